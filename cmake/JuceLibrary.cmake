@@ -1,0 +1,59 @@
+# JUCE is compiled once per build configuration into the static library
+# juce_lib. Every target of the configuration (plug-in, host, tools, tests)
+# links it; the include paths and the module configuration travel with it
+# through juce_api so that every translation unit sees the same JUCE.
+
+set(ORVO_JUCE_MODULES
+    juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
+    juce_gui_extra juce_opengl juce_audio_basics juce_audio_devices
+    juce_audio_formats juce_audio_processors juce_audio_utils juce_dsp)
+
+add_library(juce_api INTERFACE)
+target_include_directories(juce_api SYSTEM INTERFACE
+    "${JUCE_MODULES_DIR}"
+    "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
+set(ORVO_JUCE_DEFS
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    LINUX=1
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_USE_DARK_SPLASH_SCREEN=1
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_USE_CURL=0
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_MP3AUDIOFORMAT=0
+    JUCE_USE_LAME_AUDIO_FORMAT=0
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_VST=1
+    JUCE_PLUGINHOST_LADSPA=0
+    JUCE_PLUGINHOST_LV2=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_ALSA=1
+    JUCE_JACK=1
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_MODAL_LOOPS_PERMITTED=0)
+foreach(m IN LISTS ORVO_JUCE_MODULES)
+    list(APPEND ORVO_JUCE_DEFS JUCE_MODULE_AVAILABLE_${m}=1)
+endforeach()
+target_compile_definitions(juce_api INTERFACE ${ORVO_JUCE_DEFS}
+    $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
+target_compile_features(juce_api INTERFACE cxx_std_20)
+
+add_library(juce_lib STATIC)
+foreach(m IN LISTS ORVO_JUCE_MODULES)
+    target_link_libraries(juce_lib PRIVATE juce::${m})
+endforeach()
+target_link_libraries(juce_lib PUBLIC juce_api)
+# The module interface libraries carry the system libraries JUCE needs on
+# Linux; re-export them without their sources.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ORVO_LINUX_DEPS REQUIRED IMPORTED_TARGET freetype2 fontconfig alsa libpng libjpeg zlib gl)
+find_package(Threads REQUIRED)
+target_link_libraries(juce_lib PUBLIC PkgConfig::ORVO_LINUX_DEPS Threads::Threads ${CMAKE_DL_LIBS} rt)
+target_compile_options(juce_lib PRIVATE -w)
+set_target_properties(juce_lib PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)

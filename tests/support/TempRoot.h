@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The temporary folder that stands in for the applications, configuration,
+    cache and home folders of a test process. */
+class TempRoot
+{
+public:
+    /** Creates the root and points the environment of this process at it. */
+    static void installForProcess();
+    /** Deletes the root. */
+    static void removeForProcess();
+    /** The root of this process. */
+    static juce::File get();
+    /** Empties the root, leaving the folder itself. */
+    static void clear();
+};

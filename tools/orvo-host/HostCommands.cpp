@@ -1,0 +1,2 @@
+#include "HostCommands.h"
+int runHostCommand (const juce::StringArray&) { return 0; }

@@ -1,0 +1,3 @@
+#pragma once
+#include <juce_core/juce_core.h>
+int runHostCommand (const juce::StringArray& args);
