@@ -2,6 +2,7 @@
 
 #include "QNSystemFolders.h"
 
+#include <limits>
 #include <mutex>
 
 const char* const QNProperty::fileNotFound = "FileNotFound";

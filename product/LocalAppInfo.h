@@ -18,22 +18,39 @@ public:
     /** The process-wide object, built on first use. */
     static LocalAppInfo* getInstance();
 
+    /** "ORVO". */
     std::string getAppName() override;
+    /** 1: the instrument is mono. */
     int getInstNumChnls() override;
+    /** "ORVOBg", the bridge pickup database. */
     std::string getDefaultDBName() override;
+    /** 2: bridge and neck pickup. */
     int getNumSupportedDB() override;
+    /** "ORVOCm". */
     std::string getCommonDBName() override;
+    /** 0 gives "ORVOBg", 1 gives "ORVONk", any other index "Error". */
     std::string getSupportedDBName (int index) override;
+    /** Destructor; runs at process exit. */
     ~LocalAppInfo() override;
+    /** Product folder + "/Presets". */
     juce::String getPresetsPath() override;
+    /** Product folder + "/Tune". */
     juce::String getTunePath() override;
+    /** Product folder + "/Localisation". */
     juce::String getLocalisationPath() override;
+    /** The product folder: applications folder + "/Norvik/ORVO". */
     juce::String getRootPath() override;
+    /** Maker folder + "/Riffs/Zuvaza". */
     juce::String getRiffPath() override;
+    /** Maker folder + "/Strum Patterns". */
     juce::String getPatternPath() override;
+    /** Maker folder + "/Chord Banks". */
     juce::String getChordPath() override;
+    /** Maker folder + "/Tabs/Zuvaza". */
     juce::String getTabPath() override;
+    /** The maker folder: applications folder + "/Norvik". */
     juce::String getQNPath() override;
+    /** Empty: this product has no extension databases. */
     std::vector<int> getExtIndices() override;
 
 private:
