@@ -1,0 +1,93 @@
+#include "QNDBFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+QNDBFile::QNDBFile (std::string db, std::string name, std::string fullPath)
+    : dbName (std::move (db)), fileName (std::move (name)), path (std::move (fullPath))
+{
+}
+
+QNDBFile::~QNDBFile()
+{
+    forceClose();
+}
+
+bool QNDBFile::openCounted()
+{
+    std::lock_guard<std::mutex> guard (lock);
+    if (useCount > 0 && isOpen)
+    {
+        ++useCount;
+        return true;
+    }
+
+    int opened;
+    do
+        opened = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
+    while (opened < 0 && errno == EINTR);
+
+    if (opened < 0)
+    {
+        fd = -1;
+        isOpen = 0;
+        useCount = 0;
+        return false;
+    }
+
+    fd = opened;
+    isOpen = 1;
+    useCount = 1;
+    return true;
+}
+
+void QNDBFile::closeCounted()
+{
+    std::lock_guard<std::mutex> guard (lock);
+    if (! isOpen)
+        return;
+
+    if (useCount > 0)
+        --useCount;
+
+    if (useCount == 0)
+        closeLocked();
+}
+
+void QNDBFile::forceClose()
+{
+    std::lock_guard<std::mutex> guard (lock);
+    closeLocked();
+    useCount = 0;
+}
+
+void QNDBFile::closeLocked()
+{
+    if (fd >= 0)
+    {
+        // No retry on EINTR: Linux releases the descriptor even then, and a
+        // retry could close a descriptor another thread has just been given.
+        ::close (fd);
+    }
+    fd = -1;
+    isOpen = 0;
+}
+
+int QNDBFile::getDescriptor() const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    return fd;
+}
+
+int QNDBFile::getUseCount() const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    return useCount;
+}
+
+int QNDBFile::getIsOpen() const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    return isOpen;
+}

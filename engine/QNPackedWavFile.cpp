@@ -1,0 +1,239 @@
+#include "QNPackedWavFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// Process-wide work buffers: raw PCM as read, and float work space (the
+// crossfade source). Only one thread reads samples at a time.
+alignas (16) uint8_t tempIntBuffer[QNPackedWavFile::workBufferBytes];
+alignas (16) float tempFloatBuffer[QNPackedWavFile::workBufferBytes / sizeof (float)];
+
+constexpr char magic[] = "qnwvPleaseDontHack";
+constexpr char tag[] = "boom";
+constexpr int headerBytes = 32;
+
+/** pread that retries on EINTR and on short reads; returns the bytes read or -1. */
+int64_t readFully (int fd, void* dest, int64_t bytes, int64_t position)
+{
+    int64_t done = 0;
+    while (done < bytes)
+    {
+        const auto got = ::pread (fd, static_cast<uint8_t*> (dest) + done, (size_t) (bytes - done),
+                                  (off_t) (position + done));
+        if (got < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return done > 0 ? done : -1;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+} // namespace
+
+//==============================================================================
+bool QNPackedWavFile::checkHeader (std::shared_ptr<QNDBFile> packedFile, int64_t headerOffset, int64_t cueOffset)
+{
+    valid = false;
+    file = std::move (packedFile);
+    offset = headerOffset;
+    skipFrames = cueOffset;
+    lastSeek = 0;
+
+    if (file == nullptr || ! file->openCounted())
+        return false;
+
+    // Released on every path: a failed check keeps no descriptor behind.
+    struct Release
+    {
+        QNDBFile& f;
+        ~Release() { f.closeCounted(); }
+    } release { *file };
+
+    const int fd = file->getDescriptor();
+    struct stat info {};
+    if (fd < 0 || ::fstat (fd, &info) != 0 || headerOffset < 0 || cueOffset < 0)
+        return false;
+
+    const int64_t fileSize = (int64_t) info.st_size;
+    if (headerOffset > fileSize - headerBytes)
+        return false;
+
+    uint8_t header[headerBytes];
+    if (readFully (fd, header, headerBytes, headerOffset) != headerBytes)
+        return false;
+
+    if (std::memcmp (header, magic, 18) != 0)
+        return false;
+
+    const int numChannels = header[18];
+    const int bytesPerSample = header[19];
+    if (numChannels != 1 && numChannels != 2)
+        return false;
+    if (bytesPerSample != 2 && bytesPerSample != 3)
+        return false;
+
+    uint64_t frameCount = 0;
+    for (int i = 7; i >= 0; --i)
+        frameCount = (frameCount << 8) | header[20 + i];
+
+    if (std::memcmp (header + 28, tag, 4) != 0)
+        return false;
+
+    const int bytesPerFrame = numChannels * bytesPerSample;
+    // Every announced frame must lie inside the file; this also keeps every
+    // later position computation far from overflowing.
+    const auto available = (uint64_t) (fileSize - headerOffset - headerBytes) / (uint64_t) bytesPerFrame;
+    if (frameCount == 0 || frameCount > available || frameCount < (uint64_t) cueOffset)
+        return false;
+
+    channels = numChannels;
+    is16Bit = bytesPerSample == 2 ? 1 : 0;
+    frameBytes = bytesPerFrame;
+    frames = frameCount - (uint64_t) cueOffset;
+    dataOffset = headerBytes + cueOffset * frameBytes;
+    chunkFrames = workBufferBytes / frameBytes;
+    valid = true;
+    return true;
+}
+
+//==============================================================================
+void QNPackedWavFile::convert16 (const uint8_t* in, float* out, int64_t numValues) noexcept
+{
+    for (int64_t i = 0; i < numValues; ++i)
+    {
+        const auto v = (int16_t) (uint16_t) (in[2 * i] | (in[2 * i + 1] << 8));
+        out[i] = (float) v * norm16_;
+    }
+}
+
+void QNPackedWavFile::convert24 (const uint8_t* in, float* out, int64_t numValues) noexcept
+{
+    for (int64_t i = 0; i < numValues; ++i)
+    {
+        const auto word = (uint32_t) in[3 * i] << 8 | (uint32_t) in[3 * i + 1] << 16 | (uint32_t) in[3 * i + 2] << 24;
+        out[i] = (float) (int32_t) word * norm24_;
+    }
+}
+
+int64_t QNPackedWavFile::readChunked (int fd, float* out, int64_t pos, int64_t m)
+{
+    int64_t total = 0;
+    lastSeek = pos;
+    while (m > 0)
+    {
+        const int64_t n = std::min<int64_t> (m, chunkFrames);
+        const int64_t bytes = n * frameBytes;
+        std::memset (tempIntBuffer, 0, (size_t) bytes);
+        const auto got = readFully (fd, tempIntBuffer, bytes, offset + dataOffset + (pos + total) * frameBytes);
+        if (got < 0)
+            break;
+
+        if (is16Bit == 1)
+            convert16 (tempIntBuffer, out + total * channels, n * channels);
+        else
+            convert24 (tempIntBuffer, out + total * channels, n * channels);
+
+        const int64_t framesRead = got / frameBytes;
+        total += framesRead;
+        m -= framesRead;
+        if (framesRead == 0 || framesRead < n)
+            break;
+    }
+    return total;
+}
+
+void QNPackedWavFile::crossfade (int fd, float* out, int64_t pos, int64_t from, int64_t to, int64_t loopStart,
+                                 int64_t loopEnd)
+{
+    // The crossfade source is the run of frames just before the loop start; a
+    // loop that starts earlier than a full crossfade gets a shorter one.
+    const int64_t length = std::min<int64_t> ({ (int64_t) crossfadeFrames, loopStart, loopEnd });
+    if (length <= 0)
+        return;
+
+    from = std::max ({ from, pos, loopEnd - length });
+    to = std::min (to, loopEnd);
+    if (from >= to)
+        return;
+
+    lastSeek = loopStart - length;
+    const int64_t bytes = length * frameBytes;
+    std::memset (tempIntBuffer, 0, (size_t) bytes);
+    if (readFully (fd, tempIntBuffer, bytes, offset + dataOffset + (loopStart - length) * frameBytes) < 0)
+        return;
+    if (is16Bit == 1)
+        convert16 (tempIntBuffer, tempFloatBuffer, length * channels);
+    else
+        convert24 (tempIntBuffer, tempFloatBuffer, length * channels);
+
+    const float len = (float) length;
+    for (int64_t f = from; f < to; ++f)
+    {
+        const float own = (float) (loopEnd - f) / len;
+        const float src = (float) (f - loopEnd + length) / len;
+        for (int c = 0; c < channels; ++c)
+        {
+            float& o = out[(f - pos) * channels + c];
+            o = o * own + tempFloatBuffer[(f - loopEnd + length) * channels + c] * src;
+        }
+    }
+}
+
+uint64_t QNPackedWavFile::readFrames (float* out, uint64_t position, uint64_t count, int loopMode, int64_t loopStart,
+                                      int64_t loopEnd, bool loopFlag)
+{
+    if (! valid || file == nullptr || position >= frames || count == 0)
+        return position;
+
+    const int fd = file->getDescriptor();
+    if (fd < 0)
+        return position;
+
+    const auto total = (int64_t) frames;
+    const auto pos = (int64_t) position;
+    // The caller's buffer holds count frames; no real buffer comes near this bound.
+    const auto wanted = (int64_t) std::min<uint64_t> (count, (uint64_t) INT64_MAX / 4);
+
+    // Loop points outside the sample are pulled inside it; a loop without length does not loop.
+    const int64_t le = std::min (loopEnd, total);
+    const int64_t ls = std::max<int64_t> (0, loopStart);
+    const bool looping = loopMode != 0 && (loopMode != 1 || loopFlag) && ls < le;
+
+    if (looping && pos + wanted > le)
+    {
+        // A read that starts past the loop end continues at the matching place inside the loop.
+        int64_t p = pos >= le ? ls + (pos - ls) % (le - ls) : pos;
+        int64_t written = 0;
+        while (written < wanted)
+        {
+            const int64_t d = std::min (wanted - written, le - p);
+            const int64_t got = readChunked (fd, out + written * channels, p, d);
+            crossfade (fd, out + written * channels, p, p, p + got, ls, le);
+            if (got < d)
+                return (uint64_t) (p + got);
+            written += d;
+            p = p + d == le ? ls : p + d;
+        }
+        return (uint64_t) p;
+    }
+
+    const int64_t n = std::min (wanted, total - pos);
+    const int64_t got = readChunked (fd, out, pos, n);
+    const int64_t p = pos + got;
+    if (looping && p > le - crossfadeFrames)
+    {
+        crossfade (fd, out, pos, pos, p, ls, le);
+        return (uint64_t) (p == le ? ls : p);
+    }
+    return (uint64_t) p;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "QNDBFile.h"
+
+#include <cstdint>
+#include <memory>
+
+/** The reader of one sample inside a packed sample file.
+
+    A packed file holds many samples one after another; each is a 32-byte header
+    followed by interleaved little-endian PCM frames:
+
+        bytes 0-17   "qnwvPleaseDontHack"
+        byte  18     channels, 1 or 2
+        byte  19     bytes per sample, 2 or 3
+        bytes 20-27  frame count, unsigned 64-bit, at least 1
+        bytes 28-31  "boom"
+        bytes 32...  frame count x channels x bytes per sample bytes of PCM
+
+    The sample's frame 0 is data frame skipFrames ("CueOffset"). Reads convert
+    16- or 24-bit PCM to float and, for looping samples, wrap at the loop end with
+    a crossfade of crossfadeFrames frames from the frames before the loop start.
+
+    Threading: the conversion buffers are process-wide, so at any time only one
+    thread may read samples (the loader and the disk-streaming thread never run
+    at the same time). checkHeader and readFrames never allocate. */
+class QNPackedWavFile
+{
+public:
+    /** Size in bytes of each of the two shared work buffers. */
+    static constexpr int workBufferBytes = 262272;
+    /** Length of the loop crossfade in frames. */
+    static constexpr int crossfadeFrames = 441;
+    /** Scale of 16-bit samples: 2^-15. */
+    static constexpr float norm16_ = 3.0517578125e-05f;
+    /** Scale of 24-bit samples placed in the upper bytes of a 32-bit word: 2^-31. */
+    static constexpr float norm24_ = 4.656612873077393e-10f;
+
+    /** Checks the header of the sample whose header lies at byte headerOffset of the
+        packed file, with cueOffset frames skipped at the start of its data. Fills the
+        fields below and sets valid on success.
+
+        Besides the header fields the check makes sure that every frame the header
+        announces lies inside the file. The file is opened through the record's
+        counted open and released again whatever the outcome. */
+    bool checkHeader (std::shared_ptr<QNDBFile> file, int64_t headerOffset, int64_t cueOffset);
+
+    /** Reads up to count frames from frame position into out (count x channels
+        floats, interleaved) and returns the position from which the next read
+        continues.
+
+        loopMode is the sample's "UseLoop": 0 never loops, 1 loops only when loopFlag
+        is set, anything else always loops. A looping read that crosses loopEnd
+        crossfades the frames before it into the frames before loopStart and goes
+        on from loopStart, as often as count asks for. Nothing is written past
+        count frames; frames that could not be read come out as 0 within the chunk
+        being converted. When position is at or past the end, nothing is written
+        and position is returned. The file's descriptor must be open. */
+    uint64_t readFrames (float* out, uint64_t position, uint64_t count, int loopMode, int64_t loopStart,
+                         int64_t loopEnd, bool loopFlag);
+
+    /** Converts n values of 16-bit PCM to float. */
+    static void convert16 (const uint8_t* in, float* out, int64_t numValues) noexcept;
+    /** Converts n values of 24-bit PCM to float. */
+    static void convert24 (const uint8_t* in, float* out, int64_t numValues) noexcept;
+
+    /** Byte position of the sample's header in the packed file. */
+    int64_t offset = 0;
+    /** 1 or 2. */
+    int channels = 0;
+    /** Frames of the sample: header frame count minus skipFrames. */
+    uint64_t frames = 0;
+    /** The header check passed. */
+    bool valid = false;
+    /** 44100 for every sample; the header carries no rate. */
+    float sampleRate = 44100.0f;
+    /** The packed file; shared with the pool and the other samples of the file. */
+    std::shared_ptr<QNDBFile> file;
+    /** Frames skipped at the start of the data ("CueOffset"). */
+    int64_t skipFrames = 0;
+    /** Bytes from offset to the sample's frame 0. */
+    int64_t dataOffset = 0;
+    /** channels x bytes per sample. */
+    int frameBytes = 0;
+    /** Frame position of the latest seek. */
+    int64_t lastSeek = 0;
+    /** 1 for 16-bit, 0 for 24-bit, 2 before the header check. */
+    int is16Bit = 2;
+    /** Frames that fit the raw work buffer. */
+    int chunkFrames = 0;
+
+private:
+    /** Reads and converts n frames from sample frame pos into out; returns the frames read. */
+    int64_t readChunked (int descriptor, float* out, int64_t pos, int64_t n);
+    /** Applies the loop crossfade to the frames [from, to) of a read that started at pos. */
+    void crossfade (int descriptor, float* out, int64_t pos, int64_t from, int64_t to, int64_t loopStart,
+                    int64_t loopEnd);
+};

@@ -1,0 +1,755 @@
+#include "QNSamplePool.h"
+
+#include "params/QNAppInfo.h"
+#include "params/QNProperty.h"
+#include "QNUtility.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <sys/resource.h>
+
+juce::CriticalSection QNSamplePool::getInstanceCS_;
+juce::CriticalSection QNSamplePool::loadRemoveSampleCS_;
+std::atomic<bool> QNSamplePool::purgeAtStart_ { false };
+std::atomic<int64_t> QNSamplePool::memoryBytes_ { 0 };
+std::atomic<QNAppInfo*> QNSamplePool::appInfo_ { nullptr };
+
+namespace
+{
+/** Configuration files are a few megabytes; anything far beyond is not one. */
+constexpr int64_t maxConfigFileBytes = 256 * 1024 * 1024;
+
+const juce::XmlElement* firstChildIgnoringCase (const juce::XmlElement& parent, const char* tag)
+{
+    for (auto* child = parent.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        if (child->getTagName().equalsIgnoreCase (tag))
+            return child;
+    return nullptr;
+}
+
+int64_t readInt64 (const juce::XmlElement& e, const char* name)
+{
+    return e.getStringAttribute (name).getLargeIntValue();
+}
+
+/** A time in seconds from the file, no shorter than minimum and no longer than an hour. */
+float envelopeTime (const juce::XmlElement& e, const char* name, double minimum)
+{
+    const double v = e.getDoubleAttribute (name);
+    if (! std::isfinite (v))
+        return (float) minimum;
+    return (float) std::clamp (v, minimum, 3600.0);
+}
+
+/** Decodes JUCE's MemoryBlock base-64 form ("<byte count>.<characters>").
+
+    Text without a dot is an empty block. The byte count must be one the
+    characters can hold; JUCE's own decoder would otherwise allocate whatever
+    the count says (or a negative count taken as a huge size) before decoding. */
+bool decodeBase64 (const juce::String& text, juce::MemoryBlock& out)
+{
+    out.reset();
+    const int dot = text.indexOfChar ('.');
+    if (dot < 0)
+        return true;
+
+    auto prefix = text.substring (0, dot).trimStart();
+    bool negative = false;
+    if (prefix.startsWithChar ('-') || prefix.startsWithChar ('+'))
+    {
+        negative = prefix[0] == '-';
+        prefix = prefix.substring (1);
+    }
+
+    int64_t count = 0;
+    for (auto p = prefix.getCharPointer(); p.isDigit(); ++p)
+    {
+        count = count * 10 + (*p - '0');
+        if (count > maxConfigFileBytes)
+            return false;
+    }
+    if (negative && count != 0)
+        return false;
+
+    const int64_t characters = text.length() - dot - 1;
+    if (count * 8 > characters * 6)
+        return false;
+
+    return out.fromBase64Encoding (text);
+}
+
+bool tunableByGroup (int groupID, bool tuningEnabled)
+{
+    if ((groupID >= 7 && groupID <= 24) || (groupID >= 31 && groupID <= 36) || (groupID >= 47 && groupID <= 52)
+        || (groupID >= 71 && groupID <= 82))
+        return true;
+    return tuningEnabled;
+}
+
+/** Removes the elements appended after size n (a failed load's partial work). */
+template <typename Vector>
+void truncateTo (Vector& v, size_t n)
+{
+    while (v.size() > n)
+        v.pop_back();
+}
+} // namespace
+
+//==============================================================================
+QNSamplePool* QNSamplePool::getInstance()
+{
+    const juce::ScopedLock sl (getInstanceCS_);
+    static QNSamplePool pool;
+    static bool started = false;
+    if (! started)
+    {
+        started = true;
+        // HOOK (disk streaming): the disk-streaming thread is started here on the
+        // first call of the process: clear its exit flag, create its wake-up
+        // semaphore and start it. Built with the voices; see QNDSHelper.
+    }
+    raiseOpenFileLimit();
+    return &pool;
+}
+
+QNSamplePool::~QNSamplePool()
+{
+    // HOOK (disk streaming): set the disk-streaming thread's exit flag and signal
+    // its semaphore here, without waiting for it.
+    dbInfos.clear();
+    groups.clear();
+    files.clear();
+}
+
+void QNSamplePool::raiseOpenFileLimit()
+{
+    rlimit limit {};
+    if (getrlimit (RLIMIT_NOFILE, &limit) != 0)
+        return;
+
+    // Only ever raise the soft limit: a host that allows more keeps it.
+    rlim_t wanted = openFileLimit;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted)
+        wanted = limit.rlim_max;
+    if (limit.rlim_cur >= wanted)
+        return;
+
+    limit.rlim_cur = wanted;
+    const int code = setrlimit (RLIMIT_NOFILE, &limit);
+    if (code != 0)
+        std::cout << "setrlimit error " << code << std::endl;
+}
+
+void QNSamplePool::setAppInfo (QNAppInfo* info)
+{
+    appInfo_ = info;
+}
+
+//==============================================================================
+juce::String QNSamplePool::instrumentFolder (const juce::File& configFile, const LoadContext& context) const
+{
+    if (context.instDir.isNotEmpty())
+        return context.instDir;
+
+    if (auto* info = appInfo_.load())
+    {
+        const auto value = QNProperty::readKey ("inst", juce::String (info->getAppName()), "InstDir");
+        if (! QNProperty::isMarker (value) && value.toString().isNotEmpty())
+            return value.toString();
+    }
+    return configFile.getParentDirectory().getFullPathName();
+}
+
+int QNSamplePool::addDB (const juce::String& configPath, const std::string& dbName, int headFrames)
+{
+    return addDB (configPath, dbName, headFrames, LoadContext());
+}
+
+int QNSamplePool::addDB (const juce::String& configPath, const std::string& dbName, int headFrames,
+                         const LoadContext& context)
+{
+    const juce::ScopedLock sl (loadRemoveSampleCS_);
+
+    bool known = false;
+    for (auto& info : dbInfos)
+        if (info.name == dbName)
+        {
+            ++info.useCount;
+            known = true;
+        }
+    if (known)
+        return loadOK;
+
+    if (configPath.isEmpty() || ! juce::File::isAbsolutePath (configPath))
+        return loadNoConfigFile;
+    const juce::File configFile (configPath);
+    if (! configFile.existsAsFile())
+        return loadNoConfigFile;
+    if (configFile.getSize() > maxConfigFileBytes)
+        return loadUnreadable;
+
+    juce::MemoryBlock raw;
+    if (! configFile.loadFileAsData (raw))
+        return loadUnreadable;
+
+    if (headFrames <= 0)
+        headFrames = defaultHeadFrames;
+
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (raw.getData()), (int) raw.getSize());
+    const auto groupsBefore = groups.size();
+    const auto filesBefore = files.size();
+    const int result = parseAndLoad (text, configFile, dbName, headFrames, context);
+
+    if (result != loadOK)
+    {
+        // A failed load changes nothing: whatever it built goes again.
+        truncateTo (groups, groupsBefore);
+        truncateTo (files, filesBefore);
+        return result;
+    }
+
+    dbInfos.push_back ({ dbName, 1 });
+    return loadOK;
+}
+
+int QNSamplePool::parseAndLoad (const juce::String& text, const juce::File& configFile, const std::string& dbName,
+                                int headFrames, const LoadContext& context)
+{
+    juce::MemoryBlock decoded;
+    if (! decodeBase64 (text, decoded))
+        return loadUnreadable;
+
+    const auto* bytes = static_cast<const char*> (decoded.getData());
+    const auto size = decoded.getSize();
+    if (size == 0 || ! juce::CharPointer_UTF8::isValidString (bytes, (int) size))
+        return loadNoDocument;
+
+    // Parsed in memory: nothing is written next to the product's files.
+    juce::XmlDocument document (juce::String::fromUTF8 (bytes, (int) size));
+    const auto root = document.getDocumentElement();
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("DBConfigs"))
+        return loadNoDocument;
+
+    const std::string fileDBName = root->getStringAttribute ("DBName").toStdString();
+    if (fileDBName.empty())
+        return loadNoDBName;
+
+    const auto* compact = firstChildIgnoringCase (*root, "CompactConfigs");
+    const auto* groupConfigs = firstChildIgnoringCase (*root, "GroupConfigs");
+    const auto* cycleConfigs = firstChildIgnoringCase (*root, "CycleConfigs");
+    const auto* sampleConfigs = firstChildIgnoringCase (*root, "SampleConfigs");
+    if (compact == nullptr || groupConfigs == nullptr || cycleConfigs == nullptr || sampleConfigs == nullptr)
+        return loadSectionMissing;
+
+    const auto folder = instrumentFolder (configFile, context);
+    const int numFiles = compact->getNumAttributes();
+    for (int k = 1; k <= numFiles; ++k)
+    {
+        const auto name = compact->getStringAttribute ("CompactFileName" + juce::String (k));
+        // Names come from the file: anything but one plain path component opens nothing.
+        const bool plain = name.isNotEmpty() && ! name.containsChar ('/') && name != "." && name != "..";
+        const auto path = plain ? (folder + "/" + name).toStdString() : std::string();
+        files.push_back (std::make_shared<QNDBFile> (fileDBName, name.toStdString(), path));
+    }
+
+    bool samplesComplete = true;
+    if (! loadGroupConfig (groupConfigs->getFirstChildElement(), cycleConfigs, fileDBName, sampleConfigs,
+                           headFrames, context, samplesComplete))
+        return loadNoOwnerGroup;
+
+    return samplesComplete ? loadOK : loadSampleFailed;
+}
+
+bool QNSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const juce::XmlElement* cycleConfigs,
+                                    const std::string& dbName, const juce::XmlElement* sampleConfigs,
+                                    int headFrames, const LoadContext& context, bool& samplesComplete)
+{
+    for (auto* e = firstGroup; e != nullptr; e = e->getNextElement())
+    {
+        auto group = std::make_unique<QNGroup>();
+        group->groupID = e->getIntAttribute ("GroupID");
+        group->name = e->getStringAttribute ("Name").toStdString();
+        group->dbName = dbName;
+        auto& env = group->envelope;
+        env.attackTime = envelopeTime (*e, "Attack", 0.001);
+        env.decayTime = envelopeTime (*e, "Decay", 0.02);
+        const double sustain = e->getDoubleAttribute ("Sustain");
+        env.sustainDb = std::isfinite (sustain) ? (float) std::clamp (sustain, -200.0, 24.0) : 0.0f;
+        env.releaseTime = envelopeTime (*e, "Release", 0.001);
+        env.fastReleaseTime = 0.05f;
+        env.curve = 2.0f;
+        groups.push_back (std::move (group));
+    }
+
+    for (auto* e = cycleConfigs->getFirstChildElement(); e != nullptr; e = e->getNextElement())
+    {
+        const int ownerID = e->getIntAttribute ("OwnerGroupID");
+        QNGroup* owner = nullptr;
+        for (auto& g : groups)
+            if (g->groupID == ownerID && g->dbName == dbName)
+            {
+                owner = g.get();
+                break;
+            }
+        if (owner == nullptr)
+            return false;
+
+        auto cycle = std::make_unique<QNCycleGroup>();
+        cycle->cycleGroupID = e->getIntAttribute ("CycleGroupID");
+        cycle->noteRangeL = e->getIntAttribute ("NoteRangeL");
+        cycle->noteRangeR = e->getIntAttribute ("NoteRangeR");
+        cycle->velBottom = e->getIntAttribute ("VelBottom");
+        cycle->velTop = e->getIntAttribute ("VelTop");
+        cycle->velLayer = e->getIntAttribute ("VelLayer");
+        cycle->owner = owner;
+        owner->layerCount[cycle->noteRangeL] += 1;
+        owner->cycleGroups.push_back (std::move (cycle));
+    }
+
+    for (auto* e = sampleConfigs->getFirstChildElement(); e != nullptr; e = e->getNextElement())
+        if (! loadSample (*e, dbName, headFrames, context))
+        {
+            samplesComplete = false;
+            return true;
+        }
+
+    if (context.samplesLoaded)
+        context.samplesLoaded (dbName);
+    return true;
+}
+
+bool QNSamplePool::loadSample (const juce::XmlElement& e, const std::string& dbName, int headFrames,
+                               const LoadContext& context)
+{
+    auto sample = std::make_unique<QNSample>();
+    auto& info = sample->info;
+    info.sampleID = e.getIntAttribute ("SampleID");
+    info.groupName = e.getStringAttribute ("GroupName").toStdString();
+    info.rootNote = e.getIntAttribute ("RootNote");
+    info.noteRangeLeft = e.getIntAttribute ("NoteRangeLeft");
+    info.noteRangeRight = e.getIntAttribute ("NoteRangeRight");
+    info.velBottom = e.getIntAttribute ("VelBottom");
+    info.velTop = e.getIntAttribute ("VelTop");
+    info.velLayer = e.getIntAttribute ("VelLayer");
+    info.startSamplePos = readInt64 (e, "StartSamplePos");
+    info.endSamplePos = readInt64 (e, "EndSamplePos");
+    info.useLoop = e.getIntAttribute ("UseLoop");
+    info.loopStartPos = readInt64 (e, "LoopStartPos");
+    info.loopEndPos = readInt64 (e, "LoopEndPos");
+    info.cueStartPos = readInt64 (e, "CueStartPos");
+    info.tune = std::clamp (e.getIntAttribute ("Tune"), -2400, 2400);
+    const double gain = e.getDoubleAttribute ("Gain");
+    info.gain = std::isfinite (gain) ? (float) std::clamp (gain, 0.0, 100.0) : 0.0f;
+    info.useCue = e.getIntAttribute ("UseCue");
+    info.cueOffset = readInt64 (e, "CueOffset");
+    info.cueNumFrames = readInt64 (e, "CueNumFrames");
+    info.cycle = e.getIntAttribute ("Cycle") - 1;
+    info.isDoublingEnabled = e.getIntAttribute ("IsDounblingEnabled") != 0;
+    info.dbName = dbName;
+    const int cycleGroupID = e.getIntAttribute ("CycleGroupID");
+    const auto fileName = e.getStringAttribute ("CompactFileName").toStdString();
+    const int64_t headerOffset = readInt64 (e, "Offset");
+
+    std::shared_ptr<QNDBFile> record;
+    for (auto& f : files)
+        if (f->fileName == fileName)
+        {
+            record = f;
+            break;
+        }
+
+    auto* group = getGroupByName (dbName, info.groupName);
+    if (group == nullptr)
+        return false;
+    info.groupID = group->groupID;
+    info.isTunable = tunableByGroup (group->groupID, e.getIntAttribute ("IsTuningEnabled") != 0);
+
+    QNCycleGroup* cycleGroup = nullptr;
+    for (auto& c : group->cycleGroups)
+        if (c->cycleGroupID == cycleGroupID)
+        {
+            cycleGroup = c.get();
+            break;
+        }
+    if (cycleGroup == nullptr || record == nullptr)
+        return false;
+
+    sample->streaming = context.streaming;
+    sample->headFrames = headFrames;
+    if (! sample->file.checkHeader (record, headerOffset, info.cueOffset))
+        return false;
+
+    // Positions from the file are pulled inside the sample.
+    const auto frames = (int64_t) sample->file.frames;
+    const int64_t last = std::max<int64_t> (frames - 1, 0);
+    if (info.endSamplePos <= 0 || info.endSamplePos > last)
+        info.endSamplePos = last;
+    info.startSamplePos = std::clamp<int64_t> (info.startSamplePos, 0, info.endSamplePos);
+    if (info.loopEndPos <= 0)
+        info.loopEndPos = info.endSamplePos;
+    info.loopEndPos = std::clamp<int64_t> (info.loopEndPos, 0, frames);
+    info.loopStartPos = std::clamp<int64_t> (info.loopStartPos, 0, info.loopEndPos);
+    info.cueStartPos = std::clamp<int64_t> (info.cueStartPos, 0, frames);
+
+    preload (*sample, headFrames);
+    sample->owner = cycleGroup;
+    cycleGroup->samples.push_back (std::move (sample));
+    return true;
+}
+
+void QNSamplePool::preload (QNSample& sample, int headFrames)
+{
+    auto& info = sample.info;
+    auto& reader = sample.file;
+    const int channels = reader.channels;
+    const int mode = info.useLoop;
+    const auto loopStart = info.loopStartPos;
+    const auto loopEnd = info.loopEndPos;
+
+    if (! sample.streaming)
+    {
+        const auto frames = (int64_t) reader.frames;
+        sample.data.assign ((size_t) (frames * channels), 0.0f);
+        sample.addCountedMemory (frames * channels * (int64_t) sizeof (float));
+        sample.openFileIfNeeded();
+        reader.readFrames (sample.data.data(), 0, (uint64_t) frames, mode, loopStart, loopEnd, true);
+        sample.closeFileIfNeeded();
+        sample.loaded = true;
+        return;
+    }
+
+    if (purgeAtStart_)
+    {
+        sample.preloadEnd = 0;
+        sample.headState = 1;
+        sample.loaded = true;
+        return;
+    }
+
+    const auto headValues = (size_t) headFrames * (size_t) channels;
+    const auto headBytes = (int64_t) headValues * (int64_t) sizeof (float);
+    sample.data.assign (headValues, 0.0f);
+    sample.addCountedMemory (headBytes);
+    sample.openFileIfNeeded();
+
+    const auto start = (uint64_t) info.startSamplePos;
+    const auto p = reader.readFrames (sample.data.data(), start, (uint64_t) headFrames, mode, loopStart, loopEnd, true);
+    sample.lastReadEnd = (int64_t) p;
+    if (p == start)
+        std::fill (sample.data.begin(), sample.data.end(), 0.0f);
+    if (reader.readFrames (sample.headTail.data(), p, 2, mode, loopStart, loopEnd, true) == p)
+        sample.headTail.fill (0.0f);
+    info.numHeads = 1;
+    sample.preloadEnd = (int64_t) p;
+
+    if (info.cueStartPos != 0)
+    {
+        const int64_t q = info.cueStartPos / headFrames;
+        const int64_t r = info.cueStartPos - q * headFrames;
+        const int64_t n = r > 11025 ? q + 1 : q;
+        info.cueHeadIndex = (int) q;
+        info.numHeads = (int) n + 1;
+        sample.cueHeads.resize ((size_t) n);
+        sample.cueTails.assign ((size_t) n, {});
+        for (int64_t i = 0; i < n; ++i)
+        {
+            auto& head = sample.cueHeads[(size_t) i];
+            head.assign (headValues, 0.0f);
+            sample.addCountedMemory (headBytes);
+            const auto from = p + (uint64_t) (i * headFrames);
+            const auto next = reader.readFrames (head.data(), from, (uint64_t) headFrames, mode, loopStart, loopEnd, false);
+            if (next == from)
+                std::fill (head.begin(), head.end(), 0.0f);
+            sample.lastReadEnd = (int64_t) next;
+            auto& tail = sample.cueTails[(size_t) i];
+            if (reader.readFrames (tail.data(), next, 2, mode, loopStart, loopEnd, false) == next)
+                tail.fill (0.0f);
+            sample.preloadEnd = (int64_t) next;
+        }
+    }
+
+    sample.closeFileIfNeeded();
+    sample.headState = 0;
+    sample.loaded = true;
+}
+
+//==============================================================================
+void QNSamplePool::removeDB (const std::string& dbName)
+{
+    const juce::ScopedLock sl (loadRemoveSampleCS_);
+
+    for (auto& info : dbInfos)
+        if (info.name == dbName)
+            --info.useCount;
+
+    for (auto it = dbInfos.begin(); it != dbInfos.end();)
+    {
+        if (it->useCount > 0)
+        {
+            ++it;
+            continue;
+        }
+        const auto name = it->name;
+        groups.erase (std::remove_if (groups.begin(), groups.end(), [&] (auto& g) { return g->dbName == name; }),
+                      groups.end());
+        files.erase (std::remove_if (files.begin(), files.end(), [&] (auto& f) { return f->dbName == dbName; }),
+                     files.end());
+        it = dbInfos.erase (it);
+    }
+}
+
+QNGroup* QNSamplePool::getGroupByName (const std::string& dbName, const std::string& groupName) const
+{
+    for (auto& g : groups)
+        if (g->dbName == dbName && g->name == groupName)
+            return g.get();
+    return nullptr;
+}
+
+//==============================================================================
+QNSample* QNSamplePool::findSample (const std::string& dbName, int groupID, int note, int velocity,
+                                    const std::vector<int>& thresholds, QNGroup*& groupOut, int cycleMode,
+                                    int& sharedCounter, bool doubling, const QNSample* mainSample, int layer)
+{
+    if (groups.empty())
+        return nullptr;
+
+    QNGroup* group = nullptr;
+    for (auto& g : groups)
+        if (g->groupID == groupID && g->dbName == dbName)
+        {
+            group = g.get();
+            break;
+        }
+    if (group == nullptr)
+        return nullptr;
+    groupOut = group;
+
+    const auto entry = group->layerCount.find (note);
+    if (entry == group->layerCount.end())
+        return nullptr;
+    const int layers = entry->second;
+
+    int chosen = 0;
+    const int s = (int) thresholds.size();
+    if (layers < 2)
+        chosen = 0;
+    else if (layers == 2 && s >= 2)
+        chosen = velocity <= thresholds[1] ? 1 : 0;
+    else
+        for (int j = 0;; ++j)
+        {
+            if (j == s)
+            {
+                chosen = s;
+                break;
+            }
+            if (velocity > thresholds[(size_t) j])
+            {
+                chosen = j;
+                break;
+            }
+            if (j + 1 == layers - 1)
+            {
+                chosen = layers - 1;
+                break;
+            }
+        }
+    if (layer >= 0)
+        chosen = layer;
+
+    QNCycleGroup* cycle = nullptr;
+    for (auto& c : group->cycleGroups)
+        if (c->noteRangeL <= note && note <= c->noteRangeR && c->velLayer == chosen)
+        {
+            cycle = c.get();
+            break;
+        }
+    if (cycle == nullptr)
+        return nullptr;
+
+    const int n = (int) cycle->samples.size();
+    if (n == 0)
+        return nullptr;
+    auto& takes = cycle->samples;
+    if (cycle->counter < 0 || cycle->counter >= n)
+        cycle->counter = 0;
+
+    if (cycleMode == 1 && takes.front()->info.isTunable)
+    {
+        const int index = sharedCounter >= 0 && sharedCounter < n ? sharedCounter : 0;
+        sharedCounter = (int) (((int64_t) std::max (sharedCounter, 0) + 1) % n);
+        return takes[(size_t) index].get();
+    }
+
+    if (cycleMode == 0 && doubling)
+    {
+        if (mainSample != nullptr && n >= 3)
+            return takes[(size_t) ((((int64_t) mainSample->info.cycle + 2) % n + n) % n)].get();
+        return takes[(size_t) cycle->counter].get();
+    }
+
+    if (cycleMode != 0 && cycleMode != 1)
+    {
+        if (n >= 2)
+        {
+            int index;
+            do
+                index = (int) (QNUtility::nextRandom() % (uint64_t) n);
+            while (index == cycle->counter);
+            cycle->counter = index;
+        }
+        else
+            cycle->counter = 0;
+        return takes[(size_t) cycle->counter].get();
+    }
+
+    // Default round robin; with three or more takes every pass starts one take later.
+    const int i = cycle->counter;
+    if (n <= 2)
+    {
+        cycle->counter = (i + 1) % n;
+        return takes[(size_t) i].get();
+    }
+    if (cycle->offset < 0 || cycle->offset >= n)
+        cycle->offset = 0;
+    auto* take = takes[(size_t) ((i + cycle->offset) % n)].get();
+    cycle->counter = (i + 1) % n;
+    if (cycle->counter == 0)
+        cycle->offset = (cycle->offset + 1) % n;
+    return take;
+}
+
+QNSample* QNSamplePool::getSample (const std::string& dbName, const std::string& groupName, int& note, int& layer,
+                                   int take)
+{
+    const juce::ScopedLock sl (loadRemoveSampleCS_);
+    auto* group = getGroupByName (dbName, groupName);
+    if (group == nullptr)
+        return nullptr;
+
+    for (auto& c : group->cycleGroups)
+        if (c->noteRangeL <= note && note <= c->noteRangeR && c->velLayer == layer)
+            for (auto& s : c->samples)
+                if (s->info.cycle == take)
+                    return s.get();
+    return nullptr;
+}
+
+void QNSamplePool::resetCycle()
+{
+    for (auto& g : groups)
+        for (auto& c : g->cycleGroups)
+        {
+            c->counter = 0;
+            c->offset = 0;
+        }
+}
+
+//==============================================================================
+std::vector<QNSample*> QNSamplePool::getTuneEnabledSamples (const std::vector<std::string>& dbNames) const
+{
+    std::vector<QNSample*> result;
+    for (auto& g : groups)
+    {
+        if (std::find (dbNames.begin(), dbNames.end(), g->dbName) == dbNames.end())
+            continue;
+        for (auto& c : g->cycleGroups)
+            for (auto& s : c->samples)
+                if (s->info.isTunable)
+                    result.push_back (s.get());
+    }
+
+    std::stable_sort (result.begin(), result.end(), [] (const QNSample* a, const QNSample* b) {
+        const auto& x = a->info;
+        const auto& y = b->info;
+        if (x.groupID != y.groupID)
+            return x.groupID > y.groupID;
+        if (x.rootNote != y.rootNote)
+            return x.rootNote < y.rootNote;
+        if (x.velLayer != y.velLayer)
+            return x.velLayer < y.velLayer;
+        return x.cycle < y.cycle;
+    });
+    return result;
+}
+
+bool QNSamplePool::saveTuning (const std::vector<QNSample*>& samples, const juce::String& path,
+                               const juce::String& author)
+{
+    juce::XmlElement root ("Infos");
+    root.createNewChildElement ("AuthorInfo")->setAttribute ("Name", author);
+    auto* list = root.createNewChildElement ("SampleInfo");
+    for (auto* s : samples)
+    {
+        if (s == nullptr)
+            continue;
+        const auto& info = s->info;
+        auto* e = list->createNewChildElement ("sample");
+        e->setAttribute ("ID", info.sampleID);
+        e->setAttribute ("DBName", juce::String (info.dbName));
+        e->setAttribute ("Articulation", juce::String (info.groupName));
+        e->setAttribute ("RootNote", info.rootNote);
+        e->setAttribute ("VelLayer", info.velLayer);
+        e->setAttribute ("Cycle", info.cycle);
+        e->setAttribute ("Tune", info.tune);
+        e->setAttribute ("Gain", (double) info.gain);
+    }
+    // XmlElement::writeTo writes a temporary file beside the target and renames it.
+    return juce::File::isAbsolutePath (path) && root.writeTo (juce::File (path));
+}
+
+bool QNSamplePool::loadTuning (const juce::String& path)
+{
+    if (! juce::File::isAbsolutePath (path))
+        return false;
+    const juce::File file (path);
+    if (! file.existsAsFile() || file.getSize() > maxConfigFileBytes)
+        return false;
+
+    const auto root = juce::XmlDocument::parse (file);
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("Infos"))
+        return false;
+
+    const auto* list = firstChildIgnoringCase (*root, "SampleInfo");
+    if (list == nullptr)
+        return true;
+
+    for (auto* e = list->getFirstChildElement(); e != nullptr; e = e->getNextElement())
+    {
+        const auto dbName = e->getStringAttribute ("DBName").toStdString();
+        const auto groupName = e->getStringAttribute ("Articulation").toStdString();
+        int note = e->getIntAttribute ("RootNote");
+        int layer = e->getIntAttribute ("VelLayer");
+        const int take = e->getIntAttribute ("Cycle");
+        const int tune = std::clamp (e->getIntAttribute ("Tune"), -2400, 2400);
+        const double gainValue = e->getDoubleAttribute ("Gain");
+        if (! std::isfinite (gainValue))
+            continue;
+        const auto gain = (float) std::clamp (gainValue, 0.0, 100.0);
+
+        auto apply = [&] (const std::string& name) {
+            if (auto* s = getSample (name, groupName, note, layer, take))
+            {
+                s->info.tune = tune;
+                s->info.gain = gain;
+            }
+        };
+
+        apply (dbName);
+        if (dbName.empty())
+            continue;
+        const auto complement = dbName + "Com";
+        std::vector<std::string> complements;
+        {
+            const juce::ScopedLock sl (loadRemoveSampleCS_);
+            for (auto& info : dbInfos)
+                if (info.name.find (complement) != std::string::npos)
+                    complements.push_back (info.name);
+        }
+        for (auto& name : complements)
+            apply (name);
+    }
+    return true;
+}

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "QNDBInfo.h"
+#include "QNGroup.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QNAppInfo;
+
+/** The process-wide store of every loaded sample database.
+
+    A database is described by a configuration file (the database name followed
+    by "_DBConfig.cf") naming its packed sample files and listing its groups
+    (articulations), cycle groups (note range and velocity layer of a set of
+    round-robin takes) and samples. addDB reads it, checks every sample's header
+    in its packed file and preloads the sample's first frames (or the whole sample
+    when the instrument plays from memory); a database that is already loaded is
+    only counted again, and removeDB unloads it when its last user goes.
+
+    Threading:
+    - getInstance: any thread (under getInstanceCS_).
+    - addDB, removeDB: the sample-loading threads, under loadRemoveSampleCS_, while
+      audio processing and the disk-streaming thread are suspended.
+    - findSample: the audio thread, without a lock and without allocating; it
+      relies on the suspension above to keep the lists still.
+    - getSample: any non-audio thread, under loadRemoveSampleCS_.
+    - resetCycle, getTuneEnabledSamples, saveTuning, loadTuning: the message thread
+      or the sample-loading thread while no database is being added or removed.
+    - memoryUsage_: any thread (atomic). */
+class QNSamplePool
+{
+public:
+    /** addDB result codes; the caller adds the codes of the databases it loads
+        and reports a non-zero sum as a failed load. */
+    enum LoadResult
+    {
+        loadOK = 0,
+        /** The configuration file cannot be read, is larger than any database
+            needs, or its base-64 text announces more bytes than it holds. */
+        loadUnreadable = 1,
+        /** "DBConfigs" lacks "CompactConfigs", "GroupConfigs", "CycleConfigs" or "SampleConfigs". */
+        loadSectionMissing = 2,
+        /** A cycle group's "OwnerGroupID" names no group of the database. */
+        loadNoOwnerGroup = 3,
+        /** The decoded text is empty, is no XML document, or its root is not "DBConfigs". */
+        loadNoDocument = 4,
+        /** A sample names no group, file or cycle group of the database, or fails its header check. */
+        loadSampleFailed = 5,
+        /** "DBName" is empty. */
+        loadNoDBName = 6,
+        /** The configuration file is missing or is a folder. */
+        loadNoConfigFile = 7
+    };
+
+    /** What the instrument contributes to a load. */
+    struct LoadContext
+    {
+        /** The instrument streams from disk (heads only) rather than holding whole samples. */
+        bool streaming = true;
+        /** Called with the database name once every sample is in (the product reads
+            its attack-offset file there). */
+        std::function<void (const std::string&)> samplesLoaded;
+        /** Folder of the packed files; empty means the settings value "InstDir" of
+            group "inst", or the configuration file's folder when that is not set. */
+        juce::String instDir;
+    };
+
+    /** Head length used when the caller passes none or a non-positive one. */
+    static constexpr int defaultHeadFrames = 16384;
+    /** Soft limit of open files that the pool asks for. */
+    static constexpr int openFileLimit = 2048;
+
+    /** The pool, built on the first call. Every call raises the process's soft
+        open-file limit to 2048 when it is lower (never lowers it). */
+    static QNSamplePool* getInstance();
+
+    /** The product's application information; the pool reads the settings value
+        "InstDir" under its app code. Call once at start-up. */
+    static void setAppInfo (QNAppInfo* info);
+
+    /** Loads the database whose configuration file is at configPath and registers it
+        under dbName, or only counts it again when that name is loaded already.
+        headFrames is the head length of streamed samples (16384 when not positive).
+        Returns a LoadResult code; on any failure the pool is left as it was. */
+    int addDB (const juce::String& configPath, const std::string& dbName, int headFrames,
+               const LoadContext& context);
+    /** addDB for a streaming instrument without a load hook. */
+    int addDB (const juce::String& configPath, const std::string& dbName, int headFrames);
+
+    /** Drops one use of the database; the last use unloads its groups, samples and
+        file records. A name that is not loaded changes nothing. */
+    void removeDB (const std::string& dbName);
+
+    /** The first group of the database with that name, or null. */
+    QNGroup* getGroupByName (const std::string& dbName, const std::string& groupName) const;
+
+    //==============================================================================
+    /** The take to play for a note (audio thread; no lock, no allocation).
+
+        Finds the group with groupID in the database, the velocity layer of the note
+        (thresholds highest first; layer 0 is the loudest; a layer of 0 or more
+        replaces the computed one), the cycle group that covers the note at that
+        layer, and a take by cycle mode: 0 separate round robins per cycle group,
+        1 one shared counter for tunable takes, 2 random without repeating a take.
+        groupOut is set as soon as the group is found. With doubling set the take
+        follows mainSample. Returns null when nothing matches. The note must start
+        a cycle group of the group. */
+    QNSample* findSample (const std::string& dbName, int groupID, int note, int velocity,
+                          const std::vector<int>& thresholds, QNGroup*& groupOut, int cycleMode,
+                          int& sharedCounter, bool doubling, const QNSample* mainSample, int layer);
+
+    /** The take of the named group that covers the note at the layer and has the
+        given 0-based take index, or null (under loadRemoveSampleCS_). */
+    QNSample* getSample (const std::string& dbName, const std::string& groupName, int& note, int& layer,
+                         int take);
+
+    /** Restarts every round robin of every database. */
+    void resetCycle();
+
+    //==============================================================================
+    /** Every tunable take of the loaded groups of the named databases, sorted by
+        group id (highest first), then root note, layer and take index (rising). */
+    std::vector<QNSample*> getTuneEnabledSamples (const std::vector<std::string>& dbNames) const;
+
+    /** Writes a tuning file with the tune and gain of the takes. The file is
+        written beside the target and renamed over it. Returns false when the
+        write failed (the old file is then unchanged). */
+    bool saveTuning (const std::vector<QNSample*>& samples, const juce::String& path, const juce::String& author);
+
+    /** Applies a tuning file to the loaded takes of the databases it names and of
+        their complement databases (names containing the database name followed by
+        "Com"). False when the file holds no "Infos" document. */
+    bool loadTuning (const juce::String& path);
+
+    //==============================================================================
+    /** Megabytes (2^20 bytes) of preloaded sample data currently held. */
+    static float getMemoryUsage() noexcept { return (float) ((double) memoryBytes_.load() / 1048576.0); }
+    /** Adds (or with a negative count removes) bytes of preloaded data. */
+    static void addMemoryUsage (int64_t bytes) noexcept { memoryBytes_ += bytes; }
+
+    /** When set, streamed samples get no head while the database loads. */
+    static std::atomic<bool> purgeAtStart_;
+
+    /** Lock around getInstance. */
+    static juce::CriticalSection getInstanceCS_;
+    /** Lock around addDB, removeDB and getSample. */
+    static juce::CriticalSection loadRemoveSampleCS_;
+
+    /** The groups of every loaded database, in load order. */
+    std::vector<std::unique_ptr<QNGroup>> groups;
+    /** The packed files of every loaded database, in load order. */
+    std::vector<std::shared_ptr<QNDBFile>> files;
+    /** The loaded databases. */
+    std::vector<QNDBInfo> dbInfos;
+
+    /** Frees the lists; tells the disk-streaming thread to exit. */
+    ~QNSamplePool();
+
+private:
+    QNSamplePool() = default;
+
+    bool loadGroupConfig (const juce::XmlElement* firstGroup, const juce::XmlElement* cycleConfigs,
+                          const std::string& dbName, const juce::XmlElement* sampleConfigs, int headFrames,
+                          const LoadContext& context, bool& samplesComplete);
+    bool loadSample (const juce::XmlElement& element, const std::string& dbName, int headFrames,
+                     const LoadContext& context);
+    void preload (QNSample& sample, int headFrames);
+    int parseAndLoad (const juce::String& text, const juce::File& configFile, const std::string& dbName,
+                      int headFrames, const LoadContext& context);
+    juce::String instrumentFolder (const juce::File& configFile, const LoadContext& context) const;
+
+    static void raiseOpenFileLimit();
+
+    static std::atomic<int64_t> memoryBytes_;
+    static std::atomic<QNAppInfo*> appInfo_;
+
+    JUCE_DECLARE_NON_COPYABLE (QNSamplePool)
+};

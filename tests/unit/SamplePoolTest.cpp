@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+
+#include "QNAttackOffsetFile.h"
+#include "QNSamplePool.h"
+#include "unit/SampleDBFixture.h"
+
+#include <sys/resource.h>
+
+using namespace sampledb_test;
+
+namespace
+{
+class SamplePool : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TempRoot::clear();
+        pool = QNSamplePool::getInstance();
+        groupsBefore = pool->groups.size();
+        filesBefore = pool->files.size();
+    }
+
+    void TearDown() override
+    {
+        for (auto& name : loaded)
+            unloadAll (name);
+    }
+
+    int add (const juce::String& path, const std::string& name, int headFrames = 1000, bool streaming = true)
+    {
+        QNSamplePool::LoadContext context;
+        context.streaming = streaming;
+        loaded.push_back (name);
+        return pool->addDB (path, name, headFrames, context);
+    }
+
+    /** A database with one group of id 82 ("Sus") and one note with one take. */
+    juce::String simpleDB (const std::string& name)
+    {
+        TestDB db (name);
+        db.group (82, "Sus");
+        db.cycle (1, 82, 40, 40);
+        db.sample ("Sus", 1, 40);
+        return db.finish();
+    }
+
+    void expectNothingLeft()
+    {
+        EXPECT_EQ (pool->groups.size(), groupsBefore);
+        EXPECT_EQ (pool->files.size(), filesBefore);
+    }
+
+    QNSamplePool* pool = nullptr;
+    size_t groupsBefore = 0, filesBefore = 0;
+    std::vector<std::string> loaded;
+};
+
+juce::File writeConfig (const juce::String& name, const juce::String& xml)
+{
+    auto file = TempRoot::get().getChildFile (name + "_DBConfig.cf");
+    QNDBWriter::writeConfigText (file, xml);
+    return file;
+}
+} // namespace
+
+TEST_F (SamplePool, LoadCodesForDamagedConfigurations)
+{
+    const juce::String sections = "<CompactConfigs/><GroupConfigs/><CycleConfigs/><SampleConfigs/>";
+    struct Case
+    {
+        const char* what;
+        juce::String text; // written raw when it starts with '!', else as base-64 XML
+        int code;
+    };
+    const std::vector<Case> cases {
+        { "empty document", "", QNSamplePool::loadNoDocument },
+        { "text without a dot", "!QUJD", QNSamplePool::loadNoDocument },
+        { "malformed XML", "<DBConfigs DBName=\"x\"><oops", QNSamplePool::loadNoDocument },
+        { "another root", "<Other DBName=\"x\">" + sections + "</Other>", QNSamplePool::loadNoDocument },
+        { "root in lower case", "<dbconfigs DBName=\"T_lower\">" + sections + "</dbconfigs>", QNSamplePool::loadOK },
+        { "DBName in lower case", "<DBConfigs dbname=\"x\">" + sections + "</DBConfigs>", QNSamplePool::loadNoDBName },
+        { "missing SampleConfigs", "<DBConfigs DBName=\"x\"><CompactConfigs/><GroupConfigs/><CycleConfigs/></DBConfigs>",
+          QNSamplePool::loadSectionMissing },
+        { "huge byte count", "!99999999999999999999.QUJD", QNSamplePool::loadUnreadable },
+        { "negative byte count", "!-5.QUJD", QNSamplePool::loadUnreadable },
+        { "byte count beyond the text", "!400.QUJD", QNSamplePool::loadUnreadable },
+        { "cycle group without owner",
+          "<DBConfigs DBName=\"x\"><CompactConfigs CompactFileName1=\"a\"/><GroupConfigs><G GroupID=\"1\" Name=\"A\"/>"
+          "</GroupConfigs><CycleConfigs><C CycleGroupID=\"1\" OwnerGroupID=\"2\"/></CycleConfigs><SampleConfigs/></DBConfigs>",
+          QNSamplePool::loadNoOwnerGroup },
+    };
+
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        const juce::String name = "T_codes" + juce::String (index++);
+        auto file = TempRoot::get().getChildFile (name + "_DBConfig.cf");
+        if (c.text.startsWithChar ('!'))
+            file.replaceWithText (c.text.substring (1));
+        else
+            QNDBWriter::writeConfigText (file, c.text);
+
+        const std::string registered = c.code == 0 ? "T_lower" : name.toStdString();
+        EXPECT_EQ (add (file.getFullPathName(), registered), c.code) << c.what;
+        if (c.code != 0)
+        {
+            expectNothingLeft();
+            EXPECT_TRUE (pool->dbInfos.empty() || pool->dbInfos.back().name != registered) << c.what;
+        }
+    }
+
+    EXPECT_EQ (add ("", "T_none"), QNSamplePool::loadNoConfigFile);
+    EXPECT_EQ (add (TempRoot::get().getChildFile ("missing_DBConfig.cf").getFullPathName(), "T_none"),
+               QNSamplePool::loadNoConfigFile);
+    EXPECT_EQ (add (TempRoot::get().getFullPathName(), "T_none"), QNSamplePool::loadNoConfigFile);
+    expectNothingLeft();
+
+    // Nothing is written beside the product's files while loading.
+    EXPECT_FALSE (TempRoot::get().findChildFiles (juce::File::findFiles, true, "*.xml").size() > 0);
+}
+
+TEST_F (SamplePool, AFailedLoadRollsBackAndASampleListCutShortFails)
+{
+    // A sample list whose third entry names no group.
+    {
+        TestDB db ("T_cut");
+        db.group (82, "Sus");
+        db.cycle (1, 82, 40, 42);
+        db.sample ("Sus", 1, 40);
+        db.sample ("Sus", 1, 41, 2);
+        db.sample ("Nope", 1, 42, 3);
+        EXPECT_EQ (add (db.finish(), "T_cut"), QNSamplePool::loadSampleFailed);
+        expectNothingLeft();
+        EXPECT_NEAR (QNSamplePool::getMemoryUsage(), 0.0f, 1.0e-6f);
+    }
+
+    // A sample whose packed file is damaged, or whose cycle group or file does not exist.
+    for (int variant = 0; variant < 3; ++variant)
+    {
+        const std::string name = "T_bad" + std::to_string (variant);
+        TestDB db (name);
+        db.group (82, "Sus");
+        db.cycle (1, 82, 40, 40);
+        auto& s = db.sample ("Sus", 1, 40);
+        if (variant == 0)
+            s.offset += 3;
+        else if (variant == 1)
+            s.cycleGroupID = 9;
+        else
+            s.compactFileName = "other.pack";
+        EXPECT_EQ (add (db.finish(), name), QNSamplePool::loadSampleFailed) << variant;
+        expectNothingLeft();
+    }
+
+    // A cycle group whose owner id belongs only to another loaded database.
+    ASSERT_EQ (add (simpleDB ("T_other"), "T_other"), 0);
+    const auto groupsWithOther = pool->groups.size();
+    TestDB db ("T_foreign", "db2");
+    db.group (1, "A");
+    db.cycle (1, 82, 40, 40);
+    EXPECT_EQ (add (db.finish(), "T_foreign"), QNSamplePool::loadNoOwnerGroup);
+    EXPECT_EQ (pool->groups.size(), groupsWithOther);
+}
+
+TEST_F (SamplePool, AddingTwiceCountsAndTheLastRemoveUnloads)
+{
+    const auto path = simpleDB ("T_twice");
+    ASSERT_EQ (add (path, "T_twice"), 0);
+    juce::File (path).deleteFile(); // the second add must not read the file
+    EXPECT_EQ (add (path, "T_twice"), 0);
+    ASSERT_NE (pool->getGroupByName ("T_twice", "Sus"), nullptr);
+
+    pool->removeDB ("T_twice");
+    EXPECT_NE (pool->getGroupByName ("T_twice", "Sus"), nullptr);
+    pool->removeDB ("T_twice");
+    EXPECT_EQ (pool->getGroupByName ("T_twice", "Sus"), nullptr);
+    expectNothingLeft();
+    pool->removeDB ("T_never"); // not loaded: nothing changes
+}
+
+TEST_F (SamplePool, FileRecordsAreListedInOrderAndOpensAreCounted)
+{
+    TestDB db ("T_files");
+    db.writer.addPackedFile ("second.pack", false);
+    db.writer.addPackedFile ("third.pack", false);
+    db.group (82, "Sus");
+    db.cycle (1, 82, 40, 40);
+    db.sample ("Sus", 1, 40, 1);
+    db.sample ("Sus", 1, 40, 2);
+    ASSERT_EQ (add (db.finish(), "T_files"), 0);
+
+    ASSERT_EQ (pool->files.size(), filesBefore + 3);
+    EXPECT_EQ (pool->files[filesBefore]->fileName, "T_files.pack");
+    EXPECT_EQ (pool->files[filesBefore + 1]->fileName, "second.pack");
+    EXPECT_EQ (pool->files[filesBefore + 2]->fileName, "third.pack");
+    EXPECT_EQ (pool->files[filesBefore]->path, (db.folder.getFullPathName() + "/T_files.pack").toStdString());
+
+    auto& takes = pool->getGroupByName ("T_files", "Sus")->cycleGroups[0]->samples;
+    ASSERT_EQ (takes.size(), 2u);
+    auto& record = *takes[0]->file.file;
+    EXPECT_EQ (record.getIsOpen(), 0); // the loader released every open
+    takes[0]->openFileIfNeeded();
+    takes[1]->openFileIfNeeded();
+    EXPECT_EQ (record.getUseCount(), 2);
+    takes[0]->closeFileIfNeeded();
+    EXPECT_EQ (record.getIsOpen(), 1);
+    EXPECT_GE (record.getDescriptor(), 0);
+    takes[1]->closeFileIfNeeded();
+    EXPECT_EQ (record.getIsOpen(), 0);
+    EXPECT_EQ (record.getDescriptor(), -1);
+    takes[1]->closeFileIfNeeded(); // never below zero
+    EXPECT_EQ (record.getUseCount(), 0);
+}
+
+TEST_F (SamplePool, HeadsCueHeadsPositionsAndMemory)
+{
+    const int h = 12000;
+    TestDB db ("T_heads");
+    db.group (82, "Sus");
+    db.cycle (1, 82, 40, 42);
+    db.sample ("Sus", 1, 40, 1, 0, 60000);
+    db.sample ("Sus", 1, 41, 2, 0, 60000).cueStartPos = 2 * h + 11025;
+    auto& third = db.sample ("Sus", 1, 42, 3, 0, 60000);
+    third.cueStartPos = 2 * h + 11026;
+    third.startSamplePos = 500;
+    ASSERT_EQ (add (db.finish(), "T_heads", h), 0);
+
+    auto& takes = pool->getGroupByName ("T_heads", "Sus")->cycleGroups[0]->samples;
+    ASSERT_EQ (takes.size(), 3u);
+    const int expectedHeads[] = { 1, 3, 4 };
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& s = *takes[(size_t) i];
+        EXPECT_TRUE (s.loaded);
+        EXPECT_EQ (s.info.numHeads, expectedHeads[i]) << i;
+        EXPECT_EQ ((int) s.cueHeads.size(), expectedHeads[i] - 1) << i;
+        EXPECT_EQ (s.info.endSamplePos, 59999);
+        EXPECT_EQ (s.info.loopEndPos, 59999);
+        EXPECT_EQ (s.headState, 0);
+    }
+    EXPECT_EQ (takes[1]->info.cueHeadIndex, 2);
+
+    // Heads follow one another without gap, each followed by its two tail frames.
+    auto& s = *takes[2];
+    const int base = 200; // third sample's ramp starts at 200
+    EXPECT_EQ (s.data[0], rampValue (500, base));
+    EXPECT_EQ (s.data[(size_t) h - 1], rampValue (500 + h - 1, base));
+    EXPECT_EQ (s.headTail[0], rampValue (500 + h, base));
+    EXPECT_EQ (s.headTail[1], rampValue (500 + h + 1, base));
+    EXPECT_EQ (s.cueHeads[0][0], rampValue (500 + h, base));
+    EXPECT_EQ (s.cueTails[2][0], rampValue (500 + 4 * h, base));
+    EXPECT_EQ (s.preloadEnd, 500 + 4 * h);
+    EXPECT_EQ (s.lastReadEnd, 500 + 4 * h);
+
+    // Every preloaded buffer is counted, and unloading gives it back.
+    const double expectedMB = (1 + 3 + 4) * h * 4.0 / 1048576.0;
+    EXPECT_NEAR (QNSamplePool::getMemoryUsage(), expectedMB, 1.0e-4);
+    unloadAll ("T_heads");
+    EXPECT_NEAR (QNSamplePool::getMemoryUsage(), 0.0, 1.0e-6);
+}
+
+TEST_F (SamplePool, MemoryModeHeadLengthDefaultAndPurge)
+{
+    const auto path = simpleDB ("T_mem");
+    ASSERT_EQ (add (path, "T_mem", 1000, false), 0);
+    auto* s = pool->getGroupByName ("T_mem", "Sus")->cycleGroups[0]->samples[0].get();
+    EXPECT_EQ (s->data.size(), 2000u);
+    EXPECT_EQ (s->data[1999], rampValue (1999));
+    EXPECT_EQ (s->info.numHeads, 0);
+    unloadAll ("T_mem");
+
+    // A missing or non-positive head length means 16384 frames.
+    for (int headFrames : { 0, -5 })
+    {
+        ASSERT_EQ (add (path, "T_mem", headFrames), 0);
+        s = pool->getGroupByName ("T_mem", "Sus")->cycleGroups[0]->samples[0].get();
+        EXPECT_EQ (s->headFrames, QNSamplePool::defaultHeadFrames);
+        EXPECT_EQ (s->data.size(), (size_t) QNSamplePool::defaultHeadFrames);
+        EXPECT_EQ (s->data[1999], rampValue (1999));
+        EXPECT_EQ (s->data[2000], 0.0f);
+        unloadAll ("T_mem");
+    }
+
+    QNSamplePool::purgeAtStart_ = true;
+    ASSERT_EQ (add (path, "T_mem"), 0);
+    QNSamplePool::purgeAtStart_ = false;
+    s = pool->getGroupByName ("T_mem", "Sus")->cycleGroups[0]->samples[0].get();
+    EXPECT_TRUE (s->data.empty());
+    EXPECT_EQ (s->headState, 1);
+    EXPECT_EQ (s->preloadEnd, 0);
+}
+
+TEST_F (SamplePool, TunableRuleFollowsTheGroupId)
+{
+    TestDB db ("T_tune");
+    const std::pair<int, bool> cases[] = { { 6, false }, { 10, true }, { 24, true }, { 30, false }, { 31, true },
+                                           { 40, false }, { 50, true }, { 60, false }, { 75, true }, { 83, false } };
+    int id = 1;
+    for (auto [groupID, tunable] : cases)
+    {
+        const std::string g = "G" + std::to_string (groupID);
+        db.group (groupID, g);
+        db.cycle (id, groupID, 40, 40);
+        db.sample (g, id, 40).isTuningEnabled = 0;
+        ++id;
+    }
+    db.group (84, "G84");
+    db.cycle (id, 84, 40, 40);
+    db.sample ("G84", id, 40).isTuningEnabled = 1;
+    ASSERT_EQ (add (db.finish(), "T_tune"), 0);
+
+    for (auto [groupID, tunable] : cases)
+        EXPECT_EQ (pool->getGroupByName ("T_tune", "G" + std::to_string (groupID))->cycleGroups[0]->samples[0]->info.isTunable,
+                   tunable)
+            << groupID;
+    EXPECT_TRUE (pool->getGroupByName ("T_tune", "G84")->cycleGroups[0]->samples[0]->info.isTunable);
+}
+
+TEST_F (SamplePool, OpenFileLimitIsOnlyRaised)
+{
+    rlimit original {};
+    ASSERT_EQ (getrlimit (RLIMIT_NOFILE, &original), 0);
+    if (original.rlim_max != RLIM_INFINITY && original.rlim_max < 4096)
+        GTEST_SKIP() << "hard open-file limit too low for this test";
+
+    rlimit limit = original;
+    limit.rlim_cur = 1024;
+    ASSERT_EQ (setrlimit (RLIMIT_NOFILE, &limit), 0);
+    QNSamplePool::getInstance();
+    getrlimit (RLIMIT_NOFILE, &limit);
+    EXPECT_EQ (limit.rlim_cur, 2048u);
+
+    limit.rlim_cur = 4096;
+    ASSERT_EQ (setrlimit (RLIMIT_NOFILE, &limit), 0);
+    QNSamplePool::getInstance();
+    getrlimit (RLIMIT_NOFILE, &limit);
+    EXPECT_EQ (limit.rlim_cur, 4096u);
+    setrlimit (RLIMIT_NOFILE, &original);
+}
+
+TEST_F (SamplePool, AttackOffsetFileStopsAtTheFirstBadLine)
+{
+    TestDB db ("T_attack");
+    db.group (82, "Sus");
+    db.cycle (1, 82, 40, 40, 0);
+    db.cycle (2, 82, 40, 40, 1);
+    db.sample ("Sus", 1, 40, 1, 0);
+    db.sample ("Sus", 1, 40, 2, 0);
+    db.sample ("Sus", 2, 40, 1, 1);
+    ASSERT_EQ (add (db.finish(), "T_attack"), 0);
+
+    auto offsetOf = [&] (int layer, int take) {
+        int note = 40;
+        return pool->getSample ("T_attack", "Sus", note, layer, take)->info.attackOffset;
+    };
+
+    db.folder.getChildFile ("attack-T_attack.dat")
+        .replaceWithText ("Sus-40-1-1|120\r\nSus-40-1-2| 7x\nSus-40-2-1-9|5\nSus-40-2-1|99\n");
+    EXPECT_EQ (QNAttackOffsetFile::apply (*pool, "T_attack", db.folder.getFullPathName()), 2);
+    EXPECT_EQ (offsetOf (0, 0), 120);
+    EXPECT_EQ (offsetOf (0, 1), 7);
+    EXPECT_EQ (offsetOf (1, 0), 0);
+
+    // A line naming no take ends the reading too; offsets stay inside the sample.
+    EXPECT_EQ (QNAttackOffsetFile::applyText (*pool, "T_attack", "Sus-40-2-1|99999999999\nSus-41-1-1|5\nSus-40-1-1|1\n"), 1);
+    EXPECT_EQ (offsetOf (1, 0), 2000);
+    EXPECT_EQ (offsetOf (0, 0), 120);
+    EXPECT_EQ (QNAttackOffsetFile::apply (*pool, "T_attack", "/nonexistent"), 0);
+}
