@@ -1,0 +1,562 @@
+#include "ORVODatabaseGenerator.h"
+
+#include "QNDBWriter.h"
+#include "QNPluckedString.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <thread>
+
+const int ORVODatabaseGenerator::openStrings[6] = { 40, 45, 50, 55, 59, 64 };
+
+namespace
+{
+constexpr double rate = 44100.0;
+
+/** How a family's takes are played. */
+enum class Kind
+{
+    sustain,
+    accent,
+    harmonicAccent,
+    harmonic,
+    palmMute,
+    hammerOn,
+    pullOff,
+    slideUp,
+    slideDown,
+    slideIn,
+    slideOut
+};
+
+struct Family
+{
+    int base; // group id = base - string
+    const char* name;
+    Kind kind;
+    double seconds;
+    bool pickAttack; // listed in the attack-offset file
+};
+
+const Family families[] = {
+    { 6, "HammerOn", Kind::hammerOn, 1.5, false },     { 12, "Harmonic", Kind::harmonic, 2.0, true },
+    { 18, "HarmonicAccent", Kind::harmonicAccent, 1.5, true }, { 24, "PalmMute", Kind::palmMute, 0.6, true },
+    { 30, "PullOff", Kind::pullOff, 1.5, false },      { 36, "SustainAccent", Kind::accent, 1.5, true },
+    { 52, "SlideDown", Kind::slideDown, 1.5, false },  { 58, "SlideIn", Kind::slideIn, 1.5, false },
+    { 65, "SlideOut", Kind::slideOut, 0.8, false },    { 76, "SlideUp", Kind::slideUp, 1.5, false },
+    { 82, "Sustain", Kind::sustain, 2.0, true },
+};
+
+struct Noise
+{
+    int groupID;
+    const char* name;
+    int takes;
+};
+
+const Noise fixedNoises[] = {
+    { 0, "ReleaseNoise", 2 }, { 37, "PickScrape", 1 },  { 44, "ShiftNoiseB", 2 },  { 45, "HoldNoise", 1 },
+    { 46, "ShiftNoiseA", 2 }, { 59, "StringHit", 2 },   { 66, "StrokeNoise1", 2 }, { 67, "StrokeNoise2", 2 },
+    { 68, "MutedStrum", 2 },  { 69, "StrokeNoise3", 2 }, { 70, "StrokeNoise4", 2 },
+};
+
+/** One sample to render and list. */
+struct Job
+{
+    int groupID = 0;
+    std::string groupName;
+    int cycleGroupID = 0;
+    int note = 0, layer = 0, layers = 1, take = 1;
+    int string = 0;
+    std::function<std::vector<float>()> render;
+    int attackOffset = 0;
+};
+
+/** Velocity range of a layer when a note has `layers` layers (layer 0 loudest). */
+std::pair<int, int> velocityRange (int layer, int layers)
+{
+    const int top = 127 - (128 * layer) / layers;
+    const int bottom = std::max (1, 128 - (128 * (layer + 1)) / layers);
+    return { bottom, top };
+}
+
+double layerLevel (int layer, int layers)
+{
+    return 0.75 * std::pow (0.5, (double) layer * 3.0 / std::max (layers, 1));
+}
+
+/** Pickup character: the bridge pickup sits near the bridge and sounds bright,
+    the neck pickup further up the string and darker. */
+struct Pickup
+{
+    double position, cutoff;
+};
+const Pickup bridgePickup { 0.07, 6500.0 };
+const Pickup neckPickup { 0.26, 2600.0 };
+
+QNPluckedString::Params stringParams (Kind kind, int note, int string, int layer, int layers, int take,
+                                      double seconds, const Pickup& pickup, uint32_t seed)
+{
+    QNPluckedString::Params p;
+    p.sampleRate = rate;
+    p.frequency = ORVODatabaseGenerator::noteFrequency (note);
+    p.seconds = seconds;
+    p.pickupPosition = pickup.position;
+    p.pickupCutoff = pickup.cutoff;
+    const double loud = 1.0 - (double) layer / std::max (layers, 1);
+    p.brightness = 0.45 + 0.45 * loud;
+    p.pickPosition = 0.11 + 0.015 * take;
+    // Wound low strings ring longer; higher frets shorter.
+    p.decaySeconds = 5.5 - 0.45 * string - 0.06 * (note - ORVODatabaseGenerator::openStrings[string]);
+    p.damping = 0.25;
+    p.peak = layerLevel (layer, layers);
+    p.seed = seed;
+
+    switch (kind)
+    {
+        case Kind::sustain:
+            break;
+        case Kind::accent:
+            p.brightness = 1.0;
+            p.pickPosition = 0.08;
+            p.peak = 0.85;
+            break;
+        case Kind::harmonicAccent:
+            // Pinched: the pick and thumb touch near a node of the third partial.
+            p.brightness = 1.0;
+            p.pickPosition = 1.0 / 3.0;
+            p.pickupCutoff *= 1.4;
+            p.damping = 0.1;
+            p.peak = 0.85;
+            break;
+        case Kind::harmonic:
+            break; // set by the caller
+        case Kind::palmMute:
+            p.decaySeconds = 0.18 + 0.05 * loud;
+            p.damping = 1.0;
+            p.brightness *= 0.6;
+            p.fadeOutSeconds = 0.1;
+            break;
+        case Kind::hammerOn:
+            p.attackSeconds = 0.008;
+            p.brightness = 0.3;
+            p.peak *= 0.7;
+            break;
+        case Kind::pullOff:
+            p.attackSeconds = 0.004;
+            p.brightness = 0.45;
+            p.peak *= 0.75;
+            break;
+        case Kind::slideUp:
+            p.frequency = ORVODatabaseGenerator::noteFrequency (note - 2);
+            p.glideTo = ORVODatabaseGenerator::noteFrequency (note);
+            p.glideTime = 0.06;
+            p.attackSeconds = 0.006;
+            break;
+        case Kind::slideDown:
+            p.frequency = ORVODatabaseGenerator::noteFrequency (note + 2);
+            p.glideTo = ORVODatabaseGenerator::noteFrequency (note);
+            p.glideTime = 0.06;
+            p.attackSeconds = 0.006;
+            break;
+        case Kind::slideIn:
+            p.frequency = ORVODatabaseGenerator::noteFrequency (note - 3);
+            p.glideTo = ORVODatabaseGenerator::noteFrequency (note);
+            p.glideTime = 0.09;
+            break;
+        case Kind::slideOut:
+            p.glideTo = ORVODatabaseGenerator::noteFrequency (note - 7);
+            p.glideStart = 0.15;
+            p.glideTime = 0.45;
+            p.fadeOutSeconds = 0.5;
+            break;
+    }
+    return p;
+}
+
+/** Fret and string noises; pickup-independent, kept in the common database. */
+std::vector<float> renderNoise (int groupID, int note, int take, uint32_t seed)
+{
+    using QNP = QNPluckedString;
+    std::vector<float> out;
+    QNP::NoiseParams n;
+    n.seed = seed;
+    auto mutedThump = [&] (int pitch, int64_t at, float gain) {
+        QNP::Params p;
+        p.frequency = ORVODatabaseGenerator::noteFrequency (pitch);
+        p.seconds = 0.25;
+        p.decaySeconds = 0.08;
+        p.damping = 1.0;
+        p.brightness = 0.5;
+        p.seed = seed + (uint32_t) pitch;
+        p.peak = 1.0;
+        QNP::mix (out, QNP::render (p), at, gain);
+    };
+
+    switch (groupID)
+    {
+        case 0: // finger leaving the strings
+            n = { rate, 0.25, 3200.0, 1800.0, 2.0, 0.004, 0.05, 0.25, seed };
+            QNP::addNoise (out, n);
+            break;
+        case 37: // pick scraped along a wound string
+            n = { rate, 0.9, 5000.0, 900.0, 6.0, 0.02, 0.35, 0.5, seed };
+            QNP::addNoise (out, n);
+            break;
+        case 44:
+        case 46: // hand shifting along the neck
+            n = { rate, 0.4, groupID == 46 ? 2400.0 : 1800.0, groupID == 46 ? 3600.0 : 1200.0, 4.0, 0.03, 0.12, 0.3, seed };
+            QNP::addNoise (out, n);
+            break;
+        case 45: // strings held against the frets
+            n = { rate, 1.2, 700.0, 500.0, 1.5, 0.05, 0.6, 0.2, seed };
+            QNP::addNoise (out, n);
+            break;
+        case 59: // open strings slapped
+            for (int s = 0; s < 3; ++s)
+                mutedThump (ORVODatabaseGenerator::openStrings[s], s * 200, 0.8f);
+            QNP::addNoise (out, { rate, 0.1, 1500.0, 0.0, 1.0, 0.001, 0.02, 0.3, seed });
+            break;
+        default:
+            if (groupID >= 66 && groupID <= 70)
+            {
+                // A muted strum: each string thumps in turn, with pick noise.
+                const int spacing = 300 + 80 * (groupID - 66) + 40 * take;
+                for (int s = 0; s < 6; ++s)
+                {
+                    const int string = groupID == 68 ? 5 - s : s;
+                    mutedThump (ORVODatabaseGenerator::openStrings[string] + 2 * (groupID - 66), s * spacing, 0.5f);
+                }
+                QNP::addNoise (out, { rate, 0.15, 4000.0, 2500.0, 1.2, 0.002, 0.04, 0.2, seed });
+            }
+            else if (groupID >= 38 && groupID <= 43)
+            {
+                // Fret release: a damped thump of the note and a short squeak.
+                mutedThump (note, 0, 0.7f);
+                QNP::addNoise (out, { rate, 0.12, 2800.0, 2000.0, 3.0, 0.002, 0.025, 0.25, seed });
+            }
+            break;
+    }
+    QNP::normalise (out, 0.35);
+    return out;
+}
+
+/** Renders jobs on worker threads in batches and writes them in order. */
+bool renderAndWrite (std::vector<Job>& jobs, QNDBWriter& writer, const std::string& packName, int threads,
+                     std::vector<QNDBWriter::Sample>& listed, std::map<std::string, juce::String>* attackLines,
+                     int& nextSampleID)
+{
+    const size_t batch = 256;
+    for (size_t first = 0; first < jobs.size(); first += batch)
+    {
+        const size_t last = std::min (jobs.size(), first + batch);
+        std::vector<std::vector<float>> audio (last - first);
+        std::atomic<size_t> next { first };
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back ([&] {
+                for (size_t i = next++; i < last; i = next++)
+                    audio[i - first] = jobs[i].render();
+            });
+        for (auto& w : workers)
+            w.join();
+
+        for (size_t i = first; i < last; ++i)
+        {
+            const auto& job = jobs[i];
+            const auto& a = audio[i - first];
+            const auto offset = writer.appendAudio (packName, a.data(), (int64_t) a.size(), 1, 2);
+            if (offset < 0)
+                return false;
+            QNDBWriter::Sample s;
+            s.sampleID = nextSampleID++;
+            s.groupName = job.groupName;
+            s.rootNote = s.noteRangeLeft = s.noteRangeRight = job.note;
+            const auto [bottom, top] = velocityRange (job.layer, job.layers);
+            s.velBottom = bottom;
+            s.velTop = top;
+            s.velLayer = job.layer;
+            s.cycleGroupID = job.cycleGroupID;
+            s.cycle = job.take;
+            s.isTuningEnabled = 1;
+            s.compactFileName = packName;
+            s.offset = offset;
+            listed.push_back (s);
+            if (attackLines != nullptr && job.attackOffset > 0)
+                (*attackLines)[job.groupName] << job.groupName << "-" << job.note << "-" << (job.layer + 1) << "-"
+                                              << job.take << "|" << job.attackOffset << "\n";
+        }
+    }
+    return true;
+}
+
+int threadCount (const ORVODatabaseGenerator::Options& o)
+{
+    return o.threads > 0 ? o.threads : (int) std::max (1u, std::thread::hardware_concurrency());
+}
+
+std::vector<int> stringNotes (int string, const ORVODatabaseGenerator::Options& o)
+{
+    std::vector<int> notes;
+    for (int f = std::max (0, o.firstFret); f <= std::min (22, o.lastFret); ++f)
+        notes.push_back (ORVODatabaseGenerator::openStrings[string] + f);
+    return notes;
+}
+
+std::vector<int> harmonicNotes (int string)
+{
+    std::vector<int> notes;
+    for (int step : { 0, 7, 12, 16, 19 })
+        notes.push_back (ORVODatabaseGenerator::openStrings[string] + step);
+    return notes;
+}
+
+/** Touched node of the harmonic whose root note lies `step` above the open string. */
+int harmonicNode (int step)
+{
+    switch (step)
+    {
+        case 0: return 2;   // fret 12
+        case 7: return 3;   // fret 7
+        case 12: return 4;  // fret 5
+        case 16: return 5;  // fret 9
+        default: return 6;  // fret 3
+    }
+}
+
+/** The common noise recordings: listed in the common database, and pointed at by the pickup databases. */
+struct NoiseSet
+{
+    std::vector<QNDBWriter::Group> groups;
+    std::vector<QNDBWriter::Cycle> cycles;
+    std::vector<QNDBWriter::Sample> samples;
+};
+
+juce::String writeCommon (const juce::File& folder, const ORVODatabaseGenerator::Options& o, NoiseSet& set)
+{
+    const std::string name = "ORVOCm";
+    const std::string pack = name + "_1.pack";
+    QNDBWriter writer (name, folder);
+    if (! writer.addPackedFile (pack))
+        return "cannot create " + juce::String (pack);
+
+    std::vector<Job> jobs;
+    uint32_t seed = 7000;
+    for (const auto& noise : fixedNoises)
+    {
+        set.groups.push_back ({ noise.groupID, noise.name, 0.001, 0.02, 0.0, 0.3 });
+        set.cycles.push_back ({ 1, noise.groupID, 0, 0, 1, 127, 0 });
+        for (int take = 1; take <= noise.takes; ++take)
+        {
+            Job j;
+            j.groupID = noise.groupID;
+            j.groupName = noise.name;
+            j.cycleGroupID = 1;
+            j.take = take;
+            const int id = noise.groupID;
+            const uint32_t s = seed++;
+            j.render = [id, take, s] { return renderNoise (id, 0, take, s); };
+            jobs.push_back (std::move (j));
+        }
+    }
+    for (int string : o.strings)
+    {
+        const int id = 43 - string;
+        const std::string groupName = "FretRelease" + std::to_string (string);
+        set.groups.push_back ({ id, groupName, 0.001, 0.02, 0.0, 0.1 });
+        int cycleID = 1;
+        for (int note : stringNotes (string, o))
+        {
+            set.cycles.push_back ({ cycleID, id, note, note, 1, 127, 0 });
+            Job j;
+            j.groupID = id;
+            j.groupName = groupName;
+            j.cycleGroupID = cycleID++;
+            j.note = note;
+            const uint32_t s = seed++;
+            j.render = [id, note, s] { return renderNoise (id, note, 1, s); };
+            jobs.push_back (std::move (j));
+        }
+    }
+
+    for (auto& g : set.groups)
+        writer.addGroup (g);
+    for (auto& c : set.cycles)
+        writer.addCycle (c);
+    int sampleID = 1;
+    if (! renderAndWrite (jobs, writer, pack, threadCount (o), set.samples, nullptr, sampleID))
+        return "cannot write " + juce::String (pack);
+    for (auto& s : set.samples)
+        writer.addSample (s);
+    return writer.finish() ? juce::String() : "cannot write the configuration of " + juce::String (name);
+}
+
+juce::String writePickup (const juce::File& folder, const std::string& name, const Pickup& pickup,
+                          const ORVODatabaseGenerator::Options& o, const NoiseSet& noises, uint32_t seedBase)
+{
+    const std::string pack = name + "_1.pack";
+    QNDBWriter writer (name, folder);
+    if (! writer.addPackedFile (pack))
+        return "cannot create " + juce::String (pack);
+    writer.addPackedFile ("ORVOCm_1.pack", false); // the shared noise recordings
+
+    std::vector<QNDBWriter::Cycle> cycles;
+    std::vector<Job> jobs;
+    uint32_t seed = seedBase;
+    for (const auto& family : families)
+        for (int string : o.strings)
+        {
+            const int id = family.base - string;
+            const std::string groupName = std::string (family.name) + std::to_string (string);
+            const bool release = family.kind == Kind::palmMute;
+            writer.addGroup ({ id, groupName, 0.001, 0.02, 0.0, release ? 0.08 : 0.3 });
+
+            int layers = 1, takes = 1;
+            if (family.kind == Kind::sustain)
+                layers = o.sustainLayers, takes = o.sustainTakes;
+            else if (family.kind == Kind::palmMute)
+                layers = o.muteLayers, takes = o.muteTakes;
+
+            const auto notes = family.kind == Kind::harmonic ? harmonicNotes (string) : stringNotes (string, o);
+            int cycleID = 1;
+            for (int note : notes)
+                for (int layer = 0; layer < layers; ++layer)
+                {
+                    const auto [bottom, top] = velocityRange (layer, layers);
+                    cycles.push_back ({ cycleID, id, note, note, bottom, top, layer });
+                    for (int take = 1; take <= takes; ++take)
+                    {
+                        Job j;
+                        j.groupID = id;
+                        j.groupName = groupName;
+                        j.cycleGroupID = cycleID;
+                        j.note = note;
+                        j.layer = layer;
+                        j.layers = layers;
+                        j.take = take;
+                        j.string = string;
+                        auto p = stringParams (family.kind, note, string, layer, layers, take,
+                                               family.seconds * o.lengthScale, pickup, seed++);
+                        if (family.kind == Kind::harmonic)
+                        {
+                            // The harmonic sounds an octave above its root note; the string is the open one
+                            // touched at a node.
+                            const int step = note - ORVODatabaseGenerator::openStrings[string];
+                            const int node = harmonicNode (step);
+                            p.frequency = ORVODatabaseGenerator::noteFrequency (ORVODatabaseGenerator::openStrings[string]);
+                            p.harmonic = node;
+                            p.brightness = 0.9;
+                            p.decaySeconds = 3.0;
+                            p.damping = 0.15;
+                        }
+                        if (family.pickAttack)
+                            j.attackOffset = (int) (rate / p.frequency) + (int) (0.004 * rate);
+                        j.render = [p] { return QNPluckedString::render (p); };
+                        jobs.push_back (std::move (j));
+                    }
+                    ++cycleID;
+                }
+        }
+
+    // The noise groups point into the common database's packed file.
+    for (auto& g : noises.groups)
+        writer.addGroup (g);
+    for (auto& c : noises.cycles)
+        cycles.push_back (c);
+    for (auto& c : cycles)
+        writer.addCycle (c);
+
+    std::vector<QNDBWriter::Sample> listed;
+    std::map<std::string, juce::String> attackLines;
+    int sampleID = 1;
+    if (! renderAndWrite (jobs, writer, pack, threadCount (o), listed, &attackLines, sampleID))
+        return "cannot write " + juce::String (pack);
+    for (auto s : noises.samples)
+    {
+        s.sampleID = sampleID++;
+        listed.push_back (s);
+    }
+    for (auto& s : listed)
+        writer.addSample (s);
+
+    juce::String attack;
+    for (auto& [group, lines] : attackLines)
+        attack << lines;
+    if (! folder.getChildFile ("attack-" + juce::String (name) + ".dat").replaceWithText (attack, false, false, "\n"))
+        return "cannot write the attack-offset file of " + juce::String (name);
+
+    return writer.finish() ? juce::String() : "cannot write the configuration of " + juce::String (name);
+}
+} // namespace
+
+//==============================================================================
+double ORVODatabaseGenerator::noteFrequency (double note)
+{
+    return 440.0 * std::pow (2.0, (note - 69.0) / 12.0);
+}
+
+ORVODatabaseGenerator::Options ORVODatabaseGenerator::defaultSet()
+{
+    return {};
+}
+
+ORVODatabaseGenerator::Options ORVODatabaseGenerator::tinySet()
+{
+    Options o;
+    o.strings = { 0, 5 };
+    o.firstFret = 0;
+    o.lastFret = 1;
+    o.sustainLayers = 4;
+    o.sustainTakes = 3;
+    o.lengthScale = 0.5;
+    return o;
+}
+
+juce::String ORVODatabaseGenerator::generate (const juce::File& folder, const Options& options)
+{
+    if (! folder.createDirectory())
+        return "cannot create " + folder.getFullPathName();
+
+    NoiseSet noises;
+    auto error = writeCommon (folder, options, noises);
+    if (error.isEmpty())
+        error = writePickup (folder, "ORVOBg", bridgePickup, options, noises, 1000);
+    if (error.isEmpty())
+        error = writePickup (folder, "ORVONk", neckPickup, options, noises, 1000);
+    return error;
+}
+
+juce::String ORVODatabaseGenerator::generateSines (const juce::File& folder, const std::string& dbName,
+                                                   const std::vector<int>& notes, double seconds)
+{
+    QNDBWriter writer (dbName, folder);
+    const std::string pack = dbName + "_1.pack";
+    if (! writer.addPackedFile (pack))
+        return "cannot create " + juce::String (pack);
+    writer.addGroup ({ 82, "Sine", 0.001, 0.02, 0.0, 0.1 });
+
+    int id = 1;
+    std::vector<float> audio ((size_t) (seconds * rate));
+    for (int note : notes)
+    {
+        const double w = 2.0 * 3.14159265358979323846 * noteFrequency (note) / rate;
+        for (size_t i = 0; i < audio.size(); ++i)
+            audio[i] = (float) (0.5 * std::sin (w * (double) i));
+        const auto offset = writer.appendAudio (pack, audio.data(), (int64_t) audio.size(), 1, 3);
+        if (offset < 0)
+            return "cannot write " + juce::String (pack);
+        writer.addCycle ({ id, 82, note, note, 1, 127, 0 });
+        QNDBWriter::Sample s;
+        s.sampleID = id;
+        s.groupName = "Sine";
+        s.rootNote = s.noteRangeLeft = s.noteRangeRight = note;
+        s.cycleGroupID = id;
+        s.compactFileName = pack;
+        s.offset = offset;
+        writer.addSample (s);
+        ++id;
+    }
+    return writer.finish() ? juce::String() : "cannot write the configuration of " + juce::String (dbName);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+#include <vector>
+
+/** Synthesises the product's sample databases from the plucked-string model:
+    the bridge and neck pickup databases "ORVOBg" and "ORVONk" and the common
+    database "ORVOCm", in the formats the sample pool reads, laid out the way the
+    articulation rules look samples up:
+
+    - every per-string articulation family (group id = family base - string) has
+      one cycle group starting at every note of the string (open string to fret
+      22), so a note is found through the cycle group that starts at it; natural
+      harmonics (7..12) have the notes the harmonic tables use (open string, +7,
+      +12, +16, +19; the take sounds an octave above its root note);
+    - sustain (77..82) has four velocity layers of three takes, palm mute
+      (19..24) two layers of two takes, the other families one take;
+    - the noises (fixed groups 0, 37, 44, 45, 46, 59, 66..70 at note 0, and the
+      fret-release noises 38..43 at every note of their string) are recorded once
+      into the common database's packed file; both pickup databases list that
+      file as well and point their noise groups into it, so they load with or
+      without the common database;
+    - an attack-offset file for each pickup database names where the pick attack
+      of every picked take ends.
+
+    Everything is mono 16-bit at 44100 Hz. A second kind of database holds pure
+    sines at each root note for exact pitch checks.
+
+    Threading: generate uses worker threads of its own; call it from one thread. */
+class ORVODatabaseGenerator
+{
+public:
+    /** Which part of the full set to make. */
+    struct Options
+    {
+        /** Strings to include (0 = low E .. 5 = high E). */
+        std::vector<int> strings { 0, 1, 2, 3, 4, 5 };
+        /** Fret range of the per-note families. */
+        int firstFret = 0, lastFret = 22;
+        /** Velocity layers and takes of the sustain family. */
+        int sustainLayers = 4, sustainTakes = 3;
+        /** Velocity layers and takes of the palm-mute family. */
+        int muteLayers = 2, muteTakes = 2;
+        /** Factor on every sample length (the tests use short samples). */
+        double lengthScale = 1.0;
+        /** Worker threads; 0 uses every core. */
+        int threads = 0;
+    };
+
+    /** The full default set. */
+    static Options defaultSet();
+    /** A handful of notes with short samples, for tests. */
+    static Options tinySet();
+
+    /** Writes the three databases and the attack-offset files into folder.
+        Returns an empty string on success, else what went wrong. */
+    static juce::String generate (const juce::File& folder, const Options& options);
+
+    /** Writes a database of pure sines (group 82 "Sine", one cycle group per root
+        note, one take each) named dbName into folder. */
+    static juce::String generateSines (const juce::File& folder, const std::string& dbName,
+                                       const std::vector<int>& notes, double seconds);
+
+    /** Open-string notes of the six strings, lowest first. */
+    static const int openStrings[6];
+    /** Frequency of a MIDI note (A4 = note 69 = 440 Hz). */
+    static double noteFrequency (double note);
+};

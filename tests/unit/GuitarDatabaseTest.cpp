@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include "ORVODatabaseGenerator.h"
+#include "QNAttackOffsetFile.h"
+#include "QNSamplePool.h"
+#include "unit/SampleDBFixture.h"
+
+#include <cmath>
+#include <juce_dsp/juce_dsp.h>
+
+using namespace sampledb_test;
+
+namespace
+{
+/** The generated tiny set, loaded in memory mode so whole samples can be measured. */
+class GuitarDatabase : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        TempRoot::clear();
+        folder = TempRoot::get().getChildFile ("Samples");
+        ASSERT_EQ (ORVODatabaseGenerator::generate (folder, ORVODatabaseGenerator::tinySet()), juce::String());
+        ASSERT_EQ (ORVODatabaseGenerator::generateSines (folder, "T_sines", { 40, 57, 69, 86 }, 1.0), juce::String());
+        QNSamplePool::LoadContext memory;
+        memory.streaming = false;
+        auto* pool = QNSamplePool::getInstance();
+        for (auto name : { "ORVOCm", "ORVOBg", "ORVONk", "T_sines" })
+            codes.push_back (pool->addDB (QNDBWriter::configFile (folder, name).getFullPathName(), name, 16384, memory));
+    }
+
+    static void TearDownTestSuite()
+    {
+        for (auto name : { "ORVOCm", "ORVOBg", "ORVONk", "T_sines" })
+            unloadAll (name);
+    }
+
+    static const std::vector<float>& take (const std::string& db, int group, int note, int velocity = 127)
+    {
+        int shared = 0;
+        QNGroup* found = nullptr;
+        static const std::vector<float> none;
+        auto* s = QNSamplePool::getInstance()->findSample (db, group, note, velocity, { 95, 63, 31 }, found, 0, shared,
+                                                           false, nullptr, -1);
+        return s == nullptr ? none : s->data;
+    }
+
+    /** Fundamental by autocorrelation with parabolic refinement, over a window after the attack. */
+    static double pitchOf (const std::vector<float>& x, double expected)
+    {
+        const int start = 4410, length = 8192;
+        if ((int) x.size() < start + length + 2000)
+            return 0.0;
+        const int minLag = (int) (44100.0 / (expected * 1.5)), maxLag = (int) (44100.0 / (expected / 1.5));
+        std::vector<double> r ((size_t) maxLag + 2, 0.0);
+        for (int lag = minLag - 1; lag <= maxLag + 1; ++lag)
+            for (int i = 0; i < length; ++i)
+                r[(size_t) lag] += (double) x[(size_t) (start + i)] * x[(size_t) (start + i + lag)];
+        int best = minLag;
+        for (int lag = minLag; lag <= maxLag; ++lag)
+            if (r[(size_t) lag] > r[(size_t) best])
+                best = lag;
+        const double a = r[(size_t) best - 1], b = r[(size_t) best], c = r[(size_t) best + 1];
+        const double shift = 0.5 * (a - c) / (a - 2.0 * b + c);
+        return 44100.0 / ((double) best + shift);
+    }
+
+    /** Frequency of a pure tone from its rising zero crossings, interpolated between frames. */
+    static double sinePitch (const std::vector<float>& x)
+    {
+        double first = -1.0, last = -1.0;
+        int crossings = 0;
+        for (size_t i = 1; i < x.size(); ++i)
+            if (x[i - 1] < 0.0f && x[i] >= 0.0f)
+            {
+                const double t = (double) (i - 1) + x[i - 1] / (x[i - 1] - x[i]);
+                if (first < 0.0)
+                    first = t;
+                else
+                    ++crossings;
+                last = t;
+            }
+        return crossings > 0 ? 44100.0 * crossings / (last - first) : 0.0;
+    }
+
+    static double cents (double f, double reference) { return 1200.0 * std::log2 (f / reference); }
+
+    /** Time in seconds until the level (50 ms RMS) falls 30 dB below its loudest. */
+    static double decayTime (const std::vector<float>& x)
+    {
+        const int window = 2205;
+        std::vector<double> rms;
+        for (size_t i = 0; i + window <= x.size(); i += window)
+        {
+            double e = 0.0;
+            for (int k = 0; k < window; ++k)
+                e += (double) x[i + (size_t) k] * x[i + (size_t) k];
+            rms.push_back (std::sqrt (e / window));
+        }
+        const double peak = *std::max_element (rms.begin(), rms.end());
+        for (size_t i = 0; i < rms.size(); ++i)
+            if (rms[i] < peak * 0.0316 && i > 0)
+                return (double) i * window / 44100.0;
+        return (double) x.size() / 44100.0;
+    }
+
+    /** Spectral centroid in Hz of the first 8192 frames. */
+    static double centroid (const std::vector<float>& x)
+    {
+        constexpr int order = 13, size = 1 << order;
+        juce::dsp::FFT fft (order);
+        std::vector<float> buffer (2 * size, 0.0f);
+        for (int i = 0; i < size && i < (int) x.size(); ++i)
+            buffer[(size_t) i] = x[(size_t) i] * (0.5f - 0.5f * std::cos (2.0f * 3.14159265f * (float) i / size));
+        fft.performFrequencyOnlyForwardTransform (buffer.data());
+        double weighted = 0.0, total = 0.0;
+        for (int k = 1; k < size / 2; ++k)
+        {
+            weighted += (double) k * 44100.0 / size * buffer[(size_t) k];
+            total += buffer[(size_t) k];
+        }
+        return weighted / total;
+    }
+
+    static inline juce::File folder;
+    static inline std::vector<int> codes;
+};
+} // namespace
+
+TEST_F (GuitarDatabase, AllDatabasesLoadAndHoldEveryArticulation)
+{
+    EXPECT_EQ (codes, (std::vector<int> { 0, 0, 0, 0 }));
+    auto* pool = QNSamplePool::getInstance();
+
+    // Every per-string family answers on both included strings at every included fret.
+    const int bases[] = { 6, 24, 30, 36, 52, 58, 65, 76, 82, 18 };
+    for (auto db : { "ORVOBg", "ORVONk" })
+        for (int base : bases)
+            for (int string : { 0, 5 })
+                for (int fret : { 0, 1 })
+                    EXPECT_FALSE (take (db, base - string, ORVODatabaseGenerator::openStrings[string] + fret).empty())
+                        << db << " group " << base - string << " fret " << fret;
+
+    // Natural harmonics at the notes the harmonic tables use; noises at note 0 and per fret.
+    for (int step : { 0, 7, 12, 16, 19 })
+        EXPECT_FALSE (take ("ORVOBg", 12, 40 + step).empty()) << step;
+    for (int noise : { 0, 37, 44, 45, 46, 59, 66, 67, 68, 69, 70 })
+        EXPECT_FALSE (take ("ORVOBg", noise, 0).empty()) << noise;
+    EXPECT_FALSE (take ("ORVONk", 43, 41).empty());
+
+    // Sustain: four velocity layers of three takes.
+    auto* sustain = pool->getGroupByName ("ORVOBg", "Sustain0");
+    ASSERT_NE (sustain, nullptr);
+    EXPECT_EQ (sustain->layerCount.at (40), 4);
+    EXPECT_EQ (sustain->cycleGroups[0]->samples.size(), 3u);
+
+    // The attack-offset file names existing takes.
+    EXPECT_GT (QNAttackOffsetFile::apply (*pool, "ORVOBg", folder.getFullPathName()), 0);
+    int note = 40, layer = 0;
+    EXPECT_GT (pool->getSample ("ORVOBg", "Sustain0", note, layer, 0)->info.attackOffset, 0);
+}
+
+TEST_F (GuitarDatabase, SamplesSoundAtTheirRootNote)
+{
+    for (int note : { 40, 57, 69, 86 })
+    {
+        const double f = ORVODatabaseGenerator::noteFrequency (note);
+        EXPECT_NEAR (cents (sinePitch (take ("T_sines", 82, note)), f), 0.0, 0.05) << note;
+    }
+    for (auto db : { "ORVOBg", "ORVONk" })
+        for (int note : { 40, 41, 64, 65 })
+        {
+            const double f = ORVODatabaseGenerator::noteFrequency (note);
+            EXPECT_NEAR (cents (pitchOf (take (db, note < 60 ? 82 : 77, note), f), f), 0.0, 10.0) << db << " " << note;
+        }
+    // A natural harmonic at the open string's root sounds an octave up.
+    const double octave = ORVODatabaseGenerator::noteFrequency (52);
+    EXPECT_NEAR (cents (pitchOf (take ("ORVOBg", 12, 40), octave), octave), 0.0, 15.0);
+}
+
+TEST_F (GuitarDatabase, PalmMuteDecaysFastAndTheBridgeIsBrighter)
+{
+    for (int note : { 40, 64 })
+    {
+        const int group = note == 40 ? 0 : 5;
+        const double sustain = decayTime (take ("ORVOBg", 82 - group, note));
+        const double muted = decayTime (take ("ORVOBg", 24 - group, note));
+        EXPECT_LT (muted * 3.0, sustain) << note << ": " << muted << " vs " << sustain;
+
+        const double bridge = centroid (take ("ORVOBg", 82 - group, note));
+        const double neck = centroid (take ("ORVONk", 82 - group, note));
+        EXPECT_GT (bridge, neck * 1.3) << note << ": " << bridge << " vs " << neck;
+    }
+
+    // Louder layers are louder and the takes of a note differ.
+    auto* g = QNSamplePool::getInstance()->getGroupByName ("ORVOBg", "Sustain0");
+    auto peak = [] (const std::vector<float>& x) { return juce::FloatVectorOperations::findMaximum (x.data(), (int) x.size()); };
+    EXPECT_GT (peak (g->cycleGroups[0]->samples[0]->data), peak (g->cycleGroups[3]->samples[0]->data) * 2.0f);
+    EXPECT_NE (g->cycleGroups[0]->samples[0]->data, g->cycleGroups[0]->samples[1]->data);
+}

@@ -1,0 +1,54 @@
+// Synthesises the product's sample databases (ORVOBg, ORVONk, ORVOCm) into a
+// folder, or a database of pure sines for pitch checks.
+
+#include "ORVODatabaseGenerator.h"
+
+#include <iostream>
+
+int main (int argc, char** argv)
+{
+    juce::File out;
+    bool tiny = false;
+    juce::String sines;
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+        if (arg == "--out" && i + 1 < argc)
+            out = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[++i]));
+        else if (arg == "--tiny")
+            tiny = true;
+        else if (arg == "--sines" && i + 1 < argc)
+            sines = argv[++i];
+        else
+        {
+            std::cerr << "usage: orvo-dbgen --out FOLDER [--tiny] [--sines DBNAME]" << std::endl;
+            return 2;
+        }
+    }
+    if (out == juce::File())
+    {
+        std::cerr << "usage: orvo-dbgen --out FOLDER [--tiny] [--sines DBNAME]" << std::endl;
+        return 2;
+    }
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    juce::String error;
+    if (sines.isNotEmpty())
+    {
+        std::vector<int> notes;
+        for (int n = 40; n <= 86; ++n)
+            notes.push_back (n);
+        error = ORVODatabaseGenerator::generateSines (out, sines.toStdString(), notes, 2.0);
+    }
+    else
+        error = ORVODatabaseGenerator::generate (out, tiny ? ORVODatabaseGenerator::tinySet()
+                                                           : ORVODatabaseGenerator::defaultSet());
+    if (error.isNotEmpty())
+    {
+        std::cerr << "error: " << error << std::endl;
+        return 1;
+    }
+    std::cout << "wrote sample databases to " << out.getFullPathName() << " in "
+              << juce::String ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, 1) << " s" << std::endl;
+    return 0;
+}
