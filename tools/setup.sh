@@ -18,7 +18,8 @@ rm -rf "$vst3_dir/$bundle_name"
 mv "$vst3_dir/$bundle_name.new" "$vst3_dir/$bundle_name"
 echo "installed $vst3_dir/$bundle_name"
 
-# Settings files, translation file and folders of the product.
+# Settings files, translation file and folders of the product, and the sample
+# databases synthesised into the sample folder (skipped when already there).
 build/tools/orvo-setup --resources resources
 
 mkdir -p out

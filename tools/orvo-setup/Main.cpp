@@ -1,10 +1,12 @@
 // Installs the product files of a fresh installation: the folders, the
-// settings files with their installer-owned keys, and the translation file.
-// The plug-in itself never creates these.
+// settings files with their installer-owned keys, the translation file and
+// the sample databases (synthesised into the sample folder unless they are
+// there already). The plug-in itself never creates these.
 
 #include <juce_core/juce_core.h>
 
 #include "LocalAppInfo.h"
+#include "ORVODatabaseGenerator.h"
 #include "QNLocalisedStrings.h"
 #include "QNProperty.h"
 
@@ -36,14 +38,19 @@ void setIfMissing (const juce::String& group, const juce::String& appCode, const
 int main (int argc, char** argv)
 {
     juce::File resources = juce::File::getCurrentWorkingDirectory().getChildFile ("resources");
+    bool samples = true, regenerate = false;
     for (int i = 1; i < argc; ++i)
     {
         juce::String arg (argv[i]);
         if (arg == "--resources" && i + 1 < argc)
             resources = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[++i]));
+        else if (arg == "--no-samples")
+            samples = false;
+        else if (arg == "--regenerate-samples")
+            regenerate = true;
         else
         {
-            std::cerr << "usage: orvo-setup [--resources FOLDER]" << std::endl;
+            std::cerr << "usage: orvo-setup [--resources FOLDER] [--no-samples] [--regenerate-samples]" << std::endl;
             return 2;
         }
     }
@@ -68,6 +75,31 @@ int main (int argc, char** argv)
         }
 
     setIfMissing ("info", app, "BufSize", "16384");
+
+    // The sample folder: the stored one, or "Samples" in the product folder.
+    const auto stored = QNProperty::readKey ("inst", app, "InstDir");
+    const juce::File sampleFolder = ! QNProperty::isMarker (stored) && juce::File::isAbsolutePath (stored.toString())
+                                        ? juce::File (stored.toString())
+                                        : juce::File (info->getRootPath()).getChildFile ("Samples");
+    setIfMissing ("inst", app, "InstDir", sampleFolder.getFullPathName());
+    setIfMissing ("info", app, "HasCmInst", "1");
+
+    if (samples)
+    {
+        bool present = true;
+        for (auto db : { info->getCommonDBName(), info->getSupportedDBName (0), info->getSupportedDBName (1) })
+            present = present && sampleFolder.getChildFile (juce::String (db) + "_DBConfig.cf").existsAsFile();
+        if (regenerate || ! present)
+        {
+            std::cout << "synthesising the sample databases into " << sampleFolder.getFullPathName() << std::endl;
+            const auto error = ORVODatabaseGenerator::generate (sampleFolder, ORVODatabaseGenerator::defaultSet());
+            if (error.isNotEmpty())
+            {
+                std::cerr << "error: " << error << std::endl;
+                return 1;
+            }
+        }
+    }
 
     auto translation = resources.getChildFile (QNLocalisedStrings::englishTranslationFileName);
     auto target = juce::File (info->getLocalisationPath()).getChildFile (QNLocalisedStrings::englishTranslationFileName);

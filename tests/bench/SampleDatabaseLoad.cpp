@@ -1,0 +1,132 @@
+// Loading the default sample databases (common + bridge pickup, streaming with
+// 16384-frame heads) with a cold and a warm page cache, next to reading the same
+// packed files with cat, and the pool's memory count next to the process's
+// actual growth.
+//
+// The databases come from $ORVO_BENCH_DB when set, else they are synthesised
+// once into the system's temporary folder ("orvo-bench-db").
+
+#include <benchmark/benchmark.h>
+
+#include "ORVODatabaseGenerator.h"
+#include "QNDBWriter.h"
+#include "QNSamplePool.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+juce::File databaseFolder()
+{
+    if (auto* env = std::getenv ("ORVO_BENCH_DB"))
+        return juce::File (env);
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvo-bench-db");
+    if (! QNDBWriter::configFile (folder, "ORVOBg").existsAsFile())
+    {
+        const auto error = ORVODatabaseGenerator::generate (folder, ORVODatabaseGenerator::defaultSet());
+        if (error.isNotEmpty())
+            std::abort();
+    }
+    return folder;
+}
+
+juce::Array<juce::File> databaseFiles (const juce::File& folder)
+{
+    juce::Array<juce::File> files;
+    for (auto name : { "ORVOCm_1.pack", "ORVOBg_1.pack", "ORVOCm_DBConfig.cf", "ORVOBg_DBConfig.cf" })
+        files.add (folder.getChildFile (name));
+    return files;
+}
+
+/** Drops the files' pages from the page cache (no privileges needed for clean pages). */
+void evict (const juce::File& folder)
+{
+    for (auto& f : databaseFiles (folder))
+    {
+        const int fd = ::open (f.getFullPathName().toRawUTF8(), O_RDONLY);
+        if (fd >= 0)
+        {
+            ::posix_fadvise (fd, 0, 0, POSIX_FADV_DONTNEED);
+            ::close (fd);
+        }
+    }
+}
+
+double residentMB()
+{
+    long pages = 0, resident = 0;
+    if (auto* f = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose (f);
+    }
+    return (double) resident * (double) ::sysconf (_SC_PAGESIZE) / 1048576.0;
+}
+
+void load (benchmark::State& state, bool cold)
+{
+    const auto folder = databaseFolder();
+    auto* pool = QNSamplePool::getInstance();
+    QNSamplePool::LoadContext context;
+    context.instDir = folder.getFullPathName();
+    double memory = 0.0, growth = 0.0;
+    int code = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        if (cold)
+            evict (folder);
+        const double before = residentMB();
+        state.ResumeTiming();
+
+        code += pool->addDB (QNDBWriter::configFile (folder, "ORVOCm").getFullPathName(), "ORVOCm", 16384, context);
+        code += pool->addDB (QNDBWriter::configFile (folder, "ORVOBg").getFullPathName(), "ORVOBg", 16384, context);
+
+        state.PauseTiming();
+        memory = QNSamplePool::getMemoryUsage();
+        growth = residentMB() - before;
+        pool->removeDB ("ORVOBg");
+        pool->removeDB ("ORVOCm");
+        state.ResumeTiming();
+    }
+    state.counters["code"] = code;
+    state.counters["poolMB"] = memory;
+    state.counters["rssGrowthMB"] = growth;
+    state.counters["poolVsRss%"] = growth > 0.0 ? 100.0 * (memory - growth) / growth : 0.0;
+}
+
+void catFiles (benchmark::State& state, bool cold)
+{
+    const auto folder = databaseFolder();
+    juce::String command = "cat";
+    for (auto& f : databaseFiles (folder))
+        command << " '" << f.getFullPathName() << "'";
+    command << " > /dev/null";
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        if (cold)
+            evict (folder);
+        state.ResumeTiming();
+        if (std::system (command.toRawUTF8()) != 0)
+            state.SkipWithError ("cat failed");
+    }
+}
+
+void BM_LoadCold (benchmark::State& s) { load (s, true); }
+void BM_LoadWarm (benchmark::State& s) { load (s, false); }
+void BM_CatCold (benchmark::State& s) { catFiles (s, true); }
+void BM_CatWarm (benchmark::State& s) { catFiles (s, false); }
+
+BENCHMARK (BM_LoadCold)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_LoadWarm)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_CatCold)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_CatWarm)->Unit (benchmark::kMillisecond)->Iterations (3);
+} // namespace
+
+BENCHMARK_MAIN();
