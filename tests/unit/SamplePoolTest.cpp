@@ -368,3 +368,45 @@ TEST_F (SamplePool, AttackOffsetFileStopsAtTheFirstBadLine)
     EXPECT_EQ (offsetOf (0, 0), 120);
     EXPECT_EQ (QNAttackOffsetFile::apply (*pool, "T_attack", "/nonexistent"), 0);
 }
+
+TEST_F (SamplePool, HostileSampleAttributesNeverEscapeTheSample)
+{
+    const char* attributes[] = { "StartSamplePos", "EndSamplePos", "LoopStartPos", "LoopEndPos", "CueStartPos",
+                                 "CueOffset", "Offset", "UseLoop", "Tune", "Gain", "Cycle", "VelLayer" };
+    const char* values[] = { "-1", "-9223372036854775808", "9223372036854775807", "1999", "2000", "2001", "nan", "abc" };
+
+    TestDB db ("T_hostile");
+    db.group (82, "Sus");
+    db.cycle (1, 82, 40, 40);
+    db.sample ("Sus", 1, 40).useLoop = 2;
+    db.finish();
+    const auto xml = db.writer.createConfigXml();
+
+    int index = 0;
+    for (auto* attribute : attributes)
+        for (auto* value : values)
+            for (bool streaming : { true, false })
+            {
+                auto copy = std::make_unique<juce::XmlElement> (*xml);
+                auto* sample = copy->getChildByName ("SampleConfigs")->getFirstChildElement();
+                sample->setAttribute (attribute, value);
+                const std::string name = "T_h" + std::to_string (index++);
+                copy->setAttribute ("DBName", juce::String (name));
+                auto file = db.folder.getChildFile (juce::String (name) + "_DBConfig.cf");
+                QNDBWriter::writeConfigText (file, copy->toString());
+
+                const int code = add (file.getFullPathName(), name, 300, streaming);
+                EXPECT_TRUE (code == 0 || code == QNSamplePool::loadSampleFailed) << attribute << "=" << value;
+                if (code != 0)
+                    continue;
+                auto& s = *pool->getGroupByName (name, "Sus")->cycleGroups[0]->samples[0];
+                const auto frames = (int64_t) s.file.frames;
+                EXPECT_GE (s.info.startSamplePos, 0);
+                EXPECT_LE (s.info.startSamplePos, s.info.endSamplePos);
+                EXPECT_LE (s.info.endSamplePos, std::max<int64_t> (frames - 1, 0));
+                EXPECT_LE (s.info.loopEndPos, frames);
+                EXPECT_LE (s.info.cueStartPos, frames);
+                EXPECT_LE (s.info.numHeads, frames / 300 + 2);
+                unloadAll (name);
+            }
+}
