@@ -94,7 +94,7 @@ struct Pickup
     double position, cutoff;
 };
 const Pickup bridgePickup { 0.07, 6500.0 };
-const Pickup neckPickup { 0.26, 2600.0 };
+const Pickup neckPickup { 0.26, 1900.0 };
 
 QNPluckedString::Params stringParams (Kind kind, int note, int string, int layer, int layers, int take,
                                       double seconds, const Pickup& pickup, uint32_t seed)
