@@ -35,8 +35,11 @@ protected:
             unloadAll (name);
     }
 
+    /** The first take of a note: the round robin starts afresh, so the result
+        does not depend on which tests ran before. */
     static const std::vector<float>& take (const std::string& db, int group, int note, int velocity = 127)
     {
+        QNSamplePool::getInstance()->resetCycle();
         int shared = 0;
         QNGroup* found = nullptr;
         static const std::vector<float> none;
