@@ -1,0 +1,7 @@
+#include "QNTabBeat.h"
+
+QNTabBeat::QNTabBeat()
+    : voices (2)
+{
+    voices[1].index = 1;
+}
