@@ -235,12 +235,15 @@ bool QNGPXReader::readScoreDocument (juce::MemoryBlock& document)
     return false;
 }
 
-void QNGPXReader::readSong (QNTabSong& song)
+bool QNGPXReader::readSong (QNTabSong& song)
 {
     juce::MemoryBlock document;
 
-    if (readScoreDocument (document))
-        parseSong (song, document);
+    if (! readScoreDocument (document))
+        return false;
+
+    parseSong (song, document);
+    return true;
 }
 
 void QNGPXReader::parseSong (QNTabSong& song, const juce::MemoryBlock& document)

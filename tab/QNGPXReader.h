@@ -31,8 +31,9 @@ public:
     /** The byte last read from the file. */
     uint8_t currentByte = 0;
 
-    /** Reads the container and fills song from its score document. */
-    void readSong (QNTabSong& song);
+    /** Reads the container and fills song from its score document; false
+        when the container holds no score document. */
+    bool readSong (QNTabSong& song);
 
     /** Reads the container and extracts "score.gpif"; false when the tag is
         unknown or there is no such entry. */

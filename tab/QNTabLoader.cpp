@@ -65,7 +65,12 @@ QNTabLoader::Result QNTabLoader::loadFromMemory (const void* data, size_t size, 
     if (extension == "gpx")
     {
         QNGPXReader reader (data, size);
-        reader.readSong (*song);
+
+        if (! reader.readSong (*song))
+        {
+            result.error = "The GPX file holds no score.";
+            return result;
+        }
     }
     else
     {

@@ -444,6 +444,92 @@ namespace tabtest
         }
     };
 
+    //==========================================================================
+    /** Builds a score document table by table; every add returns the new element's id. */
+    struct ScoreBuilder
+    {
+        juce::String score, masterTrack, tracks, masterBars, bars, voices, beats, notes, rhythms, extraSections;
+        int noteCount = 0, beatCount = 0, voiceCount = 0, rhythmCount = 0;
+
+        static juce::String cdata (const juce::String& t) { return "<![CDATA[" + t + "]]>"; }
+
+        int rhythm (const juce::String& value, int tupletNum = 0, int tupletDen = 0, int dots = 0)
+        {
+            juce::String r = "<Rhythm id=\"" + juce::String (rhythmCount) + "\"><NoteValue>" + value + "</NoteValue>";
+            if (tupletNum > 0)
+                r << "<PrimaryTuplet num=\"" << tupletNum << "\" den=\"" << tupletDen << "\" />";
+            if (dots > 0)
+                r << "<AugmentationDot count=\"" << dots << "\" />";
+            rhythms << r << "</Rhythm>\n";
+            return rhythmCount++;
+        }
+
+        /** A note on document string s (0 = lowest) at fret f, with more child elements. */
+        int note (int s, int f, const juce::String& more = {}, const juce::String& moreProperties = {})
+        {
+            notes << "<Note id=\"" << noteCount << "\">" << more << "<Properties>"
+                  << "<Property name=\"String\"><String>" << s << "</String></Property>"
+                  << "<Property name=\"Fret\"><Fret>" << f << "</Fret></Property>" << moreProperties
+                  << "</Properties></Note>\n";
+            return noteCount++;
+        }
+
+        int beat (int rhythmId, const std::vector<int>& noteIds, const juce::String& more = {})
+        {
+            beats << "<Beat id=\"" << beatCount << "\"><Rhythm ref=\"" << rhythmId << "\" />" << more;
+            if (! noteIds.empty())
+            {
+                beats << "<Notes>";
+                for (size_t i = 0; i < noteIds.size(); ++i)
+                    beats << (i > 0 ? " " : "") << noteIds[i];
+                beats << "</Notes>";
+            }
+            beats << "</Beat>\n";
+            return beatCount++;
+        }
+
+        int voice (const std::vector<int>& beatIds)
+        {
+            voices << "<Voice id=\"" << voiceCount << "\"><Beats>";
+            for (size_t i = 0; i < beatIds.size(); ++i)
+                voices << (i > 0 ? " " : "") << beatIds[i];
+            voices << "</Beats></Voice>\n";
+            return voiceCount++;
+        }
+
+        void bar (int voiceId) { bars << "<Bar><Clef>G2</Clef><Voices>" << voiceId << " -1 -1 -1</Voices></Bar>\n"; }
+
+        void masterBar (const juce::String& time, const juce::String& more = {})
+        {
+            masterBars << "<MasterBar><Key><AccidentalCount>0</AccidentalCount></Key><Time>" << time << "</Time>" << more
+                       << "<Bars>0</Bars></MasterBar>\n";
+        }
+
+        void track (int id, const juce::String& pitches = "40 45 50 55 59 64", const juce::String& instrument = "e-gtr6",
+                    const juce::String& more = {})
+        {
+            tracks << "<Track id=\"" << id << "\"><Name>" << cdata ("Guitar") << "</Name><Instrument ref=\"" << instrument << "\" />"
+                   << "<GeneralMidi table=\"Instrument\"><Program>29</Program></GeneralMidi>"
+                   << "<Properties><Property name=\"Tuning\"><Pitches>" << pitches << "</Pitches></Property></Properties>"
+                   << more << "</Track>\n";
+        }
+
+        void tempo (const juce::String& value)
+        {
+            masterTrack << "<Automation><Type>Tempo</Type><Linear>false</Linear><Bar>0</Bar><Value>" << value << "</Value></Automation>";
+        }
+
+        juce::String document() const
+        {
+            return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GPIF version=\"6\">\n<GPRevision>1</GPRevision>\n"
+                   "<Score>" + score + "</Score>\n"
+                   "<MasterTrack><Tracks>0</Tracks><Automations>" + masterTrack + "</Automations></MasterTrack>\n"
+                   "<Tracks>" + tracks + "</Tracks>\n<MasterBars>" + masterBars + "</MasterBars>\n<Bars>" + bars + "</Bars>\n"
+                   "<Voices>" + voices + "</Voices>\n<Beats>" + beats + "</Beats>\n<Notes>" + notes + "</Notes>\n"
+                   "<Rhythms>" + rhythms + "</Rhythms>\n" + extraSections + "</GPIF>\n";
+        }
+    };
+
     inline std::vector<uint8_t> toBytes (const juce::String& s)
     {
         const auto utf8 = s.toStdString();
