@@ -660,6 +660,10 @@ int QNGP3Reader::getTiedNoteValue (int stringNumber, QNTabTrack& track, QNTabNot
 {
     note.tieMeasure = note.tieBeat = note.tieNote = -1;
 
+    // Notes on strings the track does not have are never kept: nothing to find.
+    if (stringNumber < 1 || stringNumber > (int) track.strings.size())
+        return -1;
+
     for (int m = (int) track.measures.size() - 1; m >= 0; --m)
     {
         auto& beats = track.measures[(size_t) m].beats;

@@ -246,13 +246,110 @@ bool QNGPXReader::readSong (QNTabSong& song)
     return true;
 }
 
+namespace
+{
+    /** False for documents that JUCE 7's XmlDocument cannot parse safely,
+        none of which is a score document:
+        - a processing instruction ("<?...?>") outside CDATA sections and
+          comments that is followed by character data: the parser skips the
+          instruction, finds text, rolls back to before the instruction and
+          tries again for ever;
+        - elements nested deeper than maxDepth: the parser and the element
+          tree recurse once per level and would overflow the stack. */
+    bool isSafeForXmlParser (const uint8_t* text, size_t size)
+    {
+        constexpr int maxDepth = 256;
+        int depth = 0;
+
+        auto startsWith = [&] (size_t at, const char* token)
+        {
+            const size_t n = std::strlen (token);
+            return at + n <= size && std::memcmp (text + at, token, n) == 0;
+        };
+
+        auto find = [&] (size_t from, const char* token) -> size_t
+        {
+            const size_t n = std::strlen (token);
+
+            if (size < n)
+                return size;
+
+            for (size_t i = from; i + n <= size; ++i)
+                if (text[i] == (uint8_t) token[0] && std::memcmp (text + i, token, n) == 0)
+                    return i;
+
+            return size;
+        };
+
+        size_t i = 0;
+
+        while (i < size)
+        {
+            if (text[i] != '<')
+            {
+                // An element closed in its own tag does not nest.
+                if (text[i] == '/' && i + 1 < size && text[i + 1] == '>')
+                    --depth;
+
+                ++i;
+                continue;
+            }
+
+            if (startsWith (i, "<![CDATA["))
+            {
+                i = find (i + 9, "]]>");
+                i = i < size ? i + 3 : size;
+            }
+            else if (startsWith (i, "<!--"))
+            {
+                i = find (i + 4, "-->");
+                i = i < size ? i + 3 : size;
+            }
+            else if (startsWith (i, "<?"))
+            {
+                const size_t end = find (i + 2, "?>");
+
+                if (end >= size)
+                    return true; // unterminated: the parser stops there
+
+                i = end + 2;
+
+                while (i < size && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+                    ++i;
+
+                if (i < size && text[i] != '<')
+                    return false;
+            }
+            else if (startsWith (i, "</"))
+            {
+                --depth;
+                i += 2;
+            }
+            else
+            {
+                if (++depth > maxDepth)
+                    return false;
+
+                ++i;
+            }
+
+        }
+
+        return true;
+    }
+}
+
 void QNGPXReader::parseSong (QNTabSong& song, const juce::MemoryBlock& document)
 {
     const auto text = juce::String::createStringFromData (document.getData(), (int) std::min<size_t> (document.getSize(), (size_t) std::numeric_limits<int>::max()));
+
+    if (! isSafeForXmlParser (reinterpret_cast<const uint8_t*> (text.toRawUTF8()), text.getNumBytesAsUTF8()))
+        return;
+
     juce::XmlDocument parser (text);
 
     if (auto root = parser.getDocumentElement (false))
-        parseScore (*root, song);
+        parseScore (*root, song, getWorkBudget (document.getSize()));
 }
 
 //==============================================================================
@@ -404,6 +501,13 @@ namespace
         std::vector<QNTabNote> notes;
 
         std::unordered_map<int, size_t> rhythmById, voiceById, beatById, noteById;
+
+        /** Copies still allowed while joining; below 0 the score is abandoned. */
+        int64_t budget = 0;
+
+        bool spend (int64_t units) { budget -= units; return budget >= 0; }
+
+        static int64_t costOf (const QNTabBeat& beat) { return 1 + (int64_t) beat.voices[0].notes.size(); }
 
         template <typename Map>
         static void index (Map& map, int id, size_t position) { map.emplace (id, position); } // keeps the first
@@ -897,10 +1001,13 @@ namespace
     }
 
     //==========================================================================
-    void joinNotesIntoBeats (Tables& tables)
+    bool joinNotesIntoBeats (Tables& tables)
     {
         for (auto& beat : tables.beats)
         {
+            if (! tables.spend (Tables::costOf (beat)))
+                return false;
+
             for (auto& placeholder : beat.voices[0].notes)
             {
                 const int index = Tables::find (tables.noteById, placeholder.sourceId);
@@ -926,9 +1033,11 @@ namespace
                 QNGP3Reader::sumBeatEffect (placeholder, beat);
             }
         }
+
+        return true;
     }
 
-    void joinBeatsIntoVoices (Tables& tables)
+    bool joinBeatsIntoVoices (Tables& tables)
     {
         for (auto& record : tables.voices)
         {
@@ -936,8 +1045,13 @@ namespace
             {
                 const int index = Tables::find (tables.beatById, placeholder.sourceId);
 
-                if (index >= 0)
-                    placeholder = tables.beats[(size_t) index];
+                if (index < 0)
+                    continue;
+
+                if (! tables.spend (Tables::costOf (tables.beats[(size_t) index])))
+                    return false;
+
+                placeholder = tables.beats[(size_t) index];
             }
 
             // Fold each grace beat into the first note of the beat behind it.
@@ -970,10 +1084,18 @@ namespace
 
             beats = std::move (kept);
         }
+
+        return true;
     }
 
-    void joinVoicesIntoMeasures (const Tables& tables, QNTabSong& song)
+    bool joinVoicesIntoMeasures (Tables& tables, QNTabSong& song)
     {
+        std::vector<int64_t> voiceCost (tables.voices.size(), 1);
+
+        for (size_t i = 0; i < tables.voices.size(); ++i)
+            for (const auto& beat : tables.voices[i].beats)
+                voiceCost[i] += Tables::costOf (beat);
+
         for (auto& track : song.tracks)
         {
             for (auto& measure : track.measures)
@@ -983,10 +1105,17 @@ namespace
 
                 const int index = Tables::find (tables.voiceById, measure.sourceId);
 
-                if (index >= 0)
-                    measure = tables.voices[(size_t) index];
+                if (index < 0)
+                    continue;
+
+                if (! tables.spend (voiceCost[(size_t) index]))
+                    return false;
+
+                measure = tables.voices[(size_t) index];
             }
         }
+
+        return true;
     }
 
     void layOut (QNTabSong& song)
@@ -1083,9 +1212,10 @@ namespace
     }
 }
 
-void QNGPXReader::parseScore (const juce::XmlElement& root, QNTabSong& song)
+void QNGPXReader::parseScore (const juce::XmlElement& root, QNTabSong& song, int64_t workBudget)
 {
     Tables tables;
+    tables.budget = workBudget;
     readRhythms (findChild (&root, "Rhythms"), tables);
 
     forEachChild (&root, [&] (const Element& section)
@@ -1102,8 +1232,11 @@ void QNGPXReader::parseScore (const juce::XmlElement& root, QNTabSong& song)
         else if (name == "Notes")       readNotes (section, tables);
     });
 
-    joinNotesIntoBeats (tables);
-    joinBeatsIntoVoices (tables);
-    joinVoicesIntoMeasures (tables, song);
+    if (! joinNotesIntoBeats (tables) || ! joinBeatsIntoVoices (tables) || ! joinVoicesIntoMeasures (tables, song))
+    {
+        song.tracks.clear();
+        return;
+    }
+
     layOut (song);
 }

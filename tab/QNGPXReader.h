@@ -61,8 +61,16 @@ public:
     /** Parses a score document and fills song from it. */
     static void parseSong (QNTabSong& song, const juce::MemoryBlock& document);
 
-    /** Fills song from the parsed document element of a score. */
-    static void parseScore (const juce::XmlElement& root, QNTabSong& song);
+    /** Fills song from the parsed document element of a score. Joining the
+        tables copies notes into beats, beats into voices and voices into
+        measures; workBudget caps those copies (one unit per beat and per
+        note), so that ids listed over and over cannot multiply the song
+        beyond what the document can hold. A score over budget is abandoned
+        and leaves the song without tracks. */
+    static void parseScore (const juce::XmlElement& root, QNTabSong& song, int64_t workBudget);
+
+    /** The copy budget for a score document of the given size in bytes. */
+    static int64_t getWorkBudget (size_t documentBytes) noexcept { return (int64_t) (documentBytes / 8) + 100000; }
 
     /** Open-string MIDI notes of a six-string guitar, lowest string first. */
     static constexpr int GB_OPEN_STRING_NOTES[6] = { 40, 45, 50, 55, 59, 64 };

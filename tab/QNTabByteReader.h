@@ -86,7 +86,7 @@ public:
             return {};
 
         require ((size_t) n);
-        auto text = juce::String::createStringFromData (bytes + position, n);
+        auto text = makeText (bytes + position, (size_t) n);
         position += (size_t) n;
         return text;
     }
@@ -102,7 +102,7 @@ public:
             ++length;
 
         position += k;
-        return juce::String::createStringFromData (p, (int) length);
+        return makeText (p, length);
     }
 
     /** Red, green, blue and an ignored byte, as 0xFFRRGGBB. */
@@ -112,6 +112,20 @@ public:
         const auto* p = bytes + position;
         position += 4;
         return (int) (0xff000000u | ((uint32_t) p[0] << 16) | ((uint32_t) p[1] << 8) | (uint32_t) p[2]);
+    }
+
+    /** Text from n bytes the way juce::String::createStringFromData reads it
+        (a UTF-16 byte-order mark, UTF-8, else Windows-1252). UTF-16 text is
+        copied to an aligned buffer first, as JUCE reads it 16 bits at a time. */
+    static juce::String makeText (const uint8_t* p, size_t n)
+    {
+        if (n >= 2 && ((p[0] == 0xff && p[1] == 0xfe) || (p[0] == 0xfe && p[1] == 0xff)))
+        {
+            const juce::MemoryBlock aligned (p, n);
+            return juce::String::createStringFromData (aligned.getData(), (int) n);
+        }
+
+        return juce::String::createStringFromData (p, (int) n);
     }
 
 private:

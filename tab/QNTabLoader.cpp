@@ -75,7 +75,7 @@ QNTabLoader::Result QNTabLoader::loadFromMemory (const void* data, size_t size, 
     else
     {
         const size_t headerBytes = std::min (size, headerSize);
-        auto reader = createReader (juce::String::createStringFromData (data, (int) headerBytes));
+        auto reader = createReader (QNTabByteReader::makeText (static_cast<const uint8_t*> (data), headerBytes));
 
         if (reader == nullptr || size < headerSize)
         {

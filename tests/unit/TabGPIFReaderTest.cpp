@@ -371,6 +371,7 @@ TEST (TabGPIFReader, BrokenDocumentsLeaveNoTracks)
         "not xml at all",
         "<GPIF><Tracks><Track id=\"0\"></Track></Tracks>", // unterminated
         "<GPIF><Bars><Bar><Voices>0</Voices></Bar></Bars><Tracks /></GPIF>",
+        "<GPIF><Tracks><?pi?>text<Track /></Tracks></GPIF>", // would send the XML parser round in a loop
         "<GPIF><Tracks><Track /></Tracks><MasterBars><MasterBar><Time /></MasterBar><MasterBar><Time>0/0</Time></MasterBar></MasterBars>"
         "<Bars><Bar /><Bar><Voices /></Bar><Bar><Voices>7</Voices></Bar></Bars><Voices><Voice /><Voice id=\"7\"><Beats /></Voice></Voices>"
         "<Beats><Beat><Rhythm /><Notes>1 2</Notes><Arpeggio /><Properties><Property name=\"WhammyBar\" /><Property /></Properties></Beat></Beats>"
@@ -384,8 +385,27 @@ TEST (TabGPIFReader, BrokenDocumentsLeaveNoTracks)
         EXPECT_EQ (QNTabLoader::findPlayableTrack (song), -1);
     }
 
+    // Nesting deep enough to exhaust the parser's stack is refused before parsing.
+    juce::String deep;
+    for (int i = 0; i < 100000; ++i)
+        deep << "<a>";
+    EXPECT_TRUE (parse ("<GPIF>" + deep).tracks.empty());
+    juce::String flat;
+    for (int i = 0; i < 1000; ++i)
+        flat << "<Track id=\"" << i << "\"/>";
+    EXPECT_EQ (parse ("<GPIF><Tracks>" + flat + "</Tracks></GPIF>").tracks.size(), 1000u);
+
+    // Ids listed over and over cannot multiply the song beyond what the document holds.
+    ScoreBuilder b;
+    b.track (0);
+    b.masterBar ("4/4");
+    const int note = b.note (0, 1);
+    const int beat = b.beat (b.rhythm ("Quarter"), std::vector<int> (2000, note));
+    b.bar (b.voice (std::vector<int> (5000, beat)));
+    EXPECT_TRUE (parse (b.document()).tracks.empty());
+
     // The last one parses: its pieces are passed over where they lack their content.
-    const auto song = parse (documents[4]);
+    const auto song = parse (documents[5]);
     ASSERT_EQ (song.tracks.size(), 1u);
     EXPECT_TRUE (song.tracks[0].strings.empty());
     EXPECT_EQ (song.tracks[0].measures.size(), 2u); // the third bar has no master bar
