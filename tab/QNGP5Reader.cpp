@@ -3,6 +3,7 @@
 #include "QNTabLayout.h"
 
 #include <algorithm>
+#include <bit>
 
 QNGP5Reader::QNGP5Reader (juce::String versionText)
     : QNGP4Reader (std::move (versionText)),
@@ -219,6 +220,7 @@ int QNGP5Reader::readBeat (QNTabByteReader& in, int start, QNTabMeasure& measure
         readMixTableChange (in, beat.mixTableChange, measure);
 
     const int stringBits = in.readUnsignedByte();
+    voice.notes.reserve (voice.notes.size() + (size_t) std::popcount ((unsigned) stringBits & 0x7fu));
 
     for (int bit = 6; bit >= 0; --bit)
     {

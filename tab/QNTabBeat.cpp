@@ -1,7 +1,6 @@
 #include "QNTabBeat.h"
 
 QNTabBeat::QNTabBeat()
-    : voices (2)
 {
     voices[1].index = 1;
 }

@@ -6,7 +6,7 @@
 #include "QNTabVoice.h"
 
 #include <juce_core/juce_core.h>
-#include <vector>
+#include <array>
 
 /** One beat of a measure: two voices, the beat effects, the mix-table change,
     drawing data and a summary of its notes' effects.
@@ -71,8 +71,8 @@ struct QNTabBeat
     bool notesTrill = false;
     /** A note is accentuated or heavily accentuated. */
     bool notesAccent = false;
-    /** Voice 0 and voice 1. */
-    std::vector<QNTabVoice> voices;
+    /** Voice 0 and voice 1 (held in place: a beat always has exactly two). */
+    std::array<QNTabVoice, 2> voices;
     /** Beat identifier of a GPX score; -1 otherwise. */
     int sourceId = -1;
     /** Velocity from the beat's dynamic mark in a GPX score; 0 without one. */

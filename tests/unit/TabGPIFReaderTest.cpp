@@ -386,14 +386,8 @@ TEST (TabGPIFReader, BrokenDocumentsLeaveNoTracks)
     }
 
     // Nesting deep enough to exhaust the parser's stack is refused before parsing.
-    juce::String deep;
-    for (int i = 0; i < 100000; ++i)
-        deep << "<a>";
-    EXPECT_TRUE (parse ("<GPIF>" + deep).tracks.empty());
-    juce::String flat;
-    for (int i = 0; i < 1000; ++i)
-        flat << "<Track id=\"" << i << "\"/>";
-    EXPECT_EQ (parse ("<GPIF><Tracks>" + flat + "</Tracks></GPIF>").tracks.size(), 1000u);
+    EXPECT_TRUE (parse ("<GPIF>" + juce::String::repeatedString ("<a>", 100000)).tracks.empty());
+    EXPECT_EQ (parse ("<GPIF><Tracks>" + juce::String::repeatedString ("<Track id=\"1\"/>", 1000) + "</Tracks></GPIF>").tracks.size(), 1000u);
 
     // Ids listed over and over cannot multiply the song beyond what the document holds.
     ScoreBuilder b;

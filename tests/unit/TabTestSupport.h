@@ -51,7 +51,6 @@ namespace tabtest
 
     inline BeatSpec quarter (std::vector<NoteSpec> notes) { BeatSpec b; b.notes = std::move (notes); return b; }
     inline BeatSpec withDuration (int duration, std::vector<NoteSpec> notes) { BeatSpec b; b.duration = duration; b.notes = std::move (notes); return b; }
-    inline NoteSpec fretOn (int stringIndex, int fret) { NoteSpec n; n.stringIndex = stringIndex; n.fret = fret; return n; }
 
     /** Four quarter notes on string 1. */
     inline std::vector<BeatSpec> fourQuarters()

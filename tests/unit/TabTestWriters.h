@@ -101,6 +101,9 @@ namespace tabtest
         std::vector<uint8_t> effects; // raw note-effect bytes; sets flag bit 3 when not empty
     };
 
+    /** A plain note on a string (0 = string 1) at a fret. */
+    inline NoteSpec fretOn (int stringIndex, int fret) { NoteSpec n; n.stringIndex = stringIndex; n.fret = fret; return n; }
+
     /** One beat. */
     struct BeatSpec
     {
@@ -342,31 +345,53 @@ namespace tabtest
         }
     };
 
-    /** Compresses plain bytes into a BCFZ body with literal runs and back-references. */
+    /** Compresses plain bytes into a BCFZ body with literal runs and
+        back-references (offsets and lengths below 4096, found through a hash
+        of the next four bytes). */
     inline std::vector<uint8_t> compress (const std::vector<uint8_t>& plain)
     {
         BitWriter w;
+        std::vector<int64_t> lastAt (1 << 16, -1);
+        std::vector<int64_t> previous (plain.size(), -1);
         size_t i = 0;
+        size_t hashed = 0;
+
+        auto hashAt = [&] (size_t at)
+        {
+            uint32_t v = (uint32_t) plain[at] | ((uint32_t) plain[at + 1] << 8) | ((uint32_t) plain[at + 2] << 16) | ((uint32_t) plain[at + 3] << 24);
+            return (v * 2654435761u) >> 16;
+        };
 
         while (i < plain.size())
         {
-            // Longest earlier match within the window, with the length capped by the offset.
             int bestLength = 0, bestOffset = 0;
-            const size_t window = std::min<size_t> (i, 4095);
 
-            for (size_t offset = 1; offset <= window; ++offset)
+            // Every position before i is in the hash chains.
+            for (; hashed < i && hashed + 4 <= plain.size(); ++hashed)
             {
-                int length = 0;
-                while (length < (int) offset && length < 4095 && i + (size_t) length < plain.size()
-                       && plain[i - offset + (size_t) length] == plain[i + (size_t) length])
-                    ++length;
-                if (length > bestLength)
+                const auto h = hashAt (hashed);
+                previous[hashed] = lastAt[h];
+                lastAt[h] = (int64_t) hashed;
+            }
+
+            if (i + 4 <= plain.size())
+            {
+                int64_t candidate = lastAt[hashAt (i)];
+
+                for (int tries = 0; tries < 32 && candidate >= 0 && i - (size_t) candidate <= 4095; ++tries)
                 {
-                    bestLength = length;
-                    bestOffset = (int) offset;
+                    const size_t offset = i - (size_t) candidate;
+                    int length = 0;
+                    while (length < (int) offset && length < 4095 && i + (size_t) length < plain.size()
+                           && plain[(size_t) candidate + (size_t) length] == plain[i + (size_t) length])
+                        ++length;
+                    if (length > bestLength)
+                    {
+                        bestLength = length;
+                        bestOffset = (int) offset;
+                    }
+                    candidate = previous[(size_t) candidate];
                 }
-                if (bestLength >= 4095)
-                    break;
             }
 
             if (bestLength >= 4)
@@ -446,9 +471,21 @@ namespace tabtest
 
     //==========================================================================
     /** Builds a score document table by table; every add returns the new element's id. */
+    /** A text that grows at the back in amortised constant time. */
+    struct Text
+    {
+        std::string s;
+
+        Text& operator<< (const char* t) { s += t; return *this; }
+        Text& operator<< (const std::string& t) { s += t; return *this; }
+        Text& operator<< (const juce::String& t) { s += t.toStdString(); return *this; }
+        Text& operator<< (int v) { s += std::to_string (v); return *this; }
+        Text& operator= (const juce::String& t) { s = t.toStdString(); return *this; }
+    };
+
     struct ScoreBuilder
     {
-        juce::String score, masterTrack, tracks, masterBars, bars, voices, beats, notes, rhythms, extraSections;
+        Text score, masterTrack, tracks, masterBars, bars, voices, beats, notes, rhythms, extraSections;
         int noteCount = 0, beatCount = 0, voiceCount = 0, rhythmCount = 0;
 
         static juce::String cdata (const juce::String& t) { return "<![CDATA[" + t + "]]>"; }
@@ -521,12 +558,13 @@ namespace tabtest
 
         juce::String document() const
         {
-            return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GPIF version=\"6\">\n<GPRevision>1</GPRevision>\n"
-                   "<Score>" + score + "</Score>\n"
-                   "<MasterTrack><Tracks>0</Tracks><Automations>" + masterTrack + "</Automations></MasterTrack>\n"
-                   "<Tracks>" + tracks + "</Tracks>\n<MasterBars>" + masterBars + "</MasterBars>\n<Bars>" + bars + "</Bars>\n"
-                   "<Voices>" + voices + "</Voices>\n<Beats>" + beats + "</Beats>\n<Notes>" + notes + "</Notes>\n"
-                   "<Rhythms>" + rhythms + "</Rhythms>\n" + extraSections + "</GPIF>\n";
+            const std::string d = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GPIF version=\"6\">\n<GPRevision>1</GPRevision>\n"
+                   "<Score>" + score.s + "</Score>\n"
+                   "<MasterTrack><Tracks>0</Tracks><Automations>" + masterTrack.s + "</Automations></MasterTrack>\n"
+                   "<Tracks>" + tracks.s + "</Tracks>\n<MasterBars>" + masterBars.s + "</MasterBars>\n<Bars>" + bars.s + "</Bars>\n"
+                   "<Voices>" + voices.s + "</Voices>\n<Beats>" + beats.s + "</Beats>\n<Notes>" + notes.s + "</Notes>\n"
+                   "<Rhythms>" + rhythms.s + "</Rhythms>\n" + extraSections.s + "</GPIF>\n";
+            return juce::String::fromUTF8 (d.data(), (int) d.size());
         }
     };
 
