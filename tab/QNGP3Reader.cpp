@@ -55,7 +55,7 @@ void QNGP3Reader::readSong (QNTabByteReader& in, QNTabSong& song)
     const int measureCount = in.readInt();
     const int trackCount = in.readInt();
     in.requireCount (measureCount, 1);
-    in.requireCount (trackCount, 1);
+    in.requireCount (trackCount, minTrackBytes);
     in.requireCount ((int64_t) measureCount * trackCount, minTrackMeasureBytes);
 
     readMeasureHeaders (in, song, measureCount);

@@ -110,6 +110,10 @@ protected:
     /** True when the version text names a version 5 file. */
     bool isVersion5() const;
 
+    /** Fewest bytes a track record takes in any version (flags, name,
+        strings, port, channels, frets, capo, colour). */
+    static constexpr size_t minTrackBytes = 98;
+
     /** Index in the measure of the beat getBeat returned last. */
     int lastBeatIndex = -1;
 };

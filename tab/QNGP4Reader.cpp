@@ -23,7 +23,7 @@ void QNGP4Reader::readSong (QNTabByteReader& in, QNTabSong& song)
     const int measureCount = in.readInt();
     const int trackCount = in.readInt();
     in.requireCount (measureCount, 1);
-    in.requireCount (trackCount, 1);
+    in.requireCount (trackCount, minTrackBytes);
     in.requireCount ((int64_t) measureCount * trackCount, 4);
 
     readMeasureHeaders (in, song, measureCount);

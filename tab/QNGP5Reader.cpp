@@ -32,7 +32,7 @@ void QNGP5Reader::readSong (QNTabByteReader& in, QNTabSong& song)
     const int measureCount = in.readInt();
     const int trackCount = in.readInt();
     in.requireCount (measureCount, 1);
-    in.requireCount (trackCount, 1);
+    in.requireCount (trackCount, minTrackBytes);
     in.requireCount ((int64_t) measureCount * trackCount, 9);
 
     readMeasureHeaders (in, song, measureCount);

@@ -845,9 +845,10 @@ namespace
                 const auto* xProperty = findChild (findChild (&b, "XProperties"), "XProperty");
                 const auto* intChild = findChild (xProperty, "Int");
 
-                // Without the speed the stroke keeps the slowest spread.
+                // Without the speed the stroke takes the 64th-note spread;
+                // a speed beyond 1920 still gives a note value, never 0.
                 const int x = intChild != nullptr ? numberOf (textOf (intChild)) : 0;
-                beat.effect.strokeValue = x < 31 ? 64 : 1920 / x;
+                beat.effect.strokeValue = x < 31 ? 64 : std::max (1, 1920 / x);
             }
 
             Tables::index (tables.beatById, beat.sourceId, tables.beats.size());

@@ -46,6 +46,13 @@ QNTabLoader::Result QNTabLoader::loadFile (const juce::File& file)
 {
     juce::MemoryBlock contents;
 
+    if (file.existsAsFile() && file.getSize() > (juce::int64) maxFileSize)
+    {
+        Result result;
+        result.error = "The tab file is too large.";
+        return result;
+    }
+
     if (! file.existsAsFile() || ! file.loadFileAsData (contents))
     {
         Result result;
@@ -59,6 +66,13 @@ QNTabLoader::Result QNTabLoader::loadFile (const juce::File& file)
 QNTabLoader::Result QNTabLoader::loadFromMemory (const void* data, size_t size, const juce::String& path)
 {
     Result result;
+
+    if (size > maxFileSize)
+    {
+        result.error = "The tab file is too large.";
+        return result;
+    }
+
     auto song = std::make_unique<QNTabSong>();
     const auto extension = path.containsChar ('.') ? path.fromLastOccurrenceOf (".", false, false) : path;
 

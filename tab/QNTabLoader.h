@@ -49,4 +49,8 @@ public:
 
     /** Size of the version header of a Zuvaza Pro file. */
     static constexpr size_t headerSize = 31;
+
+    /** Largest file accepted (bytes). A read song takes up to a few hundred
+        times its file's size in memory; real tab files stay far below this. */
+    static constexpr size_t maxFileSize = 64u * 1024u * 1024u;
 };

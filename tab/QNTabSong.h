@@ -93,4 +93,8 @@ struct QNTabSong
     int tripletFeel = 0;
     /** The tracks. */
     std::vector<QNTabTrack> tracks;
+
+    /** The tempo to divide by: tempo when it is above 0, else 120 (files may
+        hold 0 or a negative tempo). */
+    int getPlaybackTempo() const noexcept { return tempo > 0 ? tempo : 120; }
 };

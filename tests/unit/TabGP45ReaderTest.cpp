@@ -99,7 +99,8 @@ TEST (TabGP4Reader, HarmonicBytes)
     {
         std::vector<uint8_t> fx { 0, 0x10, (uint8_t) c.byte };
         fx.insert (fx.end(), c.more.begin(), c.more.end());
-        const auto& e = firstNote (readOneBeat (Version::v4, noteWithEffects (fx))).effect;
+        const auto song = readOneBeat (Version::v4, noteWithEffects (fx));
+        const auto& e = firstNote (song).effect;
         EXPECT_TRUE (e.harmonic);
         EXPECT_EQ (e.harmonicType, c.type) << c.byte;
         EXPECT_EQ (e.harmonicData, c.data) << c.byte;
@@ -112,7 +113,8 @@ TEST (TabGP4Reader, OnlyVibratoKeepsTheTemplate)
     NoteSpec n = fretOn (0, 3);
     n.extraFlags = 0x40; // accentuated
     n.effects = { 0, 0x40 };
-    const auto& note = firstNote (readOneBeat (Version::v4, quarter ({ n })));
+    const auto song = readOneBeat (Version::v4, quarter ({ n }));
+    const auto& note = firstNote (song);
     EXPECT_TRUE (note.effect.vibrato);
     EXPECT_TRUE (note.effect.accentuated);
     EXPECT_FALSE (note.effect.slide);
@@ -249,7 +251,8 @@ TEST (TabGP5Reader, HarmonicFixUpAndGrace)
     for (const auto& c : cases)
     {
         const std::vector<uint8_t> fx { 0, 0x10, 2, (uint8_t) c.note, (uint8_t) c.accidental, (uint8_t) c.octave };
-        const auto& e = firstNote (readOneBeat (Version::v500, noteWithEffects (fx, c.fret, c.stringIndex))).effect;
+        const auto song = readOneBeat (Version::v500, noteWithEffects (fx, c.fret, c.stringIndex));
+        const auto& e = firstNote (song).effect;
         EXPECT_EQ (e.harmonicType, 1);
         EXPECT_EQ (e.harmonicData, c.expected) << c.stringIndex << " " << c.octave;
     }
@@ -257,7 +260,8 @@ TEST (TabGP5Reader, HarmonicFixUpAndGrace)
     for (const auto& [transition, expected] : std::vector<std::pair<int, int>> { { 0, 3 }, { 1, 1 }, { 2, 2 }, { 3, 3 }, { 9, 0 } })
     {
         const std::vector<uint8_t> fx { 0x10, 0, 4, 6, (uint8_t) transition, 32, 1 };
-        const auto& e = firstNote (readOneBeat (Version::v510, noteWithEffects (fx))).effect;
+        const auto song = readOneBeat (Version::v510, noteWithEffects (fx));
+        const auto& e = firstNote (song).effect;
         EXPECT_TRUE (e.grace);
         EXPECT_EQ (e.graceFret, 4);
         EXPECT_EQ (e.graceTransition, expected);

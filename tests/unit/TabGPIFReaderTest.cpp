@@ -175,10 +175,11 @@ TEST (TabGPIFReader, RhythmsAndBeats)
                                               "<Property name=\"WhammyBarDestinationValue\"><Float>-50</Float></Property></Properties>"));
     m.add (b.beat (9, { b.note (0, 1) }));
     m.add (b.beat (77, {}));
+    m.add (b.beat (m.quarter, {}, "<Arpeggio>Up</Arpeggio><XProperties><XProperty><Int>5000</Int></XProperty></XProperties>"));
 
     const auto song = m.read();
     const auto& beats = song.tracks[0].measures[0].beats;
-    ASSERT_EQ (beats.size(), 5u);
+    ASSERT_EQ (beats.size(), 6u);
 
     EXPECT_EQ (beats[0].getDuration().value, 8);
     EXPECT_EQ (beats[0].getDuration().getTicks(), 320);
@@ -209,6 +210,7 @@ TEST (TabGPIFReader, RhythmsAndBeats)
     EXPECT_EQ (beats[3].getDuration().tupletEnters, 1); // a tuplet without numbers counts as none
     EXPECT_EQ (beats[3].getDuration().getTicks(), 240);
     EXPECT_EQ (beats[4].getDuration().value, 1);        // no such rhythm: a whole note
+    EXPECT_EQ (beats[5].effect.strokeValue, 1);         // a very slow stroke never gives a note value of 0
 }
 
 TEST (TabGPIFReader, NoteElementsAndProperties)
