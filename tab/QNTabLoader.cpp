@@ -76,50 +76,49 @@ QNTabLoader::Result QNTabLoader::loadFromMemory (const void* data, size_t size, 
     auto song = std::make_unique<QNTabSong>();
     const auto extension = path.containsChar ('.') ? path.fromLastOccurrenceOf (".", false, false) : path;
 
-    if (extension == "gpx")
+    try
     {
-        QNGPXReader reader (data, size);
-
-        if (! reader.readSong (*song))
+        if (extension == "gpx")
         {
-            result.error = "The GPX file holds no score.";
-            return result;
+            QNGPXReader reader (data, size);
+
+            if (! reader.readSong (*song))
+            {
+                result.error = "The GPX file holds no score.";
+                return result;
+            }
         }
-    }
-    else
-    {
-        const size_t headerBytes = std::min (size, headerSize);
-        auto reader = createReader (QNTabByteReader::makeText (static_cast<const uint8_t*> (data), headerBytes));
-
-        if (reader == nullptr || size < headerSize)
+        else
         {
-            result.error = "The file is not a tab file of a known version.";
-            return result;
-        }
+            const size_t headerBytes = std::min (size, headerSize);
+            auto reader = createReader (QNTabByteReader::makeText (static_cast<const uint8_t*> (data), headerBytes));
 
-        QNTabByteReader in (static_cast<const uint8_t*> (data) + headerSize, size - headerSize);
+            if (reader == nullptr || size < headerSize)
+            {
+                result.error = "The file is not a tab file of a known version.";
+                return result;
+            }
 
-        try
-        {
+            QNTabByteReader in (static_cast<const uint8_t*> (data) + headerSize, size - headerSize);
             reader->readSong (in, *song);
         }
-        catch (const QNTabLoadError& e)
-        {
-            result.error = "The tab file is damaged (" + juce::String (e.what()) + " at byte "
-                         + juce::String ((juce::int64) (e.position + headerSize)) + ").";
-            result.errorPosition = (int64_t) (e.position + headerSize);
-            return result;
-        }
-        catch (const std::bad_alloc&)
-        {
-            result.error = "The tab file is too large to load.";
-            return result;
-        }
-        catch (const std::exception& e)
-        {
-            result.error = "The tab file could not be read (" + juce::String (e.what()) + ").";
-            return result;
-        }
+    }
+    catch (const QNTabLoadError& e)
+    {
+        result.error = "The tab file is damaged (" + juce::String (e.what()) + " at byte "
+                     + juce::String ((juce::int64) (e.position + headerSize)) + ").";
+        result.errorPosition = (int64_t) (e.position + headerSize);
+        return result;
+    }
+    catch (const std::bad_alloc&)
+    {
+        result.error = "The tab file is too large to load.";
+        return result;
+    }
+    catch (const std::exception& e)
+    {
+        result.error = "The tab file could not be read (" + juce::String (e.what()) + ").";
+        return result;
     }
 
     const int trackIndex = findPlayableTrack (*song);
