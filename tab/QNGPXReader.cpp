@@ -38,12 +38,12 @@ int8_t QNGPXReader::readByte() noexcept
         return (int8_t) currentByte;
     }
 
-    int value = 0;
-
-    for (int i = 0; i < 8; ++i)
-        value = (value << 1) | readBit();
-
-    return (int8_t) (uint8_t) value;
+    // The rest of the current byte, then the top bits of the next one.
+    const int used = bitPosition;
+    const int high = (currentByte << used) & 0xff;
+    currentByte = position < size ? data[position] : 0;
+    position = std::min (position + 1, size);
+    return (int8_t) (uint8_t) (high | (currentByte >> (8 - used)));
 }
 
 int QNGPXReader::readBits (int n) noexcept
@@ -285,15 +285,12 @@ namespace
 
         while (i < size)
         {
-            if (text[i] != '<')
-            {
-                // An element closed in its own tag does not nest.
-                if (text[i] == '/' && i + 1 < size && text[i + 1] == '>')
-                    --depth;
+            const auto* next = static_cast<const uint8_t*> (std::memchr (text + i, '<', size - i));
 
-                ++i;
-                continue;
-            }
+            if (next == nullptr)
+                break;
+
+            i = (size_t) (next - text);
 
             if (startsWith (i, "<![CDATA["))
             {
@@ -330,9 +327,17 @@ namespace
                 if (++depth > maxDepth)
                     return false;
 
-                ++i;
-            }
+                const auto* close = static_cast<const uint8_t*> (std::memchr (text + i + 1, '>', size - i - 1));
 
+                if (close == nullptr)
+                    return true; // unterminated: the parser stops there
+
+                // An element closed in its own tag does not nest.
+                if (close[-1] == '/')
+                    --depth;
+
+                i = (size_t) (close - text) + 1;
+            }
         }
 
         return true;
@@ -343,7 +348,9 @@ void QNGPXReader::parseSong (QNTabSong& song, const juce::MemoryBlock& document)
 {
     const auto text = juce::String::createStringFromData (document.getData(), (int) std::min<size_t> (document.getSize(), (size_t) std::numeric_limits<int>::max()));
 
-    if (! isSafeForXmlParser (reinterpret_cast<const uint8_t*> (text.toRawUTF8()), text.getNumBytesAsUTF8()))
+    const char* utf8 = text.toRawUTF8();
+
+    if (! isSafeForXmlParser (reinterpret_cast<const uint8_t*> (utf8), std::strlen (utf8)))
         return;
 
     juce::XmlDocument parser (text);
@@ -413,12 +420,42 @@ namespace
         return numberOf (e->getStringAttribute (name));
     }
 
-    juce::StringArray listOf (const juce::String& text)
+    /** The numbers of a list: the text split at spaces, tabs, carriage returns
+        and line feeds, empty items dropped, each item read by the leading-integer
+        rule of numberOf. */
+    std::vector<int> numbersOf (const juce::String& text)
     {
-        juce::StringArray items;
-        items.addTokens (text, " \n\r\t", {});
-        items.removeEmptyStrings();
-        return items;
+        std::vector<int> numbers;
+        const char* p = text.toRawUTF8();
+
+        auto isSeparator = [] (char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+
+        while (*p != 0)
+        {
+            while (isSeparator (*p))
+                ++p;
+
+            if (*p == 0)
+                break;
+
+            bool negative = false;
+
+            if (*p == '-' || *p == '+')
+                negative = *p++ == '-';
+
+            int64_t value = 0;
+
+            for (; *p >= '0' && *p <= '9'; ++p)
+                value = std::min<int64_t> (value * 10 + (*p - '0'), (int64_t) std::numeric_limits<int>::max() + 1);
+
+            value = negative ? -value : value;
+            numbers.push_back ((int) std::clamp<int64_t> (value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+
+            while (*p != 0 && ! isSeparator (*p))
+                ++p;
+        }
+
+        return numbers;
     }
 
     template <typename Fn>
@@ -607,11 +644,11 @@ namespace
 
                 if (name == "Tuning")
                 {
-                    const auto pitches = listOf (textOf (findChild (&property, "Pitches")));
-                    const int n = pitches.size();
+                    const auto pitches = numbersOf (textOf (findChild (&property, "Pitches")));
+                    const int n = (int) pitches.size();
 
                     for (int j = 0; j < n; ++j)
-                        track.strings.push_back ({ j + 1, numberOf (pitches[n - 1 - j]) });
+                        track.strings.push_back ({ j + 1, pitches[(size_t) (n - 1 - j)] });
                 }
                 else if (name == "CapoFret")
                 {
@@ -658,10 +695,8 @@ namespace
                 {
                     uint32_t mask = 0;
 
-                    for (const auto& item : listOf (textOf (&c)))
+                    for (const int n : numbersOf (textOf (&c)))
                     {
-                        const int n = numberOf (item);
-
                         if (n >= 1 && n <= 32)
                             mask |= 1u << (n - 1);
                     }
@@ -696,8 +731,8 @@ namespace
 
         forEachChild (&bars, [&] (const Element& bar)
         {
-            const auto voices = listOf (textOf (findChild (&bar, "Voices")));
-            const int v = voices.isEmpty() ? 0 : numberOf (voices[0]);
+            const auto voices = numbersOf (textOf (findChild (&bar, "Voices")));
+            const int v = voices.empty() ? 0 : voices[0];
 
             // A bar without a first voice still takes its place, so that the
             // track's measures stay paired with the master bars.
@@ -733,14 +768,11 @@ namespace
 
             if (const auto* beats = findChild (&v, "Beats"))
             {
-                const auto ids = listOf (textOf (beats));
-                record.beats.reserve ((size_t) ids.size());
+                const auto ids = numbersOf (textOf (beats));
+                record.beats.resize (ids.size());
 
-                for (const auto& id : ids)
-                {
-                    record.beats.emplace_back();
-                    record.beats.back().sourceId = numberOf (id);
-                }
+                for (size_t i = 0; i < ids.size(); ++i)
+                    record.beats[i].sourceId = ids[i];
             }
 
             Tables::index (tables.voiceById, record.sourceId, tables.voices.size());
@@ -791,12 +823,13 @@ namespace
 
                 if (name == "Notes")
                 {
-                    for (const auto& id : listOf (textOf (&c)))
-                    {
-                        QNTabNote placeholder;
-                        placeholder.sourceId = numberOf (id);
-                        beat.voices[0].notes.push_back (std::move (placeholder));
-                    }
+                    const auto ids = numbersOf (textOf (&c));
+                    auto& notes = beat.voices[0].notes;
+                    const size_t first = notes.size();
+                    notes.resize (first + ids.size());
+
+                    for (size_t i = 0; i < ids.size(); ++i)
+                        notes[first + i].sourceId = ids[i];
                 }
                 else if (name == "Rhythm")
                 {
@@ -1002,8 +1035,26 @@ namespace
     }
 
     //==========================================================================
+    /** Gives target the table entry at index: a copy while later look-ups
+        still need the entry, the entry itself at its last use. */
+    template <typename Record>
+    void takeEntry (Record& target, std::vector<Record>& table, std::vector<int>& usesLeft, size_t index)
+    {
+        if (--usesLeft[index] == 0)
+            target = std::move (table[index]);
+        else
+            target = table[index];
+    }
+
     bool joinNotesIntoBeats (Tables& tables)
     {
+        std::vector<int> usesLeft (tables.notes.size(), 0);
+
+        for (const auto& beat : tables.beats)
+            for (const auto& placeholder : beat.voices[0].notes)
+                if (const int index = Tables::find (tables.noteById, placeholder.sourceId); index >= 0)
+                    ++usesLeft[(size_t) index];
+
         for (auto& beat : tables.beats)
         {
             if (! tables.spend (Tables::costOf (beat)))
@@ -1016,7 +1067,7 @@ namespace
                 if (index < 0)
                     continue;
 
-                placeholder = tables.notes[(size_t) index];
+                takeEntry (placeholder, tables.notes, usesLeft, (size_t) index);
 
                 // A beat without a dynamic mark leaves the note's own velocity.
                 if (beat.dynamicVelocity > 0)
@@ -1040,6 +1091,13 @@ namespace
 
     bool joinBeatsIntoVoices (Tables& tables)
     {
+        std::vector<int> usesLeft (tables.beats.size(), 0);
+
+        for (const auto& record : tables.voices)
+            for (const auto& placeholder : record.beats)
+                if (const int index = Tables::find (tables.beatById, placeholder.sourceId); index >= 0)
+                    ++usesLeft[(size_t) index];
+
         for (auto& record : tables.voices)
         {
             for (auto& placeholder : record.beats)
@@ -1052,13 +1110,13 @@ namespace
                 if (! tables.spend (Tables::costOf (tables.beats[(size_t) index])))
                     return false;
 
-                placeholder = tables.beats[(size_t) index];
+                takeEntry (placeholder, tables.beats, usesLeft, (size_t) index);
             }
 
-            // Fold each grace beat into the first note of the beat behind it.
+            // Fold each grace beat into the first note of the beat behind it,
+            // then close the gaps in place.
             auto& beats = record.beats;
-            std::vector<QNTabBeat> kept;
-            kept.reserve (beats.size());
+            size_t kept = 0;
 
             for (size_t i = 0; i < beats.size(); ++i)
             {
@@ -1066,7 +1124,10 @@ namespace
 
                 if (! beat.graceBeat)
                 {
-                    kept.push_back (std::move (beat));
+                    if (kept != i)
+                        beats[kept] = std::move (beat);
+
+                    ++kept;
                     continue;
                 }
 
@@ -1083,7 +1144,7 @@ namespace
                 }
             }
 
-            beats = std::move (kept);
+            beats.erase (beats.begin() + (std::ptrdiff_t) kept, beats.end());
         }
 
         return true;
@@ -1096,6 +1157,13 @@ namespace
         for (size_t i = 0; i < tables.voices.size(); ++i)
             for (const auto& beat : tables.voices[i].beats)
                 voiceCost[i] += Tables::costOf (beat);
+
+        std::vector<int> usesLeft (tables.voices.size(), 0);
+
+        for (const auto& track : song.tracks)
+            for (const auto& measure : track.measures)
+                if (const int index = measure.sourceId < 0 ? -1 : Tables::find (tables.voiceById, measure.sourceId); index >= 0)
+                    ++usesLeft[(size_t) index];
 
         for (auto& track : song.tracks)
         {
@@ -1112,7 +1180,7 @@ namespace
                 if (! tables.spend (voiceCost[(size_t) index]))
                     return false;
 
-                measure = tables.voices[(size_t) index];
+                takeEntry (measure, tables.voices, usesLeft, (size_t) index);
             }
         }
 
@@ -1179,11 +1247,12 @@ namespace
                         }
                     }
 
-                    std::vector<QNTabNote> kept;
-                    kept.reserve (notes.size());
+                    size_t kept = 0;
 
-                    for (auto& note : notes)
+                    for (size_t n = 0; n < notes.size(); ++n)
                     {
+                        auto& note = notes[n];
+
                         // Document strings count from the lowest; the model's from the highest.
                         const int64_t number = (int64_t) stringCount - note.string;
 
@@ -1199,10 +1268,13 @@ namespace
                             originLetRing = note.effect.letRing;
                         }
 
-                        kept.push_back (std::move (note));
+                        if (kept != n)
+                            notes[kept] = std::move (note);
+
+                        ++kept;
                     }
 
-                    notes = std::move (kept);
+                    notes.erase (notes.begin() + (std::ptrdiff_t) kept, notes.end());
                 }
 
                 x = QNTabLayout::endMeasure (measure, x);

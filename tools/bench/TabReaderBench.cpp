@@ -165,22 +165,28 @@ int main()
     image.addFile ("score.gpif", toBytes (document));
     const auto container = image.compressedFile();
 
-    const double xmlSeconds = secondsOf ([&]
-    {
-        juce::XmlDocument parser (document);
-        auto root = parser.getDocumentElement (false);
-        if (root == nullptr)
-            std::abort();
-    }, 5);
-
+    // Side by side: the two runs alternate, so that both meet the same heap.
+    double xmlSeconds = 1e30, gpxSeconds = 1e30;
     size_t measures = 0;
-    const double gpxSeconds = secondsOf ([&]
+
+    for (int r = 0; r < 7; ++r)
     {
-        QNGPXReader reader (container.data(), container.size());
-        QNTabSong song;
-        reader.readSong (song);
-        measures = song.tracks.empty() ? 0 : song.tracks[0].measures.size();
-    }, 5);
+        xmlSeconds = std::min (xmlSeconds, secondsOf ([&]
+        {
+            juce::XmlDocument parser (document);
+            auto root = parser.getDocumentElement (false);
+            if (root == nullptr)
+                std::abort();
+        }, 1));
+
+        gpxSeconds = std::min (gpxSeconds, secondsOf ([&]
+        {
+            QNGPXReader reader (container.data(), container.size());
+            QNTabSong song;
+            reader.readSong (song);
+            measures = song.tracks.empty() ? 0 : song.tracks[0].measures.size();
+        }, 1));
+    }
 
     std::printf ("  score %.1f MB, container %.1f MB, %zu measures per track\n", (double) document.getNumBytesAsUTF8() / 1e6,
                  (double) container.size() / 1e6, measures);
