@@ -1,0 +1,989 @@
+#include "QNGP3Reader.h"
+
+#include "QNTabLayout.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
+
+namespace
+{
+    // Smallest number of bytes that each item of a counted list takes in the
+    // file; a count is rejected when that many items cannot follow.
+    constexpr size_t minBeatBytes = 3;        // flags, duration, string byte
+    constexpr size_t minTrackMeasureBytes = 4; // beat count
+    constexpr size_t bendPointBytes = 9;
+    constexpr int maxBeatsPerMeasure = 500;
+    constexpr int maxStrings = 7;
+
+    int clampTick (int64_t tick) noexcept
+    {
+        return (int) std::clamp<int64_t> (tick, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    }
+}
+
+QNGP3Reader::QNGP3Reader (juce::String versionText)
+    : version (std::move (versionText))
+{
+}
+
+bool QNGP3Reader::isVersion5() const
+{
+    return version == "FICHIER ZUVAZA PRO v5.00" || version == "FICHIER ZUVAZA PRO v5.10"
+        || version == "FICHIER ZUVAZA PRO v5";
+}
+
+int QNGP3Reader::toVelocity (int dynamic) noexcept
+{
+    return std::clamp (16 * dynamic - 1, 15, 127);
+}
+
+//==============================================================================
+void QNGP3Reader::readSong (QNTabByteReader& in, QNTabSong& song)
+{
+    readInfo (in, song);
+    song.tripletFeel = in.readByte() > 0 ? 1 : 0;
+    song.tempo = in.readInt();
+    song.hideTempo = false;
+    song.key = in.readInt();
+    song.octave = 0;
+
+    std::vector<QNTabMidiChannel> channels;
+    readMidiChannels (in, channels);
+
+    const int measureCount = in.readInt();
+    const int trackCount = in.readInt();
+    in.requireCount (measureCount, 1);
+    in.requireCount (trackCount, minTrackBytes);
+    in.requireCount ((int64_t) measureCount * trackCount, minTrackMeasureBytes);
+
+    readMeasureHeaders (in, song, measureCount);
+    readTracks (in, song, trackCount, channels);
+    readMeasures (in, song);
+}
+
+void QNGP3Reader::readInfo (QNTabByteReader& in, QNTabSong& song)
+{
+    song.title = in.readIntSizeText();
+    song.subtitle = in.readIntSizeText();
+    song.artist = in.readIntSizeText();
+    song.album = in.readIntSizeText();
+    song.words = in.readIntSizeText();
+    song.music = song.words;
+    song.copyright = in.readIntSizeText();
+    song.tabAuthor = in.readIntSizeText();
+    song.instructions = in.readIntSizeText();
+
+    const int notices = in.readInt();
+    in.requireCount (std::max (0, notices), 4);
+
+    for (int i = 0; i < notices; ++i)
+        in.readIntSizeText();
+}
+
+void QNGP3Reader::readMidiChannels (QNTabByteReader& in, std::vector<QNTabMidiChannel>& channels)
+{
+    channels.resize (64);
+
+    for (int i = 0; i < 64; ++i)
+    {
+        auto& c = channels[(size_t) i];
+        c.channel = i;
+        c.effectChannel = i;
+        c.program = in.readInt();
+        c.volume = in.readByte();
+        c.balance = in.readByte();
+        c.chorus = in.readByte();
+        c.reverb = in.readByte();
+        c.phaser = in.readByte();
+        c.tremolo = in.readByte();
+        in.skip (2);
+    }
+}
+
+void QNGP3Reader::readMeasureHeaders (QNTabByteReader& in, QNTabSong& song, int count)
+{
+    QNTabTimeSignature running;
+    song.measureHeaders.reserve ((size_t) std::max (0, count));
+
+    for (int i = 0; i < count; ++i)
+        song.measureHeaders.push_back (readMeasureHeader (in, song, i, running));
+}
+
+QNTabMeasureHeader QNGP3Reader::readMeasureHeader (QNTabByteReader& in, QNTabSong& song, int index, QNTabTimeSignature& running)
+{
+    QNTabMeasureHeader header;
+    header.number = index + 1;
+    header.start = 0;
+    header.tempo = song.tempo;
+    header.tripletFeel = song.tripletFeel;
+
+    const int flags = in.readUnsignedByte();
+
+    if (flags & 0x01)
+        running.numerator = in.readByte();
+    if (flags & 0x02)
+        running.denominator.value = in.readByte();
+    if (flags & 0x04)
+        header.repeatOpen = true;
+
+    header.timeSignature = running;
+
+    if (flags & 0x08)
+        header.repeatClose = in.readByte();
+    if (flags & 0x10)
+        header.alternateEndings = parseRepeatAlternative (song, header.number, in.readUnsignedByte());
+    if (flags & 0x20)
+        readMarker (in, header);
+
+    if (flags & 0x40)
+    {
+        const int key = in.readByte();
+        header.keySignature = key >= 0 ? key : 7 - key;
+        header.keyType = in.readByte();
+    }
+    else if (header.number > 1 && ! song.measureHeaders.empty())
+    {
+        header.keySignature = song.measureHeaders.back().keySignature;
+        header.keyType = song.measureHeaders.back().keyType;
+    }
+
+    if (flags & 0x80)
+        header.doubleBar = true;
+
+    return header;
+}
+
+void QNGP3Reader::readMarker (QNTabByteReader& in, QNTabMeasureHeader& header)
+{
+    header.marker = in.readIntSizeText();
+    header.markerColor = readColor (in);
+}
+
+int QNGP3Reader::parseRepeatAlternative (QNTabSong& song, int measureNumber, int count)
+{
+    int mask = 0;
+
+    for (const auto& h : song.measureHeaders)
+    {
+        if (h.number == measureNumber)
+            break;
+
+        if (h.repeatOpen)
+            mask = 0;
+
+        mask |= h.alternateEndings;
+    }
+
+    // The next count endings of the section: the lowest bits not taken yet.
+    const int c = std::min (count, 8);
+    int result = 0;
+    int taken = 0;
+
+    for (int bit = 0; bit < 8 && taken < c; ++bit)
+    {
+        if ((mask & (1 << bit)) == 0)
+        {
+            result |= 1 << bit;
+            ++taken;
+        }
+    }
+
+    return result;
+}
+
+void QNGP3Reader::readTracks (QNTabByteReader& in, QNTabSong& song, int count, const std::vector<QNTabMidiChannel>& channels)
+{
+    song.tracks.reserve ((size_t) std::max (0, count));
+
+    for (int i = 0; i < count; ++i)
+    {
+        QNTabTrack track;
+        const int flags = in.readUnsignedByte();
+        track.percussion = (flags & 0x01) != 0;
+        track.twelveString = (flags & 0x02) != 0;
+        track.banjo = (flags & 0x04) != 0;
+        track.number = i + 1;
+        track.name = in.readFixedText (41);
+
+        const int stringCount = in.readInt();
+
+        for (int k = 0; k < maxStrings; ++k)
+        {
+            const int tuning = in.readInt();
+
+            if (k < stringCount)
+                track.strings.push_back ({ k + 1, tuning });
+        }
+
+        track.port = in.readInt();
+        readChannel (in, track, channels);
+        track.fretCount = in.readInt();
+        track.capo = in.readInt();
+        track.color = readColor (in);
+        song.tracks.push_back (std::move (track));
+    }
+}
+
+void QNGP3Reader::readChannel (QNTabByteReader& in, QNTabTrack& track, const std::vector<QNTabMidiChannel>& channels)
+{
+    const int channel = in.readInt();
+    const int effectChannel = in.readInt();
+
+    if (channel >= 1 && channel <= (int) channels.size())
+    {
+        const auto& record = channels[(size_t) channel - 1];
+        track.channel = record;
+
+        if (track.channel.program < 0)
+            track.channel.program = 0;
+
+        if (record.channel == 9)
+            track.channel.effectChannel = effectChannel - 1;
+    }
+
+    if (track.channel.channel == 9)
+        track.percussion = true;
+}
+
+int QNGP3Reader::readColor (QNTabByteReader& in)
+{
+    return in.readColor();
+}
+
+//==============================================================================
+void QNGP3Reader::readMeasures (QNTabByteReader& in, QNTabSong& song)
+{
+    int64_t tick = 960;
+
+    for (auto& track : song.tracks)
+    {
+        track.measures.reserve (song.measureHeaders.size());
+        track.width = QNTabLayout::firstX; // running drawing position while reading
+    }
+
+    for (auto& header : song.measureHeaders)
+    {
+        header.start = clampTick (tick);
+
+        for (auto& track : song.tracks)
+        {
+            const QNTabMeasure* previous = track.measures.empty() ? nullptr : &track.measures.back();
+            QNTabMeasure measure;
+            measure.header = header;
+            const int x = QNTabLayout::startMeasure (measure, previous, track.width);
+            track.measures.push_back (std::move (measure));
+            track.width = x;
+            readMeasure (in, track.measures.back(), track);
+        }
+
+        tick += header.timeSignature.getMeasureTicks();
+    }
+
+    for (auto& track : song.tracks)
+        QNTabLayout::finishTrack (track, track.width);
+}
+
+void QNGP3Reader::readVoiceBeats (QNTabByteReader& in, QNTabMeasure& measure, QNTabTrack& track, int voiceIndex, bool place)
+{
+    int count = in.readInt();
+
+    if (count > maxBeatsPerMeasure)
+        in.fail();
+
+    count = std::max (0, count);
+    in.requireCount (count, minBeatBytes);
+    measure.beats.reserve (measure.beats.size() + (size_t) count);
+
+    int64_t start = measure.header.start;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const int length = readBeat (in, clampTick (start), measure, track, voiceIndex);
+
+        if (place)
+            track.width = QNTabLayout::placeBeat (measure.beats[(size_t) lastBeatIndex], track.width);
+
+        start += length;
+    }
+}
+
+void QNGP3Reader::readMeasure (QNTabByteReader& in, QNTabMeasure& measure, QNTabTrack& track)
+{
+    readVoiceBeats (in, measure, track, 0, true);
+    track.width = QNTabLayout::endMeasure (measure, track.width);
+    beamMeasure (measure);
+}
+
+QNTabBeat& QNGP3Reader::getBeat (QNTabMeasure& measure, int start)
+{
+    auto& beats = measure.beats;
+
+    // Beats of voice 0 arrive in rising order, so a new start is usually behind the last.
+    if (beats.empty() || beats.back().start < start)
+    {
+        beats.emplace_back();
+        beats.back().start = start;
+        lastBeatIndex = (int) beats.size() - 1;
+        return beats.back();
+    }
+
+    for (size_t i = 0; i < beats.size(); ++i)
+    {
+        if (beats[i].start == start)
+        {
+            lastBeatIndex = (int) i;
+            return beats[i];
+        }
+    }
+
+    beats.emplace_back();
+    beats.back().start = start;
+    lastBeatIndex = (int) beats.size() - 1;
+    return beats.back();
+}
+
+int QNGP3Reader::readBeat (QNTabByteReader& in, int start, QNTabMeasure& measure, QNTabTrack& track, int voiceIndex)
+{
+    const int flags = in.readUnsignedByte();
+    auto& beat = getBeat (measure, start);
+    auto& voice = beat.voices[(size_t) voiceIndex];
+
+    if (flags & 0x40)
+        in.readUnsignedByte();
+
+    readDuration (in, flags, voice.duration);
+
+    QNTabNoteEffect noteTemplate;
+
+    if (flags & 0x02)
+        readChord (in, (int) track.strings.size(), beat);
+    if (flags & 0x04)
+        beat.text = in.readIntSizeText();
+    if (flags & 0x08)
+        readBeatEffects (in, beat, noteTemplate);
+    if (flags & 0x10)
+        readMixTableChange (in, beat.mixTableChange, measure);
+
+    const int stringBits = in.readUnsignedByte();
+    voice.notes.reserve (voice.notes.size() + (size_t) std::popcount ((unsigned) stringBits & 0x7fu));
+
+    for (int bit = 6; bit >= 0; --bit)
+    {
+        if ((stringBits & (1 << bit)) == 0)
+            continue;
+
+        const int stringIndex = 6 - bit;
+
+        if (stringIndex < (int) track.strings.size())
+        {
+            QNTabNote note;
+            readNote (in, track.strings[(size_t) stringIndex], track, noteTemplate, note);
+            sumBeatEffect (note, beat);
+            voice.notes.push_back (std::move (note));
+        }
+        else
+        {
+            // The note's bytes are in the file even though the track has no
+            // such string: read them to stay in step, then drop the note.
+            QNTabNote dropped;
+            readNote (in, QNTabString { stringIndex + 1, 0 }, track, noteTemplate, dropped);
+        }
+    }
+
+    return voice.duration.getTicks();
+}
+
+void QNGP3Reader::readDuration (QNTabByteReader& in, int flags, QNTabDuration& duration)
+{
+    const int d = in.readByte();
+
+    // -4 and -3 would give a note value of 0.
+    if (d < -2 || d > 6)
+        in.fail();
+
+    duration.value = (1 << (d + 4)) / 4;
+    duration.dotted = (flags & 0x01) != 0;
+
+    if (flags & 0x20)
+    {
+        const int t = in.readInt();
+        duration.tuplet = t;
+
+        switch (t)
+        {
+            case 3:  duration.tupletEnters = 3; duration.tupletTimes = 2; break;
+            case 5: case 6: case 7:
+                duration.tupletEnters = t; duration.tupletTimes = 4; break;
+            case 9: case 10: case 11: case 12:
+                duration.tupletEnters = t; duration.tupletTimes = 8; break;
+            default: duration.tupletEnters = 3; duration.tupletTimes = 2; break;
+        }
+    }
+}
+
+void QNGP3Reader::readChord (QNTabByteReader& in, int stringCount, QNTabBeat& beat)
+{
+    QNTabChord chord (stringCount);
+    const int header = in.readUnsignedByte();
+
+    auto readFrets = [&] (int count)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            const int fret = in.readInt();
+
+            if (k < stringCount)
+                chord.frets[(size_t) k] = fret;
+        }
+    };
+
+    if ((header & 0x01) == 0)
+    {
+        in.readIntSizeText(); // the name of a version 3 chord is not kept
+        chord.firstFret = in.readInt();
+
+        if (chord.firstFret != 0)
+            readFrets (6);
+    }
+    else
+    {
+        in.skip (25);
+        in.readFixedText (35);
+        chord.firstFret = in.readInt();
+        readFrets (6);
+        in.skip (36);
+    }
+
+    if (chord.hasPlayedString())
+        beat.effect.chord = std::move (chord);
+}
+
+void QNGP3Reader::readBeatEffects (QNTabByteReader& in, QNTabBeat& beat, QNTabNoteEffect& noteTemplate)
+{
+    auto& effect = beat.effect;
+    const int flags = in.readUnsignedByte();
+
+    if (flags & 0x02)
+        effect.vibrato = true;
+    if (flags & 0x10)
+        effect.fadeIn = true;
+
+    if (flags & 0x20)
+    {
+        const int kind = in.readUnsignedByte();
+
+        if (kind == 0)
+        {
+            readTremoloBar (in, effect);
+        }
+        else if (kind >= 1 && kind <= 3)
+        {
+            effect.tapping = effect.tapping || kind == 1;
+            effect.slapping = effect.slapping || kind == 2;
+            effect.popping = effect.popping || kind == 3;
+            in.skip (4);
+        }
+    }
+
+    if (flags & 0x40)
+    {
+        const int down = in.readByte();
+        const int up = in.readByte();
+
+        if (up > 0)
+        {
+            effect.strokeDirection = 1;
+            effect.strokeValue = toStrokeValue (up);
+        }
+        else if (down > 0)
+        {
+            effect.strokeDirection = 2;
+            effect.strokeValue = toStrokeValue (down);
+        }
+    }
+
+    if (flags & 0x04)
+    {
+        noteTemplate.harmonic = true;
+        noteTemplate.harmonicType = 0;
+    }
+
+    if (flags & 0x08)
+    {
+        noteTemplate.harmonic = true;
+        noteTemplate.harmonicType = 1;
+        noteTemplate.harmonicData = 12;
+    }
+}
+
+void QNGP3Reader::readTremoloBar (QNTabByteReader& in, QNTabBeatEffect& effect)
+{
+    const int type = in.readByte();
+    const int amount = in.readInt();
+    effect.tremoloBar = true;
+    effect.tremoloBarType = type;
+    effect.tremoloBarValue = amount;
+    effect.tremoloBarPoints = { { 0, 0, false }, { 600, amount / 25, false }, { 1200, 0, false } };
+}
+
+int QNGP3Reader::toStrokeValue (int value)
+{
+    switch (value)
+    {
+        case 3: return 32;
+        case 4: return 16;
+        case 5: return 8;
+        case 6: return 4;
+        default: return 64;
+    }
+}
+
+void QNGP3Reader::readMixTableChange (QNTabByteReader& in, QNTabMixTableChange& mix, QNTabMeasure& measure)
+{
+    mix.instrument.value = in.readByte();
+    QNTabMixTableChange::Item* items[] = { &mix.volume, &mix.balance, &mix.chorus, &mix.reverb, &mix.phaser, &mix.tremolo };
+
+    for (auto* item : items)
+        item->value = in.readByte();
+
+    mix.tempo = in.readInt();
+
+    for (auto* item : items)
+        if (item->value >= 0)
+            item->duration = in.readByte();
+
+    if (mix.tempo >= 0)
+    {
+        mix.tempoDuration = in.readByte();
+        measure.header.tempo = mix.tempo;
+        mix.hideTempo = false;
+    }
+}
+
+//==============================================================================
+void QNGP3Reader::readNote (QNTabByteReader& in, const QNTabString& string, QNTabTrack& track,
+                            const QNTabNoteEffect& noteTemplate, QNTabNote& note)
+{
+    const int flags = in.readUnsignedByte();
+    note.string = string.number;
+    note.effect = noteTemplate;
+    note.effect.accentuated = (flags & 0x40) != 0;
+    note.effect.heavyAccentuated = false;
+    note.effect.ghostNote = (flags & 0x04) != 0;
+
+    if (flags & 0x20)
+    {
+        const int type = in.readUnsignedByte();
+        note.tie = type == 2;
+        note.effect.deadNote = type == 3;
+    }
+
+    if (flags & 0x01)
+    {
+        note.ownDuration = in.readByte();
+        note.ownTuplet = in.readByte();
+    }
+
+    if (flags & 0x10)
+        note.velocity = toVelocity (in.readByte());
+
+    if (flags & 0x20)
+        readFret (in, track, note);
+
+    if (flags & 0x80)
+    {
+        note.effect.leftHandFinger = in.readByte();
+        note.effect.rightHandFinger = in.readByte();
+        note.effect.fingering = true;
+    }
+
+    if (flags & 0x08)
+        readNoteEffects (in, note);
+}
+
+void QNGP3Reader::readFret (QNTabByteReader& in, QNTabTrack& track, QNTabNote& note)
+{
+    int value = in.readByte();
+
+    if (note.tie)
+        value = getTiedNoteValue (note.string, track, note);
+
+    // Ordinary tracks stop at fret 24, unless the track declares more frets.
+    const int maxFret = track.fretCount > 24 ? std::min (track.fretCount, 99) : 24;
+
+    if (value > maxFret && ! track.percussion && ! track.twelveString && ! track.banjo)
+        in.fail();
+
+    if (value < -1 || value > 100)
+        in.fail();
+
+    if (note.tie && note.tieMeasure >= 0)
+    {
+        const auto& origin = track.measures[(size_t) note.tieMeasure]
+                                 .beats[(size_t) note.tieBeat];
+        const QNTabNote* originNote = nullptr;
+
+        for (const auto& voice : origin.voices)
+        {
+            if (note.tieNote < (int) voice.notes.size()
+                && voice.notes[(size_t) note.tieNote].tieOrigin
+                && voice.notes[(size_t) note.tieNote].string == note.string)
+            {
+                originNote = &voice.notes[(size_t) note.tieNote];
+                break;
+            }
+        }
+
+        if (originNote != nullptr)
+        {
+            const auto& from = originNote->effect;
+
+            if (from.letRing)
+                note.effect.letRing = true;
+
+            if (from.hammer)
+            {
+                note.effect.hammer = true;
+            }
+            else if (from.slide && (from.slideType == 0 || from.slideType == 1))
+            {
+                note.effect.slide = true;
+                note.effect.slideType = from.slideType;
+            }
+        }
+    }
+
+    note.fret = (value >= 0 && value <= 99) ? value : 0;
+}
+
+int QNGP3Reader::getTiedNoteValue (int stringNumber, QNTabTrack& track, QNTabNote& note)
+{
+    note.tieMeasure = note.tieBeat = note.tieNote = -1;
+
+    // Notes on strings the track does not have are never kept: nothing to find.
+    if (stringNumber < 1 || stringNumber > (int) track.strings.size())
+        return -1;
+
+    for (int m = (int) track.measures.size() - 1; m >= 0; --m)
+    {
+        auto& beats = track.measures[(size_t) m].beats;
+
+        for (int b = (int) beats.size() - 1; b >= 0; --b)
+        {
+            for (auto& voice : beats[(size_t) b].voices)
+            {
+                for (int n = (int) voice.notes.size() - 1; n >= 0; --n)
+                {
+                    auto& candidate = voice.notes[(size_t) n];
+
+                    if (candidate.string == stringNumber)
+                    {
+                        candidate.tieOrigin = true;
+                        note.tieMeasure = m;
+                        note.tieBeat = b;
+                        note.tieNote = n;
+                        return candidate.fret;
+                    }
+                }
+            }
+        }
+    }
+
+    return -1;
+}
+
+void QNGP3Reader::readNoteEffects (QNTabByteReader& in, QNTabNote& note)
+{
+    auto& effect = note.effect;
+    const int flags = in.readUnsignedByte();
+
+    effect.slide = (flags & 0x04) != 0;
+    if (effect.slide)
+        effect.slideType = 0;
+    effect.hammer = (flags & 0x02) != 0;
+    effect.letRing = (flags & 0x08) != 0;
+
+    if (flags & 0x01)
+        readBend (in, effect);
+    if (flags & 0x10)
+        readGrace (in, effect);
+}
+
+void QNGP3Reader::readBend (QNTabByteReader& in, QNTabNoteEffect& effect)
+{
+    effect.bend = true;
+    effect.bendType = in.readByte();
+    effect.bendValue = in.readInt();
+
+    const int count = in.readInt();
+    in.requireCount (count, bendPointBytes);
+    effect.bendPoints.reserve ((size_t) count);
+
+    for (int i = 0; i < count; ++i)
+    {
+        QNTabBendPoint point;
+        point.position = (int) std::clamp<int64_t> ((int64_t) in.readInt() * 20, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        point.value = in.readInt() / 25;
+        point.vibrato = in.readByte() > 0;
+        effect.bendPoints.push_back (point);
+    }
+}
+
+void QNGP3Reader::readGrace (QNTabByteReader& in, QNTabNoteEffect& effect)
+{
+    effect.grace = true;
+    const int fret = in.readUnsignedByte();
+    effect.graceFret = fret;
+    effect.graceVelocity = toVelocity (in.readUnsignedByte());
+    const int transition = in.readUnsignedByte();
+    effect.graceTransition = transition < 4 ? transition : 0;
+    effect.graceDuration = in.readUnsignedByte();
+    effect.graceDead = fret == 255;
+}
+
+//==============================================================================
+void QNGP3Reader::sumBeatEffect (const QNTabNote& note, QNTabBeat& beat)
+{
+    const auto& e = note.effect;
+
+    if (e.tremoloPicking)
+    {
+        beat.notesTremoloPicking = true;
+        beat.notesTremoloPickingDuration = e.tremoloPickingDuration;
+    }
+    if (e.palmMute)
+        beat.notesPalmMute = true;
+    if (e.harmonic)
+    {
+        beat.notesHarmonic = true;
+        beat.notesHarmonicType = e.harmonicType;
+    }
+    if (e.staccato)
+        beat.notesStaccato = true;
+    if (note.tie)
+        beat.notesTied = 1;
+    if (e.vibrato)
+        beat.notesVibrato = true;
+    if (e.slide)
+    {
+        beat.notesSlide = true;
+        beat.notesSlideType = e.slideType;
+    }
+    if (e.hammer)
+        beat.notesHammer = true;
+    if (e.bend)
+        beat.notesBend = true;
+    if (e.ghostNote)
+        beat.notesGhost = true;
+    if (e.deadNote)
+    {
+        beat.notesDead = true;
+        beat.notesDeadVelocity = note.velocity;
+    }
+    if (e.trill)
+        beat.notesTrill = true;
+    if (e.accentuated || e.heavyAccentuated)
+        beat.notesAccent = true;
+}
+
+//==============================================================================
+namespace
+{
+    int beatTicks (const QNTabMeasure& m, int i) { return m.beats[(size_t) i].getDuration().getTicks(); }
+    int beatPlainTicks (const QNTabMeasure& m, int i) { return m.beats[(size_t) i].getDuration().getPlainTicks(); }
+
+    bool canBeam (const QNTabMeasure& m, int i) { return m.beats[(size_t) i].hasNotes() && beatTicks (m, i) < 960; }
+}
+
+void QNGP3Reader::beamBeats (QNTabMeasure& measure, int first, int last)
+{
+    auto& beats = measure.beats;
+    last = std::min (last, (int) beats.size() - 1);
+    int a = std::max (0, first);
+
+    while (a < last)
+    {
+        int s = -1;
+
+        for (int i = a; i < last; ++i)
+        {
+            if (canBeam (measure, i) && ! beats[(size_t) i].beamedToNext)
+            {
+                s = i;
+                break;
+            }
+        }
+
+        if (s < 0)
+            return;
+
+        int p = -1;
+
+        for (int i = s + 1; i <= last; ++i)
+        {
+            if (canBeam (measure, i) && ! beats[(size_t) i].beamedFromPrevious)
+            {
+                p = i;
+                break;
+            }
+        }
+
+        if (p < 0)
+            return;
+
+        beats[(size_t) s].beamedToNext = true;
+        beats[(size_t) p].beamedFromPrevious = true;
+        measure.beams.push_back ({ s, p });
+        const int beamIndex = (int) measure.beams.size() - 1;
+
+        if (beats[(size_t) s].beamIndex == -1)
+            beats[(size_t) s].beamIndex = beamIndex;
+        if (beats[(size_t) p].beamIndex == -1)
+            beats[(size_t) p].beamIndex = beamIndex;
+
+        if (p >= last)
+            return;
+
+        a = p;
+    }
+}
+
+void QNGP3Reader::beamByQuantize (QNTabMeasure& measure, int quantum)
+{
+    if (quantum <= 0)
+        return;
+
+    auto& beats = measure.beats;
+    const int count = (int) beats.size();
+    const int64_t measureStart = measure.header.start;
+    const int tripletFeel = measure.header.tripletFeel;
+    int h = 0;
+
+    while (h < count - 1)
+    {
+        if (((int64_t) beats[(size_t) h].start - measureStart) % quantum != 0)
+        {
+            ++h;
+            continue;
+        }
+
+        int64_t sum = beatTicks (measure, h);
+        int u = h;
+        bool ranOut = false;
+
+        do
+        {
+            ++u;
+
+            if (u >= count)
+            {
+                ranOut = true;
+                break;
+            }
+
+            sum += beatTicks (measure, u);
+        }
+        while (sum < quantum);
+
+        if (ranOut || sum > quantum)
+        {
+            ++h;
+            continue;
+        }
+
+        if ((quantum == 960 && tripletFeel == 1 && beatTicks (measure, h) == 480 && beatTicks (measure, u) == 480)
+            || (quantum == 480 && tripletFeel == 2 && beatTicks (measure, h) == 240 && beatTicks (measure, u) == 240))
+        {
+            beats[(size_t) h].tripletFeelRole = 1;
+            beats[(size_t) u].tripletFeelRole = 2;
+        }
+
+        if (! (quantum == 960 && measure.header.timeSignature.denominator.getTicks() == 480))
+            beamBeats (measure, h, u);
+
+        h = u + 1;
+    }
+}
+
+void QNGP3Reader::beamMeasure (QNTabMeasure& measure)
+{
+    auto& beats = measure.beats;
+    const int count = (int) beats.size();
+    int i = 0;
+
+    while (i < count - 1)
+    {
+        const auto& d = beats[(size_t) i].getDuration();
+
+        if (d.tupletEnters == 1)
+        {
+            ++i;
+            continue;
+        }
+
+        int last = i;
+
+        while (last + 1 < count
+               && beats[(size_t) last + 1].getDuration().tupletEnters == d.tupletEnters
+               && beats[(size_t) last + 1].getDuration().tupletTimes == d.tupletTimes)
+            ++last;
+
+        for (int c : { 120, 240, 480, 960 })
+        {
+            int l = i;
+            int64_t before = 0; // plain ticks of beats i to l - 1
+
+            while (l < last)
+            {
+                if (before % c == 0)
+                {
+                    int64_t sum = 0;
+                    int n = l;
+
+                    for (; n <= last; ++n)
+                    {
+                        sum += beatPlainTicks (measure, n);
+
+                        if (sum >= c)
+                            break;
+                    }
+
+                    if (n <= last && sum == c)
+                    {
+                        beamBeats (measure, l, n);
+
+                        for (int k = l; k <= n; ++k)
+                            before += beatPlainTicks (measure, k);
+
+                        l = n + 1;
+                        continue;
+                    }
+                }
+
+                before += beatPlainTicks (measure, l);
+                ++l;
+            }
+        }
+
+        measure.tupletGroups.push_back ({ i, last });
+        i = last + 1;
+    }
+
+    const int denominatorTicks = measure.header.timeSignature.denominator.getTicks();
+
+    if (denominatorTicks >= 120)
+        for (int q = 120; q <= denominatorTicks; q *= 2)
+            beamByQuantize (measure, q);
+
+    const auto& signature = measure.header.timeSignature;
+
+    if (signature.denominator.value == 8 && (signature.numerator == 6 || signature.numerator == 12))
+    {
+        beamByQuantize (measure, 1440);
+
+        if (measure.header.tripletFeel == 1)
+            beamByQuantize (measure, 960);
+    }
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "QNTabByteReader.h"
+#include "QNTabSong.h"
+
+#include <juce_core/juce_core.h>
+#include <vector>
+
+/** Reads the body of a Zuvaza Pro 3 file (everything behind the 31-byte
+    version header) into an empty QNTabSong, and lays the song out for the
+    tab view while it reads (drawing positions, beams, tuplet groups).
+
+    It is the base of the version 4 and 5 readers, which override the section
+    readers whose layout changed. Every failure, a short read included, is
+    thrown as QNTabLoadError ("load tab failed"); the caller discards the
+    half-filled song. Counts read from the file are checked against the bytes
+    that remain before anything is allocated for them.
+
+    Threading: one reader per load, on the loading thread; never on the audio thread. */
+class QNGP3Reader
+{
+public:
+    /** A reader for the given version text, such as "FICHIER ZUVAZA PRO v3.00". */
+    explicit QNGP3Reader (juce::String versionText);
+
+    /** Destructor. */
+    virtual ~QNGP3Reader() = default;
+
+    /** Reads the whole body into song; throws QNTabLoadError on failure. */
+    virtual void readSong (QNTabByteReader& in, QNTabSong& song);
+
+    /** The version text the loader matched. */
+    const juce::String version;
+
+    /** Folds one note's effects into its beat's summary fields (only sets, never clears). */
+    static void sumBeatEffect (const QNTabNote& note, QNTabBeat& beat);
+
+    /** Computes the measure's tuplet groups, beam links and triplet-feel roles. */
+    static void beamMeasure (QNTabMeasure& measure);
+
+    /** Links beats between indices first and last (inclusive) into beam chains. */
+    static void beamBeats (QNTabMeasure& measure, int first, int last);
+
+    /** Beams runs of beats that fill one quantum of the given length in ticks. */
+    static void beamByQuantize (QNTabMeasure& measure, int quantum);
+
+protected:
+    /** Song texts and notices. */
+    virtual void readInfo (QNTabByteReader& in, QNTabSong& song);
+    /** The 64 MIDI channel records of the file. */
+    virtual void readMidiChannels (QNTabByteReader& in, std::vector<QNTabMidiChannel>& channels);
+    /** count measure headers, appended to the song. */
+    virtual void readMeasureHeaders (QNTabByteReader& in, QNTabSong& song, int count);
+    /** One measure header; running is the time signature carried from header to header. */
+    virtual QNTabMeasureHeader readMeasureHeader (QNTabByteReader& in, QNTabSong& song, int index, QNTabTimeSignature& running);
+    /** A marker text and colour. */
+    virtual void readMarker (QNTabByteReader& in, QNTabMeasureHeader& header);
+    /** count tracks, appended to the song. */
+    virtual void readTracks (QNTabByteReader& in, QNTabSong& song, int count, const std::vector<QNTabMidiChannel>& channels);
+    /** A track's channel and effect channel references. */
+    virtual void readChannel (QNTabByteReader& in, QNTabTrack& track, const std::vector<QNTabMidiChannel>& channels);
+    /** Every measure of every track, with start ticks and drawing positions. */
+    virtual void readMeasures (QNTabByteReader& in, QNTabSong& song);
+    /** One measure of one track (already appended to the track). */
+    virtual void readMeasure (QNTabByteReader& in, QNTabMeasure& measure, QNTabTrack& track);
+    /** One beat of a voice starting at start; returns its length in ticks. */
+    virtual int readBeat (QNTabByteReader& in, int start, QNTabMeasure& measure, QNTabTrack& track, int voiceIndex);
+    /** The beat of the measure that starts at start, appended when there is none. */
+    virtual QNTabBeat& getBeat (QNTabMeasure& measure, int start);
+    /** A note value with the dot and tuplet named by the beat's flags. */
+    virtual void readDuration (QNTabByteReader& in, int flags, QNTabDuration& duration);
+    /** A chord diagram of a track with stringCount strings. */
+    virtual void readChord (QNTabByteReader& in, int stringCount, QNTabBeat& beat);
+    /** Beat effects; they may preset harmonics of the beat's notes through noteTemplate. */
+    virtual void readBeatEffects (QNTabByteReader& in, QNTabBeat& beat, QNTabNoteEffect& noteTemplate);
+    /** A tremolo-bar curve. */
+    virtual void readTremoloBar (QNTabByteReader& in, QNTabBeatEffect& effect);
+    /** The note value of a stroke's spread for the file's stroke byte. */
+    virtual int toStrokeValue (int value);
+    /** A mix-table change; a tempo change rewrites the tempo of the measure's header copy. */
+    virtual void readMixTableChange (QNTabByteReader& in, QNTabMixTableChange& mix, QNTabMeasure& measure);
+    /** One note on the given string, starting from noteTemplate. */
+    virtual void readNote (QNTabByteReader& in, const QNTabString& string, QNTabTrack& track,
+                           const QNTabNoteEffect& noteTemplate, QNTabNote& note);
+    /** Note effects. */
+    virtual void readNoteEffects (QNTabByteReader& in, QNTabNote& note);
+    /** A bend curve. */
+    virtual void readBend (QNTabByteReader& in, QNTabNoteEffect& effect);
+    /** A grace note. */
+    virtual void readGrace (QNTabByteReader& in, QNTabNoteEffect& effect);
+    /** A colour as 0xFFRRGGBB. */
+    virtual int readColor (QNTabByteReader& in);
+    /** The alternate-ending bits of a measure whose count byte is count. */
+    virtual int parseRepeatAlternative (QNTabSong& song, int measureNumber, int count);
+
+    /** Finds the note a tied note on stringNumber continues, marks it as tie
+        origin, fills the tie indices of note and returns the origin's fret,
+        or -1 when there is none. */
+    int getTiedNoteValue (int stringNumber, QNTabTrack& track, QNTabNote& note);
+
+    /** The fret byte, tie resolution, fret checks and inheritance from the tie origin. */
+    void readFret (QNTabByteReader& in, QNTabTrack& track, QNTabNote& note);
+
+    /** Reads count beats of one voice of the measure from the header's start. */
+    void readVoiceBeats (QNTabByteReader& in, QNTabMeasure& measure, QNTabTrack& track, int voiceIndex, bool place);
+
+    /** 16 x dynamic - 1, kept within the MIDI velocities the format can write (15 to 127). */
+    static int toVelocity (int dynamic) noexcept;
+
+    /** True when the version text names a version 5 file. */
+    bool isVersion5() const;
+
+    /** Fewest bytes a track record takes in any version (flags, name,
+        strings, port, channels, frets, capo, colour). */
+    static constexpr size_t minTrackBytes = 98;
+
+    /** Index in the measure of the beat getBeat returned last. */
+    int lastBeatIndex = -1;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "QNGP3Reader.h"
+
+/** Reads Zuvaza Pro 4 files: the version 3 layout with lyrics, the octave,
+    longer chords, two-byte beat and note effects, tremolo-bar curves,
+    all-tracks flags, slides, harmonics, trills and tremolo picking.
+
+    Threading: one reader per load, on the loading thread. */
+class QNGP4Reader : public QNGP3Reader
+{
+public:
+    /** A reader for the given version text. */
+    explicit QNGP4Reader (juce::String versionText);
+
+    /** Reads the whole body into song; throws QNTabLoadError on failure. */
+    void readSong (QNTabByteReader& in, QNTabSong& song) override;
+
+protected:
+    void readChord (QNTabByteReader& in, int stringCount, QNTabBeat& beat) override;
+    void readBeatEffects (QNTabByteReader& in, QNTabBeat& beat, QNTabNoteEffect& noteTemplate) override;
+    void readTremoloBar (QNTabByteReader& in, QNTabBeatEffect& effect) override;
+    void readMixTableChange (QNTabByteReader& in, QNTabMixTableChange& mix, QNTabMeasure& measure) override;
+    void readNoteEffects (QNTabByteReader& in, QNTabNote& note) override;
+
+    /** The lyrics track and five lyric lines. */
+    virtual void readLyrics (QNTabByteReader& in, QNTabSong& song);
+    /** The speed of tremolo picking. */
+    virtual void readTremoloPicking (QNTabByteReader& in, QNTabNoteEffect& effect);
+    /** A harmonic of a note. */
+    virtual void readArtificialHarmonic (QNTabByteReader& in, QNTabNote& note);
+    /** A trill: the other fret and its speed. */
+    virtual void readTrill (QNTabByteReader& in, QNTabNoteEffect& effect);
+
+    /** The slide type for the file's slide byte. */
+    int toSlideType (int value) const;
+};

@@ -1,0 +1,6 @@
+#include "QNTabBeat.h"
+
+QNTabBeat::QNTabBeat()
+{
+    voices[1].index = 1;
+}

@@ -1,0 +1,117 @@
+// Writes seed inputs for the fuzz targets into the folder given on the
+// command line, one sub-folder per target, built with the test-side writers.
+
+#include "../unit/TabTestWriters.h"
+
+#include <cstdio>
+#include <fstream>
+
+using namespace tabtest;
+
+namespace
+{
+    void save (const std::string& path, const std::vector<uint8_t>& bytes, size_t skip = 0, int prefix = -1)
+    {
+        std::ofstream out (path, std::ios::binary);
+        if (prefix >= 0)
+            out.put ((char) prefix);
+        out.write ((const char*) bytes.data() + skip, (std::streamsize) (bytes.size() - skip));
+    }
+
+    std::vector<uint8_t> song (Version v)
+    {
+        FileWriter w (v);
+        std::vector<HeaderSpec> headers (3);
+        headers[0] = HeaderSpec { 4, 4, true };
+        headers[1].alternate = 1;
+        headers[1].repeatClose = 2;
+        headers[2].marker = "B";
+        w.songHead ({}, 3, 2);
+        for (size_t i = 0; i < headers.size(); ++i)
+            w.measureHeader ((int) i, headers[i]);
+        TrackSpec bass;
+        bass.tuning = { 43, 38, 33, 28 };
+        w.track (0, {});
+        w.track (1, bass);
+        w.tracksEnd();
+
+        for (int m = 0; m < 3; ++m)
+        {
+            for (int t = 0; t < 2; ++t)
+            {
+                NoteSpec tied;
+                tied.type = 2;
+                tied.stringIndex = 1;
+                NoteSpec bend;
+                bend.stringIndex = 1;
+                bend.fret = 5;
+                bend.effects = v == Version::v3 ? std::vector<uint8_t> { 0x01, 1, 100, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }
+                                                : std::vector<uint8_t> { 0x01, 0x40, 1, 100, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+                BeatSpec a;
+                a.duration = 1;
+                a.notes = { bend };
+                BeatSpec b;
+                b.duration = 1;
+                b.notes = { tied };
+                BeatSpec c;
+                c.tuplet = 3;
+                c.duration = 1;
+                c.notes = { NoteSpec {} };
+                if (v == Version::v3 || v == Version::v4)
+                    w.measure ({ a, b, c, c, c, BeatSpec {} });
+                else
+                    w.measure ({ a, b, c, c, c, BeatSpec {} }, { BeatSpec {} });
+            }
+        }
+        return w.data;
+    }
+
+    std::vector<uint8_t> score()
+    {
+        ScoreBuilder b;
+        b.score = "<Title>" + ScoreBuilder::cdata ("Seed") + "</Title>";
+        b.tempo ("100");
+        b.track (0);
+        b.track (1, "40 45 50 55", "bass-gs");
+        b.masterBar ("4/4", "<Repeat start=\"true\" end=\"false\" />");
+        b.masterBar ("4/4", "<Repeat start=\"false\" end=\"true\" count=\"2\" /><AlternateEndings>1</AlternateEndings>");
+        const int q = b.rhythm ("Quarter"), e = b.rhythm ("Eighth", 3, 2);
+        const int g = b.beat (e, { b.note (2, 5) }, "<GraceNotes>OnBeat</GraceNotes>");
+        const int bent = b.note (3, 7, "<Tie origin=\"true\" />", "<Property name=\"Bended\"><Enable /></Property>"
+                                                                 "<Property name=\"BendMiddleValue\"><Float>50</Float></Property>");
+        const int v0 = b.voice ({ g, b.beat (q, { bent }, "<Dynamic>F</Dynamic>"), b.beat (e, { b.note (1, 2) }),
+                                  b.beat (e, { b.note (1, 3) }), b.beat (e, { b.note (1, 4) }) });
+        const int v1 = b.voice ({ b.beat (q, { b.note (3, 7, "<Tie destination=\"true\" />") }), b.beat (q, {}) });
+        b.bar (v0); b.bar (v0); b.bar (v0);
+        b.bar (v1); b.bar (v1); b.bar (v1);
+        return toBytes (b.document());
+    }
+}
+
+int main (int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::fprintf (stderr, "usage: %s seed-folder\n", argv[0]);
+        return 1;
+    }
+
+    const std::string root = argv[1];
+    for (auto* dir : { "gp3", "gp4", "gp5", "gpx", "gpif", "loader" })
+        std::system (("mkdir -p '" + root + "/" + dir + "'").c_str());
+
+    save (root + "/gp3/song", song (Version::v3), 31);
+    save (root + "/gp4/song", song (Version::v4), 31, 0);
+    save (root + "/gp5/song500", song (Version::v500), 31, 1);
+    save (root + "/gp5/song510", song (Version::v510), 31, 0);
+    save (root + "/loader/gp5", song (Version::v510), 0, 0);
+    save (root + "/gpif/score", score());
+
+    SectorImage image;
+    image.addFile ("misc.xml", toBytes ("<Other />"));
+    image.addFile ("score.gpif", score());
+    save (root + "/gpx/compressed", image.compressedFile());
+    save (root + "/gpx/plain", image.plainFile());
+    save (root + "/loader/gpx", image.compressedFile(), 0, 1);
+    return 0;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+// Helpers shared by the tab reader tests.
+
+#include "TabTestWriters.h"
+
+#include "tab/QNTabLoader.h"
+
+#include <functional>
+#include <memory>
+
+namespace tabtest
+{
+    /** Reads a Zuvaza Pro file from bytes with the reader its header picks; throws like the readers. */
+    inline QNTabSong readSong (const std::vector<uint8_t>& file)
+    {
+        auto reader = QNTabLoader::createReader (juce::String::createStringFromData (file.data(), 31));
+
+        if (reader == nullptr)
+            throw std::runtime_error ("no reader");
+
+        QNTabSong song;
+        QNTabByteReader in (file.data() + 31, file.size() - 31);
+        reader->readSong (in, song);
+        return song;
+    }
+
+    /** A file of one version with the given headers and tracks; writeMeasure writes measure m of track t. */
+    inline std::vector<uint8_t> buildFile (Version version, const std::vector<HeaderSpec>& headers,
+                                           const std::vector<TrackSpec>& tracks,
+                                           const std::function<void (FileWriter&, int, int)>& writeMeasure,
+                                           const SongSpec& song = {})
+    {
+        FileWriter w (version);
+        w.songHead (song, (int) headers.size(), (int) tracks.size());
+
+        for (size_t i = 0; i < headers.size(); ++i)
+            w.measureHeader ((int) i, headers[i]);
+
+        for (size_t i = 0; i < tracks.size(); ++i)
+            w.track ((int) i, tracks[i]);
+
+        w.tracksEnd();
+
+        for (size_t m = 0; m < headers.size(); ++m)
+            for (size_t t = 0; t < tracks.size(); ++t)
+                writeMeasure (w, (int) m, (int) t);
+
+        return w.data;
+    }
+
+    inline BeatSpec quarter (std::vector<NoteSpec> notes) { BeatSpec b; b.notes = std::move (notes); return b; }
+    inline BeatSpec withDuration (int duration, std::vector<NoteSpec> notes) { BeatSpec b; b.duration = duration; b.notes = std::move (notes); return b; }
+
+    /** Four quarter notes on string 1. */
+    inline std::vector<BeatSpec> fourQuarters()
+    {
+        return { quarter ({ fretOn (0, 0) }), quarter ({ fretOn (0, 2) }), quarter ({ fretOn (0, 3) }), quarter ({ fretOn (0, 5) }) };
+    }
+}

@@ -1,0 +1,576 @@
+#pragma once
+
+// Test-side writers of tab files: the Zuvaza Pro 3, 4, 5.00 and 5.10 byte
+// layouts, the GPX sector container (plain and compressed, with literal and
+// back-reference commands) and small score documents. Header-only so that the
+// reader tests, the fuzz seeds and the benchmark can share them.
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tabtest
+{
+    /** A growing little-endian byte buffer. */
+    struct Bytes
+    {
+        std::vector<uint8_t> data;
+
+        Bytes& u8 (int v) { data.push_back ((uint8_t) v); return *this; }
+        Bytes& i32 (int v)
+        {
+            for (int i = 0; i < 4; ++i)
+                data.push_back ((uint8_t) ((uint32_t) v >> (8 * i)));
+            return *this;
+        }
+        Bytes& zeros (size_t n) { data.insert (data.end(), n, 0); return *this; }
+        Bytes& raw (const std::vector<uint8_t>& bytes) { data.insert (data.end(), bytes.begin(), bytes.end()); return *this; }
+        Bytes& chars (const std::string& s) { data.insert (data.end(), s.begin(), s.end()); return *this; }
+
+        /** int N = length + 1, a length byte, the characters. */
+        Bytes& text (const std::string& s) { i32 ((int) s.size() + 1); u8 ((int) s.size()); return chars (s); }
+        /** int N, N characters (lyrics, no length byte). */
+        Bytes& plainText (const std::string& s) { i32 ((int) s.size()); return chars (s); }
+        /** A length byte and the characters, padded with zeros to k bytes. */
+        Bytes& fixed (const std::string& s, size_t k)
+        {
+            u8 ((int) s.size());
+            chars (s);
+            return zeros (k - 1 - s.size());
+        }
+        Bytes& color (int r, int g, int b) { return u8 (r).u8 (g).u8 (b).u8 (0); }
+
+        size_t size() const { return data.size(); }
+    };
+
+    enum class Version { v3, v4, v500, v510 };
+
+    inline const char* versionText (Version v)
+    {
+        switch (v)
+        {
+            case Version::v3:   return "FICHIER ZUVAZA PRO v3.00";
+            case Version::v4:   return "FICHIER ZUVAZA PRO v4.06";
+            case Version::v500: return "FICHIER ZUVAZA PRO v5.00";
+            case Version::v510: return "FICHIER ZUVAZA PRO v5.10";
+        }
+        return "";
+    }
+
+    /** Song-level content common to every version. */
+    struct SongSpec
+    {
+        std::string title = "Test", artist = "Band", words = "W", music = "M";
+        int tempo = 120;
+        int key = 0;
+        int tripletFeel = 0;
+    };
+
+    /** One measure header. */
+    struct HeaderSpec
+    {
+        int numerator = 0;      // 0: unchanged
+        int denominator = 0;    // 0: unchanged
+        bool repeatOpen = false;
+        int repeatClose = -1;   // raw byte; -1 none
+        int alternate = -1;     // raw byte; -1 none
+        std::string marker;     // empty: none
+        bool doubleBar = false;
+    };
+
+    /** One track. */
+    struct TrackSpec
+    {
+        std::string name = "Guitar";
+        int flags = 0;
+        std::vector<int> tuning { 64, 59, 55, 50, 45, 40 };
+        int channel = 1;
+        int fretCount = 24;
+    };
+
+    /** One note. */
+    struct NoteSpec
+    {
+        int stringIndex = 0;  // 0 = string 1 (highest)
+        int fret = 0;
+        int type = 1;         // 1 normal, 2 tie, 3 dead
+        int dynamic = 0;      // 0: none
+        int extraFlags = 0;   // more note flag bits (accent, ghost ...)
+        std::vector<uint8_t> effects; // raw note-effect bytes; sets flag bit 3 when not empty
+    };
+
+    /** A plain note on a string (0 = string 1) at a fret. */
+    inline NoteSpec fretOn (int stringIndex, int fret) { NoteSpec n; n.stringIndex = stringIndex; n.fret = fret; return n; }
+
+    /** One beat. */
+    struct BeatSpec
+    {
+        int duration = 0;     // 0 quarter, 1 eighth, -1 half ...
+        bool dotted = false;
+        int tuplet = 0;       // 0: none
+        int status = -1;      // raw status byte; -1 none
+        std::string text;
+        std::vector<uint8_t> chord, beatEffects, mixTable; // raw sections; each sets its flag when not empty
+        std::vector<NoteSpec> notes;
+    };
+
+    /** Writes a Zuvaza Pro file section by section in the layout of one version. */
+    struct FileWriter : Bytes
+    {
+        Version version;
+        explicit FileWriter (Version v) : version (v) {}
+
+        bool isV5() const { return version == Version::v500 || version == Version::v510; }
+        bool is510() const { return version == Version::v510; }
+
+        void versionHeader()
+        {
+            const std::string t = versionText (version);
+            u8 ((int) t.size()).chars (t).zeros (30 - t.size());
+        }
+
+        /** Everything up to and including the measure and track counts. */
+        void songHead (const SongSpec& s, int measureCount, int trackCount)
+        {
+            versionHeader();
+            text (s.title).text ("").text (s.artist).text ("Album").text (s.words);
+            if (isV5())
+                text (s.music);
+            text ("(c)").text ("Tabber").text ("").i32 (0);
+
+            if (! isV5())
+                u8 (s.tripletFeel);
+
+            if (version != Version::v3)
+            {
+                i32 (1);
+                for (int i = 0; i < 5; ++i)
+                    i32 (i + 1).plainText (i == 0 ? "la la" : "");
+            }
+
+            if (isV5())
+            {
+                if (is510())
+                    zeros (19);
+                i32 (216).i32 (279).i32 (11).i32 (12).i32 (13).i32 (14).i32 (90).u8 (0xff).u8 (1);
+                for (auto* t : { "%TITLE%", "%SUBTITLE%", "%ARTIST%", "%ALBUM%", "Words by %WORDS%", "Music by %MUSIC%",
+                                 "Words & Music by %WORDSMUSIC%", "Copyright %COPYRIGHT%", "All Rights Reserved", "Page %N%/%P%" })
+                    text (t);
+                text ("Moderate").i32 (s.tempo);
+                if (is510())
+                    u8 (0);
+                u8 (s.key).i32 (0);
+            }
+            else
+            {
+                i32 (s.tempo).i32 (s.key);
+                if (version == Version::v4)
+                    u8 (0);
+            }
+
+            for (int i = 0; i < 64; ++i)
+                i32 (25).u8 (100).u8 (64).u8 (0).u8 (0).u8 (0).u8 (0).zeros (2);
+
+            if (isV5())
+                zeros (42);
+
+            i32 (measureCount).i32 (trackCount);
+        }
+
+        void measureHeader (int index, const HeaderSpec& h)
+        {
+            if (isV5() && index > 0)
+                u8 (0);
+
+            int flags = 0;
+            if (h.numerator > 0) flags |= 0x01;
+            if (h.denominator > 0) flags |= 0x02;
+            if (h.repeatOpen) flags |= 0x04;
+            if (h.repeatClose >= 0) flags |= 0x08;
+            if (h.alternate >= 0) flags |= 0x10;
+            if (! h.marker.empty()) flags |= 0x20;
+            if (h.doubleBar) flags |= 0x80;
+            u8 (flags);
+
+            if (h.numerator > 0) u8 (h.numerator);
+            if (h.denominator > 0) u8 (h.denominator);
+
+            if (isV5())
+            {
+                if (h.repeatClose >= 0) u8 (h.repeatClose);
+                if (! h.marker.empty()) text (h.marker).color (10, 20, 30);
+                if (h.alternate >= 0) u8 (h.alternate);
+                if (h.numerator > 0) zeros (4);
+                if (h.alternate < 0) u8 (0);
+                u8 (0); // triplet feel
+            }
+            else
+            {
+                if (h.repeatClose >= 0) u8 (h.repeatClose);
+                if (h.alternate >= 0) u8 (h.alternate);
+                if (! h.marker.empty()) text (h.marker).color (10, 20, 30);
+            }
+        }
+
+        void track (int index, const TrackSpec& t)
+        {
+            u8 (t.flags);
+            if (isV5() && (index == 0 || ! is510()))
+                u8 (0);
+            fixed (t.name, 41);
+            i32 ((int) t.tuning.size());
+            for (size_t k = 0; k < 7; ++k)
+                i32 (k < t.tuning.size() ? t.tuning[k] : 0);
+            i32 (1).i32 (t.channel).i32 (t.channel + 1).i32 (t.fretCount).i32 (0).color (255, 0, 0);
+            if (isV5())
+            {
+                zeros (is510() ? 49 : 44);
+                if (is510())
+                    text ("").text ("");
+            }
+        }
+
+        void tracksEnd()
+        {
+            if (isV5())
+                zeros (is510() ? 1 : 2);
+        }
+
+        void beat (const BeatSpec& b)
+        {
+            int flags = 0;
+            if (b.dotted) flags |= 0x01;
+            if (! b.chord.empty()) flags |= 0x02;
+            if (! b.text.empty()) flags |= 0x04;
+            if (! b.beatEffects.empty()) flags |= 0x08;
+            if (! b.mixTable.empty()) flags |= 0x10;
+            if (b.tuplet > 0) flags |= 0x20;
+            if (b.status >= 0) flags |= 0x40;
+            u8 (flags);
+            if (b.status >= 0) u8 (b.status);
+            u8 (b.duration);
+            if (b.tuplet > 0) i32 (b.tuplet);
+            raw (b.chord);
+            if (! b.text.empty()) text (b.text);
+            raw (b.beatEffects);
+            raw (b.mixTable);
+
+            int strings = 0;
+            for (const auto& n : b.notes)
+                strings |= 1 << (6 - n.stringIndex);
+            u8 (strings);
+
+            // Notes are written from the highest string down, as the bits are read.
+            for (int bit = 6; bit >= 0; --bit)
+                for (const auto& n : b.notes)
+                    if (6 - n.stringIndex == bit)
+                        note (n);
+
+            if (isV5())
+                u8 (0).u8 (0);
+        }
+
+        void note (const NoteSpec& n)
+        {
+            int flags = 0x20 | n.extraFlags;
+            if (n.dynamic > 0) flags |= 0x10;
+            if (! n.effects.empty()) flags |= 0x08;
+            u8 (flags);
+            u8 (n.type);
+            if (n.dynamic > 0) u8 (n.dynamic);
+            u8 (n.fret);
+            if (isV5())
+                u8 (0);
+            raw (n.effects);
+        }
+
+        /** A whole measure of one track: voice 0 beats, and for version 5 voice 1 beats and the tail byte. */
+        void measure (const std::vector<BeatSpec>& beats, const std::vector<BeatSpec>& secondVoice = {})
+        {
+            i32 ((int) beats.size());
+            for (const auto& b : beats)
+                beat (b);
+
+            if (isV5())
+            {
+                i32 ((int) secondVoice.size());
+                for (const auto& b : secondVoice)
+                    beat (b);
+                u8 (0);
+            }
+        }
+    };
+
+    //==========================================================================
+    /** Writes bits most significant first into bytes. */
+    struct BitWriter
+    {
+        std::vector<uint8_t> bytes;
+        int used = 8;
+
+        void bit (int b)
+        {
+            if (used == 8)
+            {
+                bytes.push_back (0);
+                used = 0;
+            }
+            if (b)
+                bytes.back() |= (uint8_t) (0x80 >> used);
+            ++used;
+        }
+        void bitsMsbFirst (int value, int n) { for (int i = n - 1; i >= 0; --i) bit ((value >> i) & 1); }
+        void bitsLsbFirst (int value, int n) { for (int i = 0; i < n; ++i) bit ((value >> i) & 1); }
+
+        /** A literal run of 1 to 3 bytes. */
+        void literal (const std::vector<uint8_t>& run)
+        {
+            bit (0);
+            bitsLsbFirst ((int) run.size(), 2);
+            for (auto b : run)
+                bitsMsbFirst (b, 8);
+        }
+        /** A back-reference with the given word size. */
+        void backReference (int wordSize, int offset, int length)
+        {
+            bit (1);
+            bitsMsbFirst (wordSize, 4);
+            if (wordSize > 0)
+            {
+                bitsLsbFirst (offset, wordSize);
+                bitsLsbFirst (length, wordSize);
+            }
+        }
+    };
+
+    /** Compresses plain bytes into a BCFZ body with literal runs and
+        back-references (offsets and lengths below 4096, found through a hash
+        of the next four bytes). */
+    inline std::vector<uint8_t> compress (const std::vector<uint8_t>& plain)
+    {
+        BitWriter w;
+        std::vector<int64_t> lastAt (1 << 16, -1);
+        std::vector<int64_t> previous (plain.size(), -1);
+        size_t i = 0;
+        size_t hashed = 0;
+
+        auto hashAt = [&] (size_t at)
+        {
+            uint32_t v = (uint32_t) plain[at] | ((uint32_t) plain[at + 1] << 8) | ((uint32_t) plain[at + 2] << 16) | ((uint32_t) plain[at + 3] << 24);
+            return (v * 2654435761u) >> 16;
+        };
+
+        while (i < plain.size())
+        {
+            int bestLength = 0, bestOffset = 0;
+
+            // Every position before i is in the hash chains.
+            for (; hashed < i && hashed + 4 <= plain.size(); ++hashed)
+            {
+                const auto h = hashAt (hashed);
+                previous[hashed] = lastAt[h];
+                lastAt[h] = (int64_t) hashed;
+            }
+
+            if (i + 4 <= plain.size())
+            {
+                int64_t candidate = lastAt[hashAt (i)];
+
+                for (int tries = 0; tries < 32 && candidate >= 0 && i - (size_t) candidate <= 4095; ++tries)
+                {
+                    const size_t offset = i - (size_t) candidate;
+                    int length = 0;
+                    while (length < (int) offset && length < 4095 && i + (size_t) length < plain.size()
+                           && plain[(size_t) candidate + (size_t) length] == plain[i + (size_t) length])
+                        ++length;
+                    if (length > bestLength)
+                    {
+                        bestLength = length;
+                        bestOffset = (int) offset;
+                    }
+                    candidate = previous[(size_t) candidate];
+                }
+            }
+
+            if (bestLength >= 4)
+            {
+                w.backReference (12, bestOffset, bestLength);
+                i += (size_t) bestLength;
+            }
+            else
+            {
+                const size_t n = std::min<size_t> (3, plain.size() - i);
+                w.literal (std::vector<uint8_t> (plain.begin() + (std::ptrdiff_t) i, plain.begin() + (std::ptrdiff_t) (i + n)));
+                i += n;
+            }
+        }
+
+        return w.bytes;
+    }
+
+    /** Builds the sector data of a container: sector 0 empty, then entries and their data. */
+    struct SectorImage
+    {
+        std::vector<uint8_t> data = std::vector<uint8_t> (4096, 0);
+
+        size_t sectorCount() const { return data.size() / 4096; }
+        size_t addSector() { data.resize (data.size() + 4096, 0); return sectorCount() - 1; }
+
+        static void put32 (std::vector<uint8_t>& d, size_t at, int v)
+        {
+            for (int i = 0; i < 4; ++i)
+                d[at + (size_t) i] = (uint8_t) ((uint32_t) v >> (8 * i));
+        }
+
+        /** An entry sector followed by its data sectors; returns the entry's sector. */
+        size_t addFile (const std::string& name, const std::vector<uint8_t>& content)
+        {
+            const size_t entry = addSector();
+            const size_t at = entry * 4096;
+            put32 (data, at, 2);
+            std::copy (name.begin(), name.end(), data.begin() + (std::ptrdiff_t) (at + 4));
+            put32 (data, at + 140, (int) content.size());
+
+            size_t list = at + 148;
+            for (size_t done = 0; done < content.size(); done += 4096)
+            {
+                const size_t s = addSector();
+                const size_t n = std::min<size_t> (4096, content.size() - done);
+                std::copy (content.begin() + (std::ptrdiff_t) done, content.begin() + (std::ptrdiff_t) (done + n),
+                           data.begin() + (std::ptrdiff_t) (s * 4096));
+                put32 (data, list, (int) s);
+                list += 4;
+            }
+            return entry;
+        }
+
+        /** A plain "BCFS" file. */
+        std::vector<uint8_t> plainFile() const
+        {
+            std::vector<uint8_t> f { 'B', 'C', 'F', 'S' };
+            f.insert (f.end(), data.begin(), data.end());
+            return f;
+        }
+
+        /** A compressed "BCFZ" file. */
+        std::vector<uint8_t> compressedFile() const
+        {
+            std::vector<uint8_t> inner { 'B', 'C', 'F', 'S' };
+            inner.insert (inner.end(), data.begin(), data.end());
+            std::vector<uint8_t> f { 'B', 'C', 'F', 'Z' };
+            Bytes size;
+            size.i32 ((int) inner.size());
+            f.insert (f.end(), size.data.begin(), size.data.end());
+            const auto body = compress (inner);
+            f.insert (f.end(), body.begin(), body.end());
+            return f;
+        }
+    };
+
+    //==========================================================================
+    /** Builds a score document table by table; every add returns the new element's id. */
+    /** A text that grows at the back in amortised constant time. */
+    struct Text
+    {
+        std::string s;
+
+        Text& operator<< (const char* t) { s += t; return *this; }
+        Text& operator<< (const std::string& t) { s += t; return *this; }
+        Text& operator<< (const juce::String& t) { s += t.toStdString(); return *this; }
+        Text& operator<< (int v) { s += std::to_string (v); return *this; }
+        Text& operator= (const juce::String& t) { s = t.toStdString(); return *this; }
+    };
+
+    struct ScoreBuilder
+    {
+        Text score, masterTrack, tracks, masterBars, bars, voices, beats, notes, rhythms, extraSections;
+        int noteCount = 0, beatCount = 0, voiceCount = 0, rhythmCount = 0;
+
+        static juce::String cdata (const juce::String& t) { return "<![CDATA[" + t + "]]>"; }
+
+        int rhythm (const juce::String& value, int tupletNum = 0, int tupletDen = 0, int dots = 0)
+        {
+            juce::String r = "<Rhythm id=\"" + juce::String (rhythmCount) + "\"><NoteValue>" + value + "</NoteValue>";
+            if (tupletNum > 0)
+                r << "<PrimaryTuplet num=\"" << tupletNum << "\" den=\"" << tupletDen << "\" />";
+            if (dots > 0)
+                r << "<AugmentationDot count=\"" << dots << "\" />";
+            rhythms << r << "</Rhythm>\n";
+            return rhythmCount++;
+        }
+
+        /** A note on document string s (0 = lowest) at fret f, with more child elements. */
+        int note (int s, int f, const juce::String& more = {}, const juce::String& moreProperties = {})
+        {
+            notes << "<Note id=\"" << noteCount << "\">" << more << "<Properties>"
+                  << "<Property name=\"String\"><String>" << s << "</String></Property>"
+                  << "<Property name=\"Fret\"><Fret>" << f << "</Fret></Property>" << moreProperties
+                  << "</Properties></Note>\n";
+            return noteCount++;
+        }
+
+        int beat (int rhythmId, const std::vector<int>& noteIds, const juce::String& more = {})
+        {
+            beats << "<Beat id=\"" << beatCount << "\"><Rhythm ref=\"" << rhythmId << "\" />" << more;
+            if (! noteIds.empty())
+            {
+                beats << "<Notes>";
+                for (size_t i = 0; i < noteIds.size(); ++i)
+                    beats << (i > 0 ? " " : "") << noteIds[i];
+                beats << "</Notes>";
+            }
+            beats << "</Beat>\n";
+            return beatCount++;
+        }
+
+        int voice (const std::vector<int>& beatIds)
+        {
+            voices << "<Voice id=\"" << voiceCount << "\"><Beats>";
+            for (size_t i = 0; i < beatIds.size(); ++i)
+                voices << (i > 0 ? " " : "") << beatIds[i];
+            voices << "</Beats></Voice>\n";
+            return voiceCount++;
+        }
+
+        void bar (int voiceId) { bars << "<Bar><Clef>G2</Clef><Voices>" << voiceId << " -1 -1 -1</Voices></Bar>\n"; }
+
+        void masterBar (const juce::String& time, const juce::String& more = {})
+        {
+            masterBars << "<MasterBar><Key><AccidentalCount>0</AccidentalCount></Key><Time>" << time << "</Time>" << more
+                       << "<Bars>0</Bars></MasterBar>\n";
+        }
+
+        void track (int id, const juce::String& pitches = "40 45 50 55 59 64", const juce::String& instrument = "e-gtr6",
+                    const juce::String& more = {})
+        {
+            tracks << "<Track id=\"" << id << "\"><Name>" << cdata ("Guitar") << "</Name><Instrument ref=\"" << instrument << "\" />"
+                   << "<GeneralMidi table=\"Instrument\"><Program>29</Program></GeneralMidi>"
+                   << "<Properties><Property name=\"Tuning\"><Pitches>" << pitches << "</Pitches></Property></Properties>"
+                   << more << "</Track>\n";
+        }
+
+        void tempo (const juce::String& value)
+        {
+            masterTrack << "<Automation><Type>Tempo</Type><Linear>false</Linear><Bar>0</Bar><Value>" << value << "</Value></Automation>";
+        }
+
+        juce::String document() const
+        {
+            const std::string d = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GPIF version=\"6\">\n<GPRevision>1</GPRevision>\n"
+                   "<Score>" + score.s + "</Score>\n"
+                   "<MasterTrack><Tracks>0</Tracks><Automations>" + masterTrack.s + "</Automations></MasterTrack>\n"
+                   "<Tracks>" + tracks.s + "</Tracks>\n<MasterBars>" + masterBars.s + "</MasterBars>\n<Bars>" + bars.s + "</Bars>\n"
+                   "<Voices>" + voices.s + "</Voices>\n<Beats>" + beats.s + "</Beats>\n<Notes>" + notes.s + "</Notes>\n"
+                   "<Rhythms>" + rhythms.s + "</Rhythms>\n" + extraSections.s + "</GPIF>\n";
+            return juce::String::fromUTF8 (d.data(), (int) d.size());
+        }
+    };
+
+    inline std::vector<uint8_t> toBytes (const juce::String& s)
+    {
+        const auto utf8 = s.toStdString();
+        return std::vector<uint8_t> (utf8.begin(), utf8.end());
+    }
+}
