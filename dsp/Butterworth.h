@@ -364,18 +364,24 @@ private:
     int capacity;
 };
 
-/** A root finder with room for polynomials of degree up to MaxDegree. */
+/** Storage of a RootFinder (a base, so that it exists before the finder points at it). */
 template <int MaxDegree>
-class RootFinder : public RootFinderBase
+struct RootStorage
 {
-public:
-    RootFinder() noexcept : RootFinderBase (coefficientArray.data(), deflatedArray.data(), rootArray.data(), MaxDegree) {}
-    RootFinder (const RootFinder&) = delete;
-    RootFinder& operator= (const RootFinder&) = delete;
-
-private:
     std::array<complex_t, MaxDegree + 1> coefficientArray {}, deflatedArray {};
     std::array<complex_t, MaxDegree> rootArray {};
+};
+
+/** A root finder with room for polynomials of degree up to MaxDegree. */
+template <int MaxDegree>
+class RootFinder : private RootStorage<MaxDegree>,
+                   public RootFinderBase
+{
+public:
+    RootFinder() noexcept
+        : RootFinderBase (this->coefficientArray.data(), this->deflatedArray.data(), this->rootArray.data(), MaxDegree) {}
+    RootFinder (const RootFinder&) = delete;
+    RootFinder& operator= (const RootFinder&) = delete;
 };
 
 //==============================================================================

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Butterworth.h"
+#include "QNPivotPoint.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -152,3 +155,63 @@ public:
     /** Ramp time in seconds. */
     float rampSeconds = 0.05f;
 };
+
+//==============================================================================
+namespace AmpUtilities
+{
+    /** Amplifier curves: every interior point rounded off, overlapping knees joined.
+        Threading: as ::PathGenerator. */
+    class PathGenerator
+    {
+    public:
+        /** Rebuilds segments, knees and path (the path under the lock). */
+        void updatePivotPoints (const std::vector<PivotPoint>& points);
+        /** Sets the knee width K (and W = K / 2). */
+        void setKneeWidth (float k) noexcept;
+        /** The lock around the path. */
+        QNRecursiveMutex& getLock() noexcept { return lock; }
+
+        std::vector<CurveSegment> segments;
+        std::vector<CurveKnee> knees;
+        float kneeWidth = 0.0f;
+        float halfKneeWidth = 0.0f;
+        float xMinimum = -60.0f, xMaximum = 0.0f;
+        std::vector<CurvePath> path;
+
+    private:
+        void updatePath();
+        QNRecursiveMutex lock;
+    };
+
+    /** Amplifier transfer curve: points kept sorted by x, gain and value tables.
+        Threading: as PathGenerator; tables are built off the audio thread. */
+    class PivotPointCollection
+    {
+    public:
+        PivotPointCollection (float xMin, float xMax, float yMin, float yMax, float step, float kneeWidth);
+
+        /** Appends a point, re-sorts (stable) and rebuilds. */
+        void addPoint (std::pair<float, float> point);
+        /** Moves a point, re-sorts (stable) and rebuilds when asked. An index outside the points does nothing. */
+        void movePoint (int index, std::pair<float, float> point, bool rebuild);
+        /** Sort order: a before b when a.x < b.x. */
+        static bool sortPoints (const PivotPoint& a, const PivotPoint& b) noexcept { return a.x < b.x; }
+
+        /** A new gain table. */
+        std::unique_ptr<QNLookupTable> genLKTable();
+        /** A new value table. */
+        std::unique_ptr<QNLookupTable> genLKTableV1();
+
+        /** Curve level at input level x on a cubic element that starts at `current`.
+            The Bezier parameter is the first real root in [0, 1] of the cubic in
+            x; where rounding leaves none (or the root finder fails) the
+            parameter is taken proportionally to x along the element. */
+        static float solveYFromXOnCubicCurve (const CurvePath& cubic, PivotPoint current, float x);
+
+        std::vector<PivotPoint> points;
+        PathGenerator generator;
+        float xMinimum, xMaximum, yMinimum, yMaximum;
+        float scale = 1.0f;
+        float step;
+    };
+} // namespace AmpUtilities
