@@ -708,7 +708,7 @@ public:
 protected:
     void doSetParams (const Params& parameters) override
     {
-        if (remaining < 0)
+        if (remaining < 0 || transitionLength <= 0)
         {
             remaining = 0;
             transitionParams = parameters;

@@ -85,7 +85,7 @@ void QNAmpGain::process (int numSamples, float* const* channels)
 void QNAmpGain::setSampleRate (float rate)
 {
     sampleRate = rate;
-    setRampLength ((int) std::floor (0.1f * rate));
+    setRampLength (rampSamplesFor (rate, 0.1f));
 }
 
 //==============================================================================
@@ -612,7 +612,7 @@ void AudioNodeSwitcher::start (AmpProcessor* newOne, AmpProcessor* oldOne) noexc
 
 void AudioNodeSwitcher::setSampleRate (float rate)
 {
-    warmupLength = (int) (rate * 0.1f);
+    warmupLength = QNRampedValue::rampSamplesFor (rate, 0.1f);
     crossFade.setSampleRate (rate);
 }
 

@@ -1,6 +1,7 @@
 #include "QNAmpUtility.h"
 #include "QNVectorOps.h"
 
+#include <algorithm>
 #include <cmath>
 
 //==============================================================================
@@ -59,6 +60,14 @@ QNRampedValue::QNRampedValue (float initial, int rampLengthSamples) noexcept
     : Ramp (initial), requested (initial)
 {
     setRampLength (rampLengthSamples);
+}
+
+int QNRampedValue::rampSamplesFor (float rate, float seconds) noexcept
+{
+    const double samples = std::floor ((double) rate * (double) seconds);
+    if (! (samples > 0.0))
+        return 0;
+    return (int) std::min (samples, 192000.0 * 600.0);
 }
 
 void QNRampedValue::setCurrentAndTargetValue (float value) noexcept
@@ -121,7 +130,7 @@ void VolCtrl::applyGain (int n, const float* const* in, float* const* out) noexc
 
 void VolCtrl::setRampLengthForRate (float rate) noexcept
 {
-    gain.setRampLength ((int) std::floor (rate * rampSeconds));
+    gain.setRampLength (QNRampedValue::rampSamplesFor (rate, rampSeconds));
 }
 
 //==============================================================================
@@ -143,7 +152,7 @@ void Panning::setPan (float p) noexcept
 
 void Panning::setRampLengthForRate (float rate) noexcept
 {
-    const int samples = (int) std::floor (rate * rampSeconds);
+    const int samples = QNRampedValue::rampSamplesFor (rate, rampSeconds);
     leftGain.setRampLength (samples);
     rightGain.setRampLength (samples);
 }

@@ -82,6 +82,8 @@ public:
     void setRampLength (int samples) noexcept;
     /** Ramp length in samples. */
     int getRampLength() const noexcept { return rampLength; }
+    /** floor(rate x seconds) as a ramp length: 0 for rates or times that are not positive, at most ten minutes at 192 kHz. */
+    static int rampSamplesFor (float rate, float seconds) noexcept;
     /** The target that the ramp is running to on the audio side. */
     float getAppliedTarget() const noexcept { return Ramp::getTargetValue(); }
     /** Takes over the requested target: starts a ramp (or jumps when the length is 0). Audio thread. */

@@ -153,6 +153,7 @@ SmoothedRBJBiquad::SmoothedRBJBiquad() noexcept
 {
     for (auto* r : { &mixRamp, &b0Ramp, &b1Ramp, &b2Ramp, &a1Ramp, &a2Ramp })
         r->setCurrentAndTargetValue (0.0);
+    setRampLength ((int) std::floor (rampSeconds * rampSampleRate)); // 4410 steps
 }
 
 void SmoothedRBJBiquad::setRampLength (int steps) noexcept

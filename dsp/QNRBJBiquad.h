@@ -112,6 +112,7 @@ class SmoothedRBJBiquad : public RBJBiquad
 {
 public:
     using Ramp = juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear>;
+    /** All coefficients and the mix at 0, ramps of 0.1 s at 44100 Hz (4410 steps). */
     SmoothedRBJBiquad() noexcept;
 
     /** Sets the ramp length of the mix and of every coefficient; values jump to their targets. */

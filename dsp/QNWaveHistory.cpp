@@ -4,7 +4,7 @@
 #include <cmath>
 
 QNWaveSimple::QNWaveSimple (float rate, float empty, float perSecond, int slotCount)
-    : samplesPerValue (std::max (1, (int) (rate / perSecond))),
+    : samplesPerValue (perSecond > 0.0f && rate > 0.0f ? (int) std::clamp ((double) rate / (double) perSecond, 1.0, 1.0e9) : 1),
       nominalRate (rate),
       emptyValue (empty),
       valuesPerSecond (perSecond),
