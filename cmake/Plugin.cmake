@@ -13,7 +13,6 @@ juce_add_plugin(NorvikOrvo
     IS_MIDI_EFFECT FALSE
     EDITOR_WANTS_KEYBOARD_FOCUS TRUE
     VST3_CATEGORIES Instrument Synth
-    VST3_CAN_REPLACE_VST2 FALSE
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 target_sources(NorvikOrvo PRIVATE "${CMAKE_SOURCE_DIR}/product/PluginEntry.cpp")

@@ -2,14 +2,28 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "LocalParameters.h"
+#include "QNMidiKeyboardState.h"
+#include "QNPluginExtAPI.h"
+
 /** The plug-in's audio processor: one per plug-in instance, created and owned
-    by the host wrapper. */
-class OrvoAudioProcessor : public juce::AudioProcessor
+    by the host wrapper. It owns every per-instance object, answers the host's
+    questions about name, buses and programs, keeps the host state, and serves
+    the rest of the plug-in through QNPluginExtAPI.
+
+    Threading: constructed and destroyed on the message thread. The audio
+    callbacks run on the host's audio thread; the state calls on the message
+    thread. */
+class OrvoAudioProcessor : public juce::AudioProcessor,
+                           public juce::Thread,
+                           public QNPluginExtAPI,
+                           public juce::ChangeBroadcaster
 {
 public:
     OrvoAudioProcessor();
     ~OrvoAudioProcessor() override;
 
+    //==============================================================================
     const juce::String getName() const override { return "Norvik Orvo"; }
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
@@ -34,6 +48,43 @@ public:
     bool silenceInProducesSilenceOut() const override { return false; }
     bool isBusesLayoutSupported (const BusesLayout&) const override;
 
+    //==============================================================================
+    // QNPluginExtAPI
+    void setParameterFromGUI (int index, float value, QNAutomationControl* source) override;
+    void setParameterFromAudio (int index, float value) override;
+    juce::MidiKeyboardState& getKeyboardState() override { return keyboardState; }
+    bool setInstDir (const juce::String& path) override;
+    void saveStateToFile (const juce::String& path) override;
+    bool loadStateFromFile (const juce::String& path) override;
+    void suspendAudioIO (bool suspend) override;
+    bool isHostNonRealtime() override { return isNonRealtime(); }
+    void updateBpm (double bpm, int timeSigDenominator) override;
+
+    //==============================================================================
+    /** The sample-loading thread. */
+    void run() override;
+
+    /** Frames preloaded of every streamed sample: the setting "BufSize", or
+        16384 when it is missing or not positive. */
+    int getBufSize() const noexcept { return bufSize; }
+
+    /** The parameter table. */
+    QNGParameterList& getParameterList() noexcept { return parameterList; }
+
+    /** Frames preloaded when the setting "BufSize" is missing or not positive. */
+    static constexpr int defaultBufSize = 16384;
+
+    /** Outcome text of the last database load. */
+    juce::String loadStatus;
+
 private:
+    static juce::String loadingThreadName();
+    static int readStartUpSettings();
+    bool hasActiveEditor();
+
+    QNMidiKeyboardState keyboardState;
+    int bufSize = defaultBufSize;
+    QNGParameterList parameterList;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoAudioProcessor)
 };

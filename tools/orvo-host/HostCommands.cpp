@@ -1,2 +1,473 @@
 #include "HostCommands.h"
-int runHostCommand (const juce::StringArray&) { return 0; }
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <iostream>
+#include <map>
+#include <optional>
+
+namespace
+{
+const char* const usageText = R"(usage: orvo-host COMMAND [options]
+
+commands:
+  info    --bundle PATH
+          name, vendor, category, version, buses and programs of the plug-in
+  params  --bundle PATH
+          every host parameter: position, VST3 id, instrument index, name,
+          default (normalised), text at 0 and text at 1 (tab separated)
+  render  --bundle PATH --out OUT.wav [options]
+          --midi FILE.mid        MIDI to play (ticks are placed at the host tempo)
+          --rate HZ              sample rate (48000)
+          --block N              block size (512)
+          --tempo BPM            host tempo (120)
+          --timesig N/D          host time signature (4/4)
+          --playing 0|1          host transport state (1)
+          --ppq-start BEATS      host position at the first frame (0)
+          --seconds S            length of the render (length of the MIDI + 1 s, at least 1 s)
+          --state-in FILE        plug-in state to load before rendering
+          --state-out FILE       plug-in state to save after rendering
+          --param INDEX=VALUE    set the host parameter whose id is INDEX to the
+                                 normalised VALUE before rendering (repeatable)
+          --wait S               seconds to let background loading run first (0)
+          --realtime             render as a real-time host (default: offline)
+          --bits 16|24|32        WAV sample format (32 = float, the default)
+)";
+
+struct Failure
+{
+    juce::String message;
+};
+
+[[noreturn]] void fail (const juce::String& message) { throw Failure { message }; }
+
+/** Options as NAME -> list of values, in command-line order. */
+struct Options
+{
+    std::map<juce::String, juce::StringArray> values;
+
+    bool has (const juce::String& name) const { return values.count (name) > 0; }
+
+    juce::String get (const juce::String& name, const juce::String& fallback = {}) const
+    {
+        auto it = values.find (name);
+        return it == values.end() ? fallback : it->second[it->second.size() - 1];
+    }
+
+    juce::StringArray all (const juce::String& name) const
+    {
+        auto it = values.find (name);
+        return it == values.end() ? juce::StringArray() : it->second;
+    }
+
+    double number (const juce::String& name, double fallback) const
+    {
+        if (! has (name))
+            return fallback;
+        auto text = get (name).trim();
+        if (text.isEmpty() || ! text.containsOnly ("0123456789.-+eE"))
+            fail ("--" + name + " needs a number, got \"" + text + "\"");
+        return text.getDoubleValue();
+    }
+};
+
+Options parseOptions (const juce::StringArray& args, int first)
+{
+    static const juce::StringArray flags { "realtime" };
+    Options options;
+    for (int i = first; i < args.size(); ++i)
+    {
+        auto arg = args[i];
+        if (! arg.startsWith ("--"))
+            fail ("unexpected argument \"" + arg + "\"");
+        auto name = arg.substring (2);
+        if (flags.contains (name))
+        {
+            options.values[name].add ("1");
+            continue;
+        }
+        if (i + 1 >= args.size())
+            fail ("option " + arg + " needs a value");
+        options.values[name].add (args[++i]);
+    }
+    return options;
+}
+
+juce::File existingFile (const Options& options, const juce::String& name)
+{
+    auto path = options.get (name);
+    if (path.isEmpty())
+        fail ("--" + name + " is required");
+    auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    if (! file.exists())
+        fail ("no such file: " + file.getFullPathName());
+    return file;
+}
+
+struct LoadedPlugin
+{
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
+LoadedPlugin loadPlugin (const Options& options, double rate, int block)
+{
+    auto bundle = existingFile (options, "bundle");
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundle.getFullPathName());
+    if (types.isEmpty())
+        fail ("no VST3 plug-in found in " + bundle.getFullPathName());
+
+    LoadedPlugin loaded;
+    loaded.description = *types[0];
+    juce::String error;
+    loaded.instance = format.createInstanceFromDescription (loaded.description, rate, block, error);
+    if (loaded.instance == nullptr)
+        fail ("cannot create the plug-in: " + (error.isEmpty() ? juce::String ("unknown reason") : error));
+    return loaded;
+}
+
+/** Instrument parameter index (0..467) of a hosted parameter, or -1 when
+    its VST3 id is not one the instrument's ids map to. */
+int instrumentIndexOf (const juce::AudioProcessorParameter& p)
+{
+    static const std::map<juce::uint32, int> byId = []
+    {
+        std::map<juce::uint32, int> m;
+        for (int i = 0; i < 468; ++i)
+            m[vst3ParamIdForJuceId (juce::String (i))] = i;
+        return m;
+    }();
+
+    if (auto* hosted = dynamic_cast<const juce::HostedAudioProcessorParameter*> (&p))
+    {
+        auto it = byId.find ((juce::uint32) hosted->getParameterID().getLargeIntValue());
+        if (it != byId.end())
+            return it->second;
+    }
+    return -1;
+}
+
+juce::String hostedId (const juce::AudioProcessorParameter& p)
+{
+    if (auto* hosted = dynamic_cast<const juce::HostedAudioProcessorParameter*> (&p))
+        return hosted->getParameterID();
+    return juce::String (p.getParameterIndex());
+}
+
+int commandInfo (const Options& options)
+{
+    auto loaded = loadPlugin (options, 48000.0, 512);
+    auto& d = loaded.description;
+    auto& p = *loaded.instance;
+    std::cout << "name\t" << d.name << "\n"
+              << "vendor\t" << d.manufacturerName << "\n"
+              << "category\t" << d.category << "\n"
+              << "version\t" << d.version << "\n"
+              << "format\t" << d.pluginFormatName << "\n"
+              << "instrument\t" << (d.isInstrument ? 1 : 0) << "\n"
+              << "accepts-midi\t" << (p.acceptsMidi() ? 1 : 0) << "\n"
+              << "produces-midi\t" << (p.producesMidi() ? 1 : 0) << "\n"
+              << "programs\t" << p.getNumPrograms() << "\n";
+    for (int i = 0; i < p.getNumPrograms(); ++i)
+        std::cout << "program\t" << i << "\t" << p.getProgramName (i) << "\n";
+    for (bool isInput : { true, false })
+        for (int b = 0; b < p.getBusCount (isInput); ++b)
+            if (auto* bus = p.getBus (isInput, b))
+                std::cout << (isInput ? "input-bus\t" : "output-bus\t") << bus->getName()
+                          << "\tchannels=" << bus->getDefaultLayout().size()
+                          << "\tactive-by-default=" << (bus->isEnabledByDefault() ? 1 : 0)
+                          << "\tenabled=" << (bus->isEnabled() ? 1 : 0) << "\n";
+    std::cout << "parameters\t" << p.getParameters().size() << "\n";
+    return 0;
+}
+
+int commandParams (const Options& options)
+{
+    auto loaded = loadPlugin (options, 48000.0, 512);
+    std::cout << "position\tid\tindex\tname\tdefault\ttext0\ttext1\n";
+    for (auto* param : loaded.instance->getParameters())
+    {
+        const int index = instrumentIndexOf (*param);
+        std::cout << param->getParameterIndex() << "\t" << hostedId (*param) << "\t"
+                  << (index >= 0 ? juce::String (index) : juce::String ("-")) << "\t"
+                  << param->getName (256) << "\t" << juce::String (param->getDefaultValue(), 6) << "\t"
+                  << param->getText (0.0f, 256) << "\t" << param->getText (1.0f, 256) << "\n";
+    }
+    return 0;
+}
+
+/** The host's transport as the plug-in sees it. */
+class FixedPlayHead : public juce::AudioPlayHead
+{
+public:
+    double bpm = 120.0;
+    int numerator = 4, denominator = 4;
+    bool playing = true;
+    double ppqStart = 0.0;
+    double sampleRate = 48000.0;
+    juce::int64 frame = 0;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setTimeSignature (TimeSignature { numerator, denominator });
+        const double ppq = ppqStart + (playing ? (double) frame / sampleRate * bpm / 60.0 : 0.0);
+        info.setTimeInSamples (playing ? frame : 0);
+        info.setTimeInSeconds (playing ? (double) frame / sampleRate : 0.0);
+        info.setPpqPosition (ppq);
+        const double beatsPerBar = numerator * 4.0 / denominator;
+        info.setPpqPositionOfLastBarStart (std::floor (ppq / beatsPerBar) * beatsPerBar);
+        info.setIsPlaying (playing);
+        info.setIsRecording (false);
+        info.setIsLooping (false);
+        return info;
+    }
+};
+
+/** MIDI events of a file, positioned in frames at the host tempo. */
+juce::MidiBuffer readMidi (const juce::File& file, double rate, double bpm, juce::int64& lastFrame)
+{
+    juce::FileInputStream in (file);
+    juce::MidiFile midi;
+    if (! in.openedOk() || ! midi.readFrom (in))
+        fail ("cannot read the MIDI file " + file.getFullPathName());
+    const int format = midi.getTimeFormat();
+    if (format <= 0)
+        fail ("SMPTE-timed MIDI files are not supported: " + file.getFullPathName());
+
+    juce::MidiBuffer events;
+    lastFrame = 0;
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+        for (auto* holder : *midi.getTrack (t))
+        {
+            const auto& m = holder->message;
+            if (m.isMetaEvent() || m.isSysEx())
+                continue;
+            const double beats = m.getTimeStamp() / format;
+            const auto frame = (juce::int64) std::llround (beats * 60.0 / bpm * rate);
+            if (frame > std::numeric_limits<int>::max())
+                fail ("the MIDI file is too long");
+            events.addEvent (m, (int) frame);
+            lastFrame = std::max (lastFrame, frame);
+        }
+    return events;
+}
+
+void writeFileAtomically (const juce::File& target, const void* data, size_t size)
+{
+    juce::TemporaryFile temp (target);
+    {
+        juce::FileOutputStream out (temp.getFile());
+        if (! out.openedOk() || ! out.write (data, size))
+            fail ("cannot write " + target.getFullPathName());
+        out.flush();
+        if (out.getStatus().failed())
+            fail ("cannot write " + target.getFullPathName() + ": " + out.getStatus().getErrorMessage());
+    }
+    if (! temp.overwriteTargetFileWithTemporary())
+        fail ("cannot replace " + target.getFullPathName());
+}
+
+int commandRender (const Options& options)
+{
+    const double rate = options.number ("rate", 48000.0);
+    const int block = (int) options.number ("block", 512.0);
+    if (rate < 8000.0 || rate > 384000.0)
+        fail ("--rate must be between 8000 and 384000");
+    if (block < 1 || block > 65536)
+        fail ("--block must be between 1 and 65536");
+
+    FixedPlayHead playHead;
+    playHead.sampleRate = rate;
+    playHead.bpm = options.number ("tempo", 120.0);
+    if (playHead.bpm <= 0.0 || playHead.bpm > 999.0)
+        fail ("--tempo must be above 0 and at most 999");
+    playHead.playing = options.number ("playing", 1.0) != 0.0;
+    playHead.ppqStart = options.number ("ppq-start", 0.0);
+    {
+        auto sig = options.get ("timesig", "4/4");
+        auto num = sig.upToFirstOccurrenceOf ("/", false, false).getIntValue();
+        auto den = sig.fromFirstOccurrenceOf ("/", false, false).getIntValue();
+        if (num < 1 || num > 64 || (den != 1 && den != 2 && den != 4 && den != 8 && den != 16 && den != 32))
+            fail ("--timesig must look like 3/4 or 6/8");
+        playHead.numerator = num;
+        playHead.denominator = den;
+    }
+
+    auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (options.get ("out"));
+    if (options.get ("out").isEmpty())
+        fail ("--out is required");
+    const int bits = (int) options.number ("bits", 32.0);
+    if (bits != 16 && bits != 24 && bits != 32)
+        fail ("--bits must be 16, 24 or 32");
+
+    juce::MidiBuffer events;
+    juce::int64 lastFrame = 0;
+    if (options.has ("midi"))
+        events = readMidi (existingFile (options, "midi"), rate, playHead.bpm, lastFrame);
+
+    const double seconds = options.has ("seconds") ? options.number ("seconds", 1.0)
+                                                   : std::max (1.0, (double) lastFrame / rate + 1.0);
+    if (seconds <= 0.0 || seconds > 3600.0)
+        fail ("--seconds must be above 0 and at most 3600");
+    const auto totalFrames = (juce::int64) std::llround (seconds * rate);
+
+    auto loaded = loadPlugin (options, rate, block);
+    auto& plugin = *loaded.instance;
+
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::stereo());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    if (plugin.getBusCount (true) == 0)
+        layout.inputBuses.clear();
+    if (! plugin.setBusesLayout (layout))
+        fail ("the plug-in refuses a stereo layout");
+    plugin.enableAllBuses();
+    plugin.setNonRealtime (! options.has ("realtime"));
+    plugin.setPlayHead (&playHead);
+
+    if (options.has ("state-in"))
+    {
+        juce::MemoryBlock state;
+        auto file = existingFile (options, "state-in");
+        if (! file.loadFileAsData (state))
+            fail ("cannot read " + file.getFullPathName());
+        plugin.setStateInformation (state.getData(), (int) state.getSize());
+    }
+
+    for (auto& assignment : options.all ("param"))
+    {
+        auto indexText = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
+        auto valueText = assignment.fromFirstOccurrenceOf ("=", false, false).trim();
+        if (! assignment.contains ("=") || indexText.isEmpty() || ! indexText.containsOnly ("0123456789")
+            || valueText.isEmpty() || ! valueText.containsOnly ("0123456789.-+eE"))
+            fail ("--param needs INDEX=VALUE, got \"" + assignment + "\"");
+        const int index = indexText.getIntValue();
+        const float value = valueText.getFloatValue();
+        if (value < 0.0f || value > 1.0f)
+            fail ("--param values are normalised, 0 to 1: \"" + assignment + "\"");
+        juce::AudioProcessorParameter* target = nullptr;
+        for (auto* p : plugin.getParameters())
+            if (instrumentIndexOf (*p) == index)
+                target = p;
+        if (target == nullptr)
+            fail ("the plug-in has no host parameter with index " + juce::String (index));
+        target->beginChangeGesture();
+        target->setValueNotifyingHost (value);
+        target->endChangeGesture();
+    }
+
+    plugin.prepareToPlay (rate, block);
+
+    const double wait = options.number ("wait", 0.0);
+    if (wait < 0.0 || wait > 600.0)
+        fail ("--wait must be between 0 and 600 seconds");
+    if (wait > 0.0)
+        juce::Thread::sleep ((int) std::lround (wait * 1000.0));
+
+    const int channels = std::max (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    const int outChannels = plugin.getTotalNumOutputChannels();
+    if (outChannels < 1)
+        fail ("the plug-in has no output channels");
+
+    juce::AudioBuffer<float> result (outChannels, (int) totalFrames);
+    juce::AudioBuffer<float> buffer (channels, block);
+    juce::MidiBuffer blockEvents;
+
+    for (juce::int64 start = 0; start < totalFrames; start += block)
+    {
+        const int n = (int) std::min<juce::int64> (block, totalFrames - start);
+        buffer.setSize (channels, n, false, false, true);
+        buffer.clear();
+        blockEvents.clear();
+        for (const auto meta : events)
+            if (meta.samplePosition >= start && meta.samplePosition < start + n)
+                blockEvents.addEvent (meta.getMessage(), (int) (meta.samplePosition - start));
+        playHead.frame = start;
+        plugin.processBlock (buffer, blockEvents);
+        for (int c = 0; c < outChannels; ++c)
+            result.copyFrom (c, (int) start, buffer, c, 0, n);
+    }
+    plugin.releaseResources();
+
+    if (options.has ("state-out"))
+    {
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        writeFileAtomically (juce::File::getCurrentWorkingDirectory().getChildFile (options.get ("state-out")),
+                             state.getData(), state.getSize());
+    }
+
+    // The WAV goes to a temporary file first, so a failed write never leaves a
+    // half-written or deleted result behind.
+    {
+        juce::TemporaryFile temp (outFile);
+        {
+            auto stream = std::make_unique<juce::FileOutputStream> (temp.getFile());
+            if (! stream->openedOk())
+                fail ("cannot write " + outFile.getFullPathName());
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                wav.createWriterFor (stream.get(), rate, (unsigned int) outChannels, bits, {}, 0));
+            if (writer == nullptr)
+                fail ("cannot create a WAV writer for " + outFile.getFullPathName());
+            stream.release();
+            if (! writer->writeFromAudioSampleBuffer (result, 0, result.getNumSamples()))
+                fail ("cannot write " + outFile.getFullPathName());
+        }
+        if (! temp.overwriteTargetFileWithTemporary())
+            fail ("cannot replace " + outFile.getFullPathName());
+    }
+
+    float peak = 0.0f;
+    for (int c = 0; c < outChannels; ++c)
+        peak = std::max (peak, result.getMagnitude (c, 0, result.getNumSamples()));
+    std::cout << "rendered\t" << totalFrames << " frames\t" << outChannels << " channels\tpeak "
+              << juce::String (peak, 6) << "\t" << outFile.getFullPathName() << "\n";
+    return 0;
+}
+} // namespace
+
+juce::uint32 vst3ParamIdForJuceId (const juce::String& juceParameterId)
+{
+    // JUCE's VST3 wrapper hashes the parameter id text and, for hosts that
+    // need it, clears the top bit.
+    return (juce::uint32) juceParameterId.hashCode() & 0x7fffffffu;
+}
+
+int runHostCommand (const juce::StringArray& args)
+{
+    if (args.isEmpty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help")
+    {
+        std::cout << usageText;
+        return args.isEmpty() ? 2 : 0;
+    }
+
+    try
+    {
+        const auto command = args[0];
+        const auto options = parseOptions (args, 1);
+        if (command == "info")
+            return commandInfo (options);
+        if (command == "params")
+            return commandParams (options);
+        if (command == "render")
+            return commandRender (options);
+        fail ("unknown command \"" + command + "\"\n" + usageText);
+    }
+    catch (const Failure& f)
+    {
+        std::cerr << "error: " << f.message << std::endl;
+        return 1;
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "error: " << e.what() << std::endl;
+        return 1;
+    }
+    return 1;
+}

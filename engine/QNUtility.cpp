@@ -1,0 +1,120 @@
+#include "QNUtility.h"
+
+#include "QNSharedTables.h"
+
+#include <cmath>
+#include <mutex>
+
+constinit uint64_t QNUtility::mx_ = QNUtility::initialRandomState.x;
+constinit uint64_t QNUtility::my_ = QNUtility::initialRandomState.y;
+constinit uint64_t QNUtility::mz_ = QNUtility::initialRandomState.z;
+constinit std::atomic<bool> QNUtility::randomBusy { false };
+
+std::array<float, QNUtility::powerOf2Size> QNUtility::PowerOf2_ {};
+std::atomic<bool> QNUtility::hasInited { false };
+std::atomic<int> QNUtility::instanceCount { 0 };
+
+//==============================================================================
+juce::String QNUtility::getNoteName (int note)
+{
+    // Floor division and non-negative remainder, so that notes below 24 get negative octaves.
+    const int shifted = note - 24;
+    const int octave = shifted >= 0 ? shifted / 12 : -((-shifted + 11) / 12);
+    const int pitchClass = ((note % 12) + 12) % 12;
+
+    return NOTE_NAMES()[pitchClass] + juce::String (octave) + "(" + juce::String (note) + ")";
+}
+
+//==============================================================================
+QNUtility::RandomLock::RandomLock() noexcept
+{
+    // The lock is only ever held for a handful of instructions, so spinning
+    // (without yielding) is cheaper than anything that could put the audio
+    // thread to sleep.
+    while (randomBusy.exchange (true, std::memory_order_acquire))
+        while (randomBusy.load (std::memory_order_relaxed))
+        {
+        }
+}
+
+QNUtility::RandomLock::~RandomLock() noexcept
+{
+    randomBusy.store (false, std::memory_order_release);
+}
+
+uint64_t QNUtility::nextRandom() noexcept
+{
+    const RandomLock lock;
+
+    uint64_t t = mx_ ^ (mx_ << 16);
+    t ^= t >> 5;
+    t ^= t << 1;
+
+    mx_ = my_;
+    my_ = mz_;
+    mz_ = t ^ mx_ ^ my_;
+    return mz_;
+}
+
+int QNUtility::randomOffset (int range) noexcept
+{
+    const auto draw = nextRandom();
+
+    // A negative range would turn the modulus into a huge unsigned number.
+    if (range <= 0)
+        return 0;
+
+    const auto span = 2 * (uint64_t) range + 1;
+    return (int) ((int64_t) (draw % span) - (int64_t) range);
+}
+
+QNUtility::RandomState QNUtility::getRandomState() noexcept
+{
+    const RandomLock lock;
+    return { mx_, my_, mz_ };
+}
+
+void QNUtility::setRandomState (RandomState newState) noexcept
+{
+    const RandomLock lock;
+    mx_ = newState.x;
+    my_ = newState.y;
+    mz_ = newState.z;
+}
+
+//==============================================================================
+float QNUtility::powerOf2Entry (int index) noexcept
+{
+    if (index == powerOf2Size - 1)
+        return 4.0f;
+
+    return std::pow (2.0f, (float) (index - 2400) / 1200.0f);
+}
+
+void QNUtility::fillPowerOf2Table()
+{
+    static std::once_flag once;
+
+    std::call_once (once, []
+    {
+        for (int i = 0; i < powerOf2Size; ++i)
+            PowerOf2_[(size_t) i] = powerOf2Entry (i);
+
+        hasInited.store (true, std::memory_order_release);
+    });
+}
+
+float QNUtility::getPitchRatio (float semitones) noexcept
+{
+    if (semitones >= -24.0f && semitones <= 24.0f)
+    {
+        const int index = 2400 + (int) (semitones * 100.0f);
+
+        if (hasInited.load (std::memory_order_acquire))
+            return PowerOf2_[(size_t) index];
+
+        return powerOf2Entry (index);
+    }
+
+    return (float) std::exp2 ((double) semitones / 12.0);
+}

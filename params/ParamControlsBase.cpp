@@ -1,0 +1,3 @@
+#include "ParamControlsBase.h"
+
+ParamControlsBase::~ParamControlsBase() = default;

@@ -1,0 +1,28 @@
+#pragma once
+
+class QNAutomationControl;
+
+/** A registry of bound controls: marks them dirty when their value changed and lets the
+    message thread refresh the dirty ones.
+
+    Threading (every implementation): addControl, removeControl and checkUpdate on the
+    message thread only; triggerUpdate and size on any thread (message, audio, host).
+*/
+class ParamControlsBase
+{
+public:
+    /** Destructor. */
+    virtual ~ParamControlsBase();
+
+    /** Marks the registered controls concerned by a change of index dirty, except source
+        (the control that made the change, or null). */
+    virtual void triggerUpdate (const QNAutomationControl* source, int index) = 0;
+    /** Registers a control. */
+    virtual void addControl (QNAutomationControl* control) = 0;
+    /** Removes the first registration of a control; nothing when absent. */
+    virtual void removeControl (QNAutomationControl* control) = 0;
+    /** Refreshes every dirty control (update()) and clears every mark. */
+    virtual void checkUpdate() = 0;
+    /** Number of registrations. */
+    virtual long size() = 0;
+};

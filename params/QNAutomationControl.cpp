@@ -1,0 +1,48 @@
+#include "QNAutomationControl.h"
+
+#include "ParamControls.h"
+#include "QNParam.h"
+#include "QNParameterList.h"
+
+QNAutomationControl::QNAutomationControl() = default;
+
+QNAutomationControl::QNAutomationControl (QNParameterList* list, int index, juce::ChangeListener* listener)
+{
+    bindToParameter (list, index, listener);
+}
+
+QNAutomationControl::~QNAutomationControl()
+{
+    unbind();
+}
+
+void QNAutomationControl::bindToParameter (QNParameterList* list, int index, juce::ChangeListener* listener)
+{
+    unbind();
+
+    paramIndex = index;
+    paramList = list;
+    dirty = false;
+
+    if (list == nullptr)
+        return;
+
+    auto* param = list->getParam (index);
+
+    if (param == nullptr || param->controls == nullptr)
+        return;
+
+    boundParam = param;
+    param->controls->addControl (this);
+
+    if (listener != nullptr)
+        addChangeListener (listener);
+}
+
+void QNAutomationControl::unbind()
+{
+    if (boundParam != nullptr && boundParam->controls != nullptr)
+        boundParam->controls->removeControl (this);
+
+    boundParam = nullptr;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+
+class QNParameterList;
+class QNParam;
+
+/** A control of the editor that shows one parameter and is refreshed by pulling.
+
+    Whoever changes the parameter marks the other controls of it dirty (triggerUpdate of
+    the parameter's ParamControls); the controller's timer later calls checkUpdate, which
+    calls update() on the dirty ones on the message thread.
+
+    A widget binds itself in its constructor (bindToParameter or the binding
+    constructor) and is unbound by this destructor. If the parameter's registry goes
+    away first, it detaches the control (boundParam and paramList become null).
+
+    Threading: construction, binding, destruction and update() on the message thread;
+    dirty is an atomic set from any thread.
+*/
+class QNAutomationControl : public juce::ChangeBroadcaster
+{
+public:
+    /** Creates an unbound control. */
+    QNAutomationControl();
+    /** Creates a control bound to parameter index of list (see bindToParameter). */
+    QNAutomationControl (QNParameterList* list, int index, juce::ChangeListener* listener);
+    /** Removes the control from its parameter's registry. */
+    ~QNAutomationControl() override;
+
+    /** Binds the control to parameter index of list: stores both, clears dirty, and when
+        list holds a parameter at index, registers with that parameter's controls and
+        subscribes listener (when given) to the control's change messages. With a null
+        list, or an index the list has no parameter for, the control stays unbound and
+        is registered nowhere. A previous binding is removed first. Message thread. */
+    void bindToParameter (QNParameterList* list, int index, juce::ChangeListener* listener);
+
+    /** Refreshes the control from the parameter's current value without sending a
+        notification. Message thread. */
+    virtual void update() = 0;
+
+    /** Set by the registry's triggerUpdate, cleared by its checkUpdate. */
+    std::atomic<bool> dirty { false };
+    /** The bound parameter's index; -1 when unbound. */
+    int paramIndex = -1;
+    /** The table; null when unbound. */
+    QNParameterList* paramList = nullptr;
+    /** The bound parameter; null when unbound. */
+    QNParam* boundParam = nullptr;
+
+private:
+    void unbind();
+
+    JUCE_DECLARE_NON_COPYABLE (QNAutomationControl)
+};

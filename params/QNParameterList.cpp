@@ -1,0 +1,115 @@
+#include "QNParameterList.h"
+
+#include "MultiParamControl.h"
+#include "ParamControls.h"
+#include "QNParamBool.h"
+#include "QNParamFloatLog.h"
+#include "QNParamInt.h"
+#include "juceParameterBool.h"
+#include "juceParameterFloat.h"
+#include "juceParameterFloatLog.h"
+#include "juceParameterInt.h"
+
+QNParameterList::QNParameterList (QNPluginExtAPI* apiToUse, QNInstrument* instrumentToUse)
+    : multiParamControl (std::make_unique<MultiParamControl>()),
+      api (apiToUse),
+      instrument (instrumentToUse)
+{
+    resetControllerMap();
+}
+
+QNParameterList::~QNParameterList() = default;
+
+QNParam* QNParameterList::getParam (int index) const noexcept
+{
+    if (index < 0 || (size_t) index >= params.size())
+        return nullptr;
+
+    return params[(size_t) index];
+}
+
+std::unique_ptr<juce::RangedAudioParameter> QNParameterList::makeHostParameter (QNParam& param)
+{
+    const auto id = juce::String (param.index);
+
+    switch (param.kind)
+    {
+        case QNParam::kindFloat:
+        {
+            auto& p = static_cast<QNParamFloat&> (param);
+            auto host = std::make_unique<juceParameterFloat> (&p, id, p.name, p.min, p.max, p.defaultValue);
+            p.hostFloat = host.get();
+            p.hostParameter = host.get();
+            return host;
+        }
+
+        case QNParam::kindFloatLog:
+        {
+            auto& p = static_cast<QNParamFloatLog&> (param);
+            auto host = std::make_unique<juceParameterFloatLog> (&p, id, p.name, p.min, p.max, p.defaultValue);
+            p.hostFloatLog = host.get();
+            p.hostParameter = host.get();
+            return host;
+        }
+
+        case QNParam::kindInt:
+        {
+            auto& p = static_cast<QNParamInt&> (param);
+            auto host = std::make_unique<juceParameterInt> (&p, id, p.name, p.min, p.max, p.defaultValue);
+            p.hostInt = host.get();
+            p.hostParameter = host.get();
+            return host;
+        }
+
+        case QNParam::kindBool:
+        {
+            auto& p = static_cast<QNParamBool&> (param);
+            auto host = std::make_unique<juceParameterBool> (&p, id, p.name, p.defaultValue);
+            p.hostBool = host.get();
+            p.hostParameter = host.get();
+            return host;
+        }
+
+        default:
+            break;
+    }
+
+    jassertfalse;
+    return {};
+}
+
+void QNParameterList::triggerControlUpdates (int index, const QNAutomationControl* source)
+{
+    if (auto* p = getParam (index))
+        if (p->controls != nullptr)
+            p->controls->triggerUpdate (source, -1);
+
+    if (multiParamControl != nullptr)
+        multiParamControl->triggerUpdate (source, index);
+}
+
+void QNParameterList::resetControllerMap() noexcept
+{
+    for (auto& row : controllerMap)
+        row = -1;
+}
+
+void QNParameterList::setEngineSampleRate (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    secondsPerFrame = 1.0 / newSampleRate;
+    beatsPerFrame = beatsPerSecond * secondsPerFrame;
+}
+
+bool QNParameterList::setTempo (double newBpm, int newTimeSigDenominator) noexcept
+{
+    if (newBpm == bpm.load() && newTimeSigDenominator == timeSigDenominator.load())
+        return false;
+
+    bpm = newBpm;
+    timeSigDenominator = newTimeSigDenominator;
+    beatsPerSecond = newBpm / 60.0;
+    beatsPerMillisecond = newBpm / 60.0 / 1000.0;
+    beatsPerFrame = beatsPerSecond * secondsPerFrame;
+    return true;
+}

@@ -1,0 +1,3 @@
+#include "QNPluginExtAPI.h"
+
+QNPluginExtAPI::~QNPluginExtAPI() = default;

@@ -1,0 +1,240 @@
+#include "QNProperty.h"
+
+#include "QNSystemFolders.h"
+
+#include <limits>
+#include <mutex>
+
+const char* const QNProperty::fileNotFound = "FileNotFound";
+const char* const QNProperty::keyNotFound = "KeyNotFound";
+
+namespace
+{
+/** Serialises the read-modify-write of setKey inside this process. */
+std::mutex& writerLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+bool isUsableName (const juce::String& name)
+{
+    return name.isNotEmpty() && ! name.containsAnyOf ("/\\") && name != "." && name != "..";
+}
+
+bool isKeyElement (const juce::XmlElement& e)
+{
+    return ! e.isTextElement() && e.getTagName().equalsIgnoreCase ("key");
+}
+
+/** The next sibling that is an element; stray text between elements is skipped. */
+juce::XmlElement* nextElementSibling (const juce::XmlElement& e)
+{
+    auto* next = e.getNextElement();
+    while (next != nullptr && next->isTextElement())
+        next = next->getNextElement();
+    return next;
+}
+
+/** The dict of a property list: the document element itself when it is a dict,
+    else its first dict child (tag names compared ignoring case). */
+juce::XmlElement* findDict (juce::XmlElement& root)
+{
+    if (root.getTagName().equalsIgnoreCase ("dict"))
+        return &root;
+
+    for (auto* child : root.getChildIterator())
+        if (! child->isTextElement() && child->getTagName().equalsIgnoreCase ("dict"))
+            return child;
+
+    return nullptr;
+}
+
+struct Pair
+{
+    juce::XmlElement* keyElement = nullptr;
+    juce::XmlElement* valueElement = nullptr;
+};
+
+/** The first key element of the dict whose whole text equals the key, with the
+    value element that follows it. Only key elements are compared, so a value
+    whose text happens to equal a key name cannot take over the lookup; a key
+    element without a value after it (at the end, or followed by another key)
+    is not a pair and is passed over. */
+Pair findPair (juce::XmlElement& dict, const juce::String& key)
+{
+    for (auto* child = dict.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+    {
+        if (! isKeyElement (*child) || child->getAllSubText() != key)
+            continue;
+
+        auto* value = nextElementSibling (*child);
+        if (value == nullptr || isKeyElement (*value))
+            continue;
+
+        return { child, value };
+    }
+
+    return {};
+}
+
+bool hasElementChild (const juce::XmlElement& e)
+{
+    for (auto* child : e.getChildIterator())
+        if (! child->isTextElement())
+            return true;
+    return false;
+}
+
+std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
+{
+    // Parsed from text, so that a document type declaration cannot make the
+    // parser read other files through external entities.
+    juce::XmlDocument document (file.loadFileAsString());
+    return document.getDocumentElement();
+}
+
+/** Writes the document in the store's layout to a temporary file beside the
+    target and renames it over the target. Returns false, leaving the target
+    untouched and no temporary file behind, when any step fails. */
+bool writeDocument (const juce::XmlElement& root, const juce::File& target)
+{
+    juce::MemoryOutputStream text;
+    root.writeTo (text, juce::XmlElement::TextFormat()); // header + empty line, CR LF, two-space indent
+
+    juce::TemporaryFile temp (target);
+    {
+        juce::FileOutputStream out (temp.getFile());
+        if (! out.openedOk())
+            return false;
+
+        if (! out.write (text.getData(), text.getDataSize()))
+            return false;
+
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    // A short write (disk full, file size limit) is not always reported by the
+    // stream, so the size on disk is checked before the rename.
+    if (temp.getFile().getSize() != (juce::int64) text.getDataSize())
+        return false;
+
+    return temp.overwriteTargetFileWithTemporary();
+}
+} // namespace
+
+juce::File QNProperty::getSettingsFile (const juce::String& group, const juce::String& appCode)
+{
+    if (! isUsableName (group) || ! isUsableName (appCode))
+        return {};
+
+    const auto appFolder = appCode.containsIgnoreCase ("_ext") ? appCode.upToFirstOccurrenceOf ("_", false, false)
+                                                               : appCode;
+    if (! isUsableName (appFolder))
+        return {};
+
+    return QNSystemFolders::getApplicationsFolder()
+        .getChildFile ("Norvik")
+        .getChildFile (appFolder)
+        .getChildFile ("Configs")
+        .getChildFile ("com.norvik." + appCode + "." + group + ".plist");
+}
+
+juce::var QNProperty::readKey (const juce::String& group, const juce::String& appCode, const juce::String& key)
+{
+    const auto file = getSettingsFile (group, appCode);
+    if (file == juce::File() || ! file.existsAsFile())
+        return juce::String (fileNotFound);
+
+    auto root = parseFile (file);
+    if (root == nullptr)
+        return juce::String (keyNotFound);
+
+    auto* dict = findDict (*root);
+    if (dict == nullptr)
+        return juce::String (keyNotFound);
+
+    const auto pair = findPair (*dict, key);
+    if (pair.valueElement == nullptr)
+        return juce::String (keyNotFound);
+
+    return pair.valueElement->getAllSubText();
+}
+
+void QNProperty::setKey (const juce::String& group, const juce::String& appCode,
+                         const juce::String& key, const juce::String& value)
+{
+    const auto file = getSettingsFile (group, appCode);
+    if (file == juce::File())
+        return;
+
+    const std::lock_guard<std::mutex> guard (writerLock());
+
+    if (! file.existsAsFile())
+        return;
+
+    auto root = parseFile (file);
+    if (root == nullptr)
+        return;
+
+    auto* dict = findDict (*root);
+    if (dict == nullptr)
+    {
+        // A property list without its dict gets one; any other document is
+        // not ours to change.
+        if (! root->getTagName().equalsIgnoreCase ("plist"))
+            return;
+        dict = root->createNewChildElement ("dict");
+    }
+
+    const auto pair = findPair (*dict, key);
+    if (pair.valueElement == nullptr)
+    {
+        dict->createNewChildElement ("key")->addTextElement (key);
+        dict->createNewChildElement ("string")->addTextElement (value);
+    }
+    else if (! hasElementChild (*pair.valueElement))
+    {
+        // Text or nothing (an empty value element): the value is replaced in
+        // place, so the next read sees it. A value holding a nested structure
+        // is left as it is.
+        pair.valueElement->deleteAllChildElements();
+        pair.valueElement->addTextElement (value);
+    }
+
+    writeDocument (*root, file);
+}
+
+juce::String QNProperty::readString (const juce::String& group, const juce::String& appCode,
+                                     const juce::String& key, const juce::String& defaultValue)
+{
+    const auto value = readKey (group, appCode, key);
+    return isMarker (value) ? defaultValue : value.toString();
+}
+
+int QNProperty::readInt (const juce::String& group, const juce::String& appCode,
+                         const juce::String& key, int defaultValue)
+{
+    const auto value = readKey (group, appCode, key);
+    if (isMarker (value))
+        return defaultValue;
+
+    const auto text = value.toString().trim();
+    const auto digits = (text.startsWithChar ('-') || text.startsWithChar ('+')) ? text.substring (1) : text;
+    if (digits.isEmpty() || digits.length() > 18 || ! digits.containsOnly ("0123456789"))
+        return defaultValue;
+
+    const auto number = text.startsWithChar ('-') ? -digits.getLargeIntValue() : digits.getLargeIntValue();
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        return defaultValue;
+
+    return (int) number;
+}
+
+bool QNProperty::isMarker (const juce::var& value)
+{
+    const auto text = value.toString();
+    return text == fileNotFound || text == keyNotFound;
+}

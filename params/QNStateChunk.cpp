@@ -1,0 +1,50 @@
+#include "QNStateChunk.h"
+
+void QNStateChunk::wrap (const juce::XmlElement& document, juce::MemoryBlock& block)
+{
+    block.reset();
+    {
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt ((int) magic);
+        out.writeInt (0);
+        document.writeTo (out, juce::XmlElement::TextFormat().singleLine());
+        out.writeByte (0);
+    }
+    const auto textLength = (juce::uint32) (block.getSize() - 9);
+    auto* bytes = static_cast<juce::uint8*> (block.getData());
+    for (int i = 0; i < 4; ++i)
+        bytes[4 + i] = (juce::uint8) ((textLength >> (8 * i)) & 0xff);
+}
+
+std::unique_ptr<juce::XmlElement> QNStateChunk::unwrap (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < 9)
+        return nullptr;
+
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    auto readLE32 = [bytes] (int offset)
+    {
+        return (juce::uint32) bytes[offset] | ((juce::uint32) bytes[offset + 1] << 8)
+             | ((juce::uint32) bytes[offset + 2] << 16) | ((juce::uint32) bytes[offset + 3] << 24);
+    };
+
+    if (readLE32 (0) != magic)
+        return nullptr;
+
+    // The stored length is signed in the wrapper's reading: 0 or "negative"
+    // (at least 2^31) carries nothing.
+    const auto storedLength = readLE32 (4);
+    if (storedLength == 0 || storedLength > 0x7fffffffu)
+        return nullptr;
+
+    const auto available = (size_t) (sizeInBytes - 8);
+    auto length = std::min ((size_t) storedLength, available);
+    const auto* text = reinterpret_cast<const char*> (bytes + 8);
+    if (auto* zero = static_cast<const char*> (std::memchr (text, 0, length)))
+        length = (size_t) (zero - text);
+
+    if (length == 0)
+        return nullptr;
+
+    return juce::parseXML (juce::String::fromUTF8 (text, (int) length));
+}
