@@ -107,6 +107,7 @@ private:
 /** One second-order section: H(z) = (b0 + b1 z^-1 + b2 z^-2) / (a0 + a1 z^-1 + a2 z^-2), a0 = 1. */
 struct Stage
 {
+    /** Coefficients; a0 is always 1 (the processing does not read it). */
     double a0 = 1.0, a1 = 0.0, a2 = 0.0, b1 = 0.0, b2 = 0.0, b0 = 1.0;
 
     /** Sets the coefficients from one pair of the layout. */
@@ -147,6 +148,7 @@ protected:
 /** Direct form II state of one section. */
 struct DirectFormII
 {
+    /** The two delay elements. */
     double s1 = 0.0, s2 = 0.0;
 
     /** Clears the state. */
@@ -230,9 +232,12 @@ public:
 /** The eight parameter values of a design, by position in its parameter table. */
 struct Params
 {
+    /** The values by position. */
     double value[8] = {};
 
+    /** One value by position (0..7). */
     double& operator[] (int index) noexcept { return value[index]; }
+    /** One value by position (0..7). */
     const double& operator[] (int index) const noexcept { return value[index]; }
 };
 
@@ -241,7 +246,9 @@ struct Params
 class ParamInfo
 {
 public:
+    /** A conversion between native and control values. */
     using ConvertFn = double (ParamInfo::*) (double) const;
+    /** A conversion of a native value to text. */
     using TextFn = std::string (ParamInfo::*) (double) const;
 
     /** Not a valid parameter: throws std::logic_error ("invalid usage of ParamInfo"). */
@@ -250,11 +257,17 @@ public:
     ParamInfo (int id, const char* label, const char* name, double minimum, double maximum, double defaultValue,
                ConvertFn toControl, ConvertFn toNative, TextFn toText) noexcept;
 
+    /** The parameter id (ParamID). */
     int getId() const noexcept { return id; }
+    /** Short label, such as "Fc". */
     const char* getLabel() const noexcept { return label; }
+    /** Full name, such as "Cutoff Frequency". */
     const char* getName() const noexcept { return name; }
+    /** Lower end of the range. */
     double getMin() const noexcept { return minimum; }
+    /** Upper end of the range. */
     double getMax() const noexcept { return maximum; }
+    /** Default native value. */
     double getDefaultValue() const noexcept { return defaultValue; }
 
     /** Native value to a 0..1 control value. */
@@ -264,24 +277,40 @@ public:
     /** Native value as text. */
     std::string toString (double nativeValue) const { return (this->*toText) (nativeValue); }
 
+    /** Integer: (v - min) / (max - min). */
     double Int_toControlValue (double v) const;
+    /** Integer: floor(min + c (max - min) + 0.5). */
     double Int_toNativeValue (double c) const;
+    /** Linear: (v - min) / (max - min). */
     double Real_toControlValue (double v) const;
+    /** Linear: min + c (max - min). */
     double Real_toNativeValue (double c) const;
+    /** Logarithmic (base 1.5) position of v in the range. */
     double Log_toControlValue (double v) const;
+    /** Logarithmic (base 1.5) value at position c of the range. */
     double Log_toNativeValue (double c) const;
+    /** Power of two: (log2 v - min) / (max - min). */
     double Pow2_toControlValue (double v) const;
+    /** Power of two: 2^(min + c (max - min)). */
     double Pow2_toNativeValue (double c) const;
+    /** The truncated value in decimal. */
     std::string Int_toString (double v) const;
+    /** The truncated value followed by " Hz". */
     std::string Hz_toString (double v) const;
+    /** Fixed notation with three decimals. */
     std::string Real_toString (double v) const;
 
-    /** The table entries of the designs. */
+    /** "Fs", "Sample Rate": 11025 .. 192000, default 44100. */
     static ParamInfo sampleRate();
+    /** "Order": 1 .. maxOrder, default 2. */
     static ParamInfo order (int maxOrder);
+    /** "Fc", "Cutoff Frequency": 10 .. 22040, default 2000. */
     static ParamInfo cutoffFrequency();
+    /** "Fc", "Center Frequency": 10 .. 22040, default 2000. */
     static ParamInfo centerFrequency();
+    /** "Q", "Resonance": 2^-4 .. 2^4, default 1. */
     static ParamInfo resonance();
+    /** "BW", "Bandwidth (Hz)": 10 .. 22040, default 1720. */
     static ParamInfo bandwidthHz();
 
 private:
@@ -299,6 +328,7 @@ private:
 class LowPassTransform
 {
 public:
+    /** Maps the prototype to a low-pass at fc: c -> (1 + c f) / (1 - c f), f = tan(pi fc). */
     LowPassTransform (double fc, LayoutBase& digital, const LayoutBase& analog) noexcept;
 
 private:
@@ -309,6 +339,7 @@ private:
 class HighPassTransform
 {
 public:
+    /** Maps the prototype to a high-pass at fc: c -> -(1 + c f) / (1 - c f), f = 1 / tan(pi fc). */
     HighPassTransform (double fc, LayoutBase& digital, const LayoutBase& analog) noexcept;
 
 private:
@@ -319,6 +350,7 @@ private:
 class BandPassTransform
 {
 public:
+    /** Maps the prototype to a band-pass of width fw around fc (edges held inside (1e-8, pi - 1e-8) radians). */
     BandPassTransform (double fc, double fw, LayoutBase& digital, const LayoutBase& analog) noexcept;
 
     /** One analog pole or zero to its two digital ones. */
@@ -480,9 +512,13 @@ namespace Design
     {
         static_assert (MaxOrder >= 1 && MaxOrder <= 6);
         LowPass() noexcept { maxOrder = MaxOrder; }
+        /** The kind. */
         static Kind getKind() { return kindLowPass; }
+        /** The design's name. */
         static const char* getName() { return "Butterworth Low Pass"; }
+        /** Four parameters. */
         static int getNumParams() { return 4; }
+        /** The parameter table; positions above 3 throw std::logic_error. */
         static ParamInfo getParamInfo (int index)
         {
             switch (index)
@@ -494,6 +530,7 @@ namespace Design
                 default: return ParamInfo();
             }
         }
+        /** Designs from a parameter set (Fs, Order, frequency, Q or bandwidth). */
         void applyParams (const Params& p) noexcept { setup ((int) p[1], p[0], p[2], p[3]); }
     };
 
@@ -503,9 +540,13 @@ namespace Design
     {
         static_assert (MaxOrder >= 1 && MaxOrder <= 6);
         HighPass() noexcept { maxOrder = MaxOrder; }
+        /** The kind. */
         static Kind getKind() { return kindHighPass; }
+        /** The design's name. */
         static const char* getName() { return "Butterworth High Pass"; }
+        /** Four parameters. */
         static int getNumParams() { return 4; }
+        /** The parameter table; positions above 3 throw std::logic_error. */
         static ParamInfo getParamInfo (int index)
         {
             switch (index)
@@ -517,6 +558,7 @@ namespace Design
                 default: return ParamInfo();
             }
         }
+        /** Designs from a parameter set (Fs, Order, frequency, Q or bandwidth). */
         void applyParams (const Params& p) noexcept { setup ((int) p[1], p[0], p[2], p[3]); }
     };
 
@@ -525,9 +567,13 @@ namespace Design
     struct BandPass : public BandPassBase
     {
         static_assert (MaxOrder == 6);
+        /** The kind. */
         static Kind getKind() { return kindBandPass; }
+        /** The design's name. */
         static const char* getName() { return "Butterworth Band Pass"; }
+        /** Four parameters. */
         static int getNumParams() { return 4; }
+        /** The parameter table; positions above 3 throw std::logic_error. */
         static ParamInfo getParamInfo (int index)
         {
             switch (index)
@@ -539,6 +585,7 @@ namespace Design
                 default: return ParamInfo();
             }
         }
+        /** Designs from a parameter set (Fs, Order, frequency, Q or bandwidth). */
         void applyParams (const Params& p) noexcept { setup ((int) p[1], p[0], p[2], p[3]); }
     };
 } // namespace Design
@@ -552,13 +599,19 @@ class Filter
 {
 public:
     virtual ~Filter() = default;
+    /** The design's kind. */
     virtual Kind getKind() const = 0;
+    /** The design's name. */
     virtual std::string getName() const = 0;
+    /** Number of parameters of the design. */
     virtual int getNumParams() const = 0;
+    /** One entry of the parameter table. */
     virtual ParamInfo getParamInfo (int index) const = 0;
+    /** Poles and zeros of the main design (allocates; not for the audio thread). */
     virtual std::vector<RootPair> getPoleZeros() const = 0;
     /** Complex response of the main design at a fraction of the sample rate. */
     virtual complex_t response (double normalizedFrequency) const = 0;
+    /** Number of channels with their own state. */
     virtual int getNumChannels() = 0;
     /** Clears the processing state of every channel. */
     virtual void reset() = 0;
@@ -614,6 +667,7 @@ template <class DesignClass, int Channels, class StateType>
 class FilterDesign : public FilterDesignBase<DesignClass>
 {
 public:
+    /** Processing state of one channel. */
     using ChannelState = typename DesignClass::template State<StateType>;
 
     int getNumChannels() override { return Channels; }

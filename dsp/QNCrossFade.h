@@ -6,7 +6,7 @@
 #include <vector>
 
 /** Kind of a fade table: a straight line, or a line in decibels (-180 dB to 0 dB). */
-enum FadeType
+enum FadeType : int
 {
     Linear = 0,
     Decibel = 1

@@ -9,6 +9,7 @@
 /** A breakpoint of a transfer curve, in dB (input level x, output level y). */
 struct PivotPoint
 {
+    /** Input and output level in dB. */
     float x = 0.0f, y = 0.0f;
 };
 
@@ -23,19 +24,23 @@ struct CurvePath
         cubicTo = 2     ///< cubic Bezier to (c, d) with (a, b) as both inner control points
     };
 
+    /** The element kind (Type). */
     int type = startPoint;
+    /** Coordinates, used as the kind says. */
     float a = 0.0f, b = 0.0f, c = 0.0f, d = 0.0f;
 };
 
 /** A straight piece between two pivot points. */
 struct CurveSegment
 {
+    /** Start, end and slope (y1 - y0) / (x1 - x0). */
     float x0, y0, x1, y1, slope;
 };
 
 /** The rounding at an interior pivot point: start, pivot (control point) and end, with the slopes around it. */
 struct CurveKnee
 {
+    /** Start, pivot, end, and the slopes before and after the pivot. */
     float x0, y0, px, py, x1, y1, slopeIn, slopeOut;
 
     /** True when the knee has no width (start and end coincide in x). */
@@ -47,8 +52,11 @@ struct CurveKnee
     Threading: immutable once built; readable from any thread. */
 struct QNLookupTable
 {
+    /** The entries. */
     std::vector<double> values;
+    /** Input level of entry 0. */
     double firstX = 0.0;
+    /** Input level between entries, and its inverse. */
     double step = 1.0;
     double inverseStep = 1.0;
 
@@ -126,6 +134,7 @@ private:
 class PivotPointCollection
 {
 public:
+    /** A collection over the x range with a table step and a knee width K. */
     PivotPointCollection (float xMin, float xMax, float yMin, float yMax, float step, float kneeWidth);
 
     /** Replaces the points (kept in the given order) and rebuilds the curve. */

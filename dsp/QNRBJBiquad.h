@@ -5,7 +5,7 @@
 #include <vector>
 
 /** Designs of BiquadFilter::prepare. */
-enum RBJFilterType
+enum RBJFilterType : int
 {
     HighPass = 0,
     LowShelf = 1,
@@ -65,7 +65,9 @@ public:
         return y;
     }
 
+    /** Coefficients, divided by a0. */
     double b0 = 0.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    /** The last two outputs and inputs. */
     double y1 = 0.0, y2 = 0.0, x1 = 0.0, x2 = 0.0;
 };
 
@@ -125,9 +127,12 @@ public:
     /** One sample with the ramped coefficients; the result is (1 - mix) x + mix y. */
     double filter (double x) override;
 
+    /** Ramp time in seconds and the rate it is counted at. */
     float rampSeconds = 0.1f;
     float rampSampleRate = 44100.0f;
+    /** The mix of the last step. */
     float mix = 0.0f;
+    /** Ramps of the mix and of the five coefficients. */
     Ramp mixRamp, b0Ramp, b1Ramp, b2Ramp, a1Ramp, a2Ramp;
 
 protected:
@@ -146,5 +151,6 @@ public:
     void filter (float& left, float& right) noexcept;
     using SmoothedRBJBiquad::filter;
 
+    /** Left/right state pairs. */
     double x1Pair[2] = {}, x2Pair[2] = {}, y1Pair[2] = {}, y2Pair[2] = {};
 };
