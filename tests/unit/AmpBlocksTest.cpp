@@ -3,6 +3,7 @@
 #include "QNAmpModule.h"
 
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -362,4 +363,42 @@ TEST (AmpFilter, FirstOrderLowPassAndGlideOnChange)
     EXPECT_EQ (bpf->getDesign().response (1000.0 / 44100.0), before);
     band.setSampleRate (48000.0f);
     EXPECT_NE (bpf->getDesign().response (1000.0 / 44100.0), before);
+}
+
+TEST (AmpFilter, KnobChangesFromAnotherThreadAreHandedOverWhileProcessing)
+{
+    SingleValueControl knob (5.0f);
+    QNAmpFilter lowPass, bell;
+    lowPass.createLPF (44100.0f, 1000.0f, 1.0f, 2);
+    lowPass.addFreqControl (&knob, GainHelperV2 (0.0f, 5.0f, 10.0f, 200.0f, 1000.0f, 5000.0f));
+    bell.frequency = bell.baseFrequency = 1000.0f;
+    bell.createBiquad (QNAmpFilter::peak, 44100.0f);
+    bell.addGainControl (&knob, GainHelperV2 (0.0f, 5.0f, 10.0f, -12.0f, 0.0f, 12.0f));
+    MasterControl master (GainHelperV2 (0.0f, 5.0f, 10.0f, -6.0f, 0.0f, 6.0f), 5.0f);
+    SwitchableAmpProcessor stage;
+    stage.addSubProcessor (&lowPass);
+    stage.addSubProcessor (&bell);
+    stage.addSubProcessor (&master);
+
+    std::atomic<bool> stop { false };
+    std::thread ui ([&] {
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            knob.setValue ((float) (i % 11));
+            master.setValue ((float) (i % 7));
+            stage.setEnabled (i % 3 != 0);
+        }
+    });
+    const auto out = runOnes (stage, 44100, 256);
+    stop = true;
+    ui.join();
+    for (float v : out)
+        ASSERT_TRUE (std::isfinite (v) && std::abs (v) < 20.0f);
+
+    // Once the changes stop, the last knob position is what the audio side runs.
+    knob.setValue (10.0f);
+    stage.setEnabled (true);
+    runOnes (stage, 8192, 512);
+    EXPECT_NEAR (lowPass.frequency, 5000.0f, 0.5f);
+    EXPECT_NEAR (bell.getFilter()->magnitudeResponse (2.0f * juce::MathConstants<float>::pi * 1000.0f / 44100.0f), 12.0f, 0.01f);
 }
