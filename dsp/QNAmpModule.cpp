@@ -1,0 +1,841 @@
+#include "QNAmpModule.h"
+#include "QNVectorOps.h"
+
+#include <algorithm>
+#include <cmath>
+
+//==============================================================================
+void AmpProcessor::process (int numSamples, float* samples)
+{
+    for (auto* child : children)
+        child->process (numSamples, samples);
+}
+
+void AmpProcessor::process (int numSamples, float* const* channels)
+{
+    for (auto* child : children)
+        child->process (numSamples, channels);
+}
+
+void AmpProcessor::setSampleRate (float rate)
+{
+    if (rate == sampleRate)
+        return;
+    sampleRate = rate;
+    for (auto* child : children)
+        child->setSampleRate (rate);
+}
+
+void AmpProcessor::reset()
+{
+    for (auto* child : children)
+        child->reset();
+}
+
+void AmpProcessor::addSubProcessor (AmpProcessor* child)
+{
+    if (child == nullptr)
+        return;
+    children.push_back (child);
+    child->parent = this;
+}
+
+//==============================================================================
+QNAmpGain::QNAmpGain() noexcept : QNRampedValue (1.0f, 4410)
+{
+}
+
+void QNAmpGain::process (int numSamples, float* samples)
+{
+    if (numSamples <= 0)
+        return;
+    syncTarget();
+    if (! isSmoothing())
+    {
+        const float g = getAppliedTarget();
+        if (g != 1.0f)
+            QNVectorOps::multiply (samples, g, numSamples);
+        return;
+    }
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] *= getNextValue();
+}
+
+void QNAmpGain::process (int numSamples, float* const* channels)
+{
+    if (numSamples <= 0)
+        return;
+    syncTarget();
+    if (! isSmoothing())
+    {
+        const float g = getAppliedTarget();
+        if (g != 1.0f)
+            for (int c = 0; c < 2; ++c)
+                QNVectorOps::multiply (channels[c], g, numSamples);
+        return;
+    }
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float g = getNextValue();
+        channels[0][i] *= g;
+        channels[1][i] *= g;
+    }
+}
+
+void QNAmpGain::setSampleRate (float rate)
+{
+    sampleRate = rate;
+    setRampLength (rampSamplesFor (rate, 0.1f));
+}
+
+//==============================================================================
+void SingleValueControl::setValue (float v)
+{
+    storeValue (v);
+    for (auto* target : targets)
+    {
+        if (auto* f = dynamic_cast<QNAmpFilter*> (target))
+            f->updateFromControls();
+        else if (auto* cw = dynamic_cast<QNAmpCompressorWrap*> (target))
+            cw->updateFromControls();
+        else if (auto* gw = dynamic_cast<QNAmpGainWrap*> (target))
+            gw->updateGainFromControls();
+    }
+}
+
+void SingleValueControl::addTarget (AmpProcessor* target)
+{
+    if (std::find (targets.begin(), targets.end(), target) == targets.end())
+        targets.push_back (target);
+}
+
+//==============================================================================
+static float sumLinear (const std::vector<ControlCurve>& records) noexcept
+{
+    float sum = 0.0f;
+    for (const auto& r : records)
+        if (r.control != nullptr)
+            sum += r.curve.linear (r.control->getValue());
+    return sum;
+}
+
+static float sumLogarithmicOffsets (const std::vector<ControlCurve>& records) noexcept
+{
+    float sum = 0.0f;
+    for (const auto& r : records)
+        if (r.control != nullptr)
+            sum += r.curve.logarithmic (r.control->getValue()) - r.curve.y1;
+    return sum;
+}
+
+QNAmpGainWrap::QNAmpGainWrap (SingleValueControl* control, GainHelperV2 curve)
+    : baseGainDb (curve.y1)
+{
+    addSubProcessor (&gain);
+    addGainControl (control, curve);
+}
+
+void QNAmpGainWrap::addGainControl (SingleValueControl* control, GainHelperV2 curve)
+{
+    controls.push_back ({ control, curve.relative() });
+    if (control != nullptr)
+        control->addTarget (this);
+    updateGainFromControls();
+}
+
+float QNAmpGainWrap::computeGainDb() const noexcept
+{
+    return baseGainDb + sumLinear (controls);
+}
+
+void QNAmpGainWrap::updateGainFromControls()
+{
+    gain.setTargetValue (QNVectorOps::dbToGain (computeGainDb()));
+}
+
+//==============================================================================
+MasterControl::MasterControl (GainHelperV2 curve, float initialValue)
+    : SingleValueControl (initialValue),
+      gainWrap (this, curve),
+      storedCurve (curve.relative())
+{
+    addSubProcessor (&gainWrap.gain);
+}
+
+void MasterControl::setValue (float v)
+{
+    storeValue (v);
+    gainWrap.updateGainFromControls();
+}
+
+void MasterControl::setExtraGain (float db)
+{
+    if (gainWrap.controls.empty())
+        return;
+    gainWrap.controls.front().curve = db == 0.0f ? storedCurve : storedCurve.shifted (db);
+    gainWrap.updateGainFromControls();
+}
+
+//==============================================================================
+void QNAmpCompressorBasic::setThreshold (float db)
+{
+    threshold.setTargetValue (QNVectorOps::dbToGain (db));
+}
+
+void QNAmpCompressorBasic::setDist (float)
+{
+}
+
+void QNAmpCompressorBasic::setSampleRate (float rate)
+{
+    if (rate == sampleRate)
+        return;
+    inputGain.setSampleRate (rate);
+    outputGain.setSampleRate (rate);
+    AmpProcessor::setSampleRate (rate);
+}
+
+QNAmpCompressorWrap::QNAmpCompressorWrap (std::unique_ptr<QNAmpCompressorBasic> newModel)
+    : model (std::move (newModel))
+{
+}
+
+void QNAmpCompressorWrap::addInputGainControl (SingleValueControl* control, GainHelperV2 curve)
+{
+    inputControls.push_back ({ control, curve.relative() });
+    if (control != nullptr)
+        control->addTarget (this);
+    updateInputGain();
+}
+
+void QNAmpCompressorWrap::addOutputGainControl (SingleValueControl* control, GainHelperV2 curve)
+{
+    outputControls.push_back ({ control, curve.relative() });
+    if (control != nullptr)
+        control->addTarget (this);
+    updateOutputGain();
+}
+
+void QNAmpCompressorWrap::updateInputGain()
+{
+    if (model != nullptr)
+        model->inputGain.setTargetValue (QNVectorOps::dbToGain (model->inputBaseDb + sumLinear (inputControls)));
+}
+
+void QNAmpCompressorWrap::updateOutputGain()
+{
+    if (model != nullptr)
+        model->outputGain.setTargetValue (QNVectorOps::dbToGain (model->outputBaseDb + sumLinear (outputControls)));
+}
+
+void QNAmpCompressorWrap::updateFromControls()
+{
+    if (model == nullptr)
+        return;
+    updateInputGain();
+    updateOutputGain();
+    model->setDist (model->distBase + sumLinear (distControls));
+}
+
+//==============================================================================
+QNAmpLHPFilter::QNAmpLHPFilter (std::unique_ptr<Dsp::Filter> newDesign) : design (std::move (newDesign))
+{
+}
+
+static void setDesignParameters (Dsp::Filter& design, std::initializer_list<std::pair<int, double>> values)
+{
+    auto params = design.getDefaultParams();
+    for (const auto& [id, v] : values)
+    {
+        const int index = design.findParamId (id);
+        if (index >= 0)
+            params[index] = v;
+    }
+    design.setParams (params);
+}
+
+void QNAmpLHPFilter::setParameters (float rate, int filterOrder, float f, float newQ)
+{
+    setDesignParameters (*design, { { Dsp::idSampleRate, rate }, { Dsp::idOrder, filterOrder },
+                                     { Dsp::idFrequency, f }, { Dsp::idQ, newQ } });
+}
+
+using SmoothedLowPass = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::LowPass<6>, 2, Dsp::DirectFormII>;
+using SmoothedHighPass = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::HighPass<6>, 2, Dsp::DirectFormII>;
+using SmoothedBandPass = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::BandPass<6>, 2, Dsp::DirectFormII>;
+
+QNAmpLPF::QNAmpLPF() : QNAmpLHPFilter (std::make_unique<SmoothedLowPass> (2048)) {}
+QNAmpHPF::QNAmpHPF() : QNAmpLHPFilter (std::make_unique<SmoothedHighPass> (2048)) {}
+QNAmpBPF::QNAmpBPF() : design (std::make_unique<SmoothedBandPass> (2048)) {}
+
+void QNAmpBPF::setBandParameters (float rate, int filterOrder, float centre, float bandwidth)
+{
+    setDesignParameters (*design, { { Dsp::idSampleRate, rate }, { Dsp::idOrder, filterOrder },
+                                     { Dsp::idFrequency, centre }, { Dsp::idBandwidth, bandwidth } });
+}
+
+//==============================================================================
+void QNAmpFilter::createButterworth (int newKind, float rate, float f, int filterOrder)
+{
+    sampleRate = rate;
+    kind = newKind;
+    order = filterOrder;
+    frequency = baseFrequency = f;
+    gainDb = 0.0f;
+    q = baseQ = 1.0f;
+    std::unique_ptr<QNAmpLHPFilter> made;
+    if (newKind == butterworthLowPass)
+        made = std::make_unique<QNAmpLPF>();
+    else
+        made = std::make_unique<QNAmpHPF>();
+    made->setParameters (sampleRate, order, frequency, q);
+    filter = std::move (made);
+    hasPending.store (false);
+}
+
+void QNAmpFilter::createLPF (float rate, float f, float, int filterOrder)
+{
+    createButterworth (butterworthLowPass, rate, f, filterOrder);
+}
+
+void QNAmpFilter::createHPF (float rate, float f, float, int filterOrder)
+{
+    createButterworth (butterworthHighPass, rate, f, filterOrder);
+}
+
+void QNAmpFilter::createBiquad (int biquadKind, float rate)
+{
+    kind = juce::jlimit ((int) lowShelf, (int) highShelf, biquadKind);
+    sampleRate = rate;
+    auto made = std::make_unique<BiquadFilter> (2);
+    made->prepare ((RBJFilterType) kind, sampleRate, frequency, q, gainDb);
+    filter = std::move (made);
+    hasPending.store (false);
+}
+
+void QNAmpFilter::createBPF (float rate, float lowerEdge, float upperEdge)
+{
+    kind = butterworthBandPass;
+    sampleRate = rate;
+    order = 6;
+    frequency = lowerEdge;
+    upperFrequency = upperEdge;
+    q = 1.0f;
+    auto made = std::make_unique<QNAmpBPF>();
+    made->setBandParameters (sampleRate, order, (frequency + upperFrequency) * 0.5f, upperFrequency - frequency);
+    filter = std::move (made);
+    hasPending.store (false);
+}
+
+void QNAmpFilter::addFreqControl (SingleValueControl* control, GainHelperV2 curve)
+{
+    frequencyControls.push_back ({ control, curve });
+    if (control != nullptr)
+        control->addTarget (this);
+    updateFreqFromControls();
+}
+
+void QNAmpFilter::addGainControl (SingleValueControl* control, GainHelperV2 curve)
+{
+    gainControls.push_back ({ control, curve.relative() });
+    if (control != nullptr)
+        control->addTarget (this);
+    updateGainFromControls();
+}
+
+void QNAmpFilter::addQControl (SingleValueControl* control, GainHelperV2 curve)
+{
+    qControls.push_back ({ control, curve });
+    if (control != nullptr)
+        control->addTarget (this);
+    updateQFromControls();
+}
+
+void QNAmpFilter::setInitFreq (float f)
+{
+    baseFrequency = f;
+    updateFreqFromControls();
+}
+
+void QNAmpFilter::updateFreqFromControls()
+{
+    changeFreq (baseFrequency + sumLogarithmicOffsets (frequencyControls));
+}
+
+void QNAmpFilter::updateQFromControls()
+{
+    changeQ (baseQ + sumLogarithmicOffsets (qControls));
+}
+
+void QNAmpFilter::updateGainFromControls()
+{
+    gainDb = baseGainDb + sumLinear (gainControls);
+    if (kind >= lowShelf && kind <= highShelf)
+        postDesign (currentDesign (false));
+}
+
+void QNAmpFilter::updateFromControls()
+{
+    frequency = juce::jlimit (20.0f, 20000.0f, baseFrequency + sumLogarithmicOffsets (frequencyControls));
+    gainDb = baseGainDb + sumLinear (gainControls);
+    q = baseQ + sumLogarithmicOffsets (qControls);
+    if (kind != butterworthBandPass)
+        postDesign (currentDesign (false));
+}
+
+void QNAmpFilter::changeFreq (float f)
+{
+    frequency = std::isnan (f) ? 20.0f : juce::jlimit (20.0f, 20000.0f, f);
+    if (kind != butterworthBandPass)
+        postDesign (currentDesign (false));
+}
+
+void QNAmpFilter::changeQ (float newQ)
+{
+    q = newQ;
+    if (kind != butterworthBandPass)
+        postDesign (currentDesign (false));
+}
+
+QNAmpFilter::Design QNAmpFilter::currentDesign (bool bandPassRedesign) const noexcept
+{
+    Design d;
+    d.kind = kind;
+    d.rate = sampleRate;
+    d.frequency = frequency;
+    d.upper = upperFrequency;
+    d.q = q;
+    d.gainDb = gainDb;
+    d.order = order;
+    d.bandPassRedesign = bandPassRedesign;
+    return d;
+}
+
+void QNAmpFilter::postDesign (const Design& d) noexcept
+{
+    const juce::SpinLock::ScopedLockType lock (pendingLock);
+    pending = d;
+    hasPending.store (true);
+}
+
+void QNAmpFilter::applyPendingDesign() noexcept
+{
+    if (! hasPending.load())
+        return;
+    Design d;
+    {
+        const juce::SpinLock::ScopedTryLockType lock (pendingLock);
+        if (! lock.isLocked())
+            return; // a knob change is being written; take it next block
+        d = pending;
+        hasPending.store (false);
+    }
+    install (d);
+}
+
+void QNAmpFilter::install (const Design& d) noexcept
+{
+    if (filter == nullptr)
+        return;
+    switch (d.kind)
+    {
+        case lowShelf:
+        case peak:
+        case highShelf:
+            if (auto* biquad = dynamic_cast<BiquadFilter*> (filter.get()))
+                biquad->prepare ((RBJFilterType) d.kind, d.rate, d.frequency, d.q, d.gainDb);
+            break;
+        case butterworthHighPass:
+        case butterworthLowPass:
+            if (auto* lhp = dynamic_cast<QNAmpLHPFilter*> (filter.get()))
+                lhp->setParameters (d.rate, d.order, d.frequency, d.q);
+            break;
+        case butterworthBandPass:
+            if (! d.bandPassRedesign)
+                break;
+            if (auto* bpf = dynamic_cast<QNAmpBPF*> (filter.get()))
+                bpf->setBandParameters (d.rate, d.order, (d.frequency + d.upper) * 0.5f, d.upper - d.frequency);
+            break;
+        default:
+            break;
+    }
+}
+
+void QNAmpFilter::setSampleRate (float rate)
+{
+    sampleRate = rate;
+    if (filter == nullptr)
+        return;
+    hasPending.store (false);
+    install (currentDesign (true));
+    filter->reset();
+}
+
+void QNAmpFilter::reset()
+{
+    applyPendingDesign();
+    if (filter != nullptr)
+        filter->reset();
+}
+
+void QNAmpFilter::process (int numSamples, float* samples)
+{
+    applyPendingDesign();
+    if (filter != nullptr && numSamples > 0)
+        filter->processMono (numSamples, samples);
+}
+
+void QNAmpFilter::process (int numSamples, float* const* channels)
+{
+    applyPendingDesign();
+    if (filter != nullptr && numSamples > 0)
+        filter->process (numSamples, channels);
+}
+
+//==============================================================================
+SwitchableAmpProcessor::SwitchableAmpProcessor (bool)
+    : scratchLeft ((size_t) frameSize), scratchRight ((size_t) frameSize)
+{
+}
+
+void SwitchableAmpProcessor::setEnabled (bool on)
+{
+    requestedEnabled.store (on);
+}
+
+void SwitchableAmpProcessor::applyRequestedState() noexcept
+{
+    const bool on = requestedEnabled.load();
+    if (on == enabled)
+        return;
+    enabled = on;
+    crossFade.start();
+    if (! on)
+        resetDone = false;
+}
+
+void SwitchableAmpProcessor::process (int numSamples, float* samples)
+{
+    applyRequestedState();
+    for (int done = 0; done < numSamples; done += frameSize)
+        processFrame (std::min (frameSize, numSamples - done), samples + done);
+}
+
+void SwitchableAmpProcessor::process (int numSamples, float* const* channels)
+{
+    applyRequestedState();
+    for (int done = 0; done < numSamples; done += frameSize)
+    {
+        float* frame[2] = { channels[0] + done, channels[1] + done };
+        processFrame (std::min (frameSize, numSamples - done), frame);
+    }
+}
+
+void SwitchableAmpProcessor::processFrame (int numSamples, float* samples)
+{
+    numSamples = std::min (numSamples, frameSize);
+    if (numSamples <= 0)
+        return;
+
+    if (! crossFade.isRunning())
+    {
+        if (enabled)
+            AmpProcessor::process (numSamples, samples);
+        else if (! resetDone)
+        {
+            resetDone = true;
+            reset();
+        }
+        return;
+    }
+
+    float* scratch = scratchLeft.data();
+    QNVectorOps::copy (scratch, samples, numSamples);
+    AmpProcessor::process (numSamples, enabled ? scratch : samples);
+    const int k = crossFade.mixChannel (scratch, samples, numSamples, crossFade.position.load());
+    crossFade.advance (k);
+    if (k == 0)
+        crossFade.stop();
+}
+
+void SwitchableAmpProcessor::processFrame (int numSamples, float* const* channels)
+{
+    numSamples = std::min (numSamples, frameSize);
+    if (numSamples <= 0)
+        return;
+
+    if (! crossFade.isRunning())
+    {
+        if (enabled)
+            AmpProcessor::process (numSamples, channels);
+        else if (! resetDone)
+        {
+            resetDone = true;
+            reset();
+        }
+        return;
+    }
+
+    float* scratch[2] = { scratchLeft.data(), scratchRight.data() };
+    QNVectorOps::copy (scratch[0], channels[0], numSamples);
+    QNVectorOps::copy (scratch[1], channels[1], numSamples);
+    AmpProcessor::process (numSamples, enabled ? scratch : channels);
+    crossFade.process (numSamples, scratch, channels);
+}
+
+void SwitchableAmpProcessor::setSampleRate (float rate)
+{
+    crossFade.setSampleRate (rate);
+    AmpProcessor::setSampleRate (rate);
+}
+
+void SwitchableAmpProcessor::reset()
+{
+    AmpProcessor::reset();
+    crossFade.stop();
+}
+
+//==============================================================================
+AudioNodeSwitcher::AudioNodeSwitcher()
+    : scratchLeft ((size_t) SwitchableAmpProcessor::frameSize),
+      scratchRight ((size_t) SwitchableAmpProcessor::frameSize)
+{
+}
+
+void AudioNodeSwitcher::start (AmpProcessor* newOne, AmpProcessor* oldOne) noexcept
+{
+    newNode = newOne;
+    oldNode = oldOne;
+    warmupPosition.exchange (0);
+    crossFade.start();
+}
+
+void AudioNodeSwitcher::setSampleRate (float rate)
+{
+    warmupLength = QNRampedValue::rampSamplesFor (rate, 0.1f);
+    crossFade.setSampleRate (rate);
+}
+
+int AudioNodeSwitcher::fadeStart (int numSamples) noexcept
+{
+    const int pos = warmupPosition.load();
+    if (pos < 0)
+        return 0;
+    const int r = warmupLength - pos;
+    if (r > numSamples)
+    {
+        warmupPosition.fetch_add (numSamples);
+        return numSamples + 1; // still warming up: the old node alone
+    }
+    warmupPosition.exchange (-1);
+    return std::max (0, r);
+}
+
+void AudioNodeSwitcher::processChunk (int numSamples, float* samples)
+{
+    float* scratch = scratchLeft.data();
+    QNVectorOps::copy (scratch, samples, numSamples);
+    if (newNode != nullptr)
+        newNode->process (numSamples, scratch);
+    if (oldNode != nullptr)
+        oldNode->process (numSamples, samples);
+
+    const int start = fadeStart (numSamples);
+    if (start > numSamples)
+        return;
+    const int m = numSamples - start;
+    const int k = crossFade.mixChannel (scratch + start, samples + start, m, crossFade.position.load());
+    crossFade.advance (k);
+    if (k == 0)
+        crossFade.stop();
+}
+
+void AudioNodeSwitcher::processChunk (int numSamples, float* const* channels)
+{
+    float* scratch[2] = { scratchLeft.data(), scratchRight.data() };
+    QNVectorOps::copy (scratch[0], channels[0], numSamples);
+    QNVectorOps::copy (scratch[1], channels[1], numSamples);
+    if (newNode != nullptr)
+        newNode->process (numSamples, scratch);
+    if (oldNode != nullptr)
+        oldNode->process (numSamples, channels);
+
+    const int start = fadeStart (numSamples);
+    if (start > numSamples)
+        return;
+    const int m = numSamples - start;
+    const int from = crossFade.position.load();
+    int k = 0;
+    for (int c = 0; c < 2; ++c)
+        k = crossFade.mixChannel (scratch[c] + start, channels[c] + start, m, from);
+    crossFade.advance (k);
+    if (k == 0)
+        crossFade.stop();
+}
+
+void AudioNodeSwitcher::process (int numSamples, float* samples)
+{
+    const int frame = SwitchableAmpProcessor::frameSize;
+    for (int done = 0; done < numSamples; done += frame)
+        processChunk (std::min (frame, numSamples - done), samples + done);
+}
+
+void AudioNodeSwitcher::process (int numSamples, float* const* channels)
+{
+    const int frame = SwitchableAmpProcessor::frameSize;
+    for (int done = 0; done < numSamples; done += frame)
+    {
+        float* chunk[2] = { channels[0] + done, channels[1] + done };
+        processChunk (std::min (frame, numSamples - done), chunk);
+    }
+}
+
+//==============================================================================
+SwitchableNodes::SwitchableNodes (const std::vector<AmpProcessor*>& nodeList) : nodes (nodeList)
+{
+}
+
+void SwitchableNodes::selectNode (int index)
+{
+    if (nodes.empty())
+        return;
+    index = juce::jlimit (0, (int) nodes.size() - 1, index);
+    selected.store (index);
+    pendingIndex.store (index);
+}
+
+void SwitchableNodes::applyPendingSelection() noexcept
+{
+    const int index = pendingIndex.exchange (-1);
+    if (index < 0 || index >= (int) nodes.size() || index == current)
+        return;
+
+    previous = current;
+    if (current < 0 || current >= (int) nodes.size())
+    {
+        current = index;
+        return;
+    }
+    switcher.start (nodes[(size_t) index], nodes[(size_t) current]);
+    current = index;
+    resetDone = false;
+}
+
+void SwitchableNodes::finishBlock()
+{
+    if (! resetDone && previous >= 0 && previous < (int) nodes.size())
+    {
+        nodes[(size_t) previous]->reset();
+        resetDone = true;
+    }
+}
+
+void SwitchableNodes::process (int numSamples, float* samples)
+{
+    applyPendingSelection();
+    if (switcher.isBusy())
+    {
+        switcher.process (numSamples, samples);
+        return;
+    }
+    if (current >= 0)
+        nodes[(size_t) current]->process (numSamples, samples);
+    finishBlock();
+}
+
+void SwitchableNodes::process (int numSamples, float* const* channels)
+{
+    applyPendingSelection();
+    if (switcher.isBusy())
+    {
+        switcher.process (numSamples, channels);
+        return;
+    }
+    if (current >= 0)
+        nodes[(size_t) current]->process (numSamples, channels);
+    finishBlock();
+}
+
+void SwitchableNodes::setSampleRate (float rate)
+{
+    for (auto* node : nodes)
+        node->setSampleRate (rate);
+    switcher.setSampleRate (rate);
+}
+
+void SwitchableNodes::reset()
+{
+    for (auto* node : nodes)
+        node->reset();
+}
+
+//==============================================================================
+QNOverSamplingProcessor::QNOverSamplingProcessor (AmpProcessor* innerBlock)
+    : inner (innerBlock),
+      oversampling (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false)
+{
+    oversampling.initProcessing ((size_t) maxBlockSize);
+    addSubProcessor (inner);
+    if (inner != nullptr)
+        inner->setSampleRate (4.0f * sampleRate);
+}
+
+void QNOverSamplingProcessor::runInner (const juce::dsp::AudioBlock<float>& up, bool mono)
+{
+    if (inner == nullptr)
+        return;
+    const int total = (int) up.getNumSamples();
+    for (int done = 0; done < total; done += maxBlockSize)
+    {
+        const int n = std::min (maxBlockSize, total - done);
+        if (mono)
+            inner->process (n, up.getChannelPointer (0) + done);
+        else
+        {
+            float* piece[2] = { up.getChannelPointer (0) + done, up.getChannelPointer (1) + done };
+            inner->process (n, piece);
+        }
+    }
+}
+
+void QNOverSamplingProcessor::process (int numSamples, float* samples)
+{
+    for (int done = 0; done < numSamples; done += maxBlockSize)
+    {
+        const int n = std::min (maxBlockSize, numSamples - done);
+        float* channel[1] = { samples + done };
+        juce::dsp::AudioBlock<float> block (channel, 1, (size_t) n);
+        runInner (oversampling.processSamplesUp (block), true);
+        oversampling.processSamplesDown (block);
+    }
+}
+
+void QNOverSamplingProcessor::process (int numSamples, float* const* channels)
+{
+    for (int done = 0; done < numSamples; done += maxBlockSize)
+    {
+        const int n = std::min (maxBlockSize, numSamples - done);
+        float* chunk[2] = { channels[0] + done, channels[1] + done };
+        juce::dsp::AudioBlock<float> block (chunk, 2, (size_t) n);
+        runInner (oversampling.processSamplesUp (block), false);
+        oversampling.processSamplesDown (block);
+    }
+}
+
+void QNOverSamplingProcessor::setSampleRate (float rate)
+{
+    if (std::abs (rate - sampleRate) > 1.1920929e-7f)
+    {
+        sampleRate = rate;
+        if (inner != nullptr)
+            inner->setSampleRate (4.0f * rate);
+    }
+    reset();
+}
+
+void QNOverSamplingProcessor::reset()
+{
+    oversampling.reset();
+    if (inner != nullptr)
+        inner->reset();
+}

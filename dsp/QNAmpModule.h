@@ -1,0 +1,532 @@
+#pragma once
+
+#include "Butterworth.h"
+#include "QNAmpUtility.h"
+#include "QNCrossFade.h"
+#include "QNRBJBiquad.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+//==============================================================================
+/** Root of the signal-chain blocks: a block with an ordered list of child
+    blocks that, by default, process the same buffers in order.
+
+    The list does not own its entries; every child is a member of, or owned
+    by, the block that built it. Buffers are processed in place; stereo means
+    exactly two channel buffers.
+
+    Threading: trees are built (addSubProcessor) on the thread that builds the
+    amplifier stage, before any processing; process() and reset() run on the
+    audio thread; setSampleRate() at preparation time. */
+class AmpProcessor
+{
+public:
+    AmpProcessor() = default;
+    virtual ~AmpProcessor() = default;
+    AmpProcessor (const AmpProcessor&) = delete;
+    AmpProcessor& operator= (const AmpProcessor&) = delete;
+
+    /** Mono, in place: every child in order. */
+    virtual void process (int numSamples, float* samples);
+    /** Stereo, in place: every child in order. */
+    virtual void process (int numSamples, float* const* channels);
+    /** Stores a changed rate and tells every child; an unchanged rate does nothing. */
+    virtual void setSampleRate (float rate);
+    /** Resets every child in order. */
+    virtual void reset();
+
+    /** Appends a child (twice if added twice) and makes this block its parent. */
+    void addSubProcessor (AmpProcessor* child);
+
+    /** The children, in processing order (not owned). */
+    std::vector<AmpProcessor*> children;
+    /** The rate the block runs at. */
+    float sampleRate = 44100.0f;
+    /** The block whose list received this one, or null. */
+    AmpProcessor* parent = nullptr;
+};
+
+//==============================================================================
+/** The smoothed gain stage: the gain is the ramp itself, 1.0 at construction,
+    ramp length 0.1 s (4410 samples at 44100 Hz).
+
+    Threading: the owner may set the target from any thread (QNRampedValue);
+    processing on the audio thread; setSampleRate() at preparation time. */
+class QNAmpGain : public QNRampedValue,
+                  public AmpProcessor
+{
+public:
+    QNAmpGain() noexcept;
+
+    void process (int numSamples, float* samples) override;
+    void process (int numSamples, float* const* channels) override;
+    /** Ramp length floor(0.1 x rate); the gain jumps to its target. */
+    void setSampleRate (float rate) override;
+    void reset() override { AmpProcessor::reset(); }
+};
+
+//==============================================================================
+/** One front-panel knob. Setting it updates every block that registered as
+    its target (filters, compressor wraps, gain wraps).
+
+    A control is also a block: blocks hung under it with addSubProcessor are
+    run by its process().
+
+    Threading: setValue() on the message thread or the audio thread
+    (automation); the targets only receive new ramp targets or design
+    requests, which the audio thread picks up at its next block. */
+class SingleValueControl : public AmpProcessor
+{
+public:
+    /** A knob at an initial position. */
+    explicit SingleValueControl (float initialValue = 0.0f) noexcept : value (initialValue) {}
+
+    /** Stores v and updates every target in registration order. */
+    virtual void setValue (float v);
+    /** The knob position. */
+    float getValue() const noexcept { return value.load (std::memory_order_relaxed); }
+
+    /** Registers a block to update on changes (once; later calls do nothing). Build time. */
+    void addTarget (AmpProcessor* target);
+    /** The registered targets. */
+    const std::vector<AmpProcessor*>& getTargets() const noexcept { return targets; }
+
+protected:
+    /** Stores the position without updating anything. */
+    void storeValue (float v) noexcept { value.store (v, std::memory_order_relaxed); }
+
+private:
+    std::atomic<float> value;
+    std::vector<AmpProcessor*> targets;
+};
+
+//==============================================================================
+/** A smoothed gain driven by one or more knobs: the gain is baseGainDb plus
+    the linear readings of every attached curve, in dB.
+
+    Threading: build on the building thread; updates as SingleValueControl. */
+class QNAmpGainWrap : public AmpProcessor
+{
+public:
+    /** Attaches the control with the relative copy of the curve; baseGainDb = y1. */
+    QNAmpGainWrap (SingleValueControl* control, GainHelperV2 curve);
+
+    /** Attaches another knob (its relative curve). Build time. */
+    void addGainControl (SingleValueControl* control, GainHelperV2 curve);
+    /** Recomputes the gain from the current knob values and ramps to it. */
+    void updateGainFromControls();
+    /** The level that the knobs give now, in dB. */
+    float computeGainDb() const noexcept;
+
+    /** Level the knob curves are added to. */
+    float baseGainDb = 0.0f;
+    /** The gain stage (first child). */
+    QNAmpGain gain;
+    /** The attached knobs, in order of attachment. */
+    std::vector<ControlCurve> controls;
+};
+
+//==============================================================================
+/** A knob that is itself a gain stage (the master of a model). */
+class MasterControl : public SingleValueControl
+{
+public:
+    /** The starting gain is curve(initialValue), reached through a ramp from 1.0. */
+    MasterControl (GainHelperV2 curve, float initialValue);
+
+    /** Stores v and ramps the master gain (other targets are not walked). */
+    void setValue (float v) override;
+    /** Moves the whole knob curve up by db (absolute: 0 restores the original). */
+    void setExtraGain (float db);
+
+    /** The gain driven by this knob. */
+    QNAmpGainWrap gainWrap;
+    /** The relative copy of the constructor's curve. */
+    GainHelperV2 storedCurve;
+};
+
+//==============================================================================
+/** Base of the nonlinear models: threshold, input and output gains, drive.
+    Threading: as AmpProcessor; setThreshold()/setDist() may be called from
+    any thread that handles the model's knobs (targets only). */
+class QNAmpCompressorBasic : public AmpProcessor
+{
+public:
+    QNAmpCompressorBasic() noexcept = default;
+
+    /** Ramps the threshold to the gain of db (0 at -100 dB or below). */
+    virtual void setThreshold (float db);
+    /** Sets the drive amount; nothing in the base. */
+    virtual void setDist (float amount);
+    /** Also re-rates the input and output gain stages. */
+    void setSampleRate (float rate) override;
+
+    /** Smoothed linear threshold; subclasses set its start value and ramp. */
+    QNRampedValue threshold { 1.0f, 0 };
+    /** Input gain stage. */
+    QNAmpGain inputGain;
+    /** Output gain stage. */
+    QNAmpGain outputGain;
+    float inputBaseDb = 0.0f;
+    float outputBaseDb = 0.0f;
+    /** Base of the drive amount. */
+    float distBase = 0.0f;
+};
+
+/** Knob controls for one nonlinear model (which it owns but does not process). */
+class QNAmpCompressorWrap : public AmpProcessor
+{
+public:
+    explicit QNAmpCompressorWrap (std::unique_ptr<QNAmpCompressorBasic> model);
+
+    /** Attaches a knob to the input gain (relative curve). Build time. */
+    void addInputGainControl (SingleValueControl* control, GainHelperV2 curve);
+    /** Attaches a knob to the output gain (relative curve). Build time. */
+    void addOutputGainControl (SingleValueControl* control, GainHelperV2 curve);
+    /** Recomputes input gain, output gain and drive from the knobs. */
+    void updateFromControls();
+
+    /** The model. */
+    std::unique_ptr<QNAmpCompressorBasic> model;
+    std::vector<ControlCurve> inputControls, outputControls, distControls;
+
+private:
+    void updateInputGain();
+    void updateOutputGain();
+};
+
+//==============================================================================
+/** RBJFilter face of the Butterworth low- and high-pass designs (a smoothed
+    design with a 2048-sample glide, two channels).
+    Threading: as the design: one thread at a time (QNAmpFilter hands designs over). */
+class QNAmpLHPFilter : public RBJFilter
+{
+public:
+    explicit QNAmpLHPFilter (std::unique_ptr<Dsp::Filter> design);
+
+    void process (int numSamples, float* const* channels) override { design->process (numSamples, channels); }
+    void processMono (int numSamples, float* samples) override { design->processMono (numSamples, samples); }
+    /** Does nothing. */
+    void process (int, const float*, float*, int) override {}
+    /** Does nothing. */
+    void calculateMagnitudeResponse (const std::vector<float>&, std::vector<float>&) override {}
+    /** 0. */
+    float magnitudeResponse (float) override { return 0.0f; }
+    void reset() override { design->reset(); }
+
+    /** Sets rate, order, cut-off and resonance, found in the design's table by id. */
+    void setParameters (float rate, int order, float frequency, float q);
+    /** The design. */
+    Dsp::Filter& getDesign() noexcept { return *design; }
+
+protected:
+    std::unique_ptr<Dsp::Filter> design;
+};
+
+/** Butterworth low-pass (order up to 6) with glide. */
+class QNAmpLPF : public QNAmpLHPFilter
+{
+public:
+    QNAmpLPF();
+};
+
+/** Butterworth high-pass (order up to 6) with glide. */
+class QNAmpHPF : public QNAmpLHPFilter
+{
+public:
+    QNAmpHPF();
+};
+
+/** RBJFilter face of the Butterworth band-pass design (order up to 6, a
+    smoothed design with a 2048-sample glide, two channels).
+    Threading: as QNAmpLHPFilter. */
+class QNAmpBPF : public RBJFilter
+{
+public:
+    QNAmpBPF();
+
+    void process (int numSamples, float* const* channels) override { design->process (numSamples, channels); }
+    void processMono (int numSamples, float* samples) override { design->processMono (numSamples, samples); }
+    /** Does nothing. */
+    void process (int, const float*, float*, int) override {}
+    /** Does nothing. */
+    void calculateMagnitudeResponse (const std::vector<float>&, std::vector<float>&) override {}
+    /** 0. */
+    float magnitudeResponse (float) override { return 0.0f; }
+    void reset() override { design->reset(); }
+
+    /** Sets rate, order, centre and bandwidth, found in the design's table by id. */
+    void setBandParameters (float rate, int order, float centre, float bandwidth);
+    /** The design. */
+    Dsp::Filter& getDesign() noexcept { return *design; }
+
+private:
+    std::unique_ptr<Dsp::Filter> design;
+};
+
+//==============================================================================
+/** A tone filter whose frequency, gain and Q follow knobs: a Butterworth low-,
+    high- or band-pass with glide, or a shelf or peak biquad.
+
+    Threading: builders (create..., add...Control) run while the model is
+    built. Knob changes (setValue, setInitFreq, update..., changeFreq,
+    changeQ) may come from any one thread at a time: they store the values and
+    post a design request that the audio thread installs at its next block
+    (taking a spin lock only with try-lock, so it never waits). setSampleRate()
+    at preparation time designs at once. process() and reset() on the audio
+    thread. */
+class QNAmpFilter : public AmpProcessor
+{
+public:
+    /** Filter kinds (the RBJFilterType values plus the Butterworth designs). */
+    enum Kind
+    {
+        butterworthHighPass = 0,
+        lowShelf = 1,
+        peak = 2,
+        highShelf = 3,
+        butterworthLowPass = 4,
+        butterworthBandPass = 5
+    };
+
+    QNAmpFilter() = default;
+
+    /** Makes the block a Butterworth low-pass; Q and base Q start at 1 (the third argument is not used). */
+    void createLPF (float rate, float frequency, float unusedQ, int filterOrder);
+    /** Makes the block a Butterworth high-pass; Q and base Q start at 1. */
+    void createHPF (float rate, float frequency, float unusedQ, int filterOrder);
+    /** Makes the block a shelf or peak biquad (kind 1..3) from its current fields. */
+    void createBiquad (int biquadKind, float rate);
+    /** Makes the block a Butterworth band-pass of order 6 between two edges. */
+    void createBPF (float rate, float lowerEdge, float upperEdge);
+
+    /** Attaches a knob to the frequency (absolute curve) and recomputes it. */
+    void addFreqControl (SingleValueControl* control, GainHelperV2 curve);
+    /** Attaches a knob to the gain (relative curve) and recomputes it. */
+    void addGainControl (SingleValueControl* control, GainHelperV2 curve);
+    /** Attaches a knob to the Q (absolute curve) and recomputes it. */
+    void addQControl (SingleValueControl* control, GainHelperV2 curve);
+
+    /** New base frequency; the frequency is recomputed from it and the knobs. */
+    void setInitFreq (float f);
+    /** Frequency = base + sum of (logarithmic reading - y1) of the frequency knobs. */
+    void updateFreqFromControls();
+    /** Gain = base + sum of linear readings of the gain knobs; kinds 1..3 are redesigned. */
+    void updateGainFromControls();
+    /** Q = base + sum of (logarithmic reading - y1) of the Q knobs. */
+    void updateQFromControls();
+    /** All three recomputations and one redesign (what a knob change does). */
+    void updateFromControls();
+
+    /** Sets the frequency, clamped to 20..20000 Hz, and redesigns (kind 5 only stores it). */
+    void changeFreq (float f);
+    /** Sets the Q (not clamped) and redesigns (kind 5 only stores it). */
+    void changeQ (float newQ);
+
+    void setSampleRate (float rate) override;
+    void reset() override;
+    void process (int numSamples, float* samples) override;
+    void process (int numSamples, float* const* channels) override;
+
+    /** Installs a posted design, if any and if the hand-over lock is free. Audio thread. */
+    void applyPendingDesign() noexcept;
+
+    /** The filter that processes the audio (null before a builder ran). */
+    RBJFilter* getFilter() const noexcept { return filter.get(); }
+
+    int kind = butterworthLowPass;
+    float frequency = 100.0f;
+    float upperFrequency = 0.0f;
+    float q = 1.0f;
+    float gainDb = 0.0f;
+    int order = 2;
+    float baseFrequency = 100.0f;
+    float baseGainDb = 0.0f;
+    float baseQ = 1.0f;
+    std::vector<ControlCurve> frequencyControls, gainControls, qControls;
+
+private:
+    struct Design
+    {
+        int kind = butterworthLowPass;
+        float rate = 44100.0f, frequency = 100.0f, upper = 0.0f, q = 1.0f, gainDb = 0.0f;
+        int order = 2;
+        bool bandPassRedesign = false;
+    };
+
+    Design currentDesign (bool bandPassRedesign) const noexcept;
+    void postDesign (const Design& d) noexcept;
+    void install (const Design& d) noexcept;
+    void createButterworth (int newKind, float rate, float f, int filterOrder);
+
+    std::unique_ptr<RBJFilter> filter;
+    juce::SpinLock pendingLock;
+    Design pending;
+    std::atomic<bool> hasPending { false };
+};
+
+//==============================================================================
+/** A bypassable stage: its children are the processing path; turning it on or
+    off crossfades between the dry and the processed signal over 0.1 s, with
+    both paths running during the fade. A new switch starts bypassed.
+
+    Threading: setEnabled() from any thread: it only records the wanted state,
+    which the audio thread takes over at the top of its next process() call.
+    process() and reset() on the audio thread; setSampleRate() at preparation. */
+class SwitchableAmpProcessor : public AmpProcessor
+{
+public:
+    /** Frame length of processFrame(). */
+    static constexpr int frameSize = 512;
+
+    /** A bypassed switch (the argument is not used). */
+    explicit SwitchableAmpProcessor (bool unused = false);
+
+    /** Asks to turn the stage on or off. */
+    virtual void setEnabled (bool on);
+    /** Processes one frame of at most 512 samples (mono). */
+    virtual void processFrame (int numSamples, float* samples);
+    /** Processes one frame of at most 512 samples (stereo). */
+    virtual void processFrame (int numSamples, float* const* channels);
+
+    /** Cuts the buffer into frames of 512 samples. */
+    void process (int numSamples, float* samples) override;
+    /** Cuts the buffers into frames of 512 samples. */
+    void process (int numSamples, float* const* channels) override;
+    /** Rebuilds the crossfade, then stores and forwards a changed rate. */
+    void setSampleRate (float rate) override;
+    /** Resets the children and stops a running fade. */
+    void reset() override;
+
+    /** The wanted state (what the last setEnabled() asked for). */
+    bool isEnabled() const noexcept { return requestedEnabled.load(); }
+    /** The state the audio thread runs. */
+    bool isActive() const noexcept { return enabled; }
+
+protected:
+    /** Takes over a state change asked for by setEnabled(). Audio thread. */
+    void applyRequestedState() noexcept;
+
+    std::vector<float> scratchLeft, scratchRight;
+    bool enabled = false;
+    QNCrossFade crossFade { 0.1f, Linear };
+    bool resetDone = true;
+
+private:
+    std::atomic<bool> requestedEnabled { false };
+};
+
+//==============================================================================
+/** Runs two nodes side by side during a change of node: a warm-up in which the
+    old node is heard while the new one runs on the same input, then a
+    crossfade from old to new.
+
+    Threading: audio thread only (its owner starts changes on that thread). */
+class AudioNodeSwitcher : public AmpProcessor
+{
+public:
+    AudioNodeSwitcher();
+
+    void process (int numSamples, float* samples) override;
+    void process (int numSamples, float* const* channels) override;
+    /** Warm-up length trunc(rate x 0.1); the crossfade is rebuilt. */
+    void setSampleRate (float rate) override;
+
+    /** Starts a change from oldOne to newOne (warm-up then crossfade). */
+    void start (AmpProcessor* newOne, AmpProcessor* oldOne) noexcept;
+    /** True while a warm-up or crossfade runs. */
+    bool isBusy() const noexcept { return warmupPosition.load() >= 0 || crossFade.isRunning(); }
+
+    AmpProcessor* newNode = nullptr;
+    AmpProcessor* oldNode = nullptr;
+    int warmupLength = 4410;
+    std::atomic<int> warmupPosition { -1 };
+    QNCrossFade crossFade { 0.1f, Linear };
+    std::vector<float> scratchLeft, scratchRight;
+
+private:
+    int fadeStart (int numSamples) noexcept;
+    void processChunk (int numSamples, float* samples);
+    void processChunk (int numSamples, float* const* channels);
+};
+
+/** One of N alternative blocks is active; a change warms the new one up and
+    crossfades (0.1 s + 0.1 s). The first selection switches at once.
+
+    Threading: selectNode() from any thread: the index is checked against the
+    list and handed over atomically; the audio thread applies the latest
+    selection at the top of its next process() call. process() and reset() on
+    the audio thread; setSampleRate() at preparation time. */
+class SwitchableNodes : public AmpProcessor
+{
+public:
+    /** The nodes are not owned; the builder keeps them alive. */
+    explicit SwitchableNodes (const std::vector<AmpProcessor*>& nodes);
+
+    /** Selects a node; an index outside the list is clamped into it (an empty list ignores it). */
+    void selectNode (int index);
+    /** The most recently selected index (-1 before the first selection). */
+    int getSelectedNode() const noexcept { return selected.load(); }
+    /** The node the audio thread runs (-1 before the first processed selection). */
+    int getCurrentNode() const noexcept { return current; }
+
+    void process (int numSamples, float* samples) override;
+    void process (int numSamples, float* const* channels) override;
+    /** Tells every node the rate (always) and re-rates the switcher. */
+    void setSampleRate (float rate) override;
+    /** Resets every node; a running change goes on. */
+    void reset() override;
+
+    /** Applies a pending selection. Audio thread. */
+    void applyPendingSelection() noexcept;
+
+protected:
+    std::vector<AmpProcessor*> nodes;
+    int current = -1;
+    int previous = -1;
+    AudioNodeSwitcher switcher;
+    bool resetDone = false;
+
+private:
+    void finishBlock();
+    std::atomic<int> selected { -1 };
+    std::atomic<int> pendingIndex { -1 };
+};
+
+//==============================================================================
+/** Runs an inner block at four times the rate: upsampling by two half-band
+    polyphase IIR stages (juce::dsp::Oversampling), the inner block in pieces
+    of at most 512 high-rate samples, and downsampling, in place. The
+    resampler's delay is neither compensated nor reported.
+
+    Threading: construction allocates; process() and reset() on the audio
+    thread; setSampleRate() at preparation time. */
+class QNOverSamplingProcessor : public AmpProcessor
+{
+public:
+    /** Most host-rate samples per resampler call. */
+    static constexpr int maxBlockSize = 512;
+
+    /** The inner block is not owned; it is told 176400 Hz at once. */
+    explicit QNOverSamplingProcessor (AmpProcessor* inner);
+
+    void process (int numSamples, float* samples) override;
+    void process (int numSamples, float* const* channels) override;
+    /** A changed rate goes to the inner block times four; the filters are cleared either way. */
+    void setSampleRate (float rate) override;
+    /** Clears the resampling filters and resets the inner block. */
+    void reset() override;
+
+    /** Delay of the resampler in host-rate samples. */
+    float getLatencyInSamples() const noexcept { return oversampling.getLatencyInSamples(); }
+
+private:
+    void runInner (const juce::dsp::AudioBlock<float>& up, bool mono);
+
+    AmpProcessor* inner;
+    juce::dsp::Oversampling<float> oversampling;
+};

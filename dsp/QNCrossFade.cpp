@@ -1,0 +1,200 @@
+#include "QNCrossFade.h"
+#include "QNVectorOps.h"
+
+#include <algorithm>
+#include <cmath>
+
+//==============================================================================
+int QNFade::lengthFor (float rate, float seconds) noexcept
+{
+    const double samples = (double) rate * (double) seconds;
+    if (! (samples >= (double) minimumLength)) // also catches NaN
+        return minimumLength;
+    if (samples >= (double) maximumLength)
+        return maximumLength;
+    return (int) samples;
+}
+
+void QNFade::fillFadeIn (std::vector<float>& table, int n, FadeType kind)
+{
+    if (kind != Linear && kind != Decibel)
+        return;
+
+    table.resize ((size_t) n);
+    if (kind == Linear)
+    {
+        for (int i = 0; i < n; ++i)
+            table[(size_t) i] = (float) i / (float) (n - 1);
+        return;
+    }
+
+    const float step = 180.0f / (float) (n - 1);
+    float level = -180.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        table[(size_t) i] = std::pow (10.0f, 0.05f * level);
+        level += step;
+    }
+}
+
+void QNFade::fillFadeOut (std::vector<float>& table, int n, FadeType kind)
+{
+    if (kind != Linear && kind != Decibel)
+        return;
+
+    table.resize ((size_t) n);
+    if (kind == Linear)
+    {
+        for (int i = 0; i < n; ++i)
+            table[(size_t) i] = (float) (n - 1 - i) / (float) (n - 1);
+        return;
+    }
+
+    const float step = 180.0f / (float) (n - 1);
+    float level = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        table[(size_t) i] = std::pow (10.0f, 0.05f * level);
+        level -= step;
+    }
+}
+
+void QNFade::updateLengthForRate (float rate) noexcept
+{
+    if (rate != sampleRate)
+    {
+        sampleRate = rate;
+        length = lengthFor (rate, time);
+    }
+    length = std::clamp (length, minimumLength, maximumLength);
+}
+
+void QNFade::setTime (float seconds)
+{
+    time = seconds;
+    length = lengthFor (sampleRate, time);
+    setSampleRate (sampleRate);
+}
+
+int QNFade::samplesLeftInFade (int n) const noexcept
+{
+    const int pos = position.load();
+    if (pos < 0 || pos >= length)
+        return 0;
+    return std::max (0, std::min (length - pos, n));
+}
+
+//==============================================================================
+QNCrossFade::QNCrossFade (float, FadeType fadeType) : QNFade (fadeType)
+{
+    fillFadeIn (fadeIn, length, type);
+    fillFadeOut (fadeOut, length, type);
+}
+
+void QNCrossFade::setSampleRate (float rate)
+{
+    updateLengthForRate (rate);
+    fillFadeIn (fadeIn, length, type);
+    fillFadeOut (fadeOut, length, type);
+}
+
+int QNCrossFade::mixChannel (const float* in, float* out, int n, int from) const noexcept
+{
+    int k = 0;
+    if (from >= 0 && from < length && (int) fadeIn.size() >= length && (int) fadeOut.size() >= length)
+        k = std::max (0, std::min (length - from, n));
+
+    if (k > 0)
+        QNVectorOps::crossFade (out, in, fadeIn.data() + from, fadeOut.data() + from, k);
+    if (n > k)
+        QNVectorOps::copy (out + k, in + k, n - k);
+    return k;
+}
+
+void QNCrossFade::advance (int k) noexcept
+{
+    const int pos = position.load();
+    if (pos < 0)
+        return;
+    const int next = pos + k;
+    position.store (next >= length ? -1 : next);
+}
+
+void QNCrossFade::process (int n, const float* const* in, float* const* out) noexcept
+{
+    if (n <= 0)
+        return;
+    const int from = position.load();
+    int k = 0;
+    for (int c = 0; c < 2; ++c)
+        k = mixChannel (in[c], out[c], n, from);
+    if (from >= 0)
+        position.store (k > 0 && from + k < length ? from + k : -1);
+}
+
+void QNCrossFade::processMono (const juce::dsp::AudioBlock<float>& in, juce::dsp::AudioBlock<float>& out, int startSample) noexcept
+{
+    const int total = (int) in.getNumSamples();
+    const int n = std::min (total, (int) out.getNumSamples()) - startSample;
+    if (n <= 0 || startSample < 0)
+        return;
+    const int from = position.load();
+    const int k = mixChannel (in.getChannelPointer (0) + startSample, out.getChannelPointer (0) + startSample, n, from);
+    if (from >= 0)
+        position.store (k > 0 && from + k < length ? from + k : -1);
+}
+
+//==============================================================================
+QNFadeIn::QNFadeIn (float, FadeType fadeType) : QNFade (fadeType)
+{
+    fillFadeIn (fadeIn, length, type);
+}
+
+void QNFadeIn::setSampleRate (float rate)
+{
+    updateLengthForRate (rate);
+    fillFadeIn (fadeIn, length, type);
+}
+
+void QNFadeIn::processStereo (juce::dsp::AudioBlock<float>& block, int n) noexcept
+{
+    n = std::min (n, (int) block.getNumSamples());
+    const int from = position.load();
+    const int k = (int) fadeIn.size() >= length ? samplesLeftInFade (n) : 0;
+    const int channels = std::min (2, (int) block.getNumChannels());
+    for (int c = 0; c < channels && k > 0; ++c)
+        QNVectorOps::multiply (block.getChannelPointer ((size_t) c), block.getChannelPointer ((size_t) c), fadeIn.data() + from, k);
+    if (from >= 0)
+        position.store (k > 0 && from + k < length ? from + k : -1);
+}
+
+//==============================================================================
+QNFadeOut::QNFadeOut (float, FadeType fadeType) : QNFade (fadeType)
+{
+    fillFadeOut (fadeOut, length, type);
+}
+
+void QNFadeOut::setSampleRate (float rate)
+{
+    updateLengthForRate (rate);
+    fillFadeOut (fadeOut, length, type);
+}
+
+void QNFadeOut::processStereo (juce::dsp::AudioBlock<float>& block, int n) noexcept
+{
+    n = std::min (n, (int) block.getNumSamples());
+    if (n <= 0)
+        return;
+    const int from = position.load();
+    const int k = (int) fadeOut.size() >= length ? samplesLeftInFade (n) : 0;
+    const int channels = std::min (2, (int) block.getNumChannels());
+    for (int c = 0; c < channels; ++c)
+    {
+        auto* data = block.getChannelPointer ((size_t) c);
+        if (k > 0)
+            QNVectorOps::multiply (data, data, fadeOut.data() + from, k);
+        QNVectorOps::clear (data + k, n - k);
+    }
+    if (from >= 0)
+        position.store (k > 0 && from + k < length ? from + k : -1);
+}

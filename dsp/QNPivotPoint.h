@@ -1,0 +1,152 @@
+#pragma once
+
+#include "QNRecursiveMutex.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+/** A breakpoint of a transfer curve, in dB (input level x, output level y). */
+struct PivotPoint
+{
+    /** Input and output level in dB. */
+    float x = 0.0f, y = 0.0f;
+};
+
+/** One element of a curve's drawing path. */
+struct CurvePath
+{
+    /** Element kinds. */
+    enum Type
+    {
+        startPoint = 0, ///< start at (a, b)
+        lineTo = 1,     ///< straight line to (a, b)
+        cubicTo = 2     ///< cubic Bezier to (c, d) with (a, b) as both inner control points
+    };
+
+    /** The element kind (Type). */
+    int type = startPoint;
+    /** Coordinates, used as the kind says. */
+    float a = 0.0f, b = 0.0f, c = 0.0f, d = 0.0f;
+};
+
+/** A straight piece between two pivot points. */
+struct CurveSegment
+{
+    /** Start, end and slope (y1 - y0) / (x1 - x0). */
+    float x0, y0, x1, y1, slope;
+};
+
+/** The rounding at an interior pivot point: start, pivot (control point) and end, with the slopes around it. */
+struct CurveKnee
+{
+    /** Start, pivot, end, and the slopes before and after the pivot. */
+    float x0, y0, px, py, x1, y1, slopeIn, slopeOut;
+
+    /** True when the knee has no width (start and end coincide in x). */
+    bool isFlat() const noexcept { return x0 == x1; }
+};
+
+/** A table sampled from a curve at a fixed step from firstX.
+
+    Threading: immutable once built; readable from any thread. */
+struct QNLookupTable
+{
+    /** The entries. */
+    std::vector<double> values;
+    /** Input level of entry 0. */
+    double firstX = 0.0;
+    /** Input level between entries, and its inverse. */
+    double step = 1.0;
+    double inverseStep = 1.0;
+
+    /** Index of the entry at or below x, held inside the table. */
+    int indexFor (double x) const noexcept;
+    /** The entry at or below x (held inside the table; 0 for an empty table). */
+    double lookup (double x) const noexcept;
+    /** Linear interpolation between the two entries around x (held inside the table). */
+    double interpolate (double x) const noexcept;
+};
+
+/** Segments and knees of a curve. Shared by both curve families. */
+struct QNCurveGeometry
+{
+    /** A segment for each pair of consecutive points whose x increases by more than 1e-9. */
+    static void buildSegments (const std::vector<PivotPoint>& points, std::vector<CurveSegment>& segments);
+    /** A knee at each junction of two segments (at the stored point with the
+        junction's number), reaching W truncated to whole dB to either side. */
+    static void buildKnees (const std::vector<PivotPoint>& points, const std::vector<CurveSegment>& segments,
+                            float halfKneeWidth, std::vector<CurveKnee>& knees);
+};
+
+/** Walks a drawing path into a lookup table. Shared by both curve families. */
+struct QNCurveTableWalker
+{
+    /** How cubic elements are solved for their parameter. */
+    enum class CubicSolver
+    {
+        newton,
+        roots
+    };
+
+    /** Builds a gain table (gainTable true: 10^((y - x)/20), 0 below -100 dB) or a
+        value table (y itself, its tail held at the last value) over
+        xMin .. xMax at `step`, starting from the curve's first point. Point j
+        lies at xMin + j x step (the last one at xMax at most), and the last
+        entry is always reached when the path reaches xMax. */
+    static std::unique_ptr<QNLookupTable> walk (const std::vector<CurvePath>& path, PivotPoint first,
+                                                float xMin, float xMax, float step,
+                                                bool gainTable, CubicSolver solver);
+};
+
+//==============================================================================
+/** Compressor curves: segments, knees and the drawing path, with only the
+    first interior point rounded off.
+
+    Threading: only one thread edits a curve at a time; the path is rebuilt and
+    read (tables, drawing) under getLock(). */
+class PathGenerator
+{
+public:
+    /** Rebuilds segments and knees from the points, then the path. Fewer than two points do nothing. */
+    void updatePivotPoints (const std::vector<PivotPoint>& points);
+    /** Rebuilds the path from the segments and knees (under the lock). */
+    void updatePath();
+    /** Sets the knee width K (and W = K / 2). */
+    void setKneeWidth (float k) noexcept;
+
+    /** The lock around the path. */
+    QNRecursiveMutex& getLock() noexcept { return lock; }
+
+    std::vector<CurveSegment> segments;
+    std::vector<CurveKnee> knees;
+    float kneeWidth = 0.0f;
+    float halfKneeWidth = 0.0f;
+    float xMinimum = -60.0f, xMaximum = 0.0f;
+    std::vector<CurvePath> path;
+
+private:
+    QNRecursiveMutex lock;
+};
+
+/** Compressor transfer curve: points in the order given, and gain tables.
+    Threading: as PathGenerator; tables are built off the audio thread. */
+class PivotPointCollection
+{
+public:
+    /** A collection over the x range with a table step and a knee width K. */
+    PivotPointCollection (float xMin, float xMax, float yMin, float yMax, float step, float kneeWidth);
+
+    /** Replaces the points (kept in the given order) and rebuilds the curve. */
+    void setPoints (const std::vector<PivotPoint>& newPoints);
+    /** Appends a point and rebuilds the curve. */
+    void addPoint (std::pair<float, float> point);
+
+    /** A new gain table from the current path (walked under the generator's lock). */
+    std::unique_ptr<QNLookupTable> genLKTable();
+
+    std::vector<PivotPoint> points;
+    PathGenerator generator;
+    float xMinimum, xMaximum, yMinimum, yMaximum, step;
+};
+

@@ -1,0 +1,216 @@
+#include "QNRBJBiquad.h"
+
+#include <cmath>
+#include <complex>
+
+BiquadFilter::BiquadFilter (int channels)
+    : numChannels (std::max (0, channels)), sections ((size_t) std::max (0, channels))
+{
+}
+
+void BiquadFilter::prepare (RBJFilterType type, float sampleRate, float frequency, float q, float gainDb)
+{
+    if (! (sampleRate > 0.0f) || ! (frequency >= 0.0f) || ! (q >= 1.0e-6f) || sections.empty())
+        return;
+    if (type < HighPass || type > LowPass)
+        return;
+
+    const double Q = (double) convertQ (q);
+    const double w0 = 2.0 * juce::MathConstants<double>::pi * (double) frequency / (double) sampleRate;
+    const double cw = std::cos (w0);
+    const double sw = std::sin (w0);
+    const double A = std::pow (10.0, (double) gainDb / 40.0);
+
+    double b0, b1, b2, a0, a1, a2;
+    switch (type)
+    {
+        case HighPass:
+        case LowPass:
+        {
+            const double alpha = sw / (2.0 * Q);
+            const double k = type == HighPass ? 1.0 + cw : 1.0 - cw;
+            b0 = k / 2.0;
+            b1 = type == HighPass ? -k : k;
+            b2 = k / 2.0;
+            a0 = 1.0 + alpha;
+            a1 = -2.0 * cw;
+            a2 = 1.0 - alpha;
+            break;
+        }
+        case LowShelf:
+        case HighShelf:
+        {
+            const double t = std::sqrt (A) * sw / Q; // 2 sqrt(A) alpha
+            const double sign = type == LowShelf ? 1.0 : -1.0;
+            b0 = A * ((A + 1.0) - sign * (A - 1.0) * cw + t);
+            b1 = sign * 2.0 * A * ((A - 1.0) - sign * (A + 1.0) * cw);
+            b2 = A * ((A + 1.0) - sign * (A - 1.0) * cw - t);
+            a0 = (A + 1.0) + sign * (A - 1.0) * cw + t;
+            a1 = -sign * 2.0 * ((A - 1.0) + sign * (A + 1.0) * cw);
+            a2 = (A + 1.0) + sign * (A - 1.0) * cw - t;
+            break;
+        }
+        case Peaking:
+        default:
+        {
+            const double bw = 1.0 / Q;
+            // w0 / sin w0 tends to 1 at w0 = 0, where the bell is a pass-through.
+            const double ratio = sw != 0.0 ? w0 / sw : 1.0;
+            const double alpha = sw * std::sinh (std::log (2.0) / 2.0 * bw * ratio);
+            b0 = 1.0 + alpha * A;
+            b1 = -2.0 * cw;
+            b2 = 1.0 - alpha * A;
+            a0 = 1.0 + alpha / A;
+            a1 = -2.0 * cw;
+            a2 = 1.0 - alpha / A;
+            break;
+        }
+    }
+
+    if (! std::isfinite (b0 / a0) || ! std::isfinite (b1 / a0) || ! std::isfinite (b2 / a0)
+        || ! std::isfinite (a1 / a0) || ! std::isfinite (a2 / a0))
+        return;
+
+    for (auto& s : sections)
+    {
+        s.b0 = b0 / a0;
+        s.b1 = b1 / a0;
+        s.b2 = b2 / a0;
+        s.a1 = a1 / a0;
+        s.a2 = a2 / a0;
+    }
+}
+
+void BiquadFilter::run (RBJBiquad& s, const float* in, float* out, int n) noexcept
+{
+    const double b0 = s.b0, b1 = s.b1, b2 = s.b2, a1 = s.a1, a2 = s.a2;
+    double x1 = s.x1, x2 = s.x2, y1 = s.y1, y2 = s.y2;
+    for (int i = 0; i < n; ++i)
+    {
+        const double x = (double) in[i];
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        out[i] = (float) y;
+    }
+    s.x1 = x1;
+    s.x2 = x2;
+    s.y1 = y1;
+    s.y2 = y2;
+}
+
+void BiquadFilter::process (int numSamples, float* const* channels)
+{
+    for (int c = 0; c < numChannels; ++c)
+        run (sections[(size_t) c], channels[c], channels[c], numSamples);
+}
+
+void BiquadFilter::processMono (int numSamples, float* samples)
+{
+    if (numChannels > 0)
+        run (sections[0], samples, samples, numSamples);
+}
+
+void BiquadFilter::process (int channel, const float* input, float* output, int numSamples)
+{
+    if (channel >= 0 && channel < numChannels)
+        run (sections[(size_t) channel], input, output, numSamples);
+}
+
+float BiquadFilter::magnitudeResponse (float w)
+{
+    if (sections.empty())
+        return -100.0f;
+    const auto& s = sections[0];
+    const std::complex<float> z1 = std::polar (1.0f, -w);
+    const std::complex<float> z2 = std::polar (1.0f, -2.0f * w);
+    const auto num = (float) s.b0 + (float) s.b1 * z1 + (float) s.b2 * z2;
+    const auto den = 1.0f + (float) s.a1 * z1 + (float) s.a2 * z2;
+    const auto h = num / den;
+    const float m = std::hypot (h.real(), h.imag());
+    if (! (m > 0.0f))
+        return -100.0f;
+    return std::max (20.0f * std::log10 (m), -100.0f);
+}
+
+void BiquadFilter::calculateMagnitudeResponse (const std::vector<float>& angularFrequencies, std::vector<float>& magnitudesDb)
+{
+    magnitudesDb.resize (angularFrequencies.size());
+    for (size_t i = 0; i < angularFrequencies.size(); ++i)
+        magnitudesDb[i] = magnitudeResponse (angularFrequencies[i]);
+}
+
+void BiquadFilter::reset()
+{
+    for (auto& s : sections)
+        s.reset();
+}
+
+//==============================================================================
+SmoothedRBJBiquad::SmoothedRBJBiquad() noexcept
+{
+    for (auto* r : { &mixRamp, &b0Ramp, &b1Ramp, &b2Ramp, &a1Ramp, &a2Ramp })
+        r->setCurrentAndTargetValue (0.0);
+    setRampLength ((int) std::floor (rampSeconds * rampSampleRate)); // 4410 steps
+}
+
+void SmoothedRBJBiquad::setRampLength (int steps) noexcept
+{
+    for (auto* r : { &mixRamp, &b0Ramp, &b1Ramp, &b2Ramp, &a1Ramp, &a2Ramp })
+        r->reset (steps);
+}
+
+void SmoothedRBJBiquad::setTargetCoefficients (double nb0, double nb1, double nb2, double na1, double na2) noexcept
+{
+    b0Ramp.setTargetValue (nb0);
+    b1Ramp.setTargetValue (nb1);
+    b2Ramp.setTargetValue (nb2);
+    a1Ramp.setTargetValue (na1);
+    a2Ramp.setTargetValue (na2);
+}
+
+void SmoothedRBJBiquad::stepCoefficients() noexcept
+{
+    b0 = b0Ramp.getNextValue();
+    b1 = b1Ramp.getNextValue();
+    b2 = b2Ramp.getNextValue();
+    a1 = a1Ramp.getNextValue();
+    a2 = a2Ramp.getNextValue();
+}
+
+double SmoothedRBJBiquad::filter (double x)
+{
+    stepCoefficients();
+    const double y = RBJBiquad::filter (x);
+    const double m = mixRamp.getNextValue();
+    mix = (float) m;
+    return (1.0 - m) * x + m * y;
+}
+
+void SmoothedRBJBiquadStereo::reset()
+{
+    mixRamp.setCurrentAndTargetValue (0.0);
+    mix = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        x1Pair[c] = x2Pair[c] = y1Pair[c] = y2Pair[c] = 0.0;
+}
+
+void SmoothedRBJBiquadStereo::filter (float& left, float& right) noexcept
+{
+    stepCoefficients();
+    const double m = mixRamp.getNextValue();
+    mix = (float) m;
+    float* io[2] = { &left, &right };
+    for (int c = 0; c < 2; ++c)
+    {
+        const double x = (double) *io[c];
+        const double y = b0 * x + b1 * x1Pair[c] + b2 * x2Pair[c] - a1 * y1Pair[c] - a2 * y2Pair[c];
+        x2Pair[c] = x1Pair[c];
+        x1Pair[c] = x;
+        y2Pair[c] = y1Pair[c];
+        y1Pair[c] = y;
+        *io[c] = (float) ((1.0 - m) * x + m * y);
+    }
+}
