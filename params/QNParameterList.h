@@ -138,8 +138,9 @@ public:
     std::array<std::atomic<int>, numControllerRows> controllerMap;
     /** Parameter index waiting for MIDI learn, -1 when none. */
     std::atomic<int> learnIndex { -1 };
-    /** Author given to the global preset manager when a loaded state names none. */
-    juce::String defaultAuthor;
+    /** Default author text: every preset manager takes a copy when the product table
+        builds it; empty when the table is built. */
+    juce::String presetAuthor;
     /** The modulation-wheel control. The engine owns its construction later: the product
         table builds it (and must then also delete it); null until then. */
     QNModControl* modControl = nullptr;

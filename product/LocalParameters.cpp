@@ -1,37 +1,28 @@
 #include "LocalParameters.h"
 
+#include "LocalAppInfo.h"
 #include "QNParamBool.h"
 #include "QNParamFloat.h"
 #include "QNParamFloatLog.h"
 #include "QNParamInt.h"
+#include "QNPluginExtAPI.h"
+#include "QNProperty.h"
+#include "QNSharedTables.h"
+
+#include <cmath>
 
 namespace
 {
-// The rows of the main page that the core needs first.
-const QNGParameterRow parameterRows[] = {
-    { 0, "M-Mic 1 Vol", QNParam::kindFloat, 0.0f, 2.0f, 0.6f, true, "Mic 1 Volume" },
-    { 1, "M-Mic 2 Vol", QNParam::kindFloat, 0.0f, 2.0f, 0.3f, true, "Mic 2 Volume" },
-    { 2, "M-Master Vol", QNParam::kindFloat, 0.0f, 2.0f, 0.9f, true, "Master Volume" },
-    { 3, "M-Pan", QNParam::kindFloat, -100.0f, 100.0f, 0.0f, true, "Pan" },
-    { 4, "M-Acc Mode", QNParam::kindInt, 0.0f, 1.0f, 1.0f, true,
-      "Accentuate Mode Switch\n*When articulation is Sustain and mode is AH, notes of velocity 127 will be Artificial Harmonic. When mode is POP, notes of velocity 127 will be Pop." },
-    { 5, "M-Pick A Ratio", QNParam::kindFloat, 1.0f, 3.0f, 1.0f, true, "Grainy" },
-    { 6, "M-Pick A Hum", QNParam::kindFloat, 0.0f, 2.0f, 0.0f, true, "Random Grainy" },
-    { 7, "M-PT Gain", QNParam::kindFloat, 0.0f, 2.0f, 0.0f, false, "Pick Touch Noise Gain" },
-    { 8, "M-Doubling Wid", QNParam::kindFloat, 10.0f, 50.0f, 15.0f, true, "Doubling Width" },
-    { 9, "M-Doubling Tog", QNParam::kindBool, -1.0f, -1.0f, 0.0f, true, "Doubling Toggle" },
-    { 10, "M-Rel Gain", QNParam::kindFloat, 0.0f, 2.0f, 0.3f, true, "Release Sound Gain" },
-    { 11, "M-Fx Gain", QNParam::kindFloat, 0.0f, 2.0f, 1.0f, true, "Fx Sound Gain" },
-    { 12, "M-FR Gain", QNParam::kindFloat, 0.0f, 2.0f, 0.3f, true, "Fret Sound(Release) Gain" },
-    { 13, "M-Fret Sound", QNParam::kindBool, -1.0f, -1.0f, 1.0f, false, "Fret Sound Toggle" },
-    { 14, "M-Fade In", QNParam::kindFloat, 0.0f, 10.0f, 0.0f, false, "Extra Fade In/Attack Time" },
-    { 15, "M-Capo", QNParam::kindInt, 0.0f, 11.0f, 0.0f, true,
-      "Capo\n*Shifts all incoming notes without need to change original." },
-    { 16, "M-Pitch Bend", QNParam::kindFloat, -1.0f, 1.0f, 0.0f, true,
-      "Pitch Bender\n*If you want to bend open string or multiple notes, open Settings Panel to toggle on Poly Bender." },
-    { 17, "M-Vibrato", QNParam::kindFloat, 0.0f, 1.0f, 0.0f, true,
-      "Manual Vibrato Wheel\n*If you want to vibrate automatically, open Settings Panel to toggle on Auto Mod." },
-};
+/** Rows whose change stores nothing: 44 keeps the 1 it gets at construction,
+    326 marks the end of the host range. */
+bool holdsNothing (int index) noexcept { return index == 44 || index == 326; }
+
+/** Row 23 is kept in seconds, row 415 as a fraction. */
+constexpr int muteDepthIndex = 23;
+constexpr int velocitySensitivityIndex = 415;
+/** "FX-Reverb-IRType": the host sees 0..3, presets may also select the user's response, 4. */
+constexpr int reverbResponseIndex = 198;
+constexpr int numReverbResponses = 5;
 
 std::unique_ptr<QNParam> makeParam (int kind)
 {
@@ -43,88 +34,529 @@ std::unique_ptr<QNParam> makeParam (int kind)
         default:                    return std::make_unique<QNParamFloat>();
     }
 }
+
+juce::String appCode() { return juce::String (LocalAppInfo::getInstance()->getAppName()); }
+
+juce::String readInfo (const juce::String& key)
+{
+    return QNProperty::readKey ("info", appCode(), key).toString();
+}
+
+template <size_t N>
+int positionIn (const std::array<juce::String, N>& names, const juce::String& text)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (text.equalsIgnoreCase (names[i]))
+            return (int) i;
+
+    return -1;
+}
 } // namespace
 
+const char* const QNGParameterList::welcomeTabFileName = "Welcome.gpx";
+
+//==============================================================================
 QNGParameterList::QNGParameterList (QNPluginExtAPI* apiToUse, QNInstrument* instrumentToUse,
                                     QGLocalPluginController* controllerToUse)
-    : QNParameterList (apiToUse, instrumentToUse), controller (controllerToUse)
+    : QNParameterList (apiToUse, instrumentToUse),
+      soundModeNames ({ "Stereo", "DI" }),
+      controller (controllerToUse)
 {
-    params.assign (numParameters, nullptr);
+    for (int i = 0; i < 6; ++i)
+        midiZuvazaChannels[(size_t) i] = 5 - i;
 
-    for (const auto& row : parameterRows)
+    readStoredSettings();
+
+    // The rows, in index order, each entered into the table by assignParam.
+    params.assign ((size_t) numParameters, nullptr);
+    rows.reserve ((size_t) numParameters);
+    handlers.resize ((size_t) numParameters);
+
+    for (const auto& row : QNGParameterRows::get())
     {
         auto p = makeParam (row.kind);
-        p->assignParam (row.name, row.index, row.min, row.max, row.defaultValue, juce::String::fromUTF8 (row.tooltip),
-                        params.data(), true);
-        p->owner = this;
-        p->automatable = row.host && row.index < numHostRange;
-        p->changeFunction = [this] (int index, float value) { doSetParameter (index, value); };
-        nameIndex.set (juce::String (row.name).toLowerCase(), row.index);
+
+        if (row.kind == QNParam::kindFloatLog)
+            static_cast<QNParamFloatLog&> (*p).assignParam (row.name, row.index, row.defaultValue, 0.0f, 0.0f,
+                                                            row.tooltip, params.data());
+        else
+            p->assignParam (row.name, row.index, row.min, row.max, row.defaultValue, row.tooltip,
+                            params.data(), row.resetAllowed);
+
+        p->automatable = row.host;
         rows.push_back (std::move (p));
+    }
+
+    // "R-Theme" holds 1 for the life of the instance; its change function stores nothing.
+    storeIntegerValue (44, 1);
+
+    createPresetManagers();
+
+    // Play state kept with the settings rows.
+    savedPlayMode = getParameter (308);
+    savedAutoLegato = getParameter (309);
+    capoLogicCopy = 1;
+
+    auto* info = LocalAppInfo::getInstance();
+    tuneSaved = true;
+    currentPage = "main";
+    chordPath = info->getChordPath();
+    patternPath = info->getPatternPath();
+    strumNoteVelocity = 90;
+    riffPath = info->getRiffPath();
+    tabFilePath = info->getTabPath() + "/" + welcomeTabFileName;
+    ampPageView = 0;
+
+    // Default controller assignments of a new instance.
+    controllerMap[(size_t) rowPitchBend] = 16;              // "M-Pitch Bend"
+    controllerMap[(size_t) (rowFirstController + 1)] = 17;  // modulation wheel -> "M-Vibrato"
+    controllerMap[(size_t) (rowFirstController + 7)] = 2;   // volume -> "M-Master Vol"
+    controllerMap[(size_t) (rowFirstController + 10)] = 3;  // pan -> "M-Pan"
+    controllerMap[(size_t) (rowFirstController + 64)] = 307; // hold pedal -> "Hold Pedal Tog"
+
+    paramIndexByName.remapTable (numParameters * 2);
+
+    for (int k = 0; k < numParameters; ++k)
+    {
+        auto* p = params[(size_t) k];
+        paramIndexByName.set (p->name.toLowerCase(), k);
+        p->owner = this;
+        p->changeFunction = [this] (int index, float value) { doSetParameter (index, value); };
     }
 }
 
 QNGParameterList::~QNGParameterList() = default;
 
-float QNGParameterList::clampToRow (const QNParam& p, float value) const noexcept
+//==============================================================================
+void QNGParameterList::readStoredSettings()
 {
-    if (! std::isfinite (value))
-        return p.defaultValue;
-    if (p.kind == QNParam::kindBool)
-        return value;
-    return juce::jlimit (p.min, p.max, value);
+    auto isFalse = [] (const juce::String& text) { return text.equalsIgnoreCase ("false"); };
+    auto isTrue = [] (const juce::String& text) { return text.equalsIgnoreCase ("true"); };
+
+    dialogsOnTop = ! isFalse (readInfo ("DlgAlwaysOnTop"));
+    animationsOff = isFalse (readInfo ("AnimationEnabled"));
+    tooltipsOff = isFalse (readInfo ("TooltipEnabled"));
+
+    keyboardSkin = 1;
+    if (const int p = positionIn (KeyboardSkinNames(), readInfo ("KBSkin")); p >= 0)
+        keyboardSkin = p + 1;
+
+    riffNoteDisplay = 1;
+    riffExportHumanise = ! isFalse (readInfo ("riffDoesExportHum"));
+    riffExportStringForce = ! isFalse (readInfo ("riffDoesExportStrF"));
+    riffAutoScrollEnabled = ! isFalse (readInfo ("riffAutoScroll"));
+    riffGuideStrip = true;
+
+    if (const int p = positionIn (riffNoteDispTypes(), readInfo ("riffNoteDisp")); p >= 0)
+        riffNoteDisplay = p;
+
+    for (int i = 0; i < 6; ++i)
+    {
+        midiZuvazaChannels[(size_t) i] = 5 - i;
+        const auto text = readInfo ("midiZuvazaChannel" + juce::String (6 - i));
+
+        if (text.isEmpty() || text.containsIgnoreCase ("NotFound"))
+            continue;
+
+        const int channel = text.getIntValue();
+        if (channel >= 1 && channel <= 16)
+            midiZuvazaChannels[(size_t) i] = channel - 1;
+    }
+
+    midiExportByChannel = readInfo ("midiExportMode").equalsIgnoreCase ("channel");
+    midiExportModeIndex = midiExportByChannel ? 0 : 1;
+    midiZuvazaEnabled = isTrue (readInfo ("midiZuvazaMode"));
+    midiOutEnabled = isTrue (readInfo ("midiOut"));
 }
 
-void QNGParameterList::doSetParameter (int index, float value)
+void QNGParameterList::createPresetManagers()
 {
-    auto* p = getParam (index);
-    if (p == nullptr)
-        return;
+    auto* info = LocalAppInfo::getInstance();
+    auto make = [this] (const char* name, const juce::String& wildcards, PresetType kind)
+    {
+        return std::make_unique<QNPresetManager> (this, presetAuthor, name, wildcards, kind);
+    };
 
-    value = clampToRow (*p, value);
-    p->reportValueToHost (value);
-    p->storeValue (value);
+    globalPresetManager = make ("Presets", "*." + appCode().toLowerCase() + "state", presetGlobal);
+
+    for (int i = 0; i < info->getNumSupportedDB(); ++i)
+        tunePresetManagers.push_back (make ("Samples", "*." + juce::String (info->getSupportedDBName (i)), presetTune));
+
+    fxPresetManagers.push_back (make ("FX-Comp", "*.fxcompstate", presetCompressor));
+    fxPresetManagers.push_back (make ("FX-EQ", "*.fxeqstate", presetEQ));
+    fxPresetManagers.push_back (make ("FX-Echo", "*.fxechostate", presetEcho));
+    fxPresetManagers.push_back (make ("FX-Reverb", "*.fxreverbstate", presetReverb));
+    riffPresetManager = make ("Riffer", "*.griff", presetRiff);
+    chordPresetManager = make ("Strummer - Chord", "*.chords", presetChordBank);
+    patternPresetManager = make ("Strummer - Pattern", "*.strumseq", presetPattern);
+    ampPresetManager = make ("Amp", "*.gamp", presetAmp);
 }
 
-void QNGParameterList::setParameter (int index, float value) { doSetParameter (index, value); }
-
-float QNGParameterList::getParameter (int index)
+QNPresetManager* QNGParameterList::getPresetManager (int kind, const juce::String& dbName) const
 {
-    auto* p = getParam (index);
-    return p != nullptr ? p->getValueAsFloat() : 0.0f;
+    switch (kind)
+    {
+        case presetGlobal:     return globalPresetManager.get();
+        case presetCompressor: return fxPresetManagers[0].get();
+        case presetEQ:         return fxPresetManagers[1].get();
+        case presetEcho:       return fxPresetManagers[2].get();
+        case presetReverb:     return fxPresetManagers[3].get();
+        case presetChordBank:  return chordPresetManager.get();
+        case presetPattern:    return patternPresetManager.get();
+        case presetRiff:       return riffPresetManager.get();
+        case presetAmp:        return ampPresetManager.get();
+
+        case presetTune:
+        {
+            auto* info = LocalAppInfo::getInstance();
+            for (int i = 0; i < info->getNumSupportedDB() && i < (int) tunePresetManagers.size(); ++i)
+                if (dbName == juce::String (info->getSupportedDBName (i)))
+                    return tunePresetManagers[(size_t) i].get();
+            return nullptr;
+        }
+
+        default:
+            return nullptr;
+    }
 }
 
-void QNGParameterList::initParams (juce::AudioProcessor& processor)
+//==============================================================================
+const QNGParameterRow* QNGParameterList::getRow (int index) noexcept
 {
-    for (int i = 0; i < numParameters; ++i)
-        if (auto* p = getParam (i))
-            setParameter (i, p->defaultValue);
+    if ((unsigned int) index >= (unsigned int) numParameters)
+        return nullptr;
 
-    for (int i = 0; i < numHostRange; ++i)
-        if (auto* p = getParam (i); p != nullptr && p->automatable)
-            processor.addParameter (makeHostParameter (*p).release());
-}
-
-void QNGParameterList::beginParameterChangeGesture (int index)
-{
-    if (auto* p = getParam (index); p != nullptr && index < numHostRange && p->hostParameter != nullptr)
-        p->beginGesture();
-}
-
-void QNGParameterList::endParameterChangeGesture (int index)
-{
-    if (auto* p = getParam (index); p != nullptr && index < numHostRange && p->hostParameter != nullptr)
-        p->endGesture();
+    return &QNGParameterRows::get()[(size_t) index];
 }
 
 int QNGParameterList::getIndexOfName (const juce::String& shortName) const
 {
     const auto key = shortName.toLowerCase();
-    return nameIndex.contains (key) ? nameIndex[key] : -1;
+    return paramIndexByName.contains (key) ? paramIndexByName[key] : -1;
 }
 
-juce::String QNGParameterList::convertParameterToString (int, float value) const
+//==============================================================================
+void QNGParameterList::setParameter (int index, float value)
 {
+    // VST3 and the stand-alone build take no lock here.
+    doSetParameter (index, value);
+}
+
+float QNGParameterList::getParameter (int index)
+{
+    if ((unsigned int) index >= (unsigned int) numParameters || index == 326)
+        return 0.0f;
+
+    auto* p = params[(size_t) index];
+
+    switch (p->kind)
+    {
+        case QNParam::kindBool:
+            return static_cast<QNParamBool*> (p)->value.load() ? 1.0f : QNGParameterRows::get()[(size_t) index].offValue;
+
+        case QNParam::kindInt:
+            return (float) static_cast<QNParamInt*> (p)->value.load();
+
+        default:
+        {
+            const float v = static_cast<QNParamFloat*> (p)->value.load();
+            if (index == muteDepthIndex)
+                return v * 1000.0f;
+            if (index == velocitySensitivityIndex)
+                return v * 100.0f;
+            return v;
+        }
+    }
+}
+
+void QNGParameterList::doSetParameter (int index, float value)
+{
+    if ((unsigned int) index >= (unsigned int) numParameters || holdsNothing (index))
+        return;
+
+    auto& p = *params[(size_t) index];
+    const bool flag = value > 0.5f;
+    int intValue = 0;
+
+    if (p.kind != QNParam::kindBool)
+    {
+        // A value that is not a number changes nothing; any other is clamped
+        // to the row's range before it is stored or used as an index.
+        if (std::isnan (value))
+            return;
+
+        const float top = index == reverbResponseIndex ? (float) (numReverbResponses - 1) : p.max;
+        value = juce::jlimit (p.min, juce::jmax (p.min, top), value);
+        intValue = (int) value; // truncated toward zero
+    }
+
+    p.busy = true;
+
+    switch (p.kind)
+    {
+        case QNParam::kindBool:
+            echoToHost (p, value, intValue, flag);
+            p.busy = false;
+            static_cast<QNParamBool&> (p).value = flag;
+            break;
+
+        case QNParam::kindInt:
+            echoToHost (p, value, intValue, flag);
+            p.busy = false;
+            static_cast<QNParamInt&> (p).value = intValue;
+            break;
+
+        default:
+        {
+            float stored = value;
+            if (index == muteDepthIndex)
+                stored = value / 1000.0f;       // echoed in milliseconds, kept in seconds
+            else if (index == velocitySensitivityIndex)
+                value = stored = value / 100.0f;
+
+            echoToHost (p, value, intValue, flag);
+            p.busy = false;
+            static_cast<QNParamFloat&> (p).value = stored;
+            break;
+        }
+    }
+
+    runOrDefer (index);
+}
+
+void QNGParameterList::storeIntegerValue (int index, int value)
+{
+    auto* p = getParam (index);
+    if (p == nullptr || p->kind != QNParam::kindInt)
+        return;
+
+    p->busy = true;
+    echoToHost (*p, (float) value, value, value > 0);
+    p->busy = false;
+    static_cast<QNParamInt*> (p)->value = value;
+}
+
+void QNGParameterList::echoToHost (QNParam& p, float value, int intValue, bool flag)
+{
+    auto* host = p.hostParameter;
+
+    if (host == nullptr || p.inHostCallback.load())
+        return;
+
+    float normalised = 0.0f;
+
+    switch (p.kind)
+    {
+        case QNParam::kindBool:
+            if ((host->getValue() >= 0.5f) == flag)
+                return;
+            normalised = flag ? 1.0f : 0.0f;
+            break;
+
+        case QNParam::kindInt:
+            if (std::nearbyint (host->convertFrom0to1 (host->getValue())) == (float) intValue)
+                return;
+            normalised = host->convertTo0to1 ((float) intValue);
+            break;
+
+        default:
+            if (host->convertFrom0to1 (host->getValue()) == value)
+                return;
+            normalised = host->convertTo0to1 (value);
+            break;
+    }
+
+    // The adapter sees busy and does not bring the echo back into the dispatch.
+    host->setValueNotifyingHost (normalised);
+}
+
+//==============================================================================
+void QNGParameterList::setEngineHandler (int index, EngineHandler handler, int gates, bool runsOnCallingThread)
+{
+    if ((unsigned int) index >= (unsigned int) numParameters)
+        return;
+
+    auto& h = handlers[(size_t) index];
+    h.run = std::move (handler);
+    h.gates = gates;
+    h.onCallingThread = runsOnCallingThread;
+}
+
+bool QNGParameterList::isInsideAudioCallback() const noexcept
+{
+    return audioCallbackThread.load (std::memory_order_acquire) == juce::Thread::getCurrentThreadId();
+}
+
+void QNGParameterList::runOrDefer (int index)
+{
+    const auto& h = handlers[(size_t) index];
+
+    if (! h.run)
+        return;
+
+    if ((h.gates & gatePrepared) != 0 && prepared.load() != 1)
+        return;
+
+    if ((h.gates & gateNotLoading) != 0 && loadingState.load())
+        return;
+
+    if (h.onCallingThread || isInsideAudioCallback())
+    {
+        h.run (index);
+        return;
+    }
+
+    pendingChanges[(size_t) (index >> 5)].fetch_or (1u << (index & 31), std::memory_order_acq_rel);
+}
+
+void QNGParameterList::processPendingChanges()
+{
+    for (int w = 0; w < numPendingWords; ++w)
+    {
+        auto bits = pendingChanges[(size_t) w].exchange (0, std::memory_order_acq_rel);
+
+        while (bits != 0)
+        {
+            const int bit = juce::countNumberOfBits ((bits & (~bits + 1)) - 1);
+            bits &= bits - 1;
+
+            const int index = w * 32 + bit;
+            if (index < numParameters)
+                if (const auto& h = handlers[(size_t) index]; h.run)
+                    h.run (index);
+        }
+    }
+}
+
+bool QNGParameterList::hasPendingChanges() const noexcept
+{
+    for (auto& word : pendingChanges)
+        if (word.load (std::memory_order_acquire) != 0)
+            return true;
+
+    return false;
+}
+
+QNGParameterList::ScopedAudioCallback::ScopedAudioCallback (QNGParameterList& l)
+    : list (l)
+{
+    list.audioCallbackThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_release);
+    list.processPendingChanges();
+}
+
+QNGParameterList::ScopedAudioCallback::~ScopedAudioCallback()
+{
+    list.audioCallbackThread.store (nullptr, std::memory_order_release);
+}
+
+//==============================================================================
+int QNGParameterList::controllerRowOf (const juce::MidiMessage& m) noexcept
+{
+    if (m.isNoteOn())
+        return rowNoteOnVelocity;
+    if (m.isNoteOff())
+        return rowNoteOffVelocity;
+    if (m.isChannelPressure())
+        return rowChannelPressure;
+    if (m.isPitchWheel())
+        return rowPitchBend;
+    if (m.isController())
+        return rowFirstController + m.getControllerNumber();
+    return -1;
+}
+
+bool QNGParameterList::handleControllerMessage (const juce::MidiMessage& m)
+{
+    const int row = controllerRowOf (m);
+    if (row < 0 || row >= numControllerRows)
+        return false;
+
+    if (learnIndex.load() >= 0)
+    {
+        const int learnt = learnIndex.exchange (-1);
+        if (learnt >= 0)
+        {
+            controllerMap[(size_t) row] = learnt;
+            return true;
+        }
+    }
+
+    const int target = controllerMap[(size_t) row].load();
+    auto* p = getParam (target);
+    if (p == nullptr)
+        return false;
+
+    float normalised = 0.0f;
+    switch (row)
+    {
+        case rowNoteOnVelocity:
+        case rowNoteOffVelocity: normalised = (float) m.getVelocity() / 127.0f; break;
+        case rowChannelPressure: normalised = (float) m.getChannelPressureValue() / 127.0f; break;
+        case rowPitchBend:       normalised = (float) m.getPitchWheelValue() / 16383.0f; break;
+        default:                 normalised = (float) m.getControllerValue() / 127.0f; break;
+    }
+
+    const float value = p->convertFromNormValue (normalised);
+
+    if (api != nullptr)
+        api->setParameterFromAudio (target, value);
+    else
+        setParameter (target, value);
+
+    return false;
+}
+
+//==============================================================================
+void QNGParameterList::initParams (juce::AudioProcessor& processor)
+{
+    // Every default, before any host parameter exists and before processing is
+    // prepared: the dispatch only stores.
+    for (int i = 0; i < numParameters; ++i)
+        setParameter (i, params[(size_t) i]->defaultValue);
+
+    // The generators' timing and the signal chain at 44100 Hz are brought into
+    // line with these defaults here once those objects exist.
+
+    for (int i = 0; i < numHostRange; ++i)
+        if (auto* p = params[(size_t) i]; p->automatable)
+            processor.addParameter (makeHostParameter (*p).release());
+}
+
+void QNGParameterList::initParamsThatNeedSR()
+{
+    // The effects rack and the amplifier stage are re-rated here once they exist.
+}
+
+void QNGParameterList::beginParameterChangeGesture (int index)
+{
+    if ((unsigned int) index >= (unsigned int) numHostRange)
+        return;
+
+    auto* p = params[(size_t) index];
+    if (p->gesture.load() || p->hostParameter == nullptr)
+        return;
+
+    p->beginGesture();
+}
+
+void QNGParameterList::endParameterChangeGesture (int index)
+{
+    if ((unsigned int) index >= (unsigned int) numHostRange)
+        return;
+
+    auto* p = params[(size_t) index];
+    if (! p->gesture.load() || p->hostParameter == nullptr)
+        return;
+
+    p->endGesture();
+}
+
+//==============================================================================
+juce::String QNGParameterList::convertParameterToString (int index, float value) const
+{
+    if (index == 299)
+        return soundModeNames[(int) juce::jlimit (0.0f, (float) (soundModeNames.size() - 1), value)];
+
     return juce::String (value);
 }
 
@@ -143,13 +575,13 @@ std::unique_ptr<juce::XmlElement> QNGParameterList::saveState()
         }
 
     for (int i = 0; i < numParameters; ++i)
-        if (auto* p = getParam (i))
-        {
-            auto* e = root->createNewChildElement ("Parameter");
-            e->setAttribute ("Name", p->name);
-            e->setAttribute ("Value", convertParameterToString (i, getParameter (i)));
-            e->setAttribute ("Index", i);
-        }
+    {
+        auto* e = root->createNewChildElement ("Parameter");
+        e->setAttribute ("Name", params[(size_t) i]->name);
+        e->setAttribute ("Value", convertParameterToString (i, getParameter (i)));
+        e->setAttribute ("Index", i);
+    }
+
     return root;
 }
 
@@ -165,17 +597,21 @@ void QNGParameterList::loadState (const juce::XmlElement& state)
         if (child->getTagName().equalsIgnoreCase ("Control"))
         {
             const int row = child->getIntAttribute ("ID") - 1;
-            const int index = getIndexOfName (child->getStringAttribute ("Parameter"));
+            const auto name = child->getStringAttribute ("Parameter");
+            const int index = getIndexOfName (name);
             auto* p = getParam (index);
-            if (row >= 0 && row < numControllerRows && p != nullptr && index < numHostRange
-                && p->name == child->getStringAttribute ("Parameter"))
+            if (row >= 0 && row < numControllerRows && p != nullptr && p->name == name)
                 controllerMap[(size_t) row] = index;
         }
         else if (child->getTagName().equalsIgnoreCase ("Parameter"))
         {
             const int index = getIndexOfName (child->getStringAttribute ("Name"));
-            if (index >= 0 && child->hasAttribute ("Value"))
-                setParameter (index, (float) child->getDoubleAttribute ("Value"));
+            if (index < 0 || ! child->hasAttribute ("Value"))
+                continue;
+
+            const auto text = child->getStringAttribute ("Value").trim();
+            const int mode = soundModeNames.indexOf (text, true);
+            setParameter (index, index == 299 && mode >= 0 ? (float) mode : (float) text.getDoubleValue());
         }
     }
 

@@ -2,9 +2,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "QNGParameterRows.h"
 #include "QNParam.h"
 #include "QNParameterList.h"
+#include "QNPresetManager.h"
 
+#include <array>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,56 +17,169 @@ class QNPluginExtAPI;
 class QNInstrument;
 class QGLocalPluginController;
 
-/** One row of the instrument's parameter table. */
-struct QNGParameterRow
-{
-    int index;
-    const char* name;
-    int kind;           // QNParam::Kind
-    float min, max, defaultValue;
-    bool host;          // offered to the host
-    const char* tooltip;
-};
+/** The instrument's parameter table: the 468 parameters built from
+    QNGParameterRows, the name index, the host parameters, the settings read
+    from the settings store, the preset managers, and the dispatch through
+    which every change of a value passes.
 
-/** The instrument's parameter table: every parameter by index, its host
-    parameters, its dispatch and the plug-in state document.
+    The dispatch
+    ------------
+    Every change ends in doSetParameter (index, value): the pages, presets and
+    state documents call it through setParameter, the engine through the
+    processor's setParameterFromAudio, host automation through the change
+    function of the parameter. It
+      1. ignores an index outside 0..467 and the rows that hold nothing (44,
+         whose value stays 1, and the marker 326);
+      2. clamps the value to the row's range (a NaN leaves a number row as it
+         was; toggles are on when the value is above 0.5);
+      3. stores it: integers truncated toward zero, row 23 in seconds (value /
+         1000), row 415 as a fraction (value / 100), reporting the value to the
+         host parameter unless the change came from the host;
+      4. hands the change to the row's engine handler, if one is registered
+         and its gates (prepared, not loading a state) are open.
 
-    The table holds the rows built so far; indices without a row read as 0 and
-    ignore changes.
+    The hand-off to the audio thread
+    --------------------------------
+    The engine objects belong to the audio thread, but a change may arrive on
+    the message thread, on a host thread or on the audio thread. The stored
+    value itself is an atomic word, so storing it never races. What a handler
+    does to the engine runs on the audio thread only:
+      - a change made inside the audio callback (ScopedAudioCallback is alive
+        on the calling thread) runs its handler at once;
+      - a change made on any other thread sets the row's bit in a lock-free
+        pending set; the audio callback takes the set at its start
+        (processPendingChanges) and runs each handler once with the row's
+        latest value. Several changes before the next block coalesce into one.
+    Nothing in this path allocates, locks or waits. A handler registered with
+    runsOnCallingThread does its own synchronisation and runs where the change
+    is made (for work that must not run on the audio thread, such as a voice
+    rebuild that suspends processing).
 
-    Threading: built and destroyed on the message thread. setParameter and
-    doSetParameter run on whichever thread changes a value; saveState and
-    loadState on the message thread. */
+    Engine handlers are registered with setEngineHandler by the objects they
+    drive, while the processor builds them (before the first audio callback).
+    A row without a handler is stored and echoed and nothing more.
+
+    Threading: built, initialised and destroyed on the message thread.
+    setParameter, doSetParameter and getParameter on any thread. The gestures
+    on the message thread. handleControllerMessage and processPendingChanges on
+    the audio thread (processPendingChanges also from prepareToPlay while no
+    callback runs). The settings members, preset managers, paths and page
+    state are plain fields of the message thread, except midiZuvazaEnabled and
+    midiZuvazaChannels, which the audio thread reads. saveState and loadState
+    on the message thread. */
 class QNGParameterList : public QNParameterList
 {
 public:
     /** Number of parameter indices of the instrument. */
-    static constexpr int numParameters = 468;
+    static constexpr int numParameters = QNGParameterRows::numParameters;
     /** Indices below this may be offered to the host. */
-    static constexpr int numHostRange = 326;
+    static constexpr int numHostRange = QNGParameterRows::numHostRange;
 
+    /** Builds every row, reads the stored settings, creates the preset
+        managers and binds every row's change function to doSetParameter.
+        The three objects are borrowed and must outlive the table. */
     QNGParameterList (QNPluginExtAPI* api, QNInstrument* instrument, QGLocalPluginController* controller);
+
+    /** Releases the rows, the name index and the preset managers; the host
+        parameters belong to the processor and are left alone. */
     ~QNGParameterList() override;
 
+    //==============================================================================
+    /** Applies a value through doSetParameter; no range test of its own. Any thread. */
     void setParameter (int index, float value) override;
+    /** The value as presets and states store it: the number, row 23 in
+        milliseconds, row 415 in percent, toggles 1 when on and 0 or -1 when off
+        (by row); 0 for 326 and for an index outside the table. Any thread. */
     float getParameter (int index) override;
+    /** Applies every default through setParameter, then creates the 218 host
+        parameters on processor in index order. Once, from the processor's
+        constructor. */
     void initParams (juce::AudioProcessor& processor) override;
-    void initParamsThatNeedSR() override {}
+    /** Re-rates the signal chain at every preparation of processing. */
+    void initParamsThatNeedSR() override;
+    /** Opens the host's change gesture of a host parameter; nothing for an
+        index outside 0..325, a row without host parameter or an open gesture. */
     void beginParameterChangeGesture (int index) override;
+    /** Closes a gesture opened by beginParameterChangeGesture. */
     void endParameterChangeGesture (int index) override;
 
-    /** Stores a value (clamped to the row's range), reports it to the host
-        parameter unless the change came from there, and applies it. Indices
-        without a row are ignored. */
+    //==============================================================================
+    /** The change function of every row: see the class comment. Any thread. */
     void doSetParameter (int index, float value);
 
-    /** The index of a short name (compared without case), or -1. */
+    /** The store of an integer row: reports the value to the host parameter
+        (unless the change came from there or the host already holds it) and
+        stores it, without clamping and without engine work. For start-up
+        values. */
+    void storeIntegerValue (int index, int value);
+
+    /** What a handler of the engine may need to know before it runs. */
+    enum Gate
+    {
+        gateNone       = 0,
+        gatePrepared   = 1, /**< only once processing has been prepared */
+        gateNotLoading = 2  /**< not while a state document or preset is applied */
+    };
+
+    /** Work a change does to the engine: called with the index; reads the
+        stored value through getParameter or the row. */
+    using EngineHandler = std::function<void (int index)>;
+
+    /** Registers the engine work of a row, replacing an earlier one. gates is a
+        combination of Gate values. Message thread, before audio starts. */
+    void setEngineHandler (int index, EngineHandler handler, int gates, bool runsOnCallingThread = false);
+
+    /** Marks the calling thread as the audio thread for the life of the
+        object and first runs the changes that other threads made since the
+        last block. The processor puts one at the top of every audio callback. */
+    class ScopedAudioCallback
+    {
+    public:
+        /** Enters the callback. */
+        explicit ScopedAudioCallback (QNGParameterList& list);
+        /** Leaves it. */
+        ~ScopedAudioCallback();
+
+    private:
+        QNGParameterList& list;
+        JUCE_DECLARE_NON_COPYABLE (ScopedAudioCallback)
+    };
+
+    /** Runs the handlers of the rows changed outside the audio callback. Audio
+        thread, or while no callback can run. */
+    void processPendingChanges();
+
+    /** True when changes are waiting for the audio thread. Any thread. */
+    bool hasPendingChanges() const noexcept;
+
+    //==============================================================================
+    /** Applies a MIDI message through the controller map: note-on velocity,
+        note-off velocity, channel pressure, pitch bend (14-bit / 16383) or
+        controller n (value / 127) sets the parameter its map row names. While
+        the learn slot holds a parameter, the message binds its map row to it
+        instead. Returns true when the message was used for learning. Audio
+        thread. */
+    bool handleControllerMessage (const juce::MidiMessage& message);
+
+    /** The controller map row of a message, or -1 when it has none. */
+    static int controllerRowOf (const juce::MidiMessage& message) noexcept;
+
+    //==============================================================================
+    /** The row description of an index (null outside the table). */
+    static const QNGParameterRow* getRow (int index) noexcept;
+
+    /** The index of a short name, compared without case, or -1. */
     int getIndexOfName (const juce::String& shortName) const;
 
+    /** Lower-case short name -> index, one entry per row. */
+    juce::HashMap<juce::String, int> paramIndexByName;
+
+    //==============================================================================
     /** A new plug-in state document (root "QNE_STATE"); the caller owns it. */
     std::unique_ptr<juce::XmlElement> saveState();
-    /** Applies a plug-in state document. Unknown elements and names are ignored;
-        values are clamped to their rows' ranges. */
+    /** Applies a plug-in state document with the state-loading flag set.
+        Unknown elements and names are ignored; values pass through the
+        dispatch, which clamps them. */
     void loadState (const juce::XmlElement& state);
 
     /** The text of a parameter value as stored in state documents. */
@@ -70,13 +188,123 @@ public:
     /** The short name of the current global preset, written as the document's Name. */
     juce::String currentPresetName;
 
+    //==============================================================================
+    /** Texts of the values of row 299: "Stereo", "DI". */
+    juce::StringArray soundModeNames;
+
+    /** @name Settings read from the settings store when the table is built */
+    ///@{
+    /** Windows and dialogs the pages open stay in front of the host. */
+    bool dialogsOnTop = true;
+    /** Page and panel changes happen at once, without sliding. */
+    bool animationsOff = false;
+    /** Tooltips are switched off. */
+    bool tooltipsOff = false;
+    /** Skin number of the on-screen keyboard, 1 to 3. */
+    int keyboardSkin = 1;
+    /** Riff MIDI export includes humanisation. */
+    bool riffExportHumanise = true;
+    /** Riff MIDI export includes string force. */
+    bool riffExportStringForce = true;
+    /** The riff editor scrolls along while playing. */
+    bool riffAutoScrollEnabled = true;
+    /** Label mode of the riff editor's notes, an index into riffNoteDispTypes. */
+    int riffNoteDisplay = 1;
+    /** The riff grid draws its guide strip. */
+    bool riffGuideStrip = true;
+    /** Zero-based MIDI channel of each string in MIDI guitar mode; entry i is string 6 - i. */
+    std::array<std::atomic<int>, 6> midiZuvazaChannels;
+    /** 0: MIDI export by channel, 1: the other mode. */
+    int midiExportModeIndex = 1;
+    /** True exactly when midiExportModeIndex is 0. */
+    bool midiExportByChannel = false;
+    /** MIDI guitar input mode (one channel per string). */
+    std::atomic<bool> midiZuvazaEnabled { false };
+    /** MIDI output switch as stored. */
+    bool midiOutEnabled = false;
+    ///@}
+
+    /** @name Preset managers, one per kind that has presets */
+    ///@{
+    /** Whole-instrument presets. */
+    std::unique_ptr<QNPresetManager> globalPresetManager;
+    /** Entry i belongs to the sample database LocalAppInfo::getSupportedDBName (i). */
+    std::vector<std::unique_ptr<QNPresetManager>> tunePresetManagers;
+    /** Compressor, EQ, echo, reverb, in this order. */
+    std::vector<std::unique_ptr<QNPresetManager>> fxPresetManagers;
+    /** Riffs. */
+    std::unique_ptr<QNPresetManager> riffPresetManager;
+    /** Strum patterns. */
+    std::unique_ptr<QNPresetManager> patternPresetManager;
+    /** Chord banks. */
+    std::unique_ptr<QNPresetManager> chordPresetManager;
+    /** Amplifier presets. */
+    std::unique_ptr<QNPresetManager> ampPresetManager;
+    ///@}
+
+    /** The manager of a preset kind, or null (kind 5, kind 6 with no matching
+        database name, unknown kinds). dbName picks the tuning manager. */
+    QNPresetManager* getPresetManager (int kind, const juce::String& dbName = {}) const;
+
+    /** @name Play state kept with the settings rows */
+    ///@{
+    /** Value of "Play Mode" (308) while a riff plays. */
+    float savedPlayMode = 0.0f;
+    /** Value of "Auto Legato" (309) while a riff plays. */
+    float savedAutoLegato = 0.0f;
+    /** Copy of "M-Capo Logic Switch" (320) that the keyboard reads. */
+    std::atomic<int> capoLogicCopy { 1 };
+    ///@}
+
+    /** Current articulation id (86 to 92); set by the processor. */
+    std::atomic<int> articulation { 0 };
+    /** The control module's hand position; set by the processor from row 15. */
+    std::atomic<int> position { 0 };
+    /** The control module's pending key (-1 none); set by the processor. */
+    std::atomic<int> ctrlModuleKey { -1 };
+    /** The control module's flag that goes with ctrlModuleKey. */
+    std::atomic<bool> ctrlModuleFlag { false };
+    /** Velocity of a note added on the strum pattern grid. */
+    int strumNoteVelocity = 90;
+    /** Full path of the current tab file. */
+    juce::String tabFilePath;
+    /** Path of the current sample tuning file. */
+    juce::String tunePath;
+    /** The current sample tuning has no unsaved edits. */
+    bool tuneSaved = true;
+    /** Editor page to show. */
+    juce::String currentPage;
+    /** Folders of the last chord bank, strum pattern and riff files. */
+    juce::String chordPath, patternPath, riffPath;
+    /** Which of the amplifier page's two views is shown. */
+    int ampPageView = 0;
+
+    /** File name of the tab a new instance opens, installed in the tab folder. */
+    static const char* const welcomeTabFileName;
+
+    /** The audio/GUI controller; not owned. */
     QGLocalPluginController* controller = nullptr;
 
 private:
-    float clampToRow (const QNParam& p, float value) const noexcept;
+    struct Handler
+    {
+        EngineHandler run;
+        int gates = gateNone;
+        bool onCallingThread = false;
+    };
+
+    void readStoredSettings();
+    void createPresetManagers();
+    void echoToHost (QNParam& p, float value, int intValue, bool flag);
+    bool isInsideAudioCallback() const noexcept;
+    void runOrDefer (int index);
 
     std::vector<std::unique_ptr<QNParam>> rows;
-    juce::HashMap<juce::String, int> nameIndex;
+    std::vector<Handler> handlers;
+
+    static constexpr int numPendingWords = (numParameters + 31) / 32;
+    std::array<std::atomic<juce::uint32>, numPendingWords> pendingChanges {};
+    std::atomic<void*> audioCallbackThread { nullptr };
 
     JUCE_DECLARE_NON_COPYABLE (QNGParameterList)
 };

@@ -46,6 +46,12 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     parameterList.params[10]->defaultValue = 0.6f;
     parameterList.params[12]->defaultValue = 0.5f;
 
+    parameterList.articulation = 86;
+    parameterList.storeIntegerValue (15, 0);
+    parameterList.position = juce::jmax (0, (int) parameterList.getParameter (15));
+    parameterList.ctrlModuleKey = -1;
+    parameterList.ctrlModuleFlag = false;
+
     std::cout << "processor const" << std::endl;
 
     initialiseSharedTables();
@@ -74,21 +80,34 @@ OrvoAudioProcessor::~OrvoAudioProcessor()
 //==============================================================================
 void OrvoAudioProcessor::prepareToPlay (double sampleRate, int)
 {
+    // No audio callback runs meanwhile, so this thread may act as the audio
+    // thread and run the changes that are still waiting.
+    QNGParameterList::ScopedAudioCallback asAudioThread (parameterList);
+
     keyboardState.reset();
     parameterList.setEngineSampleRate (sampleRate);
+    parameterList.initParamsThatNeedSR();
     parameterList.prepared = 1;
 }
 
 void OrvoAudioProcessor::releaseResources() {}
 
-void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    QNGParameterList::ScopedAudioCallback audioCallback (parameterList);
+
+    // Controller assignments: pitch bend, controllers, pressure and velocities
+    // reach the rows that the controller map names.
+    for (const auto event : midi)
+        parameterList.handleControllerMessage (event.getMessage());
+
     buffer.clear();
 }
 
 void OrvoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    QNGParameterList::ScopedAudioCallback audioCallback (parameterList);
     buffer.clear();
 }
 

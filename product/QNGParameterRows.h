@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+/** One row of the instrument's parameter table: everything the table needs to
+    build a parameter. */
+struct QNGParameterRow
+{
+    /** Fixed index, 0 to 467. */
+    int index = -1;
+    /** Short name: the host's name and the key in state and preset files. */
+    juce::String name;
+    /** One of the QNParam::Kind codes. */
+    int kind = 0;
+    /** Lowest value; -1 for the on/off rows of the performance, settings and internal pages. */
+    float min = 0.0f;
+    /** Highest value; -1 for the same on/off rows. */
+    float max = 0.0f;
+    /** Value applied when the instance starts. */
+    float defaultValue = 0.0f;
+    /** Long name, optionally followed by "\n" and help paragraphs; the tooltip. */
+    juce::String tooltip;
+    /** Controls bound to the row offer a reset to the default. */
+    bool resetAllowed = true;
+    /** The row becomes a host parameter. */
+    bool host = false;
+    /** For on/off rows: what the table reads back when the row is off (-1 for
+        most switches of the signal chain, 0 for the others). Presets and
+        states store this number, so it never changes for a row. */
+    float offValue = 0.0f;
+};
+
+/** The declarative table of the instrument's 468 parameters, in index order.
+
+    Families that repeat per equaliser band, delay line, chord slot or string
+    are generated from one line each; every other row is written out as it
+    stands. The host flag is set on every index below numHostRange except the
+    ones that only the pages and the engine change.
+
+    Threading: get() builds the table on its first call (thread-safe) and
+    never changes it afterwards; any thread may read it. */
+class QNGParameterRows
+{
+public:
+    /** Number of parameter indices. */
+    static constexpr int numParameters = 468;
+    /** Indices below this may become host parameters; the row at this index
+        marks the end of that range and holds nothing. */
+    static constexpr int numHostRange = 326;
+    /** Number of host parameters. */
+    static constexpr int numHostParameters = 218;
+
+    /** The 468 rows; entry k is the row of index k. */
+    static const std::vector<QNGParameterRow>& get();
+
+    /** True when an index below numHostRange is kept from the host. */
+    static bool isHiddenFromHost (int index) noexcept;
+
+    /** True for the on/off rows that read -1 (not 0) when off. */
+    static bool readsMinusOneWhenOff (int index) noexcept;
+
+private:
+    QNGParameterRows() = delete;
+};

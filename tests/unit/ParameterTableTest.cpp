@@ -1,0 +1,657 @@
+#include <gtest/gtest.h>
+
+#include "LocalAppInfo.h"
+#include "LocalParameters.h"
+#include "PluginProcessor.h"
+#include "QNParamBool.h"
+#include "QNParamFloat.h"
+#include "QNParamInt.h"
+#include "QNProperty.h"
+#include "support/TempRoot.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <thread>
+
+namespace
+{
+const auto& rows() { return QNGParameterRows::get(); }
+
+/** The host's view of the table, built from the rows alone: position, index,
+    name, normalised default, text at 0, text at 1. The processor raises the
+    defaults of rows 10 and 12 before the host parameters are made. */
+juce::String hostViewFromRows()
+{
+    juce::String text ("position\tindex\tname\tdefault\ttext0\ttext1\n");
+    int position = 0;
+
+    for (const auto& row : rows())
+    {
+        if (! row.host)
+            continue;
+
+        const float def = row.index == 10 ? 0.6f : row.index == 12 ? 0.5f : row.defaultValue;
+        double normalised = 0.0;
+        juce::String t0, t1;
+
+        switch (row.kind)
+        {
+            case QNParam::kindFloat:
+            {
+                // Shown as the host parameter shows it: snapped to 0.01 steps
+                // counted from the minimum (which can leave a "-0.00").
+                auto snapped = [&row] (float v) { return row.min + 0.01f * std::floor ((v - row.min) / 0.01f + 0.5f); };
+                normalised = (def - row.min) / (row.max - row.min);
+                t0 = juce::String (snapped (row.min), 2);
+                t1 = juce::String (snapped (row.max), 2);
+                break;
+            }
+            case QNParam::kindFloatLog:
+                normalised = (std::log10 ((double) def) - std::log10 (20.0)) / 3.0;
+                t0 = "20.00";
+                t1 = "20000.00";
+                break;
+            case QNParam::kindInt:
+                normalised = ((int) def - (int) row.min) / (double) ((int) row.max - (int) row.min);
+                t0 = juce::String ((int) row.min);
+                t1 = juce::String ((int) row.max);
+                break;
+            default:
+                normalised = def > 0.5f ? 1.0 : 0.0;
+                t0 = "Off";
+                t1 = "On";
+                break;
+        }
+
+        text << position++ << "\t" << row.index << "\t" << row.name << "\t" << juce::String (normalised, 6) << "\t"
+             << t0 << "\t" << t1 << "\n";
+    }
+
+    return text;
+}
+
+juce::File goldenFile()
+{
+    // tests/unit/<this file> -> tests/host/golden/params.tsv
+    return juce::File (__FILE__).getParentDirectory().getSiblingFile ("host/golden/params.tsv");
+}
+
+void writeSettings (std::initializer_list<std::pair<const char*, const char*>> pairs)
+{
+    auto file = QNProperty::getSettingsFile ("info", "ORVO");
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<plist version=\"1.0\">\r\n  <dict/>\r\n</plist>\r\n");
+    for (const auto& [key, value] : pairs)
+        QNProperty::setKey ("info", "ORVO", key, value);
+}
+
+/** Counts what a host parameter tells its listeners. */
+struct HostListener : juce::AudioProcessorParameter::Listener
+{
+    std::atomic<int> values { 0 }, gestureStarts { 0 }, gestureEnds { 0 };
+    void parameterValueChanged (int, float) override { ++values; }
+    void parameterGestureChanged (int, bool starting) override { ++(starting ? gestureStarts : gestureEnds); }
+};
+
+class ParameterTable : public ::testing::Test
+{
+protected:
+    void SetUp() override { TempRoot::clear(); }
+};
+} // namespace
+
+//==============================================================================
+TEST_F (ParameterTable, RowsHaveTheirKindsAndEveryIndexOnce)
+{
+    ASSERT_EQ ((int) rows().size(), 468);
+    std::map<int, int> kinds, hostKinds;
+    std::set<juce::String> names;
+
+    for (int k = 0; k < 468; ++k)
+    {
+        const auto& row = rows()[(size_t) k];
+        ASSERT_EQ (row.index, k);
+        ++kinds[row.kind];
+        if (row.host)
+            ++hostKinds[row.kind];
+        EXPECT_TRUE (names.insert (row.name.toLowerCase()).second) << row.name;
+        EXPECT_TRUE (row.host == (k < 326 && ! QNGParameterRows::isHiddenFromHost (k)));
+        if (row.kind == QNParam::kindFloatLog)
+            EXPECT_TRUE (row.min == 20.0f && row.max == 20000.0f);
+    }
+
+    EXPECT_EQ (kinds[QNParam::kindFloat], 178);
+    EXPECT_EQ (kinds[QNParam::kindFloatLog], 8);
+    EXPECT_EQ (kinds[QNParam::kindInt], 178);
+    EXPECT_EQ (kinds[QNParam::kindBool], 104);
+    EXPECT_EQ (hostKinds[QNParam::kindFloat], 132);
+    EXPECT_EQ (hostKinds[QNParam::kindFloatLog], 8);
+    EXPECT_EQ (hostKinds[QNParam::kindInt], 48);
+    EXPECT_EQ (hostKinds[QNParam::kindBool], 30);
+}
+
+TEST_F (ParameterTable, DistinctiveRowsAsTabled)
+{
+    struct Case { int index; const char* name; int kind; float min, max, def; };
+    const Case cases[] = {
+        { 0, "M-Mic 1 Vol", QNParam::kindFloat, 0, 2, 0.6f },
+        { 10, "M-Rel Gain", QNParam::kindFloat, 0, 2, 0.3f },
+        { 23, "S-Mute Depth", QNParam::kindFloat, 60, 1000, 500 },
+        { 31, "S-SEQ Swing", QNParam::kindFloat, 0, 100, 0 },
+        { 46, "R-Metronome Snd", QNParam::kindInt, 0, 0, 0 },
+        { 60, "FX-Bypassed", QNParam::kindBool, -1, 1, 1 },
+        { 64, "FX-Comp-SoftKnee", QNParam::kindBool, -1, 1, -1 },
+        { 65, "FX-Comp-Thres", QNParam::kindFloat, -59.9f, 0, -18 },
+        { 83, "FX-EQ-Freq1", QNParam::kindFloatLog, 20, 20000, 1000 },
+        { 90, "FX-EQ-Freq8", QNParam::kindFloatLog, 20, 20000, 20 },
+        { 122, "FX-EQ-Activated8", QNParam::kindBool, -1, 1, 0 },
+        { 132, "FX-Delay-Grid", QNParam::kindInt, 0, 17, 4 },
+        { 137, "FX-Delay-Activated3", QNParam::kindBool, -1, 1, -1 },
+        { 159, "FX-Delay-Pan1", QNParam::kindFloat, -100, 100, -20 },
+        { 160, "FX-Delay-Pan2", QNParam::kindFloat, -100, 100, 20 },
+        { 172, "FX-Delay-Highcut-Enabled2", QNParam::kindBool, -1, 1, 1 },
+        { 173, "FX-Delay-HighcutEnabled3", QNParam::kindBool, -1, 1, -1 },
+        { 183, "FX-Delay-Highcut-Freq1", QNParam::kindFloat, 1200, 20000, 8000 },
+        { 184, "FX-Delay-Highcut-Freq2", QNParam::kindFloat, 1200, 20000, 9000 },
+        { 191, "FX-Delay-LowcutFreq3", QNParam::kindFloat, 20, 800, 150 },
+        { 203, "FX-Reverb-VolumeGain", QNParam::kindFloat, -60, 20, 0 },
+        { 206, "AMP-Type-Index", QNParam::kindInt, 0, 5, 0 },
+        { 212, "AMP-65T-Treble", QNParam::kindFloat, 1, 10, 5.5f },
+        { 216, "AMP-65T-PreOD-Drive", QNParam::kindFloat, 1, 10, 1 },
+        { 238, "AMP-Triple-Ch3-Presence", QNParam::kindFloat, 0, 10, 5 },
+        { 244, "AMP-Triple-Ch1-Presence", QNParam::kindFloat, 0, 10, 5 },
+        { 246, "AMP-Triple-Ch1-Gain", QNParam::kindFloat, 0, 10, 5 },
+        { 255, "AMP-Triple-Ch1-Treble", QNParam::kindFloat, 0, 10, 5 },
+        { 258, "AMP-Triple-Ch1-Mode", QNParam::kindInt, 0, 1, 0 },
+        { 268, "AMP-Double-Ch1-Gain", QNParam::kindFloat, 0, 10, 10 },
+        { 278, "AMP-Double-Ch3-Mode", QNParam::kindInt, 0, 2, 0 },
+        { 281, "AMP-Cabinet Mic1 Index", QNParam::kindInt, 0, 7, 1 },
+        { 283, "AMP-Cabinet Type Index", QNParam::kindInt, 0, 6, 0 },
+        { 291, "AMP-Cabinet Room Gain", QNParam::kindFloat, 0, 2, 0.75f },
+        { 300, "Str 6 Tuner", QNParam::kindInt, -2, 0, 0 },
+        { 305, "Str 1 Tuner", QNParam::kindInt, -2, 0, 0 },
+        { 310, "Strok Noise Tog", QNParam::kindBool, -1, -1, 0 },
+        { 324, "M-Sustain DB", QNParam::kindFloat, -99, 0, 0 },
+        { 326, "Num Host Params", QNParam::kindInt, -1, -1, -1 },
+        { 327, "S-Chord Root 1", QNParam::kindInt, 0, 11, 0 },
+        { 350, "S-Chord Root 24", QNParam::kindInt, 0, 11, 0 },
+        { 351, "S-Dt Chord R", QNParam::kindInt, 0, 11, 0 },
+        { 375, "S-Chord Type 24", QNParam::kindInt, 0, 30, 0 },
+        { 401, "S-Dt Chord P", QNParam::kindInt, 0, 2, 0 },
+        { 402, "S-Dt Chord Bass", QNParam::kindInt, 0, 12, 12 },
+        { 412, "T-Track Index", QNParam::kindInt, 0, 15, 0 },
+        { 413, "Master Tune", QNParam::kindInt, 430, 450, 440 },
+        { 418, "Open String 6", QNParam::kindBool, -1, -1, 1 },
+        { 423, "Open String 1", QNParam::kindBool, -1, -1, 1 },
+        { 436, "AMP-57D-PreODType", QNParam::kindInt, 0, 0, 0 },
+        { 437, "AMP-65T-PreODType", QNParam::kindInt, 1, 1, 1 },
+        { 442, "AMP-Triple-PreODType", QNParam::kindInt, 2, 3, 2 },
+        { 449, "Pedal-Delux-Level", QNParam::kindFloat, 0, 10, 0 },
+        { 453, "Pedal-HM2-Dist", QNParam::kindFloat, 0, 10, 10 },
+        { 461, "Pedal-MT2-MidFreq", QNParam::kindFloat, 200, 5000, 200 },
+        { 466, "S-Mod Decay Time", QNParam::kindFloat, 10, 5000, 500 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto& row = rows()[(size_t) c.index];
+        EXPECT_EQ (row.name, c.name) << c.index;
+        EXPECT_EQ (row.kind, c.kind) << c.index;
+        EXPECT_FLOAT_EQ (row.min, c.min) << c.index;
+        EXPECT_FLOAT_EQ (row.max, c.max) << c.index;
+        EXPECT_FLOAT_EQ (row.defaultValue, c.def) << c.index;
+    }
+
+    // Tooltips kept exactly as written.
+    EXPECT_EQ (rows()[40].tooltip, " Riff Note Duration Proportion");
+    EXPECT_TRUE (rows()[58].tooltip.contains ("Fixed by Strumm,"));
+    EXPECT_EQ (rows()[322].tooltip, "Global Sample Attack Time\n");
+    EXPECT_TRUE (rows()[318].tooltip.startsWith ("Cycle Plus Toggle\nWhen"));
+    EXPECT_EQ (juce::StringArray::fromLines (rows()[28].tooltip).size(), 4);
+    EXPECT_EQ (rows()[300].tooltip, "String 6 Tuner");
+    EXPECT_TRUE (rows()[418].tooltip.startsWith ("Open String First - String 6\n*Determines"));
+    EXPECT_TRUE (rows()[207].tooltip.isEmpty() && rows()[326].tooltip.isEmpty());
+
+    for (int k = 326; k <= 425; ++k)
+        EXPECT_EQ (rows()[(size_t) k].resetAllowed, ! ((k >= 404 && k <= 410) || k == 412)) << k;
+}
+
+TEST_F (ParameterTable, GoldenHostViewMatchesTheRows)
+{
+    const auto generated = hostViewFromRows();
+
+    if (juce::SystemStats::getEnvironmentVariable ("ORVO_UPDATE_GOLDEN", {}).isNotEmpty())
+    {
+        goldenFile().getParentDirectory().createDirectory();
+        ASSERT_TRUE (goldenFile().replaceWithText (generated, false, false, "\n"));
+    }
+
+    ASSERT_TRUE (goldenFile().existsAsFile()) << "run with ORVO_UPDATE_GOLDEN=1 to create " << goldenFile().getFullPathName();
+    EXPECT_EQ (goldenFile().loadFileAsString(), generated);
+    EXPECT_EQ (juce::StringArray::fromLines (generated.trimEnd()).size(), 1 + 218);
+}
+
+//==============================================================================
+TEST_F (ParameterTable, TableNameIndexAndChangeFunctions)
+{
+    QNGParameterList list (nullptr, nullptr, nullptr);
+
+    for (int k = 0; k < 468; ++k)
+    {
+        auto* p = list.getParam (k);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->index, k);
+        EXPECT_EQ (p->owner, &list);
+        EXPECT_EQ (p->kind, rows()[(size_t) k].kind);
+        EXPECT_EQ (list.paramIndexByName[p->name.toLowerCase()], k);
+    }
+
+    EXPECT_TRUE (list.paramIndexByName.contains ("m-mic 1 vol"));
+    EXPECT_FALSE (list.paramIndexByName.contains ("M-Mic 1 Vol"));
+    EXPECT_EQ (list.getIndexOfName ("FX-Delay-Lowcut-Freq2"), 190);
+    EXPECT_EQ (list.getIndexOfName ("FX-Delay-LowcutFreq2"), -1);
+    EXPECT_EQ (list.getIndexOfName ("fx-delay-lowcutfreq3"), 191);
+    EXPECT_EQ (list.getIndexOfName ("FX-Delay-Lowcut-Freq3"), -1);
+    EXPECT_EQ (list.getIndexOfName ("S-Dt Chord R"), 351);
+
+    // The change function of a row is this list's dispatch.
+    list.params[2]->changeFunction (2, 1.25f);
+    EXPECT_FLOAT_EQ (list.getParameter (2), 1.25f);
+
+    // Before the defaults are applied every row is 0, except "R-Theme".
+    EXPECT_FLOAT_EQ (list.getParameter (44), 1.0f);
+    EXPECT_FLOAT_EQ (list.getParameter (0), 0.0f);
+
+    // Controller map of a new instance.
+    std::map<int, int> expected { { 3, 16 }, { 5, 17 }, { 11, 2 }, { 14, 3 }, { 68, 307 } };
+    for (int row = 0; row < QNParameterList::numControllerRows; ++row)
+        EXPECT_EQ (list.controllerMap[(size_t) row].load(), expected.count (row) ? expected[row] : -1) << row;
+    EXPECT_EQ (list.learnIndex.load(), -1);
+
+    EXPECT_EQ (list.currentPage, "main");
+    EXPECT_EQ (list.strumNoteVelocity, 90);
+    EXPECT_EQ (list.tabFilePath, LocalAppInfo::getInstance()->getTabPath() + "/Welcome.gpx");
+    EXPECT_EQ (list.capoLogicCopy.load(), 1);
+    EXPECT_FLOAT_EQ (list.savedAutoLegato, 0.0f);
+}
+
+TEST_F (ParameterTable, EveryRowStartsAtItsDefault)
+{
+    OrvoAudioProcessor processor;
+    auto& list = processor.getParameterList();
+
+    for (int k = 0; k < 468; ++k)
+    {
+        const auto& row = rows()[(size_t) k];
+        float expected = row.defaultValue;
+        if (k == 10) expected = 0.6f;
+        if (k == 12) expected = 0.5f;
+        if (k == 44) expected = 1.0f;
+        if (k == 326) expected = 0.0f;
+        if (row.kind == QNParam::kindBool)
+            expected = row.defaultValue > 0.5f ? 1.0f : row.offValue;
+        EXPECT_FLOAT_EQ (list.getParameter (k), expected) << k << " " << row.name;
+    }
+
+    EXPECT_FLOAT_EQ (list.getParameter (23), 500.0f);
+    EXPECT_FLOAT_EQ (static_cast<QNParamFloat*> (list.params[23])->value.load(), 0.5f);
+    EXPECT_FLOAT_EQ (list.getParameter (415), 100.0f);
+    EXPECT_FLOAT_EQ (list.getParameter (61), -1.0f) << "a signal-chain switch reads -1 when off";
+    EXPECT_FLOAT_EQ (list.getParameter (64), 0.0f) << "the soft-knee switch reads 0 when off";
+    EXPECT_EQ (list.articulation.load(), 86);
+    EXPECT_EQ (list.position.load(), 0);
+}
+
+TEST_F (ParameterTable, HostParametersInIndexOrderWithLogMapping)
+{
+    OrvoAudioProcessor processor;
+    auto& list = processor.getParameterList();
+    const auto& hosted = processor.getParameters();
+    ASSERT_EQ (hosted.size(), 218);
+
+    std::vector<int> visible;
+    for (auto& row : rows())
+        if (row.host)
+            visible.push_back (row.index);
+
+    for (int n = 0; n < hosted.size(); ++n)
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (hosted[n]);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getParameterID(), juce::String (visible[(size_t) n]));
+        EXPECT_EQ (list.params[(size_t) visible[(size_t) n]]->hostParameter, p);
+    }
+    EXPECT_EQ (hosted[7]->getName (100), "M-Doubling Wid");
+    EXPECT_EQ (hosted[217]->getName (100), "M-Release Time");
+
+    for (int k : { 7, 13, 206, 281, 298, 320, 326, 400 })
+        EXPECT_EQ (list.params[(size_t) k]->hostParameter, nullptr) << k;
+
+    // Equaliser frequencies run on a logarithmic scale.
+    auto* freq = list.params[83]->hostParameter;
+    EXPECT_NEAR (freq->getDefaultValue(), (3.0 - std::log10 (20.0)) / 3.0, 1e-5);
+    EXPECT_NEAR (freq->convertFrom0to1 (0.5f), 632.456f, 0.01f);
+    EXPECT_NEAR (freq->convertTo0to1 (2000.0f), (std::log10 (2000.0) - std::log10 (20.0)) / 3.0, 1e-5);
+    EXPECT_EQ (freq->getText (freq->convertTo0to1 (1234.5678f), 100), "1234.57");
+
+    // A float host parameter snaps to 0.01 steps from its minimum.
+    auto* thres = list.params[65]->hostParameter;
+    EXPECT_FLOAT_EQ (thres->convertFrom0to1 (0.0f), -59.9f);
+    EXPECT_NEAR (thres->convertFrom0to1 (thres->convertTo0to1 (-59.893f)), -59.89f, 1e-4f);
+
+    EXPECT_FLOAT_EQ (list.params[60]->hostParameter->getValue(), 1.0f) << "FX-Bypassed starts on";
+}
+
+TEST_F (ParameterTable, StoredSettingsReadAtConstruction)
+{
+    {
+        QNGParameterList list (nullptr, nullptr, nullptr);
+        EXPECT_TRUE (list.dialogsOnTop);
+        EXPECT_FALSE (list.animationsOff);
+        EXPECT_FALSE (list.tooltipsOff);
+        EXPECT_EQ (list.keyboardSkin, 1);
+        EXPECT_TRUE (list.riffExportHumanise && list.riffExportStringForce && list.riffAutoScrollEnabled && list.riffGuideStrip);
+        EXPECT_EQ (list.riffNoteDisplay, 1);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ (list.midiZuvazaChannels[(size_t) i].load(), 5 - i);
+        EXPECT_EQ (list.midiExportModeIndex, 1);
+        EXPECT_FALSE (list.midiExportByChannel);
+        EXPECT_FALSE (list.midiZuvazaEnabled.load());
+        EXPECT_FALSE (list.midiOutEnabled);
+        EXPECT_FALSE (QNProperty::getSettingsFile ("info", "ORVO").exists()) << "reads never create the file";
+    }
+
+    struct Case
+    {
+        const char* key;
+        const char* stored;
+        std::function<bool (const QNGParameterList&)> holds;
+    };
+    const std::vector<Case> cases {
+        { "DlgAlwaysOnTop", "FALSE", [] (auto& l) { return ! l.dialogsOnTop; } },
+        { "DlgAlwaysOnTop", "no", [] (auto& l) { return l.dialogsOnTop; } },
+        { "DlgAlwaysOnTop", "0", [] (auto& l) { return l.dialogsOnTop; } },
+        { "AnimationEnabled", "false", [] (auto& l) { return l.animationsOff; } },
+        { "AnimationEnabled", "maybe", [] (auto& l) { return ! l.animationsOff; } },
+        { "TooltipEnabled", "False", [] (auto& l) { return l.tooltipsOff; } },
+        { "KBSkin", "dark keys", [] (auto& l) { return l.keyboardSkin == 3; } },
+        { "KBSkin", "Seaboard Keys", [] (auto& l) { return l.keyboardSkin == 2; } },
+        { "KBSkin", "Light Keys", [] (auto& l) { return l.keyboardSkin == 1; } },
+        { "riffAutoScroll", "false", [] (auto& l) { return ! l.riffAutoScrollEnabled && l.riffGuideStrip; } },
+        { "riffNoteDisp", "Off Velocity", [] (auto& l) { return l.riffNoteDisplay == 5; } },
+        { "riffNoteDisp", "Colour", [] (auto& l) { return l.riffNoteDisplay == 1; } },
+        { "midiZuvazaChannel6", "16", [] (auto& l) { return l.midiZuvazaChannels[0] == 15; } },
+        { "midiZuvazaChannel6", " 7 ", [] (auto& l) { return l.midiZuvazaChannels[0] == 6; } },
+        { "midiZuvazaChannel6", "0", [] (auto& l) { return l.midiZuvazaChannels[0] == 5; } },
+        { "midiZuvazaChannel6", "17", [] (auto& l) { return l.midiZuvazaChannels[0] == 5; } },
+        { "midiZuvazaChannel6", "-3", [] (auto& l) { return l.midiZuvazaChannels[0] == 5; } },
+        { "midiZuvazaChannel6", "ten", [] (auto& l) { return l.midiZuvazaChannels[0] == 5; } },
+        { "midiZuvazaChannel6", "keynotfound", [] (auto& l) { return l.midiZuvazaChannels[0] == 5; } },
+        { "midiZuvazaChannel1", "3", [] (auto& l) { return l.midiZuvazaChannels[5] == 2; } },
+        { "midiExportMode", "Channel", [] (auto& l) { return l.midiExportByChannel && l.midiExportModeIndex == 0; } },
+        { "midiExportMode", "strman", [] (auto& l) { return ! l.midiExportByChannel && l.midiExportModeIndex == 1; } },
+        { "midiZuvazaMode", "TRUE", [] (auto& l) { return l.midiZuvazaEnabled.load(); } },
+        { "midiZuvazaMode", "1", [] (auto& l) { return ! l.midiZuvazaEnabled.load(); } },
+        { "midiOut", "true", [] (auto& l) { return l.midiOutEnabled; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        TempRoot::clear();
+        writeSettings ({ { c.key, c.stored } });
+        QNGParameterList list (nullptr, nullptr, nullptr);
+        EXPECT_TRUE (c.holds (list)) << c.key << " = \"" << c.stored << "\"";
+    }
+}
+
+TEST_F (ParameterTable, PresetManagersByKind)
+{
+    writeSettings ({ { "RiffPath", "KeyNotFound" } });
+    auto riffs = juce::File (LocalAppInfo::getInstance()->getRiffPath());
+    riffs.getChildFile ("Blues").createDirectory();
+    riffs.getChildFile ("Blues/one.griff").replaceWithText ("x");
+    riffs.getChildFile ("notes.txt").replaceWithText ("x");
+
+    QNGParameterList list (nullptr, nullptr, nullptr);
+    ASSERT_EQ (list.tunePresetManagers.size(), 2u);
+    EXPECT_EQ (list.tunePresetManagers[0]->extensions, juce::StringArray ("ORVOBg"));
+    EXPECT_EQ (list.tunePresetManagers[1]->extensions, juce::StringArray ("ORVONk"));
+    EXPECT_EQ (list.getPresetManager (6, "ORVONk"), list.tunePresetManagers[1].get());
+    EXPECT_EQ (list.getPresetManager (6, "ORVOXx"), nullptr);
+    EXPECT_EQ (list.getPresetManager (5), nullptr);
+
+    ASSERT_EQ (list.fxPresetManagers.size(), 4u);
+    const int fxKinds[] = { 1, 3, 2, 4 };
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ ((int) list.fxPresetManagers[i]->kind, fxKinds[i]);
+    for (int kind : { 0, 1, 2, 3, 4, 7, 8, 9, 10 })
+        ASSERT_NE (list.getPresetManager (kind), nullptr) << kind;
+    EXPECT_EQ ((int) list.getPresetManager (2)->kind, 2);
+    EXPECT_EQ ((int) list.getPresetManager (3)->kind, 3);
+
+    EXPECT_EQ (list.globalPresetManager->extensions, juce::StringArray ("orvostate"));
+    EXPECT_EQ (list.ampPresetManager->rootPath, LocalAppInfo::getInstance()->getQNPath() + "/AMP/Zuvaza");
+    EXPECT_EQ (list.riffPresetManager->rootPath, riffs.getFullPathName());
+    ASSERT_EQ (list.riffPresetManager->presetFiles.size(), 1);
+    EXPECT_EQ (list.riffPresetManager->presetFiles[0].getFileName(), "one.griff");
+
+    // Missing folder keys get the default folder written back.
+    EXPECT_EQ (QNProperty::readKey ("info", "ORVO", "RiffPath").toString(), riffs.getFullPathName());
+    EXPECT_EQ (QNProperty::readKey ("info", "ORVO", "GlobalPath").toString(),
+               LocalAppInfo::getInstance()->getRootPath() + "/Presets");
+}
+
+//==============================================================================
+TEST_F (ParameterTable, DispatchStoresClampsAndIgnores)
+{
+    QNGParameterList list (nullptr, nullptr, nullptr);
+
+    struct Case { int index; float value; float expected; };
+    const Case cases[] = {
+        { 9, 0.5f, 0.0f },   { 9, 0.51f, 1.0f },  { 9, -1.0f, 0.0f }, { 9, 1.0f, 1.0f },
+        { 9, std::nanf (""), 0.0f },
+        { 15, 2.9f, 2.0f },  { 15, -0.5f, 0.0f }, { 15, 4000.0f, 11.0f }, { 15, -7.0f, 0.0f },
+        { 132, 18.0f, 17.0f }, { 198, 4.0f, 4.0f }, { 198, 9.0f, 4.0f }, { 198, -1.0f, 0.0f },
+        { 404, 1e9f, 23.0f }, { 412, 99.0f, 15.0f }, { 442, 0.0f, 2.0f },
+        { 3, 150.0f, 100.0f }, { 3, -1e30f, -100.0f }, { 65, -60.0f, -59.9f },
+        { 23, 2000.0f, 1000.0f }, { 415, 10.0f, 25.0f },
+        { 453, 3.0f, 3.0f }, { 456, 7.5f, 7.5f }, // stored, not dropped
+    };
+
+    for (const auto& c : cases)
+    {
+        list.setParameter (c.index, c.value);
+        EXPECT_FLOAT_EQ (list.getParameter (c.index), c.expected) << c.index << " <- " << c.value;
+    }
+
+    // A value that is not a number leaves a number row as it was.
+    list.setParameter (3, 25.0f);
+    list.setParameter (3, std::nanf (""));
+    EXPECT_FLOAT_EQ (list.getParameter (3), 25.0f);
+
+    // Rows that hold nothing, and indices outside the table.
+    list.setParameter (44, 0.0f);
+    EXPECT_FLOAT_EQ (list.getParameter (44), 1.0f);
+    list.setParameter (326, 5.0f);
+    EXPECT_FLOAT_EQ (list.getParameter (326), 0.0f);
+    EXPECT_EQ (static_cast<QNParamInt*> (list.params[326])->value.load(), 0);
+    for (int index : { -1, 468, std::numeric_limits<int>::min() })
+    {
+        list.setParameter (index, 1.0f);
+        EXPECT_FLOAT_EQ (list.getParameter (index), 0.0f);
+    }
+}
+
+TEST_F (ParameterTable, HostChangesAreStoredButNotEchoed)
+{
+    OrvoAudioProcessor processor;
+    auto& list = processor.getParameterList();
+
+    struct Probe { int index; float fromPage; float hostNormalised; float expected; };
+    const Probe probes[] = {
+        { 0, 1.5f, 0.25f, 0.5f },     // float
+        { 83, 2000.0f, 0.5f, 632.456f }, // float-log
+        { 15, 7.0f, 1.0f, 11.0f },    // int
+        { 9, 1.0f, 0.0f, 0.0f },      // toggle
+    };
+
+    for (const auto& probe : probes)
+    {
+        auto* host = list.params[(size_t) probe.index]->hostParameter;
+        ASSERT_NE (host, nullptr);
+        HostListener listener;
+        host->addListener (&listener);
+
+        // A change from a page is reported to the host once.
+        list.setParameter (probe.index, probe.fromPage);
+        EXPECT_EQ (listener.values.load(), 1) << probe.index;
+        EXPECT_NEAR (host->convertFrom0to1 (host->getValue()), probe.fromPage, 0.01f) << probe.index;
+        if (probe.index != 83) // the logarithmic round trip need not be exact
+        {
+            list.setParameter (probe.index, probe.fromPage);
+            EXPECT_EQ (listener.values.load(), 1) << "an unchanged value is not reported again";
+        }
+
+        // A change from the host reaches the table and is not reported back.
+        listener.values = 0;
+        host->setValue (probe.hostNormalised);
+        EXPECT_NEAR (list.getParameter (probe.index), probe.expected, 0.01f) << probe.index;
+        EXPECT_EQ (listener.values.load(), 0) << probe.index;
+        EXPECT_FALSE (list.params[(size_t) probe.index]->inHostCallback.load());
+        host->removeListener (&listener);
+    }
+
+    // Gestures reach the host once and only for host parameters.
+    HostListener listener;
+    list.params[0]->hostParameter->addListener (&listener);
+    list.endParameterChangeGesture (0);
+    list.beginParameterChangeGesture (0);
+    list.beginParameterChangeGesture (0);
+    EXPECT_EQ (listener.gestureStarts.load(), 1);
+    // While the gesture is open the host's echo of a drag does not re-enter.
+    list.params[0]->hostParameter->setValue (0.75f);
+    EXPECT_FLOAT_EQ (list.getParameter (0), 0.5f);
+    list.endParameterChangeGesture (0);
+    list.endParameterChangeGesture (0);
+    EXPECT_EQ (listener.gestureEnds.load(), 1);
+    list.params[0]->hostParameter->removeListener (&listener);
+    list.beginParameterChangeGesture (206);
+    list.beginParameterChangeGesture (400);
+    list.beginParameterChangeGesture (-5);
+    EXPECT_FALSE (list.params[206]->gesture.load() || list.params[400]->gesture.load());
+}
+
+TEST_F (ParameterTable, ControllerMapDrivesItsRows)
+{
+    OrvoAudioProcessor processor;
+    auto& list = processor.getParameterList();
+    processor.prepareToPlay (48000.0, 64);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 0);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 127), 1);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 64), 2);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 3);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 10, 0), 4);
+    processor.processBlock (buffer, midi);
+
+    EXPECT_FLOAT_EQ (list.getParameter (16), 1.0f);
+    EXPECT_FLOAT_EQ (list.getParameter (17), 1.0f);
+    EXPECT_NEAR (list.getParameter (2), 1.01f, 1e-5f);
+    EXPECT_FLOAT_EQ (list.getParameter (307), 1.0f);
+    EXPECT_FLOAT_EQ (list.getParameter (3), -100.0f);
+
+    // Learning binds the next message's row instead of changing anything.
+    list.learnIndex = 5;
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 127), 0);
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (list.controllerMap[(size_t) (QNParameterList::rowFirstController + 20)].load(), 5);
+    EXPECT_EQ (list.learnIndex.load(), -1);
+    EXPECT_FLOAT_EQ (list.getParameter (5), 1.0f);
+    processor.processBlock (buffer, midi);
+    EXPECT_FLOAT_EQ (list.getParameter (5), 3.0f);
+}
+
+TEST_F (ParameterTable, EngineWorkRunsOnTheAudioThreadOnly)
+{
+    QNGParameterList list (nullptr, nullptr, nullptr);
+    list.prepared = 1;
+
+    std::atomic<void*> audioThread { nullptr };
+    std::atomic<int> runs { 0 }, runsElsewhere { 0 };
+    std::atomic<float> lastSeen { -1.0f };
+    list.setEngineHandler (2, [&] (int index)
+    {
+        ++runs;
+        if (juce::Thread::getCurrentThreadId() != audioThread.load())
+            ++runsElsewhere;
+        lastSeen = list.getParameter (index);
+    }, QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading);
+
+    std::atomic<bool> stop { false };
+    std::thread audio ([&]
+    {
+        audioThread = juce::Thread::getCurrentThreadId();
+        while (! stop.load())
+        {
+            QNGParameterList::ScopedAudioCallback block (list);
+            std::this_thread::yield();
+        }
+        QNGParameterList::ScopedAudioCallback last (list);
+    });
+    while (audioThread.load() == nullptr)
+        std::this_thread::yield();
+
+    // The message thread changes the value while the audio thread processes.
+    for (int i = 0; i <= 2000; ++i)
+        list.setParameter (2, (float) (i % 200) / 100.0f);
+    list.setParameter (2, 1.23f);
+    stop = true;
+    audio.join();
+
+    EXPECT_GT (runs.load(), 0);
+    EXPECT_EQ (runsElsewhere.load(), 0);
+    EXPECT_FLOAT_EQ (lastSeen.load(), 1.23f) << "the last change is the one the engine ends with";
+    EXPECT_FALSE (list.hasPendingChanges());
+
+    // Inside the audio callback the work runs at once.
+    runs = 0;
+    {
+        audioThread = juce::Thread::getCurrentThreadId();
+        QNGParameterList::ScopedAudioCallback block (list);
+        list.setParameter (2, 0.5f);
+        EXPECT_EQ (runs.load(), 1);
+    }
+
+    // Gates: nothing while a state loads, nothing before processing is prepared.
+    runs = 0;
+    list.loadingState = true;
+    list.setParameter (2, 0.7f);
+    list.loadingState = false;
+    list.prepared = 0;
+    list.setParameter (2, 0.8f);
+    EXPECT_FALSE (list.hasPendingChanges());
+    EXPECT_EQ (runs.load(), 0);
+    EXPECT_FLOAT_EQ (list.getParameter (2), 0.8f) << "the value is stored all the same";
+}
+
+TEST_F (ParameterTable, ConstructAndDestroyRepeatedly)
+{
+    // Run under the sanitizer build: tables destroyed before and after their
+    // host parameters exist, with and without pending engine work.
+    for (int i = 0; i < 3; ++i)
+    {
+        auto bare = std::make_unique<QNGParameterList> (nullptr, nullptr, nullptr);
+        bare->setEngineHandler (1, [] (int) {}, QNGParameterList::gateNone);
+        bare->setParameter (1, 1.0f);
+        EXPECT_TRUE (bare->hasPendingChanges());
+        bare.reset();
+
+        auto processor = std::make_unique<OrvoAudioProcessor>();
+        processor->getParameterList().setParameter (0, 1.0f);
+        processor.reset();
+    }
+}
