@@ -121,6 +121,8 @@ QNHostMainComponent::QNHostMainComponent (juce::ApplicationProperties& hostSetti
     {
         sampleRate = device->getCurrentSampleRate();
         blockSize = device->getCurrentBufferSizeSamples();
+        juce::Logger::writeToLog ("Quadrel: audio output " + device->getTypeName() + " / " + device->getName()
+                                  + " at " + juce::String (sampleRate) + " Hz, " + juce::String (blockSize) + " samples");
     }
 
     // The saved tempo comes back as the host tempo, which the next load hands on.

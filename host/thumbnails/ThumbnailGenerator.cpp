@@ -44,13 +44,24 @@ juce::Path bodyPath (int pluginClass)
             p.lineTo (cx - 95.0f, 380.0f);
             p.closeSubPath();
             break;
-        default: // waisted body: two bouts joined at the waist
+        default: // waisted body: upper bout, waist, lower bout, drawn as one outline
         {
-            const float upper = (pluginClass == 1 || pluginClass == 4) ? 64.0f : 74.0f;
-            const float lower = (pluginClass == 1 || pluginClass == 4) ? 84.0f : 96.0f;
-            p.addEllipse (cx - upper, 262.0f, upper * 2.0f, 120.0f);
-            p.addEllipse (cx - lower, 338.0f, lower * 2.0f, 140.0f);
-            p.addRectangle (cx - upper * 0.8f, 330.0f, upper * 1.6f, 40.0f);
+            const bool slim = pluginClass == 1 || pluginClass == 4;
+            const float upper = slim ? 64.0f : 74.0f;
+            const float lower = slim ? 84.0f : 96.0f;
+            const float waist = upper * 0.78f;
+            const float top = 262.0f, bottom = 478.0f;
+
+            p.startNewSubPath (cx, top);
+            p.cubicTo (cx + upper * 0.9f, top, cx + upper, top + 25.0f, cx + upper, top + 55.0f);
+            p.cubicTo (cx + upper, top + 80.0f, cx + waist, top + 82.0f, cx + waist, top + 100.0f);
+            p.cubicTo (cx + waist, top + 118.0f, cx + lower, top + 120.0f, cx + lower, top + 160.0f);
+            p.cubicTo (cx + lower, top + 200.0f, cx + lower * 0.6f, bottom, cx, bottom);
+            p.cubicTo (cx - lower * 0.6f, bottom, cx - lower, top + 200.0f, cx - lower, top + 160.0f);
+            p.cubicTo (cx - lower, top + 120.0f, cx - waist, top + 118.0f, cx - waist, top + 100.0f);
+            p.cubicTo (cx - waist, top + 82.0f, cx - upper, top + 80.0f, cx - upper, top + 55.0f);
+            p.cubicTo (cx - upper, top + 25.0f, cx - upper * 0.9f, top, cx, top);
+            p.closeSubPath();
             break;
         }
     }
