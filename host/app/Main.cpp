@@ -21,13 +21,16 @@ public:
     {
         applicationProperties = std::make_unique<juce::ApplicationProperties>();
         applicationProperties->setStorageParameters (QNHostMainComponent::getHostSettingsOptions());
-        mainWindow = std::make_unique<QuadrelMainWindow> (*applicationProperties);
+        commandManager = std::make_unique<juce::ApplicationCommandManager>();
+        mainWindow = std::make_unique<QuadrelMainWindow> (*applicationProperties, *commandManager);
     }
 
-    /** Closes the window (which saves the audio settings), then writes pending host settings. */
+    /** Closes the window (which saves the audio settings), then writes pending host settings.
+        The window goes before the command manager it listens to. */
     void shutdown() override
     {
         mainWindow.reset();
+        commandManager.reset();
         applicationProperties.reset();
     }
 
@@ -40,6 +43,7 @@ public:
 private:
     std::unique_ptr<juce::ApplicationProperties> applicationProperties;
     std::unique_ptr<QuadrelMainWindow> mainWindow;
+    std::unique_ptr<juce::ApplicationCommandManager> commandManager;
 };
 } // namespace quadrel
 

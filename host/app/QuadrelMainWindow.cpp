@@ -2,11 +2,15 @@
 
 namespace quadrel
 {
-QuadrelMainWindow::QuadrelMainWindow (juce::ApplicationProperties& hostSettings)
-    : juce::DocumentWindow ({}, juce::Colours::black, juce::DocumentWindow::allButtons, true)
+QuadrelMainWindow::QuadrelMainWindow (juce::ApplicationProperties& hostSettings, juce::ApplicationCommandManager& commands)
+    : juce::DocumentWindow ({}, juce::Colours::black, juce::DocumentWindow::allButtons, true),
+      commandManager (commands)
 {
     setName ("Quadrel");
     setUsingNativeTitleBar (true);
+    commandManager.registerAllCommandsForTarget (this);
+    commandManager.addListener (this);
+    addKeyListener (commandManager.getKeyMappings());
     setBackgroundColour (juce::Colour (0x00ffffff));
     setDropShadowEnabled (false);
 
@@ -28,6 +32,32 @@ QuadrelMainWindow::QuadrelMainWindow (juce::ApplicationProperties& hostSettings)
     centreWithSize (width, height);
     setOpaque (true);
     setVisible (true);
+}
+
+QuadrelMainWindow::~QuadrelMainWindow()
+{
+    commandManager.removeListener (this);
+    removeKeyListener (commandManager.getKeyMappings());
+}
+
+void QuadrelMainWindow::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    commands.add (quitCommandID);
+}
+
+void QuadrelMainWindow::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
+{
+    if (id != quitCommandID)
+        return;
+
+    info.setInfo ("Quit", "Exit Quadrel", "General", 0);
+    info.addDefaultKeypress ('q', juce::ModifierKeys::commandModifier);
+}
+
+void QuadrelMainWindow::applicationCommandInvoked (const juce::ApplicationCommandTarget::InvocationInfo& info)
+{
+    if (info.commandID == quitCommandID)
+        closeButtonPressed();
 }
 
 void QuadrelMainWindow::closeButtonPressed()
