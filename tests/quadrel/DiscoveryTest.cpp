@@ -241,6 +241,18 @@ TEST_F (Discovery, BrokenAndHostilePropertyListsAreSkippedWithAMessage)
     const auto fifoBundle = bundle ("MTI.vst", {});
     ASSERT_EQ (::mkfifo (fifoBundle.getChildFile ("Contents/Info.plist").getFullPathName().toRawUTF8(), 0600), 0);
 
+    // Binary junk: bytes that are neither XML nor valid UTF-8.
+    {
+        juce::MemoryBlock junk;
+        juce::Random random (42);
+        for (int i = 0; i < 4096; ++i)
+        {
+            const auto byte = (char) random.nextInt (256);
+            junk.append (&byte, 1);
+        }
+        bundle ("ABU.vst", {}).getChildFile ("Contents/Info.plist").replaceWithData (junk.getData(), junk.getSize());
+    }
+
     // A key without a value and a value that is a structure are tolerated.
     bundle ("MTD.vst", "<plist><dict><key>CFBundleIdentifier</key><string>com.norvik.d</string>"
                        "<key>CFBundleVersion</key><dict><key>x</key></dict>"
@@ -257,4 +269,5 @@ TEST_F (Discovery, BrokenAndHostilePropertyListsAreSkippedWithAMessage)
     }
     EXPECT_TRUE (problems.contains ("EZJ.vst"));
     EXPECT_TRUE (problems.contains ("MTI.vst"));
+    EXPECT_TRUE (problems.contains ("ABU.vst"));
 }

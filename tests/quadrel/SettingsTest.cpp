@@ -128,3 +128,23 @@ TEST_F (HostSettings, KnownPluginListSurvivesStartUp)
         EXPECT_TRUE (file.getFullPathName().endsWith ("config/Norvik/Norvik Host.settings"));
     }
 }
+
+TEST_F (HostSettings, AChangedKnownPluginListIsWrittenBack)
+{
+    {
+        QNPluginManager manager (settings);
+        juce::PluginDescription d;
+        d.name = "Norvik Cedar";
+        d.pluginFormatName = "VST";
+        d.fileOrIdentifier = "/x/AZC.vst";
+        manager.knownPluginList.addType (d);
+        pumpUntil ([&] { return settings.getUserSettings()->getFile().existsAsFile(); }, 2000);
+    }
+
+    auto stored = settings.getUserSettings()->getXmlValue ("pluginList");
+    ASSERT_NE (stored, nullptr);
+    EXPECT_TRUE (stored->hasTagName ("KNOWNPLUGINS"));
+    ASSERT_NE (stored->getChildByName ("PLUGIN"), nullptr);
+    EXPECT_EQ (stored->getChildByName ("PLUGIN")->getStringAttribute ("name"), "Norvik Cedar");
+    EXPECT_TRUE (settings.getUserSettings()->getFile().existsAsFile()) << "saved at once, not after the delay";
+}
