@@ -1,0 +1,5 @@
+// See aeffect.h beside this file: fst's interface with the SDK's speaker
+// arrangement layout.
+#pragma once
+
+#include "aeffect.h"
