@@ -217,7 +217,7 @@ TEST (BoundControls, MarkingFromOtherThreadsWhileControlsComeAndGo)
     const auto deadline = juce::Time::getMillisecondCounter() + 2000;
     int rounds = 0;
 
-    while (rounds < 2000 && juce::Time::getMillisecondCounter() < deadline)
+    while (rounds == 0 || (rounds < 2000 && juce::Time::getMillisecondCounter() < deadline))
     {
         std::vector<std::unique_ptr<QNAutomationControl>> page;
 
@@ -235,6 +235,10 @@ TEST (BoundControls, MarkingFromOtherThreadsWhileControlsComeAndGo)
 
         ++rounds;
     }
+
+    // On a loaded machine the other thread may not have run yet: give it time.
+    for (int i = 0; i < 500 && walks.load() == 0; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
 
     stop = true;
     audio.join();
