@@ -254,7 +254,9 @@ namespace
           the parser skips the instruction, finds text, rolls back to before
           the instruction and tries again for ever;
         - elements nested deeper than maxDepth: the parser and the element
-          tree recurse once per level and would overflow the stack. */
+          tree recurse once per level and would overflow the stack;
+        - a document type declaration: its entities can expand without
+          bound, and it may name other files to read. */
     bool isSafeForXmlParser (const uint8_t* text, size_t size)
     {
         constexpr int maxDepth = 256;
@@ -291,6 +293,9 @@ namespace
                 break;
 
             i = (size_t) (next - text) + 1;
+
+            if (startsWith (i - 1, "<!DOCTYPE"))
+                return false;
 
             if (i >= size || text[i] != '?')
                 continue;

@@ -375,6 +375,7 @@ TEST (TabGPIFReader, BrokenDocumentsLeaveNoTracks)
         "<GPIF><Bars><Bar><Voices>0</Voices></Bar></Bars><Tracks /></GPIF>",
         "<GPIF><Tracks><?pi?>text<Track /></Tracks></GPIF>", // would send the XML parser round in a loop
         "<GPIF><Score><Title><![CDATA<?'?> [x]]></Title></Score><Tracks><Track /></Tracks></GPIF>", // the same, in a broken section
+        "<!DOCTYPE GPIF [<!ENTITY a \"<Track/>\">]><GPIF><Tracks>&a;&a;</Tracks></GPIF>", // entities expand without bound
         "<GPIF><Tracks><Track /></Tracks><MasterBars><MasterBar><Time /></MasterBar><MasterBar><Time>0/0</Time></MasterBar></MasterBars>"
         "<Bars><Bar /><Bar><Voices /></Bar><Bar><Voices>7</Voices></Bar></Bars><Voices><Voice /><Voice id=\"7\"><Beats /></Voice></Voices>"
         "<Beats><Beat><Rhythm /><Notes>1 2</Notes><Arpeggio /><Properties><Property name=\"WhammyBar\" /><Property /></Properties></Beat></Beats>"
@@ -402,7 +403,11 @@ TEST (TabGPIFReader, BrokenDocumentsLeaveNoTracks)
     EXPECT_TRUE (parse (b.document()).tracks.empty());
 
     // The last one parses: its pieces are passed over where they lack their content.
-    const auto song = parse (documents[6]);
+    // Documents the XML parser cannot take safely are refused whole.
+    for (int i : { 4, 5, 6 })
+        EXPECT_TRUE (parse (documents[i]).tracks.empty()) << i;
+
+    const auto song = parse (documents[7]);
     ASSERT_EQ (song.tracks.size(), 1u);
     EXPECT_TRUE (song.tracks[0].strings.empty());
     EXPECT_EQ (song.tracks[0].measures.size(), 2u); // the third bar has no master bar
