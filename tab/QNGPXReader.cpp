@@ -250,12 +250,13 @@ namespace
 {
     /** False for documents that JUCE 7's XmlDocument cannot parse safely,
         none of which is a score document:
-        - a processing instruction ("<?...?>") outside CDATA sections and
-          comments that is followed by character data: the parser skips the
-          instruction, finds text, rolls back to before the instruction and
-          tries again for ever;
+        - a processing instruction ("<?...?>") followed by character data:
+          the parser skips the instruction, finds text, rolls back to before
+          the instruction and tries again for ever;
         - elements nested deeper than maxDepth: the parser and the element
-          tree recurse once per level and would overflow the stack. */
+          tree recurse once per level and would overflow the stack;
+        - a document type declaration: its entities can expand without
+          bound, and it may name other files to read. */
     bool isSafeForXmlParser (const uint8_t* text, size_t size)
     {
         constexpr int maxDepth = 256;
@@ -281,6 +282,38 @@ namespace
             return size;
         };
 
+        // Instructions are looked for everywhere, also where the parser would
+        // not take them for one (inside CDATA, comments or a broken tag): a
+        // damaged document can make it read them there.
+        for (size_t i = 0; i < size;)
+        {
+            const auto* next = static_cast<const uint8_t*> (std::memchr (text + i, '<', size - i));
+
+            if (next == nullptr)
+                break;
+
+            i = (size_t) (next - text) + 1;
+
+            if (startsWith (i - 1, "<!DOCTYPE"))
+                return false;
+
+            if (i >= size || text[i] != '?')
+                continue;
+
+            const size_t end = find (i + 1, "?>");
+
+            if (end >= size)
+                break; // unterminated: the parser stops there
+
+            i = end + 2;
+
+            while (i < size && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+                ++i;
+
+            if (i < size && text[i] != '<')
+                return false;
+        }
+
         size_t i = 0;
 
         while (i < size)
@@ -305,17 +338,7 @@ namespace
             else if (startsWith (i, "<?"))
             {
                 const size_t end = find (i + 2, "?>");
-
-                if (end >= size)
-                    return true; // unterminated: the parser stops there
-
-                i = end + 2;
-
-                while (i < size && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
-                    ++i;
-
-                if (i < size && text[i] != '<')
-                    return false;
+                i = end < size ? end + 2 : size;
             }
             else if (startsWith (i, "</"))
             {

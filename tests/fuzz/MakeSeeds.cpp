@@ -21,15 +21,15 @@ namespace
     std::vector<uint8_t> song (Version v)
     {
         FileWriter w (v);
-        std::vector<HeaderSpec> headers (3);
-        headers[0] = HeaderSpec { 4, 4, true };
+        std::vector<HeaderPlan> headers (3);
+        headers[0] = HeaderPlan { 4, 4, true };
         headers[1].alternate = 1;
         headers[1].repeatClose = 2;
         headers[2].marker = "B";
         w.songHead ({}, 3, 2);
         for (size_t i = 0; i < headers.size(); ++i)
             w.measureHeader ((int) i, headers[i]);
-        TrackSpec bass;
+        TrackPlan bass;
         bass.tuning = { 43, 38, 33, 28 };
         w.track (0, {});
         w.track (1, bass);
@@ -39,28 +39,28 @@ namespace
         {
             for (int t = 0; t < 2; ++t)
             {
-                NoteSpec tied;
+                NotePlan tied;
                 tied.type = 2;
                 tied.stringIndex = 1;
-                NoteSpec bend;
+                NotePlan bend;
                 bend.stringIndex = 1;
                 bend.fret = 5;
                 bend.effects = v == Version::v3 ? std::vector<uint8_t> { 0x01, 1, 100, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }
                                                 : std::vector<uint8_t> { 0x01, 0x40, 1, 100, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
-                BeatSpec a;
+                BeatPlan a;
                 a.duration = 1;
                 a.notes = { bend };
-                BeatSpec b;
+                BeatPlan b;
                 b.duration = 1;
                 b.notes = { tied };
-                BeatSpec c;
+                BeatPlan c;
                 c.tuplet = 3;
                 c.duration = 1;
-                c.notes = { NoteSpec {} };
+                c.notes = { NotePlan {} };
                 if (v == Version::v3 || v == Version::v4)
-                    w.measure ({ a, b, c, c, c, BeatSpec {} });
+                    w.measure ({ a, b, c, c, c, BeatPlan {} });
                 else
-                    w.measure ({ a, b, c, c, c, BeatSpec {} }, { BeatSpec {} });
+                    w.measure ({ a, b, c, c, c, BeatPlan {} }, { BeatPlan {} });
             }
         }
         return w.data;

@@ -6,10 +6,10 @@ using namespace tabtest;
 
 namespace
 {
-    const std::vector<HeaderSpec> twoFourFour { HeaderSpec { 4, 4 }, HeaderSpec {} };
+    const std::vector<HeaderPlan> twoFourFour { HeaderPlan { 4, 4 }, HeaderPlan {} };
 
-    std::vector<uint8_t> simpleFile (Version version, const std::vector<HeaderSpec>& headers = twoFourFour,
-                                     std::vector<TrackSpec> tracks = { TrackSpec {} })
+    std::vector<uint8_t> simpleFile (Version version, const std::vector<HeaderPlan>& headers = twoFourFour,
+                                     std::vector<TrackPlan> tracks = { TrackPlan {} })
     {
         return buildFile (version, headers, tracks, [] (FileWriter& w, int, int) { w.measure (fourQuarters()); });
     }
@@ -17,11 +17,11 @@ namespace
 
 TEST (TabGP3Reader, SongFieldsTicksAndLayout)
 {
-    SongSpec spec;
-    spec.tempo = 96;
-    spec.tripletFeel = 1;
-    const auto file = buildFile (Version::v3, twoFourFour, { TrackSpec {} },
-                                 [] (FileWriter& w, int, int) { w.measure (fourQuarters()); }, spec);
+    SongPlan plan;
+    plan.tempo = 96;
+    plan.tripletFeel = 1;
+    const auto file = buildFile (Version::v3, twoFourFour, { TrackPlan {} },
+                                 [] (FileWriter& w, int, int) { w.measure (fourQuarters()); }, plan);
     const auto song = readSong (file);
 
     EXPECT_EQ (song.title, juce::String::charToString (4) + "Test");
@@ -73,7 +73,7 @@ TEST (TabGP3Reader, SongFieldsTicksAndLayout)
 
 TEST (TabGP3Reader, TiesRepeatsAndAlternateEndings)
 {
-    std::vector<HeaderSpec> headers (4);
+    std::vector<HeaderPlan> headers (4);
     headers[0].numerator = 4;
     headers[0].denominator = 4;
     headers[0].repeatOpen = true;
@@ -83,7 +83,7 @@ TEST (TabGP3Reader, TiesRepeatsAndAlternateEndings)
     headers[3].marker = "Verse";
     headers[3].doubleBar = true;
 
-    const auto file = buildFile (Version::v3, headers, { TrackSpec {} }, [] (FileWriter& w, int m, int)
+    const auto file = buildFile (Version::v3, headers, { TrackPlan {} }, [] (FileWriter& w, int m, int)
     {
         if (m != 0)
         {
@@ -91,9 +91,9 @@ TEST (TabGP3Reader, TiesRepeatsAndAlternateEndings)
             return;
         }
 
-        NoteSpec tied = fretOn (0, 99);
+        NotePlan tied = fretOn (0, 99);
         tied.type = 2;
-        NoteSpec orphan = fretOn (1, 99);
+        NotePlan orphan = fretOn (1, 99);
         orphan.type = 2;
         w.measure ({ quarter ({ fretOn (0, 5), fretOn (2, 7) }), quarter ({ tied, orphan }),
                      quarter ({ fretOn (0, 1) }), quarter ({ fretOn (0, 1) }) });
@@ -132,9 +132,9 @@ TEST (TabGP3Reader, TiesRepeatsAndAlternateEndings)
 
 TEST (TabGP3Reader, BeatSectionsOfVersion3)
 {
-    const auto file = buildFile (Version::v3, { HeaderSpec { 4, 4 } }, { TrackSpec {} }, [] (FileWriter& w, int, int)
+    const auto file = buildFile (Version::v3, { HeaderPlan { 4, 4 } }, { TrackPlan {} }, [] (FileWriter& w, int, int)
     {
-        BeatSpec chordBeat = quarter ({ fretOn (0, 0) });
+        BeatPlan chordBeat = quarter ({ fretOn (0, 0) });
         Bytes chord;
         chord.u8 (0).text ("Am").i32 (1);
         for (int f : { 0, 1, 2, 2, 0, -1 })
@@ -142,17 +142,17 @@ TEST (TabGP3Reader, BeatSectionsOfVersion3)
         chordBeat.chord = chord.data;
         chordBeat.text = "hi";
 
-        BeatSpec stroke = quarter ({ fretOn (0, 0) });
+        BeatPlan stroke = quarter ({ fretOn (0, 0) });
         Bytes fx;
         fx.u8 (0x02 | 0x10 | 0x20 | 0x40 | 0x08).u8 (0).u8 (1).i32 (-100).u8 (5).u8 (4); // vibrato, fade, bar, stroke, artificial
         stroke.beatEffects = fx.data;
 
-        BeatSpec mix = quarter ({});
+        BeatPlan mix = quarter ({});
         Bytes m;
         m.u8 (30).u8 (-1).u8 (20).u8 (-1).u8 (-1).u8 (-1).u8 (-1).i32 (140).u8 (2).u8 (3);
         mix.mixTable = m.data;
 
-        NoteSpec bent = fretOn (0, 3);
+        NotePlan bent = fretOn (0, 3);
         Bytes nfx;
         nfx.u8 (0x01 | 0x04 | 0x10).u8 (1).i32 (50).i32 (2).i32 (0).i32 (0).u8 (0).i32 (60).i32 (101).u8 (1);
         nfx.u8 (255).u8 (6).u8 (7).u8 (32); // grace: dead fret, dynamic, bad transition, duration
@@ -213,7 +213,7 @@ TEST (TabGP3Reader, BeatSectionsOfVersion3)
 
 TEST (TabGP3Reader, NoteOnMissingStringIsReadAndDropped)
 {
-    const auto file = buildFile (Version::v3, { HeaderSpec { 4, 4 } }, { TrackSpec {} }, [] (FileWriter& w, int, int)
+    const auto file = buildFile (Version::v3, { HeaderPlan { 4, 4 } }, { TrackPlan {} }, [] (FileWriter& w, int, int)
     {
         w.measure ({ quarter ({ fretOn (0, 1), fretOn (6, 3) }), quarter ({ fretOn (5, 4) }),
                      quarter ({ fretOn (0, 1) }), quarter ({ fretOn (0, 1) }) });
@@ -241,10 +241,10 @@ TEST (TabGP3Reader, FretLimitsByTrackKind)
 
     for (const auto& c : cases)
     {
-        TrackSpec track;
+        TrackPlan track;
         track.flags = c.flags;
         track.fretCount = c.fretCount;
-        const auto file = buildFile (Version::v3, { HeaderSpec { 1, 4 } }, { track },
+        const auto file = buildFile (Version::v3, { HeaderPlan { 1, 4 } }, { track },
                                      [&] (FileWriter& w, int, int) { w.measure ({ quarter ({ fretOn (0, c.fret) }) }); });
 
         if (c.loads)
@@ -259,13 +259,13 @@ TEST (TabGP3Reader, DamagedFilesFailCleanly)
     // Duration bytes out of range, a measure of 501 beats.
     for (int durationByte : { -4, -3, 7 })
     {
-        const auto file = buildFile (Version::v3, { HeaderSpec { 1, 4 } }, { TrackSpec {} },
+        const auto file = buildFile (Version::v3, { HeaderPlan { 1, 4 } }, { TrackPlan {} },
                                      [&] (FileWriter& w, int, int) { w.measure ({ withDuration (durationByte, { fretOn (0, 1) }) }); });
         EXPECT_THROW (readSong (file), QNTabLoadError) << durationByte;
     }
 
-    const auto tooMany = buildFile (Version::v3, { HeaderSpec { 4, 4 } }, { TrackSpec {} },
-                                    [] (FileWriter& w, int, int) { w.measure (std::vector<BeatSpec> (501, quarter ({}))); });
+    const auto tooMany = buildFile (Version::v3, { HeaderPlan { 4, 4 } }, { TrackPlan {} },
+                                    [] (FileWriter& w, int, int) { w.measure (std::vector<BeatPlan> (501, quarter ({}))); });
     EXPECT_THROW (readSong (tooMany), QNTabLoadError);
 
     // Counts far beyond the bytes that remain fail before anything is allocated for them.
@@ -280,7 +280,7 @@ TEST (TabGP3Reader, DamagedFilesFailCleanly)
     // Every cut of a valid file is a load error, never a crash or a partial song.
     for (auto version : { Version::v3, Version::v4, Version::v500, Version::v510 })
     {
-        const auto file = simpleFile (version, twoFourFour, { TrackSpec {}, TrackSpec {} });
+        const auto file = simpleFile (version, twoFourFour, { TrackPlan {}, TrackPlan {} });
         EXPECT_NO_THROW (readSong (file));
 
         for (size_t cut = 31; cut < file.size(); ++cut)

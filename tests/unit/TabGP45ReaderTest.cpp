@@ -7,9 +7,9 @@ using namespace tabtest;
 namespace
 {
     /** One 4/4 measure of one guitar track whose first beat carries the given sections. */
-    QNTabSong readOneBeat (Version version, const BeatSpec& beat)
+    QNTabSong readOneBeat (Version version, const BeatPlan& beat)
     {
-        return readSong (buildFile (version, { HeaderSpec { 4, 4 } }, { TrackSpec {} },
+        return readSong (buildFile (version, { HeaderPlan { 4, 4 } }, { TrackPlan {} },
                                     [&] (FileWriter& w, int, int) { w.measure ({ beat }); }));
     }
 
@@ -18,9 +18,9 @@ namespace
         return song.tracks[0].measures[0].beats[0].voices[0].notes[0];
     }
 
-    BeatSpec noteWithEffects (std::vector<uint8_t> effects, int fret = 3, int stringIndex = 0)
+    BeatPlan noteWithEffects (std::vector<uint8_t> effects, int fret = 3, int stringIndex = 0)
     {
-        NoteSpec n = fretOn (stringIndex, fret);
+        NotePlan n = fretOn (stringIndex, fret);
         n.effects = std::move (effects);
         return quarter ({ n });
     }
@@ -28,7 +28,7 @@ namespace
 
 TEST (TabGP4Reader, SongHeadLyricsAndOctave)
 {
-    const auto song = readSong (buildFile (Version::v4, { HeaderSpec { 4, 4 } }, { TrackSpec {} },
+    const auto song = readSong (buildFile (Version::v4, { HeaderPlan { 4, 4 } }, { TrackPlan {} },
                                            [] (FileWriter& w, int, int) { w.measure (fourQuarters()); }));
     EXPECT_EQ (song.lyricsTrack, 1);
     ASSERT_EQ (song.lyrics.size(), 5u);
@@ -110,7 +110,7 @@ TEST (TabGP4Reader, HarmonicBytes)
 TEST (TabGP4Reader, OnlyVibratoKeepsTheTemplate)
 {
     // A version 4 note effect with only bit 6 of the second byte keeps what the note already had.
-    NoteSpec n = fretOn (0, 3);
+    NotePlan n = fretOn (0, 3);
     n.extraFlags = 0x40; // accentuated
     n.effects = { 0, 0x40 };
     const auto song = readOneBeat (Version::v4, quarter ({ n }));
@@ -129,7 +129,7 @@ TEST (TabGP4Reader, BeatEffectsAndStrokeOrder)
     fx.u8 (3).u8 (5);                                   // stroke bytes
     fx.u8 (1);                                          // pick stroke
 
-    BeatSpec b = quarter ({ fretOn (0, 1) });
+    BeatPlan b = quarter ({ fretOn (0, 1) });
     b.beatEffects = fx.data;
     const auto v4 = readOneBeat (Version::v4, b).tracks[0].measures[0].beats[0].effect;
     const auto v5 = readOneBeat (Version::v500, b).tracks[0].measures[0].beats[0].effect;
@@ -145,7 +145,7 @@ TEST (TabGP4Reader, BeatEffectsAndStrokeOrder)
 
     Bytes curve;
     curve.u8 (0).u8 (0x04).u8 (6).i32 (-50).i32 (2).i32 (0).i32 (0).u8 (0).i32 (60).i32 (-50).u8 (0);
-    BeatSpec bar = quarter ({ fretOn (0, 1) });
+    BeatPlan bar = quarter ({ fretOn (0, 1) });
     bar.beatEffects = curve.data;
     const auto withCurve = readOneBeat (Version::v4, bar).tracks[0].measures[0].beats[0].effect;
     EXPECT_TRUE (withCurve.tremoloBar);
@@ -155,7 +155,7 @@ TEST (TabGP4Reader, BeatEffectsAndStrokeOrder)
 
 TEST (TabGP4Reader, MixTableAllTracksAndLongChord)
 {
-    BeatSpec b = quarter ({ fretOn (0, 1) });
+    BeatPlan b = quarter ({ fretOn (0, 1) });
     Bytes mix;
     mix.u8 (-1).u8 (90).u8 (-1).u8 (-1).u8 (-1).u8 (-1).u8 (-1).i32 (-1).u8 (4).u8 (0x01);
     b.mixTable = mix.data;
@@ -181,14 +181,14 @@ TEST (TabGP4Reader, MixTableAllTracksAndLongChord)
 //==============================================================================
 TEST (TabGP5Reader, BothLayoutsGiveTheSameSong)
 {
-    std::vector<HeaderSpec> headers (2);
-    headers[0] = HeaderSpec { 4, 4, true };
+    std::vector<HeaderPlan> headers (2);
+    headers[0] = HeaderPlan { 4, 4, true };
     headers[1].repeatClose = 3;
     headers[1].alternate = 3;
 
     for (auto version : { Version::v500, Version::v510 })
     {
-        const auto song = readSong (buildFile (version, headers, { TrackSpec {}, TrackSpec {} },
+        const auto song = readSong (buildFile (version, headers, { TrackPlan {}, TrackPlan {} },
                                                [] (FileWriter& w, int, int) { w.measure (fourQuarters()); }));
         EXPECT_EQ (song.music, juce::String::charToString (1) + "M");
         EXPECT_EQ (song.tempoName, juce::String::charToString (8) + "Moderate");
@@ -210,7 +210,7 @@ TEST (TabGP5Reader, BothLayoutsGiveTheSameSong)
 
 TEST (TabGP5Reader, SecondVoice)
 {
-    const auto song = readSong (buildFile (Version::v510, { HeaderSpec { 4, 4 }, HeaderSpec {} }, { TrackSpec {} },
+    const auto song = readSong (buildFile (Version::v510, { HeaderPlan { 4, 4 }, HeaderPlan {} }, { TrackPlan {} },
                                            [] (FileWriter& w, int m, int)
     {
         if (m == 0)
@@ -219,7 +219,7 @@ TEST (TabGP5Reader, SecondVoice)
         }
         else
         {
-            BeatSpec rest = withDuration (-2, {});
+            BeatPlan rest = withDuration (-2, {});
             rest.status = 2;
             w.measure (fourQuarters(), { rest });
         }
@@ -271,8 +271,8 @@ TEST (TabGP5Reader, HarmonicFixUpAndGrace)
 
 TEST (TabGP5Reader, ChordNameMixTableAndHeavyAccent)
 {
-    BeatSpec b;
-    NoteSpec n = fretOn (0, 2);
+    BeatPlan b;
+    NotePlan n = fretOn (0, 2);
     n.extraFlags = 0x02;
     b.notes = { n };
     Bytes chord;

@@ -374,6 +374,8 @@ TEST (TabGPIFReader, BrokenDocumentsLeaveNoTracks)
         "<GPIF><Tracks><Track id=\"0\"></Track></Tracks>", // unterminated
         "<GPIF><Bars><Bar><Voices>0</Voices></Bar></Bars><Tracks /></GPIF>",
         "<GPIF><Tracks><?pi?>text<Track /></Tracks></GPIF>", // would send the XML parser round in a loop
+        "<GPIF><Score><Title><![CDATA<?'?> [x]]></Title></Score><Tracks><Track /></Tracks></GPIF>", // the same, in a broken section
+        "<!DOCTYPE GPIF [<!ENTITY a \"<Track/>\">]><GPIF><Tracks>&a;&a;</Tracks></GPIF>", // entities expand without bound
         "<GPIF><Tracks><Track /></Tracks><MasterBars><MasterBar><Time /></MasterBar><MasterBar><Time>0/0</Time></MasterBar></MasterBars>"
         "<Bars><Bar /><Bar><Voices /></Bar><Bar><Voices>7</Voices></Bar></Bars><Voices><Voice /><Voice id=\"7\"><Beats /></Voice></Voices>"
         "<Beats><Beat><Rhythm /><Notes>1 2</Notes><Arpeggio /><Properties><Property name=\"WhammyBar\" /><Property /></Properties></Beat></Beats>"
@@ -401,7 +403,11 @@ TEST (TabGPIFReader, BrokenDocumentsLeaveNoTracks)
     EXPECT_TRUE (parse (b.document()).tracks.empty());
 
     // The last one parses: its pieces are passed over where they lack their content.
-    const auto song = parse (documents[5]);
+    // Documents the XML parser cannot take safely are refused whole.
+    for (int i : { 4, 5, 6 })
+        EXPECT_TRUE (parse (documents[i]).tracks.empty()) << i;
+
+    const auto song = parse (documents[7]);
     ASSERT_EQ (song.tracks.size(), 1u);
     EXPECT_TRUE (song.tracks[0].strings.empty());
     EXPECT_EQ (song.tracks[0].measures.size(), 2u); // the third bar has no master bar
@@ -410,21 +416,21 @@ TEST (TabGPIFReader, BrokenDocumentsLeaveNoTracks)
 TEST (TabGPIFReader, SameSongFromVersion3AndGpx)
 {
     // Two measures with a repeat, eighths and quarters, a tie and a bend on a six-string guitar.
-    std::vector<HeaderSpec> headers (2);
-    headers[0] = HeaderSpec { 4, 4, true };
+    std::vector<HeaderPlan> headers (2);
+    headers[0] = HeaderPlan { 4, 4, true };
     headers[1].repeatClose = 1;
 
     Bytes bend;
     bend.u8 (0x01).u8 (1).i32 (100).i32 (2).i32 (0).i32 (0).u8 (0).i32 (60).i32 (100).u8 (0);
-    NoteSpec bent = fretOn (2, 7);
+    NotePlan bent = fretOn (2, 7);
     bent.effects = bend.data;
     bent.dynamic = 6;
-    NoteSpec tied = fretOn (2, 7);
+    NotePlan tied = fretOn (2, 7);
     tied.type = 2;
     tied.dynamic = 6;
-    auto f = [] (int s, int fret) { NoteSpec n = fretOn (s, fret); n.dynamic = 6; return n; };
+    auto f = [] (int s, int fret) { NotePlan n = fretOn (s, fret); n.dynamic = 6; return n; };
 
-    const auto file = buildFile (Version::v3, headers, { TrackSpec {} }, [&] (FileWriter& w, int m, int)
+    const auto file = buildFile (Version::v3, headers, { TrackPlan {} }, [&] (FileWriter& w, int m, int)
     {
         if (m == 0)
             w.measure ({ withDuration (1, { f (0, 3) }), withDuration (1, { f (1, 5) }), quarter ({ bent }), quarter ({ f (5, 0), f (4, 2) }),

@@ -17,9 +17,9 @@ namespace
         return b.data;
     }
 
-    std::vector<uint8_t> guitarFile (Version version, std::vector<TrackSpec> tracks = { TrackSpec {} }, SongSpec song = {})
+    std::vector<uint8_t> guitarFile (Version version, std::vector<TrackPlan> tracks = { TrackPlan {} }, SongPlan song = {})
     {
-        return buildFile (version, { HeaderSpec { 4, 4 } }, tracks, [] (FileWriter& w, int, int) { w.measure (fourQuarters()); }, song);
+        return buildFile (version, { HeaderPlan { 4, 4 } }, tracks, [] (FileWriter& w, int, int) { w.measure (fourQuarters()); }, song);
     }
 
     QNTabLoader::Result load (const std::vector<uint8_t>& bytes, const juce::String& path)
@@ -64,14 +64,14 @@ TEST (TabLoader, VersionHeaders)
 
 TEST (TabLoader, ChoosesPlayableTrackAndTitle)
 {
-    TrackSpec drums;
+    TrackPlan drums;
     drums.channel = 10; // record 9: the drum channel
-    TrackSpec sevenString;
+    TrackPlan sevenString;
     sevenString.tuning = { 64, 59, 55, 50, 45, 40, 35 };
-    TrackSpec twelve;
+    TrackPlan twelve;
     twelve.flags = 2;
 
-    const auto picked = load (guitarFile (Version::v510, { drums, twelve, TrackSpec {} }), "/songs/My Song.gp5");
+    const auto picked = load (guitarFile (Version::v510, { drums, twelve, TrackPlan {} }), "/songs/My Song.gp5");
     ASSERT_TRUE (picked.wasOk()) << picked.error;
     EXPECT_EQ (picked.trackIndex, 2);
     EXPECT_TRUE (picked.song->tracks[0].percussion);
@@ -82,9 +82,9 @@ TEST (TabLoader, ChoosesPlayableTrackAndTitle)
     EXPECT_EQ (none.trackIndex, -1);
     EXPECT_TRUE (none.error.contains ("played"));
 
-    SongSpec untitled;
+    SongPlan untitled;
     untitled.title = "";
-    const auto named = load (guitarFile (Version::v4, { TrackSpec {} }, untitled), "/songs/riff.v2.gp4");
+    const auto named = load (guitarFile (Version::v4, { TrackPlan {} }, untitled), "/songs/riff.v2.gp4");
     ASSERT_TRUE (named.wasOk());
     EXPECT_EQ (named.song->title, "triff.v2");
 }

@@ -26,10 +26,10 @@ namespace tabtest
     }
 
     /** A file of one version with the given headers and tracks; writeMeasure writes measure m of track t. */
-    inline std::vector<uint8_t> buildFile (Version version, const std::vector<HeaderSpec>& headers,
-                                           const std::vector<TrackSpec>& tracks,
+    inline std::vector<uint8_t> buildFile (Version version, const std::vector<HeaderPlan>& headers,
+                                           const std::vector<TrackPlan>& tracks,
                                            const std::function<void (FileWriter&, int, int)>& writeMeasure,
-                                           const SongSpec& song = {})
+                                           const SongPlan& song = {})
     {
         FileWriter w (version);
         w.songHead (song, (int) headers.size(), (int) tracks.size());
@@ -49,11 +49,11 @@ namespace tabtest
         return w.data;
     }
 
-    inline BeatSpec quarter (std::vector<NoteSpec> notes) { BeatSpec b; b.notes = std::move (notes); return b; }
-    inline BeatSpec withDuration (int duration, std::vector<NoteSpec> notes) { BeatSpec b; b.duration = duration; b.notes = std::move (notes); return b; }
+    inline BeatPlan quarter (std::vector<NotePlan> notes) { BeatPlan b; b.notes = std::move (notes); return b; }
+    inline BeatPlan withDuration (int duration, std::vector<NotePlan> notes) { BeatPlan b; b.duration = duration; b.notes = std::move (notes); return b; }
 
     /** Four quarter notes on string 1. */
-    inline std::vector<BeatSpec> fourQuarters()
+    inline std::vector<BeatPlan> fourQuarters()
     {
         return { quarter ({ fretOn (0, 0) }), quarter ({ fretOn (0, 2) }), quarter ({ fretOn (0, 3) }), quarter ({ fretOn (0, 5) }) };
     }

@@ -60,7 +60,7 @@ namespace tabtest
     }
 
     /** Song-level content common to every version. */
-    struct SongSpec
+    struct SongPlan
     {
         std::string title = "Test", artist = "Band", words = "W", music = "M";
         int tempo = 120;
@@ -69,7 +69,7 @@ namespace tabtest
     };
 
     /** One measure header. */
-    struct HeaderSpec
+    struct HeaderPlan
     {
         int numerator = 0;      // 0: unchanged
         int denominator = 0;    // 0: unchanged
@@ -81,7 +81,7 @@ namespace tabtest
     };
 
     /** One track. */
-    struct TrackSpec
+    struct TrackPlan
     {
         std::string name = "Guitar";
         int flags = 0;
@@ -91,7 +91,7 @@ namespace tabtest
     };
 
     /** One note. */
-    struct NoteSpec
+    struct NotePlan
     {
         int stringIndex = 0;  // 0 = string 1 (highest)
         int fret = 0;
@@ -102,10 +102,10 @@ namespace tabtest
     };
 
     /** A plain note on a string (0 = string 1) at a fret. */
-    inline NoteSpec fretOn (int stringIndex, int fret) { NoteSpec n; n.stringIndex = stringIndex; n.fret = fret; return n; }
+    inline NotePlan fretOn (int stringIndex, int fret) { NotePlan n; n.stringIndex = stringIndex; n.fret = fret; return n; }
 
     /** One beat. */
-    struct BeatSpec
+    struct BeatPlan
     {
         int duration = 0;     // 0 quarter, 1 eighth, -1 half ...
         bool dotted = false;
@@ -113,7 +113,7 @@ namespace tabtest
         int status = -1;      // raw status byte; -1 none
         std::string text;
         std::vector<uint8_t> chord, beatEffects, mixTable; // raw sections; each sets its flag when not empty
-        std::vector<NoteSpec> notes;
+        std::vector<NotePlan> notes;
     };
 
     /** Writes a Zuvaza Pro file section by section in the layout of one version. */
@@ -132,7 +132,7 @@ namespace tabtest
         }
 
         /** Everything up to and including the measure and track counts. */
-        void songHead (const SongSpec& s, int measureCount, int trackCount)
+        void songHead (const SongPlan& s, int measureCount, int trackCount)
         {
             versionHeader();
             text (s.title).text ("").text (s.artist).text ("Album").text (s.words);
@@ -179,7 +179,7 @@ namespace tabtest
             i32 (measureCount).i32 (trackCount);
         }
 
-        void measureHeader (int index, const HeaderSpec& h)
+        void measureHeader (int index, const HeaderPlan& h)
         {
             if (isV5() && index > 0)
                 u8 (0);
@@ -214,7 +214,7 @@ namespace tabtest
             }
         }
 
-        void track (int index, const TrackSpec& t)
+        void track (int index, const TrackPlan& t)
         {
             u8 (t.flags);
             if (isV5() && (index == 0 || ! is510()))
@@ -238,7 +238,7 @@ namespace tabtest
                 zeros (is510() ? 1 : 2);
         }
 
-        void beat (const BeatSpec& b)
+        void beat (const BeatPlan& b)
         {
             int flags = 0;
             if (b.dotted) flags |= 0x01;
@@ -272,7 +272,7 @@ namespace tabtest
                 u8 (0).u8 (0);
         }
 
-        void note (const NoteSpec& n)
+        void note (const NotePlan& n)
         {
             int flags = 0x20 | n.extraFlags;
             if (n.dynamic > 0) flags |= 0x10;
@@ -287,7 +287,7 @@ namespace tabtest
         }
 
         /** A whole measure of one track: voice 0 beats, and for version 5 voice 1 beats and the tail byte. */
-        void measure (const std::vector<BeatSpec>& beats, const std::vector<BeatSpec>& secondVoice = {})
+        void measure (const std::vector<BeatPlan>& beats, const std::vector<BeatPlan>& secondVoice = {})
         {
             i32 ((int) beats.size());
             for (const auto& b : beats)

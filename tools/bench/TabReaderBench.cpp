@@ -45,7 +45,7 @@ namespace
 
         for (int i = 0; i < measures; ++i)
         {
-            HeaderSpec h;
+            HeaderPlan h;
             if (i == 0) { h.numerator = 4; h.denominator = 4; }
             if (i % 8 == 0) h.repeatOpen = true;
             if (i % 8 == 7) h.repeatClose = 2;
@@ -66,11 +66,11 @@ namespace
         {
             for (int t = 0; t < tracks; ++t)
             {
-                std::vector<BeatSpec> beats;
+                std::vector<BeatPlan> beats;
 
                 for (int b = 0; b < 4; ++b)
                 {
-                    BeatSpec e1, e2;
+                    BeatPlan e1, e2;
                     e1.duration = e2.duration = 1;
                     e1.notes = { fretOn (0, (m + b) % 12), fretOn (1, 3), fretOn (2, 2) };
                     e2.notes = { fretOn (3, 5) };
@@ -79,7 +79,7 @@ namespace
                         e2.notes[0].effects = bend;
                     if (b == 3)
                     {
-                        NoteSpec tie = fretOn (0, 0);
+                        NotePlan tie = fretOn (0, 0);
                         tie.type = 2;
                         e2.notes.push_back (tie);
                     }
