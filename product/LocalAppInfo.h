@@ -20,6 +20,8 @@ public:
 
     /** "ORVO". */
     std::string getAppName() override;
+    /** The app code as a juce::String, for the settings store and names. */
+    static juce::String getAppCode() { return juce::String (getInstance()->getAppName()); }
     /** 1: the instrument is mono. */
     int getInstNumChnls() override;
     /** "ORVOBg", the bridge pickup database. */

@@ -35,11 +35,11 @@ std::unique_ptr<QNParam> makeParam (int kind)
     }
 }
 
-juce::String appCode() { return juce::String (LocalAppInfo::getInstance()->getAppName()); }
+
 
 juce::String readInfo (const juce::String& key)
 {
-    return QNProperty::readKey ("info", appCode(), key).toString();
+    return QNProperty::readKey ("info", LocalAppInfo::getAppCode(), key).toString();
 }
 
 template <size_t N>
@@ -177,7 +177,7 @@ void QNGParameterList::createPresetManagers()
         return std::make_unique<QNPresetManager> (this, presetAuthor, name, wildcards, kind);
     };
 
-    globalPresetManager = make ("Presets", "*." + appCode().toLowerCase() + "state", presetGlobal);
+    globalPresetManager = make ("Presets", "*." + LocalAppInfo::getAppCode().toLowerCase() + "state", presetGlobal);
 
     for (int i = 0; i < info->getNumSupportedDB(); ++i)
         tunePresetManagers.push_back (make ("Samples", "*." + juce::String (info->getSupportedDBName (i)), presetTune));

@@ -6,8 +6,6 @@
 
 namespace
 {
-juce::String appCode() { return juce::String (LocalAppInfo::getInstance()->getAppName()); }
-
 bool namesNoFolder (const juce::String& text)
 {
     return text.isEmpty() || text.equalsIgnoreCase (QNProperty::fileNotFound)
@@ -29,12 +27,12 @@ QNPresetManager::QNPresetManager (QNParameterList* listToUse, const juce::String
             extensions.add (pattern.fromLastOccurrenceOf (".", false, false));
 
     const auto key = getPathKey (kind);
-    rootPath = QNProperty::readKey ("info", appCode(), key).toString();
+    rootPath = QNProperty::readKey ("info", LocalAppInfo::getAppCode(), key).toString();
 
     if (namesNoFolder (rootPath))
     {
         rootPath = getDefaultRootPath (kind);
-        QNProperty::setKey ("info", appCode(), key, rootPath);
+        QNProperty::setKey ("info", LocalAppInfo::getAppCode(), key, rootPath);
     }
 
     if (rootPath.isNotEmpty())

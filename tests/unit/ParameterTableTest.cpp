@@ -87,7 +87,7 @@ void writeSettings (std::initializer_list<std::pair<const char*, const char*>> p
 }
 
 /** Counts what a host parameter tells its listeners. */
-struct HostListener : juce::AudioProcessorParameter::Listener
+struct TableHostListener : juce::AudioProcessorParameter::Listener
 {
     std::atomic<int> values { 0 }, gestureStarts { 0 }, gestureEnds { 0 };
     void parameterValueChanged (int, float) override { ++values; }
@@ -500,7 +500,7 @@ TEST_F (ParameterTable, HostChangesAreStoredButNotEchoed)
     {
         auto* host = list.params[(size_t) probe.index]->hostParameter;
         ASSERT_NE (host, nullptr);
-        HostListener listener;
+        TableHostListener listener;
         host->addListener (&listener);
 
         // A change from a page is reported to the host once.
@@ -523,7 +523,7 @@ TEST_F (ParameterTable, HostChangesAreStoredButNotEchoed)
     }
 
     // Gestures reach the host once and only for host parameters.
-    HostListener listener;
+    TableHostListener listener;
     list.params[0]->hostParameter->addListener (&listener);
     list.endParameterChangeGesture (0);
     list.beginParameterChangeGesture (0);

@@ -8,7 +8,7 @@ using namespace tabtest;
 
 namespace
 {
-    std::vector<uint8_t> header (const std::string& text, const std::string& filler = {})
+    std::vector<uint8_t> versionHeader (const std::string& text, const std::string& filler = {})
     {
         Bytes b;
         b.u8 ((int) text.size()).chars (text).chars (filler);
@@ -48,7 +48,7 @@ TEST (TabLoader, VersionHeaders)
 
     for (const auto& c : cases)
     {
-        const auto h = header (c.text, c.filler);
+        const auto h = versionHeader (c.text, c.filler);
         const auto reader = QNTabLoader::createReader (juce::String::createStringFromData (h.data(), 31));
 
         if (c.version == nullptr)
@@ -99,7 +99,7 @@ TEST (TabLoader, FailuresAreReportedWithoutASong)
     EXPECT_EQ (cut.errorPosition, (int64_t) file.size());
 
     EXPECT_FALSE (load ({}, "empty.gp3").wasOk());
-    EXPECT_FALSE (load (header ("FICHIER ZUVAZA PRO v3.00"), "short.gp3").wasOk());
+    EXPECT_FALSE (load (versionHeader ("FICHIER ZUVAZA PRO v3.00"), "short.gp3").wasOk());
 
     // A container is recognised by its exact lower-case extension only.
     SectorImage image;
