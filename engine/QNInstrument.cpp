@@ -36,8 +36,6 @@ void QNInstrument::setSamplerate (float rate)
         f.attack = (float) (1.0 - std::exp (-2.2 / (0.01 * rate)));
         f.release = (float) (1.0 - std::exp (-2.2 / (0.3 * rate)));
     }
-    for (int i = 0; i < audioModule.voiceCount; ++i)
-        audioModule.voices[(size_t) i]->modState.setEngineRate (rate);
 }
 
 void QNInstrument::processAudio (float** outputs, int channels, int numFrames)

@@ -149,6 +149,8 @@ bool QNVoice::prepare (QNSample* s, VoiceConfig& cfg, QNEnvelopeConfig& env, int
     sample = s;
     position = cfg.startOffset;
     const double r = instrument->sampleRate;
+    if (modState.rate != (int) r && ! modState.enabled)
+        modState.setEngineRate (r);
     rateRatio = (double) s->file.sampleRate / r;
     tuneRatio = QNUtility::getPitchRatio ((float) s->info.tune / 100.0f);
 

@@ -113,6 +113,8 @@ OrvoAudioProcessor::~OrvoAudioProcessor()
 //==============================================================================
 void OrvoAudioProcessor::prepareToPlay (double sampleRate, int)
 {
+    // The loading thread may be rebuilding the voices, which read the engine rate.
+    const juce::ScopedLock sl (engineLock);
     const int hostRate = (int) sampleRate;
     auto wrapper = std::make_unique<SRCWrapper> (*instrument, hostRate);
     const int engineRate = wrapper->src->engineRate;
@@ -333,7 +335,10 @@ void OrvoAudioProcessor::run()
     if (total == 0)
     {
         status = "Success";
-        instrument->audioModule.reInitVoices();
+        {
+            const juce::ScopedLock sl (engineLock);
+            instrument->audioModule.reInitVoices();
+        }
 
         const juce::File tuneFolder (info->getTunePath());
         const auto commonExtension = "." + juce::String (info->getCommonDBName());

@@ -123,6 +123,8 @@ private:
     QNGBasicCtrlModule controlModule;
     std::unique_ptr<SRCWrapper> srcWrapper;
     juce::CriticalSection statusLock;
+    /** Held while the engine rate changes or the voices are rebuilt. */
+    juce::CriticalSection engineLock;
     std::atomic<bool> lostPoolBlock { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoAudioProcessor)
