@@ -55,6 +55,10 @@ bool QNDSVoice::prepare (QNSample* s, VoiceConfig& cfg, QNEnvelopeConfig& env, i
     channels = juce::jlimit (1, maxChannels, s->file.channels);
     headEnd = s->headState == 1 || s->data.empty() ? 0 : (int64_t) config.headEnd;
     curSegment = headEnd > 0 ? -1 : 0;
+    curSegmentStart = headEnd;
+    curSegmentReady = false;
+    // Frames of the first head block that the fast path may read directly.
+    fastHeadEnd = std::min<int64_t> ({ headEnd, (int64_t) s->headFrames, (int64_t) (s->data.size() / (size_t) channels) });
     tail[0] = tail[1] = 0.0f;
     lastUnderrunSegment = -2;
     ++gen;
@@ -86,6 +90,8 @@ void QNDSVoice::updateVoicePos()
         tail[1] = channels == 2 ? p[1] : p[0];
     }
     curSegment = seg;
+    curSegmentStart = headEnd + seg * bufferFrames;
+    curSegmentReady = false;
     publish (sample, seg + 1);
 }
 
@@ -99,10 +105,10 @@ bool QNDSVoice::segmentReady (int64_t segment)
     if (instrument->pluginApi != nullptr && instrument->pluginApi->isHostNonRealtime())
     {
         // Offline: wait for the disk thread, but never for ever.
-        for (int waited = 0; waited < QNDSHelper::offlineWaitLimitMs; ++waited)
+        for (int waited = 0; waited < QNDSHelper::offlineWaitLimitMs * 10; ++waited)
         {
             QNDSHelper::wake();
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
             if (filledTag[half].load (std::memory_order_acquire) == wanted)
                 return true;
         }
@@ -199,13 +205,36 @@ void QNDSVoice::resample (uint64_t i, float f, float* left, float* right)
     if (! active || sample == nullptr)
         return;
     const auto p = (int64_t) i;
+    const int ch = channels;
     float l[4], r[4];
-    frameAt (p == 0 ? 0 : p - 1, l[0], r[0]);
-    frameAt (p, l[1], r[1]);
-    frameAt (p + 1, l[2], r[2]);
-    frameAt (p + 2, l[3], r[3]);
+
+    // Fast path: the four frames lie inside the first head block or the segment being played.
+    const float* base = nullptr;
+    if (p >= 1 && p + 2 < fastHeadEnd)
+        base = sample->data.data() + (p - 1) * ch;
+    else if (curSegment >= 0)
+    {
+        const auto off = p - 1 - curSegmentStart;
+        if (off >= 0 && off + 3 < bufferFrames && (curSegmentReady || (curSegmentReady = segmentReady (curSegment))))
+            base = buffers[(size_t) (curSegment & 1)].data() + off * ch;
+    }
+    if (base != nullptr)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            l[k] = base[k * ch];
+            r[k] = ch == 2 ? base[k * ch + 1] : l[k];
+        }
+    }
+    else
+    {
+        frameAt (p == 0 ? 0 : p - 1, l[0], r[0]);
+        frameAt (p, l[1], r[1]);
+        frameAt (p + 1, l[2], r[2]);
+        frameAt (p + 2, l[3], r[3]);
+    }
     *left = interpolate (l[0], l[1], l[2], l[3], f);
-    *right = interpolate (r[0], r[1], r[2], r[3], f);
+    *right = ch == 2 ? interpolate (r[0], r[1], r[2], r[3], f) : *left;
 }
 
 //==============================================================================

@@ -74,6 +74,9 @@ private:
     // Audio side.
     uint32_t gen = 0;
     int64_t curSegment = -1;
+    int64_t curSegmentStart = 0;
+    bool curSegmentReady = false;
+    int64_t fastHeadEnd = 0;
     int64_t headEnd = 0;
     int channels = 1;
     float tail[2] { 0.0f, 0.0f };

@@ -33,23 +33,23 @@ void QNModControl::remove (QNVoice* voice)
 void QNModControl::turnOn (QNVoice* voice)
 {
     auto& m = voice->modState;
-    const float period = std::max (1.0f, param (315, 150.0f));
+    const float period = std::max (1.0f, param (315, 260.0f));
     m.pitchDepth = param (313, 50.0f) * 0.01f;
     m.gainDepth = param (314, 6.0f);
     m.rateHz = 1000.0f / period;
     m.pitchDepthSmoother.setTarget (m.pitchDepth);
     m.gainDepthSmoother.setTarget (m.gainDepth);
     m.rateSmoother.setTarget (m.rateHz);
-    m.delayMs = param (463, 0.0f);
-    m.attackMs = param (464, 0.0f);
-    m.holdMs = param (465, 0.0f);
-    m.decayMs = param (466, 0.0f);
-    m.sustainAmount = param (467, 100.0f) * 0.01f;
+    m.delayMs = param (463, 260.0f);
+    m.attackMs = param (464, 750.0f);
+    m.holdMs = param (465, 500.0f);
+    m.decayMs = param (466, 500.0f);
+    m.sustainAmount = param (467, 0.0f) * 0.01f;
     m.steadyGain = m.gainDepth * m.sustainAmount;
     m.steadyPitch = m.pitchDepth * m.sustainAmount;
     m.steadyRate = m.rateHz / (m.sustainAmount * -0.5f + 1.5f);
     m.wheelTarget = param (17, 0.0f);
-    m.autoMode = param (autoToggleIndex, 0.0f) > 0.5f;
+    m.autoMode = param (autoToggleIndex, 1.0f) > 0.5f;
 
     if (! m.enabled)
     {
@@ -104,7 +104,7 @@ void QNModControl::applyPendingChanges()
     }
     if (rateChanged.exchange (false))
     {
-        const float rate = 1000.0f / std::max (1.0f, param (315, 150.0f));
+        const float rate = 1000.0f / std::max (1.0f, param (315, 260.0f));
         for (auto* v : voices)
         {
             auto& m = v->modState;

@@ -270,15 +270,3 @@ void QNVoice::reset()
         prepare (pendingSample, pendingConfig, pendingEnvelope, pendingLayerKind, pendingComplementIndex);
     }
 }
-
-float QNVoice::interpolate (float xm1, float x0, float x1, float x2, float f) noexcept
-{
-    const float z = f - 0.5f;
-    const float even1 = x1 + x0, odd1 = x1 - x0;
-    const float even2 = x2 + xm1, odd2 = x2 - xm1;
-    const float c0 = even1 * 0.45868970870461956f + even2 * 0.04131401926395584f;
-    const float c1 = odd1 * 0.48068024766578432f + odd2 * 0.17577925564495955f;
-    const float c2 = even1 * -0.246185007019907091f + even2 * 0.24614027139700284f;
-    const float c3 = odd1 * -0.36030925263849456f + odd2 * 0.10174985775982505f;
-    return ((c3 * z + c2) * z + c1) * z + c0;
-}

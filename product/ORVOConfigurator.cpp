@@ -20,8 +20,29 @@ namespace
 bool in (int g, int lo, int hi) noexcept { return g >= lo && g <= hi; }
 } // namespace
 
+ORVOConfigurator::GainKind ORVOConfigurator::gainKindOf (int g) noexcept
+{
+    if (g == 0)
+        return GainKind::fretRelease;
+    if (in (g, 1, 6) || in (g, 47, 52) || in (g, 60, 65) || in (g, 71, 76))
+        return GainKind::plus3dB;
+    if (g == 37)
+        return GainKind::effectMainDb;
+    if (in (g, 38, 43))
+        return GainKind::releaseSound;
+    if (g == 44 || g == 46)
+        return GainKind::effectPlus6dB;
+    if (g == 45 || g == 59 || g == 83 || g == 84)
+        return GainKind::effect;
+    if (in (g, 53, 58))
+        return GainKind::mainDbPlus3dB;
+    if (in (g, 66, 70))
+        return GainKind::stroke;
+    return GainKind::unity;
+}
+
 ORVOConfigurator::ORVOConfigurator (QNInstrument* inst, QNParameterList* params, QNModControl* mod)
-    : QNConfigurator (inst, params), modControl (mod)
+    : QNConfigurator (inst, params), modControl (mod), mainDbName (LocalAppInfo::getInstance()->getSupportedDBName (0))
 {
     releasingVoices.reserve (QNAudioModule::maxVoices);
 }
@@ -57,9 +78,9 @@ void ORVOConfigurator::configVoicePreparation (QNVoice::VoiceConfig& config, QNS
         x = param (321, 35.0f) * rate / 1000.0;
     config.startOffset = (double) (int) (x + 0.5);
 
-    const float decay = std::max (param (323, 3000.0f) / 1000.0f, 0.02f);
-    const float sustain = param (324, -20.0f);
-    const float release = std::max (param (325, 300.0f) / 1000.0f, 0.001f);
+    const float decay = std::max (param (323, 500.0f) / 1000.0f, 0.02f);
+    const float sustain = param (324, 0.0f);
+    const float release = std::max (param (325, 50.0f) / 1000.0f, 0.001f);
     if (in (g, 1, 6) || in (g, 25, 30) || in (g, 47, 52) || in (g, 60, 65) || in (g, 71, 76))
     {
         envelope.attackTime = 0.005f;
@@ -88,11 +109,11 @@ void ORVOConfigurator::configVoicePreparation (QNVoice::VoiceConfig& config, QNS
     if (note.generated)
     {
         if (param (21, 0.0f) < 0.5f)
-            envelope.releaseTime = std::max (param (22, 1.0f), 0.001f);
+            envelope.releaseTime = std::max (param (22, 8.0f), 0.001f);
         else
         {
             envelope.attackTime = std::max (envelope.attackTime, 0.001f);
-            envelope.decayTime = std::max (param (23, 0.3f) / 1000.0f, 0.02f);
+            envelope.decayTime = std::max (param (23, 500.0f) / 1000.0f, 0.02f);
             envelope.sustainDb = -40.0f;
             envelope.longRelease = false;
             envelope.releaseTime = 0.25f;
@@ -121,24 +142,19 @@ void ORVOConfigurator::configVoicePreparation (QNVoice::VoiceConfig& config, QNS
 void ORVOConfigurator::configVoiceSamples1 (float& left, float& right, QNSample* sample, QNVoice* voice) const
 {
     const int g = sample->info.groupID;
-    const bool mainDb = sample->info.dbName == LocalAppInfo::getInstance()->getSupportedDBName (0);
     float gain = 1.0f;
-    if (g == 0)
-        gain = param (12, 0.5f);
-    else if (in (g, 1, 6) || in (g, 47, 52) || in (g, 60, 65) || in (g, 71, 76))
-        gain = 1.41254f;
-    else if (g == 37)
-        gain = param (11, 1.0f) * (mainDb ? 1.99526f : 1.0f);
-    else if (in (g, 38, 43))
-        gain = param (10, 0.6f);
-    else if (g == 44 || g == 46)
-        gain = param (11, 1.0f) * 1.99526f;
-    else if (g == 45 || g == 59 || g == 83 || g == 84)
-        gain = param (11, 1.0f);
-    else if (in (g, 53, 58))
-        gain = mainDb ? 1.41254f : 1.0f;
-    else if (in (g, 66, 70))
-        gain = param (24, 1.0f);
+    switch (gainKindOf (g))
+    {
+        case GainKind::unity: break;
+        case GainKind::plus3dB: gain = 1.41254f; break;
+        case GainKind::fretRelease: gain = param (12, 0.5f); break;
+        case GainKind::releaseSound: gain = param (10, 0.6f); break;
+        case GainKind::effect: gain = param (11, 1.0f); break;
+        case GainKind::effectPlus6dB: gain = param (11, 1.0f) * 1.99526f; break;
+        case GainKind::effectMainDb: gain = param (11, 1.0f) * (sample->info.dbName == mainDbName ? 1.99526f : 1.0f); break;
+        case GainKind::mainDbPlus3dB: gain = sample->info.dbName == mainDbName ? 1.41254f : 1.0f; break;
+        case GainKind::stroke: gain = param (24, 0.9f); break;
+    }
 
     const float p5 = std::max (0.001f, param (5, 1.0f));
     float divisor = p5;
@@ -147,8 +163,12 @@ void ORVOConfigurator::configVoiceSamples1 (float& left, float& right, QNSample*
         auto& ratio = voice->config.pickAttackRatio;
         if (voice->position >= (double) sample->info.attackOffset)
         {
-            const float c = std::exp (-2.2f / (instrument->sampleRate * 0.003f));
-            ratio = (1.0f - c) * p5 + c * ratio;
+            if (settleRate != instrument->sampleRate)
+            {
+                settleRate = instrument->sampleRate;
+                settleCoef = std::exp (-2.2f / (settleRate * 0.003f));
+            }
+            ratio = (1.0f - settleCoef) * p5 + settleCoef * ratio;
         }
         divisor = std::max (0.001f, ratio);
     }
@@ -157,7 +177,7 @@ void ORVOConfigurator::configVoiceSamples1 (float& left, float& right, QNSample*
 
 void ORVOConfigurator::configInstSamples1 (float& left, float& right) const
 {
-    const float master = param (2, 1.0f);
+    const float master = param (2, 0.9f);
     left *= panLeft * master;
     right *= panRight * master;
 }
@@ -176,7 +196,7 @@ void ORVOConfigurator::configSoundMode (std::vector<std::vector<std::vector<floa
                                         QNFxModuleV1*, int)
 {
     // Without the rack's second-microphone processing both sound modes scale by microphone 1.
-    const float m1 = param (0, 1.0f);
+    const float m1 = param (0, 0.6f);
     for (auto& channel : layers[0])
         for (int f = 0; f < numFrames; ++f)
             channel[(size_t) f] *= m1;

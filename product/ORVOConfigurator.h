@@ -38,10 +38,22 @@ public:
     /** A parameter's value, or fallback while the table has no row for it. */
     float param (int index, float fallback) const;
 
+    /** How a group's per-voice gain is formed. */
+    enum class GainKind
+    {
+        unity, plus3dB, fretRelease, releaseSound, effect, effectPlus6dB, effectMainDb, mainDbPlus3dB, stroke
+    };
+    /** The gain kind of a group id. */
+    static GainKind gainKindOf (int group) noexcept;
+
     /** Release tails that sound at full length before older ones are cut. */
     static constexpr int maxReleasingVoices = 50;
 
     std::vector<QNVoice*> releasingVoices;
+    /** The database whose effect noises get the extra gain. */
+    const std::string mainDbName;
+    /** One-pole coefficient of the pick-attack settling, cached per engine rate (audio thread). */
+    mutable float settleRate = 0.0f, settleCoef = 0.0f;
     /** Folder of the attack-offset files (the sample folder), set by the loader. */
     juce::String sampleFolder;
     QNModControl* modControl = nullptr;
