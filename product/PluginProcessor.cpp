@@ -138,6 +138,10 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     const juce::ScopedNoDenormals noDenormals;
     const int numFrames = buffer.getNumSamples();
 
+    // While a load runs the wrapper skips the callback; a direct caller gets the same.
+    if (isSuspended())
+        return;
+
     // Another instance may be changing the process-wide pool: render silence meanwhile.
     if (srcWrapper == nullptr || ! QNSamplePool::tryBeginRead())
     {
