@@ -44,12 +44,13 @@ TEST_F (EngineTest, NotesSoundAtTheirPitchFromMemoryAndFromDisk)
     for (const auto& c : cases)
     {
         EngineRig rig (c.streaming, 2048);
+        const int underrunsBefore = QNDSHelper::underruns_.load();
         rig.inst.tuningA4 = c.tuning;
         rig.noteOn (c.key);
         const auto out = rig.render (44100);
         const double f = measureFrequency (out, 44100.0, 4000, 40000);
         EXPECT_NEAR (centsBetween (f, c.hz), 0.0, 0.5) << "key " << c.key << " streaming " << c.streaming;
-        EXPECT_EQ (QNDSHelper::underruns_.load(), 0);
+        EXPECT_EQ (QNDSHelper::underruns_.load(), underrunsBefore);
     }
 }
 
