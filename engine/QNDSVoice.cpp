@@ -4,6 +4,7 @@
 #include "QNInstrument.h"
 #include "QNPluginExtAPI.h"
 #include "QNSample.h"
+#include "QNSamplePool.h"
 
 #include <algorithm>
 #include <chrono>
@@ -61,6 +62,7 @@ bool QNDSVoice::prepare (QNSample* s, VoiceConfig& cfg, QNEnvelopeConfig& env, i
     fastHeadEnd = std::min<int64_t> ({ headEnd, (int64_t) s->headFrames, (int64_t) (s->data.size() / (size_t) channels) });
     tail[0] = tail[1] = 0.0f;
     lastUnderrunSegment = -2;
+    givenUpSegment = -2;
     ++gen;
     publish (s, std::max<int64_t> (curSegment, 0) + 1);
     return true;
@@ -102,16 +104,20 @@ bool QNDSVoice::segmentReady (int64_t segment)
     if (filledTag[half].load (std::memory_order_acquire) == wanted)
         return true;
 
-    if (instrument->pluginApi != nullptr && instrument->pluginApi->isHostNonRealtime())
+    if (segment != givenUpSegment && instrument->pluginApi != nullptr && instrument->pluginApi->isHostNonRealtime())
     {
-        // Offline: wait for the disk thread, but never for ever.
+        // Offline: wait for the disk thread, but never for ever, and not while a
+        // load elsewhere holds the disk thread or waits for this callback to end.
         for (int waited = 0; waited < QNDSHelper::offlineWaitLimitMs * 10; ++waited)
         {
+            if (QNDSHelper::isSuspended() || QNSamplePool::isWriterWaiting())
+                break;
             QNDSHelper::wake();
             std::this_thread::sleep_for (std::chrono::microseconds (100));
             if (filledTag[half].load (std::memory_order_acquire) == wanted)
                 return true;
         }
+        givenUpSegment = segment;
     }
     if (segment == curSegment && lastUnderrunSegment != segment)
     {

@@ -81,6 +81,7 @@ private:
     int channels = 1;
     float tail[2] { 0.0f, 0.0f };
     int64_t lastUnderrunSegment = -2;
+    int64_t givenUpSegment = -2;
 
     // Disk side.
     uint32_t diskGen = 0;

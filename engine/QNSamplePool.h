@@ -154,6 +154,8 @@ public:
         changes the pool, and the reader then skips its work. A true result
         must be matched by endRead. Lock-free. */
     static bool tryBeginRead() noexcept;
+    /** A load or an unload waits for the readers to leave. */
+    static bool isWriterWaiting() noexcept { return writers_.load() > 0; }
     /** Ends a read begun by tryBeginRead. */
     static void endRead() noexcept;
     /** Keeps readers out for its lifetime; waits for the readers inside to leave. */

@@ -68,6 +68,8 @@ TEST (EngineLoad, DatabasesSwitchWhileSeveralInstancesPlay)
         b->waitForLoad();
         EXPECT_EQ (a->getLoadStatus(), "Success");
         EXPECT_EQ (b->getLoadStatus(), "Success");
+        // a renders like an offline host (voices wait for the disk), b like a device.
+        a->setNonRealtime (true);
         a->prepareToPlay (48000.0, 256);
         b->prepareToPlay (96000.0, 256);
 
