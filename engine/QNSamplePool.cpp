@@ -1,10 +1,16 @@
 #include "QNSamplePool.h"
 
+#include "QNConfigurator.h"
+#include "QNDSHelper.h"
+#include "QNInstrument.h"
+
 #include "params/QNAppInfo.h"
 #include "params/QNProperty.h"
 #include "QNUtility.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <iostream>
 #include <sys/resource.h>
@@ -97,26 +103,50 @@ void truncateTo (Vector& v, size_t n)
 } // namespace
 
 //==============================================================================
+std::atomic<int> QNSamplePool::readers_ { 0 };
+std::atomic<int> QNSamplePool::writers_ { 0 };
+
+bool QNSamplePool::tryBeginRead() noexcept
+{
+    readers_.fetch_add (1);
+    if (writers_.load() == 0)
+        return true;
+    readers_.fetch_sub (1);
+    return false;
+}
+
+void QNSamplePool::endRead() noexcept
+{
+    readers_.fetch_sub (1);
+}
+
+QNSamplePool::ScopedWrite::ScopedWrite()
+{
+    writers_.fetch_add (1);
+    while (readers_.load() > 0)
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+}
+
+QNSamplePool::ScopedWrite::~ScopedWrite()
+{
+    writers_.fetch_sub (1);
+}
+
 QNSamplePool* QNSamplePool::getInstance()
 {
     const juce::ScopedLock sl (getInstanceCS_);
     static QNSamplePool pool;
-    static bool started = false;
-    if (! started)
-    {
-        started = true;
-        // HOOK (disk streaming): the disk-streaming thread is started here on the
-        // first call of the process: clear its exit flag, create its wake-up
-        // semaphore and start it. Built with the voices; see QNDSHelper.
-    }
+    // The disk-streaming thread runs while the pool is in use; the last processor
+    // stops and joins it, and a later one starts it again here.
+    QNDSHelper::start();
     raiseOpenFileLimit();
     return &pool;
 }
 
 QNSamplePool::~QNSamplePool()
 {
-    // HOOK (disk streaming): set the disk-streaming thread's exit flag and signal
-    // its semaphore here, without waiting for it.
+    // The disk-streaming thread reads the samples: it ends before they go.
+    QNDSHelper::stop();
     dbInfos.clear();
     groups.clear();
     files.clear();
@@ -167,9 +197,21 @@ int QNSamplePool::addDB (const juce::String& configPath, const std::string& dbNa
 }
 
 int QNSamplePool::addDB (const juce::String& configPath, const std::string& dbName, int headFrames,
+                         QNInstrument& instrument)
+{
+    LoadContext context;
+    context.streaming = instrument.useDiskStreaming;
+    context.instDir = juce::File (configPath).getParentDirectory().getFullPathName();
+    if (auto* configurator = instrument.configurator)
+        context.samplesLoaded = [configurator] (const std::string& name) { configurator->loadSampleHelper1 (name); };
+    return addDB (configPath, dbName, headFrames, context);
+}
+
+int QNSamplePool::addDB (const juce::String& configPath, const std::string& dbName, int headFrames,
                          const LoadContext& context)
 {
     const juce::ScopedLock sl (loadRemoveSampleCS_);
+    const ScopedWrite noReaders;
 
     bool known = false;
     for (auto& info : dbInfos)
@@ -478,6 +520,7 @@ void QNSamplePool::preload (QNSample& sample, int headFrames)
 void QNSamplePool::removeDB (const std::string& dbName)
 {
     const juce::ScopedLock sl (loadRemoveSampleCS_);
+    const ScopedWrite noReaders;
 
     for (auto& info : dbInfos)
         if (info.name == dbName)

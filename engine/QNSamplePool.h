@@ -12,6 +12,7 @@
 #include <vector>
 
 class QNAppInfo;
+class QNInstrument;
 
 /** The process-wide store of every loaded sample database.
 
@@ -90,6 +91,10 @@ public:
         Returns a LoadResult code; on any failure the pool is left as it was. */
     int addDB (const juce::String& configPath, const std::string& dbName, int headFrames,
                const LoadContext& context);
+    /** addDB for an instrument: streams when the instrument does, reads the packed
+        files beside the configuration file and runs the configurator's
+        loadSampleHelper1 once the samples are in. */
+    int addDB (const juce::String& configPath, const std::string& dbName, int headFrames, QNInstrument& instrument);
     /** addDB for a streaming instrument without a load hook. */
     int addDB (const juce::String& configPath, const std::string& dbName, int headFrames);
 
@@ -144,6 +149,23 @@ public:
     /** Adds (or with a negative count removes) bytes of preloaded data. */
     static void addMemoryUsage (int64_t bytes) noexcept { memoryBytes_ += bytes; }
 
+    /** Readers of the pool that must not wait (audio callbacks, the disk thread)
+        call this before touching pool data; false while a load or an unload
+        changes the pool, and the reader then skips its work. A true result
+        must be matched by endRead. Lock-free. */
+    static bool tryBeginRead() noexcept;
+    /** A load or an unload waits for the readers to leave. */
+    static bool isWriterWaiting() noexcept { return writers_.load() > 0; }
+    /** Ends a read begun by tryBeginRead. */
+    static void endRead() noexcept;
+    /** Keeps readers out for its lifetime; waits for the readers inside to leave. */
+    struct ScopedWrite
+    {
+        ScopedWrite();
+        ~ScopedWrite();
+        JUCE_DECLARE_NON_COPYABLE (ScopedWrite)
+    };
+
     /** When set, streamed samples get no head while the database loads. */
     static std::atomic<bool> purgeAtStart_;
 
@@ -178,6 +200,8 @@ private:
     static void raiseOpenFileLimit();
 
     static std::atomic<int64_t> memoryBytes_;
+    static std::atomic<int> readers_;
+    static std::atomic<int> writers_;
     static std::atomic<QNAppInfo*> appInfo_;
 
     JUCE_DECLARE_NON_COPYABLE (QNSamplePool)

@@ -535,7 +535,11 @@ juce::String ORVODatabaseGenerator::generateSines (const juce::File& folder, con
     const std::string pack = dbName + "_1.pack";
     if (! writer.addPackedFile (pack))
         return "cannot create " + juce::String (pack);
+    // The sustain family of every string (82 on the lowest .. 77 on the highest)
+    // plays the same sines, so a note sounds whichever string the control picks.
     writer.addGroup ({ 82, "Sine", 0.001, 0.02, 0.0, 0.1 });
+    for (int g = 81; g >= 77; --g)
+        writer.addGroup ({ g, "Sine" + std::to_string (82 - g), 0.001, 0.02, 0.0, 0.1 });
 
     int id = 1;
     std::vector<float> audio ((size_t) (seconds * rate));
@@ -547,16 +551,19 @@ juce::String ORVODatabaseGenerator::generateSines (const juce::File& folder, con
         const auto offset = writer.appendAudio (pack, audio.data(), (int64_t) audio.size(), 1, 3);
         if (offset < 0)
             return "cannot write " + juce::String (pack);
-        writer.addCycle ({ id, 82, note, note, 1, 127, 0 });
-        QNDBWriter::Sample s;
-        s.sampleID = id;
-        s.groupName = "Sine";
-        s.rootNote = s.noteRangeLeft = s.noteRangeRight = note;
-        s.cycleGroupID = id;
-        s.compactFileName = pack;
-        s.offset = offset;
-        writer.addSample (s);
-        ++id;
+        for (int g = 82; g >= 77; --g)
+        {
+            writer.addCycle ({ id, g, note, note, 1, 127, 0 });
+            QNDBWriter::Sample s;
+            s.sampleID = id;
+            s.groupName = g == 82 ? std::string ("Sine") : "Sine" + std::to_string (82 - g);
+            s.rootNote = s.noteRangeLeft = s.noteRangeRight = note;
+            s.cycleGroupID = id;
+            s.compactFileName = pack;
+            s.offset = offset;
+            writer.addSample (s);
+            ++id;
+        }
     }
     return writer.finish() ? juce::String() : "cannot write the configuration of " + juce::String (dbName);
 }

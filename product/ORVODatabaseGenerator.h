@@ -58,8 +58,9 @@ public:
         Returns an empty string on success, else what went wrong. */
     static juce::String generate (const juce::File& folder, const Options& options);
 
-    /** Writes a database of pure sines (group 82 "Sine", one cycle group per root
-        note, one take each) named dbName into folder. */
+    /** Writes a database of pure sines named dbName into folder: the sustain
+        groups of the six strings (82 "Sine", 81 "Sine1" .. 77 "Sine5") each with
+        one cycle group per root note and one take, all playing the same sine. */
     static juce::String generateSines (const juce::File& folder, const std::string& dbName,
                                        const std::vector<int>& notes, double seconds);
 

@@ -1,9 +1,11 @@
 #include "PluginProcessor.h"
 
 #include "LocalAppInfo.h"
+#include "QNDSHelper.h"
 #include "QNLocalisedStrings.h"
 #include "QNParam.h"
 #include "QNProperty.h"
+#include "QNSamplePool.h"
 #include "QNSharedTables.h"
 #include "QNStateChunk.h"
 #include "QNUtility.h"
@@ -15,6 +17,12 @@ namespace
 const char* const appVersion = "3.5.0";
 
 juce::String appCode() { return juce::String (LocalAppInfo::getInstance()->getAppName()); }
+
+/** Settings text that is a marker of the settings store rather than a value. */
+bool isMarkerText (const juce::String& text)
+{
+    return text.contains ("NotFound");
+}
 } // namespace
 
 juce::String OrvoAudioProcessor::loadingThreadName()
@@ -30,7 +38,8 @@ int OrvoAudioProcessor::readStartUpSettings()
     // The installer writes "BufSize"; a missing or unusable value means the default.
     const int stored = QNProperty::readInt ("info", appCode(), "BufSize", 0);
 
-    QNProperty::setKey ("info", appCode(), "Version", appVersion);
+    QNSamplePool::setAppInfo (info);
+    QNSamplePool::getInstance();
     return stored > 0 ? stored : defaultBufSize;
 }
 
@@ -40,8 +49,21 @@ OrvoAudioProcessor::OrvoAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       juce::Thread (loadingThreadName()),
       bufSize (readStartUpSettings()),
-      parameterList (this, nullptr, nullptr)
+      instrument (std::make_unique<QNInstrument> (LocalAppInfo::getInstance()->getInstNumChnls(), bufSize)),
+      parameterList (this, instrument.get(), nullptr),
+      modControl (instrument.get(), &parameterList),
+      configurator (instrument.get(), &parameterList, &modControl),
+      engineHandlers (*instrument, configurator, modControl, *this, &parameterList),
+      controlModule (&engineHandlers)
 {
+    {
+        // The settings key "Version" is written under the instrument's creation lock.
+        static std::recursive_mutex instrumentCreateFinishCS;
+        const std::lock_guard<std::recursive_mutex> g (instrumentCreateFinishCS);
+        QNProperty::setKey ("info", appCode(), "Version", appVersion);
+        instrument->sampleVersion = QNProperty::readInt ("inst", appCode(), "SampleVersion", 0);
+    }
+
     // The product's own defaults of two gains, before any default is applied.
     parameterList.params[10]->defaultValue = 0.6f;
     parameterList.params[12]->defaultValue = 0.5f;
@@ -57,7 +79,19 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     initialiseSharedTables();
     QNUtility::fillPowerOf2Table();
 
+    midiOutEnabled = QNProperty::readString ("info", appCode(), "midiOut", "false") == "true";
+    instrument->pluginApi = this;
+    instrument->controlModule = &controlModule;
+    instrument->configurator = &configurator;
+    instrument->modControl = &modControl;
+    configurator.handlers = &engineHandlers;
+    if (instrument->velocityThresholds.empty())
+        instrument->velocityThresholds = { 95, 63, 31 };
+
     parameterList.initParams (*this);
+
+    changeDB (LocalAppInfo::getInstance()->getDefaultDBName(), false);
+    QNDSHelper::registerInstrument (instrument.get());
 
     ++QNUtility::instanceCount;
 
@@ -70,11 +104,16 @@ OrvoAudioProcessor::~OrvoAudioProcessor()
     std::cout << "processor dest" << std::endl;
 
     // A load in progress runs to its end before anything is torn down.
-    signalThreadShouldExit();
-    while (isThreadRunning())
-        juce::Thread::sleep (2);
+    waitForLoad();
 
-    --QNUtility::instanceCount;
+    QNDSHelper::unregisterInstrument (instrument.get());
+    instrument->audioModule.stopAllVoices();
+    QNDSHelper::drainInstrument (*instrument);
+
+    // The last processor stops and joins the disk-streaming thread, so that
+    // nothing of ours runs once the host unloads the library.
+    if (--QNUtility::instanceCount <= 0 && QNDSHelper::getNumInstruments() == 0)
+        QNDSHelper::stop();
 }
 
 //==============================================================================
@@ -84,8 +123,20 @@ void OrvoAudioProcessor::prepareToPlay (double sampleRate, int)
     // thread and run the changes that are still waiting.
     QNGParameterList::ScopedAudioCallback asAudioThread (parameterList);
 
+    // The loading thread may be rebuilding the voices, which read the engine rate.
+    const juce::ScopedLock sl (engineLock);
+    const int hostRate = (int) sampleRate;
+    auto wrapper = std::make_unique<SRCWrapper> (*instrument, hostRate);
+    const int engineRate = wrapper->src->engineRate;
+    instrument->setSamplerate ((float) engineRate);
+    instrument->eventOffsetScale = wrapper->isConverting ? (float) engineRate / (float) wrapper->src->hostRate : 1.0f;
+    srcWrapper = std::move (wrapper);
+
+    controlModule.engineRate = engineRate;
+    controlModule.msPerFrame = 1000.0f / (float) engineRate;
+
     keyboardState.reset();
-    parameterList.setEngineSampleRate (sampleRate);
+    parameterList.setEngineSampleRate (engineRate);
     parameterList.initParamsThatNeedSR();
     parameterList.prepared = 1;
 }
@@ -94,24 +145,236 @@ void OrvoAudioProcessor::releaseResources() {}
 
 void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const juce::ScopedNoDenormals noDenormals;
     QNGParameterList::ScopedAudioCallback audioCallback (parameterList);
+    const int numFrames = buffer.getNumSamples();
+
+    // While a load runs the wrapper skips the callback; a direct caller gets the same.
+    if (isSuspended())
+        return;
+
+    // Another instance may be changing the process-wide pool: render silence meanwhile.
+    if (srcWrapper == nullptr || ! QNSamplePool::tryBeginRead())
+    {
+        buffer.clear();
+        midi.clear();
+        return;
+    }
+
+    // Host position: 120 BPM, 4/4 and stopped when the host tells nothing.
+    bool playing = false;
+    double ppq = 0.0;
+    if (auto* head = getPlayHead())
+    {
+        if (auto position = head->getPosition())
+        {
+            const double bpm = position->getBpm().orFallback (120.0);
+            const auto sig = position->getTimeSignature().orFallback (juce::AudioPlayHead::TimeSignature {});
+            updateBpm (bpm, sig.denominator);
+            playing = position->getIsPlaying() || position->getIsRecording();
+            ppq = position->getPpqPosition().orFallback (0.0);
+        }
+    }
+    if (playing)
+    {
+        parameterList.ppqPosition = ppq;
+        parameterList.hostPlaying = true;
+        instrument->setPpqStart (ppq);
+    }
+    else if (parameterList.hostPlaying)
+    {
+        parameterList.hostPlaying = false;
+        parameterList.ppqPosition = 0.0;
+        controlModule.reset();
+        instrument->reset();
+    }
+
+    keyboardState.processNextMidiBuffer (midi, 0, numFrames, true);
 
     // Controller assignments: pitch bend, controllers, pressure and velocities
     // reach the rows that the controller map names.
     for (const auto event : midi)
         parameterList.handleControllerMessage (event.getMessage());
 
-    buffer.clear();
+    auto& events = instrument->events;
+    events.clear();
+    for (const auto metadata : midi)
+    {
+        const int size = metadata.numBytes;
+        if ((size != 2 && size != 3) || events.size() == events.capacity())
+            continue;
+        events.push_back (QNMidiEvent::fromHostBytes (metadata.data, size, metadata.samplePosition));
+    }
+
+    const int channels = buffer.getNumChannels();
+    if (channels == 1 || channels == 2)
+    {
+        if (srcWrapper->isConverting)
+            for (auto& e : events)
+                e.frameOffset = (int) ((float) e.frameOffset * instrument->eventOffsetScale);
+        srcWrapper->process (buffer, numFrames);
+    }
+    else
+        buffer.clear();
+    events.clear();
+
+    midi.clear();
+    if (! instrument->midiOut.isEmpty())
+    {
+        if (midiOutEnabled.load (std::memory_order_relaxed))
+            midi.addEvents (instrument->midiOut, 0, numFrames, 0);
+        instrument->midiOut.clear();
+    }
+
+    QNSamplePool::endRead();
 }
 
 void OrvoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     QNGParameterList::ScopedAudioCallback audioCallback (parameterList);
-    buffer.clear();
+    const int n = srcWrapper != nullptr ? srcWrapper->engineFramesFor (buffer.getNumSamples()) : buffer.getNumSamples();
+    controlModule.advanceFrameClock (n);
+    controlModule.checkAndUpdateRiff();
+    controlModule.checkAndUpdatePattern();
 }
 
-void OrvoAudioProcessor::run() {}
+//==============================================================================
+void OrvoAudioProcessor::postWaitCursor (bool show)
+{
+    // The cursor belongs to the message thread.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+    juce::MessageManager::callAsync ([show]
+    {
+        if (show)
+            juce::MouseCursor::showWaitCursor();
+        else
+            juce::MouseCursor::hideWaitCursor();
+    });
+}
+
+void OrvoAudioProcessor::setLoadStatus (const juce::String& text)
+{
+    const juce::ScopedLock sl (statusLock);
+    loadStatus = text;
+}
+
+juce::String OrvoAudioProcessor::getLoadStatus() const
+{
+    const juce::ScopedLock sl (statusLock);
+    return loadStatus;
+}
+
+void OrvoAudioProcessor::waitForLoad()
+{
+    while (isThreadRunning())
+        waitForThreadToExit (50);
+}
+
+void OrvoAudioProcessor::stopVoicesForLoad()
+{
+    // No callback runs once the flag is set under the callback lock.
+    suspendProcessing (true);
+    instrument->audioModule.stopAllVoices();
+    // The disk thread closes the files of the stopped voices before any database goes.
+    QNDSHelper::drainInstrument (*instrument);
+}
+
+void OrvoAudioProcessor::changeDB (const std::string& dbName, bool removePrevious, bool, bool)
+{
+    waitForLoad();
+
+    auto* info = LocalAppInfo::getInstance();
+    const juce::File current (tuneFilePath);
+    if (! (tuneFilePath.isNotEmpty() && current.existsAsFile()
+           && current.getFileExtension().fromFirstOccurrenceOf (".", false, false) == juce::String (dbName)))
+        tuneFilePath = info->getTunePath() + "/Tune_Default." + juce::String (dbName);
+
+    auto* pool = QNSamplePool::getInstance();
+    pool->loadTuning (tuneFilePath);
+
+    if (dbName == instrument->dbName && QNSamplePool::getMemoryUsage() > 50.0f)
+        return;
+
+    stopVoicesForLoad();
+    if (removePrevious)
+        pool->removeDB (instrument->dbName);
+    instrument->dbName = dbName;
+    startThread (juce::Thread::Priority::low);
+}
+
+void OrvoAudioProcessor::unloadInst()
+{
+    waitForLoad();
+    auto* pool = QNSamplePool::getInstance();
+    const bool wasSuspended = isSuspended();
+    stopVoicesForLoad();
+    pool->removeDB (instrument->dbName);
+    if (QNProperty::readInt ("info", appCode(), "HasCmInst", 0) != 0)
+        pool->removeDB (LocalAppInfo::getInstance()->getCommonDBName());
+    if (! wasSuspended)
+        suspendProcessing (false);
+}
+
+void OrvoAudioProcessor::run()
+{
+    postWaitCursor (true);
+    suspendProcessing (true);
+    QNDSHelper::beginSuspend();
+
+    juce::String status;
+    auto* info = LocalAppInfo::getInstance();
+    auto* pool = QNSamplePool::getInstance();
+
+    const auto folderValue = QNProperty::readKey ("inst", appCode(), "InstDir").toString();
+    const bool folderUsable = folderValue.isNotEmpty() && ! isMarkerText (folderValue);
+    if (! folderUsable)
+    {
+        std::cout << "Get Inst Dir Error\n";
+        status << "InstDir Read Error; ";
+    }
+    const int hasCommon = QNProperty::readInt ("info", appCode(), "HasCmInst", 0);
+    configurator.sampleFolder = folderUsable ? folderValue : juce::String();
+
+    auto load = [&] (const std::string& name)
+    {
+        // A marker text is never taken as a folder: the configuration counts as missing.
+        if (! folderUsable || threadShouldExit())
+            return (int) QNSamplePool::loadNoConfigFile;
+        return pool->addDB (folderValue + "/" + juce::String (name) + "_DBConfig.cf", name, bufSize, *instrument);
+    };
+
+    int total = 0;
+    if (hasCommon != 0)
+    {
+        total = load (info->getCommonDBName());
+        status << juce::String (total) << "; ";
+    }
+    total += load (instrument->dbName);
+    status << juce::String (total) << "; ";
+
+    if (total == 0)
+    {
+        status = "Success";
+        {
+            const juce::ScopedLock sl (engineLock);
+            instrument->audioModule.reInitVoices();
+        }
+
+        const juce::File tuneFolder (info->getTunePath());
+        const auto commonExtension = "." + juce::String (info->getCommonDBName());
+        for (const auto& entry : juce::RangedDirectoryIterator (tuneFolder, false, "Tune*", juce::File::findFiles))
+            if (entry.getFile().getFileExtension() == commonExtension)
+                pool->loadTuning (entry.getFile().getFullPathName());
+        pool->loadTuning (tuneFilePath);
+    }
+    setLoadStatus (status);
+
+    QNDSHelper::endSuspend();
+    suspendProcessing (false);
+    postWaitCursor (false);
+    sendChangeMessage();
+}
 
 //==============================================================================
 const juce::String OrvoAudioProcessor::getProgramName (int) { return "Default"; }
@@ -136,8 +399,7 @@ void OrvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     auto document = QNStateChunk::unwrap (data, sizeInBytes);
 
     // A database load started earlier finishes before the new state applies.
-    while (isThreadRunning())
-        juce::Thread::sleep (2);
+    waitForLoad();
 
     if (document != nullptr)
         parameterList.loadState (*document);
@@ -166,9 +428,33 @@ void OrvoAudioProcessor::setParameterFromAudio (int index, float value)
         parameterList.triggerControlUpdates (index, nullptr);
 }
 
-bool OrvoAudioProcessor::setInstDir (const juce::String&)
+bool OrvoAudioProcessor::setInstDir (const juce::String& path)
 {
-    return false;
+    auto showMessage = [] (const juce::String& text)
+    {
+        std::cout << text << std::endl;
+        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+            juce::MessageManager::callAsync ([text]
+            {
+                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "Norvik", text);
+            });
+    };
+    if (QNUtility::instanceCount.load() != 1 || QNDSHelper::getNumInstruments() != 1)
+    {
+        showMessage ("It seems there are more than 1 instance of " + appCode()
+                     + " running. Instrument path setting requires only 1 instance running.");
+        return false;
+    }
+    const auto current = QNProperty::readKey ("inst", appCode(), "InstDir").toString();
+    if (path == current)
+    {
+        showMessage ("This is the same path as existed.");
+        return false;
+    }
+    QNProperty::setKey ("inst", appCode(), "InstDir", path);
+    unloadInst();
+    changeDB (instrument->dbName, false);
+    return true;
 }
 
 void OrvoAudioProcessor::saveStateToFile (const juce::String& path)

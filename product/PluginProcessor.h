@@ -3,6 +3,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "LocalParameters.h"
+#include "ORVOConfigurator.h"
+#include "QNGBasicCtrlModule.h"
+#include "QNGEngineParameterHandlers.h"
+#include "QNInstrument.h"
+#include "QNModControl.h"
+#include "SRCWrapper.h"
 #include "QNMidiKeyboardState.h"
 #include "QNPluginExtAPI.h"
 
@@ -61,8 +67,29 @@ public:
     void updateBpm (double bpm, int timeSigDenominator) override;
 
     //==============================================================================
-    /** The sample-loading thread. */
+    /** The sample-loading thread: loads the common and the instrument database. */
     void run() override;
+
+    /** Switches to a database: waits for a running load, applies the tuning file
+        and, when a reload is needed, stops the voices and starts the loading
+        thread. Returns at once (the load runs on the loading thread). */
+    void changeDB (const std::string& dbName, bool removePrevious, bool = false, bool = false);
+    /** Releases the instance's databases from the pool (voices stopped first). */
+    void unloadInst();
+    /** Waits until no database load runs. */
+    void waitForLoad();
+    /** The outcome text of the last load ("Success", or the codes). */
+    juce::String getLoadStatus() const;
+    /** The instrument. */
+    QNInstrument& getInstrument() noexcept { return *instrument; }
+    /** The handlers of the engine rows; the parameter dispatch calls handle (index, value) after its store. */
+    QNGEngineParameterHandlers& getEngineHandlers() noexcept { return engineHandlers; }
+    /** The output converter of the current host rate (null before prepareToPlay). */
+    SRCWrapper* getSRCWrapper() noexcept { return srcWrapper.get(); }
+    /** The engine's MIDI output goes to the host (settings key "midiOut"). */
+    std::atomic<bool> midiOutEnabled { false };
+    /** Path of the instance's current sample tuning file. */
+    juce::String tuneFilePath;
 
     /** Frames preloaded of every streamed sample: the setting "BufSize", or
         16384 when it is missing or not positive. */
@@ -74,7 +101,7 @@ public:
     /** Frames preloaded when the setting "BufSize" is missing or not positive. */
     static constexpr int defaultBufSize = 16384;
 
-    /** Outcome text of the last database load. */
+    /** Outcome text of the last database load (written under statusLock). */
     juce::String loadStatus;
 
 private:
@@ -82,9 +109,23 @@ private:
     static int readStartUpSettings();
     bool hasActiveEditor();
 
+    void stopVoicesForLoad();
+    void setLoadStatus (const juce::String& text);
+    static void postWaitCursor (bool show);
+
     QNMidiKeyboardState keyboardState;
     int bufSize = defaultBufSize;
+    std::unique_ptr<QNInstrument> instrument;
     QNGParameterList parameterList;
+    QNModControl modControl;
+    ORVOConfigurator configurator;
+    QNGEngineParameterHandlers engineHandlers;
+    QNGBasicCtrlModule controlModule;
+    std::unique_ptr<SRCWrapper> srcWrapper;
+    juce::CriticalSection statusLock;
+    /** Held while the engine rate changes or the voices are rebuilt. */
+    juce::CriticalSection engineLock;
+    std::atomic<bool> lostPoolBlock { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoAudioProcessor)
 };

@@ -547,6 +547,8 @@ TEST_F (ParameterTable, ControllerMapDrivesItsRows)
     OrvoAudioProcessor processor;
     auto& list = processor.getParameterList();
     processor.prepareToPlay (48000.0, 64);
+    // The callback does nothing while the start-up database load holds it.
+    processor.waitForLoad();
 
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;
@@ -571,6 +573,9 @@ TEST_F (ParameterTable, ControllerMapDrivesItsRows)
     EXPECT_EQ (list.controllerMap[(size_t) (QNParameterList::rowFirstController + 20)].load(), 5);
     EXPECT_EQ (list.learnIndex.load(), -1);
     EXPECT_FLOAT_EQ (list.getParameter (5), 1.0f);
+    // The callback hands its MIDI output back in the same buffer: a new block brings new MIDI.
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 127), 0);
     processor.processBlock (buffer, midi);
     EXPECT_FLOAT_EQ (list.getParameter (5), 3.0f);
 }

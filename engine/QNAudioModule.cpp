@@ -1,0 +1,229 @@
+#include "QNAudioModule.h"
+
+#include "QNConfigurator.h"
+#include "QNCtrlMsg.h"
+#include "QNDSHelper.h"
+#include "QNDSVoice.h"
+#include "QNInstrument.h"
+#include "QNMemoryVoice.h"
+#include "QNSample.h"
+#include "QNSamplePool.h"
+
+#include <cmath>
+
+QNAudioModule::QNAudioModule (QNInstrument* inst) : instrument (inst), samplePool (QNSamplePool::getInstance()) {}
+
+QNAudioModule::~QNAudioModule()
+{
+    stopAllVoices();
+    deleteVoices();
+}
+
+void QNAudioModule::deleteVoices()
+{
+    // The disk thread may be serving these voices: delete them under its lock.
+    const std::lock_guard<std::recursive_mutex> g (QNDSHelper::getLock());
+    for (auto& v : voices)
+        v.reset();
+    voiceCount = 0;
+}
+
+void QNAudioModule::initVoices (bool useDiskStreaming)
+{
+    deleteVoices();
+    voiceCount = juce::jlimit (0, maxVoices, instrument->polyphony);
+    {
+        const std::lock_guard<std::recursive_mutex> g (QNDSHelper::getLock());
+        for (int i = 0; i < voiceCount; ++i)
+        {
+            if (useDiskStreaming)
+                voices[(size_t) i] = std::make_unique<QNDSVoice> (instrument, this);
+            else
+                voices[(size_t) i] = std::make_unique<QNMemoryVoice> (instrument, this);
+        }
+    }
+    activeVoices.clear();
+    activeVoices.reserve ((size_t) voiceCount);
+}
+
+void QNAudioModule::stopAllVoices()
+{
+    for (int i = 0; i < voiceCount; ++i)
+    {
+        auto& v = *voices[(size_t) i];
+        if (v.active)
+        {
+            v.pendingRestart = false;
+            v.reset();
+        }
+    }
+    activeVoices.clear();
+}
+
+void QNAudioModule::reInitVoices()
+{
+    stopAllVoices();
+    QNDSHelper::drainInstrument (*instrument);
+    deleteVoices();
+    if (instrument->configurator != nullptr)
+        instrument->configurator->configuratorInitOrReset();
+    initVoices (instrument->useDiskStreaming);
+}
+
+void QNAudioModule::serviceStreams()
+{
+    for (int i = 0; i < voiceCount; ++i)
+        if (auto* ds = dynamic_cast<QNDSVoice*> (voices[(size_t) i].get()))
+            ds->serviceStream();
+}
+
+void QNAudioModule::onVoiceReset (QNVoice* voice)
+{
+    if (instrument->configurator != nullptr)
+        instrument->configurator->onVoiceReset (voice);
+}
+
+void QNAudioModule::releaseVoice (QNVoice* voice)
+{
+    voice->startRelease();
+    if (instrument->configurator != nullptr)
+        instrument->configurator->onVoiceStartRelease (voice);
+}
+
+void QNAudioModule::chokeVoice (QNVoice* voice)
+{
+    if (! voice->active || ! voice->config.chokable)
+        return;
+    voice->envelope.releaseCoef = std::max (voice->envelope.releaseCoef, voice->envelope.fastReleaseCoef);
+    if (! voice->releasing)
+        releaseVoice (voice);
+    voice->choked = true;
+}
+
+bool QNAudioModule::matches (const QNVoice& v, const QNCtrlExt& e, int kind, int k) const noexcept
+{
+    return v.active && v.sample != nullptr && v.sample->info.groupID == e.group && v.config.note == e.note
+        && v.config.capoOffset == e.capoOffset && v.layerKind == kind && v.complementIndex == k;
+}
+
+void QNAudioModule::configVoices (QNCtrlMsg& msg)
+{
+    const bool doubling = instrument->doubling.load (std::memory_order_relaxed);
+    const int kd = instrument->configurator != nullptr ? instrument->configurator->getDoublingComplementIndex() : 0;
+    const int k0 = doubling ? kd : 0;
+    const int passes = doubling ? 2 : 1;
+
+    switch (msg.type)
+    {
+        case QNCtrlMsg::noteOn:
+        {
+            auto* s = noteOnHelper (msg.ext, 0, k0, nullptr);
+            if (s != nullptr && doubling)
+                noteOnHelper (msg.ext, 1, kd, s);
+            break;
+        }
+        case QNCtrlMsg::noteOff:
+            for (int pass = 0; pass < passes; ++pass)
+            {
+                const int kind = pass, k = pass == 0 ? k0 : kd;
+                for (auto* v : activeVoices)
+                    if (! v->releasing && matches (*v, msg.ext, kind, k))
+                    {
+                        releaseVoice (v);
+                        break;
+                    }
+            }
+            break;
+        case QNCtrlMsg::fastNoteOff:
+            for (int pass = 0; pass < passes; ++pass)
+            {
+                const int kind = pass, k = pass == 0 ? k0 : kd;
+                bool sounding = false;
+                for (auto* v : activeVoices)
+                    sounding = sounding || matches (*v, msg.ext, kind, k);
+                if (! sounding)
+                    continue;
+                // The voices of the note's string and articulation (no temporary list).
+                for (auto* v : activeVoices)
+                    if (v->active && v->sample != nullptr && v->sample->info.groupID == msg.ext.group
+                        && v->layerKind == kind && v->complementIndex == k)
+                        chokeVoice (v);
+            }
+            break;
+        case QNCtrlMsg::releaseAll:
+            for (auto* v : activeVoices)
+                if (v->active && ! v->releasing)
+                    releaseVoice (v);
+            break;
+        case QNCtrlMsg::fastReleaseAll:
+            for (auto* v : activeVoices)
+                chokeVoice (v);
+            break;
+        default:
+            break;
+    }
+}
+
+QNSample* QNAudioModule::noteOnHelper (QNCtrlExt& note, int layerKind, int k, QNSample* mainSample)
+{
+    QNGroup* group = nullptr;
+    auto* s = samplePool->findSample (instrument->dbName, note.group, note.note, note.velocity,
+                                      instrument->velocityThresholds, group, instrument->cycleMode.load(),
+                                      cycleCounter, layerKind == 1, mainSample, -1);
+    if (s == nullptr || group == nullptr || voiceCount == 0)
+        return nullptr;
+
+    QNVoice* voice = nullptr;
+    bool steal = false;
+    if ((int) activeVoices.size() < std::min (instrument->polyphony, voiceCount))
+    {
+        for (int i = 0; i < voiceCount && voice == nullptr; ++i)
+            if (! voices[(size_t) i]->active)
+                voice = voices[(size_t) i].get();
+    }
+    if (voice == nullptr)
+    {
+        for (auto* v : activeVoices)
+            if (voice == nullptr || v->stealStamp < voice->stealStamp)
+                voice = v;
+        steal = voice != nullptr;
+    }
+    if (voice == nullptr)
+        return nullptr;
+
+    QNVoice::VoiceConfig config;
+    config.note = note.note;
+    config.velocity = (float) note.velocity;
+    config.capoOffset = note.capoOffset;
+    config.startOffset = 0.0;
+    config.followsBend = note.followsBend;
+    config.followsMod = note.followsMod;
+    config.chokable = note.chokable;
+    config.pickAttackRatio = 1.0f;
+    QNEnvelopeConfig envelope = group->envelope;
+
+    if (instrument->configurator != nullptr)
+        instrument->configurator->configVoicePreparation (config, s, envelope, note, voice, k);
+
+    if (steal)
+    {
+        voice->pendingRestart = true;
+        voice->stealStamp = QNVoice::nextStamp();
+        const float c = (float) (1.0 - std::exp (-1.0 / ((double) instrument->sampleRate * 0.001)));
+        voice->envelope.releaseCoef = c;
+        voice->envelope.fastReleaseCoef = c;
+        chokeVoice (voice);
+        voice->pendingSample = s;
+        voice->pendingConfig = config;
+        voice->pendingEnvelope = envelope;
+        voice->pendingLayerKind = layerKind;
+        voice->pendingComplementIndex = k;
+    }
+    else if (voice->prepare (s, config, envelope, layerKind, k))
+        activeVoices.push_back (voice);
+
+    const int g = s->info.groupID;
+    if (k == 0 && ((g >= 7 && g <= 12) || (g >= 19 && g <= 24) || (g >= 77 && g <= 82)))
+        instrument->lastPlayedSample = s;
+    return s;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "QNVoice.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+struct QNCtrlExt;
+struct QNCtrlMsg;
+class QNInstrument;
+class QNSample;
+class QNSamplePool;
+
+/** The voice allocator of one instrument: owns the voices and turns every
+    note message (types 0, 1, 3, 4, 5) into voice actions: looks the sample up,
+    takes a free voice or steals the oldest, lets the product hooks prepare it,
+    releases or cuts sounding voices.
+    Threading: configVoices and the voice actions on the audio thread;
+    initVoices, reInitVoices and stopAllVoices while audio processing is
+    suspended (the sample-loading or message thread); serviceStreams only under
+    the disk-streaming lock. */
+class QNAudioModule : public QNVoice::Listener
+{
+public:
+    /** Most voices an instrument can have. */
+    static constexpr int maxVoices = 256;
+
+    explicit QNAudioModule (QNInstrument* instrument);
+    ~QNAudioModule() override;
+
+    /** Creates min(polyphony, 256) voices, all streaming or all from memory. */
+    void initVoices (bool useDiskStreaming);
+    /** Performs a note message. */
+    void configVoices (QNCtrlMsg& msg);
+    /** Starts one voice of one layer; the sample started, or null. */
+    QNSample* noteOnHelper (QNCtrlExt& note, int layerKind, int complementIndex, QNSample* mainSample);
+    /** Stops every voice at once and rebuilds them. */
+    void reInitVoices();
+    /** Stops every voice at once (cancels pending restarts) and empties the active list. */
+    void stopAllVoices();
+    /** Lets each streaming voice's disk side catch up (disk lock held by the caller). */
+    void serviceStreams();
+
+    void onVoiceReset (QNVoice* voice) override;
+
+    /** Enters the release (and tells the product hooks). */
+    void releaseVoice (QNVoice* voice);
+    /** Fast release of an active chokable voice. */
+    void chokeVoice (QNVoice* voice);
+
+    std::array<std::unique_ptr<QNVoice>, maxVoices> voices;
+    int voiceCount = 0;
+    int cycleCounter = 0;
+    std::vector<QNVoice*> activeVoices;
+    QNInstrument* instrument = nullptr;
+    QNSamplePool* samplePool = nullptr;
+
+private:
+    void deleteVoices();
+    bool matches (const QNVoice& v, const QNCtrlExt& e, int kind, int k) const noexcept;
+};

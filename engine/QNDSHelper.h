@@ -1,0 +1,78 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <semaphore>
+#include <thread>
+#include <vector>
+
+class QNInstrument;
+
+/** The process-wide disk-streaming thread: woken by a semaphore whenever a
+    streaming voice starts, moves on to a new segment or stops, it serves the
+    voices of every registered instrument (fills half-buffers, opens and closes
+    packed files).
+
+    The thread starts with the sample pool's first use (start) and is stopped and
+    joined when the last processor goes (stop) or at the latest when the pool is
+    destroyed; a later processor starts it again.
+
+    Loads and the disk thread never overlap: a loader calls beginSuspend, which
+    returns only once no refill pass is running, and endSuspend afterwards; the
+    suspension is counted, so several instances may load at once. While any
+    instance is suspended every pass is skipped (requests stay pending and are
+    served by the next pass).
+
+    Threading: every function may be called from any thread except the audio
+    thread, apart from wake (lock-free, any thread) and countUnderrun. */
+class QNDSHelper
+{
+public:
+    /** Starts the thread unless it runs. */
+    static void start();
+    /** Tells the thread to exit and joins it. */
+    static void stop();
+    /** The thread runs. */
+    static bool isRunning();
+    /** Wakes the thread (any thread, lock-free). */
+    static void wake() noexcept;
+
+    /** Adds an instrument to the served list. */
+    static void registerInstrument (QNInstrument* instrument);
+    /** Removes an instrument; when this returns, no pass touches it any more. */
+    static void unregisterInstrument (QNInstrument* instrument);
+    /** Number of registered instruments. */
+    static int getNumInstruments();
+
+    /** Pauses the refill passes (counted); returns once none is running. */
+    static void beginSuspend();
+    /** Ends one beginSuspend. */
+    static void endSuspend();
+    /** Some loader holds the thread suspended. */
+    static bool isSuspended() noexcept { return suspendCount_.load() > 0; }
+
+    /** Serves the voices of one instrument now on the calling thread, whatever the
+        suspension (closes the files of stopped voices before a database goes). */
+    static void drainInstrument (QNInstrument& instrument);
+
+    /** The lock of the served list and of every pass. */
+    static std::recursive_mutex& getLock() noexcept { return dsThreadLock_; }
+
+    /** Voices that reached a segment whose data was not there yet (real-time underruns). */
+    static std::atomic<int> underruns_;
+
+    /** Longest time the audio thread waits for data while the host renders offline, in ms. */
+    static constexpr int offlineWaitLimitMs = 2000;
+
+private:
+    static void threadBody();
+    static void servePass();
+
+    static std::recursive_mutex dsThreadLock_;
+    static std::mutex threadControl_;
+    static std::thread thread_;
+    static std::counting_semaphore<1 << 30> diskEvent_;
+    static std::atomic<bool> shouldExit_;
+    static std::atomic<int> suspendCount_;
+    static std::vector<QNInstrument*> insts_;
+};

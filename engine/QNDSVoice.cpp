@@ -1,0 +1,301 @@
+#include "QNDSVoice.h"
+
+#include "QNDSHelper.h"
+#include "QNInstrument.h"
+#include "QNPluginExtAPI.h"
+#include "QNSample.h"
+#include "QNSamplePool.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+namespace
+{
+/** Largest channel count of a packed sample: the half-buffers fit any sample. */
+constexpr int maxChannels = 2;
+} // namespace
+
+QNDSVoice::QNDSVoice (QNInstrument* inst, Listener* l)
+    : QNVoice (inst, l), bufferFrames (std::max (64, inst->streamBufferFrames))
+{
+    for (auto& b : buffers)
+        b.assign ((size_t) bufferFrames * maxChannels, 0.0f);
+    for (auto& t : filledTag)
+        t.store (-1);
+    inst->streamMemoryMB = inst->streamMemoryMB.load() + (float) ((double) getBufferBytes() / 1048576.0);
+}
+
+QNDSVoice::~QNDSVoice()
+{
+    // Runs only while no pass touches the voice (the allocator holds the disk lock).
+    if (openedSample != nullptr)
+        openedSample->closeFileIfNeeded();
+    openedSample = nullptr;
+    instrument->streamMemoryMB = instrument->streamMemoryMB.load() - (float) ((double) getBufferBytes() / 1048576.0);
+}
+
+void QNDSVoice::publish (QNSample* newSample, int64_t allowed)
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (controlLock);
+        controlGen = gen;
+        controlSample = newSample;
+        allowedSegment = allowed;
+    }
+    QNDSHelper::wake();
+}
+
+bool QNDSVoice::prepare (QNSample* s, VoiceConfig& cfg, QNEnvelopeConfig& env, int kind, int complement)
+{
+    if (! QNVoice::prepare (s, cfg, env, kind, complement))
+        return false;
+
+    channels = juce::jlimit (1, maxChannels, s->file.channels);
+    headEnd = s->headState == 1 || s->data.empty() ? 0 : (int64_t) config.headEnd;
+    curSegment = headEnd > 0 ? -1 : 0;
+    curSegmentStart = headEnd;
+    curSegmentReady = false;
+    // Frames of the first head block that the fast path may read directly.
+    fastHeadEnd = std::min<int64_t> ({ headEnd, (int64_t) s->headFrames, (int64_t) (s->data.size() / (size_t) channels) });
+    tail[0] = tail[1] = 0.0f;
+    lastUnderrunSegment = -2;
+    givenUpSegment = -2;
+    ++gen;
+    publish (s, std::max<int64_t> (curSegment, 0) + 1);
+    return true;
+}
+
+void QNDSVoice::releaseSample()
+{
+    ++gen;
+    publish (nullptr, -1);
+}
+
+void QNDSVoice::updateVoicePos()
+{
+    position += increment;
+    if (position < (double) headEnd)
+        return;
+
+    const auto seg = (int64_t) ((position - (double) headEnd) / (double) bufferFrames);
+    if (seg <= curSegment)
+        return;
+
+    // Keep the last frame of the segment being left: its half is refilled next.
+    if (curSegment >= 0 && segmentReady (curSegment))
+    {
+        const float* p = buffers[(size_t) (curSegment & 1)].data() + (size_t) (bufferFrames - 1) * (size_t) channels;
+        tail[0] = p[0];
+        tail[1] = channels == 2 ? p[1] : p[0];
+    }
+    curSegment = seg;
+    curSegmentStart = headEnd + seg * bufferFrames;
+    curSegmentReady = false;
+    publish (sample, seg + 1);
+}
+
+bool QNDSVoice::segmentReady (int64_t segment)
+{
+    const auto wanted = makeTag (gen, segment);
+    const auto half = (size_t) (segment & 1);
+    if (filledTag[half].load (std::memory_order_acquire) == wanted)
+        return true;
+
+    if (segment != givenUpSegment && instrument->pluginApi != nullptr && instrument->pluginApi->isHostNonRealtime())
+    {
+        // Offline: wait for the disk thread, but never for ever, and not while a
+        // load elsewhere holds the disk thread or waits for this callback to end.
+        for (int waited = 0; waited < QNDSHelper::offlineWaitLimitMs * 10; ++waited)
+        {
+            if (QNDSHelper::isSuspended() || QNSamplePool::isWriterWaiting())
+                break;
+            QNDSHelper::wake();
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
+            if (filledTag[half].load (std::memory_order_acquire) == wanted)
+                return true;
+        }
+        givenUpSegment = segment;
+    }
+    if (segment == curSegment && lastUnderrunSegment != segment)
+    {
+        lastUnderrunSegment = segment;
+        ++QNDSHelper::underruns_;
+    }
+    return false;
+}
+
+void QNDSVoice::frameAt (int64_t pos, float& l, float& r)
+{
+    l = r = 0.0f;
+    if (pos < 0 || sample == nullptr)
+        return;
+    const int ch = channels;
+
+    const int64_t headBlockFrames = std::max (1, sample->headFrames);
+    if (pos < headEnd)
+    {
+        const auto block = pos / headBlockFrames;
+        const auto off = (size_t) (pos - block * headBlockFrames);
+        const std::vector<float>* data = block == 0 ? &sample->data
+                                       : ((size_t) block - 1 < sample->cueHeads.size() ? &sample->cueHeads[(size_t) block - 1] : nullptr);
+        if (data == nullptr || (off + 1) * (size_t) ch > data->size())
+            return;
+        const float* p = data->data() + off * (size_t) ch;
+        l = p[0];
+        r = ch == 2 ? p[1] : p[0];
+        return;
+    }
+
+    const auto rel = pos - headEnd;
+    const auto seg = rel / bufferFrames;
+    const auto off = rel - seg * bufferFrames;
+
+    if (curSegment < 0)
+    {
+        // Still in the head: the two frames after it were read with the head.
+        if (seg == 0 && off < 2)
+        {
+            const int lastBlock = (int) ((headEnd - 1) / headBlockFrames);
+            const auto& t = lastBlock == 0 ? sample->headTail
+                          : ((size_t) lastBlock - 1 < sample->cueTails.size() ? sample->cueTails[(size_t) lastBlock - 1] : sample->headTail);
+            l = t[(size_t) (off * ch)];
+            r = ch == 2 ? t[(size_t) (off * ch + 1)] : l;
+        }
+        return;
+    }
+    if (seg == curSegment - 1 && off == bufferFrames - 1)
+    {
+        l = tail[0];
+        r = tail[1];
+        return;
+    }
+    if (seg == curSegment + 1 && off < 2)
+    {
+        if (segmentReady (curSegment))
+        {
+            const auto& t = nextFrames[(size_t) (curSegment & 1)];
+            l = t[(size_t) (off * ch)];
+            r = ch == 2 ? t[(size_t) (off * ch + 1)] : l;
+        }
+        return;
+    }
+    if (seg != curSegment || ! segmentReady (seg))
+        return;
+    const float* p = buffers[(size_t) (seg & 1)].data() + (size_t) off * (size_t) ch;
+    l = p[0];
+    r = ch == 2 ? p[1] : p[0];
+}
+
+void QNDSVoice::processFrameHelper (double pos, float* left, float* right)
+{
+    const auto i = (uint64_t) pos;
+    const float f = (float) (pos - (double) i);
+    if (std::abs (f) <= 2.220446e-16f)
+        getAudioSamples (i, left, right);
+    else
+        resample (i, f, left, right);
+}
+
+void QNDSVoice::getAudioSamples (uint64_t frame, float* left, float* right)
+{
+    if (! active || sample == nullptr)
+        return;
+    frameAt ((int64_t) frame, *left, *right);
+}
+
+void QNDSVoice::resample (uint64_t i, float f, float* left, float* right)
+{
+    if (! active || sample == nullptr)
+        return;
+    const auto p = (int64_t) i;
+    const int ch = channels;
+    float l[4], r[4];
+
+    // Fast path: the four frames lie inside the first head block or the segment being played.
+    const float* base = nullptr;
+    if (p >= 1 && p + 2 < fastHeadEnd)
+        base = sample->data.data() + (p - 1) * ch;
+    else if (curSegment >= 0)
+    {
+        const auto off = p - 1 - curSegmentStart;
+        if (off >= 0 && off + 3 < bufferFrames && (curSegmentReady || (curSegmentReady = segmentReady (curSegment))))
+            base = buffers[(size_t) (curSegment & 1)].data() + off * ch;
+    }
+    if (base != nullptr)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            l[k] = base[k * ch];
+            r[k] = ch == 2 ? base[k * ch + 1] : l[k];
+        }
+    }
+    else
+    {
+        frameAt (p == 0 ? 0 : p - 1, l[0], r[0]);
+        frameAt (p, l[1], r[1]);
+        frameAt (p + 1, l[2], r[2]);
+        frameAt (p + 2, l[3], r[3]);
+    }
+    *left = interpolate (l[0], l[1], l[2], l[3], f);
+    *right = ch == 2 ? interpolate (r[0], r[1], r[2], r[3], f) : *left;
+}
+
+//==============================================================================
+void QNDSVoice::serviceStream()
+{
+    uint32_t g;
+    QNSample* s;
+    int64_t allowed;
+    {
+        const juce::SpinLock::ScopedLockType sl (controlLock);
+        g = controlGen;
+        s = controlSample;
+        allowed = allowedSegment;
+    }
+
+    if (g != diskGen || s != openedSample)
+    {
+        if (openedSample != nullptr)
+            openedSample->closeFileIfNeeded();
+        openedSample = nullptr;
+        diskGen = g;
+        diskNextSegment = 0;
+        if (s != nullptr)
+        {
+            s->openFileIfNeeded();
+            openedSample = s;
+            const bool noHead = s->headState == 1 || s->data.empty();
+            readPos = noHead ? (uint64_t) s->info.startSamplePos : (uint64_t) s->preloadEnd;
+        }
+    }
+    if (openedSample == nullptr)
+        return;
+
+    auto& info = openedSample->info;
+    const int ch = juce::jlimit (1, maxChannels, openedSample->file.channels);
+    while (diskNextSegment <= allowed)
+    {
+        const auto half = (size_t) (diskNextSegment & 1);
+        auto& buf = buffers[half];
+        const auto n = openedSample->file.readFrames (buf.data(), readPos, (uint64_t) bufferFrames, info.useLoop,
+                                                      info.loopStartPos, info.loopEndPos, true);
+        if (n == readPos)
+            std::fill (buf.begin(), buf.begin() + (ptrdiff_t) bufferFrames * ch, 0.0f);
+        auto& next = nextFrames[half];
+        next.fill (0.0f);
+        if (openedSample->file.readFrames (next.data(), n, 2, info.useLoop, info.loopStartPos, info.loopEndPos, true) == n)
+            next.fill (0.0f);
+        readPos = n;
+        openedSample->lastReadEnd = (int64_t) n;
+        filledTag[half].store (makeTag (diskGen, diskNextSegment), std::memory_order_release);
+        ++diskNextSegment;
+
+        const juce::SpinLock::ScopedLockType sl (controlLock);
+        if (controlGen != diskGen)
+            break;
+        allowed = allowedSegment;
+    }
+}

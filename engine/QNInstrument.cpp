@@ -1,0 +1,249 @@
+#include "QNInstrument.h"
+
+#include "QNClock.h"
+#include "QNConfigurator.h"
+#include "QNControlModule.h"
+#include "QNModControl.h"
+
+#include <cmath>
+#include <iostream>
+
+QNInstrument::QNInstrument (int channels, int bufferFrames, bool streaming)
+    : numChannels (channels),
+      useDiskStreaming (streaming),
+      streamBufferFrames (bufferFrames > 0 ? bufferFrames : 16384),
+      audioModule (this)
+{
+    for (int v = 0; v < 128; ++v)
+        velocityGain[(size_t) v] = (float) v / 127.0f;
+    events.reserve (1000);
+    midiOut.ensureSize (2048);
+    layerBuffers.assign (1, std::vector<std::vector<float>> (2, std::vector<float> (chunkFrames, 0.0f)));
+    setSamplerate (44100.0f);
+    audioModule.initVoices (useDiskStreaming);
+}
+
+QNInstrument::~QNInstrument()
+{
+    std::cout << "~QNInstrument out" << std::endl;
+}
+
+void QNInstrument::setSamplerate (float rate)
+{
+    sampleRate = rate;
+    for (auto& f : outputLevel)
+    {
+        f.attack = (float) (1.0 - std::exp (-2.2 / (0.01 * rate)));
+        f.release = (float) (1.0 - std::exp (-2.2 / (0.3 * rate)));
+    }
+}
+
+void QNInstrument::processAudio (float** outputs, int channels, int numFrames)
+{
+    if (channels != 1 && channels != 2)
+        return;
+    float* chunk[2] = { nullptr, nullptr };
+    for (int start = 0; start < numFrames; start += chunkFrames)
+    {
+        const int n = std::min (chunkFrames, numFrames - start);
+        for (int c = 0; c < channels; ++c)
+            chunk[c] = outputs[c] + start;
+        chunkStartInBlock = start;
+        processBlock (chunk, channels, n);
+        for (auto& e : events)
+            e.frameOffset -= n;
+    }
+}
+
+void QNInstrument::deliver (QNCtrlMsg& msg)
+{
+    if (! msg.processed && controlModule != nullptr)
+        controlModule->processCtrlMsg (msg);
+    convertMessageToMidi (msg);
+    audioModule.configVoices (msg);
+}
+
+void QNInstrument::processBlock (float** outputs, int channels, int n)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    if (controlModule != nullptr)
+    {
+        if (n >= 2147483647 - controlModule->frameCount)
+        {
+            controlModule->rebaseFrameClock (controlModule->frameCount);
+            controlModule->frameCount = 0;
+        }
+        controlModule->checkAndUpdateRiff();
+        controlModule->checkAndUpdatePattern();
+    }
+
+    for (int c = 0; c < channels; ++c)
+        std::fill (outputs[c], outputs[c] + n, 0.0f);
+
+    if (modControl != nullptr)
+        modControl->applyPendingChanges();
+
+    auto& layerL = layerBuffers[0][0];
+    auto& layerR = layerBuffers[0][1];
+    const bool doubled = doubling.load (std::memory_order_relaxed);
+    auto& active = audioModule.activeVoices;
+
+    for (int f = 0; f < n; ++f)
+    {
+        idleFrameCounter = idleFrameCounter > 999999 ? 0 : idleFrameCounter + 1;
+        frameInChunk = f;
+
+        for (size_t i = 0; i < events.size(); ++i)
+        {
+            auto& e = events[i];
+            if (e.frameOffset != f)
+                continue;
+            QNCtrlMsg msg;
+            if (controlModule != nullptr)
+                controlModule->processMidi (e, msg);
+            convertMessageToMidi (msg);
+            audioModule.configVoices (msg);
+        }
+
+        {
+            const std::lock_guard<std::recursive_mutex> g (clockListLock);
+            for (auto it = clockList.begin(); it != clockList.end();)
+            {
+                auto* clock = *it;
+                if (clock->tick() || ! clock->active)
+                {
+                    clock->turnOff();
+                    it = clockList.erase (it);
+                    if (clock->autoDelete)
+                        delete clock;
+                }
+                else
+                    ++it;
+            }
+        }
+
+        float sumL = 0.0f, sumR = 0.0f;
+        for (auto* v : active)
+        {
+            float l = 0.0f, r = 0.0f;
+            if (! v->processFrame (&l, &r))
+                continue;
+            if (! doubled)
+            {
+                sumL += l;
+                sumR += r;
+            }
+            else if (v->layerKind == 0)
+                sumL += l;
+            else
+                sumR += l;
+        }
+        layerL[(size_t) f] = sumL;
+        layerR[(size_t) f] = sumR;
+
+        active.erase (std::remove_if (active.begin(), active.end(), [] (QNVoice* v) { return ! v->active; }),
+                      active.end());
+    }
+
+    if (configurator != nullptr)
+    {
+        configurator->configComplementInstFX1 (layerBuffers[0], channels, n, fxModule, 0);
+        configurator->configSoundMode (layerBuffers, n, fxModule, 0);
+    }
+
+    for (int c = 0; c < channels; ++c)
+        std::copy (layerBuffers[0][(size_t) c].begin(), layerBuffers[0][(size_t) c].begin() + n, outputs[c]);
+
+    if (configurator != nullptr)
+    {
+        configurator->configInstAmp (outputs, channels, n, ampModule);
+        configurator->configInstFX1 (outputs, channels, n, fxModule);
+    }
+
+    if (channels == 2)
+    {
+        for (int f = 0; f < n; ++f)
+        {
+            if (configurator != nullptr)
+                configurator->configInstSamples1 (outputs[0][f], outputs[1][f]);
+            for (int c = 0; c < 2; ++c)
+            {
+                auto& follower = outputLevel[c];
+                const float x = std::abs (outputs[c][f]);
+                float level = follower.level.load (std::memory_order_relaxed);
+                level = x >= level ? x * follower.attack + level * (1.0f - follower.attack)
+                                   : level * (1.0f - follower.release);
+                follower.level.store (level, std::memory_order_relaxed);
+            }
+        }
+    }
+
+    activeVoiceCount = (int) active.size();
+    if (controlModule != nullptr)
+        controlModule->frameCount += n;
+}
+
+void QNInstrument::convertMessageToMidi (QNCtrlMsg& msg)
+{
+    const auto& e = msg.ext;
+    if (! e.showOnFretboard && ! e.naturalHarmonic)
+        return;
+    if (msg.type != QNCtrlMsg::noteOn && msg.type != QNCtrlMsg::noteOff && msg.type != QNCtrlMsg::fastNoteOff)
+        return;
+    int ch = 1;
+    if (midiChannelMap != nullptr && e.displayString >= 0 && e.displayString < 6)
+        ch = midiChannelMap[e.displayString] + 1;
+    ch = juce::jlimit (1, 16, ch);
+    const auto status = (uint8_t) ((msg.type == QNCtrlMsg::noteOn ? 0x90 : 0x80) + ch - 1);
+    const auto data1 = (uint8_t) ((e.note + e.capoOffset) & 0x7f);
+    const int v = (e.midiVelocity < 0 ? e.velocity : e.midiVelocity) & 0xff;
+    const auto data2 = (uint8_t) std::min (127, v);
+    const uint8_t bytes[3] = { status, data1, data2 };
+    midiOut.addEvent (bytes, 3, chunkStartInBlock + frameInChunk);
+}
+
+void QNInstrument::addClock (QNClock* clock)
+{
+    const std::lock_guard<std::recursive_mutex> g (clockListLock);
+    clockList.push_back (clock);
+}
+
+void QNInstrument::removeClock (QNClock* clock)
+{
+    const std::lock_guard<std::recursive_mutex> g (clockListLock);
+    for (auto it = clockList.begin(); it != clockList.end(); ++it)
+    {
+        if (*it != clock)
+            continue;
+        clock->turnOff();
+        clockList.erase (it);
+        if (clock->autoDelete)
+            delete clock;
+        return;
+    }
+}
+
+void QNInstrument::reset()
+{
+    {
+        const std::lock_guard<std::recursive_mutex> g (clockListLock);
+        for (auto* clock : clockList)
+        {
+            clock->turnOff();
+            if (clock->autoDelete)
+                delete clock;
+        }
+        clockList.clear();
+    }
+    QNCtrlMsg msg;
+    msg.type = QNCtrlMsg::releaseAll;
+    deliver (msg);
+}
+
+void QNInstrument::setPpqStart (double hostBeats)
+{
+    const std::lock_guard<std::recursive_mutex> g (clockListLock);
+    for (auto* clock : clockList)
+        clock->setPpqStart (hostBeats);
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "QNAudioModule.h"
+#include "QNCtrlMsg.h"
+#include "QNMidiEvent.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+#include <list>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class QNClock;
+class QNConfigurator;
+class QNControlModule;
+class QNFxModuleV1;
+class QNModControl;
+class QNPluginExtAPI;
+class QNSample;
+class SwitchableAmpProcessor;
+
+/** The sampler engine of one plug-in instance: the MIDI events of the block
+    being rendered, the voice allocator with its voices, the active beat clocks,
+    the render buffer and the MIDI output. processAudio renders frame by frame:
+    due events go through the control module, the MIDI output and the voice
+    allocator; clocks tick; voices render; the product hooks run on each chunk.
+    Threading: processAudio, convertMessageToMidi and reset run on the audio
+    thread. Clocks are appended and removed from any thread under clockListLock.
+    setSamplerate runs while no callback runs. The parameter dispatch writes the
+    plain settings (tuningA4, cycleMode, doubling, velocityGain, bendRatio) from
+    the message thread; each is one word read once per use. */
+class QNInstrument
+{
+public:
+    /** Frames per chunk. */
+    static constexpr int chunkFrames = 512;
+
+    /** Builds the instrument with numChannels channels of recorded samples and the
+        given stream buffer length; the voices are created at once. */
+    QNInstrument (int numChannels, int streamBufferFrames, bool useDiskStreaming = true);
+    ~QNInstrument();
+
+    /** Renders numFrames frames into 1 or 2 channels; any other count renders nothing. */
+    void processAudio (float** outputs, int numChannels, int numFrames);
+    /** Renders one chunk of at most 512 frames (called by processAudio). */
+    void processBlock (float** outputs, int numChannels, int numFrames);
+    /** Writes a note message to the MIDI output. */
+    void convertMessageToMidi (QNCtrlMsg& msg);
+    /** Runs a message through the control module (unless processed), the MIDI output and the allocator. */
+    void deliver (QNCtrlMsg& msg);
+    /** Arms nothing; appends an armed clock to the list (any thread). */
+    void addClock (QNClock* clock);
+    /** Turns off and unlinks a clock (deleting it when it auto-deletes). */
+    void removeClock (QNClock* clock);
+    /** Removes every clock and releases every voice (host stop). */
+    void reset();
+    /** Sets the engine rate and the coefficients derived from it. */
+    void setSamplerate (float rate);
+    /** Gives every clock that follows the host the host position. */
+    void setPpqStart (double hostBeats);
+
+    int numChannels = 1;
+    bool useDiskStreaming = true;
+    int streamBufferFrames = 16384;
+    int polyphony = 64;
+    std::string dbName { "unnamed" };
+    std::atomic<int> activeVoiceCount { 0 };
+    std::atomic<float> streamMemoryMB { 0.0f };
+    float sampleRate = 44100.0f;
+    std::atomic<QNSample*> lastPlayedSample { nullptr };
+    std::atomic<bool> doubling { false };
+    std::atomic<float> bendRatio { 1.0f };
+    std::atomic<float> modWheelRatio { 1.0f };
+    std::atomic<float> octaveRatio { 1.0f };
+    std::atomic<int> tuningA4 { 440 };
+    int sampleVersion = 0;
+    std::array<std::atomic<float>, 128> velocityGain {};
+    std::vector<int> velocityThresholds;
+    std::vector<QNMidiEvent> events;
+    std::atomic<int> cycleMode { 0 };
+    QNControlModule* controlModule = nullptr;
+    QNFxModuleV1* fxModule = nullptr;
+    SwitchableAmpProcessor* ampModule = nullptr;
+    QNPluginExtAPI* pluginApi = nullptr;
+    QNModControl* modControl = nullptr;
+
+    /** One output level follower. */
+    struct Follower
+    {
+        float attack = 0.0f, release = 0.0f;
+        std::atomic<float> level { 0.0f };
+    };
+    Follower outputLevel[2];
+    int* midiChannelMap = nullptr;
+    /** Layer 0: two channels of one chunk. */
+    std::vector<std::vector<std::vector<float>>> layerBuffers;
+    QNConfigurator* configurator = nullptr;
+    std::list<QNClock*> clockList;
+    std::recursive_mutex clockListLock;
+    juce::MidiBuffer midiOut;
+    int frameInChunk = 0;
+    /** Frame of the current chunk inside the block being rendered (MIDI output positions). */
+    int chunkStartInBlock = 0;
+    int idleFrameCounter = 0;
+    float eventOffsetScale = 1.0f;
+
+    /** The voice allocator (declared after the fields it reads when it builds voices). */
+    QNAudioModule audioModule;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (QNInstrument)
+};

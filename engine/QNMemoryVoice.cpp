@@ -1,0 +1,68 @@
+#include "QNMemoryVoice.h"
+
+#include "QNSample.h"
+
+#include <cmath>
+
+uint64_t QNMemoryVoice::framesInData() const noexcept
+{
+    const int ch = sample->file.channels > 0 ? sample->file.channels : 1;
+    const auto held = (uint64_t) sample->data.size() / (uint64_t) ch;
+    const auto frames = sample->streaming ? (uint64_t) sample->headFrames : sample->file.frames;
+    return std::min (held, frames);
+}
+
+void QNMemoryVoice::frameAt (uint64_t i, float& l, float& r) const noexcept
+{
+    l = r = 0.0f;
+    if (i >= framesInData())
+        return;
+    const int ch = sample->file.channels;
+    const float* p = sample->data.data() + i * (uint64_t) ch;
+    l = p[0];
+    r = ch == 2 ? p[1] : p[0];
+}
+
+void QNMemoryVoice::processFrameHelper (double pos, float* left, float* right)
+{
+    const auto i = (uint64_t) pos;
+    const float f = (float) (pos - (double) i);
+    if (std::abs (f) <= 2.220446e-16f)
+        getAudioSamples (i, left, right);
+    else
+        resample (i, f, left, right);
+}
+
+void QNMemoryVoice::getAudioSamples (uint64_t frame, float* left, float* right)
+{
+    if (! active || sample == nullptr || frame >= framesInData())
+        return;
+    frameAt (frame, *left, *right);
+}
+
+void QNMemoryVoice::resample (uint64_t i, float f, float* left, float* right)
+{
+    if (! active || sample == nullptr)
+        return;
+    const auto count = framesInData();
+    float l[4], r[4];
+    frameAt (i == 0 ? 0 : i - 1, l[0], r[0]);
+    frameAt (i, l[1], r[1]);
+    frameAt (i + 1, l[2], r[2]);
+    frameAt (i + 2, l[3], r[3]);
+    if (i + 2 == count)
+    {
+        *left = l[1] + (l[2] - l[1]) * f;
+        *right = r[1] + (r[2] - r[1]) * f;
+    }
+    else if (i + 1 == count)
+    {
+        *left = l[1] + (l[1] - l[0]) * f;
+        *right = r[1] + (r[1] - r[0]) * f;
+    }
+    else
+    {
+        *left = interpolate (l[0], l[1], l[2], l[3], f);
+        *right = interpolate (r[0], r[1], r[2], r[3], f);
+    }
+}

@@ -1,0 +1,130 @@
+#include "QNModControl.h"
+
+#include "QNInstrument.h"
+#include "QNParam.h"
+#include "QNParameterList.h"
+#include "QNVoice.h"
+
+#include <algorithm>
+
+QNModControl::QNModControl (QNInstrument* inst, QNParameterList* params) : instrument (inst), paramList (params)
+{
+    voices.reserve (QNAudioModule::maxVoices);
+}
+
+float QNModControl::param (int index, float fallback) const
+{
+    if (paramList == nullptr || paramList->getParam (index) == nullptr)
+        return fallback;
+    return paramList->getParameter (index);
+}
+
+void QNModControl::add (QNVoice* voice)
+{
+    if (std::find (voices.begin(), voices.end(), voice) == voices.end() && voices.size() < voices.capacity())
+        voices.push_back (voice);
+}
+
+void QNModControl::remove (QNVoice* voice)
+{
+    voices.erase (std::remove (voices.begin(), voices.end(), voice), voices.end());
+}
+
+void QNModControl::turnOn (QNVoice* voice)
+{
+    auto& m = voice->modState;
+    const float period = std::max (1.0f, param (315, 260.0f));
+    m.pitchDepth = param (313, 50.0f) * 0.01f;
+    m.gainDepth = param (314, 6.0f);
+    m.rateHz = 1000.0f / period;
+    m.pitchDepthSmoother.setTarget (m.pitchDepth);
+    m.gainDepthSmoother.setTarget (m.gainDepth);
+    m.rateSmoother.setTarget (m.rateHz);
+    m.delayMs = param (463, 260.0f);
+    m.attackMs = param (464, 750.0f);
+    m.holdMs = param (465, 500.0f);
+    m.decayMs = param (466, 500.0f);
+    m.sustainAmount = param (467, 0.0f) * 0.01f;
+    m.steadyGain = m.gainDepth * m.sustainAmount;
+    m.steadyPitch = m.pitchDepth * m.sustainAmount;
+    m.steadyRate = m.rateHz / (m.sustainAmount * -0.5f + 1.5f);
+    m.wheelTarget = param (17, 0.0f);
+    m.autoMode = param (autoToggleIndex, 1.0f) > 0.5f;
+
+    if (! m.enabled)
+    {
+        m.enabled = true;
+        const double r = instrument->sampleRate;
+        m.delayFrames = (int) (m.delayMs * 0.001 * r);
+        m.fadeEnd = (int) (r * m.attackMs * 0.001 + m.delayFrames);
+        m.holdEnd = (int) (m.holdMs * 0.001 * r + m.fadeEnd);
+        m.frameCount = 0;
+        m.gainAmount = m.pitchAmount = 0.0f;
+        m.gainOut = m.pitchOut = 1.0f;
+        m.fade = 0.0;
+        m.fadeFrames = (int) ((int) r * m.attackMs * 0.001);
+        m.phase = 0.0;
+        m.currentRate = m.rateHz * 0.98f;
+        m.lfoHz = m.currentRate;
+        m.phaseInc = m.twoPi * m.lfoHz / m.sampleRate;
+    }
+}
+
+void QNModControl::applyPendingChanges()
+{
+    auto recomputeSteady = [] (QNVoice::VoiceModState& m)
+    {
+        m.steadyGain = m.sustainAmount * m.gainDepth;
+        m.steadyPitch = m.sustainAmount * m.pitchDepth;
+    };
+
+    if (wheelChanged.exchange (false))
+    {
+        const float wheel = param (17, 0.0f);
+        if (wheel > 0.001f)
+        {
+            if (! active || voices.empty())
+            {
+                voices.clear();
+                for (auto* v : instrument->audioModule.activeVoices)
+                    if (v->config.followsMod)
+                        add (v);
+                for (auto* v : voices)
+                    turnOn (v);
+            }
+            active = true;
+        }
+        else
+            active = false;
+        for (auto* v : voices)
+        {
+            v->modState.wheelTarget = wheel;
+            recomputeSteady (v->modState);
+        }
+    }
+    if (rateChanged.exchange (false))
+    {
+        const float rate = 1000.0f / std::max (1.0f, param (315, 260.0f));
+        for (auto* v : voices)
+        {
+            auto& m = v->modState;
+            m.rateHz = rate;
+            m.rateSmoother.setTarget (rate);
+            m.steadyRate = rate / (m.sustainAmount * -0.5f + 1.5f);
+        }
+    }
+    if (volumeRangeChanged.exchange (false))
+        for (auto* v : voices)
+        {
+            v->modState.gainDepth = param (314, 6.0f);
+            v->modState.gainDepthSmoother.setTarget (v->modState.gainDepth);
+            recomputeSteady (v->modState);
+        }
+    if (pitchRangeChanged.exchange (false))
+        for (auto* v : voices)
+        {
+            v->modState.pitchDepth = param (313, 50.0f) * 0.01f;
+            v->modState.pitchDepthSmoother.setTarget (v->modState.pitchDepth);
+            recomputeSteady (v->modState);
+        }
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "QNClock.h"
+
+class QNInstrument;
+
+/** Glides the whole instrument up an octave (rising) and back (falling)
+    through the instrument's octave ratio. Threading: as QNClock. */
+class QNOctaver : public QNClock
+{
+public:
+    explicit QNOctaver (QNInstrument* instrument) : instrument (instrument) {}
+    bool onHit() override;
+    void turnOff() override;
+
+    bool rising = false;
+    double semitones = 0.0;
+    double step = 0.1;
+    QNInstrument* instrument = nullptr;
+};

@@ -1,0 +1,272 @@
+#include "QNVoice.h"
+
+#include "QNConfigurator.h"
+#include "QNInstrument.h"
+#include "QNSample.h"
+#include "QNUtility.h"
+
+#include <atomic>
+#include <cmath>
+
+namespace
+{
+/** Cents of detune for each whole reference frequency from 420 Hz. */
+int masterDetuneCents (int a4) noexcept
+{
+    return (int) std::lround (1200.0 * std::log2 ((double) a4 / 440.0));
+}
+} // namespace
+
+//==============================================================================
+void QNVoice::LinearSmoother::setTarget (float t) noexcept
+{
+    target = t;
+    if (rampFrames <= 0)
+    {
+        current = t;
+        remaining = 0;
+        return;
+    }
+    remaining = rampFrames;
+    step = (target - current) / (float) rampFrames;
+}
+
+float QNVoice::LinearSmoother::next() noexcept
+{
+    if (remaining > 0)
+    {
+        current += step;
+        if (--remaining == 0)
+            current = target;
+    }
+    return current;
+}
+
+void QNVoice::VoiceModState::setEngineRate (double r) noexcept
+{
+    rate = (int) r;
+    sampleRate = r;
+    decayCoef = (float) (1.0 - std::exp (-1.0 / (2.0 * r)));
+    rateSmoother.rampFrames = (int) std::floor (0.1 * r);
+    rateSmoother.current = rateSmoother.target = 6.6666665f;
+    pitchDepthSmoother.current = pitchDepthSmoother.target = 1.0f;
+    gainDepthSmoother.current = gainDepthSmoother.target = 6.0f;
+    phaseInc = twoPi * lfoHz / sampleRate;
+}
+
+void QNVoice::VoiceModState::process() noexcept
+{
+    float s = 0.0f;
+    auto advance = [this, &s]
+    {
+        wheel = 0.995f * wheel + 0.005f * wheelTarget;
+        const double old = phase;
+        phase += phaseInc;
+        while (phase >= twoPi)
+            phase -= twoPi;
+        s = (float) ((std::sin (old) + 1.0) * 0.5);
+    };
+    auto outputs = [this, &s]
+    {
+        pitchOut = QNUtility::getPitchRatio (pitchAmount * s);
+        const float db = s * gainAmount;
+        gainOut = db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f);
+    };
+
+    if (! autoMode)
+    {
+        const float r = rateSmoother.next();
+        if ((double) r != lfoHz)
+        {
+            lfoHz = r;
+            phaseInc = twoPi * lfoHz / sampleRate;
+        }
+        advance();
+        pitchAmount = pitchDepthSmoother.next() * wheel;
+        gainAmount = gainDepthSmoother.next() * wheel;
+        outputs();
+        return;
+    }
+
+    if (frameCount < delayFrames)
+    {
+        ++frameCount;
+        return;
+    }
+    if (frameCount < fadeEnd)
+    {
+        advance();
+        if (fadeCount < fadeFrames)
+            ++fadeCount;
+        fade = fadeFrames > 0 ? (double) fadeCount / (double) fadeFrames : 1.0;
+        pitchAmount = pitchDepth * wheel * (float) fade;
+        gainAmount = gainDepth * wheel * (float) fade;
+        outputs();
+        ++frameCount;
+        return;
+    }
+    if (frameCount < holdEnd)
+    {
+        advance();
+        pitchAmount = pitchDepth * wheel * (float) fade;
+        gainAmount = gainDepth * wheel * (float) fade;
+        outputs();
+        ++frameCount;
+        return;
+    }
+    advance();
+    gainAmount += (steadyGain - gainAmount) * decayCoef;
+    pitchAmount += (steadyPitch - pitchAmount) * decayCoef;
+    currentRate += (steadyRate - currentRate) * decayCoef;
+    outputs();
+    if ((double) currentRate != lfoHz)
+    {
+        lfoHz = currentRate;
+        phaseInc = twoPi * lfoHz / sampleRate;
+    }
+    if (frameCount < 2147483646)
+        ++frameCount;
+}
+
+//==============================================================================
+uint64_t QNVoice::nextStamp() noexcept
+{
+    static std::atomic<uint64_t> stamp { 0 };
+    return ++stamp;
+}
+
+QNVoice::QNVoice (QNInstrument* inst, Listener* l) : instrument (inst), listener (l)
+{
+    modState.instrument = inst;
+    modState.setEngineRate (inst != nullptr ? (double) inst->sampleRate : 44100.0);
+}
+
+bool QNVoice::prepare (QNSample* s, VoiceConfig& cfg, QNEnvelopeConfig& env, int kind, int complement)
+{
+    if (s == nullptr || active)
+        return false;
+
+    sample = s;
+    position = cfg.startOffset;
+    const double r = instrument->sampleRate;
+    if (modState.rate != (int) r && ! modState.enabled)
+        modState.setEngineRate (r);
+    rateRatio = (double) s->file.sampleRate / r;
+    tuneRatio = QNUtility::getPitchRatio ((float) s->info.tune / 100.0f);
+
+    config = cfg;
+    envelope = env;
+    level = 0.0f;
+    releasing = false;
+    attacking = true;
+
+    auto coef = [r] (double seconds)
+    {
+        return seconds > 0.0 ? (float) (1.0 - std::exp (-1.0 / (r * seconds))) : 1.0f;
+    };
+    envelope.attackCoef = coef (envelope.attackTime);
+    envelope.decayCoef = coef (envelope.decayTime);
+    envelope.sustainGain = envelope.sustainDb < -97.0f ? 0.0f : std::pow (10.0f, envelope.sustainDb / 20.0f);
+    envelope.releaseCoef = coef (envelope.longRelease ? 90.0 : (double) envelope.releaseTime);
+    envelope.fastReleaseCoef = coef (envelope.fastReleaseTime);
+
+    const int v = juce::jlimit (0, 127, (int) config.velocity);
+    config.velocity = instrument->velocityGain[(size_t) v];
+
+    config.endFrame = s->file.frames;
+    config.headEnd = s->preloadEnd > s->info.startSamplePos ? (uint64_t) (s->preloadEnd - s->info.startSamplePos) : 0;
+
+    const int a4 = instrument->tuningA4.load (std::memory_order_relaxed);
+    if (a4 != 440 && a4 >= 430 && a4 <= 450)
+        tuneRatio *= QNUtility::getPitchRatio ((float) masterDetuneCents (a4) / 100.0f);
+    tuneRatio *= QNUtility::getPitchRatio ((float) config.capoOffset);
+
+    layerKind = kind;
+    complementIndex = complement;
+    choked = false;
+    active = true;
+    startStamp = stealStamp = nextStamp();
+    updateIncrement();
+    return true;
+}
+
+void QNVoice::updateIncrement() noexcept
+{
+    const double b = config.followsBend ? (double) instrument->bendRatio.load (std::memory_order_relaxed) : 1.0;
+    increment = b * (double) instrument->modWheelRatio.load (std::memory_order_relaxed)
+              * (double) instrument->octaveRatio.load (std::memory_order_relaxed) * (double) modState.pitchOut
+              * (double) tuneRatio * rateRatio;
+}
+
+void QNVoice::updateVoicePos()
+{
+    position += increment;
+}
+
+bool QNVoice::processFrame (float* left, float* right)
+{
+    if (! active || sample == nullptr)
+        return active;
+
+    float l = 0.0f, r = 0.0f;
+    processFrameHelper (position, &l, &r);
+    if (instrument->configurator != nullptr)
+        instrument->configurator->configVoiceSamples1 (l, r, sample, this);
+
+    if (releasing)
+        level += (-0.5873016f - level) * envelope.releaseCoef;
+    else if (attacking)
+    {
+        level += (1.5873016f - level) * envelope.attackCoef;
+        if (level > 1.0f)
+        {
+            level = 1.0f;
+            attacking = false;
+        }
+    }
+    else
+        level += (envelope.sustainGain - level) * envelope.decayCoef;
+
+    if (level <= 0.0f)
+    {
+        *left = *right = 0.0f;
+        reset();
+        return false;
+    }
+
+    const float gain = level * config.velocity * sample->info.gain;
+    *left = l * gain;
+    *right = r * gain;
+
+    updateVoicePos();
+    updateIncrement();
+
+    if (position >= (double) config.endFrame && sample != nullptr && sample->info.useLoop == 0)
+        reset();
+
+    if (modState.enabled)
+    {
+        modState.process();
+        *left *= modState.gainOut;
+        *right *= modState.gainOut;
+    }
+    return active;
+}
+
+void QNVoice::reset()
+{
+    if (sample != nullptr)
+        releaseSample();
+    sample = nullptr;
+    active = false;
+    position = 0.0;
+    increment = 0.0;
+    if (listener != nullptr)
+        listener->onVoiceReset (this);
+
+    if (pendingRestart)
+    {
+        pendingRestart = false;
+        prepare (pendingSample, pendingConfig, pendingEnvelope, pendingLayerKind, pendingComplementIndex);
+    }
+}

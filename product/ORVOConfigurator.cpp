@@ -1,0 +1,253 @@
+#include "ORVOConfigurator.h"
+
+#include "LocalAppInfo.h"
+#include "QNAttackOffsetFile.h"
+#include "QNCtrlExt.h"
+#include "QNGEngineParameterHandlers.h"
+#include "QNInstrument.h"
+#include "QNModControl.h"
+#include "QNParam.h"
+#include "QNParameterList.h"
+#include "QNSample.h"
+#include "QNSamplePool.h"
+#include "QNUtility.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+bool in (int g, int lo, int hi) noexcept { return g >= lo && g <= hi; }
+} // namespace
+
+ORVOConfigurator::GainKind ORVOConfigurator::gainKindOf (int g) noexcept
+{
+    if (g == 0)
+        return GainKind::fretRelease;
+    if (in (g, 1, 6) || in (g, 47, 52) || in (g, 60, 65) || in (g, 71, 76))
+        return GainKind::plus3dB;
+    if (g == 37)
+        return GainKind::effectMainDb;
+    if (in (g, 38, 43))
+        return GainKind::releaseSound;
+    if (g == 44 || g == 46)
+        return GainKind::effectPlus6dB;
+    if (g == 45 || g == 59 || g == 83 || g == 84)
+        return GainKind::effect;
+    if (in (g, 53, 58))
+        return GainKind::mainDbPlus3dB;
+    if (in (g, 66, 70))
+        return GainKind::stroke;
+    return GainKind::unity;
+}
+
+ORVOConfigurator::ORVOConfigurator (QNInstrument* inst, QNParameterList* params, QNModControl* mod)
+    : QNConfigurator (inst, params), modControl (mod), mainDbName (LocalAppInfo::getInstance()->getSupportedDBName (0))
+{
+    releasingVoices.reserve (QNAudioModule::maxVoices);
+}
+
+float ORVOConfigurator::param (int index, float fallback) const
+{
+    if (paramList != nullptr && paramList->getParam (index) != nullptr)
+        return paramList->getParameter (index);
+    if (handlers != nullptr && handlers->hasValue (index))
+        return handlers->value (index);
+    return fallback;
+}
+
+void ORVOConfigurator::configuratorInitOrReset()
+{
+    releasingVoices.clear();
+    if (modControl != nullptr)
+        modControl->voices.clear();
+}
+
+void ORVOConfigurator::configVoicePreparation (QNVoice::VoiceConfig& config, QNSample* sample,
+                                               QNEnvelopeConfig& envelope, QNCtrlExt& note, QNVoice* voice, int) const
+{
+    const int g = sample->info.groupID;
+    const double rate = instrument->sampleRate;
+
+    double x;
+    if (in (g, 1, 6) || in (g, 25, 30))
+        x = 0.04 * rate;
+    else if (in (g, 37, 43) || in (g, 47, 52) || in (g, 60, 65) || in (g, 71, 76))
+        x = 0.0;
+    else
+        x = param (321, 35.0f) * rate / 1000.0;
+    config.startOffset = (double) (int) (x + 0.5);
+
+    const float decay = std::max (param (323, 500.0f) / 1000.0f, 0.02f);
+    const float sustain = param (324, 0.0f);
+    const float release = std::max (param (325, 50.0f) / 1000.0f, 0.001f);
+    if (in (g, 1, 6) || in (g, 25, 30) || in (g, 47, 52) || in (g, 60, 65) || in (g, 71, 76))
+    {
+        envelope.attackTime = 0.005f;
+        envelope.decayTime = decay;
+        envelope.sustainDb = sustain;
+        envelope.releaseTime = release;
+    }
+    else if (in (g, 37, 44) || g == 46 || g == 59 || in (g, 66, 70) || g == 83 || g == 84)
+    {
+        envelope.attackTime = 0.005f;
+        envelope.decayTime = 0.5f;
+        envelope.sustainDb = 0.0f;
+        envelope.releaseTime = 10.0f;
+    }
+    else
+    {
+        envelope.attackTime = std::max (param (322, 1.0f) / 1000.0f, 0.001f);
+        envelope.decayTime = decay;
+        envelope.sustainDb = sustain;
+        envelope.releaseTime = release;
+    }
+    envelope.fastReleaseTime = 0.05f;
+    const bool pedalFree = g == 0 || in (g, 37, 46) || g == 83 || g == 84;
+    envelope.longRelease = ! pedalFree && param (307, 0.0f) > 0.5f;
+
+    if (note.generated)
+    {
+        if (param (21, 0.0f) < 0.5f)
+            envelope.releaseTime = std::max (param (22, 8.0f), 0.001f);
+        else
+        {
+            envelope.attackTime = std::max (envelope.attackTime, 0.001f);
+            envelope.decayTime = std::max (param (23, 500.0f) / 1000.0f, 0.02f);
+            envelope.sustainDb = -40.0f;
+            envelope.longRelease = false;
+            envelope.releaseTime = 0.25f;
+        }
+        envelope.fastReleaseTime = 0.25f;
+    }
+    envelope.attackTime += note.extraAttack;
+
+    if (in (g, 7, 12) || in (g, 19, 24) || in (g, 77, 82))
+    {
+        const int r = (int) (QNUtility::nextRandom() % 21) - 10;
+        const float p5 = param (5, 1.0f);
+        const float xr = juce::jlimit (1.0f, 3.0f, (float) r * param (6, 0.0f) / 10.0f + p5);
+        config.pickAttackRatio = p5 / xr;
+    }
+    else
+        config.pickAttackRatio = 1.0f;
+
+    if (config.followsMod && modControl != nullptr && modControl->active)
+    {
+        modControl->add (voice);
+        modControl->turnOn (voice);
+    }
+}
+
+void ORVOConfigurator::configVoiceSamples1 (float& left, float& right, QNSample* sample, QNVoice* voice) const
+{
+    const int g = sample->info.groupID;
+    float gain = 1.0f;
+    switch (gainKindOf (g))
+    {
+        case GainKind::unity: break;
+        case GainKind::plus3dB: gain = 1.41254f; break;
+        case GainKind::fretRelease: gain = param (12, 0.5f); break;
+        case GainKind::releaseSound: gain = param (10, 0.6f); break;
+        case GainKind::effect: gain = param (11, 1.0f); break;
+        case GainKind::effectPlus6dB: gain = param (11, 1.0f) * 1.99526f; break;
+        case GainKind::effectMainDb: gain = param (11, 1.0f) * (sample->info.dbName == mainDbName ? 1.99526f : 1.0f); break;
+        case GainKind::mainDbPlus3dB: gain = sample->info.dbName == mainDbName ? 1.41254f : 1.0f; break;
+        case GainKind::stroke: gain = param (24, 0.9f); break;
+    }
+
+    const float p5 = std::max (0.001f, param (5, 1.0f));
+    float divisor = p5;
+    if (sample->info.attackOffset != 0)
+    {
+        auto& ratio = voice->config.pickAttackRatio;
+        if (voice->position >= (double) sample->info.attackOffset)
+        {
+            if (settleRate != instrument->sampleRate)
+            {
+                settleRate = instrument->sampleRate;
+                settleCoef = std::exp (-2.2f / (settleRate * 0.003f));
+            }
+            ratio = (1.0f - settleCoef) * p5 + settleCoef * ratio;
+        }
+        divisor = std::max (0.001f, ratio);
+    }
+    left = right = left * gain / divisor;
+}
+
+void ORVOConfigurator::configInstSamples1 (float& left, float& right) const
+{
+    const float master = param (2, 0.9f);
+    left *= panLeft * master;
+    right *= panRight * master;
+}
+
+void ORVOConfigurator::configInstAmp (float**, int, int, SwitchableAmpProcessor*)
+{
+    // The amplifier stage passes the signal through until it exists.
+}
+
+void ORVOConfigurator::configInstFX1 (float**, int, int, QNFxModuleV1*) const
+{
+    // The effects rack (and its doubling delay) passes the signal through until it exists.
+}
+
+void ORVOConfigurator::configSoundMode (std::vector<std::vector<std::vector<float>>>& layers, int numFrames,
+                                        QNFxModuleV1*, int)
+{
+    // Without the rack's second-microphone processing both sound modes scale by microphone 1.
+    const float m1 = param (0, 0.6f);
+    for (auto& channel : layers[0])
+        for (int f = 0; f < numFrames; ++f)
+            channel[(size_t) f] *= m1;
+}
+
+void ORVOConfigurator::configLiveVoiceEnvelope (QNVoice* voice, QNEnvelopeConfig::EnvType, float, int, int)
+{
+    voice->envelope.longRelease = param (307, 0.0f) > 0.5f;
+    const double t = voice->envelope.longRelease ? 90.0 : (double) voice->envelope.releaseTime;
+    voice->envelope.releaseCoef = t > 0.0 ? (float) (1.0 - std::exp (-1.0 / ((double) instrument->sampleRate * t))) : 1.0f;
+}
+
+void ORVOConfigurator::onVoiceStartRelease (QNVoice* voice)
+{
+    if (std::find (releasingVoices.begin(), releasingVoices.end(), voice) != releasingVoices.end())
+        return;
+    if ((int) releasingVoices.size() >= maxReleasingVoices)
+    {
+        for (auto* v : releasingVoices)
+        {
+            if (v->choked)
+                continue;
+            if (v->active && v->config.chokable)
+            {
+                v->envelope.releaseCoef = std::max (v->envelope.releaseCoef, v->envelope.fastReleaseCoef);
+                v->choked = true;
+            }
+            break;
+        }
+    }
+    if (releasingVoices.size() < releasingVoices.capacity())
+        releasingVoices.push_back (voice);
+}
+
+void ORVOConfigurator::onVoiceReset (QNVoice* voice)
+{
+    releasingVoices.erase (std::remove (releasingVoices.begin(), releasingVoices.end(), voice), releasingVoices.end());
+    auto& m = voice->modState;
+    if (m.enabled)
+    {
+        m.enabled = false;
+        m.autoMode = true;
+        m.wheel = m.wheelTarget = 0.0f;
+        m.gainOut = m.pitchOut = 1.0f;
+        m.fadeCount = 0;
+        if (modControl != nullptr)
+            modControl->remove (voice);
+    }
+}
+
+void ORVOConfigurator::loadSampleHelper1 (std::string dbName)
+{
+    QNAttackOffsetFile::apply (*QNSamplePool::getInstance(), dbName, sampleFolder);
+}

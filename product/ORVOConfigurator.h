@@ -1,0 +1,64 @@
+#pragma once
+
+#include "QNConfigurator.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <vector>
+
+class QNModControl;
+class QNGEngineParameterHandlers;
+
+/** The guitar's engine hooks: envelope and start offset by articulation group,
+    group and master gains, the pick-attack accent, the microphone mix and the
+    limit of about 50 full-length release tails. The effects rack and the
+    amplifier stage pass the signal through until they exist.
+    Threading: as QNConfigurator; releasingVoices is used on the audio thread only. */
+class ORVOConfigurator : public QNConfigurator
+{
+public:
+    ORVOConfigurator (QNInstrument* instrument, QNParameterList* params, QNModControl* modControl);
+
+    void configuratorInitOrReset() override;
+    void configVoiceSamples1 (float& left, float& right, QNSample* sample, QNVoice* voice) const override;
+    void configInstSamples1 (float& left, float& right) const override;
+    void configInstAmp (float** channels, int numChannels, int numFrames, SwitchableAmpProcessor* amp) override;
+    void configInstFX1 (float** channels, int numChannels, int numFrames, QNFxModuleV1* fx) const override;
+    void configVoicePreparation (QNVoice::VoiceConfig& config, QNSample* sample, QNEnvelopeConfig& envelope,
+                                 QNCtrlExt& note, QNVoice* voice, int complementIndex) const override;
+    void configLiveVoiceEnvelope (QNVoice* voice, QNEnvelopeConfig::EnvType type, float value, int a, int b) override;
+    void configSoundMode (std::vector<std::vector<std::vector<float>>>& layers, int numFrames, QNFxModuleV1* fx,
+                          int complementLayers) override;
+    void onVoiceReset (QNVoice* voice) override;
+    void onVoiceStartRelease (QNVoice* voice) override;
+    void processBend (float&, float&, int) override {}
+    void loadSampleHelper1 (std::string dbName) override;
+
+    /** A parameter's value, or fallback while the table has no row for it. */
+    float param (int index, float fallback) const;
+
+    /** How a group's per-voice gain is formed. */
+    enum class GainKind
+    {
+        unity, plus3dB, fretRelease, releaseSound, effect, effectPlus6dB, effectMainDb, mainDbPlus3dB, stroke
+    };
+    /** The gain kind of a group id. */
+    static GainKind gainKindOf (int group) noexcept;
+
+    /** Release tails that sound at full length before older ones are cut. */
+    static constexpr int maxReleasingVoices = 50;
+
+    std::vector<QNVoice*> releasingVoices;
+    /** The database whose effect noises get the extra gain. */
+    const std::string mainDbName;
+    /** One-pole coefficient of the pick-attack settling, cached per engine rate (audio thread). */
+    mutable float settleRate = 0.0f, settleCoef = 0.0f;
+    /** Folder of the attack-offset files (the sample folder), set by the loader. */
+    juce::String sampleFolder;
+    QNModControl* modControl = nullptr;
+    /** Left and right pan gains (set by the pan handler). */
+    std::atomic<float> panLeft { 1.0f }, panRight { 1.0f };
+    /** Values of rows the parameter table does not hold yet. */
+    const QNGEngineParameterHandlers* handlers = nullptr;
+};

@@ -1,0 +1,105 @@
+#include "QNGEngineParameterHandlers.h"
+
+#include "ORVOConfigurator.h"
+#include "QNCtrlMsg.h"
+#include "QNDSHelper.h"
+#include "QNInstrument.h"
+#include "QNModControl.h"
+#include "QNParam.h"
+#include "QNParameterList.h"
+#include "QNPluginExtAPI.h"
+#include "QNSamplePool.h"
+#include "QNUtility.h"
+
+#include <cmath>
+
+QNGEngineParameterHandlers::QNGEngineParameterHandlers (QNInstrument& inst, ORVOConfigurator& config,
+                                                        QNModControl& mod, QNPluginExtAPI& pluginApi,
+                                                        QNParameterList* params)
+    : instrument (inst), configurator (config), modControl (mod), api (pluginApi), paramList (params)
+{
+}
+
+float QNGEngineParameterHandlers::read (int index, float fallback) const
+{
+    if (paramList != nullptr && paramList->getParam (index) != nullptr)
+        return paramList->getParameter (index);
+    return hasValue (index) ? value (index) : fallback;
+}
+
+bool QNGEngineParameterHandlers::handle (int index, float v)
+{
+    if (index < 0 || index >= numIndices || ! std::isfinite (v))
+        return false;
+    values[(size_t) index].store (v, std::memory_order_relaxed);
+    known[(size_t) index].store (true, std::memory_order_relaxed);
+
+    switch (index)
+    {
+        case 3: // pan
+        {
+            const float pan = juce::jlimit (-100.0f, 100.0f, v);
+            configurator.panLeft = pan <= 0.0f ? 1.0f : 1.0f - pan / 100.0f;
+            configurator.panRight = pan <= 0.0f ? 1.0f + pan / 100.0f : 1.0f;
+            return true;
+        }
+        case 9: // doubling
+            instrument.doubling = v > 0.5f;
+            return true;
+        case 16: // pitch bend wheel
+        case 311: // bend range
+        {
+            const float wheel = juce::jlimit (-1.0f, 1.0f, index == 16 ? v : read (16, 0.0f));
+            const float range = juce::jlimit (1.0f, 12.0f, index == 311 ? v : read (311, 2.0f));
+            instrument.bendRatio = QNUtility::getPitchRatio (wheel * range);
+            return true;
+        }
+        case 17: // vibrato wheel
+            modControl.wheelChanged = true;
+            return true;
+        case 307: // hold pedal: every sounding voice takes the new release at once
+            for (auto* voice : instrument.audioModule.activeVoices)
+                if (voice->active)
+                    configurator.configLiveVoiceEnvelope (voice, QNEnvelopeConfig::release, v, 0, 0);
+            return true;
+        case 313:
+            modControl.pitchRangeChanged = true;
+            return true;
+        case 314:
+            modControl.volumeRangeChanged = true;
+            return true;
+        case 315:
+            values[(size_t) index].store ((float) (int) v, std::memory_order_relaxed);
+            modControl.rateChanged = true;
+            return true;
+        case 317: // cycle mode
+            instrument.cycleMode = juce::jlimit (0, 2, (int) v);
+            return true;
+        case 413: // master tune
+            instrument.tuningA4 = (int) v;
+            return true;
+        case 414: // maximum voices
+            rebuildVoices (juce::jlimit (2, 256, (int) v));
+            return true;
+        case 415: // velocity sensitivity
+        {
+            const float s = juce::jlimit (0.0f, 1.0f, v / 100.0f);
+            instrument.velocityGain[0] = 0.0f;
+            for (int i = 1; i < 128; ++i)
+                instrument.velocityGain[(size_t) i] = s * (float) i / 127.0f + (1.0f - s);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void QNGEngineParameterHandlers::rebuildVoices (int polyphony)
+{
+    if (polyphony == instrument.polyphony && instrument.audioModule.voiceCount == polyphony)
+        return;
+    api.suspendAudioIO (true);
+    instrument.polyphony = polyphony;
+    instrument.audioModule.reInitVoices();
+    api.suspendAudioIO (false);
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "ORVOConfigurator.h"
+#include "ORVODatabaseGenerator.h"
+#include "QNDSHelper.h"
+#include "QNGBasicCtrlModule.h"
+#include "QNInstrument.h"
+#include "QNPluginExtAPI.h"
+#include "QNSamplePool.h"
+#include "support/TempRoot.h"
+
+#include <cmath>
+#include <vector>
+
+/** A plug-in interface that only answers whether the host renders offline. */
+struct RigApi : QNPluginExtAPI
+{
+    bool offline = true;
+    juce::MidiKeyboardState keyboard;
+    void setParameterFromGUI (int, float, QNAutomationControl*) override {}
+    void setParameterFromAudio (int, float) override {}
+    juce::MidiKeyboardState& getKeyboardState() override { return keyboard; }
+    bool setInstDir (const juce::String&) override { return false; }
+    void saveStateToFile (const juce::String&) override {}
+    bool loadStateFromFile (const juce::String&) override { return false; }
+    void suspendAudioIO (bool) override {}
+    bool isHostNonRealtime() override { return offline; }
+    void updateBpm (double, int) override {}
+};
+
+/** Sine databases for the engine tests, generated once into the temporary root:
+    "E_sines" is loaded streaming, "E_sinesMem" whole in memory. */
+inline const juce::File& engineSineFolder()
+{
+    static const juce::File folder = []
+    {
+        auto f = TempRoot::get().getChildFile ("engine-sines");
+        f.createDirectory();
+        const std::vector<int> notes { 40, 45, 57, 64, 69, 76 };
+        ORVODatabaseGenerator::generateSines (f, "E_sines", notes, 3.0);
+        ORVODatabaseGenerator::generateSines (f, "E_sinesMem", notes, 3.0);
+        return f;
+    }();
+    return folder;
+}
+
+/** Loads a sine database into the pool (once per head length and name). */
+inline int loadEngineSines (const std::string& name, bool streaming, int headFrames)
+{
+    QNSamplePool::LoadContext context;
+    context.streaming = streaming;
+    context.instDir = engineSineFolder().getFullPathName();
+    return QNSamplePool::getInstance()->addDB (engineSineFolder().getChildFile (name + "_DBConfig.cf").getFullPathName(),
+                                               name, headFrames, context);
+}
+
+/** One instrument with the product hooks and the stand-in control, rendering stereo. */
+struct EngineRig
+{
+    RigApi api;
+    QNInstrument inst;
+    ORVOConfigurator config;
+    QNGBasicCtrlModule ctrl;
+
+    EngineRig (bool streaming, int bufferFrames = 4096, int polyphony = 64, float rate = 44100.0f)
+        : inst (1, bufferFrames, streaming), config (&inst, nullptr, nullptr)
+    {
+        inst.polyphony = polyphony;
+        inst.audioModule.initVoices (streaming);
+        inst.controlModule = &ctrl;
+        inst.configurator = &config;
+        inst.pluginApi = &api;
+        inst.velocityThresholds = { 95, 63, 31 };
+        inst.dbName = streaming ? "E_sines" : "E_sinesMem";
+        inst.setSamplerate (rate);
+        QNDSHelper::start();
+        QNDSHelper::registerInstrument (&inst);
+    }
+
+    ~EngineRig()
+    {
+        QNDSHelper::unregisterInstrument (&inst);
+        inst.audioModule.stopAllVoices();
+        QNDSHelper::drainInstrument (inst);
+    }
+
+    void event (uint8_t status, int data1, int data2, int offset)
+    {
+        const uint8_t bytes[3] = { status, (uint8_t) data1, (uint8_t) data2 };
+        inst.events.push_back (QNMidiEvent::fromHostBytes (bytes, 3, offset));
+    }
+    void noteOn (int note, int velocity = 100, int offset = 0) { event (0x90, note, velocity, offset); }
+    void noteOff (int note, int offset = 0) { event (0x80, note, 0, offset); }
+
+    /** Renders frames in host blocks; returns the left channel. Events stay queued for the first block. */
+    std::vector<float> render (int frames, int block = 512)
+    {
+        std::vector<float> out;
+        std::vector<float> l ((size_t) block), r ((size_t) block);
+        for (int done = 0; done < frames; done += block)
+        {
+            const int n = std::min (block, frames - done);
+            float* ch[2] = { l.data(), r.data() };
+            inst.processAudio (ch, 2, n);
+            inst.events.clear();
+            out.insert (out.end(), l.begin(), l.begin() + n);
+        }
+        return out;
+    }
+};
+
+/** Frequency of a sine from its rising zero crossings between frames from and to. */
+inline double measureFrequency (const std::vector<float>& x, double rate, size_t from, size_t to)
+{
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    for (size_t i = std::max<size_t> (from, 1); i < std::min (to, x.size()); ++i)
+        if (x[i - 1] <= 0.0f && x[i] > 0.0f)
+        {
+            const double t = (double) (i - 1) + (double) (-x[i - 1]) / (double) (x[i] - x[i - 1]);
+            if (first < 0.0)
+                first = t;
+            else
+                ++crossings;
+            last = t;
+        }
+    return crossings > 0 ? rate * crossings / (last - first) : 0.0;
+}
+
+inline double centsBetween (double f, double reference)
+{
+    return 1200.0 * std::log2 (f / reference);
+}
+
+/** Peak magnitude of frames [from, to). */
+inline float peakOf (const std::vector<float>& x, size_t from, size_t to)
+{
+    float p = 0.0f;
+    for (size_t i = from; i < std::min (to, x.size()); ++i)
+        p = std::max (p, std::abs (x[i]));
+    return p;
+}

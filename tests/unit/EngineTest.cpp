@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include "EngineRig.h"
+#include "QNCtrlMsg.h"
+#include "QNGEngineParameterHandlers.h"
+#include "QNModControl.h"
+#include "SRCWrapper.h"
+
+namespace
+{
+struct EngineTest : ::testing::Test
+{
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ (loadEngineSines ("E_sines", true, 4096), 0);
+        ASSERT_EQ (loadEngineSines ("E_sinesMem", false, 4096), 0);
+    }
+    static void TearDownTestSuite()
+    {
+        // Other suites measure the pool from empty.
+        QNSamplePool::getInstance()->removeDB ("E_sines");
+        QNSamplePool::getInstance()->removeDB ("E_sinesMem");
+    }
+};
+
+int firstNonZero (const std::vector<float>& x)
+{
+    for (size_t i = 0; i < x.size(); ++i)
+        if (x[i] != 0.0f)
+            return (int) i;
+    return -1;
+}
+} // namespace
+
+TEST_F (EngineTest, NotesSoundAtTheirPitchFromMemoryAndFromDisk)
+{
+    struct Case { bool streaming; int key; int tuning; double hz; };
+    const Case cases[] = {
+        { false, 69, 440, 440.0 }, { true, 69, 440, 440.0 }, { true, 57, 440, 220.0 }, { true, 40, 440, 82.40689 },
+        { false, 76, 440, 659.2551 },
+        // Master tune: 445 Hz raises by 20 cents; values outside 430..450 change nothing.
+        { true, 69, 445, 440.0 * std::pow (2.0, 20.0 / 1200.0) }, { false, 69, 455, 440.0 },
+    };
+    for (const auto& c : cases)
+    {
+        EngineRig rig (c.streaming, 2048);
+        const int underrunsBefore = QNDSHelper::underruns_.load();
+        rig.inst.tuningA4 = c.tuning;
+        rig.noteOn (c.key);
+        const auto out = rig.render (44100);
+        const double f = measureFrequency (out, 44100.0, 4000, 40000);
+        EXPECT_NEAR (centsBetween (f, c.hz), 0.0, 0.5) << "key " << c.key << " streaming " << c.streaming;
+        EXPECT_EQ (QNDSHelper::underruns_.load(), underrunsBefore);
+    }
+}
+
+TEST_F (EngineTest, EventsPlayAtTheirFrameAcrossChunks)
+{
+    // A 1300-frame block is rendered as 512, 512, 276: an event at 700 starts at frame 700.
+    for (int offset : { 0, 511, 512, 700, 1299 })
+    {
+        EngineRig rig (false);
+        rig.noteOn (69, 100, offset);
+        const auto out = rig.render (1300, 1300);
+        EXPECT_EQ (firstNonZero (out), offset) << offset;
+    }
+    // Offsets of -1 or beyond the block never play.
+    EngineRig rig (false);
+    rig.noteOn (69, 100, -1);
+    rig.noteOn (57, 100, 1300);
+    EXPECT_EQ (firstNonZero (rig.render (1300, 1300)), -1);
+}
+
+TEST_F (EngineTest, StreamedAndMemoryPlaybackGiveTheSameSamples)
+{
+    // Small half-buffers make the stream cross many seams; capo and bend give fractional positions.
+    EngineRig disk (true, 256), memory (false, 256);
+    for (auto* rig : { &disk, &memory })
+    {
+        rig->noteOn (69, 90);
+        rig->noteOn (45, 127, 37);
+        rig->noteOn (64, 60, 300);
+    }
+    const auto a = disk.render (3 * 44100 / 2, 333);
+    const auto b = memory.render (3 * 44100 / 2, 333);
+    ASSERT_EQ (a.size(), b.size());
+    float worst = 0.0f;
+    for (size_t i = 0; i < a.size(); ++i)
+        worst = std::max (worst, std::abs (a[i] - b[i]));
+    EXPECT_EQ (worst, 0.0f);
+    EXPECT_GT (peakOf (a, 0, a.size()), 0.1f);
+}
+
+TEST_F (EngineTest, StealingReusesTheOldestVoiceAfterAShortFade)
+{
+    EngineRig rig (false, 4096, 4);
+    for (int k : { 40, 45, 57, 64 })
+        rig.noteOn (k);
+    rig.render (512);
+    auto* oldest = rig.inst.audioModule.activeVoices.front();
+    ASSERT_EQ (rig.inst.audioModule.activeVoices.size(), 4u);
+    rig.noteOn (69);
+    rig.render (512);
+    EXPECT_EQ (rig.inst.audioModule.activeVoices.size(), 4u);
+    EXPECT_EQ (oldest->config.note, 69);
+    // The thief's fade lasts about a millisecond: after 512 frames it plays the new note.
+    EXPECT_FALSE (oldest->releasing);
+}
+
+TEST_F (EngineTest, ReleaseTailsAndTheHoldPedal)
+{
+    // Without the pedal a note-off fades within the release time (300 ms here).
+    {
+        EngineRig rig (false);
+        rig.noteOn (69);
+        rig.render (4410);
+        rig.noteOff (69);
+        const auto tail = rig.render (44100);
+        EXPECT_GT (peakOf (tail, 0, 2000), 0.01f);
+        EXPECT_EQ (peakOf (tail, 22050, 44100), 0.0f);
+        EXPECT_TRUE (rig.inst.audioModule.activeVoices.empty());
+    }
+    // With the pedal the released note keeps ringing; lifting it shortens every release at once.
+    {
+        RigApi api;
+        EngineRig rig (false);
+        QNModControl mod (&rig.inst, nullptr);
+        QNGEngineParameterHandlers handlers (rig.inst, rig.config, mod, api, nullptr);
+        rig.config.handlers = &handlers;
+        rig.ctrl = QNGBasicCtrlModule (&handlers);
+        rig.event (0xB0, 64, 127, 0);
+        rig.noteOn (69, 100, 10);
+        rig.render (4410);
+        rig.noteOff (69);
+        const auto held = rig.render (22050);
+        EXPECT_GT (peakOf (held, 20000, 22050), 0.01f);
+        rig.event (0xB0, 64, 0, 0);
+        const auto lifted = rig.render (44100);
+        EXPECT_EQ (peakOf (lifted, 22050, 44100), 0.0f);
+    }
+}
+
+TEST_F (EngineTest, NoteMessagesWithoutMidiFlagsWriteNoMidiAndChannelsAreLimited)
+{
+    EngineRig rig (false);
+    int map[6] = { 0, 1, 2, 3, 4, 19 };
+    rig.inst.midiChannelMap = map;
+    QNCtrlMsg quiet;
+    quiet.type = QNCtrlMsg::noteOn;
+    quiet.ext.note = 60;
+    rig.inst.convertMessageToMidi (quiet);
+    EXPECT_TRUE (rig.inst.midiOut.isEmpty());
+
+    QNCtrlMsg shown = quiet;
+    shown.ext.showOnFretboard = true;
+    shown.ext.displayString = 5;
+    shown.ext.velocity = 100;
+    shown.ext.midiVelocity = 300;
+    rig.inst.convertMessageToMidi (shown);
+    ASSERT_EQ (rig.inst.midiOut.getNumEvents(), 1);
+    const auto m = (*rig.inst.midiOut.begin()).getMessage();
+    EXPECT_EQ (m.getChannel(), 16);
+    EXPECT_EQ (m.getVelocity(), 127 & (300 & 0xff));
+}
+
+//==============================================================================
+TEST (OutputConversion, EveryHostRateGetsItsEngineRateAndFrameCounts)
+{
+    struct Case { int host; int engine; size_t stages; int hostChunk; int engineFrames; };
+    const Case cases[] = {
+        { 32000, 48000, 1, 1024, 1536 }, { 44100, 44100, 0, 1024, 1024 }, { 48000, 48000, 0, 1024, 1024 },
+        { 64000, 48000, 2, 1024, 768 }, { 88200, 44100, 1, 1024, 512 }, { 96000, 48000, 1, 1024, 512 },
+        { 176400, 44100, 2, 1024, 256 }, { 192000, 48000, 2, 1024, 256 },
+        // Rates without a fixed chain convert from the nearer family.
+        { 22050, 44100, 1, 1024, 2048 }, { 50000, 48000, 1, 1000, 960 },
+    };
+    for (const auto& c : cases)
+    {
+        WavSRC src (c.host);
+        EXPECT_EQ (src.engineRate, c.engine) << c.host;
+        EXPECT_EQ (src.stages.size(), c.stages) << c.host;
+        EXPECT_NEAR (src.planChunk (c.hostChunk), c.engineFrames, 1) << c.host;
+    }
+    // 64000: 768 engine frames become 1536 intermediate frames, then 1024 host frames.
+    WavSRC src (64000);
+    EXPECT_EQ (src.planChunk (1024), 768);
+    EXPECT_EQ (src.stageFrames[1], 1536);
+}
+
+TEST (OutputConversion, TheInterpolatorHoldsBackOneSampleOfAnOddBlock)
+{
+    WavSRC src (96000);
+    EXPECT_EQ (src.planChunk (511), 256);
+    std::vector<float> in (256, 0.5f), out (512, 0.0f);
+    const float* ip[1] = { in.data() };
+    float* op[1] = { out.data() };
+    src.convert (ip, 1, 256, op, 511);
+    EXPECT_EQ (src.planChunk (512), 256);
+}
+
+TEST_F (EngineTest, NotesKeepTheirPitchAtEveryHostRate)
+{
+    for (int host : { 32000, 44100, 48000, 64000, 88200, 96000, 176400, 192000, 22050, 50000, 37800 })
+    {
+        EngineRig rig (false);
+        SRCWrapper wrapper (rig.inst, host);
+        rig.inst.setSamplerate ((float) wrapper.src->engineRate);
+        const float scale = (float) wrapper.src->engineRate / (float) host;
+        // A note at host frame 100 plays at the engine frame that corresponds.
+        rig.noteOn (69, 100, (int) (100.0f * scale));
+
+        const int block = 700, total = host / 2;
+        juce::AudioBuffer<float> buffer (2, block);
+        std::vector<float> out;
+        for (int done = 0; done < total; done += block)
+        {
+            wrapper.process (buffer, block);
+            rig.inst.events.clear();
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
+        }
+        const double f = measureFrequency (out, (double) host, (size_t) host / 10, (size_t) total);
+        EXPECT_NEAR (centsBetween (f, 440.0), 0.0, 1.0) << host;
+        EXPECT_GT (peakOf (out, (size_t) host / 10, (size_t) total), 0.1f) << host;
+        const int onset = firstNonZero (out);
+        EXPECT_NEAR (onset, 100, 8) << host;
+    }
+}
