@@ -52,6 +52,13 @@ pkg_check_modules(ORVO_LINUX_DEPS REQUIRED IMPORTED_TARGET freetype2 fontconfig 
 find_package(Threads REQUIRED)
 target_link_libraries(juce_lib PUBLIC PkgConfig::ORVO_LINUX_DEPS Threads::Threads ${CMAKE_DL_LIBS} rt)
 target_compile_options(juce_lib PRIVATE -w)
+
+# VST2 hosting finds pluginterfaces/vst2.x in host/vst2, which wraps Debian's
+# fst-dev headers and declares the speaker arrangement and pin properties with
+# the layout JUCE sizes its buffers by (fst's are shorter: every VST2 load
+# would overrun).
+set(ORVO_VST2_INTERFACE_DIR "${CMAKE_SOURCE_DIR}/host/vst2")
+target_include_directories(juce_lib BEFORE PRIVATE "${ORVO_VST2_INTERFACE_DIR}")
 set_target_properties(juce_lib PROPERTIES
     POSITION_INDEPENDENT_CODE ON
     C_VISIBILITY_PRESET hidden
