@@ -228,6 +228,8 @@ void QNDSVoice::resample (uint64_t i, float f, float* left, float* right)
     }
     if (base != nullptr)
     {
+        // Many voices stream at once: fetch a few cache lines ahead of the reads.
+        __builtin_prefetch (base + 128 * ch);
         for (int k = 0; k < 4; ++k)
         {
             l[k] = base[k * ch];
