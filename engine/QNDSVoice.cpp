@@ -58,6 +58,7 @@ bool QNDSVoice::prepare (QNSample* s, VoiceConfig& cfg, QNEnvelopeConfig& env, i
     curSegment = headEnd > 0 ? -1 : 0;
     curSegmentStart = headEnd;
     curSegmentReady = false;
+    nextSegmentStart = (double) (curSegment < 0 ? headEnd : headEnd + bufferFrames);
     // Frames of the first head block that the fast path may read directly.
     fastHeadEnd = std::min<int64_t> ({ headEnd, (int64_t) s->headFrames, (int64_t) (s->data.size() / (size_t) channels) });
     tail[0] = tail[1] = 0.0f;
@@ -77,12 +78,13 @@ void QNDSVoice::releaseSample()
 void QNDSVoice::updateVoicePos()
 {
     position += increment;
-    if (position < (double) headEnd)
+    if (position < nextSegmentStart)
         return;
 
     const auto seg = (int64_t) ((position - (double) headEnd) / (double) bufferFrames);
     if (seg <= curSegment)
         return;
+    nextSegmentStart = (double) (headEnd + (seg + 1) * bufferFrames);
 
     // Keep the last frame of the segment being left: its half is refilled next.
     if (curSegment >= 0 && segmentReady (curSegment))
@@ -194,9 +196,9 @@ void QNDSVoice::processFrameHelper (double pos, float* left, float* right)
     const auto i = (uint64_t) pos;
     const float f = (float) (pos - (double) i);
     if (std::abs (f) <= 2.220446e-16f)
-        getAudioSamples (i, left, right);
+        QNDSVoice::getAudioSamples (i, left, right);
     else
-        resample (i, f, left, right);
+        QNDSVoice::resample (i, f, left, right);
 }
 
 void QNDSVoice::getAudioSamples (uint64_t frame, float* left, float* right)
@@ -226,6 +228,8 @@ void QNDSVoice::resample (uint64_t i, float f, float* left, float* right)
     }
     if (base != nullptr)
     {
+        // Many voices stream at once: fetch a few cache lines ahead of the reads.
+        __builtin_prefetch (base + 128 * ch);
         for (int k = 0; k < 4; ++k)
         {
             l[k] = base[k * ch];

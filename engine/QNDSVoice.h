@@ -77,6 +77,8 @@ private:
     int64_t curSegmentStart = 0;
     bool curSegmentReady = false;
     int64_t fastHeadEnd = 0;
+    /** Play position at which the next segment starts. */
+    double nextSegmentStart = 0.0;
     int64_t headEnd = 0;
     int channels = 1;
     float tail[2] { 0.0f, 0.0f };

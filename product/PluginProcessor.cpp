@@ -103,7 +103,8 @@ OrvoAudioProcessor::~OrvoAudioProcessor()
 {
     std::cout << "processor dest" << std::endl;
 
-    // A load in progress runs to its end before anything is torn down.
+    // A load in progress skips what it has not started and ends before anything is torn down.
+    signalThreadShouldExit();
     waitForLoad();
 
     QNDSHelper::unregisterInstrument (instrument.get());

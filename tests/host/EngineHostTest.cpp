@@ -81,3 +81,28 @@ TEST (EngineHost, KeySixtyNineSoundsAt440HzAtEveryHostRate)
         EXPECT_EQ (r.left, r.right) << rate;
     }
 }
+
+TEST (EngineHost, ReleaseTailsFollowTheHoldPedal)
+{
+    HostInstall::sines();
+    // Note 69 from beat 0.5 to beat 1 (0.25 s to 0.5 s at 120 BPM).
+    auto plain = HostInstall::midiFile ("release.mid", { { 480, 0x90, 69, 100 }, { 960, 0x80, 69, 0 } });
+    auto pedal = HostInstall::midiFile ("pedal.mid", { { 0, 0xB0, 64, 127 }, { 480, 0x90, 69, 100 }, { 960, 0x80, 69, 0 } });
+    const int rate = 48000;
+    auto peakBetween = [rate] (const std::vector<float>& x, double from, double to)
+    {
+        float p = 0.0f;
+        for (auto i = (size_t) (from * rate); i < std::min (x.size(), (size_t) (to * rate)); ++i)
+            p = std::max (p, std::abs (x[i]));
+        return p;
+    };
+
+    auto released = render (plain, rate, 256);
+    ASSERT_FALSE (released.left.empty());
+    EXPECT_GT (peakBetween (released.left, 0.3, 0.45), 0.05f);
+    EXPECT_EQ (peakBetween (released.left, 0.7, 1.5), 0.0f);
+
+    auto held = render (pedal, rate, 256);
+    ASSERT_FALSE (held.left.empty());
+    EXPECT_GT (peakBetween (held.left, 1.2, 1.4), 0.05f);
+}

@@ -2,6 +2,7 @@
 
 #include "ORVODatabaseGenerator.h"
 #include "PluginProcessor.h"
+#include "QNClock.h"
 #include "QNDSHelper.h"
 #include "QNProperty.h"
 #include "QNSamplePool.h"
@@ -123,4 +124,59 @@ TEST (EngineLoad, AMarkerTextIsNeverUsedAsTheSampleFolder)
     p.waitForLoad();
     // No settings: "InstDir" reads as a marker; the load reports it and the code of a missing file.
     EXPECT_EQ (p.getLoadStatus(), "InstDir Read Error; 7; ");
+}
+
+namespace
+{
+struct FakeHead : juce::AudioPlayHead
+{
+    bool playing = true;
+    double ppq = 5.0;
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        info.setPpqPosition (ppq);
+        info.setBpm (90.0);
+        return info;
+    }
+};
+
+struct LoadTestClock : QNClock
+{
+    bool onHit() override
+    {
+        hits += 1.0;
+        return false;
+    }
+};
+} // namespace
+
+TEST (EngineLoad, HostTransportReachesTheClocksAndAStopResetsOnce)
+{
+    removeSettings();
+    OrvoAudioProcessor p;
+    p.waitForLoad();
+    p.prepareToPlay (48000.0, 256);
+    FakeHead head;
+    p.setPlayHead (&head);
+
+    LoadTestClock clock;
+    clock.turnOn (1.0, 1.0, &p.getParameterList().beatsPerFrame, 0.0, false, false, true);
+    p.getInstrument().addClock (&clock);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    int counter = 1;
+    renderBlock (p, buffer, counter);
+    EXPECT_DOUBLE_EQ (p.getParameterList().bpm.load(), 90.0);
+    EXPECT_TRUE (p.getParameterList().hostPlaying.load());
+    // The clock took the host position, then advanced one block at 90 BPM and 48 kHz.
+    EXPECT_NEAR (clock.position, 5.0 + 256 * 1.5 / 48000.0, 1e-9);
+
+    head.playing = false;
+    renderBlock (p, buffer, counter);
+    EXPECT_FALSE (p.getParameterList().hostPlaying.load());
+    EXPECT_TRUE (p.getInstrument().clockList.empty());
+    EXPECT_FALSE (clock.active);
+    p.setPlayHead (nullptr);
 }
