@@ -88,6 +88,14 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     if (instrument->velocityThresholds.empty())
         instrument->velocityThresholds = { 95, 63, 31 };
 
+    // The rows that drive the instrument, its voices and the converter. The
+    // voice limit rebuilds the voices with processing suspended, so it runs on
+    // the thread that changes it, never inside the callback's hand-off.
+    for (int index : { 3, 9, 16, 17, 307, 311, 313, 314, 315, 317, 413, 414, 415 })
+        parameterList.setEngineHandler (
+            index, [this] (int i) { engineHandlers.handle (i, parameterList.getParameter (i)); },
+            QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading, index == 414);
+
     parameterList.initParams (*this);
 
     changeDB (LocalAppInfo::getInstance()->getDefaultDBName(), false);

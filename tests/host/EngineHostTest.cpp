@@ -106,3 +106,17 @@ TEST (EngineHost, ReleaseTailsFollowTheHoldPedal)
     ASSERT_FALSE (held.left.empty());
     EXPECT_GT (peakBetween (held.left, 1.2, 1.4), 0.05f);
 }
+
+TEST (EngineHost, HostAutomationOfThePitchBendRowBendsTheNote)
+{
+    HostInstall::sines();
+    auto midi = HostInstall::midiFile ("a4-bend.mid", { { 480, 0x90, 69, 100 }, { 2400, 0x80, 69, 0 } });
+    // "M-Pitch Bend" spans -1..1 of the bend range (2 semitones by default).
+    for (auto [normalised, semitones] : { std::pair { "1", 2.0 }, std::pair { "0", -2.0 }, std::pair { "0.5", 0.0 } })
+    {
+        auto r = render (midi, 48000, 512, { "--param", juce::String ("16=") + normalised });
+        ASSERT_FALSE (r.left.empty());
+        const double f = frequency (r.left, r.rate, 12000 + 4800, 12000 + 48000);
+        EXPECT_NEAR (1200.0 * std::log2 (f / 440.0), 100.0 * semitones, 2.0) << normalised;
+    }
+}

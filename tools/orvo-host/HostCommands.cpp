@@ -339,6 +339,16 @@ int commandRender (const Options& options)
         plugin.setStateInformation (state.getData(), (int) state.getSize());
     }
 
+    plugin.prepareToPlay (rate, block);
+
+    const double wait = options.number ("wait", 0.0);
+    if (wait < 0.0 || wait > 600.0)
+        fail ("--wait must be between 0 and 600 seconds");
+    if (wait > 0.0)
+        juce::Thread::sleep ((int) std::lround (wait * 1000.0));
+
+    // Parameter values arrive as a host's automation would: once the plug-in
+    // is prepared and has loaded, just before the first block.
     for (auto& assignment : options.all ("param"))
     {
         auto indexText = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
@@ -360,14 +370,6 @@ int commandRender (const Options& options)
         target->setValueNotifyingHost (value);
         target->endChangeGesture();
     }
-
-    plugin.prepareToPlay (rate, block);
-
-    const double wait = options.number ("wait", 0.0);
-    if (wait < 0.0 || wait > 600.0)
-        fail ("--wait must be between 0 and 600 seconds");
-    if (wait > 0.0)
-        juce::Thread::sleep ((int) std::lround (wait * 1000.0));
 
     const int channels = std::max (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
     const int outChannels = plugin.getTotalNumOutputChannels();
