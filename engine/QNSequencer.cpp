@@ -161,8 +161,16 @@ void QNSequencer::applyGrid (int ts, int q) noexcept
     stepsPerCycle = ts >= 0 && ts < 6 ? stepsBySignature[ts] : 16;
 
     multiplier = (double) stepTicks.load() / (double) ticksPerBeat;
-    start = 0.0;
-    position = 0.0;
+    rewind();
+}
+
+void QNSequencer::rewind() noexcept
+{
+    // The cycle restarts from where the clock stands. Rewinding to beat 0 would
+    // make a clock that follows a playing host catch up on every step since the
+    // start of the song, one step per frame.
+    start = position;
+    hitOffset = 0.0;
     hits = 1.0;
 }
 

@@ -86,8 +86,11 @@ public:
     /** The grid rule: time signature ts (0..10; any other index counts as 16 steps
         of the straight grid) and quantize q (clamped to 0..6) give the step
         length and the steps per cycle; the clock multiplier becomes step ticks /
-        960 and the clock is rewound (start 0, position 0, elapsed units 1). */
+        960 and the clock is rewound. */
     void applyGrid (int timeSignatureIndex, int quantizeIndex) noexcept;
+    /** Restarts the cycle at the clock's current position: the next step (step
+        1) falls one step length from now. */
+    void rewind() noexcept;
     /** The clock unit for a host tempo: 1 when following the host, else host tempo /
         the pattern's tempo; divided by the tempo factor of tempo mode 0, 1, 2 (1, 2,
         0.5). A pattern without a usable tempo gives an infinite unit (no step is
