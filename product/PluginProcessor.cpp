@@ -54,7 +54,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       modControl (instrument.get(), &parameterList),
       configurator (instrument.get(), &parameterList, &modControl),
       engineHandlers (*instrument, configurator, modControl, *this, &parameterList),
-      controlModule (&engineHandlers)
+      controlModule (instrument.get(), &parameterList, this)
 {
     {
         // The settings key "Version" is written under the instrument's creation lock.
@@ -95,6 +95,8 @@ OrvoAudioProcessor::OrvoAudioProcessor()
         parameterList.setEngineHandler (
             index, [this] (int i) { engineHandlers.handle (i, parameterList.getParameter (i)); },
             QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading, index == 414);
+
+    QNGCtrlParameterHandlers::registerHandlers (parameterList, controlModule);
 
     parameterList.initParams (*this);
 
