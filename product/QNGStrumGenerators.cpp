@@ -35,7 +35,7 @@ QNGStrumGenerators::QNGStrumGenerators (QNGParameterList& p, QNInstrument& inst,
     sequencer.setPatternSlots (params.patterns.data());
     params.strummer = &strummer;
     params.sequencer = &sequencer;
-    setChord = [this] (int slot) { rebuildChord (slot); };
+    chordBank = params.chordBank.data();
 
     // The records of a new instance: the default chord bank and the eight
     // default patterns in the product's folders.
@@ -231,7 +231,7 @@ void QNGStrumGenerators::loadDefaults()
 {
     QNChordV1::initialisePresetTables();
     for (int slot = 0; slot < numChords; ++slot)
-        setChord (slot);
+        params.setChord (slot);
     if (const auto problem = loadChords (params.chordFile); problem.isNotEmpty() && ! problem.startsWith ("file not found"))
         std::cerr << "default chord bank: " << problem << std::endl;
 
@@ -271,22 +271,6 @@ std::array<int, 6> QNGStrumGenerators::openStringNotes() const
     return notes;
 }
 
-void QNGStrumGenerators::rebuildChord (int slot)
-{
-    if (chordBank == nullptr || slot < 0 || slot >= numChords)
-        return;
-    auto& chord = chordBank[slot];
-    const int root = (int) params.getParameter (327 + slot);
-    const int type = (int) params.getParameter (352 + slot);
-    chord.root = root >= 0 && root < NOTE_NAMES().size() ? NOTE_NAMES()[root] : juce::String();
-    chord.type = type >= 0 && type < CHORD_TYPE_NAMES().size() ? CHORD_TYPE_NAMES()[type] : juce::String();
-    chord.position = (int) params.getParameter (377 + slot);
-    if (chord.position != QNChordV1::userPosition && chord.type != "User")
-        chord.updatePresetIndexAndFrets();
-    if (params.prepared.load() == 1 && ! params.loadingState.load())
-        params.chordFile.saved = false;
-}
-
 void QNGStrumGenerators::transpose (int value)
 {
     const int old = lastTranspose;
@@ -301,7 +285,7 @@ void QNGStrumGenerators::transpose (int value)
             const int root = (int) params.getParameter (327 + i);
             params.storeIntegerValue (327 + i, up ? (root + 1) % 12 : (root + 11) % 12);
             const bool own = (int) params.getParameter (352 + i) == QNChordV1::userType
-                             || (int) params.getParameter (377 + i) == QNChordV1::userPosition;
+                             || chordBank[i].position == QNChordV1::userPosition;
             if (! own)
                 continue;
             for (auto& fret : chordBank[i].frets)
@@ -311,7 +295,7 @@ void QNGStrumGenerators::transpose (int value)
 
     for (int i = 0; i < numChords - 1; ++i)
         if ((int) params.getParameter (352 + i) != QNChordV1::userType)
-            setChord (i);
+            params.setChord (i);
     params.chordFile.key = value;
 }
 
@@ -371,7 +355,7 @@ juce::String QNGStrumGenerators::loadChordsFromXml (juce::XmlElement* root)
         api.setParameterFromAudio (377 + slot, (float) position);
         api.setParameterFromAudio (352 + slot, (float) typeIndex);
         api.setParameterFromAudio (327 + slot, (float) rootIndex);
-        setChord (slot);
+        params.setChord (slot);
 
         // The position rows hold the three preset voicings only: a voicing of
         // the user's own keeps its frets rather than become a preset.
@@ -383,6 +367,7 @@ juce::String QNGStrumGenerators::loadChordsFromXml (juce::XmlElement* root)
         }
     }
     params.chordFile.saved = true;
+    params.chordBankSaved = true;
     return {};
 }
 
@@ -417,5 +402,6 @@ juce::String QNGStrumGenerators::saveChords()
     if (! QNGStrumFiles::writeDocument (*createChordsXml (file, chordBank), target, error))
         return error;
     file.saved = true;
+    params.chordBankSaved = true;
     return {};
 }

@@ -589,3 +589,126 @@ TEST (CtrlModule, StrumModeKeys)
     ASSERT_EQ (rig.noteOns().size(), 1u);
     EXPECT_EQ (rig.noteOns()[0].group, 68);
 }
+
+namespace
+{
+/** Strums a chord as the strummer would: one generator note per played string. */
+void strumChord (CtrlModuleRig& rig, const QNChordV1& chord)
+{
+    for (int s = 0; s < 6; ++s)
+        if (chord.frets[s] >= 0)
+            rig.fromGenerator (QNCtrlMsg::noteOn, s, chord.frets[s], 100, true);
+}
+
+int typeIndexOf (const char* name)
+{
+    return CHORD_TYPE_NAMES().indexOf (name);
+}
+} // namespace
+
+TEST (CtrlModule, ChordKeysInSelectMode)
+{
+    CtrlModuleRig rig;
+    rig.params.prepared = 1;
+    rig.set (18, 1.0f);
+    rig.set (328, 7.0f); // slot 1: G major
+    const auto c = rig.params.chordBank[0];
+    const auto g = rig.params.chordBank[1];
+    ASSERT_EQ (g.root, "G");
+
+    // A soft chord key ends only the strings whose fret changes.
+    strumChord (rig, c);
+    rig.sent.clear();
+    rig.on (37, 40);
+    EXPECT_EQ ((int) rig.params.getParameter (404), 1);
+    int changed = 0;
+    for (int s = 0; s < 6; ++s)
+        changed += c.frets[s] != -1 && c.frets[s] != g.frets[s];
+    int fastOffs = 0;
+    for (const auto& m : rig.sent)
+        if (m.type == QNCtrlMsg::fastNoteOff && m.ext.group >= 77)
+        {
+            ++fastOffs;
+            EXPECT_NE (c.frets[m.ext.string], g.frets[m.ext.string]);
+        }
+    EXPECT_EQ (fastOffs, changed);
+
+    // A hard one ends everything and sounds the position-shift noise.
+    rig.sent.clear();
+    rig.on (36, 100);
+    ASSERT_GE (rig.sent.size(), 2u);
+    EXPECT_TRUE (std::any_of (rig.sent.begin(), rig.sent.end(),
+                              [] (const QNCtrlMsg& m) { return m.type == QNCtrlMsg::fastReleaseAll; }));
+    EXPECT_EQ (rig.noteOns().back().group, 46);
+    EXPECT_TRUE (rig.ctrl.heldNotes.empty());
+}
+
+TEST (CtrlModule, ChordKeysInDetectionMode)
+{
+    CtrlModuleRig rig;
+    rig.params.prepared = 1;
+    rig.set (18, 1.0f);
+    rig.set (28, 1.0f);
+    for (int key : { 45, 40, 36 }) // A, E, C: A minor over C... held as C E A
+        rig.on (key, 100);
+    const auto& detected = rig.params.chordBank[QNGParameterList::detectedChordSlot];
+    EXPECT_EQ (detected.type, "min");
+    EXPECT_EQ (detected.root, "A");
+    EXPECT_EQ ((int) rig.params.getParameter (351), 9);
+    EXPECT_EQ ((int) rig.params.getParameter (376), typeIndexOf ("min"));
+    EXPECT_EQ (rig.ctrl.numHeldChordKeys, 3);
+    EXPECT_EQ (rig.ctrl.heldChordKeys[0], 36);
+
+    // One key above the bass range names the treble note and keeps the chord.
+    for (int key : { 45, 40, 36 })
+        rig.off (key);
+    EXPECT_EQ (rig.ctrl.numHeldChordKeys, 0);
+    rig.on (50);
+    EXPECT_EQ ((int) rig.params.getParameter (403), 2);
+    EXPECT_EQ (detected.root, "A");
+}
+
+TEST (CtrlModule, ArpeggioKeysPickOneStringOfTheChord)
+{
+    CtrlModuleRig rig;
+    rig.set (18, 1.0f);
+    const auto& c = rig.params.chordBank[0]; // C major, low E muted
+    rig.sent.clear();
+    rig.on (64, 90);
+    auto ons = rig.noteOns();
+    ASSERT_EQ (ons.size(), 1u);
+    EXPECT_EQ (ons[0].string, 1);
+    EXPECT_EQ (ons[0].absoluteFret, c.frets[1]);
+    rig.sent.clear();
+    rig.on (62, 90); // the muted string takes the arpeggio voicing
+    ons = rig.noteOns();
+    ASSERT_EQ (ons.size(), 1u);
+    EXPECT_EQ (ons[0].absoluteFret, QNChordV1::arpChordPresets()[(size_t) c.presetIndex][0]);
+    rig.sent.clear();
+    rig.off (64);
+    ASSERT_FALSE (rig.sent.empty());
+    EXPECT_EQ (rig.sent[0].type, QNCtrlMsg::noteOff);
+    EXPECT_EQ (rig.sent[0].ext.string, 1);
+}
+
+TEST (CtrlModule, LegatoChordChangeMovesHeldNotes)
+{
+    CtrlModuleRig rig;
+    rig.params.prepared = 1;
+    rig.set (321, 50.0f);
+    rig.set (18, 1.0f);
+    rig.set (328, 2.0f); // slot 1: D major
+    const auto c = rig.params.chordBank[0];
+    const auto d = rig.params.chordBank[1];
+    strumChord (rig, c);
+    rig.on (29); // HP
+    rig.sent.clear();
+    rig.on (37, 40);
+    for (const auto& m : rig.noteOns())
+    {
+        EXPECT_EQ (m.absoluteFret, d.frets[m.displayString]);
+        const bool up = d.frets[m.displayString] > c.frets[m.displayString];
+        EXPECT_EQ (m.group, (up ? 6 : 30) - m.displayString);
+    }
+    EXPECT_FALSE (rig.noteOns().empty());
+}

@@ -44,7 +44,7 @@ struct StrumFilesRig
                 list.setParameter (k, p->defaultValue);
         QNChordV1::initialisePresetTables();
         for (int s = 0; s < QNGStrumGenerators::numChords; ++s)
-            gen.setChord (s);
+            list.setChord (s);
         gen.applyStartState();
     }
 
@@ -228,12 +228,12 @@ TEST (StrumChordBankFile, BankRoundTripsWithKeyCategoryAndUserVoicings)
     a.list.setParameter (327 + 3, 7.0f);  // G
     a.list.setParameter (352 + 3, 0.0f);
     a.list.setParameter (377 + 3, 1.0f);
-    a.gen.setChord (3);
+    a.list.setChord (3);
     auto& user = a.gen.chordBank[5];
     const int userFrets[6] = { -1, 5, 7, 7, 6, -1 };
     std::copy (std::begin (userFrets), std::end (userFrets), user.frets);
     a.list.setParameter (352 + 5, (float) QNChordV1::userType);
-    a.gen.setChord (5);
+    a.list.setChord (5);
     a.list.chordFile.path = folder.getFullPathName();
     a.list.chordFile.name = "Mine";
     a.list.chordFile.author = "Me";
@@ -274,7 +274,7 @@ TEST (StrumChordBankFile, UnknownNamesFallBackAndBadFretsAreRefused)
     StrumFilesRig rig;
     rig.list.chordFile.path = "/kept";
     rig.list.chordFile.name = "Kept";
-    const auto before = rig.gen.chords;
+    const auto before = rig.list.chordBank;
 
     const auto write = [&] (const char* name, const juce::String& xml)
     {
@@ -293,7 +293,7 @@ TEST (StrumChordBankFile, UnknownNamesFallBackAndBadFretsAreRefused)
         EXPECT_TRUE (write (name, xml).isNotEmpty()) << name;
         EXPECT_EQ (rig.list.chordFile.name, "Kept") << name;
         for (int s = 0; s < 25; ++s)
-            EXPECT_TRUE (rig.gen.chords[(size_t) s] == before[(size_t) s]) << name;
+            EXPECT_TRUE (rig.list.chordBank[(size_t) s] == before[(size_t) s]) << name;
     }
 
     // IDs outside the bank and the strings are skipped; unknown names fall back.
