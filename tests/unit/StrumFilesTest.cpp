@@ -537,3 +537,46 @@ TEST (StrumRows, TranspositionStepsRootsAndUserFrets)
     rig.list.setParameter (29, 4.0f);
     EXPECT_EQ (rig.gen.chordBank[1].frets[2], 2);
 }
+
+//==============================================================================
+TEST (StrumDefaults, NewInstanceLoadsTheDefaultBankAndPatterns)
+{
+    auto* info = LocalAppInfo::getInstance();
+    const juce::File chordFolder (info->getChordPath()), patternFolder (info->getPatternPath());
+    chordFolder.deleteRecursively();
+    patternFolder.deleteRecursively();
+    juce::String error;
+    ASSERT_TRUE (QNGStrumFiles::writeDefaultContent (chordFolder, patternFolder, error)) << error;
+
+    // Existing files are left alone.
+    const auto first = patternFolder.getChildFile ("Default1.strumseq");
+    ASSERT_TRUE (first.replaceWithText (QNGStrumFiles::createPatternXml (QNGStrumFiles::defaultPatterns()[4])->toString()));
+    ASSERT_TRUE (QNGStrumFiles::writeDefaultContent (chordFolder, patternFolder, error));
+
+    StrumFilesRig rig;
+    rig.gen.loadDefaults();
+    EXPECT_EQ ((int) rig.list.getParameter (406), 0);
+    const auto defaults = QNGStrumFiles::defaultPatterns();
+    EXPECT_EQ (rig.list.patterns[0].notes, defaults[4].notes) << "the user's file is kept";
+    for (int i = 1; i < 8; ++i)
+    {
+        EXPECT_EQ (rig.list.patterns[(size_t) i].name, "Default" + juce::String (i + 1));
+        EXPECT_EQ (rig.list.patterns[(size_t) i].notes, defaults[(size_t) i].notes) << i;
+        EXPECT_EQ (rig.list.patterns[(size_t) i].timeSignature, defaults[(size_t) i].timeSignature) << i;
+        EXPECT_TRUE (rig.list.patterns[(size_t) i].saved);
+    }
+    const int cMajor[6] = { -1, 3, 2, 0, 1, 0 };
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ (rig.list.chordBank[0].frets[k], cMajor[k]);
+    EXPECT_EQ (rig.list.chordBank[1].root, "G");
+    EXPECT_EQ (rig.list.chordBank[2].type, "min");
+    EXPECT_EQ ((int) rig.list.getParameter (327 + 20), 6) << "F# minor";
+    EXPECT_TRUE (rig.list.chordFile.saved);
+
+    // Every slot reaches the audio thread; slot 0 plays first.
+    rig.gen.sequencer.checkAndUpdatePattern();
+    ASSERT_NE (rig.gen.sequencer.getPlayingPattern(), nullptr);
+    EXPECT_EQ (rig.gen.sequencer.getPlayingPattern()->notes, defaults[4].notes);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NE (rig.gen.sequencer.getSlotCopy (i), nullptr);
+}
