@@ -3,7 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "QNChordV1.h"
+#include "QNChordFile.h"
 #include "QNGParameterRows.h"
+#include "QNSEQPattern.h"
 #include "QNParam.h"
 #include "QNParameterList.h"
 #include "QNPresetManager.h"
@@ -17,6 +19,8 @@
 class QNPluginExtAPI;
 class QNInstrument;
 class QGLocalPluginController;
+class QNSequencer;
+class QNStrummer;
 
 /** The instrument's parameter table: the 468 parameters built from
     QNGParameterRows, the name index, the host parameters, the settings read
@@ -293,11 +297,35 @@ public:
     std::array<QNChordV1, numChordSlots> chordBank;
     /** Rebuilds a chord slot (0..24) from its root (327 + slot), type (352 + slot)
         and position (377 + slot) rows; a user chord or user voicing keeps its
-        frets. Clears chordBankSaved while processing is prepared and no state
-        is applied. Thread of the dispatch. */
+        frets. Marks the chord bank file unsaved while processing is prepared
+        and no state is applied. Thread of the dispatch. */
     void setChord (int slot);
-    /** The chord bank has no unsaved edits. */
-    std::atomic<bool> chordBankSaved { true };
+    //==============================================================================
+    /** @name Strum patterns and chord bank files
+        The eight pattern slots and the chord bank record belong to the message
+        thread; the audio thread sees patterns only as the sequencer's copies.
+        Every loader checks the whole document before it changes anything: a
+        bad file leaves the slot or the bank as it was and the reason is
+        returned (empty text = success). */
+    ///@{
+    /** The current chord bank file. */
+    QNChordFile chordFile;
+    /** The eight strum pattern slots. */
+    std::array<QNSEQPattern, 8> patterns;
+    /** The strum sequencer and the strummer (not owned; null until set). */
+    QNSequencer* sequencer = nullptr;
+    QNStrummer* strummer = nullptr;
+
+    /** A new "Pattern" element of a slot; the caller owns it. */
+    std::unique_ptr<juce::XmlElement> createPatternXml (QNSEQPattern& pattern);
+    /** Applies a "Pattern" element to the slot that "S-Pattern Index" (406) names. */
+    juce::String loadPatternFromXml (juce::XmlElement* root);
+    /** Reads record's folder + "/" + name + ".strumseq" into slot 406; on success
+        the slot takes the record's folder and name as well. */
+    juce::String loadPattern (QNSEQPattern record);
+    /** Writes a slot to its folder + "/" + name + ".strumseq" through a
+        temporary file; the slot's saved mark is set only after the write. */
+    juce::String savePattern (int slot);
     ///@}
 
     /** The audio/GUI controller; not owned. */

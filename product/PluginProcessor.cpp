@@ -54,7 +54,8 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       modControl (instrument.get(), &parameterList),
       configurator (instrument.get(), &parameterList, &modControl),
       engineHandlers (*instrument, configurator, modControl, *this, &parameterList),
-      controlModule (instrument.get(), &parameterList, this)
+      controlModule (instrument.get(), &parameterList, this),
+      strumGenerators (parameterList, *instrument, *this)
 {
     {
         // The settings key "Version" is written under the instrument's creation lock.
@@ -98,9 +99,17 @@ OrvoAudioProcessor::OrvoAudioProcessor()
 
     QNGCtrlParameterHandlers::registerHandlers (parameterList, controlModule);
 
+    strumGenerators.chordBank = parameterList.chordBank.data();
+    strumGenerators.setChord = [this] (int slot) { parameterList.setChord (slot); };
+    strumGenerators.registerHandlers();
+    controlModule.strummer = &strumGenerators.strummer;
+    controlModule.sequencer = &strumGenerators.sequencer;
     parameterList.initParams (*this);
 
     changeDB (LocalAppInfo::getInstance()->getDefaultDBName(), false);
+
+    // The eight default strum patterns; the generators then follow the parameters.
+    strumGenerators.loadDefaults();
     QNDSHelper::registerInstrument (instrument.get());
 
     ++QNUtility::instanceCount;

@@ -7,6 +7,7 @@
 #include "QNGCtrlParameterHandlers.h"
 #include "QNGLocalCtrlModule.h"
 #include "QNGEngineParameterHandlers.h"
+#include "QNGStrumGenerators.h"
 #include "QNInstrument.h"
 #include "QNModControl.h"
 #include "SRCWrapper.h"
@@ -124,6 +125,8 @@ private:
     ORVOConfigurator configurator;
     QNGEngineParameterHandlers engineHandlers;
     QNGLocalCtrlModule controlModule;
+    /** The strummer and the strum sequencer with the handlers of their rows. */
+    QNGStrumGenerators strumGenerators;
     std::unique_ptr<SRCWrapper> srcWrapper;
     juce::CriticalSection statusLock;
     /** Held while the engine rate changes or the voices are rebuilt. */

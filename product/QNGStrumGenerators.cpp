@@ -1,0 +1,421 @@
+#include "QNGStrumGenerators.h"
+
+#include "LocalAppInfo.h"
+#include "LocalParameters.h"
+#include "QNChordV1.h"
+#include "QNInstrument.h"
+#include "QNParamBool.h"
+#include "QNGStrumFiles.h"
+#include "QNParamInt.h"
+#include "QNPluginExtAPI.h"
+#include "QNSharedTables.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace
+{
+constexpr int strumGenChordIndex = 404;
+constexpr int strumGenChordPage = 405;
+constexpr int strumGenPatternIndex = 406;
+constexpr int strumGenTempoMode = 407;
+constexpr int strumGenPlay = 408;
+constexpr int strumGenChordMode = 28;
+constexpr int strumGenSync = 30;
+constexpr int strumGenSwing = 31;
+constexpr int strumGenQuantize = 32;
+constexpr int strumGenTimeSig = 33;
+} // namespace
+
+QNGStrumGenerators::QNGStrumGenerators (QNGParameterList& p, QNInstrument& inst, QNPluginExtAPI& a)
+    : strummer (&inst), sequencer (&inst), params (p), instrument (inst), api (a)
+{
+    auto* info = LocalAppInfo::getInstance();
+    sequencer.appInfo = info;
+    sequencer.setPatternSlots (params.patterns.data());
+    params.strummer = &strummer;
+    params.sequencer = &sequencer;
+    setChord = [this] (int slot) { rebuildChord (slot); };
+
+    // The records of a new instance: the default chord bank and the eight
+    // default patterns in the product's folders.
+    auto& bank = params.chordFile;
+    bank.path = info->getChordPath();
+    bank.name = "Default";
+    bank.author = "Norvik";
+    bank.category = 0;
+    bank.key = 0;
+    bank.saved = true;
+
+    for (size_t i = 0; i < params.patterns.size(); ++i)
+    {
+        auto& pattern = params.patterns[i];
+        pattern = QNSEQPattern();
+        pattern.path = info->getPatternPath();
+        pattern.name = "Default" + juce::String ((int) i + 1);
+        pattern.author = "Norvik";
+        pattern.category = 0;
+        pattern.timeSignature = 2;
+        pattern.quantize = 2;
+        pattern.bpm = 120;
+        pattern.saved = true;
+    }
+}
+
+//==============================================================================
+void QNGStrumGenerators::registerHandlers()
+{
+    using List = QNGParameterList;
+    const int prepared = List::gatePrepared;
+
+    // Plain atomics: they act where they are changed.
+    params.setEngineHandler (26, [this] (int i) { strummer.gapHumanise = (int) params.getParameter (i); }, List::gateNone, true);
+    params.setEngineHandler (27, [this] (int i) { strummer.velocityHumanise = (int) params.getParameter (i); }, List::gateNone, true);
+    params.setEngineHandler (strumGenSwing, [this] (int i) { sequencer.swing = (int) params.getParameter (i); }, List::gateNone, true);
+
+    params.setEngineHandler (strumGenChordMode, [this] (int)
+    {
+        selectChord();
+        if ((int) params.getParameter (strumGenChordMode) == 1)
+            setLeadInKeysFromDetectedChord();
+    }, prepared);
+
+    // The bank moves with the chord frets, which the message thread owns: this
+    // row acts where it is changed.
+    params.setEngineHandler (29, [this] (int i) { transpose ((int) params.getParameter (i)); },
+                             prepared | List::gateNotLoading, true);
+
+    params.setEngineHandler (strumGenChordIndex, [this] (int)
+    {
+        if ((int) params.getParameter (strumGenChordMode) != 0)
+            return;
+        const int index = juce::jlimit (0, numChords - 2, (int) params.getParameter (strumGenChordIndex));
+        selectChord();
+        const int key = 36 + index;
+        sequencer.setLeadInKeys (&key, 1);
+        const int page = index / 12;
+        if (page != (int) params.getParameter (strumGenChordPage))
+            api.setParameterFromAudio (strumGenChordPage, (float) page);
+    }, prepared);
+
+    params.setEngineHandler (strumGenSync, [this] (int)
+    {
+        applyGrid();
+        rewindWithUnit();
+    }, prepared);
+
+    params.setEngineHandler (strumGenQuantize, [this] (int i)
+    {
+        if (params.getParameter (strumGenSync) > 0.5f)
+            sequencer.applyGrid (sequencer.timeSignatureIndex, (int) params.getParameter (i));
+    }, prepared);
+
+    params.setEngineHandler (strumGenTimeSig, [this] (int i)
+    {
+        if (params.getParameter (strumGenSync) > 0.5f)
+            sequencer.applyGrid ((int) params.getParameter (i), sequencer.quantizeIndex);
+    }, prepared);
+
+    params.setEngineHandler (strumGenPatternIndex, [this] (int i)
+    {
+        sequencer.editedSlot = juce::jlimit (0, QNSequencer::numSlots - 1, (int) params.getParameter (i));
+        sequencer.checkAndUpdatePattern();
+        applyGrid();
+        if (sequencer.active)
+            params.setParameter (strumGenPlay, 1.0f);
+    }, prepared);
+
+    params.setEngineHandler (strumGenTempoMode, [this] (int) { rewindWithUnit(); }, List::gateNone);
+
+    params.setEngineHandler (strumGenPlay, [this] (int i) { playSequencer (params.getParameter (i) > 0.5f); },
+                             prepared | List::gateNotLoading);
+}
+
+//==============================================================================
+void QNGStrumGenerators::selectChord()
+{
+    if (chordBank == nullptr)
+        return;
+    if ((int) params.getParameter (strumGenChordMode) == 0)
+        strummer.currentChord = &chordBank[juce::jlimit (0, numChords - 2, (int) params.getParameter (strumGenChordIndex))];
+    else
+        strummer.currentChord = &chordBank[numChords - 1];
+}
+
+void QNGStrumGenerators::applyGrid()
+{
+    if (params.getParameter (strumGenSync) > 0.5f)
+    {
+        sequencer.applyGrid ((int) params.getParameter (strumGenTimeSig), (int) params.getParameter (strumGenQuantize));
+        return;
+    }
+    // The pattern's own grid, from the copy the audio thread holds.
+    sequencer.checkAndUpdatePattern();
+    const auto* pattern = sequencer.getSlotCopy (sequencer.editedSlot);
+    sequencer.applyGrid (pattern != nullptr ? pattern->timeSignature : 2, pattern != nullptr ? pattern->quantize : 2);
+}
+
+void QNGStrumGenerators::rewindWithUnit()
+{
+    sequencer.checkAndUpdatePattern();
+    const auto* pattern = sequencer.getSlotCopy (sequencer.editedSlot);
+    sequencer.unit = QNSequencer::unitFor (params.getParameter (strumGenSync) > 0.5f, params.bpm.load(),
+                                           pattern != nullptr ? pattern->bpm : 120,
+                                           (int) params.getParameter (strumGenTempoMode));
+    sequencer.rewind();
+}
+
+void QNGStrumGenerators::playSequencer (bool on)
+{
+    if (sequencer.active)
+        instrument.removeClock (&sequencer);
+    if (strummer.active)
+        instrument.removeClock (&strummer);
+
+    if (on)
+    {
+        api.setParameterFromAudio (409, 0.0f);
+        api.setParameterFromAudio (410, 0.0f);
+        if (params.getParameter (18) <= 0.5f)
+            api.setParameterFromAudio (18, 1.0f);
+
+        sequencer.checkAndUpdatePattern();
+        const auto* pattern = sequencer.getSlotCopy (sequencer.editedSlot);
+        const double unit = QNSequencer::unitFor (params.getParameter (strumGenSync) > 0.5f, params.bpm.load(),
+                                                  pattern != nullptr ? pattern->bpm : 120,
+                                                  (int) params.getParameter (strumGenTempoMode));
+
+        const std::lock_guard<std::recursive_mutex> g (instrument.clockListLock);
+        sequencer.turnOn (unit, (double) sequencer.stepTicks.load() / QNSequencer::ticksPerBeat, &params.beatsPerFrame,
+                          params.ppqPosition.load(), true, false, true);
+        auto& clocks = instrument.clockList;
+        if (std::find (clocks.begin(), clocks.end(), &sequencer) == clocks.end())
+            instrument.addClock (&sequencer);
+    }
+
+    // The toggle tells whether the sequencer really plays.
+    if (auto* toggle = dynamic_cast<QNParamBool*> (params.getParam (strumGenPlay)))
+        toggle->value = sequencer.active;
+}
+
+//==============================================================================
+void QNGStrumGenerators::applyStartState()
+{
+    const int slot = juce::jlimit (0, QNSequencer::numSlots - 1, (int) params.getParameter (strumGenPatternIndex));
+    sequencer.editedSlot = slot;
+    strummer.gapHumanise = (int) params.getParameter (26);
+    strummer.velocityHumanise = (int) params.getParameter (27);
+    sequencer.swing = (int) params.getParameter (strumGenSwing);
+
+    selectChord();
+    if ((int) params.getParameter (strumGenChordMode) == 0)
+    {
+        const int key = 36 + juce::jlimit (0, numChords - 2, (int) params.getParameter (strumGenChordIndex));
+        sequencer.setLeadInKeys (&key, 1);
+    }
+    else
+        setLeadInKeysFromDetectedChord();
+    lastTranspose = (int) params.getParameter (29);
+
+    const auto& pattern = params.patterns[(size_t) slot];
+    const bool sync = params.getParameter (strumGenSync) > 0.5f;
+    sequencer.applyGrid (sync ? (int) params.getParameter (strumGenTimeSig) : pattern.timeSignature,
+                         sync ? (int) params.getParameter (strumGenQuantize) : pattern.quantize);
+    sequencer.unit = QNSequencer::unitFor (sync, params.bpm.load(), pattern.bpm,
+                                           (int) params.getParameter (strumGenTempoMode));
+    sequencer.start = 0.0;
+    sequencer.position = 0.0;
+}
+
+void QNGStrumGenerators::loadDefaults()
+{
+    QNChordV1::initialisePresetTables();
+    for (int slot = 0; slot < numChords; ++slot)
+        setChord (slot);
+    if (const auto problem = loadChords (params.chordFile); problem.isNotEmpty() && ! problem.startsWith ("file not found"))
+        std::cerr << "default chord bank: " << problem << std::endl;
+
+    for (int i = 0; i < QNSequencer::numSlots; ++i)
+    {
+        params.setParameter (strumGenPatternIndex, (float) i);
+        const auto problem = params.loadPattern (params.patterns[(size_t) i]);
+        if (problem.isNotEmpty() && ! problem.startsWith ("file not found"))
+            std::cerr << "default strum pattern " << (i + 1) << ": " << problem << std::endl;
+    }
+    params.setParameter (strumGenPatternIndex, 0.0f);
+
+    applyStartState();
+    for (int i = 0; i < QNSequencer::numSlots; ++i)
+        sequencer.notifyPatternChanged (i);
+}
+
+//==============================================================================
+void QNGStrumGenerators::setLeadInKeysFromDetectedChord()
+{
+    if (chordBank == nullptr)
+        return;
+    std::array<int, QNSequencer::maxLeadInKeys> keys {};
+    int count = 0;
+    for (int note : chordBank[numChords - 1].getChordNotes())
+        if (count < (int) keys.size())
+            keys[(size_t) count++] = note;
+    sequencer.setLeadInKeys (keys.data(), count);
+}
+
+std::array<int, 6> QNGStrumGenerators::openStringNotes() const
+{
+    static constexpr int standard[6] = { 40, 45, 50, 55, 59, 64 };
+    std::array<int, 6> notes {};
+    for (int s = 0; s < 6; ++s)
+        notes[(size_t) s] = standard[s] + (int) params.getParameter (300 + s);
+    return notes;
+}
+
+void QNGStrumGenerators::rebuildChord (int slot)
+{
+    if (chordBank == nullptr || slot < 0 || slot >= numChords)
+        return;
+    auto& chord = chordBank[slot];
+    const int root = (int) params.getParameter (327 + slot);
+    const int type = (int) params.getParameter (352 + slot);
+    chord.root = root >= 0 && root < NOTE_NAMES().size() ? NOTE_NAMES()[root] : juce::String();
+    chord.type = type >= 0 && type < CHORD_TYPE_NAMES().size() ? CHORD_TYPE_NAMES()[type] : juce::String();
+    chord.position = (int) params.getParameter (377 + slot);
+    if (chord.position != QNChordV1::userPosition && chord.type != "User")
+        chord.updatePresetIndexAndFrets();
+    if (params.prepared.load() == 1 && ! params.loadingState.load())
+        params.chordFile.saved = false;
+}
+
+void QNGStrumGenerators::transpose (int value)
+{
+    const int old = lastTranspose;
+    lastTranspose = value;
+    if (value == old || chordBank == nullptr)
+        return;
+
+    const bool up = value > old;
+    for (int step = 0; step < std::abs (value - old); ++step)
+        for (int i = 0; i < numChords - 1; ++i)
+        {
+            const int root = (int) params.getParameter (327 + i);
+            params.storeIntegerValue (327 + i, up ? (root + 1) % 12 : (root + 11) % 12);
+            const bool own = (int) params.getParameter (352 + i) == QNChordV1::userType
+                             || (int) params.getParameter (377 + i) == QNChordV1::userPosition;
+            if (! own)
+                continue;
+            for (auto& fret : chordBank[i].frets)
+                if (fret != -1)
+                    fret = up ? (fret == 24 ? 13 : fret + 1) : (fret == 0 ? 11 : fret - 1);
+        }
+
+    for (int i = 0; i < numChords - 1; ++i)
+        if ((int) params.getParameter (352 + i) != QNChordV1::userType)
+            setChord (i);
+    params.chordFile.key = value;
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> QNGStrumGenerators::createChordsXml (QNChordFile& file, QNChordV1* firstChord)
+{
+    std::array<juce::String, QNGStrumFiles::numChordSlots> roots, types;
+    std::array<int, QNGStrumFiles::numChordSlots> positions {};
+    int frets[QNGStrumFiles::numChordSlots][6] {};
+    for (int s = 0; s < QNGStrumFiles::numChordSlots; ++s)
+    {
+        roots[(size_t) s] = firstChord[s].root;
+        types[(size_t) s] = firstChord[s].type;
+        positions[(size_t) s] = (int) params.getParameter (377 + s);
+        for (int k = 0; k < 6; ++k)
+            frets[s][k] = firstChord[s].frets[k];
+    }
+    return QNGStrumFiles::createChordsXml (file, roots.data(), types.data(), positions.data(), frets);
+}
+
+juce::String QNGStrumGenerators::loadChordsFromXml (juce::XmlElement* root)
+{
+    if (root == nullptr || chordBank == nullptr)
+        return "no chord bank";
+    QNGStrumFiles::ChordBank bank;
+    if (const auto problem = QNGStrumFiles::readChords (*root, bank); problem.isNotEmpty())
+        return problem;
+
+    params.chordFile.author = bank.author;
+    params.chordFile.category = bank.category;
+    params.chordFile.key = bank.key;
+    params.storeIntegerValue (29, bank.key);
+    lastTranspose = bank.key;
+
+    const auto open = openStringNotes();
+    for (int slot = 0; slot < QNGStrumFiles::numChordSlots; ++slot)
+    {
+        const auto& entry = bank.chords[(size_t) slot];
+        if (! entry.present)
+            continue;
+        auto& chord = chordBank[slot];
+        for (int k = 0; k < 6; ++k)
+            chord.frets[k] = entry.frets[(size_t) k];
+
+        int rootIndex = entry.root, typeIndex = entry.type, position = entry.pos - 1;
+        bool ownVoicing = false;
+        if (entry.type == QNChordV1::userType)
+        {
+            chord.updateChordFromChordmap (open.data());
+            rootIndex = NOTE_NAMES().indexOf (chord.root);
+            typeIndex = CHORD_TYPE_NAMES().indexOf (chord.type);
+            position = chord.position;
+            ownVoicing = position == QNChordV1::userPosition || typeIndex == QNChordV1::userType;
+        }
+        const auto frets = entry.frets;
+
+        api.setParameterFromAudio (377 + slot, (float) position);
+        api.setParameterFromAudio (352 + slot, (float) typeIndex);
+        api.setParameterFromAudio (327 + slot, (float) rootIndex);
+        setChord (slot);
+
+        // The position rows hold the three preset voicings only: a voicing of
+        // the user's own keeps its frets rather than become a preset.
+        if (ownVoicing)
+        {
+            for (int k = 0; k < 6; ++k)
+                chord.frets[k] = frets[(size_t) k];
+            chord.position = position;
+        }
+    }
+    params.chordFile.saved = true;
+    return {};
+}
+
+juce::String QNGStrumGenerators::loadChords (QNChordFile record)
+{
+    if (! juce::File::isAbsolutePath (record.path))
+        return "the chord bank has no folder";
+    juce::String error;
+    auto document = QNGStrumFiles::readDocument (juce::File (record.path + "/" + record.name + ".chords"), "Chords", error);
+    if (document == nullptr)
+        return error;
+    // Check the whole document before anything changes.
+    QNGStrumFiles::ChordBank check;
+    if (const auto problem = QNGStrumFiles::readChords (*document, check); problem.isNotEmpty())
+        return problem;
+
+    params.chordFile.path = record.path;
+    params.chordFile.name = record.name;
+    params.loadingState = true;
+    const auto problem = loadChordsFromXml (document.get());
+    params.loadingState = false;
+    return problem;
+}
+
+juce::String QNGStrumGenerators::saveChords()
+{
+    auto& file = params.chordFile;
+    if (! juce::File::isAbsolutePath (file.path))
+        return "the chord bank has no folder";
+    const auto target = QNFileExporter::exportTarget (juce::File (file.path), file.name, ".chords", "Chords");
+    juce::String error;
+    if (! QNGStrumFiles::writeDocument (*createChordsXml (file, chordBank), target, error))
+        return error;
+    file.saved = true;
+    return {};
+}
