@@ -2,8 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "QNChordFile.h"
 #include "QNChordV1.h"
+#include "QNChordFile.h"
 #include "QNGParameterRows.h"
 #include "QNSEQPattern.h"
 #include "QNParam.h"
@@ -287,6 +287,19 @@ public:
     /** File name of the tab a new instance opens, installed in the tab folder. */
     static const char* const welcomeTabFileName;
 
+    /** @name Chord bank: slots 0..23 of the chord map and slot 24, the detected chord */
+    ///@{
+    /** Number of chord slots, the detected chord included. */
+    static constexpr int numChordSlots = 25;
+    /** Slot of the detected chord. */
+    static constexpr int detectedChordSlot = 24;
+    /** The chords; written by setChord and by the control module's detection (audio thread). */
+    std::array<QNChordV1, numChordSlots> chordBank;
+    /** Rebuilds a chord slot (0..24) from its root (327 + slot), type (352 + slot)
+        and position (377 + slot) rows; a user chord or user voicing keeps its
+        frets. Marks the chord bank file unsaved while processing is prepared
+        and no state is applied. Thread of the dispatch. */
+    void setChord (int slot);
     //==============================================================================
     /** @name Strum patterns and chord bank files
         The eight pattern slots and the chord bank record belong to the message
@@ -313,23 +326,6 @@ public:
     /** Writes a slot to its folder + "/" + name + ".strumseq" through a
         temporary file; the slot's saved mark is set only after the write. */
     juce::String savePattern (int slot);
-    ///@}
-
-    /** @name Chord bank: slots 0..23 of the chord map and slot 24, the detected chord */
-    ///@{
-    /** Number of chord slots, the detected chord included. */
-    static constexpr int numChordSlots = 25;
-    /** Slot of the detected chord. */
-    static constexpr int detectedChordSlot = 24;
-    /** The chords; written by setChord and by the control module's detection (audio thread). */
-    std::array<QNChordV1, numChordSlots> chordBank;
-    /** Rebuilds a chord slot (0..24) from its root (327 + slot), type (352 + slot)
-        and position (377 + slot) rows; a user chord or user voicing keeps its
-        frets. Clears chordBankSaved while processing is prepared and no state
-        is applied. Thread of the dispatch. */
-    void setChord (int slot);
-    /** The chord bank has no unsaved edits. */
-    std::atomic<bool> chordBankSaved { true };
     ///@}
 
     /** The audio/GUI controller; not owned. */

@@ -99,6 +99,8 @@ OrvoAudioProcessor::OrvoAudioProcessor()
 
     QNGCtrlParameterHandlers::registerHandlers (parameterList, controlModule);
 
+    strumGenerators.chordBank = parameterList.chordBank.data();
+    strumGenerators.setChord = [this] (int slot) { parameterList.setChord (slot); };
     strumGenerators.registerHandlers();
     controlModule.strummer = &strumGenerators.strummer;
     controlModule.sequencer = &strumGenerators.sequencer;

@@ -4,6 +4,9 @@
 #include "QNInstrument.h"
 #include "QNLocalGroupUtility.h"
 #include "QNPluginExtAPI.h"
+#include "QNSequencer.h"
+#include "QNStrummer.h"
+#include "QNUtility.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1302,7 +1305,23 @@ void QNGLocalCtrlModule::strumModeNoteOn (int key, int velocity, QNCtrlMsg& msg)
         default:
             break;
     }
-    // Strum keys play through the strummer; without one they do nothing.
+    // Strum keys: down, down (upper strings), up; the same three muted.
+    static constexpr int strumKeys[] = { 72, 74, 76, 79, 81, 83 };
+    for (int i = 0; i < 6; ++i)
+        if (strumKeys[i] == key)
+        {
+            if (strummer == nullptr || params == nullptr || instrument == nullptr)
+                return;
+            const int h = std::max (0, iparam (25, 0));
+            const int draw = (int) (QNUtility::nextRandom() % (uint64_t) (2 * h + 1));
+            double t = iparam (20, 29) - h + draw;
+            if (iparam (19, 0) == 1)
+                t *= 5.0;
+            strummer->start ((QNStrummer::Strum_Type) (i % 3), i >= 3, velocity, t < 300.0, true, std::max (t, 1.0),
+                             params->bpm.load(), &params->beatsPerFrame, params->ppqPosition.load());
+            strumKey = key;
+            return;
+        }
 }
 
 void QNGLocalCtrlModule::strumModeNoteOff (int key, int velocity)
@@ -1345,6 +1364,8 @@ void QNGLocalCtrlModule::strumModeNoteOff (int key, int velocity)
     if (key == strumKey)
     {
         strumKey = -1;
+        if (strummer != nullptr)
+            removeClockIfRunning (*strummer);
         QNCtrlMsg m;
         m.type = QNCtrlMsg::releaseAll;
         send (m);
@@ -1353,6 +1374,8 @@ void QNGLocalCtrlModule::strumModeNoteOff (int key, int velocity)
 
 const QNChordV1* QNGLocalCtrlModule::currentChord() const
 {
+    if (strummer != nullptr && strummer->currentChord != nullptr)
+        return strummer->currentChord;
     if (params == nullptr)
         return nullptr;
     if (iparam (28, 0) == 0)
@@ -1375,7 +1398,7 @@ int QNGLocalCtrlModule::arpeggioFret (int string) const
 
 void QNGLocalCtrlModule::chordKey (int key, int velocity)
 {
-    if (params == nullptr)
+    if (params == nullptr || currentChord() == nullptr)
         return;
     const QNChordV1 previous = *currentChord();
 
@@ -1852,6 +1875,12 @@ void QNGLocalCtrlModule::processCtrlMsg (QNCtrlMsg& msg)
             break;
     }
     flag (flagNotes);
+}
+
+void QNGLocalCtrlModule::checkAndUpdatePattern()
+{
+    if (sequencer != nullptr)
+        sequencer->checkAndUpdatePattern();
 }
 
 //==============================================================================

@@ -96,6 +96,8 @@ public:
     void processMidi (QNMidiEvent& event, QNCtrlMsg& msg) override;
     void processCtrlMsg (QNCtrlMsg& msg) override;
     void reset() override;
+    /** Installs the newest strum pattern copy of the sequencer (start of every chunk). */
+    void checkAndUpdatePattern() override;
 
     //==============================================================================
     /** Sets the articulation (86..92) as the parameter dispatch and the state do. */

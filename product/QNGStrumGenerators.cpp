@@ -36,6 +36,7 @@ QNGStrumGenerators::QNGStrumGenerators (QNGParameterList& p, QNInstrument& inst,
     params.strummer = &strummer;
     params.sequencer = &sequencer;
     chordBank = params.chordBank.data();
+    setChord = [this] (int slot) { setChord (slot); };
 
     // The records of a new instance: the default chord bank and the eight
     // default patterns in the product's folders.
@@ -231,7 +232,7 @@ void QNGStrumGenerators::loadDefaults()
 {
     QNChordV1::initialisePresetTables();
     for (int slot = 0; slot < numChords; ++slot)
-        params.setChord (slot);
+        setChord (slot);
     if (const auto problem = loadChords (params.chordFile); problem.isNotEmpty() && ! problem.startsWith ("file not found"))
         std::cerr << "default chord bank: " << problem << std::endl;
 
@@ -295,7 +296,7 @@ void QNGStrumGenerators::transpose (int value)
 
     for (int i = 0; i < numChords - 1; ++i)
         if ((int) params.getParameter (352 + i) != QNChordV1::userType)
-            params.setChord (i);
+            setChord (i);
     params.chordFile.key = value;
 }
 
@@ -355,7 +356,7 @@ juce::String QNGStrumGenerators::loadChordsFromXml (juce::XmlElement* root)
         api.setParameterFromAudio (377 + slot, (float) position);
         api.setParameterFromAudio (352 + slot, (float) typeIndex);
         api.setParameterFromAudio (327 + slot, (float) rootIndex);
-        params.setChord (slot);
+        setChord (slot);
 
         // The position rows hold the three preset voicings only: a voicing of
         // the user's own keeps its frets rather than become a preset.
@@ -367,7 +368,6 @@ juce::String QNGStrumGenerators::loadChordsFromXml (juce::XmlElement* root)
         }
     }
     params.chordFile.saved = true;
-    params.chordBankSaved = true;
     return {};
 }
 
@@ -402,6 +402,5 @@ juce::String QNGStrumGenerators::saveChords()
     if (! QNGStrumFiles::writeDocument (*createChordsXml (file, chordBank), target, error))
         return error;
     file.saved = true;
-    params.chordBankSaved = true;
     return {};
 }

@@ -52,6 +52,9 @@ public:
 
     /** The chord bank in use: the parameter table's 24 slots and its detected chord (slot 24). */
     QNChordV1* chordBank = nullptr;
+    /** Rebuilds one chord of the bank from its root, type and position rows
+        (the parameter table's setChord unless replaced). */
+    std::function<void (int slot)> setChord;
 
     /** A new "Chords" element of a bank; the caller owns it. */
     std::unique_ptr<juce::XmlElement> createChordsXml (QNChordFile& file, QNChordV1* firstChord);
