@@ -36,7 +36,7 @@ QNGStrumGenerators::QNGStrumGenerators (QNGParameterList& p, QNInstrument& inst,
     params.strummer = &strummer;
     params.sequencer = &sequencer;
     chordBank = params.chordBank.data();
-    setChord = [this] (int slot) { setChord (slot); };
+    setChord = [this] (int slot) { params.setChord (slot); };
 
     // The records of a new instance: the default chord bank and the eight
     // default patterns in the product's folders.

@@ -580,3 +580,31 @@ TEST (StrumDefaults, NewInstanceLoadsTheDefaultBankAndPatterns)
     for (int i = 0; i < 8; ++i)
         EXPECT_NE (rig.gen.sequencer.getSlotCopy (i), nullptr);
 }
+
+TEST (StrumChordBankFile, UserVoicingKeepsItsFrets)
+{
+    const auto folder = strumFilesFolder ("chords-user");
+    folder.getChildFile ("U.chords").replaceWithText (
+        "<Chords Author=\"Test\" Category=\"Rock\" Key=\"C\">\r\n"
+        "  <Chord ID=\"1\" Root=\"E\" Type=\"User\" Pos=\"4\">\r\n"
+        "    <String ID=\"6\" Fret=\"0\"/><String ID=\"5\" Fret=\"-1\"/><String ID=\"4\" Fret=\"-1\"/>\r\n"
+        "    <String ID=\"3\" Fret=\"-1\"/><String ID=\"2\" Fret=\"-1\"/><String ID=\"1\" Fret=\"2\"/>\r\n"
+        "  </Chord>\r\n"
+        "</Chords>\r\n");
+    StrumFilesRig rig;
+    QNChordFile record;
+    record.path = folder.getFullPathName();
+    record.name = "U";
+    ASSERT_EQ (rig.gen.loadChords (record), "");
+    const int expected[6] = { 0, -1, -1, -1, -1, 2 };
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ (rig.list.chordBank[0].frets[k], expected[k]) << k;
+
+    // Processing prepared: the slot's rows change without rebuilding the voicing.
+    rig.prepare();
+    const QNGParameterList::ScopedAudioCallback audio (rig.list);
+    rig.list.setParameter (404, 0.0f);
+    EXPECT_EQ (rig.gen.strummer.currentChord, &rig.list.chordBank[0]);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ (rig.gen.strummer.currentChord->frets[k], expected[k]) << k;
+}
