@@ -54,8 +54,11 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       modControl (instrument.get(), &parameterList),
       configurator (instrument.get(), &parameterList, &modControl),
       engineHandlers (*instrument, configurator, modControl, *this, &parameterList),
-      controlModule (&engineHandlers)
+      controlModule (&engineHandlers),
+      controller (*this, *this, *instrument, parameterList)
 {
+    parameterList.controller = &controller;
+
     {
         // The settings key "Version" is written under the instrument's creation lock.
         static std::recursive_mutex instrumentCreateFinishCS;
@@ -234,6 +237,9 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             midi.addEvents (instrument->midiOut, 0, numFrames, 0);
         instrument->midiOut.clear();
     }
+
+    // What the pages queued meanwhile plays now and sounds from the next block.
+    controller.processProcUpdate();
 
     QNSamplePool::endRead();
 }
@@ -494,5 +500,6 @@ void OrvoAudioProcessor::suspendAudioIO (bool suspend)
 
 void OrvoAudioProcessor::updateBpm (double bpm, int timeSigDenominator)
 {
-    parameterList.setTempo (bpm, timeSigDenominator);
+    if (parameterList.setTempo (bpm, timeSigDenominator))
+        controller.raiseUpdateFlag (QNPluginController::flagTempo);
 }
