@@ -27,7 +27,7 @@ bool QNPluginController::pushCtrlMsg (const QNCtrlMsg& msg)
     return procMsgQueue.push (msg);
 }
 
-void QNPluginController::notifyUiNoteUpdate (QNCtrlMsg& msg)
+void QNPluginController::notifyUiNoteUpdate (const QNCtrlMsg& msg)
 {
     // The audio thread is the only producer; the try-lock only keeps an
     // unexpected second caller from corrupting the queue, and never waits.

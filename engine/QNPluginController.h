@@ -103,7 +103,7 @@ public:
 
     /** Queues a copy of a note message for the display of sounding notes.
         Audio thread; never waits or allocates. */
-    void notifyUiNoteUpdate (QNCtrlMsg& msg);
+    void notifyUiNoteUpdate (const QNCtrlMsg& msg);
 
     /** Plays what the user interface queued: called at the end of every audio
         callback. Audio thread. */

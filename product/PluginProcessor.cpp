@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "LocalAppInfo.h"
+#include "QNChordV1.h"
 #include "QNDSHelper.h"
 #include "QNLocalisedStrings.h"
 #include "QNParam.h"
@@ -80,6 +81,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     std::cout << "processor const" << std::endl;
 
     initialiseSharedTables();
+    QNChordV1::initialisePresetTables();
     QNUtility::fillPowerOf2Table();
 
     midiOutEnabled = QNProperty::readString ("info", appCode(), "midiOut", "false") == "true";
@@ -423,7 +425,9 @@ void OrvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 //==============================================================================
 bool OrvoAudioProcessor::hasActiveEditor()
 {
-    return getActiveEditor() != nullptr;
+    // On the audio thread this must not wait for JUCE's editor lock, which the
+    // message thread holds while it builds an editor: the controller answers.
+    return controller.hasActiveEditor();
 }
 
 void OrvoAudioProcessor::setParameterFromGUI (int index, float value, QNAutomationControl* source)

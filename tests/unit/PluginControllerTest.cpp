@@ -485,4 +485,8 @@ TEST (PluginController, TheProcessorDrainsItsControllerAtTheEndOfEachBlock)
     p.getController().pushCtrlMsg (controllerTestMessage (QNCtrlMsg::riffPlayOff));
     p.processBlock (buffer, midi);
     EXPECT_EQ (p.getParameterList().getParameter (QGLocalPluginController::riffPlayIndex), 0.0f);
+
+    // A tempo change raises the tempo flag only for an open editor; this processor has none.
+    p.updateBpm (97.0, 4);
+    EXPECT_FALSE (p.getController().isUpdateFlagRaised (QNPluginController::flagTempo));
 }
