@@ -198,7 +198,9 @@ TEST (PluginController, QueuedEventsAndMessagesPlayInOrderAtTheEndOfTheCallback)
     EXPECT_TRUE (c.pushMidiEvent (controllerTestKey (60, true)));
     EXPECT_TRUE (c.pushMidiEvent (controllerTestKey (62, true)));
     EXPECT_TRUE (c.pushMidiEvent (controllerTestKey (60, false)));
-    EXPECT_TRUE (c.pushMidiEvent (controllerTestKey (30, true)));
+    auto pedal = controllerTestKey (64, true);
+    pedal.status = 0xb0; // the module turns it into nothing
+    EXPECT_TRUE (c.pushMidiEvent (pedal));
 
     for (const auto& msg : { controllerTestMessage (QNCtrlMsg::noteOn, 64),
                              controllerTestMessage (QNCtrlMsg::noteOn, 65, true), // completed already
@@ -214,13 +216,13 @@ TEST (PluginController, QueuedEventsAndMessagesPlayInOrderAtTheEndOfTheCallback)
 
     EXPECT_EQ (c.getNumQueuedMidiEvents(), 0);
     EXPECT_EQ (c.getNumQueuedMessages(), 0);
-    EXPECT_EQ (rig.module.midiKeys, (std::vector<int> { 60, 62, -60, 30 }));
+    EXPECT_EQ (rig.module.midiKeys, (std::vector<int> { 60, 62, -60, -64 }));
     // The completed note passes the control module by; strum-now sends the module alone a fast release.
     EXPECT_EQ (rig.module.messages, (std::vector<std::pair<int, int>> { { QNCtrlMsg::noteOn, 64 }, { QNCtrlMsg::fastReleaseAll, -1 } }));
     EXPECT_EQ (rig.strums, 1);
     EXPECT_EQ (rig.api.audioChanges, (std::vector<std::pair<int, float>> { { 408, 1.0f }, { 408, 0.0f }, { 409, 1.0f }, { 409, 0.0f } }));
-    // Key 30 became a note too in this module; the completed note 65 reaches the MIDI output.
-    EXPECT_EQ (rig.midiOutNotes(), (std::vector<int> { 60, 62, -60, 30, 64, 65 }));
+    // The pedal passes the output and the allocator without effect; the completed note 65 sounds.
+    EXPECT_EQ (rig.midiOutNotes(), (std::vector<int> { 60, 62, -60, 64, 65 }));
     for (const auto m : rig.instrument.midiOut)
         EXPECT_EQ (m.samplePosition, 0) << "queued notes go out at the start of the next block";
 }
