@@ -617,3 +617,22 @@ void QNGParameterList::loadState (const juce::XmlElement& state)
 
     loadingState = false;
 }
+
+//==============================================================================
+void QNGParameterList::setChord (int slot)
+{
+    if (slot < 0 || slot >= numChordSlots)
+        return;
+    auto& chord = chordBank[(size_t) slot];
+    const int root = (int) getParameter (327 + slot);
+    const int type = (int) getParameter (352 + slot);
+    const auto& roots = NOTE_NAMES();
+    const auto& types = CHORD_TYPE_NAMES();
+    chord.root = root >= 0 && root < roots.size() ? roots[root] : juce::String();
+    chord.type = type >= 0 && type < types.size() ? types[type] : juce::String();
+    chord.position = (int) getParameter (377 + slot);
+    if (chord.position != QNChordV1::userPosition && chord.type != "User")
+        chord.updatePresetIndexAndFrets();
+    if (prepared.load() != 0 && ! loadingState.load())
+        chordBankSaved = false;
+}

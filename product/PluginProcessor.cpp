@@ -55,10 +55,14 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       modControl (instrument.get(), &parameterList),
       configurator (instrument.get(), &parameterList, &modControl),
       engineHandlers (*instrument, configurator, modControl, *this, &parameterList),
-      controlModule (&engineHandlers),
+      controlModule (instrument.get(), &parameterList, this),
       controller (*this, *this, *instrument, parameterList)
 {
+    // The pages and the engine meet in the controller: the control module's
+    // update flags and sounding notes go there.
     parameterList.controller = &controller;
+    controlModule.onUpdateFlag = [this] (int flag) { controller.raiseUpdateFlag (flag); };
+    controlModule.onUiNote = [this] (const QNCtrlMsg& msg) { controller.notifyUiNoteUpdate (msg); };
 
     {
         // The settings key "Version" is written under the instrument's creation lock.
@@ -100,6 +104,8 @@ OrvoAudioProcessor::OrvoAudioProcessor()
         parameterList.setEngineHandler (
             index, [this] (int i) { engineHandlers.handle (i, parameterList.getParameter (i)); },
             QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading, index == 414);
+
+    QNGCtrlParameterHandlers::registerHandlers (parameterList, controlModule);
 
     parameterList.initParams (*this);
 

@@ -5,7 +5,8 @@
 #include "LocalParameters.h"
 #include "ORVOConfigurator.h"
 #include "QGLocalPluginController.h"
-#include "QNGBasicCtrlModule.h"
+#include "QNGCtrlParameterHandlers.h"
+#include "QNGLocalCtrlModule.h"
 #include "QNGEngineParameterHandlers.h"
 #include "QNInstrument.h"
 #include "QNModControl.h"
@@ -85,6 +86,8 @@ public:
     QNInstrument& getInstrument() noexcept { return *instrument; }
     /** The handlers of the engine rows; the parameter dispatch calls handle (index, value) after its store. */
     QNGEngineParameterHandlers& getEngineHandlers() noexcept { return engineHandlers; }
+    /** The control module (articulation control and generator hand-off). */
+    QNGLocalCtrlModule& getControlModule() noexcept { return controlModule; }
     /** The output converter of the current host rate (null before prepareToPlay). */
     SRCWrapper* getSRCWrapper() noexcept { return srcWrapper.get(); }
     /** The engine's MIDI output goes to the host (settings key "midiOut"). */
@@ -125,7 +128,7 @@ private:
     QNModControl modControl;
     ORVOConfigurator configurator;
     QNGEngineParameterHandlers engineHandlers;
-    QNGBasicCtrlModule controlModule;
+    QNGLocalCtrlModule controlModule;
     /** Built after the parameter table and the control module, destroyed before them. */
     QGLocalPluginController controller;
     std::unique_ptr<SRCWrapper> srcWrapper;

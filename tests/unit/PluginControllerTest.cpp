@@ -488,6 +488,18 @@ TEST (PluginController, TheProcessorDrainsItsControllerAtTheEndOfEachBlock)
     p.processBlock (buffer, midi);
     EXPECT_EQ (p.getParameterList().getParameter (QGLocalPluginController::riffPlayIndex), 0.0f);
 
+    // A key from a page plays through the control module, whose notes come back for display.
+    auto& c = p.getController();
+    EXPECT_TRUE (c.pushMidiEvent (controllerTestKey (60, true)));
+    p.processBlock (buffer, midi);
+    c.processGuiUpdate();
+    ASSERT_EQ (c.getUiNoteList().size(), 1u);
+    EXPECT_EQ (c.getUiNoteList().front().note + c.getUiNoteList().front().capoOffset, 60);
+    EXPECT_TRUE (c.pushMidiEvent (controllerTestKey (60, false)));
+    p.processBlock (buffer, midi);
+    c.processGuiUpdate();
+    EXPECT_TRUE (c.getUiNoteList().empty());
+
     // A tempo change raises the tempo flag only for an open editor; this processor has none.
     p.updateBpm (97.0, 4);
     EXPECT_FALSE (p.getController().isUpdateFlagRaised (QNPluginController::flagTempo));

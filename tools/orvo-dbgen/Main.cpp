@@ -9,6 +9,7 @@ int main (int argc, char** argv)
 {
     juce::File out;
     bool tiny = false;
+    int lastFret = -1;
     juce::String sines;
     for (int i = 1; i < argc; ++i)
     {
@@ -17,17 +18,19 @@ int main (int argc, char** argv)
             out = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[++i]));
         else if (arg == "--tiny")
             tiny = true;
+        else if (arg == "--last-fret" && i + 1 < argc)
+            lastFret = juce::jlimit (0, 22, juce::String (argv[++i]).getIntValue());
         else if (arg == "--sines" && i + 1 < argc)
             sines = argv[++i];
         else
         {
-            std::cerr << "usage: orvo-dbgen --out FOLDER [--tiny] [--sines DBNAME]" << std::endl;
+            std::cerr << "usage: orvo-dbgen --out FOLDER [--tiny] [--last-fret N] [--sines DBNAME]" << std::endl;
             return 2;
         }
     }
     if (out == juce::File())
     {
-        std::cerr << "usage: orvo-dbgen --out FOLDER [--tiny] [--sines DBNAME]" << std::endl;
+        std::cerr << "usage: orvo-dbgen --out FOLDER [--tiny] [--last-fret N] [--sines DBNAME]" << std::endl;
         return 2;
     }
 
@@ -41,8 +44,12 @@ int main (int argc, char** argv)
         error = ORVODatabaseGenerator::generateSines (out, sines.toStdString(), notes, 2.0);
     }
     else
-        error = ORVODatabaseGenerator::generate (out, tiny ? ORVODatabaseGenerator::tinySet()
-                                                           : ORVODatabaseGenerator::defaultSet());
+    {
+        auto options = tiny ? ORVODatabaseGenerator::tinySet() : ORVODatabaseGenerator::defaultSet();
+        if (lastFret >= 0)
+            options.lastFret = lastFret;
+        error = ORVODatabaseGenerator::generate (out, options);
+    }
     if (error.isNotEmpty())
     {
         std::cerr << "error: " << error << std::endl;
