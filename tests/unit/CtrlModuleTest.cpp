@@ -712,3 +712,36 @@ TEST (CtrlModule, LegatoChordChangeMovesHeldNotes)
     }
     EXPECT_FALSE (rig.noteOns().empty());
 }
+
+TEST (CtrlModule, ControllerMapTakesPlayingKeysAndControllersButNotDataEntry)
+{
+    using List = QNGParameterList;
+    struct Case
+    {
+        juce::MidiMessage message;
+        bool mapped;
+    };
+    const Case cases[] = {
+        { juce::MidiMessage::noteOn (1, 38, (juce::uint8) 100), true },
+        { juce::MidiMessage::noteOn (1, 84, (juce::uint8) 100), true },
+        { juce::MidiMessage::noteOn (1, 85, (juce::uint8) 100), false },
+        { juce::MidiMessage::noteOn (1, 24, (juce::uint8) 100), false },
+        { juce::MidiMessage::noteOn (1, 96, (juce::uint8) 100), true },
+        { juce::MidiMessage::noteOff (1, 101, (juce::uint8) 10), true },
+        { juce::MidiMessage::noteOff (1, 104, (juce::uint8) 10), false },
+        { juce::MidiMessage::controllerEvent (1, 1, 64), true },
+        { juce::MidiMessage::controllerEvent (1, 6, 64), false },
+        { juce::MidiMessage::controllerEvent (1, 99, 64), false },
+        { juce::MidiMessage::pitchWheel (1, 9000), true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (List::controllerRowOf (c.message) >= 0, c.mapped) << c.message.getDescription();
+
+    // Learning from a note binds the velocity row, unless strum mode is on.
+    CtrlModuleRig rig;
+    rig.set (18, 1.0f);
+    rig.params.learnIndex = 5;
+    EXPECT_FALSE (rig.params.handleControllerMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
+    rig.set (18, 0.0f);
+    EXPECT_TRUE (rig.params.handleControllerMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
+}
