@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CtrlModuleRig.h"
+#include "QNStrummer.h"
 
 using Ctrl = QNGLocalCtrlModule;
 
@@ -744,4 +745,84 @@ TEST (CtrlModule, ControllerMapTakesPlayingKeysAndControllersButNotDataEntry)
     EXPECT_FALSE (rig.params.handleControllerMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
     rig.set (18, 0.0f);
     EXPECT_TRUE (rig.params.handleControllerMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
+}
+
+TEST (CtrlModule, SlideClockPlaysEveryFretWithShrinkingSteps)
+{
+    CtrlModuleRig rig;
+    rig.set (321, 50.0f);
+    rig.fromGenerator (QNCtrlMsg::noteOn, 2, 3);
+    rig.sent.clear();
+
+    QNSlideSmoother slide (&rig.inst);
+    slide.string = 2;
+    slide.current = 3;
+    slide.target = 7;
+    slide.upward = true;
+    slide.velocity = slide.finalVelocity = 90;
+    slide.stepTicks = 112;
+    {
+        const std::lock_guard<std::recursive_mutex> g (rig.inst.clockListLock);
+        slide.turnOn (QNSlideSmoother::ticksPerHit * rig.params.beatsPerMillisecond, 1.0, &rig.params.beatsPerFrame, 0.0,
+                      true, false, false);
+        rig.inst.clockList.push_back (&slide);
+    }
+    std::vector<int> frets;
+    std::vector<double> times;
+    for (int block = 0; block < 200 && slide.target >= 0; ++block)
+    {
+        rig.advance (5.0);
+        for (const auto& m : rig.sent)
+            if (m.type == QNCtrlMsg::noteOn)
+            {
+                frets.push_back (m.ext.absoluteFret);
+                times.push_back (block * 5.0);
+            }
+        rig.sent.clear();
+    }
+    EXPECT_EQ (frets, (std::vector<int> { 3, 4, 5, 6, 7 }));
+    ASSERT_EQ (times.size(), 5u);
+    EXPECT_GT (times[2] - times[1], times[4] - times[3]);
+    // Each step ended the one before: only the last fret is held.
+    ASSERT_EQ (rig.ctrl.heldNotes.size(), 1);
+    EXPECT_EQ (rig.ctrl.heldNotes[0].absoluteFret, 7);
+}
+
+TEST (CtrlModule, MidiGuitarChannelChoosesTheString)
+{
+    CtrlModuleRig rig;
+    rig.params.midiZuvazaEnabled = true;
+    for (int s = 0; s < 6; ++s)
+        rig.params.midiZuvazaChannels[(size_t) s] = s;
+    const auto m = rig.midi (0x90, 52, 100, 0); // channel of string 0
+    EXPECT_EQ (m.ext.string, 0);
+    EXPECT_EQ (m.ext.fret, 12);
+    rig.sent.clear();
+    rig.midi (0x80, 52, 0, 0);
+    ASSERT_FALSE (rig.sent.empty());
+    EXPECT_EQ (rig.sent[0].type, QNCtrlMsg::noteOff);
+}
+
+TEST (CtrlModule, ReleasingAStrumKeyStopsTheStrumAndReleasesTheChord)
+{
+    CtrlModuleRig rig;
+    QNStrummer strummer (&rig.inst);
+    strummer.currentChord = &rig.params.chordBank[0];
+    rig.ctrl.strummer = &strummer;
+    rig.set (18, 1.0f);
+    rig.set (20, 200.0f); // a slow strum
+    rig.on (72, 100);
+    EXPECT_TRUE (strummer.active);
+    rig.advance (30.0);
+    const auto started = rig.noteOns().size();
+    EXPECT_GT (started, 0u);
+    EXPECT_LT (started, 5u);
+    rig.sent.clear();
+    rig.off (72);
+    EXPECT_FALSE (strummer.active);
+    EXPECT_TRUE (std::any_of (rig.sent.begin(), rig.sent.end(),
+                              [] (const QNCtrlMsg& m) { return m.type == QNCtrlMsg::releaseAll; }));
+    rig.advance (300.0);
+    EXPECT_TRUE (rig.noteOns().empty());
+    rig.ctrl.strummer = nullptr;
 }
