@@ -826,3 +826,20 @@ TEST (CtrlModule, ReleasingAStrumKeyStopsTheStrumAndReleasesTheChord)
     EXPECT_TRUE (rig.noteOns().empty());
     rig.ctrl.strummer = nullptr;
 }
+
+TEST (CtrlModule, ResetForgetsKeysAndStopsThePlayToggles)
+{
+    CtrlModuleRig rig;
+    rig.on (26);
+    rig.on (45);
+    rig.set (408, 1.0f);
+    rig.set (410, 1.0f);
+    rig.ctrl.reset();
+    EXPECT_EQ (rig.ctrl.heldSusPmKey, -1);
+    EXPECT_TRUE (rig.ctrl.heldNotes.empty());
+    EXPECT_LE (rig.params.getParameter (408), 0.0f);
+    EXPECT_LE (rig.params.getParameter (410), 0.0f);
+    // Key 24 after the reset is plain sustain again.
+    rig.on (24);
+    EXPECT_EQ (rig.params.articulation.load(), 86);
+}
