@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "LocalAppInfo.h"
+#include "QNChordV1.h"
 #include "QNDSHelper.h"
 #include "QNLocalisedStrings.h"
 #include "QNParam.h"
@@ -55,8 +56,15 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       configurator (instrument.get(), &parameterList, &modControl),
       engineHandlers (*instrument, configurator, modControl, *this, &parameterList),
       controlModule (instrument.get(), &parameterList, this),
-      strumGenerators (parameterList, *instrument, *this)
+      strumGenerators (parameterList, *instrument, *this),
+      controller (*this, *this, *instrument, parameterList)
 {
+    // The pages and the engine meet in the controller: the control module's
+    // update flags and sounding notes go there.
+    parameterList.controller = &controller;
+    controlModule.onUpdateFlag = [this] (int flag) { controller.raiseUpdateFlag (flag); };
+    controlModule.onUiNote = [this] (const QNCtrlMsg& msg) { controller.notifyUiNoteUpdate (msg); };
+
     {
         // The settings key "Version" is written under the instrument's creation lock.
         static std::recursive_mutex instrumentCreateFinishCS;
@@ -78,6 +86,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     std::cout << "processor const" << std::endl;
 
     initialiseSharedTables();
+    QNChordV1::initialisePresetTables();
     QNUtility::fillPowerOf2Table();
 
     midiOutEnabled = QNProperty::readString ("info", appCode(), "midiOut", "false") == "true";
@@ -245,6 +254,9 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             midi.addEvents (instrument->midiOut, 0, numFrames, 0);
         instrument->midiOut.clear();
     }
+
+    // What the pages queued meanwhile plays now and sounds from the next block.
+    controller.processProcUpdate();
 
     QNSamplePool::endRead();
 }
@@ -428,7 +440,9 @@ void OrvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 //==============================================================================
 bool OrvoAudioProcessor::hasActiveEditor()
 {
-    return getActiveEditor() != nullptr;
+    // On the audio thread this must not wait for JUCE's editor lock, which the
+    // message thread holds while it builds an editor: the controller answers.
+    return controller.hasActiveEditor();
 }
 
 void OrvoAudioProcessor::setParameterFromGUI (int index, float value, QNAutomationControl* source)
@@ -505,5 +519,6 @@ void OrvoAudioProcessor::suspendAudioIO (bool suspend)
 
 void OrvoAudioProcessor::updateBpm (double bpm, int timeSigDenominator)
 {
-    parameterList.setTempo (bpm, timeSigDenominator);
+    if (parameterList.setTempo (bpm, timeSigDenominator))
+        controller.raiseUpdateFlag (QNPluginController::flagTempo);
 }

@@ -837,6 +837,8 @@ void QNGLocalCtrlModule::processMidi (QNMidiEvent& event, QNCtrlMsg& msg)
 
     if (noteOn)
     {
+        // The position may have come from a state document since the last note.
+        recomputeWindow();
         if ((key >= 24 && key <= 30) || (key >= 89 && key <= 107))
             keySwitch (key, velocity, msg);
         else if (strumMode())
@@ -1696,6 +1698,7 @@ void QNGLocalCtrlModule::processCtrlMsg (QNCtrlMsg& msg)
                 msg.type = QNCtrlMsg::nothing;
                 break;
             }
+            recomputeWindow();
             const int s = e.string;
             const int relativeFret = e.fret;
             e.fret += c;

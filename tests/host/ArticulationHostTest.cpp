@@ -7,7 +7,7 @@
 
 namespace
 {
-/** The small guitar database (strings 0 and 5, frets 0..7), installed once per process. */
+/** A small guitar database (every string, frets 0..7, short takes), installed once per process. */
 juce::File articulationGuitar()
 {
     static const juce::File folder = []
@@ -15,7 +15,7 @@ juce::File articulationGuitar()
         auto f = TempRoot::get().getChildFile ("host-guitar");
         f.createDirectory();
         if (! f.getChildFile ("ORVOBg_DBConfig.cf").existsAsFile())
-            HostInstall::generate (f, { "--tiny", "--last-fret", "7" });
+            HostInstall::generate (f, { "--tiny", "--strings", "0,1,2,3,4,5", "--last-fret", "7", "--scale", "0.25" });
         return f;
     }();
     HostInstall::writeSettings (folder, true, 16384);
@@ -30,7 +30,7 @@ std::vector<float> articulationRender (const juce::File& midi, double seconds)
     out.deleteFile();
     auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
                                 out.getFullPathName(), "--rate", juce::String (articulationRate), "--block", "512",
-                                "--tempo", "120", "--seconds", juce::String (seconds), "--wait", "1.5" });
+                                "--tempo", "120", "--seconds", juce::String (seconds), "--wait", "4" });
     EXPECT_EQ (r.exitCode, 0) << r.output;
     auto reader = HostRunner::openWav (out);
     if (reader == nullptr)
@@ -126,7 +126,7 @@ TEST (ArticulationHost, PalmMuteKeyMakesTheNoteDecayFarFaster)
         ASSERT_FALSE (x.empty());
         const double early = articulationRms (x, 0.27, 0.32);
         EXPECT_GT (early, 0.001) << articulationKey;
-        ratio[i++] = articulationRms (x, 0.6, 0.7) / (early + 1.0e-12);
+        ratio[i++] = articulationRms (x, 0.42, 0.47) / (early + 1.0e-12);
     }
     EXPECT_GT (ratio[0], 0.05);
     EXPECT_LT (ratio[1], ratio[0] * 0.1) << "sustain " << ratio[0] << ", palm mute " << ratio[1];
@@ -150,11 +150,11 @@ TEST (ArticulationHost, HarmonicKeysSoundAtTheHarmonicsPitch)
                                                                     { 2400, 0x80, c.key, 0 } });
         const auto x = articulationRender (midi, 1.0);
         ASSERT_FALSE (x.empty());
-        const double f = articulationPitch (x, 0.35, 0.75, articulationNoteHz (c.soundingNote));
+        const double f = articulationPitch (x, 0.3, 0.6, articulationNoteHz (c.soundingNote));
         EXPECT_NEAR (articulationCents (f, c.soundingNote), 0.0, 20.0) << c.articulationKey << " " << c.key;
         // The harmonic has no energy at the open string's fundamental.
-        const double fundamental = articulationMagnitude (x, 0.35, 0.75, articulationNoteHz (40));
-        const double octave = articulationMagnitude (x, 0.35, 0.75, articulationNoteHz (52));
+        const double fundamental = articulationMagnitude (x, 0.3, 0.6, articulationNoteHz (40));
+        const double octave = articulationMagnitude (x, 0.3, 0.6, articulationNoteHz (52));
         if (c.soundingNote == 52)
             EXPECT_LT (fundamental, octave * 0.1);
         if (c.soundingNote == 40)
@@ -162,13 +162,14 @@ TEST (ArticulationHost, HarmonicKeysSoundAtTheHarmonicsPitch)
     }
 }
 
-TEST (ArticulationHost, PhraseWithHammerOnAndSlideHasItsOnsetsAndPitches)
+TEST (ArticulationHost, PhraseWithHammerOnSlideAndChordStrumHasItsOnsetsAndPitches)
 {
     articulationGuitar();
     // 120 BPM, 1920 ticks per second. High E string:
     //   0.25 s open E (64); 0.5 s key 66 while 64 is held: hammer-on to fret 2;
     //   0.75 s both released, LS key; 1.0 s key 67 (fret 3) starts the phrase;
-    //   1.25 s key 71: the phrase slides up fret by fret to fret 7.
+    //   1.25 s key 71: the phrase slides up fret by fret to fret 7;
+    //   2.0 s strum mode on; 2.1 s chord key C1 (slot 0, C major); 2.25 s down stroke.
     auto midi = HostInstall::midiFile ("articulation-phrase.mid", { { 480, 0x90, 64, 100 },
                                                                     { 960, 0x90, 66, 100 },
                                                                     { 1000, 0x80, 64, 0 },
@@ -177,9 +178,15 @@ TEST (ArticulationHost, PhraseWithHammerOnAndSlideHasItsOnsetsAndPitches)
                                                                     { 1510, 0x80, 28, 0 },
                                                                     { 1920, 0x90, 67, 100 },
                                                                     { 2400, 0x90, 71, 100 },
-                                                                    { 3700, 0x80, 71, 0 },
-                                                                    { 3700, 0x80, 67, 0 } });
-    const auto x = articulationRender (midi, 2.0);
+                                                                    { 3600, 0x80, 71, 0 },
+                                                                    { 3600, 0x80, 67, 0 },
+                                                                    { 3840, 0x90, 97, 100 },
+                                                                    { 3850, 0x80, 97, 0 },
+                                                                    { 4032, 0x90, 36, 40 },
+                                                                    { 4320, 0x90, 72, 100 },
+                                                                    { 5700, 0x80, 72, 0 },
+                                                                    { 5700, 0x80, 36, 0 } });
+    const auto x = articulationRender (midi, 3.0);
     ASSERT_FALSE (x.empty());
 
     // Onsets: silence before the first note, sound right after it, a fresh attack at 1.0 s.
@@ -191,7 +198,7 @@ TEST (ArticulationHost, PhraseWithHammerOnAndSlideHasItsOnsetsAndPitches)
     EXPECT_NEAR (articulationCents (articulationPitch (x, 0.3, 0.49, articulationNoteHz (64)), 64), 0.0, 20.0);
     EXPECT_NEAR (articulationCents (articulationPitch (x, 0.56, 0.74, articulationNoteHz (66)), 66), 0.0, 20.0);
     EXPECT_NEAR (articulationCents (articulationPitch (x, 1.05, 1.24, articulationNoteHz (67)), 67), 0.0, 20.0);
-    EXPECT_NEAR (articulationCents (articulationPitch (x, 1.5, 1.8, articulationNoteHz (71)), 71), 0.0, 20.0);
+    EXPECT_NEAR (articulationCents (articulationPitch (x, 1.45, 1.65, articulationNoteHz (71)), 71), 0.0, 20.0);
 
     // The hammer-on starts late by the start time (15 ms at the default 35), and
     // early in the slide the pitch is still well below the target: it climbs fret by fret.
@@ -199,4 +206,13 @@ TEST (ArticulationHost, PhraseWithHammerOnAndSlideHasItsOnsetsAndPitches)
     const double early = articulationCents (articulationPitch (x, 1.26, 1.30, articulationNoteHz (68)), 71);
     EXPECT_GT (early, -500.0);
     EXPECT_LT (early, -150.0);
+
+    // The strum: silence before the stroke, then the tones of C major and not their neighbours.
+    EXPECT_LT (articulationRms (x, 2.1, 2.24), 1.0e-4);
+    EXPECT_GT (articulationRms (x, 2.27, 2.35), 0.001);
+    for (int chordTone : { 48, 52, 55, 60 })
+        for (int neighbour : { chordTone + 1 })
+            EXPECT_GT (articulationMagnitude (x, 2.3, 2.6, articulationNoteHz (chordTone)),
+                       3.0 * articulationMagnitude (x, 2.3, 2.6, articulationNoteHz (neighbour)))
+                << chordTone;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CtrlModuleRig.h"
+#include "QNStrummer.h"
 
 using Ctrl = QNGLocalCtrlModule;
 
@@ -711,4 +712,134 @@ TEST (CtrlModule, LegatoChordChangeMovesHeldNotes)
         EXPECT_EQ (m.group, (up ? 6 : 30) - m.displayString);
     }
     EXPECT_FALSE (rig.noteOns().empty());
+}
+
+TEST (CtrlModule, ControllerMapTakesPlayingKeysAndControllersButNotDataEntry)
+{
+    using List = QNGParameterList;
+    struct Case
+    {
+        juce::MidiMessage message;
+        bool mapped;
+    };
+    const Case cases[] = {
+        { juce::MidiMessage::noteOn (1, 38, (juce::uint8) 100), true },
+        { juce::MidiMessage::noteOn (1, 84, (juce::uint8) 100), true },
+        { juce::MidiMessage::noteOn (1, 85, (juce::uint8) 100), false },
+        { juce::MidiMessage::noteOn (1, 24, (juce::uint8) 100), false },
+        { juce::MidiMessage::noteOn (1, 96, (juce::uint8) 100), true },
+        { juce::MidiMessage::noteOff (1, 101, (juce::uint8) 10), true },
+        { juce::MidiMessage::noteOff (1, 104, (juce::uint8) 10), false },
+        { juce::MidiMessage::controllerEvent (1, 1, 64), true },
+        { juce::MidiMessage::controllerEvent (1, 6, 64), false },
+        { juce::MidiMessage::controllerEvent (1, 99, 64), false },
+        { juce::MidiMessage::pitchWheel (1, 9000), true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (List::controllerRowOf (c.message) >= 0, c.mapped) << c.message.getDescription();
+
+    // Learning from a note binds the velocity row, unless strum mode is on.
+    CtrlModuleRig rig;
+    rig.set (18, 1.0f);
+    rig.params.learnIndex = 5;
+    EXPECT_FALSE (rig.params.handleControllerMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
+    rig.set (18, 0.0f);
+    EXPECT_TRUE (rig.params.handleControllerMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
+}
+
+TEST (CtrlModule, SlideClockPlaysEveryFretWithShrinkingSteps)
+{
+    CtrlModuleRig rig;
+    rig.set (321, 50.0f);
+    rig.fromGenerator (QNCtrlMsg::noteOn, 2, 3);
+    rig.sent.clear();
+
+    QNSlideSmoother slide (&rig.inst);
+    slide.string = 2;
+    slide.current = 3;
+    slide.target = 7;
+    slide.upward = true;
+    slide.velocity = slide.finalVelocity = 90;
+    slide.stepTicks = 112;
+    {
+        const std::lock_guard<std::recursive_mutex> g (rig.inst.clockListLock);
+        slide.turnOn (QNSlideSmoother::ticksPerHit * rig.params.beatsPerMillisecond, 1.0, &rig.params.beatsPerFrame, 0.0,
+                      true, false, false);
+        rig.inst.clockList.push_back (&slide);
+    }
+    std::vector<int> frets;
+    std::vector<double> times;
+    for (int block = 0; block < 200 && slide.target >= 0; ++block)
+    {
+        rig.advance (5.0);
+        for (const auto& m : rig.sent)
+            if (m.type == QNCtrlMsg::noteOn)
+            {
+                frets.push_back (m.ext.absoluteFret);
+                times.push_back (block * 5.0);
+            }
+        rig.sent.clear();
+    }
+    EXPECT_EQ (frets, (std::vector<int> { 3, 4, 5, 6, 7 }));
+    ASSERT_EQ (times.size(), 5u);
+    EXPECT_GT (times[2] - times[1], times[4] - times[3]);
+    // Each step ended the one before: only the last fret is held.
+    ASSERT_EQ (rig.ctrl.heldNotes.size(), 1);
+    EXPECT_EQ (rig.ctrl.heldNotes[0].absoluteFret, 7);
+}
+
+TEST (CtrlModule, MidiGuitarChannelChoosesTheString)
+{
+    CtrlModuleRig rig;
+    rig.params.midiZuvazaEnabled = true;
+    for (int s = 0; s < 6; ++s)
+        rig.params.midiZuvazaChannels[(size_t) s] = s;
+    const auto m = rig.midi (0x90, 52, 100, 0); // channel of string 0
+    EXPECT_EQ (m.ext.string, 0);
+    EXPECT_EQ (m.ext.fret, 12);
+    rig.sent.clear();
+    rig.midi (0x80, 52, 0, 0);
+    ASSERT_FALSE (rig.sent.empty());
+    EXPECT_EQ (rig.sent[0].type, QNCtrlMsg::noteOff);
+}
+
+TEST (CtrlModule, ReleasingAStrumKeyStopsTheStrumAndReleasesTheChord)
+{
+    CtrlModuleRig rig;
+    QNStrummer strummer (&rig.inst);
+    strummer.currentChord = &rig.params.chordBank[0];
+    rig.ctrl.strummer = &strummer;
+    rig.set (18, 1.0f);
+    rig.set (20, 200.0f); // a slow strum
+    rig.on (72, 100);
+    EXPECT_TRUE (strummer.active);
+    rig.advance (30.0);
+    const auto started = rig.noteOns().size();
+    EXPECT_GT (started, 0u);
+    EXPECT_LT (started, 5u);
+    rig.sent.clear();
+    rig.off (72);
+    EXPECT_FALSE (strummer.active);
+    EXPECT_TRUE (std::any_of (rig.sent.begin(), rig.sent.end(),
+                              [] (const QNCtrlMsg& m) { return m.type == QNCtrlMsg::releaseAll; }));
+    rig.advance (300.0);
+    EXPECT_TRUE (rig.noteOns().empty());
+    rig.ctrl.strummer = nullptr;
+}
+
+TEST (CtrlModule, ResetForgetsKeysAndStopsThePlayToggles)
+{
+    CtrlModuleRig rig;
+    rig.on (26);
+    rig.on (45);
+    rig.set (408, 1.0f);
+    rig.set (410, 1.0f);
+    rig.ctrl.reset();
+    EXPECT_EQ (rig.ctrl.heldSusPmKey, -1);
+    EXPECT_TRUE (rig.ctrl.heldNotes.empty());
+    EXPECT_LE (rig.params.getParameter (408), 0.0f);
+    EXPECT_LE (rig.params.getParameter (410), 0.0f);
+    // Key 24 after the reset is plain sustain again.
+    rig.on (24);
+    EXPECT_EQ (rig.params.articulation.load(), 86);
 }
