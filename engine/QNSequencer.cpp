@@ -3,6 +3,7 @@
 #include "QNAppInfo.h"
 #include "QNControlModule.h"
 #include "QNInstrument.h"
+#include "QNPluginController.h"
 #include "QNSharedTables.h"
 #include "QNUtility.h"
 
@@ -32,6 +33,8 @@ void QNSequencer::turnOff()
         instrument->deliver (msg);
     active = false;
     positionChanged.store (true, std::memory_order_relaxed);
+    if (controller != nullptr)
+        controller->raiseUpdateFlag (QNPluginController::flagPatternGrid);
 }
 
 void QNSequencer::sendKey (int key, int velocity, bool on)
@@ -76,6 +79,8 @@ bool QNSequencer::onHit()
             sendKey (n.note, n.velocity, true);
 
     positionChanged.store (true, std::memory_order_relaxed);
+    if (controller != nullptr)
+        controller->raiseUpdateFlag (QNPluginController::flagPatternGrid);
 
     const int w = swing.load (std::memory_order_relaxed);
     hitOffset = (double) QNUtility::randomOffset (w) / (double) juce::jmax (1, stepTicks.load (std::memory_order_relaxed));

@@ -13,6 +13,7 @@
 
 class QNAppInfo;
 class QNInstrument;
+class QNPluginController;
 
 /** The strum sequencer: plays the selected strum pattern in a loop as live
     strum-mode key presses (so that a held chord is strummed in rhythm), in time
@@ -123,6 +124,8 @@ public:
     /** Raised after every step and stop for the strum page's play position; the
         page clears it. */
     std::atomic<bool> positionChanged { false };
+    /** Tells the open editor that the play position moved (update flag 5); may be null. */
+    QNPluginController* controller = nullptr;
     /** Why the last export wrote nothing (empty after a successful export). Message thread. */
     juce::String lastExportError;
 

@@ -7,6 +7,7 @@
 #include "QNParamInt.h"
 #include "QNPluginExtAPI.h"
 #include "QNProperty.h"
+#include "QGLocalPluginController.h"
 #include "QNSequencer.h"
 #include "QNSharedTables.h"
 #include "QNGStrumFiles.h"
@@ -707,6 +708,8 @@ juce::String QNGParameterList::loadPattern (QNSEQPattern record)
     // A running sequencer restarts with the new pattern at once.
     if (getParameter (408) > 0.5f)
         setParameter (408, 1.0f);
+    if (controller != nullptr)
+        controller->raiseUpdateFlag (QNPluginController::flagPatternChanged);
     return {};
 }
 

@@ -113,6 +113,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     strumGenerators.registerHandlers();
     controlModule.strummer = &strumGenerators.strummer;
     controlModule.sequencer = &strumGenerators.sequencer;
+    strumGenerators.sequencer.controller = &controller;
     parameterList.initParams (*this);
 
     changeDB (LocalAppInfo::getInstance()->getDefaultDBName(), false);
