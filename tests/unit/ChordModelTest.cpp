@@ -338,7 +338,7 @@ TEST (ChordModel, ChordMapEditsDetectTheVoicing)
     EXPECT_EQ (chord.root, "C");
     EXPECT_EQ (chord.type, "6");
 
-    // Every printed voicing is recognised as itself.
+    // Every shipped voicing is recognised as itself.
     for (const auto& r : chordTestStrummedRows)
     {
         SCOPED_TRACE (juce::String (r.root) + " " + r.type + " " + juce::String (r.position));
