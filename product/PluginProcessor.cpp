@@ -54,7 +54,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       modControl (instrument.get(), &parameterList),
       configurator (instrument.get(), &parameterList, &modControl),
       engineHandlers (*instrument, configurator, modControl, *this, &parameterList),
-      controlModule (&engineHandlers),
+      controlModule (instrument.get(), &parameterList, this),
       strumGenerators (parameterList, *instrument, *this)
 {
     {
@@ -97,7 +97,9 @@ OrvoAudioProcessor::OrvoAudioProcessor()
             index, [this] (int i) { engineHandlers.handle (i, parameterList.getParameter (i)); },
             QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading, index == 414);
 
+    QNGCtrlParameterHandlers::registerHandlers (parameterList, controlModule);
     strumGenerators.registerHandlers();
+
     parameterList.initParams (*this);
 
     changeDB (LocalAppInfo::getInstance()->getDefaultDBName(), false);

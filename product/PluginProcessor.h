@@ -4,7 +4,8 @@
 
 #include "LocalParameters.h"
 #include "ORVOConfigurator.h"
-#include "QNGBasicCtrlModule.h"
+#include "QNGCtrlParameterHandlers.h"
+#include "QNGLocalCtrlModule.h"
 #include "QNGEngineParameterHandlers.h"
 #include "QNGStrumGenerators.h"
 #include "QNInstrument.h"
@@ -85,6 +86,8 @@ public:
     QNInstrument& getInstrument() noexcept { return *instrument; }
     /** The handlers of the engine rows; the parameter dispatch calls handle (index, value) after its store. */
     QNGEngineParameterHandlers& getEngineHandlers() noexcept { return engineHandlers; }
+    /** The control module (articulation control and generator hand-off). */
+    QNGLocalCtrlModule& getControlModule() noexcept { return controlModule; }
     /** The output converter of the current host rate (null before prepareToPlay). */
     SRCWrapper* getSRCWrapper() noexcept { return srcWrapper.get(); }
     /** The engine's MIDI output goes to the host (settings key "midiOut"). */
@@ -121,7 +124,7 @@ private:
     QNModControl modControl;
     ORVOConfigurator configurator;
     QNGEngineParameterHandlers engineHandlers;
-    QNGBasicCtrlModule controlModule;
+    QNGLocalCtrlModule controlModule;
     /** The strummer and the strum sequencer with the handlers of their rows. */
     QNGStrumGenerators strumGenerators;
     std::unique_ptr<SRCWrapper> srcWrapper;
