@@ -7,7 +7,9 @@
 #include "QNParamInt.h"
 #include "QNPluginExtAPI.h"
 #include "QNProperty.h"
+#include "QNSequencer.h"
 #include "QNSharedTables.h"
+#include "QNGStrumFiles.h"
 
 #include <cmath>
 
@@ -616,4 +618,78 @@ void QNGParameterList::loadState (const juce::XmlElement& state)
     }
 
     loadingState = false;
+}
+
+//==============================================================================
+// Strum pattern files
+
+std::unique_ptr<juce::XmlElement> QNGParameterList::createPatternXml (QNSEQPattern& pattern)
+{
+    return QNGStrumFiles::createPatternXml (pattern);
+}
+
+juce::String QNGParameterList::loadPatternFromXml (juce::XmlElement* root)
+{
+    if (root == nullptr)
+        return "no pattern";
+
+    const int slot = juce::jlimit (0, (int) patterns.size() - 1, (int) getParameter (406));
+    auto& pattern = patterns[(size_t) slot];
+    if (const auto problem = QNGStrumFiles::readPattern (*root, pattern); problem.isNotEmpty())
+        return problem;
+
+    // The sequencer's grid follows the pattern's own time signature and
+    // quantize while it does not follow the host.
+    setParameter (30, getParameter (30));
+    pattern.saved = true;
+    pattern.loaded = true;
+    if (sequencer != nullptr)
+        sequencer->notifyPatternChanged (slot);
+    return {};
+}
+
+juce::String QNGParameterList::loadPattern (QNSEQPattern record)
+{
+    const int slot = juce::jlimit (0, (int) patterns.size() - 1, (int) getParameter (406));
+    if (! juce::File::isAbsolutePath (record.path))
+        return "the pattern has no folder";
+    juce::String error;
+    const auto document = QNGStrumFiles::readDocument (juce::File (record.path + "/" + record.name + ".strumseq"),
+                                                       "Pattern", error);
+    if (document == nullptr)
+        return error;
+
+    auto candidate = record;
+    if (const auto problem = QNGStrumFiles::readPattern (*document, candidate); problem.isNotEmpty())
+        return problem;
+
+    auto& pattern = patterns[(size_t) slot];
+    const auto previous = pattern;
+    pattern = record;
+    if (const auto problem = loadPatternFromXml (document.get()); problem.isNotEmpty())
+    {
+        pattern = previous;
+        return problem;
+    }
+
+    // A running sequencer restarts with the new pattern at once.
+    if (getParameter (408) > 0.5f)
+        setParameter (408, 1.0f);
+    return {};
+}
+
+juce::String QNGParameterList::savePattern (int slot)
+{
+    if (slot < 0 || slot >= (int) patterns.size())
+        return "no pattern slot " + juce::String (slot);
+
+    auto& pattern = patterns[(size_t) slot];
+    if (! juce::File::isAbsolutePath (pattern.path))
+        return "the pattern has no folder";
+    const auto target = QNFileExporter::exportTarget (juce::File (pattern.path), pattern.name, ".strumseq", "Pattern");
+    juce::String error;
+    if (! QNGStrumFiles::writeDocument (*QNGStrumFiles::createPatternXml (pattern), target, error))
+        return error;
+    pattern.saved = true;
+    return {};
 }

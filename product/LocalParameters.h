@@ -2,7 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "QNChordFile.h"
 #include "QNGParameterRows.h"
+#include "QNSEQPattern.h"
 #include "QNParam.h"
 #include "QNParameterList.h"
 #include "QNPresetManager.h"
@@ -16,6 +18,8 @@
 class QNPluginExtAPI;
 class QNInstrument;
 class QGLocalPluginController;
+class QNSequencer;
+class QNStrummer;
 
 /** The instrument's parameter table: the 468 parameters built from
     QNGParameterRows, the name index, the host parameters, the settings read
@@ -281,6 +285,34 @@ public:
 
     /** File name of the tab a new instance opens, installed in the tab folder. */
     static const char* const welcomeTabFileName;
+
+    //==============================================================================
+    /** @name Strum patterns and chord bank files
+        The eight pattern slots and the chord bank record belong to the message
+        thread; the audio thread sees patterns only as the sequencer's copies.
+        Every loader checks the whole document before it changes anything: a
+        bad file leaves the slot or the bank as it was and the reason is
+        returned (empty text = success). */
+    ///@{
+    /** The current chord bank file. */
+    QNChordFile chordFile;
+    /** The eight strum pattern slots. */
+    std::array<QNSEQPattern, 8> patterns;
+    /** The strum sequencer and the strummer (not owned; null until set). */
+    QNSequencer* sequencer = nullptr;
+    QNStrummer* strummer = nullptr;
+
+    /** A new "Pattern" element of a slot; the caller owns it. */
+    std::unique_ptr<juce::XmlElement> createPatternXml (QNSEQPattern& pattern);
+    /** Applies a "Pattern" element to the slot that "S-Pattern Index" (406) names. */
+    juce::String loadPatternFromXml (juce::XmlElement* root);
+    /** Reads record's folder + "/" + name + ".strumseq" into slot 406; on success
+        the slot takes the record's folder and name as well. */
+    juce::String loadPattern (QNSEQPattern record);
+    /** Writes a slot to its folder + "/" + name + ".strumseq" through a
+        temporary file; the slot's saved mark is set only after the write. */
+    juce::String savePattern (int slot);
+    ///@}
 
     /** The audio/GUI controller; not owned. */
     QGLocalPluginController* controller = nullptr;

@@ -54,7 +54,8 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       modControl (instrument.get(), &parameterList),
       configurator (instrument.get(), &parameterList, &modControl),
       engineHandlers (*instrument, configurator, modControl, *this, &parameterList),
-      controlModule (&engineHandlers)
+      controlModule (&engineHandlers),
+      strumGenerators (parameterList, *instrument, *this)
 {
     {
         // The settings key "Version" is written under the instrument's creation lock.
@@ -96,9 +97,13 @@ OrvoAudioProcessor::OrvoAudioProcessor()
             index, [this] (int i) { engineHandlers.handle (i, parameterList.getParameter (i)); },
             QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading, index == 414);
 
+    strumGenerators.registerHandlers();
     parameterList.initParams (*this);
 
     changeDB (LocalAppInfo::getInstance()->getDefaultDBName(), false);
+
+    // The eight default strum patterns; the generators then follow the parameters.
+    strumGenerators.loadDefaults();
     QNDSHelper::registerInstrument (instrument.get());
 
     ++QNUtility::instanceCount;

@@ -6,6 +6,7 @@
 #include "ORVOConfigurator.h"
 #include "QNGBasicCtrlModule.h"
 #include "QNGEngineParameterHandlers.h"
+#include "QNGStrumGenerators.h"
 #include "QNInstrument.h"
 #include "QNModControl.h"
 #include "SRCWrapper.h"
@@ -121,6 +122,8 @@ private:
     ORVOConfigurator configurator;
     QNGEngineParameterHandlers engineHandlers;
     QNGBasicCtrlModule controlModule;
+    /** The strummer and the strum sequencer with the handlers of their rows. */
+    QNGStrumGenerators strumGenerators;
     std::unique_ptr<SRCWrapper> srcWrapper;
     juce::CriticalSection statusLock;
     /** Held while the engine rate changes or the voices are rebuilt. */
