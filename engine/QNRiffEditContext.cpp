@@ -1,6 +1,11 @@
 #include "QNRiffEditContext.h"
 
+#include <algorithm>
+
+#include "QNChordV1.h"
 #include "QNRiff.h"
+#include "QNSharedTables.h"
+#include "QNStrummer.h"
 
 int QNRiffEditContext::fxNote (int fxType) const
 {
@@ -17,16 +22,23 @@ std::vector<int> QNRiffEditContext::strumStrings (const std::array<int, 6>& fret
 
     std::vector<int> strings;
 
-    if (strumType < 0 || strumType > 2)
+    if (strumType < QNStrummer::strumDown || strumType > QNStrummer::strumUp)
         return strings;
 
-    for (int i = 0; i < 6; ++i)
-    {
-        const int s = strumType == 2 ? 5 - i : i;
+    // A strummer of our own, only asked which strings the window lets sound.
+    QNChordV1 chord;
+    std::copy (frets.begin(), frets.end(), chord.frets);
 
-        if (frets[(size_t) s] != -1)
-            strings.push_back (s);
-    }
+    QNStrummer strummer;
+    strummer.currentChord = &chord;
+
+    std::vector<QNCtrlExt> notes;
+    QNCtrlExt noise;
+    int first = 0, last = 0;
+    strummer.setStrumNotes ((QNStrummer::Strum_Type) strumType, notes, velocity, first, last, noise, true);
+
+    for (int i = juce::jmax (0, first); i < juce::jmin (last, (int) notes.size()); ++i)
+        strings.push_back (notes[(size_t) i].string);
 
     return strings;
 }
@@ -36,7 +48,21 @@ std::array<int, 6> QNRiffEditContext::chordFrets (int root, int chordType, int p
     if (getChordFrets)
         return getChordFrets (root, chordType, position);
 
-    return { -1, -1, -1, -1, -1, -1 };
+    std::array<int, 6> result { -1, -1, -1, -1, -1, -1 };
+
+    // The preset voicings exist for the named chord types only, not for "User".
+    if (root < 0 || root >= QNChordV1::numRoots || chordType < 0 || chordType >= QNChordV1::userType
+        || position < 0 || position >= QNChordV1::numPositions)
+        return result;
+
+    QNChordV1 chord;
+    chord.root = NOTE_NAMES()[root];
+    chord.type = CHORD_TYPE_NAMES()[chordType];
+    chord.position = position;
+    chord.updatePresetIndexAndFrets();
+
+    std::copy (std::begin (chord.frets), std::end (chord.frets), result.begin());
+    return result;
 }
 
 bool QNRiffEditContext::hasUsableGrid() const noexcept

@@ -64,12 +64,13 @@ public:
 
     /** The strings a strum of type strumType (0 down, 1 down favouring the upper
         strings, 2 up) at this velocity sounds on a chord with these frets, in play
-        order, with the strummer's velocity window applied. Empty: every string
-        with a fret, lowest first (highest first for type 2). */
+        order, with the strummer's velocity window applied. Empty: asks a
+        QNStrummer of its own (QNStrummer::setStrumNotes). */
     std::function<std::vector<int> (const std::array<int, 6>& frets, int strumType, int velocity)> getStrumStrings;
 
     /** The preset frets of a chord (root and type as NOTE_NAMES and
-        CHORD_TYPE_NAMES indices, position 0..2). Empty: no string played. */
+        CHORD_TYPE_NAMES indices, position 0..2). Empty: the strummed preset
+        voicing of QNChordV1; no string played for "User" or an index out of range. */
     std::function<std::array<int, 6> (int root, int chordType, int position)> getChordFrets;
 
     //==============================================================================

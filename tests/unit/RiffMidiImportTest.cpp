@@ -248,10 +248,12 @@ TEST (RiffMidiImport, StrumKeysMakeChordStrumsWithTheirStrings)
     EXPECT_EQ (strums[0]->strumTime, 12);
     EXPECT_EQ (strums[0]->chordRoot, 0);
 
-    // String 0 is not in the chord; string 1 has the three strums and the single note.
+    // String 0 is not in the chord. The strummer's velocity window lets medium strums
+    // sound four of the five strings: the lower four going down, the upper four going up.
     EXPECT_TRUE (f.lane (0).empty());
-    EXPECT_EQ (f.lane (1), (std::vector<ImportSpan> { { 0, 3, 3 }, { 4, 5, 3 }, { 8, 9, 3 }, { 14, 14, 3 } }));
-    EXPECT_EQ (f.lane (5), (std::vector<ImportSpan> { { 0, 3, 0 }, { 4, 5, 0 }, { 8, 9, 0 } }));
+    EXPECT_EQ (f.lane (1), (std::vector<ImportSpan> { { 0, 3, 3 }, { 8, 9, 3 }, { 14, 14, 3 } }));
+    EXPECT_EQ (f.lane (3), (std::vector<ImportSpan> { { 0, 3, 0 }, { 4, 5, 0 }, { 8, 9, 0 } }));
+    EXPECT_EQ (f.lane (5), (std::vector<ImportSpan> { { 4, 5, 0 } }));
     EXPECT_TRUE (f.riff.validate().wasOk());
 
     // Without a strummer the keys are pitches.
