@@ -55,7 +55,8 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       configurator (instrument.get(), &parameterList, &modControl),
       engineHandlers (*instrument, configurator, modControl, *this, &parameterList),
       controlModule (instrument.get(), &parameterList, this),
-      strumGenerators (parameterList, *instrument, *this)
+      strumGenerators (parameterList, *instrument, *this),
+      rifferGenerators (parameterList, *instrument, *this)
 {
     {
         // The settings key "Version" is written under the instrument's creation lock.
@@ -100,12 +101,22 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     QNGCtrlParameterHandlers::registerHandlers (parameterList, controlModule);
     strumGenerators.registerHandlers();
 
+    // The riffer: the control module reaches it, its chord strums play on the
+    // strummer, the sequencer's play toggle stops it.
+    auto& riffer = rifferGenerators.riffer;
+    controlModule.riffer = &riffer;
+    riffer.openStringNotes = controlModule.openStringNotes.data();
+    riffer.strummer = &strumGenerators.strummer;
+    strumGenerators.rifferClock = &riffer;
+    rifferGenerators.registerHandlers();
+
     parameterList.initParams (*this);
 
     changeDB (LocalAppInfo::getInstance()->getDefaultDBName(), false);
 
     // The eight default strum patterns; the generators then follow the parameters.
     strumGenerators.loadDefaults();
+    rifferGenerators.loadDefaultRiff();
     QNDSHelper::registerInstrument (instrument.get());
 
     ++QNUtility::instanceCount;
@@ -221,6 +232,9 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             continue;
         events.push_back (QNMidiEvent::fromHostBytes (metadata.data, size, metadata.samplePosition));
     }
+
+    // The newest riff edited on the message thread (nothing waits, nothing is freed here).
+    rifferGenerators.riffer.checkAndUpdateRiff();
 
     const int channels = buffer.getNumChannels();
     if (channels == 1 || channels == 2)

@@ -7,6 +7,7 @@
 #include "QNGCtrlParameterHandlers.h"
 #include "QNGLocalCtrlModule.h"
 #include "QNGEngineParameterHandlers.h"
+#include "QNGRifferGenerators.h"
 #include "QNGStrumGenerators.h"
 #include "QNInstrument.h"
 #include "QNModControl.h"
@@ -127,6 +128,8 @@ private:
     QNGLocalCtrlModule controlModule;
     /** The strummer and the strum sequencer with the handlers of their rows. */
     QNGStrumGenerators strumGenerators;
+    /** The riffer with the handlers of its rows and the default riff. */
+    QNGRifferGenerators rifferGenerators;
     std::unique_ptr<SRCWrapper> srcWrapper;
     juce::CriticalSection statusLock;
     /** Held while the engine rate changes or the voices are rebuilt. */
