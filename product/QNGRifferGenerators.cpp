@@ -52,16 +52,16 @@ QNRiff QNGRifferGenerators::makeBuiltInRiff()
     riff.tempo = 120;
     riff.type = 0;
 
-    // Quarter notes on the low E and A strings: E, G, A, B.
+    // Eighth notes on every beat, on the high E string: E, G, A, B.
     struct Step { int string, fret, begin; };
-    for (const auto& s : { Step { 0, 0, 0 }, Step { 0, 3, 4 }, Step { 1, 0, 8 }, Step { 1, 2, 12 } })
+    for (const auto& s : { Step { 5, 0, 0 }, Step { 5, 3, 4 }, Step { 5, 5, 8 }, Step { 5, 7, 12 } })
     {
         auto* note = riff.noteLists[(size_t) s.string].add (new QNRiffNote());
         note->kind = 0;
         note->string = s.string;
         note->fret = s.fret;
         note->begin = s.begin;
-        note->end = s.begin + 3;
+        note->end = s.begin + 1;
         note->velocity = 100;
     }
 

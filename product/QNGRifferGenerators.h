@@ -47,7 +47,7 @@ public:
     void applyRiffGrid();
 
     /** A short riff that a new instance plays when no default riff file is
-        installed: one 4/4 measure at 1/16 with single notes on the low strings. */
+        installed: one 4/4 measure at 1/16 with an eighth note on every beat. */
     static QNRiff makeBuiltInRiff();
 
     /** The riffer. */
