@@ -1415,18 +1415,10 @@ juce::String QNRiffer::generateFile()
     file.setTicksPerQuarterNote (ticksPerBeat);
     file.addTrack (track);
 
-    juce::MemoryOutputStream bytes;
-    if (! file.writeTo (bytes, 1))
-    {
-        lastExportError = "The MIDI file could not be encoded.";
-        return {};
-    }
-
-    const auto folder = getExportFolder();
-    const auto target = folder.getChildFile (exportFileName (riff->name));
+    const auto target = getExportFolder().getChildFile (exportFileName (riff->name));
     juce::String error;
 
-    if (! writeFileReplacing (target, bytes.getMemoryBlock(), error))
+    if (! writeMidiFile (file, target, error))
     {
         lastExportError = error;
         return {};
@@ -1444,77 +1436,5 @@ juce::File QNRiffer::getExportFolder() const
 
 juce::String QNRiffer::exportFileName (const juce::String& riffName)
 {
-    juce::String cleaned;
-
-    for (auto c : riffName.trimCharactersAtEnd ("*"))
-    {
-        if (c < 0x20 || c == 0x7f)
-            continue;
-
-        // Separators of every platform and the characters that shells and file managers choke on.
-        cleaned << (juce::String ("/\\:*?\"<>|").containsChar (c) ? juce::juce_wchar ('_') : c);
-    }
-
-    cleaned = cleaned.trim();
-
-    while (cleaned.startsWithChar ('.'))
-        cleaned = cleaned.substring (1).trimStart();
-
-    cleaned = cleaned.substring (0, 100).trimEnd();
-
-    if (cleaned.isEmpty())
-        cleaned = "Riff";
-
-    return cleaned + ".mid";
-}
-
-bool QNRiffer::writeFileReplacing (const juce::File& target, const juce::MemoryBlock& bytes, juce::String& error)
-{
-    const auto folder = target.getParentDirectory();
-
-    if (! folder.isDirectory())
-    {
-        const auto made = folder.createDirectory();
-
-        if (made.failed())
-        {
-            error = "Cannot create the folder " + folder.getFullPathName() + ": " + made.getErrorMessage();
-            return false;
-        }
-    }
-
-    if (target.isDirectory())
-    {
-        error = target.getFullPathName() + " is a folder.";
-        return false;
-    }
-
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (out.failedToOpen())
-        {
-            error = "Cannot write " + temporary.getFile().getFullPathName() + ": " + out.getStatus().getErrorMessage();
-            return false;
-        }
-
-        out.write (bytes.getData(), bytes.getSize());
-        out.flush();
-
-        if (out.getStatus().failed())
-        {
-            error = "Cannot write " + target.getFullPathName() + ": " + out.getStatus().getErrorMessage();
-            return false;
-        }
-    }
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-    {
-        error = "Cannot replace " + target.getFullPathName() + ".";
-        return false;
-    }
-
-    return true;
+    return safeFileName (riffName.trimCharactersAtEnd ("*"), "Riff") + ".mid";
 }

@@ -4,6 +4,7 @@
 #include "QNChordV1.h"
 #include "QNClock.h"
 #include "QNCtrlMsg.h"
+#include "QNFileExporter.h"
 #include "QNRiff.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -53,7 +54,7 @@ class QNStrummer;
     - The settings (swing, humanisation, proportions, metronome, export options)
       are atomics that any thread may write.
     - The links (strummer, raiseUpdateFlag) are set while nothing plays. */
-class QNRiffer : public QNClock
+class QNRiffer : public QNClock, public QNFileExporter
 {
 public:
     /** Slots of the riff hand-off ring (at most one less are pending). */
@@ -183,7 +184,7 @@ public:
     /** Writes the edited riff as a MIDI file into the maker folder's "Temp Mid
         Riff" and returns its path; empty when the riff has no events or the file
         could not be written (lastExportError says why). Message thread. */
-    virtual juce::String generateFile();
+    juce::String generateFile() override;
 
     /** Renders the edited riff into a track (the body of generateFile). False when
         the riff cannot be rendered (its grid is invalid). Message thread. */
@@ -203,11 +204,6 @@ public:
     /** The export file name of a riff name: the trailing "*" removed, reduced to one
         harmless file-name component ("Riff" when nothing is left), plus ".mid". */
     static juce::String exportFileName (const juce::String& riffName);
-
-    /** Writes bytes to target through a temporary file in the same folder that is then
-        renamed over the target, so an earlier file survives a failed write. The folder
-        is created when missing. False, with the reason in error, when anything fails. */
-    static bool writeFileReplacing (const juce::File& target, const juce::MemoryBlock& bytes, juce::String& error);
 
     /** Folders of the product; used to find the maker folder. May be null. */
     QNAppInfo* appInfo = nullptr;
