@@ -122,17 +122,6 @@ void QNRiffer::sendKeySwitch (int key)
     sendMidi (0x80, key, 80);
 }
 
-void QNRiffer::sendStringMessage (int type, const QNRiffNote& note, int velocity)
-{
-    QNCtrlMsg msg;
-    msg.type = type;
-    msg.ext.string = note.string;
-    msg.ext.fret = note.fret;
-    msg.ext.velocity = velocity;
-    msg.ext.generated = true;
-    sendMessage (msg);
-}
-
 int QNRiffer::shapedVelocity (int velocity, bool shape)
 {
     if (! shape)
@@ -754,8 +743,52 @@ bool QNRiffer::notifyRiffChanged()
     return true;
 }
 
+void QNRiffer::queueStop (const PendingStop& stop)
+{
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    stopFifo.prepareToWrite (1, start1, size1, start2, size2);
+
+    if (size1 + size2 == 0)
+        return;
+
+    stopSlots[(size_t) (size1 > 0 ? start1 : start2)] = stop;
+    stopFifo.finishedWrite (1);
+}
+
+void QNRiffer::sendPendingStops()
+{
+    const int ready = stopFifo.getNumReady();
+    if (ready <= 0)
+        return;
+
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    stopFifo.prepareToRead (ready, start1, size1, start2, size2);
+
+    auto send = [this] (int first, int count)
+    {
+        for (int i = first; i < first + count; ++i)
+        {
+            auto& stop = stopSlots[(size_t) i];
+
+            if (stop.isMidi)
+                sendMidi (0x80, stop.key, stop.velocity);
+            else
+            {
+                QNCtrlMsg msg = stop.message;
+                sendMessage (msg);
+            }
+        }
+    };
+
+    send (start1, size1);
+    send (start2, size2);
+    stopFifo.finishedRead (size1 + size2);
+}
+
 bool QNRiffer::checkAndUpdateRiff()
 {
+    sendPendingStops();
+
     const int ready = riffFifo.getNumReady();
     if (ready <= 0)
         return false;
@@ -858,12 +891,28 @@ void QNRiffer::removeNote (int step, int lane, bool withStrings)
         if (note->begin > step || step > note->end)
             continue;
 
+        // A sounding note is stopped by the audio thread at its next chunk: the engine
+        // belongs to the audio thread.
         if (active)
         {
+            PendingStop stop;
+
             if (list < maxStrings)
-                sendStringMessage (QNCtrlMsg::noteOff, *note, note->offVelocity);
+            {
+                stop.message.type = QNCtrlMsg::noteOff;
+                stop.message.ext.string = list;
+                stop.message.ext.fret = note->fret;
+                stop.message.ext.velocity = note->offVelocity;
+                stop.message.ext.generated = true;
+                queueStop (stop);
+            }
             else if (list == QNRiff::fxList)
-                sendMidi (0x80, getFxNote (note->articulation), note->velocity & 0xff);
+            {
+                stop.isMidi = true;
+                stop.key = getFxNote (note->articulation);
+                stop.velocity = note->velocity & 0xff;
+                queueStop (stop);
+            }
         }
 
         notes.remove (i);

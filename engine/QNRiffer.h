@@ -48,7 +48,9 @@ class QNStrummer;
       instrument's per-frame loop or the parameter dispatch's audio-thread
       handlers (the clock-list lock is taken where clocks are armed).
     - Editing, riffInital, notifyRiffChanged, undo/redo and generateFile: message
-      thread; they touch only riff, riffBank and the producer side of the ring.
+      thread; they touch only riff, riffBank and the producer sides of the riff
+      ring and of the ring of note stops (a note removed while it plays is stopped
+      by the audio thread).
     - setTimeSignature: any thread; it changes the clock fields under the
       instrument's clock-list lock.
     - The settings (swing, humanisation, proportions, metronome, export options)
@@ -134,8 +136,9 @@ public:
         when the ring is full. Returns false then. Message thread. */
     bool notifyRiffChanged();
 
-    /** Takes every copy waiting in the ring; the newest becomes the playing riff.
-        True when a copy was taken. Audio thread (start of every chunk). */
+    /** Sends the stops of notes removed while playing, then takes every copy
+        waiting in the ring; the newest becomes the playing riff. True when a copy
+        was taken. Audio thread (start of every chunk). */
     bool checkAndUpdateRiff();
 
     /** The copy the audio thread plays (null until the first hand-off). Audio thread. */
@@ -152,8 +155,9 @@ public:
         null for a lane that addresses nothing. */
     QNRiffNote* addNote (int step, int lane, int fret, int velocity, bool applyChord);
 
-    /** Removes the first note of a lane covering step (stopping it first while
-        the riffer plays). A chord strum with withStrings also removes the string
+    /** Removes the first note of a lane covering step. While the riffer plays, the
+        note's stop is queued for the audio thread, which sends it at the start of
+        its next chunk. A chord strum with withStrings also removes the string
         notes covering step. */
     void removeNote (int step, int lane, bool withStrings);
 
@@ -296,7 +300,6 @@ private:
     void sendMidi (uint8_t status, int key, int velocity);
     void sendKeySwitch (int key);
     void sendMessage (QNCtrlMsg& msg);
-    void sendStringMessage (int type, const QNRiffNote& note, int velocity);
     void setParameter (int index, float value);
     void flag (int index);
     int shapedVelocity (int velocity, bool shape);
@@ -311,6 +314,22 @@ private:
                        bool followsHost);
 
     void pruneRetired();
+
+    /** A note-off for the audio thread: an engine message or an FX key. */
+    struct PendingStop
+    {
+        bool isMidi = false;
+        QNCtrlMsg message;
+        int key = 0;
+        int velocity = 0;
+    };
+
+    void queueStop (const PendingStop& stop);
+    void sendPendingStops();
+
+    static constexpr int stopFifoSize = 128;
+    juce::AbstractFifo stopFifo { stopFifoSize };
+    std::array<PendingStop, stopFifoSize> stopSlots;
 
     static int laneList (int lane, int numStrings) noexcept;
 

@@ -119,6 +119,10 @@ TEST (RiffEditing, RemovingWhilePlayingStopsTheNote)
 
     rig.riffer.removeNote (6, 3, false);
     rig.riffer.removeNote (6, QNRiffer::fxLane, false);
+
+    // The stops reach the engine on the audio thread, at the start of its next chunk.
+    EXPECT_TRUE (rig.ctrl.trace.empty());
+    rig.run (64);
     EXPECT_EQ (describeRiffTrace (rig.ctrl.trace), (std::vector<std::string> { "msg1 s3 f5 v65", "off 91/100" }));
 }
 
