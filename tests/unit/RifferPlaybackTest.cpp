@@ -2,6 +2,9 @@
 
 #include "RiffTestRig.h"
 
+#include <atomic>
+#include <thread>
+
 using Trace = std::vector<std::string>;
 
 TEST (RifferPlayback, StepHitsFxNoteOffsBeforeOnsAndMetronome)
@@ -348,4 +351,48 @@ TEST (RifferPlayback, UnusableGridPlaysNothingAndDoesNotCrash)
     rig.riffer.metronomeOn = true;
     rig.runSteps (3);
     EXPECT_EQ (rig.riffer.totalSteps.load(), 0);
+}
+
+TEST (RifferPlayback, HandOffWhileTheAudioThreadPlays)
+{
+    RiffRig rig;
+    rig.riffer.riffInital (true);
+    std::atomic<bool> stop { false };
+    std::atomic<int> installs { 0 };
+    long checksum = 0;
+
+    // The audio side takes copies and reads the one it plays, as a hit does.
+    std::thread audio ([&]
+    {
+        while (! stop.load())
+        {
+            if (rig.riffer.checkAndUpdateRiff())
+                ++installs;
+            if (const auto* r = rig.riffer.getPlayingRiff())
+                for (const auto& list : r->noteLists)
+                    for (const auto* n : list)
+                        checksum += n->begin + n->fret;
+        }
+    });
+
+    // The message thread edits and hands over; copies are freed on this side only.
+    for (int i = 0; i < 2000; ++i)
+    {
+        rig.riffer.addNote (i % 16, i % 6, i % 12, 80, false);
+        if (rig.riff.noteLists[(size_t) (i % 6)].size() > 4)
+            rig.riff.noteLists[(size_t) (i % 6)].remove (0);
+        rig.riffer.riffModified();
+    }
+
+    stop = true;
+    audio.join();
+
+    // A copy dropped while the ring was full is made up by the next hand-off.
+    rig.riffer.checkAndUpdateRiff();
+    ASSERT_TRUE (rig.riffer.notifyRiffChanged());
+    rig.riffer.checkAndUpdateRiff();
+    EXPECT_GT (installs.load(), 0);
+    ASSERT_NE (rig.riffer.getPlayingRiff(), nullptr);
+    EXPECT_EQ (*rig.riffer.getPlayingRiff(), rig.riff);
+    EXPECT_GE (checksum, 0);
 }
