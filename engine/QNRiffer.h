@@ -41,7 +41,9 @@ class QNStrummer;
 
     The clocks a hit starts (bend curves, delayed note-offs, slide-outs) come
     from pools that are built with the riffer; only if a pool runs dry is a clock
-    allocated (and deleted by the instrument when it ends).
+    allocated (and deleted by the instrument when it ends). They are anchored at
+    the riffer's position at the hit, so they keep their timing when the host
+    transport moves them along (setPpqStart).
 
     Threading:
     - onHit, turnOn, turnOff and checkAndUpdateRiff: audio thread, inside the
@@ -51,8 +53,9 @@ class QNStrummer;
       thread; they touch only riff, riffBank and the producer sides of the riff
       ring and of the ring of note stops (a note removed while it plays is stopped
       by the audio thread).
-    - setTimeSignature: any thread; it changes the clock fields under the
-      instrument's clock-list lock.
+    - setTimeSignature, setQuantize and applySync read the edited riff's grid:
+      message thread (or while no edit runs); they change the clock fields under
+      the instrument's clock-list lock, so the clock may be running.
     - The settings (swing, humanisation, proportions, metronome, export options)
       are atomics that any thread may write.
     - The links (strummer, raiseUpdateFlag) are set while nothing plays. */
@@ -116,15 +119,16 @@ public:
 
     //==============================================================================
     /** Sets the time-signature grid (steps per measure, total steps, step ticks
-        with the stored quantize, multiplier) and rewinds the clock. Any thread. */
+        with the stored quantize, multiplier) and rewinds the clock: a stopped
+        clock to beat 0 and step 1, a running one to step 0 where it stands. */
     void setTimeSignature (int index);
 
     /** Sets the quantize, recomputes the step ticks and the multiplier and rewinds
-        the clock. Any thread. */
+        the clock as setTimeSignature does. */
     void setQuantize (int quantizeIndex);
 
     /** Follows or leaves the host tempo: the grid from the edited riff, then unit
-        1 (sync) or host tempo / riff tempo; the clock is rewound. Any thread. */
+        1 (sync) or host tempo / riff tempo; the clock is rewound. */
     void applySync (bool followHostTempo, double hostTempo);
 
     /** Restarts the undo history with the current riff (every note's lane field
@@ -217,10 +221,15 @@ public:
         controller's queue drain reads it. The riffer itself never reads it. */
     struct StrumRequest
     {
+        /** Strum downward. */
         bool downward = false;
+        /** Palm-muted strum. */
         bool muted = false;
+        /** Strum velocity. */
         int velocity = 0;
+        /** Strum length in milliseconds. */
         int strumTimeMs = 0;
+        /** Riff tempo in beats per millisecond. */
         double tempoBeatsPerMs = 0.0;
     };
 
