@@ -234,8 +234,11 @@ void QNRiffer::turnOn (double u, double m, const double* inc, double s, bool imm
 
 void QNRiffer::turnOff()
 {
-    if (! active)
+    // A parameter change made while stopping may stop the clocks again.
+    if (! active || stopping)
         return;
+
+    const juce::ScopedValueSetter<bool> stoppingNow (stopping, true);
 
     if (instrument != nullptr)
     {

@@ -357,6 +357,7 @@ private:
     std::vector<std::unique_ptr<QNAutoPitchWheel>> pitchWheelPool;
 
     int exportStrokeKey = 93;
+    bool stopping = false;
 
     JUCE_DECLARE_NON_COPYABLE (QNRiffer)
 };

@@ -109,6 +109,13 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     riffer.strummer = &strumGenerators.strummer;
     strumGenerators.rifferClock = &riffer;
     rifferGenerators.registerHandlers();
+    // Strum mode resets the engine only while no riff plays: the riffer switches it
+    // itself, also while it stops, when a reset would pull the clocks from under it.
+    parameterList.setEngineHandler (18, [this] (int)
+    {
+        if (! rifferGenerators.riffer.active)
+            controlModule.strumModeChanged();
+    }, QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading);
 
     parameterList.initParams (*this);
 
