@@ -454,16 +454,26 @@ QNGParameterList::ScopedAudioCallback::~ScopedAudioCallback()
 //==============================================================================
 int QNGParameterList::controllerRowOf (const juce::MidiMessage& m) noexcept
 {
-    if (m.isNoteOn())
-        return rowNoteOnVelocity;
-    if (m.isNoteOff())
-        return rowNoteOffVelocity;
+    if (m.isNoteOn() || m.isNoteOff())
+    {
+        // Only the playing keys and the noise keys carry their velocity to the map.
+        const int key = m.getNoteNumber();
+        if (! ((key >= 38 && key <= 84) || (key >= 89 && key <= 96) || (key >= 101 && key <= 103)))
+            return -1;
+        return m.isNoteOn() ? rowNoteOnVelocity : rowNoteOffVelocity;
+    }
     if (m.isChannelPressure())
         return rowChannelPressure;
     if (m.isPitchWheel())
         return rowPitchBend;
     if (m.isController())
-        return rowFirstController + m.getControllerNumber();
+    {
+        // Data entry and the parameter-number controllers stay with the host.
+        const int n = m.getControllerNumber();
+        if (n == 6 || (n >= 98 && n <= 101))
+            return -1;
+        return rowFirstController + n;
+    }
     return -1;
 }
 
@@ -471,6 +481,9 @@ bool QNGParameterList::handleControllerMessage (const juce::MidiMessage& m)
 {
     const int row = controllerRowOf (m);
     if (row < 0 || row >= numControllerRows)
+        return false;
+    // In strum mode the keys are chord, pattern and strum keys, not velocities.
+    if ((m.isNoteOn() || m.isNoteOff()) && getParameter (18) > 0.5f)
         return false;
 
     if (learnIndex.load() >= 0)
@@ -618,6 +631,25 @@ void QNGParameterList::loadState (const juce::XmlElement& state)
     }
 
     loadingState = false;
+}
+
+//==============================================================================
+void QNGParameterList::setChord (int slot)
+{
+    if (slot < 0 || slot >= numChordSlots)
+        return;
+    auto& chord = chordBank[(size_t) slot];
+    const int root = (int) getParameter (327 + slot);
+    const int type = (int) getParameter (352 + slot);
+    const auto& roots = NOTE_NAMES();
+    const auto& types = CHORD_TYPE_NAMES();
+    chord.root = root >= 0 && root < roots.size() ? roots[root] : juce::String();
+    chord.type = type >= 0 && type < types.size() ? types[type] : juce::String();
+    chord.position = (int) getParameter (377 + slot);
+    if (chord.position != QNChordV1::userPosition && chord.type != "User")
+        chord.updatePresetIndexAndFrets();
+    if (prepared.load() != 0 && ! loadingState.load())
+        chordFile.saved = false;
 }
 
 //==============================================================================

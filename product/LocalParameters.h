@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "QNChordV1.h"
 #include "QNChordFile.h"
 #include "QNGParameterRows.h"
 #include "QNSEQPattern.h"
@@ -288,6 +289,19 @@ public:
     /** File name of the tab a new instance opens, installed in the tab folder. */
     static const char* const welcomeTabFileName;
 
+    /** @name Chord bank: slots 0..23 of the chord map and slot 24, the detected chord */
+    ///@{
+    /** Number of chord slots, the detected chord included. */
+    static constexpr int numChordSlots = 25;
+    /** Slot of the detected chord. */
+    static constexpr int detectedChordSlot = 24;
+    /** The chords; written by setChord and by the control module's detection (audio thread). */
+    std::array<QNChordV1, numChordSlots> chordBank;
+    /** Rebuilds a chord slot (0..24) from its root (327 + slot), type (352 + slot)
+        and position (377 + slot) rows; a user chord or user voicing keeps its
+        frets. Marks the chord bank file unsaved while processing is prepared
+        and no state is applied. Thread of the dispatch. */
+    void setChord (int slot);
     //==============================================================================
     /** @name Strum patterns and chord bank files
         The eight pattern slots and the chord bank record belong to the message

@@ -305,12 +305,23 @@ std::vector<int> stringNotes (int string, const ORVODatabaseGenerator::Options& 
     return notes;
 }
 
-std::vector<int> harmonicNotes (int string)
+/** The natural-harmonic nodes of the open string, plus every fretted note of the
+    string: a harmonic key above the harmonic range plays the harmonic an octave
+    above the fretted note. */
+std::vector<int> harmonicNotes (int string, const ORVODatabaseGenerator::Options& o)
 {
-    std::vector<int> notes;
+    auto notes = stringNotes (string, o);
     for (int step : { 0, 7, 12, 16, 19 })
         notes.push_back (ORVODatabaseGenerator::openStrings[string] + step);
+    std::sort (notes.begin(), notes.end());
+    notes.erase (std::unique (notes.begin(), notes.end()), notes.end());
     return notes;
+}
+
+/** Whether a step above the open string is one of the touched nodes. */
+bool isHarmonicNodeStep (int step)
+{
+    return step == 0 || step == 7 || step == 12 || step == 16 || step == 19;
 }
 
 /** Touched node of the harmonic whose root note lies `step` above the open string. */
@@ -419,7 +430,7 @@ juce::String writePickup (const juce::File& folder, const std::string& name, con
             else if (family.kind == Kind::palmMute)
                 layers = o.muteLayers, takes = o.muteTakes;
 
-            const auto notes = family.kind == Kind::harmonic ? harmonicNotes (string) : stringNotes (string, o);
+            const auto notes = family.kind == Kind::harmonic ? harmonicNotes (string, o) : stringNotes (string, o);
             int cycleID = 1;
             for (int note : notes)
                 for (int layer = 0; layer < layers; ++layer)
@@ -443,10 +454,11 @@ juce::String writePickup (const juce::File& folder, const std::string& name, con
                         {
                             // The harmonic sounds an octave above its root note; the string is the open one
                             // touched at a node.
+                            // Other notes are the fretted string touched twelve frets higher.
                             const int step = note - ORVODatabaseGenerator::openStrings[string];
-                            const int node = harmonicNode (step);
-                            p.frequency = ORVODatabaseGenerator::noteFrequency (ORVODatabaseGenerator::openStrings[string]);
-                            p.harmonic = node;
+                            const bool node = isHarmonicNodeStep (step);
+                            p.frequency = ORVODatabaseGenerator::noteFrequency (node ? ORVODatabaseGenerator::openStrings[string] : note);
+                            p.harmonic = node ? harmonicNode (step) : 2;
                             p.brightness = 0.9;
                             p.decaySeconds = 3.0;
                             p.damping = 0.15;

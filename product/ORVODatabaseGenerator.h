@@ -14,7 +14,8 @@
       one cycle group starting at every note of the string (open string to fret
       22), so a note is found through the cycle group that starts at it; natural
       harmonics (7..12) have the notes the harmonic tables use (open string, +7,
-      +12, +16, +19; the take sounds an octave above its root note);
+      +12, +16, +19) and every fretted note of the string; each take sounds an
+      octave above its root note;
     - sustain (77..82) has four velocity layers of three takes, palm mute
       (19..24) two layers of two takes, the other families one take;
     - the noises (fixed groups 0, 37, 44, 45, 46, 59, 66..70 at note 0, and the

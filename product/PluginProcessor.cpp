@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "LocalAppInfo.h"
+#include "QNChordV1.h"
 #include "QNDSHelper.h"
 #include "QNLocalisedStrings.h"
 #include "QNParam.h"
@@ -56,8 +57,15 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       engineHandlers (*instrument, configurator, modControl, *this, &parameterList),
       controlModule (instrument.get(), &parameterList, this),
       strumGenerators (parameterList, *instrument, *this),
-      rifferGenerators (parameterList, *instrument, *this)
+      rifferGenerators (parameterList, *instrument, *this),
+      controller (*this, *this, *instrument, parameterList)
 {
+    // The pages and the engine meet in the controller: the control module's
+    // update flags and sounding notes go there.
+    parameterList.controller = &controller;
+    controlModule.onUpdateFlag = [this] (int flag) { controller.raiseUpdateFlag (flag); };
+    controlModule.onUiNote = [this] (const QNCtrlMsg& msg) { controller.notifyUiNoteUpdate (msg); };
+
     {
         // The settings key "Version" is written under the instrument's creation lock.
         static std::recursive_mutex instrumentCreateFinishCS;
@@ -79,6 +87,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     std::cout << "processor const" << std::endl;
 
     initialiseSharedTables();
+    QNChordV1::initialisePresetTables();
     QNUtility::fillPowerOf2Table();
 
     midiOutEnabled = QNProperty::readString ("info", appCode(), "midiOut", "false") == "true";
@@ -99,14 +108,30 @@ OrvoAudioProcessor::OrvoAudioProcessor()
             QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading, index == 414);
 
     QNGCtrlParameterHandlers::registerHandlers (parameterList, controlModule);
+
+    strumGenerators.chordBank = parameterList.chordBank.data();
+    strumGenerators.setChord = [this] (int slot) { parameterList.setChord (slot); };
     strumGenerators.registerHandlers();
+    controlModule.strummer = &strumGenerators.strummer;
+    controlModule.sequencer = &strumGenerators.sequencer;
 
     // The riffer: the control module reaches it, its chord strums play on the
-    // strummer, the sequencer's play toggle stops it.
+    // strummer, the sequencer's play toggle stops it, its update flags go to the
+    // controller.
     auto& riffer = rifferGenerators.riffer;
     controlModule.riffer = &riffer;
     riffer.openStringNotes = controlModule.openStringNotes.data();
     riffer.strummer = &strumGenerators.strummer;
+    riffer.raiseUpdateFlag = [this] (int flag) { controller.raiseUpdateFlag (flag); };
+    controller.onStrumNow = [this]
+    {
+        // The strum the riff page asked for (controller message 17).
+        const auto request = rifferGenerators.riffer.strumRequest;
+        strumGenerators.strummer.start (request.downward ? QNStrummer::strumDown : QNStrummer::strumUp, request.muted,
+                                        request.velocity, true, false, (double) request.strumTimeMs,
+                                        request.tempoBeatsPerMs * 60000.0, &parameterList.beatsPerFrame,
+                                        parameterList.ppqPosition.load());
+    };
     strumGenerators.rifferClock = &riffer;
     rifferGenerators.registerHandlers();
     // Strum mode resets the engine only while no riff plays: the riffer switches it
@@ -262,6 +287,9 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             midi.addEvents (instrument->midiOut, 0, numFrames, 0);
         instrument->midiOut.clear();
     }
+
+    // What the pages queued meanwhile plays now and sounds from the next block.
+    controller.processProcUpdate();
 
     QNSamplePool::endRead();
 }
@@ -445,7 +473,9 @@ void OrvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 //==============================================================================
 bool OrvoAudioProcessor::hasActiveEditor()
 {
-    return getActiveEditor() != nullptr;
+    // On the audio thread this must not wait for JUCE's editor lock, which the
+    // message thread holds while it builds an editor: the controller answers.
+    return controller.hasActiveEditor();
 }
 
 void OrvoAudioProcessor::setParameterFromGUI (int index, float value, QNAutomationControl* source)
@@ -522,5 +552,6 @@ void OrvoAudioProcessor::suspendAudioIO (bool suspend)
 
 void OrvoAudioProcessor::updateBpm (double bpm, int timeSigDenominator)
 {
-    parameterList.setTempo (bpm, timeSigDenominator);
+    if (parameterList.setTempo (bpm, timeSigDenominator))
+        controller.raiseUpdateFlag (QNPluginController::flagTempo);
 }

@@ -4,6 +4,7 @@
 
 #include "LocalParameters.h"
 #include "ORVOConfigurator.h"
+#include "QGLocalPluginController.h"
 #include "QNGCtrlParameterHandlers.h"
 #include "QNGLocalCtrlModule.h"
 #include "QNGEngineParameterHandlers.h"
@@ -103,6 +104,10 @@ public:
     /** The parameter table. */
     QNGParameterList& getParameterList() noexcept { return parameterList; }
 
+    /** The audio/user-interface controller: queues from the pages to the audio
+        thread, sounding notes and update flags back. */
+    QGLocalPluginController& getController() noexcept { return controller; }
+
     /** Frames preloaded when the setting "BufSize" is missing or not positive. */
     static constexpr int defaultBufSize = 16384;
 
@@ -130,6 +135,8 @@ private:
     QNGStrumGenerators strumGenerators;
     /** The riffer with the handlers of its rows and the default riff. */
     QNGRifferGenerators rifferGenerators;
+    /** Built after the parameter table and the control module, destroyed before them. */
+    QGLocalPluginController controller;
     std::unique_ptr<SRCWrapper> srcWrapper;
     juce::CriticalSection statusLock;
     /** Held while the engine rate changes or the voices are rebuilt. */

@@ -3,6 +3,7 @@
 #include "LocalParameters.h"
 #include "QNGLocalCtrlModule.h"
 
+
 void QNGCtrlParameterHandlers::registerHandlers (QNGParameterList& params, QNGLocalCtrlModule& module)
 {
     auto* list = &params;
@@ -24,4 +25,14 @@ void QNGCtrlParameterHandlers::registerHandlers (QNGParameterList& params, QNGLo
 
     params.setEngineHandler (320, [list, m] (int i) { m->capoLogicChanged ((int) list->getParameter (i)); },
                              QNGParameterList::gateNone);
+
+    // Chord slots: root, type and position rebuild their chord once processing runs.
+    QNChordV1::initialisePresetTables();
+    for (int slot = 0; slot < QNGParameterList::numChordSlots; ++slot)
+    {
+        params.setChord (slot);
+        for (int family : { 327, 352, 377 })
+            params.setEngineHandler (family + slot, [list, slot] (int) { list->setChord (slot); },
+                                     QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading);
+    }
 }

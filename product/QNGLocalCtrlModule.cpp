@@ -4,6 +4,9 @@
 #include "QNInstrument.h"
 #include "QNLocalGroupUtility.h"
 #include "QNPluginExtAPI.h"
+#include "QNSequencer.h"
+#include "QNStrummer.h"
+#include "QNUtility.h"
 
 #include <algorithm>
 #include <cmath>
@@ -834,6 +837,8 @@ void QNGLocalCtrlModule::processMidi (QNMidiEvent& event, QNCtrlMsg& msg)
 
     if (noteOn)
     {
+        // The position may have come from a state document since the last note.
+        recomputeWindow();
         if ((key >= 24 && key <= 30) || (key >= 89 && key <= 107))
             keySwitch (key, velocity, msg);
         else if (strumMode())
@@ -1257,6 +1262,29 @@ void QNGLocalCtrlModule::strumModeNoteOn (int key, int velocity, QNCtrlMsg& msg)
             return;
         }
 
+    if (key <= 59)
+    {
+        chordKey (key, velocity);
+        return;
+    }
+
+    static constexpr int arpeggioKeys[] = { 62, 64, 65, 67, 69, 71 };
+    for (int s = 0; s < 6; ++s)
+        if (arpeggioKeys[s] == key)
+        {
+            const int fret = arpeggioFret (s);
+            if (fret < 0)
+                return;
+            QNCtrlMsg m;
+            m.type = QNCtrlMsg::noteOn;
+            m.ext.string = s;
+            m.ext.fret = fret;
+            m.ext.velocity = velocity;
+            send (m);
+            flag (flagArpeggio);
+            return;
+        }
+
     switch (key)
     {
         case 77:
@@ -1279,13 +1307,27 @@ void QNGLocalCtrlModule::strumModeNoteOn (int key, int velocity, QNCtrlMsg& msg)
         default:
             break;
     }
-    // Chord, arpeggio and strum keys play through the strummer and its chord;
-    // without a strummer they do nothing.
+    // Strum keys: down, down (upper strings), up; the same three muted.
+    static constexpr int strumKeys[] = { 72, 74, 76, 79, 81, 83 };
+    for (int i = 0; i < 6; ++i)
+        if (strumKeys[i] == key)
+        {
+            if (strummer == nullptr || params == nullptr || instrument == nullptr)
+                return;
+            const int h = std::max (0, iparam (25, 0));
+            const int draw = (int) (QNUtility::nextRandom() % (uint64_t) (2 * h + 1));
+            double t = iparam (20, 29) - h + draw;
+            if (iparam (19, 0) == 1)
+                t *= 5.0;
+            strummer->start ((QNStrummer::Strum_Type) (i % 3), i >= 3, velocity, t < 300.0, true, std::max (t, 1.0),
+                             params->bpm.load(), &params->beatsPerFrame, params->ppqPosition.load());
+            strumKey = key;
+            return;
+        }
 }
 
 void QNGLocalCtrlModule::strumModeNoteOff (int key, int velocity)
 {
-    juce::ignoreUnused (velocity);
     if (key >= 36 && key <= 59)
     {
         for (int i = 0; i < numHeldChordKeys; ++i)
@@ -1300,6 +1342,21 @@ void QNGLocalCtrlModule::strumModeNoteOff (int key, int velocity)
             chordSounding = false;
         return;
     }
+    static constexpr int arpeggioKeys[] = { 62, 64, 65, 67, 69, 71 };
+    for (int s = 0; s < 6; ++s)
+        if (arpeggioKeys[s] == key)
+        {
+            const int fret = arpeggioFret (s);
+            if (fret < 0)
+                return;
+            QNCtrlMsg m;
+            m.type = QNCtrlMsg::noteOff;
+            m.ext.string = s;
+            m.ext.fret = fret;
+            m.ext.velocity = velocity;
+            send (m);
+            return;
+        }
     if (key == patternKey)
     {
         setParam (408, 0.0f);
@@ -1309,9 +1366,179 @@ void QNGLocalCtrlModule::strumModeNoteOff (int key, int velocity)
     if (key == strumKey)
     {
         strumKey = -1;
+        if (strummer != nullptr)
+            removeClockIfRunning (*strummer);
         QNCtrlMsg m;
         m.type = QNCtrlMsg::releaseAll;
         send (m);
+    }
+}
+
+const QNChordV1* QNGLocalCtrlModule::currentChord() const
+{
+    if (strummer != nullptr && strummer->currentChord != nullptr)
+        return strummer->currentChord;
+    if (params == nullptr)
+        return nullptr;
+    if (iparam (28, 0) == 0)
+        return &params->chordBank[(size_t) juce::jlimit (0, 23, iparam (404, 0))];
+    return &params->chordBank[(size_t) QNGParameterList::detectedChordSlot];
+}
+
+int QNGLocalCtrlModule::arpeggioFret (int string) const
+{
+    const auto* chord = currentChord();
+    if (chord == nullptr)
+        return -1;
+    const int fret = chord->frets[string];
+    if (fret >= 0)
+        return fret;
+    if (chord->type == "User" || chord->presetIndex < 0 || chord->presetIndex >= QNChordV1::numPresets)
+        return -1;
+    return QNChordV1::arpChordPresets()[(size_t) chord->presetIndex][(size_t) string];
+}
+
+void QNGLocalCtrlModule::chordKey (int key, int velocity)
+{
+    if (params == nullptr || currentChord() == nullptr)
+        return;
+    const QNChordV1 previous = *currentChord();
+
+    if (iparam (28, 0) == 0)
+    {
+        setParam (404, (float) (key - 36));
+        chordChanged (previous, *currentChord(), velocity);
+        return;
+    }
+
+    // Detection: the held keys, in ascending order, name the chord.
+    int at = 0;
+    while (at < numHeldChordKeys && heldChordKeys[(size_t) at] < key)
+        ++at;
+    if (! (at < numHeldChordKeys && heldChordKeys[(size_t) at] == key) && numHeldChordKeys < (int) heldChordKeys.size())
+    {
+        for (int j = numHeldChordKeys; j > at; --j)
+            heldChordKeys[(size_t) j] = heldChordKeys[(size_t) j - 1];
+        heldChordKeys[(size_t) at] = key;
+        ++numHeldChordKeys;
+    }
+    detectionKeys.clear();
+    for (int i = 0; i < numHeldChordKeys; ++i)
+        detectionKeys.push_back (heldChordKeys[(size_t) i]);
+
+    auto& detected = params->chordBank[(size_t) QNGParameterList::detectedChordSlot];
+    QNChordV1 candidate = detected;
+    candidate.detectChord (numHeldChordKeys, detectionKeys, false);
+    if (candidate.type != "User")
+        detected = candidate;
+
+    const int lowest = heldChordKeys[0];
+    if ((numHeldChordKeys == 1 || lowest >= 48) && ! (articulation() == artLS && key < 48))
+        setParam (key < 48 ? 402 : 403, (float) (key % 12));
+    else
+    {
+        setParam (401, (float) detected.position);
+        setParam (351, (float) detected.getRootIndex());
+        setParam (376, (float) detected.getTypeIndex());
+    }
+    chordChanged (previous, detected, velocity);
+}
+
+void QNGLocalCtrlModule::sendHarmonicLayerOff (int string, int note, int velocity)
+{
+    const int q = note < 40 ? note + 12 : note;
+    const int i = q - 40;
+    if (i < 0 || i >= 44)
+        return;
+    QNCtrlMsg m;
+    m.type = QNCtrlMsg::fastNoteOff;
+    m.ext.string = string;
+    m.ext.group = 12 - nhNoteStrings_[i];
+    m.ext.note = q - nhNotePitchShifts_[i];
+    m.ext.capoOffset = nhNotePitchShifts_[i];
+    m.ext.velocity = velocity;
+    m.processed = true;
+    send (m);
+}
+
+void QNGLocalCtrlModule::chordChanged (const QNChordV1& oldChord, const QNChordV1& newChord, int velocity)
+{
+    const int a = articulation();
+    const bool detection = iparam (28, 0) == 1;
+    const bool newIsUser = newChord.type == "User";
+
+    if (a != artLS && a != artHP)
+    {
+        if (velocity < 64)
+        {
+            if (detection && newIsUser)
+                return;
+            for (int i = 0; i < 6; ++i)
+            {
+                const int fret = oldChord.frets[i];
+                if (fret == -1 || fret == newChord.frets[i])
+                    continue;
+                QNCtrlMsg m;
+                m.type = QNCtrlMsg::fastNoteOff;
+                m.ext.string = i;
+                m.ext.fret = fret;
+                m.ext.velocity = velocity;
+                send (m);
+                sendHarmonicLayerOff (i, fret + openStringNotes[(size_t) i], velocity);
+            }
+            return;
+        }
+        if (detection)
+        {
+            if (chordSounding)
+                return;
+            if (! newIsUser)
+                chordSounding = true;
+        }
+        sendFastReleaseAll();
+        if (! (detection && newIsUser))
+            feedSelf (89, velocity);
+        return;
+    }
+
+    // LS and HP: the held notes move to the new chord as slides or hammer-ons.
+    std::array<QNCtrlMsg, 12> queue;
+    int queued = 0;
+    for (const auto& n : heldNotes)
+    {
+        const int s = n.displayString;
+        if (s < 0 || s > 5 || queued + 2 > (int) queue.size())
+            continue;
+        const int newFret = newChord.frets[s];
+        if (newFret == -1)
+        {
+            if (oldChord.frets[s] < 0)
+                continue;
+            auto& m = queue[(size_t) queued++];
+            m = QNCtrlMsg();
+            m.type = QNCtrlMsg::fastNoteOff;
+            m.ext.string = s;
+            m.ext.fret = oldChord.frets[s];
+            m.ext.velocity = velocity;
+        }
+        else if (newFret + capo() != n.absoluteFret)
+        {
+            auto& m = queue[(size_t) queued++];
+            m = QNCtrlMsg();
+            m.type = QNCtrlMsg::noteOn;
+            m.ext.string = s;
+            m.ext.fret = newFret;
+            m.ext.velocity = velocity;
+        }
+    }
+    for (int i = 0; i < queued; ++i)
+    {
+        auto& m = queue[(size_t) i];
+        const bool off = m.type == QNCtrlMsg::fastNoteOff;
+        const int s = m.ext.string, fret = m.ext.fret;
+        send (m);
+        if (off)
+            sendHarmonicLayerOff (s, fret + openStringNotes[(size_t) s], velocity);
     }
 }
 
@@ -1471,6 +1698,7 @@ void QNGLocalCtrlModule::processCtrlMsg (QNCtrlMsg& msg)
                 msg.type = QNCtrlMsg::nothing;
                 break;
             }
+            recomputeWindow();
             const int s = e.string;
             const int relativeFret = e.fret;
             e.fret += c;
@@ -1650,6 +1878,12 @@ void QNGLocalCtrlModule::processCtrlMsg (QNCtrlMsg& msg)
             break;
     }
     flag (flagNotes);
+}
+
+void QNGLocalCtrlModule::checkAndUpdatePattern()
+{
+    if (sequencer != nullptr)
+        sequencer->checkAndUpdatePattern();
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QNChordV1.h"
 #include "QNControlModule.h"
 #include "QNCtrlMsgDelay.h"
 #include "QNSlideSmoother.h"
@@ -8,6 +9,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -94,6 +96,8 @@ public:
     void processMidi (QNMidiEvent& event, QNCtrlMsg& msg) override;
     void processCtrlMsg (QNCtrlMsg& msg) override;
     void reset() override;
+    /** Installs the newest strum pattern copy of the sequencer (start of every chunk). */
+    void checkAndUpdatePattern() override;
 
     //==============================================================================
     /** Sets the articulation (86..92) as the parameter dispatch and the state do. */
@@ -105,6 +109,15 @@ public:
     /** The capo changed: releases everything fast (when sendRelease) and moves
         the position by the difference to the capo applied before. */
     void capoChanged (int newCapo, bool sendRelease);
+    /** A chord key changed the chord from oldChord to newChord: soft keys end
+        only the strings that change, hard keys end everything and sound the
+        position-shift noise, LS and HP move the held notes to the new chord. */
+    void chordChanged (const QNChordV1& oldChord, const QNChordV1& newChord, int velocity);
+    /** The chord that strum and arpeggio keys play: the selected slot of the
+        chord bank in select mode, the detected chord in detection mode; null
+        without a parameter table. */
+    const QNChordV1* currentChord() const;
+
     /** Strum mode switched: articulation key 24 is played and released, and the
         module and the instrument are reset. */
     void strumModeChanged();
@@ -166,6 +179,8 @@ public:
     /** Held chord keys 36..59 in ascending order (numHeldChordKeys of them). */
     std::array<int, 24> heldChordKeys {};
     int numHeldChordKeys = 0;
+    /** The held chord keys handed to detection (refilled in place, no allocation). */
+    std::deque<int> detectionKeys;
     int cycleCounters[9][6][23] {};
     std::array<std::unique_ptr<QNCtrlMsgDelay>, 6> stringDelays;
     std::unique_ptr<QNCtrlMsgDelay> sharedDelay;
@@ -236,6 +251,9 @@ private:
     void noteOffPath (QNMidiEvent& event, int key, int velocity, QNCtrlMsg& msg);
     void feedSelf (int key, int velocity);
     void sendFastReleaseAll();
+    void chordKey (int key, int velocity);
+    int arpeggioFret (int string) const;
+    void sendHarmonicLayerOff (int string, int note, int velocity);
 
     //==============================================================================
     // articulation operations

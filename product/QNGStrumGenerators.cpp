@@ -5,7 +5,10 @@
 #include "QNChordV1.h"
 #include "QNInstrument.h"
 #include "QNParamBool.h"
+#include "QNGStrumFiles.h"
+#include "QNParamInt.h"
 #include "QNPluginExtAPI.h"
+#include "QNSharedTables.h"
 
 #include <algorithm>
 #include <iostream>
@@ -32,6 +35,7 @@ QNGStrumGenerators::QNGStrumGenerators (QNGParameterList& p, QNInstrument& inst,
     sequencer.setPatternSlots (params.patterns.data());
     params.strummer = &strummer;
     params.sequencer = &sequencer;
+    setChord = [this] (int slot) { rebuildChord (slot); };
 
     // The records of a new instance: the default chord bank and the eight
     // default patterns in the product's folders.
@@ -72,17 +76,14 @@ void QNGStrumGenerators::registerHandlers()
     params.setEngineHandler (strumGenChordMode, [this] (int)
     {
         selectChord();
-        if ((int) params.getParameter (strumGenChordMode) == 1 && chordBank != nullptr)
-        {
-            const auto notes = chordBank[numChords - 1].getChordNotes();
-            std::array<int, QNSequencer::maxLeadInKeys> keys {};
-            int count = 0;
-            for (int note : notes)
-                if (count < (int) keys.size())
-                    keys[(size_t) count++] = note;
-            sequencer.setLeadInKeys (keys.data(), count);
-        }
+        if ((int) params.getParameter (strumGenChordMode) == 1)
+            setLeadInKeysFromDetectedChord();
     }, prepared);
+
+    // The bank moves with the chord frets, which the message thread owns: this
+    // row acts where it is changed.
+    params.setEngineHandler (29, [this] (int i) { transpose ((int) params.getParameter (i)); },
+                             prepared | List::gateNotLoading, true);
 
     params.setEngineHandler (strumGenChordIndex, [this] (int)
     {
@@ -212,15 +213,9 @@ void QNGStrumGenerators::applyStartState()
         const int key = 36 + juce::jlimit (0, numChords - 2, (int) params.getParameter (strumGenChordIndex));
         sequencer.setLeadInKeys (&key, 1);
     }
-    else if (chordBank != nullptr)
-    {
-        std::array<int, QNSequencer::maxLeadInKeys> keys {};
-        int count = 0;
-        for (int note : chordBank[numChords - 1].getChordNotes())
-            if (count < (int) keys.size())
-                keys[(size_t) count++] = note;
-        sequencer.setLeadInKeys (keys.data(), count);
-    }
+    else
+        setLeadInKeysFromDetectedChord();
+    lastTranspose = (int) params.getParameter (29);
 
     const auto& pattern = params.patterns[(size_t) slot];
     const bool sync = params.getParameter (strumGenSync) > 0.5f;
@@ -234,6 +229,12 @@ void QNGStrumGenerators::applyStartState()
 
 void QNGStrumGenerators::loadDefaults()
 {
+    QNChordV1::initialisePresetTables();
+    for (int slot = 0; slot < numChords; ++slot)
+        setChord (slot);
+    if (const auto problem = loadChords (params.chordFile); problem.isNotEmpty() && ! problem.startsWith ("file not found"))
+        std::cerr << "default chord bank: " << problem << std::endl;
+
     for (int i = 0; i < QNSequencer::numSlots; ++i)
     {
         params.setParameter (strumGenPatternIndex, (float) i);
@@ -246,4 +247,175 @@ void QNGStrumGenerators::loadDefaults()
     applyStartState();
     for (int i = 0; i < QNSequencer::numSlots; ++i)
         sequencer.notifyPatternChanged (i);
+}
+
+//==============================================================================
+void QNGStrumGenerators::setLeadInKeysFromDetectedChord()
+{
+    if (chordBank == nullptr)
+        return;
+    std::array<int, QNSequencer::maxLeadInKeys> keys {};
+    int count = 0;
+    for (int note : chordBank[numChords - 1].getChordNotes())
+        if (count < (int) keys.size())
+            keys[(size_t) count++] = note;
+    sequencer.setLeadInKeys (keys.data(), count);
+}
+
+std::array<int, 6> QNGStrumGenerators::openStringNotes() const
+{
+    static constexpr int standard[6] = { 40, 45, 50, 55, 59, 64 };
+    std::array<int, 6> notes {};
+    for (int s = 0; s < 6; ++s)
+        notes[(size_t) s] = standard[s] + (int) params.getParameter (300 + s);
+    return notes;
+}
+
+void QNGStrumGenerators::rebuildChord (int slot)
+{
+    if (chordBank == nullptr || slot < 0 || slot >= numChords)
+        return;
+    auto& chord = chordBank[slot];
+    const int root = (int) params.getParameter (327 + slot);
+    const int type = (int) params.getParameter (352 + slot);
+    chord.root = root >= 0 && root < NOTE_NAMES().size() ? NOTE_NAMES()[root] : juce::String();
+    chord.type = type >= 0 && type < CHORD_TYPE_NAMES().size() ? CHORD_TYPE_NAMES()[type] : juce::String();
+    chord.position = (int) params.getParameter (377 + slot);
+    if (chord.position != QNChordV1::userPosition && chord.type != "User")
+        chord.updatePresetIndexAndFrets();
+    if (params.prepared.load() == 1 && ! params.loadingState.load())
+        params.chordFile.saved = false;
+}
+
+void QNGStrumGenerators::transpose (int value)
+{
+    const int old = lastTranspose;
+    lastTranspose = value;
+    if (value == old || chordBank == nullptr)
+        return;
+
+    const bool up = value > old;
+    for (int step = 0; step < std::abs (value - old); ++step)
+        for (int i = 0; i < numChords - 1; ++i)
+        {
+            const int root = (int) params.getParameter (327 + i);
+            params.storeIntegerValue (327 + i, up ? (root + 1) % 12 : (root + 11) % 12);
+            const bool own = (int) params.getParameter (352 + i) == QNChordV1::userType
+                             || (int) params.getParameter (377 + i) == QNChordV1::userPosition;
+            if (! own)
+                continue;
+            for (auto& fret : chordBank[i].frets)
+                if (fret != -1)
+                    fret = up ? (fret == 24 ? 13 : fret + 1) : (fret == 0 ? 11 : fret - 1);
+        }
+
+    for (int i = 0; i < numChords - 1; ++i)
+        if ((int) params.getParameter (352 + i) != QNChordV1::userType)
+            setChord (i);
+    params.chordFile.key = value;
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> QNGStrumGenerators::createChordsXml (QNChordFile& file, QNChordV1* firstChord)
+{
+    std::array<juce::String, QNGStrumFiles::numChordSlots> roots, types;
+    std::array<int, QNGStrumFiles::numChordSlots> positions {};
+    int frets[QNGStrumFiles::numChordSlots][6] {};
+    for (int s = 0; s < QNGStrumFiles::numChordSlots; ++s)
+    {
+        roots[(size_t) s] = firstChord[s].root;
+        types[(size_t) s] = firstChord[s].type;
+        positions[(size_t) s] = (int) params.getParameter (377 + s);
+        for (int k = 0; k < 6; ++k)
+            frets[s][k] = firstChord[s].frets[k];
+    }
+    return QNGStrumFiles::createChordsXml (file, roots.data(), types.data(), positions.data(), frets);
+}
+
+juce::String QNGStrumGenerators::loadChordsFromXml (juce::XmlElement* root)
+{
+    if (root == nullptr || chordBank == nullptr)
+        return "no chord bank";
+    QNGStrumFiles::ChordBank bank;
+    if (const auto problem = QNGStrumFiles::readChords (*root, bank); problem.isNotEmpty())
+        return problem;
+
+    params.chordFile.author = bank.author;
+    params.chordFile.category = bank.category;
+    params.chordFile.key = bank.key;
+    params.storeIntegerValue (29, bank.key);
+    lastTranspose = bank.key;
+
+    const auto open = openStringNotes();
+    for (int slot = 0; slot < QNGStrumFiles::numChordSlots; ++slot)
+    {
+        const auto& entry = bank.chords[(size_t) slot];
+        if (! entry.present)
+            continue;
+        auto& chord = chordBank[slot];
+        for (int k = 0; k < 6; ++k)
+            chord.frets[k] = entry.frets[(size_t) k];
+
+        int rootIndex = entry.root, typeIndex = entry.type, position = entry.pos - 1;
+        bool ownVoicing = false;
+        if (entry.type == QNChordV1::userType)
+        {
+            chord.updateChordFromChordmap (open.data());
+            rootIndex = NOTE_NAMES().indexOf (chord.root);
+            typeIndex = CHORD_TYPE_NAMES().indexOf (chord.type);
+            position = chord.position;
+            ownVoicing = position == QNChordV1::userPosition || typeIndex == QNChordV1::userType;
+        }
+        const auto frets = entry.frets;
+
+        api.setParameterFromAudio (377 + slot, (float) position);
+        api.setParameterFromAudio (352 + slot, (float) typeIndex);
+        api.setParameterFromAudio (327 + slot, (float) rootIndex);
+        setChord (slot);
+
+        // The position rows hold the three preset voicings only: a voicing of
+        // the user's own keeps its frets rather than become a preset.
+        if (ownVoicing)
+        {
+            for (int k = 0; k < 6; ++k)
+                chord.frets[k] = frets[(size_t) k];
+            chord.position = position;
+        }
+    }
+    params.chordFile.saved = true;
+    return {};
+}
+
+juce::String QNGStrumGenerators::loadChords (QNChordFile record)
+{
+    if (! juce::File::isAbsolutePath (record.path))
+        return "the chord bank has no folder";
+    juce::String error;
+    auto document = QNGStrumFiles::readDocument (juce::File (record.path + "/" + record.name + ".chords"), "Chords", error);
+    if (document == nullptr)
+        return error;
+    // Check the whole document before anything changes.
+    QNGStrumFiles::ChordBank check;
+    if (const auto problem = QNGStrumFiles::readChords (*document, check); problem.isNotEmpty())
+        return problem;
+
+    params.chordFile.path = record.path;
+    params.chordFile.name = record.name;
+    params.loadingState = true;
+    const auto problem = loadChordsFromXml (document.get());
+    params.loadingState = false;
+    return problem;
+}
+
+juce::String QNGStrumGenerators::saveChords()
+{
+    auto& file = params.chordFile;
+    if (! juce::File::isAbsolutePath (file.path))
+        return "the chord bank has no folder";
+    const auto target = QNFileExporter::exportTarget (juce::File (file.path), file.name, ".chords", "Chords");
+    juce::String error;
+    if (! QNGStrumFiles::writeDocument (*createChordsXml (file, chordBank), target, error))
+        return error;
+    file.saved = true;
+    return {};
 }

@@ -1,18 +1,24 @@
 #pragma once
 
+#include "QNChordFile.h"
+#include "QNChordV1.h"
 #include "QNSequencer.h"
 #include "QNStrummer.h"
 
-class QNChordV1;
+#include <array>
+#include <functional>
+#include <memory>
+
 class QNGParameterList;
 class QNInstrument;
 class QNPluginExtAPI;
 
 /** The strummer and the strum sequencer of one plug-in instance, with the
     handlers of the parameter rows that drive them: strum humanisation (26,
-    27), chord mode (28), sequencer sync, swing, quantize and time signature
-    (30 to 33), chord index (404), pattern index (406), tempo mode (407) and
-    sequencer play (408).
+    27), chord mode (28), chord bank transposition (29), sequencer sync, swing,
+    quantize and time signature (30 to 33), chord index (404), pattern index
+    (406), tempo mode (407) and sequencer play (408); and the chord bank with
+    its file (".chords").
 
     The control module reaches both generators through pointers: it starts
     strums for the strum keys (QNStrummer::start), feeds the sequencer's key
@@ -44,9 +50,35 @@ public:
         and applies the grid rule; used at start-up, before audio starts. */
     void applyStartState();
 
-    /** The chord bank: 24 slots and the detected chord (set by the owner of the
-        bank; null until then, and then chord selection does nothing). */
-    QNChordV1* chordBank = nullptr;
+    /** The chord bank this object keeps until the parameter table keeps one. */
+    std::array<QNChordV1, numChords> chords;
+    /** The chord bank in use: 24 slots and the detected chord (slot 24). */
+    QNChordV1* chordBank = chords.data();
+    /** Rebuilds one chord of the bank from its root, type and position rows;
+        by default rebuildChord. */
+    std::function<void (int slot)> setChord;
+
+    /** Rebuilds chord slot s from rows 327 + s (root), 352 + s (type) and 377 + s
+        (position): a preset voicing unless the type is "User" or the position
+        is the user's; the bank file is marked unsaved while prepared and no
+        document is applied. */
+    void rebuildChord (int slot);
+
+    /** A new "Chords" element of a bank; the caller owns it. */
+    std::unique_ptr<juce::XmlElement> createChordsXml (QNChordFile& file, QNChordV1* firstChord);
+    /** Applies a "Chords" element to the bank; the reason when it is bad (and then
+        nothing changes), else an empty text. */
+    juce::String loadChordsFromXml (juce::XmlElement* root);
+    /** Makes record the bank's file record and reads its folder + "/" + name +
+        ".chords" into the bank; a bad or missing file changes nothing and gives
+        the reason. */
+    juce::String loadChords (QNChordFile record);
+    /** Writes the bank to its record's file through a temporary file; the saved
+        mark is set only after the write. */
+    juce::String saveChords();
+
+    /** The open-string notes with the string tuners (rows 300 to 305). */
+    std::array<int, 6> openStringNotes() const;
     /** Clocks of the other generators that the play toggles stop (may be null). */
     QNClock* rifferClock = nullptr;
     QNClock* tabClock = nullptr;
@@ -59,6 +91,11 @@ private:
     void applyGrid();
     void rewindWithUnit();
     void playSequencer (bool on);
+    void transpose (int value);
+    void setLeadInKeysFromDetectedChord();
+
+    /** The transposition the bank was last moved to (row 29). */
+    int lastTranspose = 0;
 
     QNGParameterList& params;
     QNInstrument& instrument;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CtrlModuleRig.h"
+#include "QNStrummer.h"
 
 using Ctrl = QNGLocalCtrlModule;
 
@@ -588,4 +589,240 @@ TEST (CtrlModule, StrumModeKeys)
     rig.on (78, 90);
     ASSERT_EQ (rig.noteOns().size(), 1u);
     EXPECT_EQ (rig.noteOns()[0].group, 68);
+}
+
+namespace
+{
+/** Strums a chord as the strummer would: one generator note per played string. */
+void strumChord (CtrlModuleRig& rig, const QNChordV1& chord)
+{
+    for (int s = 0; s < 6; ++s)
+        if (chord.frets[s] >= 0)
+            rig.fromGenerator (QNCtrlMsg::noteOn, s, chord.frets[s], 100, true);
+}
+
+int typeIndexOf (const char* name)
+{
+    return CHORD_TYPE_NAMES().indexOf (name);
+}
+} // namespace
+
+TEST (CtrlModule, ChordKeysInSelectMode)
+{
+    CtrlModuleRig rig;
+    rig.params.prepared = 1;
+    rig.set (18, 1.0f);
+    rig.set (328, 7.0f); // slot 1: G major
+    const auto c = rig.params.chordBank[0];
+    const auto g = rig.params.chordBank[1];
+    ASSERT_EQ (g.root, "G");
+
+    // A soft chord key ends only the strings whose fret changes.
+    strumChord (rig, c);
+    rig.sent.clear();
+    rig.on (37, 40);
+    EXPECT_EQ ((int) rig.params.getParameter (404), 1);
+    int changed = 0;
+    for (int s = 0; s < 6; ++s)
+        changed += c.frets[s] != -1 && c.frets[s] != g.frets[s];
+    int fastOffs = 0;
+    for (const auto& m : rig.sent)
+        if (m.type == QNCtrlMsg::fastNoteOff && m.ext.group >= 77)
+        {
+            ++fastOffs;
+            EXPECT_NE (c.frets[m.ext.string], g.frets[m.ext.string]);
+        }
+    EXPECT_EQ (fastOffs, changed);
+
+    // A hard one ends everything and sounds the position-shift noise.
+    rig.sent.clear();
+    rig.on (36, 100);
+    ASSERT_GE (rig.sent.size(), 2u);
+    EXPECT_TRUE (std::any_of (rig.sent.begin(), rig.sent.end(),
+                              [] (const QNCtrlMsg& m) { return m.type == QNCtrlMsg::fastReleaseAll; }));
+    EXPECT_EQ (rig.noteOns().back().group, 46);
+    EXPECT_TRUE (rig.ctrl.heldNotes.empty());
+}
+
+TEST (CtrlModule, ChordKeysInDetectionMode)
+{
+    CtrlModuleRig rig;
+    rig.params.prepared = 1;
+    rig.set (18, 1.0f);
+    rig.set (28, 1.0f);
+    for (int key : { 45, 40, 36 }) // A, E, C: A minor over C... held as C E A
+        rig.on (key, 100);
+    const auto& detected = rig.params.chordBank[QNGParameterList::detectedChordSlot];
+    EXPECT_EQ (detected.type, "min");
+    EXPECT_EQ (detected.root, "A");
+    EXPECT_EQ ((int) rig.params.getParameter (351), 9);
+    EXPECT_EQ ((int) rig.params.getParameter (376), typeIndexOf ("min"));
+    EXPECT_EQ (rig.ctrl.numHeldChordKeys, 3);
+    EXPECT_EQ (rig.ctrl.heldChordKeys[0], 36);
+
+    // One key above the bass range names the treble note and keeps the chord.
+    for (int key : { 45, 40, 36 })
+        rig.off (key);
+    EXPECT_EQ (rig.ctrl.numHeldChordKeys, 0);
+    rig.on (50);
+    EXPECT_EQ ((int) rig.params.getParameter (403), 2);
+    EXPECT_EQ (detected.root, "A");
+}
+
+TEST (CtrlModule, ArpeggioKeysPickOneStringOfTheChord)
+{
+    CtrlModuleRig rig;
+    rig.set (18, 1.0f);
+    const auto& c = rig.params.chordBank[0]; // C major, low E muted
+    rig.sent.clear();
+    rig.on (64, 90);
+    auto ons = rig.noteOns();
+    ASSERT_EQ (ons.size(), 1u);
+    EXPECT_EQ (ons[0].string, 1);
+    EXPECT_EQ (ons[0].absoluteFret, c.frets[1]);
+    rig.sent.clear();
+    rig.on (62, 90); // the muted string takes the arpeggio voicing
+    ons = rig.noteOns();
+    ASSERT_EQ (ons.size(), 1u);
+    EXPECT_EQ (ons[0].absoluteFret, QNChordV1::arpChordPresets()[(size_t) c.presetIndex][0]);
+    rig.sent.clear();
+    rig.off (64);
+    ASSERT_FALSE (rig.sent.empty());
+    EXPECT_EQ (rig.sent[0].type, QNCtrlMsg::noteOff);
+    EXPECT_EQ (rig.sent[0].ext.string, 1);
+}
+
+TEST (CtrlModule, LegatoChordChangeMovesHeldNotes)
+{
+    CtrlModuleRig rig;
+    rig.params.prepared = 1;
+    rig.set (321, 50.0f);
+    rig.set (18, 1.0f);
+    rig.set (328, 2.0f); // slot 1: D major
+    const auto c = rig.params.chordBank[0];
+    const auto d = rig.params.chordBank[1];
+    strumChord (rig, c);
+    rig.on (29); // HP
+    rig.sent.clear();
+    rig.on (37, 40);
+    for (const auto& m : rig.noteOns())
+    {
+        EXPECT_EQ (m.absoluteFret, d.frets[m.displayString]);
+        const bool up = d.frets[m.displayString] > c.frets[m.displayString];
+        EXPECT_EQ (m.group, (up ? 6 : 30) - m.displayString);
+    }
+    EXPECT_FALSE (rig.noteOns().empty());
+}
+
+TEST (CtrlModule, ControllerMapTakesPlayingKeysAndControllersButNotDataEntry)
+{
+    using List = QNGParameterList;
+    struct Case
+    {
+        juce::MidiMessage message;
+        bool mapped;
+    };
+    const Case cases[] = {
+        { juce::MidiMessage::noteOn (1, 38, (juce::uint8) 100), true },
+        { juce::MidiMessage::noteOn (1, 84, (juce::uint8) 100), true },
+        { juce::MidiMessage::noteOn (1, 85, (juce::uint8) 100), false },
+        { juce::MidiMessage::noteOn (1, 24, (juce::uint8) 100), false },
+        { juce::MidiMessage::noteOn (1, 96, (juce::uint8) 100), true },
+        { juce::MidiMessage::noteOff (1, 101, (juce::uint8) 10), true },
+        { juce::MidiMessage::noteOff (1, 104, (juce::uint8) 10), false },
+        { juce::MidiMessage::controllerEvent (1, 1, 64), true },
+        { juce::MidiMessage::controllerEvent (1, 6, 64), false },
+        { juce::MidiMessage::controllerEvent (1, 99, 64), false },
+        { juce::MidiMessage::pitchWheel (1, 9000), true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (List::controllerRowOf (c.message) >= 0, c.mapped) << c.message.getDescription();
+
+    // Learning from a note binds the velocity row, unless strum mode is on.
+    CtrlModuleRig rig;
+    rig.set (18, 1.0f);
+    rig.params.learnIndex = 5;
+    EXPECT_FALSE (rig.params.handleControllerMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
+    rig.set (18, 0.0f);
+    EXPECT_TRUE (rig.params.handleControllerMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
+}
+
+TEST (CtrlModule, SlideClockPlaysEveryFretWithShrinkingSteps)
+{
+    CtrlModuleRig rig;
+    rig.set (321, 50.0f);
+    rig.fromGenerator (QNCtrlMsg::noteOn, 2, 3);
+    rig.sent.clear();
+
+    QNSlideSmoother slide (&rig.inst);
+    slide.string = 2;
+    slide.current = 3;
+    slide.target = 7;
+    slide.upward = true;
+    slide.velocity = slide.finalVelocity = 90;
+    slide.stepTicks = 112;
+    {
+        const std::lock_guard<std::recursive_mutex> g (rig.inst.clockListLock);
+        slide.turnOn (QNSlideSmoother::ticksPerHit * rig.params.beatsPerMillisecond, 1.0, &rig.params.beatsPerFrame, 0.0,
+                      true, false, false);
+        rig.inst.clockList.push_back (&slide);
+    }
+    std::vector<int> frets;
+    std::vector<double> times;
+    for (int block = 0; block < 200 && slide.target >= 0; ++block)
+    {
+        rig.advance (5.0);
+        for (const auto& m : rig.sent)
+            if (m.type == QNCtrlMsg::noteOn)
+            {
+                frets.push_back (m.ext.absoluteFret);
+                times.push_back (block * 5.0);
+            }
+        rig.sent.clear();
+    }
+    EXPECT_EQ (frets, (std::vector<int> { 3, 4, 5, 6, 7 }));
+    ASSERT_EQ (times.size(), 5u);
+    EXPECT_GT (times[2] - times[1], times[4] - times[3]);
+    // Each step ended the one before: only the last fret is held.
+    ASSERT_EQ (rig.ctrl.heldNotes.size(), 1);
+    EXPECT_EQ (rig.ctrl.heldNotes[0].absoluteFret, 7);
+}
+
+TEST (CtrlModule, MidiGuitarChannelChoosesTheString)
+{
+    CtrlModuleRig rig;
+    rig.params.midiZuvazaEnabled = true;
+    for (int s = 0; s < 6; ++s)
+        rig.params.midiZuvazaChannels[(size_t) s] = s;
+    const auto m = rig.midi (0x90, 52, 100, 0); // channel of string 0
+    EXPECT_EQ (m.ext.string, 0);
+    EXPECT_EQ (m.ext.fret, 12);
+    rig.sent.clear();
+    rig.midi (0x80, 52, 0, 0);
+    ASSERT_FALSE (rig.sent.empty());
+    EXPECT_EQ (rig.sent[0].type, QNCtrlMsg::noteOff);
+}
+
+TEST (CtrlModule, ReleasingAStrumKeyStopsTheStrumAndReleasesTheChord)
+{
+    CtrlModuleRig rig;
+    QNStrummer strummer (&rig.inst);
+    strummer.currentChord = &rig.params.chordBank[0];
+    rig.ctrl.strummer = &strummer;
+    rig.set (18, 1.0f);
+    rig.set (20, 200.0f); // a slow strum
+    rig.on (72, 100);
+    EXPECT_TRUE (strummer.active);
+    rig.advance (30.0);
+    const auto started = rig.noteOns().size();
+    EXPECT_GT (started, 0u);
+    EXPECT_LT (started, 5u);
+    rig.sent.clear();
+    rig.off (72);
+    EXPECT_FALSE (strummer.active);
+    EXPECT_TRUE (std::any_of (rig.sent.begin(), rig.sent.end(),
+                              [] (const QNCtrlMsg& m) { return m.type == QNCtrlMsg::releaseAll; }));
+    rig.advance (300.0);
+    EXPECT_TRUE (rig.noteOns().empty());
+    rig.ctrl.strummer = nullptr;
 }

@@ -32,15 +32,15 @@ struct RigApi : QNPluginExtAPI
     "E_sines" is loaded streaming, "E_sinesMem" whole in memory. */
 inline const juce::File& engineSineFolder()
 {
-    static const juce::File folder = []
+    // Made again when a suite emptied the temporary root in between.
+    static const juce::File folder = TempRoot::get().getChildFile ("engine-sines");
+    if (! folder.getChildFile ("E_sinesMem_DBConfig.cf").existsAsFile())
     {
-        auto f = TempRoot::get().getChildFile ("engine-sines");
-        f.createDirectory();
+        folder.createDirectory();
         const std::vector<int> notes { 40, 45, 57, 64, 69, 76 };
-        ORVODatabaseGenerator::generateSines (f, "E_sines", notes, 3.0);
-        ORVODatabaseGenerator::generateSines (f, "E_sinesMem", notes, 3.0);
-        return f;
-    }();
+        ORVODatabaseGenerator::generateSines (folder, "E_sines", notes, 3.0);
+        ORVODatabaseGenerator::generateSines (folder, "E_sinesMem", notes, 3.0);
+    }
     return folder;
 }
 

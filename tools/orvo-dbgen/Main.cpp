@@ -4,11 +4,15 @@
 #include "ORVODatabaseGenerator.h"
 
 #include <iostream>
+#include <vector>
 
 int main (int argc, char** argv)
 {
     juce::File out;
     bool tiny = false;
+    int lastFret = -1;
+    double scale = -1.0;
+    std::vector<int> strings;
     juce::String sines;
     for (int i = 1; i < argc; ++i)
     {
@@ -17,17 +21,27 @@ int main (int argc, char** argv)
             out = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (argv[++i]));
         else if (arg == "--tiny")
             tiny = true;
+        else if (arg == "--last-fret" && i + 1 < argc)
+            lastFret = juce::jlimit (0, 22, juce::String (argv[++i]).getIntValue());
+        else if (arg == "--scale" && i + 1 < argc)
+            scale = juce::jlimit (0.01, 4.0, juce::String (argv[++i]).getDoubleValue());
+        else if (arg == "--strings" && i + 1 < argc)
+        {
+            for (auto& t : juce::StringArray::fromTokens (juce::String (argv[++i]), ",", {}))
+                if (t.trim().containsOnly ("012345") && t.trim().length() == 1)
+                    strings.push_back (t.trim().getIntValue());
+        }
         else if (arg == "--sines" && i + 1 < argc)
             sines = argv[++i];
         else
         {
-            std::cerr << "usage: orvo-dbgen --out FOLDER [--tiny] [--sines DBNAME]" << std::endl;
+            std::cerr << "usage: orvo-dbgen --out FOLDER [--tiny] [--last-fret N] [--strings 0,1,..] [--scale X] [--sines DBNAME]" << std::endl;
             return 2;
         }
     }
     if (out == juce::File())
     {
-        std::cerr << "usage: orvo-dbgen --out FOLDER [--tiny] [--sines DBNAME]" << std::endl;
+        std::cerr << "usage: orvo-dbgen --out FOLDER [--tiny] [--last-fret N] [--strings 0,1,..] [--scale X] [--sines DBNAME]" << std::endl;
         return 2;
     }
 
@@ -41,8 +55,16 @@ int main (int argc, char** argv)
         error = ORVODatabaseGenerator::generateSines (out, sines.toStdString(), notes, 2.0);
     }
     else
-        error = ORVODatabaseGenerator::generate (out, tiny ? ORVODatabaseGenerator::tinySet()
-                                                           : ORVODatabaseGenerator::defaultSet());
+    {
+        auto options = tiny ? ORVODatabaseGenerator::tinySet() : ORVODatabaseGenerator::defaultSet();
+        if (lastFret >= 0)
+            options.lastFret = lastFret;
+        if (scale > 0.0)
+            options.lengthScale = scale;
+        if (! strings.empty())
+            options.strings = strings;
+        error = ORVODatabaseGenerator::generate (out, options);
+    }
     if (error.isNotEmpty())
     {
         std::cerr << "error: " << error << std::endl;

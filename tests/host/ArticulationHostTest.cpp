@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include "host/HostInstall.h"
+#include "host/HostRunner.h"
+
+#include <cmath>
+
+namespace
+{
+/** A small guitar database (every string, frets 0..7, short takes), installed once per process. */
+juce::File articulationGuitar()
+{
+    static const juce::File folder = []
+    {
+        auto f = TempRoot::get().getChildFile ("host-guitar");
+        f.createDirectory();
+        if (! f.getChildFile ("ORVOBg_DBConfig.cf").existsAsFile())
+            HostInstall::generate (f, { "--tiny", "--strings", "0,1,2,3,4,5", "--last-fret", "7", "--scale", "0.25" });
+        return f;
+    }();
+    HostInstall::writeSettings (folder, true, 16384);
+    return folder;
+}
+
+constexpr int articulationRate = 44100;
+
+std::vector<float> articulationRender (const juce::File& midi, double seconds)
+{
+    auto out = TempRoot::get().getChildFile ("articulation.wav");
+    out.deleteFile();
+    auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
+                                out.getFullPathName(), "--rate", juce::String (articulationRate), "--block", "512",
+                                "--tempo", "120", "--seconds", juce::String (seconds), "--wait", "4" });
+    EXPECT_EQ (r.exitCode, 0) << r.output;
+    auto reader = HostRunner::openWav (out);
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
+    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
+}
+
+size_t articulationFrame (double seconds)
+{
+    return (size_t) (seconds * articulationRate);
+}
+
+double articulationRms (const std::vector<float>& x, double from, double to)
+{
+    double e = 0.0;
+    size_t n = 0;
+    for (auto i = articulationFrame (from); i < std::min (x.size(), articulationFrame (to)); ++i, ++n)
+        e += (double) x[i] * x[i];
+    return n > 0 ? std::sqrt (e / (double) n) : 0.0;
+}
+
+/** Magnitude of one frequency over a stretch (Goertzel, Hann window). */
+double articulationMagnitude (const std::vector<float>& x, double from, double to, double hz)
+{
+    const auto a = articulationFrame (from), b = std::min (x.size(), articulationFrame (to));
+    const double w = 2.0 * juce::MathConstants<double>::pi * hz / articulationRate;
+    double s1 = 0.0, s2 = 0.0;
+    for (auto i = a; i < b; ++i)
+    {
+        const double hann = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * (double) (i - a) / (double) (b - a));
+        const double s = x[i] * hann + 2.0 * std::cos (w) * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return std::sqrt (s1 * s1 + s2 * s2 - 2.0 * std::cos (w) * s1 * s2);
+}
+
+/** Fundamental near an expected frequency (within a fifth), by normalised autocorrelation. */
+double articulationPitch (const std::vector<float>& x, double from, double to, double expected)
+{
+    const auto a = articulationFrame (from), b = std::min (x.size(), articulationFrame (to));
+    const int minLag = (int) (articulationRate / (expected * 1.4)), maxLag = (int) (articulationRate / (expected / 1.4));
+    if (b <= a + (size_t) maxLag + 2)
+        return 0.0;
+    const size_t length = b - a - (size_t) maxLag - 2;
+    auto r = [&] (int lag)
+    {
+        double c = 0.0, e0 = 0.0, e1 = 0.0;
+        for (size_t i = 0; i < length; ++i)
+        {
+            c += (double) x[a + i] * x[a + i + (size_t) lag];
+            e0 += (double) x[a + i] * x[a + i];
+            e1 += (double) x[a + i + (size_t) lag] * x[a + i + (size_t) lag];
+        }
+        return c / std::sqrt (e0 * e1 + 1.0e-20);
+    };
+    int best = minLag;
+    double bestValue = -2.0;
+    for (int lag = minLag; lag <= maxLag; ++lag)
+        if (const double v = r (lag); v > bestValue)
+            bestValue = v, best = lag;
+    const double p = r (best - 1), q = r (best + 1);
+    const double shift = 0.5 * (p - q) / (p - 2.0 * bestValue + q);
+    return articulationRate / ((double) best + shift);
+}
+
+double articulationNoteHz (int note)
+{
+    return 440.0 * std::pow (2.0, (note - 69) / 12.0);
+}
+
+double articulationCents (double f, int note)
+{
+    return 1200.0 * std::log2 (f / articulationNoteHz (note));
+}
+} // namespace
+
+TEST (ArticulationHost, PalmMuteKeyMakesTheNoteDecayFarFaster)
+{
+    articulationGuitar();
+    // Articulation key at beat 0, then key 64 (high E, open) from beat 0.5 to beat 2.5.
+    double ratio[2] {};
+    int i = 0;
+    for (int articulationKey : { 24, 26 })
+    {
+        auto midi = HostInstall::midiFile ("articulation-decay.mid", { { 0, 0x90, articulationKey, 100 },
+                                                                       { 10, 0x80, articulationKey, 0 },
+                                                                       { 480, 0x90, 64, 100 },
+                                                                       { 2400, 0x80, 64, 0 } });
+        const auto x = articulationRender (midi, 1.2);
+        ASSERT_FALSE (x.empty());
+        const double early = articulationRms (x, 0.27, 0.32);
+        EXPECT_GT (early, 0.001) << articulationKey;
+        ratio[i++] = articulationRms (x, 0.42, 0.47) / (early + 1.0e-12);
+    }
+    EXPECT_GT (ratio[0], 0.05);
+    EXPECT_LT (ratio[1], ratio[0] * 0.1) << "sustain " << ratio[0] << ", palm mute " << ratio[1];
+}
+
+TEST (ArticulationHost, HarmonicKeysSoundAtTheHarmonicsPitch)
+{
+    articulationGuitar();
+    struct Case
+    {
+        int articulationKey, key, soundingNote;
+    };
+    // Key 40 with the harmonic key is the 12th-fret harmonic of the low E (E3);
+    // key 46 the 7th-fret harmonic pitched a semitone down (A#3); key 40 with
+    // sustain the open low E.
+    for (const auto& c : { Case { 25, 40, 52 }, Case { 25, 46, 58 }, Case { 24, 40, 40 } })
+    {
+        auto midi = HostInstall::midiFile ("articulation-nh.mid", { { 0, 0x90, c.articulationKey, 100 },
+                                                                    { 10, 0x80, c.articulationKey, 0 },
+                                                                    { 480, 0x90, c.key, 100 },
+                                                                    { 2400, 0x80, c.key, 0 } });
+        const auto x = articulationRender (midi, 1.0);
+        ASSERT_FALSE (x.empty());
+        const double f = articulationPitch (x, 0.3, 0.6, articulationNoteHz (c.soundingNote));
+        EXPECT_NEAR (articulationCents (f, c.soundingNote), 0.0, 20.0) << c.articulationKey << " " << c.key;
+        // The harmonic has no energy at the open string's fundamental.
+        const double fundamental = articulationMagnitude (x, 0.3, 0.6, articulationNoteHz (40));
+        const double octave = articulationMagnitude (x, 0.3, 0.6, articulationNoteHz (52));
+        if (c.soundingNote == 52)
+            EXPECT_LT (fundamental, octave * 0.1);
+        if (c.soundingNote == 40)
+            EXPECT_GT (fundamental, octave * 0.2);
+    }
+}
+
+TEST (ArticulationHost, PhraseWithHammerOnSlideAndChordStrumHasItsOnsetsAndPitches)
+{
+    articulationGuitar();
+    // 120 BPM, 1920 ticks per second. High E string:
+    //   0.25 s open E (64); 0.5 s key 66 while 64 is held: hammer-on to fret 2;
+    //   0.75 s both released, LS key; 1.0 s key 67 (fret 3) starts the phrase;
+    //   1.25 s key 71: the phrase slides up fret by fret to fret 7;
+    //   2.0 s strum mode on; 2.1 s chord key C1 (slot 0, C major); 2.25 s down stroke.
+    auto midi = HostInstall::midiFile ("articulation-phrase.mid", { { 480, 0x90, 64, 100 },
+                                                                    { 960, 0x90, 66, 100 },
+                                                                    { 1000, 0x80, 64, 0 },
+                                                                    { 1440, 0x80, 66, 0 },
+                                                                    { 1500, 0x90, 28, 100 },
+                                                                    { 1510, 0x80, 28, 0 },
+                                                                    { 1920, 0x90, 67, 100 },
+                                                                    { 2400, 0x90, 71, 100 },
+                                                                    { 3600, 0x80, 71, 0 },
+                                                                    { 3600, 0x80, 67, 0 },
+                                                                    { 3840, 0x90, 97, 100 },
+                                                                    { 3850, 0x80, 97, 0 },
+                                                                    { 4032, 0x90, 36, 40 },
+                                                                    { 4320, 0x90, 72, 100 },
+                                                                    { 5700, 0x80, 72, 0 },
+                                                                    { 5700, 0x80, 36, 0 } });
+    const auto x = articulationRender (midi, 3.0);
+    ASSERT_FALSE (x.empty());
+
+    // Onsets: silence before the first note, sound right after it, a fresh attack at 1.0 s.
+    EXPECT_LT (articulationRms (x, 0.0, 0.24), 1.0e-5);
+    EXPECT_GT (articulationRms (x, 0.255, 0.3), 0.001);
+    EXPECT_GT (articulationRms (x, 1.005, 1.05), 3.0 * articulationRms (x, 0.95, 0.995));
+
+    // Pitches: open E, the hammered F#, the phrase's G, and the slide's B at the end.
+    EXPECT_NEAR (articulationCents (articulationPitch (x, 0.3, 0.49, articulationNoteHz (64)), 64), 0.0, 20.0);
+    EXPECT_NEAR (articulationCents (articulationPitch (x, 0.56, 0.74, articulationNoteHz (66)), 66), 0.0, 20.0);
+    EXPECT_NEAR (articulationCents (articulationPitch (x, 1.05, 1.24, articulationNoteHz (67)), 67), 0.0, 20.0);
+    EXPECT_NEAR (articulationCents (articulationPitch (x, 1.45, 1.65, articulationNoteHz (71)), 71), 0.0, 20.0);
+
+    // The hammer-on starts late by the start time (15 ms at the default 35), and
+    // early in the slide the pitch is still well below the target: it climbs fret by fret.
+    EXPECT_NEAR (articulationCents (articulationPitch (x, 0.5, 0.514, articulationNoteHz (64)), 64), 0.0, 30.0);
+    const double early = articulationCents (articulationPitch (x, 1.26, 1.30, articulationNoteHz (68)), 71);
+    EXPECT_GT (early, -500.0);
+    EXPECT_LT (early, -150.0);
+
+    // The strum: silence before the stroke, then the tones of C major and not their neighbours.
+    EXPECT_LT (articulationRms (x, 2.1, 2.24), 1.0e-4);
+    EXPECT_GT (articulationRms (x, 2.27, 2.35), 0.001);
+    for (int chordTone : { 48, 52, 55, 60 })
+        for (int neighbour : { chordTone + 1 })
+            EXPECT_GT (articulationMagnitude (x, 2.3, 2.6, articulationNoteHz (chordTone)),
+                       3.0 * articulationMagnitude (x, 2.3, 2.6, articulationNoteHz (neighbour)))
+                << chordTone;
+}
