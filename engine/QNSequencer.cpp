@@ -11,7 +11,10 @@
 
 QNSequencer::QNSequencer (QNInstrument* inst) : instrument (inst) {}
 
-QNSequencer::~QNSequencer() = default;
+QNSequencer::~QNSequencer()
+{
+    collectRetired();
+}
 
 //==============================================================================
 void QNSequencer::turnOn (double u, double m, const double* inc, double s, bool immediate, bool autoDel, bool follows)
@@ -98,6 +101,7 @@ bool QNSequencer::notifyPatternChanged (int slot)
     if (patternSlots == nullptr || slot < 0 || slot >= numSlots)
         return false;
 
+    collectRetired();
     auto copy = std::make_shared<const QNSEQPattern> (patternSlots[slot]);
     int start1, size1, start2, size2;
     patternFifo.prepareToWrite (1, start1, size1, start2, size2);
@@ -128,7 +132,9 @@ void QNSequencer::checkAndUpdatePattern()
             const auto& entry = ring[(size_t) i];
             // A shared-pointer copy only counts a reference; the ring keeps its own
             // reference until the message thread reuses the position.
-            slotCopies[(size_t) entry.slot] = entry.pattern;
+            auto& held = slotCopies[(size_t) entry.slot];
+            retire (std::move (held));
+            held = entry.pattern;
         }
     };
     take (start1, size1);
@@ -136,8 +142,37 @@ void QNSequencer::checkAndUpdatePattern()
     patternFifo.finishedRead (size1 + size2);
 
     const auto& current = slotCopies[(size_t) juce::jlimit (0, numSlots - 1, editedSlot.load (std::memory_order_relaxed))];
-    if (current != nullptr)
+    if (current != nullptr && current != playingPattern)
+    {
+        retire (std::move (playingPattern));
         playingPattern = current;
+    }
+}
+
+void QNSequencer::retire (std::shared_ptr<const QNSEQPattern> old) noexcept
+{
+    if (old == nullptr)
+        return;
+    int start1, size1, start2, size2;
+    retiredFifo.prepareToWrite (1, start1, size1, start2, size2);
+    if (size1 + size2 < 1)
+        return; // the message thread is far behind: the reference goes here
+    retired[(size_t) (size1 > 0 ? start1 : start2)] = std::move (old);
+    retiredFifo.finishedWrite (1);
+}
+
+void QNSequencer::collectRetired() noexcept
+{
+    const int ready = retiredFifo.getNumReady();
+    if (ready <= 0)
+        return;
+    int start1, size1, start2, size2;
+    retiredFifo.prepareToRead (ready, start1, size1, start2, size2);
+    for (int i = start1; i < start1 + size1; ++i)
+        retired[(size_t) i].reset();
+    for (int i = start2; i < start2 + size2; ++i)
+        retired[(size_t) i].reset();
+    retiredFifo.finishedRead (size1 + size2);
 }
 
 const QNSEQPattern* QNSequencer::getSlotCopy (int slot) const noexcept

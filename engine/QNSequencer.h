@@ -25,8 +25,9 @@ class QNInstrument;
     positions; the audio thread takes the copies (checkAndUpdatePattern, also
     called before the grid rule reads a pattern) and keeps the newest copy of
     every slot, so that switching slots on the audio thread needs no copy and no
-    allocation. A copy is normally freed on the message thread, when the ring
-    position that still holds it is overwritten.
+    allocation. The references the audio thread lets go of travel back through
+    a second ring and are dropped by the message thread, so copies are freed
+    there.
 
     Threading:
     - onHit, turnOn, turnOff, checkAndUpdatePattern, applyGrid and the clock
@@ -133,12 +134,20 @@ private:
     };
 
     void sendKey (int key, int velocity, bool on);
+    /** Audio thread: hands a reference it lets go of to the message thread. */
+    void retire (std::shared_ptr<const QNSEQPattern> old) noexcept;
+    /** Message thread: drops the references the audio thread let go of. */
+    void collectRetired() noexcept;
 
     QNSEQPattern* patternSlots = nullptr;
     std::shared_ptr<const QNSEQPattern> playingPattern;
     std::array<std::shared_ptr<const QNSEQPattern>, numSlots> slotCopies;
     juce::AbstractFifo patternFifo { fifoSize };
     std::array<Handoff, fifoSize> ring;
+    /** Copies the audio thread no longer uses, on their way back to be freed. */
+    static constexpr int retiredSize = 64;
+    juce::AbstractFifo retiredFifo { retiredSize };
+    std::array<std::shared_ptr<const QNSEQPattern>, retiredSize> retired;
 
     mutable juce::SpinLock leadInLock;
     std::array<int, maxLeadInKeys> leadInKeys {};

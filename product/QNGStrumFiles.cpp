@@ -1,5 +1,6 @@
 #include "QNGStrumFiles.h"
 
+#include "QNChordV1.h"
 #include "QNFileExporter.h"
 #include "QNSharedTables.h"
 
@@ -231,4 +232,99 @@ bool QNGStrumFiles::writeDocument (const juce::XmlElement& element, const juce::
     const auto text = element.toString (format);
     juce::MemoryBlock bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
     return QNFileExporter::writeReplacing (file, bytes, error);
+}
+
+//==============================================================================
+std::array<QNSEQPattern, 8> QNGStrumFiles::defaultPatterns()
+{
+    // Strum-mode keys: 72 down, 76 up, 79 muted down, 83 muted up. A strum key
+    // is held until the next stroke: releasing it chokes the chord.
+    constexpr int down = 72, up = 76, mutedDown = 79, mutedUp = 83;
+    struct Stroke
+    {
+        int key, velocity, begin, end;
+    };
+    struct Shape
+    {
+        int timeSignature, quantize;
+        std::vector<Stroke> strokes;
+    };
+    const Shape shapes[8] = {
+        // Quarter notes.
+        { 2, 2, { { down, 100, 0, 3 }, { down, 90, 4, 7 }, { down, 100, 8, 11 }, { down, 90, 12, 15 } } },
+        // Down, down-up, up-down-up.
+        { 2, 2, { { down, 105, 0, 3 }, { down, 95, 4, 5 }, { up, 80, 6, 9 }, { up, 80, 10, 11 }, { down, 95, 12, 13 }, { up, 80, 14, 15 } } },
+        // Eighth notes, down and up.
+        { 2, 2, { { down, 100, 0, 1 }, { up, 75, 2, 3 }, { down, 95, 4, 5 }, { up, 75, 6, 7 },
+                  { down, 100, 8, 9 }, { up, 75, 10, 11 }, { down, 95, 12, 13 }, { up, 75, 14, 15 } } },
+        // Muted eighths with an open accent on each half bar.
+        { 2, 2, { { down, 110, 0, 1 }, { mutedDown, 90, 2, 3 }, { mutedDown, 90, 4, 5 }, { mutedUp, 80, 6, 7 },
+                  { down, 110, 8, 9 }, { mutedDown, 90, 10, 11 }, { mutedDown, 90, 12, 13 }, { mutedUp, 80, 14, 15 } } },
+        // Off-beat upstrokes.
+        { 2, 2, { { up, 95, 2, 3 }, { up, 90, 6, 7 }, { up, 95, 10, 11 }, { up, 90, 14, 15 } } },
+        // Three-four: down, down-up, down-up.
+        { 1, 2, { { down, 105, 0, 3 }, { down, 90, 4, 5 }, { up, 75, 6, 7 }, { down, 90, 8, 9 }, { up, 75, 10, 11 } } },
+        // Six-eight: two dotted beats.
+        { 3, 2, { { down, 105, 0, 5 }, { down, 90, 6, 8 }, { up, 75, 9, 11 } } },
+        // Half-time ballad.
+        { 2, 2, { { down, 100, 0, 7 }, { down, 85, 8, 11 }, { up, 75, 12, 15 } } },
+    };
+
+    std::array<QNSEQPattern, 8> patterns;
+    for (size_t i = 0; i < patterns.size(); ++i)
+    {
+        auto& p = patterns[i];
+        p.name = "Default" + juce::String ((int) i + 1);
+        p.author = "Norvik";
+        p.category = 0;
+        p.timeSignature = shapes[i].timeSignature;
+        p.quantize = shapes[i].quantize;
+        p.bpm = 120;
+        for (const auto& s : shapes[i].strokes)
+            p.notes.push_back ({ s.key, s.velocity, s.begin, s.end });
+    }
+    return patterns;
+}
+
+bool QNGStrumFiles::writeDefaultContent (const juce::File& chordFolder, const juce::File& patternFolder, juce::String& error)
+{
+    const auto bankFile = chordFolder.getChildFile ("Default.chords");
+    if (! bankFile.existsAsFile())
+    {
+        // Common open and barre chords, two pages of twelve.
+        const std::pair<const char*, const char*> names[numChordSlots] = {
+            { "C", "Maj" },  { "G", "Maj" },  { "A", "min" },  { "F", "Maj" },   { "D", "Maj" },  { "E", "min" },
+            { "E", "Maj" },  { "A", "Maj" },  { "D", "min" },  { "B", "min" },   { "G", "7" },    { "E", "7" },
+            { "C", "M7" },   { "A", "m7" },   { "D", "sus4" }, { "A", "sus2" },  { "E", "5" },    { "A", "5" },
+            { "D", "7" },    { "B", "7" },    { "F#", "min" }, { "C", "add9" },  { "E", "m7" },   { "G", "6" },
+        };
+        QNChordV1::initialisePresetTables();
+        std::array<juce::String, numChordSlots> roots, types;
+        std::array<int, numChordSlots> positions {};
+        int frets[numChordSlots][6] {};
+        for (int s = 0; s < numChordSlots; ++s)
+        {
+            QNChordV1 chord;
+            chord.root = names[s].first;
+            chord.type = names[s].second;
+            chord.position = 0;
+            chord.updatePresetIndexAndFrets();
+            roots[(size_t) s] = chord.root;
+            types[(size_t) s] = chord.type;
+            for (int k = 0; k < 6; ++k)
+                frets[s][k] = chord.frets[k];
+        }
+        QNChordFile record;
+        record.author = "Norvik";
+        if (! writeDocument (*createChordsXml (record, roots.data(), types.data(), positions.data(), frets), bankFile, error))
+            return false;
+    }
+
+    for (const auto& pattern : defaultPatterns())
+    {
+        const auto file = patternFolder.getChildFile (pattern.name + ".strumseq");
+        if (! file.existsAsFile() && ! writeDocument (*createPatternXml (pattern), file, error))
+            return false;
+    }
+    return true;
 }

@@ -79,4 +79,13 @@ public:
         renamed over the target. False with the reason when anything fails (the
         old file is then untouched). */
     static bool writeDocument (const juce::XmlElement& element, const juce::File& file, juce::String& error);
+
+    /** The product's own start-up content: the chord bank "Default.chords" in
+        chordFolder and the strum patterns "Default1.strumseq" to
+        "Default8.strumseq" in patternFolder. Files that exist are left alone.
+        False with the reason when a file cannot be written. */
+    static bool writeDefaultContent (const juce::File& chordFolder, const juce::File& patternFolder, juce::String& error);
+
+    /** The eight default strum patterns (names "Default1" .. "Default8"). */
+    static std::array<QNSEQPattern, 8> defaultPatterns();
 };

@@ -35,7 +35,8 @@ QNGStrumGenerators::QNGStrumGenerators (QNGParameterList& p, QNInstrument& inst,
     sequencer.setPatternSlots (params.patterns.data());
     params.strummer = &strummer;
     params.sequencer = &sequencer;
-    setChord = [this] (int slot) { rebuildChord (slot); };
+    chordBank = params.chordBank.data();
+    setChord = [this] (int slot) { params.setChord (slot); };
 
     // The records of a new instance: the default chord bank and the eight
     // default patterns in the product's folders.
@@ -271,22 +272,6 @@ std::array<int, 6> QNGStrumGenerators::openStringNotes() const
     return notes;
 }
 
-void QNGStrumGenerators::rebuildChord (int slot)
-{
-    if (chordBank == nullptr || slot < 0 || slot >= numChords)
-        return;
-    auto& chord = chordBank[slot];
-    const int root = (int) params.getParameter (327 + slot);
-    const int type = (int) params.getParameter (352 + slot);
-    chord.root = root >= 0 && root < NOTE_NAMES().size() ? NOTE_NAMES()[root] : juce::String();
-    chord.type = type >= 0 && type < CHORD_TYPE_NAMES().size() ? CHORD_TYPE_NAMES()[type] : juce::String();
-    chord.position = (int) params.getParameter (377 + slot);
-    if (chord.position != QNChordV1::userPosition && chord.type != "User")
-        chord.updatePresetIndexAndFrets();
-    if (params.prepared.load() == 1 && ! params.loadingState.load())
-        params.chordFile.saved = false;
-}
-
 void QNGStrumGenerators::transpose (int value)
 {
     const int old = lastTranspose;
@@ -301,7 +286,7 @@ void QNGStrumGenerators::transpose (int value)
             const int root = (int) params.getParameter (327 + i);
             params.storeIntegerValue (327 + i, up ? (root + 1) % 12 : (root + 11) % 12);
             const bool own = (int) params.getParameter (352 + i) == QNChordV1::userType
-                             || (int) params.getParameter (377 + i) == QNChordV1::userPosition;
+                             || chordBank[i].position == QNChordV1::userPosition;
             if (! own)
                 continue;
             for (auto& fret : chordBank[i].frets)

@@ -50,19 +50,11 @@ public:
         and applies the grid rule; used at start-up, before audio starts. */
     void applyStartState();
 
-    /** The chord bank this object keeps until the parameter table keeps one. */
-    std::array<QNChordV1, numChords> chords;
-    /** The chord bank in use: 24 slots and the detected chord (slot 24). */
-    QNChordV1* chordBank = chords.data();
-    /** Rebuilds one chord of the bank from its root, type and position rows;
-        by default rebuildChord. */
+    /** The chord bank in use: the parameter table's 24 slots and its detected chord (slot 24). */
+    QNChordV1* chordBank = nullptr;
+    /** Rebuilds one chord of the bank from its root, type and position rows
+        (the parameter table's setChord unless replaced). */
     std::function<void (int slot)> setChord;
-
-    /** Rebuilds chord slot s from rows 327 + s (root), 352 + s (type) and 377 + s
-        (position): a preset voicing unless the type is "User" or the position
-        is the user's; the bank file is marked unsaved while prepared and no
-        document is applied. */
-    void rebuildChord (int slot);
 
     /** A new "Chords" element of a bank; the caller owns it. */
     std::unique_ptr<juce::XmlElement> createChordsXml (QNChordFile& file, QNChordV1* firstChord);

@@ -29,13 +29,22 @@ struct StrumAudioCtrl : QNGBasicCtrlModule
 
 TEST (StrumAudio, HeldChordStrumsInTimeAtTheHostTempo)
 {
-    ASSERT_EQ (loadEngineSines ("E_sinesMem", false, 4096), 0);
+    // A sine database of its own: other tests clear the temporary root.
+    const auto folder = TempRoot::get().getChildFile ("strum-sines");
+    folder.createDirectory();
+    ASSERT_EQ (ORVODatabaseGenerator::generateSines (folder, "S_sinesMem", { 40, 45, 57, 64, 69, 76 }, 1.5), "");
+    QNSamplePool::LoadContext context;
+    context.streaming = false;
+    context.instDir = folder.getFullPathName();
+    ASSERT_EQ (QNSamplePool::getInstance()->addDB (folder.getChildFile ("S_sinesMem_DBConfig.cf").getFullPathName(),
+                                                   "S_sinesMem", 4096, context), 0);
     for (const double bpm : { 120.0, 90.0 })
     {
         // One 600 ms down stroke rendered through the engine at this host tempo.
         const auto render = [bpm] (const int (&frets)[6])
         {
             EngineRig rig (false);
+            rig.inst.dbName = "S_sinesMem";
             StrumAudioCtrl ctrl;
             rig.inst.controlModule = &ctrl;
             const double beatsPerFrame = bpm / 60.0 / 44100.0;
@@ -70,5 +79,5 @@ TEST (StrumAudio, HeldChordStrumsInTimeAtTheHostTempo)
             EXPECT_NEAR ((double) onset, k * 4410.0, 3.0) << bpm << " BPM, string " << k;
         }
     }
-    QNSamplePool::getInstance()->removeDB ("E_sinesMem");
+    QNSamplePool::getInstance()->removeDB ("S_sinesMem");
 }

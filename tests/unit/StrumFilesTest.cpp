@@ -44,7 +44,7 @@ struct StrumFilesRig
                 list.setParameter (k, p->defaultValue);
         QNChordV1::initialisePresetTables();
         for (int s = 0; s < QNGStrumGenerators::numChords; ++s)
-            gen.setChord (s);
+            list.setChord (s);
         gen.applyStartState();
     }
 
@@ -228,12 +228,12 @@ TEST (StrumChordBankFile, BankRoundTripsWithKeyCategoryAndUserVoicings)
     a.list.setParameter (327 + 3, 7.0f);  // G
     a.list.setParameter (352 + 3, 0.0f);
     a.list.setParameter (377 + 3, 1.0f);
-    a.gen.setChord (3);
+    a.list.setChord (3);
     auto& user = a.gen.chordBank[5];
     const int userFrets[6] = { -1, 5, 7, 7, 6, -1 };
     std::copy (std::begin (userFrets), std::end (userFrets), user.frets);
     a.list.setParameter (352 + 5, (float) QNChordV1::userType);
-    a.gen.setChord (5);
+    a.list.setChord (5);
     a.list.chordFile.path = folder.getFullPathName();
     a.list.chordFile.name = "Mine";
     a.list.chordFile.author = "Me";
@@ -274,7 +274,7 @@ TEST (StrumChordBankFile, UnknownNamesFallBackAndBadFretsAreRefused)
     StrumFilesRig rig;
     rig.list.chordFile.path = "/kept";
     rig.list.chordFile.name = "Kept";
-    const auto before = rig.gen.chords;
+    const auto before = rig.list.chordBank;
 
     const auto write = [&] (const char* name, const juce::String& xml)
     {
@@ -293,7 +293,7 @@ TEST (StrumChordBankFile, UnknownNamesFallBackAndBadFretsAreRefused)
         EXPECT_TRUE (write (name, xml).isNotEmpty()) << name;
         EXPECT_EQ (rig.list.chordFile.name, "Kept") << name;
         for (int s = 0; s < 25; ++s)
-            EXPECT_TRUE (rig.gen.chords[(size_t) s] == before[(size_t) s]) << name;
+            EXPECT_TRUE (rig.list.chordBank[(size_t) s] == before[(size_t) s]) << name;
     }
 
     // IDs outside the bank and the strings are skipped; unknown names fall back.
@@ -536,4 +536,75 @@ TEST (StrumRows, TranspositionStepsRootsAndUserFrets)
 
     rig.list.setParameter (29, 4.0f);
     EXPECT_EQ (rig.gen.chordBank[1].frets[2], 2);
+}
+
+//==============================================================================
+TEST (StrumDefaults, NewInstanceLoadsTheDefaultBankAndPatterns)
+{
+    auto* info = LocalAppInfo::getInstance();
+    const juce::File chordFolder (info->getChordPath()), patternFolder (info->getPatternPath());
+    chordFolder.deleteRecursively();
+    patternFolder.deleteRecursively();
+    juce::String error;
+    ASSERT_TRUE (QNGStrumFiles::writeDefaultContent (chordFolder, patternFolder, error)) << error;
+
+    // Existing files are left alone.
+    const auto first = patternFolder.getChildFile ("Default1.strumseq");
+    ASSERT_TRUE (first.replaceWithText (QNGStrumFiles::createPatternXml (QNGStrumFiles::defaultPatterns()[4])->toString()));
+    ASSERT_TRUE (QNGStrumFiles::writeDefaultContent (chordFolder, patternFolder, error));
+
+    StrumFilesRig rig;
+    rig.gen.loadDefaults();
+    EXPECT_EQ ((int) rig.list.getParameter (406), 0);
+    const auto defaults = QNGStrumFiles::defaultPatterns();
+    EXPECT_EQ (rig.list.patterns[0].notes, defaults[4].notes) << "the user's file is kept";
+    for (int i = 1; i < 8; ++i)
+    {
+        EXPECT_EQ (rig.list.patterns[(size_t) i].name, "Default" + juce::String (i + 1));
+        EXPECT_EQ (rig.list.patterns[(size_t) i].notes, defaults[(size_t) i].notes) << i;
+        EXPECT_EQ (rig.list.patterns[(size_t) i].timeSignature, defaults[(size_t) i].timeSignature) << i;
+        EXPECT_TRUE (rig.list.patterns[(size_t) i].saved);
+    }
+    const int cMajor[6] = { -1, 3, 2, 0, 1, 0 };
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ (rig.list.chordBank[0].frets[k], cMajor[k]);
+    EXPECT_EQ (rig.list.chordBank[1].root, "G");
+    EXPECT_EQ (rig.list.chordBank[2].type, "min");
+    EXPECT_EQ ((int) rig.list.getParameter (327 + 20), 6) << "F# minor";
+    EXPECT_TRUE (rig.list.chordFile.saved);
+
+    // Every slot reaches the audio thread; slot 0 plays first.
+    rig.gen.sequencer.checkAndUpdatePattern();
+    ASSERT_NE (rig.gen.sequencer.getPlayingPattern(), nullptr);
+    EXPECT_EQ (rig.gen.sequencer.getPlayingPattern()->notes, defaults[4].notes);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NE (rig.gen.sequencer.getSlotCopy (i), nullptr);
+}
+
+TEST (StrumChordBankFile, UserVoicingKeepsItsFrets)
+{
+    const auto folder = strumFilesFolder ("chords-user");
+    folder.getChildFile ("U.chords").replaceWithText (
+        "<Chords Author=\"Test\" Category=\"Rock\" Key=\"C\">\r\n"
+        "  <Chord ID=\"1\" Root=\"E\" Type=\"User\" Pos=\"4\">\r\n"
+        "    <String ID=\"6\" Fret=\"0\"/><String ID=\"5\" Fret=\"-1\"/><String ID=\"4\" Fret=\"-1\"/>\r\n"
+        "    <String ID=\"3\" Fret=\"-1\"/><String ID=\"2\" Fret=\"-1\"/><String ID=\"1\" Fret=\"2\"/>\r\n"
+        "  </Chord>\r\n"
+        "</Chords>\r\n");
+    StrumFilesRig rig;
+    QNChordFile record;
+    record.path = folder.getFullPathName();
+    record.name = "U";
+    ASSERT_EQ (rig.gen.loadChords (record), "");
+    const int expected[6] = { 0, -1, -1, -1, -1, 2 };
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ (rig.list.chordBank[0].frets[k], expected[k]) << k;
+
+    // Processing prepared: the slot's rows change without rebuilding the voicing.
+    rig.prepare();
+    const QNGParameterList::ScopedAudioCallback audio (rig.list);
+    rig.list.setParameter (404, 0.0f);
+    EXPECT_EQ (rig.gen.strummer.currentChord, &rig.list.chordBank[0]);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ (rig.gen.strummer.currentChord->frets[k], expected[k]) << k;
 }

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 namespace
@@ -521,4 +522,41 @@ TEST (StrumSequencer, SwungStepsLandWhereTheOffsetsSay)
         const double expected = 9.0 + (double) k * 240.0 * framesPerTick + offset * framesPerTick;
         EXPECT_NEAR ((double) ons[k], expected, 1.5) << k;
     }
+}
+
+TEST (StrumSequencer, EditsFromAnotherThreadWhileTheAudioThreadPlays)
+{
+    SequencerRig rig;
+    rig.slots[0].notes = { { 72, 100, 0, 0 } };
+    rig.handOver();
+    rig.seq.applyGrid (2, 2);
+    rig.seq.turnOn (1.0, rig.seq.multiplier, &rig.beatsPerFrame, 0.0, true, false, true);
+
+    std::atomic<bool> done { false };
+    std::thread audio ([&]
+    {
+        while (! done.load())
+        {
+            rig.seq.checkAndUpdatePattern();
+            rig.seq.onHit();
+        }
+        rig.seq.checkAndUpdatePattern();
+    });
+    int last = 0;
+    for (int i = 1; i <= 3000; ++i)
+    {
+        rig.slots[0].notes = { { 60 + i % 40, 100, i % 16, i % 16 } };
+        if (rig.seq.notifyPatternChanged (0))
+            last = 60 + i % 40;
+        else
+            std::this_thread::yield();
+    }
+    // The newest copy that made it into the ring is the one that plays.
+    while (! rig.seq.notifyPatternChanged (1))
+        std::this_thread::yield();
+    done = true;
+    audio.join();
+    ASSERT_NE (rig.seq.getPlayingPattern(), nullptr);
+    EXPECT_EQ (rig.seq.getPlayingPattern()->notes[0].note, last);
+    EXPECT_FALSE (rig.rec.log.empty());
 }

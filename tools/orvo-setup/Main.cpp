@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include "LocalAppInfo.h"
+#include "QNGStrumFiles.h"
 #include "ORVODatabaseGenerator.h"
 #include "QNLocalisedStrings.h"
 #include "QNProperty.h"
@@ -75,6 +76,14 @@ int main (int argc, char** argv)
         }
 
     setIfMissing ("info", app, "BufSize", "16384");
+
+    // The chord bank and the strum patterns a new instance loads.
+    juce::String contentError;
+    if (! QNGStrumFiles::writeDefaultContent (juce::File (info->getChordPath()), juce::File (info->getPatternPath()), contentError))
+    {
+        std::cerr << "error: " << contentError << std::endl;
+        return 1;
+    }
 
     // The sample folder: the stored one, or "Samples" in the product folder.
     const auto stored = QNProperty::readKey ("inst", app, "InstDir");
