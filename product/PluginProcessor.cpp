@@ -55,8 +55,11 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       configurator (instrument.get(), &parameterList, &modControl),
       engineHandlers (*instrument, configurator, modControl, *this, &parameterList),
       controlModule (&engineHandlers),
-      strumGenerators (parameterList, *instrument, *this)
+      strumGenerators (parameterList, *instrument, *this),
+      controller (*this, *this, *instrument, parameterList)
 {
+    parameterList.controller = &controller;
+
     {
         // The settings key "Version" is written under the instrument's creation lock.
         static std::recursive_mutex instrumentCreateFinishCS;
@@ -239,6 +242,9 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             midi.addEvents (instrument->midiOut, 0, numFrames, 0);
         instrument->midiOut.clear();
     }
+
+    // What the pages queued meanwhile plays now and sounds from the next block.
+    controller.processProcUpdate();
 
     QNSamplePool::endRead();
 }
@@ -499,5 +505,6 @@ void OrvoAudioProcessor::suspendAudioIO (bool suspend)
 
 void OrvoAudioProcessor::updateBpm (double bpm, int timeSigDenominator)
 {
-    parameterList.setTempo (bpm, timeSigDenominator);
+    if (parameterList.setTempo (bpm, timeSigDenominator))
+        controller.raiseUpdateFlag (QNPluginController::flagTempo);
 }

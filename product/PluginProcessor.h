@@ -4,6 +4,7 @@
 
 #include "LocalParameters.h"
 #include "ORVOConfigurator.h"
+#include "QGLocalPluginController.h"
 #include "QNGBasicCtrlModule.h"
 #include "QNGEngineParameterHandlers.h"
 #include "QNGStrumGenerators.h"
@@ -99,6 +100,10 @@ public:
     /** The parameter table. */
     QNGParameterList& getParameterList() noexcept { return parameterList; }
 
+    /** The audio/user-interface controller: queues from the pages to the audio
+        thread, sounding notes and update flags back. */
+    QGLocalPluginController& getController() noexcept { return controller; }
+
     /** Frames preloaded when the setting "BufSize" is missing or not positive. */
     static constexpr int defaultBufSize = 16384;
 
@@ -124,6 +129,8 @@ private:
     QNGBasicCtrlModule controlModule;
     /** The strummer and the strum sequencer with the handlers of their rows. */
     QNGStrumGenerators strumGenerators;
+    /** Built after the parameter table and the control module, destroyed before them. */
+    QGLocalPluginController controller;
     std::unique_ptr<SRCWrapper> srcWrapper;
     juce::CriticalSection statusLock;
     /** Held while the engine rate changes or the voices are rebuilt. */

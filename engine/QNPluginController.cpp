@@ -1,0 +1,113 @@
+#include "QNPluginController.h"
+
+QNPluginController::QNPluginController (juce::AudioProcessor& processorToUse)
+    : guiUpdateFlags (updateFlags.data()),
+      processor (processorToUse)
+{
+    for (auto& flag : updateFlags)
+        flag.store (false);
+    startTimer (timerPeriodMs);
+}
+
+QNPluginController::~QNPluginController()
+{
+    stopTimer();
+}
+
+//==============================================================================
+bool QNPluginController::pushMidiEvent (const QNMidiEvent& event)
+{
+    const std::lock_guard<std::mutex> g (procQueueLock);
+    return procMidiQueue.push (event);
+}
+
+bool QNPluginController::pushCtrlMsg (const QNCtrlMsg& msg)
+{
+    const std::lock_guard<std::mutex> g (procQueueLock);
+    return procMsgQueue.push (msg);
+}
+
+void QNPluginController::notifyUiNoteUpdate (QNCtrlMsg& msg)
+{
+    // The audio thread is the only producer; the try-lock only keeps an
+    // unexpected second caller from corrupting the queue, and never waits.
+    const juce::SpinLock::ScopedTryLockType producer (guiQueueLock);
+    if (! producer.isLocked() || ! guiMsgQueue.push (msg))
+        guiQueueOverflow.store (true, std::memory_order_release);
+}
+
+void QNPluginController::timerCallback()
+{
+    processGuiUpdate();
+}
+
+//==============================================================================
+bool QNPluginController::hasActiveEditor() noexcept
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        const bool open = processor.getActiveEditor() != nullptr;
+        editorSeen.store (open, std::memory_order_relaxed);
+        return open;
+    }
+    return editorSeen.load (std::memory_order_relaxed);
+}
+
+void QNPluginController::raiseUpdateFlag (int flag) noexcept
+{
+    if ((unsigned int) flag < (unsigned int) numUpdateFlags && hasActiveEditor())
+        updateFlags[(size_t) flag].store (true);
+}
+
+bool QNPluginController::takeUpdateFlag (int flag) noexcept
+{
+    if ((unsigned int) flag >= (unsigned int) numUpdateFlags)
+        return false;
+    return updateFlags[(size_t) flag].exchange (false);
+}
+
+bool QNPluginController::isUpdateFlagRaised (int flag) const noexcept
+{
+    return (unsigned int) flag < (unsigned int) numUpdateFlags && updateFlags[(size_t) flag].load();
+}
+
+//==============================================================================
+void QNPluginController::drainSoundingNotes()
+{
+    QNCtrlMsg msg;
+    while (guiMsgQueue.pop (msg))
+    {
+        const auto& e = msg.ext;
+        switch (msg.type)
+        {
+            case QNCtrlMsg::noteOn:
+                uiNoteList.push_back (e);
+                break;
+
+            case QNCtrlMsg::noteOff:
+            case QNCtrlMsg::fastNoteOff:
+                uiNoteList.remove_if ([&e] (const QNCtrlExt& n)
+                {
+                    return n.displayString == e.displayString && n.absoluteFret == e.absoluteFret
+                        && n.capoOffset == e.capoOffset;
+                });
+                break;
+
+            case QNCtrlMsg::releaseAll:
+            case QNCtrlMsg::fastReleaseAll:
+                uiNoteList.clear();
+                break;
+
+            default:
+                break;
+        }
+    }
+
+    // A copy was lost: its release may have been among them, so show nothing
+    // rather than a note that no longer sounds.
+    if (guiQueueOverflow.exchange (false, std::memory_order_acquire))
+    {
+        uiNoteList.clear();
+        raiseUpdateFlag (flagSoundingNotes);
+    }
+}
