@@ -56,7 +56,8 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       engineHandlers (*instrument, configurator, modControl, *this, &parameterList),
       controlModule (&engineHandlers),
       strumGenerators (parameterList, *instrument, *this),
-      controller (*this, *this, *instrument, parameterList)
+      controller (*this, *this, *instrument, parameterList),
+      riffCommands (parameterList)
 {
     parameterList.controller = &controller;
 
@@ -101,6 +102,11 @@ OrvoAudioProcessor::OrvoAudioProcessor()
             QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading, index == 414);
 
     strumGenerators.registerHandlers();
+
+    // Dice, MIDI import and riff files act on the riffer's riff through the controller.
+    riffCommands.controller = &controller;
+    riffCommands.strummer = &strumGenerators.strummer;
+    riffCommands.registerHandlers();
     parameterList.initParams (*this);
 
     changeDB (LocalAppInfo::getInstance()->getDefaultDBName(), false);

@@ -7,6 +7,7 @@
 #include "QGLocalPluginController.h"
 #include "QNGBasicCtrlModule.h"
 #include "QNGEngineParameterHandlers.h"
+#include "QNGRiffCommands.h"
 #include "QNGStrumGenerators.h"
 #include "QNInstrument.h"
 #include "QNModControl.h"
@@ -99,6 +100,8 @@ public:
 
     /** The parameter table. */
     QNGParameterList& getParameterList() noexcept { return parameterList; }
+    /** The riff page's dice, MIDI import and riff file commands. */
+    QNGRiffCommands& getRiffCommands() noexcept { return riffCommands; }
 
     /** The audio/user-interface controller: queues from the pages to the audio
         thread, sounding notes and update flags back. */
@@ -131,6 +134,8 @@ private:
     QNGStrumGenerators strumGenerators;
     /** Built after the parameter table and the control module, destroyed before them. */
     QGLocalPluginController controller;
+    /** Dice, MIDI import and riff file commands with the dice rows' handlers. */
+    QNGRiffCommands riffCommands;
     std::unique_ptr<SRCWrapper> srcWrapper;
     juce::CriticalSection statusLock;
     /** Held while the engine rate changes or the voices are rebuilt. */
