@@ -261,3 +261,23 @@ TEST (RiffMidiImport, StrumKeysMakeChordStrumsWithTheirStrings)
     ASSERT_TRUE (QNRiffMidiImport::convertMidiToRiff (g.context, path, 0, true, 12, true).result.wasOk());
     EXPECT_TRUE (g.riff.noteLists[(size_t) QNRiff::chordList].isEmpty());
 }
+
+TEST (RiffMidiImport, CrowdedTrackStaysInsideTheLargestRiff)
+{
+    // Sixty thousand notes without note-offs, one every sixteenth over far more than
+    // the largest riff: the riff stops at its largest size and stays valid.
+    juce::MidiMessageSequence track;
+    for (int i = 0; i < 60000; ++i)
+        track.addEvent (juce::MidiMessage::noteOn (1, 40 + i % 5, (juce::uint8) 90), i * 120.0);
+
+    const auto path = writeImportTestFile ("crowded", { track }, 480);
+
+    ImportFixture f;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (QNRiffMidiImport::convertMidiToRiff (f.context, path, 0, false, 12, false).result.wasOk());
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0);
+
+    EXPECT_EQ (f.riff.measures, QNRiff::maxMeasures);
+    EXPECT_EQ (f.riff.noteLists[0].size(), QNRiff::maxMeasures * 16);
+    EXPECT_TRUE (f.riff.validate().wasOk());
+}
