@@ -444,7 +444,9 @@ juce::Result QNRiffFile::parseRiffFile (const juce::File& file, std::unique_ptr<
     if (file.getSize() > maxFileSize)
         return juce::Result::fail ("The riff file " + file.getFullPathName() + " is too large to be a riff.");
 
-    juce::XmlDocument document (file);
+    // Parsed from memory: a document naming an external DTD or entity must not make
+    // the parser open other files.
+    juce::XmlDocument document (file.loadFileAsString());
     root = document.getDocumentElement();
 
     if (root == nullptr)

@@ -338,3 +338,20 @@ TEST (RiffFile, FileNamesStayInsideTheRiffFolder)
     EXPECT_TRUE (QNRiffFile::saveRiff (riff).failed());
     EXPECT_FALSE (juce::File (riff.path).exists());
 }
+
+TEST (RiffFile, ExternalEntitiesAreNotFollowed)
+{
+    const auto folder = TempRoot::get().getChildFile ("entities");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_TRUE (folder.getChildFile ("secret.dtd").replaceWithText ("<!ENTITY secret \"leaked\">"));
+
+    const auto file = folder.getChildFile ("Entity.griff");
+    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\"?>\n<!DOCTYPE Riff SYSTEM \"secret.dtd\">\n"
+                                       "<Riff Author=\"&secret;\" Tempo=\"100\"/>"));
+
+    QNRiff riff;
+    const auto result = QNRiffFile::loadRiffFile (file, riff);
+
+    if (result.wasOk())
+        EXPECT_FALSE (riff.author.contains ("leaked"));
+}
