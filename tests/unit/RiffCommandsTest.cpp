@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PluginProcessor.h"
+#include "QGLocalPluginController.h"
 #include "QNERiffer.h"
 #include "QNRiff.h"
 #include "QNRiffFile.h"
@@ -121,6 +122,14 @@ TEST (RiffCommands, DiceImportAndFilesReplaceTheRiffThroughTheRiffer)
     ASSERT_EQ (f.riff.noteLists[0].size(), 1);
     EXPECT_EQ (f.riff.noteLists[0][0]->fret, 5);
     EXPECT_TRUE (f.riff.noteLists[(size_t) QNRiff::chordList].isEmpty());
+
+    // A playing riff restarts with the new one through the controller's queue.
+    auto* controller = f.processor.getParameterList().controller;
+    ASSERT_NE (controller, nullptr);
+    const int queued = controller->getNumQueuedMessages();
+    f.processor.getParameterList().setParameter (QNGRiffCommands::rowRiffPlay, 1.0f);
+    ASSERT_TRUE (f.commands.rollDice());
+    EXPECT_EQ (controller->getNumQueuedMessages(), queued + 1);
 
     // Without a riffer the commands refuse.
     f.commands.riffer = nullptr;
