@@ -4,6 +4,9 @@
 #include "QNMidiEvent.h"
 
 #include <cstdint>
+#include <list>
+
+class QNCtrlMsgDelay;
 
 /** The articulation control seen from the engine: completes MIDI events and
     engine messages before the instrument acts on them.
@@ -23,6 +26,9 @@ public:
         flag is false. */
     virtual void processCtrlMsg (QNCtrlMsg& msg) = 0;
 
+    /** Runs after a message reached the voices; the default does nothing. */
+    virtual void postProcess (QNCtrlMsg& /*msg*/, bool /*sounded*/) {}
+
     /** Forgets sounding notes and generator state (host stop). */
     virtual void reset() = 0;
 
@@ -31,6 +37,18 @@ public:
 
     /** Takes over a strum pattern edited by the user interface (start of every chunk). */
     virtual void checkAndUpdatePattern() {}
+
+    /** The standard notes that sound now; the default is an empty list shared by
+        every module that keeps none. */
+    virtual std::list<QNCtrlExt>& getStandardOnNotes()
+    {
+        static std::list<QNCtrlExt> none;
+        return none;
+    }
+
+    /** Work of a delay clock that carries an action id instead of a message
+        (the clock calls it when it fires); the default does nothing. */
+    virtual void delayedAction (QNCtrlMsgDelay& /*clock*/) {}
 
     /** Called when the frame clock would overflow: shift timestamps kept against it. */
     virtual void rebaseFrameClock (int64_t /*frames*/) {}

@@ -5,8 +5,14 @@
 
 bool QNCtrlMsgDelay::onHit()
 {
-    if (actionId >= 0 || instrument == nullptr)
+    if (instrument == nullptr)
         return true;
+    if (actionId >= 0)
+    {
+        if (instrument->controlModule != nullptr)
+            instrument->controlModule->delayedAction (*this);
+        return true;
+    }
     QNCtrlMsg msg;
     if (isMessage)
         msg = message;

@@ -186,6 +186,8 @@ void QNInstrument::processBlock (float** outputs, int channels, int n)
 
 void QNInstrument::convertMessageToMidi (QNCtrlMsg& msg)
 {
+    if (messageObserver != nullptr)
+        messageObserver->messageReachedEngine (msg);
     const auto& e = msg.ext;
     if (! e.showOnFretboard && ! e.naturalHarmonic)
         return;

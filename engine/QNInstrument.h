@@ -87,6 +87,16 @@ public:
     QNPluginExtAPI* pluginApi = nullptr;
     QNModControl* modControl = nullptr;
 
+    /** Sees every message on its way to the voices (tests and diagnostics). */
+    struct MessageObserver
+    {
+        virtual ~MessageObserver() = default;
+        /** Called on the audio thread, before the MIDI output and the voice allocator act. */
+        virtual void messageReachedEngine (const QNCtrlMsg& msg) = 0;
+    };
+    /** Observer of the messages, or null. */
+    MessageObserver* messageObserver = nullptr;
+
     /** One output level follower. */
     struct Follower
     {

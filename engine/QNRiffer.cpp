@@ -7,9 +7,12 @@
 #include "QNInstrument.h"
 #include "QNMidiEvent.h"
 #include "QNPluginExtAPI.h"
+#include "QNSharedTables.h"
+#include "QNStrummer.h"
 #include "QNUtility.h"
 
 #include <cmath>
+#include <deque>
 #include <mutex>
 
 namespace
@@ -44,6 +47,11 @@ QNRiffer::QNRiffer (QNInstrument* inst, QNPluginExtAPI* pluginApi, QNRiff* edite
     : openStringNotes (openStrings), channelMap (channels), riff (editedRiff), api (pluginApi),
       instrument (inst), vibratoClock (pluginApi)
 {
+    // Root, type and position of the riff's strum chord never change; only its frets do.
+    riffStrumChord.root = "C";
+    riffStrumChord.type = "User";
+    riffStrumChord.position = 0;
+
     if (openStringNotes == nullptr)
         openStringNotes = ownOpenStrings.data();
 
@@ -244,8 +252,8 @@ void QNRiffer::turnOff()
     {
         instrument->removeClock (&vibratoClock);
 
-        if (strummerClock != nullptr)
-            instrument->removeClock (strummerClock);
+        if (strummer != nullptr)
+            instrument->removeClock (strummer);
     }
 
     QNCtrlMsg release;
@@ -538,33 +546,36 @@ void QNRiffer::startChordStrum (const QNRiff& r, const QNRiffNote& chord, int s,
     if (key != -1)
         sendKeySwitch (key);
 
-    ChordStrum strum;
-    strum.frets.fill (-1);
-
-    for (int str = 0; str < strings; ++str)
+    // The strummer plays a chord of its own for the riff: the chord it points at belongs to the
+    // chord bank, which a riff must not change.
+    for (int str = 0; str < QNChordV1::numStrings; ++str)
     {
-        for (const auto* note : r.noteLists[(size_t) str])
+        int fret = -1;
+
+        if (str < strings)
         {
-            if (note->begin == chord.begin)
+            for (const auto* note : r.noteLists[(size_t) str])
             {
-                strum.frets[(size_t) str] = note->fret;
-                break;
+                if (note->begin == chord.begin)
+                {
+                    fret = note->fret;
+                    break;
+                }
             }
         }
+
+        riffStrumChord.frets[str] = fret;
     }
 
-    strum.down = chord.direction;
-    strum.muted = getArticulationAcronym (chord.articulation).contains ("PM");
-    strum.velocity = chord.velocity;
-    strum.strumTimeMs = (double) chord.strumTime;
-    strum.beatsPerMs = (double) r.tempo / 60.0 / 1000.0;
-    strum.start = position;
-    strum.increment = increment;
-
-    if (strumChord)
+    if (strummer != nullptr)
     {
+        const bool muted = getArticulationAcronym (chord.articulation).contains ("PM");
         QNRifferClockLock lock (instrument);
-        strumChord (strum);
+        auto* bankChord = strummer->currentChord;
+        strummer->currentChord = &riffStrumChord;
+        strummer->start (chord.direction ? QNStrummer::strumDown : QNStrummer::strumUp, muted, chord.velocity, true,
+                         false, (double) chord.strumTime, (double) r.tempo, increment, position);
+        strummer->currentChord = bankChord;
     }
 
     flag (chord.direction ? 2 : 3);
@@ -971,9 +982,53 @@ void QNRiffer::setChord (QNRiffNote* chordNote, bool apply)
         return;
 
     const int b = chordNote->begin;
+    const int strings = juce::jlimit (0, maxStrings, numStrings);
+
+    auto firstCovering = [this] (int list, int step) -> QNRiffNote*
+    {
+        for (auto* note : riff->noteLists[(size_t) list])
+            if (note->begin <= step && step <= note->end)
+                return note;
+        return nullptr;
+    };
+
+    QNChordV1 chord;
+    chord.root = "C";
+    chord.type = "Maj";
+    chord.position = 0;
+    chord.updatePresetIndexAndFrets();
+
+    const bool applies = apply && chordNote->chordType != QNChordV1::userType;
+
+    if (! apply)
+    {
+        std::deque<int> pitches;
+
+        for (int str = 0; str < strings; ++str)
+            if (const auto* note = firstCovering (str, b))
+                pitches.push_back (openStringNotes[str] + note->fret);
+
+        chord.detectChord ((int) pitches.size(), pitches, false);
+        chordNote->chordRoot = NOTE_NAMES().indexOf (chord.root);
+        chordNote->chordType = CHORD_TYPE_NAMES().indexOf (chord.type);
+        chordNote->chordPos = chord.position;
+    }
+    else if (applies)
+    {
+        const auto& roots = NOTE_NAMES();
+        const auto& types = CHORD_TYPE_NAMES();
+        chord.root = juce::isPositiveAndBelow (chordNote->chordRoot, roots.size()) ? roots[chordNote->chordRoot]
+                                                                                     : juce::String();
+        chord.type = juce::isPositiveAndBelow (chordNote->chordType, types.size()) ? types[chordNote->chordType]
+                                                                                     : juce::String();
+        chord.position = chordNote->chordPos;
+
+        if (chord.position != QNChordV1::userPosition && chord.type != "User")
+            chord.updatePresetIndexAndFrets();
+    }
 
     // No string note runs into the chord from before.
-    for (int str = 0; str < numStrings && str < maxStrings; ++str)
+    for (int str = 0; str < strings; ++str)
     {
         for (auto* note : riff->noteLists[(size_t) str])
         {
@@ -985,7 +1040,37 @@ void QNRiffer::setChord (QNRiffNote* chordNote, bool apply)
         }
     }
 
-    juce::ignoreUnused (apply);
+    if (! applies)
+        return;
+
+    for (int str = 0; str < strings; ++str)
+    {
+        const int fret = chord.frets[str];
+
+        if (auto* note = firstCovering (str, b))
+        {
+            if (fret == -1)
+            {
+                removeNote (note->begin, str, false);
+            }
+            else
+            {
+                note->fret = fret;
+                note->velocity = chordNote->velocity;
+                note->articulation = chordNote->articulation;
+                note->legato = chordNote->legato;
+            }
+        }
+        else if (fret != -1)
+        {
+            if (auto* added = addNote (b, str, fret, chordNote->velocity, false))
+            {
+                added->end = chordNote->end;
+                added->articulation = chordNote->articulation;
+                added->legato = chordNote->legato;
+            }
+        }
+    }
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QNAutoModWheelV1.h"
+#include "QNChordV1.h"
 #include "QNClock.h"
 #include "QNCtrlMsg.h"
 #include "QNRiff.h"
@@ -18,6 +19,7 @@ class QNAutoPitchWheel;
 class QNCtrlMsgDelay;
 class QNInstrument;
 class QNPluginExtAPI;
+class QNStrummer;
 
 /** The riffer: plays a riff in time with the host, one clock hit per riff step,
     and owns the riff being edited with its undo history, the hand-off of edited
@@ -50,7 +52,7 @@ class QNPluginExtAPI;
       instrument's clock-list lock.
     - The settings (swing, humanisation, proportions, metronome, export options)
       are atomics that any thread may write.
-    - The hooks (raiseUpdateFlag, strumChord) are set while nothing plays. */
+    - The links (strummer, raiseUpdateFlag) are set while nothing plays. */
 class QNRiffer : public QNClock
 {
 public:
@@ -211,27 +213,6 @@ public:
     QNAppInfo* appInfo = nullptr;
 
     //==============================================================================
-    /** The chord strum a riff chord asks the strummer for. */
-    struct ChordStrum
-    {
-        /** Fret per string (string 0 = lowest), -1 = string not played. */
-        std::array<int, maxStrings> frets {};
-        /** Strum downward. */
-        bool down = true;
-        /** Muted strum. */
-        bool muted = false;
-        /** Velocity of the strum. */
-        int velocity = 0;
-        /** Length of the strum in milliseconds. */
-        double strumTimeMs = 0.0;
-        /** Riff tempo in beats per millisecond. */
-        double beatsPerMs = 0.0;
-        /** The riffer's position, where the strum starts. */
-        double start = 0.0;
-        /** The riffer's increment pointer. */
-        const double* increment = nullptr;
-    };
-
     /** The strum request the riff page stores for controller message 17; the
         controller's queue drain reads it. The riffer itself never reads it. */
     struct StrumRequest
@@ -243,14 +224,9 @@ public:
         double tempoBeatsPerMs = 0.0;
     };
 
-    /** Starts a chord strum on the strummer: overwrite its chord with the frets
-        (root "C", type "User", position 0), init it, arm its clock at the riffer's
-        position and append it unless it is in the clock list. Called on the
-        audio thread under the clock-list lock. Unset: chord strums are silent. */
-    std::function<void (const ChordStrum&)> strumChord;
-
-    /** The strummer's clock, taken out of the clock list when the riffer stops; may be null. */
-    QNClock* strummerClock = nullptr;
+    /** The control module's strummer, which plays the riff's chord strums (not owned;
+        null: chord strums only switch the chord mode). Set while nothing plays. */
+    QNStrummer* strummer = nullptr;
 
     /** Raises a user-interface update flag (2 down strum, 3 up strum, 6 riff
         position, 7 riff changed) when an editor is open. Any thread; must not
@@ -341,6 +317,9 @@ private:
     void pruneRetired();
 
     static int laneList (int lane, int numStrings) noexcept;
+
+    /** The chord a riff chord strum plays; the strummer points at it only while the strum starts. */
+    QNChordV1 riffStrumChord;
 
     std::array<int, maxStrings> ownOpenStrings { 40, 45, 50, 55, 59, 64 };
     std::array<int, maxStrings> ownChannels { 0, 1, 2, 3, 4, 5 };

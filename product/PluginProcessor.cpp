@@ -54,9 +54,10 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       modControl (instrument.get(), &parameterList),
       configurator (instrument.get(), &parameterList, &modControl),
       engineHandlers (*instrument, configurator, modControl, *this, &parameterList),
-      controlModule (&engineHandlers),
+      controlModule (instrument.get(), &parameterList, this),
       strumGenerators (parameterList, *instrument, *this),
       controller (*this, *this, *instrument, parameterList),
+      rifferGenerators (parameterList, *instrument, *this),
       riffCommands (parameterList)
 {
     parameterList.controller = &controller;
@@ -101,18 +102,31 @@ OrvoAudioProcessor::OrvoAudioProcessor()
             index, [this] (int i) { engineHandlers.handle (i, parameterList.getParameter (i)); },
             QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading, index == 414);
 
+    QNGCtrlParameterHandlers::registerHandlers (parameterList, controlModule);
     strumGenerators.registerHandlers();
 
+    // The riffer: the control module reaches it, its chord strums play on the
+    // strummer, the sequencer's play toggle stops it.
+    auto& riffer = rifferGenerators.riffer;
+    controlModule.riffer = &riffer;
+    riffer.openStringNotes = controlModule.openStringNotes.data();
+    riffer.strummer = &strumGenerators.strummer;
+    strumGenerators.rifferClock = &riffer;
+    rifferGenerators.registerHandlers();
+
     // Dice, MIDI import and riff files act on the riffer's riff through the controller.
+    riffCommands.riffer = &riffer;
     riffCommands.controller = &controller;
     riffCommands.strummer = &strumGenerators.strummer;
     riffCommands.registerHandlers();
+
     parameterList.initParams (*this);
 
     changeDB (LocalAppInfo::getInstance()->getDefaultDBName(), false);
 
     // The eight default strum patterns; the generators then follow the parameters.
     strumGenerators.loadDefaults();
+    rifferGenerators.loadDefaultRiff();
     QNDSHelper::registerInstrument (instrument.get());
 
     ++QNUtility::instanceCount;
@@ -228,6 +242,9 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             continue;
         events.push_back (QNMidiEvent::fromHostBytes (metadata.data, size, metadata.samplePosition));
     }
+
+    // The newest riff edited on the message thread (nothing waits, nothing is freed here).
+    rifferGenerators.riffer.checkAndUpdateRiff();
 
     const int channels = buffer.getNumChannels();
     if (channels == 1 || channels == 2)

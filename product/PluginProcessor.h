@@ -5,9 +5,11 @@
 #include "LocalParameters.h"
 #include "ORVOConfigurator.h"
 #include "QGLocalPluginController.h"
-#include "QNGBasicCtrlModule.h"
+#include "QNGCtrlParameterHandlers.h"
+#include "QNGLocalCtrlModule.h"
 #include "QNGEngineParameterHandlers.h"
 #include "QNGRiffCommands.h"
+#include "QNGRifferGenerators.h"
 #include "QNGStrumGenerators.h"
 #include "QNInstrument.h"
 #include "QNModControl.h"
@@ -87,6 +89,8 @@ public:
     QNInstrument& getInstrument() noexcept { return *instrument; }
     /** The handlers of the engine rows; the parameter dispatch calls handle (index, value) after its store. */
     QNGEngineParameterHandlers& getEngineHandlers() noexcept { return engineHandlers; }
+    /** The control module (articulation control and generator hand-off). */
+    QNGLocalCtrlModule& getControlModule() noexcept { return controlModule; }
     /** The output converter of the current host rate (null before prepareToPlay). */
     SRCWrapper* getSRCWrapper() noexcept { return srcWrapper.get(); }
     /** The engine's MIDI output goes to the host (settings key "midiOut"). */
@@ -129,11 +133,13 @@ private:
     QNModControl modControl;
     ORVOConfigurator configurator;
     QNGEngineParameterHandlers engineHandlers;
-    QNGBasicCtrlModule controlModule;
+    QNGLocalCtrlModule controlModule;
     /** The strummer and the strum sequencer with the handlers of their rows. */
     QNGStrumGenerators strumGenerators;
     /** Built after the parameter table and the control module, destroyed before them. */
     QGLocalPluginController controller;
+    /** The riffer with the handlers of its rows and the default riff. */
+    QNGRifferGenerators rifferGenerators;
     /** Dice, MIDI import and riff file commands with the dice rows' handlers. */
     QNGRiffCommands riffCommands;
     std::unique_ptr<SRCWrapper> srcWrapper;

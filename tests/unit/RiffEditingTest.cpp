@@ -154,3 +154,57 @@ TEST (RiffEditing, CopyAndMeasureCuts)
             << "keepOutside " << c.keepOutside;
     }
 }
+
+TEST (RiffEditing, ChordStrumsApplyAndDetectVoicings)
+{
+    RiffRig rig;
+
+    // A new "C" "Maj" strum over empty strings writes its voicing onto strings 1-5.
+    auto* chord = rig.riffer.addNote (4, QNRiffer::chordLane, 0, 90, false);
+    chord->end = 7;
+    chord->articulation = 2;
+    rig.riffer.setChord (chord, true);
+    EXPECT_TRUE (rig.riff.noteLists[0].isEmpty());
+    const int cMajor[6] = { -1, 3, 2, 0, 1, 0 };
+    for (int s = 1; s < 6; ++s)
+    {
+        ASSERT_EQ (rig.riff.noteLists[(size_t) s].size(), 1) << s;
+        const auto* n = rig.riff.noteLists[(size_t) s][0];
+        EXPECT_EQ (n->fret, cMajor[s]);
+        EXPECT_EQ (n->begin, 4);
+        EXPECT_EQ (n->end, 7);
+        EXPECT_EQ (n->velocity, 90);
+        EXPECT_EQ (n->articulation, 2);
+    }
+
+    // A voicing that mutes string 0 removes the string-0 note at the chord's step; a note
+    // running into the chord from before is cut in front of it.
+    RiffRig r2;
+    r2.note (0, 4, 6, 8);
+    r2.note (1, 0, 5, 1);
+    auto* c2 = r2.riffer.addNote (4, QNRiffer::chordLane, 0, 80, false);
+    c2->end = 6;
+    r2.riffer.setChord (c2, true);
+    EXPECT_TRUE (r2.riff.noteLists[0].isEmpty());
+    ASSERT_EQ (r2.riff.noteLists[1].size(), 2);
+    EXPECT_EQ (r2.riff.noteLists[1][0]->end, 3);
+    EXPECT_EQ (r2.riff.noteLists[1][1]->fret, 3);
+
+    // Detection names the chord under a strum: an E minor shape.
+    RiffRig r3;
+    const int eMinor[6] = { 0, 2, 2, 0, 0, 0 };
+    for (int s = 0; s < 6; ++s)
+        r3.note (s, 0, 3, eMinor[s]);
+    auto* c3 = r3.riffer.addNote (0, QNRiffer::chordLane, 0, 80, false);
+    r3.riffer.setChord (c3, false);
+    EXPECT_EQ (c3->chordRoot, 4);
+    EXPECT_EQ (c3->chordType, 1);
+    for (int s = 0; s < 6; ++s)
+        EXPECT_EQ (r3.riff.noteLists[(size_t) s][0]->fret, eMinor[s]);
+
+    // A "User" strum keeps its strings when applied.
+    c3->chordType = 30;
+    r3.riffer.setChord (c3, true);
+    for (int s = 0; s < 6; ++s)
+        EXPECT_EQ (r3.riff.noteLists[(size_t) s][0]->fret, eMinor[s]);
+}

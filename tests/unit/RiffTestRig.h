@@ -4,6 +4,7 @@
 #include "QNERiffer.h"
 #include "QNInstrument.h"
 #include "QNPluginExtAPI.h"
+#include "QNStrummer.h"
 #include "QNUtility.h"
 
 #include <string>
@@ -102,7 +103,8 @@ struct RiffRig
     RiffTraceModule ctrl;
     QNRiff riff;
     QNERiffer riffer { &inst, &api, &riff };
-    std::vector<QNRiffer::ChordStrum> strums;
+    QNChordV1 bankChord;
+    QNStrummer strummer { &inst };
 
     RiffRig()
     {
@@ -115,7 +117,8 @@ struct RiffRig
         riff.quantize = 2;
         riff.measures = 1;
         riffer.velocityHumanise = 0;
-        riffer.strumChord = [this] (const QNRiffer::ChordStrum& s) { strums.push_back (s); };
+        strummer.currentChord = &bankChord;
+        riffer.strummer = &strummer;
         QNUtility::setRandomState (QNUtility::initialRandomState);
     }
 

@@ -120,18 +120,26 @@ TEST (RifferPlayback, ChordStrumsReleaseOnlyWhenTheFingeringChanges)
     EXPECT_EQ (countReleases (4), 0);
     EXPECT_EQ (countReleases (8), 1);
 
-    ASSERT_EQ (rig.strums.size(), 3u);
-    EXPECT_TRUE (rig.strums[0].down);
-    EXPECT_FALSE (rig.strums[1].down);
-    EXPECT_EQ (rig.strums[0].frets[2], 2);
-    EXPECT_EQ (rig.strums[0].frets[3], 2);
-    EXPECT_EQ (rig.strums[0].frets[0], -1);
-    EXPECT_EQ (rig.strums[1].frets[3], -1);   // string 3's note starts before the second chord
-    EXPECT_EQ (rig.strums[2].frets[2], 4);
-    EXPECT_DOUBLE_EQ (rig.strums[0].strumTimeMs, 12.0);
-    EXPECT_DOUBLE_EQ (rig.strums[0].beatsPerMs, 120.0 / 60.0 / 1000.0);
+    // The strummer plays the frets of the string notes that start with each chord, downward from
+    // string 0 or upward from string 5; the strings of the chord bank's chord stay untouched.
+    auto strummed = [&rig] (int from, int to)
+    {
+        std::vector<std::string> notes;
+        for (const auto& t : rig.ctrl.trace)
+            if (t.kind == 'C' && t.a == QNCtrlMsg::noteOn && t.frame >= from && t.frame < to)
+                notes.push_back ("s" + std::to_string (t.b) + " f" + std::to_string (t.c));
+        return notes;
+    };
 
-    // Chord strums play the strings through the strummer: no string note-ons of their own.
+    const long hit0 = rig.at (0).front().frame;
+    const long step = RiffRig::framesPerStep;
+    EXPECT_EQ (strummed (hit0, hit0 + step), (std::vector<std::string> { "s2 f2", "s3 f2" }));
+    EXPECT_EQ (strummed (hit0 + 4 * step, hit0 + 5 * step), (std::vector<std::string> { "s2 f2" }));
+    EXPECT_EQ (strummed (hit0 + 8 * step, hit0 + 9 * step), (std::vector<std::string> { "s2 f4" }));
+    EXPECT_EQ (rig.strummer.currentChord, &rig.bankChord);
+    EXPECT_EQ (rig.bankChord, QNChordV1());
+
+    // Chord strums play the strings through the strummer: the hit itself starts no string note.
     for (int h : { 0, 4, 8 })
         for (const auto& t : rig.at (h))
             EXPECT_FALSE (t.kind == 'C' && t.a == QNCtrlMsg::noteOn) << "hit " << h;

@@ -1,0 +1,33 @@
+#include "QNGCtrlParameterHandlers.h"
+
+#include "LocalParameters.h"
+#include "QNERiffer.h"
+#include "QNGLocalCtrlModule.h"
+
+void QNGCtrlParameterHandlers::registerHandlers (QNGParameterList& params, QNGLocalCtrlModule& module)
+{
+    auto* list = &params;
+    auto* m = &module;
+
+    // Capo: everything sounding stops (once processing runs), the hand moves with the capo.
+    params.setEngineHandler (15, [list, m] (int i)
+    {
+        const bool live = list->prepared.load() != 0 && ! list->loadingState.load();
+        m->capoChanged (juce::jlimit (0, 11, (int) list->getParameter (i)), live);
+    }, QNGParameterList::gateNone);
+
+    // Not while the riffer plays: stopping it switches strum mode off, and the switch
+    // must not reset the instrument (and so stop the riffer again) from inside that stop.
+    params.setEngineHandler (18, [m] (int)
+    {
+        if (m->riffer == nullptr || ! m->riffer->active)
+            m->strumModeChanged();
+    }, QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading);
+
+    for (int s = 0; s < 6; ++s)
+        params.setEngineHandler (300 + s, [list, m, s] (int i) { m->setStringTuner (s, (int) list->getParameter (i)); },
+                                 QNGParameterList::gateNone);
+
+    params.setEngineHandler (320, [list, m] (int i) { m->capoLogicChanged ((int) list->getParameter (i)); },
+                             QNGParameterList::gateNone);
+}

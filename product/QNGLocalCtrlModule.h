@@ -1,0 +1,291 @@
+#pragma once
+
+#include "QNControlModule.h"
+#include "QNCtrlMsgDelay.h"
+#include "QNSlideSmoother.h"
+#include "QNStateToggle.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QNGParameterList;
+class QNInstrument;
+class QNPluginExtAPI;
+class QNStrummer;
+class QNSequencer;
+class QNERiffer;
+class QNTabPlayer;
+
+/** The guitar's articulation control: turns MIDI into engine messages with
+    the key map (articulation, noise and toggle keys, string and position keys,
+    natural harmonics, legato and slides, repeat keys, strum-mode keys), picks
+    string, fret and sample group of every note, ends notes with their release
+    noises, and completes the messages of the generators and the user interface.
+
+    Articulation, hand position, forced string and the pending position key
+    live in the parameter table (the state document saves them); everything else
+    is the module's own.
+
+    The strummer, strum sequencer, riffer and tab player are reached through
+    pointers that the processor sets once they exist; a key whose generator is
+    absent does nothing.
+
+    Threading: every operation runs on the audio thread (inside the
+    instrument's loop, its clocks and the callback's host-stop reset), except
+    construction and destruction, which run on the message thread while no
+    callback runs. Nothing on the playing path allocates: the note lists have
+    fixed capacity and the delay clocks come from a pool built here. */
+class QNGLocalCtrlModule : public QNControlModule
+{
+public:
+    /** Articulation ids as the parameter table stores them. */
+    enum Articulation
+    {
+        artSus = 86,
+        artNH = 87,
+        artPM = 88,
+        artSusPM = 89,
+        artSIO = 90,
+        artLS = 91,
+        artHP = 92
+    };
+
+    /** Update flags of the user interface that the module raises. */
+    enum UpdateFlag
+    {
+        flagStrumStop = 2,
+        flagPatternStop = 3,
+        flagArpeggio = 4,
+        flagNotes = 14,
+        flagArticulation = 15,
+        flagPosition = 16,
+        flagForcedString = 17,
+        flagPositionPending = 18
+    };
+
+    /** Open-string notes of standard tuning, lowest string first. */
+    static constexpr int standardOpenNotes[6] = { 40, 45, 50, 55, 59, 64 };
+    /** Highest fret. */
+    static constexpr int maxFret = 22;
+
+    /** String of the natural harmonic of each key, by semitones above E2 (44 entries). */
+    static const int nhNoteStrings_[44];
+    /** Fret of the natural harmonic of each key (44 entries). */
+    static const int nhNoteFrets_[44];
+    /** Pitch shift of the natural harmonic sample of each key (44 entries). */
+    static const int nhNotePitchShifts_[44];
+    /** Harmonic string of a fretted natural harmonic, by string then node (3, 5, 7, 9, 12). */
+    static const int nhStrings_[30];
+    /** Harmonic fret of a fretted natural harmonic, by string then node. */
+    static const int nhFrets_[30];
+    /** Fret correction of slide-out notes by sounding pitch (46 entries from pitch 43). */
+    static const int soNotePitchShifts_[46];
+
+    /** Builds the module for an instrument, its parameter table and the plug-in
+        services (either may be null in tests; then parameters read as their
+        defaults and nothing is fed back). Sets the articulation to "Sus", the
+        capo to 0, the position to 0, no forced string and no pending position. */
+    QNGLocalCtrlModule (QNInstrument* instrument, QNGParameterList* params, QNPluginExtAPI* api);
+    ~QNGLocalCtrlModule() override;
+
+    void processMidi (QNMidiEvent& event, QNCtrlMsg& msg) override;
+    void processCtrlMsg (QNCtrlMsg& msg) override;
+    void reset() override;
+
+    //==============================================================================
+    /** Sets the articulation (86..92) as the parameter dispatch and the state do. */
+    void setArticulation (int articulation);
+    /** Moves the hand position (clamped between the capo and 10 or 18) and the playing window. */
+    void setPosition (int position);
+    /** Takes a new tuner value (-2..0) of a string. */
+    void setStringTuner (int string, int semitones);
+    /** The capo changed: releases everything fast (when sendRelease) and moves
+        the position by the difference to the capo applied before. */
+    void capoChanged (int newCapo, bool sendRelease);
+    /** Strum mode switched: articulation key 24 is played and released, and the
+        module and the instrument are reset. */
+    void strumModeChanged();
+    /** Capo logic switched: limits the position and recomputes the window. */
+    void capoLogicChanged (int capoLogic);
+
+    //==============================================================================
+    /** A fixed-capacity list of note descriptions in push order. */
+    template <int Capacity>
+    struct NoteList
+    {
+        std::array<QNCtrlExt, Capacity> items {};
+        int count = 0;
+
+        bool empty() const noexcept { return count == 0; }
+        int size() const noexcept { return count; }
+        QNCtrlExt& operator[] (int i) noexcept { return items[(size_t) i]; }
+        const QNCtrlExt& operator[] (int i) const noexcept { return items[(size_t) i]; }
+        QNCtrlExt* begin() noexcept { return items.data(); }
+        QNCtrlExt* end() noexcept { return items.data() + count; }
+        void clear() noexcept { count = 0; }
+        /** Appends; when full the oldest entry makes room. */
+        void push (const QNCtrlExt& e) noexcept
+        {
+            if (count == Capacity)
+                erase (0);
+            items[(size_t) count++] = e;
+        }
+        void erase (int i) noexcept
+        {
+            for (int j = i; j + 1 < count; ++j)
+                items[(size_t) j] = items[(size_t) j + 1];
+            --count;
+        }
+    };
+
+    using Notes = NoteList<64>;
+
+    //==============================================================================
+    /** @name Playing state (audio thread; public for the tests and the pages' snapshots) */
+    ///@{
+    QNInstrument* instrument = nullptr;
+    std::array<int, 6> openStringNotes { 40, 45, 50, 55, 59, 64 };
+    int windowLow = 40, windowHigh = 68, windowSpan = 4;
+    int pushedPosition = 0;
+    bool stringFollowsPosition = false;
+    /** Lowest fret, highest fret, lowest note, highest note of the LS/HP phrase. */
+    std::array<int, 4> phraseRange { maxFret, -1, 127, -1 };
+    bool legatoPhraseStart = false;
+    int savedArticulation = artSus;
+    bool noiseToggle = true;
+    int strokeNoiseIndex = 0;
+    int heldSusPmKey = -1, positionKey = -1;
+    int strumKey = -1, patternKey = -1;
+    bool chordSounding = false;
+    QNCtrlExt lastNote, lastReleased;
+    Notes heldNotes, harmonicNotes, legatoPhrase, repeatNotes;
+    std::array<NoteList<16>, 6> stringNotes;
+    /** Held chord keys 36..59 in ascending order (numHeldChordKeys of them). */
+    std::array<int, 24> heldChordKeys {};
+    int numHeldChordKeys = 0;
+    int cycleCounters[9][6][23] {};
+    std::array<std::unique_ptr<QNCtrlMsgDelay>, 6> stringDelays;
+    std::unique_ptr<QNCtrlMsgDelay> sharedDelay;
+    QNStateToggle phraseStartClock { &legatoPhraseStart };
+    QNSlideSmoother monoSlide;
+    std::array<QNSlideSmoother, 6> stringSlides;
+    ///@}
+
+    /** @name Generators; null until the processor attaches them */
+    ///@{
+    QNStrummer* strummer = nullptr;
+    QNSequencer* sequencer = nullptr;
+    QNERiffer* riffer = nullptr;
+    QNTabPlayer* tabPlayer = nullptr;
+    ///@}
+
+    /** Raises a user-interface update flag (the processor connects the controller). */
+    std::function<void (int flag)> onUpdateFlag;
+    /** Hands a copy of a sounding or ending note to the fretboard's queue. */
+    std::function<void (const QNCtrlMsg& msg)> onUiNote;
+
+    /** Number of pooled delay clocks for delayed hammer-ons, pull-offs and their note-offs. */
+    static constexpr int delayPoolSize = 32;
+
+    /** The string a note on a string would be played with, given the capo and
+        the string tuner: sample note, sample fret and pitch shift. */
+    struct SamplePlace
+    {
+        int note = -1, fret = -1, shift = 0;
+    };
+    /** Where a real fret of a (tuned) string finds its sample. */
+    static SamplePlace samplePlace (int string, int fret, int capo, int tuner) noexcept;
+
+private:
+    //==============================================================================
+    // parameters
+    float param (int index, float fallback) const;
+    int iparam (int index, int fallback) const { return (int) param (index, (float) fallback); }
+    bool bparam (int index, bool fallback) const { return param (index, fallback ? 1.0f : 0.0f) > 0.5f; }
+    void setParam (int index, float value);
+    int capo() const { return juce::jlimit (0, 11, iparam (15, 0)); }
+    int tuner (int s) const { return openStringNotes[(size_t) s] - standardOpenNotes[s]; }
+    int articulation() const;
+    void storeArticulation (int a);
+    int position() const;
+    int forcedString() const;
+    void setForcedString (int s);
+    bool positionPending() const;
+    void setPositionPending (bool pending);
+    bool strumMode() const { return bparam (18, false); }
+    void flag (int f);
+    void uiNote (const QNCtrlMsg& msg);
+    void uiNote (const QNCtrlExt& ext, int type);
+
+    //==============================================================================
+    // key map
+    void keySwitch (int key, int velocity, QNCtrlMsg& msg);
+    void noiseNote (QNCtrlMsg& msg, int group, int velocity);
+    void sioKey (int velocity);
+    void legatoKey (int key, int velocity);
+    void repeatKeyOn (int velocity);
+    void playNoteOn (QNMidiEvent& event, int key, int velocity, QNCtrlMsg& msg);
+    bool naturalHarmonicKey (int key, int velocity, QNCtrlMsg& msg);
+    bool legatoPhraseNote (int key, int velocity, QNCtrlMsg& msg);
+    void moveShape (int d, int velocity);
+    void strumModeNoteOn (int key, int velocity, QNCtrlMsg& msg);
+    void strumModeNoteOff (int key, int velocity);
+    void noteOffPath (QNMidiEvent& event, int key, int velocity, QNCtrlMsg& msg);
+    void feedSelf (int key, int velocity);
+    void sendFastReleaseAll();
+
+    //==============================================================================
+    // articulation operations
+public:
+    /** Fills the group from the articulation when it is -1. */
+    void standardArticulationProcess (QNCtrlExt& ext);
+    /** Note-on given string and fret (generators, fretboard). */
+    bool standardNoteOn (QNCtrlExt& ext);
+    /** Note-on given a key: chooses string and fret. */
+    bool midiCapoNoteOn (QNCtrlExt& ext);
+    /** Note-on given a key on the forced string. */
+    bool midiStrManNoteOn (QNCtrlExt& ext);
+    /** Common tail of every standard note-on; false when the note was delayed. */
+    bool standardPushNote (QNCtrlExt& ext, bool fromKeyboard);
+    /** Registers a natural-harmonic note. */
+    void nhPushNote (QNCtrlExt& ext);
+    /** Ends one note (with its harmonic partner when it carries one). */
+    void releaseNote (const QNCtrlExt& ext, bool fast);
+    /** Arms the fret-release noise of a string that fell silent. */
+    void checkRelease (const QNCtrlExt& ext, int velocity);
+    /** Moves the position for a legato move. */
+    void legatoCheckPos (int newAbsoluteFret, const QNCtrlExt& previous);
+
+private:
+    void recomputeWindow();
+    void resetPhraseRange();
+    void startPhrase();
+    void applySamplePlace (QNCtrlExt& ext);
+    void applyCyclePlus (QNCtrlExt& ext);
+    void revertArticulationAfterRelease();
+    void send (QNCtrlMsg& msg);
+    void sendOrDelay (QNCtrlMsg& msg, bool delayed);
+    bool armDelay (QNCtrlMsgDelay& clock, const QNCtrlMsg& msg, double ms);
+    QNCtrlMsgDelay* freeDelay();
+    void armClock (QNClock& clock, double unitMs, bool immediate);
+    void removeClockIfRunning (QNClock& clock);
+    void stopMonoSlide();
+    void stopStringSlides();
+    bool startTimeDelays (int group) const;
+    double msToBeats (double ms) const;
+    const double* beatIncrement() const;
+    int legatoGroup (int string, bool up, int oldFret, int newFret, bool slide) const;
+
+    QNGParameterList* params = nullptr;
+    QNPluginExtAPI* api = nullptr;
+    std::array<std::unique_ptr<QNCtrlMsgDelay>, delayPoolSize> delayPool;
+    double fallbackIncrement = 2.0 / 44100.0;
+    int appliedCapo = 0;
+    int localArticulation = artSus, localPosition = 0, localForcedString = -1;
+    bool localPositionPending = false;
+
+    JUCE_DECLARE_NON_COPYABLE (QNGLocalCtrlModule)
+};
