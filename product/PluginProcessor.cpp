@@ -117,6 +117,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     // Dice, MIDI import and riff files act on the riffer's riff through the controller.
     riffCommands.riffer = &riffer;
     riffCommands.controller = &controller;
+    riffer.raiseUpdateFlag = [this] (int flag) { controller.raiseUpdateFlag (flag); };
     riffCommands.strummer = &strumGenerators.strummer;
     riffCommands.registerHandlers();
 
