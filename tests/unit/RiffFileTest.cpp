@@ -246,6 +246,26 @@ TEST (RiffFile, HostileDocumentsLeaveTheRiffUntouched)
     }
 }
 
+TEST (RiffFile, UnknownGridNamesFallBackInsteadOfIndexingOutside)
+{
+    // Time signature and quantize are stored by name, so a file cannot carry an index
+    // outside the tables: an unknown name reads as the default.
+    const auto root = parseRiffFileText ("<Riff Time-Signature=\"13/8\" Quantize=\"1/3\" Category=\"Polka\" Type=\"Solo\"/>");
+    QNRiff riff;
+    ASSERT_TRUE (QNRiffFile::loadRiffFromXml (*root, riff).wasOk());
+    EXPECT_EQ (riff.timeSignature, 10);
+    EXPECT_EQ (riff.quantize, 6);
+    EXPECT_EQ (riff.category, 12);
+    EXPECT_EQ (riff.type, 0);
+
+    // Out-of-range values in memory are written as empty names and read back as defaults.
+    riff.timeSignature = 42;
+    riff.quantize = -3;
+    const auto xml = QNRiffFile::createRiffXml (riff);
+    EXPECT_EQ (xml->getStringAttribute ("Time-Signature"), "");
+    EXPECT_EQ (xml->getStringAttribute ("Quantize"), "");
+}
+
 TEST (RiffFile, BrokenFilesAreRefusedWithAReason)
 {
     auto good = makeRiffFileSample();
