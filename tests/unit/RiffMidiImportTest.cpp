@@ -2,11 +2,15 @@
 
 #include "QNRiff.h"
 #include "QNRiffEditContext.h"
+#include "LocalAppInfo.h"
 #include "QNRiffMidiImport.h"
+#include "QNSEQPattern.h"
+#include "QNSequencer.h"
 #include "support/TempRoot.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <tuple>
 #include <vector>
 
@@ -280,4 +284,42 @@ TEST (RiffMidiImport, CrowdedTrackStaysInsideTheLargestRiff)
     EXPECT_EQ (f.riff.measures, QNRiff::maxMeasures);
     EXPECT_EQ (f.riff.noteLists[0].size(), QNRiff::maxMeasures * 16);
     EXPECT_TRUE (f.riff.validate().wasOk());
+}
+
+TEST (RiffMidiImport, StrumPatternExportLandsOnThePatternSteps)
+{
+    // The strum page turns a pattern into a riff: it exports the pattern (960 ticks per
+    // quarter note, chord keys first) and imports the file as strum keys.
+    std::array<QNSEQPattern, QNSequencer::numSlots> slots;
+    slots[0].name = "To Riff";
+    slots[0].notes = { { 72, 100, 0, 1 }, { 76, 90, 4, 5 }, { 74, 80, 10, 11 }, { 77, 70, 14, 14 } };
+
+    QNSequencer sequencer;
+    sequencer.appInfo = LocalAppInfo::getInstance();
+    sequencer.setPatternSlots (slots.data());
+    sequencer.applyGrid (2, 2);
+    const int chordKeys[] = { 48, 52, 55 };
+    sequencer.setLeadInKeys (chordKeys, 3);
+
+    const auto path = sequencer.generateFile();
+    ASSERT_TRUE (path.isNotEmpty()) << sequencer.lastExportError;
+
+    ImportFixture f;
+    f.context.getStrummerChord = [] (QNRiffEditContext::Chord& chord)
+    {
+        chord.frets = { 3, 2, 0, 0, 0, 3 };
+        chord.root = 7;
+        chord.type = 0;
+        return true;
+    };
+
+    ASSERT_TRUE (QNRiffMidiImport::convertMidiToRiff (f.context, path, 0, true, 12, true).result.wasOk());
+
+    std::vector<std::tuple<int, int, bool>> strums;
+    for (auto* n : f.riff.noteLists[(size_t) QNRiff::chordList])
+        strums.emplace_back (n->begin, n->end, n->direction);
+
+    EXPECT_EQ (strums, (std::vector<std::tuple<int, int, bool>> { { 0, 1, true }, { 4, 5, false }, { 10, 11, true },
+                                                                  { 14, 14, true } }));
+    EXPECT_EQ (f.riff.measures, 1);
 }
