@@ -250,8 +250,14 @@ QNRiffMidiImport::Outcome QNRiffMidiImport::convertMidiToRiff (QNRiffEditContext
             continue;
         }
 
+        // A data byte with its top bit set is no MIDI value: such keys are skipped and
+        // such velocities kept inside the MIDI range.
         const int key = m.getNoteNumber();
-        const int velocity = m.getVelocity();
+        const int velocity = juce::jlimit (1, 127, (int) m.getVelocity());
+
+        if (key > 127)
+            continue;
+
         const int begin = grid.beginStep (d);
 
         if (begin >= maxSteps)

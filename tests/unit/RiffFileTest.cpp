@@ -375,3 +375,36 @@ TEST (RiffFile, ExternalEntitiesAreNotFollowed)
     if (result.wasOk())
         EXPECT_FALSE (riff.author.contains ("leaked"));
 }
+
+TEST (RiffFile, MutatedFilesNeverLoadAnInvalidRiff)
+{
+    auto sample = makeRiffFileSample();
+    const auto text = QNRiffFile::createRiffXml (sample)->toString();
+    const auto folder = TempRoot::get().getChildFile ("mutated");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto file = folder.getChildFile ("Mutant.griff");
+
+    juce::Random random (20261213);
+    const char* replacements[] = { "-1", "0", "99999999999", "", "\"", "<", "nan", "2147483647", "x" };
+
+    for (int round = 0; round < 300; ++round)
+    {
+        auto mutated = text;
+
+        for (int edits = 1 + random.nextInt (4); --edits >= 0;)
+        {
+            const int at = random.nextInt (mutated.length());
+            const int length = random.nextInt (6);
+            mutated = mutated.replaceSection (at, length, replacements[random.nextInt ((int) std::size (replacements))]);
+        }
+
+        ASSERT_TRUE (file.replaceWithText (mutated));
+        auto riff = makeRiffFileSample();
+        const auto before = riff;
+
+        if (QNRiffFile::loadRiffFile (file, riff).wasOk())
+            EXPECT_TRUE (riff.validate().wasOk()) << mutated;
+        else
+            EXPECT_EQ (riff, before);
+    }
+}

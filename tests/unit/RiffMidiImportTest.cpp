@@ -323,3 +323,35 @@ TEST (RiffMidiImport, StrumPatternExportLandsOnThePatternSteps)
                                                                   { 14, 14, true } }));
     EXPECT_EQ (f.riff.measures, 1);
 }
+
+TEST (RiffMidiImport, MutatedFilesNeverLeaveAnInvalidRiff)
+{
+    const auto path = writeImportTestFile ("mutant-source", { importTestTrack ({ { 0.0, 1.0, 40 }, { 1.0, 0.5, 52 },
+                                                                                 { 2.0, 4.0, 90 }, { 9.0, 1.0, 64 } }, 480) }, 480);
+    juce::MemoryBlock original;
+    ASSERT_TRUE (juce::File (path).loadFileAsData (original));
+    const auto target = TempRoot::get().getChildFile ("midi/mutant.mid");
+
+    juce::Random random (1213);
+
+    for (int round = 0; round < 300; ++round)
+    {
+        auto bytes = original;
+        auto* data = static_cast<juce::uint8*> (bytes.getData());
+
+        for (int edits = 1 + random.nextInt (4); --edits >= 0;)
+            data[random.nextInt ((int) bytes.getSize())] = (juce::uint8) random.nextInt (256);
+
+        ASSERT_TRUE (target.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        ImportFixture f;
+        f.riff.measures = 3;
+        const auto before = f.riff;
+        const auto outcome = QNRiffMidiImport::convertMidiToRiff (f.context, target.getFullPathName(), 0, false, 12, false);
+
+        if (outcome.result.wasOk())
+            EXPECT_TRUE (f.riff.validate().wasOk()) << f.riff.validate().getErrorMessage();
+        else
+            EXPECT_EQ (f.riff, before);
+    }
+}
