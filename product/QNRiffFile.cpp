@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 
 namespace
@@ -54,8 +55,10 @@ namespace
         for (const auto& point : note.bendPoints)
         {
             auto* p = noteElement.createNewChildElement ("Bend-Point");
-            // Seventeen significant digits read back to the same double.
-            p->setAttribute ("Position", juce::String (point.position, 17));
+            // The shortest text that reads back to the same double.
+            char text[32] = {};
+            const auto written = std::to_chars (text, text + sizeof (text) - 1, point.position);
+            p->setAttribute ("Position", juce::String (text, (size_t) (written.ptr - text)));
             p->setAttribute ("Value", point.value);
         }
     }

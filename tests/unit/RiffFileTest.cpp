@@ -97,6 +97,7 @@ TEST (RiffFile, SaveAndLoadRoundTrip)
     const auto text = file.loadFileAsString();
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
     EXPECT_TRUE (text.contains ("Time-Signature=\"4/4Tri\""));
+    EXPECT_TRUE (text.contains ("Position=\"0.75\""));
 
     QNRiff loaded;
     QNRiff record;
