@@ -6,6 +6,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 
@@ -40,20 +41,32 @@ namespace
         return (int) juce::jlimit (-riffImportMaxTicks, riffImportMaxTicks, t);
     }
 
-    /** The time of the note-off that ends the note-on at index, or -1 when none does. */
-    double riffImportNoteOffTime (const juce::MidiMessageSequence& track, int index)
+    /** For every event, the time of the first later note-off of the same key and
+        channel (-1 when none follows): the note-off that ends a note-on there.
+        One pass from the end, so long tracks cost no more than they hold. */
+    std::vector<double> riffImportNoteOffTimes (const juce::MidiMessageSequence& track)
     {
-        const auto& on = track.getEventPointer (index)->message;
+        std::vector<double> offTimes ((size_t) track.getNumEvents(), -1.0);
+        std::array<double, 16 * 128> nextOff;
+        nextOff.fill (-1.0);
 
-        for (int i = index + 1; i < track.getNumEvents(); ++i)
+        for (int i = track.getNumEvents(); --i >= 0;)
         {
             const auto& m = track.getEventPointer (i)->message;
+            const int channel = m.getChannel() - 1;
 
-            if (m.isNoteOff() && m.getNoteNumber() == on.getNoteNumber() && m.getChannel() == on.getChannel())
-                return m.getTimeStamp();
+            if (channel < 0 || channel >= 16 || (! m.isNoteOn() && ! m.isNoteOff()))
+                continue;
+
+            auto& slot = nextOff[(size_t) (channel * 128 + m.getNoteNumber())];
+
+            if (m.isNoteOn())
+                offTimes[(size_t) i] = slot;
+            else
+                slot = m.getTimeStamp();
         }
 
-        return -1.0;
+        return offTimes;
     }
 
     /** Cuts the note covering step on the lane so that a new note can start there.
@@ -217,6 +230,7 @@ QNRiffMidiImport::Outcome QNRiffMidiImport::convertMidiToRiff (QNRiffEditContext
     std::iota (byPitch.begin(), byPitch.end(), 0);
     std::stable_sort (byPitch.begin(), byPitch.end(), [&open] (int a, int b) { return open[(size_t) a] < open[(size_t) b]; });
 
+    const auto offTimes = riffImportNoteOffTimes (*track);
     QNRiffEditContext::Chord chord;
     const bool useStrumKeys = strumKeys && context.getStrummerChord && context.getStrummerChord (chord);
 
@@ -236,14 +250,20 @@ QNRiffMidiImport::Outcome QNRiffMidiImport::convertMidiToRiff (QNRiffEditContext
             continue;
         }
 
+        // A data byte with its top bit set is no MIDI value: such keys are skipped and
+        // such velocities kept inside the MIDI range.
         const int key = m.getNoteNumber();
-        const int velocity = m.getVelocity();
+        const int velocity = juce::jlimit (1, 127, (int) m.getVelocity());
+
+        if (key > 127)
+            continue;
+
         const int begin = grid.beginStep (d);
 
         if (begin >= maxSteps)
             continue;
 
-        const double offTime = riffImportNoteOffTime (*track, i);
+        const double offTime = offTimes[(size_t) i];
         const int dOff = offTime >= 0.0 ? riffImportTicksAfter (offTime, firstTime, timeFormat)
                                         : riffImportTicksAfter (0.0, firstTime, timeFormat);
         const int last = juce::jlimit (begin, maxSteps - 1, grid.endStep (dOff));

@@ -57,8 +57,9 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       engineHandlers (*instrument, configurator, modControl, *this, &parameterList),
       controlModule (instrument.get(), &parameterList, this),
       strumGenerators (parameterList, *instrument, *this),
+      controller (*this, *this, *instrument, parameterList),
       rifferGenerators (parameterList, *instrument, *this),
-      controller (*this, *this, *instrument, parameterList)
+      riffCommands (parameterList)
 {
     // The pages and the engine meet in the controller: the control module's
     // update flags and sounding notes go there.
@@ -134,13 +135,12 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     };
     strumGenerators.rifferClock = &riffer;
     rifferGenerators.registerHandlers();
-    // Strum mode resets the engine only while no riff plays: the riffer switches it
-    // itself, also while it stops, when a reset would pull the clocks from under it.
-    parameterList.setEngineHandler (18, [this] (int)
-    {
-        if (! rifferGenerators.riffer.active)
-            controlModule.strumModeChanged();
-    }, QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading);
+
+    // Dice, MIDI import and riff files act on the riffer's riff through the controller.
+    riffCommands.riffer = &riffer;
+    riffCommands.controller = &controller;
+    riffCommands.strummer = &strumGenerators.strummer;
+    riffCommands.registerHandlers();
 
     parameterList.initParams (*this);
 

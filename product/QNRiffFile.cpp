@@ -1,30 +1,16 @@
 #include "QNRiffFile.h"
 
+#include "QNERiffer.h"
 #include "QNRiff.h"
 #include "QNSharedTables.h"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 
 namespace
 {
-    /** Articulation acronyms of string notes and chord strums; index = articulation. */
-    const std::array<juce::String, 4>& riffFileArticulationAcronyms()
-    {
-        static const std::array<juce::String, 4> names { "Sus", "NH", "PM", "SI" };
-        return names;
-    }
-
-    /** Names of the FX note types; index = the FX note's articulation. */
-    const std::array<juce::String, 9>& riffFileFxNames()
-    {
-        static const std::array<juce::String, 9> names { "Scratch", "Slap", "Silent Press", "Silent Stroke",
-                                                         "Downstroke Noise 1", "Upstroke Noise 1",
-                                                         "Downstroke Noise 2", "Upstroke Noise 2", "Pick Scrape" };
-        return names;
-    }
-
     /** Index of the entry equal to text (case-sensitive), or -1. */
     template <typename Table>
     int riffFileIndexOf (const Table& table, const juce::String& text)
@@ -69,8 +55,10 @@ namespace
         for (const auto& point : note.bendPoints)
         {
             auto* p = noteElement.createNewChildElement ("Bend-Point");
-            // Seventeen significant digits read back to the same double.
-            p->setAttribute ("Position", juce::String (point.position, 17));
+            // The shortest text that reads back to the same double.
+            char text[32] = {};
+            const auto written = std::to_chars (text, text + sizeof (text) - 1, point.position);
+            p->setAttribute ("Position", juce::String (text, (size_t) (written.ptr - text)));
             p->setAttribute ("Value", point.value);
         }
     }
@@ -83,7 +71,7 @@ namespace
         e->setAttribute ("Off-Velocity", note.offVelocity);
         e->setAttribute ("Begin", note.begin + 1);
         e->setAttribute ("End", note.end + 1);
-        e->setAttribute ("Articulation", riffFileEntryOf (riffFileArticulationAcronyms(), note.articulation));
+        e->setAttribute ("Articulation", riffFileEntryOf (QNERiffer::articulationAcronyms_, note.articulation));
         e->setAttribute ("Fret", note.fret);
         e->setAttribute ("Legato", riffFileEntryOf (QNRiffNote::legatoNames_, note.legato));
         e->setAttribute ("ExpPos", note.expPos);
@@ -101,7 +89,7 @@ namespace
         e->setAttribute ("Velocity", note.velocity);
         e->setAttribute ("Begin", note.begin + 1);
         e->setAttribute ("End", note.end + 1);
-        e->setAttribute ("Articulation", riffFileEntryOf (riffFileFxNames(), note.articulation));
+        e->setAttribute ("Articulation", riffFileEntryOf (QNERiffer::fxNames_, note.articulation));
         return e;
     }
 
@@ -114,7 +102,7 @@ namespace
         e->setAttribute ("Strum-Time", note.strumTime);
         e->setAttribute ("Begin", note.begin + 1);
         e->setAttribute ("End", note.end + 1);
-        e->setAttribute ("Articulation", riffFileEntryOf (riffFileArticulationAcronyms(), note.articulation));
+        e->setAttribute ("Articulation", riffFileEntryOf (QNERiffer::articulationAcronyms_, note.articulation));
         e->setAttribute ("Legato", riffFileEntryOf (QNRiffNote::legatoNames_, note.legato));
         e->setAttribute ("Chord-Root", riffFileEntryOf (NOTE_NAMES(), note.chordRoot));
         e->setAttribute ("Chord-Type", riffFileEntryOf (CHORD_TYPE_NAMES(), note.chordType));
@@ -143,7 +131,7 @@ namespace
         note.duration = 100;
 
         const auto articulation = e.getStringAttribute ("Articulation");
-        note.articulation = articulation == "SIA" ? 3 : riffFileIndexOr (riffFileArticulationAcronyms(), articulation, 0);
+        note.articulation = articulation == "SIA" ? 3 : riffFileIndexOr (QNERiffer::articulationAcronyms_, articulation, 0);
 
         // Old files count the upper octave of the neck from 24; the editor's frets run 0..22.
         int fret = e.getIntAttribute ("Fret");
@@ -213,7 +201,7 @@ namespace
         QNRiffNote note;
         note.kind = 1;
         note.string = 6;
-        note.articulation = riffFileIndexOr (riffFileFxNames(), e.getStringAttribute ("Articulation"), 0);
+        note.articulation = riffFileIndexOr (QNERiffer::fxNames_, e.getStringAttribute ("Articulation"), 0);
         note.velocity = juce::jlimit (0, 127, e.getIntAttribute ("Velocity"));
         riffFileReadSpan (e, note);
         note.legato = 0;
@@ -233,7 +221,7 @@ namespace
         riffFileReadSpan (e, note);
         note.direction = e.getStringAttribute ("Direction") == "Down";
         note.strumTime = juce::jlimit (0, 1000, e.getIntAttribute ("Strum-Time"));
-        note.articulation = riffFileIndexOr (riffFileArticulationAcronyms(), e.getStringAttribute ("Articulation"), 0);
+        note.articulation = riffFileIndexOr (QNERiffer::articulationAcronyms_, e.getStringAttribute ("Articulation"), 0);
         note.legato = riffFileIndexOr (QNRiffNote::legatoNames_, e.getStringAttribute ("Legato"), 0);
         note.expPos = 50;
         note.chordRoot = riffFileIndexOr (NOTE_NAMES(), e.getStringAttribute ("Chord-Root"), 0);
@@ -459,7 +447,9 @@ juce::Result QNRiffFile::parseRiffFile (const juce::File& file, std::unique_ptr<
     if (file.getSize() > maxFileSize)
         return juce::Result::fail ("The riff file " + file.getFullPathName() + " is too large to be a riff.");
 
-    juce::XmlDocument document (file);
+    // Parsed from memory: a document naming an external DTD or entity must not make
+    // the parser open other files.
+    juce::XmlDocument document (file.loadFileAsString());
     root = document.getDocumentElement();
 
     if (root == nullptr)

@@ -97,6 +97,7 @@ TEST (RiffFile, SaveAndLoadRoundTrip)
     const auto text = file.loadFileAsString();
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
     EXPECT_TRUE (text.contains ("Time-Signature=\"4/4Tri\""));
+    EXPECT_TRUE (text.contains ("Position=\"0.75\""));
 
     QNRiff loaded;
     QNRiff record;
@@ -246,6 +247,26 @@ TEST (RiffFile, HostileDocumentsLeaveTheRiffUntouched)
     }
 }
 
+TEST (RiffFile, UnknownGridNamesFallBackInsteadOfIndexingOutside)
+{
+    // Time signature and quantize are stored by name, so a file cannot carry an index
+    // outside the tables: an unknown name reads as the default.
+    const auto root = parseRiffFileText ("<Riff Time-Signature=\"13/8\" Quantize=\"1/3\" Category=\"Polka\" Type=\"Solo\"/>");
+    QNRiff riff;
+    ASSERT_TRUE (QNRiffFile::loadRiffFromXml (*root, riff).wasOk());
+    EXPECT_EQ (riff.timeSignature, 10);
+    EXPECT_EQ (riff.quantize, 6);
+    EXPECT_EQ (riff.category, 12);
+    EXPECT_EQ (riff.type, 0);
+
+    // Out-of-range values in memory are written as empty names and read back as defaults.
+    riff.timeSignature = 42;
+    riff.quantize = -3;
+    const auto xml = QNRiffFile::createRiffXml (riff);
+    EXPECT_EQ (xml->getStringAttribute ("Time-Signature"), "");
+    EXPECT_EQ (xml->getStringAttribute ("Quantize"), "");
+}
+
 TEST (RiffFile, BrokenFilesAreRefusedWithAReason)
 {
     auto good = makeRiffFileSample();
@@ -337,4 +358,54 @@ TEST (RiffFile, FileNamesStayInsideTheRiffFolder)
     EXPECT_EQ (QNRiffFile::getRiffFile (riff), juce::File());
     EXPECT_TRUE (QNRiffFile::saveRiff (riff).failed());
     EXPECT_FALSE (juce::File (riff.path).exists());
+}
+
+TEST (RiffFile, ExternalEntitiesAreNotFollowed)
+{
+    const auto folder = TempRoot::get().getChildFile ("entities");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_TRUE (folder.getChildFile ("secret.dtd").replaceWithText ("<!ENTITY secret \"leaked\">"));
+
+    const auto file = folder.getChildFile ("Entity.griff");
+    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\"?>\n<!DOCTYPE Riff SYSTEM \"secret.dtd\">\n"
+                                       "<Riff Author=\"&secret;\" Tempo=\"100\"/>"));
+
+    QNRiff riff;
+    const auto result = QNRiffFile::loadRiffFile (file, riff);
+
+    if (result.wasOk())
+        EXPECT_FALSE (riff.author.contains ("leaked"));
+}
+
+TEST (RiffFile, MutatedFilesNeverLoadAnInvalidRiff)
+{
+    auto sample = makeRiffFileSample();
+    const auto text = QNRiffFile::createRiffXml (sample)->toString();
+    const auto folder = TempRoot::get().getChildFile ("mutated");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto file = folder.getChildFile ("Mutant.griff");
+
+    juce::Random random (20261213);
+    const char* replacements[] = { "-1", "0", "99999999999", "", "\"", "<", "nan", "2147483647", "x" };
+
+    for (int round = 0; round < 300; ++round)
+    {
+        auto mutated = text;
+
+        for (int edits = 1 + random.nextInt (4); --edits >= 0;)
+        {
+            const int at = random.nextInt (mutated.length());
+            const int length = random.nextInt (6);
+            mutated = mutated.replaceSection (at, length, replacements[random.nextInt ((int) std::size (replacements))]);
+        }
+
+        ASSERT_TRUE (file.replaceWithText (mutated));
+        auto riff = makeRiffFileSample();
+        const auto before = riff;
+
+        if (QNRiffFile::loadRiffFile (file, riff).wasOk())
+            EXPECT_TRUE (riff.validate().wasOk()) << mutated;
+        else
+            EXPECT_EQ (riff, before);
+    }
 }

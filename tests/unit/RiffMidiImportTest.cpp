@@ -2,11 +2,15 @@
 
 #include "QNRiff.h"
 #include "QNRiffEditContext.h"
+#include "LocalAppInfo.h"
 #include "QNRiffMidiImport.h"
+#include "QNSEQPattern.h"
+#include "QNSequencer.h"
 #include "support/TempRoot.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <tuple>
 #include <vector>
 
@@ -260,4 +264,94 @@ TEST (RiffMidiImport, StrumKeysMakeChordStrumsWithTheirStrings)
     ImportFixture g;
     ASSERT_TRUE (QNRiffMidiImport::convertMidiToRiff (g.context, path, 0, true, 12, true).result.wasOk());
     EXPECT_TRUE (g.riff.noteLists[(size_t) QNRiff::chordList].isEmpty());
+}
+
+TEST (RiffMidiImport, CrowdedTrackStaysInsideTheLargestRiff)
+{
+    // Sixty thousand notes without note-offs, one every sixteenth over far more than
+    // the largest riff: the riff stops at its largest size and stays valid.
+    juce::MidiMessageSequence track;
+    for (int i = 0; i < 60000; ++i)
+        track.addEvent (juce::MidiMessage::noteOn (1, 40 + i % 5, (juce::uint8) 90), i * 120.0);
+
+    const auto path = writeImportTestFile ("crowded", { track }, 480);
+
+    ImportFixture f;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (QNRiffMidiImport::convertMidiToRiff (f.context, path, 0, false, 12, false).result.wasOk());
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0);
+
+    EXPECT_EQ (f.riff.measures, QNRiff::maxMeasures);
+    EXPECT_EQ (f.riff.noteLists[0].size(), QNRiff::maxMeasures * 16);
+    EXPECT_TRUE (f.riff.validate().wasOk());
+}
+
+TEST (RiffMidiImport, StrumPatternExportLandsOnThePatternSteps)
+{
+    // The strum page turns a pattern into a riff: it exports the pattern (960 ticks per
+    // quarter note, chord keys first) and imports the file as strum keys.
+    std::array<QNSEQPattern, QNSequencer::numSlots> slots;
+    slots[0].name = "To Riff";
+    slots[0].notes = { { 72, 100, 0, 1 }, { 76, 90, 4, 5 }, { 74, 80, 10, 11 }, { 77, 70, 14, 14 } };
+
+    QNSequencer sequencer;
+    sequencer.appInfo = LocalAppInfo::getInstance();
+    sequencer.setPatternSlots (slots.data());
+    sequencer.applyGrid (2, 2);
+    const int chordKeys[] = { 48, 52, 55 };
+    sequencer.setLeadInKeys (chordKeys, 3);
+
+    const auto path = sequencer.generateFile();
+    ASSERT_TRUE (path.isNotEmpty()) << sequencer.lastExportError;
+
+    ImportFixture f;
+    f.context.getStrummerChord = [] (QNRiffEditContext::Chord& chord)
+    {
+        chord.frets = { 3, 2, 0, 0, 0, 3 };
+        chord.root = 7;
+        chord.type = 0;
+        return true;
+    };
+
+    ASSERT_TRUE (QNRiffMidiImport::convertMidiToRiff (f.context, path, 0, true, 12, true).result.wasOk());
+
+    std::vector<std::tuple<int, int, bool>> strums;
+    for (auto* n : f.riff.noteLists[(size_t) QNRiff::chordList])
+        strums.emplace_back (n->begin, n->end, n->direction);
+
+    EXPECT_EQ (strums, (std::vector<std::tuple<int, int, bool>> { { 0, 1, true }, { 4, 5, false }, { 10, 11, true },
+                                                                  { 14, 14, true } }));
+    EXPECT_EQ (f.riff.measures, 1);
+}
+
+TEST (RiffMidiImport, MutatedFilesNeverLeaveAnInvalidRiff)
+{
+    const auto path = writeImportTestFile ("mutant-source", { importTestTrack ({ { 0.0, 1.0, 40 }, { 1.0, 0.5, 52 },
+                                                                                 { 2.0, 4.0, 90 }, { 9.0, 1.0, 64 } }, 480) }, 480);
+    juce::MemoryBlock original;
+    ASSERT_TRUE (juce::File (path).loadFileAsData (original));
+    const auto target = TempRoot::get().getChildFile ("midi/mutant.mid");
+
+    juce::Random random (1213);
+
+    for (int round = 0; round < 300; ++round)
+    {
+        auto bytes = original;
+        auto* data = static_cast<juce::uint8*> (bytes.getData());
+
+        for (int edits = 1 + random.nextInt (4); --edits >= 0;)
+            data[random.nextInt ((int) bytes.getSize())] = (juce::uint8) random.nextInt (256);
+
+        ASSERT_TRUE (target.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        ImportFixture f;
+        f.riff.measures = 3;
+        const auto before = f.riff;
+        const auto outcome = QNRiffMidiImport::convertMidiToRiff (f.context, target.getFullPathName(), 0, false, 12, false);
+
+        if (outcome.result.wasOk())
+            EXPECT_TRUE (f.riff.validate().wasOk()) << f.riff.validate().getErrorMessage();
+        else
+            EXPECT_EQ (f.riff, before);
+    }
 }
