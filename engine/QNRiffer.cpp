@@ -226,6 +226,7 @@ void QNRiffer::turnOn (double u, double m, const double* inc, double s, bool imm
     if (increment != nullptr)
         position -= 10.0 * *increment;
 
+    playing = true;
     setParameter (309, 0.0f);
     setParameter (28, 1.0f);
     chordModeOn = false;
@@ -234,8 +235,14 @@ void QNRiffer::turnOn (double u, double m, const double* inc, double s, bool imm
 
 void QNRiffer::turnOff()
 {
+    if (! active)
+    {
+        playing = false;
+        return;
+    }
+
     // A parameter change made while stopping may stop the clocks again.
-    if (! active || stopping)
+    if (stopping)
         return;
 
     const juce::ScopedValueSetter<bool> stoppingNow (stopping, true);
@@ -257,6 +264,7 @@ void QNRiffer::turnOff()
     setParameter (18, 0.0f);
     setParameter (28, 0.0f);
     QNClock::turnOff();
+    playing = false;
 }
 
 bool QNRiffer::onHit()
@@ -896,7 +904,7 @@ void QNRiffer::removeNote (int step, int lane, bool withStrings)
 
         // A sounding note is stopped by the audio thread at its next chunk: the engine
         // belongs to the audio thread.
-        if (active)
+        if (playing.load())
         {
             PendingStop stop;
 
@@ -1188,7 +1196,7 @@ void QNRiffer::exportNoteMidi (juce::MidiMessageSequence& track, QNRiffNote& not
                         keyTime + strumOffset + 60.0);
 
     const int channel = mode != 0 ? 1 : juce::jlimit (1, 16, channelMap[str] + 1);
-    const int velocity = shapedVelocity (note.velocity & 0xff, active || exportHumanise.load());
+    const int velocity = shapedVelocity (note.velocity & 0xff, playing.load() || exportHumanise.load());
 
     const bool legatoNote = note.legato == 1 || note.legato == 2;
     const double onOffset = (mode == 1 || chordStart || legatoNote) ? strumOffset : 0.0;
@@ -1234,7 +1242,7 @@ bool QNRiffer::renderRiffTrack (juce::MidiMessageSequence& track)
     const int total = r.getTotalSteps();
     const int ticks = QNRiff::stepTicksFor (r.timeSignature, r.quantize);
     const bool humanise = exportHumanise.load();
-    const bool shape = active || humanise;
+    const bool shape = playing.load() || humanise;
     const int strings = juce::jlimit (0, maxStrings, numStrings);
     const auto& fxNotes = r.noteLists[(size_t) QNRiff::fxList];
     const auto& chords = r.noteLists[(size_t) QNRiff::chordList];

@@ -278,6 +278,8 @@ public:
     std::atomic<bool> exportStringForce { true };
     /** The export humanises velocities and timing. */
     std::atomic<bool> exportHumanise { true };
+    /** The riffer plays (follows the clock's active flag; readable from any thread). */
+    std::atomic<bool> playing { false };
     /** Step playback starts from. */
     std::atomic<int> startStep { 0 };
     /** A riff chord strum has switched strum mode on. */
