@@ -643,11 +643,12 @@ void QNRiffer::recomputeGrid()
     measureSteps = steps;
     totalSteps = steps * (riff != nullptr ? juce::jlimit (0, QNRiff::maxMeasures, riff->measures) : 1);
     stepTicks = QNRiff::stepTicksFor (ts, quantize.load());
-    multiplier = (double) stepTicks.load() / (double) ticksPerBeat;
 }
 
 void QNRiffer::rewind()
 {
+    multiplier = (double) stepTicks.load() / (double) ticksPerBeat;
+
     // A running clock restarts from step 0 where it stands; rewinding it to beat 0 would make it
     // catch up with the host one step per frame.
     if (active)
@@ -665,34 +666,60 @@ void QNRiffer::rewind()
     hitOffset = 0.0;
 }
 
+void QNRiffer::updateClock (bool withUnit, double newUnit)
+{
+    // While the riff plays, the clock belongs to the audio thread: it takes the change at
+    // the start of its next chunk (checkAndUpdateRiff).
+    if (playing.load())
+    {
+        if (withUnit)
+            pendingUnit = newUnit;
+
+        pendingClockChange.fetch_or (withUnit ? 3 : 1);
+        return;
+    }
+
+    QNRifferClockLock lock (instrument);
+    rewind();
+
+    if (withUnit)
+        unit = newUnit;
+}
+
+void QNRiffer::applyPendingClockChange()
+{
+    const int change = pendingClockChange.exchange (0);
+    if (change == 0)
+        return;
+
+    rewind();
+
+    if ((change & 2) != 0)
+        unit = pendingUnit.load();
+}
+
 void QNRiffer::setTimeSignature (int index)
 {
-    QNRifferClockLock lock (instrument);
     timeSignature = index;
     recomputeGrid();
-    rewind();
+    updateClock (false, 0.0);
 }
 
 void QNRiffer::setQuantize (int quantizeIndex)
 {
-    QNRifferClockLock lock (instrument);
     quantize = quantizeIndex;
     recomputeGrid();
-    rewind();
+    updateClock (false, 0.0);
 }
 
 void QNRiffer::applySync (bool followHostTempo, double hostTempo)
 {
-    QNRifferClockLock lock (instrument);
-    const int ts = riff != nullptr ? riff->timeSignature : timeSignature.load();
-    const int q = riff != nullptr ? riff->quantize : quantize.load();
-    timeSignature = ts;
-    quantize = q;
+    timeSignature = riff != nullptr ? riff->timeSignature : timeSignature.load();
+    quantize = riff != nullptr ? riff->quantize : quantize.load();
     recomputeGrid();
-    rewind();
 
     const int riffTempo = riff != nullptr && riff->tempo > 0 ? riff->tempo : 120;
-    unit = followHostTempo ? 1.0 : hostTempo / (double) riffTempo;
+    updateClock (true, followHostTempo ? 1.0 : hostTempo / (double) riffTempo);
 }
 
 //==============================================================================
@@ -798,6 +825,7 @@ void QNRiffer::sendPendingStops()
 
 bool QNRiffer::checkAndUpdateRiff()
 {
+    applyPendingClockChange();
     sendPendingStops();
 
     const int ready = riffFifo.getNumReady();

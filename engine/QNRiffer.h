@@ -54,8 +54,10 @@ class QNStrummer;
       ring and of the ring of note stops (a note removed while it plays is stopped
       by the audio thread).
     - setTimeSignature, setQuantize and applySync read the edited riff's grid:
-      message thread (or while no edit runs); they change the clock fields under
-      the instrument's clock-list lock, so the clock may be running.
+      message thread (or while no edit runs). The step grid (atomics) changes at
+      once; the clock fields change at once only while the riff does not play,
+      otherwise the audio thread takes the change at the start of its next chunk,
+      so no other thread writes the running clock's fields.
     - The settings (swing, humanisation, proportions, metronome, export options)
       are atomics that any thread may write.
     - The links (strummer, raiseUpdateFlag) are set while nothing plays. */
@@ -140,9 +142,10 @@ public:
         when the ring is full. Returns false then. Message thread. */
     bool notifyRiffChanged();
 
-    /** Sends the stops of notes removed while playing, then takes every copy
-        waiting in the ring; the newest becomes the playing riff. True when a copy
-        was taken. Audio thread (start of every chunk). */
+    /** Applies a grid or tempo change made while playing, sends the stops of notes
+        removed while playing, then takes every copy waiting in the ring; the newest
+        becomes the playing riff. True when a copy was taken. Audio thread (start of
+        every chunk). */
     bool checkAndUpdateRiff();
 
     /** The copy the audio thread plays (null until the first hand-off). Audio thread. */
@@ -318,6 +321,12 @@ private:
     void playMetronome (int n);
     void recomputeGrid();
     void rewind();
+    void updateClock (bool withUnit, double newUnit);
+    void applyPendingClockChange();
+
+    /** A grid or tempo change for the running clock: bit 0 rewind with the new grid, bit 1 take pendingUnit. */
+    std::atomic<int> pendingClockChange { 0 };
+    std::atomic<double> pendingUnit { 1.0 };
 
     QNCtrlMsgDelay* acquireDelay();
     QNAutoPitchWheel* acquirePitchWheel();

@@ -396,3 +396,29 @@ TEST (RifferPlayback, HandOffWhileTheAudioThreadPlays)
     EXPECT_EQ (*rig.riffer.getPlayingRiff(), rig.riff);
     EXPECT_GE (checksum, 0);
 }
+
+TEST (RifferPlayback, GridChangesReachTheRunningClockThroughTheAudioThread)
+{
+    RiffRig rig;
+    rig.note (0, 0, 0, 3);
+    rig.start();
+    rig.runSteps (3);
+    ASSERT_DOUBLE_EQ (rig.riffer.multiplier, 120.0 / 480.0);
+
+    // Another thread changes the grid and the tempo rule: the step grid changes, the
+    // running clock's fields wait for the audio thread.
+    rig.riff.quantize = 3;
+    rig.riffer.setQuantize (3);
+    rig.riffer.applySync (false, 60.0);
+    EXPECT_EQ (rig.riffer.stepTicks.load(), 240);
+    EXPECT_DOUBLE_EQ (rig.riffer.multiplier, 120.0 / 480.0);
+    EXPECT_DOUBLE_EQ (rig.riffer.unit, 1.0);
+
+    rig.ctrl.trace.clear();
+    rig.run (64);
+    EXPECT_DOUBLE_EQ (rig.riffer.multiplier, 240.0 / 480.0);
+    EXPECT_DOUBLE_EQ (rig.riffer.unit, 60.0 / 120.0);
+
+    // The riff starts again from step 0 where the clock stands.
+    EXPECT_EQ (describeRiffTrace (rig.ctrl.trace), (Trace { "on 24/80", "off 24/80", "msg0 s0 f3 v100" }));
+}
