@@ -7,11 +7,13 @@
 
 namespace
 {
-    /** Renders one block, so that changes made outside the callback reach the engine. */
+    /** Renders one block, so that changes made outside the callback reach the engine.
+        The callback lock is held as the plug-in wrapper holds it. */
     void rifferHandlersBlock (OrvoAudioProcessor& p)
     {
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
+        const juce::ScopedLock sl (p.getCallbackLock());
         p.processBlock (buffer, midi);
     }
 }
