@@ -9,6 +9,7 @@
 #include "QNParam.h"
 #include "QNParameterList.h"
 #include "QNPresetManager.h"
+#include "QNRiff.h"
 
 #include <array>
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class QNERiffer;
 class QNPluginExtAPI;
 class QNInstrument;
 class QGLocalPluginController;
@@ -326,6 +328,19 @@ public:
     /** Writes a slot to its folder + "/" + name + ".strumseq" through a
         temporary file; the slot's saved mark is set only after the write. */
     juce::String savePattern (int slot);
+    ///@}
+
+    /** @name Riff
+        The riff the riffer edits and the record of the riff a new instance
+        loads; both belong to the message thread (the audio thread plays the
+        riffer's copies). */
+    ///@{
+    /** The riff being edited. */
+    QNRiff riff;
+    /** Folder and name of the default riff. */
+    QNRiff defaultRiff;
+    /** The riffer (not owned; null until set). */
+    QNERiffer* riffer = nullptr;
     ///@}
 
     /** The audio/GUI controller; not owned. */

@@ -57,7 +57,9 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       engineHandlers (*instrument, configurator, modControl, *this, &parameterList),
       controlModule (instrument.get(), &parameterList, this),
       strumGenerators (parameterList, *instrument, *this),
-      controller (*this, *this, *instrument, parameterList)
+      controller (*this, *this, *instrument, parameterList),
+      rifferGenerators (parameterList, *instrument, *this),
+      riffCommands (parameterList)
 {
     // The pages and the engine meet in the controller: the control module's
     // update flags and sounding notes go there.
@@ -114,12 +116,40 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     controlModule.strummer = &strumGenerators.strummer;
     controlModule.sequencer = &strumGenerators.sequencer;
     strumGenerators.sequencer.controller = &controller;
+
+    // The riffer: the control module reaches it, its chord strums play on the
+    // strummer, the sequencer's play toggle stops it, its update flags go to the
+    // controller.
+    auto& riffer = rifferGenerators.riffer;
+    controlModule.riffer = &riffer;
+    riffer.openStringNotes = controlModule.openStringNotes.data();
+    riffer.strummer = &strumGenerators.strummer;
+    riffer.raiseUpdateFlag = [this] (int flag) { controller.raiseUpdateFlag (flag); };
+    controller.onStrumNow = [this]
+    {
+        // The strum the riff page asked for (controller message 17).
+        const auto request = rifferGenerators.riffer.strumRequest;
+        strumGenerators.strummer.start (request.downward ? QNStrummer::strumDown : QNStrummer::strumUp, request.muted,
+                                        request.velocity, true, false, (double) request.strumTimeMs,
+                                        request.tempoBeatsPerMs * 60000.0, &parameterList.beatsPerFrame,
+                                        parameterList.ppqPosition.load());
+    };
+    strumGenerators.rifferClock = &riffer;
+    rifferGenerators.registerHandlers();
+
+    // Dice, MIDI import and riff files act on the riffer's riff through the controller.
+    riffCommands.riffer = &riffer;
+    riffCommands.controller = &controller;
+    riffCommands.strummer = &strumGenerators.strummer;
+    riffCommands.registerHandlers();
+
     parameterList.initParams (*this);
 
     changeDB (LocalAppInfo::getInstance()->getDefaultDBName(), false);
 
     // The eight default strum patterns; the generators then follow the parameters.
     strumGenerators.loadDefaults();
+    rifferGenerators.loadDefaultRiff();
     QNDSHelper::registerInstrument (instrument.get());
 
     ++QNUtility::instanceCount;
@@ -235,6 +265,9 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             continue;
         events.push_back (QNMidiEvent::fromHostBytes (metadata.data, size, metadata.samplePosition));
     }
+
+    // The newest riff edited on the message thread (nothing waits, nothing is freed here).
+    rifferGenerators.riffer.checkAndUpdateRiff();
 
     const int channels = buffer.getNumChannels();
     if (channels == 1 || channels == 2)

@@ -8,6 +8,8 @@
 #include "QNGCtrlParameterHandlers.h"
 #include "QNGLocalCtrlModule.h"
 #include "QNGEngineParameterHandlers.h"
+#include "QNGRiffCommands.h"
+#include "QNGRifferGenerators.h"
 #include "QNGStrumGenerators.h"
 #include "QNInstrument.h"
 #include "QNModControl.h"
@@ -102,6 +104,8 @@ public:
 
     /** The parameter table. */
     QNGParameterList& getParameterList() noexcept { return parameterList; }
+    /** The riff page's dice, MIDI import and riff file commands. */
+    QNGRiffCommands& getRiffCommands() noexcept { return riffCommands; }
 
     /** The audio/user-interface controller: queues from the pages to the audio
         thread, sounding notes and update flags back. */
@@ -134,6 +138,10 @@ private:
     QNGStrumGenerators strumGenerators;
     /** Built after the parameter table and the control module, destroyed before them. */
     QGLocalPluginController controller;
+    /** The riffer with the handlers of its rows and the default riff. */
+    QNGRifferGenerators rifferGenerators;
+    /** Dice, MIDI import and riff file commands with the dice rows' handlers. */
+    QNGRiffCommands riffCommands;
     std::unique_ptr<SRCWrapper> srcWrapper;
     juce::CriticalSection statusLock;
     /** Held while the engine rate changes or the voices are rebuilt. */

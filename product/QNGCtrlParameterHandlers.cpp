@@ -1,6 +1,7 @@
 #include "QNGCtrlParameterHandlers.h"
 
 #include "LocalParameters.h"
+#include "QNERiffer.h"
 #include "QNGLocalCtrlModule.h"
 
 
@@ -16,8 +17,13 @@ void QNGCtrlParameterHandlers::registerHandlers (QNGParameterList& params, QNGLo
         m->capoChanged (juce::jlimit (0, 11, (int) list->getParameter (i)), live);
     }, QNGParameterList::gateNone);
 
-    params.setEngineHandler (18, [m] (int) { m->strumModeChanged(); },
-                             QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading);
+    // Not while the riffer plays: stopping it switches strum mode off, and the switch
+    // must not reset the instrument (and so stop the riffer again) from inside that stop.
+    params.setEngineHandler (18, [m] (int)
+    {
+        if (m->riffer == nullptr || ! m->riffer->active)
+            m->strumModeChanged();
+    }, QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading);
 
     for (int s = 0; s < 6; ++s)
         params.setEngineHandler (300 + s, [list, m, s] (int i) { m->setStringTuner (s, (int) list->getParameter (i)); },

@@ -1,0 +1,1528 @@
+#include "QNRiffer.h"
+
+#include "QNAppInfo.h"
+#include "QNAutoPitchWheel.h"
+#include "QNControlModule.h"
+#include "QNCtrlMsgDelay.h"
+#include "QNInstrument.h"
+#include "QNMidiEvent.h"
+#include "QNPluginExtAPI.h"
+#include "QNSharedTables.h"
+#include "QNStrummer.h"
+#include "QNUtility.h"
+
+#include <cmath>
+#include <deque>
+#include <mutex>
+
+namespace
+{
+    /** Pooled clocks built with every riffer. */
+    constexpr int qnRifferDelayPoolSize = 64;
+    constexpr int qnRifferPitchWheelPoolSize = 8;
+    /** Bend points a pooled pitch wheel holds without allocating. */
+    constexpr size_t qnRifferMaxPooledBendPoints = 64;
+
+    /** Lock of the instrument's clock list, or nothing without an instrument. */
+    struct QNRifferClockLock
+    {
+        explicit QNRifferClockLock (QNInstrument* inst)
+        {
+            if (inst != nullptr)
+                lock = std::unique_lock<std::recursive_mutex> (inst->clockListLock);
+        }
+
+        std::unique_lock<std::recursive_mutex> lock;
+    };
+
+    inline int qnRifferMod (int value, int modulus) noexcept
+    {
+        const int m = value % modulus;
+        return m < 0 ? m + modulus : m;
+    }
+}
+
+QNRiffer::QNRiffer (QNInstrument* inst, QNPluginExtAPI* pluginApi, QNRiff* editedRiff,
+                    const int* openStrings, const int* channels)
+    : openStringNotes (openStrings), channelMap (channels), riff (editedRiff), api (pluginApi),
+      instrument (inst), vibratoClock (pluginApi)
+{
+    // Root, type and position of the riff's strum chord never change; only its frets do.
+    riffStrumChord.root = "C";
+    riffStrumChord.type = "User";
+    riffStrumChord.position = 0;
+
+    if (openStringNotes == nullptr)
+        openStringNotes = ownOpenStrings.data();
+
+    if (channelMap == nullptr)
+        channelMap = ownChannels.data();
+
+    delayPool.reserve ((size_t) qnRifferDelayPoolSize);
+    for (int i = 0; i < qnRifferDelayPoolSize; ++i)
+        delayPool.push_back (std::make_unique<QNCtrlMsgDelay> (inst));
+
+    pitchWheelPool.reserve ((size_t) qnRifferPitchWheelPoolSize);
+    for (int i = 0; i < qnRifferPitchWheelPoolSize; ++i)
+    {
+        auto wheel = std::make_unique<QNAutoPitchWheel> (inst);
+        wheel->points.reserve (qnRifferMaxPooledBendPoints);
+        pitchWheelPool.push_back (std::move (wheel));
+    }
+
+    retired.reserve ((size_t) riffFifoSize);
+}
+
+QNRiffer::~QNRiffer() = default;
+
+//==============================================================================
+void QNRiffer::setParameter (int index, float value)
+{
+    if (api != nullptr)
+        api->setParameterFromAudio (index, value);
+}
+
+void QNRiffer::flag (int index)
+{
+    if (raiseUpdateFlag)
+        raiseUpdateFlag (index);
+}
+
+void QNRiffer::sendMessage (QNCtrlMsg& msg)
+{
+    if (instrument != nullptr)
+        instrument->deliver (msg);
+}
+
+void QNRiffer::sendMidi (uint8_t status, int key, int velocity)
+{
+    if (instrument == nullptr)
+        return;
+
+    QNMidiEvent event;
+    event.numBytes = 3;
+    event.status = status;
+    event.channel = 0;
+    event.data1 = (uint8_t) juce::jlimit (0, 127, key);
+    event.data2 = (uint8_t) juce::jlimit (0, 127, velocity);
+    event.frameOffset = -1;
+    event.tailInt = -1;
+
+    QNCtrlMsg msg;
+    if (instrument->controlModule != nullptr)
+        instrument->controlModule->processMidi (event, msg);
+
+    msg.processed = true;
+    instrument->deliver (msg);
+}
+
+void QNRiffer::sendKeySwitch (int key)
+{
+    sendMidi (0x90, key, 80);
+    sendMidi (0x80, key, 80);
+}
+
+int QNRiffer::shapedVelocity (int velocity, bool shape)
+{
+    if (! shape)
+        return velocity;
+
+    const int v = velocity * velocityProportion.load (std::memory_order_relaxed) / 100
+                + QNUtility::randomOffset (velocityHumanise.load (std::memory_order_relaxed));
+    return juce::jlimit (1, 127, v);
+}
+
+int QNRiffer::getHarmonicNote (int string, int fret, int)
+{
+    int offset = 0;
+
+    switch (fret)
+    {
+        case 3:  offset = 31; break;
+        case 5:  offset = 24; break;
+        case 7:  offset = 19; break;
+        case 9:  offset = 28; break;
+        case 12: offset = 12; break;
+        default: break;
+    }
+
+    return openStringNotes[juce::jlimit (0, maxStrings - 1, string)] + offset - 12;
+}
+
+juce::String QNRiffer::getArticulationAcronym (int) const
+{
+    return {};
+}
+
+int QNRiffer::laneList (int lane, int strings) noexcept
+{
+    if (lane >= 0 && lane < strings && lane < maxStrings)
+        return lane;
+
+    if (lane == fxLane)
+        return QNRiff::fxList;
+
+    if (lane == chordLane)
+        return QNRiff::chordList;
+
+    return -1;
+}
+
+//==============================================================================
+QNCtrlMsgDelay* QNRiffer::acquireDelay()
+{
+    for (auto& d : delayPool)
+    {
+        if (! d->active)
+        {
+            d->actionId = -1;
+            d->isMessage = true;
+            d->message = QNCtrlMsg();
+            d->event = QNMidiEvent();
+            return d.get();
+        }
+    }
+
+    // Every pooled clock is busy: a one-off clock that the instrument deletes when it ends.
+    auto* extra = new QNCtrlMsgDelay (instrument);
+    extra->autoDelete = true;
+    return extra;
+}
+
+QNAutoPitchWheel* QNRiffer::acquirePitchWheel()
+{
+    for (auto& w : pitchWheelPool)
+        if (! w->active)
+            return w.get();
+
+    auto* extra = new QNAutoPitchWheel (instrument);
+    extra->autoDelete = true;
+    return extra;
+}
+
+void QNRiffer::armAndAppend (QNClock& clock, double u, double m, double s, bool immediate, bool follows)
+{
+    // A clock from a pool stays owned by the riffer; a one-off clock is deleted by the instrument.
+    const bool deleteWhenDone = clock.autoDelete;
+    QNRifferClockLock lock (instrument);
+    clock.turnOn (u, m, increment, s, immediate, deleteWhenDone, follows);
+
+    if (instrument != nullptr)
+        instrument->addClock (&clock);
+}
+
+//==============================================================================
+void QNRiffer::turnOn (double u, double m, const double* inc, double s, bool immediate, bool autoDel, bool follows)
+{
+    QNClock::turnOn (u, m, inc, s, immediate, autoDel, follows);
+
+    const int first = startStep.load (std::memory_order_relaxed);
+    if (first != 0)
+    {
+        hits = first;
+        position = s + m * u * first;
+    }
+
+    if (increment != nullptr)
+        position -= 10.0 * *increment;
+
+    playing = true;
+    setParameter (309, 0.0f);
+    setParameter (28, 1.0f);
+    chordModeOn = false;
+    skipKeySwitch.fill (false);
+}
+
+void QNRiffer::turnOff()
+{
+    if (! active)
+    {
+        playing = false;
+        return;
+    }
+
+    // A parameter change made while stopping may stop the clocks again.
+    if (stopping)
+        return;
+
+    const juce::ScopedValueSetter<bool> stoppingNow (stopping, true);
+
+    if (instrument != nullptr)
+    {
+        instrument->removeClock (&vibratoClock);
+
+        if (strummer != nullptr)
+            instrument->removeClock (strummer);
+    }
+
+    QNCtrlMsg release;
+    release.type = QNCtrlMsg::fastReleaseAll;
+    sendMessage (release);
+
+    sendKeySwitch (24);
+    flag (6);
+    setParameter (18, 0.0f);
+    setParameter (28, 0.0f);
+    QNClock::turnOff();
+    playing = false;
+}
+
+bool QNRiffer::onHit()
+{
+    if (playingRiff == nullptr)
+        return false;
+
+    const QNRiff& r = *playingRiff;
+    const int total = totalSteps.load (std::memory_order_relaxed);
+    const int n = (int) hits;
+
+    // A grid without steps (an unusable riff or time signature) plays nothing.
+    if (total < 1)
+    {
+        hits += 1.0;
+        return false;
+    }
+
+    const int s = qnRifferMod (n, total);
+    const int p = qnRifferMod (n - 1, total);
+    const int strings = juce::jlimit (0, maxStrings, numStrings);
+
+    auto endsNow = [s, p, total] (const QNRiffNote& note)
+    {
+        return note.end == p || (s == 0 && note.begin < total && note.end >= total);
+    };
+
+    // FX lane: note-offs before note-ons.
+    for (const auto* note : r.noteLists[(size_t) QNRiff::fxList])
+    {
+        const int key = getFxNote (note->articulation);
+        const int velocity = note->velocity & 0xff;
+
+        if (endsNow (*note))
+            sendMidi (0x80, key, velocity);
+
+        if (s == note->begin)
+            sendMidi (0x90, key, velocity);
+    }
+
+    // Chord lane.
+    bool chordStarted = false;
+    const auto& chords = r.noteLists[(size_t) QNRiff::chordList];
+
+    auto chordCovering = [&chords] (int step) -> const QNRiffNote*
+    {
+        for (const auto* c : chords)
+            if (c->begin <= step && step <= c->end)
+                return c;
+        return nullptr;
+    };
+
+    for (const auto* note : chords)
+    {
+        if (s == note->begin)
+        {
+            if (const auto* c = chordCovering (s))
+                startChordStrum (r, *c, s, p, n);
+            chordStarted = true;
+            break;
+        }
+
+        if (endsNow (*note) && chordCovering (s) == nullptr && chordModeOn)
+        {
+            setParameter (18, 0.0f);
+            chordModeOn = false;
+        }
+    }
+
+    const double stepLength = multiplier;
+    std::array<int, maxStrings> startedFret;
+    startedFret.fill (-1);
+
+    // String note-ons.
+    if (! chordStarted)
+    {
+        bool first = true;
+
+        for (int str = 0; str < strings; ++str)
+        {
+            for (const auto* note : r.noteLists[(size_t) str])
+            {
+                if (note->begin != s)
+                    continue;
+
+                const int key = getArticulationKeyswitch (note->articulation, first, false);
+                first = false;
+
+                if (instrument != nullptr)
+                    instrument->removeClock (&vibratoClock);
+
+                if (key != -1 && ! skipKeySwitch[(size_t) str])
+                    sendKeySwitch (key);
+
+                QNCtrlMsg msg;
+                msg.type = QNCtrlMsg::noteOn;
+                msg.ext.string = str;
+                msg.ext.fret = note->fret;
+                msg.ext.velocity = shapedVelocity (note->velocity, active || exportHumanise.load());
+                msg.ext.generated = true;
+
+                const double span = (double) (note->end - note->begin + 1);
+
+                if (note->bendType != 0 && ! note->bendPoints.empty())
+                {
+                    msg.ext.followsBend = true;
+                    auto* wheel = acquirePitchWheel();
+                    wheel->points.clear();
+
+                    for (const auto& point : note->bendPoints)
+                    {
+                        if (! wheel->autoDelete && wheel->points.size() >= qnRifferMaxPooledBendPoints)
+                            break;
+                        wheel->points.push_back ({ point.position, point.value });
+                    }
+
+                    armAndAppend (*wheel, unit * span / 1200.0, stepLength, position, true, true);
+                }
+
+                if (note->vibrato > 0)
+                {
+                    msg.ext.followsMod = true;
+
+                    if (vibratoClock.pluginApi != nullptr)
+                        vibratoClock.pluginApi->setParameterFromAudio (17, (float) note->vibrato / 100.0f);
+
+                    armAndAppend (vibratoClock, note->duration * span * unit * stepLength * 0.01, 1.0, position,
+                                  true, true);
+                }
+
+                sendMessage (msg);
+                startedFret[(size_t) str] = note->fret;
+
+                if (note->duration < 100 && note->legato == 0)
+                {
+                    auto* release = acquireDelay();
+                    release->isMessage = true;
+                    release->message.type = QNCtrlMsg::noteOff;
+                    release->message.ext.string = str;
+                    release->message.ext.fret = note->fret;
+                    release->message.ext.velocity = note->offVelocity;
+                    release->message.ext.generated = true;
+                    armAndAppend (*release, unit * (span * note->duration) / 100.0, stepLength, position, false,
+                                  false);
+                }
+
+                skipKeySwitch[(size_t) str] = false;
+            }
+        }
+    }
+
+    // String note-offs and legato.
+    const QNRiffNote* slideOut = nullptr;
+
+    for (int str = 0; str < strings; ++str)
+    {
+        for (const auto* note : r.noteLists[(size_t) str])
+        {
+            if (! endsNow (*note) || (note->duration < 100 && note->legato == 0))
+                continue;
+
+            if (! chordStarted && startedFret[(size_t) str] == note->fret)
+                continue;
+
+            if (note->legato == 1)
+            {
+                // Released on the next frame, once the new note of the string has started.
+                auto* release = acquireDelay();
+                release->isMessage = true;
+                release->message.type = QNCtrlMsg::noteOff;
+                release->message.ext.string = str;
+                release->message.ext.fret = note->fret;
+                release->message.ext.velocity = note->offVelocity;
+                release->message.ext.generated = true;
+                armAndAppend (*release, 0.0, stepLength, position, true, false);
+
+                // A clock appended during a hit is ticked in the same frame; start it a frame
+                // and a half back so that it fires on the next frame.
+                if (increment != nullptr)
+                    release->position -= 1.5 * *increment;
+            }
+            else
+            {
+                QNCtrlMsg msg;
+                msg.type = QNCtrlMsg::noteOff;
+                msg.ext.string = str;
+                msg.ext.fret = note->fret;
+                msg.ext.velocity = note->offVelocity;
+                msg.ext.generated = true;
+                sendMessage (msg);
+            }
+        }
+
+        for (const auto* note : r.noteLists[(size_t) str])
+        {
+            if (note->begin != s)
+                continue;
+
+            if (note->legato == 1 || note->legato == 2)
+            {
+                sendMidi (0x90, note->legato == 1 ? 28 : 29, 80);
+                skipKeySwitch[(size_t) str] = true;
+            }
+            else if (note->legato == 3 && slideOut == nullptr)
+            {
+                slideOut = note;
+            }
+        }
+    }
+
+    if (slideOut != nullptr)
+    {
+        auto* slide = acquireDelay();
+        slide->isMessage = false;
+        slide->event.numBytes = 3;
+        slide->event.status = 0x90;
+        slide->event.data1 = 27;
+        slide->event.data2 = (uint8_t) juce::jlimit (0, 127, slideOut->velocity);
+        slide->event.frameOffset = -1;
+        slide->event.tailInt = -1;
+        const double span = (double) (slideOut->end - slideOut->begin + 1);
+        armAndAppend (*slide, unit * span * slideOut->expPos * 0.01, stepLength, position, false, true);
+    }
+
+    if (metronomeOn.load (std::memory_order_relaxed))
+        playMetronome (n);
+
+    flag (6);
+
+    // Swing: the next hit moves by up to half the swing range in ticks.
+    const int sw = juce::jlimit (0, 100, swing.load (std::memory_order_relaxed));
+    const int ticks = stepTicks.load (std::memory_order_relaxed);
+    const auto draw = QNUtility::nextRandom();
+    const int jitter = ((int) (draw % (uint64_t) (2 * sw + 1)) - sw) / 2;
+    hitOffset = ticks > 0 ? (double) jitter / (double) ticks : 0.0;
+
+    hits += 1.0;
+    return false;
+}
+
+void QNRiffer::startChordStrum (const QNRiff& r, const QNRiffNote& chord, int s, int p, int n)
+{
+    const auto& chords = r.noteLists[(size_t) QNRiff::chordList];
+    const int strings = juce::jlimit (0, maxStrings, numStrings);
+
+    auto firstCovering = [] (const juce::OwnedArray<QNRiffNote>& list, int step) -> const QNRiffNote*
+    {
+        for (const auto* note : list)
+            if (note->begin <= step && step <= note->end)
+                return note;
+        return nullptr;
+    };
+
+    if (n >= 1)
+    {
+        bool release = firstCovering (chords, p) == nullptr;
+
+        for (int str = 0; str < strings && ! release; ++str)
+        {
+            const auto& list = r.noteLists[(size_t) str];
+            const auto* before = firstCovering (list, p);
+            const auto* now = firstCovering (list, s);
+            release = before != nullptr && now != nullptr && before->fret != now->fret;
+        }
+
+        if (release)
+        {
+            QNCtrlMsg msg;
+            msg.type = QNCtrlMsg::fastReleaseAll;
+            sendMessage (msg);
+        }
+    }
+
+    setParameter (18, 1.0f);
+    chordModeOn = true;
+    setParameter (376, (float) chord.chordType);
+
+    const int key = getArticulationKeyswitch (chord.articulation, true, false);
+    if (key != -1)
+        sendKeySwitch (key);
+
+    // The strummer plays a chord of its own for the riff: the chord it points at belongs to the
+    // chord bank, which a riff must not change.
+    for (int str = 0; str < QNChordV1::numStrings; ++str)
+    {
+        int fret = -1;
+
+        if (str < strings)
+        {
+            for (const auto* note : r.noteLists[(size_t) str])
+            {
+                if (note->begin == chord.begin)
+                {
+                    fret = note->fret;
+                    break;
+                }
+            }
+        }
+
+        riffStrumChord.frets[str] = fret;
+    }
+
+    if (strummer != nullptr)
+    {
+        const bool muted = getArticulationAcronym (chord.articulation).contains ("PM");
+        QNRifferClockLock lock (instrument);
+        auto* bankChord = strummer->currentChord;
+        strummer->currentChord = &riffStrumChord;
+        strummer->start (chord.direction ? QNStrummer::strumDown : QNStrummer::strumUp, muted, chord.velocity, true,
+                         false, (double) chord.strumTime, (double) r.tempo, increment, position);
+        strummer->currentChord = bankChord;
+    }
+
+    flag (chord.direction ? 2 : 3);
+}
+
+void QNRiffer::playMetronome (int n)
+{
+    const int steps = measureSteps.load (std::memory_order_relaxed);
+    if (steps < 1)
+        return;
+
+    const int q = quantize.load (std::memory_order_relaxed);
+    int b = qnRifferMod (n, steps);
+
+    if (q <= 1)
+    {
+        for (int i = 0; i < 2 - q; ++i)
+        {
+            if ((b & 1) != 0)
+                return;
+            b /= 2;
+        }
+    }
+
+    const bool triplet = QNRiff::isTripletSignature (timeSignature.load (std::memory_order_relaxed));
+    auto isAnyOf = [b] (std::initializer_list<int> clicks)
+    {
+        for (int c : clicks)
+            if (b == c)
+                return true;
+        return false;
+    };
+
+    bool click = false;
+
+    if (steps == 24 && triplet)
+        click = q <= 2 ? isAnyOf ({ 6, 18 }) : (q == 3 && isAnyOf ({ 3, 9, 15, 21 }));
+    else if (steps == 24)
+        click = q <= 2 && b == 12;
+    else if (steps == 28)
+        click = q <= 2 ? isAnyOf ({ 4, 12, 20 }) : (q == 3 && isAnyOf ({ 2, 6, 10, 16, 20, 24 }));
+    else if (steps % 12 == 0 && triplet)
+        click = isAnyOf ({ 3, 9, 15, 21 });
+    else if (steps == 12)
+        click = q == 2 && b == 0;
+    else if (steps % 3 == 0)
+        click = q <= 2 ? isAnyOf ({ 6, 12 }) : (q == 3 && isAnyOf ({ 3, 6 }));
+    else if (q <= 2)
+        click = isAnyOf ({ 4, 12, 20, 28 });
+    else if (q == 3)
+    {
+        const int half = steps / 2;
+        click = isAnyOf ({ 2, 6, 10, 14 }) || isAnyOf ({ half + 2, half + 6, half + 10, half + 14 });
+    }
+
+    if (click)
+        sendMidi (0x90, getFxNote (1), metronomeVelocity.load (std::memory_order_relaxed));
+}
+
+//==============================================================================
+void QNRiffer::recomputeGrid()
+{
+    const int ts = timeSignature.load();
+    const int steps = QNRiff::stepsPerMeasure (ts);
+    measureSteps = steps;
+    totalSteps = steps * (riff != nullptr ? juce::jlimit (0, QNRiff::maxMeasures, riff->measures) : 1);
+    stepTicks = QNRiff::stepTicksFor (ts, quantize.load());
+}
+
+void QNRiffer::rewind()
+{
+    multiplier = (double) stepTicks.load() / (double) ticksPerBeat;
+
+    // A running clock restarts from step 0 where it stands; rewinding it to beat 0 would make it
+    // catch up with the host one step per frame.
+    if (active)
+    {
+        start = position;
+        hits = 0.0;
+    }
+    else
+    {
+        start = 0.0;
+        position = 0.0;
+        hits = 1.0;
+    }
+
+    hitOffset = 0.0;
+}
+
+void QNRiffer::updateClock (bool withUnit, double newUnit)
+{
+    // While the riff plays, the clock belongs to the audio thread: it takes the change at
+    // the start of its next chunk (checkAndUpdateRiff).
+    if (playing.load())
+    {
+        if (withUnit)
+            pendingUnit = newUnit;
+
+        pendingClockChange.fetch_or (withUnit ? 3 : 1);
+        return;
+    }
+
+    QNRifferClockLock lock (instrument);
+    rewind();
+
+    if (withUnit)
+        unit = newUnit;
+}
+
+void QNRiffer::applyPendingClockChange()
+{
+    const int change = pendingClockChange.exchange (0);
+    if (change == 0)
+        return;
+
+    rewind();
+
+    if ((change & 2) != 0)
+        unit = pendingUnit.load();
+}
+
+void QNRiffer::setTimeSignature (int index)
+{
+    timeSignature = index;
+    recomputeGrid();
+    updateClock (false, 0.0);
+}
+
+void QNRiffer::setQuantize (int quantizeIndex)
+{
+    quantize = quantizeIndex;
+    recomputeGrid();
+    updateClock (false, 0.0);
+}
+
+void QNRiffer::applySync (bool followHostTempo, double hostTempo)
+{
+    timeSignature = riff != nullptr ? riff->timeSignature : timeSignature.load();
+    quantize = riff != nullptr ? riff->quantize : quantize.load();
+    recomputeGrid();
+
+    const int riffTempo = riff != nullptr && riff->tempo > 0 ? riff->tempo : 120;
+    updateClock (true, followHostTempo ? 1.0 : hostTempo / (double) riffTempo);
+}
+
+//==============================================================================
+void QNRiffer::riffInital (bool notify)
+{
+    if (riff == nullptr)
+        return;
+
+    for (int list = 0; list < QNRiff::numNoteLists; ++list)
+    {
+        if (list == QNRiff::spareList)
+            continue;
+
+        const int lane = list == QNRiff::chordList ? chordLane : list;
+
+        for (auto* note : riff->noteLists[(size_t) list])
+            note->string = lane;
+    }
+
+    riff->setSaveState (true);
+    riffBank.clear();
+    riffBank.push_back (*riff);
+    riffBankIndex = 0;
+
+    if (notify)
+        notifyRiffChanged();
+}
+
+void QNRiffer::pruneRetired()
+{
+    retired.erase (std::remove_if (retired.begin(), retired.end(),
+                                   [] (const std::shared_ptr<QNRiff>& r) { return r.use_count() <= 1; }),
+                   retired.end());
+}
+
+bool QNRiffer::notifyRiffChanged()
+{
+    if (riff == nullptr)
+        return false;
+
+    auto copy = std::make_shared<QNRiff> (*riff);
+    pruneRetired();
+
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    riffFifo.prepareToWrite (1, start1, size1, start2, size2);
+
+    if (size1 + size2 == 0)
+        return false;
+
+    auto& slot = riffSlots[(size_t) (size1 > 0 ? start1 : start2)];
+
+    // The audio thread may still play the copy this slot held: keep it alive here, so that the
+    // audio thread never releases the last reference.
+    if (slot != nullptr && slot.use_count() > 1)
+        retired.push_back (std::move (slot));
+
+    slot = std::move (copy);
+    riffFifo.finishedWrite (1);
+    return true;
+}
+
+void QNRiffer::queueStop (const PendingStop& stop)
+{
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    stopFifo.prepareToWrite (1, start1, size1, start2, size2);
+
+    if (size1 + size2 == 0)
+        return;
+
+    stopSlots[(size_t) (size1 > 0 ? start1 : start2)] = stop;
+    stopFifo.finishedWrite (1);
+}
+
+void QNRiffer::sendPendingStops()
+{
+    const int ready = stopFifo.getNumReady();
+    if (ready <= 0)
+        return;
+
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    stopFifo.prepareToRead (ready, start1, size1, start2, size2);
+
+    auto send = [this] (int first, int count)
+    {
+        for (int i = first; i < first + count; ++i)
+        {
+            auto& stop = stopSlots[(size_t) i];
+
+            if (stop.isMidi)
+                sendMidi (0x80, stop.key, stop.velocity);
+            else
+            {
+                QNCtrlMsg msg = stop.message;
+                sendMessage (msg);
+            }
+        }
+    };
+
+    send (start1, size1);
+    send (start2, size2);
+    stopFifo.finishedRead (size1 + size2);
+}
+
+bool QNRiffer::checkAndUpdateRiff()
+{
+    applyPendingClockChange();
+    sendPendingStops();
+
+    const int ready = riffFifo.getNumReady();
+    if (ready <= 0)
+        return false;
+
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    riffFifo.prepareToRead (ready, start1, size1, start2, size2);
+
+    const int newest = size2 > 0 ? start2 + size2 - 1 : start1 + size1 - 1;
+    playingRiff = riffSlots[(size_t) newest];
+    riffFifo.finishedRead (size1 + size2);
+    return true;
+}
+
+QNRiffNote QNRiffer::findNote (const QNRiff& r, int step, int lane, bool& found, int strings)
+{
+    found = false;
+    const int list = laneList (lane, strings);
+
+    if (list >= 0)
+    {
+        for (const auto* note : r.noteLists[(size_t) list])
+        {
+            if (note->begin <= step && step <= note->end)
+            {
+                found = true;
+                return *note;
+            }
+        }
+    }
+
+    return {};
+}
+
+//==============================================================================
+QNRiffNote* QNRiffer::addNote (int step, int lane, int fret, int velocity, bool applyChord)
+{
+    if (riff == nullptr)
+        return nullptr;
+
+    const int list = laneList (lane, numStrings);
+    if (list < 0)
+        return nullptr;
+
+    auto note = std::make_unique<QNRiffNote>();
+    note->begin = step;
+    note->end = step;
+    note->velocity = velocity;
+    note->string = lane;
+
+    if (list == QNRiff::fxList)
+    {
+        note->kind = 1;
+        note->articulation = getDefaultFxArticulation();
+    }
+    else if (list == QNRiff::chordList)
+    {
+        note->kind = 2;
+        note->direction = true;
+        note->strumTime = 12;
+    }
+    else
+    {
+        note->fret = fret;
+    }
+
+    auto& notes = riff->noteLists[(size_t) list];
+    int insertAt = notes.size();
+
+    for (int i = 0; i < notes.size(); ++i)
+    {
+        if (notes.getUnchecked (i)->begin > step)
+        {
+            insertAt = i;
+            break;
+        }
+    }
+
+    auto* added = notes.insert (insertAt, note.release());
+
+    if (list == QNRiff::chordList && applyChord)
+        setChord (added, true);
+
+    return added;
+}
+
+void QNRiffer::removeNote (int step, int lane, bool withStrings)
+{
+    if (riff == nullptr)
+        return;
+
+    const int list = laneList (lane, numStrings);
+    if (list < 0)
+        return;
+
+    auto& notes = riff->noteLists[(size_t) list];
+
+    for (int i = 0; i < notes.size(); ++i)
+    {
+        auto* note = notes.getUnchecked (i);
+        if (note->begin > step || step > note->end)
+            continue;
+
+        // A sounding note is stopped by the audio thread at its next chunk: the engine
+        // belongs to the audio thread.
+        if (playing.load())
+        {
+            PendingStop stop;
+
+            if (list < maxStrings)
+            {
+                stop.message.type = QNCtrlMsg::noteOff;
+                stop.message.ext.string = list;
+                stop.message.ext.fret = note->fret;
+                stop.message.ext.velocity = note->offVelocity;
+                stop.message.ext.generated = true;
+                queueStop (stop);
+            }
+            else if (list == QNRiff::fxList)
+            {
+                stop.isMidi = true;
+                stop.key = getFxNote (note->articulation);
+                stop.velocity = note->velocity & 0xff;
+                queueStop (stop);
+            }
+        }
+
+        notes.remove (i);
+
+        if (list == QNRiff::chordList && withStrings)
+            for (int str = 0; str < numStrings && str < maxStrings; ++str)
+                removeNote (step, str, true);
+
+        return;
+    }
+}
+
+void QNRiffer::copyNoteOnString (int step, int lane, int offset)
+{
+    if (riff == nullptr)
+        return;
+
+    bool found = false;
+    const auto source = findNote (*riff, step, lane, found, numStrings);
+    if (! found)
+        return;
+
+    auto* copy = addNote (source.begin + offset, lane, source.fret, source.velocity, false);
+    if (copy == nullptr)
+        return;
+
+    *copy = source;
+    const int last = juce::jmax (0, riff->measures * QNRiff::stepsPerMeasure (riff->timeSignature) - 1);
+    copy->begin = juce::jlimit (0, last, source.begin + offset);
+    copy->end = juce::jlimit (0, last, source.end + offset);
+}
+
+void QNRiffer::cutInterMeasureNote (int measure, int lane, bool keepOutside)
+{
+    if (riff == nullptr)
+        return;
+
+    const int list = laneList (lane, numStrings);
+    if (list < 0)
+        return;
+
+    const int steps = measureSteps.load();
+    const int a = measure * steps;
+    const int e = a + steps - 1;
+    auto& notes = riff->noteLists[(size_t) list];
+
+    for (auto* note : notes)
+    {
+        if (note->begin < a && a <= note->end)
+        {
+            if (keepOutside)
+                note->end = a - 1;
+            else
+                note->begin = a;
+            break;
+        }
+    }
+
+    for (auto* note : notes)
+    {
+        if (note->begin <= e && e < note->end)
+        {
+            if (keepOutside)
+                note->begin = e + 1;
+            else
+                note->end = e;
+            break;
+        }
+    }
+}
+
+void QNRiffer::riffModified()
+{
+    if (riff == nullptr)
+        return;
+
+    riff->setSaveState (false);
+
+    if (riffBank.empty())
+        riffBank.push_back (*riff);
+    else
+    {
+        riffBank.resize ((size_t) juce::jlimit (1, (int) riffBank.size(), riffBankIndex + 1));
+        riffBank.push_back (*riff);
+    }
+
+    riffBankIndex = (int) riffBank.size() - 1;
+    notifyRiffChanged();
+}
+
+bool QNRiffer::undo()
+{
+    if (riff == nullptr || riffBankIndex <= 0 || riffBankIndex >= (int) riffBank.size())
+        return false;
+
+    --riffBankIndex;
+    *riff = riffBank[(size_t) riffBankIndex];
+    notifyRiffChanged();
+    return true;
+}
+
+bool QNRiffer::redo()
+{
+    if (riff == nullptr || riffBankIndex + 1 >= (int) riffBank.size())
+        return false;
+
+    ++riffBankIndex;
+    *riff = riffBank[(size_t) riffBankIndex];
+    notifyRiffChanged();
+    return true;
+}
+
+void QNRiffer::setChord (QNRiffNote* chordNote, bool apply)
+{
+    if (riff == nullptr || chordNote == nullptr)
+        return;
+
+    const int b = chordNote->begin;
+    const int strings = juce::jlimit (0, maxStrings, numStrings);
+
+    auto firstCovering = [this] (int list, int step) -> QNRiffNote*
+    {
+        for (auto* note : riff->noteLists[(size_t) list])
+            if (note->begin <= step && step <= note->end)
+                return note;
+        return nullptr;
+    };
+
+    QNChordV1 chord;
+    chord.root = "C";
+    chord.type = "Maj";
+    chord.position = 0;
+    chord.updatePresetIndexAndFrets();
+
+    const bool applies = apply && chordNote->chordType != QNChordV1::userType;
+
+    if (! apply)
+    {
+        std::deque<int> pitches;
+
+        for (int str = 0; str < strings; ++str)
+            if (const auto* note = firstCovering (str, b))
+                pitches.push_back (openStringNotes[str] + note->fret);
+
+        chord.detectChord ((int) pitches.size(), pitches, false);
+        chordNote->chordRoot = NOTE_NAMES().indexOf (chord.root);
+        chordNote->chordType = CHORD_TYPE_NAMES().indexOf (chord.type);
+        chordNote->chordPos = chord.position;
+    }
+    else if (applies)
+    {
+        const auto& roots = NOTE_NAMES();
+        const auto& types = CHORD_TYPE_NAMES();
+        chord.root = juce::isPositiveAndBelow (chordNote->chordRoot, roots.size()) ? roots[chordNote->chordRoot]
+                                                                                     : juce::String();
+        chord.type = juce::isPositiveAndBelow (chordNote->chordType, types.size()) ? types[chordNote->chordType]
+                                                                                     : juce::String();
+        chord.position = chordNote->chordPos;
+
+        if (chord.position != QNChordV1::userPosition && chord.type != "User")
+            chord.updatePresetIndexAndFrets();
+    }
+
+    // No string note runs into the chord from before.
+    for (int str = 0; str < strings; ++str)
+    {
+        for (auto* note : riff->noteLists[(size_t) str])
+        {
+            if (note->begin < b && b <= note->end)
+            {
+                note->end = b - 1;
+                break;
+            }
+        }
+    }
+
+    if (! applies)
+        return;
+
+    for (int str = 0; str < strings; ++str)
+    {
+        const int fret = chord.frets[str];
+
+        if (auto* note = firstCovering (str, b))
+        {
+            if (fret == -1)
+            {
+                removeNote (note->begin, str, false);
+            }
+            else
+            {
+                note->fret = fret;
+                note->velocity = chordNote->velocity;
+                note->articulation = chordNote->articulation;
+                note->legato = chordNote->legato;
+            }
+        }
+        else if (fret != -1)
+        {
+            if (auto* added = addNote (b, str, fret, chordNote->velocity, false))
+            {
+                added->end = chordNote->end;
+                added->articulation = chordNote->articulation;
+                added->legato = chordNote->legato;
+            }
+        }
+    }
+}
+
+//==============================================================================
+namespace
+{
+    /** Adds a note-on and its note-off (length ticks later) on channel 1. */
+    void qnRifferAddKey (juce::MidiMessageSequence& track, int key, int velocity, double on, double off)
+    {
+        track.addEvent (juce::MidiMessage::noteOn (1, juce::jlimit (0, 127, key), (juce::uint8) juce::jlimit (0, 127, velocity)), on);
+        track.addEvent (juce::MidiMessage::noteOff (1, juce::jlimit (0, 127, key), (juce::uint8) juce::jlimit (0, 127, velocity)), off);
+    }
+
+    /** The bend curve's value at x: logarithmic in (value + 1) between points. */
+    double qnRifferBendValueAt (const std::vector<QNBendPoint>& points, double x)
+    {
+        if (x <= points.front().position)
+            return points.front().value;
+
+        if (x >= points.back().position)
+            return points.back().value;
+
+        for (size_t i = 0; i + 1 < points.size(); ++i)
+        {
+            const auto& a = points[i];
+            const auto& b = points[i + 1];
+
+            if (a.position <= x && x < b.position)
+            {
+                if (b.position <= a.position)
+                    return b.value;
+
+                const double la = std::log (a.value + 1.0);
+                const double lb = std::log (b.value + 1.0);
+                return std::exp (la + (lb - la) * (x - a.position) / (b.position - a.position)) - 1.0;
+            }
+        }
+
+        return points.back().value;
+    }
+
+    int qnRifferSwingDraw (int swing)
+    {
+        const int sw = juce::jlimit (0, 100, swing);
+        const auto draw = QNUtility::nextRandom();
+        return ((int) (draw % (uint64_t) (2 * sw + 1)) - sw) / 2;
+    }
+}
+
+void QNRiffer::exportNoteMidi (juce::MidiMessageSequence& track, QNRiffNote& note, int string, double keyTime,
+                               double noteTime, double strumOffset, double offOffset, bool chordStart)
+{
+    const int str = juce::jlimit (0, maxStrings - 1, string);
+    const bool harmonic = getArticulationAcronym (note.articulation).contains ("NH");
+    const int mode = exportChannelMode.load();
+
+    const int pitch = harmonic ? getHarmonicNote (str, note.fret, note.velocity) : note.fret + openStringNotes[str];
+
+    // A harmonic on a fret that has none does not sound in playback either.
+    if (pitch < 0)
+        return;
+    if (mode == 1 && exportStringForce.load() && ! harmonic)
+        qnRifferAddKey (track, stringForceBaseKey + str + 1 - numStrings, 30, keyTime + strumOffset,
+                        keyTime + strumOffset + 60.0);
+
+    const int channel = mode != 0 ? 1 : juce::jlimit (1, 16, channelMap[str] + 1);
+    const int velocity = shapedVelocity (note.velocity & 0xff, playing.load() || exportHumanise.load());
+
+    const bool legatoNote = note.legato == 1 || note.legato == 2;
+    const double onOffset = (mode == 1 || chordStart || legatoNote) ? strumOffset : 0.0;
+    track.addEvent (juce::MidiMessage::noteOn (channel, juce::jlimit (0, 127, pitch),
+                                               (juce::uint8) juce::jlimit (0, 127, velocity)),
+                    noteTime + onOffset);
+
+    const int ticks = QNRiff::stepTicksFor (riff->timeSignature, riff->quantize);
+    const int total = riff->getTotalSteps();
+    const int e = juce::jmin (note.end + 1, total);
+    double off = 0.0;
+
+    if (legatoNote)
+        off = e * ticks + 10.0;
+    else if (note.legato == 3 || note.duration >= 100)
+        off = e * ticks - 2.0;
+    else
+        off = (double) (ticks * (note.begin + (e - note.begin) * note.duration / 100));
+
+    track.addEvent (juce::MidiMessage::noteOff (channel, juce::jlimit (0, 127, pitch),
+                                                (juce::uint8) juce::jlimit (0, 127, note.offVelocity & 0xff)),
+                    off + offOffset);
+}
+
+bool QNRiffer::renderRiffTrack (juce::MidiMessageSequence& track)
+{
+    if (riff == nullptr)
+        return false;
+
+    // The shared generator advances once even for a riff without notes.
+    int current = 0;
+    int pending = qnRifferSwingDraw (swing.load());
+
+    const auto checked = riff->validate();
+    if (checked.failed())
+    {
+        lastExportError = checked.getErrorMessage();
+        return false;
+    }
+
+    const QNRiff& r = *riff;
+    const int steps = r.getMeasureSteps();
+    const int total = r.getTotalSteps();
+    const int ticks = QNRiff::stepTicksFor (r.timeSignature, r.quantize);
+    const bool humanise = exportHumanise.load();
+    const bool shape = playing.load() || humanise;
+    const int strings = juce::jlimit (0, maxStrings, numStrings);
+    const auto& fxNotes = r.noteLists[(size_t) QNRiff::fxList];
+    const auto& chords = r.noteLists[(size_t) QNRiff::chordList];
+    juce::ignoreUnused (steps);
+
+    auto covering = [] (const juce::OwnedArray<QNRiffNote>& list, int step) -> QNRiffNote*
+    {
+        for (auto* note : list)
+            if (note->begin <= step && step <= note->end)
+                return note;
+        return nullptr;
+    };
+
+    int lastKeySwitch = -1;
+    exportStrokeKey = 93;
+    double keyTime = 0.0;
+
+    for (int i = 0; i < total; ++i)
+    {
+        const double noteTime = i == 0 ? 1.0 : (i == 1 ? ticks - 1.0 + current : (double) i * ticks + current);
+        keyTime = noteTime - 1.0;
+        bool noteBegan = false;
+
+        // FX notes.
+        for (auto* note : fxNotes)
+        {
+            if (note->begin != i)
+                continue;
+
+            noteBegan = true;
+            const int key = getFxNote (note->articulation);
+            const int stored = note->velocity & 0xff;
+            const int velocity = shapedVelocity (stored, shape);
+            track.addEvent (juce::MidiMessage::noteOn (1, juce::jlimit (0, 127, key),
+                                                       (juce::uint8) juce::jlimit (0, 127, velocity)),
+                            keyTime);
+            track.addEvent (juce::MidiMessage::noteOff (1, juce::jlimit (0, 127, key),
+                                                        (juce::uint8) juce::jlimit (0, 127, stored)),
+                            (double) juce::jmin (note->end + 1, total) * ticks - 1.0 + pending);
+        }
+
+        // Chord strum at this step?
+        bool chordStart = false;
+        for (auto* note : chords)
+            if (note->begin == i)
+                chordStart = true;
+
+        QNRiffNote* chord = covering (chords, i);
+        if (chord == nullptr)
+            chordStart = false;
+
+        if (chordStart)
+            noteBegan = true;
+
+        const bool upward = chordStart && ! chord->direction;
+
+        struct Entry
+        {
+            QNRiffNote* note;
+            int string;
+        };
+
+        std::vector<Entry> listA, listB;
+
+        for (int k = 0; k < strings; ++k)
+        {
+            const int str = upward ? strings - 1 - k : k;
+
+            for (auto* note : r.noteLists[(size_t) str])
+            {
+                if (note->begin != i)
+                    continue;
+
+                noteBegan = true;
+                const double span = (double) (note->end - note->begin + 1);
+
+                if (note->legato == 3)
+                {
+                    const double on = (note->expPos * (note->end - i + 1) * 0.01 + i) * ticks + current;
+                    qnRifferAddKey (track, 27, note->velocity & 0xff, on, on + 60.0);
+                }
+
+                if (note->bendType != 0 && ! note->bendPoints.empty())
+                {
+                    int lastValue = -1;
+                    double lastTime = 0.0;
+
+                    for (int j = 0; j < 1200; ++j)
+                    {
+                        const double x = j / 1200.0;
+                        const double w = qnRifferBendValueAt (note->bendPoints, x);
+                        const int wheel = juce::jlimit (0, 16383, (int) (w * 2047.0) + 8192);
+                        const double time = noteTime + x * span * ticks;
+
+                        if (lastValue < 0 || (wheel != lastValue && time >= lastTime + 10.0))
+                        {
+                            track.addEvent (juce::MidiMessage::pitchWheel (1, wheel), time);
+                            lastValue = wheel;
+                            lastTime = time;
+                        }
+                    }
+
+                    const double centreTime = noteTime + span * ticks - 1.0;
+
+                    if (lastValue != 8192 && centreTime != lastTime)
+                        track.addEvent (juce::MidiMessage::pitchWheel (1, 8192), centreTime);
+                }
+                else
+                {
+                    track.addEvent (juce::MidiMessage::pitchWheel (1, 8192), noteTime);
+                }
+
+                if (note->vibrato > 0)
+                {
+                    track.addEvent (juce::MidiMessage::controllerEvent (1, 1, (int) (note->vibrato * 0.01 * 127.0)),
+                                    noteTime);
+                    track.addEvent (juce::MidiMessage::controllerEvent (1, 1, 0), noteTime + span * ticks - 1.0);
+                }
+
+                if (note->legato == 1 || note->legato == 2)
+                    listB.push_back ({ note, str });
+                else
+                    listA.push_back ({ note, str });
+            }
+        }
+
+        double delay = 2.0;
+        int key = -1;
+
+        if (chordStart)
+        {
+            track.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), keyTime);
+
+            bool quietStart = false;
+
+            if (chord->begin > 0 && ! listA.empty()
+                && ! getArticulationAcronym (chord->articulation).contains ("PM")
+                && covering (chords, chord->begin - 1) != nullptr)
+            {
+                bool changed = false;
+
+                for (int str = 0; str < strings && ! changed; ++str)
+                {
+                    const auto* before = covering (r.noteLists[(size_t) str], chord->begin - 1);
+                    const auto* now = covering (r.noteLists[(size_t) str], chord->begin);
+                    changed = before != nullptr && now != nullptr && before->fret != now->fret;
+                }
+
+                quietStart = ! changed;
+            }
+
+            if (! quietStart)
+                qnRifferAddKey (track, 91, 1, keyTime, keyTime + 60.0);
+
+            if (covering (chords, chord->end + 1) == nullptr)
+                track.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0),
+                                (double) juce::jmin (chord->end + 1, total) * ticks - 1.0 + pending);
+
+            qnRifferAddKey (track, exportStrokeKey, chord->velocity & 0xff, noteTime, noteTime + 60.0);
+            exportStrokeKey = exportStrokeKey >= 96 ? 93 : exportStrokeKey + 1;
+
+            const int count = (int) (listA.size() + listB.size());
+            const int divisor = count < 2 ? 2 : count;
+            delay = chord->strumTime / (double) divisor / 1000.0 * (r.tempo / 60.0) * ticksPerBeat;
+            key = getArticulationKeyswitch (chord->articulation, true, true);
+        }
+        else if (! listA.empty())
+        {
+            key = getArticulationKeyswitch (listA.front().note->articulation, true, true);
+        }
+        else if (! listB.empty())
+        {
+            key = getArticulationKeyswitch (listB.front().note->articulation, true, true);
+        }
+
+        if (key != -1 && key != lastKeySwitch)
+        {
+            if ((lastKeySwitch != 28 && lastKeySwitch != 29) || chordStart)
+            {
+                const double on = i > 0 ? keyTime - 1.0 : keyTime;
+                const double off = i > 0 ? keyTime + 59.0 : keyTime + 60.0;
+                qnRifferAddKey (track, key, 30, on, off);
+            }
+            else if (lastKeySwitch == 29)
+            {
+                qnRifferAddKey (track, key, 30, noteTime + 20.0, noteTime + 80.0);
+            }
+
+            lastKeySwitch = key;
+        }
+
+        for (size_t j = 0; j < listA.size(); ++j)
+            exportNoteMidi (track, *listA[j].note, listA[j].string, keyTime, noteTime, (double) j * delay,
+                            pending, chordStart);
+
+        if (! listB.empty())
+        {
+            const int legatoKey = listB.front().note->legato == 2 ? 29 : 28;
+            const double on = keyTime + (double) listA.size() * delay;
+            qnRifferAddKey (track, legatoKey, 30, on, on + 60.0);
+            lastKeySwitch = legatoKey;
+
+            for (size_t j = 0; j < listB.size(); ++j)
+                exportNoteMidi (track, *listB[j].note, listB[j].string, keyTime, noteTime,
+                                (double) (listA.size() + j) * delay, pending, chordStart);
+        }
+
+        if (noteBegan && humanise)
+        {
+            current = pending;
+            pending = qnRifferSwingDraw (swing.load());
+        }
+    }
+
+    if (track.getNumEvents() > 0)
+        track.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), (double) total * ticks + current - 1.0);
+
+    return true;
+}
+
+juce::String QNRiffer::generateFile()
+{
+    lastExportError.clear();
+
+    juce::MidiMessageSequence track;
+    if (! renderRiffTrack (track) || track.getNumEvents() == 0)
+        return {};
+
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (ticksPerBeat);
+    file.addTrack (track);
+
+    const auto target = getExportFolder().getChildFile (exportFileName (riff->name));
+    juce::String error;
+
+    if (! writeMidiFile (file, target, error))
+    {
+        lastExportError = error;
+        return {};
+    }
+
+    return target.getFullPathName();
+}
+
+juce::File QNRiffer::getExportFolder() const
+{
+    const juce::File maker = appInfo != nullptr ? juce::File (appInfo->getQNPath())
+                                                : juce::File::getSpecialLocation (juce::File::tempDirectory);
+    return maker.getChildFile ("Temp Mid Riff");
+}
+
+juce::String QNRiffer::exportFileName (const juce::String& riffName)
+{
+    return safeFileName (riffName.trimCharactersAtEnd ("*"), "Riff") + ".mid";
+}

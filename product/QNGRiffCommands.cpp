@@ -1,0 +1,181 @@
+#include "QNGRiffCommands.h"
+
+#include "LocalParameters.h"
+#include "QNChordV1.h"
+#include "QNCtrlMsg.h"
+#include "QNPluginController.h"
+#include "QNRiff.h"
+#include "QNRiffFile.h"
+#include "QNRiffMidiImport.h"
+#include "QNRiffer.h"
+#include "QNStrummer.h"
+
+QNGRiffCommands::QNGRiffCommands (QNGParameterList& p) : params (p)
+{
+}
+
+void QNGRiffCommands::registerHandlers()
+{
+    using List = QNGParameterList;
+
+    // Plain atomics of the generator: they act where they are changed.
+    params.setEngineHandler (rowDiceNotes, [this] (int i) { dice.diceNotes = (int) params.getParameter (i) + 1; },
+                             List::gateNone, true);
+    params.setEngineHandler (rowDiceKey, [this] (int i) { dice.setDiceScaleKey ((int) params.getParameter (i)); },
+                             List::gateNone, true);
+    params.setEngineHandler (rowDiceStyle, [this] (int i) { dice.diceStyle = (int) params.getParameter (i); },
+                             List::gateNone, true);
+    params.setEngineHandler (rowDiceVelocity, [this] (int i) { dice.diceVelocityVariation = 5 * (int) params.getParameter (i); },
+                             List::gateNone, true);
+    params.setEngineHandler (rowDiceRecord, [this] (int i) { dice.diceRecord = params.getParameter (i) > 0.5f; },
+                             List::gateNone, true);
+}
+
+//==============================================================================
+QNRiffEditContext QNGRiffCommands::makeContext() const
+{
+    QNRiffEditContext context;
+
+    if (riffer == nullptr || riffer->riff == nullptr)
+        return context;
+
+    auto* r = riffer;
+    const auto& riff = *r->riff;
+    context.riff = r->riff;
+
+    // The riffer's grid follows the riff; before its first setTimeSignature the
+    // riff's own grid stands in.
+    context.timeSignature = r->timeSignature.load();
+    context.measureSteps = r->measureSteps.load();
+    context.stepTicks = r->stepTicks.load();
+
+    if (context.measureSteps <= 0 || context.stepTicks <= 0)
+    {
+        context.timeSignature = riff.timeSignature;
+        context.measureSteps = QNRiff::stepsPerMeasure (riff.timeSignature);
+        context.stepTicks = QNRiff::stepTicksFor (riff.timeSignature, riff.quantize);
+    }
+
+    context.numStrings = r->numStrings;
+
+    if (r->openStringNotes != nullptr)
+        for (int s = 0; s < 6; ++s)
+            context.openStringNotes[(size_t) s] = r->openStringNotes[s];
+
+    context.insertVelocity = r->insertVelocity.load();
+    context.defaultFxArticulation = r->getDefaultFxArticulation();
+    context.getFxNote = [r] (int type) { return r->getFxNote (type); };
+
+    if (auto* s = strummer)
+    {
+        context.getStrummerChord = [s] (QNRiffEditContext::Chord& chord)
+        {
+            const auto* current = s->currentChord;
+
+            if (current == nullptr)
+                return false;
+
+            std::copy (std::begin (current->frets), std::end (current->frets), chord.frets.begin());
+            chord.root = current->getRootIndex();
+            chord.type = current->getTypeIndex();
+            chord.position = current->position;
+            return true;
+        };
+    }
+
+    return context;
+}
+
+bool QNGRiffCommands::riffIsPlaying() const
+{
+    // The play toggle's stored value follows the riffer's active flag and, unlike
+    // the flag, may be read from this thread.
+    return params.getParameter (rowRiffPlay) > 0.5f;
+}
+
+void QNGRiffCommands::restartPlayingRiff()
+{
+    if (controller != nullptr && riffIsPlaying())
+    {
+        QNCtrlMsg msg;
+        msg.type = QNCtrlMsg::riffPlayOn;
+        controller->pushCtrlMsg (msg);
+    }
+}
+
+void QNGRiffCommands::tellRiffPage()
+{
+    if (controller != nullptr)
+        controller->raiseUpdateFlag (QNPluginController::flagRiffChanged);
+}
+
+//==============================================================================
+bool QNGRiffCommands::rollDice()
+{
+    auto context = makeContext();
+
+    if (context.riff == nullptr || ! dice.dice (context))
+        return false;
+
+    riffer->riffModified();
+    restartPlayingRiff();
+    tellRiffPage();
+    return true;
+}
+
+juce::Result QNGRiffCommands::importMidi (const juce::String& path, int startMeasure, bool strumKeys, int fretLimit,
+                                          bool halfResolution)
+{
+    auto context = makeContext();
+
+    if (context.riff == nullptr)
+        return juce::Result::fail ("There is no riff to import into.");
+
+    const auto outcome = QNRiffMidiImport::convertMidiToRiff (context, path, startMeasure, strumKeys, fretLimit,
+                                                              halfResolution);
+
+    if (outcome.result.failed())
+        return outcome.result;
+
+    riffer->riffInital (true);
+    tellRiffPage();
+    return juce::Result::ok();
+}
+
+juce::Result QNGRiffCommands::saveRiff()
+{
+    if (riffer == nullptr || riffer->riff == nullptr)
+        return juce::Result::fail ("There is no riff to save.");
+
+    return QNRiffFile::saveRiff (*riffer->riff);
+}
+
+juce::Result QNGRiffCommands::loadRiff (const QNRiff& record)
+{
+    if (riffer == nullptr || riffer->riff == nullptr)
+        return juce::Result::fail ("There is no riff to load into.");
+
+    return afterLoad (QNRiffFile::loadRiff (record, *riffer->riff));
+}
+
+juce::Result QNGRiffCommands::loadRiffFile (const juce::File& file)
+{
+    if (riffer == nullptr || riffer->riff == nullptr)
+        return juce::Result::fail ("There is no riff to load into.");
+
+    return afterLoad (QNRiffFile::loadRiffFile (file, *riffer->riff));
+}
+
+juce::Result QNGRiffCommands::afterLoad (const juce::Result& loaded)
+{
+    if (loaded.failed())
+        return loaded;
+
+    riffer->riffInital (params.prepared.load() == 1);
+
+    // The riff's grid and tempo reach the riffer through the sync row's handler.
+    params.setParameter (rowRiffSync, params.getParameter (rowRiffSync));
+    tellRiffPage();
+    restartPlayingRiff();
+    return juce::Result::ok();
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "QNDiceGenerator.h"
+#include "QNRiffEditContext.h"
+
+#include <juce_core/juce_core.h>
+
+class QNGParameterList;
+class QNPluginController;
+class QNRiff;
+class QNRiffer;
+class QNStrummer;
+
+/** The commands of the riff page that replace the riff being edited as a whole:
+    the dice, the MIDI file import and the riff file's save and load, with the
+    dice generator and the handlers of its parameter rows (48 to 52).
+
+    Each command edits the riffer's riff on the message thread and then does
+    what the riffer and the pages need: the dice records an undo step, the
+    import and a load restart the undo history; the riff reaches the audio
+    thread through the riffer's hand-off; a playing riffer is restarted through
+    the controller's message queue (message 11); the riff page is told through
+    update flag 7. Every link (riffer, strummer, controller) is a pointer that
+    may still be null: a command without its riffer does nothing and says so,
+    and the page notices are skipped without a controller.
+
+    Threading: the commands on the message thread; registerHandlers there
+    before audio starts. The dice rows' handlers run on the thread that
+    changes the row and only write the generator's atomic settings. */
+class QNGRiffCommands
+{
+public:
+    /** The commands of the instance that owns params (kept, not owned). */
+    explicit QNGRiffCommands (QNGParameterList& params);
+
+    /** Installs the handlers of the dice rows on the parameter table. */
+    void registerHandlers();
+
+    //==============================================================================
+    /** The riffer whose riff the commands edit; not owned. */
+    QNRiffer* riffer = nullptr;
+    /** The strummer whose chord the strum-key import reads; not owned, may be null. */
+    QNStrummer* strummer = nullptr;
+    /** The controller that restarts a playing riff and tells the riff page; not owned, may be null. */
+    QNPluginController* controller = nullptr;
+
+    /** The dice and its settings. */
+    QNDiceGenerator dice;
+
+    //==============================================================================
+    /** The riffer's riff, grid, strings and hooks as the generators see them. */
+    QNRiffEditContext makeContext() const;
+
+    /** Rolls the dice over the riff being edited, records the undo step and hands
+        the riff to the audio thread. False when there is nothing to roll on. */
+    bool rollDice();
+
+    /** Imports a MIDI file into the riff being edited (see QNRiffMidiImport) and
+        restarts the undo history with it. A refused file leaves the riff as it was. */
+    juce::Result importMidi (const juce::String& path, int startMeasure, bool strumKeys, int fretLimit,
+                             bool halfResolution);
+
+    /** Saves the riff being edited to its file (see QNRiffFile::saveRiff). */
+    juce::Result saveRiff();
+
+    /** Loads the riff file that record names into the riff being edited (see
+        QNRiffFile::loadRiff). A bad file leaves the riff as it was. */
+    juce::Result loadRiff (const QNRiff& record);
+
+    /** Loads a riff file chosen by path into the riff being edited. */
+    juce::Result loadRiffFile (const juce::File& file);
+
+    //==============================================================================
+    /** Parameter rows of the dice. */
+    enum DiceRow
+    {
+        rowDiceNotes = 48,
+        rowDiceKey = 49,
+        rowDiceStyle = 50,
+        rowDiceVelocity = 51,
+        rowDiceRecord = 52
+    };
+
+    /** Parameter rows the commands read or set. */
+    enum OtherRow
+    {
+        rowRiffSync = 41,
+        rowRiffPlay = 409
+    };
+
+private:
+    juce::Result afterLoad (const juce::Result& loaded);
+    bool riffIsPlaying() const;
+    void restartPlayingRiff();
+    void tellRiffPage();
+
+    QNGParameterList& params;
+
+    JUCE_DECLARE_NON_COPYABLE (QNGRiffCommands)
+};

@@ -1,0 +1,176 @@
+#include "QNGRifferGenerators.h"
+
+#include "LocalAppInfo.h"
+#include "LocalParameters.h"
+#include "QNInstrument.h"
+#include "QNParamBool.h"
+#include "QNPluginExtAPI.h"
+#include "QNRiffFile.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace
+{
+constexpr int rifferGenMetronome = 35;
+constexpr int rifferGenSwing = 36;
+constexpr int rifferGenVelocityHumanise = 37;
+constexpr int rifferGenVelocityProportion = 38;
+constexpr int rifferGenInsertVelocity = 39;
+constexpr int rifferGenDurationProportion = 40;
+constexpr int rifferGenSync = 41;
+constexpr int rifferGenMetronomeSound = 46;
+constexpr int rifferGenMetronomeVelocity = 47;
+constexpr int rifferGenPlay = 409;
+} // namespace
+
+QNGRifferGenerators::QNGRifferGenerators (QNGParameterList& p, QNInstrument& inst, QNPluginExtAPI& a)
+    : riffer (&inst, &a, &p.riff, nullptr, inst.midiChannelMap), params (p), instrument (inst), api (a)
+{
+    params.riffer = &riffer;
+    riffer.exportChannelMode = params.midiExportByChannel ? 0 : 1;
+    riffer.exportStringForce = params.riffExportStringForce;
+    riffer.exportHumanise = true;
+
+    auto* info = LocalAppInfo::getInstance();
+    params.defaultRiff = QNRiff();
+    params.defaultRiff.path = info->getRiffPath();
+    params.defaultRiff.name = "Default";
+
+    params.riff = makeBuiltInRiff();
+    params.riff.path = params.defaultRiff.path;
+    params.riff.name = params.defaultRiff.name;
+}
+
+QNRiff QNGRifferGenerators::makeBuiltInRiff()
+{
+    QNRiff riff;
+    riff.author = "Norvik";
+    riff.measures = 1;
+    riff.timeSignature = 2;
+    riff.quantize = 2;
+    riff.tempo = 120;
+    riff.type = 0;
+
+    // Eighth notes on every beat, on the high E string: E, G, A, B.
+    struct Step { int string, fret, begin; };
+    for (const auto& s : { Step { 5, 0, 0 }, Step { 5, 3, 4 }, Step { 5, 5, 8 }, Step { 5, 7, 12 } })
+    {
+        auto* note = riff.noteLists[(size_t) s.string].add (new QNRiffNote());
+        note->kind = 0;
+        note->string = s.string;
+        note->fret = s.fret;
+        note->begin = s.begin;
+        note->end = s.begin + 1;
+        note->velocity = 100;
+    }
+
+    riff.setSaveState (true);
+    return riff;
+}
+
+//==============================================================================
+void QNGRifferGenerators::registerHandlers()
+{
+    using List = QNGParameterList;
+
+    // Plain atomics: they act where they are changed.
+    auto set = [this] (int index, std::function<void (int)> apply)
+    {
+        params.setEngineHandler (index, [this, apply] (int i) { apply ((int) params.getParameter (i)); },
+                                 List::gateNone, true);
+    };
+
+    set (rifferGenMetronome, [this] (int v) { riffer.metronomeOn = v != 0; });
+    set (rifferGenSwing, [this] (int v) { riffer.swing = v; });
+    set (rifferGenVelocityHumanise, [this] (int v) { riffer.velocityHumanise = v; });
+    set (rifferGenVelocityProportion, [this] (int v) { riffer.velocityProportion = 10 * v + 10; });
+    set (rifferGenInsertVelocity, [this] (int v) { riffer.insertVelocity = v; });
+    set (rifferGenDurationProportion, [this] (int v) { riffer.durationProportion = 10 * v + 10; });
+    set (rifferGenMetronomeSound, [this] (int v) { riffer.metronomeSound = v; });
+    set (rifferGenMetronomeVelocity, [this] (int v) { riffer.metronomeVelocity = v; });
+
+    // The grid comes from the edited riff, which lives on the message thread: the
+    // handler runs where the change is made (the pages and the state loader).
+    params.setEngineHandler (rifferGenSync, [this] (int) { applyRiffGrid(); }, List::gateNone, true);
+
+    params.setEngineHandler (rifferGenPlay, [this] (int i) { playRiff (params.getParameter (i) > 0.5f); },
+                             List::gatePrepared | List::gateNotLoading);
+}
+
+void QNGRifferGenerators::applyRiffGrid()
+{
+    riffer.applySync (params.getParameter (rifferGenSync) > 0.5f, params.bpm.load());
+}
+
+void QNGRifferGenerators::playRiff (bool on)
+{
+    if (riffer.active)
+        instrument.removeClock (&riffer);
+
+    if (on && riffer.stepTicks.load() > 0)
+    {
+        params.savedPlayMode = params.getParameter (308);
+        params.savedAutoLegato = params.getParameter (309);
+        api.setParameterFromAudio (408, 0.0f);
+        api.setParameterFromAudio (410, 0.0f);
+
+        riffer.checkAndUpdateRiff();
+        const auto* playing = riffer.getPlayingRiff();
+        const int tempo = playing != nullptr && playing->tempo > 0 ? playing->tempo : 120;
+        const double unit = params.getParameter (rifferGenSync) > 0.5f ? 1.0 : params.bpm.load() / tempo;
+
+        const std::lock_guard<std::recursive_mutex> g (instrument.clockListLock);
+        riffer.turnOn (unit, (double) riffer.stepTicks.load() / QNRiffer::ticksPerBeat, &params.beatsPerFrame,
+                       params.ppqPosition.load(), true, false, true);
+        auto& clocks = instrument.clockList;
+        if (std::find (clocks.begin(), clocks.end(), &riffer) == clocks.end())
+            instrument.addClock (&riffer);
+    }
+    else if (! on)
+    {
+        api.setParameterFromAudio (308, params.savedPlayMode);
+        api.setParameterFromAudio (309, params.savedAutoLegato);
+    }
+
+    // The toggle tells whether the riffer really plays.
+    if (auto* toggle = dynamic_cast<QNParamBool*> (params.getParam (rifferGenPlay)))
+        toggle->value = riffer.active;
+}
+
+//==============================================================================
+juce::Result QNGRifferGenerators::loadRiff (const QNRiff& record)
+{
+    const auto result = QNRiffFile::loadRiff (record, params.riff);
+    if (result.failed())
+        return result;
+
+    // Handed over at once: before processing starts the copy waits for the first block.
+    riffer.riffInital (true);
+    return result;
+}
+
+void QNGRifferGenerators::loadDefaultRiff()
+{
+    const auto result = loadRiff (QNRiff (params.defaultRiff));
+
+    if (result.failed())
+    {
+        if (QNRiffFile::getRiffFile (params.defaultRiff).existsAsFile())
+            std::cerr << "default riff: " << result.getErrorMessage() << std::endl;
+
+        riffer.riffInital (true);
+    }
+
+    applyRiffGrid();
+
+    // The settings rows take their start values.
+    riffer.metronomeOn = params.getParameter (rifferGenMetronome) > 0.5f;
+    riffer.swing = (int) params.getParameter (rifferGenSwing);
+    riffer.velocityHumanise = (int) params.getParameter (rifferGenVelocityHumanise);
+    riffer.velocityProportion = 10 * (int) params.getParameter (rifferGenVelocityProportion) + 10;
+    riffer.insertVelocity = (int) params.getParameter (rifferGenInsertVelocity);
+    riffer.durationProportion = 10 * (int) params.getParameter (rifferGenDurationProportion) + 10;
+    riffer.metronomeSound = (int) params.getParameter (rifferGenMetronomeSound);
+    riffer.metronomeVelocity = (int) params.getParameter (rifferGenMetronomeVelocity);
+}

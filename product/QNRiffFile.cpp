@@ -1,0 +1,507 @@
+#include "QNRiffFile.h"
+
+#include "QNERiffer.h"
+#include "QNRiff.h"
+#include "QNSharedTables.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace
+{
+    /** Index of the entry equal to text (case-sensitive), or -1. */
+    template <typename Table>
+    int riffFileIndexOf (const Table& table, const juce::String& text)
+    {
+        int index = 0;
+
+        for (const auto& entry : table)
+        {
+            if (entry == text)
+                return index;
+
+            ++index;
+        }
+
+        return -1;
+    }
+
+    /** The entry at index, or an empty text outside the table. */
+    template <typename Table>
+    juce::String riffFileEntryOf (const Table& table, int index)
+    {
+        if (index < 0 || index >= (int) table.size())
+            return {};
+
+        return table[(size_t) index];
+    }
+
+    /** The entry's index, or fallback when the text names no entry. */
+    template <typename Table>
+    int riffFileIndexOr (const Table& table, const juce::String& text, int fallback)
+    {
+        const int index = riffFileIndexOf (table, text);
+        return index >= 0 ? index : fallback;
+    }
+
+    //==============================================================================
+    void riffFileWriteBendPoints (juce::XmlElement& noteElement, const QNRiffNote& note)
+    {
+        if (note.bendType == 0)
+            return;
+
+        for (const auto& point : note.bendPoints)
+        {
+            auto* p = noteElement.createNewChildElement ("Bend-Point");
+            // The shortest text that reads back to the same double.
+            char text[32] = {};
+            const auto written = std::to_chars (text, text + sizeof (text) - 1, point.position);
+            p->setAttribute ("Position", juce::String (text, (size_t) (written.ptr - text)));
+            p->setAttribute ("Value", point.value);
+        }
+    }
+
+    std::unique_ptr<juce::XmlElement> riffFileStringNoteXml (const QNRiffNote& note)
+    {
+        auto e = std::make_unique<juce::XmlElement> ("Note");
+        e->setAttribute ("FX", "0");
+        e->setAttribute ("Velocity", note.velocity);
+        e->setAttribute ("Off-Velocity", note.offVelocity);
+        e->setAttribute ("Begin", note.begin + 1);
+        e->setAttribute ("End", note.end + 1);
+        e->setAttribute ("Articulation", riffFileEntryOf (QNERiffer::articulationAcronyms_, note.articulation));
+        e->setAttribute ("Fret", note.fret);
+        e->setAttribute ("Legato", riffFileEntryOf (QNRiffNote::legatoNames_, note.legato));
+        e->setAttribute ("ExpPos", note.expPos);
+        e->setAttribute ("Bend-Type", riffFileEntryOf (QNRiffNote::bendTypeNames_, note.bendType));
+        e->setAttribute ("Vibrato-Percentage", note.vibrato);
+        e->setAttribute ("Duration-Percentage", note.duration);
+        riffFileWriteBendPoints (*e, note);
+        return e;
+    }
+
+    std::unique_ptr<juce::XmlElement> riffFileFxNoteXml (const QNRiffNote& note)
+    {
+        auto e = std::make_unique<juce::XmlElement> ("Note");
+        e->setAttribute ("FX", "1");
+        e->setAttribute ("Velocity", note.velocity);
+        e->setAttribute ("Begin", note.begin + 1);
+        e->setAttribute ("End", note.end + 1);
+        e->setAttribute ("Articulation", riffFileEntryOf (QNERiffer::fxNames_, note.articulation));
+        return e;
+    }
+
+    std::unique_ptr<juce::XmlElement> riffFileChordStrumXml (const QNRiffNote& note)
+    {
+        auto e = std::make_unique<juce::XmlElement> ("Note");
+        e->setAttribute ("FX", "2");
+        e->setAttribute ("Direction", note.direction ? "Down" : "Up");
+        e->setAttribute ("Velocity", note.velocity);
+        e->setAttribute ("Strum-Time", note.strumTime);
+        e->setAttribute ("Begin", note.begin + 1);
+        e->setAttribute ("End", note.end + 1);
+        e->setAttribute ("Articulation", riffFileEntryOf (QNERiffer::articulationAcronyms_, note.articulation));
+        e->setAttribute ("Legato", riffFileEntryOf (QNRiffNote::legatoNames_, note.legato));
+        e->setAttribute ("Chord-Root", riffFileEntryOf (NOTE_NAMES(), note.chordRoot));
+        e->setAttribute ("Chord-Type", riffFileEntryOf (CHORD_TYPE_NAMES(), note.chordType));
+        e->setAttribute ("Chord-Pos", note.chordPos + 1);
+        return e;
+    }
+
+    //==============================================================================
+    /** Begin and End are 1-based in the file; a missing one reads as step -1,
+        which validation refuses. */
+    void riffFileReadSpan (const juce::XmlElement& e, QNRiffNote& note)
+    {
+        note.begin = e.getIntAttribute ("Begin") - 1;
+        note.end = e.getIntAttribute ("End") - 1;
+    }
+
+    QNRiffNote riffFileReadStringNote (const juce::XmlElement& e, int lane)
+    {
+        QNRiffNote note;
+        note.kind = 0;
+        note.string = lane;
+        note.legato = 0;
+        note.expPos = 50;
+        note.bendType = 0;
+        note.vibrato = 0;
+        note.duration = 100;
+
+        const auto articulation = e.getStringAttribute ("Articulation");
+        note.articulation = articulation == "SIA" ? 3 : riffFileIndexOr (QNERiffer::articulationAcronyms_, articulation, 0);
+
+        // Old files count the upper octave of the neck from 24; the editor's frets run 0..22.
+        int fret = e.getIntAttribute ("Fret");
+        if (fret >= 23)
+            fret -= 12;
+        note.fret = juce::jlimit (0, 22, fret);
+
+        note.velocity = juce::jlimit (0, 127, e.getIntAttribute ("Velocity"));
+        note.offVelocity = juce::jlimit (0, 127, e.getIntAttribute ("Off-Velocity"));
+        riffFileReadSpan (e, note);
+
+        const auto legato = e.getStringAttribute ("Legato");
+        note.legato = riffFileIndexOr (QNRiffNote::legatoNames_, legato, 0);
+
+        if (legato == "1/4 Slide Out")
+        {
+            note.legato = 3;
+            note.expPos = 75;
+        }
+        else if (legato == "1/8 Slide Out")
+        {
+            note.legato = 3;
+            note.expPos = 87;
+        }
+        else if (legato.equalsIgnoreCase ("Slide Out"))
+        {
+            note.legato = 3;
+            note.expPos = e.hasAttribute ("ExpPos") ? juce::jlimit (1, 99, e.getIntAttribute ("ExpPos")) : 50;
+        }
+
+        note.bendType = riffFileIndexOr (QNRiffNote::bendTypeNames_, e.getStringAttribute ("Bend-Type"), 0);
+
+        if (note.bendType != 0)
+        {
+            for (auto* p : e.getChildIterator())
+            {
+                double position = p->getDoubleAttribute ("Position");
+                if (! std::isfinite (position))
+                    position = 0.0;
+
+                // The curve is interpolated through ln (value + 1): a level below 0 has no logarithm.
+                note.bendPoints.push_back ({ juce::jlimit (0.0, 1.0, position),
+                                             juce::jlimit (0, 48, p->getIntAttribute ("Value")) });
+            }
+
+            std::stable_sort (note.bendPoints.begin(), note.bendPoints.end(),
+                              [] (const QNBendPoint& a, const QNBendPoint& b) { return a.position < b.position; });
+        }
+
+        if (e.hasAttribute ("Vibrato-Type"))
+        {
+            const int vibratoType = riffFileIndexOr (QNRiffNote::vibratoTypeNames_, e.getStringAttribute ("Vibrato-Type"), 0);
+            note.vibrato = vibratoType != 0 ? e.getIntAttribute ("Vibrato-Percentage") : 0;
+        }
+        else
+        {
+            note.vibrato = e.getIntAttribute ("Vibrato-Percentage");
+        }
+
+        note.vibrato = juce::jlimit (0, 100, note.vibrato);
+        note.duration = juce::jlimit (1, 100, e.getIntAttribute ("Duration-Percentage", 100));
+        return note;
+    }
+
+    QNRiffNote riffFileReadFxNote (const juce::XmlElement& e)
+    {
+        QNRiffNote note;
+        note.kind = 1;
+        note.string = 6;
+        note.articulation = riffFileIndexOr (QNERiffer::fxNames_, e.getStringAttribute ("Articulation"), 0);
+        note.velocity = juce::jlimit (0, 127, e.getIntAttribute ("Velocity"));
+        riffFileReadSpan (e, note);
+        note.legato = 0;
+        note.expPos = 50;
+        note.bendType = 0;
+        note.vibrato = 0;
+        note.duration = 100;
+        return note;
+    }
+
+    QNRiffNote riffFileReadChordStrum (const juce::XmlElement& e)
+    {
+        QNRiffNote note;
+        note.kind = 2;
+        note.string = 7;
+        note.velocity = juce::jlimit (0, 127, e.getIntAttribute ("Velocity"));
+        riffFileReadSpan (e, note);
+        note.direction = e.getStringAttribute ("Direction") == "Down";
+        note.strumTime = juce::jlimit (0, 1000, e.getIntAttribute ("Strum-Time"));
+        note.articulation = riffFileIndexOr (QNERiffer::articulationAcronyms_, e.getStringAttribute ("Articulation"), 0);
+        note.legato = riffFileIndexOr (QNRiffNote::legatoNames_, e.getStringAttribute ("Legato"), 0);
+        note.expPos = 50;
+        note.chordRoot = riffFileIndexOr (NOTE_NAMES(), e.getStringAttribute ("Chord-Root"), 0);
+        note.chordType = riffFileIndexOr (CHORD_TYPE_NAMES(), e.getStringAttribute ("Chord-Type"), 0);
+        note.chordPos = juce::jlimit (0, 3, e.getIntAttribute ("Chord-Pos", 1) - 1);
+        note.duration = 100;
+        return note;
+    }
+
+    juce::Result riffFileAppend (QNRiff& riff, int list, QNRiffNote note)
+    {
+        auto& lane = riff.noteLists[(size_t) list];
+
+        if (lane.size() >= QNRiffFile::maxNotesPerLane)
+            return juce::Result::fail ("The riff holds more than " + juce::String (QNRiffFile::maxNotesPerLane)
+                                       + " notes in one lane.");
+
+        if ((int) note.bendPoints.size() > QNRiffFile::maxBendPoints)
+            return juce::Result::fail ("A note at step " + juce::String (note.begin + 1) + " has more than "
+                                       + juce::String (QNRiffFile::maxBendPoints) + " bend points.");
+
+        lane.add (new QNRiffNote (std::move (note)));
+        return juce::Result::ok();
+    }
+
+    juce::Result riffFileReadNotes (const juce::XmlElement& container, QNRiff& riff)
+    {
+        for (auto* child : container.getChildIterator())
+        {
+            if (child->getTagName().equalsIgnoreCase ("String"))
+            {
+                // String 6 is the lowest (list 0). IDs outside 1..6 name no string lane:
+                // an absent or zero ID would otherwise land string notes in the FX lane and
+                // a negative one beyond the nine lists.
+                const int id = child->getIntAttribute ("ID", 0);
+
+                if (id < 1 || id > 6)
+                    continue;
+
+                const int list = 6 - id;
+
+                for (auto* noteElement : child->getChildIterator())
+                    if (auto r = riffFileAppend (riff, list, riffFileReadStringNote (*noteElement, list)); r.failed())
+                        return r;
+            }
+            else if (child->getTagName().equalsIgnoreCase ("Note"))
+            {
+                if (child->getIntAttribute ("FX", 0) == 1)
+                {
+                    if (auto r = riffFileAppend (riff, QNRiff::fxList, riffFileReadFxNote (*child)); r.failed())
+                        return r;
+                }
+                else if (child->getIntAttribute ("ChoSI", 0) != 1)
+                {
+                    if (auto r = riffFileAppend (riff, QNRiff::chordList, riffFileReadChordStrum (*child)); r.failed())
+                        return r;
+                }
+            }
+        }
+
+        return juce::Result::ok();
+    }
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> QNRiffFile::createRiffXml (const QNRiff& riff)
+{
+    auto root = std::make_unique<juce::XmlElement> ("Riff");
+    root->setAttribute ("Author", riff.author);
+    root->setAttribute ("Category", riffFileEntryOf (CATEGORIES(), riff.category));
+    root->setAttribute ("Measures", riff.measures);
+    root->setAttribute ("Time-Signature", riffFileEntryOf (TIME_SIGNATURES(), riff.timeSignature));
+    root->setAttribute ("Quantize", riffFileEntryOf (QUANTIZES(), riff.quantize));
+    root->setAttribute ("Tempo", riff.tempo);
+    root->setAttribute ("Key", riffFileEntryOf (NOTE_NAMES(), riff.key));
+    root->setAttribute ("Type", riffFileEntryOf (QNRiff::typeNames_, riff.type));
+    root->setAttribute ("Chord", riff.chord);
+    root->setAttribute ("Rating", riff.rating);
+
+    for (int list = 0; list < 6; ++list)
+    {
+        const auto& notes = riff.noteLists[(size_t) list];
+
+        if (notes.isEmpty())
+            continue;
+
+        auto* stringElement = root->createNewChildElement ("String");
+        stringElement->setAttribute ("ID", 6 - list);
+
+        for (const auto* note : notes)
+            stringElement->addChildElement (riffFileStringNoteXml (*note).release());
+    }
+
+    for (const auto* note : riff.noteLists[(size_t) QNRiff::fxList])
+        root->addChildElement (riffFileFxNoteXml (*note).release());
+
+    for (const auto* note : riff.noteLists[(size_t) QNRiff::chordList])
+        root->addChildElement (riffFileChordStrumXml (*note).release());
+
+    return root;
+}
+
+void QNRiffFile::loadRiffAttribute (const juce::XmlElement& root, QNRiff& riff)
+{
+    riff.author = root.getStringAttribute ("Author");
+    riff.category = riffFileIndexOr (CATEGORIES(), root.getStringAttribute ("Category"), 12);
+    riff.measures = root.getIntAttribute ("Measures", 1);
+    riff.timeSignature = riffFileIndexOr (TIME_SIGNATURES(), root.getStringAttribute ("Time-Signature"), 10);
+    riff.quantize = riffFileIndexOr (QUANTIZES(), root.getStringAttribute ("Quantize"), 6);
+    riff.tempo = root.getIntAttribute ("Tempo", 120);
+
+    // A riff without a key is written with an empty Key; read that back as "no key"
+    // rather than as B, so that the key survives a save and a load.
+    if (root.hasAttribute ("Key") && root.getStringAttribute ("Key").isEmpty())
+        riff.key = -1;
+    else
+        riff.key = riffFileIndexOr (NOTE_NAMES(), root.getStringAttribute ("Key"), 11);
+
+    riff.type = riffFileIndexOr (QNRiff::typeNames_, root.getStringAttribute ("Type"), 0);
+    riff.chord = root.getStringAttribute ("Chord");
+    riff.rating = root.getIntAttribute ("Rating", 0);
+}
+
+juce::Result QNRiffFile::loadRiffFromXml (const juce::XmlElement& root, QNRiff& riff)
+{
+    if (! root.getTagName().equalsIgnoreCase ("Riff"))
+        return juce::Result::fail ("The document is not a riff (its root element is \"" + root.getTagName() + "\").");
+
+    QNRiff candidate (riff);
+    loadRiffAttribute (root, candidate);
+
+    for (auto& list : candidate.noteLists)
+        list.clear();
+
+    const juce::XmlElement* container = &root;
+
+    for (auto* child : root.getChildIterator())
+    {
+        if (child->getTagName().equalsIgnoreCase ("Measure"))
+        {
+            container = child;
+            break;
+        }
+    }
+
+    if (auto r = riffFileReadNotes (*container, candidate); r.failed())
+        return r;
+
+    if (auto r = candidate.validate(); r.failed())
+        return r;
+
+    riff = candidate;
+    return juce::Result::ok();
+}
+
+//==============================================================================
+juce::File QNRiffFile::getRiffFile (const QNRiff& riff)
+{
+    // The name may come from a file or a state document: keep it to one component
+    // inside the riff's folder.
+    auto fileName = juce::File::createLegalFileName (riff.name.trimCharactersAtEnd ("*"))
+                        .removeCharacters ("/\\")
+                        .trim();
+
+    if (fileName.isEmpty() || fileName == "." || fileName == "..")
+        return {};
+
+    if (riff.path.isEmpty() || ! juce::File::isAbsolutePath (riff.path))
+        return {};
+
+    return juce::File (riff.path).getChildFile (fileName + "." + fileExtension);
+}
+
+juce::Result QNRiffFile::saveRiff (QNRiff& riff)
+{
+    const auto file = getRiffFile (riff);
+
+    if (file == juce::File())
+        return juce::Result::fail ("The riff needs a name and a folder before it can be saved.");
+
+    if (auto r = file.getParentDirectory().createDirectory(); r.failed())
+        return juce::Result::fail ("The folder " + file.getParentDirectory().getFullPathName()
+                                   + " could not be created: " + r.getErrorMessage());
+
+    const auto xml = createRiffXml (riff);
+
+    juce::XmlElement::TextFormat format;
+    format.lineWrapLength = 60;
+    format.newLineChars = "\r\n";
+
+    // Written beside the target and renamed over it, so a failure leaves the old file whole.
+    juce::TemporaryFile temp (file);
+
+    {
+        juce::FileOutputStream out (temp.getFile());
+
+        if (! out.openedOk())
+            return juce::Result::fail ("The riff could not be written to " + file.getFullPathName() + ": "
+                                       + out.getStatus().getErrorMessage());
+
+        xml->writeTo (out, format);
+        out.flush();
+
+        if (out.getStatus().failed())
+            return juce::Result::fail ("The riff could not be written to " + file.getFullPathName() + ": "
+                                       + out.getStatus().getErrorMessage());
+    }
+
+    if (! temp.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("The riff file " + file.getFullPathName() + " could not be replaced.");
+
+    riff.setSaveState (true);
+    return juce::Result::ok();
+}
+
+juce::Result QNRiffFile::parseRiffFile (const juce::File& file, std::unique_ptr<juce::XmlElement>& root)
+{
+    root.reset();
+
+    if (! file.existsAsFile())
+        return juce::Result::fail ("The riff file " + file.getFullPathName() + " does not exist.");
+
+    if (file.getSize() > maxFileSize)
+        return juce::Result::fail ("The riff file " + file.getFullPathName() + " is too large to be a riff.");
+
+    // Parsed from memory: a document naming an external DTD or entity must not make
+    // the parser open other files.
+    juce::XmlDocument document (file.loadFileAsString());
+    root = document.getDocumentElement();
+
+    if (root == nullptr)
+    {
+        auto why = document.getLastParseError();
+
+        if (why.isEmpty())
+            why = "it holds no XML";
+
+        return juce::Result::fail ("The riff file " + file.getFullPathName() + " could not be read: " + why + ".");
+    }
+
+    return juce::Result::ok();
+}
+
+juce::Result QNRiffFile::loadRiff (const QNRiff& record, QNRiff& riff)
+{
+    const auto file = getRiffFile (record);
+
+    if (file == juce::File())
+        return juce::Result::fail ("The riff has no file name.");
+
+    std::unique_ptr<juce::XmlElement> root;
+
+    if (auto r = parseRiffFile (file, root); r.failed())
+        return r;
+
+    QNRiff candidate (record);
+
+    if (auto r = loadRiffFromXml (*root, candidate); r.failed())
+        return juce::Result::fail ("The riff file " + file.getFullPathName() + " was not loaded: " + r.getErrorMessage());
+
+    candidate.setSaveState (true);
+    riff = candidate;
+    return juce::Result::ok();
+}
+
+juce::Result QNRiffFile::loadRiffFile (const juce::File& file, QNRiff& riff)
+{
+    QNRiff record (riff);
+    record.path = file.getParentDirectory().getFullPathName();
+    record.name = file.getFileNameWithoutExtension();
+
+    std::unique_ptr<juce::XmlElement> root;
+
+    if (auto r = parseRiffFile (file, root); r.failed())
+        return r;
+
+    if (auto r = loadRiffFromXml (*root, record); r.failed())
+        return juce::Result::fail ("The riff file " + file.getFullPathName() + " was not loaded: " + r.getErrorMessage());
+
+    record.setSaveState (true);
+    riff = record;
+    return juce::Result::ok();
+}

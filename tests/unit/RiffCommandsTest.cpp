@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "PluginProcessor.h"
+#include "QGLocalPluginController.h"
+#include "QNERiffer.h"
+#include "QNRiff.h"
+#include "QNRiffFile.h"
+#include "QNUtility.h"
+#include "support/TempRoot.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace
+{
+    struct RiffCommandsFixture
+    {
+        OrvoAudioProcessor processor;
+        QNRiff riff;
+        std::unique_ptr<QNERiffer> riffer;
+        QNGRiffCommands& commands = processor.getRiffCommands();
+
+        RiffCommandsFixture()
+        {
+            riff.path = TempRoot::get().getChildFile ("commands").getFullPathName();
+            riff.name = "Edited";
+            riff.measures = 2;
+            riffer = std::make_unique<QNERiffer> (&processor.getInstrument(), &processor, &riff);
+            riffer->setTimeSignature (riff.timeSignature);
+            riffer->setQuantize (riff.quantize);
+            riffer->riffInital (false);
+            commands.riffer = riffer.get();
+        }
+
+        ~RiffCommandsFixture()
+        {
+            commands.riffer = nullptr;
+        }
+    };
+}
+
+TEST (RiffCommands, DiceRowsReachTheGenerator)
+{
+    OrvoAudioProcessor processor;
+    auto& dice = processor.getRiffCommands().dice;
+    auto& params = processor.getParameterList();
+
+    // The rows' defaults (7, 9, 0, 4) after start-up.
+    EXPECT_EQ (dice.diceNotes.load(), 8);
+    EXPECT_EQ (dice.getDiceKey(), 9);
+    EXPECT_EQ (dice.diceStyle.load(), 0);
+    EXPECT_EQ (dice.diceVelocityVariation.load(), 20);
+
+    params.setParameter (QNGRiffCommands::rowDiceNotes, 16.0f);
+    params.setParameter (QNGRiffCommands::rowDiceStyle, 3.0f);
+    params.setParameter (QNGRiffCommands::rowDiceVelocity, 10.0f);
+    params.setParameter (QNGRiffCommands::rowDiceRecord, 0.0f);
+    EXPECT_EQ (dice.diceNotes.load(), 17);
+    EXPECT_EQ (dice.diceStyle.load(), 3);
+    EXPECT_EQ (dice.diceVelocityVariation.load(), 50);
+    EXPECT_FALSE (dice.diceRecord.load());
+
+    // The key turns the chord's flags with it.
+    const auto flags = dice.getDiceScaleFlags();
+    params.setParameter (QNGRiffCommands::rowDiceKey, 11.0f);
+    EXPECT_EQ (dice.getDiceKey(), 11);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ (dice.getDiceScaleFlags()[(size_t) ((i + 2) % 12)], flags[(size_t) i]) << i;
+}
+
+TEST (RiffCommands, DiceImportAndFilesReplaceTheRiffThroughTheRiffer)
+{
+    RiffCommandsFixture f;
+    QNUtility::setRandomState (QNUtility::initialRandomState);
+    f.commands.dice.diceStyle = 2;
+
+    // The dice records one undo step over two identical measures.
+    ASSERT_TRUE (f.commands.rollDice());
+    EXPECT_EQ (f.riffer->getHistorySize(), 2);
+    EXPECT_FALSE (f.riff.saved);
+    EXPECT_TRUE (f.riff.validate().wasOk());
+    const auto rolled = f.riff;
+    ASSERT_FALSE (rolled.noteLists[(size_t) QNRiff::chordList].isEmpty());
+
+    // Saved, changed, and loaded back: the load restarts the history with the file's riff.
+    ASSERT_TRUE (f.commands.saveRiff().wasOk());
+    EXPECT_TRUE (f.riff.saved);
+    f.riff.noteLists[(size_t) QNRiff::chordList].clear();
+    f.riffer->riffModified();
+
+    QNRiff record;
+    record.path = f.riff.path;
+    record.name = "Edited";
+    ASSERT_TRUE (f.commands.loadRiff (record).wasOk());
+    EXPECT_EQ (f.riffer->getHistorySize(), 1);
+    EXPECT_TRUE (f.riff.saved);
+    EXPECT_EQ (f.riff.noteLists[(size_t) QNRiff::chordList].size(), rolled.noteLists[(size_t) QNRiff::chordList].size());
+
+    // A broken file changes nothing.
+    const auto broken = juce::File (f.riff.path).getChildFile ("Broken.griff");
+    ASSERT_TRUE (broken.replaceWithText ("<Riff Tempo=\"0\"/>"));
+    const auto before = f.riff;
+    const auto refused = f.commands.loadRiffFile (broken);
+    EXPECT_TRUE (refused.failed());
+    EXPECT_TRUE (refused.getErrorMessage().contains ("tempo"));
+    EXPECT_EQ (f.riff, before);
+
+    // A MIDI import replaces the riff and restarts the history.
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::noteOn (1, 45, (juce::uint8) 100), 0.0);
+    track.addEvent (juce::MidiMessage::noteOff (1, 45), 96.0);
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (96);
+    midi.addTrack (track);
+    const auto midiFile = TempRoot::get().getChildFile ("commands/one.mid");
+    {
+        juce::FileOutputStream out (midiFile);
+        ASSERT_TRUE (midi.writeTo (out));
+    }
+
+    ASSERT_TRUE (f.commands.importMidi (midiFile.getFullPathName(), 0, false, 12, false).wasOk());
+    EXPECT_EQ (f.riffer->getHistorySize(), 1);
+    ASSERT_EQ (f.riff.noteLists[0].size(), 1);
+    EXPECT_EQ (f.riff.noteLists[0][0]->fret, 5);
+    EXPECT_TRUE (f.riff.noteLists[(size_t) QNRiff::chordList].isEmpty());
+
+    // A playing riff restarts with the new one through the controller's queue.
+    auto* controller = f.processor.getParameterList().controller;
+    ASSERT_NE (controller, nullptr);
+    const int queued = controller->getNumQueuedMessages();
+    f.processor.getParameterList().setParameter (QNGRiffCommands::rowRiffPlay, 1.0f);
+    ASSERT_TRUE (f.commands.rollDice());
+    EXPECT_EQ (controller->getNumQueuedMessages(), queued + 1);
+
+    // Without a riffer the commands refuse.
+    f.commands.riffer = nullptr;
+    EXPECT_FALSE (f.commands.rollDice());
+    EXPECT_TRUE (f.commands.saveRiff().failed());
+}
