@@ -5,6 +5,7 @@
 #include "QNSample.h"
 #include "QNUtility.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -190,12 +191,12 @@ bool QNVoice::prepare (QNSample* s, VoiceConfig& cfg, QNEnvelopeConfig& env, int
     return true;
 }
 
-void QNVoice::updateIncrement() noexcept
+double QNVoice::currentIncrement() const noexcept
 {
     const double b = config.followsBend ? (double) instrument->bendRatio.load (std::memory_order_relaxed) : 1.0;
-    increment = b * (double) instrument->modWheelRatio.load (std::memory_order_relaxed)
-              * (double) instrument->octaveRatio.load (std::memory_order_relaxed) * (double) modState.pitchOut
-              * (double) tuneRatio * rateRatio;
+    return b * (double) instrument->modWheelRatio.load (std::memory_order_relaxed)
+         * (double) instrument->octaveRatio.load (std::memory_order_relaxed) * (double) modState.pitchOut
+         * (double) tuneRatio * rateRatio;
 }
 
 void QNVoice::updateVoicePos()
@@ -251,6 +252,111 @@ bool QNVoice::processFrame (float* left, float* right)
         *right *= modState.gainOut;
     }
     return active;
+}
+
+int QNVoice::fetchSpan (float*, float*, double*, int)
+{
+    return 0;
+}
+
+void QNVoice::renderRun (float* left, float* right, double* positions, int numFrames)
+{
+    int k = 0;
+    while (k < numFrames)
+    {
+        if (! active || sample == nullptr)
+        {
+            std::fill (left + k, left + numFrames, 0.0f);
+            std::fill (right + k, right + numFrames, 0.0f);
+            return;
+        }
+
+        // The pitch ratios hold for the whole run; a restarted voice reads the same ones.
+        runIncrement = currentIncrement();
+        spanEnded = false;
+        const int m = modState.enabled ? 0 : fetchSpan (left + k, right + k, positions + k, numFrames - k);
+        if (m == 0)
+        {
+            float l = 0.0f, r = 0.0f;
+            const bool sounds = processFrame (&l, &r);
+            left[k] = sounds ? l : 0.0f;
+            right[k] = sounds ? r : 0.0f;
+            ++k;
+            continue;
+        }
+
+        float* l = left + k;
+        float* r = right + k;
+        if (instrument->configurator != nullptr)
+            instrument->configurator->configVoiceSamplesBlock (l, r, positions + k, m, sample, this);
+
+        // The envelope and the gain, frame by frame as processFrame steps them.
+        const float velocityGain = config.velocity, sampleGain = sample->info.gain;
+        float lv = level;
+        int j = 0;
+        bool died = false;
+        if (releasing)
+        {
+            const float c = envelope.releaseCoef;
+            for (; j < m; ++j)
+            {
+                lv += (-0.5873016f - lv) * c;
+                if (lv <= 0.0f)
+                {
+                    died = true;
+                    break;
+                }
+                const float g = lv * velocityGain * sampleGain;
+                l[j] *= g;
+                r[j] *= g;
+            }
+        }
+        else
+        {
+            const float attackCoef = envelope.attackCoef, decayCoef = envelope.decayCoef;
+            const float sustain = envelope.sustainGain;
+            for (; j < m; ++j)
+            {
+                if (attacking)
+                {
+                    lv += (1.5873016f - lv) * attackCoef;
+                    if (lv > 1.0f)
+                    {
+                        lv = 1.0f;
+                        attacking = false;
+                    }
+                }
+                else
+                    lv += (sustain - lv) * decayCoef;
+                if (lv <= 0.0f)
+                {
+                    died = true;
+                    break;
+                }
+                const float g = lv * velocityGain * sampleGain;
+                l[j] *= g;
+                r[j] *= g;
+            }
+        }
+        level = lv;
+
+        if (died)
+        {
+            // The frame in which the level reached 0 is silent; a pending restart plays from the next.
+            l[j] = r[j] = 0.0f;
+            reset();
+            k += j + 1;
+            continue;
+        }
+        k += m;
+        if (spanEnded)
+        {
+            reset();
+            // A voice that ends without a restart drops its last frame, as processFrame does.
+            if (! active)
+                left[k - 1] = right[k - 1] = 0.0f;
+        }
+    }
 }
 
 void QNVoice::reset()
