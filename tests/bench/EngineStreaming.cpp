@@ -12,15 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "ORVOConfigurator.h"
-#include "ORVODatabaseGenerator.h"
 #include "QNDBWriter.h"
-#include "QNDSHelper.h"
-#include "QNGBasicCtrlModule.h"
-#include "QNInstrument.h"
-#include "QNPluginExtAPI.h"
-#include "QNSamplePool.h"
 #include "SRCWrapper.h"
+#include "unit/EngineRig.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -44,27 +38,11 @@ juce::File databaseFolder()
     return folder;
 }
 
-struct BenchApi : QNPluginExtAPI
-{
-    bool offline = true;
-    juce::MidiKeyboardState keyboard;
-    void setParameterFromGUI (int, float, QNAutomationControl*) override {}
-    void setParameterFromAudio (int, float) override {}
-    juce::MidiKeyboardState& getKeyboardState() override { return keyboard; }
-    bool setInstDir (const juce::String&) override { return false; }
-    void saveStateToFile (const juce::String&) override {}
-    bool loadStateFromFile (const juce::String&) override { return false; }
-    void suspendAudioIO (bool) override {}
-    bool isHostNonRealtime() override { return offline; }
-    void updateBpm (double, int) override {}
-};
-
+/** The unit tests' engine rig on the guitar database, behind the output converter at the host rate. */
 struct Engine
 {
-    BenchApi api;
-    QNInstrument inst { 1, bufSize, true };
-    ORVOConfigurator config { &inst, nullptr, nullptr };
-    QNGBasicCtrlModule ctrl;
+    EngineRig rig { true, bufSize, numVoices };
+    QNInstrument& inst = rig.inst;
     std::unique_ptr<SRCWrapper> wrapper;
     juce::AudioBuffer<float> buffer { 2, blockFrames };
     int nextKey = 0;
@@ -81,34 +59,16 @@ struct Engine
         }();
         if (! loaded)
             std::abort();
-        inst.polyphony = numVoices;
-        inst.audioModule.initVoices (true);
-        inst.controlModule = &ctrl;
-        inst.configurator = &config;
-        inst.pluginApi = &api;
-        inst.velocityThresholds = { 95, 63, 31 };
         inst.dbName = "ORVOBg";
         wrapper = std::make_unique<SRCWrapper> (inst, hostRate);
         inst.setSamplerate ((float) wrapper->src->engineRate);
-        QNDSHelper::start();
-        QNDSHelper::registerInstrument (&inst);
-    }
-
-    ~Engine()
-    {
-        QNDSHelper::unregisterInstrument (&inst);
-        inst.audioModule.stopAllVoices();
-        QNDSHelper::drainInstrument (inst);
     }
 
     /** Queues note-ons over the whole neck (keys 40..86, changing velocities). */
     void burst (int count)
     {
         for (int i = 0; i < count; ++i, ++nextKey)
-        {
-            const uint8_t bytes[3] = { 0x90, (uint8_t) (40 + nextKey % 47), (uint8_t) (20 + (nextKey * 37) % 107) };
-            inst.events.push_back (QNMidiEvent::fromHostBytes (bytes, 3, (i * 7) % blockFrames));
-        }
+            rig.noteOn (40 + nextKey % 47, 20 + (nextKey * 37) % 107, (i * 7) % blockFrames);
     }
 
     void block()
@@ -157,7 +117,7 @@ BENCHMARK (BM_Streaming128VoicesOffline)->Iterations (1)->UseManualTime()->Unit 
 static void BM_Streaming128VoicesRealTimePaced (benchmark::State& state)
 {
     Engine engine;
-    engine.api.offline = false;
+    engine.rig.api.offline = false;
     const int blocks = hostRate * 8 / blockFrames;
     const int underrunsBefore = QNDSHelper::underruns_.load();
     double worst = 0.0;
