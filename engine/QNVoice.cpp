@@ -9,6 +9,10 @@
 #include <atomic>
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <xmmintrin.h>
+#endif
+
 namespace
 {
 /** Cents of detune for each whole reference frequency from 420 Hz. */
@@ -259,6 +263,84 @@ int QNVoice::fetchSpan (float*, float*, double*, int)
     return 0;
 }
 
+int QNVoice::fetchMonoFromBuffer (const float* base, int64_t first, int64_t end, double switchAt, float* left,
+                                  float* right, double* positions, int maxFrames, bool& reachedSwitch) noexcept
+{
+    // The walk over the positions, stopping where the frame-by-frame walk changes buffers or ends.
+    constexpr int maxSpan = QNInstrument::chunkFrames;
+    int32_t offsets[maxSpan];
+    float fractions[maxSpan];
+    maxFrames = std::min (maxFrames, maxSpan);
+
+    const double endPos = (double) config.endFrame;
+    const bool stopsAtEnd = sample->info.useLoop == 0;
+    double pos = position, inc = increment;
+    const double nextInc = runIncrement;
+    int n = 0;
+    bool switched = false, ended = false;
+    while (n < maxFrames)
+    {
+        const auto u = (uint64_t) pos;
+        const auto i = (int64_t) u;
+        // The four frames i - 1 .. i + 2 must lie inside the buffer.
+        if (i <= first || i + 2 >= end)
+            break;
+        offsets[n] = (int32_t) (i - 1 - first);
+        fractions[n] = (float) (pos - (double) u);
+        positions[n] = pos;
+        ++n;
+        pos += inc;
+        inc = nextInc;
+        switched = pos >= switchAt;
+        ended = stopsAtEnd && pos >= endPos;
+        if (switched || ended)
+            break;
+    }
+    position = pos;
+    increment = inc;
+    reachedSwitch = switched;
+    spanEnded = ended;
+
+    // The interpolation, lane by lane the same operations as interpolate().
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128 half = _mm_set1_ps (0.5f), epsilon = _mm_set1_ps (2.220446e-16f), sign = _mm_set1_ps (-0.0f);
+    const __m128 k0 = _mm_set1_ps (0.45868970870461956f), k1 = _mm_set1_ps (0.04131401926395584f);
+    const __m128 k2 = _mm_set1_ps (0.48068024766578432f), k3 = _mm_set1_ps (0.17577925564495955f);
+    const __m128 k4 = _mm_set1_ps (-0.246185007019907091f), k5 = _mm_set1_ps (0.24614027139700284f);
+    const __m128 k6 = _mm_set1_ps (-0.36030925263849456f), k7 = _mm_set1_ps (0.10174985775982505f);
+    for (; k + 4 <= n; k += 4)
+    {
+        __m128 xm1 = _mm_loadu_ps (base + offsets[k]);
+        __m128 x0 = _mm_loadu_ps (base + offsets[k + 1]);
+        __m128 x1 = _mm_loadu_ps (base + offsets[k + 2]);
+        __m128 x2 = _mm_loadu_ps (base + offsets[k + 3]);
+        _MM_TRANSPOSE4_PS (xm1, x0, x1, x2);
+        const __m128 f = _mm_loadu_ps (fractions + k);
+        const __m128 z = _mm_sub_ps (f, half);
+        const __m128 even1 = _mm_add_ps (x1, x0), odd1 = _mm_sub_ps (x1, x0);
+        const __m128 even2 = _mm_add_ps (x2, xm1), odd2 = _mm_sub_ps (x2, xm1);
+        const __m128 c0 = _mm_add_ps (_mm_mul_ps (even1, k0), _mm_mul_ps (even2, k1));
+        const __m128 c1 = _mm_add_ps (_mm_mul_ps (odd1, k2), _mm_mul_ps (odd2, k3));
+        const __m128 c2 = _mm_add_ps (_mm_mul_ps (even1, k4), _mm_mul_ps (even2, k5));
+        const __m128 c3 = _mm_add_ps (_mm_mul_ps (odd1, k6), _mm_mul_ps (odd2, k7));
+        const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (c3, z), c2), z), c1), z), c0);
+        // A whole position takes its frame as it is.
+        const __m128 whole = _mm_cmple_ps (_mm_andnot_ps (sign, f), epsilon);
+        const __m128 out = _mm_or_ps (_mm_and_ps (whole, x0), _mm_andnot_ps (whole, y));
+        _mm_storeu_ps (left + k, out);
+        _mm_storeu_ps (right + k, out);
+    }
+#endif
+    for (; k < n; ++k)
+    {
+        const float* p = base + offsets[k];
+        const float f = fractions[k];
+        left[k] = right[k] = std::abs (f) <= 2.220446e-16f ? p[1] : interpolate (p[0], p[1], p[2], p[3], f);
+    }
+    return n;
+}
+
 void QNVoice::renderRun (float* left, float* right, double* positions, int numFrames)
 {
     int k = 0;
@@ -327,7 +409,20 @@ void QNVoice::renderRun (float* left, float* right, double* positions, int numFr
                     }
                 }
                 else
-                    lv += (sustain - lv) * decayCoef;
+                {
+                    const float next = lv + (sustain - lv) * decayCoef;
+                    if (next == lv && lv > 0.0f)
+                    {
+                        // The level has settled: every further step gives the same value, so the
+                        // rest of the stretch takes one gain.
+                        const float g = lv * velocityGain * sampleGain;
+                        QNUtility::multiply (l + j, g, m - j);
+                        QNUtility::multiply (r + j, g, m - j);
+                        j = m;
+                        break;
+                    }
+                    lv = next;
+                }
                 if (lv <= 0.0f)
                 {
                     died = true;

@@ -186,6 +186,10 @@ protected:
     int fetchFromBuffer (const float* base, int64_t first, int64_t end, double switchAt, float* left, float* right,
                          double* positions, int maxFrames, bool& reachedSwitch) noexcept;
 
+    /** fetchFromBuffer for one channel: the positions first, then the interpolation four frames at a time. */
+    int fetchMonoFromBuffer (const float* base, int64_t first, int64_t end, double switchAt, float* left, float* right,
+                             double* positions, int maxFrames, bool& reachedSwitch) noexcept;
+
     /** Increment that follows the first frame of a run (the pitch ratios of the run). */
     double runIncrement = 0.0;
     /** The last fetched span ended the sample: the voice resets after the frame. */
@@ -198,6 +202,8 @@ int QNVoice::fetchFromBuffer (const float* base, int64_t first, int64_t end, dou
                               float* right, double* positions, int maxFrames, bool& reachedSwitch) noexcept
 {
     static_assert (ch == 1 || ch == 2);
+    if constexpr (ch == 1)
+        return fetchMonoFromBuffer (base, first, end, switchAt, left, right, positions, maxFrames, reachedSwitch);
     const double endPos = (double) config.endFrame;
     const bool stopsAtEnd = sample->info.useLoop == 0;
     double pos = position, inc = increment;

@@ -179,8 +179,8 @@ void ORVOConfigurator::configVoiceSamplesBlock (float* left, float* right, const
     const float p5 = std::max (0.001f, param (5, 1.0f));
     if (sample->info.attackOffset == 0)
     {
-        for (int i = 0; i < numFrames; ++i)
-            left[i] = right[i] = left[i] * gain / p5;
+        QNUtility::multiplyDivide (left, gain, p5, numFrames);
+        std::copy (left, left + numFrames, right);
         return;
     }
 

@@ -16,6 +16,7 @@
 #include "SRCWrapper.h"
 #include "unit/EngineRig.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -89,6 +90,8 @@ static void BM_Streaming128VoicesOffline (benchmark::State& state)
     Engine engine;
     const int blocks = hostRate * 10 / blockFrames;
     double worst = 0.0, total = 0.0;
+    std::vector<double> times;
+    times.reserve ((size_t) blocks);
     int voices = 0;
     for (auto _ : state)
     {
@@ -102,6 +105,7 @@ static void BM_Streaming128VoicesOffline (benchmark::State& state)
             engine.block();
             const double dt = seconds (std::chrono::steady_clock::now() - t0);
             worst = std::max (worst, dt);
+            times.push_back (dt);
             total += dt;
             voices += engine.inst.activeVoiceCount.load();
         }
@@ -110,6 +114,9 @@ static void BM_Streaming128VoicesOffline (benchmark::State& state)
     const double blockSeconds = (double) blockFrames / hostRate;
     state.counters["x_realtime_mean"] = blockSeconds * blocks / total;
     state.counters["x_realtime_worst_block"] = blockSeconds / worst;
+    // The worst block is at the mercy of the scheduler on a shared machine; the 99th percentile less so.
+    std::sort (times.begin(), times.end());
+    state.counters["x_realtime_p99_block"] = blockSeconds / times[(size_t) ((double) (times.size() - 1) * 0.99)];
     state.counters["mean_voices"] = (double) voices / blocks;
 }
 BENCHMARK (BM_Streaming128VoicesOffline)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
