@@ -2,8 +2,9 @@
 // 16384-frame buffers as "BufSize" installs them) at a 48 kHz host rate in
 // 256-frame blocks:
 // - Offline: 128 voices rendered as fast as possible; the speed is reported as
-//   a ratio to real time, mean and worst block (one core renders, the disk
-//   thread reads alongside).
+//   a ratio to real time, mean, 99th-percentile and worst block by the clock,
+//   and mean and worst block by the rendering thread's CPU time (one core
+//   renders, the disk thread reads alongside).
 // - Paced: blocks released at the audio rate as a device would, with bursts of
 //   new notes; counts underruns (a voice reaching a half-buffer not filled yet).
 //
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 
 namespace
@@ -75,7 +77,9 @@ struct Engine
     void block()
     {
         wrapper->process (buffer, blockFrames);
+        // As the processor's callback: the events are used up, the MIDI output handed on.
         inst.events.clear();
+        inst.midiOut.clear();
     }
 };
 
@@ -83,13 +87,21 @@ double seconds (std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double> (d).count();
 }
+
+/** CPU time of the calling thread in seconds: blind to preemption by other processes and to waits. */
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
 } // namespace
 
 static void BM_Streaming128VoicesOffline (benchmark::State& state)
 {
     Engine engine;
     const int blocks = hostRate * 10 / blockFrames;
-    double worst = 0.0, total = 0.0;
+    double worst = 0.0, total = 0.0, worstCpu = 0.0, totalCpu = 0.0;
     std::vector<double> times;
     times.reserve ((size_t) blocks);
     int voices = 0;
@@ -102,8 +114,12 @@ static void BM_Streaming128VoicesOffline (benchmark::State& state)
             if (b % 94 == 93)
                 engine.burst (numVoices - engine.inst.activeVoiceCount.load());
             const auto t0 = std::chrono::steady_clock::now();
+            const double c0 = threadCpuSeconds();
             engine.block();
             const double dt = seconds (std::chrono::steady_clock::now() - t0);
+            const double cpu = threadCpuSeconds() - c0;
+            worstCpu = std::max (worstCpu, cpu);
+            totalCpu += cpu;
             worst = std::max (worst, dt);
             times.push_back (dt);
             total += dt;
@@ -114,6 +130,9 @@ static void BM_Streaming128VoicesOffline (benchmark::State& state)
     const double blockSeconds = (double) blockFrames / hostRate;
     state.counters["x_realtime_mean"] = blockSeconds * blocks / total;
     state.counters["x_realtime_worst_block"] = blockSeconds / worst;
+    // The same from the rendering thread's CPU time (what the rendering costs, without the scheduler).
+    state.counters["x_realtime_mean_cpu"] = blockSeconds * blocks / totalCpu;
+    state.counters["x_realtime_worst_block_cpu"] = blockSeconds / worstCpu;
     // The worst block is at the mercy of the scheduler on a shared machine; the 99th percentile less so.
     std::sort (times.begin(), times.end());
     state.counters["x_realtime_p99_block"] = blockSeconds / times[(size_t) ((double) (times.size() - 1) * 0.99)];
