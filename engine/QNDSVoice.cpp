@@ -47,7 +47,7 @@ void QNDSVoice::publish (QNSample* newSample, int64_t allowed)
     }
     // While the instrument renders a block, one wake-up at its end serves every voice.
     if (instrument->deferDiskWakes.load (std::memory_order_relaxed))
-        instrument->diskWakePending = true;
+        instrument->diskWakePending.store (true, std::memory_order_relaxed);
     else
         QNDSHelper::wake();
 }

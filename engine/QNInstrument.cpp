@@ -59,11 +59,8 @@ void QNInstrument::processAudio (float** outputs, int channels, int numFrames)
             e.frameOffset -= n;
     }
     deferDiskWakes.store (false, std::memory_order_relaxed);
-    if (diskWakePending)
-    {
-        diskWakePending = false;
+    if (diskWakePending.exchange (false, std::memory_order_relaxed))
         QNDSHelper::wake();
-    }
 }
 
 void QNInstrument::deliver (QNCtrlMsg& msg)

@@ -112,8 +112,8 @@ public:
     /** Set while processAudio runs: streaming voices leave the disk thread's wake-up to the end of the
         block (diskWakePending) instead of signalling it once per request. */
     std::atomic<bool> deferDiskWakes { false };
-    /** A streaming voice posted a request during the block (audio thread). */
-    bool diskWakePending = false;
+    /** A streaming voice posted a request during the block. */
+    std::atomic<bool> diskWakePending { false };
 
     /** The voice allocator (declared after the fields it reads when it builds voices). */
     QNAudioModule audioModule;
