@@ -198,6 +198,22 @@ void QNInstrument::renderVoices (int start, int numFrames)
     auto& active = audioModule.activeVoices;
     for (auto* v : active)
     {
+        if (numFrames == 1)
+        {
+            // A single frame (while clocks run) costs least through the per-frame path.
+            float fl = 0.0f, fr = 0.0f;
+            if (! v->processFrame (&fl, &fr))
+                continue;
+            if (! doubled)
+            {
+                *sumL += fl;
+                *sumR += fr;
+            }
+            else
+                (v->layerKind == 0 ? *sumL : *sumR) += fl;
+            continue;
+        }
+
         v->renderRun (l, r, voicePositions.data(), numFrames);
         if (! doubled)
         {

@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "QNDBWriter.h"
+#include "QNStateToggle.h"
 #include "SRCWrapper.h"
 #include "unit/EngineRig.h"
 
@@ -139,6 +140,43 @@ static void BM_Streaming128VoicesOffline (benchmark::State& state)
     state.counters["mean_voices"] = (double) voices / blocks;
 }
 BENCHMARK (BM_Streaming128VoicesOffline)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+
+static void BM_Streaming128VoicesWhileAClockRuns (benchmark::State& state)
+{
+    // A running beat clock (as while a strum pattern or a riff plays) may act in any frame, so the
+    // voices render frame by frame; this one never hits within the run.
+    Engine engine;
+    bool flag = false;
+    const double beatsPerFrame = 1.0 / hostRate;
+    QNStateToggle clock (&flag);
+    clock.turnOn (1000.0, 1.0, &beatsPerFrame, 0.0, false, false, false);
+    engine.inst.addClock (&clock);
+    const int blocks = hostRate * 5 / blockFrames;
+    double total = 0.0, worst = 0.0, totalCpu = 0.0;
+    for (auto _ : state)
+    {
+        engine.burst (numVoices);
+        for (int b = 0; b < blocks; ++b)
+        {
+            if (b % 94 == 93)
+                engine.burst (numVoices - engine.inst.activeVoiceCount.load());
+            const auto t0 = std::chrono::steady_clock::now();
+            const double c0 = threadCpuSeconds();
+            engine.block();
+            const double dt = seconds (std::chrono::steady_clock::now() - t0);
+            totalCpu += threadCpuSeconds() - c0;
+            worst = std::max (worst, dt);
+            total += dt;
+        }
+        state.SetIterationTime (total);
+    }
+    engine.inst.removeClock (&clock);
+    state.counters["x_realtime_mean_cpu"] = (double) blockFrames / hostRate * blocks / totalCpu;
+    const double blockSeconds = (double) blockFrames / hostRate;
+    state.counters["x_realtime_mean"] = blockSeconds * blocks / total;
+    state.counters["x_realtime_worst_block"] = blockSeconds / worst;
+}
+BENCHMARK (BM_Streaming128VoicesWhileAClockRuns)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 
 static void BM_Streaming128VoicesRealTimePaced (benchmark::State& state)
 {
