@@ -30,7 +30,9 @@ class SwitchableAmpProcessor;
     which events or clocks may act, each voice renders the whole run; the
     product hooks run on each chunk.
     Threading: processAudio, convertMessageToMidi and reset run on the audio
-    thread. Clocks are appended and removed from any thread under clockListLock.
+    thread. Clocks are appended and removed from any thread under clockListLock;
+    one appended from another thread while a run renders ticks from the next
+    run (within the chunk, or the next one).
     setSamplerate runs while no callback runs. The parameter dispatch writes the
     plain settings (tuningA4, cycleMode, doubling, velocityGain, bendRatio) from
     the message thread; each is one word read once per use. */
