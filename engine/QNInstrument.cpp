@@ -112,33 +112,23 @@ void QNInstrument::processBlock (float** outputs, int channels, int n)
             audioModule.configVoices (msg);
         }
 
-        bool clocksRunning;
+        // The run lasts until the next event, and while clocks run, until the first frame in
+        // which one of them may act.
+        int runEnd = n;
+        for (const auto& e : events)
+            if (e.frameOffset > f && e.frameOffset < runEnd)
+                runEnd = e.frameOffset;
         {
             const std::lock_guard<std::recursive_mutex> g (clockListLock);
-            for (auto it = clockList.begin(); it != clockList.end();)
-            {
-                auto* clock = *it;
-                if (clock->tick() || ! clock->active)
-                {
-                    clock->turnOff();
-                    it = clockList.erase (it);
-                    if (clock->autoDelete)
-                        delete clock;
-                }
-                else
-                    ++it;
-            }
-            clocksRunning = ! clockList.empty();
+            tickClocks();
+            int quiet = runEnd - f - 1;
+            for (auto* clock : clockList)
+                quiet = std::min (quiet, std::max (0, clock->quietFrames (quiet)));
+            runEnd = f + 1 + quiet;
+            // Those frames' ticks only move the clocks on.
+            for (int frame = f + 1; frame < runEnd; ++frame)
+                tickClocks();
         }
-
-        // A running clock may act in any frame; otherwise the run lasts until the next event.
-        int runEnd = n;
-        if (clocksRunning)
-            runEnd = f + 1;
-        else
-            for (const auto& e : events)
-                if (e.frameOffset > f && e.frameOffset < runEnd)
-                    runEnd = e.frameOffset;
         for (int g = f + 1; g < runEnd; ++g)
             advanceIdleFrameCounter();
         frameInChunk = runEnd - 1;
@@ -229,6 +219,23 @@ void QNInstrument::renderVoices (int start, int numFrames)
 
     active.erase (std::remove_if (active.begin(), active.end(), [] (QNVoice* v) { return ! v->active; }),
                   active.end());
+}
+
+void QNInstrument::tickClocks()
+{
+    for (auto it = clockList.begin(); it != clockList.end();)
+    {
+        auto* clock = *it;
+        if (clock->tick() || ! clock->active)
+        {
+            clock->turnOff();
+            it = clockList.erase (it);
+            if (clock->autoDelete)
+                delete clock;
+        }
+        else
+            ++it;
+    }
 }
 
 void QNInstrument::advanceIdleFrameCounter() noexcept

@@ -27,8 +27,9 @@ class SwitchableAmpProcessor;
     the render buffer and the MIDI output. processAudio renders chunk by chunk:
     due events go through the control module, the MIDI output and the voice
     allocator at their frame; clocks tick every frame; between the frames at
-    which events or clocks may act, each voice renders the whole run; the
-    product hooks run on each chunk.
+    which events or clocks may act (a clock that cannot tell may act in any
+    frame), each voice renders the whole run; the product hooks run on each
+    chunk.
     Threading: processAudio, convertMessageToMidi and reset run on the audio
     thread. Clocks are appended and removed from any thread under clockListLock;
     one appended from another thread while a run renders ticks from the next
@@ -124,6 +125,8 @@ private:
     /** Renders every active voice over frames [start, start + numFrames) of the chunk into layer 0
         and drops the voices that stopped. */
     void renderVoices (int start, int numFrames);
+    /** One frame of every clock of the list (under clockListLock): finished clocks leave it. */
+    void tickClocks();
     /** One frame of idleFrameCounter. */
     void advanceIdleFrameCounter() noexcept;
 
