@@ -143,8 +143,8 @@ BENCHMARK (BM_Streaming128VoicesOffline)->Iterations (1)->UseManualTime()->Unit 
 
 static void BM_Streaming128VoicesWhileAClockRuns (benchmark::State& state)
 {
-    // A running beat clock (as while a strum pattern or a riff plays) may act in any frame, so the
-    // voices render frame by frame; this one never hits within the run.
+    // A beat clock runs all the time (as while a strum pattern or a riff plays). This one acts only
+    // when it hits and says so, so the voices still render in runs; it never hits here.
     Engine engine;
     bool flag = false;
     const double beatsPerFrame = 1.0 / hostRate;
