@@ -160,17 +160,8 @@ void Panning::setRampLengthForRate (float rate) noexcept
 //==============================================================================
 namespace AmpUtilities
 {
-    void PathGenerator::setKneeWidth (float k) noexcept
+    size_t PathGenerator::applyKneeRule()
     {
-        kneeWidth = k;
-        halfKneeWidth = k / 2.0f;
-    }
-
-    void PathGenerator::updatePivotPoints (const std::vector<PivotPoint>& points)
-    {
-        QNCurveGeometry::buildSegments (points, segments);
-        QNCurveGeometry::buildKnees (points, segments, halfKneeWidth, knees);
-
         for (size_t k = 1; k < knees.size(); ++k)
         {
             auto& previous = knees[k - 1];
@@ -183,52 +174,19 @@ namespace AmpUtilities
                 previous.y1 = next.y0 = my;
             }
         }
-        if (! knees.empty())
+        auto& firstKnee = knees.front();
+        if (firstKnee.x0 < xMinimum)
         {
-            auto& firstKnee = knees.front();
-            if (firstKnee.x0 < xMinimum)
-            {
-                firstKnee.x0 = xMinimum;
-                firstKnee.y0 = firstKnee.py - (firstKnee.px - xMinimum) * firstKnee.slopeIn;
-            }
-            auto& lastKnee = knees.back();
-            if (lastKnee.x1 > xMaximum)
-            {
-                lastKnee.x1 = xMaximum;
-                lastKnee.y1 = lastKnee.py + (xMaximum - lastKnee.px) * lastKnee.slopeOut;
-            }
+            firstKnee.x0 = xMinimum;
+            firstKnee.y0 = firstKnee.py - (firstKnee.px - xMinimum) * firstKnee.slopeIn;
         }
-
-        updatePath();
-    }
-
-    void PathGenerator::updatePath()
-    {
-        const std::lock_guard<QNRecursiveMutex> guard (lock);
-        path.clear();
-        if (segments.empty())
-            return;
-
-        const auto& firstSegment = segments.front();
-        path.push_back ({ CurvePath::startPoint, firstSegment.x0, firstSegment.y0 });
-        if (knees.empty())
+        auto& lastKnee = knees.back();
+        if (lastKnee.x1 > xMaximum)
         {
-            path.push_back ({ CurvePath::lineTo, firstSegment.x1, firstSegment.y1 });
-            if (segments.size() >= 2)
-                path.push_back ({ CurvePath::lineTo, segments[1].x1, segments[1].y1 });
-            return;
+            lastKnee.x1 = xMaximum;
+            lastKnee.y1 = lastKnee.py + (xMaximum - lastKnee.px) * lastKnee.slopeOut;
         }
-
-        path.push_back ({ CurvePath::lineTo, knees.front().x0, knees.front().y0 });
-        for (size_t k = 0; k < knees.size(); ++k)
-        {
-            const auto& knee = knees[k];
-            if (k > 0 && knee.x0 > knees[k - 1].x1)
-                path.push_back ({ CurvePath::lineTo, knee.x0, knee.y0 });
-            if (! knee.isFlat())
-                path.push_back ({ CurvePath::cubicTo, knee.px, knee.py, knee.x1, knee.y1 });
-        }
-        path.push_back ({ CurvePath::lineTo, segments.back().x1, segments.back().y1 });
+        return knees.size();
     }
 
     //==============================================================================

@@ -161,28 +161,13 @@ public:
 //==============================================================================
 namespace AmpUtilities
 {
-    /** Amplifier curves: every interior point rounded off, overlapping knees joined.
-        Threading: as ::PathGenerator. */
-    class PathGenerator
+    /** Amplifier curves: every interior point rounded off, overlapping knees
+        joined half-way, and the end of a knee beyond the range clipped.
+        Threading: as QNCurvePathBuilder. */
+    class PathGenerator : public QNCurvePathBuilder
     {
-    public:
-        /** Rebuilds segments, knees and path (the path under the lock). */
-        void updatePivotPoints (const std::vector<PivotPoint>& points);
-        /** Sets the knee width K (and W = K / 2). */
-        void setKneeWidth (float k) noexcept;
-        /** The lock around the path. */
-        QNRecursiveMutex& getLock() noexcept { return lock; }
-
-        std::vector<CurveSegment> segments;
-        std::vector<CurveKnee> knees;
-        float kneeWidth = 0.0f;
-        float halfKneeWidth = 0.0f;
-        float xMinimum = -60.0f, xMaximum = 0.0f;
-        std::vector<CurvePath> path;
-
-    private:
-        void updatePath();
-        QNRecursiveMutex lock;
+    protected:
+        size_t applyKneeRule() override;
     };
 
     /** Amplifier transfer curve: points kept sorted by x, gain and value tables.

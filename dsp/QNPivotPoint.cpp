@@ -192,44 +192,21 @@ std::unique_ptr<QNLookupTable> QNCurveTableWalker::walk (const std::vector<Curve
 }
 
 //==============================================================================
-void PathGenerator::setKneeWidth (float k) noexcept
+void QNCurvePathBuilder::setKneeWidth (float k) noexcept
 {
     kneeWidth = k;
     halfKneeWidth = k / 2.0f;
 }
 
-void PathGenerator::updatePivotPoints (const std::vector<PivotPoint>& points)
+void QNCurvePathBuilder::updatePivotPoints (const std::vector<PivotPoint>& points)
 {
-    if (points.size() < 2)
-        return;
-
     QNCurveGeometry::buildSegments (points, segments);
     QNCurveGeometry::buildKnees (points, segments, halfKneeWidth, knees);
-
-    if (! knees.empty())
-    {
-        auto& firstKnee = knees.front();
-        if (firstKnee.x0 < xMinimum)
-        {
-            firstKnee.x0 = xMinimum;
-            firstKnee.y0 = firstKnee.py - (firstKnee.px - xMinimum) * firstKnee.slopeIn;
-            firstKnee.x1 = xMinimum + kneeWidth;
-            firstKnee.y1 = firstKnee.py + (xMinimum + kneeWidth - firstKnee.px) * firstKnee.slopeOut;
-        }
-        auto& lastKnee = knees.back();
-        if (lastKnee.x1 > xMaximum)
-        {
-            lastKnee.x1 = xMaximum;
-            lastKnee.y1 = lastKnee.py + (xMaximum - lastKnee.px) * lastKnee.slopeOut;
-            lastKnee.x0 = xMaximum - kneeWidth;
-            lastKnee.y0 = lastKnee.py - (lastKnee.px - lastKnee.x0) * lastKnee.slopeIn;
-        }
-    }
-
+    roundedKnees = knees.empty() ? 0 : std::min (applyKneeRule(), knees.size());
     updatePath();
 }
 
-void PathGenerator::updatePath()
+void QNCurvePathBuilder::updatePath()
 {
     const std::lock_guard<QNRecursiveMutex> guard (lock);
     path.clear();
@@ -238,7 +215,8 @@ void PathGenerator::updatePath()
 
     const auto& firstSegment = segments.front();
     path.push_back ({ CurvePath::startPoint, firstSegment.x0, firstSegment.y0 });
-    if (knees.empty())
+    const size_t rounded = std::min (roundedKnees, knees.size());
+    if (rounded == 0)
     {
         path.push_back ({ CurvePath::lineTo, firstSegment.x1, firstSegment.y1 });
         if (segments.size() >= 2)
@@ -246,11 +224,45 @@ void PathGenerator::updatePath()
         return;
     }
 
-    const auto& knee = knees.front();
-    path.push_back ({ CurvePath::lineTo, knee.x0, knee.y0 });
-    if (! knee.isFlat())
-        path.push_back ({ CurvePath::cubicTo, knee.px, knee.py, knee.x1, knee.y1 });
+    path.push_back ({ CurvePath::lineTo, knees.front().x0, knees.front().y0 });
+    for (size_t k = 0; k < rounded; ++k)
+    {
+        const auto& knee = knees[k];
+        if (k > 0 && knee.x0 > knees[k - 1].x1)
+            path.push_back ({ CurvePath::lineTo, knee.x0, knee.y0 });
+        if (! knee.isFlat())
+            path.push_back ({ CurvePath::cubicTo, knee.px, knee.py, knee.x1, knee.y1 });
+    }
     path.push_back ({ CurvePath::lineTo, segments.back().x1, segments.back().y1 });
+}
+
+//==============================================================================
+void PathGenerator::updatePivotPoints (const std::vector<PivotPoint>& points)
+{
+    if (points.size() < 2)
+        return;
+    QNCurvePathBuilder::updatePivotPoints (points);
+}
+
+size_t PathGenerator::applyKneeRule()
+{
+    auto& firstKnee = knees.front();
+    if (firstKnee.x0 < xMinimum)
+    {
+        firstKnee.x0 = xMinimum;
+        firstKnee.y0 = firstKnee.py - (firstKnee.px - xMinimum) * firstKnee.slopeIn;
+        firstKnee.x1 = xMinimum + kneeWidth;
+        firstKnee.y1 = firstKnee.py + (xMinimum + kneeWidth - firstKnee.px) * firstKnee.slopeOut;
+    }
+    auto& lastKnee = knees.back();
+    if (lastKnee.x1 > xMaximum)
+    {
+        lastKnee.x1 = xMaximum;
+        lastKnee.y1 = lastKnee.py + (xMaximum - lastKnee.px) * lastKnee.slopeOut;
+        lastKnee.x0 = xMaximum - kneeWidth;
+        lastKnee.y0 = lastKnee.py - (lastKnee.px - lastKnee.x0) * lastKnee.slopeIn;
+    }
+    return 1;
 }
 
 //==============================================================================

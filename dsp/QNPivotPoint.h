@@ -100,17 +100,23 @@ struct QNCurveTableWalker
 };
 
 //==============================================================================
-/** Compressor curves: segments, knees and the drawing path, with only the
-    first interior point rounded off.
+/** The segments, knees and drawing path of a transfer curve, shared by both
+    curve families. A knee is built at every junction of two segments; the
+    family's knee rule then adjusts them to the curve's range and chooses how
+    many of them, from the first, the path rounds off. The path starts at the
+    first segment, runs straight to each rounded knee, bends through it and
+    ends straight at the end of the last segment.
 
     Threading: only one thread edits a curve at a time; the path is rebuilt and
     read (tables, drawing) under getLock(). */
-class PathGenerator
+class QNCurvePathBuilder
 {
 public:
-    /** Rebuilds segments and knees from the points, then the path. Fewer than two points do nothing. */
-    void updatePivotPoints (const std::vector<PivotPoint>& points);
-    /** Rebuilds the path from the segments and knees (under the lock). */
+    virtual ~QNCurvePathBuilder() = default;
+
+    /** Rebuilds segments and knees from the points, applies the knee rule, then rebuilds the path. */
+    virtual void updatePivotPoints (const std::vector<PivotPoint>& points);
+    /** Rebuilds the path from the segments and the rounded knees (under the lock). */
     void updatePath();
     /** Sets the knee width K (and W = K / 2). */
     void setKneeWidth (float k) noexcept;
@@ -125,8 +131,27 @@ public:
     float xMinimum = -60.0f, xMaximum = 0.0f;
     std::vector<CurvePath> path;
 
+protected:
+    /** Adjusts the knees to the range (and to each other); returns how many of
+        them, from the first, the path rounds off. */
+    virtual size_t applyKneeRule() = 0;
+
 private:
+    size_t roundedKnees = 0;
     QNRecursiveMutex lock;
+};
+
+/** Compressor curves: only the first interior point is rounded off, and a knee
+    that reaches beyond the range keeps its width, moved inside it.
+    Threading: as QNCurvePathBuilder. */
+class PathGenerator : public QNCurvePathBuilder
+{
+public:
+    /** As QNCurvePathBuilder; fewer than two points leave the curve as it is. */
+    void updatePivotPoints (const std::vector<PivotPoint>& points) override;
+
+protected:
+    size_t applyKneeRule() override;
 };
 
 /** Compressor transfer curve: points in the order given, and gain tables.

@@ -11,6 +11,8 @@ class QNAutoModWheel : public QNClock
 public:
     explicit QNAutoModWheel (QNInstrument* instrument) : instrument (instrument) {}
     bool onHit() override;
+    /** Acts only in onHit: the frames before the next hit. */
+    int quietFrames (int limit) const override { return quietFramesOfPlainTick (limit); }
     void turnOff() override;
 
     float depth = 0.5f;

@@ -21,6 +21,8 @@ public:
 
     explicit QNAutoPitchWheel (QNInstrument* instrument) : instrument (instrument) {}
     bool onHit() override;
+    /** Acts only in onHit: the frames before the next hit. */
+    int quietFrames (int limit) const override { return quietFramesOfPlainTick (limit); }
     void turnOff() override;
 
     std::vector<Point> points;

@@ -10,6 +10,28 @@ bool QNClock::tick()
     return false;
 }
 
+int QNClock::quietFrames (int) const
+{
+    return 0;
+}
+
+int QNClock::quietFramesOfPlainTick (int limit) const noexcept
+{
+    if (! active || increment == nullptr)
+        return 0;
+    const double step = *increment;
+    double p = position;
+    int frames = 0;
+    while (frames < limit)
+    {
+        p += step;
+        if (p >= (hits + hitOffset) * (multiplier * unit) + start)
+            break;
+        ++frames;
+    }
+    return frames;
+}
+
 void QNClock::setPpqStart (double hostBeats)
 {
     if (! followsHost)

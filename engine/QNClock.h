@@ -24,6 +24,15 @@ public:
     /** A hit is due; true when the clock is finished. */
     virtual bool onHit() = 0;
 
+    /** How many of the following frames' ticks are sure to do nothing but move the position (at
+        most limit); the instrument renders its voices in runs that long. 0, the default, when the
+        clock cannot tell: then the voices render frame by frame while it runs. A clock that keeps
+        the plain tick() and acts only in onHit answers with quietFramesOfPlainTick. */
+    virtual int quietFrames (int limit) const;
+
+    /** The frames before the plain tick() would hit, at most limit (the tick's own arithmetic). */
+    int quietFramesOfPlainTick (int limit) const noexcept;
+
     double position = 0.0;
     double unit = -1.0;
     double multiplier = -1.0;

@@ -29,6 +29,20 @@ public:
     virtual void configuratorInitOrReset() = 0;
     /** Per voice and frame: gain of the voice's sample. */
     virtual void configVoiceSamples1 (float& left, float& right, QNSample* sample, QNVoice* voice) const = 0;
+    /** Per voice, a stretch of frames: configVoiceSamples1 on each frame, where positions holds the voice's
+        play position of each frame. The default calls configVoiceSamples1 frame by frame with the voice's
+        position set to the frame's; an override must give the same results. */
+    virtual void configVoiceSamplesBlock (float* left, float* right, const double* positions, int numFrames,
+                                          QNSample* sample, QNVoice* voice) const
+    {
+        const double kept = voice->position;
+        for (int i = 0; i < numFrames; ++i)
+        {
+            voice->position = positions[i];
+            configVoiceSamples1 (left[i], right[i], sample, voice);
+        }
+        voice->position = kept;
+    }
     /** Per frame of stereo output: pan and master volume. */
     virtual void configInstSamples1 (float& left, float& right) const = 0;
     /** Per chunk: the amplifier stage. */

@@ -13,6 +13,8 @@ class QNCtrlMsgDelay : public QNClock
 public:
     explicit QNCtrlMsgDelay (QNInstrument* instrument) : instrument (instrument) {}
     bool onHit() override;
+    /** Acts only in onHit: the frames before the next hit. */
+    int quietFrames (int limit) const override { return quietFramesOfPlainTick (limit); }
 
     /** The stored message is delivered (else the stored event goes through processMidi). */
     bool isMessage = true;

@@ -45,7 +45,11 @@ void QNDSVoice::publish (QNSample* newSample, int64_t allowed)
         controlSample = newSample;
         allowedSegment = allowed;
     }
-    QNDSHelper::wake();
+    // While the instrument renders a block, one wake-up at its end serves every voice.
+    if (instrument->deferDiskWakes.load (std::memory_order_relaxed))
+        instrument->diskWakePending.store (true, std::memory_order_relaxed);
+    else
+        QNDSHelper::wake();
 }
 
 bool QNDSVoice::prepare (QNSample* s, VoiceConfig& cfg, QNEnvelopeConfig& env, int kind, int complement)
@@ -78,9 +82,12 @@ void QNDSVoice::releaseSample()
 void QNDSVoice::updateVoicePos()
 {
     position += increment;
-    if (position < nextSegmentStart)
-        return;
+    if (position >= nextSegmentStart)
+        enterSegmentOfPosition();
+}
 
+void QNDSVoice::enterSegmentOfPosition()
+{
     const auto seg = (int64_t) ((position - (double) headEnd) / (double) bufferFrames);
     if (seg <= curSegment)
         return;
@@ -245,6 +252,35 @@ void QNDSVoice::resample (uint64_t i, float f, float* left, float* right)
     }
     *left = interpolate (l[0], l[1], l[2], l[3], f);
     *right = ch == 2 ? interpolate (r[0], r[1], r[2], r[3], f) : *left;
+}
+
+int QNDSVoice::fetchSpan (float* left, float* right, double* positions, int maxFrames)
+{
+    // The first head block, or the segment being played once its half is filled.
+    const float* base;
+    int64_t first, end;
+    if (curSegment < 0)
+    {
+        base = sample->data.data();
+        first = 0;
+        end = fastHeadEnd;
+    }
+    else
+    {
+        if (! (curSegmentReady || (curSegmentReady = segmentReady (curSegment))))
+            return 0;
+        base = buffers[(size_t) (curSegment & 1)].data();
+        first = curSegmentStart;
+        end = curSegmentStart + bufferFrames;
+    }
+
+    bool reachedSwitch = false;
+    const int n = channels == 2
+                    ? fetchFromBuffer<2> (base, first, end, nextSegmentStart, left, right, positions, maxFrames, reachedSwitch)
+                    : fetchFromBuffer<1> (base, first, end, nextSegmentStart, left, right, positions, maxFrames, reachedSwitch);
+    if (reachedSwitch)
+        enterSegmentOfPosition();
+    return n;
 }
 
 //==============================================================================

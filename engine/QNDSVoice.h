@@ -49,6 +49,7 @@ public:
 
 protected:
     void releaseSample() override;
+    int fetchSpan (float* left, float* right, double* positions, int maxFrames) override;
 
 private:
     static int64_t makeTag (uint32_t gen, int64_t segment) noexcept
@@ -57,6 +58,8 @@ private:
     }
     /** Frame at a whole play position (audio thread). */
     void frameAt (int64_t pos, float& l, float& r);
+    /** Moves to the segment of the current position once it passed nextSegmentStart. */
+    void enterSegmentOfPosition();
     /** The segment's half is filled for this generation (waits when the host renders offline). */
     bool segmentReady (int64_t segment);
     void publish (QNSample* newSample, int64_t allowed);

@@ -3,6 +3,7 @@
 #include "QNClock.h"
 #include "QNConfigurator.h"
 #include "QNControlModule.h"
+#include "QNDSHelper.h"
 #include "QNModControl.h"
 
 #include <cmath>
@@ -19,6 +20,9 @@ QNInstrument::QNInstrument (int channels, int bufferFrames, bool streaming)
     events.reserve (1000);
     midiOut.ensureSize (2048);
     layerBuffers.assign (1, std::vector<std::vector<float>> (2, std::vector<float> (chunkFrames, 0.0f)));
+    voiceLeft.assign (chunkFrames, 0.0f);
+    voiceRight.assign (chunkFrames, 0.0f);
+    voicePositions.assign (chunkFrames, 0.0);
     setSamplerate (44100.0f);
     audioModule.initVoices (useDiskStreaming);
 }
@@ -42,6 +46,7 @@ void QNInstrument::processAudio (float** outputs, int channels, int numFrames)
 {
     if (channels != 1 && channels != 2)
         return;
+    deferDiskWakes.store (true, std::memory_order_relaxed);
     float* chunk[2] = { nullptr, nullptr };
     for (int start = 0; start < numFrames; start += chunkFrames)
     {
@@ -53,6 +58,9 @@ void QNInstrument::processAudio (float** outputs, int channels, int numFrames)
         for (auto& e : events)
             e.frameOffset -= n;
     }
+    deferDiskWakes.store (false, std::memory_order_relaxed);
+    if (diskWakePending.exchange (false, std::memory_order_relaxed))
+        QNDSHelper::wake();
 }
 
 void QNInstrument::deliver (QNCtrlMsg& msg)
@@ -84,14 +92,12 @@ void QNInstrument::processBlock (float** outputs, int channels, int n)
     if (modControl != nullptr)
         modControl->applyPendingChanges();
 
-    auto& layerL = layerBuffers[0][0];
-    auto& layerR = layerBuffers[0][1];
-    const bool doubled = doubling.load (std::memory_order_relaxed);
-    auto& active = audioModule.activeVoices;
-
-    for (int f = 0; f < n; ++f)
+    // Events and clocks act at their exact frame. Between two frames at which something can act,
+    // every voice renders the whole run in one go: voices do not touch each other within a frame,
+    // so the sums come out as frame-by-frame rendering gives them.
+    for (int f = 0; f < n;)
     {
-        idleFrameCounter = idleFrameCounter > 999999 ? 0 : idleFrameCounter + 1;
+        advanceIdleFrameCounter();
         frameInChunk = f;
 
         for (size_t i = 0; i < events.size(); ++i)
@@ -106,44 +112,29 @@ void QNInstrument::processBlock (float** outputs, int channels, int n)
             audioModule.configVoices (msg);
         }
 
+        // The run lasts until the next event, and while clocks run, until the first frame in
+        // which one of them may act.
+        int runEnd = n;
+        for (const auto& e : events)
+            if (e.frameOffset > f && e.frameOffset < runEnd)
+                runEnd = e.frameOffset;
         {
             const std::lock_guard<std::recursive_mutex> g (clockListLock);
-            for (auto it = clockList.begin(); it != clockList.end();)
-            {
-                auto* clock = *it;
-                if (clock->tick() || ! clock->active)
-                {
-                    clock->turnOff();
-                    it = clockList.erase (it);
-                    if (clock->autoDelete)
-                        delete clock;
-                }
-                else
-                    ++it;
-            }
+            tickClocks();
+            int quiet = runEnd - f - 1;
+            for (auto* clock : clockList)
+                quiet = std::min (quiet, std::max (0, clock->quietFrames (quiet)));
+            runEnd = f + 1 + quiet;
+            // Those frames' ticks only move the clocks on.
+            for (int frame = f + 1; frame < runEnd; ++frame)
+                tickClocks();
         }
+        for (int g = f + 1; g < runEnd; ++g)
+            advanceIdleFrameCounter();
+        frameInChunk = runEnd - 1;
 
-        float sumL = 0.0f, sumR = 0.0f;
-        for (auto* v : active)
-        {
-            float l = 0.0f, r = 0.0f;
-            if (! v->processFrame (&l, &r))
-                continue;
-            if (! doubled)
-            {
-                sumL += l;
-                sumR += r;
-            }
-            else if (v->layerKind == 0)
-                sumL += l;
-            else
-                sumR += l;
-        }
-        layerL[(size_t) f] = sumL;
-        layerR[(size_t) f] = sumR;
-
-        active.erase (std::remove_if (active.begin(), active.end(), [] (QNVoice* v) { return ! v->active; }),
-                      active.end());
+        renderVoices (f, runEnd - f);
+        f = runEnd;
     }
 
     if (configurator != nullptr)
@@ -179,9 +170,77 @@ void QNInstrument::processBlock (float** outputs, int channels, int n)
         }
     }
 
-    activeVoiceCount = (int) active.size();
+    activeVoiceCount = (int) audioModule.activeVoices.size();
     if (controlModule != nullptr)
         controlModule->frameCount += n;
+}
+
+void QNInstrument::renderVoices (int start, int numFrames)
+{
+    auto* sumL = layerBuffers[0][0].data() + start;
+    auto* sumR = layerBuffers[0][1].data() + start;
+    std::fill (sumL, sumL + numFrames, 0.0f);
+    std::fill (sumR, sumR + numFrames, 0.0f);
+
+    const bool doubled = doubling.load (std::memory_order_relaxed);
+    auto* l = voiceLeft.data();
+    auto* r = voiceRight.data();
+    auto& active = audioModule.activeVoices;
+    for (auto* v : active)
+    {
+        if (numFrames == 1)
+        {
+            // A single frame (while clocks run) costs least through the per-frame path.
+            float fl = 0.0f, fr = 0.0f;
+            if (! v->processFrame (&fl, &fr))
+                continue;
+            if (! doubled)
+            {
+                *sumL += fl;
+                *sumR += fr;
+            }
+            else
+                (v->layerKind == 0 ? *sumL : *sumR) += fl;
+            continue;
+        }
+
+        v->renderRun (l, r, voicePositions.data(), numFrames);
+        if (! doubled)
+        {
+            juce::FloatVectorOperations::add (sumL, l, numFrames);
+            juce::FloatVectorOperations::add (sumR, r, numFrames);
+        }
+        else
+        {
+            // With doubling only the left sample counts: main voices feed the left sum, doubled ones the right.
+            juce::FloatVectorOperations::add (v->layerKind == 0 ? sumL : sumR, l, numFrames);
+        }
+    }
+
+    active.erase (std::remove_if (active.begin(), active.end(), [] (QNVoice* v) { return ! v->active; }),
+                  active.end());
+}
+
+void QNInstrument::tickClocks()
+{
+    for (auto it = clockList.begin(); it != clockList.end();)
+    {
+        auto* clock = *it;
+        if (clock->tick() || ! clock->active)
+        {
+            clock->turnOff();
+            it = clockList.erase (it);
+            if (clock->autoDelete)
+                delete clock;
+        }
+        else
+            ++it;
+    }
+}
+
+void QNInstrument::advanceIdleFrameCounter() noexcept
+{
+    idleFrameCounter = idleFrameCounter > 999999 ? 0 : idleFrameCounter + 1;
 }
 
 void QNInstrument::convertMessageToMidi (QNCtrlMsg& msg)

@@ -24,11 +24,16 @@ class SwitchableAmpProcessor;
 
 /** The sampler engine of one plug-in instance: the MIDI events of the block
     being rendered, the voice allocator with its voices, the active beat clocks,
-    the render buffer and the MIDI output. processAudio renders frame by frame:
+    the render buffer and the MIDI output. processAudio renders chunk by chunk:
     due events go through the control module, the MIDI output and the voice
-    allocator; clocks tick; voices render; the product hooks run on each chunk.
+    allocator at their frame; clocks tick every frame; between the frames at
+    which events or clocks may act (a clock that cannot tell may act in any
+    frame), each voice renders the whole run; the product hooks run on each
+    chunk.
     Threading: processAudio, convertMessageToMidi and reset run on the audio
-    thread. Clocks are appended and removed from any thread under clockListLock.
+    thread. Clocks are appended and removed from any thread under clockListLock;
+    one appended from another thread while a run renders ticks from the next
+    run (within the chunk, or the next one).
     setSamplerate runs while no callback runs. The parameter dispatch writes the
     plain settings (tuningA4, cycleMode, doubling, velocityGain, bendRatio) from
     the message thread; each is one word read once per use. */
@@ -117,9 +122,27 @@ public:
     int idleFrameCounter = 0;
     float eventOffsetScale = 1.0f;
 
+    /** Set while processAudio runs: streaming voices leave the disk thread's wake-up to the end of the
+        block (diskWakePending) instead of signalling it once per request. */
+    std::atomic<bool> deferDiskWakes { false };
+    /** A streaming voice posted a request during the block. */
+    std::atomic<bool> diskWakePending { false };
+
     /** The voice allocator (declared after the fields it reads when it builds voices). */
     QNAudioModule audioModule;
 
 private:
+    /** Renders every active voice over frames [start, start + numFrames) of the chunk into layer 0
+        and drops the voices that stopped. */
+    void renderVoices (int start, int numFrames);
+    /** One frame of every clock of the list (under clockListLock): finished clocks leave it. */
+    void tickClocks();
+    /** One frame of idleFrameCounter. */
+    void advanceIdleFrameCounter() noexcept;
+
+    /** One voice's run and the play positions of its frames (render scratch). */
+    std::vector<float> voiceLeft, voiceRight;
+    std::vector<double> voicePositions;
+
     JUCE_DECLARE_NON_COPYABLE (QNInstrument)
 };

@@ -3,6 +3,7 @@
 #include "QNSample.h"
 
 #include <cmath>
+#include <limits>
 
 uint64_t QNMemoryVoice::framesInData() const noexcept
 {
@@ -65,4 +66,18 @@ void QNMemoryVoice::resample (uint64_t i, float f, float* left, float* right)
         *left = interpolate (l[0], l[1], l[2], l[3], f);
         *right = interpolate (r[0], r[1], r[2], r[3], f);
     }
+}
+
+int QNMemoryVoice::fetchSpan (float* left, float* right, double* positions, int maxFrames)
+{
+    const int ch = sample->file.channels;
+    if (ch != 1 && ch != 2)
+        return 0;
+    const auto count = (int64_t) framesInData();
+    const float* base = sample->data.data();
+    bool reachedSwitch = false;
+    const double never = std::numeric_limits<double>::infinity();
+    return ch == 2
+             ? fetchFromBuffer<2> (base, 0, count, never, left, right, positions, maxFrames, reachedSwitch)
+             : fetchFromBuffer<1> (base, 0, count, never, left, right, positions, maxFrames, reachedSwitch);
 }

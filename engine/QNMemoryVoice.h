@@ -13,6 +13,9 @@ public:
     void getAudioSamples (uint64_t frame, float* left, float* right) override;
     void resample (uint64_t frame, float fraction, float* left, float* right) override;
 
+protected:
+    int fetchSpan (float* left, float* right, double* positions, int maxFrames) override;
+
 private:
     /** Frames held in data. */
     uint64_t framesInData() const noexcept;

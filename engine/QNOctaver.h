@@ -11,6 +11,8 @@ class QNOctaver : public QNClock
 public:
     explicit QNOctaver (QNInstrument* instrument) : instrument (instrument) {}
     bool onHit() override;
+    /** Acts only in onHit: the frames before the next hit. */
+    int quietFrames (int limit) const override { return quietFramesOfPlainTick (limit); }
     void turnOff() override;
 
     bool rising = false;

@@ -13,5 +13,7 @@ public:
             *target = ! *target;
         return true;
     }
+    /** Acts only in onHit: the frames before the next hit. */
+    int quietFrames (int limit) const override { return quietFramesOfPlainTick (limit); }
     bool* target = nullptr;
 };

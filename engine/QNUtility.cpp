@@ -1,5 +1,9 @@
 #include "QNUtility.h"
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 #include "QNSharedTables.h"
 
 #include <cmath>
@@ -117,4 +121,29 @@ float QNUtility::getPitchRatio (float semitones) noexcept
     }
 
     return (float) std::exp2 ((double) semitones / 12.0);
+}
+
+//==============================================================================
+void QNUtility::multiply (float* x, float gain, int n) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 g = _mm_set1_ps (gain);
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps (x + i, _mm_mul_ps (_mm_loadu_ps (x + i), g));
+#endif
+    for (; i < n; ++i)
+        x[i] *= gain;
+}
+
+void QNUtility::multiplyDivide (float* x, float gain, float divisor, int n) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 g = _mm_set1_ps (gain), d = _mm_set1_ps (divisor);
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps (x + i, _mm_div_ps (_mm_mul_ps (_mm_loadu_ps (x + i), g), d));
+#endif
+    for (; i < n; ++i)
+        x[i] = x[i] * gain / divisor;
 }

@@ -71,6 +71,13 @@ public:
         the same entry value is computed directly. */
     static float getPitchRatio (float semitones) noexcept;
 
+    /** x[i] = x[i] * gain for i < n, four values at a time where the processor
+        allows; the results equal those of the plain loop. */
+    static void multiply (float* x, float gain, int n) noexcept;
+    /** x[i] = x[i] * gain / divisor (rounded as written) for i < n, four values
+        at a time where the processor allows. */
+    static void multiplyDivide (float* x, float gain, float divisor, int n) noexcept;
+
     //==============================================================================
     /** Number of live processors: raised at the end of each processor constructor,
         lowered by its destructor. */

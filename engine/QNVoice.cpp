@@ -5,8 +5,13 @@
 #include "QNSample.h"
 #include "QNUtility.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+
+#if defined(__SSE2__)
+ #include <xmmintrin.h>
+#endif
 
 namespace
 {
@@ -190,12 +195,12 @@ bool QNVoice::prepare (QNSample* s, VoiceConfig& cfg, QNEnvelopeConfig& env, int
     return true;
 }
 
-void QNVoice::updateIncrement() noexcept
+double QNVoice::currentIncrement() const noexcept
 {
     const double b = config.followsBend ? (double) instrument->bendRatio.load (std::memory_order_relaxed) : 1.0;
-    increment = b * (double) instrument->modWheelRatio.load (std::memory_order_relaxed)
-              * (double) instrument->octaveRatio.load (std::memory_order_relaxed) * (double) modState.pitchOut
-              * (double) tuneRatio * rateRatio;
+    return b * (double) instrument->modWheelRatio.load (std::memory_order_relaxed)
+         * (double) instrument->octaveRatio.load (std::memory_order_relaxed) * (double) modState.pitchOut
+         * (double) tuneRatio * rateRatio;
 }
 
 void QNVoice::updateVoicePos()
@@ -251,6 +256,202 @@ bool QNVoice::processFrame (float* left, float* right)
         *right *= modState.gainOut;
     }
     return active;
+}
+
+int QNVoice::fetchSpan (float*, float*, double*, int)
+{
+    return 0;
+}
+
+int QNVoice::fetchMonoFromBuffer (const float* base, int64_t first, int64_t end, double switchAt, float* left,
+                                  float* right, double* positions, int maxFrames, bool& reachedSwitch) noexcept
+{
+    // The walk over the positions, stopping where the frame-by-frame walk changes buffers or ends.
+    constexpr int maxSpan = QNInstrument::chunkFrames;
+    int32_t offsets[maxSpan];
+    float fractions[maxSpan];
+    maxFrames = std::min (maxFrames, maxSpan);
+
+    const double endPos = (double) config.endFrame;
+    const bool stopsAtEnd = sample->info.useLoop == 0;
+    double pos = position, inc = increment;
+    const double nextInc = runIncrement;
+    int n = 0;
+    bool switched = false, ended = false;
+    while (n < maxFrames)
+    {
+        const auto u = (uint64_t) pos;
+        const auto i = (int64_t) u;
+        // The four frames i - 1 .. i + 2 must lie inside the buffer.
+        if (i <= first || i + 2 >= end)
+            break;
+        offsets[n] = (int32_t) (i - 1 - first);
+        fractions[n] = (float) (pos - (double) u);
+        positions[n] = pos;
+        ++n;
+        pos += inc;
+        inc = nextInc;
+        switched = pos >= switchAt;
+        ended = stopsAtEnd && pos >= endPos;
+        if (switched || ended)
+            break;
+    }
+    position = pos;
+    increment = inc;
+    reachedSwitch = switched;
+    spanEnded = ended;
+
+    // The interpolation, lane by lane the same operations as interpolate().
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128 half = _mm_set1_ps (0.5f), epsilon = _mm_set1_ps (2.220446e-16f), sign = _mm_set1_ps (-0.0f);
+    const __m128 k0 = _mm_set1_ps (0.45868970870461956f), k1 = _mm_set1_ps (0.04131401926395584f);
+    const __m128 k2 = _mm_set1_ps (0.48068024766578432f), k3 = _mm_set1_ps (0.17577925564495955f);
+    const __m128 k4 = _mm_set1_ps (-0.246185007019907091f), k5 = _mm_set1_ps (0.24614027139700284f);
+    const __m128 k6 = _mm_set1_ps (-0.36030925263849456f), k7 = _mm_set1_ps (0.10174985775982505f);
+    for (; k + 4 <= n; k += 4)
+    {
+        __m128 xm1 = _mm_loadu_ps (base + offsets[k]);
+        __m128 x0 = _mm_loadu_ps (base + offsets[k + 1]);
+        __m128 x1 = _mm_loadu_ps (base + offsets[k + 2]);
+        __m128 x2 = _mm_loadu_ps (base + offsets[k + 3]);
+        _MM_TRANSPOSE4_PS (xm1, x0, x1, x2);
+        const __m128 f = _mm_loadu_ps (fractions + k);
+        const __m128 z = _mm_sub_ps (f, half);
+        const __m128 even1 = _mm_add_ps (x1, x0), odd1 = _mm_sub_ps (x1, x0);
+        const __m128 even2 = _mm_add_ps (x2, xm1), odd2 = _mm_sub_ps (x2, xm1);
+        const __m128 c0 = _mm_add_ps (_mm_mul_ps (even1, k0), _mm_mul_ps (even2, k1));
+        const __m128 c1 = _mm_add_ps (_mm_mul_ps (odd1, k2), _mm_mul_ps (odd2, k3));
+        const __m128 c2 = _mm_add_ps (_mm_mul_ps (even1, k4), _mm_mul_ps (even2, k5));
+        const __m128 c3 = _mm_add_ps (_mm_mul_ps (odd1, k6), _mm_mul_ps (odd2, k7));
+        const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (c3, z), c2), z), c1), z), c0);
+        // A whole position takes its frame as it is.
+        const __m128 whole = _mm_cmple_ps (_mm_andnot_ps (sign, f), epsilon);
+        const __m128 out = _mm_or_ps (_mm_and_ps (whole, x0), _mm_andnot_ps (whole, y));
+        _mm_storeu_ps (left + k, out);
+        _mm_storeu_ps (right + k, out);
+    }
+#endif
+    for (; k < n; ++k)
+    {
+        const float* p = base + offsets[k];
+        const float f = fractions[k];
+        left[k] = right[k] = std::abs (f) <= 2.220446e-16f ? p[1] : interpolate (p[0], p[1], p[2], p[3], f);
+    }
+    return n;
+}
+
+void QNVoice::renderRun (float* left, float* right, double* positions, int numFrames)
+{
+    int k = 0;
+    while (k < numFrames)
+    {
+        if (! active || sample == nullptr)
+        {
+            std::fill (left + k, left + numFrames, 0.0f);
+            std::fill (right + k, right + numFrames, 0.0f);
+            return;
+        }
+
+        // The pitch ratios hold for the whole run; a restarted voice reads the same ones.
+        runIncrement = currentIncrement();
+        spanEnded = false;
+        const int m = modState.enabled ? 0 : fetchSpan (left + k, right + k, positions + k, numFrames - k);
+        if (m == 0)
+        {
+            float l = 0.0f, r = 0.0f;
+            const bool sounds = processFrame (&l, &r);
+            left[k] = sounds ? l : 0.0f;
+            right[k] = sounds ? r : 0.0f;
+            ++k;
+            continue;
+        }
+
+        float* l = left + k;
+        float* r = right + k;
+        if (instrument->configurator != nullptr)
+            instrument->configurator->configVoiceSamplesBlock (l, r, positions + k, m, sample, this);
+
+        // The envelope and the gain, frame by frame as processFrame steps them.
+        const float velocityGain = config.velocity, sampleGain = sample->info.gain;
+        float lv = level;
+        int j = 0;
+        bool died = false;
+        if (releasing)
+        {
+            const float c = envelope.releaseCoef;
+            for (; j < m; ++j)
+            {
+                lv += (-0.5873016f - lv) * c;
+                if (lv <= 0.0f)
+                {
+                    died = true;
+                    break;
+                }
+                const float g = lv * velocityGain * sampleGain;
+                l[j] *= g;
+                r[j] *= g;
+            }
+        }
+        else
+        {
+            const float attackCoef = envelope.attackCoef, decayCoef = envelope.decayCoef;
+            const float sustain = envelope.sustainGain;
+            for (; j < m; ++j)
+            {
+                if (attacking)
+                {
+                    lv += (1.5873016f - lv) * attackCoef;
+                    if (lv > 1.0f)
+                    {
+                        lv = 1.0f;
+                        attacking = false;
+                    }
+                }
+                else
+                {
+                    const float next = lv + (sustain - lv) * decayCoef;
+                    if (next == lv && lv > 0.0f)
+                    {
+                        // The level has settled: every further step gives the same value, so the
+                        // rest of the stretch takes one gain.
+                        const float g = lv * velocityGain * sampleGain;
+                        QNUtility::multiply (l + j, g, m - j);
+                        QNUtility::multiply (r + j, g, m - j);
+                        j = m;
+                        break;
+                    }
+                    lv = next;
+                }
+                if (lv <= 0.0f)
+                {
+                    died = true;
+                    break;
+                }
+                const float g = lv * velocityGain * sampleGain;
+                l[j] *= g;
+                r[j] *= g;
+            }
+        }
+        level = lv;
+
+        if (died)
+        {
+            // The frame in which the level reached 0 is silent; a pending restart plays from the next.
+            l[j] = r[j] = 0.0f;
+            reset();
+            k += j + 1;
+            continue;
+        }
+        k += m;
+        if (spanEnded)
+        {
+            reset();
+            // A voice that ends without a restart drops its last frame, as processFrame does.
+            if (! active)
+                left[k - 1] = right[k - 1] = 0.0f;
+        }
+    }
 }
 
 void QNVoice::reset()

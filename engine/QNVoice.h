@@ -2,15 +2,20 @@
 
 #include "QNEnvelopeConfig.h"
 
+#include <cmath>
 #include <cstdint>
 
 class QNInstrument;
 class QNSample;
 
 /** One voice: plays one sample of the pool at a pitch with an amplitude
-    envelope and the per-voice vibrato of the modulation wheel, one frame at a
-    time for the instrument's loop. Subclasses fetch the sample frames from
-    memory (QNMemoryVoice) or from the disk stream (QNDSVoice).
+    envelope and the per-voice vibrato of the modulation wheel. The instrument
+    renders a voice over a run of frames in which no event or clock touches it
+    (renderRun); the result is the same as rendering the run one frame at a
+    time with processFrame. Subclasses fetch the sample frames from memory
+    (QNMemoryVoice) or from the disk stream (QNDSVoice); where the frames of a
+    stretch lie in one contiguous buffer they fetch the whole stretch at once
+    (fetchSpan), elsewhere the per-frame fetches serve.
     Threading: everything runs on the audio thread; the constructor and the
     destructor run where the voices are built (while processing is suspended).
     Live envelope changes (hold pedal) write the release coefficient from the
@@ -108,12 +113,19 @@ public:
 
     /** Renders one frame; returns whether the voice is still active (else the caller ignores the samples). */
     bool processFrame (float* left, float* right);
+    /** Renders numFrames frames (at most QNInstrument::chunkFrames) into left and right, writing 0 for
+        frames in which the voice is silent; the same samples and end state as numFrames calls of
+        processFrame, provided nothing else changes the voice or the instrument's pitch ratios during
+        the run. positions is scratch space for numFrames values. */
+    void renderRun (float* left, float* right, double* positions, int numFrames);
     /** Stops the voice at once; a pending restart starts the stealing note. */
     void reset();
     /** Enters the release from the current level. */
     void startRelease() noexcept { releasing = true; }
     /** Recomputes the increment from the instrument's pitch ratios. */
-    void updateIncrement() noexcept;
+    void updateIncrement() noexcept { increment = currentIncrement(); }
+    /** The increment that the instrument's pitch ratios give now. */
+    double currentIncrement() const noexcept;
 
     /** The 4-point third-order optimal interpolator for 2x-oversampled audio. */
     static float interpolate (float xm1, float x0, float x1, float x2, float f) noexcept
@@ -159,4 +171,80 @@ public:
 protected:
     /** Releases the sample (streaming voices stop their stream). */
     virtual void releaseSample() {}
+
+    /** Fetches the frames at the play position and the positions after it for as long as their
+        interpolation windows lie in one buffer that the voice reads directly, advancing the position
+        as updateVoicePos would; stores each frame's position in positions. Stops after a frame at
+        which the sample ends (sets spanEnded) or the voice has to change buffers. Returns the number
+        of frames fetched: 0 when the next frame needs the per-frame fetch. Audio thread. */
+    virtual int fetchSpan (float* left, float* right, double* positions, int maxFrames);
+
+    /** The stretch fetch over frames [first, end) of a buffer whose frame `first` is base[0], with
+        ch interleaved channels; stops after the frame whose advance reaches switchAt (sets
+        reachedSwitch). For subclasses' fetchSpan. */
+    template <int ch>
+    int fetchFromBuffer (const float* base, int64_t first, int64_t end, double switchAt, float* left, float* right,
+                         double* positions, int maxFrames, bool& reachedSwitch) noexcept;
+
+    /** fetchFromBuffer for one channel: the positions first, then the interpolation four frames at a time. */
+    int fetchMonoFromBuffer (const float* base, int64_t first, int64_t end, double switchAt, float* left, float* right,
+                             double* positions, int maxFrames, bool& reachedSwitch) noexcept;
+
+    /** Increment that follows the first frame of a run (the pitch ratios of the run). */
+    double runIncrement = 0.0;
+    /** The last fetched span ended the sample: the voice resets after the frame. */
+    bool spanEnded = false;
 };
+
+//==============================================================================
+template <int ch>
+int QNVoice::fetchFromBuffer (const float* base, int64_t first, int64_t end, double switchAt, float* left,
+                              float* right, double* positions, int maxFrames, bool& reachedSwitch) noexcept
+{
+    static_assert (ch == 1 || ch == 2);
+    if constexpr (ch == 1)
+        return fetchMonoFromBuffer (base, first, end, switchAt, left, right, positions, maxFrames, reachedSwitch);
+    const double endPos = (double) config.endFrame;
+    const bool stopsAtEnd = sample->info.useLoop == 0;
+    double pos = position, inc = increment;
+    const double nextInc = runIncrement;
+    int k = 0;
+    bool switched = false, ended = false;
+    while (k < maxFrames)
+    {
+        const auto u = (uint64_t) pos;
+        const auto i = (int64_t) u;
+        // The four frames i - 1 .. i + 2 must lie inside the buffer.
+        if (i <= first || i + 2 >= end)
+            break;
+        const float f = (float) (pos - (double) u);
+        const float* p = base + (i - 1 - first) * ch;
+        float l, r;
+        if (std::abs (f) <= 2.220446e-16f)
+        {
+            l = p[ch];
+            r = ch == 2 ? p[ch + 1] : l;
+        }
+        else
+        {
+            l = interpolate (p[0], p[ch], p[2 * ch], p[3 * ch], f);
+            r = ch == 2 ? interpolate (p[1], p[ch + 1], p[2 * ch + 1], p[3 * ch + 1], f) : l;
+        }
+        left[k] = l;
+        right[k] = r;
+        positions[k] = pos;
+        ++k;
+        pos += inc;
+        inc = nextInc;
+        // As per frame: the buffer change happens before the end test.
+        switched = pos >= switchAt;
+        ended = stopsAtEnd && pos >= endPos;
+        if (switched || ended)
+            break;
+    }
+    position = pos;
+    increment = inc;
+    reachedSwitch = switched;
+    spanEnded = ended;
+    return k;
+}

@@ -139,40 +139,65 @@ void ORVOConfigurator::configVoicePreparation (QNVoice::VoiceConfig& config, QNS
     }
 }
 
+float ORVOConfigurator::groupGain (const QNSample& sample) const
+{
+    switch (gainKindOf (sample.info.groupID))
+    {
+        case GainKind::unity: return 1.0f;
+        case GainKind::plus3dB: return 1.41254f;
+        case GainKind::fretRelease: return param (12, 0.5f);
+        case GainKind::releaseSound: return param (10, 0.6f);
+        case GainKind::effect: return param (11, 1.0f);
+        case GainKind::effectPlus6dB: return param (11, 1.0f) * 1.99526f;
+        case GainKind::effectMainDb: return param (11, 1.0f) * (sample.info.dbName == mainDbName ? 1.99526f : 1.0f);
+        case GainKind::mainDbPlus3dB: return sample.info.dbName == mainDbName ? 1.41254f : 1.0f;
+        case GainKind::stroke: return param (24, 0.9f);
+    }
+    return 1.0f;
+}
+
+float ORVOConfigurator::attackSettleCoef() const
+{
+    if (settleRate != instrument->sampleRate)
+    {
+        settleRate = instrument->sampleRate;
+        settleCoef = std::exp (-2.2f / (settleRate * 0.003f));
+    }
+    return settleCoef;
+}
+
 void ORVOConfigurator::configVoiceSamples1 (float& left, float& right, QNSample* sample, QNVoice* voice) const
 {
-    const int g = sample->info.groupID;
-    float gain = 1.0f;
-    switch (gainKindOf (g))
+    const double position = voice->position;
+    configVoiceSamplesBlock (&left, &right, &position, 1, sample, voice);
+}
+
+void ORVOConfigurator::configVoiceSamplesBlock (float* left, float* right, const double* positions, int numFrames,
+                                                QNSample* sample, QNVoice* voice) const
+{
+    const float gain = groupGain (*sample);
+    const float p5 = std::max (0.001f, param (5, 1.0f));
+    if (sample->info.attackOffset == 0)
     {
-        case GainKind::unity: break;
-        case GainKind::plus3dB: gain = 1.41254f; break;
-        case GainKind::fretRelease: gain = param (12, 0.5f); break;
-        case GainKind::releaseSound: gain = param (10, 0.6f); break;
-        case GainKind::effect: gain = param (11, 1.0f); break;
-        case GainKind::effectPlus6dB: gain = param (11, 1.0f) * 1.99526f; break;
-        case GainKind::effectMainDb: gain = param (11, 1.0f) * (sample->info.dbName == mainDbName ? 1.99526f : 1.0f); break;
-        case GainKind::mainDbPlus3dB: gain = sample->info.dbName == mainDbName ? 1.41254f : 1.0f; break;
-        case GainKind::stroke: gain = param (24, 0.9f); break;
+        QNUtility::multiplyDivide (left, gain, p5, numFrames);
+        std::copy (left, left + numFrames, right);
+        return;
     }
 
-    const float p5 = std::max (0.001f, param (5, 1.0f));
-    float divisor = p5;
-    if (sample->info.attackOffset != 0)
+    // Past the attack offset the accent ratio settles toward parameter 5 frame by frame.
+    const auto offset = (double) sample->info.attackOffset;
+    auto& ratio = voice->config.pickAttackRatio;
+    float c = 0.0f;
+    for (int i = 0; i < numFrames; ++i)
     {
-        auto& ratio = voice->config.pickAttackRatio;
-        if (voice->position >= (double) sample->info.attackOffset)
+        if (positions[i] >= offset)
         {
-            if (settleRate != instrument->sampleRate)
-            {
-                settleRate = instrument->sampleRate;
-                settleCoef = std::exp (-2.2f / (settleRate * 0.003f));
-            }
-            ratio = (1.0f - settleCoef) * p5 + settleCoef * ratio;
+            if (c == 0.0f)
+                c = attackSettleCoef();
+            ratio = (1.0f - c) * p5 + c * ratio;
         }
-        divisor = std::max (0.001f, ratio);
+        left[i] = right[i] = left[i] * gain / std::max (0.001f, ratio);
     }
-    left = right = left * gain / divisor;
 }
 
 void ORVOConfigurator::configInstSamples1 (float& left, float& right) const

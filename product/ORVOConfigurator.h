@@ -22,6 +22,8 @@ public:
 
     void configuratorInitOrReset() override;
     void configVoiceSamples1 (float& left, float& right, QNSample* sample, QNVoice* voice) const override;
+    void configVoiceSamplesBlock (float* left, float* right, const double* positions, int numFrames,
+                                  QNSample* sample, QNVoice* voice) const override;
     void configInstSamples1 (float& left, float& right) const override;
     void configInstAmp (float** channels, int numChannels, int numFrames, SwitchableAmpProcessor* amp) override;
     void configInstFX1 (float** channels, int numChannels, int numFrames, QNFxModuleV1* fx) const override;
@@ -45,6 +47,8 @@ public:
     };
     /** The gain kind of a group id. */
     static GainKind gainKindOf (int group) noexcept;
+    /** The per-voice gain of a sample's group (before the pick-attack divisor). */
+    float groupGain (const QNSample& sample) const;
 
     /** Release tails that sound at full length before older ones are cut. */
     static constexpr int maxReleasingVoices = 50;
@@ -54,6 +58,8 @@ public:
     const std::string mainDbName;
     /** One-pole coefficient of the pick-attack settling, cached per engine rate (audio thread). */
     mutable float settleRate = 0.0f, settleCoef = 0.0f;
+    /** The settling coefficient for the current engine rate (audio thread). */
+    float attackSettleCoef() const;
     /** Folder of the attack-offset files (the sample folder), set by the loader. */
     juce::String sampleFolder;
     QNModControl* modControl = nullptr;

@@ -351,7 +351,7 @@ int QNGP3Reader::readBeat (QNTabByteReader& in, int start, QNTabMeasure& measure
     auto& voice = beat.voices[(size_t) voiceIndex];
 
     if (flags & 0x40)
-        in.readUnsignedByte();
+        readBeatStatus (in, voice);
 
     readDuration (in, flags, voice.duration);
 
@@ -392,7 +392,17 @@ int QNGP3Reader::readBeat (QNTabByteReader& in, int start, QNTabMeasure& measure
         }
     }
 
+    readBeatEnd (in);
     return voice.duration.getTicks();
+}
+
+void QNGP3Reader::readBeatStatus (QNTabByteReader& in, QNTabVoice&)
+{
+    in.readUnsignedByte();
+}
+
+void QNGP3Reader::readBeatEnd (QNTabByteReader&)
+{
 }
 
 void QNGP3Reader::readDuration (QNTabByteReader& in, int flags, QNTabDuration& duration)
@@ -697,18 +707,34 @@ int QNGP3Reader::getTiedNoteValue (int stringNumber, QNTabTrack& track, QNTabNot
 void QNGP3Reader::readNoteEffects (QNTabByteReader& in, QNTabNote& note)
 {
     auto& effect = note.effect;
-    const int flags = in.readUnsignedByte();
+    const int flags1 = in.readUnsignedByte();
+    const int flags2 = readNoteEffectFlags2 (in);
 
-    effect.slide = (flags & 0x04) != 0;
+    if (flags1 & 0x01)
+        readBend (in, effect);
+    if (flags1 & 0x10)
+        readGrace (in, effect);
+    readNoteEffects2 (in, note, flags2);
+
+    effect.letRing = (flags1 & 0x08) != 0;
+    effect.hammer = (flags1 & 0x02) != 0;
+    applyNoteEffectFlags (effect, flags1, flags2);
+}
+
+int QNGP3Reader::readNoteEffectFlags2 (QNTabByteReader&)
+{
+    return 0;
+}
+
+void QNGP3Reader::readNoteEffects2 (QNTabByteReader&, QNTabNote&, int)
+{
+}
+
+void QNGP3Reader::applyNoteEffectFlags (QNTabNoteEffect& effect, int flags1, int)
+{
+    effect.slide = (flags1 & 0x04) != 0;
     if (effect.slide)
         effect.slideType = 0;
-    effect.hammer = (flags & 0x02) != 0;
-    effect.letRing = (flags & 0x08) != 0;
-
-    if (flags & 0x01)
-        readBend (in, effect);
-    if (flags & 0x10)
-        readGrace (in, effect);
 }
 
 void QNGP3Reader::readBend (QNTabByteReader& in, QNTabNoteEffect& effect)

@@ -65,6 +65,10 @@ protected:
     virtual void readMeasure (QNTabByteReader& in, QNTabMeasure& measure, QNTabTrack& track);
     /** One beat of a voice starting at start; returns its length in ticks. */
     virtual int readBeat (QNTabByteReader& in, int start, QNTabMeasure& measure, QNTabTrack& track, int voiceIndex);
+    /** The status byte of a beat whose flags announce one (skipped here). */
+    virtual void readBeatStatus (QNTabByteReader& in, QNTabVoice& voice);
+    /** Bytes that follow a beat's notes (none here). */
+    virtual void readBeatEnd (QNTabByteReader& in);
     /** The beat of the measure that starts at start, appended when there is none. */
     virtual QNTabBeat& getBeat (QNTabMeasure& measure, int start);
     /** A note value with the dot and tuplet named by the beat's flags. */
@@ -82,8 +86,15 @@ protected:
     /** One note on the given string, starting from noteTemplate. */
     virtual void readNote (QNTabByteReader& in, const QNTabString& string, QNTabTrack& track,
                            const QNTabNoteEffect& noteTemplate, QNTabNote& note);
-    /** Note effects. */
+    /** Note effects: the flag bytes, bend, grace note, the effects of the second flag byte, then
+        the effects the flags carry alone. */
     virtual void readNoteEffects (QNTabByteReader& in, QNTabNote& note);
+    /** The second note-effect flag byte (there is none here: 0). */
+    virtual int readNoteEffectFlags2 (QNTabByteReader& in);
+    /** The effects announced by the second flag byte that carry bytes of their own (none here). */
+    virtual void readNoteEffects2 (QNTabByteReader& in, QNTabNote& note, int flags2);
+    /** The effects that the flag bytes carry alone, besides hammer-on and let ring (here the slide). */
+    virtual void applyNoteEffectFlags (QNTabNoteEffect& effect, int flags1, int flags2);
     /** A bend curve. */
     virtual void readBend (QNTabByteReader& in, QNTabNoteEffect& effect);
     /** A grace note. */

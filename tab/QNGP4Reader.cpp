@@ -196,16 +196,14 @@ int QNGP4Reader::toSlideType (int value) const
     }
 }
 
-void QNGP4Reader::readNoteEffects (QNTabByteReader& in, QNTabNote& note)
+int QNGP4Reader::readNoteEffectFlags2 (QNTabByteReader& in)
+{
+    return in.readUnsignedByte();
+}
+
+void QNGP4Reader::readNoteEffects2 (QNTabByteReader& in, QNTabNote& note, int flags2)
 {
     auto& effect = note.effect;
-    const int flags1 = in.readUnsignedByte();
-    const int flags2 = in.readUnsignedByte();
-
-    if (flags1 & 0x01)
-        readBend (in, effect);
-    if (flags1 & 0x10)
-        readGrace (in, effect);
     if (flags2 & 0x04)
         readTremoloPicking (in, effect);
 
@@ -219,10 +217,10 @@ void QNGP4Reader::readNoteEffects (QNTabByteReader& in, QNTabNote& note)
         readArtificialHarmonic (in, note);
     if (flags2 & 0x20)
         readTrill (in, effect);
+}
 
-    effect.letRing = (flags1 & 0x08) != 0;
-    effect.hammer = (flags1 & 0x02) != 0;
-
+void QNGP4Reader::applyNoteEffectFlags (QNTabNoteEffect& effect, int, int flags2)
+{
     if (flags2 & 0x40)
         effect.vibrato = true;
 

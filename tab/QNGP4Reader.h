@@ -21,7 +21,9 @@ protected:
     void readBeatEffects (QNTabByteReader& in, QNTabBeat& beat, QNTabNoteEffect& noteTemplate) override;
     void readTremoloBar (QNTabByteReader& in, QNTabBeatEffect& effect) override;
     void readMixTableChange (QNTabByteReader& in, QNTabMixTableChange& mix, QNTabMeasure& measure) override;
-    void readNoteEffects (QNTabByteReader& in, QNTabNote& note) override;
+    int readNoteEffectFlags2 (QNTabByteReader& in) override;
+    void readNoteEffects2 (QNTabByteReader& in, QNTabNote& note, int flags2) override;
+    void applyNoteEffectFlags (QNTabNoteEffect& effect, int flags1, int flags2) override;
 
     /** The lyrics track and five lyric lines. */
     virtual void readLyrics (QNTabByteReader& in, QNTabSong& song);

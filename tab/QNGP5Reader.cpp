@@ -3,7 +3,6 @@
 #include "QNTabLayout.h"
 
 #include <algorithm>
-#include <bit>
 
 QNGP5Reader::QNGP5Reader (juce::String versionText)
     : QNGP4Reader (std::move (versionText)),
@@ -197,58 +196,17 @@ void QNGP5Reader::readMeasure (QNTabByteReader& in, QNTabMeasure& measure, QNTab
     in.skip (1);
 }
 
-int QNGP5Reader::readBeat (QNTabByteReader& in, int start, QNTabMeasure& measure, QNTabTrack& track, int voiceIndex)
+void QNGP5Reader::readBeatStatus (QNTabByteReader& in, QNTabVoice& voice)
 {
-    const int flags = in.readUnsignedByte();
-    auto& beat = getBeat (measure, start);
-    auto& voice = beat.voices[(size_t) voiceIndex];
+    voice.notRest = (in.readUnsignedByte() & 0x02) == 0;
+}
 
-    if (flags & 0x40)
-        voice.notRest = (in.readUnsignedByte() & 0x02) == 0;
-
-    readDuration (in, flags, voice.duration);
-
-    QNTabNoteEffect noteTemplate;
-
-    if (flags & 0x02)
-        readChord (in, (int) track.strings.size(), beat);
-    if (flags & 0x04)
-        beat.text = in.readIntSizeText();
-    if (flags & 0x08)
-        readBeatEffects (in, beat, noteTemplate);
-    if (flags & 0x10)
-        readMixTableChange (in, beat.mixTableChange, measure);
-
-    const int stringBits = in.readUnsignedByte();
-    voice.notes.reserve (voice.notes.size() + (size_t) std::popcount ((unsigned) stringBits & 0x7fu));
-
-    for (int bit = 6; bit >= 0; --bit)
-    {
-        if ((stringBits & (1 << bit)) == 0)
-            continue;
-
-        const int stringIndex = 6 - bit;
-
-        if (stringIndex < (int) track.strings.size())
-        {
-            QNTabNote note;
-            readNote (in, track.strings[(size_t) stringIndex], track, noteTemplate, note);
-            sumBeatEffect (note, beat);
-            voice.notes.push_back (std::move (note));
-        }
-        else
-        {
-            QNTabNote dropped;
-            readNote (in, QNTabString { stringIndex + 1, 0 }, track, noteTemplate, dropped);
-        }
-    }
-
+void QNGP5Reader::readBeatEnd (QNTabByteReader& in)
+{
     in.readByte();
 
     if (in.readByte() & 0x08)
         in.skip (1);
-
-    return voice.duration.getTicks();
 }
 
 void QNGP5Reader::readChord (QNTabByteReader& in, int stringCount, QNTabBeat& beat)

@@ -24,7 +24,8 @@ protected:
     QNTabMeasureHeader readMeasureHeader (QNTabByteReader& in, QNTabSong& song, int index, QNTabTimeSignature& running) override;
     void readTracks (QNTabByteReader& in, QNTabSong& song, int count, const std::vector<QNTabMidiChannel>& channels) override;
     void readMeasure (QNTabByteReader& in, QNTabMeasure& measure, QNTabTrack& track) override;
-    int readBeat (QNTabByteReader& in, int start, QNTabMeasure& measure, QNTabTrack& track, int voiceIndex) override;
+    void readBeatStatus (QNTabByteReader& in, QNTabVoice& voice) override;
+    void readBeatEnd (QNTabByteReader& in) override;
     void readChord (QNTabByteReader& in, int stringCount, QNTabBeat& beat) override;
     void readMixTableChange (QNTabByteReader& in, QNTabMixTableChange& mix, QNTabMeasure& measure) override;
     void readNote (QNTabByteReader& in, const QNTabString& string, QNTabTrack& track,

@@ -2,8 +2,9 @@
 // 16384-frame buffers as "BufSize" installs them) at a 48 kHz host rate in
 // 256-frame blocks:
 // - Offline: 128 voices rendered as fast as possible; the speed is reported as
-//   a ratio to real time, mean and worst block (one core renders, the disk
-//   thread reads alongside).
+//   a ratio to real time, mean, 99th-percentile and worst block by the clock,
+//   and mean and worst block by the rendering thread's CPU time (one core
+//   renders, the disk thread reads alongside).
 // - Paced: blocks released at the audio rate as a device would, with bursts of
 //   new notes; counts underruns (a voice reaching a half-buffer not filled yet).
 //
@@ -12,18 +13,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include "ORVOConfigurator.h"
-#include "ORVODatabaseGenerator.h"
 #include "QNDBWriter.h"
-#include "QNDSHelper.h"
-#include "QNGBasicCtrlModule.h"
-#include "QNInstrument.h"
-#include "QNPluginExtAPI.h"
-#include "QNSamplePool.h"
+#include "QNStateToggle.h"
 #include "SRCWrapper.h"
+#include "unit/EngineRig.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 
 namespace
@@ -44,27 +42,11 @@ juce::File databaseFolder()
     return folder;
 }
 
-struct BenchApi : QNPluginExtAPI
-{
-    bool offline = true;
-    juce::MidiKeyboardState keyboard;
-    void setParameterFromGUI (int, float, QNAutomationControl*) override {}
-    void setParameterFromAudio (int, float) override {}
-    juce::MidiKeyboardState& getKeyboardState() override { return keyboard; }
-    bool setInstDir (const juce::String&) override { return false; }
-    void saveStateToFile (const juce::String&) override {}
-    bool loadStateFromFile (const juce::String&) override { return false; }
-    void suspendAudioIO (bool) override {}
-    bool isHostNonRealtime() override { return offline; }
-    void updateBpm (double, int) override {}
-};
-
+/** The unit tests' engine rig on the guitar database, behind the output converter at the host rate. */
 struct Engine
 {
-    BenchApi api;
-    QNInstrument inst { 1, bufSize, true };
-    ORVOConfigurator config { &inst, nullptr, nullptr };
-    QNGBasicCtrlModule ctrl;
+    EngineRig rig { true, bufSize, numVoices };
+    QNInstrument& inst = rig.inst;
     std::unique_ptr<SRCWrapper> wrapper;
     juce::AudioBuffer<float> buffer { 2, blockFrames };
     int nextKey = 0;
@@ -81,40 +63,24 @@ struct Engine
         }();
         if (! loaded)
             std::abort();
-        inst.polyphony = numVoices;
-        inst.audioModule.initVoices (true);
-        inst.controlModule = &ctrl;
-        inst.configurator = &config;
-        inst.pluginApi = &api;
-        inst.velocityThresholds = { 95, 63, 31 };
         inst.dbName = "ORVOBg";
         wrapper = std::make_unique<SRCWrapper> (inst, hostRate);
         inst.setSamplerate ((float) wrapper->src->engineRate);
-        QNDSHelper::start();
-        QNDSHelper::registerInstrument (&inst);
-    }
-
-    ~Engine()
-    {
-        QNDSHelper::unregisterInstrument (&inst);
-        inst.audioModule.stopAllVoices();
-        QNDSHelper::drainInstrument (inst);
     }
 
     /** Queues note-ons over the whole neck (keys 40..86, changing velocities). */
     void burst (int count)
     {
         for (int i = 0; i < count; ++i, ++nextKey)
-        {
-            const uint8_t bytes[3] = { 0x90, (uint8_t) (40 + nextKey % 47), (uint8_t) (20 + (nextKey * 37) % 107) };
-            inst.events.push_back (QNMidiEvent::fromHostBytes (bytes, 3, (i * 7) % blockFrames));
-        }
+            rig.noteOn (40 + nextKey % 47, 20 + (nextKey * 37) % 107, (i * 7) % blockFrames);
     }
 
     void block()
     {
         wrapper->process (buffer, blockFrames);
+        // As the processor's callback: the events are used up, the MIDI output handed on.
         inst.events.clear();
+        inst.midiOut.clear();
     }
 };
 
@@ -122,13 +88,23 @@ double seconds (std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double> (d).count();
 }
+
+/** CPU time of the calling thread in seconds: blind to preemption by other processes and to waits. */
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
 } // namespace
 
 static void BM_Streaming128VoicesOffline (benchmark::State& state)
 {
     Engine engine;
     const int blocks = hostRate * 10 / blockFrames;
-    double worst = 0.0, total = 0.0;
+    double worst = 0.0, total = 0.0, worstCpu = 0.0, totalCpu = 0.0;
+    std::vector<double> times;
+    times.reserve ((size_t) blocks);
     int voices = 0;
     for (auto _ : state)
     {
@@ -139,9 +115,14 @@ static void BM_Streaming128VoicesOffline (benchmark::State& state)
             if (b % 94 == 93)
                 engine.burst (numVoices - engine.inst.activeVoiceCount.load());
             const auto t0 = std::chrono::steady_clock::now();
+            const double c0 = threadCpuSeconds();
             engine.block();
             const double dt = seconds (std::chrono::steady_clock::now() - t0);
+            const double cpu = threadCpuSeconds() - c0;
+            worstCpu = std::max (worstCpu, cpu);
+            totalCpu += cpu;
             worst = std::max (worst, dt);
+            times.push_back (dt);
             total += dt;
             voices += engine.inst.activeVoiceCount.load();
         }
@@ -150,14 +131,57 @@ static void BM_Streaming128VoicesOffline (benchmark::State& state)
     const double blockSeconds = (double) blockFrames / hostRate;
     state.counters["x_realtime_mean"] = blockSeconds * blocks / total;
     state.counters["x_realtime_worst_block"] = blockSeconds / worst;
+    // The same from the rendering thread's CPU time (what the rendering costs, without the scheduler).
+    state.counters["x_realtime_mean_cpu"] = blockSeconds * blocks / totalCpu;
+    state.counters["x_realtime_worst_block_cpu"] = blockSeconds / worstCpu;
+    // The worst block is at the mercy of the scheduler on a shared machine; the 99th percentile less so.
+    std::sort (times.begin(), times.end());
+    state.counters["x_realtime_p99_block"] = blockSeconds / times[(size_t) ((double) (times.size() - 1) * 0.99)];
     state.counters["mean_voices"] = (double) voices / blocks;
 }
 BENCHMARK (BM_Streaming128VoicesOffline)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 
+static void BM_Streaming128VoicesWhileAClockRuns (benchmark::State& state)
+{
+    // A beat clock runs all the time (as while a strum pattern or a riff plays). This one acts only
+    // when it hits and says so, so the voices still render in runs; it never hits here.
+    Engine engine;
+    bool flag = false;
+    const double beatsPerFrame = 1.0 / hostRate;
+    QNStateToggle clock (&flag);
+    clock.turnOn (1000.0, 1.0, &beatsPerFrame, 0.0, false, false, false);
+    engine.inst.addClock (&clock);
+    const int blocks = hostRate * 5 / blockFrames;
+    double total = 0.0, worst = 0.0, totalCpu = 0.0;
+    for (auto _ : state)
+    {
+        engine.burst (numVoices);
+        for (int b = 0; b < blocks; ++b)
+        {
+            if (b % 94 == 93)
+                engine.burst (numVoices - engine.inst.activeVoiceCount.load());
+            const auto t0 = std::chrono::steady_clock::now();
+            const double c0 = threadCpuSeconds();
+            engine.block();
+            const double dt = seconds (std::chrono::steady_clock::now() - t0);
+            totalCpu += threadCpuSeconds() - c0;
+            worst = std::max (worst, dt);
+            total += dt;
+        }
+        state.SetIterationTime (total);
+    }
+    engine.inst.removeClock (&clock);
+    state.counters["x_realtime_mean_cpu"] = (double) blockFrames / hostRate * blocks / totalCpu;
+    const double blockSeconds = (double) blockFrames / hostRate;
+    state.counters["x_realtime_mean"] = blockSeconds * blocks / total;
+    state.counters["x_realtime_worst_block"] = blockSeconds / worst;
+}
+BENCHMARK (BM_Streaming128VoicesWhileAClockRuns)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+
 static void BM_Streaming128VoicesRealTimePaced (benchmark::State& state)
 {
     Engine engine;
-    engine.api.offline = false;
+    engine.rig.api.offline = false;
     const int blocks = hostRate * 8 / blockFrames;
     const int underrunsBefore = QNDSHelper::underruns_.load();
     double worst = 0.0;

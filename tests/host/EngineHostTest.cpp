@@ -13,12 +13,13 @@ struct Rendered
     double rate = 0.0;
 };
 
-Rendered render (const juce::File& midi, int rate, int block, const juce::StringArray& extra = {})
+Rendered render (const juce::File& midi, int rate, int block, const juce::StringArray& extra = {},
+                 const juce::String& seconds = "1.5")
 {
     auto out = TempRoot::get().getChildFile ("engine-" + juce::String (rate) + ".wav");
     juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(),
                              "--out", out.getFullPathName(), "--rate", juce::String (rate), "--block", juce::String (block),
-                             "--tempo", "120", "--seconds", "1.5", "--wait", "1.5" };
+                             "--tempo", "120", "--seconds", seconds, "--wait", "1.5" };
     args.addArray (extra);
     auto r = HostRunner::run (args);
     EXPECT_EQ (r.exitCode, 0) << r.output;
@@ -54,6 +55,27 @@ double frequency (const std::vector<float>& x, double rate, size_t from, size_t 
             last = t;
         }
     return n > 0 ? rate * n / (last - first) : 0.0;
+}
+
+/** Amplitude of the sinusoid at hz in frames [from, to) (Hann-windowed Goertzel filter). */
+double amplitudeAt (const std::vector<float>& x, double rate, double hz, size_t from, size_t to)
+{
+    to = std::min (to, x.size());
+    if (to <= from + 1)
+        return 0.0;
+    const double n = (double) (to - from), w = 2.0 * juce::MathConstants<double>::pi * hz / rate;
+    const double coeff = 2.0 * std::cos (w);
+    double s1 = 0.0, s2 = 0.0, windowSum = 0.0;
+    for (size_t i = from; i < to; ++i)
+    {
+        const double hann = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * (double) (i - from) / (n - 1.0));
+        const double s0 = (double) x[i] * hann + coeff * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+        windowSum += hann;
+    }
+    const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
+    return 2.0 * std::sqrt (std::max (0.0, power)) / windowSum;
 }
 
 int onset (const std::vector<float>& x)
@@ -119,4 +141,41 @@ TEST (EngineHost, HostAutomationOfThePitchBendRowBendsTheNote)
         const double f = frequency (r.left, r.rate, 12000 + 4800, 12000 + 48000);
         EXPECT_NEAR (1200.0 * std::log2 (f / 440.0), 100.0 * semitones, 2.0) << normalised;
     }
+}
+
+TEST (EngineHost, NotesBeyondTheVoiceLimitStealTheOldestVoices)
+{
+    HostInstall::sines();
+    // A fresh instance plays with 64 voices: "Max Voices" acts on the engine only when it changes.
+    // At 120 BPM a second is 1920 ticks. Two marker notes first (keys 84 and 86, above every other
+    // note), then 62 notes fill the voices; every filling note has its own key and channel (a
+    // repeated key on one channel ends the earlier note on its way through the plug-in interface).
+    // The 65th note must take the voice of key 84, the 66th that of key 86.
+    constexpr int voiceLimit = 64, ticksPerSecond = 1920;
+    auto tick = [] (double seconds) { return (int) std::lround (seconds * ticksPerSecond); };
+    std::vector<std::array<int, 4>> events { { tick (0.10), 0x90, 84, 100 }, { tick (0.12), 0x90, 86, 100 } };
+    for (int i = 0; i < voiceLimit - 2; ++i)
+        events.push_back ({ tick (0.15 + 0.006 * i), 0x90 + i / 37, 40 + i % 37, 100 });
+    events.push_back ({ tick (0.90), 0x92, 50, 100 });
+    events.push_back ({ tick (1.20), 0x92, 52, 100 });
+    auto midi = HostInstall::midiFile ("steal.mid", events);
+
+    const int rate = 48000;
+    auto r = render (midi, rate, 256, {}, "1.6");
+    ASSERT_FALSE (r.left.empty());
+    auto hz = [] (int key) { return 440.0 * std::pow (2.0, (key - 69) / 12.0); };
+    auto level = [&r, rate] (double frequency, double from, double to)
+    {
+        return amplitudeAt (r.left, rate, frequency, (size_t) (from * rate), (size_t) (to * rate));
+    };
+    // Every voice sounds: both markers are there.
+    EXPECT_GT (level (hz (84), 0.60, 0.88), 0.05);
+    EXPECT_GT (level (hz (86), 0.60, 0.88), 0.05);
+    // The next note stole the oldest voice only, and sounds.
+    EXPECT_LT (level (hz (84), 0.92, 1.18), 0.002);
+    EXPECT_GT (level (hz (86), 0.92, 1.18), 0.05);
+    EXPECT_GT (level (hz (50), 0.92, 1.18), level (hz (50), 0.60, 0.88) + 0.05);
+    // The one after it stole the next oldest.
+    EXPECT_LT (level (hz (86), 1.22, 1.55), 0.002);
+    EXPECT_GT (level (hz (52), 1.22, 1.55), level (hz (52), 0.92, 1.18) + 0.05);
 }

@@ -100,3 +100,53 @@ TEST (BeatClock, OctaverRisesWithoutClampAndFallsBack)
     EXPECT_EQ (octaver.semitones, 0.0);
     EXPECT_FLOAT_EQ (rig.inst.octaveRatio.load(), 1.0f);
 }
+
+TEST (BeatClock, VoicesRenderInRunsUntilTheNextHitWithTheSameResult)
+{
+    // A delayed note and a toggle, once with clocks that tell how long they stay quiet (the voices
+    // render in runs up to each hit) and once with clocks that cannot tell (frame by frame).
+    struct BlindDelay : QNCtrlMsgDelay
+    {
+        using QNCtrlMsgDelay::QNCtrlMsgDelay;
+        int quietFrames (int) const override { return 0; }
+    };
+    ASSERT_EQ (loadEngineSines ("E_sinesMem", false, 4096), 0);
+    const double beatsPerFrame = 2.0 / 44100.0;
+    auto renderWith = [&beatsPerFrame] (bool blind, bool delayed = true)
+    {
+        EngineRig rig (false);
+        rig.noteOn (57, 90, 100);
+        const uint8_t bytes[3] = { 0x90, 69, 100 };
+        if (delayed)
+        {
+            QNCtrlMsgDelay* delay = blind ? new BlindDelay (&rig.inst) : new QNCtrlMsgDelay (&rig.inst);
+            delay->isMessage = false;
+            delay->event = QNMidiEvent::fromHostBytes (bytes, 3, -1);
+            delay->turnOn (0.1, 1.0, &beatsPerFrame, 0.0, false, true, false);
+            rig.inst.addClock (delay);
+        }
+        bool flag = false;
+        QNStateToggle toggle (&flag);
+        toggle.turnOn (0.3, 1.0, &beatsPerFrame, 0.0, false, false, false);
+        rig.inst.addClock (&toggle);
+        auto out = rig.render (22050, 1000);
+        EXPECT_TRUE (flag);
+        EXPECT_TRUE (rig.inst.clockList.empty());
+        return out;
+    };
+    const auto runs = renderWith (false);
+    const auto frames = renderWith (true);
+    EXPECT_EQ (runs, frames);
+    // The delayed note starts where 0.1 beat (2205 frames) has passed by the clock's own sums.
+    int hitFrame = 0;
+    for (double position = beatsPerFrame; position < 0.1; position += beatsPerFrame)
+        ++hitFrame;
+    const auto without = renderWith (false, false);
+    int firstDifference = -1;
+    for (size_t i = 0; i < runs.size() && firstDifference < 0; ++i)
+        if (runs[i] != without[i])
+            firstDifference = (int) i;
+    EXPECT_EQ (firstDifference, hitFrame);
+    EXPECT_NEAR (hitFrame, 2205, 1);
+    QNSamplePool::getInstance()->removeDB ("E_sinesMem");
+}

@@ -23,6 +23,42 @@ struct EngineTest : ::testing::Test
     }
 };
 
+/** The reference for the run rendering: the instrument's loop one frame at a time, each voice
+    through processFrame, with the events delivered at their frames and the chunk hooks on each frame. */
+std::vector<float> renderFrameByFrame (EngineRig& rig, const std::vector<QNMidiEvent>& events, int from, int to)
+{
+    std::vector<float> out;
+    auto& active = rig.inst.audioModule.activeVoices;
+    for (int f = from; f < to; ++f)
+    {
+        for (auto e : events)
+            if (e.frameOffset == f)
+            {
+                QNCtrlMsg msg;
+                rig.ctrl.processMidi (e, msg);
+                rig.inst.audioModule.configVoices (msg);
+            }
+        float sumL = 0.0f, sumR = 0.0f;
+        for (auto* v : active)
+        {
+            float l = 0.0f, r = 0.0f;
+            if (v->processFrame (&l, &r))
+            {
+                sumL += l;
+                sumR += r;
+            }
+        }
+        active.erase (std::remove_if (active.begin(), active.end(), [] (QNVoice* v) { return ! v->active; }),
+                      active.end());
+        std::vector<std::vector<std::vector<float>>> layers { { { sumL }, { sumR } } };
+        rig.config.configSoundMode (layers, 1, nullptr, 0);
+        float l = layers[0][0][0], r = layers[0][1][0];
+        rig.config.configInstSamples1 (l, r);
+        out.push_back (l);
+    }
+    return out;
+}
+
 int firstNonZero (const std::vector<float>& x)
 {
     for (size_t i = 0; i < x.size(); ++i)
@@ -89,6 +125,46 @@ TEST_F (EngineTest, StreamedAndMemoryPlaybackGiveTheSameSamples)
         worst = std::max (worst, std::abs (a[i] - b[i]));
     EXPECT_EQ (worst, 0.0f);
     EXPECT_GT (peakOf (a, 0, a.size()), 0.1f);
+}
+
+TEST_F (EngineTest, RunRenderingMatchesFrameByFrameRendering)
+{
+    // At 44100 Hz the root notes play at whole positions until the bend, at 48000 Hz every position
+    // is fractional; the bend changes between two blocks. Two voices: the third note steals, a
+    // note-off fades out, one note plays to the end of its 3-second sample; small half-buffers make
+    // the stream cross many seams.
+    struct Case { bool streaming; float rate; };
+    for (const auto& c : { Case { true, 44100.0f }, Case { false, 44100.0f }, Case { true, 48000.0f },
+                           Case { false, 48000.0f } })
+    {
+        EngineRig runs (c.streaming, 256, 2, c.rate), frames (c.streaming, 256, 2, c.rate);
+        for (auto* rig : { &runs, &frames })
+        {
+            rig->noteOn (69, 100, 0);
+            rig->noteOn (64, 90, 37);
+            rig->noteOn (57, 127, 300);
+            rig->noteOff (57, 5000);
+            rig->noteOn (45, 70, 20000);
+        }
+        const int length = (int) (3.6 * c.rate), bendAt = 30011;
+        auto expected = renderFrameByFrame (frames, frames.inst.events, 0, bendAt);
+        auto actual = runs.render (bendAt, bendAt);
+        frames.inst.bendRatio = runs.inst.bendRatio = 1.0123f;
+        const auto expectedRest = renderFrameByFrame (frames, frames.inst.events, bendAt, length);
+        const auto actualRest = runs.render (length - bendAt, length - bendAt);
+        expected.insert (expected.end(), expectedRest.begin(), expectedRest.end());
+        actual.insert (actual.end(), actualRest.begin(), actualRest.end());
+        ASSERT_EQ (actual.size(), expected.size());
+        int firstDifference = -1;
+        for (size_t i = 0; i < actual.size() && firstDifference < 0; ++i)
+            if (actual[i] != expected[i])
+                firstDifference = (int) i;
+        EXPECT_EQ (firstDifference, -1) << "streaming " << c.streaming << " rate " << c.rate;
+        EXPECT_GT (peakOf (actual, 30000, 40000), 0.05f);
+        // The notes have ended: the last sample ended its voice, the others were released or stolen.
+        EXPECT_TRUE (runs.inst.audioModule.activeVoices.empty());
+        EXPECT_TRUE (frames.inst.audioModule.activeVoices.empty());
+    }
 }
 
 TEST_F (EngineTest, StealingReusesTheOldestVoiceAfterAShortFade)

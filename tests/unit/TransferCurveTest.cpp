@@ -3,6 +3,7 @@
 #include "QNAmpUtility.h"
 #include "QNPivotPoint.h"
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -162,4 +163,35 @@ TEST (TransferCurves, CubicSolverFindsTheParameterOnTheCurve)
     EXPECT_NEAR (AmpUtilities::PivotPointCollection::solveYFromXOnCubicCurve (cubic, start, 10.0f), 5.0f, 1e-4f);
     // At the middle in x (u = 0.5): y = (y0 + 6 cy + y3) / 8.
     EXPECT_NEAR (AmpUtilities::PivotPointCollection::solveYFromXOnCubicCurve (cubic, start, 0.0f), -0.625f, 1e-4f);
+}
+
+TEST (TransferCurves, CompressorsRoundTheFirstKneeAmplifiersJoinOverlappingKnees)
+{
+    const std::vector<PivotPoint> points { { -60.0f, -60.0f }, { -40.0f, -40.0f }, { -20.0f, -30.0f }, { 0.0f, -35.0f } };
+    auto pathOf = [] (const std::vector<CurvePath>& path)
+    {
+        std::vector<std::array<float, 5>> elements;
+        for (const auto& e : path)
+            elements.push_back ({ (float) e.type, e.a, e.b, e.type == CurvePath::cubicTo ? e.c : 0.0f,
+                                  e.type == CurvePath::cubicTo ? e.d : 0.0f });
+        return elements;
+    };
+    using E = std::vector<std::array<float, 5>>;
+
+    // Knee width 10: knees at -40 and -20, but only the first is rounded off.
+    PivotPointCollection compressor (-60.0f, 0.0f, -60.0f, 0.0f, 0.05f, 10.0f);
+    compressor.setPoints (points);
+    ASSERT_EQ (compressor.generator.knees.size(), 2u);
+    EXPECT_EQ (pathOf (compressor.generator.path),
+               (E { { 0, -60, -60, 0, 0 }, { 1, -45, -45, 0, 0 }, { 2, -40, -40, -35, -37.5f }, { 1, 0, -35, 0, 0 } }));
+    // Fewer than two points leave the compressor curve as it was.
+    compressor.setPoints ({ { -10.0f, -10.0f } });
+    EXPECT_EQ (compressor.generator.path.size(), 4u);
+
+    // Knee width 30: the two knees overlap and meet half-way; both are rounded off.
+    AmpUtilities::PivotPointCollection amp (-60.0f, 0.0f, -60.0f, 0.0f, 0.05f, 30.0f);
+    for (const auto& p : points)
+        amp.addPoint ({ p.x, p.y });
+    EXPECT_EQ (pathOf (amp.generator.path), (E { { 0, -60, -60, 0, 0 }, { 1, -55, -55, 0, 0 }, { 2, -40, -40, -30, -35 },
+                                                 { 2, -20, -30, -5, -33.75f }, { 1, 0, -35, 0, 0 } }));
 }
