@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class QNInstrument;
-class QNSample;
+#include "QNSample.h"
 
 /** One voice: plays one sample of the pool at a pitch with an amplitude
     envelope and the per-voice vibrato of the modulation wheel. The instrument
