@@ -198,7 +198,20 @@ void OrvoAudioProcessor::prepareToPlay (double sampleRate, int)
     keyboardState.reset();
     parameterList.setEngineSampleRate (engineRate);
     parameterList.initParamsThatNeedSR();
+
+    // "Max Voices" set before the plug-in was prepared (a restored state) was
+    // only stored: the voices follow it now, while no callback runs.
+    if (instrument->audioModule.voiceCount > 0 && instrument->polyphony != storedVoiceLimit())
+    {
+        instrument->polyphony = storedVoiceLimit();
+        instrument->audioModule.reInitVoices();
+    }
     parameterList.prepared = 1;
+}
+
+int OrvoAudioProcessor::storedVoiceLimit()
+{
+    return juce::jlimit (2, 256, (int) parameterList.getParameter (414));
 }
 
 void OrvoAudioProcessor::releaseResources() {}
@@ -424,6 +437,7 @@ void OrvoAudioProcessor::run()
         status = "Success";
         {
             const juce::ScopedLock sl (engineLock);
+            instrument->polyphony = storedVoiceLimit();
             instrument->audioModule.reInitVoices();
         }
 

@@ -118,6 +118,8 @@ public:
     juce::String loadStatus;
 
 private:
+    /** The voice count the "Max Voices" row holds. */
+    int storedVoiceLimit();
     static juce::String loadingThreadName();
     static int readStartUpSettings();
     bool hasActiveEditor();

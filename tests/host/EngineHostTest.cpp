@@ -146,22 +146,23 @@ TEST (EngineHost, HostAutomationOfThePitchBendRowBendsTheNote)
 TEST (EngineHost, NotesBeyondTheVoiceLimitStealTheOldestVoices)
 {
     HostInstall::sines();
-    // A fresh instance plays with 64 voices: "Max Voices" acts on the engine only when it changes.
-    // At 120 BPM a second is 1920 ticks. Two marker notes first (keys 84 and 86, above every other
-    // note), then 62 notes fill the voices; every filling note has its own key and channel (a
-    // repeated key on one channel ends the earlier note on its way through the plug-in interface).
-    // The 65th note must take the voice of key 84, the 66th that of key 86.
-    constexpr int voiceLimit = 64, ticksPerSecond = 1920;
+    // A fresh instance plays with the 128 voices of "Max Voices". At 120 BPM a second is 1920
+    // ticks. Two marker notes first (keys 84 and 86, above every other note), then 126 notes fill
+    // the voices; every filling note has its own key and channel (a repeated key on one channel
+    // ends the earlier note on its way through the plug-in interface). The 129th note must take
+    // the voice of key 84, the 130th that of key 86.
+    constexpr int voiceLimit = 128, ticksPerSecond = 1920;
     auto tick = [] (double seconds) { return (int) std::lround (seconds * ticksPerSecond); };
     std::vector<std::array<int, 4>> events { { tick (0.10), 0x90, 84, 100 }, { tick (0.12), 0x90, 86, 100 } };
     for (int i = 0; i < voiceLimit - 2; ++i)
-        events.push_back ({ tick (0.15 + 0.006 * i), 0x90 + i / 37, 40 + i % 37, 100 });
-    events.push_back ({ tick (0.90), 0x92, 50, 100 });
-    events.push_back ({ tick (1.20), 0x92, 52, 100 });
+        events.push_back ({ tick (0.15 + 0.004 * i), 0x90 + i / 37, 40 + i % 37, 100 });
+    events.push_back ({ tick (0.90), 0x94, 50, 100 });
+    events.push_back ({ tick (1.20), 0x94, 52, 100 });
     auto midi = HostInstall::midiFile ("steal.mid", events);
 
     const int rate = 48000;
-    auto r = render (midi, rate, 256, {}, "1.6");
+    // Keyboard mode (row 308 = 1): notes on one string do not end each other.
+    auto r = render (midi, rate, 256, { "--param", "308=0.5" }, "1.6");
     ASSERT_FALSE (r.left.empty());
     auto hz = [] (int key) { return 440.0 * std::pow (2.0, (key - 69) / 12.0); };
     auto level = [&r, rate] (double frequency, double from, double to)
