@@ -279,9 +279,6 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         events.push_back (QNMidiEvent::fromHostBytes (metadata.data, size, metadata.samplePosition));
     }
 
-    // The newest riff edited on the message thread (nothing waits, nothing is freed here).
-    rifferGenerators.riffer.checkAndUpdateRiff();
-
     const int channels = buffer.getNumChannels();
     if (channels == 1 || channels == 2)
     {

@@ -3,6 +3,7 @@
 #include "LocalParameters.h"
 #include "QNInstrument.h"
 #include "QNLocalGroupUtility.h"
+#include "QNERiffer.h"
 #include "QNPluginExtAPI.h"
 #include "QNSequencer.h"
 #include "QNStrummer.h"
@@ -1878,6 +1879,12 @@ void QNGLocalCtrlModule::processCtrlMsg (QNCtrlMsg& msg)
             break;
     }
     flag (flagNotes);
+}
+
+void QNGLocalCtrlModule::checkAndUpdateRiff()
+{
+    if (riffer != nullptr)
+        riffer->checkAndUpdateRiff();
 }
 
 void QNGLocalCtrlModule::checkAndUpdatePattern()

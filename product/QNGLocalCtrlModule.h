@@ -97,6 +97,7 @@ public:
     void processCtrlMsg (QNCtrlMsg& msg) override;
     void reset() override;
     /** Installs the newest strum pattern copy of the sequencer (start of every chunk). */
+    void checkAndUpdateRiff() override;
     void checkAndUpdatePattern() override;
 
     //==============================================================================
