@@ -751,7 +751,8 @@ bool QNSamplePool::loadTuning (const juce::String& path)
     if (! file.existsAsFile() || file.getSize() > maxConfigFileBytes)
         return false;
 
-    const auto root = juce::XmlDocument::parse (file);
+    // Parsed from memory: a document read from a file may not pull in other files through a DTD.
+    const auto root = juce::parseXML (file.loadFileAsString());
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("Infos"))
         return false;
 

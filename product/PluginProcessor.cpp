@@ -545,12 +545,16 @@ void OrvoAudioProcessor::saveStateToFile (const juce::String& path)
         std::cerr << "cannot write the state file " << target.getFullPathName() << std::endl;
 }
 
+/** State files are a few hundred kilobytes at most. */
+static constexpr juce::int64 maxStateFileBytes = 16 * 1024 * 1024;
+
 bool OrvoAudioProcessor::loadStateFromFile (const juce::String& path)
 {
     const juce::File file (path);
-    if (! juce::File::isAbsolutePath (path) || ! file.existsAsFile())
+    if (! juce::File::isAbsolutePath (path) || ! file.existsAsFile() || file.getSize() > maxStateFileBytes)
         return false;
-    auto document = juce::parseXML (file);
+    // Parsed from memory: a document read from a file may not pull in other files through a DTD.
+    auto document = juce::parseXML (file.loadFileAsString());
     if (document == nullptr)
         return false;
     parameterList.loadState (*document);

@@ -194,6 +194,14 @@ TEST_F (ProcessorCore, StateFileRoundTripsAndBadFilesAreRefused)
     EXPECT_FALSE (q.loadStateFromFile (junk.getFullPathName()));
     EXPECT_FALSE (q.loadStateFromFile (TempRoot::get().getChildFile ("missing").getFullPathName()));
     EXPECT_FLOAT_EQ (q.getParameterList().getParameter (5), 2.5f);
+
+    // A state file cannot pull another file in through a DTD.
+    TempRoot::get().getChildFile ("volume.dtd").replaceWithText ("<!ENTITY volume \"1.5\">");
+    auto entity = TempRoot::get().getChildFile ("entity.orvostate");
+    entity.replaceWithText ("<?xml version=\"1.0\"?>\n<!DOCTYPE QNE_STATE SYSTEM \"volume.dtd\">\n"
+                            "<QNE_STATE><Parameter Name=\"M-Master Vol\" Value=\"&volume;\"/></QNE_STATE>");
+    q.loadStateFromFile (entity.getFullPathName());
+    EXPECT_NE (q.getParameterList().getParameter (2), 1.5f);
 }
 
 TEST_F (ProcessorCore, UpdateBpmDerivesTheBeatRates)
