@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <list>
+#include <memory_resource>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -113,7 +114,14 @@ public:
     /** Layer 0: two channels of one chunk. */
     std::vector<std::vector<std::vector<float>>> layerBuffers;
     QNConfigurator* configurator = nullptr;
-    std::list<QNClock*> clockList;
+    /** Memory of the clock list's nodes, reserved with the instrument: clocks armed on the
+        audio thread take recycled nodes from the pool and never reach the system allocator
+        (only an absurd number of simultaneous clocks would spill over to the heap). */
+    alignas (std::max_align_t) std::array<std::byte, 32 * 1024> clockNodeMemory {};
+    std::pmr::monotonic_buffer_resource clockNodeArena { clockNodeMemory.data(), clockNodeMemory.size() };
+    std::pmr::unsynchronized_pool_resource clockNodePool { &clockNodeArena };
+    /** Running clocks, ticked in order every frame; guarded by clockListLock. */
+    std::pmr::list<QNClock*> clockList { &clockNodePool };
     std::recursive_mutex clockListLock;
     juce::MidiBuffer midiOut;
     int frameInChunk = 0;

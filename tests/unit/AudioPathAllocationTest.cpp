@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "QNAmpModule.h"
+#include "QNClock.h"
+#include "QNInstrument.h"
 #include "QNBuffer.h"
 #include "QNWaveHistory.h"
 
@@ -155,4 +157,25 @@ TEST (AudioPathAllocation, TheCounterSeesAllocations)
     AllocationCounter counter;
     auto made = std::make_unique<std::vector<float>> (16);
     EXPECT_GE (counter.count(), 2);
+}
+
+TEST (AudioPathAllocation, ArmingAndEndingClocksAllocatesNothing)
+{
+    struct IdleClock : QNClock
+    {
+        bool onHit() override { return false; }
+    };
+    QNInstrument inst { 1, 1024, false };
+    std::vector<IdleClock> clocks (40);
+
+    AllocationCounter counter;
+    for (int round = 0; round < 50; ++round)
+    {
+        for (auto& c : clocks)
+            inst.addClock (&c);
+        for (auto& c : clocks)
+            inst.removeClock (&c);
+    }
+    EXPECT_EQ (counter.count(), 0);
+    EXPECT_TRUE (inst.clockList.empty());
 }
