@@ -544,17 +544,24 @@ void QNChordV1::detectChord (int candidates, const std::deque<int>& notes, bool 
 
 std::list<int> QNChordV1::getChordNotes() const
 {
-    std::list<int> keys;
+    int keys[12] {};
+    const int count = getChordNotes (keys, 12);
+    return std::list<int> (keys, keys + count);
+}
+
+int QNChordV1::getChordNotes (int* keys, int capacity) const noexcept
+{
     const int r = getRootIndex();
-    if (r < 0)
-        return keys;
+    if (r < 0 || capacity <= 0)
+        return 0;
 
     const int rootKey = 36 + r;
-    keys.push_back (rootKey);
+    int count = 0;
+    keys[count++] = rootKey;
     const int mask = chordV1MaskOf (type);
     if (mask > 0)
-        for (int k = 1; k < 12; ++k)
+        for (int k = 1; k < 12 && count < capacity; ++k)
             if ((mask >> k) & 1)
-                keys.push_back (rootKey + k);
-    return keys;
+                keys[count++] = rootKey + k;
+    return count;
 }

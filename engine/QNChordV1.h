@@ -84,6 +84,10 @@ public:
         an empty list. */
     std::list<int> getChordNotes() const;
 
+    /** The same keys written into keys (at most capacity of them, root first); returns how
+        many. Allocates nothing, for the audio thread. */
+    int getChordNotes (int* keys, int capacity) const noexcept;
+
     //==============================================================================
     /** The index of the root in NOTE_NAMES, or -1. */
     int getRootIndex() const noexcept;

@@ -256,10 +256,7 @@ void QNGStrumGenerators::setLeadInKeysFromDetectedChord()
     if (chordBank == nullptr)
         return;
     std::array<int, QNSequencer::maxLeadInKeys> keys {};
-    int count = 0;
-    for (int note : chordBank[numChords - 1].getChordNotes())
-        if (count < (int) keys.size())
-            keys[(size_t) count++] = note;
+    const int count = chordBank[numChords - 1].getChordNotes (keys.data(), (int) keys.size());
     sequencer.setLeadInKeys (keys.data(), count);
 }
 
