@@ -7,6 +7,7 @@
 #include "QNInstrument.h"
 #include "QNMidiEvent.h"
 #include "QNPluginExtAPI.h"
+#include "QNRiffEditContext.h"
 #include "QNSharedTables.h"
 #include "QNStrummer.h"
 #include "QNUtility.h"
@@ -862,52 +863,26 @@ QNRiffNote QNRiffer::findNote (const QNRiff& r, int step, int lane, bool& found,
 }
 
 //==============================================================================
+QNRiffEditContext QNRiffer::editContext (bool forFx)
+{
+    QNRiffEditContext context;
+    context.riff = riff;
+    context.numStrings = numStrings;
+    if (riff != nullptr)
+        context.measureSteps = QNRiff::stepsPerMeasure (riff->timeSignature);
+    if (forFx)
+        context.defaultFxArticulation = getDefaultFxArticulation();
+    return context;
+}
+
 QNRiffNote* QNRiffer::addNote (int step, int lane, int fret, int velocity, bool applyChord)
 {
     if (riff == nullptr)
         return nullptr;
 
-    const int list = laneList (lane, numStrings);
-    if (list < 0)
-        return nullptr;
+    auto* added = editContext (lane == fxLane).addNote (step, lane, fret, velocity);
 
-    auto note = std::make_unique<QNRiffNote>();
-    note->begin = step;
-    note->end = step;
-    note->velocity = velocity;
-    note->string = lane;
-
-    if (list == QNRiff::fxList)
-    {
-        note->kind = 1;
-        note->articulation = getDefaultFxArticulation();
-    }
-    else if (list == QNRiff::chordList)
-    {
-        note->kind = 2;
-        note->direction = true;
-        note->strumTime = 12;
-    }
-    else
-    {
-        note->fret = fret;
-    }
-
-    auto& notes = riff->noteLists[(size_t) list];
-    int insertAt = notes.size();
-
-    for (int i = 0; i < notes.size(); ++i)
-    {
-        if (notes.getUnchecked (i)->begin > step)
-        {
-            insertAt = i;
-            break;
-        }
-    }
-
-    auto* added = notes.insert (insertAt, note.release());
-
-    if (list == QNRiff::chordList && applyChord)
+    if (added != nullptr && lane == chordLane && applyChord)
         setChord (added, true);
 
     return added;
@@ -966,22 +941,8 @@ void QNRiffer::removeNote (int step, int lane, bool withStrings)
 
 void QNRiffer::copyNoteOnString (int step, int lane, int offset)
 {
-    if (riff == nullptr)
-        return;
-
-    bool found = false;
-    const auto source = findNote (*riff, step, lane, found, numStrings);
-    if (! found)
-        return;
-
-    auto* copy = addNote (source.begin + offset, lane, source.fret, source.velocity, false);
-    if (copy == nullptr)
-        return;
-
-    *copy = source;
-    const int last = juce::jmax (0, riff->measures * QNRiff::stepsPerMeasure (riff->timeSignature) - 1);
-    copy->begin = juce::jlimit (0, last, source.begin + offset);
-    copy->end = juce::jlimit (0, last, source.end + offset);
+    if (riff != nullptr)
+        editContext (false).copyNoteOnString (step, lane, offset);
 }
 
 void QNRiffer::cutInterMeasureNote (int measure, int lane, bool keepOutside)

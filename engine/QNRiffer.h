@@ -20,6 +20,7 @@ class QNAutoPitchWheel;
 class QNCtrlMsgDelay;
 class QNInstrument;
 class QNPluginExtAPI;
+class QNRiffEditContext;
 class QNStrummer;
 
 /** The riffer: plays a riff in time with the host, one clock hit per riff step,
@@ -352,6 +353,10 @@ private:
     std::array<PendingStop, stopFifoSize> stopSlots;
 
     static int laneList (int lane, int numStrings) noexcept;
+
+    /** The lane operations' view of the riff being edited (its grid from the riff's time
+        signature); the default FX type is asked of the product only when forFx. */
+    QNRiffEditContext editContext (bool forFx);
 
     /** The chord a riff chord strum plays; the strummer points at it only while the strum starts. */
     QNChordV1 riffStrumChord;
