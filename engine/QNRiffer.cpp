@@ -863,6 +863,11 @@ QNRiffNote QNRiffer::findNote (const QNRiff& r, int step, int lane, bool& found,
 }
 
 //==============================================================================
+int QNRiffer::editedList (int lane) const noexcept
+{
+    return riff != nullptr ? laneList (lane, numStrings) : -1;
+}
+
 QNRiffEditContext QNRiffer::editContext (bool forFx)
 {
     QNRiffEditContext context;
@@ -890,10 +895,7 @@ QNRiffNote* QNRiffer::addNote (int step, int lane, int fret, int velocity, bool 
 
 void QNRiffer::removeNote (int step, int lane, bool withStrings)
 {
-    if (riff == nullptr)
-        return;
-
-    const int list = laneList (lane, numStrings);
+    const int list = editedList (lane);
     if (list < 0)
         return;
 
@@ -947,10 +949,7 @@ void QNRiffer::copyNoteOnString (int step, int lane, int offset)
 
 void QNRiffer::cutInterMeasureNote (int measure, int lane, bool keepOutside)
 {
-    if (riff == nullptr)
-        return;
-
-    const int list = laneList (lane, numStrings);
+    const int list = editedList (lane);
     if (list < 0)
         return;
 

@@ -354,6 +354,10 @@ private:
 
     static int laneList (int lane, int numStrings) noexcept;
 
+    /** The note list of a lane of the riff being edited, or -1 without a riff or for a lane that
+        addresses nothing. */
+    int editedList (int lane) const noexcept;
+
     /** The lane operations' view of the riff being edited (its grid from the riff's time
         signature); the default FX type is asked of the product only when forFx. */
     QNRiffEditContext editContext (bool forFx);
