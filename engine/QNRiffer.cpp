@@ -190,6 +190,25 @@ QNCtrlMsgDelay* QNRiffer::acquireDelay()
     return extra;
 }
 
+QNCtrlMsg QNRiffer::stringNoteOff (int string, const QNRiffNote& note) noexcept
+{
+    QNCtrlMsg m;
+    m.type = QNCtrlMsg::noteOff;
+    m.ext.string = string;
+    m.ext.fret = note.fret;
+    m.ext.velocity = note.offVelocity;
+    m.ext.generated = true;
+    return m;
+}
+
+QNCtrlMsgDelay* QNRiffer::acquireStringRelease (int string, const QNRiffNote& note)
+{
+    auto* release = acquireDelay();
+    release->isMessage = true;
+    release->message = stringNoteOff (string, note);
+    return release;
+}
+
 QNAutoPitchWheel* QNRiffer::acquirePitchWheel()
 {
     for (auto& w : pitchWheelPool)
@@ -401,13 +420,7 @@ bool QNRiffer::onHit()
 
                 if (note->duration < 100 && note->legato == 0)
                 {
-                    auto* release = acquireDelay();
-                    release->isMessage = true;
-                    release->message.type = QNCtrlMsg::noteOff;
-                    release->message.ext.string = str;
-                    release->message.ext.fret = note->fret;
-                    release->message.ext.velocity = note->offVelocity;
-                    release->message.ext.generated = true;
+                    auto* release = acquireStringRelease (str, *note);
                     armAndAppend (*release, unit * (span * note->duration) / 100.0, stepLength, position, false,
                                   false);
                 }
@@ -433,13 +446,7 @@ bool QNRiffer::onHit()
             if (note->legato == 1)
             {
                 // Released on the next frame, once the new note of the string has started.
-                auto* release = acquireDelay();
-                release->isMessage = true;
-                release->message.type = QNCtrlMsg::noteOff;
-                release->message.ext.string = str;
-                release->message.ext.fret = note->fret;
-                release->message.ext.velocity = note->offVelocity;
-                release->message.ext.generated = true;
+                auto* release = acquireStringRelease (str, *note);
                 armAndAppend (*release, 0.0, stepLength, position, true, false);
 
                 // A clock appended during a hit is ticked in the same frame; start it a frame
@@ -915,11 +922,7 @@ void QNRiffer::removeNote (int step, int lane, bool withStrings)
 
             if (list < maxStrings)
             {
-                stop.message.type = QNCtrlMsg::noteOff;
-                stop.message.ext.string = list;
-                stop.message.ext.fret = note->fret;
-                stop.message.ext.velocity = note->offVelocity;
-                stop.message.ext.generated = true;
+                stop.message = stringNoteOff (list, *note);
                 queueStop (stop);
             }
             else if (list == QNRiff::fxList)

@@ -354,6 +354,11 @@ private:
 
     static int laneList (int lane, int numStrings) noexcept;
 
+    /** The note-off the riffer sends for a riff note on a string. */
+    static QNCtrlMsg stringNoteOff (int string, const QNRiffNote& note) noexcept;
+    /** A delay clock that will send the note-off of a riff note on a string (not yet armed). */
+    QNCtrlMsgDelay* acquireStringRelease (int string, const QNRiffNote& note);
+
     /** The note list of a lane of the riff being edited, or -1 without a riff or for a lane that
         addresses nothing. */
     int editedList (int lane) const noexcept;
