@@ -7,6 +7,7 @@
 #include "QNInstrument.h"
 #include "QNMidiEvent.h"
 #include "QNPluginExtAPI.h"
+#include "QNRiffEditContext.h"
 #include "QNSharedTables.h"
 #include "QNStrummer.h"
 #include "QNUtility.h"
@@ -187,6 +188,25 @@ QNCtrlMsgDelay* QNRiffer::acquireDelay()
     auto* extra = new QNCtrlMsgDelay (instrument);
     extra->autoDelete = true;
     return extra;
+}
+
+QNCtrlMsg QNRiffer::stringNoteOff (int string, const QNRiffNote& note) noexcept
+{
+    QNCtrlMsg m;
+    m.type = QNCtrlMsg::noteOff;
+    m.ext.string = string;
+    m.ext.fret = note.fret;
+    m.ext.velocity = note.offVelocity;
+    m.ext.generated = true;
+    return m;
+}
+
+QNCtrlMsgDelay* QNRiffer::acquireStringRelease (int string, const QNRiffNote& note)
+{
+    auto* release = acquireDelay();
+    release->isMessage = true;
+    release->message = stringNoteOff (string, note);
+    return release;
 }
 
 QNAutoPitchWheel* QNRiffer::acquirePitchWheel()
@@ -400,13 +420,7 @@ bool QNRiffer::onHit()
 
                 if (note->duration < 100 && note->legato == 0)
                 {
-                    auto* release = acquireDelay();
-                    release->isMessage = true;
-                    release->message.type = QNCtrlMsg::noteOff;
-                    release->message.ext.string = str;
-                    release->message.ext.fret = note->fret;
-                    release->message.ext.velocity = note->offVelocity;
-                    release->message.ext.generated = true;
+                    auto* release = acquireStringRelease (str, *note);
                     armAndAppend (*release, unit * (span * note->duration) / 100.0, stepLength, position, false,
                                   false);
                 }
@@ -432,13 +446,7 @@ bool QNRiffer::onHit()
             if (note->legato == 1)
             {
                 // Released on the next frame, once the new note of the string has started.
-                auto* release = acquireDelay();
-                release->isMessage = true;
-                release->message.type = QNCtrlMsg::noteOff;
-                release->message.ext.string = str;
-                release->message.ext.fret = note->fret;
-                release->message.ext.velocity = note->offVelocity;
-                release->message.ext.generated = true;
+                auto* release = acquireStringRelease (str, *note);
                 armAndAppend (*release, 0.0, stepLength, position, true, false);
 
                 // A clock appended during a hit is ticked in the same frame; start it a frame
@@ -862,52 +870,31 @@ QNRiffNote QNRiffer::findNote (const QNRiff& r, int step, int lane, bool& found,
 }
 
 //==============================================================================
+int QNRiffer::editedList (int lane) const noexcept
+{
+    return riff != nullptr ? laneList (lane, numStrings) : -1;
+}
+
+QNRiffEditContext QNRiffer::editContext (bool forFx)
+{
+    QNRiffEditContext context;
+    context.riff = riff;
+    context.numStrings = numStrings;
+    if (riff != nullptr)
+        context.measureSteps = QNRiff::stepsPerMeasure (riff->timeSignature);
+    if (forFx)
+        context.defaultFxArticulation = getDefaultFxArticulation();
+    return context;
+}
+
 QNRiffNote* QNRiffer::addNote (int step, int lane, int fret, int velocity, bool applyChord)
 {
     if (riff == nullptr)
         return nullptr;
 
-    const int list = laneList (lane, numStrings);
-    if (list < 0)
-        return nullptr;
+    auto* added = editContext (lane == fxLane).addNote (step, lane, fret, velocity);
 
-    auto note = std::make_unique<QNRiffNote>();
-    note->begin = step;
-    note->end = step;
-    note->velocity = velocity;
-    note->string = lane;
-
-    if (list == QNRiff::fxList)
-    {
-        note->kind = 1;
-        note->articulation = getDefaultFxArticulation();
-    }
-    else if (list == QNRiff::chordList)
-    {
-        note->kind = 2;
-        note->direction = true;
-        note->strumTime = 12;
-    }
-    else
-    {
-        note->fret = fret;
-    }
-
-    auto& notes = riff->noteLists[(size_t) list];
-    int insertAt = notes.size();
-
-    for (int i = 0; i < notes.size(); ++i)
-    {
-        if (notes.getUnchecked (i)->begin > step)
-        {
-            insertAt = i;
-            break;
-        }
-    }
-
-    auto* added = notes.insert (insertAt, note.release());
-
-    if (list == QNRiff::chordList && applyChord)
+    if (added != nullptr && lane == chordLane && applyChord)
         setChord (added, true);
 
     return added;
@@ -915,10 +902,7 @@ QNRiffNote* QNRiffer::addNote (int step, int lane, int fret, int velocity, bool 
 
 void QNRiffer::removeNote (int step, int lane, bool withStrings)
 {
-    if (riff == nullptr)
-        return;
-
-    const int list = laneList (lane, numStrings);
+    const int list = editedList (lane);
     if (list < 0)
         return;
 
@@ -938,11 +922,7 @@ void QNRiffer::removeNote (int step, int lane, bool withStrings)
 
             if (list < maxStrings)
             {
-                stop.message.type = QNCtrlMsg::noteOff;
-                stop.message.ext.string = list;
-                stop.message.ext.fret = note->fret;
-                stop.message.ext.velocity = note->offVelocity;
-                stop.message.ext.generated = true;
+                stop.message = stringNoteOff (list, *note);
                 queueStop (stop);
             }
             else if (list == QNRiff::fxList)
@@ -966,30 +946,13 @@ void QNRiffer::removeNote (int step, int lane, bool withStrings)
 
 void QNRiffer::copyNoteOnString (int step, int lane, int offset)
 {
-    if (riff == nullptr)
-        return;
-
-    bool found = false;
-    const auto source = findNote (*riff, step, lane, found, numStrings);
-    if (! found)
-        return;
-
-    auto* copy = addNote (source.begin + offset, lane, source.fret, source.velocity, false);
-    if (copy == nullptr)
-        return;
-
-    *copy = source;
-    const int last = juce::jmax (0, riff->measures * QNRiff::stepsPerMeasure (riff->timeSignature) - 1);
-    copy->begin = juce::jlimit (0, last, source.begin + offset);
-    copy->end = juce::jlimit (0, last, source.end + offset);
+    if (riff != nullptr)
+        editContext (false).copyNoteOnString (step, lane, offset);
 }
 
 void QNRiffer::cutInterMeasureNote (int measure, int lane, bool keepOutside)
 {
-    if (riff == nullptr)
-        return;
-
-    const int list = laneList (lane, numStrings);
+    const int list = editedList (lane);
     if (list < 0)
         return;
 

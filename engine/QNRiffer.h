@@ -20,6 +20,7 @@ class QNAutoPitchWheel;
 class QNCtrlMsgDelay;
 class QNInstrument;
 class QNPluginExtAPI;
+class QNRiffEditContext;
 class QNStrummer;
 
 /** The riffer: plays a riff in time with the host, one clock hit per riff step,
@@ -352,6 +353,19 @@ private:
     std::array<PendingStop, stopFifoSize> stopSlots;
 
     static int laneList (int lane, int numStrings) noexcept;
+
+    /** The note-off the riffer sends for a riff note on a string. */
+    static QNCtrlMsg stringNoteOff (int string, const QNRiffNote& note) noexcept;
+    /** A delay clock that will send the note-off of a riff note on a string (not yet armed). */
+    QNCtrlMsgDelay* acquireStringRelease (int string, const QNRiffNote& note);
+
+    /** The note list of a lane of the riff being edited, or -1 without a riff or for a lane that
+        addresses nothing. */
+    int editedList (int lane) const noexcept;
+
+    /** The lane operations' view of the riff being edited (its grid from the riff's time
+        signature); the default FX type is asked of the product only when forFx. */
+    QNRiffEditContext editContext (bool forFx);
 
     /** The chord a riff chord strum plays; the strummer points at it only while the strum starts. */
     QNChordV1 riffStrumChord;

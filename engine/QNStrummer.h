@@ -48,6 +48,8 @@ public:
 
     /** Plays the next note; true when the strum is finished. */
     bool onHit() override;
+    /** The strum acts only at its hits: the voices render in runs up to the next note. */
+    int quietFrames (int limit) const override { return quietFramesOfPlainTick (limit); }
 
     /** Appends one default note description per string that currentChord plays
         (string and fret filled in): strings 0 to 5 for types 0 and 1, 5 to 0 for

@@ -272,34 +272,12 @@ int QNVoice::fetchMonoFromBuffer (const float* base, int64_t first, int64_t end,
     float fractions[maxSpan];
     maxFrames = std::min (maxFrames, maxSpan);
 
-    const double endPos = (double) config.endFrame;
-    const bool stopsAtEnd = sample->info.useLoop == 0;
-    double pos = position, inc = increment;
-    const double nextInc = runIncrement;
-    int n = 0;
-    bool switched = false, ended = false;
-    while (n < maxFrames)
-    {
-        const auto u = (uint64_t) pos;
-        const auto i = (int64_t) u;
-        // The four frames i - 1 .. i + 2 must lie inside the buffer.
-        if (i <= first || i + 2 >= end)
-            break;
-        offsets[n] = (int32_t) (i - 1 - first);
-        fractions[n] = (float) (pos - (double) u);
-        positions[n] = pos;
-        ++n;
-        pos += inc;
-        inc = nextInc;
-        switched = pos >= switchAt;
-        ended = stopsAtEnd && pos >= endPos;
-        if (switched || ended)
-            break;
-    }
-    position = pos;
-    increment = inc;
-    reachedSwitch = switched;
-    spanEnded = ended;
+    const int n = walkBuffer (first, end, switchAt, positions, maxFrames, reachedSwitch,
+                              [&offsets, &fractions] (int k, int64_t offset, float f) noexcept
+                              {
+                                  offsets[k] = (int32_t) offset;
+                                  fractions[k] = f;
+                              });
 
     // The interpolation, lane by lane the same operations as interpolate().
     int k = 0;
@@ -377,20 +355,27 @@ void QNVoice::renderRun (float* left, float* right, double* positions, int numFr
         float lv = level;
         int j = 0;
         bool died = false;
+        // Scales frame j by the level; a level that reached 0 ends the voice in this frame.
+        const auto applyLevel = [&] (int f) noexcept
+        {
+            if (lv <= 0.0f)
+            {
+                died = true;
+                return false;
+            }
+            const float g = lv * velocityGain * sampleGain;
+            l[f] *= g;
+            r[f] *= g;
+            return true;
+        };
         if (releasing)
         {
             const float c = envelope.releaseCoef;
             for (; j < m; ++j)
             {
                 lv += (-0.5873016f - lv) * c;
-                if (lv <= 0.0f)
-                {
-                    died = true;
+                if (! applyLevel (j))
                     break;
-                }
-                const float g = lv * velocityGain * sampleGain;
-                l[j] *= g;
-                r[j] *= g;
             }
         }
         else
@@ -423,14 +408,8 @@ void QNVoice::renderRun (float* left, float* right, double* positions, int numFr
                     }
                     lv = next;
                 }
-                if (lv <= 0.0f)
-                {
-                    died = true;
+                if (! applyLevel (j))
                     break;
-                }
-                const float g = lv * velocityGain * sampleGain;
-                l[j] *= g;
-                r[j] *= g;
             }
         }
         level = lv;

@@ -190,6 +190,14 @@ protected:
     int fetchMonoFromBuffer (const float* base, int64_t first, int64_t end, double switchAt, float* left, float* right,
                              double* positions, int maxFrames, bool& reachedSwitch) noexcept;
 
+    /** The position walk of the buffer fetches: calls frame (k, offset, fraction) for every frame k whose
+        four frames i - 1 .. i + 2 lie in [first, end) (offset is that of frame i - 1 from base), stopping
+        where the frame-by-frame walk changes buffers or ends; stores position, increment and the end
+        flags back and returns the frame count. */
+    template <typename Frame>
+    int walkBuffer (int64_t first, int64_t end, double switchAt, double* positions, int maxFrames,
+                    bool& reachedSwitch, Frame&& frame) noexcept;
+
     /** Increment that follows the first frame of a run (the pitch ratios of the run). */
     double runIncrement = 0.0;
     /** The last fetched span ended the sample: the voice resets after the frame. */
@@ -204,6 +212,30 @@ int QNVoice::fetchFromBuffer (const float* base, int64_t first, int64_t end, dou
     static_assert (ch == 1 || ch == 2);
     if constexpr (ch == 1)
         return fetchMonoFromBuffer (base, first, end, switchAt, left, right, positions, maxFrames, reachedSwitch);
+    return walkBuffer (first, end, switchAt, positions, maxFrames, reachedSwitch,
+                       [base, left, right] (int k, int64_t offset, float f) noexcept
+                       {
+                           const float* p = base + offset * ch;
+                           float l, r;
+                           if (std::abs (f) <= 2.220446e-16f)
+                           {
+                               l = p[ch];
+                               r = ch == 2 ? p[ch + 1] : l;
+                           }
+                           else
+                           {
+                               l = interpolate (p[0], p[ch], p[2 * ch], p[3 * ch], f);
+                               r = ch == 2 ? interpolate (p[1], p[ch + 1], p[2 * ch + 1], p[3 * ch + 1], f) : l;
+                           }
+                           left[k] = l;
+                           right[k] = r;
+                       });
+}
+
+template <typename Frame>
+inline int QNVoice::walkBuffer (int64_t first, int64_t end, double switchAt, double* positions, int maxFrames,
+                                bool& reachedSwitch, Frame&& frame) noexcept
+{
     const double endPos = (double) config.endFrame;
     const bool stopsAtEnd = sample->info.useLoop == 0;
     double pos = position, inc = increment;
@@ -217,21 +249,7 @@ int QNVoice::fetchFromBuffer (const float* base, int64_t first, int64_t end, dou
         // The four frames i - 1 .. i + 2 must lie inside the buffer.
         if (i <= first || i + 2 >= end)
             break;
-        const float f = (float) (pos - (double) u);
-        const float* p = base + (i - 1 - first) * ch;
-        float l, r;
-        if (std::abs (f) <= 2.220446e-16f)
-        {
-            l = p[ch];
-            r = ch == 2 ? p[ch + 1] : l;
-        }
-        else
-        {
-            l = interpolate (p[0], p[ch], p[2 * ch], p[3 * ch], f);
-            r = ch == 2 ? interpolate (p[1], p[ch + 1], p[2 * ch + 1], p[3 * ch + 1], f) : l;
-        }
-        left[k] = l;
-        right[k] = r;
+        frame (k, i - 1 - first, (float) (pos - (double) u));
         positions[k] = pos;
         ++k;
         pos += inc;

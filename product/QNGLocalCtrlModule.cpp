@@ -215,20 +215,7 @@ void QNGLocalCtrlModule::capoChanged (int newCapo, bool sendRelease)
 void QNGLocalCtrlModule::strumModeChanged()
 {
     for (uint8_t status : { (uint8_t) 0x90, (uint8_t) 0x80 })
-    {
-        QNMidiEvent e;
-        e.status = status;
-        e.data1 = 24;
-        e.data2 = 80;
-        e.frameOffset = -1;
-        QNCtrlMsg m;
-        processMidi (e, m);
-        if (instrument != nullptr)
-        {
-            instrument->convertMessageToMidi (m);
-            instrument->audioModule.configVoices (m);
-        }
-    }
+        feedSelf (24, 80, status);
     reset();
     if (instrument != nullptr)
         instrument->reset();
@@ -358,15 +345,45 @@ void QNGLocalCtrlModule::stopStringSlides()
 
 void QNGLocalCtrlModule::sendFastReleaseAll()
 {
+    sendType (QNCtrlMsg::fastReleaseAll);
+}
+
+void QNGLocalCtrlModule::sendType (int type)
+{
     QNCtrlMsg m;
-    m.type = QNCtrlMsg::fastReleaseAll;
+    m.type = type;
     send (m);
 }
 
-void QNGLocalCtrlModule::feedSelf (int key, int velocity)
+QNCtrlMsg QNGLocalCtrlModule::fretNoteMsg (int type, int string, int fret, int velocity)
+{
+    QNCtrlMsg m;
+    m.type = type;
+    m.ext.string = string;
+    m.ext.fret = fret;
+    m.ext.velocity = velocity;
+    return m;
+}
+
+void QNGLocalCtrlModule::sendFretNote (int type, int string, int fret, int velocity)
+{
+    auto m = fretNoteMsg (type, string, fret, velocity);
+    send (m);
+}
+
+void QNGLocalCtrlModule::sendProcessed (int type, const QNCtrlExt& ext)
+{
+    QNCtrlMsg m;
+    m.type = type;
+    m.ext = ext;
+    m.processed = true;
+    send (m);
+}
+
+void QNGLocalCtrlModule::feedSelf (int key, int velocity, uint8_t status)
 {
     QNMidiEvent e;
-    e.status = 0x90;
+    e.status = status;
     e.data1 = (uint8_t) juce::jlimit (0, 127, key);
     e.data2 = (uint8_t) juce::jlimit (1, 127, velocity);
     e.frameOffset = -1;
@@ -639,13 +656,7 @@ bool QNGLocalCtrlModule::standardPushNote (QNCtrlExt& ext, bool fromKeyboard)
     // 5. hold pedal on one string, or the one-voice play mode
     if ((lastReleased.string == s && ! strum && hold && playMode == 0) || playMode == 2)
         if (lastReleased.string >= 0)
-        {
-            QNCtrlMsg m;
-            m.type = QNCtrlMsg::fastNoteOff;
-            m.ext = lastReleased;
-            m.processed = true;
-            send (m);
-        }
+            sendProcessed (QNCtrlMsg::fastNoteOff, lastReleased);
 
     // 6. more round-robin variants from the neighbouring frets
     applyCyclePlus (ext);
@@ -1236,13 +1247,7 @@ void QNGLocalCtrlModule::moveShape (int d, int velocity)
         stringNotes[(size_t) s].push (e);
         n = e;
         if (sounds)
-        {
-            QNCtrlMsg m;
-            m.type = QNCtrlMsg::noteOn;
-            m.ext = e;
-            m.processed = true;
-            send (m);
-        }
+            sendProcessed (QNCtrlMsg::noteOn, e);
     }
 }
 
@@ -1269,22 +1274,15 @@ void QNGLocalCtrlModule::strumModeNoteOn (int key, int velocity, QNCtrlMsg& msg)
         return;
     }
 
-    static constexpr int arpeggioKeys[] = { 62, 64, 65, 67, 69, 71 };
-    for (int s = 0; s < 6; ++s)
-        if (arpeggioKeys[s] == key)
-        {
-            const int fret = arpeggioFret (s);
-            if (fret < 0)
-                return;
-            QNCtrlMsg m;
-            m.type = QNCtrlMsg::noteOn;
-            m.ext.string = s;
-            m.ext.fret = fret;
-            m.ext.velocity = velocity;
-            send (m);
-            flag (flagArpeggio);
+    if (const int s = arpeggioString (key); s >= 0)
+    {
+        const int fret = arpeggioFret (s);
+        if (fret < 0)
             return;
-        }
+        sendFretNote (QNCtrlMsg::noteOn, s, fret, velocity);
+        flag (flagArpeggio);
+        return;
+    }
 
     switch (key)
     {
@@ -1343,21 +1341,13 @@ void QNGLocalCtrlModule::strumModeNoteOff (int key, int velocity)
             chordSounding = false;
         return;
     }
-    static constexpr int arpeggioKeys[] = { 62, 64, 65, 67, 69, 71 };
-    for (int s = 0; s < 6; ++s)
-        if (arpeggioKeys[s] == key)
-        {
-            const int fret = arpeggioFret (s);
-            if (fret < 0)
-                return;
-            QNCtrlMsg m;
-            m.type = QNCtrlMsg::noteOff;
-            m.ext.string = s;
-            m.ext.fret = fret;
-            m.ext.velocity = velocity;
-            send (m);
-            return;
-        }
+    if (const int s = arpeggioString (key); s >= 0)
+    {
+        const int fret = arpeggioFret (s);
+        if (fret >= 0)
+            sendFretNote (QNCtrlMsg::noteOff, s, fret, velocity);
+        return;
+    }
     if (key == patternKey)
     {
         setParam (408, 0.0f);
@@ -1369,9 +1359,7 @@ void QNGLocalCtrlModule::strumModeNoteOff (int key, int velocity)
         strumKey = -1;
         if (strummer != nullptr)
             removeClockIfRunning (*strummer);
-        QNCtrlMsg m;
-        m.type = QNCtrlMsg::releaseAll;
-        send (m);
+        sendType (QNCtrlMsg::releaseAll);
     }
 }
 
@@ -1384,6 +1372,15 @@ const QNChordV1* QNGLocalCtrlModule::currentChord() const
     if (iparam (28, 0) == 0)
         return &params->chordBank[(size_t) juce::jlimit (0, 23, iparam (404, 0))];
     return &params->chordBank[(size_t) QNGParameterList::detectedChordSlot];
+}
+
+int QNGLocalCtrlModule::arpeggioString (int key)
+{
+    static constexpr int arpeggioKeys[] = { 62, 64, 65, 67, 69, 71 };
+    for (int s = 0; s < 6; ++s)
+        if (arpeggioKeys[s] == key)
+            return s;
+    return -1;
 }
 
 int QNGLocalCtrlModule::arpeggioFret (int string) const
@@ -1479,12 +1476,7 @@ void QNGLocalCtrlModule::chordChanged (const QNChordV1& oldChord, const QNChordV
                 const int fret = oldChord.frets[i];
                 if (fret == -1 || fret == newChord.frets[i])
                     continue;
-                QNCtrlMsg m;
-                m.type = QNCtrlMsg::fastNoteOff;
-                m.ext.string = i;
-                m.ext.fret = fret;
-                m.ext.velocity = velocity;
-                send (m);
+                sendFretNote (QNCtrlMsg::fastNoteOff, i, fret, velocity);
                 sendHarmonicLayerOff (i, fret + openStringNotes[(size_t) i], velocity);
             }
             return;
@@ -1515,21 +1507,11 @@ void QNGLocalCtrlModule::chordChanged (const QNChordV1& oldChord, const QNChordV
         {
             if (oldChord.frets[s] < 0)
                 continue;
-            auto& m = queue[(size_t) queued++];
-            m = QNCtrlMsg();
-            m.type = QNCtrlMsg::fastNoteOff;
-            m.ext.string = s;
-            m.ext.fret = oldChord.frets[s];
-            m.ext.velocity = velocity;
+            queue[(size_t) queued++] = fretNoteMsg (QNCtrlMsg::fastNoteOff, s, oldChord.frets[s], velocity);
         }
         else if (newFret + capo() != n.absoluteFret)
         {
-            auto& m = queue[(size_t) queued++];
-            m = QNCtrlMsg();
-            m.type = QNCtrlMsg::noteOn;
-            m.ext.string = s;
-            m.ext.fret = newFret;
-            m.ext.velocity = velocity;
+            queue[(size_t) queued++] = fretNoteMsg (QNCtrlMsg::noteOn, s, newFret, velocity);
         }
     }
     for (int i = 0; i < queued; ++i)
@@ -1658,13 +1640,7 @@ void QNGLocalCtrlModule::noteOffPath (QNMidiEvent& event, int key, int velocity,
                 e.velocity = autoOff ? prev.velocity : std::min (prev.velocity, velocity);
                 legatoCheckPos (prev.absoluteFret, n);
                 if (standardPushNote (e, true))
-                {
-                    QNCtrlMsg m;
-                    m.type = QNCtrlMsg::noteOn;
-                    m.ext = e;
-                    m.processed = true;
-                    send (m);
-                }
+                    sendProcessed (QNCtrlMsg::noteOn, e);
             }
             else if (list.empty())
                 checkRelease (n, velocity);

@@ -250,9 +250,10 @@ private:
     void strumModeNoteOn (int key, int velocity, QNCtrlMsg& msg);
     void strumModeNoteOff (int key, int velocity);
     void noteOffPath (QNMidiEvent& event, int key, int velocity, QNCtrlMsg& msg);
-    void feedSelf (int key, int velocity);
+    void feedSelf (int key, int velocity, uint8_t status = 0x90);
     void sendFastReleaseAll();
     void chordKey (int key, int velocity);
+    static int arpeggioString (int key);
     int arpeggioFret (int string) const;
     void sendHarmonicLayerOff (int string, int note, int velocity);
 
@@ -286,6 +287,13 @@ private:
     void applyCyclePlus (QNCtrlExt& ext);
     void revertArticulationAfterRelease();
     void send (QNCtrlMsg& msg);
+    /** Sends a message that carries only its type. */
+    void sendType (int type);
+    /** Sends a note message given string, fret and velocity; the rest of the note is left to the instrument. */
+    void sendFretNote (int type, int string, int fret, int velocity);
+    static QNCtrlMsg fretNoteMsg (int type, int string, int fret, int velocity);
+    /** Sends a finished note (already articulated) of the given type. */
+    void sendProcessed (int type, const QNCtrlExt& ext);
     void sendOrDelay (QNCtrlMsg& msg, bool delayed);
     bool armDelay (QNCtrlMsgDelay& clock, const QNCtrlMsg& msg, double ms);
     QNCtrlMsgDelay* freeDelay();

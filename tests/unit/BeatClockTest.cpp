@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "EngineRig.h"
+#include "QNChordV1.h"
 #include "QNCtrlMsgDelay.h"
 #include "QNOctaver.h"
 #include "QNStateToggle.h"
+#include "QNStrummer.h"
+
+#include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -148,5 +153,44 @@ TEST (BeatClock, VoicesRenderInRunsUntilTheNextHitWithTheSameResult)
             firstDifference = (int) i;
     EXPECT_EQ (firstDifference, hitFrame);
     EXPECT_NEAR (hitFrame, 2205, 1);
+    QNSamplePool::getInstance()->removeDB ("E_sinesMem");
+}
+
+TEST (BeatClock, AStrumLetsTheVoicesRenderInRunsWithTheSameResult)
+{
+    // A strum over a held note, once with the strummer telling how long it stays quiet and once
+    // with a strummer that cannot tell (the voices then render frame by frame).
+    struct BlindStrummer : QNStrummer
+    {
+        using QNStrummer::QNStrummer;
+        int quietFrames (int) const override { return 0; }
+    };
+    ASSERT_EQ (loadEngineSines ("E_sinesMem", false, 4096), 0);
+    const double beatsPerFrame = 2.0 / 44100.0;
+    auto renderWith = [&beatsPerFrame] (bool blind, bool strum)
+    {
+        EngineRig rig (false);
+        rig.noteOn (57, 90, 100);
+        QNChordV1 chord;
+        chord.type = "User";
+        const int frets[6] = { 0, 2, 2, 1, 0, 0 };
+        std::copy (frets, frets + 6, chord.frets);
+        std::unique_ptr<QNStrummer> strummer (blind ? new BlindStrummer (&rig.inst) : new QNStrummer (&rig.inst));
+        strummer->currentChord = &chord;
+        if (strum)
+            strummer->start (QNStrummer::strumDown, false, 100, false, false, 300.0, 120.0, &beatsPerFrame, 0.0);
+        auto out = rig.render (4000, 1000);
+        // Between two strings the running strum leaves a quiet stretch (hundreds of frames).
+        const int quiet = strummer->quietFrames (2000);
+        if (strum && ! blind)
+            EXPECT_GT (quiet, 100);
+        const auto rest = rig.render (18050, 1000);
+        out.insert (out.end(), rest.begin(), rest.end());
+        EXPECT_FALSE (strummer->active);
+        EXPECT_TRUE (rig.inst.clockList.empty());
+        return out;
+    };
+    const auto runs = renderWith (false, true);
+    EXPECT_EQ (runs, renderWith (true, true));
     QNSamplePool::getInstance()->removeDB ("E_sinesMem");
 }
