@@ -28,6 +28,20 @@ QNParam* QNParameterList::getParam (int index) const noexcept
     return params[(size_t) index];
 }
 
+namespace
+{
+    /** Builds the host parameter of a ranged row and links both ways: the row keeps
+        the typed pointer (slot) and the generic one. */
+    template <typename Host, typename Param, typename Slot>
+    std::unique_ptr<juce::RangedAudioParameter> qnMakeRangedHostParameter (Param& p, const juce::String& id, Slot slot)
+    {
+        auto host = std::make_unique<Host> (&p, id, p.name, p.min, p.max, p.defaultValue);
+        p.*slot = host.get();
+        p.hostParameter = host.get();
+        return host;
+    }
+} // namespace
+
 std::unique_ptr<juce::RangedAudioParameter> QNParameterList::makeHostParameter (QNParam& param)
 {
     const auto id = juce::String (param.index);
@@ -35,32 +49,14 @@ std::unique_ptr<juce::RangedAudioParameter> QNParameterList::makeHostParameter (
     switch (param.kind)
     {
         case QNParam::kindFloat:
-        {
-            auto& p = static_cast<QNParamFloat&> (param);
-            auto host = std::make_unique<juceParameterFloat> (&p, id, p.name, p.min, p.max, p.defaultValue);
-            p.hostFloat = host.get();
-            p.hostParameter = host.get();
-            return host;
-        }
-
+            return qnMakeRangedHostParameter<juceParameterFloat> (static_cast<QNParamFloat&> (param), id,
+                                                                  &QNParamFloat::hostFloat);
         case QNParam::kindFloatLog:
-        {
-            auto& p = static_cast<QNParamFloatLog&> (param);
-            auto host = std::make_unique<juceParameterFloatLog> (&p, id, p.name, p.min, p.max, p.defaultValue);
-            p.hostFloatLog = host.get();
-            p.hostParameter = host.get();
-            return host;
-        }
-
+            return qnMakeRangedHostParameter<juceParameterFloatLog> (static_cast<QNParamFloatLog&> (param), id,
+                                                                     &QNParamFloatLog::hostFloatLog);
         case QNParam::kindInt:
-        {
-            auto& p = static_cast<QNParamInt&> (param);
-            auto host = std::make_unique<juceParameterInt> (&p, id, p.name, p.min, p.max, p.defaultValue);
-            p.hostInt = host.get();
-            p.hostParameter = host.get();
-            return host;
-        }
-
+            return qnMakeRangedHostParameter<juceParameterInt> (static_cast<QNParamInt&> (param), id,
+                                                                &QNParamInt::hostInt);
         case QNParam::kindBool:
         {
             auto& p = static_cast<QNParamBool&> (param);
