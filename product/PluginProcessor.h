@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "LocalParameters.h"
@@ -85,6 +87,9 @@ public:
     void waitForLoad();
     /** The outcome text of the last load ("Success", or the codes). */
     juce::String getLoadStatus() const;
+    /** How many database loads run in this process right now, over all
+        instances (any thread). */
+    static int loadsRunning() noexcept { return runningLoads.load(); }
     /** The instrument. */
     QNInstrument& getInstrument() noexcept { return *instrument; }
     /** The handlers of the engine rows; the parameter dispatch calls handle (index, value) after its store. */
@@ -116,6 +121,7 @@ public:
 
     /** Outcome text of the last database load (written under statusLock). */
     juce::String loadStatus;
+    static inline std::atomic<int> runningLoads { 0 };
 
 private:
     /** The voice count the "Max Voices" row holds. */

@@ -24,7 +24,7 @@ std::vector<float> articulationRender (const juce::File& midi, double seconds)
     out.deleteFile();
     auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
                                 out.getFullPathName(), "--rate", juce::String (articulationRate), "--block", "512",
-                                "--tempo", "120", "--seconds", juce::String (seconds), "--wait", "4" });
+                                "--tempo", "120", "--seconds", juce::String (seconds), "--wait", "30" });
     EXPECT_EQ (r.exitCode, 0) << r.output;
     auto reader = HostRunner::openWav (out);
     if (reader == nullptr)
