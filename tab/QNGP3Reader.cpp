@@ -3,7 +3,6 @@
 #include "QNTabLayout.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <limits>
 
@@ -350,7 +349,10 @@ void QNGP3Reader::readVoiceBeats (QNTabByteReader& in, QNTabMeasure& measure, QN
 
     count = std::max (0, count);
     in.requireCount (count, minBeatBytes);
-    measure.beats.reserve (measure.beats.size() + (size_t) count);
+
+    // Beats of the later voices mostly join beats of the first.
+    if (voiceIndex == 0)
+        measure.beats.reserve (measure.beats.size() + (size_t) count);
 
     int64_t start = measure.header.start;
 
@@ -438,7 +440,16 @@ int QNGP3Reader::readBeat (QNTabByteReader& in, int start, QNTabMeasure& measure
         readMixTableChange (in, beat.mixTableChange, measure);
 
     const int stringBits = in.readUnsignedByte();
-    voice.notes.reserve (voice.notes.size() + (size_t) std::popcount ((unsigned) stringBits & 0x7fu));
+
+    if ((stringBits & 0x7f) != 0)
+    {
+        int count = 0;
+
+        for (int bits = stringBits & 0x7f; bits != 0; bits &= bits - 1)
+            ++count;
+
+        voice.notes.reserve (voice.notes.size() + (size_t) count);
+    }
 
     for (int bit = 6; bit >= 0; --bit)
     {
@@ -449,10 +460,10 @@ int QNGP3Reader::readBeat (QNTabByteReader& in, int start, QNTabMeasure& measure
 
         if (stringIndex < (int) track.strings.size())
         {
-            QNTabNote note;
+            // Read in place; a failure discards the whole song, so a half-read note never survives.
+            auto& note = voice.notes.emplace_back();
             readNote (in, track.strings[(size_t) stringIndex], track, noteTemplate, note);
             sumBeatEffect (note, beat);
-            voice.notes.push_back (std::move (note));
         }
         else
         {
@@ -675,7 +686,11 @@ void QNGP3Reader::readNote (QNTabByteReader& in, const QNTabString& string, QNTa
 {
     const int flags = in.readUnsignedByte();
     note.string = string.number;
-    note.effect = noteTemplate;
+    // The beat's template only ever presets harmonics, and the note arrives new:
+    // copying those fields spares copying the whole effect record per note.
+    note.effect.harmonic = noteTemplate.harmonic;
+    note.effect.harmonicType = noteTemplate.harmonicType;
+    note.effect.harmonicData = noteTemplate.harmonicData;
     note.effect.accentuated = (flags & 0x40) != 0;
     note.effect.ghostNote = (flags & 0x04) != 0;
     applyNoteFlags (note, flags);
@@ -798,7 +813,8 @@ int QNGP3Reader::getTiedNoteValue (int stringNumber, QNTabTrack& track, QNTabNot
                 {
                     auto& candidate = voice.notes[(size_t) n];
 
-                    if (candidate.string == stringNumber)
+                    // The note being read already stands in its voice: it is not its own origin.
+                    if (candidate.string == stringNumber && &candidate != &note)
                     {
                         candidate.tieOrigin = true;
                         note.tieMeasure = m;

@@ -122,7 +122,7 @@ protected:
     virtual void readMixTableHideTempo (QNTabByteReader& in, QNTabMixTableChange& mix);
     /** Bytes behind a mix table's durations (none here). */
     virtual void readMixTableEnd (QNTabByteReader& in, QNTabMixTableChange& mix);
-    /** One note on the given string, starting from noteTemplate. */
+    /** One note on the given string into a new note, taking the harmonic noteTemplate presets. */
     virtual void readNote (QNTabByteReader& in, const QNTabString& string, QNTabTrack& track,
                            const QNTabNoteEffect& noteTemplate, QNTabNote& note);
     /** The note flags that carry no bytes beyond accent and ghost note. */

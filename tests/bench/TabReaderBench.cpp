@@ -30,6 +30,10 @@ namespace
     constexpr int measures = 300;
     constexpr int tracks = 4;
 
+    // The score of a container entry stays within the data sectors one entry sector lists (about 4 MB).
+    constexpr int scoreMeasures = 250;
+    constexpr int scoreTracks = 3;
+
     const std::vector<uint8_t>& fileOf (Version version)
     {
         static const std::vector<uint8_t> files[] = { mixedSong (Version::v3, measures, tracks), mixedSong (Version::v4, measures, tracks),
@@ -42,6 +46,8 @@ namespace
         const auto& file = fileOf (version);
         const auto header = juce::String::createStringFromData (file.data(), (int) QNTabLoader::headerSize);
 
+        std::unique_ptr<QNTabSong> current;
+
         for (auto _ : state)
         {
             auto song = std::make_unique<QNTabSong>();
@@ -50,16 +56,17 @@ namespace
             reader->readSong (in, *song);
             benchmark::DoNotOptimize (song->tracks.data());
 
-            // The song lives on until the next load replaces it: not part of the read.
+            // As in the plug-in, the new song replaces the one loaded before,
+            // which is freed then; freeing it is not part of the read.
             state.PauseTiming();
-            song.reset();
+            current = std::move (song);
             state.ResumeTiming();
         }
 
         state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) file.size());
     }
 
-    /** A score of the same shape: four tracks of eighth notes with ties, bends, slides, dynamics and harmonics. */
+    /** A score of the same shape: three tracks of eighth notes with ties, bends, slides, dynamics and harmonics. */
     const juce::String& score()
     {
         static const juce::String document = []
@@ -67,20 +74,20 @@ namespace
             ScoreBuilder b;
             b.score = "<Title>" + ScoreBuilder::cdata ("Bench") + "</Title>";
             b.tempo ("120 2");
-            b.tempo ("132 2", measures / 2);
+            b.tempo ("132 2", scoreMeasures / 2);
 
-            for (int t = 0; t < tracks; ++t)
+            for (int t = 0; t < scoreTracks; ++t)
                 b.track (t);
 
             const int e = b.rhythm ("Eighth");
             const int q = b.rhythm ("Quarter", 3, 2);
 
-            for (int m = 0; m < measures; ++m)
+            for (int m = 0; m < scoreMeasures; ++m)
                 b.masterBar ("4/4", m % 8 == 0 ? "<Repeat start=\"true\" end=\"false\" />" : "");
 
-            for (int m = 0; m < measures; ++m)
+            for (int m = 0; m < scoreMeasures; ++m)
             {
-                for (int t = 0; t < tracks; ++t)
+                for (int t = 0; t < scoreTracks; ++t)
                 {
                     std::vector<int> beats;
 
@@ -130,6 +137,8 @@ namespace
         const auto& file = container();
         size_t measuresRead = 0;
 
+        std::unique_ptr<QNTabSong> current;
+
         for (auto _ : state)
         {
             QNGPXReader reader (file.data(), file.size());
@@ -138,11 +147,11 @@ namespace
             measuresRead = song->tracks.empty() ? 0 : song->tracks[0].measures.size();
 
             state.PauseTiming();
-            song.reset();
+            current = std::move (song);
             state.ResumeTiming();
         }
 
-        if (measuresRead != (size_t) measures)
+        if (measuresRead != (size_t) scoreMeasures)
             state.SkipWithError ("the score did not read whole");
 
         state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) file.size());
