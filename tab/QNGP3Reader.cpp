@@ -3,7 +3,6 @@
 #include "QNTabLayout.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <limits>
 
@@ -12,15 +11,14 @@ namespace
     // Smallest number of bytes that each item of a counted list takes in the
     // file; a count is rejected when that many items cannot follow.
     constexpr size_t minBeatBytes = 3;        // flags, duration, string byte
-    constexpr size_t minTrackMeasureBytes = 4; // beat count
     constexpr size_t bendPointBytes = 9;
     constexpr int maxBeatsPerMeasure = 500;
     constexpr int maxStrings = 7;
+}
 
-    int clampTick (int64_t tick) noexcept
-    {
-        return (int) std::clamp<int64_t> (tick, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    }
+int QNGP3Reader::clampTick (int64_t tick) noexcept
+{
+    return (int) std::clamp<int64_t> (tick, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
 }
 
 QNGP3Reader::QNGP3Reader (juce::String versionText)
@@ -42,25 +40,45 @@ int QNGP3Reader::toVelocity (int dynamic) noexcept
 //==============================================================================
 void QNGP3Reader::readSong (QNTabByteReader& in, QNTabSong& song)
 {
+    readSongAttributes (in, song);
+
+    std::vector<QNTabMidiChannel> channels;
+    readMidiChannels (in, channels);
+    readAfterMidiChannels (in);
+
+    const int measureCount = in.readInt();
+    const int trackCount = in.readInt();
+    in.requireCount (measureCount, 1);
+    in.requireCount (trackCount, minTrackBytes);
+    in.requireCount ((int64_t) measureCount * trackCount, minTrackMeasureBytes());
+
+    readMeasureHeaders (in, song, measureCount);
+    readTracks (in, song, trackCount, channels);
+    readMeasures (in, song);
+}
+
+void QNGP3Reader::readSongAttributes (QNTabByteReader& in, QNTabSong& song)
+{
     readInfo (in, song);
     song.tripletFeel = in.readByte() > 0 ? 1 : 0;
     song.tempo = in.readInt();
     song.hideTempo = false;
     song.key = in.readInt();
     song.octave = 0;
+}
 
-    std::vector<QNTabMidiChannel> channels;
-    readMidiChannels (in, channels);
+void QNGP3Reader::readAfterMidiChannels (QNTabByteReader&)
+{
+}
 
-    const int measureCount = in.readInt();
-    const int trackCount = in.readInt();
-    in.requireCount (measureCount, 1);
-    in.requireCount (trackCount, minTrackBytes);
-    in.requireCount ((int64_t) measureCount * trackCount, minTrackMeasureBytes);
+size_t QNGP3Reader::minTrackMeasureBytes() const
+{
+    return 4;
+}
 
-    readMeasureHeaders (in, song, measureCount);
-    readTracks (in, song, trackCount, channels);
-    readMeasures (in, song);
+bool QNGP3Reader::hasMusicText() const
+{
+    return false;
 }
 
 void QNGP3Reader::readInfo (QNTabByteReader& in, QNTabSong& song)
@@ -70,7 +88,7 @@ void QNGP3Reader::readInfo (QNTabByteReader& in, QNTabSong& song)
     song.artist = in.readIntSizeText();
     song.album = in.readIntSizeText();
     song.words = in.readIntSizeText();
-    song.music = song.words;
+    song.music = hasMusicText() ? in.readIntSizeText() : song.words;
     song.copyright = in.readIntSizeText();
     song.tabAuthor = in.readIntSizeText();
     song.instructions = in.readIntSizeText();
@@ -119,6 +137,7 @@ QNTabMeasureHeader QNGP3Reader::readMeasureHeader (QNTabByteReader& in, QNTabSon
     header.tempo = song.tempo;
     header.tripletFeel = song.tripletFeel;
 
+    readMeasureHeaderStart (in, index);
     const int flags = in.readUnsignedByte();
 
     if (flags & 0x01)
@@ -131,11 +150,9 @@ QNTabMeasureHeader QNGP3Reader::readMeasureHeader (QNTabByteReader& in, QNTabSon
     header.timeSignature = running;
 
     if (flags & 0x08)
-        header.repeatClose = in.readByte();
-    if (flags & 0x10)
-        header.alternateEndings = parseRepeatAlternative (song, header.number, in.readUnsignedByte());
-    if (flags & 0x20)
-        readMarker (in, header);
+        header.repeatClose = readRepeatClose (in);
+
+    readEndingsAndMarker (in, song, header, flags);
 
     if (flags & 0x40)
     {
@@ -152,7 +169,29 @@ QNTabMeasureHeader QNGP3Reader::readMeasureHeader (QNTabByteReader& in, QNTabSon
     if (flags & 0x80)
         header.doubleBar = true;
 
+    readMeasureHeaderEnd (in, header, flags);
     return header;
+}
+
+void QNGP3Reader::readMeasureHeaderStart (QNTabByteReader&, int)
+{
+}
+
+int QNGP3Reader::readRepeatClose (QNTabByteReader& in)
+{
+    return in.readByte();
+}
+
+void QNGP3Reader::readEndingsAndMarker (QNTabByteReader& in, QNTabSong& song, QNTabMeasureHeader& header, int flags)
+{
+    if (flags & 0x10)
+        header.alternateEndings = parseRepeatAlternative (song, header.number, in.readUnsignedByte());
+    if (flags & 0x20)
+        readMarker (in, header);
+}
+
+void QNGP3Reader::readMeasureHeaderEnd (QNTabByteReader&, QNTabMeasureHeader&, int)
+{
 }
 
 void QNGP3Reader::readMarker (QNTabByteReader& in, QNTabMeasureHeader& header)
@@ -200,11 +239,8 @@ void QNGP3Reader::readTracks (QNTabByteReader& in, QNTabSong& song, int count, c
     for (int i = 0; i < count; ++i)
     {
         QNTabTrack track;
-        const int flags = in.readUnsignedByte();
-        track.percussion = (flags & 0x01) != 0;
-        track.twelveString = (flags & 0x02) != 0;
-        track.banjo = (flags & 0x04) != 0;
         track.number = i + 1;
+        readTrackFlags (in, track, i);
         track.name = in.readFixedText (41);
 
         const int stringCount = in.readInt();
@@ -222,8 +258,27 @@ void QNGP3Reader::readTracks (QNTabByteReader& in, QNTabSong& song, int count, c
         track.fretCount = in.readInt();
         track.capo = in.readInt();
         track.color = readColor (in);
+        readTrackEnd (in, track);
         song.tracks.push_back (std::move (track));
     }
+
+    readTracksEnd (in);
+}
+
+void QNGP3Reader::readTrackFlags (QNTabByteReader& in, QNTabTrack& track, int)
+{
+    const int flags = in.readUnsignedByte();
+    track.percussion = (flags & 0x01) != 0;
+    track.twelveString = (flags & 0x02) != 0;
+    track.banjo = (flags & 0x04) != 0;
+}
+
+void QNGP3Reader::readTrackEnd (QNTabByteReader&, QNTabTrack&)
+{
+}
+
+void QNGP3Reader::readTracksEnd (QNTabByteReader&)
+{
 }
 
 void QNGP3Reader::readChannel (QNTabByteReader& in, QNTabTrack& track, const std::vector<QNTabMidiChannel>& channels)
@@ -294,7 +349,10 @@ void QNGP3Reader::readVoiceBeats (QNTabByteReader& in, QNTabMeasure& measure, QN
 
     count = std::max (0, count);
     in.requireCount (count, minBeatBytes);
-    measure.beats.reserve (measure.beats.size() + (size_t) count);
+
+    // Beats of the later voices mostly join beats of the first.
+    if (voiceIndex == 0)
+        measure.beats.reserve (measure.beats.size() + (size_t) count);
 
     int64_t start = measure.header.start;
 
@@ -311,9 +369,24 @@ void QNGP3Reader::readVoiceBeats (QNTabByteReader& in, QNTabMeasure& measure, QN
 
 void QNGP3Reader::readMeasure (QNTabByteReader& in, QNTabMeasure& measure, QNTabTrack& track)
 {
-    readVoiceBeats (in, measure, track, 0, true);
+    // Only the first voice takes drawing positions.
+    const int voices = getVoiceCount();
+
+    for (int v = 0; v < voices; ++v)
+        readVoiceBeats (in, measure, track, v, v == 0);
+
     track.width = QNTabLayout::endMeasure (measure, track.width);
     beamMeasure (measure);
+    readMeasureEnd (in);
+}
+
+int QNGP3Reader::getVoiceCount() const
+{
+    return 1;
+}
+
+void QNGP3Reader::readMeasureEnd (QNTabByteReader&)
+{
 }
 
 QNTabBeat& QNGP3Reader::getBeat (QNTabMeasure& measure, int start)
@@ -367,7 +440,16 @@ int QNGP3Reader::readBeat (QNTabByteReader& in, int start, QNTabMeasure& measure
         readMixTableChange (in, beat.mixTableChange, measure);
 
     const int stringBits = in.readUnsignedByte();
-    voice.notes.reserve (voice.notes.size() + (size_t) std::popcount ((unsigned) stringBits & 0x7fu));
+
+    if ((stringBits & 0x7f) != 0)
+    {
+        int count = 0;
+
+        for (int bits = stringBits & 0x7f; bits != 0; bits &= bits - 1)
+            ++count;
+
+        voice.notes.reserve (voice.notes.size() + (size_t) count);
+    }
 
     for (int bit = 6; bit >= 0; --bit)
     {
@@ -378,10 +460,10 @@ int QNGP3Reader::readBeat (QNTabByteReader& in, int start, QNTabMeasure& measure
 
         if (stringIndex < (int) track.strings.size())
         {
-            QNTabNote note;
+            // Read in place; a failure discards the whole song, so a half-read note never survives.
+            auto& note = voice.notes.emplace_back();
             readNote (in, track.strings[(size_t) stringIndex], track, noteTemplate, note);
             sumBeatEffect (note, beat);
-            voice.notes.push_back (std::move (note));
         }
         else
         {
@@ -433,41 +515,46 @@ void QNGP3Reader::readDuration (QNTabByteReader& in, int flags, QNTabDuration& d
     }
 }
 
+void QNGP3Reader::readChordFrets (QNTabByteReader& in, QNTabChord& chord, int count)
+{
+    for (int k = 0; k < count; ++k)
+    {
+        const int fret = in.readInt();
+
+        if (k < (int) chord.frets.size())
+            chord.frets[(size_t) k] = fret;
+    }
+}
+
 void QNGP3Reader::readChord (QNTabByteReader& in, int stringCount, QNTabBeat& beat)
 {
     QNTabChord chord (stringCount);
     const int header = in.readUnsignedByte();
 
-    auto readFrets = [&] (int count)
-    {
-        for (int k = 0; k < count; ++k)
-        {
-            const int fret = in.readInt();
-
-            if (k < stringCount)
-                chord.frets[(size_t) k] = fret;
-        }
-    };
-
     if ((header & 0x01) == 0)
     {
-        in.readIntSizeText(); // the name of a version 3 chord is not kept
+        in.readIntSizeText(); // the name of a version 3 or 4 chord is not kept
         chord.firstFret = in.readInt();
 
         if (chord.firstFret != 0)
-            readFrets (6);
+            readChordFrets (in, chord, 6);
     }
     else
     {
-        in.skip (25);
-        in.readFixedText (35);
-        chord.firstFret = in.readInt();
-        readFrets (6);
-        in.skip (36);
+        readLongChord (in, chord);
     }
 
     if (chord.hasPlayedString())
         beat.effect.chord = std::move (chord);
+}
+
+void QNGP3Reader::readLongChord (QNTabByteReader& in, QNTabChord& chord)
+{
+    in.skip (25);
+    in.readFixedText (35);
+    chord.firstFret = in.readInt();
+    readChordFrets (in, chord, 6);
+    in.skip (36);
 }
 
 void QNGP3Reader::readBeatEffects (QNTabByteReader& in, QNTabBeat& beat, QNTabNoteEffect& noteTemplate)
@@ -530,10 +617,10 @@ void QNGP3Reader::readBeatEffects (QNTabByteReader& in, QNTabBeat& beat, QNTabNo
 
 void QNGP3Reader::readTremoloBar (QNTabByteReader& in, QNTabBeatEffect& effect)
 {
-    const int type = in.readByte();
+    // The effect byte in front (0) is all the type there is: the amount follows at once.
     const int amount = in.readInt();
     effect.tremoloBar = true;
-    effect.tremoloBarType = type;
+    effect.tremoloBarType = 0;
     effect.tremoloBarValue = amount;
     effect.tremoloBarPoints = { { 0, 0, false }, { 600, amount / 25, false }, { 1200, 0, false } };
 }
@@ -553,11 +640,13 @@ int QNGP3Reader::toStrokeValue (int value)
 void QNGP3Reader::readMixTableChange (QNTabByteReader& in, QNTabMixTableChange& mix, QNTabMeasure& measure)
 {
     mix.instrument.value = in.readByte();
+    readMixTableGap (in);
     QNTabMixTableChange::Item* items[] = { &mix.volume, &mix.balance, &mix.chorus, &mix.reverb, &mix.phaser, &mix.tremolo };
 
     for (auto* item : items)
         item->value = in.readByte();
 
+    readMixTableTempoName (in, mix);
     mix.tempo = in.readInt();
 
     for (auto* item : items)
@@ -568,8 +657,27 @@ void QNGP3Reader::readMixTableChange (QNTabByteReader& in, QNTabMixTableChange& 
     {
         mix.tempoDuration = in.readByte();
         measure.header.tempo = mix.tempo;
-        mix.hideTempo = false;
+        readMixTableHideTempo (in, mix);
     }
+
+    readMixTableEnd (in, mix);
+}
+
+void QNGP3Reader::readMixTableGap (QNTabByteReader&)
+{
+}
+
+void QNGP3Reader::readMixTableTempoName (QNTabByteReader&, QNTabMixTableChange&)
+{
+}
+
+void QNGP3Reader::readMixTableHideTempo (QNTabByteReader&, QNTabMixTableChange& mix)
+{
+    mix.hideTempo = false;
+}
+
+void QNGP3Reader::readMixTableEnd (QNTabByteReader&, QNTabMixTableChange&)
+{
 }
 
 //==============================================================================
@@ -578,10 +686,14 @@ void QNGP3Reader::readNote (QNTabByteReader& in, const QNTabString& string, QNTa
 {
     const int flags = in.readUnsignedByte();
     note.string = string.number;
-    note.effect = noteTemplate;
+    // The beat's template only ever presets harmonics, and the note arrives new:
+    // copying those fields spares copying the whole effect record per note.
+    note.effect.harmonic = noteTemplate.harmonic;
+    note.effect.harmonicType = noteTemplate.harmonicType;
+    note.effect.harmonicData = noteTemplate.harmonicData;
     note.effect.accentuated = (flags & 0x40) != 0;
-    note.effect.heavyAccentuated = false;
     note.effect.ghostNote = (flags & 0x04) != 0;
+    applyNoteFlags (note, flags);
 
     if (flags & 0x20)
     {
@@ -590,11 +702,7 @@ void QNGP3Reader::readNote (QNTabByteReader& in, const QNTabString& string, QNTa
         note.effect.deadNote = type == 3;
     }
 
-    if (flags & 0x01)
-    {
-        note.ownDuration = in.readByte();
-        note.ownTuplet = in.readByte();
-    }
+    readNoteDuration (in, note, flags);
 
     if (flags & 0x10)
         note.velocity = toVelocity (in.readByte());
@@ -609,8 +717,28 @@ void QNGP3Reader::readNote (QNTabByteReader& in, const QNTabString& string, QNTa
         note.effect.fingering = true;
     }
 
+    readNoteTail (in, note, flags);
+
     if (flags & 0x08)
         readNoteEffects (in, note);
+}
+
+void QNGP3Reader::applyNoteFlags (QNTabNote& note, int)
+{
+    note.effect.heavyAccentuated = false;
+}
+
+void QNGP3Reader::readNoteDuration (QNTabByteReader& in, QNTabNote& note, int flags)
+{
+    if (flags & 0x01)
+    {
+        note.ownDuration = in.readByte();
+        note.ownTuplet = in.readByte();
+    }
+}
+
+void QNGP3Reader::readNoteTail (QNTabByteReader&, QNTabNote&, int)
+{
 }
 
 void QNGP3Reader::readFret (QNTabByteReader& in, QNTabTrack& track, QNTabNote& note)
@@ -620,12 +748,9 @@ void QNGP3Reader::readFret (QNTabByteReader& in, QNTabTrack& track, QNTabNote& n
     if (note.tie)
         value = getTiedNoteValue (note.string, track, note);
 
-    // Ordinary tracks stop at fret 24, unless the track declares more frets.
-    const int maxFret = track.fretCount > 24 ? std::min (track.fretCount, 99) : 24;
-
-    if (value > maxFret && ! track.percussion && ! track.twelveString && ! track.banjo)
-        in.fail();
-
+    // A fret above the track's fret count is kept as written: real songs
+    // hold them (fret 27 on a 24-fret guitar), and the pitch is still right.
+    // Only a value no fret byte can mean is a damaged file.
     if (value < -1 || value > 100)
         in.fail();
 
@@ -688,7 +813,8 @@ int QNGP3Reader::getTiedNoteValue (int stringNumber, QNTabTrack& track, QNTabNot
                 {
                     auto& candidate = voice.notes[(size_t) n];
 
-                    if (candidate.string == stringNumber)
+                    // The note being read already stands in its voice: it is not its own origin.
+                    if (candidate.string == stringNumber && &candidate != &note)
                     {
                         candidate.tieOrigin = true;
                         note.tieMeasure = m;

@@ -10,8 +10,9 @@
     version header) into an empty QNTabSong, and lays the song out for the
     tab view while it reads (drawing positions, beams, tuplet groups).
 
-    It is the base of the version 4 and 5 readers, which override the section
-    readers whose layout changed. Every failure, a short read included, is
+    It is the base of the version 4 and 5 readers. The loops over measures,
+    tracks, beats and notes live here once; the later versions override the
+    small hooks and the records whose bytes differ. Every failure, a short read included, is
     thrown as QNTabLoadError ("load tab failed"); the caller discards the
     half-filled song. Counts read from the file are checked against the bytes
     that remain before anything is allocated for them.
@@ -45,24 +46,50 @@ public:
     static void beamByQuantize (QNTabMeasure& measure, int quantum);
 
 protected:
+    /** Everything in front of the MIDI channels: texts, tempo, key and what else the version keeps there. */
+    virtual void readSongAttributes (QNTabByteReader& in, QNTabSong& song);
+    /** Bytes between the MIDI channels and the measure count (none here). */
+    virtual void readAfterMidiChannels (QNTabByteReader& in);
+    /** Fewest bytes one measure of one track takes (its beat counts). */
+    virtual size_t minTrackMeasureBytes() const;
     /** Song texts and notices. */
     virtual void readInfo (QNTabByteReader& in, QNTabSong& song);
+    /** True when the song texts hold a music text of their own (else music copies words). */
+    virtual bool hasMusicText() const;
     /** The 64 MIDI channel records of the file. */
     virtual void readMidiChannels (QNTabByteReader& in, std::vector<QNTabMidiChannel>& channels);
     /** count measure headers, appended to the song. */
     virtual void readMeasureHeaders (QNTabByteReader& in, QNTabSong& song, int count);
     /** One measure header; running is the time signature carried from header to header. */
     virtual QNTabMeasureHeader readMeasureHeader (QNTabByteReader& in, QNTabSong& song, int index, QNTabTimeSignature& running);
+    /** Bytes in front of a measure header's flags (none here). */
+    virtual void readMeasureHeaderStart (QNTabByteReader& in, int index);
+    /** The repeat count of a closing repeat. */
+    virtual int readRepeatClose (QNTabByteReader& in);
+    /** The alternate endings (flag bit 4) and the marker (flag bit 5), in the version's order. */
+    virtual void readEndingsAndMarker (QNTabByteReader& in, QNTabSong& song, QNTabMeasureHeader& header, int flags);
+    /** Bytes behind a measure header's key and double bar (none here). */
+    virtual void readMeasureHeaderEnd (QNTabByteReader& in, QNTabMeasureHeader& header, int flags);
     /** A marker text and colour. */
     virtual void readMarker (QNTabByteReader& in, QNTabMeasureHeader& header);
     /** count tracks, appended to the song. */
     virtual void readTracks (QNTabByteReader& in, QNTabSong& song, int count, const std::vector<QNTabMidiChannel>& channels);
+    /** The flags of track index (and any byte in front of them). */
+    virtual void readTrackFlags (QNTabByteReader& in, QNTabTrack& track, int index);
+    /** Bytes behind a track's colour (none here). */
+    virtual void readTrackEnd (QNTabByteReader& in, QNTabTrack& track);
+    /** Bytes behind the last track (none here). */
+    virtual void readTracksEnd (QNTabByteReader& in);
     /** A track's channel and effect channel references. */
     virtual void readChannel (QNTabByteReader& in, QNTabTrack& track, const std::vector<QNTabMidiChannel>& channels);
     /** Every measure of every track, with start ticks and drawing positions. */
     virtual void readMeasures (QNTabByteReader& in, QNTabSong& song);
     /** One measure of one track (already appended to the track). */
     virtual void readMeasure (QNTabByteReader& in, QNTabMeasure& measure, QNTabTrack& track);
+    /** Voices of a measure, each with its own beat count. */
+    virtual int getVoiceCount() const;
+    /** Bytes behind a measure (none here). */
+    virtual void readMeasureEnd (QNTabByteReader& in);
     /** One beat of a voice starting at start; returns its length in ticks. */
     virtual int readBeat (QNTabByteReader& in, int start, QNTabMeasure& measure, QNTabTrack& track, int voiceIndex);
     /** The status byte of a beat whose flags announce one (skipped here). */
@@ -75,6 +102,10 @@ protected:
     virtual void readDuration (QNTabByteReader& in, int flags, QNTabDuration& duration);
     /** A chord diagram of a track with stringCount strings. */
     virtual void readChord (QNTabByteReader& in, int stringCount, QNTabBeat& beat);
+    /** The long form of a chord, behind its header byte. */
+    virtual void readLongChord (QNTabByteReader& in, QNTabChord& chord);
+    /** count chord frets, kept for the strings the chord has. */
+    static void readChordFrets (QNTabByteReader& in, QNTabChord& chord, int count);
     /** Beat effects; they may preset harmonics of the beat's notes through noteTemplate. */
     virtual void readBeatEffects (QNTabByteReader& in, QNTabBeat& beat, QNTabNoteEffect& noteTemplate);
     /** A tremolo-bar curve. */
@@ -83,9 +114,23 @@ protected:
     virtual int toStrokeValue (int value);
     /** A mix-table change; a tempo change rewrites the tempo of the measure's header copy. */
     virtual void readMixTableChange (QNTabByteReader& in, QNTabMixTableChange& mix, QNTabMeasure& measure);
-    /** One note on the given string, starting from noteTemplate. */
+    /** Bytes between a mix table's instrument and its volume (none here). */
+    virtual void readMixTableGap (QNTabByteReader& in);
+    /** The tempo name in front of a mix table's tempo (none here). */
+    virtual void readMixTableTempoName (QNTabByteReader& in, QNTabMixTableChange& mix);
+    /** Whether a tempo change hides the tempo (never here: no byte). */
+    virtual void readMixTableHideTempo (QNTabByteReader& in, QNTabMixTableChange& mix);
+    /** Bytes behind a mix table's durations (none here). */
+    virtual void readMixTableEnd (QNTabByteReader& in, QNTabMixTableChange& mix);
+    /** One note on the given string into a new note, taking the harmonic noteTemplate presets. */
     virtual void readNote (QNTabByteReader& in, const QNTabString& string, QNTabTrack& track,
                            const QNTabNoteEffect& noteTemplate, QNTabNote& note);
+    /** The note flags that carry no bytes beyond accent and ghost note. */
+    virtual void applyNoteFlags (QNTabNote& note, int flags);
+    /** A note's own duration and tuplet (flag bit 0). */
+    virtual void readNoteDuration (QNTabByteReader& in, QNTabNote& note, int flags);
+    /** Bytes between a note's fingering and its effects (none here). */
+    virtual void readNoteTail (QNTabByteReader& in, QNTabNote& note, int flags);
     /** Note effects: the flag bytes, bend, grace note, the effects of the second flag byte, then
         the effects the flags carry alone. */
     virtual void readNoteEffects (QNTabByteReader& in, QNTabNote& note);
@@ -120,6 +165,9 @@ protected:
 
     /** True when the version text names a version 5 file. */
     bool isVersion5() const;
+
+    /** Ticks to a valid int. */
+    static int clampTick (int64_t tick) noexcept;
 
     /** Fewest bytes a track record takes in any version (flags, name,
         strings, port, channels, frets, capo, colour). */

@@ -8,7 +8,7 @@ QNGP4Reader::QNGP4Reader (juce::String versionText)
 {
 }
 
-void QNGP4Reader::readSong (QNTabByteReader& in, QNTabSong& song)
+void QNGP4Reader::readSongAttributes (QNTabByteReader& in, QNTabSong& song)
 {
     readInfo (in, song);
     song.tripletFeel = in.readByte() > 0 ? 1 : 0;
@@ -16,19 +16,6 @@ void QNGP4Reader::readSong (QNTabByteReader& in, QNTabSong& song)
     song.tempo = in.readInt();
     song.key = in.readInt();
     song.octave = in.readByte();
-
-    std::vector<QNTabMidiChannel> channels;
-    readMidiChannels (in, channels);
-
-    const int measureCount = in.readInt();
-    const int trackCount = in.readInt();
-    in.requireCount (measureCount, 1);
-    in.requireCount (trackCount, minTrackBytes);
-    in.requireCount ((int64_t) measureCount * trackCount, 4);
-
-    readMeasureHeaders (in, song, measureCount);
-    readTracks (in, song, trackCount, channels);
-    readMeasures (in, song);
 }
 
 void QNGP4Reader::readLyrics (QNTabByteReader& in, QNTabSong& song)
@@ -44,42 +31,14 @@ void QNGP4Reader::readLyrics (QNTabByteReader& in, QNTabSong& song)
     }
 }
 
-void QNGP4Reader::readChord (QNTabByteReader& in, int stringCount, QNTabBeat& beat)
+void QNGP4Reader::readLongChord (QNTabByteReader& in, QNTabChord& chord)
 {
-    QNTabChord chord (stringCount);
-    const int header = in.readUnsignedByte();
-
-    auto readFrets = [&] (int count)
-    {
-        for (int k = 0; k < count; ++k)
-        {
-            const int fret = in.readInt();
-
-            if (k < stringCount)
-                chord.frets[(size_t) k] = fret;
-        }
-    };
-
-    if ((header & 0x01) == 0)
-    {
-        in.readIntSizeText();
-        chord.firstFret = in.readInt();
-
-        if (chord.firstFret != 0)
-            readFrets (6);
-    }
-    else
-    {
-        in.skip (16);
-        in.readFixedText (22);
-        in.skip (4);
-        chord.firstFret = in.readInt();
-        readFrets (7);
-        in.skip (32);
-    }
-
-    if (chord.hasPlayedString())
-        beat.effect.chord = std::move (chord);
+    in.skip (16);
+    in.readFixedText (22);
+    in.skip (4);
+    chord.firstFret = in.readInt();
+    readChordFrets (in, chord, 7);
+    in.skip (32);
 }
 
 void QNGP4Reader::readBeatEffects (QNTabByteReader& in, QNTabBeat& beat, QNTabNoteEffect&)
@@ -161,10 +120,8 @@ void QNGP4Reader::readTremoloBar (QNTabByteReader& in, QNTabBeatEffect& effect)
     }
 }
 
-void QNGP4Reader::readMixTableChange (QNTabByteReader& in, QNTabMixTableChange& mix, QNTabMeasure& measure)
+void QNGP4Reader::readMixTableEnd (QNTabByteReader& in, QNTabMixTableChange& mix)
 {
-    QNGP3Reader::readMixTableChange (in, mix, measure);
-
     const int flags = in.readUnsignedByte();
     mix.volume.allTracks = (flags & 0x01) != 0;
     mix.balance.allTracks = (flags & 0x02) != 0;
@@ -247,7 +204,7 @@ void QNGP4Reader::readArtificialHarmonic (QNTabByteReader& in, QNTabNote& note)
 
     switch (in.readByte())
     {
-        case 3:  in.skip (1); effect.harmonicType = 2; break;
+        case 3:  effect.harmonicType = 2; break; // tapped: no fret byte in this version
         case 4:  effect.harmonicType = 3; break;
         case 5:  effect.harmonicType = 4; break;
         case 15: effect.harmonicType = 1; effect.harmonicData = 5; break;

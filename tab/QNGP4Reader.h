@@ -13,14 +13,12 @@ public:
     /** A reader for the given version text. */
     explicit QNGP4Reader (juce::String versionText);
 
-    /** Reads the whole body into song; throws QNTabLoadError on failure. */
-    void readSong (QNTabByteReader& in, QNTabSong& song) override;
-
 protected:
-    void readChord (QNTabByteReader& in, int stringCount, QNTabBeat& beat) override;
+    void readSongAttributes (QNTabByteReader& in, QNTabSong& song) override;
+    void readLongChord (QNTabByteReader& in, QNTabChord& chord) override;
     void readBeatEffects (QNTabByteReader& in, QNTabBeat& beat, QNTabNoteEffect& noteTemplate) override;
     void readTremoloBar (QNTabByteReader& in, QNTabBeatEffect& effect) override;
-    void readMixTableChange (QNTabByteReader& in, QNTabMixTableChange& mix, QNTabMeasure& measure) override;
+    void readMixTableEnd (QNTabByteReader& in, QNTabMixTableChange& mix) override;
     int readNoteEffectFlags2 (QNTabByteReader& in) override;
     void readNoteEffects2 (QNTabByteReader& in, QNTabNote& note, int flags2) override;
     void applyNoteEffectFlags (QNTabNoteEffect& effect, int flags1, int flags2) override;

@@ -1,7 +1,5 @@
 #include "QNGP5Reader.h"
 
-#include "QNTabLayout.h"
-
 #include <algorithm>
 
 QNGP5Reader::QNGP5Reader (juce::String versionText)
@@ -10,7 +8,7 @@ QNGP5Reader::QNGP5Reader (juce::String versionText)
 {
 }
 
-void QNGP5Reader::readSong (QNTabByteReader& in, QNTabSong& song)
+void QNGP5Reader::readSongAttributes (QNTabByteReader& in, QNTabSong& song)
 {
     readInfo (in, song);
     readLyrics (in, song);
@@ -23,39 +21,21 @@ void QNGP5Reader::readSong (QNTabByteReader& in, QNTabSong& song)
 
     song.key = in.readByte();
     song.octave = in.readInt();
-
-    std::vector<QNTabMidiChannel> channels;
-    readMidiChannels (in, channels);
-    in.skip (42);
-
-    const int measureCount = in.readInt();
-    const int trackCount = in.readInt();
-    in.requireCount (measureCount, 1);
-    in.requireCount (trackCount, minTrackBytes);
-    in.requireCount ((int64_t) measureCount * trackCount, 9);
-
-    readMeasureHeaders (in, song, measureCount);
-    readTracks (in, song, trackCount, channels);
-    readMeasures (in, song);
 }
 
-void QNGP5Reader::readInfo (QNTabByteReader& in, QNTabSong& song)
+void QNGP5Reader::readAfterMidiChannels (QNTabByteReader& in)
 {
-    song.title = in.readIntSizeText();
-    song.subtitle = in.readIntSizeText();
-    song.artist = in.readIntSizeText();
-    song.album = in.readIntSizeText();
-    song.words = in.readIntSizeText();
-    song.music = in.readIntSizeText();
-    song.copyright = in.readIntSizeText();
-    song.tabAuthor = in.readIntSizeText();
-    song.instructions = in.readIntSizeText();
+    in.skip (42);
+}
 
-    const int notices = in.readInt();
-    in.requireCount (std::max (0, notices), 4);
+size_t QNGP5Reader::minTrackMeasureBytes() const
+{
+    return 8; // two beat counts; the byte behind the song's last measure may be missing
+}
 
-    for (int i = 0; i < notices; ++i)
-        in.readIntSizeText();
+bool QNGP5Reader::hasMusicText() const
+{
+    return true;
 }
 
 void QNGP5Reader::readPageSetup (QNTabByteReader& in, QNTabSong& song)
@@ -87,113 +67,72 @@ void QNGP5Reader::readPageSetup (QNTabByteReader& in, QNTabSong& song)
     song.pageNumberTemplate = in.readIntSizeText();
 }
 
-QNTabMeasureHeader QNGP5Reader::readMeasureHeader (QNTabByteReader& in, QNTabSong& song, int index, QNTabTimeSignature& running)
+void QNGP5Reader::readMeasureHeaderStart (QNTabByteReader& in, int index)
 {
-    QNTabMeasureHeader header;
-    header.number = index + 1;
-    header.start = 0;
-    header.tempo = song.tempo;
-    header.tripletFeel = 0;
-
     if (index > 0)
         in.skip (1);
+}
 
-    const int flags = in.readUnsignedByte();
+int QNGP5Reader::readRepeatClose (QNTabByteReader& in)
+{
+    return in.readByte() - 1;
+}
 
-    if (flags & 0x01)
-        running.numerator = in.readByte();
-    if (flags & 0x02)
-        running.denominator.value = in.readByte();
-    if (flags & 0x04)
-        header.repeatOpen = true;
-
-    header.timeSignature = running;
-
-    if (flags & 0x08)
-        header.repeatClose = in.readByte() - 1;
+void QNGP5Reader::readEndingsAndMarker (QNTabByteReader& in, QNTabSong&, QNTabMeasureHeader& header, int flags)
+{
     if (flags & 0x20)
         readMarker (in, header);
     if (flags & 0x10)
-        header.alternateEndings = in.readUnsignedByte();
+        header.alternateEndings = in.readUnsignedByte(); // already a bit mask
+}
 
-    if (flags & 0x40)
-    {
-        const int key = in.readByte();
-        header.keySignature = key >= 0 ? key : 7 - key;
-        header.keyType = in.readByte();
-    }
-    else if (header.number > 1 && ! song.measureHeaders.empty())
-    {
-        header.keySignature = song.measureHeaders.back().keySignature;
-        header.keyType = song.measureHeaders.back().keyType;
-    }
-
-    if (flags & 0x80)
-        header.doubleBar = true;
-    if (flags & 0x01)
+void QNGP5Reader::readMeasureHeaderEnd (QNTabByteReader& in, QNTabMeasureHeader& header, int flags)
+{
+    // The beaming of a new time signature follows whenever either half of it is given.
+    if (flags & 0x03)
         in.skip (4);
     if ((flags & 0x10) == 0)
         in.skip (1);
 
     const int feel = in.readByte();
     header.tripletFeel = (feel == 1 || feel == 2) ? feel : 0;
-    return header;
 }
 
-void QNGP5Reader::readTracks (QNTabByteReader& in, QNTabSong& song, int count, const std::vector<QNTabMidiChannel>& channels)
+void QNGP5Reader::readTrackFlags (QNTabByteReader& in, QNTabTrack& track, int index)
 {
-    song.tracks.reserve ((size_t) std::max (0, count));
+    // The ignored byte stands in front of the flags.
+    if (index == 0 || is500)
+        in.skip (1);
 
-    for (int i = 0; i < count; ++i)
+    QNGP4Reader::readTrackFlags (in, track, index);
+}
+
+void QNGP5Reader::readTrackEnd (QNTabByteReader& in, QNTabTrack&)
+{
+    in.skip (is500 ? 44 : 49);
+
+    if (! is500)
     {
-        QNTabTrack track;
-        const int flags = in.readUnsignedByte();
-        track.percussion = (flags & 0x01) != 0;
-        track.twelveString = (flags & 0x02) != 0;
-        track.banjo = (flags & 0x04) != 0;
-        track.number = i + 1;
-
-        if (i == 0 || is500)
-            in.skip (1);
-
-        track.name = in.readFixedText (41);
-
-        const int stringCount = in.readInt();
-
-        for (int k = 0; k < 7; ++k)
-        {
-            const int tuning = in.readInt();
-
-            if (k < stringCount)
-                track.strings.push_back ({ k + 1, tuning });
-        }
-
-        track.port = in.readInt();
-        readChannel (in, track, channels);
-        track.fretCount = in.readInt();
-        track.capo = in.readInt();
-        track.color = readColor (in);
-        in.skip (is500 ? 44 : 49);
-
-        if (! is500)
-        {
-            in.readIntSizeText();
-            in.readIntSizeText();
-        }
-
-        song.tracks.push_back (std::move (track));
+        in.readIntSizeText();
+        in.readIntSizeText();
     }
+}
 
+void QNGP5Reader::readTracksEnd (QNTabByteReader& in)
+{
     in.skip (is500 ? 2 : 1);
 }
 
-void QNGP5Reader::readMeasure (QNTabByteReader& in, QNTabMeasure& measure, QNTabTrack& track)
+int QNGP5Reader::getVoiceCount() const
 {
-    readVoiceBeats (in, measure, track, 0, true);
-    readVoiceBeats (in, measure, track, 1, false);
-    track.width = QNTabLayout::endMeasure (measure, track.width);
-    beamMeasure (measure);
-    in.skip (1);
+    return 2;
+}
+
+void QNGP5Reader::readMeasureEnd (QNTabByteReader& in)
+{
+    // Files end right behind the last measure, without this byte.
+    if (! in.isExhausted())
+        in.skip (1);
 }
 
 void QNGP5Reader::readBeatStatus (QNTabByteReader& in, QNTabVoice& voice)
@@ -216,51 +155,31 @@ void QNGP5Reader::readChord (QNTabByteReader& in, int stringCount, QNTabBeat& be
     chord.name = in.readFixedText (22);
     in.skip (4);
     chord.firstFret = in.readInt();
-
-    for (int k = 0; k < 7; ++k)
-    {
-        const int fret = in.readInt();
-
-        if (k < stringCount)
-            chord.frets[(size_t) k] = fret;
-    }
-
+    readChordFrets (in, chord, 7);
     in.skip (32);
 
     if (chord.hasPlayedString())
         beat.effect.chord = std::move (chord);
 }
 
-void QNGP5Reader::readMixTableChange (QNTabByteReader& in, QNTabMixTableChange& mix, QNTabMeasure& measure)
+void QNGP5Reader::readMixTableGap (QNTabByteReader& in)
 {
-    mix.instrument.value = in.readByte();
     in.skip (16);
+}
 
-    QNTabMixTableChange::Item* items[] = { &mix.volume, &mix.balance, &mix.chorus, &mix.reverb, &mix.phaser, &mix.tremolo };
-
-    for (auto* item : items)
-        item->value = in.readByte();
-
+void QNGP5Reader::readMixTableTempoName (QNTabByteReader& in, QNTabMixTableChange& mix)
+{
     mix.tempoName = in.readIntSizeText();
-    mix.tempo = in.readInt();
+}
 
-    for (auto* item : items)
-        if (item->value >= 0)
-            item->duration = in.readByte();
+void QNGP5Reader::readMixTableHideTempo (QNTabByteReader& in, QNTabMixTableChange& mix)
+{
+    mix.hideTempo = is500 ? false : in.readByte() > 0;
+}
 
-    if (mix.tempo >= 0)
-    {
-        mix.tempoDuration = in.readByte();
-        measure.header.tempo = mix.tempo;
-        mix.hideTempo = is500 ? false : in.readByte() > 0;
-    }
-
-    const int flags = in.readUnsignedByte();
-
-    for (size_t i = 0; i < 6; ++i)
-        items[i]->allTracks = (flags & (1 << i)) != 0;
-
-    mix.hasAllTracksFlags = true;
+void QNGP5Reader::readMixTableEnd (QNTabByteReader& in, QNTabMixTableChange& mix)
+{
+    QNGP4Reader::readMixTableEnd (in, mix);
     in.skip (1);
 
     if (! is500)
@@ -270,48 +189,29 @@ void QNGP5Reader::readMixTableChange (QNTabByteReader& in, QNTabMixTableChange& 
     }
 }
 
-void QNGP5Reader::readNote (QNTabByteReader& in, const QNTabString& string, QNTabTrack& track,
-                            const QNTabNoteEffect& noteTemplate, QNTabNote& note)
+void QNGP5Reader::applyNoteFlags (QNTabNote& note, int flags)
 {
-    const int flags = in.readUnsignedByte();
-    note.string = string.number;
-    note.effect = noteTemplate;
-    note.effect.accentuated = (flags & 0x40) != 0;
-    note.effect.ghostNote = (flags & 0x04) != 0;
     note.effect.heavyAccentuated = (flags & 0x02) != 0;
+}
 
-    if (flags & 0x20)
-    {
-        const int type = in.readUnsignedByte();
-        note.tie = type == 2;
-        note.effect.deadNote = type == 3;
-    }
+void QNGP5Reader::readNoteDuration (QNTabByteReader&, QNTabNote&, int)
+{
+}
 
-    if (flags & 0x10)
-        note.velocity = toVelocity (in.readByte());
-
-    if (flags & 0x20)
-        readFret (in, track, note);
-
-    if (flags & 0x80)
-    {
-        note.effect.leftHandFinger = in.readByte();
-        note.effect.rightHandFinger = in.readByte();
-        note.effect.fingering = true;
-    }
-
+void QNGP5Reader::readNoteTail (QNTabByteReader& in, QNTabNote&, int flags)
+{
     if (flags & 0x01)
-        in.skip (12);
+        in.skip (8); // a double, not kept
 
     in.skip (1);
+}
 
-    if (flags & 0x08)
-    {
-        readNoteEffects (in, note);
+void QNGP5Reader::readNoteEffects (QNTabByteReader& in, QNTabNote& note)
+{
+    QNGP4Reader::readNoteEffects (in, note);
 
-        if (note.effect.harmonic)
-            fixHarmonic (note);
-    }
+    if (note.effect.harmonic)
+        fixHarmonic (note);
 }
 
 void QNGP5Reader::fixHarmonic (QNTabNote& note)

@@ -16,20 +16,31 @@ public:
     /** A reader for the given version text. */
     explicit QNGP5Reader (juce::String versionText);
 
-    /** Reads the whole body into song; throws QNTabLoadError on failure. */
-    void readSong (QNTabByteReader& in, QNTabSong& song) override;
-
 protected:
-    void readInfo (QNTabByteReader& in, QNTabSong& song) override;
-    QNTabMeasureHeader readMeasureHeader (QNTabByteReader& in, QNTabSong& song, int index, QNTabTimeSignature& running) override;
-    void readTracks (QNTabByteReader& in, QNTabSong& song, int count, const std::vector<QNTabMidiChannel>& channels) override;
-    void readMeasure (QNTabByteReader& in, QNTabMeasure& measure, QNTabTrack& track) override;
+    void readSongAttributes (QNTabByteReader& in, QNTabSong& song) override;
+    void readAfterMidiChannels (QNTabByteReader& in) override;
+    size_t minTrackMeasureBytes() const override;
+    bool hasMusicText() const override;
+    void readMeasureHeaderStart (QNTabByteReader& in, int index) override;
+    int readRepeatClose (QNTabByteReader& in) override;
+    void readEndingsAndMarker (QNTabByteReader& in, QNTabSong& song, QNTabMeasureHeader& header, int flags) override;
+    void readMeasureHeaderEnd (QNTabByteReader& in, QNTabMeasureHeader& header, int flags) override;
+    void readTrackFlags (QNTabByteReader& in, QNTabTrack& track, int index) override;
+    void readTrackEnd (QNTabByteReader& in, QNTabTrack& track) override;
+    void readTracksEnd (QNTabByteReader& in) override;
+    int getVoiceCount() const override;
+    void readMeasureEnd (QNTabByteReader& in) override;
     void readBeatStatus (QNTabByteReader& in, QNTabVoice& voice) override;
     void readBeatEnd (QNTabByteReader& in) override;
     void readChord (QNTabByteReader& in, int stringCount, QNTabBeat& beat) override;
-    void readMixTableChange (QNTabByteReader& in, QNTabMixTableChange& mix, QNTabMeasure& measure) override;
-    void readNote (QNTabByteReader& in, const QNTabString& string, QNTabTrack& track,
-                   const QNTabNoteEffect& noteTemplate, QNTabNote& note) override;
+    void readMixTableGap (QNTabByteReader& in) override;
+    void readMixTableTempoName (QNTabByteReader& in, QNTabMixTableChange& mix) override;
+    void readMixTableHideTempo (QNTabByteReader& in, QNTabMixTableChange& mix) override;
+    void readMixTableEnd (QNTabByteReader& in, QNTabMixTableChange& mix) override;
+    void applyNoteFlags (QNTabNote& note, int flags) override;
+    void readNoteDuration (QNTabByteReader& in, QNTabNote& note, int flags) override;
+    void readNoteTail (QNTabByteReader& in, QNTabNote& note, int flags) override;
+    void readNoteEffects (QNTabByteReader& in, QNTabNote& note) override;
     void readGrace (QNTabByteReader& in, QNTabNoteEffect& effect) override;
     void readArtificialHarmonic (QNTabByteReader& in, QNTabNote& note) override;
 

@@ -636,7 +636,15 @@ namespace
         });
     }
 
-    void readMasterTrack (const Element& masterTrack, QNTabSong& song)
+    /** A tempo automation of the master track: from the given bar and fraction of it. */
+    struct TempoChange
+    {
+        int bar = 0;
+        double position = 0.0;
+        int tempo = 0;
+    };
+
+    void readMasterTrack (const Element& masterTrack, std::vector<TempoChange>& changes)
     {
         forEachChild (findChild (&masterTrack, "Automations"), [&] (const Element& automation)
         {
@@ -644,8 +652,60 @@ namespace
                 return;
 
             if (const auto* value = findChild (&automation, "Value"))
-                song.tempo = numberOf (textOf (value).upToFirstOccurrenceOf (" ", false, false));
+            {
+                TempoChange change;
+                change.bar = numberOf (textOf (findChild (&automation, "Bar")));
+                change.position = textOf (findChild (&automation, "Position")).getDoubleValue();
+                change.tempo = numberOf (textOf (value).upToFirstOccurrenceOf (" ", false, false));
+                changes.push_back (change);
+            }
         });
+    }
+
+    /** The song's tempo is the one in force at its start; each measure
+        header takes the tempo in force where the measure starts. */
+    void applyTempoChanges (std::vector<TempoChange> changes, QNTabSong& song)
+    {
+        if (changes.empty())
+        {
+            for (auto& header : song.measureHeaders)
+                header.tempo = song.tempo;
+
+            return;
+        }
+
+        // In time order; changes at the same place keep their document order, the last one wins.
+        std::stable_sort (changes.begin(), changes.end(), [] (const TempoChange& a, const TempoChange& b)
+        {
+            return a.bar != b.bar ? a.bar < b.bar : a.position < b.position;
+        });
+
+        auto inForceAt = [&] (int64_t bar)
+        {
+            int tempo = changes.front().tempo; // before the first change, the first one counts
+            for (const auto& c : changes)
+            {
+                if (c.bar > bar || (c.bar == bar && c.position > 0.0))
+                    break;
+                tempo = c.tempo;
+            }
+            return tempo;
+        };
+
+        song.tempo = inForceAt (0);
+
+        // One walk over headers and changes together.
+        size_t next = 0;
+        int tempo = song.tempo;
+
+        for (size_t m = 0; m < song.measureHeaders.size(); ++m)
+        {
+            while (next < changes.size() && ((int64_t) changes[next].bar < (int64_t) m
+                                             || ((int64_t) changes[next].bar == (int64_t) m && changes[next].position <= 0.0)))
+                tempo = changes[next++].tempo;
+
+            song.measureHeaders[m].tempo = tempo;
+        }
     }
 
     void readTracks (const Element& tracks, QNTabSong& song)
@@ -1313,13 +1373,14 @@ void QNGPXReader::parseScore (const juce::XmlElement& root, QNTabSong& song, int
     Tables tables;
     tables.budget = workBudget;
     readRhythms (findChild (&root, "Rhythms"), tables);
+    std::vector<TempoChange> tempoChanges;
 
     forEachChild (&root, [&] (const Element& section)
     {
         const auto& name = section.getTagName();
 
         if (name == "Score")            readScoreInfo (section, song);
-        else if (name == "MasterTrack") readMasterTrack (section, song);
+        else if (name == "MasterTrack") readMasterTrack (section, tempoChanges);
         else if (name == "Tracks")      readTracks (section, song);
         else if (name == "MasterBars")  readMasterBars (section, song);
         else if (name == "Bars")        readBars (section, song);
@@ -1327,6 +1388,8 @@ void QNGPXReader::parseScore (const juce::XmlElement& root, QNTabSong& song, int
         else if (name == "Beats")       readBeats (section, tables);
         else if (name == "Notes")       readNotes (section, tables);
     });
+
+    applyTempoChanges (std::move (tempoChanges), song);
 
     if (! joinNotesIntoBeats (tables) || ! joinBeatsIntoVoices (tables) || ! joinVoicesIntoMeasures (tables, song))
     {

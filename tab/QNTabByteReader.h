@@ -3,6 +3,7 @@
 #include "QNTabLoadError.h"
 
 #include <juce_core/juce_core.h>
+#include <algorithm>
 #include <cstdint>
 
 /** A bounded little-endian cursor over a file held in memory, with the
@@ -91,17 +92,25 @@ public:
         return text;
     }
 
-    /** Exactly k bytes of text, ended at the first zero byte. */
+    /** A field of exactly k bytes: a length byte L and the text, with
+        whatever an earlier, longer text left behind it. The text is the
+        length byte and the L characters behind it (fewer when the field or
+        a zero byte ends first), so stale bytes never show. */
     juce::String readFixedText (size_t k)
     {
         require (k);
         const auto* p = bytes + position;
-        size_t length = 0;
+        position += k;
 
-        while (length < k && p[length] != 0)
+        if (k == 0 || p[0] == 0)
+            return {};
+
+        const size_t end = std::min (k, (size_t) p[0] + 1);
+        size_t length = 1;
+
+        while (length < end && p[length] != 0)
             ++length;
 
-        position += k;
         return makeText (p, length);
     }
 

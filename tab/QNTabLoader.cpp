@@ -7,7 +7,26 @@
 std::unique_ptr<QNGP3Reader> QNTabLoader::createReader (const juce::String& header)
 {
     const int f = header.indexOfIgnoreCase ("F");
-    const auto h = f >= 0 ? header.substring (f) : juce::String();
+    const auto found = f >= 0 ? header.substring (f) : juce::String();
+
+    // "FICHIER ", a word of six letters, " PRO ", the version. Programs
+    // write different words; only the layout and the version count. The
+    // version texts are compared in the spelling of our own files.
+    constexpr int wordStart = 8, wordEnd = 14, versionStart = 19;
+
+    if (! found.startsWith ("FICHIER ") || found.length() <= versionStart
+        || found.substring (wordEnd, versionStart) != " PRO ")
+        return nullptr;
+
+    for (int i = wordStart; i < wordEnd; ++i)
+    {
+        const auto c = found[i];
+
+        if (! ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return nullptr;
+    }
+
+    const auto h = "FICHIER ZUVAZA PRO " + found.substring (versionStart);
 
     const auto c0 = h.upToLastOccurrenceOf ("0", true, true);
     const auto c6 = h.upToLastOccurrenceOf ("6", true, true);

@@ -41,7 +41,9 @@ public:
     static Result loadFromMemory (const void* data, size_t size, const juce::String& path);
 
     /** The reader for a 31-byte version header, or null when no version
-        matches. The reader carries the matched version text. */
+        matches. The header is matched on its layout ("FICHIER ", any word of
+        six letters, " PRO ", the version) and its version alone; the reader
+        carries the matched version text spelt with the word of our own files. */
     static std::unique_ptr<QNGP3Reader> createReader (const juce::String& header);
 
     /** Index of the first playable track (QNTabTrack::isPlayable), or -1. */

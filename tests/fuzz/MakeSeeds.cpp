@@ -39,6 +39,7 @@ namespace
         {
             for (int t = 0; t < 2; ++t)
             {
+                w.lastMeasure = m == 2 && t == 1;
                 NotePlan tied;
                 tied.type = 2;
                 tied.stringIndex = 1;
@@ -105,6 +106,15 @@ int main (int argc, char** argv)
     save (root + "/gp5/song500", song (Version::v500), 31, 1);
     save (root + "/gp5/song510", song (Version::v510), 31, 0);
     save (root + "/loader/gp5", song (Version::v510), 0, 0);
+    // Files in the layouts other programs write, with every effect the readers know.
+    save (root + "/gp3/mixed", mixedSong (Version::v3, 3, 3), 31);
+    save (root + "/gp4/mixed", mixedSong (Version::v4, 3, 3), 31, 0);
+    save (root + "/gp5/mixed500", mixedSong (Version::v500, 3, 3), 31, 1);
+    save (root + "/gp5/mixed510", mixedSong (Version::v510, 3, 3), 31, 0);
+    save (root + "/loader/gp3", mixedSong (Version::v3, 3, 3), 0, 0);
+    save (root + "/loader/gp4", mixedSong (Version::v4, 3, 3), 0, 0);
+    save (root + "/loader/gp500", mixedSong (Version::v500, 3, 3, "Abcdef", 1), 0, 0);
+    save (root + "/loader/gp510", mixedSong (Version::v510, 3, 3), 0, 0);
     save (root + "/gpif/score", score());
 
     SectorImage image;

@@ -144,7 +144,7 @@ TEST (TabGP3Reader, BeatSectionsOfVersion3)
 
         BeatPlan stroke = quarter ({ fretOn (0, 0) });
         Bytes fx;
-        fx.u8 (0x02 | 0x10 | 0x20 | 0x40 | 0x08).u8 (0).u8 (1).i32 (-100).u8 (5).u8 (4); // vibrato, fade, bar, stroke, artificial
+        fx.u8 (0x02 | 0x10 | 0x20 | 0x40 | 0x08).u8 (0).i32 (-100).u8 (5).u8 (4); // vibrato, fade, bar (amount only), stroke, artificial
         stroke.beatEffects = fx.data;
 
         BeatPlan mix = quarter ({});
@@ -174,7 +174,8 @@ TEST (TabGP3Reader, BeatSectionsOfVersion3)
     EXPECT_TRUE (fx.vibrato);
     EXPECT_TRUE (fx.fadeIn);
     EXPECT_TRUE (fx.tremoloBar);
-    EXPECT_EQ (fx.tremoloBarType, 1);
+    EXPECT_EQ (fx.tremoloBarType, 0);
+    EXPECT_EQ (fx.tremoloBarValue, -100);
     EXPECT_EQ (fx.tremoloBarPoints, (std::vector<QNTabBendPoint> { { 0, 0, false }, { 600, -4, false }, { 1200, 0, false } }));
     EXPECT_EQ (fx.strokeDirection, 1); // both stroke bytes positive: up
     EXPECT_EQ (fx.strokeValue, 16);
@@ -232,11 +233,13 @@ TEST (TabGP3Reader, FretLimitsByTrackKind)
     struct Case { int flags; int fretCount; int fret; bool loads; };
     const Case cases[] = {
         { 0, 24, 24, true },
-        { 0, 24, 30, false },   // ordinary guitar
+        { 0, 24, 27, true },    // above the fret count of a guitar: kept as written
+        { 0, 21, 99, true },
         { 4, 24, 30, true },    // banjo
         { 1, 24, 30, true },    // drums
         { 0, 30, 30, true },    // a guitar that declares 30 frets
         { 4, 24, 101, false },  // above 100 on any track
+        { 0, 24, -2, false },
     };
 
     for (const auto& c : cases)
@@ -277,16 +280,51 @@ TEST (TabGP3Reader, DamagedFilesFailCleanly)
         EXPECT_THROW (readSong (w.data), QNTabLoadError);
     }
 
-    // Every cut of a valid file is a load error, never a crash or a partial song.
+    // Every cut of a valid file is a load error at a byte within the cut
+    // file, never a crash or a partial song.
     for (auto version : { Version::v3, Version::v4, Version::v500, Version::v510 })
     {
-        const auto file = simpleFile (version, twoFourFour, { TrackPlan {}, TrackPlan {} });
-        EXPECT_NO_THROW (readSong (file));
-
-        for (size_t cut = 31; cut < file.size(); ++cut)
+        for (const auto& file : { simpleFile (version, twoFourFour, { TrackPlan {}, TrackPlan {} }), mixedSong (version, 2, 3) })
         {
-            const std::vector<uint8_t> part (file.begin(), file.begin() + (std::ptrdiff_t) cut);
-            EXPECT_THROW (readSong (part), QNTabLoadError) << cut;
+            ASSERT_NO_THROW (readSong (file)) << versionText (version);
+
+            for (size_t cut = 0; cut < file.size(); ++cut)
+            {
+                const auto result = QNTabLoader::loadFromMemory (file.data(), cut, "cut.gp");
+                ASSERT_FALSE (result.wasOk()) << versionText (version) << " " << cut;
+
+                if (cut >= QNTabLoader::headerSize)
+                {
+                    EXPECT_GE (result.errorPosition, (int64_t) QNTabLoader::headerSize) << cut;
+                    EXPECT_LE (result.errorPosition, (int64_t) cut) << cut;
+                    EXPECT_TRUE (result.error.contains ("at byte " + juce::String (result.errorPosition))) << result.error;
+                }
+            }
         }
     }
+}
+
+TEST (TabGP3Reader, FixedTextFieldsEndAtTheirLength)
+{
+    // A short name written over a longer one leaves its tail behind.
+    TrackPlan red;
+    red.name = "Red";
+    red.staleName = "Guitar 1";
+    TrackPlan empty;
+    empty.name = "";
+    empty.staleName = "Old";
+
+    for (auto version : { Version::v3, Version::v4, Version::v500, Version::v510 })
+    {
+        const auto song = readSong (simpleFile (version, twoFourFour, { red, empty }));
+        EXPECT_EQ (song.tracks[0].name, juce::String::charToString (3) + "Red") << versionText (version);
+        EXPECT_TRUE (song.tracks[1].name.isEmpty()) << versionText (version);
+    }
+
+    // A length byte beyond the field reads up to the field's end.
+    Bytes field;
+    field.u8 (200).chars ("abc");
+    QNTabByteReader in (field.data.data(), field.size());
+    EXPECT_EQ (in.readFixedText (4), juce::String::charToString (200) + "abc");
+    EXPECT_TRUE (in.isExhausted());
 }

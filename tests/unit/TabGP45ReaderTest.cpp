@@ -92,15 +92,19 @@ TEST (TabGP4Reader, NoteEffects)
 TEST (TabGP4Reader, HarmonicBytes)
 {
     struct Case { int byte; std::vector<uint8_t> more; int type; int data; };
-    const std::vector<Case> cases { { 1, {}, 0, 0 }, { 3, { 9 }, 2, 0 }, { 4, {}, 3, 0 }, { 5, {}, 4, 0 },
+    // A tapped harmonic (3) has no fret byte in this version; the trill behind it must still read.
+    const std::vector<Case> cases { { 1, {}, 0, 0 }, { 3, {}, 2, 0 }, { 4, {}, 3, 0 }, { 5, {}, 4, 0 },
                                     { 15, {}, 1, 5 }, { 22, {}, 1, 12 } };
 
     for (const auto& c : cases)
     {
-        std::vector<uint8_t> fx { 0, 0x10, (uint8_t) c.byte };
+        std::vector<uint8_t> fx { 0, 0x10 | 0x20, (uint8_t) c.byte };
         fx.insert (fx.end(), c.more.begin(), c.more.end());
+        fx.insert (fx.end(), { 9, 2 }); // trill to fret 9
         const auto song = readOneBeat (Version::v4, noteWithEffects (fx));
         const auto& e = firstNote (song).effect;
+        EXPECT_TRUE (e.trill) << c.byte;
+        EXPECT_EQ (e.trillFret, 9) << c.byte;
         EXPECT_TRUE (e.harmonic);
         EXPECT_EQ (e.harmonicType, c.type) << c.byte;
         EXPECT_EQ (e.harmonicData, c.data) << c.byte;
@@ -302,5 +306,65 @@ TEST (TabGP5Reader, ChordNameMixTableAndHeavyAccent)
         EXPECT_EQ (song.tracks[0].measures[0].header.tempo, 180);
         EXPECT_TRUE (beat.voices[0].notes[0].effect.heavyAccentuated);
         EXPECT_TRUE (beat.notesAccent);
+    }
+}
+
+TEST (TabGP5Reader, LayoutsOfFilesFromOtherPrograms)
+{
+    // Time signatures given by one half (beaming bytes follow), flags of every
+    // track, a note with its own duration (an 8-byte value), and no byte
+    // behind the song's last measure.
+    std::vector<HeaderPlan> headers (3);
+    headers[0] = HeaderPlan { 4, 4 };
+    headers[1].denominator = 8;
+    headers[2].numerator = 3;
+
+    TrackPlan twelve;
+    twelve.flags = 0x02;
+    TrackPlan banjo;
+    banjo.flags = 0x04;
+    banjo.tuning = { 62, 59, 55, 50, 67 };
+
+    for (auto version : { Version::v500, Version::v510 })
+    {
+        const auto file = buildFile (version, headers, { twelve, banjo }, [] (FileWriter& w, int, int)
+        {
+            NotePlan own = fretOn (0, 3);
+            own.extraFlags = 0x01;
+            NotePlan accented = fretOn (1, 5);
+            accented.extraFlags = 0x40;
+            w.measure ({ quarter ({ own, accented }), quarter ({ fretOn (2, 7) }) }, { withDuration (-1, { fretOn (3, 2) }) });
+        });
+
+        const auto song = readSong (file);
+        ASSERT_EQ (song.measureHeaders.size(), 3u);
+        EXPECT_EQ (song.measureHeaders[1].timeSignature.numerator, 4);
+        EXPECT_EQ (song.measureHeaders[1].timeSignature.denominator.value, 8);
+        EXPECT_EQ (song.measureHeaders[2].timeSignature.numerator, 3);
+        EXPECT_EQ (song.measureHeaders[2].timeSignature.denominator.value, 8);
+
+        ASSERT_EQ (song.tracks.size(), 2u);
+        EXPECT_TRUE (song.tracks[0].twelveString) << versionText (version);
+        EXPECT_FALSE (song.tracks[0].banjo);
+        EXPECT_TRUE (song.tracks[1].banjo) << versionText (version);
+        EXPECT_EQ (song.tracks[1].strings.size(), 5u);
+
+        for (const auto& track : song.tracks)
+        {
+            ASSERT_EQ (track.measures.size(), 3u);
+            const auto& last = track.measures[2].beats;
+            ASSERT_EQ (last.size(), 2u);
+            ASSERT_EQ (last[0].voices[0].notes.size(), 2u);
+            EXPECT_EQ (last[0].voices[0].notes[0].fret, 3);
+            EXPECT_EQ (last[0].voices[0].notes[1].fret, 5);
+            EXPECT_TRUE (last[0].voices[0].notes[1].effect.accentuated);
+            EXPECT_EQ (last[1].voices[0].notes[0].fret, 7);
+            EXPECT_EQ (last[0].voices[1].notes[0].fret, 2);
+        }
+
+        // A file that still carries the byte behind its last measure loads the same.
+        auto withTail = file;
+        withTail.push_back (0);
+        EXPECT_EQ (readSong (withTail).tracks[1].measures[2].beats[1].voices[0].notes[0].fret, 7);
     }
 }

@@ -75,6 +75,39 @@ TEST (TabGPIFReader, ScoreMasterTrackAndTracks)
     EXPECT_EQ (parse (noMaster).tempo, 0);
 }
 
+TEST (TabGPIFReader, TempoChangesReachTheirMeasures)
+{
+    // Written out of time order: the song's tempo is the one at its start,
+    // not the last one in the document.
+    ScoreBuilder b;
+    b.tempo ("140 2", 2);
+    b.tempo ("160", 3, "0.5");
+    b.tempo ("100 2", 0);
+    b.tempo ("70", 5);
+    b.tempo ("75", 5);
+    b.track (0);
+    const int q = b.rhythm ("Whole");
+
+    for (int m = 0; m < 6; ++m)
+    {
+        b.masterBar ("4/4");
+        b.bar (b.voice ({ b.beat (q, { b.note (5, m) }) }));
+    }
+
+    const auto song = parse (b.document());
+    EXPECT_EQ (song.tempo, 100);
+
+    const int expected[] = { 100, 100, 140, 140, 160, 75 }; // a change inside a bar holds from the next bar
+    ASSERT_EQ (song.measureHeaders.size(), 6u);
+    ASSERT_EQ (song.tracks[0].measures.size(), 6u);
+
+    for (size_t m = 0; m < 6; ++m)
+    {
+        EXPECT_EQ (song.measureHeaders[m].tempo, expected[m]) << m;
+        EXPECT_EQ (song.tracks[0].measures[m].header.tempo, expected[m]) << m;
+    }
+}
+
 TEST (TabGPIFReader, MasterBars)
 {
     ScoreBuilder b;

@@ -41,6 +41,16 @@ TEST (TabLoader, VersionHeaders)
         { "FICHIER ZUVAZA PRO v5.00", "", "FICHIER ZUVAZA PRO v5.00" },
         { "FICHIER ZUVAZA PRO v5.10", "", "FICHIER ZUVAZA PRO v5.10" },
         { "FICHIER ZUVAZA PRO v5.00", "x0", "FICHIER ZUVAZA PRO v5" },
+        { "FICHIER QWERTY PRO v3.00", "", "FICHIER ZUVAZA PRO v3.00" },   // other programs write other words
+        { "FICHIER abcdef PRO v4.00", "", "FICHIER ZUVAZA PRO v4.00" },
+        { "FICHIER QWERTY PRO L4.06", "", "FICHIER ZUVAZA PRO L4.06" },
+        { "FICHIER QWERTY PRO v5.00", "", "FICHIER ZUVAZA PRO v5.00" },
+        { "FICHIER QWERTY PRO v5.10", "", "FICHIER ZUVAZA PRO v5.10" },
+        { "FICHIER QWE4TY PRO v5.10", "", nullptr },                      // the word is six letters
+        { "FICHIER QWERT PRO v5.10", "", nullptr },
+        { "FICHIER QWERTYU PRO v5.10", "", nullptr },
+        { "FICHIER QWERTY PRX v5.10", "", nullptr },
+        { "FICHIER QWERTY PRO ", "", nullptr },
         { "fichier ZUVAZA PRO v5.10", "", nullptr },
         { "FICHIER ZUVAZA PRO v6.00", "", nullptr },
         { "", "", nullptr },
@@ -142,4 +152,63 @@ TEST (TabLoader, GpxFromDiskInMemory)
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
     EXPECT_TRUE (TempRoot::get().findChildFiles (juce::File::findFiles, true, "score.gpif").isEmpty());
     folder.deleteRecursively();
+}
+
+TEST (TabLoader, FilesOfEveryLayoutLoadWithTheirPlayableTrack)
+{
+    ScoreBuilder score;
+    score.track (0, "40 45 50 55 59 64 69 74 62 57 52 47", "e-gtr12");
+    score.track (1);
+    score.masterBar ("4/4");
+    const int q = score.rhythm ("Quarter");
+    score.bar (score.voice ({ score.beat (q, { score.note (0, 3) }) }));
+    score.bar (score.voice ({ score.beat (q, { score.note (5, 3) }) }));
+    SectorImage image;
+    image.addFile ("score.gpif", toBytes (score.document()));
+
+    struct Case { std::vector<uint8_t> file; const char* path; int firstKind; int track; };
+    std::vector<Case> cases;
+
+    for (auto version : { Version::v3, Version::v4, Version::v500, Version::v510 })
+    {
+        cases.push_back ({ mixedSong (version, 20, 3), "/t/a.gp", 0, 0 });
+        cases.push_back ({ mixedSong (version, 20, 3, "Abcdef", 1), "/t/b.gp", 1, 2 }); // twelve-string and bass first
+    }
+
+    cases.push_back ({ image.compressedFile(), "/t/c.gpx", 0, 1 });
+
+    for (const auto& c : cases)
+    {
+        const auto result = load (c.file, c.path);
+        ASSERT_TRUE (result.wasOk()) << c.path << " " << result.error;
+        EXPECT_EQ (result.trackIndex, c.track) << c.path;
+        EXPECT_TRUE (result.song->tracks[(size_t) result.trackIndex].isPlayable());
+        EXPECT_EQ (result.errorPosition, -1);
+    }
+
+    // The song of a mixed file reads every measure of every track with its
+    // notes in step: the fret above the fret count and the closing tie included.
+    for (auto version : { Version::v3, Version::v4, Version::v500, Version::v510 })
+    {
+        const auto result = load (mixedSong (version, 20, 3), "/t/m.gp");
+        ASSERT_TRUE (result.wasOk()) << result.error;
+        const auto& song = *result.song;
+        EXPECT_EQ (song.tracks[0].name, juce::String::charToString (3) + "Red");
+        EXPECT_TRUE (song.tracks[1].twelveString);
+
+        for (const auto& track : song.tracks)
+        {
+            ASSERT_EQ (track.measures.size(), 20u);
+            const auto& beats = track.measures[19].beats;
+            ASSERT_GE (beats.size(), 8u);
+            EXPECT_EQ (beats[5].voices[0].notes[0].fret, 27) << versionText (version);
+            EXPECT_TRUE (beats[6].voices[0].notes[0].tie);
+            EXPECT_EQ (beats[6].voices[0].notes[0].fret, 27);
+            EXPECT_TRUE (beats[3].effect.tremoloBar) << versionText (version);
+            EXPECT_EQ (beats[3].effect.tremoloBarValue, -100);
+        }
+
+        EXPECT_EQ (song.tracks[0].measures[16].header.tempo, 100 + 16 % 50);
+        EXPECT_EQ (song.tracks[0].measures[4].beats[4].voices[0].notes[0].effect.harmonic, version != Version::v3);
+    }
 }

@@ -43,8 +43,13 @@ namespace tabtest
         w.tracksEnd();
 
         for (size_t m = 0; m < headers.size(); ++m)
+        {
             for (size_t t = 0; t < tracks.size(); ++t)
+            {
+                w.lastMeasure = m + 1 == headers.size() && t + 1 == tracks.size();
                 writeMeasure (w, (int) m, (int) t);
+            }
+        }
 
         return w.data;
     }

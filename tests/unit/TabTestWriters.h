@@ -8,6 +8,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,14 @@ namespace tabtest
                 data.push_back ((uint8_t) ((uint32_t) v >> (8 * i)));
             return *this;
         }
+        Bytes& f64 (double v)
+        {
+            uint64_t bits;
+            std::memcpy (&bits, &v, sizeof bits);
+            for (int i = 0; i < 8; ++i)
+                data.push_back ((uint8_t) (bits >> (8 * i)));
+            return *this;
+        }
         Bytes& zeros (size_t n) { data.insert (data.end(), n, 0); return *this; }
         Bytes& raw (const std::vector<uint8_t>& bytes) { data.insert (data.end(), bytes.begin(), bytes.end()); return *this; }
         Bytes& chars (const std::string& s) { data.insert (data.end(), s.begin(), s.end()); return *this; }
@@ -39,6 +48,15 @@ namespace tabtest
             u8 ((int) s.size());
             chars (s);
             return zeros (k - 1 - s.size());
+        }
+        /** A length byte and s written over an earlier, longer text, whose rest stays behind. */
+        Bytes& fixedOver (const std::string& s, const std::string& earlier, size_t k)
+        {
+            const size_t at = data.size();
+            fixed (earlier, k);
+            data[at] = (uint8_t) s.size();
+            std::copy (s.begin(), s.end(), data.begin() + (std::ptrdiff_t) at + 1);
+            return *this;
         }
         Bytes& color (int r, int g, int b) { return u8 (r).u8 (g).u8 (b).u8 (0); }
 
@@ -88,6 +106,7 @@ namespace tabtest
         std::vector<int> tuning { 64, 59, 55, 50, 45, 40 };
         int channel = 1;
         int fretCount = 24;
+        std::string staleName; // when set: the name field first held this longer name
     };
 
     /** One note. */
@@ -97,7 +116,7 @@ namespace tabtest
         int fret = 0;
         int type = 1;         // 1 normal, 2 tie, 3 dead
         int dynamic = 0;      // 0: none
-        int extraFlags = 0;   // more note flag bits (accent, ghost ...)
+        int extraFlags = 0;   // more note flag bits (accent, ghost ...); bit 0 writes the note's own duration
         std::vector<uint8_t> effects; // raw note-effect bytes; sets flag bit 3 when not empty
     };
 
@@ -116,10 +135,17 @@ namespace tabtest
         std::vector<NotePlan> notes;
     };
 
-    /** Writes a Zuvaza Pro file section by section in the layout of one version. */
+    /** Writes a Zuvaza Pro file section by section in the layout of one version,
+        as other programs write them. */
     struct FileWriter : Bytes
     {
         Version version;
+        /** The six-letter word of the version header; programs differ in it. */
+        std::string word = "ZUVAZA";
+        /** Set while the song's very last measure is written: version 5 files end
+            right behind its beats, without the byte other measures have. */
+        bool lastMeasure = false;
+
         explicit FileWriter (Version v) : version (v) {}
 
         bool isV5() const { return version == Version::v500 || version == Version::v510; }
@@ -127,7 +153,8 @@ namespace tabtest
 
         void versionHeader()
         {
-            const std::string t = versionText (version);
+            std::string t = versionText (version);
+            t.replace (8, 6, word.substr (0, 6));
             u8 ((int) t.size()).chars (t).zeros (30 - t.size());
         }
 
@@ -202,7 +229,7 @@ namespace tabtest
                 if (h.repeatClose >= 0) u8 (h.repeatClose);
                 if (! h.marker.empty()) text (h.marker).color (10, 20, 30);
                 if (h.alternate >= 0) u8 (h.alternate);
-                if (h.numerator > 0) zeros (4);
+                if (h.numerator > 0 || h.denominator > 0) zeros (4); // beaming of the time signature
                 if (h.alternate < 0) u8 (0);
                 u8 (0); // triplet feel
             }
@@ -216,10 +243,13 @@ namespace tabtest
 
         void track (int index, const TrackPlan& t)
         {
-            u8 (t.flags);
             if (isV5() && (index == 0 || ! is510()))
                 u8 (0);
-            fixed (t.name, 41);
+            u8 (t.flags);
+            if (t.staleName.empty())
+                fixed (t.name, 41);
+            else
+                fixedOver (t.name, t.staleName, 41);
             i32 ((int) t.tuning.size());
             for (size_t k = 0; k < 7; ++k)
                 i32 (k < t.tuning.size() ? t.tuning[k] : 0);
@@ -279,10 +309,16 @@ namespace tabtest
             if (! n.effects.empty()) flags |= 0x08;
             u8 (flags);
             u8 (n.type);
+            if ((flags & 0x01) && ! isV5())
+                u8 (1).u8 (0);     // own duration and tuplet
             if (n.dynamic > 0) u8 (n.dynamic);
             u8 (n.fret);
             if (isV5())
+            {
+                if (flags & 0x01)
+                    f64 (1.0);     // duration proportion
                 u8 (0);
+            }
             raw (n.effects);
         }
 
@@ -298,10 +334,131 @@ namespace tabtest
                 i32 ((int) secondVoice.size());
                 for (const auto& b : secondVoice)
                     beat (b);
-                u8 (0);
+                if (! lastMeasure)
+                    u8 (0);
             }
         }
     };
+
+    /** A song as other programs write it: a header with another word, several
+        tracks (a stale name behind a short one, a twelve-string, a bass), time
+        signatures given by half, tempo changes, and in every measure a mix of
+        bends, beat effects, tremolo bars, harmonics, slides, ties, notes with
+        their own duration and a fret above the track's fret count; version 5
+        adds a second voice and ends right behind the last measure. */
+    inline std::vector<uint8_t> mixedSong (Version version, int measures, int tracks, const std::string& word = "QWERTY",
+                                           int firstKind = 0)
+    {
+        FileWriter w (version);
+        w.word = word;
+        SongPlan plan;
+        w.songHead (plan, measures, tracks);
+
+        for (int i = 0; i < measures; ++i)
+        {
+            HeaderPlan h;
+            if (i == 0) { h.numerator = 4; h.denominator = 4; }
+            if (i % 8 == 1) h.denominator = 4;
+            if (i % 8 == 0) h.repeatOpen = true;
+            if (i % 8 == 7) h.repeatClose = 2;
+            if (i % 16 == 0) h.marker = "Part";
+            w.measureHeader (i, h);
+        }
+
+        for (int t = 0; t < tracks; ++t)
+        {
+            TrackPlan track;
+            const int kind = (t + firstKind) % 3;
+            if (kind == 0) { track.name = "Red"; track.staleName = "Guitar 1"; }
+            if (kind == 1) { track.name = "Twelve"; track.flags = 0x02; }
+            if (kind == 2) { track.name = "Bass"; track.tuning = { 43, 38, 33, 28 }; }
+            w.track (t, track);
+        }
+        w.tracksEnd();
+
+        const bool v3 = version == Version::v3;
+        const bool v5 = w.isV5();
+        const bool v510 = w.is510();
+
+        std::vector<uint8_t> bend = v3 ? std::vector<uint8_t> { 0x01 } : std::vector<uint8_t> { 0x01, 0x00 };
+        Bytes bendBody;
+        bendBody.u8 (1).i32 (100).i32 (2).i32 (0).i32 (0).u8 (0).i32 (60).i32 (100).u8 (0);
+        bend.insert (bend.end(), bendBody.data.begin(), bendBody.data.end());
+
+        Bytes bar;
+        if (v3)
+            bar.u8 (0x20).u8 (0).i32 (-100);                            // effect byte 0, then the amount alone
+        else
+            bar.u8 (0x00).u8 (0x04).u8 (1).i32 (-100).i32 (1).i32 (30).i32 (-100).u8 (0);
+
+        const std::vector<uint8_t> tapped = v3 ? std::vector<uint8_t> { 0x02 }                  // hammer
+                                          : v5 ? std::vector<uint8_t> { 0x00, 0x10, 3, 12 }     // tapped at fret 12
+                                               : std::vector<uint8_t> { 0x00, 0x10, 3 };        // no fret byte in version 4
+        const std::vector<uint8_t> slide = v3 ? std::vector<uint8_t> { 0x04 } : std::vector<uint8_t> { 0x00, 0x08, 2 };
+
+        auto mixTable = [&] (int tempo)
+        {
+            Bytes m;
+            m.u8 (-1);
+            if (v5) m.zeros (16);
+            for (int k = 0; k < 6; ++k) m.u8 (-1);
+            if (v5) m.text ("Tempo");
+            m.i32 (tempo).u8 (0);
+            if (v510) m.u8 (0);
+            if (! v3) m.u8 (0);
+            if (v5) m.u8 (0);
+            if (v510) m.text ("").text ("");
+            return m.data;
+        };
+
+        for (int m = 0; m < measures; ++m)
+        {
+            for (int t = 0; t < tracks; ++t)
+            {
+                w.lastMeasure = m + 1 == measures && t + 1 == tracks;
+                const int top = (t + firstKind) % 3 == 2 ? 3 : 5; // lowest string index the track has
+                std::vector<BeatPlan> beats (8);
+
+                for (auto& b : beats)
+                    b.duration = 1;
+
+                beats[0].notes = { fretOn (0, m % 12), fretOn (1, 3), fretOn (2, 2) };
+                beats[0].notes[1].dynamic = 6;
+                if (m % 16 == 0)
+                    beats[0].mixTable = mixTable (100 + m % 50);
+                beats[1].notes = { fretOn (1, 5) };
+                beats[1].notes[0].effects = bend;
+                beats[2].notes = { fretOn (top, 3) };
+                beats[2].notes[0].extraFlags = 0x01;
+                beats[3].beatEffects = bar.data;
+                beats[3].notes = { fretOn (2, 7) };
+                beats[4].notes = { fretOn (0, 12) };
+                beats[4].notes[0].effects = tapped;
+                beats[5].notes = { fretOn (0, 27) };
+                beats[6].notes = { fretOn (0, 0) };
+                beats[6].notes[0].type = 2;
+                beats[7].notes = { fretOn (1, 7), fretOn (top, 0) };
+                beats[7].notes[0].effects = slide;
+
+                if (v5)
+                {
+                    BeatPlan low;
+                    low.duration = -1;
+                    low.notes = { fretOn (top, 0) };
+                    BeatPlan rest;
+                    rest.duration = -1;
+                    rest.status = 2;
+                    w.measure (beats, { low, rest });
+                }
+                else
+                {
+                    w.measure (beats);
+                }
+            }
+        }
+
+        return w.data;
+    }
 
     //==========================================================================
     /** Writes bits most significant first into bytes. */
@@ -551,9 +708,11 @@ namespace tabtest
                    << more << "</Track>\n";
         }
 
-        void tempo (const juce::String& value)
+        /** A tempo change at the start of bar 0, or at a bar and a fraction of it. */
+        void tempo (const juce::String& value, int bar = 0, const juce::String& position = "0")
         {
-            masterTrack << "<Automation><Type>Tempo</Type><Linear>false</Linear><Bar>0</Bar><Value>" << value << "</Value></Automation>";
+            masterTrack << "<Automation><Type>Tempo</Type><Linear>false</Linear><Bar>" << bar << "</Bar><Position>" << position
+                        << "</Position><Visible>true</Visible><Value>" << value << "</Value></Automation>";
         }
 
         juce::String document() const
