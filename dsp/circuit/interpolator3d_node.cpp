@@ -112,7 +112,8 @@ bool interpolator3d_node::lookup (double ak, double ap, double ag, QNTriodeTable
     if (region == nullptr)
         return false;
     const double w[3] = { ak, ap, ag };
-    if (cur.region != region)
+    bool moved = cur.region != region;
+    if (moved)
     {
         cur.region = region;
         for (int n = 0; n < 3; ++n)
@@ -130,6 +131,7 @@ bool interpolator3d_node::lookup (double ak, double ap, double ag, QNTriodeTable
             const int last = region->axes.count[n] - 2;
             const int c = std::clamp ((int) std::floor ((w[n] - region->axes.minimum[n]) * region->invStep[n]), 0, std::max (0, last));
             cur.cell[n] = c;
+            moved = true;
             cur.lower[n] = region->axisValues[n][(size_t) c];
             cur.upper[n] = region->axisValues[n][(size_t) std::min (c + 1, region->axes.count[n] - 1)];
         }
@@ -143,7 +145,12 @@ bool interpolator3d_node::lookup (double ak, double ap, double ag, QNTriodeTable
             for (int dk = 0; dk < 2; ++dk)
                 sum += (double) region->at (i0 + di, j0 + dj, k0 + dk) * (di ? dl[0] : dh[0]) * (dj ? dl[1] : dh[1])
                        * (dk ? dl[2] : dh[2]);
-    result = region->normalisation * sum;
+    // Normalised by the cell's own widths rather than the nominal steps: the
+    // float axis values differ from min + k step by up to an ulp, which would
+    // otherwise bias the result by up to 1e-5 relative.
+    if (moved)
+        cur.norm = 1.0 / ((cur.upper[0] - cur.lower[0]) * (cur.upper[1] - cur.lower[1]) * (cur.upper[2] - cur.lower[2]));
+    result = cur.norm * sum;
     return true;
 }
 

@@ -47,6 +47,7 @@ struct QNTriodeTableCursor
     const triodecc_d3_interpolator* region = nullptr;
     int cell[3] {};
     double lower[3] {}, upper[3] {};
+    double norm = 0.0; ///< 1 / the product of the cell's widths
 };
 
 /** A node of a table's region tree. Level 0 (the root) splits the cathode axis,
