@@ -45,7 +45,10 @@ namespace MesaDouble3CH
 
     const std::vector<wdf_variables_ranges_of_triodecc>& Ch3V1a::wvrsForNonRawMode_()
     {
-        static const std::vector<wdf_variables_ranges_of_triodecc> r { { 1.5f, 2.1f, 0.02f, 210.0f, 275.0f, 0.5f, -1.0f, 1.0f, 0.01f } };
+        // The plate wave of this circuit at rest is about 287 V (the plate port is
+        // about 99.7 k), and a +-1 V grid swing keeps it within 255 .. 310 V; the
+        // plate axis covers that with the same 131 points.
+        static const std::vector<wdf_variables_ranges_of_triodecc> r { { 1.5f, 2.1f, 0.02f, 245.0f, 310.0f, 0.5f, -1.0f, 1.0f, 0.01f } };
         return r;
     }
 } // namespace MesaDouble3CH
