@@ -40,6 +40,7 @@ triodecc_ip_solver::triodecc_ip_solver (const params_TriodeK_struct* constants, 
     Rk = portResistances[1];
     Rp = portResistances[2];
     exOverKg1 = params->Ex * params->invKg1;
+    invMu = 1.0 / params->mu;
     invRg = 1.0 / Rg;
     d = 1.0 / (Rg + params->Rgk + Rk);
     RkPlusRp = Rk + Rp;
@@ -61,7 +62,7 @@ inline void triodecc_ip_solver::koren (double Vgk, double Vpk, double gVgk, doub
     const auto& k = *params;
     const double u = 1.0 / (Vpk * Vpk + k.Kvb);
     const double s = std::sqrt (u);
-    const double z = k.Kp * (1.0 / k.mu + Vgk * s);
+    const double z = k.Kp * (invMu + Vgk * s);
     const double L = softplus (z);
     const double sigma = logistic (z);
     const double E1 = L * Vpk / k.Kp;

@@ -76,6 +76,7 @@ public:
     double Rg, Rk, Rp;
     double Vgamma = 0.3856237167599589;
     double exOverKg1;
+    double invMu;
     // precomputed circuit terms, d = 1/(Rg + Rgk + Rk)
     double invRg, d, RkPlusRp, RgRgkD, gridSlopeVpk, RgD, RgkRkD, minusRkRgD;
 

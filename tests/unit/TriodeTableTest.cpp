@@ -73,10 +73,10 @@ TEST (TriodeTables, TrilinearLookUpIsExactOnLinearDataAndBordersGoToTheSolver)
 {
     auto f = [] (double k, double p, double g) { return -0.001 * (1.0 + 0.5 * k + 0.01 * p - 2.0 * g); };
     const std::array<float, 6> b { 1.5f, 2.1f, 210.0f, 275.0f, -1.0f, 1.0f };
-    const std::array<int, 3> n { 31, 131, 201 };
+    const std::array<int, 3> n { 7, 14, 21 };
     auto axis = [&] (int a, int i) { return b[(size_t) (2 * a)] + (float) i * ((b[(size_t) (2 * a + 1)] - b[(size_t) (2 * a)]) / (float) (n[(size_t) a] - 1)); };
     auto bytes = FileBuilder().region (n, b, [&] (int i, int j, int k) { return (float) f (axis (0, i), axis (1, j), axis (2, k)); })
-                     .region ({ 31, 131, 3 }, { 1.5f, 2.1f, 210.0f, 275.0f, 1.0f, 3.0f }, zero)
+                     .region ({ 7, 14, 3 }, { 1.5f, 2.1f, 210.0f, 275.0f, 1.0f, 3.0f }, zero)
                      .block();
     auto tree = QNTriodeTableFile::parseRegions (bytes.getData(), bytes.getSize());
     ASSERT_EQ (tree->regionCount(), 2);
@@ -88,7 +88,7 @@ TEST (TriodeTables, TrilinearLookUpIsExactOnLinearDataAndBordersGoToTheSolver)
         const double k = 1.51 + 0.58 * r.nextDouble(), p = 210.5 + 64.0 * r.nextDouble(), g = -0.99 + 1.98 * r.nextDouble();
         double i = 0.0;
         ASSERT_TRUE (tree->lookup (k, p, g, cursor, i));
-        EXPECT_NEAR (i, f (k, p, g), 2e-8);
+        EXPECT_NEAR (i, f (k, p, g), 1e-9);
     }
     double i = 0.0;
     EXPECT_FALSE (tree->lookup (1.8, 240.0, 1.0, cursor, i));  // on the border of the two grid regions
