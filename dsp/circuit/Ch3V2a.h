@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Ch3V1a.h"
+
+namespace MesaDouble3CH
+{
+    namespace detail
+    {
+        using Ch3V2aPlate = Parallel<ResVoltageSource, Serie<TR, TC>>;
+    }
+
+    /** Second triode of channels 2 and 3: grid through 10 ohm, cathode as the first
+        stage's, plate from 394 V through 100 k, output the voltage across "Rp"
+        behind the 20 nF coupling capacitor, scaled by -1000/1475 and shaped.
+        Threading: built on the amplifier's thread, processed on the audio thread. */
+    class Ch3V2a : public TriodeStage<ResVoltageSource, detail::Ch3Cathode, detail::Ch3V2aPlate>
+    {
+    public:
+        explicit Ch3V2a (float sampleRate, StageStart start = StageStart::snapshot);
+
+        /** Per sample, in place: input volts -> shaped, scaled v("Rp"). */
+        void process (int n, float* samples) noexcept
+        {
+            for (int s = 0; s < n; ++s)
+            {
+                setInput (samples[s]);
+                cycle();
+                samples[s] = (float) shape ((float) checked (output()));
+            }
+        }
+
+        double output() const noexcept { return Rp->voltage(); }
+
+        /** u = v x -1000/1475; above 20 the positive curve, below -70 minus the negative curve at -u. */
+        double shape (float v) const noexcept
+        {
+            const float u = v * -1000.0f / 1475.0f;
+            if (u > 20.0f)
+                return OutputCurves::read (curves->ch3V2aPos, u);
+            if (u < -70.0f)
+                return -OutputCurves::read (curves->ch3V2aNeg, -u);
+            return u;
+        }
+
+        static const std::vector<wdf_variables_ranges_of_triodecc>& wvrs_();
+        static const char* tableFileName() { return "dualRectifier.ch3.v2a.lktable.dat"; }
+
+        std::unique_ptr<ResVoltageSource> Vsrc;
+        std::unique_ptr<detail::TR> rk0, rk1;
+        std::unique_ptr<detail::TC> ck;
+        std::unique_ptr<Serie<detail::TR, detail::TC>> SerieAtCathode;
+        std::unique_ptr<detail::Ch3Cathode> ParallelAtCathode;
+        std::unique_ptr<ResVoltageSource> VddAtPlate;
+        std::unique_ptr<detail::TC> Cp;
+        std::unique_ptr<detail::TR> Rp;
+        std::unique_ptr<Serie<detail::TR, detail::TC>> SerieAtPlate;
+        std::unique_ptr<detail::Ch3V2aPlate> ParallelAtPlate;
+
+    private:
+        const OutputCurves* curves = &OutputCurves::get();
+    };
+} // namespace MesaDouble3CH

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "QNPivotPoint.h"
+
+#include <cmath>
+
+namespace MesaDouble3CH
+{
+    /** The eight output-shaping curves of the circuit amplifier's stages, each a
+        value table over 0 .. X in steps of 0.05 from three pivot points.
+        Threading: built once per process on first use (thread-safe), then
+        read-only from any thread. Call get() before the audio thread starts. */
+    struct OutputCurves
+    {
+        QNLookupTable ch3V1aNeg, ch3V1aPos, ch3V2aPos, ch3V2aNeg, ch3V2bPos, ch3V2bNeg, ch1GainNeg, ch1GainPos;
+
+        static const OutputCurves& get();
+
+        /** Linear interpolation with the segment floor((x - x0) / h) held in 0 .. n-2,
+            so inputs past the last entry extend the last segment. */
+        static double read (const QNLookupTable& t, double x) noexcept
+        {
+            const int n = (int) t.values.size();
+            int i = (int) std::floor ((x - t.firstX) * t.inverseStep);
+            i = i < 0 ? 0 : (i > n - 2 ? n - 2 : i);
+            const double xi = t.firstX + i * t.step;
+            return (t.values[(size_t) i] * (xi + t.step - x) + t.values[(size_t) i + 1] * (x - xi)) * t.inverseStep;
+        }
+    };
+} // namespace MesaDouble3CH

@@ -1,0 +1,85 @@
+#include "QNAmpStateGenerator.h"
+
+#include "Ch1V1a.h"
+#include "Ch1V2a.h"
+#include "Ch3V2a.h"
+
+namespace
+{
+    using MesaDouble3CH::StageStart;
+
+    /** Runs zero input until no wave moves by more than a few units in the last place. */
+    template <typename Stage>
+    void runUntilStill (Stage& stage, int maxSamples)
+    {
+        auto previous = stage.captureState();
+        int stillFor = 0;
+        for (int n = 0; n < maxSamples && stillFor < 32; ++n)
+        {
+            stage.setInput (0.0);
+            stage.cycle();
+            auto now = stage.captureState();
+            // Rounding keeps the waves that should be 0 jittering at the last
+            // places of the large ones, so the tolerance scales with the largest.
+            double scale = 1.0;
+            for (double v : now)
+                scale = std::max (scale, std::abs (v));
+            bool still = true;
+            for (size_t k = 0; k < now.size() && still; ++k)
+                still = std::abs (now[k] - previous[k]) <= 1e-13 * scale;
+            stillFor = still ? stillFor + 1 : 0;
+            previous = std::move (now);
+        }
+    }
+
+    template <typename Stage>
+    juce::String settle (int rate, bool crlf)
+    {
+        Stage low (1000.0f, StageStart::bare);
+        runUntilStill (low, 400000);
+        Stage stage ((float) rate, StageStart::bare);
+        stage.applySnapshot (low.writeSnapshot (crlf));
+        runUntilStill (stage, rate * 20);
+        return stage.writeSnapshot (crlf);
+    }
+
+    struct Ch3V1aBare : MesaDouble3CH::Ch3V1a
+    {
+        Ch3V1aBare (float rate, StageStart start) : Ch3V1a (rate, false, start) {}
+    };
+} // namespace
+
+const juce::StringArray& QNAmpStateGenerator::variants()
+{
+    static const juce::StringArray v { "Ch1V1a_cln", "Ch1V1a_psh", "Ch1V2a_cln", "Ch1V2a_psh", "Ch3V1a", "Ch3V2a" };
+    return v;
+}
+
+const std::array<int, 4>& QNAmpStateGenerator::rates()
+{
+    static const std::array<int, 4> r { 44100, 48000, 88200, 96000 };
+    return r;
+}
+
+juce::String QNAmpStateGenerator::fileName (const juce::String& variant, int rate)
+{
+    return variant + "_" + juce::String (rate) + ".xml";
+}
+
+juce::String QNAmpStateGenerator::generate (const juce::String& variant, int rate)
+{
+    using namespace MesaDouble3CH;
+    if (variant == "Ch1V1a_cln")
+        return settle<Ch1V1aCln> (rate, true);
+    if (variant == "Ch1V1a_psh")
+        return settle<Ch1V1aPsh> (rate, true);
+    if (variant == "Ch1V2a_cln")
+        return settle<Ch1V2aCln> (rate, true);
+    if (variant == "Ch1V2a_psh")
+        return settle<Ch1V2aPsh> (rate, true);
+    if (variant == "Ch3V1a")
+        return settle<Ch3V1aBare> (rate, false);
+    if (variant == "Ch3V2a")
+        return settle<Ch3V2a> (rate, false);
+    return {};
+}

@@ -1,0 +1,191 @@
+#include "QNTriodeTableCache.h"
+
+#include "QNTableCacheFolder.h"
+#include "QNTriodeTableFile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+QNTriodeTableCache::QNTriodeTableCache() : QNTriodeTableCache (triodeTableCacheFolder()) {}
+
+QNTriodeTableCache::QNTriodeTableCache (const juce::File& f) : juce::Thread ("Triode tables"), folder (f)
+{
+    idleEvent.signal();
+}
+
+QNTriodeTableCache::~QNTriodeTableCache()
+{
+    signalThreadShouldExit();
+    notify();
+    stopThread (10000);
+}
+
+juce::String QNTriodeTableCache::keyOf (const Request& r)
+{
+    juce::String k = r.fileName + "|" + juce::String (r.rate);
+    for (double v : r.portResistances)
+    {
+        juce::int64 bits;
+        std::memcpy (&bits, &v, 8);
+        k << "|" << juce::String::toHexString (bits);
+    }
+    return k;
+}
+
+juce::File QNTriodeTableCache::fileFor (const Request& r) const
+{
+    return folder.getChildFile (juce::String (r.rate)).getChildFile (r.fileName);
+}
+
+std::shared_ptr<QNTriodeTableHandle> QNTriodeTableCache::request (const Request& r)
+{
+    jassert (r.portResistances.size() == 3);
+    const auto key = keyOf (r);
+    std::shared_ptr<QNTriodeTableHandle> slot;
+    {
+        std::lock_guard<std::mutex> g (lock);
+        if (auto existing = slots[key].lock())
+            return existing;
+        slot = std::make_shared<QNTriodeTableHandle>();
+        slots[key] = slot;
+        if (auto m = memoryOnly.find (key); m != memoryOnly.end())
+        {
+            slot->publish (m->second);
+            return slot;
+        }
+        pending.push_back ({ key, r, slot });
+        idleEvent.reset();
+        if (! isThreadRunning())
+            startThread (juce::Thread::Priority::low);
+    }
+    notify();
+    return slot;
+}
+
+bool QNTriodeTableCache::waitUntilIdle (int timeoutMs)
+{
+    return idleEvent.wait (timeoutMs);
+}
+
+QNTriodeTableCache::Counters QNTriodeTableCache::counters() const
+{
+    std::lock_guard<std::mutex> g (lock);
+    return count;
+}
+
+void QNTriodeTableCache::run()
+{
+    while (! threadShouldExit())
+    {
+        Job job;
+        bool have = false;
+        {
+            std::lock_guard<std::mutex> g (lock);
+            while (! pending.empty() && ! have)
+            {
+                job = std::move (pending.back()); // newest first
+                pending.pop_back();
+                if (job.slot.expired())
+                    ++count.dropped;
+                else
+                    have = true;
+            }
+            busy = have;
+            if (! have)
+                idleEvent.signal();
+        }
+        if (! have)
+        {
+            wait (-1);
+            continue;
+        }
+        serve (job);
+        std::lock_guard<std::mutex> g (lock);
+        busy = false;
+    }
+}
+
+void QNTriodeTableCache::serve (Job& job)
+{
+    const auto& r = job.request;
+    const QNTriodeTableFile::Trailer trailer { r.rate, r.portResistances[0], r.portResistances[1], r.portResistances[2] };
+    const auto file = fileFor (r);
+    auto publish = [&] (std::shared_ptr<const interpolator3d_node> tree) {
+        if (auto slot = job.slot.lock())
+            slot->publish (std::move (tree));
+    };
+
+    if (file.existsAsFile())
+    {
+        juce::MemoryBlock bytes;
+        if (file.loadFileAsData (bytes))
+        {
+            juce::String error;
+            if (auto tree = QNTriodeTableFile::parseCacheFile (bytes.getData(), bytes.getSize(), trailer, error))
+            {
+                {
+                    std::lock_guard<std::mutex> g (lock);
+                    ++count.loaded;
+                }
+                publish (std::move (tree));
+                return;
+            }
+        }
+    }
+
+    auto stop = [this, &job] { return threadShouldExit() || job.slot.expired(); };
+    triodecc_ip_solver solver (&params_triodek_model::array_params_triodek_struct[0], r.portResistances, "table builder");
+    juce::MemoryBlock bytes;
+    if (! solver.export_table (r.ranges, bytes, stop))
+    {
+        std::lock_guard<std::mutex> g (lock);
+        ++count.dropped;
+        return;
+    }
+    QNTriodeTableFile::appendTrailer (bytes, trailer);
+    juce::String error;
+    std::shared_ptr<const interpolator3d_node> tree = QNTriodeTableFile::parseCacheFile (bytes.getData(), bytes.getSize(), trailer, error);
+    if (tree == nullptr)
+    {
+        // Regions the solver could not fill in are not stored; stages keep solving directly.
+        jassertfalse;
+        return;
+    }
+    const bool written = writeFile (file, bytes, stop);
+    {
+        std::lock_guard<std::mutex> g (lock);
+        ++count.built;
+        if (written)
+            ++count.written;
+        else if (! stop())
+            memoryOnly[job.key] = tree;
+    }
+    publish (std::move (tree));
+}
+
+bool QNTriodeTableCache::writeFile (const juce::File& target, const juce::MemoryBlock& bytes, const std::function<bool()>& stop)
+{
+    if (! target.getParentDirectory().createDirectory())
+        return false;
+    const auto temp = target.getSiblingFile (target.getFileName() + ".tmp-" + juce::String (::getpid()) + "-"
+                                             + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+    bool ok = false;
+    {
+        juce::FileOutputStream out (temp);
+        if (out.openedOk())
+        {
+            ok = true;
+            const size_t chunk = 1 << 20;
+            const auto* data = static_cast<const char*> (bytes.getData());
+            for (size_t pos = 0; ok && pos < bytes.getSize(); pos += chunk)
+                ok = ! stop() && out.write (data + pos, std::min (chunk, bytes.getSize() - pos));
+            out.flush();
+            ok = ok && out.getStatus().wasOk();
+        }
+    }
+    ok = ok && std::rename (temp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    if (! ok)
+        temp.deleteFile();
+    return ok;
+}

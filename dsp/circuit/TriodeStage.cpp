@@ -1,0 +1,22 @@
+#include "TriodeStage.h"
+
+#include <BinaryDataAmpStates.h>
+
+#include <cmath>
+
+int MesaDouble3CH::snapshotRateClass (double sampleRate) noexcept
+{
+    if (! (sampleRate >= 1.0 && sampleRate < 1e9))
+        return 96000;
+    const int r = (int) sampleRate;
+    return r == 44100 || r == 48000 || r == 88200 ? r : 96000;
+}
+
+juce::String MesaDouble3CH::embeddedSnapshot (const juce::String& variant, int rateClass)
+{
+    const auto resource = variant + "_" + juce::String (rateClass) + "_xml";
+    int size = 0;
+    if (const char* data = BinaryDataAmpStates::getNamedResource (resource.toRawUTF8(), size))
+        return juce::String::fromUTF8 (data, size);
+    return {};
+}

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "QNTriodeTableHandle.h"
+#include "WDFSnapshot.h"
+#include "WDFTreeThree.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace MesaDouble3CH
+{
+    /** How a stage starts: from its embedded snapshot (normal), or from zero
+        waves with only its supplies set (used to produce the snapshots). */
+    enum class StageStart
+    {
+        snapshot,
+        bare
+    };
+
+    /** The snapshot document of a rate: 44100, 48000 and 88200 Hz (rate truncated
+        to an integer) have their own, every other rate takes the 96000 Hz one. */
+    int snapshotRateClass (double sampleRate) noexcept;
+
+    /** The embedded snapshot text of a stage variant ("Ch1V1a_cln", "Ch3V2a", ...)
+        at a rate class, or an empty string when there is none. */
+    juce::String embeddedSnapshot (const juce::String& variant, int rateClass);
+
+    /** What every triode stage shares: the tree over a triode root, the solver,
+        snapshot restore and writing, the shared table slot, and the recovery
+        from a non-finite state. The concrete stage builds and owns the elements.
+
+        Threading: built on the thread that builds the amplifier; cycled on the
+        audio thread only. attachTable() before processing starts. */
+    template <typename Grid, typename Cathode, typename Plate>
+    class TriodeStage
+    {
+    public:
+        using Tree = WDFTreeThree<triode_cc, Grid, Cathode, Plate>;
+
+        TriodeStage (const TriodeStage&) = delete;
+        TriodeStage& operator= (const TriodeStage&) = delete;
+
+        /** One sample of the whole tree. */
+        void cycle() noexcept { tree.cycle(); }
+
+        /** The stage input: the grid source voltage, non-finite values read as 0 V. */
+        void setInput (double volts) noexcept { tree.grid->Vs = std::isfinite (volts) ? volts : 0.0; }
+
+        /** The shared table of this stage's circuit (on the constructing thread). */
+        void attachTable (std::shared_ptr<QNTriodeTableHandle> slot) { solver->attachTable (std::move (slot)); }
+
+        /** Port resistances of the grid, cathode and plate subtrees. */
+        std::vector<double> portResistances() const { return { tree.grid->R, tree.cathode->R, tree.plate->R }; }
+
+        /** The tree as a snapshot document. */
+        juce::String writeSnapshot (bool crlf) const
+        {
+            const char* nl = crlf ? "\r\n" : "\n";
+            const auto& t = *triode;
+            juce::String out;
+            out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << nl << nl << "<" << tree.name << ">" << nl;
+            out << "  <" << t.name;
+            const char* names[] = { "ag", "ak", "ap", "bg", "bk", "bp", "Vg", "Vk", "Vp" };
+            for (int n = 0; n < 9; ++n)
+            {
+                const double v = n < 3 ? t.a[n] : n < 6 ? t.b[n - 3] : t.voltage (n - 6);
+                out << " " << names[n] << "=\"" << WDFSnapshot::number (v) << "\"";
+            }
+            out << "/>" << nl << "  <subtrees>" << nl;
+            WDFSnapshot::write (out, *tree.grid, 2, nl);
+            WDFSnapshot::write (out, *tree.cathode, 2, nl);
+            WDFSnapshot::write (out, *tree.plate, 2, nl);
+            out << "  </subtrees>" << nl << "</" << tree.name << ">" << nl;
+            return out;
+        }
+
+        /** Restores the triode and the subtrees from a snapshot document, by position. */
+        void applySnapshot (const juce::String& text)
+        {
+            const auto doc = juce::parseXML (text);
+            if (doc == nullptr)
+                return;
+            if (auto* t = doc->getFirstChildElement())
+                triode->set_xml_status (t);
+            const juce::XmlElement* subtrees = nullptr;
+            for (auto* c : doc->getChildIterator())
+                if (c->getTagName().equalsIgnoreCase ("subtrees"))
+                {
+                    subtrees = c;
+                    break;
+                }
+            if (subtrees == nullptr)
+                return;
+            if (auto* g = subtrees->getFirstChildElement())
+            {
+                tree.grid->set_xml_status (g);
+                if (auto* k = g->getNextElement())
+                {
+                    tree.cathode->set_xml_status (k);
+                    if (auto* p = k->getNextElement())
+                        tree.plate->set_xml_status (p);
+                }
+            }
+        }
+
+        /** Every wave of the stage (subtrees, then the triode), for stillness checks. */
+        std::vector<double> captureState()
+        {
+            std::vector<double> s;
+            WDFSnapshot::capture (*tree.grid, s);
+            WDFSnapshot::capture (*tree.cathode, s);
+            WDFSnapshot::capture (*tree.plate, s);
+            for (int n = 0; n < 3; ++n)
+            {
+                s.push_back (triode->a[n]);
+                s.push_back (triode->b[n]);
+            }
+            s.push_back (solver->i);
+            return s;
+        }
+
+        /** Back to the state right after construction (no allocation). */
+        void restoreInitialState() noexcept
+        {
+            if (initialState.empty())
+                return;
+            size_t pos = 0;
+            WDFSnapshot::restore (*tree.grid, initialState, pos);
+            WDFSnapshot::restore (*tree.cathode, initialState, pos);
+            WDFSnapshot::restore (*tree.plate, initialState, pos);
+            for (int n = 0; n < 3; ++n)
+            {
+                triode->a[n] = initialState[pos++];
+                triode->b[n] = initialState[pos++];
+            }
+            solver->i = initialState[pos++];
+        }
+
+        /** A finished sample's value, or 0 after putting a stage whose state went
+            non-finite back to its initial state. */
+        double checked (double v) noexcept
+        {
+            if (std::isfinite (v))
+                return v;
+            restoreInitialState();
+            return 0.0;
+        }
+
+        Tree tree;
+        int rateHz = 0; ///< the rate the stage was built for, truncated to whole Hz
+        triodecc_ip_solver& getSolver() noexcept { return *solver; }
+        triode_cc& getTriode() noexcept { return *triode; }
+
+    protected:
+        TriodeStage() = default;
+        ~TriodeStage() = default;
+
+        /** Creates solver and triode over the built subtrees, then applies the snapshot. */
+        void finishConstruction (const juce::String& stageName, Grid* g, Cathode* k, Plate* p,
+                                 const juce::String& solverName, const juce::String& triodeName,
+                                 const juce::String& variant, double sampleRate, StageStart start)
+        {
+            tree.name = stageName;
+            rateHz = sampleRate >= 1.0 && sampleRate < 1e9 ? (int) sampleRate : 0;
+            tree.grid = g;
+            tree.cathode = k;
+            tree.plate = p;
+            solver = std::make_unique<triodecc_ip_solver> (&params_triodek_model::array_params_triodek_struct[0],
+                                                           portResistances(), solverName);
+            triode = std::make_unique<triode_cc> (*solver, std::initializer_list<const WDF*> { g, k, p }, triodeName);
+            tree.root = triode.get();
+            if (start == StageStart::snapshot)
+                applySnapshot (embeddedSnapshot (variant, snapshotRateClass (sampleRate)));
+            initialState = captureState();
+        }
+
+        std::unique_ptr<triodecc_ip_solver> solver;
+        std::unique_ptr<triode_cc> triode;
+        std::vector<double> initialState;
+    };
+} // namespace MesaDouble3CH

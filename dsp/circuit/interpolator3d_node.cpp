@@ -1,0 +1,171 @@
+#include "interpolator3d_node.h"
+
+#include <algorithm>
+#include <cmath>
+
+QNTriodeRegionAxes::QNTriodeRegionAxes (const wdf_variables_ranges_of_triodecc& r)
+{
+    const float lo[3] = { r.kMin, r.pMin, r.gMin };
+    const float hi[3] = { r.kMax, r.pMax, r.gMax };
+    const float st[3] = { r.kStep, r.pStep, r.gStep };
+    for (int a = 0; a < 3; ++a)
+    {
+        const float steps = std::round ((hi[a] - lo[a]) / st[a]);
+        count[a] = (int) steps + 1;
+        minimum[a] = lo[a];
+        maximum[a] = hi[a];
+        step[a] = count[a] > 1 ? (hi[a] - lo[a]) / (float) (count[a] - 1) : 0.0f;
+    }
+}
+
+QNTriodeRegionAxes::QNTriodeRegionAxes (const int counts[3], const float bounds[6])
+{
+    for (int a = 0; a < 3; ++a)
+    {
+        count[a] = counts[a];
+        minimum[a] = bounds[2 * a];
+        maximum[a] = bounds[2 * a + 1];
+        step[a] = count[a] > 1 ? (maximum[a] - minimum[a]) / (float) (count[a] - 1) : 0.0f;
+    }
+}
+
+triodecc_d3_interpolator::triodecc_d3_interpolator (const QNTriodeRegionAxes& a, std::vector<float> v)
+    : axes (a), values (std::move (v))
+{
+    jassert ((long long) values.size() == axes.points());
+    for (int n = 0; n < 3; ++n)
+    {
+        invStep[n] = axes.step[n] != 0.0f ? 1.0f / axes.step[n] : 0.0f;
+        axisValues[n].resize ((size_t) axes.count[n]);
+        for (int k = 0; k < axes.count[n]; ++k)
+            axisValues[n][(size_t) k] = axes.value (n, k);
+    }
+    normalisation = 1.0 / (double) (axes.step[0] * axes.step[1] * axes.step[2]);
+}
+
+void interpolator3d_node::addInterpolator (std::unique_ptr<triodecc_d3_interpolator> region)
+{
+    if (level == 3)
+    {
+        table = std::move (region);
+        return;
+    }
+    const auto& ax = region->axes;
+    const float lo = ax.minimum[level], hi = ax.maximum[level];
+    for (auto& c : children)
+        if (c->lower == lo && c->upper == hi)
+            return c->addInterpolator (std::move (region));
+
+    auto child = std::make_unique<interpolator3d_node> (level + 1, lo, hi, ax.count[level] > 1 ? ax.step[level] : std::nanf (""));
+    auto* raw = child.get();
+    children.push_back (std::move (child));
+    std::stable_sort (children.begin(), children.end(), [] (const auto& x, const auto& y) { return x->lower < y->lower; });
+    raw->addInterpolator (std::move (region));
+}
+
+int interpolator3d_node::findNode (const std::vector<std::unique_ptr<interpolator3d_node>>& c, int last, float v) noexcept
+{
+    if (last < 0)
+        return -1;
+    auto tol = [v] (float p) { return std::max (std::abs (p), std::abs (v)) * 1.1920928955078125e-7f; };
+    auto inside = [&] (int n) { return v - c[(size_t) n]->lower > tol (c[(size_t) n]->lower)
+                                       && c[(size_t) n]->upper - v > tol (c[(size_t) n]->upper); };
+    if (! (v >= c[0]->lower) || ! (v <= c[(size_t) last]->upper))
+        return -1;
+    int lo = 0, hi = last;
+    while (hi > lo + 1)
+    {
+        const int m = (lo + hi) / 2;
+        if (v - c[(size_t) m]->lower > tol (c[(size_t) m]->lower))
+            lo = m;
+        else
+            hi = m;
+        if (v < c[(size_t) lo]->lower || v > c[(size_t) hi]->upper)
+            return -1;
+    }
+    if (inside (lo))
+        return lo;
+    if (hi == lo + 1)
+        return inside (hi) ? hi : -1;
+    if (lo == hi && std::isnan (c[(size_t) lo]->step))
+        return lo;
+    return -1;
+}
+
+const triodecc_d3_interpolator* interpolator3d_node::find (float k, float p, float g) const noexcept
+{
+    const float v[3] = { k, p, g };
+    const interpolator3d_node* node = this;
+    for (int l = 0; l < 3; ++l)
+    {
+        const int n = findNode (node->children, (int) node->children.size() - 1, v[l]);
+        if (n < 0)
+            return nullptr;
+        node = node->children[(size_t) n].get();
+    }
+    return node->table.get();
+}
+
+bool interpolator3d_node::lookup (double ak, double ap, double ag, QNTriodeTableCursor& cur, double& result) const noexcept
+{
+    const auto* region = find ((float) ak, (float) ap, (float) ag);
+    if (region == nullptr)
+        return false;
+    const double w[3] = { ak, ap, ag };
+    bool moved = cur.region != region;
+    if (moved)
+    {
+        cur.region = region;
+        for (int n = 0; n < 3; ++n)
+        {
+            cur.cell[n] = 0;
+            cur.lower[n] = region->axisValues[n][0];
+            cur.upper[n] = region->axisValues[n][std::min<size_t> (1, region->axisValues[n].size() - 1)];
+        }
+    }
+    double dl[3], dh[3];
+    for (int n = 0; n < 3; ++n)
+    {
+        if (w[n] < cur.lower[n] || w[n] > cur.upper[n])
+        {
+            const int last = region->axes.count[n] - 2;
+            const int c = std::clamp ((int) std::floor ((w[n] - region->axes.minimum[n]) * region->invStep[n]), 0, std::max (0, last));
+            cur.cell[n] = c;
+            moved = true;
+            cur.lower[n] = region->axisValues[n][(size_t) c];
+            cur.upper[n] = region->axisValues[n][(size_t) std::min (c + 1, region->axes.count[n] - 1)];
+        }
+        dl[n] = w[n] - cur.lower[n];
+        dh[n] = cur.upper[n] - w[n];
+    }
+    const int i0 = cur.cell[0], j0 = cur.cell[1], k0 = cur.cell[2];
+    double sum = 0.0;
+    for (int di = 0; di < 2; ++di)
+        for (int dj = 0; dj < 2; ++dj)
+            for (int dk = 0; dk < 2; ++dk)
+                sum += (double) region->at (i0 + di, j0 + dj, k0 + dk) * (di ? dl[0] : dh[0]) * (dj ? dl[1] : dh[1])
+                       * (dk ? dl[2] : dh[2]);
+    // Normalised by the cell's own widths rather than the nominal steps: the
+    // float axis values differ from min + k step by up to an ulp, which would
+    // otherwise bias the result by up to 1e-5 relative.
+    if (moved)
+        cur.norm = 1.0 / ((cur.upper[0] - cur.lower[0]) * (cur.upper[1] - cur.lower[1]) * (cur.upper[2] - cur.lower[2]));
+    result = cur.norm * sum;
+    return true;
+}
+
+int interpolator3d_node::regionCount() const noexcept
+{
+    int n = table != nullptr ? 1 : 0;
+    for (auto& c : children)
+        n += c->regionCount();
+    return n;
+}
+
+size_t interpolator3d_node::valueBytes() const noexcept
+{
+    size_t n = table != nullptr ? table->values.size() * sizeof (float) : 0;
+    for (auto& c : children)
+        n += c->valueBytes();
+    return n;
+}

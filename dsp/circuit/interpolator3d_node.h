@@ -1,0 +1,91 @@
+#pragma once
+
+#include "triode_common.h"
+
+#include <memory>
+#include <vector>
+
+/** The grid of one table region: point counts, bounds and steps per axis
+    (0 cathode, 1 plate, 2 grid). Axis point k lies at minimum + k x step, in
+    single precision, for the writer and the reader alike. */
+struct QNTriodeRegionAxes
+{
+    QNTriodeRegionAxes() = default;
+    /** From a range record: count = roundf((max - min) / step) + 1 per axis. */
+    explicit QNTriodeRegionAxes (const wdf_variables_ranges_of_triodecc& r);
+    /** From the counts and bounds a table file holds. */
+    QNTriodeRegionAxes (const int counts[3], const float bounds[6]);
+
+    float value (int axis, int k) const noexcept { return minimum[axis] + (float) k * step[axis]; }
+    long long points() const noexcept { return (long long) count[0] * count[1] * count[2]; }
+
+    int count[3] {};
+    float minimum[3] {}, maximum[3] {}, step[3] {};
+};
+
+/** One region of a loaded table: its axes and N1 x N2 x N3 currents (amperes),
+    value (i, j, k) at (i N2 + j) N3 + k. Immutable once built. */
+struct triodecc_d3_interpolator
+{
+    triodecc_d3_interpolator (const QNTriodeRegionAxes& axes, std::vector<float> values);
+
+    float at (int i, int j, int k) const noexcept
+    {
+        return values[((size_t) i * (size_t) axes.count[1] + (size_t) j) * (size_t) axes.count[2] + (size_t) k];
+    }
+
+    QNTriodeRegionAxes axes;
+    float invStep[3];
+    double normalisation;             ///< 1 / (step1 step2 step3)
+    std::vector<float> axisValues[3]; ///< minimum + k step per axis
+    std::vector<float> values;
+};
+
+/** The per-stage look-up state: the region last used and its cell per axis. */
+struct QNTriodeTableCursor
+{
+    const triodecc_d3_interpolator* region = nullptr;
+    int cell[3] {};
+    double lower[3] {}, upper[3] {};
+    double norm = 0.0; ///< 1 / the product of the cell's widths
+};
+
+/** A node of a table's region tree. Level 0 (the root) splits the cathode axis,
+    level 1 the plate axis, level 2 the grid axis; level-3 nodes hold a region.
+    Children are kept sorted by lower bound.
+
+    Threading: built on one thread, then immutable; any number of stages on any
+    threads read it, each with its own QNTriodeTableCursor. */
+class interpolator3d_node
+{
+public:
+    explicit interpolator3d_node (int nodeLevel = 0, float lo = 0.0f, float hi = 0.0f, float nodeStep = 0.0f)
+        : lower (lo), upper (hi), step (nodeStep), level (nodeLevel)
+    {
+    }
+
+    /** Adds one region, reusing nodes with exactly the same bounds; a region with
+        the same bounds as one already held replaces it. */
+    void addInterpolator (std::unique_ptr<triodecc_d3_interpolator> region);
+
+    /** The child whose range holds v strictly (a value within float tolerance of a
+        boundary belongs to no child), or -1. */
+    static int findNode (const std::vector<std::unique_ptr<interpolator3d_node>>& children, int last, float v) noexcept;
+
+    /** The region holding (cathode, plate, grid), or nullptr. */
+    const triodecc_d3_interpolator* find (float k, float p, float g) const noexcept;
+
+    /** Trilinear look-up: true and the current in i when a region holds the point. */
+    bool lookup (double ak, double ap, double ag, QNTriodeTableCursor& cursor, double& i) const noexcept;
+
+    bool empty() const noexcept { return children.empty() && table == nullptr; }
+    /** Number of regions below this node. */
+    int regionCount() const noexcept;
+    /** Bytes of table values below this node. */
+    size_t valueBytes() const noexcept;
+
+    float lower, upper, step;
+    std::vector<std::unique_ptr<interpolator3d_node>> children;
+    std::unique_ptr<triodecc_d3_interpolator> table;
+    int level;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "WDF.h"
+#include "interpolator3d_node.h"
+#include "triode_common.h"
+
+#include <initializer_list>
+
+/** The triode at the root of a stage's tree: three ports (grid, cathode, plate).
+    From the incident waves it finds the tube current, from the shared table when
+    a region holds the point and from the solver otherwise, and reflects
+    b = 2V - a on each port. Both paths choose between the plain and the
+    grid-current solution by the same rule, so a stage sounds the same with and
+    without its table.
+
+    Threading: as its stage; the table is read lock-free. */
+class triode_cc : public WDFRoot<3>
+{
+public:
+    /** subtrees: the grid, cathode and plate subtree tops, in that order. */
+    triode_cc (triodecc_ip_solver& solver, std::initializer_list<const WDF*> subtrees, const juce::String& triodeName);
+
+    /** One sample: a[0..2] -> b[0..2]. Never fails, never allocates. */
+    void process_ascending_wave() noexcept
+    {
+        auto& s = solver;
+        if (const auto* tree = s.table(); tree != nullptr && tree->lookup (a[1], a[2], a[0], cursor, s.i))
+        {
+            s.Vp = a[2] + s.Rp * s.i;
+            s.Vg = a[0];
+            s.Vk = a[1] - s.Rk * s.i;
+            s.Ig = 0.0;
+            if (s.Vg - s.Vk > s.Vgamma)
+            {
+                s.Vg = s.RgkRkD * a[0] + s.RgD * (s.Vgamma + a[1]) + s.minusRkRgD * s.i;
+                s.Ig = (s.Vg - a[0]) * s.invRg;
+                s.Vk = a[1] - s.Rk * (s.i + s.Ig);
+            }
+        }
+        else
+        {
+            s.solveForTable (a);
+        }
+        b[0] = 2.0 * s.Vg - a[0];
+        b[1] = 2.0 * s.Vk - a[1];
+        b[2] = 2.0 * s.Vp - a[2];
+    }
+
+    /** Restores a[] and b[] from "ag" .. "bp" ("Vg", "Vk", "Vp" are ignored) and
+        seeds the solver with the plate current the restored waves imply. */
+    void set_xml_status (const juce::XmlElement* e);
+
+    /** Port voltages (a + b) / 2. */
+    double voltage (int port) const noexcept { return 0.5 * (a[port] + b[port]); }
+
+    triodecc_ip_solver& solver;
+    QNTriodeTableCursor cursor;
+};

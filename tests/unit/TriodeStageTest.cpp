@@ -1,0 +1,235 @@
+#include "circuit/Ch1V1a.h"
+#include "circuit/Ch1V2a.h"
+#include "circuit/Ch3V2a.h"
+#include "circuit/QNAmpStateGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <complex>
+
+using namespace MesaDouble3CH;
+
+namespace
+{
+
+    /** Zero input for n samples; the largest |output| seen. */
+    template <typename Stage>
+    double restLevel (Stage& stage, int n)
+    {
+        double worst = 0.0;
+        for (int k = 0; k < n; ++k)
+        {
+            stage.setInput (0.0);
+            stage.cycle();
+            worst = std::max (worst, std::abs (stage.output()));
+        }
+        return worst;
+    }
+
+    std::unique_ptr<juce::XmlElement> triodeElement (const juce::String& variant, int rate)
+    {
+        auto doc = juce::parseXML (embeddedSnapshot (variant, rate));
+        if (doc == nullptr)
+            return nullptr;
+        return std::make_unique<juce::XmlElement> (*doc->getFirstChildElement());
+    }
+} // namespace
+
+TEST (TriodeStages, NamesAndPortResistances)
+{
+    Ch1V2aCln cln44 (44100.0f), cln48 (48000.0f);
+    Ch1V2aPsh psh44 (44100.0f), psh48 (48000.0f);
+    EXPECT_EQ (cln44.tree.name, "Ch1V2a");
+    EXPECT_EQ (psh44.getSolver().name, "v2a_ch1_dualrectifier_ipsolver");
+    EXPECT_EQ (psh44.getTriode().name, "dualrectifier.v2a.ch1");
+    EXPECT_DOUBLE_EQ (cln44.Vsrc->R, 475000.0);
+    EXPECT_NEAR (cln44.pk->R, 0.750448, 5e-7);
+    EXPECT_NEAR (cln48.pk->R, 0.689840, 5e-7);
+    EXPECT_NEAR (cln44.pp->R, 80229.9, 0.05);
+    EXPECT_NEAR (psh44.pp->R, 59034.7, 0.05);
+    EXPECT_NEAR (cln48.pp->R, 79124.4, 0.05);
+    EXPECT_NEAR (psh48.pp->R, 57800.0, 0.05);
+    EXPECT_EQ (cln44.tree.cathode->Rdc, 1800.0);
+    EXPECT_EQ (cln44.tree.plate->Rdc, 100000.0);
+
+    Ch3V1a v1 (44100.0f);
+    Ch3V2a v2 (44100.0f);
+    EXPECT_EQ (v1.getTriode().name, "dualrectifier.v1a.ch3");
+    EXPECT_EQ (v2.getSolver().name, "v2a_ch3_dualrectifier_ipsolver");
+    EXPECT_NEAR (v1.ParallelAtPlate->R, 99725.0, 0.5);
+    EXPECT_NEAR (v1.ParallelAtCathode->R, 104.85, 0.005);
+    EXPECT_NEAR (v2.ParallelAtPlate->R, 93653.0, 0.5);
+    EXPECT_EQ (v1.Ro->R, 225000.0);
+    EXPECT_EQ (v1.Roc->R, 25000.0);
+
+    Ch1V1aCln v1a (44100.0f);
+    EXPECT_EQ (v1a.tree.name, "Ch1V1a");
+    EXPECT_EQ (v1a.ch1ts->name, "ch1ts");
+    EXPECT_EQ (v1a.getSolver().name, "v1a_ch1_dualrectifier_ipsolver");
+}
+
+TEST (TriodeStages, DocumentsHoldTheOperatingPointAtEveryRate)
+{
+    struct Row { const char* variant; int rate; double ak, ap, bk, bp; };
+    const Row rows[] = {
+        { "Ch1V1a_cln", 44100, 1.85754109851096171901, 204.57155166456757910964, 2.08733517199662443886, 183.10886299631170004432 },
+        { "Ch1V2a_cln", 44100, 2.49324355631287408741, 366.60427422153935594906, 2.49532336764201323476, 144.25310332753605280232 },
+        { "Ch1V2a_cln", 48000, 2.49332754213788510000, 365.07242184065410128824, 2.49523938181274074211, 145.78493238661371833587 },
+        { "Ch1V2a_psh", 44100, 2.49324355631287408741, 337.23387355391491837509, 2.49532336764201323476, 173.62351519079896888798 },
+        { "Ch1V2a_psh", 48000, 2.49332754213788510000, 335.52283565702271062037, 2.49523938181274074211, 175.33454902321057033987 },
+        { "Ch3V2a", 44100, 2.3489883281, 385.2049873911, 2.6395787210, 125.6523987334 },
+        { "Ch3V2a", 48000, 2.3501210090, 385.2047302704, 2.6384460401, 125.6526558541 },
+        { "Ch3V2a", 88200, 2.3559760374, 385.2034048712, 2.6325910118, 125.6539812533 },
+        { "Ch3V2a", 96000, 2.3565456153, 385.2032762665, 2.6320214338, 125.6541098580 },
+    };
+    for (const auto& r : rows)
+    {
+        auto t = triodeElement (r.variant, r.rate);
+        ASSERT_NE (t, nullptr) << r.variant << " " << r.rate;
+        EXPECT_NEAR (t->getDoubleAttribute ("ak"), r.ak, 1e-5 * r.ak) << r.variant << " " << r.rate;
+        EXPECT_NEAR (t->getDoubleAttribute ("ap"), r.ap, 1e-5 * r.ap) << r.variant << " " << r.rate;
+        EXPECT_NEAR (t->getDoubleAttribute ("bk"), r.bk, 1e-5 * r.bk) << r.variant << " " << r.rate;
+        EXPECT_NEAR (t->getDoubleAttribute ("bp"), r.bp, 1e-5 * r.bp) << r.variant << " " << r.rate;
+    }
+    auto c96 = triodeElement ("Ch1V1a_cln", 96000);
+    EXPECT_NEAR (c96->getDoubleAttribute ("ak"), 1.86351727563219426997, 1e-5);
+
+    // Every variant and rate: the operating point, and at rest from the first sample on.
+    for (int rate : QNAmpStateGenerator::rates())
+    {
+        Ch1V1aCln a (rate);
+        Ch1V1aPsh b (rate);
+        Ch1V2aCln c (rate);
+        Ch1V2aPsh d (rate);
+        Ch3V1a e (rate);
+        Ch3V2a f (rate);
+        EXPECT_NEAR (a.getTriode().voltage (1), 1.9724, 1e-4);
+        EXPECT_NEAR (b.getTriode().voltage (2), 193.840, 1e-3);
+        EXPECT_NEAR (c.getTriode().voltage (2), 255.43, 1e-2);
+        EXPECT_NEAR (d.getTriode().voltage (1), 2.4943, 1e-4);
+        EXPECT_NEAR (e.getTriode().voltage (2), 182.938, 1e-3);
+        EXPECT_NEAR (f.getTriode().voltage (2), 255.4287, 1e-3);
+        EXPECT_DOUBLE_EQ (e.VddAtPlate->Vs, 413.0);
+        EXPECT_DOUBLE_EQ (c.vdd->Vs, 394.0);
+        EXPECT_LT (restLevel (a, 256), 1e-6) << rate;
+        EXPECT_LT (restLevel (b, 256), 1e-6) << rate;
+        EXPECT_LT (restLevel (c, 256), 1e-6) << rate;
+        EXPECT_LT (restLevel (d, 256), 1e-6) << rate;
+        EXPECT_LT (restLevel (e, 256), 1e-6) << rate;
+        EXPECT_LT (restLevel (f, 256), 1e-6) << rate;
+    }
+}
+
+TEST (TriodeStages, SnapshotIsChosenByTheTruncatedRate)
+{
+    for (auto [rate, expected] : { std::pair { 44100.9, 44100 }, { 44100.0, 44100 }, { 48000.9, 48000 }, { 88200.0, 88200 },
+                                   { 96000.0, 96000 }, { 32000.0, 96000 }, { 192000.0, 96000 }, { 176400.0, 96000 } })
+        EXPECT_EQ (snapshotRateClass (rate), expected) << rate;
+
+    Ch3V2a odd (44100.9f);
+    auto t = triodeElement ("Ch3V2a", 44100);
+    EXPECT_EQ (odd.getTriode().a[1], t->getDoubleAttribute ("ak"));
+    Ch3V2a high (192000.0f);
+    EXPECT_EQ (high.getTriode().a[2], triodeElement ("Ch3V2a", 96000)->getDoubleAttribute ("ap"));
+}
+
+TEST (TriodeStages, RestoreReadsWavesAndSeedsTheSolverFromThePlateCurrent)
+{
+    Ch3V2a stage (48000.0f);
+    auto e = juce::parseXML ("<t ag=\"0.5\" bk=\"2\" ap=\"300\" bp=\"100\" Vp=\"7\"/>");
+    stage.getTriode().set_xml_status (e.get());
+    EXPECT_EQ (stage.getTriode().a[0], 0.5);
+    EXPECT_EQ (stage.getTriode().b[1], 2.0);
+    EXPECT_LT (stage.getSolver().i, 0.0); // current flows into the plate
+    EXPECT_DOUBLE_EQ (stage.getSolver().i, (100.0 - 300.0) * 0.5 / stage.getTriode().R[2]);
+}
+
+TEST (TriodeStages, SecondStageCouplingNetworkRatios)
+{
+    // Small-signal ratio of the output to the plate-port voltage: the impulse
+    // response of the network behind the plate, on top of its rest state.
+    auto ratio = [] (auto& quiet, auto& kicked, double f) {
+        const double fs = 48000.0, w = 2.0 * juce::MathConstants<double>::pi * f / fs;
+        const double rest = quiet.pp->voltage();
+        IdealVoltageSource s1 ("a"), s2 ("b");
+        std::complex<double> h = 0.0;
+        for (int n = 0; n < (1 << 17); ++n)
+        {
+            s1.process (*quiet.sp, rest);
+            s2.process (*kicked.sp, rest + (n == 0 ? 1.0 : 0.0));
+            h += (kicked.output() - quiet.output()) * std::polar (1.0, -w * n);
+        }
+        return std::abs (h);
+    };
+    struct Row { double f, clean, pushed; };
+    for (const Row r : { Row { 20.0, 0.0895, 0.114 }, Row { 100.0, 0.0898, 0.356 }, Row { 1000.0, 0.114, 0.945 },
+                         Row { 5000.0, 0.297, 0.975 }, Row { 10000.0, 0.402, 0.976 } })
+    {
+        Ch1V2aCln c1 (48000.0f), c2 (48000.0f);
+        Ch1V2aPsh p1 (48000.0f), p2 (48000.0f);
+        EXPECT_NEAR (ratio (c1, c2, r.f), r.clean, 0.03 * r.clean) << r.f;
+        EXPECT_NEAR (ratio (p1, p2, r.f), r.pushed, 0.03 * r.pushed) << r.f;
+    }
+}
+
+TEST (TriodeStages, ProcessShapesAndRecoversFromNonFiniteInput)
+{
+    Ch3V1a v1 (44100.0f);
+    EXPECT_EQ (v1.shape (-31.0f), -21.0);
+    EXPECT_NEAR (v1.shape (-30.0f), -21.0, 1e-4);
+    EXPECT_EQ (v1.shape (0.0f), 0.0);
+    const auto& curves = OutputCurves::get();
+    EXPECT_EQ (v1.shape (-1.0f), -OutputCurves::read (curves.ch3V1aNeg, 1.0));
+    EXPECT_EQ (v1.shape (2.0f), OutputCurves::read (curves.ch3V1aPos, 2.0));
+    EXPECT_NEAR (v1.shape (30.0f), 4.0, 1e-4);
+    // Past the last entry the last segment extends.
+    const auto& t = curves.ch1GainPos;
+    EXPECT_EQ (t.values.size(), 81u);
+    EXPECT_NEAR (OutputCurves::read (t, 4.0), 2.4, 1e-5);
+    EXPECT_NEAR (OutputCurves::read (curves.ch1GainNeg, 15.0), 10.0, 1e-5);
+    EXPECT_EQ (curves.ch3V2aNeg.values.size(), 3001u);
+    EXPECT_EQ (curves.ch3V2bPos.values.size(), 1301u);
+    Ch3V2a v2 (44100.0f);
+    EXPECT_FLOAT_EQ ((float) v2.shape (-29.5f), 20.0f);
+    EXPECT_GT (v2.shape (-40.0f), 20.0);
+    EXPECT_LE (v2.shape (-80.0f), 80.0f * 1000.0f / 1475.0f);
+    EXPECT_LT (v2.shape (110.0f), -70.0);
+
+    Ch1V2aPsh stage (44100.0f);
+    float none[1] = { 3.0f };
+    stage.process (0, none);
+    stage.process (-1, none);
+    EXPECT_EQ (none[0], 3.0f);
+
+    float samples[64];
+    for (int k = 0; k < 64; ++k)
+        samples[k] = k == 3 ? std::numeric_limits<float>::quiet_NaN() : k == 4 ? INFINITY : 0.0f;
+    stage.process (64, samples);
+    for (float s : samples)
+        EXPECT_TRUE (std::isfinite (s));
+    EXPECT_NEAR (stage.getTriode().voltage (1), 2.4943, 1e-3);
+
+    // A state that went non-finite is put back to the snapshot.
+    stage.cp->a = std::numeric_limits<double>::quiet_NaN();
+    float one[4] = {};
+    stage.process (4, one);
+    EXPECT_EQ (one[0], 0.0f);
+    EXPECT_TRUE (std::isfinite (stage.cp->a));
+    EXPECT_LT (std::abs (one[3]), 1e-3f);
+}
+
+TEST (TriodeStages, EmbeddedSnapshotsEqualAFreshRun)
+{
+    // ORVO_UPDATE_GOLDEN=1 rewrites the committed documents from this run.
+    const bool update = juce::SystemStats::getEnvironmentVariable ("ORVO_UPDATE_GOLDEN", {}) == "1";
+    const auto folder = juce::File (juce::SystemStats::getEnvironmentVariable ("ORVO_TEST_RESOURCES", {})).getChildFile ("ampstates");
+    for (const auto& variant : QNAmpStateGenerator::variants())
+        for (int rate : QNAmpStateGenerator::rates())
+        {
+            const auto fresh = QNAmpStateGenerator::generate (variant, rate);
+            if (update && folder.isDirectory())
+                folder.getChildFile (QNAmpStateGenerator::fileName (variant, rate)).replaceWithText (fresh, false, false, nullptr);
+            EXPECT_EQ (embeddedSnapshot (variant, rate), fresh) << variant << " " << rate;
+            EXPECT_EQ (fresh.contains ("\r\n"), variant.startsWith ("Ch1")) << variant;
+        }
+}

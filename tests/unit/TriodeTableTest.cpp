@@ -1,0 +1,183 @@
+#include "circuit/Ch1V1a.h"
+#include "circuit/QNTriodeTableFile.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+namespace
+{
+    /** A table file in memory: header, then regions of given counts, bounds and values. */
+    struct FileBuilder
+    {
+        juce::MemoryOutputStream os;
+        FileBuilder() { os.writeInt (0); }
+        FileBuilder& region (std::array<int, 3> n, std::array<float, 6> bounds, const std::function<float (int, int, int)>& v)
+        {
+            os.writeInt ((int) 0xfefefefe);
+            for (int c : n)
+                os.writeInt (c);
+            for (float b : bounds)
+                os.writeFloat (b);
+            for (int i = 0; i < n[0]; ++i)
+                for (int j = 0; j < n[1]; ++j)
+                    for (int k = 0; k < n[2]; ++k)
+                        os.writeFloat (v (i, j, k));
+            return *this;
+        }
+        juce::MemoryBlock block() const { return os.getMemoryBlock(); }
+    };
+
+    float zero (int, int, int) { return 0.0f; }
+
+    void rewriteCrc (juce::MemoryBlock& b)
+    {
+        const auto crc = (juce::uint32) crc32 (0L, static_cast<const Bytef*> (b.getData()), (uInt) (b.getSize() - 4));
+        juce::ByteOrder::littleEndianInt (static_cast<char*> (b.getData()) + b.getSize() - 4);
+        std::memcpy (static_cast<char*> (b.getData()) + b.getSize() - 4, &crc, 4);
+    }
+} // namespace
+
+TEST (TriodeTables, RegionReaderEdgeCases)
+{
+    const auto headerOnly = FileBuilder().block();
+    EXPECT_TRUE (QNTriodeTableFile::parseRegions (headerOnly.getData(), headerOnly.getSize())->empty());
+
+    const auto one = FileBuilder().region ({ 2, 2, 2 }, { 0, 1, 0, 1, 0, 1 }, zero).block();
+    EXPECT_EQ (one.getSize(), 76u);
+    EXPECT_EQ (QNTriodeTableFile::parseRegions (one.getData(), one.getSize())->regionCount(), 1);
+
+    auto two = FileBuilder().region ({ 2, 2, 2 }, { 0, 1, 0, 1, 0, 1 }, zero).region ({ 2, 2, 2 }, { 0, 1, 0, 1, 1, 2 }, zero).block();
+    size_t stop = 0;
+    auto cut = QNTriodeTableFile::parseRegions (two.getData(), two.getSize() - 3, &stop);
+    EXPECT_EQ (cut->regionCount(), 1);
+    EXPECT_EQ (stop, 76u);
+
+    // The same bounds twice: one region, the later values.
+    auto twice = FileBuilder().region ({ 2, 2, 2 }, { 0, 1, 0, 1, 0, 1 }, zero)
+                     .region ({ 2, 2, 2 }, { 0, 1, 0, 1, 0, 1 }, [] (int, int, int) { return -1.0f; })
+                     .block();
+    auto tree = QNTriodeTableFile::parseRegions (twice.getData(), twice.getSize());
+    EXPECT_EQ (tree->regionCount(), 1);
+    EXPECT_EQ (tree->find (0.5f, 0.5f, 0.5f)->values[0], -1.0f);
+
+    // Counts far beyond the bytes present are refused before anything is allocated.
+    auto absurd = FileBuilder().region ({ 2, 2, 2 }, { 0, 1, 0, 1, 0, 1 }, zero).block();
+    const int huge = 0x40000000;
+    for (int a = 0; a < 3; ++a)
+        std::memcpy (static_cast<char*> (absurd.getData()) + 8 + 4 * a, &huge, 4);
+    EXPECT_TRUE (QNTriodeTableFile::parseRegions (absurd.getData(), absurd.getSize())->empty());
+}
+
+TEST (TriodeTables, TrilinearLookUpIsExactOnLinearDataAndBordersGoToTheSolver)
+{
+    auto f = [] (double k, double p, double g) { return -0.001 * (1.0 + 0.5 * k + 0.01 * p - 2.0 * g); };
+    const std::array<float, 6> b { 1.5f, 2.1f, 210.0f, 275.0f, -1.0f, 1.0f };
+    const std::array<int, 3> n { 7, 14, 21 };
+    auto axis = [&] (int a, int i) { return b[(size_t) (2 * a)] + (float) i * ((b[(size_t) (2 * a + 1)] - b[(size_t) (2 * a)]) / (float) (n[(size_t) a] - 1)); };
+    auto bytes = FileBuilder().region (n, b, [&] (int i, int j, int k) { return (float) f (axis (0, i), axis (1, j), axis (2, k)); })
+                     .region ({ 7, 14, 3 }, { 1.5f, 2.1f, 210.0f, 275.0f, 1.0f, 3.0f }, zero)
+                     .block();
+    auto tree = QNTriodeTableFile::parseRegions (bytes.getData(), bytes.getSize());
+    ASSERT_EQ (tree->regionCount(), 2);
+
+    QNTriodeTableCursor cursor;
+    juce::Random r (7);
+    for (int t = 0; t < 200; ++t)
+    {
+        const double k = 1.51 + 0.58 * r.nextDouble(), p = 210.5 + 64.0 * r.nextDouble(), g = -0.99 + 1.98 * r.nextDouble();
+        double i = 0.0;
+        ASSERT_TRUE (tree->lookup (k, p, g, cursor, i));
+        EXPECT_NEAR (i, f (k, p, g), 1e-9);
+    }
+    double i = 0.0;
+    EXPECT_FALSE (tree->lookup (1.8, 240.0, 1.0, cursor, i));  // on the border of the two grid regions
+    EXPECT_FALSE (tree->lookup (1.5, 240.0, 0.0, cursor, i));  // on the outer border
+    EXPECT_FALSE (tree->lookup (1.8, 300.0, 0.0, cursor, i));  // outside
+    EXPECT_TRUE (tree->lookup (1.8, 240.0, 2.0, cursor, i));
+}
+
+TEST (TriodeTables, CacheFilesAreAcceptedOnlyWhole)
+{
+    triodecc_ip_solver solver (&params_triodek_model::array_params_triodek_struct[0], { 1.0, 104.85, 99725.0 }, "t");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (solver.export_table ({ { 1.5f, 2.1f, 0.1f, 210.0f, 275.0f, 5.0f, -1.0f, 1.0f, 0.25f } }, bytes));
+    const QNTriodeTableFile::Trailer trailer { 44100, 1.0, 104.85, 99725.0 };
+    QNTriodeTableFile::appendTrailer (bytes, trailer);
+
+    juce::String error;
+    auto tree = QNTriodeTableFile::parseCacheFile (bytes.getData(), bytes.getSize(), trailer, error);
+    ASSERT_NE (tree, nullptr) << error;
+    const auto* region = tree->find (1.8f, 240.0f, 0.1f);
+    ASSERT_NE (region, nullptr);
+    EXPECT_EQ (region->axes.count[0], 7);
+    EXPECT_EQ (region->axes.count[1], 14);
+    EXPECT_EQ (region->axes.count[2], 9);
+    for (float v : region->values)
+        EXPECT_LE (v, 0.0f);
+    // The lenient reader stops at the trailer.
+    EXPECT_EQ (QNTriodeTableFile::parseRegions (bytes.getData(), bytes.getSize())->regionCount(), 1);
+
+    auto damaged = [&] (const std::function<void (juce::MemoryBlock&)>& change, bool fixCrc) {
+        auto copy = bytes;
+        change (copy);
+        if (fixCrc)
+            rewriteCrc (copy);
+        juce::String why;
+        return QNTriodeTableFile::parseCacheFile (copy.getData(), copy.getSize(), trailer, why) == nullptr && why.isNotEmpty();
+    };
+    auto at = [] (juce::MemoryBlock& b, size_t pos) -> char& { return static_cast<char*> (b.getData())[pos]; };
+    EXPECT_TRUE (damaged ([] (auto& b) { b.setSize (b.getSize() - 1); }, false));
+    EXPECT_TRUE (damaged ([] (auto& b) { b.append ("x", 1); }, false));
+    EXPECT_TRUE (damaged ([&] (auto& b) { at (b, 100) ^= 0x10; }, false));
+    EXPECT_TRUE (damaged ([&] (auto& b) { at (b, b.getSize() - 36) ^= 1; }, true));        // another rate
+    EXPECT_TRUE (damaged ([&] (auto& b) { at (b, 8) = 0x7f; }, true));                      // absurd count
+    EXPECT_TRUE (damaged ([&] (auto& b) { const float v = 0.5f; std::memcpy (&at (b, 44), &v, 4); }, true));
+    EXPECT_TRUE (damaged ([&] (auto& b) { const float v = NAN; std::memcpy (&at (b, 48), &v, 4); }, true));
+    QNTriodeTableFile::Trailer other = trailer;
+    other.Rp = 99725.5;
+    EXPECT_EQ (QNTriodeTableFile::parseCacheFile (bytes.getData(), bytes.getSize(), other, error), nullptr);
+}
+
+TEST (TriodeTables, StageSoundsTheSameWithAndWithoutItsTable)
+{
+    using namespace MesaDouble3CH;
+    Ch1V1aCln direct (44100.0f), tabled (44100.0f);
+    triodecc_ip_solver builder (&params_triodek_model::array_params_triodek_struct[0], tabled.portResistances(), "b");
+    juce::MemoryBlock built;
+    builder.export_table (Ch1V1aCln::wvrs_(), built);
+    auto slot = std::make_shared<QNTriodeTableHandle>();
+    slot->publish (QNTriodeTableFile::parseRegions (built.getData(), built.getSize()));
+    tabled.attachTable (slot);
+
+    // At rest, the tabled stage stays near rest: the coarse grid of this table
+    // (0.04 V on the cathode wave) moves the operating point by a few mV.
+    double worst = 0.0;
+    for (int n = 0; n < 2000; ++n)
+    {
+        tabled.setInput (0.0);
+        tabled.cycle();
+        worst = std::max (worst, std::abs (tabled.output()));
+    }
+    EXPECT_LT (worst, 3e-3);
+
+    Ch1V1aCln fresh (44100.0f);
+    fresh.attachTable (slot);
+    double maxDiff = 0.0, maxOut = 0.0;
+    int tableHits = 0;
+    for (int n = 0; n < 8000; ++n)
+    {
+        const double t = n / 44100.0;
+        const double x = 0.8 * std::sin (2.0 * juce::MathConstants<double>::pi * (50.0 + 20000.0 * t) * t);
+        direct.setInput (x);
+        fresh.setInput (x);
+        direct.cycle();
+        fresh.cycle();
+        tableHits += fresh.getTriode().cursor.region != nullptr;
+        maxDiff = std::max (maxDiff, std::abs (direct.output() - fresh.output()));
+        maxOut = std::max (maxOut, std::abs (direct.output()));
+    }
+    EXPECT_GT (tableHits, 0);
+    EXPECT_GT (maxOut, 1.0);
+    EXPECT_LT (maxDiff, 3e-4 * maxOut);
+}
