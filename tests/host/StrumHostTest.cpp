@@ -117,7 +117,8 @@ TEST (StrumHost, PatternStrumsTheHeldChordOnEveryBeatOfTheHost)
         int strokes = 0;
         for (double t = 0.0; t + 0.35 < 2.2; t += beat, ++strokes)
         {
-            const double quiet = strumHostAttack (x, t - 0.045, t - 0.005), struck = strumHostAttack (x, t + 0.005, t + 0.045);
+            // The takes hold 50 ms of pick contact, of which the default start time skips 35 ms.
+            const double quiet = strumHostAttack (x, t - 0.045, t - 0.005), struck = strumHostAttack (x, t + 0.015, t + 0.055);
             if (t > 0.0)
                 EXPECT_GT (struck, 4.0 * quiet) << bpm << " BPM, beat at " << t << " s: " << quiet << " -> " << struck;
             EXPECT_GT (struck, 0.001) << bpm << " BPM, beat at " << t << " s";

@@ -2,22 +2,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
+constexpr double dbToNeper = 0.11512925464970229; // ln (10) / 20
 
-/** Small deterministic generator for the excitation noise. */
+/** Small deterministic generator for the take variations and the scrape. */
 struct Noise
 {
     uint32_t state;
-    explicit Noise (uint32_t seed) : state (seed * 2654435761u + 12345u) {}
-    float next()
+    explicit Noise (uint32_t seed) : state (seed * 2654435761u + 12345u)
+    {
+        if (state == 0)
+            state = 1;
+    }
+    /** Uniform in -1 .. 1. */
+    double next()
     {
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
-        return (float) ((double) state / 2147483648.0 - 1.0);
+        return (double) state / 2147483648.0 - 1.0;
     }
 };
 
@@ -45,16 +53,92 @@ struct Resonator
     }
 };
 
-/** Cubic Lagrange read of a circular buffer d samples behind the write index w. */
-inline double readFractional (const std::vector<double>& line, int64_t w, double d)
+/** Working buffers of one render. Renders of a few seconds need megabytes; kept
+    between renders (of any thread) so that the memory stays mapped. */
+struct Scratch
 {
-    const auto size = (int64_t) line.size();
-    const double pos = (double) w - d;
+    std::vector<double> warp, x, y;
+};
+
+class ScratchPool
+{
+public:
+    std::unique_ptr<Scratch> acquire()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        if (spare.empty())
+            return std::make_unique<Scratch>();
+        auto s = std::move (spare.back());
+        spare.pop_back();
+        return s;
+    }
+    void release (std::unique_ptr<Scratch> s)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        spare.push_back (std::move (s));
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Scratch>> spare;
+};
+
+ScratchPool& scratchPool()
+{
+    static ScratchPool pool;
+    return pool;
+}
+
+/** One decaying sinusoid: amplitude, angular step and decay per frame, start phase, frames it lasts. */
+struct Mode
+{
+    double amplitude, step, decay, phase;
+    int64_t frames;
+};
+
+/** Adds the modes into x, four at a time so that their recursions run side by side. */
+void renderModes (std::vector<Mode>& modes, std::vector<double>& x)
+{
+    std::sort (modes.begin(), modes.end(), [] (const Mode& a, const Mode& b) { return a.frames > b.frames; });
+    for (size_t first = 0; first < modes.size(); first += 4)
+    {
+        double c[4] = {}, r2[4] = {}, y1[4] = {}, y2[4] = {};
+        int64_t length = 0;
+        for (size_t k = 0; k < 4 && first + k < modes.size(); ++k)
+        {
+            const auto& m = modes[first + k];
+            const double r = std::exp (-m.decay);
+            c[k] = 2.0 * r * std::cos (m.step);
+            r2[k] = r * r;
+            // y[-1] and y[-2], so that the first output is amplitude * sin (phase).
+            y1[k] = m.amplitude / r * std::sin (m.phase - m.step);
+            y2[k] = m.amplitude / (r * r) * std::sin (m.phase - 2.0 * m.step);
+            length = std::max (length, std::min<int64_t> (m.frames, (int64_t) x.size()));
+        }
+        double* out = x.data();
+        for (int64_t t = 0; t < length; ++t)
+        {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k)
+            {
+                const double y = c[k] * y1[k] - r2[k] * y2[k];
+                y2[k] = y1[k];
+                y1[k] = y;
+                sum += y;
+            }
+            out[t] += sum;
+        }
+    }
+}
+
+/** Cubic Lagrange read of x at a fractional position (zero outside). */
+inline double readAt (const std::vector<double>& x, double pos)
+{
     const auto i = (int64_t) std::floor (pos);
     const double f = pos - (double) i;
-    auto at = [&] (int64_t k) { return line[(size_t) (((k % size) + size) % size)]; };
+    const auto n = (int64_t) x.size();
+    auto at = [&] (int64_t k) { return k >= 0 && k < n ? x[(size_t) k] : 0.0; };
     const double xm1 = at (i - 1), x0 = at (i), x1 = at (i + 1), x2 = at (i + 2);
-    // Lagrange weights on nodes -1, 0, 1, 2.
     const double c0 = -f * (f - 1.0) * (f - 2.0) / 6.0;
     const double c1 = (f + 1.0) * (f - 1.0) * (f - 2.0) / 2.0;
     const double c2 = -(f + 1.0) * f * (f - 2.0) / 2.0;
@@ -63,112 +147,173 @@ inline double readFractional (const std::vector<double>& line, int64_t w, double
 }
 } // namespace
 
+double QNPluckedString::decayRate (const Params& p, double hz)
+{
+    const double palm = std::clamp (p.palmDamping, 0.0, 1.0);
+    return p.decayBase + p.decaySlope * hz + palm * (50.0 + 0.06 * hz + 2.0e-5 * hz * hz);
+}
+
 std::vector<float> QNPluckedString::render (const Params& p)
 {
     const double fs = p.sampleRate;
-    const auto total = (int64_t) std::llround (p.seconds * fs);
-    std::vector<float> out ((size_t) std::max<int64_t> (total, 1), 0.0f);
+    const auto total = std::max<int64_t> (1, (int64_t) std::llround (p.seconds * fs));
+    const auto contact = std::clamp<int64_t> ((int64_t) std::llround (p.contactSeconds * fs), 0, total - 1);
+    const int64_t ringing = total - contact;
+    Noise noise (p.seed);
 
-    const double fMin = std::min (p.frequency, p.glideTo > 0.0 ? p.glideTo : p.frequency);
-    const auto lineSize = (size_t) (fs / std::max (fMin, 20.0)) + 16;
-    std::vector<double> line (lineSize, 0.0);
-
-    // Loss filter: symmetric 3-tap FIR [a, 1 - 2a, a], exactly one sample of delay.
-    const double a = 0.05 + 0.2 * std::clamp (p.damping, 0.0, 1.0);
-
-    // Excitation: one period of noise, darkened by a soft pick, combed by the
-    // pick position, repeated n times per period for a touched node.
-    const double period0 = fs / p.frequency;
-    const auto excitationLength = (int64_t) std::llround (period0);
-    const int n = std::max (1, p.harmonic);
-    const auto segment = std::max<int64_t> (1, excitationLength / n);
-    std::vector<double> excitation ((size_t) segment, 0.0);
+    // Time warp of the ringing part: string time advances by the pitch ratio of the
+    // moment, so one render at the start frequency plays the attack glide and any slide.
+    auto scratch = scratchPool().acquire();
+    auto& warp = scratch->warp;
+    auto& x = scratch->x;
+    auto& y = scratch->y;
+    warp.assign ((size_t) ringing, 0.0);
+    double ratioMax = 1.0;
     {
-        Noise noise (p.seed);
-        const double smooth = 0.95 - 0.9 * std::clamp (p.brightness, 0.0, 1.0);
-        double lp = 0.0;
-        for (auto& e : excitation)
+        const double attackCents = p.attackCents * (1.0 + 0.15 * noise.next());
+        const double glideRatio = p.glideTo > 0.0 && p.glideTime > 0.0 ? std::log (p.glideTo / p.frequency) : 0.0;
+        const double attackEnd = 10.0 * p.attackGlideSeconds;
+        const double centsToLog = std::log (2.0) / 1200.0;
+        double phi = 0.0;
+        for (int64_t t = 0; t < ringing; ++t)
         {
-            lp = lp * smooth + (1.0 - smooth) * noise.next();
-            e = lp;
+            const double sec = (double) t / fs;
+            double logRatio = 0.0;
+            if (glideRatio != 0.0 && sec > p.glideStart)
+            {
+                const double u = std::min ((sec - p.glideStart) / p.glideTime, 1.0);
+                logRatio += glideRatio * u * u * (3.0 - 2.0 * u);
+            }
+            if (p.attackGlideSeconds > 0.0 && sec < attackEnd)
+                logRatio += centsToLog * attackCents * std::exp (-sec / p.attackGlideSeconds);
+            const double ratio = logRatio != 0.0 ? std::exp (logRatio) : 1.0;
+            ratioMax = std::max (ratioMax, ratio);
+            warp[(size_t) t] = phi;
+            phi += ratio;
         }
-        // Pick position: the pick cannot excite modes with a node under it.
-        const auto pickDelay = std::max<int64_t> (1, (int64_t) std::llround (p.pickPosition * (double) segment));
-        std::vector<double> combed (excitation.size());
-        for (size_t i = 0; i < excitation.size(); ++i)
-            combed[i] = excitation[i] - (i >= (size_t) pickDelay ? excitation[i - (size_t) pickDelay] : 0.0);
-        excitation.swap (combed);
-        double mean = 0.0;
-        for (auto e : excitation)
-            mean += e;
-        mean /= (double) excitation.size();
-        for (auto& e : excitation)
-            e -= mean;
     }
+    const auto stringFrames = (int64_t) std::ceil (warp.empty() ? 0.0 : warp.back()) + 4;
 
-    Resonator body[3];
-    const double bodyFreq[3] = { 98.0, 204.0, 390.0 };
-    const double bodyQ[3] = { 12.0, 10.0, 8.0 };
-    for (int i = 0; i < 3; ++i)
-        body[i].set (bodyFreq[i], bodyQ[i], fs);
+    // The modes of both polarisations.
+    std::vector<Mode> modes;
+    {
+        const double f0 = p.frequency;
+        const double limit = std::min (0.45 * fs, 16000.0) / ratioMax;
+        const double pick = std::clamp (p.pickPosition, 0.01, 0.5);
+        const double pickup = std::clamp (p.pickupPosition, 0.01, 0.5);
+        const double cross = std::clamp (p.crossShare, 0.0, 1.0);
+        const int node = std::max (1, p.harmonic);
+        double loudest = 0.0;
+        struct Partial
+        {
+            double hz, amplitude;
+            bool touched;
+        };
+        std::vector<Partial> partials;
+        for (int n = 1;; ++n)
+        {
+            const double hz = n * f0 * std::sqrt (1.0 + p.inharmonicity * n * n);
+            if (hz > limit)
+                break;
+            const double q = hz / p.pickupResonance;
+            const double resonance = 1.0 / std::sqrt ((1.0 - q * q) * (1.0 - q * q) + q * q / (p.pickupQ * p.pickupQ));
+            const double pulse = std::exp (-(hz * p.pickWidthSeconds) * (hz * p.pickWidthSeconds));
+            double a = std::sin (n * pi * pick) / ((double) n * n) * (hz / f0) * pulse * std::sin (n * pi * pickup)
+                       * resonance;
+            const bool touched = node > 1 && n % node != 0;
+            if (touched)
+                a *= 0.015;
+            loudest = std::max (loudest, std::abs (a));
+            partials.push_back ({ hz, a, touched });
+        }
+        // Partials 70 dB under the loudest are left out; the others ring until 90 dB under it.
+        const double floor = loudest * 3.0e-5;
+        for (const auto& partial : partials)
+        {
+            if (std::abs (partial.amplitude) < floor * 10.0)
+                continue;
+            const double jitter = 0.12 * noise.next();
+            for (int polarisation = 0; polarisation < 2; ++polarisation)
+            {
+                const double share = polarisation == 0 ? 1.0 - cross : cross;
+                if (share <= 0.0)
+                    continue;
+                double hz = partial.hz, rate = decayRate (p, partial.hz) + (partial.touched ? 30.0 : 0.0);
+                if (polarisation == 1)
+                {
+                    hz = hz * (1.0 + p.crossDetune) + p.crossOffsetHz;
+                    rate *= p.crossDecayRatio;
+                }
+                const double alpha = rate * dbToNeper; // per second
+                Mode m;
+                m.amplitude = partial.amplitude * share * std::exp (-alpha * p.age);
+                m.step = 2.0 * pi * hz / fs;
+                m.decay = alpha / fs;
+                m.phase = 2.0 * pi * hz * p.age + jitter;
+                const double headroom = std::log (std::abs (m.amplitude) / floor);
+                if (headroom <= 0.0)
+                    continue;
+                m.frames = std::min (stringFrames, (int64_t) (headroom / m.decay) + 1);
+                modes.push_back (m);
+            }
+        }
+    }
+    x.assign ((size_t) stringFrames, 0.0);
+    renderModes (modes, x);
 
-    const double toneCoef = std::exp (-2.0 * pi * std::min (p.pickupCutoff, 0.45 * fs) / fs);
-    double tone1 = 0.0, tone2 = 0.0, dcIn = 0.0, dcOut = 0.0;
-    double prev1 = 0.0, prev2 = 0.0;
+    // The ringing part, read through the warp.
+    y.assign ((size_t) total, 0.0);
     const auto attackFrames = (int64_t) (p.attackSeconds * fs);
-    const auto fadeFrames = (int64_t) (p.fadeOutSeconds * fs);
-
-    int64_t w = 0;
-    for (int64_t t = 0; t < total; ++t)
+    for (int64_t t = 0; t < ringing; ++t)
     {
-        double f = p.frequency;
-        if (p.glideTo > 0.0 && p.glideTime > 0.0)
-        {
-            const double x = std::clamp (((double) t / fs - p.glideStart) / p.glideTime, 0.0, 1.0);
-            const double s = x * x * (3.0 - 2.0 * x);
-            f = p.frequency * std::pow (p.glideTo / p.frequency, s);
-        }
-        const double period = fs / f;
-        const double loss = std::pow (10.0, -3.0 / (f * std::max (p.decaySeconds, 0.01)));
-
-        // The delay line plus the filter's one sample make exactly one period.
-        const double delayed = readFractional (line, w, period - 1.0);
-        const double filtered = a * delayed + (1.0 - 2.0 * a) * prev1 + a * prev2;
-        prev2 = prev1;
-        prev1 = delayed;
-
-        double input = 0.0;
-        if (t < excitationLength)
-            input = excitation[(size_t) (t % segment)];
-        const double y = loss * filtered + input;
-        line[(size_t) (w % (int64_t) lineSize)] = y;
-
-        // Pickup: the string's motion at a point along it, seen as a comb over the period.
-        const double pickupOut = y - readFractional (line, w, std::max (1.0, p.pickupPosition * period));
-        ++w;
-
-        // Pickup tone (two one-pole stages) and a little body resonance.
-        tone1 = tone1 * toneCoef + (1.0 - toneCoef) * pickupOut;
-        tone2 = tone2 * toneCoef + (1.0 - toneCoef) * tone1;
-        double s = tone2;
-        double b = 0.0;
-        for (auto& r : body)
-            b += r.process (s);
-        s += p.bodyMix * b;
-
-        // DC blocker.
-        const double dc = s - dcIn + 0.9995 * dcOut;
-        dcIn = s;
-        dcOut = dc;
-
-        double gain = 1.0;
+        double v = readAt (x, warp[(size_t) t]);
         if (attackFrames > 0 && t < attackFrames)
-            gain *= 0.5 - 0.5 * std::cos (pi * (double) t / (double) attackFrames);
-        if (fadeFrames > 0 && t > total - fadeFrames)
-            gain *= (double) (total - t) / (double) fadeFrames;
-        out[(size_t) t] = (float) (dc * gain);
+            v *= 0.5 - 0.5 * std::cos (pi * (double) t / (double) attackFrames);
+        y[(size_t) (contact + t)] = v;
     }
 
+    // The pick resting on the string: a faint scrape that grows until the release.
+    if (contact > 0 && p.contactLevel > 0.0)
+    {
+        double ringPeak = 1.0e-12;
+        for (auto v : y)
+            ringPeak = std::max (ringPeak, std::abs (v));
+        Resonator band;
+        band.set (2800.0 + 600.0 * noise.next(), 1.2, fs);
+        std::vector<double> scrape ((size_t) contact + (size_t) (0.01 * fs));
+        double scrapePeak = 1.0e-12;
+        for (size_t t = 0; t < scrape.size(); ++t)
+        {
+            const double u = (double) t / (double) contact;
+            const double env = u <= 1.0 ? u * std::sqrt (u) : std::exp (-(u - 1.0) * (double) contact / (0.002 * fs));
+            scrape[t] = band.process (noise.next()) * env;
+            scrapePeak = std::max (scrapePeak, std::abs (scrape[t]));
+        }
+        const double g = p.contactLevel * ringPeak / scrapePeak;
+        for (size_t t = 0; t < scrape.size() && t < (size_t) total; ++t)
+            y[t] += scrape[t] * g;
+    }
+
+    // Closing fade: an extra exponential decay of 90 dB/s (with the string's own
+    // loss, about 5 dB in 50 ms), then a short ramp to zero.
+    const auto fadeFrames = std::min<int64_t> ((int64_t) (p.fadeOutSeconds * fs), ringing);
+    if (fadeFrames > 0)
+    {
+        const auto ramp = std::min<int64_t> (64, fadeFrames);
+        for (int64_t k = 0; k < fadeFrames; ++k)
+        {
+            const int64_t t = total - fadeFrames + k;
+            double g = std::exp (-fadeDbPerSecond * dbToNeper * (double) k / fs);
+            if (k >= fadeFrames - ramp)
+                g *= (double) (fadeFrames - k) / (double) (ramp + 1);
+            y[(size_t) t] *= g;
+        }
+    }
+
+    std::vector<float> out ((size_t) total);
+    for (size_t t = 0; t < out.size(); ++t)
+        out[t] = (float) y[t];
+    scratchPool().release (std::move (scratch));
     normalise (out, p.peak);
     return out;
 }
