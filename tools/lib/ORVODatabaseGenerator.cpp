@@ -106,7 +106,7 @@ double layerStrength (int layer, int layers)
     so the samples only add the little a harder stroke gains over the layer below. */
 double strokePeak (double strength)
 {
-    return fullPeak * dbToGain (-6.0 * (1.0 - strength));
+    return fullPeak * dbToGain (-4.5 * (1.0 - strength));
 }
 
 /** Pickup character: the bridge pickup sits near the bridge and resonates higher
