@@ -240,21 +240,22 @@ TEST (ArticulationHost, PhraseWithHammerOnSlideAndChordStrumHasItsOnsetsAndPitch
 TEST (ArticulationHost, StartTimeSkipsTheSameMillisecondsAtEveryRateAndKeepsTheAttack)
 {
     articulationGuitar();
-    // A picked note and a palm mute (key 26 switches to palm mutes while held).
-    const auto picked = HostInstall::midiFile ("start-picked.mid", { { 0, 0x90, 45, 100 }, { 480, 0x80, 45, 0 } });
-    const auto muted = HostInstall::midiFile ("start-muted.mid", { { 0, 0x90, 26, 100 }, { 10, 0x80, 26, 0 },
-                                                                  { 20, 0x90, 45, 100 }, { 480, 0x80, 45, 0 } });
-    auto peakOf = [] (const std::vector<float>& x)
+    // A picked note, then a palm mute (key 26 latches palm mutes) half a second later.
+    const auto midi = HostInstall::midiFile ("start-time.mid", { { 0, 0x90, 45, 100 }, { 480, 0x80, 45, 0 },
+                                                                 { 950, 0x90, 26, 100 }, { 955, 0x80, 26, 0 },
+                                                                 { 960, 0x90, 45, 100 }, { 1440, 0x80, 45, 0 } });
+    // Peak of [from, to) seconds.
+    auto peakOf = [] (const std::vector<float>& x, int rate, double from, double to)
     {
         float p = 0.0f;
-        for (auto v : x)
-            p = std::max (p, std::abs (v));
+        for (auto i = (size_t) (from * rate); i < std::min (x.size(), (size_t) (to * rate)); ++i)
+            p = std::max (p, std::abs (x[i]));
         return (double) p;
     };
-    // Where the pick lets go: the first frame at a quarter of the peak, in ms.
+    // Where the pick lets go: the first frame at a quarter of the first note's peak, in ms.
     auto onsetMs = [&peakOf] (const std::vector<float>& x, int rate)
     {
-        const double threshold = 0.25 * peakOf (x);
+        const double threshold = 0.25 * peakOf (x, rate, 0.0, 0.45);
         for (size_t i = 0; i < x.size(); ++i)
             if (std::abs (x[i]) >= threshold)
                 return 1000.0 * (double) i / rate;
@@ -262,26 +263,27 @@ TEST (ArticulationHost, StartTimeSkipsTheSameMillisecondsAtEveryRateAndKeepsTheA
     };
 
     std::vector<double> onsets;
-    double pickedPeak = 0.0;
+    std::vector<float> at48;
     for (int rate : { 48000, 44100, 96000 })
     {
-        const auto x = articulationRenderAt (picked, rate, 0.6, {});
+        const auto x = articulationRenderAt (midi, rate, 1.1, {});
         ASSERT_FALSE (x.empty());
         onsets.push_back (onsetMs (x, rate));
         if (rate == 48000)
-            pickedPeak = peakOf (x);
+            at48 = x;
     }
     // The default start time (35 ms) leaves 15 ms of the 50 ms the pick rests on the string.
     for (double onset : onsets)
         EXPECT_NEAR (onset, onsets[0], 0.5) << onset;
     EXPECT_NEAR (onsets[0], 15.0, 3.0);
 
-    for (const auto& midi : { picked, muted })
+    // Skipping the contact loses nothing of the stroke, picked or palm-muted.
+    const auto fromZero = articulationRenderAt (midi, 48000, 1.1, { "--param", "321=0" });
+    ASSERT_FALSE (fromZero.empty());
+    for (auto [from, to] : { std::pair { 0.0, 0.45 }, std::pair { 0.5, 0.95 } })
     {
-        const double atDefault = midi == picked ? pickedPeak : peakOf (articulationRenderAt (midi, 48000, 0.6, {}));
-        const double fromZero = peakOf (articulationRenderAt (midi, 48000, 0.6, { "--param", "321=0" }));
-        ASSERT_GT (fromZero, 0.0);
-        EXPECT_NEAR (20.0 * std::log10 (atDefault / fromZero), 0.0, 0.5) << midi.getFileName();
+        ASSERT_GT (peakOf (fromZero, 48000, from, to), 0.0) << from;
+        EXPECT_NEAR (20.0 * std::log10 (peakOf (at48, 48000, from, to) / peakOf (fromZero, 48000, from, to)), 0.0, 0.5) << from;
     }
 }
 
