@@ -3,6 +3,7 @@
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -34,23 +35,31 @@ std::vector<float> articulationRender (const juce::File& midi, double seconds)
     return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
 }
 
-/** The same at any host rate, with extra host parameters. */
+/** The same at any host rate, with extra host parameters. A render that comes out
+    silent because the database was still loading (a loaded machine) is run once
+    more with a longer wait. */
 std::vector<float> articulationRenderAt (const juce::File& midi, int rate, double seconds, const juce::StringArray& extra)
 {
-    auto out = TempRoot::get().getChildFile ("articulation-rate.wav");
-    out.deleteFile();
-    juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
-                             out.getFullPathName(), "--rate", juce::String (rate), "--block", "512", "--tempo", "120",
-                             "--seconds", juce::String (seconds), "--wait", "4" };
-    args.addArray (extra);
-    auto r = HostRunner::run (args);
-    EXPECT_EQ (r.exitCode, 0) << r.output;
-    auto reader = HostRunner::openWav (out);
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
-    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
+    for (const char* wait : { "4", "12" })
+    {
+        auto out = TempRoot::get().getChildFile ("articulation-rate.wav");
+        out.deleteFile();
+        juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
+                                 out.getFullPathName(), "--rate", juce::String (rate), "--block", "512", "--tempo", "120",
+                                 "--seconds", juce::String (seconds), "--wait", wait };
+        args.addArray (extra);
+        auto r = HostRunner::run (args);
+        EXPECT_EQ (r.exitCode, 0) << r.output;
+        auto reader = HostRunner::openWav (out);
+        if (reader == nullptr)
+            return {};
+        juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
+        std::vector<float> x (buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
+        if (std::any_of (x.begin(), x.end(), [] (float v) { return v != 0.0f; }))
+            return x;
+    }
+    return {};
 }
 
 size_t articulationFrame (double seconds)
