@@ -67,7 +67,8 @@ void ORVOConfigurator::configVoicePreparation (QNVoice::VoiceConfig& config, QNS
                                                QNEnvelopeConfig& envelope, QNCtrlExt& note, QNVoice* voice, int) const
 {
     const int g = sample->info.groupID;
-    const double rate = instrument->sampleRate;
+    // The start offset is a position in the sample, so it counts the sample's own frames.
+    const double rate = sample->file.sampleRate > 0 ? (double) sample->file.sampleRate : 44100.0;
 
     double x;
     if (in (g, 1, 6) || in (g, 25, 30))

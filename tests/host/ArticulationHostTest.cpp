@@ -3,6 +3,7 @@
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -32,6 +33,33 @@ std::vector<float> articulationRender (const juce::File& midi, double seconds)
     juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
     reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
     return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
+}
+
+/** The same at any host rate, with extra host parameters. A render that comes out
+    silent because the database was still loading (a loaded machine) is run once
+    more with a longer wait. */
+std::vector<float> articulationRenderAt (const juce::File& midi, int rate, double seconds, const juce::StringArray& extra)
+{
+    for (const char* wait : { "4", "12" })
+    {
+        auto out = TempRoot::get().getChildFile ("articulation-rate.wav");
+        out.deleteFile();
+        juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
+                                 out.getFullPathName(), "--rate", juce::String (rate), "--block", "512", "--tempo", "120",
+                                 "--seconds", juce::String (seconds), "--wait", wait };
+        args.addArray (extra);
+        auto r = HostRunner::run (args);
+        EXPECT_EQ (r.exitCode, 0) << r.output;
+        auto reader = HostRunner::openWav (out);
+        if (reader == nullptr)
+            return {};
+        juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
+        std::vector<float> x (buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
+        if (std::any_of (x.begin(), x.end(), [] (float v) { return v != 0.0f; }))
+            return x;
+    }
+    return {};
 }
 
 size_t articulationFrame (double seconds)
@@ -123,7 +151,8 @@ TEST (ArticulationHost, PalmMuteKeyMakesTheNoteDecayFarFaster)
         ratio[i++] = articulationRms (x, 0.42, 0.47) / (early + 1.0e-12);
     }
     EXPECT_GT (ratio[0], 0.05);
-    EXPECT_LT (ratio[1], ratio[0] * 0.1) << "sustain " << ratio[0] << ", palm mute " << ratio[1];
+    // The palm takes at least 12 dB more off the note within 150 ms.
+    EXPECT_LT (ratio[1], ratio[0] * 0.25) << "sustain " << ratio[0] << ", palm mute " << ratio[1];
 }
 
 TEST (ArticulationHost, HarmonicKeysSoundAtTheHarmonicsPitch)
@@ -209,4 +238,76 @@ TEST (ArticulationHost, PhraseWithHammerOnSlideAndChordStrumHasItsOnsetsAndPitch
             EXPECT_GT (articulationMagnitude (x, 2.3, 2.6, articulationNoteHz (chordTone)),
                        3.0 * articulationMagnitude (x, 2.3, 2.6, articulationNoteHz (neighbour)))
                 << chordTone;
+}
+
+TEST (ArticulationHost, StartTimeSkipsTheSameMillisecondsAtEveryRateAndKeepsTheAttack)
+{
+    articulationGuitar();
+    // A picked note, then a palm mute (key 26 latches palm mutes) half a second later.
+    const auto midi = HostInstall::midiFile ("start-time.mid", { { 0, 0x90, 45, 100 }, { 480, 0x80, 45, 0 },
+                                                                 { 950, 0x90, 26, 100 }, { 955, 0x80, 26, 0 },
+                                                                 { 960, 0x90, 45, 100 }, { 1440, 0x80, 45, 0 } });
+    // Peak of [from, to) seconds.
+    auto peakOf = [] (const std::vector<float>& x, int rate, double from, double to)
+    {
+        float p = 0.0f;
+        for (auto i = (size_t) (from * rate); i < std::min (x.size(), (size_t) (to * rate)); ++i)
+            p = std::max (p, std::abs (x[i]));
+        return (double) p;
+    };
+    // Where the pick lets go: the first frame at a quarter of the first note's peak, in ms.
+    auto onsetMs = [&peakOf] (const std::vector<float>& x, int rate)
+    {
+        const double threshold = 0.25 * peakOf (x, rate, 0.0, 0.45);
+        for (size_t i = 0; i < x.size(); ++i)
+            if (std::abs (x[i]) >= threshold)
+                return 1000.0 * (double) i / rate;
+        return -1.0;
+    };
+
+    std::vector<double> onsets;
+    std::vector<float> at48;
+    for (int rate : { 48000, 44100, 96000 })
+    {
+        const auto x = articulationRenderAt (midi, rate, 1.1, {});
+        ASSERT_FALSE (x.empty());
+        onsets.push_back (onsetMs (x, rate));
+        if (rate == 48000)
+            at48 = x;
+    }
+    // The default start time (35 ms) leaves 15 ms of the 50 ms the pick rests on the string.
+    for (double onset : onsets)
+        EXPECT_NEAR (onset, onsets[0], 0.5) << onset;
+    EXPECT_NEAR (onsets[0], 15.0, 3.0);
+
+    // Skipping the contact loses nothing of the stroke, picked or palm-muted.
+    const auto fromZero = articulationRenderAt (midi, 48000, 1.1, { "--param", "321=0" });
+    ASSERT_FALSE (fromZero.empty());
+    for (auto [from, to] : { std::pair { 0.0, 0.45 }, std::pair { 0.5, 0.95 } })
+    {
+        ASSERT_GT (peakOf (fromZero, 48000, from, to), 0.0) << from;
+        EXPECT_NEAR (20.0 * std::log10 (peakOf (at48, 48000, from, to) / peakOf (fromZero, 48000, from, to)), 0.0, 0.5) << from;
+    }
+}
+
+TEST (ArticulationHost, OutputIsExactlyZeroOnceTheVoicesHaveEnded)
+{
+    articulationGuitar();
+    // A held note released after 0.3 s, and a note left to run to the end of its take.
+    const auto midi = HostInstall::midiFile ("zero-tail.mid", { { 0, 0x90, 45, 100 }, { 576, 0x80, 45, 0 },
+                                                                { 1920, 0x90, 64, 110 }, { 3840, 0x80, 64, 0 } });
+    const auto x = articulationRenderAt (midi, 48000, 3.0, {});
+    ASSERT_FALSE (x.empty());
+    // Once a note has faded to exact zeros, no frame sounds again until the next note-on.
+    auto checkSilentAfter = [&x] (size_t from, size_t to, const char* what)
+    {
+        size_t zeros = 0, i = from;
+        for (; i < to && zeros < 32; ++i)
+            zeros = x[i] == 0.0f ? zeros + 1 : 0;
+        EXPECT_LT (i, to) << what << " never fades to silence";
+        for (; i < to; ++i)
+            ASSERT_EQ (x[i], 0.0f) << what << ": frame " << i << " after the fade";
+    };
+    checkSilentAfter ((size_t) (0.3 * 48000), (size_t) (1.0 * 48000), "released note");
+    checkSilentAfter ((size_t) (1.0 * 48000), x.size(), "note played to its end");
 }

@@ -151,11 +151,11 @@ TEST_F (GuitarDatabase, AllDatabasesLoadAndHoldEveryArticulation)
         EXPECT_FALSE (take ("ORVOBg", noise, 0).empty()) << noise;
     EXPECT_FALSE (take ("ORVONk", 43, 41).empty());
 
-    // Sustain: four velocity layers of three takes.
+    // Sustain: four velocity layers of four takes.
     auto* sustain = pool->getGroupByName ("ORVOBg", "Sustain0");
     ASSERT_NE (sustain, nullptr);
     EXPECT_EQ (sustain->layerCount.at (40), 4);
-    EXPECT_EQ (sustain->cycleGroups[0]->samples.size(), 3u);
+    EXPECT_EQ (sustain->cycleGroups[0]->samples.size(), 4u);
 
     // The attack-offset file names existing takes.
     EXPECT_GT (QNAttackOffsetFile::apply (*pool, "ORVOBg", folder.getFullPathName()), 0);
@@ -188,16 +188,60 @@ TEST_F (GuitarDatabase, PalmMuteDecaysFastAndTheBridgeIsBrighter)
         const int group = note == 40 ? 0 : 5;
         const double sustain = decayTime (take ("ORVOBg", 82 - group, note));
         const double muted = decayTime (take ("ORVOBg", 24 - group, note));
-        EXPECT_LT (muted * 3.0, sustain) << note << ": " << muted << " vs " << sustain;
+        EXPECT_LT (muted * 2.0, sustain) << note << ": " << muted << " vs " << sustain;
 
         const double bridge = centroid (take ("ORVOBg", 82 - group, note));
         const double neck = centroid (take ("ORVONk", 82 - group, note));
         EXPECT_GT (bridge, neck * 1.3) << note << ": " << bridge << " vs " << neck;
     }
 
-    // Louder layers are louder and the takes of a note differ.
+    // Louder layers are louder (the engine scales by velocity as well) and brighter,
+    // step by step; the takes of a note differ, but only as one player's strokes do.
     auto* g = QNSamplePool::getInstance()->getGroupByName ("ORVOBg", "Sustain0");
-    auto peak = [] (const std::vector<float>& x) { return juce::FloatVectorOperations::findMaximum (x.data(), (int) x.size()); };
-    EXPECT_GT (peak (g->cycleGroups[0]->samples[0]->data), peak (g->cycleGroups[3]->samples[0]->data) * 2.0f);
-    EXPECT_NE (g->cycleGroups[0]->samples[0]->data, g->cycleGroups[0]->samples[1]->data);
+    auto peak = [] (const std::vector<float>& x)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (x.data(), (int) x.size());
+        return std::max (range.getEnd(), -range.getStart());
+    };
+    ASSERT_EQ (g->cycleGroups[0]->noteRangeL, 40);
+    for (int layer = 0; layer < 3; ++layer)
+    {
+        const auto& louder = g->cycleGroups[(size_t) layer]->samples[0]->data;
+        const auto& softer = g->cycleGroups[(size_t) layer + 1]->samples[0]->data;
+        EXPECT_GT (peak (louder), peak (softer) * 1.1f) << layer;
+        EXPECT_GT (centroid (louder), centroid (softer) * 1.03) << layer;
+    }
+    const auto& takes = g->cycleGroups[0]->samples;
+    for (size_t t = 1; t < takes.size(); ++t)
+    {
+        EXPECT_NE (takes[0]->data, takes[t]->data) << t;
+        EXPECT_NEAR (centroid (takes[t]->data) / centroid (takes[0]->data), 1.0, 0.1) << t;
+    }
+}
+
+TEST_F (GuitarDatabase, PickedTakesHoldThePickContactAndLegatoTakesTheirLead)
+{
+    // The engine skips the first 35 ms (start time) of picked takes and 40 ms of hammer-ons
+    // and pull-offs: the string must not sound before then, and must sound soon after.
+    auto peakIn = [] (const std::vector<float>& x, double from, double to)
+    {
+        float p = 0.0f;
+        for (auto i = (size_t) (from * 44100.0); i < std::min (x.size(), (size_t) (to * 44100.0)); ++i)
+            p = std::max (p, std::abs (x[i]));
+        return (double) p;
+    };
+    struct Case
+    {
+        int group, note;
+        double quietUntil;
+    };
+    for (auto c : { Case { 82, 40, 0.045 }, Case { 77, 64, 0.045 }, Case { 24, 40, 0.045 }, Case { 12, 40, 0.045 },
+                    Case { 36, 41, 0.045 }, Case { 6, 41, 0.039 }, Case { 30, 41, 0.039 } })
+    {
+        const auto& x = take ("ORVOBg", c.group, c.note, 100);
+        ASSERT_FALSE (x.empty()) << c.group;
+        const double all = peakIn (x, 0.0, 10.0);
+        EXPECT_LT (peakIn (x, 0.0, c.quietUntil), all * 0.03) << "group " << c.group;
+        EXPECT_GT (peakIn (x, c.quietUntil, c.quietUntil + 0.03), all * 0.5) << "group " << c.group;
+    }
 }

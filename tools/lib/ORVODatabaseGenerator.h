@@ -16,8 +16,11 @@
       harmonics (7..12) have the notes the harmonic tables use (open string, +7,
       +12, +16, +19) and every fretted note of the string; each take sounds an
       octave above its root note;
-    - sustain (77..82) has four velocity layers of three takes, palm mute
-      (19..24) two layers of two takes, the other families one take;
+    - sustain (77..82) has four velocity layers of four takes, palm mute
+      (19..24) two layers of four takes, the other families one take;
+    - every note rings until its fundamental has fallen 30 dB and then fades;
+      picked families start with the 50 ms the pick rests on the string, hammer-ons
+      and pull-offs with 40 ms of lead, legato slides with the ringing string;
     - the noises (fixed groups 0, 37, 44, 45, 46, 59, 66..70 at note 0, and the
       fret-release noises 38..43 at every note of their string) are recorded once
       into the common database's packed file; both pickup databases list that
@@ -41,10 +44,12 @@ public:
         /** Fret range of the per-note families. */
         int firstFret = 0, lastFret = 22;
         /** Velocity layers and takes of the sustain family. */
-        int sustainLayers = 4, sustainTakes = 3;
+        int sustainLayers = 4, sustainTakes = 4;
         /** Velocity layers and takes of the palm-mute family. */
-        int muteLayers = 2, muteTakes = 2;
-        /** Factor on every sample length (the tests use short samples). */
+        int muteLayers = 2, muteTakes = 4;
+        /** Longest ringing part of a note in seconds (its lead and the closing fade included). */
+        double maxSeconds = 12.0;
+        /** Factor on every sample length after that limit (the tests use short samples). */
         double lengthScale = 1.0;
         /** Worker threads; 0 uses every core. */
         int threads = 0;

@@ -15,6 +15,20 @@ namespace
 {
 constexpr double rate = 44100.0;
 
+/** Peak of the loudest sustain layer; every other level is set against it in dB. */
+constexpr double fullPeak = 0.8;
+
+/** How long the pick rests on the string before it lets go. The engine skips
+    the start time of these families, so their strokes need the lead to keep it. */
+constexpr double pickContact = 0.05;
+/** Lead of hammer-ons and pull-offs: the engine starts them 40 ms in. */
+constexpr double legatoLead = 0.04;
+
+double dbToGain (double db)
+{
+    return std::pow (10.0, db / 20.0);
+}
+
 /** How a family's takes are played. */
 enum class Kind
 {
@@ -36,17 +50,16 @@ struct Family
     int base; // group id = base - string
     const char* name;
     Kind kind;
-    double seconds;
     bool pickAttack; // listed in the attack-offset file
 };
 
 const Family families[] = {
-    { 6, "HammerOn", Kind::hammerOn, 1.5, false },     { 12, "Harmonic", Kind::harmonic, 2.0, true },
-    { 18, "HarmonicAccent", Kind::harmonicAccent, 1.5, true }, { 24, "PalmMute", Kind::palmMute, 0.6, true },
-    { 30, "PullOff", Kind::pullOff, 1.5, false },      { 36, "SustainAccent", Kind::accent, 1.5, true },
-    { 52, "SlideDown", Kind::slideDown, 1.5, false },  { 58, "SlideIn", Kind::slideIn, 1.5, false },
-    { 65, "SlideOut", Kind::slideOut, 0.8, false },    { 76, "SlideUp", Kind::slideUp, 1.5, false },
-    { 82, "Sustain", Kind::sustain, 2.0, true },
+    { 6, "HammerOn", Kind::hammerOn, false },     { 12, "Harmonic", Kind::harmonic, true },
+    { 18, "HarmonicAccent", Kind::harmonicAccent, true }, { 24, "PalmMute", Kind::palmMute, true },
+    { 30, "PullOff", Kind::pullOff, false },      { 36, "SustainAccent", Kind::accent, true },
+    { 52, "SlideDown", Kind::slideDown, false },  { 58, "SlideIn", Kind::slideIn, false },
+    { 65, "SlideOut", Kind::slideOut, false },    { 76, "SlideUp", Kind::slideUp, false },
+    { 82, "Sustain", Kind::sustain, true },
 };
 
 struct Noise
@@ -82,36 +95,72 @@ std::pair<int, int> velocityRange (int layer, int layers)
     return { bottom, top };
 }
 
-double layerLevel (int layer, int layers)
+/** Strength of the stroke of a layer, 0 (softest velocity) .. 1 (hardest), at the layer's middle velocity. */
+double layerStrength (int layer, int layers)
 {
-    return 0.75 * std::pow (0.5, (double) layer * 3.0 / std::max (layers, 1));
+    const auto [bottom, top] = velocityRange (layer, layers);
+    return std::clamp ((0.5 * (bottom + top) - 1.0) / 126.0, 0.0, 1.0);
 }
 
-/** Pickup character: the bridge pickup sits near the bridge and sounds bright,
-    the neck pickup further up the string and darker. */
+/** Peak of a stroke of the given strength. The engine scales by velocity as well,
+    so the samples only add the little a harder stroke gains over the layer below. */
+double strokePeak (double strength)
+{
+    return fullPeak * dbToGain (-4.5 * (1.0 - strength));
+}
+
+/** Pickup character: the bridge pickup sits near the bridge and resonates higher
+    (brighter); the neck pickup further up the string, lower and softer. */
 struct Pickup
 {
-    double position, cutoff;
+    double position, resonance, q;
 };
-const Pickup bridgePickup { 0.07, 6500.0 };
-const Pickup neckPickup { 0.26, 1900.0 };
+const Pickup bridgePickup { 0.09, 4200.0, 1.9 };
+const Pickup neckPickup { 0.25, 2600.0, 1.4 };
 
-QNPluckedString::Params stringParams (Kind kind, int note, int string, int layer, int layers, int take,
-                                      double seconds, const Pickup& pickup, uint32_t seed)
+/** Stiffness of the open strings (wound E A D, plain G B E), rising as the
+    fretted length shortens. */
+double inharmonicity (int string, int fret)
+{
+    static const double open[6] = { 1.6e-5, 1.4e-5, 1.3e-5, 1.9e-5, 1.5e-5, 1.2e-5 };
+    return open[std::clamp (string, 0, 5)] * std::pow (2.0, std::clamp (fret, 0, 30) / 9.5);
+}
+
+/** Sets the length of a note: it rings until its fundamental has fallen `drop` dB
+    (or for `longest` seconds), then fades until it lies about 65 dB under its peak. */
+void setLength (QNPluckedString::Params& p, double hz, double drop = 26.0, double longest = 30.0)
+{
+    const double r = QNPluckedString::decayRate (p, hz);
+    const double ring = std::min (drop / r, longest);
+    // The fundamental starts about 5 dB under the peak of the stroke.
+    const double under = 5.0 + r * ring;
+    p.fadeOutSeconds = std::max (0.05, (65.0 - under) / (QNPluckedString::fadeDbPerSecond + r));
+    p.seconds = p.contactSeconds + ring + p.fadeOutSeconds;
+}
+
+/** One stroke: the string, the pickup and the performance of one take. */
+QNPluckedString::Params stringParams (Kind kind, int note, int string, double strength, int take,
+                                      const Pickup& pickup, uint32_t seed)
 {
     QNPluckedString::Params p;
     p.sampleRate = rate;
-    p.frequency = ORVODatabaseGenerator::noteFrequency (note);
-    p.seconds = seconds;
+    const double hz = ORVODatabaseGenerator::noteFrequency (note);
+    p.frequency = hz;
     p.pickupPosition = pickup.position;
-    p.pickupCutoff = pickup.cutoff;
-    const double loud = 1.0 - (double) layer / std::max (layers, 1);
-    p.brightness = 0.45 + 0.45 * loud;
-    p.pickPosition = 0.11 + 0.015 * take;
-    // Wound low strings ring longer; higher frets shorter.
-    p.decaySeconds = 5.5 - 0.45 * string - 0.06 * (note - ORVODatabaseGenerator::openStrings[string]);
-    p.damping = 0.25;
-    p.peak = layerLevel (layer, layers);
+    p.pickupResonance = pickup.resonance;
+    p.pickupQ = pickup.q;
+    p.inharmonicity = inharmonicity (string, note - ORVODatabaseGenerator::openStrings[string]);
+    // The same player on every take: the pick lands within a few millimetres,
+    // the stroke within a few per cent, the angle of the stroke varies a little.
+    const double variation[4][3] = { { 0.0, 0.0, 0.0 }, { 0.002, -0.03, 0.05 }, { -0.002, 0.03, -0.04 }, { 0.001, -0.015, 0.08 } };
+    const auto& v = variation[(take - 1) & 3];
+    p.pickPosition = 0.088 + v[0];
+    p.pickWidthSeconds = (0.5e-3 - 0.3e-3 * strength) * (1.0 + v[1]);
+    p.crossShare = 0.33 + v[2];
+    p.attackCents = 2.0 + 4.0 * strength;
+    p.contactSeconds = pickContact + 0.002 * v[2] / 0.05;
+    p.contactLevel = 0.012;
+    p.peak = strokePeak (strength);
     p.seed = seed;
 
     switch (kind)
@@ -119,61 +168,100 @@ QNPluckedString::Params stringParams (Kind kind, int note, int string, int layer
         case Kind::sustain:
             break;
         case Kind::accent:
-            p.brightness = 1.0;
-            p.pickPosition = 0.08;
-            p.peak = 0.85;
+            p.pickWidthSeconds = 0.18e-3;
+            p.attackCents = 6.5;
+            p.peak = fullPeak * dbToGain (1.0);
             break;
         case Kind::harmonicAccent:
-            // Pinched: the pick and thumb touch near a node of the third partial.
-            p.brightness = 1.0;
-            p.pickPosition = 1.0 / 3.0;
-            p.pickupCutoff *= 1.4;
-            p.damping = 0.1;
-            p.peak = 0.85;
+            // Pinched: the thumb touches a node of the third partial as the pick lets go.
+            p.harmonic = 3;
+            p.pickWidthSeconds = 0.2e-3;
+            p.peak = fullPeak * dbToGain (-3.0);
             break;
         case Kind::harmonic:
-            break; // set by the caller
+            p.pickWidthSeconds = 0.25e-3;
+            p.peak = fullPeak * dbToGain (-4.0);
+            break; // node and pitch set by the caller
         case Kind::palmMute:
-            p.decaySeconds = 0.18 + 0.05 * loud;
-            p.damping = 1.0;
-            p.brightness *= 0.6;
-            p.fadeOutSeconds = 0.1;
+            p.palmDamping = 1.0;
+            p.pickWidthSeconds *= 1.3; // the palm softens the stroke
+            p.attackCents = 1.0;
+            p.peak *= dbToGain (-1.0);
             break;
         case Kind::hammerOn:
-            p.attackSeconds = 0.008;
-            p.brightness = 0.3;
-            p.peak *= 0.7;
-            break;
         case Kind::pullOff:
-            p.attackSeconds = 0.004;
-            p.brightness = 0.45;
-            p.peak *= 0.75;
+            // The string keeps ringing: a finger shortens it (hammer) or plucks it as it leaves (pull).
+            p.contactSeconds = legatoLead;
+            p.contactLevel = 0.0;
+            p.attackSeconds = kind == Kind::hammerOn ? 0.003 : 0.002;
+            p.pickWidthSeconds = kind == Kind::hammerOn ? 0.55e-3 : 0.45e-3;
+            p.attackCents = 1.5;
+            p.peak = fullPeak * dbToGain (kind == Kind::hammerOn ? -7.0 : -6.0);
             break;
         case Kind::slideUp:
-            p.frequency = ORVODatabaseGenerator::noteFrequency (note - 2);
-            p.glideTo = ORVODatabaseGenerator::noteFrequency (note);
-            p.glideTime = 0.06;
-            p.attackSeconds = 0.006;
-            break;
         case Kind::slideDown:
-            p.frequency = ORVODatabaseGenerator::noteFrequency (note + 2);
-            p.glideTo = ORVODatabaseGenerator::noteFrequency (note);
+            // Legato: the ringing string glides two frets into the note.
+            p.frequency = ORVODatabaseGenerator::noteFrequency (kind == Kind::slideUp ? note - 2 : note + 2);
+            p.glideTo = hz;
             p.glideTime = 0.06;
-            p.attackSeconds = 0.006;
+            p.contactSeconds = 0.0;
+            p.age = 0.25;
+            p.attackCents = 0.0;
+            p.attackSeconds = 0.003;
+            p.peak = fullPeak * dbToGain (-7.0);
             break;
         case Kind::slideIn:
             p.frequency = ORVODatabaseGenerator::noteFrequency (note - 3);
-            p.glideTo = ORVODatabaseGenerator::noteFrequency (note);
+            p.glideTo = hz;
+            p.glideStart = 0.01;
             p.glideTime = 0.09;
+            p.attackCents = 2.0;
+            p.peak = fullPeak * dbToGain (-3.0);
             break;
         case Kind::slideOut:
+            // The held note slides down the neck and fades as the hand lifts.
             p.glideTo = ORVODatabaseGenerator::noteFrequency (note - 7);
-            p.glideStart = 0.15;
+            p.glideStart = 0.12;
             p.glideTime = 0.45;
-            p.fadeOutSeconds = 0.5;
+            p.contactSeconds = 0.0;
+            p.age = 0.25;
+            p.attackCents = 0.0;
+            p.attackSeconds = 0.003;
+            p.peak = fullPeak * dbToGain (-8.0);
+            break;
+    }
+    switch (kind)
+    {
+        case Kind::palmMute:
+            p.fadeOutSeconds = 0.1;
+            p.seconds = p.contactSeconds + 0.6;
+            break;
+        case Kind::slideOut:
+            p.fadeOutSeconds = 0.35;
+            p.seconds = 0.8;
+            break;
+        case Kind::hammerOn:
+        case Kind::pullOff:
+        case Kind::slideUp:
+        case Kind::slideDown:
+        case Kind::slideIn:
+            // Legato and slid notes: the first seconds of the ring, then the fade.
+            setLength (p, hz, 24.0, 2.5);
+            break;
+        default:
+            setLength (p, hz, 24.0);
             break;
     }
     return p;
+}
+
+/** Shortens a render to fit the options, keeping its lead and closing fade. */
+void fitLength (QNPluckedString::Params& p, const ORVODatabaseGenerator::Options& o)
+{
+    const double lead = p.contactSeconds;
+    const double ring = std::min (p.seconds - lead, o.maxSeconds) * o.lengthScale;
+    p.seconds = lead + std::max (ring, 0.05);
+    p.fadeOutSeconds = std::min (p.fadeOutSeconds, 0.5 * ring);
 }
 
 /** Fret and string noises; pickup-independent, kept in the common database. */
@@ -183,13 +271,18 @@ std::vector<float> renderNoise (int groupID, int note, int take, uint32_t seed)
     std::vector<float> out;
     QNP::NoiseParams n;
     n.seed = seed;
+    // Strokes and hand noises start at the engine's start time: they get the same lead as a picked note.
+    const bool lead = groupID == 0 || groupID == 44 || groupID == 45 || groupID == 46 || groupID == 59
+                      || (groupID >= 66 && groupID <= 70);
     auto mutedThump = [&] (int pitch, int64_t at, float gain) {
         QNP::Params p;
         p.frequency = ORVODatabaseGenerator::noteFrequency (pitch);
         p.seconds = 0.25;
-        p.decaySeconds = 0.08;
-        p.damping = 1.0;
-        p.brightness = 0.5;
+        p.palmDamping = 1.0;
+        p.pickWidthSeconds = 0.4e-3;
+        p.inharmonicity = inharmonicity (0, pitch - ORVODatabaseGenerator::openStrings[0]);
+        p.attackCents = 1.0;
+        p.fadeOutSeconds = 0.05;
         p.seed = seed + (uint32_t) pitch;
         p.peak = 1.0;
         QNP::mix (out, QNP::render (p), at, gain);
@@ -239,7 +332,19 @@ std::vector<float> renderNoise (int groupID, int note, int take, uint32_t seed)
             }
             break;
     }
-    QNP::normalise (out, 0.35);
+    // Under a note of the same velocity (whichever layer it plays): strokes about 20 dB, hand noises more.
+    double db = -25.0;
+    if (groupID == 59 || (groupID >= 66 && groupID <= 70))
+        db = -21.0;
+    else if (groupID == 37)
+        db = -22.0;
+    else if (groupID == 44 || groupID == 46)
+        db = -23.0;
+    else if (groupID == 0 || groupID == 45)
+        db = -27.0;
+    QNP::normalise (out, fullPeak * dbToGain (db));
+    if (lead)
+        out.insert (out.begin(), (size_t) (pickContact * rate), 0.0f);
     return out;
 }
 
@@ -448,23 +553,25 @@ juce::String writePickup (const juce::File& folder, const std::string& name, con
                         j.layers = layers;
                         j.take = take;
                         j.string = string;
-                        auto p = stringParams (family.kind, note, string, layer, layers, take,
-                                               family.seconds * o.lengthScale, pickup, seed++);
+                        auto p = stringParams (family.kind, note, string, layerStrength (layer, layers), take, pickup,
+                                               seed++);
                         if (family.kind == Kind::harmonic)
                         {
-                            // The harmonic sounds an octave above its root note; the string is the open one
-                            // touched at a node.
-                            // Other notes are the fretted string touched twelve frets higher.
+                            // The harmonic sounds an octave above its root note; at the nodes the string is
+                            // the open one touched there, other notes are the fretted string touched twelve
+                            // frets higher.
                             const int step = note - ORVODatabaseGenerator::openStrings[string];
                             const bool node = isHarmonicNodeStep (step);
-                            p.frequency = ORVODatabaseGenerator::noteFrequency (node ? ORVODatabaseGenerator::openStrings[string] : note);
+                            const int fretted = node ? ORVODatabaseGenerator::openStrings[string] : note;
+                            p.frequency = ORVODatabaseGenerator::noteFrequency (fretted);
                             p.harmonic = node ? harmonicNode (step) : 2;
-                            p.brightness = 0.9;
-                            p.decaySeconds = 3.0;
-                            p.damping = 0.15;
+                            p.inharmonicity = inharmonicity (string, fretted - ORVODatabaseGenerator::openStrings[string]);
                         }
+                        if (p.harmonic > 1)
+                            setLength (p, p.frequency * p.harmonic, 24.0, 4.0);
+                        fitLength (p, o);
                         if (family.pickAttack)
-                            j.attackOffset = (int) (rate / p.frequency) + (int) (0.004 * rate);
+                            j.attackOffset = (int) ((p.contactSeconds + 0.004) * rate + rate / p.frequency);
                         j.render = [p] { return QNPluckedString::render (p); };
                         jobs.push_back (std::move (j));
                     }
@@ -521,7 +628,8 @@ ORVODatabaseGenerator::Options ORVODatabaseGenerator::tinySet()
     o.firstFret = 0;
     o.lastFret = 1;
     o.sustainLayers = 4;
-    o.sustainTakes = 3;
+    o.sustainTakes = 4;
+    o.maxSeconds = 2.0;
     o.lengthScale = 0.5;
     return o;
 }
