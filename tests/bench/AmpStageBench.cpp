@@ -1,0 +1,94 @@
+// The amplifier stage and its convolutions at 48 kHz in 256-frame blocks.
+// "realTime" is seconds of audio processed per second: the real-time factor.
+
+#include "AmpCabinet.h"
+#include "QNDI.h"
+#include "QNMicCab.h"
+#include "QNRoomEffect.h"
+#include "QNZuvazaAmpModule.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 256;
+
+struct Signal
+{
+    std::vector<float> left, right;
+    float* io[2];
+    Signal() : left (block), right (block)
+    {
+        for (int i = 0; i < block; ++i)
+            left[(size_t) i] = right[(size_t) i] = 0.3f * std::sin (0.05f * (float) i);
+        io[0] = left.data();
+        io[1] = right.data();
+    }
+};
+
+void report (benchmark::State& state)
+{
+    state.counters["realTime"] = benchmark::Counter ((double) state.iterations() * block / rate, benchmark::Counter::kIsRate);
+}
+} // namespace
+
+/** The whole stage: direct, both microphones and room on, pass-through models. */
+static void AmpStageAllChannels (benchmark::State& state)
+{
+    QNZuvazaAmpModule stage (nullptr, nullptr);
+    stage.setSampleRate ((float) rate);
+    stage.setEnabled (true);
+    stage.directChannel->setChannelOn (true);
+    stage.micChannel2->setChannelOn (true);
+    stage.micChannel2->cabinet->setMicType (6);
+    stage.roomChannel->setChannelOn (true);
+    Signal s;
+    for (int i = 0; i < 200; ++i)
+        stage.process (block, s.io);
+    for (auto _ : state)
+    {
+        stage.process (block, s.io);
+        benchmark::DoNotOptimize (s.left.data());
+    }
+    report (state);
+}
+BENCHMARK (AmpStageAllChannels);
+
+/** One cabinet convolution: stereo, a 2205-frame response. */
+static void CabinetConvolution (benchmark::State& state)
+{
+    juce::dsp::ConvolutionMessageQueue queue;
+    AmpCabinet cabinet (queue);
+    cabinet.setSampleRate ((float) rate);
+    Signal s;
+    for (auto _ : state)
+    {
+        cabinet.process (block, s.io);
+        benchmark::DoNotOptimize (s.left.data());
+    }
+    report (state);
+}
+BENCHMARK (CabinetConvolution);
+
+/** The room convolution: stereo, a 22050-frame response. */
+static void RoomConvolution (benchmark::State& state)
+{
+    juce::dsp::ConvolutionMessageQueue queue;
+    QNRoomEffect room (queue);
+    room.setSampleRate ((float) rate);
+    Signal s;
+    for (auto _ : state)
+    {
+        room.doProcess (block, s.io);
+        benchmark::DoNotOptimize (s.left.data());
+    }
+    report (state);
+}
+BENCHMARK (RoomConvolution);
+
+BENCHMARK_MAIN();
