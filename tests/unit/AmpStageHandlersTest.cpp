@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 using H = QNGAmpStageHandlers;
@@ -168,4 +170,42 @@ TEST_F (AmpStageHandlers, SoloAndMuteWaitForPreparationAndForAStateToFinish)
         QNGParameterList::ScopedAudioCallback audio (list);
     }
     EXPECT_EQ (channelsOn(), (std::array<bool, 4> { true, true, true, true }));
+}
+
+TEST_F (AmpStageHandlers, SettingsChangeFromAnotherThreadWhileAudioRuns)
+{
+    // Run under the sanitizer builds: the message thread changes every mixer
+    // setting while the audio thread processes the stage.
+    stage.setSampleRate (48000.0f);
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        std::vector<float> left (256), right (256);
+        float* io[2] = { left.data(), right.data() };
+        for (int i = 0; ! stop.load() || i < 8; ++i)
+        {
+            QNGParameterList::ScopedAudioCallback callback (list);
+            for (int k = 0; k < 256; ++k)
+                left[(size_t) k] = right[(size_t) k] = 0.2f * std::sin (0.03f * (float) (i * 256 + k));
+            stage.process (256, io);
+            ++blocks;
+        }
+    });
+
+    const int rows[] = { H::rowCabinetType, H::rowMic1Index, H::rowMic2Index, H::rowMic1Gain,     H::rowMic1Gain + 2,
+                         H::rowMic1Pan,     H::rowMasterPan, H::rowMic1Inverted, H::rowDirectInverted, H::rowMic1Solo,
+                         H::rowMic1Mute + 1, H::rowCabinetSolo, H::rowCabinetMute, H::rowDirectDelay, H::rowAmpEnabled };
+    for (int i = 0; i < 600; ++i)
+    {
+        const int row = rows[(size_t) i % std::size (rows)];
+        list.setParameter (row, (float) (i % 5) * 0.5f);
+        if (i % 50 == 0)
+            std::this_thread::yield();
+    }
+    while (blocks.load() < 20)
+        std::this_thread::yield();
+    stop = true;
+    audio.join();
+    EXPECT_FALSE (list.hasPendingChanges());
 }
