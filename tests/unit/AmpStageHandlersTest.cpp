@@ -191,6 +191,7 @@ TEST_F (AmpStageHandlers, SettingsChangeFromAnotherThreadWhileAudioRuns)
             stage.process (256, io);
             ++blocks;
         }
+        QNGParameterList::ScopedAudioCallback last (list); // what came after the last block
     });
 
     const int rows[] = { H::rowCabinetType, H::rowMic1Index, H::rowMic2Index, H::rowMic1Gain,     H::rowMic1Gain + 2,
