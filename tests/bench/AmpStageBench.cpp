@@ -18,16 +18,24 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int block = 256;
 
+/** A fresh block of a tone for every call: processing in place must not feed
+    the output back (its level would grow without bound). */
 struct Signal
 {
-    std::vector<float> left, right;
+    std::vector<float> source, left, right;
     float* io[2];
-    Signal() : left (block), right (block)
+    Signal() : source (block), left (block), right (block)
     {
         for (int i = 0; i < block; ++i)
-            left[(size_t) i] = right[(size_t) i] = 0.3f * std::sin (0.05f * (float) i);
+            source[(size_t) i] = 0.3f * std::sin (0.05f * (float) i);
         io[0] = left.data();
         io[1] = right.data();
+    }
+    float* const* next()
+    {
+        std::copy (source.begin(), source.end(), left.begin());
+        std::copy (source.begin(), source.end(), right.begin());
+        return io;
     }
 };
 
@@ -49,10 +57,11 @@ static void AmpStageAllChannels (benchmark::State& state)
     stage.roomChannel->setChannelOn (true);
     Signal s;
     for (int i = 0; i < 200; ++i)
-        stage.process (block, s.io);
+        stage.process (block, s.next());
+    juce::ScopedNoDenormals noDenormals;
     for (auto _ : state)
     {
-        stage.process (block, s.io);
+        stage.process (block, s.next());
         benchmark::DoNotOptimize (s.left.data());
     }
     report (state);
@@ -68,7 +77,7 @@ static void CabinetConvolution (benchmark::State& state)
     Signal s;
     for (auto _ : state)
     {
-        cabinet.process (block, s.io);
+        cabinet.process (block, s.next());
         benchmark::DoNotOptimize (s.left.data());
     }
     report (state);
@@ -84,7 +93,7 @@ static void RoomConvolution (benchmark::State& state)
     Signal s;
     for (auto _ : state)
     {
-        room.doProcess (block, s.io);
+        room.doProcess (block, s.next());
         benchmark::DoNotOptimize (s.left.data());
     }
     report (state);
