@@ -19,14 +19,8 @@ constexpr int rate = 48000;
 
 juce::File guitar()
 {
-    static const juce::File folder = []
-    {
-        auto f = TempRoot::get().getChildFile ("amp-guitar");
-        f.createDirectory();
-        if (! f.getChildFile ("ORVOBg_DBConfig.cf").existsAsFile())
-            HostInstall::generate (f, { "--tiny", "--last-fret", "7" });
-        return f;
-    }();
+    // The small guitar database the build makes for the host tests.
+    static const juce::File folder = HostInstall::database ("strum", { "--tiny", "--last-fret", "7" });
     HostInstall::writeSettings (folder, true, 16384);
     return folder;
 }
