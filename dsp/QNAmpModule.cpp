@@ -1,4 +1,7 @@
 #include "QNAmpModule.h"
+#include "QNDI.h"
+#include "QNMicCab.h"
+#include "QNRoomEffect.h"
 #include "QNVectorOps.h"
 
 #include <algorithm>
@@ -838,4 +841,140 @@ void QNOverSamplingProcessor::reset()
     oversampling.reset();
     if (inner != nullptr)
         inner->reset();
+}
+
+//==============================================================================
+
+const juce::StringArray QNAmpModule::ampTypeStrings_ { "57 Tweed", "65 Twang", "Jazz 120",
+                                                       "Lead 800", "Metal Treble", "Mesa Double" };
+
+QNAmpModule::QNAmpModule (QNInstrument* owner) : SwitchableAmpProcessor (false), instrument (owner)
+{
+}
+
+QNAmpModule::~QNAmpModule() = default;
+
+void QNAmpModule::setAmpType (int type)
+{
+    if (type == ampTypeIndex.load())
+        return;
+    const int index = juce::jlimit (0, numAmpTypes - 1, type);
+    ampTypeIndex.store (index);
+    if (index >= 0 && ampSwitch != nullptr)
+        ampSwitch->selectNode (index);
+}
+
+void QNAmpModule::setSampleRate (float rate)
+{
+    if (rate == sampleRate)
+        return;
+
+    if (pedalSlot != nullptr)
+        pedalSlot->setSampleRate (rate);
+    directChannel->setSampleRate (rate);
+    ampSwitch->setSampleRate (rate);
+    micChannel1->setSampleRate (rate);
+    micChannel2->setSampleRate (rate);
+    roomChannel->setSampleRate (rate);
+
+    windowSamples = (int) (rate / meterRate);
+    clearCounters();
+    crossFade.setSampleRate (rate);
+    Panning::setRampLengthForRate (rate);
+
+    sampleRate = rate;
+    reset();
+}
+
+void QNAmpModule::processFrame (int n, float* const* io)
+{
+    n = std::min (n, frameSize);
+    if (n <= 0)
+        return;
+
+    const bool meter = meterOn.load (std::memory_order_relaxed);
+    if (meter)
+    {
+        feed (inputLeft, io[0], n);
+        feed (inputRight, io[1], n);
+    }
+
+    const bool fading = crossFade.isRunning();
+    if (! fading && ! enabled)
+    {
+        if (! resetDone)
+        {
+            resetDone = true;
+            reset();
+        }
+        return;
+    }
+
+    float* scratch[2] = { scratchLeft.data(), scratchRight.data() };
+    const float* const* dry = io;
+    float* const* mixTarget = io;
+    if (fading)
+    {
+        QNVectorOps::copy (scratch[0], io[0], n);
+        QNVectorOps::copy (scratch[1], io[1], n);
+        if (enabled)
+        {
+            dry = scratch;
+            mixTarget = scratch;
+        }
+    }
+
+    float* work[2] = { workLeft.data(), workRight.data() };
+    QNVectorOps::copy (work[0], dry[0], n);
+    QNVectorOps::copy (work[1], dry[1], n);
+
+    directChannel->preprocess (n, dry);
+    // The effects rack, once it exists, is not part of this path: it runs after the stage.
+    if (pedalSlot != nullptr)
+        pedalSlot->process (n, work);
+    ampSwitch->process (n, work);
+    micChannel1->preprocess (n, work);
+    micChannel2->preprocess (n, work);
+    roomChannel->preprocess (n, work);
+    doMix (n, mixTarget);
+
+    if (fading)
+        crossFade.process (n, scratch, io);
+
+    if (meter)
+    {
+        feed (outputLeft, io[0], n);
+        feed (outputRight, io[1], n);
+    }
+}
+
+void QNAmpModule::doMix (int n, float* const* out) noexcept
+{
+    QNVectorOps::clear (out[0], n);
+    QNVectorOps::clear (out[1], n);
+    micChannel1->process (n, out);
+    micChannel2->process (n, out);
+    roomChannel->process (n, out);
+    directChannel->process (n, out);
+
+    leftGain.syncTarget();
+    rightGain.syncTarget();
+    gain.syncTarget();
+    if (! leftGain.isSmoothing() && ! rightGain.isSmoothing() && ! gain.isSmoothing())
+    {
+        const float master = gain.getAppliedTarget();
+        const float l = master * leftGain.getAppliedTarget(), r = master * rightGain.getAppliedTarget();
+        if (l != 1.0f)
+            QNVectorOps::multiply (out[0], l, n);
+        if (r != 1.0f)
+            QNVectorOps::multiply (out[1], r, n);
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float master = gain.getNextValue();
+        out[0][i] *= master * leftGain.getNextValue();
+        out[1][i] *= master * rightGain.getNextValue();
+    }
 }

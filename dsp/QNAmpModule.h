@@ -530,3 +530,82 @@ private:
     AmpProcessor* inner;
     juce::dsp::Oversampling<float> oversampling;
 };
+
+//==============================================================================
+#include "AmpHistory.h"
+#include "MixableChannelGain.h"
+
+class QNDI;
+class QNMicCab;
+class QNRoomEffect;
+class QNInstrument;
+
+/** The amplifier stage: a pedal slot, a six-way amplifier switch, and four
+    mixer channels (direct, two cabinet microphones, room) summed under a
+    master volume and pan; the whole stage crossfades (0.4 s) in and out of
+    bypass.
+
+    Per chunk of at most 512 samples: the direct channel takes the dry input;
+    the pedal slot and the selected amplifier run in place on a work copy;
+    the microphone and room channels pick the amplifier output up; doMix()
+    sums the four channels. The amplifier output reaches the mix only through
+    the microphone and room channels.
+
+    This class owns the channels and the switch; the product stage builds
+    them and supplies the models. The stage's convolutions post their loading
+    work to one message queue per stage.
+
+    Threading: built, destroyed and re-rated (setSampleRate) while no audio
+    runs. process(), processFrame(), doMix() and reset() on the audio thread.
+    The setters (setEnabled, setAmpType, setPan, adjustVolume and those of
+    the channels) are called by the parameter handlers, which run on the
+    audio thread, so each field has one writer; flags other threads may read
+    are atomics. */
+class QNAmpModule : public SwitchableAmpProcessor,
+                    public Panning,
+                    public MixableChannelGain,
+                    public AmpHistory
+{
+public:
+    /** Number of amplifier models behind the switch. */
+    static constexpr int numAmpTypes = 6;
+    /** The amplifier models' names, in switch order. */
+    static const juce::StringArray ampTypeStrings_;
+
+    ~QNAmpModule() override;
+
+    /** Re-rates every block; the same rate does nothing. */
+    void setSampleRate (float rate) override;
+    /** One chunk (at most 512 samples) in place. */
+    void processFrame (int numSamples, float* const* io) override;
+    using SwitchableAmpProcessor::processFrame;
+    /** Sums the four channels into out, then master volume and pan. */
+    void doMix (int numSamples, float* const* out) noexcept;
+
+    /** Chooses the amplifier model: clamped to 0..5 and crossfaded; the current index does nothing. */
+    void setAmpType (int type);
+    /** Length of the bypass crossfade in samples. */
+    int getBypassFadeLength() const noexcept { return crossFade.length; }
+    /** The index of the chosen model, -1 before the first choice. */
+    int getAmpType() const noexcept { return ampTypeIndex.load(); }
+
+    /** A product hook; nothing in the plug-in calls it. */
+    virtual void updateDB() = 0;
+
+    /** The message queue every convolution of the stage posts to. */
+    juce::dsp::ConvolutionMessageQueue convolutionQueue;
+
+    std::unique_ptr<QNDI> directChannel;
+    std::unique_ptr<SwitchableNodes> ampSwitch;
+    std::unique_ptr<QNMicCab> micChannel1;
+    std::unique_ptr<QNMicCab> micChannel2;
+    std::unique_ptr<QNRoomEffect> roomChannel;
+    std::atomic<int> ampTypeIndex { -1 };
+    QNInstrument* instrument = nullptr;
+    std::vector<float> workLeft, workRight;
+    SwitchableAmpProcessor* pedalSlot = nullptr;
+
+protected:
+    /** Bypassed, master pan 0 and volume 1.0, meters off, no channels yet. */
+    explicit QNAmpModule (QNInstrument* owner);
+};

@@ -14,6 +14,7 @@ class QNPluginExtAPI;
 class QNInstrument;
 class QNModControl;
 class QNBendControl;
+class QNZuvazaAmpModule;
 
 /** The abstract parameter table: the parameters by index, the host tempo and transport
     values, the MIDI controller map with its learn slot, the list-wide registry of
@@ -109,6 +110,8 @@ public:
     std::atomic<int> prepared { 0 };
     /** True while a plug-in state or an amplifier preset is being applied. */
     std::atomic<bool> loadingState { false };
+    /** The amplifier stage (not owned; set by the stage when it is built). */
+    QNZuvazaAmpModule* ampModule = nullptr;
     /** Host tempo. */
     std::atomic<double> bpm { 120.0 };
     /** Host time-signature denominator. */

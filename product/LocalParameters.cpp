@@ -429,6 +429,13 @@ void QNGParameterList::processPendingChanges()
                     h.run (index);
         }
     }
+
+    if (afterPendingChanges)
+        afterPendingChanges();
+
+    // After the rows, so that a state's solo and mute rows are all stored.
+    if (ampChannelStatusDue.exchange (false) && ampChannelStatusHandler)
+        ampChannelStatusHandler();
 }
 
 bool QNGParameterList::hasPendingChanges() const noexcept
@@ -632,6 +639,19 @@ void QNGParameterList::loadState (const juce::XmlElement& state)
     }
 
     loadingState = false;
+    updateAmpChannelStatus();
+}
+
+void QNGParameterList::updateAmpChannelStatus()
+{
+    if (! isInsideAudioCallback())
+    {
+        ampChannelStatusDue = true;
+        return;
+    }
+    ampChannelStatusDue = false;
+    if (ampChannelStatusHandler)
+        ampChannelStatusHandler();
 }
 
 //==============================================================================

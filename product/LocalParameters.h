@@ -156,6 +156,13 @@ public:
         thread, or while no callback can run. */
     void processPendingChanges();
 
+    /** True when the calling thread is inside the audio callback. */
+    bool isInsideAudioCallback() const noexcept;
+
+    /** Work of the engine objects that runs on the audio thread after the
+        rows' handlers, at the start of every callback (set before audio starts). */
+    std::function<void()> afterPendingChanges;
+
     /** True when changes are waiting for the audio thread. Any thread. */
     bool hasPendingChanges() const noexcept;
 
@@ -188,6 +195,13 @@ public:
         Unknown elements and names are ignored; values pass through the
         dispatch, which clamps them. */
     void loadState (const juce::XmlElement& state);
+
+    /** Switches the amplifier stage's mixer channels from the stored solo and
+        mute rows: at once on the audio thread, otherwise at the start of the
+        next audio callback (the state loader ends with it). */
+    void updateAmpChannelStatus();
+    /** The work of updateAmpChannelStatus, installed by the stage's handlers. */
+    std::function<void()> ampChannelStatusHandler;
 
     /** The text of a parameter value as stored in state documents. */
     juce::String convertParameterToString (int index, float value) const;
@@ -357,7 +371,6 @@ private:
     void readStoredSettings();
     void createPresetManagers();
     void echoToHost (QNParam& p, float value, int intValue, bool flag);
-    bool isInsideAudioCallback() const noexcept;
     void runOrDefer (int index);
 
     std::vector<std::unique_ptr<QNParam>> rows;
@@ -366,6 +379,7 @@ private:
     static constexpr int numPendingWords = (numParameters + 31) / 32;
     std::array<std::atomic<juce::uint32>, numPendingWords> pendingChanges {};
     std::atomic<void*> audioCallbackThread { nullptr };
+    std::atomic<bool> ampChannelStatusDue { false };
 
     JUCE_DECLARE_NON_COPYABLE (QNGParameterList)
 };

@@ -1,4 +1,5 @@
 #include "ORVOConfigurator.h"
+#include "QNAmpModule.h"
 
 #include "LocalAppInfo.h"
 #include "QNAttackOffsetFile.h"
@@ -208,9 +209,11 @@ void ORVOConfigurator::configInstSamples1 (float& left, float& right) const
     right *= panRight * master;
 }
 
-void ORVOConfigurator::configInstAmp (float**, int, int, SwitchableAmpProcessor*)
+void ORVOConfigurator::configInstAmp (float** channels, int numChannels, int numFrames, SwitchableAmpProcessor* amp)
 {
-    // The amplifier stage passes the signal through until it exists.
+    // The stage is stereo; a host layout with fewer channels passes unchanged.
+    if (amp != nullptr && numChannels >= 2 && numFrames > 0)
+        amp->process (numFrames, channels);
 }
 
 void ORVOConfigurator::configInstFX1 (float**, int, int, QNFxModuleV1*) const

@@ -59,7 +59,9 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       strumGenerators (parameterList, *instrument, *this),
       controller (*this, *this, *instrument, parameterList),
       rifferGenerators (parameterList, *instrument, *this),
-      riffCommands (parameterList)
+      riffCommands (parameterList),
+      ampStage (instrument.get(), &parameterList),
+      ampStageHandlers (parameterList, ampStage)
 {
     // The pages and the engine meet in the controller: the control module's
     // update flags and sounding notes go there.
@@ -142,6 +144,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     riffCommands.controller = &controller;
     riffCommands.strummer = &strumGenerators.strummer;
     riffCommands.registerHandlers();
+    ampStageHandlers.registerHandlers();
 
     parameterList.initParams (*this);
 
@@ -191,6 +194,9 @@ void OrvoAudioProcessor::prepareToPlay (double sampleRate, int)
     instrument->setSamplerate ((float) engineRate);
     instrument->eventOffsetScale = wrapper->isConverting ? (float) engineRate / (float) wrapper->src->hostRate : 1.0f;
     srcWrapper = std::move (wrapper);
+
+    ampStage.reset();
+    ampStage.setSampleRate ((float) engineRate);
 
     controlModule.engineRate = engineRate;
     controlModule.msPerFrame = 1000.0f / (float) engineRate;

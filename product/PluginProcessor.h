@@ -10,9 +10,11 @@
 #include "QNGCtrlParameterHandlers.h"
 #include "QNGLocalCtrlModule.h"
 #include "QNGEngineParameterHandlers.h"
+#include "QNGAmpStageHandlers.h"
 #include "QNGRiffCommands.h"
 #include "QNGRifferGenerators.h"
 #include "QNGStrumGenerators.h"
+#include "QNZuvazaAmpModule.h"
 #include "QNInstrument.h"
 #include "QNModControl.h"
 #include "SRCWrapper.h"
@@ -150,6 +152,9 @@ private:
     QNGRifferGenerators rifferGenerators;
     /** Dice, MIDI import and riff file commands with the dice rows' handlers. */
     QNGRiffCommands riffCommands;
+    /** The amplifier stage (the effects rack, once built, comes before it) and its rows' handlers. */
+    QNZuvazaAmpModule ampStage;
+    QNGAmpStageHandlers ampStageHandlers;
     std::unique_ptr<SRCWrapper> srcWrapper;
     juce::CriticalSection statusLock;
     /** Held while the engine rate changes or the voices are rebuilt. */

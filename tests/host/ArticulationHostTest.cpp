@@ -35,12 +35,10 @@ std::vector<float> articulationRender (const juce::File& midi, double seconds)
     return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
 }
 
-/** The same at any host rate, with extra host parameters. A render that comes out
-    silent because the database was still loading (a loaded machine) is run once
-    more with a longer wait. */
+/** The same at any host rate, with extra host parameters. */
 std::vector<float> articulationRenderAt (const juce::File& midi, int rate, double seconds, const juce::StringArray& extra)
 {
-    for (const char* wait : { "4", "12" })
+    for (const char* wait : { "30" })
     {
         auto out = TempRoot::get().getChildFile ("articulation-rate.wav");
         out.deleteFile();

@@ -14,8 +14,13 @@
 #include "QNInstrument.h"
 #include "QNBuffer.h"
 #include "QNWaveHistory.h"
+#include "QNDI.h"
+#include "QNMicCab.h"
+#include "QNRoomEffect.h"
+#include "QNZuvazaAmpModule.h"
 
 #include <atomic>
+#include <functional>
 #include <cstdlib>
 #include <new>
 
@@ -178,4 +183,44 @@ TEST (AudioPathAllocation, ArmingAndEndingClocksAllocatesNothing)
     }
     EXPECT_EQ (counter.count(), 0);
     EXPECT_TRUE (inst.clockList.empty());
+}
+
+TEST (AudioPathAllocation, AmplifierStageAllocatesNothingWhileItsSettingsChange)
+{
+    QNZuvazaAmpModule stage (nullptr, nullptr);
+    stage.setSampleRate (48000.0f);
+    stage.setEnabled (true);
+    for (MixableChannel* ch : { (MixableChannel*) stage.directChannel.get(), (MixableChannel*) stage.micChannel2.get(),
+                                (MixableChannel*) stage.roomChannel.get() })
+        ch->setChannelOn (true);
+    stage.meterOn = true;
+
+    std::vector<float> left (256, 0.1f), right (256, -0.1f);
+    float* io[2] = { left.data(), right.data() };
+    for (int i = 0; i < 20; ++i)
+        stage.process (256, io);
+
+    // Every setting the handlers change, made on the audio thread between blocks.
+    const std::function<void (int)> changes[] = {
+        [&] (int i) { stage.micChannel1->cabinet->setCabType (i % 7); stage.micChannel1->updateResponseGain(); },
+        [&] (int i) { stage.micChannel2->cabinet->setMicType (i % 8); stage.micChannel2->updateResponseGain(); },
+        [&] (int i) { stage.setAmpType (i % 6); },
+        [&] (int i) { stage.roomChannel->setChannelOn (i % 2 == 0); },
+        [&] (int i) { stage.micChannel1->setInverted (i % 2 == 0); },
+        [&] (int i) { stage.micChannel2->setPan ((float) (i * 37 % 200 - 100)); },
+        [&] (int i) { stage.setPan ((float) (i * 13 % 200 - 100)); },
+        [&] (int i) { stage.directChannel->delayLine.changeDelayTime ((float) (i % 6) * 0.001f); },
+        [&] (int i) { stage.directChannel->adjustVolume ((float) (i % 3)); },
+        [&] (int i) { stage.setEnabled (i % 4 != 0); },
+    };
+
+    AllocationCounter counter;
+    for (int i = 0; i < 400; ++i)
+    {
+        changes[(size_t) i % std::size (changes)] (i);
+        stage.process (256, io);
+    }
+    EXPECT_EQ (counter.count(), 0);
+    for (float v : left)
+        ASSERT_TRUE (std::isfinite (v));
 }

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ConvolutionProcessor.h"
+
+#include <array>
+#include <memory>
+
+/** One entry of the cabinet impulse-response table: a whole embedded
+    RIFF/WAVE file and the make-up gain that goes with it. */
+struct CabinetResponse
+{
+    const char* data = nullptr;
+    int size = 0;
+    float gainDb = 0.0f;
+};
+
+/** A loudspeaker cabinet heard through a microphone: a convolution with one
+    entry of the 56-entry response table (7 cabinets x 8 microphones, index =
+    cabinet x 8 + microphone). Subclasses choose the entry.
+
+    Threading: construction and setSampleRate() at preparation time; the
+    selection (in subclasses) on the thread that owns the cabinet's settings;
+    process() and reset() on the audio thread. */
+class CabinetBody : public AmpProcessor
+{
+public:
+    static constexpr int numCabinets = 7;
+    static constexpr int numMicrophones = 8;
+    static constexpr int numResponses = numCabinets * numMicrophones;
+
+    ~CabinetBody() override;
+
+    void process (int numSamples, float* samples) override { processor->process (numSamples, samples); }
+    void process (int numSamples, float* const* channels) override { processor->process (numSamples, channels); }
+    /** A new rate prepares the engine again and reloads the current entry; the same rate does nothing. */
+    void setSampleRate (float rate) override;
+    void reset() override { processor->reset(); }
+
+    virtual void setCabType (int cab) = 0;
+    virtual void setMicType (int mic) = 0;
+    virtual void setCabMicType (int cab, int mic) = 0;
+
+    /** The table of every embedded response with its make-up gain. */
+    static const std::array<CabinetResponse, numResponses>& responseTable();
+
+    juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
+    std::unique_ptr<ConvolutionProcessor> processor;
+    /** The entry now loaded. */
+    int currentIndex = 0;
+    const std::array<CabinetResponse, numResponses>& responses;
+
+protected:
+    /** Entry 0 stands ready; the subclass prepares the engine with its first choice. */
+    explicit CabinetBody (juce::dsp::ConvolutionMessageQueue& queue);
+    /** Loads entry index (clamped) unless it is the one loaded; the engine takes it over later. */
+    void selectEntry (int index);
+    /** Prepares the engine with entry index in place (construction time). */
+    void prepareWithEntry (int index);
+};

@@ -1,0 +1,58 @@
+#include "ConvolutionProcessor.h"
+
+ConvolutionProcessor::ConvolutionProcessor (juce::dsp::ConvolutionMessageQueue& queue)
+    : convolution (juce::dsp::Convolution::Latency { 0 }, queue)
+{
+}
+
+void ConvolutionProcessor::load (const void* data, int size)
+{
+    responseData = data;
+    responseSize = size;
+    if (data == nullptr || size <= 0)
+        return;
+    convolution.loadImpulseResponse (data, (size_t) size, juce::dsp::Convolution::Stereo::yes,
+                                     juce::dsp::Convolution::Trim::no, 0, juce::dsp::Convolution::Normalise::yes);
+}
+
+void ConvolutionProcessor::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    // Loaded before preparing, the response is in place for the first block.
+    convolution.reset();
+    load (responseData, responseSize);
+    convolution.prepare (spec);
+    blockSize = (int) spec.maximumBlockSize;
+}
+
+void ConvolutionProcessor::run (int numSamples, float* const* channels, size_t numChannels) noexcept
+{
+    for (int done = 0; done < numSamples;)
+    {
+        const int n = std::min (blockSize, numSamples - done);
+        float* chunk[2] = { channels[0] + done, numChannels > 1 ? channels[1] + done : nullptr };
+        juce::dsp::AudioBlock<float> block (chunk, numChannels, (size_t) n);
+        juce::dsp::ProcessContextReplacing<float> context (block);
+        convolution.process (context);
+        done += n;
+    }
+}
+
+void ConvolutionProcessor::process (int numSamples, float* samples)
+{
+    if (numSamples < 1)
+        return;
+    float* channels[1] = { samples };
+    run (numSamples, channels, 1);
+}
+
+void ConvolutionProcessor::process (int numSamples, float* const* channels)
+{
+    if (numSamples < 1)
+        return;
+    run (numSamples, channels, 2);
+}
+
+void ConvolutionProcessor::reset()
+{
+    convolution.reset();
+}

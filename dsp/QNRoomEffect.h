@@ -1,0 +1,42 @@
+#pragma once
+
+#include "AmpHistory.h"
+#include "MixableChannel.h"
+#include "MixableChannelInversion.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+/** The room microphone: the amplifier output, uncabineted, through the room
+    response (speaker, distance, reflections and a diffuse stereo tail).
+
+    Signal: input x volume -> room convolution -> on/off fade -> x polarity x
+    pan side gain -> metered -> added.
+
+    Threading: as MixableChannel; setPan() from Panning. */
+class QNRoomEffect : public MixableChannel,
+                     public Panning,
+                     public MixableChannelInversion,
+                     public AmpHistory
+{
+public:
+    /** Prepares the convolution for 44100 Hz and loads the room response. */
+    explicit QNRoomEffect (juce::dsp::ConvolutionMessageQueue& queue);
+
+    void doProcess (int numSamples, float* samples) override;
+    void doProcess (int numSamples, float* const* buffers) override;
+    void process (int numSamples, float* const* out) override;
+    using MixableChannel::process;
+    /** Re-rates the ramps, prepares the convolution again and reloads the response (also at the same rate). */
+    void setSampleRate (float rate) override;
+    void reset() override;
+
+    juce::dsp::Convolution convolution;
+    juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
+    const float roomGain = 1.0f;
+    const char* roomResponse = nullptr;
+    int roomResponseSize = 0;
+
+private:
+    void loadResponse();
+    void run (int numSamples, float* const* channels, size_t numChannels) noexcept;
+};

@@ -1,0 +1,68 @@
+#include "QNZuvazaAmpModule.h"
+
+#include "QNDI.h"
+#include "QNInstrument.h"
+#include "QNMicCab.h"
+#include "QNParameterList.h"
+#include "QNRoomEffect.h"
+#include "QNSharedTables.h"
+
+#include <iostream>
+
+QNZuvazaAmpModule::QNZuvazaAmpModule (QNInstrument* owner, QNParameterList* parameterList) : QNAmpModule (owner)
+{
+    if (instrument != nullptr)
+        instrument->ampModule = this;
+
+    directChannel = std::make_unique<QNDI>();
+
+    cacheFolderReady = prepareCacheFolder (juce::File (cacheDirPath()));
+
+    if (parameterList != nullptr)
+        parameterList->ampModule = this;
+
+    roomChannel = std::make_unique<QNRoomEffect> (convolutionQueue);
+    ampSwitch = std::make_unique<SwitchableNodes> (
+        std::vector<AmpProcessor*> { &amp57D, &ampTwinReverb, &ampJC120, &ampJCM800, &ampTriple, &ampDouble });
+    micChannel1 = std::make_unique<QNMicCab> (convolutionQueue);
+    micChannel2 = std::make_unique<QNMicCab> (convolutionQueue);
+
+    for (AmpProcessor* child : std::initializer_list<AmpProcessor*> { &pedalModule, ampSwitch.get(), directChannel.get(),
+                                                                      micChannel1.get(), micChannel2.get(), roomChannel.get() })
+        addSubProcessor (child);
+
+    ampSwitch->selectNode (0);
+    workLeft.assign ((size_t) frameSize, 0.0f);
+    workRight.assign ((size_t) frameSize, 0.0f);
+    micChannel1->setChannelOn (true);
+    crossFade.setTime (0.4f);
+    pedalSlot = &pedalModule;
+}
+
+QNZuvazaAmpModule::~QNZuvazaAmpModule()
+{
+    if (instrument != nullptr && instrument->ampModule == this)
+        instrument->ampModule = nullptr;
+}
+
+bool QNZuvazaAmpModule::prepareCacheFolder (const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return true;
+
+    if (folder.exists())
+    {
+        std::cerr << "Amplifier table cache: " << folder.getFullPathName() << " is a file, not a folder; "
+                  << "it is left alone and the tables are not cached" << std::endl;
+        return false;
+    }
+
+    const auto result = folder.createDirectory();
+    if (result.failed() || ! folder.isDirectory())
+    {
+        std::cerr << "Amplifier table cache: cannot create " << folder.getFullPathName() << ": "
+                  << result.getErrorMessage() << "; the tables are not cached" << std::endl;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,103 @@
+// The amplifier stage and its convolutions at 48 kHz in 256-frame blocks.
+// "realTime" is seconds of audio processed per second: the real-time factor.
+
+#include "AmpCabinet.h"
+#include "QNDI.h"
+#include "QNMicCab.h"
+#include "QNRoomEffect.h"
+#include "QNZuvazaAmpModule.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 256;
+
+/** A fresh block of a tone for every call: processing in place must not feed
+    the output back (its level would grow without bound). */
+struct Signal
+{
+    std::vector<float> source, left, right;
+    float* io[2];
+    Signal() : source (block), left (block), right (block)
+    {
+        for (int i = 0; i < block; ++i)
+            source[(size_t) i] = 0.3f * std::sin (0.05f * (float) i);
+        io[0] = left.data();
+        io[1] = right.data();
+    }
+    float* const* next()
+    {
+        std::copy (source.begin(), source.end(), left.begin());
+        std::copy (source.begin(), source.end(), right.begin());
+        return io;
+    }
+};
+
+void report (benchmark::State& state)
+{
+    state.counters["realTime"] = benchmark::Counter ((double) state.iterations() * block / rate, benchmark::Counter::kIsRate);
+}
+} // namespace
+
+/** The whole stage: direct, both microphones and room on, pass-through models. */
+static void AmpStageAllChannels (benchmark::State& state)
+{
+    QNZuvazaAmpModule stage (nullptr, nullptr);
+    stage.setSampleRate ((float) rate);
+    stage.setEnabled (true);
+    stage.directChannel->setChannelOn (true);
+    stage.micChannel2->setChannelOn (true);
+    stage.micChannel2->cabinet->setMicType (6);
+    stage.roomChannel->setChannelOn (true);
+    Signal s;
+    for (int i = 0; i < 200; ++i)
+        stage.process (block, s.next());
+    juce::ScopedNoDenormals noDenormals;
+    for (auto _ : state)
+    {
+        stage.process (block, s.next());
+        benchmark::DoNotOptimize (s.left.data());
+    }
+    report (state);
+}
+BENCHMARK (AmpStageAllChannels);
+
+/** One cabinet convolution: stereo, a 2205-frame response. */
+static void CabinetConvolution (benchmark::State& state)
+{
+    juce::dsp::ConvolutionMessageQueue queue;
+    AmpCabinet cabinet (queue);
+    cabinet.setSampleRate ((float) rate);
+    Signal s;
+    for (auto _ : state)
+    {
+        cabinet.process (block, s.next());
+        benchmark::DoNotOptimize (s.left.data());
+    }
+    report (state);
+}
+BENCHMARK (CabinetConvolution);
+
+/** The room convolution: stereo, a 22050-frame response. */
+static void RoomConvolution (benchmark::State& state)
+{
+    juce::dsp::ConvolutionMessageQueue queue;
+    QNRoomEffect room (queue);
+    room.setSampleRate ((float) rate);
+    Signal s;
+    for (auto _ : state)
+    {
+        room.doProcess (block, s.next());
+        benchmark::DoNotOptimize (s.left.data());
+    }
+    report (state);
+}
+BENCHMARK (RoomConvolution);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,165 @@
+// The amplifier stage heard through the real bundle: the cabinet takes the
+// treble off the guitar, every cabinet sounds different, and out-of-range
+// choices in a state document are clamped.
+
+#include <gtest/gtest.h>
+
+#include "QNStateChunk.h"
+#include "host/HostInstall.h"
+#include "host/HostRunner.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr int rate = 48000;
+
+juce::File guitar()
+{
+    // The small guitar database the build makes for the host tests.
+    static const juce::File folder = HostInstall::database ("strum", { "--tiny", "--last-fret", "7" });
+    HostInstall::writeSettings (folder, true, 16384);
+    return folder;
+}
+
+/** A chord of three notes, held for the whole render. */
+juce::File chord()
+{
+    return HostInstall::midiFile ("amp-chord.mid", { { 0, 0x90, 52, 110 }, { 0, 0x90, 59, 110 }, { 0, 0x90, 64, 110 },
+                                                     { 1900, 0x80, 52, 0 }, { 1900, 0x80, 59, 0 }, { 1900, 0x80, 64, 0 } });
+}
+
+std::vector<float> render (const juce::StringArray& extra)
+{
+    const auto out = TempRoot::get().getChildFile ("amp-render.wav");
+    out.deleteFile();
+    juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", chord().getFullPathName(),
+                             "--out", out.getFullPathName(), "--rate", juce::String (rate), "--block", "256",
+                             "--seconds", "1.2", "--wait", "30", "--param", "60=0" };
+    args.addArray (extra);
+    const auto r = HostRunner::run (args);
+    EXPECT_EQ (r.exitCode, 0) << r.output;
+    auto reader = HostRunner::openWav (out);
+    if (reader == nullptr)
+    {
+        ADD_FAILURE() << r.output;
+        return {};
+    }
+    juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&b, 0, b.getNumSamples(), 0, true, true);
+    return { b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples() };
+}
+
+/** Third-octave band levels (dB) of 0.5 s .. 1.15 s, after the stage's 0.4 s fade-in. */
+std::vector<double> bands (const std::vector<float>& x)
+{
+    constexpr int order = 15, size = 1 << order;
+    std::vector<float> work (2 * size, 0.0f);
+    const int from = rate / 2, n = std::min (size, (int) x.size() - from);
+    for (int i = 0; i < n; ++i)
+        work[(size_t) i] = x[(size_t) (from + i)] * (0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) i / (float) n));
+    juce::dsp::FFT (order).performFrequencyOnlyForwardTransform (work.data());
+
+    std::vector<double> level;
+    for (int k = -10; k <= 12; ++k) // 100 Hz .. 16 kHz
+    {
+        const double fc = 1000.0 * std::pow (2.0, k / 3.0);
+        double e = 1.0e-30;
+        for (int bin = (int) (fc * std::pow (2.0, -1.0 / 6.0) * size / rate); bin < (int) (fc * std::pow (2.0, 1.0 / 6.0) * size / rate); ++bin)
+            e += (double) work[(size_t) bin] * work[(size_t) bin];
+        level.push_back (10.0 * std::log10 (e));
+    }
+    return level;
+}
+
+/** Energy sum in dB of the bands with centres from lo to hi (band k has centre 1000 x 2^((k - 10) / 3)). */
+double energy (const std::vector<double>& level, double lo, double hi)
+{
+    double e = 0.0;
+    for (size_t k = 0; k < level.size(); ++k)
+    {
+        const double fc = 1000.0 * std::pow (2.0, ((double) k - 10.0) / 3.0);
+        if (fc >= lo * 0.99 && fc <= hi * 1.01)
+            e += std::pow (10.0, level[k] / 10.0);
+    }
+    return 10.0 * std::log10 (e);
+}
+
+double treble (const std::vector<double>& level) { return energy (level, 8000.0, 16000.0) - energy (level, 500.0, 2000.0); }
+
+/** A host state file with one parameter of the plug-in's document changed. The
+    host keeps the plug-in's chunk base64-encoded in its VST3PluginState document. */
+juce::File stateWith (const juce::File& base, const juce::String& name, const juce::String& value, const juce::String& fileName)
+{
+    juce::MemoryBlock saved, chunk;
+    base.loadFileAsData (saved);
+    auto hostDoc = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    auto* component = hostDoc != nullptr ? hostDoc->getChildByName ("IComponent") : nullptr;
+    if (component == nullptr || ! chunk.fromBase64Encoding (component->getAllSubText().trim()))
+    {
+        ADD_FAILURE() << "no plug-in state in " << base.getFullPathName();
+        return {};
+    }
+    auto doc = QNStateChunk::unwrap (chunk.getData(), (int) chunk.getSize());
+    if (doc == nullptr)
+    {
+        ADD_FAILURE() << "the plug-in's chunk does not unwrap";
+        return {};
+    }
+
+    bool found = false;
+    for (auto* e : doc->getChildWithTagNameIterator ("Parameter"))
+        if (e->getStringAttribute ("Name") == name)
+        {
+            e->setAttribute ("Value", value);
+            found = true;
+        }
+    EXPECT_TRUE (found) << name;
+
+    QNStateChunk::wrap (*doc, chunk);
+    component->deleteAllTextElements();
+    component->addTextElement (chunk.toBase64Encoding());
+    juce::MemoryBlock out;
+    juce::AudioProcessor::copyXmlToBinary (*hostDoc, out);
+    auto file = TempRoot::get().getChildFile (fileName);
+    file.replaceWithData (out.getData(), out.getSize());
+    return file;
+}
+} // namespace
+
+TEST (AmpStageHost, CabinetsShapeTheGuitar)
+{
+    guitar();
+
+    // The default stage against the same guitar with the stage switched off.
+    const auto base = TempRoot::get().getChildFile ("amp-base.state");
+    const auto defaults = bands (render ({ "--state-out", base.getFullPathName() }));
+    const auto dry = bands (render ({ "--param", "205=0" }));
+    ASSERT_FALSE (defaults.empty());
+    EXPECT_LE (treble (defaults), treble (dry) - 20.0) << "the cabinet takes the treble off";
+
+    // Each cabinet, picked by a state document, has its own spectrum.
+    std::vector<std::vector<double>> cabinets;
+    for (int cab = 0; cab < 7; ++cab)
+        cabinets.push_back (bands (render ({ "--state-in", stateWith (base, "AMP-Cabinet Type Index", juce::String (cab),
+                                                                      "amp-cab.state").getFullPathName() })));
+    for (size_t a = 0; a < cabinets.size(); ++a)
+        for (size_t b = a + 1; b < cabinets.size(); ++b)
+        {
+            double sq = 0.0, mean = 0.0;
+            for (size_t k = 0; k < cabinets[a].size(); ++k)
+                mean += cabinets[a][k] - cabinets[b][k];
+            mean /= (double) cabinets[a].size();
+            for (size_t k = 0; k < cabinets[a].size(); ++k)
+                sq += std::pow (cabinets[a][k] - cabinets[b][k] - mean, 2.0);
+            EXPECT_GT (std::sqrt (sq / (double) cabinets[a].size()), 1.0) << "cabinets " << a << " and " << b;
+        }
+
+    // A cabinet beyond the table renders as the last one.
+    const auto over = bands (render ({ "--state-in", stateWith (base, "AMP-Cabinet Type Index", "9", "amp-clamp.state").getFullPathName() }));
+    for (size_t k = 0; k < over.size(); ++k)
+        EXPECT_NEAR (over[k], cabinets[6][k], 0.5) << k;
+}
