@@ -3,7 +3,7 @@
 #include "EngineRig.h"
 #include "QNChordV1.h"
 #include "QNCtrlMsgDelay.h"
-#include "QNOctaver.h"
+#include "support/QNOctaver.h"
 #include "QNStateToggle.h"
 #include "QNStrummer.h"
 

@@ -3,7 +3,7 @@
 #include "ORVOConfigurator.h"
 #include "ORVODatabaseGenerator.h"
 #include "QNDSHelper.h"
-#include "QNGBasicCtrlModule.h"
+#include "support/QNGBasicCtrlModule.h"
 #include "QNInstrument.h"
 #include "QNPluginExtAPI.h"
 #include "QNSamplePool.h"
