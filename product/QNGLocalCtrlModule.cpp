@@ -77,11 +77,11 @@ QNGLocalCtrlModule::QNGLocalCtrlModule (QNInstrument* inst, QNGParameterList* pa
     monoSlide.string = -1;
 
     for (int s = 0; s < 6; ++s)
-        openStringNotes[(size_t) s] = standardOpenNotes[s] + juce::jlimit (-2, 0, iparam (300 + s, 0));
+        openStringNotes[(size_t) s] = standardOpenNotes[s] + juce::jlimit (-2, 0, iparam (QNGRow::str6Tuner + s));
 
     storeArticulation (artSus);
     if (params != nullptr)
-        params->storeIntegerValue (15, 0);
+        params->storeIntegerValue (QNGRow::mCapo, 0);
     setPosition (0);
     setForcedString (-1);
     setPositionPending (false);
@@ -94,11 +94,11 @@ QNGLocalCtrlModule::~QNGLocalCtrlModule()
 }
 
 //==============================================================================
-float QNGLocalCtrlModule::param (int index, float fallback) const
+float QNGLocalCtrlModule::param (int index) const
 {
     if (params != nullptr && params->getParam (index) != nullptr)
         return params->getParameter (index);
-    return fallback;
+    return QNGParameterRows::startValue (index);
 }
 
 void QNGLocalCtrlModule::setParam (int index, float value)
@@ -179,14 +179,14 @@ void QNGLocalCtrlModule::recomputeWindow()
 {
     const int pos = position();
     windowLow = pos + openStringNotes[0];
-    windowSpan = pos + (iparam (320, 1) != 0 ? 4 : 12);
+    windowSpan = pos + (iparam (QNGRow::mCapoLogicSwitch) != 0 ? 4 : 12);
     windowHigh = openStringNotes[5] + windowSpan;
 }
 
 void QNGLocalCtrlModule::setPosition (int requested)
 {
     const int c = capo();
-    const int limit = iparam (320, 1) != 0 ? 18 : 10;
+    const int limit = iparam (QNGRow::mCapoLogicSwitch) != 0 ? 18 : 10;
     const int pos = requested < c ? c : juce::jlimit (0, limit, requested);
     if (params != nullptr)
         params->position = pos;
@@ -314,7 +314,7 @@ bool QNGLocalCtrlModule::armDelay (QNCtrlMsgDelay& clock, const QNCtrlMsg& msg, 
 
 bool QNGLocalCtrlModule::startTimeDelays (int group) const
 {
-    return iparam (321, 35) <= 49 && qngCtrlIsHammerOrPull (group);
+    return iparam (QNGRow::mStartTime) <= 49 && qngCtrlIsHammerOrPull (group);
 }
 
 void QNGLocalCtrlModule::send (QNCtrlMsg& msg)
@@ -327,7 +327,7 @@ void QNGLocalCtrlModule::sendOrDelay (QNCtrlMsg& msg, bool delayed)
 {
     if (delayed)
         if (auto* d = freeDelay())
-            if (armDelay (*d, msg, 50.0 - iparam (321, 35)))
+            if (armDelay (*d, msg, 50.0 - iparam (QNGRow::mStartTime)))
                 return;
     send (msg);
 }
@@ -435,7 +435,7 @@ void QNGLocalCtrlModule::applySamplePlace (QNCtrlExt& ext)
 
 void QNGLocalCtrlModule::applyCyclePlus (QNCtrlExt& ext)
 {
-    if (! bparam (318, false) || ext.fret <= 0 || ext.string < 0 || ext.string > 5 || ext.fret > maxFret)
+    if (! bparam (QNGRow::cyclePlusTog) || ext.fret <= 0 || ext.string < 0 || ext.string > 5 || ext.fret > maxFret)
         return;
     const int g = ext.group;
     const int cls = qngCtrlCycleClass (g);
@@ -478,7 +478,7 @@ void QNGLocalCtrlModule::standardArticulationProcess (QNCtrlExt& ext)
             default: ext.group = 82 - s; break;
         }
         if (ext.group >= 77 && ext.group <= 82 && ext.velocity == 127)
-            ext.group = (iparam (4, 1) == 0 ? 36 : 18) - s;
+            ext.group = (iparam (QNGRow::mAccMode) == 0 ? 36 : 18) - s;
     }
     if (ext.generated || ext.applyResponses)
     {
@@ -493,9 +493,9 @@ bool QNGLocalCtrlModule::midiCapoNoteOn (QNCtrlExt& ext)
     const int c = capo();
     int s = -1;
 
-    if (bparam (306, false))
+    if (bparam (QNGRow::openStrFirst))
         for (int i = 0; i < 6; ++i)
-            if (k == openStringNotes[(size_t) i] + c && bparam (418 + i, false))
+            if (k == openStringNotes[(size_t) i] + c && bparam (QNGRow::openString6 + i))
             {
                 s = i;
                 break;
@@ -510,7 +510,7 @@ bool QNGLocalCtrlModule::midiCapoNoteOn (QNCtrlExt& ext)
 
         const int p = position();
         const auto& o = openStringNotes;
-        if (iparam (320, 1) != 0)
+        if (iparam (QNGRow::mCapoLogicSwitch) != 0)
         {
             for (int i = 5; i >= 0; --i)
                 if (k >= p + o[(size_t) i])
@@ -571,7 +571,7 @@ bool QNGLocalCtrlModule::midiStrManNoteOn (QNCtrlExt& ext)
                 setPosition (h);
             else
             {
-                const int limit = iparam (320, 1) != 0 ? 18 : 10;
+                const int limit = iparam (QNGRow::mCapoLogicSwitch) != 0 ? 18 : 10;
                 int p = h + 1 < c ? c : (h < limit ? h + 1 : limit);
                 if (params != nullptr)
                     params->position = p;
@@ -625,15 +625,15 @@ bool QNGLocalCtrlModule::standardPushNote (QNCtrlExt& ext, bool fromKeyboard)
     const int s = juce::jlimit (0, 5, ext.string);
     const int c = capo();
     const bool strum = strumMode();
-    const int playMode = iparam (308, 0);
-    const bool hold = bparam (307, false);
+    const int playMode = iparam (QNGRow::playMode);
+    const bool hold = bparam (QNGRow::holdPedalTog);
 
     // 1. responses to the wheels: only the highest fretted note bends
     if (fromKeyboard || ext.generated)
     {
         ext.followsMod = QNLocalGroupUtility::respondsToMod (ext.group);
         ext.followsBend = QNLocalGroupUtility::respondsToBend (ext.group);
-        if (! bparam (312, false))
+        if (! bparam (QNGRow::polyBenderTog))
         {
             if (ext.fret <= c)
                 ext.followsBend = false;
@@ -680,7 +680,7 @@ bool QNGLocalCtrlModule::standardPushNote (QNCtrlExt& ext, bool fromKeyboard)
     if (previous >= 0)
     {
         const QNCtrlExt prev = heldNotes[previous];
-        const int autoLegato = iparam (309, 1);
+        const int autoLegato = iparam (QNGRow::autoLegato);
         if (autoLegato != 0 && prev.absoluteFret != ext.absoluteFret && playMode == 0 && ! ext.generated
             && ! qngCtrlIsLegatoGroup (ext.group) && prev.displayString == s)
         {
@@ -730,7 +730,7 @@ bool QNGLocalCtrlModule::standardPushNote (QNCtrlExt& ext, bool fromKeyboard)
         && (double) instrument->idleFrameCounter * 1000.0 / std::max (1.0f, instrument->sampleRate) < 9.0
         && (qngCtrlIsPalmMute (ext.group) || (ext.group >= 31 && ext.group <= 36) || (ext.group >= 53 && ext.group <= 58)
             || (ext.group >= 77 && ext.group <= 82))
-        && bparam (310, false))
+        && bparam (QNGRow::strokNoiseTog))
     {
         feedSelf (93 + strokeNoiseIndex, ext.velocity);
         strokeNoiseIndex = (strokeNoiseIndex + 1) % 4;
@@ -793,7 +793,7 @@ void QNGLocalCtrlModule::releaseNote (const QNCtrlExt& ext, bool fast)
 
 void QNGLocalCtrlModule::checkRelease (const QNCtrlExt& ext, int velocity)
 {
-    if (bparam (307, false) || ext.velocity == 0 || ext.absoluteFret == 0 || qngCtrlIsPalmMute (ext.group)
+    if (bparam (QNGRow::holdPedalTog) || ext.velocity == 0 || ext.absoluteFret == 0 || qngCtrlIsPalmMute (ext.group)
         || (ext.group >= 60 && ext.group <= 65) || ext.string < 0 || ext.string > 5)
         return;
     const int ds = juce::jlimit (0, 5, ext.displayString >= 0 ? ext.displayString : ext.string);
@@ -801,7 +801,7 @@ void QNGLocalCtrlModule::checkRelease (const QNCtrlExt& ext, int velocity)
     m.type = QNCtrlMsg::noteOn;
     m.ext = ext;
     m.ext.group = 43 - ext.string;
-    m.ext.velocity = bparam (417, true) ? velocity : ext.velocity;
+    m.ext.velocity = bparam (QNGRow::autoOffVelocity) ? velocity : ext.velocity;
     m.ext.showOnFretboard = false;
     m.ext.naturalHarmonic = false;
     m.ext.chokable = false;
@@ -932,19 +932,19 @@ void QNGLocalCtrlModule::keySwitch (int key, int velocity, QNCtrlMsg& msg)
         case 94: noiseNote (msg, 69, velocity); break;
         case 95: noiseNote (msg, 67, velocity); break;
         case 96: noiseNote (msg, 70, velocity); break;
-        case 97: setParam (18, on ? 1.0f : 0.0f); break;
+        case 97: setParam (QNGRow::sStrumToggle, on ? 1.0f : 0.0f); break;
         case 98:
         case 100: repeatKeyOn (velocity); break;
-        case 99: setParam (309, on ? 2.0f : 1.0f); break;
+        case 99: setParam (QNGRow::autoLegato, on ? 2.0f : 1.0f); break;
         case 101: noiseNote (msg, 45, velocity); break;
         case 102:
         case 103:
             noiseNote (msg, -1, velocity);
             break;
-        case 104: setParam (306, on ? 1.0f : 0.0f); break;
-        case 105: setParam (410, on ? 1.0f : 0.0f); break;
-        case 106: setParam (409, on ? 1.0f : 0.0f); break;
-        case 107: setParam (320, on ? 1.0f : 0.0f); break;
+        case 104: setParam (QNGRow::openStrFirst, on ? 1.0f : 0.0f); break;
+        case 105: setParam (QNGRow::tPlayToggle, on ? 1.0f : 0.0f); break;
+        case 106: setParam (QNGRow::rPlayToggle, on ? 1.0f : 0.0f); break;
+        case 107: setParam (QNGRow::mCapoLogicSwitch, on ? 1.0f : 0.0f); break;
         default: break;
     }
 }
@@ -1069,7 +1069,7 @@ void QNGLocalCtrlModule::playNoteOn (QNMidiEvent& event, int key, int velocity, 
 
     if (positionPending())
     {
-        const bool logic = iparam (320, 1) == 1;
+        const bool logic = iparam (QNGRow::mCapoLogicSwitch) == 1;
         if (key < 40 || key > (logic ? 58 : 50))
             return;
         setPositionPending (false);
@@ -1262,8 +1262,8 @@ void QNGLocalCtrlModule::strumModeNoteOn (int key, int velocity, QNCtrlMsg& msg)
     for (int i = 0; i < 8; ++i)
         if (patternKeys[i] == key)
         {
-            setParam (406, (float) i);
-            setParam (408, 1.0f);
+            setParam (QNGRow::sPatternIndex, (float) i);
+            setParam (QNGRow::sSeqPlayTog, 1.0f);
             patternKey = key;
             return;
         }
@@ -1297,11 +1297,11 @@ void QNGLocalCtrlModule::strumModeNoteOn (int key, int velocity, QNCtrlMsg& msg)
             return;
         case 85:
             if (params != nullptr)
-                if (auto* p = params->getParam (20))
-                    setParam (20, p->convertFromNormValue (1.0f - (float) velocity / 127.0f));
+                if (auto* p = params->getParam (QNGRow::sStrumTime))
+                    setParam (QNGRow::sStrumTime, p->convertFromNormValue (1.0f - (float) velocity / 127.0f));
             return;
         case 86:
-            setParam (28, velocity > 63 ? 1.0f : 0.0f);
+            setParam (QNGRow::sChordMode, velocity > 63 ? 1.0f : 0.0f);
             return;
         default:
             break;
@@ -1313,10 +1313,10 @@ void QNGLocalCtrlModule::strumModeNoteOn (int key, int velocity, QNCtrlMsg& msg)
         {
             if (strummer == nullptr || params == nullptr || instrument == nullptr)
                 return;
-            const int h = std::max (0, iparam (25, 0));
+            const int h = std::max (0, iparam (QNGRow::sHumStAll));
             const int draw = (int) (QNUtility::nextRandom() % (uint64_t) (2 * h + 1));
-            double t = iparam (20, 29) - h + draw;
-            if (iparam (19, 0) == 1)
+            double t = iparam (QNGRow::sStrumTime) - h + draw;
+            if (iparam (QNGRow::sStrumTMode) == 1)
                 t *= 5.0;
             strummer->start ((QNStrummer::Strum_Type) (i % 3), i >= 3, velocity, t < 300.0, true, std::max (t, 1.0),
                              params->bpm.load(), &params->beatsPerFrame, params->ppqPosition.load());
@@ -1350,7 +1350,7 @@ void QNGLocalCtrlModule::strumModeNoteOff (int key, int velocity)
     }
     if (key == patternKey)
     {
-        setParam (408, 0.0f);
+        setParam (QNGRow::sSeqPlayTog, 0.0f);
         patternKey = -1;
         return;
     }
@@ -1369,8 +1369,8 @@ const QNChordV1* QNGLocalCtrlModule::currentChord() const
         return strummer->currentChord;
     if (params == nullptr)
         return nullptr;
-    if (iparam (28, 0) == 0)
-        return &params->chordBank[(size_t) juce::jlimit (0, 23, iparam (404, 0))];
+    if (iparam (QNGRow::sChordMode) == 0)
+        return &params->chordBank[(size_t) juce::jlimit (0, 23, iparam (QNGRow::sChordIndex))];
     return &params->chordBank[(size_t) QNGParameterList::detectedChordSlot];
 }
 
@@ -1402,9 +1402,9 @@ void QNGLocalCtrlModule::chordKey (int key, int velocity)
         return;
     const QNChordV1 previous = *currentChord();
 
-    if (iparam (28, 0) == 0)
+    if (iparam (QNGRow::sChordMode) == 0)
     {
-        setParam (404, (float) (key - 36));
+        setParam (QNGRow::sChordIndex, (float) (key - 36));
         chordChanged (previous, *currentChord(), velocity);
         return;
     }
@@ -1432,12 +1432,12 @@ void QNGLocalCtrlModule::chordKey (int key, int velocity)
 
     const int lowest = heldChordKeys[0];
     if ((numHeldChordKeys == 1 || lowest >= 48) && ! (articulation() == artLS && key < 48))
-        setParam (key < 48 ? 402 : 403, (float) (key % 12));
+        setParam (key < 48 ? QNGRow::sDtChordBass : QNGRow::sDtChordTreble, (float) (key % 12));
     else
     {
-        setParam (401, (float) detected.position);
-        setParam (351, (float) detected.getRootIndex());
-        setParam (376, (float) detected.getTypeIndex());
+        setParam (QNGRow::sDtChordP, (float) detected.position);
+        setParam (QNGRow::sDtChordR, (float) detected.getRootIndex());
+        setParam (QNGRow::sDtChordT, (float) detected.getTypeIndex());
     }
     chordChanged (previous, detected, velocity);
 }
@@ -1462,7 +1462,7 @@ void QNGLocalCtrlModule::sendHarmonicLayerOff (int string, int note, int velocit
 void QNGLocalCtrlModule::chordChanged (const QNChordV1& oldChord, const QNChordV1& newChord, int velocity)
 {
     const int a = articulation();
-    const bool detection = iparam (28, 0) == 1;
+    const bool detection = iparam (QNGRow::sChordMode) == 1;
     const bool newIsUser = newChord.type == "User";
 
     if (a != artLS && a != artHP)
@@ -1583,7 +1583,7 @@ void QNGLocalCtrlModule::noteOffPath (QNMidiEvent& event, int key, int velocity,
         stopMonoSlide();
     }
 
-    const bool autoOff = bparam (417, true);
+    const bool autoOff = bparam (QNGRow::autoOffVelocity);
     const bool guitarMode = params != nullptr && params->midiZuvazaEnabled.load();
     for (int i = heldNotes.size(); --i >= 0;)
     {
@@ -1800,7 +1800,7 @@ void QNGLocalCtrlModule::processCtrlMsg (QNCtrlMsg& msg)
                 const int messageVelocity = e.velocity;
                 const bool generatorNote = e.generated;
                 e = h;
-                e.velocity = (bparam (417, true) || h.velocity < messageVelocity) ? h.velocity : messageVelocity;
+                e.velocity = (bparam (QNGRow::autoOffVelocity) || h.velocity < messageVelocity) ? h.velocity : messageVelocity;
                 heldNotes.erase (i);
                 releaseNote (e, fast);
                 if (heldNotes.empty())
@@ -1808,7 +1808,7 @@ void QNGLocalCtrlModule::processCtrlMsg (QNCtrlMsg& msg)
                 if (! generatorNote)
                 {
                     checkRelease (e, h.velocity);
-                    if (heldNotes.empty() && ! bparam (307, false) && bparam (13, true) && e.velocity > 0
+                    if (heldNotes.empty() && ! bparam (QNGRow::holdPedalTog) && bparam (QNGRow::mFretSound) && e.velocity > 0
                         && ! qngCtrlIsPalmMute (e.group))
                     {
                         QNCtrlMsg noise;
@@ -1882,8 +1882,8 @@ void QNGLocalCtrlModule::reset()
     legatoPhrase.clear();
     for (auto& l : stringNotes)
         l.clear();
-    if (bparam (408, false))
-        setParam (408, 0.0f);
-    if (bparam (410, false))
-        setParam (410, 0.0f);
+    if (bparam (QNGRow::sSeqPlayTog))
+        setParam (QNGRow::sSeqPlayTog, 0.0f);
+    if (bparam (QNGRow::tPlayToggle))
+        setParam (QNGRow::tPlayToggle, 0.0f);
 }

@@ -3,6 +3,7 @@
 #include "EngineRig.h"
 #include "QNCtrlMsg.h"
 #include "QNGEngineParameterHandlers.h"
+#include "QNGParameterRows.h"
 #include "QNModControl.h"
 #include "SRCWrapper.h"
 
@@ -200,7 +201,7 @@ TEST_F (EngineTest, ReleaseTailsAndTheHoldPedal)
     {
         RigApi api;
         EngineRig rig (false);
-        QNModControl mod (&rig.inst, nullptr);
+        QNModControl mod (&rig.inst, nullptr, QNGParameterRows::engineRows());
         QNGEngineParameterHandlers handlers (rig.inst, rig.config, mod, api, nullptr);
         rig.config.handlers = &handlers;
         rig.ctrl = QNGBasicCtrlModule (&handlers);
