@@ -94,7 +94,7 @@ public:
     //==============================================================================
     /** Applies a value through doSetParameter; no range test of its own. Any thread. */
     void setParameter (int index, float value) override;
-    /** The value as presets and states store it: the number, row 23 in
+    /** The value as presets and states store it: the number, "S-Mute Depth" in
         milliseconds, "Vel Sensitivity" in percent, toggles 1 when on and 0 or -1 when off
         (by row); 0 for "Num Host Params" and for an index outside the table. Any thread. */
     float getParameter (int index) override;
@@ -196,7 +196,7 @@ public:
     juce::String currentPresetName;
 
     //==============================================================================
-    /** Texts of the values of row 299: "Stereo", "DI". */
+    /** Texts of the values of "Sound Mode": "Stereo", "DI". */
     juce::StringArray soundModeNames;
 
     /** @name Settings read from the settings store when the table is built */
@@ -265,7 +265,7 @@ public:
 
     /** Current articulation id (86 to 92); set by the processor. */
     std::atomic<int> articulation { 0 };
-    /** The control module's hand position; set by the processor from row 15. */
+    /** The control module's hand position; set by the processor from "M-Capo". */
     std::atomic<int> position { 0 };
     /** The control module's pending key (-1 none); set by the processor. */
     std::atomic<int> ctrlModuleKey { -1 };

@@ -1,6 +1,7 @@
 #include "ORVOConfigurator.h"
 
 #include "QNGParameterRows.h"
+#include "QNGroupIds.h"
 
 #include "LocalAppInfo.h"
 #include "QNAttackOffsetFile.h"
@@ -19,26 +20,28 @@
 
 namespace
 {
+using G = QNGroupIds;
+
 bool in (int g, int lo, int hi) noexcept { return g >= lo && g <= hi; }
 } // namespace
 
 ORVOConfigurator::GainKind ORVOConfigurator::gainKindOf (int g) noexcept
 {
-    if (g == 0)
+    if (g == G::releaseNoise)
         return GainKind::fretRelease;
-    if (in (g, 1, 6) || in (g, 47, 52) || in (g, 60, 65) || in (g, 71, 76))
+    if (G::hammerOn.contains (g) || G::slideDown.contains (g) || G::slideOut.contains (g) || G::slideUp.contains (g))
         return GainKind::plus3dB;
-    if (g == 37)
+    if (g == G::pickScrape)
         return GainKind::effectMainDb;
-    if (in (g, 38, 43))
+    if (G::fretRelease.contains (g))
         return GainKind::releaseSound;
-    if (g == 44 || g == 46)
+    if (g == G::shiftNoiseB || g == G::shiftNoiseA)
         return GainKind::effectPlus6dB;
-    if (g == 45 || g == 59 || g == 83 || g == 84)
+    if (g == G::holdNoise || g == G::stringHit || G::extraEffects.contains (g))
         return GainKind::effect;
-    if (in (g, 53, 58))
+    if (G::slideIn.contains (g))
         return GainKind::mainDbPlus3dB;
-    if (in (g, 66, 70))
+    if (G::strokeNoises.contains (g))
         return GainKind::stroke;
     return GainKind::unity;
 }
@@ -72,9 +75,9 @@ void ORVOConfigurator::configVoicePreparation (QNVoice::VoiceConfig& config, QNS
     const double rate = instrument->sampleRate;
 
     double x;
-    if (in (g, 1, 6) || in (g, 25, 30))
+    if (G::hammerOn.contains (g) || G::pullOff.contains (g))
         x = 0.04 * rate;
-    else if (in (g, 37, 43) || in (g, 47, 52) || in (g, 60, 65) || in (g, 71, 76))
+    else if (in (g, G::pickScrape, G::fretRelease.last) || G::slideDown.contains (g) || G::slideOut.contains (g) || G::slideUp.contains (g))
         x = 0.0;
     else
         x = param (QNGRow::mStartTime) * rate / 1000.0;
@@ -83,14 +86,14 @@ void ORVOConfigurator::configVoicePreparation (QNVoice::VoiceConfig& config, QNS
     const float decay = std::max (param (QNGRow::mDecayTime) / 1000.0f, 0.02f);
     const float sustain = param (QNGRow::mSustainDb);
     const float release = std::max (param (QNGRow::mReleaseTime) / 1000.0f, 0.001f);
-    if (in (g, 1, 6) || in (g, 25, 30) || in (g, 47, 52) || in (g, 60, 65) || in (g, 71, 76))
+    if (G::hammerOn.contains (g) || G::pullOff.contains (g) || G::slideDown.contains (g) || G::slideOut.contains (g) || G::slideUp.contains (g))
     {
         envelope.attackTime = 0.005f;
         envelope.decayTime = decay;
         envelope.sustainDb = sustain;
         envelope.releaseTime = release;
     }
-    else if (in (g, 37, 44) || g == 46 || g == 59 || in (g, 66, 70) || g == 83 || g == 84)
+    else if (in (g, G::pickScrape, G::shiftNoiseB) || g == G::shiftNoiseA || g == G::stringHit || G::strokeNoises.contains (g) || G::extraEffects.contains (g))
     {
         envelope.attackTime = 0.005f;
         envelope.decayTime = 0.5f;
@@ -105,7 +108,7 @@ void ORVOConfigurator::configVoicePreparation (QNVoice::VoiceConfig& config, QNS
         envelope.releaseTime = release;
     }
     envelope.fastReleaseTime = 0.05f;
-    const bool pedalFree = g == 0 || in (g, 37, 46) || g == 83 || g == 84;
+    const bool pedalFree = g == G::releaseNoise || in (g, G::pickScrape, G::shiftNoiseA) || G::extraEffects.contains (g);
     envelope.longRelease = ! pedalFree && param (QNGRow::holdPedalTog) > 0.5f;
 
     if (note.generated)
@@ -124,7 +127,7 @@ void ORVOConfigurator::configVoicePreparation (QNVoice::VoiceConfig& config, QNS
     }
     envelope.attackTime += note.extraAttack;
 
-    if (in (g, 7, 12) || in (g, 19, 24) || in (g, 77, 82))
+    if (G::harmonic.contains (g) || G::palmMute.contains (g) || G::sustain.contains (g))
     {
         const int r = (int) (QNUtility::nextRandom() % 21) - 10;
         const float p5 = param (QNGRow::mPickARatio);
@@ -186,7 +189,7 @@ void ORVOConfigurator::configVoiceSamplesBlock (float* left, float* right, const
         return;
     }
 
-    // Past the attack offset the accent ratio settles toward parameter 5 frame by frame.
+    // Past the attack offset the accent ratio settles toward "M-Pick A Ratio" frame by frame.
     const auto offset = (double) sample->info.attackOffset;
     auto& ratio = voice->config.pickAttackRatio;
     float c = 0.0f;

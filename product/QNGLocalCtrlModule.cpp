@@ -1,5 +1,7 @@
 #include "QNGLocalCtrlModule.h"
 
+#include "QNGroupIds.h"
+
 #include "LocalParameters.h"
 #include "QNInstrument.h"
 #include "QNLocalGroupUtility.h"
@@ -30,9 +32,11 @@ const int QNGLocalCtrlModule::soNotePitchShifts_[46] = { 0, 1, 0, 1, 0, 0, 1, 0,
 
 namespace
 {
-bool qngCtrlIsHammerOrPull (int g) noexcept { return (g >= 1 && g <= 6) || (g >= 25 && g <= 30); }
-bool qngCtrlIsLegatoGroup (int g) noexcept { return qngCtrlIsHammerOrPull (g) || (g >= 47 && g <= 52) || (g >= 71 && g <= 76); }
-bool qngCtrlIsPalmMute (int g) noexcept { return g >= 19 && g <= 24; }
+using G = QNGroupIds;
+
+bool qngCtrlIsHammerOrPull (int g) noexcept { return G::hammerOn.contains (g) || G::pullOff.contains (g); }
+bool qngCtrlIsLegatoGroup (int g) noexcept { return qngCtrlIsHammerOrPull (g) || G::slideDown.contains (g) || G::slideUp.contains (g); }
+bool qngCtrlIsPalmMute (int g) noexcept { return G::palmMute.contains (g); }
 
 /** Fret interval above the open string of the node of a fretted natural harmonic. */
 int qngCtrlHarmonicInterval (int fret) noexcept
@@ -51,14 +55,14 @@ int qngCtrlHarmonicInterval (int fret) noexcept
 /** Group class of the cycle-plus counters. */
 int qngCtrlCycleClass (int g) noexcept
 {
-    if (g >= 19 && g <= 24) return 1;
-    if (g >= 13 && g <= 18) return 2;
-    if (g >= 31 && g <= 36) return 3;
-    if (g >= 53 && g <= 58) return 4;
-    if (g >= 1 && g <= 6) return 5;
-    if (g >= 25 && g <= 30) return 6;
-    if (g >= 71 && g <= 76) return 7;
-    if (g >= 47 && g <= 52) return 8;
+    if (G::palmMute.contains (g)) return 1;
+    if (G::harmonicAccent.contains (g)) return 2;
+    if (G::sustainAccent.contains (g)) return 3;
+    if (G::slideIn.contains (g)) return 4;
+    if (G::hammerOn.contains (g)) return 5;
+    if (G::pullOff.contains (g)) return 6;
+    if (G::slideUp.contains (g)) return 7;
+    if (G::slideDown.contains (g)) return 8;
     return 0;
 }
 } // namespace
@@ -439,9 +443,9 @@ void QNGLocalCtrlModule::applyCyclePlus (QNCtrlExt& ext)
         return;
     const int g = ext.group;
     const int cls = qngCtrlCycleClass (g);
-    const bool shortRange = (g >= 25 && g <= 30) || (g >= 47 && g <= 52);
+    const bool shortRange = G::pullOff.contains (g) || G::slideDown.contains (g);
     const int h = shortRange ? 21 : 22;
-    const bool ok = ext.fret > (((g >= 53 && g <= 58) || (g >= 71 && g <= 76)) ? 2 : 1);
+    const bool ok = ext.fret > ((G::slideIn.contains (g) || G::slideUp.contains (g)) ? 2 : 1);
     const bool k = ok && ext.fret < h;
     const int period = k ? 3 : 2;
     int& j = cycleCounters[cls][ext.string][ext.fret];
@@ -471,13 +475,13 @@ void QNGLocalCtrlModule::standardArticulationProcess (QNCtrlExt& ext)
             a = savedArticulation;
         switch (a)
         {
-            case artNH: ext.group = (ext.velocity < 127 ? 12 : 18) - s; break;
-            case artPM: ext.group = 24 - s; break;
-            case artSusPM: ext.group = (ext.velocity > 63 ? 82 : 24) - s; break;
-            case artSIO: ext.group = (ext.fret < 2 ? 82 : 58) - s; break;
-            default: ext.group = 82 - s; break;
+            case artNH: ext.group = (ext.velocity < 127 ? G::harmonic : G::harmonicAccent).forString (s); break;
+            case artPM: ext.group = G::palmMute.forString (s); break;
+            case artSusPM: ext.group = (ext.velocity > 63 ? G::sustain : G::palmMute).forString (s); break;
+            case artSIO: ext.group = (ext.fret < 2 ? G::sustain : G::slideIn).forString (s); break;
+            default: ext.group = G::sustain.forString (s); break;
         }
-        if (ext.group >= 77 && ext.group <= 82 && ext.velocity == 127)
+        if (G::sustain.contains (ext.group) && ext.velocity == 127)
             ext.group = (iparam (QNGRow::mAccMode) == 0 ? 36 : 18) - s;
     }
     if (ext.generated || ext.applyResponses)
@@ -688,12 +692,12 @@ bool QNGLocalCtrlModule::standardPushNote (QNCtrlExt& ext, bool fromKeyboard)
             bool moved = false;
             if (autoLegato == 1)
             {
-                ext.group = (up ? 6 : 30) - s;
+                ext.group = (up ? G::hammerOn : G::pullOff).forString (s);
                 moved = true;
             }
             else if (up ? prev.absoluteFret > 0 : ext.absoluteFret != 0)
             {
-                ext.group = (up ? 76 : 52) - s;
+                ext.group = (up ? G::slideUp : G::slideDown).forString (s);
                 ext.velocity = prev.velocity;
                 setPosition (pushedPosition + ext.absoluteFret - prev.absoluteFret);
                 moved = true;
@@ -728,8 +732,8 @@ bool QNGLocalCtrlModule::standardPushNote (QNCtrlExt& ext, bool fromKeyboard)
     const int a = articulation();
     if (a != artLS && a != artHP && ! strum && playMode != 1 && heldNotes.size() == 2 && instrument != nullptr
         && (double) instrument->idleFrameCounter * 1000.0 / std::max (1.0f, instrument->sampleRate) < 9.0
-        && (qngCtrlIsPalmMute (ext.group) || (ext.group >= 31 && ext.group <= 36) || (ext.group >= 53 && ext.group <= 58)
-            || (ext.group >= 77 && ext.group <= 82))
+        && (qngCtrlIsPalmMute (ext.group) || G::sustainAccent.contains (ext.group) || G::slideIn.contains (ext.group)
+            || G::sustain.contains (ext.group))
         && bparam (QNGRow::strokNoiseTog))
     {
         feedSelf (93 + strokeNoiseIndex, ext.velocity);
@@ -780,7 +784,7 @@ void QNGLocalCtrlModule::releaseNote (const QNCtrlExt& ext, bool fast)
         if (i >= 0 && i < 44)
         {
             QNCtrlMsg p = m;
-            p.ext.group = 12 - nhNoteStrings_[i];
+            p.ext.group = G::harmonic.forString (nhNoteStrings_[i]);
             p.ext.note = q - nhNotePitchShifts_[i];
             p.ext.velocity = 126;
             p.ext.capoOffset += nhNotePitchShifts_[i];
@@ -794,13 +798,13 @@ void QNGLocalCtrlModule::releaseNote (const QNCtrlExt& ext, bool fast)
 void QNGLocalCtrlModule::checkRelease (const QNCtrlExt& ext, int velocity)
 {
     if (bparam (QNGRow::holdPedalTog) || ext.velocity == 0 || ext.absoluteFret == 0 || qngCtrlIsPalmMute (ext.group)
-        || (ext.group >= 60 && ext.group <= 65) || ext.string < 0 || ext.string > 5)
+        || G::slideOut.contains (ext.group) || ext.string < 0 || ext.string > 5)
         return;
     const int ds = juce::jlimit (0, 5, ext.displayString >= 0 ? ext.displayString : ext.string);
     QNCtrlMsg m;
     m.type = QNCtrlMsg::noteOn;
     m.ext = ext;
-    m.ext.group = 43 - ext.string;
+    m.ext.group = G::fretRelease.forString (ext.string);
     m.ext.velocity = bparam (QNGRow::autoOffVelocity) ? velocity : ext.velocity;
     m.ext.showOnFretboard = false;
     m.ext.naturalHarmonic = false;
@@ -832,10 +836,10 @@ int QNGLocalCtrlModule::legatoGroup (int s, bool up, int oldFret, int newFret, b
     if (slide)
     {
         if (up)
-            return (oldFret == 0 || newFret < 2) ? 82 - s : 76 - s;
-        return newFret == 0 ? 82 - s : 52 - s;
+            return (oldFret == 0 || newFret < 2) ? G::sustain.forString (s) : G::slideUp.forString (s);
+        return newFret == 0 ? G::sustain.forString (s) : G::slideDown.forString (s);
     }
-    return (up ? 6 : 30) - s;
+    return (up ? G::hammerOn : G::pullOff).forString (s);
 }
 
 //==============================================================================
@@ -991,7 +995,7 @@ void QNGLocalCtrlModule::sioKey (int velocity)
         m.ext.capoOffset = tuner (s) + shift;
         m.ext.note = p - m.ext.capoOffset;
         m.ext.velocity = velocity;
-        m.ext.group = 65 - s;
+        m.ext.group = G::slideOut.forString (s);
         m.ext.harmonicAdd = false;
         m.processed = true;
         send (m);
@@ -1451,7 +1455,7 @@ void QNGLocalCtrlModule::sendHarmonicLayerOff (int string, int note, int velocit
     QNCtrlMsg m;
     m.type = QNCtrlMsg::fastNoteOff;
     m.ext.string = string;
-    m.ext.group = 12 - nhNoteStrings_[i];
+    m.ext.group = G::harmonic.forString (nhNoteStrings_[i]);
     m.ext.note = q - nhNotePitchShifts_[i];
     m.ext.capoOffset = nhNotePitchShifts_[i];
     m.ext.velocity = velocity;
@@ -1544,7 +1548,7 @@ void QNGLocalCtrlModule::noteOffPath (QNMidiEvent& event, int key, int velocity,
     if (key == 101)
     {
         msg.type = QNCtrlMsg::noteOff;
-        msg.ext.group = 45;
+        msg.ext.group = G::holdNoise;
         msg.ext.note = 0;
         msg.ext.velocity = velocity;
         msg.ext.chokable = false;
@@ -1603,7 +1607,7 @@ void QNGLocalCtrlModule::noteOffPath (QNMidiEvent& event, int key, int velocity,
         auto off = n;
         off.velocity = autoOff ? n.velocity : std::min (n.velocity, velocity);
         releaseNote (off, false);
-        if (only && n.group >= 60 && n.group <= 65)
+        if (only && G::slideOut.contains (n.group))
         {
             QNCtrlMsg noise;
             noiseNote (noise, 0, off.velocity);
@@ -1628,10 +1632,10 @@ void QNGLocalCtrlModule::noteOffPath (QNMidiEvent& event, int key, int velocity,
                 auto prev = list[list.size() - 1];
                 const int g = n.group;
                 int group = prev.group;
-                if (g >= 71 && g <= 76) group = 52 - s;
-                else if (g >= 47 && g <= 52) group = 76 - s;
-                else if (g >= 1 && g <= 6) group = 30 - s;
-                else if (g >= 25 && g <= 30) group = 6 - s;
+                if (G::slideUp.contains (g)) group = G::slideDown.forString (s);
+                else if (G::slideDown.contains (g)) group = G::slideUp.forString (s);
+                else if (G::hammerOn.contains (g)) group = G::pullOff.forString (s);
+                else if (G::pullOff.contains (g)) group = G::hammerOn.forString (s);
                 QNCtrlExt e = prev;
                 e.group = group;
                 e.string = s;
@@ -1814,7 +1818,7 @@ void QNGLocalCtrlModule::processCtrlMsg (QNCtrlMsg& msg)
                         QNCtrlMsg noise;
                         noise.type = QNCtrlMsg::noteOn;
                         noise.ext = e;
-                        noise.ext.group = 0;
+                        noise.ext.group = G::releaseNoise;
                         noise.ext.note = 0;
                         noise.ext.chokable = false;
                         noise.ext.showOnFretboard = false;

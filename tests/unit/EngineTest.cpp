@@ -199,7 +199,7 @@ TEST_F (EngineTest, ReleaseTailsAndTheHoldPedal)
     }
     // With the pedal the released note keeps ringing; lifting it shortens every release at once.
     {
-        RigApi api;
+        FakePluginApi api;
         EngineRig rig (false);
         QNModControl mod (&rig.inst, nullptr, QNGParameterRows::engineRows());
         QNGEngineParameterHandlers handlers (rig.inst, rig.config, mod, api, nullptr);
