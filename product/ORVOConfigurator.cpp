@@ -47,7 +47,7 @@ ORVOConfigurator::GainKind ORVOConfigurator::gainKindOf (int g) noexcept
 }
 
 ORVOConfigurator::ORVOConfigurator (QNInstrument* inst, QNParameterList* params, QNModControl* mod)
-    : QNConfigurator (inst, params), modControl (mod), mainDbName (LocalAppInfo::getInstance()->getSupportedDBName (0))
+    : QNConfigurator (inst, params), mainDbName (LocalAppInfo::getInstance()->getSupportedDBName (0)), modControl (mod)
 {
     releasingVoices.reserve (QNAudioModule::maxVoices);
 }

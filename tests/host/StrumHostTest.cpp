@@ -119,7 +119,9 @@ TEST (StrumHost, PatternStrumsTheHeldChordOnEveryBeatOfTheHost)
         {
             const double quiet = strumHostAttack (x, t - 0.045, t - 0.005), struck = strumHostAttack (x, t + 0.005, t + 0.045);
             if (t > 0.0)
+            {
                 EXPECT_GT (struck, 4.0 * quiet) << bpm << " BPM, beat at " << t << " s: " << quiet << " -> " << struck;
+            }
             EXPECT_GT (struck, 0.001) << bpm << " BPM, beat at " << t << " s";
             const double before = strumHostMagnitude (x, t + 0.10, t + 0.19, fSharp);
             const double after = strumHostMagnitude (x, t + 0.21, t + 0.30, fSharp);

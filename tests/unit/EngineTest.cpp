@@ -67,7 +67,6 @@ int firstNonZero (const std::vector<float>& x)
             return (int) i;
     return -1;
 }
-} // namespace
 
 TEST_F (EngineTest, NotesSoundAtTheirPitchFromMemoryAndFromDisk)
 {
@@ -302,3 +301,4 @@ TEST_F (EngineTest, NotesKeepTheirPitchAtEveryHostRate)
         EXPECT_NEAR (onset, 100, 8) << host;
     }
 }
+} // namespace

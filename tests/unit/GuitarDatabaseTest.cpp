@@ -128,7 +128,6 @@ protected:
     static inline juce::File folder;
     static inline std::vector<int> codes;
 };
-} // namespace
 
 TEST_F (GuitarDatabase, AllDatabasesLoadAndHoldEveryArticulation)
 {
@@ -201,3 +200,4 @@ TEST_F (GuitarDatabase, PalmMuteDecaysFastAndTheBridgeIsBrighter)
     EXPECT_GT (peak (g->cycleGroups[0]->samples[0]->data), peak (g->cycleGroups[3]->samples[0]->data) * 2.0f);
     EXPECT_NE (g->cycleGroups[0]->samples[0]->data, g->cycleGroups[0]->samples[1]->data);
 }
+} // namespace

@@ -48,7 +48,6 @@ protected:
 
     juce::File path;
 };
-} // namespace
 
 TEST_F (PackedSampleFile, HeaderCheckRejectsDamagedHeadersAndReleasesTheFile)
 {
@@ -257,3 +256,4 @@ TEST_F (PackedSampleFile, HostileLoopsStayInsideTheOutputAndTheSample)
     EXPECT_EQ (reader.readFrames (out.data(), 100, 300, 2, 800, 800, true), 400u);
     EXPECT_EQ (reader.readFrames (out.data(), 100, 300, 2, 900, 300, true), 400u);
 }
+} // namespace

@@ -99,7 +99,6 @@ class ParameterTable : public ::testing::Test
 protected:
     void SetUp() override { TempRoot::clear(); }
 };
-} // namespace
 
 //==============================================================================
 TEST_F (ParameterTable, RowsHaveTheirKindsAndEveryIndexOnce)
@@ -118,7 +117,9 @@ TEST_F (ParameterTable, RowsHaveTheirKindsAndEveryIndexOnce)
         EXPECT_TRUE (names.insert (row.name.toLowerCase()).second) << row.name;
         EXPECT_TRUE (row.host == (k < 326 && ! QNGParameterRows::isHiddenFromHost (k)));
         if (row.kind == QNParam::kindFloatLog)
+        {
             EXPECT_TRUE (row.min == 20.0f && row.max == 20000.0f);
+        }
     }
 
     EXPECT_EQ (kinds[QNParam::kindFloat], 178);
@@ -161,7 +162,9 @@ TEST_F (ParameterTable, StartValuesAreTheDefaultsButForTheProcessorsReplacements
 
     for (const auto& row : rows())
         if (replaced.count (row.index) == 0)
+        {
             EXPECT_EQ (QNGParameterRows::startValue (row.index), row.defaultValue) << row.name;
+        }
 
     // The processor starts every row at its start value.
     OrvoAudioProcessor processor;
@@ -698,3 +701,4 @@ TEST_F (ParameterTable, ConstructAndDestroyRepeatedly)
         processor.reset();
     }
 }
+} // namespace
