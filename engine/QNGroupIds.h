@@ -40,8 +40,13 @@ struct QNGroupIds
     static constexpr int holdNoise = 45;
     static constexpr int shiftNoiseA = 46;
     static constexpr int stringHit = 59;
-    /** Stroke noises 1 and 2, the muted strum, stroke noises 3 and 4. */
-    static constexpr Family strokeNoises { 66, 70 };
+    static constexpr int strokeNoise1 = 66;
+    static constexpr int strokeNoise2 = 67;
+    static constexpr int mutedStrum = 68;
+    static constexpr int strokeNoise3 = 69;
+    static constexpr int strokeNoise4 = 70;
+    /** The stroke noises and the muted strum. */
+    static constexpr Family strokeNoises { strokeNoise1, strokeNoise4 };
     /** Two further effect groups past the sustain family. */
     static constexpr Family extraEffects { 83, 84 };
 

@@ -923,24 +923,24 @@ void QNGLocalCtrlModule::keySwitch (int key, int velocity, QNCtrlMsg& msg)
         case 29: legatoKey (key, velocity); break;
         case 30: break;
         case 89:
-            noiseNote (msg, noiseToggle ? 46 : 44, velocity);
+            noiseNote (msg, noiseToggle ? G::shiftNoiseA : G::shiftNoiseB, velocity);
             noiseToggle = ! noiseToggle;
             break;
-        case 90: noiseNote (msg, 59, velocity); break;
+        case 90: noiseNote (msg, G::stringHit, velocity); break;
         case 91:
         case 92:
             sendFastReleaseAll();
-            noiseNote (msg, key == 91 ? 37 : 68, velocity);
+            noiseNote (msg, key == 91 ? G::pickScrape : G::mutedStrum, velocity);
             break;
-        case 93: noiseNote (msg, 66, velocity); break;
-        case 94: noiseNote (msg, 69, velocity); break;
-        case 95: noiseNote (msg, 67, velocity); break;
-        case 96: noiseNote (msg, 70, velocity); break;
+        case 93: noiseNote (msg, G::strokeNoise1, velocity); break;
+        case 94: noiseNote (msg, G::strokeNoise3, velocity); break;
+        case 95: noiseNote (msg, G::strokeNoise2, velocity); break;
+        case 96: noiseNote (msg, G::strokeNoise4, velocity); break;
         case 97: setParam (QNGRow::sStrumToggle, on ? 1.0f : 0.0f); break;
         case 98:
         case 100: repeatKeyOn (velocity); break;
         case 99: setParam (QNGRow::autoLegato, on ? 2.0f : 1.0f); break;
-        case 101: noiseNote (msg, 45, velocity); break;
+        case 101: noiseNote (msg, G::holdNoise, velocity); break;
         case 102:
         case 103:
             noiseNote (msg, -1, velocity);
@@ -1079,7 +1079,7 @@ void QNGLocalCtrlModule::playNoteOn (QNMidiEvent& event, int key, int velocity, 
         setPositionPending (false);
         setPosition (std::min (key + capo() - 40, logic ? 18 : 10));
         positionKey = key;
-        noiseNote (msg, 46, velocity);
+        noiseNote (msg, G::shiftNoiseA, velocity);
         return;
     }
 

@@ -184,7 +184,9 @@ TEST_F (Discovery, NotInstalledRecordsAreGroupedByClassInCatalogueOrder)
             EXPECT_NE (group.plugins[i].first, "Norvik Cedar");
             EXPECT_NE (group.plugins[i].first, "Norvik Resonator");
             if (i > 0)
+            {
                 EXPECT_LT (group.plugins[i - 1].first.compare (group.plugins[i].first), 0);
+            }
         }
         total += group.plugins.size();
     }
