@@ -37,7 +37,6 @@ protected:
 
     juce::File folder;
 };
-} // namespace
 
 TEST (Catalogue, HoldsTwentyEightRecordsCoveringEveryClassWithThumbnails)
 {
@@ -273,3 +272,4 @@ TEST_F (Discovery, BrokenAndHostilePropertyListsAreSkippedWithAMessage)
     EXPECT_TRUE (problems.contains ("MTI.vst"));
     EXPECT_TRUE (problems.contains ("ABU.vst"));
 }
+} // namespace
