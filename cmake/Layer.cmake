@@ -19,6 +19,9 @@ function(orvo_add_layer name)
         endif()
     endforeach()
     orvo_own_code(${target})
+    if(ORVO_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
     # Our sources compile in batches: JUCE's large headers are parsed once per
     # batch instead of once per file.
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)

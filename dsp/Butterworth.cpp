@@ -460,21 +460,15 @@ namespace Butterworth
         return true;
     }
 
-    void LowPassBase::setup (int order, double sampleRate, double cutoffFrequency, double resonance) noexcept
+    void CutoffPassBase::setup (int order, double sampleRate, double cutoffFrequency, double resonance) noexcept
     {
         if (! clampFrequencies (sampleRate, cutoffFrequency))
             return;
         analog.design (std::clamp (order, 1, maxOrder), clampResonance (resonance));
-        LowPassTransform (cutoffFrequency / sampleRate, digital, analog);
-        cascade.setLayout (digital);
-    }
-
-    void HighPassBase::setup (int order, double sampleRate, double cutoffFrequency, double resonance) noexcept
-    {
-        if (! clampFrequencies (sampleRate, cutoffFrequency))
-            return;
-        analog.design (std::clamp (order, 1, maxOrder), clampResonance (resonance));
-        HighPassTransform (cutoffFrequency / sampleRate, digital, analog);
+        if (highPass)
+            HighPassTransform (cutoffFrequency / sampleRate, digital, analog);
+        else
+            LowPassTransform (cutoffFrequency / sampleRate, digital, analog);
         cascade.setLayout (digital);
     }
 

@@ -463,8 +463,9 @@ private:
     double designedResonance = 0.0;
 };
 
-/** Low-pass from the prototype. */
-class LowPassBase : public PoleFilterBase<3>
+/** Low-pass or high-pass from the prototype: the two differ only in the
+    transform from the analog prototype to the digital filter. */
+class CutoffPassBase : public PoleFilterBase<3>
 {
 public:
     /** Designs for an order (clamped to 1..maximum order), a rate, a cut-off and a
@@ -473,24 +474,27 @@ public:
     void setup (int order, double sampleRate, double cutoffFrequency, double resonance) noexcept;
 
 protected:
+    explicit CutoffPassBase (bool isHighPass) noexcept : highPass (isHighPass) {}
+
     int maxOrder = 6;
 
 private:
+    bool highPass;
     AnalogLowPass analog;
 };
 
-/** High-pass from the prototype. */
-class HighPassBase : public PoleFilterBase<3>
+/** Low-pass from the prototype. */
+class LowPassBase : public CutoffPassBase
 {
 public:
-    /** As LowPassBase::setup. */
-    void setup (int order, double sampleRate, double cutoffFrequency, double resonance) noexcept;
+    LowPassBase() noexcept : CutoffPassBase (false) {}
+};
 
-protected:
-    int maxOrder = 6;
-
-private:
-    AnalogLowPass analog;
+/** High-pass from the prototype. */
+class HighPassBase : public CutoffPassBase
+{
+public:
+    HighPassBase() noexcept : CutoffPassBase (true) {}
 };
 
 /** Band-pass from the prototype (resonance fixed at 0.7071). */
@@ -506,60 +510,49 @@ private:
 
 namespace Design
 {
-    /** Butterworth low-pass of up to MaxOrder poles with parameters Fs, Order, Fc, Q. */
-    template <int MaxOrder>
-    struct LowPass : public LowPassBase
+    /** What a low-pass and a high-pass design of up to MaxOrder poles share:
+        the parameters Fs, Order, Fc, Q. */
+    template <class Base, int MaxOrder>
+    struct CutoffPass : public Base
     {
         static_assert (MaxOrder >= 1 && MaxOrder <= 6);
-        LowPass() noexcept { maxOrder = MaxOrder; }
+        CutoffPass() noexcept { this->maxOrder = MaxOrder; }
+        /** Four parameters. */
+        static int getNumParams() { return 4; }
+        /** The parameter table; positions above 3 throw std::logic_error. */
+        static ParamInfo getParamInfo (int index)
+        {
+            switch (index)
+            {
+                case 0: return ParamInfo::sampleRate();
+                case 1: return ParamInfo::order (MaxOrder);
+                case 2: return ParamInfo::cutoffFrequency();
+                case 3: return ParamInfo::resonance();
+                default: return ParamInfo();
+            }
+        }
+        /** Designs from a parameter set (Fs, Order, frequency, Q or bandwidth). */
+        void applyParams (const Params& p) noexcept { this->setup ((int) p[1], p[0], p[2], p[3]); }
+    };
+
+    /** Butterworth low-pass of up to MaxOrder poles with parameters Fs, Order, Fc, Q. */
+    template <int MaxOrder>
+    struct LowPass : public CutoffPass<LowPassBase, MaxOrder>
+    {
         /** The kind. */
         static Kind getKind() { return kindLowPass; }
         /** The design's name. */
         static const char* getName() { return "Butterworth Low Pass"; }
-        /** Four parameters. */
-        static int getNumParams() { return 4; }
-        /** The parameter table; positions above 3 throw std::logic_error. */
-        static ParamInfo getParamInfo (int index)
-        {
-            switch (index)
-            {
-                case 0: return ParamInfo::sampleRate();
-                case 1: return ParamInfo::order (MaxOrder);
-                case 2: return ParamInfo::cutoffFrequency();
-                case 3: return ParamInfo::resonance();
-                default: return ParamInfo();
-            }
-        }
-        /** Designs from a parameter set (Fs, Order, frequency, Q or bandwidth). */
-        void applyParams (const Params& p) noexcept { setup ((int) p[1], p[0], p[2], p[3]); }
     };
 
     /** Butterworth high-pass of up to MaxOrder poles with parameters Fs, Order, Fc, Q. */
     template <int MaxOrder>
-    struct HighPass : public HighPassBase
+    struct HighPass : public CutoffPass<HighPassBase, MaxOrder>
     {
-        static_assert (MaxOrder >= 1 && MaxOrder <= 6);
-        HighPass() noexcept { maxOrder = MaxOrder; }
         /** The kind. */
         static Kind getKind() { return kindHighPass; }
         /** The design's name. */
         static const char* getName() { return "Butterworth High Pass"; }
-        /** Four parameters. */
-        static int getNumParams() { return 4; }
-        /** The parameter table; positions above 3 throw std::logic_error. */
-        static ParamInfo getParamInfo (int index)
-        {
-            switch (index)
-            {
-                case 0: return ParamInfo::sampleRate();
-                case 1: return ParamInfo::order (MaxOrder);
-                case 2: return ParamInfo::cutoffFrequency();
-                case 3: return ParamInfo::resonance();
-                default: return ParamInfo();
-            }
-        }
-        /** Designs from a parameter set (Fs, Order, frequency, Q or bandwidth). */
-        void applyParams (const Params& p) noexcept { setup ((int) p[1], p[0], p[2], p[3]); }
     };
 
     /** Butterworth band-pass of up to MaxOrder prototype poles with parameters Fs, Order, Fc, BW. */

@@ -534,23 +534,27 @@ void SwitchableAmpProcessor::process (int numSamples, float* const* channels)
     }
 }
 
+template <typename Samples>
+bool SwitchableAmpProcessor::processWithoutFade (int numSamples, Samples samples)
+{
+    if (crossFade.isRunning())
+        return false;
+
+    if (enabled)
+        AmpProcessor::process (numSamples, samples);
+    else if (! resetDone)
+    {
+        resetDone = true;
+        reset();
+    }
+    return true;
+}
+
 void SwitchableAmpProcessor::processFrame (int numSamples, float* samples)
 {
     numSamples = std::min (numSamples, frameSize);
-    if (numSamples <= 0)
+    if (numSamples <= 0 || processWithoutFade (numSamples, samples))
         return;
-
-    if (! crossFade.isRunning())
-    {
-        if (enabled)
-            AmpProcessor::process (numSamples, samples);
-        else if (! resetDone)
-        {
-            resetDone = true;
-            reset();
-        }
-        return;
-    }
 
     float* scratch = scratchLeft.data();
     QNVectorOps::copy (scratch, samples, numSamples);
@@ -564,20 +568,8 @@ void SwitchableAmpProcessor::processFrame (int numSamples, float* samples)
 void SwitchableAmpProcessor::processFrame (int numSamples, float* const* channels)
 {
     numSamples = std::min (numSamples, frameSize);
-    if (numSamples <= 0)
+    if (numSamples <= 0 || processWithoutFade (numSamples, channels))
         return;
-
-    if (! crossFade.isRunning())
-    {
-        if (enabled)
-            AmpProcessor::process (numSamples, channels);
-        else if (! resetDone)
-        {
-            resetDone = true;
-            reset();
-        }
-        return;
-    }
 
     float* scratch[2] = { scratchLeft.data(), scratchRight.data() };
     QNVectorOps::copy (scratch[0], channels[0], numSamples);

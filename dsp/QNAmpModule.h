@@ -417,6 +417,11 @@ protected:
     bool resetDone = true;
 
 private:
+    /** Without a running fade: processes when enabled, else resets once; true.
+        False while a fade runs. Samples is float* or float* const*. */
+    template <typename Samples>
+    bool processWithoutFade (int numSamples, Samples samples);
+
     std::atomic<bool> requestedEnabled { false };
 };
 

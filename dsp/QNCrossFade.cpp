@@ -84,6 +84,27 @@ int QNFade::samplesLeftInFade (int n) const noexcept
     return std::max (0, std::min (length - pos, n));
 }
 
+void QNFade::applyTable (const std::vector<float>& table, juce::dsp::AudioBlock<float>& block, int n,
+                         bool clearAfterEnd) noexcept
+{
+    n = std::min (n, (int) block.getNumSamples());
+    if (n <= 0)
+        return;
+    const int from = position.load();
+    const int k = (int) table.size() >= length ? samplesLeftInFade (n) : 0;
+    const int channels = std::min (2, (int) block.getNumChannels());
+    for (int c = 0; c < channels; ++c)
+    {
+        auto* data = block.getChannelPointer ((size_t) c);
+        if (k > 0)
+            QNVectorOps::multiply (data, data, table.data() + from, k);
+        if (clearAfterEnd)
+            QNVectorOps::clear (data + k, n - k);
+    }
+    if (from >= 0)
+        position.store (k > 0 && from + k < length ? from + k : -1);
+}
+
 //==============================================================================
 QNCrossFade::QNCrossFade (float, FadeType fadeType) : QNFade (fadeType)
 {
@@ -158,14 +179,7 @@ void QNFadeIn::setSampleRate (float rate)
 
 void QNFadeIn::processStereo (juce::dsp::AudioBlock<float>& block, int n) noexcept
 {
-    n = std::min (n, (int) block.getNumSamples());
-    const int from = position.load();
-    const int k = (int) fadeIn.size() >= length ? samplesLeftInFade (n) : 0;
-    const int channels = std::min (2, (int) block.getNumChannels());
-    for (int c = 0; c < channels && k > 0; ++c)
-        QNVectorOps::multiply (block.getChannelPointer ((size_t) c), block.getChannelPointer ((size_t) c), fadeIn.data() + from, k);
-    if (from >= 0)
-        position.store (k > 0 && from + k < length ? from + k : -1);
+    applyTable (fadeIn, block, n, false);
 }
 
 //==============================================================================
@@ -182,19 +196,5 @@ void QNFadeOut::setSampleRate (float rate)
 
 void QNFadeOut::processStereo (juce::dsp::AudioBlock<float>& block, int n) noexcept
 {
-    n = std::min (n, (int) block.getNumSamples());
-    if (n <= 0)
-        return;
-    const int from = position.load();
-    const int k = (int) fadeOut.size() >= length ? samplesLeftInFade (n) : 0;
-    const int channels = std::min (2, (int) block.getNumChannels());
-    for (int c = 0; c < channels; ++c)
-    {
-        auto* data = block.getChannelPointer ((size_t) c);
-        if (k > 0)
-            QNVectorOps::multiply (data, data, fadeOut.data() + from, k);
-        QNVectorOps::clear (data + k, n - k);
-    }
-    if (from >= 0)
-        position.store (k > 0 && from + k < length ? from + k : -1);
+    applyTable (fadeOut, block, n, true);
 }

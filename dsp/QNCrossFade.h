@@ -73,6 +73,11 @@ protected:
     void updateLengthForRate (float rate) noexcept;
     /** Number of samples of an n-sample call that still fall inside the fade, from the current position. */
     int samplesLeftInFade (int n) const noexcept;
+    /** Multiplies up to two channels of the block by the table from the position and
+        moves the fade on; what follows the fade's end is cleared when clearAfterEnd is
+        set, else left as it is. A call of no samples changes nothing. */
+    void applyTable (const std::vector<float>& table, juce::dsp::AudioBlock<float>& block, int n,
+                     bool clearAfterEnd) noexcept;
 };
 
 /** A crossfade from an old signal to a new one: two tables, fadeIn for the new

@@ -5,7 +5,7 @@
 #include "QNMicCab.h"
 #include "QNParameterList.h"
 #include "QNRoomEffect.h"
-#include "QNSharedTables.h"
+#include "QNSystemFolders.h"
 
 #include <iostream>
 

@@ -1,28 +1,16 @@
 #include "QNAttackOffsetFile.h"
 
+#include "params/QNLeadingInteger.h"
 #include "QNSamplePool.h"
 
 #include <algorithm>
 
 namespace
 {
-/** Leading decimal digits after optional blanks and a sign; 0 without digits.
-    Saturates instead of overflowing. */
+/** Leading decimal integer of a field; 0 without digits. Saturates instead of overflowing. */
 int64_t leadingInteger (const juce::String& field)
 {
-    auto p = field.getCharPointer();
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    bool negative = false;
-    if (*p == '-' || *p == '+')
-    {
-        negative = *p == '-';
-        ++p;
-    }
-    int64_t value = 0;
-    for (; p.isDigit(); ++p)
-        value = std::min<int64_t> (value * 10 + (*p - '0'), (int64_t) 1 << 40);
-    return negative ? -value : value;
+    return QNLeadingInteger::parse (field, (int64_t) 1 << 40);
 }
 
 int toInt (int64_t v)

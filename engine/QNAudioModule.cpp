@@ -4,6 +4,7 @@
 #include "QNCtrlMsg.h"
 #include "QNDSHelper.h"
 #include "QNDSVoice.h"
+#include "QNGroupIds.h"
 #include "QNInstrument.h"
 #include "QNMemoryVoice.h"
 #include "QNSample.h"
@@ -223,7 +224,8 @@ QNSample* QNAudioModule::noteOnHelper (QNCtrlExt& note, int layerKind, int k, QN
         activeVoices.push_back (voice);
 
     const int g = s->info.groupID;
-    if (k == 0 && ((g >= 7 && g <= 12) || (g >= 19 && g <= 24) || (g >= 77 && g <= 82)))
+    using G = QNGroupIds;
+    if (k == 0 && (G::harmonic.contains (g) || G::palmMute.contains (g) || G::sustain.contains (g)))
         instrument->lastPlayedSample = s;
     return s;
 }

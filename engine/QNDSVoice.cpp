@@ -198,16 +198,6 @@ void QNDSVoice::frameAt (int64_t pos, float& l, float& r)
     r = ch == 2 ? p[1] : p[0];
 }
 
-void QNDSVoice::processFrameHelper (double pos, float* left, float* right)
-{
-    const auto i = (uint64_t) pos;
-    const float f = (float) (pos - (double) i);
-    if (std::abs (f) <= 2.220446e-16f)
-        QNDSVoice::getAudioSamples (i, left, right);
-    else
-        QNDSVoice::resample (i, f, left, right);
-}
-
 void QNDSVoice::getAudioSamples (uint64_t frame, float* left, float* right)
 {
     if (! active || sample == nullptr)

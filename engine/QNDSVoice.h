@@ -33,7 +33,6 @@ public:
     bool prepare (QNSample* sample, VoiceConfig& config, QNEnvelopeConfig& envelope, int layerKind,
                   int complementIndex) override;
     void updateVoicePos() override;
-    void processFrameHelper (double position, float* left, float* right) override;
     void getAudioSamples (uint64_t frame, float* left, float* right) override;
     void resample (uint64_t frame, float fraction, float* left, float* right) override;
 

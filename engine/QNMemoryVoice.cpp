@@ -24,16 +24,6 @@ void QNMemoryVoice::frameAt (uint64_t i, float& l, float& r) const noexcept
     r = ch == 2 ? p[1] : p[0];
 }
 
-void QNMemoryVoice::processFrameHelper (double pos, float* left, float* right)
-{
-    const auto i = (uint64_t) pos;
-    const float f = (float) (pos - (double) i);
-    if (std::abs (f) <= 2.220446e-16f)
-        getAudioSamples (i, left, right);
-    else
-        resample (i, f, left, right);
-}
-
 void QNMemoryVoice::getAudioSamples (uint64_t frame, float* left, float* right)
 {
     if (! active || sample == nullptr || frame >= framesInData())

@@ -9,7 +9,6 @@ class QNMemoryVoice : public QNVoice
 public:
     using QNVoice::QNVoice;
 
-    void processFrameHelper (double position, float* left, float* right) override;
     void getAudioSamples (uint64_t frame, float* left, float* right) override;
     void resample (uint64_t frame, float fraction, float* left, float* right) override;
 

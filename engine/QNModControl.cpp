@@ -7,16 +7,17 @@
 
 #include <algorithm>
 
-QNModControl::QNModControl (QNInstrument* inst, QNParameterList* params) : instrument (inst), paramList (params)
+QNModControl::QNModControl (QNInstrument* inst, QNParameterList* params, const QNEngineRows& engineRows)
+    : instrument (inst), paramList (params), rows (engineRows)
 {
     voices.reserve (QNAudioModule::maxVoices);
 }
 
-float QNModControl::param (int index, float fallback) const
+float QNModControl::param (const QNEngineRows::Row& row) const
 {
-    if (paramList == nullptr || paramList->getParam (index) == nullptr)
-        return fallback;
-    return paramList->getParameter (index);
+    if (paramList == nullptr || paramList->getParam (row.index) == nullptr)
+        return row.startValue;
+    return paramList->getParameter (row.index);
 }
 
 void QNModControl::add (QNVoice* voice)
@@ -33,23 +34,23 @@ void QNModControl::remove (QNVoice* voice)
 void QNModControl::turnOn (QNVoice* voice)
 {
     auto& m = voice->modState;
-    const float period = std::max (1.0f, param (315, 260.0f));
-    m.pitchDepth = param (313, 50.0f) * 0.01f;
-    m.gainDepth = param (314, 6.0f);
+    const float period = std::max (1.0f, param (rows.modTime));
+    m.pitchDepth = param (rows.modPitchRange) * 0.01f;
+    m.gainDepth = param (rows.modVolumeRange);
     m.rateHz = 1000.0f / period;
     m.pitchDepthSmoother.setTarget (m.pitchDepth);
     m.gainDepthSmoother.setTarget (m.gainDepth);
     m.rateSmoother.setTarget (m.rateHz);
-    m.delayMs = param (463, 260.0f);
-    m.attackMs = param (464, 750.0f);
-    m.holdMs = param (465, 500.0f);
-    m.decayMs = param (466, 500.0f);
-    m.sustainAmount = param (467, 0.0f) * 0.01f;
+    m.delayMs = param (rows.modStartTime);
+    m.attackMs = param (rows.modAttackTime);
+    m.holdMs = param (rows.modHoldTime);
+    m.decayMs = param (rows.modDecayTime);
+    m.sustainAmount = param (rows.modSustain) * 0.01f;
     m.steadyGain = m.gainDepth * m.sustainAmount;
     m.steadyPitch = m.pitchDepth * m.sustainAmount;
     m.steadyRate = m.rateHz / (m.sustainAmount * -0.5f + 1.5f);
-    m.wheelTarget = param (17, 0.0f);
-    m.autoMode = param (autoToggleIndex, 1.0f) > 0.5f;
+    m.wheelTarget = param (rows.vibratoWheel);
+    m.autoMode = param (rows.autoModToggle) > 0.5f;
 
     if (! m.enabled)
     {
@@ -80,7 +81,7 @@ void QNModControl::applyPendingChanges()
 
     if (wheelChanged.exchange (false))
     {
-        const float wheel = param (17, 0.0f);
+        const float wheel = param (rows.vibratoWheel);
         if (wheel > 0.001f)
         {
             if (! active || voices.empty())
@@ -104,7 +105,7 @@ void QNModControl::applyPendingChanges()
     }
     if (rateChanged.exchange (false))
     {
-        const float rate = 1000.0f / std::max (1.0f, param (315, 260.0f));
+        const float rate = 1000.0f / std::max (1.0f, param (rows.modTime));
         for (auto* v : voices)
         {
             auto& m = v->modState;
@@ -116,14 +117,14 @@ void QNModControl::applyPendingChanges()
     if (volumeRangeChanged.exchange (false))
         for (auto* v : voices)
         {
-            v->modState.gainDepth = param (314, 6.0f);
+            v->modState.gainDepth = param (rows.modVolumeRange);
             v->modState.gainDepthSmoother.setTarget (v->modState.gainDepth);
             recomputeSteady (v->modState);
         }
     if (pitchRangeChanged.exchange (false))
         for (auto* v : voices)
         {
-            v->modState.pitchDepth = param (313, 50.0f) * 0.01f;
+            v->modState.pitchDepth = param (rows.modPitchRange) * 0.01f;
             v->modState.pitchDepthSmoother.setTarget (v->modState.pitchDepth);
             recomputeSteady (v->modState);
         }

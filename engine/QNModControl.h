@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QNEngineRows.h"
+
 #include <atomic>
 #include <vector>
 
@@ -16,13 +18,9 @@ class QNVoice;
 class QNModControl
 {
 public:
-    /** Parameter indices read: pitch range, volume range, rate, start, attack, hold,
-        decay, sustain, then the wheel. */
-    static constexpr int paramIndices[9] = { 313, 314, 315, 463, 464, 465, 466, 467, 17 };
-    /** "S-Auto Mod Tog". */
-    static constexpr int autoToggleIndex = 316;
-
-    QNModControl (QNInstrument* instrument, QNParameterList* params);
+    /** @param params the parameter table read (may be null: every row reads its start value)
+        @param rows   where the modulation rows sit in that table */
+    QNModControl (QNInstrument* instrument, QNParameterList* params, const QNEngineRows& rows);
 
     /** Loads the current modulation parameters into a voice's modulation state. */
     void turnOn (QNVoice* voice);
@@ -37,6 +35,7 @@ public:
     bool active = false;
     QNInstrument* instrument = nullptr;
     QNParameterList* paramList = nullptr;
+    QNEngineRows rows;
 
     std::atomic<bool> wheelChanged { false };
     std::atomic<bool> rateChanged { false };
@@ -44,5 +43,5 @@ public:
     std::atomic<bool> pitchRangeChanged { false };
 
 private:
-    float param (int index, float fallback) const;
+    float param (const QNEngineRows::Row& row) const;
 };

@@ -131,6 +131,11 @@ public:
     /** True while a flag is raised. Any thread. */
     bool isUpdateFlagRaised (int flag) const noexcept;
 
+private:
+    /** The flags' storage, built before guiUpdateFlags points into it. */
+    std::array<std::atomic<bool>, numUpdateFlags> updateFlags;
+
+public:
     /** The 25 update flags, indexed 0 to 24. Code that has made sure an editor
         exists may raise entry i directly (guiUpdateFlags[i] = true). */
     std::atomic<bool>* const guiUpdateFlags;
@@ -164,7 +169,6 @@ protected:
     std::list<QNCtrlExt> uiNoteList;
 
 private:
-    std::array<std::atomic<bool>, numUpdateFlags> updateFlags;
     QNLockFreeQueue<QNCtrlMsg> procMsgQueue { msgQueueCapacity };
     QNLockFreeQueue<QNMidiEvent> procMidiQueue { midiQueueCapacity };
     /** Serialises the producers of procMsgQueue and procMidiQueue; the audio thread never takes it. */

@@ -43,10 +43,10 @@ namespace
     }
 }
 
-QNRiffer::QNRiffer (QNInstrument* inst, QNPluginExtAPI* pluginApi, QNRiff* editedRiff,
+QNRiffer::QNRiffer (QNInstrument* inst, QNPluginExtAPI* pluginApi, QNRiff* editedRiff, const QNEngineRows& engineRows,
                     const int* openStrings, const int* channels)
     : openStringNotes (openStrings), channelMap (channels), riff (editedRiff), api (pluginApi),
-      instrument (inst), vibratoClock (pluginApi)
+      instrument (inst), rows (engineRows), vibratoClock (pluginApi, engineRows.vibratoWheel)
 {
     // Root, type and position of the riff's strum chord never change; only its frets do.
     riffStrumChord.root = "C";
@@ -77,10 +77,10 @@ QNRiffer::QNRiffer (QNInstrument* inst, QNPluginExtAPI* pluginApi, QNRiff* edite
 QNRiffer::~QNRiffer() = default;
 
 //==============================================================================
-void QNRiffer::setParameter (int index, float value)
+void QNRiffer::setParameter (const QNEngineRows::Row& row, float value)
 {
-    if (api != nullptr)
-        api->setParameterFromAudio (index, value);
+    if (api != nullptr && row.index >= 0)
+        api->setParameterFromAudio (row.index, value);
 }
 
 void QNRiffer::flag (int index)
@@ -247,8 +247,8 @@ void QNRiffer::turnOn (double u, double m, const double* inc, double s, bool imm
         position -= 10.0 * *increment;
 
     playing = true;
-    setParameter (309, 0.0f);
-    setParameter (28, 1.0f);
+    setParameter (rows.autoLegato, 0.0f);
+    setParameter (rows.chordMode, 1.0f);
     chordModeOn = false;
     skipKeySwitch.fill (false);
 }
@@ -281,8 +281,8 @@ void QNRiffer::turnOff()
 
     sendKeySwitch (24);
     flag (6);
-    setParameter (18, 0.0f);
-    setParameter (28, 0.0f);
+    setParameter (rows.strumToggle, 0.0f);
+    setParameter (rows.chordMode, 0.0f);
     QNClock::turnOff();
     playing = false;
 }
@@ -349,7 +349,7 @@ bool QNRiffer::onHit()
 
         if (endsNow (*note) && chordCovering (s) == nullptr && chordModeOn)
         {
-            setParameter (18, 0.0f);
+            setParameter (rows.strumToggle, 0.0f);
             chordModeOn = false;
         }
     }
@@ -408,8 +408,7 @@ bool QNRiffer::onHit()
                 {
                     msg.ext.followsMod = true;
 
-                    if (vibratoClock.pluginApi != nullptr)
-                        vibratoClock.pluginApi->setParameterFromAudio (17, (float) note->vibrato / 100.0f);
+                    setParameter (rows.vibratoWheel, (float) note->vibrato / 100.0f);
 
                     armAndAppend (vibratoClock, note->duration * span * unit * stepLength * 0.01, 1.0, position,
                                   true, true);
@@ -546,9 +545,9 @@ void QNRiffer::startChordStrum (const QNRiff& r, const QNRiffNote& chord, int s,
         }
     }
 
-    setParameter (18, 1.0f);
+    setParameter (rows.strumToggle, 1.0f);
     chordModeOn = true;
-    setParameter (376, (float) chord.chordType);
+    setParameter (rows.detectedChordType, (float) chord.chordType);
 
     const int key = getArticulationKeyswitch (chord.articulation, true, false);
     if (key != -1)

@@ -80,9 +80,10 @@ public:
         @param instrument      the engine the riffer plays into (not owned)
         @param api             processor services: parameter changes from the audio thread (may be null)
         @param riff            the riff being edited, owned by the parameter table (may be null)
+        @param rows            where the rows the riffer switches sit in the parameter table
         @param openStringNotes six sounding notes of the open strings (null: standard tuning)
         @param channelMap      six zero-based MIDI channels, one per string, for the export (null: 0..5) */
-    QNRiffer (QNInstrument* instrument, QNPluginExtAPI* api, QNRiff* riff,
+    QNRiffer (QNInstrument* instrument, QNPluginExtAPI* api, QNRiff* riff, const QNEngineRows& rows,
               const int* openStringNotes = nullptr, const int* channelMap = nullptr);
     ~QNRiffer() override;
 
@@ -304,6 +305,8 @@ public:
     QNPluginExtAPI* api = nullptr;
     /** The engine. */
     QNInstrument* instrument = nullptr;
+    /** Where the rows the riffer switches sit. */
+    QNEngineRows rows;
     /** Lets go of the vibrato after a note. */
     QNAutoModWheelV1 vibratoClock;
     /** The undo history: full copies of the edited riff. Message thread. */
@@ -315,7 +318,7 @@ private:
     void sendMidi (uint8_t status, int key, int velocity);
     void sendKeySwitch (int key);
     void sendMessage (QNCtrlMsg& msg);
-    void setParameter (int index, float value);
+    void setParameter (const QNEngineRows::Row& row, float value);
     void flag (int index);
     int shapedVelocity (int velocity, bool shape);
     void startChordStrum (const QNRiff& r, const QNRiffNote& chord, int s, int p, int n);

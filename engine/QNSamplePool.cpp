@@ -1,10 +1,12 @@
 #include "QNSamplePool.h"
 
 #include "QNConfigurator.h"
+#include "QNGroupIds.h"
 #include "QNDSHelper.h"
 #include "QNInstrument.h"
 
 #include "params/QNAppInfo.h"
+#include "params/QNLeadingInteger.h"
 #include "params/QNProperty.h"
 #include "QNUtility.h"
 
@@ -60,22 +62,8 @@ bool decodeBase64 (const juce::String& text, juce::MemoryBlock& out)
     if (dot < 0)
         return true;
 
-    auto prefix = text.substring (0, dot).trimStart();
-    bool negative = false;
-    if (prefix.startsWithChar ('-') || prefix.startsWithChar ('+'))
-    {
-        negative = prefix[0] == '-';
-        prefix = prefix.substring (1);
-    }
-
-    int64_t count = 0;
-    for (auto p = prefix.getCharPointer(); p.isDigit(); ++p)
-    {
-        count = count * 10 + (*p - '0');
-        if (count > maxConfigFileBytes)
-            return false;
-    }
-    if (negative && count != 0)
+    const int64_t count = QNLeadingInteger::parse (text.substring (0, dot), maxConfigFileBytes + 1);
+    if (count > maxConfigFileBytes || count < 0)
         return false;
 
     const int64_t characters = text.length() - dot - 1;
@@ -87,8 +75,10 @@ bool decodeBase64 (const juce::String& text, juce::MemoryBlock& out)
 
 bool tunableByGroup (int groupID, bool tuningEnabled)
 {
-    if ((groupID >= 7 && groupID <= 24) || (groupID >= 31 && groupID <= 36) || (groupID >= 47 && groupID <= 52)
-        || (groupID >= 71 && groupID <= 82))
+    using G = QNGroupIds;
+    if (G::harmonic.contains (groupID) || G::harmonicAccent.contains (groupID) || G::palmMute.contains (groupID)
+        || G::sustainAccent.contains (groupID) || G::slideDown.contains (groupID) || G::slideUp.contains (groupID)
+        || G::sustain.contains (groupID))
         return true;
     return tuningEnabled;
 }

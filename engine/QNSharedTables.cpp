@@ -1,7 +1,5 @@
 #include "QNSharedTables.h"
 
-#include "params/QNSystemFolders.h"
-
 namespace
 {
     template <size_t N>
@@ -139,11 +137,6 @@ const std::array<juce::String, 3>& KeyboardSkinNames()
 {
     static const std::array<juce::String, 3> table = makeStrings ({ "Control Keys", "Seaboard Keys", "Dark Keys" });
     return table;
-}
-
-juce::String cacheDirPath()
-{
-    return QNSystemFolders::getUserCacheFolder().getFullPathName() + "/Norvik/Table";
 }
 
 void initialiseSharedTables()

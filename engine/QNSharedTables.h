@@ -8,8 +8,7 @@
 /*  The shared vocabulary of the plug-in: note names, transpose texts, preset
     categories, quantize and time-signature texts, chord type and position
     names, the interval masks of the recognised chord types, the riff note
-    label modes, the keyboard skin names and the folder of the lookup-table
-    cache.
+    label modes and the keyboard skin names.
 
     Parameters, pages and the user files address several of these tables by
     index (time signature, quantize, chord type, category), so their order is
@@ -22,8 +21,7 @@
     Threading: every function may be called from any thread. The first call
     of a table builds it (and allocates); call initialiseSharedTables() once on
     the message thread before the audio thread starts, so that the audio
-    thread only ever reads tables that already exist. cacheDirPath() allocates
-    on every call and is not for the audio thread.
+    thread only ever reads tables that already exist.
 */
 
 /** The sharp note names "C" .. "B"; index = pitch class (0 = C). 12 entries. */
@@ -67,10 +65,6 @@ const std::array<juce::String, 6>& riffNoteDispTypes();
 
 /** The on-screen keyboard skins; index = the setting "KBSkin". 3 entries. */
 const std::array<juce::String, 3>& KeyboardSkinNames();
-
-/** The folder of the lookup-table cache files: the user's cache folder, then "Norvik" and
-    "Table", without a trailing separator. Read from the environment on every call. */
-juce::String cacheDirPath();
 
 /** Builds every constant table above. Call once on the message thread before audio starts;
     further calls do nothing. */

@@ -1,6 +1,7 @@
 #include "QNStrummer.h"
 
 #include "QNChordV1.h"
+#include "QNGroupIds.h"
 #include "QNInstrument.h"
 #include "QNUtility.h"
 
@@ -79,11 +80,11 @@ void QNStrummer::setStrumNotes (Strum_Type type, std::vector<QNCtrlExt>& notes, 
     }
 
     if (type == strumDown)
-        noise.group = 66;
+        noise.group = QNGroupIds::strokeNoise1;
     else if (type == strumDownUpper)
-        noise.group = 67;
+        noise.group = QNGroupIds::strokeNoise2;
     else if (type == strumUp)
-        noise.group = narrowed && velocity >= 32 && velocity <= 95 ? 69 : 70;
+        noise.group = narrowed && velocity >= 32 && velocity <= 95 ? QNGroupIds::strokeNoise3 : QNGroupIds::strokeNoise4;
 }
 
 void QNStrummer::computeGaps (int n, int gapRange, std::vector<double>& gaps)
@@ -168,7 +169,7 @@ bool QNStrummer::onHit()
     msg.ext = strumNotes[(size_t) current];
     msg.processed = false;
     if (muted)
-        msg.ext.group = 24 - msg.ext.string;
+        msg.ext.group = QNGroupIds::palmMute.forString (msg.ext.string);
     msg.ext.generated = true;
     msg.ext.velocity = juce::jlimit (1, 127, strumVelocity + QNUtility::randomOffset (velocityHumanise.load (std::memory_order_relaxed)));
 

@@ -203,6 +203,16 @@ double QNVoice::currentIncrement() const noexcept
          * (double) tuneRatio * rateRatio;
 }
 
+void QNVoice::processFrameHelper (double pos, float* left, float* right)
+{
+    const auto i = (uint64_t) pos;
+    const float f = (float) (pos - (double) i);
+    if (std::abs (f) <= wholeFrameEpsilon)
+        getAudioSamples (i, left, right);
+    else
+        resample (i, f, left, right);
+}
+
 void QNVoice::updateVoicePos()
 {
     position += increment;

@@ -104,8 +104,12 @@ public:
                           int complementIndex);
     /** Advances the play position by the increment. */
     virtual void updateVoicePos();
-    /** Fetches the frame at a (fractional) position. */
-    virtual void processFrameHelper (double position, float* left, float* right) = 0;
+    /** A position whose fraction is at most this (double's epsilon) reads a whole frame. */
+    static constexpr float wholeFrameEpsilon = 2.220446e-16f;
+
+    /** Fetches the frame at a (fractional) position: a whole frame through
+        getAudioSamples, between frames through resample. */
+    void processFrameHelper (double position, float* left, float* right);
     /** Fetches a whole frame. */
     virtual void getAudioSamples (uint64_t frame, float* left, float* right) = 0;
     /** Interpolates between frames. */

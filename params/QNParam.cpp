@@ -65,6 +65,17 @@ void QNParam::endGesture()
         hostParameter->endChangeGesture();
 }
 
+void QNParam::applyHostChange (float newValue)
+{
+    inHostCallback = true;
+
+    if (changeFunction)
+        changeFunction (index, newValue);
+
+    inHostCallback = false;
+    markBoundControlsDirty (nullptr);
+}
+
 void QNParam::markBoundControlsDirty (const QNAutomationControl* source)
 {
     if (controls != nullptr)

@@ -82,6 +82,16 @@ public:
         tells the host parameter's listeners. */
     void endGesture();
 
+    /** Whether a change the host made should be taken: not while the table reports a
+        value to the host (busy, the echo) nor while a user-interface gesture is open.
+        The host parameter adapters ask this first. Any thread. */
+    bool acceptsHostChange() const noexcept { return ! busy.load() && ! gesture.load(); }
+
+    /** Takes a change the host made: runs changeFunction with inHostCallback set, so
+        that the dispatch does not report the value back, then marks the bound controls
+        dirty. Runs on the host's thread. */
+    void applyHostChange (float newValue);
+
     /** Marks dirty every control bound to this parameter except source, then every
         range-bound control of the owner whose range holds the index except source.
         Any thread. */

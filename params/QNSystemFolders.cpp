@@ -39,3 +39,8 @@ juce::File QNSystemFolders::getUserConfigFolder() { return fromEnvironment ("XDG
 juce::File QNSystemFolders::getUserCacheFolder()  { return fromEnvironment ("XDG_CACHE_HOME", ".cache"); }
 juce::File QNSystemFolders::getDefaultVst2Folder() { return getUserHomeFolder().getChildFile (".vst"); }
 juce::File QNSystemFolders::getDefaultVst3Folder() { return getUserHomeFolder().getChildFile (".vst3"); }
+
+juce::String cacheDirPath()
+{
+    return QNSystemFolders::getUserCacheFolder().getFullPathName() + "/Norvik/Table";
+}

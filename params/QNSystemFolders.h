@@ -32,3 +32,8 @@ public:
 private:
     static juce::File fromEnvironment (const char* name, const juce::String& fallbackBelowHome);
 };
+
+/** The folder of the lookup-table cache files: the user's cache folder, then "Norvik" and
+    "Table", without a trailing separator. Read from the environment on every call; allocates,
+    so not for the audio thread. */
+juce::String cacheDirPath();

@@ -15,17 +15,11 @@ void juceParameterBool::valueChanged (bool newValue)
 {
     auto* p = param;
 
-    if (p == nullptr || p->busy.load() || p->gesture.load())
+    if (p == nullptr || ! p->acceptsHostChange())
         return;
 
     if (newValue == p->value.load())
         return;
 
-    p->inHostCallback = true;
-
-    if (p->changeFunction)
-        p->changeFunction (p->index, newValue ? 1.0f : -1.0f);
-
-    p->inHostCallback = false;
-    p->markBoundControlsDirty (nullptr);
+    p->applyHostChange (newValue ? 1.0f : -1.0f);
 }

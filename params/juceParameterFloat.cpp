@@ -19,7 +19,7 @@ void juceParameterFloat::valueChanged (float newValue)
 {
     auto* p = param;
 
-    if (p == nullptr || p->busy.load() || p->gesture.load())
+    if (p == nullptr || ! p->acceptsHostChange())
         return;
 
     if (p->max <= p->min)
@@ -28,11 +28,5 @@ void juceParameterFloat::valueChanged (float newValue)
     if (std::abs (newValue - p->value.load()) <= changeEpsilon)
         return;
 
-    p->inHostCallback = true;
-
-    if (p->changeFunction)
-        p->changeFunction (p->index, newValue);
-
-    p->inHostCallback = false;
-    p->markBoundControlsDirty (nullptr);
+    p->applyHostChange (newValue);
 }

@@ -72,17 +72,11 @@ void juceParameterFloatLog::valueChanged (float newValue)
 {
     auto* p = param;
 
-    if (p == nullptr || p->busy.load() || p->gesture.load())
+    if (p == nullptr || ! p->acceptsHostChange())
         return;
 
     if (std::abs (newValue - p->value.load()) <= juceParameterFloat::changeEpsilon)
         return;
 
-    p->inHostCallback = true;
-
-    if (p->changeFunction)
-        p->changeFunction (p->index, newValue);
-
-    p->inHostCallback = false;
-    p->markBoundControlsDirty (nullptr);
+    p->applyHostChange (newValue);
 }

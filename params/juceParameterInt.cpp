@@ -17,7 +17,7 @@ void juceParameterInt::valueChanged (int newValue)
 {
     auto* p = param;
 
-    if (p == nullptr || p->busy.load() || p->gesture.load())
+    if (p == nullptr || ! p->acceptsHostChange())
         return;
 
     if ((int) p->max <= (int) p->min)
@@ -26,11 +26,5 @@ void juceParameterInt::valueChanged (int newValue)
     if (newValue == p->value.load())
         return;
 
-    p->inHostCallback = true;
-
-    if (p->changeFunction)
-        p->changeFunction (p->index, (float) newValue);
-
-    p->inHostCallback = false;
-    p->markBoundControlsDirty (nullptr);
+    p->applyHostChange ((float) newValue);
 }

@@ -16,15 +16,15 @@
 
 namespace
 {
-/** Rows whose change stores nothing: 44 keeps the 1 it gets at construction,
-    326 marks the end of the host range. */
-bool holdsNothing (int index) noexcept { return index == 44 || index == 326; }
+/** Rows whose change stores nothing: the theme keeps the 1 it gets at
+    construction, the end marker of the host range holds nothing. */
+bool holdsNothing (int index) noexcept { return index == QNGRow::rTheme || index == QNGRow::numHostParams; }
 
-/** Row 23 is kept in seconds, row 415 as a fraction. */
-constexpr int muteDepthIndex = 23;
-constexpr int velocitySensitivityIndex = 415;
-/** "FX-Reverb-IRType": the host sees 0..3, presets may also select the user's response, 4. */
-constexpr int reverbResponseIndex = 198;
+/** The mute depth is kept in seconds, the velocity sensitivity as a fraction. */
+constexpr int muteDepthIndex = QNGRow::sMuteDepth;
+constexpr int velocitySensitivityIndex = QNGRow::velSensitivity;
+/** The host sees 0..3, presets may also select the user's response, 4. */
+constexpr int reverbResponseIndex = QNGRow::fxReverbIRType;
 constexpr int numReverbResponses = 5;
 
 std::unique_ptr<QNParam> makeParam (int kind)
@@ -91,13 +91,13 @@ QNGParameterList::QNGParameterList (QNPluginExtAPI* apiToUse, QNInstrument* inst
     }
 
     // "R-Theme" holds 1 for the life of the instance; its change function stores nothing.
-    storeIntegerValue (44, 1);
+    storeIntegerValue (QNGRow::rTheme, 1);
 
     createPresetManagers();
 
     // Play state kept with the settings rows.
-    savedPlayMode = getParameter (308);
-    savedAutoLegato = getParameter (309);
+    savedPlayMode = getParameter (QNGRow::playMode);
+    savedAutoLegato = getParameter (QNGRow::autoLegato);
     capoLogicCopy = 1;
 
     auto* info = LocalAppInfo::getInstance();
@@ -111,11 +111,11 @@ QNGParameterList::QNGParameterList (QNPluginExtAPI* apiToUse, QNInstrument* inst
     ampPageView = 0;
 
     // Default controller assignments of a new instance.
-    controllerMap[(size_t) rowPitchBend] = 16;              // "M-Pitch Bend"
-    controllerMap[(size_t) (rowFirstController + 1)] = 17;  // modulation wheel -> "M-Vibrato"
-    controllerMap[(size_t) (rowFirstController + 7)] = 2;   // volume -> "M-Master Vol"
-    controllerMap[(size_t) (rowFirstController + 10)] = 3;  // pan -> "M-Pan"
-    controllerMap[(size_t) (rowFirstController + 64)] = 307; // hold pedal -> "Hold Pedal Tog"
+    controllerMap[(size_t) rowPitchBend] = QNGRow::mPitchBend;
+    controllerMap[(size_t) (rowFirstController + 1)] = QNGRow::mVibrato;   // modulation wheel
+    controllerMap[(size_t) (rowFirstController + 7)] = QNGRow::mMasterVol; // volume
+    controllerMap[(size_t) (rowFirstController + 10)] = QNGRow::mPan;     // pan
+    controllerMap[(size_t) (rowFirstController + 64)] = QNGRow::holdPedalTog; // hold pedal
 
     paramIndexByName.remapTable (numParameters * 2);
 
@@ -247,7 +247,7 @@ void QNGParameterList::setParameter (int index, float value)
 
 float QNGParameterList::getParameter (int index)
 {
-    if ((unsigned int) index >= (unsigned int) numParameters || index == 326)
+    if ((unsigned int) index >= (unsigned int) numParameters || index == QNGRow::numHostParams)
         return 0.0f;
 
     auto* p = params[(size_t) index];
@@ -491,7 +491,7 @@ bool QNGParameterList::handleControllerMessage (const juce::MidiMessage& m)
     if (row < 0 || row >= numControllerRows)
         return false;
     // In strum mode the keys are chord, pattern and strum keys, not velocities.
-    if ((m.isNoteOn() || m.isNoteOff()) && getParameter (18) > 0.5f)
+    if ((m.isNoteOn() || m.isNoteOff()) && getParameter (QNGRow::sStrumToggle) > 0.5f)
         return false;
 
     if (learnIndex.load() >= 0)
@@ -577,7 +577,7 @@ void QNGParameterList::endParameterChangeGesture (int index)
 //==============================================================================
 juce::String QNGParameterList::convertParameterToString (int index, float value) const
 {
-    if (index == 299)
+    if (index == QNGRow::soundMode)
         return soundModeNames[(int) juce::jlimit (0.0f, (float) (soundModeNames.size() - 1), value)];
 
     return juce::String (value);
@@ -634,7 +634,7 @@ void QNGParameterList::loadState (const juce::XmlElement& state)
 
             const auto text = child->getStringAttribute ("Value").trim();
             const int mode = soundModeNames.indexOf (text, true);
-            setParameter (index, index == 299 && mode >= 0 ? (float) mode : (float) text.getDoubleValue());
+            setParameter (index, index == QNGRow::soundMode && mode >= 0 ? (float) mode : (float) text.getDoubleValue());
         }
     }
 
@@ -660,13 +660,13 @@ void QNGParameterList::setChord (int slot)
     if (slot < 0 || slot >= numChordSlots)
         return;
     auto& chord = chordBank[(size_t) slot];
-    const int root = (int) getParameter (327 + slot);
-    const int type = (int) getParameter (352 + slot);
+    const int root = (int) getParameter (QNGRow::sChordRoot1 + slot);
+    const int type = (int) getParameter (QNGRow::sChordType1 + slot);
     const auto& roots = NOTE_NAMES();
     const auto& types = CHORD_TYPE_NAMES();
     chord.root = root >= 0 && root < roots.size() ? roots[root] : juce::String();
     chord.type = type >= 0 && type < types.size() ? types[type] : juce::String();
-    chord.position = (int) getParameter (377 + slot);
+    chord.position = (int) getParameter (QNGRow::sChordPos1 + slot);
     if (chord.position != QNChordV1::userPosition && chord.type != "User")
         chord.updatePresetIndexAndFrets();
     if (prepared.load() != 0 && ! loadingState.load())
@@ -686,14 +686,14 @@ juce::String QNGParameterList::loadPatternFromXml (juce::XmlElement* root)
     if (root == nullptr)
         return "no pattern";
 
-    const int slot = juce::jlimit (0, (int) patterns.size() - 1, (int) getParameter (406));
+    const int slot = juce::jlimit (0, (int) patterns.size() - 1, (int) getParameter (QNGRow::sPatternIndex));
     auto& pattern = patterns[(size_t) slot];
     if (const auto problem = QNGStrumFiles::readPattern (*root, pattern); problem.isNotEmpty())
         return problem;
 
     // The sequencer's grid follows the pattern's own time signature and
     // quantize while it does not follow the host.
-    setParameter (30, getParameter (30));
+    setParameter (QNGRow::sSeqSyncTog, getParameter (QNGRow::sSeqSyncTog));
     pattern.saved = true;
     pattern.loaded = true;
     if (sequencer != nullptr)
@@ -703,7 +703,7 @@ juce::String QNGParameterList::loadPatternFromXml (juce::XmlElement* root)
 
 juce::String QNGParameterList::loadPattern (QNSEQPattern record)
 {
-    const int slot = juce::jlimit (0, (int) patterns.size() - 1, (int) getParameter (406));
+    const int slot = juce::jlimit (0, (int) patterns.size() - 1, (int) getParameter (QNGRow::sPatternIndex));
     if (! juce::File::isAbsolutePath (record.path))
         return "the pattern has no folder";
     juce::String error;
@@ -726,8 +726,8 @@ juce::String QNGParameterList::loadPattern (QNSEQPattern record)
     }
 
     // A running sequencer restarts with the new pattern at once.
-    if (getParameter (408) > 0.5f)
-        setParameter (408, 1.0f);
+    if (getParameter (QNGRow::sSeqPlayTog) > 0.5f)
+        setParameter (QNGRow::sSeqPlayTog, 1.0f);
     if (controller != nullptr)
         controller->raiseUpdateFlag (QNPluginController::flagPatternChanged);
     return {};

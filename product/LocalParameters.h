@@ -35,12 +35,12 @@ class QNStrummer;
     state documents call it through setParameter, the engine through the
     processor's setParameterFromAudio, host automation through the change
     function of the parameter. It
-      1. ignores an index outside 0..467 and the rows that hold nothing (44,
-         whose value stays 1, and the marker 326);
+      1. ignores an index outside the table and the rows that hold nothing
+         ("R-Theme", whose value stays 1, and the marker "Num Host Params");
       2. clamps the value to the row's range (a NaN leaves a number row as it
          was; toggles are on when the value is above 0.5);
-      3. stores it: integers truncated toward zero, row 23 in seconds (value /
-         1000), row 415 as a fraction (value / 100), reporting the value to the
+      3. stores it: integers truncated toward zero, "S-Mute Depth" in seconds (value /
+         1000), "Vel Sensitivity" as a fraction (value / 100), reporting the value to the
          host parameter unless the change came from the host;
       4. hands the change to the row's engine handler, if one is registered
          and its gates (prepared, not loading a state) are open.
@@ -94,9 +94,9 @@ public:
     //==============================================================================
     /** Applies a value through doSetParameter; no range test of its own. Any thread. */
     void setParameter (int index, float value) override;
-    /** The value as presets and states store it: the number, row 23 in
-        milliseconds, row 415 in percent, toggles 1 when on and 0 or -1 when off
-        (by row); 0 for 326 and for an index outside the table. Any thread. */
+    /** The value as presets and states store it: the number, "S-Mute Depth" in
+        milliseconds, "Vel Sensitivity" in percent, toggles 1 when on and 0 or -1 when off
+        (by row); 0 for "Num Host Params" and for an index outside the table. Any thread. */
     float getParameter (int index) override;
     /** Applies every default through setParameter, then creates the 218 host
         parameters on processor in index order. Once, from the processor's
@@ -105,7 +105,7 @@ public:
     /** Re-rates the signal chain at every preparation of processing. */
     void initParamsThatNeedSR() override;
     /** Opens the host's change gesture of a host parameter; nothing for an
-        index outside 0..325, a row without host parameter or an open gesture. */
+        index outside the host range, a row without host parameter or an open gesture. */
     void beginParameterChangeGesture (int index) override;
     /** Closes a gesture opened by beginParameterChangeGesture. */
     void endParameterChangeGesture (int index) override;
@@ -210,7 +210,7 @@ public:
     juce::String currentPresetName;
 
     //==============================================================================
-    /** Texts of the values of row 299: "Stereo", "DI". */
+    /** Texts of the values of "Sound Mode": "Stereo", "DI". */
     juce::StringArray soundModeNames;
 
     /** @name Settings read from the settings store when the table is built */
@@ -269,17 +269,17 @@ public:
 
     /** @name Play state kept with the settings rows */
     ///@{
-    /** Value of "Play Mode" (308) while a riff plays. */
+    /** Value of "Play Mode" while a riff plays. */
     float savedPlayMode = 0.0f;
-    /** Value of "Auto Legato" (309) while a riff plays. */
+    /** Value of "Auto Legato" while a riff plays. */
     float savedAutoLegato = 0.0f;
-    /** Copy of "M-Capo Logic Switch" (320) that the keyboard reads. */
+    /** Copy of "M-Capo Logic Switch" that the keyboard reads. */
     std::atomic<int> capoLogicCopy { 1 };
     ///@}
 
     /** Current articulation id (86 to 92); set by the processor. */
     std::atomic<int> articulation { 0 };
-    /** The control module's hand position; set by the processor from row 15. */
+    /** The control module's hand position; set by the processor from "M-Capo". */
     std::atomic<int> position { 0 };
     /** The control module's pending key (-1 none); set by the processor. */
     std::atomic<int> ctrlModuleKey { -1 };
@@ -311,8 +311,8 @@ public:
     static constexpr int detectedChordSlot = 24;
     /** The chords; written by setChord and by the control module's detection (audio thread). */
     std::array<QNChordV1, numChordSlots> chordBank;
-    /** Rebuilds a chord slot (0..24) from its root (327 + slot), type (352 + slot)
-        and position (377 + slot) rows; a user chord or user voicing keeps its
+    /** Rebuilds a chord slot (0..24) from its root (QNGRow::sChordRoot1 + slot), type
+        (QNGRow::sChordType1 + slot) and position (QNGRow::sChordPos1 + slot) rows; a user chord or user voicing keeps its
         frets. Marks the chord bank file unsaved while processing is prepared
         and no state is applied. Thread of the dispatch. */
     void setChord (int slot);
@@ -334,9 +334,9 @@ public:
 
     /** A new "Pattern" element of a slot; the caller owns it. */
     std::unique_ptr<juce::XmlElement> createPatternXml (QNSEQPattern& pattern);
-    /** Applies a "Pattern" element to the slot that "S-Pattern Index" (406) names. */
+    /** Applies a "Pattern" element to the slot that "S-Pattern Index" names. */
     juce::String loadPatternFromXml (juce::XmlElement* root);
-    /** Reads record's folder + "/" + name + ".strumseq" into slot 406; on success
+    /** Reads record's folder + "/" + name + ".strumseq" into the slot "S-Pattern Index" names; on success
         the slot takes the record's folder and name as well. */
     juce::String loadPattern (QNSEQPattern record);
     /** Writes a slot to its folder + "/" + name + ".strumseq" through a

@@ -1,6 +1,9 @@
 #include "ORVOConfigurator.h"
 #include "QNAmpModule.h"
 
+#include "QNGParameterRows.h"
+#include "QNGroupIds.h"
+
 #include "LocalAppInfo.h"
 #include "QNAttackOffsetFile.h"
 #include "QNCtrlExt.h"
@@ -18,43 +21,45 @@
 
 namespace
 {
+using G = QNGroupIds;
+
 bool in (int g, int lo, int hi) noexcept { return g >= lo && g <= hi; }
 } // namespace
 
 ORVOConfigurator::GainKind ORVOConfigurator::gainKindOf (int g) noexcept
 {
-    if (g == 0)
+    if (g == G::releaseNoise)
         return GainKind::fretRelease;
-    if (in (g, 1, 6) || in (g, 47, 52) || in (g, 60, 65) || in (g, 71, 76))
+    if (G::hammerOn.contains (g) || G::slideDown.contains (g) || G::slideOut.contains (g) || G::slideUp.contains (g))
         return GainKind::plus3dB;
-    if (g == 37)
+    if (g == G::pickScrape)
         return GainKind::effectMainDb;
-    if (in (g, 38, 43))
+    if (G::fretRelease.contains (g))
         return GainKind::releaseSound;
-    if (g == 44 || g == 46)
+    if (g == G::shiftNoiseB || g == G::shiftNoiseA)
         return GainKind::effectPlus6dB;
-    if (g == 45 || g == 59 || g == 83 || g == 84)
+    if (g == G::holdNoise || g == G::stringHit || G::extraEffects.contains (g))
         return GainKind::effect;
-    if (in (g, 53, 58))
+    if (G::slideIn.contains (g))
         return GainKind::mainDbPlus3dB;
-    if (in (g, 66, 70))
+    if (G::strokeNoises.contains (g))
         return GainKind::stroke;
     return GainKind::unity;
 }
 
 ORVOConfigurator::ORVOConfigurator (QNInstrument* inst, QNParameterList* params, QNModControl* mod)
-    : QNConfigurator (inst, params), modControl (mod), mainDbName (LocalAppInfo::getInstance()->getSupportedDBName (0))
+    : QNConfigurator (inst, params), mainDbName (LocalAppInfo::getInstance()->getSupportedDBName (0)), modControl (mod)
 {
     releasingVoices.reserve (QNAudioModule::maxVoices);
 }
 
-float ORVOConfigurator::param (int index, float fallback) const
+float ORVOConfigurator::param (int index) const
 {
     if (paramList != nullptr && paramList->getParam (index) != nullptr)
         return paramList->getParameter (index);
     if (handlers != nullptr && handlers->hasValue (index))
         return handlers->value (index);
-    return fallback;
+    return QNGParameterRows::startValue (index);
 }
 
 void ORVOConfigurator::configuratorInitOrReset()
@@ -72,25 +77,25 @@ void ORVOConfigurator::configVoicePreparation (QNVoice::VoiceConfig& config, QNS
     const double rate = sample->file.sampleRate > 0 ? (double) sample->file.sampleRate : 44100.0;
 
     double x;
-    if (in (g, 1, 6) || in (g, 25, 30))
+    if (G::hammerOn.contains (g) || G::pullOff.contains (g))
         x = 0.04 * rate;
-    else if (in (g, 37, 43) || in (g, 47, 52) || in (g, 60, 65) || in (g, 71, 76))
+    else if (in (g, G::pickScrape, G::fretRelease.last) || G::slideDown.contains (g) || G::slideOut.contains (g) || G::slideUp.contains (g))
         x = 0.0;
     else
-        x = param (321, 35.0f) * rate / 1000.0;
+        x = param (QNGRow::mStartTime) * rate / 1000.0;
     config.startOffset = (double) (int) (x + 0.5);
 
-    const float decay = std::max (param (323, 500.0f) / 1000.0f, 0.02f);
-    const float sustain = param (324, 0.0f);
-    const float release = std::max (param (325, 50.0f) / 1000.0f, 0.001f);
-    if (in (g, 1, 6) || in (g, 25, 30) || in (g, 47, 52) || in (g, 60, 65) || in (g, 71, 76))
+    const float decay = std::max (param (QNGRow::mDecayTime) / 1000.0f, 0.02f);
+    const float sustain = param (QNGRow::mSustainDb);
+    const float release = std::max (param (QNGRow::mReleaseTime) / 1000.0f, 0.001f);
+    if (G::hammerOn.contains (g) || G::pullOff.contains (g) || G::slideDown.contains (g) || G::slideOut.contains (g) || G::slideUp.contains (g))
     {
         envelope.attackTime = 0.005f;
         envelope.decayTime = decay;
         envelope.sustainDb = sustain;
         envelope.releaseTime = release;
     }
-    else if (in (g, 37, 44) || g == 46 || g == 59 || in (g, 66, 70) || g == 83 || g == 84)
+    else if (in (g, G::pickScrape, G::shiftNoiseB) || g == G::shiftNoiseA || g == G::stringHit || G::strokeNoises.contains (g) || G::extraEffects.contains (g))
     {
         envelope.attackTime = 0.005f;
         envelope.decayTime = 0.5f;
@@ -99,23 +104,23 @@ void ORVOConfigurator::configVoicePreparation (QNVoice::VoiceConfig& config, QNS
     }
     else
     {
-        envelope.attackTime = std::max (param (322, 1.0f) / 1000.0f, 0.001f);
+        envelope.attackTime = std::max (param (QNGRow::mAttackTime) / 1000.0f, 0.001f);
         envelope.decayTime = decay;
         envelope.sustainDb = sustain;
         envelope.releaseTime = release;
     }
     envelope.fastReleaseTime = 0.05f;
-    const bool pedalFree = g == 0 || in (g, 37, 46) || g == 83 || g == 84;
-    envelope.longRelease = ! pedalFree && param (307, 0.0f) > 0.5f;
+    const bool pedalFree = g == G::releaseNoise || in (g, G::pickScrape, G::shiftNoiseA) || G::extraEffects.contains (g);
+    envelope.longRelease = ! pedalFree && param (QNGRow::holdPedalTog) > 0.5f;
 
     if (note.generated)
     {
-        if (param (21, 0.0f) < 0.5f)
-            envelope.releaseTime = std::max (param (22, 8.0f), 0.001f);
+        if (param (QNGRow::sAdsrSwitch) < 0.5f)
+            envelope.releaseTime = std::max (param (QNGRow::sBodyResponse), 0.001f);
         else
         {
             envelope.attackTime = std::max (envelope.attackTime, 0.001f);
-            envelope.decayTime = std::max (param (23, 500.0f) / 1000.0f, 0.02f);
+            envelope.decayTime = std::max (param (QNGRow::sMuteDepth) / 1000.0f, 0.02f);
             envelope.sustainDb = -40.0f;
             envelope.longRelease = false;
             envelope.releaseTime = 0.25f;
@@ -124,11 +129,11 @@ void ORVOConfigurator::configVoicePreparation (QNVoice::VoiceConfig& config, QNS
     }
     envelope.attackTime += note.extraAttack;
 
-    if (in (g, 7, 12) || in (g, 19, 24) || in (g, 77, 82))
+    if (G::harmonic.contains (g) || G::palmMute.contains (g) || G::sustain.contains (g))
     {
         const int r = (int) (QNUtility::nextRandom() % 21) - 10;
-        const float p5 = param (5, 1.0f);
-        const float xr = juce::jlimit (1.0f, 3.0f, (float) r * param (6, 0.0f) / 10.0f + p5);
+        const float p5 = param (QNGRow::mPickARatio);
+        const float xr = juce::jlimit (1.0f, 3.0f, (float) r * param (QNGRow::mPickAHum) / 10.0f + p5);
         config.pickAttackRatio = p5 / xr;
     }
     else
@@ -147,13 +152,13 @@ float ORVOConfigurator::groupGain (const QNSample& sample) const
     {
         case GainKind::unity: return 1.0f;
         case GainKind::plus3dB: return 1.41254f;
-        case GainKind::fretRelease: return param (12, 0.5f);
-        case GainKind::releaseSound: return param (10, 0.6f);
-        case GainKind::effect: return param (11, 1.0f);
-        case GainKind::effectPlus6dB: return param (11, 1.0f) * 1.99526f;
-        case GainKind::effectMainDb: return param (11, 1.0f) * (sample.info.dbName == mainDbName ? 1.99526f : 1.0f);
+        case GainKind::fretRelease: return param (QNGRow::mFrGain);
+        case GainKind::releaseSound: return param (QNGRow::mRelGain);
+        case GainKind::effect: return param (QNGRow::mFxGain);
+        case GainKind::effectPlus6dB: return param (QNGRow::mFxGain) * 1.99526f;
+        case GainKind::effectMainDb: return param (QNGRow::mFxGain) * (sample.info.dbName == mainDbName ? 1.99526f : 1.0f);
         case GainKind::mainDbPlus3dB: return sample.info.dbName == mainDbName ? 1.41254f : 1.0f;
-        case GainKind::stroke: return param (24, 0.9f);
+        case GainKind::stroke: return param (QNGRow::sStrokeVol);
     }
     return 1.0f;
 }
@@ -178,7 +183,7 @@ void ORVOConfigurator::configVoiceSamplesBlock (float* left, float* right, const
                                                 QNSample* sample, QNVoice* voice) const
 {
     const float gain = groupGain (*sample);
-    const float p5 = std::max (0.001f, param (5, 1.0f));
+    const float p5 = std::max (0.001f, param (QNGRow::mPickARatio));
     if (sample->info.attackOffset == 0)
     {
         QNUtility::multiplyDivide (left, gain, p5, numFrames);
@@ -186,7 +191,7 @@ void ORVOConfigurator::configVoiceSamplesBlock (float* left, float* right, const
         return;
     }
 
-    // Past the attack offset the accent ratio settles toward parameter 5 frame by frame.
+    // Past the attack offset the accent ratio settles toward "M-Pick A Ratio" frame by frame.
     const auto offset = (double) sample->info.attackOffset;
     auto& ratio = voice->config.pickAttackRatio;
     float c = 0.0f;
@@ -204,7 +209,7 @@ void ORVOConfigurator::configVoiceSamplesBlock (float* left, float* right, const
 
 void ORVOConfigurator::configInstSamples1 (float& left, float& right) const
 {
-    const float master = param (2, 0.9f);
+    const float master = param (QNGRow::mMasterVol);
     left *= panLeft * master;
     right *= panRight * master;
 }
@@ -225,7 +230,7 @@ void ORVOConfigurator::configSoundMode (std::vector<std::vector<std::vector<floa
                                         QNFxModuleV1*, int)
 {
     // Without the rack's second-microphone processing both sound modes scale by microphone 1.
-    const float m1 = param (0, 0.6f);
+    const float m1 = param (QNGRow::mMic1Vol);
     for (auto& channel : layers[0])
         for (int f = 0; f < numFrames; ++f)
             channel[(size_t) f] *= m1;
@@ -233,7 +238,7 @@ void ORVOConfigurator::configSoundMode (std::vector<std::vector<std::vector<floa
 
 void ORVOConfigurator::configLiveVoiceEnvelope (QNVoice* voice, QNEnvelopeConfig::EnvType, float, int, int)
 {
-    voice->envelope.longRelease = param (307, 0.0f) > 0.5f;
+    voice->envelope.longRelease = param (QNGRow::holdPedalTog) > 0.5f;
     const double t = voice->envelope.longRelease ? 90.0 : (double) voice->envelope.releaseTime;
     voice->envelope.releaseCoef = t > 0.0 ? (float) (1.0 - std::exp (-1.0 / ((double) instrument->sampleRate * t))) : 1.0f;
 }

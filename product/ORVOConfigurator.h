@@ -37,8 +37,8 @@ public:
     void processBend (float&, float&, int) override {}
     void loadSampleHelper1 (std::string dbName) override;
 
-    /** A parameter's value, or fallback while the table has no row for it. */
-    float param (int index, float fallback) const;
+    /** A parameter's value, or the value the row starts at while the table has no row for it. */
+    float param (int index) const;
 
     /** How a group's per-voice gain is formed. */
     enum class GainKind

@@ -3,6 +3,7 @@
 #include "LocalAppInfo.h"
 #include "QNChordV1.h"
 #include "QNDSHelper.h"
+#include "QNGParameterRows.h"
 #include "QNLocalisedStrings.h"
 #include "QNParam.h"
 #include "QNProperty.h"
@@ -52,7 +53,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       bufSize (readStartUpSettings()),
       instrument (std::make_unique<QNInstrument> (LocalAppInfo::getInstance()->getInstNumChnls(), bufSize)),
       parameterList (this, instrument.get(), nullptr),
-      modControl (instrument.get(), &parameterList),
+      modControl (instrument.get(), &parameterList, QNGParameterRows::engineRows()),
       configurator (instrument.get(), &parameterList, &modControl),
       engineHandlers (*instrument, configurator, modControl, *this, &parameterList),
       controlModule (instrument.get(), &parameterList, this),
@@ -77,13 +78,13 @@ OrvoAudioProcessor::OrvoAudioProcessor()
         instrument->sampleVersion = QNProperty::readInt ("inst", appCode(), "SampleVersion", 0);
     }
 
-    // The product's own defaults of two gains, before any default is applied.
-    parameterList.params[10]->defaultValue = 0.6f;
-    parameterList.params[12]->defaultValue = 0.5f;
+    // The product's own defaults, before any default is applied.
+    for (const auto& v : QNGParameterRows::startValues())
+        parameterList.params[(size_t) v.index]->defaultValue = v.value;
 
     parameterList.articulation = 86;
-    parameterList.storeIntegerValue (15, 0);
-    parameterList.position = juce::jmax (0, (int) parameterList.getParameter (15));
+    parameterList.storeIntegerValue (QNGRow::mCapo, 0);
+    parameterList.position = juce::jmax (0, (int) parameterList.getParameter (QNGRow::mCapo));
     parameterList.ctrlModuleKey = -1;
     parameterList.ctrlModuleFlag = false;
 
@@ -105,10 +106,12 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     // The rows that drive the instrument, its voices and the converter. The
     // voice limit rebuilds the voices with processing suspended, so it runs on
     // the thread that changes it, never inside the callback's hand-off.
-    for (int index : { 3, 9, 16, 17, 307, 311, 313, 314, 315, 317, 413, 414, 415 })
+    for (int index : { QNGRow::mPan, QNGRow::mDoublingTog, QNGRow::mPitchBend, QNGRow::mVibrato, QNGRow::holdPedalTog,
+                       QNGRow::bendRange, QNGRow::sModPitchRange, QNGRow::sModVolumeRange, QNGRow::sModTime, QNGRow::cycleModeSwitch,
+                       QNGRow::masterTune, QNGRow::maxVoices, QNGRow::velSensitivity })
         parameterList.setEngineHandler (
             index, [this] (int i) { engineHandlers.handle (i, parameterList.getParameter (i)); },
-            QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading, index == 414);
+            QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading, index == QNGRow::maxVoices);
 
     QNGCtrlParameterHandlers::registerHandlers (parameterList, controlModule);
 
@@ -217,7 +220,7 @@ void OrvoAudioProcessor::prepareToPlay (double sampleRate, int)
 
 int OrvoAudioProcessor::storedVoiceLimit()
 {
-    return juce::jlimit (2, 256, (int) parameterList.getParameter (414));
+    return juce::jlimit (2, 256, (int) parameterList.getParameter (QNGRow::maxVoices));
 }
 
 void OrvoAudioProcessor::releaseResources() {}

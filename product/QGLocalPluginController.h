@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QNGParameterRowNames.h"
 #include "QNPluginController.h"
 #include "QNTabTransport.h"
 
@@ -19,12 +20,12 @@ class QNPluginExtAPI;
       2. every queued engine message, oldest first, by type:
          - 0, 1, 3, 4, 5: notes, through QNInstrument::deliver (the control
            module completes it unless its processed flag is set);
-         - 6 / 7: strum-pattern play on / off (parameter 408 to 1 / 0);
-         - 11 / 12: riff play on / off (parameter 409 to 1 / 0);
+         - 6 / 7: strum-pattern play on / off ("S-SEQ Play Tog" to 1 / 0);
+         - 11 / 12: riff play on / off ("R-Play Toggle" to 1 / 0);
          - 17: strum now: a fast release of everything through the control
            module alone, then onStrumNow;
-         - 18 to 26: tab transport through tabTransport (18 / 19 set parameter
-           410), all dropped while there is no song;
+         - 18 to 26: tab transport through tabTransport (18 / 19 set "T-Play
+           Toggle"), all dropped while there is no song;
          - anything else is dropped.
       The MIDI output of the queued messages goes out at the start of the next
       block.
@@ -80,11 +81,11 @@ public:
     QNTabTransport* tabTransport = nullptr;
 
     /** Parameter switched by the strum-pattern play messages (6, 7). */
-    static constexpr int patternPlayIndex = 408;
+    static constexpr int patternPlayIndex = QNGRow::sSeqPlayTog;
     /** Parameter switched by the riff play messages (11, 12). */
-    static constexpr int riffPlayIndex = 409;
+    static constexpr int riffPlayIndex = QNGRow::rPlayToggle;
     /** Parameter switched by the tab play messages (18, 19). */
-    static constexpr int tabPlayIndex = 410;
+    static constexpr int tabPlayIndex = QNGRow::tPlayToggle;
 
 private:
     void processQueuedMessage (QNCtrlMsg& msg);

@@ -1,6 +1,7 @@
 #include "QNERiffer.h"
 
 #include "LocalAppInfo.h"
+#include "QNGParameterRows.h"
 #include "QNInstrument.h"
 
 const std::array<juce::String, 4> QNERiffer::articulationNames_ { "Sustain", "Natural Harmonic", "Palm Mute", "Slide In" };
@@ -13,7 +14,7 @@ const std::array<juce::String, 1> QNERiffer::metronomeSoundNames_ { "Slap" };
 
 QNERiffer::QNERiffer (QNInstrument* inst, QNPluginExtAPI* pluginApi, QNRiff* editedRiff,
                       const int* openStrings, const int* channels)
-    : QNRiffer (inst, pluginApi, editedRiff, openStrings, channels)
+    : QNRiffer (inst, pluginApi, editedRiff, QNGParameterRows::engineRows(), openStrings, channels)
 {
     appInfo = LocalAppInfo::getInstance();
 }

@@ -11,7 +11,7 @@ void QNGCtrlParameterHandlers::registerHandlers (QNGParameterList& params, QNGLo
     auto* m = &module;
 
     // Capo: everything sounding stops (once processing runs), the hand moves with the capo.
-    params.setEngineHandler (15, [list, m] (int i)
+    params.setEngineHandler (QNGRow::mCapo, [list, m] (int i)
     {
         const bool live = list->prepared.load() != 0 && ! list->loadingState.load();
         m->capoChanged (juce::jlimit (0, 11, (int) list->getParameter (i)), live);
@@ -19,17 +19,17 @@ void QNGCtrlParameterHandlers::registerHandlers (QNGParameterList& params, QNGLo
 
     // Not while the riffer plays: stopping it switches strum mode off, and the switch
     // must not reset the instrument (and so stop the riffer again) from inside that stop.
-    params.setEngineHandler (18, [m] (int)
+    params.setEngineHandler (QNGRow::sStrumToggle, [m] (int)
     {
         if (m->riffer == nullptr || ! m->riffer->active)
             m->strumModeChanged();
     }, QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading);
 
     for (int s = 0; s < 6; ++s)
-        params.setEngineHandler (300 + s, [list, m, s] (int i) { m->setStringTuner (s, (int) list->getParameter (i)); },
+        params.setEngineHandler (QNGRow::str6Tuner + s, [list, m, s] (int i) { m->setStringTuner (s, (int) list->getParameter (i)); },
                                  QNGParameterList::gateNone);
 
-    params.setEngineHandler (320, [list, m] (int i) { m->capoLogicChanged ((int) list->getParameter (i)); },
+    params.setEngineHandler (QNGRow::mCapoLogicSwitch, [list, m] (int i) { m->capoLogicChanged ((int) list->getParameter (i)); },
                              QNGParameterList::gateNone);
 
     // Chord slots: root, type and position rebuild their chord once processing runs.
@@ -37,7 +37,7 @@ void QNGCtrlParameterHandlers::registerHandlers (QNGParameterList& params, QNGLo
     for (int slot = 0; slot < QNGParameterList::numChordSlots; ++slot)
     {
         params.setChord (slot);
-        for (int family : { 327, 352, 377 })
+        for (int family : { QNGRow::sChordRoot1, QNGRow::sChordType1, QNGRow::sChordPos1 })
             params.setEngineHandler (family + slot, [list, slot] (int) { list->setChord (slot); },
                                      QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading);
     }

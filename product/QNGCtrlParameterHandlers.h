@@ -4,9 +4,9 @@ class QNGLocalCtrlModule;
 class QNGParameterList;
 
 /** Registers the handlers of the parameter rows that drive the control
-    module: the capo (15), the strum-mode toggle (18), the string tuners
-    (300..305), the capo logic (320) and the chord slots (327..401, which
-    rebuild their chord of the table's chord bank).
+    module: the capo, the strum-mode toggle, the string tuners, the capo logic
+    and the chord slots' root, type and position rows (which rebuild their
+    chord of the table's chord bank).
     Threading: registerHandlers on the message thread while the processor is
     built; the handlers themselves run where the table's dispatch runs engine
     work (the audio thread). */

@@ -20,11 +20,11 @@ QNGEngineParameterHandlers::QNGEngineParameterHandlers (QNInstrument& inst, ORVO
 {
 }
 
-float QNGEngineParameterHandlers::read (int index, float fallback) const
+float QNGEngineParameterHandlers::read (int index) const
 {
     if (paramList != nullptr && paramList->getParam (index) != nullptr)
         return paramList->getParameter (index);
-    return hasValue (index) ? value (index) : fallback;
+    return hasValue (index) ? value (index) : QNGParameterRows::startValue (index);
 }
 
 bool QNGEngineParameterHandlers::handle (int index, float v)
@@ -36,52 +36,52 @@ bool QNGEngineParameterHandlers::handle (int index, float v)
 
     switch (index)
     {
-        case 3: // pan
+        case QNGRow::mPan: // pan
         {
             const float pan = juce::jlimit (-100.0f, 100.0f, v);
             configurator.panLeft = pan <= 0.0f ? 1.0f : 1.0f - pan / 100.0f;
             configurator.panRight = pan <= 0.0f ? 1.0f + pan / 100.0f : 1.0f;
             return true;
         }
-        case 9: // doubling
+        case QNGRow::mDoublingTog: // doubling
             instrument.doubling = v > 0.5f;
             return true;
-        case 16: // pitch bend wheel
-        case 311: // bend range
+        case QNGRow::mPitchBend: // pitch bend wheel
+        case QNGRow::bendRange: // bend range
         {
-            const float wheel = juce::jlimit (-1.0f, 1.0f, index == 16 ? v : read (16, 0.0f));
-            const float range = juce::jlimit (1.0f, 12.0f, index == 311 ? v : read (311, 2.0f));
+            const float wheel = juce::jlimit (-1.0f, 1.0f, index == QNGRow::mPitchBend ? v : read (QNGRow::mPitchBend));
+            const float range = juce::jlimit (1.0f, 12.0f, index == QNGRow::bendRange ? v : read (QNGRow::bendRange));
             instrument.bendRatio = QNUtility::getPitchRatio (wheel * range);
             return true;
         }
-        case 17: // vibrato wheel
+        case QNGRow::mVibrato: // vibrato wheel
             modControl.wheelChanged = true;
             return true;
-        case 307: // hold pedal: every sounding voice takes the new release at once
+        case QNGRow::holdPedalTog: // hold pedal: every sounding voice takes the new release at once
             for (auto* voice : instrument.audioModule.activeVoices)
                 if (voice->active)
                     configurator.configLiveVoiceEnvelope (voice, QNEnvelopeConfig::release, v, 0, 0);
             return true;
-        case 313:
+        case QNGRow::sModPitchRange:
             modControl.pitchRangeChanged = true;
             return true;
-        case 314:
+        case QNGRow::sModVolumeRange:
             modControl.volumeRangeChanged = true;
             return true;
-        case 315:
+        case QNGRow::sModTime:
             values[(size_t) index].store ((float) (int) v, std::memory_order_relaxed);
             modControl.rateChanged = true;
             return true;
-        case 317: // cycle mode
+        case QNGRow::cycleModeSwitch: // cycle mode
             instrument.cycleMode = juce::jlimit (0, 2, (int) v);
             return true;
-        case 413: // master tune
+        case QNGRow::masterTune: // master tune
             instrument.tuningA4 = (int) v;
             return true;
-        case 414: // maximum voices
+        case QNGRow::maxVoices: // maximum voices
             rebuildVoices (juce::jlimit (2, 256, (int) v));
             return true;
-        case 415: // velocity sensitivity
+        case QNGRow::velSensitivity: // velocity sensitivity
         {
             const float s = juce::jlimit (0.0f, 1.0f, v / 100.0f);
             instrument.velocityGain[0] = 0.0f;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QNGParameterRows.h"
+
 #include <array>
 #include <atomic>
 
@@ -36,10 +38,10 @@ public:
     bool hasValue (int index) const noexcept { return known[(size_t) index].load (std::memory_order_relaxed); }
 
     /** Number of parameter indices. */
-    static constexpr int numIndices = 468;
+    static constexpr int numIndices = QNGParameterRows::numParameters;
 
 private:
-    float read (int index, float fallback) const;
+    float read (int index) const;
     void rebuildVoices (int polyphony);
 
     QNInstrument& instrument;

@@ -1,5 +1,7 @@
 #include "QNGLocalCtrlModule.h"
 
+#include "QNGroupIds.h"
+
 #include "LocalParameters.h"
 #include "QNInstrument.h"
 #include "QNLocalGroupUtility.h"
@@ -30,9 +32,11 @@ const int QNGLocalCtrlModule::soNotePitchShifts_[46] = { 0, 1, 0, 1, 0, 0, 1, 0,
 
 namespace
 {
-bool qngCtrlIsHammerOrPull (int g) noexcept { return (g >= 1 && g <= 6) || (g >= 25 && g <= 30); }
-bool qngCtrlIsLegatoGroup (int g) noexcept { return qngCtrlIsHammerOrPull (g) || (g >= 47 && g <= 52) || (g >= 71 && g <= 76); }
-bool qngCtrlIsPalmMute (int g) noexcept { return g >= 19 && g <= 24; }
+using G = QNGroupIds;
+
+bool qngCtrlIsHammerOrPull (int g) noexcept { return G::hammerOn.contains (g) || G::pullOff.contains (g); }
+bool qngCtrlIsLegatoGroup (int g) noexcept { return qngCtrlIsHammerOrPull (g) || G::slideDown.contains (g) || G::slideUp.contains (g); }
+bool qngCtrlIsPalmMute (int g) noexcept { return G::palmMute.contains (g); }
 
 /** Fret interval above the open string of the node of a fretted natural harmonic. */
 int qngCtrlHarmonicInterval (int fret) noexcept
@@ -51,14 +55,14 @@ int qngCtrlHarmonicInterval (int fret) noexcept
 /** Group class of the cycle-plus counters. */
 int qngCtrlCycleClass (int g) noexcept
 {
-    if (g >= 19 && g <= 24) return 1;
-    if (g >= 13 && g <= 18) return 2;
-    if (g >= 31 && g <= 36) return 3;
-    if (g >= 53 && g <= 58) return 4;
-    if (g >= 1 && g <= 6) return 5;
-    if (g >= 25 && g <= 30) return 6;
-    if (g >= 71 && g <= 76) return 7;
-    if (g >= 47 && g <= 52) return 8;
+    if (G::palmMute.contains (g)) return 1;
+    if (G::harmonicAccent.contains (g)) return 2;
+    if (G::sustainAccent.contains (g)) return 3;
+    if (G::slideIn.contains (g)) return 4;
+    if (G::hammerOn.contains (g)) return 5;
+    if (G::pullOff.contains (g)) return 6;
+    if (G::slideUp.contains (g)) return 7;
+    if (G::slideDown.contains (g)) return 8;
     return 0;
 }
 } // namespace
@@ -77,11 +81,11 @@ QNGLocalCtrlModule::QNGLocalCtrlModule (QNInstrument* inst, QNGParameterList* pa
     monoSlide.string = -1;
 
     for (int s = 0; s < 6; ++s)
-        openStringNotes[(size_t) s] = standardOpenNotes[s] + juce::jlimit (-2, 0, iparam (300 + s, 0));
+        openStringNotes[(size_t) s] = standardOpenNotes[s] + juce::jlimit (-2, 0, iparam (QNGRow::str6Tuner + s));
 
     storeArticulation (artSus);
     if (params != nullptr)
-        params->storeIntegerValue (15, 0);
+        params->storeIntegerValue (QNGRow::mCapo, 0);
     setPosition (0);
     setForcedString (-1);
     setPositionPending (false);
@@ -94,11 +98,11 @@ QNGLocalCtrlModule::~QNGLocalCtrlModule()
 }
 
 //==============================================================================
-float QNGLocalCtrlModule::param (int index, float fallback) const
+float QNGLocalCtrlModule::param (int index) const
 {
     if (params != nullptr && params->getParam (index) != nullptr)
         return params->getParameter (index);
-    return fallback;
+    return QNGParameterRows::startValue (index);
 }
 
 void QNGLocalCtrlModule::setParam (int index, float value)
@@ -179,14 +183,14 @@ void QNGLocalCtrlModule::recomputeWindow()
 {
     const int pos = position();
     windowLow = pos + openStringNotes[0];
-    windowSpan = pos + (iparam (320, 1) != 0 ? 4 : 12);
+    windowSpan = pos + (iparam (QNGRow::mCapoLogicSwitch) != 0 ? 4 : 12);
     windowHigh = openStringNotes[5] + windowSpan;
 }
 
 void QNGLocalCtrlModule::setPosition (int requested)
 {
     const int c = capo();
-    const int limit = iparam (320, 1) != 0 ? 18 : 10;
+    const int limit = iparam (QNGRow::mCapoLogicSwitch) != 0 ? 18 : 10;
     const int pos = requested < c ? c : juce::jlimit (0, limit, requested);
     if (params != nullptr)
         params->position = pos;
@@ -314,7 +318,7 @@ bool QNGLocalCtrlModule::armDelay (QNCtrlMsgDelay& clock, const QNCtrlMsg& msg, 
 
 bool QNGLocalCtrlModule::startTimeDelays (int group) const
 {
-    return iparam (321, 35) <= 49 && qngCtrlIsHammerOrPull (group);
+    return iparam (QNGRow::mStartTime) <= 49 && qngCtrlIsHammerOrPull (group);
 }
 
 void QNGLocalCtrlModule::send (QNCtrlMsg& msg)
@@ -327,7 +331,7 @@ void QNGLocalCtrlModule::sendOrDelay (QNCtrlMsg& msg, bool delayed)
 {
     if (delayed)
         if (auto* d = freeDelay())
-            if (armDelay (*d, msg, 50.0 - iparam (321, 35)))
+            if (armDelay (*d, msg, 50.0 - iparam (QNGRow::mStartTime)))
                 return;
     send (msg);
 }
@@ -435,13 +439,13 @@ void QNGLocalCtrlModule::applySamplePlace (QNCtrlExt& ext)
 
 void QNGLocalCtrlModule::applyCyclePlus (QNCtrlExt& ext)
 {
-    if (! bparam (318, false) || ext.fret <= 0 || ext.string < 0 || ext.string > 5 || ext.fret > maxFret)
+    if (! bparam (QNGRow::cyclePlusTog) || ext.fret <= 0 || ext.string < 0 || ext.string > 5 || ext.fret > maxFret)
         return;
     const int g = ext.group;
     const int cls = qngCtrlCycleClass (g);
-    const bool shortRange = (g >= 25 && g <= 30) || (g >= 47 && g <= 52);
+    const bool shortRange = G::pullOff.contains (g) || G::slideDown.contains (g);
     const int h = shortRange ? 21 : 22;
-    const bool ok = ext.fret > (((g >= 53 && g <= 58) || (g >= 71 && g <= 76)) ? 2 : 1);
+    const bool ok = ext.fret > ((G::slideIn.contains (g) || G::slideUp.contains (g)) ? 2 : 1);
     const bool k = ok && ext.fret < h;
     const int period = k ? 3 : 2;
     int& j = cycleCounters[cls][ext.string][ext.fret];
@@ -471,14 +475,14 @@ void QNGLocalCtrlModule::standardArticulationProcess (QNCtrlExt& ext)
             a = savedArticulation;
         switch (a)
         {
-            case artNH: ext.group = (ext.velocity < 127 ? 12 : 18) - s; break;
-            case artPM: ext.group = 24 - s; break;
-            case artSusPM: ext.group = (ext.velocity > 63 ? 82 : 24) - s; break;
-            case artSIO: ext.group = (ext.fret < 2 ? 82 : 58) - s; break;
-            default: ext.group = 82 - s; break;
+            case artNH: ext.group = (ext.velocity < 127 ? G::harmonic : G::harmonicAccent).forString (s); break;
+            case artPM: ext.group = G::palmMute.forString (s); break;
+            case artSusPM: ext.group = (ext.velocity > 63 ? G::sustain : G::palmMute).forString (s); break;
+            case artSIO: ext.group = (ext.fret < 2 ? G::sustain : G::slideIn).forString (s); break;
+            default: ext.group = G::sustain.forString (s); break;
         }
-        if (ext.group >= 77 && ext.group <= 82 && ext.velocity == 127)
-            ext.group = (iparam (4, 1) == 0 ? 36 : 18) - s;
+        if (G::sustain.contains (ext.group) && ext.velocity == 127)
+            ext.group = (iparam (QNGRow::mAccMode) == 0 ? 36 : 18) - s;
     }
     if (ext.generated || ext.applyResponses)
     {
@@ -493,9 +497,9 @@ bool QNGLocalCtrlModule::midiCapoNoteOn (QNCtrlExt& ext)
     const int c = capo();
     int s = -1;
 
-    if (bparam (306, false))
+    if (bparam (QNGRow::openStrFirst))
         for (int i = 0; i < 6; ++i)
-            if (k == openStringNotes[(size_t) i] + c && bparam (418 + i, false))
+            if (k == openStringNotes[(size_t) i] + c && bparam (QNGRow::openString6 + i))
             {
                 s = i;
                 break;
@@ -510,7 +514,7 @@ bool QNGLocalCtrlModule::midiCapoNoteOn (QNCtrlExt& ext)
 
         const int p = position();
         const auto& o = openStringNotes;
-        if (iparam (320, 1) != 0)
+        if (iparam (QNGRow::mCapoLogicSwitch) != 0)
         {
             for (int i = 5; i >= 0; --i)
                 if (k >= p + o[(size_t) i])
@@ -571,7 +575,7 @@ bool QNGLocalCtrlModule::midiStrManNoteOn (QNCtrlExt& ext)
                 setPosition (h);
             else
             {
-                const int limit = iparam (320, 1) != 0 ? 18 : 10;
+                const int limit = iparam (QNGRow::mCapoLogicSwitch) != 0 ? 18 : 10;
                 int p = h + 1 < c ? c : (h < limit ? h + 1 : limit);
                 if (params != nullptr)
                     params->position = p;
@@ -625,15 +629,15 @@ bool QNGLocalCtrlModule::standardPushNote (QNCtrlExt& ext, bool fromKeyboard)
     const int s = juce::jlimit (0, 5, ext.string);
     const int c = capo();
     const bool strum = strumMode();
-    const int playMode = iparam (308, 0);
-    const bool hold = bparam (307, false);
+    const int playMode = iparam (QNGRow::playMode);
+    const bool hold = bparam (QNGRow::holdPedalTog);
 
     // 1. responses to the wheels: only the highest fretted note bends
     if (fromKeyboard || ext.generated)
     {
         ext.followsMod = QNLocalGroupUtility::respondsToMod (ext.group);
         ext.followsBend = QNLocalGroupUtility::respondsToBend (ext.group);
-        if (! bparam (312, false))
+        if (! bparam (QNGRow::polyBenderTog))
         {
             if (ext.fret <= c)
                 ext.followsBend = false;
@@ -680,7 +684,7 @@ bool QNGLocalCtrlModule::standardPushNote (QNCtrlExt& ext, bool fromKeyboard)
     if (previous >= 0)
     {
         const QNCtrlExt prev = heldNotes[previous];
-        const int autoLegato = iparam (309, 1);
+        const int autoLegato = iparam (QNGRow::autoLegato);
         if (autoLegato != 0 && prev.absoluteFret != ext.absoluteFret && playMode == 0 && ! ext.generated
             && ! qngCtrlIsLegatoGroup (ext.group) && prev.displayString == s)
         {
@@ -688,12 +692,12 @@ bool QNGLocalCtrlModule::standardPushNote (QNCtrlExt& ext, bool fromKeyboard)
             bool moved = false;
             if (autoLegato == 1)
             {
-                ext.group = (up ? 6 : 30) - s;
+                ext.group = (up ? G::hammerOn : G::pullOff).forString (s);
                 moved = true;
             }
             else if (up ? prev.absoluteFret > 0 : ext.absoluteFret != 0)
             {
-                ext.group = (up ? 76 : 52) - s;
+                ext.group = (up ? G::slideUp : G::slideDown).forString (s);
                 ext.velocity = prev.velocity;
                 setPosition (pushedPosition + ext.absoluteFret - prev.absoluteFret);
                 moved = true;
@@ -728,9 +732,9 @@ bool QNGLocalCtrlModule::standardPushNote (QNCtrlExt& ext, bool fromKeyboard)
     const int a = articulation();
     if (a != artLS && a != artHP && ! strum && playMode != 1 && heldNotes.size() == 2 && instrument != nullptr
         && (double) instrument->idleFrameCounter * 1000.0 / std::max (1.0f, instrument->sampleRate) < 9.0
-        && (qngCtrlIsPalmMute (ext.group) || (ext.group >= 31 && ext.group <= 36) || (ext.group >= 53 && ext.group <= 58)
-            || (ext.group >= 77 && ext.group <= 82))
-        && bparam (310, false))
+        && (qngCtrlIsPalmMute (ext.group) || G::sustainAccent.contains (ext.group) || G::slideIn.contains (ext.group)
+            || G::sustain.contains (ext.group))
+        && bparam (QNGRow::strokNoiseTog))
     {
         feedSelf (93 + strokeNoiseIndex, ext.velocity);
         strokeNoiseIndex = (strokeNoiseIndex + 1) % 4;
@@ -780,7 +784,7 @@ void QNGLocalCtrlModule::releaseNote (const QNCtrlExt& ext, bool fast)
         if (i >= 0 && i < 44)
         {
             QNCtrlMsg p = m;
-            p.ext.group = 12 - nhNoteStrings_[i];
+            p.ext.group = G::harmonic.forString (nhNoteStrings_[i]);
             p.ext.note = q - nhNotePitchShifts_[i];
             p.ext.velocity = 126;
             p.ext.capoOffset += nhNotePitchShifts_[i];
@@ -793,15 +797,15 @@ void QNGLocalCtrlModule::releaseNote (const QNCtrlExt& ext, bool fast)
 
 void QNGLocalCtrlModule::checkRelease (const QNCtrlExt& ext, int velocity)
 {
-    if (bparam (307, false) || ext.velocity == 0 || ext.absoluteFret == 0 || qngCtrlIsPalmMute (ext.group)
-        || (ext.group >= 60 && ext.group <= 65) || ext.string < 0 || ext.string > 5)
+    if (bparam (QNGRow::holdPedalTog) || ext.velocity == 0 || ext.absoluteFret == 0 || qngCtrlIsPalmMute (ext.group)
+        || G::slideOut.contains (ext.group) || ext.string < 0 || ext.string > 5)
         return;
     const int ds = juce::jlimit (0, 5, ext.displayString >= 0 ? ext.displayString : ext.string);
     QNCtrlMsg m;
     m.type = QNCtrlMsg::noteOn;
     m.ext = ext;
-    m.ext.group = 43 - ext.string;
-    m.ext.velocity = bparam (417, true) ? velocity : ext.velocity;
+    m.ext.group = G::fretRelease.forString (ext.string);
+    m.ext.velocity = bparam (QNGRow::autoOffVelocity) ? velocity : ext.velocity;
     m.ext.showOnFretboard = false;
     m.ext.naturalHarmonic = false;
     m.ext.chokable = false;
@@ -832,10 +836,10 @@ int QNGLocalCtrlModule::legatoGroup (int s, bool up, int oldFret, int newFret, b
     if (slide)
     {
         if (up)
-            return (oldFret == 0 || newFret < 2) ? 82 - s : 76 - s;
-        return newFret == 0 ? 82 - s : 52 - s;
+            return (oldFret == 0 || newFret < 2) ? G::sustain.forString (s) : G::slideUp.forString (s);
+        return newFret == 0 ? G::sustain.forString (s) : G::slideDown.forString (s);
     }
-    return (up ? 6 : 30) - s;
+    return (up ? G::hammerOn : G::pullOff).forString (s);
 }
 
 //==============================================================================
@@ -919,32 +923,32 @@ void QNGLocalCtrlModule::keySwitch (int key, int velocity, QNCtrlMsg& msg)
         case 29: legatoKey (key, velocity); break;
         case 30: break;
         case 89:
-            noiseNote (msg, noiseToggle ? 46 : 44, velocity);
+            noiseNote (msg, noiseToggle ? G::shiftNoiseA : G::shiftNoiseB, velocity);
             noiseToggle = ! noiseToggle;
             break;
-        case 90: noiseNote (msg, 59, velocity); break;
+        case 90: noiseNote (msg, G::stringHit, velocity); break;
         case 91:
         case 92:
             sendFastReleaseAll();
-            noiseNote (msg, key == 91 ? 37 : 68, velocity);
+            noiseNote (msg, key == 91 ? G::pickScrape : G::mutedStrum, velocity);
             break;
-        case 93: noiseNote (msg, 66, velocity); break;
-        case 94: noiseNote (msg, 69, velocity); break;
-        case 95: noiseNote (msg, 67, velocity); break;
-        case 96: noiseNote (msg, 70, velocity); break;
-        case 97: setParam (18, on ? 1.0f : 0.0f); break;
+        case 93: noiseNote (msg, G::strokeNoise1, velocity); break;
+        case 94: noiseNote (msg, G::strokeNoise3, velocity); break;
+        case 95: noiseNote (msg, G::strokeNoise2, velocity); break;
+        case 96: noiseNote (msg, G::strokeNoise4, velocity); break;
+        case 97: setParam (QNGRow::sStrumToggle, on ? 1.0f : 0.0f); break;
         case 98:
         case 100: repeatKeyOn (velocity); break;
-        case 99: setParam (309, on ? 2.0f : 1.0f); break;
-        case 101: noiseNote (msg, 45, velocity); break;
+        case 99: setParam (QNGRow::autoLegato, on ? 2.0f : 1.0f); break;
+        case 101: noiseNote (msg, G::holdNoise, velocity); break;
         case 102:
         case 103:
             noiseNote (msg, -1, velocity);
             break;
-        case 104: setParam (306, on ? 1.0f : 0.0f); break;
-        case 105: setParam (410, on ? 1.0f : 0.0f); break;
-        case 106: setParam (409, on ? 1.0f : 0.0f); break;
-        case 107: setParam (320, on ? 1.0f : 0.0f); break;
+        case 104: setParam (QNGRow::openStrFirst, on ? 1.0f : 0.0f); break;
+        case 105: setParam (QNGRow::tPlayToggle, on ? 1.0f : 0.0f); break;
+        case 106: setParam (QNGRow::rPlayToggle, on ? 1.0f : 0.0f); break;
+        case 107: setParam (QNGRow::mCapoLogicSwitch, on ? 1.0f : 0.0f); break;
         default: break;
     }
 }
@@ -991,7 +995,7 @@ void QNGLocalCtrlModule::sioKey (int velocity)
         m.ext.capoOffset = tuner (s) + shift;
         m.ext.note = p - m.ext.capoOffset;
         m.ext.velocity = velocity;
-        m.ext.group = 65 - s;
+        m.ext.group = G::slideOut.forString (s);
         m.ext.harmonicAdd = false;
         m.processed = true;
         send (m);
@@ -1069,13 +1073,13 @@ void QNGLocalCtrlModule::playNoteOn (QNMidiEvent& event, int key, int velocity, 
 
     if (positionPending())
     {
-        const bool logic = iparam (320, 1) == 1;
+        const bool logic = iparam (QNGRow::mCapoLogicSwitch) == 1;
         if (key < 40 || key > (logic ? 58 : 50))
             return;
         setPositionPending (false);
         setPosition (std::min (key + capo() - 40, logic ? 18 : 10));
         positionKey = key;
-        noiseNote (msg, 46, velocity);
+        noiseNote (msg, G::shiftNoiseA, velocity);
         return;
     }
 
@@ -1262,8 +1266,8 @@ void QNGLocalCtrlModule::strumModeNoteOn (int key, int velocity, QNCtrlMsg& msg)
     for (int i = 0; i < 8; ++i)
         if (patternKeys[i] == key)
         {
-            setParam (406, (float) i);
-            setParam (408, 1.0f);
+            setParam (QNGRow::sPatternIndex, (float) i);
+            setParam (QNGRow::sSeqPlayTog, 1.0f);
             patternKey = key;
             return;
         }
@@ -1297,11 +1301,11 @@ void QNGLocalCtrlModule::strumModeNoteOn (int key, int velocity, QNCtrlMsg& msg)
             return;
         case 85:
             if (params != nullptr)
-                if (auto* p = params->getParam (20))
-                    setParam (20, p->convertFromNormValue (1.0f - (float) velocity / 127.0f));
+                if (auto* p = params->getParam (QNGRow::sStrumTime))
+                    setParam (QNGRow::sStrumTime, p->convertFromNormValue (1.0f - (float) velocity / 127.0f));
             return;
         case 86:
-            setParam (28, velocity > 63 ? 1.0f : 0.0f);
+            setParam (QNGRow::sChordMode, velocity > 63 ? 1.0f : 0.0f);
             return;
         default:
             break;
@@ -1313,10 +1317,10 @@ void QNGLocalCtrlModule::strumModeNoteOn (int key, int velocity, QNCtrlMsg& msg)
         {
             if (strummer == nullptr || params == nullptr || instrument == nullptr)
                 return;
-            const int h = std::max (0, iparam (25, 0));
+            const int h = std::max (0, iparam (QNGRow::sHumStAll));
             const int draw = (int) (QNUtility::nextRandom() % (uint64_t) (2 * h + 1));
-            double t = iparam (20, 29) - h + draw;
-            if (iparam (19, 0) == 1)
+            double t = iparam (QNGRow::sStrumTime) - h + draw;
+            if (iparam (QNGRow::sStrumTMode) == 1)
                 t *= 5.0;
             strummer->start ((QNStrummer::Strum_Type) (i % 3), i >= 3, velocity, t < 300.0, true, std::max (t, 1.0),
                              params->bpm.load(), &params->beatsPerFrame, params->ppqPosition.load());
@@ -1350,7 +1354,7 @@ void QNGLocalCtrlModule::strumModeNoteOff (int key, int velocity)
     }
     if (key == patternKey)
     {
-        setParam (408, 0.0f);
+        setParam (QNGRow::sSeqPlayTog, 0.0f);
         patternKey = -1;
         return;
     }
@@ -1369,8 +1373,8 @@ const QNChordV1* QNGLocalCtrlModule::currentChord() const
         return strummer->currentChord;
     if (params == nullptr)
         return nullptr;
-    if (iparam (28, 0) == 0)
-        return &params->chordBank[(size_t) juce::jlimit (0, 23, iparam (404, 0))];
+    if (iparam (QNGRow::sChordMode) == 0)
+        return &params->chordBank[(size_t) juce::jlimit (0, 23, iparam (QNGRow::sChordIndex))];
     return &params->chordBank[(size_t) QNGParameterList::detectedChordSlot];
 }
 
@@ -1402,9 +1406,9 @@ void QNGLocalCtrlModule::chordKey (int key, int velocity)
         return;
     const QNChordV1 previous = *currentChord();
 
-    if (iparam (28, 0) == 0)
+    if (iparam (QNGRow::sChordMode) == 0)
     {
-        setParam (404, (float) (key - 36));
+        setParam (QNGRow::sChordIndex, (float) (key - 36));
         chordChanged (previous, *currentChord(), velocity);
         return;
     }
@@ -1432,12 +1436,12 @@ void QNGLocalCtrlModule::chordKey (int key, int velocity)
 
     const int lowest = heldChordKeys[0];
     if ((numHeldChordKeys == 1 || lowest >= 48) && ! (articulation() == artLS && key < 48))
-        setParam (key < 48 ? 402 : 403, (float) (key % 12));
+        setParam (key < 48 ? QNGRow::sDtChordBass : QNGRow::sDtChordTreble, (float) (key % 12));
     else
     {
-        setParam (401, (float) detected.position);
-        setParam (351, (float) detected.getRootIndex());
-        setParam (376, (float) detected.getTypeIndex());
+        setParam (QNGRow::sDtChordP, (float) detected.position);
+        setParam (QNGRow::sDtChordR, (float) detected.getRootIndex());
+        setParam (QNGRow::sDtChordT, (float) detected.getTypeIndex());
     }
     chordChanged (previous, detected, velocity);
 }
@@ -1451,7 +1455,7 @@ void QNGLocalCtrlModule::sendHarmonicLayerOff (int string, int note, int velocit
     QNCtrlMsg m;
     m.type = QNCtrlMsg::fastNoteOff;
     m.ext.string = string;
-    m.ext.group = 12 - nhNoteStrings_[i];
+    m.ext.group = G::harmonic.forString (nhNoteStrings_[i]);
     m.ext.note = q - nhNotePitchShifts_[i];
     m.ext.capoOffset = nhNotePitchShifts_[i];
     m.ext.velocity = velocity;
@@ -1462,7 +1466,7 @@ void QNGLocalCtrlModule::sendHarmonicLayerOff (int string, int note, int velocit
 void QNGLocalCtrlModule::chordChanged (const QNChordV1& oldChord, const QNChordV1& newChord, int velocity)
 {
     const int a = articulation();
-    const bool detection = iparam (28, 0) == 1;
+    const bool detection = iparam (QNGRow::sChordMode) == 1;
     const bool newIsUser = newChord.type == "User";
 
     if (a != artLS && a != artHP)
@@ -1544,7 +1548,7 @@ void QNGLocalCtrlModule::noteOffPath (QNMidiEvent& event, int key, int velocity,
     if (key == 101)
     {
         msg.type = QNCtrlMsg::noteOff;
-        msg.ext.group = 45;
+        msg.ext.group = G::holdNoise;
         msg.ext.note = 0;
         msg.ext.velocity = velocity;
         msg.ext.chokable = false;
@@ -1583,7 +1587,7 @@ void QNGLocalCtrlModule::noteOffPath (QNMidiEvent& event, int key, int velocity,
         stopMonoSlide();
     }
 
-    const bool autoOff = bparam (417, true);
+    const bool autoOff = bparam (QNGRow::autoOffVelocity);
     const bool guitarMode = params != nullptr && params->midiZuvazaEnabled.load();
     for (int i = heldNotes.size(); --i >= 0;)
     {
@@ -1603,7 +1607,7 @@ void QNGLocalCtrlModule::noteOffPath (QNMidiEvent& event, int key, int velocity,
         auto off = n;
         off.velocity = autoOff ? n.velocity : std::min (n.velocity, velocity);
         releaseNote (off, false);
-        if (only && n.group >= 60 && n.group <= 65)
+        if (only && G::slideOut.contains (n.group))
         {
             QNCtrlMsg noise;
             noiseNote (noise, 0, off.velocity);
@@ -1628,10 +1632,10 @@ void QNGLocalCtrlModule::noteOffPath (QNMidiEvent& event, int key, int velocity,
                 auto prev = list[list.size() - 1];
                 const int g = n.group;
                 int group = prev.group;
-                if (g >= 71 && g <= 76) group = 52 - s;
-                else if (g >= 47 && g <= 52) group = 76 - s;
-                else if (g >= 1 && g <= 6) group = 30 - s;
-                else if (g >= 25 && g <= 30) group = 6 - s;
+                if (G::slideUp.contains (g)) group = G::slideDown.forString (s);
+                else if (G::slideDown.contains (g)) group = G::slideUp.forString (s);
+                else if (G::hammerOn.contains (g)) group = G::pullOff.forString (s);
+                else if (G::pullOff.contains (g)) group = G::hammerOn.forString (s);
                 QNCtrlExt e = prev;
                 e.group = group;
                 e.string = s;
@@ -1800,7 +1804,7 @@ void QNGLocalCtrlModule::processCtrlMsg (QNCtrlMsg& msg)
                 const int messageVelocity = e.velocity;
                 const bool generatorNote = e.generated;
                 e = h;
-                e.velocity = (bparam (417, true) || h.velocity < messageVelocity) ? h.velocity : messageVelocity;
+                e.velocity = (bparam (QNGRow::autoOffVelocity) || h.velocity < messageVelocity) ? h.velocity : messageVelocity;
                 heldNotes.erase (i);
                 releaseNote (e, fast);
                 if (heldNotes.empty())
@@ -1808,13 +1812,13 @@ void QNGLocalCtrlModule::processCtrlMsg (QNCtrlMsg& msg)
                 if (! generatorNote)
                 {
                     checkRelease (e, h.velocity);
-                    if (heldNotes.empty() && ! bparam (307, false) && bparam (13, true) && e.velocity > 0
+                    if (heldNotes.empty() && ! bparam (QNGRow::holdPedalTog) && bparam (QNGRow::mFretSound) && e.velocity > 0
                         && ! qngCtrlIsPalmMute (e.group))
                     {
                         QNCtrlMsg noise;
                         noise.type = QNCtrlMsg::noteOn;
                         noise.ext = e;
-                        noise.ext.group = 0;
+                        noise.ext.group = G::releaseNoise;
                         noise.ext.note = 0;
                         noise.ext.chokable = false;
                         noise.ext.showOnFretboard = false;
@@ -1882,8 +1886,8 @@ void QNGLocalCtrlModule::reset()
     legatoPhrase.clear();
     for (auto& l : stringNotes)
         l.clear();
-    if (bparam (408, false))
-        setParam (408, 0.0f);
-    if (bparam (410, false))
-        setParam (410, 0.0f);
+    if (bparam (QNGRow::sSeqPlayTog))
+        setParam (QNGRow::sSeqPlayTog, 0.0f);
+    if (bparam (QNGRow::tPlayToggle))
+        setParam (QNGRow::tPlayToggle, 0.0f);
 }

@@ -2,6 +2,7 @@
 
 #include "QNChordV1.h"
 #include "QNControlModule.h"
+#include "QNGParameterRows.h"
 #include "QNCtrlMsgDelay.h"
 #include "QNSlideSmoother.h"
 #include "QNStateToggle.h"
@@ -218,11 +219,12 @@ public:
 private:
     //==============================================================================
     // parameters
-    float param (int index, float fallback) const;
-    int iparam (int index, int fallback) const { return (int) param (index, (float) fallback); }
-    bool bparam (int index, bool fallback) const { return param (index, fallback ? 1.0f : 0.0f) > 0.5f; }
+    /** A row's value; the value it starts at when there is no table. */
+    float param (int index) const;
+    int iparam (int index) const { return (int) param (index); }
+    bool bparam (int index) const { return param (index) > 0.5f; }
     void setParam (int index, float value);
-    int capo() const { return juce::jlimit (0, 11, iparam (15, 0)); }
+    int capo() const { return juce::jlimit (0, 11, iparam (QNGRow::mCapo)); }
     int tuner (int s) const { return openStringNotes[(size_t) s] - standardOpenNotes[s]; }
     int articulation() const;
     void storeArticulation (int a);
@@ -231,7 +233,7 @@ private:
     void setForcedString (int s);
     bool positionPending() const;
     void setPositionPending (bool pending);
-    bool strumMode() const { return bparam (18, false); }
+    bool strumMode() const { return bparam (QNGRow::sStrumToggle); }
     void flag (int f);
     void uiNote (const QNCtrlMsg& msg);
     void uiNote (const QNCtrlExt& ext, int type);

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "QNEngineRows.h"
+#include "QNGParameterRowNames.h"
+
 #include <juce_core/juce_core.h>
 
+#include <span>
 #include <vector>
 
 /** One row of the instrument's parameter table: everything the table needs to
@@ -60,6 +64,25 @@ public:
 
     /** True for the on/off rows that read -1 (not 0) when off. */
     static bool readsMinusOneWhenOff (int index) noexcept;
+
+    /** A row whose default the processor replaces when it starts, before any
+        default is applied; the host sees the replacement. */
+    struct StartValue
+    {
+        int index;
+        float value;
+    };
+
+    /** The processor's start-up replacements of row defaults. */
+    static std::span<const StartValue> startValues() noexcept;
+
+    /** The value a row starts at in a running instance: its start-up
+        replacement, else its default. The fallback of code that reads a row
+        from a table that lacks it. */
+    static float startValue (int index) noexcept;
+
+    /** Where the rows the engine reads and writes sit in this table. */
+    static const QNEngineRows& engineRows();
 
 private:
     QNGParameterRows() = delete;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QNGParameterRowNames.h"
 #include "QNDiceGenerator.h"
 #include "QNRiffEditContext.h"
 
@@ -74,11 +75,11 @@ public:
     /** Parameter rows of the dice. */
     enum DiceRow
     {
-        rowDiceNotes = 48,
-        rowDiceKey = 49,
-        rowDiceStyle = 50,
-        rowDiceVelocity = 51,
-        rowDiceRecord = 52
+        rowDiceNotes = QNGRow::rDiceNumbers,
+        rowDiceKey = QNGRow::rDiceKey,
+        rowDiceStyle = QNGRow::rDiceStyle,
+        rowDiceVelocity = QNGRow::rDiceVelVar,
+        rowDiceRecord = QNGRow::rDiceRecord
     };
 
     /** Parameter rows the commands read or set. */

@@ -12,16 +12,16 @@
 
 namespace
 {
-constexpr int rifferGenMetronome = 35;
-constexpr int rifferGenSwing = 36;
-constexpr int rifferGenVelocityHumanise = 37;
-constexpr int rifferGenVelocityProportion = 38;
-constexpr int rifferGenInsertVelocity = 39;
-constexpr int rifferGenDurationProportion = 40;
-constexpr int rifferGenSync = 41;
-constexpr int rifferGenMetronomeSound = 46;
-constexpr int rifferGenMetronomeVelocity = 47;
-constexpr int rifferGenPlay = 409;
+constexpr int rifferGenMetronome = QNGRow::rMetronome;
+constexpr int rifferGenSwing = QNGRow::rSwing;
+constexpr int rifferGenVelocityHumanise = QNGRow::rVelHum;
+constexpr int rifferGenVelocityProportion = QNGRow::rVelProp;
+constexpr int rifferGenInsertVelocity = QNGRow::rInsertVel;
+constexpr int rifferGenDurationProportion = QNGRow::rDuration;
+constexpr int rifferGenSync = QNGRow::rSyncToggle;
+constexpr int rifferGenMetronomeSound = QNGRow::rMetronomeSnd;
+constexpr int rifferGenMetronomeVelocity = QNGRow::rMetronomeVel;
+constexpr int rifferGenPlay = QNGRow::rPlayToggle;
 } // namespace
 
 QNGRifferGenerators::QNGRifferGenerators (QNGParameterList& p, QNInstrument& inst, QNPluginExtAPI& a)
@@ -110,10 +110,10 @@ void QNGRifferGenerators::playRiff (bool on)
 
     if (on && riffer.stepTicks.load() > 0)
     {
-        params.savedPlayMode = params.getParameter (308);
-        params.savedAutoLegato = params.getParameter (309);
-        api.setParameterFromAudio (408, 0.0f);
-        api.setParameterFromAudio (410, 0.0f);
+        params.savedPlayMode = params.getParameter (QNGRow::playMode);
+        params.savedAutoLegato = params.getParameter (QNGRow::autoLegato);
+        api.setParameterFromAudio (QNGRow::sSeqPlayTog, 0.0f);
+        api.setParameterFromAudio (QNGRow::tPlayToggle, 0.0f);
 
         riffer.checkAndUpdateRiff();
         const auto* playing = riffer.getPlayingRiff();
@@ -129,8 +129,8 @@ void QNGRifferGenerators::playRiff (bool on)
     }
     else if (! on)
     {
-        api.setParameterFromAudio (308, params.savedPlayMode);
-        api.setParameterFromAudio (309, params.savedAutoLegato);
+        api.setParameterFromAudio (QNGRow::playMode, params.savedPlayMode);
+        api.setParameterFromAudio (QNGRow::autoLegato, params.savedAutoLegato);
     }
 
     // The toggle tells whether the riffer really plays.

@@ -7,9 +7,9 @@ class QNInstrument;
 class QNPluginExtAPI;
 
 /** The riffer of one plug-in instance with the handlers of the parameter rows
-    that drive it: metronome (35, 46, 47), swing (36), velocity humanisation and
-    proportion (37, 38), insert velocity (39), duration proportion (40), host
-    tempo sync (41) and riff play (409); and the start-up loading of the default
+    that drive it: metronome switch, sound and velocity, swing, velocity
+    humanisation and proportion, insert velocity, duration proportion, host
+    tempo sync and riff play; and the start-up loading of the default
     riff.
 
     The control module reaches the riffer through its pointer: it calls
@@ -42,7 +42,7 @@ public:
     void loadDefaultRiff();
 
     /** Takes the grid of the table's riff (time signature, quantize, measures)
-        and the tempo rule of "R-Sync Toggle" (41). Message thread, or while the
+        and the tempo rule of "R-Sync Toggle". Message thread, or while the
         riffer does not play. */
     void applyRiffGrid();
 

@@ -15,16 +15,16 @@
 
 namespace
 {
-constexpr int strumGenChordIndex = 404;
-constexpr int strumGenChordPage = 405;
-constexpr int strumGenPatternIndex = 406;
-constexpr int strumGenTempoMode = 407;
-constexpr int strumGenPlay = 408;
-constexpr int strumGenChordMode = 28;
-constexpr int strumGenSync = 30;
-constexpr int strumGenSwing = 31;
-constexpr int strumGenQuantize = 32;
-constexpr int strumGenTimeSig = 33;
+constexpr int strumGenChordIndex = QNGRow::sChordIndex;
+constexpr int strumGenChordPage = QNGRow::sChordPage;
+constexpr int strumGenPatternIndex = QNGRow::sPatternIndex;
+constexpr int strumGenTempoMode = QNGRow::sTempoMode;
+constexpr int strumGenPlay = QNGRow::sSeqPlayTog;
+constexpr int strumGenChordMode = QNGRow::sChordMode;
+constexpr int strumGenSync = QNGRow::sSeqSyncTog;
+constexpr int strumGenSwing = QNGRow::sSeqSwing;
+constexpr int strumGenQuantize = QNGRow::sSeqQuantize;
+constexpr int strumGenTimeSig = QNGRow::sSeqTimeSig;
 } // namespace
 
 QNGStrumGenerators::QNGStrumGenerators (QNGParameterList& p, QNInstrument& inst, QNPluginExtAPI& a)
@@ -70,8 +70,8 @@ void QNGStrumGenerators::registerHandlers()
     const int prepared = List::gatePrepared;
 
     // Plain atomics: they act where they are changed.
-    params.setEngineHandler (26, [this] (int i) { strummer.gapHumanise = (int) params.getParameter (i); }, List::gateNone, true);
-    params.setEngineHandler (27, [this] (int i) { strummer.velocityHumanise = (int) params.getParameter (i); }, List::gateNone, true);
+    params.setEngineHandler (QNGRow::sHumStEach, [this] (int i) { strummer.gapHumanise = (int) params.getParameter (i); }, List::gateNone, true);
+    params.setEngineHandler (QNGRow::sHumStrumVel, [this] (int i) { strummer.velocityHumanise = (int) params.getParameter (i); }, List::gateNone, true);
     params.setEngineHandler (strumGenSwing, [this] (int i) { sequencer.swing = (int) params.getParameter (i); }, List::gateNone, true);
 
     params.setEngineHandler (strumGenChordMode, [this] (int)
@@ -83,7 +83,7 @@ void QNGStrumGenerators::registerHandlers()
 
     // The bank moves with the chord frets, which the message thread owns: this
     // row acts where it is changed.
-    params.setEngineHandler (29, [this] (int i) { transpose ((int) params.getParameter (i)); },
+    params.setEngineHandler (QNGRow::sTranspose, [this] (int i) { transpose ((int) params.getParameter (i)); },
                              prepared | List::gateNotLoading, true);
 
     params.setEngineHandler (strumGenChordIndex, [this] (int)
@@ -175,10 +175,10 @@ void QNGStrumGenerators::playSequencer (bool on)
 
     if (on)
     {
-        api.setParameterFromAudio (409, 0.0f);
-        api.setParameterFromAudio (410, 0.0f);
-        if (params.getParameter (18) <= 0.5f)
-            api.setParameterFromAudio (18, 1.0f);
+        api.setParameterFromAudio (QNGRow::rPlayToggle, 0.0f);
+        api.setParameterFromAudio (QNGRow::tPlayToggle, 0.0f);
+        if (params.getParameter (QNGRow::sStrumToggle) <= 0.5f)
+            api.setParameterFromAudio (QNGRow::sStrumToggle, 1.0f);
 
         sequencer.checkAndUpdatePattern();
         const auto* pattern = sequencer.getSlotCopy (sequencer.editedSlot);
@@ -204,8 +204,8 @@ void QNGStrumGenerators::applyStartState()
 {
     const int slot = juce::jlimit (0, QNSequencer::numSlots - 1, (int) params.getParameter (strumGenPatternIndex));
     sequencer.editedSlot = slot;
-    strummer.gapHumanise = (int) params.getParameter (26);
-    strummer.velocityHumanise = (int) params.getParameter (27);
+    strummer.gapHumanise = (int) params.getParameter (QNGRow::sHumStEach);
+    strummer.velocityHumanise = (int) params.getParameter (QNGRow::sHumStrumVel);
     sequencer.swing = (int) params.getParameter (strumGenSwing);
 
     selectChord();
@@ -216,7 +216,7 @@ void QNGStrumGenerators::applyStartState()
     }
     else
         setLeadInKeysFromDetectedChord();
-    lastTranspose = (int) params.getParameter (29);
+    lastTranspose = (int) params.getParameter (QNGRow::sTranspose);
 
     const auto& pattern = params.patterns[(size_t) slot];
     const bool sync = params.getParameter (strumGenSync) > 0.5f;
@@ -265,7 +265,7 @@ std::array<int, 6> QNGStrumGenerators::openStringNotes() const
     static constexpr int standard[6] = { 40, 45, 50, 55, 59, 64 };
     std::array<int, 6> notes {};
     for (int s = 0; s < 6; ++s)
-        notes[(size_t) s] = standard[s] + (int) params.getParameter (300 + s);
+        notes[(size_t) s] = standard[s] + (int) params.getParameter (QNGRow::str6Tuner + s);
     return notes;
 }
 
@@ -280,9 +280,9 @@ void QNGStrumGenerators::transpose (int value)
     for (int step = 0; step < std::abs (value - old); ++step)
         for (int i = 0; i < numChords - 1; ++i)
         {
-            const int root = (int) params.getParameter (327 + i);
-            params.storeIntegerValue (327 + i, up ? (root + 1) % 12 : (root + 11) % 12);
-            const bool own = (int) params.getParameter (352 + i) == QNChordV1::userType
+            const int root = (int) params.getParameter (QNGRow::sChordRoot1 + i);
+            params.storeIntegerValue (QNGRow::sChordRoot1 + i, up ? (root + 1) % 12 : (root + 11) % 12);
+            const bool own = (int) params.getParameter (QNGRow::sChordType1 + i) == QNChordV1::userType
                              || chordBank[i].position == QNChordV1::userPosition;
             if (! own)
                 continue;
@@ -292,7 +292,7 @@ void QNGStrumGenerators::transpose (int value)
         }
 
     for (int i = 0; i < numChords - 1; ++i)
-        if ((int) params.getParameter (352 + i) != QNChordV1::userType)
+        if ((int) params.getParameter (QNGRow::sChordType1 + i) != QNChordV1::userType)
             setChord (i);
     params.chordFile.key = value;
 }
@@ -307,7 +307,7 @@ std::unique_ptr<juce::XmlElement> QNGStrumGenerators::createChordsXml (QNChordFi
     {
         roots[(size_t) s] = firstChord[s].root;
         types[(size_t) s] = firstChord[s].type;
-        positions[(size_t) s] = (int) params.getParameter (377 + s);
+        positions[(size_t) s] = (int) params.getParameter (QNGRow::sChordPos1 + s);
         for (int k = 0; k < 6; ++k)
             frets[s][k] = firstChord[s].frets[k];
     }
@@ -325,7 +325,7 @@ juce::String QNGStrumGenerators::loadChordsFromXml (juce::XmlElement* root)
     params.chordFile.author = bank.author;
     params.chordFile.category = bank.category;
     params.chordFile.key = bank.key;
-    params.storeIntegerValue (29, bank.key);
+    params.storeIntegerValue (QNGRow::sTranspose, bank.key);
     lastTranspose = bank.key;
 
     const auto open = openStringNotes();
@@ -350,9 +350,9 @@ juce::String QNGStrumGenerators::loadChordsFromXml (juce::XmlElement* root)
         }
         const auto frets = entry.frets;
 
-        api.setParameterFromAudio (377 + slot, (float) position);
-        api.setParameterFromAudio (352 + slot, (float) typeIndex);
-        api.setParameterFromAudio (327 + slot, (float) rootIndex);
+        api.setParameterFromAudio (QNGRow::sChordPos1 + slot, (float) position);
+        api.setParameterFromAudio (QNGRow::sChordType1 + slot, (float) typeIndex);
+        api.setParameterFromAudio (QNGRow::sChordRoot1 + slot, (float) rootIndex);
         setChord (slot);
 
         // The position rows hold the three preset voicings only: a voicing of

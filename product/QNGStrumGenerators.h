@@ -14,10 +14,10 @@ class QNInstrument;
 class QNPluginExtAPI;
 
 /** The strummer and the strum sequencer of one plug-in instance, with the
-    handlers of the parameter rows that drive them: strum humanisation (26,
-    27), chord mode (28), chord bank transposition (29), sequencer sync, swing,
-    quantize and time signature (30 to 33), chord index (404), pattern index
-    (406), tempo mode (407) and sequencer play (408); and the chord bank with
+    handlers of the parameter rows that drive them: strum humanisation, chord
+    mode, chord bank transposition, sequencer sync, swing, quantize and time
+    signature, chord index, pattern index, tempo mode and sequencer play; and
+    the chord bank with
     its file (".chords").
 
     The control module reaches both generators through pointers: it starts
@@ -69,7 +69,7 @@ public:
         mark is set only after the write. */
     juce::String saveChords();
 
-    /** The open-string notes with the string tuners (rows 300 to 305). */
+    /** The open-string notes with the string tuners. */
     std::array<int, 6> openStringNotes() const;
     /** Clocks of the other generators that the play toggles stop (may be null). */
     QNClock* rifferClock = nullptr;
@@ -86,7 +86,7 @@ private:
     void transpose (int value);
     void setLeadInKeysFromDetectedChord();
 
-    /** The transposition the bank was last moved to (row 29). */
+    /** The transposition the bank was last moved to ("S-Transpose"). */
     int lastTranspose = 0;
 
     QNGParameterList& params;

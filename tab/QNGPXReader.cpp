@@ -3,6 +3,8 @@
 #include "QNGP3Reader.h"
 #include "QNTabLayout.h"
 
+#include "params/QNLeadingInteger.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -411,32 +413,7 @@ namespace
     }
 
     /** The leading decimal integer of a text (blanks and one sign allowed), 0 without digits. */
-    int numberOf (const juce::String& text)
-    {
-        auto p = text.getCharPointer();
-
-        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
-            ++p;
-
-        bool negative = false;
-
-        if (*p == '-' || *p == '+')
-        {
-            negative = *p == '-';
-            ++p;
-        }
-
-        int64_t value = 0;
-
-        while (*p >= '0' && *p <= '9')
-        {
-            value = std::min<int64_t> (value * 10 + (*p - '0'), (int64_t) std::numeric_limits<int>::max() + 1);
-            ++p;
-        }
-
-        value = negative ? -value : value;
-        return (int) std::clamp<int64_t> (value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    }
+    int numberOf (const juce::String& text) { return QNLeadingInteger::parseInt (text); }
 
     int numberOfAttribute (const Element* e, const char* name)
     {

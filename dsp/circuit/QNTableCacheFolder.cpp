@@ -1,6 +1,6 @@
 #include "QNTableCacheFolder.h"
 
-#include "engine/QNSharedTables.h"
+#include "QNSystemFolders.h"
 
 juce::File triodeTableCacheFolder()
 {

@@ -177,9 +177,13 @@ TEST (ArticulationHost, HarmonicKeysSoundAtTheHarmonicsPitch)
         const double fundamental = articulationMagnitude (x, 0.3, 0.6, articulationNoteHz (40));
         const double octave = articulationMagnitude (x, 0.3, 0.6, articulationNoteHz (52));
         if (c.soundingNote == 52)
+        {
             EXPECT_LT (fundamental, octave * 0.1);
+        }
         if (c.soundingNote == 40)
+        {
             EXPECT_GT (fundamental, octave * 0.2);
+        }
     }
 }
 

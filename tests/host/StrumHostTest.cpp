@@ -117,7 +117,9 @@ TEST (StrumHost, PatternStrumsTheHeldChordOnEveryBeatOfTheHost)
             // the strings ring bright until the choke, so the stroke stands out by about twice.
             const double quiet = strumHostAttack (x, t - 0.045, t - 0.005), struck = strumHostAttack (x, t + 0.015, t + 0.055);
             if (t > 0.0)
+            {
                 EXPECT_GT (struck, 1.8 * quiet) << bpm << " BPM, beat at " << t << " s: " << quiet << " -> " << struck;
+            }
             EXPECT_GT (struck, 0.001) << bpm << " BPM, beat at " << t << " s";
             const double before = strumHostMagnitude (x, t + 0.10, t + 0.19, fSharp);
             const double after = strumHostMagnitude (x, t + 0.21, t + 0.30, fSharp);

@@ -37,7 +37,6 @@ protected:
 
     juce::File folder;
 };
-} // namespace
 
 TEST (Catalogue, HoldsTwentyEightRecordsCoveringEveryClassWithThumbnails)
 {
@@ -184,7 +183,9 @@ TEST_F (Discovery, NotInstalledRecordsAreGroupedByClassInCatalogueOrder)
             EXPECT_NE (group.plugins[i].first, "Norvik Cedar");
             EXPECT_NE (group.plugins[i].first, "Norvik Resonator");
             if (i > 0)
+            {
                 EXPECT_LT (group.plugins[i - 1].first.compare (group.plugins[i].first), 0);
+            }
         }
         total += group.plugins.size();
     }
@@ -271,3 +272,4 @@ TEST_F (Discovery, BrokenAndHostilePropertyListsAreSkippedWithAMessage)
     EXPECT_TRUE (problems.contains ("MTI.vst"));
     EXPECT_TRUE (problems.contains ("ABU.vst"));
 }
+} // namespace

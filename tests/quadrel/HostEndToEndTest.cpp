@@ -96,7 +96,6 @@ double measurePitch (const float* samples, int numSamples, double rate)
     }
     return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0.0;
 }
-} // namespace
 
 TEST_F (HostEndToEnd, ScansLoadsPlaysRecordsAndWritesTheWav)
 {
@@ -223,3 +222,4 @@ TEST_F (HostEndToEnd, RequestsDuringALoadAndScansDuringALoadStaySerialised)
     EXPECT_EQ (host->pluginManager.getLists()->pluginPaths.size(), 3);
     EXPECT_NE (host->getPluginInstance(), nullptr);
 }
+} // namespace

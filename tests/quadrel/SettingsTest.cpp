@@ -25,7 +25,6 @@ protected:
 
     juce::ApplicationProperties settings;
 };
-} // namespace
 
 TEST_F (HostSettings, FirstStartWritesTheProductSettingsFileWithTheDefaultFolder)
 {
@@ -148,3 +147,4 @@ TEST_F (HostSettings, AChangedKnownPluginListIsWrittenBack)
     EXPECT_EQ (stored->getChildByName ("PLUGIN")->getStringAttribute ("name"), "Norvik Cedar");
     EXPECT_TRUE (settings.getUserSettings()->getFile().existsAsFile()) << "saved at once, not after the delay";
 }
+} // namespace

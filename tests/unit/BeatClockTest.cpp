@@ -3,7 +3,7 @@
 #include "EngineRig.h"
 #include "QNChordV1.h"
 #include "QNCtrlMsgDelay.h"
-#include "QNOctaver.h"
+#include "support/QNOctaver.h"
 #include "QNStateToggle.h"
 #include "QNStrummer.h"
 
@@ -183,7 +183,9 @@ TEST (BeatClock, AStrumLetsTheVoicesRenderInRunsWithTheSameResult)
         // Between two strings the running strum leaves a quiet stretch (hundreds of frames).
         const int quiet = strummer->quietFrames (2000);
         if (strum && ! blind)
+        {
             EXPECT_GT (quiet, 100);
+        }
         const auto rest = rig.render (18050, 1000);
         out.insert (out.end(), rest.begin(), rest.end());
         EXPECT_FALSE (strummer->active);

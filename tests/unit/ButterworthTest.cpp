@@ -266,7 +266,9 @@ TEST (RootFinder, FindsKnownRootsSortedByImaginaryPart)
                 value = value * finder.root()[i] + c.coefficients[(size_t) j];
             EXPECT_LT (std::abs (value), 1e-9) << "root " << i;
             if (i > 0)
+            {
                 EXPECT_GE (finder.root()[i - 1].imag(), finder.root()[i].imag());
+            }
         }
         for (size_t i = 0; i < c.roots.size(); ++i)
             EXPECT_LT (std::abs (finder.root()[i] - c.roots[i]), 1e-12);

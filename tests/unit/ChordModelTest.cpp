@@ -171,14 +171,18 @@ TEST (ChordModel, EveryGeneratedStrummedVoicingIsPlayableAndPlaysOnlyChordTones)
                 EXPECT_GE (sounding, 3);
                 EXPECT_EQ (last - first + 1, sounding) << "a muted string between sounding ones";
                 if (highest > 0)
+                {
                     EXPECT_LE (highest - lowest, 4) << "stretch wider than five frets";
+                }
                 EXPECT_LE (chordTestFingers (v), 4);
                 EXPECT_TRUE ((present >> r) & 1) << "no root";
                 // Every chord tone sounds, except perhaps the fifth of a larger chord.
                 const int fifth = 1 << ((r + 7) % 12);
                 EXPECT_EQ ((tones & ~present) & ~fifth, 0);
                 if (p == 0)
+                {
                     EXPECT_EQ (chordTestPitchClass (first, v[(size_t) first]), r) << "root not in the bass";
+                }
             }
 
             const int row0 = QNChordV1::getPresetIndex (t, r, 0);
@@ -207,7 +211,9 @@ TEST (ChordModel, ArpeggioVoicingsFretEveryStringAndKeepTheShape)
                     ASSERT_TRUE (arp[(size_t) s] >= 0 && arp[(size_t) s] <= 13);
                     EXPECT_TRUE ((tones >> chordTestPitchClass (s, arp[(size_t) s])) & 1) << "string " << s;
                     if (strum[(size_t) s] >= 0)
+                    {
                         EXPECT_EQ (arp[(size_t) s], strum[(size_t) s]) << "string " << s;
+                    }
                 }
             }
         }

@@ -11,21 +11,6 @@ struct Step
 {
     int key, velocity; // velocity 0 = note-off
 };
-
-/** Plays steps, then returns what the last step sent. */
-std::vector<QNCtrlMsg> playSteps (CtrlModuleRig& rig, const std::vector<Step>& steps)
-{
-    for (size_t i = 0; i < steps.size(); ++i)
-    {
-        if (i + 1 == steps.size())
-            rig.sent.clear();
-        if (steps[i].velocity > 0)
-            rig.on (steps[i].key, steps[i].velocity);
-        else
-            rig.off (steps[i].key);
-    }
-    return rig.sent;
-}
 } // namespace
 
 TEST (CtrlModule, ConstructionStateAndDefaults)

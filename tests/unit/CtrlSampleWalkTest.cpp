@@ -226,7 +226,6 @@ protected:
 
     static inline juce::File folder;
 };
-} // namespace
 
 TEST_F (CtrlSampleWalk, EveryNoteTheRulesAskForFindsASample)
 {
@@ -261,3 +260,4 @@ TEST_F (CtrlSampleWalk, EveryNoteTheRulesAskForFindsASample)
     EXPECT_EQ (missing, 0);
     EXPECT_GT (walk.requests.size(), 1000u);
 }
+} // namespace

@@ -111,7 +111,9 @@ TEST (DiceGenerator, StrumVelocitiesAndDirectionsFollowTheBeat)
             for (int s = 0; s < 6; ++s)
                 for (auto* n : f.riff.noteLists[(size_t) s])
                     if (n->begin == strum->begin)
+                    {
                         EXPECT_EQ (n->velocity, strum->velocity);
+                    }
         }
 
         // Two strums in one beat at its steps 0 and 2: the second goes up.
@@ -121,7 +123,9 @@ TEST (DiceGenerator, StrumVelocitiesAndDirectionsFollowTheBeat)
             if (steps.count (b) && steps.count (b + 2) && ! steps.count (b + 1) && ! steps.count (b + 3))
                 for (auto* strum : strums)
                     if (strum->begin == b + 2)
+                    {
                         EXPECT_FALSE (strum->direction) << "seed " << seed << " step " << b + 2;
+                    }
         }
 
         // Every strum lasts until the next one or the end of the measure.

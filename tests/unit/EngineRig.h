@@ -1,9 +1,10 @@
 #pragma once
 
+#include "support/FakePluginApi.h"
 #include "ORVOConfigurator.h"
 #include "ORVODatabaseGenerator.h"
 #include "QNDSHelper.h"
-#include "QNGBasicCtrlModule.h"
+#include "support/QNGBasicCtrlModule.h"
 #include "QNInstrument.h"
 #include "QNPluginExtAPI.h"
 #include "QNSamplePool.h"
@@ -12,21 +13,6 @@
 #include <cmath>
 #include <vector>
 
-/** A plug-in interface that only answers whether the host renders offline. */
-struct RigApi : QNPluginExtAPI
-{
-    bool offline = true;
-    juce::MidiKeyboardState keyboard;
-    void setParameterFromGUI (int, float, QNAutomationControl*) override {}
-    void setParameterFromAudio (int, float) override {}
-    juce::MidiKeyboardState& getKeyboardState() override { return keyboard; }
-    bool setInstDir (const juce::String&) override { return false; }
-    void saveStateToFile (const juce::String&) override {}
-    bool loadStateFromFile (const juce::String&) override { return false; }
-    void suspendAudioIO (bool) override {}
-    bool isHostNonRealtime() override { return offline; }
-    void updateBpm (double, int) override {}
-};
 
 /** Sine databases for the engine tests, generated once into the temporary root:
     "E_sines" is loaded streaming, "E_sinesMem" whole in memory. */
@@ -57,7 +43,7 @@ inline int loadEngineSines (const std::string& name, bool streaming, int headFra
 /** One instrument with the product hooks and the stand-in control, rendering stereo. */
 struct EngineRig
 {
-    RigApi api;
+    FakePluginApi api;
     QNInstrument inst;
     ORVOConfigurator config;
     QNGBasicCtrlModule ctrl;

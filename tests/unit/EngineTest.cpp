@@ -3,6 +3,7 @@
 #include "EngineRig.h"
 #include "QNCtrlMsg.h"
 #include "QNGEngineParameterHandlers.h"
+#include "QNGParameterRows.h"
 #include "QNModControl.h"
 #include "SRCWrapper.h"
 
@@ -66,7 +67,6 @@ int firstNonZero (const std::vector<float>& x)
             return (int) i;
     return -1;
 }
-} // namespace
 
 TEST_F (EngineTest, NotesSoundAtTheirPitchFromMemoryAndFromDisk)
 {
@@ -198,9 +198,9 @@ TEST_F (EngineTest, ReleaseTailsAndTheHoldPedal)
     }
     // With the pedal the released note keeps ringing; lifting it shortens every release at once.
     {
-        RigApi api;
+        FakePluginApi api;
         EngineRig rig (false);
-        QNModControl mod (&rig.inst, nullptr);
+        QNModControl mod (&rig.inst, nullptr, QNGParameterRows::engineRows());
         QNGEngineParameterHandlers handlers (rig.inst, rig.config, mod, api, nullptr);
         rig.config.handlers = &handlers;
         rig.ctrl = QNGBasicCtrlModule (&handlers);
@@ -301,3 +301,4 @@ TEST_F (EngineTest, NotesKeepTheirPitchAtEveryHostRate)
         EXPECT_NEAR (onset, 100, 8) << host;
     }
 }
+} // namespace

@@ -128,7 +128,6 @@ protected:
     static inline juce::File folder;
     static inline std::vector<int> codes;
 };
-} // namespace
 
 TEST_F (GuitarDatabase, AllDatabasesLoadAndHoldEveryArticulation)
 {
@@ -245,3 +244,4 @@ TEST_F (GuitarDatabase, PickedTakesHoldThePickContactAndLegatoTakesTheirLead)
         EXPECT_GT (peakIn (x, c.quietUntil, c.quietUntil + 0.03), all * 0.5) << "group " << c.group;
     }
 }
+} // namespace

@@ -47,7 +47,6 @@ juce::File shippedTranslationFile()
         return juce::File (juce::String::fromUTF8 (dir)).getChildFile ("Translation_EN.txt");
     return juce::File (__FILE__).getParentDirectory().getParentDirectory().getSiblingFile ("resources/Translation_EN.txt");
 }
-} // namespace
 
 TEST_F (Localisation, InstallsTheTranslationFileAndRecordsTheLanguage)
 {
@@ -112,3 +111,4 @@ TEST (TranslationFile, ShippedFileIsWellFormedAndCoversTheCoreKeys)
     }
     EXPECT_NE (strings.translate ("LoadSamplesFailed"), "LoadSamplesFailed");
 }
+} // namespace

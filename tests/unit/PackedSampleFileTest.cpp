@@ -48,7 +48,6 @@ protected:
 
     juce::File path;
 };
-} // namespace
 
 TEST_F (PackedSampleFile, HeaderCheckRejectsDamagedHeadersAndReleasesTheFile)
 {
@@ -72,7 +71,7 @@ TEST_F (PackedSampleFile, HeaderCheckRejectsDamagedHeadersAndReleasesTheFile)
         { "frame count beyond the file", [] (auto& b) { b[21] = 0x10; }, 0, false },
         { "huge frame count", [] (auto& b) { std::memset (b.data() + 20, 0xff, 8); }, 0, false },
         { "stereo makes the data too short", [] (auto& b) { b[18] = 2; }, 0, false },
-        { "truncated data", [] (auto& b) { b.resize (b.size() - 1); }, 0, false },
+        { "truncated data", [] (auto& b) { b.pop_back(); }, 0, false },
         { "truncated header", [] (auto& b) { b.resize (20); }, 0, false },
         { "frame count below the cue offset", [] (auto&) {}, 101, false },
         { "frame count equal to the cue offset", [] (auto&) {}, 100, true },
@@ -257,3 +256,4 @@ TEST_F (PackedSampleFile, HostileLoopsStayInsideTheOutputAndTheSample)
     EXPECT_EQ (reader.readFrames (out.data(), 100, 300, 2, 800, 800, true), 400u);
     EXPECT_EQ (reader.readFrames (out.data(), 100, 300, 2, 900, 300, true), 400u);
 }
+} // namespace

@@ -99,7 +99,6 @@ class ParameterTable : public ::testing::Test
 protected:
     void SetUp() override { TempRoot::clear(); }
 };
-} // namespace
 
 //==============================================================================
 TEST_F (ParameterTable, RowsHaveTheirKindsAndEveryIndexOnce)
@@ -118,7 +117,9 @@ TEST_F (ParameterTable, RowsHaveTheirKindsAndEveryIndexOnce)
         EXPECT_TRUE (names.insert (row.name.toLowerCase()).second) << row.name;
         EXPECT_TRUE (row.host == (k < 326 && ! QNGParameterRows::isHiddenFromHost (k)));
         if (row.kind == QNParam::kindFloatLog)
+        {
             EXPECT_TRUE (row.min == 20.0f && row.max == 20000.0f);
+        }
     }
 
     EXPECT_EQ (kinds[QNParam::kindFloat], 178);
@@ -129,6 +130,46 @@ TEST_F (ParameterTable, RowsHaveTheirKindsAndEveryIndexOnce)
     EXPECT_EQ (hostKinds[QNParam::kindFloatLog], 8);
     EXPECT_EQ (hostKinds[QNParam::kindInt], 48);
     EXPECT_EQ (hostKinds[QNParam::kindBool], 30);
+}
+
+TEST_F (ParameterTable, RowNamesAgreeWithTheTable)
+{
+    // Code addresses rows by these names: each must sit at its row's index and
+    // carry that row's short name, and every row must have exactly one.
+    ASSERT_EQ (std::size (QNGRow::names), rows().size());
+
+    for (size_t k = 0; k < std::size (QNGRow::names); ++k)
+    {
+        const auto& entry = QNGRow::names[k];
+        ASSERT_EQ (entry.index, (int) k);
+        EXPECT_EQ (rows()[k].name, juce::String (entry.shortName)) << "row " << k;
+    }
+
+    // A family's later members follow its first one.
+    EXPECT_EQ (rows()[(size_t) (QNGRow::sChordRoot1 + 23)].name, "S-Chord Root 24");
+    EXPECT_EQ (rows()[(size_t) (QNGRow::fxDelayHighcutEnabled1 + 5)].name, "FX-Delay-HighcutEnabled6");
+}
+
+TEST_F (ParameterTable, StartValuesAreTheDefaultsButForTheProcessorsReplacements)
+{
+    std::set<int> replaced;
+    for (const auto& v : QNGParameterRows::startValues())
+        replaced.insert (v.index);
+
+    EXPECT_EQ (replaced, (std::set<int> { QNGRow::mRelGain, QNGRow::mFrGain }));
+    EXPECT_FLOAT_EQ (QNGParameterRows::startValue (QNGRow::mRelGain), 0.6f);
+    EXPECT_FLOAT_EQ (QNGParameterRows::startValue (QNGRow::mFrGain), 0.5f);
+
+    for (const auto& row : rows())
+        if (replaced.count (row.index) == 0)
+        {
+            EXPECT_EQ (QNGParameterRows::startValue (row.index), row.defaultValue) << row.name;
+        }
+
+    // The processor starts every row at its start value.
+    OrvoAudioProcessor processor;
+    for (const auto& v : QNGParameterRows::startValues())
+        EXPECT_FLOAT_EQ (processor.getParameterList().getParameter (v.index), v.value);
 }
 
 TEST_F (ParameterTable, DistinctiveRowsAsTabled)
@@ -660,3 +701,4 @@ TEST_F (ParameterTable, ConstructAndDestroyRepeatedly)
         processor.reset();
     }
 }
+} // namespace

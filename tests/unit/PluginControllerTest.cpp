@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/FakePluginApi.h"
 #include "PluginProcessor.h"
 #include "QGLocalPluginController.h"
 #include "QNControlModule.h"
@@ -19,7 +20,7 @@
 namespace
 {
     /** A processor that can open an editor, so that getActiveEditor answers. */
-    class ControllerTestProcessor : public juce::AudioProcessor
+    class ControllerTestProcessor : public TestProcessor
     {
     public:
         struct Editor : juce::AudioProcessorEditor
@@ -27,43 +28,13 @@ namespace
             explicit Editor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) { setSize (10, 10); }
         };
 
-        const juce::String getName() const override { return "controller test"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return true; }
-        bool producesMidi() const override { return false; }
         juce::AudioProcessorEditor* createEditor() override { return new Editor (*this); }
         bool hasEditor() const override { return true; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return "default"; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
 
         void openEditor() { editor.reset (createEditorIfNeeded()); }
         void closeEditor() { editor.reset(); }
 
         std::unique_ptr<juce::AudioProcessorEditor> editor;
-    };
-
-    /** Records the parameters the controller sets from the audio thread. */
-    struct ControllerTestApi : QNPluginExtAPI
-    {
-        std::vector<std::pair<int, float>> audioChanges;
-        juce::MidiKeyboardState keyboard;
-        void setParameterFromGUI (int, float, QNAutomationControl*) override {}
-        void setParameterFromAudio (int index, float value) override { audioChanges.emplace_back (index, value); }
-        juce::MidiKeyboardState& getKeyboardState() override { return keyboard; }
-        bool setInstDir (const juce::String&) override { return false; }
-        void saveStateToFile (const juce::String&) override {}
-        bool loadStateFromFile (const juce::String&) override { return false; }
-        void suspendAudioIO (bool) override {}
-        bool isHostNonRealtime() override { return true; }
-        void updateBpm (double, int) override {}
     };
 
     /** A control module that records what reaches it and, like the product's,
@@ -132,7 +103,7 @@ namespace
     struct ControllerTestRig
     {
         ControllerTestProcessor processor;
-        ControllerTestApi api;
+        FakePluginApi api;
         QNInstrument instrument { 1, 4096, false };
         ControllerTestModule module;
         TestParameterTable table;

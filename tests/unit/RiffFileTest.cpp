@@ -182,7 +182,9 @@ TEST (RiffFile, ReaderRulesForOlderAndPartialDocuments)
     ASSERT_EQ (low.size(), 3);
     for (int list = 1; list < QNRiff::numNoteLists; ++list)
         if (list != QNRiff::fxList && list != QNRiff::chordList)
+        {
             EXPECT_TRUE (riff.noteLists[(size_t) list].isEmpty()) << list;
+        }
 
     EXPECT_EQ (low[0]->begin, 0);
     EXPECT_EQ (low[0]->end, 1);
@@ -374,7 +376,9 @@ TEST (RiffFile, ExternalEntitiesAreNotFollowed)
     const auto result = QNRiffFile::loadRiffFile (file, riff);
 
     if (result.wasOk())
+    {
         EXPECT_FALSE (riff.author.contains ("leaked"));
+    }
 }
 
 TEST (RiffFile, MutatedFilesNeverLoadAnInvalidRiff)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/FakePluginApi.h"
 #include "QNControlModule.h"
 #include "QNERiffer.h"
 #include "QNInstrument.h"
@@ -74,21 +75,6 @@ struct RiffTraceModule : QNControlModule
     }
 };
 
-/** Services that record the parameter changes the riffer makes. */
-struct RiffRigApi : QNPluginExtAPI
-{
-    std::vector<std::pair<int, float>> changes;
-    juce::MidiKeyboardState keyboard;
-    void setParameterFromGUI (int, float, QNAutomationControl*) override {}
-    void setParameterFromAudio (int index, float value) override { changes.push_back ({ index, value }); }
-    juce::MidiKeyboardState& getKeyboardState() override { return keyboard; }
-    bool setInstDir (const juce::String&) override { return false; }
-    void saveStateToFile (const juce::String&) override {}
-    bool loadStateFromFile (const juce::String&) override { return false; }
-    void suspendAudioIO (bool) override {}
-    bool isHostNonRealtime() override { return true; }
-    void updateBpm (double, int) override {}
-};
 
 /** An instrument without voices, a recording control module and a product riffer
     on a riff of one 4/4 measure at 1/16 (16 steps of 120 ticks). One step lasts
@@ -98,7 +84,7 @@ struct RiffRig
     static constexpr double increment = 1.0 / 1024.0;
     static constexpr int framesPerStep = 256;
 
-    RiffRigApi api;
+    FakePluginApi api;
     QNInstrument inst { 1, 1024, false };
     RiffTraceModule ctrl;
     QNRiff riff;

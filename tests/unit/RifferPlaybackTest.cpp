@@ -34,9 +34,9 @@ TEST (RifferPlayback, StepHitsFxNoteOffsBeforeOnsAndMetronome)
     EXPECT_EQ (rig.at (3).front().frame, 9 + 3 * RiffRig::framesPerStep);
 
     // Starting switched auto legato off and chord mode on.
-    ASSERT_GE (rig.api.changes.size(), 2u);
-    EXPECT_EQ (rig.api.changes[0], (std::pair<int, float> { 309, 0.0f }));
-    EXPECT_EQ (rig.api.changes[1], (std::pair<int, float> { 28, 1.0f }));
+    ASSERT_GE (rig.api.audioChanges.size(), 2u);
+    EXPECT_EQ (rig.api.audioChanges[0], (std::pair<int, float> { 309, 0.0f }));
+    EXPECT_EQ (rig.api.audioChanges[1], (std::pair<int, float> { 28, 1.0f }));
 }
 
 TEST (RifferPlayback, NoteRunningPastTheRiffIsReleasedAtTheWrap)
@@ -149,7 +149,7 @@ TEST (RifferPlayback, ChordStrumsReleaseOnlyWhenTheFingeringChanges)
 
     // The chord turned strum mode on and reported the chord type.
     bool sawType = false;
-    for (const auto& change : rig.api.changes)
+    for (const auto& change : rig.api.audioChanges)
         sawType = sawType || (change.first == 376 && change.second == 4.0f);
     EXPECT_TRUE (sawType);
 }
@@ -281,7 +281,7 @@ TEST (RifferPlayback, StartStepAndBendAndVibratoFlags)
     EXPECT_TRUE (hit[2].followsMod);
 
     bool vibratoSet = false;
-    for (const auto& c : rig.api.changes)
+    for (const auto& c : rig.api.audioChanges)
         vibratoSet = vibratoSet || (c.first == 17 && std::abs (c.second - 0.4f) < 1e-6f);
     EXPECT_TRUE (vibratoSet);
 
@@ -297,12 +297,12 @@ TEST (RifferPlayback, StopSilencesAndRestoresSustain)
     rig.start();
     rig.runSteps (2);
     rig.ctrl.trace.clear();
-    rig.api.changes.clear();
+    rig.api.audioChanges.clear();
     rig.inst.removeClock (&rig.riffer);
 
     EXPECT_FALSE (rig.riffer.active);
     EXPECT_EQ (describeRiffTrace (rig.ctrl.trace), (Trace { "msg5 s-1 f-1 v-1", "on 24/80", "off 24/80" }));
-    EXPECT_EQ (rig.api.changes, (std::vector<std::pair<int, float>> { { 18, 0.0f }, { 28, 0.0f } }));
+    EXPECT_EQ (rig.api.audioChanges, (std::vector<std::pair<int, float>> { { 18, 0.0f }, { 28, 0.0f } }));
 }
 
 TEST (RifferPlayback, HandOffKeepsOnlyTheNewestCopyAndDropsWhenFull)

@@ -56,14 +56,6 @@ protected:
     std::vector<std::string> loaded;
 };
 
-juce::File writeConfig (const juce::String& name, const juce::String& xml)
-{
-    auto file = TempRoot::get().getChildFile (name + "_DBConfig.cf");
-    QNDBWriter::writeConfigText (file, xml);
-    return file;
-}
-} // namespace
-
 TEST_F (SamplePool, LoadCodesForDamagedConfigurations)
 {
     const juce::String sections = "<CompactConfigs/><GroupConfigs/><CycleConfigs/><SampleConfigs/>";
@@ -410,3 +402,4 @@ TEST_F (SamplePool, HostileSampleAttributesNeverEscapeTheSample)
                 unloadAll (name);
             }
 }
+} // namespace

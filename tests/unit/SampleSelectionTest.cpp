@@ -73,7 +73,6 @@ protected:
     int shared = 0;
     QNSample* last = nullptr;
 };
-} // namespace
 
 TEST_F (SampleSelection, SeparateRoundRobinsRotateWithThreeTakesAndAlternateWithTwo)
 {
@@ -178,3 +177,4 @@ TEST_F (SampleSelection, NothingIsFoundOutsideTheCycleGroupsStarts)
     EXPECT_EQ (pool->getSample ("T_sel", "Sus", note, layer, 3), nullptr);
     EXPECT_EQ (pool->getSample ("T_sel", "Missing", note, layer, 0), nullptr);
 }
+} // namespace

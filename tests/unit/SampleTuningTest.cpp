@@ -51,7 +51,6 @@ protected:
 
     QNSamplePool* pool = nullptr;
 };
-} // namespace
 
 TEST_F (SampleTuning, TuneEnabledListIsSortedByGroupThenNoteLayerAndTake)
 {
@@ -126,3 +125,4 @@ TEST_F (SampleTuning, LoadAcceptsOnlyInfosDocumentsAndSkipsUnknownEntries)
     EXPECT_FALSE (pool->loadTuning (tuneFile ("junk").getFullPathName()));
     EXPECT_FALSE (pool->loadTuning (tuneFile ("missing").getFullPathName()));
 }
+} // namespace

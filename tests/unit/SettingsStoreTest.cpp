@@ -48,7 +48,6 @@ protected:
     static void set (const juce::String& key, const juce::String& value) { QNProperty::setKey ("info", "ORVO", key, value); }
     static juce::String bytes (const juce::File& f) { return f.loadFileAsString(); }
 };
-} // namespace
 
 TEST_F (SettingsStore, FileLocationFollowsTheAppCodeAndTheExtRule)
 {
@@ -310,3 +309,4 @@ TEST_F (SettingsStore, TypedReadsGiveTheDefaultInsteadOfAMarker)
     EXPECT_TRUE (QNProperty::isMarker (QNProperty::readKey ("info", "ORVO", "Missing")));
     EXPECT_FALSE (QNProperty::isMarker (QNProperty::readKey ("info", "ORVO", "BufSize")));
 }
+} // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/FakePluginApi.h"
 #include "LocalAppInfo.h"
 #include "LocalParameters.h"
 #include "QNGStrumFiles.h"
@@ -11,33 +12,18 @@
 
 namespace
 {
-/** Plug-in services that send parameter feedback back into the table, as the processor does. */
-struct StrumFilesApi : QNPluginExtAPI
-{
-    QNGParameterList* list = nullptr;
-    juce::MidiKeyboardState keyboard;
-    void setParameterFromGUI (int i, float v, QNAutomationControl*) override { list->setParameter (i, v); }
-    void setParameterFromAudio (int i, float v) override { list->setParameter (i, v); }
-    juce::MidiKeyboardState& getKeyboardState() override { return keyboard; }
-    bool setInstDir (const juce::String&) override { return false; }
-    void saveStateToFile (const juce::String&) override {}
-    bool loadStateFromFile (const juce::String&) override { return false; }
-    void suspendAudioIO (bool) override {}
-    bool isHostNonRealtime() override { return true; }
-    void updateBpm (double, int) override {}
-};
 
 /** A parameter table at its defaults with the strum generators and their handlers. */
 struct StrumFilesRig
 {
-    StrumFilesApi api;
+    FakePluginApi api;
     QNInstrument inst { 1, 1024, false };
     QNGParameterList list { &api, &inst, nullptr };
     QNGStrumGenerators gen { list, inst, api };
 
     StrumFilesRig()
     {
-        api.list = &list;
+        api.table = &list;
         gen.registerHandlers();
         for (int k = 0; k < QNGParameterList::numParameters; ++k)
             if (auto* p = list.getParam (k))

@@ -276,8 +276,10 @@ TEST (Strummer, HumanisedGapsKeepTheDurationAndRepeatForASeed)
         for (size_t k = 0; k + 1 < a.size(); ++k)
             EXPECT_LE (a[k], (1.0 + range / 100.0) / 6.0 + 1e-12);
         if (range == 0)
+        {
             for (double g : a)
                 EXPECT_NEAR (g, 1.0 / 6.0, 1e-12);
+        }
     }
 
     // Four draws for six notes (all gaps but the last), even without humanisation.

@@ -236,7 +236,9 @@ TEST (TabGPXContainer, DamagedSectorsNeverLoopOrOverrun)
             QNGPXReader reader (file.data(), cut);
             juce::MemoryBlock document;
             if (reader.readScoreDocument (document))
+            {
                 EXPECT_LE (document.getSize(), 6000u);
+            }
         }
     }
 }

@@ -94,7 +94,7 @@ namespace tabtest
         bool repeatOpen = false;
         int repeatClose = -1;   // raw byte; -1 none
         int alternate = -1;     // raw byte; -1 none
-        std::string marker;     // empty: none
+        std::string marker {};  // empty: none
         bool doubleBar = false;
     };
 

@@ -45,7 +45,6 @@ namespace
 
         QNUtility::RandomState saved {};
     };
-}
 
 TEST (Utility, NoteNames)
 {
@@ -91,7 +90,9 @@ TEST_F (UtilityRandom, OffsetsUseOneDrawAndStayInRange)
         }
 
         if (range <= 5)
+        {
             EXPECT_TRUE (std::all_of (seen.begin(), seen.end(), [] (bool b) { return b; })) << range;
+        }
     }
 }
 
@@ -176,3 +177,4 @@ TEST (Utility, PitchRatioTable)
     EXPECT_FLOAT_EQ (QNUtility::getPitchRatio (-25.0f), (float) std::pow (2.0, -25.0 / 12.0));
     EXPECT_FLOAT_EQ (QNUtility::getPitchRatio (24.5f), (float) std::pow (2.0, 24.5 / 12.0));
 }
+} // namespace
