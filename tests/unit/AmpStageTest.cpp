@@ -4,7 +4,7 @@
 #include "QNDI.h"
 #include "QNMicCab.h"
 #include "QNRoomEffect.h"
-#include "QNSharedTables.h"
+#include "QNSystemFolders.h"
 #include "QNZuvazaAmpModule.h"
 #include "support/TempRoot.h"
 
