@@ -174,6 +174,8 @@ private:
     juce::SpinLock guiQueueLock;
     std::atomic<bool> guiQueueOverflow { false };
     std::atomic<bool> editorSeen { false };
+    /** The thread that built the controller: the message thread. */
+    const juce::Thread::ThreadID messageThread = juce::Thread::getCurrentThreadId();
 
     JUCE_DECLARE_NON_COPYABLE (QNPluginController)
 };
