@@ -52,12 +52,6 @@ pkg_check_modules(ORVO_LINUX_DEPS REQUIRED IMPORTED_TARGET freetype2 fontconfig 
 find_package(Threads REQUIRED)
 target_link_libraries(juce_lib PUBLIC PkgConfig::ORVO_LINUX_DEPS Threads::Threads ${CMAKE_DL_LIBS} rt)
 target_compile_options(juce_lib PRIVATE -w)
-if(ORVO_TSAN AND NOT ORVO_TSAN_JUCE)
-    # Uninstrumented JUCE, compiled exactly as in the release build so that
-    # ccache serves it from there; the sanitizer's run-time library still sees
-    # its threads, locks and allocations.
-    set_property(TARGET juce_lib PROPERTY COMPILE_OPTIONS -w)
-endif()
 
 # VST2 hosting finds pluginterfaces/vst2.x in host/vst2, which wraps Debian's
 # fst-dev headers and declares the speaker arrangement and pin properties with

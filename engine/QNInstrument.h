@@ -161,7 +161,7 @@ private:
     /** Renders every active voice over frames [start, start + numFrames) of the chunk into layer 0
         and drops the voices that stopped. */
     void renderVoices (int start, int numFrames);
-    /** One frame of every clock of the list (under clockListLock): finished clocks leave it. */
+    /** One frame of every clock of the list: finished clocks leave it. */
     void tickClocks();
     /** One frame of idleFrameCounter. */
     void advanceIdleFrameCounter() noexcept;

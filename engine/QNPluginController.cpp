@@ -6,7 +6,6 @@ QNPluginController::QNPluginController (juce::AudioProcessor& processorToUse)
 {
     for (auto& flag : updateFlags)
         flag.store (false);
-    startTimer (timerPeriodMs);
 }
 
 QNPluginController::~QNPluginController()

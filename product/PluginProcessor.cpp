@@ -161,6 +161,9 @@ OrvoAudioProcessor::OrvoAudioProcessor()
 
     if (wrapperType == wrapperType_Standalone)
         prepareToPlay (44100.0, 512);
+
+    // Refreshes start once everything the timer reads is built and wired.
+    controller.startTimer (QNPluginController::timerPeriodMs);
 }
 
 OrvoAudioProcessor::~OrvoAudioProcessor()
