@@ -284,18 +284,21 @@ void QNInstrument::editClocks (const ClockRequest& request)
         return;
     }
 
-    const std::lock_guard<std::mutex> g (clockRequestLock);
+    // Recursive: a clock turned off here may remove others (the riffer its vibrato and strummer).
+    const std::lock_guard<std::recursive_mutex> g (clockRequestLock);
     if (clockOwner.load() == std::thread::id())
     {
         // Nothing has processed yet: edit at once unless the first block began meanwhile.
-        earlyClockEdit.store (true);
+        const bool outer = ! earlyClockEdit.exchange (true);
         if (clockOwner.load() == std::thread::id())
         {
             apply (request);
-            earlyClockEdit.store (false);
+            if (outer)
+                earlyClockEdit.store (false);
             return;
         }
-        earlyClockEdit.store (false);
+        if (outer)
+            earlyClockEdit.store (false);
     }
     const bool queued = clockRequests.push (request);
     jassert (queued); // more requests between two chunks than anybody makes

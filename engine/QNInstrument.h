@@ -182,7 +182,7 @@ private:
 
     /** Requests from other threads; pushes are serialised by clockRequestLock (never taken by the audio thread). */
     QNLockFreeQueue<ClockRequest> clockRequests { 1024 };
-    std::mutex clockRequestLock;
+    std::recursive_mutex clockRequestLock;
     /** The thread that last processed; none before the first block. */
     std::atomic<std::thread::id> clockOwner {};
     /** Set while a thread edits the list at once before the first block: the audio thread leaves the

@@ -25,6 +25,6 @@ echo "== address and undefined-behaviour sanitizers"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_with_display ctest --test-dir build-asan --output-on-failure -j "$jobs" || status=1
 echo "== thread sanitizer"
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp" \
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     run_with_display ctest --test-dir build-tsan -L tsan --output-on-failure -j "$jobs" || status=1
 exit $status
