@@ -7,17 +7,11 @@
 
 namespace
 {
-/** A small guitar database (every string, frets 0..7, short takes), installed once per process. */
+/** A small guitar database (every string, frets 0..7, short takes), generated once per build. */
 juce::File articulationGuitar()
 {
-    static const juce::File folder = []
-    {
-        auto f = TempRoot::get().getChildFile ("host-guitar");
-        f.createDirectory();
-        if (! f.getChildFile ("ORVOBg_DBConfig.cf").existsAsFile())
-            HostInstall::generate (f, { "--tiny", "--strings", "0,1,2,3,4,5", "--last-fret", "7", "--scale", "0.25" });
-        return f;
-    }();
+    static const juce::File folder = HostInstall::database (
+        "articulation", { "--tiny", "--strings", "0,1,2,3,4,5", "--last-fret", "7", "--scale", "0.25" });
     HostInstall::writeSettings (folder, true, 16384);
     return folder;
 }

@@ -10,17 +10,10 @@ namespace
 {
 constexpr int strumHostRate = 44100;
 
-/** The small guitar database (strings 0 and 5, frets 0..7), installed once per process. */
+/** The small guitar database (strings 0 and 5, frets 0..7), generated once per build. */
 juce::File strumHostGuitar()
 {
-    static const juce::File folder = []
-    {
-        auto f = TempRoot::get().getChildFile ("host-guitar");
-        f.createDirectory();
-        if (! f.getChildFile ("ORVOBg_DBConfig.cf").existsAsFile())
-            HostInstall::generate (f, { "--tiny", "--last-fret", "7" });
-        return f;
-    }();
+    static const juce::File folder = HostInstall::database ("strum", { "--tiny", "--last-fret", "7" });
     HostInstall::writeSettings (folder, true, 16384);
     return folder;
 }
