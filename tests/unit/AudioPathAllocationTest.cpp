@@ -486,12 +486,15 @@ TEST (AudioThread, NeverWaitsForALockWhileTheMessageThreadWorks)
     locksTaken = 0;
     locksWaitedFor = 0;
 #endif
-    std::atomic<int> pass { 0 };
+    std::atomic<int> pass { 0 }, rounds { 0 };
     std::atomic<long> audioAllocations { -1 };
     std::thread audio ([&]
     {
         rig.playScript();
         pass = 1;
+        // The watched pass starts once the message thread is at work.
+        while (rounds.load() < 20)
+            std::this_thread::yield();
 #if ORVO_WATCH_LOCKS
         watchingLocks = true;
 #endif
@@ -508,7 +511,7 @@ TEST (AudioThread, NeverWaitsForALockWhileTheMessageThreadWorks)
     int round = 0;
     while (pass.load() < 2)
     {
-        ++round;
+        rounds = ++round;
         auto& keys = p.getKeyboardState();
         if (round % 2 == 0)
             keys.noteOn (1, 64 + round % 5, 0.8f);
