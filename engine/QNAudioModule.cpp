@@ -168,7 +168,7 @@ void QNAudioModule::configVoices (QNCtrlMsg& msg)
 QNSample* QNAudioModule::noteOnHelper (QNCtrlExt& note, int layerKind, int k, QNSample* mainSample)
 {
     QNGroup* group = nullptr;
-    auto* s = samplePool->findSample (instrument->dbName, note.group, note.note, note.velocity,
+    auto* s = samplePool->findSample (databaseRef, instrument->dbName, note.group, note.note, note.velocity,
                                       instrument->velocityThresholds, group, instrument->cycleMode.load(),
                                       cycleCounter, layerKind == 1, mainSample, -1);
     if (s == nullptr || group == nullptr || voiceCount == 0)

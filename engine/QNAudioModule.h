@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QNSamplePool.h"
 #include "QNVoice.h"
 
 #include <array>
@@ -55,6 +56,8 @@ public:
     std::vector<QNVoice*> activeVoices;
     QNInstrument* instrument = nullptr;
     QNSamplePool* samplePool = nullptr;
+    /** Where the instrument's database sits in the pool's group index (audio thread). */
+    QNSamplePool::DatabaseRef databaseRef;
 
 private:
     void deleteVoices();

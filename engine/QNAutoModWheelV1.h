@@ -14,7 +14,7 @@ class QNPluginExtAPI;
     hit grid: hits and hitOffset are not used. Following the host moves the
     position and keeps the distance to the start as QNClock::setPpqStart does.
 
-    Threading: as QNClock (audio thread, under the instrument's clock-list lock). */
+    Threading: as QNClock (audio thread). */
 class QNAutoModWheelV1 : public QNClock
 {
 public:

@@ -448,7 +448,8 @@ void QNChordV1::updatePresetIndexAndFrets()
 
 void QNChordV1::updateChordFromChordmap (const int* offsets)
 {
-    std::deque<int> notes;
+    std::array<int, numStrings> notes {};
+    size_t numNotes = 0;
     int candidates = 0;
     int seenPitchClasses = 0;
     for (int s = 0; s < numStrings; ++s)
@@ -460,14 +461,14 @@ void QNChordV1::updateChordFromChordmap (const int* offsets)
         if ((seenPitchClasses & bit) != 0)
             continue;
         seenPitchClasses |= bit;
-        notes.push_back (note);
+        notes[numNotes++] = note;
         if (s <= 3)
             ++candidates;
     }
-    detectChord (candidates, notes, true);
+    detectChord (candidates, std::span<const int> (notes.data(), numNotes), true);
 }
 
-void QNChordV1::detectChord (int candidates, const std::deque<int>& notes, bool fromChordMap)
+void QNChordV1::detectChord (int candidates, std::span<const int> notes, bool fromChordMap)
 {
     const auto& noteNames = NOTE_NAMES();
     const auto& typeNames = CHORD_TYPE_NAMES();

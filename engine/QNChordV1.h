@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
-#include <deque>
+#include <span>
 #include <list>
 
 /** One guitar chord: a root name, a chord type name, a voicing position and the
@@ -75,7 +75,7 @@ public:
         position, 1 first chord tone in the bass, 2 beyond); a position other
         than 3 looks the frets up. No match: root "C", type "User", position 3,
         frets unchanged. One note: that note's name, type "User", position 3. */
-    void detectChord (int candidates, const std::deque<int>& notes, bool fromChordMap);
+    void detectChord (int candidates, std::span<const int> notes, bool fromChordMap);
 
     /** The keys that play this chord in chord-detection mode: the root key 36 +
         root index followed by the key of every other chord tone above it, in

@@ -4,9 +4,10 @@
     that caused it. Counts in beats through a per-frame increment owned by the
     producer (the parameter table's beatsPerFrame), so it follows the tempo and,
     when asked, the host position.
-    Threading: tick, onHit and turnOff run on the audio thread under the
-    instrument's clock-list lock; producers arm (turnOn) and append under the
-    same lock from any thread. */
+    Threading: tick, onHit and turnOff run on the audio thread, which owns the
+    instrument's clock list; other threads arm and append a clock through
+    QNInstrument::startClock, addClock and removeClock, which the audio thread
+    carries out. */
 class QNClock
 {
 public:

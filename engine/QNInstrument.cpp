@@ -46,6 +46,7 @@ void QNInstrument::processAudio (float** outputs, int channels, int numFrames)
 {
     if (channels != 1 && channels != 2)
         return;
+    clockOwner.store (std::this_thread::get_id());
     deferDiskWakes.store (true, std::memory_order_relaxed);
     float* chunk[2] = { nullptr, nullptr };
     for (int start = 0; start < numFrames; start += chunkFrames)
@@ -92,6 +93,12 @@ void QNInstrument::processBlock (float** outputs, int channels, int n)
     if (modControl != nullptr)
         modControl->applyPendingChanges();
 
+    // Another thread setting clocks up before the first block holds the list for a moment: the clocks
+    // wait for the next chunk rather than the audio thread for the other one.
+    const bool clocksHere = ! earlyClockEdit.load();
+    if (clocksHere)
+        drainClockRequests();
+
     // Events and clocks act at their exact frame. Between two frames at which something can act,
     // every voice renders the whole run in one go: voices do not touch each other within a frame,
     // so the sums come out as frame-by-frame rendering gives them.
@@ -118,8 +125,8 @@ void QNInstrument::processBlock (float** outputs, int channels, int n)
         for (const auto& e : events)
             if (e.frameOffset > f && e.frameOffset < runEnd)
                 runEnd = e.frameOffset;
+        if (clocksHere)
         {
-            const std::lock_guard<std::recursive_mutex> g (clockListLock);
             tickClocks();
             int quiet = runEnd - f - 1;
             for (auto* clock : clockList)
@@ -264,31 +271,99 @@ void QNInstrument::convertMessageToMidi (QNCtrlMsg& msg)
     midiOut.addEvent (bytes, 3, chunkStartInBlock + frameInChunk);
 }
 
+bool QNInstrument::ownsClockList() const noexcept
+{
+    return clockOwner.load() == std::this_thread::get_id();
+}
+
+void QNInstrument::editClocks (const ClockRequest& request)
+{
+    if (ownsClockList())
+    {
+        apply (request);
+        return;
+    }
+
+    // Recursive: a clock turned off here may remove others (the riffer its vibrato and strummer).
+    const std::lock_guard<std::recursive_mutex> g (clockRequestLock);
+    if (clockOwner.load() == std::thread::id())
+    {
+        // Nothing has processed yet: edit at once unless the first block began meanwhile.
+        const bool outer = ! earlyClockEdit.exchange (true);
+        if (clockOwner.load() == std::thread::id())
+        {
+            apply (request);
+            if (outer)
+                earlyClockEdit.store (false);
+            return;
+        }
+        if (outer)
+            earlyClockEdit.store (false);
+    }
+    const bool queued = clockRequests.push (request);
+    jassert (queued); // more requests between two chunks than anybody makes
+    juce::ignoreUnused (queued);
+}
+
+void QNInstrument::drainClockRequests() noexcept
+{
+    ClockRequest request;
+    while (clockRequests.pop (request))
+        apply (request);
+}
+
+void QNInstrument::apply (const ClockRequest& r)
+{
+    auto* clock = r.clock;
+    switch (r.kind)
+    {
+        case ClockRequest::add:
+            clockList.push_back (clock);
+            return;
+
+        case ClockRequest::start:
+            clock->turnOn (r.how.unit, r.how.multiplier, r.how.increment, r.how.start, r.how.immediate,
+                           r.how.autoDelete, r.how.followsHost);
+            if (! r.how.unlessListed || std::find (clockList.begin(), clockList.end(), clock) == clockList.end())
+                clockList.push_back (clock);
+            return;
+
+        case ClockRequest::remove:
+            for (auto it = clockList.begin(); it != clockList.end(); ++it)
+            {
+                if (*it != clock)
+                    continue;
+                clock->turnOff();
+                clockList.erase (it);
+                if (clock->autoDelete)
+                    delete clock;
+                return;
+            }
+            return;
+    }
+}
+
 void QNInstrument::addClock (QNClock* clock)
 {
-    const std::lock_guard<std::recursive_mutex> g (clockListLock);
-    clockList.push_back (clock);
+    editClocks ({ ClockRequest::add, clock, {} });
 }
 
 void QNInstrument::removeClock (QNClock* clock)
 {
-    const std::lock_guard<std::recursive_mutex> g (clockListLock);
-    for (auto it = clockList.begin(); it != clockList.end(); ++it)
-    {
-        if (*it != clock)
-            continue;
-        clock->turnOff();
-        clockList.erase (it);
-        if (clock->autoDelete)
-            delete clock;
-        return;
-    }
+    editClocks ({ ClockRequest::remove, clock, {} });
+}
+
+void QNInstrument::startClock (QNClock* clock, const ClockStart& how)
+{
+    editClocks ({ ClockRequest::start, clock, how });
 }
 
 void QNInstrument::reset()
 {
+    clockOwner.store (std::this_thread::get_id());
+    if (! earlyClockEdit.load())
     {
-        const std::lock_guard<std::recursive_mutex> g (clockListLock);
+        drainClockRequests();
         for (auto* clock : clockList)
         {
             clock->turnOff();
@@ -304,7 +379,9 @@ void QNInstrument::reset()
 
 void QNInstrument::setPpqStart (double hostBeats)
 {
-    const std::lock_guard<std::recursive_mutex> g (clockListLock);
+    clockOwner.store (std::this_thread::get_id());
+    if (earlyClockEdit.load())
+        return;
     for (auto* clock : clockList)
         clock->setPpqStart (hostBeats);
 }

@@ -2,6 +2,7 @@
 
 #include "QNAudioModule.h"
 #include "QNCtrlMsg.h"
+#include "QNLockFreeQueue.h"
 #include "QNMidiEvent.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -12,6 +13,7 @@
 #include <memory_resource>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QNClock;
@@ -31,10 +33,12 @@ class SwitchableAmpProcessor;
     which events or clocks may act (a clock that cannot tell may act in any
     frame), each voice renders the whole run; the product hooks run on each
     chunk.
-    Threading: processAudio, convertMessageToMidi and reset run on the audio
-    thread. Clocks are appended and removed from any thread under clockListLock;
-    one appended from another thread while a run renders ticks from the next
-    run (within the chunk, or the next one).
+    Threading: processAudio, convertMessageToMidi, reset and setPpqStart run on
+    the audio thread, which owns the clock list and never waits for it. The
+    thread that processes (or, before the first block, whichever thread sets the
+    engine up) edits the list at once; any other thread's addClock, removeClock
+    and startClock become requests in a lock-free queue that the audio thread
+    carries out, in order, at the start of its next chunk.
     setSamplerate runs while no callback runs. The parameter dispatch writes the
     plain settings (tuningA4, cycleMode, doubling, velocityGain, bendRatio) from
     the message thread; each is one word read once per use. */
@@ -59,9 +63,24 @@ public:
     void deliver (QNCtrlMsg& msg);
     /** Arms nothing; appends an armed clock to the list (any thread). */
     void addClock (QNClock* clock);
-    /** Turns off and unlinks a clock (deleting it when it auto-deletes). */
+    /** Turns off and unlinks a clock (deleting it when it auto-deletes); any thread. */
     void removeClock (QNClock* clock);
-    /** Removes every clock and releases every voice (host stop). */
+
+    /** How startClock arms a clock: QNClock::turnOn's arguments. */
+    struct ClockStart
+    {
+        double unit = 1.0, multiplier = 1.0;
+        const double* increment = nullptr;
+        double start = 0.0;
+        bool immediate = true, autoDelete = false, followsHost = true;
+        /** Appends the clock only when it is not in the list yet. */
+        bool unlessListed = true;
+    };
+    /** Arms a clock (turnOn) and appends it, on the audio thread; any thread. */
+    void startClock (QNClock* clock, const ClockStart& how);
+    /** True when the calling thread edits the clock list itself (see Threading). */
+    bool ownsClockList() const noexcept;
+    /** Removes every clock and releases every voice (host stop). Audio thread. */
     void reset();
     /** Sets the engine rate and the coefficients derived from it. */
     void setSamplerate (float rate);
@@ -120,9 +139,8 @@ public:
     alignas (std::max_align_t) std::array<std::byte, 32 * 1024> clockNodeMemory {};
     std::pmr::monotonic_buffer_resource clockNodeArena { clockNodeMemory.data(), clockNodeMemory.size() };
     std::pmr::unsynchronized_pool_resource clockNodePool { &clockNodeArena };
-    /** Running clocks, ticked in order every frame; guarded by clockListLock. */
+    /** Running clocks, ticked in order every frame; the audio thread's own. */
     std::pmr::list<QNClock*> clockList { &clockNodePool };
-    std::recursive_mutex clockListLock;
     juce::MidiBuffer midiOut;
     int frameInChunk = 0;
     /** Frame of the current chunk inside the block being rendered (MIDI output positions). */
@@ -143,10 +161,33 @@ private:
     /** Renders every active voice over frames [start, start + numFrames) of the chunk into layer 0
         and drops the voices that stopped. */
     void renderVoices (int start, int numFrames);
-    /** One frame of every clock of the list (under clockListLock): finished clocks leave it. */
+    /** One frame of every clock of the list: finished clocks leave it. */
     void tickClocks();
     /** One frame of idleFrameCounter. */
     void advanceIdleFrameCounter() noexcept;
+
+    /** A clock-list edit asked for by a thread that does not own the list. */
+    struct ClockRequest
+    {
+        enum Kind { add, remove, start } kind = add;
+        QNClock* clock = nullptr;
+        ClockStart how;
+    };
+    /** Carries out a request on the owning thread. */
+    void apply (const ClockRequest& request);
+    /** Applies the request at once or queues it for the audio thread. */
+    void editClocks (const ClockRequest& request);
+    /** Carries out the queued requests (audio thread, start of a chunk). */
+    void drainClockRequests() noexcept;
+
+    /** Requests from other threads; pushes are serialised by clockRequestLock (never taken by the audio thread). */
+    QNLockFreeQueue<ClockRequest> clockRequests { 1024 };
+    std::recursive_mutex clockRequestLock;
+    /** The thread that last processed; none before the first block. */
+    std::atomic<std::thread::id> clockOwner {};
+    /** Set while a thread edits the list at once before the first block: the audio thread leaves the
+        clocks alone meanwhile. */
+    std::atomic<bool> earlyClockEdit { false };
 
     /** One voice's run and the play positions of its frames (render scratch). */
     std::vector<float> voiceLeft, voiceRight;

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+#include <atomic>
 #include <vector>
 
 /** A first-in first-out queue of plain records with a fixed capacity, for one
@@ -10,8 +12,8 @@
     Records are copied in and out by value. Neither side ever waits, locks or
     allocates after construction: a push into a full queue fails and leaves the
     queue as it was; a pop from an empty queue fails. The read and write
-    positions are managed by juce::AbstractFifo, whose atomics order each
-    record's copy before the position that publishes it.
+    positions are atomics: each record's copy is ordered before the position
+    that publishes it (release on store, acquire on the other side's load).
 
     Threading: construct and destroy while no other thread uses the queue.
     push from the producer thread only, pop from the consumer thread only;
@@ -23,46 +25,50 @@ class QNLockFreeQueue
 public:
     /** Makes room for capacity records (allocates once, here). */
     explicit QNLockFreeQueue (int capacity)
-        : fifo (capacity + 1), records ((size_t) (capacity + 1))
+        : size (std::max (1, capacity) + 1), records ((size_t) size)
     {
     }
 
     /** Appends a copy of a record; false when the queue is full. Producer thread. */
     bool push (const Record& record) noexcept
     {
-        int start1, size1, start2, size2;
-        fifo.prepareToWrite (1, start1, size1, start2, size2);
-        if (size1 + size2 < 1)
+        const int write = writePos.load (std::memory_order_relaxed);
+        const int next = write + 1 == size ? 0 : write + 1;
+        if (next == readPos.load (std::memory_order_acquire))
             return false;
-        records[(size_t) (size1 > 0 ? start1 : start2)] = record;
-        fifo.finishedWrite (1);
+        records[(size_t) write] = record;
+        writePos.store (next, std::memory_order_release);
         return true;
     }
 
     /** Copies the oldest record out and removes it; false when the queue is empty. Consumer thread. */
     bool pop (Record& record) noexcept
     {
-        int start1, size1, start2, size2;
-        fifo.prepareToRead (1, start1, size1, start2, size2);
-        if (size1 + size2 < 1)
+        const int read = readPos.load (std::memory_order_relaxed);
+        if (read == writePos.load (std::memory_order_acquire))
             return false;
-        record = records[(size_t) (size1 > 0 ? start1 : start2)];
-        fifo.finishedRead (1);
+        record = records[(size_t) read];
+        readPos.store (read + 1 == size ? 0 : read + 1, std::memory_order_release);
         return true;
     }
 
     /** Records waiting. Either thread; a snapshot. */
-    int getNumReady() const noexcept { return fifo.getNumReady(); }
+    int getNumReady() const noexcept
+    {
+        const int ready = writePos.load (std::memory_order_acquire) - readPos.load (std::memory_order_acquire);
+        return ready < 0 ? ready + size : ready;
+    }
 
     /** True when nothing waits. Either thread; a snapshot. */
     bool isEmpty() const noexcept { return getNumReady() == 0; }
 
     /** Records the queue can hold. */
-    int getCapacity() const noexcept { return fifo.getTotalSize() - 1; }
+    int getCapacity() const noexcept { return size - 1; }
 
 private:
-    juce::AbstractFifo fifo;
+    const int size;
     std::vector<Record> records;
+    std::atomic<int> readPos { 0 }, writePos { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (QNLockFreeQueue)
 };

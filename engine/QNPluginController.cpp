@@ -6,7 +6,6 @@ QNPluginController::QNPluginController (juce::AudioProcessor& processorToUse)
 {
     for (auto& flag : updateFlags)
         flag.store (false);
-    startTimer (timerPeriodMs);
 }
 
 QNPluginController::~QNPluginController()
@@ -44,7 +43,9 @@ void QNPluginController::timerCallback()
 //==============================================================================
 bool QNPluginController::hasActiveEditor() noexcept
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    // JUCE's own test for the message thread takes a mutex: compare with the thread that built us.
+    if (juce::Thread::getCurrentThreadId() == messageThread
+        && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
     {
         const bool open = processor.getActiveEditor() != nullptr;
         editorSeen.store (open, std::memory_order_relaxed);

@@ -84,7 +84,10 @@ public:
     };
 
     /** Builds the controller of a processor (kept, not owned): queues empty,
-        flags cleared, the 100 ms timer started. Message thread. */
+        flags cleared. The owner starts the timer (startTimer (timerPeriodMs))
+        once it has built and wired everything the timer reaches: a timer
+        started here could call processGuiUpdate before the derived class is
+        constructed. Message thread. */
     explicit QNPluginController (juce::AudioProcessor& processor);
 
     /** Stops the timer; records still queued are discarded unprocessed. */
@@ -178,6 +181,8 @@ private:
     juce::SpinLock guiQueueLock;
     std::atomic<bool> guiQueueOverflow { false };
     std::atomic<bool> editorSeen { false };
+    /** The thread that built the controller: the message thread. */
+    const juce::Thread::ThreadID messageThread = juce::Thread::getCurrentThreadId();
 
     JUCE_DECLARE_NON_COPYABLE (QNPluginController)
 };

@@ -13,28 +13,17 @@
 #include "QNUtility.h"
 
 #include <cmath>
-#include <deque>
-#include <mutex>
 
 namespace
 {
-    /** Pooled clocks built with every riffer. */
+    /** Clocks built with every riffer; the audio thread never makes more. One pass of a riff needs at
+        most 18 delays at once (per string one release inside its note, one legato release that fires a
+        frame later and one slide inside its note) and 6 pitch wheels (one per bent note, inside it);
+        the pools leave room for a riff restarted while the previous pass's delays still run. */
     constexpr int qnRifferDelayPoolSize = 64;
-    constexpr int qnRifferPitchWheelPoolSize = 8;
+    constexpr int qnRifferPitchWheelPoolSize = 12;
     /** Bend points a pooled pitch wheel holds without allocating. */
     constexpr size_t qnRifferMaxPooledBendPoints = 64;
-
-    /** Lock of the instrument's clock list, or nothing without an instrument. */
-    struct QNRifferClockLock
-    {
-        explicit QNRifferClockLock (QNInstrument* inst)
-        {
-            if (inst != nullptr)
-                lock = std::unique_lock<std::recursive_mutex> (inst->clockListLock);
-        }
-
-        std::unique_lock<std::recursive_mutex> lock;
-    };
 
     inline int qnRifferMod (int value, int modulus) noexcept
     {
@@ -184,10 +173,8 @@ QNCtrlMsgDelay* QNRiffer::acquireDelay()
         }
     }
 
-    // Every pooled clock is busy: a one-off clock that the instrument deletes when it ends.
-    auto* extra = new QNCtrlMsgDelay (instrument);
-    extra->autoDelete = true;
-    return extra;
+    // Every pooled clock is busy: the caller acts at once.
+    return nullptr;
 }
 
 QNCtrlMsg QNRiffer::stringNoteOff (int string, const QNRiffNote& note) noexcept
@@ -204,6 +191,13 @@ QNCtrlMsg QNRiffer::stringNoteOff (int string, const QNRiffNote& note) noexcept
 QNCtrlMsgDelay* QNRiffer::acquireStringRelease (int string, const QNRiffNote& note)
 {
     auto* release = acquireDelay();
+    if (release == nullptr)
+    {
+        // No clock left: the note ends now rather than never.
+        auto off = stringNoteOff (string, note);
+        sendMessage (off);
+        return nullptr;
+    }
     release->isMessage = true;
     release->message = stringNoteOff (string, note);
     return release;
@@ -215,16 +209,14 @@ QNAutoPitchWheel* QNRiffer::acquirePitchWheel()
         if (! w->active)
             return w.get();
 
-    auto* extra = new QNAutoPitchWheel (instrument);
-    extra->autoDelete = true;
-    return extra;
+    // Every wheel bends a sounding note: this one plays unbent.
+    return nullptr;
 }
 
 void QNRiffer::armAndAppend (QNClock& clock, double u, double m, double s, bool immediate, bool follows)
 {
     // A clock from a pool stays owned by the riffer; a one-off clock is deleted by the instrument.
     const bool deleteWhenDone = clock.autoDelete;
-    QNRifferClockLock lock (instrument);
     clock.turnOn (u, m, increment, s, immediate, deleteWhenDone, follows);
 
     if (instrument != nullptr)
@@ -388,15 +380,15 @@ bool QNRiffer::onHit()
 
                 const double span = (double) (note->end - note->begin + 1);
 
-                if (note->bendType != 0 && ! note->bendPoints.empty())
+                auto* wheel = note->bendType != 0 && ! note->bendPoints.empty() ? acquirePitchWheel() : nullptr;
+                if (wheel != nullptr)
                 {
                     msg.ext.followsBend = true;
-                    auto* wheel = acquirePitchWheel();
                     wheel->points.clear();
 
                     for (const auto& point : note->bendPoints)
                     {
-                        if (! wheel->autoDelete && wheel->points.size() >= qnRifferMaxPooledBendPoints)
+                        if (wheel->points.size() >= qnRifferMaxPooledBendPoints)
                             break;
                         wheel->points.push_back ({ point.position, point.value });
                     }
@@ -419,9 +411,9 @@ bool QNRiffer::onHit()
 
                 if (note->duration < 100 && note->legato == 0)
                 {
-                    auto* release = acquireStringRelease (str, *note);
-                    armAndAppend (*release, unit * (span * note->duration) / 100.0, stepLength, position, false,
-                                  false);
+                    if (auto* release = acquireStringRelease (str, *note))
+                        armAndAppend (*release, unit * (span * note->duration) / 100.0, stepLength, position, false,
+                                      false);
                 }
 
                 skipKeySwitch[(size_t) str] = false;
@@ -445,13 +437,15 @@ bool QNRiffer::onHit()
             if (note->legato == 1)
             {
                 // Released on the next frame, once the new note of the string has started.
-                auto* release = acquireStringRelease (str, *note);
-                armAndAppend (*release, 0.0, stepLength, position, true, false);
+                if (auto* release = acquireStringRelease (str, *note))
+                {
+                    armAndAppend (*release, 0.0, stepLength, position, true, false);
 
-                // A clock appended during a hit is ticked in the same frame; start it a frame
-                // and a half back so that it fires on the next frame.
-                if (increment != nullptr)
-                    release->position -= 1.5 * *increment;
+                    // A clock appended during a hit is ticked in the same frame; start it a frame
+                    // and a half back so that it fires on the next frame.
+                    if (increment != nullptr)
+                        release->position -= 1.5 * *increment;
+                }
             }
             else
             {
@@ -482,9 +476,14 @@ bool QNRiffer::onHit()
         }
     }
 
-    if (slideOut != nullptr)
+    auto* slide = slideOut != nullptr ? acquireDelay() : nullptr;
+    if (slideOut != nullptr && slide == nullptr)
     {
-        auto* slide = acquireDelay();
+        // No clock left: the slide key goes now.
+        sendMidi (0x90, 27, juce::jlimit (0, 127, slideOut->velocity));
+    }
+    else if (slide != nullptr)
+    {
         slide->isMessage = false;
         slide->event.numBytes = 3;
         slide->event.status = 0x90;
@@ -577,7 +576,6 @@ void QNRiffer::startChordStrum (const QNRiff& r, const QNRiffNote& chord, int s,
     if (strummer != nullptr)
     {
         const bool muted = getArticulationAcronym (chord.articulation).contains ("PM");
-        QNRifferClockLock lock (instrument);
         auto* bankChord = strummer->currentChord;
         strummer->currentChord = &riffStrumChord;
         strummer->start (chord.direction ? QNStrummer::strumDown : QNStrummer::strumUp, muted, chord.velocity, true,
@@ -686,7 +684,7 @@ void QNRiffer::updateClock (bool withUnit, double newUnit)
         return;
     }
 
-    QNRifferClockLock lock (instrument);
+    // Stopped: the audio thread does not tick the clock.
     rewind();
 
     if (withUnit)
@@ -1052,7 +1050,7 @@ void QNRiffer::setChord (QNRiffNote* chordNote, bool apply)
 
     if (! apply)
     {
-        std::deque<int> pitches;
+        std::vector<int> pitches;
 
         for (int str = 0; str < strings; ++str)
             if (const auto* note = firstCovering (str, b))

@@ -49,7 +49,7 @@ class QNStrummer;
     Threading:
     - onHit, turnOn, turnOff and checkAndUpdateRiff: audio thread, inside the
       instrument's per-frame loop or the parameter dispatch's audio-thread
-      handlers (the clock-list lock is taken where clocks are armed).
+      handlers; clocks are armed there, without a lock.
     - Editing, riffInital, notifyRiffChanged, undo/redo and generateFile: message
       thread; they touch only riff, riffBank and the producer sides of the riff
       ring and of the ring of note stops (a note removed while it plays is stopped

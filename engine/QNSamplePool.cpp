@@ -202,6 +202,7 @@ int QNSamplePool::addDB (const juce::String& configPath, const std::string& dbNa
 {
     const juce::ScopedLock sl (loadRemoveSampleCS_);
     const ScopedWrite noReaders;
+    const ScopedIndexRebuild rebuild { *this };
 
     bool known = false;
     for (auto& info : dbInfos)
@@ -511,6 +512,7 @@ void QNSamplePool::removeDB (const std::string& dbName)
 {
     const juce::ScopedLock sl (loadRemoveSampleCS_);
     const ScopedWrite noReaders;
+    const ScopedIndexRebuild rebuild { *this };
 
     for (auto& info : dbInfos)
         if (info.name == dbName)
@@ -541,20 +543,59 @@ QNGroup* QNSamplePool::getGroupByName (const std::string& dbName, const std::str
 }
 
 //==============================================================================
+void QNSamplePool::rebuildGroupIndex()
+{
+    groupIndex.clear();
+    for (auto& g : groups)
+    {
+        auto entry = std::find_if (groupIndex.begin(), groupIndex.end(),
+                                   [&g] (const DatabaseGroups& d) { return d.dbName == g->dbName; });
+        if (entry == groupIndex.end())
+            entry = groupIndex.insert (groupIndex.end(), DatabaseGroups { g->dbName, {} });
+        entry->byId.emplace_back (g->groupID, g.get());
+    }
+    // The first group of an id wins, as the lists are searched in order.
+    for (auto& d : groupIndex)
+        std::stable_sort (d.byId.begin(), d.byId.end(),
+                          [] (const auto& a, const auto& b) { return a.first < b.first; });
+    indexVersion.fetch_add (1);
+}
+
+QNGroup* QNSamplePool::findGroup (DatabaseRef& ref, const std::string& dbName, int groupID) noexcept
+{
+    const auto version = indexVersion.load();
+    if (ref.version != version)
+    {
+        ref.slot = -1;
+        for (size_t i = 0; i < groupIndex.size(); ++i)
+            if (groupIndex[i].dbName == dbName)
+                ref.slot = (int) i;
+        ref.version = version;
+    }
+    if (ref.slot < 0 || ref.slot >= (int) groupIndex.size())
+        return nullptr;
+
+    const auto& byId = groupIndex[(size_t) ref.slot].byId;
+    const auto it = std::lower_bound (byId.begin(), byId.end(), groupID,
+                                      [] (const auto& entry, int id) { return entry.first < id; });
+    return it != byId.end() && it->first == groupID ? it->second : nullptr;
+}
+
 QNSample* QNSamplePool::findSample (const std::string& dbName, int groupID, int note, int velocity,
                                     const std::vector<int>& thresholds, QNGroup*& groupOut, int cycleMode,
                                     int& sharedCounter, bool doubling, const QNSample* mainSample, int layer)
 {
-    if (groups.empty())
-        return nullptr;
+    DatabaseRef ref;
+    return findSample (ref, dbName, groupID, note, velocity, thresholds, groupOut, cycleMode, sharedCounter,
+                       doubling, mainSample, layer);
+}
 
-    QNGroup* group = nullptr;
-    for (auto& g : groups)
-        if (g->groupID == groupID && g->dbName == dbName)
-        {
-            group = g.get();
-            break;
-        }
+QNSample* QNSamplePool::findSample (DatabaseRef& ref, const std::string& dbName, int groupID, int note,
+                                    int velocity, const std::vector<int>& thresholds, QNGroup*& groupOut,
+                                    int cycleMode, int& sharedCounter, bool doubling, const QNSample* mainSample,
+                                    int layer)
+{
+    QNGroup* group = findGroup (ref, dbName, groupID);
     if (group == nullptr)
         return nullptr;
     groupOut = group;

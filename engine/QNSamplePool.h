@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -120,6 +121,24 @@ public:
                           const std::vector<int>& thresholds, QNGroup*& groupOut, int cycleMode,
                           int& sharedCounter, bool doubling, const QNSample* mainSample, int layer);
 
+    /** Where a caller's database sits in the group index. The audio thread keeps
+        one per instrument: it finds the database by name once after each change
+        of the pool and then its groups by id alone. */
+    struct DatabaseRef
+    {
+        std::uint64_t version = 0;
+        int slot = -1;
+    };
+
+    /** findSample for a caller that keeps a DatabaseRef: no name is compared
+        while the pool stays as it was. */
+    QNSample* findSample (DatabaseRef& ref, const std::string& dbName, int groupID, int note, int velocity,
+                          const std::vector<int>& thresholds, QNGroup*& groupOut, int cycleMode,
+                          int& sharedCounter, bool doubling, const QNSample* mainSample, int layer);
+
+    /** The group with groupID in the database, or null. Audio thread (as findSample). */
+    QNGroup* findGroup (DatabaseRef& ref, const std::string& dbName, int groupID) noexcept;
+
     /** The take of the named group that covers the note at the layer and has the
         given 0-based take index, or null (under loadRemoveSampleCS_). */
     QNSample* getSample (const std::string& dbName, const std::string& groupName, int& note, int& layer,
@@ -186,6 +205,23 @@ public:
 
 private:
     QNSamplePool() = default;
+
+    /** The groups of one database sorted by id. */
+    struct DatabaseGroups
+    {
+        std::string dbName;
+        std::vector<std::pair<int, QNGroup*>> byId;
+    };
+    /** Rebuilds groupIndex from groups and moves indexVersion on (while no reader runs). */
+    void rebuildGroupIndex();
+    /** Rebuilds the index when an addDB or removeDB ends, inside its write section. */
+    struct ScopedIndexRebuild
+    {
+        QNSamplePool& pool;
+        ~ScopedIndexRebuild() { pool.rebuildGroupIndex(); }
+    };
+    std::vector<DatabaseGroups> groupIndex;
+    std::atomic<std::uint64_t> indexVersion { 1 };
 
     bool loadGroupConfig (const juce::XmlElement* firstGroup, const juce::XmlElement* cycleConfigs,
                           const std::string& dbName, const juce::XmlElement* sampleConfigs, int headFrames,

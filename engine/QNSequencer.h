@@ -32,8 +32,8 @@ class QNPluginController;
 
     Threading:
     - onHit, turnOn, turnOff, checkAndUpdatePattern, applyGrid and the clock
-      fields: audio thread (the clock list lock is held where the
-      instrument says so). applyGrid may also run on the message thread while
+      fields: audio thread (QNInstrument::startClock arms it there).
+      applyGrid may also run on the message thread while
       the sequencer is not in the clock list (start-up).
     - notifyPatternChanged, generateFile, getEditedPattern, setPatternSlots:
       message thread.

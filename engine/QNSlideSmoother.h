@@ -13,7 +13,7 @@ class QNInstrument;
     fret, completed by the control module's processCtrlMsg; in note mode
     (string -1) each step is a MIDI note-on of the key, completed by the
     control module's processMidi.
-    Threading: as QNClock (audio thread, under the instrument's clock-list lock). */
+    Threading: as QNClock (audio thread). */
 class QNSlideSmoother : public QNClock
 {
 public:

@@ -153,10 +153,12 @@ void QNStrummer::start (Strum_Type type, bool mute, int velocity, bool strokeNoi
     if (instrument == nullptr)
         return;
 
-    const std::lock_guard<std::recursive_mutex> g (instrument->clockListLock);
-    turnOn (juce::jmax (1.0, durationMs), bpm / 60.0 / 1000.0, inc, startBeat, true, false, true);
-    if (std::find (instrument->clockList.begin(), instrument->clockList.end(), this) == instrument->clockList.end())
-        instrument->addClock (this);
+    QNInstrument::ClockStart how;
+    how.unit = juce::jmax (1.0, durationMs);
+    how.multiplier = bpm / 60.0 / 1000.0;
+    how.increment = inc;
+    how.start = startBeat;
+    instrument->startClock (this, how);
 }
 
 bool QNStrummer::onHit()

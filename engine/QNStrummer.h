@@ -16,13 +16,13 @@ class QNInstrument;
     optional stroke-noise sample and an optional palm mute. Every note is
     started from the audio thread when the clock position reaches it.
 
-    Starting a strum: init, then (under the instrument's clock-list lock)
-    turnOn with unit = the duration in milliseconds and multiplier = beats per
+    Starting a strum: init, then turnOn with unit = the duration in milliseconds and multiplier = beats per
     millisecond, and append the strummer to the clock list unless it is there;
     start() does all of this.
 
-    Threading: init, start, onHit and the clock run on the audio thread (the
-    clock-list lock held for turnOn and the append). setStrumNotes may also run
+    Threading: init, start, onHit and the clock run on the audio thread (start
+    from another thread has the instrument arm and append the clock on the audio
+    thread, QNInstrument::startClock). setStrumNotes may also run
     on any thread on a strummer of its own. The humanisation ranges are atomics
     written by the parameter dispatch from any thread. currentChord is written
     by whoever owns the chord bank on the audio thread; its frets are read when

@@ -370,7 +370,43 @@ void QNGParameterList::echoToHost (QNParam& p, float value, int intValue, bool f
     }
 
     // The adapter sees busy and does not bring the echo back into the dispatch.
-    host->setValueNotifyingHost (normalised);
+    if (! isInsideAudioCallback())
+    {
+        host->setValueNotifyingHost (normalised);
+        return;
+    }
+
+    // The audio thread stores the value and leaves the listeners to the message thread.
+    host->setValue (normalised);
+    const int index = p.index;
+    if ((unsigned int) index < (unsigned int) numParameters)
+        pendingHostReports[(size_t) (index >> 5)].fetch_or (1u << (index & 31), std::memory_order_acq_rel);
+}
+
+void QNGParameterList::sendHostReports()
+{
+    for (int w = 0; w < numPendingWords; ++w)
+    {
+        auto bits = pendingHostReports[(size_t) w].exchange (0, std::memory_order_acq_rel);
+
+        while (bits != 0)
+        {
+            const int bit = juce::countNumberOfBits ((bits & (~bits + 1)) - 1);
+            bits &= bits - 1;
+
+            if (auto* p = getParam (w * 32 + bit); p != nullptr && p->hostParameter != nullptr)
+                p->hostParameter->sendValueChangedMessageToListeners (p->hostParameter->getValue());
+        }
+    }
+}
+
+bool QNGParameterList::hasPendingHostReports() const noexcept
+{
+    for (auto& word : pendingHostReports)
+        if (word.load (std::memory_order_acquire) != 0)
+            return true;
+
+    return false;
 }
 
 //==============================================================================

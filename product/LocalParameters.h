@@ -166,6 +166,15 @@ public:
     /** True when changes are waiting for the audio thread. Any thread. */
     bool hasPendingChanges() const noexcept;
 
+    /** Tells the host's listeners about the values the audio thread reported
+        since the last call. The audio thread stores a reported value in the host
+        parameter at once but leaves the listeners (JUCE's listener lock, the
+        host's callbacks) to this call. Message thread. */
+    void sendHostReports();
+
+    /** True when values reported on the audio thread wait for sendHostReports. Any thread. */
+    bool hasPendingHostReports() const noexcept;
+
     //==============================================================================
     /** Applies a MIDI message through the controller map: note-on velocity,
         note-off velocity, channel pressure, pitch bend (14-bit / 16383) or
@@ -378,6 +387,7 @@ private:
 
     static constexpr int numPendingWords = (numParameters + 31) / 32;
     std::array<std::atomic<juce::uint32>, numPendingWords> pendingChanges {};
+    std::array<std::atomic<juce::uint32>, numPendingWords> pendingHostReports {};
     std::atomic<void*> audioCallbackThread { nullptr };
     std::atomic<bool> ampChannelStatusDue { false };
 

@@ -69,6 +69,11 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     parameterList.controller = &controller;
     controlModule.onUpdateFlag = [this] (int flag) { controller.raiseUpdateFlag (flag); };
     controlModule.onUiNote = [this] (const QNCtrlMsg& msg) { controller.notifyUiNoteUpdate (msg); };
+    controller.onGuiTick = [this]
+    {
+        parameterList.sendHostReports();
+        keyboardState.showHostNotes();
+    };
 
     {
         // The settings key "Version" is written under the instrument's creation lock.
@@ -162,6 +167,9 @@ OrvoAudioProcessor::OrvoAudioProcessor()
 
     if (wrapperType == wrapperType_Standalone)
         prepareToPlay (44100.0, 512);
+
+    // Refreshes start once everything the timer reads is built and wired.
+    controller.startTimer (QNPluginController::timerPeriodMs);
 }
 
 OrvoAudioProcessor::~OrvoAudioProcessor()
@@ -271,22 +279,48 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         instrument->reset();
     }
 
-    keyboardState.processNextMidiBuffer (midi, 0, numFrames, true);
+    // Keys played on the on-screen keyboard join the block at its first frame,
+    // after the host's events there; the host's notes go to the keyboard display.
+    std::array<QNMidiKeyboardState::Note, 64> keys;
+    size_t numKeys = 0;
+    while (numKeys < keys.size() && keyboardState.takeNextKeyboardNote (keys[numKeys]))
+        ++numKeys;
+    const auto forEachEvent = [&] (auto&& use)
+    {
+        bool keysDone = false;
+        const auto playKeys = [&]
+        {
+            for (size_t k = 0; k < numKeys; ++k)
+                use (keys[k].data(), 3, 0);
+            keysDone = true;
+        };
+        for (const auto metadata : midi)
+        {
+            if (! keysDone && metadata.samplePosition > 0)
+                playKeys();
+            use (metadata.data, metadata.numBytes, metadata.samplePosition);
+        }
+        if (! keysDone)
+            playKeys();
+    };
 
     // Controller assignments: pitch bend, controllers, pressure and velocities
     // reach the rows that the controller map names.
-    for (const auto event : midi)
-        parameterList.handleControllerMessage (event.getMessage());
+    forEachEvent ([this] (const juce::uint8* data, int size, int)
+    {
+        parameterList.handleControllerMessage (juce::MidiMessage (data, size));
+    });
+    for (const auto metadata : midi)
+        keyboardState.showNoteFromHost (metadata.data, metadata.numBytes);
 
     auto& events = instrument->events;
     events.clear();
-    for (const auto metadata : midi)
+    forEachEvent ([&events] (const juce::uint8* data, int size, int position)
     {
-        const int size = metadata.numBytes;
         if ((size != 2 && size != 3) || events.size() == events.capacity())
-            continue;
-        events.push_back (QNMidiEvent::fromHostBytes (metadata.data, size, metadata.samplePosition));
-    }
+            return;
+        events.push_back (QNMidiEvent::fromHostBytes (data, size, position));
+    });
 
     const int channels = buffer.getNumChannels();
     if (channels == 1 || channels == 2)

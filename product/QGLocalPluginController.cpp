@@ -166,6 +166,8 @@ void QGLocalPluginController::processTabTransport (const QNCtrlMsg& msg)
 //==============================================================================
 void QGLocalPluginController::processGuiUpdate()
 {
+    if (onGuiTick)
+        onGuiTick();
     drainSoundingNotes();
 
     if (! hasActiveEditor())

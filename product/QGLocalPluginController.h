@@ -71,10 +71,13 @@ public:
     static const std::array<int, numUpdateFlags> updateOrder;
 
     /** Starts the strum the riff page requested before it queued message 17
-        (the strummer's init and turnOn from the riffer's strum request, under
-        the instrument's clock-list lock). Empty while there is no strummer.
+        (the strummer's init and turnOn from the riffer's strum request). Empty while there is no strummer.
         Set before audio starts; called on the audio thread. */
     std::function<void()> onStrumNow;
+
+    /** Message-thread work of the processor that runs at every tick before the
+        update flags (host reports, keyboard display). Set before audio starts. */
+    std::function<void()> onGuiTick;
 
     /** The tab player's transport, or null while there is none (every tab
         transport message is then dropped). Set before audio starts. */

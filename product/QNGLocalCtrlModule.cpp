@@ -284,9 +284,13 @@ void QNGLocalCtrlModule::armClock (QNClock& clock, double unitMs, bool immediate
 {
     if (instrument == nullptr)
         return;
-    const std::lock_guard<std::recursive_mutex> g (instrument->clockListLock);
-    clock.turnOn (msToBeats (unitMs), 1.0, beatIncrement(), 0.0, immediate, false, false);
-    instrument->clockList.push_back (&clock);
+    QNInstrument::ClockStart how;
+    how.unit = msToBeats (unitMs);
+    how.increment = beatIncrement();
+    how.immediate = immediate;
+    how.followsHost = false;
+    how.unlessListed = false;
+    instrument->startClock (&clock, how);
 }
 
 void QNGLocalCtrlModule::removeClockIfRunning (QNClock& clock)
@@ -1424,13 +1428,9 @@ void QNGLocalCtrlModule::chordKey (int key, int velocity)
         heldChordKeys[(size_t) at] = key;
         ++numHeldChordKeys;
     }
-    detectionKeys.clear();
-    for (int i = 0; i < numHeldChordKeys; ++i)
-        detectionKeys.push_back (heldChordKeys[(size_t) i]);
-
     auto& detected = params->chordBank[(size_t) QNGParameterList::detectedChordSlot];
     QNChordV1 candidate = detected;
-    candidate.detectChord (numHeldChordKeys, detectionKeys, false);
+    candidate.detectChord (numHeldChordKeys, std::span<const int> (heldChordKeys.data(), (size_t) numHeldChordKeys), false);
     if (candidate.type != "User")
         detected = candidate;
 

@@ -10,7 +10,6 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
-#include <deque>
 #include <functional>
 #include <memory>
 
@@ -181,8 +180,6 @@ public:
     /** Held chord keys 36..59 in ascending order (numHeldChordKeys of them). */
     std::array<int, 24> heldChordKeys {};
     int numHeldChordKeys = 0;
-    /** The held chord keys handed to detection (refilled in place, no allocation). */
-    std::deque<int> detectionKeys;
     int cycleCounters[9][6][23] {};
     std::array<std::unique_ptr<QNCtrlMsgDelay>, 6> stringDelays;
     std::unique_ptr<QNCtrlMsgDelay> sharedDelay;

@@ -120,12 +120,12 @@ void QNGRifferGenerators::playRiff (bool on)
         const int tempo = playing != nullptr && playing->tempo > 0 ? playing->tempo : 120;
         const double unit = params.getParameter (rifferGenSync) > 0.5f ? 1.0 : params.bpm.load() / tempo;
 
-        const std::lock_guard<std::recursive_mutex> g (instrument.clockListLock);
-        riffer.turnOn (unit, (double) riffer.stepTicks.load() / QNRiffer::ticksPerBeat, &params.beatsPerFrame,
-                       params.ppqPosition.load(), true, false, true);
-        auto& clocks = instrument.clockList;
-        if (std::find (clocks.begin(), clocks.end(), &riffer) == clocks.end())
-            instrument.addClock (&riffer);
+        QNInstrument::ClockStart how;
+        how.unit = unit;
+        how.multiplier = (double) riffer.stepTicks.load() / QNRiffer::ticksPerBeat;
+        how.increment = &params.beatsPerFrame;
+        how.start = params.ppqPosition.load();
+        instrument.startClock (&riffer, how);
     }
     else if (! on)
     {

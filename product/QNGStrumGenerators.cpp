@@ -186,12 +186,12 @@ void QNGStrumGenerators::playSequencer (bool on)
                                                   pattern != nullptr ? pattern->bpm : 120,
                                                   (int) params.getParameter (strumGenTempoMode));
 
-        const std::lock_guard<std::recursive_mutex> g (instrument.clockListLock);
-        sequencer.turnOn (unit, (double) sequencer.stepTicks.load() / QNSequencer::ticksPerBeat, &params.beatsPerFrame,
-                          params.ppqPosition.load(), true, false, true);
-        auto& clocks = instrument.clockList;
-        if (std::find (clocks.begin(), clocks.end(), &sequencer) == clocks.end())
-            instrument.addClock (&sequencer);
+        QNInstrument::ClockStart how;
+        how.unit = unit;
+        how.multiplier = (double) sequencer.stepTicks.load() / QNSequencer::ticksPerBeat;
+        how.increment = &params.beatsPerFrame;
+        how.start = params.ppqPosition.load();
+        instrument.startClock (&sequencer, how);
     }
 
     // The toggle tells whether the sequencer really plays.

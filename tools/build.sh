@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds one configuration: release (default) or asan.
-#   tools/build.sh [release|asan] [extra cmake --build arguments]
+# Configures and builds one configuration: release (default), asan or tsan.
+#   tools/build.sh [release|asan|tsan] [extra cmake --build arguments]
 # The asan configuration instruments only our own code and links the release
 # build's JUCE library (same flags), so it builds that library first.
+# tsan instruments JUCE too and builds only what the tests labelled "tsan" run:
+# the unit tests, and the plug-in with the command-line host for the bundle test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 config="${1:-release}"
@@ -12,9 +14,11 @@ release_flags=(-DCMAKE_BUILD_TYPE=Release)
 case "$config" in
     release) dir=build;      flags=("${release_flags[@]}") ;;
     asan)    dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Release -DORVO_SANITIZE=ON -DORVO_JUCE_LIB_FROM="$PWD/build") ;;
+    tsan)    dir=build-tsan; flags=(-DCMAKE_BUILD_TYPE=Release -DORVO_TSAN=ON)
+             [ $# -gt 0 ] || set -- --target orvo_unit_tests orvo_host_tests orvo-dbgen ;;
     *) echo "unknown configuration $config" >&2; exit 2 ;;
 esac
-if [ "$config" != release ]; then
+if [ "$config" = asan ]; then
     cmake -S . -B build -G Ninja "${release_flags[@]}" > /dev/null
     cmake --build build -j "$jobs" --target juce_lib
 fi

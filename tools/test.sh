@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds the release and the sanitizer configurations and runs every test.
+# Builds the release and the sanitizer configurations and runs every test;
+# the thread checks (tests labelled "tsan") run under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${ORVO_JOBS:-$(nproc)}"
 
 bash tools/build.sh release
 bash tools/build.sh asan
+bash tools/build.sh tsan
 
 # GUI code needs a display; tests get a virtual one when none is there.
 run_with_display() {
@@ -22,4 +24,7 @@ run_with_display ctest --test-dir build --output-on-failure -j "$jobs" || status
 echo "== address and undefined-behaviour sanitizers"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_with_display ctest --test-dir build-asan --output-on-failure -j "$jobs" || status=1
+echo "== thread sanitizer"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    run_with_display ctest --test-dir build-tsan -L tsan --output-on-failure -j "$jobs" || status=1
 exit $status

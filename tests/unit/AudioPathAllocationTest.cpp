@@ -1,33 +1,59 @@
-// Checks that the signal-chain kernel allocates nothing in its audio path once
-// it is running.
+// Checks that the audio path allocates and frees nothing once it is running,
+// from the signal-chain kernel up to the processor's whole callback, and that
+// the audio thread never waits for a lock another thread holds.
 //
 // This file replaces the global operator new/delete of the test program with
-// a malloc/free pair that counts allocations made by the thread that opened
-// an AllocationCounter scope. Outside such a scope (and on every other thread)
-// they behave exactly like the standard ones, so the replacement is harmless
-// to the other tests of the same binary.
+// a malloc/free pair that counts allocations and frees made by the thread that
+// opened an AllocationCounter scope. Outside such a scope (and on every other
+// thread) they behave exactly like the standard ones, so the replacement is
+// harmless to the other tests of the same binary. Outside the sanitizer builds
+// (whose run-time libraries own the pthread functions) it also replaces
+// pthread_mutex_lock, to count on a watched thread the locks it takes and
+// those it had to wait for.
 
 #include <gtest/gtest.h>
 
+#include "ORVODatabaseGenerator.h"
+#include "PluginProcessor.h"
 #include "QNAmpModule.h"
 #include "QNClock.h"
 #include "QNInstrument.h"
 #include "QNBuffer.h"
+#include "QNProperty.h"
+#include "QNSamplePool.h"
+#include "QNSystemFolders.h"
 #include "QNWaveHistory.h"
 #include "QNDI.h"
 #include "QNMicCab.h"
 #include "QNRoomEffect.h"
 #include "QNZuvazaAmpModule.h"
+#include "support/TempRoot.h"
 
 #include <atomic>
 #include <functional>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <thread>
+
+#if ! defined (__SANITIZE_THREAD__) && ! defined (__SANITIZE_ADDRESS__)
+ #define ORVO_WATCH_LOCKS 1
+ #include <dlfcn.h>
+ #include <pthread.h>
+#endif
 
 namespace
 {
 thread_local bool countingOnThisThread = false;
 std::atomic<long> allocations { 0 };
+std::atomic<long> frees { 0 };
+
+void release (void* p) noexcept
+{
+    if (countingOnThisThread && p != nullptr)
+        frees.fetch_add (1);
+    std::free (p);
+}
 
 void* allocate (std::size_t size)
 {
@@ -38,14 +64,41 @@ void* allocate (std::size_t size)
     throw std::bad_alloc();
 }
 
-/** Counts the allocations of the current thread while it exists. */
+/** Counts the allocations and frees of the current thread while it exists (or until stop). */
 struct AllocationCounter
 {
-    AllocationCounter() { allocations = 0; countingOnThisThread = true; }
-    ~AllocationCounter() { countingOnThisThread = false; }
+    AllocationCounter() { allocations = 0; frees = 0; countingOnThisThread = true; }
+    ~AllocationCounter() { stop(); }
+    void stop() { countingOnThisThread = false; }
     long count() const { return allocations.load(); }
+    long freed() const { return frees.load(); }
 };
+
+#if ORVO_WATCH_LOCKS
+using MutexFunction = int (*) (pthread_mutex_t*);
+MutexFunction systemLock = nullptr, systemTryLock = nullptr;
+thread_local bool watchingLocks = false;
+std::atomic<long> locksTaken { 0 }, locksWaitedFor { 0 };
+#endif
 } // namespace
+
+#if ORVO_WATCH_LOCKS
+extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    if (systemLock == nullptr)
+    {
+        systemLock = (MutexFunction) dlsym (RTLD_NEXT, "pthread_mutex_lock");
+        systemTryLock = (MutexFunction) dlsym (RTLD_NEXT, "pthread_mutex_trylock");
+    }
+    if (! watchingLocks)
+        return systemLock (mutex);
+    locksTaken.fetch_add (1);
+    if (systemTryLock (mutex) == 0)
+        return 0;
+    locksWaitedFor.fetch_add (1);
+    return systemLock (mutex);
+}
+#endif
 
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
@@ -57,12 +110,12 @@ void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
     try { return allocate (size); } catch (...) { return nullptr; }
 }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete (void* p) noexcept { release (p); }
+void operator delete[] (void* p) noexcept { release (p); }
+void operator delete (void* p, std::size_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t) noexcept { release (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { release (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { release (p); }
 
 namespace
 {
@@ -160,9 +213,39 @@ TEST (AudioPathAllocation, SteadyStateProcessingAllocatesNothing)
 TEST (AudioPathAllocation, TheCounterSeesAllocations)
 {
     AllocationCounter counter;
-    auto made = std::make_unique<std::vector<float>> (16);
-    EXPECT_GE (counter.count(), 2);
+    {
+        auto made = std::make_unique<std::vector<float>> (16);
+        EXPECT_GE (counter.count(), 2);
+    }
+    EXPECT_GE (counter.freed(), 2);
 }
+
+#if ORVO_WATCH_LOCKS
+TEST (AudioThread, TheWatcherSeesLocksAndWaits)
+{
+    std::mutex m;
+    std::atomic<bool> held { false };
+    locksTaken = 0;
+    locksWaitedFor = 0;
+    // The other thread lets go once the watched one is seen waiting.
+    std::thread other ([&]
+    {
+        const std::lock_guard<std::mutex> g (m);
+        held = true;
+        while (locksWaitedFor.load() == 0)
+            std::this_thread::yield();
+    });
+    while (! held.load())
+        std::this_thread::yield();
+    watchingLocks = true;
+    m.lock();
+    m.unlock();
+    watchingLocks = false;
+    other.join();
+    EXPECT_EQ (locksTaken.load(), 1);
+    EXPECT_EQ (locksWaitedFor.load(), 1);
+}
+#endif
 
 TEST (AudioPathAllocation, ArmingAndEndingClocksAllocatesNothing)
 {
@@ -182,6 +265,7 @@ TEST (AudioPathAllocation, ArmingAndEndingClocksAllocatesNothing)
             inst.removeClock (&c);
     }
     EXPECT_EQ (counter.count(), 0);
+    EXPECT_EQ (counter.freed(), 0);
     EXPECT_TRUE (inst.clockList.empty());
 }
 
@@ -223,4 +307,285 @@ TEST (AudioPathAllocation, AmplifierStageAllocatesNothingWhileItsSettingsChange)
     EXPECT_EQ (counter.count(), 0);
     for (float v : left)
         ASSERT_TRUE (std::isfinite (v));
+}
+
+//==============================================================================
+namespace
+{
+/** Settings that point at a small sine database, and the chord bank and the
+    strum pattern a new instance loads: chord 1 on two strings, a down stroke
+    on every beat. */
+void installAudioPathContent()
+{
+    auto folder = TempRoot::get().getChildFile ("audio-path-sines");
+    if (! folder.getChildFile ("ORVOBg_DBConfig.cf").existsAsFile())
+    {
+        folder.createDirectory();
+        ORVODatabaseGenerator::generateSines (folder, "ORVOBg", { 40, 52, 64, 76 }, 1.0);
+    }
+    for (auto group : { "info", "inst" })
+    {
+        auto file = QNProperty::getSettingsFile (group, "ORVO");
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<plist version=\"1.0\">\r\n  <dict/>\r\n</plist>\r\n");
+    }
+    QNProperty::setKey ("inst", "ORVO", "InstDir", folder.getFullPathName());
+    QNProperty::setKey ("info", "ORVO", "HasCmInst", "0");
+    QNProperty::setKey ("info", "ORVO", "BufSize", "1024");
+
+    const auto maker = QNSystemFolders::getApplicationsFolder().getChildFile ("Norvik");
+    const auto chords = maker.getChildFile ("Chord Banks");
+    const auto patterns = maker.getChildFile ("Strum Patterns");
+    chords.createDirectory();
+    patterns.createDirectory();
+    chords.getChildFile ("Default.chords").replaceWithText (
+        "<Chords Author=\"Test\" Category=\"Rock\" Key=\"C\">\r\n"
+        "  <Chord ID=\"1\" Root=\"E\" Type=\"User\" Pos=\"4\">\r\n"
+        "    <String ID=\"6\" Fret=\"0\"/><String ID=\"5\" Fret=\"-1\"/><String ID=\"4\" Fret=\"-1\"/>\r\n"
+        "    <String ID=\"3\" Fret=\"-1\"/><String ID=\"2\" Fret=\"-1\"/><String ID=\"1\" Fret=\"2\"/>\r\n"
+        "  </Chord>\r\n"
+        "</Chords>\r\n");
+    patterns.getChildFile ("Default1.strumseq").replaceWithText (
+        "<Pattern Author=\"Test\" Category=\"Rock\" Time-Signature=\"4/4\" Quantize=\"1/16\" BPM=\"120\">\r\n"
+        "  <Note Note=\"72\" Velocity=\"100\" Begin=\"1\" End=\"3\"/>\r\n"
+        "  <Note Note=\"72\" Velocity=\"100\" Begin=\"5\" End=\"7\"/>\r\n"
+        "  <Note Note=\"72\" Velocity=\"100\" Begin=\"9\" End=\"11\"/>\r\n"
+        "  <Note Note=\"72\" Velocity=\"100\" Begin=\"13\" End=\"15\"/>\r\n"
+        "</Pattern>\r\n");
+}
+
+void removeAudioPathContent()
+{
+    for (int i = 0; i < 4; ++i)
+        QNSamplePool::getInstance()->removeDB ("ORVOBg");
+    for (auto group : { "info", "inst" })
+        QNProperty::getSettingsFile (group, "ORVO").deleteFile();
+}
+
+struct PlayingHead : juce::AudioPlayHead
+{
+    std::atomic<bool> playing { true };
+    std::atomic<long> frame { 0 };
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing.load());
+        info.setBpm (120.0);
+        info.setTimeInSamples (frame.load());
+        info.setPpqPosition ((double) frame.load() / 48000.0 * 2.0);
+        return info;
+    }
+};
+
+/** A prepared processor with the sine database and a script of blocks: key
+    switches and notes, a strum pattern over a held chord, the default riff, the
+    controllers the default map routes (pitch bend, 1, 7, 10, 64) and host
+    automation, then a host stop. The script's MIDI is built ahead, in buffers
+    large enough for what the processor writes back. */
+struct ScriptedProcessor
+{
+    static constexpr int blockFrames = 256;
+    static constexpr int scriptBlocks = 420;
+
+    ScriptedProcessor()
+    {
+        installAudioPathContent();
+        processor = std::make_unique<OrvoAudioProcessor>();
+        processor->waitForLoad();
+        processor->prepareToPlay (48000.0, blockFrames);
+        processor->setPlayHead (&head);
+        events.ensureSize (8192);
+
+        auto on = [] (int key, int velocity = 100) { return juce::MidiMessage::noteOn (1, key, (juce::uint8) velocity); };
+        auto off = [] (int key) { return juce::MidiMessage::noteOff (1, key); };
+        script.resize ((size_t) scriptBlocks);
+        for (int b = 0; b < scriptBlocks; ++b)
+        {
+            auto& midi = script[(size_t) b];
+            midi.ensureSize (8192);
+            const int at = (b * 37) % blockFrames;
+            if (b % 40 == 2)
+                midi.addEvent (on (24 + (b / 40) % 6), at);             // key switch
+            if (b % 40 == 3)
+                midi.addEvent (off (24 + (b / 40) % 6), at);
+            if (b % 25 == 5 && b < 100)
+                midi.addEvent (on (52 + (b % 3), 90), at);                // played notes
+            if (b % 25 == 20 && b < 100)
+                midi.addEvent (off (52 + (b % 3)), at);
+            if (b == 100)
+            {
+                midi.addEvent (on (97), 0);                               // strum mode, chord 1, pattern 1
+                midi.addEvent (on (36), 0);
+                midi.addEvent (on (60), 0);
+            }
+            if (b == 102)
+                midi.addEvent (off (97), 0);
+            if (b == 220)
+            {
+                midi.addEvent (off (60), 0);
+                midi.addEvent (off (36), 0);
+            }
+            if (b == 230)
+                midi.addEvent (on (106), 0);                              // the default riff
+            if (b % 9 == 4)
+            {
+                midi.addEvent (juce::MidiMessage::pitchWheel (1, (b * 331) % 16384), at);
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, b % 128), at);
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 64 + b % 64), at);
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 10, (b * 5) % 128), at);
+                midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, b % 18 < 9 ? 127 : 0), at);
+            }
+        }
+    }
+
+    ~ScriptedProcessor()
+    {
+        processor->setPlayHead (nullptr);
+        processor->releaseResources();
+        processor.reset();
+        removeAudioPathContent();
+    }
+
+    /** Host automation as a VST3 host delivers it, on the audio thread before the block. */
+    void automate (int b)
+    {
+        auto& rows = processor->getParameterList().params;
+        for (const int row : { 20, 35 })
+            if (auto* host = rows[(size_t) row]->hostParameter; host != nullptr && b % 11 == row % 11)
+                host->setValue ((float) ((b * 7) % 100) / 100.0f);
+    }
+
+    /** Plays the script once, then stops the host transport; returns the loudest sample. */
+    float playScript()
+    {
+        float loudest = 0.0f;
+        head.playing = true;
+        for (int b = 0; b < scriptBlocks; ++b)
+        {
+            automate (b);
+            loudest = std::max (loudest, renderBlock (script[(size_t) b]));
+            const auto clocks = (int) processor->getInstrument().clockList.size();
+            if (b < 220)
+                mostClocksWhileStrumming = std::max (mostClocksWhileStrumming, clocks);
+            else
+                mostClocksWhileRiffing = std::max (mostClocksWhileRiffing, clocks);
+        }
+        head.playing = false;
+        renderBlock (silence);
+        return loudest;
+    }
+
+    float renderBlock (juce::MidiBuffer& midi)
+    {
+        // A copy of the script's events into storage that is already large enough.
+        events.clear();
+        events.addEvents (midi, 0, -1, 0);
+        buffer.clear();
+        processor->processBlock (buffer, events);
+        head.frame += blockFrames;
+        return buffer.getMagnitude (0, blockFrames);
+    }
+
+    PlayingHead head;
+    int mostClocksWhileStrumming = 0, mostClocksWhileRiffing = 0;
+    std::unique_ptr<OrvoAudioProcessor> processor;
+    std::vector<juce::MidiBuffer> script;
+    juce::MidiBuffer silence, events;
+    juce::AudioBuffer<float> buffer { 2, blockFrames };
+};
+} // namespace
+
+TEST (AudioPathAllocation, WholeProcessorCallbackAllocatesAndFreesNothing)
+{
+    ScriptedProcessor rig;
+    // The first pass meets every path once (lazy set-up of pages, riffs and patterns is allowed then).
+    // Under the address sanitizer streaming may lag and leave the passes silent: the clocks tell
+    // that the strums and the riff ran.
+    rig.playScript();
+
+    AllocationCounter counter;
+    rig.playScript();
+    const long made = counter.count(), freed = counter.freed();
+    counter.stop();
+    EXPECT_GE (rig.mostClocksWhileStrumming, 2) << "the pattern and its strums ran";
+    EXPECT_GE (rig.mostClocksWhileRiffing, 1) << "the riff ran";
+    EXPECT_EQ (made, 0);
+    EXPECT_EQ (freed, 0);
+}
+
+/** The message thread's side while the audio thread plays the script: keys of
+    the on-screen keyboard, queued page events, parameter changes, host
+    automation from the user interface, a clock armed and ended from here, and
+    the timer's work (host reports, keyboard display). */
+TEST (AudioThread, NeverWaitsForALockWhileTheMessageThreadWorks)
+{
+    struct IdleClock : QNClock
+    {
+        bool onHit() override { return false; }
+    } clock;
+    ScriptedProcessor rig;
+    auto& p = *rig.processor;
+    auto& list = p.getParameterList();
+
+#if ORVO_WATCH_LOCKS
+    locksTaken = 0;
+    locksWaitedFor = 0;
+#endif
+    std::atomic<int> pass { 0 }, rounds { 0 };
+    std::atomic<long> audioAllocations { -1 };
+    std::thread audio ([&]
+    {
+        rig.playScript();
+        pass = 1;
+        // The watched pass starts once the message thread is at work.
+        while (rounds.load() < 20)
+            std::this_thread::yield();
+#if ORVO_WATCH_LOCKS
+        watchingLocks = true;
+#endif
+        AllocationCounter counter;
+        rig.playScript();
+        counter.stop();
+#if ORVO_WATCH_LOCKS
+        watchingLocks = false;
+#endif
+        audioAllocations = counter.count() + counter.freed();
+        pass = 2;
+    });
+
+    int round = 0;
+    while (pass.load() < 2)
+    {
+        rounds = ++round;
+        auto& keys = p.getKeyboardState();
+        if (round % 2 == 0)
+            keys.noteOn (1, 64 + round % 5, 0.8f);
+        else
+            keys.noteOff (1, 64 + (round - 1) % 5, 0.0f);
+        p.getController().pushMidiEvent (QNMidiEvent::fromHostBytes (std::array<uint8_t, 3> { 0x90, 26, 90 }.data(), 3, 0));
+        list.setParameter (35, (float) (round % 10) / 10.0f);
+        if (auto* host = list.params[20]->hostParameter)
+            host->setValueNotifyingHost ((float) (round % 7) / 7.0f);
+        if (round % 3 == 0)
+        {
+            QNInstrument::ClockStart how;
+            how.increment = &list.beatsPerFrame;
+            how.followsHost = false;
+            p.getInstrument().startClock (&clock, how);
+        }
+        else if (round % 3 == 2)
+            p.getInstrument().removeClock (&clock);
+        list.sendHostReports();
+        static_cast<QNMidiKeyboardState&> (keys).showHostNotes();
+        std::this_thread::yield();
+    }
+    audio.join();
+    p.getInstrument().removeClock (&clock);
+
+    EXPECT_GT (round, 10);
+    EXPECT_EQ (audioAllocations.load(), 0);
+#if ORVO_WATCH_LOCKS
+    EXPECT_EQ (locksWaitedFor.load(), 0);
+    EXPECT_EQ (locksTaken.load(), 0);
+#endif
 }

@@ -4,7 +4,7 @@
 #include "QNSharedTables.h"
 
 #include <algorithm>
-#include <deque>
+#include <vector>
 #include <list>
 #include <vector>
 
@@ -100,7 +100,7 @@ namespace
         return above + (barre ? 1 : onLowest);
     }
 
-    QNChordV1 chordTestDetect (int candidates, std::deque<int> notes, bool fromChordMap = false)
+    QNChordV1 chordTestDetect (int candidates, std::vector<int> notes, bool fromChordMap = false)
     {
         QNChordV1 chord;
         chord.detectChord (candidates, notes, fromChordMap);
@@ -270,7 +270,7 @@ TEST (ChordModel, DetectionFromHeldKeys)
     {
         const char* what;
         int candidates;
-        std::deque<int> notes;
+        std::vector<int> notes;
         const char* root;
         const char* type;
         int position;
@@ -382,7 +382,7 @@ TEST (ChordModel, ChordNotesAreTheKeysThatPlayTheChord)
             chord.root = NOTE_NAMES()[r];
             chord.type = type;
             const auto keys = chord.getChordNotes();
-            const auto back = chordTestDetect ((int) keys.size(), std::deque<int> (keys.begin(), keys.end()));
+            const auto back = chordTestDetect ((int) keys.size(), std::vector<int> (keys.begin(), keys.end()));
             EXPECT_EQ (back.root, chord.root);
             EXPECT_EQ (back.type, chord.type);
             EXPECT_EQ (back.position, 0);

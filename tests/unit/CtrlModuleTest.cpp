@@ -746,12 +746,9 @@ TEST (CtrlModule, SlideClockPlaysEveryFretWithShrinkingSteps)
     slide.upward = true;
     slide.velocity = slide.finalVelocity = 90;
     slide.stepTicks = 112;
-    {
-        const std::lock_guard<std::recursive_mutex> g (rig.inst.clockListLock);
-        slide.turnOn (QNSlideSmoother::ticksPerHit * rig.params.beatsPerMillisecond, 1.0, &rig.params.beatsPerFrame, 0.0,
-                      true, false, false);
-        rig.inst.clockList.push_back (&slide);
-    }
+    slide.turnOn (QNSlideSmoother::ticksPerHit * rig.params.beatsPerMillisecond, 1.0, &rig.params.beatsPerFrame, 0.0,
+                  true, false, false);
+    rig.inst.addClock (&slide);
     std::vector<int> frets;
     std::vector<double> times;
     for (int block = 0; block < 200 && slide.target >= 0; ++block)

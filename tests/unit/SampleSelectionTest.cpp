@@ -177,4 +177,36 @@ TEST_F (SampleSelection, NothingIsFoundOutsideTheCycleGroupsStarts)
     EXPECT_EQ (pool->getSample ("T_sel", "Sus", note, layer, 3), nullptr);
     EXPECT_EQ (pool->getSample ("T_sel", "Missing", note, layer, 0), nullptr);
 }
+
+TEST (SampleGroupIndex, AKeptReferenceFollowsDatabasesThatComeAndGo)
+{
+    auto build = [] (const std::string& name)
+    {
+        TestDB db (name, "index");
+        db.group (82, "Sus");
+        db.cycle (1, 82, 40, 40, 0);
+        db.sample ("Sus", 1, 40, 1, 0);
+        return db.finish();
+    };
+    auto* pool = QNSamplePool::getInstance();
+    const auto fileA = build ("T_refA"), fileB = build ("T_refB");
+    ASSERT_EQ (pool->addDB (fileA, "T_refA", 1000), 0);
+    ASSERT_EQ (pool->addDB (fileB, "T_refB", 1000), 0);
+
+    QNSamplePool::DatabaseRef refA, refB;
+    EXPECT_EQ (pool->findGroup (refA, "T_refA", 82), pool->getGroupByName ("T_refA", "Sus"));
+    EXPECT_EQ (pool->findGroup (refB, "T_refB", 82), pool->getGroupByName ("T_refB", "Sus"));
+    EXPECT_EQ (pool->findGroup (refA, "T_refA", 81), nullptr);
+
+    // B moves up when A goes: neither reference may point at the other's groups.
+    pool->removeDB ("T_refA");
+    EXPECT_EQ (pool->findGroup (refA, "T_refA", 82), nullptr);
+    EXPECT_EQ (pool->findGroup (refB, "T_refB", 82), pool->getGroupByName ("T_refB", "Sus"));
+
+    ASSERT_EQ (pool->addDB (fileA, "T_refA", 1000), 0);
+    EXPECT_EQ (pool->findGroup (refA, "T_refA", 82), pool->getGroupByName ("T_refA", "Sus"));
+    EXPECT_NE (pool->findGroup (refA, "T_refA", 82), nullptr);
+    unloadAll ("T_refA");
+    unloadAll ("T_refB");
+}
 } // namespace
