@@ -85,6 +85,9 @@ public:
     void waitForLoad();
     /** The outcome text of the last load ("Success", or the codes). */
     juce::String getLoadStatus() const;
+    /** Why the last refused document (host state, state file) was not
+        loaded; empty while none was refused. */
+    juce::String getDocumentStatus() const;
     /** The instrument. */
     QNInstrument& getInstrument() noexcept { return *instrument; }
     /** The handlers of the engine rows; the parameter dispatch calls handle (index, value) after its store. */
@@ -116,6 +119,11 @@ public:
 
     /** Outcome text of the last database load (written under statusLock). */
     juce::String loadStatus;
+    /** Events of blocks that held more events at one frame than the engine's
+        list, dropped since the instance started. */
+    std::atomic<juce::int64> droppedEvents { 0 };
+    /** Outcome text of the last refused document (written under statusLock). */
+    juce::String documentStatus;
 
 private:
     /** The voice count the "Max Voices" row holds. */
@@ -126,6 +134,9 @@ private:
 
     void stopVoicesForLoad();
     void setLoadStatus (const juce::String& text);
+    void setDocumentStatus (const juce::String& text);
+    /** Tells standard error and the document status that a document was refused. */
+    void reportRefusedDocument (const juce::String& what, const juce::String& reason);
     static void postWaitCursor (bool show);
 
     QNMidiKeyboardState keyboardState;

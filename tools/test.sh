@@ -22,4 +22,6 @@ run_with_display ctest --test-dir build --output-on-failure -j "$jobs" || status
 echo "== address and undefined-behaviour sanitizers"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_with_display ctest --test-dir build-asan --output-on-failure -j "$jobs" || status=1
+echo "== fuzz targets, 10 seconds each"
+bash tools/fuzz.sh 10 || status=1
 exit $status
