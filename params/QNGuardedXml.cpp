@@ -15,11 +15,14 @@ bool isSpace (uint8_t c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-/** A byte that may be part of an element or attribute name. */
+/** A byte that may be part of an element or attribute name: the ASCII
+    letters, digits and "_-:." that JUCE's parser reads as a name. Any other
+    byte where a name should be makes the parser skip ahead on its own terms,
+    so the tag is refused instead. */
 bool isNameByte (uint8_t c)
 {
-    return ! isSpace (c) && c != '/' && c != '>' && c != '<' && c != '=' && c != '"' && c != '\'' && c != '?'
-        && c != '!' && c != '&';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
+        || c == ':' || c == '.';
 }
 
 /** Offset of the first byte of a byte-order mark's end, 0 when there is none. */

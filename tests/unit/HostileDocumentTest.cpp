@@ -67,6 +67,7 @@ TEST (GuardedXml, RefusesWhatTheParserCannotReadSafely)
         { "surrogate", "<x a=\"\xed\xa0\x80\"/>", "UTF-8" },
         { "NUL", std::string ("<x/>\0<y/>", 9), "UTF-8" },
         { "unquoted attribute", "<x a=b/>", "quotes" },
+        { "odd byte in a name", "<x><C)l a=\"<?x?>b\"/></x>", "malformed" },
         { "unterminated value", "<x a=\"b/>", "unterminated" },
         { "end tag first", "</x><x/>", "end tag" },
         { "no element", "<?xml version=\"1.0\"?>  ", "no document element" },
