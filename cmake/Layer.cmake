@@ -18,7 +18,7 @@ function(orvo_add_layer name)
             target_link_libraries(${target} PUBLIC ${dep})
         endif()
     endforeach()
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+    orvo_own_code(${target})
     # Our sources compile in batches: JUCE's large headers are parsed once per
     # batch instead of once per file.
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)

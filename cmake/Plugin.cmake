@@ -16,6 +16,8 @@ juce_add_plugin(NorvikOrvo
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 target_sources(NorvikOrvo PRIVATE "${CMAKE_SOURCE_DIR}/product/PluginEntry.cpp")
+set_source_files_properties("${CMAKE_SOURCE_DIR}/product/PluginEntry.cpp" PROPERTIES
+    COMPILE_OPTIONS "${ORVO_OWN_COMPILE_OPTIONS}")
 target_link_libraries(NorvikOrvo PUBLIC orvo_product)
 set_target_properties(NorvikOrvo NorvikOrvo_VST3 PROPERTIES
     POSITION_INDEPENDENT_CODE ON
