@@ -25,6 +25,63 @@ bool isNameByte (uint8_t c)
         || c == ':' || c == '.';
 }
 
+/** The offset of the first "&" in [from, to) that does not start a
+    reference the parser reads safely ("&name;", or "&#digits;" / "&#xhex;"
+    naming a character other than NUL, a surrogate or one beyond U+10FFFF),
+    or to. */
+size_t findBadReference (const uint8_t* text, size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i)
+    {
+        if (text[i] != '&')
+            continue;
+
+        size_t p = i + 1;
+
+        if (p < to && text[p] == '#')
+        {
+            ++p;
+            const bool hex = p < to && (text[p] == 'x' || text[p] == 'X');
+            if (hex)
+                ++p;
+
+            uint32_t value = 0;
+            size_t digits = 0;
+
+            for (; p < to && digits < 8; ++p, ++digits)
+            {
+                const uint8_t c = text[p];
+                int d = -1;
+                if (c >= '0' && c <= '9')
+                    d = c - '0';
+                else if (hex && c >= 'a' && c <= 'f')
+                    d = c - 'a' + 10;
+                else if (hex && c >= 'A' && c <= 'F')
+                    d = c - 'A' + 10;
+                if (d < 0)
+                    break;
+                value = value * (hex ? 16u : 10u) + (uint32_t) d;
+            }
+
+            if (digits == 0 || p >= to || text[p] != ';' || value == 0 || value > 0x10ffff
+                || (value >= 0xd800 && value <= 0xdfff))
+                return i;
+        }
+        else
+        {
+            while (p < to && isNameByte (text[p]))
+                ++p;
+
+            if (p == i + 1 || p >= to || text[p] != ';')
+                return i;
+        }
+
+        i = p;
+    }
+
+    return to;
+}
+
 /** Offset of the first byte of a byte-order mark's end, 0 when there is none. */
 size_t skipByteOrderMark (const uint8_t* text, size_t size)
 {
@@ -139,9 +196,16 @@ juce::String checkMarkup (const uint8_t* text, size_t size)
         const auto* next = static_cast<const uint8_t*> (std::memchr (text + i, '<', size - i));
 
         if (next == nullptr)
+        {
+            if (findBadReference (text, i, size) < size)
+                return "a malformed character or entity reference" + at (findBadReference (text, i, size));
             break;
+        }
 
         const size_t start = (size_t) (next - text);
+
+        if (const size_t bad = findBadReference (text, i, start); bad < start)
+            return "a malformed character or entity reference" + at (bad);
 
         if (startsWith (text, size, start, "<?"))
         {
@@ -287,6 +351,9 @@ juce::String checkMarkup (const uint8_t* text, size_t size)
 
                 if (quote == nullptr)
                     return "an unterminated attribute value" + at (p);
+
+                if (const size_t bad = findBadReference (text, p + 1, (size_t) (quote - text)); bad < (size_t) (quote - text))
+                    return "a malformed character or entity reference" + at (bad);
 
                 p = (size_t) (quote - text) + 1;
             }
