@@ -256,15 +256,23 @@ juce::String checkMarkup (const uint8_t* text, size_t size)
             {
                 const uint8_t c = text[p];
 
+                // The declaration ends at its first ">", quoted or not (the
+                // parser does not look at quotes there); one that would only
+                // end later for a reader that does is refused.
+                if (c == '[' || c == '<')
+                    return "a document type with declarations of its own" + at (start);
+
                 if (quote != 0)
                     quote = c == quote ? 0 : quote;
                 else if (c == '"' || c == '\'')
                     quote = c;
-                else if (c == '[' || c == '<')
-                    return "a document type with declarations of its own" + at (start);
-                else if (c == '>')
+
+                if (c == '>')
                     break;
             }
+
+            if (quote != 0)
+                return "a document type with an unterminated quote" + at (start);
 
             if (p >= size)
                 return "an unterminated document type" + at (start);
