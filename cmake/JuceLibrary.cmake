@@ -40,27 +40,41 @@ target_compile_definitions(juce_api INTERFACE ${ORVO_JUCE_DEFS}
     $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
 target_compile_features(juce_api INTERFACE cxx_std_20)
 
-add_library(juce_lib STATIC)
-foreach(m IN LISTS ORVO_JUCE_MODULES)
-    target_link_libraries(juce_lib PRIVATE juce::${m})
-endforeach()
-target_link_libraries(juce_lib PUBLIC juce_api)
-# The module interface libraries carry the system libraries JUCE needs on
-# Linux; re-export them without their sources.
+# The sanitizer configuration compiles JUCE with exactly the release flags
+# (only our own code is instrumented), so it links the release build's
+# library instead of compiling the same objects again: ORVO_JUCE_LIB_FROM names
+# that build folder (tools/build.sh builds juce_lib there first).
+set(ORVO_JUCE_LIB_FROM "" CACHE PATH "Build folder whose juce_lib this configuration links instead of compiling JUCE")
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ORVO_LINUX_DEPS REQUIRED IMPORTED_TARGET freetype2 fontconfig alsa libpng libjpeg zlib gl)
 find_package(Threads REQUIRED)
-target_link_libraries(juce_lib PUBLIC PkgConfig::ORVO_LINUX_DEPS Threads::Threads ${CMAKE_DL_LIBS} rt)
-target_compile_options(juce_lib PRIVATE -w)
+if(ORVO_JUCE_LIB_FROM)
+    add_library(juce_lib STATIC IMPORTED GLOBAL)
+    set_target_properties(juce_lib PROPERTIES IMPORTED_LOCATION "${ORVO_JUCE_LIB_FROM}/libjuce_lib.a")
+    target_link_libraries(juce_lib INTERFACE juce_api
+        PkgConfig::ORVO_LINUX_DEPS Threads::Threads ${CMAKE_DL_LIBS} rt)
+else()
+    add_library(juce_lib STATIC)
+    foreach(m IN LISTS ORVO_JUCE_MODULES)
+        target_link_libraries(juce_lib PRIVATE juce::${m})
+    endforeach()
+    target_link_libraries(juce_lib PUBLIC juce_api)
+    # The module interface libraries carry the system libraries JUCE needs on
+    # Linux; re-export them without their sources.
+    target_link_libraries(juce_lib PUBLIC PkgConfig::ORVO_LINUX_DEPS Threads::Threads ${CMAKE_DL_LIBS} rt)
+    target_compile_options(juce_lib PRIVATE -w)
+endif()
 
 # VST2 hosting finds pluginterfaces/vst2.x in host/vst2, which wraps Debian's
 # fst-dev headers and declares the speaker arrangement and pin properties with
 # the layout JUCE sizes its buffers by (fst's are shorter: every VST2 load
 # would overrun).
 set(ORVO_VST2_INTERFACE_DIR "${CMAKE_SOURCE_DIR}/host/vst2")
-target_include_directories(juce_lib BEFORE PRIVATE "${ORVO_VST2_INTERFACE_DIR}")
-set_target_properties(juce_lib PROPERTIES
-    POSITION_INDEPENDENT_CODE ON
-    C_VISIBILITY_PRESET hidden
-    CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON)
+if(NOT ORVO_JUCE_LIB_FROM)
+    target_include_directories(juce_lib BEFORE PRIVATE "${ORVO_VST2_INTERFACE_DIR}")
+    set_target_properties(juce_lib PROPERTIES
+        POSITION_INDEPENDENT_CODE ON
+        C_VISIBILITY_PRESET hidden
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+endif()

@@ -5,3 +5,11 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new OrvoAudioProcessor();
 }
+
+// For tools that load the bundle into their own process (render and test
+// hosts): how many database loads are running, so they can wait for the
+// samples instead of guessing how long a load takes.
+extern "C" __attribute__ ((visibility ("default"))) int NorvikOrvoLoadsRunning()
+{
+    return OrvoAudioProcessor::loadsRunning();
+}

@@ -424,7 +424,9 @@ void OrvoAudioProcessor::changeDB (const std::string& dbName, bool removePreviou
     if (removePrevious)
         pool->removeDB (instrument->dbName);
     instrument->dbName = dbName;
-    startThread (juce::Thread::Priority::low);
+    ++runningLoads; // counted before the thread starts, so no one sees a gap
+    if (! startThread (juce::Thread::Priority::low))
+        --runningLoads;
 }
 
 void OrvoAudioProcessor::unloadInst()
@@ -442,6 +444,10 @@ void OrvoAudioProcessor::unloadInst()
 
 void OrvoAudioProcessor::run()
 {
+    struct LoadCount
+    {
+        ~LoadCount() { --runningLoads; }
+    } counted;
     postWaitCursor (true);
     suspendProcessing (true);
     QNDSHelper::beginSuspend();

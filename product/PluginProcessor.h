@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "LocalParameters.h"
@@ -88,6 +90,9 @@ public:
     /** Why the last refused document (host state, state file) was not
         loaded; empty while none was refused. */
     juce::String getDocumentStatus() const;
+    /** How many database loads run in this process right now, over all
+        instances (any thread). */
+    static int loadsRunning() noexcept { return runningLoads.load(); }
     /** The instrument. */
     QNInstrument& getInstrument() noexcept { return *instrument; }
     /** The handlers of the engine rows; the parameter dispatch calls handle (index, value) after its store. */
@@ -124,6 +129,7 @@ public:
     std::atomic<juce::int64> droppedEvents { 0 };
     /** Outcome text of the last refused document (written under statusLock). */
     juce::String documentStatus;
+    static inline std::atomic<int> runningLoads { 0 };
 
 private:
     /** The voice count the "Max Voices" row holds. */

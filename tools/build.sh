@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Configures and builds one configuration: release (default) or asan.
 #   tools/build.sh [release|asan] [extra cmake --build arguments]
+# The asan configuration instruments only our own code and links the release
+# build's JUCE library (same flags), so it builds that library first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 config="${1:-release}"
 shift || true
 jobs="${ORVO_JOBS:-$(nproc)}"
+release_flags=(-DCMAKE_BUILD_TYPE=Release)
 case "$config" in
-    release) dir=build;      flags=(-DCMAKE_BUILD_TYPE=Release) ;;
-    asan)    dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Release -DORVO_SANITIZE=ON) ;;
+    release) dir=build;      flags=("${release_flags[@]}") ;;
+    asan)    dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Release -DORVO_SANITIZE=ON -DORVO_JUCE_LIB_FROM="$PWD/build") ;;
     *) echo "unknown configuration $config" >&2; exit 2 ;;
 esac
+if [ "$config" != release ]; then
+    cmake -S . -B build -G Ninja "${release_flags[@]}" > /dev/null
+    cmake --build build -j "$jobs" --target juce_lib
+fi
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" > /dev/null
 cmake --build "$dir" -j "$jobs" "$@"

@@ -7,17 +7,11 @@
 
 namespace
 {
-/** A small guitar database (every string, frets 0..7, short takes), installed once per process. */
+/** A small guitar database (every string, frets 0..7, short takes), generated once per build. */
 juce::File articulationGuitar()
 {
-    static const juce::File folder = []
-    {
-        auto f = TempRoot::get().getChildFile ("host-guitar");
-        f.createDirectory();
-        if (! f.getChildFile ("ORVOBg_DBConfig.cf").existsAsFile())
-            HostInstall::generate (f, { "--tiny", "--strings", "0,1,2,3,4,5", "--last-fret", "7", "--scale", "0.25" });
-        return f;
-    }();
+    static const juce::File folder = HostInstall::database (
+        "articulation", { "--tiny", "--strings", "0,1,2,3,4,5", "--last-fret", "7", "--scale", "0.25" });
     HostInstall::writeSettings (folder, true, 16384);
     return folder;
 }
@@ -30,7 +24,7 @@ std::vector<float> articulationRender (const juce::File& midi, double seconds)
     out.deleteFile();
     auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
                                 out.getFullPathName(), "--rate", juce::String (articulationRate), "--block", "512",
-                                "--tempo", "120", "--seconds", juce::String (seconds), "--wait", "4" });
+                                "--tempo", "120", "--seconds", juce::String (seconds), "--wait", "30" });
     EXPECT_EQ (r.exitCode, 0) << r.output;
     auto reader = HostRunner::openWav (out);
     if (reader == nullptr)

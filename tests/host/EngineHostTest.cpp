@@ -19,7 +19,7 @@ Rendered render (const juce::File& midi, int rate, int block, const juce::String
     auto out = TempRoot::get().getChildFile ("engine-" + juce::String (rate) + ".wav");
     juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(),
                              "--out", out.getFullPathName(), "--rate", juce::String (rate), "--block", juce::String (block),
-                             "--tempo", "120", "--seconds", seconds, "--wait", "1.5" };
+                             "--tempo", "120", "--seconds", seconds, "--wait", "30" };
     args.addArray (extra);
     auto r = HostRunner::run (args);
     EXPECT_EQ (r.exitCode, 0) << r.output;

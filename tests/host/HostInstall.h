@@ -4,6 +4,7 @@
 
 #include "HostPaths.h"
 #include "QNProperty.h"
+#include "support/ChildRunner.h"
 #include "support/TempRoot.h"
 
 #include <array>
@@ -35,27 +36,33 @@ struct HostInstall
     static bool generate (const juce::File& folder, juce::StringArray args)
     {
         const auto tool = juce::File (ORVO_HOST_PATH).getParentDirectory().getChildFile ("orvo-dbgen");
-        args.insert (0, tool.getFullPathName());
-        args.add ("--out");
-        args.add (folder.getFullPathName());
-        juce::ChildProcess process;
-        if (! process.start (args))
-            return false;
-        process.readAllProcessOutput();
-        return process.waitForProcessToFinish (300000) && process.getExitCode() == 0;
+        std::vector<std::string> argv { tool.getFullPathName().toStdString() };
+        for (const auto& a : args)
+            argv.push_back (a.toStdString());
+        argv.push_back ("--out");
+        argv.push_back (folder.getFullPathName().toStdString());
+        return ChildRunner::run (argv, 300000).exitCode == 0;
     }
 
-    /** A sine database under the default instrument database's name, installed once per process. */
+    /** A database the build generated for the tests (see tests/CMakeLists.txt),
+        shared read-only by every test process; generated into this process's
+        root with the same arguments when the build has none. */
+    static juce::File database (const juce::String& name, const juce::StringArray& args)
+    {
+        auto prebuilt = juce::File (ORVO_TEST_DATABASES).getChildFile (name);
+        if (prebuilt.getChildFile ("ORVOBg_DBConfig.cf").existsAsFile())
+            return prebuilt;
+        auto f = TempRoot::get().getChildFile ("host-" + name);
+        f.createDirectory();
+        if (! f.getChildFile ("ORVOBg_DBConfig.cf").existsAsFile())
+            generate (f, args);
+        return f;
+    }
+
+    /** A sine database under the default instrument database's name. */
     static juce::File sines()
     {
-        static const juce::File folder = []
-        {
-            auto f = TempRoot::get().getChildFile ("host-sines");
-            f.createDirectory();
-            if (! f.getChildFile ("ORVOBg_DBConfig.cf").existsAsFile())
-                generate (f, { "--sines", "ORVOBg" });
-            return f;
-        }();
+        static const juce::File folder = database ("sines", { "--sines", "ORVOBg" });
         writeSettings (folder, false, 16384);
         return folder;
     }

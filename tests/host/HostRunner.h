@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "HostPaths.h"
+#include "support/ChildRunner.h"
 
 /** Runs the command-line test host on the built plug-in bundle, as a host
     would load it. */
@@ -17,20 +18,17 @@ struct HostRunner
     static juce::String bundle() { return juce::File (ORVO_BUNDLE_PATH).getFullPathName(); }
     static juce::File sourceDir() { return juce::File (ORVO_SOURCE_PATH); }
 
-    /** Runs orvo-host with the arguments; stdout and stderr are merged. */
+    /** Runs orvo-host with the arguments; stdout and stderr are merged. A host
+        still running after timeoutMs is killed and reaped (exit code -1). */
     static Result run (juce::StringArray args, int timeoutMs = 120000)
     {
-        args.insert (0, ORVO_HOST_PATH);
-        juce::ChildProcess process;
+        std::vector<std::string> argv { ORVO_HOST_PATH };
+        for (const auto& a : args)
+            argv.push_back (a.toStdString());
+        const auto child = ChildRunner::run (argv, timeoutMs);
         Result result;
-        if (! process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        {
-            result.output = "cannot start " + args[0];
-            return result;
-        }
-        result.output = process.readAllProcessOutput();
-        if (process.waitForProcessToFinish (timeoutMs))
-            result.exitCode = (int) process.getExitCode();
+        result.exitCode = child.exitCode;
+        result.output = juce::String::fromUTF8 (child.output.data(), (int) child.output.size());
         return result;
     }
 

@@ -10,17 +10,10 @@ namespace
 {
 constexpr int strumHostRate = 44100;
 
-/** The small guitar database (strings 0 and 5, frets 0..7), installed once per process. */
+/** The small guitar database (strings 0 and 5, frets 0..7), generated once per build. */
 juce::File strumHostGuitar()
 {
-    static const juce::File folder = []
-    {
-        auto f = TempRoot::get().getChildFile ("host-guitar");
-        f.createDirectory();
-        if (! f.getChildFile ("ORVOBg_DBConfig.cf").existsAsFile())
-            HostInstall::generate (f, { "--tiny", "--last-fret", "7" });
-        return f;
-    }();
+    static const juce::File folder = HostInstall::database ("strum", { "--tiny", "--last-fret", "7" });
     HostInstall::writeSettings (folder, true, 16384);
     return folder;
 }
@@ -103,7 +96,7 @@ TEST (StrumHost, PatternStrumsTheHeldChordOnEveryBeatOfTheHost)
         const auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(),
                                           "--out", out.getFullPathName(), "--rate", juce::String (strumHostRate),
                                           "--block", "512", "--tempo", juce::String (bpm), "--seconds", "3",
-                                          "--param", "20=0.3995", "--wait", "1.5" });
+                                          "--param", "20=0.3995", "--wait", "30" });
         ASSERT_EQ (r.exitCode, 0) << r.output;
         auto reader = HostRunner::openWav (out);
         ASSERT_NE (reader, nullptr);

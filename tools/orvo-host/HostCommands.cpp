@@ -3,6 +3,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <algorithm>
 #include <iostream>
 #include <map>
@@ -32,7 +35,7 @@ commands:
           --state-out FILE       plug-in state to save after rendering
           --param INDEX=VALUE    set the host parameter whose id is INDEX to the
                                  normalised VALUE before rendering (repeatable)
-          --wait S               seconds to let background loading run first (0)
+          --wait S               at most this many seconds for background loading to end (0)
           --realtime             render as a real-time host (default: offline)
           --bits 16|24|32        WAV sample format (32 = float, the default)
 )";
@@ -286,6 +289,44 @@ void writeFileAtomically (const juce::File& target, const void* data, size_t siz
         fail ("cannot replace " + target.getFullPathName());
 }
 
+/** Waits at most `seconds` for the plug-in's background loading. A plug-in
+    bundle loaded into this process may export NorvikOrvoLoadsRunning(), the
+    number of its loads under way; without it the whole time passes. */
+void waitForBackgroundLoad (double seconds)
+{
+    using LoadsRunning = int (*)();
+    LoadsRunning loadsRunning = nullptr;
+    dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void* found) -> int
+                     {
+                         if (info->dlpi_name == nullptr || info->dlpi_name[0] == 0)
+                             return 0;
+                         if (auto* handle = dlopen (info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD))
+                         {
+                             auto* symbol = dlsym (handle, "NorvikOrvoLoadsRunning");
+                             dlclose (handle);
+                             if (symbol != nullptr)
+                             {
+                                 *static_cast<void**> (found) = symbol;
+                                 return 1;
+                             }
+                         }
+                         return 0;
+                     },
+                     &loadsRunning);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto deadline = start + seconds * 1000.0;
+    while (juce::Time::getMillisecondCounterHiRes() < deadline)
+    {
+        if (loadsRunning != nullptr && loadsRunning() == 0)
+        {
+            std::cout << "loaded after\t" << juce::String ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, 3) << " s\n";
+            return;
+        }
+        juce::Thread::sleep (loadsRunning != nullptr ? 10 : 50);
+    }
+}
+
 int commandRender (const Options& options)
 {
     const double rate = options.number ("rate", 48000.0);
@@ -359,7 +400,7 @@ int commandRender (const Options& options)
     if (wait < 0.0 || wait > 600.0)
         fail ("--wait must be between 0 and 600 seconds");
     if (wait > 0.0)
-        juce::Thread::sleep ((int) std::lround (wait * 1000.0));
+        waitForBackgroundLoad (wait);
 
     // Parameter values arrive as a host's automation would: once the plug-in
     // is prepared and has loaded, just before the first block.
