@@ -1,5 +1,7 @@
 #include "QNInstrument.h"
 
+#include <algorithm>
+
 #include "QNClock.h"
 #include "QNConfigurator.h"
 #include "QNControlModule.h"
@@ -102,19 +104,26 @@ void QNInstrument::processBlock (float** outputs, int channels, int n)
     // Events and clocks act at their exact frame. Between two frames at which something can act,
     // every voice renders the whole run in one go: voices do not touch each other within a frame,
     // so the sums come out as frame-by-frame rendering gives them.
+    // Events come in frame order (a stable insertion sort keeps the order of
+    // events at one frame and costs one pass when they already are); one
+    // cursor walks them, so a block costs time linear in its events.
+    for (size_t i = 1; i < events.size(); ++i)
+        for (size_t j = i; j > 0 && events[j - 1].frameOffset > events[j].frameOffset; --j)
+            std::swap (events[j - 1], events[j]);
+    size_t cursor = (size_t) (std::lower_bound (events.begin(), events.end(), 0,
+                                                [] (const QNMidiEvent& e, int frame) { return e.frameOffset < frame; })
+                              - events.begin());
+
     for (int f = 0; f < n;)
     {
         advanceIdleFrameCounter();
         frameInChunk = f;
 
-        for (size_t i = 0; i < events.size(); ++i)
+        for (; cursor < events.size() && events[cursor].frameOffset == f; ++cursor)
         {
-            auto& e = events[i];
-            if (e.frameOffset != f)
-                continue;
             QNCtrlMsg msg;
             if (controlModule != nullptr)
-                controlModule->processMidi (e, msg);
+                controlModule->processMidi (events[cursor], msg);
             convertMessageToMidi (msg);
             audioModule.configVoices (msg);
         }
@@ -122,9 +131,8 @@ void QNInstrument::processBlock (float** outputs, int channels, int n)
         // The run lasts until the next event, and while clocks run, until the first frame in
         // which one of them may act.
         int runEnd = n;
-        for (const auto& e : events)
-            if (e.frameOffset > f && e.frameOffset < runEnd)
-                runEnd = e.frameOffset;
+        if (cursor < events.size() && events[cursor].frameOffset < runEnd)
+            runEnd = events[cursor].frameOffset;
         if (clocksHere)
         {
             tickClocks();

@@ -7,6 +7,7 @@
 
 #include "params/QNAppInfo.h"
 #include "params/QNLeadingInteger.h"
+#include "params/QNGuardedXml.h"
 #include "params/QNProperty.h"
 #include "QNUtility.h"
 
@@ -219,12 +220,16 @@ int QNSamplePool::addDB (const juce::String& configPath, const std::string& dbNa
     const juce::File configFile (configPath);
     if (! configFile.existsAsFile())
         return loadNoConfigFile;
-    if (configFile.getSize() > maxConfigFileBytes)
-        return loadUnreadable;
-
     juce::MemoryBlock raw;
-    if (! configFile.loadFileAsData (raw))
+    juce::String readError;
+    // A regular file within the cap only: a FIFO or device in its place must not block the load.
+    if (! QNGuardedXml::readFile (configFile, QNGuardedXml::Kind::databaseConfig, raw, readError)
+        || ! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (raw.getData()), (int) raw.getSize()))
+    {
+        std::cerr << "sample database not read: "
+                  << (readError.isNotEmpty() ? readError : configFile.getFullPathName() + ": not text") << std::endl;
         return loadUnreadable;
+    }
 
     if (headFrames <= 0)
         headFrames = defaultHeadFrames;
@@ -253,15 +258,14 @@ int QNSamplePool::parseAndLoad (const juce::String& text, const juce::File& conf
     if (! decodeBase64 (text, decoded))
         return loadUnreadable;
 
-    const auto* bytes = static_cast<const char*> (decoded.getData());
-    const auto size = decoded.getSize();
-    if (size == 0 || ! juce::CharPointer_UTF8::isValidString (bytes, (int) size))
+    auto parsed = QNGuardedXml::parse (decoded.getData(), decoded.getSize(), QNGuardedXml::Kind::databaseConfig);
+    const auto root = std::move (parsed.root);
+    if (root == nullptr)
+    {
+        std::cerr << "sample database " << configFile.getFullPathName() << " not read: " << parsed.error << std::endl;
         return loadNoDocument;
-
-    // Parsed in memory: nothing is written next to the product's files.
-    juce::XmlDocument document (juce::String::fromUTF8 (bytes, (int) size));
-    const auto root = document.getDocumentElement();
-    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("DBConfigs"))
+    }
+    if (! root->getTagName().equalsIgnoreCase ("DBConfigs"))
         return loadNoDocument;
 
     const std::string fileDBName = root->getStringAttribute ("DBName").toStdString();
@@ -779,12 +783,17 @@ bool QNSamplePool::loadTuning (const juce::String& path)
     if (! juce::File::isAbsolutePath (path))
         return false;
     const juce::File file (path);
-    if (! file.existsAsFile() || file.getSize() > maxConfigFileBytes)
+    if (! file.existsAsFile())
         return false;
 
-    // Parsed from memory: a document read from a file may not pull in other files through a DTD.
-    const auto root = juce::parseXML (file.loadFileAsString());
-    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("Infos"))
+    auto parsed = QNGuardedXml::parseFile (file, QNGuardedXml::Kind::tuning);
+    const auto root = std::move (parsed.root);
+    if (root == nullptr)
+    {
+        std::cerr << "sample tuning file not read: " << parsed.error << std::endl;
+        return false;
+    }
+    if (! root->getTagName().equalsIgnoreCase ("Infos"))
         return false;
 
     const auto* list = firstChildIgnoringCase (*root, "SampleInfo");

@@ -1,7 +1,10 @@
 #include "QNProperty.h"
 
+#include "QNGuardedXml.h"
+#include "QNPlistDict.h"
 #include "QNSystemFolders.h"
 
+#include <iostream>
 #include <limits>
 #include <mutex>
 
@@ -22,62 +25,6 @@ bool isUsableName (const juce::String& name)
     return name.isNotEmpty() && ! name.containsAnyOf ("/\\") && name != "." && name != "..";
 }
 
-bool isKeyElement (const juce::XmlElement& e)
-{
-    return ! e.isTextElement() && e.getTagName().equalsIgnoreCase ("key");
-}
-
-/** The next sibling that is an element; stray text between elements is skipped. */
-juce::XmlElement* nextElementSibling (const juce::XmlElement& e)
-{
-    auto* next = e.getNextElement();
-    while (next != nullptr && next->isTextElement())
-        next = next->getNextElement();
-    return next;
-}
-
-/** The dict of a property list: the document element itself when it is a dict,
-    else its first dict child (tag names compared ignoring case). */
-juce::XmlElement* findDict (juce::XmlElement& root)
-{
-    if (root.getTagName().equalsIgnoreCase ("dict"))
-        return &root;
-
-    for (auto* child : root.getChildIterator())
-        if (! child->isTextElement() && child->getTagName().equalsIgnoreCase ("dict"))
-            return child;
-
-    return nullptr;
-}
-
-struct Pair
-{
-    juce::XmlElement* keyElement = nullptr;
-    juce::XmlElement* valueElement = nullptr;
-};
-
-/** The first key element of the dict whose whole text equals the key, with the
-    value element that follows it. Only key elements are compared, so a value
-    whose text happens to equal a key name cannot take over the lookup; a key
-    element without a value after it (at the end, or followed by another key)
-    is not a pair and is passed over. */
-Pair findPair (juce::XmlElement& dict, const juce::String& key)
-{
-    for (auto* child = dict.getFirstChildElement(); child != nullptr; child = child->getNextElement())
-    {
-        if (! isKeyElement (*child) || child->getAllSubText() != key)
-            continue;
-
-        auto* value = nextElementSibling (*child);
-        if (value == nullptr || isKeyElement (*value))
-            continue;
-
-        return { child, value };
-    }
-
-    return {};
-}
-
 bool hasElementChild (const juce::XmlElement& e)
 {
     for (auto* child : e.getChildIterator())
@@ -86,12 +33,14 @@ bool hasElementChild (const juce::XmlElement& e)
     return false;
 }
 
+/** The settings document of a file, or null when it is refused or does not
+    parse; the reason goes to standard error and the file is left alone. */
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file)
 {
-    // Parsed from text, so that a document type declaration cannot make the
-    // parser read other files through external entities.
-    juce::XmlDocument document (file.loadFileAsString());
-    return document.getDocumentElement();
+    auto result = QNGuardedXml::parseFile (file, QNGuardedXml::Kind::settings);
+    if (result.root == nullptr)
+        std::cerr << "settings file not read: " << result.error << std::endl;
+    return std::move (result.root);
 }
 
 /** Writes the document in the store's layout to a temporary file beside the
@@ -152,11 +101,11 @@ juce::var QNProperty::readKey (const juce::String& group, const juce::String& ap
     if (root == nullptr)
         return juce::String (keyNotFound);
 
-    auto* dict = findDict (*root);
+    auto* dict = QNPlistDict::findDict (*root);
     if (dict == nullptr)
         return juce::String (keyNotFound);
 
-    const auto pair = findPair (*dict, key);
+    const auto pair = QNPlistDict::findPair (*dict, key);
     if (pair.valueElement == nullptr)
         return juce::String (keyNotFound);
 
@@ -179,7 +128,7 @@ void QNProperty::setKey (const juce::String& group, const juce::String& appCode,
     if (root == nullptr)
         return;
 
-    auto* dict = findDict (*root);
+    auto* dict = QNPlistDict::findDict (*root);
     if (dict == nullptr)
     {
         // A property list without its dict gets one; any other document is
@@ -189,7 +138,7 @@ void QNProperty::setKey (const juce::String& group, const juce::String& appCode,
         dict = root->createNewChildElement ("dict");
     }
 
-    const auto pair = findPair (*dict, key);
+    const auto pair = QNPlistDict::findPair (*dict, key);
     if (pair.valueElement == nullptr)
     {
         dict->createNewChildElement ("key")->addTextElement (key);

@@ -1,5 +1,7 @@
 #include "QNStateChunk.h"
 
+#include "QNGuardedXml.h"
+
 void QNStateChunk::wrap (const juce::XmlElement& document, juce::MemoryBlock& block)
 {
     block.reset();
@@ -18,8 +20,19 @@ void QNStateChunk::wrap (const juce::XmlElement& document, juce::MemoryBlock& bl
 
 std::unique_ptr<juce::XmlElement> QNStateChunk::unwrap (const void* data, int sizeInBytes)
 {
+    juce::String error;
+    return unwrap (data, sizeInBytes, error);
+}
+
+std::unique_ptr<juce::XmlElement> QNStateChunk::unwrap (const void* data, int sizeInBytes, juce::String& error)
+{
+    error = {};
+
     if (data == nullptr || sizeInBytes < 9)
+    {
+        error = "the state is too short";
         return nullptr;
+    }
 
     const auto* bytes = static_cast<const juce::uint8*> (data);
     auto readLE32 = [bytes] (int offset)
@@ -29,13 +42,19 @@ std::unique_ptr<juce::XmlElement> QNStateChunk::unwrap (const void* data, int si
     };
 
     if (readLE32 (0) != magic)
+    {
+        error = "the state is not ours";
         return nullptr;
+    }
 
     // The stored length is signed in the wrapper's reading: 0 or "negative"
     // (at least 2^31) carries nothing.
     const auto storedLength = readLE32 (4);
     if (storedLength == 0 || storedLength > 0x7fffffffu)
+    {
+        error = "the state carries no document";
         return nullptr;
+    }
 
     const auto available = (size_t) (sizeInBytes - 8);
     auto length = std::min ((size_t) storedLength, available);
@@ -44,7 +63,12 @@ std::unique_ptr<juce::XmlElement> QNStateChunk::unwrap (const void* data, int si
         length = (size_t) (zero - text);
 
     if (length == 0)
+    {
+        error = "the state carries no document";
         return nullptr;
+    }
 
-    return juce::parseXML (juce::String::fromUTF8 (text, (int) length));
+    auto result = QNGuardedXml::parse (text, length, QNGuardedXml::Kind::state);
+    error = result.error;
+    return std::move (result.root);
 }

@@ -23,4 +23,8 @@ public:
         A length larger than the data reads only the bytes present; the text
         stops at the first 0 byte. */
     static std::unique_ptr<juce::XmlElement> unwrap (const void* data, int sizeInBytes);
+
+    /** Decodes a chunk as above; when it gives null, error says why (the
+        document is checked by QNGuardedXml before it is parsed). */
+    static std::unique_ptr<juce::XmlElement> unwrap (const void* data, int sizeInBytes, juce::String& error);
 };

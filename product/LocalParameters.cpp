@@ -13,6 +13,7 @@
 #include "QNGStrumFiles.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -670,7 +671,13 @@ void QNGParameterList::loadState (const juce::XmlElement& state)
 
             const auto text = child->getStringAttribute ("Value").trim();
             const int mode = soundModeNames.indexOf (text, true);
-            setParameter (index, index == QNGRow::soundMode && mode >= 0 ? (float) mode : (float) text.getDoubleValue());
+            const double value = index == QNGRow::soundMode && mode >= 0 ? (double) mode : text.getDoubleValue();
+            // A value that is not a finite number leaves its row as it was;
+            // the others are clamped to their rows by setParameter.
+            if (! std::isfinite (value))
+                continue;
+            setParameter (index, (float) juce::jlimit ((double) std::numeric_limits<float>::lowest(),
+                                                       (double) std::numeric_limits<float>::max(), value));
         }
     }
 

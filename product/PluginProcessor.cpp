@@ -10,6 +10,7 @@
 #include "QNSamplePool.h"
 #include "QNSharedTables.h"
 #include "QNStateChunk.h"
+#include "QNGuardedXml.h"
 #include "QNUtility.h"
 
 #include <iostream>
@@ -313,25 +314,73 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     for (const auto metadata : midi)
         keyboardState.showNoteFromHost (metadata.data, metadata.numBytes);
 
+    // The block renders in segments when it holds more events than the
+    // engine's list: each segment ends before the frame at which the list
+    // would overflow. Only events beyond the list's size at one single frame
+    // are dropped, and counted.
     auto& events = instrument->events;
-    events.clear();
-    forEachEvent ([&events] (const juce::uint8* data, int size, int position)
-    {
-        if ((size != 2 && size != 3) || events.size() == events.capacity())
-            return;
-        events.push_back (QNMidiEvent::fromHostBytes (data, size, position));
-    });
-
     const int channels = buffer.getNumChannels();
-    if (channels == 1 || channels == 2)
+    auto next = midi.cbegin();
+    for (int segmentStart = 0; segmentStart < numFrames;)
     {
-        if (srcWrapper->isConverting)
-            for (auto& e : events)
-                e.frameOffset = (int) ((float) e.frameOffset * instrument->eventOffsetScale);
-        srcWrapper->process (buffer, numFrames);
+        events.clear();
+        int segmentEnd = numFrames;
+        auto firstAtFrame = next;
+        int frameOfFirst = -1;
+        for (; next != midi.cend(); ++next)
+        {
+            const auto metadata = *next;
+            const int size = metadata.numBytes;
+            if (size != 2 && size != 3)
+                continue;
+            const int frame = juce::jlimit (segmentStart, numFrames - 1, metadata.samplePosition);
+            if (frame != frameOfFirst)
+            {
+                firstAtFrame = next;
+                frameOfFirst = frame;
+            }
+            if (events.size() == events.capacity())
+            {
+                if (frame > segmentStart)
+                {
+                    // This frame's events start the next segment.
+                    while (! events.empty() && events.back().frameOffset == frame - segmentStart)
+                        events.pop_back();
+                    next = firstAtFrame;
+                    segmentEnd = frame;
+                    break;
+                }
+                droppedEvents.fetch_add (1, std::memory_order_relaxed);
+                continue;
+            }
+            events.push_back (QNMidiEvent::fromHostBytes (metadata.data, size, frame - segmentStart));
+        }
+        // The on-screen keyboard's keys play at the block's first frame, after
+        // the host's events there (the engine orders the list stably by frame).
+        if (segmentStart == 0)
+            for (size_t k = 0; k < numKeys; ++k)
+            {
+                if (events.size() == events.capacity())
+                {
+                    droppedEvents.fetch_add (1, std::memory_order_relaxed);
+                    continue;
+                }
+                events.push_back (QNMidiEvent::fromHostBytes (keys[k].data(), 3, 0));
+            }
+
+        if (channels == 1 || channels == 2)
+        {
+            if (srcWrapper->isConverting)
+                for (auto& e : events)
+                    e.frameOffset = (int) ((float) e.frameOffset * instrument->eventOffsetScale);
+            juce::AudioBuffer<float> segment (buffer.getArrayOfWritePointers(), channels, segmentStart,
+                                              segmentEnd - segmentStart);
+            srcWrapper->process (segment, segment.getNumSamples());
+        }
+        else
+            buffer.clear (segmentStart, segmentEnd - segmentStart);
+        segmentStart = segmentEnd;
     }
-    else
-        buffer.clear();
     events.clear();
 
     midi.clear();
@@ -376,6 +425,18 @@ void OrvoAudioProcessor::setLoadStatus (const juce::String& text)
 {
     const juce::ScopedLock sl (statusLock);
     loadStatus = text;
+}
+
+void OrvoAudioProcessor::setDocumentStatus (const juce::String& text)
+{
+    const juce::ScopedLock sl (statusLock);
+    documentStatus = text;
+}
+
+juce::String OrvoAudioProcessor::getDocumentStatus() const
+{
+    const juce::ScopedLock sl (statusLock);
+    return documentStatus;
 }
 
 juce::String OrvoAudioProcessor::getLoadStatus() const
@@ -466,7 +527,12 @@ void OrvoAudioProcessor::run()
         // A marker text is never taken as a folder: the configuration counts as missing.
         if (! folderUsable || threadShouldExit())
             return (int) QNSamplePool::loadNoConfigFile;
-        return pool->addDB (folderValue + "/" + juce::String (name) + "_DBConfig.cf", name, bufSize, *instrument);
+        const auto path = folderValue + "/" + juce::String (name) + "_DBConfig.cf";
+        const int code = pool->addDB (path, name, bufSize, *instrument);
+        // Without an editor nobody would hear of a damaged database but through the log.
+        if (code != QNSamplePool::loadOK)
+            std::cerr << "sample database " << path << " did not load (code " << code << ")" << std::endl;
+        return code;
     };
 
     int total = 0;
@@ -522,13 +588,16 @@ void OrvoAudioProcessor::getStateInformation (juce::MemoryBlock& block)
 
 void OrvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto document = QNStateChunk::unwrap (data, sizeInBytes);
+    juce::String error;
+    auto document = QNStateChunk::unwrap (data, sizeInBytes, error);
 
     // A database load started earlier finishes before the new state applies.
     waitForLoad();
 
     if (document != nullptr)
         parameterList.loadState (*document);
+    else
+        reportRefusedDocument ("the host's state", error);
 }
 
 //==============================================================================
@@ -594,20 +663,25 @@ void OrvoAudioProcessor::saveStateToFile (const juce::String& path)
         std::cerr << "cannot write the state file " << target.getFullPathName() << std::endl;
 }
 
-/** State files are a few hundred kilobytes at most. */
-static constexpr juce::int64 maxStateFileBytes = 16 * 1024 * 1024;
-
 bool OrvoAudioProcessor::loadStateFromFile (const juce::String& path)
 {
-    const juce::File file (path);
-    if (! juce::File::isAbsolutePath (path) || ! file.existsAsFile() || file.getSize() > maxStateFileBytes)
+    if (! juce::File::isAbsolutePath (path))
         return false;
-    // Parsed from memory: a document read from a file may not pull in other files through a DTD.
-    auto document = juce::parseXML (file.loadFileAsString());
-    if (document == nullptr)
+    auto result = QNGuardedXml::parseFile (juce::File (path), QNGuardedXml::Kind::state);
+    if (result.root == nullptr)
+    {
+        reportRefusedDocument ("a state file", result.error);
         return false;
-    parameterList.loadState (*document);
+    }
+    parameterList.loadState (*result.root);
     return true;
+}
+
+void OrvoAudioProcessor::reportRefusedDocument (const juce::String& what, const juce::String& reason)
+{
+    const auto message = "Not loaded: " + what + " (" + reason + ")";
+    std::cerr << message << std::endl;
+    setDocumentStatus (message);
 }
 
 void OrvoAudioProcessor::suspendAudioIO (bool suspend)

@@ -89,6 +89,9 @@ public:
     void waitForLoad();
     /** The outcome text of the last load ("Success", or the codes). */
     juce::String getLoadStatus() const;
+    /** Why the last refused document (host state, state file) was not
+        loaded; empty while none was refused. */
+    juce::String getDocumentStatus() const;
     /** How many database loads run in this process right now, over all
         instances (any thread). */
     static int loadsRunning() noexcept { return runningLoads.load(); }
@@ -123,6 +126,11 @@ public:
 
     /** Outcome text of the last database load (written under statusLock). */
     juce::String loadStatus;
+    /** Events of blocks that held more events at one frame than the engine's
+        list, dropped since the instance started. */
+    std::atomic<juce::int64> droppedEvents { 0 };
+    /** Outcome text of the last refused document (written under statusLock). */
+    juce::String documentStatus;
     static inline std::atomic<int> runningLoads { 0 };
 
 private:
@@ -134,6 +142,9 @@ private:
 
     void stopVoicesForLoad();
     void setLoadStatus (const juce::String& text);
+    void setDocumentStatus (const juce::String& text);
+    /** Tells standard error and the document status that a document was refused. */
+    void reportRefusedDocument (const juce::String& what, const juce::String& reason);
     static void postWaitCursor (bool show);
 
     QNMidiKeyboardState keyboardState;

@@ -1,5 +1,7 @@
 #include "QNGStrumFiles.h"
 
+#include "QNGuardedXml.h"
+
 #include "QNChordV1.h"
 #include "QNFileExporter.h"
 #include "QNSharedTables.h"
@@ -193,28 +195,14 @@ std::unique_ptr<juce::XmlElement> QNGStrumFiles::readDocument (const juce::File&
         error = "file not found: " + file.getFullPathName();
         return nullptr;
     }
-    if (file.getSize() > maxFileBytes)
-    {
-        error = "file too large: " + file.getFullPathName();
-        return nullptr;
-    }
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-    {
-        error = "cannot read " + file.getFullPathName();
-        return nullptr;
-    }
-    const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
-    if (text.contains ("<!DOCTYPE") || text.contains ("<!ENTITY"))
-    {
-        error = "document type declarations are not accepted: " + file.getFullPathName();
-        return nullptr;
-    }
-    juce::XmlDocument document (text);
-    auto root = document.getDocumentElement();
+    // The guard refuses
+    // anything that is not a plain, sound document before it is parsed.
+    auto result = QNGuardedXml::parseFile (file, rootTag == "Chords" ? QNGuardedXml::Kind::chordBank
+                                                                        : QNGuardedXml::Kind::strumPattern);
+    auto root = std::move (result.root);
     if (root == nullptr)
     {
-        error = "not an XML document (" + document.getLastParseError() + "): " + file.getFullPathName();
+        error = "not read: " + result.error;
         return nullptr;
     }
     if (! root->hasTagName (rootTag))

@@ -1,5 +1,7 @@
 #include "QNRiffFile.h"
 
+#include "QNGuardedXml.h"
+
 #include "QNERiffer.h"
 #include "QNRiff.h"
 #include "QNSharedTables.h"
@@ -444,23 +446,11 @@ juce::Result QNRiffFile::parseRiffFile (const juce::File& file, std::unique_ptr<
     if (! file.existsAsFile())
         return juce::Result::fail ("The riff file " + file.getFullPathName() + " does not exist.");
 
-    if (file.getSize() > maxFileSize)
-        return juce::Result::fail ("The riff file " + file.getFullPathName() + " is too large to be a riff.");
-
-    // Parsed from memory: a document naming an external DTD or entity must not make
-    // the parser open other files.
-    juce::XmlDocument document (file.loadFileAsString());
-    root = document.getDocumentElement();
+    auto result = QNGuardedXml::parseFile (file, QNGuardedXml::Kind::riff);
+    root = std::move (result.root);
 
     if (root == nullptr)
-    {
-        auto why = document.getLastParseError();
-
-        if (why.isEmpty())
-            why = "it holds no XML";
-
-        return juce::Result::fail ("The riff file " + file.getFullPathName() + " could not be read: " + why + ".");
-    }
+        return juce::Result::fail ("The riff file could not be read: " + result.error + ".");
 
     return juce::Result::ok();
 }

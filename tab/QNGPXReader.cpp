@@ -2,6 +2,7 @@
 
 #include "QNGP3Reader.h"
 #include "QNTabLayout.h"
+#include "params/QNGuardedXml.h"
 
 #include "params/QNLeadingInteger.h"
 
@@ -248,140 +249,11 @@ bool QNGPXReader::readSong (QNTabSong& song)
     return true;
 }
 
-namespace
-{
-    /** False for documents that JUCE 7's XmlDocument cannot parse safely,
-        none of which is a score document:
-        - a processing instruction ("<?...?>") followed by character data:
-          the parser skips the instruction, finds text, rolls back to before
-          the instruction and tries again for ever;
-        - elements nested deeper than maxDepth: the parser and the element
-          tree recurse once per level and would overflow the stack;
-        - a document type declaration: its entities can expand without
-          bound, and it may name other files to read. */
-    bool isSafeForXmlParser (const uint8_t* text, size_t size)
-    {
-        constexpr int maxDepth = 256;
-        int depth = 0;
-
-        auto startsWith = [&] (size_t at, const char* token)
-        {
-            const size_t n = std::strlen (token);
-            return at + n <= size && std::memcmp (text + at, token, n) == 0;
-        };
-
-        auto find = [&] (size_t from, const char* token) -> size_t
-        {
-            const size_t n = std::strlen (token);
-
-            if (size < n)
-                return size;
-
-            for (size_t i = from; i + n <= size; ++i)
-                if (text[i] == (uint8_t) token[0] && std::memcmp (text + i, token, n) == 0)
-                    return i;
-
-            return size;
-        };
-
-        // Instructions are looked for everywhere, also where the parser would
-        // not take them for one (inside CDATA, comments or a broken tag): a
-        // damaged document can make it read them there.
-        for (size_t i = 0; i < size;)
-        {
-            const auto* next = static_cast<const uint8_t*> (std::memchr (text + i, '<', size - i));
-
-            if (next == nullptr)
-                break;
-
-            i = (size_t) (next - text) + 1;
-
-            if (startsWith (i - 1, "<!DOCTYPE"))
-                return false;
-
-            if (i >= size || text[i] != '?')
-                continue;
-
-            const size_t end = find (i + 1, "?>");
-
-            if (end >= size)
-                break; // unterminated: the parser stops there
-
-            i = end + 2;
-
-            while (i < size && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
-                ++i;
-
-            if (i < size && text[i] != '<')
-                return false;
-        }
-
-        size_t i = 0;
-
-        while (i < size)
-        {
-            const auto* next = static_cast<const uint8_t*> (std::memchr (text + i, '<', size - i));
-
-            if (next == nullptr)
-                break;
-
-            i = (size_t) (next - text);
-
-            if (startsWith (i, "<![CDATA["))
-            {
-                i = find (i + 9, "]]>");
-                i = i < size ? i + 3 : size;
-            }
-            else if (startsWith (i, "<!--"))
-            {
-                i = find (i + 4, "-->");
-                i = i < size ? i + 3 : size;
-            }
-            else if (startsWith (i, "<?"))
-            {
-                const size_t end = find (i + 2, "?>");
-                i = end < size ? end + 2 : size;
-            }
-            else if (startsWith (i, "</"))
-            {
-                --depth;
-                i += 2;
-            }
-            else
-            {
-                if (++depth > maxDepth)
-                    return false;
-
-                const auto* close = static_cast<const uint8_t*> (std::memchr (text + i + 1, '>', size - i - 1));
-
-                if (close == nullptr)
-                    return true; // unterminated: the parser stops there
-
-                // An element closed in its own tag does not nest.
-                if (close[-1] == '/')
-                    --depth;
-
-                i = (size_t) (close - text) + 1;
-            }
-        }
-
-        return true;
-    }
-}
-
 void QNGPXReader::parseSong (QNTabSong& song, const juce::MemoryBlock& document)
 {
-    const auto text = juce::String::createStringFromData (document.getData(), (int) std::min<size_t> (document.getSize(), (size_t) std::numeric_limits<int>::max()));
-
-    const char* utf8 = text.toRawUTF8();
-
-    if (! isSafeForXmlParser (reinterpret_cast<const uint8_t*> (utf8), std::strlen (utf8)))
-        return;
-
-    juce::XmlDocument parser (text);
-
-    if (auto root = parser.getDocumentElement (false))
-        parseScore (*root, song, getWorkBudget (document.getSize()));
+    // The guard refuses what JUCE's parser cannot read safely; none of it is a score.
+    if (auto parsed = QNGuardedXml::parse (document.getData(), document.getSize(), QNGuardedXml::Kind::score))
+        parseScore (*parsed.root, song, getWorkBudget (document.getSize()));
 }
 
 //==============================================================================

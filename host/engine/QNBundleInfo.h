@@ -5,20 +5,14 @@
 namespace quadrel
 {
 /** What a plug-in bundle's "Contents/Info.plist" says about it, read
-    defensively: the file must be a regular file of modest size, free of
-    entity definitions and not nested deeper than a property list needs, so
-    that a malformed or hostile file is refused with a message instead of
-    exhausting memory or the stack.
+    through QNGuardedXml (a regular file of modest size, sound UTF-8, no
+    declarations, bounded nesting), so that a malformed or hostile file is
+    refused with a message instead of hanging or exhausting the stack.
 
     Threading: any thread; no shared state. */
 class QNBundleInfo
 {
 public:
-    /** The largest Info.plist that is read at all. */
-    static constexpr juce::int64 maximumFileSize = 256 * 1024;
-    /** The deepest element nesting that is parsed. */
-    static constexpr int maximumNesting = 32;
-
     /** Reads the bundle's property list. When it cannot be read, ok() is
         false and getError() says why. */
     static QNBundleInfo read (const juce::File& bundle);

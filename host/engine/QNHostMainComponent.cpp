@@ -1,5 +1,9 @@
 #include "QNHostMainComponent.h"
 
+#include "params/QNGuardedXml.h"
+
+#include <iostream>
+
 #include "params/QNSystemFolders.h"
 
 #include <mutex>
@@ -85,7 +89,7 @@ juce::PropertiesFile::Options QNHostMainComponent::getHostSettingsOptions()
     options.doNotSave = false;
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
-    return options;
+    return guardSettingsFile (options);
 }
 
 juce::PropertiesFile::Options QNHostMainComponent::getAudioSettingsOptions()
@@ -94,6 +98,26 @@ juce::PropertiesFile::Options QNHostMainComponent::getAudioSettingsOptions()
     options.applicationName = "Quadrel";
     options.filenameSuffix = "xml";
     options.millisecondsBeforeSaving = 0;
+    return guardSettingsFile (options);
+}
+
+juce::PropertiesFile::Options QNHostMainComponent::guardSettingsFile (juce::PropertiesFile::Options options)
+{
+    // JUCE's settings file reads its document without the checks of
+    // QNGuardedXml: a file the guard refuses is not opened at all. The host
+    // then runs on defaults held in memory only, so the user's file stays as
+    // it is.
+    const auto file = options.getDefaultFile();
+    if (! file.existsAsFile() && ! file.exists())
+        return options;
+
+    const auto parsed = QNGuardedXml::parseFile (file, QNGuardedXml::Kind::settings);
+    if (parsed.root != nullptr)
+        return options;
+
+    std::cerr << "host settings not read: " << parsed.error << std::endl;
+    options.folderName = getSettingsFolder().getChildFile (".unread").getFullPathName();
+    options.doNotSave = true;
     return options;
 }
 
@@ -110,7 +134,9 @@ QNHostMainComponent::QNHostMainComponent (juce::ApplicationProperties& hostSetti
 
     getSettingsFolder().createDirectory();
     audioSettings = std::make_unique<juce::PropertiesFile> (getAudioSettingsOptions());
-    const auto savedSetup = audioSettings->getXmlValue ("audioSetup");
+    // The device setup is a document of its own inside the settings file.
+    const auto setupText = audioSettings->getValue ("audioSetup").toStdString();
+    auto savedSetup = QNGuardedXml::parse (setupText.data(), setupText.size(), QNGuardedXml::Kind::settings).root;
     const double savedTempo = audioSettings->getDoubleValue ("BPM", 0.0);
 
     const auto deviceError = deviceManager->initialiseForHost (savedSetup.get());

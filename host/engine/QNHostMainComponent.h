@@ -42,6 +42,11 @@ public:
     /** The options of the host audio settings file ("Quadrel.xml"). */
     static juce::PropertiesFile::Options getAudioSettingsOptions();
 
+    /** The options unchanged when their settings file is missing or passes
+        QNGuardedXml; otherwise options that read and write no file (the
+        reason goes to standard error). */
+    static juce::PropertiesFile::Options guardSettingsFile (juce::PropertiesFile::Options options);
+
     /** Builds the manager, the player and the device manager, opens the
         audio device from "Quadrel.xml" (falling back to the null device
         when no sound card can be opened) and starts the plug-in scan. */

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QNProperty.h"
+#include "QNPropertyInterface.h"
 
 namespace quadrel
 {

@@ -1,24 +1,9 @@
-// libFuzzer target: the body of a version 4 file. The first byte picks the
-// version text, which changes how slide bytes are read.
+// libFuzzer target; what it does with an input is fuzzing::gp4Body.
 
-#include "tab/QNGP4Reader.h"
+#include "FuzzEntryPoints.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    if (size < 1)
-        return 0;
-
-    QNGP4Reader reader ((data[0] & 1) != 0 ? "FICHIER ZUVAZA PRO v4.00" : "FICHIER ZUVAZA PRO v4.07");
-    QNTabSong song;
-    QNTabByteReader in (data + 1, size - 1);
-
-    try
-    {
-        reader.readSong (in, song);
-    }
-    catch (const QNTabLoadError&)
-    {
-    }
-
+    fuzzing::gp4Body (data, size);
     return 0;
 }

@@ -1,12 +1,9 @@
-// libFuzzer target: a score document on its own, so that the fuzzer works on
-// the XML tables without having to get through the container first.
+// libFuzzer target; what it does with an input is fuzzing::gpifScore.
 
-#include "tab/QNGPXReader.h"
+#include "FuzzEntryPoints.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    QNTabSong song;
-    const juce::MemoryBlock document (data, size);
-    QNGPXReader::parseSong (song, document);
+    fuzzing::gpifScore (data, size);
     return 0;
 }

@@ -1,12 +1,9 @@
-// libFuzzer target: a whole GPX file (container, decompression, sector walk,
-// score document). The reader never throws.
+// libFuzzer target; what it does with an input is fuzzing::gpxContainer.
 
-#include "tab/QNGPXReader.h"
+#include "FuzzEntryPoints.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    QNGPXReader reader (data, size);
-    QNTabSong song;
-    reader.readSong (song);
+    fuzzing::gpxContainer (data, size);
     return 0;
 }

@@ -2,6 +2,7 @@
 // command line, one sub-folder per target, built with the test-side writers.
 
 #include "../unit/TabTestWriters.h"
+#include "params/QNStateChunk.h"
 
 #include <cstdio>
 #include <fstream>
@@ -98,7 +99,7 @@ int main (int argc, char** argv)
     }
 
     const std::string root = argv[1];
-    for (auto* dir : { "gp3", "gp4", "gp5", "gpx", "gpif", "loader" })
+    for (auto* dir : { "gp3", "gp4", "gp5", "gpx", "gpif", "loader", "xml", "chunk" })
         std::system (("mkdir -p '" + root + "/" + dir + "'").c_str());
 
     save (root + "/gp3/song", song (Version::v3), 31);
@@ -123,5 +124,28 @@ int main (int argc, char** argv)
     save (root + "/gpx/compressed", image.compressedFile());
     save (root + "/gpx/plain", image.plainFile());
     save (root + "/loader/gpx", image.compressedFile(), 0, 1);
+
+    // Documents of the kinds the guard knows (the first byte is the kind).
+    const char* const documents[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE plist PUBLIC \"-//A//DTD PLIST 1.0//EN\" \"p.dtd\">"
+        "<plist version=\"1.0\"><dict><key>Language</key><string>English</string><key>Flag</key><true/></dict></plist>",
+        "<QNE_STATE Name=\"a\"><Control ID=\"1\" Parameter=\"Volume\"/><Parameter Name=\"Volume\" Value=\"0.5\" Index=\"3\"/></QNE_STATE>",
+        "<Chords><Chord ID=\"1\" Root=\"C\" Type=\"Maj\" Position=\"0\"/></Chords>",
+        "<Riff Name=\"r\"><Note Pitch=\"60\" Start=\"0\" Length=\"1.5\"><![CDATA[x]]></Note><!-- c --></Riff>",
+        "<Infos><SampleInfo><Info DBName=\"ORVOBg\" RootNote=\"40\" Tune=\"-3\" Gain=\"1.0\"/></SampleInfo></Infos>",
+    };
+    int n = 0;
+    for (auto* text : documents)
+    {
+        const std::string body (text);
+        save (root + "/xml/doc" + std::to_string (n), std::vector<uint8_t> (body.begin(), body.end()), 0, n % 9);
+        ++n;
+    }
+
+    juce::MemoryBlock chunk;
+    if (auto state = juce::parseXML (documents[1]))
+        QNStateChunk::wrap (*state, chunk);
+    const auto* c = static_cast<const uint8_t*> (chunk.getData());
+    save (root + "/chunk/state", std::vector<uint8_t> (c, c + chunk.getSize()));
     return 0;
 }

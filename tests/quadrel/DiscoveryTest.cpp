@@ -226,10 +226,10 @@ TEST_F (Discovery, BrokenAndHostilePropertyListsAreSkippedWithAMessage)
 
     struct Case { const char* file; juce::String plist; const char* why; };
     const Case cases[] = {
-        { "AZC.vst", "<plist><dict><key>CFBundleName</key><string>Norvik Cedar", "not valid XML" },
+        { "AZC.vst", "<plist><dict><key>CFBundleName</key><string>Norvik Cedar", "not read" },
         { "AZS.vst", "", "no readable" },
-        { "AZP.vst", deep, "nested too deeply" },
-        { "EZA.vst", entityBomb, "entities" },
+        { "AZP.vst", deep, "nested deeper" },
+        { "EZA.vst", entityBomb, "declarations of its own" },
         { "EZH.vst", juce::String::repeatedString ("<!-- padding -->", 20000), "too large" },
         { "EZS.vst", "<plist><array><string>x</string></array></plist>", "no dict" },
     };

@@ -162,6 +162,61 @@ TEST_F (ProcessorCore, StateValuesAreClampedToTheirRanges)
     EXPECT_TRUE (std::isfinite (list.getParameter (3)));
 }
 
+TEST_F (ProcessorCore, NonFiniteStateValuesLeaveTheirRowsAndTheRestApplies)
+{
+    OrvoAudioProcessor p;
+    auto& list = p.getParameterList();
+    // Float rows 1 and 3, the integer row 15 and a toggle, each given a
+    // number that is not finite, beside valid values for other rows.
+    const int rows[] = { 1, 3, 15, 9 };
+    const char* const values[] = { "nan", "inf", "-inf", "1e400" };
+    juce::XmlElement doc ("QNE_STATE");
+    float before[4] {};
+    for (int i = 0; i < 4; ++i)
+    {
+        before[i] = list.getParameter (rows[i]);
+        auto* e = doc.createNewChildElement ("Parameter");
+        e->setAttribute ("Name", list.getParam (rows[i])->name);
+        e->setAttribute ("Value", values[i]);
+    }
+    auto* big = doc.createNewChildElement ("Parameter");
+    big->setAttribute ("Name", list.getParam (2)->name);
+    big->setAttribute ("Value", "1e38");
+    auto* small = doc.createNewChildElement ("Parameter");
+    small->setAttribute ("Name", list.getParam (4)->name);
+    small->setAttribute ("Value", "-1e38");
+
+    juce::MemoryBlock chunk;
+    QNStateChunk::wrap (doc, chunk);
+    p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (list.getParameter (rows[i]), before[i]) << values[i];
+    EXPECT_FLOAT_EQ (list.getParameter (2), list.getParam (2)->max);
+    EXPECT_FLOAT_EQ (list.getParameter (4), list.getParam (4)->min);
+}
+
+TEST_F (ProcessorCore, ARefusedHostStateIsReportedAndChangesNothing)
+{
+    OrvoAudioProcessor p;
+    juce::MemoryBlock before;
+    p.getStateInformation (before);
+    const std::string text = "<QNE_STATE><?a?>text</QNE_STATE>";
+    juce::MemoryBlock chunk;
+    {
+        juce::MemoryOutputStream out (chunk, false);
+        out.writeInt ((int) QNStateChunk::magic);
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+    }
+    p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_TRUE (p.getDocumentStatus().contains ("processing instruction")) << p.getDocumentStatus();
+    juce::MemoryBlock after;
+    p.getStateInformation (after);
+    EXPECT_EQ (after, before);
+}
+
 TEST_F (ProcessorCore, ParameterChangesOutsideTheTableAreIgnored)
 {
     OrvoAudioProcessor p;

@@ -6,9 +6,11 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -231,8 +233,18 @@ public:
     }
 };
 
-/** MIDI events of a file, positioned in frames at the host tempo. */
-juce::MidiBuffer readMidi (const juce::File& file, double rate, double bpm, juce::int64& lastFrame)
+/** One MIDI event of a file at its frame. */
+struct TimedEvent
+{
+    juce::int64 frame;
+    juce::MidiMessage message;
+};
+
+/** MIDI events of a file, positioned in frames at the host tempo, in frame
+    order (events at one frame keep the file's order). Kept in a plain list:
+    a MidiBuffer searches from its start for every event added, which makes a
+    dense file cost time quadratic in its events. */
+std::vector<TimedEvent> readMidi (const juce::File& file, double rate, double bpm, juce::int64& lastFrame)
 {
     juce::FileInputStream in (file);
     juce::MidiFile midi;
@@ -242,7 +254,7 @@ juce::MidiBuffer readMidi (const juce::File& file, double rate, double bpm, juce
     if (format <= 0)
         fail ("SMPTE-timed MIDI files are not supported: " + file.getFullPathName());
 
-    juce::MidiBuffer events;
+    std::vector<TimedEvent> events;
     lastFrame = 0;
     for (int t = 0; t < midi.getNumTracks(); ++t)
         for (auto* holder : *midi.getTrack (t))
@@ -254,9 +266,11 @@ juce::MidiBuffer readMidi (const juce::File& file, double rate, double bpm, juce
             const auto frame = (juce::int64) std::llround (beats * 60.0 / bpm * rate);
             if (frame > std::numeric_limits<int>::max())
                 fail ("the MIDI file is too long");
-            events.addEvent (m, (int) frame);
+            events.push_back ({ frame, m });
             lastFrame = std::max (lastFrame, frame);
         }
+    std::stable_sort (events.begin(), events.end(),
+                      [] (const TimedEvent& a, const TimedEvent& b) { return a.frame < b.frame; });
     return events;
 }
 
@@ -346,7 +360,7 @@ int commandRender (const Options& options)
     if (bits != 16 && bits != 24 && bits != 32)
         fail ("--bits must be 16, 24 or 32");
 
-    juce::MidiBuffer events;
+    std::vector<TimedEvent> events;
     juce::int64 lastFrame = 0;
     if (options.has ("midi"))
         events = readMidi (existingFile (options, "midi"), rate, playHead.bpm, lastFrame);
@@ -420,6 +434,7 @@ int commandRender (const Options& options)
     juce::AudioBuffer<float> result (outChannels, (int) totalFrames);
     juce::AudioBuffer<float> buffer (channels, block);
     juce::MidiBuffer blockEvents;
+    size_t nextEvent = 0;
 
     for (juce::int64 start = 0; start < totalFrames; start += block)
     {
@@ -427,9 +442,9 @@ int commandRender (const Options& options)
         buffer.setSize (channels, n, false, false, true);
         buffer.clear();
         blockEvents.clear();
-        for (const auto meta : events)
-            if (meta.samplePosition >= start && meta.samplePosition < start + n)
-                blockEvents.addEvent (meta.getMessage(), (int) (meta.samplePosition - start));
+        for (; nextEvent < events.size() && events[nextEvent].frame < start + n; ++nextEvent)
+            if (events[nextEvent].frame >= start)
+                blockEvents.addEvent (events[nextEvent].message, (int) (events[nextEvent].frame - start));
         playHead.frame = start;
         plugin.processBlock (buffer, blockEvents);
         for (int c = 0; c < outChannels; ++c)

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "QNStateChunk.h"
+#include "host/HostInstall.h"
+#include "host/HostRunner.h"
+
+namespace
+{
+/** A host state file carrying the given bytes as the plug-in's chunk, as the
+    host stores it: its own document with the chunk base64-encoded. */
+juce::File hostStateWithChunk (const juce::String& name, const std::string& text)
+{
+    juce::MemoryBlock chunk;
+    {
+        juce::MemoryOutputStream out (chunk, false);
+        out.writeInt ((int) QNStateChunk::magic);
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+    }
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (chunk.toBase64Encoding());
+    juce::MemoryBlock saved;
+    juce::AudioProcessor::copyXmlToBinary (state, saved);
+    auto file = TempRoot::get().getChildFile (name);
+    file.replaceWithData (saved.getData(), saved.getSize());
+    return file;
+}
+
+float peak (const juce::File& wav)
+{
+    auto reader = HostRunner::openWav (wav);
+    if (reader == nullptr)
+        return 0.0f;
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
+    return buffer.getMagnitude (0, 0, buffer.getNumSamples());
+}
+} // namespace
+
+// A host hands the plug-in a damaged or hostile state: it says why on
+// standard error, keeps its own state and plays.
+TEST (HostileStateHost, RefusedStatesLeaveThePlugInPlaying)
+{
+    std::string deep = "<QNE_STATE>";
+    for (int i = 0; i < 300000; ++i)
+        deep += "<a>";
+
+    const struct
+    {
+        const char* name;
+        std::string chunk;
+    } cases[] = {
+        { "instruction", "<QNE_STATE><?a?>text</QNE_STATE>" },
+        { "nesting", deep },
+        { "utf8", "<QNE_STATE Name=\"\xff\xfe\"><Parameter Name=\"Volume\" Value=\"0\"/></QNE_STATE>" },
+    };
+
+    HostInstall::sines();
+    auto midi = HostInstall::midiFile ("hostile.mid", { { 0, 0x90, 69, 100 }, { 960, 0x80, 69, 0 } });
+
+    for (const auto& c : cases)
+    {
+        const auto state = hostStateWithChunk (juce::String ("state-") + c.name, c.chunk);
+        const auto out = TempRoot::get().getChildFile (juce::String ("hostile-") + c.name + ".wav");
+        auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(),
+                                    "--out", out.getFullPathName(), "--rate", "44100", "--block", "512", "--seconds",
+                                    "1", "--wait", "1.5", "--state-in", state.getFullPathName() });
+        EXPECT_EQ (r.exitCode, 0) << c.name << "\n" << r.output;
+        EXPECT_TRUE (r.output.contains ("Not loaded")) << c.name << "\n" << r.output;
+        EXPECT_GT (peak (out), 0.01f) << c.name;
+    }
+}

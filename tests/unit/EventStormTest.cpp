@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "ORVODatabaseGenerator.h"
+#include "PluginProcessor.h"
+#include "QNProperty.h"
+#include "support/TempRoot.h"
+
+namespace
+{
+void installStormSines()
+{
+    auto folder = TempRoot::get().getChildFile ("storm-sines");
+    if (! folder.getChildFile ("ORVOBg_DBConfig.cf").existsAsFile())
+    {
+        folder.createDirectory();
+        ORVODatabaseGenerator::generateSines (folder, "ORVOBg", { 45, 57, 69, 76 }, 1.0);
+    }
+    for (auto group : { "info", "inst" })
+    {
+        auto file = QNProperty::getSettingsFile (group, "ORVO");
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<plist version=\"1.0\">\r\n  <dict/>\r\n</plist>\r\n");
+    }
+    QNProperty::setKey ("inst", "ORVO", "InstDir", folder.getFullPathName());
+    QNProperty::setKey ("info", "ORVO", "HasCmInst", "0");
+    QNProperty::setKey ("info", "ORVO", "BufSize", "1024");
+}
+
+/** Renders frames [0, total) in blocks of blockSize, with two note-ons at
+    each of the first notes / 2 frames. */
+std::vector<float> renderStorm (int blockSize, int total, int notes, OrvoAudioProcessor& p)
+{
+    p.waitForLoad();
+    EXPECT_EQ (p.getLoadStatus(), "Success");
+    // Offline, so that voices wait for the disk and both renders agree.
+    p.setNonRealtime (true);
+    p.prepareToPlay (44100.0, blockSize);
+    std::vector<float> out;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (int start = 0; start < total; start += blockSize)
+    {
+        juce::MidiBuffer midi;
+        for (int i = 0; i < notes; ++i)
+        {
+            const int frame = i / 2;
+            if (frame < start || frame >= start + blockSize)
+                continue;
+            const int key = 45 + 12 * (i % 3);
+            midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), frame - start);
+        }
+        buffer.clear();
+        p.processBlock (buffer, midi);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+    }
+    p.releaseResources();
+    return out;
+}
+} // namespace
+
+// A block with more events than the engine's list holds renders them all:
+// the events beyond the list's size change the sound, none is dropped.
+TEST (EventStorm, EventsBeyondTheListOfOneBlockStillPlay)
+{
+    TempRoot::clear();
+    installStormSines();
+    OrvoAudioProcessor capped, storm;
+    const auto first = renderStorm (2048, 2048, 1000, capped); // what the list holds
+    const auto all = renderStorm (2048, 2048, 2500, storm);    // 1,500 more, up to frame 1,250
+    EXPECT_EQ (storm.droppedEvents.load(), 0);
+    ASSERT_EQ (first.size(), all.size());
+    float difference = 0.0f;
+    for (size_t i = 500; i < all.size(); ++i)
+        difference = std::max (difference, std::abs (all[i] - first[i]));
+    EXPECT_GT (difference, 0.01f);
+}

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include "QNGStrumFiles.h"
+#include "QNGuardedXml.h"
+#include "QNProperty.h"
+#include "QNRiffFile.h"
+#include "QNSamplePool.h"
+#include "QNStateChunk.h"
+#include "support/TempRoot.h"
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+using Kind = QNGuardedXml::Kind;
+
+std::string repeat (const std::string& s, int n)
+{
+    std::string out;
+    out.reserve (s.size() * (size_t) n);
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+//==============================================================================
+// The guard on its own: what passes and why the rest is refused.
+
+TEST (GuardedXml, PassesSoundDocumentsWhateverTheirQuotedValuesHold)
+{
+    const char* const sound[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Riff Name=\"a\"/>",
+        "\xef\xbb\xbf<Riff/>",
+        "<?xml version=\"1.0\"?><!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"x.dtd\"><plist/>",
+        "<?a?>\n<!-- c --><R a='/>' b=\">\" c=\"<x>\"><x/><y></y>text &amp; more</R>",
+        "<R><![CDATA[<?not an instruction?> <a> </a>]]><!-- <?a?> --></R>",
+        "<R a=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb8\"/>",
+    };
+
+    for (const auto* text : sound)
+    {
+        auto result = QNGuardedXml::parse (text, std::strlen (text), Kind::riff);
+        EXPECT_NE (result.root, nullptr) << text << ": " << result.error;
+    }
+}
+
+TEST (GuardedXml, RefusesWhatTheParserCannotReadSafely)
+{
+    const struct
+    {
+        const char* name;
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        { "instruction then text", "<x><?a?>text</x>", "processing instruction" },
+        { "instruction inside", "<x><y/><?a?></x>", "processing instruction" },
+        { "text after prolog instruction", "<?a?>text<x/>", "text after" },
+        { "nesting", repeat ("<a>", 300000), "nested deeper" },
+        { "quoted /> nesting", repeat ("<a x=\"/>\">", 300), "nested deeper" },
+        { "quoted > nesting", repeat ("<a x='>' >", 300), "nested deeper" },
+        { "internal subset", "<!DOCTYPE x [<!ENTITY a \"aaaa\">]><x>&a;</x>", "declarations of its own" },
+        { "bare entity", "<!ENTITY a \"b\"><x/>", "declaration" },
+        { "overlong UTF-8", "<x a=\"\xc0\xaf\"/>", "UTF-8" },
+        { "stray lead byte at the end", "<x/>\xe2\x82", "UTF-8" },
+        { "surrogate", "<x a=\"\xed\xa0\x80\"/>", "UTF-8" },
+        { "NUL", std::string ("<x/>\0<y/>", 9), "UTF-8" },
+        { "unquoted attribute", "<x a=b/>", "quotes" },
+        { "unterminated reference", "<r>&#X0", "reference" },
+        { "reference to NUL", "<r a=\"&#0;\"/>", "reference" },
+        { "bare ampersand", "<r>a & b</r>", "reference" },
+        { "odd byte in a name", "<x><C)l a=\"<?x?>b\"/></x>", "malformed" },
+        { "unterminated value", "<x a=\"b/>", "unterminated" },
+        { "end tag first", "</x><x/>", "end tag" },
+        { "no element", "<?xml version=\"1.0\"?>  ", "no document element" },
+        { "empty", "", "empty" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto result = QNGuardedXml::parse (c.text.data(), c.text.size(), Kind::riff);
+        EXPECT_EQ (result.root, nullptr) << c.name;
+        EXPECT_TRUE (result.error.contains (c.reason)) << c.name << ": " << result.error;
+    }
+}
+
+TEST (GuardedXml, CapsTheSizeOfEachKindBeforeReadingIt)
+{
+    const std::string big (QNGuardedXml::getSizeLimit (Kind::settings) + 1, ' ');
+    EXPECT_TRUE (QNGuardedXml::check (big.data(), big.size(), Kind::settings).contains ("too large"));
+    EXPECT_GT (QNGuardedXml::getSizeLimit (Kind::state), (size_t) 16 * 1024 * 1024);
+}
+
+//==============================================================================
+// Every reader of documents, fed the same hostile files: each refuses with a
+// reason, quickly, and leaves the file as it was.
+
+struct Reader
+{
+    const char* name;
+    const char* root;
+    /** Reads the file as the product does; empty when it took the document. */
+    std::function<juce::String (const juce::File&)> read;
+};
+
+struct HostileFile
+{
+    const char* name;
+    std::function<void (const juce::File&, const char* root)> make;
+};
+
+void writeBytes (const juce::File& file, const std::string& bytes)
+{
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+}
+
+std::string fingerprint (const juce::File& file)
+{
+    struct stat info {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return "missing";
+    if (! S_ISREG (info.st_mode))
+        return "special " + std::to_string (info.st_mode);
+    if (info.st_size > 64 * 1024 * 1024)
+        return "large " + std::to_string (info.st_size);
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
+}
+
+class HostileDocuments : public ::testing::Test
+{
+protected:
+    void SetUp() override { TempRoot::clear(); }
+};
+
+TEST_F (HostileDocuments, EveryReaderRefusesEveryHostileFileWithAReasonAndLeavesItAlone)
+{
+    const auto tuningFile = [] { return TempRoot::get().getChildFile ("Tune.ORVOCm"); };
+
+    const Reader readers[] = {
+        { "settings", "plist", [] (const juce::File&)
+          {
+              const auto value = QNProperty::readKey ("info", "ORVO", "Language");
+              return QNProperty::isMarker (value) ? juce::String ("not read") : juce::String();
+          } },
+        { "chord bank", "Chords", [] (const juce::File& f)
+          {
+              juce::String error;
+              return QNGStrumFiles::readDocument (f, "Chords", error) == nullptr ? error : juce::String();
+          } },
+        { "strum pattern", "Pattern", [] (const juce::File& f)
+          {
+              juce::String error;
+              return QNGStrumFiles::readDocument (f, "Pattern", error) == nullptr ? error : juce::String();
+          } },
+        { "riff", "Riff", [] (const juce::File& f)
+          {
+              std::unique_ptr<juce::XmlElement> root;
+              return QNRiffFile::parseRiffFile (f, root).getErrorMessage();
+          } },
+        { "state file", "QNE_STATE", [] (const juce::File& f)
+          { return QNGuardedXml::parseFile (f, Kind::state).error; } },
+        { "state chunk", "QNE_STATE", [] (const juce::File& f)
+          {
+              juce::MemoryBlock text, chunk;
+              // A host hands over bytes: only a regular file of sane size becomes a chunk.
+              struct stat info {};
+              if (::stat (f.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode)
+                  || info.st_size > 256 * 1024 * 1024 || ! f.loadFileAsData (text))
+                  return juce::String ("no chunk");
+              juce::MemoryOutputStream out (chunk, false);
+              out.writeInt ((int) QNStateChunk::magic);
+              out.writeInt ((int) text.getSize());
+              out.write (text.getData(), text.getSize());
+              out.writeByte (0);
+              out.flush();
+              juce::String error;
+              return QNStateChunk::unwrap (chunk.getData(), (int) chunk.getSize(), error) == nullptr ? error
+                                                                                                       : juce::String();
+          } },
+        { "tuning", "Infos", [] (const juce::File& f)
+          {
+              return QNSamplePool::getInstance()->loadTuning (f.getFullPathName()) ? juce::String()
+                                                                                    : juce::String ("not read");
+          } },
+    };
+
+    const HostileFile hostile[] = {
+        { "instruction then text", [] (const juce::File& f, const char* root)
+          { writeBytes (f, std::string ("<?xml version=\"1.0\"?><") + root + "><?a?>text</" + root + ">"); } },
+        { "300,000 levels", [] (const juce::File& f, const char* root)
+          { writeBytes (f, std::string ("<") + root + ">" + repeat ("<a>", 300000)); } },
+        { "quoted /> in attributes", [] (const juce::File& f, const char* root)
+          { writeBytes (f, std::string ("<") + root + ">" + repeat ("<a x=\"/>\">", 100000)); } },
+        { "invalid UTF-8", [] (const juce::File& f, const char* root)
+          { writeBytes (f, std::string ("<") + root + " Name=\"\xff\xfe\xc3\"/>"); } },
+        { "entity bomb", [] (const juce::File& f, const char* root)
+          {
+              writeBytes (f, std::string ("<!DOCTYPE ") + root + " [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><"
+                                 + root + " Name=\"&b;\"/>");
+          } },
+        { "1 GB sparse file", [] (const juce::File& f, const char*)
+          {
+              f.getParentDirectory().createDirectory();
+              f.create();
+              ASSERT_EQ (::truncate (f.getFullPathName().toRawUTF8(), (off_t) 1 << 30), 0);
+          } },
+        { "FIFO", [] (const juce::File& f, const char*)
+          {
+              f.getParentDirectory().createDirectory();
+              ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0);
+          } },
+    };
+
+    for (const auto& reader : readers)
+    {
+        for (const auto& input : hostile)
+        {
+            TempRoot::clear();
+            const bool isSettings = std::string (reader.name) == "settings";
+            const auto file = isSettings ? QNProperty::getSettingsFile ("info", "ORVO")
+                                         : std::string (reader.name) == "tuning" ? tuningFile()
+                                                                                  : TempRoot::get().getChildFile ("doc.xml");
+            input.make (file, reader.root);
+            const auto before = fingerprint (file);
+
+            const auto reason = reader.read (file);
+
+            EXPECT_TRUE (reason.isNotEmpty()) << reader.name << " took " << input.name;
+            EXPECT_EQ (fingerprint (file), before) << reader.name << " changed " << input.name;
+        }
+    }
+
+    TempRoot::clear();
+}
+
+TEST_F (HostileDocuments, SettingsWritesLeaveARefusedFileAsItWas)
+{
+    const auto file = QNProperty::getSettingsFile ("info", "ORVO");
+    writeBytes (file, "<plist><dict><key>Language</key><string>English</string><?a?>x</dict></plist>");
+    const auto before = fingerprint (file);
+
+    QNProperty::setKey ("info", "ORVO", "Language", "German");
+
+    EXPECT_EQ (fingerprint (file), before);
+}
+} // namespace
