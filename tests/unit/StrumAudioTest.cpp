@@ -3,6 +3,7 @@
 #include "EngineRig.h"
 #include "QNChordV1.h"
 #include "QNStrummer.h"
+#include "QNUtility.h"
 
 namespace
 {
