@@ -19,13 +19,16 @@ juce::File articulationGuitar()
 
 constexpr int articulationRate = 44100;
 
-std::vector<float> articulationRender (const juce::File& midi, double seconds)
+/** Renders the MIDI file at a host rate with extra host parameters; the left channel. */
+std::vector<float> renderLeft (const juce::File& midi, int rate, double seconds, const juce::StringArray& extra)
 {
     auto out = TempRoot::get().getChildFile ("articulation.wav");
     out.deleteFile();
-    auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
-                                out.getFullPathName(), "--rate", juce::String (articulationRate), "--block", "512",
-                                "--tempo", "120", "--seconds", juce::String (seconds), "--wait", "30" });
+    juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
+                             out.getFullPathName(), "--rate", juce::String (rate), "--block", "512", "--tempo", "120",
+                             "--seconds", juce::String (seconds), "--wait", "30" };
+    args.addArray (extra);
+    auto r = HostRunner::run (args);
     EXPECT_EQ (r.exitCode, 0) << r.output;
     auto reader = HostRunner::openWav (out);
     if (reader == nullptr)
@@ -35,29 +38,18 @@ std::vector<float> articulationRender (const juce::File& midi, double seconds)
     return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
 }
 
-/** The same at any host rate, with extra host parameters. */
+std::vector<float> articulationRender (const juce::File& midi, double seconds)
+{
+    return renderLeft (midi, articulationRate, seconds, {});
+}
+
+/** The same at any host rate, with extra host parameters; empty when the render is silent. */
 std::vector<float> articulationRenderAt (const juce::File& midi, int rate, double seconds, const juce::StringArray& extra)
 {
-    for (const char* wait : { "30" })
-    {
-        auto out = TempRoot::get().getChildFile ("articulation-rate.wav");
-        out.deleteFile();
-        juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
-                                 out.getFullPathName(), "--rate", juce::String (rate), "--block", "512", "--tempo", "120",
-                                 "--seconds", juce::String (seconds), "--wait", wait };
-        args.addArray (extra);
-        auto r = HostRunner::run (args);
-        EXPECT_EQ (r.exitCode, 0) << r.output;
-        auto reader = HostRunner::openWav (out);
-        if (reader == nullptr)
-            return {};
-        juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
-        std::vector<float> x (buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
-        if (std::any_of (x.begin(), x.end(), [] (float v) { return v != 0.0f; }))
-            return x;
-    }
-    return {};
+    auto x = renderLeft (midi, rate, seconds, extra);
+    if (std::none_of (x.begin(), x.end(), [] (float v) { return v != 0.0f; }))
+        return {};
+    return x;
 }
 
 size_t articulationFrame (double seconds)

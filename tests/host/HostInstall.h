@@ -5,6 +5,7 @@
 #include "HostPaths.h"
 #include "QNProperty.h"
 #include "support/ChildRunner.h"
+#include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
 
 #include <array>
@@ -18,18 +19,7 @@ struct HostInstall
     /** Writes the two settings files (replacing earlier ones) with the given values. */
     static bool writeSettings (const juce::File& sampleFolder, bool hasCommon, int bufSize)
     {
-        for (auto group : { "info", "inst" })
-        {
-            auto file = QNProperty::getSettingsFile (group, "ORVO");
-            if (! file.getParentDirectory().createDirectory()
-                || ! file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
-                                           "<plist version=\"1.0\">\r\n  <dict/>\r\n</plist>\r\n", false, false, nullptr))
-                return false;
-        }
-        QNProperty::setKey ("inst", "ORVO", "InstDir", sampleFolder.getFullPathName());
-        QNProperty::setKey ("info", "ORVO", "HasCmInst", hasCommon ? "1" : "0");
-        QNProperty::setKey ("info", "ORVO", "BufSize", juce::String (bufSize));
-        return QNProperty::readString ("inst", "ORVO", "InstDir", {}) == sampleFolder.getFullPathName();
+        return installSampleSettings (sampleFolder, hasCommon, bufSize);
     }
 
     /** Runs orvo-dbgen with the arguments and the output folder; true on success. */

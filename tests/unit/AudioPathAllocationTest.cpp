@@ -28,6 +28,7 @@
 #include "QNRoomEffect.h"
 #include "QNZuvazaAmpModule.h"
 #include "support/TempRoot.h"
+#include "support/SettingsInstall.h"
 
 #include <atomic>
 #include <functional>
@@ -323,15 +324,7 @@ void installAudioPathContent()
         folder.createDirectory();
         ORVODatabaseGenerator::generateSines (folder, "ORVOBg", { 40, 52, 64, 76 }, 1.0);
     }
-    for (auto group : { "info", "inst" })
-    {
-        auto file = QNProperty::getSettingsFile (group, "ORVO");
-        file.getParentDirectory().createDirectory();
-        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<plist version=\"1.0\">\r\n  <dict/>\r\n</plist>\r\n");
-    }
-    QNProperty::setKey ("inst", "ORVO", "InstDir", folder.getFullPathName());
-    QNProperty::setKey ("info", "ORVO", "HasCmInst", "0");
-    QNProperty::setKey ("info", "ORVO", "BufSize", "1024");
+    installSampleSettings (folder, false, 1024);
 
     const auto maker = QNSystemFolders::getApplicationsFolder().getChildFile ("Norvik");
     const auto chords = maker.getChildFile ("Chord Banks");

@@ -7,6 +7,7 @@
 #include "QNProperty.h"
 #include "QNSamplePool.h"
 #include "support/TempRoot.h"
+#include "support/SettingsInstall.h"
 
 #include <atomic>
 #include <thread>
@@ -23,15 +24,7 @@ juce::File installPickupSines()
         ORVODatabaseGenerator::generateSines (folder, "ORVOBg", { 45, 57, 69, 76 }, 1.0);
         ORVODatabaseGenerator::generateSines (folder, "ORVONk", { 45, 57, 69, 76 }, 1.0);
     }
-    for (auto group : { "info", "inst" })
-    {
-        auto file = QNProperty::getSettingsFile (group, "ORVO");
-        file.getParentDirectory().createDirectory();
-        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<plist version=\"1.0\">\r\n  <dict/>\r\n</plist>\r\n");
-    }
-    QNProperty::setKey ("inst", "ORVO", "InstDir", folder.getFullPathName());
-    QNProperty::setKey ("info", "ORVO", "HasCmInst", "0");
-    QNProperty::setKey ("info", "ORVO", "BufSize", "1024");
+    installSampleSettings (folder, false, 1024);
     return folder;
 }
 
