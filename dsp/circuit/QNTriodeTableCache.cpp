@@ -4,6 +4,7 @@
 #include "QNTriodeTableFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -191,12 +192,15 @@ bool QNTriodeTableCache::writeFile (const juce::File& target, const juce::Memory
 {
     if (! target.getParentDirectory().createDirectory())
         return false;
+    // The process id and a process-wide count make the name unique to this write.
+    static std::atomic<juce::uint32> writes { 0 };
     const auto temp = target.getSiblingFile (target.getFileName() + ".tmp-" + juce::String (::getpid()) + "-"
-                                             + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+                                             + juce::String (writes.fetch_add (1) + 1));
     bool ok = false;
     {
         juce::FileOutputStream out (temp);
-        if (out.openedOk())
+        // A leftover of a crashed process with the same id is overwritten, not appended to.
+        if (out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
         {
             ok = true;
             const size_t chunk = 1 << 20;
