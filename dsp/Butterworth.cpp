@@ -442,25 +442,6 @@ namespace Butterworth
             add ({ -1.0, 0.0 }, infinity());
     }
 
-    void AnalogLowPass::designFlat (int numPoles) noexcept
-    {
-        numPoles = std::clamp (numPoles, 1, maxPoles);
-        if (numPoles == designedPoles && designedResonance == -1.0)
-            return;
-        designedPoles = numPoles;
-        designedResonance = -1.0;
-
-        reset();
-        const int pairs = numPoles / 2;
-        for (int i = 0; i < pairs; ++i)
-        {
-            const double theta = doublePi / 2.0 + (2 * i + 1) * doublePi / (2.0 * numPoles);
-            addPoleZeroConjugatePairs (std::polar (1.0, theta), infinity());
-        }
-        if (numPoles % 2 != 0)
-            add ({ -1.0, 0.0 }, infinity());
-    }
-
     // The resonance range keeps the first pole pair inside the left half-plane
     // (0.025 pi .. 0.475 pi); values outside it would make the filter unstable
     // or undefined.
@@ -496,8 +477,7 @@ namespace Butterworth
         if (! clampFrequencies (sampleRate, centerFrequency) || std::isnan (widthFrequency))
             return;
         widthFrequency = std::clamp (widthFrequency, 1.0e-5 * sampleRate, 0.5 * sampleRate);
-        // The band edges are the -3.01 dB points of a maximally flat response.
-        analog.designFlat (std::clamp (order, 1, 6));
+        analog.design (std::clamp (order, 1, 6), 0.7071);
         BandPassTransform (centerFrequency / sampleRate, widthFrequency / sampleRate, digital, analog);
         cascade.setLayout (digital);
     }

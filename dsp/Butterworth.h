@@ -457,8 +457,6 @@ class AnalogLowPass : public LayoutBase
 public:
     /** Designs the prototype for 1..12 poles; a resonance of 1 gives the pair (-1, +-1). */
     void design (int numPoles, double resonance) noexcept;
-    /** Designs the maximally flat prototype (poles on the unit circle, -3.01 dB at 1). */
-    void designFlat (int numPoles) noexcept;
 
 private:
     int designedPoles = -1;
