@@ -7,6 +7,7 @@
 #include "QNZuvazaAmp57D.h"
 #include "QNZuvazaAmpJC120.h"
 #include "QNZuvazaAmpJCM800.h"
+#include "QNZuvazaAmpModule.h"
 #include "QNZuvazaAmpTwinReverb.h"
 #include "QNZuvazaPedalModule.h"
 
@@ -64,6 +65,14 @@ double responseDb (AmpProcessor& block, double hz, double rate = 48000.0)
     auto x = sine (settle + n, hz, rate, 0.1);
     run (block, x, 512);
     return db (amplitudeAt (x, settle, n, hz, rate) / 0.1);
+}
+
+double rms (const std::vector<float>& x)
+{
+    double sum = 0.0;
+    for (float v : x)
+        sum += (double) v * v;
+    return std::sqrt (sum / (double) x.size());
 }
 
 /** Harmonic distortion of a 1 kHz sine at -12 dBFS (48 kHz), as a ratio. */
@@ -541,5 +550,59 @@ TEST (Chorus, EachInstanceSweepsAtItsOwnRate)
         }
         EXPECT_NEAR (periodInSeconds (a, 44100.0), 1.0 / 0.3, 0.01) << order;
         EXPECT_NEAR (periodInSeconds (b, 48000.0), 1.0 / 0.3, 0.01) << order;
+    }
+}
+
+//==============================================================================
+
+TEST (AmpStageHeads, EveryHeadAndEveryPedalIsHeardThroughTheStage)
+{
+    QNZuvazaAmpModule stage (nullptr, nullptr);
+    stage.setSampleRate (48000.0f);
+    stage.setEnabled (true);
+    const auto tone = sine (4800, 220.0, 48000.0, 0.3);
+
+    // Renders 0.4 s (switch changes settle and fade) and returns the last 0.1 s.
+    auto render = [&] {
+        std::vector<float> l, r;
+        for (int block = 0; block < 4; ++block)
+        {
+            l = tone;
+            r = tone;
+            float* io[2] = { l.data(), r.data() };
+            for (size_t done = 0; done < l.size(); done += 480)
+            {
+                float* piece[2] = { io[0] + done, io[1] + done };
+                stage.process (480, piece);
+            }
+        }
+        return l;
+    };
+    auto differenceDb = [] (const std::vector<float>& a, const std::vector<float>& b) {
+        double d = 0.0, e = 0.0;
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            d += std::pow ((double) a[i] - b[i], 2.0);
+            e += std::pow ((double) b[i], 2.0);
+        }
+        return 10.0 * std::log10 (d / std::max (e, 1e-30));
+    };
+
+    stage.setAmpType (4); // a model without a circuit yet: passes the signal through
+    const auto through = render();
+    ASSERT_GT (rms (through), 1e-4) << "the stage is heard";
+    for (int model = 0; model < 4; ++model)
+    {
+        stage.setAmpType (model);
+        EXPECT_GT (differenceDb (render(), through), -20.0) << QNAmpModule::ampTypeStrings_[model];
+    }
+
+    stage.setAmpType (4);
+    render();
+    stage.pedalModule.setEnabled (true);
+    for (int pedal = 0; pedal < 4; ++pedal)
+    {
+        stage.pedalModule.selectPedal (pedal);
+        EXPECT_GT (differenceDb (render(), through), -20.0) << QNZuvazaPedalModule::pedalTypeStrings_[pedal];
     }
 }
