@@ -1,4 +1,5 @@
 #include "CMModel.h"
+#include "QNFastMath.h"
 #include "QNVectorOps.h"
 
 #include <cmath>
@@ -95,7 +96,7 @@ void CMModel::processChannel (int n, float* x, float clip) noexcept
     {
         const float s = x[i];
         const float a = std::abs (s);
-        float level = a > 0.0f ? 20.0f * std::log10 (a) : -100.0f;
+        float level = a > 0.0f ? QNFastMath::decibels (a) : -100.0f;
         if (level < -100.0f)
             level = -100.0f;
         if (level >= 0.0f)

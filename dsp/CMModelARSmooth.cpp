@@ -1,4 +1,5 @@
 #include "CMModelARSmooth.h"
+#include "QNFastMath.h"
 
 #include <cmath>
 
@@ -37,7 +38,7 @@ void CMModelARSmooth::processChannel (int n, float* x, double& e, float clip) no
             x[i] = (float) ((double) clip / e * s);
         else if (e > floorLevel)
         {
-            double level = 20.0 * std::log10 (e);
+            double level = QNFastMath::decibels (e);
             if (level < -100.0)
                 level = -100.0;
             x[i] = (float) (s * currentGain (level));

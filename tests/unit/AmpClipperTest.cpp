@@ -11,6 +11,7 @@
 #include "CMModel.h"
 #include "CMModelARSmooth.h"
 #include "MultiBandDist.h"
+#include "QNFastMath.h"
 #include "TarelModel.h"
 #include "VolumeControl.h"
 
@@ -333,4 +334,19 @@ TEST (BassBoost, DelayThenSaturation)
     for (int i = 0; i < 22; ++i)
         ASSERT_EQ (l[(size_t) i], 0.0f);
     EXPECT_EQ (l, r);
+}
+
+TEST (Clippers, FastLogarithmsAndPowersHoldTheirPrecision)
+{
+    EXPECT_EQ (QNFastMath::log2 (1.0f), 0.0f);
+    EXPECT_EQ (QNFastMath::log2 (1.0), 0.0);
+    for (double x : { 1e-30, 1e-7, 0.001, 0.3, 0.7071, 0.99999, 1.5, 2.0, 7.3, 1e6, 1e15 })
+    {
+        EXPECT_NEAR (QNFastMath::log2 (x), std::log2 (x), 1e-9 * std::max (1.0, std::abs (std::log2 (x)))) << x;
+        EXPECT_NEAR (QNFastMath::log2 ((float) x), std::log2 ((float) x), 2e-6f * std::max (1.0f, std::abs (std::log2 ((float) x)))) << x;
+    }
+    EXPECT_NEAR (QNFastMath::log2 (1e-40f), std::log2 (1e-40), 1e-4) << "subnormal";
+    for (float y : { -125.5f, -20.3f, -1.0f, -0.2f, 0.0f, 0.5f, 3.9f, 60.1f, 126.9f })
+        EXPECT_NEAR (QNFastMath::exp2 (y) / std::exp2 (y), 1.0f, 3e-7f) << y;
+    EXPECT_EQ (QNFastMath::exp2 (-300.0f), 0.0f);
 }
