@@ -1,5 +1,8 @@
 #include "QNHostMainComponent.h"
 
+#include "HostPanelFrame.h"
+#include "QNLookAndFeel.h"
+
 #include "params/QNGuardedXml.h"
 
 #include <iostream>
@@ -155,7 +158,29 @@ QNHostMainComponent::QNHostMainComponent (juce::ApplicationProperties& hostSetti
     if (savedTempo > 1.0 && savedTempo <= 999.0)
         hostTempo = savedTempo;
 
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        maximumWidth = juce::jmax (2048, display->userArea.getWidth());
+
+    topBar = std::make_unique<MenuBar> (*this, hostTempo);
+    addAndMakeVisible (*topBar);
+
+    keyboard = std::make_unique<HostPanelFrame> ("keyboard");
+    addAndMakeVisible (*keyboard);
+    browser = std::make_unique<HostPanelFrame> ("browser");
+    browser->setSize (296, 678);
+    addAndMakeVisible (*browser);
+    infoRow = std::make_unique<HostPanelFrame> ("infoRow");
+    addAndMakeVisible (*infoRow);
+    settingsPage = std::make_unique<HostPanelFrame> ("settingsPage");
+    addChildComponent (*settingsPage);
+    editorPanel = std::make_unique<PluginEditorPanel>();
+    editorPanel->setSize (1250, 580);
+    addChildComponent (*editorPanel);
+    pages = { editorPanel.get(), settingsPage.get() };
+    pages[(size_t) currentPage]->setVisible (true);
+
     setSize (1250, 714);
+    setLookAndFeel (&QNLookAndFeel::getDefault());
     pluginManager.startScan();
 }
 
@@ -184,9 +209,12 @@ QNHostMainComponent::~QNHostMainComponent()
         deviceManager.reset();
     }
 
+    // The editor goes before its instance (its destructor tells the instance).
+    editorPanel->releaseEditor().reset();
     player.setProcessor (nullptr);
     pluginInstance.reset();
     job.reset();
+    setLookAndFeel (nullptr);
 }
 
 void QNHostMainComponent::reportProblem (const juce::String& title, const juce::String& message)
@@ -245,6 +273,11 @@ void QNHostMainComponent::cancelLoad()
 
 void QNHostMainComponent::prepareToLoadPlugin()
 {
+    // A take cannot survive the recorder's reconfiguration: it is ended and
+    // offered for saving first.
+    if (topBar != nullptr)
+        topBar->stopRecordingForReconfiguration();
+
     pluginLoaded = false;
     player.setProcessor (nullptr);
 
@@ -252,6 +285,12 @@ void QNHostMainComponent::prepareToLoadPlugin()
     {
         deviceManager->removeMidiInputDeviceCallback ({}, &player);
         deviceManager->removeAudioCallback (&player);
+    }
+
+    if (editorPanel != nullptr && editorPanel->getEditor() != nullptr)
+    {
+        editorPanel->releaseEditor().reset();
+        editorPanel->repaint();
     }
 
     pluginInstance.reset();
@@ -360,9 +399,170 @@ void QNHostMainComponent::timerCallback()
 
     if (pluginInstance == nullptr)
         reportProblem ("Couldn't create plugin", loadError);
+    else
+        attachEditor();
+
+    showPage (0);
+    if (topBar != nullptr)
+        topBar->showTab (0);
 
     if (onLoadFinished != nullptr)
         onLoadFinished();
+}
+
+void QNHostMainComponent::attachEditor()
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (pluginInstance->createEditorIfNeeded());
+    if (editor == nullptr)
+    {
+        reportProblem ("Couldn't create UI", {});
+        return;
+    }
+
+    const int ew = editor->getWidth(), eh = editor->getHeight();
+    if (editorPanel->getWidth() < ew + 8 || editorPanel->getHeight() < eh + 8)
+        editorPanel->setSize (ew + 8, eh + 8);
+
+    int x = (editorPanel->getWidth() - ew) / 2;
+    int y = (editorPanel->getHeight() - eh) / 2;
+    editor->setTopLeftPosition (x <= 3 ? 4 : x, y <= 3 ? 4 : y);
+    editorPanel->setEditor (std::move (editor));
+    updateSize();
+}
+
+juce::Rectangle<int> QNHostMainComponent::monitorArea() const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    if (auto* display = isShowing() ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay())
+        return display->userArea;
+    return { 0, 0, 1920, 1080 };
+}
+
+void QNHostMainComponent::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    topBar->setBounds (0, 0, w, 36);
+    browser->setBounds (4, 38, browser->getWidth(), h - 42);
+    const int left = browser->isVisible() ? browser->getRight() + 3 : 4;
+    infoRow->setBounds (left, h - 91, w - 618 - left, 87);
+    keyboard->setBounds (infoRow->getRight() + 1, infoRow->getY(), 613, 87);
+
+    const juce::Rectangle<int> pageArea (left, 38, w - 4 - left, infoRow->isVisible() ? h - 132 : h - 42);
+    if (editorPanel->isVisible())
+        editorPanel->setBounds (pageArea);
+    settingsPage->setBounds (pageArea);
+}
+
+void QNHostMainComponent::updateSize()
+{
+    int w = 1250, h = 580;
+    if (auto* editor = editorPanel->getEditor())
+    {
+        w = editor->getWidth() + 14;
+        h = editor->getHeight() - 9;
+    }
+
+    preferredSize.x = w + 7;
+    minimumSize.x = w + 6;
+    if (browser->isVisible())
+    {
+        preferredSize.x += browser->getWidth();
+        minimumSize.x = w + 300;
+    }
+
+    if (infoRow->isVisible())
+    {
+        preferredSize.y = h + 151;
+        minimumSize.y = h + 171;
+    }
+    else
+    {
+        preferredSize.y = h + 62;
+        minimumSize.y = h + 82;
+    }
+
+    const int monitorHeight = monitorArea().getHeight();
+    if (preferredSize.y >= monitorHeight)
+        preferredSize.y = monitorHeight - (getHeight() == monitorHeight ? 1 : 0);
+    // The window never sits below its own minimum: the minimum follows a
+    // smaller preferred size.
+    minimumSize.y = juce::jmin (minimumSize.y, preferredSize.y);
+    minimumSize.x = juce::jmin (minimumSize.x, preferredSize.x);
+
+    const bool fullScreen = isWindowFullScreen != nullptr && isWindowFullScreen();
+    if (onSizeChanged != nullptr && ! fullScreen && editorPanel->getEditor() != nullptr)
+        onSizeChanged();
+    else
+        resized();
+
+    editorPanel->resized();
+}
+
+void QNHostMainComponent::toggleBrowser()
+{
+    browser->setVisible (! browser->isVisible());
+    updateSize();
+}
+
+void QNHostMainComponent::toggleInfoRow()
+{
+    const bool show = ! infoRow->isVisible();
+    infoRow->setVisible (show);
+    keyboard->setVisible (show);
+    updateSize();
+}
+
+void QNHostMainComponent::showPage (int index)
+{
+    if (index < 0 || index >= (int) pages.size() || index == currentPage)
+        return;
+    pages[(size_t) currentPage]->setVisible (false);
+    pages[(size_t) index]->setVisible (true);
+    if (auto* top = getTopLevelComponent())
+        top->repaint();
+    currentPage = index;
+    updateSize();
+    resized();
+}
+
+bool QNHostMainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    // Shortcuts with Ctrl or Alt belong to the window (quit among them).
+    if (key.getModifiers().isCtrlDown() || key.getModifiers().isAltDown() || key.getModifiers().isCommandDown())
+        return false;
+    return false;
+}
+
+bool QNHostMainComponent::keyStateChanged (bool, juce::Component*)
+{
+    return false;
+}
+
+void QNHostMainComponent::itemDragMove (const SourceDetails& details)
+{
+    const bool inside = pages[0]->getBounds().contains (details.localPosition);
+    if (inside && editorPanel->isVisible() && ! editorPanel->isDropHighlighted())
+    {
+        if (auto* editor = editorPanel->getEditor())
+            editor->setAlwaysOnTop (false);
+        editorPanel->setDropHighlight (true);
+    }
+    else if (! inside && editorPanel->isVisible() && editorPanel->isDropHighlighted())
+    {
+        editorPanel->setDropHighlight (false);
+    }
+}
+
+void QNHostMainComponent::itemDragExit (const SourceDetails&)
+{
+    editorPanel->setDropHighlight (false);
+}
+
+void QNHostMainComponent::itemDropped (const SourceDetails& details)
+{
+    editorPanel->setDropHighlight (false);
+    if (pages[0]->getBounds().contains (details.localPosition))
+        insertPlugin (details.description.toString());
 }
 
 void QNHostMainComponent::continuePlaying()
