@@ -166,10 +166,9 @@ QNHostMainComponent::QNHostMainComponent (juce::ApplicationProperties& hostSetti
 
     keyboard = std::make_unique<HostPanelFrame> ("keyboard");
     addAndMakeVisible (*keyboard);
-    browser = std::make_unique<HostPanelFrame> ("browser");
-    browser->setSize (296, 678);
+    browser = std::make_unique<QNPluginSelector> (this, &pluginManager);
     addAndMakeVisible (*browser);
-    infoRow = std::make_unique<HostPanelFrame> ("infoRow");
+    infoRow = std::make_unique<PluginInfo>();
     addAndMakeVisible (*infoRow);
     settingsPage = std::make_unique<HostPanelFrame> ("settingsPage");
     addChildComponent (*settingsPage);
@@ -214,6 +213,15 @@ QNHostMainComponent::~QNHostMainComponent()
     player.setProcessor (nullptr);
     pluginInstance.reset();
     job.reset();
+
+    // The visible parts go before the manager they listen to.
+    topBar.reset();
+    pages.clear();
+    browser.reset();
+    infoRow.reset();
+    keyboard.reset();
+    settingsPage.reset();
+    editorPanel.reset();
     setLookAndFeel (nullptr);
 }
 
@@ -254,7 +262,16 @@ bool QNHostMainComponent::insertPlugin (const juce::String& path)
 
 void QNHostMainComponent::startLoad (int index, const std::shared_ptr<const QNPluginManager::Lists>& lists)
 {
+    setMouseCursor (juce::MouseCursor::WaitCursor);
     currentDescription = lists->installedPlugins[(size_t) index];
+
+    const auto record = QNPluginManager::pluginProperties_.find (currentDescription.name);
+    if (record != QNPluginManager::pluginProperties_.end())
+        infoRow->showProduct (record->second.productName, record->second.description, record->second.pageUrl);
+    else
+        infoRow->showProduct (currentDescription.name, {}, {});
+    browser->repaint();
+
     prepareToLoadPlugin();
 
     job = std::make_shared<LoadJob>();
@@ -405,6 +422,7 @@ void QNHostMainComponent::timerCallback()
     showPage (0);
     if (topBar != nullptr)
         topBar->showTab (0);
+    setMouseCursor (juce::MouseCursor::NormalCursor);
 
     if (onLoadFinished != nullptr)
         onLoadFinished();

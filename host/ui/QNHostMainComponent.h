@@ -2,6 +2,8 @@
 
 #include "MenuBar.h"
 #include "PluginEditorPanel.h"
+#include "PluginInfo.h"
+#include "QNPluginSelector.h"
 #include "QNHostDeviceManager.h"
 #include "QNPluginManager.h"
 #include "QNPluginProcessorPlayer.h"
@@ -137,9 +139,12 @@ public:
     std::unique_ptr<MenuBar> topBar;
     /** The plug-in page. */
     std::unique_ptr<PluginEditorPanel> editorPanel;
-    /** The browser column, the settings page, the info row and the keyboard
-        row: framed panels with their layout places. */
-    std::unique_ptr<juce::Component> browser, settingsPage, infoRow, keyboard;
+    /** The browser column. */
+    std::unique_ptr<QNPluginSelector> browser;
+    /** The product info row. */
+    std::unique_ptr<PluginInfo> infoRow;
+    /** The settings page and the keyboard row. */
+    std::unique_ptr<juce::Component> settingsPage, keyboard;
     /** The pages: the plug-in page and the settings page. */
     std::vector<juce::Component*> pages;
     /** The index of the page shown. */
