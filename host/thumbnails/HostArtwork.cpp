@@ -336,7 +336,7 @@ std::vector<Picture> drawHostPictures()
 
     // The computer keyboard's rows: white keys (lower row) and the upper row.
     const char* whiteKeys[] = { "A", "S", "D", "F", "G", "H", "J", "K", "L", ";", "'" };
-    const char* upperKeys[] = { "Z", "X", "W", "E", "T", "Y", "U", "O", "P" };
+    const char* upperKeys[] = { "W", "E", "T", "Y", "U", "O", "P", "[", "]" };
     static std::vector<juce::String> names; // keeps the identifier texts alive
     names.clear();
     for (auto* k : whiteKeys)

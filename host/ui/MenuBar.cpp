@@ -131,13 +131,11 @@ void MenuBar::buttonClicked (juce::Button* button)
         recordClicked();
     else
     {
+        // The tab that the radio group switches off reports too: only the
+        // tab that is on now names the page.
         const int k = tabButtons.indexOf (dynamic_cast<QNStateButton*> (button));
-        if (k >= 0)
-        {
-            // A radio tab clicked while on stays on; only a change of page counts.
-            tabButtons[k]->setToggleState (true, juce::dontSendNotification);
+        if (k >= 0 && button->getToggleState())
             host.showPage (k);
-        }
     }
 }
 

@@ -1,6 +1,6 @@
 #include "QNHostMainComponent.h"
 
-#include "HostPanelFrame.h"
+#include "SettingsPanel.h"
 #include "QNLookAndFeel.h"
 
 #include "params/QNGuardedXml.h"
@@ -144,7 +144,23 @@ QNHostMainComponent::QNHostMainComponent (juce::ApplicationProperties& hostSetti
 
     const auto deviceError = deviceManager->initialiseForHost (savedSetup.get());
     if (deviceError.isNotEmpty())
-        reportProblem ("Select Audio Device", deviceError);
+    {
+        // Not even the null device opened: the user picks one in a page of its own.
+        juce::Logger::writeToLog ("Quadrel: " + deviceError);
+        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        {
+            juce::DialogWindow::LaunchOptions dialog;
+            auto page = std::make_unique<SettingsPanel> (this, *deviceManager);
+            page->setSize (1250, 580);
+            dialog.content.setOwned (page.release());
+            dialog.dialogTitle = "Select Audio Device";
+            dialog.dialogBackgroundColour = juce::Colours::white;
+            dialog.escapeKeyTriggersCloseButton = true;
+            dialog.useNativeTitleBar = true;
+            dialog.resizable = false;
+            dialog.launchAsync();
+        }
+    }
 
     if (auto* device = deviceManager->getCurrentAudioDevice())
     {
@@ -164,13 +180,15 @@ QNHostMainComponent::QNHostMainComponent (juce::ApplicationProperties& hostSetti
     topBar = std::make_unique<MenuBar> (*this, hostTempo);
     addAndMakeVisible (*topBar);
 
-    keyboard = std::make_unique<HostPanelFrame> ("keyboard");
+    keyboard = std::make_unique<QNHostKeyboard> ([this] (const juce::MidiMessage& m)
+                                                 { player.getMidiMessageCollector().addMessageToQueue (m); });
+    keyboard->onStateChanged = [this] (bool on) { onKeyboardStateChanged (on); };
     addAndMakeVisible (*keyboard);
     browser = std::make_unique<QNPluginSelector> (this, &pluginManager);
     addAndMakeVisible (*browser);
     infoRow = std::make_unique<PluginInfo>();
     addAndMakeVisible (*infoRow);
-    settingsPage = std::make_unique<HostPanelFrame> ("settingsPage");
+    settingsPage = std::make_unique<SettingsPanel> (this, *deviceManager);
     addChildComponent (*settingsPage);
     editorPanel = std::make_unique<PluginEditorPanel>();
     editorPanel->setSize (1250, 580);
@@ -180,11 +198,13 @@ QNHostMainComponent::QNHostMainComponent (juce::ApplicationProperties& hostSetti
 
     setSize (1250, 714);
     setLookAndFeel (&QNLookAndFeel::getDefault());
+    updateSize();
     pluginManager.startScan();
 }
 
 QNHostMainComponent::~QNHostMainComponent()
 {
+    removeKeyListener (this);
     cancelLoad();
     stopThread (-1); // the loader leaves within one wait slice once told to
     stopTimer();
@@ -546,14 +566,68 @@ void QNHostMainComponent::showPage (int index)
 bool QNHostMainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
     // Shortcuts with Ctrl or Alt belong to the window (quit among them).
-    if (key.getModifiers().isCtrlDown() || key.getModifiers().isAltDown() || key.getModifiers().isCommandDown())
+    const auto mods = key.getModifiers();
+    if (mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
         return false;
-    return false;
+    keyboard->onKeyPressed (key);
+    return true;
 }
 
-bool QNHostMainComponent::keyStateChanged (bool, juce::Component*)
+bool QNHostMainComponent::keyStateChanged (bool isKeyDown, juce::Component*)
 {
-    return false;
+    keyboard->onKeyStateChanged (isKeyDown);
+    return true;
+}
+
+void QNHostMainComponent::onKeyboardStateChanged (bool on)
+{
+    removeKeyListener (this);
+    if (on)
+    {
+        addKeyListener (this);
+        grabKeyboardFocus();
+    }
+}
+
+void QNHostMainComponent::focusLost (FocusChangeType)
+{
+    if (keyboard != nullptr)
+        keyboard->releaseAll();
+}
+
+juce::String QNHostMainComponent::changeDeviceSetup (const std::function<juce::String()>& change)
+{
+    if (topBar != nullptr)
+        topBar->stopRecordingForReconfiguration();
+
+    player.setProcessor (nullptr);
+    deviceManager->removeMidiInputDeviceCallback ({}, &player);
+    deviceManager->removeAudioCallback (&player);
+
+    const auto error = change();
+
+    // What is open now, not what was asked for, decides the rates.
+    if (auto* device = deviceManager->getCurrentAudioDevice())
+    {
+        sampleRate = device->getCurrentSampleRate();
+        blockSize = device->getCurrentBufferSizeSamples();
+    }
+    player.recorder.config (sampleRate, (int) (540 * sampleRate));
+
+    if (pluginInstance != nullptr && pluginLoaded && ! isLoading())
+    {
+        pluginInstance->prepareToPlay (sampleRate, blockSize);
+        continuePlaying();
+    }
+    else
+    {
+        deviceManager->addAudioCallback (&player);
+        deviceManager->addMidiInputDeviceCallback ({}, &player);
+    }
+
+    juce::Logger::writeToLog ("Quadrel: audio output now " + juce::String (sampleRate) + " Hz, "
+                              + juce::String (blockSize) + " samples" + (error.isNotEmpty() ? " (" + error + ")" : juce::String()));
+    return error;
 }
 
 void QNHostMainComponent::itemDragMove (const SourceDetails& details)

@@ -3,7 +3,9 @@
 #include "MenuBar.h"
 #include "PluginEditorPanel.h"
 #include "PluginInfo.h"
+#include "QNHostKeyboard.h"
 #include "QNPluginSelector.h"
+#include "SettingsPanel.h"
 #include "QNHostDeviceManager.h"
 #include "QNPluginManager.h"
 #include "QNPluginProcessorPlayer.h"
@@ -120,6 +122,16 @@ public:
         Ctrl or Alt pass on, so the window's shortcuts keep working. */
     bool keyPressed (const juce::KeyPress&, juce::Component*) override;
     bool keyStateChanged (bool isKeyDown, juce::Component*) override;
+    /** Keyboard input on: this component listens to its own keys and takes the focus. */
+    void onKeyboardStateChanged (bool on);
+    /** Notes held from the computer keyboard end when the focus goes. */
+    void focusLost (FocusChangeType) override;
+
+    /** Changes the audio device setup with the player detached: a running
+        take is ended (and offered for saving) first; afterwards sampleRate,
+        blockSize and the recorder follow the device actually open, and the
+        player is attached again. Returns change's error text. */
+    juce::String changeDeviceSetup (const std::function<juce::String()>& change);
 
     bool isInterestedInDragSource (const SourceDetails&) override { return true; }
     void itemDragMove (const SourceDetails&) override;
@@ -143,8 +155,10 @@ public:
     std::unique_ptr<QNPluginSelector> browser;
     /** The product info row. */
     std::unique_ptr<PluginInfo> infoRow;
-    /** The settings page and the keyboard row. */
-    std::unique_ptr<juce::Component> settingsPage, keyboard;
+    /** The on-screen keyboard. */
+    std::unique_ptr<QNHostKeyboard> keyboard;
+    /** The settings page. */
+    std::unique_ptr<SettingsPanel> settingsPage;
     /** The pages: the plug-in page and the settings page. */
     std::vector<juce::Component*> pages;
     /** The index of the page shown. */
