@@ -8,6 +8,7 @@
 #include "UpdateStubServer.h"
 #include "support/ScriptedPrompts.h"
 
+#include "MidiDeviceItem.h"
 #include "QNPropertyV3.h"
 #include "QNUrlOpener.h"
 
@@ -421,5 +422,29 @@ TEST_F (HostWindow, UpdateResultReachesTheSettingsPage)
     ASSERT_TRUE (pumpUntil ([&] { return page.upgradeBtn->getButtonText().isNotEmpty(); }, 5000));
     EXPECT_EQ (page.upgradeBtn->getButtonText(), "Need Update");
     EXPECT_TRUE (pumpUntil ([&] { return host->settingsPage->upgradeBtn->getButtonText() == "Already Update"; }, 5000));
+}
+} // namespace
+
+namespace
+{
+TEST (MidiInputs, ARowShowsWhatTheDeviceManagerReportsAfterASwitch)
+{
+    juce::AudioDeviceManager manager;
+    MidiDevicesSelector list (manager);
+    const int rows = list.getNumRows();
+    // An input that cannot be opened (it vanished after the page was built).
+    list.identifiers.add ("no-such-midi-input");
+    list.names.add ("Gone");
+    list.enabled.push_back (false);
+    ASSERT_EQ (list.getNumRows(), rows + 1);
+
+    std::unique_ptr<juce::Component> row (list.refreshComponentForCell (rows, 1, false, nullptr));
+    auto* item = dynamic_cast<MidiDeviceItem*> (row.get());
+    ASSERT_NE (item, nullptr);
+    item->isOn = true; // the click
+    list.changeListenerCallback (item);
+    EXPECT_FALSE (list.enabled[(size_t) rows]);
+    EXPECT_FALSE (item->isOn);
+    EXPECT_EQ (list.refreshComponentForCell (rows + 1, 1, false, nullptr), nullptr);
 }
 } // namespace
