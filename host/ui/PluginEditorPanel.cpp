@@ -49,10 +49,13 @@ void PluginEditorPanel::resized()
         return;
     }
 
-    removeAllChildren();
     if (editor == nullptr)
         return;
 
+    // The editor stays in the window while the page changes size: a plug-in
+    // editor that is a native window of its own is closed and reopened by
+    // JUCE whenever its component leaves the window, and reopened windows
+    // can land in the window's corner. It is only centred again.
     int x = (getWidth() - editor->getWidth()) / 2;
     int y = (getHeight() - editor->getHeight()) / 2;
     if (x <= 4)
@@ -60,7 +63,7 @@ void PluginEditorPanel::resized()
     if (y <= 4)
         y = 5;
     editor->setTopLeftPosition (x, y);
-    if (! isTimerRunning())
+    if (editor->getParentComponent() != this && ! isTimerRunning())
         startTimer (250);
     lastBounds = getBounds();
 }
@@ -68,7 +71,7 @@ void PluginEditorPanel::resized()
 void PluginEditorPanel::timerCallback()
 {
     stopTimer();
-    if (editor != nullptr)
+    if (editor != nullptr && editor->getParentComponent() != this)
         addChildComponent (*editor);
     if (auto* top = getTopLevelComponent())
         top->repaint();

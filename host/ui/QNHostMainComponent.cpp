@@ -556,6 +556,25 @@ void QNHostMainComponent::showPage (int index)
         return;
     pages[(size_t) currentPage]->setVisible (false);
     pages[(size_t) index]->setVisible (true);
+
+    // A plug-in editor that is a native window of its own is closed while
+    // its page is hidden and reopened in the window's corner when shown
+    // again; a new editor is placed where it belongs.
+    if (index == 0 && editorPanel->getEditor() != nullptr && pluginInstance != nullptr && pluginLoaded)
+    {
+        const bool wasShown = editorPanel->getEditor()->getParentComponent() == editorPanel.get();
+        editorPanel->releaseEditor().reset();
+        std::unique_ptr<juce::AudioProcessorEditor> fresh (pluginInstance->createEditorIfNeeded());
+        if (fresh != nullptr)
+        {
+            fresh->setTopLeftPosition (juce::jmax (5, (editorPanel->getWidth() - fresh->getWidth()) / 2),
+                                       juce::jmax (5, (editorPanel->getHeight() - fresh->getHeight()) / 2));
+            auto* shown = fresh.get();
+            editorPanel->setEditor (std::move (fresh));
+            if (wasShown)
+                editorPanel->addChildComponent (*shown);
+        }
+    }
     if (auto* top = getTopLevelComponent())
         top->repaint();
     currentPage = index;
