@@ -448,3 +448,41 @@ TEST (MidiInputs, ARowShowsWhatTheDeviceManagerReportsAfterASwitch)
     EXPECT_EQ (list.refreshComponentForCell (rows + 1, 1, false, nullptr), nullptr);
 }
 } // namespace
+
+namespace
+{
+/** Runs only under tools/quadrel-jack-test.sh, which starts a JACK server on its dummy driver. */
+class JackDummy : public HostWindow
+{
+};
+
+TEST_F (JackDummy, ChosenOnThePageTheHostFollowsItsRate)
+{
+    if (std::getenv ("QUADREL_JACK_TEST") == nullptr)
+        GTEST_SKIP() << "needs a JACK server (tools/quadrel-jack-test.sh)";
+
+    auto host = startHost();
+    ASSERT_TRUE (load (*host, cedar));
+    auto& page = *host->settingsPage;
+    int jackId = 0;
+    for (int i = 0; i < page.audioTypeBox->getNumItems(); ++i)
+        if (page.audioTypeBox->getItemText (i) == "JACK")
+            jackId = page.audioTypeBox->getItemId (i);
+    ASSERT_NE (jackId, 0);
+
+    page.audioTypeBox->setSelectedId (jackId, juce::sendNotificationSync);
+    auto* device = host->deviceManager->getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getTypeName(), "JACK");
+    EXPECT_EQ (host->sampleRate, 48000.0);
+    EXPECT_EQ (host->blockSize, 256);
+    EXPECT_EQ (host->player.recorder.getSampleRate(), 48000.0);
+    EXPECT_EQ (host->player.recorder.getCapacity(), 540 * 48000);
+    EXPECT_EQ (page.sampleRateBox->getText(), "48.0 khz");
+
+    // Playback moves: the recorder fills from JACK's callbacks.
+    host->player.recorder.start();
+    EXPECT_TRUE (pumpUntil ([&] { return host->player.recorder.getWritePosition() >= 48000 / 4; }, 5000));
+    host->player.recorder.stop();
+}
+} // namespace
