@@ -118,6 +118,16 @@ juce::PropertiesFile::Options QNHostMainComponent::guardSettingsFile (juce::Prop
     if (parsed.root != nullptr)
         return options;
 
+    // The refused file is kept beside a fresh one, which the host then writes.
+    const auto kept = file.getSiblingFile (file.getFileName() + ".unreadable");
+    kept.deleteFile();
+    if (file.moveFileTo (kept))
+    {
+        juce::Logger::writeToLog ("Quadrel: settings file " + file.getFullPathName() + " not read (" + parsed.error
+                                  + "); kept as " + kept.getFileName() + ", defaults used");
+        return options;
+    }
+
     std::cerr << "host settings not read: " << parsed.error << std::endl;
     options.folderName = getSettingsFolder().getChildFile (".unread").getFullPathName();
     options.doNotSave = true;
@@ -162,6 +172,7 @@ QNHostMainComponent::QNHostMainComponent (juce::ApplicationProperties& hostSetti
         }
     }
 
+    keepDeviceSetupSane();
     if (auto* device = deviceManager->getCurrentAudioDevice())
     {
         sampleRate = device->getCurrentSampleRate();
@@ -169,6 +180,9 @@ QNHostMainComponent::QNHostMainComponent (juce::ApplicationProperties& hostSetti
         juce::Logger::writeToLog ("Quadrel: audio output " + device->getTypeName() + " / " + device->getName()
                                   + " at " + juce::String (sampleRate) + " Hz, " + juce::String (blockSize) + " samples");
     }
+
+    // The recorder records at the rate the device runs at, loaded plug-in or not.
+    player.recorder.config (sampleRate, (int) (540 * sampleRate));
 
     // The saved tempo comes back as the host tempo, which the next load hands on.
     if (savedTempo > 1.0 && savedTempo <= 999.0)
@@ -614,6 +628,26 @@ void QNHostMainComponent::focusLost (FocusChangeType)
         keyboard->releaseAll();
 }
 
+void QNHostMainComponent::keepDeviceSetupSane()
+{
+    // A saved or offered setup with a rate or block size no device really
+    // runs at would size the recorder absurdly: the defaults replace it.
+    auto* device = deviceManager->getCurrentAudioDevice();
+    if (device == nullptr)
+        return;
+    const double rate = device->getCurrentSampleRate();
+    const int block = device->getCurrentBufferSizeSamples();
+    if (rate >= 8000.0 && rate <= 384000.0 && block >= 16 && block <= 16384)
+        return;
+
+    juce::Logger::writeToLog ("Quadrel: audio setup of " + juce::String (rate) + " Hz, " + juce::String (block)
+                              + " samples refused; using 44100 Hz, 512 samples");
+    auto setup = deviceManager->getAudioDeviceSetup();
+    setup.sampleRate = 44100.0;
+    setup.bufferSize = 512;
+    deviceManager->setAudioDeviceSetup (setup, true);
+}
+
 juce::String QNHostMainComponent::changeDeviceSetup (const std::function<juce::String()>& change)
 {
     if (topBar != nullptr)
@@ -624,6 +658,7 @@ juce::String QNHostMainComponent::changeDeviceSetup (const std::function<juce::S
     deviceManager->removeAudioCallback (&player);
 
     const auto error = change();
+    keepDeviceSetupSane();
 
     // What is open now, not what was asked for, decides the rates.
     if (auto* device = deviceManager->getCurrentAudioDevice())

@@ -186,6 +186,7 @@ private:
     void cancelLoad();
     void reportProblem (const juce::String& title, const juce::String& message);
     void attachEditor();
+    void keepDeviceSetupSane();
     juce::Rectangle<int> monitorArea() const;
 
     std::unique_ptr<juce::PropertiesFile> audioSettings;
