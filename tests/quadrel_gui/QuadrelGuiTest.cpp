@@ -20,7 +20,7 @@ namespace
 juce::File shotsFolder()
 {
     const char* dir = std::getenv ("QUADREL_SHOTS_DIR");
-    juce::File folder = dir != nullptr ? juce::File (dir) : juce::File::getCurrentWorkingDirectory().getChildFile ("gui-shots");
+    juce::File folder = dir != nullptr ? juce::File (dir) : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("quadrel-gui-shots");
     folder.createDirectory();
     return folder;
 }
