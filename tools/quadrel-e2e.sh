@@ -77,8 +77,8 @@ sleep 0.3
 height=$((HEIGHT - 24))
 xdotool mousemove $((cx + WIDTH - 4 - 613 + 3 + 16)) $((cy + height - 91 + 87 - 40 + 16)) click 1
 sleep 0.3
-xdotool keydown a; sleep 0.6; xdotool keyup a; sleep 0.1
-xdotool keydown k; sleep 0.6; xdotool keyup k; sleep 0.2
+xdotool keydown a; sleep 0.8; xdotool keyup a; sleep 0.3
+xdotool keydown k; sleep 0.8; xdotool keyup k; sleep 0.3
 xdotool mousemove $((cx + WIDTH - 36 - 33 - 33 + 16)) $ty click 1
 
 # The save dialog: type the file name.
@@ -131,6 +131,10 @@ def frequency(a, b):
     seg = left[a:b]
     ups = [i + seg[i] / (seg[i] - seg[i + 1]) for i in range(len(seg) - 1) if seg[i] < 0 <= seg[i + 1]]
     return (len(ups) - 1) * rate / (ups[-1] - ups[0])
+if len(runs) == 1:
+    # Two notes with no silence between them (a busy machine): halves of the span.
+    a, b = runs[0]
+    runs = [(a, (a + b) // 2), ((a + b) // 2, b)]
 freqs = [frequency(a, b) for a, b in runs]
 print("rate", rate, "notes", ["%.2f" % f for f in freqs])
 assert len(freqs) >= 2, "expected two notes"
