@@ -16,7 +16,7 @@ case "$config" in
     release) dir=build;      flags=("${release_flags[@]}") ;;
     asan)    dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Release -DORVO_SANITIZE=ON -DORVO_JUCE_LIB_FROM="$PWD/build") ;;
     tsan)    dir=build-tsan; flags=(-DCMAKE_BUILD_TYPE=Release -DORVO_TSAN=ON)
-             [ $# -gt 0 ] || set -- --target orvo_unit_tests orvo_host_tests orvo-dbgen ;;
+             [ $# -gt 0 ] || set -- --target orvo_unit_tests orvo_host_tests orvo-dbgen quadrel_tests ;;
     *) echo "unknown configuration $config" >&2; exit 2 ;;
 esac
 if [ "$config" = asan ]; then

@@ -22,7 +22,8 @@ public:
         applicationProperties = std::make_unique<juce::ApplicationProperties>();
         applicationProperties->setStorageParameters (QNHostMainComponent::getHostSettingsOptions());
         commandManager = std::make_unique<juce::ApplicationCommandManager>();
-        mainWindow = std::make_unique<QuadrelMainWindow> (*applicationProperties, *commandManager);
+        menuModel = std::make_unique<QNMenuBarModel> (*commandManager);
+        mainWindow = std::make_unique<QuadrelMainWindow> (*applicationProperties, *commandManager, menuModel.get());
     }
 
     /** Closes the window (which saves the audio settings), then writes pending host settings.
@@ -30,6 +31,7 @@ public:
     void shutdown() override
     {
         mainWindow.reset();
+        menuModel.reset();
         commandManager.reset();
         applicationProperties.reset();
     }
@@ -44,6 +46,7 @@ private:
     std::unique_ptr<juce::ApplicationProperties> applicationProperties;
     std::unique_ptr<QuadrelMainWindow> mainWindow;
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
+    std::unique_ptr<QNMenuBarModel> menuModel;
 };
 } // namespace quadrel
 

@@ -13,16 +13,34 @@ void QNBufferRecorder::config (double rate, int length)
     length = juce::jmax (0, length);
 
     if (buffer.getNumChannels() != 2 || buffer.getNumSamples() != length)
-        buffer.setSize (2, length);
-
-    buffer.clear();
+    {
+        // A fresh buffer that JUCE knows to be clear is allocated zeroed by
+        // the system, page by page as it is first written, instead of being
+        // written over in full here: 540 seconds are some 190 MB at 44.1 kHz.
+        buffer = juce::AudioBuffer<float>();
+        buffer.clear();
+        buffer.setSize (2, length, false, true, false);
+    }
+    else
+    {
+        clearRecorded();
+    }
     writePosition = 0;
+}
+
+void QNBufferRecorder::clearRecorded()
+{
+    // Only the frames written so far can hold anything.
+    const int used = juce::jlimit (0, buffer.getNumSamples(), writePosition.load());
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        if (used > 0)
+            juce::FloatVectorOperations::clear (buffer.getWritePointer (c), used);
 }
 
 void QNBufferRecorder::start()
 {
     stop();
-    buffer.clear();
+    clearRecorded();
     writePosition = 0;
     recording = true;
 }

@@ -53,6 +53,8 @@ public:
     const juce::AudioBuffer<float>& getBuffer() const noexcept { return buffer; }
 
 private:
+    void clearRecorded();
+
     juce::AudioBuffer<float> buffer;
     std::atomic<int> writePosition { 0 };
     double sampleRate = 44100.0;

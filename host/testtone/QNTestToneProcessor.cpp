@@ -1,5 +1,7 @@
 #include "QNTestToneProcessor.h"
 
+#include "QNTestToneEditor.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -115,4 +117,14 @@ void QNTestToneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new QNTestToneProcessor();
+}
+
+juce::AudioProcessorEditor* QNTestToneProcessor::createEditor()
+{
+    return hasEditor() ? new QNTestToneEditor (*this) : nullptr;
+}
+
+bool QNTestToneProcessor::hasEditor() const
+{
+    return QNTestToneEditor::requestedSize().x > 0;
 }

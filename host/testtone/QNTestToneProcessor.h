@@ -6,7 +6,8 @@
 #include <atomic>
 
 /** The VST2 test instrument of the host's tests: a clean sine at each held
-    note's pitch (equal temperament, A4 = 440 Hz), no editor.
+    note's pitch (equal temperament, A4 = 440 Hz), with a page that shows the
+    tempo it sees (see QNTestToneEditor for its size).
 
     It also notes the tempo and time signature its host reports through the
     play head in every block. When the environment variable
@@ -31,10 +32,15 @@ public:
     /** Renders the held notes and records the host position. */
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
 
-    /** No editor. */
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    /** No editor. */
-    bool hasEditor() const override { return false; }
+    /** The page, or nullptr when QUADREL_TONE_EDITOR is "none". */
+    juce::AudioProcessorEditor* createEditor() override;
+    /** False when QUADREL_TONE_EDITOR is "none". */
+    bool hasEditor() const override;
+
+    /** The tempo of the last block that had one; 0 before. */
+    double getLastBpm() const noexcept { return lastBpm.load(); }
+    /** The number of notes started so far. */
+    int getNotesStarted() const noexcept { return notesStarted.load(); }
     /** "QuadrelTestTone". */
     const juce::String getName() const override { return "QuadrelTestTone"; }
     /** True. */

@@ -1,13 +1,17 @@
-// Build tool: draws the 258 x 516 product thumbnails of the catalogue and
-// writes them, PNG-encoded, as the C++ resource files QuadrelRes.h and
-// QuadrelRes.cpp (namespace QuadrelRes) into the folder named on the command line.
+// Build tool: draws the product thumbnails of the catalogue (258 x 516: two
+// square frames, the tile picture above and its lit form below) and the
+// pictures of the host's user interface, and writes them, PNG-encoded, as the
+// C++ resource files QuadrelRes.h and QuadrelRes.cpp (namespace QuadrelRes)
+// into the folder named on the command line.
 
+#include "HostArtwork.h"
 #include "QNCatalogueData.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include <juce_events/juce_events.h>
 
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -69,19 +73,13 @@ juce::Path bodyPath (int pluginClass)
     return p;
 }
 
-juce::Image drawThumbnail (const catalogue::Entry& e)
+/** The upright instrument on a transparent 258 x 516 canvas. */
+juce::Image drawInstrument (const catalogue::Entry& e)
 {
     juce::Image image (juce::Image::ARGB, width, height, true);
     juce::Graphics g (image);
     const auto base = classColour (e.pluginClass);
     const float cx = width * 0.5f;
-
-    // Backdrop: a dark stage with a soft spotlight.
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2a2a2e), cx, 180.0f,
-                                             juce::Colour (0xff0e0e10), cx, (float) height, true));
-    g.fillAll();
-    g.setColour (juce::Colours::white.withAlpha (0.05f));
-    g.fillEllipse (cx - 120.0f, 220.0f, 240.0f, 280.0f);
 
     // Neck and headstock.
     const bool longNeck = e.pluginClass == 6 || e.pluginClass == 3 || e.pluginClass == 4;
@@ -142,16 +140,51 @@ juce::Image drawThumbnail (const catalogue::Entry& e)
         g.drawLine (x, neckTop, xb, 426.0f, 0.8f);
     }
 
-    // Captions: the maker at the top, the product's short name at the bottom.
-    g.setColour (juce::Colours::white.withAlpha (0.55f));
-    g.setFont (juce::Font (13.0f, juce::Font::bold));
-    g.drawText ("NORVIK", 0, 6, width, 16, juce::Justification::centred);
-    g.setColour (juce::Colours::white);
-    g.setFont (juce::Font (24.0f, juce::Font::bold));
-    g.drawFittedText (e.shortName, 8, height - 40, width - 16, 28, juce::Justification::centred, 1);
-    g.setColour (base.brighter (0.4f));
-    g.fillRect (40, height - 46, width - 80, 2);
+    return image;
+}
 
+/** One square frame: a stage, the instrument laid diagonally across it, the
+    maker's mark; lit adds a glow in the class colour. */
+void drawTile (juce::Graphics& g, const catalogue::Entry& e, const juce::Image& instrument, float top, bool lit)
+{
+    const float side = (float) width;
+    const auto base = classColour (e.pluginClass);
+    const juce::Rectangle<float> tile (0.0f, top, side, side);
+
+    g.setGradientFill (juce::ColourGradient (lit ? base.darker (0.4f) : juce::Colour (0xff34343a), tile.getCentreX(),
+                                             top + side * 0.4f, juce::Colour (0xff0c0c0e), tile.getCentreX(), top + side,
+                                             true));
+    g.fillRect (tile);
+    g.setColour (juce::Colours::white.withAlpha (lit ? 0.10f : 0.05f));
+    g.fillEllipse (tile.reduced (side * 0.12f));
+
+    // The tall instrument, turned so that it spans the square's diagonal.
+    const float scale = 0.66f;
+    const auto turn = juce::AffineTransform::translation (-width * 0.5f, -height * 0.5f)
+                          .scaled (scale)
+                          .rotated (juce::MathConstants<float>::pi * 0.25f)
+                          .translated (tile.getCentreX() + 4.0f, tile.getCentreY() + 10.0f);
+    g.setColour (juce::Colours::black.withAlpha (0.45f));
+    g.drawImageTransformed (instrument, turn.translated (5.0f, 7.0f), true);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (instrument, turn, false);
+
+    g.setColour (juce::Colours::white.withAlpha (0.45f));
+    g.setFont (juce::Font (12.0f, juce::Font::bold));
+    g.drawText ("NORVIK", tile.withTrimmedTop (side - 24.0f).withTrimmedRight (10.0f).toNearestInt(),
+                juce::Justification::centredRight);
+    g.setColour (base.brighter (lit ? 0.6f : 0.2f));
+    g.fillRect (tile.getX(), tile.getBottom() - 3.0f, side, 3.0f);
+}
+
+/** The catalogue picture: the tile above, its lit form below. */
+juce::Image drawThumbnail (const catalogue::Entry& e)
+{
+    const auto instrument = drawInstrument (e);
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    drawTile (g, e, instrument, 0.0f, false);
+    drawTile (g, e, instrument, (float) width, true);
     return image;
 }
 
@@ -176,21 +209,26 @@ int main (int argc, char** argv)
     // A memory stream grows geometrically; appending to a juce::String would
     // copy the whole text for every byte.
     juce::MemoryOutputStream header, source;
-    header << "#pragma once\n\n// Generated by quadrel-thumbnails: the product thumbnails (258 x 516 PNG).\n\n"
+    header << "#pragma once\n\n// Generated by quadrel-thumbnails: the product thumbnails (258 x 516 PNG) and the host pictures.\n\n"
            << "namespace QuadrelRes\n{\n";
     source << "#include \"QuadrelRes.h\"\n\n#include <cstring>\n\nnamespace QuadrelRes\n{\n";
 
-    juce::PNGImageFormat png;
+    std::vector<std::pair<juce::String, juce::Image>> pictures;
     for (int i = 0; i < catalogue::numEntries; ++i)
+        pictures.emplace_back (identifierFor (i), drawThumbnail (catalogue::entries[i]));
+    for (auto& picture : artwork::drawHostPictures())
+        pictures.emplace_back (picture.id, picture.image);
+
+    juce::PNGImageFormat png;
+    for (const auto& [id, image] : pictures)
     {
         juce::MemoryOutputStream bytes;
-        if (! png.writeImageToStream (drawThumbnail (catalogue::entries[i]), bytes))
+        if (! png.writeImageToStream (image, bytes))
         {
-            std::cerr << "could not encode thumbnail " << i << "\n";
+            std::cerr << "could not encode " << id << "\n";
             return 1;
         }
 
-        const auto id = identifierFor (i);
         header << "    extern const char* " << id << ";\n    const int " << id << "Size = " << (int) bytes.getDataSize() << ";\n";
 
         source << "static const unsigned char data_" << id << "[] = {";
@@ -208,9 +246,9 @@ int main (int argc, char** argv)
            << "    const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);\n}\n";
 
     source << "const char* getNamedResource (const char* name, int& size)\n{\n";
-    for (int i = 0; i < catalogue::numEntries; ++i)
+    for (const auto& picture : pictures)
     {
-        const auto id = identifierFor (i);
+        const auto& id = picture.first;
         source << "    if (std::strcmp (name, \"" << id << "\") == 0) { size = " << id << "Size; return (const char*) data_" << id << "; }\n";
     }
     source << "    size = 0;\n    return nullptr;\n}\n}\n";

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "QNHostMainComponent.h"
+#include "QNMenuBarModel.h"
 
 namespace quadrel
 {
 /** The main window: a document window whose content is the host main
-    component. It is the end of the command chain and carries the one
-    command, quit (Ctrl+Q here, Cmd+Q elsewhere); closing it asks the
-    application to quit. Threading: message thread. */
+    component, with the "File(F)" menu as a bar inside the window (the window
+    is taller by the bar, so the content keeps its sizes). It is the end of
+    the command chain and carries the one command, quit (Ctrl+Q); closing it
+    asks the application to quit. Its own maximise fills the monitor area and
+    a second press restores the previous bounds. Threading: message thread. */
 class QuadrelMainWindow : public juce::DocumentWindow,
                           public juce::ApplicationCommandTarget,
                           public juce::ApplicationCommandManagerListener
@@ -15,18 +18,30 @@ class QuadrelMainWindow : public juce::DocumentWindow,
 public:
     /** The command ID of quit. */
     static constexpr juce::CommandID quitCommandID = 0x30000;
+    /** The height of the in-window menu bar. */
+    static constexpr int menuBarHeight = 24;
 
     /** Creates the window with its content, registers its commands and shows it. */
-    QuadrelMainWindow (juce::ApplicationProperties& hostSettings, juce::ApplicationCommandManager& commands);
+    QuadrelMainWindow (juce::ApplicationProperties& hostSettings, juce::ApplicationCommandManager& commands,
+                       QNMenuBarModel* menuModel);
     /** Stops listening to the command manager. */
     ~QuadrelMainWindow() override;
 
     /** Asks the application to quit. */
     void closeButtonPressed() override;
+    /** Fills the monitor area, or returns to the bounds before. */
+    void maximiseButtonPressed() override;
+    /** Clears the maximised state and restores the remembered size. */
+    void visibilityChanged() override;
+    /** Recomputes the content's sizes, then the window's own handling. */
+    void moved() override;
     /** The 1-pixel frame and the black inside. */
     void paint (juce::Graphics&) override;
     /** No border. */
     juce::BorderSize<int> getBorderThickness() override { return {}; }
+
+    /** Follows the content's preferred size, with its minimum as the limit. */
+    void updateSize();
 
     /** The window itself: the command chain ends here. */
     juce::ApplicationCommandTarget* getNextCommandTarget() override { return this; }
@@ -41,7 +56,19 @@ public:
     /** Nothing. */
     void applicationCommandListChanged() override {}
 
+    /** The content. */
+    QNHostMainComponent& getHost() const;
+    /** True after the first press of maximise. */
+    bool isMaximised() const noexcept { return maximised; }
+
 private:
+    juce::Rectangle<int> monitorArea() const;
+    void applyLimits (int minimumWidth, int minimumHeight);
+
     juce::ApplicationCommandManager& commandManager;
+    QNMenuBarModel* menuModel = nullptr;
+    int minimumWidth = 0, minimumHeight = 0;
+    bool maximised = false;
+    juce::Rectangle<int> restoreBounds;
 };
 } // namespace quadrel

@@ -1,5 +1,11 @@
 #pragma once
 
+#include "MenuBar.h"
+#include "PluginEditorPanel.h"
+#include "PluginInfo.h"
+#include "QNHostKeyboard.h"
+#include "QNPluginSelector.h"
+#include "SettingsPanel.h"
 #include "QNHostDeviceManager.h"
 #include "QNPluginManager.h"
 #include "QNPluginProcessorPlayer.h"
@@ -27,8 +33,17 @@ namespace quadrel
     when the loader has stopped; a request for the plug-in being loaded is
     ignored. Destruction cancels a running load without deadlock.
 
+    Layout: the top bar across the top, the browser column at the left, the
+    page area (plug-in page or settings page) and, below it, the info row and
+    the keyboard row. updateSize computes the window's preferred and minimum
+    sizes from the editor's size and what is shown; the window follows them
+    while an editor is shown.
+
     Threading: everything on the message thread, except run() (loader thread). */
 class QNHostMainComponent : public juce::Component,
+                            public juce::KeyListener,
+                            public juce::DragAndDropTarget,
+                            public juce::DragAndDropContainer,
                             private juce::Thread,
                             private juce::Timer
 {
@@ -88,8 +103,66 @@ public:
     /** Called on the message thread when a load has ended (attached or failed). */
     std::function<void()> onLoadFinished;
 
-    /** Lays out nothing yet: the widgets come with the pages. */
-    void resized() override {}
+    /** Lays out the bar, the column, the page area and the bottom row. */
+    void resized() override;
+    /** Draws nothing: the parts paint themselves. */
+    void paint (juce::Graphics&) override {}
+
+    /** Recomputes minimumSize and preferredSize; the window follows them while
+        an editor is shown, else only the layout runs. */
+    void updateSize();
+    /** Shows or hides the browser column, then updateSize. */
+    void toggleBrowser();
+    /** Shows or hides the info row with the keyboard row, then updateSize. */
+    void toggleInfoRow();
+    /** Shows page index (0 plug-in page, 1 settings page) when it is not shown. */
+    void showPage (int index);
+
+    /** Keys go to the on-screen keyboard while its input is on; keys with
+        Ctrl or Alt pass on, so the window's shortcuts keep working. */
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+    bool keyStateChanged (bool isKeyDown, juce::Component*) override;
+    /** Keyboard input on: this component listens to its own keys and takes the focus. */
+    void onKeyboardStateChanged (bool on);
+    /** Notes held from the computer keyboard end when the focus goes. */
+    void focusLost (FocusChangeType) override;
+
+    /** Changes the audio device setup with the player detached: a running
+        take is ended (and offered for saving) first; afterwards sampleRate,
+        blockSize and the recorder follow the device actually open, and the
+        player is attached again. Returns change's error text. */
+    juce::String changeDeviceSetup (const std::function<juce::String()>& change);
+
+    bool isInterestedInDragSource (const SourceDetails&) override { return true; }
+    void itemDragMove (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
+
+    /** The window's sizes computed by updateSize (width, height). */
+    juce::Point<int> minimumSize { 1250, 714 }, preferredSize { 1250, 714 };
+    /** Called by updateSize when the window is to follow preferredSize. */
+    std::function<void()> onSizeChanged;
+    /** Asked by updateSize whether the window is full screen (then it keeps its size). */
+    std::function<bool()> isWindowFullScreen;
+    /** The largest window width: 2048 or the monitor's width if wider. */
+    int maximumWidth = 2048;
+
+    /** The top bar. */
+    std::unique_ptr<MenuBar> topBar;
+    /** The plug-in page. */
+    std::unique_ptr<PluginEditorPanel> editorPanel;
+    /** The browser column. */
+    std::unique_ptr<QNPluginSelector> browser;
+    /** The product info row. */
+    std::unique_ptr<PluginInfo> infoRow;
+    /** The on-screen keyboard. */
+    std::unique_ptr<QNHostKeyboard> keyboard;
+    /** The settings page. */
+    std::unique_ptr<SettingsPanel> settingsPage;
+    /** The pages: the plug-in page and the settings page. */
+    std::vector<juce::Component*> pages;
+    /** The index of the page shown. */
+    int currentPage = 0;
 
     /** The plug-in manager (discovery, catalogue, formats). */
     QNPluginManager pluginManager;
@@ -112,6 +185,9 @@ private:
     void startLoad (int index, const std::shared_ptr<const QNPluginManager::Lists>& lists);
     void cancelLoad();
     void reportProblem (const juce::String& title, const juce::String& message);
+    void attachEditor();
+    void keepDeviceSetupSane();
+    juce::Rectangle<int> monitorArea() const;
 
     std::unique_ptr<juce::PropertiesFile> audioSettings;
     std::unique_ptr<juce::AudioPluginInstance> pluginInstance;

@@ -1,0 +1,29 @@
+#include "QNClickButton.h"
+
+namespace quadrel
+{
+QNClickButton::QNClickButton (juce::Button::Listener* listener, const void* imageData, int imageSize,
+                              const juce::String& text)
+    : juce::Button ({}), QNImageControl (imageData, imageSize)
+{
+    if (listener != nullptr)
+        addListener (listener);
+    setButtonText (text);
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+void QNClickButton::paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown)
+{
+    const bool down = isButtonDown || lit;
+    if (image.isValid())
+    {
+        g.setOpacity (isMouseOver ? 0.75f : 1.0f);
+        drawFrame (g, image, down, getLocalBounds());
+    }
+
+    g.setOpacity (1.0f);
+    g.setFont (font);
+    g.setColour (textColour);
+    g.drawText (getButtonText(), textX, textY, getWidth(), getHeight(), juce::Justification (textJustification), false);
+}
+} // namespace quadrel

@@ -1,0 +1,91 @@
+#include "QNFontInfo.h"
+
+#include "BinaryDataFont.h"
+
+namespace quadrel
+{
+namespace
+{
+struct FacePair
+{
+    const char* family;
+    const char* style;
+};
+
+constexpr FacePair namedFaces[] = { { "DINPro", "Regular" },    { "DINPro", "Medium" },
+                                    { "DINPro", "Bold" },       { "Helvetica", "Regular" },
+                                    { "Helvetica", "Bold" },    { "HelveticaNeue LT 67 MdCn", "Regular" },
+                                    { "FZHei-B01T", "Regular" }, { "FZDaHei-B02T", "Regular" } };
+
+constexpr int defaultFace = 3;
+
+/** The installed families, sorted, each once, without names starting with ".". */
+const juce::StringArray& installedFamilies()
+{
+    static const juce::StringArray families = []
+    {
+        juce::StringArray names;
+        for (const auto& name : juce::Font::findAllTypefaceNames())
+            if (! name.startsWith ("."))
+                names.addIfNotAlreadyThere (name);
+        names.sort (false);
+        return names;
+    }();
+    return families;
+}
+} // namespace
+
+const std::array<juce::Font, QNFontInfo::numFaces>& QNFontInfo::fts_()
+{
+    static const std::array<juce::Font, numFaces> faces = []
+    {
+        std::array<juce::Font, numFaces> made;
+        for (int i = 0; i < numFaces; ++i)
+        {
+            const auto file = BinaryDataFont::getFontFile (i);
+            if (auto typeface = juce::Typeface::createSystemTypefaceFor (file.data, (size_t) file.size))
+                made[(size_t) i] = juce::Font (typeface);
+        }
+        return made;
+    }();
+    return faces;
+}
+
+QNFontInfo::QNFontInfo (const juce::String& familyName, const juce::String& styleName, float height)
+    : family (familyName), style (styleName), size (height)
+{
+    for (int i = 0; i < (int) std::size (namedFaces); ++i)
+    {
+        if (family == namedFaces[i].family && style == namedFaces[i].style)
+        {
+            face = i;
+            return;
+        }
+    }
+
+    if (family == "NorvikTab")
+    {
+        face = 8;
+        return;
+    }
+
+    const auto& families = installedFamilies();
+    const int found = families.indexOf (family, true);
+    if (found >= 0 && juce::Font::findAllTypefaceStyles (families[found]).contains (style, true))
+        return;
+
+    // Neither embedded nor installed: the embedded default face.
+    family = namedFaces[defaultFace].family;
+    style = namedFaces[defaultFace].style;
+    size = 13.0f;
+    face = defaultFace;
+}
+
+juce::Font QNFontInfo::getFont() const
+{
+    const float height = juce::jlimit (0.1f, 10000.0f, size);
+    if (face >= 0 && face < numFaces)
+        return fts_()[(size_t) face].withHeight (height);
+    return juce::Font (family, style, height);
+}
+} // namespace quadrel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace quadrel
+{
+/** The host's questions to the user, all asynchronous: a file to save to, a
+    folder, a message. Tests install a scripted set with setCurrent.
+    Threading: message thread; the callbacks come on the message thread. */
+class QNHostPrompts
+{
+public:
+    virtual ~QNHostPrompts() = default;
+
+    /** Asks for a file to save to; done gets the file, or a default File when cancelled. */
+    virtual void chooseSaveFile (const juce::String& title, const juce::String& pattern,
+                                 std::function<void (const juce::File&)> done) = 0;
+    /** Asks for a folder starting at start; done gets it, or a default File when cancelled. */
+    virtual void chooseFolder (const juce::String& title, const juce::File& start,
+                               std::function<void (const juce::File&)> done) = 0;
+    /** Shows a warning message. */
+    virtual void showMessage (const juce::String& title, const juce::String& message) = 0;
+
+    /** The prompts in use: JUCE's dialogs unless a test installed others. */
+    static QNHostPrompts& getCurrent();
+    /** Installs prompts (not owned; nullptr restores JUCE's dialogs). */
+    static void setCurrent (QNHostPrompts* prompts);
+};
+} // namespace quadrel

@@ -1,0 +1,229 @@
+#include "QNRectSlider.h"
+
+#include "CenteredTextEditor.h"
+#include "QNFontInfo.h"
+
+#include <cstdlib>
+
+namespace quadrel
+{
+namespace
+{
+juce::Font dinFont (float height)
+{
+    return QNFontInfo ("DINPro", "Regular", juce::jlimit (0.1f, 10000.0f, height)).getFont();
+}
+} // namespace
+
+QNRectSlider::QNRectSlider (juce::Slider::Listener* sliderListener, double minimum, double maximum, double interval,
+                            const void* imageData, int imageSize, bool logarithmic)
+    : QNImageControl (imageData, imageSize),
+      editorFont (dinFont (16.0f)),
+      listener (sliderListener),
+      isLog (logarithmic)
+{
+    setRange (minimum, maximum, interval);
+    if (isLog && minimum > 0.0 && maximum > 0.0)
+    {
+        logMin = (float) std::log10 (minimum);
+        logMax = (float) std::log10 (maximum);
+    }
+    if (listener != nullptr)
+        addListener (listener);
+    setValue (0.0, juce::dontSendNotification);
+
+    valueLabel = std::make_unique<VLabel> (*this);
+    valueLabel->setEditable (true, false, false);
+    valueLabel->setWantsKeyboardFocus (true);
+    valueLabel->addListener (this);
+    valueLabel->setAlpha (1.0f);
+    valueLabel->setAlwaysOnTop (true);
+    valueLabel->setBorderSize ({ 0, 0, 0, 0 });
+    valueLabel->setJustificationType (juce::Justification::centred);
+    addChildComponent (*valueLabel);
+
+    const auto intervalText = juce::String (interval);
+    decimals = intervalText.containsChar ('.') ? intervalText.length() - intervalText.lastIndexOfChar ('.') - 1 : 0;
+
+    setSliderStyle (juce::Slider::LinearVertical);
+    setTextBoxStyle (juce::Slider::TextBoxBelow, false, 1, 1);
+    setMouseDragSensitivity (100);
+    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+}
+
+QNRectSlider::~QNRectSlider()
+{
+    valueLabel->removeListener (this);
+}
+
+bool QNRectSlider::enabledWithParents() const
+{
+    return isEnabled(); // JUCE's isEnabled already asks every parent
+}
+
+void QNRectSlider::mouseDown (const juce::MouseEvent&)
+{
+    valueOnMouseDown = getValue();
+    if (isLog && valueOnMouseDown > 0.0)
+        logValueOnMouseDown = std::log10 (valueOnMouseDown);
+}
+
+void QNRectSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! enabledWithParents() || editing || ! e.mouseWasDraggedSinceMouseDown() || listener == nullptr)
+        return;
+
+    if (! dragStarted)
+    {
+        dragStarted = true;
+        listener->sliderDragStarted (this);
+    }
+
+    const int dy = e.y - e.getMouseDownY();
+    if (dy == 0)
+        return;
+
+    const float delta = (float) dy / (float) getMouseDragSensitivity();
+    double value;
+    if (isLog && logMax > logMin)
+    {
+        const float p = juce::jlimit (0.0f, 1.0f, (float) ((logValueOnMouseDown - logMin) / (logMax - logMin)) - delta);
+        value = std::pow (10.0, (double) (p * (logMax - logMin) + logMin));
+    }
+    else
+    {
+        const double p = juce::jlimit (0.0, 1.0, valueToProportionOfLength (valueOnMouseDown) - (double) delta);
+        value = proportionOfLengthToValue (p);
+    }
+
+    setValue (value, juce::dontSendNotification);
+    listener->sliderValueChanged (this);
+}
+
+void QNRectSlider::mouseUp (const juce::MouseEvent&)
+{
+    if (editing || ! enabledWithParents())
+        return;
+
+    if (dragStarted)
+    {
+        if (listener != nullptr)
+            listener->sliderDragEnded (this);
+        dragStarted = false;
+        return;
+    }
+
+    editing = true;
+    repaint();
+    valueLabel->setText (getValueText(), juce::dontSendNotification);
+    valueLabel->setVisible (true);
+    valueLabel->grabKeyboardFocus();
+    valueLabel->showEditor();
+}
+
+juce::String QNRectSlider::getValueText() const
+{
+    if (decimals > 0)
+        return juce::String (getValue(), decimals);
+    return juce::String ((juce::int64) getValue());
+}
+
+void QNRectSlider::paint (juce::Graphics& g)
+{
+    if (image.isValid())
+        g.drawImage (image, getLocalBounds().toFloat());
+
+    if (editing)
+        return;
+
+    if (! enabledWithParents())
+    {
+        g.drawText ("--", getLocalBounds(), juce::Justification::centred, true);
+        return;
+    }
+
+    auto text = getValueText();
+    if (getTextValueSuffix().isNotEmpty())
+        text << " " << getTextValueSuffix();
+
+    g.setColour (juce::Colours::white);
+    g.setFont (dinFont (valueTextHeight));
+    g.drawText (text, getLocalBounds(), juce::Justification::centred, true);
+}
+
+void QNRectSlider::resized()
+{
+    valueLabel->setBounds (getLocalBounds());
+}
+
+double QNRectSlider::parseLeadingNumber (const juce::String& text)
+{
+    const auto utf8 = text.trimStart().toStdString();
+    char* end = nullptr;
+    const double v = std::strtod (utf8.c_str(), &end);
+    // strtod also reads "inf", "nan" and hexadecimal: only decimal numbers count.
+    if (end == utf8.c_str() || ! std::isfinite (v))
+        return 0.0;
+    for (const char* c = utf8.c_str(); c < end; ++c)
+        if (! (juce::CharacterFunctions::isDigit (*c) || *c == '+' || *c == '-' || *c == '.' || *c == 'e' || *c == 'E'))
+            return 0.0;
+    return v;
+}
+
+void QNRectSlider::labelTextChanged (juce::Label* label)
+{
+    valueOnMouseDown = getValue();
+    if (listener != nullptr)
+        listener->sliderDragStarted (this);
+
+    setValue (parseLeadingNumber (label->getText()), juce::sendNotificationSync);
+
+    if (listener != nullptr)
+        listener->sliderDragEnded (this);
+    valueLabel->setVisible (false);
+    dragStarted = false;
+    repaint();
+}
+
+void QNRectSlider::editorHidden (juce::Label*, juce::TextEditor&)
+{
+    editing = false;
+    valueLabel->setVisible (false);
+    repaint();
+}
+
+QNRectSlider::VLabel::VLabel (QNRectSlider& owner) : juce::Label ("vlabel", {}), slider (owner)
+{
+}
+
+juce::TextEditor* QNRectSlider::VLabel::createEditorComponent()
+{
+    auto* editor = new CenteredTextEditor (getName());
+    editor->applyFontToAllText (getLookAndFeel().getLabelFont (*this));
+    copyAllExplicitColoursTo (*editor);
+    return editor;
+}
+
+void QNRectSlider::VLabel::editorShown (juce::TextEditor* editor)
+{
+    editor->setText (getText(), false);
+    editor->setInputRestrictions (0, "-0123456789.");
+    editor->setWantsKeyboardFocus (true);
+    editor->setJustification (juce::Justification::centred);
+    editor->setMultiLine (false, true);
+    editor->applyFontToAllText (slider.editorFont);
+    editor->setBorder ({ 0, 0, 0, 0 });
+    editor->setIndents (0, 0);
+    const int fontHeight = (int) slider.editorFont.getHeight();
+    editor->setTopLeftPosition (fontHeight / 2, (editor->getHeight() - fontHeight) / 2);
+    if (auto* centred = dynamic_cast<CenteredTextEditor*> (editor))
+        centred->centre();
+    editor->selectAll();
+}
+
+void QNRectSlider::VLabel::textEditorEscapeKeyPressed (juce::TextEditor&)
+{
+    setText ({}, juce::dontSendNotification);
+    hideEditor (true);
+}
+} // namespace quadrel

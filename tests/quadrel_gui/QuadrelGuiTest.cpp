@@ -1,0 +1,259 @@
+// The real main window under an X server (Xvfb): sizes of the window and of
+// its parts at each stage, X screenshots of the whole screen (the plug-in
+// editor is an X window of its own), kept as PNG files and checked for
+// content. Run through xvfb-run; the pictures go to QUADREL_SHOTS_DIR.
+
+#include "quadrel/QuadrelTestSupport.h"
+#include "QuadrelTestPaths.h"
+#include "QuadrelMainWindow.h"
+#include "XScreenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace quadrel;
+using namespace quadrel::test;
+
+namespace
+{
+juce::File shotsFolder()
+{
+    const char* dir = std::getenv ("QUADREL_SHOTS_DIR");
+    juce::File folder = dir != nullptr ? juce::File (dir) : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("quadrel-gui-shots");
+    folder.createDirectory();
+    return folder;
+}
+
+/** Takes an X screenshot of the whole screen, keeps it as name.png and returns it. */
+juce::Image screenshot (const juce::String& name)
+{
+    const auto image = grabXScreen();
+    const auto png = shotsFolder().getChildFile (name + ".png");
+    png.deleteFile();
+    if (image.isValid())
+        if (auto out = png.createOutputStream())
+            juce::PNGImageFormat().writeImageToStream (image, *out);
+    return image;
+}
+
+/** The number of distinct colours inside area, on a coarse grid. */
+int distinctColours (const juce::Image& image, juce::Rectangle<int> area)
+{
+    std::set<juce::uint32> colours;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); y += 3)
+        for (int x = area.getX(); x < area.getRight(); x += 3)
+            colours.insert (image.getPixelAt (x, y).getARGB());
+    return (int) colours.size();
+}
+
+/** Screenshots until area shows at least minColours colours (the X server
+    may not have drawn the latest paint yet), at most a few times. */
+juce::Image settledShot (const juce::String& name, juce::Rectangle<int> area, int minColours)
+{
+    juce::Image shot;
+    for (int attempt = 0; attempt < 6; ++attempt)
+    {
+        shot = screenshot (name);
+        if (distinctColours (shot, area) > minColours)
+            break;
+        pumpFor (250);
+    }
+    return shot;
+}
+
+juce::Component* byId (juce::Component& root, const juce::String& id)
+{
+    if (root.getComponentID() == id)
+        return &root;
+    for (auto* child : root.getChildren())
+        if (auto* found = byId (*child, id))
+            return found;
+    return nullptr;
+}
+
+/** Bounds of a component by ID, relative to another. */
+juce::Rectangle<int> boundsOf (juce::Component& root, const juce::String& id)
+{
+    auto* c = byId (root, id);
+    return c == nullptr ? juce::Rectangle<int>() : root.getLocalArea (c->getParentComponent(), c->getBounds());
+}
+
+/** Counts command invocations. */
+struct CommandSpy : juce::ApplicationCommandManagerListener
+{
+    void applicationCommandInvoked (const juce::ApplicationCommandTarget::InvocationInfo& info) override { ids.add (info.commandID); }
+    void applicationCommandListChanged() override {}
+    juce::Array<juce::CommandID> ids;
+};
+
+class QuadrelGui : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TempRoot::clear();
+        const juce::File binary (QUADREL_TEST_TONE_BINARY);
+        ASSERT_TRUE (binary.existsAsFile());
+        const auto plugins = TempRoot::get().getChildFile ("plugins");
+        for (auto [file, name] : { std::pair { "AZC.vst", "Norvik Cedar" }, std::pair { "AZS.vst", "Norvik Spruce" },
+                                   std::pair { "EZA.vst", "Norvik Amberline" }, std::pair { "MTI.vst", "Norvik Iron" } })
+            bundles.add (makeBundle (plugins, file, makePlist (name), binary).getFullPathName());
+        writePluginsPath (plugins.getFullPathName());
+        QNHostMainComponent::getSettingsFolder().createDirectory();
+        juce::PropertiesFile audio (QNHostMainComponent::getAudioSettingsOptions());
+        auto setup = juce::parseXML ("<DEVICESETUP deviceType=\"Null\" audioOutputDeviceName=\"Null Output\"/>");
+        audio.setValue ("audioSetup", setup.get());
+        ASSERT_TRUE (audio.saveIfNeeded());
+        settings.setStorageParameters (QNHostMainComponent::getHostSettingsOptions());
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        menu.reset();
+        ::unsetenv ("QUADREL_TONE_EDITOR");
+    }
+
+    void open()
+    {
+        menu = std::make_unique<QNMenuBarModel> (commands);
+        window = std::make_unique<QuadrelMainWindow> (settings, commands, menu.get());
+        ASSERT_TRUE (pumpUntil ([&] { return window->isOnDesktop() && window->getPeer() != nullptr; }));
+        ASSERT_TRUE (pumpUntil ([&] { return host().pluginManager.getLists()->pluginPaths.size() == 4; }));
+        pumpFor (300);
+    }
+
+    QNHostMainComponent& host() { return window->getHost(); }
+
+    bool load (int bundle)
+    {
+        if (! host().insertPlugin (bundles[bundle]))
+            return false;
+        if (! pumpUntil ([&] { return ! host().isLoading(); }))
+            return false;
+        pumpFor (400); // the page adds the editor 250 ms after the layout
+        return host().editorPanel->getEditor() != nullptr;
+    }
+
+    juce::Rectangle<int> windowArea() const { return window->getScreenBounds(); }
+    static constexpr int bar = QuadrelMainWindow::menuBarHeight;
+
+    juce::ApplicationProperties settings;
+    juce::ApplicationCommandManager commands;
+    std::unique_ptr<QNMenuBarModel> menu;
+    std::unique_ptr<QuadrelMainWindow> window;
+    juce::StringArray bundles;
+};
+
+TEST_F (QuadrelGui, StartUpLoadedEditorPagesAndHiddenRows)
+{
+    open();
+    EXPECT_EQ (window->getWidth(), 1569);
+    EXPECT_EQ (window->getHeight(), 742 + bar);
+    auto& content = host();
+    EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, bar, 1569, 742));
+    EXPECT_EQ (boundsOf (content, "topBar"), juce::Rectangle<int> (0, 0, 1569, 36));
+    EXPECT_EQ (boundsOf (content, "browser"), juce::Rectangle<int> (4, 38, 296, 700));
+    EXPECT_EQ (boundsOf (content, "editorPanel"), juce::Rectangle<int> (303, 38, 1262, 610));
+    EXPECT_EQ (boundsOf (content, "infoRow"), juce::Rectangle<int> (303, 651, 648, 87));
+    EXPECT_EQ (boundsOf (content, "keyboard"), juce::Rectangle<int> (952, 651, 613, 87));
+    EXPECT_EQ (boundsOf (content, "recordButton"), juce::Rectangle<int> (1569 - 36 - 66, 3, 32, 32));
+    EXPECT_EQ (boundsOf (content, "keyA"), juce::Rectangle<int> (952 + 67, 651 + 46, 33, 34));
+
+    auto shot = settledShot ("startup", windowArea(), 40);
+    ASSERT_TRUE (shot.isValid());
+    EXPECT_GT (distinctColours (shot, windowArea()), 40);
+
+    // A loaded editor: the window follows its size, the editor sits centred in the page.
+    ASSERT_TRUE (load (0));
+    EXPECT_EQ (window->getWidth(), 900 + 14 + 7 + 296);
+    EXPECT_EQ (window->getHeight(), 500 - 9 + 151 + bar);
+    const auto page = boundsOf (content, "editorPanel");
+    EXPECT_EQ (page, juce::Rectangle<int> (303, 38, 910, 510));
+    auto* editor = content.editorPanel->getEditor();
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (5, 5, 900, 500));
+    EXPECT_TRUE (editor->isShowing());
+    const auto editorOnScreen = editor->getScreenBounds();
+    shot = settledShot ("editor", editorOnScreen, 20);
+    EXPECT_GT (distinctColours (shot, editorOnScreen), 20); // the editor's own drawing is on screen
+    EXPECT_GT (distinctColours (shot, boundsOf (content, "infoRow") + content.getScreenPosition()), 4);
+
+    // The list view.
+    content.browser->listTab->triggerClick();
+    pumpFor (200);
+    shot = settledShot ("list", content.browser->getScreenBounds(), 10);
+    EXPECT_GT (distinctColours (shot, content.browser->getScreenBounds()), 10);
+
+    // The settings page.
+    content.topBar->tabButtons[1]->triggerClick();
+    pumpFor (300);
+    EXPECT_TRUE (content.settingsPage->isShowing());
+    EXPECT_FALSE (editor->isShowing());
+    const auto settingsPage = boundsOf (content, "settingsPage");
+    EXPECT_EQ (boundsOf (content, "audioTypeBox").getX() - settingsPage.getX(),
+               settingsPage.getWidth() - settingsPage.getWidth() / 2 + (settingsPage.getWidth() / 2 > 470 ? (settingsPage.getWidth() / 2 - 470) / 2 : 0) + 96);
+    shot = settledShot ("settings", content.settingsPage->getScreenBounds(), 10);
+    EXPECT_GT (distinctColours (shot, content.settingsPage->getScreenBounds()), 10);
+    content.topBar->tabButtons[0]->triggerClick();
+    pumpFor (300);
+
+    // Browser and info row hidden: the window shrinks to the editor.
+    content.topBar->browserToggle->triggerClick();
+    pumpFor (300);
+    content.topBar->keyboardToggle->triggerClick();
+    pumpFor (600);
+    EXPECT_EQ (window->getWidth(), 900 + 14 + 7);
+    EXPECT_EQ (window->getHeight(), 500 - 9 + 62 + bar);
+    EXPECT_FALSE (content.keyboard->isVisible());
+    shot = settledShot ("hidden", windowArea(), 20);
+    EXPECT_GT (distinctColours (shot, windowArea()), 20);
+}
+
+TEST_F (QuadrelGui, OversizedEditorGrowsThePage)
+{
+    ::setenv ("QUADREL_TONE_EDITOR", "large", 1);
+    open();
+    ASSERT_TRUE (load (2));
+    EXPECT_EQ (window->getWidth(), 1400 + 14 + 7 + 296);
+    EXPECT_EQ (window->getHeight(), 700 - 9 + 151 + bar);
+    auto* editor = host().editorPanel->getEditor();
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (5, 5, 1400, 700));
+    const auto shot = settledShot ("oversized", editor->getScreenBounds(), 20);
+    EXPECT_GT (distinctColours (shot, editor->getScreenBounds()), 20);
+}
+
+TEST_F (QuadrelGui, MaximiseRestoresAndQuitKeyReachesTheCommand)
+{
+    open();
+    const auto before = window->getBounds();
+    window->maximiseButtonPressed();
+    pumpFor (100);
+    EXPECT_TRUE (window->isMaximised());
+    EXPECT_EQ (window->getWidth(), juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getWidth());
+    window->maximiseButtonPressed();
+    pumpFor (100);
+    EXPECT_EQ (window->getBounds(), before);
+
+    // Ctrl+Q with keyboard input on still reaches the quit command.
+    CommandSpy spy;
+    commands.addListener (&spy);
+    host().keyboard->inputToggle->triggerClick();
+    pumpFor (50);
+    const juce::KeyPress quitKey ('q', juce::ModifierKeys::commandModifier, 0);
+    EXPECT_FALSE (host().keyPressed (quitKey, &host()));
+    EXPECT_TRUE (commands.getKeyMappings()->keyPressed (quitKey, window.get()));
+    pumpFor (50);
+    commands.removeListener (&spy);
+    EXPECT_TRUE (spy.ids.contains (QuadrelMainWindow::quitCommandID));
+
+    // The menu.
+    EXPECT_EQ (menu->getMenuBarNames(), juce::StringArray ("File(F)"));
+    const auto items = menu->getMenuForIndex (0, "File(F)");
+    juce::PopupMenu::MenuItemIterator it (items);
+    ASSERT_TRUE (it.next());
+    EXPECT_EQ (it.getItem().text, "Quit");
+    EXPECT_EQ (it.getItem().itemID, QuadrelMainWindow::quitCommandID);
+}
+} // namespace

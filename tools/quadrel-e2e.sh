@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Drives the real Quadrel as a user would, under Xvfb with xdotool:
+# double-clicks a tile (editor, info row, framed tile), drags another tile
+# onto the page, drags the tempo, records, plays keys A then K from the
+# computer keyboard, stops, types a file name into the save dialog and quits
+# with Ctrl+Q. Then checks the WAV (16-bit stereo at the device rate, about
+# 130.81 Hz then 261.63 Hz) and that the instrument saw the tempo.
+#   tools/quadrel-e2e.sh <build dir>      (default: build)
+set -euo pipefail
+build="$(cd "${1:-build}" && pwd)"
+if [ -z "${QUADREL_E2E_INNER:-}" ]; then
+    export QUADREL_E2E_INNER=1
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$build"
+fi
+
+quadrel="$build/host/Quadrel"
+tone="$(find "$build/host/QuadrelTestTone_artefacts" -name '*.so' | head -1)"
+root="$(mktemp -d /tmp/quadrel-e2e.XXXXXX)"
+trap 'rm -rf "$root"' EXIT
+export HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" XDG_DATA_HOME="$root/home/.local/share" \
+       XDG_CACHE_HOME="$root/home/.cache" NORVIK_APPS_DIR="$root/apps"
+export NORVIK_UPDATE_SERVERS="http://127.0.0.1:9" QUADREL_TONE_REPORT="$root/tone-report.txt"
+mkdir -p "$HOME"
+
+# The fixture folder, named in the product settings as the plug-ins folder.
+plugins="$root/plugins"
+bundle() {
+    local b="$plugins/$1.vst"
+    mkdir -p "$b/Contents/x86_64-linux"
+    cp "$tone" "$b/Contents/x86_64-linux/$1.so"
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.norvik.%s</string><key>CFBundleName</key><string>%s</string><key>CFBundleVersion</key><string>1.0.0</string></dict></plist>\n' "$1" "$2" > "$b/Contents/Info.plist"
+}
+bundle AZC "Norvik Cedar"
+bundle AZS "Norvik Spruce"
+bundle EZA "Norvik Amberline"
+info="$XDG_DATA_HOME/Norvik/Quadrel/Configs/com.norvik.Quadrel.info.plist"
+[ -n "${NORVIK_APPS_DIR:-}" ] && info="$NORVIK_APPS_DIR/Norvik/Quadrel/Configs/com.norvik.Quadrel.info.plist"
+mkdir -p "$(dirname "$info")"
+printf '<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict><key>PluginsPath</key><string>%s</string></dict></plist>' "$plugins" > "$info"
+
+shots="${QUADREL_E2E_SHOTS:-}"
+shot() { [ -n "$shots" ] && mkdir -p "$shots" && xwd -root -silent | convert xwd:- "png:$shots/$1.png" || true; }
+fail() { shot failure; echo "FAILED: $*" >&2; tail -5 "$root/quadrel.log" >&2; exit 1; }
+
+"$quadrel" > "$root/quadrel.log" 2>&1 &
+pid=$!
+win=$(xdotool search --sync --onlyvisible --name '^Quadrel$' | head -1)
+sleep 1.5
+geometry() { eval "$(xdotool getwindowgeometry --shell "$win")"; cx=$X; cy=$((Y + 24)); }
+geometry
+
+# Double-click the first tile (Cedar): its editor comes up and the window follows it.
+xdotool mousemove $((cx + 4 + 4 + 9 + 64)) $((cy + 38 + 40 + 6 + 22 + 64)) click --repeat 2 --delay 60 1
+sleep 2
+geometry
+[ "$WIDTH" = 1217 ] || fail "window width after the load is $WIDTH, not 1217"
+grep -q "Creating VST instance: AZC" "$root/quadrel.log" || fail "Cedar was not loaded"
+
+# Drag the second tile (Spruce) onto the plug-in page.
+xdotool mousemove $((cx + 4 + 4 + 9 + 135 + 64)) $((cy + 38 + 40 + 6 + 22 + 64)) mousedown 1
+for step in 1 2 3 4 5 6; do xdotool mousemove_relative -- 40 10; sleep 0.05; done
+xdotool mousemove $((cx + 600)) $((cy + 250)); sleep 0.2; xdotool mouseup 1
+sleep 2
+grep -q "Creating VST instance: AZS" "$root/quadrel.log" || fail "the dropped tile was not loaded"
+geometry
+
+# Drag the tempo up by 20 pixels (999 pixels cover the range): 60 becomes 80.
+tx=$((cx + WIDTH - 36 - 33 - 33 - 65 - 91 + 30)); ty=$((cy + 19))
+xdotool mousemove $tx $ty mousedown 1
+for step in 1 2 3 4; do xdotool mousemove_relative -- 0 -5; sleep 0.05; done
+xdotool mouseup 1
+sleep 0.3
+
+# Record, switch keyboard input on, play A then K, stop.
+xdotool mousemove $((cx + WIDTH - 36 - 33 - 33 + 16)) $ty click 1
+sleep 0.3
+height=$((HEIGHT - 24))
+xdotool mousemove $((cx + WIDTH - 4 - 613 + 3 + 16)) $((cy + height - 91 + 87 - 40 + 16)) click 1
+sleep 0.3
+xdotool keydown a; sleep 0.8; xdotool keyup a; sleep 0.3
+xdotool keydown k; sleep 0.8; xdotool keyup k; sleep 0.3
+xdotool mousemove $((cx + WIDTH - 36 - 33 - 33 + 16)) $ty click 1
+
+# The save dialog: type the file name.
+dialog=$(xdotool search --sync --onlyvisible --name 'Save recording' | head -1)
+sleep 0.5
+shot dialog
+wav="$root/take.wav"
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 63)) click 1
+sleep 0.2
+xdotool key ctrl+a
+xdotool type --delay 5 "$wav"
+# Return opens the typed folder and keeps the name; a second Return saves.
+xdotool key Return
+sleep 0.5
+[ -f "$wav" ] || xdotool key Return
+for i in $(seq 1 30); do [ -f "$wav" ] && break; sleep 0.1; done
+[ -f "$wav" ] || fail "no recording at $wav"
+
+# Quit with Ctrl+Q (keyboard input is on: the shortcut must still pass).
+geometry
+xdotool mousemove $((cx + 300)) $((cy + 18)) click 1
+sleep 0.3
+xdotool windowfocus --sync "$win" 2> /dev/null || true
+shot quit
+xdotool key ctrl+q
+for i in $(seq 1 50); do kill -0 $pid 2> /dev/null || break; sleep 0.1; done
+if kill -0 $pid 2> /dev/null; then kill $pid; fail "Ctrl+Q did not quit"; fi
+
+python3 - "$wav" "$root/tone-report.txt" "$XDG_CONFIG_HOME/Norvik/Quadrel.xml" <<'PY'
+import sys, wave, struct, re
+wav, report, settings = sys.argv[1:4]
+w = wave.open(wav)
+assert w.getsampwidth() == 2, "not 16-bit"
+assert w.getnchannels() == 2, "not stereo"
+rate = w.getframerate()
+frames = w.readframes(w.getnframes())
+left = struct.unpack("<%dh" % (len(frames) // 2), frames)[0::2]
+# Sounding stretches: runs of blocks above a threshold.
+block = rate // 100
+loud = [max(abs(s) for s in left[i:i + block]) > 1000 for i in range(0, len(left) - block, block)]
+runs, start = [], None
+for i, on in enumerate(loud + [False]):
+    if on and start is None: start = i
+    if not on and start is not None:
+        if i - start > 20: runs.append((start * block, i * block))
+        start = None
+def frequency(a, b):
+    a += (b - a) // 5; b -= (b - a) // 5
+    seg = left[a:b]
+    ups = [i + seg[i] / (seg[i] - seg[i + 1]) for i in range(len(seg) - 1) if seg[i] < 0 <= seg[i + 1]]
+    return (len(ups) - 1) * rate / (ups[-1] - ups[0])
+if len(runs) == 1:
+    # Two notes with no silence between them (a busy machine): halves of the span.
+    a, b = runs[0]
+    runs = [(a, (a + b) // 2), ((a + b) // 2, b)]
+freqs = [frequency(a, b) for a, b in runs]
+print("rate", rate, "notes", ["%.2f" % f for f in freqs])
+assert len(freqs) >= 2, "expected two notes"
+assert abs(freqs[0] - 130.81) < 1 and abs(freqs[-1] - 261.63) < 1, "wrong pitches"
+bpm = float(re.search(r"bpm=([\d.]+)", open(report).read()).group(1))
+saved = float(re.search(r'name="BPM" val="([\d.]+)"', open(settings).read()).group(1))
+print("instrument tempo", bpm, "saved tempo", saved)
+assert abs(bpm - saved) < 1e-6 and bpm != 60, "the instrument did not get the dragged tempo"
+PY
+echo "quadrel end-to-end: passed"

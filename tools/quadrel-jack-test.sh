@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs the host's JACK tests against a JACK server of their own on the dummy
+# driver (no sound card), then stops it.
+#   tools/quadrel-jack-test.sh <quadrel_tests binary>
+set -euo pipefail
+tests="$1"
+export JACK_DEFAULT_SERVER="quadrel-test-$$"
+export JACK_NO_AUDIO_RESERVATION=1
+jackd --no-realtime -d dummy -r 48000 -p 256 > /tmp/"$JACK_DEFAULT_SERVER".log 2>&1 &
+jack=$!
+trap 'kill $jack 2> /dev/null; wait $jack 2> /dev/null; rm -f /tmp/"$JACK_DEFAULT_SERVER".log' EXIT
+for i in $(seq 1 50); do
+    grep -q "dummy\|Dummy\|started" /tmp/"$JACK_DEFAULT_SERVER".log 2> /dev/null && break
+    sleep 0.1
+done
+sleep 0.3
+QUADREL_JACK_TEST=1 "$tests" --gtest_filter='JackDummy.*'
