@@ -532,7 +532,7 @@ void QNSamplePool::removeDB (const std::string& dbName)
         const auto name = it->name;
         groups.erase (std::remove_if (groups.begin(), groups.end(), [&] (auto& g) { return g->dbName == name; }),
                       groups.end());
-        files.erase (std::remove_if (files.begin(), files.end(), [&] (auto& f) { return f->dbName == dbName; }),
+        files.erase (std::remove_if (files.begin(), files.end(), [&] (auto& f) { return f->dbName == name; }),
                      files.end());
         it = dbInfos.erase (it);
     }
