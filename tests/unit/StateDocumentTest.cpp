@@ -376,3 +376,42 @@ TEST_F (StateDocument, PatternSlotEndsAtItsSavedValueAndContentRoundTrips)
     EXPECT_EQ (r.globalPresetManager->currentName, "My Sound");
     EXPECT_EQ (r.saveState()->toString(), list.saveState()->toString());
 }
+
+TEST_F (StateDocument, EngineRowsOfAStateReachTheEngineOnceItIsReady)
+{
+    const auto children = juce::String ("<Parameter Name='Master Tune' Value='450'/>"
+                                        "<Parameter Name='Vel Sensitivity' Value='40'/>"
+                                        "<Parameter Name='Cycle Mode Switch' Value='2'/>"
+                                        "<Parameter Name='M-Capo' Value='3'/>"
+                                        "<Parameter Name='Str 6 Tuner' Value='-2'/>"
+                                        "<Parameter Name='Str 1 Tuner' Value='-1'/>");
+    const struct
+    {
+        const char* name;
+        std::function<int (OrvoAudioProcessor&)> read;
+        int expected;
+    } rows[] = {
+        { "master tune", [] (OrvoAudioProcessor& p) { return p.getInstrument().tuningA4.load(); }, 450 },
+        { "velocity sensitivity", [] (OrvoAudioProcessor& p)
+          { return (int) std::lround (p.getInstrument().velocityGain[1].load() * 1000.0f); }, 603 },
+        { "cycle mode", [] (OrvoAudioProcessor& p) { return p.getInstrument().cycleMode.load(); }, 2 },
+        { "capo", [] (OrvoAudioProcessor& p) { return p.getParameterList().position.load(); }, 3 },
+        { "low string tuner", [] (OrvoAudioProcessor& p) { return p.getControlModule().openStringNotes[0]; }, 38 },
+        { "high string tuner", [] (OrvoAudioProcessor& p) { return p.getControlModule().openStringNotes[5]; }, 63 },
+    };
+
+    // Loaded before the host prepares processing, and while the engine runs.
+    for (bool preparedFirst : { false, true })
+    {
+        OrvoAudioProcessor p;
+        if (preparedFirst)
+            p.prepareToPlay (44100.0, 256);
+        loadDocument (p, *documentOf (children));
+        if (preparedFirst)
+            p.getParameterList().processPendingChanges(); // the next audio callback
+        else
+            p.prepareToPlay (44100.0, 256);
+        for (const auto& row : rows)
+            EXPECT_EQ (row.read (p), row.expected) << row.name << (preparedFirst ? " (prepared first)" : "");
+    }
+}
