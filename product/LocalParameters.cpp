@@ -1000,7 +1000,8 @@ bool QNGParameterList::loadState (const juce::XmlElement& state)
         tunePath = savedTunePath;
 
     // Only another supported database is loaded; a name becomes part of a path.
-    if (stateLinks.changeDatabase && savedDatabaseName.isNotEmpty())
+    if (stateLinks.changeDatabase && savedDatabaseName.isNotEmpty()
+        && ! (stateLinks.getDatabaseName && stateLinks.getDatabaseName() == savedDatabaseName))
     {
         auto* info = LocalAppInfo::getInstance();
         for (int i = 0; i < info->getNumSupportedDB(); ++i)

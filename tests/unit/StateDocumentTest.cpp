@@ -6,6 +6,7 @@
 #include "QNParamBool.h"
 #include "QNStateChunk.h"
 #include "QNGuardedXml.h"
+#include "QNGStrumFiles.h"
 #include "support/TempRoot.h"
 
 #include <cmath>
@@ -414,4 +415,54 @@ TEST_F (StateDocument, EngineRowsOfAStateReachTheEngineOnceItIsReady)
         for (const auto& row : rows)
             EXPECT_EQ (row.read (p), row.expected) << row.name << (preparedFirst ? " (prepared first)" : "");
     }
+}
+
+TEST_F (StateDocument, StartUpLoadsTheDefaultPresetWhenThereIsOne)
+{
+    auto* info = LocalAppInfo::getInstance();
+    juce::String error;
+    ASSERT_TRUE (QNGStrumFiles::writeDefaultContent (juce::File (info->getChordPath()), juce::File (info->getPatternPath()), error))
+        << error;
+    const auto preset = juce::File (info->getPresetsPath()).getChildFile ("Default.orvostate");
+
+    for (bool withPreset : { false, true })
+    {
+        SCOPED_TRACE (withPreset ? "with the default preset" : "without it");
+        if (withPreset)
+        {
+            OrvoAudioProcessor maker;
+            maker.getParameterList().setParameter (QNGRow::mPan, -20.0f);
+            maker.getParameterList().setParameter (QNGRow::sPatternIndex, 6.0f);
+            ASSERT_TRUE (preset.getParentDirectory().createDirectory());
+            ASSERT_TRUE (maker.saveStateToFile (preset.getFullPathName()));
+        }
+
+        OrvoAudioProcessor p;
+        auto& list = p.getParameterList();
+        EXPECT_EQ (list.getParameter (QNGRow::mPan), withPreset ? -20.0f : list.getParam (QNGRow::mPan)->defaultValue);
+        EXPECT_EQ (p.getInstrument().dbName, info->getDefaultDBName());
+        EXPECT_EQ (list.globalPresetManager->currentIndex, withPreset ? 0 : -1);
+        // The eight default patterns are in their slots and the first is selected.
+        EXPECT_EQ (list.getParameter (QNGRow::sPatternIndex), 0.0f);
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ (list.patterns[(size_t) k].name, "Default" + juce::String (k + 1));
+        EXPECT_EQ (list.patternPresetManager->currentIndex, 0);
+    }
+}
+
+TEST_F (StateDocument, LoadingAStateFileMakesItTheCurrentPreset)
+{
+    OrvoAudioProcessor p;
+    auto& list = p.getParameterList();
+    const auto folder = juce::File (list.globalPresetManager->rootPath);
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("Mine.orvostate");
+    ASSERT_TRUE (p.saveStateToFile (file.getFullPathName()));
+    EXPECT_FALSE (p.saveStateToFile ("relative.orvostate"));
+    EXPECT_FALSE (p.saveStateToFile (folder.getChildFile ("no/such/folder/x.orvostate").getFullPathName()));
+
+    list.globalPresetManager->refreshPresetList();
+    ASSERT_TRUE (p.loadStateFromFile (file.getFullPathName()));
+    EXPECT_EQ (list.globalPresetManager->currentName, "Mine");
+    EXPECT_EQ (list.globalPresetManager->currentPath, file.getFullPathName());
 }
