@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "ORVODatabaseGenerator.h"
+#include "PluginProcessor.h"
+#include "QNDSHelper.h"
+#include "QNProperty.h"
+#include "QNSamplePool.h"
+#include "support/SettingsInstall.h"
+#include "support/TempRoot.h"
+
+// Instances that play, load and go in any order leave nothing of theirs in
+// the process-wide pool once the last one is gone.
+TEST (InstanceTeardown, TheLastInstanceLeavesThePoolEmpty)
+{
+    TempRoot::clear();
+    const auto folder = TempRoot::get().getChildFile ("teardown-sines");
+    ASSERT_TRUE (folder.createDirectory());
+    ORVODatabaseGenerator::generateSines (folder, "ORVOBg", { 45, 57, 69 }, 0.5);
+    ORVODatabaseGenerator::generateSines (folder, "ORVONk", { 45, 57, 69 }, 0.5);
+    ASSERT_TRUE (installSampleSettings (folder, false, 1024));
+
+    auto* pool = QNSamplePool::getInstance();
+    {
+        std::vector<std::unique_ptr<OrvoAudioProcessor>> instances;
+        for (int i = 0; i < 8; ++i)
+            instances.push_back (std::make_unique<OrvoAudioProcessor>());
+        juce::AudioBuffer<float> buffer (2, 256);
+        for (auto& p : instances)
+        {
+            p->waitForLoad();
+            ASSERT_EQ (p->getLoadStatus(), "Success");
+            p->prepareToPlay (48000.0, 256);
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::noteOn (1, 57, (juce::uint8) 100), 0);
+            p->processBlock (buffer, midi);
+        }
+        // Some switch pickups; one goes while its load runs.
+        instances[2]->changeDB ("ORVONk", true);
+        instances[5]->changeDB ("ORVONk", true);
+        instances[5].reset();
+        for (int i : { 0, 7, 3, 1, 6, 2, 4 })
+        {
+            ASSERT_FALSE (pool->dbInfos.empty());
+            instances[(size_t) i].reset();
+        }
+    }
+    EXPECT_TRUE (pool->dbInfos.empty());
+    EXPECT_TRUE (pool->groups.empty());
+    EXPECT_TRUE (pool->files.empty());
+    EXPECT_FALSE (QNDSHelper::isRunning());
+    for (auto group : { "info", "inst" })
+        QNProperty::getSettingsFile (group, "ORVO").deleteFile();
+}
