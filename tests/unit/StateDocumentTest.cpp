@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -465,4 +466,98 @@ TEST_F (StateDocument, LoadingAStateFileMakesItTheCurrentPreset)
     ASSERT_TRUE (p.loadStateFromFile (file.getFullPathName()));
     EXPECT_EQ (list.globalPresetManager->currentName, "Mine");
     EXPECT_EQ (list.globalPresetManager->currentPath, file.getFullPathName());
+}
+
+TEST_F (StateDocument, HostileChunksAreRefusedOrLeaveEveryRowInRange)
+{
+    auto chunkWithText = [] (const std::string& text, juce::uint32 length)
+    {
+        juce::MemoryBlock chunk;
+        juce::MemoryOutputStream out (chunk, false);
+        out.writeInt ((int) QNStateChunk::magic);
+        out.writeInt ((int) length);
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+        out.flush();
+        return chunk;
+    };
+    auto chunkOfText = [&] (const std::string& text) { return chunkWithText (text, (juce::uint32) text.size()); };
+
+    std::string bomb = "<!DOCTYPE QNE_STATE [<!ENTITY a \"aaaaaaaaaa\">";
+    for (char c = 'b'; c <= 'j'; ++c)
+    {
+        const std::string previous = std::string ("&") + (char) (c - 1) + ";";
+        bomb += std::string ("<!ENTITY ") + c + " \"" + previous + previous + previous + "\">";
+    }
+    bomb += "]><QNE_STATE><Parameter Name=\"M-Pan\" Value=\"&j;\"/></QNE_STATE>";
+    // 100 MB of document: an open root and white space.
+    juce::MemoryBlock huge ((size_t) 9 + (100u << 20), false);
+    {
+        auto* bytes = static_cast<char*> (huge.getData());
+        std::memset (bytes + 8, ' ', huge.getSize() - 9);
+        const juce::uint32 header[] = { QNStateChunk::magic, (juce::uint32) (huge.getSize() - 9) };
+        std::memcpy (bytes, header, sizeof (header));
+        std::memcpy (bytes + 8, "<QNE_STATE>", 11);
+        bytes[huge.getSize() - 1] = 0;
+    }
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock chunk;
+        bool refused;
+    } cases[] = {
+        { "truncated", chunkOfText ("<QNE_STATE><Parameter Name=\"M-Pan\" Val"), true },
+        { "wrong root", chunkOfText ("<Riff><Parameter Name=\"M-Pan\" Value=\"3\"/></Riff>"), true },
+        { "entity bomb", chunkOfText (bomb), true },
+        // Parsed from memory: the named definition is never read, the entity stays text.
+        { "external entity", chunkOfText ("<!DOCTYPE QNE_STATE SYSTEM \"/etc/passwd\"><QNE_STATE>"
+                                          "<Parameter Name=\"M-Pan\" Value=\"&xxe;\"/></QNE_STATE>"), false },
+        { "100 MB", std::move (huge), true },
+        { "length beyond the data", chunkWithText ("<QNE_STATE><Parameter Name=\"M-Pan\" Value=\"5\"/>", 1u << 30), true },
+        { "huge and odd values",
+          chunkOfText ("<QNE_STATE><Parameter Name=\"M-Pan\" Value=\"1e30\"/><Parameter Name=\"Max Voices\" Value=\"4294967306\"/>"
+                       "<Parameter Name=\"Master Tune\" Value=\"-1e38\"/><Parameter Name=\"M-Capo\" Value=\"nan\"/>"
+                       "<Parameter Name=\"Sound Mode\" Value=\"99999999999999999999\"/>"
+                       "<Parameter Name=\"AMP-Type-Index\" Value=\"Tweed\"/><Parameter Name=\"M-Mic 1 Vol\" Value=\"-inf\"/>"
+                       "<Layer ID=\"-1\" Value=\"4294967306\"/><Control ID=\"99999999999\" Parameter=\"M-Pan\"/>"
+                       "<Pattern ID=\"-7\"/><Parameter NAME=\"M-Pan\" VALUE=\"2\"/><Unknown/></QNE_STATE>"),
+          false },
+    };
+
+    // One instance: the refused cases come first and must leave it as it was.
+    OrvoAudioProcessor p;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto before = chunkOf (p);
+        loadChunk (p, c.chunk);
+        if (c.refused)
+        {
+            EXPECT_EQ (chunkOf (p), before);
+            EXPECT_TRUE (p.getDocumentStatus().startsWith ("Not loaded")) << p.getDocumentStatus();
+            continue;
+        }
+        auto& list = p.getParameterList();
+        for (int i = 0; i < QNGParameterList::numParameters; ++i)
+        {
+            auto* param = list.getParam (i);
+            const float v = list.getParameter (i);
+            ASSERT_TRUE (std::isfinite (v)) << i;
+            if (param->kind != QNParam::kindBool && i != QNGRow::velSensitivity && i != QNGRow::sMuteDepth
+                && i != QNGRow::numHostParams)
+            {
+                EXPECT_GE (v, param->min) << i;
+                EXPECT_LE (v, std::max (param->min, param->max)) << i;
+            }
+        }
+        EXPECT_EQ (list.getLayerThresholds(), (std::vector<int> { 95, 63, 31 }));
+        if (juce::String (c.name) == "external entity")
+        {
+            EXPECT_EQ (list.getParameter (QNGRow::mPan), 0.0f);
+            continue;
+        }
+        EXPECT_EQ (list.getParameter (QNGRow::mPan), list.getParam (QNGRow::mPan)->max);
+        EXPECT_EQ (list.getParameter (QNGRow::maxVoices), list.getParam (QNGRow::maxVoices)->max);
+    }
 }
