@@ -461,7 +461,7 @@ bool QNGParameterList::gatesOpen (int index) const noexcept
               || ((h.gates & gateNotLoading) != 0 && loadingState.load()));
 }
 
-void QNGParameterList::runOrDefer (int index, bool changed)
+void QNGParameterList::runOrDefer (int index, bool changed, bool quiet)
 {
     const auto& h = handlers[(size_t) index];
 
@@ -475,6 +475,11 @@ void QNGParameterList::runOrDefer (int index, bool changed)
             heldChanges[(size_t) (index >> 5)].fetch_or (1u << (index & 31), std::memory_order_acq_rel);
         return;
     }
+
+    if (quiet)
+        quietChanges[(size_t) (index >> 5)].fetch_or (1u << (index & 31), std::memory_order_acq_rel);
+    else
+        quietChanges[(size_t) (index >> 5)].fetch_and (~(1u << (index & 31)), std::memory_order_acq_rel);
 
     if (h.onCallingThread || isInsideAudioCallback())
     {
@@ -525,9 +530,17 @@ void QNGParameterList::releaseHeldChanges()
             const int bit = juce::countNumberOfBits ((bits & (~bits + 1)) - 1);
             bits &= bits - 1;
             if (const int index = w * 32 + bit; index < numParameters)
-                runOrDefer (index, true);
+                runOrDefer (index, true, true);
         }
     }
+}
+
+bool QNGParameterList::takeQuietChange (int index) noexcept
+{
+    if ((unsigned int) index >= (unsigned int) numParameters)
+        return false;
+    const auto bit = 1u << (index & 31);
+    return (quietChanges[(size_t) (index >> 5)].fetch_and (~bit, std::memory_order_acq_rel) & bit) != 0;
 }
 
 void QNGParameterList::forgetHeldChange (int index) noexcept

@@ -281,6 +281,10 @@ public:
         processing is first prepared. Runs (or hands to the audio thread) the
         held rows whose gates are open now. Any thread but the audio thread. */
     void releaseHeldChanges();
+    /** True when the row's pending work replays a change held back by a gate
+        (its sounds, such as wheel or pedal noises, stay silent); clears the
+        mark. Called by handlers. */
+    bool takeQuietChange (int index) noexcept;
     /** Forgets a held change (its work was done another way). */
     void forgetHeldChange (int index) noexcept;
     /** Forgets every held change (the engine was built from the stored values). */
@@ -451,7 +455,7 @@ private:
     void readStoredSettings();
     void createPresetManagers();
     void echoToHost (QNParam& p, float value, int intValue, bool flag);
-    void runOrDefer (int index, bool changed);
+    void runOrDefer (int index, bool changed, bool quiet = false);
     bool gatesOpen (int index) const noexcept;
     void raiseGuiFlag (int flag);
     /** What the document named, applied after its other elements. */
@@ -464,6 +468,7 @@ private:
     std::array<std::atomic<juce::uint32>, numPendingWords> pendingChanges {};
     std::array<std::atomic<juce::uint32>, numPendingWords> pendingHostReports {};
     std::array<std::atomic<juce::uint32>, numPendingWords> heldChanges {};
+    std::array<std::atomic<juce::uint32>, numPendingWords> quietChanges {};
     std::array<std::atomic<int>, maxLayers> pendingLayers {};
     std::atomic<juce::uint32> pendingLayerMask { 0 };
     void applyPendingStateParts();

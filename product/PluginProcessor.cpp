@@ -117,7 +117,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
                        QNGRow::bendRange, QNGRow::sModPitchRange, QNGRow::sModVolumeRange, QNGRow::sModTime, QNGRow::cycleModeSwitch,
                        QNGRow::masterTune, QNGRow::maxVoices, QNGRow::velSensitivity })
         parameterList.setEngineHandler (
-            index, [this] (int i) { engineHandlers.handle (i, parameterList.getParameter (i)); },
+            index, [this] (int i) { engineHandlers.handle (i, parameterList.getParameter (i), parameterList.takeQuietChange (i)); },
             QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading, index == QNGRow::maxVoices);
 
     QNGCtrlParameterHandlers::registerHandlers (parameterList, controlModule);
