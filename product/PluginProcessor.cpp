@@ -209,7 +209,7 @@ OrvoAudioProcessor::~OrvoAudioProcessor()
 {
     std::cout << "processor dest" << std::endl;
 
-    // A load in progress skips what it has not started and ends before anything is torn down.
+    // A load in progress stops before its next sample and leaves nothing in the pool.
     signalThreadShouldExit();
     waitForLoad();
 
@@ -579,11 +579,12 @@ void OrvoAudioProcessor::run()
         if (! folderUsable || threadShouldExit())
             return (int) QNSamplePool::loadNoConfigFile;
         const auto path = folderValue + "/" + juce::String (name) + "_DBConfig.cf";
-        const int code = pool->addDB (path, name, bufSize, *instrument);
+        // A closing instance stops its load between two samples; the pool keeps nothing of it.
+        const int code = pool->addDB (path, name, bufSize, *instrument, [this] { return threadShouldExit(); });
         if (code == QNSamplePool::loadOK)
             databasesHeld.push_back (name);
         // Without an editor nobody would hear of a damaged database but through the log.
-        if (code != QNSamplePool::loadOK)
+        if (code != QNSamplePool::loadOK && code != QNSamplePool::loadCancelled)
             std::cerr << "sample database " << path << " did not load (code " << code << ")" << std::endl;
         return code;
     };

@@ -51,3 +51,31 @@ TEST (InstanceTeardown, TheLastInstanceLeavesThePoolEmpty)
     for (auto group : { "info", "inst" })
         QNProperty::getSettingsFile (group, "ORVO").deleteFile();
 }
+
+// A load stopped half way leaves the pool as it was.
+TEST (InstanceTeardown, AStoppedLoadLeavesNothingBehind)
+{
+    TempRoot::clear();
+    const auto folder = TempRoot::get().getChildFile ("stopped-sines");
+    ASSERT_TRUE (folder.createDirectory());
+    ORVODatabaseGenerator::generateSines (folder, "ORVOBg", { 45, 50, 57, 62, 69, 74 }, 0.2);
+
+    auto* pool = QNSamplePool::getInstance();
+    const auto groupsBefore = pool->groups.size();
+    const auto filesBefore = pool->files.size();
+    int asked = 0;
+    QNSamplePool::LoadContext context;
+    context.instDir = folder.getFullPathName();
+    context.cancelled = [&asked] { return ++asked > 3; };
+    const auto config = folder.getChildFile ("ORVOBg_DBConfig.cf").getFullPathName();
+    EXPECT_EQ (pool->addDB (config, "ORVOBg", 1024, context), QNSamplePool::loadCancelled);
+    EXPECT_EQ (asked, 4);
+    EXPECT_EQ (pool->groups.size(), groupsBefore);
+    EXPECT_EQ (pool->files.size(), filesBefore);
+    EXPECT_TRUE (pool->dbInfos.empty());
+
+    context.cancelled = nullptr;
+    ASSERT_EQ (pool->addDB (config, "ORVOBg", 1024, context), QNSamplePool::loadOK);
+    pool->removeDB ("ORVOBg");
+    EXPECT_TRUE (pool->dbInfos.empty());
+}
