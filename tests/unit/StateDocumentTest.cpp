@@ -561,3 +561,19 @@ TEST_F (StateDocument, HostileChunksAreRefusedOrLeaveEveryRowInRange)
         EXPECT_EQ (list.getParameter (QNGRow::maxVoices), list.getParam (QNGRow::maxVoices)->max);
     }
 }
+
+TEST_F (StateDocument, TheChordIndexOfAStateKeepsTheStatesPage)
+{
+    OrvoAudioProcessor p;
+    p.prepareToPlay (44100.0, 256);
+    auto& list = p.getParameterList();
+    loadDocument (p, *documentOf ("<Parameter Name='S-Chord Index' Value='13'/><Parameter Name='S-Chord Page' Value='0'/>"));
+    list.processPendingChanges();
+    EXPECT_EQ (list.getParameter (QNGRow::sChordIndex), 13.0f);
+    EXPECT_EQ (list.getParameter (QNGRow::sChordPage), 0.0f);
+
+    // Played live, the index turns the page.
+    list.setParameter (QNGRow::sChordIndex, 14.0f);
+    list.processPendingChanges();
+    EXPECT_EQ (list.getParameter (QNGRow::sChordPage), 1.0f);
+}

@@ -65,7 +65,8 @@ TEST (StateLoadThreads, StatesLoadWhileTheAudioThreadPlays)
             const auto& chunk = i % 3 == 2 ? otherPickup : plain;
             p.setStateInformation (chunk.getData(), (int) chunk.getSize());
             const int seen = blocks.load();
-            while (blocks.load() < seen + 4 && ! p.isSuspended())
+            // A database load suspends processing meanwhile.
+            while (blocks.load() < seen + 4 && ! p.isThreadRunning())
                 std::this_thread::yield();
         }
         p.waitForLoad();
