@@ -158,8 +158,17 @@ OrvoAudioProcessor::OrvoAudioProcessor()
 
     // What the state document reads and writes beyond the table.
     auto& links = parameterList.stateLinks;
-    links.createChords = [this] { return strumGenerators.createChordsXml (parameterList.chordFile, parameterList.chordBank.data()); };
-    links.loadChords = [this] (juce::XmlElement& e) { return strumGenerators.loadChordsFromXml (&e); };
+    // The audio thread plays from the chord bank: it is read and replaced between two blocks.
+    links.createChords = [this]
+    {
+        const juce::ScopedLock betweenBlocks (getCallbackLock());
+        return strumGenerators.createChordsXml (parameterList.chordFile, parameterList.chordBank.data());
+    };
+    links.loadChords = [this] (juce::XmlElement& e)
+    {
+        const juce::ScopedLock betweenBlocks (getCallbackLock());
+        return strumGenerators.loadChordsFromXml (&e);
+    };
     links.getTabPath = [this] { return getTabPath(); };
     links.loadTabPath = [this] (const juce::String& path) { return loadTabPath (path); };
     links.getDatabaseName = [this] { return juce::String (instrument->dbName); };
