@@ -471,7 +471,7 @@ void QNGParameterList::runOrDefer (int index, bool changed, bool quiet)
     if (! gatesOpen (index))
     {
         // The engine takes the new value once the gate opens.
-        if (changed && ! storesGeneratorState (index))
+        if (changed && (h.gates & gateReplay) != 0 && ! storesGeneratorState (index))
             heldChanges[(size_t) (index >> 5)].fetch_or (1u << (index & 31), std::memory_order_acq_rel);
         return;
     }

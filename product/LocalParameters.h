@@ -126,7 +126,11 @@ public:
     {
         gateNone       = 0,
         gatePrepared   = 1, /**< only once processing has been prepared */
-        gateNotLoading = 2  /**< not while a state document or preset is applied */
+        gateNotLoading = 2, /**< not while a state document or preset is applied */
+        /** A change made while a gate was shut runs once the gates open (at the
+            end of a state load, when processing is first prepared): for rows
+            whose work brings the engine in line with the stored value. */
+        gateReplay = 4
     };
 
     /** Work a change does to the engine: called with the index; reads the
@@ -276,10 +280,11 @@ public:
         ignores). */
     float convertStringToParameter (const juce::String& text, const juce::XmlElement* element, int index) const;
 
-    /** Rows whose stored value changed while a gate held back their engine
-        work are run once the gates open: at the end of a state load and when
-        processing is first prepared. Runs (or hands to the audio thread) the
-        held rows whose gates are open now. Any thread but the audio thread. */
+    /** Rows registered with gateReplay whose stored value changed while a gate
+        held back their engine work are run once the gates open: at the end of
+        a state load and when processing is first prepared. Runs (or hands to
+        the audio thread) the held rows whose gates are open now. Any thread
+        but the audio thread. */
     void releaseHeldChanges();
     /** True when the row's pending work replays a change held back by a gate
         (its sounds, such as wheel or pedal noises, stay silent); clears the

@@ -118,7 +118,8 @@ OrvoAudioProcessor::OrvoAudioProcessor()
                        QNGRow::masterTune, QNGRow::maxVoices, QNGRow::velSensitivity })
         parameterList.setEngineHandler (
             index, [this] (int i) { engineHandlers.handle (i, parameterList.getParameter (i), parameterList.takeQuietChange (i)); },
-            QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading, index == QNGRow::maxVoices);
+            QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading | QNGParameterList::gateReplay,
+            index == QNGRow::maxVoices);
 
     QNGCtrlParameterHandlers::registerHandlers (parameterList, controlModule);
 

@@ -99,7 +99,7 @@ void QNGStrumGenerators::registerHandlers()
         const int page = index / 12;
         if (! fromState && page != (int) params.getParameter (strumGenChordPage))
             api.setParameterFromAudio (strumGenChordPage, (float) page);
-    }, prepared | List::gateNotLoading);
+    }, prepared | List::gateNotLoading | List::gateReplay);
 
     params.setEngineHandler (strumGenSync, [this] (int)
     {
@@ -126,7 +126,7 @@ void QNGStrumGenerators::registerHandlers()
         applyGrid();
         if (sequencer.active)
             params.setParameter (strumGenPlay, 1.0f);
-    }, prepared);
+    }, prepared | List::gateReplay);
 
     params.setEngineHandler (strumGenTempoMode, [this] (int) { rewindWithUnit(); }, List::gateNone);
 
