@@ -188,9 +188,10 @@ int QNSamplePool::addDB (const juce::String& configPath, const std::string& dbNa
 }
 
 int QNSamplePool::addDB (const juce::String& configPath, const std::string& dbName, int headFrames,
-                         QNInstrument& instrument)
+                         QNInstrument& instrument, std::function<bool()> cancelled)
 {
     LoadContext context;
+    context.cancelled = std::move (cancelled);
     context.streaming = instrument.useDiskStreaming;
     context.instDir = juce::File (configPath).getParentDirectory().getFullPathName();
     if (auto* configurator = instrument.configurator)
@@ -291,11 +292,12 @@ int QNSamplePool::parseAndLoad (const juce::String& text, const juce::File& conf
     }
 
     bool samplesComplete = true;
+    loadWasCancelled = false;
     if (! loadGroupConfig (groupConfigs->getFirstChildElement(), cycleConfigs, fileDBName, sampleConfigs,
                            headFrames, context, samplesComplete))
         return loadNoOwnerGroup;
 
-    return samplesComplete ? loadOK : loadSampleFailed;
+    return samplesComplete ? loadOK : (loadWasCancelled ? loadCancelled : loadSampleFailed);
 }
 
 bool QNSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const juce::XmlElement* cycleConfigs,
@@ -345,11 +347,19 @@ bool QNSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
     }
 
     for (auto* e = sampleConfigs->getFirstChildElement(); e != nullptr; e = e->getNextElement())
+    {
+        if (context.cancelled && context.cancelled())
+        {
+            samplesComplete = false;
+            loadWasCancelled = true;
+            return true;
+        }
         if (! loadSample (*e, dbName, headFrames, context))
         {
             samplesComplete = false;
             return true;
         }
+    }
 
     if (context.samplesLoaded)
         context.samplesLoaded (dbName);
@@ -532,7 +542,7 @@ void QNSamplePool::removeDB (const std::string& dbName)
         const auto name = it->name;
         groups.erase (std::remove_if (groups.begin(), groups.end(), [&] (auto& g) { return g->dbName == name; }),
                       groups.end());
-        files.erase (std::remove_if (files.begin(), files.end(), [&] (auto& f) { return f->dbName == dbName; }),
+        files.erase (std::remove_if (files.begin(), files.end(), [&] (auto& f) { return f->dbName == name; }),
                      files.end());
         it = dbInfos.erase (it);
     }

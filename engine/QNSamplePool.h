@@ -57,7 +57,9 @@ public:
         /** "DBName" is empty. */
         loadNoDBName = 6,
         /** The configuration file is missing or is a folder. */
-        loadNoConfigFile = 7
+        loadNoConfigFile = 7,
+        /** The caller asked the load to stop; nothing of it stays. */
+        loadCancelled = 8
     };
 
     /** What the instrument contributes to a load. */
@@ -71,6 +73,8 @@ public:
         /** Folder of the packed files; empty means the settings value "InstDir" of
             group "inst", or the configuration file's folder when that is not set. */
         juce::String instDir;
+        /** Asked before every sample; true stops the load, which then leaves nothing behind. */
+        std::function<bool()> cancelled;
     };
 
     /** Head length used when the caller passes none or a non-positive one. */
@@ -95,7 +99,8 @@ public:
     /** addDB for an instrument: streams when the instrument does, reads the packed
         files beside the configuration file and runs the configurator's
         loadSampleHelper1 once the samples are in. */
-    int addDB (const juce::String& configPath, const std::string& dbName, int headFrames, QNInstrument& instrument);
+    int addDB (const juce::String& configPath, const std::string& dbName, int headFrames, QNInstrument& instrument,
+               std::function<bool()> cancelled = {});
     /** addDB for a streaming instrument without a load hook. */
     int addDB (const juce::String& configPath, const std::string& dbName, int headFrames);
 
@@ -223,6 +228,8 @@ private:
     std::vector<DatabaseGroups> groupIndex;
     std::atomic<std::uint64_t> indexVersion { 1 };
 
+    /** Set by loadGroupConfig when the caller stopped the load (under loadRemoveSampleCS_). */
+    bool loadWasCancelled = false;
     bool loadGroupConfig (const juce::XmlElement* firstGroup, const juce::XmlElement* cycleConfigs,
                           const std::string& dbName, const juce::XmlElement* sampleConfigs, int headFrames,
                           const LoadContext& context, bool& samplesComplete);

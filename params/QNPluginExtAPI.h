@@ -34,8 +34,8 @@ public:
     /** Switches the sample database to the given folder; true when the switch started. */
     virtual bool setInstDir (const juce::String& path) = 0;
 
-    /** Writes the plug-in state document to a file. */
-    virtual void saveStateToFile (const juce::String& path) = 0;
+    /** Writes the plug-in state document to a file; false when it could not be written. */
+    virtual bool saveStateToFile (const juce::String& path) = 0;
 
     /** Reads and applies a plug-in state document; false (and nothing changed) when the
         file holds no document. */

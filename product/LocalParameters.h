@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -125,7 +126,11 @@ public:
     {
         gateNone       = 0,
         gatePrepared   = 1, /**< only once processing has been prepared */
-        gateNotLoading = 2  /**< not while a state document or preset is applied */
+        gateNotLoading = 2, /**< not while a state document or preset is applied */
+        /** A change made while a gate was shut runs once the gates open (at the
+            end of a state load, when processing is first prepared): for rows
+            whose work brings the engine in line with the stored value. */
+        gateReplay = 4
     };
 
     /** Work a change does to the engine: called with the index; reads the
@@ -198,12 +203,63 @@ public:
     juce::HashMap<juce::String, int> paramIndexByName;
 
     //==============================================================================
-    /** A new plug-in state document (root "QNE_STATE"); the caller owns it. */
+    /** A new plug-in state document (root "QNE_STATE"); the caller owns it.
+        Message thread. */
     std::unique_ptr<juce::XmlElement> saveState();
     /** Applies a plug-in state document with the state-loading flag set.
-        Unknown elements and names are ignored; values pass through the
-        dispatch, which clamps them. */
-    void loadState (const juce::XmlElement& state);
+        Returns false, having changed nothing, when the root is not
+        "QNE_STATE" (compared without case). Otherwise every element is applied
+        in document order: unknown elements, names and out-of-range IDs are
+        skipped, values pass through the dispatch, which clamps them. The hand
+        position is applied after every other element, with the capo and capo
+        logic the document set. Message thread. */
+    bool loadState (const juce::XmlElement& state);
+
+    /** The state document's root tag. */
+    static constexpr const char* stateTag = "QNE_STATE";
+    /** The state document's version text. */
+    static constexpr const char* stateVersion = "3.5.0";
+    /** The articulation names of the state document, for the values 86 to 92. */
+    static const juce::StringArray& articulationNames();
+
+    /** What the state document reads and writes outside the table: set by the
+        processor before audio starts. Each may stay empty (tests); the part it
+        serves is then neither written nor read. Message thread. */
+    struct StateLinks
+    {
+        /** The "Chords" element of the chord bank. */
+        std::function<std::unique_ptr<juce::XmlElement>()> createChords;
+        /** Applies a "Chords" element; the reason when it was refused. */
+        std::function<juce::String (juce::XmlElement&)> loadChords;
+        /** The path of the loaded tab. */
+        std::function<juce::String()> getTabPath;
+        /** Loads a tab file; false keeps the previous tab and path. */
+        std::function<bool (const juce::String&)> loadTabPath;
+        /** The name of the instrument's sample database. */
+        std::function<juce::String()> getDatabaseName;
+        /** Changes to a supported database (prepared: processing was prepared). */
+        std::function<void (const juce::String& name, bool prepared)> changeDatabase;
+        /** True when an editor is open (GUI flags are raised only then). */
+        std::function<bool()> hasEditor;
+    };
+    StateLinks stateLinks;
+
+    /** Work a state hands to the audio thread, applied there after the rows'
+        handlers (so with the capo and string tuners the document set):
+        the articulation (-1 none), the hand position (noPosition none) and the
+        velocity-layer thresholds. */
+    static constexpr int noPosition = std::numeric_limits<int>::min();
+    std::atomic<int> pendingArticulation { -1 };
+    std::atomic<int> pendingPosition { noPosition };
+    /** Applies the articulation and position: set by the processor. Audio thread. */
+    std::function<void (int articulation, int position)> applyArticulationAndPosition;
+    /** Most velocity layers a state may set. */
+    static constexpr int maxLayers = 16;
+    /** Hands a threshold to the audio thread; false for a layer outside the
+        instrument's list. Any thread. */
+    bool setLayerThreshold (int layer, int value);
+    /** The thresholds as the audio thread will see them (pending ones included). */
+    std::vector<int> getLayerThresholds() const;
 
     /** Switches the amplifier stage's mixer channels from the stored solo and
         mute rows: at once on the audio thread, otherwise at the start of the
@@ -212,8 +268,32 @@ public:
     /** The work of updateAmpChannelStatus, installed by the stage's handlers. */
     std::function<void()> ampChannelStatusHandler;
 
-    /** The text of a parameter value as stored in state documents. */
+    /** The text of a parameter value as stored in state and preset documents:
+        a name for the amplifier, microphone, cabinet, sound-mode and pedal
+        choices, otherwise the shortest decimal text of 6 to 9 significant
+        digits that reads back as the same float. */
     juce::String convertParameterToString (int index, float value) const;
+    /** The value of parameter index from the Value attribute of element (text is
+        not used): the position of a name for the named choices (0 for an unknown
+        one), otherwise the leading decimal number of the text (0 when none;
+        NaN for "nan", "inf" and numbers beyond double, which the dispatch
+        ignores). */
+    float convertStringToParameter (const juce::String& text, const juce::XmlElement* element, int index) const;
+
+    /** Rows registered with gateReplay whose stored value changed while a gate
+        held back their engine work are run once the gates open: at the end of
+        a state load and when processing is first prepared. Runs (or hands to
+        the audio thread) the held rows whose gates are open now. Any thread
+        but the audio thread. */
+    void releaseHeldChanges();
+    /** True when the row's pending work replays a change held back by a gate
+        (its sounds, such as wheel or pedal noises, stay silent); clears the
+        mark. Called by handlers. */
+    bool takeQuietChange (int index) noexcept;
+    /** Forgets a held change (its work was done another way). */
+    void forgetHeldChange (int index) noexcept;
+    /** Forgets every held change (the engine was built from the stored values). */
+    void forgetHeldChanges() noexcept;
 
     /** The short name of the current global preset, written as the document's Name. */
     juce::String currentPresetName;
@@ -380,7 +460,11 @@ private:
     void readStoredSettings();
     void createPresetManagers();
     void echoToHost (QNParam& p, float value, int intValue, bool flag);
-    void runOrDefer (int index);
+    void runOrDefer (int index, bool changed, bool quiet = false);
+    bool gatesOpen (int index) const noexcept;
+    void raiseGuiFlag (int flag);
+    /** What the document named, applied after its other elements. */
+    juce::String savedDatabaseName, savedTunePath;
 
     std::vector<std::unique_ptr<QNParam>> rows;
     std::vector<Handler> handlers;
@@ -388,6 +472,12 @@ private:
     static constexpr int numPendingWords = (numParameters + 31) / 32;
     std::array<std::atomic<juce::uint32>, numPendingWords> pendingChanges {};
     std::array<std::atomic<juce::uint32>, numPendingWords> pendingHostReports {};
+    std::array<std::atomic<juce::uint32>, numPendingWords> heldChanges {};
+    std::array<std::atomic<juce::uint32>, numPendingWords> quietChanges {};
+    std::array<std::atomic<int>, maxLayers> pendingLayers {};
+    std::atomic<juce::uint32> pendingLayerMask { 0 };
+    void applyPendingStateParts();
+    void applyStateElement (const juce::XmlElement& child, int& position, bool& hasPosition);
     std::atomic<void*> audioCallbackThread { nullptr };
     std::atomic<bool> ampChannelStatusDue { false };
 

@@ -13,6 +13,7 @@
 #include "QNGuardedXml.h"
 #include "QNUtility.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace
@@ -116,8 +117,9 @@ OrvoAudioProcessor::OrvoAudioProcessor()
                        QNGRow::bendRange, QNGRow::sModPitchRange, QNGRow::sModVolumeRange, QNGRow::sModTime, QNGRow::cycleModeSwitch,
                        QNGRow::masterTune, QNGRow::maxVoices, QNGRow::velSensitivity })
         parameterList.setEngineHandler (
-            index, [this] (int i) { engineHandlers.handle (i, parameterList.getParameter (i)); },
-            QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading, index == QNGRow::maxVoices);
+            index, [this] (int i) { engineHandlers.handle (i, parameterList.getParameter (i), parameterList.takeQuietChange (i)); },
+            QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading | QNGParameterList::gateReplay,
+            index == QNGRow::maxVoices);
 
     QNGCtrlParameterHandlers::registerHandlers (parameterList, controlModule);
 
@@ -155,13 +157,53 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     riffCommands.registerHandlers();
     ampStageHandlers.registerHandlers();
 
+    // What the state document reads and writes beyond the table.
+    auto& links = parameterList.stateLinks;
+    // The audio thread plays from the chord bank: it is read and replaced between two blocks.
+    links.createChords = [this]
+    {
+        const juce::ScopedLock betweenBlocks (getCallbackLock());
+        return strumGenerators.createChordsXml (parameterList.chordFile, parameterList.chordBank.data());
+    };
+    links.loadChords = [this] (juce::XmlElement& e)
+    {
+        const juce::ScopedLock betweenBlocks (getCallbackLock());
+        return strumGenerators.loadChordsFromXml (&e);
+    };
+    links.getTabPath = [this] { return getTabPath(); };
+    links.loadTabPath = [this] (const juce::String& path) { return loadTabPath (path); };
+    links.getDatabaseName = [this] { return juce::String (instrument->dbName); };
+    links.changeDatabase = [this] (const juce::String& name, bool prepared) { changeDB (name.toStdString(), prepared); };
+    links.hasEditor = [this] { return hasActiveEditor(); };
+    parameterList.applyArticulationAndPosition = [this] (int articulation, int position)
+    {
+        if (articulation >= 0)
+            controlModule.setArticulation (articulation);
+        if (position != QNGParameterList::noPosition)
+            controlModule.setPosition (position);
+    };
+
+    // Samples of an earlier session may be dropped from the cache first.
+    QNSamplePool::purgeAtStart_ = QNProperty::readKey ("info", appCode(), "PurgeAtStart") == juce::var (true);
+
     parameterList.initParams (*this);
 
-    changeDB (LocalAppInfo::getInstance()->getDefaultDBName(), false);
+    // The default whole-instrument preset names the database; without it the default database.
+    auto* info = LocalAppInfo::getInstance();
+    auto& globalPresets = *parameterList.globalPresetManager;
+    if (! globalPresets.loadPreset (info->getPresetsPath() + "/Default." + globalPresets.extensions[0]))
+        changeDB (info->getDefaultDBName(), false);
 
     // The eight default strum patterns; the generators then follow the parameters.
     strumGenerators.loadDefaults();
     rifferGenerators.loadDefaultRiff();
+    auto presetPath = [] (QNPresetManager& m, const juce::String& folder, const juce::String& name)
+    {
+        m.usePreset (folder + "/" + name + "." + m.extensions[0], true);
+    };
+    presetPath (*parameterList.chordPresetManager, parameterList.chordFile.path, parameterList.chordFile.name);
+    presetPath (*parameterList.patternPresetManager, parameterList.patterns[0].path, parameterList.patterns[0].name);
+    presetPath (*parameterList.riffPresetManager, parameterList.riff.path, parameterList.riff.name);
     QNDSHelper::registerInstrument (instrument.get());
 
     ++QNUtility::instanceCount;
@@ -177,13 +219,16 @@ OrvoAudioProcessor::~OrvoAudioProcessor()
 {
     std::cout << "processor dest" << std::endl;
 
-    // A load in progress skips what it has not started and ends before anything is torn down.
+    // A load in progress stops before its next sample and leaves nothing in the pool.
     signalThreadShouldExit();
     waitForLoad();
 
     QNDSHelper::unregisterInstrument (instrument.get());
     instrument->audioModule.stopAllVoices();
     QNDSHelper::drainInstrument (*instrument);
+
+    // The databases leave the pool once no other instance plays them.
+    unloadInst();
 
     // The last processor stops and joins the disk-streaming thread, so that
     // nothing of ours runs once the host unloads the library.
@@ -224,7 +269,12 @@ void OrvoAudioProcessor::prepareToPlay (double sampleRate, int)
         instrument->polyphony = storedVoiceLimit();
         instrument->audioModule.reInitVoices();
     }
+    parameterList.forgetHeldChange (QNGRow::maxVoices);
     parameterList.prepared = 1;
+
+    // Rows a state or preset set before the engine was ready take effect now.
+    parameterList.releaseHeldChanges();
+    parameterList.processPendingChanges();
 }
 
 int OrvoAudioProcessor::storedVoiceLimit()
@@ -470,6 +520,7 @@ void OrvoAudioProcessor::changeDB (const std::string& dbName, bool removePreviou
            && current.getFileExtension().fromFirstOccurrenceOf (".", false, false) == juce::String (dbName)))
         tuneFilePath = info->getTunePath() + "/Tune_Default." + juce::String (dbName);
 
+    parameterList.tunePath = tuneFilePath;
     auto* pool = QNSamplePool::getInstance();
     pool->loadTuning (tuneFilePath);
 
@@ -478,7 +529,7 @@ void OrvoAudioProcessor::changeDB (const std::string& dbName, bool removePreviou
 
     stopVoicesForLoad();
     if (removePrevious)
-        pool->removeDB (instrument->dbName);
+        releaseDatabase (instrument->dbName);
     instrument->dbName = dbName;
     ++runningLoads; // counted before the thread starts, so no one sees a gap
     if (! startThread (juce::Thread::Priority::low))
@@ -491,11 +542,21 @@ void OrvoAudioProcessor::unloadInst()
     auto* pool = QNSamplePool::getInstance();
     const bool wasSuspended = isSuspended();
     stopVoicesForLoad();
-    pool->removeDB (instrument->dbName);
-    if (QNProperty::readInt ("info", appCode(), "HasCmInst", 0) != 0)
-        pool->removeDB (LocalAppInfo::getInstance()->getCommonDBName());
+    // Only what this instance added: the pool counts its users.
+    for (const auto& name : databasesHeld)
+        pool->removeDB (name);
+    databasesHeld.clear();
     if (! wasSuspended)
         suspendProcessing (false);
+}
+
+void OrvoAudioProcessor::releaseDatabase (const std::string& name)
+{
+    const auto held = std::find (databasesHeld.begin(), databasesHeld.end(), name);
+    if (held == databasesHeld.end())
+        return;
+    databasesHeld.erase (held);
+    QNSamplePool::getInstance()->removeDB (name);
 }
 
 void OrvoAudioProcessor::run()
@@ -528,9 +589,12 @@ void OrvoAudioProcessor::run()
         if (! folderUsable || threadShouldExit())
             return (int) QNSamplePool::loadNoConfigFile;
         const auto path = folderValue + "/" + juce::String (name) + "_DBConfig.cf";
-        const int code = pool->addDB (path, name, bufSize, *instrument);
+        // A closing instance stops its load between two samples; the pool keeps nothing of it.
+        const int code = pool->addDB (path, name, bufSize, *instrument, [this] { return threadShouldExit(); });
+        if (code == QNSamplePool::loadOK)
+            databasesHeld.push_back (name);
         // Without an editor nobody would hear of a damaged database but through the log.
-        if (code != QNSamplePool::loadOK)
+        if (code != QNSamplePool::loadOK && code != QNSamplePool::loadCancelled)
             std::cerr << "sample database " << path << " did not load (code " << code << ")" << std::endl;
         return code;
     };
@@ -594,10 +658,10 @@ void OrvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     // A database load started earlier finishes before the new state applies.
     waitForLoad();
 
-    if (document != nullptr)
-        parameterList.loadState (*document);
-    else
+    if (document == nullptr)
         reportRefusedDocument ("the host's state", error);
+    else if (! parameterList.loadState (*document))
+        reportRefusedDocument ("the host's state", "not a state document (root \"" + document->getTagName() + "\")");
 }
 
 //==============================================================================
@@ -654,13 +718,19 @@ bool OrvoAudioProcessor::setInstDir (const juce::String& path)
     return true;
 }
 
-void OrvoAudioProcessor::saveStateToFile (const juce::String& path)
+bool OrvoAudioProcessor::saveStateToFile (const juce::String& path)
 {
+    if (! juce::File::isAbsolutePath (path))
+        return false;
     auto document = parameterList.saveState();
     const juce::File target (path);
     // JUCE writes through a temporary file and replaces the target.
     if (! document->writeTo (target, juce::XmlElement::TextFormat()))
+    {
         std::cerr << "cannot write the state file " << target.getFullPathName() << std::endl;
+        return false;
+    }
+    return true;
 }
 
 bool OrvoAudioProcessor::loadStateFromFile (const juce::String& path)
@@ -673,7 +743,26 @@ bool OrvoAudioProcessor::loadStateFromFile (const juce::String& path)
         reportRefusedDocument ("a state file", result.error);
         return false;
     }
-    parameterList.loadState (*result.root);
+    if (! parameterList.loadState (*result.root))
+    {
+        reportRefusedDocument ("a state file", "not a state document (root \"" + result.root->getTagName() + "\")");
+        return false;
+    }
+    // The file becomes the current whole-instrument preset.
+    parameterList.globalPresetManager->usePreset (juce::File (path).getFullPathName(), true);
+    return true;
+}
+
+juce::String OrvoAudioProcessor::getTabPath() const
+{
+    return parameterList.tabFilePath;
+}
+
+bool OrvoAudioProcessor::loadTabPath (const juce::String& path)
+{
+    if (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
+        return false;
+    parameterList.tabFilePath = path;
     return true;
 }
 

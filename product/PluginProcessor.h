@@ -69,13 +69,18 @@ public:
     void setParameterFromAudio (int index, float value) override;
     juce::MidiKeyboardState& getKeyboardState() override { return keyboardState; }
     bool setInstDir (const juce::String& path) override;
-    void saveStateToFile (const juce::String& path) override;
+    bool saveStateToFile (const juce::String& path) override;
     bool loadStateFromFile (const juce::String& path) override;
     void suspendAudioIO (bool suspend) override;
     bool isHostNonRealtime() override { return isNonRealtime(); }
     void updateBpm (double bpm, int timeSigDenominator) override;
 
     //==============================================================================
+    /** Path of the loaded tab file. Message thread. */
+    juce::String getTabPath() const;
+    /** Loads a tab file and takes its path; false keeps the previous song and path. Message thread. */
+    bool loadTabPath (const juce::String& path);
+
     /** The sample-loading thread: loads the common and the instrument database. */
     void run() override;
 
@@ -141,6 +146,11 @@ private:
     bool hasActiveEditor();
 
     void stopVoicesForLoad();
+    /** Gives back one use of a database this instance added to the pool. */
+    void releaseDatabase (const std::string& name);
+    /** The databases this instance added to the pool (one entry per use);
+        the loading thread adds, the message thread removes while no load runs. */
+    std::vector<std::string> databasesHeld;
     void setLoadStatus (const juce::String& text);
     void setDocumentStatus (const juce::String& text);
     /** Tells standard error and the document status that a document was refused. */

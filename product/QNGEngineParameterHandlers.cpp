@@ -27,10 +27,35 @@ float QNGEngineParameterHandlers::read (int index) const
     return hasValue (index) ? value (index) : QNGParameterRows::startValue (index);
 }
 
-bool QNGEngineParameterHandlers::handle (int index, float v)
+void QNGEngineParameterHandlers::playNoise (int group)
+{
+    QNCtrlMsg msg;
+    msg.type = QNCtrlMsg::noteOn;
+    msg.ext.group = group;
+    msg.ext.note = 0;
+    msg.ext.velocity = 80;
+    msg.ext.midiVelocity = -1;
+    msg.ext.capoOffset = 0;
+    msg.ext.string = -1;
+    msg.processed = true;
+    instrument.deliver (msg);
+}
+
+void QNGEngineParameterHandlers::releaseAllVoices()
+{
+    QNCtrlMsg msg;
+    msg.type = QNCtrlMsg::releaseAll;
+    msg.processed = true;
+    instrument.deliver (msg);
+}
+
+bool QNGEngineParameterHandlers::handle (int index, float v, bool quiet)
 {
     if (index < 0 || index >= numIndices || ! std::isfinite (v))
         return false;
+    // The value this row had when it was last handled.
+    const float old = known[(size_t) index].load (std::memory_order_relaxed) ? values[(size_t) index].load (std::memory_order_relaxed)
+                                                                               : QNGParameterRows::startValue (index);
     values[(size_t) index].store (v, std::memory_order_relaxed);
     known[(size_t) index].store (true, std::memory_order_relaxed);
 
@@ -44,20 +69,33 @@ bool QNGEngineParameterHandlers::handle (int index, float v)
             return true;
         }
         case QNGRow::mDoublingTog: // doubling
+            // Switching doubling off ends the doubled voices; the voice limit stays as the user set it.
+            if (! quiet && old > 0.5f && v <= 0.5f)
+                releaseAllVoices();
             instrument.doubling = v > 0.5f;
             return true;
         case QNGRow::mPitchBend: // pitch bend wheel
         case QNGRow::bendRange: // bend range
         {
+            // A wheel crossing +-0.75 makes its noise: group 83 when it leaves the top, 84 otherwise.
+            if (index == QNGRow::mPitchBend && ! quiet
+                && ((v > 0.75f && old <= 0.75f) || (v > -0.75f && old <= -0.75f) || (v < 0.75f && old >= 0.75f)
+                    || (v < -0.75f && old >= -0.75f)))
+                playNoise (old > 0.75f ? wheelNoiseDownGroup : wheelNoiseUpGroup);
             const float wheel = juce::jlimit (-1.0f, 1.0f, index == QNGRow::mPitchBend ? v : read (QNGRow::mPitchBend));
             const float range = juce::jlimit (1.0f, 12.0f, index == QNGRow::bendRange ? v : read (QNGRow::bendRange));
             instrument.bendRatio = QNUtility::getPitchRatio (wheel * range);
             return true;
         }
         case QNGRow::mVibrato: // vibrato wheel
+            if (! quiet && ((v > 0.75f && old <= 0.75f) || (v < 0.75f && old >= 0.75f)))
+                playNoise (old > 0.75f ? wheelNoiseDownGroup : wheelNoiseUpGroup);
             modControl.wheelChanged = true;
             return true;
         case QNGRow::holdPedalTog: // hold pedal: every sounding voice takes the new release at once
+            // Letting the pedal up makes its noise when the pedal noise is on.
+            if (! quiet && old > 0.5f && v <= 0.5f && read (QNGRow::pedalNoiseTog) > 0.5f)
+                playNoise (pedalReleaseNoiseGroup);
             for (auto* voice : instrument.audioModule.activeVoices)
                 if (voice->active)
                     configurator.configLiveVoiceEnvelope (voice, QNEnvelopeConfig::release, v, 0, 0);
@@ -74,6 +112,16 @@ bool QNGEngineParameterHandlers::handle (int index, float v)
             return true;
         case QNGRow::cycleModeSwitch: // cycle mode
             instrument.cycleMode = juce::jlimit (0, 2, (int) v);
+            // Every round robin starts again (not while a database changes the pool).
+            if (! quiet)
+            {
+                instrument.audioModule.cycleCounter = 0;
+                if (QNSamplePool::tryBeginRead())
+                {
+                    QNSamplePool::getInstance()->resetCycle();
+                    QNSamplePool::endRead();
+                }
+            }
             return true;
         case QNGRow::masterTune: // master tune
             instrument.tuningA4 = (int) v;

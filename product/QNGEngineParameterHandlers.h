@@ -29,8 +29,14 @@ public:
     QNGEngineParameterHandlers (QNInstrument& instrument, ORVOConfigurator& configurator, QNModControl& modControl,
                                 QNPluginExtAPI& api, QNParameterList* params);
 
-    /** Applies a stored value of row index; false when the row is not an engine row. */
-    bool handle (int index, float value);
+    /** Applies a stored value of row index; false when the row is not an engine row.
+        quiet: the change was made while a state loaded or before processing was
+        prepared, so the noises of the wheels, the pedal and doubling stay
+        silent and no voice is released. */
+    bool handle (int index, float value, bool quiet = false);
+
+    /** Sample groups of the noises the wheels and the hold pedal make. */
+    static constexpr int wheelNoiseUpGroup = 84, wheelNoiseDownGroup = 83, pedalReleaseNoiseGroup = 37;
 
     /** The last value handled for a row. */
     float value (int index) const noexcept { return values[(size_t) index].load (std::memory_order_relaxed); }
@@ -42,6 +48,10 @@ public:
 
 private:
     float read (int index) const;
+    /** Plays a noise sample of a group (note 0, velocity 80), past the control module. */
+    void playNoise (int group);
+    /** Releases every sounding voice, past the control module. */
+    void releaseAllVoices();
     void rebuildVoices (int polyphony);
 
     QNInstrument& instrument;

@@ -88,6 +88,8 @@ void QNGStrumGenerators::registerHandlers()
 
     params.setEngineHandler (strumGenChordIndex, [this] (int)
     {
+        // A change a state made keeps the page the state set.
+        const bool fromState = params.takeQuietChange (strumGenChordIndex);
         if ((int) params.getParameter (strumGenChordMode) != 0)
             return;
         const int index = juce::jlimit (0, numChords - 2, (int) params.getParameter (strumGenChordIndex));
@@ -95,9 +97,9 @@ void QNGStrumGenerators::registerHandlers()
         const int key = 36 + index;
         sequencer.setLeadInKeys (&key, 1);
         const int page = index / 12;
-        if (page != (int) params.getParameter (strumGenChordPage))
+        if (! fromState && page != (int) params.getParameter (strumGenChordPage))
             api.setParameterFromAudio (strumGenChordPage, (float) page);
-    }, prepared);
+    }, prepared | List::gateNotLoading | List::gateReplay);
 
     params.setEngineHandler (strumGenSync, [this] (int)
     {
@@ -124,7 +126,7 @@ void QNGStrumGenerators::registerHandlers()
         applyGrid();
         if (sequencer.active)
             params.setParameter (strumGenPlay, 1.0f);
-    }, prepared);
+    }, prepared | List::gateReplay);
 
     params.setEngineHandler (strumGenTempoMode, [this] (int) { rewindWithUnit(); }, List::gateNone);
 

@@ -3,6 +3,8 @@
 #include "LocalAppInfo.h"
 #include "QNProperty.h"
 #include "QNSharedTables.h"
+#include "LocalParameters.h"
+#include "QNGuardedXml.h"
 
 namespace
 {
@@ -101,4 +103,40 @@ void QNPresetManager::refreshPresetList()
         presetFiles.add (entry.getFile());
 
     std::sort (presetFiles.begin(), presetFiles.end());
+}
+
+void QNPresetManager::usePreset (const juce::String& path, bool notify)
+{
+    for (int i = 0; i < presetFiles.size(); ++i)
+    {
+        const auto& file = presetFiles.getReference (i);
+        if (! file.getFullPathName().equalsIgnoreCase (path))
+            continue;
+
+        currentIndex = i;
+        currentPath = file.getFullPathName();
+        currentName = file.getFileNameWithoutExtension();
+        if (notify && onCurrentPresetChanged)
+            onCurrentPresetChanged();
+        return;
+    }
+}
+
+bool QNPresetManager::loadPreset (const juce::String& path)
+{
+    if (kind != presetGlobal || ! loadGlobalPreset (path))
+        return false;
+
+    usePreset (path, true);
+    return true;
+}
+
+bool QNPresetManager::loadGlobalPreset (const juce::String& path)
+{
+    auto* table = dynamic_cast<QNGParameterList*> (list);
+    if (table == nullptr || ! juce::File::isAbsolutePath (path))
+        return false;
+
+    const auto result = QNGuardedXml::parseFile (juce::File (path), QNGuardedXml::Kind::state);
+    return result.root != nullptr && table->loadState (*result.root);
 }

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <map>
 
 class QNParameterList;
@@ -55,6 +56,27 @@ public:
 
     /** Scans the root folder again; a missing folder gives an empty list. */
     void refreshPresetList();
+
+    /** Makes the listed preset at path (compared without case) the current
+        one; a path that is not listed changes nothing. notify: the change is
+        told through onCurrentPresetChanged. */
+    void usePreset (const juce::String& path, bool notify);
+
+    /** Loads a preset of the manager's kind (whole-instrument presets only so
+        far) and makes it current; false, with nothing changed, when the kind
+        cannot be loaded here or the file was refused. */
+    bool loadPreset (const juce::String& path);
+
+    /** Reads a whole-instrument preset through the guarded reader and applies
+        it as a state document; false when the file is missing, not a state
+        document or refused. */
+    bool loadGlobalPreset (const juce::String& path);
+
+    /** Index of the current preset in presetFiles, -1 when none. */
+    int currentIndex = -1;
+
+    /** Told when usePreset made a preset current with notify set. Message thread. */
+    std::function<void()> onCurrentPresetChanged;
 
     /** The table; not owned. */
     QNParameterList* list = nullptr;

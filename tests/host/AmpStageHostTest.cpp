@@ -1,6 +1,6 @@
 // The amplifier stage heard through the real bundle: the cabinet takes the
-// treble off the guitar, every cabinet sounds different, and out-of-range
-// choices in a state document are clamped.
+// treble off the guitar, every cabinet sounds different, and an unknown
+// cabinet name in a state document gives the first cabinet.
 
 #include <gtest/gtest.h>
 
@@ -143,8 +143,9 @@ TEST (AmpStageHost, CabinetsShapeTheGuitar)
 
     // Each cabinet, picked by a state document, has its own spectrum.
     std::vector<std::vector<double>> cabinets;
-    for (int cab = 0; cab < 7; ++cab)
-        cabinets.push_back (bands (render ({ "--state-in", stateWith (base, "AMP-Cabinet Type Index", juce::String (cab),
+    // The document names the cabinet.
+    for (const char* cab : { "1x12-57D", "2x12-65T", "2x12-120", "4x12-60A", "4x12-60B", "4x12-Ro", "4x12-Ri" })
+        cabinets.push_back (bands (render ({ "--state-in", stateWith (base, "AMP-Cabinet Type Index", cab,
                                                                       "amp-cab.state").getFullPathName() })));
     for (size_t a = 0; a < cabinets.size(); ++a)
         for (size_t b = a + 1; b < cabinets.size(); ++b)
@@ -158,8 +159,8 @@ TEST (AmpStageHost, CabinetsShapeTheGuitar)
             EXPECT_GT (std::sqrt (sq / (double) cabinets[a].size()), 1.0) << "cabinets " << a << " and " << b;
         }
 
-    // A cabinet beyond the table renders as the last one.
-    const auto over = bands (render ({ "--state-in", stateWith (base, "AMP-Cabinet Type Index", "9", "amp-clamp.state").getFullPathName() }));
-    for (size_t k = 0; k < over.size(); ++k)
-        EXPECT_NEAR (over[k], cabinets[6][k], 0.5) << k;
+    // A name the table does not know renders as the first cabinet.
+    const auto unknown = bands (render ({ "--state-in", stateWith (base, "AMP-Cabinet Type Index", "9", "amp-clamp.state").getFullPathName() }));
+    for (size_t k = 0; k < unknown.size(); ++k)
+        EXPECT_NEAR (unknown[k], cabinets[0][k], 0.5) << k;
 }

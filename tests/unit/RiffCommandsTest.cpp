@@ -127,6 +127,8 @@ TEST (RiffCommands, DiceImportAndFilesReplaceTheRiffThroughTheRiffer)
     auto* controller = f.processor.getParameterList().controller;
     ASSERT_NE (controller, nullptr);
     const int queued = controller->getNumQueuedMessages();
+    // The play toggle holds whether the riffer can play: only once processing is prepared.
+    f.processor.prepareToPlay (44100.0, 512);
     f.processor.getParameterList().setParameter (QNGRiffCommands::rowRiffPlay, 1.0f);
     ASSERT_TRUE (f.commands.rollDice());
     EXPECT_EQ (controller->getNumQueuedMessages(), queued + 1);

@@ -1,11 +1,15 @@
 // Installs the product files of a fresh installation: the folders, the
-// settings files with their installer-owned keys, the translation file and
-// the sample databases (synthesised into the sample folder unless they are
-// there already). The plug-in itself never creates these.
+// settings files with their installer-owned keys, the translation file, the
+// sample databases (synthesised into the sample folder unless they are there
+// already) and the default whole-instrument preset. The plug-in itself never
+// creates these.
 
 #include <juce_core/juce_core.h>
 
+#include <juce_events/juce_events.h>
+
 #include "LocalAppInfo.h"
+#include "PluginProcessor.h"
 #include "QNGStrumFiles.h"
 #include "ORVODatabaseGenerator.h"
 #include "QNLocalisedStrings.h"
@@ -116,6 +120,25 @@ int main (int argc, char** argv)
     {
         std::cerr << "error: cannot install " << translation.getFullPathName() << std::endl;
         return 1;
+    }
+
+    // The whole-instrument preset a new instance starts with: the state of a
+    // fresh instance of this installation.
+    const auto defaultPreset = juce::File (info->getPresetsPath()).getChildFile ("Default.orvostate");
+    if (regenerate || ! defaultPreset.existsAsFile())
+    {
+        const juce::ScopedJuceInitialiser_GUI messageThread;
+        bool written = false;
+        {
+            OrvoAudioProcessor fresh;
+            fresh.waitForLoad();
+            written = fresh.saveStateToFile (defaultPreset.getFullPathName());
+        }
+        if (! written)
+        {
+            std::cerr << "error: cannot write " << defaultPreset.getFullPathName() << std::endl;
+            return 1;
+        }
     }
 
     std::cout << "installed product files in " << info->getRootPath() << std::endl;

@@ -1,0 +1,120 @@
+// Save and load of a full plug-in state (every row, 24 chords, 8 strum
+// patterns of 32 notes, a riff of 1,000 notes with bends) through the host's
+// chunk, against JUCE's own parse and write of the same text as the baseline.
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+#include "LocalAppInfo.h"
+#include "PluginProcessor.h"
+#include "QNGuardedXml.h"
+#include "QNProperty.h"
+#include "QNStateChunk.h"
+
+#include <cstdlib>
+
+namespace
+{
+juce::File installTemporaryRoot()
+{
+    auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile ("orvo-state-bench-" + juce::String (juce::Time::currentTimeMillis()));
+    for (auto [name, sub] : { std::pair { "NORVIK_APPS_DIR", "Applications" }, { "XDG_DATA_HOME", "data" },
+                              { "XDG_CONFIG_HOME", "config" }, { "XDG_CACHE_HOME", "cache" }, { "HOME", "home" } })
+    {
+        root.getChildFile (sub).createDirectory();
+        ::setenv (name, root.getChildFile (sub).getFullPathName().toRawUTF8(), 1);
+    }
+    auto settings = QNProperty::getSettingsFile ("info", LocalAppInfo::getInstance()->getAppName());
+    settings.getParentDirectory().createDirectory();
+    settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<plist version=\"1.0\">\r\n  <dict/>\r\n</plist>\r\n");
+    return root;
+}
+
+/** Fills an instance with a full state; returns the number of riff notes. */
+int fillFullState (OrvoAudioProcessor& p)
+{
+    auto& list = p.getParameterList();
+    for (int i = 0; i < QNGParameterList::numParameters; ++i)
+        if (auto* param = list.getParam (i))
+            list.setParameter (i, param->min + (param->max - param->min) * 0.3718291f);
+
+    for (auto& pattern : list.patterns)
+    {
+        pattern.notes.clear();
+        for (int k = 0; k < 32; ++k)
+            pattern.notes.push_back ({ 48 + k % 12, 100, k * 2, k * 2 + 1 });
+    }
+
+    auto& riff = list.riff;
+    riff.measures = 64;
+    int notes = 0;
+    for (int lane = 0; lane < 6; ++lane)
+        riff.noteLists[(size_t) lane].clear();
+    for (int k = 0; notes < 1000; ++k)
+        for (int lane = 0; lane < 6 && notes < 1000; ++lane, ++notes)
+        {
+            auto* note = riff.noteLists[(size_t) lane].add (new QNRiffNote());
+            note->string = lane;
+            note->fret = (k + lane) % 20;
+            note->begin = k * 2;
+            note->end = k * 2;
+            note->velocity = 90;
+            note->setBendType (1 + k % 3);
+        }
+    return notes;
+}
+
+int riffNotes (const QNRiff& riff)
+{
+    int n = 0;
+    for (int lane = 0; lane < 6; ++lane)
+        n += riff.noteLists[(size_t) lane].size();
+    return n;
+}
+
+void BM_StateSaveAndLoad (benchmark::State& state)
+{
+    OrvoAudioProcessor source, target;
+    const int notes = fillFullState (source);
+    juce::MemoryBlock chunk;
+    for (auto _ : state)
+    {
+        source.getStateInformation (chunk);
+        target.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    }
+    if (riffNotes (target.getParameterList().riff) != notes)
+        state.SkipWithError ("the riff did not come back whole");
+    state.counters["bytes"] = (double) chunk.getSize();
+}
+BENCHMARK (BM_StateSaveAndLoad)->Unit (benchmark::kMillisecond);
+
+/** The baseline: JUCE writes the same document and parses its text again. */
+void BM_JuceWriteAndParse (benchmark::State& state)
+{
+    OrvoAudioProcessor source;
+    fillFullState (source);
+    const auto document = source.getParameterList().saveState();
+    for (auto _ : state)
+    {
+        juce::MemoryOutputStream out;
+        document->writeTo (out, juce::XmlElement::TextFormat().singleLine());
+        auto parsed = juce::XmlDocument::parse (out.toString());
+        benchmark::DoNotOptimize (parsed.get());
+    }
+}
+BENCHMARK (BM_JuceWriteAndParse)->Unit (benchmark::kMillisecond);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const auto root = installTemporaryRoot();
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        benchmark::Initialize (&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    root.deleteRecursively();
+    return 0;
+}

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "ORVODatabaseGenerator.h"
+#include "PluginProcessor.h"
+#include "QNProperty.h"
+#include "QNStateChunk.h"
+#include "support/SettingsInstall.h"
+#include "support/TempRoot.h"
+
+#include <atomic>
+#include <thread>
+
+// States load again and again, some switching the database, while the audio
+// thread plays held notes, a strum pattern and a riff.
+TEST (StateLoadThreads, StatesLoadWhileTheAudioThreadPlays)
+{
+    TempRoot::clear();
+    const auto folder = TempRoot::get().getChildFile ("state-thread-sines");
+    ASSERT_TRUE (folder.createDirectory());
+    ORVODatabaseGenerator::generateSines (folder, "ORVOBg", { 45, 57, 69 }, 0.3);
+    ORVODatabaseGenerator::generateSines (folder, "ORVONk", { 45, 57, 69 }, 0.3);
+    ASSERT_TRUE (installSampleSettings (folder, false, 1024));
+    {
+        OrvoAudioProcessor p;
+        p.waitForLoad();
+        p.prepareToPlay (48000.0, 256);
+        auto& list = p.getParameterList();
+
+        // Two states: the second also names the other pickup's database.
+        juce::MemoryBlock plain, otherPickup;
+        list.setParameter (QNGRow::masterTune, 442.0f);
+        auto document = list.saveState();
+        for (auto* e : document->getChildWithTagNameIterator ("Parameter"))
+            if (e->getStringAttribute ("Name") == "S-SEQ Play Tog" || e->getStringAttribute ("Name") == "R-Play Toggle")
+                e->setAttribute ("Value", 1);
+        QNStateChunk::wrap (*document, plain);
+        document->getChildByName ("DBName")->setAttribute ("Value", "ORVONk");
+        QNStateChunk::wrap (*document, otherPickup);
+
+        std::atomic<bool> stop { false };
+        std::atomic<int> blocks { 0 };
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            for (int n = 0; ! stop.load(); ++n)
+            {
+                juce::MidiBuffer midi;
+                if (n % 16 == 0)
+                    for (int key : { 45, 57, 69 })
+                        midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
+                if (n % 16 == 12)
+                    midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+                buffer.clear();
+                const juce::ScopedLock sl (p.getCallbackLock());
+                if (! p.isSuspended())
+                    p.processBlock (buffer, midi);
+                ++blocks;
+            }
+        });
+
+        for (int i = 0; i < 12; ++i)
+        {
+            // The generators play again after every load.
+            list.setParameter (i % 2 == 0 ? QNGRow::sSeqPlayTog : QNGRow::rPlayToggle, 1.0f);
+            const auto& chunk = i % 3 == 2 ? otherPickup : plain;
+            p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+            const int seen = blocks.load();
+            // A database load suspends processing meanwhile.
+            while (blocks.load() < seen + 4 && ! p.isThreadRunning())
+                std::this_thread::yield();
+        }
+        p.waitForLoad();
+        stop = true;
+        audio.join();
+
+        EXPECT_EQ (p.getLoadStatus(), "Success");
+        EXPECT_EQ (list.getParameter (QNGRow::masterTune), 442.0f);
+        EXPECT_EQ (p.getInstrument().tuningA4.load(), 442);
+        EXPECT_GT (blocks.load(), 12);
+    }
+    for (auto group : { "info", "inst" })
+        QNProperty::getSettingsFile (group, "ORVO").deleteFile();
+}
