@@ -12,4 +12,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev \
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev \
     libgl-dev libpng-dev libjpeg-dev zlib1g-dev \
-    xvfb xauth fonts-liberation fonts-dejavu-core fonts-droid-fallback > /dev/null
+    xvfb xauth fonts-liberation fonts-dejavu-core fonts-droid-fallback \
+    fonts-dejavu-extra > /dev/null
