@@ -1,6 +1,7 @@
 #include "QNImageControl.h"
 
 #include "QNFontAlias.h"
+#include "QNPngCheck.h"
 
 QNImageControl::QNImageControl (const char* data, int size)
     : image (loadImage (data, size)),
@@ -12,7 +13,7 @@ QNImageControl::~QNImageControl() = default;
 
 juce::Image QNImageControl::loadImage (const void* data, int size)
 {
-    if (data == nullptr || size <= 0)
+    if (data == nullptr || size <= 0 || ! QNPngCheck::isIntact (data, (size_t) size))
         return {};
     return juce::ImageCache::getFromMemory (data, size);
 }

@@ -13,7 +13,7 @@ class QNImageControl
 {
 public:
     /** Loads the picture from embedded PNG data (none when data is null, the
-        size is not positive or the data does not decode). Caption: Helvetica
+        size is not positive or the data is not a whole PNG, see loadImage). Caption: Helvetica
         8.5 plain, white, offsets 0, centred. */
     QNImageControl (const char* data, int size);
     virtual ~QNImageControl();
@@ -25,7 +25,8 @@ public:
     int textOffsetY = 0;
     juce::Justification textJustification { juce::Justification::centred };
 
-    /** The picture of embedded PNG data, or a null image. */
+    /** The picture of embedded PNG data, or a null image (also for data that
+        is not a whole, undamaged PNG). */
     static juce::Image loadImage (const void* data, int size);
 
     /** Draws the part of the strip at (0, sourceY, width, height) unscaled at

@@ -1,5 +1,6 @@
 #include "QNLookAndFeelV1.h"
 
+#include "QNImageControl.h"
 #include "QNImageIndexComboBox.h"
 #include "QNLookAndFeelWhite.h"
 #include "QNSharedInstance.h"
@@ -11,7 +12,7 @@ const QNFontInfo QNLookAndFeelV1::tabFontInfo_ ("NorvikTab", "Regular", 16.0f);
 
 QNLookAndFeelV1::QNLookAndFeelV1()
 {
-    tickImage = juce::ImageCache::getFromMemory (BinaryDataCommon::temp_binary_data_461, BinaryDataCommon::temp_binary_data_461Size);
+    tickImage = QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_461, BinaryDataCommon::temp_binary_data_461Size);
 
     setColour (juce::TooltipWindow::backgroundColourId, juce::Colour (0xffd2d2d2));
     setColour (juce::TooltipWindow::outlineColourId, juce::Colour (0xffffffff));
@@ -40,6 +41,20 @@ QNLookAndFeelV1& QNLookAndFeelV1::getDefault()
 {
     return QNSharedInstance<QNLookAndFeelV1>::get();
 }
+
+namespace
+{
+// The embedded Chinese face has no Latin letters: a mode key whose shown text
+// has no CJK character (an English translation, or the key itself) is set in
+// the English body face so that it does not come out as empty boxes.
+juce::Font modeKeyFont (const juce::String& shown)
+{
+    for (auto p = shown.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p >= 0x2e80)
+            return QNLookAndFeelWhite::textCNFontInfo_.getFont();
+    return QNLookAndFeelWhite::textENFontInfo_.getFont();
+}
+} // namespace
 
 bool QNLookAndFeelV1::isModeKey (const juce::String& text)
 {
@@ -102,8 +117,8 @@ void QNLookAndFeelV1::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangl
         g.setOpacity (0.3f);
 
     const bool modeKey = isModeKey (text);
-    auto font = modeKey ? QNLookAndFeelWhite::textCNFontInfo_.getFont() : getPopupMenuFont();
     const auto shown = modeKey ? juce::translate (text) : text;
+    auto font = modeKey ? modeKeyFont (shown) : getPopupMenuFont();
     const float maxFontHeight = (float) area.getHeight() / 1.3f;
     if (font.getHeight() > maxFontHeight)
         font.setHeight (maxFontHeight);
@@ -127,7 +142,7 @@ void QNLookAndFeelV1::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangl
     if (hasSubMenu)
     {
         const int arrowW = juce::jmin (rem, 31);
-        const auto arrow = juce::ImageCache::getFromMemory (BinaryDataCommon::temp_binary_data_901, BinaryDataCommon::temp_binary_data_901Size);
+        const auto arrow = QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_901, BinaryDataCommon::temp_binary_data_901Size);
         if (arrow.isValid())
             g.drawImageAt (arrow, ax + 1 + rw - arrowW, ay + rh / 2 - 10);
         rem -= arrowW;
@@ -145,8 +160,8 @@ void QNLookAndFeelV1::getIdealPopupMenuItemSize (const juce::String& text, bool 
     if (isSeparator)
         return;
     const bool modeKey = isModeKey (text);
-    const auto font = modeKey ? QNLookAndFeelWhite::textCNFontInfo_.getFont() : getPopupMenuFont();
     const auto shown = modeKey ? juce::translate (text) : text;
+    const auto font = modeKey ? modeKeyFont (shown) : getPopupMenuFont();
     idealWidth = (int) std::ceil (font.getStringWidthFloat (shown)) + 44;
 }
 

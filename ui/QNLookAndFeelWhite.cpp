@@ -3,6 +3,7 @@
 #include "FXClickButton.h"
 #include "QNAlertWindow.h"
 #include "QNDualStateButton.h"
+#include "QNImageControl.h"
 #include "QNSharedInstance.h"
 #include "params/QNLocalisedStrings.h"
 
@@ -169,7 +170,7 @@ void QNLookAndFeelWhite::drawResizableFrame (juce::Graphics&, int, int, const ju
 
 juce::Button* QNLookAndFeelWhite::createDocumentWindowButton (int buttonType)
 {
-    const auto overlay = juce::ImageCache::getFromMemory (BinaryDataCommon::temp_binary_data_462, BinaryDataCommon::temp_binary_data_462Size);
+    const auto overlay = QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_462, BinaryDataCommon::temp_binary_data_462Size);
     if (buttonType == juce::DocumentWindow::closeButton)
     {
         auto* b = new FXClickButton (nullptr, BinaryDataCommon::temp_binary_data_502, BinaryDataCommon::temp_binary_data_502Size, true);
@@ -180,8 +181,8 @@ juce::Button* QNLookAndFeelWhite::createDocumentWindowButton (int buttonType)
     {
         auto* b = new QNDualStateButton (
             nullptr,
-            juce::ImageCache::getFromMemory (BinaryDataCommon::temp_binary_data_902, BinaryDataCommon::temp_binary_data_902Size),
-            juce::ImageCache::getFromMemory (BinaryDataCommon::temp_binary_data_903, BinaryDataCommon::temp_binary_data_903Size));
+            QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_902, BinaryDataCommon::temp_binary_data_902Size),
+            QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_903, BinaryDataCommon::temp_binary_data_903Size));
         b->overlayImage = overlay;
         return b;
     }
