@@ -192,3 +192,115 @@ TEST (Skins, NamedWhiteWindowsPlaceTheirTitleButtons)
     EXPECT_EQ (result, 0);
     EXPECT_FALSE (window.isVisible());
 }
+
+TEST (Skins, DarkPopupItemsAndLabels)
+{
+    auto& dark = QNLookAndFeelV1::getDefault();
+    auto item = [&dark] (bool active, bool highlighted, bool ticked) {
+        juce::Image image (juce::Image::ARGB, 150, 24, true);
+        juce::Graphics g (image);
+        dark.drawPopupMenuItem (g, { 0, 0, 150, 24 }, false, active, highlighted, ticked, false, "Neck", {}, nullptr, nullptr);
+        return image;
+    };
+    const auto highlight = dark.findColour (juce::PopupMenu::highlightedBackgroundColourId);
+    EXPECT_EQ (item (true, true, false).getPixelAt (140, 12), highlight);
+    EXPECT_EQ (item (false, true, false).getPixelAt (140, 12), highlight) << "the highlight stays at full opacity when inactive";
+    EXPECT_EQ (item (true, false, false).getPixelAt (140, 12).getAlpha(), 0);
+    // the tick strip's lower frame marks a ticked item, the upper one is empty
+    const auto ticked = item (true, false, true), plain = item (true, false, false);
+    EXPECT_GT (ticked.getPixelAt (12, 12).getAlpha(), 200);
+    EXPECT_EQ (plain.getPixelAt (12, 12).getAlpha(), 0);
+    // inactive text is drawn at 30 %
+    int maxActive = 0, maxInactive = 0;
+    const auto inactive = item (false, false, false);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 30; x < 150; ++x)
+        {
+            maxActive = juce::jmax (maxActive, (int) plain.getPixelAt (x, y).getAlpha());
+            maxInactive = juce::jmax (maxInactive, (int) inactive.getPixelAt (x, y).getAlpha());
+        }
+    EXPECT_GT (maxActive, 200);
+    EXPECT_NEAR (maxInactive, maxActive * 0.3, 12.0);
+
+    // labels: no background, text and outline at half alpha when disabled
+    juce::Label label ({}, "Gain");
+    label.setLookAndFeel (&dark);
+    label.setColour (juce::Label::backgroundColourId, juce::Colours::red);
+    label.setColour (juce::Label::outlineColourId, juce::Colours::white);
+    label.setSize (80, 20);
+    EXPECT_EQ (uitest::pixel (label, 0, 10).getARGB(), 0xffffffffU);
+    EXPECT_EQ (uitest::pixel (label, 70, 10).getAlpha(), 0) << "no background fill";
+    label.setEnabled (false);
+    EXPECT_NEAR (uitest::pixel (label, 0, 10).getAlpha(), 128, 2);
+    label.setLookAndFeel (nullptr);
+}
+
+TEST (Skins, LabelSkinButtonsScrollBarsAndComboArrows)
+{
+    auto& skin = QNLookAndFeel::getDefault();
+    juce::TextButton button;
+    EXPECT_FLOAT_EQ (skin.getTextButtonFont (button, 16).getHeight(), 12.0f);
+    EXPECT_FLOAT_EQ (skin.getTextButtonFont (button, 17).getHeight(), 15.0f);
+    EXPECT_EQ (skin.getDefaultScrollbarWidth(), 12);
+    EXPECT_TRUE (skin.areScrollbarButtonsVisible());
+
+    // a thumb size of 0 draws the slot but no thumb
+    juce::ScrollBar bar (true);
+    bar.setLookAndFeel (&skin);
+    auto draw = [&] (int thumb) {
+        juce::Image image (juce::Image::ARGB, 12, 100, true);
+        juce::Graphics g (image);
+        skin.drawScrollbar (g, bar, 0, 0, 12, 100, true, 20, thumb, false, false);
+        return image;
+    };
+    EXPECT_NE (draw (40).getPixelAt (6, 40), draw (0).getPixelAt (6, 40));
+    bar.setLookAndFeel (nullptr);
+
+    // a disabled box draws its arrows at 30 % of the arrow colour's alpha
+    juce::ComboBox box;
+    box.setLookAndFeel (&skin);
+    box.setSize (100, 20);
+    auto arrowAlpha = [&] {
+        juce::Image image (juce::Image::ARGB, 100, 20, true);
+        juce::Graphics g (image);
+        skin.drawComboBox (g, 100, 20, false, 80, 0, 20, 20, box);
+        return image.getPixelAt (90, 6);
+    };
+    const auto enabled = arrowAlpha();
+    box.setEnabled (false);
+    const auto disabled = arrowAlpha();
+    EXPECT_NE (enabled, disabled);
+    box.setLookAndFeel (nullptr);
+}
+
+TEST (Skins, WhiteTableHeaderAndShadowers)
+{
+    auto& white = QNLookAndFeelWhite::getDefault();
+    juce::Component tip ("tooltip"), other ("Tooltip");
+    EXPECT_EQ (white.createDropShadowerForComponent (tip), nullptr);
+    EXPECT_NE (white.createDropShadowerForComponent (other), nullptr);
+    EXPECT_EQ (white.getAlertBoxWindowFlags(), 0);
+
+    for (const auto& name : { juce::String ("centerLeft"), juce::String ("CENTERLEFT"), juce::String ("plain") })
+    {
+        juce::TableHeaderComponent header;
+        header.setName (name);
+        header.setLookAndFeel (&white);
+        header.addColumn ("Name", 1, 200);
+        header.setSize (200, 24);
+        const auto image = uitest::snapshot (header);
+        int firstInk = -1;
+        for (int x = 0; x < 200 && firstInk < 0; ++x)
+            for (int y = 4; y < 20; ++y)
+                if (image.getPixelAt (x, y).getRed() < 0x80)
+                {
+                    firstInk = x;
+                    break;
+                }
+        if (name == "plain")
+            EXPECT_GT (firstInk, 60) << "centred";
+        else
+            EXPECT_LT (firstInk, 12) << name << " is left-aligned";
+        header.setLookAndFeel (nullptr);
+    }
+}

@@ -23,6 +23,7 @@ int main (int argc, char** argv)
         ::testing::InitGoogleTest (&argc, argv);
         result = RUN_ALL_TESTS();
     }
+    finishHeadlessDisplay();
     TempRoot::removeForProcess();
     return result;
 }

@@ -2,13 +2,19 @@
 
 #include <dlfcn.h>
 
+namespace
+{
+void* x11 = nullptr;
+void* openedDisplay = nullptr;
+} // namespace
+
 void prepareHeadlessDisplay()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
-    void* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
     if (x11 == nullptr)
         return;
     using OpenDisplay = void* (*) (const char*);
@@ -19,7 +25,8 @@ void prepareHeadlessDisplay()
     auto flush = reinterpret_cast<Flush> (dlsym (x11, "XFlush"));
     if (openDisplay == nullptr || internAtom == nullptr || flush == nullptr)
         return;
-    // Kept open: an X server may forget its atoms when its last client leaves.
+    // Kept open while JUCE connects: an X server may forget its atoms when its
+    // last client leaves.
     void* display = openDisplay (nullptr);
     if (display == nullptr)
         return;
@@ -33,4 +40,15 @@ void prepareHeadlessDisplay()
     for (auto* name : names)
         internAtom (display, name, 0);
     flush (display);
+    openedDisplay = display;
+}
+
+void finishHeadlessDisplay()
+{
+    if (x11 == nullptr || openedDisplay == nullptr)
+        return;
+    using CloseDisplay = int (*) (void*);
+    if (auto closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (x11, "XCloseDisplay")))
+        closeDisplay (openedDisplay);
+    openedDisplay = nullptr;
 }

@@ -6,3 +6,7 @@
     that stays open for the process. Call before JUCE's GUI is initialised;
     does nothing without a display. */
 void prepareHeadlessDisplay();
+
+/** Closes the connection prepareHeadlessDisplay opened (after JUCE's GUI has
+    shut down). */
+void finishHeadlessDisplay();

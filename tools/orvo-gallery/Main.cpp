@@ -265,5 +265,6 @@ int main (int argc, char** argv)
         }
         status = writer.empty > 0 ? 1 : 0;
     }
+    finishHeadlessDisplay();
     return status;
 }
