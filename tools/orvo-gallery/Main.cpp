@@ -1,5 +1,5 @@
 // Photographs every widget of the widget library in every state under each
-// skin, writes one PNG per picture and a contact sheet per family.
+// skin, writes one PNG per picture and a contact sheet per family (and skin).
 //
 //   orvo-gallery --out <folder> [--show]
 //
@@ -76,7 +76,12 @@ public:
         }
         juce::FileOutputStream stream (file);
         juce::PNGImageFormat().writeImageToStream (image.isValid() ? image : juce::Image (juce::Image::ARGB, 1, 1, true), stream);
-        families[family].push_back ({ name, image });
+        // one sheet per family and skin
+        auto sheet = family;
+        for (auto* skin : { "-dark", "-white", "-label" })
+            if (name.endsWith (skin))
+                sheet << skin;
+        families[sheet].push_back ({ name, image });
         ++written;
     }
 
@@ -84,11 +89,11 @@ public:
     {
         for (auto& [family, pictures] : families)
         {
-            const int columns = 6;
+            const int columns = 8;
             int cellW = 150, cellH = 40;
             for (auto& p : pictures)
             {
-                const int scale = p.image.getWidth() <= 60 && p.image.getHeight() <= 60 ? 3 : 1;
+                const int scale = p.image.getWidth() <= 60 && p.image.getHeight() <= 60 ? 2 : 1;
                 cellW = juce::jmax (cellW, p.image.getWidth() * scale + 20);
                 cellH = juce::jmax (cellH, p.image.getHeight() * scale + 34);
             }
@@ -103,7 +108,7 @@ public:
             {
                 const auto& p = pictures[i];
                 const int x = (int) (i % columns) * cellW, y = 30 + (int) (i / columns) * cellH;
-                const int scale = p.image.getWidth() <= 60 && p.image.getHeight() <= 60 ? 3 : 1;
+                const int scale = p.image.getWidth() <= 60 && p.image.getHeight() <= 60 ? 2 : 1;
                 // a checker shows transparency
                 for (int cy = 0; cy < p.image.getHeight() * scale; cy += 8)
                     for (int cx = 0; cx < p.image.getWidth() * scale; cx += 8)

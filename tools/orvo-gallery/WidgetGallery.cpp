@@ -187,7 +187,7 @@ WidgetGallery::WidgetGallery() : holder (std::make_unique<Holder>())
     auto* save = h.add (*this, card, std::make_unique<FXClickTextButton> (nullptr, ORVO_IMAGE (924)), { 140, 80, 90, 20 });
     save->setButtonText ("Save");
     button ("text-buttons", "FXClickTextButton-2frames", save, false);
-    auto* url = h.add (*this, card, std::make_unique<FXClickTextButton> (nullptr, ORVO_IMAGE (924)), { 250, 70, 90, 40 });
+    auto* url = h.add (*this, card, std::make_unique<FXClickTextButton> (nullptr, ORVO_IMAGE (927)), { 250, 80, 90, 20 });
     url->setName ("url");
     url->setButtonText ("/Presets");
     url->hasTextColourOverride = true;

@@ -335,6 +335,13 @@ std::map<juce::String, Art> arts()
         loop.addTriangle (r.getCentreX() + 1.0f, r.getY() + 6.0f, r.getCentreX() + 5.0f, r.getY() + 8.5f, r.getCentreX() + 1.0f, r.getY() + 11.0f);
         embossed (g, loop, frame ? blue : Colour (0xff505050));
     };
+    m["link-plate"] = [] (Graphics& g, Rectangle<float> r, int, int) {
+        auto band = r.reduced (0.5f, 1.0f);
+        g.setGradientFill (juce::ColourGradient (Colour (0xffe6f5fc), 0.0f, band.getY(), Colour (0xffcfeaf7), 0.0f, band.getBottom(), false));
+        g.fillRoundedRectangle (band, 3.0f);
+        g.setColour (Colour (0xff8fd0ee));
+        g.drawRoundedRectangle (band, 3.0f, 1.0f);
+    };
     m["strip"] = [] (Graphics& g, Rectangle<float> r, int, int) {
         g.setGradientFill (juce::ColourGradient (Colour (0xff050505), 0.0f, r.getY(), Colour (0xff2e2e2e), 0.0f, r.getBottom(), false));
         g.fillRoundedRectangle (r.reduced (0.5f, 2.0f), 3.0f);
