@@ -18,4 +18,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     imagemagick \
     jackd2 \
     x11-apps \
+    fonts-dejavu-extra \
     > /dev/null

@@ -1,0 +1,205 @@
+#pragma once
+
+#include "QNPrompt.h"
+#include "engine/QNPluginController.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+namespace juce
+{
+// JUCE's own message dispatch of this platform; the tests pump the queue with
+// it because modal loops are switched off.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace uitest
+{
+/** Runs the message loop until the condition holds or the time is up. */
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+    return true;
+}
+
+/** Handles every message already queued. */
+inline void drain()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+}
+
+/** A PNG strip of solid frames, top to bottom, one colour each. */
+inline juce::MemoryBlock makeStrip (std::initializer_list<juce::uint32> colours, int width, int frameHeight)
+{
+    const int frames = (int) colours.size();
+    juce::Image image (juce::Image::ARGB, width, frameHeight * frames, true);
+    int i = 0;
+    for (auto c : colours)
+        image.clear ({ 0, i++ * frameHeight, width, frameHeight }, juce::Colour (c));
+    juce::MemoryOutputStream out;
+    juce::PNGImageFormat().writeImageToStream (image, out);
+    return out.getMemoryBlock();
+}
+
+inline const char* dataOf (const juce::MemoryBlock& b) { return static_cast<const char*> (b.getData()); }
+inline int sizeOf (const juce::MemoryBlock& b) { return (int) b.getSize(); }
+
+/** The component as it paints itself (transparent where it draws nothing). */
+inline juce::Image snapshot (juce::Component& c)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+}
+
+inline juce::Colour pixel (juce::Component& c, int x, int y)
+{
+    return snapshot (c).getPixelAt (x, y);
+}
+
+/** Pixels with any opacity. */
+inline int countVisible (const juce::Image& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 0)
+                ++n;
+    return n;
+}
+
+/** A window on the desktop that routes real mouse events to its content
+    through the peer, as the windowing system would. */
+class MouseDriver
+{
+public:
+    explicit MouseDriver (juce::Component& content)
+    {
+        window.setSize (content.getWidth() + 40, content.getHeight() + 40);
+        content.setTopLeftPosition (20, 20);
+        window.addAndMakeVisible (content);
+        window.setTopLeftPosition (50, 50);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        drain();
+    }
+    ~MouseDriver()
+    {
+        window.removeAllChildren();
+        window.removeFromDesktop();
+    }
+
+    /** Positions are in the coordinates of the window. */
+    void move (juce::Point<int> p) { send (p, {}); }
+    void press (juce::Point<int> p, juce::ModifierKeys extra = {})
+    {
+        send (p, {});
+        send (p, extra.withFlags (juce::ModifierKeys::leftButtonModifier));
+    }
+    void drag (juce::Point<int> p) { send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)); }
+    void release (juce::Point<int> p) { send (p, {}); }
+    void click (juce::Point<int> p) { press (p); release (p); }
+    /** The centre of a child of the window, in window coordinates. */
+    juce::Point<int> centreOf (juce::Component& c) const { return window.getLocalPoint (&c, c.getLocalBounds().getCentre()); }
+
+    juce::Component window;
+
+private:
+    void send (juce::Point<int> p, juce::ModifierKeys mods)
+    {
+        time += 20;
+        juce::ModifierKeys::currentModifiers = mods;
+        if (auto* peer = window.getPeer())
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), mods,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+        drain();
+    }
+
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+/** A prompt that records what it was asked and answers from a script. */
+class ScriptedPrompt : public QNPrompt
+{
+public:
+    ScriptedPrompt() { QNPrompt::setCurrent (this); }
+    ~ScriptedPrompt() override { QNPrompt::setCurrent (nullptr); }
+
+    void showMessage (const juce::String&, const juce::String& message, std::function<void()> done) override
+    {
+        messages.add (message);
+        if (done)
+            done();
+    }
+    void askOkCancel (const juce::String&, const juce::String& message, std::function<void (int)> done) override
+    {
+        messages.add (message);
+        if (done)
+            done (nextAnswer);
+    }
+    void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options&, std::function<void (int)> done) override
+    {
+        menuIds.clear();
+        menuTexts.clear();
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            menuIds.push_back (it.getItem().itemID);
+            menuTexts.add (it.getItem().text);
+        }
+        ++menusShown;
+        if (done)
+            done (nextAnswer);
+    }
+
+    int nextAnswer = 0;
+    int menusShown = 0;
+    std::vector<int> menuIds;
+    juce::StringArray menuTexts;
+    juce::StringArray messages;
+};
+
+/** The smallest processor a controller can stand on. */
+class NullProcessor : public juce::AudioProcessor
+{
+public:
+    const juce::String getName() const override { return "null"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return "p"; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+/** A controller whose audio side collects the queued MIDI events. */
+class RecordingController : public QNPluginController
+{
+public:
+    explicit RecordingController (juce::AudioProcessor& p) : QNPluginController (p) {}
+    void processProcUpdate() override
+    {
+        QNMidiEvent e;
+        while (popMidiEvent (e))
+            events.push_back (e);
+    }
+    void processGuiUpdate() override {}
+    std::vector<QNMidiEvent> events;
+};
+} // namespace uitest

@@ -1,0 +1,275 @@
+// Photographs every widget of the widget library in every state under each
+// skin, writes one PNG per picture and a contact sheet per family (and skin).
+//
+//   orvo-gallery --out <folder> [--show]
+//
+// Needs a display (Xvfb will do). --show keeps the gallery window open to be
+// clicked. Exits with 1 when a picture came out without a visible pixel.
+
+#include "HeadlessDisplay.h"
+#include "WidgetGallery.h"
+
+#include "FXClickButton.h"
+#include "FXClickTextButton.h"
+#include "QNAlertWindow.h"
+#include "QNLookAndFeel.h"
+#include "QNLookAndFeelV1.h"
+#include "QNLookAndFeelWhite.h"
+#include "QNPopupImageIndexButton.h"
+#include "QNImageControl.h"
+#include "QNWindowWhite.h"
+#include "WhiteComponent.h"
+
+#include <BinaryDataCommon.h>
+
+#include <iostream>
+#include <map>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+void pump (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+int visiblePixels (const juce::Image& image)
+{
+    if (! image.isValid())
+        return 0;
+    int count = 0;
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (data.getPixelColour (x, y).getAlpha() > 0)
+                ++count;
+    return count;
+}
+
+struct Picture
+{
+    juce::String caption;
+    juce::Image image;
+};
+
+class Writer
+{
+public:
+    explicit Writer (juce::File root) : out (root) {}
+
+    void add (const juce::String& family, const juce::String& name, const juce::Image& image)
+    {
+        const auto file = out.getChildFile (family).getChildFile (juce::File::createLegalFileName (name) + ".png");
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        if (const int pixels = visiblePixels (image); pixels == 0)
+        {
+            std::cerr << "no visible pixel: " << family << "/" << name << "\n";
+            ++empty;
+        }
+        juce::FileOutputStream stream (file);
+        juce::PNGImageFormat().writeImageToStream (image.isValid() ? image : juce::Image (juce::Image::ARGB, 1, 1, true), stream);
+        // one sheet per family and skin
+        auto sheet = family;
+        for (auto* skin : { "-dark", "-white", "-label" })
+            if (name.endsWith (skin))
+                sheet << skin;
+        families[sheet].push_back ({ name, image });
+        ++written;
+    }
+
+    void writeSheets()
+    {
+        for (auto& [family, pictures] : families)
+        {
+            const int columns = 8;
+            int cellW = 150, cellH = 40;
+            for (auto& p : pictures)
+            {
+                const int scale = p.image.getWidth() <= 60 && p.image.getHeight() <= 60 ? 2 : 1;
+                cellW = juce::jmax (cellW, p.image.getWidth() * scale + 20);
+                cellH = juce::jmax (cellH, p.image.getHeight() * scale + 34);
+            }
+            const int rows = ((int) pictures.size() + columns - 1) / columns;
+            juce::Image sheet (juce::Image::RGB, columns * cellW, rows * cellH + 30, true);
+            juce::Graphics g (sheet);
+            g.fillAll (juce::Colour (0xff6e6e72));
+            g.setColour (juce::Colours::white);
+            g.setFont (QNLookAndFeelWhite::smallTitleENFontInfo_.getFont().withHeight (16.0f));
+            g.drawText (family, 10, 4, sheet.getWidth() - 20, 22, juce::Justification::left);
+            for (size_t i = 0; i < pictures.size(); ++i)
+            {
+                const auto& p = pictures[i];
+                const int x = (int) (i % columns) * cellW, y = 30 + (int) (i / columns) * cellH;
+                const int scale = p.image.getWidth() <= 60 && p.image.getHeight() <= 60 ? 2 : 1;
+                // a checker shows transparency
+                for (int cy = 0; cy < p.image.getHeight() * scale; cy += 8)
+                    for (int cx = 0; cx < p.image.getWidth() * scale; cx += 8)
+                    {
+                        g.setColour (((cx + cy) / 8) % 2 == 0 ? juce::Colour (0xff8c8c90) : juce::Colour (0xff7a7a7e));
+                        g.fillRect (x + 10 + cx, y + 4 + cy, juce::jmin (8, p.image.getWidth() * scale - cx), juce::jmin (8, p.image.getHeight() * scale - cy));
+                    }
+                if (p.image.isValid())
+                    g.drawImage (p.image, x + 10, y + 4, p.image.getWidth() * scale, p.image.getHeight() * scale, 0, 0,
+                                 p.image.getWidth(), p.image.getHeight());
+                g.setColour (juce::Colours::white);
+                g.setFont (QNLookAndFeelWhite::textENFontInfo_.getFont());
+                g.drawText (p.caption, x + 4, y + cellH - 26, cellW - 8, 22, juce::Justification::centredLeft, true);
+            }
+            juce::FileOutputStream stream (out.getChildFile ("sheet-" + family + ".png"));
+            stream.setPosition (0);
+            stream.truncate();
+            juce::PNGImageFormat().writeImageToStream (sheet, stream);
+        }
+    }
+
+    int written = 0;
+    int empty = 0;
+
+private:
+    juce::File out;
+    std::map<juce::String, std::vector<Picture>> families;
+};
+
+class GalleryWindow : public juce::DocumentWindow
+{
+public:
+    GalleryWindow() : juce::DocumentWindow ("Widget gallery", juce::Colours::black, juce::DocumentWindow::closeButton)
+    {
+        setContentNonOwned (&gallery, true);
+        setTopLeftPosition (40, 40);
+    }
+    void closeButtonPressed() override { juce::MessageManager::getInstance()->stopDispatchLoop(); }
+    WidgetGallery gallery;
+};
+
+void shootWidgets (Writer& writer, WidgetGallery& gallery)
+{
+    struct Skin { const char* name; juce::LookAndFeel* lf; };
+    const Skin skins[] = { { "dark", &QNLookAndFeelV1::getDefault() }, { "white", &QNLookAndFeelWhite::getDefault() },
+                           { "label", &QNLookAndFeel::getDefault() } };
+    for (const auto& skin : skins)
+    {
+        gallery.setLookAndFeel (skin.lf);
+        for (const auto& shot : gallery.getShots())
+        {
+            shot.enter();
+            pump (shot.needsPointer ? 60 : 5);
+            const auto image = shot.component->createComponentSnapshot (shot.component->getLocalBounds(), true, 1.0f);
+            writer.add (shot.family, shot.name + "-" + shot.state + "-" + skin.name, image);
+            shot.leave();
+        }
+    }
+    gallery.setLookAndFeel (&QNLookAndFeelV1::getDefault());
+    writer.add ("gallery", "gallery-page", gallery.createComponentSnapshot (gallery.getLocalBounds(), true, 1.0f));
+}
+
+void shootSelectorRows (Writer& writer)
+{
+    const auto tick = QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_461, BinaryDataCommon::temp_binary_data_461Size);
+    for (int i = 0; i < 2; ++i)
+    {
+        QNPopupImageIndexButton::CustomTextComponent row (i == 0 ? "Bridge" : "Neck", i == 1, tick, 130);
+        row.setLookAndFeel (&QNLookAndFeelWhite::getDefault());
+        int w = 0, h = 0;
+        row.getIdealSize (w, h);
+        row.setSize (w, h);
+        writer.add ("selector", juce::String ("popup-row-") + (i == 1 ? "ticked" : "plain"),
+                    row.createComponentSnapshot (row.getLocalBounds(), true, 1.0f));
+        row.setLookAndFeel (nullptr);
+    }
+}
+
+void shootWindows (Writer& writer)
+{
+    for (int bottom = 0; bottom <= 1; ++bottom)
+    {
+        WhiteComponent card (nullptr, bottom != 0);
+        card.setSize (400, 300);
+        writer.add ("windows", juce::String ("WhiteComponent") + (bottom ? "-bottom-band" : ""),
+                    card.createComponentSnapshot (card.getLocalBounds(), true, 1.0f));
+    }
+    for (int buttons = 1; buttons <= 2; ++buttons)
+    {
+        std::unique_ptr<juce::AlertWindow> alert (QNLookAndFeelWhite::getDefault().createAlertWindow (
+            "Save", buttons == 1 ? "The preset was saved." : "Replace the preset \"Clean Strum\"? The old one cannot be restored.",
+            "Yes", "No", {}, juce::MessageBoxIconType::QuestionIcon, buttons, nullptr));
+        writer.add ("windows", "QNAlertWindow-" + juce::String (buttons) + "-buttons",
+                    alert->createComponentSnapshot (alert->getLocalBounds(), true, 1.0f));
+        if (auto* qn = dynamic_cast<QNAlertWindow*> (alert.get()); qn != nullptr && buttons == 2)
+        {
+            qn->getCloseButton()->setState (juce::Button::buttonOver);
+            qn->getOkButton()->setState (juce::Button::buttonOver);
+            writer.add ("windows", "QNAlertWindow-2-buttons-hover",
+                        alert->createComponentSnapshot (alert->getLocalBounds(), true, 1.0f));
+        }
+    }
+    {
+        QNWindowWhite window ("presetWindow", true, true);
+        WhiteComponent content (&window, true);
+        window.setContentNonOwned (&content, false);
+        window.setSize (500, 320);
+        window.setVisible (true);
+        pump (30);
+        writer.add ("windows", "QNWindowWhite-presetWindow", window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f));
+        window.clearContentComponent();
+    }
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (argv[i]);
+    const int outIndex = args.indexOf ("--out");
+    if (outIndex < 0 || outIndex + 1 >= args.size())
+    {
+        std::cerr << "usage: orvo-gallery --out <folder> [--show]\n";
+        return 2;
+    }
+    const auto out = juce::File::getCurrentWorkingDirectory().getChildFile (args[outIndex + 1]);
+    if (! out.createDirectory())
+    {
+        std::cerr << "orvo-gallery: cannot create " << out.getFullPathName() << "\n";
+        return 1;
+    }
+
+    int status = 0;
+    prepareHeadlessDisplay();
+    {
+        juce::ScopedJuceInitialiser_GUI gui;
+        Writer writer (out);
+        {
+            auto window = std::make_unique<GalleryWindow>();
+            window->setVisible (true);
+            pump (100);
+            shootWidgets (writer, window->gallery);
+            shootSelectorRows (writer);
+            shootWindows (writer);
+            for (auto* skin : { (juce::LookAndFeel*) &QNLookAndFeelV1::getDefault(), (juce::LookAndFeel*) &QNLookAndFeelWhite::getDefault(),
+                                (juce::LookAndFeel*) &QNLookAndFeel::getDefault() })
+            {
+                const juce::String name = skin == &QNLookAndFeel::getDefault() ? "label" : (skin == &QNLookAndFeelV1::getDefault() ? "dark" : "white");
+                for (auto& [n, image] : renderSkinSamples (*skin, name))
+                    writer.add ("skins", n, image);
+            }
+            for (auto& [n, image] : renderFontSamples())
+                writer.add ("fonts", n, image);
+            writer.writeSheets();
+            std::cout << "wrote " << writer.written << " pictures and their contact sheets to " << out.getFullPathName() << "\n";
+            if (args.contains ("--show"))
+                juce::MessageManager::getInstance()->runDispatchLoop();
+        }
+        status = writer.empty > 0 ? 1 : 0;
+    }
+    finishHeadlessDisplay();
+    return status;
+}

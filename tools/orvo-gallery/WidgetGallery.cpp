@@ -1,0 +1,332 @@
+#include "WidgetGallery.h"
+
+#include "FXClickButton.h"
+#include "FXClickTextButton.h"
+#include "FXImageButton.h"
+#include "FXLabel.h"
+#include "FXLabelWhite.h"
+#include "FXRadioButton.h"
+#include "QNClickButton.h"
+#include "QNDStateButton.h"
+#include "QNDualStateButton.h"
+#include "QNExportClickButton.h"
+#include "QNFontFaces.h"
+#include "QNImageControl.h"
+#include "QNLookAndFeel.h"
+#include "QNLookAndFeelV1.h"
+#include "QNLookAndFeelWhite.h"
+#include "QNMIDIClickButton.h"
+#include "QNPopUpClickButtonV1.h"
+#include "QNPopupImageIndexButton.h"
+#include "QNSimpleComboBox.h"
+#include "QNSimpleStateButton.h"
+#include "QNStateIndicator.h"
+#include "WhiteComponent.h"
+
+#include <BinaryDataCommon.h>
+
+#define ORVO_IMAGE(n) BinaryDataCommon::temp_binary_data_##n, BinaryDataCommon::temp_binary_data_##n##Size
+
+namespace
+{
+const juce::String menuTexts[] = { "Copy", "Paste", "Clear" };
+
+juce::Image commonImage (const char* data, int size) { return QNImageControl::loadImage (data, size); }
+
+void movePointerTo (juce::Component* c)
+{
+    if (c != nullptr && c->isShowing())
+        juce::Desktop::setMousePosition (c->getScreenBounds().getCentre());
+}
+
+void movePointerAway()
+{
+    juce::Desktop::setMousePosition ({ 1, 1 });
+}
+} // namespace
+
+struct WidgetGallery::Holder
+{
+    std::vector<std::unique_ptr<juce::Component>> widgets;
+    WhiteComponent card { nullptr, true };
+
+    template <typename T>
+    T* add (WidgetGallery& owner, juce::Component& parent, std::unique_ptr<T> w, juce::Rectangle<int> bounds)
+    {
+        auto* raw = w.get();
+        raw->setBounds (bounds);
+        parent.addAndMakeVisible (raw);
+        widgets.push_back (std::move (w));
+        juce::ignoreUnused (owner);
+        return raw;
+    }
+};
+
+WidgetGallery::WidgetGallery() : holder (std::make_unique<Holder>())
+{
+    setLookAndFeel (&QNLookAndFeelV1::getDefault());
+    setOpaque (true);
+    setSize (galleryWidth, galleryHeight);
+    auto& h = *holder;
+    h.card.setLookAndFeel (&QNLookAndFeelWhite::getDefault());
+    h.card.setBounds (700, 0, 550, 580);
+    addAndMakeVisible (h.card);
+
+    auto button = [this] (const juce::String& family, const juce::String& name, juce::Button* b, bool toggles) {
+        auto set = [b] (juce::Button::ButtonState s) { return [b, s] { b->setState (s); }; };
+        auto normal = set (juce::Button::buttonNormal);
+        auto untoggle = [b] { b->setToggleState (false, juce::dontSendNotification); };
+        for (int on = 0; on <= (toggles ? 1 : 0); ++on)
+        {
+            const juce::String prefix = toggles ? (on ? "on-" : "off-") : "";
+            auto toggle = [b, on] { b->setToggleState (on != 0, juce::dontSendNotification); };
+            shots.push_back ({ family, name, prefix + "normal", b, [toggle] { toggle(); }, untoggle });
+            shots.push_back ({ family, name, prefix + "hover", b, [toggle, s = set (juce::Button::buttonOver)] { toggle(); s(); },
+                               [normal, untoggle] { normal(); untoggle(); } });
+            shots.push_back ({ family, name, prefix + "pressed", b, [toggle, s = set (juce::Button::buttonDown)] { toggle(); s(); },
+                               [normal, untoggle] { normal(); untoggle(); } });
+            shots.push_back ({ family, name, prefix + "disabled", b, [toggle, b] { toggle(); b->setEnabled (false); },
+                               [b, untoggle] { b->setEnabled (true); untoggle(); } });
+        }
+    };
+
+    // Push buttons.
+    auto* click = h.add (*this, *this, std::make_unique<QNClickButton> (nullptr, ORVO_IMAGE (910), "1"), { 20, 40, 26, 26 });
+    click->textOffsetY = 9;
+    button ("click-buttons", "QNClickButton", click, false);
+    auto* clickOverlay = h.add (*this, *this, std::make_unique<QNClickButton> (nullptr, ORVO_IMAGE (925), juce::String()), { 60, 40, 26, 26 });
+    clickOverlay->hoverImage = commonImage (ORVO_IMAGE (37));
+    button ("click-buttons", "QNClickButton-overlay", clickOverlay, false);
+    button ("click-buttons", "FXClickButton", h.add (*this, *this, std::make_unique<FXClickButton> (nullptr, ORVO_IMAGE (910), true), { 100, 40, 26, 26 }), false);
+    button ("click-buttons", "FXClickButton-nohover", h.add (*this, *this, std::make_unique<FXClickButton> (nullptr, ORVO_IMAGE (925), false), { 140, 40, 26, 26 }), false);
+    button ("click-buttons", "QNPopUpClickButtonV1", h.add (*this, *this, std::make_unique<QNPopUpClickButtonV1> (nullptr, ORVO_IMAGE (925), menuTexts, 3), { 180, 40, 26, 26 }), false);
+    button ("click-buttons", "QNExportClickButton", h.add (*this, *this, std::make_unique<QNExportClickButton> (nullptr, ORVO_IMAGE (916), juce::String()), { 220, 40, 26, 26 }), false);
+    button ("click-buttons", "QNMIDIClickButton", h.add (*this, *this, std::make_unique<QNMIDIClickButton> (nullptr, 60, ORVO_IMAGE (917)), { 260, 40, 26, 26 }), false);
+    button ("click-buttons", "FXImageButton", h.add (*this, *this, std::make_unique<FXImageButton> (nullptr, ORVO_IMAGE (915)), { 300, 40, 27, 27 }), false);
+
+    auto* dstate = h.add (*this, *this, std::make_unique<QNDStateButton> (nullptr, ORVO_IMAGE (926)), { 340, 40, 26, 26 });
+    shots.push_back ({ "click-buttons", "QNDStateButton", "normal", dstate, [] {}, [] {} });
+    shots.push_back ({ "click-buttons", "QNDStateButton", "hover", dstate, [dstate] { dstate->hover = true; }, [dstate] { dstate->hover = false; } });
+    shots.push_back ({ "click-buttons", "QNDStateButton", "pressed", dstate, [dstate] { dstate->hover = dstate->pressed = true; },
+                       [dstate] { dstate->hover = dstate->pressed = false; } });
+
+    // Toggles.
+    button ("toggles", "QNSimpleStateButton-check", h.add (*this, *this, std::make_unique<QNSimpleStateButton> (nullptr, ORVO_IMAGE (911)), { 20, 110, 15, 15 }), true);
+    button ("toggles", "QNSimpleStateButton-power", h.add (*this, *this, std::make_unique<QNSimpleStateButton> (nullptr, ORVO_IMAGE (912)), { 60, 105, 26, 26 }), true);
+    auto* textToggle = h.add (*this, *this, std::make_unique<QNSimpleStateButton> (nullptr, ORVO_IMAGE (913)), { 100, 100, 36, 35 });
+    textToggle->setButtonText ("FX");
+    button ("toggles", "QNSimpleStateButton-text", textToggle, true);
+    button ("toggles", "QNDualStateButton-chevron",
+            h.add (*this, *this, std::make_unique<QNDualStateButton> (nullptr, commonImage (ORVO_IMAGE (922)), commonImage (ORVO_IMAGE (923))), { 160, 110, 13, 13 }), true);
+    auto* maximise = h.add (*this, *this, std::make_unique<QNDualStateButton> (nullptr, commonImage (ORVO_IMAGE (902)), commonImage (ORVO_IMAGE (903))), { 200, 105, 26, 26 });
+    maximise->overlayImage = commonImage (ORVO_IMAGE (462));
+    button ("toggles", "QNDualStateButton-maximise", maximise, true);
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* tab = h.add (*this, *this, std::make_unique<FXRadioButton> (nullptr, ORVO_IMAGE (913)), { 250 + 40 * i, 100, 36, 35 });
+        tab->setToggleState (i == 0, juce::dontSendNotification);
+        if (i == 1)
+            button ("toggles", "FXRadioButton", tab, true);
+    }
+    button ("toggles", "FXRadioButton-large", h.add (*this, *this, std::make_unique<FXRadioButton> (nullptr, ORVO_IMAGE (914)), { 380, 85, 60, 60 }), true);
+
+    auto* lamp = h.add (*this, *this, std::make_unique<QNStateIndicator> (ORVO_IMAGE (918)), { 460, 110, 14, 14 });
+    shots.push_back ({ "toggles", "QNStateIndicator", "dark", lamp, [] {}, [] {} });
+    shots.push_back ({ "toggles", "QNStateIndicator", "lit", lamp, [lamp] { lamp->lit = true; }, [lamp] { lamp->lit = false; } });
+
+    // Selector.
+    std::vector<std::pair<juce::String, juce::Image>> entries { { "Bridge", commonImage (ORVO_IMAGE (191)) },
+                                                                { "Neck", commonImage (ORVO_IMAGE (198)) } };
+    auto* selector = h.add (*this, *this, std::make_unique<QNPopupImageIndexButton> (nullptr, entries), { 20, 180, 44, 27 });
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto name = entries[(size_t) i].first;
+        shots.push_back ({ "selector", "QNPopupImageIndexButton", name + "-normal", selector, [selector, i] { selector->setSelectedIndex (i); },
+                           [selector] { selector->setSelectedIndex (0); } });
+        shots.push_back ({ "selector", "QNPopupImageIndexButton", name + "-hover", selector,
+                           [selector, i] { selector->setSelectedIndex (i); selector->setState (juce::Button::buttonOver); },
+                           [selector] { selector->setSelectedIndex (0); selector->setState (juce::Button::buttonNormal); } });
+    }
+    selector->setSelectedIndex (0);
+
+    // Labels and combo box on the dark side.
+    auto* plateLabel = h.add (*this, *this, std::make_unique<FXLabel> (ORVO_IMAGE (921), "plate"), { 100, 180, 26, 26 });
+    plateLabel->setText ("7", juce::dontSendNotification);
+    plateLabel->setJustificationType (juce::Justification::centred);
+    plateLabel->setColour (juce::Label::textColourId, juce::Colour (0xff00b0ec));
+    shots.push_back ({ "labels", "FXLabel-plate", "normal", plateLabel, [] {}, [] {} });
+    auto* plainLabel = h.add (*this, *this, std::make_unique<FXLabel> (nullptr, -1, "value"), { 150, 180, 120, 26 });
+    plainLabel->setText ("Gain 3.5 dB", juce::dontSendNotification);
+    plainLabel->setFont (QNLookAndFeelV1::widgetFontInfo_.getFont());
+    shots.push_back ({ "labels", "FXLabel-text", "normal", plainLabel, [] {}, [] {} });
+    shots.push_back ({ "labels", "FXLabel-text", "disabled", plainLabel, [plainLabel] { plainLabel->setEnabled (false); },
+                       [plainLabel] { plainLabel->setEnabled (true); } });
+    plainLabel->setEditable (true, false, false);
+    shots.push_back ({ "labels", "FXLabel-text", "editing", plainLabel, [plainLabel] { plainLabel->showEditor(); },
+                       [plainLabel] { plainLabel->hideEditor (true); } });
+
+    auto* combo = h.add (*this, *this, std::make_unique<QNSimpleComboBox> (nullptr, ORVO_IMAGE (920)), { 300, 180, 100, 26 });
+    combo->addItemList ({ "1/4", "1/8", "1/16" }, 1);
+    combo->setSelectedId (2, juce::dontSendNotification);
+    shots.push_back ({ "labels", "QNSimpleComboBox", "normal", combo, [] { movePointerAway(); }, [] {} });
+    shots.push_back ({ "labels", "QNSimpleComboBox", "hover", combo, [combo] { movePointerTo (combo); }, [] { movePointerAway(); }, true });
+    shots.push_back ({ "labels", "QNSimpleComboBox", "open", combo, [combo] { movePointerTo (combo); combo->showPopup(); },
+                       [combo] { combo->hidePopup(); movePointerAway(); }, true });
+    auto* darkTextCombo = h.add (*this, *this, std::make_unique<QNSimpleComboBox> (nullptr, nullptr, 0), { 420, 180, 100, 26 });
+    darkTextCombo->addItemList ({ "Major", "Minor" }, 1);
+    darkTextCombo->setSelectedId (1, juce::dontSendNotification);
+    shots.push_back ({ "labels", "QNSimpleComboBox-noimage", "normal", darkTextCombo, [] {}, [] {} });
+
+    // The white side.
+    auto& card = h.card;
+    auto* ok = h.add (*this, card, std::make_unique<FXClickTextButton> (nullptr, ORVO_IMAGE (537)), { 30, 80, 90, 20 });
+    ok->setButtonText ("OK");
+    ok->hasTextColourOverride = true;
+    ok->textColourOverride = juce::Colour (0xff3c3c3c);
+    button ("text-buttons", "FXClickTextButton-3frames", ok, false);
+    auto* save = h.add (*this, card, std::make_unique<FXClickTextButton> (nullptr, ORVO_IMAGE (924)), { 140, 80, 90, 20 });
+    save->setButtonText ("Save");
+    button ("text-buttons", "FXClickTextButton-2frames", save, false);
+    auto* url = h.add (*this, card, std::make_unique<FXClickTextButton> (nullptr, ORVO_IMAGE (927)), { 250, 80, 90, 20 });
+    url->setName ("url");
+    url->setButtonText ("/Presets");
+    url->hasTextColourOverride = true;
+    url->textColourOverride = juce::Colour (0xff006088);
+    button ("text-buttons", "FXClickTextButton-url", url, false);
+    auto* close = h.add (*this, card, std::make_unique<FXClickButton> (nullptr, ORVO_IMAGE (502), true), { 509, 23, 26, 26 });
+    close->hoverImage = commonImage (ORVO_IMAGE (462));
+    button ("click-buttons", "FXClickButton-close", close, false);
+    auto* check = h.add (*this, card, std::make_unique<QNSimpleStateButton> (nullptr, ORVO_IMAGE (911)), { 30, 140, 15, 15 });
+    button ("toggles", "QNSimpleStateButton-white", check, true);
+
+    auto* field = h.add (*this, card, std::make_unique<FXLabelWhite> (nullptr, ORVO_IMAGE (919)), { 30, 190, 200, 26 });
+    field->setText ("My preset", juce::dontSendNotification);
+    field->setJustificationType (juce::Justification::centredLeft);
+    field->setEditable (true, false, false);
+    shots.push_back ({ "labels", "FXLabelWhite", "normal", field, [] { movePointerAway(); }, [] {} });
+    shots.push_back ({ "labels", "FXLabelWhite", "hover", field, [field] { movePointerTo (field); }, [] { movePointerAway(); }, true });
+    shots.push_back ({ "labels", "FXLabelWhite", "editing", field, [field] { field->showEditor(); }, [field] { field->hideEditor (true); } });
+}
+
+WidgetGallery::~WidgetGallery()
+{
+    for (auto& w : holder->widgets)
+        if (auto* parent = w->getParentComponent())
+            parent->removeChildComponent (w.get());
+    holder->widgets.clear();
+    holder->card.setLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+}
+
+void WidgetGallery::paint (juce::Graphics& g)
+{
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2c2c2e), 0.0f, 0.0f, juce::Colour (0xff141416), 0.0f, (float) getHeight(), false));
+    g.fillRect (0, 0, 700, getHeight());
+    g.setColour (juce::Colour (0xffe4e4e4));
+    g.fillRect (700, 0, getWidth() - 700, getHeight());
+    g.setColour (juce::Colour (0xff8a8a8a));
+    g.setFont (QNLookAndFeelV1::widgetFontInfo_.getFont().withHeight (13.0f));
+    g.drawText ("Push buttons", 20, 15, 300, 18, juce::Justification::left);
+    g.drawText ("Toggles and tabs", 20, 75, 300, 18, juce::Justification::left);
+    g.drawText ("Selector, labels and combo boxes", 20, 155, 400, 18, juce::Justification::left);
+}
+
+//==============================================================================
+std::vector<std::pair<juce::String, juce::Image>> renderSkinSamples (juce::LookAndFeel& skin, const juce::String& skinName)
+{
+    std::vector<std::pair<juce::String, juce::Image>> out;
+
+    { // popup menu: plain, highlighted, ticked, inactive, sub-menu, separator, mode key
+        struct Item { juce::String text; bool separator, active, highlighted, ticked, sub; };
+        const Item items[] = { { "Open...", false, true, false, false, false }, { "Save", false, true, true, false, false },
+                               { "Bridge", false, true, false, true, false }, { "Export", false, false, false, false, false },
+                               { "", true, true, false, false, false }, { "Recent", false, true, false, false, true },
+                               { "strMode", false, true, false, false, false } };
+        int width = 0, height = 0;
+        std::vector<int> heights;
+        for (auto& it : items)
+        {
+            int w = 0, hgt = 0;
+            skin.getIdealPopupMenuItemSize (it.text, it.separator, 22, w, hgt);
+            width = juce::jmax (width, w);
+            heights.push_back (hgt);
+            height += hgt;
+        }
+        width = juce::jmax (width, 150);
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        juce::Graphics g (image);
+        skin.drawPopupMenuBackground (g, width, height);
+        int y = 0;
+        for (size_t i = 0; i < std::size (items); ++i)
+        {
+            const auto& it = items[i];
+            juce::Graphics::ScopedSaveState state (g);
+            skin.drawPopupMenuItem (g, { 0, y, width, heights[i] }, it.separator, it.active, it.highlighted, it.ticked, it.sub,
+                                    it.text, {}, nullptr, nullptr);
+            y += heights[i];
+        }
+        out.push_back ({ skinName + "-popup-menu", image });
+    }
+    { // scroll bars, at rest and hovered
+        for (int hovered = 0; hovered <= 1; ++hovered)
+        {
+            juce::ScrollBar bar (true);
+            bar.setLookAndFeel (&skin);
+            bar.setBounds (0, 0, skin.getDefaultScrollbarWidth(), 120);
+            juce::Image image (juce::Image::ARGB, bar.getWidth(), 120, true);
+            juce::Graphics g (image);
+            skin.drawScrollbar (g, bar, 0, 0, bar.getWidth(), 120, true, 30, 50, hovered != 0, false);
+            bar.setLookAndFeel (nullptr);
+            out.push_back ({ skinName + "-scrollbar" + (hovered ? "-hover" : ""), image });
+        }
+    }
+    { // tooltips at the four corners
+        const juce::Rectangle<int> area (0, 0, 800, 600);
+        const juce::Point<int> mice[] = { { 100, 100 }, { 700, 100 }, { 100, 500 }, { 700, 500 } };
+        for (int corner = 0; corner < 4; ++corner)
+        {
+            const auto text = juce::String ("Pick attack: how hard the pick strikes the string.\n*Ctrl-click resets it.");
+            const auto bounds = skin.getTooltipBounds (text, mice[corner], area);
+            juce::Image image (juce::Image::ARGB, juce::jmax (1, bounds.getWidth()), juce::jmax (1, bounds.getHeight()), true);
+            juce::Graphics g (image);
+            skin.drawTooltip (g, text, bounds.getWidth(), bounds.getHeight());
+            out.push_back ({ skinName + "-tooltip-" + juce::String (corner), image });
+        }
+    }
+    { // table header with a sorted column
+        juce::TableHeaderComponent header;
+        header.setLookAndFeel (&skin);
+        header.addColumn ("Name", 1, 180);
+        header.addColumn ("Rating", 2, 100);
+        header.addColumn ("Date", 3, 120);
+        header.setSortColumnId (2, true);
+        header.setSize (400, 24);
+        out.push_back ({ skinName + "-table-header", header.createComponentSnapshot (header.getLocalBounds(), true, 1.0f) });
+        header.setLookAndFeel (nullptr);
+    }
+    return out;
+}
+
+std::vector<std::pair<juce::String, juce::Image>> renderFontSamples()
+{
+    std::vector<std::pair<juce::String, juce::Image>> out;
+    const char* names[] = { "DINPro-Regular", "DINPro-Medium", "DINPro-Bold", "Helvetica-Regular", "Helvetica-Bold",
+                            "HelveticaNeue-MdCn", "FZHei-B01T", "FZDaHei-B02T", "NorvikTab" };
+    for (int face = 0; face < QNFontFaces::numFaces; ++face)
+    {
+        juce::String text = "Norvik Orvo 0123456789 Strum Riff Amp";
+        if (face == 6 || face == 7)
+            text = juce::CharPointer_UTF8 ("\xe5\x90\x89\xe4\xbb\x96\xe6\x8b\xa8\xe5\xbc\xa6\xe9\x9f\xb3\xe8\x89\xb2");
+        if (face == 8)
+            text = "s0123456789mnFGHIJpqrefghituvwxy:;<o";
+        const auto font = QNFontFaces::getInstance().getFace (face).withHeight (face == 8 ? 30.0f : 22.0f);
+        juce::Image image (juce::Image::ARGB, 640, 44, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::white);
+        g.setColour (juce::Colours::black);
+        g.setFont (font);
+        g.drawText (text, 8, 0, 632, 44, juce::Justification::centredLeft, false);
+        out.push_back ({ juce::String ("face-") + juce::String (face) + "-" + names[face], image });
+    }
+    return out;
+}

@@ -1,0 +1,20 @@
+#include "DraggableComponent.h"
+
+DraggableComponent::DraggableComponent (juce::Component* target)
+    : dragTarget (target != nullptr ? target : this)
+{
+}
+
+DraggableComponent::~DraggableComponent() = default;
+
+void DraggableComponent::mouseDown (const juce::MouseEvent& e)
+{
+    if (dragTarget != nullptr)
+        dragger.startDraggingComponent (dragTarget, e);
+}
+
+void DraggableComponent::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragTarget != nullptr)
+        dragger.dragComponent (dragTarget, e, nullptr);
+}
