@@ -227,6 +227,7 @@ void QNDelayV1::setSampleRate (double fs)
     offsetLine.reserveSamples ((int) (0.007 * std::max (fs, 192000.0)) + 2);
     offsetLine.changeSampleRate ((float) fs);
     offsetLine.changeDelayTime (0.007f);
+    offsetLine.resize();
 }
 
 void QNDelayV1::setBPM (double bpm, int denominator) noexcept
@@ -311,7 +312,9 @@ void QNDelayV1::processBlock (const float* inL, const float* inR, float* outL, f
         if (line.activated && line.enabled)
             activeLines[(size_t) numActiveLines++] = &line;
     const bool offset = numActiveLines >= 2;
-    if (offset && offsetLine.needsResize())
+    // Clearing the offset line drops its resize mark, so a line whose storage is
+    // short of its length is resized here too (within its reservation).
+    if (offset && (offsetLine.needsResize() || ! offsetLine.isUsable()))
         offsetLine.resize();
     const float o = gO, s = gS;
     for (int i = 0; i < n; ++i)

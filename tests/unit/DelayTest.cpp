@@ -118,30 +118,33 @@ TEST (Delay, PanLawSilencesOneSide)
 
 TEST (Delay, TwoActiveLinesHearTheRightChannelSevenMillisecondsLater)
 {
-    QNDelayV1 delay;
-    delay.setSampleRate (44100.0);
-    delay.setBPM (120.0, 4);
-    delay.setNoteValue (4);
-    for (int n = 0; n < 2; ++n)
+    for (double rate : { 44100.0, 48000.0 })
     {
-        delay.setTimeFactor (n, 1);
-        delay.lines[(size_t) n].activated = delay.lines[(size_t) n].enabled = true;
-    }
-    delay.updateInstanceNumber_();
-    EXPECT_EQ (delay.getActiveCount(), 2);
-    EXPECT_FLOAT_EQ (delay.gO, QNDelayV1::gainOf (-9.0f) * 0.5f);
+        QNDelayV1 delay;
+        delay.setSampleRate (rate);
+        delay.setBPM (120.0, 4);
+        delay.setNoteValue (4);
+        for (int n = 0; n < 2; ++n)
+        {
+            delay.setTimeFactor (n, 1);
+            delay.lines[(size_t) n].activated = delay.lines[(size_t) n].enabled = true;
+        }
+        delay.updateInstanceNumber_();
+        EXPECT_EQ (delay.getActiveCount(), 2);
+        EXPECT_FLOAT_EQ (delay.gO, QNDelayV1::gainOf (-9.0f) * 0.5f);
 
-    const int L = delay.lines[0].length, n = L + 400;
-    std::vector<float> inL ((size_t) n, 0.0f), inR ((size_t) n, 0.0f), oL ((size_t) n), oR ((size_t) n), sL ((size_t) n), sR ((size_t) n);
-    inL[0] = inR[0] = 1.0f;
-    for (int start = 0; start < n; start += 512)
-    {
-        const int k = std::min (512, n - start);
-        delay.processBlock (inL.data() + start, inR.data() + start, oL.data() + start, oR.data() + start,
-                            sL.data() + start, sR.data() + start, k);
+        const int L = delay.lines[0].length, n = L + 400;
+        std::vector<float> inL ((size_t) n, 0.0f), inR ((size_t) n, 0.0f), oL ((size_t) n), oR ((size_t) n), sL ((size_t) n), sR ((size_t) n);
+        inL[0] = inR[0] = 1.0f;
+        for (int start = 0; start < n; start += 512)
+        {
+            const int k = std::min (512, n - start);
+            delay.processBlock (inL.data() + start, inR.data() + start, oL.data() + start, oR.data() + start,
+                                sL.data() + start, sR.data() + start, k);
+        }
+        EXPECT_EQ (firstAbove (oL, 1e-6f), L);
+        EXPECT_EQ (firstAbove (oR, 1e-6f), L + (rate == 44100.0 ? 308 : 336));
     }
-    EXPECT_EQ (firstAbove (oL, 1e-6f), L);
-    EXPECT_EQ (firstAbove (oR, 1e-6f), L + 308);
 }
 
 TEST (Delay, SlowerTempoKeepsTheEchoesAndGrowsStorageOffTheAudioThread)
