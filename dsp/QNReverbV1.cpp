@@ -595,6 +595,9 @@ void QNReverbV1::process (const juce::dsp::AudioBlock<const float>& input, juce:
         auto wb = workBlock.getSubBlock (0, (size_t) chunk);
         auto ob = output.getSubBlock ((size_t) offset, (size_t) chunk);
         convolution.process (juce::dsp::ProcessContextNonReplacing<float> (wb, ob));
+        // Until its first response arrives the engine passes its input through: silence instead.
+        if (convolution.getCurrentIRSize() <= 1)
+            ob.clear();
         if (fade.isRunning())
             fade.processStereo (ob, chunk);
         if (withMeters)

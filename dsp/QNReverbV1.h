@@ -132,6 +132,8 @@ public:
     std::mutex& getResponseLock() noexcept { return responseLock; }
     /** Responses handed to the engine since construction (loads of an empty view are not counted). */
     int getNumLoads() const noexcept { return numLoads.load(); }
+    /** Samples of the response the engine plays (0 until its first load has arrived). */
+    int getCurrentResponseSize() const noexcept { return convolution.getCurrentIRSize(); }
     /** The pre-delay of the last load, in response samples. */
     int getLastPreDelaySamples() const noexcept { return lastPreDelay.load(); }
 
