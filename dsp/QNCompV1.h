@@ -5,8 +5,10 @@
 #include "QNRecursiveMutex.h"
 #include "QNWaveHistory.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <vector>
 
