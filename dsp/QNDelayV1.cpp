@@ -230,15 +230,21 @@ void QNDelayV1::setSampleRate (double fs)
     offsetLine.resize();
 }
 
-void QNDelayV1::setBPM (double bpm, int denominator) noexcept
+bool QNDelayV1::setBPM (double bpm, int denominator) noexcept
 {
     const std::lock_guard<QNRecursiveMutex> guard (lock);
+    bool needs = false;
     for (auto& line : lines)
+    {
         line.setBPM (bpm, denominator);
+        needs = needs || line.needsStorage();
+    }
+    return needs;
 }
 
 bool QNDelayV1::needsStorage() const noexcept
 {
+    const std::lock_guard<QNRecursiveMutex> guard (const_cast<QNRecursiveMutex&> (lock));
     for (const auto& line : lines)
         if (line.needsStorage())
             return true;

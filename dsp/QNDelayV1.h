@@ -167,9 +167,10 @@ public:
 
     /** Re-rates the lines and the offset line. Preparation only (allocates). */
     void setSampleRate (double fs);
-    /** Tempo for every line, under the lock, keeping the echoes. Audio thread. */
-    void setBPM (double bpm, int denominator) noexcept;
-    /** True when a line waits for longer storage. */
+    /** Tempo for every line, under the lock, keeping the echoes; true when a line
+        now waits for longer storage. Audio thread. */
+    bool setBPM (double bpm, int denominator) noexcept;
+    /** True when a line waits for longer storage (takes the lock). */
     bool needsStorage() const noexcept;
     /** Grows every line that needs it (allocates outside the lock, swaps under it). Off the audio thread. */
     void growStorage();

@@ -147,8 +147,7 @@ void QNFxModuleV1::reInit (bool useDefaultRate)
 
 void QNFxModuleV1::updateBPM (double bpm, int denominator) noexcept
 {
-    delay.setBPM (bpm, denominator);
-    if (delay.needsStorage())
+    if (delay.setBPM (bpm, denominator))
         worker->request (jobDelayStorage);
 }
 

@@ -278,7 +278,17 @@ QNReverbV1::QNReverbV1()
     prepareToPlay (44100.0, 512);
 }
 
-QNReverbV1::~QNReverbV1() = default;
+QNReverbV1::~QNReverbV1()
+{
+    delete pendingResponse.exchange (nullptr);
+    freeSpentResponses();
+}
+
+void QNReverbV1::freeSpentResponses() noexcept
+{
+    for (auto& slot : spentResponses)
+        delete slot.exchange (nullptr);
+}
 
 int QNReverbV1::preDelaySamplesFor (int ms, float responseRate) noexcept
 {
@@ -351,11 +361,14 @@ void QNReverbV1::loadIRToConvolver (int index)
     const int frames = variant.getNumSamples() - offset;
     if (frames > 0 && response->getLength() > 0)
     {
-        juce::AudioBuffer<float> view (2, frames);
+        auto made = std::make_unique<PendingResponse>();
+        made->buffer.setSize (2, frames);
         for (int c = 0; c < 2; ++c)
-            view.copyFrom (c, 0, variant, std::min (c, variant.getNumChannels() - 1), offset, frames);
-        convolution.loadImpulseResponse (std::move (view), (double) response->sampleRate, juce::dsp::Convolution::Stereo::yes,
-                                         juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
+            made->buffer.copyFrom (c, 0, variant, std::min (c, variant.getNumChannels() - 1), offset, frames);
+        made->rate = (double) response->sampleRate;
+        freeSpentResponses();
+        // A response the audio thread has not taken yet is replaced: the latest wins.
+        delete pendingResponse.exchange (made.release());
         numLoads.fetch_add (1);
         lastPreDelay.store (response->preDelay);
     }
@@ -580,6 +593,22 @@ void QNReverbV1::process (const juce::dsp::AudioBlock<const float>& input, juce:
         return;
     if (resetRequested.exchange (false))
         convolution.reset();
+    if (auto* made = pendingResponse.load(); made != nullptr)
+    {
+        // The emptied record waits in a free slot for a builder to free it; with no
+        // free slot the hand-over waits for a later block.
+        for (auto& slot : spentResponses)
+        {
+            PendingResponse* expected = nullptr;
+            if (slot.load() == nullptr && pendingResponse.compare_exchange_strong (made, nullptr))
+            {
+                convolution.loadImpulseResponse (std::move (made->buffer), made->rate, juce::dsp::Convolution::Stereo::yes,
+                                                 juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
+                slot.compare_exchange_strong (expected, made);
+                break;
+            }
+        }
+    }
     const float g = inputGain.load();
     const int maxChunk = std::max (1, std::min ((int) spec.maximumBlockSize, work.getNumSamples()));
     const bool withMeters = metersOn.load();

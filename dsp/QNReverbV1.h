@@ -66,6 +66,9 @@ private:
 
     The convolution engine crossfades by itself from the response it plays to
     a newly loaded one; a response is loaded only when it has samples. The
+    buffer is made off the audio thread and handed to the engine at the next
+    block start (latest wins); the emptied hand-over records are freed by the
+    next builder. The
     engine's state is cleared at a block start when asked (resetEngines), and
     a block longer than the prepared size is processed in pieces.
 
@@ -148,7 +151,19 @@ private:
     void prepareCurrent (QNIRData& response);
     void designShelves();
 
+    /** A response made off the audio thread, waiting for the audio thread to hand it to the engine. */
+    struct PendingResponse
+    {
+        juce::AudioBuffer<float> buffer;
+        double rate = 44100.0;
+    };
+    void freeSpentResponses() noexcept;
+
     juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { 4096 } };
+    /** The engine's loading call is made on the audio thread only (the engine does not
+        guard its own hand-over against concurrent calls); the builders post here. */
+    std::atomic<PendingResponse*> pendingResponse { nullptr };
+    std::array<std::atomic<PendingResponse*>, 4> spentResponses {};
     juce::dsp::ProcessSpec spec { 0.0, 512, 2 };
     std::atomic<float> inputGain { 1.0f };
     BiquadFilter lowShelf { 2 }, highShelf { 2 };
