@@ -52,12 +52,16 @@ void QNGFxRackHandlers::registerHandlers()
     auto calling = [this] (int row, auto&& work) { params.setEngineHandler (row, work, List::gateNone, true); };
 
     // Doubling width: the voices are released, then the line takes the new delay.
+    // The voices are touched only under the engine's own gates: before the first
+    // preparation, or while a state is applied, the loading thread may be
+    // rebuilding them.
     audio (8,
            [this] (int r)
            {
-               for (auto& voice : instrument.audioModule.voices)
-                   if (voice != nullptr && voice->active)
-                       instrument.audioModule.releaseVoice (voice.get());
+               if (params.prepared.load() == 1 && ! params.loadingState.load())
+                   for (auto& voice : instrument.audioModule.voices)
+                       if (voice != nullptr && voice->active)
+                           instrument.audioModule.releaseVoice (voice.get());
                rack.setDoublingWidthMs (value (r));
            });
 
