@@ -128,14 +128,14 @@ void QNCompressorV1::setRelease (float ms) noexcept
 void QNCompressorV1::setDetectorAttack (float ms) noexcept
 {
     detectorAttackMs = ms;
-    peakDetector.attackStage.setTc (ms);
+    peakDetector.setAttack (ms);
     rmsDetector.attackStage.setTc (ms);
 }
 
 void QNCompressorV1::setDetectorRelease (float ms) noexcept
 {
     detectorReleaseMs = ms;
-    peakDetector.releaseStage.setTc (ms);
+    peakDetector.setRelease (ms);
     rmsDetector.releaseStage.setTc (ms);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PeakAttRelEnvelope.h"
 #include "QNFXEnvelope.h"
 #include "QNPivotPoint.h"
 #include "QNRecursiveMutex.h"
@@ -98,7 +99,7 @@ public:
     double g = 1.0;
     double makeupGain = 1.0;
     CfAttRelEnvelope manualRelease;
-    PeakAttRelEnvelope peakDetector;
+    PeakAttRelEnvelope peakDetector { 0.1, 1.0 };
     AttRelEnvelopeV1 rmsDetector;
     double level = 0.0, meanSquare = 0.0;
     double peakFollower = 1.0e-6, averageFollower = 1.0e-6;
@@ -158,12 +159,12 @@ double QNCompressorV1::step (double x) noexcept
     {
         if (x > level)
         {
-            const double a = peakDetector.attackStage.getCoeff();
+            const double a = peakDetector.attackCoefficient();
             level = a * x + level * (1.0 - a);
         }
         else
         {
-            level = level * (1.0 - peakDetector.releaseStage.getCoeff());
+            level = level * (1.0 - peakDetector.releaseCoefficient());
         }
     }
 

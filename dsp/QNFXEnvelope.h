@@ -1,5 +1,7 @@
 #pragma once
 
+// The peak level detector of the compressor is PeakAttRelEnvelope (its own file).
+
 /** One-pole smoothers of the effects: for a time t in milliseconds at rate fs
     the coefficient is 1 - exp(-2200 / (t fs)), so a smoother covers about 90 %
     of a step in t.
@@ -67,21 +69,4 @@ class CfAttRelEnvelope : public AttRelEnvelopeV1
 public:
     void setAttack (double ms) noexcept override { attackStage.setTc (4.0 * ms); }
     void setRelease (double ms) noexcept override { releaseStage.setTc (2.5 * ms); }
-};
-
-/** The peak level detector: attack stage and peak release stage. */
-class PeakAttRelEnvelope
-{
-public:
-    virtual ~PeakAttRelEnvelope() = default;
-    virtual void setAttack (double ms) noexcept { attackStage.setTc (ms); }
-    virtual void setRelease (double ms) noexcept { releaseStage.setTc (ms); }
-    virtual void setSampleRate (double fs) noexcept
-    {
-        attackStage.setSampleRate (fs);
-        releaseStage.setSampleRate (fs);
-    }
-
-    EnvelopeDetectorV1 attackStage;
-    PeakRelEnvelope releaseStage;
 };

@@ -338,7 +338,7 @@ void QNReverbV1::setSampleRate (double rate)
     if (auto* response = getResponse (index))
     {
         prepareCurrent (*response);
-        loadIRToConvolver (index);
+        loadIRToConvolver (index, true);
     }
     ready = true;
 }
@@ -351,7 +351,7 @@ void QNReverbV1::prepareCurrent (QNIRData& response)
     response.setFilterStatus (lowShelf, bassOn.load(), highShelf, trebleOn.load());
 }
 
-void QNReverbV1::loadIRToConvolver (int index)
+void QNReverbV1::loadIRToConvolver (int index, bool direct)
 {
     auto* response = getResponse (index);
     if (response == nullptr)
@@ -367,6 +367,16 @@ void QNReverbV1::loadIRToConvolver (int index)
             made->buffer.copyFrom (c, 0, variant, std::min (c, variant.getNumChannels() - 1), offset, frames);
         made->rate = (double) response->sampleRate;
         freeSpentResponses();
+        if (direct)
+        {
+            delete pendingResponse.exchange (nullptr);
+            convolution.loadImpulseResponse (std::move (made->buffer), made->rate, juce::dsp::Convolution::Stereo::yes,
+                                             juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
+            numLoads.fetch_add (1);
+            lastPreDelay.store (response->preDelay);
+            std::cerr << "load ir:" << index << ", predelay samples:" << response->preDelay << std::endl;
+            return;
+        }
         // A response the audio thread has not taken yet is replaced: the latest wins.
         delete pendingResponse.exchange (made.release());
         numLoads.fetch_add (1);

@@ -146,7 +146,9 @@ public:
     std::array<float, 5> makeupGains { 1.9952623f, 3.9810717f, 3.5481339f, 3.1622777f, 1.0f };
 
 private:
-    void loadIRToConvolver (int index);
+    /** Makes the current variant of a response and hands it to the engine: at the next block
+        start, or at once when `direct` (preparation, while no audio runs). */
+    void loadIRToConvolver (int index, bool direct = false);
     void updateInputGain() noexcept;
     void prepareCurrent (QNIRData& response);
     void designShelves();
