@@ -15,6 +15,7 @@ class QNInstrument;
 class QNModControl;
 class QNBendControl;
 class QNZuvazaAmpModule;
+class QNFxModuleV1;
 
 /** The abstract parameter table: the parameters by index, the host tempo and transport
     values, the MIDI controller map with its learn slot, the list-wide registry of
@@ -112,6 +113,8 @@ public:
     std::atomic<bool> loadingState { false };
     /** The amplifier stage (not owned; set by the stage when it is built). */
     QNZuvazaAmpModule* ampModule = nullptr;
+    /** The effects rack (not owned; set by the rack when it is built). */
+    QNFxModuleV1* fxModule = nullptr;
     /** Host tempo. */
     std::atomic<double> bpm { 120.0 };
     /** Host time-signature denominator. */

@@ -1,4 +1,6 @@
 #include "ORVOConfigurator.h"
+
+#include "QNFxModuleV1.h"
 #include "QNAmpModule.h"
 
 #include "QNGParameterRows.h"
@@ -221,19 +223,65 @@ void ORVOConfigurator::configInstAmp (float** channels, int numChannels, int num
         amp->process (numFrames, channels);
 }
 
-void ORVOConfigurator::configInstFX1 (float**, int, int, QNFxModuleV1*) const
+void ORVOConfigurator::configInstFX1 (float** channels, int numChannels, int numFrames, QNFxModuleV1* fx) const
 {
-    // The effects rack (and its doubling delay) passes the signal through until it exists.
+    if (fx == nullptr || numFrames <= 0)
+        return;
+
+    // Doubling: the right channel is delayed by the rack's doubling line.
+    if (numChannels >= 2 && param (QNGRow::mDoublingTog) > 0.5f)
+    {
+        auto& line = fx->doublingLine;
+        if (line.needsResize())
+            line.resize();
+        float* right = channels[1];
+        for (int f = 0; f < numFrames; ++f)
+            right[f] = line.processSample (right[f]);
+    }
+
+    // The rack, in pieces of at most its block size, unless it is idle.
+    if (numChannels != 2 || ! fx->needsProcessing())
+        return;
+    for (int start = 0; start < numFrames; start += fx->blockSize)
+    {
+        const int n = std::min (fx->blockSize, numFrames - start);
+        float* piece[2] = { channels[0] + start, channels[1] + start };
+        juce::dsp::AudioBlock<float> block (piece, 2, (size_t) n);
+        juce::dsp::ProcessContextReplacing<float> context (block);
+        fx->processBlock (context);
+    }
 }
 
 void ORVOConfigurator::configSoundMode (std::vector<std::vector<std::vector<float>>>& layers, int numFrames,
-                                        QNFxModuleV1*, int)
+                                        QNFxModuleV1* fx, int)
 {
-    // Without the rack's second-microphone processing both sound modes scale by microphone 1.
     const float m1 = param (QNGRow::mMic1Vol);
-    for (auto& channel : layers[0])
-        for (int f = 0; f < numFrames; ++f)
-            channel[(size_t) f] *= m1;
+    auto& layer = layers[0];
+    const bool twoMicrophones = param (QNGRow::mDoublingTog) <= 0.5f && (int) param (QNGRow::soundMode) == 0;
+    if (! twoMicrophones || fx == nullptr || layer.size() < 2)
+    {
+        for (auto& channel : layer)
+            for (int f = 0; f < numFrames; ++f)
+                channel[(size_t) f] *= m1;
+        return;
+    }
+
+    // Two microphones: the second one hears the right channel filtered and
+    // 2 ms later; it is added to the left signal on the right and taken from it on the left.
+    const float m2 = param (QNGRow::mMic2Vol);
+    float* left = layer[0].data();
+    float* right = layer[1].data();
+    fx->processSoundModeRight (right, numFrames);
+    auto& line = fx->soundModeLine;
+    if (line.needsResize())
+        line.resize();
+    for (int f = 0; f < numFrames; ++f)
+    {
+        const float l = left[f], r = right[f];
+        const float d = line.processSample (m2 * r * m1 * 0.5f);
+        left[f] = l * m1 - d;
+        right[f] = l * m1 + d;
+    }
 }
 
 void ORVOConfigurator::configLiveVoiceEnvelope (QNVoice* voice, QNEnvelopeConfig::EnvType, float, int, int)

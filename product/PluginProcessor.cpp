@@ -63,6 +63,8 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       controller (*this, *this, *instrument, parameterList),
       rifferGenerators (parameterList, *instrument, *this),
       riffCommands (parameterList),
+      fxRack (instrument.get(), &parameterList),
+      fxRackHandlers (parameterList, fxRack, *instrument),
       ampStage (instrument.get(), &parameterList),
       ampStageHandlers (parameterList, ampStage)
 {
@@ -156,6 +158,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     riffCommands.strummer = &strumGenerators.strummer;
     riffCommands.registerHandlers();
     ampStageHandlers.registerHandlers();
+    fxRackHandlers.registerHandlers();
 
     // What the state document reads and writes beyond the table.
     auto& links = parameterList.stateLinks;
@@ -252,6 +255,7 @@ void OrvoAudioProcessor::prepareToPlay (double sampleRate, int)
     instrument->eventOffsetScale = wrapper->isConverting ? (float) engineRate / (float) wrapper->src->hostRate : 1.0f;
     srcWrapper = std::move (wrapper);
 
+    fxRack.reInit (false);
     ampStage.reset();
     ampStage.setSampleRate ((float) engineRate);
 
@@ -305,16 +309,26 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // Host position: 120 BPM, 4/4 and stopped when the host tells nothing.
     bool playing = false;
     double ppq = 0.0;
+    double hostBpm = 120.0;
+    int hostDenominator = 4;
     if (auto* head = getPlayHead())
     {
         if (auto position = head->getPosition())
         {
             const double bpm = position->getBpm().orFallback (120.0);
             const auto sig = position->getTimeSignature().orFallback (juce::AudioPlayHead::TimeSignature {});
+            hostBpm = bpm;
+            hostDenominator = sig.denominator;
             updateBpm (bpm, sig.denominator);
             playing = position->getIsPlaying() || position->getIsRecording();
             ppq = position->getPpqPosition().orFallback (0.0);
         }
+    }
+    if (hostBpm != rackBpm || hostDenominator != rackDenominator)
+    {
+        rackBpm = hostBpm;
+        rackDenominator = hostDenominator;
+        fxRack.updateBPM (hostBpm, hostDenominator);
     }
     if (playing)
     {

@@ -15,6 +15,8 @@
 #include "QNGRifferGenerators.h"
 #include "QNGStrumGenerators.h"
 #include "QNZuvazaAmpModule.h"
+#include "QNFxModuleV1.h"
+#include "QNGFxRackHandlers.h"
 #include "QNInstrument.h"
 #include "QNModControl.h"
 #include "SRCWrapper.h"
@@ -173,7 +175,13 @@ private:
     QNGRifferGenerators rifferGenerators;
     /** Dice, MIDI import and riff file commands with the dice rows' handlers. */
     QNGRiffCommands riffCommands;
-    /** The amplifier stage (the effects rack, once built, comes before it) and its rows' handlers. */
+    /** The effects rack and its rows' handlers, built before the amplifier stage. */
+    QNFxModuleV1 fxRack;
+    QNGFxRackHandlers fxRackHandlers;
+    /** The tempo and denominator last given to the rack (-1 before the first block). */
+    double rackBpm = -1.0;
+    int rackDenominator = -1;
+    /** The amplifier stage and its rows' handlers. */
     QNZuvazaAmpModule ampStage;
     QNGAmpStageHandlers ampStageHandlers;
     std::unique_ptr<SRCWrapper> srcWrapper;

@@ -40,7 +40,8 @@ std::vector<float> renderLeft (const juce::File& midi, int rate, double seconds,
 
 std::vector<float> articulationRender (const juce::File& midi, double seconds)
 {
-    return renderLeft (midi, articulationRate, seconds, {});
+    // The effects rack stays out: its reverb tail would fill the silences the checks look at.
+    return renderLeft (midi, articulationRate, seconds, { "--param", "60=0" });
 }
 
 /** The same at any host rate, with extra host parameters; empty when the render is silent. */
@@ -263,7 +264,7 @@ TEST (ArticulationHost, StartTimeSkipsTheSameMillisecondsAtEveryRateAndKeepsTheA
     std::vector<float> at48;
     for (int rate : { 48000, 44100, 96000 })
     {
-        const auto x = articulationRenderAt (midi, rate, 1.1, { "--param", "205=0" });
+        const auto x = articulationRenderAt (midi, rate, 1.1, { "--param", "205=0", "--param", "60=0" });
         ASSERT_FALSE (x.empty());
         onsets.push_back (onsetMs (x, rate));
         if (rate == 48000)
@@ -275,7 +276,7 @@ TEST (ArticulationHost, StartTimeSkipsTheSameMillisecondsAtEveryRateAndKeepsTheA
     EXPECT_NEAR (onsets[0], 15.0, 3.0);
 
     // Skipping the contact loses nothing of the stroke, picked or palm-muted.
-    const auto fromZero = articulationRenderAt (midi, 48000, 1.1, { "--param", "321=0", "--param", "205=0" });
+    const auto fromZero = articulationRenderAt (midi, 48000, 1.1, { "--param", "321=0", "--param", "205=0", "--param", "60=0" });
     ASSERT_FALSE (fromZero.empty());
     for (auto [from, to] : { std::pair { 0.0, 0.45 }, std::pair { 0.5, 0.95 } })
     {
@@ -290,7 +291,7 @@ TEST (ArticulationHost, OutputIsExactlyZeroOnceTheVoicesHaveEnded)
     // A held note released after 0.3 s, and a note left to run to the end of its take.
     const auto midi = HostInstall::midiFile ("zero-tail.mid", { { 0, 0x90, 45, 100 }, { 576, 0x80, 45, 0 },
                                                                 { 1920, 0x90, 64, 110 }, { 3840, 0x80, 64, 0 } });
-    const auto x = articulationRenderAt (midi, 48000, 3.0, { "--param", "205=0" });
+    const auto x = articulationRenderAt (midi, 48000, 3.0, { "--param", "205=0", "--param", "60=0" });
     ASSERT_FALSE (x.empty());
     // Once a note has faded to exact zeros, no frame sounds again until the next note-on.
     auto checkSilentAfter = [&x] (size_t from, size_t to, const char* what)

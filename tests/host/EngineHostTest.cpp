@@ -20,8 +20,8 @@ Rendered render (const juce::File& midi, int rate, int block, const juce::String
     juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(),
                              "--out", out.getFullPathName(), "--rate", juce::String (rate), "--block", juce::String (block),
                              "--tempo", "120", "--seconds", seconds, "--wait", "30",
-                             // The engine's own output: the amplifier stage stays out.
-                             "--param", "205=0" };
+                             // The engine's own output: the amplifier stage and the effects stay out.
+                             "--param", "205=0", "--param", "60=0" };
     args.addArray (extra);
     auto r = HostRunner::run (args);
     EXPECT_EQ (r.exitCode, 0) << r.output;

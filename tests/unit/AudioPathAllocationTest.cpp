@@ -375,11 +375,12 @@ struct PlayingHead : juce::AudioPlayHead
 {
     std::atomic<bool> playing { true };
     std::atomic<long> frame { 0 };
+    std::atomic<double> bpm { 120.0 };
     juce::Optional<PositionInfo> getPosition() const override
     {
         PositionInfo info;
         info.setIsPlaying (playing.load());
-        info.setBpm (120.0);
+        info.setBpm (bpm.load());
         info.setTimeInSamples (frame.load());
         info.setPpqPosition ((double) frame.load() / 48000.0 * 2.0);
         return info;
@@ -462,7 +463,18 @@ struct ScriptedProcessor
         for (const int row : { 20, 35 })
             if (auto* host = rows[(size_t) row]->hostParameter; host != nullptr && b % 11 == row % 11)
                 host->setValue ((float) ((b * 7) % 100) / 100.0f);
+        if (! automateRack)
+            return;
+        // The effects rack's host rows, a few per block, and tempo changes.
+        for (int row = 60; row <= 170; ++row)
+            if (auto* host = rows[(size_t) row]->hostParameter; host != nullptr && b % 17 == row % 17)
+                host->setValue ((float) ((b * 7 + row) % 100) / 100.0f);
+        if (b % 30 == 0)
+            head.bpm = b % 90 == 0 ? 120.0 : b % 90 == 30 ? 90.0 : 150.0;
     }
+
+    /** Automates the rack's host rows and the tempo as well. */
+    bool automateRack = false;
 
     /** Plays the script once, then stops the host transport; returns the loudest sample. */
     float playScript()
@@ -518,6 +530,20 @@ TEST (AudioPathAllocation, WholeProcessorCallbackAllocatesAndFreesNothing)
     counter.stop();
     EXPECT_GE (rig.mostClocksWhileStrumming, 2) << "the pattern and its strums ran";
     EXPECT_GE (rig.mostClocksWhileRiffing, 1) << "the riff ran";
+    EXPECT_EQ (made, 0);
+    EXPECT_EQ (freed, 0);
+}
+
+TEST (AudioPathAllocation, EffectsRackAutomationAndTempoChangesAllocateNothing)
+{
+    ScriptedProcessor rig;
+    rig.automateRack = true;
+    rig.playScript();
+
+    AllocationCounter counter;
+    rig.playScript();
+    const long made = counter.count(), freed = counter.freed();
+    counter.stop();
     EXPECT_EQ (made, 0);
     EXPECT_EQ (freed, 0);
 }

@@ -1,0 +1,799 @@
+#include "QNEQV1.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+
+using EqLowPassDesign = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::LowPass<6>, 2, Dsp::DirectFormII>;
+using EqHighPassDesign = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::HighPass<6>, 2, Dsp::DirectFormII>;
+using EqBandPassDesign = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::BandPass<6>, 2, Dsp::DirectFormII>;
+
+//==============================================================================
+void MITFilter::calculateMagnitudeResponse (const std::vector<float>& angularFrequencies, std::vector<float>& magnitudesDb)
+{
+    magnitudesDb.resize (angularFrequencies.size());
+    for (size_t i = 0; i < angularFrequencies.size(); ++i)
+        magnitudesDb[i] = magnitudeResponse (angularFrequencies[i]);
+}
+
+float MITFilter::magnitudeResponse (float angularFrequency)
+{
+    const double m = std::abs (design->response ((double) angularFrequency * 0.15915494));
+    if (! (m > 0.0))
+        return -100.0f;
+    const double db = 20.0 * std::log10 (m);
+    return db <= -100.0 ? -100.0f : (float) db;
+}
+
+void MITFilter::setDesignParameter (int id, double value)
+{
+    const int index = design->findParamId (id);
+    if (index >= 0)
+        design->setParam (index, value);
+}
+
+void MITFilter::setDesignParameters (std::initializer_list<std::pair<int, double>> values)
+{
+    auto params = design->getDefaultParams();
+    for (const auto& [id, v] : values)
+    {
+        const int index = design->findParamId (id);
+        if (index >= 0)
+            params[index] = v;
+    }
+    design->setParams (params);
+}
+
+LowPassFilter::LowPassFilter() : LHPassFilter (std::make_unique<EqLowPassDesign> (2048)) {}
+
+void LowPassFilter::prepare (float rate, float frequency, int order, float q)
+{
+    setDesignParameters ({ { Dsp::idSampleRate, rate }, { Dsp::idFrequency, std::max (50.0f, frequency) },
+                           { Dsp::idQ, convertQ (q) }, { Dsp::idOrder, std::clamp (order, 1, 6) } });
+}
+
+HighPassFilter::HighPassFilter() : LHPassFilter (std::make_unique<EqHighPassDesign> (2048)) {}
+
+void HighPassFilter::prepare (float rate, float frequency, int order, float q)
+{
+    setDesignParameters ({ { Dsp::idSampleRate, rate }, { Dsp::idFrequency, std::min (frequency, rate * 0.5f - 100.0f) },
+                           { Dsp::idQ, convertQ (q) }, { Dsp::idOrder, std::clamp (order, 1, 6) } });
+}
+
+BandPassFilter::BandPassFilter() : MITFilter (std::make_unique<EqBandPassDesign> (2048)) {}
+
+void BandPassFilter::prepareBand (float rate, float centre, float width, int order)
+{
+    setDesignParameters ({ { Dsp::idSampleRate, rate }, { Dsp::idFrequency, centre }, { Dsp::idBandwidth, width },
+                           { Dsp::idOrder, std::clamp (order, 1, 6) } });
+}
+
+void SwitchableFilters::process (int numSamples, float* const* channels)
+{
+    if (list != nullptr)
+        for (auto* f : *list)
+            f->process (numSamples, channels);
+}
+
+void SwitchableFilters::processMono (int numSamples, float* samples)
+{
+    if (list != nullptr)
+        for (auto* f : *list)
+            f->processMono (numSamples, samples);
+}
+
+//==============================================================================
+QNFxLog::QNFxLog()
+{
+    for (size_t i = 0; i < slots.size(); ++i)
+        slots[i].sequence.store (i);
+}
+
+bool QNFxLog::push (const char* text) noexcept
+{
+    size_t position = head.load (std::memory_order_relaxed);
+    Slot* slot = nullptr;
+    for (;;)
+    {
+        slot = &slots[position % numSlots];
+        const size_t sequence = slot->sequence.load (std::memory_order_acquire);
+        const auto difference = (long long) sequence - (long long) position;
+        if (difference == 0)
+        {
+            if (head.compare_exchange_weak (position, position + 1, std::memory_order_relaxed))
+                break;
+        }
+        else if (difference < 0)
+        {
+            return false;
+        }
+        else
+        {
+            position = head.load (std::memory_order_relaxed);
+        }
+    }
+    std::snprintf (slot->text, lineLength, "%s", text);
+    slot->sequence.store (position + 1, std::memory_order_release);
+    if (onLine)
+        onLine();
+    return true;
+}
+
+void QNFxLog::drain (const std::function<void (const char*)>& write)
+{
+    for (;;)
+    {
+        Slot& slot = slots[tail % numSlots];
+        if (slot.sequence.load (std::memory_order_acquire) != tail + 1)
+            return;
+        if (write)
+            write (slot.text);
+        else
+            std::cerr << slot.text << std::endl;
+        slot.sequence.store (tail + numSlots, std::memory_order_release);
+        ++tail;
+    }
+}
+
+std::vector<std::string> QNFxLog::takeLines()
+{
+    std::vector<std::string> lines;
+    drain ([&lines] (const char* text) { lines.emplace_back (text); });
+    return lines;
+}
+
+//==============================================================================
+void QNEQV1::WorkBuffers::ensure (int n)
+{
+    for (auto& c : channels)
+        if ((int) c.size() < n)
+            c.resize ((size_t) n, 0.0f);
+}
+
+QNEQV1::QNEQV1()
+{
+    for (int b = 0; b < numBands; ++b)
+    {
+        bandTypes[(size_t) b] = 2;
+        bandFrequencies[(size_t) b] = b == 0 ? 1000.0f : 20.0f;
+        bandQs[(size_t) b] = 1.0f;
+        bandGains[(size_t) b] = 0.0f;
+        bandOrders[(size_t) b] = 2;
+        bandActivated[(size_t) b] = b == 0;
+        bandEnabled[(size_t) b] = b == 0;
+    }
+    workingFilters.reserve (numBands);
+    workingIndices.reserve (numBands);
+    emptyList.reserve (numBands);
+    retiredWorkingList.reserve (numBands + 1);
+    fadeOutRecord.list.reserve (numBands);
+    retired.reserve (64);
+    switchRecord.work.ensure (maxBlock);
+    fadeOutRecord.work.ensure (maxBlock);
+    fadeInRecord.work.ensure (maxBlock);
+    setSampleRate (44100.0f);
+    initialised = true;
+}
+
+QNEQV1::~QNEQV1() = default;
+
+void QNEQV1::logLine (const char* format, ...) noexcept
+{
+    char text[QNFxLog::lineLength];
+    va_list args;
+    va_start (args, format);
+    std::vsnprintf (text, sizeof (text), format, args);
+    va_end (args);
+    log.push (text);
+}
+
+void QNEQV1::logParam (const char* what, float value, int band)
+{
+    logLine ("set filter %s:%g for instance:%d %s", what, (double) value, band,
+             initialised.load() ? "initialized" : "not initialized");
+}
+
+void QNEQV1::setSampleRate (float rate)
+{
+    if (rate == sampleRate)
+        return;
+    sampleRate = rate;
+    logLine ("set EQ sample rate:%g", (double) rate);
+    setHistorySampleRate (rate);
+    crossFade.setSampleRate (rate);
+    init();
+    sendChangeMessage();
+}
+
+void QNEQV1::setMakeupDb (float db) noexcept
+{
+    makeupDb = db;
+    outputGain.store (db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f);
+}
+
+void QNEQV1::calculateAngularFreqsInLog10 (int count, std::vector<float>& angularFrequencies, float rate)
+{
+    angularFrequencies.clear();
+    if (count <= 0)
+        return;
+    angularFrequencies.resize ((size_t) count);
+    const float step = count > 1 ? (maxFreqInLog10 - minFreqInLog10) / (float) (count - 1) : 0.0f;
+    for (int i = 0; i < count; ++i)
+        angularFrequencies[(size_t) i] = 2.0f * juce::MathConstants<float>::pi
+                                         * std::pow (10.0f, minFreqInLog10 + (float) i * step) / rate;
+}
+
+//==============================================================================
+std::unique_ptr<RBJFilter> QNEQV1::createFilter (int b) const
+{
+    const int type = bandTypes[(size_t) b].load();
+    const float f = bandFrequencies[(size_t) b].load(), q = bandQs[(size_t) b].load();
+    if (type == 4 || type == 0)
+    {
+        std::unique_ptr<LHPassFilter> made;
+        if (type == 4)
+            made = std::make_unique<LowPassFilter>();
+        else
+            made = std::make_unique<HighPassFilter>();
+        made->prepare (sampleRate, f, bandOrders[(size_t) b].load(), q);
+        return made;
+    }
+    auto made = std::make_unique<BiquadFilter> (2);
+    made->prepare ((RBJFilterType) std::clamp (type, 1, 3), sampleRate, f, q, bandGains[(size_t) b].load());
+    return made;
+}
+
+std::unique_ptr<RBJFilter> QNEQV1::createSoloFilter (int b) const
+{
+    const int type = bandTypes[(size_t) b].load();
+    const float f = bandFrequencies[(size_t) b].load();
+    if (type == 0 || type == 1)
+    {
+        auto made = std::make_unique<LowPassFilter>();
+        made->prepare (sampleRate, f, 4, 1.0f);
+        return made;
+    }
+    if (type == 3 || type == 4)
+    {
+        auto made = std::make_unique<HighPassFilter>();
+        made->prepare (sampleRate, f, 4, 1.0f);
+        return made;
+    }
+    if (type == 2)
+    {
+        const float q = bandQs[(size_t) b].load();
+        const float fq = f / q;
+        const float lo = (std::sqrt (fq * fq + 4.0f * f * f) - fq) / 2.0f;
+        const float hi = std::min (f * f / lo, 20000.0f);
+        auto made = std::make_unique<BandPassFilter>();
+        made->prepareBand (sampleRate, (lo + hi) / 2.0f, hi - lo, 4);
+        return made;
+    }
+    return nullptr;
+}
+
+void QNEQV1::doUpdateWorkingFiltersList_() noexcept
+{
+    workingFilters.clear();
+    workingIndices.clear();
+    for (int b = 0; b < numBands; ++b)
+        if (bandActivated[(size_t) b].load() && bandEnabled[(size_t) b].load() && bandFilters[(size_t) b] != nullptr)
+        {
+            workingFilters.push_back (bandFilters[(size_t) b].get());
+            workingIndices.push_back (b);
+        }
+}
+
+void QNEQV1::retire (std::unique_ptr<RBJFilter> filter)
+{
+    if (filter != nullptr)
+        retired.push_back (std::move (filter));
+}
+
+void QNEQV1::collectGarbage (Garbage& out)
+{
+    if (transitionState.load() != 0)
+        return;
+    for (auto& f : retired)
+        out.push_back (std::move (f));
+    retired.clear();
+}
+
+void QNEQV1::startSwitch (int band, SwitchableFilter* source, SwitchableFilter* target, int state) noexcept
+{
+    switchRecord.band = band;
+    switchRecord.source = source;
+    switchRecord.target = target;
+    switchRecord.holdPosition = 0;
+    crossFade.start();
+    transitionState.exchange (state);
+}
+
+void QNEQV1::installBandFilter (int b, std::unique_ptr<RBJFilter> filter)
+{
+    auto& slot = bandFilters[(size_t) b];
+    const bool working = std::find (workingIndices.begin(), workingIndices.end(), b) != workingIndices.end();
+    if (soloIndex.load() >= 0 || ! working || slot == nullptr)
+    {
+        retire (std::move (slot));
+        slot = std::move (filter);
+        return;
+    }
+    RBJFilter* old = slot.get();
+    retire (std::move (slot));
+    slot = std::move (filter);
+    // The working list still points at the old filter until the caller rebuilds it; the
+    // switch plays the old one as the source.
+    for (auto& f : workingFilters)
+        if (f == old)
+            f = slot.get();
+    startSwitch (b, old, slot.get(), 1);
+    logLine ("updateFilter, fst:%d", 1);
+}
+
+void QNEQV1::installSoloFilter (std::unique_ptr<RBJFilter> filter)
+{
+    if (filter == nullptr)
+        return;
+    if (soloFilter == nullptr)
+    {
+        soloFilter = std::move (filter);
+        return;
+    }
+    RBJFilter* old = soloFilter.get();
+    retire (std::move (soloFilter));
+    soloFilter = std::move (filter);
+    startSwitch (-1, old, soloFilter.get(), 4);
+    logLine ("updateSolo, fst:%d", 4);
+}
+
+void QNEQV1::updateSoloFilterParameters (int b) noexcept
+{
+    if (b != soloIndex.load() || soloFilter == nullptr)
+        return;
+    const int type = bandTypes[(size_t) b].load();
+    const float f = bandFrequencies[(size_t) b].load();
+    if (type == 0 || type == 1 || type == 3 || type == 4)
+    {
+        if (auto* lh = dynamic_cast<LHPassFilter*> (soloFilter.get()))
+            lh->prepare (sampleRate, f, 6, 1.0f);
+    }
+    else if (type == 2)
+    {
+        if (auto* bp = dynamic_cast<BandPassFilter*> (soloFilter.get()))
+        {
+            const float q = bandQs[(size_t) b].load();
+            const float fq = f / q;
+            const float lo = (std::sqrt (fq * fq + 4.0f * f * f) - fq) / 2.0f;
+            const float hi = std::min (f * f / lo, 20000.0f);
+            bp->prepareBand (sampleRate, (lo + hi) / 2.0f, hi - lo, 6);
+        }
+    }
+}
+
+void QNEQV1::fadeOutWorkingInstance (int b)
+{
+    const std::lock_guard<QNRecursiveMutex> guard (filterLock);
+    if (workingFilters.empty())
+    {
+        transitionState.exchange (0);
+        return;
+    }
+    const auto it = std::find (workingIndices.begin(), workingIndices.end(), b);
+    if (it == workingIndices.end())
+        return;
+    fadeOutRecord.list.assign (workingFilters.begin(), workingFilters.end());
+    fadeOutRecord.position = (int) (it - workingIndices.begin());
+    doUpdateWorkingFiltersList_();
+    crossFade.start();
+    transitionState.exchange (6);
+    logLine ("fadeout, fst:%d", 6);
+}
+
+void QNEQV1::endSoloAfterBandLeft (int)
+{
+    {
+        const std::lock_guard<QNRecursiveMutex> guard (filterLock);
+        doUpdateWorkingFiltersList_();
+    }
+    setSoloInstanceIndex (-1);
+}
+
+//==============================================================================
+void QNEQV1::setParam (int b, int type, float value)
+{
+    if (b < 0 || b >= numBands)
+        return;
+    const auto ub = (size_t) b;
+    Garbage garbage;
+    switch (type)
+    {
+        case eqType:
+        {
+            const int v = std::clamp ((int) value, 0, 4);
+            if (v == bandTypes[ub].load())
+                return;
+            bandTypes[ub] = v;
+            logParam ("type", value, b);
+            if (! initialised.load())
+                return;
+            auto made = createFilter (b);
+            auto solo = b == soloIndex.load() ? createSoloFilter (b) : nullptr;
+            const std::lock_guard<QNRecursiveMutex> guard (filterLock);
+            collectGarbage (garbage);
+            installBandFilter (b, std::move (made));
+            installSoloFilter (std::move (solo));
+            doUpdateWorkingFiltersList_();
+            break;
+        }
+        case eqQ:
+        case eqGain:
+        {
+            auto& stored = type == eqQ ? bandQs[ub] : bandGains[ub];
+            if (! std::isfinite (value) || ! (std::abs (value - stored.load()) > 0.01f))
+                return;
+            stored = value;
+            logParam (type == eqQ ? "Q" : "gain", value, b);
+            if (! initialised.load())
+                return;
+            const std::lock_guard<QNRecursiveMutex> guard (filterLock);
+            auto* filter = bandFilters[ub].get();
+            const int bandType = bandTypes[ub].load();
+            if (auto* lh = dynamic_cast<LHPassFilter*> (filter))
+            {
+                if (type == eqQ)
+                    lh->setDesignParameter (Dsp::idQ, value);
+            }
+            else if (auto* biquad = dynamic_cast<BiquadFilter*> (filter))
+            {
+                biquad->prepare ((RBJFilterType) std::clamp (bandType, 1, 3), sampleRate, bandFrequencies[ub].load(),
+                                 bandQs[ub].load(), bandGains[ub].load());
+                if (type == eqQ && bandType == 2)
+                    updateSoloFilterParameters (b);
+            }
+            break;
+        }
+        case eqOrder:
+        {
+            const int v = std::clamp ((int) value, 1, 6);
+            if (v == bandOrders[ub].load())
+                return;
+            bandOrders[ub] = v;
+            logParam ("order", value, b);
+            const int bandType = bandTypes[ub].load();
+            if (! initialised.load() || (bandType != 0 && bandType != 4))
+                return;
+            auto made = createFilter (b);
+            const std::lock_guard<QNRecursiveMutex> guard (filterLock);
+            collectGarbage (garbage);
+            installBandFilter (b, std::move (made));
+            doUpdateWorkingFiltersList_();
+            break;
+        }
+        case eqFrequency:
+        {
+            if (! std::isfinite (value))
+                return;
+            const float v = std::clamp (value, 20.0f, 20000.0f);
+            if (! (std::abs (v - bandFrequencies[ub].load()) > 0.1f))
+                return;
+            bandFrequencies[ub] = v;
+            logParam ("frequency", v, b);
+            if (! initialised.load())
+                return;
+            const std::lock_guard<QNRecursiveMutex> guard (filterLock);
+            auto* filter = bandFilters[ub].get();
+            if (auto* lh = dynamic_cast<LHPassFilter*> (filter))
+                lh->setDesignParameter (Dsp::idFrequency, v);
+            else if (auto* biquad = dynamic_cast<BiquadFilter*> (filter))
+                biquad->prepare ((RBJFilterType) std::clamp (bandTypes[ub].load(), 1, 3), sampleRate, v,
+                                 bandQs[ub].load(), bandGains[ub].load());
+            updateSoloFilterParameters (b);
+            break;
+        }
+        case eqActivated:
+        case eqEnabled:
+        {
+            const bool on = value > 0.5f;
+            auto& bit = type == eqActivated ? bandActivated[ub] : bandEnabled[ub];
+            if (on == bit.load())
+                return;
+            bit = on;
+            logParam (type == eqActivated ? "activated" : "enabled", value, b);
+            if (! initialised.load())
+                return;
+            const bool other = type == eqActivated ? bandEnabled[ub].load() : bandActivated[ub].load();
+            if (! on)
+            {
+                if (b == soloIndex.load())
+                    endSoloAfterBandLeft (b);
+                else if (other)
+                    fadeOutWorkingInstance (b);
+            }
+            else if (type == eqActivated)
+            {
+                if (! other)
+                    return;
+                auto made = createFilter (b);
+                auto solo = b == soloIndex.load() ? createSoloFilter (b) : nullptr;
+                const std::lock_guard<QNRecursiveMutex> guard (filterLock);
+                collectGarbage (garbage);
+                retire (std::move (bandFilters[ub]));
+                bandFilters[ub] = std::move (made);
+                installSoloFilter (std::move (solo));
+                doUpdateWorkingFiltersList_();
+            }
+            else
+            {
+                const std::lock_guard<QNRecursiveMutex> guard (filterLock);
+                if (bandFilters[ub] != nullptr && ! bandActivated[ub].load())
+                    return;
+                if (bandFilters[ub] != nullptr)
+                    bandFilters[ub]->reset();
+                doUpdateWorkingFiltersList_();
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    // Filters no transition plays any more are freed here, outside the lock.
+}
+
+void QNEQV1::setSoloInstanceIndex (int i)
+{
+    if (i == soloIndex.load())
+        return;
+    std::unique_ptr<RBJFilter> made;
+    if (i >= 0 && i < numBands)
+        made = createSoloFilter (i);
+    Garbage garbage;
+    const std::lock_guard<QNRecursiveMutex> guard (filterLock);
+    collectGarbage (garbage);
+    const int current = soloIndex.load();
+    if (i < 0)
+    {
+        soloIndex = -1;
+        if (soloFilter != nullptr)
+        {
+            startSwitch (-1, soloFilter.get(), &workingWrapper, 3);
+            logLine ("set solo index:%dfst:%d, switching from solo filter to working filters", i, 3);
+        }
+        return;
+    }
+    if (i >= numBands || made == nullptr)
+        return;
+    if (current < 0)
+    {
+        retire (std::move (soloFilter));
+        soloFilter = std::move (made);
+        startSwitch (-1, &workingWrapper, soloFilter.get(), 2);
+        logLine ("set solo index:%dfst:%d, switching from working filters to solo filter", i, 2);
+    }
+    else
+    {
+        RBJFilter* old = soloFilter.get();
+        retire (std::move (soloFilter));
+        soloFilter = std::move (made);
+        if (old != nullptr)
+            startSwitch (-1, old, soloFilter.get(), 4);
+        logLine ("set solo index:%dfst:%d, switching from solo filter to solo filter", i, 4);
+    }
+    soloIndex = i;
+}
+
+void QNEQV1::init()
+{
+    std::array<std::unique_ptr<RBJFilter>, numBands> made;
+    for (int b = 0; b < numBands; ++b)
+        made[(size_t) b] = createFilter (b);
+    Garbage garbage;
+    const std::lock_guard<QNRecursiveMutex> guard (filterLock);
+    collectGarbage (garbage);
+    int state = 5;
+    if (soloIndex.load() < 0)
+    {
+        retiredWorkingList.assign (workingFilters.begin(), workingFilters.end());
+    }
+    else
+    {
+        soloIndex = -1;
+        retiredWorkingList.clear();
+        if (soloFilter != nullptr)
+            retiredWorkingList.push_back (soloFilter.get());
+        retire (std::move (soloFilter));
+        state = 3;
+    }
+    for (int b = 0; b < numBands; ++b)
+    {
+        retire (std::move (bandFilters[(size_t) b]));
+        bandFilters[(size_t) b] = std::move (made[(size_t) b]);
+    }
+    doUpdateWorkingFiltersList_();
+    startSwitch (-1, &retiredWrapper, &workingWrapper, state);
+    logLine ("init, fst:%d", state);
+}
+
+void QNEQV1::fadeInWorkingInstances() noexcept
+{
+    const std::lock_guard<QNRecursiveMutex> guard (filterLock);
+    for (auto* f : workingFilters)
+        f->reset();
+    if (soloIndex.load() < 0 || soloFilter == nullptr)
+    {
+        fadeInRecord.list = &workingFilters;
+        fadeInRecord.single = nullptr;
+    }
+    else
+    {
+        soloFilter->reset();
+        fadeInRecord.list = nullptr;
+        fadeInRecord.single = soloFilter.get();
+    }
+    crossFade.start();
+    transitionState.exchange (7);
+}
+
+void QNEQV1::startFadeOut() noexcept
+{
+    {
+        const std::lock_guard<QNRecursiveMutex> guard (filterLock);
+        if (soloIndex.load() < 0 || soloFilter == nullptr)
+        {
+            startSwitch (-1, &workingWrapper, &emptyWrapper, 5);
+            logLine ("fadeout, fst:%d, from working filters to none", 5);
+        }
+        else
+        {
+            startSwitch (-1, soloFilter.get(), &emptyWrapper, 3);
+            logLine ("fadeout, fst:%d, from solo filter to none", 3);
+        }
+    }
+    fadingOut = true;
+}
+
+//==============================================================================
+void QNEQV1::runFilter (SwitchableFilter& f, float* const* channels, int numChannels, int n) noexcept
+{
+    if (numChannels >= 2)
+        f.process (n, channels);
+    else
+        f.processMono (n, channels[0]);
+}
+
+int QNEQV1::crossfadeInto (float* const* channels, WorkBuffers& copy, int numChannels, int start, int m) noexcept
+{
+    const int p = crossFade.position.load();
+    int k = 0;
+    for (int c = 0; c < numChannels; ++c)
+        k = crossFade.mixChannel (copy.get (c) + start, channels[c] + start, m, std::max (0, p));
+    if (p < 0)
+        k = 0;
+    crossFade.advance (k);
+    return k;
+}
+
+void QNEQV1::switchStep (float* const* channels, int numChannels, int n) noexcept
+{
+    auto& r = switchRecord;
+    r.work.ensure (n);
+    float* copies[2] = { r.work.get (0), r.work.get (1) };
+    for (int c = 0; c < numChannels; ++c)
+        std::copy (channels[c], channels[c] + n, copies[c]);
+    if (r.target != nullptr)
+        runFilter (*r.target, copies, numChannels, n);
+    if (r.source != nullptr)
+        runFilter (*r.source, channels, numChannels, n);
+
+    int start = 0;
+    if (r.holdPosition >= 0)
+    {
+        crossFade.position.store (0);
+        if (r.holdPosition + n < holdLength)
+        {
+            r.holdPosition += n;
+            return;
+        }
+        start = holdLength - r.holdPosition;
+        r.holdPosition = -1;
+    }
+    crossfadeInto (channels, r.work, numChannels, start, n - start);
+    if (crossFade.position.load() < 0)
+    {
+        r.source = r.target = nullptr;
+        transitionState.exchange (0);
+        fadingOut = false;
+        logLine ("switching finished, fst:%d in %s mode", 0, numChannels >= 2 ? "Stereo" : "Mono");
+    }
+}
+
+void QNEQV1::fadeOutStep (float* const* channels, int numChannels, int n) noexcept
+{
+    auto& f = fadeOutRecord;
+    f.work.ensure (n);
+    for (int k = 0; k < (int) f.list.size(); ++k)
+        if (k != f.position)
+            runFilter (*f.list[(size_t) k], channels, numChannels, n);
+    for (int c = 0; c < numChannels; ++c)
+        std::copy (channels[c], channels[c] + n, f.work.get (c));
+    if (f.position >= 0 && f.position < (int) f.list.size())
+        runFilter (*f.list[(size_t) f.position], channels, numChannels, n);
+    crossfadeInto (channels, f.work, numChannels, 0, n);
+    if (crossFade.position.load() < 0)
+    {
+        transitionState.exchange (0);
+        fadingOut = false;
+    }
+}
+
+void QNEQV1::fadeInStep (float* const* channels, int numChannels, int n) noexcept
+{
+    auto& f = fadeInRecord;
+    f.work.ensure (n);
+    float* copies[2] = { f.work.get (0), f.work.get (1) };
+    for (int c = 0; c < numChannels; ++c)
+        std::copy (channels[c], channels[c] + n, copies[c]);
+    if (f.single != nullptr)
+        runFilter (*f.single, copies, numChannels, n);
+    else if (f.list != nullptr)
+        for (auto* filter : *f.list)
+            runFilter (*filter, copies, numChannels, n);
+    crossfadeInto (channels, f.work, numChannels, 0, n);
+    if (crossFade.position.load() < 0)
+        transitionState.exchange (0);
+}
+
+void QNEQV1::process (juce::dsp::AudioBlock<float>& block) noexcept
+{
+    if (! isOn.load() && ! fadingOut.load())
+        return;
+    const int n = (int) block.getNumSamples();
+    const int numChannels = std::min (2, (int) block.getNumChannels());
+    if (n <= 0 || numChannels <= 0)
+        return;
+    const bool history = historyEnabled.load();
+    if (history)
+        updateHistory (block, true);
+    {
+        const std::lock_guard<QNRecursiveMutex> guard (filterLock);
+        float* channels[2] = { block.getChannelPointer (0), numChannels > 1 ? block.getChannelPointer (1) : nullptr };
+        switch (transitionState.load())
+        {
+            case 0:
+                if (soloIndex.load() >= 0 && soloFilter != nullptr)
+                    runFilter (*soloFilter, channels, numChannels, n);
+                else
+                    for (auto* f : workingFilters)
+                        runFilter (*f, channels, numChannels, n);
+                break;
+            case 1:
+                for (size_t k = 0; k < workingFilters.size(); ++k)
+                    if (workingIndices[k] != switchRecord.band)
+                        runFilter (*workingFilters[k], channels, numChannels, n);
+                switchStep (channels, numChannels, n);
+                break;
+            case 2:
+            case 3:
+            case 4:
+            case 5:
+                switchStep (channels, numChannels, n);
+                break;
+            case 6:
+                fadeOutStep (channels, numChannels, n);
+                break;
+            case 7:
+                fadeInStep (channels, numChannels, n);
+                break;
+            default:
+                break;
+        }
+        const float gain = outputGain.load();
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::multiply (channels[c], gain, n);
+    }
+    if (history)
+        updateHistory (block, false);
+}

@@ -1,0 +1,660 @@
+#include "QNReverbV1.h"
+
+#include "BinaryDataReverb.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+//==============================================================================
+QNIRData::QNIRData (int leadInLength) : leadIn (leadInLength) {}
+
+QNIRData::QNIRData (const void* data, size_t size, int leadInLength) : leadIn (leadInLength)
+{
+    juce::WavAudioFormat wav;
+    auto* stream = new juce::MemoryInputStream (data, size, false);
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream, true));
+    if (reader != nullptr)
+        init (*reader);
+}
+
+void QNIRData::init (juce::AudioFormatReader& reader)
+{
+    const int frames = (int) std::clamp<juce::int64> (reader.lengthInSamples, 0, 1 << 26);
+    juce::AudioBuffer<float> read ((int) std::max (1u, std::min (2u, reader.numChannels)), frames);
+    read.clear();
+    if (frames > 0)
+        reader.read (&read, 0, frames, 0, true, read.getNumChannels() > 1);
+    init (read, reader.sampleRate);
+}
+
+void QNIRData::init (const juce::AudioBuffer<float>& response, double rate)
+{
+    sampleRate = (float) rate;
+    const int frames = response.getNumSamples();
+    base.setSize (2, leadIn + frames);
+    base.clear();
+    for (int c = 0; c < 2; ++c)
+        if (response.getNumChannels() > 0)
+            base.copyFrom (c, leadIn, response, std::min (c, response.getNumChannels() - 1), 0, frames);
+    lowShelfOutput.setSize (0, 0);
+    highShelfOutput.setSize (0, 0);
+    roomSized.setSize (0, 0);
+    lowApplied = highApplied = false;
+    shelfOrder = 0;
+}
+
+void QNIRData::ensureVariant (juce::AudioBuffer<float>& variant)
+{
+    if (variant.getNumSamples() != base.getNumSamples() || variant.getNumChannels() != 2)
+    {
+        variant.setSize (2, base.getNumSamples());
+        variant.clear();
+    }
+}
+
+void QNIRData::setRoomSize (int percent)
+{
+    roomSize = percent;
+    applyRoomSizing();
+}
+
+void QNIRData::applyRoomSizing()
+{
+    if (roomSize == 100)
+        return;
+    ensureVariant (roomSized);
+    const int L = getLength();
+    if (L <= 0)
+        return;
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* src = base.getReadPointer (c, leadIn);
+        float* dst = roomSized.getWritePointer (c, leadIn);
+        if (roomSize < 75)
+        {
+            int n = (int) ((float) L * ((float) roomSize * 0.95f / 75.0f + 0.05f));
+            if (n < 2)
+                n = 2;
+            if (n >= L)
+                n = L - 1;
+            const double step = 0.06309573 / (double) std::max (1, n - 1);
+            double e = 1.0;
+            for (int k = 0; k < L; ++k)
+            {
+                if (k < n)
+                {
+                    dst[k] = (float) (src[k] * e);
+                    e += step;
+                }
+                else
+                {
+                    dst[k] = src[k] * 0.06309573f;
+                }
+            }
+        }
+        else
+        {
+            const double top = roomSize < 100 ? (double) (100 - roomSize) * 0.06309573 / 25.0
+                                              : (double) (roomSize - 100) * 3.9810717 / 50.0;
+            const double step = top / (double) std::max (1, L - 1);
+            double e = 1.0;
+            for (int k = 0; k < L; ++k)
+            {
+                dst[k] = (float) (src[k] * e);
+                e += step;
+            }
+        }
+    }
+}
+
+const juce::AudioBuffer<float>& QNIRData::shelfSource (bool forLow) const noexcept
+{
+    if (forLow ? highApplied : lowApplied)
+        return forLow ? highShelfOutput : lowShelfOutput;
+    return roomSize != 100 ? roomSized : base;
+}
+
+void QNIRData::shelfPass (BiquadFilter& filter, juce::AudioBuffer<float>& destination, bool forLow)
+{
+    ensureVariant (destination);
+    filter.reset();
+    const auto& source = shelfSource (forLow);
+    const int L = getLength();
+    if (source.getNumChannels() == filter.getNumChannels() && L > 0 && source.getNumSamples() == base.getNumSamples())
+        for (int c = 0; c < 2; ++c)
+            filter.process (c, source.getReadPointer (c, leadIn), destination.getWritePointer (c, leadIn), L);
+    (forLow ? lowApplied : highApplied) = true;
+}
+
+void QNIRData::applyLSFilter (BiquadFilter& lowShelf) { shelfPass (lowShelf, lowShelfOutput, true); }
+void QNIRData::applyHSFilter (BiquadFilter& highShelf) { shelfPass (highShelf, highShelfOutput, false); }
+
+void QNIRData::setFilterStatus (BiquadFilter& ls, bool lowOn, BiquadFilter& hs, bool highOn)
+{
+    const bool low = lowApplied, high = highApplied;
+    if (! low && ! high)
+    {
+        if (lowOn)
+            applyLSFilter (ls);
+        if (highOn)
+            applyHSFilter (hs);
+        if (lowOn && highOn)
+            shelfOrder = 3;
+    }
+    else if (low && ! high)
+    {
+        if (! lowOn && ! highOn)
+            lowApplied = false;
+        else if (lowOn && ! highOn)
+            setFilterCoeff (ls, hs, true);
+        else if (! lowOn)
+        {
+            lowApplied = false;
+            applyHSFilter (hs);
+        }
+        else
+        {
+            applyHSFilter (hs);
+            shelfOrder = 3;
+        }
+    }
+    else if (! low && high)
+    {
+        if (! lowOn && ! highOn)
+            highApplied = false;
+        else if (lowOn && ! highOn)
+        {
+            highApplied = false;
+            applyLSFilter (ls);
+        }
+        else if (! lowOn)
+            setFilterCoeff (ls, hs, false);
+        else
+        {
+            applyLSFilter (ls);
+            shelfOrder = 2;
+        }
+    }
+    else
+    {
+        if (! lowOn && ! highOn)
+            lowApplied = highApplied = false;
+        else if (lowOn && ! highOn)
+        {
+            highApplied = false;
+            if (shelfOrder == 2)
+                applyLSFilter (ls);
+        }
+        else if (! lowOn)
+        {
+            lowApplied = false;
+            if (shelfOrder == 3)
+                applyHSFilter (hs);
+        }
+        else
+        {
+            lowApplied = highApplied = false;
+            applyLSFilter (ls);
+            applyHSFilter (hs);
+            shelfOrder = 3;
+        }
+    }
+}
+
+void QNIRData::setFilterCoeff (BiquadFilter& ls, BiquadFilter& hs, bool lowChanged)
+{
+    const bool low = lowApplied, high = highApplied;
+    if (low && ! high)
+    {
+        if (lowChanged)
+            applyLSFilter (ls);
+    }
+    else if (! low && high)
+    {
+        if (! lowChanged)
+            applyHSFilter (hs);
+    }
+    else if (low && high)
+    {
+        if (lowChanged)
+        {
+            if (shelfOrder == 2)
+                applyLSFilter (ls);
+            else
+            {
+                lowApplied = highApplied = false;
+                applyHSFilter (hs);
+                applyLSFilter (ls);
+                shelfOrder = 2;
+            }
+        }
+        else
+        {
+            if (shelfOrder == 3)
+                applyHSFilter (hs);
+            else
+            {
+                lowApplied = highApplied = false;
+                applyLSFilter (ls);
+                applyHSFilter (hs);
+                shelfOrder = 3;
+            }
+        }
+    }
+}
+
+const juce::AudioBuffer<float>& QNIRData::current() const noexcept
+{
+    if (lowApplied && highApplied)
+        return shelfOrder == 2 ? lowShelfOutput : shelfOrder == 3 ? highShelfOutput : base;
+    if (lowApplied)
+        return lowShelfOutput;
+    if (highApplied)
+        return highShelfOutput;
+    return roomSize == 100 ? base : roomSized;
+}
+
+void QNIRData::getProcessedAudioBuffer (juce::AudioBuffer<float>& target, int offset)
+{
+    auto& variant = const_cast<juce::AudioBuffer<float>&> (current());
+    offset = std::clamp (offset, 0, variant.getNumSamples());
+    target.setDataToReferTo (variant.getArrayOfWritePointers(), variant.getNumChannels(), offset,
+                             variant.getNumSamples() - offset);
+}
+
+//==============================================================================
+QNReverbV1::QNReverbV1()
+    : meters { QNWaveHistory (44100.0f, -60.0f, 20.0f, -60.0f), QNWaveHistory (44100.0f, -60.0f, 20.0f, -60.0f),
+               QNWaveHistory (44100.0f, -60.0f, 20.0f, -60.0f), QNWaveHistory (44100.0f, -60.0f, 20.0f, -60.0f) }
+{
+    responses[0] = std::make_unique<QNIRData> (BinaryDataReverb::reverb_room_wav, (size_t) BinaryDataReverb::reverb_room_wavSize, leadInLength);
+    responses[1] = std::make_unique<QNIRData> (BinaryDataReverb::reverb_smallhall_wav, (size_t) BinaryDataReverb::reverb_smallhall_wavSize, leadInLength);
+    responses[2] = std::make_unique<QNIRData> (BinaryDataReverb::reverb_hall_wav, (size_t) BinaryDataReverb::reverb_hall_wavSize, leadInLength);
+    responses[3] = std::make_unique<QNIRData> (BinaryDataReverb::reverb_largehall_wav, (size_t) BinaryDataReverb::reverb_largehall_wavSize, leadInLength);
+    updateInputGain();
+    prepareToPlay (44100.0, 512);
+}
+
+QNReverbV1::~QNReverbV1()
+{
+    delete pendingResponse.exchange (nullptr);
+    freeSpentResponses();
+}
+
+void QNReverbV1::freeSpentResponses() noexcept
+{
+    for (auto& slot : spentResponses)
+        delete slot.exchange (nullptr);
+}
+
+int QNReverbV1::preDelaySamplesFor (int ms, float responseRate) noexcept
+{
+    return std::max (0, (int) ((double) (float) ((double) ms * 0.001) * (double) responseRate));
+}
+
+int QNReverbV1::getNumResponses()
+{
+    const std::lock_guard<std::mutex> guard (responseLock);
+    return responses[userIndex] != nullptr ? 5 : 4;
+}
+
+QNIRData* QNReverbV1::getResponse (int index)
+{
+    return index >= 0 && index < (int) responses.size() ? responses[(size_t) index].get() : nullptr;
+}
+
+void QNReverbV1::prepareToPlay (double rate, int maximumBlockSize)
+{
+    if (rate == spec.sampleRate && (juce::uint32) maximumBlockSize <= spec.maximumBlockSize)
+        return;
+    spec.maximumBlockSize = (juce::uint32) std::max (1, maximumBlockSize);
+    work.setSize (2, (int) spec.maximumBlockSize);
+    std::cerr << "prepare to play, sample rate:" << rate << ", max Samples per block:" << maximumBlockSize << std::endl;
+    setSampleRate (rate);
+}
+
+void QNReverbV1::designShelves()
+{
+    lowShelf.prepare (LowShelf, (float) spec.sampleRate, 160.0f, 0.5f, bassGain);
+    highShelf.prepare (HighShelf, (float) spec.sampleRate, 5000.0f, 0.5f, trebleGain);
+}
+
+void QNReverbV1::setSampleRate (double rate)
+{
+    const std::lock_guard<std::mutex> guard (responseLock);
+    fade.setSampleRate ((float) rate);
+    spec.sampleRate = rate;
+    spec.numChannels = 2;
+    if (work.getNumSamples() < (int) spec.maximumBlockSize)
+        work.setSize (2, (int) spec.maximumBlockSize);
+    convolution.prepare (spec);
+    designShelves();
+    for (auto& m : meters)
+        m.clear();
+    const int index = responseIndex.load();
+    if (auto* response = getResponse (index))
+    {
+        prepareCurrent (*response);
+        loadIRToConvolver (index, true);
+    }
+    ready = true;
+}
+
+void QNReverbV1::prepareCurrent (QNIRData& response)
+{
+    response.lowApplied = response.highApplied = false;
+    response.preDelay = preDelaySamplesFor (preDelayMs, response.sampleRate);
+    response.setRoomSize (roomSize);
+    response.setFilterStatus (lowShelf, bassOn.load(), highShelf, trebleOn.load());
+}
+
+void QNReverbV1::loadIRToConvolver (int index, bool direct)
+{
+    auto* response = getResponse (index);
+    if (response == nullptr)
+        return;
+    const auto& variant = response->current();
+    const int offset = std::max (0, response->leadIn - response->preDelay);
+    const int frames = variant.getNumSamples() - offset;
+    if (frames > 0 && response->getLength() > 0)
+    {
+        auto made = std::make_unique<PendingResponse>();
+        made->buffer.setSize (2, frames);
+        for (int c = 0; c < 2; ++c)
+            made->buffer.copyFrom (c, 0, variant, std::min (c, variant.getNumChannels() - 1), offset, frames);
+        made->rate = (double) response->sampleRate;
+        freeSpentResponses();
+        if (direct)
+        {
+            delete pendingResponse.exchange (nullptr);
+            convolution.loadImpulseResponse (std::move (made->buffer), made->rate, juce::dsp::Convolution::Stereo::yes,
+                                             juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
+            numLoads.fetch_add (1);
+            lastPreDelay.store (response->preDelay);
+            std::cerr << "load ir:" << index << ", predelay samples:" << response->preDelay << std::endl;
+            return;
+        }
+        // A response the audio thread has not taken yet is replaced: the latest wins.
+        delete pendingResponse.exchange (made.release());
+        numLoads.fetch_add (1);
+        lastPreDelay.store (response->preDelay);
+    }
+    std::cerr << "load ir:" << index << ", predelay samples:" << response->preDelay << std::endl;
+}
+
+void QNReverbV1::updateInputGain() noexcept
+{
+    const float db = sendDb.load() + volumeDb.load();
+    float g = db > -100.0f ? std::pow (10.0f, 0.05f * db) : 0.0f;
+    const int index = responseIndex.load();
+    if (index >= 0 && index < userIndex)
+        g *= makeupGains[(size_t) index];
+    inputGain.store (g);
+}
+
+void QNReverbV1::rebuildCurrent()
+{
+    const std::lock_guard<std::mutex> guard (responseLock);
+    if (auto* response = getResponse (responseIndex.load()))
+    {
+        prepareCurrent (*response);
+        loadIRToConvolver (responseIndex.load());
+    }
+}
+
+//==============================================================================
+void QNReverbV1::setOn (bool on) noexcept
+{
+    if (reverbOn.exchange (on) == on)
+        return;
+    if (on)
+    {
+        fade.stop();
+        resetEngines();
+    }
+    else
+    {
+        fade.start();
+    }
+}
+
+void QNReverbV1::setBassOn (bool on)
+{
+    const std::lock_guard<std::mutex> guard (responseLock);
+    if (bassOn.exchange (on) == on)
+        return;
+    if (auto* response = ready.load() ? getResponse (responseIndex.load()) : nullptr)
+    {
+        response->setFilterStatus (lowShelf, bassOn.load(), highShelf, trebleOn.load());
+        loadIRToConvolver (responseIndex.load());
+    }
+}
+
+void QNReverbV1::setTrebleOn (bool on)
+{
+    const std::lock_guard<std::mutex> guard (responseLock);
+    if (trebleOn.exchange (on) == on)
+        return;
+    if (auto* response = ready.load() ? getResponse (responseIndex.load()) : nullptr)
+    {
+        response->setFilterStatus (lowShelf, bassOn.load(), highShelf, trebleOn.load());
+        loadIRToConvolver (responseIndex.load());
+    }
+}
+
+void QNReverbV1::setResponseIndex (int index)
+{
+    index = std::clamp (index, 0, userIndex);
+    const std::lock_guard<std::mutex> guard (responseLock);
+    if (responseIndex.exchange (index) == index)
+        return;
+    updateInputGain();
+    if (auto* response = ready.load() ? getResponse (index) : nullptr)
+    {
+        prepareCurrent (*response);
+        loadIRToConvolver (index);
+    }
+}
+
+void QNReverbV1::setRoomSize (int percent)
+{
+    const std::lock_guard<std::mutex> guard (responseLock);
+    if (percent == roomSize)
+        return;
+    roomSize = percent;
+    if (auto* response = ready.load() ? getResponse (responseIndex.load()) : nullptr)
+    {
+        response->setRoomSize (roomSize);
+        if (bassOn.load() || trebleOn.load())
+        {
+            // The shelves are re-run on the newly sized response.
+            response->lowApplied = response->highApplied = false;
+            response->setFilterStatus (lowShelf, bassOn.load(), highShelf, trebleOn.load());
+        }
+        loadIRToConvolver (responseIndex.load());
+    }
+}
+
+void QNReverbV1::setPreDelayMs (int ms)
+{
+    const std::lock_guard<std::mutex> guard (responseLock);
+    if (ms == preDelayMs)
+        return;
+    preDelayMs = ms;
+    if (auto* response = ready.load() ? getResponse (responseIndex.load()) : nullptr)
+    {
+        response->preDelay = preDelaySamplesFor (preDelayMs, response->sampleRate);
+        loadIRToConvolver (responseIndex.load());
+    }
+}
+
+void QNReverbV1::setBassGain (float db)
+{
+    const std::lock_guard<std::mutex> guard (responseLock);
+    if (std::abs (db - bassGain) < 0.001f)
+        return;
+    bassGain = db;
+    lowShelf.prepare (LowShelf, (float) spec.sampleRate, 160.0f, 0.5f, bassGain);
+    if (auto* response = ready.load() && bassOn.load() ? getResponse (responseIndex.load()) : nullptr)
+    {
+        response->setFilterCoeff (lowShelf, highShelf, true);
+        loadIRToConvolver (responseIndex.load());
+    }
+}
+
+void QNReverbV1::setTrebleGain (float db)
+{
+    const std::lock_guard<std::mutex> guard (responseLock);
+    if (std::abs (db - trebleGain) < 0.001f)
+        return;
+    trebleGain = db;
+    highShelf.prepare (HighShelf, (float) spec.sampleRate, 5000.0f, 0.5f, trebleGain);
+    if (auto* response = ready.load() && trebleOn.load() ? getResponse (responseIndex.load()) : nullptr)
+    {
+        response->setFilterCoeff (lowShelf, highShelf, false);
+        loadIRToConvolver (responseIndex.load());
+    }
+}
+
+void QNReverbV1::setVolumeDb (float db) noexcept
+{
+    volumeDb.store (db);
+    updateInputGain();
+}
+
+void QNReverbV1::setSendDb (float db) noexcept
+{
+    if (sendLocked.load())
+        return;
+    sendDb.store (db);
+    updateInputGain();
+}
+
+//==============================================================================
+juce::Result QNReverbV1::loadUserResponse (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    struct stat info {};
+    if (path.isEmpty() || ::stat (path.toRawUTF8(), &info) != 0)
+        return juce::Result::fail ("The response file does not exist: " + path);
+    if (! S_ISREG (info.st_mode))
+        return juce::Result::fail ("The response is not a regular file: " + path);
+
+    auto stream = std::make_unique<juce::FileInputStream> (file);
+    if (! stream->openedOk())
+        return juce::Result::fail ("The response file cannot be opened: " + path);
+    const auto fileSize = (juce::int64) info.st_size;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
+    if (reader == nullptr)
+        return juce::Result::fail ("The response is not a WAV or BWF file: " + path);
+    const double rate = reader->sampleRate;
+    if (! (rate >= 8000.0 && rate <= 192000.0))
+        return juce::Result::fail ("The response's sample rate is outside 8 to 192 kHz: " + path);
+    if (reader->numChannels < 1 || reader->bitsPerSample < 8)
+        return juce::Result::fail ("The response has no usable channels: " + path);
+    if (reader->lengthInSamples <= 0)
+        return juce::Result::fail ("The response holds no frames: " + path);
+    if ((double) reader->lengthInSamples > 20.0 * rate)
+        return juce::Result::fail ("The response is longer than 20 seconds: " + path);
+    const auto claimedBytes = reader->lengthInSamples * (juce::int64) reader->numChannels * (juce::int64) (reader->bitsPerSample / 8);
+    if (claimedBytes > fileSize)
+        return juce::Result::fail ("The response claims more frames than the file holds: " + path);
+
+    const int frames = (int) reader->lengthInSamples;
+    juce::AudioBuffer<float> samples ((int) std::min (2u, reader->numChannels), frames);
+    samples.clear();
+    if (! reader->read (&samples, 0, frames, 0, true, samples.getNumChannels() > 1))
+        return juce::Result::fail ("The response's samples cannot be read: " + path);
+    for (int c = 0; c < samples.getNumChannels(); ++c)
+    {
+        const float* s = samples.getReadPointer (c);
+        for (int i = 0; i < frames; ++i)
+            if (! std::isfinite (s[i]))
+                return juce::Result::fail ("The response holds samples that are not numbers: " + path);
+    }
+
+    auto made = std::make_unique<QNIRData> (leadInLength);
+    made->init (samples, rate);
+    made->name = path;
+    std::unique_ptr<QNIRData> previous;
+    {
+        const std::lock_guard<std::mutex> guard (responseLock);
+        previous = std::move (responses[userIndex]);
+        responses[userIndex] = std::move (made);
+        if (responseIndex.load() == userIndex && ready.load())
+        {
+            prepareCurrent (*responses[userIndex]);
+            loadIRToConvolver (userIndex);
+        }
+    }
+    return juce::Result::ok();
+}
+
+//==============================================================================
+void QNReverbV1::process (const juce::dsp::AudioBlock<const float>& input, juce::dsp::AudioBlock<float>& output) noexcept
+{
+    const int n = (int) std::min (input.getNumSamples(), output.getNumSamples());
+    if (n <= 0 || output.getNumChannels() < 2 || input.getNumChannels() < 1)
+        return;
+    if (resetRequested.exchange (false))
+        convolution.reset();
+    if (auto* made = pendingResponse.load(); made != nullptr)
+    {
+        // The emptied record waits in a free slot for a builder to free it; with no
+        // free slot the hand-over waits for a later block.
+        for (auto& slot : spentResponses)
+        {
+            PendingResponse* expected = nullptr;
+            if (slot.load() == nullptr && pendingResponse.compare_exchange_strong (made, nullptr))
+            {
+                convolution.loadImpulseResponse (std::move (made->buffer), made->rate, juce::dsp::Convolution::Stereo::yes,
+                                                 juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
+                slot.compare_exchange_strong (expected, made);
+                break;
+            }
+        }
+    }
+    const float g = inputGain.load();
+    const int maxChunk = std::max (1, std::min ((int) spec.maximumBlockSize, work.getNumSamples()));
+    const bool withMeters = metersOn.load();
+    for (int offset = 0; offset < n; offset += maxChunk)
+    {
+        const int chunk = std::min (maxChunk, n - offset);
+        for (int c = 0; c < 2; ++c)
+        {
+            const float* in = input.getChannelPointer ((size_t) std::min (c, (int) input.getNumChannels() - 1)) + offset;
+            juce::FloatVectorOperations::multiply (work.getWritePointer (c), in, g, chunk);
+        }
+        juce::dsp::AudioBlock<float> workBlock (work);
+        auto wb = workBlock.getSubBlock (0, (size_t) chunk);
+        auto ob = output.getSubBlock ((size_t) offset, (size_t) chunk);
+        convolution.process (juce::dsp::ProcessContextNonReplacing<float> (wb, ob));
+        // Until its first response arrives the engine passes its input through: silence instead.
+        if (convolution.getCurrentIRSize() <= 1)
+            ob.clear();
+        if (fade.isRunning())
+            fade.processStereo (ob, chunk);
+        if (withMeters)
+        {
+            const int perValue = 2205;
+            for (int i = 0; i < chunk; ++i)
+            {
+                meters[0].feed (input.getChannelPointer (0)[offset + i]);
+                meters[1].feed (input.getChannelPointer (std::min<size_t> (1, input.getNumChannels() - 1))[offset + i]);
+                meters[2].feed (ob.getChannelPointer (0)[i]);
+                meters[3].feed (ob.getChannelPointer (1)[i]);
+                if (++meterCounter >= perValue)
+                {
+                    meterCounter = 0;
+                    for (auto& m : meters)
+                        m.insert();
+                }
+            }
+        }
+    }
+}

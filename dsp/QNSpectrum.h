@@ -1,0 +1,184 @@
+#pragma once
+
+#include "QNWaveHistory.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+/** One point of a spectrum handed to the equaliser view. */
+struct EQHistoryData
+{
+    float frequency = 0.0f;
+    float amplitude = 0.0f;
+};
+
+/** A lock-free single-writer, single-reader queue of spectra: 32 slots of
+    `frameLength` doubles (at most 31 waiting), every value 1e-12 at first.
+    Threading: push() on one thread, the read side on one other. */
+class FFTBuffer
+{
+public:
+    explicit FFTBuffer (int frameLength);
+
+    /** Copies a frame in; false (frame dropped) when the queue is full. */
+    bool push (const double* frame) noexcept;
+    /** Frames ready to read. */
+    int getNumReady() const noexcept;
+    /** Free slots (one always stays free). */
+    int getFreeSpace() const noexcept;
+    /** The oldest ready frame, or null. */
+    const double* peek() const noexcept;
+    /** Releases the oldest frame. */
+    void pop() noexcept;
+
+    static constexpr int numSlots = 32;
+
+private:
+    int frameLength;
+    std::vector<double> slots;
+    std::atomic<int> readPosition { 0 }, writePosition { 0 };
+};
+
+/** Collects the samples of one side into frames: of every period of `hop`
+    samples the last fftSize samples form a frame.
+    Threading: one thread (the audio thread). */
+class FFTFrameCollector
+{
+public:
+    FFTFrameCollector (int fftSize, int hop);
+
+    /** Feeds n samples; calls onFrame (frame of fftSize samples) for each frame completed. */
+    template <class OnFrame>
+    void collect (const float* samples, int n, OnFrame&& onFrame) noexcept
+    {
+        const int windowStart = hop - fftSize;
+        int offset = 0;
+        while (n > 0)
+        {
+            const int p = fill + n;
+            if (p <= windowStart)
+            {
+                fill = p;
+                return;
+            }
+            const int take = std::min (n, hop - fill); // samples up to the period's end
+            for (int i = 0; i < take; ++i)
+            {
+                const int periodPosition = fill + i;
+                if (periodPosition >= windowStart)
+                    buffer[(size_t) (periodPosition - windowStart)] = samples[offset + i];
+            }
+            if (fill + take >= hop)
+            {
+                fill = 0;
+                onFrame (buffer.data());
+            }
+            else
+            {
+                fill += take;
+            }
+            offset += take;
+            n -= take;
+        }
+    }
+
+    int fftSize;
+    int hop;
+    int fill = 0;
+    /** 2 x fftSize floats (the transform works in place). */
+    std::vector<float> buffer;
+};
+
+/** The FFT, window and frequency grid of the spectrum analysis. */
+class FFTResultInterpolator
+{
+public:
+    FFTResultInterpolator (float rate, int points);
+
+    /** Recomputes everything from the rate and the point count (allocates). */
+    void reInit();
+    /** fftSize for a rate. */
+    static int fftSizeFor (float rate) noexcept;
+
+    float sampleRate;
+    int numPoints;
+    int fftSize = 2048;
+    std::unique_ptr<juce::dsp::FFT> fft;
+    std::unique_ptr<juce::dsp::WindowingFunction<float>> window;
+    std::vector<float> pointFrequencies;
+    std::vector<int> pointBins;
+    int splitFrequency = 5000;
+    int splitBin = 0;
+    float binWidth = 0.0f, inverseBinWidth = 0.0f;
+};
+
+/** The analysis side of the equaliser: smoothed magnitude spectra of the
+    block before and after the filters on 501 log-spaced points from 20 Hz to
+    20 kHz, 15 per second per side, and output peak levels 50 times a second.
+
+    The audio thread only collects samples: each finished frame is copied into
+    a preallocated ring and the analysis (window, FFT, spline, smoothing) runs
+    on a worker (analysePending), which pushes the spectra into the two queues
+    the view reads. Frames with non-finite magnitudes are skipped.
+
+    Threading: updateHistory on the audio thread; analysePending on one
+    worker thread (onFrameReady tells it, from the audio thread, that frames
+    wait); getHistoryData on the view's thread; setHistorySampleRate while no
+    audio runs. */
+class QNEQHistory
+{
+public:
+    QNEQHistory();
+    virtual ~QNEQHistory() = default;
+
+    /** Feeds a block: before the filters (isInput) or after them. Audio thread. */
+    void updateHistory (const juce::dsp::AudioBlock<float>& block, bool isInput) noexcept;
+    /** Takes the oldest spectrum of each side that has one; false when none. */
+    bool getHistoryData (std::vector<EQHistoryData>& input, std::vector<EQHistoryData>& output);
+    /** Analyses the frames waiting in the rings. Worker thread. */
+    void analysePending();
+    /** Re-prepares for a rate (collectors emptied, smoothing coefficients). Preparation only. */
+    void setHistorySampleRate (float rate);
+
+    /** Called on the audio thread after a frame was queued for analysis. */
+    std::function<void()> onFrameReady;
+
+    float levelRate = 50.0f;
+    bool levelsEnabled = true;
+    bool spectrumEnabled = true;
+    float framesPerSecond = 15.0f;
+    int numPoints = 501;
+    FFTResultInterpolator interpolator;
+    std::unique_ptr<FFTFrameCollector> inputCollector, outputCollector;
+    std::vector<double> inputSpectrum, outputSpectrum;
+    FFTBuffer inputFrames, outputFrames;
+    QNWaveHistory leftLevels, rightLevels;
+    double riseCoefficient = 0.0, fallCoefficient = 0.0;
+    std::atomic<int> skippedFrames { 0 };
+
+private:
+    /** Raw frames waiting for the analysis, per side. */
+    struct RawRing
+    {
+        static constexpr int numSlots = 8;
+        std::vector<float> slots;
+        int frameSize = 0;
+        std::atomic<int> readPosition { 0 }, writePosition { 0 };
+        void prepare (int size);
+        bool push (const float* frame) noexcept;
+        const float* peek() const noexcept;
+        void pop() noexcept;
+    };
+
+    void analyse (const float* frame, bool isInput);
+
+    RawRing rawInput, rawOutput;
+    std::vector<float> work;
+    std::vector<double> magnitudes, points;
+    int levelCounter = 0;
+};

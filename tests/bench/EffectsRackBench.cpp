@@ -1,0 +1,185 @@
+// The effects rack at 48 kHz in 256-frame blocks on one core.
+// "realTime" is seconds of audio processed per second: the real-time factor.
+//
+//   taskset -c 2 build/tests/bench_EffectsRackBench
+
+#include "QNFxModuleV1.h"
+#include "QNParameterList.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr double benchRate = 48000.0;
+constexpr int benchBlock = 256;
+
+class BenchRows : public QNParameterList
+{
+public:
+    BenchRows() : QNParameterList (nullptr, nullptr) {}
+    void setParameter (int index, float value) override { values[(size_t) index] = value; }
+    float getParameter (int index) override { return index >= 0 && index < 256 ? values[(size_t) index].load() : 0.0f; }
+    void initParams (juce::AudioProcessor&) override {}
+    void initParamsThatNeedSR() override {}
+    void beginParameterChangeGesture (int) override {}
+    void endParameterChangeGesture (int) override {}
+    std::array<std::atomic<float>, 256> values {};
+};
+
+struct Tone
+{
+    std::vector<float> source, left, right;
+    float* io[2];
+    Tone() : source (benchBlock), left (benchBlock), right (benchBlock)
+    {
+        io[0] = left.data();
+        io[1] = right.data();
+        for (int i = 0; i < benchBlock; ++i)
+            source[(size_t) i] = 0.3f * std::sin (0.05f * (float) i) + 0.1f * std::sin (0.31f * (float) i);
+    }
+    juce::dsp::AudioBlock<float> next()
+    {
+        std::copy (source.begin(), source.end(), left.begin());
+        std::copy (source.begin(), source.end(), right.begin());
+        return juce::dsp::AudioBlock<float> (io, 2, (size_t) benchBlock);
+    }
+};
+
+void reportRate (benchmark::State& state)
+{
+    state.counters["realTime"] = benchmark::Counter ((double) state.iterations() * benchBlock / benchRate,
+                                                     benchmark::Counter::kIsRate);
+}
+
+/** A rack at 48 kHz: compressor, eight active bands, six lines with both cuts; the reverb as asked. */
+struct BenchRack
+{
+    BenchRows rows;
+    std::unique_ptr<QNFxModuleV1> rack;
+
+    BenchRack (bool heavy, int reverbIndex)
+    {
+        rows.setParameter (QNFxModuleV1::rowEffectsOn, 1.0f);
+        rows.setParameter (QNFxModuleV1::rowCompressorOn, 1.0f);
+        rows.setParameter (QNFxModuleV1::rowDelayOn, 1.0f);
+        rack = std::make_unique<QNFxModuleV1> (nullptr, &rows);
+        auto& r = *rack;
+        r.reInit (true);
+        r.compressor.setSampleRate (benchRate);
+        r.delay.setSampleRate (benchRate);
+        r.eq.setSampleRate ((float) benchRate);
+        r.reverb.prepareToPlay (benchRate, 512);
+        r.compressor.setThreshold (-24.0f);
+        r.compressor.setRatio (4.0f);
+        r.compressor.rmsDetection = heavy;
+        r.compressor.autoReleaseOn = heavy;
+        r.compressor.autoGain = heavy;
+
+        const int types[8] = { 0, 1, 2, 2, 2, 2, 3, 4 };
+        const float frequencies[8] = { 60.0f, 150.0f, 400.0f, 900.0f, 2000.0f, 4000.0f, 7000.0f, 15000.0f };
+        for (int b = 0; b < 8; ++b)
+        {
+            r.eq.setParam (b, eqFrequency, frequencies[b]);
+            r.eq.setParam (b, eqGain, b % 2 == 0 ? 4.0f : -4.0f);
+            r.eq.setParam (b, eqOrder, heavy ? 6.0f : 2.0f);
+            r.eq.setParam (b, eqType, (float) types[b]);
+            r.eq.setParam (b, eqActivated, 1.0f);
+            r.eq.setParam (b, eqEnabled, 1.0f);
+        }
+        r.eq.isOn = true;
+
+        r.updateBPM (120.0, 4);
+        r.delay.setNoteValue (4);
+        for (int n = 0; n < 6; ++n)
+        {
+            r.delay.setTimeFactor (n, 1 + n);
+            auto& line = r.delay.lines[(size_t) n];
+            line.highCutFrequency = 6000.0f;
+            line.initHighCutFilter();
+            line.lowCutFrequency = 150.0f;
+            line.initLowCutFilter();
+            line.highCutOn = line.lowCutOn = true;
+            line.activated = line.enabled = true;
+        }
+        r.delay.updateInstanceNumber_();
+
+        if (reverbIndex >= 0)
+        {
+            r.reverb.setResponseIndex (reverbIndex);
+            r.reverb.setOn (true);
+            // The engine takes its response on its own thread.
+            Tone t;
+            for (int wait = 0; wait < 200000 && r.reverb.getCurrentResponseSize() < 1000; ++wait)
+            {
+                auto b = t.next();
+                juce::dsp::ProcessContextReplacing<float> c (b);
+                r.processBlock (c);
+                std::this_thread::yield();
+            }
+        }
+        r.runPendingWork();
+        Tone t;
+        for (int i = 0; i < 400; ++i)
+        {
+            auto b = t.next();
+            juce::dsp::ProcessContextReplacing<float> c (b);
+            r.processBlock (c);
+        }
+    }
+};
+
+void runRackBench (benchmark::State& state, bool heavy, int reverbIndex)
+{
+    BenchRack bench (heavy, reverbIndex);
+    Tone t;
+    juce::ScopedNoDenormals noDenormals;
+    for (auto _ : state)
+    {
+        auto b = t.next();
+        juce::dsp::ProcessContextReplacing<float> c (b);
+        bench.rack->processBlock (c);
+        benchmark::DoNotOptimize (t.left.data());
+    }
+    reportRate (state);
+}
+} // namespace
+
+/** Compressor (peak, manual release), eight bands (order-2 high- and low-pass, two shelves, four bells), six lines with both cuts. */
+static void RackWithoutReverb (benchmark::State& state) { runRackBench (state, false, -1); }
+BENCHMARK (RackWithoutReverb);
+
+/** The heaviest settings: RMS detection with automatic release and gain, order-6 cuts, six lines. */
+static void RackHeaviestWithoutReverb (benchmark::State& state) { runRackBench (state, true, -1); }
+BENCHMARK (RackHeaviestWithoutReverb);
+
+/** The whole rack with the Large Hall. */
+static void WholeRackLargeHall (benchmark::State& state) { runRackBench (state, false, 3); }
+BENCHMARK (WholeRackLargeHall);
+
+/** The spectrum history, both sides: collection on the audio thread plus the worker's analysis. */
+static void SpectrumHistoryBothSides (benchmark::State& state)
+{
+    QNEQV1 eq;
+    eq.setSampleRate ((float) benchRate);
+    Tone t;
+    for (auto _ : state)
+    {
+        auto b = t.next();
+        eq.updateHistory (b, true);
+        eq.updateHistory (b, false);
+        eq.analysePending();
+        std::vector<EQHistoryData> in (501), out (501);
+        while (eq.getHistoryData (in, out)) {}
+        benchmark::DoNotOptimize (t.left.data());
+    }
+    reportRate (state);
+}
+BENCHMARK (SpectrumHistoryBothSides);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,199 @@
+// The delay lines: lengths in quarter notes at the host tempo, repeats and
+// their filtering, pan, the right channel's offset, and storage that grows
+// off the audio thread while the echoes keep playing.
+
+#include <gtest/gtest.h>
+
+#include "QNDelayV1.h"
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+/** The first sample index at which the signal's magnitude exceeds the threshold, or -1. */
+int firstAbove (const std::vector<float>& x, float threshold, int from = 0)
+{
+    for (int i = from; i < (int) x.size(); ++i)
+        if (std::abs (x[(size_t) i]) > threshold)
+            return i;
+    return -1;
+}
+
+/** Runs an impulse through one line and returns n output samples of each channel. */
+void impulseThrough (QNDelayCore& line, int n, std::vector<float>& left, std::vector<float>& right)
+{
+    left.assign ((size_t) n, 0.0f);
+    right.assign ((size_t) n, 0.0f);
+    for (int i = 0; i < n; ++i)
+    {
+        float l = i == 0 ? 1.0f : 0.0f, r = l;
+        line.process (&l, &r);
+        left[(size_t) i] = l;
+        right[(size_t) i] = r;
+    }
+}
+} // namespace
+
+TEST (Delay, LineLengthsCountQuarterNotesWhateverTheSignature)
+{
+    QNDelayCore line;
+    for (double rate : { 44100.0, 48000.0 })
+        for (double bpm : { 120.0, 97.3 })
+            for (int denominator : { 4, 8 })
+                for (int factor : { 1, 8 })
+                    for (int note = 0; note < 18; ++note)
+                    {
+                        line.setSampleRate (rate);
+                        line.setBPM (bpm, denominator);
+                        line.setTimeFactor (factor);
+                        line.setNoteValue (note);
+                        const float seconds = (float) (factor * 4.0 * QNDelayCore::vecCoeffDelay_[note] * 60.0 / (int) bpm);
+                        const int expected = (int) (seconds * (float) rate);
+                        ASSERT_EQ (line.length, expected) << rate << " Hz, " << bpm << " BPM, 6/" << denominator
+                                                          << ", factor " << factor << ", note " << note;
+                        ASSERT_FALSE (line.needsStorage());
+                    }
+    // 120 BPM, a quarter note: half a second, in 4/4 and in 6/8 alike.
+    line.setSampleRate (44100.0);
+    line.setTimeFactor (1);
+    line.setNoteValue (2);
+    line.setBPM (120.0, 8);
+    EXPECT_EQ (line.length, 22050);
+    // Tempo limits.
+    line.setBPM (300.7, 4);
+    EXPECT_EQ (line.tempo, 300.0);
+    line.setBPM (0.4, 4);
+    EXPECT_EQ (line.tempo, 1.0);
+}
+
+TEST (Delay, ImpulseEchoesAtTheLengthAndRepeatsAreFilteredOnce)
+{
+    QNDelayCore line;
+    line.setSampleRate (44100.0);
+    line.setBPM (120.0, 4);
+    line.setTimeFactor (1);
+    line.setNoteValue (4); // a sixteenth: 5512 samples
+    line.setFeedbackPercent (50.0f);
+    const int L = line.length;
+
+    std::vector<float> left, right;
+    impulseThrough (line, 3 * L + 10, left, right);
+    EXPECT_EQ (firstAbove (left, 1e-6f), L);
+    EXPECT_FLOAT_EQ (left[(size_t) L], 1.0f);
+    EXPECT_FLOAT_EQ (left[(size_t) (2 * L)], 0.5f);
+    EXPECT_FLOAT_EQ (left[(size_t) (3 * L)], 0.25f);
+
+    // With a low cut every repeat has the same (filtered once) shape, scaled by the feedback.
+    QNDelayCore cut;
+    cut.setSampleRate (44100.0);
+    cut.setBPM (120.0, 4);
+    cut.setTimeFactor (1);
+    cut.setNoteValue (4);
+    cut.setFeedbackPercent (50.0f);
+    cut.lowCutFrequency = 800.0f;
+    cut.initLowCutFilter();
+    cut.lowCutOn = true;
+    impulseThrough (cut, 3 * L, left, right);
+    for (int k = 0; k < 200; ++k)
+        ASSERT_NEAR (left[(size_t) (2 * L + k)], 0.5f * left[(size_t) (L + k)], 1e-4f) << k;
+}
+
+TEST (Delay, PanLawSilencesOneSide)
+{
+    QNDelayCore line;
+    line.setTimeFactor (1);
+    line.setNoteValue (5);
+    std::vector<float> left, right;
+    line.setPan (100.0f);
+    impulseThrough (line, line.length + 1, left, right);
+    EXPECT_EQ (left[(size_t) line.length], 0.0f);
+    EXPECT_EQ (right[(size_t) line.length], 1.0f);
+    line.setPan (50.0f);
+    EXPECT_FLOAT_EQ (line.panLeft, 0.5f);
+    line.setPan (-100.0f);
+    EXPECT_EQ (line.panRight, 0.0f);
+    EXPECT_EQ (line.panLeft, 1.0f);
+}
+
+TEST (Delay, TwoActiveLinesHearTheRightChannelSevenMillisecondsLater)
+{
+    for (double rate : { 44100.0, 48000.0 })
+    {
+        QNDelayV1 delay;
+        delay.setSampleRate (rate);
+        delay.setBPM (120.0, 4);
+        delay.setNoteValue (4);
+        for (int n = 0; n < 2; ++n)
+        {
+            delay.setTimeFactor (n, 1);
+            delay.lines[(size_t) n].activated = delay.lines[(size_t) n].enabled = true;
+        }
+        delay.updateInstanceNumber_();
+        EXPECT_EQ (delay.getActiveCount(), 2);
+        EXPECT_FLOAT_EQ (delay.gO, QNDelayV1::gainOf (-9.0f) * 0.5f);
+
+        const int L = delay.lines[0].length, n = L + 400;
+        std::vector<float> inL ((size_t) n, 0.0f), inR ((size_t) n, 0.0f), oL ((size_t) n), oR ((size_t) n), sL ((size_t) n), sR ((size_t) n);
+        inL[0] = inR[0] = 1.0f;
+        for (int start = 0; start < n; start += 512)
+        {
+            const int k = std::min (512, n - start);
+            delay.processBlock (inL.data() + start, inR.data() + start, oL.data() + start, oR.data() + start,
+                                sL.data() + start, sR.data() + start, k);
+        }
+        EXPECT_EQ (firstAbove (oL, 1e-6f), L);
+        EXPECT_EQ (firstAbove (oR, 1e-6f), L + (rate == 44100.0 ? 308 : 336));
+    }
+}
+
+TEST (Delay, SlowerTempoKeepsTheEchoesAndGrowsStorageOffTheAudioThread)
+{
+    QNDelayV1 delay;
+    delay.setSampleRate (44100.0);
+    delay.setBPM (120.0, 4);
+    delay.setNoteValue (0);
+    delay.setTimeFactor (0, 1);
+    auto& line = delay.lines[0];
+    line.activated = line.enabled = true;
+    line.setFeedbackPercent (90.0f);
+    delay.updateInstanceNumber_();
+    ASSERT_EQ (line.length, 88200);
+
+    std::vector<float> inL (512, 0.0f), inR (512, 0.0f), oL (512), oR (512), sL (512), sR (512);
+    inL[0] = inR[0] = 1.0f;
+    delay.processBlock (inL.data(), inR.data(), oL.data(), oR.data(), sL.data(), sR.data(), 512);
+    inL[0] = inR[0] = 0.0f;
+
+    // A slower tempo within the storage keeps the impulse written before.
+    delay.setBPM (100.0, 4);
+    EXPECT_EQ (line.length, 105840);
+    float energy = 0.0f;
+    for (int block = 0; block < 210; ++block)
+    {
+        delay.processBlock (inL.data(), inR.data(), oL.data(), oR.data(), sL.data(), sR.data(), 512);
+        for (float v : oL)
+            energy += v * v;
+    }
+    EXPECT_GT (energy, 0.0f);
+
+    // Beyond the storage, the line plays at its storage length until the storage has grown.
+    const int stored = (int) line.left.size();
+    delay.setBPM (30.0, 4);
+    EXPECT_TRUE (delay.needsStorage());
+    EXPECT_EQ (line.length, stored);
+    delay.growStorage();
+    EXPECT_FALSE (delay.needsStorage());
+    EXPECT_EQ (line.length, 352800);
+
+    // A grid change starts the lines silent.
+    delay.setNoteValue (3);
+    energy = 0.0f;
+    for (int block = 0; block < 200; ++block)
+    {
+        delay.processBlock (inL.data(), inR.data(), oL.data(), oR.data(), sL.data(), sR.data(), 512);
+        for (float v : oL)
+            energy += v * v;
+    }
+    EXPECT_EQ (energy, 0.0f);
+}
