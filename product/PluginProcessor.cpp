@@ -62,6 +62,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       controller (*this, *this, *instrument, parameterList),
       rifferGenerators (parameterList, *instrument, *this),
       riffCommands (parameterList),
+      tabGenerators (parameterList, *instrument, *this),
       ampStage (instrument.get(), &parameterList),
       ampStageHandlers (parameterList, ampStage)
 {
@@ -155,6 +156,16 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     riffCommands.registerHandlers();
     ampStageHandlers.registerHandlers();
 
+    // The tab player: reached by the control module and the controller's tab
+    // transport; its strokes play on the strummer.
+    auto& tabPlayer = tabGenerators.player;
+    tabPlayer.strummer = &strumGenerators.strummer;
+    tabPlayer.riffer = &riffer;
+    tabPlayer.raiseUpdateFlag = [this] (int flag) { controller.raiseUpdateFlag (flag); };
+    controlModule.tabPlayer = &tabPlayer;
+    controller.tabTransport = &tabPlayer;
+    tabGenerators.registerHandlers();
+
     parameterList.initParams (*this);
 
     changeDB (LocalAppInfo::getInstance()->getDefaultDBName(), false);
@@ -162,6 +173,9 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     // The eight default strum patterns; the generators then follow the parameters.
     strumGenerators.loadDefaults();
     rifferGenerators.loadDefaultRiff();
+    // The default tab, unless a song is there already; a missing file leaves the player empty.
+    if (tabGenerators.player.getLoadedSong() == nullptr)
+        loadTabPath (parameterList.tabFilePath);
     QNDSHelper::registerInstrument (instrument.get());
 
     ++QNUtility::instanceCount;
@@ -255,19 +269,33 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     // Host position: 120 BPM, 4/4 and stopped when the host tells nothing.
     bool playing = false;
     double ppq = 0.0;
+    double hostBpm = 120.0;
+    juce::AudioPlayHead::TimeSignature signature;
     if (auto* head = getPlayHead())
     {
         if (auto position = head->getPosition())
         {
-            const double bpm = position->getBpm().orFallback (120.0);
-            const auto sig = position->getTimeSignature().orFallback (juce::AudioPlayHead::TimeSignature {});
-            updateBpm (bpm, sig.denominator);
+            hostBpm = position->getBpm().orFallback (120.0);
+            signature = position->getTimeSignature().orFallback (juce::AudioPlayHead::TimeSignature {});
+            updateBpm (hostBpm, signature.denominator);
             playing = position->getIsPlaying() || position->getIsRecording();
             ppq = position->getPpqPosition().orFallback (0.0);
         }
     }
+    const bool tabFollows = parameterList.getParameter (QNGRow::tPlaybackToggle) > 0.5f;
     if (playing)
     {
+        // The host jumped while the tab played with it: the tab stops here and
+        // the following below places it at the new position.
+        if (parameterList.hostPlaying && tabFollows && parameterList.getParameter (QNGRow::tPlayToggle) > 0.5f)
+        {
+            const bool back = ppq < parameterList.ppqPosition.load();
+            const bool forward = expectedPpq >= 0.0 && ppq > expectedPpq + 0.1;
+            if (back || forward)
+                setParameterFromAudio (QNGRow::tPlayToggle, 0.0f);
+        }
+        const double hostRate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
+        expectedPpq = ppq + numFrames / hostRate * hostBpm / 60.0;
         parameterList.ppqPosition = ppq;
         parameterList.hostPlaying = true;
         instrument->setPpqStart (ppq);
@@ -279,6 +307,12 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         controlModule.reset();
         instrument->reset();
     }
+    if (! playing)
+        expectedPpq = -1.0;
+
+    // Tab following: the stopped tab stands at the host position and starts with the host.
+    if (tabFollows && parameterList.getParameter (QNGRow::tPlayToggle) <= 0.5f && tabGenerators.player.hasSong())
+        tabGenerators.followHost (ppq, signature.numerator, signature.denominator, parameterList.hostPlaying.load());
 
     // Keys played on the on-screen keyboard join the block at its first frame,
     // after the host's events there; the host's notes go to the keyboard display.
@@ -583,7 +617,26 @@ bool OrvoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
 //==============================================================================
 void OrvoAudioProcessor::getStateInformation (juce::MemoryBlock& block)
 {
-    QNStateChunk::wrap (*parameterList.saveState(), block);
+    auto document = parameterList.saveState();
+    if (document->getChildByName ("Tab-Path") == nullptr)
+        document->createNewChildElement ("Tab-Path")->setAttribute ("Value", getTabPath());
+    QNStateChunk::wrap (*document, block);
+}
+
+juce::String OrvoAudioProcessor::getTabPath() const
+{
+    return parameterList.tabFilePath;
+}
+
+bool OrvoAudioProcessor::loadTabPath (const juce::String& path)
+{
+    if (! tabGenerators.loadTab (path))
+    {
+        std::cerr << "tab " << path << ": " << tabGenerators.getLastError() << std::endl;
+        return false;
+    }
+    parameterList.tabFilePath = path;
+    return true;
 }
 
 void OrvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -595,7 +648,13 @@ void OrvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     waitForLoad();
 
     if (document != nullptr)
+    {
+        // The tab first: the state's track then applies to the new song.
+        if (auto* tab = document->getChildByName ("Tab-Path"))
+            if (loadTabPath (tab->getStringAttribute ("Value")))
+                controller.raiseUpdateFlag (11);
         parameterList.loadState (*document);
+    }
     else
         reportRefusedDocument ("the host's state", error);
 }

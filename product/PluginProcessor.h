@@ -14,6 +14,7 @@
 #include "QNGRiffCommands.h"
 #include "QNGRifferGenerators.h"
 #include "QNGStrumGenerators.h"
+#include "QNGTabGenerators.h"
 #include "QNZuvazaAmpModule.h"
 #include "QNInstrument.h"
 #include "QNModControl.h"
@@ -114,6 +115,15 @@ public:
 
     /** The parameter table. */
     QNGParameterList& getParameterList() noexcept { return parameterList; }
+    /** The tab player and its rows. */
+    QNGTabGenerators& getTabGenerators() noexcept { return tabGenerators; }
+
+    /** The path of the loaded tab file. Message thread. */
+    juce::String getTabPath() const;
+    /** Loads a tab file into the player; on success it becomes the tab path.
+        False keeps the previous song and path (the reason is in the tab
+        generators' getLastError). Message thread. */
+    bool loadTabPath (const juce::String& path);
     /** The riff page's dice, MIDI import and riff file commands. */
     QNGRiffCommands& getRiffCommands() noexcept { return riffCommands; }
 
@@ -163,6 +173,8 @@ private:
     QNGRifferGenerators rifferGenerators;
     /** Dice, MIDI import and riff file commands with the dice rows' handlers. */
     QNGRiffCommands riffCommands;
+    /** The tab player with the handlers of its rows. */
+    QNGTabGenerators tabGenerators;
     /** The amplifier stage (the effects rack, once built, comes before it) and its rows' handlers. */
     QNZuvazaAmpModule ampStage;
     QNGAmpStageHandlers ampStageHandlers;
@@ -171,6 +183,8 @@ private:
     /** Held while the engine rate changes or the voices are rebuilt. */
     juce::CriticalSection engineLock;
     std::atomic<bool> lostPoolBlock { false };
+    /** Where the host position should stand at the next block while it plays on (audio thread). */
+    double expectedPpq = -1.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoAudioProcessor)
 };
