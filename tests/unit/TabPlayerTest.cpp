@@ -597,3 +597,33 @@ TEST (TabPlayer, SongsAndTracksChangeWhileTheAudioThreadPlays)
     EXPECT_TRUE (rig.player.active);
     EXPECT_LE (rig.player.getTrackIndex(), 1);
 }
+
+#include "PluginProcessor.h"
+#include "TabTestWriters.h"
+#include "support/TempRoot.h"
+
+TEST (TabPlayer, ADamagedOrUnplayableTabKeepsThePreviousSongAndPath)
+{
+    const auto folder = TempRoot::get().getChildFile ("tab-paths");
+    folder.createDirectory();
+    const auto good = folder.getChildFile ("good.gp5");
+    const auto bytes = tabtest::mixedSong (tabtest::Version::v500, 2, 1);
+    good.replaceWithData (bytes.data(), bytes.size());
+    const auto damaged = folder.getChildFile ("damaged.gp5");
+    damaged.replaceWithData (bytes.data(), bytes.size() / 3);
+    const auto bass = folder.getChildFile ("bass.gp5");
+    const auto bassBytes = tabtest::mixedSong (tabtest::Version::v500, 2, 1, "ZUVAZA", 2);
+    bass.replaceWithData (bassBytes.data(), bassBytes.size());
+
+    OrvoAudioProcessor processor;
+    ASSERT_TRUE (processor.loadTabPath (good.getFullPathName()));
+    const auto* song = processor.getTabGenerators().player.getLoadedSong();
+    for (const auto& bad : { damaged, bass, folder.getChildFile ("missing.gp5") })
+    {
+        SCOPED_TRACE (bad.getFileName());
+        EXPECT_FALSE (processor.loadTabPath (bad.getFullPathName()));
+        EXPECT_EQ (processor.getTabPath(), good.getFullPathName());
+        EXPECT_EQ (processor.getTabGenerators().player.getLoadedSong(), song);
+        EXPECT_TRUE (processor.getTabGenerators().getLastError().isNotEmpty());
+    }
+}
