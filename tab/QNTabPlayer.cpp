@@ -7,6 +7,7 @@
 #include "QNPluginExtAPI.h"
 #include "QNStrummer.h"
 #include "QNTabLoader.h"
+#include "QNTabMidiExport.h"
 #include "QNUtility.h"
 
 #include <algorithm>
@@ -1140,6 +1141,48 @@ void QNTabPlayer::brushStroke (const QNTabBeat& b)
 
 juce::String QNTabPlayer::generateFile()
 {
-    lastExportError = "nothing to export";
-    return {};
+    const auto* loaded = getLoadedSong();
+    if (loaded == nullptr)
+    {
+        lastExportError = "No tab is loaded.";
+        return {};
+    }
+
+    // The track the row names when the song has it, else the song's first playable track.
+    int k = (int) param (rows.trackIndex);
+    if (k < 0 || k >= (int) loaded->tracks.size() || ! loaded->tracks[(size_t) k].isPlayable())
+        k = getLoadedTrackIndex();
+
+    ExportSettings chosen;
+    if (readExportSettings)
+        readExportSettings (chosen);
+    QNTabMidiExport::Settings settings;
+    settings.byChannel = chosen.byChannel;
+    settings.channels = chosen.channels;
+    settings.velocityProportion = rows.velocityProportion >= 0 ? param (rows.velocityProportion) : 100.0f;
+    settings.velocityHumanise = param (rows.velocityHumanise);
+    settings.swing = param (rows.swing);
+    settings.random = [] { return QNUtility::nextRandom(); };
+
+    auto sequence = QNTabMidiExport::render (*loaded, k, settings);
+    if (sequence.getNumEvents() == 0)
+    {
+        lastExportError = "The track has no notes to export.";
+        return {};
+    }
+    setParam (rows.strumToggle, 0.0f);
+
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (QNTabMidiExport::ticksPerQuarter);
+    file.addTrack (sequence);
+    // The title carries one leading character that is not part of the name.
+    const auto target = exportTarget (exportFolder, loaded->title.substring (1), ".mid", "Tab");
+    juce::String error;
+    if (! writeMidiFile (file, target, error))
+    {
+        lastExportError = error;
+        return {};
+    }
+    lastExportError.clear();
+    return target.getFullPathName();
 }
