@@ -51,7 +51,21 @@ public:
     }
 
     /** The acting clocks answer how long they stay quiet from their plain tick. */
-    int quietFrames (int limit) const override { return quietFramesOfPlainTick (limit); }
+    int quietFrames (int limit) const override { return quietFramesOf (*this, limit); }
+
+    /** The frames before a clock with the plain tick would hit, at most limit:
+        computed rather than counted, one frame short of the exact count so that
+        the rounding of the repeated additions can never make it too long. */
+    static int quietFramesOf (const QNClock& c, int limit) noexcept
+    {
+        if (! c.active || c.increment == nullptr || *c.increment <= 0.0)
+            return 0;
+        const double due = (c.hits + c.hitOffset) * (c.multiplier * c.unit) + c.start;
+        const double frames = (due - c.position) / *c.increment - 2.0;
+        if (! (frames > 0.0))
+            return 0;
+        return frames >= (double) limit ? limit : (int) frames;
+    }
 
     /** The hit count: elapsed units truncated. */
     int hitCount() const noexcept { return (int) hits; }

@@ -398,7 +398,7 @@ int QNTabPlayer::quietFrames (int limit) const
 {
     int frames = limit;
     if (active)
-        frames = std::min (frames, quietFramesOfPlainTick (limit));
+        frames = std::min (frames, QNTabModule::quietFramesOf (*this, limit));
     for (int i = 0; i < numModules; ++i)
         frames = std::min (frames, modules[(size_t) i]->quietFrames (limit));
     return frames;
