@@ -627,3 +627,24 @@ TEST (TabPlayer, ADamagedOrUnplayableTabKeepsThePreviousSongAndPath)
         EXPECT_TRUE (processor.getTabGenerators().getLastError().isNotEmpty());
     }
 }
+
+#include "ORVOWelcomeTab.h"
+#include "QNTabLoader.h"
+
+TEST (TabPlayer, TheWelcomeTabIsAPlayableGpxFile)
+{
+    const auto bytes = ORVOWelcomeTab::makeFile();
+    auto result = QNTabLoader::loadFromMemory (bytes.data(), bytes.size(), "/tabs/Welcome.gpx");
+    ASSERT_TRUE (result.wasOk()) << result.error;
+    EXPECT_EQ (result.trackIndex, 0);
+    const auto& track = result.song->tracks[0];
+    EXPECT_EQ (track.measures.size(), 8u);
+    EXPECT_EQ (track.measures[0].beats.size(), 8u);
+    EXPECT_EQ (result.song->title.substring (1), "Welcome");
+
+    TabRig rig;
+    rig.load (std::move (result.song));
+    rig.play();
+    rig.run (1.0);
+    EXPECT_GE (rig.module.noteOns().size(), 4u) << "eighth notes at the host's 120 BPM";
+}

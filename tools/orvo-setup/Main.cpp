@@ -8,6 +8,7 @@
 #include "LocalAppInfo.h"
 #include "QNGStrumFiles.h"
 #include "ORVODatabaseGenerator.h"
+#include "ORVOWelcomeTab.h"
 #include "QNLocalisedStrings.h"
 #include "QNProperty.h"
 
@@ -116,6 +117,18 @@ int main (int argc, char** argv)
     {
         std::cerr << "error: cannot install " << translation.getFullPathName() << std::endl;
         return 1;
+    }
+
+    // The tab a new instance opens; one the user replaced stays.
+    auto welcome = juce::File (info->getTabPath()).getChildFile (ORVOWelcomeTab::fileName);
+    if (! welcome.existsAsFile())
+    {
+        const auto bytes = ORVOWelcomeTab::makeFile();
+        if (! welcome.replaceWithData (bytes.data(), bytes.size()))
+        {
+            std::cerr << "error: cannot write " << welcome.getFullPathName() << std::endl;
+            return 1;
+        }
     }
 
     std::cout << "installed product files in " << info->getRootPath() << std::endl;
