@@ -271,6 +271,7 @@ void QNTabPlayer::sendNote (int type, int string, int tabFret, int velocity, int
     if (velocity >= 0)
         m.ext.velocity = velocity;
     m.ext.group = group;
+    m.ext.generated = true;
     instrument->deliver (m);
 }
 
@@ -975,6 +976,7 @@ void QNTabPlayer::simpleNoteOn (const QNTabNote& n, int tabVelocity)
     m.type = QNCtrlMsg::noteOn;
     m.ext.string = slotOf (n.string);
     m.ext.fret = capo() + n.fret;
+    m.ext.generated = true;
     int velocity = humanise (tabVelocity);
 
     if (nextBeat != nullptr)

@@ -241,3 +241,37 @@ TEST (TabHost, KeyOneHundredFiveStartsTheTab)
     EXPECT_EQ (loudestPitch (x, 0.2), tabPitches[0]);
     EXPECT_EQ (loudestPitch (x, 2.2), tabPitches[1]);
 }
+
+TEST (TabHost, ABendReachesItsPitch)
+{
+    HostInstall::sines();
+    using namespace tabtest;
+    // One whole F#4 (a fretted note: open strings do not bend) bent up a whole
+    // tone over its first half, held to its end.
+    FileWriter w (Version::v500);
+    w.songHead (SongPlan {}, 1, 1);
+    HeaderPlan h;
+    h.numerator = 4;
+    h.denominator = 4;
+    w.measureHeader (0, h);
+    w.track (0, TrackPlan {});
+    w.tracksEnd();
+    Bytes bend;
+    bend.u8 (0x01).u8 (0x00).u8 (1).i32 (100).i32 (3);
+    bend.i32 (0).i32 (0).u8 (0).i32 (30).i32 (100).u8 (0).i32 (60).i32 (100).u8 (0);
+    BeatPlan whole;
+    whole.duration = -2;
+    whole.notes = { fretOn (0, 2) };
+    whole.notes[0].effects = bend.data;
+    w.lastMeasure = true;
+    w.measure ({ whole });
+    auto tab = TempRoot::get().getChildFile ("bend.gp5");
+    tab.replaceWithData (w.data.data(), w.data.size());
+
+    const auto x = renderTab (stateWithTab (tab, true, "tab-bend.state"), 2.5, { "--tempo", "120" });
+    ASSERT_FALSE (x.empty());
+    const double before = measuredFrequency (x, 0.05, 0.15);
+    const double after = measuredFrequency (x, 1.3, 1.9);
+    EXPECT_NEAR (1200.0 * std::log2 (before / frequencyOf (66)), 0.0, 20.0);
+    EXPECT_NEAR (1200.0 * std::log2 (after / frequencyOf (68)), 0.0, 20.0) << "the bend holds a whole tone up";
+}

@@ -648,3 +648,38 @@ TEST (TabPlayer, TheWelcomeTabIsAPlayableGpxFile)
     rig.run (1.0);
     EXPECT_GE (rig.module.noteOns().size(), 4u) << "eighth notes at the host's 120 BPM";
 }
+
+TEST (TabPlayer, HostJumpsAndTheSyncSwitchNeverBurstBeats)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (TabRig&)> change;
+    };
+    const std::vector<Case> cases {
+        { "host jumps forward", [] (TabRig& r) { r.callback ([&] { r.inst.setPpqStart (r.player.position + 12.0); }); } },
+        { "host jumps back", [] (TabRig& r) { r.callback ([&] { r.inst.setPpqStart (0.0); }); } },
+        { "sync switched off", [] (TabRig& r) { r.set (QNGRow::tSyncToggle, 0.0f); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TabRig rig;
+        std::vector<QNTabBeat> beats;
+        for (int i = 0; i < 4; ++i)
+            beats.push_back (tabBeat ({ tabNote (1, i) }));
+        rig.set (QNGRow::tLoopToggle, 1.0f);
+        rig.load (makeSong ({ beats }, 60));
+        rig.play();
+        rig.run (0.75);
+        ASSERT_EQ (rig.module.noteOns().size(), 2u);
+        c.change (rig);
+        rig.module.events.clear();
+        rig.run (0.5);
+        // At most the beat that was due anyway (0.25 s from here, or later at the song's slower tempo).
+        EXPECT_LE (rig.module.noteOns().size(), 1u);
+        rig.run (1.0);
+        EXPECT_LE (rig.module.noteOns().size(), 3u);
+        EXPECT_GE (rig.module.noteOns().size(), 1u) << "the tab goes on";
+    }
+}
