@@ -271,7 +271,7 @@ TEST (TabHost, ABendReachesItsPitch)
     const auto x = renderTab (stateWithTab (tab, true, "tab-bend.state"), 2.5, { "--tempo", "120" });
     ASSERT_FALSE (x.empty());
     const double before = measuredFrequency (x, 0.05, 0.15);
-    const double after = measuredFrequency (x, 1.3, 1.9);
+    const double after = measuredFrequency (x, 1.1, 1.7);
     EXPECT_NEAR (1200.0 * std::log2 (before / frequencyOf (66)), 0.0, 20.0);
     EXPECT_NEAR (1200.0 * std::log2 (after / frequencyOf (68)), 0.0, 20.0) << "the bend holds a whole tone up";
 }
