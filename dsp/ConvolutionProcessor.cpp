@@ -1,7 +1,6 @@
 #include "ConvolutionProcessor.h"
 
 #include <algorithm>
-#include <cmath>
 
 ConvolutionProcessor::ConvolutionProcessor (juce::dsp::ConvolutionMessageQueue& queue)
     : convolution (juce::dsp::Convolution::Latency { 0 }, queue)
@@ -36,19 +35,6 @@ void ConvolutionProcessor::run (int numSamples, float* const* channels, size_t n
         juce::dsp::AudioBlock<float> block (chunk, numChannels, (size_t) n);
         juce::dsp::ProcessContextReplacing<float> context (block);
         convolution.process (context);
-        // A response swapped in while the previous one still fades can leave
-        // non-finite samples; they never reach the output, and the
-        // convolution starts clean.
-        bool finite = true;
-        for (size_t c = 0; c < numChannels; ++c)
-            for (int i = 0; i < n; ++i)
-                finite &= std::isfinite (chunk[c][i]);
-        if (! finite)
-        {
-            for (size_t c = 0; c < numChannels; ++c)
-                std::fill (chunk[c], chunk[c] + n, 0.0f);
-            convolution.reset();
-        }
         done += n;
     }
 }

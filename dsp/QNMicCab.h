@@ -1,9 +1,7 @@
 #pragma once
 
 #include "AmpCabinet.h"
-#include "AmpHistory.h"
-#include "MixableChannel.h"
-#include "MixableChannelInversion.h"
+#include "PannedChannel.h"
 
 #include <memory>
 
@@ -16,10 +14,7 @@
     Threading: as MixableChannel; the cabinet selection and
     updateResponseGain() on the thread that owns the settings; setPan() from
     Panning. */
-class QNMicCab : public MixableChannel,
-                 public Panning,
-                 public MixableChannelInversion,
-                 public AmpHistory
+class QNMicCab : public PannedChannel
 {
 public:
     /** A channel with cabinet 0 and microphone 1 loaded; its response gain ramps up from 0. */

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "AmpHistory.h"
-#include "MixableChannel.h"
-#include "MixableChannelInversion.h"
+#include "PannedChannel.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -12,11 +10,8 @@
     Signal: input x volume -> room convolution -> on/off fade -> x polarity x
     pan side gain -> metered -> added.
 
-    Threading: as MixableChannel; setPan() from Panning. */
-class QNRoomEffect : public MixableChannel,
-                     public Panning,
-                     public MixableChannelInversion,
-                     public AmpHistory
+    Threading: as PannedChannel. */
+class QNRoomEffect : public PannedChannel
 {
 public:
     /** Prepares the convolution for 44100 Hz and loads the room response. */

@@ -1,5 +1,7 @@
 #include "QNDSVoice.h"
 
+#include <new>
+
 #include "QNDSHelper.h"
 #include "QNInstrument.h"
 #include "QNPluginExtAPI.h"
@@ -21,8 +23,13 @@ constexpr int maxChannels = 2;
 QNDSVoice::QNDSVoice (QNInstrument* inst, Listener* l)
     : QNVoice (inst, l), bufferFrames (std::max (64, inst->streamBufferFrames))
 {
+    halfSamples = (size_t) bufferFrames * maxChannels;
     for (auto& b : buffers)
-        b.assign ((size_t) bufferFrames * maxChannels, 0.0f);
+    {
+        b.reset (static_cast<float*> (std::calloc (halfSamples, sizeof (float))));
+        if (b == nullptr)
+            throw std::bad_alloc();
+    }
     for (auto& t : filledTag)
         t.store (-1);
     inst->streamMemoryMB = inst->streamMemoryMB.load() + (float) ((double) getBufferBytes() / 1048576.0);
@@ -96,7 +103,7 @@ void QNDSVoice::enterSegmentOfPosition()
     // Keep the last frame of the segment being left: its half is refilled next.
     if (curSegment >= 0 && segmentReady (curSegment))
     {
-        const float* p = buffers[(size_t) (curSegment & 1)].data() + (size_t) (bufferFrames - 1) * (size_t) channels;
+        const float* p = buffers[(size_t) (curSegment & 1)].get() + (size_t) (bufferFrames - 1) * (size_t) channels;
         tail[0] = p[0];
         tail[1] = channels == 2 ? p[1] : p[0];
     }
@@ -193,7 +200,7 @@ void QNDSVoice::frameAt (int64_t pos, float& l, float& r)
     }
     if (seg != curSegment || ! segmentReady (seg))
         return;
-    const float* p = buffers[(size_t) (seg & 1)].data() + (size_t) off * (size_t) ch;
+    const float* p = buffers[(size_t) (seg & 1)].get() + (size_t) off * (size_t) ch;
     l = p[0];
     r = ch == 2 ? p[1] : p[0];
 }
@@ -221,7 +228,7 @@ void QNDSVoice::resample (uint64_t i, float f, float* left, float* right)
     {
         const auto off = p - 1 - curSegmentStart;
         if (off >= 0 && off + 3 < bufferFrames && (curSegmentReady || (curSegmentReady = segmentReady (curSegment))))
-            base = buffers[(size_t) (curSegment & 1)].data() + off * ch;
+            base = buffers[(size_t) (curSegment & 1)].get() + off * ch;
     }
     if (base != nullptr)
     {
@@ -259,7 +266,7 @@ int QNDSVoice::fetchSpan (float* left, float* right, double* positions, int maxF
     {
         if (! (curSegmentReady || (curSegmentReady = segmentReady (curSegment))))
             return 0;
-        base = buffers[(size_t) (curSegment & 1)].data();
+        base = buffers[(size_t) (curSegment & 1)].get();
         first = curSegmentStart;
         end = curSegmentStart + bufferFrames;
     }
@@ -310,10 +317,10 @@ void QNDSVoice::serviceStream()
     {
         const auto half = (size_t) (diskNextSegment & 1);
         auto& buf = buffers[half];
-        const auto n = openedSample->file.readFrames (buf.data(), readPos, (uint64_t) bufferFrames, info.useLoop,
+        const auto n = openedSample->file.readFrames (buf.get(), readPos, (uint64_t) bufferFrames, info.useLoop,
                                                       info.loopStartPos, info.loopEndPos, true);
         if (n == readPos)
-            std::fill (buf.begin(), buf.begin() + (ptrdiff_t) bufferFrames * ch, 0.0f);
+            std::fill (buf.get(), buf.get() + (ptrdiff_t) bufferFrames * ch, 0.0f);
         auto& next = nextFrames[half];
         next.fill (0.0f);
         if (openedSample->file.readFrames (next.data(), n, 2, info.useLoop, info.loopStartPos, info.loopEndPos, true) == n)

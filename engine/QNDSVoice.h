@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdlib>
+#include <memory>
+
 #include "QNVoice.h"
 
 #include <juce_core/juce_core.h>
@@ -44,7 +47,7 @@ public:
     const int bufferFrames;
 
     /** Bytes held by the two half-buffers. */
-    size_t getBufferBytes() const noexcept { return buffers[0].size() * 2 * sizeof (float); }
+    size_t getBufferBytes() const noexcept { return halfSamples * 2 * sizeof (float); }
 
 protected:
     void releaseSample() override;
@@ -69,7 +72,16 @@ private:
     QNSample* controlSample = nullptr;
     int64_t allowedSegment = -1;
 
-    std::array<std::vector<float>, 2> buffers;
+    /** Frees a half-buffer taken with calloc. */
+    struct FreeFloats
+    {
+        void operator() (float* p) const noexcept { std::free (p); }
+    };
+    /** The half-buffers, halfSamples floats each. calloc gives zero pages
+        without touching them: an idle voice costs neither the time to clear
+        its buffers nor resident memory. */
+    std::array<std::unique_ptr<float[], FreeFloats>, 2> buffers;
+    size_t halfSamples = 0;
     std::array<std::array<float, 4>, 2> nextFrames {};
     std::array<std::atomic<int64_t>, 2> filledTag;
 

@@ -27,13 +27,12 @@ void QNParam::assignParam (const juce::String& newName, int newIndex, float newM
 
     resetAllowed = newResetAllowed;
     busy = false;
-    inHostCallback = false;
     controls = std::make_unique<ParamControls>();
 }
 
 void QNParam::reportValueToHost (float newValue)
 {
-    if (hostParameter == nullptr || inHostCallback.load())
+    if (hostParameter == nullptr || isInHostCallback())
         return;
 
     const auto normalised = kind == kindBool ? (newValue > 0.5f ? 1.0f : 0.0f)
@@ -65,14 +64,26 @@ void QNParam::endGesture()
         hostParameter->endChangeGesture();
 }
 
+namespace
+{
+    /** The row whose host change this thread applies, if any. */
+    thread_local const QNParam* hostChangeOnThisThread = nullptr;
+} // namespace
+
+bool QNParam::isInHostCallback() const noexcept
+{
+    return hostChangeOnThisThread == this;
+}
+
 void QNParam::applyHostChange (float newValue)
 {
-    inHostCallback = true;
+    const auto* outer = hostChangeOnThisThread;
+    hostChangeOnThisThread = this;
 
     if (changeFunction)
         changeFunction (index, newValue);
 
-    inHostCallback = false;
+    hostChangeOnThisThread = outer;
     markBoundControlsDirty (nullptr);
 }
 

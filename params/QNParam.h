@@ -20,7 +20,7 @@ class QNAutomationControl;
     Threading: the descriptive fields (name, range, index, owner, kind, the
     registry pointer and the host parameter pointer) are written once while the
     table is built, on the message thread, and only read afterwards. The flags
-    busy, inHostCallback and gesture and each kind's value are atomics: they are
+    busy and gesture and each kind's value are atomics: they are
     written by whichever thread changes the parameter (message thread for
     controls and presets, audio thread for MIDI and generators, host threads for
     automation) and read everywhere.
@@ -46,7 +46,7 @@ public:
 
     /** Gives the parameter its identity: stores name, index, range, default, tooltip
         and reset flag, puts the parameter into table[index] (replacing what was
-        there), clears busy and inHostCallback and gives it a new, empty registry of
+        there), clears busy and gives it a new, empty registry of
         bound controls (a previous registry is deleted together with its
         registrations). Does not touch owner, automatable, kind or changeFunction.
         Message thread, while the table is built. */
@@ -69,7 +69,7 @@ public:
 
     /** Reports a value the plug-in itself changed to the host parameter, so that the
         host records it: nothing when the parameter has no host parameter, when the
-        change came from the host (inHostCallback), or when the host parameter already
+        change came from the host (isInHostCallback), or when the host parameter already
         holds the value. busy is set for the duration of the report so that the
         adapter ignores the echo. Call it from the dispatch on the changing thread. */
     void reportValueToHost (float newValue);
@@ -87,10 +87,15 @@ public:
         The host parameter adapters ask this first. Any thread. */
     bool acceptsHostChange() const noexcept { return ! busy.load() && ! gesture.load(); }
 
-    /** Takes a change the host made: runs changeFunction with inHostCallback set, so
-        that the dispatch does not report the value back, then marks the bound controls
-        dirty. Runs on the host's thread. */
+    /** Takes a change the host made: runs changeFunction marked as the host's own
+        change on this thread (isInHostCallback), so that the dispatch does not report
+        the value back, then marks the bound controls dirty. Runs on the host's thread. */
     void applyHostChange (float newValue);
+
+    /** True while the calling thread applies a change the host made to this row. The
+        mark is per thread: the host may change one row from its audio thread and its
+        message thread at once, and neither may clear the other's mark. */
+    bool isInHostCallback() const noexcept;
 
     /** Marks dirty every control bound to this parameter except source, then every
         range-bound control of the owner whose range holds the index except source.
@@ -112,9 +117,6 @@ public:
     /** True while the dispatch reports a new value to the host parameter; the adapter
         ignores host callbacks meanwhile. */
     std::atomic<bool> busy { false };
-    /** True while a change that came from the host is being applied; the dispatch does
-        not report it back then. */
-    std::atomic<bool> inHostCallback { false };
     /** The table; not owned. */
     QNParameterList* owner = nullptr;
     /** Fixed index in the table. */

@@ -347,7 +347,7 @@ void QNGParameterList::echoToHost (QNParam& p, float value, int intValue, bool f
 {
     auto* host = p.hostParameter;
 
-    if (host == nullptr || p.inHostCallback.load())
+    if (host == nullptr || p.isInHostCallback())
         return;
 
     float normalised = 0.0f;

@@ -8,6 +8,7 @@ $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
     build-essential cmake ninja-build pkg-config ccache clang \
     juce-modules-source fst-dev libstk-dev libboost-math-dev \
+    libfftw3-dev \
     libgtest-dev libgmock-dev libbenchmark-dev \
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev \
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev \

@@ -3,6 +3,8 @@
 #include "QNTableCacheFolder.h"
 #include "QNTriodeTableFile.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -106,6 +108,29 @@ void QNTriodeTableCache::run()
     }
 }
 
+std::shared_ptr<const juce::MemoryBlock> QNTriodeTableCache::readTableFile (const juce::File& file, juce::int64 maximumSize)
+{
+    // One read straight into the block the tables will view: no staging copy.
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return nullptr;
+    const auto size = in.getTotalLength();
+    if (size <= 0 || size > maximumSize)
+        return nullptr; // a file larger than its circuit's tables can be is rebuilt unread
+    auto block = std::make_shared<juce::MemoryBlock>();
+    block->setSize ((size_t) size, false);
+    auto* at = static_cast<char*> (block->getData());
+    for (juce::int64 left = size; left > 0;)
+    {
+        const int chunk = (int) std::min<juce::int64> (left, 1 << 30);
+        if (in.read (at, chunk) != chunk)
+            return nullptr;
+        at += chunk;
+        left -= chunk;
+    }
+    return block;
+}
+
 void QNTriodeTableCache::serve (Job& job)
 {
     const auto& r = job.request;
@@ -116,13 +141,11 @@ void QNTriodeTableCache::serve (Job& job)
             slot->publish (std::move (tree));
     };
 
-    if (file.existsAsFile())
+    if (auto bytes = readTableFile (file, QNTriodeTableFile::maximumFileSize (r.ranges)))
     {
-        juce::MemoryBlock bytes;
-        if (file.loadFileAsData (bytes))
         {
             juce::String error;
-            if (auto tree = QNTriodeTableFile::parseCacheFile (bytes.getData(), bytes.getSize(), trailer, error))
+            if (auto tree = QNTriodeTableFile::parseCacheFile (std::move (bytes), trailer, error))
             {
                 {
                     std::lock_guard<std::mutex> g (lock);
@@ -144,15 +167,16 @@ void QNTriodeTableCache::serve (Job& job)
         return;
     }
     QNTriodeTableFile::appendTrailer (bytes, trailer);
+    auto built = std::make_shared<const juce::MemoryBlock> (std::move (bytes));
     juce::String error;
-    std::shared_ptr<const interpolator3d_node> tree = QNTriodeTableFile::parseCacheFile (bytes.getData(), bytes.getSize(), trailer, error);
+    std::shared_ptr<const interpolator3d_node> tree = QNTriodeTableFile::parseCacheFile (built, trailer, error);
     if (tree == nullptr)
     {
         // Regions the solver could not fill in are not stored; stages keep solving directly.
         jassertfalse;
         return;
     }
-    const bool written = writeFile (file, bytes, stop);
+    const bool written = writeFile (file, *built, stop);
     {
         std::lock_guard<std::mutex> g (lock);
         ++count.built;
@@ -168,12 +192,15 @@ bool QNTriodeTableCache::writeFile (const juce::File& target, const juce::Memory
 {
     if (! target.getParentDirectory().createDirectory())
         return false;
+    // The process id and a process-wide count make the name unique to this write.
+    static std::atomic<juce::uint32> writes { 0 };
     const auto temp = target.getSiblingFile (target.getFileName() + ".tmp-" + juce::String (::getpid()) + "-"
-                                             + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+                                             + juce::String (writes.fetch_add (1) + 1));
     bool ok = false;
     {
         juce::FileOutputStream out (temp);
-        if (out.openedOk())
+        // A leftover of a crashed process with the same id is overwritten, not appended to.
+        if (out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
         {
             ok = true;
             const size_t chunk = 1 << 20;

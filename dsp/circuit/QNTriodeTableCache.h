@@ -67,6 +67,8 @@ private:
 
     void run() override;
     void serve (Job& job);
+    /** The whole file, when it opens, is not empty and is at most maximumSize bytes. */
+    static std::shared_ptr<const juce::MemoryBlock> readTableFile (const juce::File& file, juce::int64 maximumSize);
     bool writeFile (const juce::File& target, const juce::MemoryBlock& bytes, const std::function<bool()>& stop);
     static juce::String keyOf (const Request& r);
 

@@ -1,6 +1,7 @@
 #include "QNTriodeTableFile.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <zlib.h>
 
@@ -44,7 +45,8 @@ namespace
     constexpr char trailerMarker[4] = { 'C', 'H', 'K', '1' };
 
     /** Reads one region head and its values at the cursor (after the marker). */
-    std::unique_ptr<triodecc_d3_interpolator> readRegion (ByteCursor& c, bool& truncated)
+    std::unique_ptr<triodecc_d3_interpolator> readRegion (ByteCursor& c, bool& truncated,
+                                                          const std::shared_ptr<const void>& owner)
     {
         truncated = true;
         int counts[3];
@@ -64,15 +66,28 @@ namespace
             if (points * 4 > (long long) c.left())
                 return nullptr;
         }
-        std::vector<float> values ((size_t) points);
-        std::memcpy (values.data(), c.data + c.pos, (size_t) points * 4);
+        const auto* first = c.data + c.pos;
         c.pos += (size_t) points * 4;
         truncated = false;
-        return std::make_unique<triodecc_d3_interpolator> (QNTriodeRegionAxes (counts, bounds), std::move (values));
+        const QNTriodeRegionAxes axes (counts, bounds);
+        // Loaded bytes are viewed in place (the values start on a 4-byte boundary
+        // of the block); bytes the caller keeps are copied.
+        if (owner != nullptr && reinterpret_cast<std::uintptr_t> (first) % alignof (float) == 0)
+            return std::make_unique<triodecc_d3_interpolator> (
+                axes, QNTableValues (reinterpret_cast<const float*> (first), (size_t) points, owner));
+        std::vector<float> values ((size_t) points);
+        std::memcpy (values.data(), first, (size_t) points * 4);
+        return std::make_unique<triodecc_d3_interpolator> (axes, QNTableValues (std::move (values)));
     }
 } // namespace
 
 std::unique_ptr<interpolator3d_node> QNTriodeTableFile::parseRegions (const void* data, size_t size, size_t* stopOffset)
+{
+    return parseRegions (data, size, stopOffset, nullptr);
+}
+
+std::unique_ptr<interpolator3d_node> QNTriodeTableFile::parseRegions (const void* data, size_t size, size_t* stopOffset,
+                                                                      const std::shared_ptr<const void>& owner)
 {
     auto root = std::make_unique<interpolator3d_node>();
     ByteCursor c { static_cast<const unsigned char*> (data), size };
@@ -82,7 +97,7 @@ std::unique_ptr<interpolator3d_node> QNTriodeTableFile::parseRegions (const void
         const size_t start = c.pos;
         c.pos += 4;
         bool truncated = false;
-        auto region = readRegion (c, truncated);
+        auto region = readRegion (c, truncated, owner);
         if (region == nullptr)
         {
             c.pos = start;
@@ -97,6 +112,26 @@ std::unique_ptr<interpolator3d_node> QNTriodeTableFile::parseRegions (const void
 
 std::unique_ptr<interpolator3d_node> QNTriodeTableFile::parseCacheFile (const void* data, size_t size,
                                                                         const Trailer& expected, juce::String& error)
+{
+    return parseCacheFile (data, size, expected, error, nullptr);
+}
+
+std::unique_ptr<interpolator3d_node> QNTriodeTableFile::parseCacheFile (std::shared_ptr<const juce::MemoryBlock> bytes,
+                                                                        const Trailer& expected, juce::String& error)
+{
+    if (bytes == nullptr)
+    {
+        error = "no data";
+        return nullptr;
+    }
+    const auto* data = bytes->getData();
+    const auto size = bytes->getSize();
+    return parseCacheFile (data, size, expected, error, std::move (bytes));
+}
+
+std::unique_ptr<interpolator3d_node> QNTriodeTableFile::parseCacheFile (const void* data, size_t size,
+                                                                        const Trailer& expected, juce::String& error,
+                                                                        const std::shared_ptr<const void>& owner)
 {
     const auto* bytes = static_cast<const unsigned char*> (data);
     auto fail = [&error] (const juce::String& why, size_t at) {
@@ -126,7 +161,7 @@ std::unique_ptr<interpolator3d_node> QNTriodeTableFile::parseCacheFile (const vo
         return fail ("checksum mismatch", size - 4);
 
     size_t stop = 0;
-    auto tree = parseRegions (data, size, &stop);
+    auto tree = parseRegions (data, size, &stop, owner);
     if (stop != trailerAt)
         return fail ("damaged region", stop);
     if (tree->empty())
@@ -161,4 +196,12 @@ void QNTriodeTableFile::appendTrailer (juce::MemoryBlock& block, const Trailer& 
     os.writeDouble (t.Rp);
     const auto crc = (juce::uint32) crc32 (0L, static_cast<const Bytef*> (os.getData()), (uInt) os.getDataSize());
     os.writeInt ((int) crc);
+}
+
+juce::int64 QNTriodeTableFile::maximumFileSize (const std::vector<wdf_variables_ranges_of_triodecc>& ranges)
+{
+    juce::int64 bytes = 4 + trailerSize;
+    for (const auto& r : ranges)
+        bytes += 4 + 3 * 4 + 6 * 4 + QNTriodeRegionAxes (r).points() * 4;
+    return bytes;
 }

@@ -37,6 +37,21 @@ struct QNTriodeTableFile
     static std::unique_ptr<interpolator3d_node> parseCacheFile (const void* data, size_t size, const Trailer& expected,
                                                                 juce::String& error);
 
+    /** As above, the regions viewing the values inside `bytes` (kept alive by the
+        tree) instead of copying them. */
+    static std::unique_ptr<interpolator3d_node> parseCacheFile (std::shared_ptr<const juce::MemoryBlock> bytes,
+                                                                const Trailer& expected, juce::String& error);
+
+    /** The largest file `ranges` can give: every region filled, plus the trailer. */
+    static juce::int64 maximumFileSize (const std::vector<wdf_variables_ranges_of_triodecc>& ranges);
+
     /** Appends the trailer for `t` to the file bytes in block. */
     static void appendTrailer (juce::MemoryBlock& block, const Trailer& t);
+
+private:
+    static std::unique_ptr<interpolator3d_node> parseRegions (const void* data, size_t size, size_t* stopOffset,
+                                                              const std::shared_ptr<const void>& owner);
+    static std::unique_ptr<interpolator3d_node> parseCacheFile (const void* data, size_t size, const Trailer& expected,
+                                                                juce::String& error,
+                                                                const std::shared_ptr<const void>& owner);
 };

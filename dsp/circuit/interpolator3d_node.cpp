@@ -29,7 +29,7 @@ QNTriodeRegionAxes::QNTriodeRegionAxes (const int counts[3], const float bounds[
     }
 }
 
-triodecc_d3_interpolator::triodecc_d3_interpolator (const QNTriodeRegionAxes& a, std::vector<float> v)
+triodecc_d3_interpolator::triodecc_d3_interpolator (const QNTriodeRegionAxes& a, QNTableValues v)
     : axes (a), values (std::move (v))
 {
     jassert ((long long) values.size() == axes.points());

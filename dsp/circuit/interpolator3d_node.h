@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QNTableValues.h"
 #include "triode_common.h"
 
 #include <memory>
@@ -27,7 +28,7 @@ struct QNTriodeRegionAxes
     value (i, j, k) at (i N2 + j) N3 + k. Immutable once built. */
 struct triodecc_d3_interpolator
 {
-    triodecc_d3_interpolator (const QNTriodeRegionAxes& axes, std::vector<float> values);
+    triodecc_d3_interpolator (const QNTriodeRegionAxes& axes, QNTableValues values);
 
     float at (int i, int j, int k) const noexcept
     {
@@ -38,7 +39,7 @@ struct triodecc_d3_interpolator
     float invStep[3];
     double normalisation;             ///< 1 / (step1 step2 step3)
     std::vector<float> axisValues[3]; ///< minimum + k step per axis
-    std::vector<float> values;
+    QNTableValues values;
 };
 
 /** The per-stage look-up state: the region last used and its cell per axis. */

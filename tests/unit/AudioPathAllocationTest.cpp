@@ -281,10 +281,19 @@ TEST (AudioPathAllocation, AmplifierStageAllocatesNothingWhileItsSettingsChange)
         ch->setChannelOn (true);
     stage.meterOn = true;
 
-    std::vector<float> left (256, 0.1f), right (256, -0.1f);
+    // A fresh input every block, as a host gives it: fed back in place, the
+    // output would grow block by block until it overflowed.
+    std::vector<float> left (256), right (256);
     float* io[2] = { left.data(), right.data() };
+    auto input = [&] {
+        std::fill (left.begin(), left.end(), 0.1f);
+        std::fill (right.begin(), right.end(), -0.1f);
+    };
     for (int i = 0; i < 20; ++i)
+    {
+        input();
         stage.process (256, io);
+    }
 
     // Every setting the handlers change, made on the audio thread between blocks.
     const std::function<void (int)> changes[] = {
@@ -304,11 +313,12 @@ TEST (AudioPathAllocation, AmplifierStageAllocatesNothingWhileItsSettingsChange)
     for (int i = 0; i < 400; ++i)
     {
         changes[(size_t) i % std::size (changes)] (i);
+        input();
         stage.process (256, io);
+        for (float v : left)
+            ASSERT_TRUE (std::isfinite (v) && std::abs (v) < 100.0f) << "block " << i;
     }
     EXPECT_EQ (counter.count(), 0);
-    for (float v : left)
-        ASSERT_TRUE (std::isfinite (v));
 }
 
 //==============================================================================

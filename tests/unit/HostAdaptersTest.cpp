@@ -7,7 +7,9 @@
 #include "juceParameterInt.h"
 #include "support/TestParameterTable.h"
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -120,7 +122,7 @@ TEST (HostAdapters, HostChangesReachTheDispatchAndAreNotReportedBack)
 
     EXPECT_EQ (t.dispatchCount, before + 1);
     EXPECT_FLOAT_EQ (t.volume.value.load(), 0.5f);
-    EXPECT_FALSE (t.volume.inHostCallback.load());
+    EXPECT_FALSE (t.volume.isInHostCallback());
     EXPECT_EQ (listener.valueChanges, 0);   // not reported back to the host
     EXPECT_TRUE (control.dirty.load());
     EXPECT_TRUE (range.dirty.load());
@@ -252,4 +254,39 @@ TEST (HostAdapters, ARangeWithoutExtentStaysFinite)
     host.setValue (1.0f);
     EXPECT_EQ (t.dispatchCount, before);
     EXPECT_EQ (t.metronomeSound.value.load(), 0);
+}
+
+TEST (HostAdapters, EachThreadKeepsItsOwnHostChangeMarkOnTheSameRow)
+{
+    // A host may change one row from its audio thread and its message thread at
+    // once. The thread that finishes first must not clear the other's mark, or
+    // the other reports the host's own change back to it (a listener lock taken
+    // on the audio thread).
+    TestParameterTable t;
+    auto& row = t.volume;
+    std::atomic<int> stage { 0 };
+    std::atomic<bool> firstKeptItsMark { false }, secondHadItsMark { false };
+    row.changeFunction = [&] (int, float v)
+    {
+        if (v == 1.0f)
+        {
+            stage = 1;
+            while (stage.load() < 2)
+                std::this_thread::yield();
+            firstKeptItsMark = row.isInHostCallback();
+        }
+        else
+        {
+            secondHadItsMark = row.isInHostCallback();
+        }
+    };
+    std::thread first ([&] { row.applyHostChange (1.0f); });
+    while (stage.load() < 1)
+        std::this_thread::yield();
+    row.applyHostChange (0.5f);
+    EXPECT_FALSE (row.isInHostCallback());
+    stage = 2;
+    first.join();
+    EXPECT_TRUE (secondHadItsMark.load());
+    EXPECT_TRUE (firstKeptItsMark.load());
 }

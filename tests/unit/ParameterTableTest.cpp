@@ -559,7 +559,7 @@ TEST_F (ParameterTable, HostChangesAreStoredButNotEchoed)
         host->setValue (probe.hostNormalised);
         EXPECT_NEAR (list.getParameter (probe.index), probe.expected, 0.01f) << probe.index;
         EXPECT_EQ (listener.values.load(), 0) << probe.index;
-        EXPECT_FALSE (list.params[(size_t) probe.index]->inHostCallback.load());
+        EXPECT_FALSE (list.params[(size_t) probe.index]->isInHostCallback());
         host->removeListener (&listener);
     }
 
