@@ -3,11 +3,16 @@
 // order of measures; the song hand-off between threads.
 
 #include "LocalParameters.h"
+#include "ORVOWelcomeTab.h"
+#include "PluginProcessor.h"
 #include "QNGTabGenerators.h"
 #include "QNInstrument.h"
 #include "QNStrummer.h"
+#include "QNTabLoader.h"
 #include "QNTabPlayer.h"
+#include "TabTestWriters.h"
 #include "support/FakePluginApi.h"
+#include "support/TempRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -120,9 +125,22 @@ std::unique_ptr<QNTabSong> measureSong (int measures)
     return makeSong (std::move (ms));
 }
 
+/** The plug-in services of the rig: records the audio thread's changes unless told not to
+    (a test that changes rows from two threads at once). */
+struct RigApi : FakePluginApi
+{
+    bool record = true;
+    void setParameterFromAudio (int index, float value) override
+    {
+        if (record)
+            audioChanges.emplace_back (index, value);
+        table->setParameter (index, value);
+    }
+};
+
 struct TabRig
 {
-    FakePluginApi api;
+    RigApi api;
     QNInstrument inst { 1, 4096, false };
     QNGParameterList params { nullptr, nullptr, nullptr };
     RecordingModule module;
@@ -574,6 +592,8 @@ TEST (TabPlayer, SongsAndTracksChangeWhileTheAudioThreadPlays)
         s->tracks.push_back (second);
         return s;
     };
+    rig.api.record = false;
+    rig.player.exportFolder = TempRoot::get().getChildFile ("thread-exports");
     rig.load (twoTracks (1));
     rig.set (QNGRow::tLoopToggle, 1.0f);
     rig.play();
@@ -589,6 +609,8 @@ TEST (TabPlayer, SongsAndTracksChangeWhileTheAudioThreadPlays)
         ASSERT_TRUE (rig.tab.loadSong (twoTracks (i % 5)));
         rig.params.setParameter (QNGRow::tTrackIndex, (float) (i % 2));
         rig.params.setParameter (QNGRow::tSyncToggle, (float) (i % 2));
+        if (i % 5 == 0)
+            EXPECT_TRUE (rig.player.generateFile().isNotEmpty()) << rig.player.lastExportError;
         juce::Thread::yield();
     }
     done = true;
@@ -597,10 +619,6 @@ TEST (TabPlayer, SongsAndTracksChangeWhileTheAudioThreadPlays)
     EXPECT_TRUE (rig.player.active);
     EXPECT_LE (rig.player.getTrackIndex(), 1);
 }
-
-#include "PluginProcessor.h"
-#include "TabTestWriters.h"
-#include "support/TempRoot.h"
 
 TEST (TabPlayer, ADamagedOrUnplayableTabKeepsThePreviousSongAndPath)
 {
@@ -627,9 +645,6 @@ TEST (TabPlayer, ADamagedOrUnplayableTabKeepsThePreviousSongAndPath)
         EXPECT_TRUE (processor.getTabGenerators().getLastError().isNotEmpty());
     }
 }
-
-#include "ORVOWelcomeTab.h"
-#include "QNTabLoader.h"
 
 TEST (TabPlayer, TheWelcomeTabIsAPlayableGpxFile)
 {
