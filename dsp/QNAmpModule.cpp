@@ -191,10 +191,8 @@ void QNAmpCompressorBasic::setDist (float)
 
 void QNAmpCompressorBasic::setSampleRate (float rate)
 {
-    if (rate == sampleRate)
-        return;
-    inputGain.setSampleRate (rate);
-    outputGain.setSampleRate (rate);
+    // The input and output gains keep their 4410-sample ramps at every rate:
+    // containers may apply them at another rate than the model runs at.
     AmpProcessor::setSampleRate (rate);
 }
 

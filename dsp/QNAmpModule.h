@@ -162,7 +162,7 @@ public:
     virtual void setThreshold (float db);
     /** Sets the drive amount; nothing in the base. */
     virtual void setDist (float amount);
-    /** Also re-rates the input and output gain stages. */
+    /** Stores and forwards the rate; the input and output gains keep their ramp length. */
     void setSampleRate (float rate) override;
 
     /** Smoothed linear threshold; subclasses set its start value and ramp. */

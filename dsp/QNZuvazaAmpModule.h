@@ -1,6 +1,11 @@
 #pragma once
 
 #include "QNAmpModule.h"
+#include "QNZuvazaAmp57D.h"
+#include "QNZuvazaAmpJC120.h"
+#include "QNZuvazaAmpJCM800.h"
+#include "QNZuvazaAmpTwinReverb.h"
+#include "QNZuvazaPedalModule.h"
 
 class QNParameterList;
 
@@ -9,9 +14,10 @@ class QNParameterList;
     Treble", "Mesa Double"), the four mixer channels and the table cache
     folder.
 
-    The pedal slot and the six models are pass-through blocks for now; each
-    model's circuit fills its block. The effects rack is not part of the
-    stage: it runs on the stage's output.
+    All models and pedals are built up front. Nodes 0 to 3 are the four
+    behavioural heads; the two models with their own circuits (nodes 4 and
+    5) are pass-through blocks until their circuits land. The effects rack
+    is not part of the stage: it runs on the stage's output.
 
     Threading: as QNAmpModule. */
 class QNZuvazaAmpModule : public QNAmpModule
@@ -29,9 +35,13 @@ public:
         Returns true when the folder is there. */
     static bool prepareCacheFolder (const juce::File& folder);
 
-    /** The pedal slot (its pedals come with the pedal models). */
-    SwitchableAmpProcessor pedalModule;
-    AmpProcessor amp57D, ampTwinReverb, ampJC120, ampJCM800, ampTriple, ampDouble;
+    /** The pedal slot, run before the amplifier switch. */
+    QNZuvazaPedalModule pedalModule;
+    QNZuvazaAmp57D amp57D;
+    QNZuvazaAmpTwinReverb ampTwinReverb;
+    QNZuvazaAmpJC120 ampJC120;
+    QNZuvazaAmpJCM800 ampJCM800;
+    AmpProcessor ampTriple, ampDouble;
     /** True when the table cache folder exists. */
     bool cacheFolderReady = false;
 };

@@ -3,7 +3,8 @@
 #   tools/build.sh [release|asan|tsan] [extra cmake --build arguments]
 # The asan configuration instruments only our own code and links the release
 # build's JUCE library (same flags), so it builds that library first.
-# tsan instruments JUCE too and builds only what the tests labelled "tsan" run:
+# tsan instruments our code and JUCE's threading, messaging, audio and plug-in
+# modules, and builds only what the tests labelled "tsan" run:
 # the unit tests, and the plug-in with the command-line host for the bundle test.
 set -euo pipefail
 cd "$(dirname "$0")/.."

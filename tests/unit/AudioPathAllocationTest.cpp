@@ -307,10 +307,15 @@ TEST (AudioPathAllocation, AmplifierStageAllocatesNothingWhileItsSettingsChange)
         [&] (int i) { stage.directChannel->delayLine.changeDelayTime ((float) (i % 6) * 0.001f); },
         [&] (int i) { stage.directChannel->adjustVolume ((float) (i % 3)); },
         [&] (int i) { stage.setEnabled (i % 4 != 0); },
+        [&] (int i) { stage.amp57D.setParam ((QNZuvazaAmp57D::ParamIndex) (i % 3), 1.0f + (float) (i % 12)); },
+        [&] (int i) { stage.ampTwinReverb.setParam ((QNZuvazaAmpTwinReverb::ParamIndex) (i % 6), (float) (i % 11)); },
+        [&] (int i) { stage.ampJC120.setParam ((QNZuvazaAmpJC120::ParamIndex) (i % 10), (float) (i % 11)); },
+        [&] (int i) { stage.ampJCM800.setParam ((QNZuvazaAmpJCM800::ParamIndex) (i % 7), (float) (i % 11)); },
+        [&] (int i) { stage.pedalModule.setParam ((QNZuvazaPedalModule::ParamIndex) (i % 13), (float) (i % 11)); },
     };
 
     AllocationCounter counter;
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 600; ++i)
     {
         changes[(size_t) i % std::size (changes)] (i);
         input();
@@ -319,6 +324,7 @@ TEST (AudioPathAllocation, AmplifierStageAllocatesNothingWhileItsSettingsChange)
             ASSERT_TRUE (std::isfinite (v) && std::abs (v) < 100.0f) << "block " << i;
     }
     EXPECT_EQ (counter.count(), 0);
+    EXPECT_EQ (counter.freed(), 0);
 }
 
 //==============================================================================
@@ -624,4 +630,47 @@ TEST (AudioThread, NeverWaitsForALockWhileTheMessageThreadWorks)
     EXPECT_EQ (locksWaitedFor.load(), 0);
     EXPECT_EQ (locksTaken.load(), 0);
 #endif
+}
+
+/** Knobs, switches and pedal choices of the amplifier heads and the pedal
+    slot turned from another thread while the audio thread runs the stage. */
+TEST (AudioThread, HeadAndPedalSettingsFromAnotherThreadWhileTheStageRuns)
+{
+    QNZuvazaAmpModule stage (nullptr, nullptr);
+    stage.setSampleRate (48000.0f);
+    stage.setEnabled (true);
+    stage.pedalModule.setEnabled (true);
+
+    std::atomic<bool> done { false };
+    std::atomic<long> audioAllocations { -1 };
+    std::thread audio ([&]
+    {
+        std::vector<float> left (256), right (256);
+        float* io[2] = { left.data(), right.data() };
+        AllocationCounter counter;
+        for (int block = 0; block < 300; ++block)
+        {
+            for (int i = 0; i < 256; ++i)
+                left[(size_t) i] = right[(size_t) i] = 0.3f * std::sin (0.05f * (float) (block * 256 + i));
+            if (block % 50 == 0)
+                stage.setAmpType (block / 50 % 4);
+            stage.process (256, io);
+        }
+        counter.stop();
+        audioAllocations = counter.count() + counter.freed();
+        done = true;
+    });
+
+    for (int round = 0; ! done.load(); ++round)
+    {
+        const float v = (float) (round % 11);
+        stage.amp57D.setParam ((QNZuvazaAmp57D::ParamIndex) (round % 3), 1.0f + v);
+        stage.ampTwinReverb.setParam ((QNZuvazaAmpTwinReverb::ParamIndex) (round % 6), 1.0f + v * 0.9f);
+        stage.ampJC120.setParam ((QNZuvazaAmpJC120::ParamIndex) (round % 10), v);
+        stage.ampJCM800.setParam ((QNZuvazaAmpJCM800::ParamIndex) (round % 7), v);
+        stage.pedalModule.setParam ((QNZuvazaPedalModule::ParamIndex) (round % 13), v);
+        std::this_thread::yield();
+    }
+    audio.join();
+    EXPECT_EQ (audioAllocations.load(), 0);
 }

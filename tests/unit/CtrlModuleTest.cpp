@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CtrlModuleRig.h"
+#include "QNSharedTables.h"
 #include "QNStrummer.h"
 
 using Ctrl = QNGLocalCtrlModule;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "CMModel.h"
+#include "PeakAttRelEnvelope.h"
+
+/** The curve clipper driven by a peak envelope (attack/release) instead of
+    the instantaneous level, followed by a Butterworth low-pass (order 2)
+    whose frequency knobs may move. It always processes: built at or above
+    0 dB (no table) it reads the curve as unity gain and only scales a level
+    above full scale back to the clip level.
+
+    Threading: as CMModel; the low-pass hands knob changes over itself. */
+class CMModelARSmooth : public CMModel
+{
+public:
+    /** threshold (dB), attack and release (ms), low-pass frequency (Hz); the last two values are not used. */
+    CMModelARSmooth (float thresholdDb, float attackMs, float releaseMs, float lowPassHz,
+                     bool unusedFlag = false, float unusedValue = 0.0f);
+
+    void process (int numSamples, float* samples) override;
+    void process (int numSamples, float* const* channels) override;
+    void setSampleRate (float rate) override;
+    void reset() override;
+
+    /** Envelope values, left and right. */
+    double envelope[2] { 0.0, 0.0 };
+    PeakAttRelEnvelope detector;
+    bool lowPassOn = true;
+    /** The smoothing low-pass. */
+    QNAmpFilter lowPass;
+    float lowPassFrequency;
+
+private:
+    void processChannel (int numSamples, float* samples, double& e, float clip) noexcept;
+};

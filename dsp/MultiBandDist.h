@@ -1,0 +1,42 @@
+#pragma once
+
+#include "QNAmpModule.h"
+
+#include <memory>
+#include <vector>
+
+/** Splits the signal into Butterworth band-passes (order 6), distorts each
+    band with its own clipper between the clipper's input and output gains
+    and sums the bands. A single band is not filtered at all. Blocks of at
+    most 512 samples.
+
+    The clippers are owned by their QNAmpCompressorWrap (built by the model),
+    the band filters by this block.
+
+    Threading: bands are added while the model is built; process() and
+    reset() on the audio thread; setSampleRate() at preparation time. */
+class MultiBandDist : public AmpProcessor
+{
+public:
+    /** Longest block process() accepts. */
+    static constexpr int maxBlockSize = 512;
+
+    MultiBandDist() = default;
+    ~MultiBandDist() override;
+
+    /** Appends a band between two edges (Hz), designed at this block's current rate. Build time. */
+    void addBandCompressor (QNAmpCompressorBasic* model, float lowHz, float highHz);
+
+    void process (int numSamples, float* samples) override;
+    void process (int numSamples, float* const* channels) override;
+
+    /** The band filters, in band order. */
+    std::vector<std::unique_ptr<QNAmpFilter>> bandFilters;
+    /** The band clippers, in band order (not owned). */
+    std::vector<QNAmpCompressorBasic*> bandModels;
+
+private:
+    static void addBand (QNAmpGain& outputGain, float* sum, float* band, int n) noexcept;
+
+    std::vector<std::vector<float>> scratchLeft, scratchRight;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "CMModelARSmooth.h"
+#include "VolumeControl.h"
+
+namespace GAMP_57
+{
+    /** Fixed input EQ: low shelf, peak, high shelf, Butterworth low-pass. */
+    class FundalmentalEQ : public AmpProcessor
+    {
+    public:
+        FundalmentalEQ();
+        QNAmpFilter lowShelf, peak, highShelf, lowPass;
+    };
+
+    /** Tone knob (1..12) with its two high shelves (4000 Hz cut, 300 Hz lift). */
+    class ToneControl : public SingleValueControl
+    {
+    public:
+        ToneControl();
+        QNAmpFilter cutShelf, liftShelf;
+    };
+
+    /** Gain knob (1..12): one full-band smoothed clipper and a post-gain. */
+    class VolumeControl57 : public VolumeControl
+    {
+    public:
+        VolumeControl57();
+        ~VolumeControl57() override;
+        QNAmpCompressorWrap band;
+        QNAmpGainWrap post;
+        CMModelARSmooth& model() noexcept { return *static_cast<CMModelARSmooth*> (band.model.get()); }
+    };
+} // namespace GAMP_57
+
+/** "57 Tweed": input EQ, tone shelves, the gain stage four times
+    oversampled, volume. Knobs run from 1 to 12.
+
+    Threading: setParam() from any one control thread at a time (knob
+    changes are handed to the audio thread by the blocks); processing on the
+    audio thread; setSampleRate() at preparation time. */
+class QNZuvazaAmp57D : public AmpProcessor
+{
+public:
+    enum ParamIndex
+    {
+        Tone = 0,
+        Gain,
+        Master,
+        numParams
+    };
+
+    QNZuvazaAmp57D();
+    ~QNZuvazaAmp57D() override;
+
+    /** Applies one knob value (held within 1..12; NaN and unknown indices are ignored). */
+    void setParam (ParamIndex index, float value);
+
+    GAMP_57::FundalmentalEQ inputEQ;
+    GAMP_57::ToneControl tone;
+    GAMP_57::VolumeControl57 gain;
+    QNOverSamplingProcessor oversampler { &gain };
+    MasterControl master;
+};

@@ -1,0 +1,209 @@
+// The amplifier heads and the pedals in the slot at 48 kHz in 256-frame
+// blocks, -12 dBFS noise in, 4x oversampling included. Arguments: the unit,
+// loud (gain knobs at maximum, every switchable section on) or defaults, and
+// 1 (mono) or 2 (stereo) channels. "realTime" is seconds of audio processed
+// per second: the real-time factor.
+//
+// The Silence benchmarks run blocks of silence that follow 1 s at 0 dBFS
+// (repeated every 10 s of silence, untimed), with and without the flush of
+// denormals that the plug-in runs under.
+
+#include "QNZuvazaAmp57D.h"
+#include "QNZuvazaAmpJC120.h"
+#include "QNZuvazaAmpJCM800.h"
+#include "QNZuvazaAmpTwinReverb.h"
+#include "QNZuvazaPedalModule.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 256;
+
+enum UnitId
+{
+    lead800,
+    jazz120,
+    tweed57,
+    twang65,
+    pedalDeluxe,
+    pedalChamp,
+    pedalTS808,
+    pedalHM2,
+    numUnits
+};
+
+const char* const unitNames[] = { "Lead800", "Jazz120", "57Tweed", "65Twang", "Deluxe", "Champ", "TS808", "HM2" };
+
+std::unique_ptr<AmpProcessor> makeUnit (int id, bool loud)
+{
+    std::unique_ptr<AmpProcessor> unit;
+    switch (id)
+    {
+        case lead800:
+        {
+            auto h = std::make_unique<QNZuvazaAmpJCM800>();
+            if (loud)
+            {
+                h->setParam (QNZuvazaAmpJCM800::Preamp, 10.0f);
+                h->setParam (QNZuvazaAmpJCM800::PostEQEnabled, 1.0f);
+            }
+            unit = std::move (h);
+            break;
+        }
+        case jazz120:
+        {
+            auto h = std::make_unique<QNZuvazaAmpJC120>();
+            if (loud)
+            {
+                h->setParam (QNZuvazaAmpJC120::Volume, 10.0f);
+                h->setParam (QNZuvazaAmpJC120::Distortion, 10.0f);
+                h->setParam (QNZuvazaAmpJC120::Chorus, 1.0f);
+                h->setParam (QNZuvazaAmpJC120::Bright, 1.0f);
+            }
+            unit = std::move (h);
+            break;
+        }
+        case tweed57:
+        {
+            auto h = std::make_unique<QNZuvazaAmp57D>();
+            if (loud)
+                h->setParam (QNZuvazaAmp57D::Gain, 12.0f);
+            unit = std::move (h);
+            break;
+        }
+        case twang65:
+        {
+            auto h = std::make_unique<QNZuvazaAmpTwinReverb>();
+            if (loud)
+            {
+                h->setParam (QNZuvazaAmpTwinReverb::Volume, 10.0f);
+                h->setParam (QNZuvazaAmpTwinReverb::Bright, 1.0f);
+            }
+            unit = std::move (h);
+            break;
+        }
+        default:
+        {
+            auto slot = std::make_unique<QNZuvazaPedalModule>();
+            slot->setEnabled (true);
+            slot->selectPedal (id - pedalDeluxe);
+            if (loud)
+                for (auto p : { QNZuvazaPedalModule::DeluxDrive, QNZuvazaPedalModule::ChampDrive,
+                                QNZuvazaPedalModule::TS808Drive, QNZuvazaPedalModule::HM2Dist })
+                    slot->setParam (p, 10.0f);
+            unit = std::move (slot);
+            break;
+        }
+    }
+    unit->setSampleRate ((float) rate);
+    return unit;
+}
+
+/** Noise at a level, one fresh block per call (processing in place must not feed back). */
+struct Noise
+{
+    std::vector<float> source, left, right;
+    size_t position = 0;
+    explicit Noise (float amplitude) : source ((size_t) rate), left (block), right (block)
+    {
+        std::mt19937 random (11);
+        std::uniform_real_distribution<float> dist (-amplitude, amplitude);
+        for (auto& v : source)
+            v = dist (random);
+    }
+    void next()
+    {
+        for (int i = 0; i < block; ++i)
+        {
+            left[(size_t) i] = source[position];
+            right[(size_t) i] = source[(position + 7919) % source.size()];
+            position = (position + 1) % source.size();
+        }
+    }
+};
+
+void processBlock (AmpProcessor& unit, Noise& n, bool stereo)
+{
+    n.next();
+    if (stereo)
+    {
+        float* io[2] = { n.left.data(), n.right.data() };
+        unit.process (block, io);
+    }
+    else
+        unit.process (block, n.left.data());
+}
+
+void report (benchmark::State& state)
+{
+    state.counters["realTime"] = benchmark::Counter ((double) state.iterations() * block / rate, benchmark::Counter::kIsRate);
+}
+} // namespace
+
+static void AmpHead (benchmark::State& state)
+{
+    const int id = (int) state.range (0);
+    const bool loud = state.range (1) != 0, stereo = state.range (2) == 2;
+    state.SetLabel (std::string (unitNames[id]) + (loud ? " loud" : " defaults") + (stereo ? " stereo" : " mono"));
+    auto unit = makeUnit (id, loud);
+    Noise noise (0.25f); // -12 dBFS
+    juce::ScopedNoDenormals noDenormals;
+    for (int i = 0; i < 200; ++i)
+        processBlock (*unit, noise, stereo);
+    for (auto _ : state)
+    {
+        processBlock (*unit, noise, stereo);
+        benchmark::DoNotOptimize (noise.left.data());
+    }
+    report (state);
+}
+BENCHMARK (AmpHead)->ArgsProduct ({ { lead800, jazz120, tweed57, twang65, pedalDeluxe, pedalChamp, pedalTS808, pedalHM2 },
+                                    { 1, 0 }, { 1, 2 } });
+
+static void AmpHeadSilence (benchmark::State& state)
+{
+    const int id = (int) state.range (0);
+    const bool flush = state.range (1) != 0;
+    state.SetLabel (std::string (unitNames[id]) + (flush ? " no denormals" : " denormals allowed"));
+    auto unit = makeUnit (id, true);
+    Noise loud (1.0f), silence (0.0f);
+    std::unique_ptr<juce::ScopedNoDenormals> noDenormals;
+    if (flush)
+        noDenormals = std::make_unique<juce::ScopedNoDenormals>();
+    const int loudBlocks = (int) rate / block, silentBlocks = 10 * (int) rate / block;
+    int silent = silentBlocks;
+    for (auto _ : state)
+    {
+        if (silent == silentBlocks)
+        {
+            state.PauseTiming();
+            for (int i = 0; i < loudBlocks; ++i)
+                processBlock (*unit, loud, false);
+            silent = 0;
+            state.ResumeTiming();
+        }
+        processBlock (*unit, silence, false);
+        benchmark::DoNotOptimize (silence.left.data());
+        ++silent;
+    }
+    report (state);
+}
+BENCHMARK (AmpHeadSilence)->ArgsProduct ({ { lead800, jazz120, tweed57, twang65, pedalDeluxe, pedalChamp, pedalTS808, pedalHM2 },
+                                           { 1, 0 } });
+
+static void AmpHeadConstruction (benchmark::State& state)
+{
+    const int id = (int) state.range (0);
+    state.SetLabel (unitNames[id]);
+    for (auto _ : state)
+        benchmark::DoNotOptimize (makeUnit (id, false));
+}
+BENCHMARK (AmpHeadConstruction)->DenseRange (0, numUnits - 1)->Unit (benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,352 @@
+// The clipper models, the multiband distortion, the volume knob and the
+// bass-boost core.
+
+#include <gtest/gtest.h>
+
+#include "ANModel.h"
+#include "BassBoostCore.h"
+#include "Butterworth.h"
+#include "CMHKModel.h"
+#include "CMHKModelARSmooth.h"
+#include "CMModel.h"
+#include "CMModelARSmooth.h"
+#include "MultiBandDist.h"
+#include "QNFastMath.h"
+#include "TarelModel.h"
+#include "VolumeControl.h"
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr double twoPi = 6.283185307179586;
+
+std::vector<float> sine (int n, double hz, double rate, float amplitude)
+{
+    std::vector<float> v ((size_t) n);
+    for (int i = 0; i < n; ++i)
+        v[(size_t) i] = amplitude * (float) std::sin (twoPi * hz * i / rate);
+    return v;
+}
+
+/** Runs a mono block in pieces of at most 512 samples. */
+void run (AmpProcessor& block, std::vector<float>& x)
+{
+    for (size_t done = 0; done < x.size(); done += 512)
+        block.process ((int) std::min<size_t> (512, x.size() - done), x.data() + done);
+}
+
+double rms (const std::vector<float>& x, size_t from)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < x.size(); ++i)
+        sum += (double) x[i] * x[i];
+    return std::sqrt (sum / (double) (x.size() - from));
+}
+
+double db (double g) { return 20.0 * std::log10 (g); }
+} // namespace
+
+TEST (Clippers, CurveClipperMapsLevelsThroughItsTable)
+{
+    CMModel clipper (-3.0f);
+    std::vector<float> x { 1.0f, -2.0f, 0.0005f, -0.0005f, 0.0f };
+    clipper.process ((int) x.size(), x.data());
+    EXPECT_FLOAT_EQ (x[0], 0.7079458f);
+    EXPECT_FLOAT_EQ (x[1], -0.7079458f);
+    EXPECT_EQ (x[2], 0.0005f);
+    EXPECT_EQ (x[3], -0.0005f);
+    EXPECT_EQ (x[4], 0.0f);
+
+    // The table: unity up to t - 30 dB, the ceiling at 0 dB, t/8 dB at the knee's middle.
+    for (float t : { -3.0f, -9.0f, -18.0f })
+    {
+        CMModel c (t);
+        SCOPED_TRACE (t);
+        EXPECT_NEAR (c.curveGainAt (-59.9), 1.0, 1e-6);
+        EXPECT_NEAR (c.curveGainAt (t - 30.0), 1.0, 1e-6);
+        EXPECT_NEAR (db (c.curveGainAt (0.0)), t, 0.01);
+        EXPECT_NEAR (db (c.curveGainAt (0.875 * t - 3.75)), t / 8.0, 0.01);
+    }
+}
+
+TEST (Clippers, CurveClipperAtOrAboveZeroDbIsBypassedAndCanComeBack)
+{
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> dist (-4.0f, 4.0f);
+    std::vector<float> in (2000);
+    for (auto& v : in)
+        v = dist (random);
+
+    CMModel identity (0.0f);
+    auto x = in;
+    run (identity, x);
+    EXPECT_EQ (x, in) << "bit-exact";
+
+    CMModel c (-6.0f);
+    c.setThreshold (0.0f);
+    x = in;
+    run (c, x);
+    EXPECT_EQ (x, in);
+
+    c.setThreshold (-3.0f);
+    std::vector<float> one { 1.0f };
+    c.process (1, one.data());
+    EXPECT_FLOAT_EQ (one[0], 0.7079458f);
+
+    // A smoothed clipper built at 0 dB has no table: its curve reads unity.
+    CMModelARSmooth smooth (0.0f, 0.1f, 0.2f, 20000.0f);
+    smooth.lowPassOn = false;
+    auto quiet = sine (1000, 440.0, 44100.0, 0.5f);
+    const auto before = quiet;
+    run (smooth, quiet);
+    EXPECT_EQ (quiet, before);
+}
+
+TEST (Clippers, SmoothedCurveClipperDecaysByItsReleaseAndKeepsSilence)
+{
+    CMModelARSmooth c (-9.0f, 0.1f, 0.2f, 15000.0f);
+    std::vector<float> x (600, 0.0f);
+    x[0] = 0.9f;
+    c.envelope[0] = 0.0;
+    c.lowPassOn = false;
+    c.process (1, x.data());
+    const double e1 = c.envelope[0];
+    std::vector<float> zeros (100, 0.0f);
+    c.process (100, zeros.data());
+    for (float v : zeros)
+        EXPECT_EQ (v, 0.0f);
+    EXPECT_NEAR (c.envelope[0], e1 * std::pow (1.0 - c.detector.releaseCoefficient(), 100), 1e-12);
+}
+
+TEST (Clippers, HardClippersAndTheirRamps)
+{
+    CMHKModel hard (-9.0f);
+    auto x = sine (4410, 100.0, 44100.0, 1.0f);
+    run (hard, x);
+    EXPECT_FLOAT_EQ (*std::max_element (x.begin(), x.end()), 0.35481337f);
+    EXPECT_FLOAT_EQ (*std::min_element (x.begin(), x.end()), -0.35481337f);
+
+    // Never given a rate, the limiter ramps from 0 dB to its threshold in exactly 8820 samples.
+    CMHKModelARSmooth limiter (-9.0f, 0.02f, 0.2f, false, 9000.0f);
+    std::vector<float> ones (8819, 1.0f);
+    run (limiter, ones);
+    EXPECT_GT (limiter.threshold.getCurrentValue(), 0.3548134f);
+    EXPECT_LT (ones.back(), 0.36f) << "the limiter follows the ramp";
+    limiter.process (1, ones.data());
+    EXPECT_FLOAT_EQ (limiter.threshold.getCurrentValue(), 0.35481337f);
+
+    // A rate completes the ramp at once.
+    CMHKModelARSmooth rated (-9.0f, 0.02f, 0.2f, false, 9000.0f);
+    rated.setSampleRate (48000.0f);
+    std::vector<float> more (1, 1.0f);
+    run (rated, more);
+    EXPECT_FLOAT_EQ (rated.threshold.getCurrentValue(), 0.35481337f);
+}
+
+TEST (Clippers, SoftClipperCurves)
+{
+    const struct { float d, gain; } drives[] = { { 0.0f, 0.988592f }, { 0.3f, 4.7292f }, { 0.8f, 64.23f },
+                                                 { 1.0f, 182.359f }, { 2.0f, 33638.0f } };
+    for (const auto& row : drives)
+    {
+        TarelModel t;
+        t.setDist (row.d);
+        EXPECT_NEAR (t.getDriveGain() / row.gain, 1.0f, 1e-4f) << row.d;
+    }
+    EXPECT_NEAR (TarelModel::shape (1.0f), 0.757353f, 1e-5f);
+
+    TarelModel loud;
+    loud.setDist (2.0f);
+    std::vector<float> x { 1.0f, -1.0f, 1e30f, -INFINITY, INFINITY, NAN, 1e-30f };
+    loud.process ((int) x.size(), x.data());
+    for (float v : x)
+    {
+        EXPECT_TRUE (std::isfinite (v));
+        EXPECT_LE (std::abs (v), 0.9999f);
+    }
+
+    ANModel an;
+    std::vector<float> y { 1.0f, -3.0f };
+    an.process (2, y.data());
+    EXPECT_FLOAT_EQ (y[0], 0.5f);
+    EXPECT_FLOAT_EQ (y[1], -0.75f);
+}
+
+//==============================================================================
+namespace
+{
+/** A clipper that leaves the signal alone (its gains still apply). */
+struct PassModel : QNAmpCompressorBasic
+{
+};
+
+/** Gain of a block for a sine at hz, in dB, after settling (over whole periods). */
+double responseDb (AmpProcessor& block, double hz, double rate, int settle = 20000)
+{
+    block.reset();
+    const int n = (int) std::llround (std::ceil (hz * 0.25) * rate / hz);
+    auto x = sine (settle + n, hz, rate, 0.1f);
+    run (block, x);
+    double c = 0.0, s = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        c += x[(size_t) (settle + i)] * std::cos (twoPi * hz * i / rate);
+        s += x[(size_t) (settle + i)] * std::sin (twoPi * hz * i / rate);
+    }
+    return db (2.0 * std::sqrt (c * c + s * s) / n / 0.1);
+}
+} // namespace
+
+TEST (MultiBand, BandsAndTheirSum)
+{
+    const auto in = sine (4000, 300.0, 44100.0, 0.5f);
+
+    MultiBandDist none;
+    auto x = in;
+    run (none, x);
+    EXPECT_EQ (x, in);
+
+    // One band is never filtered, whatever its edges.
+    PassModel single;
+    MultiBandDist one;
+    one.addBandCompressor (&single, 5000.0f, 6000.0f);
+    x = in;
+    run (one, x);
+    EXPECT_EQ (x, in);
+
+    // Two bands with a half-level second band: exactly band1 + 0.5 band2.
+    PassModel a, b;
+    b.outputGain.setCurrentAndTargetValue (0.5f);
+    MultiBandDist two;
+    two.addBandCompressor (&a, 20.0f, 1000.0f);
+    two.addBandCompressor (&b, 1000.0f, 20000.0f);
+    QNAmpFilter lo, hi;
+    lo.createBPF (44100.0f, 20.0f, 1000.0f);
+    hi.createBPF (44100.0f, 1000.0f, 20000.0f);
+    auto noise = in;
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+    for (auto& v : noise)
+        v = dist (random);
+    auto l = noise, h = noise;
+    x = noise;
+    run (lo, l);
+    run (hi, h);
+    run (two, x);
+    for (size_t i = 0; i < x.size(); ++i)
+        ASSERT_FLOAT_EQ (x[i], l[i] + 0.5f * h[i]) << i;
+}
+
+TEST (MultiBand, EdgesFollowTheRateAlsoForBandsAddedLater)
+{
+    // Edges at -3.01 dB at 176.4 kHz (as inside the oversamplers).
+    PassModel m1, m2;
+    MultiBandDist early;
+    early.addBandCompressor (&m1, 200.0f, 3000.0f);
+    early.addBandCompressor (&m2, 3000.0f, 20000.0f);
+    early.setSampleRate (176400.0f);
+
+    PassModel n1, n2;
+    MultiBandDist late;
+    late.setSampleRate (176400.0f);
+    late.addBandCompressor (&n1, 200.0f, 3000.0f);
+    late.addBandCompressor (&n2, 3000.0f, 20000.0f);
+
+    // The band-pass design's level at an edge (its prototype is not the
+    // maximally flat one, so the edges sit below -3.01 dB), the same at every rate.
+    auto edgeDb = [] (double rate, double hz) {
+        Dsp::Butterworth::Design::BandPass<6> reference;
+        reference.setup (6, rate, 1600.0, 2800.0);
+        return db (std::abs (reference.response (hz / rate)));
+    };
+    EXPECT_NEAR (edgeDb (176400.0, 200.0), edgeDb (44100.0, 200.0), 0.01);
+    EXPECT_NEAR (edgeDb (176400.0, 3000.0), edgeDb (88200.0, 3000.0), 0.01);
+    for (auto* dist : { &early, &late })
+    {
+        auto& band = *dist->bandFilters[0];
+        EXPECT_NEAR (responseDb (band, 200.0, 176400.0, 60000), edgeDb (176400.0, 200.0), 0.05);
+        EXPECT_NEAR (responseDb (band, 3000.0, 176400.0, 60000), edgeDb (176400.0, 3000.0), 0.05);
+        EXPECT_NEAR (responseDb (band, 1600.0, 176400.0, 60000), edgeDb (176400.0, 1600.0), 0.05);
+    }
+
+    early.setSampleRate (88200.0f);
+    EXPECT_NEAR (responseDb (*early.bandFilters[0], 3000.0, 88200.0, 30000), edgeDb (88200.0, 3000.0), 0.05);
+}
+
+TEST (VolumeKnob, UpdatesEveryTargetWithOrWithoutItsGains)
+{
+    VolumeControl knob (5.0f);
+    QNAmpCompressorWrap wrap (std::make_unique<PassModel>());
+    wrap.addInputGainControl (&knob, { 0.0f, 5.0f, 10.0f, -6.0f, 0.0f, 6.0f });
+    knob.setValue (10.0f);
+    EXPECT_NEAR (db (wrap.model->inputGain.getTargetValue()), 6.0, 1e-4);
+
+    QNAmpGainWrap post (&knob, { 0.0f, 5.0f, 10.0f, 0.0f, -3.0f, -9.0f });
+    knob.postGain = &post;
+    knob.setValue (0.0f);
+    EXPECT_NEAR (db (post.gain.getTargetValue()), 0.0, 1e-4);
+    EXPECT_NEAR (db (wrap.model->inputGain.getTargetValue()), -6.0, 1e-4);
+    knob.setValue (NAN);
+    EXPECT_EQ (knob.getValue(), 0.0f);
+}
+
+//==============================================================================
+TEST (BassBoost, DelayThenSaturation)
+{
+    auto impulseOut = [] (BassBoostCore& core) {
+        std::vector<float> x (200, 0.0f);
+        x[0] = 1.0f;
+        run (core, x);
+        return x;
+    };
+
+    BassBoostCore core (-31.0f, 123.0f, -45.0f);
+    auto y = impulseOut (core);
+    EXPECT_EQ (core.getDelaySamples(), 22);
+    for (int i = 0; i < 22; ++i)
+        ASSERT_EQ (y[(size_t) i], 0.0f) << i;
+    EXPECT_NE (*std::max_element (y.begin(), y.end()), 0.0f);
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        core.setSampleRate (48000.0f);
+        EXPECT_EQ (core.getDelaySamples(), 24);
+        y = impulseOut (core);
+        for (int i = 0; i < 24; ++i)
+            ASSERT_EQ (y[(size_t) i], 0.0f) << pass << " " << i;
+        EXPECT_NE (*std::max_element (y.begin(), y.end()), 0.0f);
+    }
+
+    // The model's gain ramps stay 4410 samples long inside the oversampler.
+    EXPECT_EQ (core.getModel().outputGain.getRampLength(), 4410);
+    EXPECT_EQ (core.getModel().sampleRate, 192000.0f);
+    EXPECT_NEAR (core.getModel().getDriveGain(), 182.35945f, 1e-3f);
+
+    // Stereo runs the same delay.
+    BassBoostCore stereo (-31.0f);
+    std::vector<float> l (64, 0.0f), r (64, 0.0f);
+    l[0] = r[0] = 1.0f;
+    float* io[2] = { l.data(), r.data() };
+    stereo.process (64, io);
+    for (int i = 0; i < 22; ++i)
+        ASSERT_EQ (l[(size_t) i], 0.0f);
+    EXPECT_EQ (l, r);
+}
+
+TEST (Clippers, FastLogarithmsAndPowersHoldTheirPrecision)
+{
+    EXPECT_EQ (QNFastMath::log2 (1.0f), 0.0f);
+    EXPECT_EQ (QNFastMath::log2 (1.0), 0.0);
+    for (double x : { 1e-30, 1e-7, 0.001, 0.3, 0.7071, 0.99999, 1.5, 2.0, 7.3, 1e6, 1e15 })
+    {
+        EXPECT_NEAR (QNFastMath::log2 (x), std::log2 (x), 1e-9 * std::max (1.0, std::abs (std::log2 (x)))) << x;
+        EXPECT_NEAR (QNFastMath::log2 ((float) x), std::log2 ((float) x), 2e-6f * std::max (1.0f, std::abs (std::log2 ((float) x)))) << x;
+    }
+    EXPECT_NEAR (QNFastMath::log2 (1e-40f), std::log2 (1e-40), 1e-4) << "subnormal";
+    for (float y : { -125.5f, -20.3f, -1.0f, -0.2f, 0.0f, 0.5f, 3.9f, 60.1f, 126.9f })
+        EXPECT_NEAR (QNFastMath::exp2 (y) / std::exp2 (y), 1.0f, 3e-7f) << y;
+    EXPECT_EQ (QNFastMath::exp2 (-300.0f), 0.0f);
+}
