@@ -23,6 +23,7 @@ public:
     /** True when the measure's header carries a marker title. */
     virtual bool measureHasMarker (int measure) = 0;
 
-    /** Moves playback to a beat of a measure; positions out of range change nothing. */
-    virtual void jumpToBeat (int measure, int beat) = 0;
+    /** Moves playback to a beat of a measure; positions out of range change
+        nothing and answer false. */
+    virtual bool jumpToBeat (int measure, int beat) = 0;
 };

@@ -305,7 +305,10 @@ void QNGParameterList::doSetParameter (int index, float value)
         if (std::isnan (value))
             return;
 
-        const float top = index == reverbResponseIndex ? (float) (numReverbResponses - 1) : p.max;
+        float top = index == reverbResponseIndex ? (float) (numReverbResponses - 1) : p.max;
+        // The played track's range follows the loaded song; the loader changes it on its own thread.
+        if (index == QNGRow::tTrackIndex)
+            top = (float) tabTrackMaximum.load (std::memory_order_relaxed);
         value = juce::jlimit (p.min, juce::jmax (p.min, top), value);
         intValue = (int) value; // truncated toward zero
     }
@@ -492,6 +495,9 @@ void QNGParameterList::runOrDefer (int index, bool changed, bool quiet)
 
 void QNGParameterList::processPendingChanges()
 {
+    if (beforePendingChanges)
+        beforePendingChanges();
+
     for (int w = 0; w < numPendingWords; ++w)
     {
         auto bits = pendingChanges[(size_t) w].exchange (0, std::memory_order_acq_rel);

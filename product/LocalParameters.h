@@ -168,6 +168,16 @@ public:
         rows' handlers, at the start of every callback (set before audio starts). */
     std::function<void()> afterPendingChanges;
 
+    /** Work of the engine objects that runs on the audio thread before the
+        rows' handlers, at the start of every callback (set before audio
+        starts): the tab player takes over a newly loaded song here, so that
+        the rows changed with it apply to the new song. */
+    std::function<void()> beforePendingChanges;
+
+    /** Highest value of "T-Track Index": the loaded song's track count - 1
+        (the row's own maximum is for the pages). Any thread. */
+    std::atomic<int> tabTrackMaximum { 15 };
+
     /** True when changes are waiting for the audio thread. Any thread. */
     bool hasPendingChanges() const noexcept;
 

@@ -63,6 +63,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       controller (*this, *this, *instrument, parameterList),
       rifferGenerators (parameterList, *instrument, *this),
       riffCommands (parameterList),
+      tabGenerators (parameterList, *instrument, *this),
       fxRack (instrument.get(), &parameterList),
       fxRackHandlers (parameterList, fxRack, *instrument),
       ampStage (instrument.get(), &parameterList),
@@ -174,7 +175,13 @@ OrvoAudioProcessor::OrvoAudioProcessor()
         return strumGenerators.loadChordsFromXml (&e);
     };
     links.getTabPath = [this] { return getTabPath(); };
-    links.loadTabPath = [this] (const juce::String& path) { return loadTabPath (path); };
+    links.loadTabPath = [this] (const juce::String& path)
+    {
+        const bool loaded = loadTabPath (path);
+        if (loaded)
+            controller.raiseUpdateFlag (11);
+        return loaded;
+    };
     links.getDatabaseName = [this] { return juce::String (instrument->dbName); };
     links.changeDatabase = [this] (const juce::String& name, bool prepared) { changeDB (name.toStdString(), prepared); };
     links.hasEditor = [this] { return hasActiveEditor(); };
@@ -188,6 +195,16 @@ OrvoAudioProcessor::OrvoAudioProcessor()
 
     // Samples of an earlier session may be dropped from the cache first.
     QNSamplePool::purgeAtStart_ = QNProperty::readKey ("info", appCode(), "PurgeAtStart") == juce::var (true);
+
+    // The tab player: reached by the control module and the controller's tab
+    // transport; its strokes play on the strummer.
+    auto& tabPlayer = tabGenerators.player;
+    tabPlayer.strummer = &strumGenerators.strummer;
+    tabPlayer.riffer = &riffer;
+    tabPlayer.raiseUpdateFlag = [this] (int flag) { controller.raiseUpdateFlag (flag); };
+    controlModule.tabPlayer = &tabPlayer;
+    controller.tabTransport = &tabPlayer;
+    tabGenerators.registerHandlers();
 
     parameterList.initParams (*this);
 
@@ -207,6 +224,9 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     presetPath (*parameterList.chordPresetManager, parameterList.chordFile.path, parameterList.chordFile.name);
     presetPath (*parameterList.patternPresetManager, parameterList.patterns[0].path, parameterList.patterns[0].name);
     presetPath (*parameterList.riffPresetManager, parameterList.riff.path, parameterList.riff.name);
+    // The default tab, unless a song is there already; a missing file leaves the player empty.
+    if (tabGenerators.player.getLoadedSong() == nullptr)
+        loadTabPath (parameterList.tabFilePath);
     QNDSHelper::registerInstrument (instrument.get());
 
     ++QNUtility::instanceCount;
@@ -311,15 +331,15 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     double ppq = 0.0;
     double hostBpm = 120.0;
     int hostDenominator = 4;
+    juce::AudioPlayHead::TimeSignature signature;
     if (auto* head = getPlayHead())
     {
         if (auto position = head->getPosition())
         {
-            const double bpm = position->getBpm().orFallback (120.0);
-            const auto sig = position->getTimeSignature().orFallback (juce::AudioPlayHead::TimeSignature {});
-            hostBpm = bpm;
-            hostDenominator = sig.denominator;
-            updateBpm (bpm, sig.denominator);
+            hostBpm = position->getBpm().orFallback (120.0);
+            signature = position->getTimeSignature().orFallback (juce::AudioPlayHead::TimeSignature {});
+            hostDenominator = signature.denominator;
+            updateBpm (hostBpm, signature.denominator);
             playing = position->getIsPlaying() || position->getIsRecording();
             ppq = position->getPpqPosition().orFallback (0.0);
         }
@@ -330,8 +350,20 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         rackDenominator = hostDenominator;
         fxRack.updateBPM (hostBpm, hostDenominator);
     }
+    const bool tabFollows = parameterList.getParameter (QNGRow::tPlaybackToggle) > 0.5f;
     if (playing)
     {
+        // The host jumped while the tab played with it: the tab stops here and
+        // the following below places it at the new position.
+        if (parameterList.hostPlaying && tabFollows && parameterList.getParameter (QNGRow::tPlayToggle) > 0.5f)
+        {
+            const bool back = ppq < parameterList.ppqPosition.load();
+            const bool forward = expectedPpq >= 0.0 && ppq > expectedPpq + 0.1;
+            if (back || forward)
+                setParameterFromAudio (QNGRow::tPlayToggle, 0.0f);
+        }
+        const double hostRate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
+        expectedPpq = ppq + numFrames / hostRate * hostBpm / 60.0;
         parameterList.ppqPosition = ppq;
         parameterList.hostPlaying = true;
         instrument->setPpqStart (ppq);
@@ -343,6 +375,12 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         controlModule.reset();
         instrument->reset();
     }
+    if (! playing)
+        expectedPpq = -1.0;
+
+    // Tab following: the stopped tab stands at the host position and starts with the host.
+    if (tabFollows && parameterList.getParameter (QNGRow::tPlayToggle) <= 0.5f && tabGenerators.player.hasSong())
+        tabGenerators.followHost (ppq, signature.numerator, signature.denominator, parameterList.hostPlaying.load());
 
     // Keys played on the on-screen keyboard join the block at its first frame,
     // after the host's events there; the host's notes go to the keyboard display.
@@ -661,7 +699,26 @@ bool OrvoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
 //==============================================================================
 void OrvoAudioProcessor::getStateInformation (juce::MemoryBlock& block)
 {
-    QNStateChunk::wrap (*parameterList.saveState(), block);
+    auto document = parameterList.saveState();
+    if (document->getChildByName ("Tab-Path") == nullptr)
+        document->createNewChildElement ("Tab-Path")->setAttribute ("Value", getTabPath());
+    QNStateChunk::wrap (*document, block);
+}
+
+juce::String OrvoAudioProcessor::getTabPath() const
+{
+    return parameterList.tabFilePath;
+}
+
+bool OrvoAudioProcessor::loadTabPath (const juce::String& path)
+{
+    if (! tabGenerators.loadTab (path))
+    {
+        std::cerr << "tab " << path << ": " << tabGenerators.getLastError() << std::endl;
+        return false;
+    }
+    parameterList.tabFilePath = path;
+    return true;
 }
 
 void OrvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -764,19 +821,6 @@ bool OrvoAudioProcessor::loadStateFromFile (const juce::String& path)
     }
     // The file becomes the current whole-instrument preset.
     parameterList.globalPresetManager->usePreset (juce::File (path).getFullPathName(), true);
-    return true;
-}
-
-juce::String OrvoAudioProcessor::getTabPath() const
-{
-    return parameterList.tabFilePath;
-}
-
-bool OrvoAudioProcessor::loadTabPath (const juce::String& path)
-{
-    if (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
-        return false;
-    parameterList.tabFilePath = path;
     return true;
 }
 

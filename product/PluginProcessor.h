@@ -14,6 +14,7 @@
 #include "QNGRiffCommands.h"
 #include "QNGRifferGenerators.h"
 #include "QNGStrumGenerators.h"
+#include "QNGTabGenerators.h"
 #include "QNZuvazaAmpModule.h"
 #include "QNFxModuleV1.h"
 #include "QNGFxRackHandlers.h"
@@ -78,11 +79,6 @@ public:
     void updateBpm (double bpm, int timeSigDenominator) override;
 
     //==============================================================================
-    /** Path of the loaded tab file. Message thread. */
-    juce::String getTabPath() const;
-    /** Loads a tab file and takes its path; false keeps the previous song and path. Message thread. */
-    bool loadTabPath (const juce::String& path);
-
     /** The sample-loading thread: loads the common and the instrument database. */
     void run() override;
 
@@ -121,6 +117,15 @@ public:
 
     /** The parameter table. */
     QNGParameterList& getParameterList() noexcept { return parameterList; }
+    /** The tab player and its rows. */
+    QNGTabGenerators& getTabGenerators() noexcept { return tabGenerators; }
+
+    /** The path of the loaded tab file. Message thread. */
+    juce::String getTabPath() const;
+    /** Loads a tab file into the player; on success it becomes the tab path.
+        False keeps the previous song and path (the reason is in the tab
+        generators' getLastError). Message thread. */
+    bool loadTabPath (const juce::String& path);
     /** The riff page's dice, MIDI import and riff file commands. */
     QNGRiffCommands& getRiffCommands() noexcept { return riffCommands; }
 
@@ -175,6 +180,8 @@ private:
     QNGRifferGenerators rifferGenerators;
     /** Dice, MIDI import and riff file commands with the dice rows' handlers. */
     QNGRiffCommands riffCommands;
+    /** The tab player with the handlers of its rows. */
+    QNGTabGenerators tabGenerators;
     /** The effects rack and its rows' handlers, built before the amplifier stage. */
     QNFxModuleV1 fxRack;
     QNGFxRackHandlers fxRackHandlers;
@@ -189,6 +196,8 @@ private:
     /** Held while the engine rate changes or the voices are rebuilt. */
     juce::CriticalSection engineLock;
     std::atomic<bool> lostPoolBlock { false };
+    /** Where the host position should stand at the next block while it plays on (audio thread). */
+    double expectedPpq = -1.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoAudioProcessor)
 };

@@ -3,6 +3,7 @@
 #include "LocalParameters.h"
 #include "QNERiffer.h"
 #include "QNGLocalCtrlModule.h"
+#include "QNTabPlayer.h"
 
 
 void QNGCtrlParameterHandlers::registerHandlers (QNGParameterList& params, QNGLocalCtrlModule& module)
@@ -17,11 +18,12 @@ void QNGCtrlParameterHandlers::registerHandlers (QNGParameterList& params, QNGLo
         m->capoChanged (juce::jlimit (0, 11, (int) list->getParameter (i)), live);
     }, QNGParameterList::gateNone);
 
-    // Not while the riffer plays: stopping it switches strum mode off, and the switch
-    // must not reset the instrument (and so stop the riffer again) from inside that stop.
+    // Not while the riffer or the tab player plays: stopping either switches strum mode
+    // off, a tab stroke switches it on, and the switch must not reset the instrument
+    // (and so stop the generator) from inside its own work.
     params.setEngineHandler (QNGRow::sStrumToggle, [m] (int)
     {
-        if (m->riffer == nullptr || ! m->riffer->active)
+        if ((m->riffer == nullptr || ! m->riffer->active) && (m->tabPlayer == nullptr || ! m->tabPlayer->active))
             m->strumModeChanged();
     }, QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading);
 

@@ -1,4 +1,5 @@
 #include "QNGLocalCtrlModule.h"
+#include "QNTabPlayer.h"
 
 #include "QNGroupIds.h"
 
@@ -1890,4 +1891,7 @@ void QNGLocalCtrlModule::reset()
         setParam (QNGRow::sSeqPlayTog, 0.0f);
     if (bparam (QNGRow::tPlayToggle))
         setParam (QNGRow::tPlayToggle, 0.0f);
+    // A tab that does not follow the host starts again from its beginning.
+    if (tabPlayer != nullptr && ! bparam (QNGRow::tPlaybackToggle))
+        tabPlayer->jumpToBeat (0, 0);
 }

@@ -42,10 +42,15 @@ struct QNTabTrack
     int width = 0;
 
     /** True when the tab player can play this track: no drum, twelve-string
-        or "-gs" track, at least one measure and exactly six strings. */
+        or "-gs" track, exactly six strings and at least one measure with a
+        beat (a track of empty measures has nothing to play). */
     bool isPlayable() const noexcept
     {
-        return ! percussion && ! twelveString && ! gsInstrument
-            && ! measures.empty() && strings.size() == 6;
+        if (percussion || twelveString || gsInstrument || strings.size() != 6)
+            return false;
+        for (const auto& m : measures)
+            if (! m.beats.empty())
+                return true;
+        return false;
     }
 };

@@ -29,6 +29,7 @@
 #include "QNZuvazaAmpModule.h"
 #include "support/TempRoot.h"
 #include "support/SettingsInstall.h"
+#include "TabTestWriters.h"
 
 #include <atomic>
 #include <functional>
@@ -544,6 +545,38 @@ TEST (AudioPathAllocation, EffectsRackAutomationAndTempoChangesAllocateNothing)
     rig.playScript();
     const long made = counter.count(), freed = counter.freed();
     counter.stop();
+    EXPECT_EQ (made, 0);
+    EXPECT_EQ (freed, 0);
+}
+
+TEST (AudioPathAllocation, TabPlaybackAllocatesAndFreesNothing)
+{
+    // A looping song of bends, tremolo bars, harmonics, slides, ties and a second
+    // voice, played through the whole callback with its effect clocks and strokes.
+    ScriptedProcessor rig;
+    const auto file = TempRoot::get().getChildFile ("allocation.gp5");
+    const auto bytes = tabtest::mixedSong (tabtest::Version::v500, 4, 1);
+    file.replaceWithData (bytes.data(), bytes.size());
+    ASSERT_TRUE (rig.processor->loadTabPath (file.getFullPathName()));
+    rig.processor->setParameterFromGUI (QNGRow::tLoopToggle, 1.0f, nullptr);
+    rig.processor->setParameterFromGUI (QNGRow::tVelHum, 20.0f, nullptr);
+    rig.processor->setParameterFromGUI (QNGRow::tSwing, 10.0f, nullptr);
+    rig.processor->setParameterFromGUI (QNGRow::tPlayToggle, 1.0f, nullptr);
+
+    // One pass through the song (8 s) meets every path; the second is counted.
+    const int blocks = (int) (8.0 * 48000.0 / ScriptedProcessor::blockFrames);
+    rig.head.playing = true;
+    for (int b = 0; b < blocks; ++b)
+        rig.renderBlock (rig.silence);
+    ASSERT_TRUE (rig.processor->getTabGenerators().player.active);
+
+    AllocationCounter counter;
+    for (int b = 0; b < blocks; ++b)
+        rig.renderBlock (rig.silence);
+    const long made = counter.count(), freed = counter.freed();
+    counter.stop();
+    EXPECT_TRUE (rig.processor->getTabGenerators().player.active);
+    EXPECT_GT (rig.processor->getTabGenerators().player.cursorMeasure.load(), -1);
     EXPECT_EQ (made, 0);
     EXPECT_EQ (freed, 0);
 }

@@ -92,11 +92,12 @@ namespace
         int getReferenceMeasure() override { return reference; }
         int getNumMeasures() override { return measures; }
         bool measureHasMarker (int m) override { return markers.count (m) != 0; }
-        void jumpToBeat (int m, int b) override
+        bool jumpToBeat (int m, int b) override
         {
             jumps.emplace_back (m, b);
             if (m >= 0 && m < measures)
                 reference = m;
+            return true;
         }
     };
 

@@ -12,6 +12,7 @@
 #include "PluginProcessor.h"
 #include "QNGStrumFiles.h"
 #include "ORVODatabaseGenerator.h"
+#include "ORVOWelcomeTab.h"
 #include "QNLocalisedStrings.h"
 #include "QNProperty.h"
 
@@ -120,6 +121,18 @@ int main (int argc, char** argv)
     {
         std::cerr << "error: cannot install " << translation.getFullPathName() << std::endl;
         return 1;
+    }
+
+    // The tab a new instance opens; one the user replaced stays.
+    auto welcome = juce::File (info->getTabPath()).getChildFile (ORVOWelcomeTab::fileName);
+    if (! welcome.existsAsFile())
+    {
+        const auto bytes = ORVOWelcomeTab::makeFile();
+        if (! welcome.replaceWithData (bytes.data(), bytes.size()))
+        {
+            std::cerr << "error: cannot write " << welcome.getFullPathName() << std::endl;
+            return 1;
+        }
     }
 
     // The whole-instrument preset a new instance starts with: the state of a

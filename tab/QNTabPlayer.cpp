@@ -1,0 +1,1190 @@
+#include "QNTabPlayer.h"
+
+#include "QNControlModule.h"
+#include "QNInstrument.h"
+#include "QNParam.h"
+#include "QNParameterList.h"
+#include "QNPluginExtAPI.h"
+#include "QNStrummer.h"
+#include "QNTabLoader.h"
+#include "QNTabMidiExport.h"
+#include "QNUtility.h"
+
+#include <algorithm>
+#include <cmath>
+
+QNTabPlayer::QNTabPlayer (QNInstrument* inst, QNPluginExtAPI* a, QNParameterList* p, const Rows& r)
+    : instrument (inst), api (a), parameters (p), rows (r)
+{
+    strokeChord.root = "C";
+    strokeChord.type = "User";
+    strokeChord.position = 0;
+    for (auto& f : strokeChord.frets)
+        f = -1;
+    fallbackIncrement = 2.0 / 44100.0;
+    ownedSongs.reserve (8);
+}
+
+// Every song lives in ownedSongs; the slot and the queue only point at them.
+QNTabPlayer::~QNTabPlayer() = default;
+
+//==============================================================================
+// Loading
+
+const QNTabSong* QNTabPlayer::getLoadedSong() const noexcept
+{
+    return ownedSongs.empty() ? nullptr : ownedSongs.back()->song.get();
+}
+
+int QNTabPlayer::getLoadedTrackIndex() const noexcept
+{
+    return ownedSongs.empty() ? -1 : ownedSongs.back()->firstTrack;
+}
+
+void QNTabPlayer::collectRetiredSongs()
+{
+    LoadedSong* done = nullptr;
+    while (retiredSongs.pop (done))
+        ownedSongs.erase (std::remove_if (ownedSongs.begin(), ownedSongs.end(),
+                                          [done] (const auto& s) { return s.get() == done; }),
+                          ownedSongs.end());
+}
+
+bool QNTabPlayer::load (const juce::String& path)
+{
+    collectRetiredSongs();
+
+    const juce::File file (path);
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path) || ! file.existsAsFile())
+    {
+        lastError = "The tab file " + path.quoted() + " cannot be opened.";
+        return false;
+    }
+
+    auto result = QNTabLoader::loadFile (file);
+    if (! result.wasOk())
+    {
+        lastError = result.error.isNotEmpty() ? result.error : juce::String ("The tab file could not be read.");
+        return false;
+    }
+    return loadSong (std::move (result.song));
+}
+
+bool QNTabPlayer::loadSong (std::unique_ptr<QNTabSong> newSong)
+{
+    collectRetiredSongs();
+    const int first = newSong != nullptr ? QNTabLoader::findPlayableTrack (*newSong) : -1;
+    if (first < 0)
+    {
+        lastError = "The tab has no track that can be played (six strings, with notes).";
+        return false;
+    }
+
+    auto entry = std::make_unique<LoadedSong>();
+    entry->song = std::move (newSong);
+    entry->firstTrack = first;
+    auto* raw = entry.get();
+    ownedSongs.push_back (std::move (entry));
+
+    // A song that waited and was never taken is replaced: nobody else holds it.
+    if (auto* unused = pendingSong.exchange (raw))
+        ownedSongs.erase (std::remove_if (ownedSongs.begin(), ownedSongs.end(),
+                                          [unused] (const auto& s) { return s.get() == unused; }),
+                          ownedSongs.end());
+    lastError.clear();
+    return true;
+}
+
+bool QNTabPlayer::adoptPendingSong()
+{
+    if (pendingSong.load (std::memory_order_acquire) == nullptr)
+        return false;
+    // The song let go of must be able to return to the loading side.
+    if (current != nullptr && retiredSongs.getNumReady() >= 15)
+        return false;
+
+    auto* next = pendingSong.exchange (nullptr, std::memory_order_acq_rel);
+    if (next == nullptr)
+        return false;
+    replaceSong (next);
+    return true;
+}
+
+void QNTabPlayer::replaceSong (LoadedSong* next)
+{
+    const bool wasPlaying = active;
+    if (wasPlaying)
+        endEngineState (true);
+
+    if (current != nullptr)
+        retiredSongs.push (current);
+
+    current = next;
+    song = next->song.get();
+    trackIndex = next->firstTrack;
+    track = &song->tracks[(size_t) trackIndex];
+    measureIndex = 0;
+    beatIndex = 0;
+    repeatCount = endingCount = 0;
+    skipEmptyMeasures();
+    nextBeat = &track->measures[(size_t) measureIndex].beats[0];
+    lastBeat = nullptr;
+    lastMeasureIndex = lastBeatIndex = -1;
+    jumped = true;
+
+    if (wasPlaying)
+    {
+        // Goes on at the new song's first beat from where the clock stands.
+        start = position;
+        hits = 0.0;
+        hitOffset = 0.0;
+        unit = currentUnit();
+        retune();
+    }
+    raisePosition();
+}
+
+bool QNTabPlayer::selectTrack (int k)
+{
+    if (song == nullptr || k < 0 || k >= (int) song->tracks.size() || ! song->tracks[(size_t) k].isPlayable())
+        return false;
+
+    const bool wasPlaying = active;
+    if (wasPlaying && k != trackIndex)
+        endEngineState (! jumped);
+
+    trackIndex = k;
+    track = &song->tracks[(size_t) k];
+    if (measureIndex < 0 || measureIndex >= (int) track->measures.size())
+        measureIndex = 0;
+    beatIndex = 0;
+    skipEmptyMeasures();
+    nextBeat = &track->measures[(size_t) measureIndex].beats[0];
+    jumped = true;
+    if (wasPlaying)
+        retune();
+    return true;
+}
+
+//==============================================================================
+// Parameters
+
+float QNTabPlayer::param (int row) const
+{
+    return row >= 0 && parameters != nullptr ? parameters->getParameter (row) : 0.0f;
+}
+
+void QNTabPlayer::setParam (int row, float value)
+{
+    if (row >= 0 && api != nullptr)
+        api->setParameterFromAudio (row, value);
+}
+
+float QNTabPlayer::normalisedValue (int row, float x) const
+{
+    if (row < 0 || parameters == nullptr)
+        return 0.0f;
+    if (auto* p = parameters->getParam (row))
+    {
+        const float v = p->min + x * (p->max - p->min);
+        return p->kind == QNParam::kindInt ? std::round (v) : v;
+    }
+    return 0.0f;
+}
+
+void QNTabPlayer::setPitchBend (double value)
+{
+    setParam (rows.pitchBend, (float) juce::jlimit (-1.0, 1.0, value));
+}
+
+void QNTabPlayer::setVibratoWheel (double value)
+{
+    setParam (rows.vibratoWheel, (float) juce::jlimit (0.0, 1.0, value));
+}
+
+double QNTabPlayer::currentUnit() const
+{
+    if (param (rows.sync) > 0.5f || parameters == nullptr)
+        return 1.0;
+    const int tempo = song != nullptr ? song->getPlaybackTempo() : 120;
+    return parameters->bpm.load() / tempo;
+}
+
+int QNTabPlayer::remapVelocity (int v) noexcept
+{
+    switch (v)
+    {
+        case 31: return 30;
+        case 47: return 50;
+        case 63: return 60;
+        case 79: return 80;
+        case 111: return 110;
+        case 127: return 125;
+        default: return v;
+    }
+}
+
+int QNTabPlayer::humanise (int v) const
+{
+    const int h = (int) (remapVelocity (v) * (param (rows.velocityProportion) / 100.0));
+    const int g = (int) param (rows.velocityHumanise);
+    return juce::jlimit (1, 127, h + QNUtility::randomOffset (g));
+}
+
+double QNTabPlayer::beatTicks (const QNTabBeat& b) noexcept
+{
+    const double feel = b.tripletFeelRole == 1 ? 1.5 : (b.tripletFeelRole == 2 ? 0.5 : 1.0);
+    return b.getDuration().getTicks() * feel;
+}
+
+const QNTabBeat* QNTabPlayer::beatAfter (int m, int b) const noexcept
+{
+    if (track == nullptr || m < 0 || m >= (int) track->measures.size())
+        return nullptr;
+    const auto& beats = track->measures[(size_t) m].beats;
+    if (b + 1 < (int) beats.size())
+        return &beats[(size_t) b + 1];
+    if (m + 1 < (int) track->measures.size() && ! track->measures[(size_t) m + 1].beats.empty())
+        return &track->measures[(size_t) m + 1].beats.front();
+    return nullptr;
+}
+
+double QNTabPlayer::spanOf (const QNTabBeat& b, int m, int i) const noexcept
+{
+    double d = beatTicks (b) / ticksPerQuarter;
+    if (auto* after = beatAfter (m, i); after != nullptr && after->notesTied != 0)
+        d += beatTicks (*after) / ticksPerQuarter;
+    return d;
+}
+
+//==============================================================================
+// Engine paths
+
+void QNTabPlayer::sendNote (int type, int string, int tabFret, int velocity, int group)
+{
+    if (instrument == nullptr || ! validString (string))
+        return;
+    QNCtrlMsg m;
+    m.type = type;
+    m.ext.string = slotOf (string);
+    m.ext.fret = capo() + tabFret;
+    if (velocity >= 0)
+        m.ext.velocity = velocity;
+    m.ext.group = group;
+    m.ext.generated = true;
+    instrument->deliver (m);
+}
+
+void QNTabPlayer::sendType (int type)
+{
+    if (instrument == nullptr)
+        return;
+    QNCtrlMsg m;
+    m.type = type;
+    instrument->deliver (m);
+}
+
+void QNTabPlayer::sendKey (int key, bool on, int velocity)
+{
+    if (instrument == nullptr || instrument->controlModule == nullptr)
+        return;
+    QNMidiEvent e;
+    e.numBytes = 3;
+    e.status = on ? 0x90 : 0x80;
+    e.channel = 0;
+    e.data1 = (uint8_t) juce::jlimit (0, 127, key);
+    e.data2 = (uint8_t) juce::jlimit (0, 127, velocity);
+    e.frameOffset = -1;
+    e.tailWord = 0;
+    e.tailInt = -1;
+    QNCtrlMsg m;
+    instrument->controlModule->processMidi (e, m);
+    instrument->convertMessageToMidi (m);
+    instrument->audioModule.configVoices (m);
+}
+
+void QNTabPlayer::raisePosition()
+{
+    cursorMeasure.store (lastMeasureIndex, std::memory_order_relaxed);
+    cursorBeat.store (lastBeatIndex, std::memory_order_relaxed);
+    if (raiseUpdateFlag)
+        raiseUpdateFlag (flagPosition);
+}
+
+//==============================================================================
+// Effect clocks
+
+template <typename Module, size_t N>
+Module* QNTabPlayer::take (std::array<Module, N>& pool) noexcept
+{
+    if (numModules >= maxModules)
+    {
+        droppedEffects.fetch_add (1, std::memory_order_relaxed);
+        return nullptr;
+    }
+    for (auto& m : pool)
+        if (! m.taken)
+        {
+            m.taken = true;
+            return &m;
+        }
+    droppedEffects.fetch_add (1, std::memory_order_relaxed);
+    return nullptr;
+}
+
+void QNTabPlayer::arm (QNTabModule& m, double unitQuarters)
+{
+    // Anchored at the player's own position: the clock keeps its timing when
+    // the host position moves both along.
+    const double* inc = increment != nullptr ? increment : &fallbackIncrement;
+    m.QNClock::turnOn (unitQuarters * unit, 1.0, inc, position, false, false, true);
+    modules[(size_t) numModules++] = &m;
+}
+
+void QNTabPlayer::releaseModule (int i)
+{
+    auto* m = modules[(size_t) i];
+    m->QNClock::turnOff();
+    m->taken = false;
+    for (int j = i; j + 1 < numModules; ++j)
+        modules[(size_t) j] = modules[(size_t) j + 1];
+    --numModules;
+}
+
+void QNTabPlayer::clearModules()
+{
+    while (numModules > 0)
+        releaseModule (numModules - 1);
+}
+
+QNTabModule::Note QNTabPlayer::noteFields (const QNTabNote& n) noexcept
+{
+    QNTabModule::Note f;
+    f.string = n.string;
+    f.fret = n.fret;
+    f.velocity = n.velocity;
+    f.slideType = n.effect.slide ? n.effect.slideType : 6;
+    f.vibrato = n.effect.vibrato;
+    f.bend = n.effect.bend;
+    f.grace = n.effect.grace;
+    f.graceTransition = n.effect.graceTransition;
+    f.trillFret = n.effect.trillFret;
+    f.points = &n.effect.bendPoints;
+    return f;
+}
+
+//==============================================================================
+// Clock
+
+bool QNTabPlayer::tick()
+{
+    for (int i = 0; i < numModules;)
+    {
+        auto* m = modules[(size_t) i];
+        if (m->tick() || ! m->active)
+            releaseModule (i);
+        else
+            ++i;
+    }
+
+    if (! active || increment == nullptr)
+        return false;
+    position += *increment;
+    if (position >= (hits + hitOffset) * multiplier * unit + start)
+        return onHit();
+    return false;
+}
+
+int QNTabPlayer::quietFrames (int limit) const
+{
+    int frames = limit;
+    if (active)
+        frames = std::min (frames, QNTabModule::quietFramesOf (*this, limit));
+    for (int i = 0; i < numModules; ++i)
+        frames = std::min (frames, modules[(size_t) i]->quietFrames (limit));
+    return frames;
+}
+
+void QNTabPlayer::setPpqStart (double hostBeats)
+{
+    for (int i = 0; i < numModules; ++i)
+        modules[(size_t) i]->setPpqStart (hostBeats);
+
+    if (! followsHost)
+        return;
+    // A host position that moved away from the clock in either direction
+    // re-anchors it there: the next hit keeps its distance instead of every
+    // frame firing a beat until the clock catches up.
+    if (std::abs (position - hostBeats) > 0.1f)
+        start += hostBeats - position;
+    position = hostBeats;
+}
+
+void QNTabPlayer::turnOn (double u, double m, const double* inc, double s, bool immediate, bool autoDel, bool follows)
+{
+    if (active)
+        return;
+    QNClock::turnOn (u, m, inc, s, immediate, autoDel, follows);
+
+    if (! jumped && lastBeat != nullptr)
+    {
+        measureIndex = lastMeasureIndex;
+        beatIndex = lastBeatIndex;
+        nextBeat = lastBeat;
+        jumped = true;
+    }
+
+    setParam (rows.playMode, 0.0f);
+    setParam (rows.autoLegato, 0.0f);
+    setParam (rows.bendRange, normalisedValue (rows.bendRange, 1.0f));
+    setParam (rows.autoModulation, 0.0f);
+    setParam (rows.chordMode, 1.0f);
+    retune();
+}
+
+void QNTabPlayer::endEngineState (bool endLastBeat)
+{
+    if (endLastBeat && lastBeat != nullptr)
+        beatOff();
+    if (strummer != nullptr && strummer->active && instrument != nullptr)
+        instrument->removeClock (strummer);
+    sendType (QNCtrlMsg::fastReleaseAll);
+    clearModules();
+    sendKey (keySustain, true, 80);
+    sendKey (keySustain, false, 80);
+    for (auto& e : stringEffects)
+        e = {};
+    for (auto& r : ringingNotes)
+        r.clear();
+}
+
+void QNTabPlayer::turnOff()
+{
+    if (! active)
+        return;
+    endEngineState (! jumped);
+
+    setParam (rows.bendRange, normalisedValue (rows.bendRange, 0.1f));
+    setParam (rows.pitchBend, normalisedValue (rows.pitchBend, 0.5f));
+    setParam (rows.vibratoWheel, 0.0f);
+    setParam (rows.autoLegato, 1.0f);
+    setParam (rows.chordMode, 0.0f);
+    setParam (rows.strumToggle, 0.0f);
+    active = false;
+    restoreTuners();
+}
+
+std::array<int, 6> QNTabPlayer::tunerValues (const QNTabTrack& t) noexcept
+{
+    std::array<int, 6> result { 1, 1, 1, 1, 1, 1 };
+    const int n = std::min (6, (int) t.strings.size());
+    std::array<int, 6> d {};
+    int low = 0, high = -1000;
+    for (int i = 0; i < n; ++i)
+    {
+        d[(size_t) i] = t.strings[(size_t) i].tuning - openStringNotes[5 - i];
+        low = std::min (low, d[(size_t) i]);
+        high = std::max (high, d[(size_t) i]);
+    }
+    const int shift = low <= -3 ? high : 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const int v = d[(size_t) i] - shift;
+        if (v >= -2 && v <= 0)
+            result[(size_t) i] = v;
+    }
+    return result;
+}
+
+void QNTabPlayer::retune()
+{
+    if (track == nullptr || rows.lowestStringTuner < 0)
+        return;
+    const auto values = tunerValues (*track);
+    for (int i = 0; i < 6; ++i)
+        if (values[(size_t) i] <= 0)
+            setParam (rows.lowestStringTuner + 5 - i, (float) values[(size_t) i]);
+}
+
+void QNTabPlayer::restoreTuners()
+{
+    if (rows.lowestStringTuner < 0)
+        return;
+    for (int i = 0; i < 6; ++i)
+        setParam (rows.lowestStringTuner + i, 0.0f);
+}
+
+bool QNTabPlayer::startPlaying (double hostBeat)
+{
+    if (song == nullptr)
+        return false;
+    if (active)
+        return true;
+    setParam (rows.patternPlay, 0.0f);
+    setParam (rows.riffPlay, 0.0f);
+    const double* inc = parameters != nullptr ? &parameters->beatsPerFrame : &fallbackIncrement;
+    turnOn (currentUnit(), 1.0, inc, hostBeat, true, false, true);
+    if (instrument != nullptr)
+    {
+        // Armed already: the request only lists the player (once).
+        QNInstrument::ClockStart how;
+        how.unit = unit;
+        how.multiplier = multiplier;
+        how.increment = increment;
+        how.start = start;
+        instrument->startClock (this, how);
+    }
+    return true;
+}
+
+void QNTabPlayer::stopPlaying()
+{
+    if (active && instrument != nullptr)
+        instrument->removeClock (this);
+    else if (active)
+        turnOff();
+}
+
+void QNTabPlayer::setSync (bool)
+{
+    const double newUnit = currentUnit();
+    if (active && unit > 0.0)
+    {
+        // The time to the next hit, in tab quarter notes, stays; the clock counts on from here.
+        const double due = (hits + hitOffset) * multiplier * unit + start;
+        const double remaining = std::max (0.0, (due - position) / (multiplier * unit));
+        start = position;
+        hits = remaining;
+        hitOffset = 0.0;
+    }
+    unit = newUnit;
+}
+
+bool QNTabPlayer::measureHasMarker (int m)
+{
+    if (song == nullptr || m < 0 || m >= (int) song->measureHeaders.size())
+        return false;
+    return song->measureHeaders[(size_t) m].marker.length() > 1;
+}
+
+bool QNTabPlayer::jumpToBeat (int measure, int beat)
+{
+    if (song == nullptr || track == nullptr || (unsigned) measure >= track->measures.size()
+        || (unsigned) beat >= track->measures[(size_t) measure].beats.size())
+        return false;
+
+    if (active)
+    {
+        const double u = unit;
+        const auto* inc = increment;
+        turnOff();
+        jumped = true; // the jump target, not the last beat, plays next
+        turnOn (u, 1.0, inc, parameters != nullptr ? parameters->ppqPosition.load() : position, true, false, true);
+    }
+    measureIndex = measure;
+    beatIndex = beat;
+    nextBeat = &track->measures[(size_t) measure].beats[(size_t) beat];
+    jumped = true;
+    if ((measure == 0 && beat == 0) || track->measures[(size_t) measure].header.repeatOpen)
+        repeatCount = endingCount = 0;
+    raisePosition();
+    return true;
+}
+
+bool QNTabPlayer::onHit()
+{
+    if (track == nullptr || nextBeat == nullptr)
+        return true;
+
+    if (beatIndex == 0 && ! jumped)
+    {
+        if (measureIndex == 0 && param (rows.loop) < 0.5f && repeatCount == 0 && endingCount == 0)
+        {
+            turnOff();
+            jumped = true;
+            setParam (rows.tabPlay, 0.0f);
+            raisePosition();
+            return true;
+        }
+        for (int slot = 0; slot < 6; ++slot)
+        {
+            auto& ring = ringingNotes[(size_t) slot];
+            if (! ring.empty() && ! ring.first()->tieOrigin)
+            {
+                sendNote (QNCtrlMsg::noteOff, 6 - slot, ring.first()->fret, -1, -1);
+                ring.clear();
+            }
+        }
+    }
+
+    beatOn();
+    if (jumped)
+        jumped = false;
+    else
+        beatOff();
+
+    lastBeat = nextBeat;
+    lastMeasureIndex = measureIndex;
+    lastBeatIndex = beatIndex;
+
+    const double ticks = beatTicks (*lastBeat);
+    advance();
+    nextBeat = &track->measures[(size_t) measureIndex].beats[(size_t) beatIndex];
+
+    hits += ticks / ticksPerQuarter;
+    const int g = (int) param (rows.swing);
+    hitOffset = QNUtility::randomOffset (g) / (double) ticksPerQuarter;
+
+    raisePosition();
+    return false;
+}
+
+void QNTabPlayer::advance()
+{
+    const auto& measures = track->measures;
+    const int n = (int) measures.size();
+    if (beatIndex + 1 < (int) measures[(size_t) measureIndex].beats.size())
+    {
+        ++beatIndex;
+        return;
+    }
+
+    const auto& header = measures[(size_t) measureIndex].header;
+    if (repeatCount < header.repeatClose)
+    {
+        int j = measureIndex;
+        while (j > 0 && ! measures[(size_t) j].header.repeatOpen)
+            --j;
+        measureIndex = j;
+        ++repeatCount;
+    }
+    else if (measureIndex >= n - 1)
+    {
+        measureIndex = 0;
+        repeatCount = endingCount = 0;
+    }
+    else
+    {
+        int m = measureIndex + 1;
+        bool wrapped = false;
+        const int mask = measures[(size_t) m].header.alternateEndings;
+        if (mask != 0)
+        {
+            const int bit = endingCount >= 0 && endingCount < 31 ? (1 << endingCount) : 0;
+            if ((mask & bit) != 0)
+                ++endingCount;
+            else
+            {
+                int j = m + 1;
+                for (; j < n; ++j)
+                {
+                    if ((measures[(size_t) j].header.alternateEndings & bit) != 0)
+                    {
+                        ++endingCount;
+                        break;
+                    }
+                    if (measures[(size_t) j - 1].header.repeatClose > 0)
+                        break;
+                }
+                if (j >= n)
+                {
+                    j = 0;
+                    wrapped = true;
+                    repeatCount = endingCount = 0;
+                }
+                m = j;
+            }
+        }
+        measureIndex = m;
+        if (! wrapped && measures[(size_t) m].header.repeatOpen)
+            repeatCount = endingCount = 0;
+    }
+    beatIndex = 0;
+    skipEmptyMeasures();
+}
+
+void QNTabPlayer::skipEmptyMeasures()
+{
+    // A playable song has a measure with beats; past the last measure the
+    // search wraps to the start as the end of the track does.
+    const int n = (int) track->measures.size();
+    for (int guard = 0; guard <= n && track->measures[(size_t) measureIndex].beats.empty(); ++guard)
+    {
+        if (++measureIndex >= n)
+        {
+            measureIndex = 0;
+            repeatCount = endingCount = 0;
+        }
+    }
+    beatIndex = 0;
+}
+
+//==============================================================================
+// Beats
+
+void QNTabPlayer::beatOn()
+{
+    const QNTabBeat& b = *nextBeat;
+    const QNTabBeat* l = lastBeat;
+    const auto& notes = b.voices[0].notes;
+    const bool tied = b.notesTied != 0;
+    const bool stroke = b.effect.strokeDirection != 0;
+    const bool lastStrokeOrTie = l != nullptr && (l->effect.strokeDirection != 0 || l->notesTied != 0);
+    const double d = beatTicks (b) / ticksPerQuarter;
+
+    // 1. Pitch reset.
+    if (! tied && ! jumped)
+    {
+        setParam (rows.pitchBend, normalisedValue (rows.pitchBend, 0.5f));
+        setParam (rows.vibratoWheel, 0.0f);
+        if (lastStrokeOrTie && ! stroke)
+            setParam (rows.strumToggle, 0.0f);
+    }
+
+    // 2. Rests.
+    if (notes.empty())
+    {
+        if (tied || jumped)
+            return;
+        if (l != nullptr && l->effect.strokeDirection != 0 && ! stroke)
+            sendKey (92, true, 30);
+        for (int slot = 0; slot < 6; ++slot)
+        {
+            stringEffects[(size_t) slot].hammer = stringEffects[(size_t) slot].slide = false;
+            auto& ring = ringingNotes[(size_t) slot];
+            if (! ring.empty() && ! ring.first()->tieOrigin)
+                sendNote (QNCtrlMsg::noteOff, 6 - slot, ring.first()->fret, -1, -1);
+            ring.clear();
+        }
+        return;
+    }
+
+    // 3. Strings of the new notes.
+    for (const auto& n : notes)
+    {
+        if (n.effect.deadNote || ! validString (n.string))
+            continue;
+        const int slot = slotOf (n.string);
+        auto& ring = ringingNotes[(size_t) slot];
+        const auto& fx = stringEffects[(size_t) slot];
+        if (! ring.empty() && ! fx.hammer && ! fx.slide)
+        {
+            if (! n.tie)
+                sendNote (QNCtrlMsg::fastNoteOff, n.string, ring.first()->fret, -1, -1);
+            ring.clear();
+        }
+        if (n.effect.letRing)
+            ring.push (&n);
+    }
+
+    // 4. Articulation.
+    if (! tied)
+    {
+        sendKey (keySustain, true, 80);
+        sendKey (keySustain, false, 80);
+        if (b.notesSlide && b.notesSlideType == 4)
+        {
+            sendType (QNCtrlMsg::releaseAll);
+            sendKey (keySlide, true, 80);
+        }
+        if (b.notesHarmonic)
+            sendKey (keyHarmonic, true, 80);
+        if (b.notesPalmMute)
+        {
+            sendKey (keyPalmMute, true, 80);
+            sendKey (keyPalmMute, false, 80);
+        }
+    }
+
+    const double span = spanOf (b, measureIndex, beatIndex);
+
+    // 5. Beat-level clocks.
+    if (b.effect.tremoloBar && ! b.effect.tremoloBarPoints.empty())
+        if (auto* m = take (bendPool))
+        {
+            QNTabModule::Note f;
+            f.bend = true;
+            f.string = 0;
+            f.points = &b.effect.tremoloBarPoints;
+            m->prepare (*this, f, &b);
+            arm (*m, span / 1200.0);
+        }
+    if (b.effect.vibrato)
+        if (auto* m = take (vibratoPool))
+        {
+            m->prepare (*this, QNTabModule::Note {}, &b);
+            m->beatVibrato = true;
+            arm (*m, 0.005);
+        }
+    const double ticksPlain = b.getDuration().getTicks();
+    const double slideFactor = ticksPlain <= 960 ? 0.5 : (ticksPlain >= 1920 ? 0.25 : 0.5 - 0.25 * (ticksPlain - 960) / 960);
+    if (b.notesSlide && b.notesSlideType == 2)
+        if (auto* m = take (notePool))
+        {
+            QNTabModule::Note f;
+            f.slideType = 2;
+            m->prepare (*this, f, &b);
+            m->noteOnMode = true;
+            arm (*m, slideFactor * d);
+        }
+
+    // 6. Note-level clocks.
+    for (const auto& n : notes)
+    {
+        if (! validString (n.string))
+            continue;
+        if (n.effect.bend && ! n.effect.bendPoints.empty())
+            if (auto* m = take (bendPool))
+            {
+                m->prepare (*this, noteFields (n), &b);
+                arm (*m, span / 1200.0);
+            }
+        if (n.effect.vibrato)
+            if (auto* m = take (vibratoPool))
+            {
+                m->prepare (*this, noteFields (n), &b);
+                m->beatVibrato = false;
+                arm (*m, 0.0025);
+            }
+        if (n.effect.slide && n.effect.slideType == 3 && n.fret > 0 && capo() + n.fret <= 21)
+        {
+            auto f = noteFields (n);
+            f.fret = std::min (n.fret + 4, maxFret - capo());
+            f.slideType = 3;
+            for (int k = 0; k < 2; ++k)
+                if (auto* m = take (notePool))
+                {
+                    m->prepare (*this, f, &b);
+                    m->noteOnMode = k == 0;
+                    arm (*m, slideFactor * d + (k == 0 ? 0.1 : 0.2));
+                }
+        }
+    }
+
+    // 7. Strokes.
+    if (stroke)
+    {
+        brushStroke (b);
+    }
+    else
+    {
+        // 8. Dead-note noise.
+        if (b.notesDead)
+        {
+            int key;
+            if (b.effect.slapping)
+            {
+                static constexpr int slapNoise[6] = { 102, 101, 103, 89, 92, 90 };
+                const int k = validString (notes.front().string) ? slotOf (notes.front().string) : 0;
+                key = slapNoise[k];
+            }
+            else
+                key = b.notesGhost ? 91 : 93 + beatIndex % 4;
+            sendKey (key, true, humanise (b.notesDeadVelocity));
+        }
+
+        // 9. Sounding.
+        for (const auto& n : notes)
+        {
+            if (n.tie || ! validString (n.string))
+                continue;
+            const int slot = slotOf (n.string);
+            const auto& fx = n.effect;
+            if (! (fx.slide && (fx.slideType == 2 || fx.slideType == 3)))
+            {
+                if (fx.trill && ! fx.harmonic)
+                    if (auto* m = take (trillPool))
+                    {
+                        m->prepare (*this, noteFields (n), &b);
+                        m->upward = fx.trillFret > n.fret;
+                        m->upperSounding = false;
+                        arm (*m, fx.trillDuration.getTicks() / (double) ticksPerQuarter);
+                    }
+                if (fx.tremoloPicking)
+                    if (auto* m = take (tremoloPool))
+                    {
+                        m->prepare (*this, noteFields (n), &b);
+                        m->source = &n;
+                        arm (*m, fx.tremoloPickingDuration.getTicks() / (double) ticksPerQuarter);
+                    }
+                if (fx.staccato)
+                    if (auto* m = take (notePool))
+                    {
+                        m->prepare (*this, noteFields (n), &b);
+                        m->noteOnMode = false;
+                        arm (*m, 0.0625);
+                    }
+            }
+
+            const auto& last = stringEffects[(size_t) slot];
+            if (last.hammer)
+                sendKey (keyHammer, true, n.velocity);
+            else if (last.slide && (last.slideType == 0 || last.slideType == 1))
+                sendKey (keyLegatoSlide, true, n.velocity);
+
+            if (fx.slide && fx.slideType == 5 && n.fret > 0 && capo() + n.fret <= 21)
+            {
+                const int upper = capo() + n.fret >= 19 ? maxFret - capo() : n.fret + 4;
+                sendNote (QNCtrlMsg::noteOn, n.string, upper, humanise (n.velocity), -1);
+                if (auto* m = take (notePool))
+                {
+                    auto f = noteFields (n);
+                    f.slideType = 5;
+                    m->prepare (*this, f, &b);
+                    m->noteOnMode = true;
+                    arm (*m, 0.1);
+                }
+            }
+            else if (fx.grace)
+            {
+                if (fx.graceDead)
+                    sendKey (93, true, humanise (fx.graceVelocity));
+                else
+                    sendNote (QNCtrlMsg::noteOn, n.string, fx.graceFret, humanise (fx.graceVelocity), -1);
+                if (auto* m = take (notePool))
+                {
+                    auto f = noteFields (n);
+                    f.slideType = 6;
+                    f.grace = true;
+                    m->prepare (*this, f, &b);
+                    m->noteOnMode = true;
+                    arm (*m, fx.graceDuration == 3 ? 0.25 : (fx.graceDuration == 2 ? 0.125 : 0.0625));
+                }
+            }
+            else
+                simpleNoteOn (n, n.velocity);
+        }
+    }
+
+    // 10. Remember effects.
+    for (const auto& n : notes)
+        if (validString (n.string))
+        {
+            auto& e = stringEffects[(size_t) slotOf (n.string)];
+            e.hammer = n.effect.hammer;
+            e.slide = n.effect.slide;
+            e.slideType = n.effect.slideType;
+        }
+}
+
+void QNTabPlayer::simpleNoteOn (const QNTabNote& n, int tabVelocity)
+{
+    if (n.fret < 0 || capo() + n.fret > maxFret || n.effect.deadNote || ! validString (n.string))
+        return;
+
+    QNCtrlMsg m;
+    m.type = QNCtrlMsg::noteOn;
+    m.ext.string = slotOf (n.string);
+    m.ext.fret = capo() + n.fret;
+    m.ext.generated = true;
+    int velocity = humanise (tabVelocity);
+
+    if (nextBeat != nullptr)
+    {
+        if (nextBeat->effect.fadeIn)
+            m.ext.extraAttack = 2.0f;
+        if (nextBeat->effect.popping)
+            m.ext.group = n.string + 30;
+        if (nextBeat->effect.tapping && n.fret > 0)
+            m.ext.group = n.string;
+    }
+
+    if (n.effect.accentuated || n.effect.heavyAccentuated || velocity >= 127)
+        velocity = 126;
+
+    if (n.effect.harmonic)
+    {
+        if (n.effect.harmonicType != 0 || capo() > 0)
+            velocity = 127;
+        else if (n.fret != 3 && n.fret != 5 && n.fret != 7 && n.fret != 9 && n.fret != 12)
+            return;
+    }
+    m.ext.velocity = velocity;
+    if (instrument != nullptr)
+        instrument->deliver (m);
+}
+
+void QNTabPlayer::beatOff()
+{
+    if (lastBeat == nullptr)
+        return;
+    const QNTabBeat& l = *lastBeat;
+    const QNTabBeat* b = nextBeat;
+    const bool nextStroke = b != nullptr && b->effect.strokeDirection != 0;
+
+    for (const auto& n : l.voices[0].notes)
+    {
+        if (n.tieOrigin || ! validString (n.string))
+            continue;
+        const int slot = slotOf (n.string);
+
+        // 1. Clocks of earlier beats on this string, and every bend and vibrato.
+        for (int i = 0; i < numModules;)
+        {
+            auto* m = modules[(size_t) i];
+            if (m->creator == b || ! (m->note.string == n.string || m->note.vibrato || m->note.bend))
+            {
+                ++i;
+                continue;
+            }
+            if (auto* trill = dynamic_cast<QNTabTrillModule*> (m); trill != nullptr && trill->upperSounding)
+            {
+                bool held = false;
+                if (b != nullptr)
+                    for (const auto& o : b->voices[0].notes)
+                        held = held || (o.string == n.string && o.fret == trill->note.trillFret);
+                if (! held)
+                    sendNote (QNCtrlMsg::noteOff, n.string, trill->note.trillFret, -1, -1);
+            }
+            releaseModule (i);
+        }
+
+        // 2. Notes that go on unchanged.
+        bool goesOn = false;
+        if (b != nullptr && ! nextStroke)
+            for (const auto& o : b->voices[0].notes)
+                goesOn = goesOn
+                         || (o.string == n.string && o.fret == n.fret && o.effect.harmonicData == n.effect.harmonicData
+                             && ! o.effect.deadNote);
+        if (goesOn)
+            continue;
+
+        // 3. The note ends unless it rings on.
+        const auto& ring = ringingNotes[(size_t) slot];
+        if (! ring.empty() && ring.first()->fret == n.fret)
+            continue;
+        if (n.effect.deadNote)
+            continue;
+        sendNote (QNCtrlMsg::noteOff, n.string, n.fret, -1, -1);
+    }
+}
+
+void QNTabPlayer::brushStroke (const QNTabBeat& b)
+{
+    const auto& notes = b.voices[0].notes;
+    const QNTabBeat* l = lastBeat;
+
+    // 1. A changed chord after a stroke or tie is released first.
+    if (! jumped && l != nullptr && (l->effect.strokeDirection != 0 || l->notesTied != 0))
+    {
+        bool letRing = false, changed = false;
+        for (const auto& o : l->voices[0].notes)
+            letRing = letRing || o.effect.letRing;
+        for (const auto& n : notes)
+            for (const auto& o : l->voices[0].notes)
+                changed = changed || (n.string == o.string && n.fret != o.fret);
+        if (! letRing && changed)
+            sendType (QNCtrlMsg::fastReleaseAll);
+    }
+
+    // 2-5. Strum mode and the chord.
+    setParam (rows.strumToggle, 1.0f);
+    for (auto& f : strokeChord.frets)
+        f = -1;
+    int sum = 0;
+    for (const auto& n : notes)
+    {
+        if (validString (n.string) && ! n.effect.deadNote && ! n.tie)
+            strokeChord.frets[slotOf (n.string)] = n.fret;
+        sum += humanise (n.velocity);
+    }
+    setParam (rows.detectedChordType, 30.0f);
+
+    // 6. Strum time.
+    if (param (rows.strumTimeFixed) == 0.0f)
+    {
+        const int speed = b.effect.strokeValue > 0 ? b.effect.strokeValue : 64;
+        double x = 0.012;
+        if (speed != 64 && parameters != nullptr)
+        {
+            const double bps = parameters->bpm.load() / 60.0;
+            x = (param (rows.strumTimeProportion) / 100.0) * (4.0 / speed) / (bps > 0.0 ? bps : 2.0);
+        }
+        setParam (rows.strumTime, normalisedValue (rows.strumTime, (float) juce::jlimit (0.0, 1.0, x)));
+    }
+
+    const int count = std::max (1, (int) notes.size());
+    bool anyFret = false;
+    for (int f : strokeChord.frets)
+        anyFret = anyFret || f >= 0;
+
+    // 7. Only dead or tied notes: the muted stroke noise.
+    if (! anyFret)
+    {
+        sendKey (keyMutedStroke, true, juce::jlimit (1, 127, sum / count));
+        return;
+    }
+
+    // 8. Palm mute.
+    if (b.notesPalmMute)
+        sendType (QNCtrlMsg::fastReleaseAll);
+
+    // 9-10. The strum.
+    if (strummer != nullptr && instrument != nullptr)
+    {
+        const float strumMs = param (rows.strumTime);
+        const int velocity = b.effect.popping ? 127 : juce::jlimit (1, 127, sum / count);
+        const auto type = b.effect.strokeDirection == 2 ? QNStrummer::strumDown : QNStrummer::strumUp;
+        auto* bankChord = strummer->currentChord;
+        strummer->currentChord = &strokeChord;
+        const double bpm = parameters != nullptr ? parameters->bpm.load() : 120.0;
+        strummer->start (type, false, velocity, strumMs < 300.0f, false, std::max (1.0, (double) strumMs), bpm,
+                         increment != nullptr ? increment : &fallbackIncrement, position);
+        strummer->currentChord = bankChord;
+    }
+
+    // 11. The pick animation.
+    if (raiseUpdateFlag)
+        raiseUpdateFlag (b.effect.strokeDirection == 2 ? flagPickDown : flagPickOther);
+}
+
+//==============================================================================
+// Export
+
+juce::String QNTabPlayer::generateFile()
+{
+    const auto* loaded = getLoadedSong();
+    if (loaded == nullptr)
+    {
+        lastExportError = "No tab is loaded.";
+        return {};
+    }
+
+    // The track the row names when the song has it, else the song's first playable track.
+    int k = (int) param (rows.trackIndex);
+    if (k < 0 || k >= (int) loaded->tracks.size() || ! loaded->tracks[(size_t) k].isPlayable())
+        k = getLoadedTrackIndex();
+
+    ExportSettings chosen;
+    if (readExportSettings)
+        readExportSettings (chosen);
+    QNTabMidiExport::Settings settings;
+    settings.byChannel = chosen.byChannel;
+    settings.channels = chosen.channels;
+    settings.velocityProportion = rows.velocityProportion >= 0 ? param (rows.velocityProportion) : 100.0f;
+    settings.velocityHumanise = param (rows.velocityHumanise);
+    settings.swing = param (rows.swing);
+    settings.random = [] { return QNUtility::nextRandom(); };
+
+    auto sequence = QNTabMidiExport::render (*loaded, k, settings);
+    if (sequence.getNumEvents() == 0)
+    {
+        lastExportError = "The track has no notes to export.";
+        return {};
+    }
+    setParam (rows.strumToggle, 0.0f);
+
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (QNTabMidiExport::ticksPerQuarter);
+    file.addTrack (sequence);
+    // The title carries one leading character that is not part of the name.
+    const auto target = exportTarget (exportFolder, loaded->title.substring (1), ".mid", "Tab");
+    juce::String error;
+    if (! writeMidiFile (file, target, error))
+    {
+        lastExportError = error;
+        return {};
+    }
+    lastExportError.clear();
+    return target.getFullPathName();
+}
