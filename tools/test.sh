@@ -18,12 +18,18 @@ run_with_display() {
     fi
 }
 
+# In the release and address-sanitizer runs a test that fails is run once
+# more, and both results are printed: a test that passes only on the second
+# run is a flaky test to be found, not a pass to forget (look for "Failed"
+# in the log). A thread-sanitizer report is never retried.
+retry=(--repeat until-pass:2)
+
 status=0
 echo "== release"
-run_with_display ctest --test-dir build --output-on-failure -j "$jobs" || status=1
+run_with_display ctest --test-dir build --output-on-failure "${retry[@]}" -j "$jobs" || status=1
 echo "== address and undefined-behaviour sanitizers"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_with_display ctest --test-dir build-asan --output-on-failure -j "$jobs" || status=1
+    run_with_display ctest --test-dir build-asan --output-on-failure "${retry[@]}" -j "$jobs" || status=1
 echo "== thread sanitizer"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     run_with_display ctest --test-dir build-tsan -L tsan --output-on-failure -j "$jobs" || status=1

@@ -13,8 +13,9 @@ namespace
 std::vector<float> renderHeld (const juce::StringArray& extra)
 {
     HostInstall::sines();
-    // Key 45 (110 Hz) from the start, held for the whole render.
-    const auto midi = HostInstall::midiFile ("amp-heads-held.mid", { { 0, 0x90, 45, 120 }, { 3600, 0x80, 45, 0 } });
+    // Key 45 (110 Hz) from beat 0.5 (0.25 s, as the engine's host tests start
+    // their notes), held for the whole render.
+    const auto midi = HostInstall::midiFile ("amp-heads-held.mid", { { 480, 0x90, 45, 120 }, { 3600, 0x80, 45, 0 } });
     const auto out = TempRoot::get().getChildFile ("amp-heads.wav");
     out.deleteFile();
     juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(),
