@@ -305,10 +305,11 @@ void QNGParameterList::doSetParameter (int index, float value)
         if (std::isnan (value))
             return;
 
-        float top = index == reverbResponseIndex ? (float) (numReverbResponses - 1) : p.max;
-        // The played track's range follows the loaded song; the loader changes it on its own thread.
-        if (index == QNGRow::tTrackIndex)
-            top = (float) tabTrackMaximum.load (std::memory_order_relaxed);
+        // The played track's range follows the loaded song; the loader changes
+        // it on its own thread, so that row's maximum is read from the atomic copy.
+        const float top = index == reverbResponseIndex ? (float) (numReverbResponses - 1)
+                          : index == QNGRow::tTrackIndex ? (float) tabTrackMaximum.load (std::memory_order_relaxed)
+                                                         : p.max;
         value = juce::jlimit (p.min, juce::jmax (p.min, top), value);
         intValue = (int) value; // truncated toward zero
     }
