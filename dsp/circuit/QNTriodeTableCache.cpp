@@ -143,17 +143,15 @@ void QNTriodeTableCache::serve (Job& job)
 
     if (auto bytes = readTableFile (file, QNTriodeTableFile::maximumFileSize (r.ranges)))
     {
+        juce::String error;
+        if (auto tree = QNTriodeTableFile::parseCacheFile (std::move (bytes), trailer, error))
         {
-            juce::String error;
-            if (auto tree = QNTriodeTableFile::parseCacheFile (std::move (bytes), trailer, error))
             {
-                {
-                    std::lock_guard<std::mutex> g (lock);
-                    ++count.loaded;
-                }
-                publish (std::move (tree));
-                return;
+                std::lock_guard<std::mutex> g (lock);
+                ++count.loaded;
             }
+            publish (std::move (tree));
+            return;
         }
     }
 
