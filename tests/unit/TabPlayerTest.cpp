@@ -610,7 +610,9 @@ TEST (TabPlayer, SongsAndTracksChangeWhileTheAudioThreadPlays)
         rig.params.setParameter (QNGRow::tTrackIndex, (float) (i % 2));
         rig.params.setParameter (QNGRow::tSyncToggle, (float) (i % 2));
         if (i % 5 == 0)
+        {
             EXPECT_TRUE (rig.player.generateFile().isNotEmpty()) << rig.player.lastExportError;
+        }
         juce::Thread::yield();
     }
     done = true;
