@@ -3,8 +3,8 @@
 // by block until the output passes -60 dBFS. Cold: no other instance holds
 // the databases and their files are dropped from the page cache first. Warm:
 // a second instance while another one keeps the databases loaded. Next to it,
-// loading the same databases into the pool alone (cold), the baseline of the
-// ratio.
+// loading the same databases into the pool alone (cold, and from the page
+// cache), the baselines of the ratios.
 //
 // The databases come from $ORVO_BENCH_DB when set, else they are synthesised
 // once into the system's temporary folder ("orvo-bench-db").
@@ -129,8 +129,8 @@ void BM_FirstNoteWarm (benchmark::State& state)
 }
 BENCHMARK (BM_FirstNoteWarm)->Unit (benchmark::kMillisecond)->Iterations (5);
 
-/** The baseline: the pool loads the instance's two databases, cold. */
-void BM_DatabasesAloneCold (benchmark::State& state)
+/** The baseline: the pool loads the instance's two databases, cold or from the page cache. */
+void databasesAlone (benchmark::State& state, bool cold)
 {
     const auto folder = databaseFolder();
     auto* pool = QNSamplePool::getInstance();
@@ -141,7 +141,8 @@ void BM_DatabasesAloneCold (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        evict();
+        if (cold)
+            evict();
         state.ResumeTiming();
         code += pool->addDB (QNDBWriter::configFile (folder, "ORVOCm").getFullPathName(), "ORVOCm", headFrames, context);
         code += pool->addDB (QNDBWriter::configFile (folder, main).getFullPathName(), main, headFrames, context);
@@ -152,7 +153,10 @@ void BM_DatabasesAloneCold (benchmark::State& state)
     }
     state.counters["code"] = code;
 }
+void BM_DatabasesAloneCold (benchmark::State& s) { databasesAlone (s, true); }
+void BM_DatabasesAloneWarm (benchmark::State& s) { databasesAlone (s, false); }
 BENCHMARK (BM_DatabasesAloneCold)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_DatabasesAloneWarm)->Unit (benchmark::kMillisecond)->Iterations (3);
 } // namespace
 
 int main (int argc, char** argv)
