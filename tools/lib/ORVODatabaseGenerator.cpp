@@ -628,7 +628,7 @@ juce::String writePickup (const juce::File& folder, const std::string& name, con
                             finger.attackCents = 1.0;
                             finger.seconds = p.seconds;
                             finger.fadeOutSeconds = p.fadeOutSeconds;
-                            const double fingerDb = -14.0;
+                            const double fingerDb = -17.0;
                             j.render = [p, stroke, finger, trim, fingered, fingerDb]() mutable
                             {
                                 const double g = strokeGain (stroke) * trim;
