@@ -348,6 +348,106 @@ std::map<juce::String, Art> arts()
         g.setColour (juce::Colours::white.withAlpha (0.18f));
         g.drawLine (r.getX() + 3.0f, r.getBottom() - 1.5f, r.getRight() - 3.0f, r.getBottom() - 1.5f, 1.0f);
     };
+
+    // A knob seen from above: dark skirt, ribbed cap, a bright pointer turning
+    // from -135 degrees (frame 0) to +135 degrees (last frame), and a blue arc of
+    // the travel so far.
+    m["knob"] = [] (Graphics& g, Rectangle<float> r, int frame, int frames) {
+        const float t = frames > 1 ? (float) frame / (float) (frames - 1) : 0.0f;
+        const auto c = r.getCentre();
+        const float radius = juce::jmin (r.getWidth(), r.getHeight()) * 0.5f - 1.0f;
+        const float start = -juce::MathConstants<float>::pi * 0.75f;
+        const float angle = start + t * juce::MathConstants<float>::pi * 1.5f;
+        juce::Path track;
+        track.addCentredArc (c.x, c.y, radius - 1.0f, radius - 1.0f, 0.0f, start, -start, true);
+        g.setColour (Colour (0xff1a1a1a));
+        g.strokePath (track, juce::PathStrokeType (2.0f));
+        if (t > 0.0f)
+        {
+            juce::Path arc;
+            arc.addCentredArc (c.x, c.y, radius - 1.0f, radius - 1.0f, 0.0f, start, angle, true);
+            g.setColour (blue);
+            g.strokePath (arc, juce::PathStrokeType (2.0f));
+        }
+        const float capR = radius * 0.72f;
+        g.setColour (juce::Colours::black.withAlpha (0.45f));
+        g.fillEllipse (c.x - capR, c.y - capR + 1.5f, capR * 2.0f, capR * 2.0f);
+        g.setGradientFill (juce::ColourGradient (Colour (0xff6a6a6a), c.x, c.y - capR, Colour (0xff202020), c.x, c.y + capR, false));
+        g.fillEllipse (c.x - capR, c.y - capR, capR * 2.0f, capR * 2.0f);
+        g.setColour (Colour (0xff0c0c0c));
+        g.drawEllipse (c.x - capR, c.y - capR, capR * 2.0f, capR * 2.0f, 1.0f);
+        g.setColour (juce::Colours::white.withAlpha (0.25f));
+        g.drawEllipse (c.x - capR * 0.8f, c.y - capR * 0.8f, capR * 1.6f, capR * 1.6f, 0.8f);
+        juce::Path pointer;
+        pointer.startNewSubPath (c.x, c.y - capR * 0.25f);
+        pointer.lineTo (c.x, c.y - capR + 1.5f);
+        g.setColour (Colour (0xfff0f0f0));
+        g.strokePath (pointer, juce::PathStrokeType (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
+                      juce::AffineTransform::rotation (angle, c.x, c.y));
+    };
+    // The grip of a fader: a ridged metal cap with a light centre line.
+    m["fader-thumb"] = [] (Graphics& g, Rectangle<float> r, int, int) {
+        plate (g, r.reduced (0.5f, 1.0f), 2.0f, Colour (0xff8a8a8a), false);
+        g.setColour (juce::Colours::black.withAlpha (0.5f));
+        for (int i = -2; i <= 2; ++i)
+            if (i != 0)
+                g.drawLine (r.getX() + 2.5f, r.getCentreY() + (float) i * 4.0f, r.getRight() - 2.5f, r.getCentreY() + (float) i * 4.0f, 1.0f);
+        g.setColour (Colour (0xfff4f4f4));
+        g.drawLine (r.getX() + 1.5f, r.getCentreY(), r.getRight() - 1.5f, r.getCentreY(), 1.5f);
+    };
+    // A thin level bar: a dark groove filled in blue from the left up to the
+    // frame's share of the width.
+    m["bar"] = [] (Graphics& g, Rectangle<float> r, int frame, int frames) {
+        const float t = frames > 1 ? (float) frame / (float) (frames - 1) : 0.0f;
+        g.setColour (Colour (0xff101010));
+        g.fillRoundedRectangle (r, r.getHeight() * 0.5f);
+        if (t > 0.0f)
+        {
+            g.setGradientFill (juce::ColourGradient (deepBlue, r.getX(), 0.0f, blue.brighter (0.3f), r.getRight(), 0.0f, false));
+            g.fillRoundedRectangle (r.withWidth (juce::jmax (r.getHeight(), r.getWidth() * t)), r.getHeight() * 0.5f);
+        }
+    };
+    // A handle of the velocity-layer row: a small pointer above the track, grey,
+    // blue while selected.
+    m["velocity-handle"] = [] (Graphics& g, Rectangle<float> r, int frame, int) {
+        juce::Path p;
+        const auto a = r.reduced (1.5f, 0.5f).withHeight (13.0f);
+        p.startNewSubPath (a.getX(), a.getY());
+        p.lineTo (a.getRight(), a.getY());
+        p.lineTo (a.getRight(), a.getY() + 8.0f);
+        p.lineTo (a.getCentreX(), a.getBottom());
+        p.lineTo (a.getX(), a.getY() + 8.0f);
+        p.closeSubPath();
+        g.setColour (juce::Colours::black.withAlpha (0.35f));
+        g.fillPath (p, juce::AffineTransform::translation (0.0f, 1.0f));
+        const auto base = frame == 1 ? blue : Colour (0xff9a9a9a);
+        g.setGradientFill (juce::ColourGradient (base.brighter (0.3f), 0.0f, a.getY(), base.darker (0.3f), 0.0f, a.getBottom(), false));
+        g.fillPath (p);
+        g.setColour (base.darker (0.8f));
+        g.strokePath (p, juce::PathStrokeType (1.0f));
+    };
+    // The field behind a text slider: a recessed dark well, outlined in blue in
+    // its hover frame.
+    m["value-field"] = [] (Graphics& g, Rectangle<float> r, int frame, int) {
+        auto f = r.reduced (1.0f);
+        g.setGradientFill (juce::ColourGradient (Colour (0xff060606), 0.0f, f.getY(), Colour (0xff242424), 0.0f, f.getBottom(), false));
+        g.fillRoundedRectangle (f, 3.0f);
+        g.setColour (frame == 1 ? blue : Colour (0xff3a3a3a));
+        g.drawRoundedRectangle (f, 3.0f, 1.0f);
+    };
+    // Pictures of the playing modes: one glyph per frame pair (closed, open).
+    m["mode-solo"] = [] (Graphics& g, Rectangle<float> r, int frame, int) {
+        plate (g, r.reduced (1.0f), 3.0f, Colour (0xff303030), frame == 1);
+        g.setColour (frame == 1 ? blue : Colour (0xffd0d0d0));
+        g.fillEllipse (r.getCentreX() - 4.0f, r.getCentreY(), 7.0f, 5.5f);
+        g.drawLine (r.getCentreX() + 2.5f, r.getCentreY() + 2.0f, r.getCentreX() + 2.5f, r.getY() + 5.0f, 1.5f);
+    };
+    m["mode-chord"] = [] (Graphics& g, Rectangle<float> r, int frame, int) {
+        plate (g, r.reduced (1.0f), 3.0f, Colour (0xff303030), frame == 1);
+        g.setColour (frame == 1 ? blue : Colour (0xffd0d0d0));
+        for (int i = 0; i < 3; ++i)
+            g.fillEllipse (r.getX() + 6.0f + (float) i * 5.5f, r.getCentreY() - 6.0f + (float) i * 4.0f, 5.5f, 4.5f);
+    };
     return m;
 }
 } // namespace
