@@ -5,6 +5,19 @@
 #include "FXImageButton.h"
 #include "FXLabel.h"
 #include "FXLabelWhite.h"
+#include "FXComboBox.h"
+#include "FXSlider.h"
+#include "FXStateButton.h"
+#include "GalleryParameters.h"
+#include "QNComboBoxV1.h"
+#include "QNIndexButton.h"
+#include "QNKnob.h"
+#include "QNMultipleSlidersV1.h"
+#include "QNSliderAndKnobLabel.h"
+#include "QNSliderH.h"
+#include "QNStateButton.h"
+#include "QNTextSlider.h"
+#include "QNTuner.h"
 #include "FXRadioButton.h"
 #include "QNClickButton.h"
 #include "QNDStateButton.h"
@@ -47,6 +60,9 @@ void movePointerAway()
 
 struct WidgetGallery::Holder
 {
+    GalleryParameters parameters;
+    std::vector<int> velocityLayers { 95, 63, 47, 31 };
+    const juce::String rateNames[3] = { "1/4", "1/8", "1/16" };
     std::vector<std::unique_ptr<juce::Component>> widgets;
     WhiteComponent card { nullptr, true };
 
@@ -177,6 +193,79 @@ WidgetGallery::WidgetGallery() : holder (std::make_unique<Holder>())
     darkTextCombo->setSelectedId (1, juce::dontSendNotification);
     shots.push_back ({ "labels", "QNSimpleComboBox-noimage", "normal", darkTextCombo, [] {}, [] {} });
 
+    // Bound controls.
+    auto& params = h.parameters;
+    auto slider = [this] (const juce::String& family, const juce::String& name, juce::Slider* s, bool hover) {
+        const double mid = s->getMinimum() + (s->getMaximum() - s->getMinimum()) / 2.0;
+        const auto at = [s] (double v) { return [s, v] { s->setValue (v, juce::dontSendNotification); s->repaint(); }; };
+        const auto back = at (s->getValue());
+        shots.push_back ({ family, name, "min", s, at (s->getMinimum()), back });
+        shots.push_back ({ family, name, "mid", s, at (mid), back });
+        shots.push_back ({ family, name, "max", s, at (s->getMaximum()), back });
+        if (hover)
+            shots.push_back ({ family, name, "hover", s, [s, mid] { s->setValue (mid, juce::dontSendNotification); movePointerTo (s); },
+                               [back] { movePointerAway(); back(); }, true });
+        shots.push_back ({ family, name, "disabled", s, [s] { s->setEnabled (false); }, [s] { s->setEnabled (true); } });
+    };
+    auto* knob = h.add (*this, *this, std::make_unique<QNKnob> (nullptr, 0.01, ORVO_IMAGE (930), &params, GalleryParameters::gainIndex), { 20, 265, 40, 40 });
+    slider ("knobs", "QNKnob", knob, true);
+    auto* readOut = h.add (*this, *this, std::make_unique<QNSliderAndKnobLabel> (juce::String(), juce::String(), ORVO_IMAGE (921)), { 22, 312, 36, 26 });
+    readOut->setColour (juce::Label::textColourId, juce::Colour (0xff00b0ec));
+    readOut->setFont (QNLookAndFeelV1::widgetFontInfo_.getFont());
+    readOut->setOwner (knob);
+    shots.push_back ({ "labels", "QNSliderAndKnobLabel", "normal", readOut, [] {}, [] {} });
+    shots.push_back ({ "labels", "QNSliderAndKnobLabel", "editing", readOut, [readOut] { readOut->showEditor(); },
+                       [readOut] { readOut->hideEditor (true); } });
+    auto* tuner = h.add (*this, *this, std::make_unique<QNTuner> (nullptr, 1.0, ORVO_IMAGE (931), &params, GalleryParameters::tuningIndex), { 75, 270, 30, 30 });
+    slider ("knobs", "QNTuner", tuner, false);
+    auto* fader = h.add (*this, *this, std::make_unique<FXSlider> (nullptr, 0.1, nullptr, 0, &params, GalleryParameters::faderIndex), { 125, 250, 13, 120 });
+    slider ("sliders", "FXSlider", fader, true);
+    auto* bar = h.add (*this, *this, std::make_unique<QNSliderH> (nullptr, 1.0f, nullptr, 0, 96, &params, GalleryParameters::barIndex), { 160, 330, 289, 12 });
+    slider ("sliders", "QNSliderH", bar, true);
+
+    auto* text = h.add (*this, *this, std::make_unique<QNTextSlider> (nullptr, 1.0, ORVO_IMAGE (932), &params, GalleryParameters::delayIndex, "delay", false), { 160, 270, 50, 18 });
+    text->setSuffix ("ms");
+    slider ("text-sliders", "QNTextSlider", text, true);
+    shots.push_back ({ "text-sliders", "QNTextSlider", "editing", text,
+                       [text] { text->editing = true; text->valueLabel.setText ("250", juce::dontSendNotification); text->valueLabel.setVisible (true); text->valueLabel.showEditor(); },
+                       [text] { text->valueLabel.hideEditor (true); text->editing = false; text->valueLabel.setVisible (false); } });
+    shots.push_back ({ "text-sliders", "QNTextSlider", "inactive", text, [text] { text->setActive (false); }, [text] { text->setActive (true); } });
+    auto* plainText = h.add (*this, *this, std::make_unique<QNTextSlider> (nullptr, 0.01, nullptr, 0, &params, GalleryParameters::gainIndex, "gain", false), { 225, 270, 50, 18 });
+    plainText->setTextColour (juce::Colour (0xff00b0ec));
+    slider ("text-sliders", "QNTextSlider-plain", plainText, false);
+
+    auto* fxToggle = h.add (*this, *this, std::make_unique<FXStateButton> (nullptr, ORVO_IMAGE (911), &params, GalleryParameters::switchIndex), { 300, 272, 15, 15 });
+    button ("bound-buttons", "FXStateButton", fxToggle, true);
+    auto* lampOfState = h.add (*this, *this, std::make_unique<QNStateIndicator> (ORVO_IMAGE (918)), { 380, 272, 14, 14 });
+    auto* state = h.add (*this, *this, std::make_unique<QNStateButton> (nullptr, ORVO_IMAGE (912), &params, GalleryParameters::switchIndex, lampOfState, juce::String()), { 340, 266, 26, 26 });
+    button ("bound-buttons", "QNStateButton", state, true);
+    auto* index = h.add (*this, *this, std::make_unique<QNIndexButton> (nullptr, ORVO_IMAGE (935), &params, GalleryParameters::rateIndex, h.rateNames, true, 3), { 420, 268, 60, 20 });
+    index->textFont = QNLookAndFeelV1::widgetFontInfo_.getFont();
+    for (int i = 0; i < 3; ++i)
+        shots.push_back ({ "bound-buttons", "QNIndexButton", "index-" + juce::String (i), index, [index, i] { index->index = i; index->repaint(); },
+                           [index] { index->index = 1; index->repaint(); } });
+    shots.push_back ({ "bound-buttons", "QNIndexButton", "hover", index, [index] { index->setState (juce::Button::buttonOver); },
+                       [index] { index->setState (juce::Button::buttonNormal); } });
+
+    auto* fxCombo = h.add (*this, *this, std::make_unique<FXComboBox> (nullptr, ORVO_IMAGE (920), &params, GalleryParameters::rateIndex), { 520, 260, 100, 26 });
+    fxCombo->addItemList ({ "1/4", "1/8", "1/16" }, 1);
+    fxCombo->update();
+    shots.push_back ({ "bound-buttons", "FXComboBox", "normal", fxCombo, [] { movePointerAway(); }, [] {} });
+    shots.push_back ({ "bound-buttons", "FXComboBox", "open", fxCombo, [fxCombo] { movePointerTo (fxCombo); fxCombo->showPopup(); },
+                       [fxCombo] { fxCombo->hidePopup(); movePointerAway(); }, true });
+    auto* pictures = h.add (*this, *this, std::make_unique<QNComboBoxV1> (nullptr, nullptr, 0, &params, GalleryParameters::modeIndex), { 635, 255, 36, 36 });
+    pictures->addItem ("Solo", 1);
+    pictures->addImage (ORVO_IMAGE (933));
+    pictures->addItem ("Chord", 2);
+    pictures->addImage (ORVO_IMAGE (934));
+    pictures->update();
+    for (int i = 1; i <= 2; ++i)
+        shots.push_back ({ "bound-buttons", "QNComboBoxV1", "item-" + juce::String (i), pictures,
+                           [pictures, i] { pictures->setSelectedId (i, juce::dontSendNotification); pictures->repaint(); },
+                           [pictures] { pictures->setSelectedId (1, juce::dontSendNotification); } });
+    shots.push_back ({ "bound-buttons", "QNComboBoxV1", "hover", pictures, [pictures] { movePointerTo (pictures); },
+                       [] { movePointerAway(); }, true });
+
     // The white side.
     auto& card = h.card;
     auto* ok = h.add (*this, card, std::make_unique<FXClickTextButton> (nullptr, ORVO_IMAGE (537)), { 30, 80, 90, 20 });
@@ -206,6 +295,17 @@ WidgetGallery::WidgetGallery() : holder (std::make_unique<Holder>())
     shots.push_back ({ "labels", "FXLabelWhite", "normal", field, [] { movePointerAway(); }, [] {} });
     shots.push_back ({ "labels", "FXLabelWhite", "hover", field, [field] { movePointerTo (field); }, [] { movePointerAway(); }, true });
     shots.push_back ({ "labels", "FXLabelWhite", "editing", field, [field] { field->showEditor(); }, [field] { field->hideEditor (true); } });
+
+    juce::Array<juce::Image> handles;
+    for (auto* d : { BinaryDataCommon::temp_binary_data_560, BinaryDataCommon::temp_binary_data_561, BinaryDataCommon::temp_binary_data_562,
+                     BinaryDataCommon::temp_binary_data_563 })
+        handles.add (commonImage (d, BinaryDataCommon::temp_binary_data_560Size));
+    auto* layers = h.add (*this, card, std::make_unique<QNMultipleSlidersV1> (&h.velocityLayers, handles, "Velocity layers"), { 30, 270, 269, 30 });
+    shots.push_back ({ "sliders", "QNMultipleSlidersV1", "normal", layers, [] {}, [] {} });
+    shots.push_back ({ "sliders", "QNMultipleSlidersV1", "selected", layers, [layers] { layers->selected = 1; layers->repaint(); },
+                       [layers] { layers->selected = -1; layers->repaint(); } });
+    auto* whiteText = h.add (*this, card, std::make_unique<QNTextSlider> (nullptr, 1.0, nullptr, 0, &params, GalleryParameters::delayIndex, "white", false), { 320, 276, 50, 18 });
+    slider ("text-sliders", "QNTextSlider-white", whiteText, false);
 }
 
 WidgetGallery::~WidgetGallery()
@@ -229,6 +329,12 @@ void WidgetGallery::paint (juce::Graphics& g)
     g.drawText ("Push buttons", 20, 15, 300, 18, juce::Justification::left);
     g.drawText ("Toggles and tabs", 20, 75, 300, 18, juce::Justification::left);
     g.drawText ("Selector, labels and combo boxes", 20, 155, 400, 18, juce::Justification::left);
+    g.drawText ("Bound knobs, sliders, text sliders, buttons and boxes", 20, 235, 500, 18, juce::Justification::left);
+    // The groove of the fader, which the page draws under it.
+    g.setColour (juce::Colours::black);
+    g.fillRoundedRectangle (129.0f, 262.0f, 5.0f, 96.0f, 2.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.15f));
+    g.drawLine (134.5f, 264.0f, 134.5f, 356.0f, 1.0f);
 }
 
 //==============================================================================
