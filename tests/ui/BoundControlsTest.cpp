@@ -4,7 +4,10 @@
 #include "FXSlider.h"
 #include "FXStateButton.h"
 #include "QNComboBoxV1.h"
+#include "QNImageIndexButton.h"
 #include "QNIndexButton.h"
+#include "QNPopUpIndexButton.h"
+#include "QNRadioButton.h"
 #include "QNKnob.h"
 #include "QNMultipleSlidersV1.h"
 #include "QNParamBool.h"
@@ -512,4 +515,72 @@ TEST (BoundControls, IndexButtonClampsValuesOutsideItsNamesAndStrip)
     table.params[ControlTable::choiceIndex] = &table.choice;
     button.setSize (20, 20);
     uitest::snapshot (button);
+}
+
+TEST (BoundControls, RadioGroupPopupMenuAndImageStrip)
+{
+    ControlTable table;
+    Page page;
+    table.choice.storeValue (1.0f);
+    QNRadioButtonManager manager;
+    std::vector<std::unique_ptr<QNRadioButton>> radios;
+    for (int i = 0; i < 3; ++i)
+        radios.push_back (std::make_unique<QNRadioButton> (&page, &manager, i, nullptr, 0, &table, ControlTable::choiceIndex, juce::String(), nullptr));
+    EXPECT_EQ (manager.selectedIndex, 1);
+    EXPECT_TRUE (radios[1]->getToggleState());
+    EXPECT_FALSE (radios[0]->getToggleState());
+    QNParamFloat raw;
+    table.params[ControlTable::choiceIndex] = &raw;
+    raw.storeValue (-1.0f);
+    radios[0]->update();
+    for (auto& r : radios)
+        EXPECT_FALSE (r->getToggleState());
+    raw.storeValue (2.0f);
+    radios[0]->update();
+    EXPECT_TRUE (radios[2]->getToggleState());
+    EXPECT_EQ (manager.selectedIndex, 2);
+    table.params[ControlTable::choiceIndex] = &table.choice;
+
+    // The popup lists every value with the current one ticked; "pow" reads "power".
+    uitest::ScriptedPrompt prompt;
+    const juce::String names[] = { "pow", "b", "c", "d", "e", "f" };
+    table.choice.storeValue (2.0f);
+    QNPopUpIndexButton popup (&page, nullptr, 0, &table, ControlTable::choiceIndex, names, "Rate ", 6);
+    prompt.nextAnswer = 5;
+    popup.triggerClick();
+    uitest::drain();
+    EXPECT_EQ (prompt.menuIds, (std::vector<int> { 1, 2, 3, 4, 5, 6 }));
+    EXPECT_EQ (prompt.menuTexts[0], "power");
+    EXPECT_EQ (popup.index, 4);
+    EXPECT_TRUE (popup.chosen);
+    prompt.nextAnswer = 0;
+    popup.triggerClick();
+    uitest::drain();
+    EXPECT_EQ (popup.index, 4);
+    EXPECT_FALSE (popup.chosen);
+
+    QNPopUpIndexButton yesNo (&page, nullptr, 0, &table, ControlTable::choiceIndex, QNPopUpIndexButton::boolNames_, {});
+    yesNo.triggerClick();
+    uitest::drain();
+    EXPECT_EQ (prompt.menuTexts, juce::StringArray ({ "No", "Yes" }));
+
+    // The image strip: another choice sets index and reports once; any choice hides it.
+    const auto strip = uitest::makeStrip ({ 0xffff0000, 0xff00ff00 }, 10, 10);
+    QNImageIndexButton choices ({ { uitest::dataOf (strip), uitest::sizeOf (strip) }, { uitest::dataOf (strip), uitest::sizeOf (strip) },
+                                  { uitest::dataOf (strip), uitest::sizeOf (strip) } });
+    choices.addChangeListener (&page);
+    page.changes = 0;
+    choices.setSize (32, 10);
+    EXPECT_EQ (choices.choices[2]->getX(), 22);
+    choices.setVisible (true);
+    choices.choices[2]->triggerClick();
+    uitest::drain();
+    EXPECT_EQ (choices.index, 2);
+    EXPECT_EQ (page.changes, 1);
+    EXPECT_FALSE (choices.isVisible());
+    choices.setVisible (true);
+    choices.choices[2]->triggerClick();
+    uitest::drain();
+    EXPECT_EQ (page.changes, 1);
+    EXPECT_FALSE (choices.isVisible());
 }

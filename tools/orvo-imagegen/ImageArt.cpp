@@ -448,6 +448,99 @@ std::map<juce::String, Art> arts()
         for (int i = 0; i < 3; ++i)
             g.fillEllipse (r.getX() + 6.0f + (float) i * 5.5f, r.getCentreY() - 6.0f + (float) i * 4.0f, 5.5f, 4.5f);
     };
+
+    // The coloured curve points of the effect pages: a glossy ball in the
+    // point's colour, with a white ring when highlighted.
+    const juce::uint32 pointColours[] = { 0xff00b0ec, 0xffecb400, 0xff00ecb4, 0xffb0ec00, 0xffec0038, 0xff7800ec, 0xff003aec, 0xffec00b0, 0xffec3c00 };
+    for (int i = 0; i < 9; ++i)
+    {
+        const Colour colour (pointColours[i]);
+        m["point-" + juce::String (i)] = [colour] (Graphics& g, Rectangle<float> r, int frame, int) {
+            const auto ball = r.reduced (frame == 1 ? 2.5f : 3.0f);
+            g.setColour (juce::Colours::black.withAlpha (0.4f));
+            g.fillEllipse (ball.translated (0.0f, 1.0f));
+            g.setGradientFill (juce::ColourGradient (colour.brighter (0.6f), ball.getX() + ball.getWidth() * 0.3f, ball.getY() + ball.getHeight() * 0.3f,
+                                                     colour.darker (0.3f), ball.getRight(), ball.getBottom(), true));
+            g.fillEllipse (ball);
+            if (frame == 1)
+            {
+                g.setColour (juce::Colours::white);
+                g.drawEllipse (r.reduced (1.0f), 1.5f);
+            }
+        };
+    }
+
+    // Meter bars: lit segments from green through amber to red (top / right).
+    auto meterColour = [] (float t) {
+        return t < 0.7f ? Colour (0xff20c040).interpolatedWith (Colour (0xffe0c020), t / 0.7f)
+                        : Colour (0xffe0c020).interpolatedWith (Colour (0xffe02020), (t - 0.7f) / 0.3f);
+    };
+    m["meter-bar"] = [meterColour] (Graphics& g, Rectangle<float> r, int, int) {
+        for (float y = r.getBottom() - 3.0f; y >= r.getY(); y -= 3.0f)
+        {
+            g.setColour (meterColour ((r.getBottom() - y) / r.getHeight()));
+            g.fillRect (r.getX() + 1.0f, y, r.getWidth() - 2.0f, 2.0f);
+        }
+    };
+    m["meter-bar-h"] = [meterColour] (Graphics& g, Rectangle<float> r, int, int) {
+        for (float x = r.getX(); x < r.getRight(); x += 3.0f)
+        {
+            g.setColour (meterColour ((x - r.getX()) / r.getWidth()));
+            g.fillRect (x, r.getY() + 1.0f, 2.0f, r.getHeight() - 2.0f);
+        }
+    };
+    m["meter-back"] = [] (Graphics& g, Rectangle<float> r, int, int) {
+        g.setGradientFill (juce::ColourGradient (Colour (0xff050505), 0.0f, r.getY(), Colour (0xff1c1c1c), 0.0f, r.getBottom(), false));
+        g.fillRect (r);
+        g.setColour (Colour (0xff303030));
+        g.drawRect (r, 1.0f);
+    };
+    m["stars"] = [] (Graphics& g, Rectangle<float> r, int frame, int) {
+        for (int i = 0; i < 5; ++i)
+        {
+            juce::Path star;
+            const float cx = r.getX() + 7.0f + 14.0f * (float) i, cy = r.getCentreY();
+            star.addStar ({ cx, cy }, 5, 2.6f, 6.2f, 0.0f);
+            if (i < frame)
+                embossed (g, star, Colour (0xfff0a800));
+            else
+            {
+                g.setColour (Colour (0xffb8b8b8));
+                g.strokePath (star, juce::PathStrokeType (1.0f));
+            }
+        }
+    };
+    m["string"] = [] (Graphics& g, Rectangle<float> r, int frame, int) {
+        const float mid = r.getCentreY();
+        const float swing = frame == 0 ? 0.0f : (frame == 1 ? -1.5f : 1.5f);
+        juce::Path p;
+        p.startNewSubPath (r.getX(), mid);
+        p.quadraticTo (r.getCentreX(), mid + swing * 2.0f, r.getRight(), mid);
+        g.setColour (juce::Colours::black.withAlpha (0.5f));
+        g.strokePath (p, juce::PathStrokeType (2.0f), juce::AffineTransform::translation (0.0f, 1.0f));
+        g.setGradientFill (juce::ColourGradient (Colour (0xfff2e6c8), 0.0f, mid - 1.0f, Colour (0xff9a8a68), 0.0f, mid + 1.0f, false));
+        g.strokePath (p, juce::PathStrokeType (1.6f));
+    };
+    m["pick"] = [] (Graphics& g, Rectangle<float> r, int, int) {
+        juce::Path p;
+        p.startNewSubPath (r.getX() + 4.0f, r.getY() + 6.0f);
+        p.quadraticTo (r.getCentreX(), r.getY() - 2.0f, r.getRight() - 4.0f, r.getY() + 6.0f);
+        p.quadraticTo (r.getRight() + 1.0f, r.getY() + 20.0f, r.getCentreX(), r.getBottom() - 2.0f);
+        p.quadraticTo (r.getX() - 1.0f, r.getY() + 20.0f, r.getX() + 4.0f, r.getY() + 6.0f);
+        p.closeSubPath();
+        g.setColour (juce::Colours::black.withAlpha (0.4f));
+        g.fillPath (p, juce::AffineTransform::translation (0.0f, 1.5f));
+        g.setGradientFill (juce::ColourGradient (Colour (0xffb0641c), r.getX(), r.getY(), Colour (0xff3a1c08), r.getRight(), r.getBottom(), false));
+        g.fillPath (p);
+        juce::Random rng (7);
+        for (int i = 0; i < 14; ++i)
+        {
+            g.setColour (Colour (0xff1a0c04).withAlpha (0.5f));
+            g.fillEllipse (r.getX() + 6.0f + rng.nextFloat() * (r.getWidth() - 14.0f), r.getY() + 6.0f + rng.nextFloat() * (r.getHeight() - 22.0f), 5.0f, 3.0f);
+        }
+        g.setColour (juce::Colours::white.withAlpha (0.3f));
+        g.strokePath (p, juce::PathStrokeType (1.0f));
+    };
     return m;
 }
 } // namespace
