@@ -6,6 +6,22 @@
 #include "FXLabel.h"
 #include "FXLabelWhite.h"
 #include "FXComboBox.h"
+#include "FXMeter.h"
+#include "FXMeterHOpaque.h"
+#include "FXMeterOpaque.h"
+#include "FXPointImages.h"
+#include "FXRoundPoint.h"
+#include "QNImageIndexButton.h"
+#include "QNPeakMeterV1.h"
+#include "QNPick.h"
+#include "QNPopUpIndexButton.h"
+#include "QNRadioButton.h"
+#include "QNSpinner.h"
+#include "QNStarsV1.h"
+#include "QNString.h"
+#include "QNTableListBoxV1.h"
+#include "GLSubComponent.h"
+#include "OpenGLComponent.h"
 #include "FXSlider.h"
 #include "FXStateButton.h"
 #include "GalleryParameters.h"
@@ -61,6 +77,36 @@ void movePointerAway()
 struct WidgetGallery::Holder
 {
     GalleryParameters parameters;
+    std::atomic<float> peakLeft { 1.0f }, peakRight { 0.05f };
+    QNRadioButtonManager radioManager;
+    struct PresetModel : QNTableListBoxModel
+    {
+        int getNumRows() override { return 5; }
+        void paintCell (juce::Graphics& g, int row, int column, int w, int h, bool) override
+        {
+            static const char* names[] = { "Clean Strum", "Funk Mute", "Ballad Picking", "Power Chords", "Slide Lead" };
+            if (column != 1)
+                return;
+            g.setColour (juce::Colour (0xff3c3c3c));
+            g.setFont (QNLookAndFeelV1::widgetFontInfo_.getFont());
+            g.drawText (names[row % 5], 8, 0, w - 8, h, juce::Justification::centredLeft, true);
+        }
+        juce::Component* refreshComponentForCell (int row, int column, bool, juce::Component* existing) override
+        {
+            if (column != 2)
+            {
+                delete existing;
+                return nullptr;
+            }
+            auto* stars = dynamic_cast<QNStarsV1*> (existing);
+            if (stars == nullptr)
+                stars = new QNStarsV1 (nullptr);
+            stars->row = row;
+            stars->rating = (row * 2) % 6;
+            return stars;
+        }
+        void onRowDoubleClicked (int) override {}
+    } presetModel;
     std::vector<int> velocityLayers { 95, 63, 47, 31 };
     const juce::String rateNames[3] = { "1/4", "1/8", "1/16" };
     std::vector<std::unique_ptr<juce::Component>> widgets;
@@ -266,6 +312,84 @@ WidgetGallery::WidgetGallery() : holder (std::make_unique<Holder>())
     shots.push_back ({ "bound-buttons", "QNComboBoxV1", "hover", pictures, [pictures] { movePointerTo (pictures); },
                        [] { movePointerAway(); }, true });
 
+
+    // Meters, pick, points, spinner, stars and strings.
+    const auto meterBar = commonImage (ORVO_IMAGE (444));
+    auto* meter = h.add (*this, *this, std::make_unique<FXMeter> (meterBar, -60.0f), { 20, 400, 30, 97 });
+    for (auto level : { -60.0f, -30.0f, -6.0f, 0.0f })
+        shots.push_back ({ "meters", "FXMeter", juce::String ((int) level) + "dB", meter,
+                           [meter, level] { meter->leftLevel = level; meter->rightLevel = level + 10.0f; meter->repaint(); },
+                           [meter] { meter->leftLevel = meter->rightLevel = -12.0f; } });
+    meter->leftLevel = meter->rightLevel = -12.0f;
+    auto* reduction = h.add (*this, *this, std::make_unique<FXMeter> (meterBar, 0.0f), { 60, 400, 30, 97 });
+    reduction->fromBottom = false;
+    shots.push_back ({ "meters", "FXMeter-reduction", "-20dB", reduction, [reduction] { reduction->leftLevel = reduction->rightLevel = -20.0f; }, [] {} });
+    auto* opaque = h.add (*this, *this, std::make_unique<FXMeterOpaque> (commonImage (ORVO_IMAGE (952)), meterBar), { 100, 395, 40, 110 });
+    for (auto level : { -70.0f, -24.0f, 0.0f })
+        shots.push_back ({ "meters", "FXMeterOpaque", juce::String ((int) level) + "dB", opaque,
+                           [opaque, level] { opaque->leftLevel = level; opaque->rightLevel = level * 0.5f; }, [] {} });
+    auto* horizontal = h.add (*this, *this, std::make_unique<FXMeterHOpaque> (commonImage (ORVO_IMAGE (954)), commonImage (ORVO_IMAGE (953))), { 160, 400, 110, 20 });
+    for (auto level : { -70.0f, -30.0f, 0.0f })
+        shots.push_back ({ "meters", "FXMeterHOpaque", juce::String ((int) level) + "dB", horizontal,
+                           [horizontal, level] { horizontal->leftLevel = level; horizontal->rightLevel = level - 10.0f; }, [] {} });
+    auto* peak = h.add (*this, *this, std::make_unique<QNPeakMeterV1> (&h.peakLeft, &h.peakRight, meterBar), { 280, 400, 30, 97 });
+    for (auto level : { 0.002f, 0.03f, 0.3f, 1.0f })
+        shots.push_back ({ "meters", "QNPeakMeterV1", juce::String (level), peak,
+                           [&h, level] { h.peakLeft = level; h.peakRight = level * 0.5f; }, [&h] { h.peakLeft = 1.0f; h.peakRight = 0.05f; } });
+    auto* pick = h.add (*this, *this, std::make_unique<QNPick> (commonImage (ORVO_IMAGE (955))), { 320, 390, 58, 126 });
+    for (int i : { 0, 3, 5 })
+        shots.push_back ({ "meters", "QNPick", "string-" + juce::String (i), pick, [pick, i] { pick->index = i; pick->resized(); },
+                           [pick] { pick->index = 0; pick->resized(); } });
+
+    for (int i = 0; i < 9; ++i)
+    {
+        auto* point = h.add (*this, *this, std::make_unique<FXRoundPoint> (FXPointImages::getDefault().images[(size_t) i]), { 400 + 18 * i, 400, 15, 15 });
+        shots.push_back ({ "points", "FXRoundPoint-" + juce::String (i), "normal", point, [] {}, [] {} });
+        shots.push_back ({ "points", "FXRoundPoint-" + juce::String (i), "highlighted", point, [point] { point->highlighted = true; point->repaint(); },
+                           [point] { point->highlighted = false; point->repaint(); } });
+    }
+    auto* spinner = h.add (*this, *this, std::make_unique<QNSpinner>(), { 400, 440, 50, 50 });
+    for (int s = 0; s < 3; ++s)
+        shots.push_back ({ "animations", "QNSpinner", "step-" + juce::String (s * 4), spinner,
+                           [spinner, s] { spinner->removeAllChildren(); spinner->repaint(); for (int i = 0; i < s * 4 + 1; ++i) spinner->step(); },
+                           [spinner] { spinner->removeAllChildren(); } });
+    spinner->setVisible (false);
+    spinner->setVisible (true);
+    auto* stars = h.add (*this, *this, std::make_unique<QNStarsV1> (nullptr), { 470, 450, 70, 14 });
+    for (int r = 0; r <= 5; ++r)
+        shots.push_back ({ "animations", "QNStarsV1", juce::String (r) + "-stars", stars, [stars, r] { stars->rating = r; stars->repaint(); },
+                           [stars] { stars->rating = 3; } });
+    stars->rating = 3;
+    for (int s = 0; s < 2; ++s)
+    {
+        auto* string = h.add (*this, *this, std::make_unique<QNString> (ORVO_IMAGE (951)), { 400, 530 + 8 * s, 280, 3 });
+        if (s == 0)
+            for (int f = 0; f < 3; ++f)
+                shots.push_back ({ "animations", "QNString", "frame-" + juce::String (f), string, [string, f] { string->frame = f; string->repaint(); },
+                                   [string] { string->frame = 0; } });
+    }
+
+    // Radio, popup-index and image-index buttons.
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* radio = h.add (*this, *this, std::make_unique<QNRadioButton> (nullptr, &h.radioManager, i, ORVO_IMAGE (913), &params, GalleryParameters::rateIndex,
+                                                                           juce::String(), nullptr), { 560 + 38 * i, 390, 36, 35 });
+        if (i == 1)
+            button ("bound-buttons", "QNRadioButton", radio, true);
+    }
+    auto* popupIndex = h.add (*this, *this, std::make_unique<QNPopUpIndexButton> (nullptr, ORVO_IMAGE (924), &params, GalleryParameters::rateIndex, h.rateNames,
+                                                                                  "Rate ", 3), { 560, 440, 90, 20 });
+    popupIndex->textColour = juce::Colours::black;
+    popupIndex->textFont = QNLookAndFeelV1::widgetFontInfo_.getFont();
+    shots.push_back ({ "bound-buttons", "QNPopUpIndexButton", "closed", popupIndex, [] {}, [] {} });
+    shots.push_back ({ "bound-buttons", "QNPopUpIndexButton", "menu-open", popupIndex, [popupIndex] { popupIndex->setToggleState (true, juce::dontSendNotification); },
+                       [popupIndex] { popupIndex->setToggleState (false, juce::dontSendNotification); } });
+    auto* imageIndex = h.add (*this, *this, std::make_unique<QNImageIndexButton> (std::vector<std::pair<const char*, int>> {
+                                                                                    { ORVO_IMAGE (922) }, { ORVO_IMAGE (923) }, { ORVO_IMAGE (918) } }),
+                              { 560, 470, 3 * 14 - 1, 14 });
+    imageIndex->resized();
+    shots.push_back ({ "bound-buttons", "QNImageIndexButton", "open", imageIndex, [] {}, [] {} });
+
     // The white side.
     auto& card = h.card;
     auto* ok = h.add (*this, card, std::make_unique<FXClickTextButton> (nullptr, ORVO_IMAGE (537)), { 30, 80, 90, 20 });
@@ -306,6 +430,17 @@ WidgetGallery::WidgetGallery() : holder (std::make_unique<Holder>())
                        [layers] { layers->selected = -1; layers->repaint(); } });
     auto* whiteText = h.add (*this, card, std::make_unique<QNTextSlider> (nullptr, 1.0, nullptr, 0, &params, GalleryParameters::delayIndex, "white", false), { 320, 276, 50, 18 });
     slider ("text-sliders", "QNTextSlider-white", whiteText, false);
+
+    auto* table = h.add (*this, card, std::make_unique<QNTableListBoxV1> ("presets", &h.presetModel), { 30, 320, 300, 26 * 5 + 26 });
+    table->getHeader().addColumn ("Name", 1, 200);
+    table->getHeader().addColumn ("Rating", 2, 80);
+    table->selectRow (1);
+    shots.push_back ({ "tables", "QNTableListBoxV1", "rows", table, [] {}, [] {} });
+    shots.push_back ({ "tables", "QNTableListBoxV1", "hover", table,
+                       [table] { movePointerTo (table->getComponentForRowNumber (3)); }, [] { movePointerAway(); }, true });
+    shots.push_back ({ "tables", "QNTableListBoxV1", "hover-selected", table,
+                       [table] { movePointerTo (table->getComponentForRowNumber (1)); }, [] { movePointerAway(); }, true });
+    shots.push_back ({ "tables", "QNTableListBoxV1", "disabled", table, [table] { table->setEnabled (false); }, [table] { table->setEnabled (true); } });
 }
 
 WidgetGallery::~WidgetGallery()
@@ -330,6 +465,7 @@ void WidgetGallery::paint (juce::Graphics& g)
     g.drawText ("Toggles and tabs", 20, 75, 300, 18, juce::Justification::left);
     g.drawText ("Selector, labels and combo boxes", 20, 155, 400, 18, juce::Justification::left);
     g.drawText ("Bound knobs, sliders, text sliders, buttons and boxes", 20, 235, 500, 18, juce::Justification::left);
+    g.drawText ("Meters, pick, points, spinner, stars, strings; radio, popup and image-index buttons", 20, 372, 660, 18, juce::Justification::left);
     // The groove of the fader, which the page draws under it.
     g.setColour (juce::Colours::black);
     g.fillRoundedRectangle (129.0f, 262.0f, 5.0f, 96.0f, 2.0f);

@@ -541,6 +541,26 @@ std::map<juce::String, Art> arts()
         g.setColour (juce::Colours::white.withAlpha (0.3f));
         g.strokePath (p, juce::PathStrokeType (1.0f));
     };
+
+    m["gl-background"] = [] (Graphics& g, Rectangle<float> r, int, int) {
+        g.setGradientFill (juce::ColourGradient (Colour (0xff202024), 0.0f, r.getY(), Colour (0xff0c0c0e), 0.0f, r.getBottom(), false));
+        g.fillRect (r);
+        g.setColour (juce::Colours::white.withAlpha (0.05f));
+        for (float x = r.getX(); x < r.getRight(); x += 20.0f)
+            g.drawVerticalLine ((int) x, r.getY(), r.getBottom());
+        for (float y = r.getY(); y < r.getBottom(); y += 20.0f)
+            g.drawHorizontalLine ((int) y, r.getX(), r.getRight());
+    };
+    m["gl-page"] = [] (Graphics& g, Rectangle<float> r, int, int) {
+        const Rectangle<float> screen (r.getX() + 10.0f, r.getY() + 10.0f, 170.0f, 110.0f);
+        plate (g, screen, 5.0f, Colour (0xff3a3a40), false);
+        const auto well = screen.reduced (8.0f);
+        g.setColour (Colour (0xff04121a));
+        g.fillRoundedRectangle (well, 3.0f);
+        g.setColour (blue.withAlpha (0.25f));
+        for (float x = well.getX() + 10.0f; x < well.getRight(); x += 10.0f)
+            g.drawVerticalLine ((int) x, well.getY(), well.getBottom());
+    };
     return m;
 }
 } // namespace
