@@ -106,14 +106,19 @@ struct Page : juce::Slider::Listener, juce::Button::Listener, juce::ComboBox::Li
     int changes = 0;
 };
 
-const auto knobStrip = [] {
+/** A 31-frame knob strip, frame f in red f x 8 (built on first use, after JUCE starts). */
+const juce::MemoryBlock& knobStripData()
+{
+    static const juce::MemoryBlock block = [] {
     juce::Image image (juce::Image::ARGB, 20, 20 * 31, true);
     for (int f = 0; f < 31; ++f)
         image.clear ({ 0, f * 20, 20, 20 }, juce::Colour ((juce::uint8) (f * 8), 0, 0));
     juce::MemoryOutputStream out;
     juce::PNGImageFormat().writeImageToStream (image, out);
     return out.getMemoryBlock();
-}();
+    }();
+    return block;
+}
 
 int frameShown (juce::Component& c)
 {
@@ -129,7 +134,7 @@ TEST (BoundControls, KnobTakesRangeValueTooltipAndShowsTheFrameOfItsValue)
 {
     ControlTable table;
     Page page;
-    QNKnob knob (&page, 0.01, dataOf (knobStrip), sizeOf (knobStrip), &table, ControlTable::levelIndex);
+    QNKnob knob (&page, 0.01, dataOf (knobStripData()), sizeOf (knobStripData()), &table, ControlTable::levelIndex);
     knob.setSize (20, 20);
     EXPECT_EQ (knob.getMinimum(), 0.0);
     EXPECT_EQ (knob.getMaximum(), 1.0);
@@ -147,7 +152,7 @@ TEST (BoundControls, KnobTakesRangeValueTooltipAndShowsTheFrameOfItsValue)
     EXPECT_EQ (page.changes, 3) << "each refresh sends one change message";
 
     // A parameter with a single value shows frame 0 and divides by nothing.
-    QNKnob single (nullptr, 1.0, dataOf (knobStrip), sizeOf (knobStrip), &table, ControlTable::singleIndex);
+    QNKnob single (nullptr, 1.0, dataOf (knobStripData()), sizeOf (knobStripData()), &table, ControlTable::singleIndex);
     single.setSize (20, 20);
     EXPECT_EQ (frameShown (single), 0);
 }
@@ -159,8 +164,8 @@ TEST (BoundControls, ModifierClicksOpenTheWindowOnlyWhenAutomatableAndResetOnlyW
     Page page;
     table.level.storeValue (0.9f);
     table.locked.storeValue (0.9f);
-    QNKnob knob (&page, 0.01, dataOf (knobStrip), sizeOf (knobStrip), &table, ControlTable::levelIndex);
-    QNKnob locked (&page, 0.01, dataOf (knobStrip), sizeOf (knobStrip), &table, ControlTable::lockedIndex);
+    QNKnob knob (&page, 0.01, dataOf (knobStripData()), sizeOf (knobStripData()), &table, ControlTable::levelIndex);
+    QNKnob locked (&page, 0.01, dataOf (knobStripData()), sizeOf (knobStripData()), &table, ControlTable::lockedIndex);
     juce::Component box;
     box.setSize (60, 20);
     knob.setBounds (0, 0, 20, 20);

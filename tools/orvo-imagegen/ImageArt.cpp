@@ -451,11 +451,12 @@ std::map<juce::String, Art> arts()
 
     // The coloured curve points of the effect pages: a glossy ball in the
     // point's colour, with a white ring when highlighted.
-    const juce::uint32 pointColours[] = { 0xff00b0ec, 0xffecb400, 0xff00ecb4, 0xffb0ec00, 0xffec0038, 0xff7800ec, 0xff003aec, 0xffec00b0, 0xffec3c00 };
-    for (int i = 0; i < 9; ++i)
+    const juce::uint32 pointColours[] = { 0xff00b0ec, 0xffecb400, 0xff00ecb4, 0xffb0ec00, 0xffec0038, 0xff7800ec, 0xff003aec, 0xffec00b0, 0xffec3c00,
+                                          0xffe8c800, 0xffe02828, 0xff9040d0, 0xff2878e0, 0xff30b040 };
+    for (int i = 0; i < 14; ++i)
     {
         const Colour colour (pointColours[i]);
-        m["point-" + juce::String (i)] = [colour] (Graphics& g, Rectangle<float> r, int frame, int) {
+        m[i < 9 ? "point-" + juce::String (i) : "env-point-" + juce::String (i - 9)] = [colour] (Graphics& g, Rectangle<float> r, int frame, int) {
             const auto ball = r.reduced (frame == 1 ? 2.5f : 3.0f);
             g.setColour (juce::Colours::black.withAlpha (0.4f));
             g.fillEllipse (ball.translated (0.0f, 1.0f));
