@@ -21,6 +21,11 @@ public:
         switchIndex,    // toggle
         modeIndex,      // 0..1
         rateIndex,      // 0..2
+        envStartIndex,  // envelope: start, attack, decay, sustain (dB), release
+        envAttackIndex,
+        envDecayIndex,
+        envSustainIndex,
+        envReleaseIndex,
         numParams
     };
 
@@ -36,6 +41,11 @@ public:
         toggle.assignParam ("Switch", switchIndex, -1.0f, -1.0f, 1.0f, "Effect on", t, true);
         mode.assignParam ("Mode", modeIndex, 0.0f, 1.0f, 0.0f, "Playing mode", t, true);
         rate.assignParam ("Rate", rateIndex, 0.0f, 2.0f, 1.0f, "Rate", t, true);
+        envStart.assignParam ("Env Start", envStartIndex, 0.0f, 1000.0f, 35.0f, "EnvStart", t, true);
+        envAttack.assignParam ("Env Attack", envAttackIndex, 1.0f, 9000.0f, 60.0f, "EnvAtt", t, true);
+        envDecay.assignParam ("Env Decay", envDecayIndex, 1.0f, 9000.0f, 500.0f, "EnvDec", t, true);
+        envSustain.assignParam ("Env Sustain", envSustainIndex, -99.0f, 0.0f, -6.0f, "EnvSus", t, true);
+        envRelease.assignParam ("Env Release", envReleaseIndex, 50.0f, 9000.0f, 800.0f, "EnvRel", t, true);
         for (auto* p : params)
         {
             p->owner = this;
@@ -51,6 +61,6 @@ public:
     void beginParameterChangeGesture (int) override {}
     void endParameterChangeGesture (int) override {}
 
-    QNParamFloat gain, tuning, fader, bar, delay, mode, rate;
+    QNParamFloat gain, tuning, fader, bar, delay, mode, rate, envStart, envAttack, envDecay, envSustain, envRelease;
     QNParamBool toggle;
 };

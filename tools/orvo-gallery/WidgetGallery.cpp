@@ -6,6 +6,7 @@
 #include "FXLabel.h"
 #include "FXLabelWhite.h"
 #include "FXComboBox.h"
+#include "QNADSRCurve.h"
 #include "FXMeter.h"
 #include "FXMeterHOpaque.h"
 #include "FXMeterOpaque.h"
@@ -430,6 +431,17 @@ WidgetGallery::WidgetGallery() : holder (std::make_unique<Holder>())
                        [layers] { layers->selected = -1; layers->repaint(); } });
     auto* whiteText = h.add (*this, card, std::make_unique<QNTextSlider> (nullptr, 1.0, nullptr, 0, &params, GalleryParameters::delayIndex, "white", false), { 320, 276, 50, 18 });
     slider ("text-sliders", "QNTextSlider-white", whiteText, false);
+
+    // The envelope editor is larger than the card's free space: photographed on its own.
+    auto envelope = std::make_unique<QNADSRCurve> (&params, nullptr, GalleryParameters::envStartIndex, GalleryParameters::envReleaseIndex);
+    envelope->setLookAndFeel (&QNLookAndFeelWhite::getDefault());
+    envelope->setSize (520, 140);
+    auto* curve = envelope.get();
+    h.widgets.push_back (std::move (envelope));
+    shots.push_back ({ "envelopes", "QNADSRCurve", "normal", curve, [] {}, [] {} });
+    shots.push_back ({ "envelopes", "QNADSRCurve", "decay-picked", curve,
+                       [curve] { curve->selectedPoint = 2; curve->valueSliders[0]->setVisible (false); curve->valueSliders[2]->setVisible (true); curve->stageLabel.setText ("EnvDec", juce::dontSendNotification); },
+                       [curve] { curve->selectedPoint = -1; } });
 
     auto* table = h.add (*this, card, std::make_unique<QNTableListBoxV1> ("presets", &h.presetModel), { 30, 320, 300, 26 * 5 + 26 });
     table->getHeader().addColumn ("Name", 1, 200);
