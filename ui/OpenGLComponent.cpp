@@ -15,7 +15,10 @@ OpenGLComponent::OpenGLComponent (juce::Image background)
 
 OpenGLComponent::~OpenGLComponent()
 {
-    disableOpenGL();
+    // Still attached: stop the render thread before anything goes (the pages
+    // must still be alive then; a derived host detaches in its own destructor).
+    if (openGLContext.isAttached())
+        openGLContext.detach();
     pages.clear();
 }
 

@@ -117,7 +117,7 @@ struct StubPage : GLSubComponent
 struct ReadingHost : OpenGLComponent
 {
     using OpenGLComponent::OpenGLComponent;
-    ~ReadingHost() override { disableOpenGL(); }
+    ~ReadingHost() override { if (openGLContext.isAttached()) disableOpenGL(); }
 
     void newOpenGLContextCreated() override
     {

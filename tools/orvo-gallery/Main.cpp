@@ -195,7 +195,7 @@ struct GalleryGLPage : GLSubComponent
 struct GalleryGLHost : OpenGLComponent
 {
     using OpenGLComponent::OpenGLComponent;
-    ~GalleryGLHost() override { disableOpenGL(); }
+    ~GalleryGLHost() override { if (openGLContext.isAttached()) disableOpenGL(); }
     void renderOpenGL() override
     {
         OpenGLComponent::renderOpenGL();
