@@ -120,7 +120,8 @@ public:
     /** Renders numFrames frames (at most QNInstrument::chunkFrames) into left and right, writing 0 for
         frames in which the voice is silent; the same samples and end state as numFrames calls of
         processFrame, provided nothing else changes the voice or the instrument's pitch ratios during
-        the run. positions is scratch space for numFrames values. */
+        the run. positions is scratch space for numFrames values. right may be null when the
+        configurator renders mono voices: only left is then written, standing for both channels. */
     void renderRun (float* left, float* right, double* positions, int numFrames);
     /** Stops the voice at once; a pending restart starts the stealing note. */
     void reset();
@@ -176,7 +177,7 @@ protected:
     /** Releases the sample (streaming voices stop their stream). */
     virtual void releaseSample() {}
 
-    /** Fetches the frames at the play position and the positions after it for as long as their
+    /** Fetches the frames (right may be null: left only) at the play position and the positions after it for as long as their
         interpolation windows lie in one buffer that the voice reads directly, advancing the position
         as updateVoicePos would; stores each frame's position in positions. Stops after a frame at
         which the sample ends (sets spanEnded) or the voice has to change buffers. Returns the number
@@ -232,7 +233,8 @@ int QNVoice::fetchFromBuffer (const float* base, int64_t first, int64_t end, dou
                                r = ch == 2 ? interpolate (p[1], p[ch + 1], p[2 * ch + 1], p[3 * ch + 1], f) : l;
                            }
                            left[k] = l;
-                           right[k] = r;
+                           if (right != nullptr)
+                               right[k] = r;
                        });
 }
 

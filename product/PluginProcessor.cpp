@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <utility>
 
 namespace
 {
@@ -262,6 +263,7 @@ OrvoAudioProcessor::~OrvoAudioProcessor()
 //==============================================================================
 void OrvoAudioProcessor::prepareToPlay (double sampleRate, int)
 {
+    wantSamples();
     // No audio callback runs meanwhile, so this thread may act as the audio
     // thread and run the changes that are still waiting.
     QNGParameterList::ScopedAudioCallback asAudioThread (parameterList);
@@ -549,6 +551,8 @@ juce::String OrvoAudioProcessor::getLoadStatus() const
 
 void OrvoAudioProcessor::waitForLoad()
 {
+    if (isThreadRunning())
+        wantSamples();
     while (isThreadRunning())
         waitForThreadToExit (50);
 }
@@ -617,6 +621,13 @@ void OrvoAudioProcessor::run()
     {
         ~LoadCount() { --runningLoads; }
     } counted;
+    if (std::exchange (firstLoad, false))
+    {
+        samplesWanted.wait (firstLoadGraceMs);
+        // Destroyed before anyone used it: nothing to load.
+        if (threadShouldExit())
+            return;
+    }
     postWaitCursor (true);
     suspendProcessing (true);
     QNDSHelper::beginSuspend();
@@ -723,6 +734,7 @@ bool OrvoAudioProcessor::loadTabPath (const juce::String& path)
 
 void OrvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    wantSamples();
     juce::String error;
     auto document = QNStateChunk::unwrap (data, sizeInBytes, error);
 

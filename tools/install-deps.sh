@@ -19,4 +19,6 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     jackd2 \
     x11-apps \
     fonts-dejavu-extra \
+    fluidsynth \
+    fluid-soundfont-gm \
     > /dev/null
