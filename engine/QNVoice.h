@@ -250,12 +250,13 @@ inline int QNVoice::walkBuffer (int64_t first, int64_t end, double switchAt, dou
     bool switched = false, ended = false;
     while (k < maxFrames)
     {
-        const auto u = (uint64_t) pos;
-        const auto i = (int64_t) u;
+        // Positions are never negative and far below 2^63: the signed conversions give the same
+        // frame and fraction as the unsigned ones of the per-frame path, at a fraction of their cost.
+        const auto i = (int64_t) pos;
         // The four frames i - 1 .. i + 2 must lie inside the buffer.
         if (i <= first || i + 2 >= end)
             break;
-        frame (k, i - 1 - first, (float) (pos - (double) u));
+        frame (k, i - 1 - first, (float) (pos - (double) i));
         positions[k] = pos;
         ++k;
         pos += inc;

@@ -201,9 +201,8 @@ void ORVOConfigurator::configVoiceSamplesBlock (float* left, float* right, const
     auto& ratio = voice->config.pickAttackRatio;
     const auto scale = [left, gain] (int from, int to, float r) noexcept
     {
-        const float d = std::max (0.001f, r);
-        for (int i = from; i < to; ++i)
-            left[i] = left[i] * gain / d;
+        if (to > from)
+            QNUtility::multiplyDivide (left + from, gain, std::max (0.001f, r), to - from);
     };
     int i = 0;
     while (i < numFrames && positions[i] < offset)
