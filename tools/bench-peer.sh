@@ -31,7 +31,7 @@ if [ ! -f "$db/ORVOBg_DBConfig.cf" ]; then
 fi
 
 root="$(mktemp -d /tmp/bench-peer.XXXXXX)"
-trap 'rm -rf "$root"' EXIT
+trap '[ -n "${PEER_KEEP:-}" ] || rm -rf "$root"' EXIT
 export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" XDG_CACHE_HOME="$root/cache"
 export NORVIK_APPS_DIR="$root/apps" NORVIK_UPDATE_SERVERS="http://127.0.0.1:9"
 configs="$NORVIK_APPS_DIR/Norvik/ORVO/Configs"
