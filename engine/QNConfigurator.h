@@ -31,7 +31,8 @@ public:
     virtual void configVoiceSamples1 (float& left, float& right, QNSample* sample, QNVoice* voice) const = 0;
     /** Per voice, a stretch of frames: configVoiceSamples1 on each frame, where positions holds the voice's
         play position of each frame. The default calls configVoiceSamples1 frame by frame with the voice's
-        position set to the frame's; an override must give the same results. */
+        position set to the frame's; an override must give the same results. right is null when
+        rendersMonoVoices() holds: the left channel then stands for both. */
     virtual void configVoiceSamplesBlock (float* left, float* right, const double* positions, int numFrames,
                                           QNSample* sample, QNVoice* voice) const
     {
@@ -43,6 +44,9 @@ public:
         }
         voice->position = kept;
     }
+    /** True when configVoiceSamples1 always leaves right equal to left: the voices then render one
+        channel, which the instrument mixes into both sums. */
+    virtual bool rendersMonoVoices() const { return false; }
     /** Per frame of stereo output: pan and master volume. */
     virtual void configInstSamples1 (float& left, float& right) const = 0;
     /** Per chunk: the amplifier stage. */

@@ -155,7 +155,7 @@ void QNDSVoice::frameAt (int64_t pos, float& l, float& r)
     {
         const auto block = pos / headBlockFrames;
         const auto off = (size_t) (pos - block * headBlockFrames);
-        const std::vector<float>* data = block == 0 ? &sample->data
+        const QNSampleFrames* data = block == 0 ? &sample->data
                                        : ((size_t) block - 1 < sample->cueHeads.size() ? &sample->cueHeads[(size_t) block - 1] : nullptr);
         if (data == nullptr || (off + 1) * (size_t) ch > data->size())
             return;

@@ -198,6 +198,7 @@ void QNInstrument::renderVoices (int start, int numFrames)
     std::fill (sumR, sumR + numFrames, 0.0f);
 
     const bool doubled = doubling.load (std::memory_order_relaxed);
+    const bool mono = configurator != nullptr && configurator->rendersMonoVoices();
     auto* l = voiceLeft.data();
     auto* r = voiceRight.data();
     auto& active = audioModule.activeVoices;
@@ -219,11 +220,11 @@ void QNInstrument::renderVoices (int start, int numFrames)
             continue;
         }
 
-        v->renderRun (l, r, voicePositions.data(), numFrames);
+        v->renderRun (l, mono ? nullptr : r, voicePositions.data(), numFrames);
         if (! doubled)
         {
             juce::FloatVectorOperations::add (sumL, l, numFrames);
-            juce::FloatVectorOperations::add (sumR, r, numFrames);
+            juce::FloatVectorOperations::add (sumR, mono ? l : r, numFrames);
         }
         else
         {

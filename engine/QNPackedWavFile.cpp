@@ -190,8 +190,11 @@ void QNPackedWavFile::crossfade (int fd, float* out, int64_t pos, int64_t from, 
 }
 
 uint64_t QNPackedWavFile::readFrames (float* out, uint64_t position, uint64_t count, int loopMode, int64_t loopStart,
-                                      int64_t loopEnd, bool loopFlag)
+                                      int64_t loopEnd, bool loopFlag, uint64_t* framesWritten)
 {
+    uint64_t unused = 0;
+    auto& done = framesWritten != nullptr ? *framesWritten : unused;
+    done = 0;
     if (! valid || file == nullptr || position >= frames || count == 0)
         return position;
 
@@ -219,6 +222,7 @@ uint64_t QNPackedWavFile::readFrames (float* out, uint64_t position, uint64_t co
             const int64_t d = std::min (wanted - written, le - p);
             const int64_t got = readChunked (fd, out + written * channels, p, d);
             crossfade (fd, out + written * channels, p, p, p + got, ls, le);
+            done = (uint64_t) (written + got);
             if (got < d)
                 return (uint64_t) (p + got);
             written += d;
@@ -229,6 +233,7 @@ uint64_t QNPackedWavFile::readFrames (float* out, uint64_t position, uint64_t co
 
     const int64_t n = std::min (wanted, total - pos);
     const int64_t got = readChunked (fd, out, pos, n);
+    done = (uint64_t) got;
     const int64_t p = pos + got;
     if (looping && p > le - crossfadeFrames)
     {

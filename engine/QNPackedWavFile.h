@@ -55,9 +55,12 @@ public:
         on from loopStart, as often as count asks for. Nothing is written past
         count frames; frames that could not be read come out as 0 within the chunk
         being converted. When position is at or past the end, nothing is written
-        and position is returned. The file's descriptor must be open. */
+        and position is returned. The file's descriptor must be open. framesWritten,
+        when given, receives the number of frames written at the start of out (the
+        rest of out is left as it was). */
     uint64_t readFrames (float* out, uint64_t position, uint64_t count, int loopMode, int64_t loopStart,
-                         int64_t loopEnd, bool loopFlag);
+                         int64_t loopEnd, bool loopFlag,
+                         uint64_t* framesWritten = nullptr);
 
     /** Converts n values of 16-bit PCM to float. */
     static void convert16 (const uint8_t* in, float* out, int64_t numValues) noexcept;

@@ -2,12 +2,16 @@
 
 #include "QNPackedWavFile.h"
 #include "QNSampleInfo.h"
+#include "QNUninitialisedAllocator.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
 class QNCycleGroup;
+
+/** Preloaded frames: grown without zero-filling, as the reads overwrite them. */
+using QNSampleFrames = std::vector<float, QNUninitialisedAllocator<float>>;
 
 /** One recorded take of a sample database: where it lies in its packed file,
     its identifying and tuning fields, and its preloaded frames (the whole sample
@@ -38,9 +42,9 @@ public:
     int64_t getCountedMemory() const noexcept { return countedBytes; }
 
     /** Interleaved preloaded frames: the whole sample or its first head. */
-    std::vector<float> data;
+    QNSampleFrames data;
     /** Further heads in streaming mode, each headFrames frames, following the first without gap. */
-    std::vector<std::vector<float>> cueHeads;
+    std::vector<QNSampleFrames> cueHeads;
     /** Identifying and tuning fields. */
     QNSampleInfo info;
     /** The header check passed and preloading finished. */

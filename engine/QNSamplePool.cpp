@@ -282,6 +282,7 @@ int QNSamplePool::parseAndLoad (const juce::String& text, const juce::File& conf
 
     const auto folder = instrumentFolder (configFile, context);
     const int numFiles = compact->getNumAttributes();
+    const auto firstNewFile = files.size();
     for (int k = 1; k <= numFiles; ++k)
     {
         const auto name = compact->getStringAttribute ("CompactFileName" + juce::String (k));
@@ -290,6 +291,20 @@ int QNSamplePool::parseAndLoad (const juce::String& text, const juce::File& conf
         const auto path = plain ? (folder + "/" + name).toStdString() : std::string();
         files.push_back (std::make_shared<QNDBFile> (fileDBName, name.toStdString(), path));
     }
+
+    // Each packed file of the database stays open while its samples load, instead of opening once per sample.
+    struct HeldFiles
+    {
+        std::vector<std::shared_ptr<QNDBFile>> open;
+        ~HeldFiles()
+        {
+            for (auto& f : open)
+                f->closeCounted();
+        }
+    } held;
+    for (size_t k = firstNewFile; k < files.size(); ++k)
+        if (files[k]->openCounted())
+            held.open.push_back (files[k]);
 
     bool samplesComplete = true;
     loadWasCancelled = false;
@@ -445,6 +460,22 @@ bool QNSamplePool::loadSample (const juce::XmlElement& e, const std::string& dbN
     return true;
 }
 
+namespace
+{
+/** Sizes frames to n values without zero-filling them, lets read fill them (it reports the frames it
+    wrote) and zeroes only what the read left. */
+template <typename Read>
+void fillByRead (QNSampleFrames& frames, size_t n, int channels, Read&& read)
+{
+    frames.clear();
+    frames.resize (n);
+    uint64_t written = 0;
+    read (frames.data(), written);
+    const auto filled = std::min (n, (size_t) written * (size_t) std::max (channels, 0));
+    std::fill (frames.begin() + (std::ptrdiff_t) filled, frames.end(), 0.0f);
+}
+} // namespace
+
 void QNSamplePool::preload (QNSample& sample, int headFrames)
 {
     auto& info = sample.info;
@@ -457,11 +488,11 @@ void QNSamplePool::preload (QNSample& sample, int headFrames)
     if (! sample.streaming)
     {
         const auto frames = (int64_t) reader.frames;
-        sample.data.assign ((size_t) (frames * channels), 0.0f);
-        sample.addCountedMemory (frames * channels * (int64_t) sizeof (float));
         sample.openFileIfNeeded();
-        reader.readFrames (sample.data.data(), 0, (uint64_t) frames, mode, loopStart, loopEnd, true);
+        fillByRead (sample.data, (size_t) (frames * channels), channels, [&] (float* out, uint64_t& written)
+                    { reader.readFrames (out, 0, (uint64_t) frames, mode, loopStart, loopEnd, true, &written); });
         sample.closeFileIfNeeded();
+        sample.addCountedMemory (frames * channels * (int64_t) sizeof (float));
         sample.loaded = true;
         return;
     }
@@ -476,12 +507,13 @@ void QNSamplePool::preload (QNSample& sample, int headFrames)
 
     const auto headValues = (size_t) headFrames * (size_t) channels;
     const auto headBytes = (int64_t) headValues * (int64_t) sizeof (float);
-    sample.data.assign (headValues, 0.0f);
     sample.addCountedMemory (headBytes);
     sample.openFileIfNeeded();
 
     const auto start = (uint64_t) info.startSamplePos;
-    const auto p = reader.readFrames (sample.data.data(), start, (uint64_t) headFrames, mode, loopStart, loopEnd, true);
+    uint64_t p = start;
+    fillByRead (sample.data, headValues, channels, [&] (float* out, uint64_t& written)
+                { p = reader.readFrames (out, start, (uint64_t) headFrames, mode, loopStart, loopEnd, true, &written); });
     sample.lastReadEnd = (int64_t) p;
     if (p == start)
         std::fill (sample.data.begin(), sample.data.end(), 0.0f);
@@ -502,10 +534,11 @@ void QNSamplePool::preload (QNSample& sample, int headFrames)
         for (int64_t i = 0; i < n; ++i)
         {
             auto& head = sample.cueHeads[(size_t) i];
-            head.assign (headValues, 0.0f);
             sample.addCountedMemory (headBytes);
             const auto from = p + (uint64_t) (i * headFrames);
-            const auto next = reader.readFrames (head.data(), from, (uint64_t) headFrames, mode, loopStart, loopEnd, false);
+            uint64_t next = from;
+            fillByRead (head, headValues, channels, [&] (float* out, uint64_t& written)
+                        { next = reader.readFrames (out, from, (uint64_t) headFrames, mode, loopStart, loopEnd, false, &written); });
             if (next == from)
                 std::fill (head.begin(), head.end(), 0.0f);
             sample.lastReadEnd = (int64_t) next;

@@ -317,46 +317,53 @@ int QNVoice::fetchMonoFromBuffer (const float* base, int64_t first, int64_t end,
         const __m128 whole = _mm_cmple_ps (_mm_andnot_ps (sign, f), epsilon);
         const __m128 out = _mm_or_ps (_mm_and_ps (whole, x0), _mm_andnot_ps (whole, y));
         _mm_storeu_ps (left + k, out);
-        _mm_storeu_ps (right + k, out);
+        if (right != nullptr)
+            _mm_storeu_ps (right + k, out);
     }
 #endif
     for (; k < n; ++k)
     {
         const float* p = base + offsets[k];
         const float f = fractions[k];
-        left[k] = right[k] = std::abs (f) <= 2.220446e-16f ? p[1] : interpolate (p[0], p[1], p[2], p[3], f);
+        left[k] = std::abs (f) <= 2.220446e-16f ? p[1] : interpolate (p[0], p[1], p[2], p[3], f);
+        if (right != nullptr)
+            right[k] = left[k];
     }
     return n;
 }
 
 void QNVoice::renderRun (float* left, float* right, double* positions, int numFrames)
 {
+    // Without a right channel the voice renders left only (the configurator makes both equal).
+    const bool mono = right == nullptr;
     int k = 0;
     while (k < numFrames)
     {
         if (! active || sample == nullptr)
         {
             std::fill (left + k, left + numFrames, 0.0f);
-            std::fill (right + k, right + numFrames, 0.0f);
+            if (right != nullptr)
+                std::fill (right + k, right + numFrames, 0.0f);
             return;
         }
 
         // The pitch ratios hold for the whole run; a restarted voice reads the same ones.
         runIncrement = currentIncrement();
         spanEnded = false;
-        const int m = modState.enabled ? 0 : fetchSpan (left + k, right + k, positions + k, numFrames - k);
+        const int m = modState.enabled ? 0 : fetchSpan (left + k, mono ? nullptr : right + k, positions + k, numFrames - k);
         if (m == 0)
         {
             float l = 0.0f, r = 0.0f;
             const bool sounds = processFrame (&l, &r);
             left[k] = sounds ? l : 0.0f;
-            right[k] = sounds ? r : 0.0f;
+            if (! mono)
+                right[k] = sounds ? r : 0.0f;
             ++k;
             continue;
         }
 
         float* l = left + k;
-        float* r = right + k;
+        float* r = mono ? nullptr : right + k;
         if (instrument->configurator != nullptr)
             instrument->configurator->configVoiceSamplesBlock (l, r, positions + k, m, sample, this);
 
@@ -375,7 +382,8 @@ void QNVoice::renderRun (float* left, float* right, double* positions, int numFr
             }
             const float g = lv * velocityGain * sampleGain;
             l[f] *= g;
-            r[f] *= g;
+            if (! mono)
+                r[f] *= g;
             return true;
         };
         if (releasing)
@@ -412,7 +420,8 @@ void QNVoice::renderRun (float* left, float* right, double* positions, int numFr
                         // rest of the stretch takes one gain.
                         const float g = lv * velocityGain * sampleGain;
                         QNUtility::multiply (l + j, g, m - j);
-                        QNUtility::multiply (r + j, g, m - j);
+                        if (! mono)
+                            QNUtility::multiply (r + j, g, m - j);
                         j = m;
                         break;
                     }
@@ -427,7 +436,9 @@ void QNVoice::renderRun (float* left, float* right, double* positions, int numFr
         if (died)
         {
             // The frame in which the level reached 0 is silent; a pending restart plays from the next.
-            l[j] = r[j] = 0.0f;
+            l[j] = 0.0f;
+            if (! mono)
+                r[j] = 0.0f;
             reset();
             k += j + 1;
             continue;
@@ -438,7 +449,11 @@ void QNVoice::renderRun (float* left, float* right, double* positions, int numFr
             reset();
             // A voice that ends without a restart drops its last frame, as processFrame does.
             if (! active)
-                left[k - 1] = right[k - 1] = 0.0f;
+            {
+                left[k - 1] = 0.0f;
+                if (! mono)
+                    right[k - 1] = 0.0f;
+            }
         }
     }
 }

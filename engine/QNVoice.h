@@ -120,7 +120,8 @@ public:
     /** Renders numFrames frames (at most QNInstrument::chunkFrames) into left and right, writing 0 for
         frames in which the voice is silent; the same samples and end state as numFrames calls of
         processFrame, provided nothing else changes the voice or the instrument's pitch ratios during
-        the run. positions is scratch space for numFrames values. */
+        the run. positions is scratch space for numFrames values. right may be null when the
+        configurator renders mono voices: only left is then written, standing for both channels. */
     void renderRun (float* left, float* right, double* positions, int numFrames);
     /** Stops the voice at once; a pending restart starts the stealing note. */
     void reset();
@@ -176,7 +177,7 @@ protected:
     /** Releases the sample (streaming voices stop their stream). */
     virtual void releaseSample() {}
 
-    /** Fetches the frames at the play position and the positions after it for as long as their
+    /** Fetches the frames (right may be null: left only) at the play position and the positions after it for as long as their
         interpolation windows lie in one buffer that the voice reads directly, advancing the position
         as updateVoicePos would; stores each frame's position in positions. Stops after a frame at
         which the sample ends (sets spanEnded) or the voice has to change buffers. Returns the number
@@ -232,7 +233,8 @@ int QNVoice::fetchFromBuffer (const float* base, int64_t first, int64_t end, dou
                                r = ch == 2 ? interpolate (p[1], p[ch + 1], p[2 * ch + 1], p[3 * ch + 1], f) : l;
                            }
                            left[k] = l;
-                           right[k] = r;
+                           if (right != nullptr)
+                               right[k] = r;
                        });
 }
 
@@ -248,12 +250,13 @@ inline int QNVoice::walkBuffer (int64_t first, int64_t end, double switchAt, dou
     bool switched = false, ended = false;
     while (k < maxFrames)
     {
-        const auto u = (uint64_t) pos;
-        const auto i = (int64_t) u;
+        // Positions are never negative and far below 2^63: the signed conversions give the same
+        // frame and fraction as the unsigned ones of the per-frame path, at a fraction of their cost.
+        const auto i = (int64_t) pos;
         // The four frames i - 1 .. i + 2 must lie inside the buffer.
         if (i <= first || i + 2 >= end)
             break;
-        frame (k, i - 1 - first, (float) (pos - (double) u));
+        frame (k, i - 1 - first, (float) (pos - (double) i));
         positions[k] = pos;
         ++k;
         pos += inc;

@@ -189,24 +189,40 @@ void ORVOConfigurator::configVoiceSamplesBlock (float* left, float* right, const
     if (sample->info.attackOffset == 0)
     {
         QNUtility::multiplyDivide (left, gain, p5, numFrames);
-        std::copy (left, left + numFrames, right);
+        if (right != nullptr)
+            std::copy (left, left + numFrames, right);
         return;
     }
 
-    // Past the attack offset the accent ratio settles toward "M-Pick A Ratio" frame by frame.
+    // Past the attack offset the accent ratio settles toward "M-Pick A Ratio" frame by frame. The
+    // positions rise, so the frames before the offset come first and share one ratio; once a step
+    // leaves the ratio unchanged every further step does too, and the rest share that ratio.
     const auto offset = (double) sample->info.attackOffset;
     auto& ratio = voice->config.pickAttackRatio;
-    float c = 0.0f;
-    for (int i = 0; i < numFrames; ++i)
+    const auto scale = [left, gain] (int from, int to, float r) noexcept
     {
-        if (positions[i] >= offset)
+        if (to > from)
+            QNUtility::multiplyDivide (left + from, gain, std::max (0.001f, r), to - from);
+    };
+    int i = 0;
+    while (i < numFrames && positions[i] < offset)
+        ++i;
+    scale (0, i, ratio);
+    if (i < numFrames)
+    {
+        const float c = attackSettleCoef();
+        for (; i < numFrames; ++i)
         {
-            if (c == 0.0f)
-                c = attackSettleCoef();
-            ratio = (1.0f - c) * p5 + c * ratio;
+            const float next = (1.0f - c) * p5 + c * ratio;
+            if (next == ratio)
+                break;
+            ratio = next;
+            left[i] = left[i] * gain / std::max (0.001f, ratio);
         }
-        left[i] = right[i] = left[i] * gain / std::max (0.001f, ratio);
+        scale (i, numFrames, ratio);
     }
+    if (right != nullptr)
+        std::copy (left, left + numFrames, right);
 }
 
 void ORVOConfigurator::configInstSamples1 (float& left, float& right) const

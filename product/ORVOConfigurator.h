@@ -25,6 +25,7 @@ public:
     void configVoiceSamples1 (float& left, float& right, QNSample* sample, QNVoice* voice) const override;
     void configVoiceSamplesBlock (float* left, float* right, const double* positions, int numFrames,
                                   QNSample* sample, QNVoice* voice) const override;
+    bool rendersMonoVoices() const override { return true; }
     void configInstSamples1 (float& left, float& right) const override;
     void configInstAmp (float** channels, int numChannels, int numFrames, SwitchableAmpProcessor* amp) override;
     void configInstFX1 (float** channels, int numChannels, int numFrames, QNFxModuleV1* fx) const override;

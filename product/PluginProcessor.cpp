@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <utility>
 
 namespace
 {
@@ -255,6 +256,7 @@ OrvoAudioProcessor::~OrvoAudioProcessor()
 //==============================================================================
 void OrvoAudioProcessor::prepareToPlay (double sampleRate, int)
 {
+    wantSamples();
     // No audio callback runs meanwhile, so this thread may act as the audio
     // thread and run the changes that are still waiting.
     QNGParameterList::ScopedAudioCallback asAudioThread (parameterList);
@@ -542,6 +544,8 @@ juce::String OrvoAudioProcessor::getLoadStatus() const
 
 void OrvoAudioProcessor::waitForLoad()
 {
+    if (isThreadRunning())
+        wantSamples();
     while (isThreadRunning())
         waitForThreadToExit (50);
 }
@@ -610,6 +614,13 @@ void OrvoAudioProcessor::run()
     {
         ~LoadCount() { --runningLoads; }
     } counted;
+    if (std::exchange (firstLoad, false))
+    {
+        samplesWanted.wait (firstLoadGraceMs);
+        // Destroyed before anyone used it: nothing to load.
+        if (threadShouldExit())
+            return;
+    }
     postWaitCursor (true);
     suspendProcessing (true);
     QNDSHelper::beginSuspend();
@@ -716,6 +727,7 @@ bool OrvoAudioProcessor::loadTabPath (const juce::String& path)
 
 void OrvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    wantSamples();
     juce::String error;
     auto document = QNStateChunk::unwrap (data, sizeInBytes, error);
 

@@ -148,6 +148,13 @@ public:
 private:
     /** The voice count the "Max Voices" row holds. */
     int storedVoiceLimit();
+    /** Signals that the instance is being used, so that its first database load goes ahead now. */
+    void wantSamples() noexcept { samplesWanted.signal(); }
+    /** A host's scanning instance is created and destroyed without being prepared: the first load
+        waits this long for a sign of use (prepareToPlay, a state, waitForLoad) before it starts. */
+    static constexpr int firstLoadGraceMs = 1000;
+    juce::WaitableEvent samplesWanted;
+    bool firstLoad = true;
     static juce::String loadingThreadName();
     static int readStartUpSettings();
     bool hasActiveEditor();

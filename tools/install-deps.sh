@@ -20,4 +20,6 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     x11-apps \
     fonts-dejavu-extra \
     libgl1-mesa-dri \
+    fluidsynth \
+    fluid-soundfont-gm \
     > /dev/null

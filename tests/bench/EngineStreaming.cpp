@@ -1,6 +1,6 @@
-// The sample engine streaming from our guitar database (bridge pickup,
-// 16384-frame buffers as "BufSize" installs them) at a 48 kHz host rate in
-// 256-frame blocks:
+// The sample engine streaming from our guitar database (bridge pickup, with
+// its attack offsets as the plug-in loads them, 16384-frame buffers as
+// "BufSize" installs them) at a 48 kHz host rate in 256-frame blocks:
 // - Offline: 128 voices rendered as fast as possible; the speed is reported as
 //   a ratio to real time, mean, 99th-percentile and worst block by the clock,
 //   and mean and worst block by the rendering thread's CPU time (one core
@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "QNAttackOffsetFile.h"
 #include "QNDBWriter.h"
 #include "QNStateToggle.h"
 #include "SRCWrapper.h"
@@ -37,8 +38,12 @@ juce::File databaseFolder()
         return juce::File (env);
     auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvo-bench-db");
     if (! QNDBWriter::configFile (folder, "ORVOBg").existsAsFile())
-        if (ORVODatabaseGenerator::generate (folder, ORVODatabaseGenerator::defaultSet()).isNotEmpty())
+    {
+        auto options = ORVODatabaseGenerator::defaultSet();
+        options.threads = 2;
+        if (ORVODatabaseGenerator::generate (folder, options).isNotEmpty())
             std::abort();
+    }
     return folder;
 }
 
@@ -58,8 +63,11 @@ struct Engine
             const auto folder = databaseFolder();
             QNSamplePool::LoadContext context;
             context.instDir = folder.getFullPathName();
-            return QNSamplePool::getInstance()->addDB (QNDBWriter::configFile (folder, "ORVOBg").getFullPathName(),
-                                                       "ORVOBg", bufSize, context) == 0;
+            if (QNSamplePool::getInstance()->addDB (QNDBWriter::configFile (folder, "ORVOBg").getFullPathName(),
+                                                    "ORVOBg", bufSize, context) != 0)
+                return false;
+            // As the plug-in loads them: with the attack offsets the accent ratio moves after each attack.
+            return QNAttackOffsetFile::apply (*QNSamplePool::getInstance(), "ORVOBg", folder.getFullPathName()) > 0;
         }();
         if (! loaded)
             std::abort();

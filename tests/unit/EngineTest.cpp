@@ -167,6 +167,55 @@ TEST_F (EngineTest, RunRenderingMatchesFrameByFrameRendering)
     }
 }
 
+TEST_F (EngineTest, AccentRatioRunsMatchFrameByFrameRendering)
+{
+    // Every take has an attack offset: before it the accent ratio holds, past it the ratio moves
+    // toward "M-Pick A Ratio" frame by frame until it settles. The ratio starts away from its target
+    // so that a run meets all three stretches, and some runs cross the offset.
+    auto setOffsets = [] (int offset)
+    {
+        for (auto& g : QNSamplePool::getInstance()->groups)
+            if (g->dbName == "E_sines" || g->dbName == "E_sinesMem")
+                for (auto& c : g->cycleGroups)
+                    for (auto& s : c->samples)
+                        s->info.attackOffset = offset;
+    };
+    setOffsets (3001);
+    for (const bool streaming : { true, false })
+    {
+        EngineRig runs (streaming, 256, 4, 48000.0f), frames (streaming, 256, 4, 48000.0f);
+        for (auto* rig : { &runs, &frames })
+        {
+            rig->noteOn (69, 100, 0);
+            rig->noteOn (57, 80, 0);
+        }
+        auto expected = renderFrameByFrame (frames, frames.inst.events, 0, 1);
+        auto actual = runs.render (1);
+        for (auto* rig : { &runs, &frames })
+        {
+            ASSERT_EQ (rig->inst.audioModule.activeVoices.size(), 2u);
+            rig->inst.audioModule.activeVoices[0]->config.pickAttackRatio = 0.37f;
+            rig->inst.audioModule.activeVoices[1]->config.pickAttackRatio = 2.9f;
+        }
+        const int length = 12000;
+        const auto expectedRest = renderFrameByFrame (frames, {}, 1, length);
+        const auto actualRest = runs.render (length - 1, 333);
+        expected.insert (expected.end(), expectedRest.begin(), expectedRest.end());
+        actual.insert (actual.end(), actualRest.begin(), actualRest.end());
+        ASSERT_EQ (actual.size(), expected.size());
+        int firstDifference = -1;
+        for (size_t i = 0; i < actual.size() && firstDifference < 0; ++i)
+            if (actual[i] != expected[i])
+                firstDifference = (int) i;
+        EXPECT_EQ (firstDifference, -1) << "streaming " << streaming;
+        // The ratios have settled at the target (1 by default).
+        ASSERT_EQ (runs.inst.audioModule.activeVoices.size(), 2u);
+        for (auto* v : runs.inst.audioModule.activeVoices)
+            EXPECT_NEAR (v->config.pickAttackRatio, 1.0f, 1.0e-4f);
+    }
+    setOffsets (0);
+}
+
 TEST_F (EngineTest, StealingReusesTheOldestVoiceAfterAShortFade)
 {
     EngineRig rig (false, 4096, 4);

@@ -37,19 +37,19 @@ protected:
 
     /** The first take of a note: the round robin starts afresh, so the result
         does not depend on which tests ran before. */
-    static const std::vector<float>& take (const std::string& db, int group, int note, int velocity = 127)
+    static const QNSampleFrames& take (const std::string& db, int group, int note, int velocity = 127)
     {
         QNSamplePool::getInstance()->resetCycle();
         int shared = 0;
         QNGroup* found = nullptr;
-        static const std::vector<float> none;
+        static const QNSampleFrames none;
         auto* s = QNSamplePool::getInstance()->findSample (db, group, note, velocity, { 95, 63, 31 }, found, 0, shared,
                                                            false, nullptr, -1);
         return s == nullptr ? none : s->data;
     }
 
     /** Fundamental by autocorrelation with parabolic refinement, over a window after the attack. */
-    static double pitchOf (const std::vector<float>& x, double expected)
+    static double pitchOf (const QNSampleFrames& x, double expected)
     {
         const int start = 4410, length = 8192;
         if ((int) x.size() < start + length + 2000)
@@ -69,7 +69,7 @@ protected:
     }
 
     /** Frequency of a pure tone from its rising zero crossings, interpolated between frames. */
-    static double sinePitch (const std::vector<float>& x)
+    static double sinePitch (const QNSampleFrames& x)
     {
         double first = -1.0, last = -1.0;
         int crossings = 0;
@@ -89,7 +89,7 @@ protected:
     static double cents (double f, double reference) { return 1200.0 * std::log2 (f / reference); }
 
     /** Time in seconds until the level (50 ms RMS) falls 30 dB below its loudest. */
-    static double decayTime (const std::vector<float>& x)
+    static double decayTime (const QNSampleFrames& x)
     {
         const int window = 2205;
         std::vector<double> rms;
@@ -108,7 +108,7 @@ protected:
     }
 
     /** Spectral centroid in Hz of the first 8192 frames. */
-    static double centroid (const std::vector<float>& x)
+    static double centroid (const QNSampleFrames& x)
     {
         constexpr int order = 13, size = 1 << order;
         juce::dsp::FFT fft (order);
@@ -197,7 +197,7 @@ TEST_F (GuitarDatabase, PalmMuteDecaysFastAndTheBridgeIsBrighter)
     // Louder layers are louder (the engine scales by velocity as well) and brighter,
     // step by step; the takes of a note differ, but only as one player's strokes do.
     auto* g = QNSamplePool::getInstance()->getGroupByName ("ORVOBg", "Sustain0");
-    auto peak = [] (const std::vector<float>& x)
+    auto peak = [] (const QNSampleFrames& x)
     {
         const auto range = juce::FloatVectorOperations::findMinAndMax (x.data(), (int) x.size());
         return std::max (range.getEnd(), -range.getStart());
@@ -222,7 +222,7 @@ TEST_F (GuitarDatabase, PickedTakesHoldThePickContactAndLegatoTakesTheirLead)
 {
     // The engine skips the first 35 ms (start time) of picked takes and 40 ms of hammer-ons
     // and pull-offs: the string must not sound before then, and must sound soon after.
-    auto peakIn = [] (const std::vector<float>& x, double from, double to)
+    auto peakIn = [] (const QNSampleFrames& x, double from, double to)
     {
         float p = 0.0f;
         for (auto i = (size_t) (from * 44100.0); i < std::min (x.size(), (size_t) (to * 44100.0)); ++i)

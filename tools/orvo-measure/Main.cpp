@@ -23,7 +23,7 @@ constexpr double pi = 3.14159265358979323846;
 /** The lead the picked families hold before the string lets go. */
 constexpr int lead = 2205;
 
-using Audio = std::vector<float>;
+using Audio = QNSampleFrames;
 
 const Audio* takeOf (const std::string& db, const std::string& group, int note, int layer, int take)
 {

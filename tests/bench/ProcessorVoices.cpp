@@ -1,0 +1,181 @@
+// The whole plug-in as a host drives it: OrvoAudioProcessor::processBlock at
+// 48 kHz in 256-frame blocks on one thread, keyboard play mode, the common and
+// bridge databases (with their attack offsets) streaming from 16384-frame
+// buffers, the amplifier stage and the effects rack off. Notes over the whole
+// neck keep about 128 voices sounding. Reported from the rendering thread's
+// CPU time: the speed as a ratio to real time, voice-seconds per CPU-second,
+// and the 99th-percentile block against the mean block. Beside it the start-up of
+// an instance until its samples are ready, and the cost of a host's throwaway
+// scan instance.
+//
+// The databases come from $ORVO_BENCH_DB when set, else they are synthesised
+// once into the system's temporary folder ("orvo-bench-db").
+
+#include <benchmark/benchmark.h>
+
+#include "LocalAppInfo.h"
+#include "ORVODatabaseGenerator.h"
+#include "PluginProcessor.h"
+#include "QNDBWriter.h"
+#include "QNGParameterRowNames.h"
+#include "QNProperty.h"
+#include "QNSamplePool.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+
+namespace
+{
+constexpr int hostRate = 48000;
+constexpr int blockFrames = 256;
+constexpr int wantedVoices = 128;
+
+juce::File databaseFolder()
+{
+    if (auto* env = std::getenv ("ORVO_BENCH_DB"))
+        return juce::File (env);
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvo-bench-db");
+    if (! QNDBWriter::configFile (folder, "ORVOBg").existsAsFile())
+    {
+        auto options = ORVODatabaseGenerator::defaultSet();
+        options.threads = 2;
+        if (ORVODatabaseGenerator::generate (folder, options).isNotEmpty())
+            std::abort();
+    }
+    return folder;
+}
+
+/** Points every user folder of this process at a fresh temporary root and writes the settings a
+    fresh install has: the sample folder, the common database and 16384-frame buffers. */
+juce::File installTemporaryRoot (const juce::File& samples)
+{
+    auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile ("orvo-processor-bench-" + juce::String (juce::Time::currentTimeMillis()));
+    for (auto [name, sub] : { std::pair { "NORVIK_APPS_DIR", "Applications" }, { "XDG_DATA_HOME", "data" },
+                              { "XDG_CONFIG_HOME", "config" }, { "XDG_CACHE_HOME", "cache" }, { "HOME", "home" } })
+    {
+        root.getChildFile (sub).createDirectory();
+        ::setenv (name, root.getChildFile (sub).getFullPathName().toRawUTF8(), 1);
+    }
+    const auto app = LocalAppInfo::getAppCode();
+    for (auto group : { "info", "inst" })
+    {
+        auto file = QNProperty::getSettingsFile (group, app);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
+                              "<plist version=\"1.0\">\r\n  <dict/>\r\n</plist>\r\n");
+    }
+    QNProperty::setKey ("inst", app, "InstDir", samples.getFullPathName());
+    QNProperty::setKey ("info", app, "HasCmInst", "1");
+    QNProperty::setKey ("info", app, "BufSize", "16384");
+    return root;
+}
+
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+} // namespace
+
+static void BM_Processor128Voices (benchmark::State& state)
+{
+    OrvoAudioProcessor processor;
+    processor.waitForLoad();
+    processor.setNonRealtime (true);
+    processor.prepareToPlay (hostRate, blockFrames);
+    processor.setParameterFromGUI (QNGRow::playMode, 1.0f, nullptr);
+    processor.setParameterFromGUI (QNGRow::ampEnabled, 0.0f, nullptr);
+    processor.setParameterFromGUI (QNGRow::fxBypassed, 1.0f, nullptr);
+
+    juce::AudioBuffer<float> buffer (2, blockFrames);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    auto& instrument = processor.getInstrument();
+    int nextKey = 0;
+    // Strikes keys over the neck (40..86, changing velocities), each released and struck again.
+    auto strike = [&] (int count)
+    {
+        for (int i = 0; i < count; ++i, ++nextKey)
+        {
+            const int key = 40 + nextKey % 47, at = (i * 7) % blockFrames;
+            midi.addEvent (juce::MidiMessage::noteOff (1, key), at);
+            midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) (20 + (nextKey * 37) % 107)), at);
+        }
+    };
+
+    const int blocks = hostRate * 10 / blockFrames;
+    std::vector<double> times;
+    times.reserve ((size_t) blocks);
+    double totalCpu = 0.0, voiceSeconds = 0.0;
+    for (auto _ : state)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            midi.clear();
+            if (b % 8 == 0)
+                strike (std::max (0, wantedVoices - instrument.activeVoiceCount.load()) + 6);
+            const double c0 = threadCpuSeconds();
+            processor.processBlock (buffer, midi);
+            const double cpu = threadCpuSeconds() - c0;
+            times.push_back (cpu);
+            totalCpu += cpu;
+            voiceSeconds += instrument.activeVoiceCount.load() * (double) blockFrames / hostRate;
+        }
+        state.SetIterationTime (totalCpu);
+    }
+    const double blockSeconds = (double) blockFrames / hostRate;
+    std::sort (times.begin(), times.end());
+    const double mean = totalCpu / blocks;
+    state.counters["x_realtime_mean_cpu"] = blockSeconds / mean;
+    state.counters["voice_seconds_per_cpu_second"] = voiceSeconds / totalCpu;
+    state.counters["p99_block_over_mean"] = times[(size_t) ((double) (times.size() - 1) * 0.99)] / mean;
+    state.counters["mean_voices"] = voiceSeconds / (blocks * blockSeconds);
+    processor.releaseResources();
+}
+BENCHMARK (BM_Processor128Voices)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+
+static void BM_StartUpToSamplesReady (benchmark::State& state)
+{
+    // Warm: the first iteration reads the files into the page cache.
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        {
+            OrvoAudioProcessor processor;
+            processor.prepareToPlay (hostRate, blockFrames);
+            processor.waitForLoad();
+            state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count());
+            state.counters["poolMB"] = QNSamplePool::getMemoryUsage();
+        }
+    }
+}
+BENCHMARK (BM_StartUpToSamplesReady)->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);
+
+static void BM_ScanInstance (benchmark::State& state)
+{
+    // What a host's scan costs: an instance created, asked for its buses and parameters, and thrown away.
+    for (auto _ : state)
+    {
+        OrvoAudioProcessor processor;
+        benchmark::DoNotOptimize (processor.getParameters().size());
+    }
+}
+BENCHMARK (BM_ScanInstance)->Iterations (3)->Unit (benchmark::kMillisecond);
+
+int main (int argc, char** argv)
+{
+    const auto samples = databaseFolder();
+    const auto root = installTemporaryRoot (samples);
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        benchmark::Initialize (&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    root.deleteRecursively();
+    return 0;
+}
