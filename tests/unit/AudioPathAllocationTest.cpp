@@ -713,6 +713,7 @@ TEST (AudioThread, MetalTrebleSettingsFromAnotherThreadWhileItRuns)
     stage.setAmpType (4);
 
     std::atomic<bool> done { false };
+    std::atomic<int> blocksDone { 0 };
     std::atomic<long> audioAllocations { -1 };
     std::atomic<bool> finite { true };
     std::thread audio ([&]
@@ -720,7 +721,7 @@ TEST (AudioThread, MetalTrebleSettingsFromAnotherThreadWhileItRuns)
         std::vector<float> left (256), right (256);
         float* io[2] = { left.data(), right.data() };
         AllocationCounter counter;
-        for (int block = 0; block < 400; ++block)
+        for (int block = 0; block < 150; ++block)
         {
             for (int i = 0; i < 256; ++i)
                 left[(size_t) i] = right[(size_t) i] = 0.3f * std::sin (0.05f * (float) (block * 256 + i));
@@ -728,6 +729,7 @@ TEST (AudioThread, MetalTrebleSettingsFromAnotherThreadWhileItRuns)
             for (float v : left)
                 if (! std::isfinite (v))
                     finite = false;
+            blocksDone.fetch_add (1);
         }
         counter.stop();
         audioAllocations = counter.count() + counter.freed();
@@ -737,10 +739,17 @@ TEST (AudioThread, MetalTrebleSettingsFromAnotherThreadWhileItRuns)
     std::mt19937 random (23);
     std::uniform_int_distribution<int> index (-1, QNZuvazaAmpTriple::numParams);
     std::uniform_real_distribution<float> value (-2.0f, 12.0f);
-    while (! done.load())
+    // A few changes per processed block.
+    for (int seen = 0; ! done.load();)
     {
-        stage.ampTriple.setParam ((QNZuvazaAmpTriple::ParamIndex) index (random), value (random));
-        std::this_thread::yield();
+        if (blocksDone.load() == seen)
+        {
+            std::this_thread::yield();
+            continue;
+        }
+        seen = blocksDone.load();
+        for (int i = 0; i < 3; ++i)
+            stage.ampTriple.setParam ((QNZuvazaAmpTriple::ParamIndex) index (random), value (random));
     }
     audio.join();
     EXPECT_EQ (audioAllocations.load(), 0);

@@ -476,12 +476,13 @@ TEST (MetalTreble, DistortionRisesWithTheGainKnobAndAliasingStaysLow)
 {
     for (const auto& path : subPaths)
     {
+        auto amp = makeAmp (path.channel, path.mode);
         std::vector<double> thd;
         for (float g : { 0.0f, 5.0f, 10.0f })
         {
-            auto amp = makeAmp (path.channel, path.mode);
             amp->setParam (param (path.channel, gainSlot), g);
             settle (*amp);
+            amp->reset();
             thd.push_back (thdOf (*amp));
         }
         // From 5 to 10 the bands clip at their ceilings and the sum of the
@@ -491,9 +492,8 @@ TEST (MetalTreble, DistortionRisesWithTheGainKnobAndAliasingStaysLow)
         EXPECT_GT (thd[2], 0.2) << path.name;
         std::printf ("%-10s THD at gain 0, 5, 10: %.3f %.3f %.3f\n", path.name, thd[0], thd[1], thd[2]);
 
-        auto amp = makeAmp (path.channel, path.mode);
-        amp->setParam (param (path.channel, gainSlot), 10.0f);
-        settle (*amp);
+        // Gain 10: a 5 kHz tone's aliases, in the 1 kHz bins that are not its harmonics.
+        amp->reset();
         auto x = sine (36000, 5000.0, 0.5);
         run (*amp, x);
         const double tone = amplitudeAt (x, 12000, 24000, 5000.0);
@@ -517,41 +517,46 @@ TEST (MetalTreble, SweepsStayFiniteAndBoundedThroughChanges)
         }
         return v;
     };
-    for (const auto& path : subPaths)
-        for (int stereo = 0; stereo < 2; ++stereo)
+    // Eight renders, mono at 44.1 kHz in blocks of 37 and stereo at 48 kHz
+    // in blocks of 512 by turns, each starting in one sub-path and changing
+    // to three others at its quarters: every sub-path plays in both forms.
+    const int visits[] = { 0, 3, 5, 6 };
+    for (int k = 0; k < 8; ++k)
+    {
+        const bool stereo = k % 2 == 1;
+        const float sampleRate = stereo ? 48000.0f : 44100.0f;
+        const size_t piece = stereo ? 512 : 37;
+        auto amp = std::make_unique<QNZuvazaAmpTriple>();
+        amp->setSampleRate (sampleRate);
+        for (int c = 0; c < 3; ++c)
+            amp->setParam (param (c, gainSlot), 10.0f);
+        auto l = sweep ((size_t) (2.0f * sampleRate), sampleRate);
+        auto r = l;
+        const size_t quarter = l.size() / 4 / piece * piece;
+        float peak = 0.0f;
+        for (size_t done = 0; done < l.size(); done += piece)
         {
-            const float sampleRate = stereo ? 48000.0f : 44100.0f;
-            const size_t piece = stereo ? 512 : 37;
-            auto amp = std::make_unique<QNZuvazaAmpTriple>();
-            amp->setSampleRate (sampleRate);
-            amp->setParam (P::ChannelIndex, (float) path.channel);
-            amp->setParam (param (path.channel, modeSlot), (float) path.mode);
-            for (int c = 0; c < 3; ++c)
-                amp->setParam (param (c, gainSlot), 10.0f);
-            auto l = sweep ((size_t) (2.0f * sampleRate), sampleRate);
-            auto r = l;
-            float peak = 0.0f;
-            for (size_t done = 0; done < l.size(); done += piece)
+            if (done % quarter == 0 && done / quarter < 4)
             {
-                if (done == l.size() / 3 / piece * piece)
-                    amp->setParam (param (path.channel, modeSlot), (float) ((path.mode + 1) % 3));
-                if (done == 2 * l.size() / 3 / piece * piece)
-                    amp->setParam (P::ChannelIndex, (float) ((path.channel + 1) % 3));
-                const int n = (int) std::min (piece, l.size() - done);
-                float* io[2] = { l.data() + done, r.data() + done };
-                if (stereo)
-                    amp->process (n, io);
-                else
-                    amp->process (n, io[0]);
+                const auto& to = subPaths[(k + visits[done / quarter]) % 8];
+                amp->setParam (P::ChannelIndex, (float) to.channel);
+                amp->setParam (param (to.channel, modeSlot), (float) to.mode);
             }
-            for (size_t i = 0; i < l.size(); ++i)
-            {
-                ASSERT_TRUE (std::isfinite (l[i]) && std::isfinite (r[i])) << path.name << " " << i;
-                peak = std::max ({ peak, std::abs (l[i]), stereo ? std::abs (r[i]) : 0.0f });
-            }
-            EXPECT_LE (peak, 15.85f) << path.name;
-            EXPECT_GT (peak, 0.01f) << path.name;
+            const int n = (int) std::min (piece, l.size() - done);
+            float* io[2] = { l.data() + done, r.data() + done };
+            if (stereo)
+                amp->process (n, io);
+            else
+                amp->process (n, io[0]);
         }
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (l[i]) && std::isfinite (r[i])) << subPaths[k].name << " " << i;
+            peak = std::max ({ peak, std::abs (l[i]), stereo ? std::abs (r[i]) : 0.0f });
+        }
+        EXPECT_LE (peak, 15.85f) << subPaths[k].name;
+        EXPECT_GT (peak, 0.01f) << subPaths[k].name;
+    }
 }
 
 //==============================================================================
