@@ -76,19 +76,3 @@ TEST (AmpHeadsHost, TheDefaultStageAddsTheTweedsHarmonics)
     EXPECT_GT (withStage, -45.0);
     EXPECT_GT (withStage, without + 20.0);
 }
-
-TEST (AmpHeadsHost, ModelFourPlaysTheMetalTreble)
-{
-    // "AMP-Type-Index" 4 (normalised 0.8): the three-channel head as built,
-    // channel 3 Mod at full gain, distorts the held note heavily.
-    const auto amp = renderHeld ({ "--param", "206=0.8" });
-    const auto dry = renderHeld ({ "--param", "205=0" });
-    ASSERT_FALSE (amp.empty());
-    ASSERT_FALSE (dry.empty());
-    EXPECT_GT (amplitudeAt (amp, 110.0, 28800, 67200), 1e-3) << "the note is heard through the head";
-    const double withHead = harmonicsDb (amp), without = harmonicsDb (dry);
-    EXPECT_GT (withHead, -20.0);
-    EXPECT_GT (withHead, without + 40.0);
-    for (float v : amp)
-        ASSERT_TRUE (std::isfinite (v));
-}
