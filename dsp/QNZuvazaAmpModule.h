@@ -4,6 +4,7 @@
 #include "QNZuvazaAmp57D.h"
 #include "QNZuvazaAmpJC120.h"
 #include "QNZuvazaAmpJCM800.h"
+#include "QNZuvazaAmpTriple.h"
 #include "QNZuvazaAmpTwinReverb.h"
 #include "QNZuvazaPedalModule.h"
 
@@ -15,9 +16,10 @@ class QNParameterList;
     folder.
 
     All models and pedals are built up front. Nodes 0 to 3 are the four
-    behavioural heads; the two models with their own circuits (nodes 4 and
-    5) are pass-through blocks until their circuits land. The effects rack
-    is not part of the stage: it runs on the stage's output.
+    behavioural heads and node 4 the three-channel "Metal Treble"; the
+    circuit model (node 5) is a pass-through block until its circuit
+    lands. The effects rack is not part of the stage: it runs on the
+    stage's output.
 
     Threading: as QNAmpModule. */
 class QNZuvazaAmpModule : public QNAmpModule
@@ -41,7 +43,8 @@ public:
     QNZuvazaAmpTwinReverb ampTwinReverb;
     QNZuvazaAmpJC120 ampJC120;
     QNZuvazaAmpJCM800 ampJCM800;
-    AmpProcessor ampTriple, ampDouble;
+    QNZuvazaAmpTriple ampTriple;
+    AmpProcessor ampDouble;
     /** True when the table cache folder exists. */
     bool cacheFolderReady = false;
 };

@@ -588,16 +588,16 @@ TEST (AmpStageHeads, EveryHeadAndEveryPedalIsHeardThroughTheStage)
         return 10.0 * std::log10 (d / std::max (e, 1e-30));
     };
 
-    stage.setAmpType (4); // a model without a circuit yet: passes the signal through
+    stage.setAmpType (5); // a model without a circuit yet: passes the signal through
     const auto through = render();
     ASSERT_GT (rms (through), 1e-4) << "the stage is heard";
-    for (int model = 0; model < 4; ++model)
+    for (int model = 0; model < 5; ++model)
     {
         stage.setAmpType (model);
         EXPECT_GT (differenceDb (render(), through), -20.0) << QNAmpModule::ampTypeStrings_[model];
     }
 
-    stage.setAmpType (4);
+    stage.setAmpType (5);
     render();
     stage.pedalModule.setEnabled (true);
     for (int pedal = 0; pedal < 4; ++pedal)

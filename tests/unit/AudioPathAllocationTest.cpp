@@ -36,6 +36,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <random>
 #include <thread>
 
 #if ! defined (__SANITIZE_THREAD__) && ! defined (__SANITIZE_ADDRESS__)
@@ -699,4 +700,86 @@ TEST (AudioThread, HeadAndPedalSettingsFromAnotherThreadWhileTheStageRuns)
     }
     audio.join();
     EXPECT_EQ (audioAllocations.load(), 0);
+}
+
+//==============================================================================
+/** "Metal Treble" through the stage: random channel, mode and knob values
+    from another thread while the audio thread runs it. */
+TEST (AudioThread, MetalTrebleSettingsFromAnotherThreadWhileItRuns)
+{
+    QNZuvazaAmpModule stage (nullptr, nullptr);
+    stage.setSampleRate (48000.0f);
+    stage.setEnabled (true);
+    stage.setAmpType (4);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> blocksDone { 0 };
+    std::atomic<long> audioAllocations { -1 };
+    std::atomic<bool> finite { true };
+    std::thread audio ([&]
+    {
+        std::vector<float> left (256), right (256);
+        float* io[2] = { left.data(), right.data() };
+        AllocationCounter counter;
+        for (int block = 0; block < 150; ++block)
+        {
+            for (int i = 0; i < 256; ++i)
+                left[(size_t) i] = right[(size_t) i] = 0.3f * std::sin (0.05f * (float) (block * 256 + i));
+            stage.process (256, io);
+            for (float v : left)
+                if (! std::isfinite (v))
+                    finite = false;
+            blocksDone.fetch_add (1);
+        }
+        counter.stop();
+        audioAllocations = counter.count() + counter.freed();
+        done = true;
+    });
+
+    std::mt19937 random (23);
+    std::uniform_int_distribution<int> index (-1, QNZuvazaAmpTriple::numParams);
+    std::uniform_real_distribution<float> value (-2.0f, 12.0f);
+    // A few changes per processed block.
+    for (int seen = 0; ! done.load();)
+    {
+        if (blocksDone.load() == seen)
+        {
+            std::this_thread::yield();
+            continue;
+        }
+        seen = blocksDone.load();
+        for (int i = 0; i < 3; ++i)
+            stage.ampTriple.setParam ((QNZuvazaAmpTriple::ParamIndex) index (random), value (random));
+    }
+    audio.join();
+    EXPECT_EQ (audioAllocations.load(), 0);
+    EXPECT_TRUE (finite.load());
+}
+
+/** Its processing and its setter allocate and free nothing, through every
+    channel and mode change and knob turn. */
+TEST (AudioPathAllocation, MetalTrebleProcessAndSetParamAllocateNothing)
+{
+    QNZuvazaAmpTriple amp;
+    amp.setSampleRate (48000.0f);
+    std::vector<float> left (256), right (256);
+    float* io[2] = { left.data(), right.data() };
+    auto block = [&] (int b) {
+        for (int i = 0; i < 256; ++i)
+            left[(size_t) i] = right[(size_t) i] = 0.3f * std::sin (0.05f * (float) (b * 256 + i));
+        if (b % 2 == 0)
+            amp.process (256, io);
+        else
+            amp.process (256, left.data());
+    };
+    block (0);
+
+    AllocationCounter counter;
+    for (int b = 1; b < 400; ++b)
+    {
+        amp.setParam ((QNZuvazaAmpTriple::ParamIndex) (b % QNZuvazaAmpTriple::numParams), (float) (b * 7 % 11));
+        block (b);
+    }
+    EXPECT_EQ (counter.count(), 0);
+    EXPECT_EQ (counter.freed(), 0);
 }
