@@ -589,17 +589,7 @@ void QNGP3Reader::readBeatEffects (QNTabByteReader& in, QNTabBeat& beat, QNTabNo
     {
         const int down = in.readByte();
         const int up = in.readByte();
-
-        if (up > 0)
-        {
-            effect.strokeDirection = 1;
-            effect.strokeValue = toStrokeValue (up);
-        }
-        else if (down > 0)
-        {
-            effect.strokeDirection = 2;
-            effect.strokeValue = toStrokeValue (down);
-        }
+        applyStroke (effect, up, down);
     }
 
     if (flags & 0x04)
@@ -624,6 +614,20 @@ void QNGP3Reader::readTremoloBar (QNTabByteReader& in, QNTabBeatEffect& effect)
     effect.tremoloBarType = 0;
     effect.tremoloBarValue = amount;
     effect.tremoloBarPoints = { { 0, 0, false }, { 600, amount / 25, false }, { 1200, 0, false } };
+}
+
+void QNGP3Reader::applyStroke (QNTabBeatEffect& effect, int up, int down)
+{
+    if (up > 0)
+    {
+        effect.strokeDirection = 1;
+        effect.strokeValue = toStrokeValue (up);
+    }
+    else if (down > 0)
+    {
+        effect.strokeDirection = 2;
+        effect.strokeValue = toStrokeValue (down);
+    }
 }
 
 int QNGP3Reader::toStrokeValue (int value)
