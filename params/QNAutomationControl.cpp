@@ -4,6 +4,15 @@
 #include "QNParam.h"
 #include "QNParameterList.h"
 
+namespace
+{
+QNAutomationControl::AutomationWindowOpener& automationWindowOpener()
+{
+    static QNAutomationControl::AutomationWindowOpener opener;
+    return opener;
+}
+} // namespace
+
 QNAutomationControl::QNAutomationControl() = default;
 
 QNAutomationControl::QNAutomationControl (QNParameterList* list, int index, juce::ChangeListener* listener)
@@ -45,4 +54,18 @@ void QNAutomationControl::unbind()
         boundParam->controls->removeControl (this);
 
     boundParam = nullptr;
+}
+
+void QNAutomationControl::popUpAutomationWindow()
+{
+    if (boundParam == nullptr)
+        return;
+
+    if (auto& opener = automationWindowOpener())
+        opener (*this);
+}
+
+void QNAutomationControl::setAutomationWindowOpener (AutomationWindowOpener opener)
+{
+    automationWindowOpener() = std::move (opener);
 }

@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 
 class QNParameterList;
 class QNParam;
@@ -40,6 +41,17 @@ public:
     /** Refreshes the control from the parameter's current value without sending a
         notification. Message thread. */
     virtual void update() = 0;
+
+    /** Opens the MIDI controller assignment window for the bound parameter through the
+        current opener (see setAutomationWindowOpener); nothing when unbound or when no
+        opener is installed. Returns at once. Message thread. */
+    void popUpAutomationWindow();
+
+    /** What opens the MIDI controller assignment window: called with the control.
+        The editor installs the real window; tests install a recorder. An empty
+        function removes the opener. Message thread. */
+    using AutomationWindowOpener = std::function<void (QNAutomationControl&)>;
+    static void setAutomationWindowOpener (AutomationWindowOpener opener);
 
     /** Set by the registry's triggerUpdate, cleared by its checkUpdate. */
     std::atomic<bool> dirty { false };

@@ -653,7 +653,8 @@ bool QNGLocalCtrlModule::standardPushNote (QNCtrlExt& ext, bool fromKeyboard)
 
         const bool fast = hold || prev.generated || QNGGroupFamilies::isLegato (ext.group) || strum;
         heldNotes.erase (previous);
-        releaseNote (prev, fast);
+        // A hammer-on or pull-off starts late: the note it replaces rings until it starts.
+        releaseNote (prev, fast, startTimeDelays (ext.group));
     }
 
     // 9. the note sounds
@@ -709,7 +710,7 @@ void QNGLocalCtrlModule::nhPushNote (QNCtrlExt& ext)
         uiNote (ext, QNCtrlMsg::noteOn);
 }
 
-void QNGLocalCtrlModule::releaseNote (const QNCtrlExt& ext, bool fast)
+void QNGLocalCtrlModule::releaseNote (const QNCtrlExt& ext, bool fast, bool withDelayedNote)
 {
     QNCtrlMsg m;
     m.type = fast ? QNCtrlMsg::fastNoteOff : QNCtrlMsg::noteOff;
@@ -718,7 +719,7 @@ void QNGLocalCtrlModule::releaseNote (const QNCtrlExt& ext, bool fast)
     lastReleased = ext;
     if (ext.showOnFretboard)
         uiNote (m);
-    const bool delayed = startTimeDelays (ext.group);
+    const bool delayed = withDelayedNote || startTimeDelays (ext.group);
     sendOrDelay (m, delayed);
 
     if (ext.harmonicAdd)

@@ -260,8 +260,9 @@ public:
     bool standardPushNote (QNCtrlExt& ext, bool fromKeyboard);
     /** Registers a natural-harmonic note. */
     void nhPushNote (QNCtrlExt& ext);
-    /** Ends one note (with its harmonic partner when it carries one). */
-    void releaseNote (const QNCtrlExt& ext, bool fast);
+    /** Ends one note (with its harmonic partner when it carries one); withDelayedNote holds the
+        note-off back as long as a hammer-on or pull-off that replaces the note. */
+    void releaseNote (const QNCtrlExt& ext, bool fast, bool withDelayedNote = false);
     /** Arms the fret-release noise of a string that fell silent. */
     void checkRelease (const QNCtrlExt& ext, int velocity);
     /** Moves the position for a legato move. */

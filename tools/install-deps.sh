@@ -19,4 +19,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     jackd2 \
     x11-apps \
     fonts-dejavu-extra \
+    libgl1-mesa-dri \
     > /dev/null

@@ -146,6 +146,11 @@ TEST (SoundFigures, DISABLED_HeldNotesChordVelocityPalmMutesAndNoises)
         std::printf ("%s: peak %.1f dB (start 0: %.1f dB), -20 dB after %.2f s, above 2 kHz %.1f dB\n",
                      palm ? "palm mute" : "sustain  ", figuresPeak (x), figuresPeak (zero), (double) i20 * 0.05,
                      figuresHighShare (x, (size_t) (0.02 * figuresRate)));
+        // The same without the effects rack (its compressor reacts to the pick's lead).
+        const auto dry = figuresRender (midi, 0.8, { "--param", "60=0" });
+        const auto dryZero = figuresRender (midi, 0.8, { "--param", "60=0", "--param", "321=0" });
+        std::printf ("%s without the rack: peak %.1f dB (start 0: %.1f dB)\n", palm ? "palm mute" : "sustain  ",
+                     figuresPeak (dry), figuresPeak (dryZero));
     }
 
     // Noises (shift noise key 89, string hit key 90) against a note at the same velocity.
@@ -153,5 +158,161 @@ TEST (SoundFigures, DISABLED_HeldNotesChordVelocityPalmMutesAndNoises)
     {
         const auto midi = HostInstall::midiFile ("figures-noise.mid", { { 0, 0x90, key, 100 }, { 960, 0x80, key, 0 } });
         std::printf ("noise key %d: peak %.1f dB\n", key, figuresPeak (figuresRender (midi, 0.8)));
+    }
+}
+
+namespace
+{
+/** Fundamental near hz (within four semitones) over a 40 ms window at t, by normalised autocorrelation; 0 when aperiodic. */
+double figuresPitch (const std::vector<float>& x, double t, double hz)
+{
+    const auto a = (size_t) (t * figuresRate);
+    const size_t length = figuresRate / 25;
+    const int minLag = (int) (figuresRate / (hz * 1.26)), maxLag = (int) (figuresRate / (hz / 1.26)) + 1;
+    if (a + length + (size_t) maxLag + 2 > x.size())
+        return 0.0;
+    auto r = [&] (int lag)
+    {
+        double c = 0.0, e0 = 0.0, e1 = 0.0;
+        for (size_t i = 0; i < length; ++i)
+        {
+            c += (double) x[a + i] * x[a + i + (size_t) lag];
+            e0 += (double) x[a + i] * x[a + i];
+            e1 += (double) x[a + i + (size_t) lag] * x[a + i + (size_t) lag];
+        }
+        return c / std::sqrt (e0 * e1 + 1.0e-30);
+    };
+    int best = minLag;
+    double bestValue = -2.0;
+    for (int lag = minLag; lag <= maxLag; ++lag)
+        if (const double v = r (lag); v > bestValue)
+            bestValue = v, best = lag;
+    if (bestValue < 0.6)
+        return 0.0;
+    const double p = r (best - 1), q = r (best + 1);
+    const double den = p - 2.0 * bestValue + q;
+    const double shift = std::abs (den) > 1.0e-12 ? 0.5 * (p - q) / den : 0.0;
+    return figuresRate / ((double) best + shift);
+}
+
+double figuresHz (int note)
+{
+    return 440.0 * std::pow (2.0, (note - 69) / 12.0);
+}
+
+/** 10 ms RMS level in dB at t. */
+double figuresLevel (const std::vector<float>& x, double t)
+{
+    const auto a = (size_t) (t * figuresRate);
+    const size_t w = figuresRate / 100;
+    double e = 0.0;
+    for (size_t i = a; i < std::min (x.size(), a + w); ++i)
+        e += (double) x[i] * x[i];
+    return 10.0 * std::log10 (e / (double) w + 1.0e-30);
+}
+
+/** One legato move at `at` seconds: pitch continuity over [from, to) and the level around the move. */
+void figuresLegato (const char* what, const std::vector<float>& x, double from, double at, double to, int startNote)
+{
+    // Pitch track in 10 ms steps, each frame searched near the last one.
+    double hz = figuresHz (startNote), largestJump = 0.0;
+    int unvoiced = 0;
+    for (double t = from; t < to; t += 0.01)
+    {
+        const double f = figuresPitch (x, t, hz);
+        if (f <= 0.0)
+        {
+            ++unvoiced;
+            continue;
+        }
+        largestJump = std::max (largestJump, std::abs (1200.0 * std::log2 (f / hz)));
+        hz = f;
+    }
+    // Level: 10 ms RMS just before the move against the loudest and the quietest in the 150 ms after it.
+    const double before = figuresLevel (x, at - 0.02);
+    double most = -300.0, least = 300.0;
+    for (double t = at; t < at + 0.15; t += 0.005)
+    {
+        const double l = figuresLevel (x, t);
+        most = std::max (most, l);
+        least = std::min (least, l);
+    }
+    std::printf ("%s: largest 10 ms pitch step %.0f cents (%d unvoiced frames), ends at %.1f Hz; level change %+.1f dB, "
+                 "deepest dip %+.1f dB\n",
+                 what, largestJump, unvoiced, hz, most - before, least - before);
+}
+} // namespace
+
+TEST (SoundFigures, DISABLED_LegatoNoisesAndVoiceEnd)
+{
+    const juce::StringArray noRack { "--param", "60=0" };
+    // Legato slide (LS key 28): key 57, then key 59 (a two-fret move), then key 64 (a long move, fret by fret).
+    {
+        const auto midi = HostInstall::midiFile ("figures-ls.mid", { { 0, 0x90, 28, 100 }, { 10, 0x80, 28, 0 },
+                                                                     { 480, 0x90, 57, 100 }, { 1440, 0x90, 59, 100 },
+                                                                     { 1450, 0x80, 57, 0 }, { 2400, 0x90, 64, 100 },
+                                                                     { 2410, 0x80, 59, 0 }, { 4800, 0x80, 64, 0 } });
+        const auto x = figuresRender (midi, 3.0, noRack);
+        figuresLegato ("legato slide 2 frets", x, 0.35, 0.75, 1.2, 57);
+        figuresLegato ("legato slide 5 frets", x, 1.0, 1.25, 2.4, 59);
+    }
+    // Slide-out (key 27) of a held note at fret 5 of the A string (key 50).
+    {
+        const auto midi = HostInstall::midiFile ("figures-so.mid", { { 0, 0x90, 50, 100 }, { 960, 0x90, 27, 100 },
+                                                                     { 970, 0x80, 27, 0 }, { 2000, 0x80, 50, 0 } });
+        const auto x = figuresRender (midi, 1.5, noRack);
+        figuresLegato ("slide-out", x, 0.1, 0.5, 0.9, 50);
+    }
+    // Hammer-on: key 66 while 64 is held (auto legato's default makes it a hammer-on).
+    {
+        const auto midi = HostInstall::midiFile ("figures-ho.mid", { { 0, 0x90, 64, 100 }, { 960, 0x90, 66, 100 },
+                                                                     { 1000, 0x80, 64, 0 }, { 1920, 0x80, 66, 0 } });
+        const auto x = figuresRender (midi, 1.2, noRack);
+        figuresLegato ("hammer-on", x, 0.1, 0.5, 0.9, 64);
+        std::printf ("hammer-on peak %.1f dB against the pick's %.1f dB\n", figuresPeak (x, (size_t) (0.5 * figuresRate)),
+                     figuresPeak (x, 0, (size_t) (0.5 * figuresRate)));
+    }
+
+    // Layer edges (4 layers: 1..31, 32..63, 64..95, 96..127): the peak step across each edge.
+    for (int edge : { 31, 63, 95 })
+    {
+        double peaks[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            const auto midi = HostInstall::midiFile ("figures-edge.mid", { { 0, 0x90, 52, edge + i }, { 960, 0x80, 52, 0 } });
+            peaks[i] = figuresPeak (figuresRender (midi, 0.6, noRack));
+        }
+        std::printf ("layer edge %d/%d: peak step %+.2f dB\n", edge, edge + 1, peaks[1] - peaks[0]);
+    }
+
+    // Noises against a note at the same velocity.
+    const auto note = HostInstall::midiFile ("figures-n52.mid", { { 0, 0x90, 52, 100 }, { 960, 0x80, 52, 0 } });
+    const double notePeak = figuresPeak (figuresRender (note, 0.8, noRack));
+    for (int key : { 89, 90 })
+    {
+        const auto midi = HostInstall::midiFile ("figures-noise.mid", { { 0, 0x90, key, 100 }, { 960, 0x80, key, 0 } });
+        std::printf ("noise key %d: %.1f dB under the note\n", key, notePeak - figuresPeak (figuresRender (midi, 0.8, noRack)));
+    }
+
+    // A voice's end: after the note-off and its fade, the output stays exactly zero (the rack
+    // and the amplifier stage off, so that only the voices sound).
+    for (int key : { 40, 64, 76 })
+    {
+        const auto midi = HostInstall::midiFile ("figures-end.mid", { { 0, 0x90, key, 100 }, { 480, 0x80, key, 0 } });
+        const auto x = figuresRender (midi, 2.0, { "--param", "60=0", "--param", "205=0" });
+        size_t lastSound = 0, strays = 0, zeros = 0;
+        for (size_t i = 0; i < x.size(); ++i)
+            if (x[i] != 0.0f)
+            {
+                if (zeros >= 64 && lastSound > 0)
+                    ++strays;
+                lastSound = i;
+                zeros = 0;
+            }
+            else
+                ++zeros;
+        std::printf ("key %d (voices only): last sound at %.3f s, %zu samples after a silence of 64 frames or more, "
+                     "last 0.5 s peak %.1f dBFS\n",
+                     key, (double) lastSound / figuresRate, strays, figuresPeak (x, x.size() - (size_t) (figuresRate / 2)));
     }
 }

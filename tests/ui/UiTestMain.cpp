@@ -5,6 +5,18 @@
 #include "support/TempRoot.h"
 
 #include <cstring>
+#include <dlfcn.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// Leaks outside our code that the OpenGL tests bring up: JUCE's GLX context
+// does not free the visual list it asks X for, and Mesa's drivers keep
+// per-process state to the end. The drivers are kept loaded (below) so that
+// their frames carry a module name.
+extern "C" __attribute__ ((visibility ("default"), used)) const char* __lsan_default_suppressions()
+{
+    return "leak:XGetVisualInfo\nleak:libstdc++.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\nleak:libgallium\nleak:libLLVM\n";
+}
+#endif
 
 int main (int argc, char** argv)
 {
@@ -15,6 +27,9 @@ int main (int argc, char** argv)
             ::testing::InitGoogleTest (&argc, argv);
             return RUN_ALL_TESTS();
         }
+    // Keep the OpenGL drivers mapped to the end, so leak reports can name them.
+    for (auto* name : { "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so" })
+        dlopen (name, RTLD_NOW | RTLD_NODELETE);
     TempRoot::installForProcess();
     prepareHeadlessDisplay();
     int result = 0;

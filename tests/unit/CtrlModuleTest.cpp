@@ -4,6 +4,8 @@
 #include "QNSharedTables.h"
 #include "QNStrummer.h"
 
+#include <algorithm>
+
 using Ctrl = QNGLocalCtrlModule;
 
 namespace
@@ -263,25 +265,34 @@ TEST (CtrlModule, HammerOnsWaitForTheStartTime)
         rig.on (45);
         rig.sent.clear();
         const auto m = rig.on (47);
-        // The open string ends at once; the hammer-on on the same string follows.
-        ASSERT_FALSE (rig.sent.empty());
-        EXPECT_EQ (rig.sent.front().type, QNCtrlMsg::fastNoteOff);
-        EXPECT_EQ (rig.sent.front().ext.fret, 0);
+        auto endsOpenString = [&rig]
+        {
+            return std::any_of (rig.sent.begin(), rig.sent.end(), [] (const QNCtrlMsg& x)
+                                { return x.type == QNCtrlMsg::fastNoteOff && x.ext.fret == 0; });
+        };
         if (startTime == 50)
         {
+            // The open string ends at once; the hammer-on on the same string follows.
+            ASSERT_FALSE (rig.sent.empty());
+            EXPECT_EQ (rig.sent.front().type, QNCtrlMsg::fastNoteOff);
+            EXPECT_EQ (rig.sent.front().ext.fret, 0);
             EXPECT_EQ (m.type, QNCtrlMsg::noteOn);
             EXPECT_EQ (m.ext.group, 5);
         }
         else
         {
+            // The hammer-on waits, and the open string rings until it comes: no gap between them.
             EXPECT_EQ (m.type, QNCtrlMsg::nothing);
             EXPECT_TRUE (rig.noteOns().empty());
+            EXPECT_FALSE (endsOpenString());
             rig.advance (10.0);
             EXPECT_TRUE (rig.noteOns().empty());
+            EXPECT_FALSE (endsOpenString());
             rig.advance (10.0);
             ASSERT_EQ (rig.noteOns().size(), 1u);
             EXPECT_EQ (rig.noteOns()[0].group, 5);
             EXPECT_EQ (rig.noteOns()[0].fret, 2);
+            EXPECT_TRUE (endsOpenString());
         }
     }
 }

@@ -244,4 +244,74 @@ TEST_F (GuitarDatabase, PickedTakesHoldThePickContactAndLegatoTakesTheirLead)
         EXPECT_GT (peakIn (x, c.quietUntil, c.quietUntil + 0.03), all * 0.5) << "group " << c.group;
     }
 }
+
+TEST_F (GuitarDatabase, LegatoNotesContinueTheRingingNoteAtItsLevelAndPitch)
+{
+    // Hammer-ons, pull-offs, legato slides and slide-outs take over from a note picked a
+    // little earlier: with the engine's 3 dB lift (pull-offs have none) they sound at about
+    // the level the picked note has 0.4 s after its stroke, not as a new attack.
+    auto rmsDb = [] (const std::vector<float>& x, double from, double length)
+    {
+        double e = 0.0;
+        const auto a = (size_t) (from * 44100.0), n = (size_t) (length * 44100.0);
+        for (size_t i = a; i < std::min (x.size(), a + n); ++i)
+            e += (double) x[i] * x[i];
+        return 10.0 * std::log10 (e / (double) n + 1.0e-30);
+    };
+    struct Case
+    {
+        int base;
+        double from, lift;
+    };
+    for (int note : { 41, 65 })
+    {
+        const int s = note < 60 ? 0 : 5;
+        const double held = rmsDb (take ("ORVOBg", 82 - s, note, 100), 0.05 + 0.4, 0.05);
+        for (auto c : { Case { 6, 0.045, 3.0 }, Case { 30, 0.045, 0.0 }, Case { 76, 0.005, 3.0 }, Case { 52, 0.005, 3.0 },
+                        Case { 65, 0.005, 3.0 } })
+        {
+            const auto& x = take ("ORVOBg", c.base - s, note, 100);
+            ASSERT_FALSE (x.empty()) << c.base;
+            // The finger of a hammer-on or pull-off adds a little; nothing comes in 3 dB louder or dips.
+            const double change = rmsDb (x, c.from, 0.05) + c.lift - held;
+            EXPECT_GT (change, -2.5) << "group " << c.base << " note " << note;
+            EXPECT_LT (change, 3.0) << "group " << c.base << " note " << note;
+        }
+    }
+
+    // A legato slide glides in from the fret before and ends on its note.
+    auto pitchIn = [] (const std::vector<float>& x, double from, double length, double expected)
+    {
+        const auto a = (size_t) (from * 44100.0), n = (size_t) (length * 44100.0);
+        const int minLag = (int) (44100.0 / (expected * 1.2)), maxLag = (int) (44100.0 / (expected / 1.2));
+        auto r = [&] (int lag)
+        {
+            double c = 0.0;
+            for (size_t i = a; i < a + n && i + (size_t) lag < x.size(); ++i)
+                c += (double) x[i] * x[i + (size_t) lag];
+            return c;
+        };
+        int best = minLag;
+        for (int lag = minLag; lag <= maxLag; ++lag)
+            if (r (lag) > r (best))
+                best = lag;
+        const double p = r (best - 1), q = r (best), u = r (best + 1);
+        return 44100.0 / ((double) best + 0.5 * (p - u) / (p - 2.0 * q + u));
+    };
+    const double target = ORVODatabaseGenerator::noteFrequency (65);
+    const auto& up = take ("ORVOBg", 76 - 5, 65, 100);
+    const double early = cents (pitchIn (up, 0.0, 0.015, target), target);
+    EXPECT_LT (early, -50.0);
+    EXPECT_GT (early, -130.0);
+    EXPECT_NEAR (cents (pitchIn (up, 0.1, 0.1, target), target), 0.0, 10.0);
+
+    // Every slide-out has four takes, no two alike.
+    auto* g = QNSamplePool::getInstance()->getGroupByName ("ORVOBg", "SlideOut0");
+    ASSERT_NE (g, nullptr);
+    const auto& takes = g->cycleGroups[0]->samples;
+    ASSERT_EQ (takes.size(), 4u);
+    for (size_t a = 0; a < takes.size(); ++a)
+        for (size_t b = a + 1; b < takes.size(); ++b)
+            EXPECT_NE (takes[a]->data, takes[b]->data) << a << " " << b;
+}
 } // namespace

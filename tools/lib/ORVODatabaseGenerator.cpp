@@ -23,6 +23,11 @@ constexpr double fullPeak = 0.8;
 constexpr double pickContact = 0.05;
 /** Lead of hammer-ons and pull-offs: the engine starts them 40 ms in. */
 constexpr double legatoLead = 0.04;
+/** A note that continues another (hammer-on, pull-off, legato slide, slide-out) starts
+    as the string of a note picked this long before: at its level and spectrum. */
+constexpr double legatoAge = 0.4;
+/** Stroke strength of the note a legato note continues (a loud layer). */
+constexpr double legatoStrength = 0.75;
 
 double dbToGain (double db)
 {
@@ -70,9 +75,9 @@ struct Noise
 };
 
 const Noise fixedNoises[] = {
-    { 0, "ReleaseNoise", 2 }, { 37, "PickScrape", 1 },  { 44, "ShiftNoiseB", 2 },  { 45, "HoldNoise", 1 },
-    { 46, "ShiftNoiseA", 2 }, { 59, "StringHit", 2 },   { 66, "StrokeNoise1", 2 }, { 67, "StrokeNoise2", 2 },
-    { 68, "MutedStrum", 2 },  { 69, "StrokeNoise3", 2 }, { 70, "StrokeNoise4", 2 },
+    { 0, "ReleaseNoise", 4 }, { 37, "PickScrape", 4 },  { 44, "ShiftNoiseB", 4 },  { 45, "HoldNoise", 4 },
+    { 46, "ShiftNoiseA", 4 }, { 59, "StringHit", 4 },   { 66, "StrokeNoise1", 4 }, { 67, "StrokeNoise2", 4 },
+    { 68, "MutedStrum", 4 },  { 69, "StrokeNoise3", 4 }, { 70, "StrokeNoise4", 4 },
 };
 
 /** One sample to render and list. */
@@ -152,7 +157,7 @@ QNPluckedString::Params stringParams (Kind kind, int note, int string, double st
     p.inharmonicity = inharmonicity (string, note - ORVODatabaseGenerator::openStrings[string]);
     // The same player on every take: the pick lands within a few millimetres,
     // the stroke within a few per cent, the angle of the stroke varies a little.
-    const double variation[4][3] = { { 0.0, 0.0, 0.0 }, { 0.002, -0.03, 0.05 }, { -0.002, 0.03, -0.04 }, { 0.001, -0.015, 0.08 } };
+    const double variation[4][3] = { { 0.0, 0.0, 0.0 }, { 0.002, -0.03, 0.025 }, { -0.002, 0.03, -0.02 }, { 0.001, -0.015, 0.04 } };
     const auto& v = variation[(take - 1) & 3];
     p.pickPosition = 0.088 + v[0];
     p.pickWidthSeconds = (0.5e-3 - 0.3e-3 * strength) * (1.0 + v[1]);
@@ -191,24 +196,26 @@ QNPluckedString::Params stringParams (Kind kind, int note, int string, double st
         case Kind::hammerOn:
         case Kind::pullOff:
             // The string keeps ringing: a finger shortens it (hammer) or plucks it as it leaves (pull).
+            // The engine starts these 40 ms in, where the finger lands.
             p.contactSeconds = legatoLead;
             p.contactLevel = 0.0;
+            p.age = legatoAge;
             p.attackSeconds = kind == Kind::hammerOn ? 0.003 : 0.002;
             p.pickWidthSeconds = kind == Kind::hammerOn ? 0.55e-3 : 0.45e-3;
             p.attackCents = 1.5;
-            p.peak = fullPeak * dbToGain (kind == Kind::hammerOn ? -7.0 : -6.0);
             break;
         case Kind::slideUp:
         case Kind::slideDown:
-            // Legato: the ringing string glides two frets into the note.
-            p.frequency = ORVODatabaseGenerator::noteFrequency (kind == Kind::slideUp ? note - 2 : note + 2);
+            // Legato: the ringing string glides from the fret before into the note (a long
+            // slide plays one of these per fret).
+            p.frequency = ORVODatabaseGenerator::noteFrequency (kind == Kind::slideUp ? note - 1 : note + 1);
             p.glideTo = hz;
-            p.glideTime = 0.06;
+            p.glideTime = 0.045;
             p.contactSeconds = 0.0;
-            p.age = 0.25;
+            p.contactLevel = 0.0;
+            p.age = legatoAge;
             p.attackCents = 0.0;
             p.attackSeconds = 0.003;
-            p.peak = fullPeak * dbToGain (-7.0);
             break;
         case Kind::slideIn:
             p.frequency = ORVODatabaseGenerator::noteFrequency (note - 3);
@@ -224,17 +231,17 @@ QNPluckedString::Params stringParams (Kind kind, int note, int string, double st
             p.glideStart = 0.12;
             p.glideTime = 0.45;
             p.contactSeconds = 0.0;
-            p.age = 0.25;
+            p.contactLevel = 0.0;
+            p.age = legatoAge;
             p.attackCents = 0.0;
             p.attackSeconds = 0.003;
-            p.peak = fullPeak * dbToGain (-8.0);
             break;
     }
     switch (kind)
     {
         case Kind::palmMute:
             p.fadeOutSeconds = 0.1;
-            p.seconds = p.contactSeconds + 0.6;
+            p.seconds = p.contactSeconds + 0.45;
             break;
         case Kind::slideOut:
             p.fadeOutSeconds = 0.35;
@@ -246,7 +253,11 @@ QNPluckedString::Params stringParams (Kind kind, int note, int string, double st
         case Kind::slideDown:
         case Kind::slideIn:
             // Legato and slid notes: the first seconds of the ring, then the fade.
-            setLength (p, hz, 24.0, 2.5);
+            setLength (p, hz, 24.0, 2.0);
+            break;
+        case Kind::sustain:
+            // Softer strokes start quieter, so they fade a little sooner after their own peak.
+            setLength (p, hz, 15.0 + 9.0 * strength);
             break;
         default:
             setLength (p, hz, 24.0);
@@ -262,6 +273,26 @@ void fitLength (QNPluckedString::Params& p, const ORVODatabaseGenerator::Options
     const double ring = std::min (p.seconds - lead, o.maxSeconds) * o.lengthScale;
     p.seconds = lead + std::max (ring, 0.05);
     p.fadeOutSeconds = std::min (p.fadeOutSeconds, 0.5 * ring);
+}
+
+/** Whether a family continues a note that is already ringing. */
+bool continuesNote (Kind kind)
+{
+    return kind == Kind::hammerOn || kind == Kind::pullOff || kind == Kind::slideUp || kind == Kind::slideDown
+           || kind == Kind::slideOut;
+}
+
+/** The gain that brings a stroke's render to its peak, found from its attack alone. */
+double strokeGain (QNPluckedString::Params stroke)
+{
+    const double peak = stroke.peak;
+    stroke.seconds = stroke.contactSeconds + 0.12;
+    stroke.fadeOutSeconds = 0.0;
+    stroke.gain = 1.0;
+    float m = 0.0f;
+    for (auto v : QNPluckedString::render (stroke))
+        m = std::max (m, std::abs (v));
+    return m > 0.0f ? peak / (double) m : 1.0;
 }
 
 /** Fret and string noises; pickup-independent, kept in the common database. */
@@ -486,14 +517,19 @@ juce::String writeCommon (const juce::File& folder, const ORVODatabaseGenerator:
         for (int note : stringNotes (string, o))
         {
             set.cycles.push_back ({ cycleID, id, note, note, 1, 127, 0 });
-            Job j;
-            j.groupID = id;
-            j.groupName = groupName;
-            j.cycleGroupID = cycleID++;
-            j.note = note;
-            const uint32_t s = seed++;
-            j.render = [id, note, s] { return renderNoise (id, note, 1, s); };
-            jobs.push_back (std::move (j));
+            for (int take = 1; take <= o.shortTakes; ++take)
+            {
+                Job j;
+                j.groupID = id;
+                j.groupName = groupName;
+                j.cycleGroupID = cycleID;
+                j.note = note;
+                j.take = take;
+                const uint32_t s = seed++;
+                j.render = [id, note, take, s] { return renderNoise (id, note, take, s); };
+                jobs.push_back (std::move (j));
+            }
+            ++cycleID;
         }
     }
 
@@ -534,6 +570,8 @@ juce::String writePickup (const juce::File& folder, const std::string& name, con
                 layers = o.sustainLayers, takes = o.sustainTakes;
             else if (family.kind == Kind::palmMute)
                 layers = o.muteLayers, takes = o.muteTakes;
+            else if (family.kind == Kind::slideOut)
+                takes = o.shortTakes;
 
             const auto notes = family.kind == Kind::harmonic ? harmonicNotes (string, o) : stringNotes (string, o);
             int cycleID = 1;
@@ -553,8 +591,9 @@ juce::String writePickup (const juce::File& folder, const std::string& name, con
                         j.layers = layers;
                         j.take = take;
                         j.string = string;
+                        const uint32_t takeSeed = seed++;
                         auto p = stringParams (family.kind, note, string, layerStrength (layer, layers), take, pickup,
-                                               seed++);
+                                               takeSeed);
                         if (family.kind == Kind::harmonic)
                         {
                             // The harmonic sounds an octave above its root note; at the nodes the string is
@@ -572,7 +611,39 @@ juce::String writePickup (const juce::File& folder, const std::string& name, con
                         fitLength (p, o);
                         if (family.pickAttack)
                             j.attackOffset = (int) ((p.contactSeconds + 0.004) * rate + rate / p.frequency);
-                        j.render = [p] { return QNPluckedString::render (p); };
+                        if (continuesNote (family.kind))
+                        {
+                            // At the scale of the stroke it continues; the engine lifts these by 3 dB (pull-offs excepted).
+                            const auto stroke = stringParams (Kind::sustain, note, string, legatoStrength, take, pickup, takeSeed);
+                            const double trim = family.kind == Kind::pullOff ? 1.0 : dbToGain (-3.0);
+                            // The finger of a hammer-on or pull-off also strikes (or plucks) the string
+                            // anew: a soft stroke well under the pick's, on top of the ringing string.
+                            const bool fingered = family.kind == Kind::hammerOn || family.kind == Kind::pullOff;
+                            auto finger = stroke;
+                            finger.contactSeconds = p.contactSeconds;
+                            finger.contactLevel = 0.0;
+                            finger.pickWidthSeconds = family.kind == Kind::hammerOn ? 0.7e-3 : 0.5e-3;
+                            finger.pickPosition = family.kind == Kind::hammerOn ? 0.2 : 0.15;
+                            finger.attackSeconds = p.attackSeconds;
+                            finger.attackCents = 1.0;
+                            finger.seconds = p.seconds;
+                            finger.fadeOutSeconds = p.fadeOutSeconds;
+                            const double fingerDb = -17.0;
+                            j.render = [p, stroke, finger, trim, fingered, fingerDb]() mutable
+                            {
+                                const double g = strokeGain (stroke) * trim;
+                                p.gain = g;
+                                auto x = QNPluckedString::render (p);
+                                if (fingered)
+                                {
+                                    finger.peak = stroke.peak * trim * dbToGain (fingerDb);
+                                    QNPluckedString::mix (x, QNPluckedString::render (finger), 0, 1.0f);
+                                }
+                                return x;
+                            };
+                        }
+                        else
+                            j.render = [p] { return QNPluckedString::render (p); };
                         jobs.push_back (std::move (j));
                     }
                     ++cycleID;

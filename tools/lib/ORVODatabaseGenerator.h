@@ -17,10 +17,14 @@
       +12, +16, +19) and every fretted note of the string; each take sounds an
       octave above its root note;
     - sustain (77..82) has four velocity layers of four takes, palm mute
-      (19..24) two layers of four takes, the other families one take;
+      (19..24) two layers of four takes, slide-out (60..65) four takes, the other
+      families one take;
+    - the notes that continue a ringing note (hammer-ons, pull-offs, legato slides,
+      slide-outs) start as the string of a note picked 0.4 s before, at its level;
     - every note rings until its fundamental has fallen 30 dB and then fades;
       picked families start with the 50 ms the pick rests on the string, hammer-ons
-      and pull-offs with 40 ms of lead, legato slides with the ringing string;
+      and pull-offs with 40 ms of lead, legato slides with the ringing string
+      gliding in from the fret before;
     - the noises (fixed groups 0, 37, 44, 45, 46, 59, 66..70 at note 0, and the
       fret-release noises 38..43 at every note of their string) are recorded once
       into the common database's packed file; both pickup databases list that
@@ -47,6 +51,8 @@ public:
         int sustainLayers = 4, sustainTakes = 4;
         /** Velocity layers and takes of the palm-mute family. */
         int muteLayers = 2, muteTakes = 4;
+        /** Takes of the slide-outs and of every noise. */
+        int shortTakes = 4;
         /** Longest ringing part of a note in seconds (its lead and the closing fade included). */
         double maxSeconds = 12.0;
         /** Factor on every sample length after that limit (the tests use short samples). */

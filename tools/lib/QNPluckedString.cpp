@@ -314,7 +314,11 @@ std::vector<float> QNPluckedString::render (const Params& p)
     for (size_t t = 0; t < out.size(); ++t)
         out[t] = (float) y[t];
     scratchPool().release (std::move (scratch));
-    normalise (out, p.peak);
+    if (p.gain > 0.0)
+        for (auto& v : out)
+            v = (float) (v * p.gain);
+    else
+        normalise (out, p.peak);
     return out;
 }
 

@@ -76,6 +76,9 @@ public:
         double fadeOutSeconds = 0.35;
         /** Peak level of the result. */
         double peak = 0.5;
+        /** When above 0, the result is scaled by this gain instead of being brought to peak
+            (a note that continues another takes the other's scale). */
+        double gain = 0.0;
         /** Seed of the small take-to-take variations (phases, scrape). */
         uint32_t seed = 1;
     };

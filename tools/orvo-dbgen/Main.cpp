@@ -12,6 +12,7 @@ int main (int argc, char** argv)
     bool tiny = false;
     int lastFret = -1;
     double scale = -1.0;
+    int threads = 0;
     std::vector<int> strings;
     juce::String sines;
     for (int i = 1; i < argc; ++i)
@@ -31,17 +32,19 @@ int main (int argc, char** argv)
                 if (t.trim().containsOnly ("012345") && t.trim().length() == 1)
                     strings.push_back (t.trim().getIntValue());
         }
+        else if (arg == "--threads" && i + 1 < argc)
+            threads = juce::jlimit (1, 256, juce::String (argv[++i]).getIntValue());
         else if (arg == "--sines" && i + 1 < argc)
             sines = argv[++i];
         else
         {
-            std::cerr << "usage: orvo-dbgen --out FOLDER [--tiny] [--last-fret N] [--strings 0,1,..] [--scale X] [--sines DBNAME]" << std::endl;
+            std::cerr << "usage: orvo-dbgen --out FOLDER [--tiny] [--last-fret N] [--strings 0,1,..] [--scale X] [--threads N] [--sines DBNAME]" << std::endl;
             return 2;
         }
     }
     if (out == juce::File())
     {
-        std::cerr << "usage: orvo-dbgen --out FOLDER [--tiny] [--last-fret N] [--strings 0,1,..] [--scale X] [--sines DBNAME]" << std::endl;
+        std::cerr << "usage: orvo-dbgen --out FOLDER [--tiny] [--last-fret N] [--strings 0,1,..] [--scale X] [--threads N] [--sines DBNAME]" << std::endl;
         return 2;
     }
 
@@ -63,6 +66,7 @@ int main (int argc, char** argv)
             options.lengthScale = scale;
         if (! strings.empty())
             options.strings = strings;
+        options.threads = threads;
         error = ORVODatabaseGenerator::generate (out, options);
     }
     if (error.isNotEmpty())

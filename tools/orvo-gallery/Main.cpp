@@ -11,6 +11,8 @@
 
 #include "FXClickButton.h"
 #include "FXClickTextButton.h"
+#include "GLSubComponent.h"
+#include "OpenGLComponent.h"
 #include "QNAlertWindow.h"
 #include "QNLookAndFeel.h"
 #include "QNLookAndFeelV1.h"
@@ -171,6 +173,108 @@ void shootWidgets (Writer& writer, WidgetGallery& gallery)
     writer.add ("gallery", "gallery-page", gallery.createComponentSnapshot (gallery.getLocalBounds(), true, 1.0f));
 }
 
+
+/** An OpenGL page of the gallery: its picture and a live-content stub (a
+    moving bar drawn with scissored clears). */
+struct GalleryGLPage : GLSubComponent
+{
+    using GLSubComponent::GLSubComponent;
+    void renderOverBackground (float scale) override
+    {
+        using namespace juce::gl;
+        const int x = (int) ((float) (overlayOrigin.x + 20) * scale), y = (int) ((float) (300 - overlayOrigin.y - 110) * scale);
+        glEnable (GL_SCISSOR_TEST);
+        glScissor (x, y, (int) (150 * scale), (int) (6 * scale));
+        glClearColor (0.0f, 0.69f, 0.93f, 1.0f);
+        glClear (GL_COLOR_BUFFER_BIT);
+        glDisable (GL_SCISSOR_TEST);
+    }
+};
+
+/** A host that reads one frame back after drawing it. */
+struct GalleryGLHost : OpenGLComponent
+{
+    using OpenGLComponent::OpenGLComponent;
+    ~GalleryGLHost() override { if (openGLContext.isAttached()) disableOpenGL(); }
+    void renderOpenGL() override
+    {
+        OpenGLComponent::renderOpenGL();
+        if (! wanted.load())
+            return;
+        using namespace juce::gl;
+        juce::Image image (juce::Image::ARGB, pixelSize.x, pixelSize.y, true);
+        std::vector<juce::uint8> rgba ((size_t) (pixelSize.x * pixelSize.y * 4));
+        glReadPixels (0, 0, pixelSize.x, pixelSize.y, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        for (int y = 0; y < pixelSize.y; ++y)
+            for (int x = 0; x < pixelSize.x; ++x)
+            {
+                const auto* p = rgba.data() + ((size_t) (pixelSize.y - 1 - y) * (size_t) pixelSize.x + (size_t) x) * 4;
+                image.setPixelAt (x, y, juce::Colour (p[0], p[1], p[2], (juce::uint8) 255));
+            }
+        frame = image;
+        wanted = false;
+        done.signal();
+    }
+    std::atomic<bool> wanted { false };
+    juce::WaitableEvent done;
+    juce::Image frame;
+};
+
+void shootOpenGL (Writer& writer)
+{
+    const auto background = QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_960, BinaryDataCommon::temp_binary_data_960Size);
+    const auto page = QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_961, BinaryDataCommon::temp_binary_data_961Size);
+    GalleryGLHost host (background);
+    host.setSize (600, 300);
+    std::vector<std::unique_ptr<GalleryGLPage>> pages;
+    const juce::Point<int> origins[] = { { 0, 0 }, { 200, 90 }, { 400, 170 } };
+    for (auto origin : origins)
+    {
+        auto p = std::make_unique<GalleryGLPage> (host.openGLContext, page);
+        p->overlayOrigin = origin;
+        p->setBounds (origin.x, origin.y, 190, 130);
+        host.addAndMakeVisible (*p);
+        host.addSubComponent (p.get());
+        pages.push_back (std::move (p));
+    }
+    auto alternative = page.createCopy();
+    {
+        juce::Graphics g (alternative);
+        g.setColour (juce::Colour (0xffec9b0f).withAlpha (0.6f));
+        g.fillRoundedRectangle (18.0f, 18.0f, 154.0f, 94.0f, 3.0f);
+    }
+    pages[1]->setExImage (alternative);
+    writer.add ("opengl", "OpenGLComponent-software", host.createComponentSnapshot (host.getLocalBounds(), true, 1.0f));
+
+    juce::Component window;
+    window.setSize (600, 300);
+    window.addAndMakeVisible (host);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    host.enableOpenGL();
+    for (int shot = 0; shot < 2; ++shot)
+    {
+        if (shot == 1)
+            pages[1]->useExImage (true);
+        bool got = false;
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            host.done.reset();
+            host.wanted = true;
+            const auto end = juce::Time::getMillisecondCounterHiRes() + 10000;
+            while (! (got = host.done.wait (0)) && juce::Time::getMillisecondCounterHiRes() < end)
+                pump (5);
+        }
+        if (got)
+            writer.add ("opengl", shot == 0 ? "OpenGLComponent-gl" : "OpenGLComponent-gl-alternative", host.frame);
+        else
+            std::cerr << "no OpenGL frame\n";
+    }
+    host.disableOpenGL();
+    window.removeAllChildren();
+    window.removeFromDesktop();
+}
+
 void shootSelectorRows (Writer& writer)
 {
     const auto tick = QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_461, BinaryDataCommon::temp_binary_data_461Size);
@@ -253,6 +357,7 @@ int main (int argc, char** argv)
             pump (100);
             shootWidgets (writer, window->gallery);
             shootSelectorRows (writer);
+            shootOpenGL (writer);
             shootWindows (writer);
             for (auto* skin : { (juce::LookAndFeel*) &QNLookAndFeelV1::getDefault(), (juce::LookAndFeel*) &QNLookAndFeelWhite::getDefault(),
                                 (juce::LookAndFeel*) &QNLookAndFeel::getDefault() })

@@ -5,6 +5,36 @@
 #include "FXImageButton.h"
 #include "FXLabel.h"
 #include "FXLabelWhite.h"
+#include "FXComboBox.h"
+#include "QNADSRCurve.h"
+#include "FXMeter.h"
+#include "FXMeterHOpaque.h"
+#include "FXMeterOpaque.h"
+#include "FXPointImages.h"
+#include "FXRoundPoint.h"
+#include "QNImageIndexButton.h"
+#include "QNPeakMeterV1.h"
+#include "QNPick.h"
+#include "QNPopUpIndexButton.h"
+#include "QNRadioButton.h"
+#include "QNSpinner.h"
+#include "QNStarsV1.h"
+#include "QNString.h"
+#include "QNTableListBoxV1.h"
+#include "GLSubComponent.h"
+#include "OpenGLComponent.h"
+#include "FXSlider.h"
+#include "FXStateButton.h"
+#include "GalleryParameters.h"
+#include "QNComboBoxV1.h"
+#include "QNIndexButton.h"
+#include "QNKnob.h"
+#include "QNMultipleSlidersV1.h"
+#include "QNSliderAndKnobLabel.h"
+#include "QNSliderH.h"
+#include "QNStateButton.h"
+#include "QNTextSlider.h"
+#include "QNTuner.h"
 #include "FXRadioButton.h"
 #include "QNClickButton.h"
 #include "QNDStateButton.h"
@@ -47,6 +77,39 @@ void movePointerAway()
 
 struct WidgetGallery::Holder
 {
+    GalleryParameters parameters;
+    std::atomic<float> peakLeft { 1.0f }, peakRight { 0.05f };
+    QNRadioButtonManager radioManager;
+    struct PresetModel : QNTableListBoxModel
+    {
+        int getNumRows() override { return 5; }
+        void paintCell (juce::Graphics& g, int row, int column, int w, int h, bool) override
+        {
+            static const char* names[] = { "Clean Strum", "Funk Mute", "Ballad Picking", "Power Chords", "Slide Lead" };
+            if (column != 1)
+                return;
+            g.setColour (juce::Colour (0xff3c3c3c));
+            g.setFont (QNLookAndFeelV1::widgetFontInfo_.getFont());
+            g.drawText (names[row % 5], 8, 0, w - 8, h, juce::Justification::centredLeft, true);
+        }
+        juce::Component* refreshComponentForCell (int row, int column, bool, juce::Component* existing) override
+        {
+            if (column != 2)
+            {
+                delete existing;
+                return nullptr;
+            }
+            auto* stars = dynamic_cast<QNStarsV1*> (existing);
+            if (stars == nullptr)
+                stars = new QNStarsV1 (nullptr);
+            stars->row = row;
+            stars->rating = (row * 2) % 6;
+            return stars;
+        }
+        void onRowDoubleClicked (int) override {}
+    } presetModel;
+    std::vector<int> velocityLayers { 95, 63, 47, 31 };
+    const juce::String rateNames[3] = { "1/4", "1/8", "1/16" };
     std::vector<std::unique_ptr<juce::Component>> widgets;
     WhiteComponent card { nullptr, true };
 
@@ -177,6 +240,157 @@ WidgetGallery::WidgetGallery() : holder (std::make_unique<Holder>())
     darkTextCombo->setSelectedId (1, juce::dontSendNotification);
     shots.push_back ({ "labels", "QNSimpleComboBox-noimage", "normal", darkTextCombo, [] {}, [] {} });
 
+    // Bound controls.
+    auto& params = h.parameters;
+    auto slider = [this] (const juce::String& family, const juce::String& name, juce::Slider* s, bool hover) {
+        const double mid = s->getMinimum() + (s->getMaximum() - s->getMinimum()) / 2.0;
+        const auto at = [s] (double v) { return [s, v] { s->setValue (v, juce::dontSendNotification); s->repaint(); }; };
+        const auto back = at (s->getValue());
+        shots.push_back ({ family, name, "min", s, at (s->getMinimum()), back });
+        shots.push_back ({ family, name, "mid", s, at (mid), back });
+        shots.push_back ({ family, name, "max", s, at (s->getMaximum()), back });
+        if (hover)
+            shots.push_back ({ family, name, "hover", s, [s, mid] { s->setValue (mid, juce::dontSendNotification); movePointerTo (s); },
+                               [back] { movePointerAway(); back(); }, true });
+        shots.push_back ({ family, name, "disabled", s, [s] { s->setEnabled (false); }, [s] { s->setEnabled (true); } });
+    };
+    auto* knob = h.add (*this, *this, std::make_unique<QNKnob> (nullptr, 0.01, ORVO_IMAGE (930), &params, GalleryParameters::gainIndex), { 20, 265, 40, 40 });
+    slider ("knobs", "QNKnob", knob, true);
+    auto* readOut = h.add (*this, *this, std::make_unique<QNSliderAndKnobLabel> (juce::String(), juce::String(), ORVO_IMAGE (921)), { 22, 312, 36, 26 });
+    readOut->setColour (juce::Label::textColourId, juce::Colour (0xff00b0ec));
+    readOut->setFont (QNLookAndFeelV1::widgetFontInfo_.getFont());
+    readOut->setOwner (knob);
+    shots.push_back ({ "labels", "QNSliderAndKnobLabel", "normal", readOut, [] {}, [] {} });
+    shots.push_back ({ "labels", "QNSliderAndKnobLabel", "editing", readOut, [readOut] { readOut->showEditor(); },
+                       [readOut] { readOut->hideEditor (true); } });
+    auto* tuner = h.add (*this, *this, std::make_unique<QNTuner> (nullptr, 1.0, ORVO_IMAGE (931), &params, GalleryParameters::tuningIndex), { 75, 270, 30, 30 });
+    slider ("knobs", "QNTuner", tuner, false);
+    auto* fader = h.add (*this, *this, std::make_unique<FXSlider> (nullptr, 0.1, nullptr, 0, &params, GalleryParameters::faderIndex), { 125, 250, 13, 120 });
+    slider ("sliders", "FXSlider", fader, true);
+    auto* bar = h.add (*this, *this, std::make_unique<QNSliderH> (nullptr, 1.0f, nullptr, 0, 96, &params, GalleryParameters::barIndex), { 160, 330, 289, 12 });
+    slider ("sliders", "QNSliderH", bar, true);
+
+    auto* text = h.add (*this, *this, std::make_unique<QNTextSlider> (nullptr, 1.0, ORVO_IMAGE (932), &params, GalleryParameters::delayIndex, "delay", false), { 160, 270, 50, 18 });
+    text->setSuffix ("ms");
+    slider ("text-sliders", "QNTextSlider", text, true);
+    shots.push_back ({ "text-sliders", "QNTextSlider", "editing", text,
+                       [text] { text->editing = true; text->valueLabel.setText ("250", juce::dontSendNotification); text->valueLabel.setVisible (true); text->valueLabel.showEditor(); },
+                       [text] { text->valueLabel.hideEditor (true); text->editing = false; text->valueLabel.setVisible (false); } });
+    shots.push_back ({ "text-sliders", "QNTextSlider", "inactive", text, [text] { text->setActive (false); }, [text] { text->setActive (true); } });
+    auto* plainText = h.add (*this, *this, std::make_unique<QNTextSlider> (nullptr, 0.01, nullptr, 0, &params, GalleryParameters::gainIndex, "gain", false), { 225, 270, 50, 18 });
+    plainText->setTextColour (juce::Colour (0xff00b0ec));
+    slider ("text-sliders", "QNTextSlider-plain", plainText, false);
+
+    auto* fxToggle = h.add (*this, *this, std::make_unique<FXStateButton> (nullptr, ORVO_IMAGE (911), &params, GalleryParameters::switchIndex), { 300, 272, 15, 15 });
+    button ("bound-buttons", "FXStateButton", fxToggle, true);
+    auto* lampOfState = h.add (*this, *this, std::make_unique<QNStateIndicator> (ORVO_IMAGE (918)), { 380, 272, 14, 14 });
+    auto* state = h.add (*this, *this, std::make_unique<QNStateButton> (nullptr, ORVO_IMAGE (912), &params, GalleryParameters::switchIndex, lampOfState, juce::String()), { 340, 266, 26, 26 });
+    button ("bound-buttons", "QNStateButton", state, true);
+    auto* index = h.add (*this, *this, std::make_unique<QNIndexButton> (nullptr, ORVO_IMAGE (935), &params, GalleryParameters::rateIndex, h.rateNames, true, 3), { 420, 268, 60, 20 });
+    index->textFont = QNLookAndFeelV1::widgetFontInfo_.getFont();
+    for (int i = 0; i < 3; ++i)
+        shots.push_back ({ "bound-buttons", "QNIndexButton", "index-" + juce::String (i), index, [index, i] { index->index = i; index->repaint(); },
+                           [index] { index->index = 1; index->repaint(); } });
+    shots.push_back ({ "bound-buttons", "QNIndexButton", "hover", index, [index] { index->setState (juce::Button::buttonOver); },
+                       [index] { index->setState (juce::Button::buttonNormal); } });
+
+    auto* fxCombo = h.add (*this, *this, std::make_unique<FXComboBox> (nullptr, ORVO_IMAGE (920), &params, GalleryParameters::rateIndex), { 520, 260, 100, 26 });
+    fxCombo->addItemList ({ "1/4", "1/8", "1/16" }, 1);
+    fxCombo->update();
+    shots.push_back ({ "bound-buttons", "FXComboBox", "normal", fxCombo, [] { movePointerAway(); }, [] {} });
+    shots.push_back ({ "bound-buttons", "FXComboBox", "open", fxCombo, [fxCombo] { movePointerTo (fxCombo); fxCombo->showPopup(); },
+                       [fxCombo] { fxCombo->hidePopup(); movePointerAway(); }, true });
+    auto* pictures = h.add (*this, *this, std::make_unique<QNComboBoxV1> (nullptr, nullptr, 0, &params, GalleryParameters::modeIndex), { 635, 255, 36, 36 });
+    pictures->addItem ("Solo", 1);
+    pictures->addImage (ORVO_IMAGE (933));
+    pictures->addItem ("Chord", 2);
+    pictures->addImage (ORVO_IMAGE (934));
+    pictures->update();
+    for (int i = 1; i <= 2; ++i)
+        shots.push_back ({ "bound-buttons", "QNComboBoxV1", "item-" + juce::String (i), pictures,
+                           [pictures, i] { pictures->setSelectedId (i, juce::dontSendNotification); pictures->repaint(); },
+                           [pictures] { pictures->setSelectedId (1, juce::dontSendNotification); } });
+    shots.push_back ({ "bound-buttons", "QNComboBoxV1", "hover", pictures, [pictures] { movePointerTo (pictures); },
+                       [] { movePointerAway(); }, true });
+
+
+    // Meters, pick, points, spinner, stars and strings.
+    const auto meterBar = commonImage (ORVO_IMAGE (444));
+    auto* meter = h.add (*this, *this, std::make_unique<FXMeter> (meterBar, -60.0f), { 20, 400, 30, 97 });
+    for (auto level : { -60.0f, -30.0f, -6.0f, 0.0f })
+        shots.push_back ({ "meters", "FXMeter", juce::String ((int) level) + "dB", meter,
+                           [meter, level] { meter->leftLevel = level; meter->rightLevel = level + 10.0f; meter->repaint(); },
+                           [meter] { meter->leftLevel = meter->rightLevel = -12.0f; } });
+    meter->leftLevel = meter->rightLevel = -12.0f;
+    auto* reduction = h.add (*this, *this, std::make_unique<FXMeter> (meterBar, 0.0f), { 60, 400, 30, 97 });
+    reduction->fromBottom = false;
+    shots.push_back ({ "meters", "FXMeter-reduction", "-20dB", reduction, [reduction] { reduction->leftLevel = reduction->rightLevel = -20.0f; }, [] {} });
+    auto* opaque = h.add (*this, *this, std::make_unique<FXMeterOpaque> (commonImage (ORVO_IMAGE (952)), meterBar), { 100, 395, 40, 110 });
+    for (auto level : { -70.0f, -24.0f, 0.0f })
+        shots.push_back ({ "meters", "FXMeterOpaque", juce::String ((int) level) + "dB", opaque,
+                           [opaque, level] { opaque->leftLevel = level; opaque->rightLevel = level * 0.5f; }, [] {} });
+    auto* horizontal = h.add (*this, *this, std::make_unique<FXMeterHOpaque> (commonImage (ORVO_IMAGE (954)), commonImage (ORVO_IMAGE (953))), { 160, 400, 110, 20 });
+    for (auto level : { -70.0f, -30.0f, 0.0f })
+        shots.push_back ({ "meters", "FXMeterHOpaque", juce::String ((int) level) + "dB", horizontal,
+                           [horizontal, level] { horizontal->leftLevel = level; horizontal->rightLevel = level - 10.0f; }, [] {} });
+    auto* peak = h.add (*this, *this, std::make_unique<QNPeakMeterV1> (&h.peakLeft, &h.peakRight, meterBar), { 280, 400, 30, 97 });
+    for (auto level : { 0.002f, 0.03f, 0.3f, 1.0f })
+        shots.push_back ({ "meters", "QNPeakMeterV1", juce::String (level), peak,
+                           [&h, level] { h.peakLeft = level; h.peakRight = level * 0.5f; }, [&h] { h.peakLeft = 1.0f; h.peakRight = 0.05f; } });
+    auto* pick = h.add (*this, *this, std::make_unique<QNPick> (commonImage (ORVO_IMAGE (955))), { 320, 390, 58, 126 });
+    for (int i : { 0, 3, 5 })
+        shots.push_back ({ "meters", "QNPick", "string-" + juce::String (i), pick, [pick, i] { pick->index = i; pick->resized(); },
+                           [pick] { pick->index = 0; pick->resized(); } });
+
+    for (int i = 0; i < 9; ++i)
+    {
+        auto* point = h.add (*this, *this, std::make_unique<FXRoundPoint> (FXPointImages::getDefault().images[(size_t) i]), { 400 + 18 * i, 400, 15, 15 });
+        shots.push_back ({ "points", "FXRoundPoint-" + juce::String (i), "normal", point, [] {}, [] {} });
+        shots.push_back ({ "points", "FXRoundPoint-" + juce::String (i), "highlighted", point, [point] { point->highlighted = true; point->repaint(); },
+                           [point] { point->highlighted = false; point->repaint(); } });
+    }
+    auto* spinner = h.add (*this, *this, std::make_unique<QNSpinner>(), { 400, 440, 50, 50 });
+    for (int s = 0; s < 3; ++s)
+        shots.push_back ({ "animations", "QNSpinner", "step-" + juce::String (s * 4), spinner,
+                           [spinner, s] { spinner->removeAllChildren(); spinner->repaint(); for (int i = 0; i < s * 4 + 1; ++i) spinner->step(); },
+                           [spinner] { spinner->removeAllChildren(); } });
+    spinner->setVisible (false);
+    spinner->setVisible (true);
+    auto* stars = h.add (*this, *this, std::make_unique<QNStarsV1> (nullptr), { 470, 450, 70, 14 });
+    for (int r = 0; r <= 5; ++r)
+        shots.push_back ({ "animations", "QNStarsV1", juce::String (r) + "-stars", stars, [stars, r] { stars->rating = r; stars->repaint(); },
+                           [stars] { stars->rating = 3; } });
+    stars->rating = 3;
+    for (int s = 0; s < 2; ++s)
+    {
+        auto* string = h.add (*this, *this, std::make_unique<QNString> (ORVO_IMAGE (951)), { 400, 530 + 8 * s, 280, 3 });
+        if (s == 0)
+            for (int f = 0; f < 3; ++f)
+                shots.push_back ({ "animations", "QNString", "frame-" + juce::String (f), string, [string, f] { string->frame = f; string->repaint(); },
+                                   [string] { string->frame = 0; } });
+    }
+
+    // Radio, popup-index and image-index buttons.
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* radio = h.add (*this, *this, std::make_unique<QNRadioButton> (nullptr, &h.radioManager, i, ORVO_IMAGE (913), &params, GalleryParameters::rateIndex,
+                                                                           juce::String(), nullptr), { 560 + 38 * i, 390, 36, 35 });
+        if (i == 1)
+            button ("bound-buttons", "QNRadioButton", radio, true);
+    }
+    auto* popupIndex = h.add (*this, *this, std::make_unique<QNPopUpIndexButton> (nullptr, ORVO_IMAGE (924), &params, GalleryParameters::rateIndex, h.rateNames,
+                                                                                  "Rate ", 3), { 560, 440, 90, 20 });
+    popupIndex->textColour = juce::Colours::black;
+    popupIndex->textFont = QNLookAndFeelV1::widgetFontInfo_.getFont();
+    shots.push_back ({ "bound-buttons", "QNPopUpIndexButton", "closed", popupIndex, [] {}, [] {} });
+    shots.push_back ({ "bound-buttons", "QNPopUpIndexButton", "menu-open", popupIndex, [popupIndex] { popupIndex->setToggleState (true, juce::dontSendNotification); },
+                       [popupIndex] { popupIndex->setToggleState (false, juce::dontSendNotification); } });
+    auto* imageIndex = h.add (*this, *this, std::make_unique<QNImageIndexButton> (std::vector<std::pair<const char*, int>> {
+                                                                                    { ORVO_IMAGE (922) }, { ORVO_IMAGE (923) }, { ORVO_IMAGE (918) } }),
+                              { 560, 470, 3 * 14 - 1, 14 });
+    imageIndex->resized();
+    shots.push_back ({ "bound-buttons", "QNImageIndexButton", "open", imageIndex, [] {}, [] {} });
+
     // The white side.
     auto& card = h.card;
     auto* ok = h.add (*this, card, std::make_unique<FXClickTextButton> (nullptr, ORVO_IMAGE (537)), { 30, 80, 90, 20 });
@@ -206,6 +420,39 @@ WidgetGallery::WidgetGallery() : holder (std::make_unique<Holder>())
     shots.push_back ({ "labels", "FXLabelWhite", "normal", field, [] { movePointerAway(); }, [] {} });
     shots.push_back ({ "labels", "FXLabelWhite", "hover", field, [field] { movePointerTo (field); }, [] { movePointerAway(); }, true });
     shots.push_back ({ "labels", "FXLabelWhite", "editing", field, [field] { field->showEditor(); }, [field] { field->hideEditor (true); } });
+
+    juce::Array<juce::Image> handles;
+    for (auto* d : { BinaryDataCommon::temp_binary_data_560, BinaryDataCommon::temp_binary_data_561, BinaryDataCommon::temp_binary_data_562,
+                     BinaryDataCommon::temp_binary_data_563 })
+        handles.add (commonImage (d, BinaryDataCommon::temp_binary_data_560Size));
+    auto* layers = h.add (*this, card, std::make_unique<QNMultipleSlidersV1> (&h.velocityLayers, handles, "Velocity layers"), { 30, 270, 269, 30 });
+    shots.push_back ({ "sliders", "QNMultipleSlidersV1", "normal", layers, [] {}, [] {} });
+    shots.push_back ({ "sliders", "QNMultipleSlidersV1", "selected", layers, [layers] { layers->selected = 1; layers->repaint(); },
+                       [layers] { layers->selected = -1; layers->repaint(); } });
+    auto* whiteText = h.add (*this, card, std::make_unique<QNTextSlider> (nullptr, 1.0, nullptr, 0, &params, GalleryParameters::delayIndex, "white", false), { 320, 276, 50, 18 });
+    slider ("text-sliders", "QNTextSlider-white", whiteText, false);
+
+    // The envelope editor is larger than the card's free space: photographed on its own.
+    auto envelope = std::make_unique<QNADSRCurve> (&params, nullptr, GalleryParameters::envStartIndex, GalleryParameters::envReleaseIndex);
+    envelope->setLookAndFeel (&QNLookAndFeelWhite::getDefault());
+    envelope->setSize (520, 140);
+    auto* curve = envelope.get();
+    h.widgets.push_back (std::move (envelope));
+    shots.push_back ({ "envelopes", "QNADSRCurve", "normal", curve, [] {}, [] {} });
+    shots.push_back ({ "envelopes", "QNADSRCurve", "decay-picked", curve,
+                       [curve] { curve->selectedPoint = 2; curve->valueSliders[0]->setVisible (false); curve->valueSliders[2]->setVisible (true); curve->stageLabel.setText ("EnvDec", juce::dontSendNotification); },
+                       [curve] { curve->selectedPoint = -1; } });
+
+    auto* table = h.add (*this, card, std::make_unique<QNTableListBoxV1> ("presets", &h.presetModel), { 30, 320, 300, 26 * 5 + 26 });
+    table->getHeader().addColumn ("Name", 1, 200);
+    table->getHeader().addColumn ("Rating", 2, 80);
+    table->selectRow (1);
+    shots.push_back ({ "tables", "QNTableListBoxV1", "rows", table, [] {}, [] {} });
+    shots.push_back ({ "tables", "QNTableListBoxV1", "hover", table,
+                       [table] { movePointerTo (table->getComponentForRowNumber (3)); }, [] { movePointerAway(); }, true });
+    shots.push_back ({ "tables", "QNTableListBoxV1", "hover-selected", table,
+                       [table] { movePointerTo (table->getComponentForRowNumber (1)); }, [] { movePointerAway(); }, true });
+    shots.push_back ({ "tables", "QNTableListBoxV1", "disabled", table, [table] { table->setEnabled (false); }, [table] { table->setEnabled (true); } });
 }
 
 WidgetGallery::~WidgetGallery()
@@ -229,6 +476,13 @@ void WidgetGallery::paint (juce::Graphics& g)
     g.drawText ("Push buttons", 20, 15, 300, 18, juce::Justification::left);
     g.drawText ("Toggles and tabs", 20, 75, 300, 18, juce::Justification::left);
     g.drawText ("Selector, labels and combo boxes", 20, 155, 400, 18, juce::Justification::left);
+    g.drawText ("Bound knobs, sliders, text sliders, buttons and boxes", 20, 235, 500, 18, juce::Justification::left);
+    g.drawText ("Meters, pick, points, spinner, stars, strings; radio, popup and image-index buttons", 20, 372, 660, 18, juce::Justification::left);
+    // The groove of the fader, which the page draws under it.
+    g.setColour (juce::Colours::black);
+    g.fillRoundedRectangle (129.0f, 262.0f, 5.0f, 96.0f, 2.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.15f));
+    g.drawLine (134.5f, 264.0f, 134.5f, 356.0f, 1.0f);
 }
 
 //==============================================================================

@@ -348,6 +348,220 @@ std::map<juce::String, Art> arts()
         g.setColour (juce::Colours::white.withAlpha (0.18f));
         g.drawLine (r.getX() + 3.0f, r.getBottom() - 1.5f, r.getRight() - 3.0f, r.getBottom() - 1.5f, 1.0f);
     };
+
+    // A knob seen from above: dark skirt, ribbed cap, a bright pointer turning
+    // from -135 degrees (frame 0) to +135 degrees (last frame), and a blue arc of
+    // the travel so far.
+    m["knob"] = [] (Graphics& g, Rectangle<float> r, int frame, int frames) {
+        const float t = frames > 1 ? (float) frame / (float) (frames - 1) : 0.0f;
+        const auto c = r.getCentre();
+        const float radius = juce::jmin (r.getWidth(), r.getHeight()) * 0.5f - 1.0f;
+        const float start = -juce::MathConstants<float>::pi * 0.75f;
+        const float angle = start + t * juce::MathConstants<float>::pi * 1.5f;
+        juce::Path track;
+        track.addCentredArc (c.x, c.y, radius - 1.0f, radius - 1.0f, 0.0f, start, -start, true);
+        g.setColour (Colour (0xff1a1a1a));
+        g.strokePath (track, juce::PathStrokeType (2.0f));
+        if (t > 0.0f)
+        {
+            juce::Path arc;
+            arc.addCentredArc (c.x, c.y, radius - 1.0f, radius - 1.0f, 0.0f, start, angle, true);
+            g.setColour (blue);
+            g.strokePath (arc, juce::PathStrokeType (2.0f));
+        }
+        const float capR = radius * 0.72f;
+        g.setColour (juce::Colours::black.withAlpha (0.45f));
+        g.fillEllipse (c.x - capR, c.y - capR + 1.5f, capR * 2.0f, capR * 2.0f);
+        g.setGradientFill (juce::ColourGradient (Colour (0xff6a6a6a), c.x, c.y - capR, Colour (0xff202020), c.x, c.y + capR, false));
+        g.fillEllipse (c.x - capR, c.y - capR, capR * 2.0f, capR * 2.0f);
+        g.setColour (Colour (0xff0c0c0c));
+        g.drawEllipse (c.x - capR, c.y - capR, capR * 2.0f, capR * 2.0f, 1.0f);
+        g.setColour (juce::Colours::white.withAlpha (0.25f));
+        g.drawEllipse (c.x - capR * 0.8f, c.y - capR * 0.8f, capR * 1.6f, capR * 1.6f, 0.8f);
+        juce::Path pointer;
+        pointer.startNewSubPath (c.x, c.y - capR * 0.25f);
+        pointer.lineTo (c.x, c.y - capR + 1.5f);
+        g.setColour (Colour (0xfff0f0f0));
+        g.strokePath (pointer, juce::PathStrokeType (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
+                      juce::AffineTransform::rotation (angle, c.x, c.y));
+    };
+    // The grip of a fader: a ridged metal cap with a light centre line.
+    m["fader-thumb"] = [] (Graphics& g, Rectangle<float> r, int, int) {
+        plate (g, r.reduced (0.5f, 1.0f), 2.0f, Colour (0xff8a8a8a), false);
+        g.setColour (juce::Colours::black.withAlpha (0.5f));
+        for (int i = -2; i <= 2; ++i)
+            if (i != 0)
+                g.drawLine (r.getX() + 2.5f, r.getCentreY() + (float) i * 4.0f, r.getRight() - 2.5f, r.getCentreY() + (float) i * 4.0f, 1.0f);
+        g.setColour (Colour (0xfff4f4f4));
+        g.drawLine (r.getX() + 1.5f, r.getCentreY(), r.getRight() - 1.5f, r.getCentreY(), 1.5f);
+    };
+    // A thin level bar: a dark groove filled in blue from the left up to the
+    // frame's share of the width.
+    m["bar"] = [] (Graphics& g, Rectangle<float> r, int frame, int frames) {
+        const float t = frames > 1 ? (float) frame / (float) (frames - 1) : 0.0f;
+        g.setColour (Colour (0xff101010));
+        g.fillRoundedRectangle (r, r.getHeight() * 0.5f);
+        if (t > 0.0f)
+        {
+            g.setGradientFill (juce::ColourGradient (deepBlue, r.getX(), 0.0f, blue.brighter (0.3f), r.getRight(), 0.0f, false));
+            g.fillRoundedRectangle (r.withWidth (juce::jmax (r.getHeight(), r.getWidth() * t)), r.getHeight() * 0.5f);
+        }
+    };
+    // A handle of the velocity-layer row: a small pointer above the track, grey,
+    // blue while selected.
+    m["velocity-handle"] = [] (Graphics& g, Rectangle<float> r, int frame, int) {
+        juce::Path p;
+        const auto a = r.reduced (1.5f, 0.5f).withHeight (13.0f);
+        p.startNewSubPath (a.getX(), a.getY());
+        p.lineTo (a.getRight(), a.getY());
+        p.lineTo (a.getRight(), a.getY() + 8.0f);
+        p.lineTo (a.getCentreX(), a.getBottom());
+        p.lineTo (a.getX(), a.getY() + 8.0f);
+        p.closeSubPath();
+        g.setColour (juce::Colours::black.withAlpha (0.35f));
+        g.fillPath (p, juce::AffineTransform::translation (0.0f, 1.0f));
+        const auto base = frame == 1 ? blue : Colour (0xff9a9a9a);
+        g.setGradientFill (juce::ColourGradient (base.brighter (0.3f), 0.0f, a.getY(), base.darker (0.3f), 0.0f, a.getBottom(), false));
+        g.fillPath (p);
+        g.setColour (base.darker (0.8f));
+        g.strokePath (p, juce::PathStrokeType (1.0f));
+    };
+    // The field behind a text slider: a recessed dark well, outlined in blue in
+    // its hover frame.
+    m["value-field"] = [] (Graphics& g, Rectangle<float> r, int frame, int) {
+        auto f = r.reduced (1.0f);
+        g.setGradientFill (juce::ColourGradient (Colour (0xff060606), 0.0f, f.getY(), Colour (0xff242424), 0.0f, f.getBottom(), false));
+        g.fillRoundedRectangle (f, 3.0f);
+        g.setColour (frame == 1 ? blue : Colour (0xff3a3a3a));
+        g.drawRoundedRectangle (f, 3.0f, 1.0f);
+    };
+    // Pictures of the playing modes: one glyph per frame pair (closed, open).
+    m["mode-solo"] = [] (Graphics& g, Rectangle<float> r, int frame, int) {
+        plate (g, r.reduced (1.0f), 3.0f, Colour (0xff303030), frame == 1);
+        g.setColour (frame == 1 ? blue : Colour (0xffd0d0d0));
+        g.fillEllipse (r.getCentreX() - 4.0f, r.getCentreY(), 7.0f, 5.5f);
+        g.drawLine (r.getCentreX() + 2.5f, r.getCentreY() + 2.0f, r.getCentreX() + 2.5f, r.getY() + 5.0f, 1.5f);
+    };
+    m["mode-chord"] = [] (Graphics& g, Rectangle<float> r, int frame, int) {
+        plate (g, r.reduced (1.0f), 3.0f, Colour (0xff303030), frame == 1);
+        g.setColour (frame == 1 ? blue : Colour (0xffd0d0d0));
+        for (int i = 0; i < 3; ++i)
+            g.fillEllipse (r.getX() + 6.0f + (float) i * 5.5f, r.getCentreY() - 6.0f + (float) i * 4.0f, 5.5f, 4.5f);
+    };
+
+    // The coloured curve points of the effect pages: a glossy ball in the
+    // point's colour, with a white ring when highlighted.
+    const juce::uint32 pointColours[] = { 0xff00b0ec, 0xffecb400, 0xff00ecb4, 0xffb0ec00, 0xffec0038, 0xff7800ec, 0xff003aec, 0xffec00b0, 0xffec3c00,
+                                          0xffe8c800, 0xffe02828, 0xff9040d0, 0xff2878e0, 0xff30b040 };
+    for (int i = 0; i < 14; ++i)
+    {
+        const Colour colour (pointColours[i]);
+        m[i < 9 ? "point-" + juce::String (i) : "env-point-" + juce::String (i - 9)] = [colour] (Graphics& g, Rectangle<float> r, int frame, int) {
+            const auto ball = r.reduced (frame == 1 ? 2.5f : 3.0f);
+            g.setColour (juce::Colours::black.withAlpha (0.4f));
+            g.fillEllipse (ball.translated (0.0f, 1.0f));
+            g.setGradientFill (juce::ColourGradient (colour.brighter (0.6f), ball.getX() + ball.getWidth() * 0.3f, ball.getY() + ball.getHeight() * 0.3f,
+                                                     colour.darker (0.3f), ball.getRight(), ball.getBottom(), true));
+            g.fillEllipse (ball);
+            if (frame == 1)
+            {
+                g.setColour (juce::Colours::white);
+                g.drawEllipse (r.reduced (1.0f), 1.5f);
+            }
+        };
+    }
+
+    // Meter bars: lit segments from green through amber to red (top / right).
+    auto meterColour = [] (float t) {
+        return t < 0.7f ? Colour (0xff20c040).interpolatedWith (Colour (0xffe0c020), t / 0.7f)
+                        : Colour (0xffe0c020).interpolatedWith (Colour (0xffe02020), (t - 0.7f) / 0.3f);
+    };
+    m["meter-bar"] = [meterColour] (Graphics& g, Rectangle<float> r, int, int) {
+        for (float y = r.getBottom() - 3.0f; y >= r.getY(); y -= 3.0f)
+        {
+            g.setColour (meterColour ((r.getBottom() - y) / r.getHeight()));
+            g.fillRect (r.getX() + 1.0f, y, r.getWidth() - 2.0f, 2.0f);
+        }
+    };
+    m["meter-bar-h"] = [meterColour] (Graphics& g, Rectangle<float> r, int, int) {
+        for (float x = r.getX(); x < r.getRight(); x += 3.0f)
+        {
+            g.setColour (meterColour ((x - r.getX()) / r.getWidth()));
+            g.fillRect (x, r.getY() + 1.0f, 2.0f, r.getHeight() - 2.0f);
+        }
+    };
+    m["meter-back"] = [] (Graphics& g, Rectangle<float> r, int, int) {
+        g.setGradientFill (juce::ColourGradient (Colour (0xff050505), 0.0f, r.getY(), Colour (0xff1c1c1c), 0.0f, r.getBottom(), false));
+        g.fillRect (r);
+        g.setColour (Colour (0xff303030));
+        g.drawRect (r, 1.0f);
+    };
+    m["stars"] = [] (Graphics& g, Rectangle<float> r, int frame, int) {
+        for (int i = 0; i < 5; ++i)
+        {
+            juce::Path star;
+            const float cx = r.getX() + 7.0f + 14.0f * (float) i, cy = r.getCentreY();
+            star.addStar ({ cx, cy }, 5, 2.6f, 6.2f, 0.0f);
+            if (i < frame)
+                embossed (g, star, Colour (0xfff0a800));
+            else
+            {
+                g.setColour (Colour (0xffb8b8b8));
+                g.strokePath (star, juce::PathStrokeType (1.0f));
+            }
+        }
+    };
+    m["string"] = [] (Graphics& g, Rectangle<float> r, int frame, int) {
+        const float mid = r.getCentreY();
+        const float swing = frame == 0 ? 0.0f : (frame == 1 ? -1.5f : 1.5f);
+        juce::Path p;
+        p.startNewSubPath (r.getX(), mid);
+        p.quadraticTo (r.getCentreX(), mid + swing * 2.0f, r.getRight(), mid);
+        g.setColour (juce::Colours::black.withAlpha (0.5f));
+        g.strokePath (p, juce::PathStrokeType (2.0f), juce::AffineTransform::translation (0.0f, 1.0f));
+        g.setGradientFill (juce::ColourGradient (Colour (0xfff2e6c8), 0.0f, mid - 1.0f, Colour (0xff9a8a68), 0.0f, mid + 1.0f, false));
+        g.strokePath (p, juce::PathStrokeType (1.6f));
+    };
+    m["pick"] = [] (Graphics& g, Rectangle<float> r, int, int) {
+        juce::Path p;
+        p.startNewSubPath (r.getX() + 4.0f, r.getY() + 6.0f);
+        p.quadraticTo (r.getCentreX(), r.getY() - 2.0f, r.getRight() - 4.0f, r.getY() + 6.0f);
+        p.quadraticTo (r.getRight() + 1.0f, r.getY() + 20.0f, r.getCentreX(), r.getBottom() - 2.0f);
+        p.quadraticTo (r.getX() - 1.0f, r.getY() + 20.0f, r.getX() + 4.0f, r.getY() + 6.0f);
+        p.closeSubPath();
+        g.setColour (juce::Colours::black.withAlpha (0.4f));
+        g.fillPath (p, juce::AffineTransform::translation (0.0f, 1.5f));
+        g.setGradientFill (juce::ColourGradient (Colour (0xffb0641c), r.getX(), r.getY(), Colour (0xff3a1c08), r.getRight(), r.getBottom(), false));
+        g.fillPath (p);
+        juce::Random rng (7);
+        for (int i = 0; i < 14; ++i)
+        {
+            g.setColour (Colour (0xff1a0c04).withAlpha (0.5f));
+            g.fillEllipse (r.getX() + 6.0f + rng.nextFloat() * (r.getWidth() - 14.0f), r.getY() + 6.0f + rng.nextFloat() * (r.getHeight() - 22.0f), 5.0f, 3.0f);
+        }
+        g.setColour (juce::Colours::white.withAlpha (0.3f));
+        g.strokePath (p, juce::PathStrokeType (1.0f));
+    };
+
+    m["gl-background"] = [] (Graphics& g, Rectangle<float> r, int, int) {
+        g.setGradientFill (juce::ColourGradient (Colour (0xff202024), 0.0f, r.getY(), Colour (0xff0c0c0e), 0.0f, r.getBottom(), false));
+        g.fillRect (r);
+        g.setColour (juce::Colours::white.withAlpha (0.05f));
+        for (float x = r.getX(); x < r.getRight(); x += 20.0f)
+            g.drawVerticalLine ((int) x, r.getY(), r.getBottom());
+        for (float y = r.getY(); y < r.getBottom(); y += 20.0f)
+            g.drawHorizontalLine ((int) y, r.getX(), r.getRight());
+    };
+    m["gl-page"] = [] (Graphics& g, Rectangle<float> r, int, int) {
+        const Rectangle<float> screen (r.getX() + 10.0f, r.getY() + 10.0f, 170.0f, 110.0f);
+        plate (g, screen, 5.0f, Colour (0xff3a3a40), false);
+        const auto well = screen.reduced (8.0f);
+        g.setColour (Colour (0xff04121a));
+        g.fillRoundedRectangle (well, 3.0f);
+        g.setColour (blue.withAlpha (0.25f));
+        for (float x = well.getX() + 10.0f; x < well.getRight(); x += 10.0f)
+            g.drawVerticalLine ((int) x, well.getY(), well.getBottom());
+    };
     return m;
 }
 } // namespace

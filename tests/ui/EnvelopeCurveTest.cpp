@@ -1,0 +1,129 @@
+#include "UiTestSupport.h"
+
+#include "QNADSRCurve.h"
+#include "QNAHDSCurve.h"
+#include "QNParamFloat.h"
+#include "QNParameterList.h"
+#include "QNPluginExtAPI.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** Five envelope parameters and a page-side API that stores what the curve writes. */
+class EnvelopeTable : public QNParameterList, public QNPluginExtAPI
+{
+public:
+    EnvelopeTable() : QNParameterList (nullptr, nullptr)
+    {
+        params.assign (5, nullptr);
+        auto* t = params.data();
+        start.assignParam ("Start", 0, 0.0f, 1000.0f, 35.0f, "Start", t, true);
+        attack.assignParam ("Attack", 1, 1.0f, 9000.0f, 1.0f, "Attack", t, true);
+        decay.assignParam ("Decay", 2, 1.0f, 9000.0f, 500.0f, "Decay", t, true);
+        sustain.assignParam ("Sustain", 3, -99.0f, 0.0f, 0.0f, "Sustain", t, true);
+        release.assignParam ("Release", 4, 50.0f, 9000.0f, 50.0f, "Release", t, true);
+        for (auto* p : params)
+        {
+            p->owner = this;
+            p->storeValue (p->defaultValue);
+        }
+    }
+
+    void setParameter (int index, float value) override { if (auto* p = getParam (index)) p->storeValue (value); }
+    float getParameter (int index) override { auto* p = getParam (index); return p != nullptr ? p->getValueAsFloat() : 0.0f; }
+    void initParams (juce::AudioProcessor&) override {}
+    void initParamsThatNeedSR() override {}
+    void beginParameterChangeGesture (int) override {}
+    void endParameterChangeGesture (int) override {}
+
+    void setParameterFromGUI (int index, float value, QNAutomationControl*) override
+    {
+        setParameter (index, value);
+        writes.add (juce::String (index) + "=" + juce::String (value));
+    }
+    void setParameterFromAudio (int, float) override {}
+    juce::MidiKeyboardState& getKeyboardState() override { return keyboard; }
+    bool setInstDir (const juce::String&) override { return false; }
+    bool saveStateToFile (const juce::String&) override { return false; }
+    bool loadStateFromFile (const juce::String&) override { return false; }
+    void suspendAudioIO (bool) override {}
+    bool isHostNonRealtime() override { return false; }
+    void updateBpm (double, int) override {}
+
+    QNParamFloat start, attack, decay, sustain, release;
+    juce::MidiKeyboardState keyboard;
+    juce::StringArray writes;
+};
+} // namespace
+
+TEST (EnvelopeCurve, DefaultsDragLimitsAndResets)
+{
+    EnvelopeTable table;
+    QNADSRCurve curve (&table, &table, 0, 4);
+    curve.setSize (520, 140);
+    curve.updatePositionFromValue();
+    EXPECT_FLOAT_EQ (curve.points[4].x, curve.points[3].x + 15.0f) << "release at its leftmost";
+    EXPECT_FLOAT_EQ (curve.points[3].y, 90.0f) << "0 dB at the top";
+    EXPECT_EQ (curve.hitRadius, 8);
+    EXPECT_GT (uitest::countVisible (uitest::snapshot (curve)), 0);
+
+    uitest::MouseDriver mouse (curve);
+    const auto at = [&] (float x, float y) { return mouse.window.getLocalPoint (&curve, juce::Point<int> ((int) x, (int) y)); };
+    const auto pointAt = [&] (int i) { return at (curve.points[(size_t) i].x + 6.0f, 106.0f - curve.points[(size_t) i].y); };
+
+    // The attack point dragged to the right end of its stage writes its maximum, to the left end its minimum.
+    mouse.move (pointAt (1));
+    ASSERT_EQ (curve.selectedPoint, 1);
+    const auto p1 = pointAt (1);
+    mouse.press (p1);
+    mouse.drag (p1 + juce::Point<int> (300, 0));
+    mouse.release (p1 + juce::Point<int> (300, 0));
+    EXPECT_FLOAT_EQ (table.attack.getValueAsFloat(), 9000.0f);
+    EXPECT_TRUE (table.writes.contains ("1=9000"));
+    curve.updatePositionFromValue();
+    mouse.move (pointAt (1));
+    const auto p1b = pointAt (1);
+    mouse.press (p1b);
+    mouse.drag (p1b + juce::Point<int> (-300, 0));
+    mouse.release (p1b + juce::Point<int> (-300, 0));
+    EXPECT_FLOAT_EQ (table.attack.getValueAsFloat(), 1.0f);
+
+    // The sustain point dragged to the baseline writes -99.
+    curve.updatePositionFromValue();
+    mouse.move (pointAt (3));
+    ASSERT_EQ (curve.selectedPoint, 3);
+    const auto p3 = pointAt (3);
+    mouse.press (p3);
+    mouse.drag (p3 + juce::Point<int> (0, 200));
+    mouse.release (p3 + juce::Point<int> (0, 200));
+    EXPECT_FLOAT_EQ (table.sustain.getValueAsFloat(), -99.0f);
+    curve.updatePositionFromValue();
+    EXPECT_FLOAT_EQ (curve.points[2].y, 0.0f);
+
+    // A press without Ctrl changes nothing; Ctrl with no point picked resets all five.
+    mouse.move (at (510, 20));
+    ASSERT_EQ (curve.selectedPoint, -1);
+    table.writes.clear();
+    mouse.click (at (510, 20));
+    EXPECT_TRUE (table.writes.isEmpty());
+    mouse.press (at (510, 20), juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
+    mouse.release (at (510, 20));
+    for (auto w : { "0=35", "1=1", "2=500", "3=0", "4=50" })
+        EXPECT_TRUE (table.writes.contains (w)) << w;
+    EXPECT_FLOAT_EQ (table.attack.getValueAsFloat(), 1.0f);
+    EXPECT_FLOAT_EQ (table.sustain.getValueAsFloat(), 0.0f);
+
+    // The modulation envelope: hovering the hold point shows its name and slider.
+    QNAHDSCurve ahds (&table, &table, 0, 4);
+    ahds.setSize (520, 140);
+    ahds.updatePositionFromValue();
+    uitest::MouseDriver mouse2 (ahds);
+    const auto& hold = ahds.points[2];
+    mouse2.move (mouse2.window.getLocalPoint (&ahds, juce::Point<int> ((int) (hold.x + 6.0f), (int) (106.0f - hold.y))));
+    EXPECT_EQ (ahds.selectedPoint, 2);
+    EXPECT_EQ (ahds.stageLabel.getText(), "EnvHold");
+    EXPECT_TRUE (ahds.valueSliders[2]->isVisible());
+    EXPECT_EQ (ahds.valueSliders[2]->getTextValueSuffix(), "ms");
+    EXPECT_GT (uitest::countVisible (uitest::snapshot (ahds)), 0);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "QNParamBool.h"
+#include "QNParamFloat.h"
+#include "QNParamInt.h"
+#include "QNParameterList.h"
+
+/** The parameters the gallery's bound controls show: a small table of its own,
+    with no processor behind it; a control's change is stored as is.
+    Threading: message thread. */
+class GalleryParameters : public QNParameterList
+{
+public:
+    enum
+    {
+        gainIndex,      // 0..1
+        tuningIndex,    // -2..0
+        faderIndex,     // 0..10
+        barIndex,       // 0..100
+        delayIndex,     // 0..500 ms
+        switchIndex,    // toggle
+        modeIndex,      // 0..1
+        rateIndex,      // 0..2
+        envStartIndex,  // envelope: start, attack, decay, sustain (dB), release
+        envAttackIndex,
+        envDecayIndex,
+        envSustainIndex,
+        envReleaseIndex,
+        numParams
+    };
+
+    GalleryParameters() : QNParameterList (nullptr, nullptr)
+    {
+        params.assign (numParams, nullptr);
+        auto* t = params.data();
+        gain.assignParam ("Gain", gainIndex, 0.0f, 1.0f, 0.5f, "Gain", t, true);
+        tuning.assignParam ("Tuning", tuningIndex, -2.0f, 0.0f, 0.0f, "String tuning", t, true);
+        fader.assignParam ("Fader", faderIndex, 0.0f, 10.0f, 5.0f, "Mix", t, true);
+        bar.assignParam ("Bar", barIndex, 0.0f, 100.0f, 50.0f, "Velocity curve", t, true);
+        delay.assignParam ("Delay", delayIndex, 0.0f, 500.0f, 250.0f, "Strum delay", t, true);
+        toggle.assignParam ("Switch", switchIndex, -1.0f, -1.0f, 1.0f, "Effect on", t, true);
+        mode.assignParam ("Mode", modeIndex, 0.0f, 1.0f, 0.0f, "Playing mode", t, true);
+        rate.assignParam ("Rate", rateIndex, 0.0f, 2.0f, 1.0f, "Rate", t, true);
+        envStart.assignParam ("Env Start", envStartIndex, 0.0f, 1000.0f, 35.0f, "EnvStart", t, true);
+        envAttack.assignParam ("Env Attack", envAttackIndex, 1.0f, 9000.0f, 60.0f, "EnvAtt", t, true);
+        envDecay.assignParam ("Env Decay", envDecayIndex, 1.0f, 9000.0f, 500.0f, "EnvDec", t, true);
+        envSustain.assignParam ("Env Sustain", envSustainIndex, -99.0f, 0.0f, -6.0f, "EnvSus", t, true);
+        envRelease.assignParam ("Env Release", envReleaseIndex, 50.0f, 9000.0f, 800.0f, "EnvRel", t, true);
+        for (auto* p : params)
+        {
+            p->owner = this;
+            p->automatable = true;
+            p->storeValue (p->defaultValue);
+        }
+    }
+
+    void setParameter (int index, float value) override { if (auto* p = getParam (index)) p->storeValue (value); }
+    float getParameter (int index) override { auto* p = getParam (index); return p != nullptr ? p->getValueAsFloat() : 0.0f; }
+    void initParams (juce::AudioProcessor&) override {}
+    void initParamsThatNeedSR() override {}
+    void beginParameterChangeGesture (int) override {}
+    void endParameterChangeGesture (int) override {}
+
+    QNParamFloat gain, tuning, fader, bar, delay, mode, rate, envStart, envAttack, envDecay, envSustain, envRelease;
+    QNParamBool toggle;
+};

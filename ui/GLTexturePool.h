@@ -1,0 +1,64 @@
+#pragma once
+
+#include "QNGLTexture.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <atomic>
+
+/** A background picture and an optional alternative picture, each with its
+    texture, and the overlay drawing that copies the shown one into the current
+    viewport through one shared shader program per context.
+
+    A new alternative picture (setExImage) is staged on the message thread and
+    handed to the render thread, which takes it and uploads it at its next
+    frame (or at the next context creation): the render thread never reads
+    pixels the message thread is writing.
+    Threading: construction, setExImage, useExImage and software painting on the
+    message thread; load*, overlayTexture and copyTexture on the render thread. */
+class GLTexturePool
+{
+public:
+    GLTexturePool (juce::OpenGLContext& context, juce::Image background);
+    virtual ~GLTexturePool();
+
+    virtual void loadTextureToGL();
+    virtual void loadExTextureToGL();
+    virtual void overlayTexture (const juce::Point<int>& origin, const juce::Point<int>& size, bool blend);
+    virtual void overlayTexture (const juce::Point<int>& size, bool blend);
+    /** A valid picture becomes the alternative; an invalid one is ignored. */
+    virtual void setExImage (juce::Image image);
+    virtual void useExImage (bool use);
+
+    /** Draws the bound texture into target, anchored at anchor.getPosition() with
+        the texture's size anchor.getWidth() x getHeight(), scaled by scale. */
+    static void copyTexture (juce::OpenGLContext& context, juce::Rectangle<int> target, juce::Rectangle<int> anchor,
+                             int viewportWidth, int viewportHeight, bool blend, float scale);
+
+    /** Uploads a staged alternative picture, if any (render thread). */
+    void takeStagedExImage();
+    /** Deletes both textures when their context is current (render thread). */
+    void releaseTextures();
+
+    juce::Image backgroundImage;
+    juce::Image exImage;
+    juce::OpenGLContext& context;
+    std::atomic<bool> useEx { false };
+    juce::Image textureImage;
+    QNGLTexture texture;
+    juce::Image exTextureImage;
+    QNGLTexture exTexture;
+
+    /** The picture to show in software. */
+    const juce::Image& shownImage() const { return useEx.load() && exImage.isValid() ? exImage : backgroundImage; }
+
+protected:
+    void overlay (const juce::Point<int>& origin, const juce::Point<int>& size, bool blend);
+
+private:
+    juce::SpinLock stagedLock;
+    QNGLTexture staged;
+    std::atomic<bool> stagedPending { false };
+
+    JUCE_DECLARE_NON_COPYABLE (GLTexturePool)
+};

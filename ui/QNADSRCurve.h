@@ -1,0 +1,85 @@
+#pragma once
+
+#include "MultiParametersAutomationControl.h"
+#include "QNTextSlider.h"
+
+class QNPluginExtAPI;
+
+/** An envelope of five consecutive parameters edited as a curve: time points
+    move sideways (a stage's width follows its time through a fourth-root
+    taper), the sustain point moves up and down; one text slider per parameter
+    (the one of the hovered point shows) types values. Every change goes
+    through setParameterFromGUI; changes from elsewhere come back through the
+    range binding. This class is the sample envelope (start, attack, decay,
+    sustain in dB, release); QNAHDSCurve is the modulation envelope.
+    Threading: message thread. */
+class QNADSRCurve : public juce::Component,
+                    public juce::Slider::Listener,
+                    public MultiParametersAutomationControl
+{
+public:
+    QNADSRCurve (QNParameterList* list, QNPluginExtAPI* api, int firstIndex, int lastIndex);
+    ~QNADSRCurve() override;
+
+    struct Point
+    {
+        float x = 0.0f, y = 0.0f, value = 0.0f, minimum = 0.0f, maximum = 1.0f;
+    };
+
+    void updatePositionFromValue();
+    void update() override;
+    void sliderValueChanged (juce::Slider*) override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    std::vector<std::pair<int, int>> stageWidths;
+    std::vector<Point> points;
+    juce::Array<juce::Image> pointImages;
+    int selectedPoint = -1;
+    int grabOffsetX = 0, grabOffsetY = 0;
+    int hitRadius = 8;
+    int pointSize = 15;
+    float pickMouseX = 0.0f, pickMouseY = 0.0f;
+    juce::Label stageLabel;
+    juce::OwnedArray<QNTextSlider> valueSliders;
+    QNPluginExtAPI* api = nullptr;
+    QNParameterList* parameters = nullptr;
+    juce::StringArray stageNames;
+
+protected:
+    /** What tells the modulation envelope apart. */
+    struct Layout
+    {
+        juce::StringArray names;
+        std::vector<juce::uint32> colours;
+        std::vector<juce::Point<float>> initial;
+        int sustainIndex = 3;
+        bool levelInDecibels = true;
+        bool hasRelease = true;
+        juce::Rectangle<int> labelBounds, sliderBounds; // y from the bottom
+        juce::String sustainSuffix;
+        double sustainStep = 0.1;
+    };
+    QNADSRCurve (QNParameterList* list, QNPluginExtAPI* api, int firstIndex, int lastIndex, const Layout& layout);
+
+    /** Sustain level y (0..90) for a value, and back. */
+    float levelY (float value) const;
+    float levelValue (float y) const;
+    /** The curve through the points, in component pixels. */
+    virtual juce::Path curvePath() const;
+    /** Taper position 0..1 of point i. */
+    float taper (int i) const;
+
+    Layout layout;
+
+private:
+    static Layout adsrLayout();
+    void select (int i);
+    void writeValue (int i, float value, juce::NotificationType);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNADSRCurve)
+};

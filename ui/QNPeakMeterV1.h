@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+
+class QNInstrument;
+
+/** The output meter of the main page: every 20 ms it repaints from the
+    instrument's two output levels (linear magnitudes written by the audio
+    thread), read with relaxed atomic loads; -60..0 dB from the bottom, nothing
+    at or below -65 dB. Levels that are not finite draw as the floor.
+    Threading: message thread; the levels are written on the audio thread. */
+class QNPeakMeterV1 : public juce::Component,
+                      private juce::Timer
+{
+public:
+    QNPeakMeterV1 (const QNInstrument* instrument, juce::Image barImage);
+    /** A meter over any two level cells (tests, other sources). */
+    QNPeakMeterV1 (const std::atomic<float>* left, const std::atomic<float>* right, juce::Image barImage);
+    ~QNPeakMeterV1() override;
+
+    void paint (juce::Graphics&) override;
+
+    /** The bar length n for a linear magnitude (see FXMeter::barLength). */
+    int barLength (float magnitude) const;
+
+    const QNInstrument* instrument = nullptr;
+    juce::Image barImage;
+    int imageWidth = 0;
+    int imageHeight = 0;
+    bool fromBottom = true;
+    float floor = -60.0f;
+    float top = 0.0f;
+    float scale = 1.0f / 60.0f;
+
+private:
+    void timerCallback() override;
+
+    const std::atomic<float>* levels[2] {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNPeakMeterV1)
+};

@@ -1,0 +1,266 @@
+#include "QNTextSlider.h"
+
+#include "QNControlGestures.h"
+#include "QNImageControl.h"
+#include "QNParam.h"
+#include "QNParameterList.h"
+
+QNTextSlider::QNTextSlider (juce::Slider::Listener* l, double step, const char* data, int size,
+                            QNParameterList* list, int index, const juce::String& name, bool isLog)
+    : QNAutomationControl (list, index, QNControlGestures::changeListenerOf (l)),
+      listener (l),
+      logarithmic (isLog)
+{
+    setName (name);
+    if (data != nullptr && size > 0)
+        backgroundImage = QNImageControl::loadImage (data, size);
+    if (listener != nullptr)
+        addListener (listener);
+
+    takeRangeFromParameter (step);
+    if (paramList == nullptr)
+        setValue (0.0, juce::dontSendNotification);
+
+    valueLabel.setEditable (true, false, false);
+    valueLabel.setWantsKeyboardFocus (true);
+    valueLabel.addListener (this);
+    valueLabel.setAlwaysOnTop (true);
+    valueLabel.setBorderSize (juce::BorderSize<int> (0));
+    valueLabel.setJustificationType (juce::Justification::centred);
+    addChildComponent (valueLabel);
+
+    const auto stepText = juce::String (step);
+    decimals = stepText.containsChar ('.') ? stepText.fromLastOccurrenceOf (".", false, false).length() : 0;
+
+    setSliderStyle (juce::Slider::LinearVertical);
+    setTextBoxStyle (juce::Slider::TextBoxBelow, false, 1, 1);
+    setTextBoxIsEditable (true);
+    setMouseDragSensitivity (100);
+}
+
+QNTextSlider::~QNTextSlider()
+{
+    valueLabel.removeListener (this);
+}
+
+void QNTextSlider::takeRangeFromParameter (double step)
+{
+    if (paramList == nullptr || boundParam == nullptr)
+        return;
+    const double lo = boundParam->min, hi = boundParam->max;
+    setRange (lo, hi > lo ? hi : lo + 1.0, step);
+    if (logarithmic && lo > 0.0 && hi > 0.0)
+    {
+        logMinimum = (float) std::log10 (lo);
+        logMaximum = (float) std::log10 (hi);
+    }
+    setValue (paramList->getParameter (paramIndex), juce::dontSendNotification);
+    setTooltip (boundParam->tooltip);
+}
+
+void QNTextSlider::rebind (QNParameterList* list, int index, juce::ChangeListener* changeListener)
+{
+    bindToParameter (list, index, changeListener);
+    takeRangeFromParameter (getInterval());
+    repaint();
+}
+
+void QNTextSlider::mouseEnter (const juce::MouseEvent&)
+{
+    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+    repaint();
+}
+
+void QNTextSlider::mouseExit (const juce::MouseEvent&)
+{
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+    repaint();
+}
+
+void QNTextSlider::mouseDown (const juce::MouseEvent& e)
+{
+    valueAtPress = getValue();
+    if (logarithmic)
+        logValueAtPress = valueAtPress > 0.0 ? std::log10 (valueAtPress) : (double) logMinimum;
+
+    modifierClick = false;
+    if (QNControlGestures::canAssign (*this, e.mods))
+    {
+        popUpAutomationWindow();
+        modifierClick = true;
+    }
+    else if (QNControlGestures::canReset (*this, e.mods))
+    {
+        if (listener != nullptr)
+            listener->sliderDragStarted (this);
+        setValue (boundParam->defaultValue, juce::sendNotificationSync);
+        if (listener != nullptr)
+            listener->sliderDragEnded (this);
+        modifierClick = true;
+    }
+}
+
+void QNTextSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! active || modifierClick || editing || ! e.mouseWasDraggedSinceMouseDown())
+        return;
+
+    if (! dragging)
+    {
+        dragging = true;
+        if (listener != nullptr)
+            listener->sliderDragStarted (this);
+    }
+
+    const int dy = juce::roundToInt (e.position.y - e.mouseDownPosition.y);
+    if (dy == 0)
+        return;
+    const double r = dy / (double) juce::jmax (1, getMouseDragSensitivity());
+
+    double newValue;
+    if (logarithmic && logMaximum > logMinimum)
+    {
+        const double lo = std::log10 (getMinimum()), span = std::log10 (getMaximum()) - lo;
+        const double p = juce::jlimit (0.0, 1.0, (logValueAtPress - lo) / span - r);
+        newValue = std::pow (10.0, p * span + lo);
+    }
+    else
+    {
+        const double p = juce::jlimit (0.0, 1.0, valueToProportionOfLength (valueAtPress) - r);
+        newValue = proportionOfLengthToValue (p);
+    }
+
+    setValue (newValue, juce::dontSendNotification);
+    // The delta is what actually changed, after the slider clamped and snapped.
+    if (logarithmic)
+        valueDelta = valueAtPress != 0.0 ? getValue() / valueAtPress : 1.0;
+    else
+        valueDelta = getValue() - valueAtPress;
+    dirty = false;
+    if (listener != nullptr)
+        listener->sliderValueChanged (this);
+}
+
+void QNTextSlider::mouseUp (const juce::MouseEvent&)
+{
+    if (editing || modifierClick || ! active)
+        return;
+    if (dragging)
+    {
+        if (listener != nullptr)
+            listener->sliderDragEnded (this);
+        dragging = false;
+        return;
+    }
+    if (! isEnabled())
+        return;
+
+    editing = true;
+    repaint();
+    valueLabel.setText (decimals > 0 ? juce::String (getValue(), decimals) : juce::String ((int) getValue()),
+                        juce::dontSendNotification);
+    valueLabel.setVisible (true);
+    valueLabel.grabKeyboardFocus();
+    valueLabel.showEditor();
+}
+
+void QNTextSlider::mouseDoubleClick (const juce::MouseEvent&) {}
+
+void QNTextSlider::labelTextChanged (juce::Label* label)
+{
+    const auto text = label->getText().trimStart();
+    auto p = text.getCharPointer();
+    const bool isNumber = text.isNotEmpty() && (juce::CharacterFunctions::isDigit (*p) || *p == '-' || *p == '.')
+                          && text.containsAnyOf ("0123456789");
+
+    if (isNumber)
+    {
+        valueAtPress = getValue();
+        if (listener != nullptr)
+            listener->sliderDragStarted (this);
+        const double typed = juce::CharacterFunctions::readDoubleValue (p);
+        setValue (typed, juce::sendNotificationSync);
+        valueDelta = getValue() - valueAtPress;
+        if (listener != nullptr)
+            listener->sliderDragEnded (this);
+    }
+
+    valueLabel.setVisible (false);
+    dragging = false;
+    repaint();
+}
+
+void QNTextSlider::editorHidden (juce::Label*, juce::TextEditor&)
+{
+    editing = false;
+    valueLabel.setVisible (false);
+    repaint();
+}
+
+void QNTextSlider::update()
+{
+    if (paramList == nullptr)
+        return;
+    setValue (paramList->getParameter (paramIndex), juce::dontSendNotification);
+    sendChangeMessage();
+}
+
+void QNTextSlider::setActive (bool shouldBeActive)
+{
+    active = shouldBeActive;
+    repaint();
+}
+
+void QNTextSlider::setSuffix (const juce::String& s)
+{
+    setTextValueSuffix (s);
+    valueLabel.suffix = s;
+    repaint();
+}
+
+juce::String QNTextSlider::formatValue (double v) const
+{
+    return decimals > 0 ? juce::String (v, decimals) : juce::String ((int) v);
+}
+
+juce::String QNTextSlider::displayText() const
+{
+    if (! active && ! alwaysShowValue)
+        return "--";
+    auto text = formatValue (getValue());
+    if (getTextValueSuffix().isNotEmpty())
+        text << " " << getTextValueSuffix();
+    return text;
+}
+
+void QNTextSlider::resized()
+{
+    juce::Slider::resized();
+    valueLabel.setBounds (getLocalBounds());
+}
+
+void QNTextSlider::paint (juce::Graphics& g)
+{
+    const int h = getHeight();
+    if (backgroundImage.isValid() && h > 0)
+    {
+        const int n = backgroundImage.getHeight() / h;
+        if (editing || isMouseOver (true))
+        {
+            if (n >= 2)
+                QNImageControl::drawFrame (g, backgroundImage, h, backgroundImage.getWidth(), h);
+            else
+                g.drawImageAt (backgroundImage, 0, 0);
+        }
+        else if (backgroundImage.getHeight() == 2 * h)
+        {
+            QNImageControl::drawFrame (g, backgroundImage, 0, backgroundImage.getWidth(), h);
+        }
+    }
+    if (editing)
+        return;
+
+    g.setFont (effectiveFont());
+    g.setColour (effectiveColour().withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
+    g.drawText (displayText(), getLocalBounds(), juce::Justification::centred, true);
+}
