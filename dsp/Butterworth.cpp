@@ -47,30 +47,23 @@ void Stage::setRootPair (const RootPair& pair) noexcept
         return;
     }
 
-    const auto& p = pair.poles;
-    if (p.first.imag() != 0.0)
+    // The polynomial z^2 + c1 z + c2 with the two roots (a conjugate pair or two real roots).
+    const auto quadratic = [] (const ComplexPair& roots, double& c1, double& c2)
     {
-        a1 = -2.0 * p.first.real();
-        a2 = std::norm (p.first);
-    }
-    else
-    {
-        a1 = -(p.first.real() + p.second.real());
-        a2 = p.first.real() * p.second.real();
-    }
-
-    const auto& z = pair.zeros;
+        if (roots.first.imag() != 0.0)
+        {
+            c1 = -2.0 * roots.first.real();
+            c2 = std::norm (roots.first);
+        }
+        else
+        {
+            c1 = -(roots.first.real() + roots.second.real());
+            c2 = roots.first.real() * roots.second.real();
+        }
+    };
+    quadratic (pair.poles, a1, a2);
     b0 = 1.0;
-    if (z.first.imag() != 0.0)
-    {
-        b1 = -2.0 * z.first.real();
-        b2 = std::norm (z.first);
-    }
-    else
-    {
-        b1 = -(z.first.real() + z.second.real());
-        b2 = z.first.real() * z.second.real();
-    }
+    quadratic (pair.zeros, b1, b2);
 }
 
 //==============================================================================

@@ -6,6 +6,9 @@
 #include "QNCtrlMsg.h"
 #include "QNFileExporter.h"
 #include "QNRiff.h"
+#include "QNRiffEditor.h"
+#include "QNRiffExport.h"
+#include "QNRiffHandOff.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -66,7 +69,7 @@ class QNRiffer : public QNClock, public QNFileExporter
 {
 public:
     /** Slots of the riff hand-off ring (at most one less are pending). */
-    static constexpr int riffFifoSize = 10;
+    static constexpr int riffFifoSize = QNRiffHandOff::numSlots;
     /** Strings the riffer plays. */
     static constexpr int maxStrings = 6;
     /** Lane number of the FX lane. */
@@ -151,7 +154,7 @@ public:
     bool checkAndUpdateRiff();
 
     /** The copy the audio thread plays (null until the first hand-off). Audio thread. */
-    const QNRiff* getPlayingRiff() const noexcept { return playingRiff.get(); }
+    const QNRiff* getPlayingRiff() const noexcept { return handOff.playing(); }
 
     /** The first note of a lane of a riff whose span covers step, copied; found
         is false (and the note a default one) when none covers it. */
@@ -337,24 +340,6 @@ private:
     void armAndAppend (QNClock& clock, double unit, double multiplier, double start, bool immediate,
                        bool followsHost);
 
-    void pruneRetired();
-
-    /** A note-off for the audio thread: an engine message or an FX key. */
-    struct PendingStop
-    {
-        bool isMidi = false;
-        QNCtrlMsg message;
-        int key = 0;
-        int velocity = 0;
-    };
-
-    void queueStop (const PendingStop& stop);
-    void sendPendingStops();
-
-    static constexpr int stopFifoSize = 128;
-    juce::AbstractFifo stopFifo { stopFifoSize };
-    std::array<PendingStop, stopFifoSize> stopSlots;
-
     static int laneList (int lane, int numStrings) noexcept;
 
     /** The note-off the riffer sends for a riff note on a string. */
@@ -362,24 +347,18 @@ private:
     /** A delay clock that will send the note-off of a riff note on a string (not yet armed). */
     QNCtrlMsgDelay* acquireStringRelease (int string, const QNRiffNote& note);
 
-    /** The note list of a lane of the riff being edited, or -1 without a riff or for a lane that
-        addresses nothing. */
-    int editedList (int lane) const noexcept;
-
-    /** The lane operations' view of the riff being edited (its grid from the riff's time
-        signature); the default FX type is asked of the product only when forFx. */
-    QNRiffEditContext editContext (bool forFx);
+    // The riffer's jobs besides playback, each in its own collaborator.
+    friend class QNRiffEditor;
+    friend class QNRiffExport;
+    QNRiffHandOff handOff;
+    QNRiffEditor editor { *this };
+    QNRiffExport exporter { *this };
 
     /** The chord a riff chord strum plays; the strummer points at it only while the strum starts. */
     QNChordV1 riffStrumChord;
 
     std::array<int, maxStrings> ownOpenStrings { 40, 45, 50, 55, 59, 64 };
     std::array<int, maxStrings> ownChannels { 0, 1, 2, 3, 4, 5 };
-
-    juce::AbstractFifo riffFifo { riffFifoSize };
-    std::array<std::shared_ptr<QNRiff>, riffFifoSize> riffSlots;
-    std::shared_ptr<QNRiff> playingRiff;
-    std::vector<std::shared_ptr<QNRiff>> retired;
 
     std::vector<std::unique_ptr<QNCtrlMsgDelay>> delayPool;
     std::vector<std::unique_ptr<QNAutoPitchWheel>> pitchWheelPool;

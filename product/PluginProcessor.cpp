@@ -378,38 +378,30 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         tabGenerators.followHost (ppq, signature.numerator, signature.denominator, parameterList.hostPlaying.load());
 
     // Keys played on the on-screen keyboard join the block at its first frame,
-    // after the host's events there; the host's notes go to the keyboard display.
+    // after the host's events there. One walk over the block: controller
+    // assignments (pitch bend, controllers, pressure and velocities) reach the
+    // rows that the controller map names, keys included; the host's notes go to
+    // the keyboard display.
     std::array<QNMidiKeyboardState::Note, 64> keys;
     size_t numKeys = 0;
     while (numKeys < keys.size() && keyboardState.takeNextKeyboardNote (keys[numKeys]))
         ++numKeys;
-    const auto forEachEvent = [&] (auto&& use)
+    bool keysAssigned = false;
+    const auto assignKeys = [&]
     {
-        bool keysDone = false;
-        const auto playKeys = [&]
-        {
-            for (size_t k = 0; k < numKeys; ++k)
-                use (keys[k].data(), 3, 0);
-            keysDone = true;
-        };
-        for (const auto metadata : midi)
-        {
-            if (! keysDone && metadata.samplePosition > 0)
-                playKeys();
-            use (metadata.data, metadata.numBytes, metadata.samplePosition);
-        }
-        if (! keysDone)
-            playKeys();
+        for (size_t k = 0; k < numKeys; ++k)
+            parameterList.handleControllerMessage (juce::MidiMessage (keys[k].data(), 3));
+        keysAssigned = true;
     };
-
-    // Controller assignments: pitch bend, controllers, pressure and velocities
-    // reach the rows that the controller map names.
-    forEachEvent ([this] (const juce::uint8* data, int size, int)
-    {
-        parameterList.handleControllerMessage (juce::MidiMessage (data, size));
-    });
     for (const auto metadata : midi)
+    {
+        if (! keysAssigned && metadata.samplePosition > 0)
+            assignKeys();
+        parameterList.handleControllerMessage (juce::MidiMessage (metadata.data, metadata.numBytes));
         keyboardState.showNoteFromHost (metadata.data, metadata.numBytes);
+    }
+    if (! keysAssigned)
+        assignKeys();
 
     // The block renders in segments when it holds more events than the
     // engine's list: each segment ends before the frame at which the list

@@ -1,6 +1,13 @@
 #pragma once
 
 #include "QNChordV1.h"
+#include "QNGChordKeys.h"
+#include "QNGGeneratorNotes.h"
+#include "QNGHarmonicTable.h"
+#include "QNGKeyMap.h"
+#include "QNGKeySwitches.h"
+#include "QNGLegatoHelper.h"
+#include "QNGStrumModeKeys.h"
 #include "QNControlModule.h"
 #include "QNGParameterRows.h"
 #include "QNCtrlMsgDelay.h"
@@ -74,17 +81,17 @@ public:
     static constexpr int maxFret = 22;
 
     /** String of the natural harmonic of each key, by semitones above E2 (44 entries). */
-    static const int nhNoteStrings_[44];
+    static constexpr const int (&nhNoteStrings_)[44] = QNGHarmonicTable::noteStrings;
     /** Fret of the natural harmonic of each key (44 entries). */
-    static const int nhNoteFrets_[44];
+    static constexpr const int (&nhNoteFrets_)[44] = QNGHarmonicTable::noteFrets;
     /** Pitch shift of the natural harmonic sample of each key (44 entries). */
-    static const int nhNotePitchShifts_[44];
+    static constexpr const int (&nhNotePitchShifts_)[44] = QNGHarmonicTable::notePitchShifts;
     /** Harmonic string of a fretted natural harmonic, by string then node (3, 5, 7, 9, 12). */
-    static const int nhStrings_[30];
+    static constexpr const int (&nhStrings_)[30] = QNGHarmonicTable::frettedStrings;
     /** Harmonic fret of a fretted natural harmonic, by string then node. */
-    static const int nhFrets_[30];
+    static constexpr const int (&nhFrets_)[30] = QNGHarmonicTable::frettedFrets;
     /** Fret correction of slide-out notes by sounding pitch (46 entries from pitch 43). */
-    static const int soNotePitchShifts_[46];
+    static constexpr const int (&soNotePitchShifts_)[46] = QNGHarmonicTable::slideOutPitchShifts;
 
     /** Builds the module for an instrument, its parameter table and the plug-in
         services (either may be null in tests; then parameters read as their
@@ -235,26 +242,8 @@ private:
     void uiNote (const QNCtrlMsg& msg);
     void uiNote (const QNCtrlExt& ext, int type);
 
-    //==============================================================================
-    // key map
-    void keySwitch (int key, int velocity, QNCtrlMsg& msg);
-    void noiseNote (QNCtrlMsg& msg, int group, int velocity);
-    void sioKey (int velocity);
-    void legatoKey (int key, int velocity);
-    void repeatKeyOn (int velocity);
-    void playNoteOn (QNMidiEvent& event, int key, int velocity, QNCtrlMsg& msg);
-    bool naturalHarmonicKey (int key, int velocity, QNCtrlMsg& msg);
-    bool legatoPhraseNote (int key, int velocity, QNCtrlMsg& msg);
-    void moveShape (int d, int velocity);
-    void strumModeNoteOn (int key, int velocity, QNCtrlMsg& msg);
-    void strumModeNoteOff (int key, int velocity);
-    void noteOffPath (QNMidiEvent& event, int key, int velocity, QNCtrlMsg& msg);
     void feedSelf (int key, int velocity, uint8_t status = 0x90);
     void sendFastReleaseAll();
-    void chordKey (int key, int velocity);
-    static int arpeggioString (int key);
-    int arpeggioFret (int string) const;
-    void sendHarmonicLayerOff (int string, int note, int velocity);
 
     //==============================================================================
     // articulation operations
@@ -281,8 +270,6 @@ public:
 
 private:
     void recomputeWindow();
-    void resetPhraseRange();
-    void startPhrase();
     void applySamplePlace (QNCtrlExt& ext);
     void applyCyclePlus (QNCtrlExt& ext);
     void revertArticulationAfterRelease();
@@ -304,7 +291,6 @@ private:
     bool startTimeDelays (int group) const;
     double msToBeats (double ms) const;
     const double* beatIncrement() const;
-    int legatoGroup (int string, bool up, int oldFret, int newFret, bool slide) const;
 
     QNGParameterList* params = nullptr;
     QNPluginExtAPI* api = nullptr;
@@ -313,6 +299,20 @@ private:
     int appliedCapo = 0;
     int localArticulation = artSus, localPosition = 0, localForcedString = -1;
     bool localPositionPending = false;
+
+    // The jobs of the module, each in its own collaborator; they work on the state above.
+    friend class QNGKeySwitches;
+    friend class QNGKeyMap;
+    friend class QNGLegatoHelper;
+    friend class QNGChordKeys;
+    friend class QNGStrumModeKeys;
+    friend class QNGGeneratorNotes;
+    QNGKeySwitches keySwitches { *this };
+    QNGKeyMap keyMap { *this };
+    QNGLegatoHelper legato { *this };
+    QNGChordKeys chordKeys { *this };
+    QNGStrumModeKeys strumKeys { *this };
+    QNGGeneratorNotes generatorNotes { *this };
 
     JUCE_DECLARE_NON_COPYABLE (QNGLocalCtrlModule)
 };

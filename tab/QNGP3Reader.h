@@ -112,6 +112,8 @@ protected:
     virtual void readTremoloBar (QNTabByteReader& in, QNTabBeatEffect& effect);
     /** The note value of a stroke's spread for the file's stroke byte. */
     virtual int toStrokeValue (int value);
+    /** Sets the beat's stroke from the up and down stroke bytes (up wins; neither: no stroke). */
+    void applyStroke (QNTabBeatEffect& effect, int up, int down);
     /** A mix-table change; a tempo change rewrites the tempo of the measure's header copy. */
     virtual void readMixTableChange (QNTabByteReader& in, QNTabMixTableChange& mix, QNTabMeasure& measure);
     /** Bytes between a mix table's instrument and its volume (none here). */

@@ -70,17 +70,7 @@ void QNGP4Reader::readBeatEffects (QNTabByteReader& in, QNTabBeat& beat, QNTabNo
         const bool upFirst = isVersion5();
         const int up = upFirst ? first : second;
         const int down = upFirst ? second : first;
-
-        if (up > 0)
-        {
-            effect.strokeDirection = 1;
-            effect.strokeValue = toStrokeValue (up);
-        }
-        else if (down > 0)
-        {
-            effect.strokeDirection = 2;
-            effect.strokeValue = toStrokeValue (down);
-        }
+        applyStroke (effect, up, down);
     }
 
     effect.rasgueado = (flags2 & 0x01) != 0;

@@ -5,6 +5,7 @@
 #include "QNCtrlMsg.h"
 #include "QNFileExporter.h"
 #include "QNLockFreeQueue.h"
+#include "QNTabBeatPlayer.h"
 #include "QNTabBendModule.h"
 #include "QNTabNoteModule.h"
 #include "QNTabSong.h"
@@ -284,7 +285,6 @@ private:
     void raisePosition();
     void retune();
     void restoreTuners();
-    void brushStroke (const QNTabBeat& beat);
 
     float param (int row) const;
     void setParam (int row, float value);
@@ -296,8 +296,6 @@ private:
     const QNTabBeat* beatAfter (int measure, int beat) const noexcept;
     double spanOf (const QNTabBeat& b, int measure, int beat) const noexcept;
 
-    template <typename Module, size_t N>
-    Module* take (std::array<Module, N>& pool) noexcept;
     void arm (QNTabModule& module, double unitQuarters);
     void releaseModule (int index);
     void clearModules();
@@ -331,6 +329,10 @@ private:
     std::atomic<LoadedSong*> pendingSong { nullptr };
     QNLockFreeQueue<LoadedSong*> retiredSongs { 16 };
     juce::String lastError;
+
+    // Playing a beat: note-ons, effect clocks, strokes and note-offs.
+    friend class QNTabBeatPlayer;
+    QNTabBeatPlayer beatPlayer { *this };
 
     JUCE_DECLARE_NON_COPYABLE (QNTabPlayer)
 };

@@ -10,8 +10,7 @@
 //   RatioTo50ms = the time over 50 ms (target: at most 1).
 //
 // Run on one core with the medians of five runs:
-//   taskset -c 2 build/tests/bench_TabPlayerBench --benchmark_repetitions=5 \
-//       --benchmark_report_aggregates_only=true
+//   taskset -c 2 build/tests/bench_TabPlayerBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>

@@ -10,8 +10,7 @@
 //   same score (target: the whole read at most 2x that).
 //
 // Run on one core with the medians of five runs:
-//   taskset -c 2 build/tests/bench_TabReaderBench --benchmark_repetitions=5 \
-//       --benchmark_report_aggregates_only=true
+//   taskset -c 2 build/tests/bench_TabReaderBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // The files are written in memory; nothing is read from disk.
 
 #include <benchmark/benchmark.h>

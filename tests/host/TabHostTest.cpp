@@ -221,7 +221,9 @@ TEST (TabHost, AStateWithATabPlaysItsMeasuresInTimeWithTheHost)
             const double f = measuredFrequency (x, t + 0.3, t + 0.8);
             EXPECT_NEAR (1200.0 * std::log2 (f / frequencyOf (pitch)), 0.0, 20.0) << "measure " << k;
             if (k > 0)
+            {
                 EXPECT_NEAR (toneOnset (x, frequencyOf (pitch), t), t, 0.010) << "measure " << k;
+            }
         }
         double tail = 0.0;
         for (int p : tabPitches)

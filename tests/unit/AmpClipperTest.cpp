@@ -38,14 +38,6 @@ void run (AmpProcessor& block, std::vector<float>& x)
         block.process ((int) std::min<size_t> (512, x.size() - done), x.data() + done);
 }
 
-double rms (const std::vector<float>& x, size_t from)
-{
-    double sum = 0.0;
-    for (size_t i = from; i < x.size(); ++i)
-        sum += (double) x[i] * x[i];
-    return std::sqrt (sum / (double) (x.size() - from));
-}
-
 double db (double g) { return 20.0 * std::log10 (g); }
 } // namespace
 

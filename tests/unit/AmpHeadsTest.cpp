@@ -320,7 +320,9 @@ TEST (AmpHeads, ToneFiltersMeasureTheirSettingsAtTheirFrequencies)
                 expected = db (std::abs (reference.response (row.hz / 48000.0)));
             }
             if (order == 1)
+            {
                 EXPECT_NEAR (expected, -3.01, 0.01);
+            }
         }
         EXPECT_NEAR (responseDb (*row.filter, row.hz), expected, 0.05) << row.name;
     }

@@ -16,7 +16,9 @@
 namespace
 {
 using H = QNGAmpStageHandlers;
+} // namespace
 
+// Outside the anonymous namespace: the tests derive from it.
 class AmpStageHandlers : public ::testing::Test
 {
 protected:
@@ -54,7 +56,6 @@ protected:
     QNZuvazaAmpModule stage;
     QNGAmpStageHandlers handlers;
 };
-} // namespace
 
 TEST_F (AmpStageHandlers, StageRowsReachTheStage)
 {

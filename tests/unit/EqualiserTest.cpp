@@ -89,7 +89,9 @@ TEST (Equaliser, MeasuredBandResponsesMatchTheDrawnCurves)
                 sum += (double) h[i] * std::polar (1.0, -(double) grid[k] * (double) i);
             const double measured = 20.0 * std::log10 (std::abs (sum));
             if (drawn[k] > -60.0f)
+            {
                 ASSERT_NEAR (measured, drawn[k], 0.1) << "type " << c.type << " point " << k;
+            }
         }
     }
 }

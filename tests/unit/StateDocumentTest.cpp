@@ -116,7 +116,9 @@ TEST_F (StateDocument, EveryRowRoundTripsThroughTheChunkAndTheFile)
         const int index = e->getIntAttribute ("Index");
         EXPECT_EQ (index, numParameters++);
         if (index == QNGRow::ampTypeIndex || index == QNGRow::soundMode || index == QNGRow::amp57DPreODType)
+        {
             EXPECT_TRUE (e->getStringAttribute ("Value").containsAnyOf ("abcdefghijklmnopqrstuvwxyzDIS")) << index;
+        }
     }
     EXPECT_EQ (numParameters, QNGParameterList::numParameters);
 

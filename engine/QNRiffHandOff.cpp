@@ -1,0 +1,65 @@
+#include "QNRiffHandOff.h"
+
+#include <algorithm>
+
+QNRiffHandOff::QNRiffHandOff()
+{
+    retired.reserve ((size_t) numSlots);
+}
+
+void QNRiffHandOff::pruneRetired()
+{
+    retired.erase (std::remove_if (retired.begin(), retired.end(),
+                                   [] (const std::shared_ptr<QNRiff>& r) { return r.use_count() <= 1; }),
+                   retired.end());
+}
+
+bool QNRiffHandOff::publish (const QNRiff& riff)
+{
+    auto copy = std::make_shared<QNRiff> (riff);
+    pruneRetired();
+
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    riffFifo.prepareToWrite (1, start1, size1, start2, size2);
+
+    if (size1 + size2 == 0)
+        return false;
+
+    auto& slot = riffSlots[(size_t) (size1 > 0 ? start1 : start2)];
+
+    // The audio thread may still play the copy this slot held: keep it alive here, so that the
+    // audio thread never releases the last reference.
+    if (slot != nullptr && slot.use_count() > 1)
+        retired.push_back (std::move (slot));
+
+    slot = std::move (copy);
+    riffFifo.finishedWrite (1);
+    return true;
+}
+
+bool QNRiffHandOff::takeNewest()
+{
+    const int ready = riffFifo.getNumReady();
+    if (ready <= 0)
+        return false;
+
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    riffFifo.prepareToRead (ready, start1, size1, start2, size2);
+
+    const int newest = size2 > 0 ? start2 + size2 - 1 : start1 + size1 - 1;
+    playingRiff = riffSlots[(size_t) newest];
+    riffFifo.finishedRead (size1 + size2);
+    return true;
+}
+
+void QNRiffHandOff::queueStop (const PendingStop& stop)
+{
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    stopFifo.prepareToWrite (1, start1, size1, start2, size2);
+
+    if (size1 + size2 == 0)
+        return;
+
+    stopSlots[(size_t) (size1 > 0 ? start1 : start2)] = stop;
+    stopFifo.finishedWrite (1);
+}
