@@ -1,6 +1,9 @@
 #include "QNLocalisedStrings.h"
 
+#include "QNGuardedXml.h"
 #include "QNProperty.h"
+
+#include <iostream>
 
 #include <mutex>
 
@@ -28,10 +31,14 @@ bool QNLocalisedStrings::initialiseLanguage (const juce::String& appCode, const 
     langType_.store (selected);
     QNProperty::setKey ("info", appCode, "Language", langStrings[selected]);
 
+    // Read here, not by JUCE: its reader walks past the end of text that is not
+    // UTF-8, and would block on a FIFO. A refused file leaves the English keys.
     const auto path = localisationPath + "/" + englishTranslationFileName;
-    auto mappings = juce::File::isAbsolutePath (path)
-                        ? std::make_unique<juce::LocalisedStrings> (juce::File (path), false)
-                        : std::make_unique<juce::LocalisedStrings> (juce::String(), false);
+    juce::String text, error;
+    if (juce::File::isAbsolutePath (path) && juce::File (path).exists()
+        && ! QNGuardedXml::readTextFile (juce::File (path), 4 * 1024 * 1024, text, error))
+        std::cerr << "translation file not read: " << error << std::endl;
+    auto mappings = std::make_unique<juce::LocalisedStrings> (text, false);
 
     // JUCE takes ownership and deletes the previous mappings under its own lock.
     juce::LocalisedStrings::setCurrentMappings (mappings.release());
