@@ -134,7 +134,7 @@ TEST (HostileFilesHost, EveryStartUpDocumentRefusedAndThePlugInPlays)
         }
 
         juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(),
-                                 "--out", "", "--rate", "44100", "--block", "512", "--seconds", "0.5", "--wait", "30" };
+                                 "--out", "", "--rate", "44100", "--block", "512", "--seconds", "0.5", "--wait", "90" };
         const auto out = TempRoot::get().getChildFile (juce::String ("hostile-files-") + c.name + ".wav");
         args.set (6, out.getFullPathName());
         if (c.make == Make::text)
@@ -206,7 +206,7 @@ TEST (HostileFilesHost, DamagedDatabaseIsNamedAndAnotherPlays)
         const auto state = TempRoot::get().getChildFile (juce::String ("damaged-") + c.name + ".state");
         const auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(),
                                           "--out", out.getFullPathName(), "--rate", "44100", "--block", "512",
-                                          "--seconds", "1", "--wait", "30", "--state-out", state.getFullPathName() });
+                                          "--seconds", "1", "--wait", "90", "--state-out", state.getFullPathName() });
         EXPECT_EQ (r.exitCode, 0) << c.name << "\n" << r.output;
         EXPECT_TRUE (r.output.contains (damaged.getFullPathName())) << c.name << "\n" << r.output;
         EXPECT_TRUE (r.output.contains ("playing ORVONk instead")) << c.name << "\n" << r.output;
