@@ -765,11 +765,14 @@ void OrvoAudioProcessor::getStateInformation (juce::MemoryBlock& block)
 
 void OrvoAudioProcessor::addLoadStatus (juce::XmlElement& document) const
 {
-    // The host keeps what the last sample load said; nothing reads it back.
+    // After a failed sample load the host keeps what went wrong; nothing reads it
+    // back, and a clean load leaves the state as it always was.
+    const auto report = getLoadReport();
+    if (report.isEmpty())
+        return;
     auto* e = document.createNewChildElement ("Load-Status");
     e->setAttribute ("Value", getLoadStatus());
-    if (const auto report = getLoadReport(); report.isNotEmpty())
-        e->setAttribute ("Report", report);
+    e->setAttribute ("Report", report);
 }
 
 juce::String OrvoAudioProcessor::getTabPath() const
