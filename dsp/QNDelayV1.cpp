@@ -278,11 +278,15 @@ void QNDelayV1::growStorage()
 void QNDelayV1::setNoteValue (int value)
 {
     // Storage is made ready outside the lock, then the lengths change under it.
+    // The same note value again (a state or preset that keeps it) leaves the echoes.
     {
         const std::lock_guard<QNRecursiveMutex> guard (lock);
+        value = std::clamp (value, 0, 17);
+        if (std::all_of (lines.begin(), lines.end(), [value] (const QNDelayCore& l) { return l.noteValue == value; }))
+            return;
         for (auto& line : lines)
         {
-            line.noteValue = std::clamp (value, 0, 17);
+            line.noteValue = value;
             line.updateLength (true, false);
         }
     }
@@ -295,7 +299,10 @@ void QNDelayV1::setTimeFactor (int line, int factor)
         return;
     {
         const std::lock_guard<QNRecursiveMutex> guard (lock);
-        lines[(size_t) line].timeFactor = std::clamp (factor, 1, 8);
+        factor = std::clamp (factor, 1, 8);
+        if (lines[(size_t) line].timeFactor == factor)
+            return;
+        lines[(size_t) line].timeFactor = factor;
         lines[(size_t) line].updateLength (true, false);
     }
     growStorage();

@@ -118,6 +118,8 @@ public:
     void rebuildCurrent();
     /** Clears or sets the ready flag (loaders clear it while they apply settings). */
     void setReady (bool isReady) noexcept { ready.store (isReady); }
+    /** True once the reverb was prepared and no loader holds back its response work. */
+    bool isReady() const noexcept { return ready.load(); }
 
     /** Reads a WAV or BWF file as response 4. A refused file leaves response 4
         as it was and says why. Not on the audio thread. */

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConvolutionProcessor.h"
 #include "PannedChannel.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -25,13 +26,10 @@ public:
     void setSampleRate (float rate) override;
     void reset() override;
 
-    juce::dsp::Convolution convolution;
+    /** The room response's convolution, processed in chunks of the prepared block size. */
+    ConvolutionProcessor convolver;
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
     const float roomGain = 1.0f;
     const char* roomResponse = nullptr;
     int roomResponseSize = 0;
-
-private:
-    void loadResponse();
-    void run (int numSamples, float* const* channels, size_t numChannels) noexcept;
 };

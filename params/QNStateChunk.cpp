@@ -1,21 +1,26 @@
 #include "QNStateChunk.h"
 
+#include <cstring>
+
 #include "QNGuardedXml.h"
+#include "QNXmlText.h"
 
 void QNStateChunk::wrap (const juce::XmlElement& document, juce::MemoryBlock& block)
 {
-    block.reset();
-    {
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt ((int) magic);
-        out.writeInt (0);
-        document.writeTo (out, juce::XmlElement::TextFormat().singleLine());
-        out.writeByte (0);
-    }
-    const auto textLength = (juce::uint32) (block.getSize() - 9);
+    std::string text;
+    text.reserve (1 << 19);
+    QNXmlText::write (document, text);
+
+    block.setSize (text.size() + 9, false);
     auto* bytes = static_cast<juce::uint8*> (block.getData());
+    const auto textLength = (juce::uint32) text.size();
     for (int i = 0; i < 4; ++i)
+    {
+        bytes[i] = (juce::uint8) ((magic >> (8 * i)) & 0xff);
         bytes[4 + i] = (juce::uint8) ((textLength >> (8 * i)) & 0xff);
+    }
+    std::memcpy (bytes + 8, text.data(), text.size());
+    bytes[8 + text.size()] = 0;
 }
 
 std::unique_ptr<juce::XmlElement> QNStateChunk::unwrap (const void* data, int sizeInBytes)
@@ -68,6 +73,11 @@ std::unique_ptr<juce::XmlElement> QNStateChunk::unwrap (const void* data, int si
         return nullptr;
     }
 
+    // A checked text of plain elements is read in one pass; anything else goes to JUCE's parser.
+    if (error = QNGuardedXml::check (text, length, QNGuardedXml::Kind::state); error.isNotEmpty())
+        return nullptr;
+    if (auto document = QNXmlText::read (text, length))
+        return document;
     auto result = QNGuardedXml::parse (text, length, QNGuardedXml::Kind::state);
     error = result.error;
     return std::move (result.root);

@@ -18,6 +18,7 @@
 #include "QNAmpModule.h"
 #include "AmpCabinet.h"
 #include "QNPedalTypeNames.h"
+#include "QNFxModuleV1.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -496,6 +497,9 @@ void QNGParameterList::runOrDefer (int index, bool changed, bool quiet)
 
 void QNGParameterList::processPendingChanges()
 {
+    // The chord bank first: the rows' handlers may point the strummer into it.
+    chordHandOff.take (chordBank);
+
     if (beforePendingChanges)
         beforePendingChanges();
 
@@ -564,6 +568,8 @@ void QNGParameterList::forgetHeldChanges() noexcept
 
 bool QNGParameterList::hasPendingChanges() const noexcept
 {
+    if (chordHandOff.isPending())
+        return true;
     for (auto& word : pendingChanges)
         if (word.load (std::memory_order_acquire) != 0)
             return true;
@@ -996,6 +1002,13 @@ bool QNGParameterList::loadState (const juce::XmlElement& state)
     if (globalPresetManager != nullptr)
         globalPresetManager->currentName = presetName;
 
+    // The equaliser and the reverb only store their settings while the
+    // document is applied; each is rebuilt once at the end.
+    const bool equaliserWasReady = fxModule != nullptr && fxModule->eq.initialised.exchange (false);
+    const bool reverbWasReady = fxModule != nullptr && fxModule->reverb.isReady();
+    if (fxModule != nullptr)
+        fxModule->reverb.setReady (false);
+
     savedDatabaseName.clear();
     savedTunePath.clear();
     resetControllerMap();
@@ -1015,6 +1028,19 @@ bool QNGParameterList::loadState (const juce::XmlElement& state)
         pendingPosition = newPosition;
 
     updateAmpChannelStatus();
+
+    // Flags that were clear (a reverb not yet prepared) stay clear: preparation builds those.
+    if (fxModule != nullptr)
+    {
+        if (equaliserWasReady)
+        {
+            fxModule->eq.initialised = true;
+            fxModule->eq.init();
+        }
+        fxModule->reverb.setReady (reverbWasReady);
+        if (reverbWasReady)
+            fxModule->reverb.rebuildCurrent();
+    }
 
     if (exists (savedTunePath) && juce::File (savedTunePath).existsAsFile())
         tunePath = savedTunePath;
@@ -1190,7 +1216,7 @@ void QNGParameterList::setChord (int slot)
 {
     if (slot < 0 || slot >= numChordSlots)
         return;
-    auto& chord = chordBank[(size_t) slot];
+    auto& chord = editedChordBank[(size_t) slot];
     const int root = (int) getParameter (QNGRow::sChordRoot1 + slot);
     const int type = (int) getParameter (QNGRow::sChordType1 + slot);
     const auto& roots = NOTE_NAMES();
@@ -1202,6 +1228,16 @@ void QNGParameterList::setChord (int slot)
         chord.updatePresetIndexAndFrets();
     if (prepared.load() != 0 && ! loadingState.load())
         chordFile.saved = false;
+    publishChords (1u << slot);
+}
+
+void QNGParameterList::publishChords (juce::uint32 mask)
+{
+    static_assert (QNChordBankHandOff::numSlots == numChordSlots);
+    if (prepared.load() == 0)
+        chordHandOff.publishDirect (editedChordBank, mask, chordBank);
+    else
+        chordHandOff.publish (editedChordBank, mask);
 }
 
 //==============================================================================

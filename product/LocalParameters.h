@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "QNChordBankHandOff.h"
 #include "QNChordV1.h"
 #include "QNChordFile.h"
 #include "QNGParameterRows.h"
@@ -408,13 +409,26 @@ public:
     static constexpr int numChordSlots = 25;
     /** Slot of the detected chord. */
     static constexpr int detectedChordSlot = 24;
-    /** The chords; written by setChord and by the control module's detection (audio thread). */
+    /** The chords the audio thread plays: a copy of editedChordBank that
+        takes its changes at block starts (publishChords), and whose slot 24
+        the control module's detection writes. Audio thread once processing
+        was prepared. */
     std::array<QNChordV1, numChordSlots> chordBank;
-    /** Rebuilds a chord slot (0..24) from its root (QNGRow::sChordRoot1 + slot), type
+    /** The chord bank as the message thread edits, saves, loads and
+        transposes it. Message thread. */
+    std::array<QNChordV1, numChordSlots> editedChordBank;
+    /** Rebuilds a chord slot (0..24) of editedChordBank from its root (QNGRow::sChordRoot1 + slot), type
         (QNGRow::sChordType1 + slot) and position (QNGRow::sChordPos1 + slot) rows; a user chord or user voicing keeps its
         frets. Marks the chord bank file unsaved while processing is prepared
-        and no state is applied. Thread of the dispatch. */
+        and no state is applied, and hands the slot to the audio thread.
+        Message thread (the rows' handlers run where the rows change). */
     void setChord (int slot);
+    /** Hands the slots of mask (bit n = slot n) of editedChordBank to the
+        audio thread's chordBank: at the next block start, or at once while
+        processing was never prepared. Message thread. */
+    void publishChords (juce::uint32 mask = (1u << numChordSlots) - 1);
+    /** True when a published chord bank waits for the next block start. */
+    bool hasPendingChords() const noexcept { return chordHandOff.isPending(); }
     //==============================================================================
     /** @name Strum patterns and chord bank files
         The eight pattern slots and the chord bank record belong to the message
@@ -486,6 +500,7 @@ private:
     std::array<std::atomic<juce::uint32>, numPendingWords> quietChanges {};
     std::array<std::atomic<int>, maxLayers> pendingLayers {};
     std::atomic<juce::uint32> pendingLayerMask { 0 };
+    QNChordBankHandOff chordHandOff;
     void applyPendingStateParts();
     void applyStateElement (const juce::XmlElement& child, int& position, bool& hasPosition);
     std::atomic<void*> audioCallbackThread { nullptr };

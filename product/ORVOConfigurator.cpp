@@ -252,23 +252,44 @@ void ORVOConfigurator::configInstFX1 (float** channels, int numChannels, int num
     }
 }
 
+void ORVOConfigurator::updateMicGains()
+{
+    const float m1 = param (QNGRow::mMic1Vol), m2 = param (QNGRow::mMic2Vol);
+    const float rate = instrument != nullptr ? instrument->sampleRate : 44100.0f;
+    if (rate != micGainRate)
+    {
+        micGainRate = rate;
+        for (auto* gain : { &mic1Gain, &mic2Gain })
+            gain->reset ((double) rate, micGainRampSeconds);
+        mic1Gain.setCurrentAndTargetValue (m1);
+        mic2Gain.setCurrentAndTargetValue (m2);
+        return;
+    }
+    mic1Gain.setTargetValue (m1);
+    mic2Gain.setTargetValue (m2);
+}
+
 void ORVOConfigurator::configSoundMode (std::vector<std::vector<std::vector<float>>>& layers, int numFrames,
                                         QNFxModuleV1* fx, int)
 {
-    const float m1 = param (QNGRow::mMic1Vol);
+    if (layers.empty() || numFrames <= 0)
+        return;
+    updateMicGains();
     auto& layer = layers[0];
     const bool twoMicrophones = param (QNGRow::mDoublingTog) <= 0.5f && (int) param (QNGRow::soundMode) == 0;
     if (! twoMicrophones || fx == nullptr || layer.size() < 2)
     {
-        for (auto& channel : layer)
-            for (int f = 0; f < numFrames; ++f)
+        for (int f = 0; f < numFrames; ++f)
+        {
+            const float m1 = mic1Gain.getNextValue();
+            for (auto& channel : layer)
                 channel[(size_t) f] *= m1;
+        }
         return;
     }
 
     // Two microphones: the second one hears the right channel filtered and
     // 2 ms later; it is added to the left signal on the right and taken from it on the left.
-    const float m2 = param (QNGRow::mMic2Vol);
     float* left = layer[0].data();
     float* right = layer[1].data();
     fx->processSoundModeRight (right, numFrames);
@@ -278,7 +299,9 @@ void ORVOConfigurator::configSoundMode (std::vector<std::vector<std::vector<floa
     for (int f = 0; f < numFrames; ++f)
     {
         const float l = left[f], r = right[f];
-        const float d = line.processSample (m2 * r * m1 * 0.5f);
+        const float m1 = mic1Gain.getNextValue();
+        const float m2 = mic2Gain.getNextValue();
+        const float d = line.processSample (m2 * r * mic1Gain.getNextValue() * 0.5f);
         left[f] = l * m1 - d;
         right[f] = l * m1 + d;
     }

@@ -2,6 +2,7 @@
 
 #include "QNConfigurator.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -67,4 +68,16 @@ public:
     std::atomic<float> panLeft { 1.0f }, panRight { 1.0f };
     /** Values of rows the parameter table does not hold yet. */
     const QNGEngineParameterHandlers* handlers = nullptr;
+
+    /** Ramp of the microphone gains, in seconds. */
+    static constexpr double micGainRampSeconds = 0.1;
+    /** The smoothed "M-Mic 1 Vol" and "M-Mic 2 Vol" of the sound mode; they
+        follow their rows over micGainRampSeconds (audio thread). */
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mic1Gain, mic2Gain;
+
+private:
+    /** Sets the microphone ramps to the engine rate (jumping to the rows'
+        values when the rate changed) and gives them the rows' values as targets. */
+    void updateMicGains();
+    float micGainRate = 0.0f;
 };

@@ -163,17 +163,10 @@ OrvoAudioProcessor::OrvoAudioProcessor()
 
     // What the state document reads and writes beyond the table.
     auto& links = parameterList.stateLinks;
-    // The audio thread plays from the chord bank: it is read and replaced between two blocks.
+    // The message thread's chord bank; the audio thread takes a loaded one at its next block.
     links.createChords = [this]
-    {
-        const juce::ScopedLock betweenBlocks (getCallbackLock());
-        return strumGenerators.createChordsXml (parameterList.chordFile, parameterList.chordBank.data());
-    };
-    links.loadChords = [this] (juce::XmlElement& e)
-    {
-        const juce::ScopedLock betweenBlocks (getCallbackLock());
-        return strumGenerators.loadChordsFromXml (&e);
-    };
+    { return strumGenerators.createChordsXml (parameterList.chordFile, parameterList.editedChordBank.data()); };
+    links.loadChords = [this] (juce::XmlElement& e) { return strumGenerators.loadChordsFromXml (&e); };
     links.getTabPath = [this] { return getTabPath(); };
     links.loadTabPath = [this] (const juce::String& path)
     {

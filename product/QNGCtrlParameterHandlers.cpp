@@ -34,13 +34,14 @@ void QNGCtrlParameterHandlers::registerHandlers (QNGParameterList& params, QNGLo
     params.setEngineHandler (QNGRow::mCapoLogicSwitch, [list, m] (int i) { m->capoLogicChanged ((int) list->getParameter (i)); },
                              QNGParameterList::gateNone);
 
-    // Chord slots: root, type and position rebuild their chord once processing runs.
+    // Chord slots: root, type and position rebuild their chord once processing
+    // runs, in the message thread's bank, which hands it to the audio thread.
     QNChordV1::initialisePresetTables();
     for (int slot = 0; slot < QNGParameterList::numChordSlots; ++slot)
     {
         params.setChord (slot);
         for (int family : { QNGRow::sChordRoot1, QNGRow::sChordType1, QNGRow::sChordPos1 })
             params.setEngineHandler (family + slot, [list, slot] (int) { list->setChord (slot); },
-                                     QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading);
+                                     QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading, true);
     }
 }

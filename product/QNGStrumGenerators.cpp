@@ -278,6 +278,8 @@ void QNGStrumGenerators::transpose (int value)
     if (value == old || chordBank == nullptr)
         return;
 
+    // The message thread's bank moves; the audio thread takes it at its next block.
+    auto& bank = params.editedChordBank;
     const bool up = value > old;
     for (int step = 0; step < std::abs (value - old); ++step)
         for (int i = 0; i < numChords - 1; ++i)
@@ -285,10 +287,10 @@ void QNGStrumGenerators::transpose (int value)
             const int root = (int) params.getParameter (QNGRow::sChordRoot1 + i);
             params.storeIntegerValue (QNGRow::sChordRoot1 + i, up ? (root + 1) % 12 : (root + 11) % 12);
             const bool own = (int) params.getParameter (QNGRow::sChordType1 + i) == QNChordV1::userType
-                             || chordBank[i].position == QNChordV1::userPosition;
+                             || bank[(size_t) i].position == QNChordV1::userPosition;
             if (! own)
                 continue;
-            for (auto& fret : chordBank[i].frets)
+            for (auto& fret : bank[(size_t) i].frets)
                 if (fret != -1)
                     fret = up ? (fret == 24 ? 13 : fret + 1) : (fret == 0 ? 11 : fret - 1);
         }
@@ -297,6 +299,7 @@ void QNGStrumGenerators::transpose (int value)
         if ((int) params.getParameter (QNGRow::sChordType1 + i) != QNChordV1::userType)
             setChord (i);
     params.chordFile.key = value;
+    params.publishChords();
 }
 
 //==============================================================================
@@ -318,7 +321,7 @@ std::unique_ptr<juce::XmlElement> QNGStrumGenerators::createChordsXml (QNChordFi
 
 juce::String QNGStrumGenerators::loadChordsFromXml (juce::XmlElement* root)
 {
-    if (root == nullptr || chordBank == nullptr)
+    if (root == nullptr)
         return "no chord bank";
     QNGStrumFiles::ChordBank bank;
     if (const auto problem = QNGStrumFiles::readChords (*root, bank); problem.isNotEmpty())
@@ -336,7 +339,7 @@ juce::String QNGStrumGenerators::loadChordsFromXml (juce::XmlElement* root)
         const auto& entry = bank.chords[(size_t) slot];
         if (! entry.present)
             continue;
-        auto& chord = chordBank[slot];
+        auto& chord = params.editedChordBank[(size_t) slot];
         for (int k = 0; k < 6; ++k)
             chord.frets[k] = entry.frets[(size_t) k];
 
@@ -367,6 +370,7 @@ juce::String QNGStrumGenerators::loadChordsFromXml (juce::XmlElement* root)
         }
     }
     params.chordFile.saved = true;
+    params.publishChords();
     return {};
 }
 
@@ -398,7 +402,7 @@ juce::String QNGStrumGenerators::saveChords()
         return "the chord bank has no folder";
     const auto target = QNFileExporter::exportTarget (juce::File (file.path), file.name, ".chords", "Chords");
     juce::String error;
-    if (! QNGStrumFiles::writeDocument (*createChordsXml (file, chordBank), target, error))
+    if (! QNGStrumFiles::writeDocument (*createChordsXml (file, params.editedChordBank.data()), target, error))
         return error;
     file.saved = true;
     return {};

@@ -50,7 +50,9 @@ public:
         and applies the grid rule; used at start-up, before audio starts. */
     void applyStartState();
 
-    /** The chord bank in use: the parameter table's 24 slots and its detected chord (slot 24). */
+    /** The chord bank the audio thread plays: the parameter table's 24 slots
+        and its detected chord (slot 24). The files and the transposition work
+        on the table's editedChordBank, which the table hands over to this one. */
     QNChordV1* chordBank = nullptr;
     /** Rebuilds one chord of the bank from its root, type and position rows
         (the parameter table's setChord unless replaced). */

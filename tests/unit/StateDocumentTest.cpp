@@ -418,6 +418,53 @@ TEST_F (StateDocument, EngineRowsOfAStateReachTheEngineOnceItIsReady)
     }
 }
 
+TEST_F (StateDocument, TheRackIsRebuiltOnceAfterTheDocument)
+{
+    // Response, size, pre-delay and a shelf of the reverb, and three equaliser
+    // bands whose filters the document changes.
+    const auto children = juce::String ("<Parameter Name='FX-Reverb-IRType' Value='0'/>"
+                                        "<Parameter Name='FX-Reverb-Size' Value='50'/>"
+                                        "<Parameter Name='FX-Reverb-PreDelay' Value='10'/>"
+                                        "<Parameter Name='FX-Reverb-BassGainEnabled' Value='1'/>"
+                                        "<Parameter Name='FX-EQ-FilterType2' Value='1'/>"
+                                        "<Parameter Name='FX-EQ-FilterType3' Value='3'/>"
+                                        "<Parameter Name='FX-EQ-Activated2' Value='1'/>");
+
+    for (bool preparedFirst : { true, false })
+    {
+        SCOPED_TRACE (preparedFirst ? "prepared first" : "loaded before preparation");
+        OrvoAudioProcessor p;
+        auto* rack = p.getInstrument().fxModule;
+        ASSERT_NE (rack, nullptr);
+        if (preparedFirst)
+            p.prepareToPlay (44100.0, 256);
+        const int loadsBefore = rack->reverb.getNumLoads();
+        const auto* untouchedBand = rack->eq.bandFilters[0].get();
+
+        loadDocument (p, *documentOf (children));
+
+        // The band rows were only stored while the document was applied; one
+        // re-initialisation built every band's filter afterwards.
+        EXPECT_TRUE (rack->eq.initialised.load());
+        EXPECT_NE (rack->eq.bandFilters[0].get(), untouchedBand);
+        EXPECT_EQ (rack->eq.bandTypes[1].load(), 1);
+        EXPECT_EQ (rack->eq.bandTypes[2].load(), 3);
+
+        // One response for the whole document, with every setting of the document.
+        EXPECT_TRUE (rack->reverb.isReady());
+        EXPECT_EQ (rack->reverb.getNumLoads(), loadsBefore + 1);
+        if (! preparedFirst)
+            p.prepareToPlay (44100.0, 256);
+        EXPECT_EQ (rack->reverb.getResponseIndex(), 0);
+        const std::lock_guard<std::mutex> guard (rack->reverb.getResponseLock());
+        auto* response = rack->reverb.getResponse (0);
+        ASSERT_NE (response, nullptr);
+        EXPECT_EQ (response->roomSize, 50);
+        EXPECT_TRUE (response->lowApplied);
+        EXPECT_EQ (rack->reverb.getLastPreDelaySamples(), QNReverbV1::preDelaySamplesFor (10, response->sampleRate));
+    }
+}
+
 TEST_F (StateDocument, StartUpLoadsTheDefaultPresetWhenThereIsOne)
 {
     auto* info = LocalAppInfo::getInstance();
@@ -576,4 +623,31 @@ TEST_F (StateDocument, TheChordIndexOfAStateKeepsTheStatesPage)
     list.setParameter (QNGRow::sChordIndex, 14.0f);
     list.processPendingChanges();
     EXPECT_EQ (list.getParameter (QNGRow::sChordPage), 1.0f);
+}
+
+TEST_F (StateDocument, TheAudioThreadsChordsChangeAtItsNextBlock)
+{
+    OrvoAudioProcessor p;
+    p.prepareToPlay (44100.0, 256);
+    auto& list = p.getParameterList();
+    const auto before = list.chordBank;
+
+    // A chord row, then a state whose bank is transposed: the message thread's
+    // bank changes at once, the audio thread's at its next block start.
+    list.setParameter (QNGRow::sChordType1 + 2, 1.0f);
+    EXPECT_FALSE (list.editedChordBank[2] == before[2]);
+    EXPECT_TRUE (list.chordBank[2] == before[2]);
+    list.processPendingChanges();
+    EXPECT_TRUE (list.chordBank[2] == list.editedChordBank[2]);
+
+    list.setParameter (QNGRow::sTranspose, 2.0f);
+    const auto moved = list.saveState();
+    list.setParameter (QNGRow::sTranspose, 0.0f);
+    list.processPendingChanges();
+    loadDocument (p, *moved);
+    EXPECT_EQ (list.editedChordBank[0].root, "D");
+    EXPECT_EQ (list.chordBank[0].root, "C");
+    list.processPendingChanges();
+    for (int s = 0; s < QNGParameterList::detectedChordSlot; ++s)
+        EXPECT_TRUE (list.chordBank[(size_t) s] == list.editedChordBank[(size_t) s]) << "slot " << s;
 }

@@ -81,3 +81,77 @@ TEST (StateLoadThreads, StatesLoadWhileTheAudioThreadPlays)
     for (auto group : { "info", "inst" })
         QNProperty::getSettingsFile (group, "ORVO").deleteFile();
 }
+
+// The chord bank is transposed, edited and loaded from states on the message
+// thread while the audio thread strums from its own copy.
+TEST (StateLoadThreads, ChordBankChangesWhileTheAudioThreadStrums)
+{
+    TempRoot::clear();
+    const auto folder = TempRoot::get().getChildFile ("chord-thread-sines");
+    ASSERT_TRUE (folder.createDirectory());
+    ORVODatabaseGenerator::generateSines (folder, "ORVOBg", { 45, 57, 69 }, 0.3);
+    ASSERT_TRUE (installSampleSettings (folder, false, 1024));
+    {
+        OrvoAudioProcessor p;
+        p.waitForLoad();
+        p.prepareToPlay (48000.0, 256);
+        auto& list = p.getParameterList();
+
+        // Two states with different banks: the second a fifth up, slot 3 minor.
+        juce::MemoryBlock first, second;
+        QNStateChunk::wrap (*list.saveState(), first);
+        list.setParameter (QNGRow::sTranspose, 7.0f);
+        list.setParameter (QNGRow::sChordType1 + 3, 1.0f);
+        QNStateChunk::wrap (*list.saveState(), second);
+
+        std::atomic<bool> stop { false };
+        std::atomic<int> blocks { 0 };
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            for (int n = 0; ! stop.load(); ++n)
+            {
+                juce::MidiBuffer midi;
+                if (n % 8 == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 36 + (n / 8) % 24, (juce::uint8) 100), 0);
+                if (n % 8 == 6)
+                    midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+                buffer.clear();
+                const juce::ScopedLock sl (p.getCallbackLock());
+                if (! p.isSuspended())
+                    p.processBlock (buffer, midi);
+                ++blocks;
+            }
+        });
+
+        for (int i = 0; i < 24; ++i)
+        {
+            list.setParameter (QNGRow::sSeqPlayTog, 1.0f);
+            list.setParameter (QNGRow::sTranspose, (float) (i % 5 - 2));
+            list.setParameter (QNGRow::sChordRoot1 + i % 24, (float) (i % 12));
+            if (i % 4 == 3)
+            {
+                const auto& chunk = i % 8 == 7 ? second : first;
+                p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+            }
+            const int seen = blocks.load();
+            while (blocks.load() < seen + 2)
+                std::this_thread::yield();
+        }
+        p.setStateInformation (second.getData(), (int) second.getSize());
+        stop = true;
+        audio.join();
+
+        // The next block start hands the last bank over: the audio thread's
+        // chords equal the message thread's.
+        list.processPendingChanges();
+        EXPECT_FALSE (list.hasPendingChords());
+        for (int s = 0; s < QNGParameterList::detectedChordSlot; ++s)
+            EXPECT_TRUE (list.chordBank[(size_t) s] == list.editedChordBank[(size_t) s]) << "slot " << s;
+        EXPECT_EQ (list.chordBank[3].type, list.editedChordBank[3].type);
+        EXPECT_EQ (list.getParameter (QNGRow::sTranspose), 7.0f);
+        EXPECT_GT (blocks.load(), 48);
+    }
+    for (auto group : { "info", "inst" })
+        QNProperty::getSettingsFile (group, "ORVO").deleteFile();
+}

@@ -215,7 +215,8 @@ TEST (StrumChordBankFile, BankRoundTripsWithKeyCategoryAndUserVoicings)
     a.list.setParameter (352 + 3, 0.0f);
     a.list.setParameter (377 + 3, 1.0f);
     a.list.setChord (3);
-    auto& user = a.gen.chordBank[5];
+    // The message thread edits its own bank; the files are written from it.
+    auto& user = a.list.editedChordBank[5];
     const int userFrets[6] = { -1, 5, 7, 7, 6, -1 };
     std::copy (std::begin (userFrets), std::end (userFrets), user.frets);
     a.list.setParameter (352 + 5, (float) QNChordV1::userType);
@@ -236,7 +237,7 @@ TEST (StrumChordBankFile, BankRoundTripsWithKeyCategoryAndUserVoicings)
     auto* chord4 = xml->getChildElement (3);
     ASSERT_NE (chord4, nullptr);
     EXPECT_EQ (chord4->getChildElement (0)->getIntAttribute ("ID"), 6);
-    EXPECT_EQ (chord4->getChildElement (0)->getIntAttribute ("Fret"), a.gen.chordBank[3].frets[0]);
+    EXPECT_EQ (chord4->getChildElement (0)->getIntAttribute ("Fret"), a.list.editedChordBank[3].frets[0]);
 
     StrumFilesRig b;
     QNChordFile record;
@@ -245,7 +246,7 @@ TEST (StrumChordBankFile, BankRoundTripsWithKeyCategoryAndUserVoicings)
     ASSERT_EQ (b.gen.loadChords (record), "");
     for (int s = 0; s < 24; ++s)
         for (int k = 0; k < 6; ++k)
-            EXPECT_EQ (b.gen.chordBank[s].frets[k], a.gen.chordBank[s].frets[k]) << s << "/" << k;
+            EXPECT_EQ (b.gen.chordBank[s].frets[k], a.list.editedChordBank[(size_t) s].frets[k]) << s << "/" << k;
     EXPECT_EQ (b.gen.chordBank[3].root, "G");
     EXPECT_EQ (b.list.chordFile.author, "Me");
     EXPECT_EQ (b.list.chordFile.category, 4);
@@ -510,9 +511,11 @@ TEST (StrumRows, TranspositionStepsRootsAndUserFrets)
     rig.list.setParameter (327, 11.0f); // B
     rig.list.setParameter (352 + 1, (float) QNChordV1::userType);
     const int frets[6] = { 23, -1, 0, 5, 5, 3 };
-    std::copy (std::begin (frets), std::end (frets), rig.gen.chordBank[1].frets);
+    std::copy (std::begin (frets), std::end (frets), rig.list.editedChordBank[1].frets);
 
+    // The audio thread's bank moves at its next block start.
     rig.list.setParameter (29, 5.0f);
+    rig.list.processPendingChanges();
     EXPECT_EQ ((int) rig.list.getParameter (327), 2) << "B + 3 wraps to D";
     EXPECT_EQ (rig.gen.chordBank[0].root, "D");
     const int expected[6] = { 14, -1, 3, 8, 8, 6 }; // 23 -> 24 -> 13 -> 14
@@ -521,6 +524,8 @@ TEST (StrumRows, TranspositionStepsRootsAndUserFrets)
     EXPECT_EQ (rig.list.chordFile.key, 5);
 
     rig.list.setParameter (29, 4.0f);
+    EXPECT_EQ (rig.gen.chordBank[1].frets[2], 3);
+    rig.list.processPendingChanges();
     EXPECT_EQ (rig.gen.chordBank[1].frets[2], 2);
 }
 

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include "ORVOConfigurator.h"
+#include "PluginProcessor.h"
+#include "QNFxModuleV1.h"
+#include "QNParam.h"
+#include "support/TempRoot.h"
+
+#include <cmath>
+#include <functional>
+
+namespace
+{
+/** A stored value of a row that differs from its default, inside its range. */
+float otherValue (QNGParameterList& list, int index)
+{
+    const auto& row = *QNGParameterList::getRow (index);
+    auto* p = list.getParam (index);
+    if (row.kind == QNParam::kindBool)
+        return p->defaultValue > 0.5f ? 0.0f : 1.0f;
+    if (row.kind == QNParam::kindInt)
+        return (int) p->defaultValue + 1.0f <= p->max ? (float) (int) p->defaultValue + 1.0f : p->max - 1.0f;
+    return p->min + (p->max - p->min) * 0.37f;
+}
+
+struct RackRig
+{
+    RackRig()
+    {
+        TempRoot::clear();
+        processor = std::make_unique<OrvoAudioProcessor>();
+        processor->prepareToPlay (44100.0, 256);
+        rack = processor->getInstrument().fxModule;
+        configurator = dynamic_cast<ORVOConfigurator*> (processor->getInstrument().configurator);
+    }
+    QNGParameterList& list() { return processor->getParameterList(); }
+
+    std::unique_ptr<OrvoAudioProcessor> processor;
+    QNFxModuleV1* rack = nullptr;
+    ORVOConfigurator* configurator = nullptr;
+};
+} // namespace
+
+// Every rack row reaches its effect: the light ones at the audio thread's next
+// block, the ones that build something on the thread that changes them, the
+// compressor's curve through the rack's worker.
+TEST (RackRouting, EveryRowReachesItsEffectOnItsThread)
+{
+    RackRig rig;
+    ASSERT_NE (rig.rack, nullptr);
+    auto& rack = *rig.rack;
+    auto& comp = rack.compressor;
+    auto& eq = rack.eq;
+    auto& delay = rack.delay;
+
+    enum Route { audio, calling, worker };
+    struct Family
+    {
+        int first, count;
+        Route route;
+        std::function<double (int k)> read;
+    };
+    const Family families[] = {
+        { 62, 1, audio, [&] (int) { return comp.attackMs; } },
+        { 63, 1, audio, [&] (int) { return comp.releaseMs; } },
+        { 64, 1, worker, [&] (int) { return comp.softKnee ? 1.0 : 0.0; } },
+        { 65, 1, worker, [&] (int) { return comp.threshold; } },
+        { 66, 1, worker, [&] (int) { return comp.ratio; } },
+        { 67, 1, audio, [&] (int) { return comp.rmsDetection.load() ? 1.0 : 0.0; } },
+        { 68, 1, audio, [&] (int) { return comp.autoGain.load() ? 1.0 : 0.0; } },
+        { 69, 1, audio, [&] (int) { return comp.autoReleaseOn.load() ? 1.0 : 0.0; } },
+        { 70, 1, audio, [&] (int) { return comp.makeupDb; } },
+        { 71, 1, audio, [&] (int) { return comp.detectorAttackMs; } },
+        { 72, 1, audio, [&] (int) { return comp.detectorReleaseMs; } },
+        { 73, 1, audio, [&] (int) { return eq.isOn.load() ? 1.0 : 0.0; } },
+        { 74, 1, audio, [&] (int) { return eq.makeupDb; } },
+        { 75, 8, calling, [&] (int b) { return eq.bandTypes[(size_t) b].load(); } },
+        { 83, 8, audio, [&] (int b) { return eq.bandFrequencies[(size_t) b].load(); } },
+        { 91, 8, audio, [&] (int b) { return eq.bandQs[(size_t) b].load(); } },
+        { 99, 8, audio, [&] (int b) { return eq.bandGains[(size_t) b].load(); } },
+        { 107, 8, calling, [&] (int b) { return eq.bandOrders[(size_t) b].load(); } },
+        { 115, 8, calling, [&] (int b) { return eq.bandActivated[(size_t) b].load() ? 1.0 : 0.0; } },
+        { 123, 8, calling, [&] (int b) { return eq.bandEnabled[(size_t) b].load() ? 1.0 : 0.0; } },
+        { 133, 1, audio, [&] (int) { return delay.outputLevel; } },
+        { 134, 1, audio, [&] (int) { return delay.sendLevel; } },
+        { 135, 6, audio, [&] (int n) { return delay.lines[(size_t) n].activated ? 1.0 : 0.0; } },
+        { 141, 6, audio, [&] (int n) { return delay.lines[(size_t) n].enabled ? 1.0 : 0.0; } },
+        { 147, 6, calling, [&] (int n) { return delay.lines[(size_t) n].timeFactor; } },
+        { 153, 6, audio, [&] (int n) { return delay.lines[(size_t) n].feedbackPercent; } },
+        { 159, 6, audio, [&] (int n) { return delay.lines[(size_t) n].pan; } },
+        { 165, 6, audio, [&] (int n) { return delay.lines[(size_t) n].volumeDb; } },
+        { 171, 6, audio, [&] (int n) { return delay.lines[(size_t) n].highCutOn ? 1.0 : 0.0; } },
+        { 177, 6, audio, [&] (int n) { return delay.lines[(size_t) n].lowCutOn ? 1.0 : 0.0; } },
+        { 183, 6, audio, [&] (int n) { return delay.lines[(size_t) n].highCutFrequency; } },
+        { 189, 6, audio, [&] (int n) { return delay.lines[(size_t) n].lowCutFrequency; } },
+        { 195, 1, audio, [&] (int) { return rack.reverb.isOn() ? 1.0 : 0.0; } },
+        { 198, 1, calling, [&] (int) { return rack.reverb.getResponseIndex(); } },
+    };
+
+    auto& list = rig.list();
+    for (const auto& family : families)
+        for (int k = 0; k < family.count; ++k)
+        {
+            const int row = family.first + k;
+            SCOPED_TRACE (list.getParam (row)->name);
+            const double before = family.read (k);
+            list.setParameter (row, otherValue (list, row));
+            // Toggles are stored as 1 and 0 or -1; the effects hold a flag.
+            const bool toggle = QNGParameterList::getRow (row)->kind == QNParam::kindBool;
+            const double stored = toggle ? (list.getParameter (row) > 0.5f ? 1.0 : 0.0) : list.getParameter (row);
+            ASSERT_NE (before, stored);
+            if (family.route == calling)
+                EXPECT_DOUBLE_EQ (family.read (k), stored);
+            else
+                EXPECT_DOUBLE_EQ (family.read (k), before) << "acted off the audio thread";
+            list.processPendingChanges(); // the next block start
+            if (family.route == worker)
+                rack.runPendingWork();
+            EXPECT_NEAR (family.read (k), stored, 1.0e-5 * std::max (1.0, std::abs (stored)));
+        }
+
+    // The reverb's response rows rebuild the response the engine plays.
+    for (int row : { 196, 197, 199, 200, 201, 202 })
+    {
+        SCOPED_TRACE (list.getParam (row)->name);
+        const int loads = rack.reverb.getNumLoads();
+        list.setParameter (row, otherValue (list, row));
+        EXPECT_GE (rack.reverb.getNumLoads(), loads + (row >= 201 ? 0 : 1));
+    }
+    // The levels of the reverb set its input gain at the next block.
+    for (int row : { 203, 204 })
+    {
+        const float gain = rack.reverb.getInputGainTarget();
+        list.setParameter (row, otherValue (list, row));
+        EXPECT_EQ (rack.reverb.getInputGainTarget(), gain);
+        list.processPendingChanges();
+        EXPECT_NE (rack.reverb.getInputGainTarget(), gain) << row;
+    }
+}
+
+// The microphone mix: one microphone scales both channels; the second
+// microphone (sound mode 0 without doubling, with a rack) adds a delayed
+// copy of the right channel on the right and takes it from the left.
+TEST (SoundMode, OneOrTwoMicrophonesByModeAndDoubling)
+{
+    RackRig rig;
+    ASSERT_NE (rig.configurator, nullptr);
+    auto& list = rig.list();
+    const struct
+    {
+        float doubling, soundMode;
+        bool withRack, twoMicrophones;
+    } cases[] = {
+        { 0.0f, 1.0f, true, false },
+        { 1.0f, 0.0f, true, false },
+        { 0.0f, 0.0f, false, false },
+        { 0.0f, 0.0f, true, true },
+    };
+    const int n = 512;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("doubling ") + juce::String (c.doubling) + ", mode " + juce::String (c.soundMode)
+                      + (c.withRack ? ", rack" : ", no rack"));
+        list.setParameter (QNGRow::mDoublingTog, c.doubling);
+        list.setParameter (QNGRow::soundMode, c.soundMode);
+        rig.rack->reInit (false);
+        const float m1 = list.getParameter (QNGRow::mMic1Vol);
+
+        std::vector<std::vector<std::vector<float>>> layers (1, std::vector<std::vector<float>> (2, std::vector<float> ((size_t) n)));
+        for (int f = 0; f < n; ++f)
+            layers[0][0][(size_t) f] = layers[0][1][(size_t) f] = std::sin (0.05f * (float) f);
+        const auto input = layers[0][0];
+        rig.configurator->configSoundMode (layers, n, c.withRack ? rig.rack : nullptr, 0);
+
+        const auto& left = layers[0][0];
+        const auto& right = layers[0][1];
+        float difference = 0.0f;
+        for (int f = 0; f < n; ++f)
+        {
+            // The second microphone cancels in the sum of the channels.
+            EXPECT_NEAR (left[(size_t) f] + right[(size_t) f], 2.0f * input[(size_t) f] * m1, 1.0e-5f) << f;
+            difference = std::max (difference, std::abs (right[(size_t) f] - left[(size_t) f]));
+        }
+        if (c.twoMicrophones)
+        {
+            // Silent for the 2 ms of the second microphone's delay, then a stereo image.
+            for (int f = 0; f < 88; ++f)
+                EXPECT_NEAR (right[(size_t) f] - left[(size_t) f], 0.0f, 1.0e-6f) << f;
+            EXPECT_GT (difference, 0.01f);
+        }
+        else
+        {
+            EXPECT_EQ (difference, 0.0f);
+        }
+    }
+}
+
+// A change of a microphone gain ramps over 0.1 s instead of stepping.
+TEST (SoundMode, MicrophoneGainsRampWithoutSteps)
+{
+    RackRig rig;
+    ASSERT_NE (rig.configurator, nullptr);
+    auto& list = rig.list();
+    const int rampFrames = (int) (0.1 * rig.processor->getInstrument().sampleRate);
+
+    for (float mode : { 1.0f, 0.0f })
+    {
+        SCOPED_TRACE (mode == 0.0f ? "two microphones" : "one microphone");
+        list.setParameter (QNGRow::mDoublingTog, 0.0f);
+        list.setParameter (QNGRow::soundMode, mode);
+        list.setParameter (QNGRow::mMic1Vol, 1.0f);
+        list.setParameter (QNGRow::mMic2Vol, 1.0f);
+        rig.rack->reInit (false);
+        const int block = 256;
+        auto render = [&] (std::vector<float>* left, std::vector<float>* right)
+        {
+            std::vector<std::vector<std::vector<float>>> layers (1, std::vector<std::vector<float>> (2, std::vector<float> ((size_t) block, 0.5f)));
+            rig.configurator->configSoundMode (layers, block, rig.rack, 0);
+            if (left != nullptr)
+            {
+                left->insert (left->end(), layers[0][0].begin(), layers[0][0].end());
+                right->insert (right->end(), layers[0][1].begin(), layers[0][1].end());
+            }
+        };
+        // Earlier gains ramp to these first.
+        for (int done = 0; done < 2 * rampFrames; done += block)
+            render (nullptr, nullptr);
+
+        // A constant signal through blocks of 256 frames, gains changed after the first.
+        std::vector<float> left, right;
+        for (int b = 0; b * block < rampFrames + 4 * block; ++b)
+        {
+            if (b == 1)
+            {
+                list.setParameter (QNGRow::mMic1Vol, 0.25f);
+                list.setParameter (QNGRow::mMic2Vol, 2.0f);
+            }
+            render (&left, &right);
+        }
+
+        // A step would move the output by 0.375 in one frame; the ramp moves it
+        // by well under a thousandth per frame.
+        float largestStep = 0.0f;
+        for (const auto* channel : { &left, &right })
+            for (size_t f = (size_t) block + 200; f < channel->size(); ++f)
+                largestStep = std::max (largestStep, std::abs ((*channel)[f] - (*channel)[f - 1]));
+        EXPECT_LT (largestStep, 1.0e-3f);
+        // The first microphone's level is the mean of the channels.
+        EXPECT_NEAR (0.5f * (left[(size_t) block - 1] + right[(size_t) block - 1]), 0.5f, 1.0e-5f);
+        EXPECT_NEAR (0.5f * (left.back() + right.back()), 0.5f * 0.25f, 1.0e-5f);
+        EXPECT_GT (std::abs (0.5f * (left[(size_t) block + 100] + right[(size_t) block + 100]) - 0.5f), 1.0e-3f)
+            << "the ramp starts with the change";
+    }
+}
