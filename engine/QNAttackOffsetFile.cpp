@@ -1,9 +1,11 @@
 #include "QNAttackOffsetFile.h"
 
+#include "params/QNGuardedXml.h"
 #include "params/QNLeadingInteger.h"
 #include "QNSamplePool.h"
 
 #include <algorithm>
+#include <iostream>
 
 namespace
 {
@@ -29,9 +31,16 @@ juce::File QNAttackOffsetFile::getFile (const juce::String& sampleFolder, const 
 int QNAttackOffsetFile::apply (QNSamplePool& pool, const std::string& dbName, const juce::String& sampleFolder)
 {
     const auto file = getFile (sampleFolder, dbName);
-    if (file == juce::File() || ! file.existsAsFile() || file.getSize() > 64 * 1024 * 1024)
+    if (file == juce::File() || ! file.existsAsFile())
         return 0;
-    return applyText (pool, dbName, file.loadFileAsString());
+    // A regular file of UTF-8 text only: the line splitter reads past the end of broken text.
+    juce::String text, error;
+    if (! QNGuardedXml::readTextFile (file, 64 * 1024 * 1024, text, error))
+    {
+        std::cerr << "attack offsets not read: " << error << std::endl;
+        return 0;
+    }
+    return applyText (pool, dbName, text);
 }
 
 int QNAttackOffsetFile::applyText (QNSamplePool& pool, const std::string& dbName, const juce::String& text)

@@ -440,7 +440,11 @@ bool QNSamplePool::loadSample (const juce::XmlElement& e, const std::string& dbN
     sample->streaming = context.streaming;
     sample->headFrames = headFrames;
     if (! sample->file.checkHeader (record, headerOffset, info.cueOffset))
+    {
+        std::cerr << "sample database " << dbName << ": no sample at offset " << headerOffset << " of "
+                  << (record->path.empty() ? record->fileName : record->path) << std::endl;
         return false;
+    }
 
     // Positions from the file are pulled inside the sample.
     const auto frames = (int64_t) sample->file.frames;

@@ -446,6 +446,28 @@ QNGuardedXml::Result QNGuardedXml::parse (const void* data, size_t size, Kind ki
 
 bool QNGuardedXml::readFile (const juce::File& file, Kind kind, juce::MemoryBlock& bytes, juce::String& error)
 {
+    return readRegularFile (file, getSizeLimit (kind), bytes, error);
+}
+
+bool QNGuardedXml::readTextFile (const juce::File& file, size_t limit, juce::String& text, juce::String& error)
+{
+    text = {};
+    juce::MemoryBlock bytes;
+    if (! readRegularFile (file, limit, bytes, error))
+        return false;
+    const auto* data = static_cast<const char*> (bytes.getData());
+    if (! juce::CharPointer_UTF8::isValidString (data, (int) bytes.getSize())
+        || std::memchr (data, 0, bytes.getSize()) != nullptr)
+    {
+        error = file.getFullPathName() + ": not UTF-8 text";
+        return false;
+    }
+    text = juce::String::fromUTF8 (data, (int) bytes.getSize());
+    return true;
+}
+
+bool QNGuardedXml::readRegularFile (const juce::File& file, size_t limit, juce::MemoryBlock& bytes, juce::String& error)
+{
     bytes.reset();
     const auto path = file.getFullPathName();
 
@@ -468,8 +490,6 @@ bool QNGuardedXml::readFile (const juce::File& file, Kind kind, juce::MemoryBloc
         error = path + ": not a regular file";
         return false;
     }
-
-    const size_t limit = getSizeLimit (kind);
 
     if ((uint64_t) info.st_size > limit)
     {

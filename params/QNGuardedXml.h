@@ -70,9 +70,16 @@ public:
         or cannot be read. */
     static bool readFile (const juce::File& file, Kind kind, juce::MemoryBlock& bytes, juce::String& error);
 
+    /** Reads a regular file of at most limit bytes holding UTF-8 text without
+        NUL (a leading byte-order mark is kept). False with a reason naming
+        the file otherwise; the text is then empty. For the plain-text files
+        the instrument reads (translations, attack offsets). */
+    static bool readTextFile (const juce::File& file, size_t limit, juce::String& text, juce::String& error);
+
     /** Reads, checks and parses a file; a reason names the file. */
     static Result parseFile (const juce::File& file, Kind kind);
 
 private:
     QNGuardedXml() = delete;
+    static bool readRegularFile (const juce::File& file, size_t limit, juce::MemoryBlock& bytes, juce::String& error);
 };

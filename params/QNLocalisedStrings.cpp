@@ -1,6 +1,9 @@
 #include "QNLocalisedStrings.h"
 
+#include "QNGuardedXml.h"
 #include "QNProperty.h"
+
+#include <iostream>
 
 #include <mutex>
 
@@ -17,6 +20,38 @@ std::mutex& setupLock()
 }
 } // namespace
 
+namespace
+{
+/** The text without entry lines that lack one of their four quotes: JUCE's
+    reader looks for the next quote past the end of such a line. Quotes
+    count as JUCE counts them (not after a backslash). */
+juce::String withCompleteEntries (const juce::String& text)
+{
+    juce::StringArray lines;
+    lines.addLines (text);
+    juce::StringArray kept;
+    for (const auto& l : lines)
+    {
+        const auto line = l.trim();
+        if (line.startsWithChar ('"'))
+        {
+            int quotes = 0;
+            juce::juce_wchar last = 0;
+            for (auto p = line.getCharPointer(); ! p.isEmpty(); ++p)
+            {
+                if (*p == '"' && last != '\\')
+                    ++quotes;
+                last = *p;
+            }
+            if (quotes < 4)
+                continue;
+        }
+        kept.add (line);
+    }
+    return kept.joinIntoString ("\n");
+}
+} // namespace
+
 bool QNLocalisedStrings::initialiseLanguage (const juce::String& appCode, const juce::String& localisationPath)
 {
     const std::lock_guard<std::mutex> guard (setupLock());
@@ -28,10 +63,14 @@ bool QNLocalisedStrings::initialiseLanguage (const juce::String& appCode, const 
     langType_.store (selected);
     QNProperty::setKey ("info", appCode, "Language", langStrings[selected]);
 
+    // Read here, not by JUCE: its reader walks past the end of text that is not
+    // UTF-8, and would block on a FIFO. A refused file leaves the English keys.
     const auto path = localisationPath + "/" + englishTranslationFileName;
-    auto mappings = juce::File::isAbsolutePath (path)
-                        ? std::make_unique<juce::LocalisedStrings> (juce::File (path), false)
-                        : std::make_unique<juce::LocalisedStrings> (juce::String(), false);
+    juce::String text, error;
+    if (juce::File::isAbsolutePath (path) && juce::File (path).exists()
+        && ! QNGuardedXml::readTextFile (juce::File (path), 4 * 1024 * 1024, text, error))
+        std::cerr << "translation file not read: " << error << std::endl;
+    auto mappings = std::make_unique<juce::LocalisedStrings> (withCompleteEntries (text), false);
 
     // JUCE takes ownership and deletes the previous mappings under its own lock.
     juce::LocalisedStrings::setCurrentMappings (mappings.release());

@@ -176,7 +176,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
             controller.raiseUpdateFlag (11);
         return loaded;
     };
-    links.getDatabaseName = [this] { return juce::String (instrument->dbName); };
+    links.getDatabaseName = [this] { return juce::String (getChosenDatabase()); };
     links.changeDatabase = [this] (const juce::String& name, bool prepared) { changeDB (name.toStdString(), prepared); };
     links.hasEditor = [this] { return hasActiveEditor(); };
     parameterList.applyArticulationAndPosition = [this] (int articulation, int position)
@@ -534,6 +534,43 @@ juce::String OrvoAudioProcessor::getLoadStatus() const
     return loadStatus;
 }
 
+void OrvoAudioProcessor::setLoadReport (const juce::String& text)
+{
+    const juce::ScopedLock sl (statusLock);
+    loadReport = text;
+}
+
+juce::String OrvoAudioProcessor::getLoadReport() const
+{
+    const juce::ScopedLock sl (statusLock);
+    return loadReport;
+}
+
+std::string OrvoAudioProcessor::getChosenDatabase() const
+{
+    const juce::ScopedLock sl (statusLock);
+    return fallbackFor.empty() ? instrument->dbName : fallbackFor;
+}
+
+std::string OrvoAudioProcessor::loadFallbackDatabase (const std::string& failed,
+                                                      const std::function<int (const std::string&)>& load)
+{
+    auto* info = LocalAppInfo::getInstance();
+    for (int i = 0; i < info->getNumSupportedDB() && ! threadShouldExit(); ++i)
+    {
+        const auto name = info->getSupportedDBName (i);
+        if (name == failed || load (name) != QNSamplePool::loadOK)
+            continue;
+        std::cerr << "sample database " << failed << " is damaged: playing " << name << " instead" << std::endl;
+        // No block runs while the loading thread works; the saved state keeps the choice.
+        const juce::ScopedLock sl (statusLock);
+        fallbackFor = failed;
+        instrument->dbName = name;
+        return name;
+    }
+    return {};
+}
+
 void OrvoAudioProcessor::waitForLoad()
 {
     if (isThreadRunning())
@@ -554,6 +591,11 @@ void OrvoAudioProcessor::stopVoicesForLoad()
 void OrvoAudioProcessor::changeDB (const std::string& dbName, bool removePrevious, bool, bool)
 {
     waitForLoad();
+    {
+        // A new choice ends any fallback.
+        const juce::ScopedLock sl (statusLock);
+        fallbackFor.clear();
+    }
 
     auto* info = LocalAppInfo::getInstance();
     const juce::File current (tuneFilePath);
@@ -617,7 +659,7 @@ void OrvoAudioProcessor::run()
     suspendProcessing (true);
     QNDSHelper::beginSuspend();
 
-    juce::String status;
+    juce::String status, report;
     auto* info = LocalAppInfo::getInstance();
     auto* pool = QNSamplePool::getInstance();
 
@@ -643,22 +685,36 @@ void OrvoAudioProcessor::run()
             databasesHeld.push_back (name);
         // Without an editor nobody would hear of a damaged database but through the log.
         if (code != QNSamplePool::loadOK && code != QNSamplePool::loadCancelled)
+        {
             std::cerr << "sample database " << path << " did not load (code " << code << ")" << std::endl;
+            report << path << " did not load (code " << code << "); ";
+        }
         return code;
     };
 
-    int total = 0;
+    int total = 0, commonCode = 0;
     if (hasCommon != 0)
     {
-        total = load (info->getCommonDBName());
+        total = commonCode = load (info->getCommonDBName());
         status << juce::String (total) << "; ";
     }
-    total += load (instrument->dbName);
+    const auto chosen = instrument->dbName;
+    const int ownCode = load (chosen);
+    total += ownCode;
     status << juce::String (total) << "; ";
 
-    if (total == 0)
+    // A damaged database leaves the instrument playing from another one that loads.
+    const auto fallback = ownCode != QNSamplePool::loadOK && ownCode != QNSamplePool::loadCancelled && commonCode == 0
+                              ? loadFallbackDatabase (chosen, load)
+                              : std::string();
+    if (! fallback.empty())
+        report << "playing " << fallback << " instead; ";
+
+    if (total == 0 || ! fallback.empty())
     {
-        status = "Success";
+        // Playing from another database is no success: the status keeps the codes.
+        if (fallback.empty())
+            status = "Success";
         {
             const juce::ScopedLock sl (engineLock);
             instrument->polyphony = storedVoiceLimit();
@@ -670,9 +726,10 @@ void OrvoAudioProcessor::run()
         for (const auto& entry : juce::RangedDirectoryIterator (tuneFolder, false, "Tune*", juce::File::findFiles))
             if (entry.getFile().getFileExtension() == commonExtension)
                 pool->loadTuning (entry.getFile().getFullPathName());
-        pool->loadTuning (tuneFilePath);
+        pool->loadTuning (fallback.empty() ? tuneFilePath : info->getTunePath() + "/Tune_Default." + juce::String (fallback));
     }
     setLoadStatus (status);
+    setLoadReport (report.trim());
 
     QNDSHelper::endSuspend();
     suspendProcessing (false);
@@ -698,7 +755,20 @@ void OrvoAudioProcessor::getStateInformation (juce::MemoryBlock& block)
     auto document = parameterList.saveState();
     if (document->getChildByName ("Tab-Path") == nullptr)
         document->createNewChildElement ("Tab-Path")->setAttribute ("Value", getTabPath());
+    addLoadStatus (*document);
     QNStateChunk::wrap (*document, block);
+}
+
+void OrvoAudioProcessor::addLoadStatus (juce::XmlElement& document) const
+{
+    // After a failed sample load the host keeps what went wrong; nothing reads it
+    // back, and a clean load leaves the state as it always was.
+    const auto report = getLoadReport();
+    if (report.isEmpty())
+        return;
+    auto* e = document.createNewChildElement ("Load-Status");
+    e->setAttribute ("Value", getLoadStatus());
+    e->setAttribute ("Report", report);
 }
 
 juce::String OrvoAudioProcessor::getTabPath() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -92,6 +93,12 @@ public:
     void waitForLoad();
     /** The outcome text of the last load ("Success", or the codes). */
     juce::String getLoadStatus() const;
+    /** What went wrong in the last database load, naming the files, and the
+        database played instead; empty after a clean load. */
+    juce::String getLoadReport() const;
+    /** The database chosen for the instance: the instrument's, or the damaged
+        one it falls back from. */
+    std::string getChosenDatabase() const;
     /** Why the last refused document (host state, state file) was not
         loaded; empty while none was refused. */
     juce::String getDocumentStatus() const;
@@ -166,6 +173,15 @@ private:
         the loading thread adds, the message thread removes while no load runs. */
     std::vector<std::string> databasesHeld;
     void setLoadStatus (const juce::String& text);
+    void setLoadReport (const juce::String& text);
+    /** Loads the first other supported database that loads after the chosen
+        one failed; its name, or empty when none loads. Loading thread. */
+    std::string loadFallbackDatabase (const std::string& failed, const std::function<int (const std::string&)>& load);
+    /** Adds the load status and report to a saved state after a failed load. */
+    void addLoadStatus (juce::XmlElement& document) const;
+    /** The chosen database while the instrument plays from another (statusLock). */
+    std::string fallbackFor;
+    juce::String loadReport;
     void setDocumentStatus (const juce::String& text);
     /** Tells standard error and the document status that a document was refused. */
     void reportRefusedDocument (const juce::String& what, const juce::String& reason);

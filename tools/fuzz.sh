@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 jobs="${ORVO_JOBS:-$(nproc)}"
-dir=build-fuzz
+dir="${ORVO_FUZZ_DIR:-build-fuzz}"
 
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVO_FUZZ=ON > /dev/null
 cmake --build "$dir" -j "$jobs" --target orvo_fuzzers
@@ -16,6 +16,9 @@ cmake --build "$dir" -j "$jobs" --target orvo_fuzzers
 "$dir/tests/fuzz/fuzz-make-seeds" "$dir/seeds"
 
 targets="GP3Reader:gp3 GP4Reader:gp4 GP5Reader:gp5 GPXReader:gpx GPIFScore:gpif TabLoader:loader XmlDocument:xml StateChunk:chunk"
+targets="$targets databaseConfig:dbconfig packedSample:pack attackOffsets:attack tuningFile:tuning chordBank:chords"
+targets="$targets strumPattern:pattern riffDocument:riff midiImport:midi settingsFile:settings translationFile:translation"
+targets="$targets bundleInfo:plist"
 
 run_one() {
     local name=${1%%:*} seeds=${1##*:}

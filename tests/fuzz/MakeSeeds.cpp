@@ -2,7 +2,11 @@
 // command line, one sub-folder per target, built with the test-side writers.
 
 #include "../unit/TabTestWriters.h"
+#include "FuzzFileReaders.h"
+#include "ORVODatabaseGenerator.h"
 #include "params/QNStateChunk.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdio>
 #include <fstream>
@@ -88,6 +92,113 @@ namespace
         b.bar (v1); b.bar (v1); b.bar (v1);
         return toBytes (b.document());
     }
+
+    std::vector<uint8_t> bytesOf (const juce::MemoryBlock& block, int prefix = -1)
+    {
+        std::vector<uint8_t> out;
+        if (prefix >= 0)
+            out.push_back ((uint8_t) prefix);
+        const auto* b = static_cast<const uint8_t*> (block.getData());
+        out.insert (out.end(), b, b + block.getSize());
+        return out;
+    }
+
+    std::vector<uint8_t> bytesOf (const juce::String& text, int prefix = -1)
+    {
+        return bytesOf (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()), prefix);
+    }
+
+    std::vector<uint8_t> fileBytes (const juce::File& f, int prefix = -1)
+    {
+        juce::MemoryBlock block;
+        f.loadFileAsData (block);
+        return bytesOf (block, prefix);
+    }
+
+    /** Seeds of the instrument's own files: a small sine database, its packed
+        file and attack offsets, the default chord bank and patterns, a riff, a
+        MIDI file, settings, translations and a bundle's property list. */
+    void fileReaderSeeds (const std::string& root)
+    {
+        for (auto* dir : { "dbconfig", "pack", "attack", "tuning", "chords", "pattern", "riff", "midi", "settings",
+                           "translation", "plist" })
+            std::system (("mkdir -p '" + root + "/" + dir + "'").c_str());
+
+        const auto work = juce::File::createTempFile ("seeds");
+        work.createDirectory();
+        ORVODatabaseGenerator::generateSines (work, "ORVOFz", { 45, 57 }, 0.005);
+        const auto config = work.getChildFile ("ORVOFz_DBConfig.cf");
+        save (root + "/dbconfig/file", fileBytes (config, 0));
+        juce::MemoryBlock decoded;
+        {
+            juce::MemoryOutputStream out (decoded, false);
+            juce::Base64::convertFromBase64 (out, config.loadFileAsString().trim());
+        }
+        save (root + "/dbconfig/document", bytesOf (decoded, 1));
+        for (const auto& pack : work.findChildFiles (juce::File::findFiles, false, "*"))
+            if (! pack.getFileName().endsWith (".cf") && pack.getSize() < 60000)
+            {
+                // Offset 0, cue 0, loop mode 2 over frames 10..100.
+                auto bytes = fileBytes (pack);
+                bytes.insert (bytes.begin(), { 0, 0, 0, 2, 10, 0, 100, 0 });
+                save (root + "/pack/" + pack.getFileName().toStdString(), bytes);
+                break;
+            }
+        save (root + "/attack/lines", bytesOf (juce::String ("Sine-45-1-1|120\nSine1-57-1-1|64\n")));
+
+        save (root + "/tuning/infos", bytesOf (juce::String (
+            "<Infos><SampleInfo><Info DBName=\"ORVOFz\" GroupName=\"Sine\" RootNote=\"45\" Tune=\"-3\" "
+            "Gain=\"1.0\"/></SampleInfo></Infos>")));
+
+        juce::String error;
+        const auto chords = work.getChildFile ("chords"), patterns = work.getChildFile ("patterns");
+        if (QNGStrumFiles::writeDefaultContent (chords, patterns, error))
+        {
+            for (const auto& f : chords.findChildFiles (juce::File::findFiles, false))
+                save (root + "/chords/" + f.getFileName().toStdString(), fileBytes (f));
+            int n = 0;
+            for (const auto& f : patterns.findChildFiles (juce::File::findFiles, false))
+                if (n++ < 3)
+                    save (root + "/pattern/" + f.getFileName().toStdString(), fileBytes (f));
+        }
+
+        QNRiff riff;
+        riff.name = "Seed";
+        if (auto xml = QNRiffFile::createRiffXml (riff))
+            save (root + "/riff/default", bytesOf (xml->toString()));
+
+        juce::MidiMessageSequence track;
+        for (int i = 0; i < 8; ++i)
+        {
+            track.addEvent (juce::MidiMessage::noteOn (1, 40 + 5 * (i % 4), (juce::uint8) 100), i * 240.0);
+            track.addEvent (juce::MidiMessage::noteOff (1, 40 + 5 * (i % 4)), i * 240.0 + 200.0);
+        }
+        track.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
+        track.updateMatchedPairs();
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote (480);
+        midi.addTrack (track);
+        juce::MemoryBlock midiBytes;
+        {
+            juce::MemoryOutputStream out (midiBytes, false);
+            midi.writeTo (out, 1);
+        }
+        save (root + "/midi/notes", bytesOf (midiBytes, 0x10));
+
+        save (root + "/settings/plist", bytesOf (juce::String (
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE plist PUBLIC \"-//A//DTD PLIST 1.0//EN\" \"p.dtd\">"
+            "<plist version=\"1.0\"><dict><key>Language</key><string>English</string><key>BufSize</key>"
+            "<string>4096</string><key>Flag</key><true/></dict></plist>")));
+        save (root + "/translation/english", bytesOf (juce::String (
+            "language: English\ncountries: gb us\n\n\"LoadSamplesFailed\" = \"Loading the samples failed\"\n"
+            "\"Volume\" = \"Volume\"\n")));
+        save (root + "/plist/bundle", bytesOf (juce::String (
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+            "<key>CFBundleIdentifier</key><string>com.norvik.quadrel.Fuzz</string>"
+            "<key>CFBundleName</key><string>Fuzz</string>"
+            "<key>CFBundleVersion</key><string>1.0.2</string></dict></plist>")));
+        work.deleteRecursively();
+    }
 }
 
 int main (int argc, char** argv)
@@ -141,6 +252,8 @@ int main (int argc, char** argv)
         save (root + "/xml/doc" + std::to_string (n), std::vector<uint8_t> (body.begin(), body.end()), 0, n % 9);
         ++n;
     }
+
+    fileReaderSeeds (root);
 
     juce::MemoryBlock chunk;
     if (auto state = juce::parseXML (documents[1]))

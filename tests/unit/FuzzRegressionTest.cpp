@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "fuzz/FuzzEntryPoints.h"
+#include "fuzz/FuzzFileReaders.h"
+#include "support/TempRoot.h"
 
 #include <cstdlib>
 
@@ -24,8 +26,14 @@ TEST (FuzzRegressions, EverySavedInputPassesEveryTarget)
     ASSERT_FALSE (inputs.isEmpty());
 
     using Target = void (*) (const uint8_t*, size_t);
-    const Target targets[] = { fuzzing::gp3Body,   fuzzing::gp4Body,   fuzzing::gp5Body,     fuzzing::gpxContainer,
-                               fuzzing::gpifScore, fuzzing::tabLoader, fuzzing::xmlDocument, fuzzing::stateChunk };
+    const Target targets[] = { fuzzing::gp3Body,        fuzzing::gp4Body,        fuzzing::gp5Body,
+                               fuzzing::gpxContainer,   fuzzing::gpifScore,      fuzzing::tabLoader,
+                               fuzzing::xmlDocument,    fuzzing::stateChunk,     fuzzing::databaseConfig,
+                               fuzzing::packedSample,   fuzzing::attackOffsets,  fuzzing::tuningFile,
+                               fuzzing::chordBank,      fuzzing::strumPattern,   fuzzing::riffDocument,
+                               fuzzing::midiImport,     fuzzing::settingsFile,   fuzzing::translationFile };
+    fuzzing::scratchFolder() = TempRoot::get().getChildFile ("fuzz-replay");
+    fuzzing::scratchFolder().createDirectory();
 
     for (const auto& file : inputs)
     {

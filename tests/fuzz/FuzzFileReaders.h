@@ -1,0 +1,225 @@
+#pragma once
+
+// What the fuzz targets of the instrument's own files do with one input: the
+// sample database and its packed files, tuning and attack-offset files, chord
+// banks, strum patterns, riffs, MIDI import, settings, the translation file
+// and a bundle's Info.plist. The libFuzzer targets and the regression replay
+// call these. Readers that take a path get the input as a file in a scratch
+// folder of this process, which also stands in for the user's folders.
+
+#include "engine/QNAttackOffsetFile.h"
+#include "engine/QNDBFile.h"
+#include "engine/QNPackedWavFile.h"
+#include "engine/QNRiff.h"
+#include "engine/QNRiffEditContext.h"
+#include "engine/QNRiffMidiImport.h"
+#include "engine/QNSEQPattern.h"
+#include "engine/QNSamplePool.h"
+#include "host/engine/QNBundleInfo.h"
+#include "params/QNGuardedXml.h"
+#include "params/QNLocalisedStrings.h"
+#include "params/QNProperty.h"
+#include "product/QNGStrumFiles.h"
+#include "product/QNRiffFile.h"
+#include "tools/lib/ORVODatabaseGenerator.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <unistd.h>
+
+namespace fuzzing
+{
+/** The scratch folder; a test that replays inputs sets it first (to a folder
+    under its own temporary root) and keeps its environment and output. */
+inline juce::File& scratchFolder()
+{
+    static juce::File folder;
+    return folder;
+}
+
+/** This process's scratch folder. Unless a test set one, it is created in
+    the temporary folder, the user's folders point into it and the readers'
+    complaints on standard error are silenced: nearly every input has one. */
+inline const juce::File& scratch()
+{
+    auto& folder = scratchFolder();
+    if (folder == juce::File())
+    {
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getChildFile ("orvo-fuzz-" + juce::String ((int) ::getpid()));
+        folder.createDirectory();
+        for (auto* name : { "NORVIK_APPS_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "HOME" })
+            ::setenv (name, folder.getFullPathName().toRawUTF8(), 1);
+        std::cerr.rdbuf (nullptr);
+        std::cout.rdbuf (nullptr);
+    }
+    return folder;
+}
+
+inline juce::File writeScratch (const juce::String& relativePath, const uint8_t* data, size_t size)
+{
+    auto file = scratch().getChildFile (relativePath);
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData (data, size);
+    return file;
+}
+
+/** A sample database configuration file. The first byte picks the layer:
+    odd, the rest is the decoded document, encoded here as the file holds it;
+    even, the rest is the file's text as it is. */
+inline void databaseConfig (const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return;
+    juce::MemoryBlock text;
+    if ((data[0] & 1) != 0)
+    {
+        const auto encoded = juce::Base64::toBase64 (data + 1, size - 1);
+        text.append (encoded.toRawUTF8(), encoded.getNumBytesAsUTF8());
+    }
+    else
+    {
+        text.append (data + 1, size - 1);
+    }
+    const auto file = writeScratch ("ORVOFz_DBConfig.cf", static_cast<const uint8_t*> (text.getData()), text.getSize());
+    QNSamplePool::LoadContext context;
+    context.streaming = (data[0] & 2) != 0;
+    context.instDir = scratch().getFullPathName();
+    auto* pool = QNSamplePool::getInstance();
+    if (pool->addDB (file.getFullPathName(), "ORVOFz", 64, context) == QNSamplePool::loadOK)
+        pool->removeDB ("ORVOFz");
+}
+
+/** A packed sample file: 8 bytes pick the header's offset (mod the size),
+    the cue offset and the loop of the read; the rest is the file. A sample
+    whose header passes is read from its start, looping. */
+inline void packedSample (const uint8_t* data, size_t size)
+{
+    if (size < 8)
+        return;
+    const auto file = writeScratch ("pack.dat", data + 8, size - 8);
+    auto record = std::make_shared<QNDBFile> ("ORVOFz", "pack.dat", file.getFullPathName().toStdString());
+    const int64_t offset = (int64_t) ((data[0] | (data[1] << 8)) % (size - 7));
+    const int64_t cue = data[2];
+    QNPackedWavFile reader;
+    if (! reader.checkHeader (record, offset, cue))
+        return;
+    const int loopMode = data[3] % 3;
+    const int64_t loopStart = data[4] | (data[5] << 8), loopEnd = data[6] | (data[7] << 8);
+    constexpr uint64_t count = 600;
+    std::vector<float> out (count * (size_t) std::max (reader.channels, 1));
+    if (record->openCounted())
+    {
+        auto position = reader.readFrames (out.data(), 0, count, loopMode, loopStart, loopEnd, true);
+        reader.readFrames (out.data(), position, count, loopMode, loopStart, loopEnd, false);
+        record->closeCounted();
+    }
+}
+
+/** An attack-offset file, read as the loader reads it and applied to a small
+    sine database loaded once (groups "Sine" .. "Sine5", root notes 45 and 57). */
+inline void attackOffsets (const uint8_t* data, size_t size)
+{
+    const auto folder = scratch().getChildFile ("attack-db");
+    static const bool loaded = [&folder]
+    {
+        folder.createDirectory();
+        ORVODatabaseGenerator::generateSines (folder, "ORVOAt", { 45, 57 }, 0.005);
+        QNSamplePool::LoadContext context;
+        context.streaming = false;
+        context.instDir = folder.getFullPathName();
+        return QNSamplePool::getInstance()->addDB (folder.getChildFile ("ORVOAt_DBConfig.cf").getFullPathName(),
+                                                   "ORVOAt", 64, context)
+               == QNSamplePool::loadOK;
+    }();
+    (void) loaded;
+    QNAttackOffsetFile::getFile (folder.getFullPathName(), "ORVOAt").replaceWithData (data, size);
+    QNAttackOffsetFile::apply (*QNSamplePool::getInstance(), "ORVOAt", folder.getFullPathName());
+}
+
+/** A sample tuning file. */
+inline void tuningFile (const uint8_t* data, size_t size)
+{
+    const auto file = writeScratch ("Tune/Tune_Fuzz.ORVOFz", data, size);
+    QNSamplePool::getInstance()->loadTuning (file.getFullPathName());
+}
+
+/** A chord bank document; an accepted bank is read whole. */
+inline void chordBank (const uint8_t* data, size_t size)
+{
+    auto parsed = QNGuardedXml::parse (data, size, QNGuardedXml::Kind::chordBank);
+    if (parsed.root == nullptr)
+        return;
+    QNGStrumFiles::ChordBank bank;
+    QNGStrumFiles::readChords (*parsed.root, bank);
+}
+
+/** A strum pattern document. */
+inline void strumPattern (const uint8_t* data, size_t size)
+{
+    auto parsed = QNGuardedXml::parse (data, size, QNGuardedXml::Kind::strumPattern);
+    if (parsed.root == nullptr)
+        return;
+    QNSEQPattern pattern;
+    QNGStrumFiles::readPattern (*parsed.root, pattern);
+}
+
+/** A riff document. */
+inline void riffDocument (const uint8_t* data, size_t size)
+{
+    auto parsed = QNGuardedXml::parse (data, size, QNGuardedXml::Kind::riff);
+    if (parsed.root == nullptr)
+        return;
+    QNRiff riff;
+    QNRiffFile::loadRiffFromXml (*parsed.root, riff);
+}
+
+/** A standard MIDI file imported into a riff; the first byte picks the
+    measure it lands on and the fret limit. */
+inline void midiImport (const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return;
+    const auto file = writeScratch ("import.mid", data + 1, size - 1);
+    QNRiff riff;
+    riff.name = "Import";
+    riff.measures = 1;
+    QNRiffEditContext context;
+    context.riff = &riff;
+    context.timeSignature = 2;
+    context.measureSteps = 16;
+    context.stepTicks = 120;
+    QNRiffMidiImport::convertMidiToRiff (context, file.getFullPathName(), data[0] & 3, false, 5 + (data[0] >> 4),
+                                         false);
+}
+
+/** A settings file (property list), read as the settings store reads it. */
+inline void settingsFile (const uint8_t* data, size_t size)
+{
+    scratch();
+    const auto file = QNProperty::getSettingsFile ("info", "ORVO");
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData (data, size);
+    QNProperty::readKey ("info", "ORVO", "Language");
+    QNProperty::readInt ("info", "ORVO", "BufSize", 0);
+    QNProperty::setKey ("info", "ORVO", "Language", "English");
+}
+
+/** The translation file, loaded as the product loads it at start-up. */
+inline void translationFile (const uint8_t* data, size_t size)
+{
+    const auto file = writeScratch (juce::String ("Localisation/") + QNLocalisedStrings::englishTranslationFileName,
+                                    data, size);
+    QNLocalisedStrings::resetForTesting();
+    QNLocalisedStrings::initialiseLanguage ("ORVO", file.getParentDirectory().getFullPathName());
+    QNLocalisedStrings::resetForTesting();
+}
+
+/** A plug-in bundle's Contents/Info.plist. */
+inline void bundleInfo (const uint8_t* data, size_t size)
+{
+    const auto file = writeScratch ("Fuzz.vst/Contents/Info.plist", data, size);
+    quadrel::QNBundleInfo::read (file.getParentDirectory().getParentDirectory());
+}
+} // namespace fuzzing

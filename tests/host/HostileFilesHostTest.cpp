@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "QNStateChunk.h"
+#include "QNSystemFolders.h"
+#include "host/HostInstall.h"
+#include "host/HostRunner.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace hostilefiles
+{
+std::string repeat (const std::string& s, int n)
+{
+    std::string out;
+    out.reserve (s.size() * (size_t) n);
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+/** A host state file carrying the given bytes as the plug-in's chunk. */
+juce::File hostStateWithChunk (const juce::String& name, const std::string& text)
+{
+    juce::MemoryBlock chunk;
+    {
+        juce::MemoryOutputStream out (chunk, false);
+        out.writeInt ((int) QNStateChunk::magic);
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+    }
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (chunk.toBase64Encoding());
+    juce::MemoryBlock saved;
+    juce::AudioProcessor::copyXmlToBinary (state, saved);
+    auto file = TempRoot::get().getChildFile (name);
+    file.replaceWithData (saved.getData(), saved.getSize());
+    return file;
+}
+
+/** Type, size and content of a file, to show that nothing wrote to it. */
+std::string fingerprint (const juce::File& file)
+{
+    struct stat info {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return "missing";
+    if (! S_ISREG (info.st_mode) || info.st_size > 1024 * 1024)
+        return std::to_string (info.st_mode) + " " + std::to_string (info.st_size);
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
+}
+
+float peak (const juce::File& wav)
+{
+    if (! wav.existsAsFile())
+        return 0.0f;
+    auto reader = HostRunner::openWav (wav);
+    if (reader == nullptr)
+        return 0.0f;
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
+    return buffer.getMagnitude (0, 0, buffer.getNumSamples());
+}
+} // namespace hostilefiles
+
+
+// The documents a new instance reads at start-up (a settings file, the default
+// chord bank and riff) and the host's state chunk all hold the same hostile
+// input: the plug-in refuses each with a reason, leaves the files alone and
+// plays. One render per input covers the four documents.
+TEST (HostileFilesHost, EveryStartUpDocumentRefusedAndThePlugInPlays)
+{
+    enum class Make
+    {
+        text,
+        sparse,
+        fifo
+    };
+    const struct
+    {
+        const char* name;
+        Make make;
+        std::string (*body) (const char* root);
+    } cases[] = {
+        { "instruction", Make::text, [] (const char* r) { return std::string ("<") + r + "><?a?>text</" + r + ">"; } },
+        { "nesting", Make::text, [] (const char* r) { return std::string ("<") + r + ">" + hostilefiles::repeat ("<a>", 300000); } },
+        { "quoted-close", Make::text,
+          [] (const char* r) { return std::string ("<") + r + ">" + hostilefiles::repeat ("<a x=\"/>\">", 100000); } },
+        { "utf8", Make::text, [] (const char* r) { return std::string ("<") + r + " Name=\"\xff\xfe\xc3\"/>"; } },
+        { "sparse-1GB", Make::sparse, nullptr },
+        { "fifo", Make::fifo, nullptr },
+    };
+
+    const auto folder = HostInstall::sines();
+    const auto norvik = QNSystemFolders::getApplicationsFolder().getChildFile ("Norvik");
+    const struct
+    {
+        juce::File file;
+        const char* root;
+        const char* complaint;
+    } documents[] = {
+        { QNProperty::getSettingsFile ("info", "ORVO"), "plist", "settings file not read" },
+        { norvik.getChildFile ("Chord Banks/Default.chords"), "Chords", "default chord bank" },
+        { norvik.getChildFile ("Riffs/Zuvaza/Default.griff"), "Riff", "default riff" },
+    };
+    auto midi = HostInstall::midiFile ("hostile-files.mid", { { 0, 0x90, 69, 100 }, { 960, 0x80, 69, 0 } });
+
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> before;
+        for (const auto& d : documents)
+        {
+            d.file.deleteFile();
+            d.file.getParentDirectory().createDirectory();
+            if (c.make == Make::text)
+            {
+                const auto body = c.body (d.root);
+                d.file.replaceWithData (body.data(), body.size());
+            }
+            else if (c.make == Make::sparse)
+            {
+                d.file.create();
+                ASSERT_EQ (::truncate (d.file.getFullPathName().toRawUTF8(), (off_t) 1 << 30), 0);
+            }
+            else
+            {
+                ASSERT_EQ (::mkfifo (d.file.getFullPathName().toRawUTF8(), 0600), 0);
+            }
+            before.push_back (hostilefiles::fingerprint (d.file));
+        }
+
+        juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(),
+                                 "--out", "", "--rate", "44100", "--block", "512", "--seconds", "0.5", "--wait", "90" };
+        const auto out = TempRoot::get().getChildFile (juce::String ("hostile-files-") + c.name + ".wav");
+        args.set (6, out.getFullPathName());
+        if (c.make == Make::text)
+            args.addArray ({ "--state-in", hostilefiles::hostStateWithChunk (juce::String ("chunk-") + c.name, c.body ("QNE_STATE"))
+                                                .getFullPathName() });
+
+        const auto r = HostRunner::run (args);
+        EXPECT_EQ (r.exitCode, 0) << c.name << "\n" << r.output;
+        EXPECT_GT (hostilefiles::peak (out), 0.01f) << c.name << "\n" << r.output;
+        for (size_t i = 0; i < std::size (documents); ++i)
+        {
+            EXPECT_TRUE (r.output.contains (documents[i].complaint)) << c.name << ": " << documents[i].root << "\n"
+                                                                     << r.output;
+            EXPECT_EQ (hostilefiles::fingerprint (documents[i].file), before[i]) << c.name << ": " << documents[i].root;
+        }
+        if (c.make == Make::text)
+            EXPECT_TRUE (r.output.contains ("Not loaded")) << c.name << "\n" << r.output;
+    }
+
+    for (const auto& d : documents)
+        d.file.deleteFile();
+    HostInstall::sines();
+}
+
+// A damaged instrument database names its file on standard error and in the
+// state the host saves, and the instrument plays from the other database.
+TEST (HostileFilesHost, DamagedDatabaseIsNamedAndAnotherPlays)
+{
+    const auto sines = HostInstall::database ("sines", { "--sines", "ORVOBg" });
+    const auto other = HostInstall::database ("sines-nk", { "--sines", "ORVONk" });
+    auto midi = HostInstall::midiFile ("damaged-db.mid", { { 0, 0x90, 69, 100 }, { 960, 0x80, 69, 0 } });
+
+    const struct
+    {
+        const char* name;
+        bool cutPack;
+    } cases[] = { { "garbage-config", false }, { "pack-cut", true } };
+
+    for (const auto& c : cases)
+    {
+        auto folder = TempRoot::get().getChildFile (juce::String ("damaged-") + c.name);
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        juce::File damaged;
+        for (const auto& source : { sines, other })
+            for (const auto& entry : juce::RangedDirectoryIterator (source, false, "ORVO*", juce::File::findFiles))
+            {
+                const auto copy = folder.getChildFile (entry.getFile().getFileName());
+                ASSERT_TRUE (entry.getFile().copyFileTo (copy));
+                if (! copy.getFileName().startsWith ("ORVOBg"))
+                    continue;
+                const bool isConfig = copy.getFileName().endsWith ("_DBConfig.cf");
+                if (! c.cutPack && isConfig)
+                {
+                    copy.replaceWithText ("this is not a sample database\n");
+                    damaged = copy;
+                }
+                else if (c.cutPack && ! isConfig && damaged == juce::File())
+                {
+                    ASSERT_EQ (::truncate (copy.getFullPathName().toRawUTF8(), (off_t) (copy.getSize() / 10)), 0);
+                    damaged = copy;
+                }
+            }
+        ASSERT_NE (damaged, juce::File()) << c.name;
+        ASSERT_TRUE (folder.getChildFile ("ORVONk_DBConfig.cf").existsAsFile());
+        ASSERT_TRUE (HostInstall::writeSettings (folder, false, 16384));
+
+        const auto out = TempRoot::get().getChildFile (juce::String ("damaged-") + c.name + ".wav");
+        const auto state = TempRoot::get().getChildFile (juce::String ("damaged-") + c.name + ".state");
+        const auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(),
+                                          "--out", out.getFullPathName(), "--rate", "44100", "--block", "512",
+                                          "--seconds", "1", "--wait", "90", "--state-out", state.getFullPathName() });
+        EXPECT_EQ (r.exitCode, 0) << c.name << "\n" << r.output;
+        EXPECT_TRUE (r.output.contains (damaged.getFullPathName())) << c.name << "\n" << r.output;
+        EXPECT_TRUE (r.output.contains ("playing ORVONk instead")) << c.name << "\n" << r.output;
+        EXPECT_GT (hostilefiles::peak (out), 0.01f) << c.name;
+
+        // The state the host keeps says what happened and still holds the chosen database.
+        juce::MemoryBlock saved;
+        ASSERT_TRUE (state.loadFileAsData (saved)) << c.name;
+        const auto host = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (host, nullptr) << c.name;
+        juce::MemoryBlock chunk;
+        ASSERT_TRUE (chunk.fromBase64Encoding (host->getChildElementAllSubText ("IComponent", {}))) << c.name;
+        juce::String error;
+        const auto document = QNStateChunk::unwrap (chunk.getData(), (int) chunk.getSize(), error);
+        ASSERT_NE (document, nullptr) << error;
+        const auto* status = document->getChildByName ("Load-Status");
+        ASSERT_NE (status, nullptr) << c.name;
+        EXPECT_NE (status->getStringAttribute ("Value"), "Success") << c.name;
+        EXPECT_TRUE (status->getStringAttribute ("Report").contains ("ORVOBg_DBConfig.cf")) << c.name;
+        EXPECT_TRUE (status->getStringAttribute ("Report").contains ("playing ORVONk instead")) << c.name;
+        const auto* db = document->getChildByName ("DBName");
+        ASSERT_NE (db, nullptr) << c.name;
+        EXPECT_EQ (db->getStringAttribute ("Value"), "ORVOBg") << c.name;
+    }
+    HostInstall::sines();
+}
