@@ -2,6 +2,7 @@
 
 #include "QNAmpModule.h"
 #include "QNZuvazaAmp57D.h"
+#include "QNZuvazaAmpDouble.h"
 #include "QNZuvazaAmpJC120.h"
 #include "QNZuvazaAmpJCM800.h"
 #include "QNZuvazaAmpTwinReverb.h"
@@ -15,8 +16,8 @@ class QNParameterList;
     folder.
 
     All models and pedals are built up front. Nodes 0 to 3 are the four
-    behavioural heads; the two models with their own circuits (nodes 4 and
-    5) are pass-through blocks until their circuits land. The effects rack
+    behavioural heads; node 5 is the circuit-level "Mesa Double"; node 4 is
+    a pass-through block until its circuit lands. The effects rack
     is not part of the stage: it runs on the stage's output.
 
     Threading: as QNAmpModule. */
@@ -41,7 +42,8 @@ public:
     QNZuvazaAmpTwinReverb ampTwinReverb;
     QNZuvazaAmpJC120 ampJC120;
     QNZuvazaAmpJCM800 ampJCM800;
-    AmpProcessor ampTriple, ampDouble;
+    AmpProcessor ampTriple;
+    QNZuvazaAmpDouble ampDouble;
     /** True when the table cache folder exists. */
     bool cacheFolderReady = false;
 };
