@@ -37,8 +37,19 @@ QNZuvazaAmpDouble::QNZuvazaAmpDouble (std::shared_ptr<QNTriodeTableCache> tableC
     build (sampleRate);
 }
 
+std::atomic<int> QNZuvazaAmpDouble::selectedModels { 0 };
+
+void QNZuvazaAmpDouble::setSelected (bool isSelected)
+{
+    if (isSelected == selected)
+        return;
+    selected = isSelected;
+    selectedModels.fetch_add (isSelected ? 1 : -1);
+}
+
 QNZuvazaAmpDouble::~QNZuvazaAmpDouble()
 {
+    setSelected (false);
     children.clear();
     switcher.reset();
     for (auto& c : channels)

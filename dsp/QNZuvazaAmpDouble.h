@@ -49,6 +49,13 @@ public:
     int getMode (int channel) const noexcept;
     float getKnob (int channel, Knob knob) const noexcept;
 
+    /** Marks the model as the stage's selected amplifier, or not (preparing
+        thread). Tools that wait for background work wait for the tables
+        while any model in the process is selected. */
+    void setSelected (bool isSelected);
+    /** How many models of the process are marked selected. */
+    static int modelsSelected() noexcept { return selectedModels.load(); }
+
     /** The channel objects (index 0..2), for tests and benchmarks. */
     MesaDouble3CH::DualRectifierChannel& channel (int index) noexcept { return *channels[(size_t) index]; }
     SwitchableNodes& channelSwitch() noexcept { return *switcher; }
@@ -63,4 +70,6 @@ private:
     std::array<std::array<std::atomic<float>, MesaDouble3CH::DualRectifierChannel::numKnobs>, numChannels> knobs;
     std::array<std::atomic<int>, numChannels> modes;
     std::atomic<int> channelIndex { 2 };
+    bool selected = false;
+    static std::atomic<int> selectedModels;
 };

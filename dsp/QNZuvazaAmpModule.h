@@ -30,6 +30,9 @@ public:
 
     void updateDB() override {}
 
+    /** As the base, and marks "Mesa Double" selected when the stored model is it. */
+    void setSampleRate (float rate) override;
+
     /** Makes the lookup-table cache folder when it is missing. A file in its
         way is left alone and reported once on standard error, and the stage
         goes on without the cache; so is a folder that cannot be made.
@@ -46,4 +49,6 @@ public:
     QNZuvazaAmpDouble ampDouble;
     /** True when the table cache folder exists. */
     bool cacheFolderReady = false;
+    /** The parameter rows the stage reads its stored model from (may be null). */
+    QNParameterList* rows = nullptr;
 };

@@ -132,7 +132,7 @@ void BM_Channel (benchmark::State& state)
                 for (auto* t : triodes)
                 {
                     ++total;
-                    if (auto* table = t->getSolver().table())
+                    if (auto* table = t->solver.table())
                         hits += table->find ((float) t->a[1], (float) t->a[2], (float) t->a[0]) != nullptr ? 1 : 0;
                 }
             }
