@@ -25,4 +25,4 @@ build/tools/orvo-setup --resources resources
 mkdir -p out
 build/tools/orvo-host render --bundle "$vst3_dir/$bundle_name" \
     --midi resources/midi/phrase.mid --out out/phrase.wav \
-    --rate 48000 --block 512 --tempo 120 --timesig 4/4 --wait 15
+    --rate 48000 --block 512 --tempo 120 --timesig 4/4 --wait 60

@@ -5,8 +5,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${ORVO_JOBS:-$(nproc)}"
 
+# Each step prints the time since the start, so a CI log shows where the time goes.
+started=$SECONDS
+step() { echo "== $1 ($(( (SECONDS - started) / 60 )) min $(( (SECONDS - started) % 60 )) s in, $(nproc) cores)"; }
+
+step "release build"
 bash tools/build.sh release
+step "sanitizer build"
 bash tools/build.sh asan
+step "thread-sanitizer build"
 bash tools/build.sh tsan
 
 # GUI code needs a display; tests get a virtual one when none is there.
@@ -25,14 +32,15 @@ run_with_display() {
 retry=(--repeat until-pass:2)
 
 status=0
-echo "== release"
+step "release tests"
 run_with_display ctest --test-dir build --output-on-failure "${retry[@]}" -j "$jobs" || status=1
-echo "== address and undefined-behaviour sanitizers"
+step "address and undefined-behaviour sanitizer tests"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_with_display ctest --test-dir build-asan --output-on-failure "${retry[@]}" -j "$jobs" || status=1
-echo "== thread sanitizer"
+step "thread-sanitizer tests"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     run_with_display ctest --test-dir build-tsan -L tsan --output-on-failure -j "$jobs" || status=1
-echo "== fuzz targets, 5 seconds each"
+step "fuzz targets, 5 seconds each"
 bash tools/fuzz.sh 5 || status=1
+step "done"
 exit $status

@@ -20,7 +20,7 @@ std::vector<float> renderHeld (const juce::StringArray& extra)
     out.deleteFile();
     juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(),
                              "--out", out.getFullPathName(), "--rate", "48000", "--block", "256",
-                             "--tempo", "120", "--seconds", "1.5", "--wait", "30" };
+                             "--tempo", "120", "--seconds", "1.5", "--wait", "90" };
     args.addArray (extra);
     const auto r = HostRunner::run (args);
     EXPECT_EQ (r.exitCode, 0) << r.output;

@@ -38,7 +38,7 @@ std::vector<float> render (const juce::StringArray& extra)
     out.deleteFile();
     juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", chord().getFullPathName(),
                              "--out", out.getFullPathName(), "--rate", juce::String (rate), "--block", "256",
-                             "--seconds", "1.2", "--wait", "30", "--param", "60=0" };
+                             "--seconds", "1.2", "--wait", "90", "--param", "60=0" };
     args.addArray (extra);
     const auto r = HostRunner::run (args);
     EXPECT_EQ (r.exitCode, 0) << r.output;

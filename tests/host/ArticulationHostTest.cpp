@@ -26,7 +26,7 @@ std::vector<float> renderLeft (const juce::File& midi, int rate, double seconds,
     out.deleteFile();
     juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
                              out.getFullPathName(), "--rate", juce::String (rate), "--block", "512", "--tempo", "120",
-                             "--seconds", juce::String (seconds), "--wait", "30" };
+                             "--seconds", juce::String (seconds), "--wait", "90" };
     args.addArray (extra);
     auto r = HostRunner::run (args);
     EXPECT_EQ (r.exitCode, 0) << r.output;

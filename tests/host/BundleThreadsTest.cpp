@@ -57,7 +57,7 @@ TEST (BundleThreads, StrumsRiffControllersAndAutomationRenderCleanly)
     out.deleteFile();
     const auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(),
                                       "--out", out.getFullPathName(), "--rate", "48000", "--block", "256",
-                                      "--tempo", "120", "--seconds", "3", "--realtime", "--wait", "1",
+                                      "--tempo", "120", "--seconds", "3", "--realtime", "--wait", "90",
                                       "--param", "20=0.3", "--param", "35=0", "--param", "41=1" });
     ASSERT_EQ (r.exitCode, 0) << r.output;
     auto reader = HostRunner::openWav (out);

@@ -31,7 +31,7 @@ juce::AudioBuffer<float> renderNote (const juce::StringArray& extra, double seco
     out.deleteFile();
     juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(),
                              "--out", out.getFullPathName(), "--rate", juce::String (rackRate), "--block", "512",
-                             "--tempo", "120", "--seconds", juce::String (seconds), "--wait", "30" };
+                             "--tempo", "120", "--seconds", juce::String (seconds), "--wait", "90" };
     args.addArray (extra);
     const auto r = HostRunner::run (args);
     EXPECT_EQ (r.exitCode, 0) << r.output;

@@ -19,7 +19,7 @@ Rendered render (const juce::File& midi, int rate, int block, const juce::String
     auto out = TempRoot::get().getChildFile ("engine-" + juce::String (rate) + ".wav");
     juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(),
                              "--out", out.getFullPathName(), "--rate", juce::String (rate), "--block", juce::String (block),
-                             "--tempo", "120", "--seconds", seconds, "--wait", "30",
+                             "--tempo", "120", "--seconds", seconds, "--wait", "90",
                              // The engine's own output: the amplifier stage and the effects stay out.
                              "--param", "205=0", "--param", "60=0" };
     args.addArray (extra);

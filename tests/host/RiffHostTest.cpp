@@ -12,7 +12,7 @@ std::vector<float> renderRiff (const juce::File& midi, double tempo, double seco
     auto out = TempRoot::get().getChildFile ("riff-" + juce::String (tempo) + ".wav");
     juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(),
                              "--out", out.getFullPathName(), "--rate", "48000", "--block", "512",
-                             "--tempo", juce::String (tempo), "--seconds", juce::String (seconds), "--wait", "30" };
+                             "--tempo", juce::String (tempo), "--seconds", juce::String (seconds), "--wait", "90" };
     args.addArray (extra);
     auto r = HostRunner::run (args);
     EXPECT_EQ (r.exitCode, 0) << r.output;

@@ -30,7 +30,7 @@ std::vector<float> figuresRender (const juce::File& midi, double seconds, const 
     out.deleteFile();
     juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
                              out.getFullPathName(), "--rate", juce::String (figuresRate), "--block", "512", "--tempo",
-                             "120", "--seconds", juce::String (seconds), "--wait", "30" };
+                             "120", "--seconds", juce::String (seconds), "--wait", "90" };
     args.addArray (extra);
     auto r = HostRunner::run (args);
     EXPECT_EQ (r.exitCode, 0) << r.output;

@@ -52,7 +52,7 @@ Render render (const juce::String& name, const juce::File& midi, const juce::Str
     result.stateOut = TempRoot::get().getChildFile (name + ".state");
     juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(),
                              "--out", wav.getFullPathName(), "--rate", "48000", "--block", "512", "--tempo", "120",
-                             "--seconds", "1.5", "--wait", "30", "--param", "205=0",
+                             "--seconds", "1.5", "--wait", "90", "--param", "205=0",
                              "--state-out", result.stateOut.getFullPathName() };
     args.addArray (extra);
     auto r = HostRunner::run (args);

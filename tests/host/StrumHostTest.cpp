@@ -99,7 +99,7 @@ TEST (StrumHost, PatternStrumsTheHeldChordOnEveryBeatOfTheHost)
         const auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(),
                                           "--out", out.getFullPathName(), "--rate", juce::String (strumHostRate),
                                           "--block", "512", "--tempo", juce::String (bpm), "--seconds", "3",
-                                          "--param", "20=0.3995", "--param", "205=0", "--wait", "30" });
+                                          "--param", "20=0.3995", "--param", "205=0", "--wait", "90" });
         ASSERT_EQ (r.exitCode, 0) << r.output;
         auto reader = HostRunner::openWav (out);
         ASSERT_NE (reader, nullptr);

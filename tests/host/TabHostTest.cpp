@@ -55,7 +55,7 @@ juce::File stateWithTab (const juce::File& tab, bool follow, const juce::String&
         auto out = TempRoot::get().getChildFile ("tab-base.wav");
         auto state = TempRoot::get().getChildFile ("tab-base.state");
         auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--out", out.getFullPathName(), "--seconds",
-                                    "0.1", "--wait", "30", "--state-out", state.getFullPathName() });
+                                    "0.1", "--wait", "90", "--state-out", state.getFullPathName() });
         EXPECT_EQ (r.exitCode, 0) << r.output;
         return state;
     }();
@@ -98,7 +98,7 @@ std::vector<float> renderTab (const juce::File& state, double seconds, const juc
     auto out = TempRoot::get().getChildFile ("tab-render.wav");
     out.deleteFile();
     juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--out", out.getFullPathName(), "--rate", "48000",
-                             "--block", "512", "--seconds", juce::String (seconds), "--wait", "30",
+                             "--block", "512", "--seconds", juce::String (seconds), "--wait", "90",
                              "--state-in", state.getFullPathName() };
     args.addArray (extra);
     auto r = HostRunner::run (args);

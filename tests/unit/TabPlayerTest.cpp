@@ -524,6 +524,111 @@ TEST (TabPlayer, StrokesPlayTheBeatOnTheStrummer)
         << "an all-dead stroke sounds the muted stroke";
 }
 
+TEST (TabPlayer, StrokeDirectionTimeReleaseAndPopping)
+{
+    const auto openChord = [] (int fretOnString1 = 0)
+    {
+        std::vector<QNTabNote> chord;
+        for (int s = 1; s <= 6; ++s)
+            chord.push_back (tabNote (s, s == 1 ? fretOnString1 : 0, 80));
+        return chord;
+    };
+    const auto stroke = [] (std::vector<QNTabNote> notes, int direction, int speed = 64)
+    {
+        auto b = tabBeat (std::move (notes));
+        b.effect.strokeDirection = direction;
+        b.effect.strokeValue = speed;
+        return b;
+    };
+    const auto strings = [] (const TabRig& rig)
+    {
+        std::vector<int> r;
+        for (const auto& e : rig.module.noteOns())
+            r.push_back (e.string);
+        return r;
+    };
+    const auto fastReleases = [] (const TabRig& rig)
+    {
+        return std::count_if (rig.module.events.begin(), rig.module.events.end(),
+                              [] (const auto& e) { return ! e.key && e.type == QNCtrlMsg::fastReleaseAll; });
+    };
+
+    // Down and up strokes play the same strings in opposite orders.
+    TabRig down, up;
+    down.load (makeSong ({ { stroke (openChord(), 2) } }));
+    up.load (makeSong ({ { stroke (openChord(), 1) } }));
+    for (auto* rig : { &down, &up })
+    {
+        rig->play();
+        rig->run (0.4);
+    }
+    auto downOrder = strings (down), upOrder = strings (up);
+    ASSERT_EQ (downOrder.size(), 6u);
+    std::reverse (upOrder.begin(), upOrder.end());
+    EXPECT_EQ (downOrder, upOrder);
+    EXPECT_NE (downOrder.front(), downOrder.back());
+
+    // Strum time from the stroke's note value, or left alone when the strummer page fixes it.
+    {
+        TabRig rig;
+        rig.set (QNGRow::tStrumTProp, 50.0f);
+        rig.load (makeSong ({ { stroke (openChord(), 2, 16) } }));
+        rig.play();
+        rig.run (0.05);
+        const auto times = rig.changesOf (QNGRow::sStrumTime);
+        ASSERT_FALSE (times.empty());
+        // Half of a sixteenth at 2 beats per second, 0.0625 s, taken as the row's normalised value.
+        auto* row = rig.params.getParam (QNGRow::sStrumTime);
+        EXPECT_NEAR (times.back(), row->min + 0.0625f * (row->max - row->min), 0.5f);
+    }
+    {
+        TabRig rig;
+        rig.set (QNGRow::tFixedByStrum, 1.0f);
+        rig.set (QNGRow::sStrumTime, 200.0f);
+        rig.api.audioChanges.clear();
+        rig.load (makeSong ({ { stroke (openChord(), 2) } }));
+        rig.play();
+        rig.run (0.05);
+        EXPECT_TRUE (rig.changesOf (QNGRow::sStrumTime).empty());
+        EXPECT_EQ (rig.params.getParameter (QNGRow::sStrumTime), 200.0f);
+    }
+
+    // A second stroke releases the first only when a string changes fret and nothing lets ring.
+    struct Case
+    {
+        const char* what;
+        int secondFret;
+        bool letRing;
+        long releases;
+    };
+    for (const auto& c : { Case { "same frets", 0, false, 0 }, Case { "one string changed", 3, false, 1 },
+                           Case { "changed, but the first lets ring", 3, true, 0 } })
+    {
+        TabRig rig;
+        auto first = openChord();
+        first[3].effect.letRing = c.letRing;
+        rig.load (makeSong ({ { stroke (first, 2), stroke (openChord (c.secondFret), 2) } }));
+        rig.play();
+        rig.run (0.7);
+        EXPECT_EQ (fastReleases (rig), c.releases) << c.what;
+    }
+
+    // A popped stroke strums at full velocity; an ordinary one at the notes' average.
+    for (const bool popped : { false, true })
+    {
+        TabRig rig;
+        auto b = stroke (openChord(), 2);
+        b.effect.popping = popped;
+        rig.load (makeSong ({ { b } }));
+        rig.play();
+        rig.run (0.05);
+        if (popped)
+            EXPECT_EQ (rig.strummer.strumVelocity, 127);
+        else
+            EXPECT_NEAR (rig.strummer.strumVelocity, 80, 10);
+    }
+}
+
 TEST (TabPlayer, TrackTuningsSetTheStringTuners)
 {
     struct Case

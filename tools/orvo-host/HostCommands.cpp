@@ -35,7 +35,8 @@ commands:
           --state-out FILE       plug-in state to save after rendering
           --param INDEX=VALUE    set the host parameter whose id is INDEX to the
                                  normalised VALUE before rendering (repeatable)
-          --wait S               at most this many seconds for background loading to end (0)
+          --wait S               at most this many seconds for background loading to end (0);
+                                 fails if the plug-in is still loading then
           --realtime             render as a real-time host (default: offline)
           --bits 16|24|32        WAV sample format (32 = float, the default)
 )";
@@ -291,8 +292,9 @@ void writeFileAtomically (const juce::File& target, const void* data, size_t siz
 
 /** Waits at most `seconds` for the plug-in's background loading. A plug-in
     bundle loaded into this process may export NorvikOrvoLoadsRunning(), the
-    number of its loads under way; without it the whole time passes. */
-void waitForBackgroundLoad (double seconds)
+    number of its loads under way; without it the whole time passes. Returns
+    false only when the plug-in says it is still loading at the deadline. */
+bool waitForBackgroundLoad (double seconds)
 {
     using LoadsRunning = int (*)();
     LoadsRunning loadsRunning = nullptr;
@@ -321,10 +323,11 @@ void waitForBackgroundLoad (double seconds)
         if (loadsRunning != nullptr && loadsRunning() == 0)
         {
             std::cout << "loaded after\t" << juce::String ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, 3) << " s\n";
-            return;
+            return true;
         }
         juce::Thread::sleep (loadsRunning != nullptr ? 10 : 50);
     }
+    return loadsRunning == nullptr || loadsRunning() == 0;
 }
 
 int commandRender (const Options& options)
@@ -399,8 +402,10 @@ int commandRender (const Options& options)
     const double wait = options.number ("wait", 0.0);
     if (wait < 0.0 || wait > 600.0)
         fail ("--wait must be between 0 and 600 seconds");
-    if (wait > 0.0)
-        waitForBackgroundLoad (wait);
+    // Rendering before the samples are in would write silence that looks
+    // like a result.
+    if (wait > 0.0 && ! waitForBackgroundLoad (wait))
+        fail ("the plug-in was still loading after " + juce::String (wait) + " s (--wait)");
 
     // Parameter values arrive as a host's automation would: once the plug-in
     // is prepared and has loaded, just before the first block.
