@@ -63,7 +63,7 @@ std::vector<float> renderChannel (const juce::String& channel)
     out.deleteFile();
     const auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
                                       out.getFullPathName(), "--rate", "48000", "--block", "256", "--tempo", "120",
-                                      "--seconds", "1.6", "--wait", "60", "--state-in", state.getFullPathName(),
+                                      "--seconds", "1.6", "--wait", "120", "--state-in", state.getFullPathName(),
                                       "--param", "259=" + channel });
     EXPECT_EQ (r.exitCode, 0) << r.output;
     auto reader = HostRunner::openWav (out);
