@@ -20,6 +20,7 @@ QNZuvazaAmpModule::QNZuvazaAmpModule (QNInstrument* owner, QNParameterList* para
 
     if (parameterList != nullptr)
         parameterList->ampModule = this;
+    rows = parameterList;
 
     roomChannel = std::make_unique<QNRoomEffect> (convolutionQueue);
     ampSwitch = std::make_unique<SwitchableNodes> (
@@ -43,6 +44,13 @@ QNZuvazaAmpModule::~QNZuvazaAmpModule()
 {
     if (instrument != nullptr && instrument->ampModule == this)
         instrument->ampModule = nullptr;
+}
+
+void QNZuvazaAmpModule::setSampleRate (float rate)
+{
+    QNAmpModule::setSampleRate (rate);
+    constexpr int rowAmpType = 206, mesaDouble = 5;
+    ampDouble.setSelected (rows != nullptr && (int) rows->getParameter (rowAmpType) == mesaDouble);
 }
 
 bool QNZuvazaAmpModule::prepareCacheFolder (const juce::File& folder)

@@ -2,6 +2,7 @@
 
 #include "QNAmpModule.h"
 #include "QNZuvazaAmp57D.h"
+#include "QNZuvazaAmpDouble.h"
 #include "QNZuvazaAmpJC120.h"
 #include "QNZuvazaAmpJCM800.h"
 #include "QNZuvazaAmpTriple.h"
@@ -16,10 +17,9 @@ class QNParameterList;
     folder.
 
     All models and pedals are built up front. Nodes 0 to 3 are the four
-    behavioural heads and node 4 the three-channel "Metal Treble"; the
-    circuit model (node 5) is a pass-through block until its circuit
-    lands. The effects rack is not part of the stage: it runs on the
-    stage's output.
+    behavioural heads, node 4 the three-channel "Metal Treble" and node 5
+    the circuit-level "Mesa Double". The effects rack is not part of the
+    stage: it runs on the stage's output.
 
     Threading: as QNAmpModule. */
 class QNZuvazaAmpModule : public QNAmpModule
@@ -30,6 +30,9 @@ public:
     ~QNZuvazaAmpModule() override;
 
     void updateDB() override {}
+
+    /** As the base, and marks "Mesa Double" selected when the stored model is it. */
+    void setSampleRate (float rate) override;
 
     /** Makes the lookup-table cache folder when it is missing. A file in its
         way is left alone and reported once on standard error, and the stage
@@ -44,7 +47,9 @@ public:
     QNZuvazaAmpJC120 ampJC120;
     QNZuvazaAmpJCM800 ampJCM800;
     QNZuvazaAmpTriple ampTriple;
-    AmpProcessor ampDouble;
+    QNZuvazaAmpDouble ampDouble;
     /** True when the table cache folder exists. */
     bool cacheFolderReady = false;
+    /** The parameter rows the stage reads its stored model from (may be null). */
+    QNParameterList* rows = nullptr;
 };

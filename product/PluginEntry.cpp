@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "QNZuvazaAmpDouble.h"
 
 // The factory function JUCE's VST3 wrapper calls to create an instance.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
@@ -8,8 +9,11 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 
 // For tools that load the bundle into their own process (render and test
 // hosts): how many database loads are running, so they can wait for the
-// samples instead of guessing how long a load takes.
+// samples instead of guessing how long a load takes. While an instance was
+// prepared with the circuit-level amplifier selected, the building of its
+// lookup tables counts too.
 extern "C" __attribute__ ((visibility ("default"))) int NorvikOrvoLoadsRunning()
 {
-    return OrvoAudioProcessor::loadsRunning();
+    const int tables = QNZuvazaAmpDouble::modelsSelected() > 0 ? QNTriodeTableCache::cachesBusy() : 0;
+    return OrvoAudioProcessor::loadsRunning() + tables;
 }

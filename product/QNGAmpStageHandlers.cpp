@@ -1,5 +1,7 @@
 #include "QNGAmpStageHandlers.h"
 
+#include "QNGAmpDoubleHandlers.h"
+
 #include "LocalParameters.h"
 #include "QNDI.h"
 #include "QNMicCab.h"
@@ -156,6 +158,7 @@ void QNGAmpStageHandlers::registerHandlers()
 
     params.setEngineHandler (rowAmpEnabled, [this, on] (int r) { stage.setEnabled (on (r)); }, List::gateNone);
     params.setEngineHandler (rowAmpType, [this, integer] (int r) { stage.setAmpType (integer (r)); }, List::gateNone);
+    QNGAmpDoubleHandlers::registerHandlers (params, stage);
 
     QNMicCab* mics[2] = { stage.micChannel1.get(), stage.micChannel2.get() };
     for (int m = 0; m < 2; ++m)

@@ -16,11 +16,23 @@ QNTriodeTableCache::QNTriodeTableCache (const juce::File& f) : juce::Thread ("Tr
     idleEvent.signal();
 }
 
+std::atomic<int> QNTriodeTableCache::busyCaches { 0 };
+
 QNTriodeTableCache::~QNTriodeTableCache()
 {
     signalThreadShouldExit();
     notify();
     stopThread (10000);
+    std::lock_guard<std::mutex> g (lock);
+    markBusy (false);
+}
+
+void QNTriodeTableCache::markBusy (bool isBusy)
+{
+    if (isBusy == countedBusy)
+        return;
+    countedBusy = isBusy;
+    busyCaches.fetch_add (isBusy ? 1 : -1);
 }
 
 juce::String QNTriodeTableCache::keyOf (const Request& r)
@@ -58,6 +70,7 @@ std::shared_ptr<QNTriodeTableHandle> QNTriodeTableCache::request (const Request&
         }
         pending.push_back ({ key, r, slot });
         idleEvent.reset();
+        markBusy (true);
         if (! isThreadRunning())
             startThread (juce::Thread::Priority::low);
     }
@@ -95,7 +108,10 @@ void QNTriodeTableCache::run()
             }
             busy = have;
             if (! have)
+            {
+                markBusy (false);
                 idleEvent.signal();
+            }
         }
         if (! have)
         {

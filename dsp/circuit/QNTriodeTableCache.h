@@ -3,6 +3,7 @@
 #include "QNTriodeTableHandle.h"
 #include "triode_common.h"
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -50,6 +51,10 @@ public:
     /** Blocks until no request is pending or running, or the timeout passes. True when idle. */
     bool waitUntilIdle (int timeoutMs);
 
+    /** How many caches of the process are loading or building right now (for
+        tools that wait for background work). Any thread. */
+    static int cachesBusy() noexcept { return busyCaches.load(); }
+
     /** Counters, for tests and benchmarks. */
     struct Counters
     {
@@ -80,6 +85,10 @@ private:
     bool busy = false;
     Counters count;
     juce::WaitableEvent idleEvent { true };
+    /** True while this cache counts itself in busyCaches (under lock). */
+    bool countedBusy = false;
+    static std::atomic<int> busyCaches;
+    void markBusy (bool isBusy); // under lock
 };
 
 /** Requests the table of a stage's circuit (its file, rate, port resistances

@@ -518,6 +518,35 @@ struct ScriptedProcessor
 };
 } // namespace
 
+TEST (AudioPathAllocation, MesaDoubleAllocatesNothingAcrossChannelModeAndKnobChanges)
+{
+    QNZuvazaAmpDouble model (nullptr);
+    model.setSampleRate (48000.0f);
+    std::vector<float> left (256), right (256);
+    float* io[2] = { left.data(), right.data() };
+    auto input = [&] (int block) {
+        for (size_t i = 0; i < left.size(); ++i)
+            left[i] = right[i] = 0.1f * std::sin (0.07f * (float) (block * 256 + (int) i));
+    };
+
+    AllocationCounter counter;
+    for (int i = 0; i < 300; ++i)
+    {
+        if (i % 40 == 5)
+            model.setChannelIndex ((float) ((i / 40) % 3));
+        if (i % 7 == 3)
+            model.setMode (i % 3, (float) (i % 4));
+        model.setKnob (i % 3, (QNZuvazaAmpDouble::Knob) (i % 6), (float) (i % 11));
+        input (i);
+        model.process (256, io);
+        if (i % 2 == 0)
+            model.process (256, left.data());
+        ASSERT_TRUE (std::isfinite (left[0]) && std::isfinite (right[255])) << "block " << i;
+    }
+    EXPECT_EQ (counter.count(), 0);
+    EXPECT_EQ (counter.freed(), 0);
+}
+
 TEST (AudioPathAllocation, WholeProcessorCallbackAllocatesAndFreesNothing)
 {
     ScriptedProcessor rig;

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "QNAmpModule.h"
+#include "circuit/DualRectifierChannel.h"
+#include "circuit/QNTriodeTableCache.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+/** "Mesa Double": the three circuit-level channels behind a channel switch
+    (settled change: 0.1 s warm-up, 0.1 s crossfade, at the running rate).
+
+    The model keeps a mirror of every knob, mode and the channel index
+    (starting at the parameter defaults: gain 10, other knobs 5, modes 0,
+    channel 3) so that a change of rate can build new channels at the new rate
+    and give them the same settings; the new channels start settled (gains at
+    their levels, stages warmed up), and their triode tables are requested
+    from the process-wide cache at the new rate (built in the background when
+    missing; the stages solve directly until then).
+
+    Threading: built and setSampleRate() on the preparing thread (allocates,
+    never while processing); process() and reset() on the audio thread; the
+    operations (channel, knob, mode) from any one control thread: the mirror
+    is atomic and the channels take the values through atomics and ramps. */
+class QNZuvazaAmpDouble : public AmpProcessor
+{
+public:
+    using Knob = MesaDouble3CH::DualRectifierChannel::Knob;
+    static constexpr int numChannels = 3;
+
+    /** The model on the process-wide table cache. */
+    QNZuvazaAmpDouble();
+    /** The model on a given cache, or none (every triode sample solved directly). */
+    explicit QNZuvazaAmpDouble (std::shared_ptr<QNTriodeTableCache> cache);
+    ~QNZuvazaAmpDouble() override;
+
+    /** Rebuilds the channels at a changed rate with the mirror re-applied. */
+    void setSampleRate (float rate) override;
+
+    /** Selects the channel by index 0..2 (truncated, clamped; NaN ignored). */
+    void setChannelIndex (float value);
+    /** Sets one knob of one channel (channel index 0..2); NaN is ignored, values are held in 0..10. */
+    void setKnob (int channel, Knob knob, float value);
+    /** Sets a channel's mode (truncated; clamped to 0..1 for channel 1, 0..2 for the others). */
+    void setMode (int channel, float value);
+
+    int getChannelIndex() const noexcept { return channelIndex.load(); }
+    int getMode (int channel) const noexcept;
+    float getKnob (int channel, Knob knob) const noexcept;
+
+    /** Marks the model as the stage's selected amplifier, or not (preparing
+        thread). Tools that wait for background work wait for the tables
+        while any model in the process is selected. */
+    void setSelected (bool isSelected);
+    /** How many models of the process are marked selected. */
+    static int modelsSelected() noexcept { return selectedModels.load(); }
+
+    /** The channel objects (index 0..2), for tests and benchmarks. */
+    MesaDouble3CH::DualRectifierChannel& channel (int index) noexcept { return *channels[(size_t) index]; }
+    SwitchableNodes& channelSwitch() noexcept { return *switcher; }
+
+private:
+    void build (float rate);
+    void applyMirror (int channel);
+
+    std::shared_ptr<QNTriodeTableCache> cache;
+    std::array<std::unique_ptr<MesaDouble3CH::DualRectifierChannel>, numChannels> channels;
+    std::unique_ptr<SwitchableNodes> switcher;
+    std::array<std::array<std::atomic<float>, MesaDouble3CH::DualRectifierChannel::numKnobs>, numChannels> knobs;
+    std::array<std::atomic<int>, numChannels> modes;
+    std::atomic<int> channelIndex { 2 };
+    bool selected = false;
+    static std::atomic<int> selectedModels;
+};

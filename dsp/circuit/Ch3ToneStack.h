@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ToneStack.h"
+
+#include <memory>
+#include <type_traits>
+
+namespace MesaDouble3CH
+{
+    namespace detail
+    {
+        using TR = TerminatedResistor;
+        using TC = TerminatedCapacitor;
+        using Ch3TrebleNonModern = Parallel<Serie<TR, TC>, TC>;
+        template <bool Modern>
+        using Ch3Treble = std::conditional_t<Modern, TC, Ch3TrebleNonModern>;
+        template <bool Modern>
+        using Ch3S1t = Serie<Ch3Treble<Modern>, Serie<TR, ToneStack::Zb>>;
+        template <bool Modern>
+        using Ch3Sall = Serie<Parallel<Serie<TR, ToneStack::Za>, Ch3S1t<Modern>>, Serie<ToneStack::Zc, TR>>;
+    } // namespace detail
+
+    /** The passive tone stack of channels 2 and 3 at fixed settings (mid and
+        treble at 0.5). Modern: a 680 pF treble capacitor; non-modern: 180 pF in
+        series with 10 M, bridged by 500 pF. The input loses the core's 213 V
+        operating point first.
+        Threading: built on the amplifier's thread, processed on the audio thread. */
+    template <bool Modern>
+    class Ch3ToneStack
+    {
+    public:
+        explicit Ch3ToneStack (float sampleRate);
+        Ch3ToneStack (const Ch3ToneStack&) = delete;
+        Ch3ToneStack& operator= (const Ch3ToneStack&) = delete;
+
+        /** In place, per sample. */
+        void process (int n, float* samples) noexcept
+        {
+            auto& tree = *Sall;
+            const double keepTreble = 1.0 - (double) trebleSetting;
+            for (int i = 0; i < n; ++i)
+            {
+                const double x = (double) (samples[i] - 213.0f);
+                Vsrc.process (tree, x);
+                if constexpr (Modern)
+                    samples[i] = (float) (x + C1->voltage() + keepTreble * Rt->voltage());
+                else
+                    samples[i] = (float) (x - C2->voltage() + keepTreble * Rt->voltage());
+            }
+        }
+
+        juce::String name { "ch3ts" };
+        float bassSetting = 0.5f, midSetting = 0.5f, trebleSetting = 0.5f;
+        double c1 = 2e-8, c2 = 2e-8;
+        std::unique_ptr<ToneStack::Za> za;
+        std::unique_ptr<ToneStack::Zb> zb;
+        std::unique_ptr<ToneStack::Zc> zc;
+        std::unique_ptr<detail::TR> Rm, R2, Rt, R1;
+        std::unique_ptr<Serie<ToneStack::Zc, detail::TR>> sc;
+        std::unique_ptr<Serie<detail::TR, ToneStack::Za>> sa;
+        std::unique_ptr<Serie<detail::TR, ToneStack::Zb>> sb;
+        std::unique_ptr<detail::TC> C1, C2;
+        std::unique_ptr<Serie<detail::TR, detail::TC>> Serie1;
+        std::unique_ptr<detail::Ch3TrebleNonModern> P1;
+        std::unique_ptr<detail::Ch3S1t<Modern>> s1t;
+        std::unique_ptr<Parallel<Serie<detail::TR, ToneStack::Za>, detail::Ch3S1t<Modern>>> P2;
+        std::unique_ptr<detail::Ch3Sall<Modern>> Sall;
+        IdealVoltageSource Vsrc { "Vsrc" };
+    };
+
+    extern template class Ch3ToneStack<false>;
+    extern template class Ch3ToneStack<true>;
+} // namespace MesaDouble3CH

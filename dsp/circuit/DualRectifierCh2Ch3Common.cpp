@@ -1,0 +1,83 @@
+#include "DualRectifierCh2Ch3Common.h"
+
+#include <cmath>
+
+namespace MesaDouble3CH
+{
+    const double DualRectifierCh2Ch3Common::transferTable[43] = {
+        359.6,  359.4,  359.09, 358.64, 357.98, 357.08, 355.87, 354.24, 352.19, 349.71, 346.71,
+        343.41, 339.59, 335.32, 330.61, 325.33, 318.91, 310.55, 300.6,  290.14, 279.47, 268.6,
+        257.59, 246.42, 235.03, 223.57, 211.87, 200.01, 188.05, 175.82, 163.6,  151.4,  139.24,
+        127.2,  115.45, 104.12, 93.383, 83.458, 74.483, 66.985, 61.489, 57.458, 54.12,
+    };
+
+    DualRectifierCh2Ch3Common::DualRectifierCh2Ch3Common (float rate, SingleValueControl* gainControl, GainHelperV2 curve)
+        : v1aL (rate), v1aR (rate), gainWrap (gainControl, curve), v2aL (rate), v2aR (rate)
+    {
+        sampleRate = rate;
+        gainWrap.sampleRate = rate;
+        gainWrap.gain.setSampleRate (rate);
+    }
+
+    void DualRectifierCh2Ch3Common::requestTables (QNTriodeTableCache& cache)
+    {
+        for (auto* s : { &v1aL, &v1aR })
+            requestStageTable (cache, *s, Ch3V1a::tableFileName(), Ch3V1a::wvrsForNonRawMode_());
+        for (auto* s : { &v2aL, &v2aR })
+            requestStageTable (cache, *s, Ch3V2a::tableFileName(), Ch3V2a::wvrs_());
+    }
+
+    float DualRectifierCh2Ch3Common::shapeV2b (float x) noexcept
+    {
+        const auto& c = OutputCurves::get();
+        if (! (x < 0.0f))
+        {
+            const float y = -1.7f * x;
+            return y < -60.0f ? -(float) OutputCurves::read (c.ch3V2bNeg, -y) : y;
+        }
+        return (float) OutputCurves::read (c.ch3V2bPos, -x);
+    }
+
+    float DualRectifierCh2Ch3Common::plateV2b (float xf) noexcept
+    {
+        constexpr double start = -6.5, step = 0.25, inverse = 4.0;
+        const double x = (double) xf;
+        if (! (x > start))
+            return (float) transferTable[0];
+        if (x >= 4.0)
+            return (float) transferTable[42];
+        int i = (int) std::floor ((x - start) * inverse);
+        i = i > 41 ? 41 : i;
+        const double xi = start + i * step;
+        return (float) ((transferTable[i] * (xi + step - x) + transferTable[i + 1] * (x - xi)) * inverse);
+    }
+
+    void DualRectifierCh2Ch3Common::finish (int n, float* x) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            x[i] = plateV2b (shapeV2b (x[i]));
+    }
+
+    void DualRectifierCh2Ch3Common::process (int n, float* samples)
+    {
+        if (n <= 0)
+            return;
+        v1aL.process (n, samples);
+        gainWrap.gain.process (n, samples);
+        v2aL.process (n, samples);
+        finish (n, samples);
+    }
+
+    void DualRectifierCh2Ch3Common::process (int n, float* const* c)
+    {
+        if (n <= 0)
+            return;
+        v1aL.process (n, c[0]);
+        v1aR.process (n, c[1]);
+        gainWrap.gain.process (n, c);
+        v2aL.process (n, c[0]);
+        v2aR.process (n, c[1]);
+        finish (n, c[0]);
+        finish (n, c[1]);
+    }
+} // namespace MesaDouble3CH

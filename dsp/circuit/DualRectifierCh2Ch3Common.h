@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Ch3V1a.h"
+#include "Ch3V2a.h"
+#include "QNAmpModule.h"
+#include "QNTriodeTableCache.h"
+
+namespace MesaDouble3CH
+{
+    /** The preamp core of channels 2 and 3: V1a, the Gain knob's smoothed gain,
+        V2a, then V2b as a static curve (input shaper and grid-to-plate table).
+        Its output is V2b's plate voltage, 54.12 .. 359.6 V (about 211.87 V at
+        rest). Left stages serve mono and channel 0, right stages channel 1.
+        Threading: built on the amplifier's thread; process() on the audio
+        thread; the Gain knob may move from any thread (atomic gain target). */
+    class DualRectifierCh2Ch3Common : public AmpProcessor
+    {
+    public:
+        DualRectifierCh2Ch3Common (float rate, SingleValueControl* gainControl, GainHelperV2 gainCurve);
+
+        /** The core's gain curve: -60 dB at gain 0 rising linearly in dB to 0 dB at 10. */
+        static GainHelperV2 gainCurve() noexcept { return { 0.0f, 0.0f, 10.0f, -60.0f, -60.0f, 0.0f }; }
+
+        /** Attaches the shared tables of the V1a and V2a circuits (never waits). */
+        void requestTables (QNTriodeTableCache& cache);
+
+        void process (int n, float* samples) override;
+        void process (int n, float* const* channels) override;
+
+        /** V2b's input shaper. */
+        static float shapeV2b (float x) noexcept;
+        /** V2b's grid-to-plate table: 359.6 V at -6.5 V and below, 54.12 V at 4 V and above. */
+        static float plateV2b (float x) noexcept;
+
+        /** The 43 plate voltages for grid voltages -6.5 .. 4 V in steps of 0.25 V. */
+        static const double transferTable[43];
+
+        Ch3V1a v1aL, v1aR;
+        QNAmpGainWrap gainWrap;
+        Ch3V2a v2aL, v2aR;
+
+    private:
+        void finish (int n, float* x) noexcept;
+    };
+} // namespace MesaDouble3CH

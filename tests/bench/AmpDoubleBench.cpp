@@ -1,0 +1,182 @@
+// The circuit-level "Mesa Double", one channel at a time: stereo, 48 kHz,
+// 256-frame blocks, a 1 kHz sine at -20 dBFS, default knobs and gain 10.
+//
+//   BM_Channel/<case>/table: with every triode table loaded ("x_realtime" is
+//     the real-time ratio on one core; "table_hits" the share of triode
+//     samples the tables answered).
+//   BM_Channel/<case>/direct: the same with no tables (every sample solved).
+//   BM_RateChange: rebuilding a whole model at 48 kHz after 44.1 kHz
+//     (warm-up and re-application included), tables cached or not.
+//
+// The tables are built once below a temporary folder (the first run takes a
+// while) and reused by later runs.
+
+#include <benchmark/benchmark.h>
+
+#include "QNZuvazaAmpDouble.h"
+#include "circuit/DualRectifierCh1.h"
+#include "circuit/DualRectifierCh2.h"
+#include "circuit/DualRectifierCh3.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace MesaDouble3CH;
+
+namespace
+{
+constexpr float rate = 48000.0f;
+constexpr int block = 256;
+
+std::shared_ptr<QNTriodeTableCache> tableCache()
+{
+    static auto cache = std::make_shared<QNTriodeTableCache> (
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvo-bench-double-tables"));
+    return cache;
+}
+
+std::unique_ptr<DualRectifierChannel> makeChannel (int channel, QNTriodeTableCache* cache)
+{
+    if (channel == 0)
+        return std::make_unique<DualRectifierCh1> (rate, cache);
+    if (channel == 1)
+        return std::make_unique<DualRectifierCh2> (rate, cache);
+    return std::make_unique<DualRectifierCh3> (rate, cache);
+}
+
+/** The triode solvers of a channel. */
+std::vector<triodecc_ip_solver*> solversOf (DualRectifierChannel& ch, int channel)
+{
+    if (channel == 0)
+    {
+        auto& c = static_cast<DualRectifierCh1&> (ch);
+        return { &c.cleanPath.v1aL.getSolver(), &c.cleanPath.v1aR.getSolver(), &c.cleanPath.v2aL.getSolver(),
+                 &c.cleanPath.v2aR.getSolver(), &c.pushedPath.v1aL.getSolver(), &c.pushedPath.v1aR.getSolver(),
+                 &c.pushedPath.v2aL.getSolver(), &c.pushedPath.v2aR.getSolver() };
+    }
+    auto& core = *static_cast<DualRectifierHighGainChannel&> (ch).common;
+    return { &core.v1aL.getSolver(), &core.v1aR.getSolver(), &core.v2aL.getSolver(), &core.v2aR.getSolver() };
+}
+
+std::vector<triode_cc*> triodesOf (DualRectifierChannel& ch, int channel)
+{
+    if (channel == 0)
+    {
+        auto& c = static_cast<DualRectifierCh1&> (ch);
+        auto& p = c.clean.load() ? (AmpProcessor&) c.cleanPath : (AmpProcessor&) c.pushedPath;
+        if (&p == &c.cleanPath)
+            return { &c.cleanPath.v1aL.getTriode(), &c.cleanPath.v1aR.getTriode(), &c.cleanPath.v2aL.getTriode(),
+                     &c.cleanPath.v2aR.getTriode() };
+        return { &c.pushedPath.v1aL.getTriode(), &c.pushedPath.v1aR.getTriode(), &c.pushedPath.v2aL.getTriode(),
+                 &c.pushedPath.v2aR.getTriode() };
+    }
+    auto& core = *static_cast<DualRectifierHighGainChannel&> (ch).common;
+    return { &core.v1aL.getTriode(), &core.v1aR.getTriode(), &core.v2aL.getTriode(), &core.v2aR.getTriode() };
+}
+
+void BM_Channel (benchmark::State& state)
+{
+    const int channel = (int) state.range (0), mode = (int) state.range (1);
+    const bool tables = state.range (2) != 0;
+    auto cache = tables ? tableCache() : nullptr;
+    auto ch = makeChannel (channel, cache.get());
+    if (tables)
+    {
+        cache->waitUntilIdle (-1);
+        for (auto* s : solversOf (*ch, channel))
+            if (s->table() == nullptr)
+                state.SkipWithError ("a table is missing");
+    }
+    ch->setMode (mode);
+    ch->knob (DualRectifierChannel::gainKnob).setValue (10.0f);
+    ch->settleGains();
+
+    std::vector<float> l (block), r (block);
+    float* io[2] = { l.data(), r.data() };
+    long long frame = 0;
+    auto fill = [&]
+    {
+        for (int i = 0; i < block; ++i)
+            l[(size_t) i] = r[(size_t) i] = 0.1f * (float) std::sin (6.283185307179586 * 1000.0 * (double) (frame + i) / rate);
+        frame += block;
+    };
+    for (int k = 0; k < 40; ++k)
+    {
+        fill();
+        ch->process (block, io);
+    }
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        fill();
+        state.ResumeTiming();
+        ch->process (block, io);
+        benchmark::DoNotOptimize (l.data());
+    }
+    state.counters["x_realtime"] = benchmark::Counter ((double) block / rate, benchmark::Counter::kIsIterationInvariantRate);
+
+    // Table hit rate, sample by sample, outside the timing.
+    if (tables)
+    {
+        long long hits = 0, total = 0;
+        const auto triodes = triodesOf (*ch, channel);
+        for (int k = 0; k < 16; ++k)
+        {
+            fill();
+            for (int i = 0; i < block; ++i)
+            {
+                float* one[2] = { l.data() + i, r.data() + i };
+                ch->process (1, one);
+                for (auto* t : triodes)
+                {
+                    ++total;
+                    if (auto* table = t->solver.table())
+                        hits += table->find ((float) t->a[1], (float) t->a[2], (float) t->a[0]) != nullptr ? 1 : 0;
+                }
+            }
+        }
+        state.counters["table_hits"] = total > 0 ? (double) hits / (double) total : 0.0;
+    }
+}
+
+void channelCases (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "channel", "mode", "tables" });
+    for (int tables : { 1, 0 })
+    {
+        for (int m = 0; m < 2; ++m)
+            b->Args ({ 0, m, tables });
+        for (int c = 1; c < 3; ++c)
+            for (int m = 0; m < 3; ++m)
+                b->Args ({ c, m, tables });
+    }
+}
+
+void BM_RateChange (benchmark::State& state)
+{
+    const bool tables = state.range (0) != 0;
+    auto cache = tables ? tableCache() : nullptr;
+    if (tables)
+    {
+        // Make sure both rates' tables are on disk.
+        QNZuvazaAmpDouble warm (cache);
+        warm.setSampleRate (48000.0f);
+        cache->waitUntilIdle (-1);
+    }
+    std::unique_ptr<QNZuvazaAmpDouble> model;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        model.reset();
+        model = std::make_unique<QNZuvazaAmpDouble> (cache);
+        state.ResumeTiming();
+        model->setSampleRate (48000.0f);
+    }
+}
+} // namespace
+
+BENCHMARK (BM_Channel)->Apply (channelCases)->Unit (benchmark::kMicrosecond)->MinTime (0.5);
+BENCHMARK (BM_RateChange)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK_MAIN();

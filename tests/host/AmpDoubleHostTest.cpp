@@ -1,0 +1,119 @@
+// "Mesa Double" through the real bundle, as a new user meets it: an empty
+// table cache, a phrase played through each channel. The output comes at
+// once (the triodes solve directly until their tables arrive), finite and
+// audible, without an opening burst; the wait builds the six tables of the
+// rate, and the next run finds them and rewrites none.
+
+#include <gtest/gtest.h>
+
+#include "QNStateChunk.h"
+#include "host/HostInstall.h"
+#include "host/HostRunner.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+#include <map>
+
+namespace
+{
+/** The default state with the model switched to "Mesa Double". */
+juce::File doubleState()
+{
+    static const juce::File file = []
+    {
+        HostInstall::sines();
+        const auto base = TempRoot::get().getChildFile ("amp-double-base.state");
+        const auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--out",
+                                          TempRoot::get().getChildFile ("amp-double-base.wav").getFullPathName(),
+                                          "--seconds", "0.1", "--state-out", base.getFullPathName() });
+        EXPECT_EQ (r.exitCode, 0) << r.output;
+        juce::MemoryBlock saved, chunk;
+        base.loadFileAsData (saved);
+        auto hostDoc = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        auto* component = hostDoc != nullptr ? hostDoc->getChildByName ("IComponent") : nullptr;
+        if (component == nullptr || ! chunk.fromBase64Encoding (component->getAllSubText().trim()))
+            return juce::File();
+        auto doc = QNStateChunk::unwrap (chunk.getData(), (int) chunk.getSize());
+        if (doc == nullptr)
+            return juce::File();
+        for (auto* e : doc->getChildWithTagNameIterator ("Parameter"))
+            if (e->getStringAttribute ("Name") == "AMP-Type-Index")
+                e->setAttribute ("Value", "Mesa Double");
+        QNStateChunk::wrap (*doc, chunk);
+        component->deleteAllTextElements();
+        component->addTextElement (chunk.toBase64Encoding());
+        juce::MemoryBlock out;
+        juce::AudioProcessor::copyXmlToBinary (*hostDoc, out);
+        auto f = TempRoot::get().getChildFile ("amp-double.state");
+        f.replaceWithData (out.getData(), out.getSize());
+        return f;
+    }();
+    return file;
+}
+
+std::vector<float> renderChannel (const juce::String& channel)
+{
+    const auto state = doubleState();
+    EXPECT_TRUE (state.existsAsFile());
+    HostInstall::sines();
+    const auto midi = HostInstall::midiFile ("amp-double.mid", { { 480, 0x90, 45, 120 }, { 1440, 0x80, 45, 0 },
+                                                                  { 1440, 0x90, 52, 100 }, { 2880, 0x80, 52, 0 } });
+    const auto out = TempRoot::get().getChildFile ("amp-double.wav");
+    out.deleteFile();
+    const auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
+                                      out.getFullPathName(), "--rate", "48000", "--block", "256", "--tempo", "120",
+                                      "--seconds", "1.6", "--wait", "120", "--state-in", state.getFullPathName(),
+                                      "--param", "259=" + channel });
+    EXPECT_EQ (r.exitCode, 0) << r.output;
+    auto reader = HostRunner::openWav (out);
+    if (reader == nullptr)
+    {
+        ADD_FAILURE() << r.output;
+        return {};
+    }
+    juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&b, 0, b.getNumSamples(), 0, true, true);
+    return { b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples() };
+}
+
+double peakOf (const std::vector<float>& x, size_t from, size_t to)
+{
+    double p = 0.0;
+    for (size_t i = from; i < std::min (to, x.size()); ++i)
+        p = std::max (p, (double) std::abs (x[i]));
+    return p;
+}
+
+std::map<juce::String, juce::Time> tableFiles()
+{
+    std::map<juce::String, juce::Time> files;
+    const auto folder = TempRoot::get().getChildFile ("cache/Norvik/Table/48000");
+    for (auto& f : folder.findChildFiles (juce::File::findFiles, false, "*.lktable.dat"))
+        files[f.getFileName()] = f.getLastModificationTime();
+    return files;
+}
+} // namespace
+
+TEST (AmpDoubleHost, EveryChannelPlaysAtOnceAndTheTablesAreBuiltOnce)
+{
+    std::map<juce::String, juce::Time> firstTables;
+    for (const auto* channel : { "0", "0.5", "1" })
+    {
+        const auto x = renderChannel (channel);
+        ASSERT_FALSE (x.empty());
+        for (float v : x)
+            ASSERT_TRUE (std::isfinite (v)) << channel;
+        // The note starts at 0.25 s; the first 50 ms of it are no louder than what follows.
+        const double opening = peakOf (x, 12000, 14400), held = peakOf (x, 14400, 36000);
+        EXPECT_GT (held, 1e-3) << "channel " << channel << " is heard";
+        EXPECT_LE (opening, held * 1.5) << "channel " << channel;
+        EXPECT_LT (peakOf (x, 0, 12000), 1e-4) << "silence before the note, channel " << channel;
+
+        if (firstTables.empty())
+            firstTables = tableFiles();
+        else
+            EXPECT_EQ (tableFiles(), firstTables) << "the tables are read, not rewritten";
+    }
+    EXPECT_EQ (firstTables.size(), 6u);
+}

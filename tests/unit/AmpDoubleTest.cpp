@@ -1,0 +1,487 @@
+// The circuit-level "Mesa Double": its stages' curves and networks, the
+// channels' equalisers and masters, distortion against gain, a clean start,
+// the model's lifecycle and operations, and its parameter rows.
+
+#include <gtest/gtest.h>
+
+#include "LocalParameters.h"
+#include "QNGAmpStageHandlers.h"
+#include "QNZuvazaAmpDouble.h"
+#include "QNZuvazaAmpModule.h"
+#include "circuit/Ch1Gain.h"
+#include "circuit/Ch3MasterModern.h"
+#include "circuit/Ch3ToneStack.h"
+#include "circuit/DualRectifierCh1.h"
+#include "circuit/DualRectifierCh2.h"
+#include "circuit/DualRectifierCh3.h"
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace MesaDouble3CH;
+
+namespace amp_double_test
+{
+constexpr double twoPi = 6.283185307179586;
+
+std::vector<float> sine (size_t n, double hz, double rate, double amplitude)
+{
+    std::vector<float> v (n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = (float) (amplitude * std::sin (twoPi * hz * (double) i / rate));
+    return v;
+}
+
+double amplitudeAt (const std::vector<float>& x, size_t from, size_t n, double hz, double rate)
+{
+    double c = 0.0, s = 0.0;
+    const double w = twoPi * hz / rate;
+    for (size_t i = 0; i < n; ++i)
+    {
+        c += x[from + i] * std::cos (w * (double) i);
+        s += x[from + i] * std::sin (w * (double) i);
+    }
+    return 2.0 * std::sqrt (c * c + s * s) / (double) n;
+}
+
+double peak (const std::vector<float>& x, size_t from, size_t to)
+{
+    double p = 0.0;
+    for (size_t i = from; i < to && i < x.size(); ++i)
+        p = std::max (p, (double) std::abs (x[i]));
+    return p;
+}
+
+/** Runs a stereo pair of buffers through a block in 256-sample pieces. */
+void runStereo (AmpProcessor& block, std::vector<float>& l, std::vector<float>& r)
+{
+    for (size_t done = 0; done < l.size(); done += 256)
+    {
+        float* io[2] = { l.data() + done, r.data() + done };
+        block.process ((int) std::min<size_t> (256, l.size() - done), io);
+    }
+}
+
+float gainDbOf (const QNAmpGain& g) { return 20.0f * std::log10 (g.getTargetValue()); }
+
+/** The channels at 48 kHz without a table cache, each at one of its modes. */
+struct Case
+{
+    const char* name;
+    int channel, mode;
+};
+
+const Case allModes[] = { { "ch1 Push", 0, 0 },    { "ch1 Clean", 0, 1 },   { "ch2 Modern", 1, 0 }, { "ch2 Vintage", 1, 1 },
+                          { "ch2 Raw", 1, 2 },     { "ch3 Modern", 2, 0 },  { "ch3 Vintage", 2, 1 },
+                          { "ch3 Raw", 2, 2 } };
+
+std::unique_ptr<DualRectifierChannel> makeChannel (int channel, float rate)
+{
+    if (channel == 0)
+        return std::make_unique<DualRectifierCh1> (rate, nullptr);
+    if (channel == 1)
+        return std::make_unique<DualRectifierCh2> (rate, nullptr);
+    return std::make_unique<DualRectifierCh3> (rate, nullptr);
+}
+} // namespace amp_double_test
+
+using namespace amp_double_test;
+
+TEST (AmpDouble, StageCurvesAndNetworkValues)
+{
+    struct Row
+    {
+        const char* what;
+        float got, expected, tolerance;
+    };
+    const Row rows[] = {
+        { "V1b clean 1", Ch1V1bBase::cleanCurve (1.0f), -30.0f, 0.0f },
+        { "V1b clean 4.52", Ch1V1bBase::cleanCurve (4.52f), -135.6f, 1e-4f },
+        { "V1b clean above 4.52", Ch1V1bBase::cleanCurve (4.53f), -135.6f, 0.0f },
+        { "V1b clean below -5", Ch1V1bBase::cleanCurve (-5.01f), 150.0f, 0.0f },
+        { "V1b pushed 0", Ch1V1bBase::pushedCurve (0.0f), 252.47f, 1e-4f },
+        { "V1b pushed -10", Ch1V1bBase::pushedCurve (-10.0f), 394.91f, 1e-4f },
+        { "V1b pushed below -10", Ch1V1bBase::pushedCurve (std::nextafter (-10.0f, -20.0f)), 394.0f, 0.0f },
+        { "V1b pushed 25", Ch1V1bBase::pushedCurve (25.0f), 24.676f, 1e-3f },
+        { "gain clip +5", Ch1Gain::clip (5.0f), 2.4f, 0.0f },
+        { "gain clip 4", Ch1Gain::clip (4.0f), 2.4f, 1e-5f },
+        { "gain clip -20", Ch1Gain::clip (-20.0f), -10.0f, 0.0f },
+        { "gain clip -15", Ch1Gain::clip (-15.0f), -10.0f, 1e-5f },
+        { "V2b plate -6.5", DualRectifierCh2Ch3Common::plateV2b (-6.5f), 359.6f, 1e-4f },
+        { "V2b plate -4.5", DualRectifierCh2Ch3Common::plateV2b (-4.5f), 352.19f, 1e-4f },
+        { "V2b plate 0", DualRectifierCh2Ch3Common::plateV2b (0.0f), 211.87f, 1e-4f },
+        { "V2b plate 3.99", DualRectifierCh2Ch3Common::plateV2b (3.99f), 54.2535f, 1e-3f },
+        { "V2b plate 4", DualRectifierCh2Ch3Common::plateV2b (4.0f), 54.12f, 0.0f },
+        { "V2b plate 9", DualRectifierCh2Ch3Common::plateV2b (9.0f), 54.12f, 0.0f },
+        { "V2b shaper 10", DualRectifierCh2Ch3Common::shapeV2b (10.0f), -17.0f, 1e-5f },
+    };
+    for (const auto& r : rows)
+        EXPECT_NEAR (r.got, r.expected, r.tolerance) << r.what;
+
+    EXPECT_TRUE (std::signbit (Ch1Gain::clip (-0.0f)));
+    EXPECT_EQ (Ch1Gain::clip (-0.0f), 0.0f);
+
+    Ch3V1a v1a (48000.0f);
+    EXPECT_FLOAT_EQ ((float) v1a.shape (-40.0f), -21.0f);
+    Ch3V2a v2a (48000.0f);
+    EXPECT_NEAR (v2a.shape (-14.75f), 10.0, 1e-5);
+
+    Ch3ToneStack<true> modern44 (44100.0f), modern48 (48000.0f);
+    EXPECT_NEAR (modern44.C1->R, 16673.3, 0.1);
+    EXPECT_NEAR (modern48.C1->R, 15318.6, 0.1);
+    Ch3ToneStack<false> nonModern (44100.0f);
+    EXPECT_EQ (modern44.Sall->Rdc, 1e66);
+    EXPECT_EQ (nonModern.Sall->Rdc, 1e66);
+    Ch3MasterModern master (48000.0f);
+    EXPECT_EQ (master.Rm->R, 495000.0);
+    EXPECT_EQ (master.Rmc->R, 495000.0);
+
+    // The gain stage's knob: 0 scales by 0.001, 10 leaves the network's output.
+    SingleValueControl knob { 0.0f };
+    Ch1Gain stage (48000.0f, &knob, DualRectifierCh1::gainCurve());
+    EXPECT_NEAR (stage.gainWrap.gain.getTargetValue(), 0.001f, 1e-7f);
+    knob.setValue (10.0f);
+    EXPECT_FLOAT_EQ (stage.gainWrap.gain.getTargetValue(), 1.0f);
+}
+
+TEST (AmpDouble, V1bAmplitudesAndPushedStageStartsAtRest)
+{
+    const double rate = 48000.0;
+    auto measure = [&] (auto& stage)
+    {
+        auto x = sine (9600, 1000.0, rate, 0.01);
+        stage.process ((int) x.size(), x.data());
+        return amplitudeAt (x, 4800, 4800, 1000.0, rate);
+    };
+    Ch1V1bCln clean ((float) rate);
+    Ch1V1bPsh pushed ((float) rate);
+    EXPECT_NEAR (measure (clean), 0.110, 0.110 * 0.05);
+    EXPECT_NEAR (measure (pushed), 0.022, 0.022 * 0.05);
+
+    // Fed silence, neither stage moves: the pushed coupling capacitor starts charged.
+    Ch1V1bCln quietClean ((float) rate);
+    Ch1V1bPsh quietPushed ((float) rate);
+    std::vector<float> a (4800, 0.0f), b (4800, 0.0f);
+    quietClean.process ((int) a.size(), a.data());
+    quietPushed.process ((int) b.size(), b.data());
+    EXPECT_EQ (peak (a, 0, a.size()), 0.0);
+    EXPECT_LT (peak (b, 0, b.size()), 1e-3);
+}
+
+TEST (AmpDouble, CoreRestsAtTheV2bOperatingPoint)
+{
+    SingleValueControl gain { 5.0f };
+    DualRectifierCh2Ch3Common core (48000.0f, &gain, DualRectifierCh2Ch3Common::gainCurve());
+    std::vector<float> x (2048, 0.0f);
+    core.process ((int) x.size(), x.data());
+    EXPECT_NEAR (x.back(), 211.87f, 0.5f);
+}
+
+TEST (AmpDouble, EqualiserSetsAndMastersFollowTheKnobs)
+{
+    DualRectifierCh3 ch3 (48000.0f, nullptr);
+    DualRectifierCh2 ch2 (48000.0f, nullptr);
+    DualRectifierCh1 ch1 (48000.0f, nullptr);
+    ch3.gain.setValue (10.0f);
+    ch2.gain.setValue (10.0f);
+
+    struct Row
+    {
+        const char* what;
+        float got, expected;
+    };
+    auto& m3 = *ch3.preEQ[0];
+    auto& v2 = *ch2.preEQ[1];
+    std::vector<Row> rows = {
+        { "ch3 Modern shelf dB", m3[0].gainDb, -27.0f },
+        { "ch3 Modern peak Hz", m3[3].frequency, 1100.0f },
+        { "ch3 Modern low-pass Hz", m3[4].frequency, 1300.0f },
+        { "ch2 Vintage peak Hz", v2[1].frequency, 170.0f },
+        { "ch2 Vintage peak dB", v2[1].gainDb, 5.5f },
+    };
+    for (auto* ch : { (DualRectifierHighGainChannel*) &ch2, (DualRectifierHighGainChannel*) &ch3 })
+    {
+        for (float knob : { 0.0f, 10.0f })
+        {
+            ch->mid.setValue (knob);
+            for (size_t v = 0; v < 3; ++v)
+            {
+                auto& post = *ch->postEQ[v];
+                const bool rawOfCh2 = ch == &ch2 && v == 2;
+                rows.push_back ({ "mid", post[post.size() - 3].gainDb, knob == 0.0f ? -9.0f : (rawOfCh2 ? 9.0f : 6.0f) });
+            }
+        }
+    }
+    for (const auto& r : rows)
+        EXPECT_NEAR (r.got, r.expected, 1e-3f) << r.what;
+
+    // Masters at 0 / 5 / 10 (channel 1 in Clean; Push adds 1 dB).
+    ch1.setMode (1);
+    struct MasterRow
+    {
+        MasterControl* master;
+        float db[3];
+    };
+    const MasterRow masters[] = { { &ch1.master, { -61.5f, -43.5f, -21.0f } },
+                                  { &ch2.master, { -73.0f, -55.0f, -46.0f } },
+                                  { &ch3.master, { -68.0f, -50.0f, -41.0f } } };
+    for (const auto& m : masters)
+        for (int k = 0; k < 3; ++k)
+        {
+            m.master->setValue (5.0f * (float) k);
+            EXPECT_NEAR (gainDbOf (m.master->gainWrap.gain), m.db[k], 0.01f);
+        }
+    ch1.setMode (0);
+    EXPECT_NEAR (gainDbOf (ch1.master.gainWrap.gain), -20.0f, 0.01f);
+}
+
+TEST (AmpDouble, PushShelfOnlyInPushAndCleanPostEqIsTransparent)
+{
+    const double rate = 48000.0;
+    DualRectifierCh1 ch1 ((float) rate, nullptr);
+    auto response = [&] (double hz)
+    {
+        ch1.postEQ.reset();
+        auto x = sine (24000, hz, rate, 0.1);
+        auto y = x;
+        ch1.postEQ.process ((int) y.size(), y.data());
+        return 20.0 * std::log10 (amplitudeAt (y, 19200, 4800, hz, rate) / 0.1);
+    };
+    ch1.setMode (0);
+    std::vector<float> warm (8192, 0.0f);
+    ch1.postEQ.process ((int) warm.size(), warm.data()); // the shelf's fade in
+    EXPECT_NEAR (response (10000.0), 3.0, 0.2);
+    EXPECT_NEAR (response (100.0), 0.0, 0.1);
+
+    ch1.setMode (1);
+    ch1.postEQ.process ((int) warm.size(), warm.data()); // the shelf's fade out
+    auto x = sine (4800, 3000.0, rate, 0.1);
+    auto y = x;
+    ch1.postEQ.process ((int) y.size(), y.data());
+    for (size_t i = 0; i < x.size(); ++i)
+        ASSERT_NEAR (y[i], x[i], 1e-6f) << i;
+}
+
+// Harmonic distortion of a 1 kHz sine at -20 dBFS rises with the gain knob
+// over its range in every channel and mode. Between neighbouring settings the
+// circuits may dip a little: channel 1's clean path loses up to 1.3 dB from
+// gain 2 to 6 (the stages' second harmonics partly cancel), channel 2 up to
+// 0.3 dB at saturation.
+TEST (AmpDouble, GainRaisesDistortion)
+{
+    const double rate = 48000.0;
+    for (const auto& c : allModes)
+    {
+        auto ch = makeChannel (c.channel, (float) rate);
+        ch->setMode (c.mode);
+        double last = -1e9, first = 0.0;
+        for (float g : { 0.0f, 2.0f, 4.0f, 6.0f, 8.0f, 10.0f })
+        {
+            ch->knob (DualRectifierChannel::gainKnob).setValue (g);
+            ch->settleGains();
+            auto x = sine (7200, 1000.0, rate, 0.1);
+            ch->process ((int) x.size(), x.data());
+            const double fundamental = amplitudeAt (x, 2400, 4800, 1000.0, rate);
+            double harmonics = 0.0;
+            for (int k = 2; k <= 23; ++k)
+                harmonics += std::pow (amplitudeAt (x, 2400, 4800, 1000.0 * k, rate), 2.0);
+            const double thdDb = 10.0 * std::log10 (harmonics / (fundamental * fundamental));
+            EXPECT_GE (thdDb, last - 1.5) << c.name << " gain " << g;
+            if (g == 0.0f)
+                first = thdDb;
+            last = thdDb;
+        }
+        EXPECT_GT (last, first + 3.0) << c.name;
+    }
+}
+
+TEST (AmpDouble, NewChannelsStartWithoutAStep)
+{
+    for (float rate : { 44100.0f, 48000.0f })
+        for (const auto& c : allModes)
+        {
+            auto ch = makeChannel (c.channel, rate);
+            ch->setMode (c.mode);
+            ch->knob (DualRectifierChannel::gainKnob).setValue (10.0f);
+            ch->settleGains();
+            std::vector<float> l ((size_t) rate / 5, 0.0f), r = l;
+            runStereo (*ch, l, r);
+            EXPECT_LT (20.0 * std::log10 (std::max (peak (l, 0, l.size()), peak (r, 0, r.size())) + 1e-12), -80.0)
+                << c.name << " at " << rate;
+
+            auto fresh = makeChannel (c.channel, rate);
+            fresh->setMode (c.mode);
+            fresh->knob (DualRectifierChannel::gainKnob).setValue (10.0f);
+            fresh->settleGains();
+            auto x = sine ((size_t) rate / 5, 220.0, rate, 0.1);
+            auto y = x;
+            runStereo (*fresh, x, y);
+            const size_t tenth = (size_t) rate / 10;
+            // Channel 1's pushed path settles its bias over about 0.2 s (up to
+            // 16 % above the next tenth's peak), the others within 6 %.
+            EXPECT_LE (peak (x, 0, tenth), peak (x, tenth, 2 * tenth) * (c.channel == 0 ? 1.2 : 1.08)) << c.name << " at " << rate;
+        }
+}
+
+TEST (AmpDouble, ModelOperationsMirrorAndRebuild)
+{
+    QNZuvazaAmpDouble model (nullptr);
+    EXPECT_EQ (model.getChannelIndex(), 2);
+    EXPECT_EQ (model.getKnob (0, DualRectifierChannel::gainKnob), 10.0f);
+    EXPECT_EQ (model.getKnob (1, DualRectifierChannel::bassKnob), 5.0f);
+
+    struct Row
+    {
+        float value;
+        int index;
+    };
+    for (const auto& r : { Row { 7.0f, 2 }, Row { -1.0f, 0 }, Row { 1.9f, 1 } })
+    {
+        model.setChannelIndex (r.value);
+        EXPECT_EQ (model.getChannelIndex(), r.index) << r.value;
+        EXPECT_EQ (model.channelSwitch().getSelectedNode(), r.index) << r.value;
+    }
+    model.setMode (0, 2.0f);
+    EXPECT_EQ (model.getMode (0), 1);
+    EXPECT_EQ (model.channel (0).getMode(), 1);
+    model.setMode (2, -1.0f);
+    EXPECT_EQ (model.getMode (2), 0);
+    model.setMode (1, 2.0f);
+    model.setKnob (1, DualRectifierChannel::trebleKnob, 8.0f);
+    model.setKnob (2, DualRectifierChannel::masterKnob, 14.0f);
+    EXPECT_EQ (model.getKnob (2, DualRectifierChannel::masterKnob), 10.0f);
+
+    auto* before = &model.channel (1);
+    model.setSampleRate (44100.0f);
+    EXPECT_EQ (&model.channel (1), before);
+
+    model.setSampleRate (48000.0f);
+    EXPECT_NE (&model.channel (1), before);
+    EXPECT_EQ (model.getChannelIndex(), 1);
+    EXPECT_EQ (model.channel (0).getMode(), 1);
+    EXPECT_EQ (model.channel (1).getMode(), 2);
+    EXPECT_EQ (model.channel (1).knob (DualRectifierChannel::trebleKnob).getValue(), 8.0f);
+    EXPECT_EQ (model.channel (2).knob (DualRectifierChannel::masterKnob).getValue(), 10.0f);
+    // The rebuilt channel is heard at its level at once: no ramp from unity.
+    auto& ch2 = static_cast<DualRectifierCh2&> (model.channel (1));
+    EXPECT_FALSE (ch2.master.gainWrap.gain.isSmoothing());
+    EXPECT_NEAR (gainDbOf (ch2.master.gainWrap.gain), -55.0f, 0.01f);
+}
+
+TEST (AmpDouble, ChannelChangeSettlesAtTheRunningRate)
+{
+    // Two identical models at 48 kHz; one changes channel. For 0.1 s (4800
+    // samples) only the old channel is heard, then the crossfade begins.
+    QNZuvazaAmpDouble a (nullptr), b (nullptr);
+    a.setSampleRate (48000.0f);
+    b.setSampleRate (48000.0f);
+    auto xa = sine (9600, 440.0, 48000.0, 0.1);
+    auto xb = xa;
+    a.setChannelIndex (0.0f);
+    for (size_t done = 0; done < xa.size(); done += 512)
+    {
+        const int n = (int) std::min<size_t> (512, xa.size() - done);
+        a.process (n, xa.data() + done);
+        b.process (n, xb.data() + done);
+    }
+    for (size_t i = 0; i < 4800; ++i)
+        ASSERT_EQ (xa[i], xb[i]) << i;
+    bool fading = false;
+    for (size_t i = 4800; i < 5400; ++i)
+        fading = fading || xa[i] != xb[i];
+    EXPECT_TRUE (fading);
+}
+
+TEST (AmpDouble, MonoTouchesOnlyTheLeftInstances)
+{
+    DualRectifierCh1 ch1 (48000.0f, nullptr);
+    const auto rightBefore = ch1.pushedPath.v2aR.captureState();
+    auto x = sine (2048, 440.0, 48000.0, 0.1);
+    ch1.process ((int) x.size(), x.data());
+    EXPECT_EQ (ch1.pushedPath.v2aR.captureState(), rightBefore);
+    EXPECT_NE (ch1.pushedPath.v2aL.captureState(), rightBefore);
+}
+
+TEST (AmpDouble, RowsReachTheModel)
+{
+    QNGParameterList list { nullptr, nullptr, nullptr };
+    QNZuvazaAmpModule stage (nullptr, &list);
+    QNGAmpStageHandlers handlers (list, stage);
+    handlers.registerHandlers();
+    list.prepared = 1;
+    auto set = [&] (int row, float value)
+    {
+        QNGParameterList::ScopedAudioCallback audio (list);
+        list.setParameter (row, value);
+    };
+    auto& model = stage.ampDouble;
+    set (259, 0.0f);
+    EXPECT_EQ (model.getChannelIndex(), 0);
+    struct Row
+    {
+        int row, channel;
+        QNZuvazaAmpDouble::Knob knob;
+    };
+    using K = DualRectifierChannel;
+    const Row rows[] = { { 268, 0, K::gainKnob },     { 265, 1, K::gainKnob },   { 262, 2, K::gainKnob },
+                         { 267, 0, K::masterKnob },   { 264, 1, K::masterKnob }, { 261, 2, K::masterKnob },
+                         { 275, 0, K::bassKnob },     { 272, 1, K::bassKnob },   { 269, 2, K::bassKnob },
+                         { 276, 0, K::midKnob },      { 273, 1, K::midKnob },    { 270, 2, K::midKnob },
+                         { 277, 0, K::trebleKnob },   { 274, 1, K::trebleKnob }, { 271, 2, K::trebleKnob },
+                         { 266, 0, K::presenceKnob }, { 263, 1, K::presenceKnob }, { 260, 2, K::presenceKnob } };
+    float v = 0.5f;
+    for (const auto& r : rows)
+    {
+        v += 0.5f;
+        set (r.row, v);
+        EXPECT_EQ (model.getKnob (r.channel, r.knob), v) << r.row;
+        EXPECT_EQ (model.channel (r.channel).knob (r.knob).getValue(), v) << r.row;
+    }
+    set (280, 1.0f);
+    set (279, 2.0f);
+    set (278, 1.0f);
+    EXPECT_EQ (model.channel (0).getMode(), 1);
+    EXPECT_EQ (model.channel (1).getMode(), 2);
+    EXPECT_EQ (model.channel (2).getMode(), 1);
+
+    // The pedal rows act only while this model is the stage's amplifier.
+    set (443, 1.0f);
+    EXPECT_FALSE (stage.pedalModule.isEnabled());
+    set (206, 5.0f);
+    set (444, 3.0f);
+    set (443, 1.0f);
+    EXPECT_TRUE (stage.pedalModule.isEnabled());
+    EXPECT_EQ (stage.pedalModule.getSelectedPedal(), 3);
+}
+
+TEST (AmpDouble, SettingsFromAnotherThreadWhileProcessing)
+{
+    QNZuvazaAmpDouble model (nullptr);
+    model.setSampleRate (48000.0f);
+    std::atomic<bool> done { false };
+    std::thread control ([&] {
+        for (int k = 0; k < 200 && ! done.load(); ++k)
+        {
+            model.setKnob (k % 3, (QNZuvazaAmpDouble::Knob) (k % 6), (float) (k % 11));
+            model.setMode (k % 3, (float) (k % 3));
+            if (k % 40 == 0)
+                model.setChannelIndex ((float) ((k / 40) % 3));
+        }
+    });
+    std::vector<float> l (256), r (256);
+    for (int b = 0; b < 60; ++b)
+    {
+        for (size_t i = 0; i < l.size(); ++i)
+            l[i] = r[i] = 0.1f * std::sin (0.06f * (float) (b * 256 + (int) i));
+        float* io[2] = { l.data(), r.data() };
+        model.process (256, io);
+        for (float s : l)
+            ASSERT_TRUE (std::isfinite (s));
+    }
+    done = true;
+    control.join();
+}
