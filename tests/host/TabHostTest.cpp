@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"

@@ -250,7 +250,7 @@ TEST_F (GuitarDatabase, LegatoNotesContinueTheRingingNoteAtItsLevelAndPitch)
     // Hammer-ons, pull-offs, legato slides and slide-outs take over from a note picked a
     // little earlier: with the engine's 3 dB lift (pull-offs have none) they sound at about
     // the level the picked note has 0.4 s after its stroke, not as a new attack.
-    auto rmsDb = [] (const std::vector<float>& x, double from, double length)
+    auto rmsDb = [] (const QNSampleFrames& x, double from, double length)
     {
         double e = 0.0;
         const auto a = (size_t) (from * 44100.0), n = (size_t) (length * 44100.0);
@@ -280,7 +280,7 @@ TEST_F (GuitarDatabase, LegatoNotesContinueTheRingingNoteAtItsLevelAndPitch)
     }
 
     // A legato slide glides in from the fret before and ends on its note.
-    auto pitchIn = [] (const std::vector<float>& x, double from, double length, double expected)
+    auto pitchIn = [] (const QNSampleFrames& x, double from, double length, double expected)
     {
         const auto a = (size_t) (from * 44100.0), n = (size_t) (length * 44100.0);
         const int minLag = (int) (44100.0 / (expected * 1.2)), maxLag = (int) (44100.0 / (expected / 1.2));
