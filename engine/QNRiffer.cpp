@@ -683,11 +683,31 @@ void QNRiffer::updateClock (bool withUnit, double newUnit)
         return;
     }
 
-    // Stopped: the audio thread does not tick the clock.
+    // Stopped: the audio thread does not tick the clock, unless it is starting it right now.
+    clockSetOutside.store (true);
+    if (clockStarting.load() || playing.load())
+    {
+        clockSetOutside.store (false);
+        if (withUnit)
+            pendingUnit = newUnit;
+        pendingClockChange.fetch_or (withUnit ? 3 : 1);
+        return;
+    }
+
     rewind();
 
     if (withUnit)
         unit = newUnit;
+    clockSetOutside.store (false);
+}
+
+bool QNRiffer::beginStart() noexcept
+{
+    clockStarting.store (true);
+    if (! clockSetOutside.load())
+        return true;
+    clockStarting.store (false);
+    return false;
 }
 
 void QNRiffer::applyPendingClockChange()

@@ -94,6 +94,11 @@ public:
     /** As QNClock::turnOn; then starts from startStep when it is not 0, moves the
         first hit ten frames later, switches auto legato off and chord mode on, and
         forgets the chord-mode and key-switch state. Audio thread. */
+    /** Audio thread, before it starts the clock: false while another thread is setting
+        the stopped clock (start it at the next block instead). Pair with endStart(). */
+    bool beginStart() noexcept;
+    void endStart() noexcept { clockStarting.store (false); }
+
     void turnOn (double unit, double multiplier, const double* increment, double start, bool immediate,
                  bool autoDelete, bool followsHost) override;
 
@@ -334,6 +339,13 @@ private:
     /** A grid or tempo change for the running clock: bit 0 rewind with the new grid, bit 1 take pendingUnit. */
     std::atomic<int> pendingClockChange { 0 };
     std::atomic<double> pendingUnit { 1.0 };
+    /** A stopped clock is set by the thread that changes the grid or the tempo rule, while
+        the audio thread may be starting it: each side raises its flag, then looks at the
+        other's (sequentially consistent, so at least one of them sees the other). The
+        grid side then leaves the change to the audio thread; the audio side starts the
+        riff one block later. Neither waits. */
+    std::atomic<bool> clockSetOutside { false };
+    std::atomic<bool> clockStarting { false };
 
     QNCtrlMsgDelay* acquireDelay();
     QNAutoPitchWheel* acquirePitchWheel();

@@ -495,6 +495,12 @@ void QNGParameterList::runOrDefer (int index, bool changed, bool quiet)
     pendingChanges[(size_t) (index >> 5)].fetch_or (1u << (index & 31), std::memory_order_acq_rel);
 }
 
+void QNGParameterList::runAgainNextCallback (int index) noexcept
+{
+    if (index >= 0 && index < numParameters)
+        pendingChanges[(size_t) (index >> 5)].fetch_or (1u << (index & 31), std::memory_order_acq_rel);
+}
+
 void QNGParameterList::processPendingChanges()
 {
     // The chord bank first: the rows' handlers may point the strummer into it.

@@ -162,6 +162,10 @@ public:
         thread, or while no callback can run. */
     void processPendingChanges();
 
+    /** Audio thread, from a row's handler: runs that handler again at the start of the
+        next callback (a handler that cannot finish its work in this one). */
+    void runAgainNextCallback (int index) noexcept;
+
     /** True when the calling thread is inside the audio callback. */
     bool isInsideAudioCallback() const noexcept;
 

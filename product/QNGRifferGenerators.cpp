@@ -110,6 +110,13 @@ void QNGRifferGenerators::playRiff (bool on)
 
     if (on && riffer.stepTicks.load() > 0)
     {
+        // Another thread is setting the stopped clock's grid: start at the next callback.
+        if (! riffer.beginStart())
+        {
+            params.runAgainNextCallback (rifferGenPlay);
+            return;
+        }
+
         params.savedPlayMode = params.getParameter (QNGRow::playMode);
         params.savedAutoLegato = params.getParameter (QNGRow::autoLegato);
         api.setParameterFromAudio (QNGRow::sSeqPlayTog, 0.0f);
@@ -126,6 +133,7 @@ void QNGRifferGenerators::playRiff (bool on)
         how.increment = &params.beatsPerFrame;
         how.start = params.ppqPosition.load();
         instrument.startClock (&riffer, how);
+        riffer.endStart();
     }
     else if (! on)
     {

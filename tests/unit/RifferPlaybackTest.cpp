@@ -397,6 +397,25 @@ TEST (RifferPlayback, HandOffWhileTheAudioThreadPlays)
     EXPECT_GE (checksum, 0);
 }
 
+TEST (RifferPlayback, AGridChangeWhileTheAudioThreadStartsTheClockIsLeftToIt)
+{
+    RiffRig rig;
+    rig.note (0, 0, 0, 3);
+    const double before = rig.riffer.unit;
+
+    // The audio thread is starting the stopped clock: the change waits for its next chunk.
+    ASSERT_TRUE (rig.riffer.beginStart());
+    rig.riffer.applySync (false, 60.0);
+    EXPECT_DOUBLE_EQ (rig.riffer.unit, before);
+    rig.riffer.endStart();
+    rig.riffer.checkAndUpdateRiff();
+    EXPECT_DOUBLE_EQ (rig.riffer.unit, 60.0 / 120.0);
+
+    // Stopped and not starting: the change is made at once.
+    rig.riffer.applySync (true, 60.0);
+    EXPECT_DOUBLE_EQ (rig.riffer.unit, 1.0);
+}
+
 TEST (RifferPlayback, GridChangesReachTheRunningClockThroughTheAudioThread)
 {
     RiffRig rig;
