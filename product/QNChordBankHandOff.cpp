@@ -25,10 +25,8 @@ void QNChordBankHandOff::copySlots (const Posted& from, Bank& target) noexcept
             target[(size_t) i] = from.bank[(size_t) i];
 }
 
-void QNChordBankHandOff::publish (const Bank& source, juce::uint32 mask)
+std::unique_ptr<QNChordBankHandOff::Posted> QNChordBankHandOff::makePosted (const Bank& source, juce::uint32 mask)
 {
-    if (mask == 0)
-        return;
     auto made = std::make_unique<Posted>();
     made->bank = source;
     made->mask = mask;
@@ -40,22 +38,20 @@ void QNChordBankHandOff::publish (const Bank& source, juce::uint32 mask)
         delete waiting;
     }
     freeSpent();
-    pending.store (made.release());
+    return made;
+}
+
+void QNChordBankHandOff::publish (const Bank& source, juce::uint32 mask)
+{
+    if (mask != 0)
+        pending.store (makePosted (source, mask).release());
 }
 
 void QNChordBankHandOff::publishDirect (const Bank& source, juce::uint32 mask, Bank& target)
 {
     if (mask == 0)
         return;
-    auto made = std::make_unique<Posted>();
-    made->bank = source;
-    made->mask = mask;
-    if (auto* waiting = pending.exchange (nullptr))
-    {
-        made->mask |= waiting->mask;
-        delete waiting;
-    }
-    freeSpent();
+    auto made = makePosted (source, mask);
     copySlots (*made, target);
     delete current;
     current = made.release();

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 /** Hands the chord bank that the message thread edits to the copy the audio
     thread plays, without a lock.
@@ -51,6 +52,8 @@ private:
         juce::uint32 mask = 0;
     };
 
+    /** A copy of source's slots of mask, with those of a copy still waiting; frees the spent ones. */
+    std::unique_ptr<Posted> makePosted (const Bank& source, juce::uint32 mask);
     void freeSpent();
     static void copySlots (const Posted& from, Bank& target) noexcept;
 
