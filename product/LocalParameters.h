@@ -25,6 +25,7 @@ class QNInstrument;
 class QGLocalPluginController;
 class QNSequencer;
 class QNStrummer;
+class QNGStateDocument;
 
 /** The instrument's parameter table: the 468 parameters built from
     QNGParameterRows, the name index, the host parameters, the settings read
@@ -67,6 +68,10 @@ class QNStrummer;
     Engine handlers are registered with setEngineHandler by the objects they
     drive, while the processor builds them (before the first audio callback).
     A row without a handler is stored and echoed and nothing more.
+
+    Collaborators: the state document (QNGStateDocument), the MIDI
+    controller map (QNGControllerMap) and the value texts of documents
+    (QNGValueText) are classes of their own; the table forwards to them.
 
     Threading: built, initialised and destroyed on the message thread.
     setParameter, doSetParameter and getParameter on any thread. The gestures
@@ -491,8 +496,7 @@ private:
     void runOrDefer (int index, bool changed, bool quiet = false);
     bool gatesOpen (int index) const noexcept;
     void raiseGuiFlag (int flag);
-    /** What the document named, applied after its other elements. */
-    juce::String savedDatabaseName, savedTunePath;
+    friend class QNGStateDocument;
 
     std::vector<std::unique_ptr<QNParam>> rows;
     std::vector<Handler> handlers;
@@ -502,11 +506,8 @@ private:
     std::array<std::atomic<juce::uint32>, numPendingWords> pendingHostReports {};
     std::array<std::atomic<juce::uint32>, numPendingWords> heldChanges {};
     std::array<std::atomic<juce::uint32>, numPendingWords> quietChanges {};
-    std::array<std::atomic<int>, maxLayers> pendingLayers {};
-    std::atomic<juce::uint32> pendingLayerMask { 0 };
     QNChordBankHandOff chordHandOff;
-    void applyPendingStateParts();
-    void applyStateElement (const juce::XmlElement& child, int& position, bool& hasPosition);
+    std::unique_ptr<QNGStateDocument> stateDocument;
     std::atomic<void*> audioCallbackThread { nullptr };
     std::atomic<bool> ampChannelStatusDue { false };
 
