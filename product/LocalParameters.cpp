@@ -12,6 +12,7 @@
 #include "QNSharedTables.h"
 #include "QNGStrumFiles.h"
 #include "QNGControllerMap.h"
+#include "QNGPresetReader.h"
 #include "QNGStateDocument.h"
 #include "QNGValueText.h"
 
@@ -653,6 +654,30 @@ bool QNGParameterList::loadState (const juce::XmlElement& state) { return stateD
 bool QNGParameterList::setLayerThreshold (int layer, int value) { return stateDocument->setLayerThreshold (layer, value); }
 
 std::vector<int> QNGParameterList::getLayerThresholds() const { return stateDocument->getLayerThresholds(); }
+
+void QNGParameterList::getParametersXml (juce::XmlElement& parent, int first, int last)
+{
+    QNGPresetReader::getParametersXml (*this, parent, first, last);
+}
+
+std::unique_ptr<juce::XmlElement> QNGParameterList::createXmlForReverb() { return QNGPresetReader::createXmlForReverb (*this); }
+
+void QNGParameterList::loadParameters (const juce::XmlElement& element, int first, int last)
+{
+    QNGPresetReader::loadParameters (*this, element, first, last);
+}
+
+juce::Result QNGParameterList::loadXmlForReverb (const juce::XmlElement* firstChild, juce::String* notice)
+{
+    return QNGPresetReader::loadXmlForReverb (*this, firstChild, notice);
+}
+
+juce::Result QNGParameterList::loadFXPreset (const juce::String& path, int kind, juce::String* notice)
+{
+    return QNGPresetReader::loadFXPreset (*this, path, kind, notice);
+}
+
+juce::Result QNGParameterList::loadAmpPreset (const juce::String& path) { return QNGPresetReader::loadAmpPreset (*this, path); }
 
 const juce::StringArray& QNGParameterList::articulationNames()
 {

@@ -235,6 +235,25 @@ public:
         logic the document set. Message thread. */
     bool loadState (const juce::XmlElement& state);
 
+    /** @name Effect and amplifier presets (see QNGPresetReader)
+        Message thread. A reader checks the whole file before it changes
+        anything and returns the reason when it refuses it; notice, when given,
+        names a user response file a reverb preset skipped. */
+    ///@{
+    /** Appends a "Parameter" element (Name, Value) to parent for every row first..last. */
+    void getParametersXml (juce::XmlElement& parent, int first, int last);
+    /** A new "Reverb" element with the reverb rows and the user response file. */
+    std::unique_ptr<juce::XmlElement> createXmlForReverb();
+    /** Applies one "Parameter" element to the row of first..last it names exactly. */
+    void loadParameters (const juce::XmlElement& element, int first, int last);
+    /** Applies the reverb elements from firstChild on and rebuilds the response once. */
+    juce::Result loadXmlForReverb (const juce::XmlElement* firstChild, juce::String* notice = nullptr);
+    /** Reads an effect preset of kind 1 to 4 (compressor, delay, equaliser, reverb). */
+    juce::Result loadFXPreset (const juce::String& path, int kind, juce::String* notice = nullptr);
+    /** Reads an amplifier preset (root "amp"). */
+    juce::Result loadAmpPreset (const juce::String& path);
+    ///@}
+
     /** The state document's root tag. */
     static constexpr const char* stateTag = "QNE_STATE";
     /** The state document's version text. */
