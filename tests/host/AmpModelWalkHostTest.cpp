@@ -2,7 +2,7 @@
 // model and back by loading states at set times (--state-at), against renders
 // of each model alone: every switch crossfades, with no sample step above
 // 1.1 times the largest step of either model alone and no 5 ms stretch whose
-// level falls below half the quieter model's.
+// level falls below half the quieter model's, over the 150 ms from the switch.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,9 @@ namespace ModelWalk
 const juce::StringArray models { "57 Tweed", "65 Twang", "Jazz 120", "Lead 800", "Metal Treble", "Mesa Double" };
 constexpr double rate = 48000.0;
 constexpr double firstSwitch = 0.4, segment = 0.3;
+/** The time after a switch that is compared: the crossfade with a margin. Later
+    the renders part by the engine's random choices, not by the switch. */
+constexpr double switchSpan = 0.15;
 
 /** A host state that switches the amplifier to a model and changes nothing else. */
 juce::File modelState (const juce::File& base, int model)
@@ -121,7 +124,8 @@ TEST (AmpModelWalkHost, EverySwitchCrossfadesWithoutAClick)
         const int from = k - 1, to = k % ModelWalk::models.size();
         SCOPED_TRACE (ModelWalk::models[from] + " -> " + ModelWalk::models[to]);
         const auto start = (size_t) std::llround ((ModelWalk::firstSwitch + ModelWalk::segment * (k - 1)) * ModelWalk::rate);
-        const auto end = std::min (walk.size(), start + (size_t) (ModelWalk::segment * ModelWalk::rate));
+        // The switch: the amplifier's 0.1 s crossfade and what follows it at once.
+        const auto end = std::min (walk.size(), start + (size_t) (ModelWalk::switchSpan * ModelWalk::rate));
         const auto windowStart = start - (size_t) (0.005 * ModelWalk::rate);
 
         const double allowed = 1.1 * std::max (ModelWalk::largestStep (alone[(size_t) from], windowStart, end),
