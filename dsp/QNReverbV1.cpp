@@ -536,6 +536,22 @@ void QNReverbV1::setSendDb (float db) noexcept
 //==============================================================================
 juce::Result QNReverbV1::loadUserResponse (const juce::File& file)
 {
+    std::unique_ptr<QNIRData> response;
+    const auto result = readUserResponse (file, response);
+    if (result.wasOk())
+        installUserResponse (std::move (response));
+    return result;
+}
+
+juce::String QNReverbV1::getUserResponseName()
+{
+    const std::lock_guard<std::mutex> guard (responseLock);
+    return responses[userIndex] != nullptr ? responses[userIndex]->name : juce::String();
+}
+
+juce::Result QNReverbV1::readUserResponse (const juce::File& file, std::unique_ptr<QNIRData>& response)
+{
+    response.reset();
     const auto path = file.getFullPathName();
     struct stat info {};
     if (path.isEmpty() || ::stat (path.toRawUTF8(), &info) != 0)
@@ -578,21 +594,25 @@ juce::Result QNReverbV1::loadUserResponse (const juce::File& file)
                 return juce::Result::fail ("The response holds samples that are not numbers: " + path);
     }
 
-    auto made = std::make_unique<QNIRData> (leadInLength);
-    made->init (samples, rate);
-    made->name = path;
-    std::unique_ptr<QNIRData> previous;
-    {
-        const std::lock_guard<std::mutex> guard (responseLock);
-        previous = std::move (responses[userIndex]);
-        responses[userIndex] = std::move (made);
-        if (responseIndex.load() == userIndex && ready.load())
-        {
-            prepareCurrent (*responses[userIndex]);
-            loadIRToConvolver (userIndex);
-        }
-    }
+    response = std::make_unique<QNIRData> (leadInLength);
+    response->init (samples, rate);
+    response->name = path;
     return juce::Result::ok();
+}
+
+void QNReverbV1::installUserResponse (std::unique_ptr<QNIRData> made)
+{
+    if (made == nullptr)
+        return;
+    std::unique_ptr<QNIRData> previous;
+    const std::lock_guard<std::mutex> guard (responseLock);
+    previous = std::move (responses[userIndex]);
+    responses[userIndex] = std::move (made);
+    if (responseIndex.load() == userIndex && ready.load())
+    {
+        prepareCurrent (*responses[userIndex]);
+        loadIRToConvolver (userIndex);
+    }
 }
 
 //==============================================================================

@@ -124,6 +124,21 @@ public:
     /** Reads a WAV or BWF file as response 4. A refused file leaves response 4
         as it was and says why. Not on the audio thread. */
     juce::Result loadUserResponse (const juce::File& file);
+    /** Reads a WAV or BWF file into a new response without touching the
+        reverb: only a regular file of 8 to 192 kHz, at most 20 seconds long,
+        whose declared frames are all present and are numbers (of more than
+        two channels the first two are used). On failure response is null and
+        the reason names the file. Not on the audio thread. */
+    static juce::Result readUserResponse (const juce::File& file, std::unique_ptr<QNIRData>& response);
+    /** Makes a response that readUserResponse made response 4, and plays it
+        when it is selected and the reverb is ready. Not on the audio thread. */
+    void installUserResponse (std::unique_ptr<QNIRData> response);
+    /** The name (full path) of response 4, empty when there is none. */
+    juce::String getUserResponseName();
+
+    /** The user response file as reverb presets name it: the path of the
+        last preset that named one, empty when none did. Message thread. */
+    juce::String userResponsePath;
 
     /** Pre-delay in samples of a response at its own rate. */
     static int preDelaySamplesFor (int ms, float responseRate) noexcept;

@@ -11,20 +11,12 @@
 #include "QNSequencer.h"
 #include "QNSharedTables.h"
 #include "QNGStrumFiles.h"
-#include "QNLeadingInteger.h"
-#include "QNRiffFile.h"
-#include "QNInstrument.h"
-#include "QNERiffer.h"
-#include "QNAmpModule.h"
-#include "AmpCabinet.h"
-#include "QNPedalTypeNames.h"
-#include "QNFxModuleV1.h"
-
-#include <cstdio>
-#include <cstdlib>
+#include "QNGControllerMap.h"
+#include "QNGPresetReader.h"
+#include "QNGStateDocument.h"
+#include "QNGValueText.h"
 
 #include <cmath>
-#include <limits>
 
 namespace
 {
@@ -81,7 +73,8 @@ QNGParameterList::QNGParameterList (QNPluginExtAPI* apiToUse, QNInstrument* inst
                                     QGLocalPluginController* controllerToUse)
     : QNParameterList (apiToUse, instrumentToUse),
       soundModeNames ({ "Stereo", "DI" }),
-      controller (controllerToUse)
+      controller (controllerToUse),
+      stateDocument (std::make_unique<QNGStateDocument> (*this))
 {
     for (int i = 0; i < 6; ++i)
         midiZuvazaChannels[(size_t) i] = 5 - i;
@@ -529,7 +522,7 @@ void QNGParameterList::processPendingChanges()
         afterPendingChanges();
 
     // A state's articulation, hand position and layers, after its capo and tuners.
-    applyPendingStateParts();
+    stateDocument->applyPendingParts();
 
     // After the rows, so that a state's solo and mute rows are all stored.
     if (ampChannelStatusDue.exchange (false) && ampChannelStatusHandler)
@@ -596,73 +589,14 @@ QNGParameterList::ScopedAudioCallback::~ScopedAudioCallback()
 }
 
 //==============================================================================
-int QNGParameterList::controllerRowOf (const juce::MidiMessage& m) noexcept
+int QNGParameterList::controllerRowOf (const juce::MidiMessage& message) noexcept
 {
-    if (m.isNoteOn() || m.isNoteOff())
-    {
-        // Only the playing keys and the noise keys carry their velocity to the map.
-        const int key = m.getNoteNumber();
-        if (! ((key >= 38 && key <= 84) || (key >= 89 && key <= 96) || (key >= 101 && key <= 103)))
-            return -1;
-        return m.isNoteOn() ? rowNoteOnVelocity : rowNoteOffVelocity;
-    }
-    if (m.isChannelPressure())
-        return rowChannelPressure;
-    if (m.isPitchWheel())
-        return rowPitchBend;
-    if (m.isController())
-    {
-        // Data entry and the parameter-number controllers stay with the host.
-        const int n = m.getControllerNumber();
-        if (n == 6 || (n >= 98 && n <= 101))
-            return -1;
-        return rowFirstController + n;
-    }
-    return -1;
+    return QNGControllerMap::rowOf (message);
 }
 
-bool QNGParameterList::handleControllerMessage (const juce::MidiMessage& m)
+bool QNGParameterList::handleControllerMessage (const juce::MidiMessage& message)
 {
-    const int row = controllerRowOf (m);
-    if (row < 0 || row >= numControllerRows)
-        return false;
-    // In strum mode the keys are chord, pattern and strum keys, not velocities.
-    if ((m.isNoteOn() || m.isNoteOff()) && getParameter (QNGRow::sStrumToggle) > 0.5f)
-        return false;
-
-    if (learnIndex.load() >= 0)
-    {
-        const int learnt = learnIndex.exchange (-1);
-        if (learnt >= 0)
-        {
-            controllerMap[(size_t) row] = learnt;
-            return true;
-        }
-    }
-
-    const int target = controllerMap[(size_t) row].load();
-    auto* p = getParam (target);
-    if (p == nullptr)
-        return false;
-
-    float normalised = 0.0f;
-    switch (row)
-    {
-        case rowNoteOnVelocity:
-        case rowNoteOffVelocity: normalised = (float) m.getVelocity() / 127.0f; break;
-        case rowChannelPressure: normalised = (float) m.getChannelPressureValue() / 127.0f; break;
-        case rowPitchBend:       normalised = (float) m.getPitchWheelValue() / 16383.0f; break;
-        default:                 normalised = (float) m.getControllerValue() / 127.0f; break;
-    }
-
-    const float value = p->convertFromNormValue (normalised);
-
-    if (api != nullptr)
-        api->setParameterFromAudio (target, value);
-    else
-        setParameter (target, value);
-
-    return false;
+    return QNGControllerMap::handle (*this, message);
 }
 
 //==============================================================================
@@ -713,110 +647,37 @@ void QNGParameterList::endParameterChangeGesture (int index)
 }
 
 //==============================================================================
-namespace
+std::unique_ptr<juce::XmlElement> QNGParameterList::saveState() { return stateDocument->save(); }
+
+bool QNGParameterList::loadState (const juce::XmlElement& state) { return stateDocument->load (state); }
+
+bool QNGParameterList::setLayerThreshold (int layer, int value) { return stateDocument->setLayerThreshold (layer, value); }
+
+std::vector<int> QNGParameterList::getLayerThresholds() const { return stateDocument->getLayerThresholds(); }
+
+void QNGParameterList::getParametersXml (juce::XmlElement& parent, int first, int last)
 {
-/** The shortest text of 6 to 9 significant digits, in the form of a default
-    output stream, that reads back as the same float. */
-juce::String shortestFloatText (float value)
-{
-    char text[48] {};
-    for (int digits = 6; digits <= 9; ++digits)
-    {
-        std::snprintf (text, sizeof (text), "%.*g", digits, (double) value);
-        if (std::strtof (text, nullptr) == value)
-            break;
-    }
-    return juce::String (text);
+    QNGPresetReader::getParametersXml (*this, parent, first, last);
 }
 
-/** The leading decimal number of a text (blanks, sign, digits, fraction,
-    exponent), 0 when there is none. Hexadecimal forms are no numbers; the
-    words "inf" and "nan" give NaN, a number beyond the range of double an
-    infinity. */
-double leadingNumber (const juce::String& text)
+std::unique_ptr<juce::XmlElement> QNGParameterList::createXmlForReverb() { return QNGPresetReader::createXmlForReverb (*this); }
+
+void QNGParameterList::loadParameters (const juce::XmlElement& element, int first, int last)
 {
-    const auto utf8 = text.toStdString();
-    const char* p = utf8.c_str();
-    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
-        ++p;
-    const char* begin = p;
-    if (*p == '+' || *p == '-')
-        ++p;
-    const char* digitsStart = p;
-    while (*p >= '0' && *p <= '9')
-        ++p;
-    bool anyDigit = p != digitsStart;
-    if (*p == '.')
-    {
-        ++p;
-        const char* fraction = p;
-        while (*p >= '0' && *p <= '9')
-            ++p;
-        anyDigit = anyDigit || p != fraction;
-    }
-    if (! anyDigit)
-    {
-        // "inf", "nan" and their kin are no finite value at all.
-        const juce::String rest (p);
-        return rest.startsWithIgnoreCase ("inf") || rest.startsWithIgnoreCase ("nan")
-                   ? std::numeric_limits<double>::quiet_NaN()
-                   : 0.0;
-    }
-    if (*p == 'e' || *p == 'E')
-    {
-        const char* exponent = p + 1;
-        if (*exponent == '+' || *exponent == '-')
-            ++exponent;
-        if (*exponent >= '0' && *exponent <= '9')
-        {
-            p = exponent;
-            while (*p >= '0' && *p <= '9')
-                ++p;
-        }
-    }
-    return std::strtod (std::string (begin, p).c_str(), nullptr);
+    QNGPresetReader::loadParameters (*this, element, first, last);
 }
 
-/** The name table of a row that stores a name, or null. */
-const juce::StringArray* namesOfRow (int index)
+juce::Result QNGParameterList::loadXmlForReverb (const juce::XmlElement* firstChild, juce::String* notice)
 {
-    switch (index)
-    {
-        case QNGRow::ampTypeIndex:        return &QNAmpModule::ampTypeStrings_;
-        case QNGRow::ampCabinetMic1Index:
-        case QNGRow::ampCabinetMic2Index: return &AmpCabinet::micTypeStrings_;
-        case QNGRow::ampCabinetTypeIndex: return &AmpCabinet::cabTypeStrings_;
-        case QNGRow::amp57DPreODType:
-        case QNGRow::amp65TPreODType:
-        case QNGRow::ampRock800PreODType:
-        case QNGRow::ampTriplePreODType: return &QNPedalTypeNames::names;
-        default:                         return nullptr;
-    }
+    return QNGPresetReader::loadXmlForReverb (*this, firstChild, notice);
 }
 
-/** A path from a document that names an existing file or folder. */
-bool exists (const juce::String& path)
+juce::Result QNGParameterList::loadFXPreset (const juce::String& path, int kind, juce::String* notice)
 {
-    return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).exists();
+    return QNGPresetReader::loadFXPreset (*this, path, kind, notice);
 }
 
-/** An ID attribute: a decimal integer that never wraps (0 when absent). */
-juce::int64 idOf (const juce::XmlElement& e, const char* name, juce::int64 absent = 0)
-{
-    if (! e.hasAttribute (name))
-        return absent;
-    return QNLeadingInteger::parse (e.getStringAttribute (name), (juce::int64) 1 << 40);
-}
-
-/** A copy of an element under its canonical tag, for readers that compare tags exactly. */
-std::unique_ptr<juce::XmlElement> withTag (const juce::XmlElement& e, const char* tag)
-{
-    auto copy = std::make_unique<juce::XmlElement> (e);
-    copy->setTagName (tag);
-    return copy;
-}
-
-} // namespace
+juce::Result QNGParameterList::loadAmpPreset (const juce::String& path) { return QNGPresetReader::loadAmpPreset (*this, path); }
 
 const juce::StringArray& QNGParameterList::articulationNames()
 {
@@ -826,377 +687,13 @@ const juce::StringArray& QNGParameterList::articulationNames()
 
 juce::String QNGParameterList::convertParameterToString (int index, float value) const
 {
-    if (const auto* names = namesOfRow (index))
-    {
-        if (names->isEmpty())
-            return {};
-        const int k = std::isnan (value) ? 0 : (int) juce::jlimit (0.0f, (float) (names->size() - 1), value);
-        return (*names)[k];
-    }
-
-    if (index == QNGRow::soundMode)
-    {
-        const float clamped = std::isnan (value) ? 0.0f : juce::jlimit (0.0f, (float) (soundModeNames.size() - 1), value);
-        return soundModeNames[(int) clamped];
-    }
-
-    return shortestFloatText (value);
+    return QNGValueText::toText (index, value, soundModeNames);
 }
 
 float QNGParameterList::convertStringToParameter (const juce::String&, const juce::XmlElement* element, int index) const
 {
-    const auto text = element != nullptr ? element->getStringAttribute ("Value") : juce::String();
-
-    if (const auto* names = namesOfRow (index))
-    {
-        for (int k = 0; k < names->size(); ++k)
-            if (text.equalsIgnoreCase ((*names)[k]))
-                return (float) k;
-        return 0.0f;
-    }
-
-    if (index == QNGRow::soundMode)
-    {
-        bool hasLetter = false;
-        for (auto c : text)
-            hasLetter = hasLetter || (c < 128 && juce::CharacterFunctions::isLetter (c));
-        if (hasLetter)
-            return (float) juce::jmax (0, soundModeNames.indexOf (text));
-        const auto n = QNLeadingInteger::parse (text, (juce::int64) 1 << 40);
-        return n >= 0 && n < soundModeNames.size() ? (float) n : 0.0f;
-    }
-
-    // A value that is not finite leaves its row as it was (the dispatch
-    // ignores NaN); a finite one beyond float becomes the largest float, which
-    // the dispatch clamps to the row.
-    const double v = leadingNumber (text);
-    if (! std::isfinite (v))
-        return std::numeric_limits<float>::quiet_NaN();
-    return (float) juce::jlimit ((double) std::numeric_limits<float>::lowest(),
-                                 (double) std::numeric_limits<float>::max(), v);
-}
-
-//==============================================================================
-bool QNGParameterList::setLayerThreshold (int layer, int value)
-{
-    if (instrument == nullptr || layer < 0 || layer >= (int) instrument->velocityThresholds.size() || layer >= maxLayers)
-        return false;
-    pendingLayers[(size_t) layer].store (juce::jlimit (0, 127, value));
-    pendingLayerMask.fetch_or (1u << layer);
-    return true;
-}
-
-std::vector<int> QNGParameterList::getLayerThresholds() const
-{
-    if (instrument == nullptr)
-        return {};
-    auto thresholds = instrument->velocityThresholds;
-    const auto mask = pendingLayerMask.load();
-    for (int i = 0; i < (int) thresholds.size() && i < maxLayers; ++i)
-        if ((mask & (1u << i)) != 0)
-            thresholds[(size_t) i] = pendingLayers[(size_t) i].load();
-    return thresholds;
-}
-
-void QNGParameterList::applyPendingStateParts()
-{
-    if (auto mask = pendingLayerMask.exchange (0); mask != 0 && instrument != nullptr)
-        for (int i = 0; i < (int) instrument->velocityThresholds.size() && i < maxLayers; ++i)
-            if ((mask & (1u << i)) != 0)
-                instrument->velocityThresholds[(size_t) i] = pendingLayers[(size_t) i].load();
-
-    const int a = pendingArticulation.exchange (-1);
-    const int p = pendingPosition.exchange (noPosition);
-    if ((a >= 0 || p != noPosition) && applyArticulationAndPosition)
-        applyArticulationAndPosition (a, p);
-}
-
-//==============================================================================
-std::unique_ptr<juce::XmlElement> QNGParameterList::saveState()
-{
-    auto root = std::make_unique<juce::XmlElement> (stateTag);
-    root->setAttribute ("Name", globalPresetManager != nullptr ? globalPresetManager->currentName : currentPresetName);
-    root->setAttribute ("Ver", stateVersion);
-
-    auto addValue = [&root] (const char* tag, const juce::var& value)
-    {
-        root->createNewChildElement (tag)->setAttribute ("Value", value.toString());
-    };
-
-    const int pendingA = pendingArticulation.load();
-    const int art = pendingA >= 0 ? pendingA : articulation.load();
-    addValue ("Articulation", articulationNames()[juce::jlimit (0, 6, art - 86)]);
-    const int pendingP = pendingPosition.load();
-    addValue ("Position", pendingP != noPosition ? pendingP : position.load());
-
-    addValue ("Chord-Path", chordPath);
-    if (stateLinks.createChords)
-        if (auto chords = stateLinks.createChords())
-        {
-            chords->setAttribute ("Path", chordFile.path);
-            chords->setAttribute ("Name", chordFile.name);
-            root->addChildElement (chords.release());
-        }
-
-    addValue ("Pattern-Path", patternPath);
-    for (int k = 0; k < (int) patterns.size(); ++k)
-    {
-        auto& slot = patterns[(size_t) k];
-        auto e = createPatternXml (slot);
-        e->setAttribute ("ID", k + 1);
-        e->setAttribute ("Path", slot.path);
-        e->setAttribute ("Name", slot.name);
-        root->addChildElement (e.release());
-    }
-
-    addValue ("Riff-Path", riffPath);
-    {
-        auto e = QNRiffFile::createRiffXml (riff);
-        e->setAttribute ("Path", riff.path);
-        e->setAttribute ("Name", riff.name);
-        root->addChildElement (e.release());
-    }
-
-    addValue ("Tab-Path", stateLinks.getTabPath ? stateLinks.getTabPath() : tabFilePath);
-
-    const auto thresholds = getLayerThresholds();
-    for (size_t i = 0; i < thresholds.size(); ++i)
-    {
-        auto* layer = root->createNewChildElement ("Layer");
-        layer->setAttribute ("ID", (int) i + 1);
-        layer->setAttribute ("Value", thresholds[i]);
-    }
-
-    for (int row = 0; row < numControllerRows; ++row)
-        if (auto* p = getParam (controllerMap[(size_t) row].load()))
-        {
-            auto* control = root->createNewChildElement ("Control");
-            control->setAttribute ("ID", row + 1);
-            control->setAttribute ("Parameter", p->name);
-        }
-
-    for (int i = 0; i < numParameters; ++i)
-    {
-        auto* e = root->createNewChildElement ("Parameter");
-        e->setAttribute ("Name", params[(size_t) i]->name);
-        e->setAttribute ("Value", convertParameterToString (i, getParameter (i)));
-        e->setAttribute ("Index", i);
-    }
-
-    addValue ("DBName", stateLinks.getDatabaseName ? stateLinks.getDatabaseName()
-                                                   : (instrument != nullptr ? juce::String (instrument->dbName) : juce::String()));
-    addValue ("Tune-Path", tunePath);
-    root->createNewChildElement ("PresetDirectory")
-        ->setAttribute ("PresetDir", globalPresetManager != nullptr ? globalPresetManager->rootPath : juce::String());
-    return root;
-}
-
-bool QNGParameterList::loadState (const juce::XmlElement& state)
-{
-    if (! state.getTagName().equalsIgnoreCase (stateTag))
-        return false;
-
-    loadingState = true;
-
-    // A playing riff stops: the riff may be replaced below. (Removing a clock
-    // that does not run changes nothing; its flag belongs to the audio thread.)
-    if (riffer != nullptr && instrument != nullptr)
-        instrument->removeClock (riffer);
-
-    const auto presetName = state.getStringAttribute ("Name");
-    currentPresetName = presetName;
-    if (globalPresetManager != nullptr)
-        globalPresetManager->currentName = presetName;
-
-    // The equaliser and the reverb only store their settings while the
-    // document is applied; each is rebuilt once at the end.
-    const bool equaliserWasReady = fxModule != nullptr && fxModule->eq.initialised.exchange (false);
-    const bool reverbWasReady = fxModule != nullptr && fxModule->reverb.isReady();
-    if (fxModule != nullptr)
-        fxModule->reverb.setReady (false);
-
-    savedDatabaseName.clear();
-    savedTunePath.clear();
-    resetControllerMap();
-
-    int newPosition = 0;
-    bool hasPosition = false;
-    for (auto* child : state.getChildIterator())
-        applyStateElement (*child, newPosition, hasPosition);
-
-    // The riff was stopped; the other play toggles kept their generators' state.
-    if (auto* toggle = dynamic_cast<QNParamBool*> (getParam (QNGRow::rPlayToggle)))
-        toggle->value = false;
-
-    // The hand position last, clamped on the audio thread with the capo and
-    // capo logic the document set.
-    if (hasPosition)
-        pendingPosition = newPosition;
-
-    updateAmpChannelStatus();
-
-    // Flags that were clear (a reverb not yet prepared) stay clear: preparation builds those.
-    if (fxModule != nullptr)
-    {
-        if (equaliserWasReady)
-        {
-            fxModule->eq.initialised = true;
-            fxModule->eq.init();
-        }
-        fxModule->reverb.setReady (reverbWasReady);
-        if (reverbWasReady)
-            fxModule->reverb.rebuildCurrent();
-    }
-
-    if (exists (savedTunePath) && juce::File (savedTunePath).existsAsFile())
-        tunePath = savedTunePath;
-
-    // Only another supported database is loaded; a name becomes part of a path.
-    if (stateLinks.changeDatabase && savedDatabaseName.isNotEmpty()
-        && ! (stateLinks.getDatabaseName && stateLinks.getDatabaseName() == savedDatabaseName))
-    {
-        auto* info = LocalAppInfo::getInstance();
-        for (int i = 0; i < info->getNumSupportedDB(); ++i)
-            if (savedDatabaseName == juce::String (info->getSupportedDBName (i)))
-            {
-                stateLinks.changeDatabase (savedDatabaseName, prepared.load() == 1);
-                raiseGuiFlag (QNPluginController::flagDatabaseChanged);
-                break;
-            }
-    }
-
-    // Authors: the riff's from the document, the other kinds' back to their default.
-    if (riffPresetManager != nullptr)
-        riffPresetManager->currentAuthor = state.hasAttribute ("Author") ? state.getStringAttribute ("Author")
-                                                                          : presetAuthor;
-    for (auto& m : fxPresetManagers)
-        m->currentAuthor = m->defaultAuthor;
-    for (auto* m : { ampPresetManager.get(), chordPresetManager.get(), patternPresetManager.get() })
-        if (m != nullptr)
-            m->currentAuthor = m->defaultAuthor;
-
-    loadingState = false;
-    releaseHeldChanges();
-    return true;
-}
-
-void QNGParameterList::applyStateElement (const juce::XmlElement& child, int& newPosition, bool& hasPosition)
-{
-    const auto tag = child.getTagName();
-    auto is = [&tag] (const char* name) { return tag.equalsIgnoreCase (name); };
-    const auto value = child.getStringAttribute ("Value");
-
-    if (is ("Articulation"))
-    {
-        if (const int k = articulationNames().indexOf (value); k >= 0)
-            pendingArticulation = 86 + k;
-    }
-    else if (is ("Position"))
-    {
-        newPosition = (int) juce::jlimit<juce::int64> (-1000, 1000, idOf (child, "Value"));
-        hasPosition = true;
-    }
-    else if (is ("Chord-Path") || is ("Pattern-Path") || is ("Riff-Path"))
-    {
-        if (exists (value))
-            (is ("Chord-Path") ? chordPath : is ("Pattern-Path") ? patternPath : riffPath) = value;
-    }
-    else if (is ("Chords"))
-    {
-        if (! stateLinks.loadChords)
-            return;
-        const auto previous = chordFile;
-        if (const auto path = child.getStringAttribute ("Path"); exists (path))
-            chordFile.path = path;
-        chordFile.name = child.getStringAttribute ("Name");
-        auto copy = withTag (child, "Chords");
-        if (stateLinks.loadChords (*copy).isNotEmpty())
-            chordFile = previous;
-    }
-    else if (is ("Pattern"))
-    {
-        const auto id = idOf (child, "ID", 1);
-        if (id < 1 || id > (juce::int64) patterns.size())
-            return;
-        const int slot = (int) id - 1;
-        storeIntegerValue (QNGRow::sPatternIndex, slot);
-        auto& pattern = patterns[(size_t) slot];
-        const auto previous = pattern;
-        if (const auto path = child.getStringAttribute ("Path"); exists (path))
-            pattern.path = path;
-        pattern.name = child.getStringAttribute ("Name");
-        auto copy = withTag (child, "Pattern");
-        if (loadPatternFromXml (copy.get()).isNotEmpty())
-            pattern = previous;
-    }
-    else if (is ("Riff"))
-    {
-        const auto previous = riff;
-        if (const auto path = child.getStringAttribute ("Path"); exists (path))
-            riff.path = path;
-        riff.name = child.getStringAttribute ("Name");
-        if (QNRiffFile::loadRiffFromXml (child, riff).failed())
-        {
-            riff = previous;
-            return;
-        }
-        riff.setSaveState (true);
-        if (riffer != nullptr)
-            riffer->riffInital (true);
-        // The riff's grid reaches the riffer through the sync row's handler.
-        setParameter (QNGRow::rSyncToggle, getParameter (QNGRow::rSyncToggle));
-        raiseGuiFlag (QNPluginController::flagRiffChanged);
-    }
-    else if (is ("Tab-Path"))
-    {
-        if (stateLinks.loadTabPath && value.isNotEmpty() && stateLinks.loadTabPath (value))
-            raiseGuiFlag (QNPluginController::flagSongLoaded);
-    }
-    else if (is ("Layer"))
-    {
-        const auto id = idOf (child, "ID");
-        const auto threshold = juce::jlimit<juce::int64> (0, 127, idOf (child, "Value"));
-        if (id >= 1 && id <= maxLayers)
-            setLayerThreshold ((int) id - 1, (int) threshold);
-    }
-    else if (is ("Control"))
-    {
-        const auto id = idOf (child, "ID");
-        if (id < 1 || id > numControllerRows)
-            return;
-        const auto name = child.getStringAttribute ("Parameter");
-        for (int i = 0; i < numHostRange; ++i)
-            if (params[(size_t) i]->name == name)
-            {
-                controllerMap[(size_t) (id - 1)] = i;
-                break;
-            }
-    }
-    else if (is ("Parameter"))
-    {
-        const int index = getIndexOfName (child.getStringAttribute ("Name"));
-        if (index < 0 || ! child.hasAttribute ("Value"))
-            return;
-        const float v = convertStringToParameter ({}, &child, index);
-        if (std::isnan (v))
-            return;
-        setParameter (index, v);
-        triggerControlUpdates (index, nullptr);
-    }
-    else if (is ("DBName"))
-    {
-        savedDatabaseName = value;
-    }
-    else if (is ("Tune-Path"))
-    {
-        savedTunePath = value;
-    }
-    else if (is ("PresetDirectory"))
-    {
-        // Taken as the folder; the preset list is read again when the browser opens.
-        if (const auto dir = child.getStringAttribute ("PresetDir"); exists (dir) && globalPresetManager != nullptr)
-            globalPresetManager->rootPath = dir;
-    }
+    return QNGValueText::fromText (element != nullptr ? element->getStringAttribute ("Value") : juce::String(),
+                                   index, soundModeNames);
 }
 
 void QNGParameterList::raiseGuiFlag (int flag)

@@ -25,6 +25,7 @@ class QNInstrument;
 class QGLocalPluginController;
 class QNSequencer;
 class QNStrummer;
+class QNGStateDocument;
 
 /** The instrument's parameter table: the 468 parameters built from
     QNGParameterRows, the name index, the host parameters, the settings read
@@ -67,6 +68,10 @@ class QNStrummer;
     Engine handlers are registered with setEngineHandler by the objects they
     drive, while the processor builds them (before the first audio callback).
     A row without a handler is stored and echoed and nothing more.
+
+    Collaborators: the state document (QNGStateDocument), the MIDI
+    controller map (QNGControllerMap) and the value texts of documents
+    (QNGValueText) are classes of their own; the table forwards to them.
 
     Threading: built, initialised and destroyed on the message thread.
     setParameter, doSetParameter and getParameter on any thread. The gestures
@@ -229,6 +234,25 @@ public:
         position is applied after every other element, with the capo and capo
         logic the document set. Message thread. */
     bool loadState (const juce::XmlElement& state);
+
+    /** @name Effect and amplifier presets (see QNGPresetReader)
+        Message thread. A reader checks the whole file before it changes
+        anything and returns the reason when it refuses it; notice, when given,
+        names a user response file a reverb preset skipped. */
+    ///@{
+    /** Appends a "Parameter" element (Name, Value) to parent for every row first..last. */
+    void getParametersXml (juce::XmlElement& parent, int first, int last);
+    /** A new "Reverb" element with the reverb rows and the user response file. */
+    std::unique_ptr<juce::XmlElement> createXmlForReverb();
+    /** Applies one "Parameter" element to the row of first..last it names exactly. */
+    void loadParameters (const juce::XmlElement& element, int first, int last);
+    /** Applies the reverb elements from firstChild on and rebuilds the response once. */
+    juce::Result loadXmlForReverb (const juce::XmlElement* firstChild, juce::String* notice = nullptr);
+    /** Reads an effect preset of kind 1 to 4 (compressor, delay, equaliser, reverb). */
+    juce::Result loadFXPreset (const juce::String& path, int kind, juce::String* notice = nullptr);
+    /** Reads an amplifier preset (root "amp"). */
+    juce::Result loadAmpPreset (const juce::String& path);
+    ///@}
 
     /** The state document's root tag. */
     static constexpr const char* stateTag = "QNE_STATE";
@@ -491,8 +515,7 @@ private:
     void runOrDefer (int index, bool changed, bool quiet = false);
     bool gatesOpen (int index) const noexcept;
     void raiseGuiFlag (int flag);
-    /** What the document named, applied after its other elements. */
-    juce::String savedDatabaseName, savedTunePath;
+    friend class QNGStateDocument;
 
     std::vector<std::unique_ptr<QNParam>> rows;
     std::vector<Handler> handlers;
@@ -502,11 +525,8 @@ private:
     std::array<std::atomic<juce::uint32>, numPendingWords> pendingHostReports {};
     std::array<std::atomic<juce::uint32>, numPendingWords> heldChanges {};
     std::array<std::atomic<juce::uint32>, numPendingWords> quietChanges {};
-    std::array<std::atomic<int>, maxLayers> pendingLayers {};
-    std::atomic<juce::uint32> pendingLayerMask { 0 };
     QNChordBankHandOff chordHandOff;
-    void applyPendingStateParts();
-    void applyStateElement (const juce::XmlElement& child, int& position, bool& hasPosition);
+    std::unique_ptr<QNGStateDocument> stateDocument;
     std::atomic<void*> audioCallbackThread { nullptr };
     std::atomic<bool> ampChannelStatusDue { false };
 

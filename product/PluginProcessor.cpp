@@ -205,7 +205,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     // The default whole-instrument preset names the database; without it the default database.
     auto* info = LocalAppInfo::getInstance();
     auto& globalPresets = *parameterList.globalPresetManager;
-    if (! globalPresets.loadPreset (info->getPresetsPath() + "/Default." + globalPresets.extensions[0]))
+    if (globalPresets.loadPreset (info->getPresetsPath() + "/Default." + globalPresets.extensions[0]).failed())
         changeDB (info->getDefaultDBName(), false);
 
     // The eight default strum patterns; the generators then follow the parameters.

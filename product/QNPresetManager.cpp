@@ -122,13 +122,35 @@ void QNPresetManager::usePreset (const juce::String& path, bool notify)
     }
 }
 
-bool QNPresetManager::loadPreset (const juce::String& path)
+juce::Result QNPresetManager::loadPreset (const juce::String& path)
 {
-    if (kind != presetGlobal || ! loadGlobalPreset (path))
-        return false;
+    lastNotice.clear();
+    auto* table = dynamic_cast<QNGParameterList*> (list);
+    if (table == nullptr)
+        return juce::Result::fail ("No parameter table to load presets into");
 
-    usePreset (path, true);
-    return true;
+    auto result = juce::Result::ok();
+    switch (kind)
+    {
+        case presetGlobal:
+            if (! loadGlobalPreset (path))
+                result = juce::Result::fail ("The file is not a preset of the instrument: " + path);
+            break;
+        case presetCompressor:
+        case presetEcho:
+        case presetEQ:
+        case presetReverb:
+            result = table->loadFXPreset (path, kind, &lastNotice);
+            break;
+        case presetAmp:
+            result = table->loadAmpPreset (path);
+            break;
+        default:
+            return juce::Result::fail (name + " presets are not loaded here");
+    }
+    if (result.wasOk())
+        usePreset (path, true);
+    return result;
 }
 
 bool QNPresetManager::loadGlobalPreset (const juce::String& path)

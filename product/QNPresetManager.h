@@ -62,10 +62,14 @@ public:
         told through onCurrentPresetChanged. */
     void usePreset (const juce::String& path, bool notify);
 
-    /** Loads a preset of the manager's kind (whole-instrument presets only so
-        far) and makes it current; false, with nothing changed, when the kind
-        cannot be loaded here or the file was refused. */
-    bool loadPreset (const juce::String& path);
+    /** Loads a preset of the manager's kind (whole-instrument, effect and
+        amplifier presets) and makes it current. A refused file, or a kind
+        that cannot be loaded here, changes nothing and gives the reason.
+        lastNotice then names what a loaded preset skipped (empty when nothing). */
+    juce::Result loadPreset (const juce::String& path);
+
+    /** What the last loadPreset skipped of a preset it loaded, for the pages to show. */
+    juce::String lastNotice;
 
     /** Reads a whole-instrument preset through the guarded reader and applies
         it as a state document; false when the file is missing, not a state

@@ -35,6 +35,10 @@ commands:
           --state-out FILE       plug-in state to save after rendering
           --param INDEX=VALUE    set the host parameter whose id is INDEX to the
                                  normalised VALUE before rendering (repeatable)
+          --param-at S:INDEX=VALUE
+                                 the same at S seconds into the render (repeatable)
+          --state-at S:FILE      load a plug-in state at S seconds into the render
+                                 (repeatable; for rows without host parameter)
           --wait S               at most this many seconds for background loading to end (0);
                                  fails if the plug-in is still loading then
           --realtime             render as a real-time host (default: offline)
@@ -330,6 +334,102 @@ bool waitForBackgroundLoad (double seconds)
     return loadsRunning == nullptr || loadsRunning() == 0;
 }
 
+/** A host parameter's new normalised value. */
+struct ParameterChange
+{
+    juce::AudioProcessorParameter* target = nullptr;
+    float value = 0.0f;
+};
+
+/** INDEX=VALUE of a parameter option, checked against the plug-in's parameters. */
+ParameterChange parseParameter (const juce::String& assignment, const juce::String& option,
+                                juce::AudioProcessor* plugin = nullptr);
+
+/** A change the render makes at a frame: a host parameter or a whole state. */
+struct TimedChange
+{
+    juce::int64 frame = 0;
+    ParameterChange parameter;
+    juce::MemoryBlock state;
+    bool isState = false;
+};
+
+void applyParameter (juce::AudioProcessor&, const ParameterChange& change)
+{
+    change.target->beginChangeGesture();
+    change.target->setValueNotifyingHost (change.value);
+    change.target->endChangeGesture();
+}
+
+void applyTimedChange (juce::AudioProcessor& plugin, const TimedChange& change)
+{
+    if (change.isState)
+        plugin.setStateInformation (change.state.getData(), (int) change.state.getSize());
+    else
+        applyParameter (plugin, change.parameter);
+}
+
+ParameterChange parseParameter (const juce::String& assignment, const juce::String& option, juce::AudioProcessor* plugin)
+{
+    auto indexText = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
+    auto valueText = assignment.fromFirstOccurrenceOf ("=", false, false).trim();
+    if (! assignment.contains ("=") || indexText.isEmpty() || ! indexText.containsOnly ("0123456789")
+        || valueText.isEmpty() || ! valueText.containsOnly ("0123456789.-+eE"))
+        fail (option + " needs INDEX=VALUE, got \"" + assignment + "\"");
+    const int index = indexText.getIntValue();
+    const float value = valueText.getFloatValue();
+    if (value < 0.0f || value > 1.0f)
+        fail (option + " values are normalised, 0 to 1: \"" + assignment + "\"");
+    ParameterChange change;
+    change.value = value;
+    if (plugin != nullptr)
+        for (auto* p : plugin->getParameters())
+            if (instrumentIndexOf (*p) == index)
+                change.target = p;
+    if (change.target == nullptr)
+        fail ("the plug-in has no host parameter with index " + juce::String (index));
+    return change;
+}
+
+/** The frame of the S: prefix of a timed option, which must lie inside the render. */
+juce::int64 frameOfTime (const juce::String& text, const juce::String& option, double rate, juce::int64 totalFrames)
+{
+    const auto seconds = text.upToFirstOccurrenceOf (":", false, false).trim();
+    if (! text.contains (":") || seconds.isEmpty() || ! seconds.containsOnly ("0123456789.eE+"))
+        fail (option + " needs S:..., got \"" + text + "\"");
+    const auto frame = (juce::int64) std::llround (seconds.getDoubleValue() * rate);
+    if (frame < 0 || frame >= totalFrames)
+        fail (option + " time lies outside the render: \"" + text + "\"");
+    return frame;
+}
+
+/** The --param-at and --state-at changes in frame order; at one frame the parameters come first, each kind in command-line order. */
+std::vector<TimedChange> timedChanges (const Options& options, double rate, juce::int64 totalFrames,
+                                       juce::AudioProcessor& plugin)
+{
+    std::vector<TimedChange> changes;
+    for (auto& text : options.all ("param-at"))
+    {
+        TimedChange c;
+        c.frame = frameOfTime (text, "--param-at", rate, totalFrames);
+        c.parameter = parseParameter (text.fromFirstOccurrenceOf (":", false, false), "--param-at", &plugin);
+        changes.push_back (std::move (c));
+    }
+    for (auto& text : options.all ("state-at"))
+    {
+        TimedChange c;
+        c.frame = frameOfTime (text, "--state-at", rate, totalFrames);
+        c.isState = true;
+        auto file = juce::File::getCurrentWorkingDirectory().getChildFile (text.fromFirstOccurrenceOf (":", false, false));
+        if (! file.existsAsFile() || ! file.loadFileAsData (c.state))
+            fail ("cannot read the state " + file.getFullPathName());
+        changes.push_back (std::move (c));
+    }
+    std::stable_sort (changes.begin(), changes.end(),
+                      [] (const TimedChange& a, const TimedChange& b) { return a.frame < b.frame; });
+    return changes;
+}
+
 int commandRender (const Options& options)
 {
     const double rate = options.number ("rate", 48000.0);
@@ -410,26 +510,10 @@ int commandRender (const Options& options)
     // Parameter values arrive as a host's automation would: once the plug-in
     // is prepared and has loaded, just before the first block.
     for (auto& assignment : options.all ("param"))
-    {
-        auto indexText = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
-        auto valueText = assignment.fromFirstOccurrenceOf ("=", false, false).trim();
-        if (! assignment.contains ("=") || indexText.isEmpty() || ! indexText.containsOnly ("0123456789")
-            || valueText.isEmpty() || ! valueText.containsOnly ("0123456789.-+eE"))
-            fail ("--param needs INDEX=VALUE, got \"" + assignment + "\"");
-        const int index = indexText.getIntValue();
-        const float value = valueText.getFloatValue();
-        if (value < 0.0f || value > 1.0f)
-            fail ("--param values are normalised, 0 to 1: \"" + assignment + "\"");
-        juce::AudioProcessorParameter* target = nullptr;
-        for (auto* p : plugin.getParameters())
-            if (instrumentIndexOf (*p) == index)
-                target = p;
-        if (target == nullptr)
-            fail ("the plug-in has no host parameter with index " + juce::String (index));
-        target->beginChangeGesture();
-        target->setValueNotifyingHost (value);
-        target->endChangeGesture();
-    }
+        applyParameter (plugin, parseParameter (assignment, "--param", &plugin));
+
+    auto changes = timedChanges (options, rate, totalFrames, plugin);
+    size_t nextChange = 0;
 
     const int channels = std::max (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
     const int outChannels = plugin.getTotalNumOutputChannels();
@@ -441,10 +525,15 @@ int commandRender (const Options& options)
     juce::MidiBuffer blockEvents;
     size_t nextEvent = 0;
 
-    for (juce::int64 start = 0; start < totalFrames; start += block)
+    for (juce::int64 start = 0, n = 0; start < totalFrames; start += n)
     {
-        const int n = (int) std::min<juce::int64> (block, totalFrames - start);
-        buffer.setSize (channels, n, false, false, true);
+        // A timed change applies between blocks: the block before it ends where it starts.
+        for (; nextChange < changes.size() && changes[nextChange].frame <= start; ++nextChange)
+            applyTimedChange (plugin, changes[nextChange]);
+        n = std::min<juce::int64> (block, totalFrames - start);
+        if (nextChange < changes.size())
+            n = std::min (n, changes[nextChange].frame - start);
+        buffer.setSize (channels, (int) n, false, false, true);
         buffer.clear();
         blockEvents.clear();
         for (; nextEvent < events.size() && events[nextEvent].frame < start + n; ++nextEvent)
@@ -453,7 +542,7 @@ int commandRender (const Options& options)
         playHead.frame = start;
         plugin.processBlock (buffer, blockEvents);
         for (int c = 0; c < outChannels; ++c)
-            result.copyFrom (c, (int) start, buffer, c, 0, n);
+            result.copyFrom (c, (int) start, buffer, c, 0, (int) n);
     }
     plugin.releaseResources();
 

@@ -1,0 +1,281 @@
+#include "QNGPresetReader.h"
+
+#include "LocalParameters.h"
+#include "QNFxModuleV1.h"
+#include "QNGuardedXml.h"
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+/** One value a preset sets, found before anything is applied. */
+struct PresetChange
+{
+    int index = 0;
+    float value = 0.0f;
+};
+
+/** The rows of an effect kind. */
+struct RowRange
+{
+    int first = 0, last = -1;
+};
+
+RowRange rowsOfEffect (int kind)
+{
+    switch (kind)
+    {
+        case presetCompressor: return { QNGRow::fxCompToggle, QNGRow::fxCompCFReleaseTime };
+        case presetEcho:       return { QNGRow::fxDelayToggle, QNGRow::fxDelayLowcutFreq6 };
+        case presetEQ:         return { QNGRow::fxEqToggle, QNGRow::fxEqEnabled8 };
+        case presetReverb:     return { QNGRow::fxReverbToggle, QNGRow::fxReverbSend };
+        default:               return {};
+    }
+}
+
+/** The change a "Parameter" element makes to the row of first..last whose name
+    equals its Name exactly; false when it names none or its value is no number. */
+bool findEffectChange (QNGParameterList& list, const juce::XmlElement& element, int first, int last,
+                       PresetChange& change)
+{
+    const auto name = element.getStringAttribute ("Name");
+    for (int i = juce::jmax (0, first); i <= last && i < QNGParameterList::numParameters; ++i)
+    {
+        if (list.getParam (i)->name != name)
+            continue;
+        const float value = list.convertStringToParameter ({}, &element, i);
+        if (std::isnan (value))
+            return false;
+        change = { i, value };
+        return true;
+    }
+    return false;
+}
+
+void applyChanges (QNGParameterList& list, const std::vector<PresetChange>& changes)
+{
+    for (const auto& c : changes)
+    {
+        list.setParameter (c.index, c.value);
+        list.triggerControlUpdates (c.index, nullptr);
+    }
+}
+
+bool isParameterElement (const juce::XmlElement& e) { return e.getTagName().equalsIgnoreCase ("Parameter"); }
+
+/** A preset file read through the guarded reader, with the reason when it cannot be. */
+QNGuardedXml::Result readPresetFile (const juce::String& path)
+{
+    if (! juce::File::isAbsolutePath (path))
+        return { nullptr, "The preset path is not a full path: \"" + path + "\"" };
+    return QNGuardedXml::parseFile (juce::File (path), QNGuardedXml::Kind::state);
+}
+
+/** What a reverb document does, found before anything is applied. */
+struct ReverbPlan
+{
+    std::vector<PresetChange> changes;
+    bool namesFile = false;                 ///< a "third_IR" element was found
+    juce::String path;                      ///< its path
+    std::unique_ptr<QNIRData> response;     ///< the response read from it, when it had to be read
+    juce::String problem;                   ///< why the file cannot be used
+};
+
+ReverbPlan planReverb (QNGParameterList& list, const juce::XmlElement* firstChild)
+{
+    ReverbPlan plan;
+    const juce::XmlElement* userElement = nullptr;
+    for (auto* e = firstChild; e != nullptr; e = e->getNextElement())
+    {
+        if (isParameterElement (*e))
+        {
+            if (PresetChange c; findEffectChange (list, *e, QNGRow::fxReverbToggle, QNGRow::fxReverbSend, c))
+                plan.changes.push_back (c);
+        }
+        else if (e->getTagName().equalsIgnoreCase (QNGPresetReader::userResponseTag))
+        {
+            userElement = e; // the last one counts
+        }
+    }
+
+    if (userElement == nullptr)
+        return plan;
+    plan.namesFile = true;
+    plan.path = userElement->getStringAttribute (QNGPresetReader::userResponseAttribute);
+    if (plan.path.isEmpty() || list.fxModule == nullptr)
+        return plan;
+
+    // The file that is already response 4 is not read again.
+    auto& reverb = list.fxModule->reverb;
+    if (reverb.getUserResponseName().equalsIgnoreCase (plan.path))
+        return plan;
+
+    if (! juce::File::isAbsolutePath (plan.path))
+    {
+        plan.problem = "The response path is not a full path: \"" + plan.path + "\"";
+        return plan;
+    }
+    if (const auto result = QNReverbV1::readUserResponse (juce::File (plan.path), plan.response); result.failed())
+        plan.problem = result.getErrorMessage();
+    return plan;
+}
+
+/** The response index the reverb rows hold once the changes are applied. */
+int responseIndexAfter (QNGParameterList& list, const std::vector<PresetChange>& changes)
+{
+    float value = list.getParameter (QNGRow::fxReverbIRType);
+    for (const auto& c : changes)
+        if (c.index == QNGRow::fxReverbIRType)
+            value = c.value;
+    const auto* p = list.getParam (QNGRow::fxReverbIRType);
+    return (int) juce::jlimit (p->min, (float) QNReverbV1::userIndex, value);
+}
+} // namespace
+
+//==============================================================================
+void QNGPresetReader::getParametersXml (QNGParameterList& list, juce::XmlElement& parent, int first, int last)
+{
+    for (int i = juce::jmax (0, first); i <= last && i < QNGParameterList::numParameters; ++i)
+    {
+        auto* e = parent.createNewChildElement ("Parameter");
+        e->setAttribute ("Name", list.getParam (i)->name);
+        // JUCE writes doubles as the shortest text that reads back, whole numbers as "1.0".
+        e->setAttribute ("Value", (double) list.getParameter (i));
+    }
+}
+
+std::unique_ptr<juce::XmlElement> QNGPresetReader::createXmlForReverb (QNGParameterList& list)
+{
+    auto root = std::make_unique<juce::XmlElement> (rootTagOf (presetReverb));
+    getParametersXml (list, *root, QNGRow::fxReverbToggle, QNGRow::fxReverbSend);
+    root->createNewChildElement (userResponseTag)
+        ->setAttribute (userResponseAttribute, list.fxModule != nullptr ? list.fxModule->reverb.userResponsePath : juce::String());
+    return root;
+}
+
+void QNGPresetReader::loadParameters (QNGParameterList& list, const juce::XmlElement& element, int first, int last)
+{
+    if (PresetChange c; findEffectChange (list, element, first, last, c))
+        applyChanges (list, { c });
+}
+
+juce::Result QNGPresetReader::loadXmlForReverb (QNGParameterList& list, const juce::XmlElement* firstChild,
+                                                juce::String* notice)
+{
+    auto plan = planReverb (list, firstChild);
+    if (plan.problem.isNotEmpty())
+    {
+        // A document that plays the user response needs its file.
+        if (responseIndexAfter (list, plan.changes) == QNReverbV1::userIndex)
+            return juce::Result::fail ("The preset plays the user response, which cannot be used. " + plan.problem);
+        if (notice != nullptr)
+            *notice = "The user response was skipped. " + plan.problem;
+    }
+
+    // The reverb stores its settings while they are applied and is rebuilt once at the end.
+    auto* rack = list.fxModule;
+    const bool wasReady = rack != nullptr && rack->reverb.isReady();
+    if (rack != nullptr)
+        rack->reverb.setReady (false);
+
+    applyChanges (list, plan.changes);
+
+    if (rack != nullptr)
+    {
+        if (plan.response != nullptr)
+            rack->reverb.installUserResponse (std::move (plan.response));
+        // An unusable file keeps the previous response and its path.
+        if (plan.namesFile && plan.problem.isEmpty())
+            rack->reverb.userResponsePath = plan.path;
+        rack->reverb.setReady (wasReady);
+        if (wasReady)
+            rack->reverb.rebuildCurrent();
+    }
+    return juce::Result::ok();
+}
+
+juce::Result QNGPresetReader::loadFXPreset (QNGParameterList& list, const juce::String& path, int kind,
+                                            juce::String* notice)
+{
+    const auto tag = rootTagOf (kind);
+    if (tag.isEmpty())
+        return juce::Result::fail ("Not an effect preset kind: " + juce::String (kind));
+
+    const auto document = readPresetFile (path);
+    if (document.root == nullptr)
+        return juce::Result::fail (document.error);
+    const auto& root = *document.root;
+    if (! root.getTagName().equalsIgnoreCase (tag))
+        return juce::Result::fail ("The file is not a " + tag + " preset (its root is \"" + root.getTagName()
+                                   + "\"): " + path);
+
+    if (kind == presetReverb)
+        return loadXmlForReverb (list, root.getFirstChildElement(), notice);
+
+    const auto rows = rowsOfEffect (kind);
+    std::vector<PresetChange> changes;
+    for (auto* e : root.getChildIterator())
+        if (PresetChange c; isParameterElement (*e) && findEffectChange (list, *e, rows.first, rows.last, c))
+            changes.push_back (c);
+
+    // The equaliser stores its bands while they are applied and rebuilds its filters once.
+    auto* rack = list.fxModule;
+    const bool equaliserWasReady = kind == presetEQ && rack != nullptr && rack->eq.initialised.exchange (false);
+    applyChanges (list, changes);
+    if (equaliserWasReady)
+    {
+        rack->eq.initialised = true;
+        rack->eq.init();
+    }
+    return juce::Result::ok();
+}
+
+juce::Result QNGPresetReader::loadAmpPreset (QNGParameterList& list, const juce::String& path)
+{
+    const auto document = readPresetFile (path);
+    if (document.root == nullptr)
+        return juce::Result::fail (document.error);
+    const auto& root = *document.root;
+    if (! root.getTagName().equalsIgnoreCase (ampTag))
+        return juce::Result::fail ("The file is not an amplifier preset (its root is \"" + root.getTagName()
+                                   + "\"): " + path);
+
+    std::vector<PresetChange> changes;
+    for (auto* e : root.getChildIterator())
+    {
+        if (! isParameterElement (*e))
+            continue;
+        const int index = list.getIndexOfName (e->getStringAttribute ("Name"));
+        if (! isAmpPresetRow (index))
+            continue;
+        const float value = list.convertStringToParameter ({}, e, index);
+        if (! std::isnan (value))
+            changes.push_back ({ index, value });
+    }
+
+    list.loadingState = true;
+    applyChanges (list, changes);
+    list.updateAmpChannelStatus();
+    list.loadingState = false;
+    list.releaseHeldChanges();
+    return juce::Result::ok();
+}
+
+juce::String QNGPresetReader::rootTagOf (int kind)
+{
+    switch (kind)
+    {
+        case presetCompressor: return "Compressor";
+        case presetEcho:       return "Delay";
+        case presetEQ:         return "EQ";
+        case presetReverb:     return "Reverb";
+        default:               return {};
+    }
+}
+
+bool QNGPresetReader::isAmpPresetRow (int index) noexcept
+{
+    return (index >= QNGRow::ampEnabled && index <= QNGRow::ampCabinetDiInverted)
+        || (index >= QNGRow::ampCabinetMic1Solo && index <= QNGRow::pedalMt2Treble);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class QNGParameterList;
+
+/** Effect and amplifier presets of a parameter table: the elements the save
+    dialogs write and the readers of both kinds.
+
+    An effect preset holds "Parameter" elements (Name, Value) of one effect
+    under the effect's root ("Compressor", "Delay", "EQ", "Reverb"); a reverb
+    preset also names the user response file in a "third_IR" element. Names
+    must match exactly and lie in the effect's rows. An amplifier preset holds
+    "Parameter" elements of the amplifier, cabinet and pedal rows under a root
+    "amp"; its names match without case and its values may be names
+    (amplifier, cabinet, microphone, pedal).
+
+    Every reader checks the whole document first (root, the changes it names,
+    the user response file read into a new response) and changes nothing when
+    it refuses it; the reason is returned. Values pass through the table's
+    dispatch, which clamps them to their rows.
+
+    Threading: message thread. */
+class QNGPresetReader
+{
+public:
+    /** Appends a "Parameter" element (Name, Value as double text) per row first..last. */
+    static void getParametersXml (QNGParameterList& list, juce::XmlElement& parent, int first, int last);
+    /** A new "Reverb" element: the reverb rows and a "third_IR" element naming the user response file. */
+    static std::unique_ptr<juce::XmlElement> createXmlForReverb (QNGParameterList& list);
+    /** Applies one "Parameter" element to the row of first..last whose name it names exactly. */
+    static void loadParameters (QNGParameterList& list, const juce::XmlElement& element, int first, int last);
+    /** Applies the reverb elements from firstChild on (null: none), reads the user
+        response a "third_IR" element names and rebuilds the response once. A file
+        that cannot be used refuses the whole document when the document leaves
+        the user response selected; otherwise the rest applies and notice (when
+        given) names the skipped file. */
+    static juce::Result loadXmlForReverb (QNGParameterList& list, const juce::XmlElement* firstChild,
+                                          juce::String* notice = nullptr);
+    /** Reads and applies an effect preset of kind 1 (compressor), 2 (delay),
+        3 (equaliser) or 4 (reverb). */
+    static juce::Result loadFXPreset (QNGParameterList& list, const juce::String& path, int kind,
+                                      juce::String* notice = nullptr);
+    /** Reads and applies an amplifier preset with the state-loading flag set. */
+    static juce::Result loadAmpPreset (QNGParameterList& list, const juce::String& path);
+
+    /** The root tag of an effect kind 1..4 ("Compressor", "Delay", "EQ", "Reverb"), empty for others. */
+    static juce::String rootTagOf (int kind);
+    /** The root tag of amplifier presets. */
+    static constexpr const char* ampTag = "amp";
+    /** The element naming the user response file of a reverb preset, and its attribute. */
+    static constexpr const char* userResponseTag = "third_IR";
+    static constexpr const char* userResponseAttribute = "path";
+    /** True for the rows an amplifier preset may set. */
+    static bool isAmpPresetRow (int index) noexcept;
+};

@@ -1,0 +1,368 @@
+#include "QNGStateDocument.h"
+
+#include "LocalAppInfo.h"
+#include "LocalParameters.h"
+#include "QGLocalPluginController.h"
+#include "QNERiffer.h"
+#include "QNFxModuleV1.h"
+#include "QNInstrument.h"
+#include "QNLeadingInteger.h"
+#include "QNParamBool.h"
+#include "QNRiffFile.h"
+
+#include <cmath>
+
+namespace
+{
+/** A path from a document that names an existing file or folder. */
+bool namesExistingPath (const juce::String& path)
+{
+    return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).exists();
+}
+
+/** An ID attribute: a decimal integer that never wraps (0 when absent). */
+juce::int64 integerAttribute (const juce::XmlElement& e, const char* name, juce::int64 absent = 0)
+{
+    if (! e.hasAttribute (name))
+        return absent;
+    return QNLeadingInteger::parse (e.getStringAttribute (name), (juce::int64) 1 << 40);
+}
+
+/** A copy of an element under its canonical tag, for readers that compare tags exactly. */
+std::unique_ptr<juce::XmlElement> copyWithTag (const juce::XmlElement& e, const char* tag)
+{
+    auto copy = std::make_unique<juce::XmlElement> (e);
+    copy->setTagName (tag);
+    return copy;
+}
+} // namespace
+
+static_assert (QNGStateDocument::maxLayers == QNGParameterList::maxLayers);
+
+QNGStateDocument::QNGStateDocument (QNGParameterList& listToUse)
+    : list (listToUse)
+{
+}
+
+//==============================================================================
+bool QNGStateDocument::setLayerThreshold (int layer, int value)
+{
+    if (list.instrument == nullptr || layer < 0 || layer >= (int) list.instrument->velocityThresholds.size() || layer >= QNGParameterList::maxLayers)
+        return false;
+    pendingLayers[(size_t) layer].store (juce::jlimit (0, 127, value));
+    pendingLayerMask.fetch_or (1u << layer);
+    return true;
+}
+
+std::vector<int> QNGStateDocument::getLayerThresholds() const
+{
+    if (list.instrument == nullptr)
+        return {};
+    auto thresholds = list.instrument->velocityThresholds;
+    const auto mask = pendingLayerMask.load();
+    for (int i = 0; i < (int) thresholds.size() && i < QNGParameterList::maxLayers; ++i)
+        if ((mask & (1u << i)) != 0)
+            thresholds[(size_t) i] = pendingLayers[(size_t) i].load();
+    return thresholds;
+}
+
+void QNGStateDocument::applyPendingParts()
+{
+    if (auto mask = pendingLayerMask.exchange (0); mask != 0 && list.instrument != nullptr)
+        for (int i = 0; i < (int) list.instrument->velocityThresholds.size() && i < QNGParameterList::maxLayers; ++i)
+            if ((mask & (1u << i)) != 0)
+                list.instrument->velocityThresholds[(size_t) i] = pendingLayers[(size_t) i].load();
+
+    const int a = list.pendingArticulation.exchange (-1);
+    const int p = list.pendingPosition.exchange (QNGParameterList::noPosition);
+    if ((a >= 0 || p != QNGParameterList::noPosition) && list.applyArticulationAndPosition)
+        list.applyArticulationAndPosition (a, p);
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> QNGStateDocument::save()
+{
+    auto root = std::make_unique<juce::XmlElement> (QNGParameterList::stateTag);
+    root->setAttribute ("Name", list.globalPresetManager != nullptr ? list.globalPresetManager->currentName : list.currentPresetName);
+    root->setAttribute ("Ver", QNGParameterList::stateVersion);
+
+    auto addValue = [&root] (const char* tag, const juce::var& value)
+    {
+        root->createNewChildElement (tag)->setAttribute ("Value", value.toString());
+    };
+
+    const int pendingA = list.pendingArticulation.load();
+    const int art = pendingA >= 0 ? pendingA : list.articulation.load();
+    addValue ("Articulation", QNGParameterList::articulationNames()[juce::jlimit (0, 6, art - 86)]);
+    const int pendingP = list.pendingPosition.load();
+    addValue ("Position", pendingP != QNGParameterList::noPosition ? pendingP : list.position.load());
+
+    addValue ("Chord-Path", list.chordPath);
+    if (list.stateLinks.createChords)
+        if (auto chords = list.stateLinks.createChords())
+        {
+            chords->setAttribute ("Path", list.chordFile.path);
+            chords->setAttribute ("Name", list.chordFile.name);
+            root->addChildElement (chords.release());
+        }
+
+    addValue ("Pattern-Path", list.patternPath);
+    for (int k = 0; k < (int) list.patterns.size(); ++k)
+    {
+        auto& slot = list.patterns[(size_t) k];
+        auto e = list.createPatternXml (slot);
+        e->setAttribute ("ID", k + 1);
+        e->setAttribute ("Path", slot.path);
+        e->setAttribute ("Name", slot.name);
+        root->addChildElement (e.release());
+    }
+
+    addValue ("Riff-Path", list.riffPath);
+    {
+        auto e = QNRiffFile::createRiffXml (list.riff);
+        e->setAttribute ("Path", list.riff.path);
+        e->setAttribute ("Name", list.riff.name);
+        root->addChildElement (e.release());
+    }
+
+    addValue ("Tab-Path", list.stateLinks.getTabPath ? list.stateLinks.getTabPath() : list.tabFilePath);
+
+    const auto thresholds = getLayerThresholds();
+    for (size_t i = 0; i < thresholds.size(); ++i)
+    {
+        auto* layer = root->createNewChildElement ("Layer");
+        layer->setAttribute ("ID", (int) i + 1);
+        layer->setAttribute ("Value", thresholds[i]);
+    }
+
+    for (int row = 0; row < QNGParameterList::numControllerRows; ++row)
+        if (auto* p = list.getParam (list.controllerMap[(size_t) row].load()))
+        {
+            auto* control = root->createNewChildElement ("Control");
+            control->setAttribute ("ID", row + 1);
+            control->setAttribute ("Parameter", p->name);
+        }
+
+    for (int i = 0; i < QNGParameterList::numParameters; ++i)
+    {
+        auto* e = root->createNewChildElement ("Parameter");
+        e->setAttribute ("Name", list.params[(size_t) i]->name);
+        e->setAttribute ("Value", list.convertParameterToString (i, list.getParameter (i)));
+        e->setAttribute ("Index", i);
+    }
+
+    addValue ("DBName", list.stateLinks.getDatabaseName ? list.stateLinks.getDatabaseName()
+                                                   : (list.instrument != nullptr ? juce::String (list.instrument->dbName) : juce::String()));
+    addValue ("Tune-Path", list.tunePath);
+    root->createNewChildElement ("PresetDirectory")
+        ->setAttribute ("PresetDir", list.globalPresetManager != nullptr ? list.globalPresetManager->rootPath : juce::String());
+    return root;
+}
+
+bool QNGStateDocument::load (const juce::XmlElement& state)
+{
+    if (! state.getTagName().equalsIgnoreCase (QNGParameterList::stateTag))
+        return false;
+
+    list.loadingState = true;
+
+    // A playing riff stops: the riff may be replaced below. (Removing a clock
+    // that does not run changes nothing; its flag belongs to the audio thread.)
+    if (list.riffer != nullptr && list.instrument != nullptr)
+        list.instrument->removeClock (list.riffer);
+
+    const auto presetName = state.getStringAttribute ("Name");
+    list.currentPresetName = presetName;
+    if (list.globalPresetManager != nullptr)
+        list.globalPresetManager->currentName = presetName;
+
+    // The equaliser and the reverb only store their settings while the
+    // document is applied; each is rebuilt once at the end.
+    const bool equaliserWasReady = list.fxModule != nullptr && list.fxModule->eq.initialised.exchange (false);
+    const bool reverbWasReady = list.fxModule != nullptr && list.fxModule->reverb.isReady();
+    if (list.fxModule != nullptr)
+        list.fxModule->reverb.setReady (false);
+
+    savedDatabaseName.clear();
+    savedTunePath.clear();
+    list.resetControllerMap();
+
+    int newPosition = 0;
+    bool hasPosition = false;
+    for (auto* child : state.getChildIterator())
+        applyElement (*child, newPosition, hasPosition);
+
+    // The riff was stopped; the other play toggles kept their generators' state.
+    if (auto* toggle = dynamic_cast<QNParamBool*> (list.getParam (QNGRow::rPlayToggle)))
+        toggle->value = false;
+
+    // The hand position last, clamped on the audio thread with the capo and
+    // capo logic the document set.
+    if (hasPosition)
+        list.pendingPosition = newPosition;
+
+    list.updateAmpChannelStatus();
+
+    // Flags that were clear (a reverb not yet prepared) stay clear: preparation builds those.
+    if (list.fxModule != nullptr)
+    {
+        if (equaliserWasReady)
+        {
+            list.fxModule->eq.initialised = true;
+            list.fxModule->eq.init();
+        }
+        list.fxModule->reverb.setReady (reverbWasReady);
+        if (reverbWasReady)
+            list.fxModule->reverb.rebuildCurrent();
+    }
+
+    if (namesExistingPath (savedTunePath) && juce::File (savedTunePath).existsAsFile())
+        list.tunePath = savedTunePath;
+
+    // Only another supported database is loaded; a name becomes part of a path.
+    if (list.stateLinks.changeDatabase && savedDatabaseName.isNotEmpty()
+        && ! (list.stateLinks.getDatabaseName && list.stateLinks.getDatabaseName() == savedDatabaseName))
+    {
+        auto* info = LocalAppInfo::getInstance();
+        for (int i = 0; i < info->getNumSupportedDB(); ++i)
+            if (savedDatabaseName == juce::String (info->getSupportedDBName (i)))
+            {
+                list.stateLinks.changeDatabase (savedDatabaseName, list.prepared.load() == 1);
+                list.raiseGuiFlag (QNPluginController::flagDatabaseChanged);
+                break;
+            }
+    }
+
+    // Authors: the riff's from the document, the other kinds' back to their default.
+    if (list.riffPresetManager != nullptr)
+        list.riffPresetManager->currentAuthor = state.hasAttribute ("Author") ? state.getStringAttribute ("Author")
+                                                                          : list.presetAuthor;
+    for (auto& m : list.fxPresetManagers)
+        m->currentAuthor = m->defaultAuthor;
+    for (auto* m : { list.ampPresetManager.get(), list.chordPresetManager.get(), list.patternPresetManager.get() })
+        if (m != nullptr)
+            m->currentAuthor = m->defaultAuthor;
+
+    list.loadingState = false;
+    list.releaseHeldChanges();
+    return true;
+}
+
+void QNGStateDocument::applyElement (const juce::XmlElement& child, int& newPosition, bool& hasPosition)
+{
+    const auto tag = child.getTagName();
+    auto is = [&tag] (const char* name) { return tag.equalsIgnoreCase (name); };
+    const auto value = child.getStringAttribute ("Value");
+
+    if (is ("Articulation"))
+    {
+        if (const int k = QNGParameterList::articulationNames().indexOf (value); k >= 0)
+            list.pendingArticulation = 86 + k;
+    }
+    else if (is ("Position"))
+    {
+        newPosition = (int) juce::jlimit<juce::int64> (-1000, 1000, integerAttribute (child, "Value"));
+        hasPosition = true;
+    }
+    else if (is ("Chord-Path") || is ("Pattern-Path") || is ("Riff-Path"))
+    {
+        if (namesExistingPath (value))
+            (is ("Chord-Path") ? list.chordPath : is ("Pattern-Path") ? list.patternPath : list.riffPath) = value;
+    }
+    else if (is ("Chords"))
+    {
+        if (! list.stateLinks.loadChords)
+            return;
+        const auto previous = list.chordFile;
+        if (const auto path = child.getStringAttribute ("Path"); namesExistingPath (path))
+            list.chordFile.path = path;
+        list.chordFile.name = child.getStringAttribute ("Name");
+        auto copy = copyWithTag (child, "Chords");
+        if (list.stateLinks.loadChords (*copy).isNotEmpty())
+            list.chordFile = previous;
+    }
+    else if (is ("Pattern"))
+    {
+        const auto id = integerAttribute (child, "ID", 1);
+        if (id < 1 || id > (juce::int64) list.patterns.size())
+            return;
+        const int slot = (int) id - 1;
+        list.storeIntegerValue (QNGRow::sPatternIndex, slot);
+        auto& pattern = list.patterns[(size_t) slot];
+        const auto previous = pattern;
+        if (const auto path = child.getStringAttribute ("Path"); namesExistingPath (path))
+            pattern.path = path;
+        pattern.name = child.getStringAttribute ("Name");
+        auto copy = copyWithTag (child, "Pattern");
+        if (list.loadPatternFromXml (copy.get()).isNotEmpty())
+            pattern = previous;
+    }
+    else if (is ("Riff"))
+    {
+        const auto previous = list.riff;
+        if (const auto path = child.getStringAttribute ("Path"); namesExistingPath (path))
+            list.riff.path = path;
+        list.riff.name = child.getStringAttribute ("Name");
+        if (QNRiffFile::loadRiffFromXml (child, list.riff).failed())
+        {
+            list.riff = previous;
+            return;
+        }
+        list.riff.setSaveState (true);
+        if (list.riffer != nullptr)
+            list.riffer->riffInital (true);
+        // The riff's grid reaches the riffer through the sync row's handler.
+        list.setParameter (QNGRow::rSyncToggle, list.getParameter (QNGRow::rSyncToggle));
+        list.raiseGuiFlag (QNPluginController::flagRiffChanged);
+    }
+    else if (is ("Tab-Path"))
+    {
+        if (list.stateLinks.loadTabPath && value.isNotEmpty() && list.stateLinks.loadTabPath (value))
+            list.raiseGuiFlag (QNPluginController::flagSongLoaded);
+    }
+    else if (is ("Layer"))
+    {
+        const auto id = integerAttribute (child, "ID");
+        const auto threshold = juce::jlimit<juce::int64> (0, 127, integerAttribute (child, "Value"));
+        if (id >= 1 && id <= QNGParameterList::maxLayers)
+            setLayerThreshold ((int) id - 1, (int) threshold);
+    }
+    else if (is ("Control"))
+    {
+        const auto id = integerAttribute (child, "ID");
+        if (id < 1 || id > QNGParameterList::numControllerRows)
+            return;
+        const auto name = child.getStringAttribute ("Parameter");
+        for (int i = 0; i < QNGParameterList::numHostRange; ++i)
+            if (list.params[(size_t) i]->name == name)
+            {
+                list.controllerMap[(size_t) (id - 1)] = i;
+                break;
+            }
+    }
+    else if (is ("Parameter"))
+    {
+        const int index = list.getIndexOfName (child.getStringAttribute ("Name"));
+        if (index < 0 || ! child.hasAttribute ("Value"))
+            return;
+        const float v = list.convertStringToParameter ({}, &child, index);
+        if (std::isnan (v))
+            return;
+        list.setParameter (index, v);
+        list.triggerControlUpdates (index, nullptr);
+    }
+    else if (is ("DBName"))
+    {
+        savedDatabaseName = value;
+    }
+    else if (is ("Tune-Path"))
+    {
+        savedTunePath = value;
+    }
+    else if (is ("PresetDirectory"))
+    {
+        // Taken as the folder; the preset list is read again when the browser opens.
+        if (const auto dir = child.getStringAttribute ("PresetDir"); namesExistingPath (dir) && list.globalPresetManager != nullptr)
+            list.globalPresetManager->rootPath = dir;
+    }
+}

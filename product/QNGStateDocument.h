@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class QNGParameterList;
+
+/** The plug-in state document of a parameter table: writing it, applying it,
+    and the parts of it (velocity-layer thresholds, articulation, hand
+    position) that reach the audio thread after the rows' handlers.
+
+    Threading: save and load on the message thread; setLayerThreshold and
+    getLayerThresholds on any thread; applyPendingParts on the audio thread. */
+class QNGStateDocument
+{
+public:
+    /** Works for the table; list must outlive the object. */
+    explicit QNGStateDocument (QNGParameterList& list);
+
+    /** A new plug-in state document (see QNGParameterList::saveState). */
+    std::unique_ptr<juce::XmlElement> save();
+    /** Applies a plug-in state document (see QNGParameterList::loadState). */
+    bool load (const juce::XmlElement& state);
+
+    /** Hands a threshold to the audio thread; false for a layer outside the
+        instrument's list. */
+    bool setLayerThreshold (int layer, int value);
+    /** The thresholds as the audio thread will see them (pending ones included). */
+    std::vector<int> getLayerThresholds() const;
+    /** Applies the pending thresholds, articulation and hand position. Audio thread. */
+    void applyPendingParts();
+
+    /** Most velocity layers a state may set (the table's maxLayers). */
+    static constexpr int maxLayers = 16;
+
+private:
+    void applyElement (const juce::XmlElement& child, int& position, bool& hasPosition);
+
+    QNGParameterList& list;
+    /** What the document named, applied after its other elements. */
+    juce::String savedDatabaseName, savedTunePath;
+    std::array<std::atomic<int>, maxLayers> pendingLayers {};
+    std::atomic<juce::uint32> pendingLayerMask { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE (QNGStateDocument)
+};

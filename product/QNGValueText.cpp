@@ -1,0 +1,135 @@
+#include "QNGValueText.h"
+
+#include "QNGParameterRowNames.h"
+#include "QNLeadingInteger.h"
+#include "QNAmpModule.h"
+#include "AmpCabinet.h"
+#include "QNPedalTypeNames.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+juce::String QNGValueText::shortestFloatText (float value)
+{
+    char text[48] {};
+    for (int digits = 6; digits <= 9; ++digits)
+    {
+        std::snprintf (text, sizeof (text), "%.*g", digits, (double) value);
+        if (std::strtof (text, nullptr) == value)
+            break;
+    }
+    return juce::String (text);
+}
+
+double QNGValueText::leadingNumber (const juce::String& text)
+{
+    const auto utf8 = text.toStdString();
+    const char* p = utf8.c_str();
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+        ++p;
+    const char* begin = p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    const char* digitsStart = p;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    bool anyDigit = p != digitsStart;
+    if (*p == '.')
+    {
+        ++p;
+        const char* fraction = p;
+        while (*p >= '0' && *p <= '9')
+            ++p;
+        anyDigit = anyDigit || p != fraction;
+    }
+    if (! anyDigit)
+    {
+        // "inf", "nan" and their kin are no finite value at all.
+        const juce::String rest (p);
+        return rest.startsWithIgnoreCase ("inf") || rest.startsWithIgnoreCase ("nan")
+                   ? std::numeric_limits<double>::quiet_NaN()
+                   : 0.0;
+    }
+    if (*p == 'e' || *p == 'E')
+    {
+        const char* exponent = p + 1;
+        if (*exponent == '+' || *exponent == '-')
+            ++exponent;
+        if (*exponent >= '0' && *exponent <= '9')
+        {
+            p = exponent;
+            while (*p >= '0' && *p <= '9')
+                ++p;
+        }
+    }
+    return std::strtod (std::string (begin, p).c_str(), nullptr);
+}
+
+const juce::StringArray* QNGValueText::namesOfRow (int index)
+{
+    switch (index)
+    {
+        case QNGRow::ampTypeIndex:        return &QNAmpModule::ampTypeStrings_;
+        case QNGRow::ampCabinetMic1Index:
+        case QNGRow::ampCabinetMic2Index: return &AmpCabinet::micTypeStrings_;
+        case QNGRow::ampCabinetTypeIndex: return &AmpCabinet::cabTypeStrings_;
+        case QNGRow::amp57DPreODType:
+        case QNGRow::amp65TPreODType:
+        case QNGRow::ampRock800PreODType:
+        case QNGRow::ampTriplePreODType: return &QNPedalTypeNames::names;
+        default:                         return nullptr;
+    }
+}
+
+juce::String QNGValueText::toText (int index, float value, const juce::StringArray& soundModeNames)
+{
+    if (const auto* names = namesOfRow (index))
+    {
+        if (names->isEmpty())
+            return {};
+        const int k = std::isnan (value) ? 0 : (int) juce::jlimit (0.0f, (float) (names->size() - 1), value);
+        return (*names)[k];
+    }
+
+    if (index == QNGRow::soundMode)
+    {
+        const float clamped = std::isnan (value) ? 0.0f : juce::jlimit (0.0f, (float) (soundModeNames.size() - 1), value);
+        return soundModeNames[(int) clamped];
+    }
+
+    return shortestFloatText (value);
+}
+
+float QNGValueText::fromText (const juce::String& text, int index, const juce::StringArray& soundModeNames)
+{
+    if (const auto* names = namesOfRow (index))
+    {
+        for (int k = 0; k < names->size(); ++k)
+            if (text.equalsIgnoreCase ((*names)[k]))
+                return (float) k;
+        return 0.0f;
+    }
+
+    if (index == QNGRow::soundMode)
+    {
+        bool hasLetter = false;
+        for (auto c : text)
+            hasLetter = hasLetter || (c < 128 && juce::CharacterFunctions::isLetter (c));
+        if (hasLetter)
+            return (float) juce::jmax (0, soundModeNames.indexOf (text));
+        const auto n = QNLeadingInteger::parse (text, (juce::int64) 1 << 40);
+        return n >= 0 && n < soundModeNames.size() ? (float) n : 0.0f;
+    }
+
+    // A value that is not finite leaves its row as it was (the dispatch
+    // ignores NaN); a finite one beyond float becomes the largest float, which
+    // the dispatch clamps to the row.
+    const double v = leadingNumber (text);
+    if (! std::isfinite (v))
+        return std::numeric_limits<float>::quiet_NaN();
+    return (float) juce::jlimit ((double) std::numeric_limits<float>::lowest(),
+                                 (double) std::numeric_limits<float>::max(), v);
+}

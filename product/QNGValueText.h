@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The text of a parameter value as state and preset documents store it, and
+    the value read back from such a text. Stateless; any thread. */
+class QNGValueText
+{
+public:
+    /** A name for the amplifier, microphone, cabinet, sound-mode and pedal
+        choices, otherwise the shortest decimal text of 6 to 9 significant
+        digits that reads back as the same float. */
+    static juce::String toText (int index, float value, const juce::StringArray& soundModeNames);
+
+    /** The value of a row from its text: the position of a name for the named
+        choices (0 for an unknown one), otherwise the leading decimal number of
+        the text (0 when none; NaN for "nan", "inf" and numbers beyond double,
+        which the dispatch ignores). */
+    static float fromText (const juce::String& text, int index, const juce::StringArray& soundModeNames);
+
+    /** The name table of a row that stores a name, or null. */
+    static const juce::StringArray* namesOfRow (int index);
+
+    /** The shortest text of 6 to 9 significant digits, in the form of a default
+        output stream, that reads back as the same float. */
+    static juce::String shortestFloatText (float value);
+
+    /** The leading decimal number of a text (blanks, sign, digits, fraction,
+        exponent), 0 when there is none. Hexadecimal forms are no numbers; the
+        words "inf" and "nan" give NaN, a number beyond the range of double an
+        infinity. */
+    static double leadingNumber (const juce::String& text);
+};

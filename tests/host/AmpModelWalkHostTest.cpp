@@ -1,0 +1,151 @@
+// One render through the real bundle that walks through every amplifier
+// model and back by loading states at set times (--state-at), against renders
+// of each model alone: every switch crossfades, with no sample step above
+// 1.1 times the largest step of either model alone and no 5 ms stretch whose
+// level falls below half the quieter model's, over the 150 ms from the switch.
+
+#include <gtest/gtest.h>
+
+#include "QNStateChunk.h"
+#include "host/HostInstall.h"
+#include "host/HostRunner.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+
+namespace ModelWalk
+{
+const juce::StringArray models { "57 Tweed", "65 Twang", "Jazz 120", "Lead 800", "Metal Treble", "Mesa Double" };
+constexpr double rate = 48000.0;
+constexpr double firstSwitch = 0.4, segment = 0.3;
+/** The time after a switch that is compared: the crossfade with a margin. Later
+    the renders part by the engine's random choices, not by the switch. */
+constexpr double switchSpan = 0.15;
+
+/** A host state that switches the amplifier to a model and changes nothing else. */
+juce::File modelState (const juce::File& base, int model)
+{
+    juce::MemoryBlock saved, chunk;
+    base.loadFileAsData (saved);
+    auto hostDoc = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    auto* component = hostDoc != nullptr ? hostDoc->getChildByName ("IComponent") : nullptr;
+    if (component == nullptr || ! chunk.fromBase64Encoding (component->getAllSubText().trim()))
+        return {};
+    auto doc = QNStateChunk::unwrap (chunk.getData(), (int) chunk.getSize());
+    if (doc == nullptr)
+        return {};
+    // Only the model row: a whole state would also reload the patterns and
+    // the riff, which ends the notes that play.
+    doc->deleteAllChildElements();
+    auto* row = doc->createNewChildElement ("Parameter");
+    row->setAttribute ("Name", "AMP-Type-Index");
+    row->setAttribute ("Value", models[model]);
+    QNStateChunk::wrap (*doc, chunk);
+    component->deleteAllTextElements();
+    component->addTextElement (chunk.toBase64Encoding());
+    juce::MemoryBlock out;
+    juce::AudioProcessor::copyXmlToBinary (*hostDoc, out);
+    auto file = TempRoot::get().getChildFile ("model-walk-" + juce::String (model) + ".state");
+    file.replaceWithData (out.getData(), out.getSize());
+    return file;
+}
+
+std::vector<float> render (const juce::StringArray& extra, const juce::String& name)
+{
+    const auto midi = HostInstall::midiFile ("model-walk.mid", { { 96, 0x90, 45, 110 }, { 96, 0x90, 52, 100 },
+                                                                 { 4600, 0x80, 45, 0 }, { 4600, 0x80, 52, 0 } });
+    const auto out = TempRoot::get().getChildFile (name + ".wav");
+    out.deleteFile();
+    juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
+                             out.getFullPathName(), "--rate", "48000", "--block", "256", "--tempo", "120",
+                             "--seconds", juce::String (firstSwitch + segment * (double) models.size()), "--wait", "120" };
+    args.addArray (extra);
+    const auto r = HostRunner::run (args);
+    EXPECT_EQ (r.exitCode, 0) << r.output;
+    auto reader = HostRunner::openWav (out);
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&b, 0, b.getNumSamples(), 0, true, true);
+    return { b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples() };
+}
+
+double largestStep (const std::vector<float>& x, size_t from, size_t to)
+{
+    double s = 0.0;
+    for (size_t i = std::max<size_t> (from, 1); i < std::min (to, x.size()); ++i)
+        s = std::max (s, (double) std::abs (x[i] - x[i - 1]));
+    return s;
+}
+
+double rms (const std::vector<float>& x, size_t from, size_t to)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i)
+        sum += (double) x[i] * x[i];
+    return std::sqrt (sum / (double) (to - from));
+}
+} // namespace ModelWalk
+
+TEST (AmpModelWalkHost, EverySwitchCrossfadesWithoutAClick)
+{
+    HostInstall::sines();
+    const auto base = TempRoot::get().getChildFile ("model-walk-base.state");
+    {
+        const auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--out",
+                                          TempRoot::get().getChildFile ("model-walk-base.wav").getFullPathName(),
+                                          "--seconds", "0.1", "--state-out", base.getFullPathName() });
+        ASSERT_EQ (r.exitCode, 0) << r.output;
+    }
+    juce::StringArray states;
+    for (int m = 0; m < ModelWalk::models.size(); ++m)
+    {
+        const auto file = ModelWalk::modelState (base, m);
+        ASSERT_TRUE (file.existsAsFile());
+        states.add (file.getFullPathName());
+    }
+
+    // Each model alone, then the walk 0 -> 1 -> ... -> 5 -> 0.
+    std::vector<std::vector<float>> alone;
+    for (int m = 0; m < ModelWalk::models.size(); ++m)
+    {
+        alone.push_back (ModelWalk::render ({ "--state-in", states[m] }, "model-walk-alone-" + juce::String (m)));
+        ASSERT_FALSE (alone.back().empty());
+    }
+    juce::StringArray walkArgs { "--state-in", states[0] };
+    for (int k = 1; k <= ModelWalk::models.size(); ++k)
+        walkArgs.addArray ({ "--state-at", juce::String (ModelWalk::firstSwitch + ModelWalk::segment * (k - 1)) + ":" + states[k % ModelWalk::models.size()] });
+    const auto walk = ModelWalk::render (walkArgs, "model-walk");
+    ASSERT_EQ (walk.size(), alone[0].size());
+
+    for (int k = 1; k <= ModelWalk::models.size(); ++k)
+    {
+        const int from = k - 1, to = k % ModelWalk::models.size();
+        SCOPED_TRACE (ModelWalk::models[from] + " -> " + ModelWalk::models[to]);
+        const auto start = (size_t) std::llround ((ModelWalk::firstSwitch + ModelWalk::segment * (k - 1)) * ModelWalk::rate);
+        // The switch: the amplifier's 0.1 s crossfade and what follows it at once.
+        const auto end = std::min (walk.size(), start + (size_t) (ModelWalk::switchSpan * ModelWalk::rate));
+        const auto windowStart = start - (size_t) (0.005 * ModelWalk::rate);
+
+        const double allowed = 1.1 * std::max (ModelWalk::largestStep (alone[(size_t) from], windowStart, end),
+                                               ModelWalk::largestStep (alone[(size_t) to], windowStart, end));
+        EXPECT_LE (ModelWalk::largestStep (walk, windowStart, end), allowed + 1e-6);
+
+        const size_t window = (size_t) (0.005 * ModelWalk::rate);
+        double lowestRatio = 1.0e9, lowestAt = 0.0;
+        for (size_t w = start; w + window <= end; w += window)
+        {
+            const double quieter = std::min (ModelWalk::rms (alone[(size_t) from], w, w + window),
+                                             ModelWalk::rms (alone[(size_t) to], w, w + window));
+            if (quieter < 1e-4)
+                continue;
+            if (const double ratio = ModelWalk::rms (walk, w, w + window) / quieter; ratio < lowestRatio)
+            {
+                lowestRatio = ratio;
+                lowestAt = (double) w / ModelWalk::rate;
+            }
+        }
+        EXPECT_GE (lowestRatio, 0.5) << "level against the quieter model at " << lowestAt << " s";
+    }
+}
