@@ -22,7 +22,7 @@ std::vector<float> figuresRender (const juce::File& midi, double seconds, const 
     {
         auto f = TempRoot::get().getChildFile ("figures-guitar");
         f.createDirectory();
-        HostInstall::generate (f, { "--last-fret", "12" });
+        HostInstall::generate (f, { "--last-fret", "12", "--threads", "2" });
         return f;
     }();
     HostInstall::writeSettings (folder, true, 16384);
@@ -130,27 +130,40 @@ TEST (SoundFigures, DISABLED_HeldNotesChordVelocityPalmMutesAndNoises)
         lastPeak = peak;
     }
 
-    // Start time 0 against the default, for a held note and a palm mute (key 26 latches palm mutes).
-    for (bool palm : { false, true })
+    // Start time 0 against the default, for every family that the start time skips into. The
+    // note comes 0.5 s in, after the chain has settled (and once at the very start); a latch key
+    // (palm mute 26, harmonics 25) goes just before it.
+    struct StartCase
     {
-        const auto midi = palm ? HostInstall::midiFile ("figures-palm.mid", { { 0, 0x90, 26, 100 }, { 10, 0x80, 26, 0 },
-                                                                               { 20, 0x90, 45, 100 }, { 960, 0x80, 45, 0 } })
-                               : HostInstall::midiFile ("figures-note.mid", { { 0, 0x90, 45, 100 }, { 960, 0x80, 45, 0 } });
-        const auto x = figuresRender (midi, 0.8);
-        const auto zero = figuresRender (midi, 0.8, { "--param", "321=0" });
-        const auto e = figuresEnvelope (x);
+        const char* what;
+        int latch, key, velocity, tick = 960;
+    };
+    const StartCase starts[] = { { "sustain at 0", -1, 45, 100, 0 }, { "sustain", -1, 45, 100 }, { "palm mute", 26, 45, 100 }, { "accent", -1, 45, 127 },
+                                 { "harmonic", 25, 52, 100 }, { "shift noise", -1, 89, 100 },
+                                 { "string hit", -1, 90, 100 } };
+    for (const auto& c : starts)
+    {
+        std::vector<std::array<int, 4>> events;
+        if (c.latch >= 0)
+            events.push_back ({ c.tick - 60, 0x90, c.latch, 100 }), events.push_back ({ c.tick - 50, 0x80, c.latch, 0 });
+        events.push_back ({ c.tick, 0x90, c.key, c.velocity });
+        events.push_back ({ c.tick + 960, 0x80, c.key, 0 });
+        const auto midi = HostInstall::midiFile ("figures-start.mid", events);
+        const auto from = (size_t) (c.tick / 1920.0 * figuresRate);
+        const auto x = figuresRender (midi, 1.3);
+        const auto zero = figuresRender (midi, 1.3, { "--param", "321=0" });
+        const auto dry = figuresRender (midi, 1.3, { "--param", "60=0" });
+        const auto dryZero = figuresRender (midi, 1.3, { "--param", "60=0", "--param", "321=0" });
+        const auto e = figuresEnvelope (std::vector<float> (x.begin() + (std::ptrdiff_t) std::min (from, x.size()), x.end()));
         size_t i20 = 0;
-        const double top = *std::max_element (e.begin(), e.end());
+        const double top = e.empty() ? 0.0 : *std::max_element (e.begin(), e.end());
         while (i20 < e.size() && e[i20] > top - 20.0)
             ++i20;
-        std::printf ("%s: peak %.1f dB (start 0: %.1f dB), -20 dB after %.2f s, above 2 kHz %.1f dB\n",
-                     palm ? "palm mute" : "sustain  ", figuresPeak (x), figuresPeak (zero), (double) i20 * 0.05,
-                     figuresHighShare (x, (size_t) (0.02 * figuresRate)));
-        // The same without the effects rack (its compressor reacts to the pick's lead).
-        const auto dry = figuresRender (midi, 0.8, { "--param", "60=0" });
-        const auto dryZero = figuresRender (midi, 0.8, { "--param", "60=0", "--param", "321=0" });
-        std::printf ("%s without the rack: peak %.1f dB (start 0: %.1f dB)\n", palm ? "palm mute" : "sustain  ",
-                     figuresPeak (dry), figuresPeak (dryZero));
+        std::printf ("%-11s: peak %.1f dB, start 0 %+.2f dB; without the rack %.1f dB, start 0 %+.2f dB; -20 dB after "
+                     "%.2f s, above 2 kHz %.1f dB\n",
+                     c.what, figuresPeak (x, from), figuresPeak (zero, from) - figuresPeak (x, from), figuresPeak (dry, from),
+                     figuresPeak (dryZero, from) - figuresPeak (dry, from), (double) i20 * 0.05,
+                     figuresHighShare (x, from + (size_t) (0.02 * figuresRate)));
     }
 
     // Noises (shift noise key 89, string hit key 90) against a note at the same velocity.
