@@ -26,13 +26,17 @@ constexpr double legatoLead = 0.04;
 /** A note that continues another (hammer-on, pull-off, legato slide, slide-out) starts
     as the string of a note picked this long before: at its level and spectrum. */
 constexpr double legatoAge = 0.4;
+/** A hammer-on drives the string onto the fret: a short tap this long after the engine's start
+    point (past the voice's short attack), this many dB above the ringing string's peak. */
+constexpr double tapDelay = 0.005;
+constexpr double tapDb = 6.0;
 /** Stroke strength of the note a legato note continues (a loud layer). */
 constexpr double legatoStrength = 0.75;
 
 /** The sustain loop of the families that hold one: after their ring the note fades over
     loopFade seconds until it lies loopFloorDb under its loudest, and holds that level in a
     loop of whole periods, at least loopSeconds long. */
-constexpr double loopFloorDb = -30.0;
+constexpr double loopFloorDb = -20.0;
 constexpr double loopFade = 0.25;
 constexpr double loopSeconds = 0.06;
 /** Frames the packed reader crossfades into the loop end. */
@@ -309,7 +313,7 @@ double loopRing (Kind kind)
         case Kind::accent: return 0.9;
         case Kind::harmonicAccent:
         case Kind::harmonic: return 0.5;
-        default: return 0.4;
+        default: return 0.5;
     }
 }
 
@@ -350,6 +354,36 @@ void fitLength (QNPluckedString::Params& p, const ORVODatabaseGenerator::Options
     const double ring = std::min (p.seconds - lead, o.maxSeconds) * o.lengthScale;
     p.seconds = lead + std::max (ring, 0.05);
     p.fadeOutSeconds = std::min (p.fadeOutSeconds, 0.5 * ring);
+}
+
+/** Adds the tap of a string driven onto a fret at `at` seconds: a short broadband click, scaled
+    so that the sound peaks `above` times higher than it did in the 20 ms after `at`. */
+void addFretTap (std::vector<float>& x, double at, double above, uint32_t seed)
+{
+    const auto from = (size_t) (at * rate);
+    const auto to = std::min (x.size(), from + (size_t) (0.02 * rate));
+    float local = 0.0f;
+    for (size_t i = from; i < to; ++i)
+        local = std::max (local, std::abs (x[i]));
+    if (local <= 0.0f)
+        return;
+    std::vector<float> tap;
+    QNPluckedString::addNoise (tap, { rate, 0.005, 2500.0, 0.0, 0.8, 0.0001, 0.0006, 1.0, seed });
+    auto peakWith = [&] (float gain)
+    {
+        float m = 0.0f;
+        for (size_t i = from; i < to; ++i)
+            m = std::max (m, std::abs (x[i] + (i - from < tap.size() ? gain * tap[i - from] : 0.0f)));
+        return m;
+    };
+    // The tap adds to what rings; find its gain by bisection.
+    float lo = 0.0f, hi = (float) (2.0 * above) * local;
+    for (int k = 0; k < 24; ++k)
+    {
+        const float mid = 0.5f * (lo + hi);
+        (peakWith (mid) < (float) above * local ? lo : hi) = mid;
+    }
+    QNPluckedString::mix (x, tap, (int64_t) from, lo);
 }
 
 /** Whether a family continues a note that is already ringing. */
@@ -715,10 +749,11 @@ juce::String writePickup (const juce::File& folder, const std::string& name, con
                             finger.attackCents = 1.0;
                             finger.seconds = p.seconds;
                             finger.fadeOutSeconds = p.fadeOutSeconds;
-                            const double fingerDb = -17.0;
+                            const double fingerDb = family.kind == Kind::hammerOn ? -20.0 : -17.0;
+                            const bool tapped = family.kind == Kind::hammerOn;
                             const bool loops = holdsLoop (family.kind);
                             const double fade = loopFadeOf (o);
-                            j.render = [p, stroke, finger, trim, fingered, fingerDb, loops, fade]() mutable
+                            j.render = [p, stroke, finger, trim, fingered, fingerDb, tapped, loops, fade]() mutable
                             {
                                 const double g = strokeGain (stroke) * trim;
                                 p.gain = g;
@@ -728,6 +763,8 @@ juce::String writePickup (const juce::File& folder, const std::string& name, con
                                     finger.peak = stroke.peak * trim * dbToGain (fingerDb);
                                     QNPluckedString::mix (x, QNPluckedString::render (finger), 0, 1.0f);
                                 }
+                                if (tapped)
+                                    addFretTap (x, p.contactSeconds + tapDelay, dbToGain (tapDb), p.seed);
                                 return loops ? withLoop (std::move (x), p, fade) : Rendered { std::move (x), {} };
                             };
                         }
