@@ -22,7 +22,7 @@ std::vector<float> figuresRender (const juce::File& midi, double seconds, const 
     {
         auto f = TempRoot::get().getChildFile ("figures-guitar");
         f.createDirectory();
-        HostInstall::generate (f, { "--last-fret", "12" });
+        HostInstall::generate (f, { "--last-fret", "12", "--threads", "2" });
         return f;
     }();
     HostInstall::writeSettings (folder, true, 16384);
@@ -130,27 +130,48 @@ TEST (SoundFigures, DISABLED_HeldNotesChordVelocityPalmMutesAndNoises)
         lastPeak = peak;
     }
 
-    // Start time 0 against the default, for a held note and a palm mute (key 26 latches palm mutes).
-    for (bool palm : { false, true })
+    // Start time 0 against the default, for every family that the start time skips into. The
+    // note comes 0.5 s in, after the chain has settled (and once at the very start); a latch key
+    // (palm mute 26, harmonics 25) goes just before it.
+    struct StartCase
     {
-        const auto midi = palm ? HostInstall::midiFile ("figures-palm.mid", { { 0, 0x90, 26, 100 }, { 10, 0x80, 26, 0 },
-                                                                               { 20, 0x90, 45, 100 }, { 960, 0x80, 45, 0 } })
-                               : HostInstall::midiFile ("figures-note.mid", { { 0, 0x90, 45, 100 }, { 960, 0x80, 45, 0 } });
-        const auto x = figuresRender (midi, 0.8);
-        const auto zero = figuresRender (midi, 0.8, { "--param", "321=0" });
-        const auto e = figuresEnvelope (x);
+        const char* what;
+        int latch, key, velocity, tick = 960;
+        juce::StringArray extra = {};
+    };
+    const StartCase starts[] = { { "sustain at 0", -1, 45, 100, 0 },
+                                 { "sustain at 0, amplifier off", -1, 45, 100, 0, { "--param", "205=0" } },
+                                 { "sustain", -1, 45, 100 }, { "palm mute", 26, 45, 100 }, { "accent", -1, 45, 127 },
+                                 { "harmonic", 25, 52, 100 }, { "shift noise", -1, 89, 100 },
+                                 { "string hit", -1, 90, 100 } };
+    for (const auto& c : starts)
+    {
+        std::vector<std::array<int, 4>> events;
+        if (c.latch >= 0)
+            events.push_back ({ c.tick - 60, 0x90, c.latch, 100 }), events.push_back ({ c.tick - 50, 0x80, c.latch, 0 });
+        events.push_back ({ c.tick, 0x90, c.key, c.velocity });
+        events.push_back ({ c.tick + 960, 0x80, c.key, 0 });
+        const auto midi = HostInstall::midiFile ("figures-start.mid", events);
+        const auto from = (size_t) (c.tick / 1920.0 * figuresRate);
+        auto with = [&c] (juce::StringArray more)
+        {
+            more.addArray (c.extra);
+            return more;
+        };
+        const auto x = figuresRender (midi, 1.3, with ({}));
+        const auto zero = figuresRender (midi, 1.3, with ({ "--param", "321=0" }));
+        const auto dry = figuresRender (midi, 1.3, with ({ "--param", "60=0" }));
+        const auto dryZero = figuresRender (midi, 1.3, with ({ "--param", "60=0", "--param", "321=0" }));
+        const auto e = figuresEnvelope (std::vector<float> (x.begin() + (std::ptrdiff_t) std::min (from, x.size()), x.end()));
         size_t i20 = 0;
-        const double top = *std::max_element (e.begin(), e.end());
+        const double top = e.empty() ? 0.0 : *std::max_element (e.begin(), e.end());
         while (i20 < e.size() && e[i20] > top - 20.0)
             ++i20;
-        std::printf ("%s: peak %.1f dB (start 0: %.1f dB), -20 dB after %.2f s, above 2 kHz %.1f dB\n",
-                     palm ? "palm mute" : "sustain  ", figuresPeak (x), figuresPeak (zero), (double) i20 * 0.05,
-                     figuresHighShare (x, (size_t) (0.02 * figuresRate)));
-        // The same without the effects rack (its compressor reacts to the pick's lead).
-        const auto dry = figuresRender (midi, 0.8, { "--param", "60=0" });
-        const auto dryZero = figuresRender (midi, 0.8, { "--param", "60=0", "--param", "321=0" });
-        std::printf ("%s without the rack: peak %.1f dB (start 0: %.1f dB)\n", palm ? "palm mute" : "sustain  ",
-                     figuresPeak (dry), figuresPeak (dryZero));
+        std::printf ("%-27s: peak %.1f dB, start 0 %+.2f dB; without the rack %.1f dB, start 0 %+.2f dB; -20 dB after "
+                     "%.2f s, above 2 kHz %.1f dB\n",
+                     c.what, figuresPeak (x, from), figuresPeak (zero, from) - figuresPeak (x, from), figuresPeak (dry, from),
+                     figuresPeak (dryZero, from) - figuresPeak (dry, from), (double) i20 * 0.05,
+                     figuresHighShare (x, from + (size_t) (0.02 * figuresRate)));
     }
 
     // Noises (shift noise key 89, string hit key 90) against a note at the same velocity.
@@ -246,31 +267,41 @@ void figuresLegato (const char* what, const std::vector<float>& x, double from, 
 TEST (SoundFigures, DISABLED_LegatoNoisesAndVoiceEnd)
 {
     const juce::StringArray noRack { "--param", "60=0" };
+    // Every move starts 0.5 s into the render, after the chain has settled (a note at the very
+    // start of a render comes out louder).
     // Legato slide (LS key 28): key 57, then key 59 (a two-fret move), then key 64 (a long move, fret by fret).
     {
-        const auto midi = HostInstall::midiFile ("figures-ls.mid", { { 0, 0x90, 28, 100 }, { 10, 0x80, 28, 0 },
-                                                                     { 480, 0x90, 57, 100 }, { 1440, 0x90, 59, 100 },
-                                                                     { 1450, 0x80, 57, 0 }, { 2400, 0x90, 64, 100 },
-                                                                     { 2410, 0x80, 59, 0 }, { 4800, 0x80, 64, 0 } });
-        const auto x = figuresRender (midi, 3.0, noRack);
-        figuresLegato ("legato slide 2 frets", x, 0.35, 0.75, 1.2, 57);
-        figuresLegato ("legato slide 5 frets", x, 1.0, 1.25, 2.4, 59);
+        const auto midi = HostInstall::midiFile ("figures-ls.mid", { { 960, 0x90, 28, 100 }, { 970, 0x80, 28, 0 },
+                                                                     { 1440, 0x90, 57, 100 }, { 2400, 0x90, 59, 100 },
+                                                                     { 2410, 0x80, 57, 0 }, { 3360, 0x90, 64, 100 },
+                                                                     { 3370, 0x80, 59, 0 }, { 5760, 0x80, 64, 0 } });
+        const auto x = figuresRender (midi, 3.5, noRack);
+        figuresLegato ("legato slide 2 frets", x, 0.85, 1.25, 1.7, 57);
+        figuresLegato ("legato slide 5 frets", x, 1.5, 1.75, 2.9, 59);
     }
     // Slide-out (key 27) of a held note at fret 5 of the A string (key 50).
     {
-        const auto midi = HostInstall::midiFile ("figures-so.mid", { { 0, 0x90, 50, 100 }, { 960, 0x90, 27, 100 },
-                                                                     { 970, 0x80, 27, 0 }, { 2000, 0x80, 50, 0 } });
-        const auto x = figuresRender (midi, 1.5, noRack);
-        figuresLegato ("slide-out", x, 0.1, 0.5, 0.9, 50);
+        const auto midi = HostInstall::midiFile ("figures-so.mid", { { 960, 0x90, 50, 100 }, { 1920, 0x90, 27, 100 },
+                                                                     { 1930, 0x80, 27, 0 }, { 2960, 0x80, 50, 0 } });
+        const auto x = figuresRender (midi, 2.0, noRack);
+        figuresLegato ("slide-out", x, 0.6, 1.0, 1.4, 50);
     }
     // Hammer-on: key 66 while 64 is held (auto legato's default makes it a hammer-on).
     {
-        const auto midi = HostInstall::midiFile ("figures-ho.mid", { { 0, 0x90, 64, 100 }, { 960, 0x90, 66, 100 },
-                                                                     { 1000, 0x80, 64, 0 }, { 1920, 0x80, 66, 0 } });
-        const auto x = figuresRender (midi, 1.2, noRack);
-        figuresLegato ("hammer-on", x, 0.1, 0.5, 0.9, 64);
-        std::printf ("hammer-on peak %.1f dB against the pick's %.1f dB\n", figuresPeak (x, (size_t) (0.5 * figuresRate)),
-                     figuresPeak (x, 0, (size_t) (0.5 * figuresRate)));
+        const auto midi = HostInstall::midiFile ("figures-ho.mid", { { 960, 0x90, 64, 100 }, { 1920, 0x90, 66, 100 },
+                                                                     { 1960, 0x80, 64, 0 }, { 2880, 0x80, 66, 0 } });
+        const auto x = figuresRender (midi, 1.7, noRack);
+        figuresLegato ("hammer-on", x, 0.6, 1.0, 1.4, 64);
+        std::printf ("hammer-on peak %.1f dB against the pick's %.1f dB\n", figuresPeak (x, (size_t) (1.0 * figuresRate)),
+                     figuresPeak (x, (size_t) (0.5 * figuresRate), (size_t) (1.0 * figuresRate)));
+    }
+    // A held hammer-on rings on: its level 1, 2 and 4 s after the move.
+    {
+        const auto midi = HostInstall::midiFile ("figures-hold.mid", { { 960, 0x90, 64, 100 }, { 1920, 0x90, 66, 100 },
+                                                                       { 1960, 0x80, 64, 0 }, { 11520, 0x80, 66, 0 } });
+        const auto x = figuresRender (midi, 5.5, noRack);
+        std::printf ("held hammer-on: %.1f dB at the move, %.1f dB after 1 s, %.1f after 2 s, %.1f after 4 s\n",
+                     figuresLevel (x, 1.02), figuresLevel (x, 2.0), figuresLevel (x, 3.0), figuresLevel (x, 5.0));
     }
 
     // Layer edges (4 layers: 1..31, 32..63, 64..95, 96..127): the peak step across each edge.

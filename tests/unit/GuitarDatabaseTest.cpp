@@ -156,6 +156,28 @@ TEST_F (GuitarDatabase, AllDatabasesLoadAndHoldEveryArticulation)
     EXPECT_EQ (sustain->layerCount.at (40), 4);
     EXPECT_EQ (sustain->cycleGroups[0]->samples.size(), 4u);
 
+    // Every family but sustain, palm mute and slide-out holds takes that loop (four in the full
+    // set, two in this one); the loop lies inside the sample, after the pick contact and the ring.
+    for (auto family : { "HammerOn5", "PullOff0", "SlideUp5", "SlideDown0", "SlideIn0", "SustainAccent0", "Harmonic5",
+                         "HarmonicAccent0" })
+    {
+        auto* g = pool->getGroupByName ("ORVONk", family);
+        ASSERT_NE (g, nullptr) << family;
+        for (auto& c : g->cycleGroups)
+        {
+            ASSERT_EQ ((int) c->samples.size(), ORVODatabaseGenerator::tinySet().loopTakes) << family;
+            for (auto& s : c->samples)
+            {
+                EXPECT_EQ (s->info.useLoop, 2) << family;
+                EXPECT_GT (s->info.loopStartPos, 4410) << family;
+                EXPECT_GT (s->info.loopEndPos, s->info.loopStartPos + 2000) << family;
+                EXPECT_EQ (s->info.loopEndPos, (int64_t) s->file.frames) << family;
+            }
+        }
+    }
+    for (auto family : { "Sustain0", "PalmMute5", "SlideOut0" })
+        EXPECT_EQ (pool->getGroupByName ("ORVOBg", family)->cycleGroups[0]->samples[0]->info.useLoop, 0) << family;
+
     // The attack-offset file names existing takes.
     EXPECT_GT (QNAttackOffsetFile::apply (*pool, "ORVOBg", folder.getFullPathName()), 0);
     int note = 40, layer = 0;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "QNDBWriter.h"
+#include "QNPackedWavFile.h"
 #include "QNPluckedString.h"
+#include "support/TempRoot.h"
 
 #include <cmath>
 
@@ -118,4 +121,75 @@ TEST (PluckedString, ContactGlideNodesAndPolarisationsShapeTheNote)
         lo = std::min (lo, level), hi = std::max (hi, level);
     }
     EXPECT_GT (hi - lo, 3.0);
+}
+
+TEST (PluckedString, SustainLoopHoldsAQuietLevelAndWrapsWithoutAStep)
+{
+    // An A4 with beating polarisations: the loop is made after 0.4 s of ring, then
+    // played through the packed reader's wrap three times.
+    auto p = stringE2();
+    p.frequency = 440.0;
+    p.crossShare = 0.35;
+    const int crossfade = QNPackedWavFile::crossfadeFrames;
+    const auto from = (int64_t) (0.45 * stringRate);
+    p.seconds = (double) (from + QNPluckedString::sustainLoopFrames (stringRate, 0.3, crossfade, 0.1)) / stringRate;
+    auto x = QNPluckedString::render (p);
+    const auto loop = QNPluckedString::makeSustainLoop (x, stringRate, p.frequency, from, -30.0, 0.3, crossfade, 0.1);
+    ASSERT_GT (loop.end, loop.start);
+    EXPECT_EQ ((int64_t) x.size(), loop.end);
+    EXPECT_GE (loop.start, from + (int64_t) (0.3 * stringRate) + crossfade);
+    const double period = stringRate / p.frequency, periods = (double) (loop.end - loop.start) / period;
+    EXPECT_GE ((double) (loop.end - loop.start), 0.1 * stringRate);
+    EXPECT_NEAR (periods, std::round (periods), 0.05);
+
+    // Too little audio after `from` makes no loop and changes nothing.
+    auto shortCopy = std::vector<float> (x.begin(), x.begin() + from + 1000);
+    const auto before = shortCopy;
+    EXPECT_EQ (QNPluckedString::makeSustainLoop (shortCopy, stringRate, p.frequency, from, -30.0, 0.3, crossfade, 0.1).end, 0);
+    EXPECT_EQ (shortCopy, before);
+
+    // Through the reader, as 16-bit PCM in a packed file.
+    std::vector<uint8_t> bytes = QNDBWriter::makeHeader (1, 2, (uint64_t) x.size());
+    for (auto v : x)
+    {
+        const auto q = (int16_t) std::lround (std::clamp (v, -1.0f, 1.0f) * 32767.0f);
+        bytes.push_back ((uint8_t) (q & 0xff));
+        bytes.push_back ((uint8_t) ((q >> 8) & 0xff));
+    }
+    TempRoot::clear();
+    const auto path = TempRoot::get().getChildFile ("loop.pack");
+    path.replaceWithData (bytes.data(), bytes.size());
+    QNPackedWavFile reader;
+    ASSERT_TRUE (reader.checkHeader (std::make_shared<QNDBFile> ("db", "loop.pack", path.getFullPathName().toStdString()), 0, 0));
+    reader.file->openCounted();
+    const auto length = loop.end - loop.start;
+    std::vector<float> played ((size_t) (3 * length));
+    reader.readFrames (played.data(), (uint64_t) loop.start, played.size(), 2, loop.start, loop.end, true);
+    reader.file->closeCounted();
+
+    auto rms = [] (const float* a, int64_t n)
+    {
+        double e = 0.0;
+        for (int64_t i = 0; i < n; ++i)
+            e += (double) a[i] * a[i];
+        return 10.0 * std::log10 (e / (double) n + 1.0e-30);
+    };
+    double loudest = -300.0;
+    for (int64_t a = 0; a + 441 <= from; a += 441)
+        loudest = std::max (loudest, rms (x.data() + a, 441));
+    // Every pass at the floor; every 10 ms across the passes within 1.5 dB of the loop's level.
+    const double level = rms (played.data(), length);
+    EXPECT_NEAR (level - loudest, -30.0, 2.0);
+    for (int64_t a = 0; a + 441 <= (int64_t) played.size(); a += 441)
+        EXPECT_NEAR (rms (played.data() + a, 441), level, 1.5) << "at frame " << a;
+    // No step at the wraps: the largest change between frames stays that of the loop itself.
+    float inside = 0.0f, anywhere = 0.0f;
+    for (int64_t i = 1; i < (int64_t) played.size(); ++i)
+    {
+        const float d = std::abs (played[(size_t) i] - played[(size_t) i - 1]);
+        anywhere = std::max (anywhere, d);
+        if (i < length - crossfade)
+            inside = std::max (inside, d);
+    }
+    EXPECT_LT (anywhere, 1.2f * inside);
 }

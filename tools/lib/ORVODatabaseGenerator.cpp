@@ -26,8 +26,21 @@ constexpr double legatoLead = 0.04;
 /** A note that continues another (hammer-on, pull-off, legato slide, slide-out) starts
     as the string of a note picked this long before: at its level and spectrum. */
 constexpr double legatoAge = 0.4;
+/** A hammer-on drives the string onto the fret: a short tap this long after the engine's start
+    point (past the voice's short attack), this many dB above the ringing string's peak. */
+constexpr double tapDelay = 0.005;
+constexpr double tapDb = 6.0;
 /** Stroke strength of the note a legato note continues (a loud layer). */
 constexpr double legatoStrength = 0.75;
+
+/** The sustain loop of the families that hold one: after their ring the note fades over
+    loopFade seconds until it lies loopFloorDb under its loudest, and holds that level in a
+    loop of whole periods, at least loopSeconds long. */
+constexpr double loopFloorDb = -20.0;
+constexpr double loopFade = 0.25;
+constexpr double loopSeconds = 0.06;
+/** Frames the packed reader crossfades into the loop end. */
+constexpr int loopCrossfade = 441;
 
 double dbToGain (double db)
 {
@@ -80,6 +93,13 @@ const Noise fixedNoises[] = {
     { 68, "MutedStrum", 4 },  { 69, "StrokeNoise3", 4 }, { 70, "StrokeNoise4", 4 },
 };
 
+/** A rendered take and its sustain loop (none when the loop's end is 0). */
+struct Rendered
+{
+    std::vector<float> audio;
+    QNPluckedString::Loop loop;
+};
+
 /** One sample to render and list. */
 struct Job
 {
@@ -88,7 +108,7 @@ struct Job
     int cycleGroupID = 0;
     int note = 0, layer = 0, layers = 1, take = 1;
     int string = 0;
-    std::function<std::vector<float>()> render;
+    std::function<Rendered()> render;
     int attackOffset = 0;
 };
 
@@ -266,6 +286,67 @@ QNPluckedString::Params stringParams (Kind kind, int note, int string, double st
     return p;
 }
 
+/** Whether a family's takes ring for a while and then hold a quiet loop. */
+bool holdsLoop (Kind kind)
+{
+    switch (kind)
+    {
+        case Kind::accent:
+        case Kind::harmonicAccent:
+        case Kind::harmonic:
+        case Kind::hammerOn:
+        case Kind::pullOff:
+        case Kind::slideUp:
+        case Kind::slideDown:
+        case Kind::slideIn:
+            return true;
+        default:
+            return false;
+    }
+}
+
+/** The longest ring of a looping family before its fade to the loop. */
+double loopRing (Kind kind)
+{
+    switch (kind)
+    {
+        case Kind::accent: return 0.9;
+        case Kind::harmonicAccent:
+        case Kind::harmonic: return 0.5;
+        default: return 0.5;
+    }
+}
+
+/** The fade before the loop; shortened with the rest of the sample for test sets. */
+double loopFadeOf (const ORVODatabaseGenerator::Options& o)
+{
+    return loopFade * std::clamp (o.lengthScale, 0.1, 1.0);
+}
+
+/** Sets the length of a looping note: it rings until the partial at hz has fallen drop dB
+    (at most the family's longest ring, fitted to the options), then the fade and the loop follow. */
+void setLoopLength (QNPluckedString::Params& p, Kind kind, double hz, const ORVODatabaseGenerator::Options& o,
+                    double drop = 24.0)
+{
+    double ring = std::min (drop / QNPluckedString::decayRate (p, hz), loopRing (kind));
+    ring = std::max (0.05, std::min (ring, o.maxSeconds) * o.lengthScale);
+    p.fadeOutSeconds = 0.0;
+    p.seconds = p.contactSeconds + ring
+                + (double) QNPluckedString::sustainLoopFrames (rate, loopFadeOf (o), loopCrossfade, loopSeconds) / rate;
+}
+
+/** Turns the end of a looping take into its loop: the fade starts where setLoopLength's ring ends. */
+Rendered withLoop (std::vector<float> audio, const QNPluckedString::Params& p, double fade)
+{
+    const double tail = (double) QNPluckedString::sustainLoopFrames (rate, fade, loopCrossfade, loopSeconds) / rate;
+    const auto from = (int64_t) std::llround ((p.seconds - tail) * rate);
+    const double hz = p.glideTo > 0.0 ? p.glideTo : p.frequency;
+    Rendered r;
+    r.loop = QNPluckedString::makeSustainLoop (audio, rate, hz, from, loopFloorDb, fade, loopCrossfade, loopSeconds);
+    r.audio = std::move (audio);
+    return r;
+}
+
 /** Shortens a render to fit the options, keeping its lead and closing fade. */
 void fitLength (QNPluckedString::Params& p, const ORVODatabaseGenerator::Options& o)
 {
@@ -273,6 +354,36 @@ void fitLength (QNPluckedString::Params& p, const ORVODatabaseGenerator::Options
     const double ring = std::min (p.seconds - lead, o.maxSeconds) * o.lengthScale;
     p.seconds = lead + std::max (ring, 0.05);
     p.fadeOutSeconds = std::min (p.fadeOutSeconds, 0.5 * ring);
+}
+
+/** Adds the tap of a string driven onto a fret at `at` seconds: a short broadband click, scaled
+    so that the sound peaks `above` times higher than it did in the 20 ms after `at`. */
+void addFretTap (std::vector<float>& x, double at, double above, uint32_t seed)
+{
+    const auto from = (size_t) (at * rate);
+    const auto to = std::min (x.size(), from + (size_t) (0.02 * rate));
+    float local = 0.0f;
+    for (size_t i = from; i < to; ++i)
+        local = std::max (local, std::abs (x[i]));
+    if (local <= 0.0f)
+        return;
+    std::vector<float> tap;
+    QNPluckedString::addNoise (tap, { rate, 0.005, 2500.0, 0.0, 0.8, 0.0001, 0.0006, 1.0, seed });
+    auto peakWith = [&] (float gain)
+    {
+        float m = 0.0f;
+        for (size_t i = from; i < to; ++i)
+            m = std::max (m, std::abs (x[i] + (i - from < tap.size() ? gain * tap[i - from] : 0.0f)));
+        return m;
+    };
+    // The tap adds to what rings; find its gain by bisection.
+    float lo = 0.0f, hi = (float) (2.0 * above) * local;
+    for (int k = 0; k < 24; ++k)
+    {
+        const float mid = 0.5f * (lo + hi);
+        (peakWith (mid) < (float) above * local ? lo : hi) = mid;
+    }
+    QNPluckedString::mix (x, tap, (int64_t) from, lo);
 }
 
 /** Whether a family continues a note that is already ringing. */
@@ -388,7 +499,7 @@ bool renderAndWrite (std::vector<Job>& jobs, QNDBWriter& writer, const std::stri
     for (size_t first = 0; first < jobs.size(); first += batch)
     {
         const size_t last = std::min (jobs.size(), first + batch);
-        std::vector<std::vector<float>> audio (last - first);
+        std::vector<Rendered> audio (last - first);
         std::atomic<size_t> next { first };
         std::vector<std::thread> workers;
         for (int t = 0; t < threads; ++t)
@@ -402,7 +513,8 @@ bool renderAndWrite (std::vector<Job>& jobs, QNDBWriter& writer, const std::stri
         for (size_t i = first; i < last; ++i)
         {
             const auto& job = jobs[i];
-            const auto& a = audio[i - first];
+            const auto& a = audio[i - first].audio;
+            const auto& loop = audio[i - first].loop;
             const auto offset = writer.appendAudio (packName, a.data(), (int64_t) a.size(), 1, 2);
             if (offset < 0)
                 return false;
@@ -416,6 +528,12 @@ bool renderAndWrite (std::vector<Job>& jobs, QNDBWriter& writer, const std::stri
             s.velLayer = job.layer;
             s.cycleGroupID = job.cycleGroupID;
             s.cycle = job.take;
+            if (loop.end > loop.start)
+            {
+                s.useLoop = 2;
+                s.loopStartPos = loop.start;
+                s.loopEndPos = loop.end;
+            }
             s.isTuningEnabled = 1;
             s.compactFileName = packName;
             s.offset = offset;
@@ -504,7 +622,7 @@ juce::String writeCommon (const juce::File& folder, const ORVODatabaseGenerator:
             j.take = take;
             const int id = noise.groupID;
             const uint32_t s = seed++;
-            j.render = [id, take, s] { return renderNoise (id, 0, take, s); };
+            j.render = [id, take, s] { return Rendered { renderNoise (id, 0, take, s), {} }; };
             jobs.push_back (std::move (j));
         }
     }
@@ -526,7 +644,7 @@ juce::String writeCommon (const juce::File& folder, const ORVODatabaseGenerator:
                 j.note = note;
                 j.take = take;
                 const uint32_t s = seed++;
-                j.render = [id, note, take, s] { return renderNoise (id, note, take, s); };
+                j.render = [id, note, take, s] { return Rendered { renderNoise (id, note, take, s), {} }; };
                 jobs.push_back (std::move (j));
             }
             ++cycleID;
@@ -572,6 +690,8 @@ juce::String writePickup (const juce::File& folder, const std::string& name, con
                 layers = o.muteLayers, takes = o.muteTakes;
             else if (family.kind == Kind::slideOut)
                 takes = o.shortTakes;
+            else if (holdsLoop (family.kind))
+                takes = o.loopTakes;
 
             const auto notes = family.kind == Kind::harmonic ? harmonicNotes (string, o) : stringNotes (string, o);
             int cycleID = 1;
@@ -606,9 +726,10 @@ juce::String writePickup (const juce::File& folder, const std::string& name, con
                             p.harmonic = node ? harmonicNode (step) : 2;
                             p.inharmonicity = inharmonicity (string, fretted - ORVODatabaseGenerator::openStrings[string]);
                         }
-                        if (p.harmonic > 1)
-                            setLength (p, p.frequency * p.harmonic, 24.0, 4.0);
-                        fitLength (p, o);
+                        if (holdsLoop (family.kind))
+                            setLoopLength (p, family.kind, p.frequency * p.harmonic, o);
+                        else
+                            fitLength (p, o);
                         if (family.pickAttack)
                             j.attackOffset = (int) ((p.contactSeconds + 0.004) * rate + rate / p.frequency);
                         if (continuesNote (family.kind))
@@ -628,8 +749,11 @@ juce::String writePickup (const juce::File& folder, const std::string& name, con
                             finger.attackCents = 1.0;
                             finger.seconds = p.seconds;
                             finger.fadeOutSeconds = p.fadeOutSeconds;
-                            const double fingerDb = -17.0;
-                            j.render = [p, stroke, finger, trim, fingered, fingerDb]() mutable
+                            const double fingerDb = family.kind == Kind::hammerOn ? -20.0 : -17.0;
+                            const bool tapped = family.kind == Kind::hammerOn;
+                            const bool loops = holdsLoop (family.kind);
+                            const double fade = loopFadeOf (o);
+                            j.render = [p, stroke, finger, trim, fingered, fingerDb, tapped, loops, fade]() mutable
                             {
                                 const double g = strokeGain (stroke) * trim;
                                 p.gain = g;
@@ -639,11 +763,15 @@ juce::String writePickup (const juce::File& folder, const std::string& name, con
                                     finger.peak = stroke.peak * trim * dbToGain (fingerDb);
                                     QNPluckedString::mix (x, QNPluckedString::render (finger), 0, 1.0f);
                                 }
-                                return x;
+                                if (tapped)
+                                    addFretTap (x, p.contactSeconds + tapDelay, dbToGain (tapDb), p.seed);
+                                return loops ? withLoop (std::move (x), p, fade) : Rendered { std::move (x), {} };
                             };
                         }
+                        else if (holdsLoop (family.kind))
+                            j.render = [p, fade = loopFadeOf (o)] { return withLoop (QNPluckedString::render (p), p, fade); };
                         else
-                            j.render = [p] { return QNPluckedString::render (p); };
+                            j.render = [p] { return Rendered { QNPluckedString::render (p), {} }; };
                         jobs.push_back (std::move (j));
                     }
                     ++cycleID;
@@ -700,6 +828,7 @@ ORVODatabaseGenerator::Options ORVODatabaseGenerator::tinySet()
     o.lastFret = 1;
     o.sustainLayers = 4;
     o.sustainTakes = 4;
+    o.loopTakes = 2;
     o.maxSeconds = 2.0;
     o.lengthScale = 0.5;
     return o;

@@ -17,8 +17,11 @@
       +12, +16, +19) and every fretted note of the string; each take sounds an
       octave above its root note;
     - sustain (77..82) has four velocity layers of four takes, palm mute
-      (19..24) two layers of four takes, slide-out (60..65) four takes, the other
-      families one take;
+      (19..24) two layers of four takes, every other family one layer of four
+      takes;
+    - sustained notes ring out in full; accents, harmonics and the legato
+      families ring for a while, fade to a quiet level and hold it in a loop
+      (the packed format's loop and crossfade) for as long as the key is down;
     - the notes that continue a ringing note (hammer-ons, pull-offs, legato slides,
       slide-outs) start as the string of a note picked 0.4 s before, at its level;
     - every note rings until its fundamental has fallen 30 dB and then fades;
@@ -53,6 +56,9 @@ public:
         int muteLayers = 2, muteTakes = 4;
         /** Takes of the slide-outs and of every noise. */
         int shortTakes = 4;
+        /** Takes of the families that hold a sustain loop: accents, harmonics,
+            hammer-ons, pull-offs and slides into a note. */
+        int loopTakes = 4;
         /** Longest ringing part of a note in seconds (its lead and the closing fade included). */
         double maxSeconds = 12.0;
         /** Factor on every sample length after that limit (the tests use short samples). */

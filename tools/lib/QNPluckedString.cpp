@@ -370,3 +370,79 @@ void QNPluckedString::normalise (std::vector<float>& out, double peak)
     for (auto& v : out)
         v *= g;
 }
+
+int64_t QNPluckedString::sustainLoopFrames (double sampleRate, double fadeSeconds, int crossfadeFrames,
+                                            double minLoopSeconds)
+{
+    return (int64_t) std::ceil ((fadeSeconds + 2.0 * minLoopSeconds) * sampleRate) + crossfadeFrames + 2;
+}
+
+QNPluckedString::Loop QNPluckedString::makeSustainLoop (std::vector<float>& out, double sampleRate, double hz,
+                                                        int64_t from, double floorDb, double fadeSeconds,
+                                                        int crossfadeFrames, double minLoopSeconds)
+{
+    const auto size = (int64_t) out.size();
+    if (hz <= 0.0 || from < 0 || size < from + sustainLoopFrames (sampleRate, fadeSeconds, crossfadeFrames, minLoopSeconds))
+        return {};
+    const double period = sampleRate / hz;
+
+    // Levels in dB of windows of whole periods (at least 20 ms, so beating and
+    // the partials' phases average out).
+    const auto window = (int64_t) std::max (1.0, std::round (std::ceil (0.02 * sampleRate / period) * period));
+    auto levelAt = [&] (int64_t a)
+    {
+        double e = 0.0;
+        for (int64_t i = a; i < a + window; ++i)
+            e += (double) out[(size_t) i] * out[(size_t) i];
+        return 10.0 * std::log10 (e / (double) window + 1.0e-30);
+    };
+    double loudest = -300.0;
+    for (int64_t a = 0; a + 441 <= from; a += 220)
+    {
+        double e = 0.0;
+        for (int64_t i = a; i < a + 441; ++i)
+            e += (double) out[(size_t) i] * out[(size_t) i];
+        loudest = std::max (loudest, 10.0 * std::log10 (e / 441.0 + 1.0e-30));
+    }
+
+    // The string's own decay after `from`: a least-squares line through the window levels.
+    double st = 0.0, sl = 0.0, stt = 0.0, stl = 0.0;
+    int n = 0;
+    for (int64_t a = from; a + window <= size; a += window / 2)
+    {
+        const double t = (double) (a - from) / sampleRate, l = levelAt (a);
+        st += t, sl += l, stt += t * t, stl += t * l;
+        ++n;
+    }
+    const double den = n * stt - st * st;
+    const double slope = n > 2 && den > 0.0 ? std::min (0.0, (n * stl - st * sl) / den) : 0.0; // dB/s, <= 0
+    const double startLevel = n > 0 ? (sl - slope * st) / n : -300.0;
+
+    // The fade brings the note down to the floor; the loop then holds the level it reached.
+    const auto fadeFrames = (int64_t) std::llround (fadeSeconds * sampleRate);
+    const double natural = startLevel + slope * fadeSeconds - loudest;
+    const double extra = fadeSeconds > 0.0 ? std::max (0.0, (natural - floorDb) / fadeSeconds) : 0.0;
+    const double holdFrom = (double) (from + fadeFrames);
+    for (int64_t t = from; t < size; ++t)
+    {
+        double gainDb;
+        if (t < from + fadeFrames)
+            gainDb = -extra * (double) (t - from) / sampleRate;
+        else
+            gainDb = -extra * fadeSeconds - slope * ((double) t - holdFrom) / sampleRate;
+        out[(size_t) t] = (float) (out[(size_t) t] * std::pow (10.0, gainDb / 20.0));
+    }
+
+    // Whole periods, choosing the count whose length lies nearest to a whole frame.
+    const auto fewest = (int64_t) std::max (1.0, std::ceil (minLoopSeconds * sampleRate / period));
+    int64_t best = fewest;
+    double bestError = 1.0;
+    for (int64_t k = fewest; k < 2 * fewest; ++k)
+        if (const double e = std::abs (k * period - std::round (k * period)); e < bestError)
+            best = k, bestError = e;
+    Loop loop;
+    loop.start = from + fadeFrames + crossfadeFrames;
+    loop.end = loop.start + (int64_t) std::llround ((double) best * period);
+    out.resize ((size_t) loop.end);
+    return loop;
+}

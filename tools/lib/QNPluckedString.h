@@ -112,4 +112,29 @@ public:
 
     /** Scales out so that its peak is the given level. */
     static void normalise (std::vector<float>& out, double peak);
+
+    /** Frames [start, end) of a sample that repeat while its key is held. */
+    struct Loop
+    {
+        int64_t start = 0, end = 0;
+    };
+
+    /** Turns the tail of a rendered note into a sustain loop, so that a short
+        sample holds its note for as long as the key is down.
+
+        From frame `from` the note fades (an extra decay on top of its own) over
+        fadeSeconds until it lies floorDb under its loudest 10 ms; a note already
+        quieter keeps its level. After that the string's own decay is undone, so
+        every pass of the loop has the same level. The loop starts
+        crossfadeFrames after the fade (the frames a reader crossfades into the
+        loop end lie before the loop start), spans whole periods of hz, at least
+        minLoopSeconds, and out is cut at its end. out must hold at least
+        from + fadeSeconds + crossfadeFrames + 2 x minLoopSeconds frames; a
+        shorter out gets no loop (an empty result) and is left as it was. */
+    static Loop makeSustainLoop (std::vector<float>& out, double sampleRate, double hz, int64_t from, double floorDb,
+                                 double fadeSeconds, int crossfadeFrames, double minLoopSeconds);
+
+    /** Frames needed after `from` by makeSustainLoop. */
+    static int64_t sustainLoopFrames (double sampleRate, double fadeSeconds, int crossfadeFrames,
+                                      double minLoopSeconds);
 };
