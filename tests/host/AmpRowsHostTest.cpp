@@ -27,8 +27,12 @@
 namespace ampRows
 {
 constexpr int rate = 48000;
-/** A row that acts moves some band or the level by more than this (dB). */
-constexpr double actsMargin = 1.0;
+/** A row that acts moves some band or the level by more than this (dB): three
+    times what stored rows are allowed. The smallest effects are above 2 kHz,
+    where the cabinet leaves little (presence and treble of the "Metal
+    Treble"'s first channel and the "Lead 800": 0.2 to 0.7 dB), and a
+    microphone swap (about 1 dB). */
+constexpr double actsMargin = 0.15;
 /** A row that is only stored moves nothing by more than this (dB). */
 constexpr double storedMargin = 0.05;
 
