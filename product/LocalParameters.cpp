@@ -24,6 +24,9 @@ namespace
     construction, the end marker of the host range holds nothing. */
 bool holdsNothing (int index) noexcept { return index == QNGRow::rTheme || index == QNGRow::numHostParams; }
 
+/** The Boss HM2 values: written only by the amplifier's pedal set-ups, never by a change of their own. */
+bool takesNoChanges (int index) noexcept { return index >= QNGRow::pedalHm2Dist && index <= QNGRow::pedalHm2Treble; }
+
 /** The play toggles store whether their generator runs: no held work for them. */
 bool storesGeneratorState (int index) noexcept
 {
@@ -285,7 +288,7 @@ float QNGParameterList::getParameter (int index)
 
 void QNGParameterList::doSetParameter (int index, float value)
 {
-    if ((unsigned int) index >= (unsigned int) numParameters || holdsNothing (index))
+    if ((unsigned int) index >= (unsigned int) numParameters || holdsNothing (index) || takesNoChanges (index))
         return;
 
     auto& p = *params[(size_t) index];
@@ -447,6 +450,12 @@ void QNGParameterList::setEngineHandler (int index, EngineHandler handler, int g
     h.onCallingThread = runsOnCallingThread;
 }
 
+void QNGParameterList::setRowLinks (int index, EngineHandler links)
+{
+    if ((unsigned int) index < (unsigned int) numParameters)
+        handlers[(size_t) index].links = std::move (links);
+}
+
 bool QNGParameterList::isInsideAudioCallback() const noexcept
 {
     return audioCallbackThread.load (std::memory_order_acquire) == juce::Thread::getCurrentThreadId();
@@ -473,6 +482,11 @@ void QNGParameterList::runOrDefer (int index, bool changed, bool quiet)
             heldChanges[(size_t) (index >> 5)].fetch_or (1u << (index & 31), std::memory_order_acq_rel);
         return;
     }
+
+    // Other rows follow this change here, in the order of the changes, so a
+    // later change of one of them wins even if the engine work waits.
+    if (h.links)
+        h.links (index);
 
     if (quiet)
         quietChanges[(size_t) (index >> 5)].fetch_or (1u << (index & 31), std::memory_order_acq_rel);
@@ -606,6 +620,9 @@ void QNGParameterList::initParams (juce::AudioProcessor& processor)
     // prepared: the dispatch only stores.
     for (int i = 0; i < numParameters; ++i)
         setParameter (i, params[(size_t) i]->defaultValue);
+    for (int i = 0; i < numParameters; ++i)
+        if (takesNoChanges (i))
+            params[(size_t) i]->storeValue (params[(size_t) i]->defaultValue);
     // The engine is built from these values.
     forgetHeldChanges();
 

@@ -39,7 +39,9 @@ class QNGStateDocument;
     processor's setParameterFromAudio, host automation through the change
     function of the parameter. It
       1. ignores an index outside the table and the rows that hold nothing
-         ("R-Theme", whose value stays 1, and the marker "Num Host Params");
+         ("R-Theme", whose value stays 1, and the marker "Num Host Params")
+         and the four "Pedal-HM2-" rows, which start at their defaults and
+         change only through the amplifier's pedal set-ups;
       2. clamps the value to the row's range (a NaN leaves a number row as it
          was; toggles are on when the value is above 0.5);
       3. stores it: integers truncated toward zero, "S-Mute Depth" in seconds (value /
@@ -146,6 +148,13 @@ public:
     /** Registers the engine work of a row, replacing an earlier one. gates is a
         combination of Gate values. Message thread, before audio starts. */
     void setEngineHandler (int index, EngineHandler handler, int gates, bool runsOnCallingThread = false);
+
+    /** Registers what a change of a row writes into other rows' stored values
+        (without their handlers): it runs on the calling thread when the row's
+        engine work is run or handed to the audio thread (gates open), so a
+        later change of one of those rows wins. Must not allocate, lock or
+        touch the engine. Message thread, before audio starts. */
+    void setRowLinks (int index, EngineHandler links);
 
     /** Marks the calling thread as the audio thread for the life of the
         object and first runs the changes that other threads made since the
@@ -505,6 +514,7 @@ private:
     struct Handler
     {
         EngineHandler run;
+        EngineHandler links;
         int gates = gateNone;
         bool onCallingThread = false;
     };

@@ -1,6 +1,8 @@
 #include "QNGAmpDoubleHandlers.h"
 
 #include "LocalParameters.h"
+#include "QNGAmpPedalHandlers.h"
+#include "QNGParameterRowNames.h"
 #include "QNZuvazaAmpModule.h"
 
 int QNGAmpDoubleHandlers::knobRow (int channel, int knob) noexcept
@@ -27,8 +29,23 @@ void QNGAmpDoubleHandlers::registerHandlers (QNGParameterList& params, QNZuvazaA
     auto& model = stage.ampDouble;
     auto* list = &params;
 
-    params.setEngineHandler (rowChannelIndex, [&model, list] (int r) { model.setChannelIndex (list->getParameter (r)); },
-                             List::gateNone);
+    // While this model is chosen, its channel and mode rows also run its pedal rule.
+    auto* amp = &stage;
+    auto active = [list] { return (int) list->getParameter (QNGRow::ampTypeIndex) == modelIndex; };
+    auto pedalRule = [list, amp, active]
+    {
+        if (active())
+            QNGAmpPedalHandlers::doubleChannelChanged (*list, *amp);
+    };
+
+    params.setEngineHandler (
+        rowChannelIndex,
+        [&model, list, pedalRule] (int r)
+        {
+            model.setChannelIndex (list->getParameter (r));
+            pedalRule();
+        },
+        List::gateNone);
 
     for (int c = 0; c < QNZuvazaAmpDouble::numChannels; ++c)
     {
@@ -38,10 +55,15 @@ void QNGAmpDoubleHandlers::registerHandlers (QNGParameterList& params, QNZuvazaA
                 [&model, list, c, k] (int r) { model.setKnob (c, (QNZuvazaAmpDouble::Knob) k, list->getParameter (r)); },
                 List::gateNone);
         params.setEngineHandler (
-            rowCh1Mode - c, [&model, list, c] (int r) { model.setMode (c, list->getParameter (r)); }, List::gateNone);
+            rowCh1Mode - c,
+            [&model, list, c, pedalRule] (int r)
+            {
+                model.setMode (c, list->getParameter (r));
+                pedalRule();
+            },
+            List::gateNone);
     }
 
-    auto active = [&stage] { return stage.getAmpType() == modelIndex; };
     params.setEngineHandler (
         rowPedalEnabled,
         [&stage, list, active] (int r)

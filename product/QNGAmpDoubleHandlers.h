@@ -6,7 +6,9 @@ class QNZuvazaAmpModule;
 /** The rows of the "Mesa Double" model: its channel (259), the six knobs of
     each channel (260 to 277), the three modes (278 to 280), and its pedal
     slot switch and pedal (443, 444), which act on the stage's pedal slot only
-    while this model is the stage's amplifier (206 = 5). Each handler forwards
+    while this model is the stage's amplifier (206 = 5); while it is, the
+    channel and mode rows also run its pedal rule
+    (QNGAmpPedalHandlers::doubleChannelChanged). Each handler forwards
     the row's stored value to the model's operation, which clamps it and keeps
     it for a rebuild at another rate.
 

@@ -1,6 +1,8 @@
 #include "QNGAmpStageHandlers.h"
 
 #include "QNGAmpDoubleHandlers.h"
+#include "QNGAmpModelHandlers.h"
+#include "QNGAmpPedalHandlers.h"
 
 #include "LocalParameters.h"
 #include "QNDI.h"
@@ -157,8 +159,17 @@ void QNGAmpStageHandlers::registerHandlers()
     auto value = [this] (int row) { return params.getParameter (row); };
 
     params.setEngineHandler (rowAmpEnabled, [this, on] (int r) { stage.setEnabled (on (r)); }, List::gateNone);
-    params.setEngineHandler (rowAmpType, [this, integer] (int r) { stage.setAmpType (integer (r)); }, List::gateNone);
+    params.setEngineHandler (
+        rowAmpType,
+        [this, integer] (int r)
+        {
+            stage.setAmpType (integer (r));
+            QNGAmpPedalHandlers::modelChosen (params, stage, integer (r));
+        },
+        List::gateNone);
     QNGAmpDoubleHandlers::registerHandlers (params, stage);
+    QNGAmpModelHandlers::registerHandlers (params, stage);
+    QNGAmpPedalHandlers::registerHandlers (params, stage);
 
     QNMicCab* mics[2] = { stage.micChannel1.get(), stage.micChannel2.get() };
     for (int m = 0; m < 2; ++m)

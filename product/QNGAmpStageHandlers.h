@@ -56,7 +56,9 @@ public:
 
     QNGAmpStageHandlers (QNGParameterList& params, QNZuvazaAmpModule& stage);
 
-    /** Installs the row handlers on the table. */
+    /** Installs the row handlers on the table: the stage's own, and those of
+        the models (QNGAmpModelHandlers, QNGAmpDoubleHandlers) and of the
+        pedal slot (QNGAmpPedalHandlers). */
     void registerHandlers();
 
     /** Switches each mixer channel on or off from the stored solo and mute rows. */

@@ -4,6 +4,7 @@
 #include "LocalParameters.h"
 #include "QNDI.h"
 #include "QNGAmpStageHandlers.h"
+#include "QNGParameterRowNames.h"
 #include "QNMicCab.h"
 #include "QNRoomEffect.h"
 #include "QNZuvazaAmpModule.h"
@@ -176,7 +177,7 @@ TEST_F (AmpStageHandlers, SoloAndMuteWaitForPreparationAndForAStateToFinish)
 TEST_F (AmpStageHandlers, SettingsChangeFromAnotherThreadWhileAudioRuns)
 {
     // Run under the sanitizer builds: the message thread changes every mixer
-    // setting while the audio thread processes the stage.
+    // setting and the models' rows while the audio thread processes the stage.
     stage.setSampleRate (48000.0f);
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
@@ -197,7 +198,12 @@ TEST_F (AmpStageHandlers, SettingsChangeFromAnotherThreadWhileAudioRuns)
 
     const int rows[] = { H::rowCabinetType, H::rowMic1Index, H::rowMic2Index, H::rowMic1Gain,     H::rowMic1Gain + 2,
                          H::rowMic1Pan,     H::rowMasterPan, H::rowMic1Inverted, H::rowDirectInverted, H::rowMic1Solo,
-                         H::rowMic1Mute + 1, H::rowCabinetSolo, H::rowCabinetMute, H::rowDirectDelay, H::rowAmpEnabled };
+                         H::rowMic1Mute + 1, H::rowCabinetSolo, H::rowCabinetMute, H::rowDirectDelay, H::rowAmpEnabled,
+                         // The models' rows and the pedal set-ups they run.
+                         H::rowAmpType, QNGRow::amp57DPreODEnabled, QNGRow::amp65TPreODDrive,
+                         QNGRow::ampJc120Distortion, QNGRow::ampJc120Speed, QNGRow::ampRock800PreODEnabled,
+                         QNGRow::ampTripleChannelIndex, QNGRow::ampTripleCh3Mode, QNGRow::ampDoubleChannelIndex,
+                         QNGRow::ampDoubleCh3Mode, QNGRow::ampTriplePreODEnabled, QNGRow::ampTriplePreODType };
     for (int i = 0; i < 600; ++i)
     {
         const int row = rows[(size_t) i % std::size (rows)];

@@ -27,6 +27,9 @@
 #include "QNMicCab.h"
 #include "QNRoomEffect.h"
 #include "QNZuvazaAmpModule.h"
+#include "LocalParameters.h"
+#include "QNGAmpStageHandlers.h"
+#include "QNGParameterRowNames.h"
 #include "support/TempRoot.h"
 #include "support/SettingsInstall.h"
 #include "TabTestWriters.h"
@@ -323,6 +326,56 @@ TEST (AudioPathAllocation, AmplifierStageAllocatesNothingWhileItsSettingsChange)
         stage.process (256, io);
         for (float v : left)
             ASSERT_TRUE (std::isfinite (v) && std::abs (v) < 100.0f) << "block " << i;
+    }
+    EXPECT_EQ (counter.count(), 0);
+    EXPECT_EQ (counter.freed(), 0);
+}
+
+TEST (AudioPathAllocation, AmplifierRowsAllocateNothingWhileAutomated)
+{
+    // Every amplifier, cabinet and pedal row moved through the parameter
+    // table, on the audio thread and handed over from another, with every
+    // row handler registered.
+    QNGParameterList list (nullptr, nullptr, nullptr);
+    QNZuvazaAmpModule stage (nullptr, &list);
+    QNGAmpStageHandlers handlers (list, stage);
+    handlers.registerHandlers();
+    stage.setSampleRate (48000.0f);
+    list.prepared = 1;
+
+    std::vector<int> rows;
+    for (int row = QNGRow::ampEnabled; row <= QNGRow::ampCabinetDiInverted; ++row)
+        rows.push_back (row);
+    for (int row = QNGRow::ampCabinetMic1Solo; row <= QNGRow::pedalMt2Treble; ++row)
+        rows.push_back (row);
+
+    std::vector<float> left (256), right (256);
+    float* io[2] = { left.data(), right.data() };
+    auto block = [&] {
+        QNGParameterList::ScopedAudioCallback audio (list);
+        std::fill (left.begin(), left.end(), 0.1f);
+        std::fill (right.begin(), right.end(), -0.1f);
+        stage.process (256, io);
+    };
+    for (int i = 0; i < 20; ++i)
+        block();
+
+    AllocationCounter counter;
+    for (int i = 0; i < 3 * (int) rows.size(); ++i)
+    {
+        const int row = rows[(size_t) (i * 7) % rows.size()];
+        auto* p = list.getParam (row);
+        const float value = p->min + (p->max - p->min) * (float) (i % 5) * 0.25f;
+        if (i % 2 == 0)
+        {
+            QNGParameterList::ScopedAudioCallback audio (list);
+            list.setParameter (row, value);
+        }
+        else
+            list.setParameter (row, value); // run at the next block
+        block();
+        for (float v : left)
+            ASSERT_TRUE (std::isfinite (v) && std::abs (v) < 100.0f) << "row " << row;
     }
     EXPECT_EQ (counter.count(), 0);
     EXPECT_EQ (counter.freed(), 0);

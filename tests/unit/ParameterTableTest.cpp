@@ -497,7 +497,7 @@ TEST_F (ParameterTable, DispatchStoresClampsAndIgnores)
         { 404, 1e9f, 23.0f }, { 412, 99.0f, 15.0f }, { 442, 0.0f, 2.0f },
         { 3, 150.0f, 100.0f }, { 3, -1e30f, -100.0f }, { 65, -60.0f, -59.9f },
         { 23, 2000.0f, 1000.0f }, { 415, 10.0f, 25.0f },
-        { 453, 3.0f, 3.0f }, { 456, 7.5f, 7.5f }, // stored, not dropped
+        { 453, 3.0f, 0.0f }, { 456, 7.5f, 0.0f }, // only the pedal set-ups write these
     };
 
     for (const auto& c : cases)

@@ -71,6 +71,10 @@ RowCase caseFor (QNGParameterList& list, int index)
     if (index == QNGRow::sSeqPlayTog || index == QNGRow::rPlayToggle || index == QNGRow::tPlayToggle)
         return { 1.0f, row.offValue }; // nothing plays after a load
 
+    // Only the amplifier's pedal set-ups write the Boss HM2 rows: their own changes are dropped.
+    if (index >= QNGRow::pedalHm2Dist && index <= QNGRow::pedalHm2Treble)
+        return { p->min + 1.0f, def };
+
     if (row.kind == QNParam::kindBool)
     {
         const bool on = def > 0.5f;

@@ -1,0 +1,79 @@
+#include "QNGAmpModelHandlers.h"
+
+#include "LocalParameters.h"
+#include "QNGAmpPedalHandlers.h"
+#include "QNGParameterRowNames.h"
+#include "QNZuvazaAmpModule.h"
+
+namespace
+{
+namespace R = QNGRow;
+
+/** Registers row -> model.setParam (index, stored value) for each pair. */
+template <typename Model>
+void forward (QNGParameterList& params, Model& model,
+              std::initializer_list<std::pair<int, typename Model::ParamIndex>> rows)
+{
+    auto* list = &params;
+    for (const auto& [row, index] : rows)
+        params.setEngineHandler (
+            row, [list, &model, index = index] (int r) { model.setParam (index, list->getParameter (r)); },
+            QNGParameterList::gateNone);
+}
+} // namespace
+
+void QNGAmpModelHandlers::registerHandlers (QNGParameterList& params, QNZuvazaAmpModule& stage)
+{
+    using T57 = QNZuvazaAmp57D;
+    forward (params, stage.amp57D, { { R::amp57DTone, T57::Tone }, { R::amp57DGain, T57::Gain },
+                                     { R::amp57DMaster, T57::Master } });
+
+    using Twin = QNZuvazaAmpTwinReverb;
+    forward (params, stage.ampTwinReverb,
+             { { R::amp65TVolume, Twin::Volume }, { R::amp65TTreble, Twin::Treble }, { R::amp65TMid, Twin::Mid },
+               { R::amp65TBass, Twin::Bass }, { R::amp65TBright, Twin::Bright }, { R::amp65TMaster, Twin::Master } });
+
+    using JC = QNZuvazaAmpJC120;
+    forward (params, stage.ampJC120,
+             { { R::ampJc120Bright, JC::Bright }, { R::ampJc120Volume, JC::Volume }, { R::ampJc120Treble, JC::Treble },
+               { R::ampJc120Mid, JC::Mid }, { R::ampJc120Bass, JC::Bass }, { R::ampJc120Master, JC::Master },
+               { R::ampJc120Distortion, JC::Distortion }, { R::ampJc120Speed, JC::Speed },
+               { R::ampJc120Depth, JC::Depth }, { R::ampJc120Chorus, JC::Chorus } });
+
+    using Lead = QNZuvazaAmpJCM800;
+    forward (params, stage.ampJCM800,
+             { { R::ampRock800Presence, Lead::Presence }, { R::ampRock800Bass, Lead::Bass },
+               { R::ampRock800Mid, Lead::Mid }, { R::ampRock800Treble, Lead::Treble },
+               { R::ampRock800Master, Lead::Master }, { R::ampRock800Preamp, Lead::Preamp } });
+
+    using Tri = QNZuvazaAmpTriple;
+    forward (params, stage.ampTriple,
+             { { R::ampTripleCh1Presence, Tri::Ch1Presence }, { R::ampTripleCh1Master, Tri::Ch1Master },
+               { R::ampTripleCh1Gain, Tri::Ch1Gain },         { R::ampTripleCh1Bass, Tri::Ch1Bass },
+               { R::ampTripleCh1Mid, Tri::Ch1Mid },           { R::ampTripleCh1Treble, Tri::Ch1Treble },
+               { R::ampTripleCh2Presence, Tri::Ch2Presence }, { R::ampTripleCh2Master, Tri::Ch2Master },
+               { R::ampTripleCh2Gain, Tri::Ch2Gain },         { R::ampTripleCh2Bass, Tri::Ch2Bass },
+               { R::ampTripleCh2Mid, Tri::Ch2Mid },           { R::ampTripleCh2Treble, Tri::Ch2Treble },
+               { R::ampTripleCh3Presence, Tri::Ch3Presence }, { R::ampTripleCh3Master, Tri::Ch3Master },
+               { R::ampTripleCh3Gain, Tri::Ch3Gain },         { R::ampTripleCh3Bass, Tri::Ch3Bass },
+               { R::ampTripleCh3Mid, Tri::Ch3Mid },           { R::ampTripleCh3Treble, Tri::Ch3Treble } });
+
+    // Channel and voicings: the model holds a voicing inside its channel's
+    // voicings; then, while this model is chosen, its pedal rule runs (also
+    // when nothing changed).
+    auto* list = &params;
+    auto* amp = &stage;
+    for (auto [row, index] : { std::pair { R::ampTripleChannelIndex, Tri::ChannelIndex },
+                               std::pair { R::ampTripleCh1Mode, Tri::Ch1Mode },
+                               std::pair { R::ampTripleCh2Mode, Tri::Ch2Mode },
+                               std::pair { R::ampTripleCh3Mode, Tri::Ch3Mode } })
+        params.setEngineHandler (
+            row,
+            [list, amp, index = index] (int r)
+            {
+                amp->ampTriple.setParam (index, list->getParameter (r));
+                if ((int) list->getParameter (R::ampTypeIndex) == QNGAmpPedalHandlers::tripleModel)
+                    QNGAmpPedalHandlers::tripleChannelChanged (*list, *amp);
+            },
+            QNGParameterList::gateNone);
+}

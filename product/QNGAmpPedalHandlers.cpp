@@ -1,0 +1,246 @@
+#include "QNGAmpPedalHandlers.h"
+
+#include "LocalParameters.h"
+#include "QNGParameterRowNames.h"
+#include "QNZuvazaAmpModule.h"
+
+namespace
+{
+namespace R = QNGRow;
+using Pedals = QNZuvazaPedalModule;
+using SetUp = QNGAmpPedalHandlers::SetUp;
+
+/** The rows of one three-channel model that its channel rule reads and writes. */
+struct ChannelRows
+{
+    int model, channel, ch1Mode, pedalEnabled, pedalType;
+};
+
+constexpr ChannelRows tripleRows { QNGAmpPedalHandlers::tripleModel, R::ampTripleChannelIndex, R::ampTripleCh1Mode,
+                                   R::ampTriplePreODEnabled, R::ampTriplePreODType };
+constexpr ChannelRows doubleRows { QNGAmpPedalHandlers::doubleModel, R::ampDoubleChannelIndex, R::ampDoubleCh1Mode,
+                                   R::ampDoublePreODEnabled, R::ampDoublePreODType };
+
+int stored (QNGParameterList& params, int row) { return (int) params.getParameter (row); }
+bool storedFlag (QNGParameterList& params, int row) { return params.getParameter (row) > 0.5f; }
+int storedModel (QNGParameterList& params) { return stored (params, R::ampTypeIndex); }
+
+/** The store of a row without its handler. Every row written here is one
+    that the host does not see, so there is no host value to keep in step. */
+void write (QNGParameterList& params, int row, float value)
+{
+    if (auto* p = params.getParam (row))
+        p->storeValue (value);
+}
+
+SetUp ruleFor (QNGParameterList& params, const ChannelRows& rows)
+{
+    const int c = stored (params, rows.channel);
+    // Modes are stored per channel from channel 1's row downwards.
+    const int m = c >= 0 && c <= 2 ? stored (params, rows.ch1Mode - c) : 0;
+    return QNGAmpPedalHandlers::channelRule (rows.model == QNGAmpPedalHandlers::doubleModel, c, m);
+}
+
+void writeChannelRows (QNGParameterList& params, const ChannelRows& rows)
+{
+    switch (ruleFor (params, rows))
+    {
+        case SetUp::ts808:
+            write (params, R::pedal808Tone, 5.0f);
+            write (params, R::pedal808Drive, 10.0f);
+            write (params, R::pedal808Level, 5.0f);
+            write (params, rows.pedalEnabled, 1.0f);
+            write (params, rows.pedalType, 2.0f);
+            break;
+        case SetUp::bossHm2:
+            write (params, R::pedalHm2Dist, 10.0f);
+            write (params, R::pedalHm2Level, 5.0f);
+            write (params, R::pedalHm2Bass, 0.0f);
+            write (params, R::pedalHm2Treble, 0.0f);
+            write (params, rows.pedalEnabled, 1.0f);
+            write (params, rows.pedalType, 3.0f);
+            break;
+        case SetUp::off: write (params, rows.pedalEnabled, 0.0f); break;
+        case SetUp::nothing: break;
+    }
+}
+
+void applyChannelRule (QNGParameterList& params, QNZuvazaAmpModule& stage, const ChannelRows& rows) noexcept
+{
+    auto& slot = stage.pedalModule;
+    switch (ruleFor (params, rows))
+    {
+        case SetUp::ts808:
+            slot.setEnabled (true);
+            slot.selectPedal (2);
+            slot.setParam (Pedals::TS808Tone, 5.0f);
+            slot.setParam (Pedals::TS808Drive, 10.0f);
+            slot.setParam (Pedals::TS808Level, 5.0f);
+            break;
+        case SetUp::bossHm2:
+            slot.setEnabled (true);
+            slot.selectPedal (3);
+            slot.setParam (Pedals::HM2Dist, 10.0f);
+            slot.setParam (Pedals::HM2Level, 5.0f);
+            slot.setParam (Pedals::HM2Bass, 0.0f);
+            slot.setParam (Pedals::HM2Treble, 0.0f);
+            break;
+        case SetUp::off: slot.setEnabled (false); break;
+        case SetUp::nothing: break;
+    }
+}
+
+/** The rows model t's set-up writes (calling thread). */
+void writeModelRows (QNGParameterList& params, int model)
+{
+    switch (model)
+    {
+        case QNGAmpPedalHandlers::tweedModel:
+            write (params, R::pedalDeluxDrive, 5.0f);
+            write (params, R::pedalDeluxLevel, 5.0f);
+            break;
+        case QNGAmpPedalHandlers::jazzModel: write (params, R::ampJc120PreODEnabled, 0.0f); break;
+        case QNGAmpPedalHandlers::leadModel:
+            write (params, R::pedal808Tone, 5.0f);
+            write (params, R::pedal808Drive, 10.0f);
+            write (params, R::pedal808Level, 7.5f);
+            break;
+        case QNGAmpPedalHandlers::tripleModel: writeChannelRows (params, tripleRows); break;
+        case QNGAmpPedalHandlers::doubleModel: writeChannelRows (params, doubleRows); break;
+        default: break;
+    }
+}
+} // namespace
+
+QNGAmpPedalHandlers::SetUp QNGAmpPedalHandlers::channelRule (bool mesaDouble, int channel, int mode) noexcept
+{
+    if (channel == 0)
+        return mode == 0 ? SetUp::ts808 : mode == 1 ? SetUp::off : mesaDouble ? SetUp::ts808 : SetUp::off;
+
+    if (channel == 1 || channel == 2)
+    {
+        switch (mode)
+        {
+            case 0: return SetUp::bossHm2;
+            case 1: return SetUp::ts808;
+            case 2: return SetUp::off;
+            default: return (channel == 1 && ! mesaDouble) ? SetUp::nothing : SetUp::off;
+        }
+    }
+    return SetUp::nothing;
+}
+
+float QNGAmpPedalHandlers::champValue (float knob) noexcept
+{
+    return (knob + (-1.0f)) / 9.0f * 10.0f;
+}
+
+void QNGAmpPedalHandlers::modelChosen (QNGParameterList& params, QNZuvazaAmpModule& stage, int model) noexcept
+{
+    auto& slot = stage.pedalModule;
+    switch (model)
+    {
+        case tweedModel:
+            slot.setEnabled (storedFlag (params, R::amp57DPreODEnabled));
+            slot.selectPedal (0);
+            slot.setParam (Pedals::DeluxDrive, 5.0f);
+            slot.setParam (Pedals::DeluxLevel, 5.0f);
+            break;
+        case twangModel:
+            slot.setEnabled (storedFlag (params, R::amp65TPreODEnabled));
+            slot.selectPedal (1);
+            slot.setParam (Pedals::ChampDrive, champValue (params.getParameter (R::amp65TPreODDrive)));
+            slot.setParam (Pedals::ChampLevel, champValue (params.getParameter (R::amp65TPreODLevel)));
+            break;
+        case jazzModel: slot.setEnabled (false); break;
+        case leadModel:
+            slot.setEnabled (storedFlag (params, R::ampRock800PreODEnabled));
+            slot.selectPedal (2);
+            slot.setParam (Pedals::TS808Tone, 5.0f);
+            slot.setParam (Pedals::TS808Drive, 10.0f);
+            slot.setParam (Pedals::TS808Level, 7.5f);
+            break;
+        case tripleModel: tripleChannelChanged (params, stage); break;
+        case doubleModel: doubleChannelChanged (params, stage); break;
+        default: break;
+    }
+}
+
+void QNGAmpPedalHandlers::tripleChannelChanged (QNGParameterList& params, QNZuvazaAmpModule& stage) noexcept
+{
+    applyChannelRule (params, stage, tripleRows);
+}
+
+void QNGAmpPedalHandlers::doubleChannelChanged (QNGParameterList& params, QNZuvazaAmpModule& stage) noexcept
+{
+    applyChannelRule (params, stage, doubleRows);
+}
+
+void QNGAmpPedalHandlers::registerHandlers (QNGParameterList& params, QNZuvazaAmpModule& stage)
+{
+    using List = QNGParameterList;
+    auto* list = &params;
+    auto* amp = &stage;
+
+    // The model choice: its engine work (the stage's switch, then modelChosen)
+    // is the stage's row handler; the rows its set-up writes follow here.
+    params.setRowLinks (R::ampTypeIndex, [list] (int r) { writeModelRows (*list, stored (*list, r)); });
+
+    // The channel and mode rows of the three-channel models write their
+    // rule's rows while their model is chosen.
+    for (const auto* rows : { &tripleRows, &doubleRows })
+        for (int row : { rows->channel, rows->ch1Mode, rows->ch1Mode - 1, rows->ch1Mode - 2 })
+            params.setRowLinks (row, [list, rows] (int) {
+                if (storedModel (*list) == rows->model)
+                    writeChannelRows (*list, *rows);
+            });
+
+    // The "65 Twang"'s pre-overdrive knobs drive the Champ whatever the model.
+    struct ChampKnob
+    {
+        int row, pedalRow;
+        Pedals::ParamIndex control;
+    };
+    for (auto k : { ChampKnob { R::amp65TPreODDrive, R::pedalChampDrive, Pedals::ChampDrive },
+                    ChampKnob { R::amp65TPreODLevel, R::pedalChampLevel, Pedals::ChampLevel } })
+    {
+        params.setRowLinks (k.row, [list, k] (int r) { write (*list, k.pedalRow, champValue (list->getParameter (r))); });
+        params.setEngineHandler (
+            k.row, [list, amp, k] (int r) { amp->pedalModule.setParam (k.control, champValue (list->getParameter (r))); },
+            List::gateNone);
+    }
+
+    // A pre-overdrive switch acts on the slot while its model is chosen.
+    struct SlotSwitch
+    {
+        int row, model;
+    };
+    for (auto s : { SlotSwitch { R::amp57DPreODEnabled, tweedModel }, SlotSwitch { R::amp65TPreODEnabled, twangModel },
+                    SlotSwitch { R::ampTriplePreODEnabled, tripleModel } })
+        params.setEngineHandler (
+            s.row,
+            [list, amp, s] (int r) {
+                if (storedModel (*list) == s.model)
+                    amp->pedalModule.setEnabled (storedFlag (*list, r));
+            },
+            List::gateNone);
+
+    // The "Lead 800"'s switch also switches its post EQ, whatever the model.
+    params.setEngineHandler (
+        R::ampRock800PreODEnabled,
+        [list, amp] (int r) {
+            const bool on = storedFlag (*list, r);
+            if (storedModel (*list) == leadModel)
+                amp->pedalModule.setEnabled (on);
+            amp->ampJCM800.setParam (QNZuvazaAmpJCM800::PostEQEnabled, on ? 1.0f : 0.0f);
+        },
+        List::gateNone);
+
+    params.setEngineHandler (
+        R::ampTriplePreODType,
+        [list, amp] (int r) {
+            if (storedModel (*list) == tripleModel)
+                amp->pedalModule.selectPedal (stored (*list, r));
+        },
+        List::gateNone);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+class QNGParameterList;
+class QNZuvazaAmpModule;
+
+/** The pedal slot in front of the six amplifier models: which pedal sounds,
+    with which settings, and whether the slot is on. The model choice (206),
+    the pre-overdrive switches of the heads (210, 219, 236) and of the two
+    three-channel models (441 to 444), and the channels and modes of those
+    models decide it together.
+
+    Choosing a model runs its set-up: "57 Tweed" the Deluxe at 5 and 5 behind
+    its own switch (210), "65 Twang" the Champ at its pre-overdrive knobs
+    (216, 217) behind 219, "Jazz 120" no pedal, "Lead 800" the TS808 at 5, 10
+    and 7.5 behind 236; the three-channel models follow their channel rule
+    (tripleChannelChanged, doubleChannelChanged). A set-up mirrors the fixed
+    knob values it gives a pedal into the pedal rows (445 to 456) and the
+    channel rules set the model's pedal switch and type rows (441 to 444).
+
+    The pedal rows themselves are kept for the pages and documents only: no
+    change of one reaches a pedal. The Boss HM2 rows (453 to 456) take no
+    change of their own at all; only the channel rules write them.
+
+    Threading: registerHandlers() on the message thread before audio starts.
+    The rows a set-up writes are written where the change is made, in the
+    order of the changes (so a document's later value of such a row wins);
+    the pedal work runs on the audio thread, from the stored values then
+    current, and allocates nothing. */
+struct QNGAmpPedalHandlers
+{
+    static constexpr int tweedModel = 0;
+    static constexpr int twangModel = 1;
+    static constexpr int jazzModel = 2;
+    static constexpr int leadModel = 3;
+    static constexpr int tripleModel = 4;
+    static constexpr int doubleModel = 5;
+
+    /** What a three-channel model's channel rule does to the pedal slot. */
+    enum class SetUp
+    {
+        nothing,
+        off,
+        ts808,
+        bossHm2
+    };
+
+    /** The rule for channel c (0..2) in mode m of the "Metal Treble"
+        (mesaDouble false) or the "Mesa Double". */
+    static SetUp channelRule (bool mesaDouble, int channel, int mode) noexcept;
+
+    /** The Champ's knob value for a pre-overdrive knob of the "65 Twang" (1..10 onto 0..10). */
+    static float champValue (float knob) noexcept;
+
+    /** Installs the handlers of 210, 216, 217, 219, 236 and 441, 442, and the
+        row links of 206, 216, 217 and of the channels and modes of both
+        three-channel models. */
+    static void registerHandlers (QNGParameterList& params, QNZuvazaAmpModule& stage);
+
+    /** The pedal work of model t's set-up (nothing for t outside 0..5). Audio thread. */
+    static void modelChosen (QNGParameterList& params, QNZuvazaAmpModule& stage, int model) noexcept;
+
+    /** The pedal work of the "Metal Treble" rule for its stored channel and mode. Audio thread. */
+    static void tripleChannelChanged (QNGParameterList& params, QNZuvazaAmpModule& stage) noexcept;
+    /** The same for the "Mesa Double". Audio thread. */
+    static void doubleChannelChanged (QNGParameterList& params, QNZuvazaAmpModule& stage) noexcept;
+};
