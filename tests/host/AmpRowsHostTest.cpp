@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <cstdlib>
 #include <thread>
 
 // A named namespace: the host tests are compiled in unity batches.
@@ -313,7 +314,25 @@ TEST (AmpRowsHost, EveryRowActsWhereItShouldAndStoredRowsChangeNothing)
     namespace A = ampRows;
     HostInstall::sines();
     const auto defaults = A::hostDefaults();
-    const auto table = A::cases();
+    // The whole table is some 130 renders, minutes of processor time, and
+    // four times that in the sanitizer build: a run takes every document case
+    // and every fourth host row, and ORVO_ALL_AMP_ROWS=1 takes them all. The
+    // sanitizer build leaves the table to the release build; the handlers'
+    // unit tests run there.
+#if defined(__SANITIZE_ADDRESS__)
+    if (std::getenv ("ORVO_ALL_AMP_ROWS") == nullptr)
+        GTEST_SKIP() << "the release build renders the rows";
+#endif
+    const auto table = [] {
+        auto all = A::cases();
+        if (std::getenv ("ORVO_ALL_AMP_ROWS") != nullptr)
+            return all;
+        std::vector<A::Case> some;
+        for (size_t i = 0, hostRows = 0; i < all.size(); ++i)
+            if (all[i].kind != A::Kind::host || hostRows++ % 4 == 0)
+                some.push_back (all[i]);
+        return some;
+    }();
 
     std::map<juce::String, juce::File> settingFiles;
     for (const auto& [name, values] : A::settings())
