@@ -1,5 +1,8 @@
 #include "PluginEditor.h"
+#include "MultiParamControl.h"
+#include "ParamControls.h"
 #include "PluginProcessor.h"
+#include "QNParam.h"
 #include "QNGParameterRowNames.h"
 #include "support/TempRoot.h"
 #include "ui/UiTestSupport.h"
@@ -183,6 +186,14 @@ TEST_F (EditorWindow, CountsItselfPresentBeforeItIsTheActiveEditorAndLeavesNoAct
         std::thread ([&] { seen = controller.hasActiveEditor(); }).join();
         return seen;
     };
+    auto registered = [&] {
+        long n = p->getParameterList().multiParamControl != nullptr ? p->getParameterList().multiParamControl->size() : 0;
+        for (auto* param : p->getParameterList().params)
+            if (param != nullptr && param->controls != nullptr)
+                n += param->controls->size();
+        return n;
+    };
+    const long before = registered();
     EXPECT_FALSE (otherThreadSees());
     {
         // Built directly, as the host does inside createEditorIfNeeded: JUCE
@@ -190,8 +201,10 @@ TEST_F (EditorWindow, CountsItselfPresentBeforeItIsTheActiveEditorAndLeavesNoAct
         OrvoAudioProcessorEditor editor (*p);
         EXPECT_EQ (p->getActiveEditor(), nullptr);
         EXPECT_TRUE (otherThreadSees()) << "a change made now reaches the window";
+        EXPECT_GT (registered(), before);
     }
     EXPECT_FALSE (otherThreadSees());
+    EXPECT_EQ (registered(), before) << "no registry keeps a control of the closed window";
 
     // Every flag raised after the window went: the refresh must reach nothing of it.
     for (int f = 0; f < QNPluginController::numUpdateFlags; ++f)
@@ -203,6 +216,11 @@ TEST_F (EditorWindow, StaysBusyWhileALoadRunsAndEndsItByItselfWhenTheMessageIsMi
 {
     auto p = std::make_unique<OrvoAudioProcessor>();
     ASSERT_TRUE (p->isThreadRunning()) << "the first load waits for a sign of use";
+    {
+        // Closed during the load: the load's end message finds no window.
+        OrvoAudioProcessorEditor closedEarly (*p);
+        EXPECT_TRUE (closedEarly.isBusy());
+    }
     OrvoAudioProcessorEditor editor (*p);
     EXPECT_TRUE (editor.isBusy());
     EXPECT_TRUE (editor.getHeader().getSpinner().isVisible());
