@@ -156,7 +156,9 @@ TEST_F (EditorWindow, PlacesTheStringMarkerAndThePickFromTheirFlags)
         tick (*p, Flag::flagStringMode);
         EXPECT_EQ (marker.isVisible(), c.y >= 0) << c.string;
         if (c.y >= 0)
+        {
             EXPECT_EQ (marker.getPosition(), juce::Point<int> (1128, c.y)) << c.string;
+        }
     }
 
     auto& pick = editor.getHeader().getPick();
