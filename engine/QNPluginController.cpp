@@ -47,11 +47,26 @@ bool QNPluginController::hasActiveEditor() noexcept
     if (juce::Thread::getCurrentThreadId() == messageThread
         && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
     {
-        const bool open = processor.getActiveEditor() != nullptr;
+        const bool open = editorsPresent.load() > 0 || processor.getActiveEditor() != nullptr;
         editorSeen.store (open, std::memory_order_relaxed);
         return open;
     }
     return editorSeen.load (std::memory_order_relaxed);
+}
+
+void QNPluginController::editorOpening() noexcept
+{
+    ++editorsPresent;
+    editorSeen.store (true, std::memory_order_relaxed);
+}
+
+void QNPluginController::editorClosing() noexcept
+{
+    if (--editorsPresent <= 0)
+    {
+        editorsPresent.store (0);
+        editorSeen.store (false, std::memory_order_relaxed);
+    }
 }
 
 void QNPluginController::raiseUpdateFlag (int flag) noexcept

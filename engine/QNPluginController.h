@@ -124,6 +124,13 @@ public:
         message thread last saw is returned. */
     bool hasActiveEditor() noexcept;
 
+    /** The editor counts itself present from the start of its constructor
+        (editorOpening) to the start of its destructor (editorClosing), so that
+        what changes while it is being built reaches it, on every thread,
+        before JUCE has made it the active editor. Message thread. */
+    void editorOpening() noexcept;
+    void editorClosing() noexcept;
+
     /** Raises an update flag when the processor has an editor; a flag outside
         0..24 is ignored. Any thread. */
     void raiseUpdateFlag (int flag) noexcept;
@@ -181,6 +188,8 @@ private:
     juce::SpinLock guiQueueLock;
     std::atomic<bool> guiQueueOverflow { false };
     std::atomic<bool> editorSeen { false };
+    /** Editors between editorOpening and editorClosing. */
+    std::atomic<int> editorsPresent { 0 };
     /** The thread that built the controller: the message thread. */
     const juce::Thread::ThreadID messageThread = juce::Thread::getCurrentThreadId();
 

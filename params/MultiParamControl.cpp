@@ -14,8 +14,16 @@ MultiParamControl::~MultiParamControl()
 
 void MultiParamControl::triggerUpdate (const QNAutomationControl* source, int index)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    if (juce::Thread::getCurrentThreadId() != owner)
+    {
+        changedElsewhere.set (index);
+        return;
+    }
+    mark (source, index);
+}
 
+void MultiParamControl::mark (const QNAutomationControl* source, int index)
+{
     for (size_t i = 0; i < items.size(); ++i)
     {
         auto* c = items[i];
@@ -32,16 +40,9 @@ void MultiParamControl::addControl (QNAutomationControl* control)
     if (c == nullptr)
         return;
 
-    auto nextItems = items;
-    auto nextRanges = ranges;
-    nextItems.push_back (c);
-    nextRanges.emplace_back (c->firstIndex, c->lastIndex);
-
-    {
-        const juce::SpinLock::ScopedLockType sl (lock);
-        items.swap (nextItems);
-        ranges.swap (nextRanges);
-    }
+    items.push_back (c);
+    ranges.emplace_back (c->firstIndex, c->lastIndex);
+    count.store ((long) items.size());
 }
 
 void MultiParamControl::removeControl (QNAutomationControl* control)
@@ -52,20 +53,23 @@ void MultiParamControl::removeControl (QNAutomationControl* control)
         return;
 
     const auto offset = pos - items.begin();
-    auto nextItems = items;
-    auto nextRanges = ranges;
-    nextItems.erase (nextItems.begin() + offset);
-    nextRanges.erase (nextRanges.begin() + offset);
-
-    {
-        const juce::SpinLock::ScopedLockType sl (lock);
-        items.swap (nextItems);
-        ranges.swap (nextRanges);
-    }
+    items.erase (pos);
+    ranges.erase (ranges.begin() + offset);
+    count.store ((long) items.size());
 }
 
 void MultiParamControl::checkUpdate()
 {
+    changedElsewhere.take ([this] (int index) {
+        if (index < 0)
+        {
+            for (auto* c : items)
+                c->dirty.store (true);
+        }
+        else
+            mark (nullptr, index);
+    });
+
     for (size_t i = 0; i < items.size(); ++i)
     {
         auto* c = items[i];
@@ -77,8 +81,7 @@ void MultiParamControl::checkUpdate()
 
 long MultiParamControl::size()
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
-    return (long) items.size();
+    return count.load();
 }
 
 int MultiParamControl::countOf (const QNAutomationControl* control) const

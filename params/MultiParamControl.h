@@ -1,9 +1,11 @@
 #pragma once
 
 #include "ParamControlsBase.h"
+#include "QNChangedBits.h"
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -13,30 +15,32 @@ class MultiParametersAutomationControl;
     shows; owned by the table.
 
     Threading: as ParamControls. The lists (items and the parallel ranges) are changed
-    only on the message thread, copy-on-write: new lists are built outside the lock and
-    swapped in under a juce::SpinLock that triggerUpdate also holds just for its walk
-    (the audio thread and host threads call it). checkUpdate runs on the message thread
-    without the lock.
+    and walked only on the thread that built the registry (the message thread); a
+    change reported from another thread sets the changed bit of its index
+    (QNChangedBits, lock-free), and the next checkUpdate marks the controls whose
+    range holds it.
 */
 class MultiParamControl : public ParamControlsBase
 {
 public:
-    /** Creates an empty registry. */
+    /** Creates an empty registry owned by the calling thread. */
     MultiParamControl();
     /** Detaches the controls still registered, so that none of them later reaches back
         into a deleted registry. */
     ~MultiParamControl() override;
 
     /** Sets dirty on every registered control except source whose range holds index
-        (first <= index <= last). Any thread. */
+        (first <= index <= last); from another thread, sets the index's changed bit
+        for the next checkUpdate. */
     void triggerUpdate (const QNAutomationControl* source, int index) override;
     /** Appends a MultiParametersAutomationControl with its current range; a control added
         twice is held twice. Other controls are ignored. Message thread. */
     void addControl (QNAutomationControl* control) override;
     /** Removes the first registration of the control and its range. Message thread. */
     void removeControl (QNAutomationControl* control) override;
-    /** By position: clears each control's mark and calls update() when it was set; the
-        size is read again after every update(). Message thread. */
+    /** Marks the controls of the indices changed elsewhere; then, by position, clears
+        each control's mark and calls update() when it was set; the size is read again
+        after every update(). Message thread. */
     void checkUpdate() override;
     /** Number of registrations. Any thread. */
     long size() override;
@@ -45,9 +49,13 @@ public:
     int countOf (const QNAutomationControl* control) const;
 
 private:
+    void mark (const QNAutomationControl* source, int index);
+
     std::vector<MultiParametersAutomationControl*> items;
     std::vector<std::pair<int, int>> ranges;
-    juce::SpinLock lock;
+    std::atomic<long> count { 0 };
+    QNChangedBits changedElsewhere;
+    const juce::Thread::ThreadID owner = juce::Thread::getCurrentThreadId();
 
     JUCE_DECLARE_NON_COPYABLE (MultiParamControl)
 };

@@ -17,7 +17,11 @@ ParamControls::~ParamControls()
 
 void ParamControls::triggerUpdate (const QNAutomationControl* source, int)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    if (juce::Thread::getCurrentThreadId() != owner)
+    {
+        changedElsewhere.store (true, std::memory_order_release);
+        return;
+    }
 
     for (auto* c : items)
         if (c != source)
@@ -28,36 +32,25 @@ void ParamControls::addControl (QNAutomationControl* control)
 {
     if (control == nullptr || contains (control))
         return;
-
-    std::vector<QNAutomationControl*> next;
-    next.reserve (items.size() + 1);
-    next = items;
-    next.push_back (control);
-
-    {
-        const juce::SpinLock::ScopedLockType sl (lock);
-        items.swap (next);
-    }
+    items.push_back (control);
+    count.store ((long) items.size());
 }
 
 void ParamControls::removeControl (QNAutomationControl* control)
 {
     auto pos = std::find (items.begin(), items.end(), control);
-
     if (pos == items.end())
         return;
-
-    auto next = items;
-    next.erase (next.begin() + (pos - items.begin()));
-
-    {
-        const juce::SpinLock::ScopedLockType sl (lock);
-        items.swap (next);
-    }
+    items.erase (pos);
+    count.store ((long) items.size());
 }
 
 void ParamControls::checkUpdate()
 {
+    if (changedElsewhere.exchange (false, std::memory_order_acquire))
+        for (auto* c : items)
+            c->dirty.store (true);
+
     for (size_t i = 0; i < items.size(); ++i)
     {
         auto* c = items[i];
@@ -69,8 +62,7 @@ void ParamControls::checkUpdate()
 
 long ParamControls::size()
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
-    return (long) items.size();
+    return count.load();
 }
 
 bool ParamControls::contains (const QNAutomationControl* control) const

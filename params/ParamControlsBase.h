@@ -6,7 +6,9 @@ class QNAutomationControl;
     message thread refresh the dirty ones.
 
     Threading (every implementation): addControl, removeControl and checkUpdate on the
-    message thread only; triggerUpdate and size on any thread (message, audio, host).
+    message thread only; triggerUpdate and size on any thread (message, audio, host),
+    without a lock: off the message thread a change is only noted, and the next
+    checkUpdate marks the controls.
 */
 class ParamControlsBase
 {

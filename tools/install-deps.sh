@@ -22,4 +22,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     libgl1-mesa-dri \
     fluidsynth \
     fluid-soundfont-gm \
+    libxtst-dev \
     > /dev/null

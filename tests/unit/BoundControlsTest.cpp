@@ -248,3 +248,31 @@ TEST (BoundControls, MarkingFromOtherThreadsWhileControlsComeAndGo)
     EXPECT_EQ (t.volume.controls->size(), 0);
     EXPECT_EQ (t.multiParamControl->size(), 0);
 }
+
+TEST (BoundControls, ChangesFromAnotherThreadAreNotedAndMarkedAtTheNextRefresh)
+{
+    TestParameterTable t;
+    CountingControl a (&t, TestParameterTable::volumeIndex, nullptr);
+    CountingControl other (&t, TestParameterTable::capoIndex, nullptr);
+    CountingRangeControl inRange (&t, 0, TestParameterTable::volumeIndex, nullptr);
+    CountingRangeControl outOfRange (&t, TestParameterTable::volumeIndex + 1, TestParameterTable::volumeIndex + 2, nullptr);
+
+    // The audio thread touches no control: it only notes the index.
+    std::thread ([&] { t.triggerControlUpdates (TestParameterTable::volumeIndex, &a); }).join();
+    EXPECT_FALSE (a.dirty.load());
+    EXPECT_FALSE (inRange.dirty.load());
+
+    t.volume.controls->checkUpdate();
+    t.capo.controls->checkUpdate();
+    t.multiParamControl->checkUpdate();
+    EXPECT_EQ (a.updates, 1) << "off the owning thread the source is not known: every control refreshes";
+    EXPECT_EQ (other.updates, 0);
+    EXPECT_EQ (inRange.updates, 1);
+    EXPECT_EQ (outOfRange.updates, 0);
+
+    // Taken once: the next refresh has nothing to do.
+    t.volume.controls->checkUpdate();
+    t.multiParamControl->checkUpdate();
+    EXPECT_EQ (a.updates, 1);
+    EXPECT_EQ (inRange.updates, 1);
+}

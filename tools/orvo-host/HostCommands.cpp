@@ -1,5 +1,7 @@
 #include "HostCommands.h"
 
+#include "EditorCommand.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -595,9 +597,12 @@ int runHostCommand (const juce::StringArray& args)
 {
     if (args.isEmpty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help")
     {
-        std::cout << usageText;
+        std::cout << usageText << editorUsageText;
         return args.isEmpty() ? 2 : 0;
     }
+    // The editor's actions are ordered: it parses its own arguments.
+    if (args[0] == "editor")
+        return runEditorCommand (juce::StringArray (args.begin() + 1, args.size() - 1));
 
     try
     {

@@ -104,7 +104,7 @@ void squareGlyph (Graphics& g, Rectangle<float> r, Colour c)
     g.fillRect (r.withHeight (2.5f));
 }
 
-using Art = std::function<void (Graphics&, Rectangle<float> frame, int frameIndex, int frameCount)>;
+using Art = ImageArtFunction;
 
 std::map<juce::String, Art> arts()
 {
@@ -562,6 +562,7 @@ std::map<juce::String, Art> arts()
         for (float x = well.getX() + 10.0f; x < well.getRight(); x += 10.0f)
             g.drawVerticalLine ((int) x, well.getY(), well.getBottom());
     };
+    addEditorArt (m);
     return m;
 }
 } // namespace

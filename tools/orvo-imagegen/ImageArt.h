@@ -2,6 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+#include <map>
+
 /** One image of the manifest: where it goes, its size and frame layout, and
     the drawing that fills it. */
 struct ImageEntry
@@ -23,3 +26,10 @@ juce::Image drawImageEntry (const ImageEntry& entry, bool& knownArt);
 /** Parses the manifest text; false with a message naming the line when a line
     is malformed. */
 bool parseManifest (const juce::String& text, juce::Array<ImageEntry>& entries, juce::String& error);
+
+/** A drawing of one frame: the frame's rectangle inside the image, its index
+    and the frame count. */
+using ImageArtFunction = std::function<void (juce::Graphics&, juce::Rectangle<float> frame, int frameIndex, int frameCount)>;
+
+/** Adds the drawings of the plug-in window's header and background. */
+void addEditorArt (std::map<juce::String, ImageArtFunction>& table);

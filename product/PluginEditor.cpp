@@ -1,0 +1,314 @@
+#include "PluginEditor.h"
+
+#include "LocalAppInfo.h"
+#include "PluginProcessor.h"
+#include "QNGEditorFlags.h"
+#include "QNGParameterRowNames.h"
+#include "QNImageControl.h"
+#include "QNLookAndFeelV1.h"
+#include "QNLookAndFeelWhite.h"
+#include "QNProperty.h"
+#include "QNUpdateCheck.h"
+
+#include <BinaryDataCommon.h>
+#include <BinaryDataLocal.h>
+
+const juce::Rectangle<int> OrvoAudioProcessorEditor::fretBoardBound_ { 233, 147, 824, 135 };
+
+const int OrvoAudioProcessorEditor::fretXL_[23] = { 214, 256, 303, 346, 386, 422, 460, 494, 526, 556, 584, 611,
+                                                    636, 660, 683, 704, 724, 743, 761, 778, 794, 809, 823 };
+const int OrvoAudioProcessorEditor::fretXR_[23] = { 247, 299, 342, 382, 420, 456, 490, 522, 552, 580, 607, 632,
+                                                    656, 679, 700, 720, 739, 757, 774, 790, 805, 819, 833 };
+const int OrvoAudioProcessorEditor::fretY_[7][23] = {
+    { 184, 183, 181, 180, 180, 179, 179, 178, 178, 178, 178, 177, 177, 177, 175, 175, 176, 175, 174, 174, 174, 174, 173 },
+    { 191, 191, 191, 189, 190, 190, 189, 189, 189, 189, 188, 188, 188, 188, 188, 188, 187, 187, 186, 186, 186, 186, 185 },
+    { 201, 202, 201, 201, 200, 200, 200, 200, 200, 200, 200, 199, 199, 199, 199, 199, 199, 199, 199, 198, 198, 198, 197 },
+    { 212, 210, 211, 211, 210, 210, 210, 210, 211, 211, 211, 211, 209, 210, 210, 210, 210, 210, 210, 210, 210, 210, 209 },
+    { 221, 222, 222, 221, 221, 221, 221, 221, 222, 222, 222, 222, 222, 222, 222, 222, 222, 222, 222, 222, 222, 222, 222 },
+    { 230, 230, 231, 231, 231, 231, 232, 232, 232, 233, 233, 233, 233, 234, 234, 234, 234, 234, 234, 234, 234, 234, 234 },
+    { 239, 239, 240, 241, 241, 241, 242, 242, 242, 244, 244, 244, 244, 245, 245, 245, 245, 245, 245, 246, 246, 246, 246 },
+};
+
+const int OrvoAudioProcessorEditor::strManX_[6] = { 1128, 1128, 1128, 1128, 1128, 1128 };
+const int OrvoAudioProcessorEditor::strManY_[6] = { 173, 186, 199, 213, 226, 239 };
+
+const char* const OrvoAudioProcessorEditor::tunerTexts1_[18] = {
+    "String: 6E Tuner: 0", "String: 6E Tuner: -1", "String: 6E Tuner: -2",
+    "String: 5A Tuner: 0", "String: 5A Tuner: -1", "String: 5A Tuner: -2",
+    "String: 4D Tuner: 0", "String: 4D Tuner: -1", "String: 4D Tuner: -2",
+    "String: 3G Tuner: 0", "String: 3G Tuner: -1", "String: 3G Tuner: -2",
+    "String: 2B Tuner: 0", "String: 2B Tuner: -1", "String: 2B Tuner: -2",
+    "String: 1E Tuner: 0", "String: 1E Tuner: -1", "String: 1E Tuner: -2",
+};
+
+const char* const OrvoAudioProcessorEditor::tunerTexts2_[18] = {
+    "Pitch: E1(40)", "Pitch: D#1(39)", "Pitch: D1(38)",
+    "Pitch: A1(45)", "Pitch: G#1(44)", "Pitch: G1(43)",
+    "Pitch: D2(50)", "Pitch: C#2(49)", "Pitch: C2(48)",
+    "Pitch: G2(55)", "Pitch: F#2(54)", "Pitch: F2(53)",
+    "Pitch: B2(59)", "Pitch: A#2(58)", "Pitch: A2(57)",
+    "Pitch: E3(64)", "Pitch: D#3(63)", "Pitch: D3(62)",
+};
+
+namespace
+{
+/** Counts the window present with the controller; true for the member that keeps it. */
+bool countPresent (OrvoAudioProcessor& processor)
+{
+    processor.getController().editorOpening();
+    return true;
+}
+} // namespace
+
+OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processorToUse)
+    : juce::AudioProcessorEditor (processorToUse),
+      orvo (processorToUse),
+      paramList (processorToUse.getParameterList()),
+      countedPresent (countPresent (processorToUse)),
+      header (processorToUse, *this),
+      openGLEnabled (readOpenGLSetting())
+{
+    setLookAndFeel (&QNLookAndFeelV1::getDefault());
+    orvo.addChangeListener (this);
+
+    backgroundImage = QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_421, BinaryDataCommon::temp_binary_data_421Size);
+    overlayImage = QNImageControl::loadImage (BinaryDataLocal::temp_binary_data_0, BinaryDataLocal::temp_binary_data_0Size);
+
+    header.addTo (*this);
+
+    pages = std::make_unique<QNGPageTable> (*this, paramList.currentPage, paramList.animationsOff, openGLEnabled,
+                                            &header.getTab (QNGEditorHeader::mainTab));
+    pages->add (mainPageEntry());
+    for (int t = 0; t < QNGEditorHeader::numTabs; ++t)
+        header.getTab (t).setEnabled (pages->contains (QNGEditorHeader::pageNameOf (t)));
+
+    setSize (windowWidth, windowHeight);
+    pages->open();
+    const int shownTab = QNGEditorHeader::tabOf (pages->getCurrentName());
+    if (shownTab >= 0)
+        header.getTab (shownTab).setToggleState (true, juce::dontSendNotification);
+
+    strumBinding = std::make_unique<QNGStrumToggleBinding> (paramList, [this] { strumToggleChanged(); });
+    applyTooltipSetting();
+
+    // The answer is the settings window's business; the window never waits for it.
+    updateCheck = std::make_unique<QNUpdateCheck> (QNUpdateCheck::defaultServers(), LocalAppInfo::getAppCode(),
+                                                   "3.5.0", [] (bool) {});
+    updateCheck->start();
+
+    flags = std::make_unique<QNGEditorFlags> (orvo.getController(), *this);
+
+    setResizable (false, false);
+    if (orvo.isThreadRunning())
+        setBusy (true);
+}
+
+OrvoAudioProcessorEditor::~OrvoAudioProcessorEditor()
+{
+    // First of all, nothing of the controller's refresh may reach the window.
+    flags.reset();
+    orvo.getController().editorClosing();
+    stopTimer();
+    orvo.removeChangeListener (this);
+    updateCheck.reset();
+    strumBinding.reset();
+    mainPage = {};
+    pages.reset();
+    tooltipWindow.reset();
+    setLookAndFeel (nullptr);
+    juce::ignoreUnused (countedPresent);
+}
+
+juce::AudioProcessorEditor* OrvoAudioProcessor::createEditor()
+{
+    return new OrvoAudioProcessorEditor (*this);
+}
+
+//==============================================================================
+bool OrvoAudioProcessorEditor::readOpenGLSetting()
+{
+    // A missing file or key leaves OpenGL on.
+    const auto value = QNProperty::readKey ("info", LocalAppInfo::getAppCode(), "GLEnabled").toString();
+    return ! value.equalsIgnoreCase ("false");
+}
+
+QNGPageTable::Entry OrvoAudioProcessorEditor::mainPageEntry()
+{
+    QNGPageTable::Entry entry;
+    entry.name = "main";
+    entry.build = [this] {
+        mainPage = QNGEditorPages::makeMainPage (orvo);
+        return std::move (mainPage.component);
+    };
+    return entry;
+}
+
+void OrvoAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    if (backgroundImage.isValid())
+        g.drawImageAt (backgroundImage, 0, 0);
+    if (overlayImage.isValid())
+        g.drawImageAt (overlayImage, 0, 0);
+    if (! showsLoadFailure())
+        return;
+
+    g.setColour (juce::Colour (0x99980000));
+    g.fillRect (304, 85, 650, 60);
+    const auto text = juce::translate ("LoadSamplesFailed");
+    if (text.isNotEmpty())
+    {
+        g.setColour (juce::Colours::white);
+        g.setFont (16.0f);
+        g.drawMultiLineText (text, 324, 105, 612, juce::Justification::left);
+    }
+}
+
+bool OrvoAudioProcessorEditor::showsLoadFailure() const
+{
+    if (orvo.isThreadRunning())
+        return false;
+    const auto status = orvo.getLoadStatus();
+    // Before the first load ends there is no outcome to report.
+    return status.isNotEmpty() && status != "Success";
+}
+
+void OrvoAudioProcessorEditor::resized()
+{
+    header.layOut();
+}
+
+void OrvoAudioProcessorEditor::visibilityChanged()
+{
+    if (orvo.isThreadRunning())
+        setBusy (true);
+}
+
+void OrvoAudioProcessorEditor::setBusy (bool shouldBeBusy)
+{
+    busy = shouldBeBusy;
+    header.setBusy (shouldBeBusy);
+    setEnabled (! shouldBeBusy);
+    if (shouldBeBusy)
+        startTimer (busyCheckMs);
+    else
+    {
+        stopTimer();
+        repaint();
+    }
+}
+
+void OrvoAudioProcessorEditor::timerCallback()
+{
+    // The load-end message may have come while the window was hidden, or
+    // before it listened: look again at every tick while busy.
+    if (! orvo.isThreadRunning())
+        setBusy (false);
+}
+
+void OrvoAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &orvo && busy && ! orvo.isThreadRunning())
+        setBusy (false);
+    else if (source == &orvo)
+        repaint();
+}
+
+void OrvoAudioProcessorEditor::buttonClicked (juce::Button* button)
+{
+    for (int t = 0; t <= QNGEditorHeader::fxTab; ++t)
+        if (button == &header.getTab (t))
+        {
+            if (! pages->show (QNGEditorHeader::pageNameOf (t)))
+            {
+                const int shown = QNGEditorHeader::tabOf (pages->getCurrentName());
+                if (shown >= 0)
+                    header.getTab (shown).setToggleState (true, juce::dontSendNotification);
+            }
+            return;
+        }
+
+    if (button == &header.getDatabaseSelector())
+    {
+        const int i = header.getDatabaseSelector().getSelectedIndex();
+        auto* info = LocalAppInfo::getInstance();
+        if (i < 0 || i >= info->getNumSupportedDB())
+            return;
+        header.getTab (QNGEditorHeader::editorTab).setToggleState (false, juce::dontSendNotification);
+        orvo.changeDB (info->getSupportedDBName (i), true);
+        header.showDatabase (i);
+        if (orvo.isThreadRunning())
+            setBusy (true);
+    }
+}
+
+//==============================================================================
+void OrvoAudioProcessorEditor::showKeyboardSkin()
+{
+    if (pages->getPage ("main") != nullptr && mainPage.setKeyboardSkin)
+        mainPage.setKeyboardSkin (paramList.keyboardSkin);
+}
+
+void OrvoAudioProcessorEditor::strokePick (bool down)
+{
+    const int strumTime = (int) paramList.getParameter (QNGRow::sStrumTime);
+    const int strumTimeMode = (int) paramList.getParameter (QNGRow::sStrumTMode);
+    header.strokePick (down, QNGEditorHeader::pickStrokeMs (strumTime, strumTimeMode));
+}
+
+void OrvoAudioProcessorEditor::placePickAtNewestNote()
+{
+    const auto& notes = orvo.getController().getUiNoteList();
+    if (! notes.empty())
+        header.placePick (notes.back().displayString);
+}
+
+void OrvoAudioProcessorEditor::applyTooltipSetting()
+{
+    if (paramList.tooltipsOff)
+    {
+        tooltipWindow.reset();
+        return;
+    }
+    if (tooltipWindow == nullptr)
+    {
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 1000);
+        tooltipWindow->setLookAndFeel (&QNLookAndFeelWhite::getDefault());
+        tooltipWindow->setOpaque (false);
+    }
+}
+
+void OrvoAudioProcessorEditor::repaintFretboard()
+{
+    if (auto* fretBoard = header.getFretboard())
+        fretBoard->repaint();
+}
+
+void OrvoAudioProcessorEditor::checkKeyboardState()
+{
+    if (pages->getPage ("main") != nullptr && mainPage.checkKeyboardState)
+        mainPage.checkKeyboardState();
+}
+
+void OrvoAudioProcessorEditor::showStringMarker()
+{
+    header.showStringMarker (paramList.ctrlModuleKey.load());
+}
+
+void OrvoAudioProcessorEditor::showCurrentDatabase()
+{
+    header.getTab (QNGEditorHeader::editorTab).setToggleState (false, juce::dontSendNotification);
+    header.showDatabase (QNGEditorHeader::databaseIndexOf (orvo.getInstrument().dbName));
+    repaint();
+}
+
+void OrvoAudioProcessorEditor::strumToggleChanged()
+{
+    const bool strum = paramList.getParameter (QNGRow::sStrumToggle) >= 0.5f;
+    header.getPick().setVisible (strum);
+    if (pages->getPage ("main") != nullptr)
+    {
+        if (mainPage.useStrumTooltips)
+            mainPage.useStrumTooltips (strum);
+        checkKeyboardState();
+    }
+}

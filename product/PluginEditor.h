@@ -1,0 +1,118 @@
+#pragma once
+
+#include "QNGEditorHeader.h"
+#include "QNGEditorPages.h"
+#include "QNGPageTable.h"
+#include "QNGStrumToggleBinding.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+class OrvoAudioProcessor;
+class QNGEditorFlags;
+class QNGParameterList;
+class QNUpdateCheck;
+
+/** The plug-in's window, 1250 x 580 and not resizable: the header over one
+    page at a time. The window itself is a shell: the header (QNGEditorHeader)
+    owns and lays out the upper part, the page table (QNGPageTable) builds and
+    switches the pages, and QNGEditorFlags carries the controller's refresh
+    actions; "S-Strum Toggle" reaches the window through its own binding.
+
+    Everything that must survive the window (the page shown, tunings,
+    database) lives in the processor and its parameter list; a new window
+    reads it back. While a sample database loads the window shows the busy
+    indicator and is disabled; it re-checks at every tick while busy, so the
+    busy state ends even when the load ended while it was hidden. After a
+    failed load it paints the "LoadSamplesFailed" banner.
+
+    Threading: message thread only. The processor's load-end message is
+    delivered there by juce::ChangeBroadcaster. */
+class OrvoAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                 public juce::ChangeListener,
+                                 public juce::Button::Listener,
+                                 private juce::Timer
+{
+public:
+    static constexpr int windowWidth = 1250;
+    static constexpr int windowHeight = 580;
+    /** Period of the busy re-check. */
+    static constexpr int busyCheckMs = 100;
+
+    /** Builds the window on its processor. */
+    explicit OrvoAudioProcessorEditor (OrvoAudioProcessor& processor);
+    ~OrvoAudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void visibilityChanged() override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void buttonClicked (juce::Button* button) override;
+
+    /** @name Refresh actions (QNGEditorFlags) */
+    ///@{
+    void showKeyboardSkin();
+    void strokePick (bool down);
+    void placePickAtNewestNote();
+    void applyTooltipSetting();
+    void repaintFretboard();
+    void checkKeyboardState();
+    void showStringMarker();
+    void showCurrentDatabase();
+    ///@}
+
+    /** Pick and keyboard tooltips after "S-Strum Toggle" changed. */
+    void strumToggleChanged();
+
+    /** True while the busy indicator shows (a database loads). */
+    bool isBusy() const noexcept { return busy; }
+    /** True when the window paints the failed-load banner. */
+    bool showsLoadFailure() const;
+    /** The effects page may render through OpenGL (setting "GLEnabled"). */
+    bool isOpenGLEnabled() const noexcept { return openGLEnabled; }
+
+    QNGEditorHeader& getHeader() noexcept { return header; }
+    QNGPageTable& getPages() noexcept { return *pages; }
+    /** The tooltip display, null while tooltips are switched off. */
+    juce::TooltipWindow* getTooltipWindow() noexcept { return tooltipWindow.get(); }
+    OrvoAudioProcessor& getOrvoProcessor() noexcept { return orvo; }
+
+    /** The fretboard's bounds in the window. */
+    static const juce::Rectangle<int> fretBoardBound_;
+    /** Fret cells in window pixels: 23 left and right column edges (column 0
+        the open string), and 7 rows of string boundaries per column, row 0
+        at the top; the string between rows j and j + 1 is string 5 - j. */
+    static const int fretXL_[23];
+    static const int fretXR_[23];
+    static const int fretY_[7][23];
+    /** Top-left corner of the string-mode marker per slot; slot k shows string 5 - k. */
+    static const int strManX_[6];
+    static const int strManY_[6];
+    /** Tuner texts by [tuner i * 3 + tuning step t] (t = minus the tuner value). */
+    static const char* const tunerTexts1_[18];
+    static const char* const tunerTexts2_[18];
+
+private:
+    void setBusy (bool shouldBeBusy);
+    void timerCallback() override;
+    QNGPageTable::Entry mainPageEntry();
+    static bool readOpenGLSetting();
+
+    OrvoAudioProcessor& orvo;
+    QNGParameterList& paramList;
+    /** Counted present before any part reads the processor. */
+    const bool countedPresent;
+    juce::Image backgroundImage, overlayImage;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    QNGEditorHeader header;
+    QNGEditorPages::MainPage mainPage;
+    const bool openGLEnabled;
+    std::unique_ptr<QNGPageTable> pages;
+    std::unique_ptr<QNGStrumToggleBinding> strumBinding;
+    bool busy = false;
+    std::unique_ptr<QNUpdateCheck> updateCheck;
+    std::unique_ptr<QNGEditorFlags> flags;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoAudioProcessorEditor)
+};
