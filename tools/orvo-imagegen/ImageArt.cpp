@@ -562,6 +562,7 @@ std::map<juce::String, Art> arts()
         for (float x = well.getX() + 10.0f; x < well.getRight(); x += 10.0f)
             g.drawVerticalLine ((int) x, well.getY(), well.getBottom());
     };
+    addMainPageArt (m);
     return m;
 }
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+#include <map>
+
 /** One image of the manifest: where it goes, its size and frame layout, and
     the drawing that fills it. */
 struct ImageEntry
@@ -23,3 +26,11 @@ juce::Image drawImageEntry (const ImageEntry& entry, bool& knownArt);
 /** Parses the manifest text; false with a message naming the line when a line
     is malformed. */
 bool parseManifest (const juce::String& text, juce::Array<ImageEntry>& entries, juce::String& error);
+
+/** The drawing of one art name: fills frame frameIndex of frameCount, whose
+    rectangle inside the image is given. */
+using ImageArtFunction = std::function<void (juce::Graphics&, juce::Rectangle<float> frame, int frameIndex, int frameCount)>;
+
+/** Adds the pictures of the main page, the on-screen keyboard and the header
+    fretboard. */
+void addMainPageArt (std::map<juce::String, ImageArtFunction>& arts);
