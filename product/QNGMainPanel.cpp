@@ -108,18 +108,6 @@ QNMidiKeyboard::KeyTypeTable makeKeyTypes()
     return t;
 }
 
-/** A key-switch note message as every user-interface event is built. */
-QNMidiEvent keySwitchEvent (std::uint8_t status, int note)
-{
-    QNMidiEvent e;
-    e.numBytes = 3;
-    e.status = status;
-    e.channel = 0;
-    e.data1 = (std::uint8_t) note;
-    e.data2 = (std::uint8_t) QNGMainPanel::keySwitchVelocity;
-    e.frameOffset = -1;
-    return e;
-}
 } // namespace
 
 const juce::String QNGMainPanel::gainSliderTooltip[3] = { "REL", "FXG", "FSR" };
@@ -377,6 +365,22 @@ void QNGMainPanel::resized()
     holdPedalToggle->setBounds (1204, 189, 22, 65);
 }
 
+std::pair<QNMidiEvent, QNMidiEvent> QNGMainPanel::keySwitchEvents (int note)
+{
+    // Every other field keeps the value a user-interface event is built with.
+    auto event = [note] (std::uint8_t status) {
+        QNMidiEvent e;
+        e.numBytes = 3;
+        e.status = status;
+        e.channel = 0;
+        e.data1 = (std::uint8_t) note;
+        e.data2 = (std::uint8_t) keySwitchVelocity;
+        e.frameOffset = -1;
+        return e;
+    };
+    return { event (0x90), event (0x80) };
+}
+
 int QNGMainPanel::keySwitchOf (const juce::Button* b) const noexcept
 {
     if (b == sustainButton.get())
@@ -416,7 +420,8 @@ void QNGMainPanel::buttonClicked (juce::Button* b)
         return;
     // Both halves of the key switch or neither: a lone note-on would leave the
     // key switch held.
-    processor.getController().pushMidiEventPair (keySwitchEvent (0x90, note), keySwitchEvent (0x80, note));
+    const auto [noteOn, noteOff] = keySwitchEvents (note);
+    processor.getController().pushMidiEventPair (noteOn, noteOff);
 }
 
 void QNGMainPanel::sliderValueChanged (juce::Slider* s)

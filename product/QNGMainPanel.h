@@ -4,6 +4,7 @@
 #include "QNComboBoxV1.h"
 #include "QNIndexButton.h"
 #include "QNKnob.h"
+#include "QNMidiEvent.h"
 #include "QNMidiKeyboardComponent.h"
 #include "QNPeakMeterV1.h"
 #include "QNStateButton.h"
@@ -12,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class OrvoAudioProcessor;
 class QNGParameterList;
@@ -72,6 +74,10 @@ public:
     /** Called with the new capo (truncated) whenever the page moves it or sees
         it change; the editor repaints its fretboard from it. */
     std::function<void (int capo)> onCapoChanged;
+
+    /** The note-on and note-off an articulation button queues for a key
+        switch: velocity 30, for immediate use. */
+    static std::pair<QNMidiEvent, QNMidiEvent> keySwitchEvents (int note);
 
     /** The key switch of an articulation button, -1 for any other button. */
     int keySwitchOf (const juce::Button*) const noexcept;

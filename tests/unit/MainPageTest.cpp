@@ -363,6 +363,16 @@ TEST_F (MainPage, ArticulationButtonsPlayTheirKeySwitchAndLightFromTheControlMod
     for (const auto& c : cases)
     {
         EXPECT_EQ (p.keySwitchOf (c.button), c.note);
+        const auto [noteOn, noteOff] = QNGMainPanel::keySwitchEvents (c.note);
+        for (const auto& [e, status] : { std::pair { noteOn, 0x90 }, { noteOff, 0x80 } })
+        {
+            EXPECT_EQ (e.numBytes, 3);
+            EXPECT_EQ (e.status, status);
+            EXPECT_EQ (e.channel, 0);
+            EXPECT_EQ (e.data1, c.note);
+            EXPECT_EQ (e.data2, 30);
+            EXPECT_EQ (e.frameOffset, -1);
+        }
         c.button->triggerClick();
         pumpMessages();
         EXPECT_EQ (processor->getController().getNumQueuedMidiEvents(), 2);
