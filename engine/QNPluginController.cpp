@@ -20,6 +20,18 @@ bool QNPluginController::pushMidiEvent (const QNMidiEvent& event)
     return procMidiQueue.push (event);
 }
 
+bool QNPluginController::pushMidiEventPair (const QNMidiEvent& first, const QNMidiEvent& second)
+{
+    // Under the producers' lock the free room can only grow (the audio thread
+    // only takes records out), so two free places now means both pushes succeed.
+    const std::lock_guard<std::mutex> g (procQueueLock);
+    if (procMidiQueue.getCapacity() - procMidiQueue.getNumReady() < 2)
+        return false;
+    procMidiQueue.push (first);
+    procMidiQueue.push (second);
+    return true;
+}
+
 bool QNPluginController::pushCtrlMsg (const QNCtrlMsg& msg)
 {
     const std::lock_guard<std::mutex> g (procQueueLock);

@@ -99,6 +99,12 @@ public:
         thread but the audio thread. */
     bool pushMidiEvent (const QNMidiEvent& event);
 
+    /** Queues two MIDI events that belong together (a key switch's note-on and
+        note-off), first before second: both are queued, or neither when the
+        queue has no room for two. The audio thread may still take them in
+        different blocks. Any thread but the audio thread. */
+    bool pushMidiEventPair (const QNMidiEvent& first, const QNMidiEvent& second);
+
     /** Queues an engine message (copied whole, its processed flag included)
         for the audio thread; false, and nothing queued, when the queue is full.
         Any thread but the audio thread. */

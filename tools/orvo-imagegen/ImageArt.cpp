@@ -563,6 +563,7 @@ std::map<juce::String, Art> arts()
             g.drawVerticalLine ((int) x, well.getY(), well.getBottom());
     };
     addEditorArt (m);
+    addMainPageArt (m);
     return m;
 }
 } // namespace

@@ -33,3 +33,7 @@ using ImageArtFunction = std::function<void (juce::Graphics&, juce::Rectangle<fl
 
 /** Adds the drawings of the plug-in window's header and background. */
 void addEditorArt (std::map<juce::String, ImageArtFunction>& table);
+
+/** Adds the pictures of the main page, the on-screen keyboard and the header
+    fretboard. */
+void addMainPageArt (std::map<juce::String, ImageArtFunction>& arts);
