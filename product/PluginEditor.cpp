@@ -1,4 +1,5 @@
 #include "PluginEditor.h"
+#include "QNGFretBoard.h"
 
 #include "LocalAppInfo.h"
 #include "PluginProcessor.h"
@@ -279,8 +280,10 @@ void OrvoAudioProcessorEditor::applyTooltipSetting()
 
 void OrvoAudioProcessorEditor::repaintFretboard()
 {
-    if (auto* fretBoard = header.getFretboard())
-        fretBoard->repaint();
+    if (auto* fretBoard = dynamic_cast<QNGFretBoard*> (header.getFretboard()))
+        fretBoard->updateStrings();
+    else if (auto* other = header.getFretboard())
+        other->repaint();
 }
 
 void OrvoAudioProcessorEditor::checkKeyboardState()
