@@ -5,7 +5,8 @@
 # build's JUCE library (same flags), so it builds that library first.
 # tsan instruments our code and JUCE's threading, messaging, audio and plug-in
 # modules, and builds only what the tests labelled "tsan" run:
-# the unit tests, and the plug-in with the command-line host for the bundle test.
+# the unit tests, the plug-in with the command-line host for the bundle test,
+# and the user-interface tests of controls against the audio thread.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 config="${1:-release}"
@@ -16,7 +17,7 @@ case "$config" in
     release) dir=build;      flags=("${release_flags[@]}") ;;
     asan)    dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Release -DORVO_SANITIZE=ON -DORVO_JUCE_LIB_FROM="$PWD/build") ;;
     tsan)    dir=build-tsan; flags=(-DCMAKE_BUILD_TYPE=Release -DORVO_TSAN=ON)
-             [ $# -gt 0 ] || set -- --target orvo_unit_tests orvo_host_tests orvo-dbgen quadrel_tests ;;
+             [ $# -gt 0 ] || set -- --target orvo_unit_tests orvo_host_tests orvo-dbgen quadrel_tests orvo_ui_tests ;;
     *) echo "unknown configuration $config" >&2; exit 2 ;;
 esac
 if [ "$config" = asan ]; then

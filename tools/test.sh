@@ -11,14 +11,14 @@ jobs="${ORVO_JOBS:-$(nproc)}"
 started=$SECONDS
 times_file=$(mktemp)
 trap 'rm -f "$times_file"' EXIT
-cpu_seconds() {
-    # `times` must run in this shell (not in a pipe) to see its children; its
-    # second line is their user and system time, e.g. "12m3.450s 1m2.300s".
-    times > "$times_file"
-    tail -n 1 "$times_file" | awk '{ s = 0; for (i = 1; i <= 2; ++i) { split ($i, p, "m"); s += p[1] * 60 + p[2] }; printf "%d", s }'
-}
 step() {
-    echo "== $1 ($(( (SECONDS - started) / 60 )) min $(( (SECONDS - started) % 60 )) s in, $(nproc) cores, $(cpu_seconds) processor-seconds used)"
+    # `times` must run in this shell (not in a pipe or a command substitution)
+    # to see its children; its second line is their user and system time,
+    # e.g. "12m3.450s 1m2.300s".
+    times > "$times_file"
+    local cpu
+    cpu=$(tail -n 1 "$times_file" | awk '{ s = 0; for (i = 1; i <= 2; ++i) { split ($i, p, "m"); s += p[1] * 60 + p[2] }; printf "%d", s }')
+    echo "== $1 ($(( (SECONDS - started) / 60 )) min $(( (SECONDS - started) % 60 )) s in, $(nproc) cores, $cpu processor-seconds used)"
 }
 
 step "release build"

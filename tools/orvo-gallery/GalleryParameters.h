@@ -26,6 +26,11 @@ public:
         envDecayIndex,
         envSustainIndex,
         envReleaseIndex,
+        modStartIndex,  // modulation envelope: start, attack, hold, decay, sustain (%)
+        modAttackIndex,
+        modHoldIndex,
+        modDecayIndex,
+        modSustainIndex,
         numParams
     };
 
@@ -46,6 +51,11 @@ public:
         envDecay.assignParam ("Env Decay", envDecayIndex, 1.0f, 9000.0f, 500.0f, "EnvDec", t, true);
         envSustain.assignParam ("Env Sustain", envSustainIndex, -99.0f, 0.0f, -6.0f, "EnvSus", t, true);
         envRelease.assignParam ("Env Release", envReleaseIndex, 50.0f, 9000.0f, 800.0f, "EnvRel", t, true);
+        modStart.assignParam ("Mod Start", modStartIndex, 0.0f, 1000.0f, 260.0f, "Mod Wheel Start Time", t, true);
+        modAttack.assignParam ("Mod Attack", modAttackIndex, 10.0f, 1000.0f, 750.0f, "Mod Wheel Attack Time", t, true);
+        modHold.assignParam ("Mod Hold", modHoldIndex, 10.0f, 1000.0f, 500.0f, "Mod Wheel Hold Time", t, true);
+        modDecay.assignParam ("Mod Decay", modDecayIndex, 10.0f, 5000.0f, 500.0f, "Mod Wheel Decay Time", t, true);
+        modSustain.assignParam ("Mod Sustain", modSustainIndex, 0.0f, 100.0f, 40.0f, "Mod Wheel Sustain", t, true);
         for (auto* p : params)
         {
             p->owner = this;
@@ -62,5 +72,6 @@ public:
     void endParameterChangeGesture (int) override {}
 
     QNParamFloat gain, tuning, fader, bar, delay, mode, rate, envStart, envAttack, envDecay, envSustain, envRelease;
+    QNParamFloat modStart, modAttack, modHold, modDecay, modSustain;
     QNParamBool toggle;
 };

@@ -7,6 +7,8 @@
 #include "FXLabelWhite.h"
 #include "FXComboBox.h"
 #include "QNADSRCurve.h"
+#include "QNAHDSCurve.h"
+#include "QNLabel.h"
 #include "FXMeter.h"
 #include "FXMeterHOpaque.h"
 #include "FXMeterOpaque.h"
@@ -265,6 +267,22 @@ WidgetGallery::WidgetGallery() : holder (std::make_unique<Holder>())
                        [readOut] { readOut->hideEditor (true); } });
     auto* tuner = h.add (*this, *this, std::make_unique<QNTuner> (nullptr, 1.0, ORVO_IMAGE (931), &params, GalleryParameters::tuningIndex), { 75, 270, 30, 30 });
     slider ("knobs", "QNTuner", tuner, false);
+    // The two tuning texts the tuners show while pressed (hidden otherwise).
+    const juce::String tunerTexts[] = { "String: 6E Tuner: -1", "Pitch: D#1(39)" };
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* text = h.add (*this, *this, std::make_unique<QNLabel> (juce::String(), juce::String(), nullptr, 0), { 160, 208 + 23 * i, 140, 23 });
+        text->setColour (juce::Label::backgroundColourId, juce::Colour (0xffffee8a));
+        text->setColour (juce::Label::textColourId, juce::Colour (0xff000000));
+        text->setFont (juce::Font (15.0f));
+        text->setJustificationType (juce::Justification::centredLeft);
+        text->setText (tunerTexts[i], juce::dontSendNotification);
+        text->setVisible (false);
+        tuner->companions.add (text);
+        shots.push_back ({ "labels", i == 0 ? "QNLabel-tuning" : "QNLabel-pitch", "tuner-pressed", text,
+                           [tuner] { for (auto* c : tuner->companions) c->setVisible (true); },
+                           [tuner] { for (auto* c : tuner->companions) c->setVisible (false); } });
+    }
     auto* fader = h.add (*this, *this, std::make_unique<FXSlider> (nullptr, 0.1, nullptr, 0, &params, GalleryParameters::faderIndex), { 125, 250, 13, 120 });
     slider ("sliders", "FXSlider", fader, true);
     auto* bar = h.add (*this, *this, std::make_unique<QNSliderH> (nullptr, 1.0f, nullptr, 0, 96, &params, GalleryParameters::barIndex), { 160, 330, 289, 12 });
@@ -441,7 +459,18 @@ WidgetGallery::WidgetGallery() : holder (std::make_unique<Holder>())
     shots.push_back ({ "envelopes", "QNADSRCurve", "normal", curve, [] {}, [] {} });
     shots.push_back ({ "envelopes", "QNADSRCurve", "decay-picked", curve,
                        [curve] { curve->selectedPoint = 2; curve->valueSliders[0]->setVisible (false); curve->valueSliders[2]->setVisible (true); curve->stageLabel.setText ("EnvDec", juce::dontSendNotification); },
-                       [curve] { curve->selectedPoint = -1; } });
+                       [curve] { curve->selectedPoint = -1; curve->valueSliders[2]->setVisible (false); curve->valueSliders[0]->setVisible (true); curve->stageLabel.setText (curve->stageNames[0], juce::dontSendNotification); } });
+
+    // The modulation envelope of the settings page, photographed on its own as well.
+    auto modEnvelope = std::make_unique<QNAHDSCurve> (&params, nullptr, GalleryParameters::modStartIndex, GalleryParameters::modSustainIndex);
+    modEnvelope->setLookAndFeel (&QNLookAndFeelWhite::getDefault());
+    modEnvelope->setSize (520, 140);
+    auto* modCurve = modEnvelope.get();
+    h.widgets.push_back (std::move (modEnvelope));
+    shots.push_back ({ "envelopes", "QNAHDSCurve", "normal", modCurve, [] {}, [] {} });
+    shots.push_back ({ "envelopes", "QNAHDSCurve", "hold-picked", modCurve,
+                       [modCurve] { modCurve->selectedPoint = 2; modCurve->valueSliders[0]->setVisible (false); modCurve->valueSliders[2]->setVisible (true); modCurve->stageLabel.setText ("EnvHold", juce::dontSendNotification); },
+                       [modCurve] { modCurve->selectedPoint = -1; modCurve->valueSliders[2]->setVisible (false); modCurve->valueSliders[0]->setVisible (true); modCurve->stageLabel.setText (modCurve->stageNames[0], juce::dontSendNotification); } });
 
     auto* table = h.add (*this, card, std::make_unique<QNTableListBoxV1> ("presets", &h.presetModel), { 30, 320, 300, 26 * 5 + 26 });
     table->getHeader().addColumn ("Name", 1, 200);

@@ -1,7 +1,14 @@
 // How late a 5 ms timer on the message thread runs while the host loads
 // the test instrument, scans 1,000 bundles and waits on a stalled update
 // server. The figure is the largest lateness, also as a ratio to 50 ms.
+//
+// The display is set up as a desktop session has it (HeadlessDisplay: a
+// settings manager on the X server). Without one, each plug-in instance's own
+// copy of JUCE runs the desktop's settings program when it builds its page,
+// on the host's message thread (a VST2 page is built there), which alone
+// costs 100 to 400 ms on a loaded machine.
 
+#include "HeadlessDisplay.h"
 #include "QuadrelTestPaths.h"
 #include "quadrel/QuadrelTestSupport.h"
 #include "quadrel/UpdateStubServer.h"
@@ -132,6 +139,7 @@ BENCHMARK (DuringAStalledUpdateCheck)->Unit (benchmark::kMillisecond)->Iteration
 int main (int argc, char** argv)
 {
     TempRoot::installForProcess();
+    prepareHeadlessDisplay();
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
@@ -141,6 +149,7 @@ int main (int argc, char** argv)
         benchmark::Shutdown();
         host().host.reset();
     }
+    finishHeadlessDisplay();
     TempRoot::removeForProcess();
     return result;
 }

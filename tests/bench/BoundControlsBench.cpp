@@ -1,0 +1,154 @@
+// What bound controls cost the audio thread and the controller's tick.
+//
+// audioChanges/controls/prepared: one audio block's worth of setParameterFromAudio
+// calls, one on each of 70 effect rows, inside the audio callback with an
+// editor open, with 0 text sliders bound or one on each of the 70 rows. The
+// ratio of controls = 70 to controls = 0 (CPU time) is what the controls add.
+// prepared = 1 is the instance as it plays (the rows' engine work runs, the
+// equaliser's rows log a line); prepared = 0 leaves the engine work out, so
+// the ratio shows the store and the marks alone.
+//
+// tick/dirty: the controller's 100 ms tick with the 70 text sliders bound;
+// dirty = 1 after every row was changed (70 refreshes), 0 with nothing marked.
+// "ratioToTickPeriod" divides the time by the 100 ms between two ticks.
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "LocalAppInfo.h"
+#include "QNParamFloat.h"
+#include "QNProperty.h"
+#include "QNTextSlider.h"
+#include "support/EditedProcessor.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int numControls = 70;
+
+/** Points every folder the plug-in touches into a temporary root with an
+    installed settings file, so the benchmark never reads or writes the real ones. */
+juce::File installTemporaryRoot()
+{
+    auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile ("orvo-controls-bench-" + juce::String (juce::Time::currentTimeMillis()));
+    for (auto [name, sub] : { std::pair { "NORVIK_APPS_DIR", "Applications" }, { "XDG_DATA_HOME", "data" },
+                              { "XDG_CONFIG_HOME", "config" }, { "XDG_CACHE_HOME", "cache" }, { "HOME", "home" } })
+    {
+        root.getChildFile (sub).createDirectory();
+        ::setenv (name, root.getChildFile (sub).getFullPathName().toRawUTF8(), 1);
+    }
+    auto settings = QNProperty::getSettingsFile ("info", LocalAppInfo::getInstance()->getAppName());
+    settings.getParentDirectory().createDirectory();
+    settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<plist version=\"1.0\">\r\n  <dict/>\r\n</plist>\r\n");
+    return root;
+}
+
+/** An instance with its editor open and the first 70 number rows of the
+    effects rack, where the pages put most of their text sliders. */
+struct Instance
+{
+    explicit Instance (bool prepare)
+    {
+        if (prepare)
+        {
+            processor.prepareToPlay (48000.0, 256);
+            processor.waitForLoad();
+        }
+        editor.reset (processor.createEditorIfNeeded());
+        processor.getController().stopTimer();
+        auto& list = processor.getParameterList();
+        for (int i = QNGRow::fxCompAttackTime; i < QNGParameterList::numHostRange && (int) rows.size() < numControls; ++i)
+            if (auto* p = dynamic_cast<QNParamFloat*> (list.getParam (i)); p != nullptr && p->max > p->min)
+                rows.push_back (i);
+    }
+    ~Instance()
+    {
+        sliders.clear();
+        editor.reset();
+    }
+
+    void bindSliders()
+    {
+        for (int row : rows)
+            sliders.push_back (std::make_unique<QNTextSlider> (nullptr, 0.01, nullptr, 0, &processor.getParameterList(), row, "bench", false));
+    }
+
+    /** One block of changes from the audio thread: every row once. */
+    void changeEveryRow (float phase)
+    {
+        auto& list = processor.getParameterList();
+        QNGParameterList::ScopedAudioCallback callback (list);
+        for (int row : rows)
+        {
+            auto* p = list.getParam (row);
+            processor.setParameterFromAudio (row, p->min + (p->max - p->min) * phase);
+        }
+    }
+
+    EditedProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::vector<int> rows;
+    std::vector<std::unique_ptr<QNTextSlider>> sliders;
+};
+
+void audioChanges (benchmark::State& state)
+{
+    Instance instance (state.range (1) != 0);
+    if ((int) instance.rows.size() != numControls)
+    {
+        state.SkipWithError ("fewer than 70 number rows");
+        return;
+    }
+    if (state.range (0) > 0)
+        instance.bindSliders();
+    int n = 0;
+    for (auto _ : state)
+        instance.changeEveryRow ((float) (++n % 64) / 64.0f);
+    state.counters["callsPerBlock"] = numControls;
+    state.counters["boundControls"] = (double) instance.sliders.size();
+}
+BENCHMARK (audioChanges)->ArgsProduct ({ { 0, numControls }, { 1, 0 } })->ArgNames ({ "controls", "prepared" })->Unit (benchmark::kMicrosecond);
+
+void tick (benchmark::State& state)
+{
+    Instance instance (true);
+    instance.bindSliders();
+    auto& controller = instance.processor.getController();
+    int n = 0;
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        if (state.range (0) > 0)
+            instance.changeEveryRow ((float) (++n % 64) / 64.0f);
+        const auto start = std::chrono::steady_clock::now();
+        controller.processGuiUpdate();
+        const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime (elapsed);
+        seconds += elapsed;
+    }
+    const double ms = seconds * 1000.0 / (double) std::max<benchmark::IterationCount> (1, state.iterations());
+    state.counters["msPerTick"] = ms;
+    state.counters["ratioToTickPeriod"] = ms / 100.0;
+}
+BENCHMARK (tick)->Arg (0)->Arg (1)->ArgName ("dirty")->UseManualTime()->Unit (benchmark::kMicrosecond);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const auto root = installTemporaryRoot();
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        benchmark::Initialize (&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments (argc, argv))
+            return 1;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    root.deleteRecursively();
+    return 0;
+}

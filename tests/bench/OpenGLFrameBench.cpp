@@ -1,0 +1,186 @@
+// One OpenGL frame of a page host as the effects page has it: a 1248 x 288
+// host with its background and three pages, each with its own background
+// picture (blended over the host's) and a small piece of live content. The
+// time runs on the render thread from the start of the host's render callback
+// to the end of glFinish, so it is the frame's drawing, not the wait for the
+// next swap. Needs a display (tools/bench.sh gives it a virtual one); on Xvfb
+// the context is Mesa's software renderer: run it once more with
+// LP_NUM_THREADS=1 for the figure on a single rasteriser thread.
+// "msPerFrame" is the mean frame; "ratioTo4ms" divides it by 4 ms.
+// multisampling:1 is the host as it is set up (4 samples per pixel);
+// multisampling:0 switches that off, to show its share of the frame.
+
+#include "HeadlessDisplay.h"
+#include "GLSubComponent.h"
+#include "OpenGLComponent.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_opengl/juce_opengl.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+using namespace juce::gl;
+
+namespace
+{
+constexpr int hostWidth = 1248;
+constexpr int hostHeight = 288;
+
+/** A picture with depth: a vertical gradient, a frame and a few panels. */
+juce::Image picture (juce::Colour base, bool transparentMiddle, int seed)
+{
+    juce::Image image (juce::Image::ARGB, hostWidth, hostHeight, true);
+    juce::Graphics g (image);
+    if (! transparentMiddle)
+    {
+        g.setGradientFill (juce::ColourGradient (base.brighter (0.3f), 0.0f, 0.0f, base.darker (0.5f), 0.0f, (float) hostHeight, false));
+        g.fillAll();
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto r = juce::Rectangle<float> (20.0f + (float) (i * 300 + seed * 17), 30.0f, 260.0f, 220.0f);
+        g.setColour (base.withAlpha (0.8f));
+        g.fillRoundedRectangle (r, 8.0f);
+        g.setColour (juce::Colours::white.withAlpha (0.4f));
+        g.drawRoundedRectangle (r, 8.0f, 2.0f);
+    }
+    return image;
+}
+
+/** A page whose live content is a small moving rectangle, as a stand-in for a curve display. */
+struct StubPage : GLSubComponent
+{
+    StubPage (juce::OpenGLContext& context, juce::Image background, int place)
+        : GLSubComponent (context, std::move (background)), slot (place)
+    {
+    }
+
+    void renderOverBackground (float scale) override
+    {
+        const int x = (int) ((float) (40 + slot * 400 + (frame++ % 100)) * scale);
+        glEnable (GL_SCISSOR_TEST);
+        glScissor (x, (int) (60.0f * scale), (int) (120.0f * scale), (int) (80.0f * scale));
+        glClearColor (0.1f, 0.8f, 0.4f, 1.0f);
+        glClear (GL_COLOR_BUFFER_BIT);
+        glDisable (GL_SCISSOR_TEST);
+    }
+
+    int slot = 0;
+    int frame = 0;
+};
+
+/** The host timing each frame to glFinish; the message thread waits for frames. */
+struct TimedHost : OpenGLComponent
+{
+    explicit TimedHost (bool multisampling) : OpenGLComponent (picture (juce::Colour (0xff303034), false, 0))
+    {
+        if (! multisampling)
+        {
+            openGLContext.setMultisamplingEnabled (false);
+            openGLContext.setPixelFormat (juce::OpenGLPixelFormat (8, 8, 0, 0));
+        }
+        setSize (hostWidth, hostHeight);
+        for (int i = 0; i < 3; ++i)
+        {
+            pagesOwned.add (new StubPage (openGLContext, picture (juce::Colour (0xff205080).withRotatedHue (0.2f * (float) i), true, i), i));
+            addSubComponent (pagesOwned.getLast());
+        }
+    }
+    ~TimedHost() override { disableOpenGL(); }
+
+    void renderOpenGL() override
+    {
+        const auto start = std::chrono::steady_clock::now();
+        OpenGLComponent::renderOpenGL();
+        glFinish();
+        lastFrameSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        ++frames;
+        frameDone.signal();
+    }
+
+    /** Waits for a frame begun after the call; its time, or a negative time on a timeout. */
+    double nextFrame()
+    {
+        const int seen = frames.load();
+        frameDone.reset();
+        const auto end = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+        while (frames.load() <= seen + 1)
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > end)
+                return -1.0;
+            frameDone.wait (5);
+            frameDone.reset();
+            juce::dispatchNextMessageOnSystemQueue (true);
+        }
+        return lastFrameSeconds.load();
+    }
+
+    juce::OwnedArray<StubPage> pagesOwned;
+    std::atomic<int> frames { 0 };
+    std::atomic<double> lastFrameSeconds { 0.0 };
+    juce::WaitableEvent frameDone;
+};
+
+void openGLFrame (benchmark::State& state)
+{
+    TimedHost host (state.range (0) != 0);
+    host.addToDesktop (0);
+    host.setVisible (true);
+    if (host.getPeer() == nullptr)
+    {
+        state.SkipWithError ("no display");
+        return;
+    }
+    host.enableOpenGL();
+    for (int i = 0; i < 5; ++i) // the context comes up and uploads the pictures
+        if (host.nextFrame() < 0.0)
+        {
+            state.SkipWithError ("no OpenGL frame within 10 s");
+            host.removeFromDesktop();
+            return;
+        }
+
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        const double seconds = host.nextFrame();
+        if (seconds < 0.0)
+        {
+            state.SkipWithError ("a frame timed out");
+            break;
+        }
+        state.SetIterationTime (seconds);
+        total += seconds;
+    }
+    host.disableOpenGL();
+    host.removeFromDesktop();
+    const double ms = total * 1000.0 / (double) std::max<benchmark::IterationCount> (1, state.iterations());
+    state.counters["msPerFrame"] = ms;
+    state.counters["ratioTo4ms"] = ms / 4.0;
+    const char* threads = std::getenv ("LP_NUM_THREADS");
+    state.SetLabel (threads != nullptr && *threads != 0 ? std::string ("LP_NUM_THREADS=") + threads : std::string ("renderer threads by default"));
+}
+BENCHMARK (openGLFrame)->ArgName ("multisampling")->Arg (1)->Arg (0)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (200);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    prepareHeadlessDisplay();
+    {
+        juce::ScopedJuceInitialiser_GUI gui;
+        benchmark::Initialize (&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments (argc, argv))
+            return 1;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    finishHeadlessDisplay();
+    return 0;
+}
