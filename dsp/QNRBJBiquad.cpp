@@ -1,5 +1,6 @@
 #include "QNRBJBiquad.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -83,6 +84,16 @@ void BiquadFilter::prepare (RBJFilterType type, float sampleRate, float frequenc
 
 void BiquadFilter::run (RBJBiquad& s, const float* in, float* out, int n) noexcept
 {
+    // A shelf or peak at 0 dB has a numerator equal to its denominator; while
+    // its past inputs and outputs agree too, its output is its input.
+    if (s.b0 == 1.0 && s.b1 == s.a1 && s.b2 == s.a2 && s.x1 == s.y1 && s.x2 == s.y2 && n > 0)
+    {
+        if (out != in)
+            std::copy (in, in + n, out);
+        s.x2 = s.y2 = n > 1 ? (double) in[n - 2] : s.x1;
+        s.x1 = s.y1 = (double) in[n - 1];
+        return;
+    }
     const double b0 = s.b0, b1 = s.b1, b2 = s.b2, a1 = s.a1, a2 = s.a2;
     double x1 = s.x1, x2 = s.x2, y1 = s.y1, y2 = s.y2;
     for (int i = 0; i < n; ++i)

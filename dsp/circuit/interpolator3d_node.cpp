@@ -108,10 +108,14 @@ const triodecc_d3_interpolator* interpolator3d_node::find (float k, float p, flo
 
 bool interpolator3d_node::lookup (double ak, double ap, double ag, QNTriodeTableCursor& cur, double& result) const noexcept
 {
-    const auto* region = find ((float) ak, (float) ap, (float) ag);
+    const double w[3] = { ak, ap, ag };
+    // The regions of a table do not overlap: a point well inside the region
+    // used last belongs to it, and the tree need not be searched.
+    const auto* region = cur.region;
+    if (region == nullptr || ! region->holdsWellInside (w))
+        region = find ((float) ak, (float) ap, (float) ag);
     if (region == nullptr)
         return false;
-    const double w[3] = { ak, ap, ag };
     bool moved = cur.region != region;
     if (moved)
     {

@@ -35,6 +35,19 @@ struct triodecc_d3_interpolator
         return values[((size_t) i * (size_t) axes.count[1] + (size_t) j) * (size_t) axes.count[2] + (size_t) k];
     }
 
+    /** True when the point lies beyond the first and the last cell of every
+        axis, where no neighbouring region can claim it. */
+    bool holdsWellInside (const double w[3]) const noexcept
+    {
+        for (int n = 0; n < 3; ++n)
+        {
+            const auto& a = axisValues[n];
+            if (a.size() < 3 || ! (w[n] > a[1] && w[n] < a[a.size() - 2]))
+                return false;
+        }
+        return true;
+    }
+
     QNTriodeRegionAxes axes;
     float invStep[3];
     double normalisation;             ///< 1 / (step1 step2 step3)

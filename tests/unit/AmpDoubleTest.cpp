@@ -15,6 +15,7 @@
 #include "circuit/DualRectifierCh2.h"
 #include "circuit/DualRectifierCh3.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -313,16 +314,23 @@ TEST (AmpDouble, NewChannelsStartWithoutAStep)
             EXPECT_LT (20.0 * std::log10 (std::max (peak (l, 0, l.size()), peak (r, 0, r.size())) + 1e-12), -80.0)
                 << c.name << " at " << rate;
 
+            // A tone from the first sample, a second of silence, the tone
+            // again. A tube stage's grid-leak bias shifts under a loud tone
+            // and recovers in silence, so every onset peaks above what
+            // follows (channel 1 Push by about 30 % over its first 0.1 s,
+            // the others up to 6 %); a new channel has no start-up state
+            // of its own: its first onset is the same as the later one.
             auto fresh = makeChannel (c.channel, rate);
             fresh->setMode (c.mode);
             fresh->knob (DualRectifierChannel::gainKnob).setValue (10.0f);
             fresh->settleGains();
-            auto x = sine ((size_t) rate / 5, 220.0, rate, 0.1);
+            const size_t tenth = (size_t) rate / 10, again = 12 * tenth;
+            auto x = sine (again + 2 * tenth, 220.0, rate, 0.1);
+            std::fill (x.begin() + (long) (2 * tenth), x.begin() + (long) again, 0.0f);
+            std::copy (x.begin(), x.begin() + (long) (2 * tenth), x.begin() + (long) again);
             auto y = x;
             runStereo (*fresh, x, y);
-            const size_t tenth = (size_t) rate / 10;
-            // Channel 1's pushed path settles its bias over about 0.2 s (up to
-            // 16 % above the next tenth's peak), the others within 6 %.
+            EXPECT_NEAR (peak (x, 0, tenth) / peak (x, again, again + tenth), 1.0, 0.01) << c.name << " at " << rate;
             EXPECT_LE (peak (x, 0, tenth), peak (x, tenth, 2 * tenth) * (c.channel == 0 ? 1.2 : 1.08)) << c.name << " at " << rate;
         }
 }
@@ -374,26 +382,39 @@ TEST (AmpDouble, ModelOperationsMirrorAndRebuild)
 
 TEST (AmpDouble, ChannelChangeSettlesAtTheRunningRate)
 {
-    // Two identical models at 48 kHz; one changes channel. For 0.1 s (4800
-    // samples) only the old channel is heard, then the crossfade begins.
-    QNZuvazaAmpDouble a (nullptr), b (nullptr);
-    a.setSampleRate (48000.0f);
-    b.setSampleRate (48000.0f);
-    auto xa = sine (9600, 440.0, 48000.0, 0.1);
-    auto xb = xa;
-    a.setChannelIndex (0.0f);
-    for (size_t done = 0; done < xa.size(); done += 512)
+    // At 48 kHz: "changed" goes from channel 3 to channel 1 before its first
+    // block; "old" stays on channel 3; "entered" runs channel 1 from the start
+    // (chosen before the rebuild, so without a change). For 0.1 s (4800
+    // samples) only the old channel is heard, then a linear crossfade of 0.1 s
+    // hands over to the new one, which is heard alone from sample 9600.
+    QNZuvazaAmpDouble changed (nullptr), old (nullptr), entered (nullptr);
+    changed.setSampleRate (48000.0f);
+    old.setSampleRate (48000.0f);
+    entered.setChannelIndex (0.0f);
+    entered.setSampleRate (48000.0f);
+    changed.setChannelIndex (0.0f);
+
+    const auto input = sine (14400, 440.0, 48000.0, 0.1);
+    auto a = input, b = input, c = input;
+    for (size_t done = 0; done < a.size(); done += 512)
     {
-        const int n = (int) std::min<size_t> (512, xa.size() - done);
-        a.process (n, xa.data() + done);
-        b.process (n, xb.data() + done);
+        const int n = (int) std::min<size_t> (512, a.size() - done);
+        changed.process (n, a.data() + done);
+        old.process (n, b.data() + done);
+        entered.process (n, c.data() + done);
     }
     for (size_t i = 0; i < 4800; ++i)
-        ASSERT_EQ (xa[i], xb[i]) << i;
-    bool fading = false;
-    for (size_t i = 4800; i < 5400; ++i)
-        fading = fading || xa[i] != xb[i];
-    EXPECT_TRUE (fading);
+        ASSERT_EQ (a[i], b[i]) << i;
+    for (size_t i = 4800; i < 9600; ++i)
+    {
+        const double apart = (double) c[i] - b[i];
+        if (std::abs (apart) < 0.02)
+            continue; // too close to tell the weights apart
+        const double weight = ((double) a[i] - b[i]) / apart;
+        ASSERT_NEAR (weight, (double) (i - 4800) / 4799.0, 1e-3) << i;
+    }
+    for (size_t i = 9600; i < a.size(); ++i)
+        ASSERT_EQ (a[i], c[i]) << i;
 }
 
 TEST (AmpDouble, MonoTouchesOnlyTheLeftInstances)

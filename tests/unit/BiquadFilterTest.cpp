@@ -153,3 +153,35 @@ TEST (BiquadFilter, SmoothedSectionMixesFromDryToWet)
     EXPECT_FLOAT_EQ (l, 0.25f);
     EXPECT_FLOAT_EQ (r, 0.75f);
 }
+
+TEST (BiquadFilter, ZeroDecibelSectionsPassTheSignalAndKeepTheirHistory)
+{
+    // A shelf or peak at 0 dB passes its input exactly over blocks of 7, 1
+    // and 2 samples; switched to +6 dB after them it continues as a plain
+    // direct-form recursion over the same coefficients and inputs.
+    const struct { int n; float gainDb; } steps[] = { { 7, 0.0f }, { 1, 0.0f }, { 2, 0.0f }, { 5, 6.0f }, { 9, 0.0f } };
+    for (auto type : { LowShelf, Peaking, HighShelf })
+    {
+        BiquadFilter f (1);
+        RBJBiquad reference;
+        juce::Random r (3);
+        for (const auto& step : steps)
+        {
+            f.prepare (type, fs, 800.0f, 1.0f, step.gainDb);
+            const auto& s = f.getSection (0);
+            reference.b0 = s.b0, reference.b1 = s.b1, reference.b2 = s.b2, reference.a1 = s.a1, reference.a2 = s.a2;
+            std::vector<float> x ((size_t) step.n);
+            for (auto& v : x)
+                v = r.nextFloat() - 0.5f;
+            auto y = x;
+            f.processMono (step.n, y.data());
+            for (int i = 0; i < step.n; ++i)
+            {
+                const double expected = reference.filter ((double) x[(size_t) i]);
+                ASSERT_NEAR (y[(size_t) i], expected, 1e-6) << type << " " << step.n << " samples at " << step.gainDb << " dB, sample " << i;
+                if (&step < steps + 3)
+                    ASSERT_EQ (y[(size_t) i], x[(size_t) i]);
+            }
+        }
+    }
+}

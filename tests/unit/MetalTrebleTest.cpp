@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "Butterworth.h"
 #include "CMModelARSmooth.h"
 #include "QNZuvazaAmpModule.h"
 #include "QNZuvazaAmpTriple.h"
@@ -23,6 +22,7 @@ using namespace GAMP_MESATRIPLE;
 using P = QNZuvazaAmpTriple::ParamIndex;
 
 constexpr double twoPi = 6.283185307179586;
+constexpr double pi = 0.5 * twoPi;
 constexpr double rate = 48000.0;
 
 double db (double g) { return 20.0 * std::log10 (g); }
@@ -305,9 +305,9 @@ TEST (MetalTreble, CurvesWithAZeroWidthSegmentReadAsSteps)
 TEST (MetalTreble, EveryEqualiserElementMeasuresItsSetting)
 {
     // Peaks give their gain at the centre, shelves half their gain at the
-    // corner, the order-2 Butterworth low-passes their design's response at
-    // the cut-off (resonance 1: about -0.97 dB); at the defaults and at the
-    // knobs' ends.
+    // corner; the order-2 low-passes (resonance 1, poles on the radius-sqrt 2
+    // circle) are -0.97 dB at the cut-off and -3.01 dB a warped sqrt 2 above
+    // it. At the defaults and at the knobs' ends.
     const std::vector<std::pair<int, float>> positions[] = {
         {},
         { { gainSlot, 10.0f }, { bassSlot, 0.0f }, { midSlot, 10.0f }, { trebleSlot, 0.0f }, { presenceSlot, 10.0f } },
@@ -332,9 +332,12 @@ TEST (MetalTreble, EveryEqualiserElementMeasuresItsSetting)
                         expected = 0.5 * f.gainDb;
                     else if (f.kind == QNAmpFilter::butterworthLowPass)
                     {
-                        Dsp::Butterworth::Design::LowPass<6> reference;
-                        reference.setup (2, rate, f.frequency, 1.0);
-                        expected = db (std::abs (reference.response (f.frequency / rate)));
+                        // The prototype 2 / (s^2 + 2s + 2): 4/5 in power at
+                        // the cut-off, half power where tan (pi f / fs) is
+                        // sqrt 2 times tan (pi fc / fs).
+                        expected = 10.0 * std::log10 (0.8);
+                        const double halfPower = rate / pi * std::atan (std::sqrt (2.0) * std::tan (pi * f.frequency / rate));
+                        EXPECT_NEAR (responseDb (f, halfPower), -3.01, 0.05) << path.name << " low-pass at " << halfPower << " Hz";
                     }
                     EXPECT_NEAR (responseDb (f, f.frequency), expected, 0.05)
                         << path.name << (chain == &v.preEQ ? " pre " : " post ") << i << " at " << f.frequency << " Hz";
@@ -485,9 +488,12 @@ TEST (MetalTreble, DistortionRisesWithTheGainKnobAndAliasingStaysLow)
             amp->reset();
             thd.push_back (thdOf (*amp));
         }
-        // From 5 to 10 the bands clip at their ceilings and the sum of the
-        // clipped bands decides the harmonic ratio, as in the other
-        // band-split heads: it rises from 0 to 5 and stays high at 10.
+        // By gain 5 the band holding 1 kHz clips at its ceiling. Further
+        // gain drives the tone's leak into the neighbouring bands (their
+        // band-pass skirts, 30 to 60 dB down) into their clippers too; those
+        // add their own clipped copies at other phases, which raise the
+        // fundamental more than the harmonics, so the ratio can fall from 5
+        // to 10, as in the other band-split heads.
         EXPECT_GT (thd[1], thd[0]) << path.name;
         EXPECT_GT (thd[2], 0.2) << path.name;
         std::printf ("%-10s THD at gain 0, 5, 10: %.3f %.3f %.3f\n", path.name, thd[0], thd[1], thd[2]);

@@ -95,6 +95,19 @@ TEST (TriodeTables, TrilinearLookUpIsExactOnLinearDataAndBordersGoToTheSolver)
     EXPECT_FALSE (tree->lookup (1.5, 240.0, 0.0, cursor, i));  // on the outer border
     EXPECT_FALSE (tree->lookup (1.8, 300.0, 0.0, cursor, i));  // outside
     EXPECT_TRUE (tree->lookup (1.8, 240.0, 2.0, cursor, i));
+
+    // A cursor carried from point to point, across both regions and their
+    // shared border, answers as a fresh cursor does.
+    QNTriodeTableCursor carried;
+    for (int t = 0; t < 400; ++t)
+    {
+        const double k = 1.5 + 0.6 * r.nextDouble(), p = 210.0 + 65.0 * r.nextDouble();
+        const double g = t % 50 == 0 ? 1.0 : -1.0 + 4.0 * r.nextDouble();
+        QNTriodeTableCursor fresh;
+        double a = -1.0, b = -1.0;
+        ASSERT_EQ (tree->lookup (k, p, g, carried, a), tree->lookup (k, p, g, fresh, b)) << k << " " << p << " " << g;
+        ASSERT_EQ (a, b) << k << " " << p << " " << g;
+    }
 }
 
 TEST (TriodeTables, CacheFilesAreAcceptedOnlyWhole)
