@@ -28,6 +28,18 @@ bool isMarkerText (const juce::String& text)
 {
     return text.contains ("NotFound");
 }
+
+/** True for the messages the controller map reads (notes, controllers, channel
+    pressure, pitch bend), told from the raw bytes: only those become a
+    juce::MidiMessage, which holds three bytes without allocating. A host's
+    system-exclusive message would need a copy on the heap. */
+bool reachesControllerMap (const juce::uint8* bytes, int numBytes) noexcept
+{
+    if (numBytes < 2 || numBytes > 3)
+        return false;
+    const int kind = bytes[0] & 0xf0;
+    return kind == 0x80 || kind == 0x90 || kind == 0xb0 || kind == 0xd0 || kind == 0xe0;
+}
 } // namespace
 
 juce::String OrvoAudioProcessor::loadingThreadName()
@@ -397,7 +409,8 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     {
         if (! keysAssigned && metadata.samplePosition > 0)
             assignKeys();
-        parameterList.handleControllerMessage (juce::MidiMessage (metadata.data, metadata.numBytes));
+        if (reachesControllerMap (metadata.data, metadata.numBytes))
+            parameterList.handleControllerMessage (juce::MidiMessage (metadata.data, metadata.numBytes));
         keyboardState.showNoteFromHost (metadata.data, metadata.numBytes);
     }
     if (! keysAssigned)
