@@ -283,6 +283,7 @@ void OrvoAudioProcessor::prepareToPlay (double sampleRate, int)
     srcWrapper = std::move (wrapper);
 
     fxRack.reInit (false);
+    fxRack.updateBPM (parameterList.bpm.load(), parameterList.timeSigDenominator.load());
     ampStage.reset();
     ampStage.setSampleRate ((float) engineRate);
 
@@ -346,17 +347,11 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             hostBpm = position->getBpm().orFallback (120.0);
             signature = position->getTimeSignature().orFallback (juce::AudioPlayHead::TimeSignature {});
             hostDenominator = signature.denominator;
-            updateBpm (hostBpm, signature.denominator);
             playing = position->getIsPlaying() || position->getIsRecording();
             ppq = position->getPpqPosition().orFallback (0.0);
         }
     }
-    if (hostBpm != rackBpm || hostDenominator != rackDenominator)
-    {
-        rackBpm = hostBpm;
-        rackDenominator = hostDenominator;
-        fxRack.updateBPM (hostBpm, hostDenominator);
-    }
+    updateBpm (hostBpm, hostDenominator);
     const bool tabFollows = parameterList.getParameter (QNGRow::tPlaybackToggle) > 0.5f;
     if (playing)
     {
@@ -918,6 +913,9 @@ void OrvoAudioProcessor::suspendAudioIO (bool suspend)
 
 void OrvoAudioProcessor::updateBpm (double bpm, int timeSigDenominator)
 {
-    if (parameterList.setTempo (bpm, timeSigDenominator))
-        controller.raiseUpdateFlag (QNPluginController::flagTempo);
+    // The table keeps the tempo; the rack follows each change of it.
+    if (! parameterList.setTempo (bpm, timeSigDenominator))
+        return;
+    fxRack.updateBPM (bpm, timeSigDenominator);
+    controller.raiseUpdateFlag (QNPluginController::flagTempo);
 }
