@@ -5,9 +5,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${ORVO_JOBS:-$(nproc)}"
 
-# Each step prints the time since the start, so a CI log shows where the time goes.
+# Each step prints the time since the start and the processor time its
+# children have used so far (user + system), so a CI log shows where the time
+# goes, and what a step would take on fewer cores.
 started=$SECONDS
-step() { echo "== $1 ($(( (SECONDS - started) / 60 )) min $(( (SECONDS - started) % 60 )) s in, $(nproc) cores)"; }
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+step() {
+    # `times` must run in this shell (not in a pipe or a command substitution)
+    # to see its children; its second line is their user and system time,
+    # e.g. "12m3.450s 1m2.300s".
+    times > "$times_file"
+    local cpu
+    cpu=$(tail -n 1 "$times_file" | awk '{ s = 0; for (i = 1; i <= 2; ++i) { split ($i, p, "m"); s += p[1] * 60 + p[2] }; printf "%d", s }')
+    echo "== $1 ($(( (SECONDS - started) / 60 )) min $(( (SECONDS - started) % 60 )) s in, $(nproc) cores, $cpu processor-seconds used)"
+}
 
 step "release build"
 bash tools/build.sh release

@@ -97,6 +97,9 @@ std::map<juce::String, juce::Time> tableFiles()
 
 TEST (AmpDoubleHost, EveryChannelPlaysAtOnceAndTheTablesAreBuiltOnce)
 {
+    // Starts from an empty cache of this process's own, not the tables the
+    // other test processes share.
+    TempRoot::get().getChildFile ("cache/Norvik/Table").deleteFile();
     std::map<juce::String, juce::Time> firstTables;
     for (const auto* channel : { "0", "0.5", "1" })
     {

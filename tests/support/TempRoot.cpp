@@ -14,6 +14,22 @@ void setEnv (const char* name, const juce::File& f)
 {
     ::setenv (name, f.getFullPathName().toRawUTF8(), 1);
 }
+
+// The amplifier's tube tables take seconds to compute and depend only on the
+// sample rate. Where the build names a shared folder for them, every test
+// process's cache links to it, so each table is computed once per build, not
+// once per test process. Tests that need an empty cache remove the link.
+void linkSharedTables (const juce::File& root)
+{
+    const auto* shared = std::getenv ("ORVO_TEST_SHARED_TABLES");
+    if (shared == nullptr || *shared == 0)
+        return;
+    const juce::File folder (shared);
+    folder.createDirectory();
+    const auto parent = root.getChildFile ("cache/Norvik");
+    parent.createDirectory();
+    folder.createSymbolicLink (parent.getChildFile ("Table"), true);
+}
 } // namespace
 
 void TempRoot::installForProcess()
@@ -30,6 +46,7 @@ void TempRoot::installForProcess()
     setEnv ("HOME", root.getChildFile ("home"));
     for (auto* sub : { "Applications", "data", "config", "cache", "home" })
         root.getChildFile (sub).createDirectory();
+    linkSharedTables (root);
 }
 
 void TempRoot::removeForProcess()
@@ -46,4 +63,5 @@ void TempRoot::clear()
         child.deleteRecursively();
     for (auto* sub : { "Applications", "data", "config", "cache", "home" })
         root.getChildFile (sub).createDirectory();
+    linkSharedTables (root);
 }
