@@ -7,17 +7,64 @@
 #include <algorithm>
 #include <cmath>
 
+// Every block has a mono and a stereo process(). Where the two do the same
+// work, one body serves both: it takes the buffers as channels (one or two)
+// and calls the next block through the process() of the same channel count.
+namespace
+{
+/** The mono or the stereo process() of a block, by channel count. */
+void runBlock (AmpProcessor& block, int numSamples, float* const* channels, int numChannels)
+{
+    if (numChannels == 1)
+        block.process (numSamples, channels[0]);
+    else
+        block.process (numSamples, channels);
+}
+
+/** The same channels from a sample offset on. */
+struct ChannelsFrom
+{
+    ChannelsFrom (float* const* channels, int numChannels, int offset) noexcept
+    {
+        for (int c = 0; c < numChannels; ++c)
+            data[c] = channels[c] + offset;
+    }
+    float* data[2] = { nullptr, nullptr };
+};
+
+/** Moves a crossfade on by the k samples just mixed, ending it when none were. */
+void finishFadeStep (QNCrossFade& fade, int k) noexcept
+{
+    fade.advance (k);
+    if (k == 0)
+        fade.stop();
+}
+
+/** Registers a knob's curve with a block and makes the block one of the knob's targets. */
+void addControlCurve (std::vector<ControlCurve>& curves, SingleValueControl* control, GainHelperV2 curve,
+                      AmpProcessor* target)
+{
+    curves.push_back ({ control, curve });
+    if (control != nullptr)
+        control->addTarget (target);
+}
+} // namespace
+
 //==============================================================================
 void AmpProcessor::process (int numSamples, float* samples)
 {
-    for (auto* child : children)
-        child->process (numSamples, samples);
+    processChildren (numSamples, &samples, 1);
 }
 
 void AmpProcessor::process (int numSamples, float* const* channels)
 {
+    processChildren (numSamples, channels, 2);
+}
+
+void AmpProcessor::processChildren (int numSamples, float* const* channels, int numChannels)
+{
     for (auto* child : children)
-        child->process (numSamples, channels);
+        runBlock (*child, numSamples, channels, numChannels);
 }
 
 void AmpProcessor::setSampleRate (float rate)
@@ -50,21 +97,15 @@ QNAmpGain::QNAmpGain() noexcept : QNRampedValue (1.0f, 4410)
 
 void QNAmpGain::process (int numSamples, float* samples)
 {
-    if (numSamples <= 0)
-        return;
-    syncTarget();
-    if (! isSmoothing())
-    {
-        const float g = getAppliedTarget();
-        if (g != 1.0f)
-            QNVectorOps::multiply (samples, g, numSamples);
-        return;
-    }
-    for (int i = 0; i < numSamples; ++i)
-        samples[i] *= getNextValue();
+    apply (numSamples, &samples, 1);
 }
 
 void QNAmpGain::process (int numSamples, float* const* channels)
+{
+    apply (numSamples, channels, 2);
+}
+
+void QNAmpGain::apply (int numSamples, float* const* channels, int numChannels) noexcept
 {
     if (numSamples <= 0)
         return;
@@ -73,15 +114,15 @@ void QNAmpGain::process (int numSamples, float* const* channels)
     {
         const float g = getAppliedTarget();
         if (g != 1.0f)
-            for (int c = 0; c < 2; ++c)
+            for (int c = 0; c < numChannels; ++c)
                 QNVectorOps::multiply (channels[c], g, numSamples);
         return;
     }
     for (int i = 0; i < numSamples; ++i)
     {
         const float g = getNextValue();
-        channels[0][i] *= g;
-        channels[1][i] *= g;
+        for (int c = 0; c < numChannels; ++c)
+            channels[c][i] *= g;
     }
 }
 
@@ -140,9 +181,7 @@ QNAmpGainWrap::QNAmpGainWrap (SingleValueControl* control, GainHelperV2 curve)
 
 void QNAmpGainWrap::addGainControl (SingleValueControl* control, GainHelperV2 curve)
 {
-    controls.push_back ({ control, curve.relative() });
-    if (control != nullptr)
-        control->addTarget (this);
+    addControlCurve (controls, control, curve.relative(), this);
     updateGainFromControls();
 }
 
@@ -203,17 +242,13 @@ QNAmpCompressorWrap::QNAmpCompressorWrap (std::unique_ptr<QNAmpCompressorBasic> 
 
 void QNAmpCompressorWrap::addInputGainControl (SingleValueControl* control, GainHelperV2 curve)
 {
-    inputControls.push_back ({ control, curve.relative() });
-    if (control != nullptr)
-        control->addTarget (this);
+    addControlCurve (inputControls, control, curve.relative(), this);
     updateInputGain();
 }
 
 void QNAmpCompressorWrap::addOutputGainControl (SingleValueControl* control, GainHelperV2 curve)
 {
-    outputControls.push_back ({ control, curve.relative() });
-    if (control != nullptr)
-        control->addTarget (this);
+    addControlCurve (outputControls, control, curve.relative(), this);
     updateOutputGain();
 }
 
@@ -330,25 +365,19 @@ void QNAmpFilter::createBPF (float rate, float lowerEdge, float upperEdge)
 
 void QNAmpFilter::addFreqControl (SingleValueControl* control, GainHelperV2 curve)
 {
-    frequencyControls.push_back ({ control, curve });
-    if (control != nullptr)
-        control->addTarget (this);
+    addControlCurve (frequencyControls, control, curve, this);
     updateFreqFromControls();
 }
 
 void QNAmpFilter::addGainControl (SingleValueControl* control, GainHelperV2 curve)
 {
-    gainControls.push_back ({ control, curve.relative() });
-    if (control != nullptr)
-        control->addTarget (this);
+    addControlCurve (gainControls, control, curve.relative(), this);
     updateGainFromControls();
 }
 
 void QNAmpFilter::addQControl (SingleValueControl* control, GainHelperV2 curve)
 {
-    qControls.push_back ({ control, curve });
-    if (control != nullptr)
-        control->addTarget (this);
+    addControlCurve (qControls, control, curve, this);
     updateQFromControls();
 }
 
@@ -517,29 +546,35 @@ void SwitchableAmpProcessor::applyRequestedState() noexcept
 
 void SwitchableAmpProcessor::process (int numSamples, float* samples)
 {
-    applyRequestedState();
-    for (int done = 0; done < numSamples; done += frameSize)
-        processFrame (std::min (frameSize, numSamples - done), samples + done);
+    processInFrames (numSamples, &samples, 1);
 }
 
 void SwitchableAmpProcessor::process (int numSamples, float* const* channels)
 {
+    processInFrames (numSamples, channels, 2);
+}
+
+void SwitchableAmpProcessor::processInFrames (int numSamples, float* const* channels, int numChannels)
+{
     applyRequestedState();
     for (int done = 0; done < numSamples; done += frameSize)
     {
-        float* frame[2] = { channels[0] + done, channels[1] + done };
-        processFrame (std::min (frameSize, numSamples - done), frame);
+        const ChannelsFrom frame (channels, numChannels, done);
+        const int n = std::min (frameSize, numSamples - done);
+        if (numChannels == 1)
+            processFrame (n, frame.data[0]);
+        else
+            processFrame (n, frame.data);
     }
 }
 
-template <typename Samples>
-bool SwitchableAmpProcessor::processWithoutFade (int numSamples, Samples samples)
+bool SwitchableAmpProcessor::processWithoutFade (int numSamples, float* const* channels, int numChannels)
 {
     if (crossFade.isRunning())
         return false;
 
     if (enabled)
-        AmpProcessor::process (numSamples, samples);
+        processChildren (numSamples, channels, numChannels);
     else if (! resetDone)
     {
         resetDone = true;
@@ -550,30 +585,29 @@ bool SwitchableAmpProcessor::processWithoutFade (int numSamples, Samples samples
 
 void SwitchableAmpProcessor::processFrame (int numSamples, float* samples)
 {
-    numSamples = std::min (numSamples, frameSize);
-    if (numSamples <= 0 || processWithoutFade (numSamples, samples))
-        return;
-
-    float* scratch = scratchLeft.data();
-    QNVectorOps::copy (scratch, samples, numSamples);
-    AmpProcessor::process (numSamples, enabled ? scratch : samples);
-    const int k = crossFade.mixChannel (scratch, samples, numSamples, crossFade.position.load());
-    crossFade.advance (k);
-    if (k == 0)
-        crossFade.stop();
+    processFadingFrame (numSamples, &samples, 1);
 }
 
 void SwitchableAmpProcessor::processFrame (int numSamples, float* const* channels)
 {
+    processFadingFrame (numSamples, channels, 2);
+}
+
+void SwitchableAmpProcessor::processFadingFrame (int numSamples, float* const* channels, int numChannels)
+{
     numSamples = std::min (numSamples, frameSize);
-    if (numSamples <= 0 || processWithoutFade (numSamples, channels))
+    if (numSamples <= 0 || processWithoutFade (numSamples, channels, numChannels))
         return;
 
     float* scratch[2] = { scratchLeft.data(), scratchRight.data() };
-    QNVectorOps::copy (scratch[0], channels[0], numSamples);
-    QNVectorOps::copy (scratch[1], channels[1], numSamples);
-    AmpProcessor::process (numSamples, enabled ? scratch : channels);
-    crossFade.process (numSamples, scratch, channels);
+    for (int c = 0; c < numChannels; ++c)
+        QNVectorOps::copy (scratch[c], channels[c], numSamples);
+    processChildren (numSamples, enabled ? scratch : channels, numChannels);
+    const int from = crossFade.position.load();
+    int k = 0;
+    for (int c = 0; c < numChannels; ++c)
+        k = crossFade.mixChannel (scratch[c], channels[c], numSamples, from);
+    finishFadeStep (crossFade, k);
 }
 
 void SwitchableAmpProcessor::setSampleRate (float rate)
@@ -624,34 +658,15 @@ int AudioNodeSwitcher::fadeStart (int numSamples) noexcept
     return std::max (0, r);
 }
 
-void AudioNodeSwitcher::processChunk (int numSamples, float* samples)
-{
-    float* scratch = scratchLeft.data();
-    QNVectorOps::copy (scratch, samples, numSamples);
-    if (newNode != nullptr)
-        newNode->process (numSamples, scratch);
-    if (oldNode != nullptr)
-        oldNode->process (numSamples, samples);
-
-    const int start = fadeStart (numSamples);
-    if (start > numSamples)
-        return;
-    const int m = numSamples - start;
-    const int k = crossFade.mixChannel (scratch + start, samples + start, m, crossFade.position.load());
-    crossFade.advance (k);
-    if (k == 0)
-        crossFade.stop();
-}
-
-void AudioNodeSwitcher::processChunk (int numSamples, float* const* channels)
+void AudioNodeSwitcher::processChunk (int numSamples, float* const* channels, int numChannels)
 {
     float* scratch[2] = { scratchLeft.data(), scratchRight.data() };
-    QNVectorOps::copy (scratch[0], channels[0], numSamples);
-    QNVectorOps::copy (scratch[1], channels[1], numSamples);
+    for (int c = 0; c < numChannels; ++c)
+        QNVectorOps::copy (scratch[c], channels[c], numSamples);
     if (newNode != nullptr)
-        newNode->process (numSamples, scratch);
+        runBlock (*newNode, numSamples, scratch, numChannels);
     if (oldNode != nullptr)
-        oldNode->process (numSamples, channels);
+        runBlock (*oldNode, numSamples, channels, numChannels);
 
     const int start = fadeStart (numSamples);
     if (start > numSamples)
@@ -659,28 +674,26 @@ void AudioNodeSwitcher::processChunk (int numSamples, float* const* channels)
     const int m = numSamples - start;
     const int from = crossFade.position.load();
     int k = 0;
-    for (int c = 0; c < 2; ++c)
+    for (int c = 0; c < numChannels; ++c)
         k = crossFade.mixChannel (scratch[c] + start, channels[c] + start, m, from);
-    crossFade.advance (k);
-    if (k == 0)
-        crossFade.stop();
+    finishFadeStep (crossFade, k);
 }
 
 void AudioNodeSwitcher::process (int numSamples, float* samples)
 {
-    const int frame = SwitchableAmpProcessor::frameSize;
-    for (int done = 0; done < numSamples; done += frame)
-        processChunk (std::min (frame, numSamples - done), samples + done);
+    processInChunks (numSamples, &samples, 1);
 }
 
 void AudioNodeSwitcher::process (int numSamples, float* const* channels)
 {
+    processInChunks (numSamples, channels, 2);
+}
+
+void AudioNodeSwitcher::processInChunks (int numSamples, float* const* channels, int numChannels)
+{
     const int frame = SwitchableAmpProcessor::frameSize;
     for (int done = 0; done < numSamples; done += frame)
-    {
-        float* chunk[2] = { channels[0] + done, channels[1] + done };
-        processChunk (std::min (frame, numSamples - done), chunk);
-    }
+        processChunk (std::min (frame, numSamples - done), ChannelsFrom (channels, numChannels, done).data, numChannels);
 }
 
 //==============================================================================
@@ -725,27 +738,24 @@ void SwitchableNodes::finishBlock()
 
 void SwitchableNodes::process (int numSamples, float* samples)
 {
-    applyPendingSelection();
-    if (switcher.isBusy())
-    {
-        switcher.process (numSamples, samples);
-        return;
-    }
-    if (current >= 0)
-        nodes[(size_t) current]->process (numSamples, samples);
-    finishBlock();
+    processSelected (numSamples, &samples, 1);
 }
 
 void SwitchableNodes::process (int numSamples, float* const* channels)
 {
+    processSelected (numSamples, channels, 2);
+}
+
+void SwitchableNodes::processSelected (int numSamples, float* const* channels, int numChannels)
+{
     applyPendingSelection();
     if (switcher.isBusy())
     {
-        switcher.process (numSamples, channels);
+        runBlock (switcher, numSamples, channels, numChannels);
         return;
     }
     if (current >= 0)
-        nodes[(size_t) current]->process (numSamples, channels);
+        runBlock (*nodes[(size_t) current], numSamples, channels, numChannels);
     finishBlock();
 }
 
@@ -773,44 +783,35 @@ QNOverSamplingProcessor::QNOverSamplingProcessor (AmpProcessor* innerBlock)
         inner->setSampleRate (4.0f * sampleRate);
 }
 
-void QNOverSamplingProcessor::runInner (const juce::dsp::AudioBlock<float>& up, bool mono)
+void QNOverSamplingProcessor::runInner (const juce::dsp::AudioBlock<float>& up, int numChannels)
 {
     if (inner == nullptr)
         return;
+    float* channels[2] = { up.getChannelPointer (0), numChannels > 1 ? up.getChannelPointer (1) : nullptr };
     const int total = (int) up.getNumSamples();
     for (int done = 0; done < total; done += maxBlockSize)
-    {
-        const int n = std::min (maxBlockSize, total - done);
-        if (mono)
-            inner->process (n, up.getChannelPointer (0) + done);
-        else
-        {
-            float* piece[2] = { up.getChannelPointer (0) + done, up.getChannelPointer (1) + done };
-            inner->process (n, piece);
-        }
-    }
+        runBlock (*inner, std::min (maxBlockSize, total - done), ChannelsFrom (channels, numChannels, done).data,
+                  numChannels);
 }
 
 void QNOverSamplingProcessor::process (int numSamples, float* samples)
 {
-    for (int done = 0; done < numSamples; done += maxBlockSize)
-    {
-        const int n = std::min (maxBlockSize, numSamples - done);
-        float* channel[1] = { samples + done };
-        juce::dsp::AudioBlock<float> block (channel, 1, (size_t) n);
-        runInner (oversampling.processSamplesUp (block), true);
-        oversampling.processSamplesDown (block);
-    }
+    resample (numSamples, &samples, 1);
 }
 
 void QNOverSamplingProcessor::process (int numSamples, float* const* channels)
 {
+    resample (numSamples, channels, 2);
+}
+
+void QNOverSamplingProcessor::resample (int numSamples, float* const* channels, int numChannels)
+{
     for (int done = 0; done < numSamples; done += maxBlockSize)
     {
         const int n = std::min (maxBlockSize, numSamples - done);
-        float* chunk[2] = { channels[0] + done, channels[1] + done };
-        juce::dsp::AudioBlock<float> block (chunk, 2, (size_t) n);
-        runInner (oversampling.processSamplesUp (block), false);
+        const ChannelsFrom chunk (channels, numChannels, done);
+        juce::dsp::AudioBlock<float> block (chunk.data, (size_t) numChannels, (size_t) n);
+        runInner (oversampling.processSamplesUp (block), numChannels);
         oversampling.processSamplesDown (block);
     }
 }

@@ -41,6 +41,9 @@ public:
 
     /** Appends a child (twice if added twice) and makes this block its parent. */
     void addSubProcessor (AmpProcessor* child);
+    /** Every child in order, through its mono process() for one channel and
+        its stereo process() for two. */
+    void processChildren (int numSamples, float* const* channels, int numChannels);
 
     /** The children, in processing order (not owned). */
     std::vector<AmpProcessor*> children;
@@ -67,6 +70,9 @@ public:
     /** Ramp length floor(0.1 x rate); the gain jumps to its target. */
     void setSampleRate (float rate) override;
     void reset() override { AmpProcessor::reset(); }
+
+private:
+    void apply (int numSamples, float* const* channels, int numChannels) noexcept;
 };
 
 //==============================================================================
@@ -418,9 +424,12 @@ protected:
 
 private:
     /** Without a running fade: processes when enabled, else resets once; true.
-        False while a fade runs. Samples is float* or float* const*. */
-    template <typename Samples>
-    bool processWithoutFade (int numSamples, Samples samples);
+        False while a fade runs. */
+    bool processWithoutFade (int numSamples, float* const* channels, int numChannels);
+    /** The work of processFrame() on one or two channels. */
+    void processFadingFrame (int numSamples, float* const* channels, int numChannels);
+    /** The work of process(): processFrame() of the same channel count, frame by frame. */
+    void processInFrames (int numSamples, float* const* channels, int numChannels);
 
     std::atomic<bool> requestedEnabled { false };
 };
@@ -455,8 +464,8 @@ public:
 
 private:
     int fadeStart (int numSamples) noexcept;
-    void processChunk (int numSamples, float* samples);
-    void processChunk (int numSamples, float* const* channels);
+    void processChunk (int numSamples, float* const* channels, int numChannels);
+    void processInChunks (int numSamples, float* const* channels, int numChannels);
 };
 
 /** One of N alternative blocks is active; a change warms the new one up and
@@ -498,6 +507,7 @@ protected:
 
 private:
     void finishBlock();
+    void processSelected (int numSamples, float* const* channels, int numChannels);
     std::atomic<int> selected { -1 };
     std::atomic<int> pendingIndex { -1 };
 };
@@ -530,7 +540,8 @@ public:
     float getLatencyInSamples() const noexcept { return oversampling.getLatencyInSamples(); }
 
 private:
-    void runInner (const juce::dsp::AudioBlock<float>& up, bool mono);
+    void runInner (const juce::dsp::AudioBlock<float>& up, int numChannels);
+    void resample (int numSamples, float* const* channels, int numChannels);
 
     AmpProcessor* inner;
     juce::dsp::Oversampling<float> oversampling;

@@ -54,11 +54,13 @@ namespace
         {
             const auto& m = track.getEventPointer (i)->message;
             const int channel = m.getChannel() - 1;
+            const int key = m.getNoteNumber();
 
-            if (channel < 0 || channel >= 16 || (! m.isNoteOn() && ! m.isNoteOff()))
+            // A key byte with its top bit set is no MIDI key (the import skips those notes).
+            if (channel < 0 || channel >= 16 || key < 0 || key > 127 || (! m.isNoteOn() && ! m.isNoteOff()))
                 continue;
 
-            auto& slot = nextOff[(size_t) (channel * 128 + m.getNoteNumber())];
+            auto& slot = nextOff[(size_t) (channel * 128 + key)];
 
             if (m.isNoteOn())
                 offTimes[(size_t) i] = slot;

@@ -28,6 +28,18 @@ bool isMarkerText (const juce::String& text)
 {
     return text.contains ("NotFound");
 }
+
+/** True for the messages the controller map reads (notes, controllers, channel
+    pressure, pitch bend), told from the raw bytes: only those become a
+    juce::MidiMessage, which holds three bytes without allocating. A host's
+    system-exclusive message would need a copy on the heap. */
+bool reachesControllerMap (const juce::uint8* bytes, int numBytes) noexcept
+{
+    if (numBytes < 2 || numBytes > 3)
+        return false;
+    const int kind = bytes[0] & 0xf0;
+    return kind == 0x80 || kind == 0x90 || kind == 0xb0 || kind == 0xd0 || kind == 0xe0;
+}
 } // namespace
 
 juce::String OrvoAudioProcessor::loadingThreadName()
@@ -271,6 +283,7 @@ void OrvoAudioProcessor::prepareToPlay (double sampleRate, int)
     srcWrapper = std::move (wrapper);
 
     fxRack.reInit (false);
+    fxRack.updateBPM (parameterList.bpm.load(), parameterList.timeSigDenominator.load());
     ampStage.reset();
     ampStage.setSampleRate ((float) engineRate);
 
@@ -334,17 +347,11 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             hostBpm = position->getBpm().orFallback (120.0);
             signature = position->getTimeSignature().orFallback (juce::AudioPlayHead::TimeSignature {});
             hostDenominator = signature.denominator;
-            updateBpm (hostBpm, signature.denominator);
             playing = position->getIsPlaying() || position->getIsRecording();
             ppq = position->getPpqPosition().orFallback (0.0);
         }
     }
-    if (hostBpm != rackBpm || hostDenominator != rackDenominator)
-    {
-        rackBpm = hostBpm;
-        rackDenominator = hostDenominator;
-        fxRack.updateBPM (hostBpm, hostDenominator);
-    }
+    updateBpm (hostBpm, hostDenominator);
     const bool tabFollows = parameterList.getParameter (QNGRow::tPlaybackToggle) > 0.5f;
     if (playing)
     {
@@ -397,7 +404,8 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     {
         if (! keysAssigned && metadata.samplePosition > 0)
             assignKeys();
-        parameterList.handleControllerMessage (juce::MidiMessage (metadata.data, metadata.numBytes));
+        if (reachesControllerMap (metadata.data, metadata.numBytes))
+            parameterList.handleControllerMessage (juce::MidiMessage (metadata.data, metadata.numBytes));
         keyboardState.showNoteFromHost (metadata.data, metadata.numBytes);
     }
     if (! keysAssigned)
@@ -905,6 +913,9 @@ void OrvoAudioProcessor::suspendAudioIO (bool suspend)
 
 void OrvoAudioProcessor::updateBpm (double bpm, int timeSigDenominator)
 {
-    if (parameterList.setTempo (bpm, timeSigDenominator))
-        controller.raiseUpdateFlag (QNPluginController::flagTempo);
+    // The table keeps the tempo; the rack follows each change of it.
+    if (! parameterList.setTempo (bpm, timeSigDenominator))
+        return;
+    fxRack.updateBPM (bpm, timeSigDenominator);
+    controller.raiseUpdateFlag (QNPluginController::flagTempo);
 }

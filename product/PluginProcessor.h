@@ -208,9 +208,6 @@ private:
     /** The effects rack and its rows' handlers, built before the amplifier stage. */
     QNFxModuleV1 fxRack;
     QNGFxRackHandlers fxRackHandlers;
-    /** The tempo and denominator last given to the rack (-1 before the first block). */
-    double rackBpm = -1.0;
-    int rackDenominator = -1;
     /** The amplifier stage and its rows' handlers. */
     QNZuvazaAmpModule ampStage;
     QNGAmpStageHandlers ampStageHandlers;

@@ -3,6 +3,8 @@
 # and runs each for the given number of seconds (default 60) on its seeds and
 # corpus, at most ORVO_JOBS targets at a time. Inputs that fail land in
 # build-fuzz/findings/<target>/; a failing one belongs in tests/fuzz/regressions/.
+# The state-document target links JUCE and the signal chain uninstrumented from
+# the release build (build/), whose libraries are built first if need be.
 #   tools/fuzz.sh [seconds-per-target]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +12,10 @@ seconds="${1:-60}"
 jobs="${ORVO_JOBS:-$(nproc)}"
 dir="${ORVO_FUZZ_DIR:-build-fuzz}"
 
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVO_FUZZ=ON > /dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build build -j "$jobs" --target juce_lib orvo_dsp BinaryDataCab BinaryDataReverb
+CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVO_FUZZ=ON \
+    -DORVO_JUCE_LIB_FROM="$PWD/build" > /dev/null
 cmake --build "$dir" -j "$jobs" --target orvo_fuzzers
 
 "$dir/tests/fuzz/fuzz-make-seeds" "$dir/seeds"
@@ -18,7 +23,7 @@ cmake --build "$dir" -j "$jobs" --target orvo_fuzzers
 targets="GP3Reader:gp3 GP4Reader:gp4 GP5Reader:gp5 GPXReader:gpx GPIFScore:gpif TabLoader:loader XmlDocument:xml StateChunk:chunk"
 targets="$targets databaseConfig:dbconfig packedSample:pack attackOffsets:attack tuningFile:tuning chordBank:chords"
 targets="$targets strumPattern:pattern riffDocument:riff midiImport:midi settingsFile:settings translationFile:translation"
-targets="$targets bundleInfo:plist"
+targets="$targets bundleInfo:plist stateDocument:state"
 
 run_one() {
     local name=${1%%:*} seeds=${1##*:}

@@ -3,6 +3,7 @@
 
 #include "../unit/TabTestWriters.h"
 #include "FuzzFileReaders.h"
+#include "FuzzStateDocument.h"
 #include "ORVODatabaseGenerator.h"
 #include "params/QNStateChunk.h"
 
@@ -260,5 +261,21 @@ int main (int argc, char** argv)
         QNStateChunk::wrap (*state, chunk);
     const auto* c = static_cast<const uint8_t*> (chunk.getData());
     save (root + "/chunk/state", std::vector<uint8_t> (c, c + chunk.getSize()));
+
+    // A whole saved state, and the same with a chord bank from the chord seeds.
+    // The table reads its settings from the scratch folder's user folders.
+    std::system (("mkdir -p '" + root + "/state'").c_str());
+    fuzzing::scratch();
+    QNGParameterList list { nullptr, nullptr, nullptr };
+    fuzzing::applyDefaults (list);
+    auto state = list.saveState();
+    save (root + "/state/default", bytesOf (state->toString()));
+    const auto bankFiles = juce::File (root + "/chords").findChildFiles (juce::File::findFiles, false);
+    if (! bankFiles.isEmpty())
+        if (auto bank = juce::parseXML (bankFiles.getFirst()))
+        {
+            state->addChildElement (bank.release());
+            save (root + "/state/chords", bytesOf (state->toString()));
+        }
     return 0;
 }

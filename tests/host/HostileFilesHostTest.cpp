@@ -151,7 +151,9 @@ TEST (HostileFilesHost, EveryStartUpDocumentRefusedAndThePlugInPlays)
             EXPECT_EQ (hostilefiles::fingerprint (documents[i].file), before[i]) << c.name << ": " << documents[i].root;
         }
         if (c.make == Make::text)
+        {
             EXPECT_TRUE (r.output.contains ("Not loaded")) << c.name << "\n" << r.output;
+        }
     }
 
     for (const auto& d : documents)

@@ -7,9 +7,13 @@
 // opened an AllocationCounter scope. Outside such a scope (and on every other
 // thread) they behave exactly like the standard ones, so the replacement is
 // harmless to the other tests of the same binary. Outside the sanitizer builds
-// (whose run-time libraries own the pthread functions) it also replaces
+// (whose run-time libraries own the pthread and allocation functions) it also
+// replaces malloc, calloc and realloc, so that the C allocations JUCE makes (a
+// long MIDI message, a heap block) are counted as well, and
 // pthread_mutex_lock, to count on a watched thread the locks it takes and
-// those it had to wait for.
+// those it had to wait for. The C library's free is not counted: the FFT
+// library behind the convolutions frees, at every transform, a buffer it took
+// with posix_memalign, which is not counted either.
 
 #include <gtest/gtest.h>
 
@@ -54,6 +58,13 @@ thread_local bool countingOnThisThread = false;
 std::atomic<long> allocations { 0 };
 std::atomic<long> frees { 0 };
 
+#if ORVO_WATCH_LOCKS
+// malloc counts (below); operator new goes through it.
+constexpr bool operatorNewCounts = false;
+#else
+constexpr bool operatorNewCounts = true;
+#endif
+
 void release (void* p) noexcept
 {
     if (countingOnThisThread && p != nullptr)
@@ -63,7 +74,7 @@ void release (void* p) noexcept
 
 void* allocate (std::size_t size)
 {
-    if (countingOnThisThread)
+    if (operatorNewCounts && countingOnThisThread)
         allocations.fetch_add (1);
     if (void* p = std::malloc (size == 0 ? 1 : size))
         return p;
@@ -89,6 +100,31 @@ std::atomic<long> locksTaken { 0 }, locksWaitedFor { 0 };
 } // namespace
 
 #if ORVO_WATCH_LOCKS
+extern "C" void* __libc_malloc (std::size_t);
+extern "C" void* __libc_calloc (std::size_t, std::size_t);
+extern "C" void* __libc_realloc (void*, std::size_t);
+
+extern "C" void* malloc (std::size_t size)
+{
+    if (countingOnThisThread)
+        allocations.fetch_add (1);
+    return __libc_malloc (size);
+}
+
+extern "C" void* calloc (std::size_t count, std::size_t size)
+{
+    if (countingOnThisThread)
+        allocations.fetch_add (1);
+    return __libc_calloc (count, size);
+}
+
+extern "C" void* realloc (void* p, std::size_t size)
+{
+    if (countingOnThisThread)
+        allocations.fetch_add (1);
+    return __libc_realloc (p, size);
+}
+
 extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
 {
     if (systemLock == nullptr)
@@ -224,6 +260,12 @@ TEST (AudioPathAllocation, TheCounterSeesAllocations)
         EXPECT_GE (counter.count(), 2);
     }
     EXPECT_GE (counter.freed(), 2);
+#if ORVO_WATCH_LOCKS
+    // C allocations as well: a MIDI message longer than the bytes it holds in place.
+    const juce::uint8 sysex[20] = {};
+    const juce::MidiMessage message (sysex, (int) sizeof (sysex));
+    EXPECT_GE (counter.count(), 3);
+#endif
 }
 
 #if ORVO_WATCH_LOCKS
@@ -444,9 +486,10 @@ struct PlayingHead : juce::AudioPlayHead
 
 /** A prepared processor with the sine database and a script of blocks: key
     switches and notes, a strum pattern over a held chord, the default riff, the
-    controllers the default map routes (pitch bend, 1, 7, 10, 64) and host
-    automation, then a host stop. The script's MIDI is built ahead, in buffers
-    large enough for what the processor writes back. */
+    controllers the default map routes (pitch bend, 1, 7, 10, 64), the host's
+    system-exclusive messages and host automation, then a host stop. The
+    script's MIDI is built ahead, in buffers large enough for what the
+    processor writes back. */
 struct ScriptedProcessor
 {
     static constexpr int blockFrames = 256;
@@ -499,6 +542,13 @@ struct ScriptedProcessor
                 midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 64 + b % 64), at);
                 midi.addEvent (juce::MidiMessage::controllerEvent (1, 10, (b * 5) % 128), at);
                 midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, b % 18 < 9 ? 127 : 0), at);
+            }
+            if (b % 50 == 11)
+            {
+                // A host's system-exclusive message, longer than a juce::MidiMessage holds in place.
+                const juce::uint8 sysex[] = { 0x7e, 0x7f, 0x06, 0x01, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00,
+                                              0x7f, 0x00, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7f, 0x00 };
+                midi.addEvent (juce::MidiMessage::createSysExMessage (sysex, (int) sizeof (sysex)), at);
             }
         }
     }

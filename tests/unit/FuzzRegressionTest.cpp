@@ -2,6 +2,7 @@
 
 #include "fuzz/FuzzEntryPoints.h"
 #include "fuzz/FuzzFileReaders.h"
+#include "fuzz/FuzzStateDocument.h"
 #include "support/TempRoot.h"
 
 #include <cstdlib>
@@ -31,7 +32,8 @@ TEST (FuzzRegressions, EverySavedInputPassesEveryTarget)
                                fuzzing::xmlDocument,    fuzzing::stateChunk,     fuzzing::databaseConfig,
                                fuzzing::packedSample,   fuzzing::attackOffsets,  fuzzing::tuningFile,
                                fuzzing::chordBank,      fuzzing::strumPattern,   fuzzing::riffDocument,
-                               fuzzing::midiImport,     fuzzing::settingsFile,   fuzzing::translationFile };
+                               fuzzing::midiImport,     fuzzing::settingsFile,   fuzzing::translationFile,
+                               fuzzing::stateDocument };
     fuzzing::scratchFolder() = TempRoot::get().getChildFile ("fuzz-replay");
     fuzzing::scratchFolder().createDirectory();
 

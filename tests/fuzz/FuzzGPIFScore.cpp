@@ -1,9 +1,0 @@
-// libFuzzer target; what it does with an input is fuzzing::gpifScore.
-
-#include "FuzzEntryPoints.h"
-
-extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
-{
-    fuzzing::gpifScore (data, size);
-    return 0;
-}
