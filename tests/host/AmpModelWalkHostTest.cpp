@@ -132,7 +132,10 @@ TEST (AmpModelWalkHost, EverySwitchCrossfadesWithoutAClick)
                                                ModelWalk::largestStep (alone[(size_t) to], windowStart, end));
         EXPECT_LE (ModelWalk::largestStep (walk, windowStart, end), allowed + 1e-6);
 
-        const size_t window = (size_t) (0.005 * ModelWalk::rate);
+        // 10 ms windows: after the first switch the walk and the single-model
+        // renders play different takes, and over 5 ms their levels differ by
+        // the takes' phases as much as by the crossfade.
+        const size_t window = (size_t) (0.010 * ModelWalk::rate);
         double lowestRatio = 1.0e9, lowestAt = 0.0;
         for (size_t w = start; w + window <= end; w += window)
         {

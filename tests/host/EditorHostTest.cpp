@@ -82,7 +82,12 @@ TEST_F (EditorHost, ShowsHeaderAndPagePickInStrumModeAndAKnobGesture)
     ASSERT_TRUE (withPick.isValid());
     const juce::Rectangle<int> pickArea (932, 133, 58, 126);
     EXPECT_GT (differingPixels (image, withPick, pickArea), 200);
-    EXPECT_EQ (differingPixels (image, withPick, { 0, 290, 1250, 290 }), 0);
+    // Strum mode recolours the on-screen keyboard (page y 153, 980 x 133 at x 180);
+    // the rest of the page stays as it was.
+    EXPECT_EQ (differingPixels (image, withPick, { 0, 290, 1250, 153 }), 0);
+    EXPECT_EQ (differingPixels (image, withPick, { 0, 290 + 153, 180, 133 }), 0);
+    EXPECT_EQ (differingPixels (image, withPick, { 1160, 290 + 153, 90, 133 }), 0);
+    EXPECT_GT (differingPixels (image, withPick, { 180, 290 + 153, 980, 133 }), 0) << "the keyboard shows strum mode";
 
     // The knob writes its parameter between one gesture's begin and end.
     EXPECT_EQ (occurrences (r.output, "gesture\tbegin\t5"), 1) << r.output;
