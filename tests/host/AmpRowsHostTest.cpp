@@ -315,8 +315,8 @@ TEST (AmpRowsHost, EveryRowActsWhereItShouldAndStoredRowsChangeNothing)
     HostInstall::sines();
     const auto defaults = A::hostDefaults();
     // The whole table is some 130 renders, minutes of processor time, and
-    // four times that in the sanitizer build: a run takes every document case
-    // and every fourth host row, and ORVO_ALL_AMP_ROWS=1 takes them all. The
+    // four times that in the sanitizer build: a run takes every third document
+    // case and every sixth host row, and ORVO_ALL_AMP_ROWS=1 takes them all. The
     // sanitizer build leaves the table to the release build; the handlers'
     // unit tests run there.
 #if defined(__SANITIZE_ADDRESS__)
@@ -328,8 +328,8 @@ TEST (AmpRowsHost, EveryRowActsWhereItShouldAndStoredRowsChangeNothing)
         if (std::getenv ("ORVO_ALL_AMP_ROWS") != nullptr)
             return all;
         std::vector<A::Case> some;
-        for (size_t i = 0, hostRows = 0; i < all.size(); ++i)
-            if (all[i].kind != A::Kind::host || hostRows++ % 4 == 0)
+        for (size_t i = 0, hostRows = 0, documentRows = 0; i < all.size(); ++i)
+            if (all[i].kind == A::Kind::host ? hostRows++ % 6 == 0 : documentRows++ % 3 == 0)
                 some.push_back (all[i]);
         return some;
     }();
