@@ -80,12 +80,6 @@ public:
 
     /** The fretboard's bounds in the window. */
     static const juce::Rectangle<int> fretBoardBound_;
-    /** Fret cells in window pixels: 23 left and right column edges (column 0
-        the open string), and 7 rows of string boundaries per column, row 0
-        at the top; the string between rows j and j + 1 is string 5 - j. */
-    static const int fretXL_[23];
-    static const int fretXR_[23];
-    static const int fretY_[7][23];
     /** Top-left corner of the string-mode marker per slot; slot k shows string 5 - k. */
     static const int strManX_[6];
     static const int strManY_[6];
