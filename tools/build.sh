@@ -14,9 +14,11 @@ cd "$(dirname "$0")/.."
 config="${1:-release}"
 shift || true
 jobs="${ORVO_JOBS:-$(nproc)}"
+# ORVO_BENCHMARKS=OFF leaves the benchmark programs out of the release build
+# (tools/test.sh: no test runs them; tools/bench.sh builds them).
 release_flags=(-DCMAKE_BUILD_TYPE=Release)
 case "$config" in
-    release) dir=build;      flags=("${release_flags[@]}") ;;
+    release) dir=build;      flags=("${release_flags[@]}" -DORVO_BUILD_BENCHMARKS="${ORVO_BENCHMARKS:-ON}") ;;
     asan)    dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Release -DORVO_SANITIZE=ON -DORVO_JUCE_LIB_FROM="$PWD/build"
                                     -DORVO_TEST_TABLES_FROM="$PWD/build/test-tables") ;;
     tsan)    dir=build-tsan; flags=(-DCMAKE_BUILD_TYPE=Release -DORVO_TSAN=ON -DORVO_TEST_TABLES_FROM="$PWD/build/test-tables")
