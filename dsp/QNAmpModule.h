@@ -608,8 +608,11 @@ public:
     /** A product hook; nothing in the plug-in calls it. */
     virtual void updateDB() = 0;
 
-    /** The message queue every convolution of the stage posts to. */
-    juce::dsp::ConvolutionMessageQueue convolutionQueue;
+    /** The message queue every convolution of the stage posts to. One serves
+        the whole process: each queue keeps a loading thread that wakes every
+        10 ms, idle or not. */
+    juce::SharedResourcePointer<juce::dsp::ConvolutionMessageQueue> sharedConvolutionQueue;
+    juce::dsp::ConvolutionMessageQueue& convolutionQueue = *sharedConvolutionQueue;
 
     std::unique_ptr<QNDI> directChannel;
     std::unique_ptr<SwitchableNodes> ampSwitch;

@@ -178,7 +178,9 @@ private:
     };
     void freeSpentResponses() noexcept;
 
-    juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { 4096 } };
+    /** The process's one convolution loading thread (see QNAmpModule). */
+    juce::SharedResourcePointer<juce::dsp::ConvolutionMessageQueue> convolutionQueue;
+    juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { 4096 }, *convolutionQueue };
     /** The engine's loading call is made on the audio thread only (the engine does not
         guard its own hand-over against concurrent calls); the builders post here. */
     std::atomic<PendingResponse*> pendingResponse { nullptr };

@@ -104,7 +104,7 @@ void QNGFretBoard::updateStrings()
             sounding[(size_t) note.displayString] = note.showOnFretboard;
     for (int k = 0; k < numStrings; ++k)
     {
-        strings[(size_t) k]->sounding = sounding[(size_t) k];
+        strings[(size_t) k]->setSounding (sounding[(size_t) k]);
         strings[(size_t) k]->repaint();
     }
     repaint();

@@ -20,6 +20,38 @@ void GLSubComponent::overlayTexture (const juce::Point<int>& size, bool blend)
         p->overlayTexture (size, true);
 }
 
+void GLSubComponent::takeStagedPictures()
+{
+    takeStagedExImage();
+    for (auto* p : nestedPages)
+        p->takeStagedPictures();
+}
+
+void GLSubComponent::appendLayerKey (std::vector<juce::uint64>& key) const
+{
+    key.push_back (isDrawnByHost() ? 1u : 0u);
+    key.push_back (((juce::uint64) (juce::uint32) overlayOrigin.x << 32) | (juce::uint32) overlayOrigin.y);
+    appendPictureKey (key);
+    for (auto* p : nestedPages)
+        p->appendLayerKey (key);
+}
+
+void GLSubComponent::visibilityChanged()
+{
+    updateDrawnByHost();
+}
+
+void GLSubComponent::parentHierarchyChanged()
+{
+    updateDrawnByHost();
+}
+
+void GLSubComponent::updateDrawnByHost()
+{
+    // A page registered with the host but placed nowhere is still drawn.
+    drawnByHost = getParentComponent() == nullptr || isVisible();
+}
+
 void GLSubComponent::openGLContextClosing()
 {
     releaseTextures();

@@ -5,7 +5,8 @@
 /** One page drawn into its host's OpenGL context: while OpenGL is off it paints
     its picture in software; while on it paints nothing, the host's render
     thread draws its picture (anchored at overlayOrigin) and then its live
-    content (renderOverBackground).
+    content (renderOverBackground). A page hidden in its parent
+    (setVisible (false)) is drawn by nobody: neither in software nor by the host.
     Threading: as GLTexturePool; the three context callbacks on the render thread. */
 class GLSubComponent : public juce::Component,
                        public GLTexturePool
@@ -22,6 +23,16 @@ public:
     virtual void newOpenGLContextCreated();
 
     void paint (juce::Graphics&) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+
+    /** False while the page is hidden in its parent (read on the render thread). */
+    bool isDrawnByHost() const noexcept { return drawnByHost.load(); }
+    /** Uploads the staged alternative pictures of this page and its nested pages (render thread). */
+    void takeStagedPictures();
+    /** Appends what overlayTexture draws now (see GLTexturePool::appendPictureKey),
+        nested pages included (render thread). */
+    void appendLayerKey (std::vector<juce::uint64>& key) const;
 
     void finishGLInitialization();
     void resetGLInitialization();
@@ -31,5 +42,9 @@ public:
     std::atomic<bool> glInitialised { false };
 
 private:
+    void updateDrawnByHost();
+
+    std::atomic<bool> drawnByHost { true };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GLSubComponent)
 };

@@ -121,6 +121,14 @@ void GLTexturePool::releaseTextures()
     texture.release();
 }
 
+void GLTexturePool::appendPictureKey (std::vector<juce::uint64>& key) const
+{
+    const auto word = [] (const QNGLTexture& t) { return ((juce::uint64) t.textureID << 32) | t.uploads; };
+    key.push_back (word (texture));
+    key.push_back (word (exTexture));
+    key.push_back (useEx.load() ? 1u : 0u);
+}
+
 void GLTexturePool::overlay (const juce::Point<int>& origin, const juce::Point<int>& size, bool blend)
 {
     auto& t = useEx.load() && exTexture.textureID != 0 ? exTexture : texture;

@@ -5,6 +5,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <atomic>
+#include <vector>
 
 /** A background picture and an optional alternative picture, each with its
     texture, and the overlay drawing that copies the shown one into the current
@@ -39,6 +40,9 @@ public:
     void takeStagedExImage();
     /** Deletes both textures when their context is current (render thread). */
     void releaseTextures();
+    /** Appends what overlayTexture draws now, as numbers that change whenever
+        the picture shown, its texture or its pixels change (render thread). */
+    void appendPictureKey (std::vector<juce::uint64>& key) const;
 
     juce::Image backgroundImage;
     juce::Image exImage;

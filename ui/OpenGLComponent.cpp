@@ -2,6 +2,8 @@
 
 #include "QNGLCalls.h"
 
+using namespace juce::gl;
+
 OpenGLComponent::OpenGLComponent (juce::Image background)
     : GLTexturePool (openGLContext, std::move (background))
 {
@@ -65,6 +67,10 @@ void OpenGLComponent::newOpenGLContextCreated()
 
 void OpenGLComponent::openGLContextClosing()
 {
+    layer.release();
+    composedKey.clear();
+    layerUnavailable = false;
+    layerStale = true;
     releaseTextures();
     for (auto* p : pages)
         p->openGLContextClosing();
@@ -84,10 +90,70 @@ void OpenGLComponent::renderOpenGL()
         pixelSize = { (int) (getWidth() * scale), (int) (getHeight() * scale) };
     }
     takeStagedExImage();
-    overlayTexture (pixelSize, false);
     for (auto* p : pages)
-        p->overlayTexture (pixelSize, true);
+        p->takeStagedPictures();
+    if (! drawComposedLayer())
+        drawPictures();
     gl.viewport (0, 0, pixelSize.x, pixelSize.y);
     for (auto* p : pages)
-        p->renderOverBackground ((float) renderScale);
+        if (p->isDrawnByHost())
+            p->renderOverBackground ((float) renderScale);
+}
+
+void OpenGLComponent::drawPictures()
+{
+    overlayTexture (pixelSize, false);
+    for (auto* p : pages)
+        if (p->isDrawnByHost())
+            p->overlayTexture (pixelSize, true);
+}
+
+bool OpenGLComponent::drawComposedLayer()
+{
+    const int w = pixelSize.x, h = pixelSize.y;
+    if (layerUnavailable || w <= 0 || h <= 0 || openGLContext.extensions.glBindFramebuffer == nullptr
+        || ! openGLContext.areShadersAvailable())
+        return false;
+
+    const auto target = juce::OpenGLFrameBuffer::getCurrentFrameBufferTarget();
+    if (layer.getWidth() != w || layer.getHeight() != h)
+    {
+        layer.release();
+        const bool made = layer.initialise (openGLContext, w, h);
+        openGLContext.extensions.glBindFramebuffer (GL_FRAMEBUFFER, target);
+        if (! made)
+        {
+            layerUnavailable = true;
+            return false;
+        }
+        // The layer is copied pixel for pixel: no filtering.
+        auto& calls = QNGLCalls::current();
+        calls.bindTexture (GL_TEXTURE_2D, layer.getTextureID());
+        calls.texParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        calls.texParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        layerStale = true;
+    }
+
+    layerKey.clear();
+    appendPictureKey (layerKey);
+    for (auto* p : pages)
+        p->appendLayerKey (layerKey);
+
+    auto& gl = QNGLCalls::current();
+    if (layerStale.exchange (false) || layerKey != composedKey)
+    {
+        layer.makeCurrentRenderingTarget();
+        gl.viewport (0, 0, w, h);
+        // Where no picture reaches the layer is black, as an opaque window is.
+        glClearColor (0.0f, 0.0f, 0.0f, 1.0f);
+        glClear (GL_COLOR_BUFFER_BIT);
+        drawPictures();
+        openGLContext.extensions.glBindFramebuffer (GL_FRAMEBUFFER, target);
+        std::swap (composedKey, layerKey);
+    }
+
+    gl.viewport (0, 0, w, h);
+    gl.bindTexture (GL_TEXTURE_2D, layer.getTextureID());
+    copyTexture (openGLContext, { 0, 0, w, h }, { 0, 0, w, h }, w, h, false, 1.0f);
+    return true;
 }

@@ -7,6 +7,14 @@
     every page's live content. enableOpenGL attaches the context (once),
     disableOpenGL detaches it; the pages paint in software while it is off.
 
+    The pictures change rarely, the live content every frame: the host's and
+    the pages' pictures are composed once into a layer of the context (a frame
+    buffer of the viewport's size), and each frame copies that layer, opaque,
+    before the live content. The layer is composed again when a picture, the
+    choice of picture, a page's anchor or visibility or the size changed, or
+    after invalidateLayer. Pages hidden in their parent are not drawn. Without
+    frame buffers every picture is drawn every frame.
+
     The destructor detaches first, so no render callback can reach a page or
     this host while they go; a derived host that draws in renderOpenGL calls
     disableOpenGL in its own destructor. contextClosed is signalled at the end
@@ -31,6 +39,15 @@ public:
     /** Registers a page (before OpenGL is first enabled). */
     void addSubComponent (GLSubComponent* page);
 
+    /** Composes the layer of pictures again at the next frame. Any thread; for
+        an override of overlayTexture that draws something the pictures' own
+        changes do not show. */
+    void invalidateLayer() noexcept { layerStale = true; }
+
+    /** Draws the host's picture, then every shown page's picture, into the
+        current frame buffer (render thread). */
+    void drawPictures();
+
     std::atomic<bool> glEnabled { false };
     double renderScale = 0.0;
     juce::OpenGLContext openGLContext;
@@ -39,5 +56,12 @@ public:
     juce::WaitableEvent contextClosed;
 
 private:
+    bool drawComposedLayer();
+
+    juce::OpenGLFrameBuffer layer;
+    std::vector<juce::uint64> layerKey, composedKey;
+    std::atomic<bool> layerStale { true };
+    bool layerUnavailable = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OpenGLComponent)
 };

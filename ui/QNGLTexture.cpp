@@ -92,6 +92,7 @@ void QNGLTexture::loadTextureToGL()
     textureHeight = nextPowerOfTwo (imageHeight);
     if (pixels == nullptr || imageWidth <= 0 || imageHeight <= 0)
         return;
+    ++uploads;
     if (textureWidth == imageWidth && textureHeight == imageHeight)
     {
         gl.texImage2D (GL_TEXTURE_2D, 0, GL_RGBA, imageWidth, imageHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.get());

@@ -33,6 +33,8 @@ struct QNGLTexture
     int imageHeight = 0;
     juce::HeapBlock<juce::PixelARGB> pixels;
     const void* ownerContext = nullptr;
+    /** Counts the uploads of pixels (render thread): a new count is a new picture. */
+    juce::uint32 uploads = 0;
 
     JUCE_DECLARE_NON_COPYABLE (QNGLTexture)
 };

@@ -32,14 +32,24 @@ int QNPeakMeterV1::barLength (float magnitude) const
     return (int) ((float) imageHeight * ((v - top) * scale));
 }
 
+int QNPeakMeterV1::shownBar (int channel) const
+{
+    const float level = levels[channel] != nullptr ? levels[channel]->load (std::memory_order_relaxed) : 0.0f;
+    // Every length at or past an end of the image draws the same.
+    return juce::jlimit (-imageHeight, 0, barLength (level));
+}
+
 void QNPeakMeterV1::paint (juce::Graphics& g)
 {
     if (imageWidth <= 0 || imageHeight <= 0)
         return;
+    // A paint of part of the meter leaves the rest as it was: the next refresh
+    // paints it all.
+    const bool whole = g.getClipBounds().contains (getLocalBounds());
     for (int c = 0; c < 2; ++c)
     {
-        const float level = levels[c] != nullptr ? levels[c]->load (std::memory_order_relaxed) : 0.0f;
-        const int n = barLength (level);
+        const int n = shownBar (c);
+        paintedBars[c] = whole ? n : 1;
         const int lit = imageHeight + juce::jmin (n, 0);
         const int skip = juce::jmax (-n, 0);
         const int x = c == 0 ? 0 : getWidth() - imageWidth;
@@ -48,7 +58,17 @@ void QNPeakMeterV1::paint (juce::Graphics& g)
     }
 }
 
+bool QNPeakMeterV1::refresh()
+{
+    if (imageWidth <= 0 || imageHeight <= 0)
+        return false;
+    if (shownBar (0) == paintedBars[0] && shownBar (1) == paintedBars[1])
+        return false;
+    repaint();
+    return true;
+}
+
 void QNPeakMeterV1::timerCallback()
 {
-    repaint();
+    refresh();
 }

@@ -6,10 +6,11 @@
 
 class QNInstrument;
 
-/** The output meter of the main page: every 20 ms it repaints from the
-    instrument's two output levels (linear magnitudes written by the audio
-    thread), read with relaxed atomic loads; -60..0 dB from the bottom, nothing
-    at or below -65 dB. Levels that are not finite draw as the floor.
+/** The output meter of the main page: every 20 ms it reads the instrument's
+    two output levels (linear magnitudes written by the audio thread) with
+    relaxed atomic loads and repaints when a bar would be drawn otherwise than
+    it was last painted; -60..0 dB from the bottom, nothing at or below -65 dB.
+    Levels that are not finite draw as the floor.
     Threading: message thread; the levels are written on the audio thread. */
 class QNPeakMeterV1 : public juce::Component,
                       private juce::Timer
@@ -25,6 +26,10 @@ public:
     /** The bar length n for a linear magnitude (see FXMeter::barLength). */
     int barLength (float magnitude) const;
 
+    /** The timer's work: repaints when the levels now give other bars than the
+        ones last painted. True when it asked for a repaint. */
+    bool refresh();
+
     const QNInstrument* instrument = nullptr;
     juce::Image barImage;
     int imageWidth = 0;
@@ -36,8 +41,11 @@ public:
 
 private:
     void timerCallback() override;
+    /** The bar of a channel as painted: the length clamped to the image. */
+    int shownBar (int channel) const;
 
     const std::atomic<float>* levels[2] {};
+    int paintedBars[2] { 1, 1 }; // no bar is painted before the first paint
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNPeakMeterV1)
 };

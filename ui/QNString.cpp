@@ -26,4 +26,13 @@ void QNString::tick()
         frame = next;
         repaint();
     }
+    if (! sounding && frame == 0)
+        stopTimer();
+}
+
+void QNString::setSounding (bool shouldSound)
+{
+    sounding = shouldSound;
+    if ((sounding || frame != 0) && ! isTimerRunning())
+        startTimer (31);
 }

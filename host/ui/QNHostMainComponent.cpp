@@ -296,7 +296,7 @@ bool QNHostMainComponent::insertPlugin (const juce::String& path)
 
 void QNHostMainComponent::startLoad (int index, const std::shared_ptr<const QNPluginManager::Lists>& lists)
 {
-    setMouseCursor (juce::MouseCursor::WaitCursor);
+    setMouseCursor (waitCursor);
     currentDescription = lists->installedPlugins[(size_t) index];
 
     const auto record = QNPluginManager::pluginProperties_.find (currentDescription.name);

@@ -202,6 +202,10 @@ private:
     juce::String loadError;
     juce::String pendingPath;
 
+    /** Made once: each new wait cursor reads the cursor theme from disk on the
+        message thread, at the start of every load. */
+    const juce::MouseCursor waitCursor { juce::MouseCursor::WaitCursor };
+
     JUCE_DECLARE_NON_COPYABLE (QNHostMainComponent)
 };
 } // namespace quadrel

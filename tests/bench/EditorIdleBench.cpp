@@ -1,10 +1,18 @@
 // An open plug-in window left alone on the main page, no audio: the process's
 // CPU time (every thread, from getrusage) over 10 s of a running message loop.
 // "cpuSecondsPerSecond" is CPU time per second of wall time; "ratioTo0.02"
-// divides it by the budget of 0.02 (at most 1 meets it).
+// divides it by the budget of 0.02 (at most 1 meets it). window:0 is the same
+// process with the processor alone (no window), for the share of the window.
+//
+// The measurement starts once the process's background start-up work is done:
+// in a fresh cache folder the amplifier stages solve their plate-current tables
+// on a worker thread (once per installation; later starts read them back), which
+// alone costs about half a core for many seconds. "startupWorkSeconds" is how
+// long that took before the measurement.
 
 #include "HeadlessDisplay.h"
 #include "PluginProcessor.h"
+#include "circuit/QNTriodeTableCache.h"
 #include "support/TempRoot.h"
 
 #include <benchmark/benchmark.h>
@@ -40,12 +48,25 @@ void editorIdle (benchmark::State& state)
 {
     OrvoAudioProcessor p;
     p.waitForLoad();
+    const double startupBegin = juce::Time::getMillisecondCounterHiRes();
+    for (int i = 0; i < 1200 && QNTriodeTableCache::cachesBusy() > 0; ++i)
+        runLoop (100.0);
+    const double startupWork = (juce::Time::getMillisecondCounterHiRes() - startupBegin) / 1000.0;
+    if (QNTriodeTableCache::cachesBusy() > 0)
+    {
+        state.SkipWithError ("the amplifier tables were still building after 120 s");
+        return;
+    }
     juce::Component window;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
-    window.setSize (editor->getWidth(), editor->getHeight());
-    window.addAndMakeVisible (*editor);
-    window.addToDesktop (0);
-    window.setVisible (true);
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    if (state.range (0) != 0)
+    {
+        editor.reset (p.createEditorIfNeeded());
+        window.setSize (editor->getWidth(), editor->getHeight());
+        window.addAndMakeVisible (*editor);
+        window.addToDesktop (0);
+        window.setVisible (true);
+    }
     runLoop (1000.0); // settle: first paints, tooltips, the version check's worker
 
     double cpu = 0.0, wall = 0.0;
@@ -62,8 +83,9 @@ void editorIdle (benchmark::State& state)
     const double perSecond = cpu / juce::jmax (1.0e-9, wall);
     state.counters["cpuSecondsPerSecond"] = perSecond;
     state.counters["ratioTo0.02"] = perSecond / 0.02;
+    state.counters["startupWorkSeconds"] = startupWork;
 }
-BENCHMARK (editorIdle)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
+BENCHMARK (editorIdle)->ArgName ("window")->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
 } // namespace
 
 int main (int argc, char** argv)

@@ -9,6 +9,12 @@
 // "msPerFrame" is the mean frame; "ratioTo4ms" divides it by 4 ms.
 // multisampling:1 is the host as it is set up (4 samples per pixel);
 // multisampling:0 switches that off, to show its share of the frame.
+// draw:0 is the host's own frame (the composed pictures copied once, then the
+// live content); the others split it up, in the same run:
+//   draw:1 every picture drawn every frame, then the live content (the frame
+//          before the pictures were composed);
+//   draw:2 the live content alone;
+//   draw:3 nothing but glFinish (the fixed cost of a frame).
 
 #include "HeadlessDisplay.h"
 #include "GLSubComponent.h"
@@ -76,10 +82,19 @@ struct StubPage : GLSubComponent
     int frame = 0;
 };
 
+enum Draw
+{
+    hostFrame,
+    everyPictureEveryFrame,
+    liveContentOnly,
+    nothing
+};
+
 /** The host timing each frame to glFinish; the message thread waits for frames. */
 struct TimedHost : OpenGLComponent
 {
-    explicit TimedHost (bool multisampling) : OpenGLComponent (picture (juce::Colour (0xff303034), false, 0))
+    TimedHost (bool multisampling, Draw drawToUse)
+        : OpenGLComponent (picture (juce::Colour (0xff303034), false, 0)), draw (drawToUse)
     {
         if (! multisampling)
         {
@@ -98,7 +113,10 @@ struct TimedHost : OpenGLComponent
     void renderOpenGL() override
     {
         const auto start = std::chrono::steady_clock::now();
-        OpenGLComponent::renderOpenGL();
+        if (draw == hostFrame)
+            OpenGLComponent::renderOpenGL();
+        else
+            drawPart();
         glFinish();
         lastFrameSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         ++frames;
@@ -122,6 +140,20 @@ struct TimedHost : OpenGLComponent
         return lastFrameSeconds.load();
     }
 
+    void drawPart()
+    {
+        GLint viewport[4] {};
+        glGetIntegerv (GL_VIEWPORT, viewport);
+        pixelSize = { viewport[2], viewport[3] };
+        renderScale = (double) viewport[2] / (double) getWidth();
+        if (draw == everyPictureEveryFrame)
+            drawPictures();
+        if (draw != nothing)
+            for (auto* p : pages)
+                p->renderOverBackground ((float) renderScale);
+    }
+
+    const Draw draw;
     juce::OwnedArray<StubPage> pagesOwned;
     std::atomic<int> frames { 0 };
     std::atomic<double> lastFrameSeconds { 0.0 };
@@ -130,7 +162,7 @@ struct TimedHost : OpenGLComponent
 
 void openGLFrame (benchmark::State& state)
 {
-    TimedHost host (state.range (0) != 0);
+    TimedHost host (state.range (0) != 0, (Draw) state.range (1));
     host.addToDesktop (0);
     host.setVisible (true);
     if (host.getPeer() == nullptr)
@@ -167,7 +199,12 @@ void openGLFrame (benchmark::State& state)
     const char* threads = std::getenv ("LP_NUM_THREADS");
     state.SetLabel (threads != nullptr && *threads != 0 ? std::string ("LP_NUM_THREADS=") + threads : std::string ("renderer threads by default"));
 }
-BENCHMARK (openGLFrame)->ArgName ("multisampling")->Arg (1)->Arg (0)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (200);
+BENCHMARK (openGLFrame)
+    ->ArgNames ({ "multisampling", "draw" })
+    ->ArgsProduct ({ { 1, 0 }, { hostFrame, everyPictureEveryFrame, liveContentOnly, nothing } })
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (200);
 } // namespace
 
 int main (int argc, char** argv)

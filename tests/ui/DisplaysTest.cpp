@@ -113,6 +113,35 @@ TEST (Meters, PeakMeterReadsLevelsWrittenByAnotherThread)
     audio.join();
 }
 
+TEST (Meters, PeakMeterRepaintsOnlyWhenABarChanges)
+{
+    std::atomic<float> left { 0.5f }, right { 0.0f };
+    QNPeakMeterV1 meter (&left, &right, solid (12, 97));
+    meter.setSize (30, 97);
+    EXPECT_TRUE (meter.refresh()) << "nothing painted yet";
+    uitest::snapshot (meter);
+    EXPECT_FALSE (meter.refresh()) << "an idle meter asks for no paint";
+
+    struct Case
+    {
+        float left, right;
+        bool repaint;
+    };
+    for (const auto& c : { Case { 0.5f, 0.0f, false },       // unchanged
+                           Case { 0.5001f, 0.0f, false },    // the same row
+                           Case { 0.25f, 0.0f, true },       // another row
+                           Case { 0.25f, std::nanf (""), false }, // not finite: the floor, as 0
+                           Case { 0.25f, 0.0001f, false },   // below the floor
+                           Case { 4.0f, 0.0f, true },        // past the top
+                           Case { 8.0f, 0.0f, false } })     // still past the top
+    {
+        left = c.left;
+        right = c.right;
+        EXPECT_EQ (meter.refresh(), c.repaint) << c.left << " " << c.right;
+        uitest::snapshot (meter);
+    }
+}
+
 TEST (Points, LayerForwardsInParentSpaceAndPointsShowTheirFrames)
 {
     struct Parent : juce::Component
@@ -215,14 +244,19 @@ TEST (Animations, SpinnerStepsAndStringFrames)
     const auto strip = uitest::makeStrip ({ 0xffff0000, 0xff00ff00, 0xff0000ff }, 20, 4);
     QNString string (uitest::dataOf (strip), uitest::sizeOf (strip));
     string.setSize (20, 4);
-    string.sounding = true;
+    string.tick();
+    EXPECT_FALSE (string.isAnimating()) << "a string at rest runs no timer";
+    string.setSounding (true);
+    EXPECT_TRUE (string.isAnimating());
     string.tick();
     string.tick();
     EXPECT_EQ (string.frame, 2);
     EXPECT_EQ (uitest::pixel (string, 5, 2).getBlue(), 255);
-    string.sounding = false;
+    string.setSounding (false);
+    EXPECT_TRUE (string.isAnimating()) << "back to frame 0 first";
     string.tick();
     EXPECT_EQ (string.frame, 0);
+    EXPECT_FALSE (string.isAnimating());
 
     QNPick pick ({});
     pick.index = 9;

@@ -129,6 +129,8 @@ struct ReadingHost : OpenGLComponent
         OpenGLComponent::renderOpenGL();
         if (! wantFrame.load())
             return;
+        if (everyPicture.load())
+            drawPictures(); // the pictures drawn one by one over the composed ones
         frame.resize ((size_t) (pixelSize.x * pixelSize.y * 4));
         glReadPixels (0, 0, pixelSize.x, pixelSize.y, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
         wantFrame = false;
@@ -151,7 +153,7 @@ struct ReadingHost : OpenGLComponent
     }
 
     std::atomic<int> created { 0 };
-    std::atomic<bool> wantFrame { false };
+    std::atomic<bool> wantFrame { false }, everyPicture { false };
     juce::WaitableEvent frameRead;
     std::vector<juce::uint8> frame;
 };
@@ -197,9 +199,41 @@ TEST (OpenGLPages, SoftwarePaintUntilEnabledThenEachPictureAtItsAnchor)
     EXPECT_EQ (host.at (10, 10).getBlue(), 255);
     EXPECT_EQ (host.at (10, 10).getGreen(), 255);
 
+    // A page hidden in its parent is not drawn; shown again, it is.
+    host.addAndMakeVisible (right);
+    right.setVisible (false);
+    ASSERT_TRUE (host.readFrame());
+    EXPECT_EQ (host.at (48, 10).getBlue(), 255);
+    EXPECT_EQ (host.at (48, 10).getGreen(), 0);
+    right.setVisible (true);
+    ASSERT_TRUE (host.readFrame());
+    EXPECT_EQ (host.at (48, 10).getGreen(), 255);
+    host.removeChildComponent (&right);
+
     host.disableOpenGL();
     EXPECT_TRUE (host.contextClosed.wait (0)) << "the closing callback ran on the detaching thread";
     EXPECT_EQ (left.exTexture.textureID, 0u);
     EXPECT_GT (uitest::countVisible (uitest::snapshot (left)), 0);
     host.removeChildComponent (&left);
+}
+
+TEST (OpenGLPages, ComposedPicturesEqualEveryPictureDrawnEachFrame)
+{
+    // Half-transparent pictures overlapping, so the blending shows in the result.
+    ReadingHost host (squareAt (64, 32, { 8, 8, 40, 20 }, juce::Colour (0xff2050a0), juce::Colour (0xff303030)));
+    host.setSize (64, 32);
+    StubPage first (host.openGLContext, squareAt (64, 32, { 4, 4, 30, 20 }, juce::Colour (0x80ff8000)));
+    StubPage second (host.openGLContext, squareAt (64, 32, { 20, 10, 40, 20 }, juce::Colour (0x6000ff80)));
+    host.addSubComponent (&first);
+    host.addSubComponent (&second);
+
+    uitest::MouseDriver window (host);
+    host.enableOpenGL();
+    ASSERT_TRUE (host.readFrame()) << "no OpenGL frame within 10 s";
+    const auto composed = host.frame;
+    host.everyPicture = true;
+    ASSERT_TRUE (host.readFrame());
+    EXPECT_EQ (host.frame, composed);
+    EXPECT_NE (host.at (25, 15), host.at (2, 2)) << "the pages reach the frame";
+    host.disableOpenGL();
 }

@@ -17,6 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <iostream>
+
 using namespace quadrel;
 using namespace quadrel::test;
 
@@ -30,11 +33,16 @@ struct Probe : juce::Timer
     void timerCallback() override
     {
         const auto now = juce::Time::getMillisecondCounterHiRes();
-        if (last > 0)
-            worst = std::max (worst, now - last - 5.0);
+        if (last > 0 && now - last - 5.0 > worst)
+        {
+            worst = now - last - 5.0;
+            worstFrom = last;
+        }
         last = now;
     }
     double last = 0, worst = 0;
+    /** When the worst gap began, on the monotonic clock in ms (to find it in a profile). */
+    double worstFrom = 0;
 };
 
 struct Host
@@ -91,6 +99,8 @@ void DuringInstrumentLoads (benchmark::State& state)
             pumpUntil ([&] { return ! h.host->isLoading(); });
         }
         pumpFor (20);
+        if (probe.worst > worst && std::getenv ("QUADREL_LATENCY_TRACE") != nullptr)
+            std::cerr << "worst gap " << probe.worst << " ms from " << juce::String (probe.worstFrom / 1000.0, 4) << " s" << std::endl;
         worst = std::max (worst, probe.worst);
     }
     report (state, worst);
