@@ -199,6 +199,9 @@ void QNInstrument::renderVoices (int start, int numFrames)
 
     const bool doubled = doubling.load (std::memory_order_relaxed);
     const bool mono = configurator != nullptr && configurator->rendersMonoVoices();
+    // Mono voices without doubling sound alike on both sides: they sum once, into the left sum,
+    // which the right one copies at the end.
+    const bool oneSum = mono && ! doubled;
     auto* l = voiceLeft.data();
     auto* r = voiceRight.data();
     auto& active = audioModule.activeVoices;
@@ -210,7 +213,9 @@ void QNInstrument::renderVoices (int start, int numFrames)
             float fl = 0.0f, fr = 0.0f;
             if (! v->processFrame (&fl, &fr))
                 continue;
-            if (! doubled)
+            if (oneSum)
+                *sumL += fl;
+            else if (! doubled)
             {
                 *sumL += fl;
                 *sumR += fr;
@@ -221,7 +226,9 @@ void QNInstrument::renderVoices (int start, int numFrames)
         }
 
         v->renderRun (l, mono ? nullptr : r, voicePositions.data(), numFrames);
-        if (! doubled)
+        if (oneSum)
+            juce::FloatVectorOperations::add (sumL, l, numFrames);
+        else if (! doubled)
         {
             juce::FloatVectorOperations::add (sumL, l, numFrames);
             juce::FloatVectorOperations::add (sumR, mono ? l : r, numFrames);
@@ -232,6 +239,9 @@ void QNInstrument::renderVoices (int start, int numFrames)
             juce::FloatVectorOperations::add (v->layerKind == 0 ? sumL : sumR, l, numFrames);
         }
     }
+
+    if (oneSum)
+        std::copy (sumL, sumL + numFrames, sumR);
 
     active.erase (std::remove_if (active.begin(), active.end(), [] (QNVoice* v) { return ! v->active; }),
                   active.end());

@@ -174,6 +174,8 @@ bool QNVoice::prepare (QNSample* s, VoiceConfig& cfg, QNEnvelopeConfig& env, int
     envelope.sustainGain = envelope.sustainDb < -97.0f ? 0.0f : std::pow (10.0f, envelope.sustainDb / 20.0f);
     envelope.releaseCoef = coef (envelope.longRelease ? 90.0 : (double) envelope.releaseTime);
     envelope.fastReleaseCoef = coef (envelope.fastReleaseTime);
+    envelopeLevels.start (envelope);
+    pickAttackRamp = {};
 
     const int v = juce::jlimit (0, 127, (int) config.velocity);
     config.velocity = instrument->velocityGain[(size_t) v];
@@ -198,9 +200,57 @@ bool QNVoice::prepare (QNSample* s, VoiceConfig& cfg, QNEnvelopeConfig& env, int
 double QNVoice::currentIncrement() const noexcept
 {
     const double b = config.followsBend ? (double) instrument->bendRatio.load (std::memory_order_relaxed) : 1.0;
-    return b * (double) instrument->modWheelRatio.load (std::memory_order_relaxed)
-         * (double) instrument->octaveRatio.load (std::memory_order_relaxed) * (double) modState.pitchOut
-         * (double) tuneRatio * rateRatio;
+    const double x = b * (double) instrument->modWheelRatio.load (std::memory_order_relaxed)
+                   * (double) instrument->octaveRatio.load (std::memory_order_relaxed) * (double) modState.pitchOut
+                   * (double) tuneRatio * rateRatio;
+    // In whole 2^-32 frames (a pitch change below 10^-9): the play position then stays a whole number
+    // of them and steps without rounding below 2^21 frames, so a run's positions can be counted in
+    // integers and equal the frame-by-frame sums.
+    if (! (x > 0.0 && x < 2147483648.0))
+        return x;
+    return (double) (int64_t) (x * 4294967296.0 + 0.5) * (1.0 / 4294967296.0);
+}
+
+bool QNVoice::planFixedWalk (int64_t first, int64_t end, double switchAt, int maxFrames, FixedWalk& walk) const noexcept
+{
+    constexpr double unit = 4294967296.0, limit = 9007199254740992.0;
+    const double p = position * unit, a = increment * unit, b = runIncrement * unit;
+    if (! (p >= 0.0 && a > 0.0 && b > 0.0 && p + a + (double) maxFrames * b < limit))
+        return false;
+    const auto p0 = (int64_t) p, i0 = (int64_t) a, i1 = (int64_t) b;
+    if ((double) p0 != p || (double) i0 != a || (double) i1 != b)
+        return false;
+    walk = {};
+    walk.start = (uint64_t) p0;
+    walk.firstStep = (uint64_t) i0;
+    walk.step = (uint64_t) i1;
+    // The four frames i - 1 .. i + 2 must lie inside the buffer; positions only rise.
+    const int64_t frame0 = p0 >> 32;
+    if (frame0 <= first || frame0 + 2 >= end)
+        return true;
+
+    constexpr int64_t never = (int64_t) 1 << 62;
+    const auto fixed = [] (double frames) noexcept
+    {
+        const double x = std::ceil (frames * unit);
+        return x >= (double) never ? never : (x <= -(double) never ? -never : (int64_t) x);
+    };
+    const int64_t p1 = p0 + i0;
+    // Frames 1, 2, ... whose position lies below x.
+    const auto laterBelow = [p1, i1] (int64_t x) noexcept { return p1 >= x ? (int64_t) 0 : (x - p1 + i1 - 1) / i1; };
+    const int64_t bufferLimit = end - 2 >= (never >> 32) ? never : (end - 2) << 32;
+    const int64_t inBuffer = 1 + laterBelow (bufferLimit);
+    const int64_t switchPos = fixed (switchAt);
+    const bool stopsAtEnd = sample->info.useLoop == 0;
+    const int64_t endPos = stopsAtEnd ? fixed ((double) config.endFrame) : never;
+    // As frame by frame: the walk stops after the frame whose advance reaches the switch or the end.
+    const int64_t untilStop = 1 + laterBelow (std::min (switchPos, endPos));
+    const int n = (int) std::min<int64_t> ({ (int64_t) maxFrames, inBuffer, untilStop });
+    const int64_t last = n <= 0 ? p0 : p1 + (int64_t) (n - 1) * i1;
+    walk.frames = std::max (0, n);
+    walk.switched = n > 0 && last >= switchPos;
+    walk.ended = n > 0 && stopsAtEnd && last >= endPos;
+    return true;
 }
 
 void QNVoice::processFrameHelper (double pos, float* left, float* right)
@@ -228,21 +278,11 @@ bool QNVoice::processFrame (float* left, float* right)
     if (instrument->configurator != nullptr)
         instrument->configurator->configVoiceSamples1 (l, r, sample, this);
 
-    if (releasing)
-        level += (-0.5873016f - level) * envelope.releaseCoef;
-    else if (attacking)
-    {
-        level += (1.5873016f - level) * envelope.attackCoef;
-        if (level > 1.0f)
-        {
-            level = 1.0f;
-            attacking = false;
-        }
-    }
-    else
-        level += (envelope.sustainGain - level) * envelope.decayCoef;
-
-    if (level <= 0.0f)
+    envelopeLevels.follow (releasing, envelope);
+    bool ended = false;
+    envelopeLevels.levels (&level, 1, ended);
+    attacking = envelopeLevels.attacking();
+    if (ended)
     {
         *left = *right = 0.0f;
         reset();
@@ -367,82 +407,43 @@ void QNVoice::renderRun (float* left, float* right, double* positions, int numFr
         if (instrument->configurator != nullptr)
             instrument->configurator->configVoiceSamplesBlock (l, r, positions + k, m, sample, this);
 
-        // The envelope and the gain, frame by frame as processFrame steps them.
+        // The envelope and the gain, with the levels processFrame gives frame by frame.
         const float velocityGain = config.velocity, sampleGain = sample->info.gain;
-        float lv = level;
-        int j = 0;
-        bool died = false;
-        // Scales frame j by the level; a level that reached 0 ends the voice in this frame.
-        const auto applyLevel = [&] (int f) noexcept
+        envelopeLevels.follow (releasing, envelope);
+        if (envelopeLevels.holds())
         {
-            if (lv <= 0.0f)
-            {
-                died = true;
-                return false;
-            }
-            const float g = lv * velocityGain * sampleGain;
-            l[f] *= g;
+            // The level has settled: the whole stretch takes one gain.
+            const float g = level * velocityGain * sampleGain;
+            QNUtility::multiply (l, g, m);
             if (! mono)
-                r[f] *= g;
-            return true;
-        };
-        if (releasing)
-        {
-            const float c = envelope.releaseCoef;
-            for (; j < m; ++j)
-            {
-                lv += (-0.5873016f - lv) * c;
-                if (! applyLevel (j))
-                    break;
-            }
+                QNUtility::multiply (r, g, m);
         }
         else
         {
-            const float attackCoef = envelope.attackCoef, decayCoef = envelope.decayCoef;
-            const float sustain = envelope.sustainGain;
-            for (; j < m; ++j)
+            float gains[QNInstrument::chunkFrames];
+            bool ended = false;
+            const int j = envelopeLevels.levels (gains, m, ended);
+            level = gains[j - 1];
+            attacking = envelopeLevels.attacking();
+            // Without the frame in which the level reached 0: that frame is silent.
+            const int sounding = ended ? j - 1 : j;
+            juce::FloatVectorOperations::multiply (gains, velocityGain, sounding);
+            juce::FloatVectorOperations::multiply (gains, sampleGain, sounding);
+            juce::FloatVectorOperations::multiply (l, gains, sounding);
+            if (! mono)
+                juce::FloatVectorOperations::multiply (r, gains, sounding);
+            if (ended)
             {
-                if (attacking)
-                {
-                    lv += (1.5873016f - lv) * attackCoef;
-                    if (lv > 1.0f)
-                    {
-                        lv = 1.0f;
-                        attacking = false;
-                    }
-                }
-                else
-                {
-                    const float next = lv + (sustain - lv) * decayCoef;
-                    if (next == lv && lv > 0.0f)
-                    {
-                        // The level has settled: every further step gives the same value, so the
-                        // rest of the stretch takes one gain.
-                        const float g = lv * velocityGain * sampleGain;
-                        QNUtility::multiply (l + j, g, m - j);
-                        if (! mono)
-                            QNUtility::multiply (r + j, g, m - j);
-                        j = m;
-                        break;
-                    }
-                    lv = next;
-                }
-                if (! applyLevel (j))
-                    break;
+                // A pending restart plays from the next frame.
+                l[j - 1] = 0.0f;
+                if (! mono)
+                    r[j - 1] = 0.0f;
+                reset();
+                k += j;
+                continue;
             }
         }
-        level = lv;
 
-        if (died)
-        {
-            // The frame in which the level reached 0 is silent; a pending restart plays from the next.
-            l[j] = 0.0f;
-            if (! mono)
-                r[j] = 0.0f;
-            reset();
-            k += j + 1;
-            continue;
-        }
         k += m;
         if (spanEnded)
         {

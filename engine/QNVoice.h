@@ -1,6 +1,8 @@
 #pragma once
 
 #include "QNEnvelopeConfig.h"
+#include "QNVoiceEnvelope.h"
+#include "QNVoiceRamp.h"
 
 #include <cmath>
 #include <cstdint>
@@ -169,6 +171,10 @@ public:
     int pendingLayerKind = 0, pendingComplementIndex = 0;
     uint64_t stealStamp = 0;
     VoiceModState modState;
+    /** The levels of the envelope (level and attacking follow it after every frame). */
+    QNVoiceEnvelope envelopeLevels;
+    /** The glide of config.pickAttackRatio, for the product hooks (restarted by prepare). */
+    QNVoiceRamp pickAttackRamp;
 
     /** A process-wide rising stamp: voice ages for stealing. */
     static uint64_t nextStamp() noexcept;
@@ -202,6 +208,19 @@ protected:
     template <typename Frame>
     int walkBuffer (int64_t first, int64_t end, double switchAt, double* positions, int maxFrames,
                     bool& reachedSwitch, Frame&& frame) noexcept;
+
+    /** A buffer walk in whole 2^-32 frames: the first position, the first step, the later steps, the
+        frame count and how the walk ends. */
+    struct FixedWalk
+    {
+        uint64_t start = 0, firstStep = 0, step = 0;
+        int frames = 0;
+        bool switched = false, ended = false;
+    };
+    /** Plans walkBuffer's walk in integers: its frame count and end flags come from a few divisions
+        instead of tests on every frame. False when the position or an increment is not a whole number
+        of 2^-32 frames or the walk would reach 2^21 frames; the walk then steps in double precision. */
+    bool planFixedWalk (int64_t first, int64_t end, double switchAt, int maxFrames, FixedWalk& walk) const noexcept;
 
     /** Increment that follows the first frame of a run (the pitch ratios of the run). */
     double runIncrement = 0.0;
@@ -242,6 +261,29 @@ template <typename Frame>
 inline int QNVoice::walkBuffer (int64_t first, int64_t end, double switchAt, double* positions, int maxFrames,
                                 bool& reachedSwitch, Frame&& frame) noexcept
 {
+    FixedWalk walk;
+    if (planFixedWalk (first, end, switchAt, maxFrames, walk))
+    {
+        // Positions below 2^21 frames in whole 2^-32 frames: each one is exact in double precision,
+        // and so are the fraction and the sums of the frame-by-frame walk.
+        constexpr double unit = 1.0 / 4294967296.0;
+        uint64_t p = walk.start;
+        for (int k = 0; k < walk.frames; ++k)
+        {
+            const auto i = (int64_t) (p >> 32);
+            const double fraction = (double) (uint32_t) p * unit;
+            frame (k, i - 1 - first, (float) fraction);
+            positions[k] = (double) i + fraction;
+            p += k == 0 ? walk.firstStep : walk.step;
+        }
+        position = (double) p * unit;
+        if (walk.frames > 0)
+            increment = runIncrement;
+        reachedSwitch = walk.switched;
+        spanEnded = walk.ended;
+        return walk.frames;
+    }
+
     const double endPos = (double) config.endFrame;
     const bool stopsAtEnd = sample->info.useLoop == 0;
     double pos = position, inc = increment;

@@ -21,6 +21,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <xmmintrin.h>
+#endif
+
 namespace
 {
 using G = QNGroupIds;
@@ -194,35 +198,50 @@ void ORVOConfigurator::configVoiceSamplesBlock (float* left, float* right, const
         return;
     }
 
-    // Past the attack offset the accent ratio settles toward "M-Pick A Ratio" frame by frame. The
-    // positions rise, so the frames before the offset come first and share one ratio; once a step
-    // leaves the ratio unchanged every further step does too, and the rest share that ratio.
+    // Past the attack offset the accent ratio glides toward "M-Pick A Ratio", a step per frame. The
+    // positions rise, so the frames before the offset come first and share one ratio.
     const auto offset = (double) sample->info.attackOffset;
     auto& ratio = voice->config.pickAttackRatio;
-    const auto scale = [left, gain] (int from, int to, float r) noexcept
-    {
-        if (to > from)
-            QNUtility::multiplyDivide (left + from, gain, std::max (0.001f, r), to - from);
-    };
     int i = 0;
     while (i < numFrames && positions[i] < offset)
         ++i;
-    scale (0, i, ratio);
+    if (i > 0)
+        QNUtility::multiplyDivide (left, gain, std::max (0.001f, ratio), i);
     if (i < numFrames)
     {
-        const float c = attackSettleCoef();
-        for (; i < numFrames; ++i)
+        auto& ramp = voice->pickAttackRamp;
+        settleShares.set (1.0f - attackSettleCoef());
+        // A new note, a new target or a ratio set from outside starts the glide where the ratio stands.
+        if (ramp.steps() != &settleShares || ramp.goal() != p5 || ramp.value() != ratio)
+            ramp.start (ratio, p5, settleShares);
+        if (ramp.holds())
+            QNUtility::multiplyDivide (left + i, gain, std::max (0.001f, ratio), numFrames - i);
+        else
         {
-            const float next = (1.0f - c) * p5 + c * ratio;
-            if (next == ratio)
-                break;
-            ratio = next;
-            left[i] = left[i] * gain / std::max (0.001f, ratio);
+            float ratios[QNInstrument::chunkFrames];
+            for (int start = i; start < numFrames; start += QNInstrument::chunkFrames)
+            {
+                const int n = std::min (QNInstrument::chunkFrames, numFrames - start);
+                ramp.next (ratios, n);
+                scaleByRatios (left + start, gain, ratios, n);
+            }
+            ratio = ramp.value();
         }
-        scale (i, numFrames, ratio);
     }
     if (right != nullptr)
         std::copy (left, left + numFrames, right);
+}
+
+void ORVOConfigurator::scaleByRatios (float* x, float gain, const float* ratios, int n) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 g = _mm_set1_ps (gain), least = _mm_set1_ps (0.001f);
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps (x + i, _mm_div_ps (_mm_mul_ps (_mm_loadu_ps (x + i), g), _mm_max_ps (least, _mm_loadu_ps (ratios + i))));
+#endif
+    for (; i < n; ++i)
+        x[i] = x[i] * gain / std::max (0.001f, ratios[i]);
 }
 
 void ORVOConfigurator::configInstSamples1 (float& left, float& right) const

@@ -62,6 +62,8 @@ public:
     mutable float settleRate = 0.0f, settleCoef = 0.0f;
     /** The settling coefficient for the current engine rate (audio thread). */
     float attackSettleCoef() const;
+    /** The steps of the pick-attack glides (audio thread). */
+    mutable QNVoiceRamp::Shares settleShares;
     /** Folder of the attack-offset files (the sample folder), set by the loader. */
     juce::String sampleFolder;
     QNModControl* modControl = nullptr;
@@ -77,6 +79,8 @@ public:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mic1Gain, mic2Gain;
 
 private:
+    /** x[i] = x[i] * gain / max (0.001, ratios[i]). */
+    static void scaleByRatios (float* x, float gain, const float* ratios, int n) noexcept;
     /** Sets the microphone ramps to the engine rate (jumping to the rows'
         values when the rate changed) and gives them the rows' values as targets. */
     void updateMicGains();

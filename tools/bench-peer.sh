@@ -91,9 +91,10 @@ open(sys.argv[3], 'w').write('%.3f\n' % seconds)
 PY
 noteSeconds="$(cat "$root/noteseconds")"
 
-# Row 308 (play mode) at 1 of 0..2 is keyboard mode; row 205 off, row 60 on (rack bypassed).
+# Row 308 (play mode) at 1 of 0..2 is keyboard mode; rows 205 (amplifier stage) and 60 (the
+# effects rack's switch, on while above 0.5 despite its name "FX-Bypassed") off.
 ours() {
-    echo "sh -c 'exec taskset -c 2 \"$build/tools/orvo-host\" render --bundle \"$bundle\" --midi \"$1\" --out \"$root/ours.wav\" --rate 48000 --block 256 --wait 60 --seconds 21 --param 308=0.5 --param 205=0 --param 60=1 >> \"$root/ours.log\" 2>&1'"
+    echo "sh -c 'exec taskset -c 2 \"$build/tools/orvo-host\" render --bundle \"$bundle\" --midi \"$1\" --out \"$root/ours.wav\" --rate 48000 --block 256 --wait 60 --seconds 21 --param 308=0.5 --param 205=0 --param 60=0 >> \"$root/ours.log\" 2>&1'"
 }
 peer() {
     echo "sh -c 'exec taskset -c 2 fluidsynth -n -i -q -R 0 -C 0 -r 48000 -z 256 -o synth.polyphony=1024 -o synth.cpu-cores=1 -F \"$root/peer.wav\" \"$sf2\" \"$1\" >> \"$root/peer.log\" 2>&1'"

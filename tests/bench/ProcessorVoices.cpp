@@ -89,7 +89,7 @@ static void BM_Processor128Voices (benchmark::State& state)
     processor.prepareToPlay (hostRate, blockFrames);
     processor.setParameterFromGUI (QNGRow::playMode, 1.0f, nullptr);
     processor.setParameterFromGUI (QNGRow::ampEnabled, 0.0f, nullptr);
-    processor.setParameterFromGUI (QNGRow::fxBypassed, 1.0f, nullptr);
+    processor.setParameterFromGUI (QNGRow::fxBypassed, 0.0f, nullptr); // the rack's switch: 0 is off
 
     juce::AudioBuffer<float> buffer (2, blockFrames);
     juce::MidiBuffer midi;

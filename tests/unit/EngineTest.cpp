@@ -60,6 +60,95 @@ std::vector<float> renderFrameByFrame (EngineRig& rig, const std::vector<QNMidiE
     return out;
 }
 
+/** The voice path as first written, one frame at a time on a voice's public state: the frame
+    fetch, the accent ratio and the envelope each stepped per frame in float. The reference for the
+    rendering in runs, which evaluates the same glides in closed form and must stay within float
+    rounding of it. Returns the voice's (mono) sample; 0 when the voice is silent in the frame. */
+float firstVoicePathFrame (QNVoice& v, const ORVOConfigurator& config)
+{
+    float l = 0.0f, r = 0.0f;
+    v.processFrameHelper (v.position, &l, &r);
+    const float gain = config.groupGain (*v.sample);
+    const float p5 = std::max (0.001f, config.param (QNGRow::mPickARatio));
+    if (v.sample->info.attackOffset == 0)
+        l = l * gain / p5;
+    else
+    {
+        auto& ratio = v.config.pickAttackRatio;
+        if (v.position >= (double) v.sample->info.attackOffset)
+        {
+            const float c = config.attackSettleCoef();
+            ratio = (1.0f - c) * p5 + c * ratio;
+        }
+        l = l * gain / std::max (0.001f, ratio);
+    }
+
+    if (v.releasing)
+        v.level += (-0.5873016f - v.level) * v.envelope.releaseCoef;
+    else if (v.attacking)
+    {
+        v.level += (1.5873016f - v.level) * v.envelope.attackCoef;
+        if (v.level > 1.0f)
+        {
+            v.level = 1.0f;
+            v.attacking = false;
+        }
+    }
+    else
+        v.level += (v.envelope.sustainGain - v.level) * v.envelope.decayCoef;
+    if (v.level <= 0.0f)
+    {
+        v.reset();
+        return 0.0f;
+    }
+
+    const float out = l * (v.level * v.config.velocity * v.sample->info.gain);
+    v.updateVoicePos();
+    v.updateIncrement();
+    if (v.position >= (double) v.config.endFrame && v.sample->info.useLoop == 0)
+        v.reset();
+    return v.active ? out : 0.0f;
+}
+
+/** The instrument's loop over frames [from, to) with every voice through firstVoicePathFrame. */
+std::vector<float> renderFirstVoicePath (EngineRig& rig, const std::vector<QNMidiEvent>& events, int from, int to)
+{
+    std::vector<float> out;
+    auto& active = rig.inst.audioModule.activeVoices;
+    for (int f = from; f < to; ++f)
+    {
+        for (auto e : events)
+            if (e.frameOffset == f)
+            {
+                QNCtrlMsg msg;
+                rig.ctrl.processMidi (e, msg);
+                rig.inst.audioModule.configVoices (msg);
+            }
+        float sum = 0.0f;
+        for (auto* v : active)
+            if (v->active && v->sample != nullptr)
+                sum += firstVoicePathFrame (*v, rig.config);
+        active.erase (std::remove_if (active.begin(), active.end(), [] (QNVoice* v) { return ! v->active; }),
+                      active.end());
+        std::vector<std::vector<std::vector<float>>> layers { { { sum }, { sum } } };
+        rig.config.configSoundMode (layers, 1, nullptr, 0);
+        float l = layers[0][0][0], r = layers[0][1][0];
+        rig.config.configInstSamples1 (l, r);
+        out.push_back (l);
+    }
+    return out;
+}
+
+/** Gives every take of the sine databases an attack offset (0: none). */
+void setSineAttackOffsets (int offset)
+{
+    for (auto& g : QNSamplePool::getInstance()->groups)
+        if (g->dbName == "E_sines" || g->dbName == "E_sinesMem")
+            for (auto& c : g->cycleGroups)
+                for (auto& s : c->samples)
+                    s->info.attackOffset = offset;
+}
+
 int firstNonZero (const std::vector<float>& x)
 {
     for (size_t i = 0; i < x.size(); ++i)
@@ -172,15 +261,7 @@ TEST_F (EngineTest, AccentRatioRunsMatchFrameByFrameRendering)
     // Every take has an attack offset: before it the accent ratio holds, past it the ratio moves
     // toward "M-Pick A Ratio" frame by frame until it settles. The ratio starts away from its target
     // so that a run meets all three stretches, and some runs cross the offset.
-    auto setOffsets = [] (int offset)
-    {
-        for (auto& g : QNSamplePool::getInstance()->groups)
-            if (g->dbName == "E_sines" || g->dbName == "E_sinesMem")
-                for (auto& c : g->cycleGroups)
-                    for (auto& s : c->samples)
-                        s->info.attackOffset = offset;
-    };
-    setOffsets (3001);
+    setSineAttackOffsets (3001);
     for (const bool streaming : { true, false })
     {
         EngineRig runs (streaming, 256, 4, 48000.0f), frames (streaming, 256, 4, 48000.0f);
@@ -213,7 +294,71 @@ TEST_F (EngineTest, AccentRatioRunsMatchFrameByFrameRendering)
         for (auto* v : runs.inst.audioModule.activeVoices)
             EXPECT_NEAR (v->config.pickAttackRatio, 1.0f, 1.0e-4f);
     }
-    setOffsets (0);
+    setSineAttackOffsets (0);
+}
+
+TEST_F (EngineTest, RunsStayWithinRoundingOfTheFirstPerFrameVoicePath)
+{
+    // A phrase at 48 kHz (fractional positions) with three voices: attacks, decays, releases, a
+    // steal, an accent ratio gliding past the attack offset from both sides, a bend between blocks.
+    struct Event { int frame; uint8_t status; int key, value; };
+    const std::vector<Event> phrase { { 0, 0x90, 69, 100 }, { 0, 0x90, 64, 90 }, { 300, 0x90, 57, 127 },
+                                      { 5000, 0x80, 57, 0 }, { 9000, 0x90, 45, 70 }, { 20000, 0x90, 76, 110 },
+                                      { 25000, 0x80, 64, 0 }, { 40000, 0x80, 45, 0 }, { 40000, 0x80, 76, 0 } };
+    std::vector<QNMidiEvent> events;
+    for (const auto& e : phrase)
+    {
+        const uint8_t bytes[3] = { e.status, (uint8_t) e.key, (uint8_t) e.value };
+        events.push_back (QNMidiEvent::fromHostBytes (bytes, 3, e.frame));
+    }
+    const auto queue = [&phrase] (EngineRig& rig, int from, int to)
+    {
+        for (const auto& e : phrase)
+            if (e.frame >= from && e.frame < to)
+                rig.event (e.status, e.key, e.value, e.frame - from);
+    };
+
+    setSineAttackOffsets (3001);
+    for (const bool streaming : { false, true })
+    {
+        EngineRig runs (streaming, 256, 3, 48000.0f), first (streaming, 256, 3, 48000.0f);
+        const int bendAt = 30011, length = 60000;
+        queue (runs, 0, 1);
+        auto actual = runs.render (1);
+        auto expected = renderFirstVoicePath (first, events, 0, 1);
+        for (auto* rig : { &runs, &first })
+        {
+            ASSERT_EQ (rig->inst.audioModule.activeVoices.size(), 2u);
+            rig->inst.audioModule.activeVoices[0]->config.pickAttackRatio = 0.37f;
+            rig->inst.audioModule.activeVoices[1]->config.pickAttackRatio = 2.9f;
+        }
+        queue (runs, 1, bendAt);
+        const auto a = runs.render (bendAt - 1, bendAt - 1);
+        const auto b = renderFirstVoicePath (first, events, 1, bendAt);
+        runs.inst.bendRatio = first.inst.bendRatio = 1.0123f;
+        queue (runs, bendAt, length);
+        const auto c = runs.render (length - bendAt, length - bendAt);
+        const auto d = renderFirstVoicePath (first, events, bendAt, length);
+        actual.insert (actual.end(), a.begin(), a.end());
+        actual.insert (actual.end(), c.begin(), c.end());
+        expected.insert (expected.end(), b.begin(), b.end());
+        expected.insert (expected.end(), d.begin(), d.end());
+
+        ASSERT_EQ (actual.size(), expected.size());
+        float worst = 0.0f;
+        size_t at = 0;
+        for (size_t i = 0; i < actual.size(); ++i)
+            if (std::abs (actual[i] - expected[i]) > worst)
+            {
+                worst = std::abs (actual[i] - expected[i]);
+                at = i;
+            }
+        const float peak = peakOf (expected, 0, expected.size());
+        EXPECT_GT (peak, 0.1f);
+        EXPECT_LE (worst, 2.0e-6f * peak) << "streaming " << streaming << " at frame " << at;
+        EXPECT_EQ (runs.inst.audioModule.activeVoices.size(), first.inst.audioModule.activeVoices.size());
+    }
+    setSineAttackOffsets (0);
 }
 
 TEST_F (EngineTest, StealingReusesTheOldestVoiceAfterAShortFade)
