@@ -13,6 +13,14 @@ void MixableChannel::preprocess (int n, const float* const* input) noexcept
     n = juce::jlimit (0, bufferSize, n);
     hasOutput = true;
     const bool on = channelOn.load();
+    if (! sounded)
+    {
+        // Nothing has been heard of the channel yet: the state it was built or restored with
+        // holds from the first sample, without fading in or out.
+        sounded = true;
+        fadeIn.stop();
+        fadeOut.stop();
+    }
 
     if (! on && ! fadeOut.isRunning())
     {

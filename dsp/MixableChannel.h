@@ -52,6 +52,8 @@ public:
     std::array<float, bufferSize> bufferLeft {}, bufferRight {};
     /** True while the channel has something to add. */
     bool hasOutput = false;
+    /** The channel has processed audio (audio thread). */
+    bool sounded = false;
 
 protected:
     float* buffers[2] = { bufferLeft.data(), bufferRight.data() };

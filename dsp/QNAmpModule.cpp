@@ -536,9 +536,13 @@ void SwitchableAmpProcessor::setEnabled (bool on)
 void SwitchableAmpProcessor::applyRequestedState() noexcept
 {
     const bool on = requestedEnabled.load();
+    const bool first = ! sounded;
+    sounded = true;
     if (on == enabled)
         return;
     enabled = on;
+    if (first)
+        return;
     crossFade.start();
     if (! on)
         resetDone = false;
@@ -717,7 +721,7 @@ void SwitchableNodes::applyPendingSelection() noexcept
         return;
 
     previous = current;
-    if (current < 0 || current >= (int) nodes.size())
+    if (current < 0 || current >= (int) nodes.size() || ! sounded)
     {
         current = index;
         return;
@@ -749,6 +753,7 @@ void SwitchableNodes::process (int numSamples, float* const* channels)
 void SwitchableNodes::processSelected (int numSamples, float* const* channels, int numChannels)
 {
     applyPendingSelection();
+    sounded = true;
     if (switcher.isBusy())
     {
         runBlock (switcher, numSamples, channels, numChannels);

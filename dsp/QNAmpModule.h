@@ -421,6 +421,10 @@ protected:
     bool enabled = false;
     QNCrossFade crossFade { 0.1f, Linear };
     bool resetDone = true;
+    /** Audio has passed the switch: from then on a change of state fades. Before it, the
+        switch has no sound of its own to fade from, and the state it is asked for (the
+        settings it is built with, a restored state) holds from the first sample. */
+    bool sounded = false;
 
 private:
     /** Without a running fade: processes when enabled, else resets once; true.
@@ -504,6 +508,8 @@ protected:
     int previous = -1;
     AudioNodeSwitcher switcher;
     bool resetDone = false;
+    /** Audio has passed the switch: from then on a change of node warms up and fades. */
+    bool sounded = false;
 
 private:
     void finishBlock();

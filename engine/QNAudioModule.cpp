@@ -221,7 +221,11 @@ QNSample* QNAudioModule::noteOnHelper (QNCtrlExt& note, int layerKind, int k, QN
         voice->pendingComplementIndex = k;
     }
     else if (voice->prepare (s, config, envelope, layerKind, k))
+    {
+        if (instrument->configurator != nullptr)
+            instrument->configurator->configVoiceStarted (voice);
         activeVoices.push_back (voice);
+    }
 
     const int g = s->info.groupID;
     using G = QNGroupIds;

@@ -60,6 +60,9 @@ public:
     /** Adjusts the start data and envelope of a voice about to start. */
     virtual void configVoicePreparation (QNVoice::VoiceConfig& config, QNSample* sample, QNEnvelopeConfig& envelope,
                                          QNCtrlExt& note, QNVoice* voice, int complementIndex) const = 0;
+    /** A voice has just started (prepared, not yet rendered): the product may adjust it against the
+        voices already sounding. Nothing by default. Audio thread. */
+    virtual void configVoiceStarted (QNVoice* /*voice*/) {}
     /** Applies a live envelope change (hold pedal) to a sounding voice. */
     virtual void configLiveVoiceEnvelope (QNVoice* voice, QNEnvelopeConfig::EnvType type, float value, int a, int b) = 0;
     /** Per chunk: microphone mix of layer 0. */

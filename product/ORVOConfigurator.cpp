@@ -3,6 +3,7 @@
 #include "QNFxModuleV1.h"
 #include "QNAmpModule.h"
 
+#include "QNGGroupFamilies.h"
 #include "QNGParameterRows.h"
 #include "QNGroupIds.h"
 
@@ -167,6 +168,77 @@ float ORVOConfigurator::groupGain (const QNSample& sample) const
         case GainKind::stroke: return param (QNGRow::sStrokeVol);
     }
     return 1.0f;
+}
+
+float ORVOConfigurator::voiceGain (const QNVoice& v) const
+{
+    const float p5 = std::max (0.001f, param (QNGRow::mPickARatio));
+    const float divisor = v.sample->info.attackOffset == 0 ? p5 : std::max (0.001f, v.config.pickAttackRatio);
+    const float modulation = v.modState.enabled ? v.modState.gainOut : 1.0f;
+    return v.config.velocity * v.sample->info.gain * groupGain (*v.sample) / divisor * modulation;
+}
+
+float ORVOConfigurator::frameLevel (QNVoice& v, int64_t from, int64_t to)
+{
+    from = std::max<int64_t> (0, from);
+    // A looping sample plays on past its frame count (its reader repeats the loop).
+    if (v.config.endFrame > 0 && v.sample->info.useLoop == 0)
+        to = std::min (to, (int64_t) v.config.endFrame);
+    // Every other frame is plenty for a level. Frames the voice cannot reach without the disk
+    // read as exact zeros: they are left out.
+    double energy = 0.0;
+    int64_t counted = 0;
+    for (auto i = from; i < to; i += 2)
+    {
+        float l = 0.0f, r = 0.0f;
+        v.getAudioSamples ((uint64_t) i, &l, &r);
+        if (l != 0.0f || r != 0.0f)
+        {
+            energy += 0.5 * ((double) l * l + (double) r * r);
+            ++counted;
+        }
+    }
+    return counted > 0 ? (float) std::sqrt (energy / (double) counted) : 0.0f;
+}
+
+void ORVOConfigurator::configVoiceStarted (QNVoice* voice)
+{
+    if (voice == nullptr || voice->sample == nullptr || instrument == nullptr)
+        return;
+    const int g = voice->sample->info.groupID;
+    const int string = QNGGroupFamilies::stringOf (g);
+    if (string < 0 || ! QNGGroupFamilies::continuesNote (g))
+        return;
+
+    // The note it continues: the newest other voice sounding the same string in the same layer.
+    QNVoice* previous = nullptr;
+    for (auto* v : instrument->audioModule.activeVoices)
+        if (v != voice && v->active && v->sample != nullptr && v->layerKind == voice->layerKind
+            && v->complementIndex == voice->complementIndex && QNGGroupFamilies::stringOf (v->sample->info.groupID) == string
+            && (previous == nullptr || v->startStamp > previous->startStamp))
+            previous = v;
+    if (previous == nullptr)
+        return;
+
+    // Its level now: the frames around its position at its gains (a note still in its attack is
+    // heading for full level). The new note's: the frames it starts with, at full envelope. RMS
+    // over a few periods, so that a hammer-on's short fret tap hardly counts.
+    const auto span = [this] (const QNVoice& v)
+    { return std::max<int64_t> (1, (int64_t) (continuationWindowSeconds * instrument->sampleRate * v.rateRatio)); };
+    const auto at = (int64_t) previous->position;
+    const float envelope = previous->attacking ? 1.0f : std::max (0.0f, previous->level);
+    const float now = frameLevel (*previous, at - span (*previous), at + span (*previous)) * envelope * voiceGain (*previous);
+    const auto from = (int64_t) voice->position;
+    const float start = frameLevel (*voice, from, from + 2 * span (*voice)) * voiceGain (*voice);
+    if (! (now > 0.0f) || ! (start > 0.0f))
+        return;
+    const float lowest = juce::Decibels::decibelsToGain (continuationMinDb);
+    const float highest = juce::Decibels::decibelsToGain (continuationMaxDb);
+    voice->config.velocity *= juce::jlimit (lowest, highest, now / start);
+
+    // The string is one: the replaced note fades as the new one rises, instead of doubling it.
+    if (previous->releasing)
+        previous->envelope.releaseCoef = std::max (previous->envelope.releaseCoef, voice->envelope.attackCoef);
 }
 
 float ORVOConfigurator::attackSettleCoef() const

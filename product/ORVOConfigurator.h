@@ -31,6 +31,11 @@ public:
     void configInstFX1 (float** channels, int numChannels, int numFrames, QNFxModuleV1* fx) const override;
     void configVoicePreparation (QNVoice::VoiceConfig& config, QNSample* sample, QNEnvelopeConfig& envelope,
                                  QNCtrlExt& note, QNVoice* voice, int complementIndex) const override;
+    /** A note that continues the string's ringing note (hammer-on, pull-off, slide, slide-out)
+        takes over at that note's level: its gain is set so that what it plays first sounds as loud
+        as the note it replaces does now, and a replaced note already fading hands over within the
+        new note's attack. */
+    void configVoiceStarted (QNVoice* voice) override;
     void configLiveVoiceEnvelope (QNVoice* voice, QNEnvelopeConfig::EnvType type, float value, int a, int b) override;
     void configSoundMode (std::vector<std::vector<std::vector<float>>>& layers, int numFrames, QNFxModuleV1* fx,
                           int complementLayers) override;
@@ -51,6 +56,18 @@ public:
     static GainKind gainKindOf (int group) noexcept;
     /** The per-voice gain of a sample's group (before the pick-attack divisor). */
     float groupGain (const QNSample& sample) const;
+
+    /** The gain a voice applies to its sample frames apart from its envelope level: velocity,
+        sample and group gains, the pick-attack divisor and the modulation gain. */
+    float voiceGain (const QNVoice& voice) const;
+    /** The RMS level of a voice's sample frames in [from, to), read through the voice (frames it
+        cannot reach from memory are left out). */
+    static float frameLevel (QNVoice& voice, int64_t from, int64_t to);
+    /** Half the span of sample frames, in seconds, over which the levels of a continued note and
+        its successor are compared. */
+    static constexpr double continuationWindowSeconds = 0.02;
+    /** Limits in dB of the gain that matches a continuing note to the note it replaces. */
+    static constexpr float continuationMinDb = -30.0f, continuationMaxDb = 12.0f;
 
     /** Release tails that sound at full length before older ones are cut. */
     static constexpr int maxReleasingVoices = 50;

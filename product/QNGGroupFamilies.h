@@ -2,6 +2,8 @@
 
 #include "QNGroupIds.h"
 
+#include <initializer_list>
+
 /** The articulation rules' view of the sample-group families: which families
     a rule treats alike, and which family a legato move or a fretted harmonic
     plays. The ids themselves are QNGroupIds'.
@@ -18,6 +20,21 @@ struct QNGGroupFamilies
     static constexpr bool isLegato (int g) noexcept
     {
         return isHammerOrPull (g) || G::slideDown.contains (g) || G::slideUp.contains (g);
+    }
+
+    /** The families that continue a note already ringing on their string: the
+        legato families and the slide-out. */
+    static constexpr bool continuesNote (int g) noexcept { return isLegato (g) || G::slideOut.contains (g); }
+
+    /** The string index (0 to 5, as in the families' forString) of a group of a
+        per-string family that sounds the string; -1 for noises and effects. */
+    static constexpr int stringOf (int g) noexcept
+    {
+        for (const auto& f : { G::hammerOn, G::harmonic, G::harmonicAccent, G::palmMute, G::pullOff, G::sustainAccent,
+                               G::slideDown, G::slideIn, G::slideOut, G::slideUp, G::sustain })
+            if (f.contains (g))
+                return f.last - g;
+        return -1;
     }
 
     /** Palm-muted notes. */

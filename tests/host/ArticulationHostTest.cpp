@@ -235,6 +235,69 @@ TEST (ArticulationHost, PhraseWithHammerOnSlideAndChordStrumHasItsOnsetsAndPitch
                 << chordTone;
 }
 
+TEST (ArticulationHost, LegatoNotesTakeOverAtTheLevelOfTheNoteTheyContinue)
+{
+    articulationGuitar();
+    // A string, 120 BPM (1920 ticks per second). The legato notes of this database ring briefly
+    // and then hold a loop 20 dB under their start, so a move that came in at the level its
+    // sample starts with would jump far above the note it continues.
+    //   0.5 s open A; 0.6 s key 47: hammer-on to fret 2; 1.1 s key 49: hammer-on to fret 4.
+    //   2.0 s LS key; 2.05 s key 47 (fret 2); 2.3 s key 49: slide to fret 4;
+    //   2.8 s key 52: the phrase slides up fret by fret to fret 7.
+    auto midi = HostInstall::midiFile ("articulation-legato-level.mid",
+                                       { { 960, 0x90, 45, 100 }, { 1152, 0x90, 47, 100 }, { 1172, 0x80, 45, 0 },
+                                         { 2112, 0x90, 49, 100 }, { 2132, 0x80, 47, 0 }, { 3360, 0x80, 49, 0 },
+                                         { 3840, 0x90, 28, 100 }, { 3850, 0x80, 28, 0 }, { 3936, 0x90, 47, 100 },
+                                         { 4416, 0x90, 49, 100 }, { 4426, 0x80, 47, 0 }, { 5376, 0x90, 52, 100 },
+                                         { 5386, 0x80, 49, 0 }, { 6720, 0x80, 52, 0 } });
+    const auto x = articulationRender (midi, 3.6);
+    ASSERT_FALSE (x.empty());
+
+    // Levels over 20 ms (about two periods of the A string's notes), in dB.
+    const auto db = [&x] (double t) { return 20.0 * std::log10 (articulationRms (x, t, t + 0.02) + 1.0e-12); };
+    // The hammer-ons sound 15 ms late (the default start time). Each move is judged over the
+    // 0.1 s in which the new note rings before its sample fades to its loop.
+    for (const auto& [what, at] : { std::pair { "first hammer-on", 0.615 }, std::pair { "second hammer-on", 1.115 },
+                                    std::pair { "two-fret slide", 2.3 }, std::pair { "fret-by-fret slide", 2.8 } })
+    {
+        const double before = db (at - 0.025);
+        EXPECT_GT (before, -80.0) << what << ": the continued note still sounds";
+        double most = -300.0, least = 300.0;
+        for (double t = at; t < at + 0.1; t += 0.005)
+            most = std::max (most, db (t)), least = std::min (least, db (t));
+        EXPECT_LE (most - before, 3.0) << what;
+        EXPECT_GE (least - before, -4.0) << what;
+    }
+}
+
+TEST (ArticulationHost, ANoteAtTheVeryStartOfARenderSoundsAsItDoesHalfASecondIn)
+{
+    articulationGuitar();
+    // The whole default chain (amplifier stage, mixer channels, effects rack): what the settings
+    // switch on before the first block sounds from the first sample, not faded in from a state
+    // nobody heard.
+    const auto first = articulationRenderAt (
+        HostInstall::midiFile ("start-first.mid", { { 0, 0x90, 45, 100 }, { 960, 0x80, 45, 0 } }), 48000, 1.0, {});
+    const auto later = articulationRenderAt (
+        HostInstall::midiFile ("start-later.mid", { { 960, 0x90, 45, 100 }, { 1920, 0x80, 45, 0 } }), 48000, 1.5, {});
+    ASSERT_FALSE (first.empty());
+    ASSERT_FALSE (later.empty());
+    const auto levelDb = [] (const std::vector<float>& x, double from, double to)
+    {
+        double e = 0.0, peak = 0.0;
+        for (auto i = (size_t) (from * 48000); i < std::min (x.size(), (size_t) (to * 48000)); ++i)
+            e += (double) x[i] * x[i], peak = std::max (peak, (double) std::abs (x[i]));
+        return std::pair { 10.0 * std::log10 (e / ((to - from) * 48000) + 1.0e-30), 20.0 * std::log10 (peak + 1.0e-30) };
+    };
+    for (double t = 0.0; t < 0.45; t += 0.05)
+    {
+        const auto [rmsFirst, peakFirst] = levelDb (first, t, t + 0.05);
+        const auto [rmsLater, peakLater] = levelDb (later, 0.5 + t, 0.55 + t);
+        EXPECT_NEAR (rmsFirst, rmsLater, 0.5) << "50 ms from " << t << " s";
+        EXPECT_NEAR (peakFirst, peakLater, 0.5) << "50 ms from " << t << " s";
+    }
+}
+
 TEST (ArticulationHost, StartTimeSkipsTheSameMillisecondsAtEveryRateAndKeepsTheAttack)
 {
     articulationGuitar();

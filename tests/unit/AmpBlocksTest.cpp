@@ -229,6 +229,29 @@ TEST (Switches, NodeChangeWarmsUpThenCrossfadesThenResetsTheOldNode)
     EXPECT_EQ (b.resets, 0);
 }
 
+TEST (Switches, AStateSetBeforeAnyAudioHoldsFromTheFirstSample)
+{
+    // A stage built bypassed and switched on before it has processed anything (the default
+    // settings, a restored state) has no bypassed sound to fade from.
+    SwitchableAmpProcessor sw;
+    ProbeBlock doubler (2.0f);
+    sw.addSubProcessor (&doubler);
+    sw.setEnabled (true);
+    EXPECT_EQ (runOnes (sw, 64, 64)[0], 2.0f);
+
+    // Likewise a node chosen after the builder's own first choice, before any audio.
+    ProbeBlock a (1.0f), b (3.0f);
+    SwitchableNodes nodes ({ &a, &b });
+    nodes.setSampleRate (44100.0f);
+    nodes.selectNode (0);
+    nodes.applyPendingSelection();
+    nodes.selectNode (1);
+    EXPECT_EQ (runOnes (nodes, 64, 64)[0], 3.0f);
+    // Once audio has passed, a change warms up and fades again.
+    nodes.selectNode (0);
+    EXPECT_EQ (runOnes (nodes, 64, 64)[0], 3.0f);
+}
+
 TEST (Switches, SelectionIndicesAreCheckedAndHandedOverSafely)
 {
     ProbeBlock a (1.0f), b (3.0f);

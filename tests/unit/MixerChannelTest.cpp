@@ -53,6 +53,8 @@ TEST (MixerChannel, FadesInLinearlyAndOutToNothing)
 {
     QNDI ch;
     ch.setSampleRate (44100.0f);
+    for (float x : runChannel (ch, 512, 1.0f))
+        ASSERT_EQ (x, 0.0f) << "off from the start";
 
     ch.setChannelOn (true);
     auto on = runChannel (ch, 5000, 1.0f);
@@ -72,6 +74,17 @@ TEST (MixerChannel, FadesInLinearlyAndOutToNothing)
     EXPECT_FALSE (ch.hasOutput);
     for (float x : after)
         ASSERT_EQ (x, 0.0f);
+}
+
+TEST (MixerChannel, OnBeforeAnyAudioSoundsFromTheFirstSample)
+{
+    // Switched on with the settings it starts from: nothing fades in.
+    QNDI ch;
+    ch.setSampleRate (44100.0f);
+    ch.setChannelOn (true);
+    const auto on = runChannel (ch, 600, 1.0f);
+    EXPECT_FLOAT_EQ (on[1], 1.0f) << "the direct line's one-sample delay, then full level";
+    EXPECT_FLOAT_EQ (on[599], 1.0f);
 }
 
 TEST (MixerChannel, DirectDelayInSamples)
