@@ -1,5 +1,6 @@
 #include "QNXmlText.h"
 
+#include <algorithm>
 #include <deque>
 #include <unordered_map>
 #include <vector>
@@ -227,6 +228,7 @@ public:
                 ++p;
             auto element = std::make_unique<juce::XmlElement> (identifier (nameStart, p));
             bool selfClosing = false;
+            namesSeen.clear();
             for (;;)
             {
                 skipSpace();
@@ -277,8 +279,11 @@ public:
                         return fail();
                 }
                 // A name given twice keeps both for JUCE's parser; not this reader's subset.
-                if (element->hasAttribute (name.toString()))
+                // Pooled names are equal exactly when their texts are the same object.
+                const auto* text = name.getCharPointer().getAddress();
+                if (std::find (namesSeen.begin(), namesSeen.end(), text) != namesSeen.end())
                     return fail();
+                namesSeen.push_back (text);
                 element->setAttribute (name, juce::String::fromUTF8 (value.data(), (int) value.size()));
             }
 
@@ -386,6 +391,7 @@ private:
     const char* p;
     const char* end;
     std::string value;
+    std::vector<const char*> namesSeen;
     std::unordered_map<std::string_view, juce::Identifier> names;
     std::deque<std::string> keys;
 };

@@ -429,6 +429,22 @@ void QNGParameterList::sendHostReports()
     }
 }
 
+void QNGParameterList::runMessageThreadChanges()
+{
+    for (int w = 0; w < numPendingWords; ++w)
+    {
+        auto bits = messageThreadChanges[(size_t) w].exchange (0, std::memory_order_acq_rel);
+
+        while (bits != 0)
+        {
+            const int bit = juce::countNumberOfBits ((bits & (~bits + 1)) - 1);
+            bits &= bits - 1;
+            if (const int index = w * 32 + bit; index < numParameters && handlers[(size_t) index].run && gatesOpen (index))
+                handlers[(size_t) index].run (index);
+        }
+    }
+}
+
 bool QNGParameterList::hasPendingHostReports() const noexcept
 {
     for (auto& word : pendingHostReports)
@@ -492,6 +508,12 @@ void QNGParameterList::runOrDefer (int index, bool changed, bool quiet)
         quietChanges[(size_t) (index >> 5)].fetch_or (1u << (index & 31), std::memory_order_acq_rel);
     else
         quietChanges[(size_t) (index >> 5)].fetch_and (~(1u << (index & 31)), std::memory_order_acq_rel);
+
+    if ((h.gates & gateMessageThread) != 0 && ! isMessageThread())
+    {
+        messageThreadChanges[(size_t) (index >> 5)].fetch_or (1u << (index & 31), std::memory_order_acq_rel);
+        return;
+    }
 
     if (h.onCallingThread || isInsideAudioCallback())
     {

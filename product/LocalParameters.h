@@ -138,7 +138,12 @@ public:
         /** A change made while a gate was shut runs once the gates open (at the
             end of a state load, when processing is first prepared): for rows
             whose work brings the engine in line with the stored value. */
-        gateReplay = 4
+        gateReplay = 4,
+        /** The work edits what the message thread owns: a change made on any
+            other thread (host automation, a MIDI controller) runs it at the
+            message thread's next runMessageThreadChanges, with the row's
+            latest value. */
+        gateMessageThread = 8
     };
 
     /** Work a change does to the engine: called with the index; reads the
@@ -196,6 +201,14 @@ public:
     /** Highest value of "T-Track Index": the loaded song's track count - 1
         (the row's own maximum is for the pages). Any thread. */
     std::atomic<int> tabTrackMaximum { 15 };
+
+    /** Runs the work of gateMessageThread rows changed on other threads since
+        the last call (gates open; dropped otherwise, as at the change).
+        Message thread, from its timer. */
+    void runMessageThreadChanges();
+
+    /** True when the calling thread is the one that built the table. */
+    bool isMessageThread() const noexcept { return juce::Thread::getCurrentThreadId() == messageThread; }
 
     /** True when changes are waiting for the audio thread. Any thread. */
     bool hasPendingChanges() const noexcept;
@@ -535,6 +548,8 @@ private:
     std::array<std::atomic<juce::uint32>, numPendingWords> pendingHostReports {};
     std::array<std::atomic<juce::uint32>, numPendingWords> heldChanges {};
     std::array<std::atomic<juce::uint32>, numPendingWords> quietChanges {};
+    std::array<std::atomic<juce::uint32>, numPendingWords> messageThreadChanges {};
+    const juce::Thread::ThreadID messageThread = juce::Thread::getCurrentThreadId();
     QNChordBankHandOff chordHandOff;
     std::unique_ptr<QNGStateDocument> stateDocument;
     std::atomic<void*> audioCallbackThread { nullptr };

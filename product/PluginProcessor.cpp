@@ -90,6 +90,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     controller.onGuiTick = [this]
     {
         parameterList.sendHostReports();
+        parameterList.runMessageThreadChanges();
         keyboardState.showHostNotes();
     };
 

@@ -28,12 +28,16 @@ juce::int64 integerAttribute (const juce::XmlElement& e, const char* name, juce:
     return QNLeadingInteger::parse (e.getStringAttribute (name), (juce::int64) 1 << 40);
 }
 
-/** A copy of an element under its canonical tag, for readers that compare tags exactly. */
-std::unique_ptr<juce::XmlElement> copyWithTag (const juce::XmlElement& e, const char* tag)
+/** The element under its canonical tag, for readers that compare tags
+    exactly: the element itself when it has that tag (the readers only read
+    it), else a copy kept in holder. */
+juce::XmlElement& withTag (const juce::XmlElement& e, const char* tag, std::unique_ptr<juce::XmlElement>& holder)
 {
-    auto copy = std::make_unique<juce::XmlElement> (e);
-    copy->setTagName (tag);
-    return copy;
+    if (e.getTagName() == tag)
+        return const_cast<juce::XmlElement&> (e);
+    holder = std::make_unique<juce::XmlElement> (e);
+    holder->setTagName (tag);
+    return *holder;
 }
 } // namespace
 
@@ -143,12 +147,15 @@ std::unique_ptr<juce::XmlElement> QNGStateDocument::save()
             control->setAttribute ("Parameter", p->name);
         }
 
+    // The names are pooled once, not for every row.
+    static const juce::Identifier parameterTag ("Parameter"), nameId ("Name"), valueId ("Value"), indexId ("Index");
     for (int i = 0; i < QNGParameterList::numParameters; ++i)
     {
-        auto* e = root->createNewChildElement ("Parameter");
-        e->setAttribute ("Name", list.params[(size_t) i]->name);
-        e->setAttribute ("Value", list.convertParameterToString (i, list.getParameter (i)));
-        e->setAttribute ("Index", i);
+        auto* e = new juce::XmlElement (parameterTag);
+        root->addChildElement (e);
+        e->setAttribute (nameId, list.params[(size_t) i]->name);
+        e->setAttribute (valueId, list.convertParameterToString (i, list.getParameter (i)));
+        e->setAttribute (indexId, i);
     }
 
     addValue ("DBName", list.stateLinks.getDatabaseName ? list.stateLinks.getDatabaseName()
@@ -189,6 +196,7 @@ bool QNGStateDocument::load (const juce::XmlElement& state)
 
     int newPosition = 0;
     bool hasPosition = false;
+    nextRow = 0;
     for (auto* child : state.getChildIterator())
         applyElement (*child, newPosition, hasPosition);
 
@@ -248,11 +256,39 @@ bool QNGStateDocument::load (const juce::XmlElement& state)
     return true;
 }
 
+void QNGStateDocument::applyParameter (const juce::XmlElement& child)
+{
+    // Saved documents list the rows in order: the next row's name is tried
+    // before the name index (short names differ in more than case).
+    const auto& name = child.getStringAttribute ("Name");
+    int index = -1;
+    if (nextRow < QNGParameterList::numParameters && list.params[(size_t) nextRow]->name.equalsIgnoreCase (name))
+        index = nextRow;
+    else
+        index = list.getIndexOfName (name);
+    if (index < 0 || ! child.hasAttribute ("Value"))
+        return;
+    nextRow = index + 1;
+    const float v = list.convertStringToParameter ({}, &child, index);
+    if (std::isnan (v))
+        return;
+    list.setParameter (index, v);
+    list.triggerControlUpdates (index, nullptr);
+}
+
 void QNGStateDocument::applyElement (const juce::XmlElement& child, int& newPosition, bool& hasPosition)
 {
-    const auto tag = child.getTagName();
+    const auto& tag = child.getTagName();
     auto is = [&tag] (const char* name) { return tag.equalsIgnoreCase (name); };
-    const auto value = child.getStringAttribute ("Value");
+
+    // The tags differ from each other, so the most frequent is tried first.
+    if (is ("Parameter"))
+    {
+        applyParameter (child);
+        return;
+    }
+
+    const auto& value = child.getStringAttribute ("Value");
 
     if (is ("Articulation"))
     {
@@ -277,8 +313,8 @@ void QNGStateDocument::applyElement (const juce::XmlElement& child, int& newPosi
         if (const auto path = child.getStringAttribute ("Path"); namesExistingPath (path))
             list.chordFile.path = path;
         list.chordFile.name = child.getStringAttribute ("Name");
-        auto copy = copyWithTag (child, "Chords");
-        if (list.stateLinks.loadChords (*copy).isNotEmpty())
+        std::unique_ptr<juce::XmlElement> copy;
+        if (list.stateLinks.loadChords (withTag (child, "Chords", copy)).isNotEmpty())
             list.chordFile = previous;
     }
     else if (is ("Pattern"))
@@ -293,19 +329,22 @@ void QNGStateDocument::applyElement (const juce::XmlElement& child, int& newPosi
         if (const auto path = child.getStringAttribute ("Path"); namesExistingPath (path))
             pattern.path = path;
         pattern.name = child.getStringAttribute ("Name");
-        auto copy = copyWithTag (child, "Pattern");
-        if (list.loadPatternFromXml (copy.get()).isNotEmpty())
+        std::unique_ptr<juce::XmlElement> copy;
+        if (list.loadPatternFromXml (&withTag (child, "Pattern", copy)).isNotEmpty())
             pattern = previous;
     }
     else if (is ("Riff"))
     {
-        const auto previous = list.riff;
+        // The reader leaves the riff alone when it refuses the element: only
+        // the folder and name set here go back.
+        const auto previousPath = list.riff.path, previousName = list.riff.name;
         if (const auto path = child.getStringAttribute ("Path"); namesExistingPath (path))
             list.riff.path = path;
         list.riff.name = child.getStringAttribute ("Name");
         if (QNRiffFile::loadRiffFromXml (child, list.riff).failed())
         {
-            list.riff = previous;
+            list.riff.path = previousPath;
+            list.riff.name = previousName;
             return;
         }
         list.riff.setSaveState (true);
@@ -339,17 +378,6 @@ void QNGStateDocument::applyElement (const juce::XmlElement& child, int& newPosi
                 list.controllerMap[(size_t) (id - 1)] = i;
                 break;
             }
-    }
-    else if (is ("Parameter"))
-    {
-        const int index = list.getIndexOfName (child.getStringAttribute ("Name"));
-        if (index < 0 || ! child.hasAttribute ("Value"))
-            return;
-        const float v = list.convertStringToParameter ({}, &child, index);
-        if (std::isnan (v))
-            return;
-        list.setParameter (index, v);
-        list.triggerControlUpdates (index, nullptr);
     }
     else if (is ("DBName"))
     {

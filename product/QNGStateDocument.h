@@ -39,10 +39,13 @@ public:
 
 private:
     void applyElement (const juce::XmlElement& child, int& position, bool& hasPosition);
+    void applyParameter (const juce::XmlElement& child);
 
     QNGParameterList& list;
     /** What the document named, applied after its other elements. */
     juce::String savedDatabaseName, savedTunePath;
+    /** The row a Parameter element most likely names (the one after the last). */
+    int nextRow = 0;
     std::array<std::atomic<int>, maxLayers> pendingLayers {};
     std::atomic<juce::uint32> pendingLayerMask { 0 };
 

@@ -81,10 +81,11 @@ void QNGStrumGenerators::registerHandlers()
             setLeadInKeysFromDetectedChord();
     }, prepared);
 
-    // The bank moves with the chord frets, which the message thread owns: this
-    // row acts where it is changed.
+    // The bank moves with the chord frets, which the message thread owns: a
+    // change made there acts at once, one from the host or a controller at the
+    // message thread's next tick.
     params.setEngineHandler (QNGRow::sTranspose, [this] (int i) { transpose ((int) params.getParameter (i)); },
-                             prepared | List::gateNotLoading, true);
+                             prepared | List::gateNotLoading | List::gateMessageThread, true);
 
     params.setEngineHandler (strumGenChordIndex, [this] (int)
     {

@@ -6,6 +6,7 @@
 #include "AmpCabinet.h"
 #include "QNPedalTypeNames.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,29 +15,39 @@
 
 juce::String QNGValueText::shortestFloatText (float value)
 {
+    // The "general" form with a precision is the default stream's (printf's
+    // "%.*g"); reading back through from_chars is strtof's rounding.
     char text[48] {};
+    size_t length = 0;
     for (int digits = 6; digits <= 9; ++digits)
     {
-        std::snprintf (text, sizeof (text), "%.*g", digits, (double) value);
-        if (std::strtof (text, nullptr) == value)
+        const auto written = std::to_chars (text, text + sizeof (text) - 1, (double) value, std::chars_format::general, digits);
+        length = (size_t) (written.ptr - text);
+        float back = 0.0f;
+        const auto read = std::from_chars (text, written.ptr, back);
+        if (read.ec == std::errc::result_out_of_range)
+        {
+            text[length] = 0;
+            back = std::strtof (text, nullptr);
+        }
+        if (back == value)
             break;
     }
-    return juce::String (text);
+    return juce::String (juce::CharPointer_ASCII (text), length);
 }
 
 double QNGValueText::leadingNumber (const juce::String& text)
 {
-    const auto utf8 = text.toStdString();
-    const char* p = utf8.c_str();
+    const char* p = text.toRawUTF8();
     while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
         ++p;
-    const char* begin = p;
+    bool negative = false;
     if (*p == '+' || *p == '-')
-        ++p;
-    const char* digitsStart = p;
+        negative = *p++ == '-';
+    const char* begin = p;
     while (*p >= '0' && *p <= '9')
         ++p;
-    bool anyDigit = p != digitsStart;
+    bool anyDigit = p != begin;
     if (*p == '.')
     {
         ++p;
@@ -48,7 +59,7 @@ double QNGValueText::leadingNumber (const juce::String& text)
     if (! anyDigit)
     {
         // "inf", "nan" and their kin are no finite value at all.
-        const juce::String rest (p);
+        const juce::String rest { juce::CharPointer_UTF8 (p) };
         return rest.startsWithIgnoreCase ("inf") || rest.startsWithIgnoreCase ("nan")
                    ? std::numeric_limits<double>::quiet_NaN()
                    : 0.0;
@@ -65,7 +76,10 @@ double QNGValueText::leadingNumber (const juce::String& text)
                 ++p;
         }
     }
-    return std::strtod (std::string (begin, p).c_str(), nullptr);
+    double value = 0.0;
+    if (std::from_chars (begin, p, value).ec != std::errc())
+        value = std::strtod (std::string (begin, p).c_str(), nullptr); // beyond double: strtod's infinity or 0
+    return negative ? -value : value;
 }
 
 const juce::StringArray* QNGValueText::namesOfRow (int index)

@@ -49,66 +49,89 @@ namespace
     }
 
     //==============================================================================
+    /** The names the writer uses, pooled once rather than for every note. */
+    struct RiffNames
+    {
+        const juce::Identifier note { "Note" }, bendPoint { "Bend-Point" }, string { "String" }, id { "ID" },
+            position { "Position" }, value { "Value" }, fx { "FX" }, velocity { "Velocity" },
+            offVelocity { "Off-Velocity" }, begin { "Begin" }, end { "End" }, articulation { "Articulation" },
+            fret { "Fret" }, legato { "Legato" }, expPos { "ExpPos" }, bendType { "Bend-Type" },
+            vibrato { "Vibrato-Percentage" }, duration { "Duration-Percentage" }, direction { "Direction" },
+            strumTime { "Strum-Time" }, chordRoot { "Chord-Root" }, chordType { "Chord-Type" }, chordPos { "Chord-Pos" };
+        const juce::String zero { "0" }, one { "1" }, two { "2" }, down { "Down" }, up { "Up" };
+    };
+
+    const RiffNames& riffNames()
+    {
+        static const RiffNames names;
+        return names;
+    }
+
     void riffFileWriteBendPoints (juce::XmlElement& noteElement, const QNRiffNote& note)
     {
         if (note.bendType == 0)
             return;
 
+        const auto& n = riffNames();
         for (const auto& point : note.bendPoints)
         {
-            auto* p = noteElement.createNewChildElement ("Bend-Point");
+            auto* p = new juce::XmlElement (n.bendPoint);
+            noteElement.addChildElement (p);
             // The shortest text that reads back to the same double.
             char text[32] = {};
             const auto written = std::to_chars (text, text + sizeof (text) - 1, point.position);
-            p->setAttribute ("Position", juce::String (text, (size_t) (written.ptr - text)));
-            p->setAttribute ("Value", point.value);
+            p->setAttribute (n.position, juce::String (text, (size_t) (written.ptr - text)));
+            p->setAttribute (n.value, point.value);
         }
     }
 
     std::unique_ptr<juce::XmlElement> riffFileStringNoteXml (const QNRiffNote& note)
     {
-        auto e = std::make_unique<juce::XmlElement> ("Note");
-        e->setAttribute ("FX", "0");
-        e->setAttribute ("Velocity", note.velocity);
-        e->setAttribute ("Off-Velocity", note.offVelocity);
-        e->setAttribute ("Begin", note.begin + 1);
-        e->setAttribute ("End", note.end + 1);
-        e->setAttribute ("Articulation", riffFileEntryOf (QNERiffer::articulationAcronyms_, note.articulation));
-        e->setAttribute ("Fret", note.fret);
-        e->setAttribute ("Legato", riffFileEntryOf (QNRiffNote::legatoNames_, note.legato));
-        e->setAttribute ("ExpPos", note.expPos);
-        e->setAttribute ("Bend-Type", riffFileEntryOf (QNRiffNote::bendTypeNames_, note.bendType));
-        e->setAttribute ("Vibrato-Percentage", note.vibrato);
-        e->setAttribute ("Duration-Percentage", note.duration);
+        const auto& n = riffNames();
+        auto e = std::make_unique<juce::XmlElement> (n.note);
+        e->setAttribute (n.fx, n.zero);
+        e->setAttribute (n.velocity, note.velocity);
+        e->setAttribute (n.offVelocity, note.offVelocity);
+        e->setAttribute (n.begin, note.begin + 1);
+        e->setAttribute (n.end, note.end + 1);
+        e->setAttribute (n.articulation, riffFileEntryOf (QNERiffer::articulationAcronyms_, note.articulation));
+        e->setAttribute (n.fret, note.fret);
+        e->setAttribute (n.legato, riffFileEntryOf (QNRiffNote::legatoNames_, note.legato));
+        e->setAttribute (n.expPos, note.expPos);
+        e->setAttribute (n.bendType, riffFileEntryOf (QNRiffNote::bendTypeNames_, note.bendType));
+        e->setAttribute (n.vibrato, note.vibrato);
+        e->setAttribute (n.duration, note.duration);
         riffFileWriteBendPoints (*e, note);
         return e;
     }
 
     std::unique_ptr<juce::XmlElement> riffFileFxNoteXml (const QNRiffNote& note)
     {
-        auto e = std::make_unique<juce::XmlElement> ("Note");
-        e->setAttribute ("FX", "1");
-        e->setAttribute ("Velocity", note.velocity);
-        e->setAttribute ("Begin", note.begin + 1);
-        e->setAttribute ("End", note.end + 1);
-        e->setAttribute ("Articulation", riffFileEntryOf (QNERiffer::fxNames_, note.articulation));
+        const auto& n = riffNames();
+        auto e = std::make_unique<juce::XmlElement> (n.note);
+        e->setAttribute (n.fx, n.one);
+        e->setAttribute (n.velocity, note.velocity);
+        e->setAttribute (n.begin, note.begin + 1);
+        e->setAttribute (n.end, note.end + 1);
+        e->setAttribute (n.articulation, riffFileEntryOf (QNERiffer::fxNames_, note.articulation));
         return e;
     }
 
     std::unique_ptr<juce::XmlElement> riffFileChordStrumXml (const QNRiffNote& note)
     {
-        auto e = std::make_unique<juce::XmlElement> ("Note");
-        e->setAttribute ("FX", "2");
-        e->setAttribute ("Direction", note.direction ? "Down" : "Up");
-        e->setAttribute ("Velocity", note.velocity);
-        e->setAttribute ("Strum-Time", note.strumTime);
-        e->setAttribute ("Begin", note.begin + 1);
-        e->setAttribute ("End", note.end + 1);
-        e->setAttribute ("Articulation", riffFileEntryOf (QNERiffer::articulationAcronyms_, note.articulation));
-        e->setAttribute ("Legato", riffFileEntryOf (QNRiffNote::legatoNames_, note.legato));
-        e->setAttribute ("Chord-Root", riffFileEntryOf (NOTE_NAMES(), note.chordRoot));
-        e->setAttribute ("Chord-Type", riffFileEntryOf (CHORD_TYPE_NAMES(), note.chordType));
-        e->setAttribute ("Chord-Pos", note.chordPos + 1);
+        const auto& n = riffNames();
+        auto e = std::make_unique<juce::XmlElement> (n.note);
+        e->setAttribute (n.fx, n.two);
+        e->setAttribute (n.direction, note.direction ? n.down : n.up);
+        e->setAttribute (n.velocity, note.velocity);
+        e->setAttribute (n.strumTime, note.strumTime);
+        e->setAttribute (n.begin, note.begin + 1);
+        e->setAttribute (n.end, note.end + 1);
+        e->setAttribute (n.articulation, riffFileEntryOf (QNERiffer::articulationAcronyms_, note.articulation));
+        e->setAttribute (n.legato, riffFileEntryOf (QNRiffNote::legatoNames_, note.legato));
+        e->setAttribute (n.chordRoot, riffFileEntryOf (NOTE_NAMES(), note.chordRoot));
+        e->setAttribute (n.chordType, riffFileEntryOf (CHORD_TYPE_NAMES(), note.chordType));
+        e->setAttribute (n.chordPos, note.chordPos + 1);
         return e;
     }
 
@@ -249,6 +272,28 @@ namespace
         return juce::Result::ok();
     }
 
+    /** to gets from's fields and no notes; from is left as it was. */
+    void takeFieldsOnly (QNRiff& from, QNRiff& to)
+    {
+        std::array<juce::OwnedArray<QNRiffNote>, QNRiff::numNoteLists> notes;
+        for (size_t k = 0; k < notes.size(); ++k)
+            notes[k].swapWith (from.noteLists[k]);
+        to = from;
+        for (size_t k = 0; k < notes.size(); ++k)
+            notes[k].swapWith (from.noteLists[k]);
+    }
+
+    /** to gets from's fields and takes its notes instead of copying them. */
+    void takeWhole (QNRiff& from, QNRiff& to)
+    {
+        std::array<juce::OwnedArray<QNRiffNote>, QNRiff::numNoteLists> notes;
+        for (size_t k = 0; k < notes.size(); ++k)
+            notes[k].swapWith (from.noteLists[k]);
+        to = from;
+        for (size_t k = 0; k < notes.size(); ++k)
+            to.noteLists[k].swapWith (notes[k]);
+    }
+
     juce::Result riffFileReadNotes (const juce::XmlElement& container, QNRiff& riff)
     {
         for (auto* child : container.getChildIterator())
@@ -310,8 +355,9 @@ std::unique_ptr<juce::XmlElement> QNRiffFile::createRiffXml (const QNRiff& riff)
         if (notes.isEmpty())
             continue;
 
-        auto* stringElement = root->createNewChildElement ("String");
-        stringElement->setAttribute ("ID", 6 - list);
+        auto* stringElement = new juce::XmlElement (riffNames().string);
+        root->addChildElement (stringElement);
+        stringElement->setAttribute (riffNames().id, 6 - list);
 
         for (const auto* note : notes)
             stringElement->addChildElement (riffFileStringNoteXml (*note).release());
@@ -352,11 +398,10 @@ juce::Result QNRiffFile::loadRiffFromXml (const juce::XmlElement& root, QNRiff& 
     if (! root.getTagName().equalsIgnoreCase ("Riff"))
         return juce::Result::fail ("The document is not a riff (its root element is \"" + root.getTagName() + "\").");
 
-    QNRiff candidate (riff);
+    // The candidate starts from the riff's fields; its notes come from the document.
+    QNRiff candidate;
+    takeFieldsOnly (riff, candidate);
     loadRiffAttribute (root, candidate);
-
-    for (auto& list : candidate.noteLists)
-        list.clear();
 
     const juce::XmlElement* container = &root;
 
@@ -375,7 +420,7 @@ juce::Result QNRiffFile::loadRiffFromXml (const juce::XmlElement& root, QNRiff& 
     if (auto r = candidate.validate(); r.failed())
         return r;
 
-    riff = candidate;
+    takeWhole (candidate, riff);
     return juce::Result::ok();
 }
 

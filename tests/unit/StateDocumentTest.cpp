@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -656,4 +657,35 @@ TEST_F (StateDocument, TheAudioThreadsChordsChangeAtItsNextBlock)
     list.processPendingChanges();
     for (int s = 0; s < QNGParameterList::detectedChordSlot; ++s)
         EXPECT_TRUE (list.chordBank[(size_t) s] == list.editedChordBank[(size_t) s]) << "slot " << s;
+}
+
+// The host or a controller transposes the bank from another thread: the
+// message thread's bank moves at its next tick, the audio thread's at the
+// block after that.
+TEST_F (StateDocument, ATranspositionFromAnotherThreadWaitsForTheMessageThread)
+{
+    OrvoAudioProcessor p;
+    p.prepareToPlay (44100.0, 256);
+    auto& list = p.getParameterList();
+    list.processPendingChanges();
+    const auto before = list.editedChordBank;
+
+    std::thread host ([&list] { list.setParameter (QNGRow::sTranspose, 3.0f); });
+    host.join();
+    EXPECT_EQ (list.getParameter (QNGRow::sTranspose), 3.0f);
+    EXPECT_TRUE (list.editedChordBank[0] == before[0]);
+    list.processPendingChanges();
+    EXPECT_TRUE (list.chordBank[0] == before[0]);
+
+    list.runMessageThreadChanges();
+    EXPECT_EQ (list.editedChordBank[0].root, "D#");
+    EXPECT_EQ (list.chordFile.key, 3);
+    EXPECT_TRUE (list.chordBank[0] == before[0]);
+    list.processPendingChanges();
+    for (int s = 0; s < QNGParameterList::detectedChordSlot; ++s)
+        EXPECT_TRUE (list.chordBank[(size_t) s] == list.editedChordBank[(size_t) s]) << "slot " << s;
+
+    // A second tick has nothing left to do.
+    list.runMessageThreadChanges();
+    EXPECT_EQ (list.editedChordBank[0].root, "D#");
 }
