@@ -760,6 +760,7 @@ protected:
                     s1[0] = w;
                 }
                 tiny = -tiny;
+#pragma GCC unroll 8
                 for (int k = 1; k < N; ++k)
                 {
                     const double w = x - a1[k] * s1[k] - a2[k] * s2[k];

@@ -58,6 +58,7 @@ void runBandPair (const BandLane& a, const BandLane& b, bool single, int n) noex
             s1[0] = w;
         }
         tiny = -tiny;
+#pragma GCC unroll 8
         for (int k = 1; k < bandStages; ++k)
         {
             const BandPair w = x - a1[k] * s1[k] - a2[k] * s2[k];
@@ -83,6 +84,87 @@ void runBandPair (const BandLane& a, const BandLane& b, bool single, int n) noex
         db[k].s2 = s2[k][1];
     }
     b.state->setTiny (tiny[1]);
+}
+
+/** Four doubles, one per cascade (two registers without AVX). */
+typedef double BandQuad __attribute__ ((vector_size (32)));
+
+/** Runs three or four cascades over their buffers in step, with AVX: the
+    arithmetic of runBandPair on four lanes. Lanes from `used` on repeat
+    lane 0 and nothing of them is kept. */
+__attribute__ ((target ("avx"))) void runBandQuad (const BandLane* const* lane, int used, int n) noexcept
+{
+    const Dsp::Stage* st[4];
+    Dsp::DirectFormII* ds[4];
+    float* x[4];
+    for (int l = 0; l < 4; ++l)
+    {
+        const BandLane& b = *lane[l < used ? l : 0];
+        st[l] = b.cascade->getStages();
+        ds[l] = b.state->getStageStates();
+        x[l] = b.buffer;
+    }
+    BandQuad a1[bandStages], a2[bandStages], b0[bandStages], b1[bandStages], b2[bandStages];
+    BandQuad s1[bandStages], s2[bandStages];
+    for (int k = 0; k < bandStages; ++k)
+    {
+        a1[k] = BandQuad { st[0][k].a1, st[1][k].a1, st[2][k].a1, st[3][k].a1 };
+        a2[k] = BandQuad { st[0][k].a2, st[1][k].a2, st[2][k].a2, st[3][k].a2 };
+        b0[k] = BandQuad { st[0][k].b0, st[1][k].b0, st[2][k].b0, st[3][k].b0 };
+        b1[k] = BandQuad { st[0][k].b1, st[1][k].b1, st[2][k].b1, st[3][k].b1 };
+        b2[k] = BandQuad { st[0][k].b2, st[1][k].b2, st[2][k].b2, st[3][k].b2 };
+        s1[k] = BandQuad { ds[0][k].s1, ds[1][k].s1, ds[2][k].s1, ds[3][k].s1 };
+        s2[k] = BandQuad { ds[0][k].s2, ds[1][k].s2, ds[2][k].s2, ds[3][k].s2 };
+    }
+    const BandLane& l0 = *lane[0];
+    const BandLane& l1 = *lane[used > 1 ? 1 : 0];
+    const BandLane& l2 = *lane[used > 2 ? 2 : 0];
+    const BandLane& l3 = *lane[used > 3 ? 3 : 0];
+    BandQuad tiny { l0.state->getTiny(), l1.state->getTiny(), l2.state->getTiny(), l3.state->getTiny() };
+    float* const x0 = x[0];
+    float* const x1 = x[1];
+    float* const x2 = x[2];
+    float* const x3 = x[3];
+    for (int i = 0; i < n; ++i)
+    {
+        BandQuad v { (double) x0[i], (double) x1[i], (double) x2[i], (double) x3[i] };
+        {
+            const BandQuad w = v - a1[0] * s1[0] - a2[0] * s2[0] - tiny;
+            v = b0[0] * w + b1[0] * s1[0] + b2[0] * s2[0];
+            s2[0] = s1[0];
+            s1[0] = w;
+        }
+        tiny = -tiny;
+#pragma GCC unroll 8
+        for (int k = 1; k < bandStages; ++k)
+        {
+            const BandQuad w = v - a1[k] * s1[k] - a2[k] * s2[k];
+            v = b0[k] * w + b1[k] * s1[k] + b2[k] * s2[k];
+            s2[k] = s1[k];
+            s1[k] = w;
+        }
+        // Unused lanes write lane 0's buffer first, then lane 0 its own value.
+        x3[i] = (float) v[3];
+        x2[i] = (float) v[2];
+        x1[i] = (float) v[1];
+        x0[i] = (float) v[0];
+    }
+    for (int l = 0; l < used; ++l)
+    {
+        for (int k = 0; k < bandStages; ++k)
+        {
+            ds[l][k].s1 = s1[k][l];
+            ds[l][k].s2 = s2[k][l];
+        }
+        lane[l]->state->setTiny (tiny[l]);
+    }
+}
+
+/** True where the processor runs AVX. */
+bool bandsHaveAvx() noexcept
+{
+    static const bool avx = __builtin_cpu_supports ("avx");
+    return avx;
 }
 
 /** The mono or the stereo process() of a block, by channel count. */
@@ -151,7 +233,15 @@ bool MultiBandDist::filterBandsSideBySide (int n, float* const* channels, int nu
         for (int c = 0; c < numChannels; ++c)
             lanes[numLanes++] = { &design.getDesign().getCascade(), &design.getChannelState (c), bandBuffer (k, c, channels) };
     }
-    for (int l = 0; l < numLanes; l += 2)
+    int l = 0;
+    if (bandsHaveAvx())
+        for (; numLanes - l >= 3; l += 4)
+        {
+            const BandLane* quad[4] = { &lanes[l], &lanes[std::min (l + 1, numLanes - 1)],
+                                        &lanes[std::min (l + 2, numLanes - 1)], &lanes[std::min (l + 3, numLanes - 1)] };
+            runBandQuad (quad, std::min (4, numLanes - l), n);
+        }
+    for (; l < numLanes; l += 2)
     {
         const bool single = l + 1 == numLanes;
         runBandPair (lanes[l], lanes[single ? l : l + 1], single, n);

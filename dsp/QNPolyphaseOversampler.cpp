@@ -58,6 +58,7 @@ void upPass (QNPolyphaseOversampler::Paths& p, const float* l, const float* r, f
     {
         const float right = stereo ? r[i] : 0.0f;
         PolyLanes x { l[i], l[i], right, right };
+#pragma GCC unroll 16
         for (int j = 0; j < E; ++j)
         {
             const PolyLanes y = a[j] * x + v[j];
@@ -65,6 +66,7 @@ void upPass (QNPolyphaseOversampler::Paths& p, const float* l, const float* r, f
             x = y;
         }
         const PolyLanes delayed = x;
+#pragma GCC unroll 16
         for (int j = E; j < D; ++j)
         {
             const PolyLanes y = a[j] * x + v[j];
@@ -92,6 +94,7 @@ void downPass (QNPolyphaseOversampler::Paths& p, float* delay, const float* inL,
     for (int i = 0; i < n; ++i)
     {
         PolyLanes x { inL[2 * i], inL[2 * i + 1], stereo ? inR[2 * i] : 0.0f, stereo ? inR[2 * i + 1] : 0.0f };
+#pragma GCC unroll 16
         for (int j = 0; j < E; ++j)
         {
             const PolyLanes y = a[j] * x + v[j];
@@ -99,6 +102,7 @@ void downPass (QNPolyphaseOversampler::Paths& p, float* delay, const float* inL,
             x = y;
         }
         const PolyLanes delayed = x;
+#pragma GCC unroll 16
         for (int j = E; j < D; ++j)
         {
             const PolyLanes y = a[j] * x + v[j];
