@@ -76,48 +76,35 @@ void CMModel::takePendingTable() noexcept
 
 void CMModel::processChannel (int n, float* x, float clip) noexcept
 {
-    // Four samples at a time without branches: the level of each (the same
-    // value as decibels(float)), the table's gain at it, and a choice per
-    // sample between the clip level (0 dB and above), the table (above
-    // -60 dB) and the sample itself.
+    // Levels four at a time (the same values as decibels(float) per sample),
+    // then the table per sample.
     namespace fm = QNFastMath;
-    const QNLookupTable* table = current.get();
-    const bool withTable = table != nullptr && table->values.size() >= 2;
-    const double lastIndex = withTable ? (double) table->values.size() - 2.0 : 0.0;
-    const fm::Float4 high = fm::splat (clip), low = fm::splat (-clip);
-    for (int i = 0; i < n; i += 4)
+    constexpr int chunk = 64;
+    alignas (16) float levels[chunk];
+    for (int start = 0; start < n; start += chunk)
     {
-        const int k = std::min (4, n - i);
-        float lanes[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
-        for (int j = 0; j < k; ++j)
-            lanes[j] = x[i + j];
-        const fm::Float4 s = fm::load4 (lanes);
-        const fm::Float4 a = fm::abs (s);
-        fm::Float4 level = fm::select (a > fm::splat (0.0f), 6.02059991f * fm::log2 (a), fm::splat (-100.0f));
-        level = fm::select (level < fm::splat (-100.0f), fm::splat (-100.0f), level);
-
-        alignas (16) float shaped[4];
-        for (int j = 0; j < 4; ++j)
+        const int m = std::min (chunk, n - start);
+        float* s = x + start;
+        for (int i = 0; i < m; i += 4)
         {
-            double gain = 1.0;
-            if (withTable)
-            {
-                // Inside (-60, 0) dB the position lies inside the table and its
-                // integer part is the floor; other lanes are not kept.
-                const double levelDb = (double) level[j];
-                const double position = std::min (std::max ((levelDb - table->firstX) * table->inverseStep, 0.0), lastIndex);
-                const auto index = (size_t) position;
-                const double xi = table->firstX + (double) index * table->step;
-                gain = table->inverseStep * ((xi + table->step - levelDb) * table->values[index]
-                                             + (levelDb - xi) * table->values[index + 1]);
-            }
-            shaped[j] = (float) ((double) lanes[j] * gain);
+            float lanes[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+            const int k = std::min (4, m - i);
+            if (k < 4)
+                for (int j = 0; j < k; ++j)
+                    lanes[j] = s[i + j];
+            const fm::Float4 a = fm::abs (k == 4 ? fm::load4 (s + i) : fm::load4 (lanes));
+            fm::Float4 level = fm::select (a > fm::splat (0.0f), 6.02059991f * fm::log2 (a), fm::splat (-100.0f));
+            level = fm::select (level < fm::splat (-100.0f), fm::splat (-100.0f), level);
+            fm::store4 (levels + i, level);
         }
-        fm::Float4 y = fm::select (level > fm::splat (-60.0f), fm::load4 (shaped), s);
-        y = fm::select (level >= fm::splat (0.0f), fm::select (s > fm::splat (0.0f), high, low), y);
-        fm::store4 (lanes, y);
-        for (int j = 0; j < k; ++j)
-            x[i + j] = lanes[j];
+        for (int i = 0; i < m; ++i)
+        {
+            const float level = levels[i];
+            if (level >= 0.0f)
+                s[i] = s[i] > 0.0f ? clip : -clip;
+            else if (level > -60.0f)
+                s[i] = (float) ((double) s[i] * currentGain ((double) level));
+        }
     }
 }
 
