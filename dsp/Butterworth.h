@@ -188,6 +188,9 @@ public:
     class State
     {
     public:
+        /** Room for this many stages. */
+        static constexpr int maxStages = MaxStages;
+
         /** Clears s1 and s2 of every stage (the tiny value keeps its phase). */
         void reset() noexcept
         {
@@ -221,6 +224,13 @@ public:
             }
             return x;
         }
+
+        /** The per-stage states (MaxStages of them), for kernels that run several cascades side by side. */
+        StateType* getStageStates() noexcept { return stageStates.data(); }
+        /** The tiny value that the next sample feeds to the first stage. */
+        double getTiny() const noexcept { return tiny; }
+        /** Sets the tiny value (a kernel that ran samples hands its phase back). */
+        void setTiny (double t) noexcept { tiny = t; }
 
     private:
         std::array<StateType, MaxStages> stageStates {};
@@ -689,6 +699,9 @@ public:
         runBlock (numSamples, samples, states[0], this->design.getCascade());
     }
 
+    /** The processing state of one channel (0 .. Channels - 1). */
+    ChannelState& getChannelState (int channel) noexcept { return states[(size_t) channel]; }
+
     void process (float& left, float& right) override
     {
         const auto& cascade = this->design.getCascade();
@@ -700,8 +713,70 @@ public:
 protected:
     static void runBlock (int numSamples, float* samples, ChannelState& state, const Cascade& cascade) noexcept
     {
+        switch (cascade.getNumStages())
+        {
+            case 1: runStages<1> (numSamples, samples, state, cascade); return;
+            case 2: runStages<2> (numSamples, samples, state, cascade); return;
+            case 3: runStages<3> (numSamples, samples, state, cascade); return;
+            default: break;
+        }
         for (int i = 0; i < numSamples; ++i)
             samples[i] = (float) state.process ((double) samples[i], cascade);
+    }
+
+    /** The per-sample loop of State::process for a cascade of N stages, its
+        coefficients and states held in locals (the same arithmetic). */
+    template <int N>
+    static void runStages (int numSamples, float* samples, ChannelState& state, const Cascade& cascade) noexcept
+    {
+        if constexpr (N > ChannelState::maxStages)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = (float) state.process ((double) samples[i], cascade);
+        }
+        else
+        {
+            const Stage* st = cascade.getStages();
+            auto* states = state.getStageStates();
+            double a1[N], a2[N], b0[N], b1[N], b2[N], s1[N], s2[N];
+            for (int k = 0; k < N; ++k)
+            {
+                a1[k] = st[k].a1;
+                a2[k] = st[k].a2;
+                b0[k] = st[k].b0;
+                b1[k] = st[k].b1;
+                b2[k] = st[k].b2;
+                s1[k] = states[k].s1;
+                s2[k] = states[k].s2;
+            }
+            double tiny = state.getTiny();
+            for (int i = 0; i < numSamples; ++i)
+            {
+                double x = (double) samples[i];
+                {
+                    const double w = x - a1[0] * s1[0] - a2[0] * s2[0] - tiny;
+                    x = b0[0] * w + b1[0] * s1[0] + b2[0] * s2[0];
+                    s2[0] = s1[0];
+                    s1[0] = w;
+                }
+                tiny = -tiny;
+#pragma GCC unroll 8
+                for (int k = 1; k < N; ++k)
+                {
+                    const double w = x - a1[k] * s1[k] - a2[k] * s2[k];
+                    x = b0[k] * w + b1[k] * s1[k] + b2[k] * s2[k];
+                    s2[k] = s1[k];
+                    s1[k] = w;
+                }
+                samples[i] = (float) x;
+            }
+            for (int k = 0; k < N; ++k)
+            {
+                states[k].s1 = s1[k];
+                states[k].s2 = s2[k];
+            }
+            state.setTiny (tiny);
+        }
     }
 
     std::array<ChannelState, (size_t) Channels> states {};

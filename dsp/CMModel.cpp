@@ -2,6 +2,7 @@
 #include "QNFastMath.h"
 #include "QNVectorOps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -47,23 +48,6 @@ CMModel::CMModel (float t, float)
 }
 
 CMModel::~CMModel() = default;
-
-double CMModel::tableGain (const QNLookupTable& table, double level) noexcept
-{
-    const auto size = (long) table.values.size();
-    if (size == 0)
-        return 1.0;
-    long i = (long) std::floor ((level - table.firstX) * table.inverseStep);
-    if (i < size - 1)
-    {
-        if (i < 0)
-            i = 0;
-        const double xi = table.firstX + (double) i * table.step;
-        return table.inverseStep * ((xi + table.step - level) * table.values[(size_t) i]
-                                     + (level - xi) * table.values[(size_t) i + 1]);
-    }
-    return table.values[(size_t) size - 1];
-}
 
 double CMModel::curveGainAt (double level)
 {
@@ -115,17 +99,35 @@ void CMModel::takePendingTable() noexcept
 
 void CMModel::processChannel (int n, float* x, float clip) noexcept
 {
-    for (int i = 0; i < n; ++i)
+    // Levels four at a time (the same values as decibels(float) per sample),
+    // then the table per sample.
+    namespace fm = QNFastMath;
+    constexpr int chunk = 64;
+    alignas (16) float levels[chunk];
+    for (int start = 0; start < n; start += chunk)
     {
-        const float s = x[i];
-        const float a = std::abs (s);
-        float level = a > 0.0f ? QNFastMath::decibels (a) : -100.0f;
-        if (level < -100.0f)
-            level = -100.0f;
-        if (level >= 0.0f)
-            x[i] = s > 0.0f ? clip : -clip;
-        else if (level > -60.0f)
-            x[i] = (float) ((double) s * currentGain ((double) level));
+        const int m = std::min (chunk, n - start);
+        float* s = x + start;
+        for (int i = 0; i < m; i += 4)
+        {
+            float lanes[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+            const int k = std::min (4, m - i);
+            if (k < 4)
+                for (int j = 0; j < k; ++j)
+                    lanes[j] = s[i + j];
+            const fm::Float4 a = fm::abs (k == 4 ? fm::load4 (s + i) : fm::load4 (lanes));
+            fm::Float4 level = fm::select (a > fm::splat (0.0f), 6.02059991f * fm::log2 (a), fm::splat (-100.0f));
+            level = fm::select (level < fm::splat (-100.0f), fm::splat (-100.0f), level);
+            fm::store4 (levels + i, level);
+        }
+        for (int i = 0; i < m; ++i)
+        {
+            const float level = levels[i];
+            if (level >= 0.0f)
+                s[i] = s[i] > 0.0f ? clip : -clip;
+            else if (level > -60.0f)
+                s[i] = (float) ((double) s[i] * currentGain ((double) level));
+        }
     }
 }
 

@@ -40,7 +40,27 @@ public:
     /** The gain the curve gives at level L (dB), from the newest table; 1 without one. Control thread. */
     double curveGainAt (double levelDb);
     /** Interpolated gain of a table at level L (dB); the last entry above the table. */
-    static double tableGain (const QNLookupTable& table, double levelDb) noexcept;
+    static double tableGain (const QNLookupTable& table, double levelDb) noexcept
+    {
+        const auto size = (long) table.values.size();
+        if (size == 0)
+            return 1.0;
+        // floor() without the library call: the position is finite and well
+        // inside long's range for the levels the clippers read (-100..+800 dB).
+        const double position = (levelDb - table.firstX) * table.inverseStep;
+        if (! (position < (double) size))
+            return table.values[(size_t) size - 1];
+        long i = position > -1.0e9 ? (long) position : -1;
+        if ((double) i > position)
+            --i;
+        if (i >= size - 1)
+            return table.values[(size_t) size - 1];
+        if (i < 0)
+            i = 0;
+        const double xi = table.firstX + (double) i * table.step;
+        return table.inverseStep * ((xi + table.step - levelDb) * table.values[(size_t) i]
+                                     + (levelDb - xi) * table.values[(size_t) i + 1]);
+    }
 
 protected:
     /** Takes over a posted table when the hand-over lock is free. Audio thread. */

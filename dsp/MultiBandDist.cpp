@@ -3,6 +3,180 @@
 
 #include <algorithm>
 
+namespace
+{
+/** Two doubles, one per cascade, in one vector register. */
+typedef double BandPair __attribute__ ((vector_size (16)));
+
+/** The six sections of every band-pass cascade. */
+constexpr int bandStages = 6;
+/** Most cascades (bands x channels) the side-by-side path takes in one block. */
+constexpr int maxBandLanes = 16;
+
+using BandState = QNSmoothedBandPass::ChannelState;
+
+/** One cascade over one buffer, in place. */
+struct BandLane
+{
+    const Dsp::Cascade* cascade;
+    BandState* state;
+    float* buffer;
+};
+
+/** Runs two cascades over their buffers in step. The arithmetic of each
+    lane is that of the cascade's own per-sample loop (same operations in the
+    same order), so each output equals what the filter alone gives. With
+    `single`, lane b repeats lane a and nothing of it is kept. */
+void runBandPair (const BandLane& a, const BandLane& b, bool single, int n) noexcept
+{
+    const Dsp::Stage* sa = a.cascade->getStages();
+    const Dsp::Stage* sb = b.cascade->getStages();
+    auto* da = a.state->getStageStates();
+    auto* db = b.state->getStageStates();
+    BandPair a1[bandStages], a2[bandStages], b0[bandStages], b1[bandStages], b2[bandStages];
+    BandPair s1[bandStages], s2[bandStages];
+    for (int k = 0; k < bandStages; ++k)
+    {
+        a1[k] = BandPair { sa[k].a1, sb[k].a1 };
+        a2[k] = BandPair { sa[k].a2, sb[k].a2 };
+        b0[k] = BandPair { sa[k].b0, sb[k].b0 };
+        b1[k] = BandPair { sa[k].b1, sb[k].b1 };
+        b2[k] = BandPair { sa[k].b2, sb[k].b2 };
+        s1[k] = BandPair { da[k].s1, db[k].s1 };
+        s2[k] = BandPair { da[k].s2, db[k].s2 };
+    }
+    BandPair tiny { a.state->getTiny(), b.state->getTiny() };
+    float* xa = a.buffer;
+    float* xb = b.buffer;
+    for (int i = 0; i < n; ++i)
+    {
+        BandPair x { (double) xa[i], (double) xb[i] };
+        {
+            const BandPair w = x - a1[0] * s1[0] - a2[0] * s2[0] - tiny;
+            x = b0[0] * w + b1[0] * s1[0] + b2[0] * s2[0];
+            s2[0] = s1[0];
+            s1[0] = w;
+        }
+        tiny = -tiny;
+#pragma GCC unroll 8
+        for (int k = 1; k < bandStages; ++k)
+        {
+            const BandPair w = x - a1[k] * s1[k] - a2[k] * s2[k];
+            x = b0[k] * w + b1[k] * s1[k] + b2[k] * s2[k];
+            s2[k] = s1[k];
+            s1[k] = w;
+        }
+        if (! single)
+            xb[i] = (float) x[1];
+        xa[i] = (float) x[0];
+    }
+    for (int k = 0; k < bandStages; ++k)
+    {
+        da[k].s1 = s1[k][0];
+        da[k].s2 = s2[k][0];
+    }
+    a.state->setTiny (tiny[0]);
+    if (single)
+        return;
+    for (int k = 0; k < bandStages; ++k)
+    {
+        db[k].s1 = s1[k][1];
+        db[k].s2 = s2[k][1];
+    }
+    b.state->setTiny (tiny[1]);
+}
+
+/** Four doubles, one per cascade (two registers without AVX). */
+typedef double BandQuad __attribute__ ((vector_size (32)));
+
+/** Runs three or four cascades over their buffers in step, with AVX: the
+    arithmetic of runBandPair on four lanes. Lanes from `used` on repeat
+    lane 0 and nothing of them is kept. */
+__attribute__ ((target ("avx"))) void runBandQuad (const BandLane* const* lane, int used, int n) noexcept
+{
+    const Dsp::Stage* st[4];
+    Dsp::DirectFormII* ds[4];
+    float* x[4];
+    for (int l = 0; l < 4; ++l)
+    {
+        const BandLane& b = *lane[l < used ? l : 0];
+        st[l] = b.cascade->getStages();
+        ds[l] = b.state->getStageStates();
+        x[l] = b.buffer;
+    }
+    BandQuad a1[bandStages], a2[bandStages], b0[bandStages], b1[bandStages], b2[bandStages];
+    BandQuad s1[bandStages], s2[bandStages];
+    for (int k = 0; k < bandStages; ++k)
+    {
+        a1[k] = BandQuad { st[0][k].a1, st[1][k].a1, st[2][k].a1, st[3][k].a1 };
+        a2[k] = BandQuad { st[0][k].a2, st[1][k].a2, st[2][k].a2, st[3][k].a2 };
+        b0[k] = BandQuad { st[0][k].b0, st[1][k].b0, st[2][k].b0, st[3][k].b0 };
+        b1[k] = BandQuad { st[0][k].b1, st[1][k].b1, st[2][k].b1, st[3][k].b1 };
+        b2[k] = BandQuad { st[0][k].b2, st[1][k].b2, st[2][k].b2, st[3][k].b2 };
+        s1[k] = BandQuad { ds[0][k].s1, ds[1][k].s1, ds[2][k].s1, ds[3][k].s1 };
+        s2[k] = BandQuad { ds[0][k].s2, ds[1][k].s2, ds[2][k].s2, ds[3][k].s2 };
+    }
+    const BandLane& l0 = *lane[0];
+    const BandLane& l1 = *lane[used > 1 ? 1 : 0];
+    const BandLane& l2 = *lane[used > 2 ? 2 : 0];
+    const BandLane& l3 = *lane[used > 3 ? 3 : 0];
+    BandQuad tiny { l0.state->getTiny(), l1.state->getTiny(), l2.state->getTiny(), l3.state->getTiny() };
+    float* const x0 = x[0];
+    float* const x1 = x[1];
+    float* const x2 = x[2];
+    float* const x3 = x[3];
+    for (int i = 0; i < n; ++i)
+    {
+        BandQuad v { (double) x0[i], (double) x1[i], (double) x2[i], (double) x3[i] };
+        {
+            const BandQuad w = v - a1[0] * s1[0] - a2[0] * s2[0] - tiny;
+            v = b0[0] * w + b1[0] * s1[0] + b2[0] * s2[0];
+            s2[0] = s1[0];
+            s1[0] = w;
+        }
+        tiny = -tiny;
+#pragma GCC unroll 8
+        for (int k = 1; k < bandStages; ++k)
+        {
+            const BandQuad w = v - a1[k] * s1[k] - a2[k] * s2[k];
+            v = b0[k] * w + b1[k] * s1[k] + b2[k] * s2[k];
+            s2[k] = s1[k];
+            s1[k] = w;
+        }
+        // Unused lanes write lane 0's buffer first, then lane 0 its own value.
+        x3[i] = (float) v[3];
+        x2[i] = (float) v[2];
+        x1[i] = (float) v[1];
+        x0[i] = (float) v[0];
+    }
+    for (int l = 0; l < used; ++l)
+    {
+        for (int k = 0; k < bandStages; ++k)
+        {
+            ds[l][k].s1 = s1[k][l];
+            ds[l][k].s2 = s2[k][l];
+        }
+        lane[l]->state->setTiny (tiny[l]);
+    }
+}
+
+/** True where the processor runs AVX. */
+bool bandsHaveAvx() noexcept
+{
+    static const bool avx = __builtin_cpu_supports ("avx");
+    return avx;
+}
+
+/** The mono or the stereo process() of a block, by channel count. */
+void runBandBlock (AmpProcessor& block, int n, float* const* channels, int numChannels)
+{
+    if (numChannels == 1)
+        block.process (n, channels[0]);
+    else
+        block.process (n, channels);
+}
+} // namespace
+
 MultiBandDist::~MultiBandDist()
 {
     while (! bandFilters.empty())
@@ -25,96 +199,122 @@ void MultiBandDist::addBandCompressor (QNAmpCompressorBasic* model, float lowHz,
     addSubProcessor (model);
     if (model->sampleRate != sampleRate)
         model->setSampleRate (sampleRate);
+    bandPasses.push_back (dynamic_cast<QNAmpBPF*> (filter->getFilter()));
     bandFilters.push_back (std::move (filter));
 }
 
-void MultiBandDist::addBand (QNAmpGain& outputGain, float* sum, float* band, int n) noexcept
+float* MultiBandDist::bandBuffer (size_t band, int channel, float* const* channels) noexcept
+{
+    if (band == 0)
+        return channels[channel];
+    return (channel == 0 ? scratchLeft : scratchRight)[band - 1].data();
+}
+
+bool MultiBandDist::filterBandsSideBySide (int n, float* const* channels, int numChannels) noexcept
+{
+    const size_t bands = bandFilters.size();
+    if ((int) bands * numChannels > maxBandLanes)
+        return false;
+    for (size_t k = 0; k < bands; ++k)
+    {
+        bandFilters[k]->applyPendingDesign();
+        const auto* bpf = bandPasses[k];
+        if (bpf == nullptr)
+            return false;
+        auto& design = bandPasses[k]->getBandDesign();
+        if (design.getRemainingSamples() != 0 || design.getDesign().getCascade().getNumStages() != bandStages)
+            return false;
+    }
+    BandLane lanes[maxBandLanes];
+    int numLanes = 0;
+    for (size_t k = 0; k < bands; ++k)
+    {
+        auto& design = bandPasses[k]->getBandDesign();
+        for (int c = 0; c < numChannels; ++c)
+            lanes[numLanes++] = { &design.getDesign().getCascade(), &design.getChannelState (c), bandBuffer (k, c, channels) };
+    }
+    int l = 0;
+    if (bandsHaveAvx())
+        for (; numLanes - l >= 3; l += 4)
+        {
+            const BandLane* quad[4] = { &lanes[l], &lanes[std::min (l + 1, numLanes - 1)],
+                                        &lanes[std::min (l + 2, numLanes - 1)], &lanes[std::min (l + 3, numLanes - 1)] };
+            runBandQuad (quad, std::min (4, numLanes - l), n);
+        }
+    for (; l < numLanes; l += 2)
+    {
+        const bool single = l + 1 == numLanes;
+        runBandPair (lanes[l], lanes[single ? l : l + 1], single, n);
+    }
+    return true;
+}
+
+void MultiBandDist::filterBands (int n, float* const* channels, int numChannels) noexcept
+{
+    if (n <= 0 || filterBandsSideBySide (n, channels, numChannels))
+        return;
+    for (size_t k = 0; k < bandFilters.size(); ++k)
+    {
+        float* buffer[2] = { bandBuffer (k, 0, channels), numChannels > 1 ? bandBuffer (k, 1, channels) : nullptr };
+        runBandBlock (*bandFilters[k], n, buffer, numChannels);
+    }
+}
+
+void MultiBandDist::addBand (QNAmpGain& outputGain, float* const* sum, float* const* band, int numChannels, int n) noexcept
 {
     outputGain.syncTarget();
     if (outputGain.isSmoothing())
     {
-        outputGain.process (n, band);
-        QNVectorOps::add (sum, band, n);
+        runBandBlock (outputGain, n, band, numChannels);
+        for (int c = 0; c < numChannels; ++c)
+            QNVectorOps::add (sum[c], band[c], n);
         return;
     }
     const float g = outputGain.getAppliedTarget();
-    if (g != 1.0f)
-        for (int i = 0; i < n; ++i)
-            sum[i] += g * band[i];
-    else
-        QNVectorOps::add (sum, band, n);
+    for (int c = 0; c < numChannels; ++c)
+    {
+        if (g != 1.0f)
+            for (int i = 0; i < n; ++i)
+                sum[c][i] += g * band[c][i];
+        else
+            QNVectorOps::add (sum[c], band[c], n);
+    }
+}
+
+void MultiBandDist::processBands (int n, float* const* channels, int numChannels)
+{
+    const size_t bands = bandModels.size();
+    if (bands == 0 || n <= 0)
+        return;
+    n = std::min (n, maxBlockSize);
+    for (size_t k = 1; k < bands; ++k)
+        for (int c = 0; c < numChannels; ++c)
+            QNVectorOps::copy (bandBuffer (k, c, channels), channels[c], n);
+
+    // Every band filters its own copy of the input, so all filters may run
+    // before the first clipper.
+    if (bands > 1)
+        filterBands (n, channels, numChannels);
+
+    for (size_t k = 0; k < bands; ++k)
+    {
+        float* buffer[2] = { bandBuffer (k, 0, channels), numChannels > 1 ? bandBuffer (k, 1, channels) : nullptr };
+        auto* model = bandModels[k];
+        runBandBlock (model->inputGain, n, buffer, numChannels);
+        runBandBlock (*model, n, buffer, numChannels);
+        if (k == 0)
+            runBandBlock (model->outputGain, n, buffer, numChannels);
+        else
+            addBand (model->outputGain, channels, buffer, numChannels, n);
+    }
 }
 
 void MultiBandDist::process (int n, float* x)
 {
-    const size_t bands = bandModels.size();
-    if (bands == 0 || n <= 0)
-        return;
-    n = std::min (n, maxBlockSize);
-    for (size_t k = 1; k < bands; ++k)
-        QNVectorOps::copy (scratchLeft[k - 1].data(), x, n);
-
-    auto* first = bandModels[0];
-    if (bands > 1)
-        bandFilters[0]->process (n, x);
-    first->inputGain.process (n, x);
-    first->process (n, x);
-    first->outputGain.process (n, x);
-
-    for (size_t k = 1; k < bands; ++k)
-    {
-        float* buffer = scratchLeft[k - 1].data();
-        auto* model = bandModels[k];
-        bandFilters[k]->process (n, buffer);
-        model->inputGain.process (n, buffer);
-        model->process (n, buffer);
-        addBand (model->outputGain, x, buffer, n);
-    }
+    processBands (n, &x, 1);
 }
 
 void MultiBandDist::process (int n, float* const* channels)
 {
-    const size_t bands = bandModels.size();
-    if (bands == 0 || n <= 0)
-        return;
-    n = std::min (n, maxBlockSize);
-    for (size_t k = 1; k < bands; ++k)
-    {
-        QNVectorOps::copy (scratchLeft[k - 1].data(), channels[0], n);
-        QNVectorOps::copy (scratchRight[k - 1].data(), channels[1], n);
-    }
-
-    auto* first = bandModels[0];
-    if (bands > 1)
-        bandFilters[0]->process (n, channels);
-    first->inputGain.process (n, channels);
-    first->process (n, channels);
-    first->outputGain.process (n, channels);
-
-    for (size_t k = 1; k < bands; ++k)
-    {
-        float* buffer[2] = { scratchLeft[k - 1].data(), scratchRight[k - 1].data() };
-        auto* model = bandModels[k];
-        bandFilters[k]->process (n, buffer);
-        model->inputGain.process (n, buffer);
-        model->process (n, buffer);
-        auto& out = model->outputGain;
-        out.syncTarget();
-        if (out.isSmoothing())
-        {
-            out.process (n, buffer);
-            QNVectorOps::add (channels[0], buffer[0], n);
-            QNVectorOps::add (channels[1], buffer[1], n);
-            continue;
-        }
-        const float g = out.getAppliedTarget();
-        for (int c = 0; c < 2; ++c)
-        {
-            if (g != 1.0f)
-                for (int i = 0; i < n; ++i)
-                    channels[c][i] += g * buffer[c][i];
-            else
-                QNVectorOps::add (channels[c], buffer[c], n);
-        }
-    }
+    processBands (n, channels, 2);
 }

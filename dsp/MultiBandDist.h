@@ -13,6 +13,10 @@
     The clippers are owned by their QNAmpCompressorWrap (built by the model),
     the band filters by this block.
 
+    While no band filter glides, the band filters run side by side over the
+    whole block (two cascades per vector), with the same arithmetic per
+    sample as one filter alone.
+
     Threading: bands are added while the model is built; process() and
     reset() on the audio thread; setSampleRate() at preparation time. */
 class MultiBandDist : public AmpProcessor
@@ -36,7 +40,16 @@ public:
     std::vector<QNAmpCompressorBasic*> bandModels;
 
 private:
-    static void addBand (QNAmpGain& outputGain, float* sum, float* band, int n) noexcept;
+    /** Runs the band filters over one block of copies: band 0 in channels,
+        band k > 0 in its scratch buffers. Side by side when no band glides,
+        else one filter after the other. */
+    void filterBands (int numSamples, float* const* channels, int numChannels) noexcept;
+    void processBands (int numSamples, float* const* channels, int numChannels);
+    float* bandBuffer (size_t band, int channel, float* const* channels) noexcept;
+    bool filterBandsSideBySide (int numSamples, float* const* channels, int numChannels) noexcept;
+    static void addBand (QNAmpGain& outputGain, float* const* sum, float* const* band, int numChannels, int n) noexcept;
 
     std::vector<std::vector<float>> scratchLeft, scratchRight;
+    /** The band filters' designs, in band order (owned by bandFilters). */
+    std::vector<QNAmpBPF*> bandPasses;
 };

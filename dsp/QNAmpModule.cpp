@@ -298,11 +298,15 @@ void QNAmpLHPFilter::setParameters (float rate, int filterOrder, float f, float 
 
 using SmoothedLowPass = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::LowPass<6>, 2, Dsp::DirectFormII>;
 using SmoothedHighPass = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::HighPass<6>, 2, Dsp::DirectFormII>;
-using SmoothedBandPass = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::BandPass<6>, 2, Dsp::DirectFormII>;
 
 QNAmpLPF::QNAmpLPF() : QNAmpLHPFilter (std::make_unique<SmoothedLowPass> (2048)) {}
 QNAmpHPF::QNAmpHPF() : QNAmpLHPFilter (std::make_unique<SmoothedHighPass> (2048)) {}
-QNAmpBPF::QNAmpBPF() : design (std::make_unique<SmoothedBandPass> (2048)) {}
+QNAmpBPF::QNAmpBPF()
+{
+    auto made = std::make_unique<QNSmoothedBandPass> (2048);
+    bandDesign = made.get();
+    design = std::move (made);
+}
 
 void QNAmpBPF::setBandParameters (float rate, int filterOrder, float centre, float bandwidth)
 {
@@ -782,21 +786,17 @@ QNOverSamplingProcessor::QNOverSamplingProcessor (AmpProcessor* innerBlock)
     : inner (innerBlock),
       oversampling (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false)
 {
-    oversampling.initProcessing ((size_t) maxBlockSize);
     addSubProcessor (inner);
     if (inner != nullptr)
         inner->setSampleRate (4.0f * sampleRate);
 }
 
-void QNOverSamplingProcessor::runInner (const juce::dsp::AudioBlock<float>& up, int numChannels)
+void QNOverSamplingProcessor::runInner (float* const* up, int total, int numChannels)
 {
     if (inner == nullptr)
         return;
-    float* channels[2] = { up.getChannelPointer (0), numChannels > 1 ? up.getChannelPointer (1) : nullptr };
-    const int total = (int) up.getNumSamples();
     for (int done = 0; done < total; done += maxBlockSize)
-        runBlock (*inner, std::min (maxBlockSize, total - done), ChannelsFrom (channels, numChannels, done).data,
-                  numChannels);
+        runBlock (*inner, std::min (maxBlockSize, total - done), ChannelsFrom (up, numChannels, done).data, numChannels);
 }
 
 void QNOverSamplingProcessor::process (int numSamples, float* samples)
@@ -815,9 +815,8 @@ void QNOverSamplingProcessor::resample (int numSamples, float* const* channels, 
     {
         const int n = std::min (maxBlockSize, numSamples - done);
         const ChannelsFrom chunk (channels, numChannels, done);
-        juce::dsp::AudioBlock<float> block (chunk.data, (size_t) numChannels, (size_t) n);
-        runInner (oversampling.processSamplesUp (block), numChannels);
-        oversampling.processSamplesDown (block);
+        runInner (resampler.processUp (chunk.data, numChannels, n), QNPolyphaseOversampler::factor * n, numChannels);
+        resampler.processDown (chunk.data, numChannels, n);
     }
 }
 
@@ -834,7 +833,7 @@ void QNOverSamplingProcessor::setSampleRate (float rate)
 
 void QNOverSamplingProcessor::reset()
 {
-    oversampling.reset();
+    resampler.reset();
     if (inner != nullptr)
         inner->reset();
 }

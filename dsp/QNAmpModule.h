@@ -3,6 +3,7 @@
 #include "Butterworth.h"
 #include "QNAmpUtility.h"
 #include "QNCrossFade.h"
+#include "QNPolyphaseOversampler.h"
 #include "QNRBJBiquad.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -247,6 +248,9 @@ public:
     QNAmpHPF();
 };
 
+/** The gliding two-channel Butterworth band-pass design that QNAmpBPF runs. */
+using QNSmoothedBandPass = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::BandPass<6>, 2, Dsp::DirectFormII>;
+
 /** RBJFilter face of the Butterworth band-pass design (order up to 6, a
     smoothed design with a 2048-sample glide, two channels).
     Threading: as QNAmpLHPFilter. */
@@ -269,9 +273,12 @@ public:
     void setBandParameters (float rate, int order, float centre, float bandwidth);
     /** The design. */
     Dsp::Filter& getDesign() noexcept { return *design; }
+    /** The design with its cascade and channel states (for block kernels). */
+    QNSmoothedBandPass& getBandDesign() noexcept { return *bandDesign; }
 
 private:
     std::unique_ptr<Dsp::Filter> design;
+    QNSmoothedBandPass* bandDesign;
 };
 
 //==============================================================================
@@ -520,9 +527,10 @@ private:
 
 //==============================================================================
 /** Runs an inner block at four times the rate: upsampling by two half-band
-    polyphase IIR stages (juce::dsp::Oversampling), the inner block in pieces
-    of at most 512 high-rate samples, and downsampling, in place. The
-    resampler's delay is neither compensated nor reported.
+    polyphase IIR stages in maximum quality (QNPolyphaseOversampler, the
+    filters of juce::dsp::Oversampling's polyphase IIR type), the inner block
+    in pieces of at most 512 high-rate samples, and downsampling, in place.
+    The resampler's delay is not compensated.
 
     Threading: construction allocates; process() and reset() on the audio
     thread; setSampleRate() at preparation time. */
@@ -546,11 +554,13 @@ public:
     float getLatencyInSamples() const noexcept { return oversampling.getLatencyInSamples(); }
 
 private:
-    void runInner (const juce::dsp::AudioBlock<float>& up, int numChannels);
+    void runInner (float* const* up, int numUpSamples, int numChannels);
     void resample (int numSamples, float* const* channels, int numChannels);
 
     AmpProcessor* inner;
+    /** JUCE's oversampler of the same settings, kept for its latency figure (it processes nothing). */
     juce::dsp::Oversampling<float> oversampling;
+    QNPolyphaseOversampler resampler { maxBlockSize };
 };
 
 //==============================================================================

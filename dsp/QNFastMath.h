@@ -9,6 +9,8 @@
     on a mantissa in [sqrt(1/2), sqrt(2)) (below 1e-10 in double and 1e-6 in float, and
     exactly 0 for 1); exp2 scales a degree-7 polynomial of the fraction
     (relative error below 2e-7). Inputs must be finite; log2 wants x > 0.
+    The Float4 forms work on four values at once; the plain log2 of four
+    floats gives, lane by lane, exactly what log2(float) gives.
 
     Threading: pure functions. */
 namespace QNFastMath
@@ -16,9 +18,24 @@ namespace QNFastMath
     inline double log2 (double x) noexcept
     {
         int exponent = 0;
-        double m = std::frexp (x, &exponent); // x = m * 2^exponent, m in [0.5, 1)
-        m *= 2.0;
-        --exponent;
+        double m;
+        std::uint64_t bits;
+        std::memcpy (&bits, &x, sizeof bits);
+        const int field = (int) ((bits >> 52) & 0x7ffu);
+        if (field != 0 && field != 0x7ff && (bits >> 63) == 0)
+        {
+            // A positive normal number: the mantissa with a zero exponent is
+            // exactly what frexp gives, doubled.
+            exponent = field - 1023;
+            bits = (bits & 0x000fffffffffffffull) | 0x3ff0000000000000ull;
+            std::memcpy (&m, &bits, sizeof m);
+        }
+        else
+        {
+            m = std::frexp (x, &exponent); // x = m * 2^exponent, m in [0.5, 1)
+            m *= 2.0;
+            --exponent;
+        }
         if (m > 1.4142135623730951)
         {
             m *= 0.5;
@@ -63,6 +80,89 @@ namespace QNFastMath
         float scale;
         std::memcpy (&scale, &bits, sizeof scale);
         return p * scale;
+    }
+
+    //==============================================================================
+    /** Four floats in one vector register, and four ints. */
+    typedef float Float4 __attribute__ ((vector_size (16)));
+    typedef std::int32_t Int4 __attribute__ ((vector_size (16)));
+
+    inline Float4 splat (float v) noexcept { return Float4 { v, v, v, v }; }
+    inline Float4 load4 (const float* p) noexcept
+    {
+        Float4 v;
+        std::memcpy (&v, p, sizeof v);
+        return v;
+    }
+    inline void store4 (float* p, Float4 v) noexcept { std::memcpy (p, &v, sizeof v); }
+    inline Int4 bitsOf (Float4 v) noexcept
+    {
+        Int4 b;
+        std::memcpy (&b, &v, sizeof b);
+        return b;
+    }
+    inline Float4 floatsOf (Int4 b) noexcept
+    {
+        Float4 v;
+        std::memcpy (&v, &b, sizeof v);
+        return v;
+    }
+    /** Per lane: a where the mask (a comparison's result) is set, else b. */
+    inline Float4 select (Int4 mask, Float4 a, Float4 b) noexcept
+    {
+        return floatsOf ((bitsOf (a) & mask) | (bitsOf (b) & ~mask));
+    }
+    inline Float4 abs (Float4 v) noexcept { return floatsOf (bitsOf (v) & 0x7fffffff); }
+
+    /** Splits positive floats into exponent and mantissa in [sqrt(1/2), sqrt(2)),
+        as log2(float) does, and returns t = (m - 1) / (m + 1). */
+    inline Float4 reduceForLog2 (Float4 x, Float4& exponent) noexcept
+    {
+        const Int4 bits = bitsOf (x);
+        Int4 e = ((bits >> 23) & 0xff) - 127;
+        Float4 m = floatsOf ((bits & 0x007fffff) | 0x3f800000);
+        const Int4 above = m > splat (1.41421356f);
+        m = select (above, m * splat (0.5f), m);
+        e -= above; // a set mask is -1
+        exponent = __builtin_convertvector (e, Float4);
+        return (m - splat (1.0f)) / (m + splat (1.0f));
+    }
+
+    /** log2 of four positive normal floats: lane by lane exactly log2(float)
+        for such values. Zero and subnormal lanes give some value below -126. */
+    inline Float4 log2 (Float4 x) noexcept
+    {
+        Float4 exponent;
+        const Float4 t = reduceForLog2 (x, exponent), t2 = t * t;
+        const Float4 series = t * (2.0f + t2 * (2.0f / 3.0f + t2 * (2.0f / 5.0f + t2 * (2.0f / 7.0f))));
+        return exponent + series * 1.44269504f;
+    }
+
+    /** log2 of four positive normal floats with one more term of the series
+        (within about an ulp of the exact value). Zero and subnormal lanes give
+        some value below -126. */
+    inline Float4 log2Accurate (Float4 x) noexcept
+    {
+        Float4 exponent;
+        const Float4 t = reduceForLog2 (x, exponent), t2 = t * t;
+        const Float4 series = t * (2.0f + t2 * (2.0f / 3.0f + t2 * (2.0f / 5.0f + t2 * (2.0f / 7.0f + t2 * (2.0f / 9.0f)))));
+        return exponent + series * 1.44269504f;
+    }
+
+    /** 2^y for four floats at most 127: degree-7 series of the fraction around
+        the nearest integer (within about two ulps); 0 below -126. */
+    inline Float4 exp2 (Float4 y) noexcept
+    {
+        const Int4 tooSmall = y < splat (-126.0f);
+        Float4 c = select (tooSmall, splat (-126.0f), y);
+        c = select (c > splat (127.0f), splat (127.0f), c);
+        const Float4 magic = splat (12582912.0f); // 1.5 x 2^23: adding it rounds to an integer
+        const Float4 whole = (c + magic) - magic;
+        const Float4 f = (c - whole) * 0.693147181f;
+        const Float4 p = 1.0f + f * (1.0f + f * (0.5f + f * (1.0f / 6.0f + f * (1.0f / 24.0f + f * (1.0f / 120.0f
+                         + f * (1.0f / 720.0f + f * (1.0f / 5040.0f)))))));
+        const Float4 scale = floatsOf ((__builtin_convertvector (whole, Int4) + 127) << 23);
+        return select (tooSmall, splat (0.0f), p * scale);
     }
 
     /** 20 log10 (x) for x > 0. */

@@ -1,4 +1,5 @@
 #include "TarelModel.h"
+#include "QNFastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,25 +24,45 @@ void TarelModel::setDrive (float amount, float gain) noexcept
     driveGain.store (gain, std::memory_order_relaxed);
 }
 
+namespace
+{
+/** The input held and the curve applied to four samples: NaN reads as 0,
+    the input is held within +-1e15 (past it the curve has long saturated,
+    and the power stays inside float range), then y = x / (1 + |x|^2.505)^0.40096232
+    through log2 and exp2, held within +-0.9999. */
+QNFastMath::Float4 tarelShape4 (QNFastMath::Float4 x) noexcept
+{
+    namespace fm = QNFastMath;
+    x = fm::select (x != x, fm::splat (0.0f), x);
+    x = fm::select (x > fm::splat (1.0e15f), fm::splat (1.0e15f), x);
+    x = fm::select (x < fm::splat (-1.0e15f), fm::splat (-1.0e15f), x);
+    const fm::Float4 a = fm::abs (x);
+    const fm::Float4 u = fm::select (a > fm::splat (0.0f), fm::exp2 (2.505f * fm::log2Accurate (a)), fm::splat (0.0f));
+    fm::Float4 y = x * fm::exp2 (-0.40096232f * fm::log2Accurate (1.0f + u));
+    y = fm::select (y > fm::splat (0.9999f), fm::splat (0.9999f), y);
+    return fm::select (y < fm::splat (-0.9999f), fm::splat (-0.9999f), y);
+}
+} // namespace
+
 float TarelModel::shape (float x) noexcept
 {
-    const float a = std::abs (x);
-    // |x|^2.505 and (1 + u)^-0.40096232 through log2/exp2.
-    const float u = a > 0.0f ? std::exp2 (2.505f * std::log2 (a)) : 0.0f;
-    const float y = x * std::exp2 (-0.40096232f * std::log2 (1.0f + u));
-    return std::clamp (y, -0.9999f, 0.9999f);
+    return tarelShape4 (QNFastMath::splat (x))[0];
 }
 
 void TarelModel::processChannel (int n, float* x, float gain) noexcept
 {
-    for (int i = 0; i < n; ++i)
-    {
-        float s = x[i] * gain;
-        // Past 1e15 the curve has long saturated; holding the input there keeps
-        // the power inside float range (and maps infinities like large values).
-        s = std::isnan (s) ? 0.0f : std::clamp (s, -1.0e15f, 1.0e15f);
-        x[i] = shape (s);
-    }
+    namespace fm = QNFastMath;
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        fm::store4 (x + i, tarelShape4 (fm::load4 (x + i) * gain));
+    if (i == n)
+        return;
+    float tail[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+    for (int k = i; k < n; ++k)
+        tail[k - i] = x[k];
+    fm::store4 (tail, tarelShape4 (fm::load4 (tail) * gain));
+    for (int k = i; k < n; ++k)
+        x[k] = tail[k - i];
 }
 
 void TarelModel::process (int n, float* samples)

@@ -5,7 +5,8 @@
 #include <atomic>
 
 /** Power-law soft clipper: the block is multiplied by the drive gain, then
-    y = x / (1 + |x|^2.505)^0.40096232, held within +-0.9999.
+    y = x / (1 + |x|^2.505)^0.40096232, held within +-0.9999, four samples at
+    a time through the vector log2 and exp2 of QNFastMath.
     The drive gain follows the drive amount d as 1.035395^(150 d) x 0.988592.
 
     Threading: setDist() from any thread (two atomics read once per block);

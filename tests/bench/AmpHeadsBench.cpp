@@ -7,6 +7,9 @@
 // The Silence benchmarks run blocks of silence that follow 1 s at 0 dBFS
 // (repeated every 10 s of silence, untimed), with and without the flush of
 // denormals that the plug-in runs under.
+//
+// AmpHeadBaseline is a fixed piece of arithmetic: on a shared machine, compare
+// each unit's time with it in the same run rather than the raw figures.
 
 #include "QNZuvazaAmp57D.h"
 #include "QNZuvazaAmpJC120.h"
@@ -165,6 +168,37 @@ static void AmpHead (benchmark::State& state)
 }
 BENCHMARK (AmpHead)->ArgsProduct ({ { lead800, jazz120, tweed57, twang65, pedalDeluxe, pedalChamp, pedalTS808, pedalHM2 },
                                     { 1, 0 }, { 1, 2 } });
+
+/** A fixed workload that no change to the units touches: six second-order
+    sections in double precision over one block at four times the rate. The
+    units' figures divided by this one compare runs on a loaded machine. */
+static void AmpHeadBaseline (benchmark::State& state)
+{
+    state.SetLabel ("fixed baseline");
+    Noise noise (0.25f);
+    std::vector<float> up ((size_t) block * 4);
+    double s1[6] = {}, s2[6] = {};
+    const double a1 = -1.9, a2 = 0.9025, b0 = 0.0025, b1 = 0.005, b2 = 0.0025;
+    for (auto _ : state)
+    {
+        noise.next();
+        for (size_t i = 0; i < up.size(); ++i)
+        {
+            double x = noise.left[i / 4];
+            for (int k = 0; k < 6; ++k)
+            {
+                const double w = x - a1 * s1[k] - a2 * s2[k];
+                x = b0 * w + b1 * s1[k] + b2 * s2[k];
+                s2[k] = s1[k];
+                s1[k] = w;
+            }
+            up[i] = (float) x;
+        }
+        benchmark::DoNotOptimize (up.data());
+    }
+    report (state);
+}
+BENCHMARK (AmpHeadBaseline);
 
 static void AmpHeadSilence (benchmark::State& state)
 {

@@ -3,6 +3,7 @@
 #include "QNAmpModule.h"
 
 #include <cmath>
+#include <random>
 #include <thread>
 
 namespace
@@ -298,6 +299,56 @@ TEST (Oversampler, InnerBlockSeesFourTimesTheRateInPiecesOf512)
     EXPECT_EQ (inner.resets, resets + 1);
     os.setSampleRate (48000.0f);
     EXPECT_EQ (inner.sampleRate, 192000.0f);
+}
+
+TEST (Oversampler, ResamplesExactlyAsJuceOversamplingOfTheSameSettings)
+{
+    // Ours against JUCE's, mono and stereo, through blocks of odd lengths,
+    // with a nonlinear step at the high rate and a reset half-way.
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    for (int channels : { 1, 2 })
+    {
+        SCOPED_TRACE (channels);
+        QNPolyphaseOversampler ours (512);
+        juce::dsp::Oversampling<float> theirs (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+        theirs.initProcessing (512);
+        int count = 0;
+        for (int n : { 512, 37, 1, 256, 511, 100, 512, 3 })
+        {
+            if (count++ == 5)
+            {
+                ours.reset();
+                theirs.reset();
+            }
+            std::vector<float> a[2], b[2];
+            for (int c = 0; c < 2; ++c)
+            {
+                a[c].resize ((size_t) n);
+                for (auto& v : a[c])
+                    v = dist (random);
+                b[c] = a[c];
+            }
+            float* pa[2] = { a[0].data(), a[1].data() };
+            float* pb[2] = { b[0].data(), b[1].data() };
+            float* const* up = ours.processUp (pa, channels, n);
+            juce::dsp::AudioBlock<float> block (pb, (size_t) channels, (size_t) n);
+            auto theirUp = theirs.processSamplesUp (block);
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < 4 * n; ++i)
+                {
+                    ASSERT_EQ (up[c][i], theirUp.getSample (c, i)) << n << " up " << i;
+                    const float shaped = std::tanh (3.0f * up[c][i]);
+                    up[c][i] = shaped;
+                    theirUp.setSample (c, i, shaped);
+                }
+            ours.processDown (pa, channels, n);
+            theirs.processSamplesDown (block);
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ (a[c][(size_t) i], b[c][(size_t) i]) << n << " down " << i;
+        }
+    }
 }
 
 TEST (Oversampler, DcAndPassBandComeThroughAfterTheLatency)

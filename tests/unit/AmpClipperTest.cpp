@@ -15,6 +15,7 @@
 #include "TarelModel.h"
 #include "VolumeControl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -167,6 +168,78 @@ TEST (Clippers, SoftClipperCurves)
     EXPECT_FLOAT_EQ (y[1], -0.75f);
 }
 
+TEST (Clippers, SoftClipperBlocksStayWithinFloatRoundingOfTheCurve)
+{
+    // The block path (four samples per vector, a tail of one to three)
+    // against the curve evaluated with the library's log2 and exp2 in float,
+    // and both against the curve in double: the vector form may differ from
+    // the float reference by float rounding only, and is no further from the
+    // exact curve than that reference plus an ulp or two.
+    std::vector<float> in;
+    for (double v = 1.0e-6; v < 1.0e12; v *= 1.0137)
+    {
+        in.push_back ((float) v);
+        in.push_back ((float) -v * 0.77f);
+    }
+    in.push_back (0.0f);
+    in.push_back (-0.0f);
+    in.push_back (5.0f); // an odd length: a tail of three
+    TarelModel unity;
+    unity.setDrive (0.0f, 1.0f);
+    auto out = in;
+    unity.process ((int) out.size(), out.data());
+
+    double worstToFloat = 0.0, worstToExact = 0.0, referenceToExact = 0.0;
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const float x = in[i], a = std::abs (x);
+        const float u = a > 0.0f ? std::exp2 (2.505f * std::log2 (a)) : 0.0f;
+        const float reference = std::clamp (x * std::exp2 (-0.40096232f * std::log2 (1.0f + u)), -0.9999f, 0.9999f);
+        const double ud = std::pow ((double) std::abs (x), 2.505);
+        const double exact = std::clamp ((double) x / std::pow (1.0 + ud, 0.40096232), -0.9999, 0.9999);
+        ASSERT_EQ (out[i], TarelModel::shape (x)) << x;
+        if (x == 0.0f)
+        {
+            ASSERT_EQ (out[i], 0.0f);
+            continue;
+        }
+        worstToFloat = std::max (worstToFloat, std::abs ((double) out[i] / reference - 1.0));
+        worstToExact = std::max (worstToExact, std::abs ((double) out[i] / exact - 1.0));
+        referenceToExact = std::max (referenceToExact, std::abs ((double) reference / exact - 1.0));
+    }
+    EXPECT_LT (worstToFloat, 4.0e-6);
+    EXPECT_LT (worstToExact, referenceToExact + 2.5e-7);
+}
+
+TEST (Clippers, CurveClipperBlocksEqualTheCurveReadPerSample)
+{
+    // Levels four at a time, over blocks of odd lengths, against the level
+    // and table read of one sample at a time.
+    CMModel clipper (-9.0f);
+    std::mt19937 random (17);
+    std::uniform_real_distribution<float> level (-80.0f, 6.0f);
+    std::vector<float> x (1031);
+    for (auto& v : x)
+        v = (random() & 1 ? 1.0f : -1.0f) * std::pow (10.0f, level (random) / 20.0f);
+    x[10] = 0.0f;
+    x[11] = 1.0e-41f; // subnormal
+    auto y = x;
+    for (size_t done = 0; done < y.size(); done += 77)
+        clipper.process ((int) std::min<size_t> (77, y.size() - done), y.data() + done);
+    const float clip = clipper.getClipLevel();
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const float a = std::abs (x[i]);
+        const float db = std::max (-100.0f, a > 0.0f ? QNFastMath::decibels (a) : -100.0f);
+        float expected = x[i];
+        if (db >= 0.0f)
+            expected = x[i] > 0.0f ? clip : -clip;
+        else if (db > -60.0f)
+            expected = (float) ((double) x[i] * clipper.curveGainAt ((double) db));
+        ASSERT_EQ (y[i], expected) << i;
+    }
+}
+
 //==============================================================================
 namespace
 {
@@ -230,6 +303,76 @@ TEST (MultiBand, BandsAndTheirSum)
     run (two, x);
     for (size_t i = 0; i < x.size(); ++i)
         ASSERT_FLOAT_EQ (x[i], l[i] + 0.5f * h[i]) << i;
+}
+
+TEST (MultiBand, BandsRunSideBySideExactlyAsEachFilterAlone)
+{
+    // Three pass-through bands (an odd number of cascades per channel), mono
+    // and stereo, through a rate change whose glides the filters run one by
+    // one: the sum equals each band filter run alone, summed in band order.
+    const float edges[][2] = { { 20.0f, 200.0f }, { 200.0f, 3000.0f }, { 3000.0f, 20000.0f } };
+    std::mt19937 random (9);
+    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+    std::vector<float> left (6000), right (6000);
+    for (auto* v : { &left, &right })
+        for (auto& s : *v)
+            s = dist (random);
+
+    for (int channels : { 1, 2 })
+    {
+        SCOPED_TRACE (channels);
+        PassModel models[3];
+        MultiBandDist bands;
+        QNAmpFilter alone[3][2];
+        bands.setSampleRate (176400.0f);
+        for (int k = 0; k < 3; ++k)
+        {
+            bands.addBandCompressor (&models[k], edges[k][0], edges[k][1]);
+            for (auto& f : alone[k])
+                f.createBPF (176400.0f, edges[k][0], edges[k][1]);
+        }
+        auto l = left, r = right;
+        std::vector<float> expected[2] = { left, right };
+        for (size_t done = 0; done < l.size(); done += 300)
+        {
+            if (done == 3000)
+            {
+                bands.setSampleRate (88200.0f);
+                for (auto& pair : alone)
+                    for (auto& f : pair)
+                        f.setSampleRate (88200.0f);
+            }
+            const int n = (int) std::min<size_t> (300, l.size() - done);
+            float* io[2] = { l.data() + done, r.data() + done };
+            if (channels == 1)
+                bands.process (n, io[0]);
+            else
+                bands.process (n, io);
+            for (int c = 0; c < channels; ++c)
+            {
+                std::vector<float> sum;
+                for (int k = 0; k < 3; ++k)
+                {
+                    std::vector<float> band (expected[c].begin() + (long) done, expected[c].begin() + (long) done + n);
+                    alone[k][c].process (n, band.data());
+                    if (k == 0)
+                        sum = band;
+                    else
+                        for (int i = 0; i < n; ++i)
+                            sum[(size_t) i] += band[(size_t) i];
+                }
+                std::copy (sum.begin(), sum.end(), expected[c].begin() + (long) done);
+            }
+        }
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            ASSERT_EQ (l[i], expected[0][i]) << i;
+            if (channels == 2)
+            {
+                ASSERT_EQ (r[i], expected[1][i]) << i;
+            }
+        }
+    }
 }
 
 TEST (MultiBand, EdgesFollowTheRateAlsoForBandsAddedLater)

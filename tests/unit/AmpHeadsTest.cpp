@@ -18,6 +18,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace
@@ -495,6 +496,91 @@ TEST (PedalSlot, OffIsBitIdenticalAndHm2ToneKnobsDoNothing)
     run (a, ya);
     run (b, yb);
     EXPECT_EQ (ya, yb);
+}
+
+TEST (Jazz120Switches, DistortionAndChorusFadeInAndOutOverATenthOfASecond)
+{
+    // Each switch of the head run alone on noise, against the dry input and
+    // the section of a twin head run directly (the wet signal). At 48 kHz a
+    // fade lasts 4800 samples: it starts with the state being left and ends
+    // on the state entered, linearly; after a switch-off fade the section is
+    // reset, so switching on again starts it from a cleared state.
+    struct Case
+    {
+        const char* name;
+        QNZuvazaAmpJC120::ParamIndex param;
+        float bypassed, on;
+        SwitchableAmpProcessor& (*switchOf) (QNZuvazaAmpJC120&);
+        AmpProcessor& (*sectionOf) (QNZuvazaAmpJC120&);
+    };
+    const Case cases[] = {
+        { "distortion", QNZuvazaAmpJC120::Distortion, 0.05f, 0.1f,
+          [] (QNZuvazaAmpJC120& h) -> SwitchableAmpProcessor& { return h.driveSwitch; },
+          [] (QNZuvazaAmpJC120& h) -> AmpProcessor& { return h.distortion; } },
+        { "chorus", QNZuvazaAmpJC120::Chorus, 0.9f, 1.5f,
+          [] (QNZuvazaAmpJC120& h) -> SwitchableAmpProcessor& { return h.chorusSwitch; },
+          [] (QNZuvazaAmpJC120& h) -> AmpProcessor& { return h.chorus; } },
+    };
+    constexpr int fade = 4800, block = 256, on1 = 2560, off = on1 + 7680, on2 = off + 7680, total = on2 + 7680;
+    std::mt19937 random (23);
+    std::uniform_real_distribution<float> dist (-0.25f, 0.25f);
+    std::vector<float> dry ((size_t) total);
+    for (auto& v : dry)
+        v = dist (random);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        QNZuvazaAmpJC120 head, twin;
+        for (auto* h : { &head, &twin })
+        {
+            h->setSampleRate (48000.0f);
+            h->setParam (c.param, c.bypassed);
+        }
+        EXPECT_FALSE (c.switchOf (head).isEnabled());
+        std::vector<float> out = dry, wet = dry;
+        for (int done = 0; done < total; done += block)
+        {
+            if (done == on1 || done == off || done == on2)
+                for (auto* h : { &head, &twin })
+                    h->setParam (c.param, done == off ? c.bypassed : c.on);
+            c.switchOf (head).process (block, out.data() + done);
+            if (done == on2)
+                c.sectionOf (twin).reset();
+            // The twin's section runs in the blocks in which the head's does.
+            if (done >= on1 && (done < off + fade || done >= on2))
+                c.sectionOf (twin).process (block, wet.data() + done);
+        }
+
+        // Bypassed before the first switch; each fade's ends are exact.
+        for (int i = 0; i < on1; ++i)
+            ASSERT_EQ (out[(size_t) i], dry[(size_t) i]) << i;
+        struct Fade
+        {
+            int start;
+            const std::vector<float>& from;
+            const std::vector<float>& to;
+            int settledUntil;
+        };
+        for (const Fade& f : { Fade { on1, dry, wet, off }, Fade { off, wet, dry, on2 }, Fade { on2, dry, wet, total } })
+        {
+            SCOPED_TRACE (f.start);
+            ASSERT_EQ (out[(size_t) f.start], f.from[(size_t) f.start]);
+            int checked = 0;
+            for (int k = 1; k < fade - 1; ++k)
+            {
+                const size_t i = (size_t) (f.start + k);
+                const double span = (double) f.to[i] - (double) f.from[i];
+                if (std::abs (span) < 0.01)
+                    continue;
+                ASSERT_NEAR (((double) out[i] - (double) f.from[i]) / span, (double) k / (fade - 1), 2.0e-3) << k;
+                ++checked;
+            }
+            EXPECT_GT (checked, 100); // the chorus is dry until its delay lines fill
+            for (int i = f.start + fade - 1; i < f.settledUntil; ++i)
+                ASSERT_EQ (out[(size_t) i], f.to[(size_t) i]) << i - f.start;
+        }
+    }
 }
 
 TEST (Chorus, EachInstanceSweepsAtItsOwnRate)
