@@ -429,14 +429,14 @@ int QNGP3Reader::readBeat (QNTabByteReader& in, int start, QNTabMeasure& measure
 
     readDuration (in, flags, voice.duration);
 
-    QNTabNoteEffect noteTemplate;
+    HarmonicPreset preset;
 
     if (flags & 0x02)
         readChord (in, (int) track.strings.size(), beat);
     if (flags & 0x04)
         beat.text = in.readIntSizeText();
     if (flags & 0x08)
-        readBeatEffects (in, beat, noteTemplate);
+        readBeatEffects (in, beat, preset);
     if (flags & 0x10)
         readMixTableChange (in, beat.mixTableChange, measure);
 
@@ -463,7 +463,7 @@ int QNGP3Reader::readBeat (QNTabByteReader& in, int start, QNTabMeasure& measure
         {
             // Read in place; a failure discards the whole song, so a half-read note never survives.
             auto& note = voice.notes.emplace_back();
-            readNote (in, track.strings[(size_t) stringIndex], track, noteTemplate, note);
+            readNote (in, track.strings[(size_t) stringIndex], track, preset, note);
             sumBeatEffect (note, beat);
         }
         else
@@ -471,7 +471,7 @@ int QNGP3Reader::readBeat (QNTabByteReader& in, int start, QNTabMeasure& measure
             // The note's bytes are in the file even though the track has no
             // such string: read them to stay in step, then drop the note.
             QNTabNote dropped;
-            readNote (in, QNTabString { stringIndex + 1, 0 }, track, noteTemplate, dropped);
+            readNote (in, QNTabString { stringIndex + 1, 0 }, track, preset, dropped);
         }
     }
 
@@ -558,7 +558,7 @@ void QNGP3Reader::readLongChord (QNTabByteReader& in, QNTabChord& chord)
     in.skip (36);
 }
 
-void QNGP3Reader::readBeatEffects (QNTabByteReader& in, QNTabBeat& beat, QNTabNoteEffect& noteTemplate)
+void QNGP3Reader::readBeatEffects (QNTabByteReader& in, QNTabBeat& beat, HarmonicPreset& preset)
 {
     auto& effect = beat.effect;
     const int flags = in.readUnsignedByte();
@@ -594,15 +594,15 @@ void QNGP3Reader::readBeatEffects (QNTabByteReader& in, QNTabBeat& beat, QNTabNo
 
     if (flags & 0x04)
     {
-        noteTemplate.harmonic = true;
-        noteTemplate.harmonicType = 0;
+        preset.harmonic = true;
+        preset.type = 0;
     }
 
     if (flags & 0x08)
     {
-        noteTemplate.harmonic = true;
-        noteTemplate.harmonicType = 1;
-        noteTemplate.harmonicData = 12;
+        preset.harmonic = true;
+        preset.type = 1;
+        preset.data = 12;
     }
 }
 
@@ -687,15 +687,13 @@ void QNGP3Reader::readMixTableEnd (QNTabByteReader&, QNTabMixTableChange&)
 
 //==============================================================================
 void QNGP3Reader::readNote (QNTabByteReader& in, const QNTabString& string, QNTabTrack& track,
-                            const QNTabNoteEffect& noteTemplate, QNTabNote& note)
+                            const HarmonicPreset& preset, QNTabNote& note)
 {
     const int flags = in.readUnsignedByte();
     note.string = string.number;
-    // The beat's template only ever presets harmonics, and the note arrives new:
-    // copying those fields spares copying the whole effect record per note.
-    note.effect.harmonic = noteTemplate.harmonic;
-    note.effect.harmonicType = noteTemplate.harmonicType;
-    note.effect.harmonicData = noteTemplate.harmonicData;
+    note.effect.harmonic = preset.harmonic;
+    note.effect.harmonicType = preset.type;
+    note.effect.harmonicData = preset.data;
     note.effect.accentuated = (flags & 0x40) != 0;
     note.effect.ghostNote = (flags & 0x04) != 0;
     applyNoteFlags (note, flags);
@@ -905,44 +903,41 @@ void QNGP3Reader::sumBeatEffect (const QNTabNote& note, QNTabBeat& beat)
 {
     const auto& e = note.effect;
 
+    // The plain marks are or-ed in without branches: which notes carry them
+    // follows no pattern a branch predictor could learn.
+    beat.notesPalmMute |= e.palmMute;
+    beat.notesStaccato |= e.staccato;
+    beat.notesVibrato |= e.vibrato;
+    beat.notesHammer |= e.hammer;
+    beat.notesBend |= e.bend;
+    beat.notesGhost |= e.ghostNote;
+    beat.notesTrill |= e.trill;
+    beat.notesAccent |= e.accentuated || e.heavyAccentuated;
+
+    if (note.tie)
+        beat.notesTied = 1;
+
+    // The marks that carry a value of the last such note.
     if (e.tremoloPicking)
     {
         beat.notesTremoloPicking = true;
         beat.notesTremoloPickingDuration = e.tremoloPickingDuration;
     }
-    if (e.palmMute)
-        beat.notesPalmMute = true;
     if (e.harmonic)
     {
         beat.notesHarmonic = true;
         beat.notesHarmonicType = e.harmonicType;
     }
-    if (e.staccato)
-        beat.notesStaccato = true;
-    if (note.tie)
-        beat.notesTied = 1;
-    if (e.vibrato)
-        beat.notesVibrato = true;
     if (e.slide)
     {
         beat.notesSlide = true;
         beat.notesSlideType = e.slideType;
     }
-    if (e.hammer)
-        beat.notesHammer = true;
-    if (e.bend)
-        beat.notesBend = true;
-    if (e.ghostNote)
-        beat.notesGhost = true;
     if (e.deadNote)
     {
         beat.notesDead = true;
         beat.notesDeadVelocity = note.velocity;
     }
-    if (e.trill)
-        beat.notesTrill = true;
-    if (e.accentuated || e.heavyAccentuated)
-        beat.notesAccent = true;
 }
 
 //==============================================================================

@@ -46,6 +46,17 @@ public:
     static void beamByQuantize (QNTabMeasure& measure, int quantum);
 
 protected:
+    /** The harmonic that a beat's effects preset for every note of the beat. */
+    struct HarmonicPreset
+    {
+        /** The notes are harmonics. */
+        bool harmonic = false;
+        /** Their harmonic type. */
+        int type = 0;
+        /** Their harmonic data. */
+        int data = 0;
+    };
+
     /** Everything in front of the MIDI channels: texts, tempo, key and what else the version keeps there. */
     virtual void readSongAttributes (QNTabByteReader& in, QNTabSong& song);
     /** Bytes between the MIDI channels and the measure count (none here). */
@@ -106,8 +117,8 @@ protected:
     virtual void readLongChord (QNTabByteReader& in, QNTabChord& chord);
     /** count chord frets, kept for the strings the chord has. */
     static void readChordFrets (QNTabByteReader& in, QNTabChord& chord, int count);
-    /** Beat effects; they may preset harmonics of the beat's notes through noteTemplate. */
-    virtual void readBeatEffects (QNTabByteReader& in, QNTabBeat& beat, QNTabNoteEffect& noteTemplate);
+    /** Beat effects; they may preset harmonics of the beat's notes. */
+    virtual void readBeatEffects (QNTabByteReader& in, QNTabBeat& beat, HarmonicPreset& preset);
     /** A tremolo-bar curve. */
     virtual void readTremoloBar (QNTabByteReader& in, QNTabBeatEffect& effect);
     /** The note value of a stroke's spread for the file's stroke byte. */
@@ -124,9 +135,9 @@ protected:
     virtual void readMixTableHideTempo (QNTabByteReader& in, QNTabMixTableChange& mix);
     /** Bytes behind a mix table's durations (none here). */
     virtual void readMixTableEnd (QNTabByteReader& in, QNTabMixTableChange& mix);
-    /** One note on the given string into a new note, taking the harmonic noteTemplate presets. */
+    /** One note on the given string into a new note, taking the beat's harmonic preset. */
     virtual void readNote (QNTabByteReader& in, const QNTabString& string, QNTabTrack& track,
-                           const QNTabNoteEffect& noteTemplate, QNTabNote& note);
+                           const HarmonicPreset& preset, QNTabNote& note);
     /** The note flags that carry no bytes beyond accent and ghost note. */
     virtual void applyNoteFlags (QNTabNote& note, int flags);
     /** A note's own duration and tuplet (flag bit 0). */

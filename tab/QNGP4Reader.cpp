@@ -41,7 +41,7 @@ void QNGP4Reader::readLongChord (QNTabByteReader& in, QNTabChord& chord)
     in.skip (32);
 }
 
-void QNGP4Reader::readBeatEffects (QNTabByteReader& in, QNTabBeat& beat, QNTabNoteEffect&)
+void QNGP4Reader::readBeatEffects (QNTabByteReader& in, QNTabBeat& beat, HarmonicPreset&)
 {
     auto& effect = beat.effect;
     const int flags1 = in.readUnsignedByte();

@@ -16,7 +16,7 @@ public:
 protected:
     void readSongAttributes (QNTabByteReader& in, QNTabSong& song) override;
     void readLongChord (QNTabByteReader& in, QNTabChord& chord) override;
-    void readBeatEffects (QNTabByteReader& in, QNTabBeat& beat, QNTabNoteEffect& noteTemplate) override;
+    void readBeatEffects (QNTabByteReader& in, QNTabBeat& beat, HarmonicPreset& preset) override;
     void readTremoloBar (QNTabByteReader& in, QNTabBeatEffect& effect) override;
     void readMixTableEnd (QNTabByteReader& in, QNTabMixTableChange& mix) override;
     int readNoteEffectFlags2 (QNTabByteReader& in) override;

@@ -126,6 +126,11 @@ void QNTabBeaming::beamMeasure (QNTabMeasure& measure)
     const int count = (int) beats.size();
     int i = 0;
 
+    // A beam links two beats and every beat but the first ends at most one,
+    // so one block holds every beam of the measure.
+    if (count > 1)
+        measure.beams.reserve (measure.beams.size() + (size_t) count - 1);
+
     while (i < count - 1)
     {
         const auto& d = beats[(size_t) i].getDuration();

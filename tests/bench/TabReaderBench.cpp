@@ -11,7 +11,10 @@
 //
 // Run on one core with the medians of five runs:
 //   taskset -c 2 build/tests/bench_TabReaderBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-// The files are written in memory; nothing is read from disk.
+// The files are written in memory; nothing is read from disk. On a shared
+// machine compare each reader with the baselines of the same run (a plain
+// copy of the version 3 file, and juce::XmlDocument below) and read the CPU
+// time beside the wall time.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +23,7 @@
 #include "tab/QNGPXReader.h"
 #include "tab/QNTabLoader.h"
 
+#include <cstring>
 #include <memory>
 
 using namespace tabtest;
@@ -60,6 +64,22 @@ namespace
             state.PauseTiming();
             current = std::move (song);
             state.ResumeTiming();
+        }
+
+        state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) file.size());
+    }
+
+    /** Baseline: one copy of the version 3 file into a buffer of its size. */
+    void copyFile (benchmark::State& state)
+    {
+        const auto& file = fileOf (Version::v3);
+        std::vector<uint8_t> copy (file.size());
+
+        for (auto _ : state)
+        {
+            std::memcpy (copy.data(), file.data(), file.size());
+            benchmark::DoNotOptimize (copy.data());
+            benchmark::ClobberMemory();
         }
 
         state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) file.size());
@@ -177,6 +197,7 @@ namespace
     }
 }
 
+BENCHMARK (copyFile)->Unit (benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE (zuvazaRead, v3, Version::v3)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE (zuvazaRead, v4, Version::v4)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE (zuvazaRead, v500, Version::v500)->Unit (benchmark::kMillisecond)->UseRealTime();
