@@ -6,7 +6,8 @@
 # tsan instruments our code and JUCE's threading, messaging, audio and plug-in
 # modules, and builds only what the tests labelled "tsan" run:
 # the unit tests, the plug-in with the command-line host for the bundle test,
-# and the user-interface tests of controls against the audio thread.
+# the user-interface tests of controls against the audio thread and the
+# plug-in window's thread test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 config="${1:-release}"
@@ -17,7 +18,7 @@ case "$config" in
     release) dir=build;      flags=("${release_flags[@]}") ;;
     asan)    dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Release -DORVO_SANITIZE=ON -DORVO_JUCE_LIB_FROM="$PWD/build") ;;
     tsan)    dir=build-tsan; flags=(-DCMAKE_BUILD_TYPE=Release -DORVO_TSAN=ON)
-             [ $# -gt 0 ] || set -- --target orvo_unit_tests orvo_host_tests orvo-dbgen quadrel_tests orvo_ui_tests ;;
+             [ $# -gt 0 ] || set -- --target orvo_unit_tests orvo_host_tests orvo-dbgen quadrel_tests orvo_ui_tests orvo_editor_tests ;;
     *) echo "unknown configuration $config" >&2; exit 2 ;;
 esac
 if [ "$config" = asan ]; then

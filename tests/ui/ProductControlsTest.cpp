@@ -14,13 +14,13 @@
 #include "QNKnob.h"
 #include "QNPeakMeterV1.h"
 #include "QNTextSlider.h"
-#include "support/EditedProcessor.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 namespace
@@ -105,7 +105,8 @@ void setFromHost (QNGParameterList& list, int row, float value)
 TEST (ProductControls, APageWritesAndTheOtherControlsFollowAtTheNextTick)
 {
     TempRoot::clear();
-    EditedProcessor p;
+    setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1); // the window's update check asks no one
+    OrvoAudioProcessor p; // its window binds controls of its own too
     std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
     auto& list = p.getParameterList();
     auto& controller = p.getController();
@@ -154,7 +155,8 @@ TEST (ProductControlsThreads, AudioAndHostChangesWhileTheMessageThreadRefreshesA
     ORVODatabaseGenerator::generateSines (folder, "ORVOBg", { 45, 57 }, 0.2);
     ASSERT_TRUE (installSampleSettings (folder, false, 1024));
 
-    EditedProcessor p;
+    setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
+    OrvoAudioProcessor p;
     p.waitForLoad();
     p.prepareToPlay (48000.0, 256);
     p.waitForLoad();
