@@ -43,11 +43,12 @@ public:
         p.juce::AudioProcessor::addListener (&gestures);
         audio = std::thread ([this] {
             juce::AudioBuffer<float> buffer (2, 256);
-            for (int n = 0; ! stop.load(); ++n)
+            // The notes come from the windows only: two instances that start
+            // notes at once share the sample pool's take counters, which is
+            // not this test's business.
+            juce::MidiBuffer midi;
+            while (! stop.load())
             {
-                juce::MidiBuffer midi;
-                if (n % 16 == 0)
-                    midi.addEvent (juce::MidiMessage::noteOn (1, n % 32 == 0 ? 45 : 57, (juce::uint8) 100), 0);
                 buffer.clear();
                 {
                     const juce::ScopedLock sl (p.getCallbackLock());

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include "QNStateChunk.h"
 #include "host/HostInstall.h"

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -164,6 +165,10 @@ TEST (ProductControlsThreads, AudioAndHostChangesWhileTheMessageThreadRefreshesA
     auto& list = p.getParameterList();
     auto& controller = p.getController();
     controller.stopTimer(); // the test runs the tick itself
+    // The window's own controls, which stay registered while it is open.
+    std::vector<int> windowControls;
+    for (auto* param : list.params)
+        windowControls.push_back (param != nullptr && param->controls != nullptr ? param->controls->size() : 0);
 
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 }, hostChanges { 0 };
@@ -240,11 +245,12 @@ TEST (ProductControlsThreads, AudioAndHostChangesWhileTheMessageThreadRefreshesA
     EXPECT_NEAR (page.volumeKnob->getValue(), 1.2, 1e-6);
     EXPECT_NEAR (page.volumeFader->getValue(), 1.2, 1e-6);
     EXPECT_GT (rounds, 0);
-    for (auto* param : list.params)
+    for (size_t i = 0; i < list.params.size(); ++i)
     {
+        auto* param = list.params[i];
         if (param != nullptr && param->controls != nullptr)
         {
-            EXPECT_LE (param->controls->size(), 2) << "controls of closed pages are unregistered";
+            EXPECT_LE (param->controls->size(), 2 + windowControls[i]) << "controls of closed pages are unregistered";
         }
     }
 }
