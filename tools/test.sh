@@ -22,7 +22,9 @@ step() {
 }
 
 step "release build"
-bash tools/build.sh release
+# The benchmark programs are a seventh of the release build and no test runs
+# them: tools/bench.sh builds and runs them.
+ORVO_BENCHMARKS=OFF bash tools/build.sh release
 step "sanitizer build"
 bash tools/build.sh asan
 step "thread-sanitizer build"
@@ -43,12 +45,21 @@ run_with_display() {
 # in the log). A thread-sanitizer report is never retried.
 retry=(--repeat until-pass:2)
 
+# Test processes allocate tens of megabytes each (sample heads, tables, audio
+# buffers); glibc's allocator is asked to back its large blocks with huge
+# pages where the system offers them, a fraction of the page faults. (The
+# sanitizers bring allocators of their own.)
+export GLIBC_TUNABLES=glibc.malloc.hugetlb=1
+
 status=0
 step "release tests"
 run_with_display ctest --test-dir build --output-on-failure "${retry[@]}" -j "$jobs" || status=1
 step "address and undefined-behaviour sanitizer tests"
+# The tests listed in tests/release-only.txt (sound measured through the
+# bundle, each with its reason) ran above and are not run again here.
+release_only=$(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' -e 's/\./\\./g' tests/release-only.txt | paste -sd '|')
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_with_display ctest --test-dir build-asan --output-on-failure "${retry[@]}" -j "$jobs" || status=1
+    run_with_display ctest --test-dir build-asan --output-on-failure "${retry[@]}" -j "$jobs" -E "^(${release_only})\$" || status=1
 step "thread-sanitizer tests"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     run_with_display ctest --test-dir build-tsan -L tsan --output-on-failure -j "$jobs" || status=1

@@ -44,3 +44,17 @@ TEST (ChildRunner, AChildThatOutlivesItsTimeIsKilledWithEverythingItStarted)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     EXPECT_FALSE (isRunning (grandchild));
 }
+
+TEST (ChildRunner, WhatAChildLeavesBehindEndsWithIt)
+{
+    // The shell starts a grandchild in its group and exits at once: its exit
+    // code counts, and the grandchild does not outlive the run.
+    const auto r = ChildRunner::run ({ "/bin/sh", "-c", "sleep 60 > /dev/null 2>&1 & echo $!; exit 4" }, 10000);
+    EXPECT_FALSE (r.timedOut);
+    EXPECT_EQ (r.exitCode, 4);
+    const int grandchild = std::atoi (r.output.c_str());
+    ASSERT_GT (grandchild, 0) << r.output;
+    for (int i = 0; i < 200 && isRunning (grandchild); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    EXPECT_FALSE (isRunning (grandchild));
+}

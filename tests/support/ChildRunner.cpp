@@ -121,6 +121,9 @@ ChildRunner::Result ChildRunner::run (const std::vector<std::string>& args, int 
             result.output += "\n[killed after " + std::to_string (timeoutMs) + " ms]\n";
         return result;
     }
+    // Whatever the child started and left behind in its group ends with it
+    // (the group's id is not given to a new process while a member lives).
+    ::kill (-pid, SIGKILL);
     if (WIFEXITED (status))
         result.exitCode = WEXITSTATUS (status);
     return result;
