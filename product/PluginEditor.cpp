@@ -8,6 +8,7 @@
 #include "QNImageControl.h"
 #include "QNLookAndFeelV1.h"
 #include "QNLookAndFeelWhite.h"
+#include "QNParam.h"
 #include "QNProperty.h"
 #include "QNUpdateCheck.h"
 
@@ -94,6 +95,7 @@ OrvoAudioProcessorEditor::~OrvoAudioProcessorEditor()
 {
     // First of all, nothing of the controller's refresh may reach the window.
     flags.reset();
+    endInterruptedGestures();
     orvo.getController().editorClosing();
     stopTimer();
     orvo.removeChangeListener (this);
@@ -109,6 +111,17 @@ OrvoAudioProcessorEditor::~OrvoAudioProcessorEditor()
 juce::AudioProcessorEditor* OrvoAudioProcessor::createEditor()
 {
     return new OrvoAudioProcessorEditor (*this);
+}
+
+void OrvoAudioProcessorEditor::endInterruptedGestures()
+{
+    // A control taken away in the middle of a drag never hears its release.
+    // The bender goes back to the middle, as on a release, and every gesture
+    // still open ends, so the host does not keep a parameter touched.
+    if (auto* bend = paramList.getParam (QNGRow::mPitchBend); bend != nullptr && bend->gesture.load())
+        orvo.setParameterFromGUI (QNGRow::mPitchBend, 0.0f, nullptr);
+    for (int i = 0; i < QNGParameterList::numHostRange; ++i)
+        paramList.endParameterChangeGesture (i);
 }
 
 //==============================================================================

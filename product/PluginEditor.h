@@ -89,6 +89,8 @@ public:
 
 private:
     void setBusy (bool shouldBeBusy);
+    /** Ends what a drag cut short by the window's closing left open. */
+    void endInterruptedGestures();
     void timerCallback() override;
     QNGPageTable::Entry mainPageEntry();
     static bool readOpenGLSetting();

@@ -6,7 +6,8 @@
 # tsan instruments our code and JUCE's threading, messaging, audio and plug-in
 # modules, and builds only what the tests labelled "tsan" run:
 # the unit tests, the plug-in with the command-line host for the bundle test,
-# and the user-interface tests of controls against the audio thread.
+# the user-interface tests of controls against the audio thread and the
+# plug-in window's thread test.
 # Both sanitizer configurations read the tube tables the release build
 # prepares for the tests (solving them with instrumented code takes minutes).
 set -euo pipefail
@@ -22,7 +23,7 @@ case "$config" in
     asan)    dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Release -DORVO_SANITIZE=ON -DORVO_JUCE_LIB_FROM="$PWD/build"
                                     -DORVO_TEST_TABLES_FROM="$PWD/build/test-tables") ;;
     tsan)    dir=build-tsan; flags=(-DCMAKE_BUILD_TYPE=Release -DORVO_TSAN=ON -DORVO_TEST_TABLES_FROM="$PWD/build/test-tables")
-             [ $# -gt 0 ] || set -- --target orvo_unit_tests orvo_host_tests orvo-dbgen quadrel_tests orvo_ui_tests ;;
+             [ $# -gt 0 ] || set -- --target orvo_unit_tests orvo_host_tests orvo-dbgen quadrel_tests orvo_ui_tests orvo_editor_tests ;;
     *) echo "unknown configuration $config" >&2; exit 2 ;;
 esac
 if [ "$config" = asan ]; then

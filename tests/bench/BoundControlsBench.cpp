@@ -19,7 +19,7 @@
 #include "QNParamFloat.h"
 #include "QNProperty.h"
 #include "QNTextSlider.h"
-#include "support/EditedProcessor.h"
+#include "PluginProcessor.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -42,6 +42,8 @@ juce::File installTemporaryRoot()
         root.getChildFile (sub).createDirectory();
         ::setenv (name, root.getChildFile (sub).getFullPathName().toRawUTF8(), 1);
     }
+    // The plug-in window's update check asks no one.
+    ::setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
     auto settings = QNProperty::getSettingsFile ("info", LocalAppInfo::getInstance()->getAppName());
     settings.getParentDirectory().createDirectory();
     settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<plist version=\"1.0\">\r\n  <dict/>\r\n</plist>\r\n");
@@ -90,7 +92,7 @@ struct Instance
         }
     }
 
-    EditedProcessor processor;
+    OrvoAudioProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::vector<int> rows;
     std::vector<std::unique_ptr<QNTextSlider>> sliders;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -27,6 +28,21 @@ protected:
         p->waitForLoad();
         return p;
     }
+
+    /** Holds the processor's callback lock, which its loading thread takes
+        before it reads anything: no load can end until release(). */
+    struct LoadHeld
+    {
+        explicit LoadHeld (OrvoAudioProcessor& p) : lock (p.getCallbackLock()) { lock.enter(); }
+        ~LoadHeld() { release(); }
+        void release()
+        {
+            if (std::exchange (held, false))
+                lock.exit();
+        }
+        const juce::CriticalSection& lock;
+        bool held = true;
+    };
 
     /** Raises a flag and runs one refresh tick. */
     static void tick (OrvoAudioProcessor& p, int flag)
@@ -123,19 +139,33 @@ TEST_F (EditorWindow, ShowsTheDatabaseOfTheProcessorAndFollowsAChange)
 
 TEST_F (EditorWindow, PaintsTheBannerOnlyAfterAFailedLoad)
 {
-    auto p = std::make_unique<OrvoAudioProcessor>();
+    auto p = loadedProcessor();
+    ASSERT_NE (p->getLoadStatus(), "Success") << "no sample folder is installed";
     {
-        // The first load has not ended: no outcome, no banner.
+        // While a load runs there is no outcome yet, whatever the last one
+        // was. The loading thread needs the callback lock before it reads
+        // anything: held here, the load cannot end during the check.
+        LoadHeld loadHeld (*p);
+        p->changeDB ("ORVOBg", false);
+        ASSERT_TRUE (p->isThreadRunning());
         OrvoAudioProcessorEditor editor (*p);
         EXPECT_FALSE (editor.showsLoadFailure());
     }
     p->waitForLoad();
-    ASSERT_NE (p->getLoadStatus(), "Success") << "no sample folder is installed";
     OrvoAudioProcessorEditor editor (*p);
-    EXPECT_TRUE (editor.showsLoadFailure());
+    struct Case
+    {
+        const char* status;
+        bool banner;
+    };
+    // No outcome before the first load ends; a clean load; a failed one.
+    for (auto c : { Case { "", false }, Case { "Success", false }, Case { "InstDir Read Error; ", true } })
+    {
+        p->loadStatus = c.status;
+        EXPECT_EQ (editor.showsLoadFailure(), c.banner) << c.status;
+    }
     const auto failed = uitest::pixel (editor, 620, 95);
     p->loadStatus = "Success";
-    EXPECT_FALSE (editor.showsLoadFailure());
     const auto clean = uitest::pixel (editor, 620, 95);
     EXPECT_GT (failed.getRed() - failed.getBlue(), clean.getRed() - clean.getBlue() + 40) << "the banner is red";
 }
@@ -217,6 +247,9 @@ TEST_F (EditorWindow, CountsItselfPresentBeforeItIsTheActiveEditorAndLeavesNoAct
 TEST_F (EditorWindow, StaysBusyWhileALoadRunsAndEndsItByItselfWhenTheMessageIsMissed)
 {
     auto p = std::make_unique<OrvoAudioProcessor>();
+    // The loading thread needs the callback lock before it reads anything:
+    // while it is held here the first load cannot end, however slow the build.
+    LoadHeld loadHeld (*p);
     ASSERT_TRUE (p->isThreadRunning()) << "the first load waits for a sign of use";
     {
         // Closed during the load: the load's end message finds no window.
@@ -230,6 +263,7 @@ TEST_F (EditorWindow, StaysBusyWhileALoadRunsAndEndsItByItselfWhenTheMessageIsMi
 
     // The window is not showing and is not told; the tick still ends the busy state.
     p->removeChangeListener (&editor);
+    loadHeld.release();
     p->waitForLoad();
     EXPECT_TRUE (uitest::pumpUntil ([&] { return ! editor.isBusy(); }, 3000));
     EXPECT_TRUE (editor.isEnabled());

@@ -1,105 +1,394 @@
 #include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_graphics/juce_graphics.h>
 
+#include "QNStateChunk.h"
+#include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "support/TempRoot.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <set>
+#include <string>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // The plug-in's window hosted by the command-line host through the bundle,
-// driven with real X input. Needs an X server (the test scripts start Xvfb).
+// driven with real X input, each run on a virtual X server of its own.
 
-namespace
+namespace editorhost
 {
+using Area = juce::Rectangle<int>;
+
+/** Places in the window (window pixels). */
+namespace at
+{
+const Area header { 0, 0, 1250, 290 }, page { 0, 290, 1250, 290 };
+const Area fretboard { 233, 147, 824, 135 }, pick { 932, 133, 58, 126 };
+const Area masterKnob { 464, 336, 13, 74 }, masterText { 453, 417, 35, 20 };
+const Area doublingToggle { 643, 360, 26, 26 };
+const Area bender { 55, 478, 11, 66 };
+const Area sustain { 50, 375, 36, 36 }, palmMute { 90, 375, 36, 36 };
+const Area keyboard { 180, 443, 980, 133 }, meter { 1170, 325, 30, 97 };
+} // namespace at
+
+/** A virtual X server of the test's own (Xvfb), for as long as it lives:
+    editor tests that run side by side must not share the pointer, nor cover
+    each other's window. */
+class PrivateDisplay
+{
+public:
+    static inline const juce::File server { "/usr/bin/Xvfb" };
+
+    PrivateDisplay()
+    {
+        for (int attempt = 0; attempt < 8 && number < 0; ++attempt)
+        {
+            const int n = 300 + (int) ((getpid() * 7 + attempt * 151) % 600);
+            if (juce::File ("/tmp/.X" + juce::String (n) + "-lock").exists())
+                continue;
+            const auto display = ":" + std::to_string (n);
+            pid = fork();
+            if (pid == 0)
+            {
+                prctl (PR_SET_PDEATHSIG, SIGKILL);
+                const int null = open ("/dev/null", O_WRONLY);
+                dup2 (null, 1);
+                dup2 (null, 2);
+                execl ("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
+                       (char*) nullptr);
+                _exit (127);
+            }
+            const juce::File socket ("/tmp/.X11-unix/X" + juce::String (n));
+            for (int waited = 0; waited < 10000 && pid > 0; waited += 10)
+            {
+                if (socket.exists())
+                {
+                    number = n;
+                    break;
+                }
+                int status = 0;
+                if (waitpid (pid, &status, WNOHANG) == pid)
+                    pid = -1; // taken meanwhile: the next number
+                else
+                    juce::Thread::sleep (10);
+            }
+            if (number < 0)
+                stop();
+        }
+    }
+
+    ~PrivateDisplay() { stop(); }
+
+    /** The value for DISPLAY, or empty when no server started. */
+    juce::String name() const { return number >= 0 ? ":" + juce::String (number) : juce::String(); }
+
+private:
+    void stop()
+    {
+        if (pid > 0)
+        {
+            kill (pid, SIGTERM);
+            waitpid (pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+
+    pid_t pid = -1;
+    int number = -1;
+};
+
+/** Runs the host's editor command on an X server of its own. */
+HostRunner::Result editor (juce::StringArray actions)
+{
+    PrivateDisplay display;
+    if (display.name().isEmpty())
+        return { -1, "no virtual X server started" };
+    setenv ("DISPLAY", display.name().toRawUTF8(), 1);
+    actions.insert (0, HostRunner::bundle());
+    actions.insert (0, "--bundle");
+    actions.insert (0, "editor");
+    return HostRunner::run (actions, 180000);
+}
+
+int occurrences (const juce::String& text, const juce::String& what)
+{
+    int n = 0;
+    for (int i = text.indexOf (what); i >= 0; i = text.indexOf (i + 1, what))
+        ++n;
+    return n;
+}
+
+juce::Image load (const juce::File& f) { return juce::ImageFileFormat::loadFrom (f); }
+
+int colours (const juce::Image& image, Area area)
+{
+    std::set<juce::uint32> seen;
+    for (int y = area.getY(); y < area.getBottom(); y += 2)
+        for (int x = area.getX(); x < area.getRight(); x += 2)
+            seen.insert (image.getPixelAt (x, y).getARGB());
+    return (int) seen.size();
+}
+
+int differingPixels (const juce::Image& a, const juce::Image& b, Area area)
+{
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return n;
+}
+
+/** Pixels that differ outside every allowed area, and where they are. */
+struct Outside
+{
+    int pixels = 0;
+    Area box;
+};
+
+Outside differingOutside (const juce::Image& a, const juce::Image& b, std::initializer_list<Area> allowed)
+{
+    Outside o;
+    for (int y = 0; y < std::min (a.getHeight(), b.getHeight()); ++y)
+        for (int x = 0; x < std::min (a.getWidth(), b.getWidth()); ++x)
+        {
+            bool inside = false;
+            for (auto& r : allowed)
+                inside = inside || r.contains (x, y);
+            if (! inside && a.getPixelAt (x, y) != b.getPixelAt (x, y))
+            {
+                o.box = o.pixels++ == 0 ? Area (x, y, 1, 1) : o.box.getUnion ({ x, y, 1, 1 });
+            }
+        }
+    return o;
+}
+
+/** A row's stored value in a host state file the command-line host wrote. */
+double storedRow (const juce::File& hostState, const juce::String& rowName)
+{
+    juce::MemoryBlock saved;
+    if (! hostState.loadFileAsData (saved))
+        return std::nan ("");
+    auto state = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    if (state == nullptr || state->getChildByName ("IComponent") == nullptr)
+        return std::nan ("");
+    juce::MemoryBlock chunk;
+    chunk.fromBase64Encoding (state->getChildByName ("IComponent")->getAllSubText());
+    auto document = QNStateChunk::unwrap (chunk.getData(), (int) chunk.getSize());
+    if (document == nullptr)
+        return std::nan ("");
+    for (auto* e : document->getChildWithTagNameIterator ("Parameter"))
+        if (e->getStringAttribute ("Name") == rowName)
+            return e->getDoubleAttribute ("Value");
+    return std::nan ("");
+}
+
+/** The press and release frames the host printed for the n-th input action of a kind. */
+std::pair<juce::int64, juce::int64> framesOf (const juce::String& output, const juce::String& action, int n = 0)
+{
+    for (auto& line : juce::StringArray::fromLines (output))
+        if (line.startsWith ("at\t" + action + "\t") && n-- == 0)
+        {
+            auto fields = juce::StringArray::fromTokens (line, "\t", "");
+            return { fields[2].getLargeIntValue(), fields[3].getLargeIntValue() };
+        }
+    return { -1, -1 };
+}
+
+std::vector<float> leftChannel (const juce::File& wav)
+{
+    auto reader = HostRunner::openWav (wav);
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&b, 0, b.getNumSamples(), 0, true, true);
+    return { b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples() };
+}
+
+double rms (const std::vector<float>& x, juce::int64 from, juce::int64 to)
+{
+    double sum = 0.0;
+    juce::int64 n = 0;
+    for (auto i = std::max<juce::int64> (0, from); i < std::min<juce::int64> (to, (juce::int64) x.size()); ++i, ++n)
+        sum += (double) x[(size_t) i] * x[(size_t) i];
+    return n > 0 ? std::sqrt (sum / (double) n) : 0.0;
+}
+
+/** Frequency from the rising zero crossings in [from, to). */
+double frequency (const std::vector<float>& x, double rate, juce::int64 from, juce::int64 to)
+{
+    double first = -1.0, last = -1.0;
+    int n = 0;
+    for (auto i = std::max<juce::int64> (1, from); i < std::min<juce::int64> (to, (juce::int64) x.size()); ++i)
+        if (x[(size_t) i - 1] <= 0.0f && x[(size_t) i] > 0.0f)
+        {
+            const double t = (double) (i - 1) - x[(size_t) i - 1] / (x[(size_t) i] - x[(size_t) i - 1]);
+            if (first < 0.0)
+                first = t;
+            else
+                ++n;
+            last = t;
+        }
+    return n > 0 ? rate * n / (last - first) : 0.0;
+}
+
 class EditorHost : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (std::getenv ("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X display";
+        if (! PrivateDisplay::server.existsAsFile())
+            GTEST_SKIP() << "no Xvfb for a display of the test's own";
         setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
     }
-
-    static HostRunner::Result editor (juce::StringArray actions)
-    {
-        actions.insert (0, HostRunner::bundle());
-        actions.insert (0, "--bundle");
-        actions.insert (0, "editor");
-        return HostRunner::run (actions, 180000);
-    }
-
-    static int occurrences (const juce::String& text, const juce::String& what)
-    {
-        int n = 0;
-        for (int i = text.indexOf (what); i >= 0; i = text.indexOf (i + 1, what))
-            ++n;
-        return n;
-    }
-
-    static juce::Image load (const juce::File& f) { return juce::ImageFileFormat::loadFrom (f); }
-
-    static int colours (const juce::Image& image, juce::Rectangle<int> area)
-    {
-        std::set<juce::uint32> seen;
-        for (int y = area.getY(); y < area.getBottom(); y += 2)
-            for (int x = area.getX(); x < area.getRight(); x += 2)
-                seen.insert (image.getPixelAt (x, y).getARGB());
-        return (int) seen.size();
-    }
-
-    static int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-    {
-        int n = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-        return n;
-    }
 };
-} // namespace
 
-TEST_F (EditorHost, ShowsHeaderAndPagePickInStrumModeAndAKnobGesture)
+// The tests stay inside the namespace: the host tests are compiled in batches,
+// and other files have helpers of the same names.
+
+// One window, no audio: the picture, then each gesture changes its control,
+// its sibling and what it drives, nothing else.
+TEST_F (EditorHost, ShowsHeaderAndPageAndEachGestureChangesOnlyItsControls)
 {
-    const auto plain = TempRoot::get().getChildFile ("editor-main.png");
-    const auto strum = TempRoot::get().getChildFile ("editor-strum.png");
-    const auto state = TempRoot::get().getChildFile ("editor-knob.state");
-    // The pick-attack knob (1153, 70, 41 x 41) is dragged up from its centre.
-    auto r = editor ({ "--shot", plain.getFullPathName(), "--param", "18=1", "--shot", strum.getFullPathName(),
-                       "--drag", "1173,90,1173,40", "--state-out", state.getFullPathName() });
+    auto file = [] (const char* name) { return TempRoot::get().getChildFile (name); };
+    const juce::File shots[] = { file ("editor-main.png"), file ("editor-master.png"), file ("editor-doubling.png"),
+                                 file ("editor-bender.png"), file ("editor-strum.png") };
+    const auto before = file ("editor-before.state"), after = file ("editor-after.state");
+    auto r = editor ({ "--shot", shots[0].getFullPathName(), "--state-out", before.getFullPathName(),
+                       // The master level's knob, 25 px up from its middle.
+                       "--drag", "470,373,470,348", "--shot", shots[1].getFullPathName(),
+                       // The doubling toggle.
+                       "--click", "656,373", "--shot", shots[2].getFullPathName(),
+                       // The bender, pulled up and let go.
+                       "--drag", "60,511,60,478", "--shot", shots[3].getFullPathName(),
+                       "--param", "18=1", "--shot", shots[4].getFullPathName(),
+                       // The header's pick-attack knob (1153, 70, 41 x 41), up from its centre.
+                       "--drag", "1173,90,1173,40", "--state-out", after.getFullPathName() });
     ASSERT_EQ (r.exitCode, 0) << r.output;
+    std::vector<juce::Image> images;
+    for (auto& f : shots)
+    {
+        images.push_back (load (f));
+        ASSERT_TRUE (images.back().isValid()) << f.getFullPathName() << "\n" << r.output;
+    }
 
-    const auto image = load (plain);
-    ASSERT_TRUE (image.isValid()) << r.output;
+    Outside o;
+    const auto& image = images[0];
     EXPECT_EQ (image.getWidth(), 1250);
     EXPECT_EQ (image.getHeight(), 580);
     EXPECT_GE (colours (image, image.getBounds()), 64);
-    EXPECT_GT (colours (image, { 0, 0, 1250, 290 }), 1) << "header";
-    EXPECT_GT (colours (image, { 0, 290, 1250, 290 }), 1) << "page";
+    EXPECT_GT (colours (image, at::header), 1) << "header";
+    EXPECT_GT (colours (image, at::page), 1) << "page";
 
-    // The pick appears at its place and nowhere else.
-    const auto withPick = load (strum);
-    ASSERT_TRUE (withPick.isValid());
-    const juce::Rectangle<int> pickArea (932, 133, 58, 126);
-    EXPECT_GT (differingPixels (image, withPick, pickArea), 200);
-    // Strum mode recolours the on-screen keyboard (page y 153, 980 x 133 at x 180);
-    // the rest of the page stays as it was.
-    EXPECT_EQ (differingPixels (image, withPick, { 0, 290, 1250, 153 }), 0);
-    EXPECT_EQ (differingPixels (image, withPick, { 0, 290 + 153, 180, 133 }), 0);
-    EXPECT_EQ (differingPixels (image, withPick, { 1160, 290 + 153, 90, 133 }), 0);
-    EXPECT_GT (differingPixels (image, withPick, { 180, 290 + 153, 980, 133 }), 0) << "the keyboard shows strum mode";
+    // Master level: one gesture, +0.50 stored; the knob and its text move.
+    EXPECT_EQ (occurrences (r.output, "gesture\tbegin\t2\n"), 1) << r.output;
+    EXPECT_EQ (occurrences (r.output, "gesture\tend\t2\n"), 1) << r.output;
+    EXPECT_LT (r.output.indexOf ("gesture\tbegin\t2\n"), r.output.indexOf ("param\t2\t"));
+    EXPECT_LT (r.output.lastIndexOf ("param\t2\t"), r.output.indexOf ("gesture\tend\t2\n"));
+    EXPECT_NEAR (storedRow (after, "M-Master Vol") - storedRow (before, "M-Master Vol"), 0.50, 0.01);
+    EXPECT_GT (differingPixels (images[0], images[1], at::masterKnob), 0);
+    EXPECT_GT (differingPixels (images[0], images[1], at::masterText), 0);
+    EXPECT_EQ ((o = differingOutside (images[0], images[1], { at::masterKnob, at::masterText })).pixels, 0) << o.box.toString();
 
-    // The knob writes its parameter between one gesture's begin and end.
-    EXPECT_EQ (occurrences (r.output, "gesture\tbegin\t5"), 1) << r.output;
-    EXPECT_EQ (occurrences (r.output, "gesture\tend\t5"), 1) << r.output;
-    EXPECT_TRUE (r.output.contains ("param\t5\t")) << r.output;
-    EXPECT_LT (r.output.indexOf ("gesture\tbegin\t5"), r.output.indexOf ("param\t5\t"));
-    EXPECT_LT (r.output.lastIndexOf ("param\t5\t"), r.output.indexOf ("gesture\tend\t5"));
-    EXPECT_TRUE (state.existsAsFile());
+    // Doubling: on, and only the toggle changes.
+    EXPECT_EQ (storedRow (before, "M-Doubling Tog"), 0.0);
+    EXPECT_EQ (storedRow (after, "M-Doubling Tog"), 1.0);
+    EXPECT_TRUE (r.output.contains ("param\t9\t1.0000")) << r.output;
+    EXPECT_GT (differingPixels (images[1], images[2], at::doublingToggle), 0);
+    EXPECT_EQ ((o = differingOutside (images[1], images[2], { at::doublingToggle })).pixels, 0) << o.box.toString();
+
+    // Bender: back in the middle, and the host heard the centre before the gesture ended.
+    EXPECT_EQ (occurrences (r.output, "gesture\tbegin\t16\n"), 1) << r.output;
+    const int benderEnd = r.output.indexOf ("gesture\tend\t16\n");
+    ASSERT_GT (benderEnd, 0) << r.output;
+    bool pulled = false;
+    for (auto& line : juce::StringArray::fromLines (r.output.substring (0, benderEnd)))
+        pulled = pulled || (line.startsWith ("param\t16\t") && line.fromLastOccurrenceOf ("\t", false, false).getFloatValue() > 0.6f);
+    EXPECT_TRUE (pulled) << r.output;
+    EXPECT_EQ (r.output.substring (r.output.substring (0, benderEnd).lastIndexOf ("param\t16\t"), benderEnd),
+               "param\t16\t0.5000\n");
+    EXPECT_EQ (storedRow (after, "M-Pitch Bend"), 0.0);
+    EXPECT_EQ (differingPixels (images[2], images[3], image.getBounds()), 0) << "it sprang back";
+
+    // Strum mode: the pick appears at its place; the on-screen keyboard
+    // recolours; the rest of the page stays.
+    EXPECT_GT (differingPixels (images[3], images[4], at::pick), 200);
+    EXPECT_GT (differingPixels (images[3], images[4], at::keyboard), 0) << "the keyboard shows strum mode";
+    EXPECT_EQ ((o = differingOutside (images[3], images[4], { at::header, at::keyboard })).pixels, 0) << o.box.toString();
+    EXPECT_EQ ((o = differingOutside (images[3], images[4], { at::page, at::pick })).pixels, 0) << o.box.toString();
+
+    // The pick-attack knob writes its row between one gesture's begin and end.
+    EXPECT_EQ (occurrences (r.output, "gesture\tbegin\t5\n"), 1) << r.output;
+    EXPECT_EQ (occurrences (r.output, "gesture\tend\t5\n"), 1) << r.output;
+    EXPECT_LT (r.output.indexOf ("gesture\tbegin\t5\n"), r.output.indexOf ("param\t5\t"));
+    EXPECT_LT (r.output.lastIndexOf ("param\t5\t"), r.output.indexOf ("gesture\tend\t5\n"));
+}
+
+// One window with audio and the sine database: held keys and frets sound
+// while held, and the articulation buttons light from what the audio thread
+// took. (The sine database has sustain samples only: the palm mute comes last.)
+TEST_F (EditorHost, KeyFretAndArticulationGesturesReachTheAudioThread)
+{
+    HostInstall::sines();
+    auto file = [] (const char* name) { return TempRoot::get().getChildFile (name); };
+    const juce::File shots[] = { file ("editor-a0.png"), file ("editor-key.png"), file ("editor-fret.png"),
+                                 file ("editor-palm.png") };
+    const auto out = file ("editor-gestures.wav");
+    auto r = editor ({ "--audio", "--out", out.getFullPathName(), "--shot", shots[0].getFullPathName(),
+                       "--hold", "610,530,600", "--pause", "600", "--shot", shots[1].getFullPathName(),
+                       "--hold", "439,205,600", "--pause", "600", "--shot", shots[2].getFullPathName(),
+                       "--click", "108,393", "--shot", shots[3].getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    std::vector<juce::Image> images;
+    for (auto& f : shots)
+    {
+        images.push_back (load (f));
+        ASSERT_TRUE (images.back().isValid()) << f.getFullPathName() << "\n" << r.output;
+    }
+
+    Outside o;
+    // The key and the fret: sound only while held (and its release after).
+    const auto left = leftChannel (out);
+    ASSERT_FALSE (left.empty()) << r.output;
+    const auto key = framesOf (r.output, "hold", 0), fret = framesOf (r.output, "hold", 1);
+    ASSERT_GT (key.first, 0) << r.output;
+    ASSERT_GT (fret.first, key.second) << r.output;
+    const juce::int64 settle = 4 * 512; // a block to take the event, a little for the attack
+    const double keyLevel = rms (left, key.first + settle, key.second);
+    const double fretLevel = rms (left, fret.first + settle, fret.second);
+    EXPECT_GT (keyLevel, 0.01);
+    EXPECT_GT (fretLevel, 0.01);
+    EXPECT_LT (rms (left, 0, key.first), 1.0e-4) << "nothing before the key";
+    EXPECT_NEAR (frequency (left, 48000.0, key.first + settle, key.second), 261.63, 1.5) << "note 60";
+    EXPECT_LT (rms (left, fret.first - 4800, fret.first), 0.1 * keyLevel) << "the key's note ended with it";
+    const auto click = framesOf (r.output, "click", 0);
+    ASSERT_GT (click.first, fret.second) << r.output;
+    EXPECT_LT (rms (left, click.first - 4800, click.first), 0.1 * fretLevel) << "the fret's note ended with it";
+
+    // Each changes pixels in the keyboard, the fretboard, the pick and the meter only.
+    for (int i : { 1, 2 })
+        EXPECT_EQ ((o = differingOutside (images[(size_t) i - 1], images[(size_t) i], { at::keyboard, at::fretboard, at::pick, at::meter })).pixels, 0) << o.box.toString() << i;
+
+    // Palm mute lit, sustain dark, when the shot was taken.
+    EXPECT_GT (differingPixels (images[2], images[3], at::palmMute), 0);
+    EXPECT_GT (differingPixels (images[2], images[3], at::sustain), 0);
+    EXPECT_EQ ((o = differingOutside (images[2], images[3], { at::palmMute, at::sustain, at::fretboard, at::keyboard })).pixels, 0) << o.box.toString();
 }
 
 TEST_F (EditorHost, OpensAndClosesFiftyTimesWhileTheAudioThreadPlays)
 {
+    HostInstall::sines();
+#if defined(__SANITIZE_ADDRESS__)
+    // Leak checking is on for this run of the host: every window built and
+    // taken down again must give everything back.
+    const juce::String asanOptions (std::getenv ("ASAN_OPTIONS") != nullptr ? std::getenv ("ASAN_OPTIONS") : "");
+    setenv ("ASAN_OPTIONS", (asanOptions + ":detect_leaks=1").toRawUTF8(), 1);
+#endif
     const auto out = TempRoot::get().getChildFile ("editor-cycles.wav");
     auto r = editor ({ "--audio", "--midi", HostRunner::sourceDir().getChildFile ("resources/midi/phrase.mid").getFullPathName(),
                        "--out", out.getFullPathName(), "--param", "18=1", "--cycles", "50", "--click", "13,11",
@@ -111,14 +400,50 @@ TEST_F (EditorHost, OpensAndClosesFiftyTimesWhileTheAudioThreadPlays)
     EXPECT_GT (reader->lengthInSamples, 48000);
 }
 
+#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+// Rendered offline, the audio of a session that opens and closes the window
+// all along is the audio of a render without any window.
+TEST_F (EditorHost, CyclingTheWindowLeavesTheOfflineRenderUnchanged)
+{
+    HostInstall::sines();
+    const auto midi = HostRunner::sourceDir().getChildFile ("resources/midi/phrase.mid").getFullPathName();
+    const auto plain = TempRoot::get().getChildFile ("editor-plain.wav");
+    const auto cycled = TempRoot::get().getChildFile ("editor-cycled.wav");
+    // The effects are off in both: their impulse responses arrive from a
+    // loading thread after the first blocks, at no fixed block.
+    auto r = editor ({ "--audio", "--offline", "--midi", midi, "--out", cycled.getFullPathName(), "--param", "60=0",
+                       "--cycles", "10" });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto b = leftChannel (cycled);
+    ASSERT_GT (b.size(), (size_t) 48000) << r.output;
+    // The render without a window, as long as the session was.
+    auto rendered = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi, "--out",
+                                       plain.getFullPathName(), "--seconds", juce::String ((double) b.size() / 48000.0, 6),
+                                       "--playing", "0", "--wait", "120", "--param", "60=0" });
+    ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
+    const auto a = leftChannel (plain);
+    ASSERT_EQ (a.size(), b.size());
+    EXPECT_GT (rms (a, 0, (juce::int64) a.size()), 0.01);
+    size_t firstDifference = a.size();
+    for (size_t i = 0; i < a.size() && firstDifference == a.size(); ++i)
+        if (a[i] != b[i])
+            firstDifference = i;
+    EXPECT_EQ (firstDifference, a.size()) << "first differing frame";
+}
+#endif
+
 TEST_F (EditorHost, RefusesBadActionsClearly)
 {
     for (auto args : { juce::StringArray { "--click", "12" }, juce::StringArray { "--hold", "1,2,x" },
                        juce::StringArray { "--param", "18=2" }, juce::StringArray { "--out", "x.wav" },
-                       juce::StringArray { "--cycles", "-1" } })
+                       juce::StringArray { "--offline" }, juce::StringArray { "--cycles", "-1" } })
     {
-        auto r = editor (args);
+        // Refused before anything needs a display.
+        for (auto front : { HostRunner::bundle(), juce::String ("--bundle"), juce::String ("editor") })
+            args.insert (0, front);
+        auto r = HostRunner::run (args);
         EXPECT_EQ (r.exitCode, 1) << args.joinIntoString (" ") << "\n" << r.output;
         EXPECT_TRUE (r.output.contains ("error: ")) << r.output;
     }
 }
+} // namespace editorhost

@@ -14,14 +14,15 @@
 #include "QNKnob.h"
 #include "QNPeakMeterV1.h"
 #include "QNTextSlider.h"
-#include "support/EditedProcessor.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -105,7 +106,8 @@ void setFromHost (QNGParameterList& list, int row, float value)
 TEST (ProductControls, APageWritesAndTheOtherControlsFollowAtTheNextTick)
 {
     TempRoot::clear();
-    EditedProcessor p;
+    setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1); // the window's update check asks no one
+    OrvoAudioProcessor p; // its window binds controls of its own too
     std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
     auto& list = p.getParameterList();
     auto& controller = p.getController();
@@ -154,7 +156,8 @@ TEST (ProductControlsThreads, AudioAndHostChangesWhileTheMessageThreadRefreshesA
     ORVODatabaseGenerator::generateSines (folder, "ORVOBg", { 45, 57 }, 0.2);
     ASSERT_TRUE (installSampleSettings (folder, false, 1024));
 
-    EditedProcessor p;
+    setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
+    OrvoAudioProcessor p;
     p.waitForLoad();
     p.prepareToPlay (48000.0, 256);
     p.waitForLoad();
@@ -162,6 +165,10 @@ TEST (ProductControlsThreads, AudioAndHostChangesWhileTheMessageThreadRefreshesA
     auto& list = p.getParameterList();
     auto& controller = p.getController();
     controller.stopTimer(); // the test runs the tick itself
+    // The window's own controls, which stay registered while it is open.
+    std::vector<int> windowControls;
+    for (auto* param : list.params)
+        windowControls.push_back (param != nullptr && param->controls != nullptr ? param->controls->size() : 0);
 
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 }, hostChanges { 0 };
@@ -238,11 +245,12 @@ TEST (ProductControlsThreads, AudioAndHostChangesWhileTheMessageThreadRefreshesA
     EXPECT_NEAR (page.volumeKnob->getValue(), 1.2, 1e-6);
     EXPECT_NEAR (page.volumeFader->getValue(), 1.2, 1e-6);
     EXPECT_GT (rounds, 0);
-    for (auto* param : list.params)
+    for (size_t i = 0; i < list.params.size(); ++i)
     {
+        auto* param = list.params[i];
         if (param != nullptr && param->controls != nullptr)
         {
-            EXPECT_LE (param->controls->size(), 2) << "controls of closed pages are unregistered";
+            EXPECT_LE (param->controls->size(), 2 + windowControls[i]) << "controls of closed pages are unregistered";
         }
     }
 }

@@ -18,18 +18,6 @@ extern "C" __attribute__ ((visibility ("default"), used)) const char* __lsan_def
 }
 #endif
 
-#if defined(__SANITIZE_THREAD__)
-// The controls' thread test opens an editor on the instrument's processor
-// through a subclass (support/EditedProcessor.h): the subclass's constructor
-// sets its vtable pointer after the processor's constructor has started the
-// loading thread, whose entry reads that pointer to call run(), which the
-// subclass does not override. The instrument itself is never derived from.
-extern "C" __attribute__ ((visibility ("default"), used)) const char* __tsan_default_suppressions()
-{
-    return "race:EditedProcessor::EditedProcessor\n";
-}
-#endif
-
 int main (int argc, char** argv)
 {
     // Listing the tests (at build time) needs no display.

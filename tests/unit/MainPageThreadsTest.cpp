@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "support/MainPageRig.h"
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+#include "QNGMainPanel.h"
+#include "QNGParameterRowNames.h"
 #include "support/TempRoot.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <memory>
 #include <thread>
 
 namespace mainpagethreads
@@ -28,6 +33,18 @@ void renderBlocks (OrvoAudioProcessor& p, int count, std::atomic<int>& done)
     }
 }
 
+/** The product's window on the processor, as a host opens it. */
+std::unique_ptr<juce::AudioProcessorEditor> openEditor (OrvoAudioProcessor& p)
+{
+    setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1); // its update check asks no one
+    return std::unique_ptr<juce::AudioProcessorEditor> (p.createEditorIfNeeded());
+}
+
+QNGMainPanel& mainPanelOf (juce::AudioProcessorEditor& editor)
+{
+    return *dynamic_cast<QNGMainPanel*> (static_cast<OrvoAudioProcessorEditor&> (editor).getPages().getPage ("main"));
+}
+
 /** Holds the message thread inside a key press of the on-screen keyboard
     (JUCE's keyboard lock is held while listeners run) until released. */
 struct KeyPressLatch : juce::MidiKeyboardState::Listener
@@ -43,13 +60,14 @@ struct KeyPressLatch : juce::MidiKeyboardState::Listener
 TEST (AudioThread, RendersWhileTheMessageThreadIsHeldInsideAKeyPressAfterAPushAndAWrite)
 {
     TempRoot::clear();
-    MainPageProcessor p;
+    OrvoAudioProcessor p;
     p.waitForLoad();
     p.prepareToPlay (44100.0, 256);
-    auto& editor = p.openEditor();
+    const auto editor = openEditor (p);
+    auto& panel = mainPanelOf (*editor);
 
     // A key switch and a parameter write from the page just before the hold.
-    editor.panel.buttonClicked (editor.panel.palmMuteButton.get());
+    panel.buttonClicked (panel.palmMuteButton.get());
     p.setParameterFromGUI (QNGRow::mMasterVol, 0.5f, nullptr);
 
     juce::WaitableEvent rendered;
@@ -74,10 +92,10 @@ TEST (AudioThread, RendersWhileTheMessageThreadIsHeldInsideAKeyPressAfterAPushAn
 TEST (AudioThread, RendersWhilePagesRegisterAndLeaveTheirControls)
 {
     TempRoot::clear();
-    MainPageProcessor p;
+    OrvoAudioProcessor p;
     p.waitForLoad();
     p.prepareToPlay (44100.0, 256);
-    p.openEditor();
+    auto editor = openEditor (p);
 
     std::atomic<int> blocks { 0 };
     std::thread audio ([&] { renderBlocks (p, 100, blocks); });
@@ -89,6 +107,6 @@ TEST (AudioThread, RendersWhilePagesRegisterAndLeaveTheirControls)
     }
     audio.join();
     EXPECT_EQ (blocks.load(), 100);
-    p.closeEditor();
+    editor.reset();
 }
 } // namespace mainpagethreads

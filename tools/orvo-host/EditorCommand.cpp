@@ -7,6 +7,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+#include <cmath>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -18,21 +20,29 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
-const char* const editorUsageText = R"(  editor  --bundle PATH [--audio [--midi FILE.mid] [--out OUT.wav]] ACTIONS...
-          opens the plug-in's window at the screen's top-left corner with the
-          message loop running and runs the actions in order; window pixels:
-          --shot PNG             screenshot of the window (pointer moved away first)
+const char* const editorUsageText = R"(  editor  --bundle PATH [--audio [--offline] [--midi FILE.mid] [--out OUT.wav]] ACTIONS...
+          waits for the plug-in's first database load, opens its window at
+          the screen's top-left corner with the message loop running and runs
+          the actions in order; window pixels:
+          --shot PNG             screenshot of the window once it has settled
+                                 (pointer moved away first; nothing changed
+                                 over 120 ms, at most 3 s); prints the time
+                                 since the last release
           --click X,Y            press and release the left button
           --drag X1,Y1,X2,Y2     press, move in steps, release
           --hold X,Y,MS          press, wait MS, release
-          --param INDEX=VALUE    set a host parameter (normalised) with a gesture
+          --param INDEX=VALUE    set a host parameter (normalised) with a gesture;
+                                 with --audio, those before any other action
+                                 are set before the first block
           --pause MS             run the message loop for MS
           --state-out FILE       save the plug-in state
           --cycles N             close and reopen the window N times
           --audio renders timed blocks on an audio thread meanwhile (48 kHz,
-          512 frames), playing --midi and writing --out at the end; observed
-          parameter changes ("param INDEX VALUE") and gestures ("gesture
-          begin|end INDEX") are printed
+          512 frames), playing --midi and writing --out at the end, and prints
+          the frames at which each press and release reached the display
+          ("at ACTION PRESS RELEASE"); --offline tells the plug-in so, as a
+          host's offline render does; observed parameter changes ("param
+          INDEX VALUE") and gestures ("gesture begin|end INDEX") are printed
 )";
 
 namespace
@@ -178,6 +188,7 @@ public:
             for (size_t c = 0; c < output.size(); ++c)
                 output[c].insert (output[c].end(), buffer.getReadPointer ((int) c), buffer.getReadPointer ((int) c) + blockSize);
             frame += blockSize;
+            framesRendered.store (frame);
             const double due = start + (double) frame / sampleRate * 1000.0;
             const double wait = due - juce::Time::getMillisecondCounterHiRes();
             if (wait > 1.0)
@@ -186,6 +197,9 @@ public:
     }
 
     std::vector<std::vector<float>> output;
+    /** Frames rendered so far: an event that happens now lands in the block
+        that starts here. */
+    std::atomic<juce::int64> framesRendered { 0 };
 
 private:
     juce::AudioPluginInstance& plugin;
@@ -242,7 +256,7 @@ std::vector<std::pair<juce::int64, juce::MidiMessage>> readMidiFile (const juce:
     for (int t = 0; t < midiFile.getNumTracks(); ++t)
         for (auto* e : *midiFile.getTrack (t))
             if (! e->message.isMetaEvent())
-                events.emplace_back ((juce::int64) (e->message.getTimeStamp() * sampleRate), e->message);
+                events.emplace_back ((juce::int64) std::llround (e->message.getTimeStamp() * sampleRate), e->message);
     std::stable_sort (events.begin(), events.end(), [] (auto& a, auto& b) { return a.first < b.first; });
     return events;
 }
@@ -321,10 +335,26 @@ void validate (const Action& a)
         fail ("--" + a.name + " needs a file name");
 }
 
+/** Sets a host parameter (INDEX=VALUE, normalised) inside a gesture, as a host does. */
+void setHostParameter (juce::AudioPluginInstance& plugin, const Observer& observer, const juce::String& assignment)
+{
+    auto indexText = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
+    const float value = assignment.fromFirstOccurrenceOf ("=", false, false).trim().getFloatValue();
+    auto* target = Observer::find (plugin, observer, indexText.getIntValue());
+    if (target == nullptr)
+        fail ("the plug-in has no host parameter with index " + indexText);
+    target->beginChangeGesture();
+    target->setValueNotifyingHost (value);
+    target->endChangeGesture();
+}
+
 class EditorSession
 {
 public:
-    EditorSession (juce::AudioPluginInstance& p, Observer& o, XInput& x) : plugin (p), observer (o), input (x) {}
+    EditorSession (juce::AudioPluginInstance& p, Observer& o, XInput& x, const AudioThread* a)
+        : plugin (p), observer (o), input (x), audio (a)
+    {
+    }
 
     void run (const Action& a)
     {
@@ -337,6 +367,7 @@ public:
             press (n[0], n[1]);
             pump (60);
             release();
+            printFrames (a.name);
         }
         else if (a.name == "drag")
         {
@@ -350,6 +381,7 @@ public:
                 pump (20);
             }
             release();
+            printFrames (a.name);
         }
         else if (a.name == "hold")
         {
@@ -357,6 +389,7 @@ public:
             press (n[0], n[1]);
             pump (n[2]);
             release();
+            printFrames (a.name);
         }
         else if (a.name == "param")
             setParameter (v);
@@ -389,6 +422,8 @@ public:
     void open()
     {
         window.open (plugin);
+        // The first paint, and the end of the busy state of the load the
+        // command waited for (the window looks again every 100 ms).
         pump (400);
         observer.flush();
     }
@@ -407,23 +442,48 @@ private:
         input.moveTo (x, y);
         pump (30);
         input.button (true);
+        input.sync();
+        pressFrame = framesNow();
     }
 
     void release()
     {
         input.button (false);
-        pump (200); // the release, then one refresh tick of the plug-in
+        input.sync();
+        releaseFrame = framesNow();
+        releasedAt = juce::Time::getMillisecondCounterHiRes();
+        pump (150); // the release, then one refresh tick of the plug-in
+    }
+
+    juce::int64 framesNow() const { return audio != nullptr ? audio->framesRendered.load() : 0; }
+
+    /** With audio: the frames at which the last press and release reached the display. */
+    void printFrames (const juce::String& action)
+    {
+        if (audio != nullptr)
+            std::cout << "at\t" << action << "\t" << pressFrame << "\t" << releaseFrame << "\n";
     }
 
     void shot (const juce::File& target)
     {
         // No hover state in the picture.
         input.moveTo (input.screenWidth() - 1, input.screenHeight() - 1);
-        pump (300);
+        pump (100);
         const int w = window.getWidth(), h = window.getHeight();
         auto pixels = input.grab (0, 0, w, h);
         if (pixels.empty())
             fail ("cannot read the screen");
+        // The picture once the window has settled: a refresh that a loaded
+        // machine delays lands in this shot, not in the next.
+        for (int waited = 0; waited < 3000; waited += 120)
+        {
+            pump (120);
+            auto again = input.grab (0, 0, w, h);
+            if (again == pixels)
+                break;
+            pixels = std::move (again);
+        }
+        const double grabbedAt = juce::Time::getMillisecondCounterHiRes();
         juce::Image image (juce::Image::RGB, w, h, false);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
@@ -434,32 +494,31 @@ private:
             fail ("cannot encode the screenshot");
         target.getParentDirectory().createDirectory();
         writeFile (target, png.getMemoryBlock());
-        std::cout << "shot\t" << w << "x" << h << "\t" << target.getFullPathName() << "\n";
+        std::cout << "shot\t" << w << "x" << h << "\t" << target.getFullPathName();
+        if (releasedAt > 0.0)
+            std::cout << "\t" << juce::roundToInt (grabbedAt - releasedAt) << " ms after the last release";
+        std::cout << "\n";
     }
 
     void setParameter (const juce::String& assignment)
     {
-        auto indexText = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
-        const float value = assignment.fromFirstOccurrenceOf ("=", false, false).trim().getFloatValue();
-        auto* target = Observer::find (plugin, observer, indexText.getIntValue());
-        if (target == nullptr)
-            fail ("the plug-in has no host parameter with index " + indexText);
-        target->beginChangeGesture();
-        target->setValueNotifyingHost (value);
-        target->endChangeGesture();
+        setHostParameter (plugin, observer, assignment);
         pump (250); // two refresh ticks
     }
 
     juce::AudioPluginInstance& plugin;
     Observer& observer;
     XInput& input;
+    const AudioThread* audio;
     HostWindow window;
+    juce::int64 pressFrame = 0, releaseFrame = 0;
+    double releasedAt = 0.0;
 };
 
 int runEditor (const juce::StringArray& args)
 {
     juce::String bundlePath, midiPath, outPath;
-    bool audio = false;
+    bool audio = false, offline = false;
     std::vector<Action> actions;
     static const juce::StringArray actionNames { "shot", "click", "drag", "hold", "param", "pause", "state-out", "cycles" };
     for (int i = 0; i < args.size(); ++i)
@@ -468,9 +527,9 @@ int runEditor (const juce::StringArray& args)
         if (! arg.startsWith ("--"))
             fail ("unexpected argument \"" + arg + "\"");
         const auto name = arg.substring (2);
-        if (name == "audio")
+        if (name == "audio" || name == "offline")
         {
-            audio = true;
+            (name == "audio" ? audio : offline) = true;
             continue;
         }
         if (i + 1 >= args.size())
@@ -491,8 +550,8 @@ int runEditor (const juce::StringArray& args)
         fail ("--bundle is required");
     for (auto& a : actions)
         validate (a);
-    if ((midiPath.isNotEmpty() || outPath.isNotEmpty()) && ! audio)
-        fail ("--midi and --out need --audio");
+    if ((midiPath.isNotEmpty() || outPath.isNotEmpty() || offline) && ! audio)
+        fail ("--midi, --out and --offline need --audio");
 
     const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (bundlePath);
     if (! bundle.exists())
@@ -521,11 +580,22 @@ int runEditor (const juce::StringArray& args)
         layout.inputBuses.add (juce::AudioChannelSet::stereo());
     plugin->setBusesLayout (layout);
     plugin->enableAllBuses();
-    plugin->setNonRealtime (false);
+    plugin->setNonRealtime (offline);
     plugin->prepareToPlay (sampleRate, blockSize);
+    // Actions on a window that is still busy with the first load would find
+    // it disabled, and renders would start before the samples are in.
+    if (! waitForPluginLoads (600.0))
+        fail ("the plug-in was still loading after 600 s");
 
     Observer observer (*plugin);
     plugin->addListener (&observer);
+
+    // Parameters given before any other action are set before the first
+    // block, as the render command sets its --param values.
+    size_t firstAction = 0;
+    for (; audio && firstAction < actions.size() && actions[firstAction].name == "param"; ++firstAction)
+        setHostParameter (*plugin, observer, actions[firstAction].value);
+    observer.flush();
 
     std::unique_ptr<AudioThread> audioThread;
     if (audio)
@@ -535,10 +605,10 @@ int runEditor (const juce::StringArray& args)
     }
 
     {
-        EditorSession session (*plugin, observer, input);
+        EditorSession session (*plugin, observer, input, audioThread.get());
         session.open();
-        for (auto& a : actions)
-            session.run (a);
+        for (size_t i = firstAction; i < actions.size(); ++i)
+            session.run (actions[i]);
         session.close();
     }
 

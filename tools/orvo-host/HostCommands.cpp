@@ -586,6 +586,11 @@ int commandRender (const Options& options)
 }
 } // namespace
 
+bool waitForPluginLoads (double seconds)
+{
+    return waitForBackgroundLoad (seconds);
+}
+
 juce::uint32 vst3ParamIdForJuceId (const juce::String& juceParameterId)
 {
     // JUCE's VST3 wrapper hashes the parameter id text and, for hosts that

@@ -10,3 +10,8 @@ int runHostCommand (const juce::StringArray& args);
 /** The VST3 parameter number that JUCE's VST3 wrapper gives a host parameter
     whose JUCE parameter id is the given text. */
 juce::uint32 vst3ParamIdForJuceId (const juce::String& juceParameterId);
+
+/** Waits at most `seconds` for the database loads of the plug-in loaded into
+    this process to end (see the render command's --wait); true when none
+    runs. Prints "loaded after" with the time waited. */
+bool waitForPluginLoads (double seconds);

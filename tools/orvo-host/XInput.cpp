@@ -40,6 +40,12 @@ void XInput::button (bool down)
     XFlush (dpy (display));
 }
 
+void XInput::sync()
+{
+    if (display != nullptr)
+        XSync (dpy (display), False);
+}
+
 int XInput::screenWidth() const
 {
     return display != nullptr ? DisplayWidth (dpy (display), DefaultScreen (dpy (display))) : 0;

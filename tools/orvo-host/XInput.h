@@ -22,6 +22,8 @@ public:
     void moveTo (int x, int y);
     /** Presses (true) or releases the left button where the pointer is. */
     void button (bool down);
+    /** Returns once the display has handled every request sent so far. */
+    void sync();
     /** The screen's size. */
     int screenWidth() const;
     int screenHeight() const;
