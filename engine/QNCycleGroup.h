@@ -2,6 +2,7 @@
 
 #include "QNSample.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -10,9 +11,10 @@ class QNGroup;
 /** The round-robin takes of one note range and velocity layer of a group.
 
     Owned by its group. Built by the loader; counter and offset are the
-    round-robin state that sample selection moves on the audio thread and that
-    resetCycle clears from the message thread (plain ints: a note chosen at the
-    same moment may see the old or the new value). */
+    round-robin state that sample selection moves on the audio threads of every
+    instance sharing the database, and that resetCycle clears from the message
+    thread. Each is read once and written once per choice, relaxed: two notes
+    chosen at the same moment may pick the same take, never one out of range. */
 class QNCycleGroup
 {
 public:
@@ -27,9 +29,9 @@ public:
     /** Velocity layer index; 0 is the layer of the highest velocities. */
     int velLayer = 0;
     /** Next take index. */
-    int counter = 0;
+    std::atomic<int> counter { 0 };
     /** Rotation added to counter when the cycle group holds three or more takes. */
-    int offset = 0;
+    std::atomic<int> offset { 0 };
     /** The group that holds it. */
     QNGroup* owner = nullptr;
 };

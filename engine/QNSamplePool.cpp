@@ -698,8 +698,12 @@ QNSample* QNSamplePool::findSample (DatabaseRef& ref, const std::string& dbName,
     if (n == 0)
         return nullptr;
     auto& takes = cycle->samples;
-    if (cycle->counter < 0 || cycle->counter >= n)
-        cycle->counter = 0;
+    // The round-robin state is shared with the other instances' audio threads:
+    // read once, kept in range here, written once.
+    constexpr auto relaxed = std::memory_order_relaxed;
+    int counter = cycle->counter.load (relaxed);
+    if (counter < 0 || counter >= n)
+        counter = 0;
 
     if (cycleMode == 1 && takes.front()->info.isTunable)
     {
@@ -712,7 +716,7 @@ QNSample* QNSamplePool::findSample (DatabaseRef& ref, const std::string& dbName,
     {
         if (mainSample != nullptr && n >= 3)
             return takes[(size_t) ((((int64_t) mainSample->info.cycle + 2) % n + n) % n)].get();
-        return takes[(size_t) cycle->counter].get();
+        return takes[(size_t) counter].get();
     }
 
     if (cycleMode != 0 && cycleMode != 1)
@@ -722,27 +726,28 @@ QNSample* QNSamplePool::findSample (DatabaseRef& ref, const std::string& dbName,
             int index;
             do
                 index = (int) (QNUtility::nextRandom() % (uint64_t) n);
-            while (index == cycle->counter);
-            cycle->counter = index;
+            while (index == counter);
+            counter = index;
         }
         else
-            cycle->counter = 0;
-        return takes[(size_t) cycle->counter].get();
+            counter = 0;
+        cycle->counter.store (counter, relaxed);
+        return takes[(size_t) counter].get();
     }
 
     // Default round robin; with three or more takes every pass starts one take later.
-    const int i = cycle->counter;
+    const int i = counter;
     if (n <= 2)
     {
-        cycle->counter = (i + 1) % n;
+        cycle->counter.store ((i + 1) % n, relaxed);
         return takes[(size_t) i].get();
     }
-    if (cycle->offset < 0 || cycle->offset >= n)
-        cycle->offset = 0;
-    auto* take = takes[(size_t) ((i + cycle->offset) % n)].get();
-    cycle->counter = (i + 1) % n;
-    if (cycle->counter == 0)
-        cycle->offset = (cycle->offset + 1) % n;
+    int offset = cycle->offset.load (relaxed);
+    if (offset < 0 || offset >= n)
+        offset = 0;
+    auto* take = takes[(size_t) ((i + offset) % n)].get();
+    cycle->counter.store ((i + 1) % n, relaxed);
+    cycle->offset.store ((i + 1) % n == 0 ? (offset + 1) % n : offset, relaxed);
     return take;
 }
 
@@ -767,8 +772,8 @@ void QNSamplePool::resetCycle()
     for (auto& g : groups)
         for (auto& c : g->cycleGroups)
         {
-            c->counter = 0;
-            c->offset = 0;
+            c->counter.store (0);
+            c->offset.store (0);
         }
 }
 
