@@ -1,6 +1,7 @@
 #include "QNDSVoice.h"
 
 #include <new>
+#include <sys/mman.h>
 
 #include "QNDSHelper.h"
 #include "QNInstrument.h"
@@ -24,15 +25,23 @@ QNDSVoice::QNDSVoice (QNInstrument* inst, Listener* l)
     : QNVoice (inst, l), bufferFrames (std::max (64, inst->streamBufferFrames))
 {
     halfSamples = (size_t) bufferFrames * maxChannels;
+    const size_t bytes = halfSamples * sizeof (float);
     for (auto& b : buffers)
     {
-        b.reset (static_cast<float*> (std::calloc (halfSamples, sizeof (float))));
-        if (b == nullptr)
+        void* p = ::mmap (nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
             throw std::bad_alloc();
+        b = std::unique_ptr<float[], UnmapFloats> (static_cast<float*> (p), UnmapFloats { bytes });
     }
     for (auto& t : filledTag)
         t.store (-1);
     inst->streamMemoryMB = inst->streamMemoryMB.load() + (float) ((double) getBufferBytes() / 1048576.0);
+}
+
+void QNDSVoice::UnmapFloats::operator() (float* p) const noexcept
+{
+    if (p != nullptr)
+        ::munmap (p, bytes);
 }
 
 QNDSVoice::~QNDSVoice()

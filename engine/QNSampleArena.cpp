@@ -39,3 +39,19 @@ void* QNSampleArena::take (size_t bytes) noexcept
     used += size;
     return p;
 }
+
+void QNSampleArena::reuse (std::string newDbName, size_t bytes) noexcept
+{
+    dbName = std::move (newDbName);
+    used = 0;
+    if (base == nullptr || bytes >= capacity)
+        return;
+    const auto page = (size_t) ::sysconf (_SC_PAGESIZE);
+    const size_t keep = (bytes + page - 1) / page * page;
+    if (keep < mapped)
+    {
+        ::munmap (static_cast<char*> (base) + keep, mapped - keep);
+        mapped = keep;
+    }
+    capacity = bytes;
+}

@@ -9,6 +9,10 @@
     and the kernel backs them with large pages where it can, so that filling
     them costs few page faults.
 
+    An unloaded database's arena can serve the next load (reuse): on a
+    machine where fresh pages are expensive, a database switch then costs no
+    page faults.
+
     Threading: built and filled by the sample-loading thread; read through the
     samples' views by any thread that reads samples; destroyed after the
     samples that point into it, while audio processing is suspended. */
@@ -32,9 +36,16 @@ public:
     bool valid() const noexcept { return base != nullptr || capacity == 0; }
     /** Bytes handed out so far. */
     size_t bytesUsed() const noexcept { return used; }
+    /** Bytes the arena can hand out. */
+    size_t getCapacity() const noexcept { return capacity; }
+
+    /** Takes the arena over for another database that needs bytes (at most the capacity): nothing is
+        handed out any more, and the pages beyond bytes go back to the system. The pages kept are
+        not cleared: the reads overwrite them. */
+    void reuse (std::string newDbName, size_t bytes) noexcept;
 
     /** The database whose samples point into the arena (its groups' database name). */
-    const std::string dbName;
+    std::string dbName;
 
 private:
     void* base = nullptr;

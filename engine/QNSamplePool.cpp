@@ -155,6 +155,7 @@ QNSamplePool::~QNSamplePool()
     groups.clear();
     files.clear();
     arenas.clear();
+    spareArenas.clear();
 }
 
 void QNSamplePool::raiseOpenFileLimit()
@@ -721,7 +722,19 @@ int QNSamplePool::preloadAll (const std::vector<QNSample*>& samples, const std::
             total += QNSampleArena::blockSize (plans.back().bytes);
     }
 
-    arenas.push_back (std::make_unique<QNSampleArena> (dbName, total));
+    // The smallest spare arena that holds the samples, else a new one.
+    auto spare = spareArenas.end();
+    for (auto a = spareArenas.begin(); a != spareArenas.end(); ++a)
+        if ((*a)->getCapacity() >= total && (spare == spareArenas.end() || (*a)->getCapacity() < (*spare)->getCapacity()))
+            spare = a;
+    if (spare != spareArenas.end())
+    {
+        (*spare)->reuse (dbName, total);
+        arenas.push_back (std::move (*spare));
+        spareArenas.erase (spare);
+    }
+    else
+        arenas.push_back (std::make_unique<QNSampleArena> (dbName, total));
     auto& arena = *arenas.back();
     if (! arena.valid())
     {
@@ -781,11 +794,25 @@ void QNSamplePool::removeDB (const std::string& dbName)
                       groups.end());
         files.erase (std::remove_if (files.begin(), files.end(), [&] (auto& f) { return f->dbName == name; }),
                      files.end());
-        // The samples that pointed into the arena went with their groups.
-        arenas.erase (std::remove_if (arenas.begin(), arenas.end(), [&] (auto& a) { return a->dbName == name; }),
-                      arenas.end());
+        // The samples that pointed into the arena went with their groups: its memory waits for the next load.
+        for (auto a = arenas.begin(); a != arenas.end();)
+        {
+            if ((*a)->dbName == name)
+            {
+                spareArenas.push_back (std::move (*a));
+                a = arenas.erase (a);
+            }
+            else
+                ++a;
+        }
         it = dbInfos.erase (it);
     }
+}
+
+void QNSamplePool::releaseSpareMemory()
+{
+    const juce::ScopedLock sl (loadRemoveSampleCS_);
+    spareArenas.clear();
 }
 
 QNGroup* QNSamplePool::getGroupByName (const std::string& dbName, const std::string& groupName) const

@@ -110,6 +110,11 @@ public:
         file records. A name that is not loaded changes nothing. */
     void removeDB (const std::string& dbName);
 
+    /** Gives the memory of unloaded databases back to the system. An unloaded database's
+        memory otherwise serves the next load (a database switch then touches no fresh pages).
+        Call when the loads of a change are done or the last user of the pool goes. */
+    void releaseSpareMemory();
+
     /** The first group of the database with that name, or null. */
     QNGroup* getGroupByName (const std::string& dbName, const std::string& groupName) const;
 
@@ -256,6 +261,8 @@ private:
                     const LoadContext& context);
     /** The preloaded frames of every loaded database, one arena each, named by the groups' database name. */
     std::vector<std::unique_ptr<QNSampleArena>> arenas;
+    /** Arenas of unloaded databases, kept for the next loads until releaseSpareMemory. */
+    std::vector<std::unique_ptr<QNSampleArena>> spareArenas;
     int parseAndLoad (const juce::String& text, const juce::File& configFile, const std::string& dbName,
                       int headFrames, const LoadContext& context);
     juce::String instrumentFolder (const juce::File& configFile, const LoadContext& context) const;

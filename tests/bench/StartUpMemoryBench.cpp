@@ -2,6 +2,10 @@
 // other instance holding the databases:
 // - StartToSamplesReady: the instance is built, loads its databases (common +
 //   bridge pickup, streaming with 16384-frame heads) and is prepared at 48 kHz.
+//   firstMs is the process's first start (it builds the process-wide tables),
+//   laterMs the median of the later ones. The amplifier's table cache lives in
+//   the system's temporary folder ("orvo-bench-cache") across runs, as an
+//   installed instrument's cache does.
 // - OneNotePeakMemory: the process's peak resident memory while an instance
 //   starts so and plays one note for two seconds in 256-frame blocks; next to
 //   it the pool's count of preloaded sample data and that count per loaded
@@ -20,9 +24,12 @@
 #include "QNSamplePool.h"
 #include "support/SettingsInstall.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -47,11 +54,14 @@ juce::File installTemporaryRoot()
     auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
                     .getChildFile ("orvo-memory-bench-" + juce::String (juce::Time::currentTimeMillis()));
     for (auto [name, sub] : { std::pair { "NORVIK_APPS_DIR", "Applications" }, { "XDG_DATA_HOME", "data" },
-                              { "XDG_CONFIG_HOME", "config" }, { "XDG_CACHE_HOME", "cache" }, { "HOME", "home" } })
+                              { "XDG_CONFIG_HOME", "config" }, { "HOME", "home" } })
     {
         root.getChildFile (sub).createDirectory();
         ::setenv (name, root.getChildFile (sub).getFullPathName().toRawUTF8(), 1);
     }
+    const auto cache = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvo-bench-cache");
+    cache.createDirectory();
+    ::setenv ("XDG_CACHE_HOME", cache.getFullPathName().toRawUTF8(), 1);
     if (! installSampleSettings (databaseFolder(), true, headFrames))
         std::abort();
     return root;
@@ -77,19 +87,26 @@ void resetPeak()
 void BM_StartToSamplesReady (benchmark::State& state)
 {
     std::unique_ptr<OrvoAudioProcessor> instance;
+    std::vector<double> times;
     for (auto _ : state)
     {
         state.PauseTiming();
         instance.reset();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         instance = std::make_unique<OrvoAudioProcessor>();
         instance->waitForLoad();
         instance->prepareToPlay (48000.0, 256);
+        times.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
     }
     state.counters["poolMiB"] = QNSamplePool::getMemoryUsage();
+    state.counters["firstMs"] = times.front();
+    std::vector<double> later (times.begin() + 1, times.end());
+    std::sort (later.begin(), later.end());
+    state.counters["laterMs"] = later.empty() ? 0.0 : later[later.size() / 2];
     instance.reset();
 }
-BENCHMARK (BM_StartToSamplesReady)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_StartToSamplesReady)->Unit (benchmark::kMillisecond)->Iterations (6);
 
 void BM_OneNotePeakMemory (benchmark::State& state)
 {
