@@ -3,9 +3,32 @@
 #include "QNVectorOps.h"
 
 #include <cmath>
+#include <map>
 #include <mutex>
 
 float CMModel::minValue_ = 0.001f;
+
+namespace
+{
+/** The starting table of a clipper at threshold t. An instrument builds dozens
+    of clippers at a handful of thresholds, and each table takes thousands of
+    root findings: a table is made once per threshold and copied after that.
+    The few thresholds the code builds with are kept; others are made afresh. */
+std::unique_ptr<QNLookupTable> startingTable (float t, AmpUtilities::PivotPointCollection& curve)
+{
+    static std::mutex lock;
+    static std::map<float, std::unique_ptr<const QNLookupTable>> made;
+    constexpr size_t mostKept = 64;
+
+    const std::lock_guard<std::mutex> guard (lock);
+    if (auto found = made.find (t); found != made.end())
+        return std::make_unique<QNLookupTable> (*found->second);
+    auto table = curve.genLKTable();
+    if (made.size() < mostKept)
+        made.emplace (t, std::make_unique<const QNLookupTable> (*table));
+    return table;
+}
+} // namespace
 
 CMModel::CMModel (float t, float)
 {
@@ -17,7 +40,7 @@ CMModel::CMModel (float t, float)
     {
         active.store (true);
         curve.generator.updatePivotPoints (curve.points);
-        current = curve.genLKTable();
+        current = startingTable (t, curve);
         newest = std::make_unique<QNLookupTable> (*current);
     }
     clipLevel.store (QNVectorOps::dbToGain (t));

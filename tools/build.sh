@@ -7,6 +7,8 @@
 # modules, and builds only what the tests labelled "tsan" run:
 # the unit tests, the plug-in with the command-line host for the bundle test,
 # and the user-interface tests of controls against the audio thread.
+# Both sanitizer configurations read the tube tables the release build
+# prepares for the tests (solving them with instrumented code takes minutes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 config="${1:-release}"
@@ -15,14 +17,18 @@ jobs="${ORVO_JOBS:-$(nproc)}"
 release_flags=(-DCMAKE_BUILD_TYPE=Release)
 case "$config" in
     release) dir=build;      flags=("${release_flags[@]}") ;;
-    asan)    dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Release -DORVO_SANITIZE=ON -DORVO_JUCE_LIB_FROM="$PWD/build") ;;
-    tsan)    dir=build-tsan; flags=(-DCMAKE_BUILD_TYPE=Release -DORVO_TSAN=ON)
+    asan)    dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Release -DORVO_SANITIZE=ON -DORVO_JUCE_LIB_FROM="$PWD/build"
+                                    -DORVO_TEST_TABLES_FROM="$PWD/build/test-tables") ;;
+    tsan)    dir=build-tsan; flags=(-DCMAKE_BUILD_TYPE=Release -DORVO_TSAN=ON -DORVO_TEST_TABLES_FROM="$PWD/build/test-tables")
              [ $# -gt 0 ] || set -- --target orvo_unit_tests orvo_host_tests orvo-dbgen quadrel_tests orvo_ui_tests ;;
     *) echo "unknown configuration $config" >&2; exit 2 ;;
 esac
 if [ "$config" = asan ]; then
     cmake -S . -B build -G Ninja "${release_flags[@]}" > /dev/null
-    cmake --build build -j "$jobs" --target juce_lib
+    cmake --build build -j "$jobs" --target juce_lib orvo_test_tables
+elif [ "$config" = tsan ]; then
+    cmake -S . -B build -G Ninja "${release_flags[@]}" > /dev/null
+    cmake --build build -j "$jobs" --target orvo_test_tables
 fi
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" > /dev/null
 cmake --build "$dir" -j "$jobs" "$@"

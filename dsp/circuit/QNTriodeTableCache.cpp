@@ -124,17 +124,20 @@ void QNTriodeTableCache::run()
     }
 }
 
-std::shared_ptr<const juce::MemoryBlock> QNTriodeTableCache::readTableFile (const juce::File& file, juce::int64 maximumSize)
+std::shared_ptr<const QNResidentBlock> QNTriodeTableCache::readTableFile (const juce::File& file, juce::int64 maximumSize)
 {
-    // One read straight into the block the tables will view: no staging copy.
+    // One read straight into the block the tables will view: no staging copy,
+    // and the block's pages made resident at once rather than faulted in one
+    // by one while the file is copied in.
     juce::FileInputStream in (file);
     if (! in.openedOk())
         return nullptr;
     const auto size = in.getTotalLength();
     if (size <= 0 || size > maximumSize)
         return nullptr; // a file larger than its circuit's tables can be is rebuilt unread
-    auto block = std::make_shared<juce::MemoryBlock>();
-    block->setSize ((size_t) size, false);
+    auto block = QNResidentBlock::allocate ((size_t) size);
+    if (block == nullptr)
+        return nullptr;
     auto* at = static_cast<char*> (block->getData());
     for (juce::int64 left = size; left > 0;)
     {
@@ -160,7 +163,9 @@ void QNTriodeTableCache::serve (Job& job)
     if (auto bytes = readTableFile (file, QNTriodeTableFile::maximumFileSize (r.ranges)))
     {
         juce::String error;
-        if (auto tree = QNTriodeTableFile::parseCacheFile (std::move (bytes), trailer, error))
+        const auto* data = bytes->getData();
+        const auto size = bytes->getSize();
+        if (auto tree = QNTriodeTableFile::parseCacheFile (data, size, trailer, error, std::move (bytes)))
         {
             {
                 std::lock_guard<std::mutex> g (lock);

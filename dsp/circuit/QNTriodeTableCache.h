@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QNResidentBlock.h"
 #include "QNTriodeTableHandle.h"
 #include "triode_common.h"
 
@@ -73,7 +74,7 @@ private:
     void run() override;
     void serve (Job& job);
     /** The whole file, when it opens, is not empty and is at most maximumSize bytes. */
-    static std::shared_ptr<const juce::MemoryBlock> readTableFile (const juce::File& file, juce::int64 maximumSize);
+    static std::shared_ptr<const QNResidentBlock> readTableFile (const juce::File& file, juce::int64 maximumSize);
     bool writeFile (const juce::File& target, const juce::MemoryBlock& bytes, const std::function<bool()>& stop);
     static juce::String keyOf (const Request& r);
 

@@ -48,10 +48,12 @@ struct QNTriodeTableFile
     /** Appends the trailer for `t` to the file bytes in block. */
     static void appendTrailer (juce::MemoryBlock& block, const Trailer& t);
 
-private:
-    static std::unique_ptr<interpolator3d_node> parseRegions (const void* data, size_t size, size_t* stopOffset,
-                                                              const std::shared_ptr<const void>& owner);
+    /** As above, the regions viewing the values inside `data`, which `owner` keeps alive. */
     static std::unique_ptr<interpolator3d_node> parseCacheFile (const void* data, size_t size, const Trailer& expected,
                                                                 juce::String& error,
                                                                 const std::shared_ptr<const void>& owner);
+
+private:
+    static std::unique_ptr<interpolator3d_node> parseRegions (const void* data, size_t size, size_t* stopOffset,
+                                                              const std::shared_ptr<const void>& owner);
 };
