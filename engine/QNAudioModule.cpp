@@ -31,17 +31,31 @@ void QNAudioModule::deleteVoices()
 
 void QNAudioModule::initVoices (bool useDiskStreaming)
 {
-    deleteVoices();
-    voiceCount = juce::jlimit (0, maxVoices, instrument->polyphony);
+    stopAllVoices();
+    const int wanted = juce::jlimit (0, maxVoices, instrument->polyphony);
     {
+        // Stopped voices of the right kind serve again as new ones: a start that sets the voice
+        // limit more than once builds each voice once. The disk thread may be serving the voices
+        // that go: they are deleted under its lock.
         const std::lock_guard<std::recursive_mutex> g (QNDSHelper::getLock());
-        for (int i = 0; i < voiceCount; ++i)
+        for (int i = 0; i < maxVoices; ++i)
         {
-            if (useDiskStreaming)
-                voices[(size_t) i] = std::make_unique<QNDSVoice> (instrument, this);
+            auto& v = voices[(size_t) i];
+            const bool sameKind = v != nullptr && (dynamic_cast<QNDSVoice*> (v.get()) != nullptr) == useDiskStreaming;
+            if (i >= wanted)
+                v.reset();
+            else if (sameKind)
+            {
+                v->modState = QNVoice::VoiceModState {};
+                v->modState.instrument = instrument;
+                v->modState.setEngineRate ((double) instrument->sampleRate);
+            }
+            else if (useDiskStreaming)
+                v = std::make_unique<QNDSVoice> (instrument, this);
             else
-                voices[(size_t) i] = std::make_unique<QNMemoryVoice> (instrument, this);
+                v = std::make_unique<QNMemoryVoice> (instrument, this);
         }
+        voiceCount = wanted;
     }
     activeVoices.clear();
     activeVoices.reserve ((size_t) voiceCount);
@@ -65,7 +79,6 @@ void QNAudioModule::reInitVoices()
 {
     stopAllVoices();
     QNDSHelper::drainInstrument (*instrument);
-    deleteVoices();
     if (instrument->configurator != nullptr)
         instrument->configurator->configuratorInitOrReset();
     initVoices (instrument->useDiskStreaming);

@@ -30,13 +30,15 @@ public:
     explicit QNAudioModule (QNInstrument* instrument);
     ~QNAudioModule() override;
 
-    /** Creates min(polyphony, 256) voices, all streaming or all from memory. */
+    /** Stops every voice and makes min(polyphony, 256) voices, all streaming or all from
+        memory: stopped voices of that kind are kept (with a fresh modulation state), the
+        missing ones built, the extra ones deleted. */
     void initVoices (bool useDiskStreaming);
     /** Performs a note message. */
     void configVoices (QNCtrlMsg& msg);
     /** Starts one voice of one layer; the sample started, or null. */
     QNSample* noteOnHelper (QNCtrlExt& note, int layerKind, int complementIndex, QNSample* mainSample);
-    /** Stops every voice at once and rebuilds them. */
+    /** Stops every voice at once, lets the disk side let go of them and makes them anew (initVoices). */
     void reInitVoices();
     /** Stops every voice at once (cancels pending restarts) and empties the active list. */
     void stopAllVoices();

@@ -1,6 +1,7 @@
 #include "QNDSVoice.h"
 
 #include <new>
+#include <sys/mman.h>
 
 #include "QNDSHelper.h"
 #include "QNInstrument.h"
@@ -24,15 +25,23 @@ QNDSVoice::QNDSVoice (QNInstrument* inst, Listener* l)
     : QNVoice (inst, l), bufferFrames (std::max (64, inst->streamBufferFrames))
 {
     halfSamples = (size_t) bufferFrames * maxChannels;
+    const size_t bytes = halfSamples * sizeof (float);
     for (auto& b : buffers)
     {
-        b.reset (static_cast<float*> (std::calloc (halfSamples, sizeof (float))));
-        if (b == nullptr)
+        void* p = ::mmap (nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
             throw std::bad_alloc();
+        b = std::unique_ptr<float[], UnmapFloats> (static_cast<float*> (p), UnmapFloats { bytes });
     }
     for (auto& t : filledTag)
         t.store (-1);
     inst->streamMemoryMB = inst->streamMemoryMB.load() + (float) ((double) getBufferBytes() / 1048576.0);
+}
+
+void QNDSVoice::UnmapFloats::operator() (float* p) const noexcept
+{
+    if (p != nullptr)
+        ::munmap (p, bytes);
 }
 
 QNDSVoice::~QNDSVoice()
@@ -159,9 +168,8 @@ void QNDSVoice::frameAt (int64_t pos, float& l, float& r)
                                        : ((size_t) block - 1 < sample->cueHeads.size() ? &sample->cueHeads[(size_t) block - 1] : nullptr);
         if (data == nullptr || (off + 1) * (size_t) ch > data->size())
             return;
-        const float* p = data->data() + off * (size_t) ch;
-        l = p[0];
-        r = ch == 2 ? p[1] : p[0];
+        l = (*data)[off * (size_t) ch];
+        r = ch == 2 ? (*data)[off * (size_t) ch + 1] : l;
         return;
     }
 
@@ -222,8 +230,12 @@ void QNDSVoice::resample (uint64_t i, float f, float* left, float* right)
 
     // Fast path: the four frames lie inside the first head block or the segment being played.
     const float* base = nullptr;
+    float headFrames[4 * maxChannels];
     if (p >= 1 && p + 2 < fastHeadEnd)
-        base = sample->data.data() + (p - 1) * ch;
+    {
+        sample->data.copyTo ((size_t) (p - 1) * (size_t) ch, 4 * (size_t) ch, headFrames);
+        base = headFrames;
+    }
     else if (curSegment >= 0)
     {
         const auto off = p - 1 - curSegmentStart;
@@ -258,9 +270,16 @@ int QNDSVoice::fetchSpan (float* left, float* right, double* positions, int maxF
     int64_t first, end;
     if (curSegment < 0)
     {
-        base = sample->data.data();
-        first = 0;
-        end = fastHeadEnd;
+        // The first head block from the frame before the play position, as far as this run reaches,
+        // as floats in the head window.
+        first = std::max<int64_t> ((int64_t) position - 1, 0);
+        const double reach = (double) maxFrames * std::max (std::abs (increment), std::abs (runIncrement)) + 4.0;
+        end = std::min<int64_t> (fastHeadEnd, first + 1 + (int64_t) std::min (reach, (double) headWindowFrames - 1.0));
+        if (end - first < 4)
+            return 0;
+        sample->data.copyTo ((size_t) first * (size_t) channels, (size_t) (end - first) * (size_t) channels,
+                             headWindow.data());
+        base = headWindow.data();
     }
     else
     {

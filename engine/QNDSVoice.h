@@ -72,20 +72,26 @@ private:
     QNSample* controlSample = nullptr;
     int64_t allowedSegment = -1;
 
-    /** Frees a half-buffer taken with calloc. */
-    struct FreeFloats
+    /** Unmaps a half-buffer. */
+    struct UnmapFloats
     {
-        void operator() (float* p) const noexcept { std::free (p); }
+        size_t bytes;
+        void operator() (float* p) const noexcept;
     };
-    /** The half-buffers, halfSamples floats each. calloc gives zero pages
-        without touching them: an idle voice costs neither the time to clear
-        its buffers nor resident memory. */
-    std::array<std::unique_ptr<float[], FreeFloats>, 2> buffers;
+    /** The half-buffers, halfSamples floats each, each its own anonymous
+        mapping: zero pages that are not touched until a stream fills them, so
+        an idle voice costs neither the time to clear its buffers nor resident
+        memory (the heap would clear them once it recycles freed blocks). */
+    std::array<std::unique_ptr<float[], UnmapFloats>, 2> buffers;
     size_t halfSamples = 0;
     std::array<std::array<float, 4>, 2> nextFrames {};
     std::array<std::atomic<int64_t>, 2> filledTag;
 
     // Audio side.
+    /** Frames of the first head block that one stretch fetch converts at most. */
+    static constexpr int headWindowFrames = 2048;
+    /** The stretch of the head (held as the file's 16-bit values) that the current fetch reads. */
+    std::array<float, (size_t) headWindowFrames * 2> headWindow;
     uint32_t gen = 0;
     int64_t curSegment = -1;
     int64_t curSegmentStart = 0;

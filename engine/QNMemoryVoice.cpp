@@ -19,9 +19,9 @@ void QNMemoryVoice::frameAt (uint64_t i, float& l, float& r) const noexcept
     if (i >= framesInData())
         return;
     const int ch = sample->file.channels;
-    const float* p = sample->data.data() + i * (uint64_t) ch;
-    l = p[0];
-    r = ch == 2 ? p[1] : p[0];
+    const auto at = (size_t) (i * (uint64_t) ch);
+    l = sample->data[at];
+    r = ch == 2 ? sample->data[at + 1] : l;
 }
 
 void QNMemoryVoice::getAudioSamples (uint64_t frame, float* left, float* right)
@@ -64,7 +64,10 @@ int QNMemoryVoice::fetchSpan (float* left, float* right, double* positions, int 
     if (ch != 1 && ch != 2)
         return 0;
     const auto count = (int64_t) framesInData();
+    // Whole samples are held as floats; a streamed sample's 16-bit head goes frame by frame.
     const float* base = sample->data.data();
+    if (base == nullptr)
+        return 0;
     bool reachedSwitch = false;
     const double never = std::numeric_limits<double>::infinity();
     return ch == 2

@@ -1,6 +1,7 @@
 #include "QNPackedWavFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -123,6 +124,25 @@ void QNPackedWavFile::convert24 (const uint8_t* in, float* out, int64_t numValue
         const auto word = (uint32_t) in[3 * i] << 8 | (uint32_t) in[3 * i + 1] << 16 | (uint32_t) in[3 * i + 2] << 24;
         out[i] = (float) (int32_t) word * norm24_;
     }
+}
+
+int64_t QNPackedWavFile::readPcm16 (int16_t* out, uint64_t position, uint64_t count) const
+{
+    if (! valid || is16Bit != 1 || file == nullptr || position >= frames || count == 0)
+        return 0;
+    const int fd = file->getDescriptor();
+    if (fd < 0)
+        return 0;
+
+    const auto n = (int64_t) std::min<uint64_t> (count, frames - position);
+    const auto got = readFully (fd, out, n * frameBytes, offset + dataOffset + (int64_t) position * frameBytes);
+    if (got <= 0)
+        return 0;
+    const int64_t framesRead = got / frameBytes;
+    if constexpr (std::endian::native == std::endian::big)
+        for (int64_t i = 0; i < framesRead * channels; ++i)
+            out[i] = (int16_t) (uint16_t) (((uint16_t) out[i] >> 8) | ((uint16_t) out[i] << 8));
+    return framesRead;
 }
 
 int64_t QNPackedWavFile::readChunked (int fd, float* out, int64_t pos, int64_t m)

@@ -62,6 +62,13 @@ public:
                          int64_t loopEnd, bool loopFlag,
                          uint64_t* framesWritten = nullptr);
 
+    /** Copies up to count frames of a 16-bit sample from frame position into out
+        (count x channels values) as they are stored: no loop, no conversion.
+        Returns the frames copied (fewer at the end of the sample or when the
+        read fails). The file's descriptor must be open; never allocates and
+        leaves the shared work buffers alone. */
+    int64_t readPcm16 (int16_t* out, uint64_t position, uint64_t count) const;
+
     /** Converts n values of 16-bit PCM to float. */
     static void convert16 (const uint8_t* in, float* out, int64_t numValues) noexcept;
     /** Converts n values of 24-bit PCM to float. */

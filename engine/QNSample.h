@@ -1,17 +1,14 @@
 #pragma once
 
 #include "QNPackedWavFile.h"
+#include "QNSampleFrames.h"
 #include "QNSampleInfo.h"
-#include "QNUninitialisedAllocator.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
 class QNCycleGroup;
-
-/** Preloaded frames: grown without zero-filling, as the reads overwrite them. */
-using QNSampleFrames = std::vector<float, QNUninitialisedAllocator<float>>;
 
 /** One recorded take of a sample database: where it lies in its packed file,
     its identifying and tuning fields, and its preloaded frames (the whole sample
@@ -41,9 +38,10 @@ public:
     /** Bytes of preloaded data this sample has added to the memory count. */
     int64_t getCountedMemory() const noexcept { return countedBytes; }
 
-    /** Interleaved preloaded frames: the whole sample or its first head. */
+    /** Interleaved preloaded frames: the whole sample or its first head (in the database's arena). */
     QNSampleFrames data;
-    /** Further heads in streaming mode, each headFrames frames, following the first without gap. */
+    /** Further heads in streaming mode, each headFrames frames, following the first without gap
+        (in the arena too, right after the first head). */
     std::vector<QNSampleFrames> cueHeads;
     /** Identifying and tuning fields. */
     QNSampleInfo info;

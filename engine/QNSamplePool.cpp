@@ -16,6 +16,7 @@
 #include <thread>
 #include <cmath>
 #include <iostream>
+#include <fcntl.h>
 #include <sys/resource.h>
 
 juce::CriticalSection QNSamplePool::getInstanceCS_;
@@ -28,6 +29,18 @@ namespace
 {
 /** Configuration files are a few megabytes; anything far beyond is not one. */
 constexpr int64_t maxConfigFileBytes = 256 * 1024 * 1024;
+
+/** A cue start more than this many frames into a head block preloads that block as well. */
+constexpr int64_t cueHeadMargin = 11025;
+
+/** Heads after the first one that a sample with this cue start preloads. */
+int64_t cueHeadCount (int64_t cueStartPos, int headFrames)
+{
+    if (cueStartPos <= 0)
+        return 0;
+    const int64_t q = cueStartPos / headFrames;
+    return cueStartPos - q * headFrames > cueHeadMargin ? q + 1 : q;
+}
 
 const juce::XmlElement* firstChildIgnoringCase (const juce::XmlElement& parent, const char* tag)
 {
@@ -141,6 +154,8 @@ QNSamplePool::~QNSamplePool()
     dbInfos.clear();
     groups.clear();
     files.clear();
+    arenas.clear();
+    spareArenas.clear();
 }
 
 void QNSamplePool::raiseOpenFileLimit()
@@ -238,13 +253,15 @@ int QNSamplePool::addDB (const juce::String& configPath, const std::string& dbNa
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (raw.getData()), (int) raw.getSize());
     const auto groupsBefore = groups.size();
     const auto filesBefore = files.size();
+    const auto arenasBefore = arenas.size();
     const int result = parseAndLoad (text, configFile, dbName, headFrames, context);
 
     if (result != loadOK)
     {
-        // A failed load changes nothing: whatever it built goes again.
+        // A failed load changes nothing: whatever it built goes again (the samples before their arena).
         truncateTo (groups, groupsBefore);
         truncateTo (files, filesBefore);
+        truncateTo (arenas, arenasBefore);
         return result;
     }
 
@@ -361,31 +378,56 @@ bool QNSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
         owner->cycleGroups.push_back (std::move (cycle));
     }
 
+    // Every sample's fields and header first, then one arena for all their frames, then the frames.
+    std::vector<ListedSample> listed;
+    auto stop = [&] (bool cancelled)
+    {
+        samplesComplete = false;
+        loadWasCancelled = cancelled;
+        return true;
+    };
     for (auto* e = sampleConfigs->getFirstChildElement(); e != nullptr; e = e->getNextElement())
     {
         if (context.cancelled && context.cancelled())
-        {
-            samplesComplete = false;
-            loadWasCancelled = true;
-            return true;
-        }
-        if (! loadSample (*e, dbName, headFrames, context))
-        {
-            samplesComplete = false;
-            return true;
-        }
+            return stop (true);
+        listed.emplace_back();
+        if (! listSample (*e, dbName, headFrames, context, listed.back()))
+            return stop (false);
     }
+
+    // The headers and the heads behind them are asked for all at once, so that a cold disk
+    // reads them with a full queue instead of one wait per sample.
+    for (auto& l : listed)
+        prefetchHead (l, headFrames);
+
+    std::vector<QNSample*> samples;
+    samples.reserve (listed.size());
+    for (auto& l : listed)
+    {
+        if (context.cancelled && context.cancelled())
+            return stop (true);
+        if (! checkSample (l, dbName))
+            return stop (false);
+        samples.push_back (l.sample.get());
+        l.cycleGroup->samples.push_back (std::move (l.sample));
+    }
+    listed.clear();
+
+    const int code = preloadAll (samples, dbName, headFrames, context);
+    if (code != loadOK)
+        return stop (code == loadCancelled);
 
     if (context.samplesLoaded)
         context.samplesLoaded (dbName);
     return true;
 }
 
-bool QNSamplePool::loadSample (const juce::XmlElement& e, const std::string& dbName, int headFrames,
-                               const LoadContext& context)
+bool QNSamplePool::listSample (const juce::XmlElement& e, const std::string& dbName, int headFrames,
+                               const LoadContext& context, ListedSample& out)
 {
-    auto sample = std::make_unique<QNSample>();
-    auto& info = sample->info;
+    out.sample = std::make_unique<QNSample>();
+    auto& sample = *out.sample;
+    auto& info = sample.info;
     info.sampleID = e.getIntAttribute ("SampleID");
     info.groupName = e.getStringAttribute ("GroupName").toStdString();
     info.rootNote = e.getIntAttribute ("RootNote");
@@ -411,13 +453,12 @@ bool QNSamplePool::loadSample (const juce::XmlElement& e, const std::string& dbN
     info.dbName = dbName;
     const int cycleGroupID = e.getIntAttribute ("CycleGroupID");
     const auto fileName = e.getStringAttribute ("CompactFileName").toStdString();
-    const int64_t headerOffset = readInt64 (e, "Offset");
+    out.headerOffset = readInt64 (e, "Offset");
 
-    std::shared_ptr<QNDBFile> record;
     for (auto& f : files)
         if (f->fileName == fileName)
         {
-            record = f;
+            out.record = f;
             break;
         }
 
@@ -427,27 +468,45 @@ bool QNSamplePool::loadSample (const juce::XmlElement& e, const std::string& dbN
     info.groupID = group->groupID;
     info.isTunable = tunableByGroup (group->groupID, e.getIntAttribute ("IsTuningEnabled") != 0);
 
-    QNCycleGroup* cycleGroup = nullptr;
     for (auto& c : group->cycleGroups)
         if (c->cycleGroupID == cycleGroupID)
         {
-            cycleGroup = c.get();
+            out.cycleGroup = c.get();
             break;
         }
-    if (cycleGroup == nullptr || record == nullptr)
+    if (out.cycleGroup == nullptr || out.record == nullptr)
         return false;
 
-    sample->streaming = context.streaming;
-    sample->headFrames = headFrames;
-    if (! sample->file.checkHeader (record, headerOffset, info.cueOffset))
+    sample.streaming = context.streaming;
+    sample.headFrames = headFrames;
+    return true;
+}
+
+void QNSamplePool::prefetchHead (const ListedSample& l, int headFrames)
+{
+    const int fd = l.record->getDescriptor();
+    if (fd < 0 || l.headerOffset < 0)
+        return;
+    // The usual layout (mono 16-bit, heads from frame 0); anything else reads the rest later.
+    const auto& info = l.sample->info;
+    const int64_t cueHeads = cueHeadCount (std::clamp<int64_t> (info.cueStartPos, 0, 1 << 24), headFrames);
+    const int64_t bytes = 32 + ((1 + cueHeads) * headFrames + 2) * 2;
+    ::posix_fadvise (fd, (off_t) l.headerOffset, (off_t) bytes, POSIX_FADV_WILLNEED);
+}
+
+bool QNSamplePool::checkSample (ListedSample& l, const std::string& dbName)
+{
+    auto& sample = *l.sample;
+    auto& info = sample.info;
+    if (! sample.file.checkHeader (l.record, l.headerOffset, info.cueOffset))
     {
-        std::cerr << "sample database " << dbName << ": no sample at offset " << headerOffset << " of "
-                  << (record->path.empty() ? record->fileName : record->path) << std::endl;
+        std::cerr << "sample database " << dbName << ": no sample at offset " << l.headerOffset << " of "
+                  << (l.record->path.empty() ? l.record->fileName : l.record->path) << std::endl;
         return false;
     }
 
     // Positions from the file are pulled inside the sample.
-    const auto frames = (int64_t) sample->file.frames;
+    const auto frames = (int64_t) sample.file.frames;
     const int64_t last = std::max<int64_t> (frames - 1, 0);
     if (info.endSamplePos <= 0 || info.endSamplePos > last)
         info.endSamplePos = last;
@@ -457,105 +516,259 @@ bool QNSamplePool::loadSample (const juce::XmlElement& e, const std::string& dbN
     info.loopEndPos = std::clamp<int64_t> (info.loopEndPos, 0, frames);
     info.loopStartPos = std::clamp<int64_t> (info.loopStartPos, 0, info.loopEndPos);
     info.cueStartPos = std::clamp<int64_t> (info.cueStartPos, 0, frames);
-
-    preload (*sample, headFrames);
-    sample->owner = cycleGroup;
-    cycleGroup->samples.push_back (std::move (sample));
+    sample.owner = l.cycleGroup;
     return true;
 }
 
+//==============================================================================
 namespace
 {
-/** Sizes frames to n values without zero-filling them, lets read fill them (it reports the frames it
-    wrote) and zeroes only what the read left. */
-template <typename Read>
-void fillByRead (QNSampleFrames& frames, size_t n, int channels, Read&& read)
+/** What a sample preloads: its heads (or in memory mode the whole sample), and in which form. */
+struct PreloadPlan
 {
-    frames.clear();
-    frames.resize (n);
+    /** Heads after the first one (streaming). */
+    int64_t cueHeads = 0;
+    /** Frames of all heads, or of the whole sample. */
+    int64_t frames = 0;
+    /** Held as the file's 16-bit values, followed by the two frames after the last head. */
+    bool pcm16 = false;
+    /** Bytes of the sample's block in the arena. */
+    size_t bytes = 0;
+};
+
+PreloadPlan planPreload (const QNSample& sample, int headFrames, bool purge)
+{
+    PreloadPlan plan;
+    const auto& info = sample.info;
+    const auto& file = sample.file;
+    const auto channels = (size_t) std::max (file.channels, 0);
+    if (! sample.streaming)
+    {
+        plan.frames = (int64_t) file.frames;
+        plan.bytes = (size_t) plan.frames * channels * sizeof (float);
+        return plan;
+    }
+    if (purge)
+        return plan;
+
+    plan.cueHeads = cueHeadCount (info.cueStartPos, headFrames);
+    plan.frames = (1 + plan.cueHeads) * headFrames;
+
+    // The heads are the file's own values unless a loop's crossfade reaches into them.
+    const int64_t loopEnd = std::min<int64_t> (info.loopEndPos, (int64_t) file.frames);
+    const int64_t loopStart = std::max<int64_t> (0, info.loopStartPos);
+    const bool loops = info.useLoop != 0 && loopStart < loopEnd;
+    const int64_t readEnd = info.startSamplePos + plan.frames + 2;
+    plan.pcm16 = file.is16Bit == 1 && ! (loops && readEnd > loopEnd - QNPackedWavFile::crossfadeFrames);
+    plan.bytes = plan.pcm16 ? (size_t) (plan.frames + 2) * channels * sizeof (int16_t)
+                            : (size_t) plan.frames * channels * sizeof (float);
+    return plan;
+}
+
+/** Lets read fill n values at out (it reports the frames it wrote) and zeroes only what the read left. */
+template <typename Read>
+void fillByRead (float* out, size_t n, int channels, Read&& read)
+{
     uint64_t written = 0;
-    read (frames.data(), written);
+    read (out, written);
     const auto filled = std::min (n, (size_t) written * (size_t) std::max (channels, 0));
-    std::fill (frames.begin() + (std::ptrdiff_t) filled, frames.end(), 0.0f);
+    std::fill (out + filled, out + n, 0.0f);
+}
+
+/** Byte range of the file that a plan reads (for the read-ahead). */
+std::pair<int64_t, int64_t> fileRange (const QNSample& sample, const PreloadPlan& plan)
+{
+    const auto& file = sample.file;
+    const int64_t first = sample.streaming ? sample.info.startSamplePos : 0;
+    const int64_t frames = std::min<int64_t> (plan.frames + 2, (int64_t) file.frames - first);
+    return { file.offset + file.dataOffset + first * file.frameBytes, std::max<int64_t> (frames, 0) * file.frameBytes };
 }
 } // namespace
 
-void QNSamplePool::preload (QNSample& sample, int headFrames)
+namespace
+{
+void preloadSample (QNSample& sample, int headFrames, const PreloadPlan& plan, QNSampleArena& arena)
 {
     auto& info = sample.info;
     auto& reader = sample.file;
     const int channels = reader.channels;
+    const auto ch = (size_t) channels;
     const int mode = info.useLoop;
     const auto loopStart = info.loopStartPos;
     const auto loopEnd = info.loopEndPos;
+    void* block = plan.bytes > 0 ? arena.take (plan.bytes) : nullptr;
 
     if (! sample.streaming)
     {
-        const auto frames = (int64_t) reader.frames;
-        sample.openFileIfNeeded();
-        fillByRead (sample.data, (size_t) (frames * channels), channels, [&] (float* out, uint64_t& written)
-                    { reader.readFrames (out, 0, (uint64_t) frames, mode, loopStart, loopEnd, true, &written); });
-        sample.closeFileIfNeeded();
-        sample.addCountedMemory (frames * channels * (int64_t) sizeof (float));
+        auto* out = static_cast<float*> (block);
+        const auto values = (size_t) plan.frames * ch;
+        if (out != nullptr)
+        {
+            sample.openFileIfNeeded();
+            fillByRead (out, values, channels, [&] (float* o, uint64_t& written)
+                        { reader.readFrames (o, 0, (uint64_t) plan.frames, mode, loopStart, loopEnd, true, &written); });
+            sample.closeFileIfNeeded();
+            sample.data = QNSampleFrames::ofFloats (out, values);
+            sample.addCountedMemory ((int64_t) (values * sizeof (float)));
+        }
         sample.loaded = true;
         return;
     }
 
-    if (purgeAtStart_)
+    if (block == nullptr)
     {
+        // Streamed from its start: no head while the database loads.
         sample.preloadEnd = 0;
         sample.headState = 1;
         sample.loaded = true;
         return;
     }
 
-    const auto headValues = (size_t) headFrames * (size_t) channels;
-    const auto headBytes = (int64_t) headValues * (int64_t) sizeof (float);
-    sample.addCountedMemory (headBytes);
+    const auto headValues = (size_t) headFrames * ch;
+    const auto n = plan.cueHeads;
+    const auto start = (uint64_t) info.startSamplePos;
     sample.openFileIfNeeded();
 
-    const auto start = (uint64_t) info.startSamplePos;
-    uint64_t p = start;
-    fillByRead (sample.data, headValues, channels, [&] (float* out, uint64_t& written)
-                { p = reader.readFrames (out, start, (uint64_t) headFrames, mode, loopStart, loopEnd, true, &written); });
-    sample.lastReadEnd = (int64_t) p;
-    if (p == start)
-        std::fill (sample.data.begin(), sample.data.end(), 0.0f);
-    if (reader.readFrames (sample.headTail.data(), p, 2, mode, loopStart, loopEnd, true) == p)
-        sample.headTail.fill (0.0f);
-    info.numHeads = 1;
-    sample.preloadEnd = (int64_t) p;
-
-    if (info.cueStartPos != 0)
+    if (plan.pcm16)
     {
-        const int64_t q = info.cueStartPos / headFrames;
-        const int64_t r = info.cueStartPos - q * headFrames;
-        const int64_t n = r > 11025 ? q + 1 : q;
-        info.cueHeadIndex = (int) q;
-        info.numHeads = (int) n + 1;
+        // The file's values as they are: all heads in one read, then the two frames after the last.
+        auto* values = static_cast<int16_t*> (block);
+        const int64_t wanted = plan.frames + 2;
+        const int64_t got = reader.readPcm16 (values, start, (uint64_t) wanted);
+        std::fill (values + (size_t) got * ch, values + (size_t) wanted * ch, (int16_t) 0);
+
+        // Positions as a read of headFrames frames at a time leaves them.
+        const auto available = (int64_t) start + got;
+        auto readEnd = [&] (int64_t from) { return from < available ? std::min<int64_t> (from + headFrames, available) : from; };
+        auto tailAt = [&] (int64_t pos, std::array<float, 4>& tail)
+        {
+            tail.fill (0.0f);
+            for (size_t k = 0; k < 2 * ch; ++k)
+                tail[k] = (float) values[(size_t) (pos - (int64_t) start) * ch + k] * QNSampleFrames::pcm16Scale;
+        };
+
+        const int64_t p = readEnd ((int64_t) start);
+        sample.data = QNSampleFrames::ofPcm16 (values, headValues);
+        tailAt (p, sample.headTail);
+        sample.lastReadEnd = sample.preloadEnd = p;
         sample.cueHeads.resize ((size_t) n);
         sample.cueTails.assign ((size_t) n, {});
         for (int64_t i = 0; i < n; ++i)
         {
-            auto& head = sample.cueHeads[(size_t) i];
-            sample.addCountedMemory (headBytes);
+            const int64_t from = p + i * headFrames;
+            const int64_t next = readEnd (from);
+            sample.cueHeads[(size_t) i] = QNSampleFrames::ofPcm16 (values + (size_t) (i + 1) * headValues, headValues);
+            tailAt (next, sample.cueTails[(size_t) i]);
+            sample.lastReadEnd = sample.preloadEnd = next;
+        }
+        sample.addCountedMemory ((int64_t) ((size_t) plan.frames * ch * sizeof (int16_t)));
+    }
+    else
+    {
+        // Converted as the streaming reads convert: 24-bit samples and heads that a loop's crossfade reaches.
+        auto* values = static_cast<float*> (block);
+        uint64_t p = start;
+        fillByRead (values, headValues, channels, [&] (float* out, uint64_t& written)
+                    { p = reader.readFrames (out, start, (uint64_t) headFrames, mode, loopStart, loopEnd, true, &written); });
+        sample.lastReadEnd = (int64_t) p;
+        if (p == start)
+            std::fill (values, values + headValues, 0.0f);
+        if (reader.readFrames (sample.headTail.data(), p, 2, mode, loopStart, loopEnd, true) == p)
+            sample.headTail.fill (0.0f);
+        sample.data = QNSampleFrames::ofFloats (values, headValues);
+        sample.preloadEnd = (int64_t) p;
+        sample.cueHeads.resize ((size_t) n);
+        sample.cueTails.assign ((size_t) n, {});
+        for (int64_t i = 0; i < n; ++i)
+        {
+            auto* head = values + (size_t) (i + 1) * headValues;
             const auto from = p + (uint64_t) (i * headFrames);
             uint64_t next = from;
             fillByRead (head, headValues, channels, [&] (float* out, uint64_t& written)
                         { next = reader.readFrames (out, from, (uint64_t) headFrames, mode, loopStart, loopEnd, false, &written); });
             if (next == from)
-                std::fill (head.begin(), head.end(), 0.0f);
+                std::fill (head, head + headValues, 0.0f);
+            sample.cueHeads[(size_t) i] = QNSampleFrames::ofFloats (head, headValues);
             sample.lastReadEnd = (int64_t) next;
             auto& tail = sample.cueTails[(size_t) i];
             if (reader.readFrames (tail.data(), next, 2, mode, loopStart, loopEnd, false) == next)
                 tail.fill (0.0f);
             sample.preloadEnd = (int64_t) next;
         }
+        sample.addCountedMemory ((int64_t) ((size_t) plan.frames * ch * sizeof (float)));
     }
 
+    info.numHeads = (int) n + 1;
+    if (info.cueStartPos != 0)
+        info.cueHeadIndex = (int) (info.cueStartPos / headFrames);
     sample.closeFileIfNeeded();
     sample.headState = 0;
     sample.loaded = true;
+}
+
+} // namespace
+
+int QNSamplePool::preloadAll (const std::vector<QNSample*>& samples, const std::string& dbName, int headFrames,
+                              const LoadContext& context)
+{
+    const bool purge = purgeAtStart_;
+    std::vector<PreloadPlan> plans;
+    plans.reserve (samples.size());
+    size_t total = 0;
+    for (auto* s : samples)
+    {
+        plans.push_back (planPreload (*s, headFrames, purge));
+        if (plans.back().bytes > 0)
+            total += QNSampleArena::blockSize (plans.back().bytes);
+    }
+
+    // The smallest spare arena that holds the samples, else a new one.
+    auto spare = spareArenas.end();
+    for (auto a = spareArenas.begin(); a != spareArenas.end(); ++a)
+        if ((*a)->getCapacity() >= total && (spare == spareArenas.end() || (*a)->getCapacity() < (*spare)->getCapacity()))
+            spare = a;
+    if (spare != spareArenas.end())
+    {
+        (*spare)->reuse (dbName, total);
+        arenas.push_back (std::move (*spare));
+        spareArenas.erase (spare);
+    }
+    else
+        arenas.push_back (std::make_unique<QNSampleArena> (dbName, total));
+    auto& arena = *arenas.back();
+    if (! arena.valid())
+    {
+        std::cerr << "sample database " << dbName << ": no memory for " << total << " bytes of samples" << std::endl;
+        return loadSampleFailed;
+    }
+
+    // In file order: the reads go through each packed file front to back, the read-ahead a few megabytes before them.
+    std::vector<size_t> order (samples.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    auto key = [&] (size_t i) { return std::make_pair (samples[i]->file.file.get(), samples[i]->file.offset); };
+    std::stable_sort (order.begin(), order.end(), [&] (size_t a, size_t b) { return key (a) < key (b); });
+
+    constexpr int64_t readAheadBytes = 16 << 20;
+    size_t ahead = 0;
+    int64_t aheadBytes = 0;
+    for (size_t k = 0; k < order.size(); ++k)
+    {
+        if (context.cancelled && context.cancelled())
+            return loadCancelled;
+        for (; ahead < order.size() && (ahead <= k || aheadBytes < readAheadBytes); ++ahead)
+        {
+            const auto* s = samples[order[ahead]];
+            const auto [from, bytes] = fileRange (*s, plans[order[ahead]]);
+            if (const int fd = s->file.file->getDescriptor(); fd >= 0 && bytes > 0)
+                ::posix_fadvise (fd, (off_t) from, (off_t) bytes, POSIX_FADV_WILLNEED);
+            aheadBytes += bytes;
+        }
+        const auto i = order[k];
+        aheadBytes -= fileRange (*samples[i], plans[i]).second;
+        preloadSample (*samples[i], headFrames, plans[i], arena);
+    }
+    return loadOK;
 }
 
 //==============================================================================
@@ -581,8 +794,25 @@ void QNSamplePool::removeDB (const std::string& dbName)
                       groups.end());
         files.erase (std::remove_if (files.begin(), files.end(), [&] (auto& f) { return f->dbName == name; }),
                      files.end());
+        // The samples that pointed into the arena went with their groups: its memory waits for the next load.
+        for (auto a = arenas.begin(); a != arenas.end();)
+        {
+            if ((*a)->dbName == name)
+            {
+                spareArenas.push_back (std::move (*a));
+                a = arenas.erase (a);
+            }
+            else
+                ++a;
+        }
         it = dbInfos.erase (it);
     }
+}
+
+void QNSamplePool::releaseSpareMemory()
+{
+    const juce::ScopedLock sl (loadRemoveSampleCS_);
+    spareArenas.clear();
 }
 
 QNGroup* QNSamplePool::getGroupByName (const std::string& dbName, const std::string& groupName) const

@@ -2,6 +2,7 @@
 
 #include "QNDBInfo.h"
 #include "QNGroup.h"
+#include "QNSampleArena.h"
 
 #include <juce_core/juce_core.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 class QNAppInfo;
+class QNDBFile;
 class QNInstrument;
 
 /** The process-wide store of every loaded sample database.
@@ -107,6 +109,11 @@ public:
     /** Drops one use of the database; the last use unloads its groups, samples and
         file records. A name that is not loaded changes nothing. */
     void removeDB (const std::string& dbName);
+
+    /** Gives the memory of unloaded databases back to the system. An unloaded database's
+        memory otherwise serves the next load (a database switch then touches no fresh pages).
+        Call when the loads of a change are done or the last user of the pool goes. */
+    void releaseSpareMemory();
 
     /** The first group of the database with that name, or null. */
     QNGroup* getGroupByName (const std::string& dbName, const std::string& groupName) const;
@@ -233,9 +240,29 @@ private:
     bool loadGroupConfig (const juce::XmlElement* firstGroup, const juce::XmlElement* cycleConfigs,
                           const std::string& dbName, const juce::XmlElement* sampleConfigs, int headFrames,
                           const LoadContext& context, bool& samplesComplete);
-    bool loadSample (const juce::XmlElement& element, const std::string& dbName, int headFrames,
-                     const LoadContext& context);
-    void preload (QNSample& sample, int headFrames);
+    /** A sample read from the configuration whose header is not checked yet. */
+    struct ListedSample
+    {
+        std::unique_ptr<QNSample> sample;
+        QNCycleGroup* cycleGroup = nullptr;
+        std::shared_ptr<QNDBFile> record;
+        int64_t headerOffset = 0;
+    };
+    /** Reads a sample's fields and finds its group, cycle group and file; false when one is missing. */
+    bool listSample (const juce::XmlElement& element, const std::string& dbName, int headFrames,
+                     const LoadContext& context, ListedSample& out);
+    /** Asks the system to read the sample's header and usual heads ahead. */
+    static void prefetchHead (const ListedSample& listed, int headFrames);
+    /** Checks the header and pulls the positions inside the sample; false when the header fails. */
+    static bool checkSample (ListedSample& listed, const std::string& dbName);
+    /** Sizes the database's arena from its samples and preloads each sample into it, in file order.
+        Returns loadOK, loadCancelled or loadSampleFailed (no memory). */
+    int preloadAll (const std::vector<QNSample*>& samples, const std::string& dbName, int headFrames,
+                    const LoadContext& context);
+    /** The preloaded frames of every loaded database, one arena each, named by the groups' database name. */
+    std::vector<std::unique_ptr<QNSampleArena>> arenas;
+    /** Arenas of unloaded databases, kept for the next loads until releaseSpareMemory. */
+    std::vector<std::unique_ptr<QNSampleArena>> spareArenas;
     int parseAndLoad (const juce::String& text, const juce::File& configFile, const std::string& dbName,
                       int headFrames, const LoadContext& context);
     juce::String instrumentFolder (const juce::File& configFile, const LoadContext& context) const;

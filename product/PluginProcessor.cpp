@@ -263,7 +263,10 @@ OrvoAudioProcessor::~OrvoAudioProcessor()
     // The last processor stops and joins the disk-streaming thread, so that
     // nothing of ours runs once the host unloads the library.
     if (--QNUtility::instanceCount <= 0 && QNDSHelper::getNumInstruments() == 0)
+    {
+        QNSamplePool::getInstance()->releaseSpareMemory();
         QNDSHelper::stop();
+    }
 }
 
 //==============================================================================
@@ -737,6 +740,8 @@ void OrvoAudioProcessor::run()
                 pool->loadTuning (entry.getFile().getFullPathName());
         pool->loadTuning (fallback.empty() ? tuneFilePath : info->getTunePath() + "/Tune_Default." + juce::String (fallback));
     }
+    // What an earlier database held and this load did not take goes back to the system.
+    pool->releaseSpareMemory();
     setLoadStatus (status);
     setLoadReport (report.trim());
 

@@ -1,7 +1,7 @@
 // Loading the default sample databases (common + bridge pickup, streaming with
 // 16384-frame heads) with a cold and a warm page cache, next to reading the same
-// packed files with cat, and the pool's memory count next to the process's
-// actual growth.
+// packed files with cat (apart, and in turn pair by pair for the ratio), and the
+// pool's memory count next to the process's actual growth.
 //
 // The databases come from $ORVO_BENCH_DB when set, else they are synthesised
 // once into the system's temporary folder ("orvo-bench-db").
@@ -14,7 +14,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -117,6 +120,58 @@ void catFiles (benchmark::State& state, bool cold)
             state.SkipWithError ("cat failed");
     }
 }
+
+/** The load and cat in turn, pair by pair, so that the machine's drift moves both alike: loadVsCat%
+    is the median over the pairs of cat's time over the load's (the load's share of cat's speed). */
+void loadThenCat (benchmark::State& state, bool cold)
+{
+    const auto folder = databaseFolder();
+    auto* pool = QNSamplePool::getInstance();
+    QNSamplePool::LoadContext context;
+    context.instDir = folder.getFullPathName();
+    juce::String command = "cat";
+    for (auto& f : databaseFiles (folder))
+        command << " '" << f.getFullPathName() << "'";
+    command << " > /dev/null";
+    auto since = [] (std::chrono::steady_clock::time_point t)
+    { return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - t).count(); };
+
+    std::vector<double> ratios, loads, cats;
+    int code = 0;
+    for (auto _ : state)
+    {
+        if (cold)
+            evict (folder);
+        auto t = std::chrono::steady_clock::now();
+        code += pool->addDB (QNDBWriter::configFile (folder, "ORVOCm").getFullPathName(), "ORVOCm", 16384, context);
+        code += pool->addDB (QNDBWriter::configFile (folder, "ORVOBg").getFullPathName(), "ORVOBg", 16384, context);
+        loads.push_back (since (t));
+        pool->removeDB ("ORVOBg");
+        pool->removeDB ("ORVOCm");
+
+        if (cold)
+            evict (folder);
+        t = std::chrono::steady_clock::now();
+        if (std::system (command.toRawUTF8()) != 0)
+            state.SkipWithError ("cat failed");
+        cats.push_back (since (t));
+        ratios.push_back (100.0 * cats.back() / loads.back());
+    }
+    auto median = [] (std::vector<double> v)
+    {
+        std::sort (v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["code"] = code;
+    state.counters["loadMs"] = median (loads);
+    state.counters["catMs"] = median (cats);
+    state.counters["loadVsCat%"] = median (ratios);
+}
+
+void BM_LoadThenCatCold (benchmark::State& s) { loadThenCat (s, true); }
+void BM_LoadThenCatWarm (benchmark::State& s) { loadThenCat (s, false); }
+BENCHMARK (BM_LoadThenCatCold)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (BM_LoadThenCatWarm)->Unit (benchmark::kMillisecond)->Iterations (7);
 
 void BM_LoadCold (benchmark::State& s) { load (s, true); }
 void BM_LoadWarm (benchmark::State& s) { load (s, false); }

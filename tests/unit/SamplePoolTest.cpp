@@ -245,8 +245,8 @@ TEST_F (SamplePool, HeadsCueHeadsPositionsAndMemory)
     EXPECT_EQ (s.preloadEnd, 500 + 4 * h);
     EXPECT_EQ (s.lastReadEnd, 500 + 4 * h);
 
-    // Every preloaded buffer is counted, and unloading gives it back.
-    const double expectedMB = (1 + 3 + 4) * h * 4.0 / 1048576.0;
+    // Every preloaded buffer is counted (16-bit values), and unloading gives it back.
+    const double expectedMB = (1 + 3 + 4) * h * 2.0 / 1048576.0;
     EXPECT_NEAR (QNSamplePool::getMemoryUsage(), expectedMB, 1.0e-4);
     unloadAll ("T_heads");
     EXPECT_NEAR (QNSamplePool::getMemoryUsage(), 0.0, 1.0e-6);

@@ -1,0 +1,161 @@
+// A fresh plug-in instance with the database files in the page cache and no
+// other instance holding the databases:
+// - StartToSamplesReady: the instance is built, loads its databases (common +
+//   bridge pickup, streaming with 16384-frame heads) and is prepared at 48 kHz.
+//   firstMs is the process's first start (it builds the process-wide tables),
+//   laterMs the median of the later ones. The amplifier's table cache lives in
+//   the system's temporary folder ("orvo-bench-cache") across runs, as an
+//   installed instrument's cache does.
+// - OneNotePeakMemory: the process's peak resident memory while an instance
+//   starts so and plays one note for two seconds in 256-frame blocks; next to
+//   it the pool's count of preloaded sample data and that count per loaded
+//   sample. The peak is the process's: run it on its own
+//   (--benchmark_filter=OneNotePeakMemory).
+//
+// The databases come from $ORVO_BENCH_DB when set, else they are synthesised
+// once into the system's temporary folder ("orvo-bench-db").
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+#include "ORVODatabaseGenerator.h"
+#include "PluginProcessor.h"
+#include "QNDBWriter.h"
+#include "QNSamplePool.h"
+#include "support/SettingsInstall.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int headFrames = 16384;
+
+juce::File databaseFolder()
+{
+    if (auto* env = std::getenv ("ORVO_BENCH_DB"))
+        return juce::File (env);
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvo-bench-db");
+    if (! QNDBWriter::configFile (folder, "ORVOBg").existsAsFile())
+    {
+        const auto error = ORVODatabaseGenerator::generate (folder, ORVODatabaseGenerator::defaultSet());
+        if (error.isNotEmpty())
+            std::abort();
+    }
+    return folder;
+}
+
+juce::File installTemporaryRoot()
+{
+    auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile ("orvo-memory-bench-" + juce::String (juce::Time::currentTimeMillis()));
+    for (auto [name, sub] : { std::pair { "NORVIK_APPS_DIR", "Applications" }, { "XDG_DATA_HOME", "data" },
+                              { "XDG_CONFIG_HOME", "config" }, { "HOME", "home" } })
+    {
+        root.getChildFile (sub).createDirectory();
+        ::setenv (name, root.getChildFile (sub).getFullPathName().toRawUTF8(), 1);
+    }
+    const auto cache = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvo-bench-cache");
+    cache.createDirectory();
+    ::setenv ("XDG_CACHE_HOME", cache.getFullPathName().toRawUTF8(), 1);
+    if (! installSampleSettings (databaseFolder(), true, headFrames))
+        std::abort();
+    return root;
+}
+
+/** A field of /proc/self/status in MiB ("VmHWM", "VmRSS"). */
+double statusMiB (const std::string& field)
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+    while (std::getline (status, line))
+        if (line.rfind (field + ":", 0) == 0)
+            return std::atof (line.c_str() + field.size() + 1) / 1024.0;
+    return 0.0;
+}
+
+/** Starts counting the peak afresh (Linux: "5" to clear_refs resets VmHWM). */
+void resetPeak()
+{
+    std::ofstream ("/proc/self/clear_refs") << "5";
+}
+
+void BM_StartToSamplesReady (benchmark::State& state)
+{
+    std::unique_ptr<OrvoAudioProcessor> instance;
+    std::vector<double> times;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        instance.reset();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        instance = std::make_unique<OrvoAudioProcessor>();
+        instance->waitForLoad();
+        instance->prepareToPlay (48000.0, 256);
+        times.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["poolMiB"] = QNSamplePool::getMemoryUsage();
+    state.counters["firstMs"] = times.front();
+    std::vector<double> later (times.begin() + 1, times.end());
+    std::sort (later.begin(), later.end());
+    state.counters["laterMs"] = later.empty() ? 0.0 : later[later.size() / 2];
+    instance.reset();
+}
+BENCHMARK (BM_StartToSamplesReady)->Unit (benchmark::kMillisecond)->Iterations (6);
+
+void BM_OneNotePeakMemory (benchmark::State& state)
+{
+    double peak = 0.0, pool = 0.0, before = 0.0;
+    size_t samples = 0;
+    for (auto _ : state)
+    {
+        before = statusMiB ("VmRSS");
+        resetPeak();
+        {
+            auto instance = std::make_unique<OrvoAudioProcessor>();
+            instance->waitForLoad();
+            instance->prepareToPlay (48000.0, 256);
+            juce::AudioBuffer<float> buffer (2, 256);
+            for (int block = 0; block < 2 * 48000 / 256; ++block)
+            {
+                juce::MidiBuffer midi;
+                if (block == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 57, (juce::uint8) 100), 0);
+                buffer.clear();
+                instance->processBlock (buffer, midi);
+            }
+            pool = QNSamplePool::getMemoryUsage();
+            samples = 0;
+            for (auto& g : QNSamplePool::getInstance()->groups)
+                for (auto& c : g->cycleGroups)
+                    samples += c->samples.size();
+            peak = statusMiB ("VmHWM");
+        }
+    }
+    state.counters["peakMiB"] = peak;
+    state.counters["poolMiB"] = pool;
+    state.counters["peakOverPoolMiB"] = peak - pool;
+    state.counters["before MiB"] = before;
+    state.counters["samples"] = (double) samples;
+    state.counters["poolKiBPerSample"] = samples > 0 ? pool * 1024.0 / (double) samples : 0.0;
+}
+BENCHMARK (BM_OneNotePeakMemory)->Unit (benchmark::kMillisecond)->Iterations (1);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const auto root = installTemporaryRoot();
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        benchmark::Initialize (&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    root.deleteRecursively();
+    return 0;
+}
