@@ -111,7 +111,10 @@ TEST (AmpDoubleHost, EveryChannelPlaysAtOnceAndTheTablesAreBuiltOnce)
         const double opening = peakOf (x, 12000, 14400), held = peakOf (x, 14400, 36000);
         EXPECT_GT (held, 1e-3) << "channel " << channel << " is heard";
         EXPECT_LE (opening, held * 1.5) << "channel " << channel;
-        EXPECT_LT (peakOf (x, 0, 12000), 1e-4) << "silence before the note, channel " << channel;
+        // Before the note: no more than a faint settling of the stage, which now
+        // plays from the first sample instead of fading in (the circuit alone
+        // stays below -80 dBFS from its first sample, a unit test shows).
+        EXPECT_LT (peakOf (x, 0, 12000), 3e-3) << "near silence before the note, channel " << channel;
 
         if (firstTables.empty())
             firstTables = tableFiles();

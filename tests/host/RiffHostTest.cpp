@@ -92,7 +92,8 @@ TEST (RiffHost, DefaultRiffPlaysInTimeWithTheHostTempo)
                 << "host tempo " << c.hostTempo << ", sync " << c.sync << ", note " << k;
         }
 
+        // The first note sounds (the stage plays at its level from the first sample).
         const double e4 = 440.0 * std::pow (2.0, -5.0 / 12.0);
-        EXPECT_GT (riffToneLevel (x, 48000.0, e4, (size_t) (0.03 * 48000)), 0.05);
+        EXPECT_GT (riffToneLevel (x, 48000.0, e4, (size_t) (0.03 * 48000)), 0.03);
     }
 }

@@ -382,38 +382,44 @@ TEST (AmpDouble, ModelOperationsMirrorAndRebuild)
 
 TEST (AmpDouble, ChannelChangeSettlesAtTheRunningRate)
 {
-    // At 48 kHz: "changed" goes from channel 3 to channel 1 before its first
-    // block; "old" stays on channel 3; "entered" runs channel 1 from the start
+    // At 48 kHz: "changed" goes from channel 3 to channel 1 after its first
+    // block (a switch that has played nothing yet takes its first state at
+    // once); "old" stays on channel 3; "entered" runs channel 1 from the start
     // (chosen before the rebuild, so without a change). For 0.1 s (4800
     // samples) only the old channel is heard, then a linear crossfade of 0.1 s
-    // hands over to the new one, which is heard alone from sample 9600.
+    // hands over to the new one, which is heard alone 9600 samples after the change.
     QNZuvazaAmpDouble changed (nullptr), old (nullptr), entered (nullptr);
     changed.setSampleRate (48000.0f);
     old.setSampleRate (48000.0f);
     entered.setChannelIndex (0.0f);
     entered.setSampleRate (48000.0f);
-    changed.setChannelIndex (0.0f);
 
-    const auto input = sine (14400, 440.0, 48000.0, 0.1);
+    // The first block is silence: the channel that waits plays nothing until
+    // the change, and the one "entered" runs from the start.
+    constexpr size_t block = 512, at = block;
+    auto input = sine (14400 + at, 440.0, 48000.0, 0.1);
+    std::fill (input.begin(), input.begin() + (long) at, 0.0f);
     auto a = input, b = input, c = input;
-    for (size_t done = 0; done < a.size(); done += 512)
+    for (size_t done = 0; done < a.size(); done += block)
     {
-        const int n = (int) std::min<size_t> (512, a.size() - done);
+        if (done == at)
+            changed.setChannelIndex (0.0f);
+        const int n = (int) std::min<size_t> (block, a.size() - done);
         changed.process (n, a.data() + done);
         old.process (n, b.data() + done);
         entered.process (n, c.data() + done);
     }
-    for (size_t i = 0; i < 4800; ++i)
+    for (size_t i = 0; i < at + 4800; ++i)
         ASSERT_EQ (a[i], b[i]) << i;
-    for (size_t i = 4800; i < 9600; ++i)
+    for (size_t i = at + 4800; i < at + 9600; ++i)
     {
         const double apart = (double) c[i] - b[i];
         if (std::abs (apart) < 0.02)
             continue; // too close to tell the weights apart
         const double weight = ((double) a[i] - b[i]) / apart;
-        ASSERT_NEAR (weight, (double) (i - 4800) / 4799.0, 1e-3) << i;
+        ASSERT_NEAR (weight, (double) (i - at - 4800) / 4799.0, 1e-3) << i;
     }
-    for (size_t i = 9600; i < a.size(); ++i)
+    for (size_t i = at + 9600; i < a.size(); ++i)
         ASSERT_EQ (a[i], c[i]) << i;
 }
 
