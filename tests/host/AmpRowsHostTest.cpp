@@ -314,15 +314,10 @@ TEST (AmpRowsHost, EveryRowActsWhereItShouldAndStoredRowsChangeNothing)
     namespace A = ampRows;
     HostInstall::sines();
     const auto defaults = A::hostDefaults();
-    // The whole table is some 130 renders, minutes of processor time, and
-    // four times that in the sanitizer build: a run takes every third document
-    // case and every sixth host row, and ORVO_ALL_AMP_ROWS=1 takes them all. The
-    // sanitizer build leaves the table to the release build; the handlers'
-    // unit tests run there.
-#if defined(__SANITIZE_ADDRESS__)
-    if (std::getenv ("ORVO_ALL_AMP_ROWS") == nullptr)
-        GTEST_SKIP() << "the release build renders the rows";
-#endif
+    // The whole table is some 130 renders, minutes of processor time: a run
+    // takes every third document case and every sixth host row, and
+    // ORVO_ALL_AMP_ROWS=1 takes them all. It runs in the release build only
+    // (tests/release-only.txt).
     const auto table = [] {
         auto all = A::cases();
         if (std::getenv ("ORVO_ALL_AMP_ROWS") != nullptr)
