@@ -1,13 +1,16 @@
 // Every amplifier, cabinet and pedal row heard through the real bundle.
 //
-// A short chord from the sine database is rendered in a setting where the row
-// acts (its model, its channel, its pedal switched on, every mixer channel
-// playing), once as the setting is and once with the row moved: with --param
-// for the rows the host sees (to the end of the range away from the default),
-// through a state document for the others. A row that acts must move a
-// third-octave band level or the overall level by more than a stated margin;
-// a row that is only stored (the pedal knobs' mirrors, the pre-overdrive
-// types of the heads) must move nothing, even with its pedal sounding.
+// A chord from the sine database is rendered again and again through long
+// renders that walk the settings where the rows act (a model, a channel, a
+// pedal switched on, every mixer channel playing). In its own stretch, each
+// row is moved (with a timed host parameter for the rows the host sees, to the
+// end of the range away from the default; through a timed state document for
+// the others) and put back. A reference render makes the same settings loads
+// and put-backs without the moves. A row that acts must move a third-octave
+// band level or the overall level of its stretch by more than a stated
+// margin; a row that is only stored (the pedal knobs' mirrors, the
+// pre-overdrive types of the heads) must move nothing, even with its pedal
+// sounding.
 
 #include <gtest/gtest.h>
 
@@ -18,10 +21,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <functional>
 #include <cmath>
+#include <iostream>
 #include <map>
-#include <cstdlib>
 #include <thread>
 
 // A named namespace: the host tests are compiled in unity batches.
@@ -40,26 +46,41 @@ constexpr double storedMargin = 0.05;
 /** Row values of a state document, by row name. */
 using Values = std::vector<std::pair<juce::String, juce::String>>;
 
-const std::map<juce::String, Values>& settings()
+/** The settings, each a document as the plug-in saves it: a three-channel
+    model's pre-overdrive switch and type as its channel rule sets them (ch1
+    Clean: off; the Mod voicings: the HM2), unless the setting chooses another
+    pedal. The walk plays them in this order. */
+const std::vector<std::pair<juce::String, Values>>& settings()
 {
-    static const std::map<juce::String, Values> s {
+    static const std::vector<std::pair<juce::String, Values>> s {
         { "tweed", {} },
         { "tweed+pedal", { { "AMP-57D-PreODEnabled", "1" } } },
         { "twang", { { "AMP-Type-Index", "65 Twang" } } },
         { "twang+pedal", { { "AMP-Type-Index", "65 Twang" }, { "AMP-65T-PreODEnabled", "1" } } },
-        { "jazz", { { "AMP-Type-Index", "Jazz 120" } } },
+        // The chorus before the stretches that switch it on: its sweep then
+        // stands at the same phase in both renders.
         { "jazz+chorus", { { "AMP-Type-Index", "Jazz 120" }, { "AMP-JC120-Chorus", "1" } } },
+        { "jazz", { { "AMP-Type-Index", "Jazz 120" } } },
         { "lead", { { "AMP-Type-Index", "Lead 800" } } },
         { "lead+pedal", { { "AMP-Type-Index", "Lead 800" }, { "AMP-Rock800-PreODEnabled", "1" } } },
         { "lead hot", { { "AMP-Type-Index", "Lead 800" }, { "AMP-Rock800-Preamp", "10" } } },
-        { "treble ch1", { { "AMP-Type-Index", "Metal Treble" }, { "AMP-Triple-ChannelIndex", "0" }, { "AMP-Triple-Ch1-Mode", "1" } } },
-        { "treble ch2", { { "AMP-Type-Index", "Metal Treble" }, { "AMP-Triple-ChannelIndex", "1" } } },
-        { "treble ch3", { { "AMP-Type-Index", "Metal Treble" } } },
-        { "treble ch3+pedal", { { "AMP-Type-Index", "Metal Treble" }, { "AMP-Triple-PreODEnabled", "1" } } },
-        { "double ch1", { { "AMP-Type-Index", "Mesa Double" }, { "AMP-Double-ChannelIndex", "0" } } },
-        { "double ch2", { { "AMP-Type-Index", "Mesa Double" }, { "AMP-Double-ChannelIndex", "1" } } },
-        { "double ch3", { { "AMP-Type-Index", "Mesa Double" } } },
-        { "double ch3+pedal", { { "AMP-Type-Index", "Mesa Double" }, { "AMP-Double-PreODEnabled", "1" } } },
+        { "treble ch1", { { "AMP-Type-Index", "Metal Treble" }, { "AMP-Triple-ChannelIndex", "0" }, { "AMP-Triple-Ch1-Mode", "1" },
+                          { "AMP-Triple-PreODEnabled", "0" } } },
+        { "treble ch2", { { "AMP-Type-Index", "Metal Treble" }, { "AMP-Triple-ChannelIndex", "1" },
+                          { "AMP-Triple-PreODEnabled", "1" }, { "AMP-Triple-PreODType", "bossHm2" } } },
+        { "treble ch3", { { "AMP-Type-Index", "Metal Treble" }, { "AMP-Triple-PreODEnabled", "1" },
+                          { "AMP-Triple-PreODType", "bossHm2" } } },
+        // The TS808 chosen in the document instead of the rule's HM2.
+        { "treble ch3+ts808", { { "AMP-Type-Index", "Metal Treble" }, { "AMP-Triple-PreODEnabled", "1" },
+                                { "AMP-Triple-PreODType", "ts808" } } },
+        { "double ch1", { { "AMP-Type-Index", "Mesa Double" }, { "AMP-Double-ChannelIndex", "0" },
+                          { "AMP-Double-PreODEnabled", "1" }, { "AMP-Double-PreODType", "2" } } },
+        { "double ch2", { { "AMP-Type-Index", "Mesa Double" }, { "AMP-Double-ChannelIndex", "1" },
+                          { "AMP-Double-PreODEnabled", "1" }, { "AMP-Double-PreODType", "3" } } },
+        { "double ch3", { { "AMP-Type-Index", "Mesa Double" }, { "AMP-Double-PreODEnabled", "1" },
+                          { "AMP-Double-PreODType", "3" } } },
+        { "double ch3+ts808", { { "AMP-Type-Index", "Mesa Double" }, { "AMP-Double-PreODEnabled", "1" },
+                                { "AMP-Double-PreODType", "2" } } },
         // Both microphones, the room and the direct channel playing.
         { "mix", { { "AMP-Cabinet Mic2 Mute", "0" }, { "AMP-Cabinet Room Mute", "0" }, { "AMP-Cabinet DI Mute", "0" } } },
         // Every channel muted.
@@ -71,9 +92,9 @@ const std::map<juce::String, Values>& settings()
 
 enum class Kind
 {
-    host,  ///< a host parameter moved with --param (value: normalised, empty for the far end from the default)
-    state, ///< a row moved in the state document; it acts
-    stored ///< a row moved in the state document; it is only stored
+    host,  ///< a host parameter moved with --param-at
+    state, ///< a row moved through a state document loaded with --state-at; it acts
+    stored ///< the same, for a row that is only stored
 };
 
 struct Case
@@ -83,6 +104,7 @@ struct Case
     int row;              ///< host rows: the index
     Values changes;       ///< state rows: the document's values
     double value = -1.0;  ///< host rows: the normalised value, or below 0 for the far end from the default
+    double back = -1.0;   ///< host rows: the normalised value put back, or below 0 for the default
 };
 
 std::vector<Case> cases()
@@ -96,14 +118,16 @@ std::vector<Case> cases()
         for (int r = from; r <= to; r += step)
             host (setting, { r });
     };
-    auto hostAt = [&c] (const char* setting, int row, double value) { c.push_back ({ setting, Kind::host, row, {}, value }); };
+    auto hostAt = [&c] (const char* setting, int row, double value, double back) {
+        c.push_back ({ setting, Kind::host, row, {}, value, back });
+    };
     auto state = [&c] (const char* setting, Kind kind, Values values) { c.push_back ({ setting, kind, -1, values }); };
 
-    host ("tweed", { 205, 207, 208, 209, 210 });
+    host ("tweed", { 207, 208, 209, 210, 205 });
     host ("twang", { 211, 212, 213, 214, 215, 218, 219 });
     host ("twang+pedal", { 216, 217 });
     host ("jazz", { 220, 221, 222, 223, 224, 225, 226, 229 });
-    host ("jazz+chorus", { 227, 228 });
+    host ("jazz+chorus", { 228, 227 }); // the rate last: it moves the sweep's phase
     hostRange ("lead", 231, 236);
     host ("lead hot", { 230 }); // the presence acts on what the preamp adds above 2 kHz
     // "Metal Treble": presence, master, gain (238.. by channel 3, 2, 1), bass,
@@ -111,7 +135,7 @@ std::vector<Case> cases()
     host ("treble ch3", { 237, 238, 239, 240, 247, 248, 249, 256 });
     host ("treble ch2", { 241, 242, 243, 250, 251, 252, 257 });
     host ("treble ch1", { 244, 245, 246, 253, 254, 255 }); // pushed: the clean voicing has no presence
-    hostAt ("treble ch1", 258, 0.0);
+    hostAt ("treble ch1", 258, 0.0, 1.0); // to Pushed and back to the setting's Clean
     host ("double ch3", { 259, 260, 261, 262, 269, 270, 271, 278 });
     host ("double ch2", { 263, 264, 265, 272, 273, 274, 279 });
     host ("double ch1", { 266, 267, 268, 275, 276, 277, 280 });
@@ -134,10 +158,10 @@ std::vector<Case> cases()
              { "AMP-Cabinet Room Mute", "0" }, { "AMP-Cabinet DI Mute", "0" } });
     state ("tweed", Kind::state,
            { { "AMP-Cabinet Mic1 Mute", "1" }, { "AMP-Cabinet Mute", "1" } });
-    state ("treble ch3", Kind::state, { { "AMP-Triple-PreODEnabled", "1" } });
-    state ("treble ch3+pedal", Kind::state, { { "AMP-Triple-PreODType", "bossHm2" } });
-    state ("double ch3", Kind::state, { { "AMP-Double-PreODEnabled", "1" } });
-    state ("double ch3+pedal", Kind::state, { { "AMP-Double-PreODType", "3" } }); // written as a number
+    state ("treble ch3", Kind::state, { { "AMP-Triple-PreODEnabled", "0" } });
+    state ("treble ch3+ts808", Kind::state, { { "AMP-Triple-PreODType", "bossHm2" } });
+    state ("double ch3", Kind::state, { { "AMP-Double-PreODEnabled", "0" } });
+    state ("double ch3+ts808", Kind::state, { { "AMP-Double-PreODType", "3" } }); // written as a number
 
     // Stored only, with the pedal they name sounding where there is one: all
     // of a setting's rows in one document.
@@ -175,9 +199,13 @@ const juce::MemoryBlock& defaultHostState()
     return saved;
 }
 
-/** The default document with the values changed, written as a host state file. */
-juce::File stateFile (const juce::String& name, const Values& values)
+/** The default document with the effects rack off (as --param 60=0 leaves it)
+    and the values changed, written as a host state file. A state loaded into
+    a render with the rack on would restart the reverb, whose response JUCE's
+    loading thread delivers after a wall-clock delay: at no fixed frame. */
+juce::File stateFile (const juce::String& name, Values values)
 {
+    values.insert (values.begin(), { "FX-Bypassed", "0" });
     const auto& saved = defaultHostState();
     auto hostDoc = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
     auto* component = hostDoc != nullptr ? hostDoc->getChildByName ("IComponent") : nullptr;
@@ -229,17 +257,84 @@ struct Stereo
     std::vector<float> left, right;
 };
 
-Stereo render (const juce::File& state, const juce::StringArray& params, const juce::String& id)
+/** Times in a walk lie on a 50 ms grid: whole MIDI ticks and whole frames. */
+double onGrid (double seconds) { return std::round (seconds * 20.0) / 20.0; }
+juce::String secondsText (double seconds) { return juce::String (seconds, 2); }
+
+/** After a settings load, the stage's switches, fades and cabinet responses
+    settle (JUCE's loading thread delivers the responses 0.1 to 0.15 s in). */
+constexpr double settingSettle = 0.5;
+/** A moved row is measured from this long after its move: ramps (0.1 s),
+    switches (0.1 s warm-up, 0.1 s fade) and pedal fades (0.1 s) are over.
+    A document's rows may load a cabinet response first. */
+constexpr double hostSettle = 0.2, stateSettle = 0.3;
+/** The measured window, after which the row is put back. */
+constexpr double window = 0.25;
+/** After a put-back, before the next stretch: the slowest fade (the stage
+    switched back on, 0.4 s) is over by the next window. */
+constexpr double putBackSettle = 0.35;
+
+/** One long render's timed changes, in two forms: the walk that moves the
+    rows and its reference, which loads the same settings and makes the same
+    put-backs. Every stretch starts with a chord. */
+struct Walk
 {
-    static const auto midi = HostInstall::midiFile ("amp-rows.mid", { { 0, 0x90, 45, 110 }, { 0, 0x90, 52, 110 }, { 0, 0x90, 57, 110 },
-                                                               { 960, 0x80, 45, 0 }, { 960, 0x80, 52, 0 }, { 960, 0x80, 57, 0 } });
+    juce::File firstSetting;
+    juce::StringArray moved, reference;
+    std::vector<int> chordTicks;
+    double seconds = 0.0;
+
+    /** Loads a setting's document (the first through --state-in). */
+    void load (const juce::File& setting)
+    {
+        if (firstSetting == juce::File())
+            firstSetting = setting;
+        else
+            both ({ "--state-at", secondsText (seconds) + ":" + setting.getFullPathName() });
+        seconds = onGrid (seconds + settingSettle);
+    }
+
+    /** The times of one stretch: its start (the chord and the move), the
+        start of its measured window, and the put-back at the window's end. */
+    struct Times
+    {
+        juce::String start, putBack;
+        double from;
+    };
+
+    /** Adds a stretch whose window starts `settle` after its chord. */
+    Times stretch (double settle)
+    {
+        const double start = seconds, from = onGrid (start + settle);
+        chordTicks.push_back ((int) std::lround (start * 1920.0)); // 960 ticks per beat at 120 BPM
+        seconds = onGrid (from + window + putBackSettle);
+        return { secondsText (start) + ":", secondsText (from + window) + ":", from };
+    }
+
+    void both (const juce::StringArray& args)
+    {
+        moved.addArray (args);
+        reference.addArray (args);
+    }
+};
+
+Stereo render (const Walk& walk, bool moved, const juce::String& id)
+{
+    std::vector<std::array<int, 4>> events;
+    for (int tick : walk.chordTicks)
+        for (int key : { 45, 52, 57 })
+        {
+            events.push_back ({ tick, 0x90, key, 110 });
+            events.push_back ({ tick + 900, 0x80, key, 0 });
+        }
+    const auto midi = HostInstall::midiFile ("amp-rows-" + id + ".mid", events);
     const auto out = TempRoot::get().getChildFile ("amp-rows-" + id + ".wav");
     juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
-                             out.getFullPathName(), "--rate", juce::String (rate), "--block", "512", "--seconds", "0.4",
-                             "--wait", "120", "--state-in", state.getFullPathName(), "--param", "60=0" };
-    for (const auto& p : params)
-        args.addArray ({ "--param", p });
-    const auto r = HostRunner::run (args);
+                             out.getFullPathName(), "--rate", juce::String (rate), "--block", "512", "--seconds",
+                             secondsText (walk.seconds), "--wait", "120", "--state-in",
+                             walk.firstSetting.getFullPathName() };
+    args.addArray (moved ? walk.moved : walk.reference);
+    const auto r = HostRunner::run (args, 600000);
     EXPECT_EQ (r.exitCode, 0) << id << "\n" << r.output;
     auto reader = HostRunner::openWav (out);
     if (reader == nullptr || reader->numChannels < 2)
@@ -251,16 +346,26 @@ Stereo render (const juce::File& state, const juce::StringArray& params, const j
              { b.getReadPointer (1), b.getReadPointer (1) + b.getNumSamples() } };
 }
 
-/** Third-octave band levels (dB, 100 Hz .. 16 kHz) of 0.15 s .. 0.4 s, then the overall level. */
+/** The window of a render that starts at `from` seconds. */
+Stereo cut (const Stereo& s, double from)
+{
+    const auto begin = (size_t) std::lround (from * rate), n = (size_t) std::lround (window * rate);
+    if (s.left.size() < begin + n || s.right.size() < begin + n)
+        return {};
+    return { { s.left.begin() + (long) begin, s.left.begin() + (long) (begin + n) },
+             { s.right.begin() + (long) begin, s.right.begin() + (long) (begin + n) } };
+}
+
+/** Third-octave band levels (dB, 100 Hz .. 16 kHz) of a window, then the overall level. */
 std::vector<double> levels (const std::vector<float>& x)
 {
     constexpr int order = 14, size = 1 << order;
     std::vector<float> work (2 * size, 0.0f);
-    const int from = rate * 15 / 100, n = std::min (size, (int) x.size() - from);
+    const int n = std::min (size, (int) x.size());
     double total = 1.0e-30;
     for (int i = 0; i < n; ++i)
     {
-        const float v = x[(size_t) (from + i)];
+        const float v = x[(size_t) i];
         total += (double) v * v;
         work[(size_t) i] = v * (0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) i / (float) n));
     }
@@ -314,83 +419,114 @@ TEST (AmpRowsHost, EveryRowActsWhereItShouldAndStoredRowsChangeNothing)
     namespace A = ampRows;
     HostInstall::sines();
     const auto defaults = A::hostDefaults();
-    // The whole table is some 130 renders, minutes of processor time: a run
-    // takes every third document case and every sixth host row, and
-    // ORVO_ALL_AMP_ROWS=1 takes them all. It runs in the release build only
-    // (tests/release-only.txt).
-    const auto table = [] {
-        auto all = A::cases();
-        if (std::getenv ("ORVO_ALL_AMP_ROWS") != nullptr)
-            return all;
-        std::vector<A::Case> some;
-        for (size_t i = 0, hostRows = 0, documentRows = 0; i < all.size(); ++i)
-            if (all[i].kind == A::Kind::host ? hostRows++ % 6 == 0 : documentRows++ % 3 == 0)
-                some.push_back (all[i]);
-        return some;
-    }();
+    const auto table = A::cases();
 
     std::map<juce::String, juce::File> settingFiles;
     for (const auto& [name, values] : A::settings())
         settingFiles[name] = A::stateFile (name.replaceCharacter (' ', '-').replaceCharacter ('+', '-'), values);
 
-    // One render per setting, one per case.
-    std::map<juce::String, A::Stereo> base;
-    std::vector<A::Stereo> moved (table.size());
-    std::vector<juce::String> labels (table.size());
-    std::vector<std::function<void()>> jobs;
-    for (const auto& entry : settingFiles)
-        base[entry.first] = {};
-    // The map's nodes stay where they are: two threads may fill different ones.
-    int baseNumber = 0;
-    for (auto& [name, result] : base)
-        jobs.push_back ([&, name = name, out = &result, id = "base" + juce::String (baseNumber++)] {
-            *out = A::render (settingFiles.at (name), {}, id);
-        });
-    for (size_t i = 0; i < table.size(); ++i)
+    // The settings in order, split over walks of about the same length that
+    // render two at a time. Each setting starts with a stretch without a move:
+    // its sound, and a check that nothing of the stretches before is left.
+    constexpr size_t numWalks = 2;
+    std::vector<A::Walk> walks (numWalks);
+    struct Stretch
     {
-        const auto& c = table[i];
-        auto values = A::settings().at (c.setting);
-        if (c.kind == A::Kind::host)
+        juce::String label;
+        size_t walk;
+        double from;
+        A::Kind kind;
+    };
+    std::vector<Stretch> stretches, bases;
+    size_t placed = 0;
+    for (const auto& [name, values] : A::settings())
+    {
+        const size_t w = std::min (numWalks - 1, placed * numWalks / table.size());
+        auto& walk = walks[w];
+        walk.load (settingFiles.at (name));
+        bases.push_back ({ name, w, walk.stretch (A::hostSettle).from, A::Kind::stored });
+        for (size_t i = 0; i < table.size(); ++i)
         {
-            const auto d = defaults.find (c.row);
-            EXPECT_NE (d, defaults.end()) << "row " << c.row << " has no host parameter";
-            const double value = c.value >= 0.0 ? c.value : d != defaults.end() && d->second >= 0.5 ? 0.0 : 1.0;
-            labels[i] = juce::String (c.row) + "=" + juce::String (value) + " in " + c.setting;
-            jobs.push_back ([&, i, value, row = c.row] {
-                moved[i] = A::render (settingFiles.at (table[i].setting), { juce::String (row) + "=" + juce::String (value) },
-                                   "case" + juce::String ((int) i));
-            });
+            const auto& c = table[i];
+            if (c.setting != name)
+                continue;
+            ++placed;
+            if (c.kind == A::Kind::host)
+            {
+                const auto d = defaults.find (c.row);
+                EXPECT_NE (d, defaults.end()) << "row " << c.row << " has no host parameter";
+                const double byDefault = d != defaults.end() ? d->second : 0.0;
+                const double value = c.value >= 0.0 ? c.value : byDefault >= 0.5 ? 0.0 : 1.0;
+                const double back = c.back >= 0.0 ? c.back : byDefault;
+                const auto t = walk.stretch (A::hostSettle);
+                walk.moved.addArray ({ "--param-at", t.start + juce::String (c.row) + "=" + juce::String (value) });
+                walk.both ({ "--param-at", t.putBack + juce::String (c.row) + "=" + juce::String (back) });
+                stretches.push_back ({ juce::String (c.row) + "=" + juce::String (value) + " in " + name, w, t.from, c.kind });
+            }
+            else
+            {
+                auto changed = values;
+                for (const auto& v : c.changes)
+                    changed.push_back (v);
+                const auto file = A::stateFile ("case" + juce::String ((int) i), changed);
+                const auto setting = settingFiles.at (name).getFullPathName();
+                const auto t = walk.stretch (A::stateSettle);
+                walk.moved.addArray ({ "--state-at", t.start + file.getFullPathName() });
+                walk.reference.addArray ({ "--state-at", t.start + setting });
+                walk.both ({ "--state-at", t.putBack + setting });
+                stretches.push_back ({ c.changes.front().first + "=" + c.changes.front().second + " in " + name, w, t.from,
+                                       c.kind });
+            }
         }
-        else
-        {
-            for (const auto& v : c.changes)
-                values.push_back (v);
-            labels[i] = c.changes.front().first + "=" + c.changes.front().second + " in " + c.setting;
-            const auto file = A::stateFile ("case" + juce::String ((int) i), values);
-            jobs.push_back ([&, i, file] { moved[i] = A::render (file, {}, "case" + juce::String ((int) i)); });
-        }
+    }
+
+    std::vector<A::Stereo> moved (numWalks), reference (numWalks);
+    std::vector<std::function<void()>> jobs;
+    for (size_t w = 0; w < numWalks; ++w)
+    {
+        jobs.push_back ([&, w] { moved[w] = A::render (walks[w], true, "moved" + juce::String ((int) w)); });
+        jobs.push_back ([&, w] { reference[w] = A::render (walks[w], false, "reference" + juce::String ((int) w)); });
     }
     A::runTwoAtATime (jobs);
 
-    // Every other setting sounds different from the defaults: the model choice,
+    auto changeAt = [&] (const Stretch& s) { return A::change (A::cut (moved[s.walk], s.from), A::cut (reference[s.walk], s.from)); };
+
+    // Every setting sounds the same in both renders where nothing is moved,
+    // and every setting sounds different from the defaults: the model choice,
     // the channels and the pedal switches through a document.
-    for (const auto& [name, result] : base)
+    for (const auto& base : bases)
     {
-        if (name != "tweed")
+        const double same = changeAt (base);
+        EXPECT_GE (same, 0.0) << base.label;
+        EXPECT_LT (same, A::storedMargin) << base.label;
+        if (base.label != "tweed")
         {
-            EXPECT_GT (A::change (result, base.at ("tweed")), A::actsMargin) << name;
+            EXPECT_GT (A::change (A::cut (reference[base.walk], base.from), A::cut (reference[0], bases.front().from)),
+                       A::actsMargin)
+                << base.label;
         }
     }
 
-    for (size_t i = 0; i < table.size(); ++i)
+    std::pair<double, juce::String> smallestActing { 1.0e9, {} }, largestStored { 0.0, {} };
+    for (const auto& s : stretches)
     {
-        const double d = A::change (moved[i], base.at (table[i].setting));
-        if (table[i].kind == A::Kind::stored)
+        const double d = changeAt (s);
+        if (s.kind == A::Kind::stored)
         {
-            EXPECT_GE (d, 0.0) << labels[i];
-            EXPECT_LT (d, A::storedMargin) << labels[i];
+            EXPECT_GE (d, 0.0) << s.label;
+            EXPECT_LT (d, A::storedMargin) << s.label;
+            largestStored = std::max (largestStored, std::pair { d, s.label });
         }
         else
-            EXPECT_GT (d, A::actsMargin) << labels[i];
+        {
+            EXPECT_GT (d, A::actsMargin) << s.label;
+            smallestActing = std::min (smallestActing, std::pair { d, s.label });
+        }
     }
+    std::cout << stretches.size() << " cases, walks of";
+    for (const auto& walk : walks)
+        std::cout << " " << A::secondsText (walk.seconds) << " s";
+    std::cout << "; smallest acting change " << smallestActing.first << " dB (" << smallestActing.second
+              << "), largest stored change " << largestStored.first << " dB (" << largestStored.second << ")\n";
 }
+
