@@ -19,10 +19,12 @@ config="${1:-release}"
 shift || true
 jobs="${ORVO_JOBS:-$(nproc)}"
 # ORVO_BENCHMARKS=OFF leaves the benchmark programs out of the release build
-# (tools/test.sh: no test runs them; tools/bench.sh builds them).
+# (tools/test.sh: no test runs them; tools/bench.sh builds them), ORVO_TOOLS=OFF
+# the tools no test runs (set-up, measurement, widget gallery, amplifier states).
 release_flags=(-DCMAKE_BUILD_TYPE=Release)
 case "$config" in
-    release) dir=build;      flags=("${release_flags[@]}" -DORVO_BUILD_BENCHMARKS="${ORVO_BENCHMARKS:-ON}") ;;
+    release) dir=build;      flags=("${release_flags[@]}" -DORVO_BUILD_BENCHMARKS="${ORVO_BENCHMARKS:-ON}"
+                                    -DORVO_BUILD_TOOLS="${ORVO_TOOLS:-ON}") ;;
     asan)    dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Release -DORVO_SANITIZE=ON -DORVO_JUCE_LIB_FROM="$PWD/build"
                                     -DORVO_TEST_TABLES_FROM="$PWD/build/test-tables" -DORVO_RESOURCES_FROM="$PWD/build"
                                     -DORVO_TEST_DATABASES_FROM="$PWD/build/test-databases") ;;

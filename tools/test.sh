@@ -23,8 +23,8 @@ step() {
 
 step "release build"
 # The benchmark programs are a seventh of the release build and no test runs
-# them: tools/bench.sh builds and runs them.
-ORVO_BENCHMARKS=OFF bash tools/build.sh release
+# them: tools/bench.sh builds and runs them; tools/setup.sh builds the set-up.
+ORVO_BENCHMARKS=OFF ORVO_TOOLS=OFF bash tools/build.sh release
 step "sanitizer build"
 bash tools/build.sh asan
 step "thread-sanitizer build"
