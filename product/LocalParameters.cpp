@@ -690,6 +690,13 @@ std::unique_ptr<juce::XmlElement> QNGParameterList::saveState() { return stateDo
 
 bool QNGParameterList::loadState (const juce::XmlElement& state) { return stateDocument->load (state); }
 
+void QNGParameterList::saveState (QNXmlWriter& w, const std::function<void (QNXmlWriter&)>& moreChildren)
+{
+    stateDocument->write (w, moreChildren);
+}
+
+bool QNGParameterList::loadState (const QNXmlView::Node& state) { return stateDocument->load (state); }
+
 bool QNGParameterList::setLayerThreshold (int layer, int value) { return stateDocument->setLayerThreshold (layer, value); }
 
 std::vector<int> QNGParameterList::getLayerThresholds() const { return stateDocument->getLayerThresholds(); }

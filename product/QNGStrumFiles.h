@@ -2,6 +2,7 @@
 
 #include "QNChordFile.h"
 #include "QNSEQPattern.h"
+#include "QNXmlWriter.h"
 
 #include <juce_core/juce_core.h>
 
@@ -51,6 +52,10 @@ public:
 
     /** The "Pattern" element of a pattern. */
     static std::unique_ptr<juce::XmlElement> createPatternXml (const QNSEQPattern& pattern);
+    /** Writes the pattern's attributes to the open "Pattern" element of w. */
+    static void writePatternAttributes (QNXmlWriter& w, const QNSEQPattern& pattern);
+    /** Writes the pattern's notes as children of the open "Pattern" element of w. */
+    static void writePatternNotes (QNXmlWriter& w, const QNSEQPattern& pattern);
 
     /** Reads a "Pattern" element into pattern (path, name and the flags stay as
         they are). On any fault the reason is returned and pattern is unchanged;
