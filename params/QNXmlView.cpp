@@ -1,5 +1,6 @@
 #include "QNXmlView.h"
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <unordered_map>
@@ -12,10 +13,18 @@ bool isSpace (char c) noexcept
 }
 
 /** The name bytes JUCE's parser reads (the guard allows no others in names). */
+constexpr std::array<bool, 256> nameChars = []
+{
+    std::array<bool, 256> table {};
+    for (int c = 0; c < 256; ++c)
+        table[(size_t) c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+                         || c == '-' || c == ':' || c == '.';
+    return table;
+}();
+
 bool isNameChar (char c) noexcept
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
-        || c == ':' || c == '.';
+    return nameChars[(juce::uint8) c];
 }
 
 char lower (char c) noexcept
@@ -329,20 +338,21 @@ bool QNXmlView::parse (const char* textToRead, size_t size)
                 return fail();
             const char quote = *p++;
             const auto valueStart = (juce::uint32) values.size();
+            const auto* close = static_cast<const char*> (std::memchr (p, quote, (size_t) (end - p)));
+            if (close == nullptr)
+                return fail();
             for (;;)
             {
+                const auto* amp = static_cast<const char*> (std::memchr (p, '&', (size_t) (close - p)));
                 const char* run = p;
-                while (p < end && *p != quote && *p != '&')
-                    ++p;
+                p = amp != nullptr ? amp : close;
                 values.append (run, (size_t) (p - run));
-                if (p >= end)
-                    return fail();
-                if (*p == quote)
+                if (p == close)
                 {
                     ++p;
                     break;
                 }
-                if (! readEntity (p, end))
+                if (! readEntity (p, close))
                     return fail();
             }
             attributes.push_back ({ (juce::uint32) (nameStart - text), nameLength, valueStart,
