@@ -801,10 +801,19 @@ juce::String QNGParameterList::loadPatternFromXml (juce::XmlElement* root)
 {
     if (root == nullptr)
         return "no pattern";
+    return usePattern ([root] (QNSEQPattern& pattern) { return QNGStrumFiles::readPattern (*root, pattern); });
+}
 
+juce::String QNGParameterList::loadPatternFromXml (const QNXmlView::Node& root)
+{
+    return usePattern ([&root] (QNSEQPattern& pattern) { return QNGStrumFiles::readPattern (root, pattern); });
+}
+
+juce::String QNGParameterList::usePattern (const std::function<juce::String (QNSEQPattern&)>& read)
+{
     const int slot = juce::jlimit (0, (int) patterns.size() - 1, (int) getParameter (QNGRow::sPatternIndex));
     auto& pattern = patterns[(size_t) slot];
-    if (const auto problem = QNGStrumFiles::readPattern (*root, pattern); problem.isNotEmpty())
+    if (const auto problem = read (pattern); problem.isNotEmpty())
         return problem;
 
     // The sequencer's grid follows the pattern's own time signature and

@@ -506,6 +506,11 @@ public:
     std::unique_ptr<juce::XmlElement> createPatternXml (QNSEQPattern& pattern);
     /** Applies a "Pattern" element to the slot that "S-Pattern Index" names. */
     juce::String loadPatternFromXml (juce::XmlElement* root);
+    /** The same, from a parsed view of the text. */
+    juce::String loadPatternFromXml (const QNXmlView::Node& root);
+    /** Reads a pattern into the slot "S-Pattern Index" names with read, then
+        makes the sequencer follow it; read's reason when it refuses. */
+    juce::String usePattern (const std::function<juce::String (QNSEQPattern&)>& read);
     /** Reads record's folder + "/" + name + ".strumseq" into the slot "S-Pattern Index" names; on success
         the slot takes the record's folder and name as well. */
     juce::String loadPattern (QNSEQPattern record);

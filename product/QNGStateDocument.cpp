@@ -44,6 +44,19 @@ juce::XmlElement& withTag (const juce::XmlElement& e, const char* tag, std::uniq
     return *holder;
 }
 
+/** Applies a Pattern element of a document under its canonical tag. */
+juce::String loadPatternElement (QNGParameterList& list, const juce::XmlElement& e)
+{
+    std::unique_ptr<juce::XmlElement> copy;
+    return list.loadPatternFromXml (&withTag (e, "Pattern", copy));
+}
+
+juce::String loadPatternElement (QNGParameterList& list, const QNXmlView::Node& e)
+{
+    // The reader compares the tag without case.
+    return list.loadPatternFromXml (e);
+}
+
 /** A parsed element as a juce::XmlElement under its canonical tag, kept in holder. */
 juce::XmlElement& withTag (const QNXmlView::Node& e, const char* tag, std::unique_ptr<juce::XmlElement>& holder)
 {
@@ -370,8 +383,7 @@ void QNGStateDocument::applyElement (const Element& child, int& newPosition, boo
         if (const auto path = child.getStringAttribute ("Path"); namesExistingPath (path))
             pattern.path = path;
         pattern.name = child.getStringAttribute ("Name");
-        std::unique_ptr<juce::XmlElement> copy;
-        if (list.loadPatternFromXml (&withTag (child, "Pattern", copy)).isNotEmpty())
+        if (loadPatternElement (list, child).isNotEmpty())
             pattern = previous;
     }
     else if (is ("Riff"))

@@ -29,7 +29,8 @@ juce::String strumFilesEntry (const Table& table, int index)
 }
 
 /** An integer attribute, or fallback when it is absent; false when the text is not a whole number. */
-bool strumFilesReadInt (const juce::XmlElement& e, const char* name, int fallback, int& value)
+template <typename Element>
+bool strumFilesReadInt (const Element& e, const char* name, int fallback, int& value)
 {
     if (! e.hasAttribute (name))
     {
@@ -42,6 +43,16 @@ bool strumFilesReadInt (const juce::XmlElement& e, const char* name, int fallbac
         return false;
     value = text.getIntValue();
     return true;
+}
+
+juce::String strumFilesTagOf (const juce::XmlElement& e)
+{
+    return e.getTagName();
+}
+
+juce::String strumFilesTagOf (const QNXmlView::Node& e)
+{
+    return e.getTagName().toString();
 }
 } // namespace
 
@@ -80,8 +91,19 @@ void QNGStrumFiles::writePatternNotes (QNXmlWriter& w, const QNSEQPattern& patte
 
 juce::String QNGStrumFiles::readPattern (const juce::XmlElement& element, QNSEQPattern& pattern)
 {
+    return strumFilesReadPattern (element, pattern);
+}
+
+juce::String QNGStrumFiles::readPattern (const QNXmlView::Node& element, QNSEQPattern& pattern)
+{
+    return strumFilesReadPattern (element, pattern);
+}
+
+template <typename Element>
+juce::String QNGStrumFiles::strumFilesReadPattern (const Element& element, QNSEQPattern& pattern)
+{
     if (! element.hasTagName ("Pattern"))
-        return "not a strum pattern (root \"" + element.getTagName() + "\")";
+        return "not a strum pattern (root \"" + strumFilesTagOf (element) + "\")";
 
     QNSEQPattern result = pattern;
     result.author = element.getStringAttribute ("Author");
