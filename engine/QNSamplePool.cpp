@@ -17,6 +17,9 @@
 #include <cmath>
 #include <iostream>
 #include <fcntl.h>
+#if defined(__GLIBC__)
+ #include <malloc.h>
+#endif
 #include <sys/resource.h>
 
 juce::CriticalSection QNSamplePool::getInstanceCS_;
@@ -85,6 +88,15 @@ bool decodeBase64 (const juce::String& text, juce::MemoryBlock& out)
         return false;
 
     return out.fromBase64Encoding (text);
+}
+
+/** Hands the heap's free pages back to the system (glibc keeps them otherwise): a large document
+    just freed would else stay resident beside the frames loaded next. */
+void releaseFreedHeap()
+{
+#if defined(__GLIBC__)
+    ::malloc_trim (0);
+#endif
 }
 
 bool tunableByGroup (int groupID, bool tuningEnabled)
@@ -250,11 +262,12 @@ int QNSamplePool::addDB (const juce::String& configPath, const std::string& dbNa
     if (headFrames <= 0)
         headFrames = defaultHeadFrames;
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (raw.getData()), (int) raw.getSize());
+    auto text = juce::String::fromUTF8 (static_cast<const char*> (raw.getData()), (int) raw.getSize());
+    raw.reset();
     const auto groupsBefore = groups.size();
     const auto filesBefore = files.size();
     const auto arenasBefore = arenas.size();
-    const int result = parseAndLoad (text, configFile, dbName, headFrames, context);
+    const int result = parseAndLoad (std::move (text), configFile, dbName, headFrames, context);
 
     if (result != loadOK)
     {
@@ -269,15 +282,18 @@ int QNSamplePool::addDB (const juce::String& configPath, const std::string& dbNa
     return loadOK;
 }
 
-int QNSamplePool::parseAndLoad (const juce::String& text, const juce::File& configFile, const std::string& dbName,
+int QNSamplePool::parseAndLoad (juce::String text, const juce::File& configFile, const std::string& dbName,
                                 int headFrames, const LoadContext& context)
 {
     juce::MemoryBlock decoded;
-    if (! decodeBase64 (text, decoded))
+    const bool decodedOk = decodeBase64 (text, decoded);
+    text = {};
+    if (! decodedOk)
         return loadUnreadable;
 
     auto parsed = QNGuardedXml::parse (decoded.getData(), decoded.getSize(), QNGuardedXml::Kind::databaseConfig);
-    const auto root = std::move (parsed.root);
+    decoded.reset();
+    auto root = std::move (parsed.root);
     if (root == nullptr)
     {
         std::cerr << "sample database " << configFile.getFullPathName() << " not read: " << parsed.error << std::endl;
@@ -325,16 +341,30 @@ int QNSamplePool::parseAndLoad (const juce::String& text, const juce::File& conf
 
     bool samplesComplete = true;
     loadWasCancelled = false;
+    std::vector<QNSample*> toPreload;
     if (! loadGroupConfig (groupConfigs->getFirstChildElement(), cycleConfigs, fileDBName, sampleConfigs,
-                           headFrames, context, samplesComplete))
+                           headFrames, context, samplesComplete, toPreload))
         return loadNoOwnerGroup;
+    if (! samplesComplete)
+        return loadWasCancelled ? loadCancelled : loadSampleFailed;
 
-    return samplesComplete ? loadOK : (loadWasCancelled ? loadCancelled : loadSampleFailed);
+    // Everything the frames need is in the samples now: the document's memory goes back before the
+    // frames take theirs, so that the two never count together.
+    root.reset();
+    releaseFreedHeap();
+
+    const int code = preloadAll (toPreload, dbName, headFrames, context);
+    if (code != loadOK)
+        return code;
+    if (context.samplesLoaded)
+        context.samplesLoaded (dbName);
+    return loadOK;
 }
 
 bool QNSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const juce::XmlElement* cycleConfigs,
                                     const std::string& dbName, const juce::XmlElement* sampleConfigs,
-                                    int headFrames, const LoadContext& context, bool& samplesComplete)
+                                    int headFrames, const LoadContext& context, bool& samplesComplete,
+                                    std::vector<QNSample*>& samples)
 {
     for (auto* e = firstGroup; e != nullptr; e = e->getNextElement())
     {
@@ -400,7 +430,6 @@ bool QNSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
     for (auto& l : listed)
         prefetchHead (l, headFrames);
 
-    std::vector<QNSample*> samples;
     samples.reserve (listed.size());
     for (auto& l : listed)
     {
@@ -412,13 +441,6 @@ bool QNSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
         l.cycleGroup->samples.push_back (std::move (l.sample));
     }
     listed.clear();
-
-    const int code = preloadAll (samples, dbName, headFrames, context);
-    if (code != loadOK)
-        return stop (code == loadCancelled);
-
-    if (context.samplesLoaded)
-        context.samplesLoaded (dbName);
     return true;
 }
 
