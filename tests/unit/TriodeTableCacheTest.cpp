@@ -195,3 +195,29 @@ TEST (TriodeTableCache, AudioThreadCyclesWhileTheTableIsPublished)
     EXPECT_NE (stage.getSolver().table(), nullptr);
     EXPECT_TRUE (folder.getChildFile ("48000/v2a.lktable.dat").existsAsFile());
 }
+
+TEST (TriodeTableCache, OnDemandParksRequestsUntilDemanded)
+{
+    const auto folder = freshFolder ("tables-on-demand");
+    QNTriodeTableCache cache (folder);
+    cache.setOnDemand (true);
+
+    // Parked: nothing read, built or counted busy; a slot nobody holds is forgotten.
+    auto wanted = cache.request (smallRequest());
+    cache.request (smallRequest (44100)).reset();
+    EXPECT_TRUE (cache.waitUntilIdle (0));
+    EXPECT_EQ (QNTriodeTableCache::cachesBusy(), 0);
+    EXPECT_EQ (wanted->get(), nullptr);
+    EXPECT_FALSE (folder.exists());
+
+    // demand() is what the audio thread calls: the parked request is served, and every later one at once.
+    std::thread audio ([&] { cache.demand(); });
+    audio.join();
+    ASSERT_TRUE (cache.waitUntilIdle (20000));
+    EXPECT_NE (wanted->get(), nullptr);
+    auto later = cache.request (smallRequest (88200));
+    ASSERT_TRUE (cache.waitUntilIdle (20000));
+    EXPECT_NE (later->get(), nullptr);
+    EXPECT_EQ (cache.counters().built, 2);
+    EXPECT_FALSE (folder.getChildFile ("44100").exists());
+}
