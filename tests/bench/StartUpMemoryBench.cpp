@@ -110,7 +110,7 @@ BENCHMARK (BM_StartToSamplesReady)->Unit (benchmark::kMillisecond)->Iterations (
 
 void BM_OneNotePeakMemory (benchmark::State& state)
 {
-    double peak = 0.0, pool = 0.0, before = 0.0;
+    double peak = 0.0, pool = 0.0, before = 0.0, built = 0.0, loaded = 0.0, prepared = 0.0, loadPeak = 0.0;
     size_t samples = 0;
     for (auto _ : state)
     {
@@ -118,8 +118,12 @@ void BM_OneNotePeakMemory (benchmark::State& state)
         resetPeak();
         {
             auto instance = std::make_unique<OrvoAudioProcessor>();
+            built = statusMiB ("VmRSS");
             instance->waitForLoad();
+            loaded = statusMiB ("VmRSS");
+            loadPeak = statusMiB ("VmHWM");
             instance->prepareToPlay (48000.0, 256);
+            prepared = statusMiB ("VmRSS");
             juce::AudioBuffer<float> buffer (2, 256);
             for (int block = 0; block < 2 * 48000 / 256; ++block)
             {
@@ -141,6 +145,11 @@ void BM_OneNotePeakMemory (benchmark::State& state)
     state.counters["poolMiB"] = pool;
     state.counters["peakOverPoolMiB"] = peak - pool;
     state.counters["before MiB"] = before;
+    // Resident memory after each step, the pool not counted.
+    state.counters["builtMiB"] = built;
+    state.counters["loadedOverPoolMiB"] = loaded - pool;
+    state.counters["preparedOverPoolMiB"] = prepared - pool;
+    state.counters["loadPeakOverPoolMiB"] = loadPeak - pool;
     state.counters["samples"] = (double) samples;
     state.counters["poolKiBPerSample"] = samples > 0 ? pool * 1024.0 / (double) samples : 0.0;
 }
