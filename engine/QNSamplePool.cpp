@@ -17,9 +17,6 @@
 #include <cmath>
 #include <iostream>
 #include <fcntl.h>
-#if defined(__GLIBC__)
- #include <malloc.h>
-#endif
 #include <sys/resource.h>
 
 juce::CriticalSection QNSamplePool::getInstanceCS_;
@@ -90,13 +87,13 @@ bool decodeBase64 (const juce::String& text, juce::MemoryBlock& out)
     return out.fromBase64Encoding (text);
 }
 
-/** Hands the heap's free pages back to the system (glibc keeps them otherwise): a large document
-    just freed would else stay resident beside the frames loaded next. */
-void releaseFreedHeap()
+/** Arenas from this size on are made resident by helper threads while they fill. */
+constexpr size_t prefaultFromBytes = (size_t) 8 << 20;
+
+/** Helper threads for a fresh arena: the other cores, at most three. */
+int prefaultHelpers()
 {
-#if defined(__GLIBC__)
-    ::malloc_trim (0);
-#endif
+    return (int) std::clamp<unsigned> (std::thread::hardware_concurrency(), 1u, 4u) - 1;
 }
 
 bool tunableByGroup (int groupID, bool tuningEnabled)
@@ -351,7 +348,6 @@ int QNSamplePool::parseAndLoad (juce::String text, const juce::File& configFile,
     // Everything the frames need is in the samples now: the document's memory goes back before the
     // frames take theirs, so that the two never count together.
     root.reset();
-    releaseFreedHeap();
 
     const int code = preloadAll (toPreload, dbName, headFrames, context);
     if (code != loadOK)
@@ -749,7 +745,8 @@ int QNSamplePool::preloadAll (const std::vector<QNSample*>& samples, const std::
     for (auto a = spareArenas.begin(); a != spareArenas.end(); ++a)
         if ((*a)->getCapacity() >= total && (spare == spareArenas.end() || (*a)->getCapacity() < (*spare)->getCapacity()))
             spare = a;
-    if (spare != spareArenas.end())
+    const bool fresh = spare == spareArenas.end();
+    if (! fresh)
     {
         (*spare)->reuse (dbName, total);
         arenas.push_back (std::move (*spare));
@@ -763,6 +760,15 @@ int QNSamplePool::preloadAll (const std::vector<QNSample*>& samples, const std::
         std::cerr << "sample database " << dbName << ": no memory for " << total << " bytes of samples" << std::endl;
         return loadSampleFailed;
     }
+
+    // Fresh pages cost the kernel a clearing each; other cores do that ahead of the reads.
+    struct Prefault
+    {
+        QNSampleArena& arena;
+        ~Prefault() { arena.stopPrefault(); }
+    } prefault { arena };
+    if (fresh && total >= prefaultFromBytes)
+        arena.startPrefault (prefaultHelpers());
 
     // In file order: the reads go through each packed file front to back, the read-ahead a few megabytes before them.
     std::vector<size_t> order (samples.size());
