@@ -1,7 +1,8 @@
 // A fresh plug-in instance with the database files in the page cache and no
 // other instance holding the databases:
-// - StartToSamplesReady: the instance is built, loads its databases (common +
-//   bridge pickup, streaming with 16384-frame heads) and is prepared at 48 kHz.
+// - StartToSamplesReady: the instance is built and prepared at 48 kHz, as a
+//   host does, and has loaded its databases (common + bridge pickup,
+//   streaming with 16384-frame heads; the load starts with the preparation).
 //   firstMs is the process's first start (it builds the process-wide tables),
 //   laterMs the median of the later ones. The amplifier's table cache lives in
 //   the system's temporary folder ("orvo-bench-cache") across runs, as an
@@ -95,8 +96,8 @@ void BM_StartToSamplesReady (benchmark::State& state)
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         instance = std::make_unique<OrvoAudioProcessor>();
-        instance->waitForLoad();
         instance->prepareToPlay (48000.0, 256);
+        instance->waitForLoad();
         times.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
     }
     state.counters["poolMiB"] = QNSamplePool::getMemoryUsage();
