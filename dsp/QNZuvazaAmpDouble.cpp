@@ -55,14 +55,14 @@ void QNZuvazaAmpDouble::setSelected (bool isSelected)
 void QNZuvazaAmpDouble::process (int numSamples, float* samples)
 {
     if (cache != nullptr)
-        cache->demand();
+        cache->demandFromAudioThread();
     AmpProcessor::process (numSamples, samples);
 }
 
 void QNZuvazaAmpDouble::process (int numSamples, float* const* channels)
 {
     if (cache != nullptr)
-        cache->demand();
+        cache->demandFromAudioThread();
     AmpProcessor::process (numSamples, channels);
 }
 

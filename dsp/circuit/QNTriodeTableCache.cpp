@@ -95,11 +95,33 @@ void QNTriodeTableCache::setOnDemand (bool shouldPark)
     onDemand = shouldPark;
 }
 
-void QNTriodeTableCache::demand() noexcept
+void QNTriodeTableCache::demand()
+{
+    {
+        std::lock_guard<std::mutex> g (lock);
+        demanded = true;
+        takeParked();
+    }
+    wakeUp.release();
+}
+
+void QNTriodeTableCache::demandFromAudioThread() noexcept
 {
     if (demanded.load (std::memory_order_relaxed) || demanded.exchange (true))
         return;
     wakeUp.release();
+}
+
+void QNTriodeTableCache::takeParked()
+{
+    if (parked.empty())
+        return;
+    // Behind the requests already waiting; among themselves newest first, as every request.
+    for (auto& j : parked)
+        pending.push_front (std::move (j));
+    parked.clear();
+    idleEvent.reset();
+    markBusy (true);
 }
 
 bool QNTriodeTableCache::waitUntilIdle (int timeoutMs)
@@ -121,15 +143,8 @@ void QNTriodeTableCache::run()
         bool have = false;
         {
             std::lock_guard<std::mutex> g (lock);
-            if (! parked.empty() && demanded.load())
-            {
-                // Behind the requests already waiting; among themselves newest first, as every request.
-                for (auto& j : parked)
-                    pending.push_front (std::move (j));
-                parked.clear();
-                idleEvent.reset();
-                markBusy (true);
-            }
+            if (demanded.load())
+                takeParked();
             while (! pending.empty() && ! have)
             {
                 job = std::move (pending.back()); // newest first

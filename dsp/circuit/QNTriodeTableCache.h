@@ -29,8 +29,8 @@
     parked or new, as above. Holders whose tables may never be played (a model
     that is not the selected amplifier) so cost nothing until they play.
 
-    Threading: request() from any non-audio thread; demand() from any thread,
-    the audio thread included (lock-free); the worker thread does all disk work
+    Threading: request() and demand() from any non-audio thread;
+    demandFromAudioThread() lock-free; the worker thread does all disk work
     and solving; slots are read lock-free by the audio thread. */
 class QNTriodeTableCache : private juce::Thread
 {
@@ -53,8 +53,11 @@ public:
 
     /** Parks requests until demand() (call before the first request). */
     void setOnDemand (bool onDemand);
-    /** Serves the parked requests and every later one. Any thread; after the first call a relaxed load. */
-    void demand() noexcept;
+    /** Serves the parked requests and every later one; they count as busy at once. Not the audio thread. */
+    void demand();
+    /** The same from the audio thread, lock-free (after the first call a relaxed load): the worker
+        takes the parked requests when it wakes. */
+    void demandFromAudioThread() noexcept;
 
     /** The slot of this circuit's table, shared by every holder of the same request. */
     std::shared_ptr<QNTriodeTableHandle> request (const Request& r);
@@ -109,6 +112,7 @@ private:
     bool countedBusy = false;
     static std::atomic<int> busyCaches;
     void markBusy (bool isBusy); // under lock
+    void takeParked();           // under lock, once demanded
 };
 
 /** Requests the table of a stage's circuit (its file, rate, port resistances

@@ -210,14 +210,23 @@ TEST (TriodeTableCache, OnDemandParksRequestsUntilDemanded)
     EXPECT_EQ (wanted->get(), nullptr);
     EXPECT_FALSE (folder.exists());
 
-    // demand() is what the audio thread calls: the parked request is served, and every later one at once.
-    std::thread audio ([&] { cache.demand(); });
+    // From the audio thread: the parked request is served with the next one, which is served at once.
+    std::thread audio ([&] { cache.demandFromAudioThread(); });
     audio.join();
-    ASSERT_TRUE (cache.waitUntilIdle (20000));
-    EXPECT_NE (wanted->get(), nullptr);
     auto later = cache.request (smallRequest (88200));
     ASSERT_TRUE (cache.waitUntilIdle (20000));
+    EXPECT_NE (wanted->get(), nullptr);
     EXPECT_NE (later->get(), nullptr);
     EXPECT_EQ (cache.counters().built, 2);
     EXPECT_FALSE (folder.getChildFile ("44100").exists());
+
+    // From a preparing thread: busy as soon as demand() returns.
+    QNTriodeTableCache other (folder);
+    other.setOnDemand (true);
+    auto parked = other.request (smallRequest (96000));
+    EXPECT_TRUE (other.waitUntilIdle (0));
+    other.demand();
+    EXPECT_FALSE (other.waitUntilIdle (0) && parked->get() == nullptr);
+    ASSERT_TRUE (other.waitUntilIdle (20000));
+    EXPECT_NE (parked->get(), nullptr);
 }
