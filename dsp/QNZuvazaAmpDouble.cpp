@@ -19,6 +19,8 @@ namespace
         if (cache == nullptr)
         {
             cache = std::make_shared<QNTriodeTableCache>();
+            // Most instances never play this model: its tables are read (or solved) once one does.
+            cache->setOnDemand (true);
             current = cache;
         }
         return cache;
@@ -45,6 +47,23 @@ void QNZuvazaAmpDouble::setSelected (bool isSelected)
         return;
     selected = isSelected;
     selectedModels.fetch_add (isSelected ? 1 : -1);
+    // Chosen before the first block: the tables come now, not at the first note.
+    if (isSelected && cache != nullptr)
+        cache->demand();
+}
+
+void QNZuvazaAmpDouble::process (int numSamples, float* samples)
+{
+    if (cache != nullptr)
+        cache->demandFromAudioThread();
+    AmpProcessor::process (numSamples, samples);
+}
+
+void QNZuvazaAmpDouble::process (int numSamples, float* const* channels)
+{
+    if (cache != nullptr)
+        cache->demandFromAudioThread();
+    AmpProcessor::process (numSamples, channels);
 }
 
 QNZuvazaAmpDouble::~QNZuvazaAmpDouble()

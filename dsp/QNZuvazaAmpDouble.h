@@ -17,7 +17,8 @@
     and give them the same settings; the new channels start settled (gains at
     their levels, stages warmed up), and their triode tables are requested
     from the process-wide cache at the new rate (built in the background when
-    missing; the stages solve directly until then).
+    missing; the stages solve directly until then). The process-wide cache
+    reads or builds nothing until a model is selected or plays.
 
     Threading: built and setSampleRate() on the preparing thread (allocates,
     never while processing); process() and reset() on the audio thread; the
@@ -35,6 +36,10 @@ public:
     explicit QNZuvazaAmpDouble (std::shared_ptr<QNTriodeTableCache> cache);
     ~QNZuvazaAmpDouble() override;
 
+    /** The selected channel; the first block asks the table cache for the tables. */
+    void process (int numSamples, float* samples) override;
+    void process (int numSamples, float* const* channels) override;
+
     /** Rebuilds the channels at a changed rate with the mirror re-applied. */
     void setSampleRate (float rate) override;
 
@@ -50,8 +55,9 @@ public:
     float getKnob (int channel, Knob knob) const noexcept;
 
     /** Marks the model as the stage's selected amplifier, or not (preparing
-        thread). Tools that wait for background work wait for the tables
-        while any model in the process is selected. */
+        thread); selected, it asks the cache for its tables. Tools that wait
+        for background work wait for the tables while any model in the
+        process is selected. */
     void setSelected (bool isSelected);
     /** How many models of the process are marked selected. */
     static int modelsSelected() noexcept { return selectedModels.load(); }

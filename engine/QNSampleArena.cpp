@@ -3,6 +3,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
 #include <utility>
 
 QNSampleArena::QNSampleArena (std::string name, size_t bytes) : dbName (std::move (name)), capacity (bytes)
@@ -26,6 +29,7 @@ QNSampleArena::QNSampleArena (std::string name, size_t bytes) : dbName (std::mov
 
 QNSampleArena::~QNSampleArena()
 {
+    stopPrefault();
     if (base != nullptr)
         ::munmap (base, mapped);
 }
@@ -40,8 +44,55 @@ void* QNSampleArena::take (size_t bytes) noexcept
     return p;
 }
 
+void QNSampleArena::startPrefault (int helpers)
+{
+#ifdef MADV_POPULATE_WRITE
+    stopPrefault();
+    if (base == nullptr || helpers <= 0)
+        return;
+    static constexpr size_t chunk = (size_t) 2 << 20; // one large page
+    stopPrefaulting = false;
+    nextPrefaultChunk = 0;
+    auto work = [this]
+    {
+        for (;;)
+        {
+            const size_t from = nextPrefaultChunk.fetch_add (1) * chunk;
+            if (stopPrefaulting.load (std::memory_order_relaxed) || from >= mapped)
+                return;
+            if (::madvise (static_cast<char*> (base) + from, std::min (chunk, mapped - from), MADV_POPULATE_WRITE) != 0
+                && errno != EINTR && errno != EAGAIN)
+            {
+                stopPrefaulting = true; // not supported here, or no memory: the filling thread faults them itself
+                return;
+            }
+        }
+    };
+    try
+    {
+        for (int k = 0; k < helpers; ++k)
+            prefaulters.emplace_back (work);
+    }
+    catch (const std::system_error&)
+    {
+        // Fewer helpers, or none: only slower.
+    }
+#else
+    (void) helpers;
+#endif
+}
+
+void QNSampleArena::stopPrefault() noexcept
+{
+    stopPrefaulting = true;
+    for (auto& t : prefaulters)
+        t.join();
+    prefaulters.clear();
+}
+
 void QNSampleArena::reuse (std::string newDbName, size_t bytes) noexcept
 {
+    stopPrefault();
     dbName = std::move (newDbName);
     used = 0;
     if (base == nullptr || bytes >= capacity)

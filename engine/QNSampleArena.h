@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
+#include <thread>
+#include <vector>
 
 /** The memory of one loaded database's preloaded frames: a single mapping
     sized from the database's sample list before any frame is read, handed out
@@ -13,7 +16,8 @@
     machine where fresh pages are expensive, a database switch then costs no
     page faults.
 
-    Threading: built and filled by the sample-loading thread; read through the
+    Threading: built and filled by the sample-loading thread (its prefault
+    helpers only make pages resident); read through the
     samples' views by any thread that reads samples; destroyed after the
     samples that point into it, while audio processing is suspended. */
 class QNSampleArena
@@ -44,12 +48,24 @@ public:
         not cleared: the reads overwrite them. */
     void reuse (std::string newDbName, size_t bytes) noexcept;
 
+    /** Makes the arena's pages resident on up to helpers threads, front to back, while the caller
+        fills it: the kernel clears fresh pages on other cores instead of on the filling thread.
+        Contents are never touched (a page already written stays as it is). Where the system cannot
+        do it the helpers simply end. */
+    void startPrefault (int helpers);
+    /** Stops the helpers and joins them (also done by the destructor and reuse()). */
+    void stopPrefault() noexcept;
+
     /** The database whose samples point into the arena (its groups' database name). */
     std::string dbName;
 
 private:
     void* base = nullptr;
     size_t capacity = 0, mapped = 0, used = 0;
+
+    std::vector<std::thread> prefaulters;
+    std::atomic<bool> stopPrefaulting { false };
+    std::atomic<size_t> nextPrefaultChunk { 0 };
 
     QNSampleArena (const QNSampleArena&) = delete;
     QNSampleArena& operator= (const QNSampleArena&) = delete;

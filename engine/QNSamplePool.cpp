@@ -87,6 +87,15 @@ bool decodeBase64 (const juce::String& text, juce::MemoryBlock& out)
     return out.fromBase64Encoding (text);
 }
 
+/** Arenas from this size on are made resident by helper threads while they fill. */
+constexpr size_t prefaultFromBytes = (size_t) 8 << 20;
+
+/** Helper threads for a fresh arena: the other cores, at most three. */
+int prefaultHelpers()
+{
+    return (int) std::clamp<unsigned> (std::thread::hardware_concurrency(), 1u, 4u) - 1;
+}
+
 bool tunableByGroup (int groupID, bool tuningEnabled)
 {
     using G = QNGroupIds;
@@ -250,11 +259,12 @@ int QNSamplePool::addDB (const juce::String& configPath, const std::string& dbNa
     if (headFrames <= 0)
         headFrames = defaultHeadFrames;
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (raw.getData()), (int) raw.getSize());
+    auto text = juce::String::fromUTF8 (static_cast<const char*> (raw.getData()), (int) raw.getSize());
+    raw.reset();
     const auto groupsBefore = groups.size();
     const auto filesBefore = files.size();
     const auto arenasBefore = arenas.size();
-    const int result = parseAndLoad (text, configFile, dbName, headFrames, context);
+    const int result = parseAndLoad (std::move (text), configFile, dbName, headFrames, context);
 
     if (result != loadOK)
     {
@@ -269,15 +279,18 @@ int QNSamplePool::addDB (const juce::String& configPath, const std::string& dbNa
     return loadOK;
 }
 
-int QNSamplePool::parseAndLoad (const juce::String& text, const juce::File& configFile, const std::string& dbName,
+int QNSamplePool::parseAndLoad (juce::String text, const juce::File& configFile, const std::string& dbName,
                                 int headFrames, const LoadContext& context)
 {
     juce::MemoryBlock decoded;
-    if (! decodeBase64 (text, decoded))
+    const bool decodedOk = decodeBase64 (text, decoded);
+    text = {};
+    if (! decodedOk)
         return loadUnreadable;
 
     auto parsed = QNGuardedXml::parse (decoded.getData(), decoded.getSize(), QNGuardedXml::Kind::databaseConfig);
-    const auto root = std::move (parsed.root);
+    decoded.reset();
+    auto root = std::move (parsed.root);
     if (root == nullptr)
     {
         std::cerr << "sample database " << configFile.getFullPathName() << " not read: " << parsed.error << std::endl;
@@ -325,16 +338,29 @@ int QNSamplePool::parseAndLoad (const juce::String& text, const juce::File& conf
 
     bool samplesComplete = true;
     loadWasCancelled = false;
+    std::vector<QNSample*> toPreload;
     if (! loadGroupConfig (groupConfigs->getFirstChildElement(), cycleConfigs, fileDBName, sampleConfigs,
-                           headFrames, context, samplesComplete))
+                           headFrames, context, samplesComplete, toPreload))
         return loadNoOwnerGroup;
+    if (! samplesComplete)
+        return loadWasCancelled ? loadCancelled : loadSampleFailed;
 
-    return samplesComplete ? loadOK : (loadWasCancelled ? loadCancelled : loadSampleFailed);
+    // Everything the frames need is in the samples now: the document's memory goes back before the
+    // frames take theirs, so that the two never count together.
+    root.reset();
+
+    const int code = preloadAll (toPreload, dbName, headFrames, context);
+    if (code != loadOK)
+        return code;
+    if (context.samplesLoaded)
+        context.samplesLoaded (dbName);
+    return loadOK;
 }
 
 bool QNSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const juce::XmlElement* cycleConfigs,
                                     const std::string& dbName, const juce::XmlElement* sampleConfigs,
-                                    int headFrames, const LoadContext& context, bool& samplesComplete)
+                                    int headFrames, const LoadContext& context, bool& samplesComplete,
+                                    std::vector<QNSample*>& samples)
 {
     for (auto* e = firstGroup; e != nullptr; e = e->getNextElement())
     {
@@ -400,7 +426,6 @@ bool QNSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
     for (auto& l : listed)
         prefetchHead (l, headFrames);
 
-    std::vector<QNSample*> samples;
     samples.reserve (listed.size());
     for (auto& l : listed)
     {
@@ -412,13 +437,6 @@ bool QNSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
         l.cycleGroup->samples.push_back (std::move (l.sample));
     }
     listed.clear();
-
-    const int code = preloadAll (samples, dbName, headFrames, context);
-    if (code != loadOK)
-        return stop (code == loadCancelled);
-
-    if (context.samplesLoaded)
-        context.samplesLoaded (dbName);
     return true;
 }
 
@@ -727,7 +745,8 @@ int QNSamplePool::preloadAll (const std::vector<QNSample*>& samples, const std::
     for (auto a = spareArenas.begin(); a != spareArenas.end(); ++a)
         if ((*a)->getCapacity() >= total && (spare == spareArenas.end() || (*a)->getCapacity() < (*spare)->getCapacity()))
             spare = a;
-    if (spare != spareArenas.end())
+    const bool fresh = spare == spareArenas.end();
+    if (! fresh)
     {
         (*spare)->reuse (dbName, total);
         arenas.push_back (std::move (*spare));
@@ -741,6 +760,15 @@ int QNSamplePool::preloadAll (const std::vector<QNSample*>& samples, const std::
         std::cerr << "sample database " << dbName << ": no memory for " << total << " bytes of samples" << std::endl;
         return loadSampleFailed;
     }
+
+    // Fresh pages cost the kernel a clearing each; other cores do that ahead of the reads.
+    struct Prefault
+    {
+        QNSampleArena& arena;
+        ~Prefault() { arena.stopPrefault(); }
+    } prefault { arena };
+    if (fresh && total >= prefaultFromBytes)
+        arena.startPrefault (prefaultHelpers());
 
     // In file order: the reads go through each packed file front to back, the read-ahead a few megabytes before them.
     std::vector<size_t> order (samples.size());

@@ -237,9 +237,11 @@ private:
 
     /** Set by loadGroupConfig when the caller stopped the load (under loadRemoveSampleCS_). */
     bool loadWasCancelled = false;
+    /** Builds the groups, cycle groups and samples of the document and checks every sample's header;
+        the samples whose frames are still to be read go to toPreload. */
     bool loadGroupConfig (const juce::XmlElement* firstGroup, const juce::XmlElement* cycleConfigs,
                           const std::string& dbName, const juce::XmlElement* sampleConfigs, int headFrames,
-                          const LoadContext& context, bool& samplesComplete);
+                          const LoadContext& context, bool& samplesComplete, std::vector<QNSample*>& toPreload);
     /** A sample read from the configuration whose header is not checked yet. */
     struct ListedSample
     {
@@ -263,7 +265,9 @@ private:
     std::vector<std::unique_ptr<QNSampleArena>> arenas;
     /** Arenas of unloaded databases, kept for the next loads until releaseSpareMemory. */
     std::vector<std::unique_ptr<QNSampleArena>> spareArenas;
-    int parseAndLoad (const juce::String& text, const juce::File& configFile, const std::string& dbName,
+    /** Parses the configuration text (released as soon as it is decoded) and loads its database; the
+        document is gone before the samples' frames are read. */
+    int parseAndLoad (juce::String text, const juce::File& configFile, const std::string& dbName,
                       int headFrames, const LoadContext& context);
     juce::String instrumentFolder (const juce::File& configFile, const LoadContext& context) const;
 

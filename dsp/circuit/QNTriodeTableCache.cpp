@@ -21,7 +21,7 @@ std::atomic<int> QNTriodeTableCache::busyCaches { 0 };
 QNTriodeTableCache::~QNTriodeTableCache()
 {
     signalThreadShouldExit();
-    notify();
+    wakeUp.release();
     stopThread (10000);
     std::lock_guard<std::mutex> g (lock);
     markBusy (false);
@@ -68,14 +68,60 @@ std::shared_ptr<QNTriodeTableHandle> QNTriodeTableCache::request (const Request&
             slot->publish (m->second);
             return slot;
         }
-        pending.push_back ({ key, r, slot });
-        idleEvent.reset();
-        markBusy (true);
+        if (onDemand && ! demanded.load())
+        {
+            // Parked: nothing runs for it until demand(); slots nobody holds any more go first.
+            parked.erase (std::remove_if (parked.begin(), parked.end(), [] (const Job& j) { return j.slot.expired(); }),
+                          parked.end());
+            parked.push_back ({ key, r, slot });
+        }
+        else
+        {
+            pending.push_back ({ key, r, slot });
+            idleEvent.reset();
+            markBusy (true);
+        }
+        // Running even while everything is parked: demand() on the audio thread only wakes it.
         if (! isThreadRunning())
             startThread (juce::Thread::Priority::low);
     }
-    notify();
+    wakeUp.release();
     return slot;
+}
+
+void QNTriodeTableCache::setOnDemand (bool shouldPark)
+{
+    std::lock_guard<std::mutex> g (lock);
+    onDemand = shouldPark;
+}
+
+void QNTriodeTableCache::demand()
+{
+    {
+        std::lock_guard<std::mutex> g (lock);
+        demanded = true;
+        takeParked();
+    }
+    wakeUp.release();
+}
+
+void QNTriodeTableCache::demandFromAudioThread() noexcept
+{
+    if (demanded.load (std::memory_order_relaxed) || demanded.exchange (true))
+        return;
+    wakeUp.release();
+}
+
+void QNTriodeTableCache::takeParked()
+{
+    if (parked.empty())
+        return;
+    // Behind the requests already waiting; among themselves newest first, as every request.
+    for (auto& j : parked)
+        pending.push_front (std::move (j));
+    parked.clear();
+    idleEvent.reset();
+    markBusy (true);
 }
 
 bool QNTriodeTableCache::waitUntilIdle (int timeoutMs)
@@ -97,6 +143,8 @@ void QNTriodeTableCache::run()
         bool have = false;
         {
             std::lock_guard<std::mutex> g (lock);
+            if (demanded.load())
+                takeParked();
             while (! pending.empty() && ! have)
             {
                 job = std::move (pending.back()); // newest first
@@ -115,7 +163,7 @@ void QNTriodeTableCache::run()
         }
         if (! have)
         {
-            wait (-1);
+            wakeUp.acquire();
             continue;
         }
         serve (job);

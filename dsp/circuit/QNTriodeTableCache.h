@@ -8,6 +8,8 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <semaphore>
+#include <vector>
 
 /** The process-wide plate-current table cache (held through
     juce::SharedResourcePointer). One entry per circuit: table file name, rate
@@ -22,8 +24,14 @@
     first; a build that no stage holds any more is dropped. When the folder
     cannot be written, a built table is kept in memory for the life of the cache.
 
-    Threading: request() from any non-audio thread; the worker thread does all
-    disk work and solving; slots are read lock-free by the audio thread. */
+    A cache set on demand parks its requests (no file read, no build, not
+    busy) until demand() is called once; from then on it serves every request,
+    parked or new, as above. Holders whose tables may never be played (a model
+    that is not the selected amplifier) so cost nothing until they play.
+
+    Threading: request() and demand() from any non-audio thread;
+    demandFromAudioThread() lock-free; the worker thread does all disk work
+    and solving; slots are read lock-free by the audio thread. */
 class QNTriodeTableCache : private juce::Thread
 {
 public:
@@ -42,6 +50,14 @@ public:
         std::vector<double> portResistances; ///< grid, cathode, plate
         std::vector<wdf_variables_ranges_of_triodecc> ranges;
     };
+
+    /** Parks requests until demand() (call before the first request). */
+    void setOnDemand (bool onDemand);
+    /** Serves the parked requests and every later one; they count as busy at once. Not the audio thread. */
+    void demand();
+    /** The same from the audio thread, lock-free (after the first call a relaxed load): the worker
+        takes the parked requests when it wakes. */
+    void demandFromAudioThread() noexcept;
 
     /** The slot of this circuit's table, shared by every holder of the same request. */
     std::shared_ptr<QNTriodeTableHandle> request (const Request& r);
@@ -81,6 +97,12 @@ private:
     juce::File folder;
     mutable std::mutex lock;
     std::deque<Job> pending;
+    /** Requests waiting for demand() (under lock). */
+    std::vector<Job> parked;
+    bool onDemand = false; // under lock
+    std::atomic<bool> demanded { false };
+    /** Wakes the worker: requests, demand() and the destructor release it. */
+    std::counting_semaphore<> wakeUp { 0 };
     std::map<juce::String, std::weak_ptr<QNTriodeTableHandle>> slots;
     std::map<juce::String, std::shared_ptr<const interpolator3d_node>> memoryOnly;
     bool busy = false;
@@ -90,6 +112,7 @@ private:
     bool countedBusy = false;
     static std::atomic<int> busyCaches;
     void markBusy (bool isBusy); // under lock
+    void takeParked();           // under lock, once demanded
 };
 
 /** Requests the table of a stage's circuit (its file, rate, port resistances

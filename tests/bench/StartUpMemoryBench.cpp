@@ -1,7 +1,8 @@
 // A fresh plug-in instance with the database files in the page cache and no
 // other instance holding the databases:
-// - StartToSamplesReady: the instance is built, loads its databases (common +
-//   bridge pickup, streaming with 16384-frame heads) and is prepared at 48 kHz.
+// - StartToSamplesReady: the instance is built and prepared at 48 kHz, as a
+//   host does, and has loaded its databases (common + bridge pickup,
+//   streaming with 16384-frame heads; the load starts with the preparation).
 //   firstMs is the process's first start (it builds the process-wide tables),
 //   laterMs the median of the later ones. The amplifier's table cache lives in
 //   the system's temporary folder ("orvo-bench-cache") across runs, as an
@@ -95,8 +96,8 @@ void BM_StartToSamplesReady (benchmark::State& state)
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         instance = std::make_unique<OrvoAudioProcessor>();
-        instance->waitForLoad();
         instance->prepareToPlay (48000.0, 256);
+        instance->waitForLoad();
         times.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
     }
     state.counters["poolMiB"] = QNSamplePool::getMemoryUsage();
@@ -110,7 +111,7 @@ BENCHMARK (BM_StartToSamplesReady)->Unit (benchmark::kMillisecond)->Iterations (
 
 void BM_OneNotePeakMemory (benchmark::State& state)
 {
-    double peak = 0.0, pool = 0.0, before = 0.0;
+    double peak = 0.0, pool = 0.0, before = 0.0, built = 0.0, loaded = 0.0, prepared = 0.0, loadPeak = 0.0;
     size_t samples = 0;
     for (auto _ : state)
     {
@@ -118,8 +119,12 @@ void BM_OneNotePeakMemory (benchmark::State& state)
         resetPeak();
         {
             auto instance = std::make_unique<OrvoAudioProcessor>();
+            built = statusMiB ("VmRSS");
             instance->waitForLoad();
+            loaded = statusMiB ("VmRSS");
+            loadPeak = statusMiB ("VmHWM");
             instance->prepareToPlay (48000.0, 256);
+            prepared = statusMiB ("VmRSS");
             juce::AudioBuffer<float> buffer (2, 256);
             for (int block = 0; block < 2 * 48000 / 256; ++block)
             {
@@ -141,6 +146,11 @@ void BM_OneNotePeakMemory (benchmark::State& state)
     state.counters["poolMiB"] = pool;
     state.counters["peakOverPoolMiB"] = peak - pool;
     state.counters["before MiB"] = before;
+    // Resident memory after each step, the pool not counted.
+    state.counters["builtMiB"] = built;
+    state.counters["loadedOverPoolMiB"] = loaded - pool;
+    state.counters["preparedOverPoolMiB"] = prepared - pool;
+    state.counters["loadPeakOverPoolMiB"] = loadPeak - pool;
     state.counters["samples"] = (double) samples;
     state.counters["poolKiBPerSample"] = samples > 0 ? pool * 1024.0 / (double) samples : 0.0;
 }

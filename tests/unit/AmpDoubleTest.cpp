@@ -14,6 +14,7 @@
 #include "circuit/DualRectifierCh1.h"
 #include "circuit/DualRectifierCh2.h"
 #include "circuit/DualRectifierCh3.h"
+#include "support/TempRoot.h"
 
 #include <algorithm>
 #include <atomic>
@@ -431,6 +432,21 @@ TEST (AmpDouble, MonoTouchesOnlyTheLeftInstances)
     ch1.process ((int) x.size(), x.data());
     EXPECT_EQ (ch1.pushedPath.v2aR.captureState(), rightBefore);
     EXPECT_NE (ch1.pushedPath.v2aL.captureState(), rightBefore);
+}
+
+TEST (AmpDouble, ANewModelOnAnOnDemandCacheReadsNoTable)
+{
+    // An instance whose stage never plays this model pays for none of its tables.
+    const auto folder = TempRoot::get().getChildFile ("double-on-demand");
+    folder.deleteRecursively();
+    auto cache = std::make_shared<QNTriodeTableCache> (folder);
+    cache->setOnDemand (true);
+    QNZuvazaAmpDouble model (cache);
+    model.setSampleRate (48000.0f);
+    EXPECT_TRUE (cache->waitUntilIdle (0));
+    const auto c = cache->counters();
+    EXPECT_EQ (c.loaded + c.built + c.written, 0);
+    EXPECT_FALSE (folder.exists());
 }
 
 TEST (AmpDouble, RowsReachTheModel)

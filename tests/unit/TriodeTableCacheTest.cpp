@@ -195,3 +195,38 @@ TEST (TriodeTableCache, AudioThreadCyclesWhileTheTableIsPublished)
     EXPECT_NE (stage.getSolver().table(), nullptr);
     EXPECT_TRUE (folder.getChildFile ("48000/v2a.lktable.dat").existsAsFile());
 }
+
+TEST (TriodeTableCache, OnDemandParksRequestsUntilDemanded)
+{
+    const auto folder = freshFolder ("tables-on-demand");
+    QNTriodeTableCache cache (folder);
+    cache.setOnDemand (true);
+
+    // Parked: nothing read, built or counted busy; a slot nobody holds is forgotten.
+    auto wanted = cache.request (smallRequest());
+    cache.request (smallRequest (44100)).reset();
+    EXPECT_TRUE (cache.waitUntilIdle (0));
+    EXPECT_EQ (QNTriodeTableCache::cachesBusy(), 0);
+    EXPECT_EQ (wanted->get(), nullptr);
+    EXPECT_FALSE (folder.exists());
+
+    // From the audio thread: the parked request is served with the next one, which is served at once.
+    std::thread audio ([&] { cache.demandFromAudioThread(); });
+    audio.join();
+    auto later = cache.request (smallRequest (88200));
+    ASSERT_TRUE (cache.waitUntilIdle (20000));
+    EXPECT_NE (wanted->get(), nullptr);
+    EXPECT_NE (later->get(), nullptr);
+    EXPECT_EQ (cache.counters().built, 2);
+    EXPECT_FALSE (folder.getChildFile ("44100").exists());
+
+    // From a preparing thread: busy as soon as demand() returns.
+    QNTriodeTableCache other (folder);
+    other.setOnDemand (true);
+    auto parked = other.request (smallRequest (96000));
+    EXPECT_TRUE (other.waitUntilIdle (0));
+    other.demand();
+    EXPECT_FALSE (other.waitUntilIdle (0) && parked->get() == nullptr);
+    ASSERT_TRUE (other.waitUntilIdle (20000));
+    EXPECT_NE (parked->get(), nullptr);
+}

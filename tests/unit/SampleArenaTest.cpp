@@ -1,0 +1,40 @@
+// The sample arena's prefault helpers run beside the thread that fills it.
+
+#include "QNSampleArena.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+TEST (SampleArena, PrefaultHelpersLeaveWrittenFramesAlone)
+{
+    // Filled front to back while three helpers make the pages resident from the same end, then
+    // stopped half way and taken over by a smaller load: every value written stays as written.
+    constexpr size_t bytes = (size_t) 24 << 20;
+    QNSampleArena arena ("db", bytes);
+    ASSERT_TRUE (arena.valid());
+    arena.startPrefault (3);
+    constexpr size_t block = 48 * 1024;
+    std::vector<std::int16_t*> blocks;
+    for (size_t k = 0; k < bytes / block; ++k)
+    {
+        auto* p = static_cast<std::int16_t*> (arena.take (block));
+        ASSERT_NE (p, nullptr);
+        for (size_t i = 0; i < block / 2; i += 97)
+            p[i] = (std::int16_t) (k * 7 + i);
+        blocks.push_back (p);
+    }
+    EXPECT_EQ (arena.take (block), nullptr);
+    arena.stopPrefault();
+    for (size_t k = 0; k < blocks.size(); ++k)
+        for (size_t i = 0; i < block / 2; i += 97)
+            ASSERT_EQ (blocks[k][i], (std::int16_t) (k * 7 + i)) << k << " " << i;
+
+    arena.startPrefault (2);
+    arena.reuse ("other", bytes / 2); // stops the helpers before it unmaps anything
+    EXPECT_EQ (arena.getCapacity(), bytes / 2);
+    auto* again = static_cast<std::int16_t*> (arena.take (block));
+    ASSERT_EQ (again, blocks[0]);
+    EXPECT_EQ (again[97], (std::int16_t) 97); // pages kept are not cleared
+}
