@@ -6,17 +6,18 @@
 # temp_binary_data_<index>, which collides with such names, so tools/orvo-embed
 # writes the same interface (extern const char* NAME; const int NAMESize).
 set(ORVO_UI_RES_DIR "${CMAKE_BINARY_DIR}/ui-resources")
+set(ORVO_IMAGE_MANIFEST "${CMAKE_SOURCE_DIR}/resources/images/manifest.txt")
+if(ORVO_RESOURCES_FROM)
+    foreach(set Font Common Local)
+        orvo_import_resources(BinaryData${set} libBinaryData${set}.a embedded/BinaryData${set})
+    endforeach()
+else()
 
 function(orvo_add_embedded_data target)
     cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
     set(dir "${CMAKE_BINARY_DIR}/embedded/${target}")
     file(MAKE_DIRECTORY "${dir}")
-    set(outputs "${dir}/${target}.h" "${dir}/${target}_index.cpp")
-    list(LENGTH ARG_SOURCES count)
-    math(EXPR last "${count} - 1")
-    foreach(i RANGE ${last})
-        list(APPEND outputs "${dir}/${target}_${i}.cpp")
-    endforeach()
+    set(outputs "${dir}/${target}.h" "${dir}/${target}_index.cpp" "${dir}/${target}_data.cpp")
     add_custom_command(OUTPUT ${outputs}
         COMMAND orvo-embed ${target} ${target}.h "${dir}" ${ARG_SOURCES}
         DEPENDS orvo-embed ${ARG_SOURCES}
@@ -62,7 +63,6 @@ add_custom_command(
 orvo_add_embedded_data(BinaryDataFont SOURCES ${ORVO_FONT_FILES})
 
 # Images: every manifest entry, drawn by orvo-imagegen.
-set(ORVO_IMAGE_MANIFEST "${CMAKE_SOURCE_DIR}/resources/images/manifest.txt")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ORVO_IMAGE_MANIFEST}")
 file(STRINGS "${ORVO_IMAGE_MANIFEST}" manifest_lines REGEX "^[A-Za-z]")
 set(ORVO_IMAGES_Common "")
@@ -81,4 +81,5 @@ add_custom_command(
     VERBATIM)
 orvo_add_embedded_data(BinaryDataCommon SOURCES ${ORVO_IMAGES_Common})
 orvo_add_embedded_data(BinaryDataLocal SOURCES ${ORVO_IMAGES_Local})
+endif()
 target_link_libraries(orvo_ui PUBLIC BinaryDataFont BinaryDataCommon BinaryDataLocal)

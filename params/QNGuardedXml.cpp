@@ -1,6 +1,8 @@
 #include "QNGuardedXml.h"
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,10 +21,18 @@ bool isSpace (uint8_t c)
     letters, digits and "_-:." that JUCE's parser reads as a name. Any other
     byte where a name should be makes the parser skip ahead on its own terms,
     so the tag is refused instead. */
+constexpr std::array<bool, 256> nameBytes = []
+{
+    std::array<bool, 256> table {};
+    for (int c = 0; c < 256; ++c)
+        table[(size_t) c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+                         || c == '-' || c == ':' || c == '.';
+    return table;
+}();
+
 bool isNameByte (uint8_t c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
-        || c == ':' || c == '.';
+    return nameBytes[c];
 }
 
 /** The offset of the first "&" in [from, to) that does not start a
@@ -33,8 +43,10 @@ size_t findBadReference (const uint8_t* text, size_t from, size_t to)
 {
     for (size_t i = from; i < to; ++i)
     {
-        if (text[i] != '&')
-            continue;
+        const auto* amp = static_cast<const uint8_t*> (std::memchr (text + i, '&', to - i));
+        if (amp == nullptr)
+            return to;
+        i = (size_t) (amp - text);
 
         size_t p = i + 1;
 
@@ -95,6 +107,20 @@ size_t findInvalidUtf8 (const uint8_t* text, size_t size)
 
     while (i < size)
     {
+        // Eight bytes of ASCII without NUL at a time.
+        while (size - i >= 8)
+        {
+            uint64_t word;
+            std::memcpy (&word, text + i, 8);
+            const uint64_t high = 0x8080808080808080ull, low = 0x0101010101010101ull;
+            if ((word & high) != 0 || ((word - low) & ~word & high) != 0)
+                break;
+            i += 8;
+        }
+
+        if (i >= size)
+            break;
+
         const uint8_t c = text[i];
 
         if (c >= 0x01 && c < 0x80)

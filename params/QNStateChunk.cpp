@@ -10,7 +10,11 @@ void QNStateChunk::wrap (const juce::XmlElement& document, juce::MemoryBlock& bl
     std::string text;
     text.reserve (1 << 19);
     QNXmlText::write (document, text);
+    wrapText (text, block);
+}
 
+void QNStateChunk::wrapText (std::string_view text, juce::MemoryBlock& block)
+{
     block.setSize (text.size() + 9, false);
     auto* bytes = static_cast<juce::uint8*> (block.getData());
     const auto textLength = (juce::uint32) text.size();
@@ -31,12 +35,26 @@ std::unique_ptr<juce::XmlElement> QNStateChunk::unwrap (const void* data, int si
 
 std::unique_ptr<juce::XmlElement> QNStateChunk::unwrap (const void* data, int sizeInBytes, juce::String& error)
 {
+    const auto text = getText (data, sizeInBytes, error);
+    if (text.empty())
+        return nullptr;
+
+    // A checked text of plain elements is read in one pass; anything else goes to JUCE's parser.
+    if (auto document = QNXmlText::read (text.data(), text.size()))
+        return document;
+    auto result = QNGuardedXml::parse (text.data(), text.size(), QNGuardedXml::Kind::state);
+    error = result.error;
+    return std::move (result.root);
+}
+
+std::string_view QNStateChunk::getText (const void* data, int sizeInBytes, juce::String& error)
+{
     error = {};
 
     if (data == nullptr || sizeInBytes < 9)
     {
         error = "the state is too short";
-        return nullptr;
+        return {};
     }
 
     const auto* bytes = static_cast<const juce::uint8*> (data);
@@ -49,7 +67,7 @@ std::unique_ptr<juce::XmlElement> QNStateChunk::unwrap (const void* data, int si
     if (readLE32 (0) != magic)
     {
         error = "the state is not ours";
-        return nullptr;
+        return {};
     }
 
     // The stored length is signed in the wrapper's reading: 0 or "negative"
@@ -58,7 +76,7 @@ std::unique_ptr<juce::XmlElement> QNStateChunk::unwrap (const void* data, int si
     if (storedLength == 0 || storedLength > 0x7fffffffu)
     {
         error = "the state carries no document";
-        return nullptr;
+        return {};
     }
 
     const auto available = (size_t) (sizeInBytes - 8);
@@ -70,15 +88,10 @@ std::unique_ptr<juce::XmlElement> QNStateChunk::unwrap (const void* data, int si
     if (length == 0)
     {
         error = "the state carries no document";
-        return nullptr;
+        return {};
     }
 
-    // A checked text of plain elements is read in one pass; anything else goes to JUCE's parser.
     if (error = QNGuardedXml::check (text, length, QNGuardedXml::Kind::state); error.isNotEmpty())
-        return nullptr;
-    if (auto document = QNXmlText::read (text, length))
-        return document;
-    auto result = QNGuardedXml::parse (text, length, QNGuardedXml::Kind::state);
-    error = result.error;
-    return std::move (result.root);
+        return {};
+    return { text, length };
 }

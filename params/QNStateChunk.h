@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string_view>
+
 /** The host state chunk: a plug-in state document in JUCE's binary XML
     wrapper.
 
@@ -17,6 +19,15 @@ public:
 
     /** Builds the chunk bytes of a document into block (replacing its content). */
     static void wrap (const juce::XmlElement& document, juce::MemoryBlock& block);
+
+    /** Builds the chunk bytes of a document's text (as QNXmlTextWriter writes
+        it, header included) into block. */
+    static void wrapText (std::string_view text, juce::MemoryBlock& block);
+
+    /** The document text a chunk carries, checked by QNGuardedXml::check; an
+        empty view with the reason in error when the chunk carries none or
+        the guard refuses it. The view points into data. */
+    static std::string_view getText (const void* data, int sizeInBytes, juce::String& error);
 
     /** Decodes a chunk. Returns null when the chunk carries no document: shorter
         than 9 bytes, another magic, a length of 0, or text that does not parse.

@@ -9,8 +9,9 @@
 
     write() gives the text that JUCE's XmlElement::writeTo gives with a
     single-line format, byte for byte, without an output stream call per
-    character. read() builds the document of such a text in one pass and
-    returns null for anything outside its plain subset (a document type,
+    character (see QNXmlTextWriter). read() builds the document of such a
+    text through QNXmlView and returns null for anything outside its plain
+    subset (a document type,
     comments, character data, non-blank text, other entities than the five
     predefined ones and numeric references, attributes named twice, a text
     that does not close its elements): the caller then hands the text to

@@ -690,6 +690,13 @@ std::unique_ptr<juce::XmlElement> QNGParameterList::saveState() { return stateDo
 
 bool QNGParameterList::loadState (const juce::XmlElement& state) { return stateDocument->load (state); }
 
+void QNGParameterList::saveState (QNXmlWriter& w, const std::function<void (QNXmlWriter&)>& moreChildren)
+{
+    stateDocument->write (w, moreChildren);
+}
+
+bool QNGParameterList::loadState (const QNXmlView::Node& state) { return stateDocument->load (state); }
+
 bool QNGParameterList::setLayerThreshold (int layer, int value) { return stateDocument->setLayerThreshold (layer, value); }
 
 std::vector<int> QNGParameterList::getLayerThresholds() const { return stateDocument->getLayerThresholds(); }
@@ -794,10 +801,19 @@ juce::String QNGParameterList::loadPatternFromXml (juce::XmlElement* root)
 {
     if (root == nullptr)
         return "no pattern";
+    return usePattern ([root] (QNSEQPattern& pattern) { return QNGStrumFiles::readPattern (*root, pattern); });
+}
 
+juce::String QNGParameterList::loadPatternFromXml (const QNXmlView::Node& root)
+{
+    return usePattern ([&root] (QNSEQPattern& pattern) { return QNGStrumFiles::readPattern (root, pattern); });
+}
+
+juce::String QNGParameterList::usePattern (const std::function<juce::String (QNSEQPattern&)>& read)
+{
     const int slot = juce::jlimit (0, (int) patterns.size() - 1, (int) getParameter (QNGRow::sPatternIndex));
     auto& pattern = patterns[(size_t) slot];
-    if (const auto problem = QNGStrumFiles::readPattern (*root, pattern); problem.isNotEmpty())
+    if (const auto problem = read (pattern); problem.isNotEmpty())
         return problem;
 
     // The sequencer's grid follows the pattern's own time signature and

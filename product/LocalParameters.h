@@ -11,6 +11,8 @@
 #include "QNParameterList.h"
 #include "QNPresetManager.h"
 #include "QNRiff.h"
+#include "QNXmlView.h"
+#include "QNXmlWriter.h"
 
 #include <array>
 #include <atomic>
@@ -256,6 +258,11 @@ public:
         position is applied after every other element, with the capo and capo
         logic the document set. Message thread. */
     bool loadState (const juce::XmlElement& state);
+    /** Writes the document saveState() builds straight to w, as text or a
+        tree; moreChildren, when given, adds elements before the root closes. */
+    void saveState (QNXmlWriter& w, const std::function<void (QNXmlWriter&)>& moreChildren);
+    /** Applies a document as loadState() does, from a parsed view of its text. */
+    bool loadState (const QNXmlView::Node& state);
 
     /** @name Effect and amplifier presets (see QNGPresetReader)
         Message thread. A reader checks the whole file before it changes
@@ -499,6 +506,11 @@ public:
     std::unique_ptr<juce::XmlElement> createPatternXml (QNSEQPattern& pattern);
     /** Applies a "Pattern" element to the slot that "S-Pattern Index" names. */
     juce::String loadPatternFromXml (juce::XmlElement* root);
+    /** The same, from a parsed view of the text. */
+    juce::String loadPatternFromXml (const QNXmlView::Node& root);
+    /** Reads a pattern into the slot "S-Pattern Index" names with read, then
+        makes the sequencer follow it; read's reason when it refuses. */
+    juce::String usePattern (const std::function<juce::String (QNSEQPattern&)>& read);
     /** Reads record's folder + "/" + name + ".strumseq" into the slot "S-Pattern Index" names; on success
         the slot takes the record's folder and name as well. */
     juce::String loadPattern (QNSEQPattern record);

@@ -185,15 +185,20 @@ float ORVOConfigurator::frameLevel (QNVoice& v, int64_t from, int64_t to)
     if (v.config.endFrame > 0 && v.sample->info.useLoop == 0)
         to = std::min (to, (int64_t) v.config.endFrame);
     // Every other frame is plenty for a level. Frames the voice cannot reach without the disk
-    // read as exact zeros: they are left out.
+    // read as exact zeros: they are left out. Each frame is weighted against the one before it
+    // (loudnessPole), as the ear and the amplifier weigh a note: the low partials count less, so
+    // that a brighter note is not matched louder than a darker one it continues.
     double energy = 0.0;
     int64_t counted = 0;
-    for (auto i = from; i < to; i += 2)
+    for (auto i = std::max<int64_t> (1, from); i < to; i += 2)
     {
-        float l = 0.0f, r = 0.0f;
+        float l = 0.0f, r = 0.0f, l0 = 0.0f, r0 = 0.0f;
+        v.getAudioSamples ((uint64_t) (i - 1), &l0, &r0);
         v.getAudioSamples ((uint64_t) i, &l, &r);
-        if (l != 0.0f || r != 0.0f)
+        if ((l != 0.0f || r != 0.0f) && (l0 != 0.0f || r0 != 0.0f))
         {
+            l -= loudnessPole * l0;
+            r -= loudnessPole * r0;
             energy += 0.5 * ((double) l * l + (double) r * r);
             ++counted;
         }
@@ -221,14 +226,16 @@ void ORVOConfigurator::configVoiceStarted (QNVoice* voice)
         return;
 
     // Its level now: the frames around its position at its gains (a note still in its attack is
-    // heading for full level). The new note's: the frames it starts with, at full envelope. RMS
-    // over a few periods, so that a hammer-on's short fret tap hardly counts.
+    // heading for full level). The new note's: the frames it starts with, at full envelope, past
+    // the first continuationSkipSeconds (where a hammer-on's finger lands on the fret). RMS over a
+    // few periods.
     const auto span = [this] (const QNVoice& v)
     { return std::max<int64_t> (1, (int64_t) (continuationWindowSeconds * instrument->sampleRate * v.rateRatio)); };
     const auto at = (int64_t) previous->position;
     const float envelope = previous->attacking ? 1.0f : std::max (0.0f, previous->level);
     const float now = frameLevel (*previous, at - span (*previous), at + span (*previous)) * envelope * voiceGain (*previous);
-    const auto from = (int64_t) voice->position;
+    const auto from = (int64_t) voice->position
+                      + (int64_t) (continuationSkipSeconds * instrument->sampleRate * voice->rateRatio);
     const float start = frameLevel (*voice, from, from + 2 * span (*voice)) * voiceGain (*voice);
     if (! (now > 0.0f) || ! (start > 0.0f))
         return;

@@ -60,12 +60,17 @@ public:
     /** The gain a voice applies to its sample frames apart from its envelope level: velocity,
         sample and group gains, the pick-attack divisor and the modulation gain. */
     float voiceGain (const QNVoice& voice) const;
-    /** The RMS level of a voice's sample frames in [from, to), read through the voice (frames it
-        cannot reach from memory are left out). */
+    /** The RMS level of a voice's sample frames in [from, to), read through the voice and weighted
+        by loudnessPole (frames it cannot reach from memory are left out). */
     static float frameLevel (QNVoice& voice, int64_t from, int64_t to);
+    /** The weighting of those levels: each frame less this share of the one before (a first-order
+        pre-emphasis whose zero lies near 700 Hz at 44.1 kHz). */
+    static constexpr float loudnessPole = 0.9f;
     /** Half the span of sample frames, in seconds, over which the levels of a continued note and
         its successor are compared. */
     static constexpr double continuationWindowSeconds = 0.02;
+    /** The successor's span starts this long after its start point. */
+    static constexpr double continuationSkipSeconds = 0.01;
     /** Limits in dB of the gain that matches a continuing note to the note it replaces. */
     static constexpr float continuationMinDb = -30.0f, continuationMaxDb = 12.0f;
 

@@ -11,6 +11,8 @@
 #include "QNSharedTables.h"
 #include "QNStateChunk.h"
 #include "QNGuardedXml.h"
+#include "QNXmlTextWriter.h"
+#include "QNXmlView.h"
 #include "QNUtility.h"
 
 #include <algorithm>
@@ -766,23 +768,26 @@ bool OrvoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
 //==============================================================================
 void OrvoAudioProcessor::getStateInformation (juce::MemoryBlock& block)
 {
-    auto document = parameterList.saveState();
-    if (document->getChildByName ("Tab-Path") == nullptr)
-        document->createNewChildElement ("Tab-Path")->setAttribute ("Value", getTabPath());
-    addLoadStatus (*document);
-    QNStateChunk::wrap (*document, block);
+    // The document is written straight to text, without building its tree.
+    std::string text;
+    text.reserve (1 << 19);
+    QNXmlTextWriter writer (text);
+    writer.header();
+    parameterList.saveState (writer, [this] (QNXmlWriter& w) { addLoadStatus (w); });
+    QNStateChunk::wrapText (text, block);
 }
 
-void OrvoAudioProcessor::addLoadStatus (juce::XmlElement& document) const
+void OrvoAudioProcessor::addLoadStatus (QNXmlWriter& document) const
 {
     // After a failed sample load the host keeps what went wrong; nothing reads it
     // back, and a clean load leaves the state as it always was.
     const auto report = getLoadReport();
     if (report.isEmpty())
         return;
-    auto* e = document.createNewChildElement ("Load-Status");
-    e->setAttribute ("Value", getLoadStatus());
-    e->setAttribute ("Report", report);
+    document.startElement ("Load-Status");
+    document.attribute ("Value", getLoadStatus());
+    document.attribute ("Report", report);
+    document.endElement();
 }
 
 juce::String OrvoAudioProcessor::getTabPath() const
@@ -805,15 +810,29 @@ void OrvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     wantSamples();
     juce::String error;
-    auto document = QNStateChunk::unwrap (data, sizeInBytes, error);
+    const auto text = QNStateChunk::getText (data, sizeInBytes, error);
+
+    // A plain document is read straight from the text; any other goes
+    // through JUCE's parser.
+    QNXmlView view;
+    std::unique_ptr<juce::XmlElement> document;
+    if (! text.empty() && ! view.parse (text.data(), text.size()))
+    {
+        auto result = QNGuardedXml::parse (text.data(), text.size(), QNGuardedXml::Kind::state);
+        document = std::move (result.root);
+        error = result.error;
+    }
+    const auto* plain = view.getDocumentElement();
 
     // A database load started earlier finishes before the new state applies.
     waitForLoad();
 
-    if (document == nullptr)
+    if (plain == nullptr && document == nullptr)
         reportRefusedDocument ("the host's state", error);
-    else if (! parameterList.loadState (*document))
-        reportRefusedDocument ("the host's state", "not a state document (root \"" + document->getTagName() + "\")");
+    else if (plain != nullptr ? ! parameterList.loadState (*plain) : ! parameterList.loadState (*document))
+        reportRefusedDocument ("the host's state", "not a state document (root \""
+                                                       + (plain != nullptr ? plain->getTagName().toString() : document->getTagName())
+                                                       + "\")");
 }
 
 //==============================================================================

@@ -178,7 +178,7 @@ private:
         one failed; its name, or empty when none loads. Loading thread. */
     std::string loadFallbackDatabase (const std::string& failed, const std::function<int (const std::string&)>& load);
     /** Adds the load status and report to a saved state after a failed load. */
-    void addLoadStatus (juce::XmlElement& document) const;
+    void addLoadStatus (QNXmlWriter& document) const;
     /** The chosen database while the instrument plays from another (statusLock). */
     std::string fallbackFor;
     juce::String loadReport;

@@ -1,5 +1,7 @@
 #include "QNGPageTable.h"
 
+#include <cmath>
+
 QNGPageTable::QNGPageTable (juce::Component& windowToUse, juce::String& storedNameToUse, const bool& animationsOffFlag,
                             bool delayedHooksAllowed, juce::Component* below)
     : window (windowToUse),
@@ -51,7 +53,7 @@ bool QNGPageTable::open()
     placeAtOnce (*slot);
     previous = nullptr;
     if (delayedHooks && slot->entry.shown != nullptr)
-        startTimer (attachDelayMs);
+        startAttachDelay();
     return true;
 }
 
@@ -105,7 +107,7 @@ bool QNGPageTable::show (const juce::String& name)
     }
 
     if (delayedHooks && slot->entry.shown != nullptr)
-        startTimer (attachDelayMs);
+        startAttachDelay();
     return true;
 }
 
@@ -192,8 +194,22 @@ void QNGPageTable::changeListenerCallback (juce::ChangeBroadcaster*)
     }
 }
 
+void QNGPageTable::startAttachDelay()
+{
+    attachDue = juce::Time::getMillisecondCounterHiRes() + attachDelayMs;
+    startTimer (attachDelayMs);
+}
+
 void QNGPageTable::timerCallback()
 {
+    // JUCE's timers may call back early: a timer started while the timer
+    // thread waits for the message thread is charged for that wait.
+    const auto remaining = attachDue - juce::Time::getMillisecondCounterHiRes();
+    if (remaining >= 1.0)
+    {
+        startTimer ((int) std::ceil (remaining));
+        return;
+    }
     stopTimer();
     if (auto* slot = slotOf (current))
         if (slot->entry.shown != nullptr)

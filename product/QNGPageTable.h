@@ -100,6 +100,7 @@ private:
     juce::Component& build (Slot& slot);
     void placeAtOnce (Slot& slot);
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void startAttachDelay();
     void timerCallback() override;
 
     juce::Component& window;
@@ -111,6 +112,7 @@ private:
     std::vector<std::unique_ptr<Slot>> slots;
     juce::Component* current = nullptr;
     juce::Component* previous = nullptr;
+    double attachDue = 0.0; // millisecond counter at which the shown hook is due
 
     JUCE_DECLARE_NON_COPYABLE (QNGPageTable)
 };

@@ -9,6 +9,9 @@
 #include "QNLeadingInteger.h"
 #include "QNParamBool.h"
 #include "QNRiffFile.h"
+#include "QNGStrumFiles.h"
+#include "QNGValueText.h"
+#include "QNXmlTreeWriter.h"
 
 #include <cmath>
 
@@ -21,7 +24,8 @@ bool namesExistingPath (const juce::String& path)
 }
 
 /** An ID attribute: a decimal integer that never wraps (0 when absent). */
-juce::int64 integerAttribute (const juce::XmlElement& e, const char* name, juce::int64 absent = 0)
+template <typename Element>
+juce::int64 integerAttribute (const Element& e, const char* name, juce::int64 absent = 0)
 {
     if (! e.hasAttribute (name))
         return absent;
@@ -36,6 +40,27 @@ juce::XmlElement& withTag (const juce::XmlElement& e, const char* tag, std::uniq
     if (e.getTagName() == tag)
         return const_cast<juce::XmlElement&> (e);
     holder = std::make_unique<juce::XmlElement> (e);
+    holder->setTagName (tag);
+    return *holder;
+}
+
+/** Applies a Pattern element of a document under its canonical tag. */
+juce::String loadPatternElement (QNGParameterList& list, const juce::XmlElement& e)
+{
+    std::unique_ptr<juce::XmlElement> copy;
+    return list.loadPatternFromXml (&withTag (e, "Pattern", copy));
+}
+
+juce::String loadPatternElement (QNGParameterList& list, const QNXmlView::Node& e)
+{
+    // The reader compares the tag without case.
+    return list.loadPatternFromXml (e);
+}
+
+/** A parsed element as a juce::XmlElement under its canonical tag, kept in holder. */
+juce::XmlElement& withTag (const QNXmlView::Node& e, const char* tag, std::unique_ptr<juce::XmlElement>& holder)
+{
+    holder = e.createXmlElement();
     holder->setTagName (tag);
     return *holder;
 }
@@ -86,20 +111,31 @@ void QNGStateDocument::applyPendingParts()
 //==============================================================================
 std::unique_ptr<juce::XmlElement> QNGStateDocument::save()
 {
-    auto root = std::make_unique<juce::XmlElement> (QNGParameterList::stateTag);
-    root->setAttribute ("Name", list.globalPresetManager != nullptr ? list.globalPresetManager->currentName : list.currentPresetName);
-    root->setAttribute ("Ver", QNGParameterList::stateVersion);
+    QNXmlTreeWriter w;
+    write (w, {});
+    return w.release();
+}
 
-    auto addValue = [&root] (const char* tag, const juce::var& value)
+void QNGStateDocument::write (QNXmlWriter& w, const std::function<void (QNXmlWriter&)>& moreChildren)
+{
+    w.startElement (QNGParameterList::stateTag);
+    w.attribute ("Name", list.globalPresetManager != nullptr ? list.globalPresetManager->currentName : list.currentPresetName);
+    w.attribute ("Ver", QNGParameterList::stateVersion);
+
+    auto addValue = [&w] (const char* tag, const juce::String& value)
     {
-        root->createNewChildElement (tag)->setAttribute ("Value", value.toString());
+        w.startElement (tag);
+        w.attribute ("Value", value);
+        w.endElement();
     };
 
     const int pendingA = list.pendingArticulation.load();
     const int art = pendingA >= 0 ? pendingA : list.articulation.load();
     addValue ("Articulation", QNGParameterList::articulationNames()[juce::jlimit (0, 6, art - 86)]);
     const int pendingP = list.pendingPosition.load();
-    addValue ("Position", pendingP != QNGParameterList::noPosition ? pendingP : list.position.load());
+    w.startElement ("Position");
+    w.attribute ("Value", pendingP != QNGParameterList::noPosition ? pendingP : list.position.load());
+    w.endElement();
 
     addValue ("Chord-Path", list.chordPath);
     if (list.stateLinks.createChords)
@@ -107,66 +143,82 @@ std::unique_ptr<juce::XmlElement> QNGStateDocument::save()
         {
             chords->setAttribute ("Path", list.chordFile.path);
             chords->setAttribute ("Name", list.chordFile.name);
-            root->addChildElement (chords.release());
+            w.element (*chords);
         }
 
     addValue ("Pattern-Path", list.patternPath);
     for (int k = 0; k < (int) list.patterns.size(); ++k)
     {
         auto& slot = list.patterns[(size_t) k];
-        auto e = list.createPatternXml (slot);
-        e->setAttribute ("ID", k + 1);
-        e->setAttribute ("Path", slot.path);
-        e->setAttribute ("Name", slot.name);
-        root->addChildElement (e.release());
+        w.startElement ("Pattern");
+        QNGStrumFiles::writePatternAttributes (w, slot);
+        w.attribute ("ID", k + 1);
+        w.attribute ("Path", slot.path);
+        w.attribute ("Name", slot.name);
+        QNGStrumFiles::writePatternNotes (w, slot);
+        w.endElement();
     }
 
     addValue ("Riff-Path", list.riffPath);
-    {
-        auto e = QNRiffFile::createRiffXml (list.riff);
-        e->setAttribute ("Path", list.riff.path);
-        e->setAttribute ("Name", list.riff.name);
-        root->addChildElement (e.release());
-    }
+    w.startElement ("Riff");
+    QNRiffFile::writeRiffAttributes (w, list.riff);
+    w.attribute ("Path", list.riff.path);
+    w.attribute ("Name", list.riff.name);
+    QNRiffFile::writeRiffNotes (w, list.riff);
+    w.endElement();
 
     addValue ("Tab-Path", list.stateLinks.getTabPath ? list.stateLinks.getTabPath() : list.tabFilePath);
 
     const auto thresholds = getLayerThresholds();
     for (size_t i = 0; i < thresholds.size(); ++i)
     {
-        auto* layer = root->createNewChildElement ("Layer");
-        layer->setAttribute ("ID", (int) i + 1);
-        layer->setAttribute ("Value", thresholds[i]);
+        w.startElement ("Layer");
+        w.attribute ("ID", (int) i + 1);
+        w.attribute ("Value", thresholds[i]);
+        w.endElement();
     }
 
     for (int row = 0; row < QNGParameterList::numControllerRows; ++row)
         if (auto* p = list.getParam (list.controllerMap[(size_t) row].load()))
         {
-            auto* control = root->createNewChildElement ("Control");
-            control->setAttribute ("ID", row + 1);
-            control->setAttribute ("Parameter", p->name);
+            w.startElement ("Control");
+            w.attribute ("ID", row + 1);
+            w.attribute ("Parameter", p->name);
+            w.endElement();
         }
 
-    // The names are pooled once, not for every row.
-    static const juce::Identifier parameterTag ("Parameter"), nameId ("Name"), valueId ("Value"), indexId ("Index");
     for (int i = 0; i < QNGParameterList::numParameters; ++i)
     {
-        auto* e = new juce::XmlElement (parameterTag);
-        root->addChildElement (e);
-        e->setAttribute (nameId, list.params[(size_t) i]->name);
-        e->setAttribute (valueId, list.convertParameterToString (i, list.getParameter (i)));
-        e->setAttribute (indexId, i);
+        w.startElement ("Parameter");
+        w.attribute ("Name", list.params[(size_t) i]->name);
+        w.attribute ("Value", list.convertParameterToString (i, list.getParameter (i)));
+        w.attribute ("Index", i);
+        w.endElement();
     }
 
     addValue ("DBName", list.stateLinks.getDatabaseName ? list.stateLinks.getDatabaseName()
                                                    : (list.instrument != nullptr ? juce::String (list.instrument->dbName) : juce::String()));
     addValue ("Tune-Path", list.tunePath);
-    root->createNewChildElement ("PresetDirectory")
-        ->setAttribute ("PresetDir", list.globalPresetManager != nullptr ? list.globalPresetManager->rootPath : juce::String());
-    return root;
+    w.startElement ("PresetDirectory");
+    w.attribute ("PresetDir", list.globalPresetManager != nullptr ? list.globalPresetManager->rootPath : juce::String());
+    w.endElement();
+    if (moreChildren)
+        moreChildren (w);
+    w.endElement();
 }
 
 bool QNGStateDocument::load (const juce::XmlElement& state)
+{
+    return loadDocument (state);
+}
+
+bool QNGStateDocument::load (const QNXmlView::Node& state)
+{
+    return loadDocument (state);
+}
+
+template <typename Element>
+bool QNGStateDocument::loadDocument (const Element& state)
 {
     if (! state.getTagName().equalsIgnoreCase (QNGParameterList::stateTag))
         return false;
@@ -256,7 +308,8 @@ bool QNGStateDocument::load (const juce::XmlElement& state)
     return true;
 }
 
-void QNGStateDocument::applyParameter (const juce::XmlElement& child)
+template <typename Element>
+void QNGStateDocument::applyParameter (const Element& child)
 {
     // Saved documents list the rows in order: the next row's name is tried
     // before the name index (short names differ in more than case).
@@ -269,16 +322,17 @@ void QNGStateDocument::applyParameter (const juce::XmlElement& child)
     if (index < 0 || ! child.hasAttribute ("Value"))
         return;
     nextRow = index + 1;
-    const float v = list.convertStringToParameter ({}, &child, index);
+    const float v = QNGValueText::fromText (child.getStringAttribute ("Value"), index, list.soundModeNames);
     if (std::isnan (v))
         return;
     list.setParameter (index, v);
     list.triggerControlUpdates (index, nullptr);
 }
 
-void QNGStateDocument::applyElement (const juce::XmlElement& child, int& newPosition, bool& hasPosition)
+template <typename Element>
+void QNGStateDocument::applyElement (const Element& child, int& newPosition, bool& hasPosition)
 {
-    const auto& tag = child.getTagName();
+    const auto tag = child.getTagName();
     auto is = [&tag] (const char* name) { return tag.equalsIgnoreCase (name); };
 
     // The tags differ from each other, so the most frequent is tried first.
@@ -329,8 +383,7 @@ void QNGStateDocument::applyElement (const juce::XmlElement& child, int& newPosi
         if (const auto path = child.getStringAttribute ("Path"); namesExistingPath (path))
             pattern.path = path;
         pattern.name = child.getStringAttribute ("Name");
-        std::unique_ptr<juce::XmlElement> copy;
-        if (list.loadPatternFromXml (&withTag (child, "Pattern", copy)).isNotEmpty())
+        if (loadPatternElement (list, child).isNotEmpty())
             pattern = previous;
     }
     else if (is ("Riff"))

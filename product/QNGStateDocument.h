@@ -1,9 +1,13 @@
 #pragma once
 
+#include "QNXmlView.h"
+#include "QNXmlWriter.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,8 +27,13 @@ public:
 
     /** A new plug-in state document (see QNGParameterList::saveState). */
     std::unique_ptr<juce::XmlElement> save();
+    /** Writes the document to w; moreChildren, when given, adds elements
+        after the document's own, before it closes. */
+    void write (QNXmlWriter& w, const std::function<void (QNXmlWriter&)>& moreChildren);
     /** Applies a plug-in state document (see QNGParameterList::loadState). */
     bool load (const juce::XmlElement& state);
+    /** The same, from a parsed view of the document's text. */
+    bool load (const QNXmlView::Node& state);
 
     /** Hands a threshold to the audio thread; false for a layer outside the
         instrument's list. */
@@ -38,8 +47,12 @@ public:
     static constexpr int maxLayers = 16;
 
 private:
-    void applyElement (const juce::XmlElement& child, int& position, bool& hasPosition);
-    void applyParameter (const juce::XmlElement& child);
+    template <typename Element>
+    bool loadDocument (const Element& state);
+    template <typename Element>
+    void applyElement (const Element& child, int& position, bool& hasPosition);
+    template <typename Element>
+    void applyParameter (const Element& child);
 
     QNGParameterList& list;
     /** What the document named, applied after its other elements. */

@@ -1,6 +1,7 @@
 #include "QNGStrumFiles.h"
 
 #include "QNGuardedXml.h"
+#include "QNXmlTreeWriter.h"
 
 #include "QNChordV1.h"
 #include "QNFileExporter.h"
@@ -28,7 +29,8 @@ juce::String strumFilesEntry (const Table& table, int index)
 }
 
 /** An integer attribute, or fallback when it is absent; false when the text is not a whole number. */
-bool strumFilesReadInt (const juce::XmlElement& e, const char* name, int fallback, int& value)
+template <typename Element>
+bool strumFilesReadInt (const Element& e, const char* name, int fallback, int& value)
 {
     if (! e.hasAttribute (name))
     {
@@ -42,33 +44,66 @@ bool strumFilesReadInt (const juce::XmlElement& e, const char* name, int fallbac
     value = text.getIntValue();
     return true;
 }
+
+juce::String strumFilesTagOf (const juce::XmlElement& e)
+{
+    return e.getTagName();
+}
+
+juce::String strumFilesTagOf (const QNXmlView::Node& e)
+{
+    return e.getTagName().toString();
+}
 } // namespace
 
 //==============================================================================
 std::unique_ptr<juce::XmlElement> QNGStrumFiles::createPatternXml (const QNSEQPattern& pattern)
 {
-    auto root = std::make_unique<juce::XmlElement> ("Pattern");
-    root->setAttribute ("Author", pattern.author);
-    root->setAttribute ("Category", strumFilesEntry (CATEGORIES(), pattern.category));
-    root->setAttribute ("Time-Signature", strumFilesEntry (TIME_SIGNATURES(), pattern.timeSignature));
-    root->setAttribute ("Quantize", strumFilesEntry (QUANTIZES(), pattern.quantize));
-    root->setAttribute ("BPM", pattern.bpm);
+    QNXmlTreeWriter w;
+    w.startElement ("Pattern");
+    writePatternAttributes (w, pattern);
+    writePatternNotes (w, pattern);
+    w.endElement();
+    return w.release();
+}
 
+void QNGStrumFiles::writePatternAttributes (QNXmlWriter& w, const QNSEQPattern& pattern)
+{
+    w.attribute ("Author", pattern.author);
+    w.attribute ("Category", strumFilesEntry (CATEGORIES(), pattern.category));
+    w.attribute ("Time-Signature", strumFilesEntry (TIME_SIGNATURES(), pattern.timeSignature));
+    w.attribute ("Quantize", strumFilesEntry (QUANTIZES(), pattern.quantize));
+    w.attribute ("BPM", pattern.bpm);
+}
+
+void QNGStrumFiles::writePatternNotes (QNXmlWriter& w, const QNSEQPattern& pattern)
+{
     for (const auto& n : pattern.notes)
     {
-        auto* note = root->createNewChildElement ("Note");
-        note->setAttribute ("Note", n.note);
-        note->setAttribute ("Velocity", n.velocity);
-        note->setAttribute ("Begin", n.begin + 1);
-        note->setAttribute ("End", n.end + 1);
+        w.startElement ("Note");
+        w.attribute ("Note", n.note);
+        w.attribute ("Velocity", n.velocity);
+        w.attribute ("Begin", n.begin + 1);
+        w.attribute ("End", n.end + 1);
+        w.endElement();
     }
-    return root;
 }
 
 juce::String QNGStrumFiles::readPattern (const juce::XmlElement& element, QNSEQPattern& pattern)
 {
+    return strumFilesReadPattern (element, pattern);
+}
+
+juce::String QNGStrumFiles::readPattern (const QNXmlView::Node& element, QNSEQPattern& pattern)
+{
+    return strumFilesReadPattern (element, pattern);
+}
+
+template <typename Element>
+juce::String QNGStrumFiles::strumFilesReadPattern (const Element& element, QNSEQPattern& pattern)
+{
     if (! element.hasTagName ("Pattern"))
-        return "not a strum pattern (root \"" + element.getTagName() + "\")";
+        return "not a strum pattern (root \"" + strumFilesTagOf (element) + "\")";
 
     QNSEQPattern result = pattern;
     result.author = element.getStringAttribute ("Author");

@@ -2,6 +2,8 @@
 
 #include "QNChordFile.h"
 #include "QNSEQPattern.h"
+#include "QNXmlView.h"
+#include "QNXmlWriter.h"
 
 #include <juce_core/juce_core.h>
 
@@ -51,12 +53,18 @@ public:
 
     /** The "Pattern" element of a pattern. */
     static std::unique_ptr<juce::XmlElement> createPatternXml (const QNSEQPattern& pattern);
+    /** Writes the pattern's attributes to the open "Pattern" element of w. */
+    static void writePatternAttributes (QNXmlWriter& w, const QNSEQPattern& pattern);
+    /** Writes the pattern's notes as children of the open "Pattern" element of w. */
+    static void writePatternNotes (QNXmlWriter& w, const QNSEQPattern& pattern);
 
     /** Reads a "Pattern" element into pattern (path, name and the flags stay as
         they are). On any fault the reason is returned and pattern is unchanged;
         an empty text means success. Unknown names fall back to category 12,
         time signature 5 and quantize 6; a missing BPM reads as 120. */
     static juce::String readPattern (const juce::XmlElement& element, QNSEQPattern& pattern);
+    /** The same, from a parsed view of the text. */
+    static juce::String readPattern (const QNXmlView::Node& element, QNSEQPattern& pattern);
 
     /** The "Chords" element of a bank; positions[s] is the 0-based position of
         slot s (the slot's position parameter). */
@@ -88,4 +96,8 @@ public:
 
     /** The eight default strum patterns (names "Default1" .. "Default8"). */
     static std::array<QNSEQPattern, 8> defaultPatterns();
+
+private:
+    template <typename Element>
+    static juce::String strumFilesReadPattern (const Element& element, QNSEQPattern& pattern);
 };

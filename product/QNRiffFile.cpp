@@ -1,6 +1,7 @@
 #include "QNRiffFile.h"
 
 #include "QNGuardedXml.h"
+#include "QNXmlTreeWriter.h"
 
 #include "QNERiffer.h"
 #include "QNRiff.h"
@@ -49,102 +50,82 @@ namespace
     }
 
     //==============================================================================
-    /** The names the writer uses, pooled once rather than for every note. */
-    struct RiffNames
-    {
-        const juce::Identifier note { "Note" }, bendPoint { "Bend-Point" }, string { "String" }, id { "ID" },
-            position { "Position" }, value { "Value" }, fx { "FX" }, velocity { "Velocity" },
-            offVelocity { "Off-Velocity" }, begin { "Begin" }, end { "End" }, articulation { "Articulation" },
-            fret { "Fret" }, legato { "Legato" }, expPos { "ExpPos" }, bendType { "Bend-Type" },
-            vibrato { "Vibrato-Percentage" }, duration { "Duration-Percentage" }, direction { "Direction" },
-            strumTime { "Strum-Time" }, chordRoot { "Chord-Root" }, chordType { "Chord-Type" }, chordPos { "Chord-Pos" };
-        const juce::String zero { "0" }, one { "1" }, two { "2" }, down { "Down" }, up { "Up" };
-    };
-
-    const RiffNames& riffNames()
-    {
-        static const RiffNames names;
-        return names;
-    }
-
-    void riffFileWriteBendPoints (juce::XmlElement& noteElement, const QNRiffNote& note)
+    void riffFileWriteBendPoints (QNXmlWriter& w, const QNRiffNote& note)
     {
         if (note.bendType == 0)
             return;
 
-        const auto& n = riffNames();
         for (const auto& point : note.bendPoints)
         {
-            auto* p = new juce::XmlElement (n.bendPoint);
-            noteElement.addChildElement (p);
+            w.startElement ("Bend-Point");
             // The shortest text that reads back to the same double.
             char text[32] = {};
             const auto written = std::to_chars (text, text + sizeof (text) - 1, point.position);
-            p->setAttribute (n.position, juce::String (text, (size_t) (written.ptr - text)));
-            p->setAttribute (n.value, point.value);
+            w.attribute ("Position", std::string_view (text, (size_t) (written.ptr - text)));
+            w.attribute ("Value", point.value);
+            w.endElement();
         }
     }
 
-    std::unique_ptr<juce::XmlElement> riffFileStringNoteXml (const QNRiffNote& note)
+    void riffFileWriteStringNote (QNXmlWriter& w, const QNRiffNote& note)
     {
-        const auto& n = riffNames();
-        auto e = std::make_unique<juce::XmlElement> (n.note);
-        e->setAttribute (n.fx, n.zero);
-        e->setAttribute (n.velocity, note.velocity);
-        e->setAttribute (n.offVelocity, note.offVelocity);
-        e->setAttribute (n.begin, note.begin + 1);
-        e->setAttribute (n.end, note.end + 1);
-        e->setAttribute (n.articulation, riffFileEntryOf (QNERiffer::articulationAcronyms_, note.articulation));
-        e->setAttribute (n.fret, note.fret);
-        e->setAttribute (n.legato, riffFileEntryOf (QNRiffNote::legatoNames_, note.legato));
-        e->setAttribute (n.expPos, note.expPos);
-        e->setAttribute (n.bendType, riffFileEntryOf (QNRiffNote::bendTypeNames_, note.bendType));
-        e->setAttribute (n.vibrato, note.vibrato);
-        e->setAttribute (n.duration, note.duration);
-        riffFileWriteBendPoints (*e, note);
-        return e;
+        w.startElement ("Note");
+        w.attribute ("FX", "0");
+        w.attribute ("Velocity", note.velocity);
+        w.attribute ("Off-Velocity", note.offVelocity);
+        w.attribute ("Begin", note.begin + 1);
+        w.attribute ("End", note.end + 1);
+        w.attribute ("Articulation", riffFileEntryOf (QNERiffer::articulationAcronyms_, note.articulation));
+        w.attribute ("Fret", note.fret);
+        w.attribute ("Legato", riffFileEntryOf (QNRiffNote::legatoNames_, note.legato));
+        w.attribute ("ExpPos", note.expPos);
+        w.attribute ("Bend-Type", riffFileEntryOf (QNRiffNote::bendTypeNames_, note.bendType));
+        w.attribute ("Vibrato-Percentage", note.vibrato);
+        w.attribute ("Duration-Percentage", note.duration);
+        riffFileWriteBendPoints (w, note);
+        w.endElement();
     }
 
-    std::unique_ptr<juce::XmlElement> riffFileFxNoteXml (const QNRiffNote& note)
+    void riffFileWriteFxNote (QNXmlWriter& w, const QNRiffNote& note)
     {
-        const auto& n = riffNames();
-        auto e = std::make_unique<juce::XmlElement> (n.note);
-        e->setAttribute (n.fx, n.one);
-        e->setAttribute (n.velocity, note.velocity);
-        e->setAttribute (n.begin, note.begin + 1);
-        e->setAttribute (n.end, note.end + 1);
-        e->setAttribute (n.articulation, riffFileEntryOf (QNERiffer::fxNames_, note.articulation));
-        return e;
+        w.startElement ("Note");
+        w.attribute ("FX", "1");
+        w.attribute ("Velocity", note.velocity);
+        w.attribute ("Begin", note.begin + 1);
+        w.attribute ("End", note.end + 1);
+        w.attribute ("Articulation", riffFileEntryOf (QNERiffer::fxNames_, note.articulation));
+        w.endElement();
     }
 
-    std::unique_ptr<juce::XmlElement> riffFileChordStrumXml (const QNRiffNote& note)
+    void riffFileWriteChordStrum (QNXmlWriter& w, const QNRiffNote& note)
     {
-        const auto& n = riffNames();
-        auto e = std::make_unique<juce::XmlElement> (n.note);
-        e->setAttribute (n.fx, n.two);
-        e->setAttribute (n.direction, note.direction ? n.down : n.up);
-        e->setAttribute (n.velocity, note.velocity);
-        e->setAttribute (n.strumTime, note.strumTime);
-        e->setAttribute (n.begin, note.begin + 1);
-        e->setAttribute (n.end, note.end + 1);
-        e->setAttribute (n.articulation, riffFileEntryOf (QNERiffer::articulationAcronyms_, note.articulation));
-        e->setAttribute (n.legato, riffFileEntryOf (QNRiffNote::legatoNames_, note.legato));
-        e->setAttribute (n.chordRoot, riffFileEntryOf (NOTE_NAMES(), note.chordRoot));
-        e->setAttribute (n.chordType, riffFileEntryOf (CHORD_TYPE_NAMES(), note.chordType));
-        e->setAttribute (n.chordPos, note.chordPos + 1);
-        return e;
+        w.startElement ("Note");
+        w.attribute ("FX", "2");
+        w.attribute ("Direction", note.direction ? "Down" : "Up");
+        w.attribute ("Velocity", note.velocity);
+        w.attribute ("Strum-Time", note.strumTime);
+        w.attribute ("Begin", note.begin + 1);
+        w.attribute ("End", note.end + 1);
+        w.attribute ("Articulation", riffFileEntryOf (QNERiffer::articulationAcronyms_, note.articulation));
+        w.attribute ("Legato", riffFileEntryOf (QNRiffNote::legatoNames_, note.legato));
+        w.attribute ("Chord-Root", riffFileEntryOf (NOTE_NAMES(), note.chordRoot));
+        w.attribute ("Chord-Type", riffFileEntryOf (CHORD_TYPE_NAMES(), note.chordType));
+        w.attribute ("Chord-Pos", note.chordPos + 1);
+        w.endElement();
     }
 
     //==============================================================================
     /** Begin and End are 1-based in the file; a missing one reads as step -1,
         which validation refuses. */
-    void riffFileReadSpan (const juce::XmlElement& e, QNRiffNote& note)
+    template <typename Element>
+    void riffFileReadSpan (const Element& e, QNRiffNote& note)
     {
         note.begin = e.getIntAttribute ("Begin") - 1;
         note.end = e.getIntAttribute ("End") - 1;
     }
 
-    QNRiffNote riffFileReadStringNote (const juce::XmlElement& e, int lane)
+    template <typename Element>
+    QNRiffNote riffFileReadStringNote (const Element& e, int lane)
     {
         QNRiffNote note;
         note.kind = 0;
@@ -221,7 +202,8 @@ namespace
         return note;
     }
 
-    QNRiffNote riffFileReadFxNote (const juce::XmlElement& e)
+    template <typename Element>
+    QNRiffNote riffFileReadFxNote (const Element& e)
     {
         QNRiffNote note;
         note.kind = 1;
@@ -237,7 +219,8 @@ namespace
         return note;
     }
 
-    QNRiffNote riffFileReadChordStrum (const juce::XmlElement& e)
+    template <typename Element>
+    QNRiffNote riffFileReadChordStrum (const Element& e)
     {
         QNRiffNote note;
         note.kind = 2;
@@ -294,7 +277,8 @@ namespace
             to.noteLists[k].swapWith (notes[k]);
     }
 
-    juce::Result riffFileReadNotes (const juce::XmlElement& container, QNRiff& riff)
+    template <typename Element>
+    juce::Result riffFileReadNotes (const Element& container, QNRiff& riff)
     {
         for (auto* child : container.getChildIterator())
         {
@@ -336,18 +320,30 @@ namespace
 //==============================================================================
 std::unique_ptr<juce::XmlElement> QNRiffFile::createRiffXml (const QNRiff& riff)
 {
-    auto root = std::make_unique<juce::XmlElement> ("Riff");
-    root->setAttribute ("Author", riff.author);
-    root->setAttribute ("Category", riffFileEntryOf (CATEGORIES(), riff.category));
-    root->setAttribute ("Measures", riff.measures);
-    root->setAttribute ("Time-Signature", riffFileEntryOf (TIME_SIGNATURES(), riff.timeSignature));
-    root->setAttribute ("Quantize", riffFileEntryOf (QUANTIZES(), riff.quantize));
-    root->setAttribute ("Tempo", riff.tempo);
-    root->setAttribute ("Key", riffFileEntryOf (NOTE_NAMES(), riff.key));
-    root->setAttribute ("Type", riffFileEntryOf (QNRiff::typeNames_, riff.type));
-    root->setAttribute ("Chord", riff.chord);
-    root->setAttribute ("Rating", riff.rating);
+    QNXmlTreeWriter w;
+    w.startElement ("Riff");
+    writeRiffAttributes (w, riff);
+    writeRiffNotes (w, riff);
+    w.endElement();
+    return w.release();
+}
 
+void QNRiffFile::writeRiffAttributes (QNXmlWriter& w, const QNRiff& riff)
+{
+    w.attribute ("Author", riff.author);
+    w.attribute ("Category", riffFileEntryOf (CATEGORIES(), riff.category));
+    w.attribute ("Measures", riff.measures);
+    w.attribute ("Time-Signature", riffFileEntryOf (TIME_SIGNATURES(), riff.timeSignature));
+    w.attribute ("Quantize", riffFileEntryOf (QUANTIZES(), riff.quantize));
+    w.attribute ("Tempo", riff.tempo);
+    w.attribute ("Key", riffFileEntryOf (NOTE_NAMES(), riff.key));
+    w.attribute ("Type", riffFileEntryOf (QNRiff::typeNames_, riff.type));
+    w.attribute ("Chord", riff.chord);
+    w.attribute ("Rating", riff.rating);
+}
+
+void QNRiffFile::writeRiffNotes (QNXmlWriter& w, const QNRiff& riff)
+{
     for (int list = 0; list < 6; ++list)
     {
         const auto& notes = riff.noteLists[(size_t) list];
@@ -355,73 +351,96 @@ std::unique_ptr<juce::XmlElement> QNRiffFile::createRiffXml (const QNRiff& riff)
         if (notes.isEmpty())
             continue;
 
-        auto* stringElement = new juce::XmlElement (riffNames().string);
-        root->addChildElement (stringElement);
-        stringElement->setAttribute (riffNames().id, 6 - list);
+        w.startElement ("String");
+        w.attribute ("ID", 6 - list);
 
         for (const auto* note : notes)
-            stringElement->addChildElement (riffFileStringNoteXml (*note).release());
+            riffFileWriteStringNote (w, *note);
+
+        w.endElement();
     }
 
     for (const auto* note : riff.noteLists[(size_t) QNRiff::fxList])
-        root->addChildElement (riffFileFxNoteXml (*note).release());
+        riffFileWriteFxNote (w, *note);
 
     for (const auto* note : riff.noteLists[(size_t) QNRiff::chordList])
-        root->addChildElement (riffFileChordStrumXml (*note).release());
-
-    return root;
+        riffFileWriteChordStrum (w, *note);
 }
+
+namespace
+{
+    juce::String riffFileTagOf (const juce::XmlElement& e) { return e.getTagName(); }
+    juce::String riffFileTagOf (const QNXmlView::Node& e) { return e.getTagName().toString(); }
+
+    template <typename Element>
+    void riffFileReadAttributes (const Element& root, QNRiff& riff)
+    {
+        riff.author = root.getStringAttribute ("Author");
+        riff.category = riffFileIndexOr (CATEGORIES(), root.getStringAttribute ("Category"), 12);
+        riff.measures = root.getIntAttribute ("Measures", 1);
+        riff.timeSignature = riffFileIndexOr (TIME_SIGNATURES(), root.getStringAttribute ("Time-Signature"), 10);
+        riff.quantize = riffFileIndexOr (QUANTIZES(), root.getStringAttribute ("Quantize"), 6);
+        riff.tempo = root.getIntAttribute ("Tempo", 120);
+
+        // A riff without a key is written with an empty Key; read that back as "no key"
+        // rather than as B, so that the key survives a save and a load.
+        if (root.hasAttribute ("Key") && root.getStringAttribute ("Key").isEmpty())
+            riff.key = -1;
+        else
+            riff.key = riffFileIndexOr (NOTE_NAMES(), root.getStringAttribute ("Key"), 11);
+
+        riff.type = riffFileIndexOr (QNRiff::typeNames_, root.getStringAttribute ("Type"), 0);
+        riff.chord = root.getStringAttribute ("Chord");
+        riff.rating = root.getIntAttribute ("Rating", 0);
+    }
+
+    template <typename Element>
+    juce::Result riffFileLoad (const Element& root, QNRiff& riff)
+    {
+        if (! root.getTagName().equalsIgnoreCase ("Riff"))
+            return juce::Result::fail ("The document is not a riff (its root element is \""
+                                       + riffFileTagOf (root) + "\").");
+
+        // The candidate starts from the riff's fields; its notes come from the document.
+        QNRiff candidate;
+        takeFieldsOnly (riff, candidate);
+        riffFileReadAttributes (root, candidate);
+
+        const Element* container = &root;
+
+        for (auto* child : root.getChildIterator())
+        {
+            if (child->getTagName().equalsIgnoreCase ("Measure"))
+            {
+                container = child;
+                break;
+            }
+        }
+
+        if (auto r = riffFileReadNotes (*container, candidate); r.failed())
+            return r;
+
+        if (auto r = candidate.validate(); r.failed())
+            return r;
+
+        takeWhole (candidate, riff);
+        return juce::Result::ok();
+    }
+} // namespace
 
 void QNRiffFile::loadRiffAttribute (const juce::XmlElement& root, QNRiff& riff)
 {
-    riff.author = root.getStringAttribute ("Author");
-    riff.category = riffFileIndexOr (CATEGORIES(), root.getStringAttribute ("Category"), 12);
-    riff.measures = root.getIntAttribute ("Measures", 1);
-    riff.timeSignature = riffFileIndexOr (TIME_SIGNATURES(), root.getStringAttribute ("Time-Signature"), 10);
-    riff.quantize = riffFileIndexOr (QUANTIZES(), root.getStringAttribute ("Quantize"), 6);
-    riff.tempo = root.getIntAttribute ("Tempo", 120);
-
-    // A riff without a key is written with an empty Key; read that back as "no key"
-    // rather than as B, so that the key survives a save and a load.
-    if (root.hasAttribute ("Key") && root.getStringAttribute ("Key").isEmpty())
-        riff.key = -1;
-    else
-        riff.key = riffFileIndexOr (NOTE_NAMES(), root.getStringAttribute ("Key"), 11);
-
-    riff.type = riffFileIndexOr (QNRiff::typeNames_, root.getStringAttribute ("Type"), 0);
-    riff.chord = root.getStringAttribute ("Chord");
-    riff.rating = root.getIntAttribute ("Rating", 0);
+    riffFileReadAttributes (root, riff);
 }
 
 juce::Result QNRiffFile::loadRiffFromXml (const juce::XmlElement& root, QNRiff& riff)
 {
-    if (! root.getTagName().equalsIgnoreCase ("Riff"))
-        return juce::Result::fail ("The document is not a riff (its root element is \"" + root.getTagName() + "\").");
+    return riffFileLoad (root, riff);
+}
 
-    // The candidate starts from the riff's fields; its notes come from the document.
-    QNRiff candidate;
-    takeFieldsOnly (riff, candidate);
-    loadRiffAttribute (root, candidate);
-
-    const juce::XmlElement* container = &root;
-
-    for (auto* child : root.getChildIterator())
-    {
-        if (child->getTagName().equalsIgnoreCase ("Measure"))
-        {
-            container = child;
-            break;
-        }
-    }
-
-    if (auto r = riffFileReadNotes (*container, candidate); r.failed())
-        return r;
-
-    if (auto r = candidate.validate(); r.failed())
-        return r;
-
-    takeWhole (candidate, riff);
-    return juce::Result::ok();
+juce::Result QNRiffFile::loadRiffFromXml (const QNXmlView::Node& root, QNRiff& riff)
+{
+    return riffFileLoad (root, riff);
 }
 
 //==============================================================================

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "QNXmlView.h"
+#include "QNXmlWriter.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -46,6 +49,11 @@ public:
     /** A new "Riff" element holding the riff's attributes and notes; the caller owns it. */
     static std::unique_ptr<juce::XmlElement> createRiffXml (const QNRiff& riff);
 
+    /** Writes the riff's attributes to the open "Riff" element of w. */
+    static void writeRiffAttributes (QNXmlWriter& w, const QNRiff& riff);
+    /** Writes the riff's notes as children of the open "Riff" element of w. */
+    static void writeRiffNotes (QNXmlWriter& w, const QNRiff& riff);
+
     /** Reads the attributes of a "Riff" element (author, category, measures, time
         signature, quantize, tempo, key, type, chord, rating) into riff, with the
         defaults of a missing or unknown value. Leaves the notes alone and checks
@@ -57,6 +65,8 @@ public:
         replace the riff's notes. The riff's folder and name are kept. On failure the
         riff is left unchanged and the result says why. */
     static juce::Result loadRiffFromXml (const juce::XmlElement& root, QNRiff& riff);
+    /** The same, from a parsed view of the text. */
+    static juce::Result loadRiffFromXml (const QNXmlView::Node& root, QNRiff& riff);
 
     //==============================================================================
     /** The file a riff is saved to and loaded from: its folder, then its name

@@ -23,8 +23,8 @@ step() {
 
 step "release build"
 # The benchmark programs are a seventh of the release build and no test runs
-# them: tools/bench.sh builds and runs them.
-ORVO_BENCHMARKS=OFF bash tools/build.sh release
+# them: tools/bench.sh builds and runs them; tools/setup.sh builds the set-up.
+ORVO_BENCHMARKS=OFF ORVO_TOOLS=OFF bash tools/build.sh release
 step "sanitizer build"
 bash tools/build.sh asan
 step "thread-sanitizer build"
@@ -58,7 +58,7 @@ step "address and undefined-behaviour sanitizer tests"
 # The tests listed in tests/release-only.txt (sound measured through the
 # bundle, each with its reason) ran above and are not run again here.
 release_only=$(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' -e 's/\./\\./g' tests/release-only.txt | paste -sd '|')
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:handle_sigill=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_with_display ctest --test-dir build-asan --output-on-failure "${retry[@]}" -j "$jobs" -E "^(${release_only})\$" || status=1
 step "thread-sanitizer tests"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \

@@ -1,6 +1,7 @@
 // Save and load of a full plug-in state (every row, 24 chords, 8 strum
 // patterns of 32 notes, a riff of 1,000 notes with bends) through the host's
-// chunk, against JUCE's own parse and write of the same text as the baseline.
+// chunk, against JUCE's own parse and write of the same text as the baseline,
+// and the same round trip through element trees.
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -88,6 +89,24 @@ void BM_StateSaveAndLoad (benchmark::State& state)
     state.counters["bytes"] = (double) chunk.getSize();
 }
 BENCHMARK (BM_StateSaveAndLoad)->Unit (benchmark::kMillisecond);
+
+/** The same round trip through element trees: the document built as a
+    tree, written, parsed into a tree and applied from it. */
+void BM_StateSaveAndLoadThroughTrees (benchmark::State& state)
+{
+    OrvoAudioProcessor source, target;
+    const int notes = fillFullState (source);
+    juce::MemoryBlock chunk;
+    for (auto _ : state)
+    {
+        QNStateChunk::wrap (*source.getParameterList().saveState(), chunk);
+        auto document = QNStateChunk::unwrap (chunk.getData(), (int) chunk.getSize());
+        target.getParameterList().loadState (*document);
+    }
+    if (riffNotes (target.getParameterList().riff) != notes)
+        state.SkipWithError ("the riff did not come back whole");
+}
+BENCHMARK (BM_StateSaveAndLoadThroughTrees)->Unit (benchmark::kMillisecond);
 
 /** The baseline: JUCE writes the same document and parses its text again. */
 void BM_JuceWriteAndParse (benchmark::State& state)

@@ -6,6 +6,7 @@
 #include "params/QNGuardedXml.h"
 #include "params/QNPlistDict.h"
 #include "params/QNStateChunk.h"
+#include "params/QNXmlView.h"
 #include "tab/QNGP3Reader.h"
 #include "tab/QNGP4Reader.h"
 #include "tab/QNGP5Reader.h"
@@ -128,5 +129,16 @@ inline void stateChunk (const uint8_t* data, size_t size)
     const auto document = QNStateChunk::unwrap (data, (int) std::min<size_t> (size, 1u << 30), error);
     if (document == nullptr && error.isEmpty())
         __builtin_trap();
+
+    // The flat view of a checked text holds what JUCE's parser reads from it.
+    const auto text = QNStateChunk::getText (data, (int) std::min<size_t> (size, 1u << 30), error);
+    QNXmlView view;
+    if (! text.empty() && view.parse (text.data(), text.size()))
+    {
+        const auto juces = QNGuardedXml::parse (text.data(), text.size(), QNGuardedXml::Kind::state);
+        const auto tree = view.getDocumentElement()->createXmlElement();
+        if (juces.root == nullptr || ! tree->isEquivalentTo (juces.root.get(), false))
+            __builtin_trap();
+    }
 }
 } // namespace fuzzing

@@ -4,16 +4,22 @@
 // through the guard and is applied to a parameter table of its own, its chord
 // bank read by the chord-bank reader, as the plug-in applies a host's state.
 // Every row must then hold a finite value inside its range, and the state the
-// table saves must load back to the same values. With ORVO_FUZZ_EXPLAIN set,
+// table saves must load back to the same values. A document the text view
+// reads must leave the same state read that way, and the text written
+// straight from the table must be the text of its saved tree. With ORVO_FUZZ_EXPLAIN set,
 // a row outside its range is named on standard error before the trap.
 
 #include "FuzzFileReaders.h"
 #include "product/LocalParameters.h"
 #include "product/QNGStrumFiles.h"
+#include "params/QNXmlText.h"
+#include "params/QNXmlTextWriter.h"
+#include "params/QNXmlView.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace fuzzing
@@ -50,6 +56,32 @@ inline std::vector<float> rowValues (QNGParameterList& list)
     return values;
 }
 
+/** A table at its defaults whose chord bank goes to the chord-bank reader. */
+inline void prepareTable (QNGParameterList& list)
+{
+    applyDefaults (list);
+    list.stateLinks.loadChords = [] (juce::XmlElement& element)
+    {
+        QNGStrumFiles::ChordBank bank;
+        return QNGStrumFiles::readChords (element, bank);
+    };
+}
+
+/** The saved state as text, written straight to text; it must be the text
+    of the tree the table saves. */
+inline std::string savedText (QNGParameterList& list)
+{
+    std::string text;
+    QNXmlTextWriter writer (text);
+    writer.header();
+    list.saveState (writer, {});
+    std::string throughTree;
+    QNXmlText::write (*list.saveState(), throughTree);
+    if (text != throughTree)
+        __builtin_trap();
+    return text;
+}
+
 inline void stateDocument (const uint8_t* data, size_t size)
 {
     scratch();
@@ -62,13 +94,20 @@ inline void stateDocument (const uint8_t* data, size_t size)
     }
 
     QNGParameterList list { nullptr, nullptr, nullptr };
-    applyDefaults (list);
-    list.stateLinks.loadChords = [] (juce::XmlElement& element)
+    prepareTable (list);
+    const bool took = list.loadState (*parsed.root);
+
+    // A plain document read from its text must leave what the tree leaves.
+    QNXmlView view;
+    const auto* text = reinterpret_cast<const char*> (data);
+    if (view.parse (text, size))
     {
-        QNGStrumFiles::ChordBank bank;
-        return QNGStrumFiles::readChords (element, bank);
-    };
-    if (! list.loadState (*parsed.root))
+        QNGParameterList fromText { nullptr, nullptr, nullptr };
+        prepareTable (fromText);
+        if (fromText.loadState (*view.getDocumentElement()) != took || savedText (fromText) != savedText (list))
+            __builtin_trap();
+    }
+    if (! took)
         return;
 
     const auto loaded = rowValues (list);

@@ -256,17 +256,23 @@ TEST (ArticulationHost, LegatoNotesTakeOverAtTheLevelOfTheNoteTheyContinue)
     // Levels over 20 ms (about two periods of the A string's notes), in dB.
     const auto db = [&x] (double t) { return 20.0 * std::log10 (articulationRms (x, t, t + 0.02) + 1.0e-12); };
     // The hammer-ons sound 15 ms late (the default start time). Each move is judged over the
-    // 0.1 s in which the new note rings before its sample fades to its loop.
-    for (const auto& [what, at] : { std::pair { "first hammer-on", 0.615 }, std::pair { "second hammer-on", 1.115 },
-                                    std::pair { "two-fret slide", 2.3 }, std::pair { "fret-by-fret slide", 2.8 } })
+    // 0.1 s in which the new note rings before its sample fades to its loop: it rises at most
+    // 3 dB over the note it continues, and a hammer-on dips at most 2 dB under it.
+    struct Move
     {
-        const double before = db (at - 0.025);
-        EXPECT_GT (before, -80.0) << what << ": the continued note still sounds";
+        const char* what;
+        double at, deepestDip;
+    };
+    for (const auto& m : { Move { "first hammer-on", 0.615, -2.0 }, Move { "second hammer-on", 1.115, -2.0 },
+                           Move { "two-fret slide", 2.3, -4.0 }, Move { "fret-by-fret slide", 2.8, -4.0 } })
+    {
+        const double before = db (m.at - 0.025);
+        EXPECT_GT (before, -80.0) << m.what << ": the continued note still sounds";
         double most = -300.0, least = 300.0;
-        for (double t = at; t < at + 0.1; t += 0.005)
+        for (double t = m.at; t < m.at + 0.1; t += 0.005)
             most = std::max (most, db (t)), least = std::min (least, db (t));
-        EXPECT_LE (most - before, 3.0) << what;
-        EXPECT_GE (least - before, -4.0) << what;
+        EXPECT_LE (most - before, 3.0) << m.what;
+        EXPECT_GE (least - before, m.deepestDip) << m.what;
     }
 }
 

@@ -169,11 +169,11 @@ TEST_F (AmpPedalHandlers, MetalTrebleChannelRules)
     set (R::ampTriplePreODType, 2.0f);
     set (R::ampTypeIndex, 4.0f);
     const Case cases[] = {
-        { 0, R::ampTripleCh1Mode, 1.0f, false, -1, false, 2 }, // channel 1 pushed: off
+        { 0, R::ampTripleCh1Mode, 1.0f, false, -1, false, 2 }, // channel 1 clean: off
         { 2, R::ampTripleCh3Mode, 1.0f, true, 2, true, 2 },    // channel 3 vintage: TS808
-        { 1, R::ampTripleCh2Mode, 0.0f, true, 3, true, 3 },    // channel 2 raw: Boss HM2
-        { 1, R::ampTripleCh2Mode, 2.0f, false, -1, false, 3 }, // channel 2 modern: off
-        { 0, R::ampTripleCh1Mode, 0.0f, true, 2, true, 2 },    // channel 1 clean: TS808
+        { 1, R::ampTripleCh2Mode, 0.0f, true, 3, true, 3 },    // channel 2 modern: Boss HM2
+        { 1, R::ampTripleCh2Mode, 2.0f, false, -1, false, 3 }, // channel 2 raw: off
+        { 0, R::ampTripleCh1Mode, 0.0f, true, 2, true, 2 },    // channel 1 pushed: TS808
     };
     for (const auto& c : cases)
     {
@@ -284,6 +284,13 @@ TEST_F (AmpPedalHandlers, ADocumentsLaterValueOfASetUpRowWins)
     EXPECT_EQ (row (R::ampTriplePreODType), 3.0f);
     EXPECT_EQ (row (R::pedalHm2Dist), 10.0f);
     EXPECT_FALSE (slot().isEnabled());
+    EXPECT_EQ (slot().getSelectedPedal(), 3);
+
+    // The channel value arriving again runs the rule again: the slot and the
+    // switch row follow the channel's voicing, not the document's switch.
+    set (R::ampTripleChannelIndex, 1.0f);
+    EXPECT_TRUE (on (R::ampTriplePreODEnabled));
+    EXPECT_TRUE (slot().isEnabled());
     EXPECT_EQ (slot().getSelectedPedal(), 3);
 }
 

@@ -205,11 +205,20 @@ class CtrlSampleWalk : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        folder = TempRoot::get().getChildFile ("WalkSamples");
-        auto options = ORVODatabaseGenerator::defaultSet();
-        options.lengthScale = 0.01;
-        options.threads = 3;
-        ASSERT_EQ (ORVODatabaseGenerator::generate (folder, options), juce::String());
+        // Every family of the default databases, at a hundredth of their
+        // length: the build generates it once (orvo-dbgen --scale 0.01,
+        // tests/CMakeLists.txt); a build without it makes its own.
+#ifdef ORVO_TEST_DATABASES
+        folder = juce::File (ORVO_TEST_DATABASES).getChildFile ("walk");
+#endif
+        if (! QNDBWriter::configFile (folder, "ORVOBg").existsAsFile())
+        {
+            folder = TempRoot::get().getChildFile ("WalkSamples");
+            auto options = ORVODatabaseGenerator::defaultSet();
+            options.lengthScale = 0.01;
+            options.threads = 3;
+            ASSERT_EQ (ORVODatabaseGenerator::generate (folder, options), juce::String());
+        }
         QNSamplePool::LoadContext memory;
         memory.streaming = false;
         for (auto name : { "ORVOCm", "ORVOBg", "ORVONk" })

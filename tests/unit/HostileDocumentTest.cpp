@@ -6,6 +6,7 @@
 #include "QNRiffFile.h"
 #include "QNSamplePool.h"
 #include "QNStateChunk.h"
+#include "QNXmlView.h"
 #include "support/TempRoot.h"
 
 #include <functional>
@@ -180,6 +181,21 @@ TEST_F (HostileDocuments, EveryReaderRefusesEveryHostileFileWithAReasonAndLeaves
               juce::String error;
               return QNStateChunk::unwrap (chunk.getData(), (int) chunk.getSize(), error) == nullptr ? error
                                                                                                        : juce::String();
+          } },
+        { "state chunk read as plain text", "QNE_STATE", [] (const juce::File& f)
+          {
+              juce::MemoryBlock text, chunk;
+              struct stat info {};
+              if (::stat (f.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode)
+                  || info.st_size > 256 * 1024 * 1024 || ! f.loadFileAsData (text))
+                  return juce::String ("no chunk");
+              QNStateChunk::wrapText ({ static_cast<const char*> (text.getData()), text.getSize() }, chunk);
+              juce::String error;
+              const auto checked = QNStateChunk::getText (chunk.getData(), (int) chunk.getSize(), error);
+              QNXmlView view;
+              if (checked.empty())
+                  return error;
+              return view.parse (checked.data(), checked.size()) ? juce::String() : juce::String ("not plain");
           } },
         { "tuning", "Infos", [] (const juce::File& f)
           {

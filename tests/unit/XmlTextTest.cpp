@@ -3,7 +3,10 @@
 #include "PluginProcessor.h"
 #include "QNGuardedXml.h"
 #include "QNXmlText.h"
+#include "QNXmlView.h"
 #include "support/TempRoot.h"
+
+#include <cmath>
 
 namespace
 {
@@ -85,4 +88,41 @@ TEST (XmlText, ReadsThePlainSubsetAsJuceDoesAndDeclinesTheRest)
         EXPECT_EQ (juceText (*ours), juceText (*theirs.root));
         EXPECT_TRUE (ours->isEquivalentTo (theirs.root.get(), false));
     }
+}
+
+TEST (XmlText, TheViewAnswersWhatJucesTreeAnswers)
+{
+    // Values as the readers meet them in documents, read as numbers and text.
+    const char* values[] = { "12", " -7 ", "+3", "4294967306", "99999999999999999999", "0x1F", "1e3", "2.5", ".5",
+                             "-0.125e-2", "1e400", "nan", "inf", "-inf", "", "abc", "12abc", "&#x31;&#50;",
+                             "&lt;&amp;&gt;&quot;&apos;", "\xc3\xa9t\xc3\xa9" };
+    std::string text = "<Root>";
+    for (const auto* v : values)
+        text += std::string ("<E Value='") + v + "' Other=\"x\"/>";
+    text += "<e/></Root>";
+
+    ASSERT_EQ (QNGuardedXml::check (text.data(), text.size(), QNGuardedXml::Kind::state), "");
+    QNXmlView view;
+    ASSERT_TRUE (view.parse (text.data(), text.size()));
+    const auto theirs = QNGuardedXml::parse (text.data(), text.size(), QNGuardedXml::Kind::state);
+    ASSERT_NE (theirs.root, nullptr);
+
+    const auto* ours = view.getDocumentElement()->getFirstChildElement();
+    for (auto* e : theirs.root->getChildIterator())
+    {
+        ASSERT_NE (ours, nullptr);
+        SCOPED_TRACE (e->getStringAttribute ("Value"));
+        EXPECT_EQ (ours->getTagName().toString(), e->getTagName());
+        EXPECT_EQ (ours->hasTagName ("E"), e->getTagName().equalsIgnoreCase ("E"));
+        for (const auto* name : { "Value", "value", "Other", "Missing" })
+        {
+            EXPECT_EQ (ours->hasAttribute (name), e->hasAttribute (name));
+            EXPECT_EQ (ours->getStringAttribute (name), e->getStringAttribute (name));
+            EXPECT_EQ (ours->getIntAttribute (name, -99), e->getIntAttribute (name, -99));
+            const double a = ours->getDoubleAttribute (name, -9.5), b = e->getDoubleAttribute (name, -9.5);
+            EXPECT_TRUE (a == b || (std::isnan (a) && std::isnan (b))) << a << " " << b;
+        }
+        ours = ours->getNextElement();
+    }
+    EXPECT_EQ (ours, nullptr);
 }

@@ -29,7 +29,7 @@ constexpr double legatoAge = 0.4;
 /** A hammer-on drives the string onto the fret: a short tap this long after the engine's start
     point (past the voice's short attack), this many dB above the ringing string's peak. */
 constexpr double tapDelay = 0.005;
-constexpr double tapDb = 6.0;
+constexpr double tapDb = 8.0;
 /** Stroke strength of the note a legato note continues (a loud layer). */
 constexpr double legatoStrength = 0.75;
 

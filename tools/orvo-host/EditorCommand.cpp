@@ -473,14 +473,18 @@ private:
         auto pixels = input.grab (0, 0, w, h);
         if (pixels.empty())
             fail ("cannot read the screen");
-        // The picture once the window has settled: a refresh that a loaded
-        // machine delays lands in this shot, not in the next.
-        for (int waited = 0; waited < 3000; waited += 120)
+        // The picture once the window has settled (the same in three grabs
+        // over a quarter of a second): a refresh that a loaded machine
+        // delays lands in this shot, not in the next.
+        int unchanged = 0;
+        for (int waited = 0; waited < 3000 && unchanged < 2; waited += 120)
         {
             pump (120);
             auto again = input.grab (0, 0, w, h);
             if (again == pixels)
-                break;
+                ++unchanged;
+            else
+                unchanged = 0;
             pixels = std::move (again);
         }
         const double grabbedAt = juce::Time::getMillisecondCounterHiRes();

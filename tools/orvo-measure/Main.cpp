@@ -286,6 +286,31 @@ int main (int argc, char** argv)
         if (auto* x = takeOf (name, std::string (family) + "0", 45, 0, 0))
             if (auto* held = takeOf (name, "Sustain0", 45, 0, 0))
                 std::printf ("%-15s %+6.1f  %+6.1f\n", family, db (peakOf (*x) / peakOf (*held)), db (peakOf (*x, 0, 1544) / peakOf (*x)));
+    // The engine starts a continuing note at the level of the note it continues, judged over its
+    // first 40 ms; what follows keeps the sample's own shape against those 40 ms.
+    std::printf ("# continuing families, loudest layer: RMS over four periods from the engine's start point against the "
+                 "first 40 ms (dB), every 10 ms to 150 ms; peak against the first 40 ms' RMS\n");
+    for (auto* family : { "HammerOn", "PullOff", "SlideUp", "SlideDown", "SlideOut" })
+        for (auto [s, note] : { std::pair { 0, 45 }, std::pair { 3, 59 }, std::pair { 5, 66 } })
+            if (auto* x = takeOf (name, std::string (family) + std::to_string (s), note, 0, 0))
+            {
+                const bool late = std::string (family) == "HammerOn" || std::string (family) == "PullOff";
+                const auto from = late ? (size_t) (0.04 * fs) : (size_t) 0;
+                auto rms = [x] (size_t a, size_t n)
+                {
+                    double e = 0.0;
+                    for (size_t i = a; i < std::min (x->size(), a + n); ++i)
+                        e += (double) (*x)[i] * (*x)[i];
+                    return std::sqrt (e / (double) n);
+                };
+                const double first = rms (from, 1764);
+                const auto periods = (size_t) std::lround (4.0 * fs / ORVODatabaseGenerator::noteFrequency (note));
+                std::printf ("%-10s %d:", family, note);
+                for (size_t k = 0; k < 15; ++k)
+                    std::printf (" %+5.1f", db (rms (from + k * 441, periods) / first));
+                std::printf ("  peak %+5.1f\n", db (peakOf (*x, from, from + 1764) / first));
+            }
+
     const std::pair<int, const char*> noises[] = { { 0, "ReleaseNoise" }, { 37, "PickScrape" }, { 44, "ShiftNoiseB" }, { 45, "HoldNoise" },
                                                    { 46, "ShiftNoiseA" }, { 59, "StringHit" }, { 66, "StrokeNoise1" }, { 68, "MutedStrum" } };
     if (auto* held = takeOf (name, "Sustain0", 45, 1, 0))

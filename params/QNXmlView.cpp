@@ -1,0 +1,382 @@
+#include "QNXmlView.h"
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <unordered_map>
+
+namespace
+{
+bool isSpace (char c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+/** The name bytes JUCE's parser reads (the guard allows no others in names). */
+constexpr std::array<bool, 256> nameChars = []
+{
+    std::array<bool, 256> table {};
+    for (int c = 0; c < 256; ++c)
+        table[(size_t) c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+                         || c == '-' || c == ':' || c == '.';
+    return table;
+}();
+
+bool isNameChar (char c) noexcept
+{
+    return nameChars[(juce::uint8) c];
+}
+
+char lower (char c) noexcept
+{
+    return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c;
+}
+
+void appendUtf8 (std::string& out, juce::uint32 c)
+{
+    if (c < 0x80)
+        out.push_back ((char) c);
+    else if (c < 0x800)
+    {
+        out.push_back ((char) (0xc0 | (c >> 6)));
+        out.push_back ((char) (0x80 | (c & 0x3f)));
+    }
+    else if (c < 0x10000)
+    {
+        out.push_back ((char) (0xe0 | (c >> 12)));
+        out.push_back ((char) (0x80 | ((c >> 6) & 0x3f)));
+        out.push_back ((char) (0x80 | (c & 0x3f)));
+    }
+    else
+    {
+        out.push_back ((char) (0xf0 | (c >> 18)));
+        out.push_back ((char) (0x80 | ((c >> 12) & 0x3f)));
+        out.push_back ((char) (0x80 | ((c >> 6) & 0x3f)));
+        out.push_back ((char) (0x80 | (c & 0x3f)));
+    }
+}
+} // namespace
+
+//==============================================================================
+bool QNXmlView::Name::equalsIgnoreCase (const char* other) const noexcept
+{
+    const size_t n = std::strlen (other);
+    if (n != text.size())
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (lower (text[i]) != lower (other[i]))
+            return false;
+    return true;
+}
+
+bool QNXmlView::Name::operator== (const char* other) const noexcept
+{
+    return text == std::string_view (other);
+}
+
+QNXmlView::Children::Iterator& QNXmlView::Children::Iterator::operator++() noexcept
+{
+    node = node->getNextElement();
+    return *this;
+}
+
+//==============================================================================
+QNXmlView::Name QNXmlView::Node::getTagName() const noexcept
+{
+    return { std::string_view (owner->text + tagStart, tagLength) };
+}
+
+const QNXmlView::Node* QNXmlView::Node::child (juce::uint32 index) const noexcept
+{
+    return index == none ? nullptr : owner->nodes.data() + index;
+}
+
+const QNXmlView::Node::Attribute* QNXmlView::Node::find (const char* name) const noexcept
+{
+    const size_t n = std::strlen (name);
+    const auto* a = owner->attributes.data() + firstAttribute;
+    for (juce::uint32 i = 0; i < numAttributes; ++i, ++a)
+        if (a->nameLength == n && std::memcmp (owner->text + a->nameStart, name, n) == 0)
+            return a;
+    return nullptr;
+}
+
+std::string_view QNXmlView::Node::getAttributeText (const char* name) const noexcept
+{
+    if (const auto* a = find (name))
+        return { owner->values.data() + a->value, a->valueLength };
+    return {};
+}
+
+juce::String QNXmlView::Node::getStringAttribute (const char* name) const
+{
+    const auto v = getAttributeText (name);
+    return v.empty() ? juce::String() : juce::String::fromUTF8 (v.data(), (int) v.size());
+}
+
+int QNXmlView::Node::getIntAttribute (const char* name, int fallback) const noexcept
+{
+    if (const auto* a = find (name))
+        return juce::CharPointer_UTF8 (owner->values.data() + a->value).getIntValue32();
+    return fallback;
+}
+
+double QNXmlView::Node::getDoubleAttribute (const char* name, double fallback) const noexcept
+{
+    if (const auto* a = find (name))
+        return juce::CharPointer_UTF8 (owner->values.data() + a->value).getDoubleValue();
+    return fallback;
+}
+
+std::unique_ptr<juce::XmlElement> QNXmlView::Node::createXmlElement() const
+{
+    // Names are pooled once per call; children are prepended from the last,
+    // as appending walks the whole list each time.
+    std::unordered_map<std::string_view, juce::Identifier> names;
+    auto identifier = [&names] (std::string_view s)
+    {
+        if (auto it = names.find (s); it != names.end())
+            return it->second;
+        const juce::Identifier id (juce::String::fromUTF8 (s.data(), (int) s.size()));
+        names.emplace (s, id);
+        return id;
+    };
+
+    std::function<juce::XmlElement* (const Node&)> build = [&] (const Node& node) -> juce::XmlElement*
+    {
+        auto* e = new juce::XmlElement (identifier (node.getTagName().text));
+        const auto* a = owner->attributes.data() + node.firstAttribute;
+        for (juce::uint32 i = 0; i < node.numAttributes; ++i, ++a)
+            e->setAttribute (identifier ({ owner->text + a->nameStart, a->nameLength }),
+                             juce::String::fromUTF8 (owner->values.data() + a->value, (int) a->valueLength));
+        std::vector<juce::XmlElement*> children;
+        for (const auto* c : node.getChildIterator())
+            children.push_back (build (*c));
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            e->prependChildElement (*it);
+        return e;
+    };
+    return std::unique_ptr<juce::XmlElement> (build (*this));
+}
+
+//==============================================================================
+bool QNXmlView::readEntity (const char*& p, const char* end)
+{
+    static constexpr struct
+    {
+        const char* text;
+        char c;
+    } predefined[] = { { "&amp;", '&' }, { "&lt;", '<' }, { "&gt;", '>' }, { "&quot;", '"' }, { "&apos;", '\'' } };
+    for (const auto& e : predefined)
+    {
+        const size_t n = std::strlen (e.text);
+        if ((size_t) (end - p) >= n && std::memcmp (p, e.text, n) == 0)
+        {
+            values.push_back (e.c);
+            p += n;
+            return true;
+        }
+    }
+    if (end - p < 4 || p[1] != '#')
+        return false;
+    const char* q = p + 2;
+    const bool hex = *q == 'x' || *q == 'X';
+    if (hex)
+        ++q;
+    juce::uint32 code = 0;
+    int digits = 0;
+    for (; q < end && digits < 8; ++q, ++digits)
+    {
+        const char c = *q;
+        int d = -1;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        if (d < 0)
+            break;
+        code = code * (hex ? 16u : 10u) + (juce::uint32) d;
+    }
+    if (digits == 0 || q >= end || *q != ';' || code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+        return false;
+    appendUtf8 (values, code);
+    p = q + 1;
+    return true;
+}
+
+bool QNXmlView::parse (const char* textToRead, size_t size)
+{
+    text = textToRead;
+    nodes.clear();
+    attributes.clear();
+    values.clear();
+    if (text == nullptr || size == 0 || size >= none)
+        return false;
+
+    const char* p = text;
+    const char* const end = text + size;
+    auto fail = [this]
+    {
+        nodes.clear();
+        return false;
+    };
+    auto skipSpace = [&p, end]
+    {
+        while (p < end && isSpace (*p))
+            ++p;
+    };
+
+    if (size >= 3 && (juce::uint8) p[0] == 0xef && (juce::uint8) p[1] == 0xbb && (juce::uint8) p[2] == 0xbf)
+        p += 3;
+    // The prolog: blanks and processing instructions only.
+    for (;;)
+    {
+        skipSpace();
+        if (end - p >= 2 && p[0] == '<' && p[1] == '?')
+        {
+            const char* close = nullptr;
+            for (const char* q = p + 2; q + 2 <= end; ++q)
+                if (q[0] == '?' && q[1] == '>')
+                {
+                    close = q;
+                    break;
+                }
+            if (close == nullptr)
+                return fail();
+            p = close + 2;
+            continue;
+        }
+        break;
+    }
+    if (p + 1 >= end || *p != '<' || ! isNameChar (p[1]))
+        return fail();
+
+    // Roughly one element and a few attributes per 40 bytes of our documents.
+    nodes.reserve (size / 40 + 1);
+    attributes.reserve (size / 16 + 1);
+    values.reserve (size / 2 + 1);
+
+    struct Open
+    {
+        juce::uint32 node, lastChild;
+    };
+    std::vector<Open> open;
+
+    while (p < end)
+    {
+        if (*p != '<')
+        {
+            // Only blanks between elements.
+            if (! isSpace (*p))
+                return fail();
+            ++p;
+            continue;
+        }
+        if (p + 1 >= end)
+            return fail();
+        if (p[1] == '/')
+        {
+            const auto* gt = static_cast<const char*> (std::memchr (p, '>', (size_t) (end - p)));
+            if (gt == nullptr || open.empty())
+                return fail();
+            p = gt + 1;
+            open.pop_back();
+            if (open.empty())
+                return true;
+            continue;
+        }
+        if (! isNameChar (p[1]))
+            return fail(); // comments, character data, declarations
+
+        const auto index = (juce::uint32) nodes.size();
+        Node& node = nodes.emplace_back();
+        node.owner = this;
+        ++p;
+        node.tagStart = (juce::uint32) (p - text);
+        while (p < end && isNameChar (*p))
+            ++p;
+        node.tagLength = (juce::uint32) (p - text) - node.tagStart;
+        node.firstAttribute = (juce::uint32) attributes.size();
+
+        bool selfClosing = false;
+        for (;;)
+        {
+            skipSpace();
+            if (p >= end)
+                return fail();
+            if (*p == '>')
+            {
+                ++p;
+                break;
+            }
+            if (*p == '/')
+            {
+                if (p + 1 >= end || p[1] != '>')
+                    return fail();
+                p += 2;
+                selfClosing = true;
+                break;
+            }
+            const char* nameStart = p;
+            while (p < end && isNameChar (*p))
+                ++p;
+            if (p == nameStart)
+                return fail();
+            const auto nameLength = (juce::uint32) (p - nameStart);
+            // A name given twice keeps both for JUCE's parser; not this subset.
+            for (auto k = node.firstAttribute; k < (juce::uint32) attributes.size(); ++k)
+                if (attributes[k].nameLength == nameLength && std::memcmp (text + attributes[k].nameStart, nameStart, nameLength) == 0)
+                    return fail();
+            skipSpace();
+            if (p >= end || *p != '=')
+                return fail();
+            ++p;
+            skipSpace();
+            if (p >= end || (*p != '"' && *p != '\''))
+                return fail();
+            const char quote = *p++;
+            const auto valueStart = (juce::uint32) values.size();
+            const auto* close = static_cast<const char*> (std::memchr (p, quote, (size_t) (end - p)));
+            if (close == nullptr)
+                return fail();
+            for (;;)
+            {
+                const auto* amp = static_cast<const char*> (std::memchr (p, '&', (size_t) (close - p)));
+                const char* run = p;
+                p = amp != nullptr ? amp : close;
+                values.append (run, (size_t) (p - run));
+                if (p == close)
+                {
+                    ++p;
+                    break;
+                }
+                if (! readEntity (p, close))
+                    return fail();
+            }
+            attributes.push_back ({ (juce::uint32) (nameStart - text), nameLength, valueStart,
+                                    (juce::uint32) values.size() - valueStart });
+            values.push_back ('\0');
+        }
+        node.numAttributes = (juce::uint32) attributes.size() - node.firstAttribute;
+
+        if (! open.empty())
+        {
+            auto& parent = open.back();
+            if (parent.lastChild == none)
+                nodes[parent.node].firstChild = index;
+            else
+                nodes[parent.lastChild].nextSibling = index;
+            parent.lastChild = index;
+        }
+        if (selfClosing)
+        {
+            if (open.empty())
+                return true;
+            continue;
+        }
+        open.push_back ({ index, none });
+    }
+    return fail();
+}
