@@ -103,7 +103,7 @@ OrvoAudioProcessorEditor::~OrvoAudioProcessorEditor()
     strumBinding.reset();
     mainPage = {};
     pages.reset();
-    tooltipWindow.reset();
+    tooltips.reset();
     setLookAndFeel (nullptr);
     juce::ignoreUnused (countedPresent);
 }
@@ -266,15 +266,17 @@ void OrvoAudioProcessorEditor::applyTooltipSetting()
 {
     if (paramList.tooltipsOff)
     {
-        tooltipWindow.reset();
+        tooltips.reset();
         return;
     }
-    if (tooltipWindow == nullptr)
-    {
-        tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 1000);
-        tooltipWindow->setLookAndFeel (&QNLookAndFeelWhite::getDefault());
-        tooltipWindow->setOpaque (false);
-    }
+    if (tooltips == nullptr)
+        tooltips = std::make_unique<QNTooltipOnDemand> (*this, []
+        {
+            auto window = std::make_unique<juce::TooltipWindow> (nullptr, 1000);
+            window->setLookAndFeel (&QNLookAndFeelWhite::getDefault());
+            window->setOpaque (false);
+            return window;
+        });
 }
 
 void OrvoAudioProcessorEditor::repaintFretboard()

@@ -4,6 +4,7 @@
 #include "QNGEditorPages.h"
 #include "QNGPageTable.h"
 #include "QNGStrumToggleBinding.h"
+#include "QNTooltipOnDemand.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -74,8 +75,9 @@ public:
 
     QNGEditorHeader& getHeader() noexcept { return header; }
     QNGPageTable& getPages() noexcept { return *pages; }
-    /** The tooltip display, null while tooltips are switched off. */
-    juce::TooltipWindow* getTooltipWindow() noexcept { return tooltipWindow.get(); }
+    /** The tooltip display: null while tooltips are switched off, and while the
+        pointer is not moving over the window (see QNTooltipOnDemand). */
+    juce::TooltipWindow* getTooltipWindow() noexcept { return tooltips != nullptr ? tooltips->getWindow() : nullptr; }
     OrvoAudioProcessor& getOrvoProcessor() noexcept { return orvo; }
 
     /** The fretboard's bounds in the window. */
@@ -100,7 +102,7 @@ private:
     /** Counted present before any part reads the processor. */
     const bool countedPresent;
     juce::Image backgroundImage, overlayImage;
-    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<QNTooltipOnDemand> tooltips;
     QNGEditorHeader header;
     QNGEditorPages::MainPage mainPage;
     const bool openGLEnabled;

@@ -57,8 +57,12 @@ QNMidiKeyboard::QNMidiKeyboard (juce::MidiKeyboardState& state, Orientation orie
       tooltipTexts (tooltips),
       capoLogicSwitch (capoLogic),
       keyboardSkin (skin),
-      keyTypes (types)
+      keyTypes (types),
+      watchedState (state)
 {
+    // The state is drawn as it is at each paint; later changes start the poll.
+    statePoll().stopTimer();
+    watchedState.addListener (&stateWatch);
     setKeyWidth (20.0f);
     setScrollButtonsVisible (false);
     setAvailableRange (lowestKey, highestKey);
@@ -77,6 +81,7 @@ QNMidiKeyboard::QNMidiKeyboard (juce::MidiKeyboardState& state, Orientation orie
 
 QNMidiKeyboard::~QNMidiKeyboard()
 {
+    watchedState.removeListener (&stateWatch);
     // Releases every note the mouse or the computer keys still hold: a key held
     // while the editor closes must not keep sounding.
     clearKeyMappings();
@@ -95,6 +100,27 @@ void QNMidiKeyboard::mouseMove (const juce::MouseEvent& e)
     const int note = getNoteAndVelocityAtPosition (e.position).note;
     const int index = note - lowestKey;
     tooltipIndex = note >= 0 && index >= 0 && index < numKeys ? index : -1;
+}
+
+juce::Timer& QNMidiKeyboard::statePoll() noexcept
+{
+    // The timer is a private base of juce::MidiKeyboardComponent; the explicit
+    // conversion to an inaccessible base is the one way to reach it.
+    return *(juce::Timer*) static_cast<juce::MidiKeyboardComponent*> (this);
+}
+
+void QNMidiKeyboard::wakeStatePoll()
+{
+    // The state's notes arrive on the message thread (see QNMidiKeyboardState);
+    // the first change starts the poll, later ones are drawn by the same run.
+    if (! statePoll().isTimerRunning())
+        statePoll().startTimerHz (20);
+}
+
+void QNMidiKeyboard::timerCallback()
+{
+    juce::MidiKeyboardComponent::timerCallback();
+    statePoll().stopTimer();
 }
 
 juce::String QNMidiKeyboard::getTooltip()

@@ -90,6 +90,12 @@ public:
     juce::String getWhiteNoteText (int note) override;
     juce::Range<float> getKeyPosition (int note, float keyWidth) const override;
     juce::String getTooltip() override;
+    /** Draws the keys whose state changed, then stops: JUCE's own poll of the
+        state runs 20 times a second, changed or not; here it runs only after the
+        state reported a note and ends once it has drawn it. */
+    void timerCallback() override;
+    /** True while the poll of the state runs (a change not yet drawn). */
+    bool isPollingState() noexcept { return statePoll().isTimerRunning(); }
 
     /** Draws one key from its image, unscaled. */
     void drawNote (int note, juce::Graphics&, juce::Rectangle<float> area, bool isDown, bool isWhite);
@@ -121,6 +127,21 @@ public:
     const KeyTypeTable* keyTypes = nullptr;
 
 private:
+    /** Starts the state poll when a note of the state changes. */
+    struct StateWatch : juce::MidiKeyboardState::Listener
+    {
+        explicit StateWatch (QNMidiKeyboard& k) : keyboard (k) {}
+        void handleNoteOn (juce::MidiKeyboardState*, int, int, float) override { keyboard.wakeStatePoll(); }
+        void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override { keyboard.wakeStatePoll(); }
+        QNMidiKeyboard& keyboard;
+    };
+
+    /** JUCE's poll of the keyboard state (a private base of the JUCE keyboard). */
+    juce::Timer& statePoll() noexcept;
+    void wakeStatePoll();
+
+    juce::MidiKeyboardState& watchedState;
+    StateWatch stateWatch { *this };
     int loadedSkin = 0;
     int whiteVariant (int note) const noexcept;
 

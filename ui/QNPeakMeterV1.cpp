@@ -15,7 +15,7 @@ QNPeakMeterV1::QNPeakMeterV1 (const std::atomic<float>* left, const std::atomic<
       imageHeight (barImage.isValid() ? barImage.getHeight() : 0),
       levels { left, right }
 {
-    startTimer (20);
+    startTimer (activePollMs);
 }
 
 QNPeakMeterV1::~QNPeakMeterV1()
@@ -71,4 +71,8 @@ bool QNPeakMeterV1::refresh()
 void QNPeakMeterV1::timerCallback()
 {
     refresh();
+    const bool dark = shownBar (0) <= -imageHeight && shownBar (1) <= -imageHeight;
+    const int wanted = dark ? darkPollMs : activePollMs;
+    if (getTimerInterval() != wanted)
+        startTimer (wanted);
 }

@@ -10,6 +10,8 @@ class QNInstrument;
     two output levels (linear magnitudes written by the audio thread) with
     relaxed atomic loads and repaints when a bar would be drawn otherwise than
     it was last painted; -60..0 dB from the bottom, nothing at or below -65 dB.
+    While both bars are dark it reads only every 100 ms (a silent instrument
+    has nothing to show, and a bar that lights up may wait that long).
     Levels that are not finite draw as the floor.
     Threading: message thread; the levels are written on the audio thread. */
 class QNPeakMeterV1 : public juce::Component,
@@ -38,6 +40,10 @@ public:
     float floor = -60.0f;
     float top = 0.0f;
     float scale = 1.0f / 60.0f;
+
+    /** The poll while a bar shows, and while both are dark. */
+    static constexpr int activePollMs = 20;
+    static constexpr int darkPollMs = 100;
 
 private:
     void timerCallback() override;

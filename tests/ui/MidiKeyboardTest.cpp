@@ -67,3 +67,19 @@ TEST (MidiKeyboard, ANoteHeldByTheMouseEndsWhenTheKeyboardGoes)
     }
     EXPECT_FALSE (rig.state.isNoteOn (1, 62));
 }
+
+TEST (MidiKeyboard, TheStateIsPolledOnlyBetweenANoteChangeAndItsDrawing)
+{
+    MouseKeyboardRig rig;
+    EXPECT_FALSE (rig.keyboard->isPollingState());
+    for (bool on : { true, false })
+    {
+        if (on)
+            rig.state.noteOn (1, 64, 1.0f);
+        else
+            rig.state.noteOff (1, 64, 0.0f);
+        EXPECT_TRUE (rig.keyboard->isPollingState());
+        rig.keyboard->timerCallback();
+        EXPECT_FALSE (rig.keyboard->isPollingState());
+    }
+}
