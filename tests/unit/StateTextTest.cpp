@@ -11,7 +11,7 @@
 
 namespace
 {
-juce::MemoryBlock chunkOf (juce::AudioProcessor& p)
+juce::MemoryBlock savedChunkOf (juce::AudioProcessor& p)
 {
     juce::MemoryBlock block;
     p.getStateInformation (block);
@@ -94,7 +94,7 @@ TEST_F (StateText, WritingStraightToTextGivesTheBytesOfTheTree)
     fillFullState (full);
     for (auto* p : { &fresh, &full })
     {
-        const auto ours = chunkOf (*p);
+        const auto ours = savedChunkOf (*p);
         EXPECT_EQ (ours, juceChunkOf (*p));
         juce::MemoryBlock throughTree;
         QNStateChunk::wrap (*p->getParameterList().saveState(), throughTree);
@@ -106,7 +106,7 @@ TEST_F (StateText, TheTextReaderLeavesWhatTheTreeReaderLeaves)
 {
     OrvoAudioProcessor source;
     fillFullState (source);
-    const auto full = chunkOf (source);
+    const auto full = savedChunkOf (source);
     const auto fullText = std::string (static_cast<const char*> (full.getData()) + 8, full.getSize() - 9);
 
     auto replaced = [&fullText] (const std::string& from, const std::string& to)
@@ -169,6 +169,6 @@ TEST_F (StateText, TheTextReaderLeavesWhatTheTreeReaderLeaves)
         load (fromTree, commented.insert (at, "<!-- through the tree -->"));
 
         EXPECT_EQ (fromText.getDocumentStatus(), fromTree.getDocumentStatus());
-        EXPECT_EQ (chunkOf (fromText), chunkOf (fromTree));
+        EXPECT_EQ (savedChunkOf (fromText), savedChunkOf (fromTree));
     }
 }
