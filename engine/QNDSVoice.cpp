@@ -268,6 +268,19 @@ int QNDSVoice::fetchSpan (float* left, float* right, double* positions, int maxF
     // The first head block, or the segment being played once its half is filled.
     const float* base;
     int64_t first, end;
+    bool reachedSwitch = false;
+    int n = 0;
+    if (curSegment < 0 && channels == 1)
+    {
+        // A mono head is read where it lies, as floats or as the file's 16-bit values.
+        const auto& head = sample->data;
+        n = head.pcm16() != nullptr
+              ? fetchMonoFromBuffer (head.pcm16(), 0, fastHeadEnd, nextSegmentStart, left, right, positions, maxFrames, reachedSwitch)
+              : fetchMonoFromBuffer (head.data(), 0, fastHeadEnd, nextSegmentStart, left, right, positions, maxFrames, reachedSwitch);
+        if (reachedSwitch)
+            enterSegmentOfPosition();
+        return n;
+    }
     if (curSegment < 0)
     {
         // The first head block from the frame before the play position, as far as this run reaches,
@@ -290,8 +303,7 @@ int QNDSVoice::fetchSpan (float* left, float* right, double* positions, int maxF
         end = curSegmentStart + bufferFrames;
     }
 
-    bool reachedSwitch = false;
-    const int n = channels == 2
+    n = channels == 2
                     ? fetchFromBuffer<2> (base, first, end, nextSegmentStart, left, right, positions, maxFrames, reachedSwitch)
                     : fetchFromBuffer<1> (base, first, end, nextSegmentStart, left, right, positions, maxFrames, reachedSwitch);
     if (reachedSwitch)

@@ -90,7 +90,7 @@ private:
     // Audio side.
     /** Frames of the first head block that one stretch fetch converts at most. */
     static constexpr int headWindowFrames = 2048;
-    /** The stretch of the head (held as the file's 16-bit values) that the current fetch reads. */
+    /** The stretch of a stereo head (held as the file's 16-bit values) that the current fetch reads. */
     std::array<float, (size_t) headWindowFrames * 2> headWindow;
     uint32_t gen = 0;
     int64_t curSegment = -1;

@@ -197,8 +197,11 @@ protected:
     int fetchFromBuffer (const float* base, int64_t first, int64_t end, double switchAt, float* left, float* right,
                          double* positions, int maxFrames, bool& reachedSwitch) noexcept;
 
-    /** fetchFromBuffer for one channel: the positions first, then the interpolation four frames at a time. */
-    int fetchMonoFromBuffer (const float* base, int64_t first, int64_t end, double switchAt, float* left, float* right,
+    /** fetchFromBuffer for one channel held as floats or as the packed file's 16-bit values (read as
+        value / 32768): four frames at a time, their positions, buffer offsets and interpolation
+        together. */
+    template <typename Value>
+    int fetchMonoFromBuffer (const Value* base, int64_t first, int64_t end, double switchAt, float* left, float* right,
                              double* positions, int maxFrames, bool& reachedSwitch) noexcept;
 
     /** The position walk of the buffer fetches: calls frame (k, offset, fraction) for every frame k whose
@@ -208,6 +211,10 @@ protected:
     template <typename Frame>
     int walkBuffer (int64_t first, int64_t end, double switchAt, double* positions, int maxFrames,
                     bool& reachedSwitch, Frame&& frame) noexcept;
+    /** walkBuffer's walk in double precision, for positions or increments that planFixedWalk cannot count. */
+    template <typename Frame>
+    int walkInDouble (int64_t first, int64_t end, double switchAt, double* positions, int maxFrames,
+                      bool& reachedSwitch, Frame&& frame) noexcept;
 
     /** A buffer walk in whole 2^-32 frames: the first position, the first step, the later steps, the
         frame count and how the walk ends. */
@@ -283,7 +290,13 @@ inline int QNVoice::walkBuffer (int64_t first, int64_t end, double switchAt, dou
         spanEnded = walk.ended;
         return walk.frames;
     }
+    return walkInDouble (first, end, switchAt, positions, maxFrames, reachedSwitch, frame);
+}
 
+template <typename Frame>
+inline int QNVoice::walkInDouble (int64_t first, int64_t end, double switchAt, double* positions, int maxFrames,
+                                  bool& reachedSwitch, Frame&& frame) noexcept
+{
     const double endPos = (double) config.endFrame;
     const bool stopsAtEnd = sample->info.useLoop == 0;
     double pos = position, inc = increment;
