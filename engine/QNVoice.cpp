@@ -406,7 +406,7 @@ int QNVoice::fetchMonoFromBuffer (const Value* base, int64_t first, int64_t end,
     const auto at = [&walk, p1] (int k) noexcept { return k == 0 ? walk.start : p1 + (uint64_t) (k - 1) * walk.step; };
     int k = 0;
 #if defined(__SSE2__)
-    if (n >= 4)
+    if (n > 0)
     {
         const double step = (double) walk.step * unit;
         const double pos1 = (double) p1 * unit;
@@ -417,23 +417,43 @@ int QNVoice::fetchMonoFromBuffer (const Value* base, int64_t first, int64_t end,
         const __m128d advance = _mm_set1_pd (4.0 * step);
         const __m128i shift = _mm_set1_epi32 ((int32_t) (first + 1));
         alignas (16) int32_t offsets[4];
-        for (; k + 4 <= n; k += 4)
+        for (; k < n; k += 4)
         {
             const __m128i ia = _mm_cvttpd_epi32 (pa), ib = _mm_cvttpd_epi32 (pb);
             const __m128 fa = _mm_cvtpd_ps (_mm_sub_pd (pa, _mm_cvtepi32_pd (ia)));
             const __m128 fb = _mm_cvtpd_ps (_mm_sub_pd (pb, _mm_cvtepi32_pd (ib)));
-            _mm_storeu_pd (positions + k, pa);
-            _mm_storeu_pd (positions + k + 2, pb);
             _mm_store_si128 (reinterpret_cast<__m128i*> (offsets), _mm_sub_epi32 (_mm_unpacklo_epi64 (ia, ib), shift));
+            const int take = std::min (4, n - k);
+            // Lanes past the walk's end read the last frame's window again and are dropped.
+            for (int j = take; j < 4; ++j)
+                offsets[j] = offsets[take - 1];
             // Many voices read at once, more streams than the hardware follows: ask for the lines ahead.
             _mm_prefetch (reinterpret_cast<const char*> (base + offsets[3]) + 256, _MM_HINT_T0);
             const __m128 out = fetchFour (base, offsets, _mm_movelh_ps (fa, fb));
-            _mm_storeu_ps (left + k, out);
-            if (right != nullptr)
-                _mm_storeu_ps (right + k, out);
+            if (take == 4)
+            {
+                _mm_storeu_pd (positions + k, pa);
+                _mm_storeu_pd (positions + k + 2, pb);
+                _mm_storeu_ps (left + k, out);
+                if (right != nullptr)
+                    _mm_storeu_ps (right + k, out);
+            }
+            else
+            {
+                alignas (16) double pos[4];
+                alignas (16) float values[4];
+                _mm_store_pd (pos, pa);
+                _mm_store_pd (pos + 2, pb);
+                _mm_store_ps (values, out);
+                std::copy (pos, pos + take, positions + k);
+                std::copy (values, values + take, left + k);
+                if (right != nullptr)
+                    std::copy (values, values + take, right + k);
+            }
             pa = k == 0 ? secondA : _mm_add_pd (pa, advance);
             pb = _mm_add_pd (pb, advance);
         }
+        k = n;
     }
 #endif
     for (; k < n; ++k)
