@@ -263,6 +263,27 @@ void QNDSVoice::resample (uint64_t i, float f, float* left, float* right)
     *right = ch == 2 ? interpolate (r[0], r[1], r[2], r[3], f) : *left;
 }
 
+void QNDSVoice::prefetchRun() const noexcept
+{
+    if (sample == nullptr)
+        return;
+    const auto i = (int64_t) position;
+    const char* at = nullptr;
+    if (curSegment < 0)
+    {
+        if (i < fastHeadEnd)
+            at = sample->data.pcm16() != nullptr ? reinterpret_cast<const char*> (sample->data.pcm16() + i * channels)
+                                                 : reinterpret_cast<const char*> (sample->data.data() + i * channels);
+    }
+    else if (curSegmentReady && i >= curSegmentStart && i < curSegmentStart + bufferFrames)
+        at = reinterpret_cast<const char*> (buffers[(size_t) (curSegment & 1)].get() + (i - curSegmentStart) * channels);
+    if (at != nullptr)
+    {
+        __builtin_prefetch (at);
+        __builtin_prefetch (at + 64);
+    }
+}
+
 int QNDSVoice::fetchSpan (float* left, float* right, double* positions, int maxFrames)
 {
     // The first head block, or the segment being played once its half is filled.

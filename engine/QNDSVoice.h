@@ -38,6 +38,7 @@ public:
     void updateVoicePos() override;
     void getAudioSamples (uint64_t frame, float* left, float* right) override;
     void resample (uint64_t frame, float fraction, float* left, float* right) override;
+    void prefetchRun() const noexcept override;
 
     /** Disk-streaming side: opens, fills and closes as the audio side asked.
         Call only under QNDSHelper's lock. */

@@ -125,6 +125,8 @@ public:
         the run. positions is scratch space for numFrames values. right may be null when the
         configurator renders mono voices: only left is then written, standing for both channels. */
     void renderRun (float* left, float* right, double* positions, int numFrames);
+    /** Asks the cache for the frames the next run reads (a hint: the voice is not changed). Audio thread. */
+    virtual void prefetchRun() const noexcept {}
     /** Stops the voice at once; a pending restart starts the stealing note. */
     void reset();
     /** Enters the release from the current level. */
