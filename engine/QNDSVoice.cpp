@@ -263,11 +263,45 @@ void QNDSVoice::resample (uint64_t i, float f, float* left, float* right)
     *right = ch == 2 ? interpolate (r[0], r[1], r[2], r[3], f) : *left;
 }
 
+void QNDSVoice::prefetchRun() const noexcept
+{
+    if (sample == nullptr)
+        return;
+    const auto i = (int64_t) position;
+    const char* at = nullptr;
+    if (curSegment < 0)
+    {
+        if (i < fastHeadEnd)
+            at = sample->data.pcm16() != nullptr ? reinterpret_cast<const char*> (sample->data.pcm16() + i * channels)
+                                                 : reinterpret_cast<const char*> (sample->data.data() + i * channels);
+    }
+    else if (curSegmentReady && i >= curSegmentStart && i < curSegmentStart + bufferFrames)
+        at = reinterpret_cast<const char*> (buffers[(size_t) (curSegment & 1)].get() + (i - curSegmentStart) * channels);
+    if (at != nullptr)
+    {
+        __builtin_prefetch (at);
+        __builtin_prefetch (at + 64);
+    }
+}
+
 int QNDSVoice::fetchSpan (float* left, float* right, double* positions, int maxFrames)
 {
     // The first head block, or the segment being played once its half is filled.
     const float* base;
     int64_t first, end;
+    bool reachedSwitch = false;
+    int n = 0;
+    if (curSegment < 0 && channels == 1)
+    {
+        // A mono head is read where it lies, as floats or as the file's 16-bit values.
+        const auto& head = sample->data;
+        n = head.pcm16() != nullptr
+              ? fetchMonoFromBuffer (head.pcm16(), 0, fastHeadEnd, nextSegmentStart, left, right, positions, maxFrames, reachedSwitch)
+              : fetchMonoFromBuffer (head.data(), 0, fastHeadEnd, nextSegmentStart, left, right, positions, maxFrames, reachedSwitch);
+        if (reachedSwitch)
+            enterSegmentOfPosition();
+        return n;
+    }
     if (curSegment < 0)
     {
         // The first head block from the frame before the play position, as far as this run reaches,
@@ -290,8 +324,7 @@ int QNDSVoice::fetchSpan (float* left, float* right, double* positions, int maxF
         end = curSegmentStart + bufferFrames;
     }
 
-    bool reachedSwitch = false;
-    const int n = channels == 2
+    n = channels == 2
                     ? fetchFromBuffer<2> (base, first, end, nextSegmentStart, left, right, positions, maxFrames, reachedSwitch)
                     : fetchFromBuffer<1> (base, first, end, nextSegmentStart, left, right, positions, maxFrames, reachedSwitch);
     if (reachedSwitch)

@@ -38,6 +38,7 @@ public:
     void updateVoicePos() override;
     void getAudioSamples (uint64_t frame, float* left, float* right) override;
     void resample (uint64_t frame, float fraction, float* left, float* right) override;
+    void prefetchRun() const noexcept override;
 
     /** Disk-streaming side: opens, fills and closes as the audio side asked.
         Call only under QNDSHelper's lock. */
@@ -90,7 +91,7 @@ private:
     // Audio side.
     /** Frames of the first head block that one stretch fetch converts at most. */
     static constexpr int headWindowFrames = 2048;
-    /** The stretch of the head (held as the file's 16-bit values) that the current fetch reads. */
+    /** The stretch of a stereo head (held as the file's 16-bit values) that the current fetch reads. */
     std::array<float, (size_t) headWindowFrames * 2> headWindow;
     uint32_t gen = 0;
     int64_t curSegment = -1;

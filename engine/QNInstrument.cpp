@@ -205,8 +205,15 @@ void QNInstrument::renderVoices (int start, int numFrames)
     auto* l = voiceLeft.data();
     auto* r = voiceRight.data();
     auto& active = audioModule.activeVoices;
-    for (auto* v : active)
+    const size_t count = active.size();
+    for (size_t index = 0; index < count; ++index)
     {
+        auto* v = active[index];
+        // Many voices in turn: the next ones' state and frames are asked for while this one renders.
+        if (index + 2 < count)
+            __builtin_prefetch (active[index + 2]);
+        if (index + 1 < count)
+            active[index + 1]->prefetchRun();
         if (numFrames == 1)
         {
             // A single frame (while clocks run) costs least through the per-frame path.

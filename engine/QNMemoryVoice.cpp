@@ -64,12 +64,18 @@ int QNMemoryVoice::fetchSpan (float* left, float* right, double* positions, int 
     if (ch != 1 && ch != 2)
         return 0;
     const auto count = (int64_t) framesInData();
-    // Whole samples are held as floats; a streamed sample's 16-bit head goes frame by frame.
-    const float* base = sample->data.data();
-    if (base == nullptr)
-        return 0;
     bool reachedSwitch = false;
     const double never = std::numeric_limits<double>::infinity();
+    // Whole samples are held as floats; a streamed sample's 16-bit head is read as it is when mono,
+    // else frame by frame.
+    const float* base = sample->data.data();
+    if (base == nullptr)
+    {
+        const int16_t* pcm = sample->data.pcm16();
+        return pcm != nullptr && ch == 1
+                 ? fetchMonoFromBuffer (pcm, 0, count, never, left, right, positions, maxFrames, reachedSwitch)
+                 : 0;
+    }
     return ch == 2
              ? fetchFromBuffer<2> (base, 0, count, never, left, right, positions, maxFrames, reachedSwitch)
              : fetchFromBuffer<1> (base, 0, count, never, left, right, positions, maxFrames, reachedSwitch);

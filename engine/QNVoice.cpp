@@ -10,7 +10,7 @@
 #include <cmath>
 
 #if defined(__SSE2__)
- #include <xmmintrin.h>
+ #include <emmintrin.h>
 #endif
 
 namespace
@@ -313,64 +313,171 @@ int QNVoice::fetchSpan (float*, float*, double*, int)
     return 0;
 }
 
-int QNVoice::fetchMonoFromBuffer (const float* base, int64_t first, int64_t end, double switchAt, float* left,
+namespace
+{
+/** A frame's value as the voice reads it: floats as they are, 16-bit values scaled by 2^-15 (exact). */
+inline float valueOf (float x) noexcept { return x; }
+inline float valueOf (int16_t x) noexcept { return (float) x * QNSampleFrames::pcm16Scale; }
+
+#if defined(__SSE2__)
+/** Four consecutive values from p as floats. */
+inline __m128 loadFour (const float* p) noexcept { return _mm_loadu_ps (p); }
+inline __m128 loadFour (const int16_t* p) noexcept
+{
+    const __m128i x = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p));
+    // Sign-extended to 32 bits, converted and scaled: the same floats as valueOf.
+    const __m128i wide = _mm_srai_epi32 (_mm_unpacklo_epi16 (x, x), 16);
+    return _mm_mul_ps (_mm_cvtepi32_ps (wide), _mm_set1_ps (QNSampleFrames::pcm16Scale));
+}
+
+/** interpolate() on four lanes with the same operations, a whole position taking its frame x0 as it is. */
+inline __m128 interpolateFour (__m128 xm1, __m128 x0, __m128 x1, __m128 x2, __m128 f) noexcept
+{
+    const __m128 half = _mm_set1_ps (0.5f), epsilon = _mm_set1_ps (2.220446e-16f), sign = _mm_set1_ps (-0.0f);
+    const __m128 z = _mm_sub_ps (f, half);
+    const __m128 even1 = _mm_add_ps (x1, x0), odd1 = _mm_sub_ps (x1, x0);
+    const __m128 even2 = _mm_add_ps (x2, xm1), odd2 = _mm_sub_ps (x2, xm1);
+    const __m128 c0 = _mm_add_ps (_mm_mul_ps (even1, _mm_set1_ps (0.45868970870461956f)),
+                                  _mm_mul_ps (even2, _mm_set1_ps (0.04131401926395584f)));
+    const __m128 c1 = _mm_add_ps (_mm_mul_ps (odd1, _mm_set1_ps (0.48068024766578432f)),
+                                  _mm_mul_ps (odd2, _mm_set1_ps (0.17577925564495955f)));
+    const __m128 c2 = _mm_add_ps (_mm_mul_ps (even1, _mm_set1_ps (-0.246185007019907091f)),
+                                  _mm_mul_ps (even2, _mm_set1_ps (0.24614027139700284f)));
+    const __m128 c3 = _mm_add_ps (_mm_mul_ps (odd1, _mm_set1_ps (-0.36030925263849456f)),
+                                  _mm_mul_ps (odd2, _mm_set1_ps (0.10174985775982505f)));
+    const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (c3, z), c2), z), c1), z), c0);
+    const __m128 whole = _mm_cmple_ps (_mm_andnot_ps (sign, f), epsilon);
+    return _mm_or_ps (_mm_and_ps (whole, x0), _mm_andnot_ps (whole, y));
+}
+
+/** The four frames' windows from base + offsets, transposed and interpolated. */
+template <typename Value>
+inline __m128 fetchFour (const Value* base, const int32_t* offsets, __m128 f) noexcept
+{
+    __m128 xm1 = loadFour (base + offsets[0]);
+    __m128 x0 = loadFour (base + offsets[1]);
+    __m128 x1 = loadFour (base + offsets[2]);
+    __m128 x2 = loadFour (base + offsets[3]);
+    _MM_TRANSPOSE4_PS (xm1, x0, x1, x2);
+    return interpolateFour (xm1, x0, x1, x2, f);
+}
+#endif
+
+/** One frame's fetch: the frame itself at a whole position, else the interpolation of its window. */
+template <typename Value>
+inline float fetchOne (const Value* p, float f) noexcept
+{
+    return std::abs (f) <= 2.220446e-16f
+             ? valueOf (p[1])
+             : QNVoice::interpolate (valueOf (p[0]), valueOf (p[1]), valueOf (p[2]), valueOf (p[3]), f);
+}
+} // namespace
+
+template <typename Value>
+int QNVoice::fetchMonoFromBuffer (const Value* base, int64_t first, int64_t end, double switchAt, float* left,
                                   float* right, double* positions, int maxFrames, bool& reachedSwitch) noexcept
 {
-    // The walk over the positions, stopping where the frame-by-frame walk changes buffers or ends.
     constexpr int maxSpan = QNInstrument::chunkFrames;
-    int32_t offsets[maxSpan];
-    float fractions[maxSpan];
     maxFrames = std::min (maxFrames, maxSpan);
+    FixedWalk walk;
+    if (! planFixedWalk (first, end, switchAt, maxFrames, walk))
+    {
+        // Positions the integer walk cannot count: the walk in double precision, then the fetches.
+        int32_t offsets[maxSpan];
+        float fractions[maxSpan];
+        const int n = walkInDouble (first, end, switchAt, positions, maxFrames, reachedSwitch,
+                                    [&offsets, &fractions] (int k, int64_t offset, float f) noexcept
+                                    {
+                                        offsets[k] = (int32_t) offset;
+                                        fractions[k] = f;
+                                    });
+        for (int k = 0; k < n; ++k)
+            left[k] = fetchOne (base + offsets[k], fractions[k]);
+        if (right != nullptr)
+            std::copy (left, left + n, right);
+        return n;
+    }
 
-    const int n = walkBuffer (first, end, switchAt, positions, maxFrames, reachedSwitch,
-                              [&offsets, &fractions] (int k, int64_t offset, float f) noexcept
-                              {
-                                  offsets[k] = (int32_t) offset;
-                                  fractions[k] = f;
-                              });
-
-    // The interpolation, lane by lane the same operations as interpolate().
+    // Positions below 2^21 frames in whole 2^-32 frames, each exact in double precision, and so are
+    // their sums, the frames (truncated) and the fractions: the frame-by-frame walk's values.
+    constexpr double unit = 1.0 / 4294967296.0;
+    const int n = walk.frames;
+    const uint64_t p1 = walk.start + walk.firstStep;
+    const auto at = [&walk, p1] (int k) noexcept { return k == 0 ? walk.start : p1 + (uint64_t) (k - 1) * walk.step; };
     int k = 0;
 #if defined(__SSE2__)
-    const __m128 half = _mm_set1_ps (0.5f), epsilon = _mm_set1_ps (2.220446e-16f), sign = _mm_set1_ps (-0.0f);
-    const __m128 k0 = _mm_set1_ps (0.45868970870461956f), k1 = _mm_set1_ps (0.04131401926395584f);
-    const __m128 k2 = _mm_set1_ps (0.48068024766578432f), k3 = _mm_set1_ps (0.17577925564495955f);
-    const __m128 k4 = _mm_set1_ps (-0.246185007019907091f), k5 = _mm_set1_ps (0.24614027139700284f);
-    const __m128 k6 = _mm_set1_ps (-0.36030925263849456f), k7 = _mm_set1_ps (0.10174985775982505f);
-    for (; k + 4 <= n; k += 4)
+    if (n > 0)
     {
-        __m128 xm1 = _mm_loadu_ps (base + offsets[k]);
-        __m128 x0 = _mm_loadu_ps (base + offsets[k + 1]);
-        __m128 x1 = _mm_loadu_ps (base + offsets[k + 2]);
-        __m128 x2 = _mm_loadu_ps (base + offsets[k + 3]);
-        _MM_TRANSPOSE4_PS (xm1, x0, x1, x2);
-        const __m128 f = _mm_loadu_ps (fractions + k);
-        const __m128 z = _mm_sub_ps (f, half);
-        const __m128 even1 = _mm_add_ps (x1, x0), odd1 = _mm_sub_ps (x1, x0);
-        const __m128 even2 = _mm_add_ps (x2, xm1), odd2 = _mm_sub_ps (x2, xm1);
-        const __m128 c0 = _mm_add_ps (_mm_mul_ps (even1, k0), _mm_mul_ps (even2, k1));
-        const __m128 c1 = _mm_add_ps (_mm_mul_ps (odd1, k2), _mm_mul_ps (odd2, k3));
-        const __m128 c2 = _mm_add_ps (_mm_mul_ps (even1, k4), _mm_mul_ps (even2, k5));
-        const __m128 c3 = _mm_add_ps (_mm_mul_ps (odd1, k6), _mm_mul_ps (odd2, k7));
-        const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (c3, z), c2), z), c1), z), c0);
-        // A whole position takes its frame as it is.
-        const __m128 whole = _mm_cmple_ps (_mm_andnot_ps (sign, f), epsilon);
-        const __m128 out = _mm_or_ps (_mm_and_ps (whole, x0), _mm_andnot_ps (whole, y));
-        _mm_storeu_ps (left + k, out);
-        if (right != nullptr)
-            _mm_storeu_ps (right + k, out);
+        const double step = (double) walk.step * unit;
+        const double pos1 = (double) p1 * unit;
+        // Frames k, k + 1 and k + 2, k + 3; the first frame alone steps by the first increment.
+        __m128d pa = _mm_set_pd (pos1, (double) walk.start * unit);
+        __m128d pb = _mm_set_pd (pos1 + 2.0 * step, pos1 + step);
+        const __m128d secondA = _mm_set_pd (pos1 + 4.0 * step, pos1 + 3.0 * step);
+        const __m128d advance = _mm_set1_pd (4.0 * step);
+        const __m128i shift = _mm_set1_epi32 ((int32_t) (first + 1));
+        alignas (16) int32_t offsets[4];
+        for (; k < n; k += 4)
+        {
+            const __m128i ia = _mm_cvttpd_epi32 (pa), ib = _mm_cvttpd_epi32 (pb);
+            const __m128 fa = _mm_cvtpd_ps (_mm_sub_pd (pa, _mm_cvtepi32_pd (ia)));
+            const __m128 fb = _mm_cvtpd_ps (_mm_sub_pd (pb, _mm_cvtepi32_pd (ib)));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (offsets), _mm_sub_epi32 (_mm_unpacklo_epi64 (ia, ib), shift));
+            const int take = std::min (4, n - k);
+            // Lanes past the walk's end read the last frame's window again and are dropped.
+            for (int j = take; j < 4; ++j)
+                offsets[j] = offsets[take - 1];
+            // Many voices read at once, more streams than the hardware follows: ask for the lines ahead.
+            _mm_prefetch (reinterpret_cast<const char*> (base + offsets[3]) + 256, _MM_HINT_T0);
+            const __m128 out = fetchFour (base, offsets, _mm_movelh_ps (fa, fb));
+            if (take == 4)
+            {
+                _mm_storeu_pd (positions + k, pa);
+                _mm_storeu_pd (positions + k + 2, pb);
+                _mm_storeu_ps (left + k, out);
+                if (right != nullptr)
+                    _mm_storeu_ps (right + k, out);
+            }
+            else
+            {
+                alignas (16) double pos[4];
+                alignas (16) float values[4];
+                _mm_store_pd (pos, pa);
+                _mm_store_pd (pos + 2, pb);
+                _mm_store_ps (values, out);
+                std::copy (pos, pos + take, positions + k);
+                std::copy (values, values + take, left + k);
+                if (right != nullptr)
+                    std::copy (values, values + take, right + k);
+            }
+            pa = k == 0 ? secondA : _mm_add_pd (pa, advance);
+            pb = _mm_add_pd (pb, advance);
+        }
+        k = n;
     }
 #endif
     for (; k < n; ++k)
     {
-        const float* p = base + offsets[k];
-        const float f = fractions[k];
-        left[k] = std::abs (f) <= 2.220446e-16f ? p[1] : interpolate (p[0], p[1], p[2], p[3], f);
+        const uint64_t p = at (k);
+        const auto i = (int64_t) (p >> 32);
+        const double fraction = (double) (uint32_t) p * unit;
+        positions[k] = (double) i + fraction;
+        left[k] = fetchOne (base + (i - 1 - first), (float) fraction);
         if (right != nullptr)
             right[k] = left[k];
     }
+    position = (double) at (n) * unit;
+    if (n > 0)
+        increment = runIncrement;
+    reachedSwitch = walk.switched;
+    spanEnded = walk.ended;
     return n;
 }
+
+template int QNVoice::fetchMonoFromBuffer<float> (const float*, int64_t, int64_t, double, float*, float*, double*, int,
+                                                  bool&) noexcept;
+template int QNVoice::fetchMonoFromBuffer<int16_t> (const int16_t*, int64_t, int64_t, double, float*, float*, double*,
+                                                    int, bool&) noexcept;
 
 void QNVoice::renderRun (float* left, float* right, double* positions, int numFrames)
 {

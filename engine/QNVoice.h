@@ -125,6 +125,8 @@ public:
         the run. positions is scratch space for numFrames values. right may be null when the
         configurator renders mono voices: only left is then written, standing for both channels. */
     void renderRun (float* left, float* right, double* positions, int numFrames);
+    /** Asks the cache for the frames the next run reads (a hint: the voice is not changed). Audio thread. */
+    virtual void prefetchRun() const noexcept {}
     /** Stops the voice at once; a pending restart starts the stealing note. */
     void reset();
     /** Enters the release from the current level. */
@@ -197,8 +199,11 @@ protected:
     int fetchFromBuffer (const float* base, int64_t first, int64_t end, double switchAt, float* left, float* right,
                          double* positions, int maxFrames, bool& reachedSwitch) noexcept;
 
-    /** fetchFromBuffer for one channel: the positions first, then the interpolation four frames at a time. */
-    int fetchMonoFromBuffer (const float* base, int64_t first, int64_t end, double switchAt, float* left, float* right,
+    /** fetchFromBuffer for one channel held as floats or as the packed file's 16-bit values (read as
+        value / 32768): four frames at a time, their positions, buffer offsets and interpolation
+        together. */
+    template <typename Value>
+    int fetchMonoFromBuffer (const Value* base, int64_t first, int64_t end, double switchAt, float* left, float* right,
                              double* positions, int maxFrames, bool& reachedSwitch) noexcept;
 
     /** The position walk of the buffer fetches: calls frame (k, offset, fraction) for every frame k whose
@@ -208,6 +213,10 @@ protected:
     template <typename Frame>
     int walkBuffer (int64_t first, int64_t end, double switchAt, double* positions, int maxFrames,
                     bool& reachedSwitch, Frame&& frame) noexcept;
+    /** walkBuffer's walk in double precision, for positions or increments that planFixedWalk cannot count. */
+    template <typename Frame>
+    int walkInDouble (int64_t first, int64_t end, double switchAt, double* positions, int maxFrames,
+                      bool& reachedSwitch, Frame&& frame) noexcept;
 
     /** A buffer walk in whole 2^-32 frames: the first position, the first step, the later steps, the
         frame count and how the walk ends. */
@@ -283,7 +292,13 @@ inline int QNVoice::walkBuffer (int64_t first, int64_t end, double switchAt, dou
         spanEnded = walk.ended;
         return walk.frames;
     }
+    return walkInDouble (first, end, switchAt, positions, maxFrames, reachedSwitch, frame);
+}
 
+template <typename Frame>
+inline int QNVoice::walkInDouble (int64_t first, int64_t end, double switchAt, double* positions, int maxFrames,
+                                  bool& reachedSwitch, Frame&& frame) noexcept
+{
     const double endPos = (double) config.endFrame;
     const bool stopsAtEnd = sample->info.useLoop == 0;
     double pos = position, inc = increment;

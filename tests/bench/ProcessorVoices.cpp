@@ -4,7 +4,8 @@
 // buffers, the amplifier stage and the effects rack off. Notes over the whole
 // neck keep about 128 voices sounding. Reported from the rendering thread's
 // CPU time: the speed as a ratio to real time, voice-seconds per CPU-second,
-// and the 99th-percentile block against the mean block. Beside it the start-up of
+// the 99th-percentile block against the mean block, and the blocks that strike
+// notes against the others. Beside it the start-up of
 // an instance until its samples are ready, and the cost of a host's throwaway
 // scan instance.
 //
@@ -110,7 +111,8 @@ static void BM_Processor128Voices (benchmark::State& state)
     const int blocks = hostRate * 10 / blockFrames;
     std::vector<double> times;
     times.reserve ((size_t) blocks);
-    double totalCpu = 0.0, voiceSeconds = 0.0;
+    double totalCpu = 0.0, voiceSeconds = 0.0, burstCpu = 0.0;
+    int bursts = 0;
     for (auto _ : state)
     {
         for (int b = 0; b < blocks; ++b)
@@ -122,6 +124,11 @@ static void BM_Processor128Voices (benchmark::State& state)
             processor.processBlock (buffer, midi);
             const double cpu = threadCpuSeconds() - c0;
             times.push_back (cpu);
+            if (b % 8 == 0)
+            {
+                burstCpu += cpu;
+                ++bursts;
+            }
             totalCpu += cpu;
             voiceSeconds += instrument.activeVoiceCount.load() * (double) blockFrames / hostRate;
         }
@@ -133,6 +140,8 @@ static void BM_Processor128Voices (benchmark::State& state)
     state.counters["x_realtime_mean_cpu"] = blockSeconds / mean;
     state.counters["voice_seconds_per_cpu_second"] = voiceSeconds / totalCpu;
     state.counters["p99_block_over_mean"] = times[(size_t) ((double) (times.size() - 1) * 0.99)] / mean;
+    // The blocks that strike notes (their events split the block into many short runs) against the others.
+    state.counters["burst_block_over_other"] = (burstCpu / bursts) / ((totalCpu - burstCpu) / (blocks - bursts));
     state.counters["mean_voices"] = voiceSeconds / (blocks * blockSeconds);
     processor.releaseResources();
 }

@@ -219,4 +219,37 @@ TEST (SampleHeads, SixteenBitHeadsStreamAsWholeSamplesPlayFromMemory)
     for (auto name : { "T_tones16", "T_tones16Mem" })
         unloadAll (name);
 }
+
+TEST (SampleHeads, MemoryVoicesReadASixteenBitHeadInRunsAsFrameByFrame)
+{
+    // Memory voices over the streamed database read its 16-bit heads in place. At 48 kHz every
+    // position is fractional; runs of 1 to 7 frames and longer ones meet every tail of the four-frame
+    // fetch; the reference renders one frame per call (each voice frame by frame).
+    TempRoot::clear();
+    ASSERT_EQ (loadSixteenBitTones ("T_tones16", true), 0);
+    EngineRig runs (false, 256, 4, 48000.0f), frames (false, 256, 4, 48000.0f);
+    for (auto* rig : { &runs, &frames })
+    {
+        rig->inst.dbName = "T_tones16";
+        rig->inst.octaveRatio = 1.0123f;
+        rig->noteOn (69, 100, 0);
+        rig->noteOn (45, 80, 0);
+    }
+    const int length = 5000;
+    std::vector<float> a;
+    for (int block = 1; (int) a.size() < length; block = block % 8 + 1)
+    {
+        const auto part = runs.render (std::min (block == 8 ? 331 : block, length - (int) a.size()));
+        a.insert (a.end(), part.begin(), part.end());
+    }
+    const auto b = frames.render (length, 1);
+    ASSERT_EQ (a.size(), b.size());
+    int firstDifference = -1;
+    for (size_t i = 0; i < a.size() && firstDifference < 0; ++i)
+        if (a[i] != b[i])
+            firstDifference = (int) i;
+    EXPECT_EQ (firstDifference, -1);
+    EXPECT_GT (peakOf (a, 0, a.size()), 0.1f);
+    unloadAll ("T_tones16");
+}
 } // namespace
