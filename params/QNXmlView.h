@@ -110,13 +110,6 @@ public:
 private:
     static constexpr juce::uint32 none = 0xffffffffu;
 
-    struct Node::Attribute
-    {
-        juce::uint32 nameStart, nameLength;
-        /** Offset of the NUL-terminated decoded value in values. */
-        juce::uint32 value, valueLength;
-    };
-
     bool readEntity (const char*& p, const char* end);
 
     const char* text = nullptr;
@@ -125,4 +118,11 @@ private:
     std::string values;
 
     JUCE_DECLARE_NON_COPYABLE (QNXmlView)
+};
+
+struct QNXmlView::Node::Attribute
+{
+    juce::uint32 nameStart, nameLength;
+    /** Offset of the NUL-terminated decoded value in values. */
+    juce::uint32 value, valueLength;
 };
