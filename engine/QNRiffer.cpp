@@ -694,10 +694,15 @@ void QNRiffer::updateClock (bool withUnit, double newUnit)
         return;
     }
 
+    // A change deferred while the riff played has not been taken yet: this one
+    // takes it along (the audio thread leaves the clock alone meanwhile).
+    const int deferred = pendingClockChange.exchange (0);
     rewind();
 
     if (withUnit)
         unit = newUnit;
+    else if ((deferred & 2) != 0)
+        unit = pendingUnit.load();
     clockSetOutside.store (false);
 }
 
@@ -712,14 +717,26 @@ bool QNRiffer::beginStart() noexcept
 
 void QNRiffer::applyPendingClockChange()
 {
-    const int change = pendingClockChange.exchange (0);
-    if (change == 0)
+    if (pendingClockChange.load() == 0)
         return;
 
-    rewind();
+    // Stopped, another thread may be setting the clock right now (updateClock):
+    // the change is taken under the same hand-shake as a start, or at a later
+    // block. Inside a start the hand-shake is already held.
+    const bool handShake = ! playing.load() && ! clockStarting.load();
+    if (handShake && ! beginStart())
+        return;
 
-    if ((change & 2) != 0)
-        unit = pendingUnit.load();
+    if (const int change = pendingClockChange.exchange (0); change != 0)
+    {
+        rewind();
+
+        if ((change & 2) != 0)
+            unit = pendingUnit.load();
+    }
+
+    if (handShake)
+        endStart();
 }
 
 void QNRiffer::setTimeSignature (int index)

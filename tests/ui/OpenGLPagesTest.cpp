@@ -199,13 +199,16 @@ TEST (OpenGLPages, SoftwarePaintUntilEnabledThenEachPictureAtItsAnchor)
     EXPECT_EQ (host.at (10, 10).getBlue(), 255);
     EXPECT_EQ (host.at (10, 10).getGreen(), 255);
 
-    // A page hidden in its parent is not drawn; shown again, it is.
+    // A page hidden in its parent is not drawn; shown again, it is (from the
+    // frame after the one that may already be under way).
     host.addAndMakeVisible (right);
     right.setVisible (false);
+    ASSERT_TRUE (host.readFrame());
     ASSERT_TRUE (host.readFrame());
     EXPECT_EQ (host.at (48, 10).getBlue(), 255);
     EXPECT_EQ (host.at (48, 10).getGreen(), 0);
     right.setVisible (true);
+    ASSERT_TRUE (host.readFrame());
     ASSERT_TRUE (host.readFrame());
     EXPECT_EQ (host.at (48, 10).getGreen(), 255);
     host.removeChildComponent (&right);
