@@ -62,14 +62,7 @@ size_t findBadReference (const uint8_t* text, size_t from, size_t to)
 
             for (; p < to && digits < 8; ++p, ++digits)
             {
-                const uint8_t c = text[p];
-                int d = -1;
-                if (c >= '0' && c <= '9')
-                    d = c - '0';
-                else if (hex && c >= 'a' && c <= 'f')
-                    d = c - 'a' + 10;
-                else if (hex && c >= 'A' && c <= 'F')
-                    d = c - 'A' + 10;
+                const int d = QNGuardedXml::referenceDigit ((char) text[p], hex);
                 if (d < 0)
                     break;
                 value = value * (hex ? 16u : 10u) + (uint32_t) d;

@@ -46,6 +46,19 @@ public:
     /** The deepest element nesting accepted; our documents use fewer than 10 levels. */
     static constexpr int maxDepth = 256;
 
+    /** The value of one digit of a character reference ("&#65;", "&#x41;"),
+        or -1 when c is none. */
+    static constexpr int referenceDigit (char c, bool hex) noexcept
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (hex && c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (hex && c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+
     /** The largest document of a kind, in bytes. */
     static size_t getSizeLimit (Kind kind);
 

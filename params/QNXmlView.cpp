@@ -1,5 +1,7 @@
 #include "QNXmlView.h"
 
+#include "QNGuardedXml.h"
+
 #include <array>
 #include <cstring>
 #include <functional>
@@ -187,14 +189,7 @@ bool QNXmlView::readEntity (const char*& p, const char* end)
     int digits = 0;
     for (; q < end && digits < 8; ++q, ++digits)
     {
-        const char c = *q;
-        int d = -1;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (hex && c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
+        const int d = QNGuardedXml::referenceDigit (*q, hex);
         if (d < 0)
             break;
         code = code * (hex ? 16u : 10u) + (juce::uint32) d;
