@@ -19,7 +19,9 @@
 // Where the time goes: every thread's CPU time and runs per second (times it
 // was put on a CPU: each wake-up, and each return after being preempted) are
 // printed to stderr; "mainThreadSecondsPerSecond" and
-// "mainThreadRunsPerSecond" are the message thread's.
+// "mainThreadRunsPerSecond" are the message thread's. The other thread under
+// the program's own name is JUCE's convolution loader (its name is too long
+// for the system), which polls its queue every 10 ms for the process's life.
 
 #include "HeadlessDisplay.h"
 #include "PluginProcessor.h"
@@ -130,15 +132,16 @@ void editorIdle (benchmark::State& state)
     for (const auto& [id, t] : after)
     {
         const auto& b = before.count (id) != 0 ? before[id] : ThreadTimes {};
-        const double seconds = (double) (t.runNs - b.runNs) / 1.0e9, wakes = (double) (t.slices - b.slices);
+        const double seconds = (double) (t.runNs - b.runNs) / 1.0e9, runs = (double) (t.slices - b.slices);
         if (id == mainThread)
         {
             state.counters["mainThreadSecondsPerSecond"] = seconds / juce::jmax (1.0e-9, wall);
-            state.counters["mainThreadRunsPerSecond"] = wakes / juce::jmax (1.0e-9, wall);
+            state.counters["mainThreadRunsPerSecond"] = runs / juce::jmax (1.0e-9, wall);
         }
-        if (wakes > 0)
-            std::fprintf (stderr, "window:%d thread %-16s %8.5f cpu-s/s %7.1f runs/s\n", (int) state.range (0),
-                          t.name.c_str(), seconds / juce::jmax (1.0e-9, wall), wakes / juce::jmax (1.0e-9, wall));
+        if (runs > 0)
+            std::fprintf (stderr, "window:%d thread %-16s %-9s %8.5f cpu-s/s %7.1f runs/s\n", (int) state.range (0),
+                          t.name.c_str(), id == mainThread ? "(message)" : "", seconds / juce::jmax (1.0e-9, wall),
+                          runs / juce::jmax (1.0e-9, wall));
     }
     editor.reset();
     window.removeFromDesktop();
