@@ -9,6 +9,19 @@
 // on a worker thread (once per installation; later starts read them back), which
 // alone costs about half a core for many seconds. "startupWorkSeconds" is how
 // long that took before the measurement.
+//
+// The display: a desktop's reports its refresh rate, and JUCE's windows flush
+// their repaints on a timer at that rate. A bare virtual frame buffer reports
+// none, and JUCE then runs that timer at 100 per second; the benchmark gives
+// it a 60 Hz mode as a monitor has ("displayHz" is what JUCE read; set
+// ORVO_BENCH_DISPLAY_HZ to another rate, or 0 for the bare frame buffer).
+//
+// Where the time goes: every thread's CPU time and runs per second (times it
+// was put on a CPU: each wake-up, and each return after being preempted) are
+// printed to stderr; "mainThreadSecondsPerSecond" and
+// "mainThreadRunsPerSecond" are the message thread's. The other thread under
+// the program's own name is JUCE's convolution loader (its name is too long
+// for the system), which polls its queue every 10 ms for the process's life.
 
 #include "HeadlessDisplay.h"
 #include "PluginProcessor.h"
@@ -18,8 +31,13 @@
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace juce
 {
@@ -34,6 +52,34 @@ double processCpuSeconds()
     getrusage (RUSAGE_SELF, &usage);
     return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
          + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) / 1.0e6;
+}
+
+/** One thread's scheduler figures: nanoseconds on a CPU and times it was
+    put on one (each wake-up, and each return after being preempted). */
+struct ThreadTimes
+{
+    std::string name;
+    long long runNs = 0, slices = 0;
+};
+
+/** Every thread of the process by id, from /proc (Linux's schedstat). */
+std::map<int, ThreadTimes> threadTimes()
+{
+    std::map<int, ThreadTimes> out;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*",
+                                                            juce::File::findDirectories))
+    {
+        const auto dir = entry.getFile();
+        ThreadTimes t;
+        std::ifstream comm (dir.getChildFile ("comm").getFullPathName().toStdString());
+        std::getline (comm, t.name);
+        std::ifstream sched (dir.getChildFile ("schedstat").getFullPathName().toStdString());
+        long long waitNs = 0;
+        if (! (sched >> t.runNs >> waitNs >> t.slices))
+            continue;
+        out[dir.getFileName().getIntValue()] = t;
+    }
+    return out;
 }
 
 /** Runs the message loop for a while, sleeping in the event wait. */
@@ -70,13 +116,32 @@ void editorIdle (benchmark::State& state)
     runLoop (1000.0); // settle: first paints, tooltips, the version check's worker
 
     double cpu = 0.0, wall = 0.0;
+    std::map<int, ThreadTimes> before, after;
     for (auto _ : state)
     {
+        before = threadTimes();
         const double c0 = processCpuSeconds();
         const double t0 = juce::Time::getMillisecondCounterHiRes();
         runLoop (10000.0);
         wall += (juce::Time::getMillisecondCounterHiRes() - t0) / 1000.0;
         cpu += processCpuSeconds() - c0;
+        after = threadTimes();
+    }
+    // Where the time went: each thread's share, per second of wall time.
+    const int mainThread = (int) getpid();
+    for (const auto& [id, t] : after)
+    {
+        const auto& b = before.count (id) != 0 ? before[id] : ThreadTimes {};
+        const double seconds = (double) (t.runNs - b.runNs) / 1.0e9, runs = (double) (t.slices - b.slices);
+        if (id == mainThread)
+        {
+            state.counters["mainThreadSecondsPerSecond"] = seconds / juce::jmax (1.0e-9, wall);
+            state.counters["mainThreadRunsPerSecond"] = runs / juce::jmax (1.0e-9, wall);
+        }
+        if (runs > 0)
+            std::fprintf (stderr, "window:%d thread %-16s %-9s %8.5f cpu-s/s %7.1f runs/s\n", (int) state.range (0),
+                          t.name.c_str(), id == mainThread ? "(message)" : "", seconds / juce::jmax (1.0e-9, wall),
+                          runs / juce::jmax (1.0e-9, wall));
     }
     editor.reset();
     window.removeFromDesktop();
@@ -84,6 +149,9 @@ void editorIdle (benchmark::State& state)
     state.counters["cpuSecondsPerSecond"] = perSecond;
     state.counters["ratioTo0.02"] = perSecond / 0.02;
     state.counters["startupWorkSeconds"] = startupWork;
+    // The rate JUCE read from the display (0: none, and it took 100).
+    const auto* shown = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    state.counters["displayHz"] = shown != nullptr ? shown->verticalFrequencyHz.value_or (0.0) : 0.0;
 }
 BENCHMARK (editorIdle)->ArgName ("window")->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
 } // namespace
@@ -93,6 +161,10 @@ int main (int argc, char** argv)
     TempRoot::installForProcess();
     setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
     prepareHeadlessDisplay();
+    const char* hzText = std::getenv ("ORVO_BENCH_DISPLAY_HZ");
+    const int hz = hzText != nullptr ? std::atoi (hzText) : 60;
+    const bool rateGiven = hz > 0 && giveHeadlessDisplayRefreshRate (hz);
+    benchmark::AddCustomContext ("displayRefreshHz", rateGiven ? std::to_string (hz) : "none reported");
     {
         juce::ScopedJuceInitialiser_GUI gui;
         benchmark::Initialize (&argc, argv);

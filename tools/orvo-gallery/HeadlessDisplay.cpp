@@ -1,6 +1,12 @@
 #include "HeadlessDisplay.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
 #include <string>
 #include <vector>
@@ -8,7 +14,27 @@
 namespace
 {
 void* x11 = nullptr;
+void* xrandr = nullptr;
 void* openedDisplay = nullptr;
+
+/** What giveHeadlessDisplayRefreshRate changed, to put back. */
+struct ModeChange
+{
+    bool active = false;
+    RRCrtc crtc = 0;
+    RROutput output = 0;
+    RRMode previousMode = 0, addedMode = 0;
+    int x = 0, y = 0;
+    Rotation rotation = RR_Rotate_0;
+    Atom workArea = 0;
+};
+ModeChange modeChange;
+
+template <typename Fn>
+Fn symbol (void* library, const char* name)
+{
+    return library != nullptr ? reinterpret_cast<Fn> (dlsym (library, name)) : nullptr;
+}
 
 /** The settings a desktop's settings manager publishes, in its wire format
     (little-endian): the theme name and the window scale, the two that JUCE
@@ -112,10 +138,154 @@ void prepareHeadlessDisplay()
     openedDisplay = display;
 }
 
+bool giveHeadlessDisplayRefreshRate (int hz)
+{
+    if (x11 == nullptr || openedDisplay == nullptr || hz <= 0 || modeChange.active)
+        return modeChange.active;
+    if (xrandr == nullptr)
+        xrandr = dlopen ("libXrandr.so.2", RTLD_NOW | RTLD_LOCAL);
+    auto* display = static_cast<Display*> (openedDisplay);
+    auto queryExtension = symbol<Bool (*) (Display*, int*, int*)> (xrandr, "XRRQueryExtension");
+    auto getResources = symbol<XRRScreenResources* (*) (Display*, Window)> (xrandr, "XRRGetScreenResources");
+    auto freeResources = symbol<void (*) (XRRScreenResources*)> (xrandr, "XRRFreeScreenResources");
+    auto getOutputInfo = symbol<XRROutputInfo* (*) (Display*, XRRScreenResources*, RROutput)> (xrandr, "XRRGetOutputInfo");
+    auto freeOutputInfo = symbol<void (*) (XRROutputInfo*)> (xrandr, "XRRFreeOutputInfo");
+    auto getCrtcInfo = symbol<XRRCrtcInfo* (*) (Display*, XRRScreenResources*, RRCrtc)> (xrandr, "XRRGetCrtcInfo");
+    auto freeCrtcInfo = symbol<void (*) (XRRCrtcInfo*)> (xrandr, "XRRFreeCrtcInfo");
+    auto createMode = symbol<RRMode (*) (Display*, Window, XRRModeInfo*)> (xrandr, "XRRCreateMode");
+    auto addOutputMode = symbol<void (*) (Display*, RROutput, RRMode)> (xrandr, "XRRAddOutputMode");
+    auto setCrtcConfig = symbol<Status (*) (Display*, XRRScreenResources*, RRCrtc, Time, int, int, RRMode, Rotation,
+                                            RROutput*, int)> (xrandr, "XRRSetCrtcConfig");
+    auto internAtom = symbol<Atom (*) (Display*, const char*, Bool)> (x11, "XInternAtom");
+    auto getProperty = symbol<int (*) (Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                                       unsigned long*, unsigned char**)> (x11, "XGetWindowProperty");
+    auto changeProperty = symbol<int (*) (Display*, Window, Atom, Atom, int, int, const unsigned char*, int)> (
+        x11, "XChangeProperty");
+    auto xfree = symbol<int (*) (void*)> (x11, "XFree");
+    auto rootWindow = symbol<Window (*) (Display*)> (x11, "XDefaultRootWindow");
+    auto sync = symbol<int (*) (Display*, Bool)> (x11, "XSync");
+    int eventBase = 0, errorBase = 0;
+    if (queryExtension == nullptr || getResources == nullptr || freeResources == nullptr || getOutputInfo == nullptr
+        || freeOutputInfo == nullptr || getCrtcInfo == nullptr || freeCrtcInfo == nullptr || createMode == nullptr
+        || addOutputMode == nullptr || setCrtcConfig == nullptr || internAtom == nullptr || getProperty == nullptr
+        || changeProperty == nullptr || xfree == nullptr || rootWindow == nullptr || sync == nullptr
+        || ! queryExtension (display, &eventBase, &errorBase))
+        return false;
+
+    const Window root = rootWindow (display);
+    const Atom workArea = internAtom (display, "_NET_WORKAREA", False);
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool present = getProperty (display, root, workArea, 0, 4, False, XA_CARDINAL, &type, &format, &items,
+                                          &after, &data) == Success
+                          && items == 4;
+        if (data != nullptr)
+            xfree (data);
+        if (present)
+            return false; // a window manager is there; the screen is what it is
+    }
+
+    XRRScreenResources* resources = getResources (display, root);
+    if (resources == nullptr)
+        return false;
+    bool placed = false;
+    for (int i = 0; i < resources->noutput && ! placed; ++i)
+    {
+        XRROutputInfo* output = getOutputInfo (display, resources, resources->outputs[i]);
+        if (output == nullptr)
+            continue;
+        if (output->crtc != 0)
+        {
+            if (XRRCrtcInfo* crtc = getCrtcInfo (display, resources, output->crtc))
+            {
+                const XRRModeInfo* current = nullptr;
+                for (int m = 0; m < resources->nmode; ++m)
+                    if (resources->modes[m].id == crtc->mode)
+                        current = &resources->modes[m];
+                if (current != nullptr && current->dotClock == 0 && crtc->width > 0 && crtc->height > 0)
+                {
+                    // Blanking as a monitor's timings would have it; only the ratio matters.
+                    XRRModeInfo mode {};
+                    char name[64];
+                    std::snprintf (name, sizeof name, "%ux%u_%d", crtc->width, crtc->height, hz);
+                    mode.width = crtc->width;
+                    mode.height = crtc->height;
+                    mode.hTotal = crtc->width + 160;
+                    mode.vTotal = crtc->height + 40;
+                    mode.dotClock = (unsigned long) mode.hTotal * mode.vTotal * (unsigned long) hz;
+                    mode.name = name;
+                    mode.nameLength = (unsigned int) std::strlen (name);
+                    const RRMode added = createMode (display, root, &mode);
+                    if (added != 0)
+                    {
+                        addOutputMode (display, resources->outputs[i], added);
+                        RROutput outputs[1] = { resources->outputs[i] };
+                        if (setCrtcConfig (display, resources, output->crtc, CurrentTime, crtc->x, crtc->y, added,
+                                           crtc->rotation, outputs, 1)
+                            == RRSetConfigSuccess)
+                        {
+                            modeChange = { true,         output->crtc, resources->outputs[i], crtc->mode, added,
+                                           crtc->x,      crtc->y,      crtc->rotation,        workArea };
+                            const long area[4] = { 0, 0, (long) crtc->width, (long) crtc->height };
+                            changeProperty (display, root, workArea, XA_CARDINAL, 32, PropModeReplace,
+                                            reinterpret_cast<const unsigned char*> (area), 4);
+                            placed = true;
+                        }
+                    }
+                }
+                freeCrtcInfo (crtc);
+            }
+        }
+        freeOutputInfo (output);
+    }
+    freeResources (resources);
+    sync (display, False);
+    return placed;
+}
+
+namespace
+{
+/** Puts back the mode and the hint giveHeadlessDisplayRefreshRate set. */
+void restoreDisplayMode (Display* display)
+{
+    if (! modeChange.active)
+        return;
+    modeChange.active = false;
+    auto getResources = symbol<XRRScreenResources* (*) (Display*, Window)> (xrandr, "XRRGetScreenResources");
+    auto freeResources = symbol<void (*) (XRRScreenResources*)> (xrandr, "XRRFreeScreenResources");
+    auto setCrtcConfig = symbol<Status (*) (Display*, XRRScreenResources*, RRCrtc, Time, int, int, RRMode, Rotation,
+                                            RROutput*, int)> (xrandr, "XRRSetCrtcConfig");
+    auto deleteOutputMode = symbol<void (*) (Display*, RROutput, RRMode)> (xrandr, "XRRDeleteOutputMode");
+    auto destroyMode = symbol<void (*) (Display*, RRMode)> (xrandr, "XRRDestroyMode");
+    auto deleteProperty = symbol<int (*) (Display*, Window, Atom)> (x11, "XDeleteProperty");
+    auto rootWindow = symbol<Window (*) (Display*)> (x11, "XDefaultRootWindow");
+    auto sync = symbol<int (*) (Display*, Bool)> (x11, "XSync");
+    if (getResources == nullptr || freeResources == nullptr || setCrtcConfig == nullptr || deleteOutputMode == nullptr
+        || destroyMode == nullptr || deleteProperty == nullptr || rootWindow == nullptr || sync == nullptr)
+        return;
+    const Window root = rootWindow (display);
+    deleteProperty (display, root, modeChange.workArea);
+    if (XRRScreenResources* resources = getResources (display, root))
+    {
+        RROutput outputs[1] = { modeChange.output };
+        setCrtcConfig (display, resources, modeChange.crtc, CurrentTime, modeChange.x, modeChange.y,
+                       modeChange.previousMode, modeChange.rotation, outputs, 1);
+        freeResources (resources);
+    }
+    deleteOutputMode (display, modeChange.output, modeChange.addedMode);
+    destroyMode (display, modeChange.addedMode);
+    sync (display, False);
+}
+} // namespace
+
 void finishHeadlessDisplay()
 {
     if (x11 == nullptr || openedDisplay == nullptr)
         return;
+    restoreDisplayMode (static_cast<Display*> (openedDisplay));
     using CloseDisplay = int (*) (void*);
     if (auto closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (x11, "XCloseDisplay")))
         closeDisplay (openedDisplay);

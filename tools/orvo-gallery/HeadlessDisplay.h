@@ -14,3 +14,14 @@ void prepareHeadlessDisplay();
 /** Closes the connection prepareHeadlessDisplay opened (after JUCE's GUI has
     shut down). */
 void finishHeadlessDisplay();
+
+/** Gives a bare X server's screen a display mode with real timings at hz
+    frames per second, and the work-area hint a window manager publishes, so
+    that JUCE reads a refresh rate from it as it does on a desktop (its windows
+    flush their repaints at that rate; a virtual frame buffer reports none,
+    and JUCE then falls back to 100 per second). Does nothing when the screen
+    already reports a rate or a window manager publishes the hint, and without
+    a display. Call after prepareHeadlessDisplay and before JUCE's GUI is
+    initialised; finishHeadlessDisplay puts the screen back. Returns whether
+    the mode is in place. */
+bool giveHeadlessDisplayRefreshRate (int hz);
