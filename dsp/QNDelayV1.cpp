@@ -70,14 +70,21 @@ void QNDelayCore::updateLength (bool clearBuffers, bool mayAllocate)
     delayTime = (float) ((double) timeFactor * 4.0 * vecCoeffDelay_[std::clamp (noteValue, 0, 17)] * 60.0 / tempo);
     const float samples = delayTime * sampleRate;
     wantedLength = std::clamp ((int) std::min (samples, 2.0e9f), 1, CircularBuffer::maximumLength);
+    // New storage comes zeroed: it is not cleared a second time.
+    bool fresh = false;
     if (mayAllocate && needsStorage())
     {
         left.assign ((size_t) wantedLength, 0.0f);
         right.assign ((size_t) wantedLength, 0.0f);
+        fresh = true;
     }
     const int old = length;
     length = std::min (wantedLength, (int) left.size());
-    if (clearBuffers)
+    if (clearBuffers && fresh)
+    {
+        position = 0;
+    }
+    else if (clearBuffers)
     {
         const auto used = (size_t) std::min ((int) left.size(), std::max (old, length));
         std::fill (left.begin(), left.begin() + (long) used, 0.0f);

@@ -270,10 +270,7 @@ QNReverbV1::QNReverbV1()
     : meters { QNWaveHistory (44100.0f, -60.0f, 20.0f, -60.0f), QNWaveHistory (44100.0f, -60.0f, 20.0f, -60.0f),
                QNWaveHistory (44100.0f, -60.0f, 20.0f, -60.0f), QNWaveHistory (44100.0f, -60.0f, 20.0f, -60.0f) }
 {
-    responses[0] = std::make_unique<QNIRData> (BinaryDataReverb::reverb_room_wav, (size_t) BinaryDataReverb::reverb_room_wavSize, leadInLength);
-    responses[1] = std::make_unique<QNIRData> (BinaryDataReverb::reverb_smallhall_wav, (size_t) BinaryDataReverb::reverb_smallhall_wavSize, leadInLength);
-    responses[2] = std::make_unique<QNIRData> (BinaryDataReverb::reverb_hall_wav, (size_t) BinaryDataReverb::reverb_hall_wavSize, leadInLength);
-    responses[3] = std::make_unique<QNIRData> (BinaryDataReverb::reverb_largehall_wav, (size_t) BinaryDataReverb::reverb_largehall_wavSize, leadInLength);
+    // The embedded responses are decoded when first used (getResponse).
     updateInputGain();
     prepareToPlay (44100.0, 512);
 }
@@ -303,7 +300,24 @@ int QNReverbV1::getNumResponses()
 
 QNIRData* QNReverbV1::getResponse (int index)
 {
-    return index >= 0 && index < (int) responses.size() ? responses[(size_t) index].get() : nullptr;
+    if (index < 0 || index >= (int) responses.size())
+        return nullptr;
+    auto& slot = responses[(size_t) index];
+    if (slot == nullptr && index < numEmbedded)
+    {
+        // An embedded response is decoded once, the first time it is asked for.
+        static const struct
+        {
+            const char* data;
+            int size;
+        } embedded[numEmbedded] = { { BinaryDataReverb::reverb_room_wav, BinaryDataReverb::reverb_room_wavSize },
+                                    { BinaryDataReverb::reverb_smallhall_wav, BinaryDataReverb::reverb_smallhall_wavSize },
+                                    { BinaryDataReverb::reverb_hall_wav, BinaryDataReverb::reverb_hall_wavSize },
+                                    { BinaryDataReverb::reverb_largehall_wav, BinaryDataReverb::reverb_largehall_wavSize } };
+        const auto& e = embedded[index];
+        slot = std::make_unique<QNIRData> (e.data, (size_t) e.size, leadInLength);
+    }
+    return slot.get();
 }
 
 void QNReverbV1::prepareToPlay (double rate, int maximumBlockSize)

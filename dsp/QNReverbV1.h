@@ -147,7 +147,8 @@ public:
     int getResponseIndex() const noexcept { return responseIndex.load(); }
     /** The number of responses held (5 once a user file is loaded). */
     int getNumResponses();
-    /** The response at an index (null when none); hold getResponseLock() while using it. */
+    /** The response at an index (null when none); an embedded one is decoded the first time it
+        is asked for. Hold getResponseLock() while using it. Not on the audio thread. */
     QNIRData* getResponse (int index);
     std::mutex& getResponseLock() noexcept { return responseLock; }
     /** Responses handed to the engine since construction (loads of an empty view are not counted). */

@@ -27,16 +27,18 @@ namespace
     }
 } // namespace
 
-QNZuvazaAmpDouble::QNZuvazaAmpDouble() : QNZuvazaAmpDouble (sharedTableCache()) {}
+QNZuvazaAmpDouble::QNZuvazaAmpDouble (Build when) : QNZuvazaAmpDouble (sharedTableCache(), when) {}
 
-QNZuvazaAmpDouble::QNZuvazaAmpDouble (std::shared_ptr<QNTriodeTableCache> tableCache) : cache (std::move (tableCache))
+QNZuvazaAmpDouble::QNZuvazaAmpDouble (std::shared_ptr<QNTriodeTableCache> tableCache, Build when)
+    : cache (std::move (tableCache))
 {
     for (auto& channelKnobs : knobs)
         for (int k = 0; k < (int) channelKnobs.size(); ++k)
             channelKnobs[(size_t) k].store (k == Knob::gainKnob ? 10.0f : 5.0f);
     for (auto& m : modes)
         m.store (0);
-    build (sampleRate);
+    if (when == Build::now)
+        build (sampleRate);
 }
 
 std::atomic<int> QNZuvazaAmpDouble::selectedModels { 0 };
@@ -107,7 +109,7 @@ void QNZuvazaAmpDouble::applyMirror (int c)
 
 void QNZuvazaAmpDouble::setSampleRate (float rate)
 {
-    if (! (rate > 0.0f) || std::abs (rate - sampleRate) <= 1.1920929e-7f)
+    if (! (rate > 0.0f) || (isBuilt() && std::abs (rate - sampleRate) <= 1.1920929e-7f))
         return;
     sampleRate = rate;
     build (rate);

@@ -30,18 +30,30 @@ public:
     using Knob = MesaDouble3CH::DualRectifierChannel::Knob;
     static constexpr int numChannels = 3;
 
+    /** When the channels are built: at once (at 44100 Hz), or by the first
+        setSampleRate() (an owner that always sets the rate before it plays,
+        so that the channels are not built twice). */
+    enum class Build
+    {
+        now,
+        atFirstRate
+    };
+
     /** The model on the process-wide table cache. */
-    QNZuvazaAmpDouble();
+    explicit QNZuvazaAmpDouble (Build when = Build::now);
     /** The model on a given cache, or none (every triode sample solved directly). */
-    explicit QNZuvazaAmpDouble (std::shared_ptr<QNTriodeTableCache> cache);
+    explicit QNZuvazaAmpDouble (std::shared_ptr<QNTriodeTableCache> cache, Build when = Build::now);
     ~QNZuvazaAmpDouble() override;
 
     /** The selected channel; the first block asks the table cache for the tables. */
     void process (int numSamples, float* samples) override;
     void process (int numSamples, float* const* channels) override;
 
-    /** Rebuilds the channels at a changed rate with the mirror re-applied. */
+    /** Rebuilds the channels at a changed rate with the mirror re-applied
+        (builds them at any rate when they are not built yet). */
     void setSampleRate (float rate) override;
+    /** True once the channels are built. */
+    bool isBuilt() const noexcept { return switcher != nullptr; }
 
     /** Selects the channel by index 0..2 (truncated, clamped; NaN ignored). */
     void setChannelIndex (float value);
@@ -62,7 +74,7 @@ public:
     /** How many models of the process are marked selected. */
     static int modelsSelected() noexcept { return selectedModels.load(); }
 
-    /** The channel objects (index 0..2), for tests and benchmarks. */
+    /** The channel objects (index 0..2), for tests and benchmarks; built ones only. */
     MesaDouble3CH::DualRectifierChannel& channel (int index) noexcept { return *channels[(size_t) index]; }
     SwitchableNodes& channelSwitch() noexcept { return *switcher; }
 

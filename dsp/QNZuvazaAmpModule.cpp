@@ -9,7 +9,9 @@
 
 #include <iostream>
 
-QNZuvazaAmpModule::QNZuvazaAmpModule (QNInstrument* owner, QNParameterList* parameterList) : QNAmpModule (owner)
+QNZuvazaAmpModule::QNZuvazaAmpModule (QNInstrument* owner, QNParameterList* parameterList, bool doubleAtFirstRate)
+    : QNAmpModule (owner),
+      ampDouble (doubleAtFirstRate ? QNZuvazaAmpDouble::Build::atFirstRate : QNZuvazaAmpDouble::Build::now)
 {
     if (instrument != nullptr)
         instrument->ampModule = this;
@@ -48,6 +50,9 @@ QNZuvazaAmpModule::~QNZuvazaAmpModule()
 
 void QNZuvazaAmpModule::setSampleRate (float rate)
 {
+    // Built before the stage resets its nodes, as a model built up front is.
+    if (! ampDouble.isBuilt())
+        ampDouble.setSampleRate (rate);
     QNAmpModule::setSampleRate (rate);
     constexpr int rowAmpType = 206, mesaDouble = 5;
     ampDouble.setSelected (rows != nullptr && (int) rows->getParameter (rowAmpType) == mesaDouble);

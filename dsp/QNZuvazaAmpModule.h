@@ -16,7 +16,8 @@ class QNParameterList;
     Treble", "Mesa Double"), the four mixer channels and the table cache
     folder.
 
-    All models and pedals are built up front. Nodes 0 to 3 are the four
+    All models and pedals are built up front ("Mesa Double" may wait for the
+    first rate, see the constructor). Nodes 0 to 3 are the four
     behavioural heads, node 4 the three-channel "Metal Treble" and node 5
     the circuit-level "Mesa Double". The effects rack is not part of the
     stage: it runs on the stage's output.
@@ -25,13 +26,17 @@ class QNParameterList;
 class QNZuvazaAmpModule : public QNAmpModule
 {
 public:
-    /** Builds the stage at 44100 Hz and registers it with the instrument and the list. */
-    QNZuvazaAmpModule (QNInstrument* instrument, QNParameterList* parameterList);
+    /** Builds the stage at 44100 Hz and registers it with the instrument and
+        the list. With doubleAtFirstRate the "Mesa Double" channels are built
+        by the first setSampleRate() instead (for an owner that always sets
+        the rate before the stage plays). */
+    QNZuvazaAmpModule (QNInstrument* instrument, QNParameterList* parameterList, bool doubleAtFirstRate = false);
     ~QNZuvazaAmpModule() override;
 
     void updateDB() override {}
 
-    /** As the base, and marks "Mesa Double" selected when the stored model is it. */
+    /** As the base (a "Mesa Double" not built yet is built first, at this
+        rate), and marks "Mesa Double" selected when the stored model is it. */
     void setSampleRate (float rate) override;
 
     /** Makes the lookup-table cache folder when it is missing. A file in its

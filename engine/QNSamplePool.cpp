@@ -8,6 +8,7 @@
 #include "params/QNAppInfo.h"
 #include "params/QNLeadingInteger.h"
 #include "params/QNGuardedXml.h"
+#include "params/QNXmlView.h"
 #include "params/QNProperty.h"
 #include "QNUtility.h"
 
@@ -42,7 +43,8 @@ int64_t cueHeadCount (int64_t cueStartPos, int headFrames)
     return cueStartPos - q * headFrames > cueHeadMargin ? q + 1 : q;
 }
 
-const juce::XmlElement* firstChildIgnoringCase (const juce::XmlElement& parent, const char* tag)
+template <typename Element>
+const Element* firstChildIgnoringCase (const Element& parent, const char* tag)
 {
     for (auto* child = parent.getFirstChildElement(); child != nullptr; child = child->getNextElement())
         if (child->getTagName().equalsIgnoreCase (tag))
@@ -50,13 +52,33 @@ const juce::XmlElement* firstChildIgnoringCase (const juce::XmlElement& parent, 
     return nullptr;
 }
 
+/** An attribute's text (empty when absent), as std::string. */
+std::string attributeText (const juce::XmlElement& e, const char* name)
+{
+    return e.getStringAttribute (name).toStdString();
+}
+
+std::string attributeText (const QNXmlView::Node& e, const char* name)
+{
+    return std::string (e.getAttributeText (name));
+}
+
+/** An attribute read as String::getLargeIntValue reads it (0 when absent). */
 int64_t readInt64 (const juce::XmlElement& e, const char* name)
 {
     return e.getStringAttribute (name).getLargeIntValue();
 }
 
+int64_t readInt64 (const QNXmlView::Node& e, const char* name)
+{
+    // The view's values end in a NUL.
+    const auto text = e.getAttributeText (name);
+    return text.data() != nullptr ? juce::CharPointer_UTF8 (text.data()).getIntValue64() : 0;
+}
+
 /** A time in seconds from the file, no shorter than minimum and no longer than an hour. */
-float envelopeTime (const juce::XmlElement& e, const char* name, double minimum)
+template <typename Element>
+float envelopeTime (const Element& e, const char* name, double minimum)
 {
     const double v = e.getDoubleAttribute (name);
     if (! std::isfinite (v))
@@ -288,7 +310,23 @@ int QNSamplePool::parseAndLoad (juce::String text, const juce::File& configFile,
     if (! decodedOk)
         return loadUnreadable;
 
-    auto parsed = QNGuardedXml::parse (decoded.getData(), decoded.getSize(), QNGuardedXml::Kind::databaseConfig);
+    const auto* bytes = static_cast<const char*> (decoded.getData());
+    const auto size = decoded.getSize();
+    // A plain configuration is read straight from the checked text; any other
+    // (or one the guard refuses, which then says why) goes through JUCE's parser.
+    if (QNGuardedXml::check (bytes, size, QNGuardedXml::Kind::databaseConfig).isEmpty())
+    {
+        auto view = std::make_unique<QNXmlView>();
+        if (view->parse (bytes, size))
+            return loadDocument (*view->getDocumentElement(), configFile, dbName, headFrames, context,
+                                 [&]
+                                 {
+                                     view.reset();
+                                     decoded.reset();
+                                 });
+    }
+
+    auto parsed = QNGuardedXml::parse (bytes, size, QNGuardedXml::Kind::databaseConfig);
     decoded.reset();
     auto root = std::move (parsed.root);
     if (root == nullptr)
@@ -296,17 +334,24 @@ int QNSamplePool::parseAndLoad (juce::String text, const juce::File& configFile,
         std::cerr << "sample database " << configFile.getFullPathName() << " not read: " << parsed.error << std::endl;
         return loadNoDocument;
     }
-    if (! root->getTagName().equalsIgnoreCase ("DBConfigs"))
+    return loadDocument (*root, configFile, dbName, headFrames, context, [&] { root.reset(); });
+}
+
+template <typename Element>
+int QNSamplePool::loadDocument (const Element& root, const juce::File& configFile, const std::string& dbName,
+                                int headFrames, const LoadContext& context, const std::function<void()>& releaseDocument)
+{
+    if (! root.getTagName().equalsIgnoreCase ("DBConfigs"))
         return loadNoDocument;
 
-    const std::string fileDBName = root->getStringAttribute ("DBName").toStdString();
+    const std::string fileDBName = attributeText (root, "DBName");
     if (fileDBName.empty())
         return loadNoDBName;
 
-    const auto* compact = firstChildIgnoringCase (*root, "CompactConfigs");
-    const auto* groupConfigs = firstChildIgnoringCase (*root, "GroupConfigs");
-    const auto* cycleConfigs = firstChildIgnoringCase (*root, "CycleConfigs");
-    const auto* sampleConfigs = firstChildIgnoringCase (*root, "SampleConfigs");
+    const auto* compact = firstChildIgnoringCase (root, "CompactConfigs");
+    const auto* groupConfigs = firstChildIgnoringCase (root, "GroupConfigs");
+    const auto* cycleConfigs = firstChildIgnoringCase (root, "CycleConfigs");
+    const auto* sampleConfigs = firstChildIgnoringCase (root, "SampleConfigs");
     if (compact == nullptr || groupConfigs == nullptr || cycleConfigs == nullptr || sampleConfigs == nullptr)
         return loadSectionMissing;
 
@@ -315,7 +360,7 @@ int QNSamplePool::parseAndLoad (juce::String text, const juce::File& configFile,
     const auto firstNewFile = files.size();
     for (int k = 1; k <= numFiles; ++k)
     {
-        const auto name = compact->getStringAttribute ("CompactFileName" + juce::String (k));
+        const auto name = compact->getStringAttribute (("CompactFileName" + juce::String (k)).toRawUTF8());
         // Names come from the file: anything but one plain path component opens nothing.
         const bool plain = name.isNotEmpty() && ! name.containsChar ('/') && name != "." && name != "..";
         const auto path = plain ? (folder + "/" + name).toStdString() : std::string();
@@ -347,7 +392,7 @@ int QNSamplePool::parseAndLoad (juce::String text, const juce::File& configFile,
 
     // Everything the frames need is in the samples now: the document's memory goes back before the
     // frames take theirs, so that the two never count together.
-    root.reset();
+    releaseDocument();
 
     const int code = preloadAll (toPreload, dbName, headFrames, context);
     if (code != loadOK)
@@ -357,16 +402,16 @@ int QNSamplePool::parseAndLoad (juce::String text, const juce::File& configFile,
     return loadOK;
 }
 
-bool QNSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const juce::XmlElement* cycleConfigs,
-                                    const std::string& dbName, const juce::XmlElement* sampleConfigs,
-                                    int headFrames, const LoadContext& context, bool& samplesComplete,
-                                    std::vector<QNSample*>& samples)
+template <typename Element>
+bool QNSamplePool::loadGroupConfig (const Element* firstGroup, const Element* cycleConfigs, const std::string& dbName,
+                                    const Element* sampleConfigs, int headFrames, const LoadContext& context,
+                                    bool& samplesComplete, std::vector<QNSample*>& samples)
 {
     for (auto* e = firstGroup; e != nullptr; e = e->getNextElement())
     {
         auto group = std::make_unique<QNGroup>();
         group->groupID = e->getIntAttribute ("GroupID");
-        group->name = e->getStringAttribute ("Name").toStdString();
+        group->name = attributeText (*e, "Name");
         group->dbName = dbName;
         auto& env = group->envelope;
         env.attackTime = envelopeTime (*e, "Attack", 0.001);
@@ -440,14 +485,15 @@ bool QNSamplePool::loadGroupConfig (const juce::XmlElement* firstGroup, const ju
     return true;
 }
 
-bool QNSamplePool::listSample (const juce::XmlElement& e, const std::string& dbName, int headFrames,
+template <typename Element>
+bool QNSamplePool::listSample (const Element& e, const std::string& dbName, int headFrames,
                                const LoadContext& context, ListedSample& out)
 {
     out.sample = std::make_unique<QNSample>();
     auto& sample = *out.sample;
     auto& info = sample.info;
     info.sampleID = e.getIntAttribute ("SampleID");
-    info.groupName = e.getStringAttribute ("GroupName").toStdString();
+    info.groupName = attributeText (e, "GroupName");
     info.rootNote = e.getIntAttribute ("RootNote");
     info.noteRangeLeft = e.getIntAttribute ("NoteRangeLeft");
     info.noteRangeRight = e.getIntAttribute ("NoteRangeRight");
@@ -470,7 +516,7 @@ bool QNSamplePool::listSample (const juce::XmlElement& e, const std::string& dbN
     info.isDoublingEnabled = e.getIntAttribute ("IsDounblingEnabled") != 0;
     info.dbName = dbName;
     const int cycleGroupID = e.getIntAttribute ("CycleGroupID");
-    const auto fileName = e.getStringAttribute ("CompactFileName").toStdString();
+    const auto fileName = attributeText (e, "CompactFileName");
     out.headerOffset = readInt64 (e, "Offset");
 
     for (auto& f : files)

@@ -239,9 +239,10 @@ private:
     bool loadWasCancelled = false;
     /** Builds the groups, cycle groups and samples of the document and checks every sample's header;
         the samples whose frames are still to be read go to toPreload. */
-    bool loadGroupConfig (const juce::XmlElement* firstGroup, const juce::XmlElement* cycleConfigs,
-                          const std::string& dbName, const juce::XmlElement* sampleConfigs, int headFrames,
-                          const LoadContext& context, bool& samplesComplete, std::vector<QNSample*>& toPreload);
+    template <typename Element>
+    bool loadGroupConfig (const Element* firstGroup, const Element* cycleConfigs, const std::string& dbName,
+                          const Element* sampleConfigs, int headFrames, const LoadContext& context,
+                          bool& samplesComplete, std::vector<QNSample*>& toPreload);
     /** A sample read from the configuration whose header is not checked yet. */
     struct ListedSample
     {
@@ -251,7 +252,8 @@ private:
         int64_t headerOffset = 0;
     };
     /** Reads a sample's fields and finds its group, cycle group and file; false when one is missing. */
-    bool listSample (const juce::XmlElement& element, const std::string& dbName, int headFrames,
+    template <typename Element>
+    bool listSample (const Element& element, const std::string& dbName, int headFrames,
                      const LoadContext& context, ListedSample& out);
     /** Asks the system to read the sample's header and usual heads ahead. */
     static void prefetchHead (const ListedSample& listed, int headFrames);
@@ -269,6 +271,11 @@ private:
         document is gone before the samples' frames are read. */
     int parseAndLoad (juce::String text, const juce::File& configFile, const std::string& dbName,
                       int headFrames, const LoadContext& context);
+    /** Loads the database of a parsed configuration (a juce::XmlElement or a
+        QNXmlView::Node); releaseDocument frees the document before the frames are read. */
+    template <typename Element>
+    int loadDocument (const Element& root, const juce::File& configFile, const std::string& dbName, int headFrames,
+                      const LoadContext& context, const std::function<void()>& releaseDocument);
     juce::String instrumentFolder (const juce::File& configFile, const LoadContext& context) const;
 
     static void raiseOpenFileLimit();

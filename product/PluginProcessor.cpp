@@ -81,7 +81,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       tabGenerators (parameterList, *instrument, *this),
       fxRack (instrument.get(), &parameterList),
       fxRackHandlers (parameterList, fxRack, *instrument),
-      ampStage (instrument.get(), &parameterList),
+      ampStage (instrument.get(), &parameterList, true),
       ampStageHandlers (parameterList, ampStage)
 {
     // The pages and the engine meet in the controller: the control module's

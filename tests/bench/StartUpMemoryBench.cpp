@@ -4,9 +4,13 @@
 //   host does, and has loaded its databases (common + bridge pickup,
 //   streaming with 16384-frame heads; the load starts with the preparation).
 //   firstMs is the process's first start (it builds the process-wide tables),
-//   laterMs the median of the later ones. The amplifier's table cache lives in
-//   the system's temporary folder ("orvo-bench-cache") across runs, as an
-//   installed instrument's cache does.
+//   laterMs the median of the later ones; buildMs, prepareMs and loadWaitMs
+//   the medians of the later starts' steps (the load runs from the
+//   preparation on, so loadWaitMs is what is left of it); cpuMs the median
+//   CPU time of the process (all threads) per later start, which a loaded
+//   machine stretches less than the wall time. The amplifier's
+//   table cache lives in the system's temporary folder ("orvo-bench-cache")
+//   across runs, as an installed instrument's cache does.
 // - OneNotePeakMemory: the process's peak resident memory while an instance
 //   starts so and plays one note for two seconds in 256-frame blocks; next to
 //   it the pool's count of preloaded sample data and that count per loaded
@@ -31,6 +35,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -79,6 +85,15 @@ double statusMiB (const std::string& field)
     return 0.0;
 }
 
+/** The CPU time of the whole process (every thread), user and system, in milliseconds. */
+double processCpuMs()
+{
+    rusage usage {};
+    ::getrusage (RUSAGE_SELF, &usage);
+    auto ms = [] (const timeval& t) { return (double) t.tv_sec * 1000.0 + (double) t.tv_usec / 1000.0; };
+    return ms (usage.ru_utime) + ms (usage.ru_stime);
+}
+
 /** Starts counting the peak afresh (Linux: "5" to clear_refs resets VmHWM). */
 void resetPeak()
 {
@@ -88,23 +103,42 @@ void resetPeak()
 void BM_StartToSamplesReady (benchmark::State& state)
 {
     std::unique_ptr<OrvoAudioProcessor> instance;
-    std::vector<double> times;
+    // Whole start, then its steps: built, prepared, and the wait for the load that runs meanwhile.
+    std::vector<double> times, builds, prepares, waits, cpu;
+    using Clock = std::chrono::steady_clock;
+    auto ms = [] (Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double, std::milli> (to - from).count(); };
     for (auto _ : state)
     {
         state.PauseTiming();
         instance.reset();
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+        const double cpuBefore = processCpuMs();
+        const auto start = Clock::now();
         instance = std::make_unique<OrvoAudioProcessor>();
+        const auto built = Clock::now();
         instance->prepareToPlay (48000.0, 256);
+        const auto prepared = Clock::now();
         instance->waitForLoad();
-        times.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+        const auto loaded = Clock::now();
+        times.push_back (ms (start, loaded));
+        builds.push_back (ms (start, built));
+        prepares.push_back (ms (built, prepared));
+        waits.push_back (ms (prepared, loaded));
+        cpu.push_back (processCpuMs() - cpuBefore);
     }
+    auto laterMedian = [] (const std::vector<double>& all)
+    {
+        std::vector<double> later (all.begin() + 1, all.end());
+        std::sort (later.begin(), later.end());
+        return later.empty() ? 0.0 : later[later.size() / 2];
+    };
     state.counters["poolMiB"] = QNSamplePool::getMemoryUsage();
     state.counters["firstMs"] = times.front();
-    std::vector<double> later (times.begin() + 1, times.end());
-    std::sort (later.begin(), later.end());
-    state.counters["laterMs"] = later.empty() ? 0.0 : later[later.size() / 2];
+    state.counters["laterMs"] = laterMedian (times);
+    state.counters["buildMs"] = laterMedian (builds);
+    state.counters["prepareMs"] = laterMedian (prepares);
+    state.counters["loadWaitMs"] = laterMedian (waits);
+    state.counters["cpuMs"] = laterMedian (cpu);
     instance.reset();
 }
 BENCHMARK (BM_StartToSamplesReady)->Unit (benchmark::kMillisecond)->Iterations (6);

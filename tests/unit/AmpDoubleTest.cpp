@@ -528,3 +528,48 @@ TEST (AmpDouble, SettingsFromAnotherThreadWhileProcessing)
     done = true;
     control.join();
 }
+
+TEST (AmpDouble, ChannelsBuiltAtTheFirstRatePlayAsChannelsBuiltUpFront)
+{
+    // A model whose channels wait for the rate, first played mid-phrase with
+    // its settings moved while it plays, against one built at construction.
+    for (float rate : { 44100.0f, 48000.0f })
+    {
+        QNZuvazaAmpDouble upFront (nullptr), atFirstRate (nullptr, QNZuvazaAmpDouble::Build::atFirstRate);
+        EXPECT_TRUE (upFront.isBuilt());
+        EXPECT_FALSE (atFirstRate.isBuilt());
+        upFront.setSampleRate (rate);
+        atFirstRate.setSampleRate (rate);
+        ASSERT_TRUE (atFirstRate.isBuilt());
+
+        std::vector<float> out[2];
+        for (auto* model : { &upFront, &atFirstRate })
+        {
+            auto& o = out[model == &upFront ? 0 : 1];
+            for (int b = 0; b < 48; ++b)
+            {
+                if (b == 16)
+                {
+                    model->setKnob (2, QNZuvazaAmpDouble::Knob::gainKnob, 7.5f);
+                    model->setMode (1, 2.0f);
+                    model->setChannelIndex (1.0f);
+                }
+                std::vector<float> l (256), r (256);
+                for (size_t i = 0; i < l.size(); ++i)
+                    l[i] = r[i] = 0.2f * std::sin (0.05f * (float) (b * 256 + (int) i));
+                float* io[2] = { l.data(), r.data() };
+                model->process (256, io);
+                o.insert (o.end(), l.begin(), l.end());
+                o.insert (o.end(), r.begin(), r.end());
+            }
+        }
+        EXPECT_EQ (out[0], out[1]) << "at " << rate;
+    }
+
+    // A stage that builds its model at the first rate does so at the rate it
+    // starts with as well.
+    QNZuvazaAmpModule stage (nullptr, nullptr, true);
+    EXPECT_FALSE (stage.ampDouble.isBuilt());
+    stage.setSampleRate (44100.0f);
+    EXPECT_TRUE (stage.ampDouble.isBuilt());
+}

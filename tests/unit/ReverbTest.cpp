@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -270,4 +271,30 @@ TEST (Reverb, UserResponseFilesGoodAndHostile)
         EXPECT_EQ (reverb.getResponse (4), kept) << hostile.getFileName();
     }
     fifo.deleteFile();
+}
+
+TEST (Reverb, AResponseDecodedWhenFirstChosenIsShapedAsOneDecodedUpFront)
+{
+    // The reverb decodes an embedded response when it is first chosen; chosen
+    // after the room size was set, it is shaped as a response decoded up front.
+    QNReverbV1 reverb;
+    reverb.prepareToPlay (48000.0, 256);
+    reverb.setRoomSize (60);
+    for (int index : { 0, 3 })
+    {
+        const int loads = reverb.getNumLoads();
+        reverb.setResponseIndex (index);
+        EXPECT_EQ (reverb.getNumLoads(), loads + 1) << index;
+
+        const auto& e = embeddedResponses[index];
+        QNIRData upFront (e.data, (size_t) e.size, QNReverbV1::leadInLength);
+        upFront.setRoomSize (60);
+        const std::lock_guard<std::mutex> guard (reverb.getResponseLock());
+        const auto& chosen = reverb.getResponse (index)->current();
+        ASSERT_EQ (chosen.getNumSamples(), upFront.current().getNumSamples()) << index;
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ (0, std::memcmp (chosen.getReadPointer (c), upFront.current().getReadPointer (c),
+                                       sizeof (float) * (size_t) chosen.getNumSamples()))
+                << index;
+    }
 }

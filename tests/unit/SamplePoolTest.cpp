@@ -6,6 +6,8 @@
 
 #include <sys/resource.h>
 
+#include <map>
+
 using namespace sampledb_test;
 
 namespace
@@ -110,6 +112,48 @@ TEST_F (SamplePool, LoadCodesForDamagedConfigurations)
 
     // Nothing is written beside the product's files while loading.
     EXPECT_FALSE (TempRoot::get().findChildFiles (juce::File::findFiles, true, "*.xml").size() > 0);
+}
+
+TEST_F (SamplePool, AConfigurationOutsideThePlainSubsetLoadsAsAPlainOne)
+{
+    // A comment takes the configuration past the flat reader to JUCE's
+    // parser; the database comes out the same either way.
+    std::map<std::string, juce::StringArray> listed;
+    for (const std::string name : { "T_plain", "T_comment" })
+    {
+        TestDB db (name, name);
+        db.group (82, "Sus");
+        db.group (7, "Mute");
+        db.cycle (1, 82, 40, 41);
+        db.cycle (2, 7, 40, 40, 1);
+        db.sample ("Sus", 1, 40).gain = 0.5;
+        db.sample ("Sus", 1, 41, 2).tune = -120;
+        db.sample ("Mute", 2, 40, 1, 1, 3000).cueStartPos = 1500;
+        const auto path = db.finish();
+        if (name == "T_comment")
+        {
+            juce::MemoryBlock text;
+            ASSERT_TRUE (text.fromBase64Encoding (juce::File (path).loadFileAsString()));
+            ASSERT_TRUE (QNDBWriter::writeConfigText (
+                juce::File (path), text.toString().replaceFirstOccurrenceOf ("?>", "?>\n<!-- edited by hand -->")));
+        }
+        ASSERT_EQ (add (path, name), QNSamplePool::loadOK) << name;
+        for (const auto& g : pool->groups)
+            if (g->dbName == name)
+                for (const auto& c : g->cycleGroups)
+                    for (const auto& sample : c->samples)
+                    {
+                        const auto& i = sample->info;
+                        listed[name].add (juce::String (g->groupID) + " " + juce::String (g->name) + " " + juce::String (c->cycleGroupID)
+                                          + " " + juce::String (i.sampleID) + " " + juce::String (i.groupName) + " " + juce::String (i.rootNote)
+                                          + " " + juce::String (i.velLayer) + " " + juce::String (i.cycle) + " "
+                                          + juce::String (i.startSamplePos) + " " + juce::String (i.endSamplePos) + " "
+                                          + juce::String (i.cueStartPos) + " " + juce::String (i.tune) + " "
+                                          + juce::String (i.gain) + " " + juce::String ((int) i.isTunable));
+                    }
+    }
+    EXPECT_EQ (listed["T_plain"].size(), 3);
+    EXPECT_EQ (listed["T_plain"], listed["T_comment"]);
 }
 
 TEST_F (SamplePool, AFailedLoadRollsBackAndASampleListCutShortFails)
