@@ -82,6 +82,10 @@ void BM_StateSaveAndLoad (benchmark::State& state)
     OrvoAudioProcessor source, target;
     const int notes = fillFullState (source);
     juce::MemoryBlock chunk;
+    // The first load into the new target grows its delay storage; that load is
+    // measured on its own below.
+    source.getStateInformation (chunk);
+    target.setStateInformation (chunk.getData(), (int) chunk.getSize());
     for (auto _ : state)
     {
         source.getStateInformation (chunk);
@@ -107,6 +111,8 @@ void BM_StateLoadAlternating (benchmark::State& state)
     std::array<juce::MemoryBlock, 2> chunks;
     first.getStateInformation (chunks[0]);
     second.getStateInformation (chunks[1]);
+    for (const auto& chunk : chunks)
+        target.setStateInformation (chunk.getData(), (int) chunk.getSize());
     size_t k = 0;
     for (auto _ : state)
     {
