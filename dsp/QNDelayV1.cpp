@@ -77,6 +77,7 @@ void QNDelayCore::updateLength (bool clearBuffers, bool mayAllocate)
         left.assign ((size_t) wantedLength, 0.0f);
         right.assign ((size_t) wantedLength, 0.0f);
         fresh = true;
+        holdsSound = false;
     }
     const int old = length;
     length = std::min (wantedLength, (int) left.size());
@@ -86,9 +87,16 @@ void QNDelayCore::updateLength (bool clearBuffers, bool mayAllocate)
     }
     else if (clearBuffers)
     {
-        const auto used = (size_t) std::min ((int) left.size(), std::max (old, length));
-        std::fill (left.begin(), left.begin() + (long) used, 0.0f);
-        std::fill (right.begin(), right.begin() + (long) used, 0.0f);
+        // Past the longer of both lengths the storage is silent already; all of it
+        // is while nothing was processed since the last clear (a document that sets
+        // the note value and then each line's factor clears each line once).
+        if (holdsSound)
+        {
+            const auto used = (size_t) std::min ((int) left.size(), std::max (old, length));
+            std::fill (left.begin(), left.begin() + (long) used, 0.0f);
+            std::fill (right.begin(), right.begin() + (long) used, 0.0f);
+            holdsSound = false;
+        }
         position = 0;
     }
     else if (position >= length)
@@ -99,9 +107,13 @@ void QNDelayCore::updateLength (bool clearBuffers, bool mayAllocate)
 
 void QNDelayCore::adoptStorage (std::vector<float>& newLeft, std::vector<float>& newRight) noexcept
 {
-    const size_t keep = std::min (left.size(), newLeft.size());
-    std::copy (left.begin(), left.begin() + (long) keep, newLeft.begin());
-    std::copy (right.begin(), right.begin() + (long) keep, newRight.begin());
+    // Silent storage has nothing to keep (the new storage comes silent).
+    if (holdsSound)
+    {
+        const size_t keep = std::min (left.size(), newLeft.size());
+        std::copy (left.begin(), left.begin() + (long) keep, newLeft.begin());
+        std::copy (right.begin(), right.begin() + (long) keep, newRight.begin());
+    }
     left.swap (newLeft);
     right.swap (newRight);
     length = std::min (wantedLength, (int) left.size());
@@ -111,8 +123,12 @@ void QNDelayCore::adoptStorage (std::vector<float>& newLeft, std::vector<float>&
 
 void QNDelayCore::clear() noexcept
 {
-    std::fill (left.begin(), left.end(), 0.0f);
-    std::fill (right.begin(), right.end(), 0.0f);
+    if (holdsSound)
+    {
+        std::fill (left.begin(), left.end(), 0.0f);
+        std::fill (right.begin(), right.end(), 0.0f);
+        holdsSound = false;
+    }
     lowCutL = lowCutR = highCutL = highCutR = Tdf2 {};
     position = 0;
 }

@@ -40,8 +40,9 @@ public:
     /** Time factor 1..8 and note value 0..17 (clamped); the line restarts silent. Off the audio thread. */
     void setTimeFactor (int factor);
     void setNoteValue (int value);
-    /** Recomputes the length; clears the buffers when `clear` is set. Storage is grown
-        here only when `mayAllocate`; otherwise the length is held at the storage. */
+    /** Recomputes the length; clears the buffers when `clear` is set (storage that is
+        still silent is left alone). Storage is grown here only when `mayAllocate`;
+        otherwise the length is held at the storage. */
     void updateLength (bool clear, bool mayAllocate);
 
     /** True when the wanted length exceeds the storage. */
@@ -66,6 +67,7 @@ public:
             *l = *r = 0.0f;
             return;
         }
+        holdsSound = true;
         const auto p = (size_t) position;
         float yL = left[p], yR = right[p];
         left[p] = feedback * yL + *l;
@@ -124,6 +126,9 @@ public:
 
 private:
     int wantedLength = 0;
+    /** False while the storage is known to be silent (nothing was processed
+        since it was made or cleared): a restart then has nothing to clear. */
+    bool holdsSound = false;
 };
 
 /** The delay page's meters: input, output (with the output gain as companion)

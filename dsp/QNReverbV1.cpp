@@ -370,6 +370,8 @@ void QNReverbV1::loadIRToConvolver (int index, bool direct)
     auto* response = getResponse (index);
     if (response == nullptr)
         return;
+    built = currentSettings();
+    built.index = index;
     const auto& variant = response->current();
     const int offset = std::max (0, response->leadIn - response->preDelay);
     const int frames = variant.getNumSamples() - offset;
@@ -407,6 +409,41 @@ void QNReverbV1::updateInputGain() noexcept
     if (index >= 0 && index < userIndex)
         g *= makeupGains[(size_t) index];
     inputGain.store (g);
+}
+
+QNReverbV1::BuiltSettings QNReverbV1::currentSettings() const noexcept
+{
+    BuiltSettings s;
+    s.index = responseIndex.load();
+    s.userGeneration = userGeneration;
+    s.roomSize = roomSize;
+    s.preDelayMs = preDelayMs;
+    s.bassOn = bassOn.load();
+    s.trebleOn = trebleOn.load();
+    s.bassGain = bassGain;
+    s.trebleGain = trebleGain;
+    s.rate = spec.sampleRate;
+    return s;
+}
+
+bool QNReverbV1::BuiltSettings::makesTheSameResponse (const BuiltSettings& o) const noexcept
+{
+    // A shelf that is off leaves the response alone whatever its gain; the
+    // user file counts only while it is the response.
+    return index == o.index && roomSize == o.roomSize && preDelayMs == o.preDelayMs && rate == o.rate
+        && (index != userIndex || userGeneration == o.userGeneration) && bassOn == o.bassOn
+        && trebleOn == o.trebleOn && (! bassOn || bassGain == o.bassGain) && (! trebleOn || trebleGain == o.trebleGain);
+}
+
+bool QNReverbV1::rebuildCurrentIfChanged()
+{
+    {
+        const std::lock_guard<std::mutex> guard (responseLock);
+        if (built.makesTheSameResponse (currentSettings()))
+            return false;
+    }
+    rebuildCurrent();
+    return true;
 }
 
 void QNReverbV1::rebuildCurrent()
@@ -622,6 +659,7 @@ void QNReverbV1::installUserResponse (std::unique_ptr<QNIRData> made)
     const std::lock_guard<std::mutex> guard (responseLock);
     previous = std::move (responses[userIndex]);
     responses[userIndex] = std::move (made);
+    ++userGeneration;
     if (responseIndex.load() == userIndex && ready.load())
     {
         prepareCurrent (*responses[userIndex]);

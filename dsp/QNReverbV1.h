@@ -116,6 +116,10 @@ public:
 
     /** Makes the current response and loads it (the loaders call it after they applied their settings). */
     void rebuildCurrent();
+    /** rebuildCurrent() when a setting the response is made from (response, its
+        file, size, pre-delay, a shelf in use, the rate) differs from those of the
+        response last handed to the engine; false when it left the engine alone. */
+    bool rebuildCurrentIfChanged();
     /** Clears or sets the ready flag (loaders clear it while they apply settings). */
     void setReady (bool isReady) noexcept { ready.store (isReady); }
     /** True once the reverb was prepared and no loader holds back its response work. */
@@ -171,6 +175,19 @@ private:
     void prepareCurrent (QNIRData& response);
     void designShelves();
 
+    /** The settings a response handed to the engine was made with. */
+    struct BuiltSettings
+    {
+        int index = -1, userGeneration = 0, roomSize = 0, preDelayMs = 0;
+        bool bassOn = false, trebleOn = false;
+        float bassGain = 0.0f, trebleGain = 0.0f;
+        double rate = 0.0;
+
+        bool makesTheSameResponse (const BuiltSettings& other) const noexcept;
+    };
+    /** The current settings (hold the response lock). */
+    BuiltSettings currentSettings() const noexcept;
+
     /** A response made off the audio thread, waiting for the audio thread to hand it to the engine. */
     struct PendingResponse
     {
@@ -202,5 +219,9 @@ private:
     std::atomic<bool> bassOn { false }, trebleOn { false }, reverbOn { false };
     std::atomic<int> numLoads { 0 }, lastPreDelay { 0 };
     int meterCounter = 0;
+    /** Counts the user responses installed; what the engine plays was built
+        with these settings (both under the response lock). */
+    int userGeneration = 0;
+    BuiltSettings built;
     std::mutex responseLock;
 };

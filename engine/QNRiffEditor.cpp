@@ -5,6 +5,7 @@
 #include "QNRiffer.h"
 #include "QNSharedTables.h"
 
+#include <memory>
 #include <vector>
 
 void QNRiffEditor::riffInital (bool notify)
@@ -24,12 +25,14 @@ void QNRiffEditor::riffInital (bool notify)
     }
 
     riffer.riff->setSaveState (true);
+    // One snapshot starts the history and is what the audio thread plays.
+    auto snapshot = std::make_shared<const QNRiff> (*riffer.riff);
     riffer.riffBank.clear();
-    riffer.riffBank.push_back (*riffer.riff);
+    riffer.riffBank.push_back (snapshot);
     riffer.riffBankIndex = 0;
 
     if (notify)
-        riffer.notifyRiffChanged();
+        riffer.notifyRiffChanged (std::move (snapshot));
 }
 
 int QNRiffEditor::editedList (int lane) const noexcept
@@ -155,16 +158,14 @@ void QNRiffEditor::riffModified()
 
     riffer.riff->setSaveState (false);
 
-    if (riffer.riffBank.empty())
-        riffer.riffBank.push_back (*riffer.riff);
-    else
-    {
-        riffer.riffBank.resize ((size_t) juce::jlimit (1, (int) riffer.riffBank.size(), riffer.riffBankIndex + 1));
-        riffer.riffBank.push_back (*riffer.riff);
-    }
+    auto snapshot = std::make_shared<const QNRiff> (*riffer.riff);
 
+    if (! riffer.riffBank.empty())
+        riffer.riffBank.resize ((size_t) juce::jlimit (1, (int) riffer.riffBank.size(), riffer.riffBankIndex + 1));
+
+    riffer.riffBank.push_back (snapshot);
     riffer.riffBankIndex = (int) riffer.riffBank.size() - 1;
-    riffer.notifyRiffChanged();
+    riffer.notifyRiffChanged (std::move (snapshot));
 }
 
 bool QNRiffEditor::undo()
@@ -173,8 +174,9 @@ bool QNRiffEditor::undo()
         return false;
 
     --riffer.riffBankIndex;
-    *riffer.riff = riffer.riffBank[(size_t) riffer.riffBankIndex];
-    riffer.notifyRiffChanged();
+    const auto& snapshot = riffer.riffBank[(size_t) riffer.riffBankIndex];
+    *riffer.riff = *snapshot;
+    riffer.notifyRiffChanged (snapshot);
     return true;
 }
 
@@ -184,8 +186,9 @@ bool QNRiffEditor::redo()
         return false;
 
     ++riffer.riffBankIndex;
-    *riffer.riff = riffer.riffBank[(size_t) riffer.riffBankIndex];
-    riffer.notifyRiffChanged();
+    const auto& snapshot = riffer.riffBank[(size_t) riffer.riffBankIndex];
+    *riffer.riff = *snapshot;
+    riffer.notifyRiffChanged (snapshot);
     return true;
 }
 

@@ -10,13 +10,19 @@ QNRiffHandOff::QNRiffHandOff()
 void QNRiffHandOff::pruneRetired()
 {
     retired.erase (std::remove_if (retired.begin(), retired.end(),
-                                   [] (const std::shared_ptr<QNRiff>& r) { return r.use_count() <= 1; }),
+                                   [] (const std::shared_ptr<const QNRiff>& r) { return r.use_count() <= 1; }),
                    retired.end());
 }
 
 bool QNRiffHandOff::publish (const QNRiff& riff)
 {
-    auto copy = std::make_shared<QNRiff> (riff);
+    return publish (std::make_shared<const QNRiff> (riff));
+}
+
+bool QNRiffHandOff::publish (std::shared_ptr<const QNRiff> copy)
+{
+    if (copy == nullptr)
+        return false;
     pruneRetired();
 
     int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
@@ -28,7 +34,8 @@ bool QNRiffHandOff::publish (const QNRiff& riff)
     auto& slot = riffSlots[(size_t) (size1 > 0 ? start1 : start2)];
 
     // The audio thread may still play the copy this slot held: keep it alive here, so that the
-    // audio thread never releases the last reference.
+    // audio thread never releases the last reference. (A snapshot the undo history also
+    // holds waits here too, until the history lets it go.)
     if (slot != nullptr && slot.use_count() > 1)
         retired.push_back (std::move (slot));
 

@@ -13,6 +13,10 @@
     copies of the edited riff through a ring of slots, and the stops of notes
     removed while they sound through a second ring.
 
+    A copy is a snapshot nobody changes once it is made, so the message thread
+    may keep the same snapshot (the undo history does) instead of copying the
+    riff twice.
+
     The audio thread takes what is waiting and keeps only the newest copy. It
     never drops the last reference to a copy: a copy is freed on the message
     thread when its slot is written again, or later if the audio thread still
@@ -42,6 +46,10 @@ public:
     /** Hands a copy of a riff to the audio thread; false (the copy dropped)
         when the ring is full. Message thread. */
     bool publish (const QNRiff& riff);
+    /** Hands a snapshot to the audio thread as it is, without copying it;
+        false (the snapshot not taken) when the ring is full or it is null.
+        Message thread. */
+    bool publish (std::shared_ptr<const QNRiff> snapshot);
 
     /** Takes every copy waiting; the newest becomes the playing riff. True
         when a copy was taken. Audio thread. */
@@ -76,9 +84,9 @@ private:
     void pruneRetired();
 
     juce::AbstractFifo riffFifo { numSlots };
-    std::array<std::shared_ptr<QNRiff>, numSlots> riffSlots;
-    std::shared_ptr<QNRiff> playingRiff;
-    std::vector<std::shared_ptr<QNRiff>> retired;
+    std::array<std::shared_ptr<const QNRiff>, numSlots> riffSlots;
+    std::shared_ptr<const QNRiff> playingRiff;
+    std::vector<std::shared_ptr<const QNRiff>> retired;
 
     juce::AbstractFifo stopFifo { numStopSlots };
     std::array<PendingStop, numStopSlots> stopSlots;

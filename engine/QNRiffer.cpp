@@ -769,6 +769,11 @@ bool QNRiffer::notifyRiffChanged()
     return riff != nullptr && handOff.publish (*riff);
 }
 
+bool QNRiffer::notifyRiffChanged (std::shared_ptr<const QNRiff> snapshot)
+{
+    return riff != nullptr && handOff.publish (std::move (snapshot));
+}
+
 bool QNRiffer::checkAndUpdateRiff()
 {
     applyPendingClockChange();

@@ -36,7 +36,8 @@ class QNStrummer;
     swing of the next hit, in steps.
 
     The riff the audio thread plays is a private copy. The message thread makes
-    a copy after every edit (notifyRiffChanged) and puts it into a ring of
+    a copy after every edit (notifyRiffChanged; an edit, a load or an undo step
+    hands over the snapshot it keeps in the undo history) and puts it into a ring of
     riffFifoSize slots; at the start of every engine chunk the audio thread takes
     what is waiting and keeps only the newest copy (checkAndUpdateRiff). The
     audio thread never drops the last reference to a copy: a copy is freed on the
@@ -151,6 +152,9 @@ public:
     /** Hands a copy of the edited riff to the audio thread; the copy is dropped
         when the ring is full. Returns false then. Message thread. */
     bool notifyRiffChanged();
+    /** Hands a snapshot equal to the edited riff to the audio thread as it is
+        (the undo history's, without another copy); false as above. Message thread. */
+    bool notifyRiffChanged (std::shared_ptr<const QNRiff> snapshot);
 
     /** Applies a grid or tempo change made while playing, sends the stops of notes
         removed while playing, then takes every copy waiting in the ring; the newest
@@ -317,8 +321,9 @@ public:
     QNEngineRows rows;
     /** Lets go of the vibrato after a note. */
     QNAutoModWheelV1 vibratoClock;
-    /** The undo history: full copies of the edited riff. Message thread. */
-    std::vector<QNRiff> riffBank;
+    /** The undo history: snapshots of the edited riff, never changed once
+        made, which the audio thread's copies share. Message thread. */
+    std::vector<std::shared_ptr<const QNRiff>> riffBank;
     /** Position of the current state in riffBank. Message thread. */
     int riffBankIndex = 0;
 

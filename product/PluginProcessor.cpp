@@ -908,15 +908,38 @@ bool OrvoAudioProcessor::loadStateFromFile (const juce::String& path)
 {
     if (! juce::File::isAbsolutePath (path))
         return false;
-    auto result = QNGuardedXml::parseFile (juce::File (path), QNGuardedXml::Kind::state);
-    if (result.root == nullptr)
+    const juce::File file (path);
+
+    // As a host's state: a plain document is read straight from the file's
+    // text, any other goes through JUCE's parser.
+    juce::MemoryBlock bytes;
+    juce::String error;
+    QNXmlView view;
+    std::unique_ptr<juce::XmlElement> document;
+    if (QNGuardedXml::readFile (file, QNGuardedXml::Kind::state, bytes, error))
     {
-        reportRefusedDocument ("a state file", result.error);
+        const auto* text = static_cast<const char*> (bytes.getData());
+        if (error = QNGuardedXml::check (text, bytes.getSize(), QNGuardedXml::Kind::state); error.isEmpty()
+            && ! view.parse (text, bytes.getSize()))
+        {
+            auto result = QNGuardedXml::parse (text, bytes.getSize(), QNGuardedXml::Kind::state);
+            document = std::move (result.root);
+            error = result.error;
+        }
+        if (error.isNotEmpty())
+            error = file.getFullPathName() + ": " + error;
+    }
+    const auto* plain = view.getDocumentElement();
+    if (plain == nullptr && document == nullptr)
+    {
+        reportRefusedDocument ("a state file", error);
         return false;
     }
-    if (! parameterList.loadState (*result.root))
+    if (plain != nullptr ? ! parameterList.loadState (*plain) : ! parameterList.loadState (*document))
     {
-        reportRefusedDocument ("a state file", "not a state document (root \"" + result.root->getTagName() + "\")");
+        reportRefusedDocument ("a state file", "not a state document (root \""
+                                                   + (plain != nullptr ? plain->getTagName().toString() : document->getTagName())
+                                                   + "\")");
         return false;
     }
     // The file becomes the current whole-instrument preset.

@@ -173,7 +173,8 @@ juce::Result QNGPresetReader::loadXmlForReverb (QNGParameterList& list, const ju
             *notice = "The user response was skipped. " + plan.problem;
     }
 
-    // The reverb stores its settings while they are applied and is rebuilt once at the end.
+    // The reverb stores its settings while they are applied and is rebuilt once at the end,
+    // when the preset changed what its response is made from.
     auto* rack = list.fxModule;
     const bool wasReady = rack != nullptr && rack->reverb.isReady();
     if (rack != nullptr)
@@ -190,7 +191,7 @@ juce::Result QNGPresetReader::loadXmlForReverb (QNGParameterList& list, const ju
             rack->reverb.userResponsePath = plan.path;
         rack->reverb.setReady (wasReady);
         if (wasReady)
-            rack->reverb.rebuildCurrent();
+            rack->reverb.rebuildCurrentIfChanged();
     }
     return juce::Result::ok();
 }

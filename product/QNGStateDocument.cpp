@@ -236,7 +236,8 @@ bool QNGStateDocument::loadDocument (const Element& state)
         list.globalPresetManager->currentName = presetName;
 
     // The equaliser and the reverb only store their settings while the
-    // document is applied; each is rebuilt once at the end.
+    // document is applied; each is rebuilt once at the end
+    // (the reverb only when the document changed what its response is made from).
     const bool equaliserWasReady = list.fxModule != nullptr && list.fxModule->eq.initialised.exchange (false);
     const bool reverbWasReady = list.fxModule != nullptr && list.fxModule->reverb.isReady();
     if (list.fxModule != nullptr)
@@ -273,7 +274,7 @@ bool QNGStateDocument::loadDocument (const Element& state)
         }
         list.fxModule->reverb.setReady (reverbWasReady);
         if (reverbWasReady)
-            list.fxModule->reverb.rebuildCurrent();
+            list.fxModule->reverb.rebuildCurrentIfChanged();
     }
 
     if (namesExistingPath (savedTunePath) && juce::File (savedTunePath).existsAsFile())

@@ -12,7 +12,9 @@
 #include "QNProperty.h"
 #include "QNStateChunk.h"
 
+#include <array>
 #include <cstdlib>
+#include <memory>
 
 namespace
 {
@@ -32,13 +34,14 @@ juce::File installTemporaryRoot()
     return root;
 }
 
-/** Fills an instance with a full state; returns the number of riff notes. */
-int fillFullState (OrvoAudioProcessor& p)
+/** Fills an instance with a full state, every row at `fraction` of its
+    range; returns the number of riff notes. */
+int fillFullState (OrvoAudioProcessor& p, float fraction = 0.3718291f)
 {
     auto& list = p.getParameterList();
     for (int i = 0; i < QNGParameterList::numParameters; ++i)
         if (auto* param = list.getParam (i))
-            list.setParameter (i, param->min + (param->max - param->min) * 0.3718291f);
+            list.setParameter (i, param->min + (param->max - param->min) * fraction);
 
     for (auto& pattern : list.patterns)
     {
@@ -79,6 +82,10 @@ void BM_StateSaveAndLoad (benchmark::State& state)
     OrvoAudioProcessor source, target;
     const int notes = fillFullState (source);
     juce::MemoryBlock chunk;
+    // The first load into the new target grows its delay storage; that load is
+    // measured on its own below.
+    source.getStateInformation (chunk);
+    target.setStateInformation (chunk.getData(), (int) chunk.getSize());
     for (auto _ : state)
     {
         source.getStateInformation (chunk);
@@ -89,6 +96,53 @@ void BM_StateSaveAndLoad (benchmark::State& state)
     state.counters["bytes"] = (double) chunk.getSize();
 }
 BENCHMARK (BM_StateSaveAndLoad)->Unit (benchmark::kMillisecond);
+
+/** Loads of two full documents in turn, which differ in every row (the
+    effects' settings included) and in the riff's frets: each load changes
+    what the instance plays. */
+void BM_StateLoadAlternating (benchmark::State& state)
+{
+    OrvoAudioProcessor first, second, target;
+    const int notes = fillFullState (first);
+    fillFullState (second, 0.6180339f);
+    for (auto& lane : second.getParameterList().riff.noteLists)
+        for (auto* note : lane)
+            note->fret = (note->fret + 3) % 20;
+    std::array<juce::MemoryBlock, 2> chunks;
+    first.getStateInformation (chunks[0]);
+    second.getStateInformation (chunks[1]);
+    for (const auto& chunk : chunks)
+        target.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    size_t k = 0;
+    for (auto _ : state)
+    {
+        const auto& chunk = chunks[k++ % 2];
+        target.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    }
+    if (riffNotes (target.getParameterList().riff) != notes)
+        state.SkipWithError ("the riff did not come back whole");
+}
+BENCHMARK (BM_StateLoadAlternating)->Unit (benchmark::kMillisecond);
+
+/** The first load into a new instance (its construction not timed). */
+void BM_StateLoadIntoNewInstance (benchmark::State& state)
+{
+    OrvoAudioProcessor source;
+    fillFullState (source);
+    juce::MemoryBlock chunk;
+    source.getStateInformation (chunk);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto target = std::make_unique<OrvoAudioProcessor>();
+        state.ResumeTiming();
+        target->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        state.PauseTiming();
+        target.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_StateLoadIntoNewInstance)->Unit (benchmark::kMillisecond)->Iterations (20);
 
 /** The same round trip through element trees: the document built as a
     tree, written, parsed into a tree and applied from it. */

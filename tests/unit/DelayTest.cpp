@@ -7,6 +7,7 @@
 #include "QNDelayV1.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace
@@ -196,4 +197,59 @@ TEST (Delay, SlowerTempoKeepsTheEchoesAndGrowsStorageOffTheAudioThread)
             energy += v * v;
     }
     EXPECT_EQ (energy, 0.0f);
+}
+
+TEST (Delay, EveryRestartAfterSoundIsSilentAndTheSameGridKeepsTheEchoes)
+{
+    QNDelayV1 delay;
+    delay.setSampleRate (44100.0);
+    delay.setBPM (120.0, 4);
+    delay.setNoteValue (0);
+    delay.setTimeFactor (0, 1);
+    auto& line = delay.lines[0];
+    line.activated = line.enabled = true;
+    line.setFeedbackPercent (90.0f);
+    delay.updateInstanceNumber_();
+
+    std::vector<float> inL (512, 0.0f), inR (512, 0.0f), oL (512), oR (512), sL (512), sR (512);
+    auto energyAfter = [&] (const std::function<void()>& change)
+    {
+        inL[0] = inR[0] = 1.0f;
+        delay.processBlock (inL.data(), inR.data(), oL.data(), oR.data(), sL.data(), sR.data(), 512);
+        inL[0] = inR[0] = 0.0f;
+        change();
+        float energy = 0.0f;
+        for (int block = 0; block < 200; ++block)
+        {
+            delay.processBlock (inL.data(), inR.data(), oL.data(), oR.data(), sL.data(), sR.data(), 512);
+            for (float v : oL)
+                energy += v * v;
+        }
+        return energy;
+    };
+    // Each case writes sound first, so no restart finds the line silent but the
+    // second of two in a row (a document sets the note value, then the factors).
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        bool silent;
+    };
+    const Case cases[] = {
+        { "note value", [&] { delay.setNoteValue (1); }, true },
+        { "time factor", [&] { delay.setTimeFactor (0, 2); }, true },
+        { "note value, then factor", [&] { delay.setNoteValue (2); delay.setTimeFactor (0, 1); }, true },
+        { "the same note value", [&] { delay.setNoteValue (2); }, false },
+        { "switched on again", [&] { delay.clearLines(); }, true },
+        { "a longer grid than the storage", [&] { delay.setNoteValue (0); delay.setTimeFactor (0, 8); }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const float energy = energyAfter (c.change);
+        if (c.silent)
+            EXPECT_EQ (energy, 0.0f);
+        else
+            EXPECT_GT (energy, 0.0f);
+    }
 }

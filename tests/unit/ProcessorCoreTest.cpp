@@ -250,6 +250,18 @@ TEST_F (ProcessorCore, StateFileRoundTripsAndBadFilesAreRefused)
     EXPECT_FALSE (q.loadStateFromFile (TempRoot::get().getChildFile ("missing").getFullPathName()));
     EXPECT_FLOAT_EQ (q.getParameterList().getParameter (5), 2.5f);
 
+    // A file the one-pass reader leaves to JUCE's parser (a comment, character
+    // data) is applied the same; a foreign root is not.
+    auto commented = TempRoot::get().getChildFile ("commented.orvostate");
+    commented.replaceWithText ("<?xml version=\"1.0\"?>\n<!-- by hand -->\n<QNE_STATE><Parameter Name=\"M-Master Vol\" "
+                               "Value=\"1.25\"/><![CDATA[ ]]></QNE_STATE>");
+    EXPECT_TRUE (q.loadStateFromFile (commented.getFullPathName()));
+    EXPECT_FLOAT_EQ (q.getParameterList().getParameter (2), 1.25f);
+    auto foreign = TempRoot::get().getChildFile ("foreign.orvostate");
+    foreign.replaceWithText ("<QNE_PRESET><Parameter Name=\"M-Master Vol\" Value=\"0.5\"/></QNE_PRESET>");
+    EXPECT_FALSE (q.loadStateFromFile (foreign.getFullPathName()));
+    EXPECT_FLOAT_EQ (q.getParameterList().getParameter (2), 1.25f);
+
     // A state file cannot pull another file in through a DTD.
     TempRoot::get().getChildFile ("volume.dtd").replaceWithText ("<!ENTITY volume \"1.5\">");
     auto entity = TempRoot::get().getChildFile ("entity.orvostate");

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace
@@ -206,6 +207,61 @@ TEST (Reverb, ShelvesRunTheFewestPasses)
         low.process (c, noise.getReadPointer (c), expected.getWritePointer (c), 4096);
     for (int i = 0; i < 4096; i += 97)
         ASSERT_FLOAT_EQ (data.current().getSample (1, 8 + i), expected.getSample (1, i));
+}
+
+TEST (Reverb, ALoaderRebuildsOnlyWhatItsSettingsChanged)
+{
+    // Each change is applied as a loader applies it (not ready), then the
+    // rebuild after it hands one response to the engine; the same settings
+    // again hand none.
+    QNReverbV1 reverb;
+    reverb.prepareToPlay (44100.0, 256);
+    auto load = [&reverb] (const std::function<void()>& change)
+    {
+        reverb.setReady (false);
+        change();
+        reverb.setReady (true);
+        return reverb.rebuildCurrentIfChanged();
+    };
+    auto userResponse = []
+    {
+        auto made = std::make_unique<QNIRData> (QNReverbV1::leadInLength);
+        juce::AudioBuffer<float> ones (2, 2000);
+        ones.clear();
+        ones.setSample (0, 0, 1.0f);
+        ones.setSample (1, 0, 1.0f);
+        made->init (ones, 44100.0);
+        return made;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        bool rebuilds;
+    };
+    const Case cases[] = {
+        { "nothing", [] {}, false },
+        { "room size", [&] { reverb.setRoomSize (50); }, true },
+        { "pre-delay", [&] { reverb.setPreDelayMs (20); }, true },
+        { "response", [&] { reverb.setResponseIndex (0); }, true },
+        { "treble gain, shelf off", [&] { reverb.setTrebleGain (-6.0f); }, false },
+        { "bass shelf on", [&] { reverb.setBassOn (true); }, true },
+        { "bass gain, shelf on", [&] { reverb.setBassGain (6.0f); }, true },
+        { "the same values again", [&] { reverb.setRoomSize (50); reverb.setBassGain (6.0f); }, false },
+        { "user file while another response plays", [&] { reverb.installUserResponse (userResponse()); }, false },
+        { "the user response", [&] { reverb.setResponseIndex (QNReverbV1::userIndex); }, true },
+        { "another user file", [&] { reverb.installUserResponse (userResponse()); }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const int loads = reverb.getNumLoads();
+        EXPECT_EQ (load (c.change), c.rebuilds);
+        EXPECT_EQ (reverb.getNumLoads(), loads + (c.rebuilds ? 1 : 0));
+        EXPECT_FALSE (load ([] {}));
+    }
+    const std::lock_guard<std::mutex> guard (reverb.getResponseLock());
+    EXPECT_EQ (reverb.getResponse (QNReverbV1::userIndex)->roomSize, 50);
 }
 
 TEST (Reverb, UserResponseFilesGoodAndHostile)

@@ -81,11 +81,25 @@ TEST (RiffEditing, UndoRedoHistory)
     EXPECT_TRUE (rig.riffer.redo());
     EXPECT_EQ (rig.riff.noteLists[1].size(), 1);
 
-    // Every state went to the audio thread as a copy.
+    // Every state went to the audio thread as a copy: the history's own
+    // snapshot, which a later edit leaves as it was.
     rig.riffer.checkAndUpdateRiff();
     ASSERT_NE (rig.riffer.getPlayingRiff(), nullptr);
     EXPECT_EQ (*rig.riffer.getPlayingRiff(), rig.riff);
     EXPECT_NE (rig.riffer.getPlayingRiff(), &rig.riff);
+    EXPECT_EQ (rig.riffer.getPlayingRiff(), rig.riffer.riffBank[2].get());
+    rig.riffer.addNote (11, 1, 4, 80, false);
+    EXPECT_EQ (rig.riffer.riffBank[2]->noteLists[1].size(), 1);
+    EXPECT_EQ (rig.riffer.getPlayingRiff()->noteLists[1].size(), 1);
+
+    EXPECT_TRUE (rig.riffer.undo());
+    rig.riffer.checkAndUpdateRiff();
+    EXPECT_EQ (rig.riffer.getPlayingRiff(), rig.riffer.riffBank[1].get());
+    rig.riffer.riffInital (true);
+    rig.riffer.checkAndUpdateRiff();
+    ASSERT_EQ (rig.riffer.getHistorySize(), 1);
+    EXPECT_EQ (rig.riffer.getPlayingRiff(), rig.riffer.riffBank[0].get());
+    EXPECT_EQ (*rig.riffer.getPlayingRiff(), rig.riff);
 }
 
 TEST (RiffEditing, RemoveChordStrumWithItsStrings)

@@ -376,8 +376,11 @@ TEST (RifferPlayback, HandOffWhileTheAudioThreadPlays)
     });
 
     // The message thread edits and hands over; copies are freed on this side only.
-    for (int i = 0; i < 2000; ++i)
+    // It goes on until the audio side took a copy, however the threads were scheduled.
+    for (int i = 0; i < 2000 || installs.load() == 0; ++i)
     {
+        if (i >= 2000)
+            std::this_thread::yield();
         rig.riffer.addNote (i % 16, i % 6, i % 12, 80, false);
         if (rig.riff.noteLists[(size_t) (i % 6)].size() > 4)
             rig.riff.noteLists[(size_t) (i % 6)].remove (0);

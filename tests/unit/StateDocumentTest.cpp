@@ -460,6 +460,9 @@ TEST_F (StateDocument, TheRackIsRebuiltOnceAfterTheDocument)
         // One response for the whole document, with every setting of the document.
         EXPECT_TRUE (rack->reverb.isReady());
         EXPECT_EQ (rack->reverb.getNumLoads(), loadsBefore + 1);
+        // The same document again leaves the response as it is.
+        loadDocument (p, *documentOf (children));
+        EXPECT_EQ (rack->reverb.getNumLoads(), loadsBefore + 1);
         if (! preparedFirst)
             p.prepareToPlay (44100.0, 256);
         EXPECT_EQ (rack->reverb.getResponseIndex(), 0);
