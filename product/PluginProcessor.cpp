@@ -508,7 +508,10 @@ void OrvoAudioProcessor::finishBackgroundWork()
     // In real time each of these lands in whatever block follows its end;
     // offline, the block waits for them.
     fxRack.runPendingWork();
-    fxRack.reverb.takePendingResponse();
+    // The reverb takes a new response when it plays (a rack switched off
+    // builds none), as its own process() would.
+    if (fxRack.needsProcessing() && fxRack.reverb.isActive())
+        fxRack.reverb.takePendingResponse();
     convolutionLoads.finishPending();
     // The circuit-level model solves directly until its tables are in.
     if ((int) parameterList.getParameter (QNGRow::ampTypeIndex) == mesaDoubleModel)
