@@ -1,5 +1,7 @@
 #include "ConvolutionProcessor.h"
 
+#include "QNConvolutionLoads.h"
+
 #include <algorithm>
 
 ConvolutionProcessor::ConvolutionProcessor (juce::dsp::ConvolutionMessageQueue& queue)
@@ -15,6 +17,7 @@ void ConvolutionProcessor::load (const void* data, int size)
         return;
     convolution.loadImpulseResponse (data, (size_t) size, juce::dsp::Convolution::Stereo::yes,
                                      juce::dsp::Convolution::Trim::no, 0, juce::dsp::Convolution::Normalise::yes);
+    QNConvolutionLoads::noteLoad();
 }
 
 void ConvolutionProcessor::prepare (const juce::dsp::ProcessSpec& spec)

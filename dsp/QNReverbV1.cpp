@@ -1,6 +1,7 @@
 #include "QNReverbV1.h"
 
 #include "BinaryDataReverb.h"
+#include "QNConvolutionLoads.h"
 
 #include <sys/stat.h>
 
@@ -388,6 +389,7 @@ void QNReverbV1::loadIRToConvolver (int index, bool direct)
             delete pendingResponse.exchange (nullptr);
             convolution.loadImpulseResponse (std::move (made->buffer), made->rate, juce::dsp::Convolution::Stereo::yes,
                                              juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
+            QNConvolutionLoads::noteLoad();
             numLoads.fetch_add (1);
             lastPreDelay.store (response->preDelay);
             std::cerr << "load ir:" << index << ", predelay samples:" << response->preDelay << std::endl;
@@ -668,13 +670,8 @@ void QNReverbV1::installUserResponse (std::unique_ptr<QNIRData> made)
 }
 
 //==============================================================================
-void QNReverbV1::process (const juce::dsp::AudioBlock<const float>& input, juce::dsp::AudioBlock<float>& output) noexcept
+void QNReverbV1::takePendingResponse() noexcept
 {
-    const int n = (int) std::min (input.getNumSamples(), output.getNumSamples());
-    if (n <= 0 || output.getNumChannels() < 2 || input.getNumChannels() < 1)
-        return;
-    if (resetRequested.exchange (false))
-        convolution.reset();
     if (auto* made = pendingResponse.load(); made != nullptr)
     {
         // The emptied record waits in a free slot for a builder to free it; with no
@@ -686,11 +683,22 @@ void QNReverbV1::process (const juce::dsp::AudioBlock<const float>& input, juce:
             {
                 convolution.loadImpulseResponse (std::move (made->buffer), made->rate, juce::dsp::Convolution::Stereo::yes,
                                                  juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
+                QNConvolutionLoads::noteLoad();
                 slot.compare_exchange_strong (expected, made);
                 break;
             }
         }
     }
+}
+
+void QNReverbV1::process (const juce::dsp::AudioBlock<const float>& input, juce::dsp::AudioBlock<float>& output) noexcept
+{
+    const int n = (int) std::min (input.getNumSamples(), output.getNumSamples());
+    if (n <= 0 || output.getNumChannels() < 2 || input.getNumChannels() < 1)
+        return;
+    if (resetRequested.exchange (false))
+        convolution.reset();
+    takePendingResponse();
     const float g = inputGain.load();
     const int maxChunk = std::max (1, std::min ((int) spec.maximumBlockSize, work.getNumSamples()));
     const bool withMeters = metersOn.load();

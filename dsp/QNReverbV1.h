@@ -91,6 +91,11 @@ public:
     void setSampleRate (double rate);
     /** The wet signal of a stereo block (input and output must differ). */
     void process (const juce::dsp::AudioBlock<const float>& input, juce::dsp::AudioBlock<float>& output) noexcept;
+    /** Hands a response made since the last block to the engine, which builds
+        it on its queue's thread (see QNConvolutionLoads). process() does this
+        first; an offline render calls it before it waits for the engine's loads.
+        Audio thread. */
+    void takePendingResponse() noexcept;
     /** True while the reverb must run: on, or its switch-off fade still playing. */
     bool isActive() const noexcept { return reverbOn.load() || fade.isRunning(); }
     /** True while the switch-off fade plays. */

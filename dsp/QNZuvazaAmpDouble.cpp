@@ -54,6 +54,14 @@ void QNZuvazaAmpDouble::setSelected (bool isSelected)
         cache->demand();
 }
 
+bool QNZuvazaAmpDouble::waitForTables (int timeoutMs)
+{
+    if (cache == nullptr)
+        return true;
+    cache->demand();
+    return cache->waitUntilIdle (timeoutMs);
+}
+
 void QNZuvazaAmpDouble::process (int numSamples, float* samples)
 {
     if (cache != nullptr)

@@ -71,6 +71,12 @@ public:
         for background work wait for the tables while any model in the
         process is selected. */
     void setSelected (bool isSelected);
+    /** Rendering offline: asks for this model's tables and waits at most
+        timeoutMs until the cache has them in place, so that no block of a
+        render is solved directly while another render's is read from the
+        tables. True when they are in. Not the audio thread of a real-time
+        host. */
+    bool waitForTables (int timeoutMs);
     /** How many models of the process are marked selected. */
     static int modelsSelected() noexcept { return selectedModels.load(); }
 

@@ -417,6 +417,9 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     if (! keysAssigned)
         assignKeys();
 
+    if (isNonRealtime())
+        finishBackgroundWork();
+
     // The block renders in segments when it holds more events than the
     // engine's list: each segment ends before the frame at which the list
     // would overflow. Only events beyond the list's size at one single frame
@@ -498,6 +501,21 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     controller.processProcUpdate();
 
     QNSamplePool::endRead();
+}
+
+void OrvoAudioProcessor::finishBackgroundWork()
+{
+    // In real time each of these lands in whatever block follows its end;
+    // offline, the block waits for them.
+    fxRack.runPendingWork();
+    // The reverb takes a new response when it plays (a rack switched off
+    // builds none), as its own process() would.
+    if (fxRack.needsProcessing() && fxRack.reverb.isActive())
+        fxRack.reverb.takePendingResponse();
+    convolutionLoads.finishPending();
+    // The circuit-level model solves directly until its tables are in.
+    if ((int) parameterList.getParameter (QNGRow::ampTypeIndex) == mesaDoubleModel)
+        ampStage.ampDouble.waitForTables (tableWaitMs);
 }
 
 void OrvoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)

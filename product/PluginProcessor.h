@@ -17,6 +17,7 @@
 #include "QNGStrumGenerators.h"
 #include "QNGTabGenerators.h"
 #include "QNZuvazaAmpModule.h"
+#include "QNConvolutionLoads.h"
 #include "QNFxModuleV1.h"
 #include "QNGFxRackHandlers.h"
 #include "QNInstrument.h"
@@ -160,6 +161,10 @@ private:
     /** A host's scanning instance is created and destroyed without being prepared: the first load
         waits this long for a sign of use (prepareToPlay, a state, waitForLoad) before it starts. */
     static constexpr int firstLoadGraceMs = 1000;
+    /** The model row's value of the circuit-level amplifier. */
+    static constexpr int mesaDoubleModel = 5;
+    /** The longest an offline block waits for that model's tables (solving them takes seconds). */
+    static constexpr int tableWaitMs = 120000;
     juce::WaitableEvent samplesWanted;
     bool firstLoad = true;
     static juce::String loadingThreadName();
@@ -167,6 +172,11 @@ private:
     bool hasActiveEditor();
 
     void stopVoicesForLoad();
+    /** Rendering offline: the work that the changes before a block started on
+        other threads (the rack's building jobs, convolution responses) is
+        finished and in place before the block renders, so that a render comes
+        out the same every time. Audio thread, not in real time. */
+    void finishBackgroundWork();
     /** Gives back one use of a database this instance added to the pool. */
     void releaseDatabase (const std::string& name);
     /** The databases this instance added to the pool (one entry per use);
@@ -211,6 +221,8 @@ private:
     /** The amplifier stage and its rows' handlers. */
     QNZuvazaAmpModule ampStage;
     QNGAmpStageHandlers ampStageHandlers;
+    /** Offline, the convolution loads finish before a block renders. */
+    QNConvolutionLoads convolutionLoads;
     std::unique_ptr<SRCWrapper> srcWrapper;
     juce::CriticalSection statusLock;
     /** Held while the engine rate changes or the voices are rebuilt. */

@@ -1,13 +1,16 @@
 // Every amplifier, cabinet and pedal row heard through the real bundle.
 //
-// A short chord from the sine database is rendered in a setting where the row
-// acts (its model, its channel, its pedal switched on, every mixer channel
-// playing), once as the setting is and once with the row moved: with --param
-// for the rows the host sees (to the end of the range away from the default),
-// through a state document for the others. A row that acts must move a
-// third-octave band level or the overall level by more than a stated margin;
-// a row that is only stored (the pedal knobs' mirrors, the pre-overdrive
-// types of the heads) must move nothing, even with its pedal sounding.
+// A short chord from the sine database plays in a setting where the row acts
+// (its model, its channel, its pedal switched on, every mixer channel
+// playing), once as the setting is and once with the row moved: with
+// --param-at for the rows the host sees (to the end of the range away from the
+// default), through a state document for the others. The cases play one after
+// another in a few long renders, each case in a stretch of its own that starts
+// by loading its setting (--state-at), against renders of the same stretches
+// with nothing moved. A row that acts must move a third-octave band level or
+// the overall level of its stretch by more than a stated margin; a row that is
+// only stored (the pedal knobs' mirrors, the pre-overdrive types of the heads)
+// must move nothing, even with its pedal sounding.
 
 #include <gtest/gtest.h>
 
@@ -18,10 +21,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <map>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 // A named namespace: the host tests are compiled in unity batches.
@@ -229,17 +235,49 @@ struct Stereo
     std::vector<float> left, right;
 };
 
-Stereo render (const juce::File& state, const juce::StringArray& params, const juce::String& id)
+/** Each case's stretch: its setting loaded at the start, a host parameter
+    moved just after it, the chord from noteOn to noteOff. The amplifier's
+    model crossfade (0.1 s) is over before the measured part starts, and the
+    chord's tail has died down before the next stretch. */
+constexpr int stretchFrames = 33600; // 0.7 s
+constexpr int parameterFrame = 48, noteOnFrame = 600, noteOffFrame = 21600;
+/** The part measured: 0.15 s to 0.4 s after the chord starts. */
+constexpr int measuredFrom = noteOnFrame + 7200, measuredFrames = 12000;
+/** Frames per MIDI tick at 120 beats a minute and 960 ticks a beat. */
+constexpr int framesPerTick = 25;
+
+/** What one stretch of a render loads and sets. */
+struct Stretch
 {
-    static const auto midi = HostInstall::midiFile ("amp-rows.mid", { { 0, 0x90, 45, 110 }, { 0, 0x90, 52, 110 }, { 0, 0x90, 57, 110 },
-                                                               { 960, 0x80, 45, 0 }, { 960, 0x80, 52, 0 }, { 960, 0x80, 57, 0 } });
+    juce::File state;
+    juce::String parameter; ///< "INDEX=VALUE", or empty
+};
+
+juce::String seconds (int frames) { return juce::String ((double) frames / rate, 6); }
+
+/** One render of the stretches after each other, from the defaults with the rack off. */
+Stereo render (const juce::File& start, const std::vector<Stretch>& stretches, const juce::String& id)
+{
+    std::vector<std::array<int, 4>> notes;
+    for (int k = 0; k < (int) stretches.size(); ++k)
+        for (int key : { 45, 52, 57 })
+        {
+            notes.push_back ({ (k * stretchFrames + noteOnFrame) / framesPerTick, 0x90, key, 110 });
+            notes.push_back ({ (k * stretchFrames + noteOffFrame) / framesPerTick, 0x80, key, 0 });
+        }
+    const auto midi = HostInstall::midiFile ("amp-rows-" + id + ".mid", notes);
     const auto out = TempRoot::get().getChildFile ("amp-rows-" + id + ".wav");
     juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
-                             out.getFullPathName(), "--rate", juce::String (rate), "--block", "512", "--seconds", "0.4",
-                             "--wait", "120", "--state-in", state.getFullPathName(), "--param", "60=0" };
-    for (const auto& p : params)
-        args.addArray ({ "--param", p });
-    const auto r = HostRunner::run (args);
+                             out.getFullPathName(), "--rate", juce::String (rate), "--block", "512", "--seconds",
+                             seconds ((int) stretches.size() * stretchFrames), "--wait", "120", "--state-in",
+                             start.getFullPathName() };
+    for (int k = 0; k < (int) stretches.size(); ++k)
+    {
+        args.addArray ({ "--state-at", seconds (k * stretchFrames) + ":" + stretches[(size_t) k].state.getFullPathName() });
+        if (stretches[(size_t) k].parameter.isNotEmpty())
+            args.addArray ({ "--param-at", seconds (k * stretchFrames + parameterFrame) + ":" + stretches[(size_t) k].parameter });
+    }
+    const auto r = HostRunner::run (args, 600000);
     EXPECT_EQ (r.exitCode, 0) << id << "\n" << r.output;
     auto reader = HostRunner::openWav (out);
     if (reader == nullptr || reader->numChannels < 2)
@@ -251,12 +289,12 @@ Stereo render (const juce::File& state, const juce::StringArray& params, const j
              { b.getReadPointer (1), b.getReadPointer (1) + b.getNumSamples() } };
 }
 
-/** Third-octave band levels (dB, 100 Hz .. 16 kHz) of 0.15 s .. 0.4 s, then the overall level. */
-std::vector<double> levels (const std::vector<float>& x)
+/** Third-octave band levels (dB, 100 Hz .. 16 kHz) of a stretch's measured part, then the overall level. */
+std::vector<double> levels (const std::vector<float>& x, size_t stretch)
 {
     constexpr int order = 14, size = 1 << order;
     std::vector<float> work (2 * size, 0.0f);
-    const int from = rate * 15 / 100, n = std::min (size, (int) x.size() - from);
+    const int from = (int) stretch * stretchFrames + measuredFrom, n = std::min (measuredFrames, (int) x.size() - from);
     double total = 1.0e-30;
     for (int i = 0; i < n; ++i)
     {
@@ -278,21 +316,46 @@ std::vector<double> levels (const std::vector<float>& x)
     return level;
 }
 
-/** The largest level change between two renders (dB), bands more than 60 dB
-    below the loudest band of both renders taken at that floor. */
-double change (const Stereo& a, const Stereo& b)
+/** The largest level change between the same stretch of two renders (dB),
+    bands more than 60 dB below the loudest band of both taken at that floor. */
+double change (const Stereo& a, const Stereo& b, size_t stretch)
 {
     double most = 0.0;
     for (auto [x, y] : { std::pair { &a.left, &b.left }, std::pair { &a.right, &b.right } })
     {
-        if (x->empty() || y->empty())
+        if (x->size() < (stretch + 1) * stretchFrames || y->size() != x->size())
             return -1.0;
-        const auto la = levels (*x), lb = levels (*y);
+        const auto la = levels (*x, stretch), lb = levels (*y, stretch);
         const double floor = std::max (*std::max_element (la.begin(), la.end() - 1), *std::max_element (lb.begin(), lb.end() - 1)) - 60.0;
         for (size_t i = 0; i < la.size(); ++i)
             most = std::max (most, std::abs (std::max (la[i], floor) - std::max (lb[i], floor)));
     }
     return most;
+}
+
+/** RMS of a channel over [from, from + n). */
+double rms (const std::vector<float>& x, size_t from, size_t n, const std::vector<float>* minus = nullptr)
+{
+    double sum = 1.0e-30;
+    for (size_t i = from; i < std::min (from + n, x.size()); ++i)
+    {
+        const double v = (double) x[i] - (minus != nullptr ? (double) (*minus)[i] : 0.0);
+        sum += v * v;
+    }
+    return std::sqrt (sum / (double) n);
+}
+
+/** How far what the stretch before changed still sounds when a stretch
+    starts (dB): the two renders' difference over the 12.5 ms before it against
+    the level of the stretch's measured part, which starts 0.16 s later; -300
+    for the first stretch and a silent one. */
+double leftOver (const Stereo& moved, const Stereo& base, size_t stretch)
+{
+    const size_t start = stretch * stretchFrames;
+    const double level = rms (base.left, start + measuredFrom, measuredFrames);
+    if (stretch == 0 || level < 1.0e-5 || moved.left.size() != base.left.size())
+        return -300.0;
+    return 20.0 * std::log10 (rms (moved.left, start - noteOnFrame, noteOnFrame, &base.left) / level);
 }
 
 /** Runs the jobs on two threads (each job starts one host process). */
@@ -314,83 +377,160 @@ TEST (AmpRowsHost, EveryRowActsWhereItShouldAndStoredRowsChangeNothing)
     namespace A = ampRows;
     HostInstall::sines();
     const auto defaults = A::hostDefaults();
-    // The whole table is some 130 renders, minutes of processor time: a run
-    // takes every third document case and every sixth host row, and
-    // ORVO_ALL_AMP_ROWS=1 takes them all. It runs in the release build only
-    // (tests/release-only.txt).
-    const auto table = [] {
-        auto all = A::cases();
-        if (std::getenv ("ORVO_ALL_AMP_ROWS") != nullptr)
-            return all;
-        std::vector<A::Case> some;
-        for (size_t i = 0, hostRows = 0, documentRows = 0; i < all.size(); ++i)
-            if (all[i].kind == A::Kind::host ? hostRows++ % 6 == 0 : documentRows++ % 3 == 0)
-                some.push_back (all[i]);
-        return some;
-    }();
 
+    // Every other setting sounds different from the defaults (the model choice,
+    // the channels and the pedal switches through a document), then the rows.
+    std::vector<A::Case> table;
+    for (const auto& [name, values] : A::settings())
+        if (name != "tweed")
+            table.push_back ({ "tweed", A::Kind::state, -1, values });
+    const size_t settingCases = table.size();
+    for (auto& c : A::cases())
+        table.push_back (c);
+
+    // The rack stays off in every stretch: a state loads its own rack switch.
+    const A::Values rackOff { { "FX-Bypassed", "0" } };
+    auto fileName = [] (const juce::String& name) { return name.replaceCharacter (' ', '-').replaceCharacter ('+', '-'); };
     std::map<juce::String, juce::File> settingFiles;
     for (const auto& [name, values] : A::settings())
-        settingFiles[name] = A::stateFile (name.replaceCharacter (' ', '-').replaceCharacter ('+', '-'), values);
-
-    // One render per setting, one per case.
-    std::map<juce::String, A::Stereo> base;
-    std::vector<A::Stereo> moved (table.size());
-    std::vector<juce::String> labels (table.size());
-    std::vector<std::function<void()>> jobs;
-    for (const auto& entry : settingFiles)
-        base[entry.first] = {};
-    // The map's nodes stay where they are: two threads may fill different ones.
-    int baseNumber = 0;
-    for (auto& [name, result] : base)
-        jobs.push_back ([&, name = name, out = &result, id = "base" + juce::String (baseNumber++)] {
-            *out = A::render (settingFiles.at (name), {}, id);
-        });
-    for (size_t i = 0; i < table.size(); ++i)
     {
+        auto all = values;
+        all.insert (all.end(), rackOff.begin(), rackOff.end());
+        settingFiles[name] = A::stateFile (fileName (name), all);
+    }
+
+    // The cases in two groups of a render with the rows moved and one without.
+    // A row that is only stored comes first in its group, after nothing that
+    // acted: what an earlier stretch changed does not reach its stretch.
+    constexpr size_t groups = 2;
+    std::vector<size_t> order;
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table[i].kind == A::Kind::stored)
+            order.push_back (i);
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table[i].kind != A::Kind::stored)
+            order.push_back (i);
+
+    struct Place
+    {
+        size_t group = 0, stretch = 0;
+    };
+    std::vector<Place> where (table.size());
+    std::vector<juce::String> labels (table.size());
+    std::vector<std::vector<A::Stretch>> movedStretches (groups), baseStretches (groups);
+    for (size_t k = 0; k < order.size(); ++k)
+    {
+        // Stored rows spread over the groups first, then the others in turn.
+        const size_t i = order[k], g = k % groups;
         const auto& c = table[i];
-        auto values = A::settings().at (c.setting);
+        where[i] = { g, movedStretches[g].size() };
+        A::Stretch moved { settingFiles.at (c.setting), {} }, base { settingFiles.at (c.setting), {} };
         if (c.kind == A::Kind::host)
         {
             const auto d = defaults.find (c.row);
             EXPECT_NE (d, defaults.end()) << "row " << c.row << " has no host parameter";
             const double value = c.value >= 0.0 ? c.value : d != defaults.end() && d->second >= 0.5 ? 0.0 : 1.0;
             labels[i] = juce::String (c.row) + "=" + juce::String (value) + " in " + c.setting;
-            jobs.push_back ([&, i, value, row = c.row] {
-                moved[i] = A::render (settingFiles.at (table[i].setting), { juce::String (row) + "=" + juce::String (value) },
-                                   "case" + juce::String ((int) i));
-            });
+            moved.parameter = juce::String (c.row) + "=" + juce::String (value);
         }
         else
         {
-            for (const auto& v : c.changes)
-                values.push_back (v);
-            labels[i] = c.changes.front().first + "=" + c.changes.front().second + " in " + c.setting;
-            const auto file = A::stateFile ("case" + juce::String ((int) i), values);
-            jobs.push_back ([&, i, file] { moved[i] = A::render (file, {}, "case" + juce::String ((int) i)); });
+            auto values = A::settings().at (c.setting);
+            values.insert (values.end(), c.changes.begin(), c.changes.end());
+            values.insert (values.end(), rackOff.begin(), rackOff.end());
+            labels[i] = i < settingCases ? "setting " + c.changes.front().first + "=" + c.changes.front().second
+                                         : c.changes.front().first + "=" + c.changes.front().second + " in " + c.setting;
+            moved.state = A::stateFile ("case" + juce::String ((int) i), values);
         }
+        movedStretches[g].push_back (moved);
+        baseStretches[g].push_back (base);
+    }
+
+    std::vector<A::Stereo> moved (groups), base (groups);
+    std::vector<std::function<void()>> jobs;
+    const auto start = settingFiles.at ("tweed");
+    for (size_t g = 0; g < groups; ++g)
+    {
+        jobs.push_back ([&, g] { moved[g] = A::render (start, movedStretches[g], "moved" + juce::String ((int) g)); });
+        jobs.push_back ([&, g] { base[g] = A::render (start, baseStretches[g], "base" + juce::String ((int) g)); });
     }
     A::runTwoAtATime (jobs);
 
-    // Every other setting sounds different from the defaults: the model choice,
-    // the channels and the pedal switches through a document.
-    for (const auto& [name, result] : base)
-    {
-        if (name != "tweed")
-        {
-            EXPECT_GT (A::change (result, base.at ("tweed")), A::actsMargin) << name;
-        }
-    }
-
+    double leastActing = 1.0e9, mostStored = 0.0, mostLeftOver = -300.0;
     for (size_t i = 0; i < table.size(); ++i)
     {
-        const double d = A::change (moved[i], base.at (table[i].setting));
+        const auto [g, k] = where[i];
+        const double d = A::change (moved[g], base[g], k);
         if (table[i].kind == A::Kind::stored)
         {
             EXPECT_GE (d, 0.0) << labels[i];
             EXPECT_LT (d, A::storedMargin) << labels[i];
+            mostStored = std::max (mostStored, d);
         }
         else
+        {
             EXPECT_GT (d, A::actsMargin) << labels[i];
+            leastActing = std::min (leastActing, d);
+        }
+        // What the stretch before changed has died away: it cannot pass for this row's effect.
+        const double before = A::leftOver (moved[g], base[g], k);
+        EXPECT_LT (before, -40.0) << labels[i];
+        mostLeftOver = std::max (mostLeftOver, before);
+        if (std::getenv ("ORVO_AMP_ROWS_REPORT") != nullptr)
+            std::cout << labels[i] << "\t" << d << " dB\t" << before << " dB left over\n";
+    }
+    std::cout << "smallest acting change " << leastActing << " dB, largest stored-only change " << mostStored
+              << " dB, most left over from a stretch before " << mostLeftOver << " dB\n";
+}
+
+// Offline, what a change starts on other threads (the cabinet's and the
+// reverb's new responses, built on the convolution loading thread) lands
+// before the next block: two renders of the same changes are the same to the
+// bit, the rack playing, the start included.
+TEST (AmpRowsHost, TwoOfflineRendersOfTheSameChangesAreTheSame)
+{
+    namespace A = ampRows;
+    HostInstall::sines();
+    const auto start = A::stateFile ("same-start", {});
+    const auto changed = A::stateFile ("same-changed", { { "AMP-Type-Index", "Lead 800" }, { "AMP-Rock800-PreODEnabled", "1" },
+                                                         { "AMP-Rock800-PreODType", "bossHm2" }, { "AMP-Cabinet Mic1 Index", "Dyn609" },
+                                                         { "AMP-Cabinet Type Index", "4x12-60B" }, { "AMP-Cabinet Room Mute", "0" },
+                                                         { "FX-Reverb-IRType", "0" }, { "FX-Reverb-Size", "60" } });
+    const auto midi = HostInstall::midiFile ("same.mid", { { 0, 0x90, 45, 110 }, { 0, 0x90, 52, 110 }, { 2400, 0x80, 45, 0 },
+                                                          { 2400, 0x80, 52, 0 }, { 2880, 0x90, 57, 110 }, { 3800, 0x80, 57, 0 } });
+    std::array<A::Stereo, 2> takes;
+    std::vector<std::function<void()>> jobs;
+    for (size_t t = 0; t < takes.size(); ++t)
+        jobs.push_back ([&, t] {
+            const auto out = TempRoot::get().getChildFile ("same-" + juce::String ((int) t) + ".wav");
+            const auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
+                                              out.getFullPathName(), "--rate", "48000", "--block", "256", "--seconds", "2",
+                                              "--wait", "120", "--state-in", start.getFullPathName(), "--state-at",
+                                              "0.6:" + changed.getFullPathName(), "--param-at", "1.2:291=1", "--state-at",
+                                              "1.5:" + start.getFullPathName() });
+            EXPECT_EQ (r.exitCode, 0) << r.output;
+            if (auto reader = HostRunner::openWav (out); reader != nullptr && reader->numChannels == 2)
+            {
+                juce::AudioBuffer<float> b (2, (int) reader->lengthInSamples);
+                reader->read (&b, 0, b.getNumSamples(), 0, true, true);
+                takes[t] = { { b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples() },
+                             { b.getReadPointer (1), b.getReadPointer (1) + b.getNumSamples() } };
+            }
+        });
+    A::runTwoAtATime (jobs);
+
+    ASSERT_EQ (takes[0].left.size(), (size_t) 96000);
+    ASSERT_EQ (takes[1].left.size(), (size_t) 96000);
+    float peak = 0.0f;
+    for (float v : takes[0].left)
+        peak = std::max (peak, std::abs (v));
+    EXPECT_GT (peak, 1e-3f) << "the renders play";
+    for (auto [a, b] : { std::pair { &takes[0].left, &takes[1].left }, std::pair { &takes[0].right, &takes[1].right } })
+    {
+        size_t firstDifference = a->size();
+        for (size_t i = 0; i < a->size() && firstDifference == a->size(); ++i)
+            if ((*a)[i] != (*b)[i])
+                firstDifference = i;
+        EXPECT_EQ (firstDifference, a->size()) << "the renders part at " << (double) firstDifference / 48000.0 << " s";
     }
 }

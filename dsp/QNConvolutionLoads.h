@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <cstdint>
+
+/** Lets an offline render wait for the convolution engines' loads.
+
+    JUCE's convolution builds a newly loaded response on the thread of its
+    message queue and takes the new engine over at the first process() call
+    after the build ended: in which block a load lands depends on that thread's
+    timing, so two renders of the same changes differ. A renderer that must
+    come out the same every time calls finishPending() between blocks: every
+    load posted before then has been built, and each engine takes its new
+    response over in its next process() call (crossfading as it always does).
+
+    Every engine of the product posts to the process-wide queue
+    (juce::SharedResourcePointer<juce::dsp::ConvolutionMessageQueue>) and
+    calls noteLoad() with each load.
+
+    Threading: noteLoad() on any thread, lock-free. finishPending() on the
+    thread that renders, and only when it does not render in real time: it
+    runs the queue's waiting work on the calling thread, waiting for what the
+    queue's thread is running, and allocates. */
+class QNConvolutionLoads
+{
+public:
+    QNConvolutionLoads();
+
+    /** Counts a load posted to the shared queue. Any thread. */
+    static void noteLoad() noexcept;
+
+    /** Runs every load posted since the last call to its end. Returns true when
+        there was one. Not in real time. */
+    bool finishPending();
+
+private:
+    juce::SharedResourcePointer<juce::dsp::ConvolutionMessageQueue> queue;
+    /** An engine on the same queue: preparing it runs the queue's waiting
+        commands on the calling thread, after the one its thread is running. */
+    juce::dsp::Convolution probe;
+    std::uint64_t finished = 0;
+
+    static std::atomic<std::uint64_t> posted;
+};
