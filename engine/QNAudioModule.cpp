@@ -99,6 +99,7 @@ void QNAudioModule::onVoiceReset (QNVoice* voice)
 
 void QNAudioModule::releaseVoice (QNVoice* voice)
 {
+    instrument->catchUpVoice (voice);
     voice->startRelease();
     if (instrument->configurator != nullptr)
         instrument->configurator->onVoiceStartRelease (voice);
@@ -106,6 +107,7 @@ void QNAudioModule::releaseVoice (QNVoice* voice)
 
 void QNAudioModule::chokeVoice (QNVoice* voice)
 {
+    instrument->catchUpVoice (voice);
     if (! voice->active || ! voice->config.chokable)
         return;
     voice->envelope.releaseCoef = std::max (voice->envelope.releaseCoef, voice->envelope.fastReleaseCoef);
@@ -201,6 +203,8 @@ QNSample* QNAudioModule::noteOnHelper (QNCtrlExt& note, int layerKind, int k, QN
             if (voice == nullptr || v->stealStamp < voice->stealStamp)
                 voice = v;
         steal = voice != nullptr;
+        // The stolen voice sounds up to this frame before anything about it changes.
+        instrument->catchUpVoice (voice);
     }
     if (voice == nullptr)
         return nullptr;
@@ -238,6 +242,7 @@ QNSample* QNAudioModule::noteOnHelper (QNCtrlExt& note, int layerKind, int k, QN
         if (instrument->configurator != nullptr)
             instrument->configurator->configVoiceStarted (voice);
         activeVoices.push_back (voice);
+        instrument->voiceJoined();
     }
 
     const int g = s->info.groupID;

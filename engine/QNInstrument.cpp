@@ -101,9 +101,9 @@ void QNInstrument::processBlock (float** outputs, int channels, int n)
     if (clocksHere)
         drainClockRequests();
 
-    // Events and clocks act at their exact frame. Between two frames at which something can act,
-    // every voice renders the whole run in one go: voices do not touch each other within a frame,
-    // so the sums come out as frame-by-frame rendering gives them.
+    // Events and clocks act at their exact frame. Voices do not touch each other within a frame,
+    // so each voice renders its frames in runs as long as nothing acts on it (see the class
+    // comment); the sums come out as frame-by-frame rendering gives them, within rounding.
     // Events come in frame order (a stable insertion sort keeps the order of
     // events at one frame and costs one pass when they already are); one
     // cursor walks them, so a block costs time linear in its events.
@@ -114,10 +114,14 @@ void QNInstrument::processBlock (float** outputs, int channels, int n)
                                                 [] (const QNMidiEvent& e, int frame) { return e.frameOffset < frame; })
                               - events.begin());
 
+    beginVoiceLoop (n);
     for (int f = 0; f < n;)
     {
         advanceIdleFrameCounter();
         frameInChunk = f;
+        loopFrame = f;
+        // The allocator's choices at this frame depend on which voices still sound.
+        catchUpVoicesThatMayEnd (f);
 
         for (; cursor < events.size() && events[cursor].frameOffset == f; ++cursor)
         {
@@ -128,13 +132,15 @@ void QNInstrument::processBlock (float** outputs, int channels, int n)
             audioModule.configVoices (msg);
         }
 
-        // The run lasts until the next event, and while clocks run, until the first frame in
-        // which one of them may act.
+        // The next frame at which something may act: the next event, and while clocks run, the
+        // first frame in which one of them may act.
         int runEnd = n;
         if (cursor < events.size() && events[cursor].frameOffset < runEnd)
             runEnd = events[cursor].frameOffset;
         if (clocksHere)
         {
+            if (clockMayActNow())
+                catchUpAllVoices();
             tickClocks();
             int quiet = runEnd - f - 1;
             for (auto* clock : clockList)
@@ -147,10 +153,9 @@ void QNInstrument::processBlock (float** outputs, int channels, int n)
         for (int g = f + 1; g < runEnd; ++g)
             advanceIdleFrameCounter();
         frameInChunk = runEnd - 1;
-
-        renderVoices (f, runEnd - f);
         f = runEnd;
     }
+    endVoiceLoop();
 
     if (configurator != nullptr)
     {
@@ -190,37 +195,179 @@ void QNInstrument::processBlock (float** outputs, int channels, int n)
         controlModule->frameCount += n;
 }
 
-void QNInstrument::renderVoices (int start, int numFrames)
+bool QNInstrument::catchesUpHere() const noexcept
 {
+    return ownsClockList() && inVoiceLoop && ! renderingVoice;
+}
+
+bool QNInstrument::clockMayActNow() const noexcept
+{
+    for (auto* clock : clockList)
+        if (clock->quietFrames (1) < 1)
+            return true;
+    return false;
+}
+
+void QNInstrument::beginVoiceLoop (int n) noexcept
+{
+    loopFrames = n;
+    loopFrame = 0;
+    lastCatchUp = 0;
+    for (auto& sum : layerBuffers[0])
+        std::fill (sum.begin(), sum.begin() + n, 0.0f);
+    sumsClosedTo = 0;
+    sumLayoutStale = true;
+    loopVoices = 0;
+    trackNewVoices();
+    // Voices lag only behind a loop whose thread catches them up when something touches them.
+    lagging = voicesLagBehindEvents && ownsClockList();
+    inVoiceLoop = true;
+}
+
+void QNInstrument::trackNewVoices() noexcept
+{
+    const size_t count = std::min (audioModule.activeVoices.size(), voiceRenderedTo.size());
+    for (; loopVoices < count; ++loopVoices)
+    {
+        voiceRenderedTo[loopVoices] = lastCatchUp;
+        voiceMayLag[loopVoices] = false;
+    }
+}
+
+void QNInstrument::voiceJoined() noexcept
+{
+    if (! catchesUpHere())
+        return;
+    // The allocator's new voice starts at this frame.
+    lastCatchUp = loopFrame;
+    trackNewVoices();
+}
+
+void QNInstrument::catchUpVoice (QNVoice* voice) noexcept
+{
+    if (voice == nullptr || ! catchesUpHere())
+        return;
+    const auto& active = audioModule.activeVoices;
+    for (size_t i = 0; i < loopVoices; ++i)
+        if (active[i] == voice)
+        {
+            renderVoiceTo (i, loopFrame);
+            voiceMayLag[i] = false;
+            return;
+        }
+}
+
+void QNInstrument::catchUpAllVoices() noexcept
+{
+    if (! catchesUpHere())
+        return;
+    for (size_t i = 0; i < loopVoices; ++i)
+    {
+        renderVoiceTo (i, loopFrame);
+        voiceMayLag[i] = false;
+    }
+    closeSums (loopFrame);
+}
+
+void QNInstrument::catchUpVoicesThatMayEnd (int to) noexcept
+{
+    // Voices another thread added meanwhile (the allocator on this one tells at once) start here.
+    trackNewVoices();
+    auto& active = audioModule.activeVoices;
+    const int horizon = loopFrames - to;
+    size_t kept = 0;
+    for (size_t i = 0; i < loopVoices; ++i)
+    {
+        auto* v = active[i];
+        if (! voiceMayLag[i])
+        {
+            // The next voice that renders here is asked for while this one renders.
+            for (size_t j = i + 1; j < loopVoices; ++j)
+                if (! voiceMayLag[j])
+                {
+                    __builtin_prefetch (active[j]);
+                    active[j]->prefetchRun();
+                    break;
+                }
+            renderVoiceTo (i, to);
+            if (! v->active)
+                continue;
+            voiceMayLag[i] = lagging && ! v->mayEndWithin (horizon);
+        }
+        active[kept] = v;
+        voiceRenderedTo[kept] = voiceRenderedTo[i];
+        voiceMayLag[kept] = voiceMayLag[i];
+        ++kept;
+    }
+    if (kept < loopVoices)
+    {
+        // Anything beyond the tracked voices keeps its place after them.
+        active.erase (active.begin() + (long) kept, active.begin() + (long) loopVoices);
+        loopVoices = kept;
+    }
+    lastCatchUp = to;
+}
+
+void QNInstrument::endVoiceLoop() noexcept
+{
+    trackNewVoices();
+    auto& active = audioModule.activeVoices;
+    loopFrame = loopFrames;
+    for (size_t i = 0; i < loopVoices; ++i)
+    {
+        if (i + 2 < loopVoices)
+            __builtin_prefetch (active[i + 2]);
+        if (i + 1 < loopVoices)
+            active[i + 1]->prefetchRun();
+        renderVoiceTo (i, loopFrames);
+    }
+    closeSums (loopFrames);
+    inVoiceLoop = false;
+    active.erase (std::remove_if (active.begin(), active.end(), [] (QNVoice* v) { return ! v->active; }),
+                  active.end());
+    loopVoices = 0;
+}
+
+void QNInstrument::closeSums (int to) noexcept
+{
+    if (sumsOnce && to > sumsClosedTo)
+        std::copy (layerBuffers[0][0].begin() + sumsClosedTo, layerBuffers[0][0].begin() + to,
+                   layerBuffers[0][1].begin() + sumsClosedTo);
+    sumsClosedTo = std::max (sumsClosedTo, to);
+    sumLayoutStale = true;
+}
+
+void QNInstrument::renderVoiceTo (size_t i, int to) noexcept
+{
+    const int start = voiceRenderedTo[i];
+    if (start >= to)
+        return;
+    voiceRenderedTo[i] = to;
+    auto* v = audioModule.activeVoices[i];
+    if (! v->active)
+        return;
+    if (sumLayoutStale)
+    {
+        sumLayoutStale = false;
+        sumsDoubled = doubling.load (std::memory_order_relaxed);
+        sumsMono = configurator != nullptr && configurator->rendersMonoVoices();
+        // Mono voices without doubling sound alike on both sides: they sum once, into the left
+        // sum, which closeSums copies into the right one.
+        sumsOnce = sumsMono && ! sumsDoubled;
+    }
+    ++voiceRuns;
+    const int numFrames = to - start;
     auto* sumL = layerBuffers[0][0].data() + start;
     auto* sumR = layerBuffers[0][1].data() + start;
-    std::fill (sumL, sumL + numFrames, 0.0f);
-    std::fill (sumR, sumR + numFrames, 0.0f);
-
-    const bool doubled = doubling.load (std::memory_order_relaxed);
-    const bool mono = configurator != nullptr && configurator->rendersMonoVoices();
-    // Mono voices without doubling sound alike on both sides: they sum once, into the left sum,
-    // which the right one copies at the end.
-    const bool oneSum = mono && ! doubled;
-    auto* l = voiceLeft.data();
-    auto* r = voiceRight.data();
-    auto& active = audioModule.activeVoices;
-    const size_t count = active.size();
-    for (size_t index = 0; index < count; ++index)
+    const bool doubled = sumsDoubled;
+    renderingVoice = true;
+    if (numFrames == 1)
     {
-        auto* v = active[index];
-        // Many voices in turn: the next ones' state and frames are asked for while this one renders.
-        if (index + 2 < count)
-            __builtin_prefetch (active[index + 2]);
-        if (index + 1 < count)
-            active[index + 1]->prefetchRun();
-        if (numFrames == 1)
+        // A single frame costs least through the per-frame path.
+        float fl = 0.0f, fr = 0.0f;
+        if (v->processFrame (&fl, &fr))
         {
-            // A single frame (while clocks run) costs least through the per-frame path.
-            float fl = 0.0f, fr = 0.0f;
-            if (! v->processFrame (&fl, &fr))
-                continue;
-            if (oneSum)
+            if (sumsOnce)
                 *sumL += fl;
             else if (! doubled)
             {
@@ -229,29 +376,27 @@ void QNInstrument::renderVoices (int start, int numFrames)
             }
             else
                 (v->layerKind == 0 ? *sumL : *sumR) += fl;
-            continue;
         }
-
-        v->renderRun (l, mono ? nullptr : r, voicePositions.data(), numFrames);
-        if (oneSum)
-            juce::FloatVectorOperations::add (sumL, l, numFrames);
-        else if (! doubled)
-        {
-            juce::FloatVectorOperations::add (sumL, l, numFrames);
-            juce::FloatVectorOperations::add (sumR, mono ? l : r, numFrames);
-        }
-        else
-        {
-            // With doubling only the left sample counts: main voices feed the left sum, doubled ones the right.
-            juce::FloatVectorOperations::add (v->layerKind == 0 ? sumL : sumR, l, numFrames);
-        }
+        renderingVoice = false;
+        return;
     }
 
-    if (oneSum)
-        std::copy (sumL, sumL + numFrames, sumR);
-
-    active.erase (std::remove_if (active.begin(), active.end(), [] (QNVoice* v) { return ! v->active; }),
-                  active.end());
+    auto* l = voiceLeft.data();
+    auto* r = voiceRight.data();
+    v->renderRun (l, sumsMono ? nullptr : r, voicePositions.data(), numFrames);
+    renderingVoice = false;
+    if (sumsOnce)
+        juce::FloatVectorOperations::add (sumL, l, numFrames);
+    else if (! doubled)
+    {
+        juce::FloatVectorOperations::add (sumL, l, numFrames);
+        juce::FloatVectorOperations::add (sumR, sumsMono ? l : r, numFrames);
+    }
+    else
+    {
+        // With doubling only the left sample counts: main voices feed the left sum, doubled ones the right.
+        juce::FloatVectorOperations::add (v->layerKind == 0 ? sumL : sumR, l, numFrames);
+    }
 }
 
 void QNInstrument::tickClocks()

@@ -29,10 +29,17 @@ class SwitchableAmpProcessor;
     being rendered, the voice allocator with its voices, the active beat clocks,
     the render buffer and the MIDI output. processAudio renders chunk by chunk:
     due events go through the control module, the MIDI output and the voice
-    allocator at their frame; clocks tick every frame; between the frames at
-    which events or clocks may act (a clock that cannot tell may act in any
-    frame), each voice renders the whole run; the product hooks run on each
-    chunk.
+    allocator at their frame; clocks tick every frame; the product hooks run on
+    each chunk. Voices render in runs: a voice that may end or restart (a
+    release, a steal) renders up to every frame at which events or clocks may
+    act (a clock that cannot tell may act in any frame), as the allocator's
+    choices depend on which voices still sound; every other voice renders
+    behind the events and catches up only when something touches it (its
+    note-off, a choke or steal, a note reading its level: catchUpVoice) or may
+    touch every voice (a parameter change, a clock's action: catchUpAllVoices),
+    and at the end of the chunk. Each voice thus renders the frames it would
+    render frame by frame; only the order in which the voices add into the
+    sums differs (float rounding).
     Threading: processAudio, convertMessageToMidi, reset and setPpqStart run on
     the audio thread, which owns the clock list and never waits for it. The
     thread that processes (or, before the first block, whichever thread sets the
@@ -84,6 +91,20 @@ public:
     void reset();
     /** Sets the engine rate and the coefficients derived from it. */
     void setSamplerate (float rate);
+
+    /** Renders a voice that lags behind the chunk loop up to the frame being processed, before
+        something changes or reads it. Nothing outside the chunk loop or on another thread. */
+    void catchUpVoice (QNVoice* voice) noexcept;
+    /** catchUpVoice for every voice: a change that may reach every voice (a parameter, a clock's
+        action) is about to happen. */
+    void catchUpAllVoices() noexcept;
+    /** The allocator added a voice to the end of the active list at the frame being processed. */
+    void voiceJoined() noexcept;
+    /** Whether voices may render behind the events (true); false renders every voice up to each
+        frame at which events or clocks may act, the reference for the lagging voices. */
+    bool voicesLagBehindEvents = true;
+    /** Voice runs rendered since the instrument was built (one per voice and stretch of frames). */
+    uint64_t voiceRuns = 0;
     /** Gives every clock that follows the host the host position. */
     void setPpqStart (double hostBeats);
 
@@ -158,9 +179,24 @@ public:
     QNAudioModule audioModule;
 
 private:
-    /** Renders every active voice over frames [start, start + numFrames) of the chunk into layer 0
-        and drops the voices that stopped. */
-    void renderVoices (int start, int numFrames);
+    /** Starts the chunk's voice loop over n frames: empty sums, every voice at frame 0. */
+    void beginVoiceLoop (int n) noexcept;
+    /** Renders the voices that may not lag up to frame `to`, drops the voices that stopped and
+        decides which voices may lag from there to the end of the chunk. */
+    void catchUpVoicesThatMayEnd (int to) noexcept;
+    /** Renders every voice to the end of the chunk, drops the voices that stopped and completes the sums. */
+    void endVoiceLoop() noexcept;
+    /** Renders active voice i from its first frame not rendered yet up to frame `to` into layer 0. */
+    void renderVoiceTo (size_t i, int to) noexcept;
+    /** Completes the right sum up to frame `to` where the voices sum once; the sum layout is read
+        again before the next run (a change may come next). */
+    void closeSums (int to) noexcept;
+    /** Tracks the voices added to the active list since the last look, from frame lastCatchUp. */
+    void trackNewVoices() noexcept;
+    /** True inside the chunk loop on the rendering thread, outside a voice's rendering. */
+    bool catchesUpHere() const noexcept;
+    /** A clock may act in this frame's tick. */
+    bool clockMayActNow() const noexcept;
     /** One frame of every clock of the list: finished clocks leave it. */
     void tickClocks();
     /** One frame of idleFrameCounter. */
@@ -192,6 +228,18 @@ private:
     /** One voice's run and the play positions of its frames (render scratch). */
     std::vector<float> voiceLeft, voiceRight;
     std::vector<double> voicePositions;
+
+    /** The chunk loop's voices, parallel to audioModule.activeVoices while the loop runs: the first
+        frame of the chunk each has not rendered yet, and whether it may lag to the chunk's end. */
+    std::array<int, QNAudioModule::maxVoices> voiceRenderedTo {};
+    std::array<bool, QNAudioModule::maxVoices> voiceMayLag {};
+    size_t loopVoices = 0;
+    bool inVoiceLoop = false, renderingVoice = false, lagging = false;
+    /** The frame being processed, the chunk's length and the frame of the last catch-up. */
+    int loopFrame = 0, loopFrames = 0, lastCatchUp = 0;
+    /** How the voices add into the sums (read at the loop's start and after closeSums). */
+    bool sumsDoubled = false, sumsMono = false, sumsOnce = false, sumLayoutStale = true;
+    int sumsClosedTo = 0;
 
     JUCE_DECLARE_NON_COPYABLE (QNInstrument)
 };

@@ -211,6 +211,32 @@ double QNVoice::currentIncrement() const noexcept
     return (double) (int64_t) (x * 4294967296.0 + 0.5) * (1.0 / 4294967296.0);
 }
 
+bool QNVoice::mayEndWithin (int frames) const noexcept
+{
+    if (! active || sample == nullptr || pendingRestart || modState.enabled)
+        return true;
+    const double horizon = (double) frames + 1.0;
+    if (sample->info.useLoop == 0)
+    {
+        // Four times the faster step: the pitch ratios may still rise (a bend written meanwhile).
+        const double step = 4.0 * std::max (increment, currentIncrement());
+        if (! (step >= 0.0 && position + horizon * step + 4.0 < (double) config.endFrame))
+            return true;
+    }
+    if (releasing)
+    {
+        // The release falls from the level reached toward releaseGoal; the ramp's float rounding
+        // stays far inside the margin.
+        const double c = envelope.releaseCoef, goal = QNVoiceEnvelope::releaseGoal;
+        if (! (c > 0.0 && c < 1.0))
+            return true;
+        const double from = envelopeLevels.level();
+        return ! (goal + (from - goal) * std::pow (1.0 - c, horizon) > 1.0e-3);
+    }
+    // The attack rises; the decay stays above a sustain gain above 0.
+    return ! (envelope.sustainGain > 0.0f);
+}
+
 bool QNVoice::planFixedWalk (int64_t first, int64_t end, double switchAt, int maxFrames, FixedWalk& walk) const noexcept
 {
     constexpr double unit = 4294967296.0, limit = 9007199254740992.0;

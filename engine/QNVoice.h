@@ -127,6 +127,11 @@ public:
     void renderRun (float* left, float* right, double* positions, int numFrames);
     /** Asks the cache for the frames the next run reads (a hint: the voice is not changed). Audio thread. */
     virtual void prefetchRun() const noexcept {}
+    /** False only when the voice is sure to keep sounding through the next `frames` frames while
+        nothing but its own rendering changes it: no end of its release (or of a decay toward
+        silence) or of its sample, no pending restart, no modulation. Conservative: true whenever
+        it cannot tell. The instrument lets such a voice render behind the events of a chunk. */
+    bool mayEndWithin (int frames) const noexcept;
     /** Stops the voice at once; a pending restart starts the stealing note. */
     void reset();
     /** Enters the release from the current level. */

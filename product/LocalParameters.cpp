@@ -1,5 +1,7 @@
 #include "LocalParameters.h"
 
+#include "QNInstrument.h"
+
 #include "LocalAppInfo.h"
 #include "QNParamBool.h"
 #include "QNParamFloat.h"
@@ -290,6 +292,10 @@ void QNGParameterList::doSetParameter (int index, float value)
 {
     if ((unsigned int) index >= (unsigned int) numParameters || holdsNothing (index) || takesNoChanges (index))
         return;
+    // The engine reads some values as its voices render: a change in the middle of a chunk lets
+    // the voices that render behind the events sound up to this frame first.
+    if (instrument != nullptr)
+        instrument->catchUpAllVoices();
 
     auto& p = *params[(size_t) index];
     const bool flag = value > 0.5f;

@@ -224,6 +224,8 @@ void ORVOConfigurator::configVoiceStarted (QNVoice* voice)
             previous = v;
     if (previous == nullptr)
         return;
+    // Its level at this frame: it renders up to here first.
+    instrument->catchUpVoice (previous);
 
     // Its level now: the frames around its position at its gains (a note still in its attack is
     // heading for full level). The new note's: the frames it starts with, at full envelope, past
@@ -423,6 +425,8 @@ void ORVOConfigurator::configSoundMode (std::vector<std::vector<std::vector<floa
 
 void ORVOConfigurator::configLiveVoiceEnvelope (QNVoice* voice, QNEnvelopeConfig::EnvType, float, int, int)
 {
+    if (instrument != nullptr)
+        instrument->catchUpVoice (voice);
     voice->envelope.longRelease = param (QNGRow::holdPedalTog) > 0.5f;
     const double t = voice->envelope.longRelease ? 90.0 : (double) voice->envelope.releaseTime;
     voice->envelope.releaseCoef = t > 0.0 ? (float) (1.0 - std::exp (-1.0 / ((double) instrument->sampleRate * t))) : 1.0f;
@@ -440,6 +444,8 @@ void ORVOConfigurator::onVoiceStartRelease (QNVoice* voice)
                 continue;
             if (v->active && v->config.chokable)
             {
+                if (instrument != nullptr)
+                    instrument->catchUpVoice (v);
                 v->envelope.releaseCoef = std::max (v->envelope.releaseCoef, v->envelope.fastReleaseCoef);
                 v->choked = true;
             }

@@ -53,6 +53,9 @@ bool QNGEngineParameterHandlers::handle (int index, float v, bool quiet)
 {
     if (index < 0 || index >= numIndices || ! std::isfinite (v))
         return false;
+    // A change in the middle of a chunk reaches voices that render behind the events: they sound
+    // up to this frame first.
+    instrument.catchUpAllVoices();
     // The value this row had when it was last handled.
     const float old = known[(size_t) index].load (std::memory_order_relaxed) ? values[(size_t) index].load (std::memory_order_relaxed)
                                                                                : QNGParameterRows::startValue (index);

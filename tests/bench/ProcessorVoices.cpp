@@ -5,7 +5,8 @@
 // neck keep about 128 voices sounding. Reported from the rendering thread's
 // CPU time: the speed as a ratio to real time, voice-seconds per CPU-second,
 // the 99th-percentile block against the mean block, and the blocks that strike
-// notes against the others. Beside it the start-up of
+// notes against the others; with lag:0 every voice renders up to every event's
+// frame (the reference for voices that render behind the events). Beside it the start-up of
 // an instance until its samples are ready, and the cost of a host's throwaway
 // scan instance.
 //
@@ -86,6 +87,8 @@ static void BM_Processor128Voices (benchmark::State& state)
 {
     OrvoAudioProcessor processor;
     processor.waitForLoad();
+    // lag:0 renders every voice up to every event's frame, as the engine did before voices lagged.
+    processor.getInstrument().voicesLagBehindEvents = state.range (0) != 0;
     processor.setNonRealtime (true);
     processor.prepareToPlay (hostRate, blockFrames);
     processor.setParameterFromGUI (QNGRow::playMode, 1.0f, nullptr);
@@ -145,7 +148,7 @@ static void BM_Processor128Voices (benchmark::State& state)
     state.counters["mean_voices"] = voiceSeconds / (blocks * blockSeconds);
     processor.releaseResources();
 }
-BENCHMARK (BM_Processor128Voices)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Processor128Voices)->ArgName ("lag")->Arg (1)->Arg (0)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 
 static void BM_StartUpToSamplesReady (benchmark::State& state)
 {

@@ -1,6 +1,7 @@
 #include "QNGBasicCtrlModule.h"
 
 #include "QNGEngineParameterHandlers.h"
+#include "QNGParameterRowNames.h"
 #include "QNLocalGroupUtility.h"
 
 QNGBasicCtrlModule::QNGBasicCtrlModule (QNGEngineParameterHandlers* h) : handlers (h) {}
@@ -61,7 +62,7 @@ void QNGBasicCtrlModule::processMidi (QNMidiEvent& event, QNCtrlMsg& msg)
     if (event.status == 0xB0 && event.numBytes == 3)
     {
         if (event.data1 == 64 && handlers != nullptr)
-            handlers->handle (307, event.data2 >= 64 ? 1.0f : 0.0f);
+            handlers->handle (QNGRow::holdPedalTog, event.data2 >= 64 ? 1.0f : 0.0f);
         else if (event.data1 == 120 || event.data1 == 123)
         {
             msg.type = event.data1 == 120 ? QNCtrlMsg::fastReleaseAll : QNCtrlMsg::releaseAll;
@@ -69,6 +70,8 @@ void QNGBasicCtrlModule::processMidi (QNMidiEvent& event, QNCtrlMsg& msg)
             sounding.fill ({});
         }
     }
+    else if (event.status == 0xE0 && event.numBytes == 3 && handlers != nullptr)
+        handlers->handle (QNGRow::mPitchBend, (float) (((event.data2 & 0x7f) << 7 | (event.data1 & 0x7f)) - 8192) / 8192.0f);
 }
 
 void QNGBasicCtrlModule::processCtrlMsg (QNCtrlMsg& msg)

@@ -8,8 +8,9 @@ class QNGEngineParameterHandlers;
 
 /** A minimal control module that stands in until the articulation control
     exists: a key becomes a sustain note on the highest string that reaches it
-    (at most fret 22), a note-off ends it, controller 64 drives the hold pedal
-    and controllers 120 and 123 release everything.
+    (at most fret 22), a note-off ends it, controller 64 drives the hold pedal,
+    the pitch bend the bend wheel (both at their frame, when the module has the
+    engine's handlers) and controllers 120 and 123 release everything.
     Threading: audio thread only (inside the instrument's loop and the host-stop reset). */
 class QNGBasicCtrlModule : public QNControlModule
 {

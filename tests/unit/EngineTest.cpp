@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineRig.h"
+#include "QNClock.h"
 #include "QNCtrlMsg.h"
 #include "QNGEngineParameterHandlers.h"
 #include "QNGParameterRows.h"
@@ -359,6 +360,110 @@ TEST_F (EngineTest, RunsStayWithinRoundingOfTheFirstPerFrameVoicePath)
         EXPECT_EQ (runs.inst.audioModule.activeVoices.size(), first.inst.audioModule.activeVoices.size());
     }
     setSineAttackOffsets (0);
+}
+
+/** A clock that moves the bend every time it hits (as the riffer's pitch wheel does). */
+struct BendSteps : QNClock
+{
+    QNInstrument* target = nullptr;
+    int steps = 0;
+    bool onHit() override
+    {
+        target->bendRatio = 1.0f + 0.01f * (float) (++steps % 5);
+        hits += 1.0;
+        return false;
+    }
+    int quietFrames (int limit) const override { return quietFramesOfPlainTick (limit); }
+};
+
+/** A dense phrase at 48 kHz in 256-frame blocks on 10 voices: seven notes struck every third
+    block at frames all over the block (a key struck again is released first), so voices are
+    stolen and fading releases free voices inside blocks; the hold pedal and the bend wheel move
+    inside blocks and a clock moves the bend every 700 frames. Returns the left channel; trace gets
+    the active voices after each block (which voice object, which note) and runs the voice runs. */
+std::vector<float> playDensePhrase (bool streaming, bool lag, std::vector<std::vector<int>>& trace, uint64_t& runs)
+{
+    FakePluginApi api;
+    EngineRig rig (streaming, 256, 10, 48000.0f);
+    QNModControl mod (&rig.inst, nullptr, QNGParameterRows::engineRows());
+    QNGEngineParameterHandlers handlers (rig.inst, rig.config, mod, api, nullptr);
+    rig.config.handlers = &handlers;
+    rig.ctrl = QNGBasicCtrlModule (&handlers);
+    rig.inst.voicesLagBehindEvents = lag;
+    static const double oneBeatPerFrame = 1.0;
+    BendSteps clock;
+    clock.target = &rig.inst;
+    QNInstrument::ClockStart how;
+    how.unit = 700.0;
+    how.increment = &oneBeatPerFrame;
+    how.immediate = false;
+    how.followsHost = false;
+    rig.inst.startClock (&clock, how);
+
+    std::vector<float> out;
+    const int keys[] = { 40, 45, 57, 64, 69, 76 };
+    int next = 0;
+    for (int b = 0; b < 450; ++b)
+    {
+        if (b % 3 == 0)
+            for (int i = 0; i < 7; ++i, ++next)
+            {
+                const int key = keys[next % 6], at = (i * 37 + b * 11) % 256;
+                rig.noteOff (key, at);
+                rig.noteOn (key, 30 + (next * 29) % 97, at);
+            }
+        if (b == 40)
+            rig.event (0xB0, 64, 127, 100);
+        if (b == 150)
+            rig.event (0xB0, 64, 0, 33);
+        if (b % 16 == 5)
+        {
+            const int wheel = 8192 + (b * 977) % 6000 - 3000;
+            rig.event (0xE0, wheel & 0x7f, wheel >> 7, 77);
+        }
+        const auto block = rig.render (256, 256);
+        out.insert (out.end(), block.begin(), block.end());
+        std::vector<int> voices;
+        auto& all = rig.inst.audioModule.voices;
+        for (auto* v : rig.inst.audioModule.activeVoices)
+        {
+            const auto at = std::find_if (all.begin(), all.end(), [v] (const auto& p) { return p.get() == v; });
+            voices.push_back ((int) (at - all.begin()) * 128 + v->config.note);
+        }
+        trace.push_back (voices);
+    }
+    rig.inst.removeClock (&clock);
+    runs = rig.inst.voiceRuns;
+    return out;
+}
+
+TEST_F (EngineTest, VoicesRenderingBehindEventsSoundAsVoicesRenderingInStep)
+{
+    // The reference renders every voice up to each frame at which an event or the clock acts.
+    for (const bool streaming : { false, true })
+    {
+        std::vector<std::vector<int>> lagTrace, stepTrace;
+        uint64_t lagRuns = 0, stepRuns = 0;
+        const auto lagging = playDensePhrase (streaming, true, lagTrace, lagRuns);
+        const auto inStep = playDensePhrase (streaming, false, stepTrace, stepRuns);
+        ASSERT_EQ (lagging.size(), inStep.size());
+        float worst = 0.0f;
+        size_t at = 0;
+        for (size_t i = 0; i < lagging.size(); ++i)
+            if (std::abs (lagging[i] - inStep[i]) > worst)
+            {
+                worst = std::abs (lagging[i] - inStep[i]);
+                at = i;
+            }
+        const float peak = peakOf (inStep, 0, inStep.size());
+        EXPECT_GT (peak, 0.1f);
+        // Only the order in which the voices add up differs.
+        EXPECT_LE (worst, 2.0e-6f * peak) << "streaming " << streaming << " at frame " << at;
+        // The same voices took the same notes, block after block (steals and freed voices alike).
+        EXPECT_TRUE (lagTrace == stepTrace) << "streaming " << streaming;
+        // Fewer and longer runs.
+        EXPECT_LT (lagRuns * 4, stepRuns * 3) << lagRuns << " runs against " << stepRuns;
+    }
 }
 
 TEST_F (EngineTest, StealingReusesTheOldestVoiceAfterAShortFade)

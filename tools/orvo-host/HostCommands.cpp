@@ -7,6 +7,8 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <iostream>
@@ -45,6 +47,9 @@ commands:
                                  fails if the plug-in is still loading then
           --realtime             render as a real-time host (default: offline)
           --bits 16|24|32        WAV sample format (32 = float, the default)
+          Prints the frames written, then the cost of the blocks alone (start-up,
+          loading and the WAV left out): CPU seconds of the whole process and of
+          the rendering thread, and wall seconds.
 )";
 
 struct Failure
@@ -527,6 +532,24 @@ int commandRender (const Options& options)
     juce::MidiBuffer blockEvents;
     size_t nextEvent = 0;
 
+    // The render's own cost, apart from start-up and loading: the CPU time of every thread of the
+    // process (the plug-in's disk thread included) and of this one, over the blocks alone.
+    const auto processCpu = []
+    {
+        rusage usage {};
+        getrusage (RUSAGE_SELF, &usage);
+        return (double) usage.ru_utime.tv_sec + 1.0e-6 * (double) usage.ru_utime.tv_usec
+             + (double) usage.ru_stime.tv_sec + 1.0e-6 * (double) usage.ru_stime.tv_usec;
+    };
+    const auto threadCpu = []
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+    };
+    const double processCpuBefore = processCpu(), threadCpuBefore = threadCpu();
+    const double wallBefore = juce::Time::getMillisecondCounterHiRes();
+
     for (juce::int64 start = 0, n = 0; start < totalFrames; start += n)
     {
         // A timed change applies between blocks: the block before it ends where it starts.
@@ -546,6 +569,8 @@ int commandRender (const Options& options)
         for (int c = 0; c < outChannels; ++c)
             result.copyFrom (c, (int) start, buffer, c, 0, (int) n);
     }
+    const double renderProcessCpu = processCpu() - processCpuBefore, renderThreadCpu = threadCpu() - threadCpuBefore;
+    const double renderWall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;
     plugin.releaseResources();
 
     if (options.has ("state-out"))
@@ -582,6 +607,8 @@ int commandRender (const Options& options)
         peak = std::max (peak, result.getMagnitude (c, 0, result.getNumSamples()));
     std::cout << "rendered\t" << totalFrames << " frames\t" << outChannels << " channels\tpeak "
               << juce::String (peak, 6) << "\t" << outFile.getFullPathName() << "\n";
+    std::cout << "render cost\tprocess cpu " << juce::String (renderProcessCpu, 4) << " s\tthread cpu "
+              << juce::String (renderThreadCpu, 4) << " s\twall " << juce::String (renderWall, 4) << " s\n";
     return 0;
 }
 } // namespace
