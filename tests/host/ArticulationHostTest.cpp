@@ -332,14 +332,14 @@ TEST (ArticulationHost, HammerOnsAndPullOffsJoinTheRingingNoteAtEverySpacing)
             EXPECT_GE (dip, -3.0) << what;
             // A hammer-on's tap keeps its own level under the pick, however far the string has
             // decayed: a few dB under it early, where the ringing string is still loud, and about
-            // 12 dB under a second later. (Through the default amplifier a tap within 10 dB of
+            // 13 dB under a second later. (Through the default amplifier a tap within 10 dB of
             // the pick would lift the 10 ms level of a string that has rung a second by more
             // than 3 dB: the tap keeps the level.)
             if (hammer)
             {
                 const double under = peakDb (x, 0.5, at) - peakDb (x, at, at + 0.4);
                 EXPECT_GE (under, 3.0) << what;
-                EXPECT_LE (under, 13.0) << what;
+                EXPECT_LE (under, 14.0) << what;
             }
         }
 }

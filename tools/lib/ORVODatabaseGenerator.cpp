@@ -33,7 +33,7 @@ constexpr double legatoAge = 0.4;
     a pick stroke of the same velocity. It is a click of a few frames: loud at its peak, with
     little energy, so that it does not lift the level of a quiet ringing note. */
 constexpr double tapDelay = 0.0005;
-constexpr double tapDb = -3.0;
+constexpr double tapDb = -4.0;
 /** The tap's length and the pitch of its ring: short, and where an amplifier passes it. */
 constexpr double tapSeconds = 0.0003, tapHz = 4000.0;
 /** The ringing string of a hammer-on rises over this long after the tap (the engine adds no attack of its own). */
