@@ -27,8 +27,8 @@ constexpr double legatoLead = 0.04;
     as the string of a note picked this long before: at its level and spectrum. */
 constexpr double legatoAge = 0.4;
 /** A hammer-on drives the string onto the fret: a short tap this long after the engine's start
-    point (past the voice's very short attack), peaking this many dB under the stroke of the note
-    it continues. The engine plays the tap at the hammer-on's own velocity, whatever the level of
+    point (past the voice's very short attack), peaking at this level in dB against the stroke of
+    the note it continues. The engine plays the tap at the hammer-on's own velocity, whatever the level of
     the ringing string (which it matches after the tap), so the tap sits at a fixed distance under
     a pick stroke of the same velocity. It is a click of a few frames: loud at its peak, with
     little energy, so that it does not lift the level of a quiet ringing note. */
