@@ -47,6 +47,10 @@ public:
         bool followsMod = false;
         bool chokable = true;
         float pickAttackRatio = 1.0f;
+        /** The frames before leadEnd play at leadGain times the voice's gain, which glides to 1
+            over the leadFade frames after it (a product hook sets these; 1 = none). */
+        float leadGain = 1.0f;
+        double leadEnd = 0.0, leadFade = 0.0;
         /** Frames of the sample (set by prepare). */
         uint64_t endFrame = 0;
         /** End of the preloaded head (set by prepare). */

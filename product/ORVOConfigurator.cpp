@@ -97,7 +97,7 @@ void ORVOConfigurator::configVoicePreparation (QNVoice::VoiceConfig& config, QNS
     const float release = std::max (param (QNGRow::mReleaseTime) / 1000.0f, 0.001f);
     if (G::hammerOn.contains (g) || G::pullOff.contains (g) || G::slideDown.contains (g) || G::slideOut.contains (g) || G::slideUp.contains (g))
     {
-        envelope.attackTime = 0.005f;
+        envelope.attackTime = G::hammerOn.contains (g) ? hammerOnAttackSeconds : 0.005f;
         envelope.decayTime = decay;
         envelope.sustainDb = sustain;
         envelope.releaseTime = release;
@@ -243,11 +243,23 @@ void ORVOConfigurator::configVoiceStarted (QNVoice* voice)
         return;
     const float lowest = juce::Decibels::decibelsToGain (continuationMinDb);
     const float highest = juce::Decibels::decibelsToGain (continuationMaxDb);
-    voice->config.velocity *= juce::jlimit (lowest, highest, now / start);
+    const float match = juce::jlimit (lowest, highest, now / start);
+    voice->config.velocity *= match;
+    if (G::hammerOn.contains (g))
+    {
+        // The tap keeps the level of the voice's own velocity.
+        const double frames = instrument->sampleRate * voice->rateRatio;
+        voice->config.leadGain = 1.0f / match;
+        voice->config.leadEnd = voice->position + continuationTapSeconds * frames;
+        voice->config.leadFade = std::max (1.0, continuationTapFadeSeconds * frames);
+    }
 
     // The string is one: the replaced note fades as the new one rises, instead of doubling it.
     if (previous->releasing)
-        previous->envelope.releaseCoef = std::max (previous->envelope.releaseCoef, voice->envelope.attackCoef);
+    {
+        const auto crossfade = (float) (1.0 - std::exp (-1.0 / (instrument->sampleRate * continuationCrossfadeSeconds)));
+        previous->envelope.releaseCoef = std::max (previous->envelope.releaseCoef, crossfade);
+    }
 }
 
 float ORVOConfigurator::attackSettleCoef() const
@@ -271,6 +283,7 @@ void ORVOConfigurator::configVoiceSamplesBlock (float* left, float* right, const
 {
     const float gain = groupGain (*sample);
     const float p5 = std::max (0.001f, param (QNGRow::mPickARatio));
+    applyLeadGain (left, positions, numFrames, voice->config);
     if (sample->info.attackOffset == 0)
     {
         QNUtility::multiplyDivide (left, gain, p5, numFrames);
@@ -311,6 +324,25 @@ void ORVOConfigurator::configVoiceSamplesBlock (float* left, float* right, const
     }
     if (right != nullptr)
         std::copy (left, left + numFrames, right);
+}
+
+void ORVOConfigurator::applyLeadGain (float* x, const double* positions, int n, QNVoice::VoiceConfig& config) noexcept
+{
+    if (config.leadGain == 1.0f)
+        return;
+    const double fadeEnd = config.leadEnd + config.leadFade;
+    for (int i = 0; i < n; ++i)
+    {
+        const double p = positions[i];
+        if (p >= fadeEnd)
+        {
+            // Positions only rise: this frame and every later one play at the voice's gain.
+            config.leadGain = 1.0f;
+            return;
+        }
+        const auto share = p <= config.leadEnd ? 0.0f : (float) ((p - config.leadEnd) / config.leadFade);
+        x[i] *= config.leadGain + (1.0f - config.leadGain) * share;
+    }
 }
 
 void ORVOConfigurator::scaleByRatios (float* x, float gain, const float* ratios, int n) noexcept

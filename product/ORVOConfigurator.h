@@ -73,6 +73,16 @@ public:
     static constexpr double continuationSkipSeconds = 0.01;
     /** Limits in dB of the gain that matches a continuing note to the note it replaces. */
     static constexpr float continuationMinDb = -30.0f, continuationMaxDb = 12.0f;
+    /** A hammer-on's first frames hold the tap of the finger driving the string onto the fret:
+        a sound of its own whose level follows the hammer-on's velocity, not the level of the note
+        it continues. Its frames (this long from the start point) play at the voice's own gain,
+        which glides to the matched gain over continuationTapFadeSeconds after them. */
+    static constexpr double continuationTapSeconds = 0.002, continuationTapFadeSeconds = 0.001;
+    /** The note a continuing note replaces fades out over about this long while the new one rises. */
+    static constexpr double continuationCrossfadeSeconds = 0.005;
+    /** Envelope attack of a hammer-on: short, so that the tap sounds in full; the string's own
+        rise is in the sample. */
+    static constexpr float hammerOnAttackSeconds = 0.0002f;
 
     /** Release tails that sound at full length before older ones are cut. */
     static constexpr int maxReleasingVoices = 50;
@@ -101,6 +111,9 @@ public:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mic1Gain, mic2Gain;
 
 private:
+    /** Scales the frames a voice reads before its lead end (see VoiceConfig::leadGain); clears
+        the lead gain once the positions have passed it. */
+    static void applyLeadGain (float* x, const double* positions, int n, QNVoice::VoiceConfig& config) noexcept;
     /** x[i] = x[i] * gain / max (0.001, ratios[i]). */
     static void scaleByRatios (float* x, float gain, const float* ratios, int n) noexcept;
     /** Sets the microphone ramps to the engine rate (jumping to the rows'

@@ -276,6 +276,74 @@ TEST (ArticulationHost, LegatoNotesTakeOverAtTheLevelOfTheNoteTheyContinue)
     }
 }
 
+TEST (ArticulationHost, HammerOnsAndPullOffsJoinTheRingingNoteAtEverySpacing)
+{
+    // The high E string at full length, so that a note still rings a second after its pick.
+    static const juce::File folder
+        = HostInstall::database ("legato", { "--tiny", "--strings", "5", "--last-fret", "2", "--scale", "1" });
+    HostInstall::writeSettings (folder, true, 16384);
+    constexpr int rate = 48000;
+    const auto levelDb = [] (const std::vector<float>& x, double from, double seconds)
+    {
+        double e = 0.0;
+        const auto a = (size_t) (from * rate), n = (size_t) (seconds * rate);
+        for (size_t i = a; i < std::min (x.size(), a + n); ++i)
+            e += (double) x[i] * x[i];
+        return 10.0 * std::log10 (e / (double) n + 1.0e-30);
+    };
+    const auto peakDb = [] (const std::vector<float>& x, double from, double to)
+    {
+        double p = 0.0;
+        for (auto i = (size_t) (from * rate); i < std::min (x.size(), (size_t) (to * rate)); ++i)
+            p = std::max (p, (double) std::abs (x[i]));
+        return 20.0 * std::log10 (p + 1.0e-30);
+    };
+
+    // Velocity 100 throughout: the open E picked 0.5 s in and key 66 (a hammer-on to fret 2), or
+    // F# picked and key 64 (a pull-off to the open string), the move the given time after the pick.
+    for (const bool hammer : { true, false })
+        for (const double spacing : { 0.1, 0.3, 0.5, 1.0 })
+        {
+            const int first = hammer ? 64 : 66, second = hammer ? 66 : 64;
+            const int move = 960 + (int) std::lround (spacing * 1920.0);
+            const auto midi = HostInstall::midiFile ("legato-spacing.mid", { { 960, 0x90, first, 100 }, { move, 0x90, second, 100 },
+                                                                             { move + 40, 0x80, first, 0 }, { move + 960, 0x80, second, 0 } });
+            const double at = 0.5 + spacing;
+            const auto x = articulationRenderAt (midi, rate, at + 0.4, { "--param", "60=0" });
+            const auto what = juce::String (hammer ? "hammer-on " : "pull-off ") + juce::String (spacing, 1) + " s after the pick";
+            ASSERT_FALSE (x.empty()) << what;
+
+            // The level in 10 ms steps over the 150 ms after the key, against the 10 ms before it:
+            // it rises little, and falls little under the continued note's own decay (its rate
+            // over the 40 ms before the move, in 20 ms levels). The new sample always starts as a
+            // string of one age, so it decays a little faster than a string that has rung a
+            // second (about 2 dB in the 150 ms), and its body comes in up to 3 dB over the note
+            // it continues; the limits keep a margin over those figures.
+            const double before = levelDb (x, at - 0.02, 0.01);
+            const double decay = (levelDb (x, at - 0.03, 0.02) - levelDb (x, at - 0.07, 0.02)) / 0.04;
+            double most = -300.0, dip = 300.0;
+            for (double t = at; t < at + 0.15; t += 0.005)
+            {
+                const double l = levelDb (x, t, 0.01);
+                most = std::max (most, l);
+                dip = std::min (dip, l - (before + std::min (0.0, decay) * (t - (at - 0.02))));
+            }
+            EXPECT_LE (most - before, 3.5) << what;
+            EXPECT_GE (dip, -3.0) << what;
+            // A hammer-on's tap keeps its own level under the pick, however far the string has
+            // decayed: a few dB under it early, where the ringing string is still loud, and about
+            // 13 dB under a second later. (Through the default amplifier a tap within 10 dB of
+            // the pick would lift the 10 ms level of a string that has rung a second by more
+            // than 3 dB: the tap keeps the level.)
+            if (hammer)
+            {
+                const double under = peakDb (x, 0.5, at) - peakDb (x, at, at + 0.4);
+                EXPECT_GE (under, 3.0) << what;
+                EXPECT_LE (under, 14.0) << what;
+            }
+        }
+}
+
 TEST (ArticulationHost, ANoteAtTheVeryStartOfARenderSoundsAsItDoesHalfASecondIn)
 {
     articulationGuitar();

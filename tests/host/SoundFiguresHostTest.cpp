@@ -16,7 +16,8 @@ namespace
 {
 constexpr int figuresRate = 48000;
 
-std::vector<float> figuresRender (const juce::File& midi, double seconds, const juce::StringArray& extra = {})
+/** The full-length database of every string to fret 12. */
+juce::File figuresGuitar()
 {
     static const juce::File folder = []
     {
@@ -25,6 +26,12 @@ std::vector<float> figuresRender (const juce::File& midi, double seconds, const 
         HostInstall::generate (f, { "--last-fret", "12", "--threads", "2" });
         return f;
     }();
+    return folder;
+}
+
+std::vector<float> figuresRender (const juce::File& midi, double seconds, const juce::StringArray& extra = {},
+                                  const juce::File& folder = figuresGuitar())
+{
     HostInstall::writeSettings (folder, true, 16384);
     auto out = TempRoot::get().getChildFile ("figures.wav");
     out.deleteFile();
@@ -250,19 +257,54 @@ void figuresLegato (const char* what, const std::vector<float>& x, double from, 
         hz = f;
     }
     // Level: 10 ms RMS just before the move against the loudest and the quietest in the 150 ms after it.
+    // The dip is also given against the continued note's own decay (its rate over the 40 ms
+    // before the move): a note that keeps decaying as it did does not dip.
     const double before = figuresLevel (x, at - 0.02);
-    double most = -300.0, least = 300.0;
+    const double decay = std::min (0.0, 25.0 * (figuresLevel (x, at - 0.03) + figuresLevel (x, at - 0.02)
+                                                 - figuresLevel (x, at - 0.07) - figuresLevel (x, at - 0.06)) / 2.0);
+    double most = -300.0, least = 300.0, dip = 300.0;
     for (double t = at; t < at + 0.15; t += 0.005)
     {
         const double l = figuresLevel (x, t);
         most = std::max (most, l);
         least = std::min (least, l);
+        dip = std::min (dip, l - (before + decay * (t - (at - 0.02))));
     }
     std::printf ("%s: largest 10 ms pitch step %.0f cents (%d unvoiced frames), ends at %.1f Hz; level change %+.1f dB, "
-                 "deepest dip %+.1f dB\n",
-                 what, largestJump, unvoiced, hz, most - before, least - before);
+                 "deepest dip %+.1f dB (%+.1f dB under the continued note's decay of %.0f dB/s)\n",
+                 what, largestJump, unvoiced, hz, most - before, least - before, dip, -decay);
 }
 } // namespace
+
+TEST (SoundFigures, DISABLED_LegatoAtEverySpacing)
+{
+    const juce::StringArray noRack { "--param", "60=0" };
+    // The high E string alone, at full length.
+    static const juce::File folder = []
+    {
+        auto f = TempRoot::get().getChildFile ("figures-high-e");
+        f.createDirectory();
+        HostInstall::generate (f, { "--strings", "5", "--last-fret", "4", "--threads", "2" });
+        return f;
+    }();
+    // Hammer-on (64 to 66) and pull-off (66 to 64) at several spacings after the pick: the
+    // move's peak against the pick's, the level change and the deepest dip.
+    for (const bool hammer : { true, false })
+        for (const double spacing : { 0.1, 0.3, 0.5, 1.0 })
+        {
+            const int first = hammer ? 64 : 66, second = hammer ? 66 : 64;
+            const int move = 960 + (int) std::lround (spacing * 1920.0);
+            const auto midi = HostInstall::midiFile ("figures-move.mid", { { 960, 0x90, first, 100 }, { move, 0x90, second, 100 },
+                                                                           { move + 40, 0x80, first, 0 }, { move + 960, 0x80, second, 0 } });
+            const double at = 0.5 + spacing;
+            const auto x = figuresRender (midi, at + 0.7, noRack, folder);
+            const auto what = juce::String (hammer ? "hammer-on" : "pull-off") + " " + juce::String (spacing, 1) + " s";
+            figuresLegato (what.toRawUTF8(), x, 0.6, at, at + 0.4, first);
+            std::printf ("%s: peak %.1f dB under the pick's\n", what.toRawUTF8(),
+                         figuresPeak (x, (size_t) (0.5 * figuresRate), (size_t) (at * figuresRate))
+                             - figuresPeak (x, (size_t) (at * figuresRate)));
+        }
+}
 
 TEST (SoundFigures, DISABLED_LegatoNoisesAndVoiceEnd)
 {

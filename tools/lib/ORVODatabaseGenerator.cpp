@@ -27,9 +27,17 @@ constexpr double legatoLead = 0.04;
     as the string of a note picked this long before: at its level and spectrum. */
 constexpr double legatoAge = 0.4;
 /** A hammer-on drives the string onto the fret: a short tap this long after the engine's start
-    point (past the voice's short attack), this many dB above the ringing string's peak. */
-constexpr double tapDelay = 0.005;
-constexpr double tapDb = 8.0;
+    point (past the voice's very short attack), peaking at this level in dB against the stroke of
+    the note it continues. The engine plays the tap at the hammer-on's own velocity, whatever the level of
+    the ringing string (which it matches after the tap), so the tap sits at a fixed distance under
+    a pick stroke of the same velocity. It is a click of a few frames: loud at its peak, with
+    little energy, so that it does not lift the level of a quiet ringing note. */
+constexpr double tapDelay = 0.0005;
+constexpr double tapDb = -4.0;
+/** The tap's length and the pitch of its ring: short, and where an amplifier passes it. */
+constexpr double tapSeconds = 0.0003, tapHz = 4000.0;
+/** The ringing string of a hammer-on rises over this long after the tap (the engine adds no attack of its own). */
+constexpr double hammerRise = 0.005;
 /** Stroke strength of the note a legato note continues (a loud layer). */
 constexpr double legatoStrength = 0.75;
 
@@ -220,7 +228,7 @@ QNPluckedString::Params stringParams (Kind kind, int note, int string, double st
             p.contactSeconds = legatoLead;
             p.contactLevel = 0.0;
             p.age = legatoAge;
-            p.attackSeconds = kind == Kind::hammerOn ? 0.003 : 0.002;
+            p.attackSeconds = kind == Kind::hammerOn ? hammerRise : 0.002;
             p.pickWidthSeconds = kind == Kind::hammerOn ? 0.55e-3 : 0.45e-3;
             p.attackCents = 1.5;
             break;
@@ -356,34 +364,20 @@ void fitLength (QNPluckedString::Params& p, const ORVODatabaseGenerator::Options
     p.fadeOutSeconds = std::min (p.fadeOutSeconds, 0.5 * ring);
 }
 
-/** Adds the tap of a string driven onto a fret at `at` seconds: a short broadband click, scaled
-    so that the sound peaks `above` times higher than it did in the 20 ms after `at`. */
-void addFretTap (std::vector<float>& x, double at, double above, uint32_t seed)
+/** Adds the tap of a string driven onto a fret at `at` seconds: a click of half a millisecond
+    (metal on metal) whose peak is `peak`; the seed varies its pitch a little. */
+void addFretTap (std::vector<float>& x, double at, double peak, uint32_t seed)
 {
-    const auto from = (size_t) (at * rate);
-    const auto to = std::min (x.size(), from + (size_t) (0.02 * rate));
-    float local = 0.0f;
-    for (size_t i = from; i < to; ++i)
-        local = std::max (local, std::abs (x[i]));
-    if (local <= 0.0f)
-        return;
-    std::vector<float> tap;
-    QNPluckedString::addNoise (tap, { rate, 0.005, 2500.0, 0.0, 0.8, 0.0001, 0.0006, 1.0, seed });
-    auto peakWith = [&] (float gain)
+    const double hz = tapHz * (1.0 + 0.04 * ((double) (seed % 5) - 2.0) / 2.0);
+    const auto n = (int) std::lround (tapSeconds * rate);
+    std::vector<float> tap ((size_t) n);
+    for (int i = 0; i < n; ++i)
     {
-        float m = 0.0f;
-        for (size_t i = from; i < to; ++i)
-            m = std::max (m, std::abs (x[i] + (i - from < tap.size() ? gain * tap[i - from] : 0.0f)));
-        return m;
-    };
-    // The tap adds to what rings; find its gain by bisection.
-    float lo = 0.0f, hi = (float) (2.0 * above) * local;
-    for (int k = 0; k < 24; ++k)
-    {
-        const float mid = 0.5f * (lo + hi);
-        (peakWith (mid) < (float) above * local ? lo : hi) = mid;
+        const double t = ((double) i - 0.5 * (n - 1)) / rate;
+        const double window = 0.5 + 0.5 * std::cos (2.0 * 3.14159265358979323846 * t / tapSeconds);
+        tap[(size_t) i] = (float) (window * std::cos (2.0 * 3.14159265358979323846 * hz * t));
     }
-    QNPluckedString::mix (x, tap, (int64_t) from, lo);
+    QNPluckedString::mix (x, tap, (int64_t) (at * rate), (float) peak);
 }
 
 /** Whether a family continues a note that is already ringing. */
@@ -764,7 +758,7 @@ juce::String writePickup (const juce::File& folder, const std::string& name, con
                                     QNPluckedString::mix (x, QNPluckedString::render (finger), 0, 1.0f);
                                 }
                                 if (tapped)
-                                    addFretTap (x, p.contactSeconds + tapDelay, dbToGain (tapDb), p.seed);
+                                    addFretTap (x, p.contactSeconds + tapDelay, stroke.peak * trim * dbToGain (tapDb), p.seed);
                                 return loops ? withLoop (std::move (x), p, fade) : Rendered { std::move (x), {} };
                             };
                         }

@@ -194,7 +194,7 @@ int main (int argc, char** argv)
             constexpr int order = 15;
             const auto sp = spectrum (*x, lead + 4410, order);
             double strongest = 0.0, h1 = 0.0;
-            std::vector<double> partials;
+            std::vector<double> partials, levels;
             for (int n = 1; n * f0 < 8000.0; ++n)
             {
                 const double f = peakNear (sp, n * f0, order, 0.3 * f0);
@@ -203,16 +203,20 @@ int main (int argc, char** argv)
                     h1 = level;
                 strongest = std::max (strongest, level);
                 if (n <= 12)
-                    partials.push_back (f);
+                    partials.push_back (f), levels.push_back (level);
             }
-            // B from f_n = n f1' sqrt (1 + B n^2): fit (f_n / n)^2 = a + a B n^2.
-            double sx = 0, sy = 0, sxx = 0, sxy = 0;
+            // B from f_n = n f1' sqrt (1 + B n^2): fit (f_n / n)^2 = a + a B n^2. A partial more than
+            // 40 dB under the strongest (in a comb notch of the pick or pickup, or decayed into the
+            // noise of the 16-bit frames) has no peak of its own: the search would return a
+            // neighbour's leakage, so it stays out of the fit.
+            double sx = 0, sy = 0, sxx = 0, sxy = 0, m = 0;
             for (size_t i = 0; i < partials.size(); ++i)
             {
+                if (db (levels[i] / strongest) < -40.0)
+                    continue;
                 const double n = (double) i + 1, y = (partials[i] / n) * (partials[i] / n), xx = n * n;
-                sx += xx, sy += y, sxx += xx * xx, sxy += xx * y;
+                sx += xx, sy += y, sxx += xx * xx, sxy += xx * y, m += 1.0;
             }
-            const double m = (double) partials.size();
             const double slope = (m * sxy - sx * sy) / (m * sxx - sx * sx), icpt = (sy - slope * sx) / m;
             const double len = (double) x->size() / fs;
             const double end = std::min (len - 0.5, 4.0);
