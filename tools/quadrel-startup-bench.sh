@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up of the real Quadrel until its window is mapped, timed from outside
-# by farm-bench under Xvfb, warm (the first start is not counted), against
-# "sleep 1": the ratio is start-up time over one second.
+# under Xvfb, warm (the first start is not counted), in turn with "sleep 1":
+# the ratio is start-up time over one second, taken pair by pair.
 #   tools/quadrel-startup-bench.sh [build dir]
 set -euo pipefail
 build="$(cd "${1:-build}" && pwd)"
@@ -23,4 +23,19 @@ wait \$pid 2> /dev/null
 exit 0
 SH
 chmod +x "$root/start.sh"
-farm-bench -n 5 --warmup 1 --vs 'sleep 1' -- "$root/start.sh"
+# Wall seconds of one command (a monotonic clock around it).
+wall() {
+    python3 -c 'import subprocess, sys, time
+t = time.monotonic(); subprocess.run(sys.argv[1:], check=True); print(f"{time.monotonic() - t:.4f}")' "$@"
+}
+runs="${QUADREL_BENCH_RUNS:-5}"
+wall "$root/start.sh" > /dev/null
+ratios=()
+for _ in $(seq "$runs"); do
+    a=$(wall "$root/start.sh")
+    b=$(wall sleep 1)
+    ratios+=("$(python3 -c "print(f'{$a / $b:.3f}')")")
+    echo "start-up ${a} s, sleep 1: ${b} s"
+done
+printf '%s\n' "${ratios[@]}" | sort -n | awk '{ r[NR] = $1 } END { printf "ratio to 1 s: median %s (min %s, max %s)\n", r[int((NR + 1) / 2)], r[1], r[NR] }'
+
