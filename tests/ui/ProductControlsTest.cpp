@@ -41,9 +41,9 @@ const juce::MemoryBlock& knobStrip()
 
 /** A page of the editor: controls on rows of the instrument, two of them on the
     master volume. A change of a control is written as the pages write it. */
-struct Page : juce::Component, juce::Slider::Listener, juce::Button::Listener, juce::ComboBox::Listener
+struct ControlsPage : juce::Component, juce::Slider::Listener, juce::Button::Listener, juce::ComboBox::Listener
 {
-    explicit Page (OrvoAudioProcessor& p) : processor (p)
+    explicit ControlsPage (OrvoAudioProcessor& p) : processor (p)
     {
         auto& list = p.getParameterList();
         const auto& strip = knobStrip();
@@ -111,7 +111,7 @@ TEST (ProductControls, APageWritesAndTheOtherControlsFollowAtTheNextTick)
     std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
     auto& list = p.getParameterList();
     auto& controller = p.getController();
-    Page page (p);
+    ControlsPage page (p);
 
     // The knob is moved on the page: stored, the fader marked, the knob not.
     page.volumeKnob->setValue (1.5, juce::sendNotificationSync);
@@ -217,7 +217,7 @@ TEST (ProductControlsThreads, AudioAndHostChangesWhileTheMessageThreadRefreshesA
     int rounds = 0;
     while (rounds < 3 || (juce::Time::getMillisecondCounter() < deadline && rounds < 60))
     {
-        Page page (p);
+        ControlsPage page (p);
         for (int i = 0; i < 5; ++i)
         {
             page.volumeFader->setValue ((double) i / 5.0, juce::sendNotificationSync);
@@ -239,7 +239,7 @@ TEST (ProductControlsThreads, AudioAndHostChangesWhileTheMessageThreadRefreshesA
     host.join();
 
     // Once everything has settled, a tick shows the stored values.
-    Page page (p);
+    ControlsPage page (p);
     p.setParameterFromAudio (QNGRow::mMasterVol, 1.2f);
     controller.processGuiUpdate();
     EXPECT_NEAR (page.volumeKnob->getValue(), 1.2, 1e-6);
