@@ -79,9 +79,9 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       rifferGenerators (parameterList, *instrument, *this),
       riffCommands (parameterList),
       tabGenerators (parameterList, *instrument, *this),
-      fxRack (instrument.get(), &parameterList),
+      fxRack (instrument.get(), &parameterList, &convolutionQueue),
       fxRackHandlers (parameterList, fxRack, *instrument),
-      ampStage (instrument.get(), &parameterList, true),
+      ampStage (instrument.get(), &parameterList, true, &convolutionQueue),
       ampStageHandlers (parameterList, ampStage)
 {
     // The pages and the engine meet in the controller: the control module's
