@@ -109,8 +109,8 @@ TEST (ConvolutionQueueThreads, TwoInstancesPlayWhileAThirdThreadLoadsResponsesIn
         {
             for (size_t i = 0; i < left.size(); ++i)
                 left[i] = right[i] = 0.2f * (random.nextFloat() - 0.5f);
-            if (block % 10 == 0)
-                instance.stage.micChannel1->cabinet->setCabType ((block / 10) % 7);
+            if (block % 2 == 0)
+                instance.stage.micChannel1->cabinet->setCabType ((block / 2) % 7);
             if (! instance.play (left, right))
                 allFinite = false;
         }
