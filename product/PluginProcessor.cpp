@@ -82,7 +82,8 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       fxRack (instrument.get(), &parameterList, &convolutionQueue),
       fxRackHandlers (parameterList, fxRack, *instrument),
       ampStage (instrument.get(), &parameterList, true, &convolutionQueue),
-      ampStageHandlers (parameterList, ampStage)
+      ampStageHandlers (parameterList, ampStage),
+      convolutionLoads (convolutionQueue)
 {
     // The pages and the engine meet in the controller: the control module's
     // update flags and sounding notes go there.
