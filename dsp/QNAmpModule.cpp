@@ -843,7 +843,11 @@ void QNOverSamplingProcessor::reset()
 const juce::StringArray QNAmpModule::ampTypeStrings_ { "57 Tweed", "65 Twang", "Jazz 120",
                                                        "Lead 800", "Metal Treble", "Mesa Double" };
 
-QNAmpModule::QNAmpModule (QNInstrument* owner) : SwitchableAmpProcessor (false), instrument (owner)
+QNAmpModule::QNAmpModule (QNInstrument* owner, juce::dsp::ConvolutionMessageQueue* queue)
+    : SwitchableAmpProcessor (false),
+      ownConvolutionQueue (queue == nullptr ? std::make_unique<juce::dsp::ConvolutionMessageQueue>() : nullptr),
+      convolutionQueue (queue != nullptr ? *queue : *ownConvolutionQueue),
+      instrument (owner)
 {
 }
 

@@ -624,11 +624,14 @@ public:
     /** A product hook; nothing in the plug-in calls it. */
     virtual void updateDB() = 0;
 
-    /** The message queue every convolution of the stage posts to. One serves
-        the whole process: each queue keeps a loading thread that wakes every
-        10 ms, idle or not. */
-    juce::SharedResourcePointer<juce::dsp::ConvolutionMessageQueue> sharedConvolutionQueue;
-    juce::dsp::ConvolutionMessageQueue& convolutionQueue = *sharedConvolutionQueue;
+    /** The stage's own queue when the owner lends none (see convolutionQueue). */
+    std::unique_ptr<juce::dsp::ConvolutionMessageQueue> ownConvolutionQueue;
+    /** The message queue every convolution of the stage posts to: one per plug-in
+        instance, never shared between instances, since a queue takes its commands
+        from one thread at a time and each instance's audio thread posts to it. It
+        must outlive the stage. Each queue keeps a loading thread that wakes every
+        10 ms, idle or not, so the instance's stage and effects rack share one. */
+    juce::dsp::ConvolutionMessageQueue& convolutionQueue;
 
     std::unique_ptr<QNDI> directChannel;
     std::unique_ptr<SwitchableNodes> ampSwitch;
@@ -641,6 +644,7 @@ public:
     SwitchableAmpProcessor* pedalSlot = nullptr;
 
 protected:
-    /** Bypassed, master pan 0 and volume 1.0, meters off, no channels yet. */
-    explicit QNAmpModule (QNInstrument* owner);
+    /** Bypassed, master pan 0 and volume 1.0, meters off, no channels yet. The
+        convolutions post to queue, or to a queue of the stage's own when it is null. */
+    explicit QNAmpModule (QNInstrument* owner, juce::dsp::ConvolutionMessageQueue* queue = nullptr);
 };

@@ -2,7 +2,8 @@
 
 std::atomic<std::uint64_t> QNConvolutionLoads::posted { 0 };
 
-QNConvolutionLoads::QNConvolutionLoads() : probe (juce::dsp::Convolution::Latency { 0 }, *queue)
+QNConvolutionLoads::QNConvolutionLoads (juce::dsp::ConvolutionMessageQueue& queue)
+    : probe (juce::dsp::Convolution::Latency { 0 }, queue)
 {
 }
 

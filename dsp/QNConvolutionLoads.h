@@ -15,9 +15,8 @@
     load posted before then has been built, and each engine takes its new
     response over in its next process() call (crossfading as it always does).
 
-    Every engine of the product posts to the process-wide queue
-    (juce::SharedResourcePointer<juce::dsp::ConvolutionMessageQueue>) and
-    calls noteLoad() with each load.
+    Every engine of a plug-in instance posts to that instance's queue, the
+    one given here, and calls noteLoad() with each load.
 
     Threading: noteLoad() on any thread, lock-free. finishPending() on the
     thread that renders, and only when it does not render in real time: it
@@ -26,9 +25,10 @@
 class QNConvolutionLoads
 {
 public:
-    QNConvolutionLoads();
+    /** queue: the queue the instance's engines post to; it outlives this. */
+    explicit QNConvolutionLoads (juce::dsp::ConvolutionMessageQueue& queue);
 
-    /** Counts a load posted to the shared queue. Any thread. */
+    /** Counts a load posted to a queue. Any thread. */
     static void noteLoad() noexcept;
 
     /** Runs every load posted since the last call to its end. Returns true when
@@ -36,7 +36,6 @@ public:
     bool finishPending();
 
 private:
-    juce::SharedResourcePointer<juce::dsp::ConvolutionMessageQueue> queue;
     /** An engine on the same queue: preparing it runs the queue's waiting
         commands on the calling thread, after the one its thread is running. */
     juce::dsp::Convolution probe;

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-QNFxModuleV1::QNFxModuleV1 (const QNInstrument* owner, QNParameterList* list) : instrument (owner), paramList (list)
+QNFxModuleV1::QNFxModuleV1 (const QNInstrument* owner, QNParameterList* list, juce::dsp::ConvolutionMessageQueue* convolutionQueue)
+    : reverb (convolutionQueue), instrument (owner), paramList (list)
 {
     delay.setSampleRate (44100.0);
     delay.setOutputLevel (-9.0f);

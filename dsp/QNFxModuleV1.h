@@ -48,7 +48,10 @@ public:
         jobLog = 1u << 4
     };
 
-    QNFxModuleV1 (const QNInstrument* instrument, QNParameterList* list);
+    /** The reverb's convolution posts to convolutionQueue (the instance's queue,
+        which must outlive the rack), or to a queue of its own when it is null. */
+    QNFxModuleV1 (const QNInstrument* instrument, QNParameterList* list,
+                  juce::dsp::ConvolutionMessageQueue* convolutionQueue = nullptr);
     virtual ~QNFxModuleV1();
 
     virtual void init();

@@ -267,9 +267,11 @@ void QNIRData::getProcessedAudioBuffer (juce::AudioBuffer<float>& target, int of
 }
 
 //==============================================================================
-QNReverbV1::QNReverbV1()
+QNReverbV1::QNReverbV1 (juce::dsp::ConvolutionMessageQueue* queue)
     : meters { QNWaveHistory (44100.0f, -60.0f, 20.0f, -60.0f), QNWaveHistory (44100.0f, -60.0f, 20.0f, -60.0f),
-               QNWaveHistory (44100.0f, -60.0f, 20.0f, -60.0f), QNWaveHistory (44100.0f, -60.0f, 20.0f, -60.0f) }
+               QNWaveHistory (44100.0f, -60.0f, 20.0f, -60.0f), QNWaveHistory (44100.0f, -60.0f, 20.0f, -60.0f) },
+      ownConvolutionQueue (queue == nullptr ? std::make_unique<juce::dsp::ConvolutionMessageQueue>() : nullptr),
+      convolutionQueue (queue != nullptr ? *queue : *ownConvolutionQueue)
 {
     // The embedded responses are decoded when first used (getResponse).
     updateInputGain();

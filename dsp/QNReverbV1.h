@@ -84,7 +84,9 @@ public:
     static constexpr int userIndex = 4;
     static constexpr int leadInLength = 96000;
 
-    QNReverbV1();
+    /** The convolution posts to convolutionQueue (the instance's queue, which
+        must outlive the reverb), or to a queue of the reverb's own when it is null. */
+    explicit QNReverbV1 (juce::dsp::ConvolutionMessageQueue* convolutionQueue = nullptr);
     ~QNReverbV1();
 
     void prepareToPlay (double rate, int maximumBlockSize);
@@ -201,9 +203,12 @@ private:
     };
     void freeSpentResponses() noexcept;
 
-    /** The process's one convolution loading thread (see QNAmpModule). */
-    juce::SharedResourcePointer<juce::dsp::ConvolutionMessageQueue> convolutionQueue;
-    juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { 4096 }, *convolutionQueue };
+    /** The reverb's own queue when the owner lends none. */
+    std::unique_ptr<juce::dsp::ConvolutionMessageQueue> ownConvolutionQueue;
+    /** The instance's convolution loading thread (see QNAmpModule): only this
+        instance's threads post to it. */
+    juce::dsp::ConvolutionMessageQueue& convolutionQueue;
+    juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { 4096 }, convolutionQueue };
     /** The engine's loading call is made on the audio thread only (the engine does not
         guard its own hand-over against concurrent calls); the builders post here. */
     std::atomic<PendingResponse*> pendingResponse { nullptr };

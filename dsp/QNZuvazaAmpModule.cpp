@@ -9,8 +9,9 @@
 
 #include <iostream>
 
-QNZuvazaAmpModule::QNZuvazaAmpModule (QNInstrument* owner, QNParameterList* parameterList, bool doubleAtFirstRate)
-    : QNAmpModule (owner),
+QNZuvazaAmpModule::QNZuvazaAmpModule (QNInstrument* owner, QNParameterList* parameterList, bool doubleAtFirstRate,
+                                      juce::dsp::ConvolutionMessageQueue* queue)
+    : QNAmpModule (owner, queue),
       ampDouble (doubleAtFirstRate ? QNZuvazaAmpDouble::Build::atFirstRate : QNZuvazaAmpDouble::Build::now)
 {
     if (instrument != nullptr)

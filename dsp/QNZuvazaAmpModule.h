@@ -29,8 +29,11 @@ public:
     /** Builds the stage at 44100 Hz and registers it with the instrument and
         the list. With doubleAtFirstRate the "Mesa Double" channels are built
         by the first setSampleRate() instead (for an owner that always sets
-        the rate before the stage plays). */
-    QNZuvazaAmpModule (QNInstrument* instrument, QNParameterList* parameterList, bool doubleAtFirstRate = false);
+        the rate before the stage plays). The convolutions post to
+        convolutionQueue (the instance's queue, which must outlive the stage),
+        or to a queue of the stage's own when it is null. */
+    QNZuvazaAmpModule (QNInstrument* instrument, QNParameterList* parameterList, bool doubleAtFirstRate = false,
+                       juce::dsp::ConvolutionMessageQueue* convolutionQueue = nullptr);
     ~QNZuvazaAmpModule() override;
 
     void updateDB() override {}

@@ -79,10 +79,11 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       rifferGenerators (parameterList, *instrument, *this),
       riffCommands (parameterList),
       tabGenerators (parameterList, *instrument, *this),
-      fxRack (instrument.get(), &parameterList),
+      fxRack (instrument.get(), &parameterList, &convolutionQueue),
       fxRackHandlers (parameterList, fxRack, *instrument),
-      ampStage (instrument.get(), &parameterList, true),
-      ampStageHandlers (parameterList, ampStage)
+      ampStage (instrument.get(), &parameterList, true, &convolutionQueue),
+      ampStageHandlers (parameterList, ampStage),
+      convolutionLoads (convolutionQueue)
 {
     // The pages and the engine meet in the controller: the control module's
     // update flags and sounding notes go there.
