@@ -831,6 +831,15 @@ void OrvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     juce::String error;
     const auto text = QNStateChunk::getText (data, sizeInBytes, error);
 
+    // A database load started earlier finishes before the new state applies.
+    waitForLoad();
+
+    applyStateText (text, error, "the host's state", {});
+}
+
+bool OrvoAudioProcessor::applyStateText (std::string_view text, juce::String error, const juce::String& what,
+                                         const juce::String& errorPrefix)
+{
     // A plain document is read straight from the text; any other goes
     // through JUCE's parser.
     QNXmlView view;
@@ -839,19 +848,23 @@ void OrvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
         auto result = QNGuardedXml::parse (text.data(), text.size(), QNGuardedXml::Kind::state);
         document = std::move (result.root);
-        error = result.error;
+        if (result.error.isNotEmpty())
+            error = errorPrefix + result.error;
     }
     const auto* plain = view.getDocumentElement();
-
-    // A database load started earlier finishes before the new state applies.
-    waitForLoad();
-
     if (plain == nullptr && document == nullptr)
-        reportRefusedDocument ("the host's state", error);
-    else if (plain != nullptr ? ! parameterList.loadState (*plain) : ! parameterList.loadState (*document))
-        reportRefusedDocument ("the host's state", "not a state document (root \""
-                                                       + (plain != nullptr ? plain->getTagName().toString() : document->getTagName())
-                                                       + "\")");
+    {
+        reportRefusedDocument (what, error);
+        return false;
+    }
+    if (plain != nullptr ? ! parameterList.loadState (*plain) : ! parameterList.loadState (*document))
+    {
+        reportRefusedDocument (what, "not a state document (root \""
+                                         + (plain != nullptr ? plain->getTagName().toString() : document->getTagName())
+                                         + "\")");
+        return false;
+    }
+    return true;
 }
 
 //==============================================================================
@@ -929,38 +942,21 @@ bool OrvoAudioProcessor::loadStateFromFile (const juce::String& path)
         return false;
     const juce::File file (path);
 
-    // As a host's state: a plain document is read straight from the file's
-    // text, any other goes through JUCE's parser.
+    // Checked as a host's state is, then read as one.
     juce::MemoryBlock bytes;
     juce::String error;
-    QNXmlView view;
-    std::unique_ptr<juce::XmlElement> document;
+    std::string_view text;
     if (QNGuardedXml::readFile (file, QNGuardedXml::Kind::state, bytes, error))
     {
-        const auto* text = static_cast<const char*> (bytes.getData());
-        if (error = QNGuardedXml::check (text, bytes.getSize(), QNGuardedXml::Kind::state); error.isEmpty()
-            && ! view.parse (text, bytes.getSize()))
-        {
-            auto result = QNGuardedXml::parse (text, bytes.getSize(), QNGuardedXml::Kind::state);
-            document = std::move (result.root);
-            error = result.error;
-        }
-        if (error.isNotEmpty())
+        const auto* data = static_cast<const char*> (bytes.getData());
+        error = QNGuardedXml::check (data, bytes.getSize(), QNGuardedXml::Kind::state);
+        if (error.isEmpty())
+            text = { data, bytes.getSize() };
+        else
             error = file.getFullPathName() + ": " + error;
     }
-    const auto* plain = view.getDocumentElement();
-    if (plain == nullptr && document == nullptr)
-    {
-        reportRefusedDocument ("a state file", error);
+    if (! applyStateText (text, error, "a state file", file.getFullPathName() + ": "))
         return false;
-    }
-    if (plain != nullptr ? ! parameterList.loadState (*plain) : ! parameterList.loadState (*document))
-    {
-        reportRefusedDocument ("a state file", "not a state document (root \""
-                                                   + (plain != nullptr ? plain->getTagName().toString() : document->getTagName())
-                                                   + "\")");
-        return false;
-    }
     // The file becomes the current whole-instrument preset.
     parameterList.globalPresetManager->usePreset (juce::File (path).getFullPathName(), true);
     return true;

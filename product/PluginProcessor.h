@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <string_view>
 #include <functional>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -195,6 +196,11 @@ private:
     void setDocumentStatus (const juce::String& text);
     /** Tells standard error and the document status that a document was refused. */
     void reportRefusedDocument (const juce::String& what, const juce::String& reason);
+    /** Applies a checked state document (empty when refused, error saying why): read
+        straight from the text when plain, else through JUCE's parser, whose errors
+        get errorPrefix. Reports a refusal as what and returns false. */
+    bool applyStateText (std::string_view text, juce::String error, const juce::String& what,
+                         const juce::String& errorPrefix);
     static void postWaitCursor (bool show);
 
     QNMidiKeyboardState keyboardState;
