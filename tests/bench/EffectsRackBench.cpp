@@ -5,6 +5,7 @@
 
 #include "QNFxModuleV1.h"
 #include "QNParameterList.h"
+#include "support/StoredParameterRows.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,19 +19,6 @@ namespace
 {
 constexpr double benchRate = 48000.0;
 constexpr int benchBlock = 256;
-
-class BenchRows : public QNParameterList
-{
-public:
-    BenchRows() : QNParameterList (nullptr, nullptr) {}
-    void setParameter (int index, float value) override { values[(size_t) index] = value; }
-    float getParameter (int index) override { return index >= 0 && index < 256 ? values[(size_t) index].load() : 0.0f; }
-    void initParams (juce::AudioProcessor&) override {}
-    void initParamsThatNeedSR() override {}
-    void beginParameterChangeGesture (int) override {}
-    void endParameterChangeGesture (int) override {}
-    std::array<std::atomic<float>, 256> values {};
-};
 
 struct Tone
 {
@@ -60,7 +48,7 @@ void reportRate (benchmark::State& state)
 /** A rack at 48 kHz: compressor, eight active bands, six lines with both cuts; the reverb as asked. */
 struct BenchRack
 {
-    BenchRows rows;
+    StoredParameterRows rows;
     std::unique_ptr<QNFxModuleV1> rack;
 
     BenchRack (bool heavy, int reverbIndex)

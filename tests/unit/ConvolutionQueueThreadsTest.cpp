@@ -9,6 +9,7 @@
 #include "QNMicCab.h"
 #include "QNParameterList.h"
 #include "QNZuvazaAmpModule.h"
+#include "support/StoredParameterRows.h"
 
 #include <array>
 #include <atomic>
@@ -21,34 +22,12 @@
 
 namespace
 {
-/** The rows the effects rack reads, as plain stored values. */
-class QueueTestRows : public QNParameterList
-{
-public:
-    QueueTestRows() : QNParameterList (nullptr, nullptr) {}
-    void setParameter (int index, float value) override
-    {
-        if (index >= 0 && index < (int) values.size())
-            values[(size_t) index] = value;
-    }
-    float getParameter (int index) override
-    {
-        return index >= 0 && index < (int) values.size() ? values[(size_t) index].load() : 0.0f;
-    }
-    void initParams (juce::AudioProcessor&) override {}
-    void initParamsThatNeedSR() override {}
-    void beginParameterChangeGesture (int) override {}
-    void endParameterChangeGesture (int) override {}
-
-    std::array<std::atomic<float>, 256> values {};
-};
-
 /** What one plug-in instance owns of the convolution path, in the processor's
     order: the queue first, so that it outlives the rack and the stage. */
 struct QueueTestInstance
 {
     juce::dsp::ConvolutionMessageQueue queue;
-    QueueTestRows rows;
+    StoredParameterRows rows;
     QNFxModuleV1 rack { nullptr, &rows, &queue };
     QNZuvazaAmpModule stage { nullptr, nullptr, false, &queue };
 

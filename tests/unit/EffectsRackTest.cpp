@@ -5,6 +5,7 @@
 
 #include "QNFxModuleV1.h"
 #include "QNParameterList.h"
+#include "support/StoredParameterRows.h"
 
 #include <array>
 #include <atomic>
@@ -14,28 +15,6 @@
 
 namespace
 {
-/** The parameter rows the rack reads, as plain stored values. */
-class RackRows : public QNParameterList
-{
-public:
-    RackRows() : QNParameterList (nullptr, nullptr) {}
-    void setParameter (int index, float value) override
-    {
-        if (index >= 0 && index < (int) values.size())
-            values[(size_t) index] = value;
-    }
-    float getParameter (int index) override
-    {
-        return index >= 0 && index < (int) values.size() ? values[(size_t) index].load() : 0.0f;
-    }
-    void initParams (juce::AudioProcessor&) override {}
-    void initParamsThatNeedSR() override {}
-    void beginParameterChangeGesture (int) override {}
-    void endParameterChangeGesture (int) override {}
-
-    std::array<std::atomic<float>, 256> values {};
-};
-
 std::vector<float> rackNoise (int n, int seed)
 {
     juce::Random random (seed);
@@ -60,7 +39,7 @@ void runRack (QNFxModuleV1& rack, std::vector<float>& left, std::vector<float>& 
 
 TEST (EffectsRack, DelayOnWithoutLinesAndReverbOffLeavesTheEqualiserOutputUntouched)
 {
-    RackRows rows;
+    StoredParameterRows rows;
     rows.setParameter (QNFxModuleV1::rowEffectsOn, 1.0f);
     rows.setParameter (QNFxModuleV1::rowDelayOn, 1.0f);
     QNFxModuleV1 rack (nullptr, &rows);
@@ -93,7 +72,7 @@ TEST (EffectsRack, DelayOnWithoutLinesAndReverbOffLeavesTheEqualiserOutputUntouc
 
 TEST (EffectsRack, ReverbTailAndItsSwitchOffFade)
 {
-    RackRows rows;
+    StoredParameterRows rows;
     rows.setParameter (QNFxModuleV1::rowEffectsOn, 1.0f);
     QNFxModuleV1 rack (nullptr, &rows);
     rack.reInit (true);
@@ -131,7 +110,7 @@ TEST (EffectsRack, ReverbTailAndItsSwitchOffFade)
 
 TEST (EffectsRackThreads, SettingsChangeFromAnotherThreadWhileAudioRuns)
 {
-    RackRows rows;
+    StoredParameterRows rows;
     rows.setParameter (QNFxModuleV1::rowEffectsOn, 1.0f);
     rows.setParameter (QNFxModuleV1::rowCompressorOn, 1.0f);
     rows.setParameter (QNFxModuleV1::rowDelayOn, 1.0f);
