@@ -186,17 +186,28 @@ ParamInfo ParamInfo::bandwidthHz()
 }
 
 //==============================================================================
+namespace
+{
+/** Adds the prototype's poles and zeros, each mapped one to one into the
+    digital plane: conjugate pairs as pairs, an odd pole alone. */
+template <typename Map>
+void addMappedPoles (LayoutBase& digital, const LayoutBase& analog, Map map)
+{
+    const int numPoles = analog.getNumPoles();
+    const int pairs = numPoles / 2;
+    for (int i = 0; i < pairs; ++i)
+        digital.addPoleZeroConjugatePairs (map (analog[i].poles.first), map (analog[i].zeros.first));
+    if (numPoles % 2 != 0)
+        digital.add (map (analog[pairs].poles.first), map (analog[pairs].zeros.first));
+}
+} // namespace
+
 LowPassTransform::LowPassTransform (double fc, LayoutBase& digital, const LayoutBase& analog) noexcept
 {
     digital.reset();
     f = std::tan (doublePi * fc);
 
-    const int numPoles = analog.getNumPoles();
-    const int pairs = numPoles / 2;
-    for (int i = 0; i < pairs; ++i)
-        digital.addPoleZeroConjugatePairs (transform (analog[i].poles.first), transform (analog[i].zeros.first));
-    if (numPoles % 2 != 0)
-        digital.add (transform (analog[pairs].poles.first), transform (analog[pairs].zeros.first));
+    addMappedPoles (digital, analog, [this] (complex_t c) { return transform (c); });
 
     digital.gainFrequency = analog.gainFrequency;
     digital.gainTarget = analog.gainTarget;
@@ -215,12 +226,7 @@ HighPassTransform::HighPassTransform (double fc, LayoutBase& digital, const Layo
     digital.reset();
     f = 1.0 / std::tan (doublePi * fc);
 
-    const int numPoles = analog.getNumPoles();
-    const int pairs = numPoles / 2;
-    for (int i = 0; i < pairs; ++i)
-        digital.addPoleZeroConjugatePairs (transform (analog[i].poles.first), transform (analog[i].zeros.first));
-    if (numPoles % 2 != 0)
-        digital.add (transform (analog[pairs].poles.first), transform (analog[pairs].zeros.first));
+    addMappedPoles (digital, analog, [this] (complex_t c) { return transform (c); });
 
     digital.gainFrequency = doublePi - analog.gainFrequency;
     digital.gainTarget = analog.gainTarget;

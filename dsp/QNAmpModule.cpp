@@ -274,7 +274,7 @@ void QNAmpCompressorWrap::updateFromControls()
 }
 
 //==============================================================================
-QNAmpLHPFilter::QNAmpLHPFilter (std::unique_ptr<Dsp::Filter> newDesign) : design (std::move (newDesign))
+QNAmpDesignFilter::QNAmpDesignFilter (std::unique_ptr<Dsp::Filter> newDesign) : design (std::move (newDesign))
 {
 }
 
@@ -302,10 +302,9 @@ using SmoothedHighPass = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::Hig
 QNAmpLPF::QNAmpLPF() : QNAmpLHPFilter (std::make_unique<SmoothedLowPass> (2048)) {}
 QNAmpHPF::QNAmpHPF() : QNAmpLHPFilter (std::make_unique<SmoothedHighPass> (2048)) {}
 QNAmpBPF::QNAmpBPF()
+    : QNAmpDesignFilter (std::make_unique<QNSmoothedBandPass> (2048)),
+      bandDesign (static_cast<QNSmoothedBandPass*> (design.get()))
 {
-    auto made = std::make_unique<QNSmoothedBandPass> (2048);
-    bandDesign = made.get();
-    design = std::move (made);
 }
 
 void QNAmpBPF::setBandParameters (float rate, int filterOrder, float centre, float bandwidth)

@@ -207,13 +207,13 @@ private:
 };
 
 //==============================================================================
-/** RBJFilter face of the Butterworth low- and high-pass designs (a smoothed
-    design with a 2048-sample glide, two channels).
+/** RBJFilter face of a smoothed Butterworth design (a 2048-sample glide, two
+    channels): processing and reset go to the design.
     Threading: as the design: one thread at a time (QNAmpFilter hands designs over). */
-class QNAmpLHPFilter : public RBJFilter
+class QNAmpDesignFilter : public RBJFilter
 {
 public:
-    explicit QNAmpLHPFilter (std::unique_ptr<Dsp::Filter> design);
+    explicit QNAmpDesignFilter (std::unique_ptr<Dsp::Filter> design);
 
     void process (int numSamples, float* const* channels) override { design->process (numSamples, channels); }
     void processMono (int numSamples, float* samples) override { design->processMono (numSamples, samples); }
@@ -225,13 +225,21 @@ public:
     float magnitudeResponse (float) override { return 0.0f; }
     void reset() override { design->reset(); }
 
-    /** Sets rate, order, cut-off and resonance, found in the design's table by id. */
-    void setParameters (float rate, int order, float frequency, float q);
     /** The design. */
     Dsp::Filter& getDesign() noexcept { return *design; }
 
 protected:
     std::unique_ptr<Dsp::Filter> design;
+};
+
+/** The low- and high-pass designs (order up to 6). */
+class QNAmpLHPFilter : public QNAmpDesignFilter
+{
+public:
+    using QNAmpDesignFilter::QNAmpDesignFilter;
+
+    /** Sets rate, order, cut-off and resonance, found in the design's table by id. */
+    void setParameters (float rate, int order, float frequency, float q);
 };
 
 /** Butterworth low-pass (order up to 6) with glide. */
@@ -254,30 +262,17 @@ using QNSmoothedBandPass = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::B
 /** RBJFilter face of the Butterworth band-pass design (order up to 6, a
     smoothed design with a 2048-sample glide, two channels).
     Threading: as QNAmpLHPFilter. */
-class QNAmpBPF : public RBJFilter
+class QNAmpBPF : public QNAmpDesignFilter
 {
 public:
     QNAmpBPF();
 
-    void process (int numSamples, float* const* channels) override { design->process (numSamples, channels); }
-    void processMono (int numSamples, float* samples) override { design->processMono (numSamples, samples); }
-    /** Does nothing. */
-    void process (int, const float*, float*, int) override {}
-    /** Does nothing. */
-    void calculateMagnitudeResponse (const std::vector<float>&, std::vector<float>&) override {}
-    /** 0. */
-    float magnitudeResponse (float) override { return 0.0f; }
-    void reset() override { design->reset(); }
-
     /** Sets rate, order, centre and bandwidth, found in the design's table by id. */
     void setBandParameters (float rate, int order, float centre, float bandwidth);
-    /** The design. */
-    Dsp::Filter& getDesign() noexcept { return *design; }
     /** The design with its cascade and channel states (for block kernels). */
     QNSmoothedBandPass& getBandDesign() noexcept { return *bandDesign; }
 
 private:
-    std::unique_ptr<Dsp::Filter> design;
     QNSmoothedBandPass* bandDesign;
 };
 
