@@ -35,7 +35,11 @@ case "$config" in
 esac
 # The resource sets of cmake/Resources.cmake (ORVO_RESOURCE_TARGETS).
 resources=(BinaryDataCab BinaryDataReverb BinaryDataAmpStates BinaryDataFont BinaryDataCommon BinaryDataLocal quadrel_resources)
-if [ "$config" = asan ]; then
+# ORVO_RELEASE_BUILT=1: the release build is complete and current (tools/test.sh
+# builds this configuration while the release tests run there).
+if [ -n "${ORVO_RELEASE_BUILT:-}" ]; then
+    :
+elif [ "$config" = asan ]; then
     cmake -S . -B build -G Ninja "${release_flags[@]}" > /dev/null
     cmake --build build -j "$jobs" --target juce_lib orvo_test_tables orvo_test_databases "${resources[@]}"
 elif [ "$config" = tsan ]; then

@@ -4,21 +4,26 @@
 # corpus, at most ORVO_JOBS targets at a time. Inputs that fail land in
 # build-fuzz/findings/<target>/; a failing one belongs in tests/fuzz/regressions/.
 # The state-document target links JUCE and the signal chain uninstrumented from
-# the release build (build/), whose libraries are built first if need be.
+# the release build (build/), whose libraries are built first if need be
+# (unless ORVO_RELEASE_BUILT=1 says they are current).
 #   tools/fuzz.sh [seconds-per-target]
+#   tools/fuzz.sh build     (builds the targets and their seeds, runs nothing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 jobs="${ORVO_JOBS:-$(nproc)}"
 dir="${ORVO_FUZZ_DIR:-build-fuzz}"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build build -j "$jobs" --target juce_lib orvo_dsp BinaryDataCab BinaryDataReverb
+if [ -z "${ORVO_RELEASE_BUILT:-}" ]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+    cmake --build build -j "$jobs" --target juce_lib orvo_dsp BinaryDataCab BinaryDataReverb
+fi
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVO_FUZZ=ON \
     -DORVO_JUCE_LIB_FROM="$PWD/build" > /dev/null
 cmake --build "$dir" -j "$jobs" --target orvo_fuzzers
 
 "$dir/tests/fuzz/fuzz-make-seeds" "$dir/seeds"
+[ "$seconds" != build ] || exit 0
 
 targets="GP3Reader:gp3 GP4Reader:gp4 GP5Reader:gp5 GPXReader:gpx GPIFScore:gpif TabLoader:loader XmlDocument:xml StateChunk:chunk"
 targets="$targets databaseConfig:dbconfig packedSample:pack attackOffsets:attack tuningFile:tuning chordBank:chords"

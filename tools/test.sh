@@ -25,10 +25,30 @@ step "release build"
 # The benchmark programs are a seventh of the release build and no test runs
 # them: tools/bench.sh builds and runs them; tools/setup.sh builds the set-up.
 ORVO_BENCHMARKS=OFF ORVO_TOOLS=OFF bash tools/build.sh release
-step "sanitizer build"
-bash tools/build.sh asan
-step "thread-sanitizer build"
-bash tools/build.sh tsan
+# What the other configurations take from it is current from here on.
+export ORVO_RELEASE_BUILT=1
+
+# The tests leave a share of the processors idle (waiting on each other, on
+# rendering threads, on the virtual display): the next configuration builds
+# behind them, at the scheduler's idle priority, so it takes only the time
+# the tests leave and never competes with them. Its output is printed once it
+# is waited for; a build that fails fails the run there.
+behind_log=$(mktemp)
+trap 'rm -f "$times_file" "$behind_log"' EXIT
+behind=""
+build_behind() {
+    chrt --idle 0 nice -n 19 "$@" > "$behind_log" 2>&1 &
+    behind=$!
+}
+wait_behind() {
+    local rc=0
+    wait "$behind" || rc=$?
+    cat "$behind_log"
+    if [ "$rc" -ne 0 ]; then
+        echo "== $1 failed" >&2
+        exit "$rc"
+    fi
+}
 
 # GUI code needs a display; tests get a virtual one when none is there.
 run_with_display() {
@@ -52,17 +72,26 @@ retry=(--repeat until-pass:2)
 export GLIBC_TUNABLES=glibc.malloc.hugetlb=1
 
 status=0
-step "release tests"
+step "release tests, with the sanitizer build behind them"
+build_behind bash tools/build.sh asan
 run_with_display ctest --test-dir build --output-on-failure "${retry[@]}" -j "$jobs" || status=1
-step "address and undefined-behaviour sanitizer tests"
+step "sanitizer build (the rest of it)"
+wait_behind "sanitizer build"
+step "address and undefined-behaviour sanitizer tests, with the thread-sanitizer build behind them"
+build_behind bash tools/build.sh tsan
 # The tests listed in tests/release-only.txt (sound measured through the
 # bundle, each with its reason) ran above and are not run again here.
 release_only=$(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' -e 's/\./\\./g' tests/release-only.txt | paste -sd '|')
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:handle_sigill=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_with_display ctest --test-dir build-asan --output-on-failure "${retry[@]}" -j "$jobs" -E "^(${release_only})\$" || status=1
-step "thread-sanitizer tests"
+step "thread-sanitizer build (the rest of it)"
+wait_behind "thread-sanitizer build"
+step "thread-sanitizer tests, with the fuzz build behind them"
+build_behind bash tools/fuzz.sh build
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     run_with_display ctest --test-dir build-tsan -L tsan --output-on-failure -j "$jobs" || status=1
+step "fuzz build (the rest of it)"
+wait_behind "fuzz build"
 step "fuzz targets, 5 seconds each"
 bash tools/fuzz.sh 5 || status=1
 step "done"
