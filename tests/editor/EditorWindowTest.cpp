@@ -51,7 +51,6 @@ protected:
         p.getController().processGuiUpdate();
     }
 };
-} // namespace
 
 TEST_F (EditorWindow, LaysTheHeaderOutAtItsPlaces)
 {
@@ -286,3 +285,5 @@ TEST_F (EditorWindow, TwoWindowsOfTwoInstancesOpenAndCloseMidSlideOfTheirParts)
     uitest::pumpUntil ([] { return false; }, 150);
     tick (*a, Flag::flagPickDown);
 }
+
+} // namespace

@@ -181,7 +181,9 @@ TEST_F (AmpPedalHandlers, MetalTrebleChannelRules)
         set (R::ampTripleChannelIndex, (float) c.channel);
         EXPECT_EQ (slot().isEnabled(), c.slotOn) << c.channel << " " << c.mode;
         if (c.pedal >= 0)
+        {
             EXPECT_EQ (slot().getSelectedPedal(), c.pedal) << c.channel << " " << c.mode;
+        }
         EXPECT_EQ (on (R::ampTriplePreODEnabled), c.enabledRow) << c.channel << " " << c.mode;
         EXPECT_EQ (row (R::ampTriplePreODType), (float) c.typeRow) << c.channel << " " << c.mode;
         EXPECT_EQ (stage.ampTriple.getChannel(), c.channel);

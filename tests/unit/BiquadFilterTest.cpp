@@ -180,7 +180,9 @@ TEST (BiquadFilter, ZeroDecibelSectionsPassTheSignalAndKeepTheirHistory)
                 const double expected = reference.filter ((double) x[(size_t) i]);
                 ASSERT_NEAR (y[(size_t) i], expected, 1e-6) << type << " " << step.n << " samples at " << step.gainDb << " dB, sample " << i;
                 if (&step < steps + 3)
+                {
                     ASSERT_EQ (y[(size_t) i], x[(size_t) i]);
+                }
             }
         }
     }

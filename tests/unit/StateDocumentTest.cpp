@@ -543,8 +543,12 @@ TEST_F (StateDocument, HostileChunksAreRefusedOrLeaveEveryRowInRange)
     std::string bomb = "<!DOCTYPE QNE_STATE [<!ENTITY a \"aaaaaaaaaa\">";
     for (char c = 'b'; c <= 'j'; ++c)
     {
-        const std::string previous = std::string ("&") + (char) (c - 1) + ";";
-        bomb += std::string ("<!ENTITY ") + c + " \"" + previous + previous + previous + "\">";
+        std::string previous = "&";
+        previous += (char) (c - 1);
+        previous += ';';
+        bomb += "<!ENTITY ";
+        bomb += c;
+        bomb += " \"" + previous + previous + previous + "\">";
     }
     bomb += "]><QNE_STATE><Parameter Name=\"M-Pan\" Value=\"&j;\"/></QNE_STATE>";
     // 100 MB of document: an open root and white space.

@@ -160,16 +160,16 @@ namespace gpxwriter
         /** A plain "BCFS" file. */
         std::vector<uint8_t> plainFile() const
         {
-            std::vector<uint8_t> f { 'B', 'C', 'F', 'S' };
-            f.insert (f.end(), data.begin(), data.end());
+            std::vector<uint8_t> f (4 + data.size());
+            std::copy_n ("BCFS", 4, f.begin());
+            std::copy (data.begin(), data.end(), f.begin() + 4);
             return f;
         }
 
         /** A compressed "BCFZ" file. */
         std::vector<uint8_t> compressedFile() const
         {
-            std::vector<uint8_t> inner { 'B', 'C', 'F', 'S' };
-            inner.insert (inner.end(), data.begin(), data.end());
+            const auto inner = plainFile();
             std::vector<uint8_t> f { 'B', 'C', 'F', 'Z' };
             for (int i = 0; i < 4; ++i)
                 f.push_back ((uint8_t) ((uint32_t) inner.size() >> (8 * i)));
