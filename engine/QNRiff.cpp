@@ -176,33 +176,34 @@ juce::Result QNRiff::validate() const
     {
         for (const auto* n : noteLists[(size_t) list])
         {
-            const auto where = "A note at step " + juce::String (n->begin) + " ";
+            // The message is only built for a note that fails.
+            const auto where = [n] { return "A note at step " + juce::String (n->begin) + " "; };
 
             auto inRange = [] (int v, int lo, int hi) { return v >= lo && v <= hi; };
 
             if (! inRange (n->begin, 0, lastStep) || ! inRange (n->end, n->begin, lastStep))
-                return fail (where + "has an invalid span (" + juce::String (n->begin) + " to "
+                return fail (where() + "has an invalid span (" + juce::String (n->begin) + " to "
                              + juce::String (n->end) + ").");
 
             if (! inRange (n->kind, 0, 2) || ! inRange (n->string, 0, 7))
-                return fail (where + "has an invalid kind or lane.");
+                return fail (where() + "has an invalid kind or lane.");
 
             if (! inRange (n->velocity, 0, 127) || ! inRange (n->offVelocity, 0, 127))
-                return fail (where + "has an invalid velocity.");
+                return fail (where() + "has an invalid velocity.");
 
             const int maxArticulation = (list == fxList) ? 8 : 3;
 
             if (! inRange (n->articulation, 0, maxArticulation))
-                return fail (where + "has an unknown articulation " + juce::String (n->articulation) + ".");
+                return fail (where() + "has an unknown articulation " + juce::String (n->articulation) + ".");
 
             if (! inRange (n->fret, 0, 22))
-                return fail (where + "has an invalid fret " + juce::String (n->fret) + ".");
+                return fail (where() + "has an invalid fret " + juce::String (n->fret) + ".");
 
             if (! inRange (n->legato, 0, 3) || ! inRange (n->expPos, 0, 100))
-                return fail (where + "has an invalid legato setting.");
+                return fail (where() + "has an invalid legato setting.");
 
             if (! inRange (n->bendType, 0, 3))
-                return fail (where + "has an unknown bend type.");
+                return fail (where() + "has an unknown bend type.");
 
             double lastPosition = 0.0;
 
@@ -210,17 +211,17 @@ juce::Result QNRiff::validate() const
             {
                 if (! std::isfinite (p.position) || p.position < lastPosition || p.position > 1.0
                     || ! inRange (p.value, 0, 48))
-                    return fail (where + "has an invalid bend curve.");
+                    return fail (where() + "has an invalid bend curve.");
 
                 lastPosition = p.position;
             }
 
             if (! inRange (n->vibrato, 0, 100) || ! inRange (n->duration, 0, 1000))
-                return fail (where + "has an invalid vibrato or duration.");
+                return fail (where() + "has an invalid vibrato or duration.");
 
             if (! inRange (n->strumTime, 0, 10000) || ! inRange (n->chordRoot, -1, 11)
                 || ! inRange (n->chordType, -1, 30) || ! inRange (n->chordPos, -1, 3))
-                return fail (where + "has an invalid chord strum setting.");
+                return fail (where() + "has an invalid chord strum setting.");
         }
     }
 

@@ -3,6 +3,7 @@
 #include "QNGuardedXml.h"
 
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <functional>
 #include <unordered_map>
@@ -118,16 +119,60 @@ juce::String QNXmlView::Node::getStringAttribute (const char* name) const
 
 int QNXmlView::Node::getIntAttribute (const char* name, int fallback) const noexcept
 {
-    if (const auto* a = find (name))
-        return juce::CharPointer_UTF8 (owner->values.data() + a->value).getIntValue32();
-    return fallback;
+    const auto* a = find (name);
+    if (a == nullptr)
+        return fallback;
+    const char* value = owner->values.data() + a->value;
+
+    // Up to nine digits, with or without a minus: read here, as atoi (which
+    // JUCE calls) reads them. Any other text goes to atoi itself.
+    const char* p = value;
+    const char* const end = value + a->valueLength;
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    if (p < end && end - p <= 9)
+    {
+        int n = 0;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p)
+            n = n * 10 + (*p - '0');
+        if (p == end)
+            return negative ? -n : n;
+    }
+    return juce::CharPointer_UTF8 (value).getIntValue32();
 }
 
 double QNXmlView::Node::getDoubleAttribute (const char* name, double fallback) const noexcept
 {
-    if (const auto* a = find (name))
-        return juce::CharPointer_UTF8 (owner->values.data() + a->value).getDoubleValue();
-    return fallback;
+    const auto* a = find (name);
+    if (a == nullptr)
+        return fallback;
+    const char* value = owner->values.data() + a->value;
+
+    // A plain unsigned decimal of at most 17 digits (what our writers give):
+    // JUCE hands these digits unchanged to strtod, whose correctly rounded
+    // result from_chars gives too. Any other text is read as JUCE reads it.
+    const char* const end = value + a->valueLength;
+    int digits = 0;
+    bool point = false;
+    for (const char* p = value; p < end; ++p)
+    {
+        if (*p >= '0' && *p <= '9')
+            ++digits;
+        else if (*p == '.' && ! point && p != value)
+            point = true;
+        else
+            digits = 18;
+        if (digits > 17)
+            break;
+    }
+    if (digits > 0 && digits <= 17)
+    {
+        double result = 0.0;
+        if (const auto r = std::from_chars (value, end, result); r.ec == std::errc() && r.ptr == end)
+            return result;
+    }
+    return juce::CharPointer_UTF8 (value).getDoubleValue();
 }
 
 std::unique_ptr<juce::XmlElement> QNXmlView::Node::createXmlElement() const

@@ -11,6 +11,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -41,9 +43,39 @@ namespace
         return table[(size_t) index];
     }
 
-    /** The entry's index, or fallback when the text names no entry. */
+    /** The entry at index as UTF-8 text (the table outlives it), or an
+        empty text outside the table. */
     template <typename Table>
-    int riffFileIndexOr (const Table& table, const juce::String& text, int fallback)
+    std::string_view riffFileEntryText (const Table& table, int index)
+    {
+        if (index < 0 || index >= (int) table.size())
+            return {};
+
+        const juce::String& entry = table[(size_t) index];
+        return { entry.toRawUTF8(), entry.getNumBytesAsUTF8() };
+    }
+
+    /** Index of the entry whose UTF-8 bytes are text's (which is what
+        juce::String's case-sensitive comparison tests), or -1. */
+    template <typename Table>
+    int riffFileIndexOf (const Table& table, std::string_view text)
+    {
+        int index = 0;
+
+        for (const auto& entry : table)
+        {
+            if (entry.getNumBytesAsUTF8() == text.size() && std::memcmp (entry.toRawUTF8(), text.data(), text.size()) == 0)
+                return index;
+
+            ++index;
+        }
+
+        return -1;
+    }
+
+    /** The entry's index, or fallback when the text names no entry. */
+    template <typename Table, typename Text>
+    int riffFileIndexOr (const Table& table, const Text& text, int fallback)
     {
         const int index = riffFileIndexOf (table, text);
         return index >= 0 ? index : fallback;
@@ -75,11 +107,11 @@ namespace
         w.attribute ("Off-Velocity", note.offVelocity);
         w.attribute ("Begin", note.begin + 1);
         w.attribute ("End", note.end + 1);
-        w.attribute ("Articulation", riffFileEntryOf (QNERiffer::articulationAcronyms_, note.articulation));
+        w.attribute ("Articulation", riffFileEntryText (QNERiffer::articulationAcronyms_, note.articulation));
         w.attribute ("Fret", note.fret);
-        w.attribute ("Legato", riffFileEntryOf (QNRiffNote::legatoNames_, note.legato));
+        w.attribute ("Legato", riffFileEntryText (QNRiffNote::legatoNames_, note.legato));
         w.attribute ("ExpPos", note.expPos);
-        w.attribute ("Bend-Type", riffFileEntryOf (QNRiffNote::bendTypeNames_, note.bendType));
+        w.attribute ("Bend-Type", riffFileEntryText (QNRiffNote::bendTypeNames_, note.bendType));
         w.attribute ("Vibrato-Percentage", note.vibrato);
         w.attribute ("Duration-Percentage", note.duration);
         riffFileWriteBendPoints (w, note);
@@ -93,7 +125,7 @@ namespace
         w.attribute ("Velocity", note.velocity);
         w.attribute ("Begin", note.begin + 1);
         w.attribute ("End", note.end + 1);
-        w.attribute ("Articulation", riffFileEntryOf (QNERiffer::fxNames_, note.articulation));
+        w.attribute ("Articulation", riffFileEntryText (QNERiffer::fxNames_, note.articulation));
         w.endElement();
     }
 
@@ -106,15 +138,40 @@ namespace
         w.attribute ("Strum-Time", note.strumTime);
         w.attribute ("Begin", note.begin + 1);
         w.attribute ("End", note.end + 1);
-        w.attribute ("Articulation", riffFileEntryOf (QNERiffer::articulationAcronyms_, note.articulation));
-        w.attribute ("Legato", riffFileEntryOf (QNRiffNote::legatoNames_, note.legato));
-        w.attribute ("Chord-Root", riffFileEntryOf (NOTE_NAMES(), note.chordRoot));
-        w.attribute ("Chord-Type", riffFileEntryOf (CHORD_TYPE_NAMES(), note.chordType));
+        w.attribute ("Articulation", riffFileEntryText (QNERiffer::articulationAcronyms_, note.articulation));
+        w.attribute ("Legato", riffFileEntryText (QNRiffNote::legatoNames_, note.legato));
+        w.attribute ("Chord-Root", riffFileEntryText (NOTE_NAMES(), note.chordRoot));
+        w.attribute ("Chord-Type", riffFileEntryText (CHORD_TYPE_NAMES(), note.chordType));
         w.attribute ("Chord-Pos", note.chordPos + 1);
         w.endElement();
     }
 
     //==============================================================================
+    /** A note's text attribute as the element holds it: no copy is made. */
+    const juce::String& riffFileText (const juce::XmlElement& e, const char* name) { return e.getStringAttribute (name); }
+    std::string_view riffFileText (const QNXmlView::Node& e, const char* name) { return e.getAttributeText (name); }
+
+    bool riffFileEqualsIgnoreCase (const juce::String& text, const char* other) { return text.equalsIgnoreCase (other); }
+
+    bool riffFileEqualsIgnoreCase (std::string_view text, const char* other)
+    {
+        // ASCII compared here; anything else as juce::String compares it.
+        for (const char c : text)
+            if ((juce::uint8) c >= 0x80)
+                return juce::String::fromUTF8 (text.data(), (int) text.size()).equalsIgnoreCase (other);
+
+        const auto n = std::strlen (other);
+        if (n != text.size())
+            return false;
+
+        for (size_t i = 0; i < n; ++i)
+            if (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (juce::uint8) text[i])
+                != juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (juce::uint8) other[i]))
+                return false;
+
+        return true;
+    }
+
     /** Begin and End are 1-based in the file; a missing one reads as step -1,
         which validation refuses. */
     template <typename Element>
@@ -136,7 +193,7 @@ namespace
         note.vibrato = 0;
         note.duration = 100;
 
-        const auto articulation = e.getStringAttribute ("Articulation");
+        const auto& articulation = riffFileText (e, "Articulation");
         note.articulation = articulation == "SIA" ? 3 : riffFileIndexOr (QNERiffer::articulationAcronyms_, articulation, 0);
 
         // Old files count the upper octave of the neck from 24; the editor's frets run 0..22.
@@ -149,7 +206,7 @@ namespace
         note.offVelocity = juce::jlimit (0, 127, e.getIntAttribute ("Off-Velocity"));
         riffFileReadSpan (e, note);
 
-        const auto legato = e.getStringAttribute ("Legato");
+        const auto& legato = riffFileText (e, "Legato");
         note.legato = riffFileIndexOr (QNRiffNote::legatoNames_, legato, 0);
 
         if (legato == "1/4 Slide Out")
@@ -162,13 +219,13 @@ namespace
             note.legato = 3;
             note.expPos = 87;
         }
-        else if (legato.equalsIgnoreCase ("Slide Out"))
+        else if (riffFileEqualsIgnoreCase (legato, "Slide Out"))
         {
             note.legato = 3;
             note.expPos = e.hasAttribute ("ExpPos") ? juce::jlimit (1, 99, e.getIntAttribute ("ExpPos")) : 50;
         }
 
-        note.bendType = riffFileIndexOr (QNRiffNote::bendTypeNames_, e.getStringAttribute ("Bend-Type"), 0);
+        note.bendType = riffFileIndexOr (QNRiffNote::bendTypeNames_, riffFileText (e, "Bend-Type"), 0);
 
         if (note.bendType != 0)
         {
@@ -189,7 +246,7 @@ namespace
 
         if (e.hasAttribute ("Vibrato-Type"))
         {
-            const int vibratoType = riffFileIndexOr (QNRiffNote::vibratoTypeNames_, e.getStringAttribute ("Vibrato-Type"), 0);
+            const int vibratoType = riffFileIndexOr (QNRiffNote::vibratoTypeNames_, riffFileText (e, "Vibrato-Type"), 0);
             note.vibrato = vibratoType != 0 ? e.getIntAttribute ("Vibrato-Percentage") : 0;
         }
         else
@@ -208,7 +265,7 @@ namespace
         QNRiffNote note;
         note.kind = 1;
         note.string = 6;
-        note.articulation = riffFileIndexOr (QNERiffer::fxNames_, e.getStringAttribute ("Articulation"), 0);
+        note.articulation = riffFileIndexOr (QNERiffer::fxNames_, riffFileText (e, "Articulation"), 0);
         note.velocity = juce::jlimit (0, 127, e.getIntAttribute ("Velocity"));
         riffFileReadSpan (e, note);
         note.legato = 0;
@@ -227,13 +284,13 @@ namespace
         note.string = 7;
         note.velocity = juce::jlimit (0, 127, e.getIntAttribute ("Velocity"));
         riffFileReadSpan (e, note);
-        note.direction = e.getStringAttribute ("Direction") == "Down";
+        note.direction = riffFileText (e, "Direction") == "Down";
         note.strumTime = juce::jlimit (0, 1000, e.getIntAttribute ("Strum-Time"));
-        note.articulation = riffFileIndexOr (QNERiffer::articulationAcronyms_, e.getStringAttribute ("Articulation"), 0);
-        note.legato = riffFileIndexOr (QNRiffNote::legatoNames_, e.getStringAttribute ("Legato"), 0);
+        note.articulation = riffFileIndexOr (QNERiffer::articulationAcronyms_, riffFileText (e, "Articulation"), 0);
+        note.legato = riffFileIndexOr (QNRiffNote::legatoNames_, riffFileText (e, "Legato"), 0);
         note.expPos = 50;
-        note.chordRoot = riffFileIndexOr (NOTE_NAMES(), e.getStringAttribute ("Chord-Root"), 0);
-        note.chordType = riffFileIndexOr (CHORD_TYPE_NAMES(), e.getStringAttribute ("Chord-Type"), 0);
+        note.chordRoot = riffFileIndexOr (NOTE_NAMES(), riffFileText (e, "Chord-Root"), 0);
+        note.chordType = riffFileIndexOr (CHORD_TYPE_NAMES(), riffFileText (e, "Chord-Type"), 0);
         note.chordPos = juce::jlimit (0, 3, e.getIntAttribute ("Chord-Pos", 1) - 1);
         note.duration = 100;
         return note;
