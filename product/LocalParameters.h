@@ -6,6 +6,7 @@
 #include "QNChordV1.h"
 #include "QNChordFile.h"
 #include "QNGParameterRows.h"
+#include "QNGStrumFiles.h"
 #include "QNSEQPattern.h"
 #include "QNParam.h"
 #include "QNParameterList.h"
@@ -295,10 +296,10 @@ public:
         serves is then neither written nor read. Message thread. */
     struct StateLinks
     {
-        /** The "Chords" element of the chord bank. */
-        std::function<std::unique_ptr<juce::XmlElement>()> createChords;
-        /** Applies a "Chords" element; the reason when it was refused. */
-        std::function<juce::String (juce::XmlElement&)> loadChords;
+        /** Writes the chords of the chord bank as children of the open "Chords" element. */
+        std::function<void (QNXmlWriter&)> writeChords;
+        /** Applies a chord bank read from a "Chords" element; the reason when it was refused. */
+        std::function<juce::String (const QNGStrumFiles::ChordBank&)> applyChords;
         /** The path of the loaded tab. */
         std::function<juce::String()> getTabPath;
         /** Loads a tab file; false keeps the previous tab and path. */

@@ -57,12 +57,24 @@ juce::String loadPatternElement (QNGParameterList& list, const QNXmlView::Node& 
     return list.loadPatternFromXml (e);
 }
 
-/** A parsed element as a juce::XmlElement under its canonical tag, kept in holder. */
-juce::XmlElement& withTag (const QNXmlView::Node& e, const char* tag, std::unique_ptr<juce::XmlElement>& holder)
+/** Reads a Chords element of a document and applies the bank it holds;
+    the reason when it was refused. */
+juce::String loadChordsElement (QNGParameterList& list, const juce::XmlElement& e)
 {
-    holder = e.createXmlElement();
-    holder->setTagName (tag);
-    return *holder;
+    std::unique_ptr<juce::XmlElement> copy;
+    QNGStrumFiles::ChordBank bank;
+    if (auto problem = QNGStrumFiles::readChords (withTag (e, "Chords", copy), bank); problem.isNotEmpty())
+        return problem;
+    return list.stateLinks.applyChords (bank);
+}
+
+juce::String loadChordsElement (QNGParameterList& list, const QNXmlView::Node& e)
+{
+    // The reader compares the tag without case.
+    QNGStrumFiles::ChordBank bank;
+    if (auto problem = QNGStrumFiles::readChords (e, bank); problem.isNotEmpty())
+        return problem;
+    return list.stateLinks.applyChords (bank);
 }
 } // namespace
 
@@ -138,13 +150,15 @@ void QNGStateDocument::write (QNXmlWriter& w, const std::function<void (QNXmlWri
     w.endElement();
 
     addValue ("Chord-Path", list.chordPath);
-    if (list.stateLinks.createChords)
-        if (auto chords = list.stateLinks.createChords())
-        {
-            chords->setAttribute ("Path", list.chordFile.path);
-            chords->setAttribute ("Name", list.chordFile.name);
-            w.element (*chords);
-        }
+    if (list.stateLinks.writeChords)
+    {
+        w.startElement ("Chords");
+        QNGStrumFiles::writeChordsAttributes (w, list.chordFile);
+        w.attribute ("Path", list.chordFile.path);
+        w.attribute ("Name", list.chordFile.name);
+        list.stateLinks.writeChords (w);
+        w.endElement();
+    }
 
     addValue ("Pattern-Path", list.patternPath);
     for (int k = 0; k < (int) list.patterns.size(); ++k)
@@ -362,14 +376,13 @@ void QNGStateDocument::applyElement (const Element& child, int& newPosition, boo
     }
     else if (is ("Chords"))
     {
-        if (! list.stateLinks.loadChords)
+        if (! list.stateLinks.applyChords)
             return;
         const auto previous = list.chordFile;
         if (const auto path = child.getStringAttribute ("Path"); namesExistingPath (path))
             list.chordFile.path = path;
         list.chordFile.name = child.getStringAttribute ("Name");
-        std::unique_ptr<juce::XmlElement> copy;
-        if (list.stateLinks.loadChords (withTag (child, "Chords", copy)).isNotEmpty())
+        if (loadChordsElement (list, child).isNotEmpty())
             list.chordFile = previous;
     }
     else if (is ("Pattern"))

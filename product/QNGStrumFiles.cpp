@@ -151,32 +151,57 @@ std::unique_ptr<juce::XmlElement> QNGStrumFiles::createChordsXml (const QNChordF
                                                                   const juce::String* types, const int* positions,
                                                                   const int (*frets)[6])
 {
-    auto root = std::make_unique<juce::XmlElement> ("Chords");
-    root->setAttribute ("Author", file.author);
-    root->setAttribute ("Category", strumFilesEntry (CATEGORIES(), file.category));
-    root->setAttribute ("Key", strumFilesEntry (NOTE_NAMES(), file.key));
+    QNXmlTreeWriter w;
+    w.startElement ("Chords");
+    writeChordsAttributes (w, file);
+    writeChordsChildren (w, roots, types, positions, frets);
+    w.endElement();
+    return w.release();
+}
 
+void QNGStrumFiles::writeChordsAttributes (QNXmlWriter& w, const QNChordFile& file)
+{
+    w.attribute ("Author", file.author);
+    w.attribute ("Category", strumFilesEntry (CATEGORIES(), file.category));
+    w.attribute ("Key", strumFilesEntry (NOTE_NAMES(), file.key));
+}
+
+void QNGStrumFiles::writeChordsChildren (QNXmlWriter& w, const juce::String* roots, const juce::String* types,
+                                         const int* positions, const int (*frets)[6])
+{
     for (int s = 0; s < numChordSlots; ++s)
     {
-        auto* chord = root->createNewChildElement ("Chord");
-        chord->setAttribute ("ID", s + 1);
-        chord->setAttribute ("Root", roots[s]);
-        chord->setAttribute ("Type", types[s]);
-        chord->setAttribute ("Pos", positions[s] + 1);
+        w.startElement ("Chord");
+        w.attribute ("ID", s + 1);
+        w.attribute ("Root", roots[s]);
+        w.attribute ("Type", types[s]);
+        w.attribute ("Pos", positions[s] + 1);
         for (int id = 6; id >= 1; --id)
         {
-            auto* string = chord->createNewChildElement ("String");
-            string->setAttribute ("ID", id);
-            string->setAttribute ("Fret", frets[s][6 - id]);
+            w.startElement ("String");
+            w.attribute ("ID", id);
+            w.attribute ("Fret", frets[s][6 - id]);
+            w.endElement();
         }
+        w.endElement();
     }
-    return root;
 }
 
 juce::String QNGStrumFiles::readChords (const juce::XmlElement& element, ChordBank& bank)
 {
+    return strumFilesReadChords (element, bank);
+}
+
+juce::String QNGStrumFiles::readChords (const QNXmlView::Node& element, ChordBank& bank)
+{
+    return strumFilesReadChords (element, bank);
+}
+
+template <typename Element>
+juce::String QNGStrumFiles::strumFilesReadChords (const Element& element, ChordBank& bank)
+{
     if (! element.hasTagName ("Chords"))
-        return "not a chord bank (root \"" + element.getTagName() + "\")";
+        return "not a chord bank (root \"" + strumFilesTagOf (element) + "\")";
 
     ChordBank result;
     result.author = element.getStringAttribute ("Author");

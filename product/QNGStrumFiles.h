@@ -72,10 +72,20 @@ public:
                                                               const juce::String* types, const int* positions,
                                                               const int (*frets)[6]);
 
+    /** Writes the bank's attributes (author, category, key) to the open
+        "Chords" element of w. */
+    static void writeChordsAttributes (QNXmlWriter& w, const QNChordFile& file);
+    /** Writes the 24 "Chord" elements of a bank as children of the open
+        "Chords" element of w (arguments as for createChordsXml). */
+    static void writeChordsChildren (QNXmlWriter& w, const juce::String* roots, const juce::String* types,
+                                     const int* positions, const int (*frets)[6]);
+
     /** Reads a "Chords" element. Chord IDs outside 1..24 and String IDs outside
         1..6 are skipped; a fret outside -1..24 rejects the document. An empty
         text means success; otherwise bank is unchanged. */
     static juce::String readChords (const juce::XmlElement& element, ChordBank& bank);
+    /** The same, from a parsed view of the text. */
+    static juce::String readChords (const QNXmlView::Node& element, ChordBank& bank);
 
     /** Reads and parses an XML file whose root must be rootTag; null with the
         reason in error when the file is missing, too large, not XML or of another
@@ -100,4 +110,6 @@ public:
 private:
     template <typename Element>
     static juce::String strumFilesReadPattern (const Element& element, QNSEQPattern& pattern);
+    template <typename Element>
+    static juce::String strumFilesReadChords (const Element& element, ChordBank& bank);
 };

@@ -1,5 +1,7 @@
 #include "QNGStrumGenerators.h"
 
+#include "QNXmlTreeWriter.h"
+
 #include "LocalAppInfo.h"
 #include "LocalParameters.h"
 #include "QNChordV1.h"
@@ -306,6 +308,16 @@ void QNGStrumGenerators::transpose (int value)
 //==============================================================================
 std::unique_ptr<juce::XmlElement> QNGStrumGenerators::createChordsXml (QNChordFile& file, QNChordV1* firstChord)
 {
+    QNXmlTreeWriter w;
+    w.startElement ("Chords");
+    QNGStrumFiles::writeChordsAttributes (w, file);
+    writeChordsChildren (w, firstChord);
+    w.endElement();
+    return w.release();
+}
+
+void QNGStrumGenerators::writeChordsChildren (QNXmlWriter& w, const QNChordV1* firstChord)
+{
     std::array<juce::String, QNGStrumFiles::numChordSlots> roots, types;
     std::array<int, QNGStrumFiles::numChordSlots> positions {};
     int frets[QNGStrumFiles::numChordSlots][6] {};
@@ -317,7 +329,7 @@ std::unique_ptr<juce::XmlElement> QNGStrumGenerators::createChordsXml (QNChordFi
         for (int k = 0; k < 6; ++k)
             frets[s][k] = firstChord[s].frets[k];
     }
-    return QNGStrumFiles::createChordsXml (file, roots.data(), types.data(), positions.data(), frets);
+    QNGStrumFiles::writeChordsChildren (w, roots.data(), types.data(), positions.data(), frets);
 }
 
 juce::String QNGStrumGenerators::loadChordsFromXml (juce::XmlElement* root)
@@ -327,6 +339,11 @@ juce::String QNGStrumGenerators::loadChordsFromXml (juce::XmlElement* root)
     QNGStrumFiles::ChordBank bank;
     if (const auto problem = QNGStrumFiles::readChords (*root, bank); problem.isNotEmpty())
         return problem;
+    return applyChordBank (bank);
+}
+
+juce::String QNGStrumGenerators::applyChordBank (const QNGStrumFiles::ChordBank& bank)
+{
 
     params.chordFile.author = bank.author;
     params.chordFile.category = bank.category;

@@ -2,6 +2,7 @@
 
 #include "QNChordFile.h"
 #include "QNChordV1.h"
+#include "QNGStrumFiles.h"
 #include "QNSequencer.h"
 #include "QNStrummer.h"
 
@@ -60,9 +61,13 @@ public:
 
     /** A new "Chords" element of a bank; the caller owns it. */
     std::unique_ptr<juce::XmlElement> createChordsXml (QNChordFile& file, QNChordV1* firstChord);
+    /** Writes the 24 chords of a bank as children of the open "Chords" element of w. */
+    void writeChordsChildren (QNXmlWriter& w, const QNChordV1* firstChord);
     /** Applies a "Chords" element to the bank; the reason when it is bad (and then
         nothing changes), else an empty text. */
     juce::String loadChordsFromXml (juce::XmlElement* root);
+    /** Applies a bank read from a "Chords" element; an empty text. */
+    juce::String applyChordBank (const QNGStrumFiles::ChordBank& bank);
     /** Makes record the bank's file record and reads its folder + "/" + name +
         ".chords" into the bank; a bad or missing file changes nothing and gives
         the reason. */

@@ -60,11 +60,7 @@ inline std::vector<float> rowValues (QNGParameterList& list)
 inline void prepareTable (QNGParameterList& list)
 {
     applyDefaults (list);
-    list.stateLinks.loadChords = [] (juce::XmlElement& element)
-    {
-        QNGStrumFiles::ChordBank bank;
-        return QNGStrumFiles::readChords (element, bank);
-    };
+    list.stateLinks.applyChords = [] (const QNGStrumFiles::ChordBank&) { return juce::String(); };
 }
 
 /** The saved state as text, written straight to text; it must be the text
