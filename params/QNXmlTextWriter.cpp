@@ -1,5 +1,8 @@
 #include "QNXmlTextWriter.h"
 
+#include <charconv>
+#include <cstring>
+
 namespace
 {
 /** The ASCII characters written as themselves; every other one (controls,
@@ -74,41 +77,18 @@ void appendString (std::string& out, const juce::String& s)
     out.append (s.toRawUTF8(), s.getNumBytesAsUTF8());
 }
 
-void writeTree (const juce::XmlElement& e, std::string& out)
-{
-    if (e.isTextElement())
-    {
-        appendEscaped (out, e.getText(), false);
-        return;
-    }
-    out.push_back ('<');
-    appendString (out, e.getTagName());
-    const int numAttributes = e.getNumAttributes();
-    for (int i = 0; i < numAttributes; ++i)
-    {
-        out.push_back (' ');
-        appendString (out, e.getAttributeName (i));
-        out += "=\"";
-        appendEscaped (out, e.getAttributeValue (i), true);
-        out.push_back ('"');
-    }
-    if (e.getFirstChildElement() == nullptr)
-    {
-        out += "/>";
-        return;
-    }
-    out.push_back ('>');
-    for (auto* child = e.getFirstChildElement(); child != nullptr; child = child->getNextElement())
-        writeTree (*child, out);
-    out += "</";
-    appendString (out, e.getTagName());
-    out.push_back ('>');
-}
 } // namespace
 
 void QNXmlTextWriter::header()
 {
-    text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+    text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    if (newLineChars == nullptr)
+    {
+        text.push_back (' ');
+        return;
+    }
+    text += newLineChars;
+    text += newLineChars;
 }
 
 void QNXmlTextWriter::closeStartTag()
@@ -118,18 +98,36 @@ void QNXmlTextWriter::closeStartTag()
     startTagOpen = false;
 }
 
+int QNXmlTextWriter::beginChild()
+{
+    if (open.empty())
+        return newLineChars != nullptr ? 0 : -1;
+    closeStartTag();
+    auto& parent = open.back();
+    if (parent.indentation < 0)
+        return -1;
+    const int indentation = parent.lastWasText ? 0 : parent.indentation + 2;
+    if (! parent.lastWasText)
+        text += newLineChars;
+    parent.lastWasText = false;
+    return indentation;
+}
+
 void QNXmlTextWriter::startElement (const char* tag)
 {
-    closeStartTag();
+    const int indentation = beginChild();
+    if (indentation > 0)
+        spaces (indentation);
     text.push_back ('<');
     text += tag;
-    open.emplace_back (tag);
+    open.push_back ({ tag, indentation, 0, false });
     startTagOpen = true;
 }
 
 void QNXmlTextWriter::endElement()
 {
     jassert (! open.empty());
+    const auto& e = open.back();
     if (startTagOpen)
     {
         text += "/>";
@@ -137,33 +135,75 @@ void QNXmlTextWriter::endElement()
     }
     else
     {
+        if (e.indentation >= 0 && ! e.lastWasText)
+        {
+            text += newLineChars;
+            spaces (e.indentation);
+        }
         text += "</";
-        text += open.back();
+        text += e.tag;
         text.push_back ('>');
     }
     open.pop_back();
+    if (open.empty() && newLineChars != nullptr)
+        text += newLineChars;
 }
 
-void QNXmlTextWriter::beginAttribute (const char* name)
+size_t QNXmlTextWriter::beginAttribute (const char* name)
 {
     jassert (startTagOpen);
+    auto& e = open.back();
+    // A long start tag goes on below its tag name.
+    if (e.lineLength > wrapLength && e.indentation >= 0)
+    {
+        text += newLineChars;
+        spaces (e.indentation + (int) e.tag.size() + 1);
+        e.lineLength = 0;
+    }
+    const auto start = text.size();
     text.push_back (' ');
     text += name;
     text += "=\"";
+    return start;
+}
+
+void QNXmlTextWriter::endAttribute (size_t start)
+{
+    text.push_back ('"');
+    open.back().lineLength += (int) (text.size() - start);
 }
 
 void QNXmlTextWriter::attribute (const char* name, const juce::String& value)
 {
-    beginAttribute (name);
+    const auto start = beginAttribute (name);
     appendEscaped (text, value, true);
-    text.push_back ('"');
+    endAttribute (start);
 }
 
 void QNXmlTextWriter::attribute (const char* name, int value)
 {
-    beginAttribute (name);
-    appendNumber (text, value);
-    text.push_back ('"');
+    jassert (startTagOpen);
+    // Composed in one piece: the most frequent attribute of our documents.
+    char piece[64];
+    const auto nameLength = std::strlen (name);
+    auto& e = open.back();
+    if (nameLength > sizeof (piece) - 16 || (e.lineLength > wrapLength && e.indentation >= 0))
+    {
+        const auto start = beginAttribute (name);
+        appendNumber (text, value);
+        endAttribute (start);
+        return;
+    }
+    char* p = piece;
+    *p++ = ' ';
+    std::memcpy (p, name, nameLength);
+    p += nameLength;
+    *p++ = '=';
+    *p++ = '"';
+    p = std::to_chars (p, piece + sizeof (piece) - 1, value).ptr;
+    *p++ = '"';
+    text.append (piece, (size_t) (p - piece));
+    e.lineLength += (int) (p - piece);
 }
 
 void QNXmlTextWriter::attribute (const char* name, std::string_view value)
@@ -174,13 +214,82 @@ void QNXmlTextWriter::attribute (const char* name, std::string_view value)
             attribute (name, juce::String::fromUTF8 (value.data(), (int) value.size()));
             return;
         }
-    beginAttribute (name);
+    const auto start = beginAttribute (name);
     text += value;
-    text.push_back ('"');
+    endAttribute (start);
 }
 
 void QNXmlTextWriter::element (const juce::XmlElement& e)
 {
-    closeStartTag();
-    writeTree (e, text);
+    if (e.isTextElement() && ! open.empty())
+    {
+        // Text follows what comes before it directly, and the next element follows it.
+        closeStartTag();
+        appendEscaped (text, e.getText(), false);
+        open.back().lastWasText = true;
+        return;
+    }
+    writeTree (e, beginChild());
+    if (open.empty() && newLineChars != nullptr)
+        text += newLineChars;
+}
+
+void QNXmlTextWriter::writeTree (const juce::XmlElement& e, int indentation)
+{
+    if (indentation > 0)
+        spaces (indentation);
+    if (e.isTextElement())
+    {
+        appendEscaped (text, e.getText(), false);
+        return;
+    }
+    text.push_back ('<');
+    appendString (text, e.getTagName());
+    const int attributeIndentation = indentation + e.getTagName().length() + 1;
+    int lineLength = 0;
+    const int numAttributes = e.getNumAttributes();
+    for (int i = 0; i < numAttributes; ++i)
+    {
+        if (lineLength > wrapLength && indentation >= 0)
+        {
+            text += newLineChars;
+            spaces (attributeIndentation);
+            lineLength = 0;
+        }
+        const auto start = text.size();
+        text.push_back (' ');
+        appendString (text, e.getAttributeName (i));
+        text += "=\"";
+        appendEscaped (text, e.getAttributeValue (i), true);
+        text.push_back ('"');
+        lineLength += (int) (text.size() - start);
+    }
+    if (e.getFirstChildElement() == nullptr)
+    {
+        text += "/>";
+        return;
+    }
+    text.push_back ('>');
+    bool lastWasText = false;
+    for (auto* child = e.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+    {
+        if (child->isTextElement())
+        {
+            appendEscaped (text, child->getText(), false);
+            lastWasText = true;
+            continue;
+        }
+        if (indentation >= 0 && ! lastWasText)
+            text += newLineChars;
+        writeTree (*child, indentation < 0 ? -1 : (lastWasText ? 0 : indentation + 2));
+        lastWasText = false;
+    }
+    if (indentation >= 0 && ! lastWasText)
+    {
+        text += newLineChars;
+        spaces (indentation);
+    }
+    text += "</";
+    appendString (text, e.getTagName());
+    text.push_back ('>');
 }

@@ -181,9 +181,9 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     // What the state document reads and writes beyond the table.
     auto& links = parameterList.stateLinks;
     // The message thread's chord bank; the audio thread takes a loaded one at its next block.
-    links.createChords = [this]
-    { return strumGenerators.createChordsXml (parameterList.chordFile, parameterList.editedChordBank.data()); };
-    links.loadChords = [this] (juce::XmlElement& e) { return strumGenerators.loadChordsFromXml (&e); };
+    links.writeChords = [this] (QNXmlWriter& w)
+    { strumGenerators.writeChordsChildren (w, parameterList.editedChordBank.data()); };
+    links.applyChords = [this] (const QNGStrumFiles::ChordBank& bank) { return strumGenerators.applyChordBank (bank); };
     links.getTabPath = [this] { return getTabPath(); };
     links.loadTabPath = [this] (const juce::String& path)
     {
@@ -785,15 +785,41 @@ bool OrvoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
 }
 
 //==============================================================================
+namespace
+{
+/** Takes the state scratch buffers for one call when no other call (on
+    another thread, or one this call led to) has them. */
+struct ScratchClaim
+{
+    ScratchClaim (std::atomic<bool>& inUse, bool wanted)
+        : flag (inUse), owned (wanted && ! inUse.exchange (true, std::memory_order_acquire))
+    {
+    }
+    ~ScratchClaim()
+    {
+        if (owned)
+            flag.store (false, std::memory_order_release);
+    }
+
+    std::atomic<bool>& flag;
+    const bool owned;
+};
+} // namespace
+
 void OrvoAudioProcessor::getStateInformation (juce::MemoryBlock& block)
 {
     // The document is written straight to text, without building its tree.
-    std::string text;
+    const ScratchClaim scratch (stateScratchInUse, true);
+    std::string ownText;
+    auto& text = scratch.owned ? stateScratchText : ownText;
+    text.clear();
     text.reserve (1 << 19);
     QNXmlTextWriter writer (text);
     writer.header();
     parameterList.saveState (writer, [this] (QNXmlWriter& w) { addLoadStatus (w); });
     QNStateChunk::wrapText (text, block);
+    if (text.capacity() > scratchLimit)
+        std::string().swap (text);
 }
 
 void OrvoAudioProcessor::addLoadStatus (QNXmlWriter& document) const
@@ -842,7 +868,11 @@ bool OrvoAudioProcessor::applyStateText (std::string_view text, juce::String err
 {
     // A plain document is read straight from the text; any other goes
     // through JUCE's parser.
-    QNXmlView view;
+    const ScratchClaim scratch (stateScratchInUse, text.size() <= scratchLimit);
+    std::unique_ptr<QNXmlView> ownView;
+    if (! scratch.owned)
+        ownView = std::make_unique<QNXmlView>();
+    auto& view = ownView != nullptr ? *ownView : stateScratchView;
     std::unique_ptr<juce::XmlElement> document;
     if (! text.empty() && ! view.parse (text.data(), text.size()))
     {
@@ -851,7 +881,8 @@ bool OrvoAudioProcessor::applyStateText (std::string_view text, juce::String err
         if (result.error.isNotEmpty())
             error = errorPrefix + result.error;
     }
-    const auto* plain = view.getDocumentElement();
+    // (The view keeps its last document until it parses another.)
+    const auto* plain = text.empty() ? nullptr : view.getDocumentElement();
     if (plain == nullptr && document == nullptr)
     {
         reportRefusedDocument (what, error);
@@ -925,10 +956,25 @@ bool OrvoAudioProcessor::saveStateToFile (const juce::String& path)
 {
     if (! juce::File::isAbsolutePath (path))
         return false;
-    auto document = parameterList.saveState();
+    // The document is written straight to text laid out as JUCE lays out a
+    // tree (line ends, indentation, long start tags wrapped), without building
+    // the tree; the file is written through a temporary file that replaces it.
+    std::string text;
+    text.reserve (1 << 19);
+    QNXmlTextWriter writer (text, "\r\n", juce::XmlElement::TextFormat().lineWrapLength);
+    writer.header();
+    parameterList.saveState (writer, {});
+
     const juce::File target (path);
-    // JUCE writes through a temporary file and replaces the target.
-    if (! document->writeTo (target, juce::XmlElement::TextFormat()))
+    juce::TemporaryFile temporary (target);
+    bool written = false;
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        written = out.openedOk() && out.write (text.data(), text.size());
+        out.flush();
+        written = written && out.getStatus().wasOk();
+    }
+    if (! written || ! temporary.overwriteTargetFileWithTemporary())
     {
         std::cerr << "cannot write the state file " << target.getFullPathName() << std::endl;
         return false;

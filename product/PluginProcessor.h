@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 #include <string_view>
 #include <functional>
 
@@ -201,6 +202,14 @@ private:
         get errorPrefix. Reports a refusal as what and returns false. */
     bool applyStateText (std::string_view text, juce::String error, const juce::String& what,
                          const juce::String& errorPrefix);
+    /** The text a state is written to and the view a state is read through,
+        kept between calls so that their storage (hundreds of kilobytes for a
+        full state) is reused. A call that finds them in use, or a document
+        above scratchLimit, uses its own. */
+    std::atomic<bool> stateScratchInUse { false };
+    std::string stateScratchText;
+    QNXmlView stateScratchView;
+    static constexpr size_t scratchLimit = 1u << 20;
     static void postWaitCursor (bool show);
 
     QNMidiKeyboardState keyboardState;

@@ -99,6 +99,28 @@ TEST_F (StateText, WritingStraightToTextGivesTheBytesOfTheTree)
         juce::MemoryBlock throughTree;
         QNStateChunk::wrap (*p->getParameterList().saveState(), throughTree);
         EXPECT_EQ (ours, throughTree);
+
+        // A state file: the bytes JUCE writes for the tree in its default layout
+        // (after the background database load, which sets the layers).
+        p->waitForLoad();
+        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getChildFile ("orvo-state-text-" + juce::String (juce::Time::currentTimeMillis()));
+        ASSERT_TRUE (folder.createDirectory());
+        const auto file = folder.getChildFile ("a.orvostate"), expected = folder.getChildFile ("b.orvostate");
+        ASSERT_TRUE (p->saveStateToFile (file.getFullPathName()));
+        ASSERT_TRUE (p->getParameterList().saveState()->writeTo (expected, juce::XmlElement::TextFormat()));
+        juce::MemoryBlock fileBytes, expectedBytes;
+        ASSERT_TRUE (file.loadFileAsData (fileBytes));
+        ASSERT_TRUE (expected.loadFileAsData (expectedBytes));
+        const std::string written (static_cast<const char*> (fileBytes.getData()), fileBytes.getSize()),
+            wanted (static_cast<const char*> (expectedBytes.getData()), expectedBytes.getSize());
+        EXPECT_GT (written.size(), 1000u);
+        size_t at = 0;
+        while (at < written.size() && at < wanted.size() && written[at] == wanted[at])
+            ++at;
+        EXPECT_EQ (at, std::max (written.size(), wanted.size()))
+            << "written: " << written.substr (at < 80 ? 0 : at - 80, 160) << "\nwanted: " << wanted.substr (at < 80 ? 0 : at - 80, 160);
+        folder.deleteRecursively();
     }
 }
 
@@ -133,6 +155,20 @@ TEST_F (StateText, TheTextReaderLeavesWhatTheTreeReaderLeaves)
                    "<Bend-Point Position=' 0.75' Value='60'/><Bend-Point Position='-1e400' Value='-3'/></note>"
                    "</string><Note FX='1' Begin='3' End='3' Articulation='nope'/><Note Direction='Down' Begin='1' End='1'/>"
                    "</MEASURE></riff>") },
+        { "a chord bank in other case",
+          inState ("<chords Author='a &amp; b' Key='E' Category='Rock' Path='/nowhere'><Chord ID='3' Root='D' Type='m' Pos=' 2'>"
+                   "<String ID='1' Fret='5'/><String ID='9' Fret='1'/><STRING ID='6' Fret='-1'/></Chord>"
+                   "<Chord ID='30'/><Chord ID='24' Root='??' Pos='4'/></chords>") },
+        { "a chord bank with an ID that is not a number",
+          inState ("<Chords><Chord ID='3' Root='D'/><Chord ID='x'/></Chords>") },
+        { "riff names in other case and spelling",
+          inState ("<Riff Measures='2' Time-Signature='4/4' Quantize='1/16' Key='' Category='Nope'><String ID='2'>"
+                   "<Note FX='0' Begin='1' End='1' Fret='3' Velocity='90' Bend-Type='bend' Legato='sLIDE oUT' ExpPos='30'/>"
+                   "<Note FX='0' Begin='2' End='2' Fret='3' Velocity='90' Legato='Sl\xc3\xaf" "de Out' Articulation='SIA'/>"
+                   "<Note FX='0' Begin='3' End='3' Fret='3' Velocity='90' Legato='1/8 Slide Out' Vibrato-Type='x'"
+                   " Vibrato-Percentage='40'/></String>"
+                   "<Note FX='2' Direction='down' Begin='4' End='4' Chord-Root='C#' Chord-Type='m7'/>"
+                   "<Note FX='1' Begin='5' End='5' Articulation='' Velocity='12345678901'/></Riff>") },
         { "huge, odd and named values",
           inState ("<Parameter Name='M-Pan' Value='1e30'/><Parameter Name='max voices' Value=' 4294967306'/>"
                    "<Parameter Name='Master Tune' Value='-0x10'/><Parameter Name='M-Capo' Value='nan'/>"

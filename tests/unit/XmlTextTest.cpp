@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 #include "QNGuardedXml.h"
 #include "QNXmlText.h"
+#include "QNXmlTextWriter.h"
 #include "QNXmlView.h"
 #include "support/TempRoot.h"
 
@@ -45,6 +46,86 @@ TEST (XmlText, WritesWhatJuceWrites)
         std::string ours;
         QNXmlText::write (*document, ours);
         EXPECT_EQ (ours, juceText (*document));
+    }
+}
+
+namespace
+{
+/** Sends a tree to a writer element by element, as the document writers do;
+    text children go as whole elements. */
+void replay (const juce::XmlElement& e, QNXmlWriter& w)
+{
+    w.startElement (e.getTagName().toRawUTF8());
+    for (int i = 0; i < e.getNumAttributes(); ++i)
+        w.attribute (e.getAttributeName (i).toRawUTF8(), e.getAttributeValue (i));
+    for (auto* child = e.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+    {
+        if (child->isTextElement())
+            w.element (*child);
+        else
+            replay (*child, w);
+    }
+    w.endElement();
+}
+
+/** Long start tags that wrap at several depths, numbers, empty elements,
+    and elements after text. */
+std::unique_ptr<juce::XmlElement> wrappingDocument()
+{
+    auto root = std::make_unique<juce::XmlElement> ("QNE_STATE");
+    root->setAttribute ("Name", "a name that is long enough to pass the wrap length on its own, \"quoted\"");
+    root->setAttribute ("Ver", 2);
+    root->setAttribute ("Empty", "");
+    auto* riff = root->createNewChildElement ("Riff");
+    for (int i = 0; i < 14; ++i)
+        riff->setAttribute ("Attribute-" + juce::String (i), juce::String (i * 1234567 - 40000));
+    auto* string = riff->createNewChildElement ("String");
+    string->setAttribute ("ID", 6);
+    for (int n = 0; n < 3; ++n)
+    {
+        auto* note = string->createNewChildElement ("Note");
+        note->setAttribute ("Articulation", "Sus&PM");
+        note->setAttribute ("Velocity-Of-A-Rather-Long-Name", n);
+        note->setAttribute ("Bend-Type", juce::String (juce::CharPointer_UTF8 ("Bend \xc3\xa9 <Release>")));
+        note->setAttribute ("Line", "one\r\ntwo\tthree");
+        note->createNewChildElement ("Bend-Point")->setAttribute ("Position", "0.3333333333333333");
+    }
+    riff->addTextElement ("text & more\nline");
+    riff->createNewChildElement ("After-Text")->createNewChildElement ("Inner");
+    riff->createNewChildElement ("Last");
+    root->createNewChildElement ("Empty-Element");
+    return root;
+}
+} // namespace
+
+TEST (XmlText, LaysOutTextAsJuceDoes)
+{
+    TempRoot::clear();
+    OrvoAudioProcessor p;
+    for (const auto& document : { awkwardDocument(), wrappingDocument(), p.getParameterList().saveState() })
+    {
+        juce::MemoryOutputStream out;
+        document->writeTo (out, juce::XmlElement::TextFormat());
+        const auto theirs = out.toString().toStdString();
+
+        std::string whole, replayed;
+        QNXmlTextWriter wholeWriter (whole, "\r\n", 60), replayWriter (replayed, "\r\n", 60);
+        wholeWriter.header();
+        wholeWriter.element (*document);
+        replayWriter.header();
+        replay (*document, replayWriter);
+        EXPECT_EQ (whole, theirs);
+        EXPECT_EQ (replayed, theirs);
+
+        // And on one line, element by element (JUCE cannot write an element
+        // after text on one line).
+        if (document->getChildByName ("Riff") != nullptr && document->getChildByName ("Riff")->getChildByName ("After-Text") != nullptr)
+            continue;
+        std::string line;
+        QNXmlTextWriter lineWriter (line);
+        lineWriter.header();
+        replay (*document, lineWriter);
+        EXPECT_EQ (line, juceText (*document));
     }
 }
 
@@ -95,7 +176,11 @@ TEST (XmlText, TheViewAnswersWhatJucesTreeAnswers)
     // Values as the readers meet them in documents, read as numbers and text.
     const char* values[] = { "12", " -7 ", "+3", "4294967306", "99999999999999999999", "0x1F", "1e3", "2.5", ".5",
                              "-0.125e-2", "1e400", "nan", "inf", "-inf", "", "abc", "12abc", "&#x31;&#50;",
-                             "&lt;&amp;&gt;&quot;&apos;", "\xc3\xa9t\xc3\xa9" };
+                             "&lt;&amp;&gt;&quot;&apos;", "\xc3\xa9t\xc3\xa9",
+                             // Around the short forms the view reads itself.
+                             "0", "-0", "007", "-", "--1", "123456789", "-123456789", "1234567890", "-2147483649",
+                             "0.75", "0.1", "1.", "1.2.3", "0.30000000000000004", "0.300000000000000044",
+                             "12345678901234567", "123456789012345678", "0.000000000000000001", "5 " };
     std::string text = "<Root>";
     for (const auto* v : values)
         text += std::string ("<E Value='") + v + "' Other=\"x\"/>";
@@ -120,7 +205,8 @@ TEST (XmlText, TheViewAnswersWhatJucesTreeAnswers)
             EXPECT_EQ (ours->getStringAttribute (name), e->getStringAttribute (name));
             EXPECT_EQ (ours->getIntAttribute (name, -99), e->getIntAttribute (name, -99));
             const double a = ours->getDoubleAttribute (name, -9.5), b = e->getDoubleAttribute (name, -9.5);
-            EXPECT_TRUE (a == b || (std::isnan (a) && std::isnan (b))) << a << " " << b;
+            EXPECT_TRUE ((a == b && std::signbit (a) == std::signbit (b)) || (std::isnan (a) && std::isnan (b)))
+                << a << " " << b;
         }
         ours = ours->getNextElement();
     }
