@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <semaphore>
 #include <thread>
@@ -61,8 +62,29 @@ public:
     /** Voices that reached a segment whose data was not there yet (real-time underruns). */
     static std::atomic<int> underruns_;
 
-    /** Longest time the audio thread waits for data while the host renders offline, in ms. */
-    static constexpr int offlineWaitLimitMs = 2000;
+    /** Refill passes served so far: a voice waiting offline sees the thread make progress. */
+    static uint64_t getPassesServed() noexcept { return passesServed_.load (std::memory_order_acquire); }
+    /** The thread was started and has not ended (lock-free). */
+    static bool isAlive() noexcept { return alive_.load (std::memory_order_acquire); }
+
+    /** Offline waits for data that ended without it: the thread had ended, a load
+        held it, or it served nothing for longer than the stall limit. A render that
+        saw one of these is missing audio. */
+    static std::atomic<int> offlineTimeouts_;
+
+    /** How long an offline wait accepts the thread serving no pass at all, in ms.
+        Only a dead or hung thread gets there: a slow one keeps serving passes. */
+    static std::atomic<int> offlineStallLimitMs_;
+    static constexpr int defaultOfflineStallLimitMs = 30000;
+    /** Passes served when an offline wait last ran into the stall limit: while the
+        count stays there the thread is still hung, and further waits end at once
+        instead of stalling the render once more for each segment. */
+    static std::atomic<uint64_t> stalledAtPass_;
+
+    /** A pause before every refill pass, in ms (0: none): stands in for a slow disk
+        or a loaded machine in tests. NORVIK_DISK_PASS_DELAY_MS sets it (and
+        NORVIK_OFFLINE_STALL_LIMIT_MS the stall limit) when the thread starts. */
+    static std::atomic<int> passDelayMs_;
 
 private:
     static void threadBody();
@@ -74,5 +96,7 @@ private:
     static std::counting_semaphore<1 << 30> diskEvent_;
     static std::atomic<bool> shouldExit_;
     static std::atomic<int> suspendCount_;
+    static std::atomic<uint64_t> passesServed_;
+    static std::atomic<bool> alive_;
     static std::vector<QNInstrument*> insts_;
 };

@@ -131,18 +131,11 @@ bool QNDSVoice::segmentReady (int64_t segment)
 
     if (segment != givenUpSegment && instrument->pluginApi != nullptr && instrument->pluginApi->isHostNonRealtime())
     {
-        // Offline: wait for the disk thread, but never for ever, and not while a
-        // load elsewhere holds the disk thread or waits for this callback to end.
-        for (int waited = 0; waited < QNDSHelper::offlineWaitLimitMs * 10; ++waited)
-        {
-            if (QNDSHelper::isSuspended() || QNSamplePool::isWriterWaiting())
-                break;
-            QNDSHelper::wake();
-            std::this_thread::sleep_for (std::chrono::microseconds (100));
-            if (filledTag[half].load (std::memory_order_acquire) == wanted)
-                return true;
-        }
+        if (waitOffline (half, wanted))
+            return true;
+        // The render goes on without this segment's data: it is missing audio, and says so.
         givenUpSegment = segment;
+        QNDSHelper::offlineTimeouts_.fetch_add (1);
     }
     if (segment == curSegment && lastUnderrunSegment != segment)
     {
@@ -150,6 +143,46 @@ bool QNDSVoice::segmentReady (int64_t segment)
         ++QNDSHelper::underruns_;
     }
     return false;
+}
+
+bool QNDSVoice::waitOffline (size_t half, int64_t wanted)
+{
+    // Offline the render waits for the disk thread as long as that thread lives and
+    // serves passes, however slowly. It stops waiting only when the thread has ended,
+    // when it has served nothing for the stall limit (hung), or when a load holds it
+    // or waits for this callback to end (waiting on would deadlock). A pass serves
+    // every segment a voice has asked for, so data still missing after many passes
+    // will not come either.
+    using Clock = std::chrono::steady_clock;
+    constexpr uint64_t passesWithoutData = 64;
+    const auto firstPasses = QNDSHelper::getPassesServed();
+    auto lastPasses = firstPasses;
+    if (lastPasses == QNDSHelper::stalledAtPass_.load())
+        return false;
+    auto lastProgress = Clock::now();
+    for (;;)
+    {
+        if (! QNDSHelper::isAlive() || QNDSHelper::isSuspended() || QNSamplePool::isWriterWaiting())
+            return false;
+        QNDSHelper::wake();
+        std::this_thread::sleep_for (std::chrono::microseconds (100));
+        if (filledTag[half].load (std::memory_order_acquire) == wanted)
+            return true;
+        const auto passes = QNDSHelper::getPassesServed();
+        const auto now = Clock::now();
+        if (passes - firstPasses > passesWithoutData)
+            return false;
+        if (passes != lastPasses)
+        {
+            lastPasses = passes;
+            lastProgress = now;
+        }
+        else if (now - lastProgress > std::chrono::milliseconds (QNDSHelper::offlineStallLimitMs_.load()))
+        {
+            QNDSHelper::stalledAtPass_.store (passes);
+            return false;
+        }
+    }
 }
 
 void QNDSVoice::frameAt (int64_t pos, float& l, float& r)

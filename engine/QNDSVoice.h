@@ -65,6 +65,9 @@ private:
     void enterSegmentOfPosition();
     /** The segment's half is filled for this generation (waits when the host renders offline). */
     bool segmentReady (int64_t segment);
+    /** Offline: waits until the half holds the wanted tag; false when the disk thread
+        cannot deliver it (ended, hung, or held by a load). */
+    bool waitOffline (size_t half, int64_t wanted);
     void publish (QNSample* newSample, int64_t allowed);
 
     // Shared with the disk thread under controlLock.

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "QNDSHelper.h"
 #include "QNZuvazaAmpDouble.h"
 
 // The factory function JUCE's VST3 wrapper calls to create an instance.
@@ -16,4 +17,13 @@ extern "C" __attribute__ ((visibility ("default"))) int NorvikOrvoLoadsRunning()
 {
     const int tables = QNZuvazaAmpDouble::modelsSelected() > 0 ? QNTriodeTableCache::cachesBusy() : 0;
     return OrvoAudioProcessor::loadsRunning() + tables;
+}
+
+// For the same tools: how many times a voice of an offline render stopped
+// waiting for its streamed sample data (the disk thread had ended, hung or was
+// held by a load) and played on without it. A render during which this rose is
+// missing audio.
+extern "C" __attribute__ ((visibility ("default"))) int NorvikOrvoOfflineDataTimeouts()
+{
+    return QNDSHelper::offlineTimeouts_.load();
 }

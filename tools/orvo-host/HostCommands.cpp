@@ -45,7 +45,10 @@ commands:
                                  (repeatable; for rows without host parameter)
           --wait S               at most this many seconds for background loading to end (0);
                                  fails if the plug-in is still loading then
-          --realtime             render as a real-time host (default: offline)
+          --realtime             render as a real-time host (default: offline; offline,
+                                 the plug-in waits for its streamed samples, and a
+                                 render during which some never arrived fails and
+                                 writes no file)
           --bits 16|24|32        WAV sample format (32 = float, the default)
           Prints the frames written, then the cost of the blocks alone (start-up,
           loading and the WAV left out): CPU seconds of the whole process and of
@@ -301,6 +304,36 @@ void writeFileAtomically (const juce::File& target, const void* data, size_t siz
         fail ("cannot replace " + target.getFullPathName());
 }
 
+/** A function that a plug-in bundle loaded into this process exports under this
+    name, or null. */
+void* bundleSymbol (const char* name)
+{
+    struct Search
+    {
+        const char* name;
+        void* found;
+    } search { name, nullptr };
+    dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void* data) -> int
+                     {
+                         auto& s = *static_cast<Search*> (data);
+                         if (info->dlpi_name == nullptr || info->dlpi_name[0] == 0)
+                             return 0;
+                         if (auto* handle = dlopen (info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD))
+                         {
+                             auto* symbol = dlsym (handle, s.name);
+                             dlclose (handle);
+                             if (symbol != nullptr)
+                             {
+                                 s.found = symbol;
+                                 return 1;
+                             }
+                         }
+                         return 0;
+                     },
+                     &search);
+    return search.found;
+}
+
 /** Waits at most `seconds` for the plug-in's background loading. A plug-in
     bundle loaded into this process may export NorvikOrvoLoadsRunning(), the
     number of its loads under way; without it the whole time passes. Returns
@@ -308,24 +341,7 @@ void writeFileAtomically (const juce::File& target, const void* data, size_t siz
 bool waitForBackgroundLoad (double seconds)
 {
     using LoadsRunning = int (*)();
-    LoadsRunning loadsRunning = nullptr;
-    dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void* found) -> int
-                     {
-                         if (info->dlpi_name == nullptr || info->dlpi_name[0] == 0)
-                             return 0;
-                         if (auto* handle = dlopen (info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD))
-                         {
-                             auto* symbol = dlsym (handle, "NorvikOrvoLoadsRunning");
-                             dlclose (handle);
-                             if (symbol != nullptr)
-                             {
-                                 *static_cast<void**> (found) = symbol;
-                                 return 1;
-                             }
-                         }
-                         return 0;
-                     },
-                     &loadsRunning);
+    auto loadsRunning = reinterpret_cast<LoadsRunning> (bundleSymbol ("NorvikOrvoLoadsRunning"));
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     const auto deadline = start + seconds * 1000.0;
@@ -547,6 +563,12 @@ int commandRender (const Options& options)
         clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
         return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
     };
+    // An offline render waits for the plug-in's streamed sample data; a bundle that
+    // exports NorvikOrvoOfflineDataTimeouts() counts every wait that ended without it.
+    using DataTimeouts = int (*)();
+    auto dataTimeouts = reinterpret_cast<DataTimeouts> (bundleSymbol ("NorvikOrvoOfflineDataTimeouts"));
+    const int timeoutsBefore = dataTimeouts != nullptr ? dataTimeouts() : 0;
+
     const double processCpuBefore = processCpu(), threadCpuBefore = threadCpu();
     const double wallBefore = juce::Time::getMillisecondCounterHiRes();
 
@@ -572,6 +594,12 @@ int commandRender (const Options& options)
     const double renderProcessCpu = processCpu() - processCpuBefore, renderThreadCpu = threadCpu() - threadCpuBefore;
     const double renderWall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;
     plugin.releaseResources();
+
+    // Audio missing from the result is a failed render, not a quiet one: no file is written.
+    if (const int missed = dataTimeouts != nullptr ? dataTimeouts() - timeoutsBefore : 0; missed > 0)
+        fail ("the plug-in's sample data did not arrive from disk in time (" + juce::String (missed)
+              + " timed-out wait" + (missed == 1 ? "" : "s") + "): the render would miss audio; "
+              + outFile.getFullPathName() + " was not written");
 
     if (options.has ("state-out"))
     {
