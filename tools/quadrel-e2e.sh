@@ -42,27 +42,61 @@ shots="${QUADREL_E2E_SHOTS:-}"
 shot() { [ -n "$shots" ] && mkdir -p "$shots" && xwd -root -silent | convert xwd:- "png:$shots/$1.png" || true; }
 fail() { shot failure; echo "FAILED: $*" >&2; tail -5 "$root/quadrel.log" >&2; exit 1; }
 
+# Waits up to $1 seconds for the command after it to succeed.
+within() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+# The first visible window whose name matches $1, once it can be read. A
+# search walks every window on the display: one that goes away meanwhile (a
+# menu, a plug-in's window, a dialog's helper) ends that search with an X
+# error, so a failed search is repeated, not taken as an answer.
+window() {
+    local found
+    found=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -1) || true
+    [ -n "$found" ] && xdotool getwindowgeometry "$found" > /dev/null 2>&1 && echo "$found"
+}
+find_window() {
+    local wanted="$1" found=""
+    within 60 eval 'found=$(window "$wanted")' || fail "no window named $wanted"
+    echo "$found"
+}
+geometry() {
+    local shell=""
+    within 30 eval 'shell=$(xdotool getwindowgeometry --shell "$win" 2> /dev/null)' || fail "cannot read the main window"
+    eval "$shell"; cx=$X; cy=$((Y + 24))
+}
+loaded() { grep -q "Creating VST instance: $1" "$root/quadrel.log"; }
+# At least $1 plug-in editors opened so far (a load is done when its editor is).
+opened() { [ "$(grep -c "Opening VST UI" "$root/quadrel.log")" -ge "$1" ]; }
+
 "$quadrel" > "$root/quadrel.log" 2>&1 &
 pid=$!
-win=$(xdotool search --sync --onlyvisible --name '^Quadrel$' | head -1)
+win=$(find_window '^Quadrel$')
 sleep 1.5
-geometry() { eval "$(xdotool getwindowgeometry --shell "$win")"; cx=$X; cy=$((Y + 24)); }
 geometry
 
 # Double-click the first tile (Cedar): its editor comes up and the window follows it.
 xdotool mousemove $((cx + 4 + 4 + 9 + 64)) $((cy + 38 + 40 + 6 + 22 + 64)) click --repeat 2 --delay 60 1
-sleep 2
-geometry
-[ "$WIDTH" = 1217 ] || fail "window width after the load is $WIDTH, not 1217"
-grep -q "Creating VST instance: AZC" "$root/quadrel.log" || fail "Cedar was not loaded"
+within 30 loaded AZC || fail "Cedar was not loaded"
+within 30 opened 1 || fail "Cedar's editor did not open"
+within 30 eval 'geometry; [ "$WIDTH" = 1217 ]' || fail "window width after the load is $WIDTH, not 1217"
+sleep 0.5
 
 # Drag the second tile (Spruce) onto the plug-in page.
 xdotool mousemove $((cx + 4 + 4 + 9 + 135 + 64)) $((cy + 38 + 40 + 6 + 22 + 64)) mousedown 1
 for step in 1 2 3 4 5 6; do xdotool mousemove_relative -- 40 10; sleep 0.05; done
 xdotool mousemove $((cx + 600)) $((cy + 250)); sleep 0.2; xdotool mouseup 1
-sleep 2
-grep -q "Creating VST instance: AZS" "$root/quadrel.log" || fail "the dropped tile was not loaded"
-geometry
+within 30 loaded AZS || fail "the dropped tile was not loaded"
+# The page closes Cedar's editor and opens Spruce's: the window changes size
+# meanwhile, and the positions below count from its right edge.
+within 30 opened 2 || fail "the dropped tile's editor did not open"
+within 30 eval 'geometry; [ "$WIDTH" = 1217 ]' || fail "window width after the drop is $WIDTH, not 1217"
+sleep 0.5
 
 # Drag the tempo up by 20 pixels (999 pixels cover the range): 60 becomes 80.
 tx=$((cx + WIDTH - 36 - 33 - 33 - 65 - 91 + 30)); ty=$((cy + 19))
@@ -82,7 +116,7 @@ xdotool keydown k; sleep 0.8; xdotool keyup k; sleep 0.3
 xdotool mousemove $((cx + WIDTH - 36 - 33 - 33 + 16)) $ty click 1
 
 # The save dialog: type the file name.
-dialog=$(xdotool search --sync --onlyvisible --name 'Save recording' | head -1)
+dialog=$(find_window 'Save recording')
 sleep 0.5
 shot dialog
 wav="$root/take.wav"
@@ -95,8 +129,7 @@ xdotool type --delay 5 "$wav"
 xdotool key Return
 sleep 0.5
 [ -f "$wav" ] || xdotool key Return
-for i in $(seq 1 30); do [ -f "$wav" ] && break; sleep 0.1; done
-[ -f "$wav" ] || fail "no recording at $wav"
+within 30 test -f "$wav" || fail "no recording at $wav"
 
 # Quit with Ctrl+Q (keyboard input is on: the shortcut must still pass).
 geometry
@@ -105,8 +138,7 @@ sleep 0.3
 xdotool windowfocus --sync "$win" 2> /dev/null || true
 shot quit
 xdotool key ctrl+q
-for i in $(seq 1 50); do kill -0 $pid 2> /dev/null || break; sleep 0.1; done
-if kill -0 $pid 2> /dev/null; then kill $pid; fail "Ctrl+Q did not quit"; fi
+if within 30 eval '! kill -0 $pid 2> /dev/null'; then :; else kill $pid; fail "Ctrl+Q did not quit"; fi
 
 python3 - "$wav" "$root/tone-report.txt" "$XDG_CONFIG_HOME/Norvik/Quadrel.xml" <<'PY'
 import sys, wave, struct, re
@@ -126,19 +158,32 @@ for i, on in enumerate(loud + [False]):
     if not on and start is not None:
         if i - start > 20: runs.append((start * block, i * block))
         start = None
-def frequency(a, b):
-    a += (b - a) // 5; b -= (b - a) // 5
-    seg = left[a:b]
+def frequency(seg):
     ups = [i + seg[i] / (seg[i] - seg[i + 1]) for i in range(len(seg) - 1) if seg[i] < 0 <= seg[i + 1]]
-    return (len(ups) - 1) * rate / (ups[-1] - ups[0])
-if len(runs) == 1:
-    # Two notes with no silence between them (a busy machine): halves of the span.
-    a, b = runs[0]
-    runs = [(a, (a + b) // 2), ((a + b) // 2, b)]
-freqs = [frequency(a, b) for a, b in runs]
+    return (len(ups) - 1) * rate / (ups[-1] - ups[0]) if len(ups) > 2 else 0.0
+# The pitch of each 50 ms window of the sounding stretches; a note is a run of
+# at least four windows of one pitch (a window across a note's start, its end
+# or the change from one note to the next has a pitch of its own, and so does
+# a note held over the next one on a busy machine: the notes need no silence
+# between them).
+step = rate // 20
+notes = []
+for a, b in runs:
+    previous = None
+    for s in range(a, b - step + 1, step):
+        f = frequency(left[s:s + step])
+        if previous is not None and abs(f - previous[-1]) < 1.0:
+            previous.append(f)
+        else:
+            previous = [f]
+            notes.append(previous)
+print("stretches", [(round(a / rate, 2), round(b / rate, 2)) for a, b in runs],
+      "pitches", [("%.1f" % sorted(n)[len(n) // 2], len(n)) for n in notes])
+notes = [sorted(n)[len(n) // 2] for n in notes if len(n) >= 4]
+freqs = [f for i, f in enumerate(notes) if i == 0 or abs(f - notes[i - 1]) >= 1.0]
 print("rate", rate, "notes", ["%.2f" % f for f in freqs])
-assert len(freqs) >= 2, "expected two notes"
-assert abs(freqs[0] - 130.81) < 1 and abs(freqs[-1] - 261.63) < 1, "wrong pitches"
+assert len(freqs) == 2, "expected two notes"
+assert abs(freqs[0] - 130.81) < 1 and abs(freqs[1] - 261.63) < 1, "wrong pitches"
 bpm = float(re.search(r"bpm=([\d.]+)", open(report).read()).group(1))
 saved = float(re.search(r'name="BPM" val="([\d.]+)"', open(settings).read()).group(1))
 print("instrument tempo", bpm, "saved tempo", saved)

@@ -7,7 +7,10 @@ namespace quadrel
 {
 QuadrelMainWindow::QuadrelMainWindow (juce::ApplicationProperties& hostSettings, juce::ApplicationCommandManager& commands,
                                       QNMenuBarModel* model)
-    : juce::DocumentWindow ({}, juce::Colours::black, juce::DocumentWindow::allButtons, true),
+    // Put on the desktop once, at the end: each change of a style flag below
+    // would otherwise replace the native window (and the title bar's one maps
+    // a window that is then taken away again).
+    : juce::DocumentWindow ({}, juce::Colours::black, juce::DocumentWindow::allButtons, false),
       commandManager (commands),
       menuModel (model)
 {
@@ -40,6 +43,7 @@ QuadrelMainWindow::QuadrelMainWindow (juce::ApplicationProperties& hostSettings,
     centreWithSize (width, height);
     setLookAndFeel (&QNLookAndFeel::getDefault());
     setOpaque (true);
+    addToDesktop();
     setVisible (true);
 }
 

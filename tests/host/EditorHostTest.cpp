@@ -237,6 +237,35 @@ double frequency (const std::vector<float>& x, double rate, juce::int64 from, ju
     return n > 0 ? rate * n / (last - first) : 0.0;
 }
 
+/** The longest stretch of [from, to) where the sound holds throughout: every
+    5 ms window at least a quarter of the loudest one's level, less 10 ms at
+    each end. In real time a voice whose data is late from disk plays silence
+    meanwhile; zero crossings counted across such a gap (or the ringing of
+    the amplifier and cabinet as it starts and ends) give no pitch of the note. */
+std::pair<juce::int64, juce::int64> unbrokenStretch (const std::vector<float>& x, juce::int64 from, juce::int64 to)
+{
+    constexpr juce::int64 window = 240;
+    from = std::max<juce::int64> (0, from);
+    to = std::min<juce::int64> (to, (juce::int64) x.size());
+    std::vector<double> levels;
+    for (auto w = from; w + window <= to; w += window)
+        levels.push_back (rms (x, w, w + window));
+    double loudest = 0.0;
+    for (auto l : levels)
+        loudest = std::max (loudest, l);
+    size_t bestStart = 0, bestEnd = 0, start = 0;
+    for (size_t i = 0; i <= levels.size(); ++i)
+        if (i == levels.size() || levels[i] < 0.25 * loudest)
+        {
+            if (i - start > bestEnd - bestStart)
+                bestStart = start, bestEnd = i;
+            start = i + 1;
+        }
+    if (bestEnd - bestStart <= 4)
+        return { from, from };
+    return { from + (juce::int64) (bestStart + 2) * window, from + (juce::int64) (bestEnd - 2) * window };
+}
+
 class EditorHost : public ::testing::Test
 {
 protected:
@@ -364,7 +393,10 @@ TEST_F (EditorHost, KeyFretAndArticulationGesturesReachTheAudioThread)
     EXPECT_GT (keyLevel, 0.01);
     EXPECT_GT (fretLevel, 0.01);
     EXPECT_LT (rms (left, 0, key.first), 1.0e-4) << "nothing before the key";
-    EXPECT_NEAR (frequency (left, 48000.0, key.first + settle, key.second), 261.63, 1.5) << "note 60";
+    const auto unbroken = unbrokenStretch (left, key.first + settle, key.second);
+    EXPECT_GE (unbroken.second - unbroken.first, 4800) << "no 100 ms of unbroken sound while the key was held";
+    EXPECT_NEAR (frequency (left, 48000.0, unbroken.first, unbroken.second), 261.63, 1.5)
+        << "note 60, frames " << unbroken.first << " to " << unbroken.second << " of " << key.first + settle << " to " << key.second;
     EXPECT_LT (rms (left, fret.first - 4800, fret.first), 0.1 * keyLevel) << "the key's note ended with it";
     const auto click = framesOf (r.output, "click", 0);
     ASSERT_GT (click.first, fret.second) << r.output;

@@ -6,10 +6,12 @@
 #include "quadrel/QuadrelTestSupport.h"
 #include "QuadrelTestPaths.h"
 #include "QuadrelMainWindow.h"
+#include "TopLevelWindowLog.h"
 #include "XScreenshot.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace quadrel;
@@ -209,6 +211,26 @@ TEST_F (QuadrelGui, StartUpLoadedEditorPagesAndHiddenRows)
     EXPECT_FALSE (content.keyboard->isVisible());
     shot = settledShot ("hidden", windowArea(), 20);
     EXPECT_GT (distinctColours (shot, windowArea()), 20);
+}
+
+// The main window comes up as one native window, mapped once: each one built
+// and taken down again on the way would flash on the screen, and a tool that
+// looks the window up meanwhile would find it gone.
+TEST_F (QuadrelGui, StartsAsOneNativeWindowMappedOnce)
+{
+    TopLevelWindowLog log;
+    open();
+    const auto handle = (std::uint64_t) (juce::pointer_sized_uint) window->getPeer()->getNativeHandle();
+    const auto has = [] (const std::vector<std::uint64_t>& list, std::uint64_t w) { return std::find (list.begin(), list.end(), w) != list.end(); };
+    ASSERT_TRUE (pumpUntil ([&] { log.update(); return has (log.mapped, handle); }, 5000));
+    pumpFor (200);
+    log.update();
+    int replaced = 0;
+    for (auto w : log.created)
+        replaced += has (log.destroyed, w) ? 1 : 0;
+    EXPECT_EQ (replaced, 0) << log.created.size() << " top-level windows made";
+    EXPECT_EQ (log.mapped, std::vector<std::uint64_t> { handle });
+    EXPECT_TRUE (has (log.created, handle));
 }
 
 TEST_F (QuadrelGui, OversizedEditorGrowsThePage)

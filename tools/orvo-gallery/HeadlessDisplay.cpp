@@ -100,6 +100,35 @@ void publishDesktopSettings (void* display)
     constexpr unsigned long currentTime = 0;
     setOwner (display, selection, window, currentTime);
 }
+using ErrorHandler = int (*) (Display*, XErrorEvent*);
+ErrorHandler previousErrorHandler = nullptr;
+
+/** Whether an X resource was made through this connection: Xlib hands each
+    connection a range of identifiers (its base and mask, the Display's
+    third and fourth private identifiers). */
+bool madeThrough (Display* display, XID resource)
+{
+    const auto* d = reinterpret_cast<_XPrivDisplay> (display);
+    return (resource & ~d->private4) == d->private3;
+}
+
+/** A window of another client can go at any time: the desktop settings'
+    window of another process that has just ended, a window that was listed a
+    moment before. A request that names one fails with BadWindow, which
+    Xlib's default handler turns into the end of the process (an application
+    gets JUCE's lenient handler; a plug-in gets its host's). Such errors are
+    reported and passed over; every other error, and any about a window of
+    this process, goes to the handler that was there before. */
+int passOverVanishedWindows (Display* display, XErrorEvent* event)
+{
+    if (event->error_code == BadWindow && ! madeThrough (display, event->resourceid))
+    {
+        std::fprintf (stderr, "X: window 0x%lx of another client is gone (request %d); passed over\n",
+                      (unsigned long) event->resourceid, (int) event->request_code);
+        return 0;
+    }
+    return previousErrorHandler != nullptr ? previousErrorHandler (display, event) : 0;
+}
 } // namespace
 
 void prepareHeadlessDisplay()
@@ -119,6 +148,8 @@ void prepareHeadlessDisplay()
     auto flush = reinterpret_cast<Flush> (dlsym (x11, "XFlush"));
     if (openDisplay == nullptr || internAtom == nullptr || flush == nullptr)
         return;
+    if (auto setErrorHandler = symbol<ErrorHandler (*) (ErrorHandler)> (x11, "XSetErrorHandler"))
+        previousErrorHandler = setErrorHandler (passOverVanishedWindows);
     // Kept open while JUCE connects: an X server may forget its atoms when its
     // last client leaves.
     void* display = openDisplay (nullptr);

@@ -8,6 +8,10 @@
     JUCE that sets up its desktop (this process, and each plug-in with a
     window) runs the desktop's settings program to learn the theme, a child
     process of a hundred milliseconds and more on the thread that asked.
+    Processes share that stand-in: one that reads another's settings window
+    just as that process ends would stop on Xlib's default error handler, so
+    this also installs a handler that passes over a BadWindow error about a
+    window of another client (and hands every other error on as before).
     Call before JUCE's GUI is initialised; does nothing without a display. */
 void prepareHeadlessDisplay();
 
