@@ -47,9 +47,55 @@ void QNPluginController::notifyUiNoteUpdate (const QNCtrlMsg& msg)
         guiQueueOverflow.store (true, std::memory_order_release);
 }
 
+void QNPluginController::tick (double nowMs)
+{
+    lastTickMs = nowMs;
+    processGuiUpdate();
+}
+
 void QNPluginController::timerCallback()
 {
-    processGuiUpdate();
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    if (framesTimeTick && getTimerInterval() == frameWatchMs)
+    {
+        // Frames still coming: they run the tick, the watch has nothing to do.
+        if (now - lastFrameMs < (double) frameWatchMs)
+            return;
+        startTimer (timerTickMs);
+    }
+    // Anything else restarted the timer meanwhile: it times the tick again.
+    framesTimeTick = false;
+    tick (now);
+}
+
+void QNPluginController::displayFrame()
+{
+    displayFrame (juce::Time::getMillisecondCounterHiRes());
+}
+
+void QNPluginController::displayFrame (double now)
+{
+    if (! isTimerRunning())
+        return;
+    lastFrameMs = now;
+    if (! framesTimeTick || getTimerInterval() != frameWatchMs)
+    {
+        // Take over from the timer; the tick keeps its time from the last run.
+        timerTickMs = getTimerInterval();
+        framesTimeTick = true;
+        startTimer (frameWatchMs);
+    }
+    if (now - lastTickMs >= (double) (timerTickMs - frameSlackMs))
+        tick (now);
+}
+
+void QNPluginController::displayFramesEnded()
+{
+    if (! framesTimeTick)
+        return;
+    framesTimeTick = false;
+    if (isTimerRunning())
+        startTimer (timerTickMs);
 }
 
 //==============================================================================

@@ -121,8 +121,33 @@ public:
     /** The timer's work: sounding notes, update flags, dirty controls. Message thread. */
     virtual void processGuiUpdate() = 0;
 
-    /** Calls processGuiUpdate. Message thread, every 100 ms. */
+    /** Calls processGuiUpdate. Message thread, every 100 ms; while an open
+        window's display frames time the tick (displayFrame) it only watches,
+        every frameWatchMs, that they still come. */
     void timerCallback() override;
+
+    /** A display frame of an open window (its peer's vertical blank). While
+        the timer runs, the frames take over timing the tick: it runs at the
+        first frame at least timerPeriodMs - frameSlackMs after the last one,
+        in the same wake-up as the window's own repaint, and the timer slows
+        to a watch that takes the tick back when no frame came for
+        frameWatchMs. A stopped timer stays stopped: frames run nothing then.
+        Message thread. */
+    void displayFrame();
+    /** The same for a frame at nowMs (juce::Time::getMillisecondCounterHiRes). */
+    void displayFrame (double nowMs);
+
+    /** The window that sent frames goes: the timer times the tick again at
+        once. Message thread. */
+    void displayFramesEnded();
+
+    /** Period of the watch while display frames time the tick. */
+    static constexpr int frameWatchMs = 1000;
+    /** A frame this much early still runs the tick (about half a frame). */
+    static constexpr int frameSlackMs = 8;
+
+    /** True while display frames time the tick. */
+    bool isTickOnDisplayFrames() const noexcept { return framesTimeTick; }
 
     //==============================================================================
     /** True while the processor has an editor (getActiveEditor() != nullptr).
@@ -198,6 +223,14 @@ private:
     std::atomic<int> editorsPresent { 0 };
     /** The thread that built the controller: the message thread. */
     const juce::Thread::ThreadID messageThread = juce::Thread::getCurrentThreadId();
+
+    /** Runs processGuiUpdate and notes when (message thread). */
+    void tick (double nowMs);
+    /** Message thread: the tick is timed by display frames; the period the
+        timer had before; when the tick and the last frame ran. */
+    bool framesTimeTick = false;
+    int timerTickMs = timerPeriodMs;
+    double lastTickMs = 0.0, lastFrameMs = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (QNPluginController)
 };

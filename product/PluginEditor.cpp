@@ -85,6 +85,7 @@ OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processo
     updateCheck->start();
 
     flags = std::make_unique<QNGEditorFlags> (orvo.getController(), *this);
+    frames = std::make_unique<juce::VBlankAttachment> (this, [this] { orvo.getController().displayFrame(); });
 
     setResizable (false, false);
     if (orvo.isThreadRunning())
@@ -93,7 +94,10 @@ OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processo
 
 OrvoAudioProcessorEditor::~OrvoAudioProcessorEditor()
 {
-    // First of all, nothing of the controller's refresh may reach the window.
+    // First of all, nothing of the controller's refresh may reach the window,
+    // and the controller's timer times its refresh again.
+    frames.reset();
+    orvo.getController().displayFramesEnded();
     flags.reset();
     endInterruptedGestures();
     orvo.getController().editorClosing();

@@ -28,6 +28,10 @@ class QNUpdateCheck;
     busy state ends even when the load ended while it was hidden. After a
     failed load it paints the "LoadSamplesFailed" banner.
 
+    While the window is on screen its display frames time the controller's
+    100 ms refresh (QNPluginController::displayFrame), so that the refresh
+    shares the wake-up of the window's own repaint check.
+
     Threading: message thread only. The processor's load-end message is
     delivered there by juce::ChangeBroadcaster. */
 class OrvoAudioProcessorEditor : public juce::AudioProcessorEditor,
@@ -111,6 +115,9 @@ private:
     bool busy = false;
     std::unique_ptr<QNUpdateCheck> updateCheck;
     std::unique_ptr<QNGEditorFlags> flags;
+    /** The window's display frames, which time the controller's refresh while
+        the window is on screen (one wake-up with the repaint instead of two). */
+    std::unique_ptr<juce::VBlankAttachment> frames;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoAudioProcessorEditor)
 };

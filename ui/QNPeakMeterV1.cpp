@@ -68,11 +68,28 @@ bool QNPeakMeterV1::refresh()
     return true;
 }
 
+int QNPeakMeterV1::wantedPollMs() const
+{
+    const bool dark = shownBar (0) <= -imageHeight && shownBar (1) <= -imageHeight;
+    return dark ? darkPollMs : activePollMs;
+}
+
 void QNPeakMeterV1::timerCallback()
 {
     refresh();
-    const bool dark = shownBar (0) <= -imageHeight && shownBar (1) <= -imageHeight;
-    const int wanted = dark ? darkPollMs : activePollMs;
+    const int wanted = wantedPollMs();
     if (getTimerInterval() != wanted)
         startTimer (wanted);
+}
+
+void QNPeakMeterV1::displayFrame()
+{
+    stopTimer();
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    // Half a frame early still reads: at 60 frames a second a bar that shows
+    // is read at every frame and a dark meter at every sixth.
+    if (now - lastReadMs < (double) (wantedPollMs() - 8))
+        return;
+    lastReadMs = now;
+    refresh();
 }

@@ -13,6 +13,10 @@ class QNInstrument;
     While both bars are dark it reads only every 100 ms (a silent instrument
     has nothing to show, and a bar that lights up may wait that long).
     Levels that are not finite draw as the floor.
+    On screen the meter reads at its window's display frames instead (the
+    first frame at least a period minus half a frame after the last read),
+    in the wake-up that flushes the window's repaints, and its timer stops;
+    the timer reads only for a meter that is not on screen.
     Threading: message thread; the levels are written on the audio thread. */
 class QNPeakMeterV1 : public juce::Component,
                       private juce::Timer
@@ -45,13 +49,23 @@ public:
     static constexpr int activePollMs = 20;
     static constexpr int darkPollMs = 100;
 
+    /** A display frame of the meter's window: reads the levels when a poll
+        period has passed, and stops the timer. */
+    void displayFrame();
+    /** True while the meter's own timer reads the levels (off screen). */
+    bool readsOnTimer() const { return isTimerRunning(); }
+
 private:
     void timerCallback() override;
+    /** The poll period the levels now ask for. */
+    int wantedPollMs() const;
     /** The bar of a channel as painted: the length clamped to the image. */
     int shownBar (int channel) const;
 
     const std::atomic<float>* levels[2] {};
     int paintedBars[2] { 1, 1 }; // no bar is painted before the first paint
+    double lastReadMs = 0.0;
+    juce::VBlankAttachment frames { this, [this] { displayFrame(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNPeakMeterV1)
 };

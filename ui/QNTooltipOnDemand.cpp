@@ -1,7 +1,7 @@
 #include "QNTooltipOnDemand.h"
 
 QNTooltipOnDemand::QNTooltipOnDemand (juce::Component& c, Factory factory)
-    : watched (c), makeWindow (std::move (factory))
+    : watched (c), makeWindow (std::move (factory)), lastPointer (juce::Desktop::getMousePosition())
 {
     watched.addMouseListener (this, true);
 }
@@ -11,6 +11,15 @@ QNTooltipOnDemand::~QNTooltipOnDemand()
     watched.removeMouseListener (this);
     stopTimer();
     window.reset();
+}
+
+void QNTooltipOnDemand::pointerMoved (const juce::MouseEvent& e)
+{
+    const auto at = e.getScreenPosition();
+    if (lastPointer == at)
+        return;
+    lastPointer = at;
+    pointerActive();
 }
 
 void QNTooltipOnDemand::pointerActive()
@@ -25,7 +34,10 @@ void QNTooltipOnDemand::mouseExit (const juce::MouseEvent& e)
     // Moving from one child to another is an exit too: only leaving the whole
     // component lets the window go.
     if (! watched.getScreenBounds().contains (e.getScreenPosition()))
+    {
+        lastPointer.reset();
         release();
+    }
 }
 
 void QNTooltipOnDemand::timerCallback()

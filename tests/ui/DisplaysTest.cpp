@@ -340,3 +340,13 @@ TEST (Table, ColumnsAtXRowsClicksAndReturnOncePerPress)
     EXPECT_EQ (shot.getPixelAt (5, 25).getAlpha(), 0);
     EXPECT_EQ (uitest::snapshot (*row1).getPixelAt (5, 5).getARGB(), 0xfffafafau);
 }
+
+TEST (Meters, PeakMeterOnScreenReadsAtDisplayFramesOnly)
+{
+    std::atomic<float> left { 0.5f }, right { 0.0f };
+    QNPeakMeterV1 meter (&left, &right, solid (12, 97));
+    meter.setSize (30, 97);
+    EXPECT_TRUE (meter.readsOnTimer()) << "off screen its own timer reads";
+    meter.displayFrame();
+    EXPECT_FALSE (meter.readsOnTimer()) << "the window's frames read instead: no wake-up of its own";
+}

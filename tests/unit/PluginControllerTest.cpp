@@ -476,3 +476,63 @@ TEST (PluginController, TheProcessorDrainsItsControllerAtTheEndOfEachBlock)
     p.updateBpm (97.0, 4);
     EXPECT_FALSE (p.getController().isUpdateFlagRaised (QNPluginController::flagTempo));
 }
+
+TEST (PluginController, DisplayFramesTimeTheRefreshWhileTheTimerRuns)
+{
+    struct CountingController : QNPluginController
+    {
+        using QNPluginController::QNPluginController;
+        void processProcUpdate() override {}
+        void processGuiUpdate() override { ++ticks; }
+        int ticks = 0;
+    };
+    ControllerTestProcessor processor;
+    CountingController c (processor);
+    constexpr int period = QNPluginController::timerPeriodMs;
+    const double t0 = juce::Time::getMillisecondCounterHiRes();
+
+    // A stopped timer stays stopped: frames run nothing.
+    c.displayFrame (t0);
+    EXPECT_EQ (c.ticks, 0);
+    EXPECT_FALSE (c.isTickOnDisplayFrames());
+
+    // Frames take over: the tick runs at the first frame a period after the
+    // last one, and the timer only watches.
+    c.startTimer (period);
+    const double frame = 1000.0 / 60.0;
+    int frames = 0;
+    std::vector<int> ticksAt;
+    for (double t = t0; t < t0 + 3.0 * period; t += frame, ++frames)
+    {
+        const int before = c.ticks;
+        c.displayFrame (t);
+        if (c.ticks != before)
+            ticksAt.push_back (frames);
+    }
+    EXPECT_EQ (ticksAt, (std::vector<int> { 0, 6, 12 }));
+    EXPECT_TRUE (c.isTickOnDisplayFrames());
+    EXPECT_EQ (c.getTimerInterval(), QNPluginController::frameWatchMs);
+
+    // Frames stopped long ago: the watch takes the tick back.
+    c.displayFrame (t0 - 10.0 * QNPluginController::frameWatchMs);
+    const int beforeWatch = c.ticks;
+    c.timerCallback();
+    EXPECT_EQ (c.ticks, beforeWatch + 1);
+    EXPECT_FALSE (c.isTickOnDisplayFrames());
+    EXPECT_EQ (c.getTimerInterval(), period);
+
+    // The window goes: the timer times the tick again at once.
+    c.displayFrame (t0 + 10.0 * period);
+    ASSERT_TRUE (c.isTickOnDisplayFrames());
+    c.displayFramesEnded();
+    EXPECT_FALSE (c.isTickOnDisplayFrames());
+    EXPECT_EQ (c.getTimerInterval(), period);
+
+    // A timer restarted by its owner while frames timed the tick ticks.
+    c.displayFrame (t0 + 20.0 * period);
+    c.startTimer (period);
+    const int beforeRestart = c.ticks;
+    c.timerCallback();
+    EXPECT_EQ (c.ticks, beforeRestart + 1);
+    c.stopTimer();
+}
