@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 QNDBFile::QNDBFile (std::string db, std::string name, std::string fullPath)
@@ -37,6 +38,7 @@ bool QNDBFile::openCounted()
     }
 
     fd = opened;
+    openSize = -1;
     isOpen = 1;
     useCount = 1;
     return true;
@@ -72,12 +74,27 @@ void QNDBFile::closeLocked()
     }
     fd = -1;
     isOpen = 0;
+    openSize = -1;
 }
 
 int QNDBFile::getDescriptor() const
 {
     std::lock_guard<std::mutex> guard (lock);
     return fd;
+}
+
+int64_t QNDBFile::getSizeWhileOpen()
+{
+    std::lock_guard<std::mutex> guard (lock);
+    if (fd < 0)
+        return -1;
+    if (openSize < 0)
+    {
+        struct stat info {};
+        if (::fstat (fd, &info) == 0)
+            openSize = (int64_t) info.st_size;
+    }
+    return openSize;
 }
 
 int QNDBFile::getUseCount() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -37,6 +38,9 @@ public:
 
     /** The open descriptor, or -1. */
     int getDescriptor() const;
+    /** The file's size as the open descriptor saw it first (one fstat per open, not one per sample
+        of the file), or -1 when the file is not open or the size cannot be read. Loading thread. */
+    int64_t getSizeWhileOpen();
     /** Counted opens not yet closed. */
     int getUseCount() const;
     /** 1 while the descriptor is open, else 0. */
@@ -56,4 +60,5 @@ private:
     int fd = -1;
     int useCount = 0;
     int isOpen = 0;
+    int64_t openSize = -1;
 };

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -17,7 +16,6 @@ alignas (16) float tempFloatBuffer[QNPackedWavFile::workBufferBytes / sizeof (fl
 
 constexpr char magic[] = "qnwvPleaseDontHack";
 constexpr char tag[] = "boom";
-constexpr int headerBytes = 32;
 
 /** pread that retries on EINTR and on short reads; returns the bytes read or -1. */
 int64_t readFully (int fd, void* dest, int64_t bytes, int64_t position)
@@ -61,11 +59,10 @@ bool QNPackedWavFile::checkHeader (std::shared_ptr<QNDBFile> packedFile, int64_t
     } release { *file };
 
     const int fd = file->getDescriptor();
-    struct stat info {};
-    if (fd < 0 || ::fstat (fd, &info) != 0 || headerOffset < 0 || cueOffset < 0)
+    const int64_t fileSize = file->getSizeWhileOpen();
+    if (fd < 0 || fileSize < 0 || headerOffset < 0 || cueOffset < 0)
         return false;
 
-    const int64_t fileSize = (int64_t) info.st_size;
     if (headerOffset > fileSize - headerBytes)
         return false;
 

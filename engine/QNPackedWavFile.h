@@ -29,6 +29,8 @@ class QNPackedWavFile
 public:
     /** Size in bytes of each of the two shared work buffers. */
     static constexpr int workBufferBytes = 262272;
+    /** Bytes of the header before each sample's frames. */
+    static constexpr int headerBytes = 32;
     /** Length of the loop crossfade in frames. */
     static constexpr int crossfadeFrames = 441;
     /** Scale of 16-bit samples: 2^-15. */

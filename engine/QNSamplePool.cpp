@@ -4,8 +4,10 @@
 #include "QNGroupIds.h"
 #include "QNDSHelper.h"
 #include "QNInstrument.h"
+#include "QNSamplePreloader.h"
 
 #include "params/QNAppInfo.h"
+#include "params/QNBase64Block.h"
 #include "params/QNLeadingInteger.h"
 #include "params/QNGuardedXml.h"
 #include "params/QNXmlView.h"
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <thread>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -30,18 +33,6 @@ namespace
 {
 /** Configuration files are a few megabytes; anything far beyond is not one. */
 constexpr int64_t maxConfigFileBytes = 256 * 1024 * 1024;
-
-/** A cue start more than this many frames into a head block preloads that block as well. */
-constexpr int64_t cueHeadMargin = 11025;
-
-/** Heads after the first one that a sample with this cue start preloads. */
-int64_t cueHeadCount (int64_t cueStartPos, int headFrames)
-{
-    if (cueStartPos <= 0)
-        return 0;
-    const int64_t q = cueStartPos / headFrames;
-    return cueStartPos - q * headFrames > cueHeadMargin ? q + 1 : q;
-}
 
 template <typename Element>
 const Element* firstChildIgnoringCase (const Element& parent, const char* tag)
@@ -89,24 +80,33 @@ float envelopeTime (const Element& e, const char* name, double minimum)
 /** Decodes JUCE's MemoryBlock base-64 form ("<byte count>.<characters>").
 
     Text without a dot is an empty block. The byte count must be one the
-    characters can hold; JUCE's own decoder would otherwise allocate whatever
-    the count says (or a negative count taken as a huge size) before decoding. */
-bool decodeBase64 (const juce::String& text, juce::MemoryBlock& out)
+    characters can hold; a decoder that trusted it would allocate whatever the
+    count says (or a negative count taken as a huge size) before decoding. */
+bool decodeBase64 (const char* text, size_t textBytes, juce::MemoryBlock& out)
 {
     out.reset();
-    const int dot = text.indexOfChar ('.');
-    if (dot < 0)
+    // The text ends at its first NUL, as a string of it would.
+    textBytes = ::strnlen (text, textBytes);
+    const auto* dot = static_cast<const char*> (std::memchr (text, '.', textBytes));
+    if (dot == nullptr)
         return true;
 
-    const int64_t count = QNLeadingInteger::parse (text.substring (0, dot), maxConfigFileBytes + 1);
+    const int64_t count = QNLeadingInteger::parse (juce::String::fromUTF8 (text, (int) (dot - text)),
+                                                   maxConfigFileBytes + 1);
     if (count > maxConfigFileBytes || count < 0)
         return false;
 
-    const int64_t characters = text.length() - dot - 1;
+    // Characters, not bytes: every byte but the continuation bytes of UTF-8 starts one.
+    const auto* chars = dot + 1;
+    const auto charBytes = textBytes - (size_t) (chars - text);
+    int64_t characters = 0;
+    for (size_t i = 0; i < charBytes; ++i)
+        characters += ((uint8_t) chars[i] & 0xc0) != 0x80;
     if (count * 8 > characters * 6)
         return false;
 
-    return out.fromBase64Encoding (text);
+    QNBase64Block::decode (chars, charBytes, (size_t) count, out);
+    return true;
 }
 
 /** Arenas from this size on are made resident by helper threads while they fill. */
@@ -281,12 +281,10 @@ int QNSamplePool::addDB (const juce::String& configPath, const std::string& dbNa
     if (headFrames <= 0)
         headFrames = defaultHeadFrames;
 
-    auto text = juce::String::fromUTF8 (static_cast<const char*> (raw.getData()), (int) raw.getSize());
-    raw.reset();
     const auto groupsBefore = groups.size();
     const auto filesBefore = files.size();
     const auto arenasBefore = arenas.size();
-    const int result = parseAndLoad (std::move (text), configFile, dbName, headFrames, context);
+    const int result = parseAndLoad (std::move (raw), configFile, dbName, headFrames, context);
 
     if (result != loadOK)
     {
@@ -301,12 +299,12 @@ int QNSamplePool::addDB (const juce::String& configPath, const std::string& dbNa
     return loadOK;
 }
 
-int QNSamplePool::parseAndLoad (juce::String text, const juce::File& configFile, const std::string& dbName,
+int QNSamplePool::parseAndLoad (juce::MemoryBlock text, const juce::File& configFile, const std::string& dbName,
                                 int headFrames, const LoadContext& context)
 {
     juce::MemoryBlock decoded;
-    const bool decodedOk = decodeBase64 (text, decoded);
-    text = {};
+    const bool decodedOk = decodeBase64 (static_cast<const char*> (text.getData()), text.getSize(), decoded);
+    text.reset();
     if (! decodedOk)
         return loadUnreadable;
 
@@ -358,6 +356,7 @@ int QNSamplePool::loadDocument (const Element& root, const juce::File& configFil
     const auto folder = instrumentFolder (configFile, context);
     const int numFiles = compact->getNumAttributes();
     const auto firstNewFile = files.size();
+    firstOwnFile = firstNewFile;
     for (int k = 1; k <= numFiles; ++k)
     {
         const auto name = compact->getStringAttribute (("CompactFileName" + juce::String (k)).toRawUTF8());
@@ -519,12 +518,14 @@ bool QNSamplePool::listSample (const Element& e, const std::string& dbName, int 
     const auto fileName = attributeText (e, "CompactFileName");
     out.headerOffset = readInt64 (e, "Offset");
 
-    for (auto& f : files)
-        if (f->fileName == fileName)
-        {
-            out.record = f;
-            break;
-        }
+    // The database's own records first: they stay open while it loads. A record of the same name that an
+    // earlier database listed is a closed one, which every sample would open and close again.
+    for (size_t k = firstOwnFile; k < files.size() && out.record == nullptr; ++k)
+        if (files[k]->fileName == fileName)
+            out.record = files[k];
+    for (size_t k = 0; k < firstOwnFile && k < files.size() && out.record == nullptr; ++k)
+        if (files[k]->fileName == fileName)
+            out.record = files[k];
 
     auto* group = getGroupByName (dbName, info.groupName);
     if (group == nullptr)
@@ -553,8 +554,7 @@ void QNSamplePool::prefetchHead (const ListedSample& l, int headFrames)
         return;
     // The usual layout (mono 16-bit, heads from frame 0); anything else reads the rest later.
     const auto& info = l.sample->info;
-    const int64_t cueHeads = cueHeadCount (std::clamp<int64_t> (info.cueStartPos, 0, 1 << 24), headFrames);
-    const int64_t bytes = 32 + ((1 + cueHeads) * headFrames + 2) * 2;
+    const int64_t bytes = QNSamplePreloader::headerPrefetchBytes (info.cueStartPos, headFrames);
     ::posix_fadvise (fd, (off_t) l.headerOffset, (off_t) bytes, POSIX_FADV_WILLNEED);
 }
 
@@ -584,207 +584,11 @@ bool QNSamplePool::checkSample (ListedSample& l, const std::string& dbName)
     return true;
 }
 
-//==============================================================================
-namespace
-{
-/** What a sample preloads: its heads (or in memory mode the whole sample), and in which form. */
-struct PreloadPlan
-{
-    /** Heads after the first one (streaming). */
-    int64_t cueHeads = 0;
-    /** Frames of all heads, or of the whole sample. */
-    int64_t frames = 0;
-    /** Held as the file's 16-bit values, followed by the two frames after the last head. */
-    bool pcm16 = false;
-    /** Bytes of the sample's block in the arena. */
-    size_t bytes = 0;
-};
-
-PreloadPlan planPreload (const QNSample& sample, int headFrames, bool purge)
-{
-    PreloadPlan plan;
-    const auto& info = sample.info;
-    const auto& file = sample.file;
-    const auto channels = (size_t) std::max (file.channels, 0);
-    if (! sample.streaming)
-    {
-        plan.frames = (int64_t) file.frames;
-        plan.bytes = (size_t) plan.frames * channels * sizeof (float);
-        return plan;
-    }
-    if (purge)
-        return plan;
-
-    plan.cueHeads = cueHeadCount (info.cueStartPos, headFrames);
-    plan.frames = (1 + plan.cueHeads) * headFrames;
-
-    // The heads are the file's own values unless a loop's crossfade reaches into them.
-    const int64_t loopEnd = std::min<int64_t> (info.loopEndPos, (int64_t) file.frames);
-    const int64_t loopStart = std::max<int64_t> (0, info.loopStartPos);
-    const bool loops = info.useLoop != 0 && loopStart < loopEnd;
-    const int64_t readEnd = info.startSamplePos + plan.frames + 2;
-    plan.pcm16 = file.is16Bit == 1 && ! (loops && readEnd > loopEnd - QNPackedWavFile::crossfadeFrames);
-    plan.bytes = plan.pcm16 ? (size_t) (plan.frames + 2) * channels * sizeof (int16_t)
-                            : (size_t) plan.frames * channels * sizeof (float);
-    return plan;
-}
-
-/** Lets read fill n values at out (it reports the frames it wrote) and zeroes only what the read left. */
-template <typename Read>
-void fillByRead (float* out, size_t n, int channels, Read&& read)
-{
-    uint64_t written = 0;
-    read (out, written);
-    const auto filled = std::min (n, (size_t) written * (size_t) std::max (channels, 0));
-    std::fill (out + filled, out + n, 0.0f);
-}
-
-/** Byte range of the file that a plan reads (for the read-ahead). */
-std::pair<int64_t, int64_t> fileRange (const QNSample& sample, const PreloadPlan& plan)
-{
-    const auto& file = sample.file;
-    const int64_t first = sample.streaming ? sample.info.startSamplePos : 0;
-    const int64_t frames = std::min<int64_t> (plan.frames + 2, (int64_t) file.frames - first);
-    return { file.offset + file.dataOffset + first * file.frameBytes, std::max<int64_t> (frames, 0) * file.frameBytes };
-}
-} // namespace
-
-namespace
-{
-void preloadSample (QNSample& sample, int headFrames, const PreloadPlan& plan, QNSampleArena& arena)
-{
-    auto& info = sample.info;
-    auto& reader = sample.file;
-    const int channels = reader.channels;
-    const auto ch = (size_t) channels;
-    const int mode = info.useLoop;
-    const auto loopStart = info.loopStartPos;
-    const auto loopEnd = info.loopEndPos;
-    void* block = plan.bytes > 0 ? arena.take (plan.bytes) : nullptr;
-
-    if (! sample.streaming)
-    {
-        auto* out = static_cast<float*> (block);
-        const auto values = (size_t) plan.frames * ch;
-        if (out != nullptr)
-        {
-            sample.openFileIfNeeded();
-            fillByRead (out, values, channels, [&] (float* o, uint64_t& written)
-                        { reader.readFrames (o, 0, (uint64_t) plan.frames, mode, loopStart, loopEnd, true, &written); });
-            sample.closeFileIfNeeded();
-            sample.data = QNSampleFrames::ofFloats (out, values);
-            sample.addCountedMemory ((int64_t) (values * sizeof (float)));
-        }
-        sample.loaded = true;
-        return;
-    }
-
-    if (block == nullptr)
-    {
-        // Streamed from its start: no head while the database loads.
-        sample.preloadEnd = 0;
-        sample.headState = 1;
-        sample.loaded = true;
-        return;
-    }
-
-    const auto headValues = (size_t) headFrames * ch;
-    const auto n = plan.cueHeads;
-    const auto start = (uint64_t) info.startSamplePos;
-    sample.openFileIfNeeded();
-
-    if (plan.pcm16)
-    {
-        // The file's values as they are: all heads in one read, then the two frames after the last.
-        auto* values = static_cast<int16_t*> (block);
-        const int64_t wanted = plan.frames + 2;
-        const int64_t got = reader.readPcm16 (values, start, (uint64_t) wanted);
-        std::fill (values + (size_t) got * ch, values + (size_t) wanted * ch, (int16_t) 0);
-
-        // Positions as a read of headFrames frames at a time leaves them.
-        const auto available = (int64_t) start + got;
-        auto readEnd = [&] (int64_t from) { return from < available ? std::min<int64_t> (from + headFrames, available) : from; };
-        auto tailAt = [&] (int64_t pos, std::array<float, 4>& tail)
-        {
-            tail.fill (0.0f);
-            for (size_t k = 0; k < 2 * ch; ++k)
-                tail[k] = (float) values[(size_t) (pos - (int64_t) start) * ch + k] * QNSampleFrames::pcm16Scale;
-        };
-
-        const int64_t p = readEnd ((int64_t) start);
-        sample.data = QNSampleFrames::ofPcm16 (values, headValues);
-        tailAt (p, sample.headTail);
-        sample.lastReadEnd = sample.preloadEnd = p;
-        sample.cueHeads.resize ((size_t) n);
-        sample.cueTails.assign ((size_t) n, {});
-        for (int64_t i = 0; i < n; ++i)
-        {
-            const int64_t from = p + i * headFrames;
-            const int64_t next = readEnd (from);
-            sample.cueHeads[(size_t) i] = QNSampleFrames::ofPcm16 (values + (size_t) (i + 1) * headValues, headValues);
-            tailAt (next, sample.cueTails[(size_t) i]);
-            sample.lastReadEnd = sample.preloadEnd = next;
-        }
-        sample.addCountedMemory ((int64_t) ((size_t) plan.frames * ch * sizeof (int16_t)));
-    }
-    else
-    {
-        // Converted as the streaming reads convert: 24-bit samples and heads that a loop's crossfade reaches.
-        auto* values = static_cast<float*> (block);
-        uint64_t p = start;
-        fillByRead (values, headValues, channels, [&] (float* out, uint64_t& written)
-                    { p = reader.readFrames (out, start, (uint64_t) headFrames, mode, loopStart, loopEnd, true, &written); });
-        sample.lastReadEnd = (int64_t) p;
-        if (p == start)
-            std::fill (values, values + headValues, 0.0f);
-        if (reader.readFrames (sample.headTail.data(), p, 2, mode, loopStart, loopEnd, true) == p)
-            sample.headTail.fill (0.0f);
-        sample.data = QNSampleFrames::ofFloats (values, headValues);
-        sample.preloadEnd = (int64_t) p;
-        sample.cueHeads.resize ((size_t) n);
-        sample.cueTails.assign ((size_t) n, {});
-        for (int64_t i = 0; i < n; ++i)
-        {
-            auto* head = values + (size_t) (i + 1) * headValues;
-            const auto from = p + (uint64_t) (i * headFrames);
-            uint64_t next = from;
-            fillByRead (head, headValues, channels, [&] (float* out, uint64_t& written)
-                        { next = reader.readFrames (out, from, (uint64_t) headFrames, mode, loopStart, loopEnd, false, &written); });
-            if (next == from)
-                std::fill (head, head + headValues, 0.0f);
-            sample.cueHeads[(size_t) i] = QNSampleFrames::ofFloats (head, headValues);
-            sample.lastReadEnd = (int64_t) next;
-            auto& tail = sample.cueTails[(size_t) i];
-            if (reader.readFrames (tail.data(), next, 2, mode, loopStart, loopEnd, false) == next)
-                tail.fill (0.0f);
-            sample.preloadEnd = (int64_t) next;
-        }
-        sample.addCountedMemory ((int64_t) ((size_t) plan.frames * ch * sizeof (float)));
-    }
-
-    info.numHeads = (int) n + 1;
-    if (info.cueStartPos != 0)
-        info.cueHeadIndex = (int) (info.cueStartPos / headFrames);
-    sample.closeFileIfNeeded();
-    sample.headState = 0;
-    sample.loaded = true;
-}
-
-} // namespace
-
 int QNSamplePool::preloadAll (const std::vector<QNSample*>& samples, const std::string& dbName, int headFrames,
                               const LoadContext& context)
 {
-    const bool purge = purgeAtStart_;
-    std::vector<PreloadPlan> plans;
-    plans.reserve (samples.size());
-    size_t total = 0;
-    for (auto* s : samples)
-    {
-        plans.push_back (planPreload (*s, headFrames, purge));
-        if (plans.back().bytes > 0)
-            total += QNSampleArena::blockSize (plans.back().bytes);
-    }
+    QNSamplePreloader preloader (samples, headFrames, purgeAtStart_);
+    const size_t total = preloader.getArenaBytes();
 
     // The smallest spare arena that holds the samples, else a new one.
     auto spare = spareArenas.end();
@@ -816,33 +620,7 @@ int QNSamplePool::preloadAll (const std::vector<QNSample*>& samples, const std::
     if (fresh && total >= prefaultFromBytes)
         arena.startPrefault (prefaultHelpers());
 
-    // In file order: the reads go through each packed file front to back, the read-ahead a few megabytes before them.
-    std::vector<size_t> order (samples.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    auto key = [&] (size_t i) { return std::make_pair (samples[i]->file.file.get(), samples[i]->file.offset); };
-    std::stable_sort (order.begin(), order.end(), [&] (size_t a, size_t b) { return key (a) < key (b); });
-
-    constexpr int64_t readAheadBytes = 16 << 20;
-    size_t ahead = 0;
-    int64_t aheadBytes = 0;
-    for (size_t k = 0; k < order.size(); ++k)
-    {
-        if (context.cancelled && context.cancelled())
-            return loadCancelled;
-        for (; ahead < order.size() && (ahead <= k || aheadBytes < readAheadBytes); ++ahead)
-        {
-            const auto* s = samples[order[ahead]];
-            const auto [from, bytes] = fileRange (*s, plans[order[ahead]]);
-            if (const int fd = s->file.file->getDescriptor(); fd >= 0 && bytes > 0)
-                ::posix_fadvise (fd, (off_t) from, (off_t) bytes, POSIX_FADV_WILLNEED);
-            aheadBytes += bytes;
-        }
-        const auto i = order[k];
-        aheadBytes -= fileRange (*samples[i], plans[i]).second;
-        preloadSample (*samples[i], headFrames, plans[i], arena);
-    }
-    return loadOK;
+    return preloader.fill (arena, context.cancelled) ? loadOK : loadCancelled;
 }
 
 //==============================================================================

@@ -235,6 +235,8 @@ private:
     std::vector<DatabaseGroups> groupIndex;
     std::atomic<std::uint64_t> indexVersion { 1 };
 
+    /** Index in files of the first record of the database being loaded (under loadRemoveSampleCS_). */
+    size_t firstOwnFile = 0;
     /** Set by loadGroupConfig when the caller stopped the load (under loadRemoveSampleCS_). */
     bool loadWasCancelled = false;
     /** Builds the groups, cycle groups and samples of the document and checks every sample's header;
@@ -267,9 +269,9 @@ private:
     std::vector<std::unique_ptr<QNSampleArena>> arenas;
     /** Arenas of unloaded databases, kept for the next loads until releaseSpareMemory. */
     std::vector<std::unique_ptr<QNSampleArena>> spareArenas;
-    /** Parses the configuration text (released as soon as it is decoded) and loads its database; the
-        document is gone before the samples' frames are read. */
-    int parseAndLoad (juce::String text, const juce::File& configFile, const std::string& dbName,
+    /** Parses the configuration text (UTF-8, released as soon as it is decoded) and loads its database;
+        the document is gone before the samples' frames are read. */
+    int parseAndLoad (juce::MemoryBlock text, const juce::File& configFile, const std::string& dbName,
                       int headFrames, const LoadContext& context);
     /** Loads the database of a parsed configuration (a juce::XmlElement or a
         QNXmlView::Node); releaseDocument frees the document before the frames are read. */

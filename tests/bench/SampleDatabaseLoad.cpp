@@ -18,7 +18,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <vector>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace
@@ -57,6 +59,23 @@ void evict (const juce::File& folder)
             ::close (fd);
         }
     }
+}
+
+/** Processor time of the calling thread so far, in milliseconds. */
+double threadCpuMs()
+{
+    timespec t {};
+    ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1e3 + (double) t.tv_nsec / 1e6;
+}
+
+/** Processor time of the waited-for child processes so far (the shell and cat), in milliseconds. */
+double childrenCpuMs()
+{
+    rusage r {};
+    ::getrusage (RUSAGE_CHILDREN, &r);
+    auto ms = [] (const timeval& v) { return (double) v.tv_sec * 1e3 + (double) v.tv_usec / 1e3; };
+    return ms (r.ru_utime) + ms (r.ru_stime);
 }
 
 double residentMB()
@@ -136,25 +155,29 @@ void loadThenCat (benchmark::State& state, bool cold)
     auto since = [] (std::chrono::steady_clock::time_point t)
     { return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - t).count(); };
 
-    std::vector<double> ratios, loads, cats;
+    std::vector<double> ratios, loads, cats, loadCpu, catCpu;
     int code = 0;
     for (auto _ : state)
     {
         if (cold)
             evict (folder);
         auto t = std::chrono::steady_clock::now();
+        const double cpu = threadCpuMs();
         code += pool->addDB (QNDBWriter::configFile (folder, "ORVOCm").getFullPathName(), "ORVOCm", 16384, context);
         code += pool->addDB (QNDBWriter::configFile (folder, "ORVOBg").getFullPathName(), "ORVOBg", 16384, context);
         loads.push_back (since (t));
+        loadCpu.push_back (threadCpuMs() - cpu);
         pool->removeDB ("ORVOBg");
         pool->removeDB ("ORVOCm");
 
         if (cold)
             evict (folder);
         t = std::chrono::steady_clock::now();
+        const double childCpu = childrenCpuMs();
         if (std::system (command.toRawUTF8()) != 0)
             state.SkipWithError ("cat failed");
         cats.push_back (since (t));
+        catCpu.push_back (childrenCpuMs() - childCpu);
         ratios.push_back (100.0 * cats.back() / loads.back());
     }
     auto median = [] (std::vector<double> v)
@@ -166,6 +189,10 @@ void loadThenCat (benchmark::State& state, bool cold)
     state.counters["loadMs"] = median (loads);
     state.counters["catMs"] = median (cats);
     state.counters["loadVsCat%"] = median (ratios);
+    // Processor times (the loading thread's, and the shell's with cat's): steadier than the wall times
+    // on a busy machine.
+    state.counters["loadCpuMs"] = median (loadCpu);
+    state.counters["catCpuMs"] = median (catCpu);
 }
 
 void BM_LoadThenCatCold (benchmark::State& s) { loadThenCat (s, true); }

@@ -249,6 +249,33 @@ TEST_F (SamplePool, FileRecordsAreListedInOrderAndOpensAreCounted)
     EXPECT_EQ (record.getUseCount(), 0);
 }
 
+TEST_F (SamplePool, AFileTwoDatabasesListIsReadThroughTheLoadingDatabasesOwnRecord)
+{
+    // The second database lists the first one's packed file as well and keeps a sample there.
+    TestDB first ("T_shareA", "share");
+    first.group (82, "Sus");
+    first.cycle (1, 82, 40, 40);
+    first.sample ("Sus", 1, 40);
+    TestDB second ("T_shareB", "share");
+    second.writer.addPackedFile (first.packName(), false);
+    second.group (82, "Sus");
+    second.cycle (1, 82, 40, 40);
+    second.samples.push_back (first.samples[0]);
+    ASSERT_EQ (add (first.finish(), "T_shareA"), 0);
+    ASSERT_EQ (add (second.finish(), "T_shareB"), 0);
+
+    int note = 40, layer = 0;
+    auto* sample = pool->getSample ("T_shareB", "Sus", note, layer, 0);
+    ASSERT_NE (sample, nullptr);
+    EXPECT_EQ (sample->file.file->dbName, "T_shareB");
+    EXPECT_EQ (sample->data[5], rampValue (5));
+
+    // The first database goes; the second still reads its sample.
+    unloadAll ("T_shareA");
+    EXPECT_EQ (sample->file.file->path, (first.folder.getFullPathName() + "/T_shareA.pack").toStdString());
+    EXPECT_EQ (sample->data[7], rampValue (7));
+}
+
 TEST_F (SamplePool, HeadsCueHeadsPositionsAndMemory)
 {
     const int h = 12000;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+
+/** Decodes the base-64 form of juce::MemoryBlock::toBase64Encoding
+    ("<byte count>.<characters>", JUCE's own alphabet, bits packed from the
+    lowest) a byte at a time instead of JUCE's bit-range writes, which cost
+    more than parsing a large configuration.
+
+    The result is the one MemoryBlock::fromBase64Encoding gives for the same
+    characters: a character of its table's range counts as six bits (those
+    outside the alphabet as zero bits), any other byte is skipped, the text ends
+    at its first NUL, bits past the byte count are dropped and bytes the
+    characters do not reach are zero.
+
+    Stateless; any thread. */
+class QNBase64Block
+{
+public:
+    /** Decodes the characters (those after the dot) into out, which becomes byteCount bytes long. */
+    static void decode (const char* characters, size_t numBytes, size_t byteCount, juce::MemoryBlock& out);
+};
