@@ -260,20 +260,38 @@ TEST (ArticulationHost, LegatoNotesTakeOverAtTheLevelOfTheNoteTheyContinue)
     const auto db = [&x] (double t) { return 20.0 * std::log10 (articulationRms (x, t, t + 0.02) + 1.0e-12); };
     // The hammer-ons sound 15 ms late (the default start time). Each move is judged over the
     // 0.1 s in which the new note rings before its sample fades to its loop: it rises at most
-    // 3 dB over the note it continues, and a hammer-on dips at most 2 dB under it.
+    // 3 dB over the note it continues, and a hammer-on dips at most 2 dB under it. The rise is the
+    // sustained note's: for a hammer-on the levels that overlap its tap (a click of a few frames
+    // around the largest sample of the move's first 50 ms, whose peak the spacing test below
+    // judges against the pick) are left out.
     struct Move
     {
         const char* what;
         double at, deepestDip;
+        bool tapped;
     };
-    for (const auto& m : { Move { "first hammer-on", 0.615, -2.0 }, Move { "second hammer-on", 1.115, -2.0 },
-                           Move { "two-fret slide", 2.3, -4.0 }, Move { "fret-by-fret slide", 2.8, -4.0 } })
+    for (const auto& m : { Move { "first hammer-on", 0.615, -2.0, true }, Move { "second hammer-on", 1.115, -2.0, true },
+                           Move { "two-fret slide", 2.3, -4.0, false }, Move { "fret-by-fret slide", 2.8, -4.0, false } })
     {
         const double before = db (m.at - 0.025);
         EXPECT_GT (before, -80.0) << m.what << ": the continued note still sounds";
+        double tap = -1.0;
+        if (m.tapped)
+        {
+            size_t loudest = articulationFrame (m.at - 0.015);
+            for (auto i = loudest; i < std::min (x.size(), articulationFrame (m.at + 0.035)); ++i)
+                if (std::abs (x[i]) > std::abs (x[loudest]))
+                    loudest = i;
+            tap = (double) loudest / articulationRate;
+        }
         double most = -300.0, least = 300.0;
         for (double t = m.at; t < m.at + 0.1; t += 0.005)
-            most = std::max (most, db (t)), least = std::min (least, db (t));
+        {
+            if (tap < 0.0 || t + 0.02 <= tap - 0.001 || t >= tap + 0.005)
+                most = std::max (most, db (t));
+            least = std::min (least, db (t));
+        }
+        std::printf ("%s: level change %+.1f dB, deepest dip %+.1f dB\n", m.what, most - before, least - before);
         EXPECT_LE (most - before, 3.0) << m.what;
         EXPECT_GE (least - before, m.deepestDip) << m.what;
     }
