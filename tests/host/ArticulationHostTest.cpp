@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -257,20 +260,38 @@ TEST (ArticulationHost, LegatoNotesTakeOverAtTheLevelOfTheNoteTheyContinue)
     const auto db = [&x] (double t) { return 20.0 * std::log10 (articulationRms (x, t, t + 0.02) + 1.0e-12); };
     // The hammer-ons sound 15 ms late (the default start time). Each move is judged over the
     // 0.1 s in which the new note rings before its sample fades to its loop: it rises at most
-    // 3 dB over the note it continues, and a hammer-on dips at most 2 dB under it.
+    // 3 dB over the note it continues, and a hammer-on dips at most 2 dB under it. The rise is the
+    // sustained note's: for a hammer-on the levels that overlap its tap (a click of a few frames
+    // around the largest sample of the move's first 50 ms, whose peak the spacing test below
+    // judges against the pick) are left out.
     struct Move
     {
         const char* what;
         double at, deepestDip;
+        bool tapped;
     };
-    for (const auto& m : { Move { "first hammer-on", 0.615, -2.0 }, Move { "second hammer-on", 1.115, -2.0 },
-                           Move { "two-fret slide", 2.3, -4.0 }, Move { "fret-by-fret slide", 2.8, -4.0 } })
+    for (const auto& m : { Move { "first hammer-on", 0.615, -2.0, true }, Move { "second hammer-on", 1.115, -2.0, true },
+                           Move { "two-fret slide", 2.3, -4.0, false }, Move { "fret-by-fret slide", 2.8, -4.0, false } })
     {
         const double before = db (m.at - 0.025);
         EXPECT_GT (before, -80.0) << m.what << ": the continued note still sounds";
+        double tap = -1.0;
+        if (m.tapped)
+        {
+            size_t loudest = articulationFrame (m.at - 0.015);
+            for (auto i = loudest; i < std::min (x.size(), articulationFrame (m.at + 0.035)); ++i)
+                if (std::abs (x[i]) > std::abs (x[loudest]))
+                    loudest = i;
+            tap = (double) loudest / articulationRate;
+        }
         double most = -300.0, least = 300.0;
         for (double t = m.at; t < m.at + 0.1; t += 0.005)
-            most = std::max (most, db (t)), least = std::min (least, db (t));
+        {
+            if (tap < 0.0 || t + 0.02 <= tap - 0.001 || t >= tap + 0.005)
+                most = std::max (most, db (t));
+            least = std::min (least, db (t));
+        }
+        std::printf ("%s: level change %+.1f dB, deepest dip %+.1f dB\n", m.what, most - before, least - before);
         EXPECT_LE (most - before, 3.0) << m.what;
         EXPECT_GE (least - before, m.deepestDip) << m.what;
     }
@@ -313,33 +334,50 @@ TEST (ArticulationHost, HammerOnsAndPullOffsJoinTheRingingNoteAtEverySpacing)
             const auto what = juce::String (hammer ? "hammer-on " : "pull-off ") + juce::String (spacing, 1) + " s after the pick";
             ASSERT_FALSE (x.empty()) << what;
 
-            // The level in 10 ms steps over the 150 ms after the key, against the 10 ms before it:
-            // it rises little, and falls little under the continued note's own decay (its rate
-            // over the 40 ms before the move, in 20 ms levels). The new sample always starts as a
-            // string of one age, so it decays a little faster than a string that has rung a
-            // second (about 2 dB in the 150 ms), and its body comes in up to 3 dB over the note
-            // it continues; the limits keep a margin over those figures.
+            // The level in 10 ms steps over the 150 ms after the key, against the 10 ms before it.
+            // The level change is the sustained note's: the steps that overlap the hammer-on's tap
+            // (a click of a few frames around the largest sample of the move's first 50 ms, judged
+            // by its peak under the pick below) are left out. The dip is a fall under the continued
+            // note's own decay: a line fitted through its 10 ms levels over the last stretch before
+            // the move (at most 0.2 s, and no earlier than halfway from the pick, past the pick's
+            // fast first fall). A shorter stretch would measure the string's beating, not its decay.
             const double before = levelDb (x, at - 0.02, 0.01);
-            const double decay = (levelDb (x, at - 0.03, 0.02) - levelDb (x, at - 0.07, 0.02)) / 0.04;
+            double slope = 0.0;
+            {
+                std::vector<std::pair<double, double>> levels;
+                for (double t = at - std::min (0.2, 0.5 * spacing); t + 0.01 <= at - 0.01 + 1.0e-9; t += 0.005)
+                    levels.emplace_back (t + 0.005, levelDb (x, t, 0.01));
+                double mt = 0.0, ml = 0.0, stt = 0.0, stl = 0.0;
+                for (auto [t, l] : levels)
+                    mt += t / (double) levels.size(), ml += l / (double) levels.size();
+                for (auto [t, l] : levels)
+                    stt += (t - mt) * (t - mt), stl += (t - mt) * (l - ml);
+                slope = std::min (0.0, stl / stt);
+            }
+            size_t loudest = (size_t) (at * rate);
+            for (auto i = loudest; i < std::min (x.size(), (size_t) ((at + 0.05) * rate)); ++i)
+                if (std::abs (x[i]) > std::abs (x[loudest]))
+                    loudest = i;
+            const double tap = (double) loudest / rate;
             double most = -300.0, dip = 300.0;
             for (double t = at; t < at + 0.15; t += 0.005)
             {
                 const double l = levelDb (x, t, 0.01);
-                most = std::max (most, l);
-                dip = std::min (dip, l - (before + std::min (0.0, decay) * (t - (at - 0.02))));
+                if (t + 0.01 <= tap - 0.001 || t >= tap + 0.005)
+                    most = std::max (most, l);
+                dip = std::min (dip, l - (before + slope * (t - (at - 0.02))));
             }
-            EXPECT_LE (most - before, 3.5) << what;
-            EXPECT_GE (dip, -3.0) << what;
+            const double under = peakDb (x, 0.5, at) - peakDb (x, at, at + 0.4);
+            std::printf ("%s: %.1f dB under the pick, level change %+.1f dB, deepest dip %+.1f dB under the decay of %.0f dB/s\n",
+                         what.toRawUTF8(), under, most - before, dip, -slope);
+            EXPECT_LE (most - before, 3.0) << what;
+            EXPECT_GE (dip, -2.0) << what;
             // A hammer-on's tap keeps its own level under the pick, however far the string has
-            // decayed: a few dB under it early, where the ringing string is still loud, and about
-            // 13 dB under a second later. (Through the default amplifier a tap within 10 dB of
-            // the pick would lift the 10 ms level of a string that has rung a second by more
-            // than 3 dB: the tap keeps the level.)
+            // decayed.
             if (hammer)
             {
-                const double under = peakDb (x, 0.5, at) - peakDb (x, at, at + 0.4);
                 EXPECT_GE (under, 3.0) << what;
-                EXPECT_LE (under, 14.0) << what;
+                EXPECT_LE (under, 10.0) << what;
             }
         }
 }

@@ -239,8 +239,10 @@ double figuresLevel (const std::vector<float>& x, double t)
     return 10.0 * std::log10 (e / (double) w + 1.0e-30);
 }
 
-/** One legato move at `at` seconds: pitch continuity over [from, to) and the level around the move. */
-void figuresLegato (const char* what, const std::vector<float>& x, double from, double at, double to, int startNote)
+/** One legato move at `at` seconds: pitch continuity over [from, to) and the level around the move;
+    the continued note sounds from `since`. */
+void figuresLegato (const char* what, const std::vector<float>& x, double from, double at, double to, int startNote,
+                    double since)
 {
     // Pitch track in 10 ms steps, each frame searched near the last one.
     double hz = figuresHz (startNote), largestJump = 0.0;
@@ -256,17 +258,35 @@ void figuresLegato (const char* what, const std::vector<float>& x, double from, 
         largestJump = std::max (largestJump, std::abs (1200.0 * std::log2 (f / hz)));
         hz = f;
     }
-    // Level: 10 ms RMS just before the move against the loudest and the quietest in the 150 ms after it.
-    // The dip is also given against the continued note's own decay (its rate over the 40 ms
-    // before the move): a note that keeps decaying as it did does not dip.
+    // Level: 10 ms RMS just before the move against the loudest and the quietest in the 150 ms after
+    // it. The loudest leaves out the steps over a hammer-on's tap (a click of a few frames around
+    // the largest sample of the move's first 50 ms): the level change is the sustained note's. The
+    // dip is also given against the continued note's own decay: a line fitted through its 10 ms
+    // levels over the last stretch before the move (at most 0.2 s, no earlier than halfway from
+    // its start), long enough to measure the decay rather than the string's beating.
     const double before = figuresLevel (x, at - 0.02);
-    const double decay = std::min (0.0, 25.0 * (figuresLevel (x, at - 0.03) + figuresLevel (x, at - 0.02)
-                                                 - figuresLevel (x, at - 0.07) - figuresLevel (x, at - 0.06)) / 2.0);
+    double decay = 0.0;
+    {
+        double n = 0.0, mt = 0.0, ml = 0.0, stt = 0.0, stl = 0.0;
+        const double first = at - std::min (0.2, 0.5 * (at - since));
+        for (double t = first; t + 0.01 <= at - 0.01 + 1.0e-9; t += 0.005)
+            n += 1.0, mt += t, ml += figuresLevel (x, t);
+        mt /= n, ml /= n;
+        for (double t = first; t + 0.01 <= at - 0.01 + 1.0e-9; t += 0.005)
+            stt += (t - mt) * (t - mt), stl += (t - mt) * (figuresLevel (x, t) - ml);
+        decay = std::min (0.0, stl / stt);
+    }
+    size_t loudest = (size_t) (at * figuresRate);
+    for (auto i = loudest; i < std::min (x.size(), (size_t) ((at + 0.05) * figuresRate)); ++i)
+        if (std::abs (x[i]) > std::abs (x[loudest]))
+            loudest = i;
+    const double tap = (double) loudest / figuresRate;
     double most = -300.0, least = 300.0, dip = 300.0;
     for (double t = at; t < at + 0.15; t += 0.005)
     {
         const double l = figuresLevel (x, t);
-        most = std::max (most, l);
+        if (t + 0.01 <= tap - 0.001 || t >= tap + 0.005)
+            most = std::max (most, l);
         least = std::min (least, l);
         dip = std::min (dip, l - (before + decay * (t - (at - 0.02))));
     }
@@ -299,7 +319,7 @@ TEST (SoundFigures, DISABLED_LegatoAtEverySpacing)
             const double at = 0.5 + spacing;
             const auto x = figuresRender (midi, at + 0.7, noRack, folder);
             const auto what = juce::String (hammer ? "hammer-on" : "pull-off") + " " + juce::String (spacing, 1) + " s";
-            figuresLegato (what.toRawUTF8(), x, 0.6, at, at + 0.4, first);
+            figuresLegato (what.toRawUTF8(), x, 0.6, at, at + 0.4, first, 0.5);
             std::printf ("%s: peak %.1f dB under the pick's\n", what.toRawUTF8(),
                          figuresPeak (x, (size_t) (0.5 * figuresRate), (size_t) (at * figuresRate))
                              - figuresPeak (x, (size_t) (at * figuresRate)));
@@ -318,22 +338,22 @@ TEST (SoundFigures, DISABLED_LegatoNoisesAndVoiceEnd)
                                                                      { 2410, 0x80, 57, 0 }, { 3360, 0x90, 64, 100 },
                                                                      { 3370, 0x80, 59, 0 }, { 5760, 0x80, 64, 0 } });
         const auto x = figuresRender (midi, 3.5, noRack);
-        figuresLegato ("legato slide 2 frets", x, 0.85, 1.25, 1.7, 57);
-        figuresLegato ("legato slide 5 frets", x, 1.5, 1.75, 2.9, 59);
+        figuresLegato ("legato slide 2 frets", x, 0.85, 1.25, 1.7, 57, 0.75);
+        figuresLegato ("legato slide 5 frets", x, 1.5, 1.75, 2.9, 59, 1.25);
     }
     // Slide-out (key 27) of a held note at fret 5 of the A string (key 50).
     {
         const auto midi = HostInstall::midiFile ("figures-so.mid", { { 960, 0x90, 50, 100 }, { 1920, 0x90, 27, 100 },
                                                                      { 1930, 0x80, 27, 0 }, { 2960, 0x80, 50, 0 } });
         const auto x = figuresRender (midi, 2.0, noRack);
-        figuresLegato ("slide-out", x, 0.6, 1.0, 1.4, 50);
+        figuresLegato ("slide-out", x, 0.6, 1.0, 1.4, 50, 0.5);
     }
     // Hammer-on: key 66 while 64 is held (auto legato's default makes it a hammer-on).
     {
         const auto midi = HostInstall::midiFile ("figures-ho.mid", { { 960, 0x90, 64, 100 }, { 1920, 0x90, 66, 100 },
                                                                      { 1960, 0x80, 64, 0 }, { 2880, 0x80, 66, 0 } });
         const auto x = figuresRender (midi, 1.7, noRack);
-        figuresLegato ("hammer-on", x, 0.6, 1.0, 1.4, 64);
+        figuresLegato ("hammer-on", x, 0.6, 1.0, 1.4, 64, 0.5);
         std::printf ("hammer-on peak %.1f dB against the pick's %.1f dB\n", figuresPeak (x, (size_t) (1.0 * figuresRate)),
                      figuresPeak (x, (size_t) (0.5 * figuresRate), (size_t) (1.0 * figuresRate)));
     }

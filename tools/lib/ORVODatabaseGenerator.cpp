@@ -34,8 +34,10 @@ constexpr double legatoAge = 0.4;
     little energy, so that it does not lift the level of a quiet ringing note. */
 constexpr double tapDelay = 0.0005;
 constexpr double tapDb = -4.0;
-/** The tap's length and the pitch of its ring: short, and where an amplifier passes it. */
-constexpr double tapSeconds = 0.0003, tapHz = 4000.0;
+/** The tap's length and the pitch of its ring: short, and low enough that an amplifier, which
+    passes little above 5 kHz, keeps its peak (a 0.3 ms click at 4 kHz spreads most of its energy
+    above that, and came out about 5 dB weaker against the pick). */
+constexpr double tapSeconds = 0.0006, tapHz = 2500.0;
 /** The ringing string of a hammer-on rises over this long after the tap (the engine adds no attack of its own). */
 constexpr double hammerRise = 0.005;
 /** Stroke strength of the note a legato note continues (a loud layer). */

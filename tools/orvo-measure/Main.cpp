@@ -290,10 +290,11 @@ int main (int argc, char** argv)
         if (auto* x = takeOf (name, std::string (family) + "0", 45, 0, 0))
             if (auto* held = takeOf (name, "Sustain0", 45, 0, 0))
                 std::printf ("%-15s %+6.1f  %+6.1f\n", family, db (peakOf (*x) / peakOf (*held)), db (peakOf (*x, 0, 1544) / peakOf (*x)));
-    // The engine starts a continuing note at the level of the note it continues, judged over its
-    // first 40 ms; what follows keeps the sample's own shape against those 40 ms.
+    // The engine starts a continuing note at the level of the note it continues, judged over the
+    // 40 ms from 10 ms after its start point (past a hammer-on's tap); what follows keeps the
+    // sample's own shape against those 40 ms.
     std::printf ("# continuing families, loudest layer: RMS over four periods from the engine's start point against the "
-                 "first 40 ms (dB), every 10 ms to 150 ms; peak against the first 40 ms' RMS\n");
+                 "40 ms the engine matches (from 10 ms in), every 10 ms to 150 ms; peak against their RMS\n");
     for (auto* family : { "HammerOn", "PullOff", "SlideUp", "SlideDown", "SlideOut" })
         for (auto [s, note] : { std::pair { 0, 45 }, std::pair { 3, 59 }, std::pair { 5, 66 } })
             if (auto* x = takeOf (name, std::string (family) + std::to_string (s), note, 0, 0))
@@ -307,7 +308,7 @@ int main (int argc, char** argv)
                         e += (double) (*x)[i] * (*x)[i];
                     return std::sqrt (e / (double) n);
                 };
-                const double first = rms (from, 1764);
+                const double first = rms (from + 441, 1764);
                 const auto periods = (size_t) std::lround (4.0 * fs / ORVODatabaseGenerator::noteFrequency (note));
                 std::printf ("%-10s %d:", family, note);
                 for (size_t k = 0; k < 15; ++k)
