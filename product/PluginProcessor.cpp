@@ -3,6 +3,7 @@
 #include "LocalAppInfo.h"
 #include "QNChordV1.h"
 #include "QNDSHelper.h"
+#include "QNGControllerMap.h"
 #include "QNGParameterRows.h"
 #include "QNLocalisedStrings.h"
 #include "QNParam.h"
@@ -15,6 +16,7 @@
 #include "QNXmlView.h"
 #include "QNUtility.h"
 
+#include "QNScratchClaim.h"
 #include <algorithm>
 #include <iostream>
 #include <utility>
@@ -29,18 +31,6 @@ juce::String appCode() { return juce::String (LocalAppInfo::getInstance()->getAp
 bool isMarkerText (const juce::String& text)
 {
     return text.contains ("NotFound");
-}
-
-/** True for the messages the controller map reads (notes, controllers, channel
-    pressure, pitch bend), told from the raw bytes: only those become a
-    juce::MidiMessage, which holds three bytes without allocating. A host's
-    system-exclusive message would need a copy on the heap. */
-bool reachesControllerMap (const juce::uint8* bytes, int numBytes) noexcept
-{
-    if (numBytes < 2 || numBytes > 3)
-        return false;
-    const int kind = bytes[0] & 0xf0;
-    return kind == 0x80 || kind == 0x90 || kind == 0xb0 || kind == 0xd0 || kind == 0xe0;
 }
 } // namespace
 
@@ -411,7 +401,7 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     {
         if (! keysAssigned && metadata.samplePosition > 0)
             assignKeys();
-        if (reachesControllerMap (metadata.data, metadata.numBytes))
+        if (QNGControllerMap::reads (metadata.data, metadata.numBytes))
             parameterList.handleControllerMessage (juce::MidiMessage (metadata.data, metadata.numBytes));
         keyboardState.showNoteFromHost (metadata.data, metadata.numBytes);
     }
@@ -785,31 +775,10 @@ bool OrvoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
 }
 
 //==============================================================================
-namespace
-{
-/** Takes the state scratch buffers for one call when no other call (on
-    another thread, or one this call led to) has them. */
-struct ScratchClaim
-{
-    ScratchClaim (std::atomic<bool>& inUse, bool wanted)
-        : flag (inUse), owned (wanted && ! inUse.exchange (true, std::memory_order_acquire))
-    {
-    }
-    ~ScratchClaim()
-    {
-        if (owned)
-            flag.store (false, std::memory_order_release);
-    }
-
-    std::atomic<bool>& flag;
-    const bool owned;
-};
-} // namespace
-
 void OrvoAudioProcessor::getStateInformation (juce::MemoryBlock& block)
 {
     // The document is written straight to text, without building its tree.
-    const ScratchClaim scratch (stateScratchInUse, true);
+    const QNScratchClaim scratch (stateScratchInUse, true);
     std::string ownText;
     auto& text = scratch.owned ? stateScratchText : ownText;
     text.clear();
@@ -868,7 +837,7 @@ bool OrvoAudioProcessor::applyStateText (std::string_view text, juce::String err
 {
     // A plain document is read straight from the text; any other goes
     // through JUCE's parser.
-    const ScratchClaim scratch (stateScratchInUse, text.size() <= scratchLimit);
+    const QNScratchClaim scratch (stateScratchInUse, text.size() <= scratchLimit);
     std::unique_ptr<QNXmlView> ownView;
     if (! scratch.owned)
         ownView = std::make_unique<QNXmlView>();

@@ -10,6 +10,18 @@ class QNGParameterList;
 class QNGControllerMap
 {
 public:
+    /** True for the messages the map reads (notes, controllers, channel
+        pressure, pitch bend), told from the raw bytes: only those need become
+        a juce::MidiMessage, which holds three bytes without allocating (a
+        host's system-exclusive message would need a copy on the heap). */
+    static bool reads (const juce::uint8* bytes, int numBytes) noexcept
+    {
+        if (numBytes < 2 || numBytes > 3)
+            return false;
+        const int kind = bytes[0] & 0xf0;
+        return kind == 0x80 || kind == 0x90 || kind == 0xb0 || kind == 0xd0 || kind == 0xe0;
+    }
+
     /** The controller map row of a message, or -1 when it has none. */
     static int rowOf (const juce::MidiMessage& message) noexcept;
 

@@ -158,7 +158,7 @@ TEST_F (StateText, TheTextReaderLeavesWhatTheTreeReaderLeaves)
         { "a chord bank in other case",
           inState ("<chords Author='a &amp; b' Key='E' Category='Rock' Path='/nowhere'><Chord ID='3' Root='D' Type='m' Pos=' 2'>"
                    "<String ID='1' Fret='5'/><String ID='9' Fret='1'/><STRING ID='6' Fret='-1'/></Chord>"
-                   "<Chord ID='30'/><Chord ID='24' Root='??' Pos='4'/></chords>") },
+                   "<Chord ID='30'/><Chord ID='24' Root='?\?' Pos='4'/></chords>") },
         { "a chord bank with an ID that is not a number",
           inState ("<Chords><Chord ID='3' Root='D'/><Chord ID='x'/></Chords>") },
         { "riff names in other case and spelling",
