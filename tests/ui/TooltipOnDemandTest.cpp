@@ -42,22 +42,34 @@ TEST (TooltipOnDemand, APointerThatHasNotMovedMakesNoWindow)
     outer.setSize (200, 100);
 
     // The window opens under the resting pointer (the windowing system's
-    // answers to the move handled), and the watch starts there.
+    // answers to the move handled), and the watch starts there. Other test
+    // programs share the display and may move its pointer: the watch is
+    // started again until the pointer stayed put around its start.
     uitest::MouseDriver driver (outer);
-    const auto resting = juce::Desktop::getMousePosition();
-    driver.window.setTopLeftPosition (resting - driver.centreOf (outer));
-    for (int i = 0; i < 20; ++i)
-    {
-        uitest::drain();
-        juce::Thread::sleep (5);
-    }
-    ASSERT_EQ (driver.window.getScreenPosition() + driver.centreOf (outer), resting);
     int made = 0;
-    QNTooltipOnDemand tips (outer, [&]
+    auto factory = [&]
     {
         ++made;
         return std::make_unique<juce::TooltipWindow> (nullptr, 1000);
-    });
+    };
+    std::unique_ptr<QNTooltipOnDemand> watch;
+    for (int attempt = 0; attempt < 50 && watch == nullptr; ++attempt)
+    {
+        const auto resting = juce::Desktop::getMousePosition();
+        driver.window.setTopLeftPosition (resting - driver.centreOf (outer));
+        for (int i = 0; i < 20; ++i)
+        {
+            uitest::drain();
+            juce::Thread::sleep (5);
+        }
+        if (driver.window.getScreenPosition() + driver.centreOf (outer) != resting)
+            continue;
+        watch = std::make_unique<QNTooltipOnDemand> (outer, factory);
+        if (juce::Desktop::getMousePosition() != resting)
+            watch.reset();
+    }
+    ASSERT_NE (watch, nullptr) << "the shared display's pointer never rested";
+    auto& tips = *watch;
 
     // Entering where the pointer rests is no move.
     driver.move (driver.centreOf (outer));
