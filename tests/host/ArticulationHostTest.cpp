@@ -2,6 +2,7 @@
 
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
+#include "support/LegatoLevels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -304,14 +305,6 @@ TEST (ArticulationHost, HammerOnsAndPullOffsJoinTheRingingNoteAtEverySpacing)
         = HostInstall::database ("legato", { "--tiny", "--strings", "5", "--last-fret", "2", "--scale", "1" });
     HostInstall::writeSettings (folder, true, 16384);
     constexpr int rate = 48000;
-    const auto levelDb = [] (const std::vector<float>& x, double from, double seconds)
-    {
-        double e = 0.0;
-        const auto a = (size_t) (from * rate), n = (size_t) (seconds * rate);
-        for (size_t i = a; i < std::min (x.size(), a + n); ++i)
-            e += (double) x[i] * x[i];
-        return 10.0 * std::log10 (e / (double) n + 1.0e-30);
-    };
     const auto peakDb = [] (const std::vector<float>& x, double from, double to)
     {
         double p = 0.0;
@@ -334,44 +327,15 @@ TEST (ArticulationHost, HammerOnsAndPullOffsJoinTheRingingNoteAtEverySpacing)
             const auto what = juce::String (hammer ? "hammer-on " : "pull-off ") + juce::String (spacing, 1) + " s after the pick";
             ASSERT_FALSE (x.empty()) << what;
 
-            // The level in 10 ms steps over the 150 ms after the key, against the 10 ms before it.
-            // The level change is the sustained note's: the steps that overlap the hammer-on's tap
-            // (a click of a few frames around the largest sample of the move's first 50 ms, judged
-            // by its peak under the pick below) are left out. The dip is a fall under the continued
-            // note's own decay: a line fitted through its 10 ms levels over the last stretch before
-            // the move (at most 0.2 s, and no earlier than halfway from the pick, past the pick's
-            // fast first fall). A shorter stretch would measure the string's beating, not its decay.
-            const double before = levelDb (x, at - 0.02, 0.01);
-            double slope = 0.0;
-            {
-                std::vector<std::pair<double, double>> levels;
-                for (double t = at - std::min (0.2, 0.5 * spacing); t + 0.01 <= at - 0.01 + 1.0e-9; t += 0.005)
-                    levels.emplace_back (t + 0.005, levelDb (x, t, 0.01));
-                double mt = 0.0, ml = 0.0, stt = 0.0, stl = 0.0;
-                for (auto [t, l] : levels)
-                    mt += t / (double) levels.size(), ml += l / (double) levels.size();
-                for (auto [t, l] : levels)
-                    stt += (t - mt) * (t - mt), stl += (t - mt) * (l - ml);
-                slope = std::min (0.0, stl / stt);
-            }
-            size_t loudest = (size_t) (at * rate);
-            for (auto i = loudest; i < std::min (x.size(), (size_t) ((at + 0.05) * rate)); ++i)
-                if (std::abs (x[i]) > std::abs (x[loudest]))
-                    loudest = i;
-            const double tap = (double) loudest / rate;
-            double most = -300.0, dip = 300.0;
-            for (double t = at; t < at + 0.15; t += 0.005)
-            {
-                const double l = levelDb (x, t, 0.01);
-                if (t + 0.01 <= tap - 0.001 || t >= tap + 0.005)
-                    most = std::max (most, l);
-                dip = std::min (dip, l - (before + slope * (t - (at - 0.02))));
-            }
+            // The level around the move (tests/support/LegatoLevels.h): the level change is the
+            // sustained note's, without the hammer-on's tap (judged by its peak under the pick
+            // below); the dip is a fall under the continued note's own decay since the pick.
+            const auto m = LegatoLevels::measure (x, rate, at, 0.5);
             const double under = peakDb (x, 0.5, at) - peakDb (x, at, at + 0.4);
             std::printf ("%s: %.1f dB under the pick, level change %+.1f dB, deepest dip %+.1f dB under the decay of %.0f dB/s\n",
-                         what.toRawUTF8(), under, most - before, dip, -slope);
-            EXPECT_LE (most - before, 3.0) << what;
-            EXPECT_GE (dip, -2.0) << what;
+                         what.toRawUTF8(), under, m.most - m.before, m.dip, -m.decay);
+            EXPECT_LE (m.most - m.before, 3.0) << what;
+            EXPECT_GE (m.dip, -2.0) << what;
             // A hammer-on's tap keeps its own level under the pick, however far the string has
             // decayed.
             if (hammer)

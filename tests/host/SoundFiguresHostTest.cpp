@@ -2,6 +2,7 @@
 
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
+#include "support/LegatoLevels.h"
 
 #include <cmath>
 #include <cstdio>
@@ -228,17 +229,6 @@ double figuresHz (int note)
     return 440.0 * std::pow (2.0, (note - 69) / 12.0);
 }
 
-/** 10 ms RMS level in dB at t. */
-double figuresLevel (const std::vector<float>& x, double t)
-{
-    const auto a = (size_t) (t * figuresRate);
-    const size_t w = figuresRate / 100;
-    double e = 0.0;
-    for (size_t i = a; i < std::min (x.size(), a + w); ++i)
-        e += (double) x[i] * x[i];
-    return 10.0 * std::log10 (e / (double) w + 1.0e-30);
-}
-
 /** One legato move at `at` seconds: pitch continuity over [from, to) and the level around the move;
     the continued note sounds from `since`. */
 void figuresLegato (const char* what, const std::vector<float>& x, double from, double at, double to, int startNote,
@@ -258,41 +248,11 @@ void figuresLegato (const char* what, const std::vector<float>& x, double from, 
         largestJump = std::max (largestJump, std::abs (1200.0 * std::log2 (f / hz)));
         hz = f;
     }
-    // Level: 10 ms RMS just before the move against the loudest and the quietest in the 150 ms after
-    // it. The loudest leaves out the steps over a hammer-on's tap (a click of a few frames around
-    // the largest sample of the move's first 50 ms): the level change is the sustained note's. The
-    // dip is also given against the continued note's own decay: a line fitted through its 10 ms
-    // levels over the last stretch before the move (at most 0.2 s, no earlier than halfway from
-    // its start), long enough to measure the decay rather than the string's beating.
-    const double before = figuresLevel (x, at - 0.02);
-    double decay = 0.0;
-    {
-        double n = 0.0, mt = 0.0, ml = 0.0, stt = 0.0, stl = 0.0;
-        const double first = at - std::min (0.2, 0.5 * (at - since));
-        for (double t = first; t + 0.01 <= at - 0.01 + 1.0e-9; t += 0.005)
-            n += 1.0, mt += t, ml += figuresLevel (x, t);
-        mt /= n, ml /= n;
-        for (double t = first; t + 0.01 <= at - 0.01 + 1.0e-9; t += 0.005)
-            stt += (t - mt) * (t - mt), stl += (t - mt) * (figuresLevel (x, t) - ml);
-        decay = std::min (0.0, stl / stt);
-    }
-    size_t loudest = (size_t) (at * figuresRate);
-    for (auto i = loudest; i < std::min (x.size(), (size_t) ((at + 0.05) * figuresRate)); ++i)
-        if (std::abs (x[i]) > std::abs (x[loudest]))
-            loudest = i;
-    const double tap = (double) loudest / figuresRate;
-    double most = -300.0, least = 300.0, dip = 300.0;
-    for (double t = at; t < at + 0.15; t += 0.005)
-    {
-        const double l = figuresLevel (x, t);
-        if (t + 0.01 <= tap - 0.001 || t >= tap + 0.005)
-            most = std::max (most, l);
-        least = std::min (least, l);
-        dip = std::min (dip, l - (before + decay * (t - (at - 0.02))));
-    }
+    // Level around the move (tests/support/LegatoLevels.h).
+    const auto m = LegatoLevels::measure (x, figuresRate, at, since);
     std::printf ("%s: largest 10 ms pitch step %.0f cents (%d unvoiced frames), ends at %.1f Hz; level change %+.1f dB, "
                  "deepest dip %+.1f dB (%+.1f dB under the continued note's decay of %.0f dB/s)\n",
-                 what, largestJump, unvoiced, hz, most - before, least - before, dip, -decay);
+                 what, largestJump, unvoiced, hz, m.most - m.before, m.least - m.before, m.dip, -m.decay);
 }
 } // namespace
 
@@ -363,7 +323,8 @@ TEST (SoundFigures, DISABLED_LegatoNoisesAndVoiceEnd)
                                                                        { 1960, 0x80, 64, 0 }, { 11520, 0x80, 66, 0 } });
         const auto x = figuresRender (midi, 5.5, noRack);
         std::printf ("held hammer-on: %.1f dB at the move, %.1f dB after 1 s, %.1f after 2 s, %.1f after 4 s\n",
-                     figuresLevel (x, 1.02), figuresLevel (x, 2.0), figuresLevel (x, 3.0), figuresLevel (x, 5.0));
+                     LegatoLevels::levelDb (x, figuresRate, 1.02), LegatoLevels::levelDb (x, figuresRate, 2.0),
+                     LegatoLevels::levelDb (x, figuresRate, 3.0), LegatoLevels::levelDb (x, figuresRate, 5.0));
     }
 
     // Layer edges (4 layers: 1..31, 32..63, 64..95, 96..127): the peak step across each edge.
