@@ -2,6 +2,8 @@
 #include "LocalParameters.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "ParamControls.h"
+#include "QNParam.h"
 #include "QNAmpPanel.h"
 #include "QNGParameterRowNames.h"
 #include "support/TempRoot.h"
@@ -641,8 +643,20 @@ TEST_F (AmpPage, MetersRunOnlyWhileThePageIsOnScreenWithTheStageOn)
     driver = std::make_unique<uitest::MouseDriver> (*editor);
     EXPECT_TRUE (page->isMetering());
     EXPECT_EQ (channelsOn(), 4);
+    // Closed in the middle of a knob's drag: the gesture ends, every meter
+    // stops, and no registry keeps a control of the window.
+    showCabinetView();
+    auto& fader = *page->cabPanel->gainKnobs[0];
+    driver->press (driver->centreOf (fader));
+    driver->drag (driver->centreOf (fader) - juce::Point<int> (0, 8));
+    EXPECT_EQ (gestures.begins[R::ampCabinetMic1Gain], gestures.ends[R::ampCabinetMic1Gain] + 1);
     driver.reset();
     editor.reset();
+    juce::ModifierKeys::currentModifiers = {};
+    EXPECT_EQ (gestures.begins[R::ampCabinetMic1Gain], gestures.ends[R::ampCabinetMic1Gain]);
     EXPECT_FALSE (parts.stage->meterOn.load());
     EXPECT_EQ (channelsOn(), 0);
+    for (int r = 0; r < (int) list().params.size(); ++r)
+        if (auto* p = list().getParam (r); p != nullptr && p->controls != nullptr)
+            EXPECT_EQ (p->controls->size(), 0) << "row " << r;
 }
