@@ -86,3 +86,7 @@ orvo_add_embedded_data(BinaryDataLocal SOURCES ${ORVO_IMAGES_Local})
 orvo_add_embedded_data(BinaryDataAMP SOURCES ${ORVO_IMAGES_AMP})
 endif()
 target_link_libraries(orvo_ui PUBLIC BinaryDataFont BinaryDataCommon BinaryDataLocal)
+# The widget gallery also shows the amplifier page's widgets in their pictures.
+if(TARGET orvo-gallery)
+    target_link_libraries(orvo-gallery PRIVATE BinaryDataAMP)
+endif()
