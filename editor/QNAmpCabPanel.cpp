@@ -23,6 +23,10 @@ namespace
 {
 juce::ComponentAnimator& cabinetAnimator() { return juce::Desktop::getInstance().getAnimator(); }
 
+/** A slide draws the leaving picture through a snapshot made for a display;
+    without any display the pictures change at once. */
+bool cabinetAnimatorCanSlide() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr; }
+
 /** Column rows, in column order. */
 const int cabinetPanRows[] = { QNGRow::ampCabinetMic1Pan, QNGRow::ampCabinetMic2Pan, QNGRow::ampCabinetRoomPan,
                         QNGRow::ampCabinetDiDelay, QNGRow::ampCabinetPan };
@@ -298,7 +302,7 @@ void QNAmpCabPanel::turnCabinet (int step)
     auto* fresh = cabinetImages[target];
     const auto home = juce::Rectangle<int> (596, 495).withPosition (cabinetHome (*fresh));
     cabinetAnimator().cancelAnimation (fresh, false);
-    if (paramList.animationsOff)
+    if (paramList.animationsOff || ! cabinetAnimatorCanSlide())
     {
         old->setVisible (false);
         currentCabinet = target;

@@ -11,6 +11,10 @@ const char* const QNAmpHeadPanel::modelNames_[numModels] = { "57 Delight", "65 T
 namespace
 {
 juce::ComponentAnimator& headAnimator() { return juce::Desktop::getInstance().getAnimator(); }
+
+/** A slide draws the leaving picture through a snapshot made for a display;
+    without any display the pictures change at once. */
+bool headAnimatorCanSlide() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr; }
 } // namespace
 
 QNAmpHeadPanel::QNAmpHeadPanel (QNPluginExtAPI& api, QNGParameterList& list, QNSliderAndKnobLabel& valueLabel,
@@ -90,13 +94,14 @@ void QNAmpHeadPanel::buttonClicked (juce::Button* b)
 
 void QNAmpHeadPanel::changeModel (int target, int direction, bool fromArrow)
 {
+    const bool animated = ! paramList.animationsOff && headAnimatorCanSlide();
     if (direction != 0)
     {
         auto* old = heads[currentModel];
         auto* fresh = heads[target];
         headAnimator().cancelAnimation (fresh, false);
         const auto home = homeOf (*fresh);
-        if (paramList.animationsOff)
+        if (! animated)
         {
             headAnimator().cancelAnimation (old, false);
             old->setVisible (false);
@@ -106,8 +111,8 @@ void QNAmpHeadPanel::changeModel (int target, int direction, bool fromArrow)
         else
         {
             const bool forward = direction > 0;
-            headAnimator().animateComponent (old, old->getBounds().withX (forward ? -old->getWidth() : getWidth()), 1.0f, slideMs,
-                                         true, 1.0, 1.0);
+            headAnimator().animateComponent (old, old->getBounds().withX (forward ? -old->getWidth() : getWidth()), 1.0f, slideMs, true,
+                                             1.0, 1.0);
             currentModel = target;
             fresh->setBounds (home.withX (forward ? getWidth() : -fresh->getWidth()));
         }
@@ -124,7 +129,7 @@ void QNAmpHeadPanel::changeModel (int target, int direction, bool fromArrow)
     if (direction != 0)
     {
         auto* fresh = heads[currentModel];
-        if (paramList.animationsOff)
+        if (! animated)
             fresh->setVisible (true);
         else
             headAnimator().animateComponent (fresh, homeOf (*fresh), 1.0f, slideMs, false, 1.0, 1.0);

@@ -387,6 +387,8 @@ TEST_F (AmpPage, ModelChoicesSwapHeadsAndPreselectTheCabinet)
 
 TEST_F (AmpPage, ModelSlidesEndWithOnlyTheNewHeadAtHome)
 {
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display: the heads change without sliding";
     list().animationsOff = false;
     auto& heads = *page->headPanel;
     click (*heads.nextButton);
