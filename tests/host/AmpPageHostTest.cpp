@@ -56,6 +56,9 @@ TEST_F (AmpPageHost, ShowsThePageAndEveryGestureChangesItsRowAndOnlyItsPixels)
                                 // The gain knob of "57 Delight", 20 px up.
                                 "--drag", "655,430,655,410", "--shot", file ("amp-gain.png").getFullPathName(),
                                 "--state-out", file ("amp-gain.state").getFullPathName(),
+                                // A value typed into the value label, which the knob owns now.
+                                "--click", "835,558", "--type", "7", "--key", "Return",
+                                "--state-out", file ("amp-typed.state").getFullPathName(),
                                 "--click", at::cabinetView, "--shot", file ("amp-cabinet.png").getFullPathName(),
                                 // Solo column 0, mute column 2, pan column 0 25 px up, the next cabinet.
                                 "--click", "968,488", "--click", "1070,488", "--drag", "954,294,954,269", "--click", "852,324",
@@ -73,10 +76,12 @@ TEST_F (AmpPageHost, ShowsThePageAndEveryGestureChangesItsRowAndOnlyItsPixels)
     EXPECT_GE (colours (cabinet, cabinet.getBounds()), 64);
     EXPECT_GT (differingPixels (first, cabinet, at::head), 100000) << "the cabinet view replaces the head";
 
-    // The knob: 100 px span its range 1..12, one gesture; only the knob and the label change.
+    // The knob: 100 px span its range 1..12; only the knob and the label change.
     EXPECT_NEAR (storedRow (file ("amp-gain.state"), "AMP-57D-Gain"), 3.5 + 0.2 * 11.0, 0.05);
-    EXPECT_EQ (occurrences (r.output, "gesture\tbegin\t208\n"), 1) << r.output;
-    EXPECT_EQ (occurrences (r.output, "gesture\tend\t208\n"), 1) << r.output;
+    // Then the typed value: one more gesture.
+    EXPECT_EQ (storedRow (file ("amp-typed.state"), "AMP-57D-Gain"), 7.0);
+    EXPECT_EQ (occurrences (r.output, "gesture\tbegin\t208\n"), 2) << r.output;
+    EXPECT_EQ (occurrences (r.output, "gesture\tend\t208\n"), 2) << r.output;
     EXPECT_GT (differingPixels (first, gain, at::gainKnob), 0);
     EXPECT_GT (differingPixels (first, gain, at::valueLabel), 0);
     Outside o;
