@@ -515,10 +515,11 @@ TEST_F (AmpPage, LinkedFadersMoveTogetherStopAtTheEndAndNeverFollowARefresh)
         click (*cab.linkButtons[i]);
     const float mic1 = row (R::ampCabinetMic1Gain), room = row (R::ampCabinetRoomGain);
 
-    // The right microphone's fader, 0.2 up: its two linked faders follow.
-    drag (*cab.gainKnobs[1], -10); // 142 px span 0..2: 10 px is about 0.14
+    // The right microphone's fader, 0.2 up (100 px span its range 0..2): its
+    // two linked faders follow.
+    drag (*cab.gainKnobs[1], -10);
     const float moved = row (R::ampCabinetMic2Gain) - 1.0f;
-    ASSERT_GT (moved, 0.05f);
+    ASSERT_NEAR (moved, 0.2f, 0.011f);
     uitest::drain();
     EXPECT_NEAR (row (R::ampCabinetMic1Gain), mic1 + moved, 0.011f);
     EXPECT_NEAR (row (R::ampCabinetRoomGain), room + moved, 0.011f);

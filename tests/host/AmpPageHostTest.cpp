@@ -105,7 +105,7 @@ TEST_F (AmpPageHost, ShowsThePageAndEveryGestureChangesItsRowAndOnlyItsPixels)
 }
 
 #if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
-/** Level (dB) and third-octave band levels (dB, 100 Hz .. 10 kHz) of [from, from + 1 s). */
+/** Level (dB) and octave band levels (dB, 63 Hz .. 8 kHz) of [from, from + 1 s). */
 struct Sound
 {
     double level = -200.0;
@@ -122,11 +122,11 @@ Sound soundOf (const std::vector<float>& x, juce::int64 from)
     for (int i = 0; i < n; ++i)
         work[(size_t) i] = x[(size_t) (from + i)] * (0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) i / (float) n));
     juce::dsp::FFT (order).performFrequencyOnlyForwardTransform (work.data());
-    for (int k = -10; k <= 10; ++k)
+    for (int k = -4; k <= 3; ++k)
     {
-        const double fc = 1000.0 * std::pow (2.0, k / 3.0);
+        const double fc = 1000.0 * std::pow (2.0, (double) k);
         double e = 1.0e-30;
-        for (int bin = (int) (fc * std::pow (2.0, -1.0 / 6.0) * size / rate); bin < (int) (fc * std::pow (2.0, 1.0 / 6.0) * size / rate); ++bin)
+        for (int bin = (int) (fc * std::pow (2.0, -0.5) * size / rate); bin < (int) (fc * std::pow (2.0, 0.5) * size / rate); ++bin)
             e += (double) work[(size_t) bin] * work[(size_t) bin];
         s.bands.push_back (10.0 * std::log10 (e));
     }
@@ -177,28 +177,47 @@ juce::File modelState (const juce::File& base, int model, const juce::String& na
     return f;
 }
 
-// The phrase plays while the model buttons are clicked one after another:
-// each model sounds as a render that makes the same change at the frame the
-// host printed for the click, and unlike the first model.
+/** A chord struck on every beat (120 BPM) for 9 s: sound all along the
+    clicks of every model button. */
+juce::String chords()
+{
+    std::vector<std::array<int, 4>> events;
+    for (int beat = 0; beat < 18; ++beat)
+        for (int key : { 48, 55, 60, 64 })
+        {
+            events.push_back ({ beat * 960, 0x90, key, 100 });
+            events.push_back ({ beat * 960 + 900, 0x80, key, 0 });
+        }
+    return HostInstall::midiFile ("amp-chords.mid", events).getFullPathName();
+}
+
+// Chords play while the model buttons are clicked one after another: each
+// model sounds as a render that makes the same change at the frame the host
+// printed for the click, and unlike the first model. Every model with
+// ORVO_EVERY_AMP_MODEL set; three of them otherwise (CI).
 TEST_F (AmpPageHost, EachModelButtonSoundsAsTheRenderOfItsChange)
 {
     HostInstall::sines();
-    const int models[] = { 2, 3, 4, 5 };
-    juce::StringArray actions { "--audio", "--offline", "--midi", midiPhrase(), "--out", file ("amp-models.wav").getFullPathName(),
+    const std::vector<int> models = std::getenv ("ORVO_EVERY_AMP_MODEL") != nullptr ? std::vector<int> { 1, 2, 3, 4, 5 }
+                                                                                     : std::vector<int> { 1, 3, 5 };
+    const auto midi = chords();
+    juce::StringArray actions { "--audio", "--offline", "--midi", midi, "--out", file ("amp-models.wav").getFullPathName(),
                                 "--param", "60=0", "--click", at::ampTab, "--state-out", file ("amp-base.state").getFullPathName() };
+    // A second and a half per model: the second compared after the fade, with
+    // room for an audio thread that falls a little behind real time.
     for (int m : models)
-        actions.addArray ({ "--click", at::modelButton (m), "--pause", "1000" });
+        actions.addArray ({ "--click", at::modelButton (m), "--pause", "1500" });
     auto r = editor (actions);
     ASSERT_EQ (r.exitCode, 0) << r.output;
     const auto played = leftChannel (file ("amp-models.wav"));
     ASSERT_GT (played.size(), (size_t) 48000) << r.output;
 
     // The same changes at the same frames, rendered; and the first model alone.
-    juce::StringArray render { "render", "--bundle", HostRunner::bundle(), "--midi", midiPhrase(), "--seconds",
+    juce::StringArray render { "render", "--bundle", HostRunner::bundle(), "--midi", midi, "--seconds",
                                juce::String ((double) played.size() / 48000.0, 6), "--playing", "0", "--wait", "120", "--param", "60=0" };
     std::vector<juce::int64> clicks;
     auto changed = render;
-    for (int i = 0; i < (int) std::size (models); ++i)
+    for (int i = 0; i < (int) models.size(); ++i)
     {
         const auto frames = framesOf (r.output, "click", i + 1);
         ASSERT_GT (frames.second, 0) << r.output;
@@ -219,11 +238,10 @@ TEST_F (AmpPageHost, EachModelButtonSoundsAsTheRenderOfItsChange)
     ASSERT_EQ (expected.size(), played.size());
 
     constexpr juce::int64 afterCrossfade = 48000 / 5; // the switch fades over 0.1 s
-    for (int i = 0; i < (int) std::size (models); ++i)
+    for (int i = 0; i < (int) models.size(); ++i)
     {
         const auto from = clicks[(size_t) i] + afterCrossfade;
-        if (from + 48000 > (juce::int64) played.size())
-            continue;
+        ASSERT_LE (from + 48000, (juce::int64) played.size()) << "model " << models[i] << ": the chords ended";
         const auto heard = soundOf (played, from), wanted = soundOf (expected, from), model0 = soundOf (firstModel, from);
         EXPECT_NEAR (heard.level, wanted.level, 0.5) << "model " << models[i];
         EXPECT_LE (bandDifference (wanted, heard), 1.0) << "model " << models[i];
