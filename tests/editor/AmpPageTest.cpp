@@ -324,6 +324,17 @@ TEST_F (AmpPage, ControlsWriteTheirRowsAndFollowChangesMadeElsewhere)
         }
     }
 
+    // A reset gesture (Ctrl) on a mode button shows its default and writes it.
+    auto& mode3 = *head (4).modeButtons[0];
+    click (mode3);
+    ASSERT_EQ (row (R::ampTripleCh3Mode), 1.0f);
+    const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
+    driver->press (driver->centreOf (mode3), ctrl);
+    driver->release (driver->centreOf (mode3), ctrl);
+    uitest::drain();
+    EXPECT_EQ (mode3.index, 0);
+    EXPECT_EQ (row (R::ampTripleCh3Mode), 0.0f);
+
     // The cabinet view's buttons and knobs.
     showCabinetView();
     click (cabControl (R::ampCabinetMic1Solo));
