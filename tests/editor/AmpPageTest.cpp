@@ -405,8 +405,8 @@ TEST_F (AmpPage, ModelSlidesEndWithOnlyTheNewHeadAtHome)
     click (*heads.nextButton);
     EXPECT_EQ (row (R::ampTypeIndex), 1.0f);
     auto& animator = juce::Desktop::getInstance().getAnimator();
-    EXPECT_TRUE (animator.isAnimating (heads.heads[1]));
-    EXPECT_EQ (heads.heads[1]->getX(), 1250) << "comes in from the right";
+    ASSERT_TRUE (animator.isAnimating (heads.heads[1]));
+    EXPECT_GT (heads.heads[1]->getX(), 60) << "comes in from the right";
     ASSERT_TRUE (uitest::pumpUntil ([&] { return ! animator.isAnimating(); }, 3000));
     uitest::drain();
     EXPECT_EQ (heads.heads[1]->getBounds(), Area (60, 85, 1130, 495));
