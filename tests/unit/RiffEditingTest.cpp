@@ -60,19 +60,19 @@ TEST (RiffEditing, UndoRedoHistory)
     }
 
     ASSERT_EQ (rig.riffer.getHistorySize(), 4);
-    EXPECT_EQ (rig.riffer.riffBankIndex, 3);
+    EXPECT_EQ (rig.riffer.getHistoryIndex(), 3);
     EXPECT_EQ (rig.riff.name, "Test*");
     EXPECT_FALSE (rig.riff.saved);
 
     EXPECT_TRUE (rig.riffer.undo());
     EXPECT_TRUE (rig.riffer.undo());
-    EXPECT_EQ (rig.riffer.riffBankIndex, 1);
+    EXPECT_EQ (rig.riffer.getHistoryIndex(), 1);
     EXPECT_EQ (rig.riff.noteLists[0].size(), 1);
 
     rig.riffer.addNote (9, 1, 4, 80, false);
     rig.riffer.riffModified();
     EXPECT_EQ (rig.riffer.getHistorySize(), 3);
-    EXPECT_EQ (rig.riffer.riffBankIndex, 2);
+    EXPECT_EQ (rig.riffer.getHistoryIndex(), 2);
     EXPECT_FALSE (rig.riffer.redo());
     EXPECT_EQ (rig.riff.noteLists[1].size(), 1);
 
@@ -87,18 +87,20 @@ TEST (RiffEditing, UndoRedoHistory)
     ASSERT_NE (rig.riffer.getPlayingRiff(), nullptr);
     EXPECT_EQ (*rig.riffer.getPlayingRiff(), rig.riff);
     EXPECT_NE (rig.riffer.getPlayingRiff(), &rig.riff);
-    EXPECT_EQ (rig.riffer.getPlayingRiff(), rig.riffer.riffBank[2].get());
+    const auto third = rig.riffer.getHistorySnapshot();
+    EXPECT_EQ (rig.riffer.getPlayingRiff(), third.get());
     rig.riffer.addNote (11, 1, 4, 80, false);
-    EXPECT_EQ (rig.riffer.riffBank[2]->noteLists[1].size(), 1);
+    EXPECT_EQ (third->noteLists[1].size(), 1);
     EXPECT_EQ (rig.riffer.getPlayingRiff()->noteLists[1].size(), 1);
 
     EXPECT_TRUE (rig.riffer.undo());
     rig.riffer.checkAndUpdateRiff();
-    EXPECT_EQ (rig.riffer.getPlayingRiff(), rig.riffer.riffBank[1].get());
+    EXPECT_EQ (rig.riffer.getHistoryIndex(), 1);
+    EXPECT_EQ (rig.riffer.getPlayingRiff(), rig.riffer.getHistorySnapshot().get());
     rig.riffer.riffInital (true);
     rig.riffer.checkAndUpdateRiff();
     ASSERT_EQ (rig.riffer.getHistorySize(), 1);
-    EXPECT_EQ (rig.riffer.getPlayingRiff(), rig.riffer.riffBank[0].get());
+    EXPECT_EQ (rig.riffer.getPlayingRiff(), rig.riffer.getHistorySnapshot().get());
     EXPECT_EQ (*rig.riffer.getPlayingRiff(), rig.riff);
 }
 
