@@ -21,7 +21,7 @@ struct RiffGridRig
     ScriptedGridHost host;
     std::unique_ptr<QNRiffMapV2> grid;
 
-    explicit RiffGridRig (int measures = 2, int timeSignature = 2)
+    explicit RiffGridRig (int measures = 2, int timeSignature = 2, juce::Viewport* viewport = nullptr)
     {
         rig.riff.measures = measures;
         rig.riff.timeSignature = timeSignature;
@@ -29,7 +29,7 @@ struct RiffGridRig
         rig.riffer.setQuantize (2);
         rig.riffer.insertVelocity = 80;
         rig.riffer.riffInital (true);
-        grid = std::make_unique<QNRiffMapV2> (nullptr, rig.riffer, audio, host, nullptr);
+        grid = std::make_unique<QNRiffMapV2> (nullptr, rig.riffer, audio, host, viewport);
         grid->setSize (34 * steps(), 165);
     }
 

@@ -10,16 +10,15 @@
 #include "QNRiffGridPainter.h"
 #include "QNRiffGridTools.h"
 #include "engine/QNRiffMidiImport.h"
+#include "engine/QNSharedTables.h"
 
 #include <functional>
 
-namespace
-{
 using Rig = RiffGridRig;
 using Tools = QNRiffGridTools;
 
 /** One sequence: notes laid out, a gesture or command run, and what it leaves. */
-struct Sequence
+struct RiffGridSequence
 {
     const char* name;
     std::function<void (Rig&)> setUp;
@@ -29,13 +28,18 @@ struct Sequence
     int undoSteps;
 };
 
+namespace
+{
+
+
+
 void selectByCommandClicks (Rig& r, std::initializer_list<juce::Point<int>> cells)
 {
     for (auto p : cells)
         r.click (p, Rig::command());
 }
 
-const Sequence sequences[] = {
+const RiffGridSequence sequences[] = {
     { "double click draws with the string's last fret",
       [] (Rig& r) { r.state().lastFret[5] = 3; },
       [] (Rig& r) { r.doubleClick (Rig::cell (0, 5)); },
@@ -181,9 +185,9 @@ const Sequence sequences[] = {
       "s1 4-4 f2 v80", "", 1 },
 };
 
-class RiffGridSequences : public ::testing::TestWithParam<Sequence> {};
-
 } // namespace
+
+class RiffGridSequences : public ::testing::TestWithParam<RiffGridSequence> {};
 
 TEST_P (RiffGridSequences, LeaveTheRiffSelectionAndStepsAndUndoRedoExactly)
 {
@@ -221,7 +225,7 @@ TEST_P (RiffGridSequences, LeaveTheRiffSelectionAndStepsAndUndoRedoExactly)
 }
 
 INSTANTIATE_TEST_SUITE_P (RiffGrid, RiffGridSequences, ::testing::ValuesIn (sequences),
-                          [] (const ::testing::TestParamInfo<Sequence>& info)
+                          [] (const ::testing::TestParamInfo<RiffGridSequence>& info)
                           {
                               auto name = juce::String (info.param.name).retainCharacters (
                                   "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ");

@@ -171,14 +171,16 @@ void riffIcon (Graphics& g, Rectangle<float> frame, int index, const Path& glyph
 
 Path riffCurvedArrow (bool forward)
 {
+    // Undo: an arc over the top from the right, ending on the left with the head
+    // pointing down. Redo is its mirror image.
+    constexpr float cx = 14.0f, cy = 15.0f, r = 7.5f;
     Path arc;
-    arc.addCentredArc (13.0f, 15.0f, 8.0f, 7.0f, 0.0f, -2.2f, 0.9f, true);
-    Path p = riffStroke (arc, 2.6f);
-    const float s = forward ? 1.0f : -1.0f;
-    Path out;
-    out.addPath (p, forward ? juce::AffineTransform() : juce::AffineTransform::scale (-1.0f, 1.0f).translated (26.0f, 0.0f));
-    riffArrowHead (out, { 13.0f + s * -7.0f, 7.0f }, s * -0.9f, -0.8f, 6.0f);
-    return out;
+    arc.addCentredArc (cx, cy, r, r, 0.0f, 2.1f, -juce::MathConstants<float>::halfPi, true);
+    Path p = riffStroke (arc, 2.8f);
+    riffArrowHead (p, { cx - r, cy + 6.5f }, 0.0f, 1.0f, 7.0f);
+    if (forward)
+        p.applyTransform (juce::AffineTransform::scale (-1.0f, 1.0f).translated (26.0f, 0.0f));
+    return p;
 }
 
 Path riffSheet (float x, float y, float w, float h)
