@@ -9,6 +9,7 @@
 
 #include "QNRiffGridPainter.h"
 #include "QNRiffGridTools.h"
+#include "engine/QNDiceGenerator.h"
 #include "engine/QNRiffMidiImport.h"
 #include "engine/QNSharedTables.h"
 
@@ -752,4 +753,105 @@ TEST (RiffGridMenu, TextsAndEnablingFollowTheSelectionAndTheHover)
         }
     EXPECT_EQ (tools, (std::vector<int> { 100, 101, 102, 103, 106, 107 }));
     EXPECT_EQ (ticked, (std::vector<int> { 101 }));
+}
+
+//==============================================================================
+/** Seeded random gestures, keys, commands and attributes mixed with undo, redo,
+    drops and dice: nothing may crash (the sanitizer builds run it too), every
+    note stays inside the riff, and the history walks back and forth to the
+    same documents the audio side receives. */
+TEST (RiffGridRandom, SeededGesturesKeepTheRiffSound)
+{
+    Prompts prompts;
+    Rig r;
+    useRealImporter (r);
+    const auto good = fourNotes ("random.mid");
+    auto bad = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("riffgrid-random.mid");
+    bad.replaceWithText ("MThd");
+    QNDiceGenerator dice;
+    juce::Random random (51);
+
+    auto anyPoint = [&] { return juce::Point<int> (random.nextInt (34 * r.steps() + 60) - 30, random.nextInt (190) - 10); };
+    auto anyMods = [&] { return Rig::mods (random.nextInt (4) == 0, random.nextInt (4) == 0, random.nextInt (4) == 0,
+                                           random.nextInt (4) == 0); };
+    auto check = [&] (int action)
+    {
+        const int steps = r.riff().measures * r.riffer().measureSteps.load();
+        for (int list = 0; list < QNRiff::numNoteLists; ++list)
+            for (const auto* n : r.riff().noteLists[(size_t) list])
+                ASSERT_TRUE (n->begin >= 0 && n->begin <= n->end && n->end < steps)
+                    << "action " << action << ": " << Rig::describe (r.riff());
+        ASSERT_TRUE (r.riff().validate().wasOk()) << "action " << action;
+    };
+
+    for (int action = 0; action < 1500; ++action)
+    {
+        switch (random.nextInt (12))
+        {
+            case 0: case 1: r.move (anyPoint(), anyMods()); break;
+            case 2: case 3: case 4:
+            {
+                const auto m = anyMods();
+                auto p = anyPoint();
+                r.move (p, m);
+                r.press (p, m, random.nextInt (6) == 0 ? 2 : 1);
+                for (int d = random.nextInt (4); d > 0; --d)
+                    r.drag (p = anyPoint(), random.nextBool() ? m : anyMods());
+                r.release (p, m);
+                break;
+            }
+            case 5:
+            {
+                static const int keys[] = { '1', '2', '3', '4', '5', '6', 'a', 'c', 'd', 'v', 'x', 'z',
+                                            juce::KeyPress::deleteKey, juce::KeyPress::backspaceKey };
+                r.key (keys[random.nextInt ((int) std::size (keys))], anyMods());
+                break;
+            }
+            case 6: r.grid->editOperation (random.nextInt (14) - 1); break;
+            case 7:
+                r.grid->setAttribute (random.nextInt (16), random.nextInt (300) - 100, random.nextBool());
+                r.riffer().riffModified();
+                break;
+            case 8: r.grid->editOperation (random.nextBool() ? QNRiffGridCommands::Undo : QNRiffGridCommands::Redo); break;
+            case 9:
+            {
+                const auto p = anyPoint();
+                r.grid->fileDragMove ({ good.getFullPathName() }, p.x, p.y);
+                r.grid->filesDropped ({ (random.nextBool() ? good : bad).getFullPathName() }, p.x, p.y);
+                break;
+            }
+            case 10:
+            {
+                QNRiffEditContext context;
+                context.riff = &r.riff();
+                context.measureSteps = r.riffer().measureSteps.load();
+                context.stepTicks = r.riffer().stepTicks.load();
+                if (dice.dice (context))
+                {
+                    r.riffer().riffModified();
+                    r.grid->riffReplaced();
+                }
+                break;
+            }
+            default:
+                r.grid->setChosenTool (random.nextInt (8));
+                r.grid->checkEditToolState();
+                break;
+        }
+        check (action);
+        if (HasFatalFailure())
+            return;
+    }
+
+    // Back to the oldest state and forward to the newest, each step handed over as it is.
+    const QNRiff newest = r.riff();
+    while (r.riffer().undo())
+        r.grid->riffReplaced();
+    while (r.riffer().redo())
+        r.grid->riffReplaced();
+    EXPECT_TRUE (r.riff() == newest);
+    r.riffer().checkAndUpdateRiff();
+    r.riffer().retryHandOff();
+    r.riffer().checkAndUpdateRiff();
+    EXPECT_TRUE (*r.riffer().getPlayingRiff() == r.riff());
 }
