@@ -101,11 +101,11 @@ void QNRiffGridCommands::copyToClipboard()
     enlargeSelectedNotesWithChordNotes();
     state.clipboard.clear();
 
-    for (auto* n : selectedNotes())
+    for (const auto& [n, lane] : selectedWithLanes())
     {
         state.clipboard.push_back (*n);
         // The copy keeps its lane in the note, whatever list it came from.
-        state.clipboard.back().string = model.laneOf (*n);
+        state.clipboard.back().string = lane;
     }
 }
 
@@ -229,10 +229,8 @@ void QNRiffGridCommands::legato()
     const int steps = model.stepCount();
     const int perMeasure = model.stepsPerMeasure();
 
-    for (auto* n : selectedNotes())
+    for (const auto& [n, lane] : selectedWithLanes())
     {
-        const int lane = model.laneOf (*n);
-
         for (int t = n->end + 1; t < steps; ++t)
         {
             if (model.noteAt (lane, t) != nullptr)
@@ -301,25 +299,16 @@ void QNRiffGridCommands::deleteSelectedNotes (bool inGesture)
 {
     auto& riffer = model.riffer;
 
-    // By id: each removal may change what the next one finds at a step.
-    std::vector<std::pair<QNRiffNote::Id, int>> doomed;
-    for (auto* n : selectedNotes())
-        doomed.emplace_back (n->id, model.laneOf (*n));
-
-    for (const auto& [id, lane] : doomed)
+    // Each note is removed by its id (what lies at its step may be another note).
+    // A removal frees only that note and a chord's naming only moves ends, so
+    // the other notes stay where they are meanwhile.
+    for (const auto& [note, lane] : state.selection.resolveWithLanes (model))
     {
-        auto* note = model.find (id);
-        if (note == nullptr)
-            continue;
+        auto* strum = model.isString (lane) ? model.noteAt (QNRiffer::chordLane, note->begin) : nullptr;
 
-        QNRiffNote::Id strumId = 0;
-        if (model.isString (lane))
-            if (auto* strum = model.noteAt (QNRiffer::chordLane, note->begin))
-                strumId = strum->id;
+        riffer.removeNoteById (lane, note->id, false);
 
-        riffer.removeNoteById (lane, id, false);
-
-        if (auto* strum = model.find (strumId))
+        if (strum != nullptr)
             riffer.setChord (strum, false);
     }
 
@@ -339,9 +328,9 @@ void QNRiffGridCommands::enlargeSelectedNotesWithChordNotes()
 {
     const int strings = model.stringCount();
 
-    for (auto* n : selectedNotes())
+    for (const auto& [n, lane] : selectedWithLanes())
     {
-        if (model.laneOf (*n) != QNRiffer::chordLane)
+        if (lane != QNRiffer::chordLane)
             continue;
 
         for (int r = 0; r < strings; ++r)
@@ -355,12 +344,12 @@ void QNRiffGridCommands::setAttribute (int attribute, int value, bool force)
     if (! state.enabled)
         return;
 
-    const auto selected = selectedNotes();
+    const auto selected = selectedWithLanes();
     if (selected.empty())
         return;
 
     auto& riffer = model.riffer;
-    const QNRiffNote first = *selected.front();
+    const QNRiffNote first = *selected.front().first;
     const int strings = model.stringCount();
 
     auto fieldOf = [attribute] (const QNRiffNote& n) -> int
@@ -383,8 +372,8 @@ void QNRiffGridCommands::setAttribute (int attribute, int value, bool force)
     const int numChordPositions = (int) CHORD_POS_NAMES().size();
 
     std::vector<std::pair<QNRiffNote::Id, int>> targets;
-    for (auto* n : selected)
-        targets.emplace_back (n->id, model.laneOf (*n));
+    for (const auto& [n, lane] : selected)
+        targets.emplace_back (n->id, lane);
 
     for (const auto& [id, lane] : targets)
     {

@@ -56,6 +56,9 @@ public:
     /** The selected notes, in selection order. */
     std::vector<QNRiffNote*> selectedNotes() const { return state.selection.resolve (model); }
 
+    /** The same with each note's lane. */
+    std::vector<std::pair<QNRiffNote*, int>> selectedWithLanes() const { return state.selection.resolveWithLanes (model); }
+
     /** Empties the selection (and the rubber band's start selection); playback
         starts from step 0 again. */
     void clearSelection();

@@ -291,8 +291,8 @@ void QNRiffGridGestures::split()
     };
 
     std::vector<std::pair<QNRiffNote::Id, int>> targets;
-    for (auto* n : commands.selectedNotes())
-        targets.emplace_back (n->id, laneOf (*n));
+    for (const auto& [n, lane] : commands.selectedWithLanes())
+        targets.emplace_back (n->id, lane);
 
     for (const auto& [id, lane] : targets)
     {
@@ -327,13 +327,13 @@ void QNRiffGridGestures::glue()
 {
     auto& riffer = model.riffer;
     const int steps = model.stepCount();
-    const auto selected = commands.selectedNotes();
+    const auto selected = commands.selectedWithLanes();
 
     for (int r = 0; r < model.stringCount(); ++r)
     {
         std::vector<QNRiffNote::Id> onLane;
-        for (auto* n : selected)
-            if (laneOf (*n) == r)
+        for (const auto& [n, lane] : selected)
+            if (lane == r)
                 onLane.push_back (n->id);
 
         for (auto id : onLane)
@@ -510,11 +510,10 @@ void QNRiffGridGestures::lengthDrag (juce::Point<int> p, const EditModifiers& mo
             state.modified = false;
 
         commands.enlargeSelectedNotesWithChordNotes();
-        const auto selected = commands.selectedNotes();
+        const auto selected = commands.selectedWithLanes();
 
-        for (auto* s : selected)
+        for (const auto& [s, lane] : selected)
         {
-            const int lane = laneOf (*s);
             const int newBegin = s->begin + delta;
             if (newBegin < 0 || newBegin > s->end)
                 return;
@@ -523,7 +522,7 @@ void QNRiffGridGestures::lengthDrag (juce::Point<int> p, const EditModifiers& mo
                     return;
         }
 
-        for (auto* s : selected)
+        for (const auto& [s, lane] : selected)
             s->begin += delta;
         return;
     }
@@ -536,12 +535,11 @@ void QNRiffGridGestures::lengthDrag (juce::Point<int> p, const EditModifiers& mo
         state.modified = false;
 
     commands.enlargeSelectedNotesWithChordNotes();
-    const auto selected = commands.selectedNotes();
+    const auto selected = commands.selectedWithLanes();
     bool fits = true;
 
-    for (auto* s : selected)
+    for (const auto& [s, lane] : selected)
     {
-        const int lane = laneOf (*s);
         const int newEnd = s->end + d;
         if (newEnd < s->begin)
         {
@@ -558,7 +556,7 @@ void QNRiffGridGestures::lengthDrag (juce::Point<int> p, const EditModifiers& mo
     if (fits)
     {
         // A note that ends later than the pressed one stops at the riff's last step.
-        for (auto* s : selected)
+        for (const auto& [s, lane] : selected)
             s->end = std::min (s->end + d, steps - 1);
     }
     else if (d < 0 && pressedLane == QNRiffer::chordLane && pressedNote->end + d >= pressedNote->begin)
@@ -594,10 +592,10 @@ void QNRiffGridGestures::moveDrag (juce::Point<int> p, bool copy)
     if (state.dragCopies.empty())
     {
         commands.enlargeSelectedNotesWithChordNotes();
-        for (auto* n : commands.selectedNotes())
+        for (const auto& [n, lane] : commands.selectedWithLanes())
         {
             state.dragCopies.push_back (*n);
-            state.dragCopies.back().string = laneOf (*n);
+            state.dragCopies.back().string = lane;
         }
         if (copy)
             commands.clearSelection();

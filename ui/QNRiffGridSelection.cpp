@@ -4,18 +4,19 @@
 
 bool QNRiffGridSelection::contains (QNRiffNote::Id id) const noexcept
 {
-    return std::find (ids.begin(), ids.end(), id) != ids.end();
+    return members.count (id) != 0;
 }
 
 void QNRiffGridSelection::add (QNRiffNote::Id id)
 {
-    if (id != 0 && ! contains (id))
+    if (id != 0 && members.insert (id).second)
         ids.push_back (id);
 }
 
 void QNRiffGridSelection::remove (QNRiffNote::Id id)
 {
-    ids.erase (std::remove (ids.begin(), ids.end(), id), ids.end());
+    if (members.erase (id) != 0)
+        ids.erase (std::remove (ids.begin(), ids.end(), id), ids.end());
 }
 
 void QNRiffGridSelection::toggle (QNRiffNote::Id id)
@@ -28,58 +29,59 @@ void QNRiffGridSelection::toggle (QNRiffNote::Id id)
 
 void QNRiffGridSelection::replace (QNRiffNote::Id from, QNRiffNote::Id to)
 {
-    const auto it = std::find (ids.begin(), ids.end(), from);
-
-    if (it == ids.end())
+    if (! contains (from))
         return;
 
-    if (contains (to))
-        ids.erase (it);
-    else
-        *it = to;
+    if (contains (to) || to == 0)
+    {
+        remove (from);
+        return;
+    }
+
+    *std::find (ids.begin(), ids.end(), from) = to;
+    members.erase (from);
+    members.insert (to);
 }
 
 std::vector<QNRiffNote*> QNRiffGridSelection::resolve (const QNRiffGridModel& model) const
+{
+    std::vector<QNRiffNote*> out;
+    for (const auto& [note, lane] : resolveWithLanes (model))
+        out.push_back (note);
+    return out;
+}
+
+std::vector<std::pair<QNRiffNote*, int>> QNRiffGridSelection::resolveWithLanes (const QNRiffGridModel& model) const
 {
     struct Entry
     {
         QNRiffNote* note;
         int lane;
-        size_t rank;
     };
-
-    std::vector<Entry> found;
 
     if (ids.empty())
         return {};
 
-    // One pass over the riff: a sorted copy of the ids answers "selected?" for each note.
-    std::vector<std::pair<QNRiffNote::Id, size_t>> sorted;
-    sorted.reserve (ids.size());
-    for (size_t i = 0; i < ids.size(); ++i)
-        sorted.emplace_back (ids[i], i);
-    std::sort (sorted.begin(), sorted.end());
-
+    std::vector<Entry> found;
+    found.reserve (ids.size());
     model.forEachNote ([&] (QNRiffNote& n, int lane)
     {
-        const auto it = std::lower_bound (sorted.begin(), sorted.end(), std::make_pair (n.id, (size_t) 0));
-        if (it != sorted.end() && it->first == n.id)
-            found.push_back ({ &n, lane, it->second });
+        if (members.count (n.id) != 0)
+            found.push_back ({ &n, lane });
     });
 
-    std::sort (found.begin(), found.end(), [] (const Entry& a, const Entry& b)
+    // Begin, then lane; the order within a lane's list stands for the rest.
+    std::stable_sort (found.begin(), found.end(), [] (const Entry& a, const Entry& b)
     {
         if (a.note->begin != b.note->begin)
             return a.note->begin < b.note->begin;
-        if (a.lane != b.lane)
-            return a.lane < b.lane;
-        return a.rank < b.rank;
+        return a.lane < b.lane;
     });
 
-    std::vector<QNRiffNote*> out;
+    std::vector<std::pair<QNRiffNote*, int>> out;
     out.reserve (found.size());
     for (const auto& e : found)
-        out.push_back (e.note);
+        out.emplace_back (e.note, e.lane);
     return out;
 }
 
@@ -88,12 +90,14 @@ void QNRiffGridSelection::prune (const QNRiffGridModel& model)
     if (ids.empty())
         return;
 
-    std::vector<QNRiffNote::Id> held;
-    model.forEachNote ([&] (QNRiffNote& n, int) { held.push_back (n.id); });
-    std::sort (held.begin(), held.end());
-    ids.erase (std::remove_if (ids.begin(), ids.end(),
-                               [&] (QNRiffNote::Id id) { return ! std::binary_search (held.begin(), held.end(), id); }),
-               ids.end());
+    std::unordered_set<QNRiffNote::Id> held;
+    model.forEachNote ([&] (QNRiffNote& n, int) { if (members.count (n.id) != 0) held.insert (n.id); });
+
+    if (held.size() == members.size())
+        return;
+
+    ids.erase (std::remove_if (ids.begin(), ids.end(), [&] (QNRiffNote::Id id) { return held.count (id) == 0; }), ids.end());
+    members = std::move (held);
 }
 
 bool QNRiffGridSelection::holdsPlace (const QNRiffGridModel& model, int begin, int lane) const

@@ -2,6 +2,8 @@
 
 #include "QNRiffGridModel.h"
 
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 /** A set of riff notes held by identity (QNRiffNote::Id), never by address:
@@ -9,8 +11,8 @@
     riff no longer holds simply drops out when the set is resolved.
 
     The set's order is the grid's selection order, computed when it is read:
-    begin step, then lane (then the order the notes were added in), so a note
-    whose begin changes moves in the order without upsetting the set.
+    begin step, then lane, so a note whose begin changes moves in the order
+    without upsetting the set.
 
     Threading: message thread. */
 class QNRiffGridSelection
@@ -22,7 +24,11 @@ public:
     void remove (QNRiffNote::Id id);
     /** Adds an absent id, removes a present one. */
     void toggle (QNRiffNote::Id id);
-    void clear() noexcept { ids.clear(); }
+    void clear() noexcept
+    {
+        ids.clear();
+        members.clear();
+    }
     bool empty() const noexcept { return ids.empty(); }
     int size() const noexcept { return (int) ids.size(); }
     /** Replaces one id by another in place (when the first is present). */
@@ -31,8 +37,12 @@ public:
     /** The ids, in the order they were added. */
     const std::vector<QNRiffNote::Id>& getIds() const noexcept { return ids; }
 
-    /** The notes of the set that the riff holds, in selection order. */
+    /** The notes of the set that the riff holds, in selection order (begin step,
+        lane, then their order in the lane's list). */
     std::vector<QNRiffNote*> resolve (const QNRiffGridModel& model) const;
+
+    /** The same with each note's lane. */
+    std::vector<std::pair<QNRiffNote*, int>> resolveWithLanes (const QNRiffGridModel& model) const;
 
     /** Drops the ids the riff no longer holds. */
     void prune (const QNRiffGridModel& model);
@@ -40,8 +50,9 @@ public:
     /** True when the set holds a note with this begin and lane. */
     bool holdsPlace (const QNRiffGridModel& model, int begin, int lane) const;
 
-    bool operator== (const QNRiffGridSelection& o) const { return ids == o.ids; }
 
 private:
+    /** The ids in the order they were added, and the same as a set. */
     std::vector<QNRiffNote::Id> ids;
+    std::unordered_set<QNRiffNote::Id> members;
 };
