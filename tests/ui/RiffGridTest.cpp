@@ -6,6 +6,7 @@
 
 #include "support/RecordingCanvas.h"
 #include "support/RiffGridRig.h"
+#include "UiTestSupport.h"
 
 #include "QNRiffGridPainter.h"
 #include "QNRiffGridTools.h"
@@ -578,26 +579,7 @@ void useRealImporter (Rig& r)
     r.host.onReplaced = [&r] { r.riffer().setTimeSignature (r.riff().timeSignature); };
 }
 
-struct Prompts : QNPrompt
-{
-    Prompts() { QNPrompt::setCurrent (this); }
-    ~Prompts() override { QNPrompt::setCurrent (nullptr); }
-    void showMessage (const juce::String&, const juce::String& m, std::function<void()> done) override
-    {
-        messages.add (m);
-        if (done)
-            done();
-    }
-    void askOkCancel (const juce::String&, const juce::String&, std::function<void (int)> done) override { done (0); }
-    void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options&, std::function<void (int)> done) override
-    {
-        shown = std::make_unique<juce::PopupMenu> (menu);
-        pending = std::move (done);
-    }
-    std::unique_ptr<juce::PopupMenu> shown;
-    juce::StringArray messages;
-    std::function<void (int)> pending;
-};
+using Prompts = uitest::ScriptedPrompt;
 } // namespace
 
 TEST (RiffGridDrop, AMidiFileLandsAtTheMeasureAsOneUndoStep)
@@ -694,24 +676,25 @@ TEST (RiffGridDrop, HostileFilesAreRefusedWithTheirReason)
 TEST (RiffGridMenu, TheContextMenuAnswersLateAndSafely)
 {
     Prompts prompts;
+    prompts.holdMenus = true;
     auto r = std::make_unique<Rig>();
     r->note (0, 0, 0);
     r->move (Rig::cell (0, 0));
     r->press (Rig::cell (0, 0), {}, 1, true);
     r->release (Rig::cell (0, 0));
-    ASSERT_TRUE (prompts.pending != nullptr);
+    ASSERT_TRUE (prompts.heldMenu != nullptr);
     EXPECT_EQ (r->selection(), "s0@0");
 
     // The answer: a tool, then (through a second menu) a command.
-    prompts.pending (100 + Tools::glue);
+    prompts.heldMenu (100 + Tools::glue);
     EXPECT_EQ (r->grid->getChosenTool(), Tools::glue);
     r->press (Rig::cell (0, 0), {}, 1, true);
-    prompts.pending (QNRiffGridCommands::DeleteNotes);
+    prompts.heldMenu (QNRiffGridCommands::DeleteNotes);
     EXPECT_EQ (r->doc(), "");
 
     // The grid goes before the menu answers: the answer changes nothing.
     r->press (Rig::cell (0, 0), {}, 1, true);
-    auto late = std::move (prompts.pending);
+    auto late = std::move (prompts.heldMenu);
     r.reset();
     late (QNRiffGridCommands::SelectAll);
 }
@@ -743,16 +726,9 @@ TEST (RiffGridMenu, TextsAndEnablingFollowTheSelectionAndTheHover)
 
     Prompts prompts;
     r.press (Rig::cell (5, 0), Rig::shift(), 1, true);
-    std::vector<int> tools, ticked;
-    for (juce::PopupMenu::MenuItemIterator it (*prompts.shown); it.next();)
-        if (it.getItem().itemID >= 100)
-        {
-            tools.push_back (it.getItem().itemID);
-            if (it.getItem().isTicked)
-                ticked.push_back (it.getItem().itemID);
-        }
+    const std::vector<int> tools (prompts.menuIds.end() - 6, prompts.menuIds.end());
     EXPECT_EQ (tools, (std::vector<int> { 100, 101, 102, 103, 106, 107 }));
-    EXPECT_EQ (ticked, (std::vector<int> { 101 }));
+    EXPECT_EQ (prompts.menuTicked, (std::vector<int> { 101 }));
 }
 
 //==============================================================================
