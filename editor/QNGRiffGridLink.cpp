@@ -2,6 +2,7 @@
 
 #include "LocalParameters.h"
 #include "PluginProcessor.h"
+#include "QNERiffer.h"
 #include "QNGParameterRowNames.h"
 
 QNGRiffGridLink::QNGRiffGridLink (OrvoAudioProcessor& p) : processor (p), auditionOut (p.getController())
@@ -38,9 +39,16 @@ juce::Result QNGRiffGridLink::importMidiFile (const juce::File& file, int startM
 
 void QNGRiffGridLink::riffReplaced()
 {
-    // The riff's grid and tempo reach the riffer through the sync row's handler.
+    // The riff's grid and tempo reach the riffer through the sync row's handler, which
+    // also rewinds a playing riff: only when the riff's grid differs from the riffer's.
     auto& params = processor.getParameterList();
-    params.setParameter (QNGRow::rSyncToggle, params.getParameter (QNGRow::rSyncToggle));
+    const auto* riffer = params.riffer;
+    const auto& riff = params.riff;
+    const bool gridDiffers = riffer == nullptr || riffer->timeSignature.load() != riff.timeSignature
+                             || riffer->quantize.load() != riff.quantize
+                             || riffer->totalSteps.load() != riff.measures * QNRiff::stepsPerMeasure (riff.timeSignature);
+    if (gridDiffers)
+        params.setParameter (QNGRow::rSyncToggle, params.getParameter (QNGRow::rSyncToggle));
 
     if (onRiffReplaced)
         onRiffReplaced();

@@ -11,8 +11,9 @@ class OrvoAudioProcessor;
     into the controller's queues, the audition switch ("R-Feedback"), the note
     label mode and the separator strip of the settings, MIDI file drops through
     the riff commands with the hand position, and the riffer's grid brought in
-    line after the grid replaced the riff. The riff page builds one next to its
-    grid and sets onStrum and onRiffReplaced.
+    line after the grid replaced the riff (only when the riff's measures, time
+    signature or quantize differ from it: that rewinds a playing riff). The riff
+    page builds one next to its grid and sets onStrum and onRiffReplaced.
 
     Threading: message thread. */
 class QNGRiffGridLink : public QNRiffGridHost

@@ -139,6 +139,12 @@ TEST (RiffCommands, DiceImportAndFilesReplaceTheRiffThroughTheRiffer)
     EXPECT_EQ (begins, (std::vector<int> { 16 }));
     EXPECT_TRUE (link.importMidiFile (TempRoot::get().getChildFile ("commands/none.mid"), 0, false).failed());
 
+    // After a riff the grid replaced, the instance's riffer follows its measures.
+    auto& params = f.processor.getParameterList();
+    params.riff.measures = 3;
+    link.riffReplaced();
+    EXPECT_EQ (params.riffer->totalSteps.load(), 3 * QNRiff::stepsPerMeasure (params.riff.timeSignature));
+
     // A playing riff restarts with the new one through the controller's queue.
     auto* controller = f.processor.getParameterList().controller;
     ASSERT_NE (controller, nullptr);
