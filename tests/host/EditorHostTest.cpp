@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "QNStateChunk.h"
+#include "host/HostEditor.h"
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "support/TempRoot.h"
@@ -23,6 +24,10 @@
 
 namespace editorhost
 {
+using hosteditor::editor;
+using hosteditor::PrivateDisplay;
+using hosteditor::storedRow;
+
 using Area = juce::Rectangle<int>;
 
 /** Places in the window (window pixels). */
@@ -36,85 +41,6 @@ const Area bender { 55, 478, 11, 66 };
 const Area sustain { 50, 375, 36, 36 }, palmMute { 90, 375, 36, 36 };
 const Area keyboard { 180, 443, 980, 133 }, meter { 1170, 325, 30, 97 };
 } // namespace at
-
-/** A virtual X server of the test's own (Xvfb), for as long as it lives:
-    editor tests that run side by side must not share the pointer, nor cover
-    each other's window. */
-class PrivateDisplay
-{
-public:
-    static inline const juce::File server { "/usr/bin/Xvfb" };
-
-    PrivateDisplay()
-    {
-        for (int attempt = 0; attempt < 8 && number < 0; ++attempt)
-        {
-            const int n = 300 + (int) ((getpid() * 7 + attempt * 151) % 600);
-            if (juce::File ("/tmp/.X" + juce::String (n) + "-lock").exists())
-                continue;
-            const auto display = ":" + std::to_string (n);
-            pid = fork();
-            if (pid == 0)
-            {
-                prctl (PR_SET_PDEATHSIG, SIGKILL);
-                const int null = open ("/dev/null", O_WRONLY);
-                dup2 (null, 1);
-                dup2 (null, 2);
-                execl ("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
-                       (char*) nullptr);
-                _exit (127);
-            }
-            const juce::File socket ("/tmp/.X11-unix/X" + juce::String (n));
-            for (int waited = 0; waited < 10000 && pid > 0; waited += 10)
-            {
-                if (socket.exists())
-                {
-                    number = n;
-                    break;
-                }
-                int status = 0;
-                if (waitpid (pid, &status, WNOHANG) == pid)
-                    pid = -1; // taken meanwhile: the next number
-                else
-                    juce::Thread::sleep (10);
-            }
-            if (number < 0)
-                stop();
-        }
-    }
-
-    ~PrivateDisplay() { stop(); }
-
-    /** The value for DISPLAY, or empty when no server started. */
-    juce::String name() const { return number >= 0 ? ":" + juce::String (number) : juce::String(); }
-
-private:
-    void stop()
-    {
-        if (pid > 0)
-        {
-            kill (pid, SIGTERM);
-            waitpid (pid, nullptr, 0);
-            pid = -1;
-        }
-    }
-
-    pid_t pid = -1;
-    int number = -1;
-};
-
-/** Runs the host's editor command on an X server of its own. */
-HostRunner::Result editor (juce::StringArray actions)
-{
-    PrivateDisplay display;
-    if (display.name().isEmpty())
-        return { -1, "no virtual X server started" };
-    setenv ("DISPLAY", display.name().toRawUTF8(), 1);
-    actions.insert (0, HostRunner::bundle());
-    actions.insert (0, "--bundle");
-    actions.insert (0, "editor");
-    return HostRunner::run (actions, 180000);
-}
 
 int occurrences (const juce::String& text, const juce::String& what)
 {
@@ -166,26 +92,6 @@ Outside differingOutside (const juce::Image& a, const juce::Image& b, std::initi
             }
         }
     return o;
-}
-
-/** A row's stored value in a host state file the command-line host wrote. */
-double storedRow (const juce::File& hostState, const juce::String& rowName)
-{
-    juce::MemoryBlock saved;
-    if (! hostState.loadFileAsData (saved))
-        return std::nan ("");
-    auto state = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-    if (state == nullptr || state->getChildByName ("IComponent") == nullptr)
-        return std::nan ("");
-    juce::MemoryBlock chunk;
-    chunk.fromBase64Encoding (state->getChildByName ("IComponent")->getAllSubText());
-    auto document = QNStateChunk::unwrap (chunk.getData(), (int) chunk.getSize());
-    if (document == nullptr)
-        return std::nan ("");
-    for (auto* e : document->getChildWithTagNameIterator ("Parameter"))
-        if (e->getStringAttribute ("Name") == rowName)
-            return e->getDoubleAttribute ("Value");
-    return std::nan ("");
 }
 
 /** The press and release frames the host printed for the n-th input action of a kind. */

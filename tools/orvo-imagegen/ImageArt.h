@@ -37,3 +37,7 @@ void addEditorArt (std::map<juce::String, ImageArtFunction>& table);
 /** Adds the pictures of the main page, the on-screen keyboard and the header
     fretboard. */
 void addMainPageArt (std::map<juce::String, ImageArtFunction>& arts);
+
+/** Adds the pictures of the preset browser, folder tree, save dialogs and
+    preset bars. */
+void addPresetArt (std::map<juce::String, ImageArtFunction>& arts);
