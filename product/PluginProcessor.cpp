@@ -85,6 +85,9 @@ OrvoAudioProcessor::OrvoAudioProcessor()
         parameterList.sendHostReports();
         parameterList.runMessageThreadChanges();
         keyboardState.showHostNotes();
+        // A riff that found the hand-off ring full goes now.
+        if (auto* r = parameterList.riffer)
+            r->retryHandOff();
     };
 
     {

@@ -41,3 +41,6 @@ void addMainPageArt (std::map<juce::String, ImageArtFunction>& arts);
 /** Adds the pictures of the preset browser, folder tree, save dialogs and
     preset bars. */
 void addPresetArt (std::map<juce::String, ImageArtFunction>& arts);
+
+/** Adds the riff note grid's cursors, menu icons, note marks and lane strips. */
+void addRiffGridArt (std::map<juce::String, ImageArtFunction>& arts);
