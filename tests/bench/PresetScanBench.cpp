@@ -3,11 +3,18 @@
 // - the scan of the whole tree with its flat list, against a budget of
 //   200 ms (counter ratio_to_200ms) and against a plain walk of the same tree
 //   that reads each file once (BM_PlainWalk, the baseline of the ratio);
-// - a lookup of every listed path (usePreset by path).
+// - a lookup of every listed path (usePreset by path);
+// - the whole-instrument browser list filtering all presets with a search
+//   text and a sort column, against a budget of 16 ms (a frame);
+// - Load on the header's bar to the browser window's first paint (reported).
+// Run it under a display (tools/bench.sh gives one).
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+#include "GlobalPresetContent.h"
+#include "LocalParameters.h"
+#include "PresetComponent.h"
 #include "QNPresetManager.h"
 #include "support/PresetTrees.h"
 #include "support/TempRoot.h"
@@ -80,6 +87,42 @@ void BM_LookUpEveryPath (benchmark::State& state)
                                                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (BM_LookUpEveryPath)->Unit (benchmark::kMillisecond);
+void BM_FilterGlobalList (benchmark::State& state)
+{
+    auto manager = presettrees::managerOn (tree(), presetGlobal);
+    GlobalPresetContent panel (nullptr, nullptr, presetGlobal, *manager);
+    // An author's name over every folder, sorted by time.
+    panel.searchLabel->setText ("Player 3", juce::dontSendNotification);
+    panel.sortColumnId = 2;
+    panel.sortForwards = false;
+    for (auto _ : state)
+        panel.doFiltering();
+    if (panel.shownPresets.empty())
+        state.SkipWithError ("the search found nothing");
+    state.counters["shown"] = (double) panel.shownPresets.size();
+    state.counters["ratio_to_16ms"] = ratioTo (0.016);
+}
+BENCHMARK (BM_FilterGlobalList)->Unit (benchmark::kMillisecond);
+
+void BM_LoadToFirstPaint (benchmark::State& state)
+{
+    QNGParameterList list (nullptr, nullptr, nullptr);
+    auto& manager = *list.globalPresetManager;
+    manager.fillTreeNode (manager.root, tree().getFullPathName(), false);
+    manager.refreshPresetList();
+    PresetComponent bar (&list, presetGlobal, nullptr);
+    auto& window = *bar.loadingWindow;
+    for (auto _ : state)
+    {
+        bar.buttonClicked (bar.loadButton.get());
+        if (auto* peer = window.getPeer())
+            peer->performAnyPendingRepaintsNow();
+        state.PauseTiming();
+        window.setVisible (false);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_LoadToFirstPaint)->Unit (benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 int main (int argc, char** argv)

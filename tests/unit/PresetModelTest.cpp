@@ -106,7 +106,9 @@ TEST_F (PresetModel, RootTagReaderCases)
         EXPECT_EQ (r.root->getTagName(), c.tag);
         EXPECT_EQ (r.root->getNumChildElements(), 0);
         if (c.attribute != nullptr)
+        {
             EXPECT_EQ (r.root->getStringAttribute (c.attribute), juce::String::fromUTF8 (c.value));
+        }
     }
 }
 
