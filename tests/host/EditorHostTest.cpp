@@ -2,32 +2,19 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_graphics/juce_graphics.h>
 
-#include "QNStateChunk.h"
-#include "host/HostEditor.h"
+#include "host/EditorSession.h"
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "support/TempRoot.h"
 
 #include <cmath>
 #include <cstdlib>
-#include <set>
-#include <string>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 // The plug-in's window hosted by the command-line host through the bundle,
 // driven with real X input, each run on a virtual X server of its own.
 
 namespace editorhost
 {
-using hosteditor::editor;
-using hosteditor::PrivateDisplay;
-using hosteditor::storedRow;
-
 using Area = juce::Rectangle<int>;
 
 /** Places in the window (window pixels). */
@@ -42,88 +29,7 @@ const Area sustain { 50, 375, 36, 36 }, palmMute { 90, 375, 36, 36 };
 const Area keyboard { 180, 443, 980, 133 }, meter { 1170, 325, 30, 97 };
 } // namespace at
 
-int occurrences (const juce::String& text, const juce::String& what)
-{
-    int n = 0;
-    for (int i = text.indexOf (what); i >= 0; i = text.indexOf (i + 1, what))
-        ++n;
-    return n;
-}
-
-juce::Image load (const juce::File& f) { return juce::ImageFileFormat::loadFrom (f); }
-
-int colours (const juce::Image& image, Area area)
-{
-    std::set<juce::uint32> seen;
-    for (int y = area.getY(); y < area.getBottom(); y += 2)
-        for (int x = area.getX(); x < area.getRight(); x += 2)
-            seen.insert (image.getPixelAt (x, y).getARGB());
-    return (int) seen.size();
-}
-
-int differingPixels (const juce::Image& a, const juce::Image& b, Area area)
-{
-    int n = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return n;
-}
-
-/** Pixels that differ outside every allowed area, and where they are. */
-struct Outside
-{
-    int pixels = 0;
-    Area box;
-};
-
-Outside differingOutside (const juce::Image& a, const juce::Image& b, std::initializer_list<Area> allowed)
-{
-    Outside o;
-    for (int y = 0; y < std::min (a.getHeight(), b.getHeight()); ++y)
-        for (int x = 0; x < std::min (a.getWidth(), b.getWidth()); ++x)
-        {
-            bool inside = false;
-            for (auto& r : allowed)
-                inside = inside || r.contains (x, y);
-            if (! inside && a.getPixelAt (x, y) != b.getPixelAt (x, y))
-            {
-                o.box = o.pixels++ == 0 ? Area (x, y, 1, 1) : o.box.getUnion ({ x, y, 1, 1 });
-            }
-        }
-    return o;
-}
-
-/** The press and release frames the host printed for the n-th input action of a kind. */
-std::pair<juce::int64, juce::int64> framesOf (const juce::String& output, const juce::String& action, int n = 0)
-{
-    for (auto& line : juce::StringArray::fromLines (output))
-        if (line.startsWith ("at\t" + action + "\t") && n-- == 0)
-        {
-            auto fields = juce::StringArray::fromTokens (line, "\t", "");
-            return { fields[2].getLargeIntValue(), fields[3].getLargeIntValue() };
-        }
-    return { -1, -1 };
-}
-
-std::vector<float> leftChannel (const juce::File& wav)
-{
-    auto reader = HostRunner::openWav (wav);
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&b, 0, b.getNumSamples(), 0, true, true);
-    return { b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples() };
-}
-
-double rms (const std::vector<float>& x, juce::int64 from, juce::int64 to)
-{
-    double sum = 0.0;
-    juce::int64 n = 0;
-    for (auto i = std::max<juce::int64> (0, from); i < std::min<juce::int64> (to, (juce::int64) x.size()); ++i, ++n)
-        sum += (double) x[(size_t) i] * x[(size_t) i];
-    return n > 0 ? std::sqrt (sum / (double) n) : 0.0;
-}
+using namespace editorsession;
 
 /** Frequency from the rising zero crossings in [from, to). */
 double frequency (const std::vector<float>& x, double rate, juce::int64 from, juce::int64 to)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/HostEditor.h"
+#include "host/EditorSession.h"
 #include "host/HostRunner.h"
 #include "support/TempRoot.h"
 
@@ -13,9 +13,7 @@
 
 namespace presethost
 {
-using hosteditor::editor;
-using hosteditor::stateDocument;
-using hosteditor::writeStateDocument;
+using namespace editorsession;
 
 /** Places on the screen (1600 x 1200): the header bar's buttons, the save
     dialog's Save (the dialog, 520 x 342, is centred) and the browser's first
@@ -65,7 +63,7 @@ class PresetHost : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (! hosteditor::PrivateDisplay::server.existsAsFile())
+        if (! PrivateDisplay::server.existsAsFile())
             GTEST_SKIP() << "no Xvfb for a display of the test's own";
         setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
         presetFolder().deleteRecursively();
@@ -154,6 +152,6 @@ TEST_F (PresetHost, NextAndPreviousWalkThePresetsAndWrap)
     ASSERT_EQ (r.exitCode, 0) << r.output;
     const double expected[] = { -10, -20, -30, -40, -50, -10, -50, -40 };
     for (int i = 0; i < states.size(); ++i)
-        EXPECT_EQ (hosteditor::storedRow (states[i], "M-Pan"), expected[i]) << "step " << i;
+        EXPECT_EQ (storedRow (states[i], "M-Pan"), expected[i]) << "step " << i;
 }
 } // namespace presethost

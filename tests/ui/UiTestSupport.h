@@ -105,7 +105,8 @@ public:
         send (p, extra.withFlags (juce::ModifierKeys::leftButtonModifier));
     }
     void drag (juce::Point<int> p) { send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)); }
-    void release (juce::Point<int> p) { send (p, {}); }
+    /** extra: modifier keys still held as the button goes up. */
+    void release (juce::Point<int> p, juce::ModifierKeys extra = {}) { send (p, extra); }
     void click (juce::Point<int> p) { press (p); release (p); }
     /** The centre of a child of the window, in window coordinates. */
     juce::Point<int> centreOf (juce::Component& c) const { return window.getLocalPoint (&c, c.getLocalBounds().getCentre()); }

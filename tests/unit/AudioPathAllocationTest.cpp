@@ -31,6 +31,9 @@
 #include "QNMicCab.h"
 #include "QNRoomEffect.h"
 #include "QNZuvazaAmpModule.h"
+#include "QNAmpMeterTick.h"
+#include "FXMeterHOpaque.h"
+#include "FXMeterOpaque.h"
 #include "LocalParameters.h"
 #include "QNGAmpStageHandlers.h"
 #include "QNGParameterRowNames.h"
@@ -373,6 +376,86 @@ TEST (AudioPathAllocation, AmplifierStageAllocatesNothingWhileItsSettingsChange)
     }
     EXPECT_EQ (counter.count(), 0);
     EXPECT_EQ (counter.freed(), 0);
+}
+
+/** The amplifier page's meters: the stage and its four channels metered on
+    the audio thread, the page's tick reading them. Neither side takes a lock
+    or allocates, also while the page starts and stops the meters. */
+TEST (AudioPathAllocation, AmplifierMetersTakeNoLockAndAllocateNothingOnEitherSide)
+{
+    QNZuvazaAmpModule stage (nullptr, nullptr);
+    stage.setSampleRate (48000.0f);
+    stage.setEnabled (true);
+    for (MixableChannel* ch : { (MixableChannel*) stage.directChannel.get(), (MixableChannel*) stage.micChannel2.get(),
+                                (MixableChannel*) stage.roomChannel.get() })
+        ch->setChannelOn (true);
+    AmpMeterParts parts;
+    parts.stage = &stage;
+    parts.channels[AmpMeterParts::microphone1] = stage.micChannel1.get();
+    parts.channels[AmpMeterParts::microphone2] = stage.micChannel2.get();
+    parts.channels[AmpMeterParts::room] = stage.roomChannel.get();
+    parts.channels[AmpMeterParts::direct] = stage.directChannel.get();
+
+    juce::Image background (juce::Image::ARGB, 153, 32, true), bar (juce::Image::ARGB, 153, 12, true);
+    FXMeterHOpaque in (background, bar), out (background, bar);
+    std::array<std::unique_ptr<FXMeterOpaque>, 5> columns;
+    std::array<FXMeter*, 5> columnMeters {};
+    for (size_t i = 0; i < columns.size(); ++i)
+    {
+        columns[i] = std::make_unique<FXMeterOpaque> (juce::Image (juce::Image::ARGB, 43, 129, true), juce::Image (juce::Image::ARGB, 3, 129, true));
+        columnMeters[i] = columns[i].get();
+    }
+    QNAmpMeterTick tick (parts);
+    tick.setStageMeters (&in, &out);
+    tick.setColumnMeters (columnMeters);
+
+    std::vector<float> left (256), right (256);
+    float* io[2] = { left.data(), right.data() };
+    auto block = [&] (int i) {
+        std::fill (left.begin(), left.end(), 0.1f * (float) (1 + i % 5));
+        std::fill (right.begin(), right.end(), -0.1f);
+        stage.process (256, io);
+    };
+    auto start = [&] {
+        stage.startMetering();
+        for (auto* c : parts.channels)
+            c->startMetering();
+    };
+    start();
+    for (int i = 0; i < 20; ++i)
+        block (i);
+
+#if ORVO_WATCH_LOCKS
+    locksTaken = 0;
+    locksWaitedFor = 0;
+    watchingLocks = true;
+#endif
+    AllocationCounter counter;
+    int repainted = 0;
+    for (int i = 0; i < 400; ++i)
+    {
+        block (i);
+        if (i % 4 == 0)
+            repainted += tick.tick (true);
+        if (i % 100 == 50)
+        {
+            stage.stopMetering();
+            for (auto* c : parts.channels)
+                c->stopMetering();
+            tick.showStopped();
+        }
+        else if (i % 100 == 60)
+            start();
+    }
+    counter.stop();
+#if ORVO_WATCH_LOCKS
+    watchingLocks = false;
+    EXPECT_EQ (locksTaken.load(), 0);
+#endif
+    EXPECT_EQ (counter.count(), 0);
+    EXPECT_EQ (counter.freed(), 0);
+    EXPECT_GT (repainted, 0);
+    EXPECT_GT (out.leftLevel, -40.0f) << "the meters showed the signal";
 }
 
 TEST (AudioPathAllocation, AmplifierRowsAllocateNothingWhileAutomated)

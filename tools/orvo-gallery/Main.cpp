@@ -9,6 +9,7 @@
 #include "HeadlessDisplay.h"
 #include "PresetGallery.h"
 #include "WidgetGallery.h"
+#include "AmpWidgetGallery.h"
 
 #include "FXClickButton.h"
 #include "FXClickTextButton.h"
@@ -176,6 +177,27 @@ void shootWidgets (Writer& writer, WidgetGallery& gallery)
     writer.add ("gallery", "gallery-page", gallery.createComponentSnapshot (gallery.getLocalBounds(), true, 1.0f));
 }
 
+
+/** The amplifier page's widgets, on a window of their own, in the dark skin the page uses. */
+void shootAmpWidgets (Writer& writer)
+{
+    juce::DocumentWindow window ("Amplifier widgets", juce::Colours::black, 0);
+    AmpWidgetGallery gallery;
+    window.setContentNonOwned (&gallery, true);
+    window.setTopLeftPosition (60, 60);
+    window.setVisible (true);
+    pump (100);
+    for (const auto& shot : gallery.getShots())
+    {
+        shot.enter();
+        pump (shot.needsPointer ? 60 : 5);
+        writer.add (shot.family, shot.name + "-" + shot.state + "-dark",
+                    shot.component->createComponentSnapshot (shot.component->getLocalBounds(), true, 1.0f));
+        shot.leave();
+    }
+    writer.add ("gallery", "amp-gallery-page", gallery.createComponentSnapshot (gallery.getLocalBounds(), true, 1.0f));
+    window.clearContentComponent();
+}
 
 /** An OpenGL page of the gallery: its picture and a live-content stub (a
     moving bar drawn with scissored clears). */
@@ -464,6 +486,7 @@ int main (int argc, char** argv)
             window->setVisible (true);
             pump (100);
             shootWidgets (writer, window->gallery);
+            shootAmpWidgets (writer);
             shootSelectorRows (writer);
             shootOpenGL (writer);
             shootWindows (writer);

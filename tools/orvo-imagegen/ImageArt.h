@@ -42,5 +42,9 @@ void addMainPageArt (std::map<juce::String, ImageArtFunction>& arts);
     preset bars. */
 void addPresetArt (std::map<juce::String, ImageArtFunction>& arts);
 
+/** Adds the pictures of the amplifier page: page, control bar, heads,
+    cabinets, microphones and the mixer. */
+void addAmpPageArt (std::map<juce::String, ImageArtFunction>& arts);
+
 /** Adds the riff note grid's cursors, menu icons, note marks and lane strips. */
 void addRiffGridArt (std::map<juce::String, ImageArtFunction>& arts);
