@@ -6,10 +6,11 @@
 
 #include <map>
 
-// The whole-instrument presets through the bundle, as a new user meets them
-// (an empty applications folder): the header's bar saves a preset, the
+// The presets through the bundle, as a new user meets them (an empty
+// applications folder): the header's bar saves a whole-instrument preset, the
 // browser loads it back over another state, and previous and next walk the
-// presets in the browser's order.
+// presets in the browser's order; the amplifier page's bar saves, steps
+// through and browses amplifier presets.
 
 namespace presethost
 {
@@ -26,9 +27,28 @@ constexpr int browserX = 140, browserY = 390;
 const juce::String firstRow (juce::String (browserX + 262) + "," + juce::String (browserY + 102));
 } // namespace at
 
+/** The amplifier page's bar (the page fills the window from its top left)
+    and the places its windows take: the effect save dialog (520 x 316) and
+    the browser (its 820-wide content in a window at least 1000 wide), both
+    centred. */
+namespace amp
+{
+const juce::String tab ("214,24"), prev ("519,559"), load ("610,559"), next ("701,559"), save ("733,559");
+const Area bar { 506, 546, 241, 27 }, loadFace { 535, 546, 150, 27 };
+const juce::String dialogSave ("977,720");
+constexpr int browserX = 300, browserY = 390;
+juce::String row (int n) { return juce::String (browserX + 262) + "," + juce::String (browserY + 102 + 26 * n); }
+juce::String modelButton (int model) { return juce::String (1129 + 17 * model) + ",79"; }
+} // namespace amp
+
 juce::File presetFolder()
 {
     return juce::File (std::getenv ("NORVIK_APPS_DIR")).getChildFile ("Norvik/ORVO/Presets");
+}
+
+juce::File ampPresetFolder()
+{
+    return juce::File (std::getenv ("NORVIK_APPS_DIR")).getChildFile ("Norvik/AMP/Zuvaza");
 }
 
 /** name -> value of every row of a host state file. */
@@ -67,6 +87,7 @@ protected:
             GTEST_SKIP() << "no Xvfb for a display of the test's own";
         setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
         presetFolder().deleteRecursively();
+        ampPresetFolder().deleteRecursively();
     }
     static juce::File file (const char* name) { return TempRoot::get().getChildFile (name); }
 };
@@ -153,5 +174,50 @@ TEST_F (PresetHost, NextAndPreviousWalkThePresetsAndWrap)
     const double expected[] = { -10, -20, -30, -40, -50, -10, -50, -40 };
     for (int i = 0; i < states.size(); ++i)
         EXPECT_EQ (storedRow (states[i], "M-Pan"), expected[i]) << "step " << i;
+}
+// The amplifier page's bar: two presets saved with different heads, Next
+// walks them and wraps, and the browser lists them and loads one back by a
+// double click. The bar shows the current preset's name.
+TEST_F (PresetHost, TheAmplifierBarSavesStepsAndBrowsesAmplifierPresets)
+{
+    const auto page = file ("amp-bar-page.png"), named = file ("amp-bar-named.png"), browser = file ("amp-bar-browser.png");
+    const auto first = file ("amp-bar-1.state"), second = file ("amp-bar-2.state"), third = file ("amp-bar-3.state"),
+               loaded = file ("amp-bar-loaded.state");
+    auto r = editor ({ "--click", amp::tab, "--shot", page.getFullPathName(),
+                       // "Clean" with the first head, "Lead" with the fourth.
+                       "--click", amp::save, "--type", "Clean", "--click", amp::dialogSave, "--click", amp::modelButton (3),
+                       "--click", amp::save, "--type", "Lead", "--click", amp::dialogSave, "--shot", named.getFullPathName(),
+                       // From "Lead": Next wraps to "Clean", then "Lead", and Prev goes back.
+                       "--click", amp::next, "--state-out", first.getFullPathName(), "--click", amp::next, "--state-out",
+                       second.getFullPathName(), "--click", amp::prev, "--state-out", third.getFullPathName(),
+                       // Another head, then "Lead" from the browser's second row.
+                       "--click", amp::modelButton (5), "--click", amp::load, "--shot-screen", browser.getFullPathName(),
+                       "--double-click", amp::row (1), "--state-out", loaded.getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_TRUE (r.output.contains ("window\tpresetSaveDialog\t540\t442\t520\t316\n")) << r.output;
+    EXPECT_TRUE (r.output.contains ("window\tpresetWindow\t" + juce::String (amp::browserX) + "\t" + juce::String (amp::browserY)
+                                    + "\t1000\t420\n"))
+        << r.output;
+
+    for (auto* name : { "Clean.gamp", "Lead.gamp" })
+    {
+        auto document = juce::parseXML (ampPresetFolder().getChildFile (name));
+        ASSERT_NE (document, nullptr) << name << "\n" << r.output;
+        EXPECT_EQ (document->getTagName(), "amp");
+        EXPECT_GT (document->getNumChildElements(), 100) << name;
+    }
+    EXPECT_EQ (storedText (first, "AMP-Type-Index"), "57 Tweed");
+    EXPECT_EQ (storedText (second, "AMP-Type-Index"), "Lead 800");
+    EXPECT_EQ (storedText (third, "AMP-Type-Index"), "57 Tweed");
+    EXPECT_EQ (storedText (loaded, "AMP-Type-Index"), "Lead 800");
+
+    // The bar is on the page, and its face shows the saved name.
+    const auto before = load (page), after = load (named), screen = load (browser);
+    ASSERT_TRUE (before.isValid() && after.isValid() && screen.isValid()) << r.output;
+    EXPECT_GE (colours (before, amp::bar), 8);
+    EXPECT_GT (differingPixels (before, after, amp::loadFace), 50);
+    // The browser window lists both presets in rows of their own.
+    const Area rows { amp::browserX + 210, amp::browserY + 90, 300, 52 };
+    EXPECT_GE (colours (screen, rows), 3);
 }
 } // namespace presethost
