@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QNGParameterRowNames.h"
+
 #include <juce_core/juce_core.h>
 
 class QNGParameterList;
@@ -25,11 +27,11 @@ class QNGPresetReader
 {
 public:
     /** Appends a "Parameter" element (Name, Value as double text) per row first..last. */
-    static void getParametersXml (QNGParameterList& list, juce::XmlElement& parent, int first, int last);
+    static void getParametersXml (QNGParameterList& list, juce::XmlElement& parent, QNGRow first, QNGRow last);
     /** A new "Reverb" element: the reverb rows and a "third_IR" element naming the user response file. */
     static std::unique_ptr<juce::XmlElement> createXmlForReverb (QNGParameterList& list);
     /** Applies one "Parameter" element to the row of first..last whose name it names exactly. */
-    static void loadParameters (QNGParameterList& list, const juce::XmlElement& element, int first, int last);
+    static void loadParameters (QNGParameterList& list, const juce::XmlElement& element, QNGRow first, QNGRow last);
     /** Applies the reverb elements from firstChild on (null: none), reads the user
         response a "third_IR" element names and rebuilds the response once. A file
         that cannot be used refuses the whole document when the document leaves
@@ -52,5 +54,5 @@ public:
     static constexpr const char* userResponseTag = "third_IR";
     static constexpr const char* userResponseAttribute = "path";
     /** True for the rows an amplifier preset may set. */
-    static bool isAmpPresetRow (int index) noexcept;
+    static bool isAmpPresetRow (QNGRow row) noexcept;
 };
