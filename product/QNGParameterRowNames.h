@@ -523,6 +523,9 @@
     X (ampCabinetMic1Gain, 5)       /* microphone 1, microphone 2, room, direct, master */ \
     X (ampCabinetMic1Inverted, 4)   /* microphone 1, microphone 2, room, direct */ \
     X (ampCabinetMic1Solo, 10)      /* the four solos, the cabinet's, the four mutes, the cabinet's */ \
+    X (amp57DTone, 3)               /* the heads' knobs, left to right */ \
+    X (ampJc120Volume, 9) \
+    X (ampRock800Presence, 6) \
     X (ampTripleChannelIndex, 22)   /* the "Metal Treble"'s channel, knobs and modes */ \
     X (ampDoubleChannelIndex, 22)   /* the "Mesa Double"'s channel, knobs and modes */
 
