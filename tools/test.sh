@@ -75,6 +75,13 @@ status=0
 step "release tests, with the sanitizer build behind them"
 build_behind bash tools/build.sh asan
 run_with_display ctest --test-dir build --output-on-failure "${retry[@]}" -j "$jobs" || status=1
+# A test that decides from the machine's clock passes or fails with the
+# machine's uptime. The unit tests once more as on a machine up for ten days:
+# ORVO_TEST_CLOCK_OFFSET_MS moves every clock they and our code read
+# (params/QNTimeBase.h, tests/support/TestClock.h).
+step "unit tests with the clock ten days on"
+ORVO_TEST_CLOCK_OFFSET_MS=864000000 \
+    run_with_display ctest --test-dir build -L unit --output-on-failure "${retry[@]}" -j "$jobs" || status=1
 step "sanitizer build (the rest of it)"
 wait_behind "sanitizer build"
 step "address and undefined-behaviour sanitizer tests, with the thread-sanitizer build behind them"
