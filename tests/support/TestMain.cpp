@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "support/ProcessorTime.h"
 #include "support/TempRoot.h"
 
 int main (int argc, char** argv)
@@ -12,5 +13,6 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&argc, argv);
     const int result = RUN_ALL_TESTS();
     TempRoot::removeForProcess();
+    logProcessorTime (argv[0]);
     return result;
 }

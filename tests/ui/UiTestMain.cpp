@@ -2,6 +2,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "HeadlessDisplay.h"
+#include "support/ProcessorTime.h"
 #include "support/TempRoot.h"
 
 #include <cstring>
@@ -40,5 +41,6 @@ int main (int argc, char** argv)
     }
     finishHeadlessDisplay();
     TempRoot::removeForProcess();
+    logProcessorTime (argv[0]);
     return result;
 }
