@@ -187,9 +187,11 @@ TEST_F (HostEndToEnd, LoadThenQuitNeitherRacesNorDeadlocks)
         auto host = startHost();
         ASSERT_TRUE (host->insertPlugin (cedar.getFullPathName()));
         pumpFor (pumpMs);
+        // A deadlock never ends; under the sanitizer on a loaded machine the
+        // load the quit waits for takes seconds.
         const testclock::Stopwatch quit;
         host.reset();
-        EXPECT_LT (quit.elapsedMs(), 5000.0);
+        EXPECT_LT (quit.elapsedMs(), 30000.0);
         pumpFor (50); // a creation request still queued finds no format and is dropped
     }
 }
