@@ -108,13 +108,14 @@ TEST_F (OfflineStreaming, AHungOrEndedDiskThreadIsCountedAndDoesNotStallEverySeg
     EXPECT_GE (hung.timeouts, 1);
     EXPECT_NE (firstDifference (reference.left, hung.left), -1);
     // Once one wait ran into the limit, the others end while the thread still serves nothing:
-    // eight waits into the limit would take longer than this.
-    EXPECT_LT (hung.seconds, 2.4);
+    // eight waits into the limit would add more than this to a render that waited for nothing
+    // (however slowly this build renders).
+    EXPECT_LT (hung.seconds, reference.seconds + 2.1);
 
     // Ended: no wait at all.
     const auto ended = renderStreamed (0, true);
     EXPECT_GE (ended.timeouts, 1);
     EXPECT_NE (firstDifference (reference.left, ended.left), -1);
-    EXPECT_LT (ended.seconds, 2.0);
+    EXPECT_LT (ended.seconds, reference.seconds + 2.0);
 }
 } // namespace
