@@ -107,27 +107,24 @@ new_cpu_log
 ORVO_TEST_CPU_LOG=$cpu_log \
     run_with_display ctest --test-dir build --output-on-failure "${retry[@]}" -j "$jobs" || status=1
 suite_table "release"
-# A test that decides from the machine's clock passes or fails with the
-# machine's uptime. The unit tests once more as on a machine up for ten days:
-# ORVO_TEST_CLOCK_OFFSET_MS moves every clock they and our code read
-# (params/QNTimeBase.h, tests/support/TestClock.h).
-step "unit tests with the clock ten days on"
-new_cpu_log
-ORVO_TEST_CLOCK_OFFSET_MS=864000000 ORVO_TEST_CPU_LOG=$cpu_log \
-    run_with_display ctest --test-dir build -L unit --output-on-failure "${retry[@]}" -j "$jobs" || status=1
-suite_table "unit tests ten days on"
 step "sanitizer build (the rest of it)"
 wait_behind "sanitizer build"
-step "address and undefined-behaviour sanitizer tests, with the thread-sanitizer build behind them"
+step "address and undefined-behaviour sanitizer tests with the clock ten days on, with the thread-sanitizer build behind them"
 build_behind bash tools/build.sh tsan
 # The tests listed in tests/release-only.txt (sound measured through the
 # bundle, each with its reason) ran above and are not run again here.
 release_only=$(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' -e 's/\./\\./g' tests/release-only.txt | paste -sd '|')
+# A test that decides from the machine's clock passes or fails with the
+# machine's uptime. The release tests ran at this machine's uptime; these run
+# as on a machine up for ten days: ORVO_TEST_CLOCK_OFFSET_MS moves every clock
+# the tests and our own code read (params/QNTimeBase.h,
+# tests/support/TestClock.h), the plug-in's in the bundle tests' host too. A
+# run of its own would cost a second pass of the unit tests.
 new_cpu_log
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:handle_sigill=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ORVO_TEST_CPU_LOG=$cpu_log \
+    ORVO_TEST_CLOCK_OFFSET_MS=864000000 ORVO_TEST_CPU_LOG=$cpu_log \
     run_with_display ctest --test-dir build-asan --output-on-failure "${retry[@]}" -j "$jobs" -E "^(${release_only})\$" || status=1
-suite_table "address and undefined-behaviour sanitizer"
+suite_table "address and undefined-behaviour sanitizer, clock ten days on"
 step "thread-sanitizer build (the rest of it)"
 wait_behind "thread-sanitizer build"
 step "thread-sanitizer tests, with the fuzz build behind them"
