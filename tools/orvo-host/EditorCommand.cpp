@@ -2,6 +2,7 @@
 
 #include "HeadlessDisplay.h"
 #include "HostCommands.h"
+#include "PluginScanCache.h"
 #include "XInput.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -784,12 +785,11 @@ int runEditor (const juce::StringArray& args)
         fail ("no X display with the XTEST extension (set DISPLAY, e.g. under xvfb-run)");
 
     juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle.getFullPathName());
-    if (types.isEmpty())
+    const auto description = PluginScanCache::describe (format, bundle);
+    if (! description.has_value())
         fail ("no VST3 plug-in found in " + bundle.getFullPathName());
     juce::String error;
-    auto plugin = format.createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
+    auto plugin = format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
     if (plugin == nullptr)
         fail ("cannot create the plug-in: " + (error.isEmpty() ? juce::String ("unknown reason") : error));
 
