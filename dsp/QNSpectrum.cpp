@@ -162,7 +162,7 @@ void QNEQHistory::updateHistory (const juce::dsp::AudioBlock<float>& block, bool
     if (n <= 0 || channels <= 0)
         return;
 
-    if (! isInput && levelsEnabled)
+    if (! isInput && levelsEnabled.load (std::memory_order_relaxed))
     {
         const float* l = block.getChannelPointer (0);
         const float* r = channels > 1 ? block.getChannelPointer (1) : nullptr;
@@ -182,7 +182,7 @@ void QNEQHistory::updateHistory (const juce::dsp::AudioBlock<float>& block, bool
         }
     }
 
-    if (! spectrumEnabled)
+    if (! spectrumEnabled.load (std::memory_order_relaxed))
         return;
     auto& collector = isInput ? *inputCollector : *outputCollector;
     auto& ring = isInput ? rawInput : rawOutput;
@@ -199,6 +199,13 @@ void QNEQHistory::updateHistory (const juce::dsp::AudioBlock<float>& block, bool
 
 void QNEQHistory::analysePending()
 {
+    // The smoothing memory belongs to this thread: a reset asked for elsewhere
+    // happens here, before the next frame.
+    if (smoothingResetPending.exchange (false))
+    {
+        std::fill (inputSpectrum.begin(), inputSpectrum.end(), 0.0);
+        std::fill (outputSpectrum.begin(), outputSpectrum.end(), 0.0);
+    }
     for (int side = 0; side < 2; ++side)
     {
         auto& ring = side == 0 ? rawInput : rawOutput;

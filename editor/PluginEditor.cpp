@@ -67,6 +67,7 @@ OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processo
     pages = std::make_unique<QNGPageTable> (*this, paramList.currentPage, paramList.animationsOff, openGLEnabled,
                                             &header.getTab (QNGEditorHeader::mainTab));
     pages->add (mainPageEntry());
+    pages->add (QNGEditorPages::effectsPageEntry (orvo));
     for (int t = 0; t < QNGEditorHeader::numTabs; ++t)
         header.getTab (t).setEnabled (pages->contains (QNGEditorHeader::pageNameOf (t)));
 

@@ -2,6 +2,7 @@
 
 #include "LocalParameters.h"
 #include "QNFxModuleV1.h"
+#include "QNGParameterRowNames.h"
 #include "QNInstrument.h"
 #include "QNVoice.h"
 
@@ -106,11 +107,24 @@ void QNGFxRackHandlers::registerHandlers()
                                 Family { 115, eqActivated, true }, Family { 123, eqEnabled, true } })
         for (int b = 0; b < QNEQV1::numBands; ++b)
         {
-            auto work = [this, &eq, b, type = family.type] (int r) { eq.setParam (b, type, value (r)); };
-            if (family.builds)
-                calling (family.first + b, work);
-            else
-                audio (family.first + b, work);
+            if (! family.builds)
+            {
+                audio (family.first + b, [this, &eq, b, type = family.type] (int r) { eq.setParam (b, type, value (r)); });
+                continue;
+            }
+            // A band is built from every row written before this one: the
+            // frequency, Q and gain of a burst reach the equaliser here, not
+            // only at the next block, so the new filter has all of them.
+            calling (family.first + b,
+                     [this, &eq, b, type = family.type] (int r)
+                     {
+                         eq.setParam (b, eqFrequency, value (QNGRow::fxEqFreq1 + b));
+                         eq.setParam (b, eqQ, value (QNGRow::fxEqQ1 + b));
+                         eq.setParam (b, eqGain, value (QNGRow::fxEqGain1 + b));
+                         if (type != eqOrder)
+                             eq.setParam (b, eqOrder, value (QNGRow::fxEqOrder1 + b));
+                         eq.setParam (b, type, value (r));
+                     });
         }
 
     // Delay.

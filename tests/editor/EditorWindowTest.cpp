@@ -94,7 +94,7 @@ TEST_F (EditorWindow, LaysTheHeaderOutAtItsPlaces)
     EXPECT_TRUE (h.getTab (QNGEditorHeader::mainTab).isEnabled());
     EXPECT_TRUE (h.getTab (QNGEditorHeader::mainTab).getToggleState());
     for (int t = QNGEditorHeader::strummerTab; t < QNGEditorHeader::numTabs; ++t)
-        EXPECT_FALSE (h.getTab (t).isEnabled()) << t;
+        EXPECT_EQ (h.getTab (t).isEnabled(), t == QNGEditorHeader::fxTab) << t;
 }
 
 TEST_F (EditorWindow, TunersWriteTheirParameterAndShowTheirTexts)

@@ -37,3 +37,7 @@ void addEditorArt (std::map<juce::String, ImageArtFunction>& table);
 /** Adds the pictures of the main page, the on-screen keyboard and the header
     fretboard. */
 void addMainPageArt (std::map<juce::String, ImageArtFunction>& arts);
+
+/** Adds the pictures of the effects page: page area, page arts, tabs,
+    switches, fields, meters and the equaliser's band types. */
+void addEffectsPageArt (std::map<juce::String, ImageArtFunction>& arts);
