@@ -285,8 +285,7 @@ void QNFXPanelV1::actionListenerCallback (const juce::String& message)
         old->setVisible (false);
     getPage (page)->setVisible (true);
     rack->currentFxPage = page;
-    if (openGLContext.isAttached())
-        openGLContext.triggerRepaint();
+    openGLContext.triggerRepaint();
 }
 
 void QNFXPanelV1::pageVisibilityMayHaveChanged()
@@ -300,7 +299,8 @@ void QNFXPanelV1::pageVisibilityMayHaveChanged()
 //==============================================================================
 void QNFXPanelV1::enableOpenGL()
 {
-    if (openGLContext.isAttached())
+    // Attached, or waiting for the frame to show: nothing more to do.
+    if (openGLContext.getTargetComponent() != nullptr)
         return;
     contextReady = false;
     openGLContext.attachTo (*this);
@@ -314,7 +314,8 @@ void QNFXPanelV1::enableOpenGL()
 void QNFXPanelV1::disableOpenGL()
 {
     stopTimer();
-    if (openGLContext.isAttached())
+    // Also an attachment still waiting for the frame to show: it would attach by itself later.
+    if (openGLContext.getTargetComponent() != nullptr)
         openGLContext.detach();
     contextReady = false;
     glEnabled = false;
