@@ -49,7 +49,7 @@ varying vec4 destinationColour;
 uniform vec2 fragYRange;
 void main()
 {
-    if (floor (gl_FragCoord.y) <= fragYRange.x)
+    if (gl_FragCoord.y <= fragYRange.x)
         discard;
     gl_FragColor = destinationColour;
 }
