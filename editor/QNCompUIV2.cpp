@@ -228,8 +228,11 @@ void WaveUIGL::publish()
     f.in.assign (inHistory.vertices.begin(), inHistory.vertices.end());
     f.skip = skipRender;
     frames.publish();
+    // A software renderer holds the message thread while it draws a frame:
+    // every second tick is enough for a picture that moves 2 pixels a tick.
+    const bool skipChanged = publishedSkip != skipRender;
     publishedSkip = skipRender;
-    if (context.isAttached())
+    if (context.isAttached() && (skipChanged || (++publishCount & 1) == 0))
         context.triggerRepaint();
 }
 

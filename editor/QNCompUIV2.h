@@ -168,6 +168,7 @@ private:
         picture stands still once all points are equal). */
     int steadyTicks = 0;
     bool publishedSkip = true;
+    unsigned int publishCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE (WaveUIGL)
 };

@@ -307,8 +307,8 @@ void QNFXPanelV1::enableOpenGL()
     // Without continuous repainting the render thread sleeps until a frame is
     // asked for: the first one creates the context.
     openGLContext.triggerRepaint();
-    contextChecks = 0;
-    startTimer (contextWaitMs);
+    contextDeadline = juce::Time::getMillisecondCounterHiRes() + contextWaitMs;
+    startTimer (contextCheckMs);
 }
 
 void QNFXPanelV1::disableOpenGL()
@@ -326,10 +326,14 @@ void QNFXPanelV1::disableOpenGL()
 
 void QNFXPanelV1::timerCallback()
 {
-
-    stopTimer();
-    if (! contextReady.load())
+    // By the clock: JUCE's timers call back early after the message thread was held up.
+    if (contextReady.load())
+        stopTimer();
+    else if (juce::Time::getMillisecondCounterHiRes() >= contextDeadline)
+    {
+        stopTimer();
         contextDidNotArrive();
+    }
 }
 
 void QNFXPanelV1::contextDidNotArrive()

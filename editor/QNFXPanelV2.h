@@ -126,8 +126,8 @@ struct FXPageContext
 
     OpenGL. enableOpenGL attaches the context; the pages keep painting their
     backgrounds in software until the context exists (newOpenGLContextCreated
-    marks them), and when none has come after contextWaitChecks looks,
-    contextWaitMs apart, they stay in software (the context is detached again). The frame draws on
+    marks them), and when none has come contextWaitMs after attaching they
+    stay in software (the context is detached again). The frame draws on
     demand: a page calls triggerRepaint on the context when a tick changed what
     it draws. Each frame draws only the page shown: its background, then its
     live content. disableOpenGL detaches (JUCE runs the context's closing on
@@ -146,10 +146,10 @@ class QNFXPanelV1 : public OpenGLComponent,
 {
 public:
     static constexpr int numPages = FXPageHeader::numPages;
-    /** enableOpenGL looks for the context every contextWaitMs, and stays in
-        software when none has come at the last of contextWaitChecks looks. */
-    static constexpr int contextWaitMs = 1000;
-    static constexpr int contextWaitChecks = 5;
+    /** enableOpenGL stays in software when no context has come contextWaitMs
+        after attaching; it looks every contextCheckMs. */
+    static constexpr int contextWaitMs = 5000;
+    static constexpr int contextCheckMs = 250;
 
     using PageMaker = FXPageEntry (*) (FXPageContext&);
     /** The maker of each page index (null: no page at that index). */
@@ -194,7 +194,7 @@ private:
     QNFxModuleV1* rack;
     std::array<FXPageEntry, numPages> pageEntries;
     std::atomic<bool> contextReady { false };
-    int contextChecks = 0;
+    double contextDeadline = 0.0;
     std::unique_ptr<AncestorWatcher> ancestors;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (QNFXPanelV1)

@@ -28,6 +28,8 @@ const char* const editorUsageText = R"(  editor  --bundle PATH [--audio [--offli
                                  (pointer moved away first; nothing changed
                                  over 120 ms, at most 3 s); prints the time
                                  since the last release
+          --grab PNG             screenshot of the window at once, without
+                                 waiting for it to settle (live displays never do)
           --click X,Y            press and release the left button
           --drag X1,Y1,X2,Y2     press, move in steps, release
           --hold X,Y,MS          press, wait MS, release
@@ -331,7 +333,7 @@ void validate (const Action& a)
         if (value < 0.0f || value > 1.0f)
             fail ("--param values are normalised, 0 to 1: \"" + v + "\"");
     }
-    else if ((a.name == "shot" || a.name == "state-out") && v.trim().isEmpty())
+    else if ((a.name == "shot" || a.name == "grab" || a.name == "state-out") && v.trim().isEmpty())
         fail ("--" + a.name + " needs a file name");
 }
 
@@ -359,8 +361,8 @@ public:
     void run (const Action& a)
     {
         const auto& v = a.value;
-        if (a.name == "shot")
-            shot (juce::File::getCurrentWorkingDirectory().getChildFile (v));
+        if (a.name == "shot" || a.name == "grab")
+            shot (juce::File::getCurrentWorkingDirectory().getChildFile (v), a.name == "shot");
         else if (a.name == "click")
         {
             auto n = numbers (v, 2, a.name);
@@ -464,7 +466,7 @@ private:
             std::cout << "at\t" << action << "\t" << pressFrame << "\t" << releaseFrame << "\n";
     }
 
-    void shot (const juce::File& target)
+    void shot (const juce::File& target, bool settle)
     {
         // No hover state in the picture.
         input.moveTo (input.screenWidth() - 1, input.screenHeight() - 1);
@@ -476,7 +478,7 @@ private:
         // The picture once the window has settled (the same in three grabs
         // over a quarter of a second): a refresh that a loaded machine
         // delays lands in this shot, not in the next.
-        int unchanged = 0;
+        int unchanged = settle ? 0 : 2;
         for (int waited = 0; waited < 3000 && unchanged < 2; waited += 120)
         {
             pump (120);
@@ -524,7 +526,7 @@ int runEditor (const juce::StringArray& args)
     juce::String bundlePath, midiPath, outPath;
     bool audio = false, offline = false;
     std::vector<Action> actions;
-    static const juce::StringArray actionNames { "shot", "click", "drag", "hold", "param", "pause", "state-out", "cycles" };
+    static const juce::StringArray actionNames { "shot", "grab", "click", "drag", "hold", "param", "pause", "state-out", "cycles" };
     for (int i = 0; i < args.size(); ++i)
     {
         const auto arg = args[i];
