@@ -166,13 +166,18 @@ void QNEQHistory::updateHistory (const juce::dsp::AudioBlock<float>& block, bool
     {
         const float* l = block.getChannelPointer (0);
         const float* r = channels > 1 ? block.getChannelPointer (1) : nullptr;
-        const int perValue = (int) (44100.0f / levelRate);
-        for (int i = 0; i < n; ++i)
+        const int perValue = std::max (1, (int) (44100.0f / levelRate));
+        // A value falls due every perValue samples; it takes the peak up to
+        // and including that sample.
+        for (int i = 0; i < n;)
         {
-            leftLevels.feed (l[i]);
+            const int take = std::min (n - i, perValue - levelCounter);
+            leftLevels.feed (juce::FloatVectorOperations::findMaximum (l + i, take));
             if (r != nullptr)
-                rightLevels.feed (r[i]);
-            if (++levelCounter >= perValue)
+                rightLevels.feed (juce::FloatVectorOperations::findMaximum (r + i, take));
+            i += take;
+            levelCounter += take;
+            if (levelCounter >= perValue)
             {
                 levelCounter = 0;
                 leftLevels.insert();

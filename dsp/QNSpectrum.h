@@ -67,12 +67,9 @@ public:
                 return;
             }
             const int take = std::min (n, hop - fill); // samples up to the period's end
-            for (int i = 0; i < take; ++i)
-            {
-                const int periodPosition = fill + i;
-                if (periodPosition >= windowStart)
-                    buffer[(size_t) (periodPosition - windowStart)] = samples[offset + i];
-            }
+            const int from = std::max (fill, windowStart); // the first period position inside the window
+            if (fill + take > from)
+                std::copy (samples + offset + (from - fill), samples + offset + take, buffer.begin() + (from - windowStart));
             if (fill + take >= hop)
             {
                 fill = 0;

@@ -203,6 +203,11 @@ void WaveUIGL::scrollHistories (float gr, float out, float in)
     const int n = pointCount;
     if (n <= 0)
         return;
+    // Nothing below the floor shows: lower values are the floor, so that a
+    // silent history stands still.
+    gr = std::max (gr, floorDb);
+    out = std::max (out, floorDb);
+    in = std::max (in, floorDb);
     const bool same = grHistory.vertices[(size_t) n - 1].amplitude == gr && outHistory.vertices[(size_t) n - 1].amplitude == out
                       && inHistory.vertices[(size_t) n - 1].amplitude == in;
     steadyTicks = same ? steadyTicks + 1 : 0;
@@ -806,6 +811,7 @@ void QNCompUIV1::clearHistory()
         inHistory.vertices[(size_t) k].amplitude = floorDb;
     }
     skipRender = true;
+    markSteady();
     publish();
     inputMeter->leftLevel = inputMeter->rightLevel = -60.0f;
     outputMeter->leftLevel = outputMeter->rightLevel = -60.0f;
@@ -840,13 +846,16 @@ void QNCompUIV1::timerCallback()
     if (tickCounter >= ticksPerMeter)
     {
         tickCounter = 0;
-        inputMeter->leftLevel = inputLevelLeft;
-        inputMeter->rightLevel = inputLevelRight;
-        outputMeter->leftLevel = outputLevelLeft;
-        outputMeter->rightLevel = outputLevelRight;
-        gainMeter->leftLevel = gainMeter->rightLevel = gainReduction;
-        inputMeter->repaint();
-        outputMeter->repaint();
-        gainMeter->repaint();
+        // A meter whose levels stay is not painted again (nor a frame drawn for it).
+        auto show = [] (FXMeter& meter, float left, float right) {
+            if (meter.leftLevel == left && meter.rightLevel == right)
+                return;
+            meter.leftLevel = left;
+            meter.rightLevel = right;
+            meter.repaint();
+        };
+        show (*inputMeter, inputLevelLeft, inputLevelRight);
+        show (*outputMeter, outputLevelLeft, outputLevelRight);
+        show (*gainMeter, gainReduction, gainReduction);
     }
 }

@@ -124,8 +124,11 @@ public:
         frame when the picture changed. Message thread. */
     void publish();
 
-    /** Shifts one new value into each history (newest at the right). Message thread. */
+    /** Shifts one new value into each history (newest at the right); values
+        below the floor count as the floor. Message thread. */
     void scrollHistories (float gainReduction, float outputLevel, float inputLevel);
+    /** Tells publish that every point of each history equals its newest one. */
+    void markSteady() noexcept { steadyTicks = pointCount + 1; }
 
     /** What the render thread draws. */
     struct Frame

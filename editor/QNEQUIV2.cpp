@@ -1324,9 +1324,13 @@ void QNEQUIV1::timerCallback()
     }
     if (meterRingLeft->getSize() >= 1)
     {
-        outputMeter->leftLevel = meterRingLeft->getValue();
-        outputMeter->rightLevel = meterRingRight->getValue();
-        outputMeter->repaint();
+        const float left = meterRingLeft->getValue(), right = meterRingRight->getValue();
+        if (left != outputMeter->leftLevel || right != outputMeter->rightLevel)
+        {
+            outputMeter->leftLevel = left;
+            outputMeter->rightLevel = right;
+            outputMeter->repaint();
+        }
     }
 }
 

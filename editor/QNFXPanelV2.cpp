@@ -381,6 +381,7 @@ void QNFXPanelV1::renderOpenGL()
         pixelSize = { (int) (getWidth() * scale), (int) (getHeight() * scale) };
     }
     gl.viewport (0, 0, pixelSize.x, pixelSize.y);
+    framesDrawn.fetch_add (1);
 
     const int shown = getCurrentPage();
     if (auto* page = getGLPage (shown))

@@ -179,6 +179,9 @@ public:
         software. Message thread (the wait's timer; tests). */
     void contextDidNotArrive();
 
+    /** Frames drawn so far (the render thread counts; any thread reads). */
+    std::atomic<int> framesDrawn { 0 };
+
     /** An image without pixels: the frame's own background (each page carries its own). */
     static juce::Image emptyImg_;
 
