@@ -31,6 +31,9 @@ struct QNGEditorPages
     /** The main page, 1250 x 290. */
     static MainPage makeMainPage (OrvoAudioProcessor& processor);
 
+    /** The amplifier page, 1250 x 580, on its own picture. */
+    static std::unique_ptr<juce::Component> makeAmpPage (OrvoAudioProcessor& processor);
+
     /** The effects page ("fx"): built on its first choice; shown attaches its
         OpenGL context, hidden detaches it (the table runs both only while
         OpenGL is enabled). */

@@ -93,8 +93,10 @@ TEST_F (EditorWindow, LaysTheHeaderOutAtItsPlaces)
     // Only the tabs of registered pages can be clicked; main is on.
     EXPECT_TRUE (h.getTab (QNGEditorHeader::mainTab).isEnabled());
     EXPECT_TRUE (h.getTab (QNGEditorHeader::mainTab).getToggleState());
+    EXPECT_TRUE (h.getTab (QNGEditorHeader::ampTab).isEnabled());
     for (int t = QNGEditorHeader::strummerTab; t < QNGEditorHeader::numTabs; ++t)
-        EXPECT_EQ (h.getTab (t).isEnabled(), t == QNGEditorHeader::fxTab) << t;
+        if (t != QNGEditorHeader::ampTab)
+            EXPECT_EQ (h.getTab (t).isEnabled(), t == QNGEditorHeader::fxTab) << t;
 }
 
 TEST_F (EditorWindow, TunersWriteTheirParameterAndShowTheirTexts)

@@ -2,22 +2,21 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_graphics/juce_graphics.h>
 
-#include "QNStateChunk.h"
-#include "host/HostInstall.h"
 #include "host/EditorSession.h"
+#include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "support/TempRoot.h"
 
 #include <cmath>
 #include <cstdlib>
-#include <set>
-#include <string>
 
 // The plug-in's window hosted by the command-line host through the bundle,
 // driven with real X input, each run on a virtual X server of its own.
 
 namespace editorhost
 {
+using Area = juce::Rectangle<int>;
+
 /** Places in the window (window pixels). */
 namespace at
 {
@@ -30,43 +29,7 @@ const Area sustain { 50, 375, 36, 36 }, palmMute { 90, 375, 36, 36 };
 const Area keyboard { 180, 443, 980, 133 }, meter { 1170, 325, 30, 97 };
 } // namespace at
 
-int occurrences (const juce::String& text, const juce::String& what)
-{
-    int n = 0;
-    for (int i = text.indexOf (what); i >= 0; i = text.indexOf (i + 1, what))
-        ++n;
-    return n;
-}
-
-int colours (const juce::Image& image, Area area)
-{
-    std::set<juce::uint32> seen;
-    for (int y = area.getY(); y < area.getBottom(); y += 2)
-        for (int x = area.getX(); x < area.getRight(); x += 2)
-            seen.insert (image.getPixelAt (x, y).getARGB());
-    return (int) seen.size();
-}
-
-/** The press and release frames the host printed for the n-th input action of a kind. */
-std::pair<juce::int64, juce::int64> framesOf (const juce::String& output, const juce::String& action, int n = 0)
-{
-    for (auto& line : juce::StringArray::fromLines (output))
-        if (line.startsWith ("at\t" + action + "\t") && n-- == 0)
-        {
-            auto fields = juce::StringArray::fromTokens (line, "\t", "");
-            return { fields[2].getLargeIntValue(), fields[3].getLargeIntValue() };
-        }
-    return { -1, -1 };
-}
-
-double rms (const std::vector<float>& x, juce::int64 from, juce::int64 to)
-{
-    double sum = 0.0;
-    juce::int64 n = 0;
-    for (auto i = std::max<juce::int64> (0, from); i < std::min<juce::int64> (to, (juce::int64) x.size()); ++i, ++n)
-        sum += (double) x[(size_t) i] * x[(size_t) i];
-    return n > 0 ? std::sqrt (sum / (double) n) : 0.0;
-}
+using namespace editorsession;
 
 /** Frequency from the rising zero crossings in [from, to). */
 double frequency (const std::vector<float>& x, double rate, juce::int64 from, juce::int64 to)

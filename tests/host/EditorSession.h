@@ -1,14 +1,17 @@
 #pragma once
 
+#include "host/HostRunner.h"
+
+#include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_graphics/juce_graphics.h>
 
 #include "QNStateChunk.h"
-#include "host/HostRunner.h"
 
 #include <cmath>
 #include <cstdlib>
-#include <vector>
+#include <set>
+#include <string>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -16,10 +19,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// Running the plug-in's window in the command-line host on a display of the
-// test's own, and reading what it left: screenshots, saved states, renders.
+// The plug-in's window hosted by the command-line host on a virtual X server
+// of its own, and what the tests read back from a session: pictures, stored
+// rows, the frames of gestures, the audio.
 
-namespace editorhost
+namespace editorsession
 {
 using Area = juce::Rectangle<int>;
 
@@ -102,7 +106,24 @@ inline HostRunner::Result editor (juce::StringArray actions)
     return HostRunner::run (actions, 180000);
 }
 
+inline int occurrences (const juce::String& text, const juce::String& what)
+{
+    int n = 0;
+    for (int i = text.indexOf (what); i >= 0; i = text.indexOf (i + 1, what))
+        ++n;
+    return n;
+}
+
 inline juce::Image load (const juce::File& f) { return juce::ImageFileFormat::loadFrom (f); }
+
+inline int colours (const juce::Image& image, Area area)
+{
+    std::set<juce::uint32> seen;
+    for (int y = area.getY(); y < area.getBottom(); y += 2)
+        for (int x = area.getX(); x < area.getRight(); x += 2)
+            seen.insert (image.getPixelAt (x, y).getARGB());
+    return (int) seen.size();
+}
 
 inline int differingPixels (const juce::Image& a, const juce::Image& b, Area area)
 {
@@ -137,24 +158,44 @@ inline Outside differingOutside (const juce::Image& a, const juce::Image& b, std
     return o;
 }
 
-/** A row's stored value in a host state file the command-line host wrote. */
-inline double storedRow (const juce::File& hostState, const juce::String& rowName)
+/** A row's stored text in a host state file the command-line host wrote;
+    empty when the file or the row is missing. */
+inline juce::String storedText (const juce::File& hostState, const juce::String& rowName)
 {
     juce::MemoryBlock saved;
     if (! hostState.loadFileAsData (saved))
-        return std::nan ("");
+        return {};
     auto state = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
     if (state == nullptr || state->getChildByName ("IComponent") == nullptr)
-        return std::nan ("");
+        return {};
     juce::MemoryBlock chunk;
     chunk.fromBase64Encoding (state->getChildByName ("IComponent")->getAllSubText());
     auto document = QNStateChunk::unwrap (chunk.getData(), (int) chunk.getSize());
     if (document == nullptr)
-        return std::nan ("");
+        return {};
     for (auto* e : document->getChildWithTagNameIterator ("Parameter"))
         if (e->getStringAttribute ("Name") == rowName)
-            return e->getDoubleAttribute ("Value");
-    return std::nan ("");
+            return e->getStringAttribute ("Value");
+    return {};
+}
+
+/** A row's stored value as a number (NaN when missing). */
+inline double storedRow (const juce::File& hostState, const juce::String& rowName)
+{
+    const auto text = storedText (hostState, rowName);
+    return text.isEmpty() ? std::nan ("") : text.getDoubleValue();
+}
+
+/** The press and release frames the host printed for the n-th input action of a kind. */
+inline std::pair<juce::int64, juce::int64> framesOf (const juce::String& output, const juce::String& action, int n = 0)
+{
+    for (auto& line : juce::StringArray::fromLines (output))
+        if (line.startsWith ("at\t" + action + "\t") && n-- == 0)
+        {
+            auto fields = juce::StringArray::fromTokens (line, "\t", "");
+            return { fields[2].getLargeIntValue(), fields[3].getLargeIntValue() };
+        }
+    return { -1, -1 };
 }
 
 inline std::vector<float> leftChannel (const juce::File& wav)
@@ -167,4 +208,12 @@ inline std::vector<float> leftChannel (const juce::File& wav)
     return { b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples() };
 }
 
-} // namespace editorhost
+inline double rms (const std::vector<float>& x, juce::int64 from, juce::int64 to)
+{
+    double sum = 0.0;
+    juce::int64 n = 0;
+    for (auto i = std::max<juce::int64> (0, from); i < std::min<juce::int64> (to, (juce::int64) x.size()); ++i, ++n)
+        sum += (double) x[(size_t) i] * x[(size_t) i];
+    return n > 0 ? std::sqrt (sum / (double) n) : 0.0;
+}
+} // namespace editorsession

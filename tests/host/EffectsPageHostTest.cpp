@@ -17,7 +17,7 @@
 
 namespace fxpagehost
 {
-using editorhost::Area;
+using editorsession::Area;
 
 /** A page area in window pixels (the page lies at (1, 291) in the window). */
 Area page (int x, int y, int w, int h) { return { x + 1, y + 291, w, h }; }
@@ -90,7 +90,7 @@ class EffectsPageHost : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (! editorhost::PrivateDisplay::server.existsAsFile())
+        if (! editorsession::PrivateDisplay::server.existsAsFile())
             GTEST_SKIP() << "no Xvfb for a display of the test's own";
         setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
         guitar();
@@ -106,7 +106,7 @@ TEST_F (EffectsPageHost, GesturesChangeTheirControlsAndTheBandDragShapesTheSound
     const juce::File shots[] = { file ("fx-eq.png"), file ("fx-eq-on.png"), file ("fx-eq-drag.png"), file ("fx-comp.png"),
                                  file ("fx-comp-drag.png") };
     const auto before = file ("fx-before.state"), after = file ("fx-after.state"), comp = file ("fx-comp.state");
-    using editorhost::editor;
+    using editorsession::editor;
     // The context of a software renderer takes a while to come on a loaded machine.
     auto r = editor ({ "--click", "261,24", "--pause", "3000", "--shot", shots[0].getFullPathName(),
                        "--click", "98,463", "--state-out", before.getFullPathName(), "--shot", shots[1].getFullPathName(),
@@ -122,26 +122,26 @@ TEST_F (EffectsPageHost, GesturesChangeTheirControlsAndTheBandDragShapesTheSound
         EXPECT_EQ (count (r.output, "gesture\tbegin\t" + juce::String (row)), 1) << row;
         EXPECT_EQ (count (r.output, "gesture\tend\t" + juce::String (row)), 1) << row;
     }
-    EXPECT_NEAR (editorhost::storedRow (after, "FX-EQ-Freq1"), 1007.7, 0.5);
-    EXPECT_NEAR (editorhost::storedRow (after, "FX-EQ-Gain1"), 7.60, 0.01);
-    EXPECT_NEAR (editorhost::storedRow (after, "FX-EQ-Q1"), 1.0, 1e-6);
-    EXPECT_NEAR (editorhost::storedRow (comp, "FX-Comp-Ratio"), 3.00, 0.01);
-    EXPECT_NEAR (editorhost::storedRow (comp, "FX-Comp-Thres"), -12.0, 0.05);
+    EXPECT_NEAR (editorsession::storedRow (after, "FX-EQ-Freq1"), 1007.7, 0.5);
+    EXPECT_NEAR (editorsession::storedRow (after, "FX-EQ-Gain1"), 7.60, 0.01);
+    EXPECT_NEAR (editorsession::storedRow (after, "FX-EQ-Q1"), 1.0, 1e-6);
+    EXPECT_NEAR (editorsession::storedRow (comp, "FX-Comp-Ratio"), 3.00, 0.01);
+    EXPECT_NEAR (editorsession::storedRow (comp, "FX-Comp-Thres"), -12.0, 0.05);
 
     juce::Image images[5];
     for (int i = 0; i < 5; ++i)
     {
-        images[i] = editorhost::load (shots[i]);
+        images[i] = editorsession::load (shots[i]);
         ASSERT_TRUE (images[i].isValid()) << shots[i].getFullPathName();
     }
-    using editorhost::differingOutside;
-    editorhost::Outside o;
-    EXPECT_GT (editorhost::differingPixels (images[0], images[1], at::pageSwitch), 0);
+    using editorsession::differingOutside;
+    editorsession::Outside o;
+    EXPECT_GT (editorsession::differingPixels (images[0], images[1], at::pageSwitch), 0);
     EXPECT_EQ ((o = differingOutside (images[0], images[1], { at::pageSwitch })).pixels, 0) << o.box.toString();
-    EXPECT_GT (editorhost::differingPixels (images[1], images[2], at::eqPanel), 0);
-    EXPECT_GT (editorhost::differingPixels (images[1], images[2], at::bandRow), 0);
+    EXPECT_GT (editorsession::differingPixels (images[1], images[2], at::eqPanel), 0);
+    EXPECT_GT (editorsession::differingPixels (images[1], images[2], at::bandRow), 0);
     EXPECT_EQ ((o = differingOutside (images[1], images[2], { at::eqPanel, at::bandRow })).pixels, 0) << o.box.toString();
-    EXPECT_GT (editorhost::differingPixels (images[3], images[4], at::compRow), 0);
+    EXPECT_GT (editorsession::differingPixels (images[3], images[4], at::compRow), 0);
     EXPECT_EQ ((o = differingOutside (images[3], images[4], { at::compPanel, at::compRow })).pixels, 0) << o.box.toString();
 
     // The same pages painted in software.
@@ -151,8 +151,8 @@ TEST_F (EffectsPageHost, GesturesChangeTheirControlsAndTheBandDragShapesTheSound
     r = editor ({ "--click", "261,24", "--pause", "600", "--shot", soft[0].getFullPathName(), "--click", "30,364",
                   "--pause", "600", "--shot", soft[1].getFullPathName() });
     ASSERT_EQ (r.exitCode, 0) << r.output;
-    EXPECT_LT (differingBeyond (images[0], editorhost::load (soft[0]), at::pageArea, 24), 200) << "equaliser";
-    EXPECT_LT (differingBeyond (images[3], editorhost::load (soft[1]), at::pageArea, 24), 200) << "compressor";
+    EXPECT_LT (differingBeyond (images[0], editorsession::load (soft[0]), at::pageArea, 24), 200) << "equaliser";
+    EXPECT_LT (differingBeyond (images[3], editorsession::load (soft[1]), at::pageArea, 24), 200) << "compressor";
     HostInstall::writeSettings (guitar(), true, 16384);
 
     // The sound of the two equaliser states: their ratio is the band's response.
@@ -166,7 +166,7 @@ TEST_F (EffectsPageHost, GesturesChangeTheirControlsAndTheBandDragShapesTheSound
                                            out.getFullPathName(), "--state-in", state.getFullPathName(), "--seconds", "3.5",
                                            "--wait", "120", "--param", "205=0" });
         EXPECT_EQ (rendered.exitCode, 0) << rendered.output;
-        const auto x = editorhost::leftChannel (out);
+        const auto x = editorsession::leftChannel (out);
         constexpr int order = 13, size = 1 << order;
         juce::dsp::FFT fft (order);
         juce::dsp::WindowingFunction<float> window (size, juce::dsp::WindowingFunction<float>::hann, false);
@@ -201,21 +201,21 @@ TEST_F (EffectsPageHost, LiveDisplaysMoveOnlyInsideTheirAreas)
     const juce::File shots[] = { file ("fx-live-eq1.png"), file ("fx-live-eq2.png"), file ("fx-live-comp1.png"),
                                  file ("fx-live-comp2.png") };
     // Grabbed at once: a live display never settles.
-    auto r = editorhost::editor ({ "--audio", "--midi", strums (10.0).getFullPathName(), "--param", "61=1", "--param", "73=1", "--param", "205=0",
+    auto r = editorsession::editor ({ "--audio", "--midi", strums (10.0).getFullPathName(), "--param", "61=1", "--param", "73=1", "--param", "205=0",
                                    "--click", "261,24", "--pause", "3000", "--grab", shots[0].getFullPathName(), "--pause",
                                    "300", "--grab", shots[1].getFullPathName(), "--click", "30,364", "--pause", "800", "--grab",
                                    shots[2].getFullPathName(), "--pause", "300", "--grab", shots[3].getFullPathName() });
     ASSERT_EQ (r.exitCode, 0) << r.output;
     juce::Image images[4];
     for (int i = 0; i < 4; ++i)
-        images[i] = editorhost::load (shots[i]);
+        images[i] = editorsession::load (shots[i]);
     const Area header { 0, 0, 1250, 290 };
-    editorhost::Outside o;
-    EXPECT_GT (editorhost::differingPixels (images[0], images[1], at::spectrum), 0);
-    EXPECT_EQ ((o = editorhost::differingOutside (images[0], images[1], { header, at::spectrum, at::eqMeter })).pixels, 0)
+    editorsession::Outside o;
+    EXPECT_GT (editorsession::differingPixels (images[0], images[1], at::spectrum), 0);
+    EXPECT_EQ ((o = editorsession::differingOutside (images[0], images[1], { header, at::spectrum, at::eqMeter })).pixels, 0)
         << o.box.toString();
-    EXPECT_GT (editorhost::differingPixels (images[2], images[3], at::wave), 0);
-    EXPECT_EQ ((o = editorhost::differingOutside (images[2], images[3], { header, at::wave, at::compMeters })).pixels, 0)
+    EXPECT_GT (editorsession::differingPixels (images[2], images[3], at::wave), 0);
+    EXPECT_EQ ((o = editorsession::differingOutside (images[2], images[3], { header, at::wave, at::compMeters })).pixels, 0)
         << o.box.toString();
 }
 
@@ -231,7 +231,7 @@ TEST_F (EffectsPageHost, OpensAndClosesOnTheEffectsPageWhileTheAudioThreadPlays)
     const juce::String cycles ("10");
 #endif
     const auto out = file ("fx-cycles.wav");
-    auto r = editorhost::editor ({ "--audio", "--midi", strums (4.0).getFullPathName(), "--out", out.getFullPathName(),
+    auto r = editorsession::editor ({ "--audio", "--midi", strums (4.0).getFullPathName(), "--out", out.getFullPathName(),
                                    "--param", "61=1", "--param", "73=1", "--param", "205=0", "--click", "261,24", "--cycles", cycles,
                                    "--pause", "600", "--cycles", "1", "--pause", "600", "--click", "556,554", "--cycles", "2",
                                    "--click", "30,364", "--pause", "600", "--cycles", "1" });

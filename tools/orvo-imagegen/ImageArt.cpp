@@ -565,6 +565,8 @@ std::map<juce::String, Art> arts()
     addEditorArt (m);
     addMainPageArt (m);
     addEffectsPageArt (m);
+    addAmpPageArt (m);
+    addRiffGridArt (m);
     return m;
 }
 } // namespace

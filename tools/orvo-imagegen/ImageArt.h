@@ -41,3 +41,10 @@ void addMainPageArt (std::map<juce::String, ImageArtFunction>& arts);
 /** Adds the pictures of the effects page: page area, page arts, tabs,
     switches, fields, meters and the equaliser's band types. */
 void addEffectsPageArt (std::map<juce::String, ImageArtFunction>& arts);
+
+/** Adds the pictures of the amplifier page: page, control bar, heads,
+    cabinets, microphones and the mixer. */
+void addAmpPageArt (std::map<juce::String, ImageArtFunction>& arts);
+
+/** Adds the riff note grid's cursors, menu icons, note marks and lane strips. */
+void addRiffGridArt (std::map<juce::String, ImageArtFunction>& arts);
