@@ -221,24 +221,56 @@ TEST_F (EffectsPageHost, LiveDisplaysMoveOnlyInsideTheirAreas)
 
 // The window closed and opened again on the effects page while the audio
 // thread plays: before the context is attached, while it is, and with the
-// band type popup open. Run under the sanitizers. (Here and in the live
-// test the amplifier stage stays out: the time goes to the page, not to it.)
+// band type popup open. With the sanitizers fifty times at first, then once
+// more in the middle of a band drag (the window closes under the held
+// button). Without them, rendered offline: the session sounds as a render
+// without any window. (Here and in the live test the amplifier stage stays
+// out: the time goes to the page, not to it.)
 TEST_F (EffectsPageHost, OpensAndClosesOnTheEffectsPageWhileTheAudioThreadPlays)
 {
+    const auto midi = strums (4.0).getFullPathName();
+    const juce::StringArray rows { "--param", "61=1", "--param", "73=1", "--param", "205=0" };
+    auto cycling = [] (const juce::String& first) {
+        return juce::StringArray { "--click", "261,24", "--cycles", first, "--pause", "600", "--cycles", "1", "--pause", "600",
+                                   "--click", "556,554", "--cycles", "2", "--click", "30,364", "--pause", "600", "--cycles", "1" };
+    };
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    const juce::String cycles ("50"); // what the sanitizer runs are for
-#else
-    const juce::String cycles ("10");
-#endif
-    const auto out = file ("fx-cycles.wav");
-    auto r = editorsession::editor ({ "--audio", "--midi", strums (4.0).getFullPathName(), "--out", out.getFullPathName(),
-                                   "--param", "61=1", "--param", "73=1", "--param", "205=0", "--click", "261,24", "--cycles", cycles,
-                                   "--pause", "600", "--cycles", "1", "--pause", "600", "--click", "556,554", "--cycles", "2",
-                                   "--click", "30,364", "--pause", "600", "--cycles", "1" });
+    juce::StringArray actions { "--audio", "--midi", midi, "--out", file ("fx-cycles.wav").getFullPathName() };
+    actions.addArray (rows);
+    actions.addArray (cycling ("50"));
+    actions.addArray ({ "--click", "30,409", "--pause", "600", "--drag-hold", "698,433,698,413", "--cycles", "1" });
+    auto r = editorsession::editor (actions);
     ASSERT_EQ (r.exitCode, 0) << r.output;
-    EXPECT_EQ (count (r.output, "cycled\t" + cycles), 1);
-    auto reader = HostRunner::openWav (out);
-    ASSERT_NE (reader, nullptr);
-    EXPECT_GT (reader->lengthInSamples, 48000);
+    EXPECT_EQ (count (r.output, "cycled\t50"), 1);
+    EXPECT_EQ (count (r.output, "cycled\t1"), 4);
+    // The drag's gestures end as its window closes.
+    for (const char* row : { "83", "91", "99" })
+    {
+        EXPECT_EQ (count (r.output, juce::String ("gesture\tbegin\t") + row), 1) << row;
+        EXPECT_EQ (count (r.output, juce::String ("gesture\tend\t") + row), 1) << row;
+    }
+#else
+    juce::StringArray actions { "--audio", "--offline", "--midi", midi, "--out", file ("fx-offline.wav").getFullPathName() };
+    actions.addArray (rows);
+    actions.addArray (cycling ("10"));
+    auto r = editorsession::editor (actions);
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (count (r.output, "cycled\t10"), 1);
+    const auto b = editorsession::leftChannel (file ("fx-offline.wav"));
+    ASSERT_GT (b.size(), (size_t) 48000) << r.output;
+    juce::StringArray render { "render", "--bundle", HostRunner::bundle(), "--midi", midi, "--out", file ("fx-plain.wav").getFullPathName(),
+                               "--seconds", juce::String ((double) b.size() / 48000.0, 6), "--playing", "0", "--wait", "120" };
+    render.addArray (rows);
+    auto rendered = HostRunner::run (render);
+    ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
+    const auto a = editorsession::leftChannel (file ("fx-plain.wav"));
+    ASSERT_EQ (a.size(), b.size());
+    EXPECT_GT (editorsession::rms (a, 0, (juce::int64) a.size()), 0.01);
+    size_t firstDifference = a.size();
+    for (size_t i = 0; i < a.size() && firstDifference == a.size(); ++i)
+        if (a[i] != b[i])
+            firstDifference = i;
+    EXPECT_EQ (firstDifference, a.size()) << "first differing frame";
+#endif
 }
 } // namespace fxpagehost

@@ -9,6 +9,7 @@
 #include "HeadlessDisplay.h"
 #include "WidgetGallery.h"
 #include "AmpWidgetGallery.h"
+#include "EffectsPageGallery.h"
 
 #include "FXClickButton.h"
 #include "FXClickTextButton.h"
@@ -487,6 +488,9 @@ int main (int argc, char** argv)
             shootAmpWidgets (writer);
             shootSelectorRows (writer);
             shootOpenGL (writer);
+            shootEffectsPages ([&writer] (const juce::String& family, const juce::String& name, const juce::Image& image) {
+                writer.add (family, name, image);
+            });
             shootWindows (writer);
             shootRiffGrid (writer);
             for (auto* skin : { (juce::LookAndFeel*) &QNLookAndFeelV1::getDefault(), (juce::LookAndFeel*) &QNLookAndFeelWhite::getDefault(),

@@ -37,6 +37,12 @@ const char* const editorUsageText = R"(  editor  --bundle PATH [--audio [--offli
           --right-click X,Y      press and release the right button
           --drag X1,Y1,X2,Y2     press, move in steps, release
           --hold X,Y,MS          press, wait MS, release
+          --drag-hold X1,Y1,X2,Y2
+                                 press and move in steps, keeping the button
+                                 down: the actions after it run mid-drag
+                                 (--cycles closes the window under it); the
+                                 button goes up at the next pointer action or
+                                 at the end
           --type TEXT            type the text (UTF-8) as key strokes into
                                  whatever has the keyboard focus
           --key NAME             press and release one key, named as X names
@@ -406,7 +412,7 @@ void validate (const Action& a)
     const auto& v = a.value;
     if (a.name == "click" || a.name == "double-click" || a.name == "right-click")
         numbers (v, 2, a.name);
-    else if (a.name == "drag")
+    else if (a.name == "drag" || a.name == "drag-hold")
         numbers (v, 4, a.name);
     else if (a.name == "hold")
     {
@@ -539,6 +545,19 @@ public:
             release();
             printFrames (a.name);
         }
+        else if (a.name == "drag-hold")
+        {
+            auto n = numbers (v, 4, a.name);
+            press (n[0], n[1]);
+            pump (60);
+            const int steps = 10;
+            for (int s = 1; s <= steps; ++s)
+            {
+                input.moveTo (n[0] + (n[2] - n[0]) * s / steps, n[1] + (n[3] - n[1]) * s / steps);
+                pump (20);
+            }
+            buttonHeld = true;
+        }
         else if (a.name == "hold")
         {
             auto n = numbers (v, 3, a.name);
@@ -613,9 +632,19 @@ public:
                   << "\n";
     }
 
+    /** Lets go of a button a --drag-hold left down. */
+    void releaseHeld()
+    {
+        if (! buttonHeld)
+            return;
+        buttonHeld = false;
+        release();
+    }
+
 private:
     void press (int x, int y, int button = 1)
     {
+        releaseHeld();
         input.moveTo (x, y);
         pump (30);
         input.button (true, button);
@@ -721,6 +750,7 @@ private:
     bool playing = false;
     juce::int64 pressFrame = 0, releaseFrame = 0;
     double releasedAt = 0.0;
+    bool buttonHeld = false;
 };
 
 int runEditor (const juce::StringArray& args)
@@ -731,7 +761,7 @@ int runEditor (const juce::StringArray& args)
     static const juce::StringArray actionNames { "shot",  "shot-screen", "grab",     "click",        "double-click",
                                                  "right-click", "drag",  "hold",     "type",         "key",
                                                  "param", "pause",       "state-in", "state-out",    "cycles",
-                                                 "tempo", "playing" };
+                                                 "tempo", "playing",     "drag-hold" };
     for (int i = 0; i < args.size(); ++i)
     {
         const auto arg = args[i];
@@ -837,6 +867,7 @@ int runEditor (const juce::StringArray& args)
         session.open();
         for (size_t i = firstAction; i < actions.size(); ++i)
             session.run (actions[i]);
+        session.releaseHeld();
         session.close();
     }
 
