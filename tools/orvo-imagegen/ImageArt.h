@@ -42,6 +42,10 @@ void addMainPageArt (std::map<juce::String, ImageArtFunction>& arts);
     switches, fields, meters and the equaliser's band types. */
 void addEffectsPageArt (std::map<juce::String, ImageArtFunction>& arts);
 
+/** Adds the pictures of the preset browser, folder tree, save dialogs and
+    preset bars. */
+void addPresetArt (std::map<juce::String, ImageArtFunction>& arts);
+
 /** Adds the pictures of the amplifier page: page, control bar, heads,
     cabinets, microphones and the mixer. */
 void addAmpPageArt (std::map<juce::String, ImageArtFunction>& arts);
