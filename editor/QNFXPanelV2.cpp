@@ -6,6 +6,7 @@
 #include "FXRadioButton.h"
 #include "FXStateButton.h"
 #include "LocalParameters.h"
+#include "PresetComponent.h"
 #include "QNFxModuleV1.h"
 #include "QNGLCalls.h"
 #include "QNGParameterRowNames.h"
@@ -86,6 +87,9 @@ FXPageHeader::FXPageHeader (int own, juce::Button::Listener* listener, QNGParame
     rackSwitch->setTooltip (juce::translate ("Bypass"));
     pageSwitch = std::make_unique<FXStateButton> (listener, ORVO_FX_IMAGE (1109), &params, pageSwitchRow);
     pageSwitch->setTooltip (juce::translate ("OnOff"));
+    // The preset bar of the page's kind, without an instrument.
+    static constexpr PresetType presetKinds[numPages] = { presetCompressor, presetEQ, presetEcho, presetReverb };
+    presetBar = std::make_unique<PresetComponent> (&params, presetKinds[ownPage], nullptr);
 }
 
 FXPageHeader::~FXPageHeader() = default;
@@ -95,8 +99,8 @@ void FXPageHeader::addTo (juce::Component& page)
     for (auto& t : tabs)
         page.addAndMakeVisible (*t);
     page.addAndMakeVisible (*pageSwitch);
-    // The preset bar of the page's kind goes here, at presetBarBounds_.
     page.addAndMakeVisible (*rackSwitch);
+    page.addAndMakeVisible (*presetBar);
 }
 
 void FXPageHeader::layOut()
@@ -105,6 +109,7 @@ void FXPageHeader::layOut()
         tabs[(size_t) i]->setBounds (tabBounds_[i]);
     rackSwitch->setBounds (rackSwitchBound_);
     pageSwitch->setBounds (pageSwitchBound_);
+    presetBar->setBounds (presetBarBounds_);
 }
 
 juce::String FXPageHeader::messageFor (const juce::Button* button) const

@@ -10,6 +10,7 @@
 
 class FXRadioButton;
 class FXStateButton;
+class PresetComponent;
 class QNFxModuleV1;
 class QNGParameterList;
 class QNPluginExtAPI;
@@ -20,8 +21,8 @@ class QNPluginExtAPI;
     The page owns one, adds it to itself and lays it out; a click on another
     page's tab becomes that page's message, a click on its own tab nothing.
 
-    The preset bar of the page kind sits at presetBarBounds_ (241 x 27); the
-    header leaves that place free for it.
+    The preset bar of the page's kind (compressor, equaliser, echo or reverb
+    presets) sits at presetBarBounds_ (241 x 27).
 
     Threading: message thread. */
 class FXPageHeader
@@ -80,6 +81,7 @@ public:
     FXRadioButton& reverbTab;
     std::unique_ptr<FXStateButton> rackSwitch;
     std::unique_ptr<FXStateButton> pageSwitch;
+    std::unique_ptr<PresetComponent> presetBar;
 
     JUCE_DECLARE_NON_COPYABLE (FXPageHeader)
 };
