@@ -641,10 +641,10 @@ void QNCompUIV1::newOpenGLContextCreated()
     buildProgram();
 }
 
-int QNCompUIV1::rowOf (juce::Component* control)
+QNParamRow QNCompUIV1::rowOf (juce::Component* control)
 {
     auto* bound = dynamic_cast<QNAutomationControl*> (control);
-    return bound != nullptr ? bound->paramIndex : -1;
+    return bound != nullptr ? bound->paramIndex : QNParamRow();
 }
 
 void QNCompUIV1::writeSwitch (juce::Button& button)

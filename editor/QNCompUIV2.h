@@ -312,7 +312,7 @@ private:
     void timerCallback() override;
     void writeSwitch (juce::Button& button);
     void emptyRings();
-    static int rowOf (juce::Component* control);
+    static QNParamRow rowOf (juce::Component* control);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNCompUIV1)
 };

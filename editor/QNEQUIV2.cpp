@@ -141,7 +141,7 @@ float EQControlPanel::gainOfY (float y) const
     return y * yMapping.first + yMapping.second;
 }
 
-void EQControlPanel::write (int row, float value)
+void EQControlPanel::write (QNParamRow row, float value)
 {
     api->setParameterFromGUI (row, value, dynamic_cast<MultiParametersAutomationControl*> (getParentComponent()));
 }
@@ -855,7 +855,7 @@ EQUICore::EQUICore (QNPluginExtAPI* apiToUse, QNGParameterList* params, QNEQV1& 
     bandLabel->setFont (QNLookAndFeelV1::widgetFontInfo_.getFont());
     bandLabel->setJustificationType (juce::Justification::centred);
     enableButton = std::make_unique<FXStateButton> (this, ORVO_FX_IMAGE (1110), paramList, QNGRow::fxEqEnabled1);
-    soloButton = std::make_unique<FXStateButton> (this, ORVO_FX_IMAGE (1111), nullptr, -1);
+    soloButton = std::make_unique<FXStateButton> (this, ORVO_FX_IMAGE (1111), nullptr, QNGRow::none);
     filterTypeButton = std::make_unique<FXImageButton> (static_cast<juce::Button::Listener*> (this));
     enableButton->setTooltip (juce::translate ("EQOnOff"));
     soloButton->setTooltip (juce::translate ("EQSolo"));
@@ -873,7 +873,7 @@ EQUICore::EQUICore (QNPluginExtAPI* apiToUse, QNGParameterList* params, QNEQV1& 
     gainSlider->setTooltip (juce::translate ("EQGain"));
     qSlider->setTooltip (juce::translate ("EQQ"));
 
-    slopeBox = std::make_unique<FXComboBox> (this, ORVO_FX_IMAGE (1124), nullptr, -1);
+    slopeBox = std::make_unique<FXComboBox> (this, ORVO_FX_IMAGE (1124), nullptr, QNGRow::none);
     for (int order = 1; order <= 6; ++order)
         slopeBox->addItem (juce::String (6 * order), order);
     slopeBox->setVisible (false);
@@ -899,13 +899,13 @@ EQUICore::~EQUICore()
     bandLabel.reset();
 }
 
-int EQUICore::boundRowOf (juce::Component* control) const
+QNParamRow EQUICore::boundRowOf (juce::Component* control) const
 {
     auto* bound = boundPartOf (control);
-    return bound != nullptr ? bound->paramIndex : -1;
+    return bound != nullptr ? bound->paramIndex : QNParamRow();
 }
 
-void EQUICore::rebind (juce::Component& control, int row)
+void EQUICore::rebind (juce::Component& control, QNParamRow row)
 {
     auto* bound = boundPartOf (&control);
     if (bound == nullptr || bound->paramIndex == row)
@@ -1070,13 +1070,13 @@ void EQUICore::updateControls()
     {
         bandLabel->setEnabled (false);
         enableButton->setEnabled (false);
-        rebind (*enableButton, -1);
+        rebind (*enableButton, QNGRow::none);
         soloButton->setEnabled (false);
         filterTypeButton->setEnabled (false);
         for (auto* slider : { freqSlider.get(), gainSlider.get(), qSlider.get() })
         {
             slider->setActive (false);
-            rebind (*slider, -1);
+            rebind (*slider, QNGRow::none);
         }
         removeButton->setEnabled (false);
         printLine ("EQUI, controls are disabled");

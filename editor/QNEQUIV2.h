@@ -3,6 +3,7 @@
 #include "GLSubComponent.h"
 #include "MultiParametersAutomationControl.h"
 #include "QNFXPanelV2.h"
+#include "QNGParameterRowNames.h"
 #include "QNSpectrum.h"
 #include "QNTripleBuffer.h"
 
@@ -43,7 +44,7 @@ struct EQBandRows
     /** The rows of band b (0..7). */
     static EQBandRows read (QNParameterList& params, int band);
     /** The row of a band's setting, from the first band's row of its family. */
-    static int row (int firstRow, int band) { return firstRow + band; }
+    static QNGRow row (QNGRow firstRow, int band) { return firstRow + band; }
     /** True for the low- and high-cut types, which have no gain. */
     bool isCut() const noexcept { return type == 0 || type == 4; }
 };
@@ -141,7 +142,7 @@ private:
     void computeFrequencies();
     RBJFilter* filterFor (int band, const EQBandRows& rows);
     void buildCurve (const std::vector<float>& levels, juce::Path& path) const;
-    void write (int row, float value);
+    void write (QNParamRow row, float value);
     float sampleRate() const;
 
     juce::Point<int> pressPosition;
@@ -321,9 +322,9 @@ public:
     static void printLine (const char* line);
 
 protected:
-    void rebind (juce::Component& control, int row);
+    void rebind (juce::Component& control, QNParamRow row);
     void showTypePicture (int type);
-    int boundRowOf (juce::Component* control) const;
+    QNParamRow boundRowOf (juce::Component* control) const;
 };
 
 /** The equaliser page's header part: tabs, switches, output gain and meter. */

@@ -66,7 +66,7 @@ const juce::Rectangle<int> FXPageHeader::rackSwitchBound_ { 84, 109, 26, 26 };
 const juce::Rectangle<int> FXPageHeader::pageSwitchBound_ { 84, 159, 26, 26 };
 const juce::Rectangle<int> FXPageHeader::presetBarBounds_ { 10, 258, 241, 27 };
 
-FXPageHeader::FXPageHeader (int own, juce::Button::Listener* listener, QNGParameterList& params, int pageSwitchRow)
+FXPageHeader::FXPageHeader (int own, juce::Button::Listener* listener, QNGParameterList& params, QNGRow pageSwitchRow)
     : ownPage (own),
       tabs ([&] {
           std::array<std::unique_ptr<FXRadioButton>, numPages> made;

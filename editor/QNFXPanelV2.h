@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OpenGLComponent.h"
+#include "QNGParameterRowNames.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -41,7 +42,7 @@ public:
     /** The tabs and switches of page ownPage: the page's own tab switched on,
         the rack switch on "FX-Bypassed", the page switch on pageSwitchRow;
         listener hears every click (it is also the switches' change listener). */
-    FXPageHeader (int ownPage, juce::Button::Listener* listener, QNGParameterList& params, int pageSwitchRow);
+    FXPageHeader (int ownPage, juce::Button::Listener* listener, QNGParameterList& params, QNGRow pageSwitchRow);
     ~FXPageHeader();
 
     /** Adds the controls to the page, visible. */

@@ -31,7 +31,7 @@
 
 namespace
 {
-using Row = int;
+using Row = QNGRow;
 
 /** A processor whose first load has ended (no samples: it fails), with the
     plug-in window on the effects page, shown at once. */
@@ -481,12 +481,13 @@ TEST_F (EffectsPage, EqualiserDragsTheBandPressedAndAddsBandsByDoubleClick)
 
     // A press beside every point writes nothing, to no band.
     std::vector<float> rows;
-    for (Row r = QNGRow::fxEqFilterType1; r <= QNGRow::fxEqEnabled8; ++r)
+    const QNGRows::Range bandRows (QNGRow::fxEqFilterType1, QNGRow::fxEqEnabled8);
+    for (Row r : bandRows)
         rows.push_back (read (r));
     mouse->press (inPanel (900, 40));
     mouse->drag (inPanel (900, 10));
     mouse->release (inPanel (900, 10));
-    for (Row r = QNGRow::fxEqFilterType1; r <= QNGRow::fxEqEnabled8; ++r)
+    for (Row r : bandRows)
         EXPECT_EQ (read (r), rows[(size_t) (r - QNGRow::fxEqFilterType1)]) << r;
 
     // Ctrl drags Q: up to 40 within 32 pixels, down to 0.1 within 69.
@@ -615,7 +616,7 @@ TEST_F (EffectsPage, EqualiserBandTypesFollowTheirRules)
     EXPECT_EQ (page.controlPanel->selectedBand, -1);
     EXPECT_FALSE (page.freqSlider->active);
     EXPECT_FALSE (page.enableButton->isEnabled());
-    EXPECT_EQ (page.freqSlider->paramIndex, -1);
+    EXPECT_TRUE (page.freqSlider->paramIndex.isNone());
 }
 
 TEST_F (EffectsPage, EqualiserRunsOnlyWhileShownAndOnAndEmptiesItsFeedsWhenItStops)
