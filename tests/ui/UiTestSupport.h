@@ -105,7 +105,17 @@ public:
         send (p, {});
         send (p, extra.withFlags (juce::ModifierKeys::leftButtonModifier));
     }
-    void drag (juce::Point<int> p) { send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)); }
+    void drag (juce::Point<int> p, juce::ModifierKeys extra = {})
+    {
+        send (p, extra.withFlags (juce::ModifierKeys::leftButtonModifier));
+    }
+    /** Two clicks at one place, close enough in time to count as a double click. */
+    void doubleClick (juce::Point<int> p)
+    {
+        time += 1000; // not the third click of an earlier pair
+        click (p);
+        click (p);
+    }
     /** extra: modifier keys still held as the button goes up. */
     void release (juce::Point<int> p, juce::ModifierKeys extra = {}) { send (p, extra); }
     void click (juce::Point<int> p) { press (p); release (p); }
