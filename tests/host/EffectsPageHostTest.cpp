@@ -200,9 +200,15 @@ TEST_F (EffectsPageHost, LiveDisplaysMoveOnlyInsideTheirAreas)
 {
     const juce::File shots[] = { file ("fx-live-eq1.png"), file ("fx-live-eq2.png"), file ("fx-live-comp1.png"),
                                  file ("fx-live-comp2.png") };
-    // Grabbed at once: a live display never settles.
-    auto r = editorsession::editor ({ "--audio", "--midi", strums (10.0).getFullPathName(), "--param", "61=1", "--param", "73=1", "--param", "205=0",
-                                   "--click", "261,24", "--pause", "3000", "--grab", shots[0].getFullPathName(), "--pause",
+    // Grabbed at once: a live display never settles. The page's first frames
+    // come from a software renderer, many times slower under the sanitizers.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const juce::String firstFrames ("10000");
+#else
+    const juce::String firstFrames ("3000");
+#endif
+    auto r = editorsession::editor ({ "--audio", "--midi", strums (20.0).getFullPathName(), "--param", "61=1", "--param", "73=1", "--param", "205=0",
+                                   "--click", "261,24", "--pause", firstFrames, "--grab", shots[0].getFullPathName(), "--pause",
                                    "300", "--grab", shots[1].getFullPathName(), "--click", "30,364", "--pause", "800", "--grab",
                                    shots[2].getFullPathName(), "--pause", "300", "--grab", shots[3].getFullPathName() });
     ASSERT_EQ (r.exitCode, 0) << r.output;
