@@ -248,7 +248,8 @@ TEST_F (EffectsPageHost, OpensAndClosesOnTheEffectsPageWhileTheAudioThreadPlays)
     auto r = editorsession::editor (actions);
     ASSERT_EQ (r.exitCode, 0) << r.output;
     EXPECT_EQ (count (r.output, "cycled\t50"), 1);
-    EXPECT_EQ (count (r.output, "cycled\t1"), 4);
+    EXPECT_EQ (count (r.output, "cycled\t2"), 1);
+    EXPECT_EQ (count (r.output, "cycled\t1"), 3); // two in the cycling, one after the held drag
     // The drag's gestures end as its window closes.
     for (const char* row : { "83", "91", "99" })
     {
