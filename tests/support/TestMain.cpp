@@ -6,11 +6,14 @@
  #include "HeadlessDisplay.h"
 #endif
 #include "support/TempRoot.h"
+#include "support/TestDisplay.h"
 
 int main (int argc, char** argv)
 {
     // Every folder the system touches is redirected below a temporary root
     // before anything reads it; tests never see the real home folder.
+    // The display CTest gave this process, when it gave one.
+    useTestDisplay();
     TempRoot::installForProcess();
     // Editors some tests open put windows on the screen, which may be a bare
     // X server without a window manager.
