@@ -498,7 +498,7 @@ TEST_F (StateDocument, StartUpLoadsTheDefaultPresetWhenThereIsOne)
         OrvoAudioProcessor p;
         auto& list = p.getParameterList();
         EXPECT_EQ (list.getParameter (QNGRow::mPan), withPreset ? -20.0f : list.getParam (QNGRow::mPan)->defaultValue);
-        EXPECT_EQ (p.getInstrument().dbName, info->getDefaultDBName());
+        EXPECT_EQ (p.getChosenDatabase(), info->getDefaultDBName());
         EXPECT_EQ (list.globalPresetManager->currentIndex, withPreset ? 0 : -1);
         // The eight default patterns are in their slots and the first is selected.
         EXPECT_EQ (list.getParameter (QNGRow::sPatternIndex), 0.0f);
