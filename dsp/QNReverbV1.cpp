@@ -3,7 +3,7 @@
 #include "BinaryDataReverb.h"
 #include "QNConvolutionLoads.h"
 
-#include <sys/stat.h>
+#include "params/QNGuardedXml.h"
 
 #include <algorithm>
 #include <cmath>
@@ -608,16 +608,14 @@ juce::Result QNReverbV1::readUserResponse (const juce::File& file, std::unique_p
 {
     response.reset();
     const auto path = file.getFullPathName();
-    struct stat info {};
-    if (path.isEmpty() || ::stat (path.toRawUTF8(), &info) != 0)
-        return juce::Result::fail ("The response file does not exist: " + path);
-    if (! S_ISREG (info.st_mode))
-        return juce::Result::fail ("The response is not a regular file: " + path);
-
-    auto stream = std::make_unique<juce::FileInputStream> (file);
-    if (! stream->openedOk())
-        return juce::Result::fail ("The response file cannot be opened: " + path);
-    const auto fileSize = (juce::int64) info.st_size;
+    // A regular file within the cap only, read without blocking: a FIFO, a device or a
+    // folder named by a preset is refused at once.
+    juce::MemoryBlock bytes;
+    juce::String reason;
+    if (! QNGuardedXml::readRegularFile (file, maxUserResponseBytes, bytes, reason))
+        return juce::Result::fail ("The response file cannot be read: " + reason);
+    const auto fileSize = (juce::int64) bytes.getSize();
+    auto stream = std::make_unique<juce::MemoryInputStream> (std::move (bytes));
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));

@@ -141,6 +141,8 @@ public:
         two channels the first two are used). On failure response is null and
         the reason names the file. Not on the audio thread. */
     static juce::Result readUserResponse (const juce::File& file, std::unique_ptr<QNIRData>& response);
+    /** Largest response file read: 20 seconds of four 32-bit channels at 192 kHz. */
+    static constexpr size_t maxUserResponseBytes = 64u * 1024u * 1024u;
     /** Makes a response that readUserResponse made response 4, and plays it
         when it is selected and the reverb is ready. Not on the audio thread. */
     void installUserResponse (std::unique_ptr<QNIRData> response);

@@ -34,7 +34,12 @@ public:
         bool measuresChanged = false;
     };
 
-    /** Imports the MIDI file at path into context's riff.
+    /** Largest MIDI file imported (bytes); a riff holds far less than this. */
+    static constexpr size_t maxFileSize = 16u * 1024u * 1024u;
+
+    /** Imports the MIDI file at path into context's riff. Only a regular file
+        within maxFileSize is read (without blocking); anything else is refused
+        with the reason.
         @param startMeasure    the measure where the file's first event lands
         @param strumKeys       read the notes as the strum mode's keys (chord strums
                                and single strings of the strummer's chord) instead

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "QNDBFile.h"
 #include "QNGStrumFiles.h"
 #include "QNGuardedXml.h"
 #include "QNProperty.h"
+#include "QNReverbV1.h"
+#include "QNRiff.h"
+#include "QNRiffEditContext.h"
 #include "QNRiffFile.h"
+#include "QNRiffMidiImport.h"
 #include "QNSamplePool.h"
 #include "QNStateChunk.h"
+#include "QNTabLoader.h"
 #include "QNXmlView.h"
 #include "support/TempRoot.h"
 
@@ -250,6 +256,90 @@ TEST_F (HostileDocuments, EveryReaderRefusesEveryHostileFileWithAReasonAndLeaves
         }
     }
 
+    TempRoot::clear();
+}
+
+// The files a state, a preset or the user names by path (a tab, a MIDI file to
+// import, a reverb response, a database's packed sample file) may be anything:
+// each reader refuses what is no regular file within its cap at once, with a
+// reason, and never opens it for a blocking read.
+TEST_F (HostileDocuments, PathsToFifosDevicesFoldersAndHugeFilesAreRefusedAtOnce)
+{
+    const struct
+    {
+        const char* name;
+        /** Reads the path as the product does; the reason it refused it, or empty. */
+        std::function<juce::String (const juce::File&)> read;
+        /** Whether the reader has a size cap (a packed sample file reads by offset and has none). */
+        bool capped = true;
+    } readers[] = {
+        { "tab", [] (const juce::File& f) { return QNTabLoader::loadFile (f).error; } },
+        { "MIDI import", [] (const juce::File& f)
+          {
+              QNRiff riff;
+              riff.measures = 1;
+              QNRiffEditContext context;
+              context.riff = &riff;
+              context.timeSignature = 2;
+              context.measureSteps = 16;
+              context.stepTicks = 120;
+              return QNRiffMidiImport::convertMidiToRiff (context, f.getFullPathName(), 0, false, 5, false)
+                  .result.getErrorMessage();
+          } },
+        { "reverb response", [] (const juce::File& f)
+          {
+              std::unique_ptr<QNIRData> response;
+              return QNReverbV1::readUserResponse (f, response).getErrorMessage();
+          } },
+        { "packed sample file", [] (const juce::File& f)
+          {
+              QNDBFile record ("ORVOBg", "pack", f.getFullPathName().toStdString());
+              return record.openCounted() ? juce::String() : juce::String ("not opened");
+          },
+          false },
+    };
+
+    const struct
+    {
+        const char* name;
+        /** Makes the path; returns it. */
+        std::function<juce::File (const juce::File& place)> make;
+        bool regular = false;
+    } paths[] = {
+        { "FIFO", [] (const juce::File& place)
+          {
+              EXPECT_EQ (::mkfifo (place.getFullPathName().toRawUTF8(), 0600), 0);
+              return place;
+          } },
+        { "the zero device", [] (const juce::File&) { return juce::File ("/dev/zero"); } },
+        { "a link to the zero device", [] (const juce::File& place)
+          {
+              EXPECT_TRUE (juce::File ("/dev/zero").createSymbolicLink (place, true));
+              return place;
+          } },
+        { "a folder", [] (const juce::File& place)
+          {
+              EXPECT_TRUE (place.createDirectory());
+              return place;
+          } },
+        { "a 2 GB sparse file", [] (const juce::File& place)
+          {
+              place.create();
+              EXPECT_EQ (::truncate (place.getFullPathName().toRawUTF8(), (off_t) 2 << 30), 0);
+              return place;
+          },
+          true },
+    };
+
+    for (const auto& reader : readers)
+        for (const auto& path : paths)
+        {
+            if (path.regular && ! reader.capped)
+                continue;
+            TempRoot::clear();
+            const auto file = path.make (TempRoot::get().getChildFile ("named.gp5"));
+            EXPECT_TRUE (reader.read (file).isNotEmpty()) << reader.name << " took " << path.name;
+        }
     TempRoot::clear();
 }
 
