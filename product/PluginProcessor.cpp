@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "LocalAppInfo.h"
+#include "QNGAudioThreadBlocks.h"
 #include "QNChordV1.h"
 #include "QNDSHelper.h"
 #include "QNGControllerMap.h"
@@ -325,6 +326,7 @@ void OrvoAudioProcessor::releaseResources() {}
 void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
+    QNGAudioThreadBlocks::markAudioThread();
     const int numFrames = buffer.getNumSamples();
 
     // While the host suspends processing the wrapper skips the callback; a direct caller gets the same.
@@ -567,6 +569,7 @@ bool OrvoAudioProcessor::waitForOfflineLoad()
 
 void OrvoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    QNGAudioThreadBlocks::markAudioThread();
     QNGParameterList::ScopedAudioCallback audioCallback (parameterList);
     const int n = srcWrapper != nullptr ? srcWrapper->engineFramesFor (buffer.getNumSamples()) : buffer.getNumSamples();
     controlModule.advanceFrameClock (n);

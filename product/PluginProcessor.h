@@ -262,7 +262,7 @@ private:
     /** The loading thread of this instance's convolutions (amplifier stage and
         reverb): one per instance, since each queue takes its commands from one
         thread at a time. Built before them and destroyed after them. */
-    juce::dsp::ConvolutionMessageQueue convolutionQueue;
+    ConvolutionQueue convolutionQueue;
     /** The effects rack and its rows' handlers, built before the amplifier stage. */
     QNFxModuleV1 fxRack;
     QNGFxRackHandlers fxRackHandlers;

@@ -132,14 +132,12 @@ void QNGFxRackHandlers::registerHandlers()
         audio (135 + n,
                [this, &delay, &line] (int r)
                {
-                   const std::lock_guard<QNRecursiveMutex> guard (delay.lock);
                    line.activated = flag (r);
                    delay.updateInstanceNumber_();
                });
         audio (141 + n,
                [this, &delay, &line] (int r)
                {
-                   const std::lock_guard<QNRecursiveMutex> guard (delay.lock);
                    line.enabled = flag (r);
                    delay.updateInstanceNumber_();
                });

@@ -85,7 +85,8 @@ TEST (RackRouting, EveryRowReachesItsEffectOnItsThread)
         { 134, 1, audio, [&] (int) { return delay.sendLevel; } },
         { 135, 6, audio, [&] (int n) { return delay.lines[(size_t) n].activated ? 1.0 : 0.0; } },
         { 141, 6, audio, [&] (int n) { return delay.lines[(size_t) n].enabled ? 1.0 : 0.0; } },
-        { 147, 6, calling, [&] (int n) { return delay.lines[(size_t) n].timeFactor; } },
+        // The factors are handed to the lines at the delay's next block.
+        { 147, 6, calling, [&] (int n) { delay.applyPendingChanges(); return delay.lines[(size_t) n].timeFactor; } },
         { 153, 6, audio, [&] (int n) { return delay.lines[(size_t) n].feedbackPercent; } },
         { 159, 6, audio, [&] (int n) { return delay.lines[(size_t) n].pan; } },
         { 165, 6, audio, [&] (int n) { return delay.lines[(size_t) n].volumeDb; } },

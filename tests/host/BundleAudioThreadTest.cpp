@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "host/HostInstall.h"
+#include "host/HostRunner.h"
+#include "support/AudioThreadWatch.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+/** A host's transport: playing at 120 BPM in 4/4 from the start. */
+struct RunningHead : juce::AudioPlayHead
+{
+    std::atomic<juce::int64> frame { 0 };
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setTimeSignature (TimeSignature { 4, 4 });
+        info.setIsPlaying (true);
+        info.setTimeInSamples (frame.load());
+        info.setPpqPosition ((double) frame.load() / 48000.0 * 2.0);
+        return info;
+    }
+};
+
+/** How many database loads the bundle loaded into this process runs. */
+int loadsRunning()
+{
+    const auto library = juce::File (HostRunner::bundle()).getChildFile ("Contents/x86_64-linux/Norvik Orvo.so");
+    void* handle = ::dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+    auto* count = handle != nullptr ? reinterpret_cast<int (*)()> (::dlsym (handle, "NorvikOrvoLoadsRunning")) : nullptr;
+    const int running = count != nullptr ? count() : -1;
+    if (handle != nullptr)
+        ::dlclose (handle);
+    return running;
+}
+} // namespace
+
+// The bundle hosted in this process as a host hosts it (JUCE's VST3 hosting and
+// the plug-in's VST3 wrapper), strumming a pattern with the amplifier stage and
+// the effects rack on, for five seconds on an audio thread of its own: that
+// thread allocates and frees nothing, the wrapper's and the FFT library's
+// work included, and the one lock it takes is JUCE's own callback lock, which
+// the VST3 wrapper holds around every block (one mutex, once per block).
+TEST (BundleAudioThread, FiveSecondsOfStrummingAllocateNothingAndLockOnlyTheCallbackLock)
+{
+    HostInstall::strumGuitar();
+    HostInstall::strumContent();
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, HostRunner::bundle());
+    ASSERT_FALSE (types.isEmpty());
+    juce::String error;
+    constexpr int block = 256;
+    auto plugin = format.createInstanceFromDescription (*types[0], 48000.0, block, error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    RunningHead head;
+    plugin->enableAllBuses();
+    plugin->setPlayHead (&head);
+    plugin->setNonRealtime (false);
+    plugin->prepareToPlay (48000.0, block);
+    for (int waited = 0; loadsRunning() != 0 && waited < 9000; ++waited)
+        juce::Thread::sleep (10);
+    ASSERT_EQ (loadsRunning(), 0);
+
+    const int second = 48000 / block;
+    long made = -1, freed = -1, locks = -1;
+    float loudest = 0.0f;
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (std::max (2, plugin->getTotalNumInputChannels()), block);
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+        auto render = [&] (int b)
+        {
+            midi.clear();
+            // Strum mode, chord 1 and pattern 1, held.
+            if (b == 0)
+                for (const int key : { 97, 36, 60 })
+                    midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
+            if (b == 1)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 97), 0);
+            buffer.clear();
+            plugin->processBlock (buffer, midi);
+            head.frame += block;
+            return buffer.getMagnitude (0, 0, block);
+        };
+        // A second to meet every path once, then five counted.
+        for (int b = 0; b < second; ++b)
+            render (b);
+        forgetLockedMutexes();
+        // The host's side of the hosting takes locks of its own: only the bundle's count.
+        countLocksOnlyFrom ("Norvik Orvo.so");
+        AllocationCounter counter;
+#if ORVO_WATCH_LOCKS
+        locksTaken = 0;
+        watchingLocks = true;
+#endif
+        for (int b = second; b < 6 * second; ++b)
+            loudest = std::max (loudest, render (b));
+#if ORVO_WATCH_LOCKS
+        watchingLocks = false;
+        locks = locksTaken.load();
+#endif
+        made = counter.count();
+        freed = counter.freed();
+        counter.stop();
+        countLocksOnlyFrom ("no library at all");
+    });
+    audio.join();
+    plugin->releaseResources();
+    plugin.reset();
+
+    EXPECT_EQ (made, 0);
+    EXPECT_EQ (freed, 0);
+    EXPECT_GT (loudest, 0.001f) << "the strums sound";
+#if ORVO_WATCH_LOCKS
+    EXPECT_EQ (locks, 5 * second) << "one lock a block";
+    EXPECT_NE (lockedMutexes[0].load(), nullptr);
+    EXPECT_EQ (lockedMutexes[1].load(), nullptr) << "a second mutex";
+#endif
+}
