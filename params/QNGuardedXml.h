@@ -100,6 +100,12 @@ public:
         imports, responses). */
     static bool readRegularFile (const juce::File& file, size_t limit, juce::MemoryBlock& bytes, juce::String& error);
 
+    /** Why what stands at the path is no regular file (a folder, a device, a
+        link in a loop or to nowhere), naming the path; an empty string when
+        nothing is there or it is a regular file. For readers that treat a
+        missing file as normal but must not take anything else for one. */
+    static juce::String whyNotARegularFile (const juce::File& file);
+
 private:
     QNGuardedXml() = delete;
 };

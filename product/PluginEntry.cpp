@@ -23,13 +23,21 @@ extern "C" __attribute__ ((visibility ("default"))) int NorvikOrvoLoadsRunning()
     return OrvoAudioProcessor::loadsRunning() + tables;
 }
 
-// For the same tools: how many times a voice of an offline render stopped
-// waiting for its streamed sample data (the disk thread had ended, hung or was
-// held by a load) and played on without it. A render during which this rose is
-// missing audio.
+// For the same tools: how many times an offline render stopped waiting for
+// sample data (a voice's streamed data: the disk thread had ended or hung; a
+// block's database load: it made no progress) and played on without it. A
+// render during which this rose is missing audio.
 extern "C" __attribute__ ((visibility ("default"))) int NorvikOrvoOfflineDataTimeouts()
 {
     return QNDSHelper::offlineTimeouts_.load();
+}
+
+// For the same tools: how many MIDI events the instances of this process
+// dropped (more at one frame than a block takes, with the carry to the next
+// block full as well). A render during which this rose is missing notes.
+extern "C" __attribute__ ((visibility ("default"))) long long NorvikOrvoDroppedEvents()
+{
+    return (long long) OrvoAudioProcessor::droppedEventsTotal.load();
 }
 
 #if ! defined (__SANITIZE_ADDRESS__) && ! defined (__SANITIZE_THREAD__)

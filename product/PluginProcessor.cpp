@@ -218,8 +218,14 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     // The default whole-instrument preset names the database; without it the default database.
     auto* info = LocalAppInfo::getInstance();
     auto& globalPresets = *parameterList.globalPresetManager;
-    if (globalPresets.loadPreset (info->getPresetsPath() + "/Default." + globalPresets.extensions[0]).failed())
+    const juce::File defaultPreset (info->getPresetsPath() + "/Default." + globalPresets.extensions[0]);
+    if (const auto loaded = globalPresets.loadPreset (defaultPreset.getFullPathName()); loaded.failed())
+    {
+        // No default preset is normal; one that is there and refused is said.
+        if (defaultPreset.exists() || QNGuardedXml::whyNotARegularFile (defaultPreset).isNotEmpty())
+            std::cerr << "default preset not loaded: " << loaded.getErrorMessage() << std::endl;
         changeDB (info->getDefaultDBName(), false);
+    }
 
     // The eight default strum patterns; the generators then follow the parameters.
     strumGenerators.loadDefaults();
@@ -441,14 +447,23 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     // The block renders in segments when it holds more events than the
     // engine's list: each segment ends before the frame at which the list
-    // would overflow. Only events beyond the list's size at one single frame
-    // are dropped, and counted.
+    // would overflow. Events beyond the list's size at one single frame are
+    // carried to the start of the next block, after those carried before;
+    // only what the carry cannot hold either is dropped, and counted.
     auto& events = instrument->events;
     const int channels = buffer.getNumChannels();
     auto next = midi.cbegin();
     for (int segmentStart = 0; segmentStart < numFrames;)
     {
         events.clear();
+        if (segmentStart == 0)
+            while (carriedCount > 0 && events.size() < events.capacity())
+            {
+                const auto& e = carried[carriedFirst];
+                events.push_back (QNMidiEvent::fromHostBytes (e.bytes.data(), e.size, 0));
+                carriedFirst = (carriedFirst + 1) % carried.size();
+                --carriedCount;
+            }
         int segmentEnd = numFrames;
         auto firstAtFrame = next;
         int frameOfFirst = -1;
@@ -464,7 +479,7 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
                 firstAtFrame = next;
                 frameOfFirst = frame;
             }
-            if (events.size() == events.capacity())
+            if (events.size() == events.capacity() || (frame == segmentStart && carriedCount > 0))
             {
                 if (frame > segmentStart)
                 {
@@ -475,7 +490,7 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
                     segmentEnd = frame;
                     break;
                 }
-                droppedEvents.fetch_add (1, std::memory_order_relaxed);
+                carry (metadata.data, size);
                 continue;
             }
             events.push_back (QNMidiEvent::fromHostBytes (metadata.data, size, frame - segmentStart));
@@ -485,9 +500,9 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         if (segmentStart == 0)
             for (size_t k = 0; k < numKeys; ++k)
             {
-                if (events.size() == events.capacity())
+                if (events.size() == events.capacity() || carriedCount > 0)
                 {
-                    droppedEvents.fetch_add (1, std::memory_order_relaxed);
+                    carry (keys[k].data(), 3);
                     continue;
                 }
                 events.push_back (QNMidiEvent::fromHostBytes (keys[k].data(), 3, 0));
@@ -518,6 +533,20 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     // What the pages queued meanwhile plays now and sounds from the next block.
     controller.processProcUpdate();
+}
+
+void OrvoAudioProcessor::carry (const juce::uint8* data, int size) noexcept
+{
+    if (carriedCount == carried.size())
+    {
+        droppedEvents.fetch_add (1, std::memory_order_relaxed);
+        droppedEventsTotal.fetch_add (1, std::memory_order_relaxed);
+        return;
+    }
+    auto& e = carried[(carriedFirst + carriedCount) % carried.size()];
+    e.size = (juce::uint8) size;
+    std::copy (data, data + size, e.bytes.begin());
+    ++carriedCount;
 }
 
 void OrvoAudioProcessor::finishBackgroundWork()
@@ -1047,6 +1076,13 @@ bool OrvoAudioProcessor::applyStateText (std::string_view text, juce::String err
                                          + (plain != nullptr ? plain->getTagName().toString() : document->getTagName())
                                          + "\")");
         return false;
+    }
+    // A row whose value is no number keeps its value, and the load says which.
+    if (const auto unread = parameterList.getUnreadStateValues(); unread.isNotEmpty())
+    {
+        const auto message = "Loaded " + what + " with rows left as they were (values that are no numbers): " + unread;
+        std::cerr << message << std::endl;
+        setDocumentStatus (message);
     }
     return true;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <functional>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -167,9 +169,11 @@ public:
 
     /** Outcome text of the last database load (written under statusLock). */
     juce::String loadStatus;
-    /** Events of blocks that held more events at one frame than the engine's
-        list, dropped since the instance started. */
+    /** Events dropped since the instance started: more at one frame than the
+        engine's list holds, when the carry to the next block was full too. */
     std::atomic<juce::int64> droppedEvents { 0 };
+    /** The same over every instance of the process (any thread). */
+    static inline std::atomic<juce::int64> droppedEventsTotal { 0 };
     /** Outcome text of the last refused document (written under statusLock). */
     juce::String documentStatus;
     static inline std::atomic<int> runningLoads { 0 };
@@ -200,6 +204,18 @@ private:
     void unloadDatabases();
     /** Queues jobs (under workLock) and starts the loading thread when it is idle. */
     void startWork (std::unique_lock<std::mutex>& lock);
+    /** Keeps an event for the start of the next block (audio thread); drops and
+        counts it when the carry is full. */
+    void carry (const juce::uint8* data, int size) noexcept;
+    /** Events a block could not take, in order: a ring of carryCapacity (audio thread). */
+    struct CarriedEvent
+    {
+        std::array<juce::uint8, 3> bytes {};
+        juce::uint8 size = 0;
+    };
+    static constexpr size_t carryCapacity = 16384;
+    std::vector<CarriedEvent> carried = std::vector<CarriedEvent> (carryCapacity);
+    size_t carriedFirst = 0, carriedCount = 0;
     /** Offline: waits for a database load of this instance to end before a block
         renders (false when it did not end within the stall limit). Audio thread. */
     bool waitForOfflineLoad();

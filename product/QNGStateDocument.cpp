@@ -264,6 +264,7 @@ bool QNGStateDocument::loadDocument (const Element& state)
     int newPosition = 0;
     bool hasPosition = false;
     nextRow = 0;
+    unreadValues.clearQuick();
     for (auto* child : state.getChildIterator())
         applyElement (*child, newPosition, hasPosition);
 
@@ -337,9 +338,13 @@ void QNGStateDocument::applyParameter (const Element& child)
     if (index < 0 || ! child.hasAttribute ("Value"))
         return;
     nextRow = index + 1;
-    const float v = QNGValueText::fromText (child.getStringAttribute ("Value"), index, list.soundModeNames);
+    const auto& text = child.getStringAttribute ("Value");
+    const float v = QNGValueText::fromText (text, index, list.soundModeNames);
     if (std::isnan (v))
+    {
+        unreadValues.add (list.params[(size_t) index]->name + " (\"" + juce::String (text).substring (0, 40) + "\")");
         return;
+    }
     list.setParameter (index, v);
     list.triggerControlUpdates (index, nullptr);
 }

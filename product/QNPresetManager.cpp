@@ -133,8 +133,9 @@ juce::Result QNPresetManager::loadPreset (const juce::String& path)
     switch (kind)
     {
         case presetGlobal:
-            if (! loadGlobalPreset (path))
-                result = juce::Result::fail ("The file is not a preset of the instrument: " + path);
+            if (juce::String reason; ! loadGlobalPreset (path, reason))
+                result = juce::Result::fail ("The file is not a preset of the instrument: " + path
+                                             + (reason.isNotEmpty() ? " (" + reason + ")" : juce::String()));
             break;
         case presetCompressor:
         case presetEcho:
@@ -153,12 +154,13 @@ juce::Result QNPresetManager::loadPreset (const juce::String& path)
     return result;
 }
 
-bool QNPresetManager::loadGlobalPreset (const juce::String& path)
+bool QNPresetManager::loadGlobalPreset (const juce::String& path, juce::String& reason)
 {
     auto* table = dynamic_cast<QNGParameterList*> (list);
     if (table == nullptr || ! juce::File::isAbsolutePath (path))
         return false;
 
     const auto result = QNGuardedXml::parseFile (juce::File (path), QNGuardedXml::Kind::state);
+    reason = result.error;
     return result.root != nullptr && table->loadState (*result.root);
 }

@@ -74,7 +74,7 @@ public:
     /** Reads a whole-instrument preset through the guarded reader and applies
         it as a state document; false when the file is missing, not a state
         document or refused. */
-    bool loadGlobalPreset (const juce::String& path);
+    bool loadGlobalPreset (const juce::String& path, juce::String& reason);
 
     /** Index of the current preset in presetFiles, -1 when none. */
     int currentIndex = -1;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include "HostPaths.h"
 #include "QNProperty.h"
+#include "QNStateChunk.h"
 #include "QNSystemFolders.h"
 #include "support/ChildRunner.h"
 #include "support/SettingsInstall.h"
@@ -92,6 +94,27 @@ struct HostInstall
             "  <Note Note=\"72\" Velocity=\"100\" Begin=\"9\" End=\"11\"/>\r\n"
             "  <Note Note=\"72\" Velocity=\"100\" Begin=\"13\" End=\"15\"/>\r\n"
             "</Pattern>\r\n");
+    }
+
+    /** A host state file (as orvo-host reads --state-in and --state-at) carrying
+        the given text as the plug-in's chunk. */
+    static juce::File hostStateWithChunk (const juce::String& name, const std::string& text)
+    {
+        juce::MemoryBlock chunk;
+        {
+            juce::MemoryOutputStream out (chunk, false);
+            out.writeInt ((int) QNStateChunk::magic);
+            out.writeInt ((int) text.size());
+            out.write (text.data(), text.size());
+            out.writeByte (0);
+        }
+        juce::XmlElement state ("VST3PluginState");
+        state.createNewChildElement ("IComponent")->addTextElement (chunk.toBase64Encoding());
+        juce::MemoryBlock saved;
+        juce::AudioProcessor::copyXmlToBinary (state, saved);
+        auto file = TempRoot::get().getChildFile (name);
+        file.replaceWithData (saved.getData(), saved.getSize());
+        return file;
     }
 
     /** Writes a one-track MIDI file (960 ticks per beat) of note-ons and note-offs: {tick, status, key, velocity}. */

@@ -21,26 +21,6 @@ std::string repeat (const std::string& s, int n)
     return out;
 }
 
-/** A host state file carrying the given bytes as the plug-in's chunk. */
-juce::File hostStateWithChunk (const juce::String& name, const std::string& text)
-{
-    juce::MemoryBlock chunk;
-    {
-        juce::MemoryOutputStream out (chunk, false);
-        out.writeInt ((int) QNStateChunk::magic);
-        out.writeInt ((int) text.size());
-        out.write (text.data(), text.size());
-        out.writeByte (0);
-    }
-    juce::XmlElement state ("VST3PluginState");
-    state.createNewChildElement ("IComponent")->addTextElement (chunk.toBase64Encoding());
-    juce::MemoryBlock saved;
-    juce::AudioProcessor::copyXmlToBinary (state, saved);
-    auto file = TempRoot::get().getChildFile (name);
-    file.replaceWithData (saved.getData(), saved.getSize());
-    return file;
-}
-
 /** Type, size and content of a file, to show that nothing wrote to it. */
 std::string fingerprint (const juce::File& file)
 {
@@ -139,7 +119,7 @@ TEST (HostileFilesHost, EveryStartUpDocumentRefusedAndThePlugInPlays)
         const auto out = TempRoot::get().getChildFile (juce::String ("hostile-files-") + c.name + ".wav");
         args.set (6, out.getFullPathName());
         if (c.make == Make::text)
-            args.addArray ({ "--state-in", hostilefiles::hostStateWithChunk (juce::String ("chunk-") + c.name, c.body ("QNE_STATE"))
+            args.addArray ({ "--state-in", HostInstall::hostStateWithChunk (juce::String ("chunk-") + c.name, c.body ("QNE_STATE"))
                                                 .getFullPathName() });
 
         const auto r = HostRunner::run (args);
@@ -189,7 +169,7 @@ TEST (HostileFilesHost, TabPathsThatAreNoTabFileAreRefusedAndThePlugInPlays)
 
     for (const auto& c : cases)
     {
-        const auto state = hostilefiles::hostStateWithChunk (
+        const auto state = HostInstall::hostStateWithChunk (
             juce::String ("tab-") + c.name, "<QNE_STATE><Tab-Path Value=\"" + c.path.getFullPathName().toStdString() + "\"/></QNE_STATE>");
         const auto out = TempRoot::get().getChildFile (juce::String ("hostile-tab-") + c.name + ".wav");
         const auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(),
@@ -202,6 +182,27 @@ TEST (HostileFilesHost, TabPathsThatAreNoTabFileAreRefusedAndThePlugInPlays)
         EXPECT_TRUE (r.output.contains (c.reason)) << c.name << "\n" << r.output;
     }
     place.deleteRecursively();
+}
+
+// A state file that holds no plug-in state (JUCE's hosting would drop it
+// without a word) is said and left out, for --state-in and --state-at; the
+// render goes on with what the plug-in has.
+TEST (HostileFilesHost, AStateFileWithoutAPlugInStateIsSaidAndLeftOut)
+{
+    HostInstall::sines();
+    const auto garbage = TempRoot::get().getChildFile ("garbage.state");
+    ASSERT_TRUE (garbage.replaceWithText ("this is no state\n"));
+    const auto out = TempRoot::get().getChildFile ("garbage-state.wav");
+    for (const auto& option : { juce::StringArray { "--state-in", garbage.getFullPathName() },
+                                juce::StringArray { "--state-at", "0.1:" + garbage.getFullPathName() } })
+    {
+        juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--out", out.getFullPathName(), "--seconds", "0.5" };
+        args.addArray (option);
+        const auto r = HostRunner::run (args);
+        EXPECT_EQ (r.exitCode, 0) << r.output;
+        EXPECT_TRUE (r.output.contains (option[0] + ": " + garbage.getFullPathName() + " holds no plug-in state"))
+            << r.output;
+    }
 }
 
 // A damaged instrument database names its file on standard error and in the

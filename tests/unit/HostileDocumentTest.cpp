@@ -16,6 +16,7 @@
 #include "support/TempRoot.h"
 
 #include <functional>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -340,6 +341,50 @@ TEST_F (HostileDocuments, PathsToFifosDevicesFoldersAndHugeFilesAreRefusedAtOnce
             const auto file = path.make (TempRoot::get().getChildFile ("named.gp5"));
             EXPECT_TRUE (reader.read (file).isNotEmpty()) << reader.name << " took " << path.name;
         }
+    TempRoot::clear();
+}
+
+// A folder or a link that loops where a settings file, a chord bank or a riff
+// should be is not taken for a missing file: each reader names it.
+TEST_F (HostileDocuments, AFolderOrALinkLoopInPlaceOfADocumentIsNamed)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void (const juce::File&)> make;
+    } places[] = {
+        { "a folder", [] (const juce::File& f) { ASSERT_TRUE (f.createDirectory()); } },
+        { "a link to itself", [] (const juce::File& f)
+          {
+              f.getParentDirectory().createDirectory();
+              ASSERT_EQ (::symlink (f.getFullPathName().toRawUTF8(), f.getFullPathName().toRawUTF8()), 0);
+          } },
+    };
+    for (const auto& place : places)
+    {
+        SCOPED_TRACE (place.name);
+        TempRoot::clear();
+        const auto settings = QNProperty::getSettingsFile ("info", "ORVO");
+        place.make (settings);
+        std::stringstream said;
+        auto* before = std::cerr.rdbuf (said.rdbuf());
+        const auto value = QNProperty::readKey ("info", "ORVO", "Language");
+        std::cerr.rdbuf (before);
+        EXPECT_TRUE (QNProperty::isMarker (value));
+        EXPECT_NE (said.str().find ("settings file not read: " + settings.getFullPathName().toStdString()), std::string::npos)
+            << said.str();
+
+        const auto bank = TempRoot::get().getChildFile ("Default.chords");
+        place.make (bank);
+        juce::String error;
+        EXPECT_EQ (QNGStrumFiles::readDocument (bank, "Chords", error), nullptr);
+        EXPECT_TRUE (error.startsWith ("not read: " + bank.getFullPathName())) << error;
+
+        const auto riff = TempRoot::get().getChildFile ("Default.griff");
+        place.make (riff);
+        std::unique_ptr<juce::XmlElement> root;
+        EXPECT_TRUE (QNRiffFile::parseRiffFile (riff, root).getErrorMessage().contains ("could not be read"));
+    }
     TempRoot::clear();
 }
 
