@@ -251,6 +251,12 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     controller.startTimer (QNPluginController::timerPeriodMs);
 }
 
+juce::AudioProcessorEditor* OrvoAudioProcessor::createEditor()
+{
+    const auto maker = editorMaker_.load();
+    return maker != nullptr ? maker (*this) : nullptr;
+}
+
 OrvoAudioProcessor::~OrvoAudioProcessor()
 {
     std::cout << "processor dest" << std::endl;

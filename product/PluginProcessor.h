@@ -67,7 +67,7 @@ public:
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
+    bool hasEditor() const override { return editorMaker_.load() != nullptr; }
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
@@ -129,6 +129,13 @@ public:
     /** How many database loads run in this process right now, over all
         instances (any thread). */
     static int loadsRunning() noexcept { return runningLoads.load(); }
+
+    /** Makes the plug-in window for an instance. The window is a layer above
+        this one: its maker is handed over before the first instance is asked
+        for a window (the plug-in's entry point, a test program's start).
+        Until then an instance has no window. */
+    using EditorMaker = juce::AudioProcessorEditor* (*) (OrvoAudioProcessor&);
+    static void setEditorMaker (EditorMaker maker) noexcept { editorMaker_.store (maker); }
     /** The instrument. */
     QNInstrument& getInstrument() noexcept { return *instrument; }
     /** The handlers of the engine rows; the parameter dispatch calls handle (index, value) after its store. */
@@ -177,6 +184,7 @@ public:
     /** Outcome text of the last refused document (written under statusLock). */
     juce::String documentStatus;
     static inline std::atomic<int> runningLoads { 0 };
+    static inline std::atomic<EditorMaker> editorMaker_ { nullptr };
 
 private:
     /** The voice count the "Max Voices" row holds. */

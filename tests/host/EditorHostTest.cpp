@@ -464,11 +464,60 @@ TEST_F (EditorHost, CyclingTheWindowLeavesTheOfflineRenderUnchanged)
 }
 #endif
 
+// The actions of the later pages: a state loaded as a host restores one, the
+// host's transport from the next block, the whole screen's picture, and the
+// top-level windows as they come and go.
+TEST_F (EditorHost, StateInTransportScreenAndWindowActions)
+{
+    auto file = [] (const char* name) { return TempRoot::get().getChildFile (name); };
+    const auto a = file ("actions-a.state"), b = file ("actions-b.state"), c = file ("actions-c.state");
+    const auto screen = file ("actions-screen.png");
+    auto r = editor ({ "--audio", "--tempo", "90", "--playing", "1", "--state-out", a.getFullPathName(), "--param", "9=1",
+                       "--state-out", b.getFullPathName(), "--state-in", a.getFullPathName(), "--state-out",
+                       c.getFullPathName(), "--playing", "0", "--tempo", "150", "--right-click", "700,150",
+                       "--double-click", "700,150", "--shot-screen", screen.getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+
+    EXPECT_EQ (storedRow (a, "M-Doubling Tog"), 0.0);
+    EXPECT_EQ (storedRow (b, "M-Doubling Tog"), 1.0);
+    EXPECT_EQ (storedRow (c, "M-Doubling Tog"), 0.0) << "the state read back in";
+    EXPECT_TRUE (r.output.contains ("state-in\t")) << r.output;
+
+    // Leading transport actions hold from the first block and print nothing;
+    // later ones print the frame at which the audio thread took them.
+    juce::StringArray transport;
+    for (auto& line : juce::StringArray::fromLines (r.output))
+        if (line.startsWith ("transport\t"))
+            transport.add (line);
+    ASSERT_EQ (transport.size(), 2) << r.output;
+    EXPECT_TRUE (transport[0].startsWith ("transport\t90\t0\t")) << transport[0];
+    EXPECT_TRUE (transport[1].startsWith ("transport\t150\t0\t")) << transport[1];
+    const auto stopped = transport[0].fromLastOccurrenceOf ("\t", false, false).getLargeIntValue();
+    const auto retempo = transport[1].fromLastOccurrenceOf ("\t", false, false).getLargeIntValue();
+    EXPECT_GT (stopped, 0);
+    EXPECT_EQ (stopped % 512, 0) << "at a block's start";
+    EXPECT_GT (retempo, stopped);
+    EXPECT_GE (framesOf (r.output, "right-click").first, retempo);
+    EXPECT_GT (framesOf (r.output, "double-click").first, framesOf (r.output, "right-click").first);
+
+    const auto image = load (screen);
+    EXPECT_EQ (image.getWidth(), 1600);
+    EXPECT_EQ (image.getHeight(), 1200);
+    EXPECT_GT (colours (image, at::header), 1);
+
+    EXPECT_EQ (occurrences (r.output, "window\torvo-host\t0\t0\t1250\t580\n"), 1) << r.output;
+    EXPECT_EQ (occurrences (r.output, "closed\torvo-host\n"), 1) << r.output;
+}
+
 TEST_F (EditorHost, RefusesBadActionsClearly)
 {
     for (auto args : { juce::StringArray { "--click", "12" }, juce::StringArray { "--hold", "1,2,x" },
                        juce::StringArray { "--param", "18=2" }, juce::StringArray { "--out", "x.wav" },
-                       juce::StringArray { "--offline" }, juce::StringArray { "--cycles", "-1" } })
+                       juce::StringArray { "--offline" }, juce::StringArray { "--cycles", "-1" },
+                       juce::StringArray { "--double-click", "1" }, juce::StringArray { "--key", "NoSuchKey" },
+                       juce::StringArray { "--key", "hyper+a" }, juce::StringArray { "--type", "" },
+                       juce::StringArray { "--state-in", "" }, juce::StringArray { "--tempo", "120" },
+                       juce::StringArray { "--audio", "--tempo", "0" }, juce::StringArray { "--audio", "--playing", "2" } })
     {
         // Refused before anything needs a display.
         for (auto front : { HostRunner::bundle(), juce::String ("--bundle"), juce::String ("editor") })

@@ -158,8 +158,23 @@ public:
         if (done)
             done (nextAnswer);
     }
+    /** Answers with the first of fileAnswers (taken off), else as cancelled. */
+    void chooseFile (const FileRequest& request, juce::Component&, std::function<void (const juce::File&)> done) override
+    {
+        fileRequests.push_back (request);
+        juce::File answer;
+        if (! fileAnswers.empty())
+        {
+            answer = fileAnswers.front();
+            fileAnswers.erase (fileAnswers.begin());
+        }
+        if (done)
+            done (answer);
+    }
 
     int nextAnswer = 0;
+    std::vector<FileRequest> fileRequests;
+    std::vector<juce::File> fileAnswers;
     int menusShown = 0;
     std::vector<int> menuIds;
     juce::StringArray menuTexts;

@@ -1,3 +1,4 @@
+#include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "QNGAudioThreadBlocks.h"
 #include "QNDSHelper.h"
@@ -9,6 +10,7 @@
 // The factory function JUCE's VST3 wrapper calls to create an instance.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    OrvoAudioProcessor::setEditorMaker (&OrvoAudioProcessorEditor::make);
     return new OrvoAudioProcessor();
 }
 

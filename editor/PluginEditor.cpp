@@ -112,9 +112,9 @@ OrvoAudioProcessorEditor::~OrvoAudioProcessorEditor()
     juce::ignoreUnused (countedPresent);
 }
 
-juce::AudioProcessorEditor* OrvoAudioProcessor::createEditor()
+juce::AudioProcessorEditor* OrvoAudioProcessorEditor::make (OrvoAudioProcessor& processor)
 {
-    return new OrvoAudioProcessorEditor (*this);
+    return new OrvoAudioProcessorEditor (processor);
 }
 
 void OrvoAudioProcessorEditor::endInterruptedGestures()
