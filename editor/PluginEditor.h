@@ -101,6 +101,7 @@ private:
     void endInterruptedGestures();
     void timerCallback() override;
     QNGPageTable::Entry mainPageEntry();
+    QNGPageTable::Entry ampPageEntry();
     static bool readOpenGLSetting();
 
     OrvoAudioProcessor& orvo;

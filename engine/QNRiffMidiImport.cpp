@@ -154,7 +154,7 @@ QNRiffMidiImport::Outcome QNRiffMidiImport::convertMidiToRiff (QNRiffEditContext
     juce::MemoryBlock bytes;
     juce::String reason;
 
-    if (! QNGuardedXml::readRegularFile (file, maxFileSize, bytes, reason))
+    if (! QNGuardedXml::readRegularFile (file, (size_t) maxFileBytes, bytes, reason))
         return refuse ("The MIDI file could not be read (" + reason + ").");
 
     juce::MemoryInputStream in (bytes, false);

@@ -13,8 +13,9 @@ class QNRiffEditContext;
     frames are refused. A riff grows to hold the file's notes, up to
     QNRiff::maxMeasures; notes that start later than that are left out.
 
-    A file that cannot be used (missing, not a standard MIDI file, SMPTE timing,
-    no track) is refused before the riff is touched, and the result says why.
+    A file that cannot be used (missing, larger than maxFileBytes, not a standard
+    MIDI file, SMPTE timing, no track) is refused before the riff is touched, and
+    the result says why.
 
     The caller follows a successful import with the riffer's riffInital, which
     restarts the undo history and hands the riff to the audio thread, and
@@ -25,6 +26,9 @@ class QNRiffEditContext;
 class QNRiffMidiImport
 {
 public:
+    /** Largest file the import reads; a larger one is refused. */
+    static constexpr juce::int64 maxFileBytes = 4 * 1024 * 1024;
+
     /** What an import did. */
     struct Outcome
     {
@@ -34,11 +38,8 @@ public:
         bool measuresChanged = false;
     };
 
-    /** Largest MIDI file imported (bytes); a riff holds far less than this. */
-    static constexpr size_t maxFileSize = 16u * 1024u * 1024u;
-
     /** Imports the MIDI file at path into context's riff. Only a regular file
-        within maxFileSize is read (without blocking); anything else is refused
+        within maxFileBytes is read (without blocking); anything else is refused
         with the reason.
         @param startMeasure    the measure where the file's first event lands
         @param strumKeys       read the notes as the strum mode's keys (chord strums

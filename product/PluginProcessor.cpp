@@ -3,6 +3,9 @@
 #include "LocalAppInfo.h"
 #include "QNGAudioThreadBlocks.h"
 #include "QNChordV1.h"
+#include "QNDI.h"
+#include "QNMicCab.h"
+#include "QNRoomEffect.h"
 #include "QNDSHelper.h"
 #include "QNGControllerMap.h"
 #include "QNGParameterRows.h"
@@ -91,6 +94,9 @@ OrvoAudioProcessor::OrvoAudioProcessor()
         parameterList.sendHostReports();
         parameterList.runMessageThreadChanges();
         keyboardState.showHostNotes();
+        // A riff that found the hand-off ring full goes now.
+        if (auto* r = parameterList.riffer)
+            r->retryHandOff();
     };
 
     {
@@ -1099,6 +1105,17 @@ bool OrvoAudioProcessor::hasActiveEditor()
     // On the audio thread this must not wait for JUCE's editor lock, which the
     // message thread holds while it builds an editor: the controller answers.
     return controller.hasActiveEditor();
+}
+
+AmpMeterParts OrvoAudioProcessor::getAmpMeters() noexcept
+{
+    AmpMeterParts parts;
+    parts.stage = &ampStage;
+    parts.channels[AmpMeterParts::microphone1] = ampStage.micChannel1.get();
+    parts.channels[AmpMeterParts::microphone2] = ampStage.micChannel2.get();
+    parts.channels[AmpMeterParts::room] = ampStage.roomChannel.get();
+    parts.channels[AmpMeterParts::direct] = ampStage.directChannel.get();
+    return parts;
 }
 
 void OrvoAudioProcessor::setParameterFromGUI (int index, float value, QNAutomationControl* source)

@@ -24,6 +24,7 @@
 #include "QNGStrumGenerators.h"
 #include "QNGTabGenerators.h"
 #include "QNZuvazaAmpModule.h"
+#include "AmpMeterParts.h"
 #include "QNConvolutionLoads.h"
 #include "QNFxModuleV1.h"
 #include "QNGFxRackHandlers.h"
@@ -155,6 +156,9 @@ public:
 
     /** The parameter table. */
     QNGParameterList& getParameterList() noexcept { return parameterList; }
+    /** The amplifier stage's meters, for the amplifier page (nothing else of
+        the stage is reached from the window). */
+    AmpMeterParts getAmpMeters() noexcept;
     /** The tab player and its rows. */
     QNGTabGenerators& getTabGenerators() noexcept { return tabGenerators; }
 
