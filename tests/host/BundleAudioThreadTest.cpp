@@ -3,44 +3,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "host/HostInstall.h"
-#include "host/HostRunner.h"
+#include "host/HostedBundle.h"
 #include "support/AudioThreadWatch.h"
 
-#include <dlfcn.h>
-
-#include <atomic>
 #include <thread>
-
-namespace
-{
-/** A host's transport: playing at 120 BPM in 4/4 from the start. */
-struct RunningHead : juce::AudioPlayHead
-{
-    std::atomic<juce::int64> frame { 0 };
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (120.0);
-        info.setTimeSignature (TimeSignature { 4, 4 });
-        info.setIsPlaying (true);
-        info.setTimeInSamples (frame.load());
-        info.setPpqPosition ((double) frame.load() / 48000.0 * 2.0);
-        return info;
-    }
-};
-
-/** How many database loads the bundle loaded into this process runs. */
-int loadsRunning()
-{
-    const auto library = juce::File (HostRunner::bundle()).getChildFile ("Contents/x86_64-linux/Norvik Orvo.so");
-    void* handle = ::dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
-    auto* count = handle != nullptr ? reinterpret_cast<int (*)()> (::dlsym (handle, "NorvikOrvoLoadsRunning")) : nullptr;
-    const int running = count != nullptr ? count() : -1;
-    if (handle != nullptr)
-        ::dlclose (handle);
-    return running;
-}
-} // namespace
 
 // The bundle hosted in this process as a host hosts it (JUCE's VST3 hosting and
 // the plug-in's VST3 wrapper), strumming a pattern with the amplifier stage and
@@ -53,23 +19,17 @@ TEST (BundleAudioThread, FiveSecondsOfStrummingAllocateNothingAndLockOnlyTheCall
     HostInstall::strumGuitar();
     HostInstall::strumContent();
 
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, HostRunner::bundle());
-    ASSERT_FALSE (types.isEmpty());
     juce::String error;
     constexpr int block = 256;
-    auto plugin = format.createInstanceFromDescription (*types[0], 48000.0, block, error);
+    auto plugin = HostedBundle::create (48000.0, block, error);
     ASSERT_NE (plugin, nullptr) << error;
 
-    RunningHead head;
+    HostedBundle::RunningHead head;
     plugin->enableAllBuses();
     plugin->setPlayHead (&head);
     plugin->setNonRealtime (false);
     plugin->prepareToPlay (48000.0, block);
-    for (int waited = 0; loadsRunning() != 0 && waited < 9000; ++waited)
-        juce::Thread::sleep (10);
-    ASSERT_EQ (loadsRunning(), 0);
+    ASSERT_TRUE (HostedBundle::waitForLoads());
 
     const int second = 48000 / block;
     long made = -1, freed = -1, locks = -1;

@@ -4,6 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "HostPaths.h"
+#include "host/HostedBundle.h"
 #include "QNProperty.h"
 #include "QNStateChunk.h"
 #include "QNSystemFolders.h"
@@ -60,6 +61,22 @@ struct HostInstall
         return folder;
     }
 
+    /** The two sine databases under the two pickups' names, in one folder;
+        whole samples in memory when bufSize covers them (2 s at 44.1 kHz). */
+    static juce::File pickupSines (int bufSize)
+    {
+        const auto folder = TempRoot::get().getChildFile ("host-pickup-sines");
+        if (! folder.isDirectory())
+        {
+            folder.createDirectory();
+            for (const auto& source : { database ("sines", { "--sines", "ORVOBg" }), database ("sines-nk", { "--sines", "ORVONk" }) })
+                for (const auto& entry : juce::RangedDirectoryIterator (source, false, "ORVO*", juce::File::findFiles))
+                    entry.getFile().createSymbolicLink (folder.getChildFile (entry.getFile().getFileName()), true);
+        }
+        writeSettings (folder, false, bufSize);
+        return folder;
+    }
+
     /** The small guitar database (strings 0 and 5, frets 0..7), generated once
         per build, with the common database. */
     static juce::File strumGuitar()
@@ -100,18 +117,7 @@ struct HostInstall
         the given text as the plug-in's chunk. */
     static juce::File hostStateWithChunk (const juce::String& name, const std::string& text)
     {
-        juce::MemoryBlock chunk;
-        {
-            juce::MemoryOutputStream out (chunk, false);
-            out.writeInt ((int) QNStateChunk::magic);
-            out.writeInt ((int) text.size());
-            out.write (text.data(), text.size());
-            out.writeByte (0);
-        }
-        juce::XmlElement state ("VST3PluginState");
-        state.createNewChildElement ("IComponent")->addTextElement (chunk.toBase64Encoding());
-        juce::MemoryBlock saved;
-        juce::AudioProcessor::copyXmlToBinary (state, saved);
+        const auto saved = HostedBundle::hostState (text);
         auto file = TempRoot::get().getChildFile (name);
         file.replaceWithData (saved.getData(), saved.getSize());
         return file;

@@ -50,22 +50,6 @@ TEST (OfflineRenderHost, ASlowDiskChangesNoSampleAndOneThatNeverDeliversFailsThe
 
 namespace
 {
-/** A sample folder with both sine databases, as the two pickups. */
-juce::File bothPickups()
-{
-    const auto folder = TempRoot::get().getChildFile ("offline-pickups");
-    if (! folder.isDirectory())
-    {
-        folder.createDirectory();
-        for (const auto& source : { HostInstall::database ("sines", { "--sines", "ORVOBg" }),
-                                    HostInstall::database ("sines-nk", { "--sines", "ORVONk" }) })
-            for (const auto& entry : juce::RangedDirectoryIterator (source, false, "ORVO*", juce::File::findFiles))
-                entry.getFile().createSymbolicLink (folder.getChildFile (entry.getFile().getFileName()), true);
-    }
-    HostInstall::writeSettings (folder, false, 16384);
-    return folder;
-}
-
 /** The left channel of an orvo-host render of midi for three seconds, with more arguments and an environment. */
 std::vector<float> renderLeft (const juce::File& midi, const juce::StringArray& extra, const std::vector<std::string>& environment = {})
 {
@@ -95,7 +79,7 @@ std::vector<float> renderLeft (const juce::File& midi, const juce::StringArray& 
 // loading, and nothing falls silent after the switch.
 TEST (OfflineRenderHost, ARenderWaitsForTheDatabaseLoadsItMeets)
 {
-    bothPickups();
+    HostInstall::pickupSines (16384);
     std::vector<std::array<int, 4>> events;
     for (int tick = 0; tick < 5760; tick += 240)
     {
