@@ -9,12 +9,15 @@
 #include <thread>
 
 // The bundle hosted in this process as a host hosts it (JUCE's VST3 hosting and
-// the plug-in's VST3 wrapper), strumming a pattern with the amplifier stage and
-// the effects rack on, for five seconds on an audio thread of its own: that
-// thread allocates and frees nothing, the wrapper's and the FFT library's
-// work included, and the one lock it takes is JUCE's own callback lock, which
-// the VST3 wrapper holds around every block (one mutex, once per block).
-TEST (BundleAudioThread, FiveSecondsOfStrummingAllocateNothingAndLockOnlyTheCallbackLock)
+// the plug-in's VST3 wrapper), strumming a pattern with the amplifier stage
+// (every channel) and the whole effects rack on, for five seconds on an audio
+// thread of its own: that thread allocates and frees nothing, the wrapper's
+// and the FFT library's work included. The locks it takes are JUCE's own
+// callback lock, which the VST3 wrapper holds around every block, and the
+// equaliser's filter lock (held by other threads only to swap in filters built
+// beforehand, with priority inheritance): two mutexes, each once per block.
+// The equaliser's is the one still to go.
+TEST (BundleAudioThread, FiveSecondsOfStrummingWithStageAndRackOnAllocateNothing)
 {
     HostInstall::strumGuitar();
     HostInstall::strumContent();
@@ -29,7 +32,26 @@ TEST (BundleAudioThread, FiveSecondsOfStrummingAllocateNothingAndLockOnlyTheCall
     plugin->setPlayHead (&head);
     plugin->setNonRealtime (false);
     plugin->prepareToPlay (48000.0, block);
+    // Every effect of the rack on, and every channel of the stage (both
+    // cabinet microphones, the room and the direct signal) unmuted.
+    const auto everythingOn = HostedBundle::hostState (
+        "<QNE_STATE><DBName Value=\"ORVOBg\"/>"
+        "<Parameter Name=\"FX-Comp-Toggle\" Value=\"1\"/><Parameter Name=\"FX-EQ-Toggle\" Value=\"1\"/>"
+        "<Parameter Name=\"FX-Delay-Toggle\" Value=\"1\"/><Parameter Name=\"FX-Reverb-Toggle\" Value=\"1\"/>"
+        "<Parameter Name=\"AMP-Enabled\" Value=\"1\"/><Parameter Name=\"AMP-Cabinet Mic2 Mute\" Value=\"-1\"/>"
+        "<Parameter Name=\"AMP-Cabinet Room Mute\" Value=\"-1\"/><Parameter Name=\"AMP-Cabinet DI Mute\" Value=\"-1\"/>"
+        "</QNE_STATE>");
+    plugin->setStateInformation (everythingOn.getData(), (int) everythingOn.getSize());
     ASSERT_TRUE (HostedBundle::waitForLoads());
+    {
+        juce::MemoryBlock saved;
+        plugin->getStateInformation (saved);
+        const auto document = HostedBundle::pluginDocument (saved);
+        ASSERT_NE (document, nullptr);
+        for (auto* e : document->getChildIterator())
+            if (e->getStringAttribute ("Name").endsWith ("-Toggle") && e->getStringAttribute ("Name").startsWith ("FX-"))
+                EXPECT_EQ (e->getStringAttribute ("Value"), "1") << e->getStringAttribute ("Name");
+    }
 
     const int second = 48000 / block;
     long made = -1, freed = -1, locks = -1;
@@ -83,8 +105,8 @@ TEST (BundleAudioThread, FiveSecondsOfStrummingAllocateNothingAndLockOnlyTheCall
     EXPECT_EQ (freed, 0);
     EXPECT_GT (loudest, 0.001f) << "the strums sound";
 #if ORVO_WATCH_LOCKS
-    EXPECT_EQ (locks, 5 * second) << "one lock a block";
-    EXPECT_NE (lockedMutexes[0].load(), nullptr);
-    EXPECT_EQ (lockedMutexes[1].load(), nullptr) << "a second mutex";
+    EXPECT_EQ (locks, 2 * 5 * second) << "two locks a block";
+    EXPECT_NE (lockedMutexes[1].load(), nullptr);
+    EXPECT_EQ (lockedMutexes[2].load(), nullptr) << "a third mutex";
 #endif
 }

@@ -15,8 +15,10 @@
 #include "QNXmlView.h"
 #include "support/TempRoot.h"
 
+#include <csignal>
 #include <functional>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -397,5 +399,34 @@ TEST_F (HostileDocuments, SettingsWritesLeaveARefusedFileAsItWas)
     QNProperty::setKey ("info", "ORVO", "Language", "German");
 
     EXPECT_EQ (fingerprint (file), before);
+}
+// A write that cannot complete (here a file size limit, as a full disk cuts it
+// short; a read-only folder refuses it sooner) leaves the settings as they
+// were and is said once on standard error.
+TEST_F (HostileDocuments, ASettingsWriteThatCannotCompleteIsSaidAndLeavesTheFile)
+{
+    const auto file = QNProperty::getSettingsFile ("info", "ORVO");
+    writeBytes (file, "<plist><dict><key>Language</key><string>English</string></dict></plist>");
+    const auto before = fingerprint (file);
+
+    rlimit saved {};
+    ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &saved), 0);
+    auto* const oldHandler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 32;
+    ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &small), 0);
+    std::stringstream said;
+    auto* const oldBuffer = std::cerr.rdbuf (said.rdbuf());
+    QNProperty::setKey ("info", "ORVO", "Language", "German");
+    std::cerr.rdbuf (oldBuffer);
+    ::setrlimit (RLIMIT_FSIZE, &saved);
+    std::signal (SIGXFSZ, oldHandler);
+
+    EXPECT_EQ (fingerprint (file), before);
+    EXPECT_NE (said.str().find ("settings not saved (Language): cannot write " + file.getFullPathName().toStdString()),
+               std::string::npos)
+        << said.str();
+    EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*_temp*").size(), 0)
+        << "no temporary file left behind";
 }
 } // namespace
