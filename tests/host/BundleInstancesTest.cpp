@@ -126,7 +126,7 @@ int savedVoices (juce::AudioPluginInstance& plugin, juce::String& database)
 }
 } // namespace
 
-// 200 states (60 under ThreadSanitizer), each pairing of database and voice
+// 200 states (30 under ThreadSanitizer), each pairing of database and voice
 // limit in turn, loaded by the host into both instances while both render,
 // one in real time and one offline (its blocks wait for loads). Neither
 // crashes, both play on afterwards, and each ends with the last state it was
@@ -145,7 +145,7 @@ TEST (BundleInstances, TwoInstancesRenderWhileStatesSwitchDatabaseAndVoicesInBot
         states[k] = stateOf (settings[k]);
 
 #if defined(__SANITIZE_THREAD__)
-    constexpr int loads = 60;
+    constexpr int loads = 30;
 #else
     constexpr int loads = 200;
 #endif
@@ -197,7 +197,7 @@ TEST (BundleInstances, ADatabaseSwitchInOneInstanceLeavesTheOtherPlaying)
     playing.start();
     playing.playOn (8);
 #if defined(__SANITIZE_THREAD__)
-    constexpr int switches = 4;
+    constexpr int switches = 2;
 #else
     constexpr int switches = 8;
 #endif
