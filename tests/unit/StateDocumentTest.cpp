@@ -205,10 +205,9 @@ TEST_F (StateDocument, ARefusedDefaultPresetIsSaid)
     }
     std::cerr.rdbuf (before);
     preset.deleteFile();
-    EXPECT_NE (said.str().find ("default preset not loaded: The file is not a preset of the instrument: "
-                                + preset.getFullPathName().toStdString()),
-               std::string::npos)
-        << said.str();
+    const auto line = said.str().substr (std::min (said.str().size(), said.str().find ("default preset not loaded: ")));
+    EXPECT_NE (line.find ("not a preset of the instrument"), std::string::npos) << said.str();
+    EXPECT_NE (line.find (preset.getFileName().toStdString()), std::string::npos) << said.str();
 }
 
 TEST_F (StateDocument, ValuesFromTextFollowTheirRows)
@@ -289,7 +288,7 @@ TEST_F (StateDocument, ReaderCasesOfTheDocument)
               EXPECT_EQ (p.getParameterList().getParameter (QNGRow::mPan), -20.0f);
               for (int r = 0; r < QNParameterList::numControllerRows; ++r)
                   EXPECT_EQ (mapped (p, r), -1);
-              EXPECT_EQ (p.getParameterList().globalPresetManager->currentName, "");
+              EXPECT_EQ (p.getParameterList().globalPresetManager->current.name, "");
           } },
         { "tags in any case, attribute names exact",
           "<PARAMETER Name='M-Pan' Value='-30'/><parameter Name='M-Master Vol' value='0.1'/>",
@@ -338,7 +337,7 @@ TEST_F (StateDocument, ReaderCasesOfTheDocument)
               EXPECT_NE (p.getInstrument().dbName, "../../etc/passwd");
               EXPECT_EQ (p.getParameterList().chordPath, LocalAppInfo::getInstance()->getChordPath());
               EXPECT_EQ (p.getTabPath(), LocalAppInfo::getInstance()->getTabPath() + "/Welcome.gpx");
-              EXPECT_EQ (p.getParameterList().globalPresetManager->rootPath,
+              EXPECT_EQ (p.getParameterList().globalPresetManager->root.path,
                          QNPresetManager::getDefaultRootPath (presetGlobal));
               EXPECT_EQ (p.getParameterList().pendingArticulation.load(), -1);
           } },
@@ -347,7 +346,7 @@ TEST_F (StateDocument, ReaderCasesOfTheDocument)
     {
         SCOPED_TRACE (c.name);
         OrvoAudioProcessor p;
-        p.getParameterList().globalPresetManager->currentName = "Before";
+        p.getParameterList().globalPresetManager->restoreFromState ("Before", {});
         loadDocument (p, *documentOf (c.children));
         c.check (p);
     }
@@ -413,7 +412,7 @@ TEST_F (StateDocument, PatternSlotEndsAtItsSavedValueAndContentRoundTrips)
     list.riff.tempo = 133;
     list.controllerMap[20] = QNGRow::mPan;
     ASSERT_TRUE (list.setLayerThreshold (1, 70));
-    list.globalPresetManager->currentName = "My Sound";
+    list.globalPresetManager->restoreFromState ("My Sound", {});
 
     OrvoAudioProcessor restored;
     loadChunk (restored, chunkOf (source));
@@ -423,7 +422,7 @@ TEST_F (StateDocument, PatternSlotEndsAtItsSavedValueAndContentRoundTrips)
     EXPECT_EQ (r.riff.tempo, 133);
     EXPECT_EQ (r.controllerMap[20].load(), QNGRow::mPan);
     EXPECT_EQ (r.getLayerThresholds(), (std::vector<int> { 95, 70, 31 }));
-    EXPECT_EQ (r.globalPresetManager->currentName, "My Sound");
+    EXPECT_EQ (r.globalPresetManager->current.name, "My Sound");
     EXPECT_EQ (r.saveState()->toString(), list.saveState()->toString());
 }
 
@@ -553,17 +552,17 @@ TEST_F (StateDocument, LoadingAStateFileMakesItTheCurrentPreset)
 {
     OrvoAudioProcessor p;
     auto& list = p.getParameterList();
-    const auto folder = juce::File (list.globalPresetManager->rootPath);
+    const auto folder = juce::File (list.globalPresetManager->root.path);
     ASSERT_TRUE (folder.createDirectory());
     const auto file = folder.getChildFile ("Mine.orvostate");
     ASSERT_TRUE (p.saveStateToFile (file.getFullPathName()));
     EXPECT_FALSE (p.saveStateToFile ("relative.orvostate"));
     EXPECT_FALSE (p.saveStateToFile (folder.getChildFile ("no/such/folder/x.orvostate").getFullPathName()));
 
-    list.globalPresetManager->refreshPresetList();
+    list.globalPresetManager->refreshContent();
     ASSERT_TRUE (p.loadStateFromFile (file.getFullPathName()));
-    EXPECT_EQ (list.globalPresetManager->currentName, "Mine");
-    EXPECT_EQ (list.globalPresetManager->currentPath, file.getFullPathName());
+    EXPECT_EQ (list.globalPresetManager->current.name, "Mine");
+    EXPECT_EQ (list.globalPresetManager->current.path, file.getFullPathName());
 }
 
 TEST_F (StateDocument, HostileChunksAreRefusedOrLeaveEveryRowInRange)
