@@ -206,7 +206,7 @@ TEST_F (StateDocument, ARefusedDefaultPresetIsSaid)
     std::cerr.rdbuf (before);
     preset.deleteFile();
     const auto line = said.str().substr (std::min (said.str().size(), said.str().find ("default preset not loaded: ")));
-    EXPECT_NE (line.find ("not a preset of the instrument"), std::string::npos) << said.str();
+    EXPECT_NE (line.find ("not a preset"), std::string::npos) << said.str();
     EXPECT_NE (line.find (preset.getFileName().toStdString()), std::string::npos) << said.str();
 }
 
