@@ -12,11 +12,9 @@
 // the plug-in's VST3 wrapper), strumming a pattern with the amplifier stage
 // (every channel) and the whole effects rack on, for five seconds on an audio
 // thread of its own: that thread allocates and frees nothing, the wrapper's
-// and the FFT library's work included. The locks it takes are JUCE's own
-// callback lock, which the VST3 wrapper holds around every block, and the
-// equaliser's filter lock (held by other threads only to swap in filters built
-// beforehand, with priority inheritance): two mutexes, each once per block.
-// The equaliser's is the one still to go.
+// and the FFT library's work included. The one lock it takes is JUCE's own
+// callback lock, which the VST3 wrapper holds around every block: one mutex,
+// once per block. The equaliser takes its new filters through a queue.
 TEST (BundleAudioThread, FiveSecondsOfStrummingWithStageAndRackOnAllocateNothing)
 {
     HostInstall::strumGuitar();
@@ -105,8 +103,8 @@ TEST (BundleAudioThread, FiveSecondsOfStrummingWithStageAndRackOnAllocateNothing
     EXPECT_EQ (freed, 0);
     EXPECT_GT (loudest, 0.001f) << "the strums sound";
 #if ORVO_WATCH_LOCKS
-    EXPECT_EQ (locks, 2 * 5 * second) << "two locks a block";
-    EXPECT_NE (lockedMutexes[1].load(), nullptr);
-    EXPECT_EQ (lockedMutexes[2].load(), nullptr) << "a third mutex";
+    EXPECT_EQ (locks, 5 * second) << "one lock a block";
+    EXPECT_NE (lockedMutexes[0].load(), nullptr);
+    EXPECT_EQ (lockedMutexes[1].load(), nullptr) << "a second mutex";
 #endif
 }

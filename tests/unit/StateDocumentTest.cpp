@@ -493,6 +493,7 @@ TEST_F (StateDocument, TheRackIsRebuiltOnceAfterTheDocument)
         // The band rows were only stored while the document was applied; one
         // re-initialisation built every band's filter afterwards.
         EXPECT_TRUE (rack->eq.initialised.load());
+        rack->eq.applyPendingChanges(); // what the next block does first
         EXPECT_NE (rack->eq.bandFilters[0].get(), untouchedBand);
         EXPECT_EQ (rack->eq.bandTypes[1].load(), 1);
         EXPECT_EQ (rack->eq.bandTypes[2].load(), 3);
