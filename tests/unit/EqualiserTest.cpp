@@ -189,15 +189,15 @@ TEST (Equaliser, BlocksInstallAndRetireFiltersWithoutLockAllocationOrFree)
         step.post (eq);
         long made = -1, freed = -1, locks = 0;
         int firstState = -1, blocks = 0;
+        std::vector<float> left = input, right = input;
+        float* channels[2] = { left.data(), right.data() };
+        juce::dsp::AudioBlock<float> block (channels, 2, left.size());
         {
             AllocationCounter counter;
 #if ORVO_WATCH_LOCKS
             locksTaken = 0;
             watchingLocks = true;
 #endif
-            std::vector<float> left = input, right = input;
-            float* channels[2] = { left.data(), right.data() };
-            juce::dsp::AudioBlock<float> block (channels, 2, left.size());
             do
             {
                 eq.process (block);
