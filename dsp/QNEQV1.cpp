@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 #include <mutex>
+#include <tuple>
 
 using EqLowPassDesign = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::LowPass<6>, 2, Dsp::DirectFormII>;
 using EqHighPassDesign = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::HighPass<6>, 2, Dsp::DirectFormII>;
@@ -437,6 +438,9 @@ void QNEQV1::apply (Change& c) noexcept
         case Change::solo:
             applySolo (c.band, own (c.soloMade));
             break;
+        case Change::shape:
+            reshapeBand (c.band);
+            break;
         case Change::reinit:
         {
             if (c.switchesFromSettings)
@@ -698,6 +702,52 @@ void QNEQV1::setParam (int b, int type, float value)
         default:
             break;
     }
+}
+
+void QNEQV1::setBandShape (int b, float frequency, float q, float gain)
+{
+    if (b < 0 || b >= numBands)
+        return;
+    const auto ub = (size_t) b;
+    bool changed = false;
+    if (std::isfinite (frequency))
+    {
+        const float v = std::clamp (frequency, 20.0f, 20000.0f);
+        if (std::abs (v - bandFrequencies[ub].load()) > 0.1f)
+        {
+            bandFrequencies[ub] = v;
+            logParam ("frequency", v, b);
+            changed = true;
+        }
+    }
+    for (auto [value, stored, name] : { std::tuple { q, &bandQs[ub], "Q" }, std::tuple { gain, &bandGains[ub], "gain" } })
+        if (std::isfinite (value) && std::abs (value - stored->load()) > 0.01f)
+        {
+            *stored = value;
+            logParam (name, value, b);
+            changed = true;
+        }
+    if (! changed || ! initialised.load())
+        return;
+    Change change;
+    change.kind = Change::shape;
+    change.band = b;
+    post (change);
+}
+
+void QNEQV1::reshapeBand (int b) noexcept
+{
+    const auto ub = (size_t) b;
+    auto* filter = bandFilters[ub].get();
+    if (auto* lh = dynamic_cast<LHPassFilter*> (filter))
+    {
+        lh->setDesignParameter (Dsp::idFrequency, bandFrequencies[ub].load());
+        lh->setDesignParameter (Dsp::idQ, bandQs[ub].load());
+    }
+    else if (auto* biquad = dynamic_cast<BiquadFilter*> (filter))
+        biquad->prepare ((RBJFilterType) std::clamp (bandTypes[ub].load(), 1, 3), sampleRate, bandFrequencies[ub].load(),
+                         bandQs[ub].load(), bandGains[ub].load());
+    updateSoloFilterParameters (b);
 }
 
 void QNEQV1::setSoloInstanceIndex (int i)

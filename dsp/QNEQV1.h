@@ -146,8 +146,8 @@ enum QNEQParamType : int
     Threading: process() on the audio thread. setParam for frequency, Q and
     gain, fadeInWorkingInstances and startFadeOut on the audio thread (or
     while no block runs). setParam for type, order, activated and enabled,
-    init, setSampleRate and setSoloInstanceIndex on any other thread (they
-    serialise among themselves). The band settings are atomics, readable
+    setBandShape, init, setSampleRate and setSoloInstanceIndex on any other
+    thread (they serialise among themselves). The band settings are atomics, readable
     anywhere; they hold what was last asked for, which the audio thread
     reaches at its next block. */
 class QNEQV1 : public QNEQHistory,
@@ -164,6 +164,10 @@ public:
     void setSampleRate (float rate);
     void process (juce::dsp::AudioBlock<float>& block) noexcept;
     void setParam (int band, int type, float value);
+    /** The frequency, Q and gain of a band, from a thread other than the audio
+        thread: the settings change at once, so a filter built after this call
+        has them; the playing filter takes them at the next block. */
+    void setBandShape (int band, float frequency, float q, float gain);
     void fadeInWorkingInstances() noexcept;
     void startFadeOut() noexcept;
     void setSoloInstanceIndex (int band);
@@ -235,7 +239,7 @@ private:
         (owned by the record until it is installed). */
     struct Change
     {
-        enum Kind : int { none, type, order, activate, enable, switches, bandLeft, solo, reinit };
+        enum Kind : int { none, type, order, activate, enable, switches, bandLeft, solo, reinit, shape };
         Kind kind = none;
         int band = -1;
         bool activated = false, enabled = false;
@@ -253,6 +257,7 @@ private:
     void releaseRetired() noexcept;
     void freeReleased();
     void applySolo (int band, std::unique_ptr<RBJFilter> made) noexcept;
+    void reshapeBand (int band) noexcept;
     void applyInit (std::array<std::unique_ptr<RBJFilter>, numBands>& made) noexcept;
 
     std::unique_ptr<RBJFilter> createFilter (int band) const;

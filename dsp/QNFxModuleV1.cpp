@@ -53,7 +53,7 @@ void QNFxModuleV1::init()
     }
 }
 
-bool QNFxModuleV1::flag (int row) const noexcept
+bool QNFxModuleV1::flag (QNParamRow row) const noexcept
 {
     return paramList != nullptr && paramList->getParameter (row) > 0.5f;
 }
@@ -185,8 +185,10 @@ void QNFxModuleV1::processBlock (juce::dsp::ProcessContextReplacing<float>& cont
             L[i] = (float) (l * g);
             R[i] = (float) (r * g);
             h.gains[(size_t) i] = (float) compressor.g;
-            h.inputs[(size_t) i] = { (float) al, (float) ar };
-            h.outputs[(size_t) i] = { L[i], R[i] };
+            h.inputLefts[(size_t) i] = (float) al;
+            h.inputRights[(size_t) i] = (float) ar;
+            h.outputLefts[(size_t) i] = L[i];
+            h.outputRights[(size_t) i] = R[i];
         }
         if (h.historyEnabled.load())
             h.updateHistoryStereo (n);

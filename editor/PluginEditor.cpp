@@ -68,6 +68,7 @@ OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processo
                                             &header.getTab (QNGEditorHeader::mainTab));
     pages->add (mainPageEntry());
     pages->add (ampPageEntry());
+    pages->add (QNGEditorPages::effectsPageEntry (orvo));
     for (int t = 0; t < QNGEditorHeader::numTabs; ++t)
         header.getTab (t).setEnabled (pages->contains (QNGEditorHeader::pageNameOf (t)));
 
@@ -125,8 +126,8 @@ void OrvoAudioProcessorEditor::endInterruptedGestures()
     // still open ends, so the host does not keep a parameter touched.
     if (auto* bend = paramList.getParam (QNGRow::mPitchBend); bend != nullptr && bend->gesture.load())
         orvo.setParameterFromGUI (QNGRow::mPitchBend, 0.0f, nullptr);
-    for (int i = 0; i < QNGParameterList::numHostRange; ++i)
-        paramList.endParameterChangeGesture (i);
+    for (auto row : QNGRows::hostRange())
+        paramList.endParameterChangeGesture (row);
 }
 
 //==============================================================================

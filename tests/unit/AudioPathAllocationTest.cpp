@@ -28,7 +28,9 @@
 #include "QNGAmpStageHandlers.h"
 #include "QNGParameterRowNames.h"
 #include "support/AudioThreadWatch.h"
+#include "support/StoredParameterRows.h"
 #include "support/TempRoot.h"
+#include "QNFxModuleV1.h"
 #include "support/SettingsInstall.h"
 #include "TabTestWriters.h"
 #include "QNGRiffGridLink.h"
@@ -348,10 +350,10 @@ TEST (AudioPathAllocation, AmplifierRowsAllocateNothingWhileAutomated)
     stage.setSampleRate (48000.0f);
     list.prepared = 1;
 
-    std::vector<int> rows;
-    for (int row = QNGRow::ampEnabled; row <= QNGRow::ampCabinetDiInverted; ++row)
+    std::vector<QNGRow> rows;
+    for (auto row : QNGRows::Range (QNGRow::ampEnabled, QNGRow::ampCabinetDiInverted))
         rows.push_back (row);
-    for (int row = QNGRow::ampCabinetMic1Solo; row <= QNGRow::pedalMt2Treble; ++row)
+    for (auto row : QNGRows::Range (QNGRow::ampCabinetMic1Solo, QNGRow::pedalMt2Treble))
         rows.push_back (row);
 
     std::vector<float> left (256), right (256);
@@ -368,7 +370,7 @@ TEST (AudioPathAllocation, AmplifierRowsAllocateNothingWhileAutomated)
     AllocationCounter counter;
     for (int i = 0; i < 3 * (int) rows.size(); ++i)
     {
-        const int row = rows[(size_t) (i * 7) % rows.size()];
+        const auto row = rows[(size_t) (i * 7) % rows.size()];
         auto* p = list.getParam (row);
         const float value = p->min + (p->max - p->min) * (float) (i % 5) * 0.25f;
         if (i % 2 == 0)
@@ -638,7 +640,7 @@ TEST (AudioPathAllocation, FiveSecondsOfStrummingWithStageAndRackOnAllocateAndLo
 {
     ScriptedProcessor rig;
     auto& p = *rig.processor;
-    for (const int row : { QNGRow::ampEnabled, QNGRow::fxBypassed, QNGRow::fxReverbToggle, QNGRow::fxDelayToggle })
+    for (const QNGRow row : { QNGRow::ampEnabled, QNGRow::fxBypassed, QNGRow::fxReverbToggle, QNGRow::fxDelayToggle })
         p.setParameterFromGUI (row, 1.0f, nullptr);
     // Strum mode, chord 1 and pattern 1, held.
     juce::MidiBuffer start, release;
@@ -775,7 +777,7 @@ TEST (AudioThread, NeverWaitsForALockWhileTheMessageThreadWorks)
         else
             keys.noteOff (1, 64 + (round - 1) % 5, 0.0f);
         p.getController().pushMidiEvent (QNMidiEvent::fromHostBytes (std::array<uint8_t, 3> { 0x90, 26, 90 }.data(), 3, 0));
-        list.setParameter (35, (float) (round % 10) / 10.0f);
+        list.setParameter (QNGRow::rMetronome, (float) (round % 10) / 10.0f);
         if (auto* host = list.params[20]->hostParameter)
             host->setValueNotifyingHost ((float) (round % 7) / 7.0f);
         if (round % 3 == 0)
@@ -1012,4 +1014,71 @@ TEST (AudioPathAllocation, MetalTrebleProcessAndSetParamAllocateNothing)
     }
     EXPECT_EQ (counter.count(), 0);
     EXPECT_EQ (counter.freed(), 0);
+}
+
+// The effects rack with the compressor's and the equaliser's display feeds on,
+// while another thread reads and empties their rings as the pages do: the
+// audio thread's blocks allocate nothing and wait for no lock.
+TEST (AudioPathAllocation, EffectsRackDisplayFeedsAllocateAndWaitForNothing)
+{
+    StoredParameterRows rows;
+    rows.setParameter (QNFxModuleV1::rowEffectsOn, 1.0f);
+    rows.setParameter (QNFxModuleV1::rowCompressorOn, 1.0f);
+    QNFxModuleV1 rack (nullptr, &rows);
+    rack.reInit (true);
+    rack.eq.setSampleRate (48000.0f);
+    for (int b = 0; b < 2; ++b)
+    {
+        rack.eq.setParam (b, eqFrequency, 500.0f + 2000.0f * (float) b);
+        rack.eq.setParam (b, eqActivated, 1.0f);
+        rack.eq.setParam (b, eqEnabled, 1.0f);
+    }
+    rack.eq.isOn = true;
+    rack.compressor.history.historyEnabled = true;
+    rack.eq.historyEnabled = true;
+    rack.runPendingWork();
+
+    std::atomic<bool> done { false };
+    std::thread page ([&] {
+        std::vector<EQHistoryData> in (1002), out (1002);
+        auto& h = rack.compressor.history;
+        while (! done.load())
+        {
+            for (auto* ring : std::initializer_list<QNWaveSimple*> { &h.gainReduction, &h.inputLeft, &h.inputRight,
+                                                                     &h.outputLeft, &h.outputRight, &rack.eq.leftLevels,
+                                                                     &rack.eq.rightLevels })
+                ring->getValue();
+            rack.eq.getHistoryData (in, out);
+            rack.compressor.history.gainReduction.discardReady();
+            std::this_thread::yield();
+        }
+    });
+
+    std::vector<float> left (512), right (512);
+    float* io[2] = { left.data(), right.data() };
+    auto block = [&] (int n) {
+        for (int i = 0; i < 512; ++i)
+            left[(size_t) i] = right[(size_t) i] = 0.4f * std::sin (0.03f * (float) (n * 512 + i));
+        juce::dsp::AudioBlock<float> b (io, 2, 512);
+        juce::dsp::ProcessContextReplacing<float> c (b);
+        rack.processBlock (c);
+    };
+    for (int n = 0; n < 20; ++n)
+        block (n);
+
+    AllocationCounter counter;
+#if ORVO_WATCH_LOCKS
+    locksWaitedFor = 0;
+    watchingLocks = true;
+#endif
+    for (int n = 0; n < 400; ++n)
+        block (n);
+#if ORVO_WATCH_LOCKS
+    watchingLocks = false;
+    EXPECT_EQ (locksWaitedFor.load(), 0);
+#endif
+    counter.stop();
+    done = true;
+    page.join();
+    EXPECT_EQ (counter.count(), 0);
 }

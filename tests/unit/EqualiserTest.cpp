@@ -220,6 +220,37 @@ TEST (Equaliser, BlocksInstallAndRetireFiltersWithoutLockAllocationOrFree)
     eq.freeRetiredFilters();
 }
 
+// A band's frequency, Q and gain set from the thread that builds filters: a
+// filter built afterwards has them, and the playing one takes them at the next
+// block, not from the calling thread.
+TEST (Equaliser, ShapeFromTheBuildingThreadReachesNewAndPlayingFilters)
+{
+    QNEQV1 eq;
+    setBand0 (eq, 2, 1000.0f, 1.0f, 0.0f, 2);
+    const auto gainAt = [&eq] (float frequency)
+    {
+        std::vector<float> db;
+        eq.bandFilters[0]->calculateMagnitudeResponse ({ 2.0f * juce::MathConstants<float>::pi * frequency / eqRate }, db);
+        return db[0];
+    };
+
+    eq.setBandShape (0, 3000.0f, 1.0f, 12.0f);
+    EXPECT_EQ (eq.bandFrequencies[0].load(), 3000.0f);
+    EXPECT_NEAR (gainAt (3000.0f), 0.0f, 0.1f) << "the playing filter waits for the block";
+    runEq (eq, std::vector<float> (8192, 0.0f));
+    EXPECT_NEAR (gainAt (3000.0f), 12.0f, 0.1f);
+
+    // A burst: shape and type on this thread, then the frequency row reaching
+    // the audio thread with the value already taken.
+    eq.setBandShape (0, 500.0f, 1.0f, -6.0f);
+    eq.setParam (0, eqType, 1.0f);
+    runEq (eq, std::vector<float> (8192, 0.0f));
+    eq.setParam (0, eqFrequency, 500.0f);
+    EXPECT_NEAR (gainAt (40.0f), -6.0f, 0.3f);
+    EXPECT_NEAR (gainAt (8000.0f), 0.0f, 0.3f);
+    eq.freeRetiredFilters();
+}
+
 TEST (Equaliser, MakeupGainAndSwitchingOff)
 {
     QNEQV1 eq;

@@ -8,9 +8,11 @@
 #include "QNPluginExtAPI.h"
 #include "QNTabTransport.h"
 #include "support/TempRoot.h"
+#include "support/TestClock.h"
 #include "support/TestParameterTable.h"
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <thread>
@@ -192,7 +194,8 @@ TEST (PluginController, QueuedEventsAndMessagesPlayInOrderAtTheEndOfTheCallback)
     // The completed note passes the control module by; strum-now sends the module alone a fast release.
     EXPECT_EQ (rig.module.messages, (std::vector<std::pair<int, int>> { { QNCtrlMsg::noteOn, 64 }, { QNCtrlMsg::fastReleaseAll, -1 } }));
     EXPECT_EQ (rig.strums, 1);
-    EXPECT_EQ (rig.api.audioChanges, (std::vector<std::pair<int, float>> { { 408, 1.0f }, { 408, 0.0f }, { 409, 1.0f }, { 409, 0.0f } }));
+    EXPECT_EQ (rig.api.audioChanges, (std::vector<std::pair<QNParamRow, float>> { { QNGRow::sSeqPlayTog, 1.0f }, { QNGRow::sSeqPlayTog, 0.0f },
+                                                                            { QNGRow::rPlayToggle, 1.0f }, { QNGRow::rPlayToggle, 0.0f } }));
     // The pedal passes the output and the allocator without effect; the completed note 65 sounds.
     EXPECT_EQ (rig.midiOutNotes(), (std::vector<int> { 60, 62, -60, 64, 65 }));
     for (const auto m : rig.instrument.midiOut)
@@ -271,7 +274,7 @@ TEST (PluginController, TabTransportMovesFromTheReferenceMeasure)
     rig.controller.pushCtrlMsg (controllerTestMessage (QNCtrlMsg::tabPlayOff));
     rig.controller.processProcUpdate();
     EXPECT_EQ (tab.jumps, (std::vector<std::pair<int, int>> { { 1, 0 }, { 0, 0 } }));
-    EXPECT_EQ (rig.api.audioChanges, (std::vector<std::pair<int, float>> { { 410, 1.0f }, { 410, 0.0f } }));
+    EXPECT_EQ (rig.api.audioChanges, (std::vector<std::pair<QNParamRow, float>> { { QNGRow::tPlayToggle, 1.0f }, { QNGRow::tPlayToggle, 0.0f } }));
 
     // Without a song every transport message is dropped, play switches included.
     tab.song = false;
@@ -340,7 +343,7 @@ TEST (PluginController, FlagsWaitForAnEditorAndRunInTheFixedOrder)
         c.setUpdateAction (flag, [&ran, flag] { ran.push_back (flag); });
 
     CountingControl bound (&rig.table, TestParameterTable::volumeIndex, nullptr);
-    CountingRangeControl range (&rig.table, 0, 3, nullptr);
+    CountingRangeControl range (&rig.table, rowAt (0), rowAt (3), nullptr);
 
     // No editor: the checked raise does nothing, a direct raise waits.
     c.raiseUpdateFlag (QNPluginController::flagTempo);
@@ -486,53 +489,62 @@ TEST (PluginController, DisplayFramesTimeTheRefreshWhileTheTimerRuns)
         void processGuiUpdate() override { ++ticks; }
         int ticks = 0;
     };
-    ControllerTestProcessor processor;
-    CountingController c (processor);
     constexpr int period = QNPluginController::timerPeriodMs;
-    const double t0 = juce::Time::getMillisecondCounterHiRes();
-
-    // A stopped timer stays stopped: frames run nothing.
-    c.displayFrame (t0);
-    EXPECT_EQ (c.ticks, 0);
-    EXPECT_FALSE (c.isTickOnDisplayFrames());
-
-    // Frames take over: the tick runs at the first frame a period after the
-    // last one, and the timer only watches.
-    c.startTimer (period);
-    const double frame = 1000.0 / 60.0;
-    int frames = 0;
-    std::vector<int> ticksAt;
-    for (double t = t0; t < t0 + 3.0 * period; t += frame, ++frames)
+    constexpr int watch = QNPluginController::frameWatchMs;
+    // Frames at 60 a second, numbered from the start: frame k comes at
+    // t0 + k * 1000 / 60 ms, whatever the machine's uptime t0.
+    for (const double t0 : testclock::startTimes())
     {
-        const int before = c.ticks;
-        c.displayFrame (t);
-        if (c.ticks != before)
-            ticksAt.push_back (frames);
+        SCOPED_TRACE (juce::String (t0, 1).toStdString() + " ms of uptime");
+        const auto frameAt = [t0] (int k) { return t0 + k * 1000.0 / 60.0; };
+        ControllerTestProcessor processor;
+        CountingController c (processor);
+
+        // A stopped timer stays stopped: frames run nothing.
+        c.displayFrame (t0);
+        EXPECT_EQ (c.ticks, 0);
+        EXPECT_FALSE (c.isTickOnDisplayFrames());
+
+        // Frames take over: the tick runs at the first frame a period after the
+        // last one, and the timer only watches. Eighteen frames: three periods.
+        c.startTimer (period);
+        std::vector<int> ticksAt;
+        for (int k = 0; k < 18; ++k)
+        {
+            const int before = c.ticks;
+            c.displayFrame (frameAt (k));
+            if (c.ticks != before)
+                ticksAt.push_back (k);
+        }
+        EXPECT_EQ (ticksAt, (std::vector<int> { 0, 6, 12 }));
+        EXPECT_TRUE (c.isTickOnDisplayFrames());
+        EXPECT_EQ (c.getTimerInterval(), watch);
+
+        // Frames still coming: the watch leaves the tick to them.
+        const int beforeWatch = c.ticks;
+        c.timerCallbackAt (frameAt (17) + watch - 1.0);
+        EXPECT_EQ (c.ticks, beforeWatch);
+        EXPECT_TRUE (c.isTickOnDisplayFrames());
+
+        // No frame for a whole watch: the watch takes the tick back.
+        c.timerCallbackAt (frameAt (17) + watch);
+        EXPECT_EQ (c.ticks, beforeWatch + 1);
+        EXPECT_FALSE (c.isTickOnDisplayFrames());
+        EXPECT_EQ (c.getTimerInterval(), period);
+
+        // The window goes: the timer times the tick again at once.
+        c.displayFrame (t0 + 10.0 * watch);
+        ASSERT_TRUE (c.isTickOnDisplayFrames());
+        c.displayFramesEnded();
+        EXPECT_FALSE (c.isTickOnDisplayFrames());
+        EXPECT_EQ (c.getTimerInterval(), period);
+
+        // A timer restarted by its owner while frames timed the tick ticks.
+        c.displayFrame (t0 + 20.0 * watch);
+        c.startTimer (period);
+        const int beforeRestart = c.ticks;
+        c.timerCallbackAt (t0 + 20.0 * watch + period);
+        EXPECT_EQ (c.ticks, beforeRestart + 1);
+        c.stopTimer();
     }
-    EXPECT_EQ (ticksAt, (std::vector<int> { 0, 6, 12 }));
-    EXPECT_TRUE (c.isTickOnDisplayFrames());
-    EXPECT_EQ (c.getTimerInterval(), QNPluginController::frameWatchMs);
-
-    // Frames stopped long ago: the watch takes the tick back.
-    c.displayFrame (t0 - 10.0 * QNPluginController::frameWatchMs);
-    const int beforeWatch = c.ticks;
-    c.timerCallback();
-    EXPECT_EQ (c.ticks, beforeWatch + 1);
-    EXPECT_FALSE (c.isTickOnDisplayFrames());
-    EXPECT_EQ (c.getTimerInterval(), period);
-
-    // The window goes: the timer times the tick again at once.
-    c.displayFrame (t0 + 10.0 * period);
-    ASSERT_TRUE (c.isTickOnDisplayFrames());
-    c.displayFramesEnded();
-    EXPECT_FALSE (c.isTickOnDisplayFrames());
-    EXPECT_EQ (c.getTimerInterval(), period);
-
-    // A timer restarted by its owner while frames timed the tick ticks.
-    c.displayFrame (t0 + 20.0 * period);
-    c.startTimer (period);
-    const int beforeRestart = c.ticks;
-    c.timerCallback();
-    EXPECT_EQ (c.ticks, beforeRestart + 1);
-    c.stopTimer();
 }

@@ -23,7 +23,7 @@ juce::MemoryBlock savedChunkOf (juce::AudioProcessor& p)
 void fillFullState (OrvoAudioProcessor& p)
 {
     auto& list = p.getParameterList();
-    for (int i = 0; i < QNGParameterList::numParameters; ++i)
+    for (auto i : QNGRows::all())
         if (auto* param = list.getParam (i))
             list.setParameter (i, param->min + (param->max - param->min) * 0.3718291f);
 
@@ -103,8 +103,7 @@ TEST_F (StateText, WritingStraightToTextGivesTheBytesOfTheTree)
         // A state file: the bytes JUCE writes for the tree in its default layout
         // (after the background database load, which sets the layers).
         p->waitForLoad();
-        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getChildFile ("orvo-state-text-" + juce::String (juce::Time::currentTimeMillis()));
+        const auto folder = TempRoot::get().getChildFile ("state-text");
         ASSERT_TRUE (folder.createDirectory());
         const auto file = folder.getChildFile ("a.orvostate"), expected = folder.getChildFile ("b.orvostate");
         ASSERT_TRUE (p->saveStateToFile (file.getFullPathName()));
