@@ -366,11 +366,13 @@ TEST_F (HostileDocuments, AFolderOrALinkLoopInPlaceOfADocumentIsNamed)
     {
         SCOPED_TRACE (place.name);
         TempRoot::clear();
-        const auto settings = QNProperty::getSettingsFile ("info", "ORVO");
+        // A group of its own: a settings file is said once per process, and
+        // other tests put a folder in place of the usual one.
+        const auto settings = QNProperty::getSettingsFile ("hostile", "ORVO");
         place.make (settings);
         std::stringstream said;
         auto* before = std::cerr.rdbuf (said.rdbuf());
-        const auto value = QNProperty::readKey ("info", "ORVO", "Language");
+        const auto value = QNProperty::readKey ("hostile", "ORVO", "Language");
         std::cerr.rdbuf (before);
         EXPECT_TRUE (QNProperty::isMarker (value));
         EXPECT_NE (said.str().find ("settings file not read: " + settings.getFullPathName().toStdString()), std::string::npos)
