@@ -29,7 +29,7 @@ const std::array<CabinetResponse, CabinetBody::numResponses>& CabinetBody::respo
     return table;
 }
 
-CabinetBody::CabinetBody (juce::dsp::ConvolutionMessageQueue& queue)
+CabinetBody::CabinetBody (ConvolutionQueue& queue)
     : processor (std::make_unique<ConvolutionProcessor> (queue)), responses (responseTable())
 {
     const auto& first = responses[0];

@@ -51,7 +51,7 @@ public:
 
 protected:
     /** Entry 0 stands ready; the subclass prepares the engine with its first choice. */
-    explicit CabinetBody (juce::dsp::ConvolutionMessageQueue& queue);
+    explicit CabinetBody (ConvolutionQueue& queue);
     /** Loads entry index (clamped) unless it is the one loaded; the engine takes it over later. */
     void selectEntry (int index);
     /** Prepares the engine with entry index in place (construction time). */

@@ -149,8 +149,8 @@ bool QNDSVoice::waitOffline (size_t half, int64_t wanted)
 {
     // Offline the render waits for the disk thread as long as that thread lives and
     // serves passes, however slowly. It stops waiting only when the thread has ended,
-    // when it has served nothing for the stall limit (hung), or when a load holds it
-    // or waits for this callback to end (waiting on would deadlock). A pass serves
+    // when it has served nothing for the stall limit (hung), or while its passes are
+    // paused. A pass serves
     // every segment a voice has asked for, so data still missing after many passes
     // will not come either.
     using Clock = std::chrono::steady_clock;
@@ -162,7 +162,7 @@ bool QNDSVoice::waitOffline (size_t half, int64_t wanted)
     auto lastProgress = Clock::now();
     for (;;)
     {
-        if (! QNDSHelper::isAlive() || QNDSHelper::isSuspended() || QNSamplePool::isWriterWaiting())
+        if (! QNDSHelper::isAlive() || QNDSHelper::isSuspended())
             return false;
         QNDSHelper::wake();
         std::this_thread::sleep_for (std::chrono::microseconds (100));

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <limits>
 #include <mutex>
+#include <set>
 
 const char* const QNProperty::fileNotFound = "FileNotFound";
 const char* const QNProperty::keyNotFound = "KeyNotFound";
@@ -31,6 +32,17 @@ bool hasElementChild (const juce::XmlElement& e)
         if (! child->isTextElement())
             return true;
     return false;
+}
+
+/** Tells standard error once per process about a settings file that cannot
+    serve (repeated reads of the same file say it once). */
+void reportOnce (const juce::String& message)
+{
+    static std::mutex lock;
+    static std::set<juce::String> said;
+    const std::lock_guard<std::mutex> g (lock);
+    if (said.insert (message).second)
+        std::cerr << message << std::endl;
 }
 
 /** The settings document of a file, or null when it is refused or does not
@@ -94,8 +106,15 @@ juce::File QNProperty::getSettingsFile (const juce::String& group, const juce::S
 juce::var QNProperty::readKey (const juce::String& group, const juce::String& appCode, const juce::String& key)
 {
     const auto file = getSettingsFile (group, appCode);
-    if (file == juce::File() || ! file.existsAsFile())
+    if (file == juce::File())
         return juce::String (fileNotFound);
+    if (! file.existsAsFile())
+    {
+        // Missing settings mean the defaults; a folder or a broken link in their place is said.
+        if (const auto why = QNGuardedXml::whyNotARegularFile (file); why.isNotEmpty())
+            reportOnce ("settings file not read: " + why);
+        return juce::String (fileNotFound);
+    }
 
     auto root = parseFile (file);
     if (root == nullptr)
@@ -122,7 +141,11 @@ void QNProperty::setKey (const juce::String& group, const juce::String& appCode,
     const std::lock_guard<std::mutex> guard (writerLock());
 
     if (! file.existsAsFile())
+    {
+        if (const auto why = QNGuardedXml::whyNotARegularFile (file); why.isNotEmpty())
+            reportOnce ("settings not saved (" + key + "): " + why);
         return;
+    }
 
     auto root = parseFile (file);
     if (root == nullptr)
@@ -153,7 +176,9 @@ void QNProperty::setKey (const juce::String& group, const juce::String& appCode,
         pair.valueElement->addTextElement (value);
     }
 
-    writeDocument (*root, file);
+    // A read-only folder or a full disk leaves the file as it was: said, not hidden.
+    if (! writeDocument (*root, file))
+        std::cerr << "settings not saved (" << key << "): cannot write " << file.getFullPathName() << std::endl;
 }
 
 juce::String QNProperty::readString (const juce::String& group, const juce::String& appCode,

@@ -273,6 +273,9 @@ public:
     void saveState (QNXmlWriter& w, const std::function<void (QNXmlWriter&)>& moreChildren);
     /** Applies a document as loadState() does, from a parsed view of its text. */
     bool loadState (const QNXmlView::Node& state);
+    /** The rows the last loadState left as they were because their values were
+        no numbers, each with its text, comma-separated; empty when none. */
+    juce::String getUnreadStateValues() const;
 
     /** @name Effect and amplifier presets (see QNGPresetReader)
         Message thread. A reader checks the whole file before it changes

@@ -387,9 +387,13 @@ void ORVOConfigurator::configInstFX1 (float** channels, int numChannels, int num
             right[f] = line.processSample (right[f]);
     }
 
-    // The rack, in pieces of at most its block size, unless it is idle.
+    // The rack, in pieces of at most its block size, unless it is idle. An
+    // idle rack still takes the equaliser's new filters, so they never pile up.
     if (numChannels != 2 || ! fx->needsProcessing())
+    {
+        fx->eq.applyPendingChanges();
         return;
+    }
     for (int start = 0; start < numFrames; start += fx->blockSize)
     {
         const int n = std::min (fx->blockSize, numFrames - start);

@@ -1,6 +1,7 @@
 #include "QNGRifferGenerators.h"
 
 #include "LocalAppInfo.h"
+#include "QNGuardedXml.h"
 #include "LocalParameters.h"
 #include "QNInstrument.h"
 #include "QNParamBool.h"
@@ -164,7 +165,8 @@ void QNGRifferGenerators::loadDefaultRiff()
 
     if (result.failed())
     {
-        if (QNRiffFile::getRiffFile (params.defaultRiff).existsAsFile())
+        const auto file = QNRiffFile::getRiffFile (params.defaultRiff);
+        if (file.existsAsFile() || QNGuardedXml::whyNotARegularFile (file).isNotEmpty())
             std::cerr << "default riff: " << result.getErrorMessage() << std::endl;
 
         riffer.riffInital (true);

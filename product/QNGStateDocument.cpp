@@ -263,6 +263,7 @@ bool QNGStateDocument::loadDocument (const Element& state)
     int newPosition = 0;
     bool hasPosition = false;
     nextRow = 0;
+    unreadValues.clearQuick();
     for (auto* child : state.getChildIterator())
         applyElement (*child, newPosition, hasPosition);
 
@@ -341,9 +342,13 @@ void QNGStateDocument::applyParameter (const Element& child)
     if (! QNGRows::isRow (row) || ! child.hasAttribute ("Value"))
         return;
     nextRow = QNGRows::indexOf (row) + 1;
-    const float v = QNGValueText::fromText (child.getStringAttribute ("Value"), row, list.soundModeNames);
+    const auto& text = child.getStringAttribute ("Value");
+    const float v = QNGValueText::fromText (text, row, list.soundModeNames);
     if (std::isnan (v))
+    {
+        unreadValues.add (list.getParam (row)->name + " (\"" + juce::String (text).substring (0, 40) + "\")");
         return;
+    }
     list.setParameter (row, v);
     list.triggerControlUpdates (row, nullptr);
 }

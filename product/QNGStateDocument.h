@@ -46,6 +46,10 @@ public:
     /** Most velocity layers a state may set (the table's maxLayers). */
     static constexpr int maxLayers = 16;
 
+    /** The rows the last load left as they were because their values were no
+        numbers, each with its text (empty when it read every value). */
+    juce::String getUnreadValues() const { return unreadValues.joinIntoString (", "); }
+
 private:
     template <typename Element>
     bool loadDocument (const Element& state);
@@ -55,6 +59,7 @@ private:
     void applyParameter (const Element& child);
 
     QNGParameterList& list;
+    juce::StringArray unreadValues;
     /** What the document named, applied after its other elements. */
     juce::String savedDatabaseName, savedTunePath, savedPresetFolder;
     /** The row a Parameter element most likely names (the one after the last). */

@@ -565,7 +565,11 @@ juce::Result QNRiffFile::parseRiffFile (const juce::File& file, std::unique_ptr<
     root.reset();
 
     if (! file.existsAsFile())
+    {
+        if (const auto why = QNGuardedXml::whyNotARegularFile (file); why.isNotEmpty())
+            return juce::Result::fail ("The riff file could not be read: " + why + ".");
         return juce::Result::fail ("The riff file " + file.getFullPathName() + " does not exist.");
+    }
 
     auto result = QNGuardedXml::parseFile (file, QNGuardedXml::Kind::riff);
     root = std::move (result.root);

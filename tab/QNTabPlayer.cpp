@@ -54,14 +54,14 @@ bool QNTabPlayer::load (const juce::String& path)
 {
     collectRetiredSongs();
 
-    const juce::File file (path);
-    if (path.isEmpty() || ! juce::File::isAbsolutePath (path) || ! file.existsAsFile())
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
     {
         lastError = "The tab file " + path.quoted() + " cannot be opened.";
         return false;
     }
 
-    auto result = QNTabLoader::loadFile (file);
+    // The loader reads regular files only, without blocking: it says why anything else is refused.
+    auto result = QNTabLoader::loadFile (juce::File (path));
     if (! result.wasOk())
     {
         lastError = result.error.isNotEmpty() ? result.error : juce::String ("The tab file could not be read.");

@@ -71,7 +71,7 @@ BENCHMARK (AmpStageAllChannels);
 /** One cabinet convolution: stereo, a 2205-frame response. */
 static void CabinetConvolution (benchmark::State& state)
 {
-    juce::dsp::ConvolutionMessageQueue queue;
+    ConvolutionQueue queue;
     AmpCabinet cabinet (queue);
     cabinet.setSampleRate ((float) rate);
     Signal s;
@@ -87,7 +87,7 @@ BENCHMARK (CabinetConvolution);
 /** The room convolution: stereo, a 22050-frame response. */
 static void RoomConvolution (benchmark::State& state)
 {
-    juce::dsp::ConvolutionMessageQueue queue;
+    ConvolutionQueue queue;
     QNRoomEffect room (queue);
     room.setSampleRate ((float) rate);
     Signal s;
