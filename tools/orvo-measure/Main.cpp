@@ -7,6 +7,7 @@
 //   orvo-measure FOLDER [DBNAME]        (DBNAME defaults to ORVOBg)
 
 #include "ORVODatabaseGenerator.h"
+#include "ORVOSoundFigures.h"
 #include "QNDBWriter.h"
 #include "QNSamplePool.h"
 
@@ -37,6 +38,14 @@ const Audio* takeOf (const std::string& db, const std::string& group, int note, 
 }
 
 double db (double x) { return 20.0 * std::log10 (std::max (x, 1.0e-12)); }
+
+/** A take's frames as floats, for the sound figures. */
+std::vector<float> floatsOf (const Audio& x)
+{
+    std::vector<float> out (x.size());
+    x.copyTo (0, x.size(), out.data());
+    return out;
+}
 
 /** Amplitude of frequency hz over [from, from + length) frames (Hann-windowed Goertzel). */
 double toneLevel (const Audio& x, double hz, size_t from, size_t length)
@@ -251,16 +260,62 @@ int main (int argc, char** argv)
             spread = std::max (spread, hi - lo);
         }
         int identical = 0;
+        double correlated = -1.0;
         for (size_t a = 0; a < takes.size(); ++a)
         {
             const double c = centroid (*takes[a]);
             cmin = std::min (cmin, c), cmax = std::max (cmax, c);
+            const auto fa = floatsOf (*takes[a]);
             for (size_t b = a + 1; b < takes.size(); ++b)
+            {
                 identical += *takes[a] == *takes[b] ? 1 : 0;
+                const auto fb = floatsOf (*takes[b]);
+                correlated = std::max (correlated, ORVOSoundFigures::correlation ({ fa, fs }, { fb, fs }, (double) lead / fs, 0.2, 0.001));
+            }
         }
-        std::printf ("note %d: %zu takes, partial spread %.1f dB, centroid %.0f..%.0f Hz (+-%.1f %%), identical %d\n", note,
-                     takes.size(), spread, cmin, cmax, 50.0 * (cmax - cmin) / (0.5 * (cmax + cmin)), identical);
+        std::printf ("note %d: %zu takes, partial spread %.1f dB, centroid %.0f..%.0f Hz (+-%.1f %%), identical %d, "
+                     "largest correlation over 200 ms %.3f\n", note, takes.size(), spread, cmin, cmax,
+                     50.0 * (cmax - cmin) / (0.5 * (cmax + cmin)), identical, correlated);
     }
+
+    // The pick's comb: a pluck at a distance from the bridge puts its notch at a partial that moves with the fret.
+    std::printf ("# pick and pickup notches (the partial deepest under its neighbours, 3..25) and the partials' distance "
+                 "from a smooth envelope (median dB, partials 2..20), loudest layer, first take\n");
+    for (int s = 0; s < 6; ++s)
+    {
+        std::printf ("string %d:", s);
+        for (int fret : { 0, 3, 5, 7, 12 })
+            if (auto* x = takeOf (name, "Sustain" + std::to_string (s), open[s] + fret, 0, 0))
+            {
+                const auto f = floatsOf (*x);
+                const auto found = ORVOSoundFigures::partials ({ f, fs }, ORVODatabaseGenerator::noteFrequency (open[s] + fret),
+                                                              (double) lead / fs + 0.02, 12000.0);
+                std::printf ("  fret %d: notch %d, %.1f dB", fret, ORVOSoundFigures::notchPartial (found, 25),
+                             ORVOSoundFigures::roughnessDb (found, 20));
+            }
+        std::printf ("\n");
+    }
+
+    // Each string its own loss: the partials' decay against their frequency on the open strings.
+    std::printf ("# partial decay (dB/s) of the open strings at 0.5, 1, 2, 2.6, 4 kHz (the partial nearest), loudest layer\n");
+    for (int s = 0; s < 6; ++s)
+        if (auto* x = takeOf (name, "Sustain" + std::to_string (s), open[s], 0, 0))
+        {
+            const auto f = floatsOf (*x);
+            const double f0 = ORVODatabaseGenerator::noteFrequency (open[s]);
+            const double from = (double) lead / fs + 0.1, to = std::min ((double) f.size() / fs, from + 2.0);
+            std::printf ("string %d:", s);
+            for (double hz : { 500.0, 1000.0, 2000.0, 2600.0, 4000.0 })
+            {
+                const auto d = ORVOSoundFigures::partialDecays ({ f, fs }, f0, from, to, hz - 0.6 * f0, hz + 0.6 * f0);
+                double best = 1e9, rate = 0.0;
+                for (auto [at, r] : d)
+                    if (std::abs (at - hz) < best)
+                        best = std::abs (at - hz), rate = r;
+                std::printf (" %6.1f", rate);
+            }
+            std::printf ("\n");
+        }
 
     std::printf ("# velocity layers of note 52 (sustain, string 0): peak x mid-velocity gain (dB), energy above 2 kHz (dB)\n");
     for (int layer = 3; layer >= 0; --layer)
