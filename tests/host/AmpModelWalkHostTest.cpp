@@ -117,3 +117,28 @@ TEST (AmpModelWalkHost, EverySwitchCrossfadesWithoutAClick)
         EXPECT_GE (lowestRatio, 0.5) << "level against the quieter model at " << lowestAt << " s";
     }
 }
+
+TEST (AmpModelWalkHost, EveryModelStartsInSilence)
+{
+    // From a silent start, before any note: each model chosen by the loaded state, its tubes
+    // reading their tables ("Mesa Double" once sent a burst of -55 dBFS here at 48 kHz).
+    HostInstall::sines();
+    for (int m = 0; m < ModelWalk::models.size(); ++m)
+        for (int rate : { 48000, 44100 })
+        {
+            if (rate == 44100 && ModelWalk::models[m] != "Mesa Double")
+                continue;
+            const auto out = TempRoot::get().getChildFile ("model-silence.wav");
+            out.deleteFile();
+            const auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--out", out.getFullPathName(), "--rate",
+                                              juce::String (rate), "--block", "512", "--seconds", "0.3", "--wait", "120",
+                                              "--state-in", AmpModelStates::state (m).getFullPathName() });
+            ASSERT_EQ (r.exitCode, 0) << r.output;
+            auto reader = HostRunner::openWav (out);
+            ASSERT_NE (reader, nullptr);
+            juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
+            reader->read (&b, 0, b.getNumSamples(), 0, true, true);
+            const float peak = b.getMagnitude (0, b.getNumSamples());
+            EXPECT_LT (20.0 * std::log10 (peak + 1.0e-30), -80.0) << ModelWalk::models[m] << " at " << rate;
+        }
+}
