@@ -457,12 +457,15 @@ TEST (SoundFigures, DISABLED_PartialsAttackTakesLoopsAndAliasing)
         std::vector<double> rates;
         for (auto [hz, rate] : d)
             rates.push_back (rate), decays2to4.push_back (rate);
-        // The partial nearest 2.6 kHz.
-        const auto near = Figures::partialDecays (x, f0, on + 0.1, on + 2.1, 2600.0 - 0.6 * f0, 2600.0 + 0.6 * f0);
-        double best = 1e9, rate26 = 0.0;
-        for (auto [hz, rate] : near)
-            if (std::abs (hz - 2600.0) < best)
-                best = std::abs (hz - 2600.0), rate26 = rate;
+        // The law at 2.6 kHz: a line through the decays of the partials from 1.8 to 3.4 kHz.
+        const auto near = Figures::partialDecays (x, f0, on + 0.1, on + 2.1, 1800.0, 3400.0);
+        double rate26 = 0.0;
+        {
+            std::vector<double> hz, rate;
+            for (auto [h, r] : near)
+                hz.push_back (h), rate.push_back (r);
+            rate26 = Figures::lineAt (hz, rate, 2600.0);
+        }
         at2600[key] = rate26;
         highShare[key] = Figures::highShareDb (x, on + 0.005);
         const double band = Figures::bandShareDb (x, 0.05, 0.55, 6000.0, 8000.0);
@@ -512,18 +515,7 @@ TEST (SoundFigures, DISABLED_PartialsAttackTakesLoopsAndAliasing)
                 const double on = (double) Figures::onset (takes[(size_t) a]) / figuresRate;
                 most = std::max (most, Figures::correlation (takes[(size_t) a], takes[(size_t) b], on, 0.2, 0.001));
             }
-        const double f0 = figuresHz (key);
-        for (int n = 1; n <= 10; ++n)
-        {
-            double lo = 1e9, hi = -1e9;
-            for (auto& t : takes)
-            {
-                const double on = (double) Figures::onset (t) / figuresRate;
-                const double l = Figures::db (Figures::toneLevel (t, n * f0 * std::sqrt (1.0 + 5.0e-5 * n * n), on + 0.05, 0.2));
-                lo = std::min (lo, l), hi = std::max (hi, l);
-            }
-            spread = std::max (spread, hi - lo);
-        }
+        spread = Figures::takeSpreadDb (takes, figuresHz (key), (double) Figures::onset (takes[0]) / figuresRate + 0.05);
         for (auto& t : takes)
         {
             const double c = Figures::centroid (t, (double) Figures::onset (t) / figuresRate + 0.005);
@@ -617,22 +609,30 @@ TEST (SoundFigures, DISABLED_PartialsAttackTakesLoopsAndAliasing)
     const juce::StringArray modelGains[6] = { { "208=1" }, { "211=1" }, { "221=1", "226=1" }, { "235=1" },
                                               { "240=1", "243=1", "246=1" }, { "262=1", "265=1", "268=1" } };
     if (figuresPart ("amps"))
-    for (int m = 0; m < 6; ++m)
+    for (int m = -1; m < 6; ++m)
     {
-        juce::StringArray extra { "--param", "60=0", "--state-in", AmpModelStates::state (m).getFullPathName() };
-        for (auto& g : modelGains[m])
-            extra.addArray ({ "--param", g });
+        // m = -1: the voices alone, for reference.
+        juce::StringArray extra { "--param", "60=0" };
+        if (m < 0)
+            extra.addArray ({ "--param", "205=0" });
+        else
+            extra.addArray ({ "--state-in", AmpModelStates::state (m).getFullPathName() });
+        for (auto& g : modelGains[std::max (m, 0)])
+            if (m >= 0)
+                extra.addArray ({ "--param", g });
         const auto midi = HostInstall::midiFile ("figures-amp.mid", { { figuresTick (1.0), 0x90, 86, 115 }, { figuresTick (2.0), 0x80, 86, 0 } });
         const auto x = figuresRender (midi, 2.2, extra, figuresGuitar(), 44100);
         const Figures::Audio a (x, 44100.0);
-        double before = 0.0;
+        double before = 0.0, beforeAt = 0.0;
         for (size_t i = 0; i < a.frameAt (0.99); ++i)
-            before = std::max (before, (double) std::abs (x[i]));
+            if (std::abs (x[i]) > before)
+                before = std::abs (x[i]), beforeAt = (double) i / 44100.0;
         const double on = 0.99 + (double) Figures::onset (Figures::Audio (x.data() + a.frameAt (0.99), x.size() - a.frameAt (0.99), 44100.0)) / 44100.0;
         const auto found = Figures::partials (a, figuresHz (86), on + 0.05, 8000.0);
         const double f0 = found.empty() ? figuresHz (86) : found[0].hz;
-        const auto lines = Figures::nonHarmonicLines (a, f0, Figures::inharmonicity (found), on + 0.05, 15);
-        std::printf ("%-12s: before the note %.1f dBFS; strongest non-harmonic line %.1f dB at %.0f Hz, non-harmonic energy %.1f dB\n",
-                     AmpModelStates::models()[m].toRawUTF8(), Figures::db (before), lines.strongestDb, lines.strongestHz, lines.energyDb);
+        const auto lines = Figures::nonHarmonicLines (a, f0, Figures::inharmonicity (found), on + 0.15, 15);
+        std::printf ("%-12s: before the note %.1f dBFS (at %.3f s); strongest non-harmonic line %.1f dB at %.0f Hz, non-harmonic energy %.1f dB\n",
+                     m < 0 ? "voices alone" : AmpModelStates::models()[m].toRawUTF8(), Figures::db (before), beforeAt, lines.strongestDb,
+                     lines.strongestHz, lines.energyDb);
     }
 }

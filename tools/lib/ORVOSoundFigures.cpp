@@ -196,10 +196,19 @@ std::vector<std::pair<double, double>> ORVOSoundFigures::partialDecays (const Au
     for (auto& p : found)
         strongest = std::max (strongest, p.level);
     std::vector<std::pair<double, double>> out;
-    for (auto& p : found)
-        if (p.hz >= lo && p.hz < hi && db (p.level / strongest) > -50.0)
-            if (const double d = toneDecay (x, p.hz, from, to); d != 0.0)
-                out.push_back ({ p.hz, d });
+    for (size_t i = 0; i < found.size(); ++i)
+    {
+        const auto& p = found[i];
+        if (p.hz < lo || p.hz >= hi || db (p.level / strongest) <= -50.0)
+            continue;
+        // A partial in a notch of the pick's or pickup's comb has little level of its own: its
+        // neighbours' leakage would be measured.
+        const double before = i > 0 ? found[i - 1].level : p.level, after = i + 1 < found.size() ? found[i + 1].level : p.level;
+        if (db (p.level / std::max (before, after)) < -15.0)
+            continue;
+        if (const double d = toneDecay (x, p.hz, from, to); d != 0.0)
+            out.push_back ({ p.hz, d });
+    }
     return out;
 }
 
@@ -341,21 +350,47 @@ double ORVOSoundFigures::correlation (const Audio& a, const Audio& b, double fro
     return best;
 }
 
+double ORVOSoundFigures::takeSpreadDb (const std::vector<Audio>& takes, double f0, double from)
+{
+    std::vector<std::vector<Partial>> found;
+    for (auto& t : takes)
+        found.push_back (partials (t, f0, from, 11.5 * f0));
+    double spread = 0.0;
+    for (size_t n = 0; n < 10; ++n)
+    {
+        double lo = 1e9, hi = -1e9;
+        bool notched = false;
+        for (auto& f : found)
+        {
+            if (n >= f.size())
+                return spread;
+            double strongest = 0.0;
+            for (size_t k = 0; k < std::min<size_t> (10, f.size()); ++k)
+                strongest = std::max (strongest, f[k].level);
+            const double l = db (f[n].level);
+            notched = notched || l < db (strongest) - 30.0;
+            lo = std::min (lo, l), hi = std::max (hi, l);
+        }
+        if (! notched)
+            spread = std::max (spread, hi - lo);
+    }
+    return spread;
+}
+
 int ORVOSoundFigures::notchPartial (const std::vector<Partial>& partials, int maxPartial)
 {
-    int notch = 0;
-    double deepest = 0.0;
+    // The comb's first zero: the lowest partial that lies under both neighbours and at least
+    // 12 dB under the louder of them.
     for (size_t i = 1; i + 1 < partials.size(); ++i)
     {
         const int n = partials[i].number;
         if (n < 3 || n > maxPartial)
             continue;
-        const double around = 0.5 * (db (partials[i - 1].level) + db (partials[i + 1].level));
-        const double depth = db (partials[i].level) - around;
-        if (depth < deepest)
-            deepest = depth, notch = n;
+        const double own = db (partials[i].level), before = db (partials[i - 1].level), after = db (partials[i + 1].level);
+        if (own < before && own < after && own < std::max (before, after) - 12.0)
+            return n;
     }
-    return notch;
+    return 0;
 }
 
 double ORVOSoundFigures::roughnessDb (const std::vector<Partial>& partials, int maxPartial)
@@ -368,21 +403,34 @@ double ORVOSoundFigures::roughnessDb (const std::vector<Partial>& partials, int 
 }
 
 ORVOSoundFigures::Lines ORVOSoundFigures::nonHarmonicLines (const Audio& x, double f0, double b, double from,
-                                                            int order, double tolerance)
+                                                            int order, double tolerance, double maxHz)
 {
-    const auto s = spectrum (x, from, order);
-    const double bin = x.rate / (double) (1 << order);
+    // A four-term Blackman-Harris window: its side lobes (-92 dB) stay under the lines looked for,
+    // even beside a strong partial that decays through the window.
+    const int size = 1 << order;
+    juce::dsp::FFT fft (order);
+    std::vector<float> s (2 * (size_t) size, 0.0f);
+    const size_t a = x.frameAt (from);
+    for (int i = 0; i < size; ++i)
+    {
+        const double u = 2.0 * pi * i / size;
+        const double w = 0.35875 - 0.48829 * std::cos (u) + 0.14128 * std::cos (2.0 * u) - 0.01168 * std::cos (3.0 * u);
+        s[(size_t) i] = x[a + (size_t) i] * (float) w;
+    }
+    fft.performFrequencyOnlyForwardTransform (s.data());
+    s.resize ((size_t) size / 2);
+    const double bin = x.rate / (double) size;
     double strongest = 0.0, other = 0.0, otherEnergy = 0.0, all = 0.0, otherHz = 0.0;
     for (size_t k = 1; k < s.size(); ++k)
     {
         const double f = (double) k * bin, e = (double) s[k] * s[k];
         all += e;
         strongest = std::max (strongest, (double) s[k]);
-        bool harmonic = f < 40.0;
+        bool harmonic = f < 40.0 || f > maxHz;
         const double lowest = std::floor (f / f0 / std::sqrt (1.0 + b * (f / f0) * (f / f0)) / (1.0 + tolerance)) - 1.0;
         for (double n = std::max (1.0, lowest); ! harmonic && n * f0 < f + f0; n += 1.0)
         {
-            const double margin = std::max (tolerance * f, 2.5 * bin);
+            const double margin = std::max ({ tolerance * f, 6.0 * bin, 25.0 });
             harmonic = f >= n * f0 - margin && f <= n * f0 * std::sqrt (1.0 + b * n * n) + margin;
         }
         if (harmonic)
@@ -396,6 +444,20 @@ ORVOSoundFigures::Lines ORVOSoundFigures::nonHarmonicLines (const Audio& x, doub
     lines.energyDb = all > 0.0 ? 10.0 * std::log10 (otherEnergy / all + 1.0e-30) : -300.0;
     lines.strongestHz = otherHz;
     return lines;
+}
+
+double ORVOSoundFigures::lineAt (const std::vector<double>& xs, const std::vector<double>& ys, double x)
+{
+    if (xs.empty())
+        return 0.0;
+    double mx = 0.0, my = 0.0;
+    for (size_t i = 0; i < xs.size(); ++i)
+        mx += xs[i], my += ys[i];
+    mx /= (double) xs.size(), my /= (double) xs.size();
+    double num = 0.0, den = 0.0;
+    for (size_t i = 0; i < xs.size(); ++i)
+        num += (xs[i] - mx) * (ys[i] - my), den += (xs[i] - mx) * (xs[i] - mx);
+    return den > 0.0 ? my + num / den * (x - mx) : my;
 }
 
 double ORVOSoundFigures::median (std::vector<double> values)

@@ -74,7 +74,8 @@ struct ORVOSoundFigures
     static double toneDecay (const Audio& x, double hz, double from, double to, double range = 30.0);
 
     /** Decay rates of the partials whose frequency lies in [lo, hi) and that start no more than
-        50 dB under the strongest: {hz, dB per second} pairs. */
+        50 dB under the strongest, leaving out a partial 15 dB under a neighbour (in a comb notch):
+        {hz, dB per second} pairs. */
     static std::vector<std::pair<double, double>> partialDecays (const Audio& x, double f0, double from, double to,
                                                                   double lo, double hi);
 
@@ -112,8 +113,13 @@ struct ORVOSoundFigures
         ±maxLag seconds. */
     static double correlation (const Audio& a, const Audio& b, double from, double seconds, double maxLag);
 
-    /** The number of the partial (3..maxPartial) that lies deepest under the mean of its
-        neighbours' levels in dB: the notch of the pick (or pickup) position. */
+    /** How far the takes of one note lie apart: the largest spread in dB of the level of each of
+        partials 1..10 (found in each take, from `from`) across the takes, leaving out a partial
+        that lies more than 30 dB under a take's strongest (in a comb notch its level is noise). */
+    static double takeSpreadDb (const std::vector<Audio>& takes, double f0, double from);
+
+    /** The first notch of the pick (and pickup) comb: the lowest partial (3..maxPartial) that lies
+        under both neighbours and at least 12 dB under the louder of them; 0 when none does. */
     static int notchPartial (const std::vector<Partial>& partials, int maxPartial);
 
     /** Median distance in dB of the partials' levels (2..maxPartial) from the mean of their two
@@ -123,13 +129,19 @@ struct ORVOSoundFigures
     /** Lines that are not harmonics of f0, over 2^order frames from `from`: the strongest such
         line and the energy outside the harmonics, both re the strongest line, in dB. A frequency
         between n f0 and the n-th partial of a string of stiffness b, widened by the tolerance (a
-        share of the frequency, at least 2.5 bins), counts as harmonic (products of a stiff string's
-        partials lie there), as does everything below 40 Hz. */
+        share of the frequency, at least 6 bins and 25 Hz: the skirt of a partial that glides and
+        decays through the window), counts as harmonic (products of a stiff string's partials lie
+        there), as does everything below 40 Hz; lines above maxHz are not looked at. */
     struct Lines
     {
         double strongestDb = 0.0, energyDb = 0.0, strongestHz = 0.0;
     };
-    static Lines nonHarmonicLines (const Audio& x, double f0, double b, double from, int order, double tolerance = 0.01);
+    static Lines nonHarmonicLines (const Audio& x, double f0, double b, double from, int order, double tolerance = 0.005,
+                                   double maxHz = 1.0e9);
+
+    /** The value at x of a least-squares line through the points (xs, ys); their mean when fewer
+        than two points differ in x, 0 when there are none. */
+    static double lineAt (const std::vector<double>& xs, const std::vector<double>& ys, double x);
 
     /** Median of a list (0 when empty). */
     static double median (std::vector<double> values);

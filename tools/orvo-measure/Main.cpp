@@ -5,6 +5,7 @@
 // generator can be compared with the last run.
 //
 //   orvo-measure FOLDER [DBNAME]        (DBNAME defaults to ORVOBg)
+//   orvo-measure FOLDER DBNAME --partials STRING FRET   (the partial levels of every take of one note)
 
 #include "ORVODatabaseGenerator.h"
 #include "ORVOSoundFigures.h"
@@ -190,6 +191,23 @@ int main (int argc, char** argv)
     }
 
     const auto& open = ORVODatabaseGenerator::openStrings;
+    // orvo-measure FOLDER DBNAME --partials STRING FRET: the partial levels of every take of one note.
+    if (argc > 5 && juce::String (argv[3]) == "--partials")
+    {
+        const int s = juce::jlimit (0, 5, juce::String (argv[4]).getIntValue()), fret = juce::String (argv[5]).getIntValue();
+        for (int take = 0; take < 8; ++take)
+            if (auto* x = takeOf (name, "Sustain" + std::to_string (s), open[s] + fret, 0, take))
+            {
+                const auto f = floatsOf (*x);
+                std::printf ("take %d:", take + 1);
+                for (auto& p : ORVOSoundFigures::partials ({ f, fs }, ORVODatabaseGenerator::noteFrequency (open[s] + fret),
+                                                           (double) lead / fs + 0.02, 8000.0))
+                    if (p.number <= 30)
+                        std::printf (" %d:%.0f", p.number, ORVOSoundFigures::db (p.level));
+                std::printf ("\n");
+            }
+        return 0;
+    }
     std::printf ("# sustained notes, loudest layer, first take\n");
     std::printf ("note  H1-vs-max(dB)  H1-decay(dB/s)  ripple(dB)  2.6k-decay(dB/s)  B  cents@100ms  lead-peak(dB)  len(s)\n");
     for (int s = 0; s < 6; ++s)
@@ -237,7 +255,33 @@ int main (int argc, char** argv)
                          ripple, dHigh, slope / icpt, pitch, db (peakOf (*x, 0, 1544) / peakOf (*x)), len);
         }
 
-    std::printf ("# takes of one note and layer: spread of partials 1..10 (dB), centroid spread, identical pairs\n");
+    // The attack of keys 40..64 on the strings the instrument plays them on by default (the highest
+    // open string at or under the key): how periodic their first 40 ms are and how peaked 200-300 ms.
+    {
+        std::vector<double> correlations, crests;
+        for (int key = 40; key <= 64; ++key)
+        {
+            int s = 5;
+            while (s > 0 && open[s] > key)
+                --s;
+            if (auto* x = takeOf (name, "Sustain" + std::to_string (s), key, 0, 0))
+            {
+                const auto f = floatsOf (*x);
+                const ORVOSoundFigures::Audio a (f, fs);
+                const auto start = ORVOSoundFigures::onset (a);
+                correlations.push_back (ORVOSoundFigures::periodCorrelation (a, ORVODatabaseGenerator::noteFrequency (key), start));
+                crests.push_back (ORVOSoundFigures::crestFactorDb (a, (double) start / fs + 0.2, (double) start / fs + 0.3));
+            }
+        }
+        std::printf ("# attack of keys 40..64 (loudest layer, first take): median correlation of consecutive periods over the "
+                     "first 40 ms %.3f (%.3f..%.3f), median crest factor over 200-300 ms %.1f dB\n",
+                     ORVOSoundFigures::median (correlations),
+                     correlations.empty() ? 0.0 : *std::min_element (correlations.begin(), correlations.end()),
+                     correlations.empty() ? 0.0 : *std::max_element (correlations.begin(), correlations.end()),
+                     ORVOSoundFigures::median (crests));
+    }
+
+    std::printf ("# takes of one note and layer: spread of partials 1..10 (dB, partials in a notch left out), centroid spread, identical pairs\n");
     for (int note : { 40, 52, 64, 76 })
     {
         const int s = note < 64 ? 0 : 5;
@@ -247,18 +291,14 @@ int main (int argc, char** argv)
                 takes.push_back (x);
         if (takes.empty())
             continue;
-        const double f0 = ORVODatabaseGenerator::noteFrequency (note);
-        double spread = 0.0, cmin = 1e9, cmax = 0.0;
-        for (int n = 1; n <= 10; ++n)
-        {
-            double lo = 1e9, hi = -1e9;
-            for (auto* x : takes)
-            {
-                const double l = db (toneLevel (*x, n * f0 * std::sqrt (1.0 + 3e-5 * n * n), lead + 2205, 8192));
-                lo = std::min (lo, l), hi = std::max (hi, l);
-            }
-            spread = std::max (spread, hi - lo);
-        }
+        double cmin = 1e9, cmax = 0.0;
+        std::vector<std::vector<float>> frames;
+        for (auto* x : takes)
+            frames.push_back (floatsOf (*x));
+        std::vector<ORVOSoundFigures::Audio> audio;
+        for (auto& f : frames)
+            audio.push_back ({ f, fs });
+        const double spread = ORVOSoundFigures::takeSpreadDb (audio, ORVODatabaseGenerator::noteFrequency (note), (double) lead / fs + 0.05);
         int identical = 0;
         double correlated = -1.0;
         for (size_t a = 0; a < takes.size(); ++a)
@@ -297,7 +337,8 @@ int main (int argc, char** argv)
     }
 
     // Each string its own loss: the partials' decay against their frequency on the open strings.
-    std::printf ("# partial decay (dB/s) of the open strings at 0.5, 1, 2, 2.6, 4 kHz (the partial nearest), loudest layer\n");
+    std::printf ("# partial decay (dB/s) of the open strings at 0.5, 1, 2, 2.6, 4 kHz (a line through the decays of the "
+                 "partials within 20 %% of each), loudest layer\n");
     for (int s = 0; s < 6; ++s)
         if (auto* x = takeOf (name, "Sustain" + std::to_string (s), open[s], 0, 0))
         {
@@ -307,12 +348,12 @@ int main (int argc, char** argv)
             std::printf ("string %d:", s);
             for (double hz : { 500.0, 1000.0, 2000.0, 2600.0, 4000.0 })
             {
-                const auto d = ORVOSoundFigures::partialDecays ({ f, fs }, f0, from, to, hz - 0.6 * f0, hz + 0.6 * f0);
-                double best = 1e9, rate = 0.0;
-                for (auto [at, r] : d)
-                    if (std::abs (at - hz) < best)
-                        best = std::abs (at - hz), rate = r;
-                std::printf (" %6.1f", rate);
+                const auto d = ORVOSoundFigures::partialDecays ({ f, fs }, f0, from, to, std::min (0.8 * hz, hz - 0.6 * f0),
+                                                                std::max (1.2 * hz, hz + 0.6 * f0));
+                std::vector<double> at, rate;
+                for (auto [h, r] : d)
+                    at.push_back (h), rate.push_back (r);
+                std::printf (" %6.1f", ORVOSoundFigures::lineAt (at, rate, hz));
             }
             std::printf ("\n");
         }
