@@ -15,10 +15,10 @@ juce_add_plugin(NorvikOrvo
     VST3_CATEGORIES Instrument Synth
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-target_sources(NorvikOrvo PRIVATE "${CMAKE_SOURCE_DIR}/product/PluginEntry.cpp")
-set_source_files_properties("${CMAKE_SOURCE_DIR}/product/PluginEntry.cpp" PROPERTIES
+target_sources(NorvikOrvo PRIVATE "${CMAKE_SOURCE_DIR}/editor/PluginEntry.cpp")
+set_source_files_properties("${CMAKE_SOURCE_DIR}/editor/PluginEntry.cpp" PROPERTIES
     COMPILE_OPTIONS "${ORVO_OWN_COMPILE_OPTIONS}")
-target_link_libraries(NorvikOrvo PUBLIC orvo_product)
+target_link_libraries(NorvikOrvo PUBLIC orvo_editor)
 set_target_properties(NorvikOrvo NorvikOrvo_VST3 PROPERTIES
     POSITION_INDEPENDENT_CODE ON
     CXX_VISIBILITY_PRESET hidden

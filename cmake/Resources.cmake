@@ -21,4 +21,4 @@ endfunction()
 # The targets tools/build.sh builds in the release folder before a sanitizer
 # configuration uses it.
 set(ORVO_RESOURCE_TARGETS BinaryDataCab BinaryDataReverb BinaryDataAmpStates BinaryDataFont BinaryDataCommon
-    BinaryDataLocal quadrel_resources)
+    BinaryDataLocal BinaryDataAMP quadrel_resources)

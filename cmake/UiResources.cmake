@@ -1,5 +1,6 @@
 # The user interface's fonts and images, embedded as BinaryDataFont,
-# BinaryDataCommon and BinaryDataLocal and linked by the ui layer.
+# BinaryDataCommon and BinaryDataLocal and linked by the ui layer, and the
+# amplifier page's pictures, BinaryDataAMP, linked by the window's layer.
 #
 # Files are named temp_binary_data_<n> without extension, and the resource
 # identifiers are exactly those names. JUCE's encoder names its own arrays
@@ -8,7 +9,7 @@
 set(ORVO_UI_RES_DIR "${CMAKE_BINARY_DIR}/ui-resources")
 set(ORVO_IMAGE_MANIFEST "${CMAKE_SOURCE_DIR}/resources/images/manifest.txt")
 if(ORVO_RESOURCES_FROM)
-    foreach(set Font Common Local)
+    foreach(set Font Common Local AMP)
         orvo_import_resources(BinaryData${set} libBinaryData${set}.a embedded/BinaryData${set})
     endforeach()
 else()
@@ -67,6 +68,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ORVO_IMAGE_MAN
 file(STRINGS "${ORVO_IMAGE_MANIFEST}" manifest_lines REGEX "^[A-Za-z]")
 set(ORVO_IMAGES_Common "")
 set(ORVO_IMAGES_Local "")
+set(ORVO_IMAGES_AMP "")
 foreach(line IN LISTS manifest_lines)
     string(REGEX MATCH "^([A-Za-z]+)[ \t]+([0-9]+)" _ "${line}")
     set(ns "${CMAKE_MATCH_1}")
@@ -74,12 +76,17 @@ foreach(line IN LISTS manifest_lines)
     list(APPEND ORVO_IMAGES_${ns} "${file}")
 endforeach()
 add_custom_command(
-    OUTPUT ${ORVO_IMAGES_Common} ${ORVO_IMAGES_Local}
+    OUTPUT ${ORVO_IMAGES_Common} ${ORVO_IMAGES_Local} ${ORVO_IMAGES_AMP}
     COMMAND orvo-imagegen "${ORVO_IMAGE_MANIFEST}" "${ORVO_UI_RES_DIR}"
     DEPENDS orvo-imagegen "${ORVO_IMAGE_MANIFEST}"
     COMMENT "Drawing the user interface's images"
     VERBATIM)
 orvo_add_embedded_data(BinaryDataCommon SOURCES ${ORVO_IMAGES_Common})
 orvo_add_embedded_data(BinaryDataLocal SOURCES ${ORVO_IMAGES_Local})
+orvo_add_embedded_data(BinaryDataAMP SOURCES ${ORVO_IMAGES_AMP})
 endif()
 target_link_libraries(orvo_ui PUBLIC BinaryDataFont BinaryDataCommon BinaryDataLocal)
+# The widget gallery also shows the amplifier page's widgets in their pictures.
+if(TARGET orvo-gallery)
+    target_link_libraries(orvo-gallery PRIVATE BinaryDataAMP)
+endif()

@@ -15,7 +15,7 @@ void PannedChannel::mixInto (int n, float* const* out, QNRampedValue* gainRamp, 
         gainRamp->syncTarget();
 
     float* b[2] = { bufferLeft.data(), bufferRight.data() };
-    const bool meter = meterOn.load (std::memory_order_relaxed);
+    const bool meter = meteringThisBlock();
 
     if (leftGain.isSmoothing() || rightGain.isSmoothing() || polarity.isSmoothing()
         || (gainRamp != nullptr && gainRamp->isSmoothing()))

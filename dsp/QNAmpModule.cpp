@@ -890,7 +890,7 @@ void QNAmpModule::processFrame (int n, float* const* io)
     if (n <= 0)
         return;
 
-    const bool meter = meterOn.load (std::memory_order_relaxed);
+    const bool meter = meteringThisBlock();
     if (meter)
     {
         feed (inputLeft, io[0], n);

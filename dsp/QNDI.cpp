@@ -46,7 +46,7 @@ void QNDI::process (int n, float* const* out)
         QNVectorOps::add (out[1], bufferRight.data(), n);
     }
 
-    if (meterOn.load (std::memory_order_relaxed))
+    if (meteringThisBlock())
     {
         feed (outputLeft, bufferLeft.data(), n);
         feed (outputRight, bufferRight.data(), n);

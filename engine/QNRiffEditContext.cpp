@@ -153,7 +153,7 @@ QNRiffNote* QNRiffEditContext::copyNoteOnString (int step, int lane, int offset)
         return nullptr;
 
     const int lastStep = juce::jmax (0, riff->measures * measureSteps - 1);
-    *note = copy;
+    note->takeFieldsOf (copy);
     note->begin = juce::jlimit (0, lastStep, copy.begin + offset);
     note->end = juce::jlimit (0, lastStep, copy.end + offset);
     return note;

@@ -5,6 +5,7 @@
 #include "QNRiffer.h"
 #include "QNSharedTables.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -27,12 +28,10 @@ void QNRiffEditor::riffInital (bool notify)
     riffer.riff->setSaveState (true);
     // One snapshot starts the history and is what the audio thread plays.
     auto snapshot = std::make_shared<const QNRiff> (*riffer.riff);
-    riffer.riffBank.clear();
-    riffer.riffBank.push_back (snapshot);
-    riffer.riffBankIndex = 0;
+    riffer.history.restart (snapshot);
 
     if (notify)
-        riffer.notifyRiffChanged (std::move (snapshot));
+        handOver (std::move (snapshot));
 }
 
 int QNRiffEditor::editedList (int lane) const noexcept
@@ -75,38 +74,75 @@ void QNRiffEditor::removeNote (int step, int lane, bool withStrings)
 
     for (int i = 0; i < notes.size(); ++i)
     {
-        auto* note = notes.getUnchecked (i);
-        if (note->begin > step || step > note->end)
-            continue;
-
-        // A sounding note is stopped by the audio thread at its next chunk: the engine
-        // belongs to the audio thread.
-        if (riffer.playing.load())
+        const auto* note = notes.getUnchecked (i);
+        if (note->begin <= step && step <= note->end)
         {
-            QNRiffHandOff::PendingStop stop;
-
-            if (list < QNRiffer::maxStrings)
-            {
-                stop.message = QNRiffer::stringNoteOff (list, *note);
-                riffer.handOff.queueStop (stop);
-            }
-            else if (list == QNRiff::fxList)
-            {
-                stop.isMidi = true;
-                stop.key = riffer.getFxNote (note->articulation);
-                stop.velocity = note->velocity & 0xff;
-                riffer.handOff.queueStop (stop);
-            }
+            removeAt (list, i, withStrings, step);
+            return;
         }
+    }
+}
 
-        notes.remove (i);
+bool QNRiffEditor::removeNoteById (int lane, QNRiffNote::Id id, bool withStrings)
+{
+    const int list = editedList (lane);
+    if (list < 0)
+        return false;
 
-        if (list == QNRiff::chordList && withStrings)
-            for (int str = 0; str < riffer.numStrings && str < QNRiffer::maxStrings; ++str)
-                removeNote (step, str, true);
+    auto& notes = riffer.riff->noteLists[(size_t) list];
 
+    for (int i = 0; i < notes.size(); ++i)
+    {
+        if (notes.getUnchecked (i)->id == id)
+        {
+            removeAt (list, i, withStrings, notes.getUnchecked (i)->begin);
+            return true;
+        }
+    }
+
+    return false;
+}
+
+void QNRiffEditor::queueStop (int list, const QNRiffNote& note)
+{
+    QNRiffHandOff::PendingStop stop;
+
+    if (list < QNRiffer::maxStrings)
+    {
+        stop.message = QNRiffer::stringNoteOff (list, note);
+    }
+    else if (list == QNRiff::fxList)
+    {
+        stop.isMidi = true;
+        stop.key = riffer.getFxNote (note.articulation);
+        stop.velocity = note.velocity & 0xff;
+    }
+    else
+    {
         return;
     }
+
+    riffer.handOff.queueStop (stop);
+}
+
+void QNRiffEditor::removeAt (int list, int i, bool withStrings, int step)
+{
+    auto& notes = riffer.riff->noteLists[(size_t) list];
+    const auto* note = notes.getUnchecked (i);
+
+    // A sounding note is stopped by the audio thread at its next chunk: the engine
+    // belongs to the audio thread.
+    if (riffer.playing.load() && ! riffer.stopsHeld)
+    {
+        queueStop (list, *note);
+        stoppedSinceHandOver.push_back (note->id);
+    }
+
+    notes.remove (i);
+
+    if (list == QNRiff::chordList && withStrings)
+        for (int str = 0; str < riffer.numStrings && str < QNRiffer::maxStrings; ++str)
+            removeNote (step, str, true);
 }
 
 void QNRiffEditor::copyNoteOnString (int step, int lane, int offset)
@@ -159,37 +195,74 @@ void QNRiffEditor::riffModified()
     riffer.riff->setSaveState (false);
 
     auto snapshot = std::make_shared<const QNRiff> (*riffer.riff);
-
-    if (! riffer.riffBank.empty())
-        riffer.riffBank.resize ((size_t) juce::jlimit (1, (int) riffer.riffBank.size(), riffer.riffBankIndex + 1));
-
-    riffer.riffBank.push_back (snapshot);
-    riffer.riffBankIndex = (int) riffer.riffBank.size() - 1;
-    riffer.notifyRiffChanged (std::move (snapshot));
+    riffer.history.record (snapshot);
+    handOver (std::move (snapshot));
 }
 
 bool QNRiffEditor::undo()
 {
-    if (riffer.riff == nullptr || riffer.riffBankIndex <= 0 || riffer.riffBankIndex >= (int) riffer.riffBank.size())
-        return false;
-
-    --riffer.riffBankIndex;
-    const auto& snapshot = riffer.riffBank[(size_t) riffer.riffBankIndex];
-    *riffer.riff = *snapshot;
-    riffer.notifyRiffChanged (snapshot);
-    return true;
+    return riffer.riff != nullptr && riffer.history.undo();
 }
 
 bool QNRiffEditor::redo()
 {
-    if (riffer.riff == nullptr || riffer.riffBankIndex + 1 >= (int) riffer.riffBank.size())
+    return riffer.riff != nullptr && riffer.history.redo();
+}
+
+void QNRiffEditor::applySnapshot (const std::shared_ptr<const QNRiff>& snapshot)
+{
+    if (riffer.riff == nullptr || snapshot == nullptr)
+        return;
+
+    *riffer.riff = *snapshot;
+    handOver (snapshot);
+}
+
+bool QNRiffEditor::handOver (std::shared_ptr<const QNRiff> snapshot)
+{
+    if (snapshot == nullptr)
         return false;
 
-    ++riffer.riffBankIndex;
-    const auto& snapshot = riffer.riffBank[(size_t) riffer.riffBankIndex];
-    *riffer.riff = *snapshot;
-    riffer.notifyRiffChanged (snapshot);
-    return true;
+    // Notes of the riff handed over last that sound now and are gone from this one
+    // would never get their note-off from the new riff.
+    const int step = riffer.soundingStep.load();
+
+    if (riffer.playing.load() && step >= 0 && lastHandedOver != nullptr)
+    {
+        std::vector<QNRiffNote::Id> kept;
+        for (const auto& list : snapshot->noteLists)
+            for (const auto* note : list)
+                kept.push_back (note->id);
+        std::sort (kept.begin(), kept.end());
+
+        const int strings = juce::jlimit (0, QNRiffer::maxStrings, riffer.numStrings);
+
+        for (int list = 0; list < QNRiff::numNoteLists; ++list)
+        {
+            if (list >= strings && list != QNRiff::fxList)
+                continue;
+
+            for (const auto* note : lastHandedOver->noteLists[(size_t) list])
+            {
+                if (note->begin > step || step > note->end
+                    || std::binary_search (kept.begin(), kept.end(), note->id)
+                    || std::find (stoppedSinceHandOver.begin(), stoppedSinceHandOver.end(), note->id)
+                           != stoppedSinceHandOver.end())
+                    continue;
+
+                queueStop (list, *note);
+            }
+        }
+    }
+
+    stoppedSinceHandOver.clear();
+    lastHandedOver = snapshot;
+    return riffer.handOff.publish (std::move (snapshot));
+}
+
+bool QNRiffEditor::retryHandOff()
+{
+    return riffer.handOff.retryWaiting();
 }
 
 void QNRiffEditor::setChord (QNRiffNote* chordNote, bool apply)

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "QNRiffEditContext.h"
+#include "QNRiffNote.h"
 
+#include <memory>
+#include <vector>
+
+class QNRiff;
 class QNRiffer;
-struct QNRiffNote;
 
 /** The riffer's editing of the riff being edited: notes added, removed,
     copied and trimmed on the lanes, chord strums written onto the strings,
@@ -21,6 +25,8 @@ public:
     QNRiffNote* addNote (int step, int lane, int fret, int velocity, bool applyChord);
     /** See QNRiffer::removeNote. */
     void removeNote (int step, int lane, bool withStrings);
+    /** See QNRiffer::removeNoteById. */
+    bool removeNoteById (int lane, QNRiffNote::Id id, bool withStrings);
     /** See QNRiffer::copyNoteOnString. */
     void copyNoteOnString (int step, int lane, int offset);
     /** See QNRiffer::cutInterMeasureNote. */
@@ -34,7 +40,19 @@ public:
     /** See QNRiffer::setChord. */
     void setChord (QNRiffNote* chordNote, bool apply);
 
+    /** Hands a snapshot equal to the edited riff to the audio thread, with the stops
+        of the notes of the previous hand-off that sound and are gone from it. */
+    bool handOver (std::shared_ptr<const QNRiff> snapshot);
+    /** See QNRiffer::retryHandOff. */
+    bool retryHandOff();
+    /** Makes the edited riff equal to a snapshot of the history and hands it over. */
+    void applySnapshot (const std::shared_ptr<const QNRiff>& snapshot);
+
 private:
+    /** Removes note i of a list, queueing its stop while the riff plays. */
+    void removeAt (int list, int i, bool withStrings, int step);
+    /** Queues the stop of a note of a list for the audio thread. */
+    void queueStop (int list, const QNRiffNote& note);
     /** The note list of a lane of the riff being edited, or -1 without a riff or for a lane that
         addresses nothing. */
     int editedList (int lane) const noexcept;
@@ -44,4 +62,8 @@ private:
     QNRiffEditContext editContext (bool forFx);
 
     QNRiffer& riffer;
+    /** The riff handed over last. */
+    std::shared_ptr<const QNRiff> lastHandedOver;
+    /** Notes removeNote has stopped since the last hand-off. */
+    std::vector<QNRiffNote::Id> stoppedSinceHandOver;
 };

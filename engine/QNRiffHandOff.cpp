@@ -23,6 +23,31 @@ bool QNRiffHandOff::publish (std::shared_ptr<const QNRiff> copy)
 {
     if (copy == nullptr)
         return false;
+
+    // A newer copy makes the waiting one pointless.
+    waiting.reset();
+
+    if (write (copy))
+        return true;
+
+    waiting = std::move (copy);
+    return false;
+}
+
+bool QNRiffHandOff::retryWaiting()
+{
+    if (waiting == nullptr)
+        return true;
+
+    if (! write (waiting))
+        return false;
+
+    waiting.reset();
+    return true;
+}
+
+bool QNRiffHandOff::write (std::shared_ptr<const QNRiff>& copy)
+{
     pruneRetired();
 
     int start1 = 0, size1 = 0, start2 = 0, size2 = 0;

@@ -17,6 +17,10 @@
     may keep the same snapshot (the undo history does) instead of copying the
     riff twice.
 
+    A copy that finds the ring full is not lost: it waits on the message
+    thread, replaced by any newer one, and goes into the ring at the next
+    publish or retryWaiting, so the audio thread ends up with the newest copy.
+
     The audio thread takes what is waiting and keeps only the newest copy. It
     never drops the last reference to a copy: a copy is freed on the message
     thread when its slot is written again, or later if the audio thread still
@@ -43,13 +47,20 @@ public:
 
     QNRiffHandOff();
 
-    /** Hands a copy of a riff to the audio thread; false (the copy dropped)
-        when the ring is full. Message thread. */
+    /** Hands a copy of a riff to the audio thread; false when the ring is full
+        (the copy then waits, see the class comment). Message thread. */
     bool publish (const QNRiff& riff);
     /** Hands a snapshot to the audio thread as it is, without copying it;
-        false (the snapshot not taken) when the ring is full or it is null.
+        false when it is null, or when the ring is full (it then waits).
         Message thread. */
     bool publish (std::shared_ptr<const QNRiff> snapshot);
+
+    /** Puts the waiting copy into the ring when there is room; true when no
+        copy waits any more. Message thread. */
+    bool retryWaiting();
+
+    /** True while a copy waits for room in the ring. Message thread. */
+    bool hasWaiting() const noexcept { return waiting != nullptr; }
 
     /** Takes every copy waiting; the newest becomes the playing riff. True
         when a copy was taken. Audio thread. */
@@ -82,11 +93,14 @@ public:
 
 private:
     void pruneRetired();
+    bool write (std::shared_ptr<const QNRiff>& snapshot);
 
     juce::AbstractFifo riffFifo { numSlots };
     std::array<std::shared_ptr<const QNRiff>, numSlots> riffSlots;
     std::shared_ptr<const QNRiff> playingRiff;
     std::vector<std::shared_ptr<const QNRiff>> retired;
+    /** The newest copy, while the ring had no room for it. Message thread. */
+    std::shared_ptr<const QNRiff> waiting;
 
     juce::AbstractFifo stopFifo { numStopSlots };
     std::array<PendingStop, numStopSlots> stopSlots;

@@ -153,6 +153,10 @@ QNRiffMidiImport::Outcome QNRiffMidiImport::convertMidiToRiff (QNRiffEditContext
     if (! in.openedOk())
         return refuse ("The MIDI file " + file.getFullPathName() + " could not be opened.");
 
+    // The reader holds the whole file in memory; no riff comes near this size.
+    if (in.getTotalLength() > maxFileBytes)
+        return refuse ("The file " + file.getFileName() + " is too large for a riff's MIDI file.");
+
     juce::MidiFile midi;
 
     if (! midi.readFrom (in, false))

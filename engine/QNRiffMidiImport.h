@@ -13,8 +13,9 @@ class QNRiffEditContext;
     frames are refused. A riff grows to hold the file's notes, up to
     QNRiff::maxMeasures; notes that start later than that are left out.
 
-    A file that cannot be used (missing, not a standard MIDI file, SMPTE timing,
-    no track) is refused before the riff is touched, and the result says why.
+    A file that cannot be used (missing, larger than maxFileBytes, not a standard
+    MIDI file, SMPTE timing, no track) is refused before the riff is touched, and
+    the result says why.
 
     The caller follows a successful import with the riffer's riffInital, which
     restarts the undo history and hands the riff to the audio thread, and
@@ -25,6 +26,9 @@ class QNRiffEditContext;
 class QNRiffMidiImport
 {
 public:
+    /** Largest file the import reads; a larger one is refused. */
+    static constexpr juce::int64 maxFileBytes = 4 * 1024 * 1024;
+
     /** What an import did. */
     struct Outcome
     {

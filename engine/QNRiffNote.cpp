@@ -4,6 +4,19 @@ const std::array<juce::String, 4> QNRiffNote::bendTypeNames_ { "No Bend", "Bend"
 const std::array<juce::String, 4> QNRiffNote::legatoNames_ { "No Legato", "Legato Slide", "Hammer-On/Pull-Off", "Slide Out" };
 const std::array<juce::String, 5> QNRiffNote::vibratoTypeNames_ { "NV", "Vib Rate 1/8", "Vib Rate 1/16", "Vib Rate 1/32", "Vib Rate 1/64" };
 
+QNRiffNote::Id QNRiffNote::makeId() noexcept
+{
+    static std::atomic<Id> next { 1 };
+    return next.fetch_add (1, std::memory_order_relaxed);
+}
+
+void QNRiffNote::takeFieldsOf (const QNRiffNote& other)
+{
+    const auto own = id;
+    *this = other;
+    id = own;
+}
+
 void QNRiffNote::setBendType (int type)
 {
     if (type == bendType)

@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 /** One point of a riff note's bend curve. */
@@ -20,11 +22,28 @@ struct QNBendPoint
 /** One note of a riff: a fretted string note, an FX noise or a chord strum.
 
     A plain value type; copies are deep (the bend points are copied too).
+
+    Every note has an identity (id): a note made fresh gets a new one, a copy
+    keeps its original's, so a snapshot of a riff (the undo history, the audio
+    thread's copy) names its notes as the riff does. Code that makes a new note
+    from another one takes its fields with takeFieldsOf, which keeps the new
+    note's own id. Files do not hold ids, and == ignores them.
+
     Threading: no synchronisation of its own. The riffer's audio thread reads only
-    notes of a riff copy that no other thread changes.
+    notes of a riff copy that no other thread changes. Ids are drawn from one
+    process-wide atomic counter, so notes may be made on any thread.
 */
 struct QNRiffNote
 {
+    /** A note's identity; 0 names no note. */
+    using Id = std::uint64_t;
+
+    /** A new identity, never handed out before in this process. Any thread. */
+    static Id makeId() noexcept;
+
+    /** This note's identity (see the class comment). */
+    Id id = makeId();
+
     /** 0 string note, 1 FX note, 2 chord strum. */
     int kind = 0;
     /** 1..127. */
@@ -64,11 +83,37 @@ struct QNRiffNote
     /** Index into CHORD_POS_NAMES; 3 = the user's own voicing. */
     int chordPos = 0;
 
+    /** The attributes the riff editor sets on the selected notes (the riff grid's
+        setAttribute); the number is what the page passes. */
+    enum AttributeEnum
+    {
+        Fret = 0,
+        Velocity,
+        OffVelocity,
+        Articulation,
+        LegatoType,
+        ExpressionPosition,
+        VibratoRange,
+        VibratoType,
+        BendType,
+        Duration,
+        StrumDirection,
+        StrumTime,
+        ChordRoot,
+        ChordType,
+        ChordPosition
+    };
+
     /** Sets the bend type and replaces the points with that type's preset curve. When the type is
         already the current one nothing changes, so hand-edited points survive. */
     void setBendType (int type);
 
-    /** True when every field, bend points included, equals the other note's. */
+    /** Takes every field of another note, bend points included, but keeps this
+        note's own id: the way to make a new note that looks like another one. */
+    void takeFieldsOf (const QNRiffNote& other);
+
+    /** True when every field, bend points included, equals the other note's;
+        the ids are not compared. */
     bool operator== (const QNRiffNote& other) const noexcept;
     bool operator!= (const QNRiffNote& other) const noexcept { return ! operator== (other); }
 

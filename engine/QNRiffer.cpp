@@ -138,6 +138,26 @@ int QNRiffer::getHarmonicNote (int string, int fret, int)
     return openStringNotes[juce::jlimit (0, maxStrings - 1, string)] + offset - 12;
 }
 
+int QNRiffer::getNumArticulations() const
+{
+    return 1;
+}
+
+int QNRiffer::getNumFxTypes() const
+{
+    return 9;
+}
+
+bool QNRiffer::keySwitchReleasesVoices (int) const
+{
+    return false;
+}
+
+juce::String QNRiffer::getFxAcronym (int) const
+{
+    return {};
+}
+
 juce::String QNRiffer::getArticulationAcronym (int) const
 {
     return {};
@@ -249,6 +269,7 @@ void QNRiffer::turnOff()
     if (! active)
     {
         playing = false;
+        soundingStep = -1;
         return;
     }
 
@@ -276,6 +297,7 @@ void QNRiffer::turnOff()
     setParameter (rows.chordMode, 0.0f);
     QNClock::turnOff();
     playing = false;
+    soundingStep = -1;
 }
 
 bool QNRiffer::onHit()
@@ -296,6 +318,7 @@ bool QNRiffer::onHit()
 
     const int s = qnRifferMod (n, total);
     const int p = qnRifferMod (n - 1, total);
+    soundingStep.store (s, std::memory_order_relaxed);
     const int strings = juce::jlimit (0, maxStrings, numStrings);
 
     auto endsNow = [s, p, total] (const QNRiffNote& note)
@@ -766,12 +789,17 @@ void QNRiffer::applySync (bool followHostTempo, double hostTempo)
 //==============================================================================
 bool QNRiffer::notifyRiffChanged()
 {
-    return riff != nullptr && handOff.publish (*riff);
+    return riff != nullptr && editor.handOver (std::make_shared<const QNRiff> (*riff));
 }
 
 bool QNRiffer::notifyRiffChanged (std::shared_ptr<const QNRiff> snapshot)
 {
-    return riff != nullptr && handOff.publish (std::move (snapshot));
+    return riff != nullptr && editor.handOver (std::move (snapshot));
+}
+
+bool QNRiffer::retryHandOff()
+{
+    return editor.retryHandOff();
 }
 
 bool QNRiffer::checkAndUpdateRiff()
@@ -820,6 +848,10 @@ QNRiffNote* QNRiffer::addNote (int step, int lane, int fret, int velocity, bool 
 }
 
 void QNRiffer::removeNote (int step, int lane, bool withStrings) { editor.removeNote (step, lane, withStrings); }
+bool QNRiffer::removeNoteById (int lane, QNRiffNote::Id id, bool withStrings)
+{
+    return editor.removeNoteById (lane, id, withStrings);
+}
 void QNRiffer::setChord (QNRiffNote* chordNote, bool apply) { editor.setChord (chordNote, apply); }
 void QNRiffer::copyNoteOnString (int step, int lane, int offset) { editor.copyNoteOnString (step, lane, offset); }
 void QNRiffer::cutInterMeasureNote (int measure, int lane, bool keepOutside) { editor.cutInterMeasureNote (measure, lane, keepOutside); }

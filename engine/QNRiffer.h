@@ -9,6 +9,7 @@
 #include "QNRiffEditor.h"
 #include "QNRiffExport.h"
 #include "QNRiffHandOff.h"
+#include "QNRiffHistory.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -42,7 +43,17 @@ class QNStrummer;
     what is waiting and keeps only the newest copy (checkAndUpdateRiff). The
     audio thread never drops the last reference to a copy: a copy is freed on the
     message thread when its slot is written again, or later if the audio thread
-    still plays it then. So playback neither allocates nor frees a riff.
+    still plays it then. So playback neither allocates nor frees a riff. A copy
+    that finds the ring full waits and goes at the next hand-off or at
+    retryHandOff, so the audio thread always ends up with the newest riff.
+
+    A hand-off while the riff plays also stops the notes of the riff handed over
+    before that sound at the playing step and are gone from the new one (a note
+    is known by its id), unless removeNote has stopped them already.
+
+    The undo history (QNRiffHistory, on a juce::UndoManager) keeps the snapshots
+    it handed over: undo and redo make the edited riff equal to one of them and
+    hand that same snapshot over.
 
     The clocks a hit starts (bend curves, delayed note-offs, slide-outs) come
     from pools that are built with the riffer; only if a pool runs dry is a clock
@@ -55,7 +66,7 @@ class QNStrummer;
       instrument's per-frame loop or the parameter dispatch's audio-thread
       handlers; clocks are armed there, without a lock.
     - Editing, riffInital, notifyRiffChanged, undo/redo and generateFile: message
-      thread; they touch only riff, riffBank and the producer sides of the riff
+      thread; they touch only riff, the history and the producer sides of the riff
       ring and of the ring of note stops (a note removed while it plays is stopped
       by the audio thread).
     - setTimeSignature, setQuantize and applySync read the edited riff's grid:
@@ -117,6 +128,17 @@ public:
         (the export asks so). */
     virtual int getArticulationKeyswitch (int articulation, bool firstOfHit, bool force) = 0;
 
+    /** True when the instrument releases every sounding voice before an
+        articulation's key switch (a caller asking with force does that itself). */
+    virtual bool keySwitchReleasesVoices (int articulation) const;
+
+    /** Number of string articulations (valid articulation indices of string notes
+        and chord strums are 0 .. this - 1). */
+    virtual int getNumArticulations() const;
+
+    /** Number of FX types (valid articulation indices of FX notes). */
+    virtual int getNumFxTypes() const;
+
     /** The key of an FX type. */
     virtual int getFxNote (int type) = 0;
 
@@ -129,6 +151,10 @@ public:
     /** The articulation short names used for the palm-mute and harmonic tests;
         index = articulation. Empty by default. */
     virtual juce::String getArticulationAcronym (int articulation) const;
+
+    /** The short name of an FX type, as note labels show it; empty by default and
+        for a type without one. */
+    virtual juce::String getFxAcronym (int type) const;
 
     //==============================================================================
     /** Sets the time-signature grid (steps per measure, total steps, step ticks
@@ -149,12 +175,17 @@ public:
         it to the audio thread. Message thread. */
     void riffInital (bool notify);
 
-    /** Hands a copy of the edited riff to the audio thread; the copy is dropped
-        when the ring is full. Returns false then. Message thread. */
+    /** Hands a copy of the edited riff to the audio thread. When the ring is full
+        the copy waits and false is returned; the next hand-off or retryHandOff
+        sends it. Message thread. */
     bool notifyRiffChanged();
     /** Hands a snapshot equal to the edited riff to the audio thread as it is
         (the undo history's, without another copy); false as above. Message thread. */
     bool notifyRiffChanged (std::shared_ptr<const QNRiff> snapshot);
+
+    /** Sends the copy that waits for room in the ring, if any; true when none
+        waits any more. Message thread (the controller's tick). */
+    bool retryHandOff();
 
     /** Applies a grid or tempo change made while playing, sends the stops of notes
         removed while playing, then takes every copy waiting in the ring; the newest
@@ -178,9 +209,18 @@ public:
 
     /** Removes the first note of a lane covering step. While the riffer plays, the
         note's stop is queued for the audio thread, which sends it at the start of
-        its next chunk. A chord strum with withStrings also removes the string
-        notes covering step. */
+        its next chunk (unless stops are held). A chord strum with withStrings also
+        removes the string notes covering step. */
     void removeNote (int step, int lane, bool withStrings);
+
+    /** Removes the note of a lane that has this id, as removeNote does; false
+        when the lane holds no such note. */
+    bool removeNoteById (int lane, QNRiffNote::Id id, bool withStrings);
+
+    /** While held, removeNote queues no stops of its own: an edit gesture removes
+        and adds notes many times before it hands one riff over, and that hand-off
+        stops the removed notes that sound (see the class comment). Message thread. */
+    void holdStops (bool hold) noexcept { stopsHeld = hold; }
 
     /** Writes a chord strum's voicing onto the strings (apply) or names the chord
         that the strings hold under it (detect). */
@@ -192,7 +232,8 @@ public:
     /** Trims the notes of a lane at the boundaries of a measure. */
     void cutInterMeasureNote (int measure, int lane, bool keepOutside);
 
-    /** Records the current state in the undo history and hands it to the audio thread. */
+    /** Records the current state in the undo history (one transaction of the
+        undo manager) and hands it to the audio thread. */
     void riffModified();
 
     /** Steps back in the history; false at the start. */
@@ -201,8 +242,18 @@ public:
     /** Steps forward in the history; false at the end. */
     bool redo();
 
-    /** Number of entries of the undo history. */
-    int getHistorySize() const noexcept { return (int) riffBank.size(); }
+    /** Number of states of the undo history (one more than the steps recorded). */
+    int getHistorySize() const { return history.size(); }
+
+    /** Position of the current state in the history, 0 = the oldest. */
+    int getHistoryIndex() const { return history.index(); }
+
+    /** The snapshot of the current state (what the audio thread was last handed by
+        the history); null before the first riffInital. */
+    std::shared_ptr<const QNRiff> getHistorySnapshot() const { return history.current(); }
+
+    /** The undo manager behind the history. */
+    juce::UndoManager& getUndoManager() noexcept { return history.getUndoManager(); }
     ///@}
 
     //==============================================================================
@@ -299,6 +350,9 @@ public:
     std::atomic<bool> playing { false };
     /** Step playback starts from. */
     std::atomic<int> startStep { 0 };
+    /** The step that played last while the riff plays (0 .. steps - 1), -1 while
+        it is stopped: written by the audio thread at every hit, read by the views. */
+    std::atomic<int> soundingStep { -1 };
     /** A riff chord strum has switched strum mode on. */
     bool chordModeOn = false;
     /** Per string: the next note-on sends no articulation key switch. */
@@ -321,11 +375,6 @@ public:
     QNEngineRows rows;
     /** Lets go of the vibrato after a note. */
     QNAutoModWheelV1 vibratoClock;
-    /** The undo history: snapshots of the edited riff, never changed once
-        made, which the audio thread's copies share. Message thread. */
-    std::vector<std::shared_ptr<const QNRiff>> riffBank;
-    /** Position of the current state in riffBank. Message thread. */
-    int riffBankIndex = 0;
 
 private:
     void sendMidi (uint8_t status, int key, int velocity);
@@ -369,6 +418,11 @@ private:
     friend class QNRiffExport;
     QNRiffHandOff handOff;
     QNRiffEditor editor { *this };
+    /** The undo history: snapshots of the edited riff, never changed once
+        made, which the audio thread's copies share. Message thread. */
+    QNRiffHistory history { [this] (const QNRiffHistory::Snapshot& s) { editor.applySnapshot (s); } };
+    /** removeNote queues no stops (holdStops). Message thread. */
+    bool stopsHeld = false;
     QNRiffExport exporter { *this };
 
     /** The chord a riff chord strum plays; the strummer points at it only while the strum starts. */

@@ -2,6 +2,9 @@
 
 #include "LocalAppInfo.h"
 #include "QNChordV1.h"
+#include "QNDI.h"
+#include "QNMicCab.h"
+#include "QNRoomEffect.h"
 #include "QNDSHelper.h"
 #include "QNGControllerMap.h"
 #include "QNGParameterRows.h"
@@ -85,6 +88,9 @@ OrvoAudioProcessor::OrvoAudioProcessor()
         parameterList.sendHostReports();
         parameterList.runMessageThreadChanges();
         keyboardState.showHostNotes();
+        // A riff that found the hand-off ring full goes now.
+        if (auto* r = parameterList.riffer)
+            r->retryHandOff();
     };
 
     {
@@ -236,6 +242,12 @@ OrvoAudioProcessor::OrvoAudioProcessor()
 
     // Refreshes start once everything the timer reads is built and wired.
     controller.startTimer (QNPluginController::timerPeriodMs);
+}
+
+juce::AudioProcessorEditor* OrvoAudioProcessor::createEditor()
+{
+    const auto maker = editorMaker_.load();
+    return maker != nullptr ? maker (*this) : nullptr;
 }
 
 OrvoAudioProcessor::~OrvoAudioProcessor()
@@ -873,6 +885,17 @@ bool OrvoAudioProcessor::hasActiveEditor()
     // On the audio thread this must not wait for JUCE's editor lock, which the
     // message thread holds while it builds an editor: the controller answers.
     return controller.hasActiveEditor();
+}
+
+AmpMeterParts OrvoAudioProcessor::getAmpMeters() noexcept
+{
+    AmpMeterParts parts;
+    parts.stage = &ampStage;
+    parts.channels[AmpMeterParts::microphone1] = ampStage.micChannel1.get();
+    parts.channels[AmpMeterParts::microphone2] = ampStage.micChannel2.get();
+    parts.channels[AmpMeterParts::room] = ampStage.roomChannel.get();
+    parts.channels[AmpMeterParts::direct] = ampStage.directChannel.get();
+    return parts;
 }
 
 void OrvoAudioProcessor::setParameterFromGUI (int index, float value, QNAutomationControl* source)

@@ -19,6 +19,7 @@
 #include "QNGStrumGenerators.h"
 #include "QNGTabGenerators.h"
 #include "QNZuvazaAmpModule.h"
+#include "AmpMeterParts.h"
 #include "QNConvolutionLoads.h"
 #include "QNFxModuleV1.h"
 #include "QNGFxRackHandlers.h"
@@ -55,7 +56,7 @@ public:
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
+    bool hasEditor() const override { return editorMaker_.load() != nullptr; }
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
@@ -108,6 +109,13 @@ public:
     /** How many database loads run in this process right now, over all
         instances (any thread). */
     static int loadsRunning() noexcept { return runningLoads.load(); }
+
+    /** Makes the plug-in window for an instance. The window is a layer above
+        this one: its maker is handed over before the first instance is asked
+        for a window (the plug-in's entry point, a test program's start).
+        Until then an instance has no window. */
+    using EditorMaker = juce::AudioProcessorEditor* (*) (OrvoAudioProcessor&);
+    static void setEditorMaker (EditorMaker maker) noexcept { editorMaker_.store (maker); }
     /** The instrument. */
     QNInstrument& getInstrument() noexcept { return *instrument; }
     /** The handlers of the engine rows; the parameter dispatch calls handle (index, value) after its store. */
@@ -127,6 +135,9 @@ public:
 
     /** The parameter table. */
     QNGParameterList& getParameterList() noexcept { return parameterList; }
+    /** The amplifier stage's meters, for the amplifier page (nothing else of
+        the stage is reached from the window). */
+    AmpMeterParts getAmpMeters() noexcept;
     /** The tab player and its rows. */
     QNGTabGenerators& getTabGenerators() noexcept { return tabGenerators; }
 
@@ -154,6 +165,7 @@ public:
     /** Outcome text of the last refused document (written under statusLock). */
     juce::String documentStatus;
     static inline std::atomic<int> runningLoads { 0 };
+    static inline std::atomic<EditorMaker> editorMaker_ { nullptr };
 
 private:
     /** The voice count the "Max Voices" row holds. */

@@ -77,3 +77,11 @@ juce::String QNERiffer::getArticulationAcronym (int articulation) const
 
     return {};
 }
+
+juce::String QNERiffer::getFxAcronym (int type) const
+{
+    if (type >= 0 && type < (int) fxAcronyms_.size())
+        return fxAcronyms_[(size_t) type];
+
+    return {};
+}

@@ -23,6 +23,15 @@ public:
         hit without force first a release of every note; anything else -> -1. */
     int getArticulationKeyswitch (int articulation, bool firstOfHit, bool force) override;
 
+    /** The four articulations of articulationNames_. */
+    int getNumArticulations() const override { return (int) articulationNames_.size(); }
+
+    /** The nine FX types of fxNames_. */
+    int getNumFxTypes() const override { return (int) fxNames_.size(); }
+
+    /** True for "Slide In" (3): its key switch first releases every voice. */
+    bool keySwitchReleasesVoices (int articulation) const override { return articulation == 3; }
+
     /** type + 89 for types below 8, 101 for every other type. */
     int getFxNote (int type) override;
 
@@ -39,6 +48,9 @@ public:
 
     /** The articulation acronym, or an empty string. */
     juce::String getArticulationAcronym (int articulation) const override;
+
+    /** The FX acronym of fxAcronyms_, or an empty string. */
+    juce::String getFxAcronym (int type) const override;
 
     /** Articulation names; index = a riff note's articulation. */
     static const std::array<juce::String, 4> articulationNames_;

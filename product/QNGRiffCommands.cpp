@@ -142,6 +142,16 @@ juce::Result QNGRiffCommands::importMidi (const juce::String& path, int startMea
     return juce::Result::ok();
 }
 
+juce::Result QNGRiffCommands::convertMidi (const juce::String& path, int startMeasure, bool strumKeys, int fretLimit)
+{
+    auto context = makeContext();
+
+    if (context.riff == nullptr)
+        return juce::Result::fail ("There is no riff to import into.");
+
+    return QNRiffMidiImport::convertMidiToRiff (context, path, startMeasure, strumKeys, fretLimit, false).result;
+}
+
 juce::Result QNGRiffCommands::saveRiff()
 {
     if (riffer == nullptr || riffer->riff == nullptr)

@@ -61,6 +61,11 @@ public:
     juce::Result importMidi (const juce::String& path, int startMeasure, bool strumKeys, int fretLimit,
                              bool halfResolution);
 
+    /** Imports a MIDI file into the riff being edited as importMidi does, but
+        leaves the undo history to the caller (a file dropped on the riff grid is
+        one undo step) and tells the riff page nothing. */
+    juce::Result convertMidi (const juce::String& path, int startMeasure, bool strumKeys, int fretLimit);
+
     /** Saves the riff being edited to its file (see QNRiffFile::saveRiff). */
     juce::Result saveRiff();
 

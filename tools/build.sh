@@ -34,7 +34,7 @@ case "$config" in
     *) echo "unknown configuration $config" >&2; exit 2 ;;
 esac
 # The resource sets of cmake/Resources.cmake (ORVO_RESOURCE_TARGETS).
-resources=(BinaryDataCab BinaryDataReverb BinaryDataAmpStates BinaryDataFont BinaryDataCommon BinaryDataLocal quadrel_resources)
+resources=(BinaryDataCab BinaryDataReverb BinaryDataAmpStates BinaryDataFont BinaryDataCommon BinaryDataLocal BinaryDataAMP quadrel_resources)
 # ORVO_RELEASE_BUILT=1: the release build is complete and current (tools/test.sh
 # builds this configuration while the release tests run there).
 if [ -n "${ORVO_RELEASE_BUILT:-}" ]; then

@@ -13,7 +13,13 @@ QNImageControl::~QNImageControl() = default;
 
 juce::Image QNImageControl::loadImage (const void* data, int size)
 {
-    if (data == nullptr || size <= 0 || ! QNPngCheck::isIntact (data, (size_t) size))
+    if (data == nullptr || size <= 0)
+        return {};
+    // A picture still in the cache passed the check when it was loaded (the
+    // cache knows embedded data by its address, as getFromMemory does).
+    if (auto cached = juce::ImageCache::getFromHashCode ((juce::int64) (juce::pointer_sized_int) data); cached.isValid())
+        return cached;
+    if (! QNPngCheck::isIntact (data, (size_t) size))
         return {};
     return juce::ImageCache::getFromMemory (data, size);
 }

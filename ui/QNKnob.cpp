@@ -1,5 +1,7 @@
 #include "QNKnob.h"
 
+#include "QNParameterList.h"
+
 QNKnob::QNKnob (juce::Slider::Listener* listener, double step, const char* data, int size,
                 QNParameterList* list, int index, juce::String t1, juce::String t2)
     : QNSliderAndKnob (listener, step, data, size, list, index, std::move (t1), std::move (t2))
@@ -46,4 +48,14 @@ void QNKnob::valueChanged()
     for (auto* other : linkedKnobs)
         other->setValue (other->getValue() + delta, juce::sendNotificationAsync);
     QNSliderAndKnob::valueChanged();
+}
+
+void QNKnob::update()
+{
+    if (paramList == nullptr)
+        return;
+    setValue (paramList->getParameter (paramIndex), juce::dontSendNotification);
+    lastValue = getValue();
+    QNSliderAndKnob::valueChanged();
+    sendChangeMessage();
 }

@@ -5,7 +5,8 @@
 /** A knob drawn from a film strip (one frame per position, frame 0 at the
     minimum). Knobs in linkedKnobs follow this one by the same amount; a move
     that would push a linked knob past its range is cut to the largest that
-    keeps all of them inside.
+    keeps all of them inside. Only moves of this knob carry linked knobs along:
+    a refresh from the parameter (update()) moves no other knob.
     Threading: message thread. */
 class QNKnob : public QNSliderAndKnob
 {
@@ -16,6 +17,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void valueChanged() override;
+    /** Takes the parameter's value; a refresh is no move, so linked knobs stay. */
+    void update() override;
 
     /** Not owned; the owner keeps them valid. */
     juce::Array<QNKnob*> linkedKnobs;

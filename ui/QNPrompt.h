@@ -4,11 +4,12 @@
 
 #include <functional>
 
-/** Where the user interface asks questions: message boxes and popup menus.
-    Every call returns at once and hands the answer to its callback on the
-    message thread, so no modal loop ever runs. The real prompt shows white
-    message boxes (QNAlertWindow) and JUCE popup menus; tests install a
-    scripted prompt that answers at once.
+/** Where the user interface asks questions: message boxes, popup menus and
+    file choosers. Every call returns at once and hands the answer to its
+    callback on the message thread, so no modal loop ever runs. The real
+    prompt shows white message boxes (QNAlertWindow), JUCE popup menus and
+    JUCE's own file chooser windows; tests install a scripted prompt that
+    answers at once.
 
     Answers keep the message boxes' values: 1 for "OK" (also Return), 0 for
     "Cancel" and Escape; the close button answers 0 when the box has a Cancel
@@ -29,6 +30,33 @@ public:
     /** Shows a menu; done gets the chosen item id, 0 when dismissed. */
     virtual void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
                            std::function<void (int)> done) = 0;
+
+    /** What a file chooser asks for. */
+    struct FileRequest
+    {
+        enum class Mode
+        {
+            openFile, ///< an existing file
+            saveFile, ///< a file to write (it may exist)
+            folder    ///< an existing folder
+        };
+
+        Mode mode = Mode::openFile;
+        juce::String title;
+        /** The folder (or file) the chooser starts at. */
+        juce::File start;
+        /** Wildcards separated by ";" ("*.gp3;*.gp4"); empty for any file. */
+        juce::String patterns;
+        /** saveFile: ask before an existing file is chosen. */
+        bool warnAboutOverwriting = false;
+    };
+
+    /** Shows a file chooser window; done gets the chosen file or folder, or a
+        default File when the user cancelled. The chooser belongs to owner:
+        when owner is deleted first, the chooser closes and done never runs.
+        Several choosers may be open at once. */
+    virtual void chooseFile (const FileRequest& request, juce::Component& owner,
+                             std::function<void (const juce::File&)> done) = 0;
 
     /** The prompt in use: the installed one, else the real one. */
     static QNPrompt& get();

@@ -20,6 +20,7 @@
 #include "QNProperty.h"
 #include "QNTextSlider.h"
 #include "PluginProcessor.h"
+#include "support/EditorMaker.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -61,6 +62,7 @@ struct Instance
             processor.prepareToPlay (48000.0, 256);
             processor.waitForLoad();
         }
+        installEditorMaker();
         editor.reset (processor.createEditorIfNeeded());
         processor.getController().stopTimer();
         auto& list = processor.getParameterList();

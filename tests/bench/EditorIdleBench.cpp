@@ -25,6 +25,7 @@
 
 #include "HeadlessDisplay.h"
 #include "PluginProcessor.h"
+#include "support/EditorMaker.h"
 #include "circuit/QNTriodeTableCache.h"
 #include "support/TempRoot.h"
 
@@ -107,6 +108,7 @@ void editorIdle (benchmark::State& state)
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     if (state.range (0) != 0)
     {
+        installEditorMaker();
         editor.reset (p.createEditorIfNeeded());
         window.setSize (editor->getWidth(), editor->getHeight());
         window.addAndMakeVisible (*editor);

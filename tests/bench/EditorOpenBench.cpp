@@ -8,6 +8,7 @@
 
 #include "HeadlessDisplay.h"
 #include "PluginProcessor.h"
+#include "support/EditorMaker.h"
 #include "support/TempRoot.h"
 
 #include <benchmark/benchmark.h>
@@ -64,6 +65,7 @@ double openOnce()
     auto& p = processor();
     HostWindow window;
     const auto start = juce::Time::getMillisecondCounterHiRes();
+    installEditorMaker();
     std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
     window.setSize (editor->getWidth(), editor->getHeight());
     window.addAndMakeVisible (*editor);

@@ -93,8 +93,10 @@ TEST_F (EditorWindow, LaysTheHeaderOutAtItsPlaces)
     // Only the tabs of registered pages can be clicked; main is on.
     EXPECT_TRUE (h.getTab (QNGEditorHeader::mainTab).isEnabled());
     EXPECT_TRUE (h.getTab (QNGEditorHeader::mainTab).getToggleState());
+    EXPECT_TRUE (h.getTab (QNGEditorHeader::ampTab).isEnabled());
     for (int t = QNGEditorHeader::strummerTab; t < QNGEditorHeader::numTabs; ++t)
-        EXPECT_FALSE (h.getTab (t).isEnabled()) << t;
+        if (t != QNGEditorHeader::ampTab)
+            EXPECT_FALSE (h.getTab (t).isEnabled()) << t;
 }
 
 TEST_F (EditorWindow, TunersWriteTheirParameterAndShowTheirTexts)

@@ -2,21 +2,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_graphics/juce_graphics.h>
 
-#include "QNStateChunk.h"
+#include "host/EditorSession.h"
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "support/TempRoot.h"
 
 #include <cmath>
 #include <cstdlib>
-#include <set>
-#include <string>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 // The plug-in's window hosted by the command-line host through the bundle,
 // driven with real X input, each run on a virtual X server of its own.
@@ -37,187 +29,7 @@ const Area sustain { 50, 375, 36, 36 }, palmMute { 90, 375, 36, 36 };
 const Area keyboard { 180, 443, 980, 133 }, meter { 1170, 325, 30, 97 };
 } // namespace at
 
-/** A virtual X server of the test's own (Xvfb), for as long as it lives:
-    editor tests that run side by side must not share the pointer, nor cover
-    each other's window. */
-class PrivateDisplay
-{
-public:
-    static inline const juce::File server { "/usr/bin/Xvfb" };
-
-    PrivateDisplay()
-    {
-        for (int attempt = 0; attempt < 8 && number < 0; ++attempt)
-        {
-            const int n = 300 + (int) ((getpid() * 7 + attempt * 151) % 600);
-            if (juce::File ("/tmp/.X" + juce::String (n) + "-lock").exists())
-                continue;
-            const auto display = ":" + std::to_string (n);
-            pid = fork();
-            if (pid == 0)
-            {
-                prctl (PR_SET_PDEATHSIG, SIGKILL);
-                const int null = open ("/dev/null", O_WRONLY);
-                dup2 (null, 1);
-                dup2 (null, 2);
-                execl ("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
-                       (char*) nullptr);
-                _exit (127);
-            }
-            const juce::File socket ("/tmp/.X11-unix/X" + juce::String (n));
-            for (int waited = 0; waited < 10000 && pid > 0; waited += 10)
-            {
-                if (socket.exists())
-                {
-                    number = n;
-                    break;
-                }
-                int status = 0;
-                if (waitpid (pid, &status, WNOHANG) == pid)
-                    pid = -1; // taken meanwhile: the next number
-                else
-                    juce::Thread::sleep (10);
-            }
-            if (number < 0)
-                stop();
-        }
-    }
-
-    ~PrivateDisplay() { stop(); }
-
-    /** The value for DISPLAY, or empty when no server started. */
-    juce::String name() const { return number >= 0 ? ":" + juce::String (number) : juce::String(); }
-
-private:
-    void stop()
-    {
-        if (pid > 0)
-        {
-            kill (pid, SIGTERM);
-            waitpid (pid, nullptr, 0);
-            pid = -1;
-        }
-    }
-
-    pid_t pid = -1;
-    int number = -1;
-};
-
-/** Runs the host's editor command on an X server of its own. */
-HostRunner::Result editor (juce::StringArray actions)
-{
-    PrivateDisplay display;
-    if (display.name().isEmpty())
-        return { -1, "no virtual X server started" };
-    setenv ("DISPLAY", display.name().toRawUTF8(), 1);
-    actions.insert (0, HostRunner::bundle());
-    actions.insert (0, "--bundle");
-    actions.insert (0, "editor");
-    return HostRunner::run (actions, 180000);
-}
-
-int occurrences (const juce::String& text, const juce::String& what)
-{
-    int n = 0;
-    for (int i = text.indexOf (what); i >= 0; i = text.indexOf (i + 1, what))
-        ++n;
-    return n;
-}
-
-juce::Image load (const juce::File& f) { return juce::ImageFileFormat::loadFrom (f); }
-
-int colours (const juce::Image& image, Area area)
-{
-    std::set<juce::uint32> seen;
-    for (int y = area.getY(); y < area.getBottom(); y += 2)
-        for (int x = area.getX(); x < area.getRight(); x += 2)
-            seen.insert (image.getPixelAt (x, y).getARGB());
-    return (int) seen.size();
-}
-
-int differingPixels (const juce::Image& a, const juce::Image& b, Area area)
-{
-    int n = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return n;
-}
-
-/** Pixels that differ outside every allowed area, and where they are. */
-struct Outside
-{
-    int pixels = 0;
-    Area box;
-};
-
-Outside differingOutside (const juce::Image& a, const juce::Image& b, std::initializer_list<Area> allowed)
-{
-    Outside o;
-    for (int y = 0; y < std::min (a.getHeight(), b.getHeight()); ++y)
-        for (int x = 0; x < std::min (a.getWidth(), b.getWidth()); ++x)
-        {
-            bool inside = false;
-            for (auto& r : allowed)
-                inside = inside || r.contains (x, y);
-            if (! inside && a.getPixelAt (x, y) != b.getPixelAt (x, y))
-            {
-                o.box = o.pixels++ == 0 ? Area (x, y, 1, 1) : o.box.getUnion ({ x, y, 1, 1 });
-            }
-        }
-    return o;
-}
-
-/** A row's stored value in a host state file the command-line host wrote. */
-double storedRow (const juce::File& hostState, const juce::String& rowName)
-{
-    juce::MemoryBlock saved;
-    if (! hostState.loadFileAsData (saved))
-        return std::nan ("");
-    auto state = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-    if (state == nullptr || state->getChildByName ("IComponent") == nullptr)
-        return std::nan ("");
-    juce::MemoryBlock chunk;
-    chunk.fromBase64Encoding (state->getChildByName ("IComponent")->getAllSubText());
-    auto document = QNStateChunk::unwrap (chunk.getData(), (int) chunk.getSize());
-    if (document == nullptr)
-        return std::nan ("");
-    for (auto* e : document->getChildWithTagNameIterator ("Parameter"))
-        if (e->getStringAttribute ("Name") == rowName)
-            return e->getDoubleAttribute ("Value");
-    return std::nan ("");
-}
-
-/** The press and release frames the host printed for the n-th input action of a kind. */
-std::pair<juce::int64, juce::int64> framesOf (const juce::String& output, const juce::String& action, int n = 0)
-{
-    for (auto& line : juce::StringArray::fromLines (output))
-        if (line.startsWith ("at\t" + action + "\t") && n-- == 0)
-        {
-            auto fields = juce::StringArray::fromTokens (line, "\t", "");
-            return { fields[2].getLargeIntValue(), fields[3].getLargeIntValue() };
-        }
-    return { -1, -1 };
-}
-
-std::vector<float> leftChannel (const juce::File& wav)
-{
-    auto reader = HostRunner::openWav (wav);
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&b, 0, b.getNumSamples(), 0, true, true);
-    return { b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples() };
-}
-
-double rms (const std::vector<float>& x, juce::int64 from, juce::int64 to)
-{
-    double sum = 0.0;
-    juce::int64 n = 0;
-    for (auto i = std::max<juce::int64> (0, from); i < std::min<juce::int64> (to, (juce::int64) x.size()); ++i, ++n)
-        sum += (double) x[(size_t) i] * x[(size_t) i];
-    return n > 0 ? std::sqrt (sum / (double) n) : 0.0;
-}
+using namespace editorsession;
 
 /** Frequency from the rising zero crossings in [from, to). */
 double frequency (const std::vector<float>& x, double rate, juce::int64 from, juce::int64 to)
@@ -464,11 +276,60 @@ TEST_F (EditorHost, CyclingTheWindowLeavesTheOfflineRenderUnchanged)
 }
 #endif
 
+// The actions of the later pages: a state loaded as a host restores one, the
+// host's transport from the next block, the whole screen's picture, and the
+// top-level windows as they come and go.
+TEST_F (EditorHost, StateInTransportScreenAndWindowActions)
+{
+    auto file = [] (const char* name) { return TempRoot::get().getChildFile (name); };
+    const auto a = file ("actions-a.state"), b = file ("actions-b.state"), c = file ("actions-c.state");
+    const auto screen = file ("actions-screen.png");
+    auto r = editor ({ "--audio", "--tempo", "90", "--playing", "1", "--state-out", a.getFullPathName(), "--param", "9=1",
+                       "--state-out", b.getFullPathName(), "--state-in", a.getFullPathName(), "--state-out",
+                       c.getFullPathName(), "--playing", "0", "--tempo", "150", "--right-click", "700,150",
+                       "--double-click", "700,150", "--shot-screen", screen.getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+
+    EXPECT_EQ (storedRow (a, "M-Doubling Tog"), 0.0);
+    EXPECT_EQ (storedRow (b, "M-Doubling Tog"), 1.0);
+    EXPECT_EQ (storedRow (c, "M-Doubling Tog"), 0.0) << "the state read back in";
+    EXPECT_TRUE (r.output.contains ("state-in\t")) << r.output;
+
+    // Leading transport actions hold from the first block and print nothing;
+    // later ones print the frame at which the audio thread took them.
+    juce::StringArray transport;
+    for (auto& line : juce::StringArray::fromLines (r.output))
+        if (line.startsWith ("transport\t"))
+            transport.add (line);
+    ASSERT_EQ (transport.size(), 2) << r.output;
+    EXPECT_TRUE (transport[0].startsWith ("transport\t90\t0\t")) << transport[0];
+    EXPECT_TRUE (transport[1].startsWith ("transport\t150\t0\t")) << transport[1];
+    const auto stopped = transport[0].fromLastOccurrenceOf ("\t", false, false).getLargeIntValue();
+    const auto retempo = transport[1].fromLastOccurrenceOf ("\t", false, false).getLargeIntValue();
+    EXPECT_GT (stopped, 0);
+    EXPECT_EQ (stopped % 512, 0) << "at a block's start";
+    EXPECT_GT (retempo, stopped);
+    EXPECT_GE (framesOf (r.output, "right-click").first, retempo);
+    EXPECT_GT (framesOf (r.output, "double-click").first, framesOf (r.output, "right-click").first);
+
+    const auto image = load (screen);
+    EXPECT_EQ (image.getWidth(), 1600);
+    EXPECT_EQ (image.getHeight(), 1200);
+    EXPECT_GT (colours (image, at::header), 1);
+
+    EXPECT_EQ (occurrences (r.output, "window\torvo-host\t0\t0\t1250\t580\n"), 1) << r.output;
+    EXPECT_EQ (occurrences (r.output, "closed\torvo-host\n"), 1) << r.output;
+}
+
 TEST_F (EditorHost, RefusesBadActionsClearly)
 {
     for (auto args : { juce::StringArray { "--click", "12" }, juce::StringArray { "--hold", "1,2,x" },
                        juce::StringArray { "--param", "18=2" }, juce::StringArray { "--out", "x.wav" },
-                       juce::StringArray { "--offline" }, juce::StringArray { "--cycles", "-1" } })
+                       juce::StringArray { "--offline" }, juce::StringArray { "--cycles", "-1" },
+                       juce::StringArray { "--double-click", "1" }, juce::StringArray { "--key", "NoSuchKey" },
+                       juce::StringArray { "--key", "hyper+a" }, juce::StringArray { "--type", "" },
+                       juce::StringArray { "--state-in", "" }, juce::StringArray { "--tempo", "120" },
+                       juce::StringArray { "--audio", "--tempo", "0" }, juce::StringArray { "--audio", "--playing", "2" } })
     {
         // Refused before anything needs a display.
         for (auto front : { HostRunner::bundle(), juce::String ("--bundle"), juce::String ("editor") })

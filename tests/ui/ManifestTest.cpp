@@ -2,6 +2,7 @@
 
 #include <BinaryDataCommon.h>
 #include <BinaryDataLocal.h>
+#include <BinaryDataAMP.h>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ TEST (ImageManifest, EveryEntryDecodesToItsSize)
         const auto name = "temp_binary_data_" + t[1];
         int size = 0;
         const char* data = t[0] == "Common" ? BinaryDataCommon::getNamedResource (name.toRawUTF8(), size)
+                           : t[0] == "AMP"  ? BinaryDataAMP::getNamedResource (name.toRawUTF8(), size)
                                             : BinaryDataLocal::getNamedResource (name.toRawUTF8(), size);
         ASSERT_NE (data, nullptr) << line;
         const auto image = juce::ImageFileFormat::loadFrom (data, (size_t) size);

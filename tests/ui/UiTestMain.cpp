@@ -2,6 +2,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "HeadlessDisplay.h"
+#include "support/EditorMaker.h"
 #include "support/TempRoot.h"
 
 #include <cstring>
@@ -31,6 +32,7 @@ int main (int argc, char** argv)
     for (auto* name : { "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so" })
         dlopen (name, RTLD_NOW | RTLD_NODELETE);
     TempRoot::installForProcess();
+    installEditorMaker();
     prepareHeadlessDisplay();
     int result = 0;
     {

@@ -105,7 +105,8 @@ public:
         send (p, extra.withFlags (juce::ModifierKeys::leftButtonModifier));
     }
     void drag (juce::Point<int> p) { send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)); }
-    void release (juce::Point<int> p) { send (p, {}); }
+    /** extra: modifier keys still held as the button goes up. */
+    void release (juce::Point<int> p, juce::ModifierKeys extra = {}) { send (p, extra); }
     void click (juce::Point<int> p) { press (p); release (p); }
     /** The centre of a child of the window, in window coordinates. */
     juce::Point<int> centreOf (juce::Component& c) const { return window.getLocalPoint (&c, c.getLocalBounds().getCentre()); }
@@ -145,22 +146,47 @@ public:
         if (done)
             done (nextAnswer);
     }
+    /** Answers with nextAnswer at once, or, with holdMenus, keeps the answer
+        for the test to give later (heldMenu). */
     void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options&, std::function<void (int)> done) override
     {
         menuIds.clear();
         menuTexts.clear();
+        menuTicked.clear();
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         {
             menuIds.push_back (it.getItem().itemID);
             menuTexts.add (it.getItem().text);
+            if (it.getItem().isTicked)
+                menuTicked.push_back (it.getItem().itemID);
         }
         ++menusShown;
-        if (done)
+        if (holdMenus)
+            heldMenu = std::move (done);
+        else if (done)
             done (nextAnswer);
+    }
+    /** Answers with the first of fileAnswers (taken off), else as cancelled. */
+    void chooseFile (const FileRequest& request, juce::Component&, std::function<void (const juce::File&)> done) override
+    {
+        fileRequests.push_back (request);
+        juce::File answer;
+        if (! fileAnswers.empty())
+        {
+            answer = fileAnswers.front();
+            fileAnswers.erase (fileAnswers.begin());
+        }
+        if (done)
+            done (answer);
     }
 
     int nextAnswer = 0;
+    std::vector<FileRequest> fileRequests;
+    std::vector<juce::File> fileAnswers;
     int menusShown = 0;
+    bool holdMenus = false;
+    std::function<void (int)> heldMenu;
+    std::vector<int> menuTicked;
     std::vector<int> menuIds;
     juce::StringArray menuTexts;
     juce::StringArray messages;

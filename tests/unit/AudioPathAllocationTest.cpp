@@ -31,12 +31,17 @@
 #include "QNMicCab.h"
 #include "QNRoomEffect.h"
 #include "QNZuvazaAmpModule.h"
+#include "QNAmpMeterTick.h"
+#include "FXMeterHOpaque.h"
+#include "FXMeterOpaque.h"
 #include "LocalParameters.h"
 #include "QNGAmpStageHandlers.h"
 #include "QNGParameterRowNames.h"
 #include "support/TempRoot.h"
 #include "support/SettingsInstall.h"
 #include "TabTestWriters.h"
+#include "QNGRiffGridLink.h"
+#include "QNRiffMapV2.h"
 
 #include <atomic>
 #include <functional>
@@ -371,6 +376,86 @@ TEST (AudioPathAllocation, AmplifierStageAllocatesNothingWhileItsSettingsChange)
     }
     EXPECT_EQ (counter.count(), 0);
     EXPECT_EQ (counter.freed(), 0);
+}
+
+/** The amplifier page's meters: the stage and its four channels metered on
+    the audio thread, the page's tick reading them. Neither side takes a lock
+    or allocates, also while the page starts and stops the meters. */
+TEST (AudioPathAllocation, AmplifierMetersTakeNoLockAndAllocateNothingOnEitherSide)
+{
+    QNZuvazaAmpModule stage (nullptr, nullptr);
+    stage.setSampleRate (48000.0f);
+    stage.setEnabled (true);
+    for (MixableChannel* ch : { (MixableChannel*) stage.directChannel.get(), (MixableChannel*) stage.micChannel2.get(),
+                                (MixableChannel*) stage.roomChannel.get() })
+        ch->setChannelOn (true);
+    AmpMeterParts parts;
+    parts.stage = &stage;
+    parts.channels[AmpMeterParts::microphone1] = stage.micChannel1.get();
+    parts.channels[AmpMeterParts::microphone2] = stage.micChannel2.get();
+    parts.channels[AmpMeterParts::room] = stage.roomChannel.get();
+    parts.channels[AmpMeterParts::direct] = stage.directChannel.get();
+
+    juce::Image background (juce::Image::ARGB, 153, 32, true), bar (juce::Image::ARGB, 153, 12, true);
+    FXMeterHOpaque in (background, bar), out (background, bar);
+    std::array<std::unique_ptr<FXMeterOpaque>, 5> columns;
+    std::array<FXMeter*, 5> columnMeters {};
+    for (size_t i = 0; i < columns.size(); ++i)
+    {
+        columns[i] = std::make_unique<FXMeterOpaque> (juce::Image (juce::Image::ARGB, 43, 129, true), juce::Image (juce::Image::ARGB, 3, 129, true));
+        columnMeters[i] = columns[i].get();
+    }
+    QNAmpMeterTick tick (parts);
+    tick.setStageMeters (&in, &out);
+    tick.setColumnMeters (columnMeters);
+
+    std::vector<float> left (256), right (256);
+    float* io[2] = { left.data(), right.data() };
+    auto block = [&] (int i) {
+        std::fill (left.begin(), left.end(), 0.1f * (float) (1 + i % 5));
+        std::fill (right.begin(), right.end(), -0.1f);
+        stage.process (256, io);
+    };
+    auto start = [&] {
+        stage.startMetering();
+        for (auto* c : parts.channels)
+            c->startMetering();
+    };
+    start();
+    for (int i = 0; i < 20; ++i)
+        block (i);
+
+#if ORVO_WATCH_LOCKS
+    locksTaken = 0;
+    locksWaitedFor = 0;
+    watchingLocks = true;
+#endif
+    AllocationCounter counter;
+    int repainted = 0;
+    for (int i = 0; i < 400; ++i)
+    {
+        block (i);
+        if (i % 4 == 0)
+            repainted += tick.tick (true);
+        if (i % 100 == 50)
+        {
+            stage.stopMetering();
+            for (auto* c : parts.channels)
+                c->stopMetering();
+            tick.showStopped();
+        }
+        else if (i % 100 == 60)
+            start();
+    }
+    counter.stop();
+#if ORVO_WATCH_LOCKS
+    watchingLocks = false;
+    EXPECT_EQ (locksTaken.load(), 0);
+#endif
+    EXPECT_EQ (counter.count(), 0);
+    EXPECT_EQ (counter.freed(), 0);
+    EXPECT_GT (repainted, 0);
+    EXPECT_GT (out.leftLevel, -40.0f) << "the meters showed the signal";
 }
 
 TEST (AudioPathAllocation, AmplifierRowsAllocateNothingWhileAutomated)
@@ -784,6 +869,93 @@ TEST (AudioThread, NeverWaitsForALockWhileTheMessageThreadWorks)
     p.getInstrument().removeClock (&clock);
 
     EXPECT_GT (round, 10);
+    EXPECT_EQ (audioAllocations.load(), 0);
+#if ORVO_WATCH_LOCKS
+    EXPECT_EQ (locksWaitedFor.load(), 0);
+    EXPECT_EQ (locksTaken.load(), 0);
+#endif
+}
+
+/** The riff note grid edits the riff while the audio thread plays it: drawn,
+    moved, lengthened, erased and pasted notes, undo and redo, each handed over
+    as one riff with the stops of what it removed, and the auditions through
+    the controller's queues. The audio thread neither allocates nor takes a lock. */
+TEST (AudioThread, RiffGridEditsWhileTheRiffPlays)
+{
+    ScriptedProcessor rig;
+    auto& p = *rig.processor;
+    auto* riffer = p.getParameterList().riffer;
+    ASSERT_NE (riffer, nullptr);
+    p.setParameterFromGUI (QNGRow::rFeedback, 1.0f, nullptr);
+    p.setParameterFromGUI (QNGRow::rPlayToggle, 1.0f, nullptr);
+    rig.head.playing = true;
+    for (int b = 0; b < 20; ++b)
+        rig.renderBlock (rig.silence);
+    ASSERT_TRUE (riffer->playing.load());
+
+    QNGRiffGridLink link (p);
+    QNRiffMapV2 grid (nullptr, *riffer, link.getAuditionOut(), link, nullptr);
+    grid.setSize (34 * riffer->totalSteps.load(), 165);
+    auto& g = grid.getGestures();
+    const EditModifiers none, shift { false, true, false, false }, cmd { false, false, true, false };
+
+#if ORVO_WATCH_LOCKS
+    locksTaken = 0;
+    locksWaitedFor = 0;
+#endif
+    std::atomic<bool> done { false };
+    std::atomic<int> rounds { 0 };
+    std::atomic<long> audioAllocations { -1 };
+    std::thread audio ([&]
+    {
+        while (rounds.load() < 2)
+            std::this_thread::yield();
+#if ORVO_WATCH_LOCKS
+        watchingLocks = true;
+#endif
+        AllocationCounter counter;
+        while (! done.load())
+            rig.renderBlock (rig.silence);
+        counter.stop();
+#if ORVO_WATCH_LOCKS
+        watchingLocks = false;
+#endif
+        audioAllocations = counter.count() + counter.freed();
+    });
+
+    for (int round = 0; round < 40; ++round)
+    {
+        const int step = (round * 3) % 12, lane = round % 6;
+        const juce::Point<int> at (34 * step + 17, 50 + 12 * (5 - lane));
+        g.mouseDown (at, none, 1, false);
+        g.mouseUp (at, none);
+        g.mouseDown (at, none, 2, false);                                 // draws when the cell is free
+        g.mouseUp (at, none);
+        g.mouseMove (at, shift);
+        g.mouseDown (at, shift, 1, false);                                // moves it a step on
+        g.mouseDrag (at.translated (34, 0), shift, true);
+        g.mouseUp (at.translated (34, 0), shift);
+        g.keyPressed (juce::KeyPress ('c'), cmd);
+        g.mouseMove (at.translated (34 * 12, 0), none);
+        g.keyPressed (juce::KeyPress ('v'), cmd);
+        if (round % 3 == 0)
+            g.keyPressed (juce::KeyPress ('z'), cmd);
+        if (round % 5 == 0)
+            g.keyPressed (juce::KeyPress ('z'), { false, true, true, false });
+        if (round % 7 == 0)
+        {
+            g.keyPressed (juce::KeyPress ('a'), cmd);
+            g.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey), none);
+        }
+        riffer->retryHandOff();
+        rounds = round + 1;
+        std::this_thread::yield();
+    }
+    done = true;
+    audio.join();
+    grid.takeRequests();
+
+    EXPECT_TRUE (riffer->playing.load());
     EXPECT_EQ (audioAllocations.load(), 0);
 #if ORVO_WATCH_LOCKS
     EXPECT_EQ (locksWaitedFor.load(), 0);

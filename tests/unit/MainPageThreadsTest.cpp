@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "PluginEditor.h"
+#include "support/EditorMaker.h"
 #include "PluginProcessor.h"
 #include "QNGMainPanel.h"
 #include "QNGParameterRowNames.h"
@@ -37,6 +37,7 @@ void renderBlocks (OrvoAudioProcessor& p, int count, std::atomic<int>& done)
 std::unique_ptr<juce::AudioProcessorEditor> openEditor (OrvoAudioProcessor& p)
 {
     setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1); // its update check asks no one
+    installEditorMaker();
     return std::unique_ptr<juce::AudioProcessorEditor> (p.createEditorIfNeeded());
 }
 

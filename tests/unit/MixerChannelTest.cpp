@@ -49,6 +49,47 @@ TEST (AmpHistory, MeterPublishesPeaksPerWindow)
     EXPECT_FLOAT_EQ (h.getLevelDb (AmpHistory::outputRight), -70.0f) << "slots are independent";
 }
 
+TEST (AmpHistory, PagesStartAndStopTheMetersAndTheAudioThreadRestartsItsOwnPeaks)
+{
+    AmpHistory h;
+    std::vector<float> loud (883, 0.5f), quiet (883, 0.01f);
+
+    // A window half filled with loud samples when the page stops the meters.
+    h.startMetering();
+    ASSERT_TRUE (h.meteringThisBlock());
+    h.feed (AmpHistory::outputLeft, loud.data(), 500);
+    h.stopMetering();
+    EXPECT_FALSE (h.meteringThisBlock());
+    EXPECT_EQ (h.getLevelDb (AmpHistory::outputLeft), AmpHistory::floorDb);
+
+    // A block that was already metering publishes after the stop: the next
+    // block puts the floor back.
+    h.levelDb[AmpHistory::outputLeft].store (-6.0f);
+    EXPECT_FALSE (h.meteringThisBlock());
+    EXPECT_EQ (h.getLevelDb (AmpHistory::outputLeft), AmpHistory::floorDb);
+
+    // Metering again: the half window and its loud peak are gone, a whole
+    // new window of quiet samples publishes the quiet level.
+    h.startMetering();
+    ASSERT_TRUE (h.meteringThisBlock());
+    h.feed (AmpHistory::outputLeft, quiet.data(), 882);
+    EXPECT_EQ (h.getLevelDb (AmpHistory::outputLeft), AmpHistory::floorDb) << "no window completed yet";
+    h.feed (AmpHistory::outputLeft, quiet.data(), 1);
+    EXPECT_NEAR (h.getLevelDb (AmpHistory::outputLeft), -40.0f, 1.0e-3f);
+}
+
+TEST (AmpHistory, APageTakesTheLoudestLevelSinceItsLastTake)
+{
+    AmpHistory h;
+    std::vector<float> loud (883, 0.5f), quiet (883, 0.01f);
+    EXPECT_EQ (h.takeLoudestDb (AmpHistory::inputLeft), AmpHistory::floorDb) << "nothing published yet";
+    h.feed (AmpHistory::inputLeft, loud.data(), 883);
+    h.feed (AmpHistory::inputLeft, quiet.data(), 883);
+    EXPECT_NEAR (h.takeLoudestDb (AmpHistory::inputLeft), -6.0206f, 1.0e-3f) << "the loud window, not the last";
+    EXPECT_NEAR (h.takeLoudestDb (AmpHistory::inputLeft), -40.0f, 1.0e-3f) << "none since: the last published level";
+    EXPECT_EQ (h.takeLoudestDb (AmpHistory::inputRight), AmpHistory::floorDb) << "slots are independent";
+}
+
 TEST (MixerChannel, FadesInLinearlyAndOutToNothing)
 {
     QNDI ch;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PluginProcessor.h"
+#include "QNGRiffGridLink.h"
 #include "QGLocalPluginController.h"
 #include "QNERiffer.h"
 #include "QNRiff.h"
@@ -122,6 +123,27 @@ TEST (RiffCommands, DiceImportAndFilesReplaceTheRiffThroughTheRiffer)
     ASSERT_EQ (f.riff.noteLists[0].size(), 1);
     EXPECT_EQ (f.riff.noteLists[0][0]->fret, 5);
     EXPECT_TRUE (f.riff.noteLists[(size_t) QNRiff::chordList].isEmpty());
+
+    // A file dropped on the riff grid imports the same way through the grid's link,
+    // with the hand position, and leaves the history to the grid.
+    f.riffer->addNote (9, 2, 3, 80, false);
+    f.riffer->riffModified();
+    const int history = f.riffer->getHistorySize();
+    QNGRiffGridLink link (f.processor);
+    ASSERT_TRUE (link.importMidiFile (midiFile, 1, false).wasOk());
+    EXPECT_EQ (f.riffer->getHistorySize(), history);
+    std::vector<int> begins;
+    for (int s = 0; s < 6; ++s)
+        for (const auto* n : f.riff.noteLists[(size_t) s])
+            begins.push_back (n->begin);
+    EXPECT_EQ (begins, (std::vector<int> { 16 }));
+    EXPECT_TRUE (link.importMidiFile (TempRoot::get().getChildFile ("commands/none.mid"), 0, false).failed());
+
+    // After a riff the grid replaced, the instance's riffer follows its measures.
+    auto& params = f.processor.getParameterList();
+    params.riff.measures = 3;
+    link.riffReplaced();
+    EXPECT_EQ (params.riffer->totalSteps.load(), 3 * QNRiff::stepsPerMeasure (params.riff.timeSignature));
 
     // A playing riff restarts with the new one through the controller's queue.
     auto* controller = f.processor.getParameterList().controller;

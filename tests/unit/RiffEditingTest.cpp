@@ -60,19 +60,19 @@ TEST (RiffEditing, UndoRedoHistory)
     }
 
     ASSERT_EQ (rig.riffer.getHistorySize(), 4);
-    EXPECT_EQ (rig.riffer.riffBankIndex, 3);
+    EXPECT_EQ (rig.riffer.getHistoryIndex(), 3);
     EXPECT_EQ (rig.riff.name, "Test*");
     EXPECT_FALSE (rig.riff.saved);
 
     EXPECT_TRUE (rig.riffer.undo());
     EXPECT_TRUE (rig.riffer.undo());
-    EXPECT_EQ (rig.riffer.riffBankIndex, 1);
+    EXPECT_EQ (rig.riffer.getHistoryIndex(), 1);
     EXPECT_EQ (rig.riff.noteLists[0].size(), 1);
 
     rig.riffer.addNote (9, 1, 4, 80, false);
     rig.riffer.riffModified();
     EXPECT_EQ (rig.riffer.getHistorySize(), 3);
-    EXPECT_EQ (rig.riffer.riffBankIndex, 2);
+    EXPECT_EQ (rig.riffer.getHistoryIndex(), 2);
     EXPECT_FALSE (rig.riffer.redo());
     EXPECT_EQ (rig.riff.noteLists[1].size(), 1);
 
@@ -87,18 +87,20 @@ TEST (RiffEditing, UndoRedoHistory)
     ASSERT_NE (rig.riffer.getPlayingRiff(), nullptr);
     EXPECT_EQ (*rig.riffer.getPlayingRiff(), rig.riff);
     EXPECT_NE (rig.riffer.getPlayingRiff(), &rig.riff);
-    EXPECT_EQ (rig.riffer.getPlayingRiff(), rig.riffer.riffBank[2].get());
+    const auto third = rig.riffer.getHistorySnapshot();
+    EXPECT_EQ (rig.riffer.getPlayingRiff(), third.get());
     rig.riffer.addNote (11, 1, 4, 80, false);
-    EXPECT_EQ (rig.riffer.riffBank[2]->noteLists[1].size(), 1);
+    EXPECT_EQ (third->noteLists[1].size(), 1);
     EXPECT_EQ (rig.riffer.getPlayingRiff()->noteLists[1].size(), 1);
 
     EXPECT_TRUE (rig.riffer.undo());
     rig.riffer.checkAndUpdateRiff();
-    EXPECT_EQ (rig.riffer.getPlayingRiff(), rig.riffer.riffBank[1].get());
+    EXPECT_EQ (rig.riffer.getHistoryIndex(), 1);
+    EXPECT_EQ (rig.riffer.getPlayingRiff(), rig.riffer.getHistorySnapshot().get());
     rig.riffer.riffInital (true);
     rig.riffer.checkAndUpdateRiff();
     ASSERT_EQ (rig.riffer.getHistorySize(), 1);
-    EXPECT_EQ (rig.riffer.getPlayingRiff(), rig.riffer.riffBank[0].get());
+    EXPECT_EQ (rig.riffer.getPlayingRiff(), rig.riffer.getHistorySnapshot().get());
     EXPECT_EQ (*rig.riffer.getPlayingRiff(), rig.riff);
 }
 
@@ -225,4 +227,115 @@ TEST (RiffEditing, ChordStrumsApplyAndDetectVoicings)
     r3.riffer.setChord (c3, true);
     for (int s = 0; s < 6; ++s)
         EXPECT_EQ (r3.riff.noteLists[(size_t) s][0]->fret, eMinor[s]);
+}
+
+TEST (RiffEditing, NotesKeepTheirIdentityThroughCopiesOnly)
+{
+    RiffRig rig;
+    auto* a = rig.note (0, 0, 1, 3);
+    auto* b = rig.note (0, 4, 5, 3);
+    EXPECT_NE (a->id, 0u);
+    EXPECT_NE (a->id, b->id);
+
+    // A riff's copy names its notes as the riff does; == ignores the ids.
+    const QNRiff copy (rig.riff);
+    EXPECT_EQ (copy.noteLists[0][0]->id, a->id);
+    QNRiffNote look;
+    look.takeFieldsOf (*a);
+    EXPECT_NE (look.id, a->id);
+    EXPECT_TRUE (look == *a);
+
+    // A note made from another one is a new note.
+    rig.riffer.copyNoteOnString (0, 0, 8);
+    ASSERT_EQ (rig.riff.noteLists[0].size(), 3);
+    EXPECT_NE (rig.riff.noteLists[0][2]->id, a->id);
+    EXPECT_EQ (rig.riff.noteLists[0][2]->begin, 8);
+}
+
+TEST (RiffEditing, ARiffThatFindsTheRingFullWaitsForTheNextTick)
+{
+    RiffRig rig;
+    rig.riffer.riffInital (true);
+    // The audio thread takes nothing for a while: the ring fills up.
+    for (int i = 0; i < QNRiffer::riffFifoSize + 3; ++i)
+    {
+        rig.riffer.addNote (i, 1, i % 12, 80, false);
+        rig.riffer.riffModified();
+    }
+    rig.riffer.checkAndUpdateRiff();
+    ASSERT_NE (rig.riffer.getPlayingRiff(), nullptr);
+    EXPECT_FALSE (*rig.riffer.getPlayingRiff() == rig.riff);
+
+    // The next tick sends the newest riff, which the audio thread then plays.
+    EXPECT_TRUE (rig.riffer.retryHandOff());
+    rig.riffer.checkAndUpdateRiff();
+    EXPECT_TRUE (*rig.riffer.getPlayingRiff() == rig.riff);
+    EXPECT_TRUE (rig.riffer.retryHandOff());
+}
+
+TEST (RiffEditing, AHandOffStopsTheSoundingNotesItRemoves)
+{
+    RiffRig rig;
+    rig.note (0, 0, 7, 5);
+    rig.note (2, 0, 7, 3);
+    rig.note (6, 0, 7)->articulation = 1;
+    rig.start();
+    rig.runSteps (3);
+    EXPECT_TRUE (juce::isPositiveAndBelow (rig.riffer.soundingStep.load(), 8));
+
+    // An edit gesture holds the stops: one hand-off at its end stops what went.
+    rig.ctrl.trace.clear();
+    rig.riffer.holdStops (true);
+    rig.riffer.removeNote (2, 0, false);
+    rig.riffer.removeNote (2, QNRiffer::fxLane, false);
+    rig.riffer.addNote (12, 0, 5, 80, false);
+    rig.run (64);
+    EXPECT_TRUE (rig.ctrl.trace.empty());
+    rig.riffer.riffModified();
+    rig.riffer.holdStops (false);
+    rig.run (64);
+    EXPECT_EQ (describeRiffTrace (rig.ctrl.trace), (std::vector<std::string> { "msg1 s0 f5 v65", "off 90/100" }));
+
+    // An undo that takes a sounding note away stops it too; one that keeps it does not.
+    rig.ctrl.trace.clear();
+    EXPECT_TRUE (rig.riffer.undo());
+    rig.run (64);
+    EXPECT_TRUE (rig.ctrl.trace.empty());
+    EXPECT_TRUE (rig.riffer.redo());
+    rig.run (64);
+    EXPECT_EQ (describeRiffTrace (rig.ctrl.trace), (std::vector<std::string> { "msg1 s0 f5 v65", "off 90/100" }));
+
+    // A removal outside a gesture stops at once and only once.
+    rig.ctrl.trace.clear();
+    rig.riffer.removeNote (2, 2, false);
+    rig.riffer.riffModified();
+    rig.run (64);
+    EXPECT_EQ (describeRiffTrace (rig.ctrl.trace), (std::vector<std::string> { "msg1 s2 f3 v65" }));
+
+    rig.riffer.turnOff();
+    EXPECT_EQ (rig.riffer.soundingStep.load(), -1);
+}
+
+TEST (RiffEditing, TheHistoryIsAnUndoManagerOfSnapshots)
+{
+    RiffRig rig;
+    rig.riffer.riffInital (false);
+    rig.riffer.addNote (0, 0, 1, 80, false);
+    rig.riffer.riffModified();
+    rig.riffer.addNote (2, 0, 1, 80, false);
+    rig.riffer.riffModified();
+
+    auto& manager = rig.riffer.getUndoManager();
+    EXPECT_EQ (manager.getUndoDescriptions().size(), 2);
+    const auto newest = rig.riffer.getHistorySnapshot();
+
+    // Undo hands over the older snapshot itself and copies nothing new.
+    EXPECT_TRUE (manager.undo());
+    EXPECT_EQ (rig.riffer.getHistoryIndex(), 1);
+    EXPECT_EQ (rig.riff.noteLists[0].size(), 1);
+    rig.riffer.checkAndUpdateRiff();
+    EXPECT_EQ (rig.riffer.getPlayingRiff(), rig.riffer.getHistorySnapshot().get());
+    EXPECT_TRUE (manager.redo());
+    EXPECT_EQ (rig.riffer.getHistorySnapshot(), newest);
+    EXPECT_EQ (rig.riff.noteLists[0].size(), 2);
 }

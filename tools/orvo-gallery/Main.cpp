@@ -8,6 +8,7 @@
 
 #include "HeadlessDisplay.h"
 #include "WidgetGallery.h"
+#include "AmpWidgetGallery.h"
 
 #include "FXClickButton.h"
 #include "FXClickTextButton.h"
@@ -21,6 +22,8 @@
 #include "QNImageControl.h"
 #include "QNWindowWhite.h"
 #include "WhiteComponent.h"
+#include "QNRiffGridImages.h"
+#include "ui/RiffGridWindow.h"
 
 #include <BinaryDataCommon.h>
 
@@ -174,6 +177,27 @@ void shootWidgets (Writer& writer, WidgetGallery& gallery)
 }
 
 
+/** The amplifier page's widgets, on a window of their own, in the dark skin the page uses. */
+void shootAmpWidgets (Writer& writer)
+{
+    juce::DocumentWindow window ("Amplifier widgets", juce::Colours::black, 0);
+    AmpWidgetGallery gallery;
+    window.setContentNonOwned (&gallery, true);
+    window.setTopLeftPosition (60, 60);
+    window.setVisible (true);
+    pump (100);
+    for (const auto& shot : gallery.getShots())
+    {
+        shot.enter();
+        pump (shot.needsPointer ? 60 : 5);
+        writer.add (shot.family, shot.name + "-" + shot.state + "-dark",
+                    shot.component->createComponentSnapshot (shot.component->getLocalBounds(), true, 1.0f));
+        shot.leave();
+    }
+    writer.add ("gallery", "amp-gallery-page", gallery.createComponentSnapshot (gallery.getLocalBounds(), true, 1.0f));
+    window.clearContentComponent();
+}
+
 /** An OpenGL page of the gallery: its picture and a live-content stub (a
     moving bar drawn with scissored clears). */
 struct GalleryGLPage : GLSubComponent
@@ -326,6 +350,110 @@ void shootWindows (Writer& writer)
         window.clearContentComponent();
     }
 }
+/** The riff note grid in its standalone window, in every state it draws. */
+void shootRiffGrid (Writer& writer)
+{
+    const juce::String family ("riffgrid");
+    auto shot = [&] (RiffGridWindow& w, const juce::String& name)
+    {
+        w.rig.take();
+        writer.add (family, name, w.createComponentSnapshot (w.getLocalBounds(), true, 1.0f));
+    };
+    {
+        RiffGridWindow w;
+        shot (w, "empty");
+        w.rig.move ({ 34 * 2 + 17, 86 });
+        shot (w, "empty-hover");
+    }
+    const char* modes[] = { "fret", "pitch", "pitch-and-fret", "velocity", "duration", "off-velocity" };
+    for (int mode = 0; mode < 6; ++mode)
+    {
+        RiffGridWindow w;
+        w.fillDemoRiff();
+        w.rig.host.labelMode = mode;
+        shot (w, juce::String ("labels-") + modes[mode]);
+    }
+    {
+        RiffGridWindow w;
+        w.fillDemoRiff();
+        for (auto cell : { RiffGridRig::cell (8, 4), RiffGridRig::cell (12, 3), RiffGridRig::cell (6, 6) })
+            w.rig.click (cell, RiffGridRig::command());
+        w.rig.move (RiffGridRig::cell (18, 1));
+        shot (w, "selection-and-hover");
+        w.rig.move (RiffGridRig::cell (3, 7, 28));
+        w.rig.press (RiffGridRig::cell (3, 7, 28));
+        w.rig.drag (RiffGridRig::cell (1, 7, 28));
+        shot (w, "length-drag-shortens-a-chord");
+        w.rig.release (RiffGridRig::cell (1, 7, 28));
+        w.rig.move ({ 34 * 29 + 5, 60 });
+        w.rig.press ({ 34 * 29 + 5, 60 });
+        w.rig.drag ({ 34 * 19 + 10, 126 });
+        shot (w, "rubber-band");
+        w.rig.release ({ 34 * 19 + 10, 126 });
+    }
+    {
+        RiffGridWindow w;
+        w.fillDemoRiff();
+        w.rig.gesture (RiffGridRig::cell (8, 4), {}, {});
+        w.rig.move (RiffGridRig::cell (8, 4), RiffGridRig::shift());
+        w.rig.press (RiffGridRig::cell (8, 4), RiffGridRig::shift());
+        w.rig.drag (RiffGridRig::cell (10, 5), RiffGridRig::shift());
+        shot (w, "move-drag");
+        w.rig.release (RiffGridRig::cell (10, 5), RiffGridRig::shift());
+        w.rig.grid->setChosenTool (6);
+        w.rig.grid->checkEditToolState();
+        w.rig.move (RiffGridRig::cell (10, 5));
+        shot (w, "split-guide");
+        w.rig.grid->setChosenTool (0);
+        w.rig.grid->checkEditToolState();
+        w.rig.grid->fileDragMove ({ "riff.mid" }, 34 * 16 + 40, 80);
+        shot (w, "drop-target-strings");
+        w.rig.grid->fileDragMove ({ "riff.mid" }, 40, 133);
+        shot (w, "drop-target-strums");
+        w.rig.grid->fileDragExit ({});
+        w.rig.riffer().playing = true;
+        w.rig.riffer().soundingStep = 2;
+        shot (w, "playing-step-2");
+        w.rig.riffer().soundingStep = -1;
+        w.rig.riffer().playing = false;
+    }
+
+    // The pictures themselves: cursors, menu icons (both frames), marks.
+    const auto& images = QNRiffGridImages::get();
+    const char* tools[] = { "select", "move", "draw", "erase", "copy-move", "length-drag", "split", "glue" };
+    for (int t = 0; t < 8; ++t)
+    {
+        if (images.cursors[(size_t) t].isValid())
+            writer.add (family + "-art", juce::String ("cursor-") + tools[t], images.cursors[(size_t) t]);
+        if (images.toolIcons[(size_t) t].isValid())
+            writer.add (family + "-art", juce::String ("tool-") + tools[t], images.toolIcons[(size_t) t]);
+    }
+    for (int c = 1; c <= 10; ++c)
+        if (images.commandIcons[(size_t) c].isValid())
+            writer.add (family + "-art", "command-" + juce::String (c), images.commandIcons[(size_t) c]);
+    for (size_t i = 0; i < images.articulationMarks.size(); ++i)
+        writer.add (family + "-art", juce::String ("mark-") + QNRiffGridImages::articulationMarkNames()[i], images.articulationMarks[i]);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        writer.add (family + "-art", "legato-" + juce::String ((int) i + 1), images.legatoMarks[i]);
+        writer.add (family + "-art", "bend-" + juce::String ((int) i + 1), images.bendMarks[i]);
+    }
+    writer.add (family + "-art", "vibrato", images.vibratoMark);
+}
+
+/** The riff note grid with the demo riff, open to be clicked. */
+class RiffGridShowWindow : public juce::DocumentWindow
+{
+public:
+    RiffGridShowWindow() : juce::DocumentWindow ("Riff note grid", juce::Colours::black, juce::DocumentWindow::closeButton)
+    {
+        content.fillDemoRiff();
+        setContentNonOwned (&content, true);
+        setTopLeftPosition (60, 420);
+    }
+    void closeButtonPressed() override { juce::MessageManager::getInstance()->stopDispatchLoop(); }
+    RiffGridWindow content;
+};
 } // namespace
 
 int main (int argc, char** argv)
@@ -356,9 +484,11 @@ int main (int argc, char** argv)
             window->setVisible (true);
             pump (100);
             shootWidgets (writer, window->gallery);
+            shootAmpWidgets (writer);
             shootSelectorRows (writer);
             shootOpenGL (writer);
             shootWindows (writer);
+            shootRiffGrid (writer);
             for (auto* skin : { (juce::LookAndFeel*) &QNLookAndFeelV1::getDefault(), (juce::LookAndFeel*) &QNLookAndFeelWhite::getDefault(),
                                 (juce::LookAndFeel*) &QNLookAndFeel::getDefault() })
             {
@@ -371,7 +501,11 @@ int main (int argc, char** argv)
             writer.writeSheets();
             std::cout << "wrote " << writer.written << " pictures and their contact sheets to " << out.getFullPathName() << "\n";
             if (args.contains ("--show"))
+            {
+                RiffGridShowWindow riffGrid;
+                riffGrid.setVisible (true);
                 juce::MessageManager::getInstance()->runDispatchLoop();
+            }
         }
         status = writer.empty > 0 ? 1 : 0;
     }

@@ -28,21 +28,43 @@ const char* const editorUsageText = R"(  editor  --bundle PATH [--audio [--offli
                                  (pointer moved away first; nothing changed
                                  over 120 ms, at most 3 s); prints the time
                                  since the last release
+          --shot-screen PNG      the same of the whole screen (the plug-in's
+                                 own windows, browsers and dialogs, included)
           --click X,Y            press and release the left button
+          --double-click X,Y     two clicks of the left button, in double-click time
+          --right-click X,Y      press and release the right button
           --drag X1,Y1,X2,Y2     press, move in steps, release
           --hold X,Y,MS          press, wait MS, release
+          --type TEXT            type the text (UTF-8) as key strokes into
+                                 whatever has the keyboard focus
+          --key NAME             press and release one key, named as X names
+                                 it (Return, Escape, Tab, BackSpace, Delete,
+                                 Left, F5, a), modifiers in front: ctrl+a,
+                                 shift+Tab, alt+F4
           --param INDEX=VALUE    set a host parameter (normalised) with a gesture;
                                  with --audio, those before any other action
                                  are set before the first block
-          --pause MS             run the message loop for MS
+          --pause MS             run the message loop for MS (with --audio,
+                                 also until MS of audio has been rendered)
+          --state-in FILE        load a plug-in state, as a host restores one
           --state-out FILE       save the plug-in state
           --cycles N             close and reopen the window N times
+          --tempo BPM            (--audio) the host's tempo from the next block (120)
+          --playing 0|1          (--audio) the host's transport state from the
+                                 next block (0: stopped); prints "transport
+                                 BPM PLAYING FRAME" with the frame at which
+                                 the audio thread took it; given before any
+                                 other action, both hold from the first block
           --audio renders timed blocks on an audio thread meanwhile (48 kHz,
           512 frames), playing --midi and writing --out at the end, and prints
           the frames at which each press and release reached the display
           ("at ACTION PRESS RELEASE"); --offline tells the plug-in so, as a
           host's offline render does; observed parameter changes ("param
-          INDEX VALUE") and gestures ("gesture begin|end INDEX") are printed
+          INDEX VALUE") and gestures ("gesture begin|end INDEX") are printed.
+          After each action every top-level window that appeared (or moved,
+          or changed its title) is printed as "window TITLE X Y W H" (screen
+          pixels; the host's own window is titled "orvo-host"), every one
+          that went away as "closed TITLE"
 )";
 
 namespace
@@ -159,13 +181,83 @@ private:
     std::vector<juce::String> pending;
 };
 
+/** The host's transport: tempo and play state set on the message thread,
+    taken by the audio thread at the start of a block. The position advances
+    only while the transport plays. */
+class EditorPlayHead : public juce::AudioPlayHead
+{
+public:
+    /** Message thread: the transport from the next block on. Returns the
+        number of this request. */
+    int set (double newBpm, bool newPlaying)
+    {
+        pendingBpm.store (newBpm);
+        pendingPlaying.store (newPlaying);
+        return requested.fetch_add (1) + 1;
+    }
+
+    /** The number of set() calls the audio thread has taken, and the frame at
+        which it took the last. */
+    int takenCount() const { return taken.load(); }
+    juce::int64 takenAtFrame() const { return takenFrame.load(); }
+
+    /** Audio thread, before each block. */
+    void startBlock (juce::int64 frame)
+    {
+        if (const int r = requested.load(); r != taken.load())
+        {
+            bpm = pendingBpm.load();
+            playing = pendingPlaying.load();
+            takenFrame.store (frame);
+            taken.store (r);
+        }
+        blockFrame = frame;
+    }
+
+    /** Audio thread, after each block of `frames`. */
+    void endBlock (int frames)
+    {
+        if (playing)
+        {
+            ppq += frames / sampleRate * bpm / 60.0;
+            playedFrames += frames;
+        }
+    }
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setTimeSignature (TimeSignature { 4, 4 });
+        info.setTimeInSamples (playedFrames);
+        info.setTimeInSeconds ((double) playedFrames / sampleRate);
+        info.setPpqPosition (ppq);
+        info.setPpqPositionOfLastBarStart (std::floor (ppq / 4.0) * 4.0);
+        info.setIsPlaying (playing);
+        info.setIsRecording (false);
+        info.setIsLooping (false);
+        return info;
+    }
+
+private:
+    std::atomic<double> pendingBpm { 120.0 };
+    std::atomic<bool> pendingPlaying { false };
+    std::atomic<int> requested { 0 }, taken { 0 };
+    std::atomic<juce::int64> takenFrame { 0 };
+    // The audio thread's own.
+    double bpm = 120.0, ppq = 0.0;
+    bool playing = false;
+    juce::int64 playedFrames = 0, blockFrame = 0;
+};
+
 /** Renders blocks at the pace of real time, as a host's audio thread does. */
 class AudioThread : public juce::Thread
 {
 public:
-    AudioThread (juce::AudioPluginInstance& p, std::vector<std::pair<juce::int64, juce::MidiMessage>> events)
+    AudioThread (juce::AudioPluginInstance& p, EditorPlayHead& head, std::vector<std::pair<juce::int64, juce::MidiMessage>> events)
         : juce::Thread ("orvo-host audio"),
           plugin (p),
+          playHead (head),
           midi (std::move (events))
     {
         const int channels = std::max (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
@@ -184,7 +276,9 @@ public:
             blockEvents.clear();
             for (; next < midi.size() && midi[next].first < frame + blockSize; ++next)
                 blockEvents.addEvent (midi[next].second, (int) std::max<juce::int64> (0, midi[next].first - frame));
+            playHead.startBlock (frame);
             plugin.processBlock (buffer, blockEvents);
+            playHead.endBlock (blockSize);
             for (size_t c = 0; c < output.size(); ++c)
                 output[c].insert (output[c].end(), buffer.getReadPointer ((int) c), buffer.getReadPointer ((int) c) + blockSize);
             frame += blockSize;
@@ -203,6 +297,7 @@ public:
 
 private:
     juce::AudioPluginInstance& plugin;
+    EditorPlayHead& playHead;
     std::vector<std::pair<juce::int64, juce::MidiMessage>> midi;
     size_t next = 0;
     juce::int64 frame = 0;
@@ -222,6 +317,7 @@ public:
         setSize (editor->getWidth(), editor->getHeight());
         if (! isOnDesktop())
         {
+            setName ("orvo-host");
             setOpaque (true);
             addToDesktop (0);
         }
@@ -307,7 +403,7 @@ bool isCount (const juce::String& v, int max)
 void validate (const Action& a)
 {
     const auto& v = a.value;
-    if (a.name == "click")
+    if (a.name == "click" || a.name == "double-click" || a.name == "right-click")
         numbers (v, 2, a.name);
     else if (a.name == "drag")
         numbers (v, 4, a.name);
@@ -331,9 +427,25 @@ void validate (const Action& a)
         if (value < 0.0f || value > 1.0f)
             fail ("--param values are normalised, 0 to 1: \"" + v + "\"");
     }
-    else if ((a.name == "shot" || a.name == "state-out") && v.trim().isEmpty())
+    else if ((a.name == "shot" || a.name == "shot-screen" || a.name == "state-out" || a.name == "state-in")
+             && v.trim().isEmpty())
         fail ("--" + a.name + " needs a file name");
+    else if (a.name == "type" && (v.isEmpty() || ! juce::CharPointer_UTF8::isValidString (v.toRawUTF8(), (int) v.getNumBytesAsUTF8())))
+        fail ("--type needs a text");
+    else if (a.name == "key" && ! XInput::isKeyName (v.toStdString()))
+        fail ("--key needs a key name such as Return, Escape, Tab, ctrl+a; got \"" + v + "\"");
+    else if (a.name == "tempo")
+    {
+        const auto t = v.trim();
+        if (t.isEmpty() || ! t.containsOnly ("0123456789.") || t.getDoubleValue() <= 0.0 || t.getDoubleValue() > 999.0)
+            fail ("--tempo needs beats per minute, above 0 and at most 999");
+    }
+    else if (a.name == "playing" && v.trim() != "0" && v.trim() != "1")
+        fail ("--playing needs 0 or 1");
 }
+
+/** The actions that set the host's transport. */
+bool isTransport (const Action& a) { return a.name == "tempo" || a.name == "playing"; }
 
 /** Sets a host parameter (INDEX=VALUE, normalised) inside a gesture, as a host does. */
 void setHostParameter (juce::AudioPluginInstance& plugin, const Observer& observer, const juce::String& assignment)
@@ -351,8 +463,9 @@ void setHostParameter (juce::AudioPluginInstance& plugin, const Observer& observ
 class EditorSession
 {
 public:
-    EditorSession (juce::AudioPluginInstance& p, Observer& o, XInput& x, const AudioThread* a)
-        : plugin (p), observer (o), input (x), audio (a)
+    EditorSession (juce::AudioPluginInstance& p, Observer& o, XInput& x, EditorPlayHead& head, const AudioThread* a,
+                   double initialBpm, bool initiallyPlaying)
+        : plugin (p), observer (o), input (x), playHead (head), audio (a), bpm (initialBpm), playing (initiallyPlaying)
     {
     }
 
@@ -360,15 +473,57 @@ public:
     {
         const auto& v = a.value;
         if (a.name == "shot")
-            shot (juce::File::getCurrentWorkingDirectory().getChildFile (v));
-        else if (a.name == "click")
+            shot (juce::File::getCurrentWorkingDirectory().getChildFile (v), false);
+        else if (a.name == "shot-screen")
+            shot (juce::File::getCurrentWorkingDirectory().getChildFile (v), true);
+        else if (a.name == "click" || a.name == "right-click")
         {
             auto n = numbers (v, 2, a.name);
-            press (n[0], n[1]);
+            const int button = a.name == "click" ? 1 : 3;
+            press (n[0], n[1], button);
             pump (60);
+            release (button);
+            printFrames (a.name);
+        }
+        else if (a.name == "double-click")
+        {
+            // Both clicks well inside the double-click time.
+            auto n = numbers (v, 2, a.name);
+            press (n[0], n[1]);
+            pump (30);
+            input.button (false);
+            input.sync();
+            pump (40);
+            input.button (true);
+            input.sync();
+            pump (30);
             release();
             printFrames (a.name);
         }
+        else if (a.name == "type")
+        {
+            if (! input.type (v.toStdString()))
+                fail ("cannot type \"" + v + "\" on this display");
+            pump (150);
+        }
+        else if (a.name == "key")
+        {
+            if (! input.key (v.toStdString()))
+                fail ("cannot press the key " + v);
+            pump (150);
+        }
+        else if (a.name == "state-in")
+        {
+            juce::MemoryBlock state;
+            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (v);
+            if (! file.loadFileAsData (state))
+                fail ("cannot read " + file.getFullPathName());
+            plugin.setStateInformation (state.getData(), (int) state.getSize());
+            std::cout << "state-in\t" << state.getSize() << " bytes\n";
+            pump (250); // two refresh ticks
+        }
+        else if (isTransport (a))
+            setTransport (a);
         else if (a.name == "drag")
         {
             auto n = numbers (v, 4, a.name);
@@ -395,7 +550,13 @@ public:
             setParameter (v);
         else if (a.name == "pause")
         {
+            // With audio running, a pause also lasts until that much audio has
+            // been rendered: an audio thread starved by a busy machine still
+            // plays the whole pause after the action before it.
+            const auto until = framesNow() + (juce::int64) (v.getIntValue() * sampleRate / 1000.0);
             pump (v.getIntValue());
+            while (audio != nullptr && framesNow() < until)
+                pump (5);
         }
         else if (a.name == "state-out")
         {
@@ -417,6 +578,7 @@ public:
             std::cout << "cycled\t" << n << "\n";
         }
         observer.flush();
+        reportWindows();
     }
 
     void open()
@@ -426,6 +588,7 @@ public:
         // command waited for (the window looks again every 100 ms).
         pump (400);
         observer.flush();
+        reportWindows();
     }
 
     void close()
@@ -434,21 +597,40 @@ public:
         window.removeFromDesktop();
         pump (50);
         observer.flush();
+        reportWindows();
+    }
+
+    /** The host's transport as a transport action sets it; before the audio
+        thread starts, from its first block. */
+    void setTransport (const Action& a)
+    {
+        if (a.name == "tempo")
+            bpm = a.value.trim().getDoubleValue();
+        else
+            playing = a.value.trim() == "1";
+        const int request = playHead.set (bpm, playing);
+        if (audio == nullptr)
+            return;
+        // Until the audio thread has taken it (a block lasts about 11 ms).
+        for (int waited = 0; waited < 2000 && playHead.takenCount() < request; waited += 2)
+            pump (2);
+        std::cout << "transport\t" << juce::String (bpm, bpm == std::floor (bpm) ? 0 : 3) << "\t" << (playing ? 1 : 0) << "\t" << playHead.takenAtFrame()
+                  << "\n";
     }
 
 private:
-    void press (int x, int y)
+    void press (int x, int y, int button = 1)
     {
         input.moveTo (x, y);
         pump (30);
-        input.button (true);
+        input.button (true, button);
         input.sync();
         pressFrame = framesNow();
     }
 
-    void release()
+    void release (int button = 1)
     {
-        input.button (false);
+        input.button (false, button);
         input.sync();
         releaseFrame = framesNow();
         releasedAt = juce::Time::getMillisecondCounterHiRes();
@@ -464,12 +646,35 @@ private:
             std::cout << "at\t" << action << "\t" << pressFrame << "\t" << releaseFrame << "\n";
     }
 
-    void shot (const juce::File& target)
+    /** Prints the top-level windows that appeared, moved or were renamed
+        since the last call, and those that went away. */
+    void reportWindows()
+    {
+        std::map<unsigned long, XInput::Window> now;
+        for (auto& w : input.topLevelWindows())
+            now[w.id] = w;
+        for (auto& [id, w] : shown)
+            if (now.count (id) == 0)
+                std::cout << "closed\t" << w.title << "\n";
+        for (auto& [id, w] : now)
+        {
+            auto it = shown.find (id);
+            if (it == shown.end() || it->second.title != w.title || it->second.x != w.x || it->second.y != w.y
+                || it->second.width != w.width || it->second.height != w.height)
+                std::cout << "window\t" << w.title << "\t" << w.x << "\t" << w.y << "\t" << w.width << "\t" << w.height
+                          << "\n";
+        }
+        shown = std::move (now);
+        std::cout.flush();
+    }
+
+    void shot (const juce::File& target, bool wholeScreen)
     {
         // No hover state in the picture.
         input.moveTo (input.screenWidth() - 1, input.screenHeight() - 1);
         pump (100);
-        const int w = window.getWidth(), h = window.getHeight();
+        const int w = wholeScreen ? input.screenWidth() : window.getWidth();
+        const int h = wholeScreen ? input.screenHeight() : window.getHeight();
         auto pixels = input.grab (0, 0, w, h);
         if (pixels.empty())
             fail ("cannot read the screen");
@@ -513,8 +718,12 @@ private:
     juce::AudioPluginInstance& plugin;
     Observer& observer;
     XInput& input;
+    EditorPlayHead& playHead;
     const AudioThread* audio;
     HostWindow window;
+    std::map<unsigned long, XInput::Window> shown;
+    double bpm = 120.0;
+    bool playing = false;
     juce::int64 pressFrame = 0, releaseFrame = 0;
     double releasedAt = 0.0;
 };
@@ -524,7 +733,10 @@ int runEditor (const juce::StringArray& args)
     juce::String bundlePath, midiPath, outPath;
     bool audio = false, offline = false;
     std::vector<Action> actions;
-    static const juce::StringArray actionNames { "shot", "click", "drag", "hold", "param", "pause", "state-out", "cycles" };
+    static const juce::StringArray actionNames { "shot",  "shot-screen", "click",    "double-click", "right-click",
+                                                 "drag",  "hold",        "type",     "key",          "param",
+                                                 "pause", "state-in",    "state-out", "cycles",      "tempo",
+                                                 "playing" };
     for (int i = 0; i < args.size(); ++i)
     {
         const auto arg = args[i];
@@ -556,6 +768,9 @@ int runEditor (const juce::StringArray& args)
         validate (a);
     if ((midiPath.isNotEmpty() || outPath.isNotEmpty() || offline) && ! audio)
         fail ("--midi, --out and --offline need --audio");
+    for (auto& a : actions)
+        if (isTransport (a) && ! audio)
+            fail ("--tempo and --playing need --audio");
 
     const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (bundlePath);
     if (! bundle.exists())
@@ -585,6 +800,8 @@ int runEditor (const juce::StringArray& args)
     plugin->setBusesLayout (layout);
     plugin->enableAllBuses();
     plugin->setNonRealtime (offline);
+    EditorPlayHead playHead;
+    plugin->setPlayHead (&playHead);
     plugin->prepareToPlay (sampleRate, blockSize);
     // Actions on a window that is still busy with the first load would find
     // it disabled, and renders would start before the samples are in.
@@ -594,22 +811,34 @@ int runEditor (const juce::StringArray& args)
     Observer observer (*plugin);
     plugin->addListener (&observer);
 
-    // Parameters given before any other action are set before the first
-    // block, as the render command sets its --param values.
+    // Parameters and the transport given before any other action are set
+    // before the first block, as the render command sets its --param values.
+    double bpm = 120.0;
+    bool playing = false;
     size_t firstAction = 0;
-    for (; audio && firstAction < actions.size() && actions[firstAction].name == "param"; ++firstAction)
-        setHostParameter (*plugin, observer, actions[firstAction].value);
+    for (; audio && firstAction < actions.size() && (actions[firstAction].name == "param" || isTransport (actions[firstAction]));
+         ++firstAction)
+    {
+        const auto& a = actions[firstAction];
+        if (a.name == "param")
+            setHostParameter (*plugin, observer, a.value);
+        else if (a.name == "tempo")
+            bpm = a.value.trim().getDoubleValue();
+        else
+            playing = a.value.trim() == "1";
+    }
+    playHead.set (bpm, playing);
     observer.flush();
 
     std::unique_ptr<AudioThread> audioThread;
     if (audio)
     {
-        audioThread = std::make_unique<AudioThread> (*plugin, std::move (midi));
+        audioThread = std::make_unique<AudioThread> (*plugin, playHead, std::move (midi));
         audioThread->startThread (juce::Thread::Priority::highest);
     }
 
     {
-        EditorSession session (*plugin, observer, input, audioThread.get());
+        EditorSession session (*plugin, observer, input, playHead, audioThread.get(), bpm, playing);
         session.open();
         for (size_t i = firstAction; i < actions.size(); ++i)
             session.run (actions[i]);
@@ -624,6 +853,7 @@ int runEditor (const juce::StringArray& args)
     }
     plugin->removeListener (&observer);
     plugin->releaseResources();
+    plugin->setPlayHead (nullptr);
     observer.flush();
     return 0;
 }

@@ -564,6 +564,8 @@ std::map<juce::String, Art> arts()
     };
     addEditorArt (m);
     addMainPageArt (m);
+    addAmpPageArt (m);
+    addRiffGridArt (m);
     return m;
 }
 } // namespace

@@ -37,3 +37,10 @@ void addEditorArt (std::map<juce::String, ImageArtFunction>& table);
 /** Adds the pictures of the main page, the on-screen keyboard and the header
     fretboard. */
 void addMainPageArt (std::map<juce::String, ImageArtFunction>& arts);
+
+/** Adds the pictures of the amplifier page: page, control bar, heads,
+    cabinets, microphones and the mixer. */
+void addAmpPageArt (std::map<juce::String, ImageArtFunction>& arts);
+
+/** Adds the riff note grid's cursors, menu icons, note marks and lane strips. */
+void addRiffGridArt (std::map<juce::String, ImageArtFunction>& arts);

@@ -7,6 +7,19 @@
 
 #include <iostream>
 
+namespace
+{
+bool isOpaque (const juce::Image& image)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (data.getPixelColour (x, y).getAlpha() != 255)
+                return false;
+    return true;
+}
+} // namespace
+
 int main (int argc, char** argv)
 {
     if (argc != 3)
@@ -26,12 +39,16 @@ int main (int argc, char** argv)
     for (const auto& e : entries)
     {
         bool known = false;
-        const auto image = drawImageEntry (e, known);
+        auto image = drawImageEntry (e, known);
         if (! known)
         {
             std::cerr << "orvo-imagegen: unknown art \"" << e.art << "\" for " << e.nameSpace << " " << e.id << "\n";
             return 1;
         }
+        // A picture without any transparency is written without its alpha
+        // channel: it loads as an opaque image, which draws as a plain copy.
+        if (isOpaque (image))
+            image = image.convertedToFormat (juce::Image::RGB);
         juce::MemoryOutputStream png;
         juce::PNGImageFormat format;
         if (! format.writeImageToStream (image, png))

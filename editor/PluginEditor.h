@@ -47,6 +47,8 @@ public:
 
     /** Builds the window on its processor. */
     explicit OrvoAudioProcessorEditor (OrvoAudioProcessor& processor);
+    /** The processor's window maker (OrvoAudioProcessor::setEditorMaker). */
+    static juce::AudioProcessorEditor* make (OrvoAudioProcessor& processor);
     ~OrvoAudioProcessorEditor() override;
 
     void paint (juce::Graphics&) override;
@@ -99,6 +101,7 @@ private:
     void endInterruptedGestures();
     void timerCallback() override;
     QNGPageTable::Entry mainPageEntry();
+    QNGPageTable::Entry ampPageEntry();
     static bool readOpenGLSetting();
 
     OrvoAudioProcessor& orvo;

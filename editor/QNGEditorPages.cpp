@@ -3,6 +3,8 @@
 #include "PluginProcessor.h"
 #include "QNGFretBoard.h"
 #include "QNGMainPanel.h"
+#include "QNAmpPanel.h"
+#include "QNAmpPictures.h"
 
 QNGEditorPages::MainPage QNGEditorPages::makeMainPage (OrvoAudioProcessor& processor)
 {
@@ -15,6 +17,12 @@ QNGEditorPages::MainPage QNGEditorPages::makeMainPage (OrvoAudioProcessor& proce
     page.useStrumTooltips = [p] (bool) { p->checkKeyboardState(); };
     page.component = std::move (panel);
     return page;
+}
+
+std::unique_ptr<juce::Component> QNGEditorPages::makeAmpPage (OrvoAudioProcessor& processor)
+{
+    return std::make_unique<QNAmpPanel> (QNAmpPictures::load (QNAmpPictures::page()), processor, processor.getParameterList(),
+                                         processor.getAmpMeters());
 }
 
 std::unique_ptr<juce::Component> QNGEditorPages::makeFretboard (OrvoAudioProcessor& processor)

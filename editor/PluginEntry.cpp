@@ -1,3 +1,4 @@
+#include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "QNDSHelper.h"
 #include "QNZuvazaAmpDouble.h"
@@ -5,6 +6,7 @@
 // The factory function JUCE's VST3 wrapper calls to create an instance.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    OrvoAudioProcessor::setEditorMaker (&OrvoAudioProcessorEditor::make);
     return new OrvoAudioProcessor();
 }
 

@@ -67,6 +67,7 @@ OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processo
     pages = std::make_unique<QNGPageTable> (*this, paramList.currentPage, paramList.animationsOff, openGLEnabled,
                                             &header.getTab (QNGEditorHeader::mainTab));
     pages->add (mainPageEntry());
+    pages->add (ampPageEntry());
     for (int t = 0; t < QNGEditorHeader::numTabs; ++t)
         header.getTab (t).setEnabled (pages->contains (QNGEditorHeader::pageNameOf (t)));
 
@@ -112,9 +113,9 @@ OrvoAudioProcessorEditor::~OrvoAudioProcessorEditor()
     juce::ignoreUnused (countedPresent);
 }
 
-juce::AudioProcessorEditor* OrvoAudioProcessor::createEditor()
+juce::AudioProcessorEditor* OrvoAudioProcessorEditor::make (OrvoAudioProcessor& processor)
 {
-    return new OrvoAudioProcessorEditor (*this);
+    return new OrvoAudioProcessorEditor (processor);
 }
 
 void OrvoAudioProcessorEditor::endInterruptedGestures()
@@ -144,6 +145,15 @@ QNGPageTable::Entry OrvoAudioProcessorEditor::mainPageEntry()
         mainPage = QNGEditorPages::makeMainPage (orvo);
         return std::move (mainPage.component);
     };
+    return entry;
+}
+
+QNGPageTable::Entry OrvoAudioProcessorEditor::ampPageEntry()
+{
+    QNGPageTable::Entry entry;
+    entry.name = "amp";
+    entry.wholeWindow = true;
+    entry.build = [this] { return QNGEditorPages::makeAmpPage (orvo); };
     return entry;
 }
 

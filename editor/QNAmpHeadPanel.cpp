@@ -1,0 +1,170 @@
+#include "QNAmpHeadPanel.h"
+
+#include "LocalParameters.h"
+#include "QNAmpCabPanel.h"
+#include "QNControlGestures.h"
+#include "QNGParameterRowNames.h"
+
+const char* const QNAmpHeadPanel::modelNames_[numModels] = { "57 Delight", "65 Twang", "Jazz 120",
+                                                             "Lead 800", "Metal Treble", "Metal Double" };
+
+namespace
+{
+juce::ComponentAnimator& headAnimator() { return juce::Desktop::getInstance().getAnimator(); }
+
+/** A slide draws the leaving picture through a snapshot made for a display;
+    without any display the pictures change at once. */
+bool headAnimatorCanSlide() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr; }
+} // namespace
+
+QNAmpHeadPanel::QNAmpHeadPanel (QNPluginExtAPI& api, QNGParameterList& list, QNSliderAndKnobLabel& valueLabel,
+                                QNAmpCabPanel& cabinetView)
+    : paramList (list),
+      cabPanel (cabinetView)
+{
+    heads.add (new AmpHead57 (api, list, valueLabel));
+    heads.add (new AmpHeadTwin (api, list, valueLabel));
+    heads.add (new AmpHeadJC120 (api, list, valueLabel));
+    heads.add (new AmpHeadJCM800 (api, list, valueLabel));
+    heads.add (new AmpHeadTriple (api, list, valueLabel));
+    heads.add (new AmpHeadDouble (api, list, valueLabel));
+
+    modelManager = std::make_unique<QNRadioButtonManager>();
+    // A stored model with no head of its own shows the head that plays.
+    currentModel = juce::jlimit (0, numModels - 1, QNControlGestures::truncate (list.getParameter (QNGRow::ampTypeIndex)));
+
+    const auto picture = QNAmpPictures::modelButton();
+    for (int i = 0; i < numModels; ++i)
+    {
+        addChildComponent (heads[i]);
+        heads[i]->setVisible (i == currentModel);
+        auto* b = modelButtons.add (new QNRadioButton (this, modelManager.get(), i, picture.data, picture.size, &list,
+                                                       QNGRow::ampTypeIndex, {}, nullptr));
+        addAndMakeVisible (b);
+        b->setTooltip (heads[i]->getName());
+    }
+
+    const auto prev = QNAmpPictures::previousArrow(), next = QNAmpPictures::nextArrow();
+    prevButton = std::make_unique<QNClickButton> (this, prev.data, prev.size, juce::String());
+    nextButton = std::make_unique<QNClickButton> (this, next.data, next.size, juce::String());
+    addAndMakeVisible (*prevButton);
+    addAndMakeVisible (*nextButton);
+
+    headAnimator().addChangeListener (this);
+}
+
+QNAmpHeadPanel::~QNAmpHeadPanel()
+{
+    headAnimator().removeChangeListener (this);
+    for (auto* head : heads)
+        headAnimator().cancelAnimation (head, false);
+}
+
+juce::Rectangle<int> QNAmpHeadPanel::homeOf (const AmpHead& head) const
+{
+    return { headX, getHeight() - AmpHead::faceHeight, head.getWidth(), head.getHeight() };
+}
+
+void QNAmpHeadPanel::resized()
+{
+    const int h = getHeight();
+    for (auto* head : heads)
+        if (! headAnimator().isAnimating (head))
+            head->setBounds (homeOf (*head));
+    for (int i = 0; i < modelButtons.size(); ++i)
+        modelButtons[i]->setBounds (1121 + 17 * i, h - 509, 17, 17);
+    prevButton->setBounds (54, h - 290, 22, 38);
+    nextButton->setBounds (1174, h - 290, 22, 38);
+}
+
+void QNAmpHeadPanel::buttonClicked (juce::Button* b)
+{
+    const int c = currentModel;
+    if (b == nextButton.get())
+        changeModel ((c + 1) % numModels, 1, true);
+    else if (b == prevButton.get())
+        changeModel ((c + numModels - 1) % numModels, -1, true);
+    else if (modelButtons.contains (dynamic_cast<QNRadioButton*> (b)))
+    {
+        const int r = modelManager->selectedIndex;
+        if (r >= 0 && r < numModels)
+            changeModel (r, r - c, false);
+    }
+}
+
+void QNAmpHeadPanel::changeModel (int target, int direction, bool fromArrow)
+{
+    const bool animated = ! paramList.animationsOff && headAnimatorCanSlide();
+    if (direction != 0)
+    {
+        auto* old = heads[currentModel];
+        auto* fresh = heads[target];
+        headAnimator().cancelAnimation (fresh, false);
+        const auto home = homeOf (*fresh);
+        if (! animated)
+        {
+            headAnimator().cancelAnimation (old, false);
+            old->setVisible (false);
+            currentModel = target;
+            fresh->setBounds (home);
+        }
+        else
+        {
+            const bool forward = direction > 0;
+            headAnimator().animateComponent (old, old->getBounds().withX (forward ? -old->getWidth() : getWidth()), 1.0f, slideMs, true,
+                                             1.0, 1.0);
+            currentModel = target;
+            fresh->setBounds (home.withX (forward ? getWidth() : -fresh->getWidth()));
+        }
+        if (fromArrow)
+        {
+            modelManager->selectedIndex = currentModel;
+            if (auto* on = modelButtons[currentModel])
+                on->setToggleState (true, juce::dontSendNotification);
+        }
+    }
+
+    paramList.setParameter (QNGRow::ampTypeIndex, (float) currentModel);
+
+    if (direction != 0)
+    {
+        auto* fresh = heads[currentModel];
+        if (! animated)
+            fresh->setVisible (true);
+        else
+            headAnimator().animateComponent (fresh, homeOf (*fresh), 1.0f, slideMs, false, 1.0, 1.0);
+    }
+
+    const int position = currentModel < QNAmpCabPanel::defaultCabMap_.size() ? QNAmpCabPanel::defaultCabMap_[currentModel] : 0;
+    auto* box = cabPanel.comboBoxes[QNAmpCabPanel::cabinetBox];
+    if (position < box->getNumItems())
+        box->setSelectedId (box->getItemId (position), juce::sendNotificationAsync);
+}
+
+void QNAmpHeadPanel::changeListenerCallback (juce::ChangeBroadcaster* b)
+{
+    if (b == &headAnimator())
+    {
+        // A head that slid out ends visible beside the panel: hide it.
+        for (int i = 0; i < heads.size(); ++i)
+            if (i != currentModel && heads[i]->isVisible() && ! headAnimator().isAnimating (heads[i]))
+                heads[i]->setVisible (false);
+        return;
+    }
+    bool fromModelButton = false;
+    for (auto* button : modelButtons)
+        fromModelButton = fromModelButton || b == static_cast<QNAutomationControl*> (button);
+    if (! fromModelButton)
+        return;
+    const int v = QNControlGestures::truncate (paramList.getParameter (QNGRow::ampTypeIndex));
+    if (v == currentModel || v < 0 || v >= numModels)
+        return;
+    for (auto* head : heads)
+    {
+        headAnimator().cancelAnimation (head, false);
+        head->setVisible (false);
+    }
+    currentModel = v;
+    heads[v]->setBounds (homeOf (*heads[v]));
+    heads[v]->setVisible (true);
+}

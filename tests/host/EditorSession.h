@@ -1,0 +1,219 @@
+#pragma once
+
+#include "host/HostRunner.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include "QNStateChunk.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// The plug-in's window hosted by the command-line host on a virtual X server
+// of its own, and what the tests read back from a session: pictures, stored
+// rows, the frames of gestures, the audio.
+
+namespace editorsession
+{
+using Area = juce::Rectangle<int>;
+
+/** A virtual X server of the test's own (Xvfb), for as long as it lives:
+    editor tests that run side by side must not share the pointer, nor cover
+    each other's window. */
+class PrivateDisplay
+{
+public:
+    static inline const juce::File server { "/usr/bin/Xvfb" };
+
+    PrivateDisplay()
+    {
+        for (int attempt = 0; attempt < 8 && number < 0; ++attempt)
+        {
+            const int n = 300 + (int) ((getpid() * 7 + attempt * 151) % 600);
+            if (juce::File ("/tmp/.X" + juce::String (n) + "-lock").exists())
+                continue;
+            const auto display = ":" + std::to_string (n);
+            pid = fork();
+            if (pid == 0)
+            {
+                prctl (PR_SET_PDEATHSIG, SIGKILL);
+                const int null = open ("/dev/null", O_WRONLY);
+                dup2 (null, 1);
+                dup2 (null, 2);
+                execl ("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
+                       (char*) nullptr);
+                _exit (127);
+            }
+            const juce::File socket ("/tmp/.X11-unix/X" + juce::String (n));
+            for (int waited = 0; waited < 10000 && pid > 0; waited += 10)
+            {
+                if (socket.exists())
+                {
+                    number = n;
+                    break;
+                }
+                int status = 0;
+                if (waitpid (pid, &status, WNOHANG) == pid)
+                    pid = -1; // taken meanwhile: the next number
+                else
+                    juce::Thread::sleep (10);
+            }
+            if (number < 0)
+                stop();
+        }
+    }
+
+    ~PrivateDisplay() { stop(); }
+
+    /** The value for DISPLAY, or empty when no server started. */
+    juce::String name() const { return number >= 0 ? ":" + juce::String (number) : juce::String(); }
+
+private:
+    void stop()
+    {
+        if (pid > 0)
+        {
+            kill (pid, SIGTERM);
+            waitpid (pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+
+    pid_t pid = -1;
+    int number = -1;
+};
+
+/** Runs the host's editor command on an X server of its own. */
+inline HostRunner::Result editor (juce::StringArray actions)
+{
+    PrivateDisplay display;
+    if (display.name().isEmpty())
+        return { -1, "no virtual X server started" };
+    setenv ("DISPLAY", display.name().toRawUTF8(), 1);
+    actions.insert (0, HostRunner::bundle());
+    actions.insert (0, "--bundle");
+    actions.insert (0, "editor");
+    return HostRunner::run (actions, 180000);
+}
+
+inline int occurrences (const juce::String& text, const juce::String& what)
+{
+    int n = 0;
+    for (int i = text.indexOf (what); i >= 0; i = text.indexOf (i + 1, what))
+        ++n;
+    return n;
+}
+
+inline juce::Image load (const juce::File& f) { return juce::ImageFileFormat::loadFrom (f); }
+
+inline int colours (const juce::Image& image, Area area)
+{
+    std::set<juce::uint32> seen;
+    for (int y = area.getY(); y < area.getBottom(); y += 2)
+        for (int x = area.getX(); x < area.getRight(); x += 2)
+            seen.insert (image.getPixelAt (x, y).getARGB());
+    return (int) seen.size();
+}
+
+inline int differingPixels (const juce::Image& a, const juce::Image& b, Area area)
+{
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return n;
+}
+
+/** Pixels that differ outside every allowed area, and where they are. */
+struct Outside
+{
+    int pixels = 0;
+    Area box;
+};
+
+inline Outside differingOutside (const juce::Image& a, const juce::Image& b, std::initializer_list<Area> allowed)
+{
+    Outside o;
+    for (int y = 0; y < std::min (a.getHeight(), b.getHeight()); ++y)
+        for (int x = 0; x < std::min (a.getWidth(), b.getWidth()); ++x)
+        {
+            bool inside = false;
+            for (auto& r : allowed)
+                inside = inside || r.contains (x, y);
+            if (! inside && a.getPixelAt (x, y) != b.getPixelAt (x, y))
+            {
+                o.box = o.pixels++ == 0 ? Area (x, y, 1, 1) : o.box.getUnion ({ x, y, 1, 1 });
+            }
+        }
+    return o;
+}
+
+/** A row's stored text in a host state file the command-line host wrote;
+    empty when the file or the row is missing. */
+inline juce::String storedText (const juce::File& hostState, const juce::String& rowName)
+{
+    juce::MemoryBlock saved;
+    if (! hostState.loadFileAsData (saved))
+        return {};
+    auto state = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    if (state == nullptr || state->getChildByName ("IComponent") == nullptr)
+        return {};
+    juce::MemoryBlock chunk;
+    chunk.fromBase64Encoding (state->getChildByName ("IComponent")->getAllSubText());
+    auto document = QNStateChunk::unwrap (chunk.getData(), (int) chunk.getSize());
+    if (document == nullptr)
+        return {};
+    for (auto* e : document->getChildWithTagNameIterator ("Parameter"))
+        if (e->getStringAttribute ("Name") == rowName)
+            return e->getStringAttribute ("Value");
+    return {};
+}
+
+/** A row's stored value as a number (NaN when missing). */
+inline double storedRow (const juce::File& hostState, const juce::String& rowName)
+{
+    const auto text = storedText (hostState, rowName);
+    return text.isEmpty() ? std::nan ("") : text.getDoubleValue();
+}
+
+/** The press and release frames the host printed for the n-th input action of a kind. */
+inline std::pair<juce::int64, juce::int64> framesOf (const juce::String& output, const juce::String& action, int n = 0)
+{
+    for (auto& line : juce::StringArray::fromLines (output))
+        if (line.startsWith ("at\t" + action + "\t") && n-- == 0)
+        {
+            auto fields = juce::StringArray::fromTokens (line, "\t", "");
+            return { fields[2].getLargeIntValue(), fields[3].getLargeIntValue() };
+        }
+    return { -1, -1 };
+}
+
+inline std::vector<float> leftChannel (const juce::File& wav)
+{
+    auto reader = HostRunner::openWav (wav);
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&b, 0, b.getNumSamples(), 0, true, true);
+    return { b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples() };
+}
+
+inline double rms (const std::vector<float>& x, juce::int64 from, juce::int64 to)
+{
+    double sum = 0.0;
+    juce::int64 n = 0;
+    for (auto i = std::max<juce::int64> (0, from); i < std::min<juce::int64> (to, (juce::int64) x.size()); ++i, ++n)
+        sum += (double) x[(size_t) i] * x[(size_t) i];
+    return n > 0 ? std::sqrt (sum / (double) n) : 0.0;
+}
+} // namespace editorsession
