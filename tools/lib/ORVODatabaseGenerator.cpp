@@ -26,6 +26,10 @@ constexpr double legatoLead = 0.04;
 /** A note that continues another (hammer-on, pull-off, legato slide, slide-out) starts
     as the string of a note picked this long before: at its level and spectrum. */
 constexpr double legatoAge = 0.4;
+/** The finger of a pull-off plucks the string as it leaves with a soft pulse: it restores the low
+    partials, while the highs go on fading. Its string is the one of a note picked this long
+    before, brought up to the level of one picked legatoAge before. */
+constexpr double pullOffAge = 0.7;
 /** A hammer-on drives the string onto the fret: a short tap this long after the engine's start
     point (past the voice's very short attack), peaking at this level in dB against the stroke of
     the note it continues. The engine plays the tap at the hammer-on's own velocity, whatever the level of
@@ -268,7 +272,10 @@ QNPluckedString::Params stringParams (Kind kind, int note, int string, double st
     p.frequency *= std::pow (2.0, (fret > 0 ? 2.5 : 1.0) * v.next() / 1200.0);
     p.pickPosition = alongFretted (pickDistance * (1.0 + 0.012 * v.next()), fret);
     p.pickWidthSeconds = (0.5e-3 - 0.3e-3 * strength) * (1.0 + 0.04 * v.next());
-    p.crossShare = 0.33 + 0.02 * v.next();
+    // The plane across the top takes a fifth of the stroke and dies well before the other: the
+    // partials beat a few dB, not deep enough to carry a level that a legato note must meet.
+    p.crossShare = 0.22 + 0.02 * v.next();
+    p.crossDecayRatio = 2.4;
     // A hard stroke stretches the string: its pitch starts sharp and settles.
     p.attackCents = (4.0 + 14.0 * strength) * (1.0 + 0.1 * v.next());
     p.attackGlideSeconds = 0.05;
@@ -319,7 +326,7 @@ QNPluckedString::Params stringParams (Kind kind, int note, int string, double st
             // The engine starts these 40 ms in, where the finger lands.
             p.contactSeconds = legatoLead;
             p.contactLevel = 0.0;
-            p.age = legatoAge;
+            p.age = kind == Kind::pullOff ? pullOffAge : legatoAge;
             p.attackSeconds = kind == Kind::hammerOn ? hammerRise : 0.002;
             p.attackCents = 1.5;
             break;
@@ -357,13 +364,7 @@ QNPluckedString::Params stringParams (Kind kind, int note, int string, double st
             break;
     }
     if (continuesNote (kind))
-    {
-        // No new stroke: no pick noise; the plane across the top, which dies sooner, has mostly
-        // died away in the ring before, so the partials hardly beat any more.
-        p.releaseNoiseLevel = p.longitudinalLevel = 0.0;
-        p.crossPhase = 0.0;
-        p.crossShare = 0.15;
-    }
+        p.releaseNoiseLevel = p.longitudinalLevel = 0.0; // no new stroke
     return p;
 }
 
@@ -792,7 +793,13 @@ juce::String writePickup (const juce::File& folder, const std::string& name, con
                             const bool tapped = family.kind == Kind::hammerOn;
                             j.render = [p, stroke, finger, trim, fingered, fingerDb, tapped, loops, minLoop = loopSecondsOf (o)]() mutable
                             {
-                                const double g = strokeGain (stroke) * trim;
+                                double g = strokeGain (stroke) * trim;
+                                if (p.age > legatoAge)
+                                {
+                                    auto fresh = p;
+                                    fresh.age = 0.0;
+                                    g *= dbToGain (QNPluckedString::levelAt (fresh, legatoAge) - QNPluckedString::levelAt (fresh, p.age));
+                                }
                                 p.gain = g;
                                 auto x = QNPluckedString::render (p);
                                 if (fingered)
