@@ -272,10 +272,12 @@ QNPluckedString::Params stringParams (Kind kind, int note, int string, double st
     p.frequency *= std::pow (2.0, (fret > 0 ? 2.5 : 1.0) * v.next() / 1200.0);
     p.pickPosition = alongFretted (pickDistance * (1.0 + 0.012 * v.next()), fret);
     p.pickWidthSeconds = (0.5e-3 - 0.3e-3 * strength) * (1.0 + 0.04 * v.next());
-    // The plane across the top takes a fifth of the stroke and dies well before the other: the
-    // partials beat a few dB, not deep enough to carry a level that a legato note must meet.
+    // The plane across the top takes a fifth of the stroke, starts out of step with the other
+    // (the angle of the stroke) and dies well before it: the partials beat a few dB, not deep
+    // enough to carry a level that a legato note must meet.
     p.crossShare = 0.22 + 0.02 * v.next();
     p.crossDecayRatio = 2.4;
+    p.crossPhase = 0.9;
     // A hard stroke stretches the string: its pitch starts sharp and settles.
     p.attackCents = (4.0 + 14.0 * strength) * (1.0 + 0.1 * v.next());
     p.attackGlideSeconds = 0.05;
