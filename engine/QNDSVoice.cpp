@@ -402,10 +402,15 @@ void QNDSVoice::serviceStream()
     {
         const auto half = (size_t) (diskNextSegment & 1);
         auto& buf = buffers[half];
+        uint64_t written = 0;
         const auto n = openedSample->file.readFrames (buf.get(), readPos, (uint64_t) bufferFrames, info.useLoop,
-                                                      info.loopStartPos, info.loopEndPos, true);
+                                                      info.loopStartPos, info.loopEndPos, true, &written);
+        // Past the sample's end the half holds what an earlier segment left there; the frames read
+        // around the last one must find silence.
         if (n == readPos)
-            std::fill (buf.get(), buf.get() + (ptrdiff_t) bufferFrames * ch, 0.0f);
+            written = 0;
+        if (written < (uint64_t) bufferFrames)
+            std::fill (buf.get() + (ptrdiff_t) written * ch, buf.get() + (ptrdiff_t) bufferFrames * ch, 0.0f);
         auto& next = nextFrames[half];
         next.fill (0.0f);
         if (openedSample->file.readFrames (next.data(), n, 2, info.useLoop, info.loopStartPos, info.loopEndPos, true) == n)

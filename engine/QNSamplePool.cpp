@@ -507,6 +507,8 @@ bool QNSamplePool::listSample (const Element& e, const std::string& dbName, int 
     info.useLoop = e.getIntAttribute ("UseLoop");
     info.loopStartPos = readInt64 (e, "LoopStartPos");
     info.loopEndPos = readInt64 (e, "LoopEndPos");
+    const double loopDecay = e.getDoubleAttribute ("LoopDecay");
+    info.loopDecayDb = std::isfinite (loopDecay) ? (float) std::clamp (loopDecay, 0.0, 1000.0) : 0.0f;
     info.cueStartPos = readInt64 (e, "CueStartPos");
     info.tune = std::clamp (e.getIntAttribute ("Tune"), -2400, 2400);
     const double gain = e.getDoubleAttribute ("Gain");

@@ -227,15 +227,16 @@ void ORVOConfigurator::configVoiceStarted (QNVoice* voice)
     // Its level at this frame: it renders up to here first.
     instrument->catchUpVoice (previous);
 
-    // Its level now: the frames around its position at its gains (a note still in its attack is
-    // heading for full level). The new note's: the frames it starts with, at full envelope, past
-    // the first continuationSkipSeconds (where a hammer-on's finger lands on the fret). RMS over a
-    // few periods.
+    // Its level now: the frames around its position at its gains, a decaying loop's included (a
+    // note still in its attack is heading for full level). The new note's: the frames it starts
+    // with, at full envelope, past the first continuationSkipSeconds (where a hammer-on's finger
+    // lands on the fret). RMS over a few periods.
     const auto span = [this] (const QNVoice& v)
     { return std::max<int64_t> (1, (int64_t) (continuationWindowSeconds * instrument->sampleRate * v.rateRatio)); };
     const auto at = (int64_t) previous->position;
     const float envelope = previous->attacking ? 1.0f : std::max (0.0f, previous->level);
-    const float now = frameLevel (*previous, at - span (*previous), at + span (*previous)) * envelope * voiceGain (*previous);
+    const float now = frameLevel (*previous, at - span (*previous), at + span (*previous)) * envelope * voiceGain (*previous)
+                      * previous->loopGain;
     const auto from = (int64_t) voice->position
                       + (int64_t) (continuationSkipSeconds * instrument->sampleRate * voice->rateRatio);
     const float start = frameLevel (*voice, from, from + 2 * span (*voice)) * voiceGain (*voice);
