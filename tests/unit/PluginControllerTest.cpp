@@ -115,7 +115,7 @@ namespace
         {
             instrument.controlModule = &module;
             module.controller = &controller;
-            controller.onStrumNow = [this] { ++strums; };
+            controller.onStrumNow = [this] (const QNCtrlMsg&) { ++strums; };
         }
 
         ~ControllerTestRig() { processor.closeEditor(); }
@@ -500,12 +500,13 @@ TEST (PluginController, DisplayFramesTimeTheRefreshWhileTheTimerRuns)
     // last one, and the timer only watches.
     c.startTimer (period);
     const double frame = 1000.0 / 60.0;
-    int frames = 0;
+    // Frame times from their index: summing the frame length drifts, and
+    // whether an eighteenth frame falls inside the third period then depends on t0.
     std::vector<int> ticksAt;
-    for (double t = t0; t < t0 + 3.0 * period; t += frame, ++frames)
+    for (int frames = 0; frames < 18; ++frames)
     {
         const int before = c.ticks;
-        c.displayFrame (t);
+        c.displayFrame (t0 + frames * frame);
         if (c.ticks != before)
             ticksAt.push_back (frames);
     }

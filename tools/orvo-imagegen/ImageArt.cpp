@@ -566,6 +566,7 @@ std::map<juce::String, Art> arts()
     addMainPageArt (m);
     addAmpPageArt (m);
     addRiffGridArt (m);
+    addRiffPageArt (m);
     return m;
 }
 } // namespace
