@@ -61,6 +61,9 @@ public:
     QNRiffFileOperations (juce::Component& owner, QNRiffer& riffer, QNGRiffCommands& commands, QNGParameterList& params,
                           Hooks hooks);
 
+    /** The page's part, which the page may change while no operation runs. */
+    Hooks& getHooks() noexcept { return hooks; }
+
     /** Runs one operation (other numbers do nothing). */
     void run (int operation);
 
