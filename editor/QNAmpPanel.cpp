@@ -1,6 +1,7 @@
 #include "QNAmpPanel.h"
 
 #include "LocalParameters.h"
+#include "PresetComponent.h"
 #include "QNAmpPictures.h"
 #include "QNControlGestures.h"
 #include "QNFontInfo.h"
@@ -110,7 +111,9 @@ QNAmpPanel::QNAmpPanel (juce::Image picture, QNPluginExtAPI& apiToUse, QNGParame
         columns[(size_t) i] = cabPanel->meters[i];
     meterTick.setColumnMeters (columns);
 
-    // The preset bar (preset kind 10) is placed here once the widget set has it.
+    // The amplifier preset bar on the control bar's preset well.
+    presetBar = std::make_unique<PresetComponent> (&list, presetAmp, nullptr);
+    addAndMakeVisible (*presetBar);
 
     if (background.isValid())
         setSize (background.getWidth(), background.getHeight());

@@ -14,6 +14,7 @@
 #include <array>
 #include <memory>
 
+class PresetComponent;
 class QNGParameterList;
 class QNPluginExtAPI;
 
@@ -79,9 +80,8 @@ public:
     juce::ImageComponent controlBar;
     std::unique_ptr<FXMeterHOpaque> inMeter, outMeter;
     std::unique_ptr<FXStateButton> ampSwitch;
-    /** The amplifier preset bar (preset kind 10) at presetBarBounds: left
-        empty until the widget set has its preset bar. */
-    std::unique_ptr<juce::Component> presetBar;
+    /** The amplifier preset bar at presetBarBounds. */
+    std::unique_ptr<PresetComponent> presetBar;
 
 private:
     void timerCallback() override;

@@ -1,5 +1,7 @@
 #include "QNGEditorHeader.h"
 
+#include "PresetComponent.h"
+
 #include "LocalAppInfo.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
@@ -108,6 +110,10 @@ QNGEditorHeader::QNGEditorHeader (OrvoAudioProcessor& processorToUse, juce::Butt
     dbSelector->setTooltip (juce::translate ("DB"));
     showDatabase (databaseIndexOf (processor.getInstrument().dbName));
 
+    presetBar = std::make_unique<PresetComponent> (&paramList, presetGlobal, &processor.getInstrument());
+    // Above the pages, whole-window ones too.
+    presetBar->setAlwaysOnTop (true);
+
     stripImage = std::make_unique<juce::ImageComponent>();
     stripImage->setImage (imageOf (ORVO_IMAGE (BinaryDataLocal, 13)));
     stripImage->setInterceptsMouseClicks (false, false);
@@ -148,6 +154,7 @@ void QNGEditorHeader::addTo (juce::Component& window)
     for (auto& tab : tabs)
         window.addAndMakeVisible (*tab);
     window.addAndMakeVisible (*dbSelector);
+    window.addAndMakeVisible (*presetBar);
     window.addAndMakeVisible (*stripImage);
     window.addChildComponent (*spinner);
     showStringMarker (paramList.ctrlModuleKey.load());
@@ -158,6 +165,7 @@ void QNGEditorHeader::layOut()
     for (int t = 0; t < numTabs; ++t)
         tabs[(size_t) t]->setBounds (13 + 47 * t, 11, 27, 27);
     dbSelector->setBounds (tabs[editorTab]->getX() + 46, 11, 44, 27);
+    presetBar->setBounds (504, 11, 241, 26);
     dbPicture->setBounds (1099, 49, 80, 37);
     stripImage->setBounds (497, 58, stripImage->getImage().getWidth(), stripImage->getImage().getHeight());
     pickAttackKnob->setBounds (1153, 70, 41, 41);

@@ -18,10 +18,12 @@
 #include <string>
 
 class OrvoAudioProcessor;
+class PresetComponent;
 class QNGParameterList;
 
 /** The fixed upper part of the plug-in window: the page tabs, the sample
-    database selector and its picture, the headstock with the six string
+    database selector and its picture, the bar of the whole-instrument
+    presets, the headstock with the six string
     tuners and their two texts, the pick-attack knobs and values, the place of
     the fretboard, the pick shown in strum mode, the marker of the string
     chosen in string-manual MIDI mode and the busy indicator.
@@ -106,6 +108,8 @@ public:
     juce::ImageComponent& getHeadstock() { return *headstockImage; }
     juce::ImageComponent& getStrip() { return *stripImage; }
     QNSpinner& getSpinner() { return *spinner; }
+    /** The bar of the whole-instrument presets. */
+    PresetComponent& getPresetBar() { return *presetBar; }
     /** The fretboard, null while the product has none. */
     juce::Component* getFretboard() { return fretBoard.get(); }
 
@@ -132,6 +136,7 @@ private:
     std::unique_ptr<juce::ImageComponent> stringMarker;
     std::array<std::unique_ptr<QNStateButton>, numTabs> tabs;
     std::unique_ptr<QNPopupImageIndexButton> dbSelector;
+    std::unique_ptr<PresetComponent> presetBar;
     std::unique_ptr<juce::ImageComponent> stripImage;
     std::unique_ptr<QNSpinner> spinner;
 

@@ -1,5 +1,7 @@
 #include "QNSamplePool.h"
 
+#include "QNFileExporter.h"
+
 #include "QNConfigurator.h"
 #include "QNGroupIds.h"
 #include "QNDSHelper.h"
@@ -908,8 +910,15 @@ bool QNSamplePool::saveTuning (const std::vector<QNSample*>& samples, const juce
         e->setAttribute ("Tune", info.tune);
         e->setAttribute ("Gain", (double) info.gain);
     }
-    // XmlElement::writeTo writes a temporary file beside the target and renames it.
-    return juce::File::isAbsolutePath (path) && root.writeTo (juce::File (path));
+    if (! juce::File::isAbsolutePath (path))
+        return false;
+    juce::MemoryOutputStream text;
+    root.writeTo (text);
+    juce::String error;
+    if (QNFileExporter::writeReplacing (juce::File (path), text.getMemoryBlock(), error))
+        return true;
+    std::cerr << "sample tuning file not written: " << error << std::endl;
+    return false;
 }
 
 bool QNSamplePool::loadTuning (const juce::String& path)

@@ -191,24 +191,25 @@ void QNGParameterList::readStoredSettings()
 void QNGParameterList::createPresetManagers()
 {
     auto* info = LocalAppInfo::getInstance();
-    auto make = [this] (const char* name, const juce::String& wildcards, PresetType kind)
+    auto make = [this] (PresetType kind, const juce::String& dbName = {})
     {
-        return std::make_unique<QNPresetManager> (this, presetAuthor, name, wildcards, kind);
+        return std::make_unique<QNPresetManager> (this, presetAuthor, QNPresetManager::getLabel (kind),
+                                                  QNPresetManager::getWildcard (kind, dbName), kind);
     };
 
-    globalPresetManager = make ("Presets", "*." + LocalAppInfo::getAppCode().toLowerCase() + "state", presetGlobal);
+    globalPresetManager = make (presetGlobal);
 
     for (int i = 0; i < info->getNumSupportedDB(); ++i)
-        tunePresetManagers.push_back (make ("Samples", "*." + juce::String (info->getSupportedDBName (i)), presetTune));
+        tunePresetManagers.push_back (make (presetTune, info->getSupportedDBName (i)));
 
-    fxPresetManagers.push_back (make ("FX-Comp", "*.fxcompstate", presetCompressor));
-    fxPresetManagers.push_back (make ("FX-EQ", "*.fxeqstate", presetEQ));
-    fxPresetManagers.push_back (make ("FX-Echo", "*.fxechostate", presetEcho));
-    fxPresetManagers.push_back (make ("FX-Reverb", "*.fxreverbstate", presetReverb));
-    riffPresetManager = make ("Riffer", "*.griff", presetRiff);
-    chordPresetManager = make ("Strummer - Chord", "*.chords", presetChordBank);
-    patternPresetManager = make ("Strummer - Pattern", "*.strumseq", presetPattern);
-    ampPresetManager = make ("Amp", "*.gamp", presetAmp);
+    fxPresetManagers.push_back (make (presetCompressor));
+    fxPresetManagers.push_back (make (presetEQ));
+    fxPresetManagers.push_back (make (presetEcho));
+    fxPresetManagers.push_back (make (presetReverb));
+    riffPresetManager = make (presetRiff);
+    chordPresetManager = make (presetChordBank);
+    patternPresetManager = make (presetPattern);
+    ampPresetManager = make (presetAmp);
 }
 
 QNPresetManager* QNGParameterList::getPresetManager (int kind, const juce::String& dbName) const

@@ -154,6 +154,32 @@ std::unique_ptr<juce::XmlElement> QNGPresetReader::createXmlForReverb (QNGParame
     return root;
 }
 
+std::unique_ptr<juce::XmlElement> QNGPresetReader::createPresetXml (QNGParameterList& list, int kind)
+{
+    if (kind == presetReverb)
+        return createXmlForReverb (list);
+    if (kind == presetAmp)
+    {
+        auto root = std::make_unique<juce::XmlElement> (ampTag);
+        root->setAttribute ("Ver", QNGParameterList::stateVersion);
+        for (int i = 0; i < QNGParameterList::numParameters; ++i)
+            if (isAmpPresetRow (i))
+            {
+                auto* e = root->createNewChildElement ("Parameter");
+                e->setAttribute ("Name", list.getParam (i)->name);
+                e->setAttribute ("Value", list.convertParameterToString (i, list.getParameter (i)));
+                e->setAttribute ("Index", i);
+            }
+        return root;
+    }
+    const auto rows = rowsOfEffect (kind);
+    if (rows.last < rows.first)
+        return nullptr;
+    auto root = std::make_unique<juce::XmlElement> (rootTagOf (kind));
+    getParametersXml (list, *root, rows.first, rows.last);
+    return root;
+}
+
 void QNGPresetReader::loadParameters (QNGParameterList& list, const juce::XmlElement& element, int first, int last)
 {
     if (PresetChange c; findEffectChange (list, element, first, last, c))

@@ -28,6 +28,12 @@ public:
     static void getParametersXml (QNGParameterList& list, juce::XmlElement& parent, int first, int last);
     /** A new "Reverb" element: the reverb rows and a "third_IR" element naming the user response file. */
     static std::unique_ptr<juce::XmlElement> createXmlForReverb (QNGParameterList& list);
+    /** The document of an effect preset of kind 1 to 4 ("Compressor", "Delay" and
+        "EQ" with their rows, "Reverb" as createXmlForReverb makes it) or of an
+        amplifier preset (kind 10: root "amp", "Ver" 3.5.0, a "Parameter" per
+        amplifier, cabinet and pedal row with Name, Value as a preset names it
+        and Index), from the table's current values; null for any other kind. */
+    static std::unique_ptr<juce::XmlElement> createPresetXml (QNGParameterList& list, int kind);
     /** Applies one "Parameter" element to the row of first..last whose name it names exactly. */
     static void loadParameters (QNGParameterList& list, const juce::XmlElement& element, int first, int last);
     /** Applies the reverb elements from firstChild on (null: none), reads the user

@@ -131,7 +131,7 @@ std::unique_ptr<juce::XmlElement> QNGStateDocument::save()
 void QNGStateDocument::write (QNXmlWriter& w, const std::function<void (QNXmlWriter&)>& moreChildren)
 {
     w.startElement (QNGParameterList::stateTag);
-    w.attribute ("Name", list.globalPresetManager != nullptr ? list.globalPresetManager->currentName : list.currentPresetName);
+    w.attribute ("Name", list.globalPresetManager != nullptr ? list.globalPresetManager->getNameForState() : list.currentPresetName);
     w.attribute ("Ver", QNGParameterList::stateVersion);
 
     auto addValue = [&w] (const char* tag, const juce::String& value)
@@ -214,7 +214,7 @@ void QNGStateDocument::write (QNXmlWriter& w, const std::function<void (QNXmlWri
                                                    : (list.instrument != nullptr ? juce::String (list.instrument->dbName) : juce::String()));
     addValue ("Tune-Path", list.tunePath);
     w.startElement ("PresetDirectory");
-    w.attribute ("PresetDir", list.globalPresetManager != nullptr ? list.globalPresetManager->rootPath : juce::String());
+    w.attribute ("PresetDir", list.globalPresetManager != nullptr ? list.globalPresetManager->getFolderForState() : juce::String());
     w.endElement();
     if (moreChildren)
         moreChildren (w);
@@ -246,8 +246,6 @@ bool QNGStateDocument::loadDocument (const Element& state)
 
     const auto presetName = state.getStringAttribute ("Name");
     list.currentPresetName = presetName;
-    if (list.globalPresetManager != nullptr)
-        list.globalPresetManager->currentName = presetName;
 
     // The equaliser and the reverb only store their settings while the
     // document is applied; each is rebuilt once at the end
@@ -259,6 +257,7 @@ bool QNGStateDocument::loadDocument (const Element& state)
 
     savedDatabaseName.clear();
     savedTunePath.clear();
+    savedPresetFolder.clear();
     list.resetControllerMap();
 
     int newPosition = 0;
@@ -308,15 +307,22 @@ bool QNGStateDocument::loadDocument (const Element& state)
             }
     }
 
-    // Authors: the riff's from the document, the other kinds' back to their default.
+    // The preset managers belong to the message thread: the whole-instrument
+    // preset's name and folder, and the authors (the riff's from the
+    // document, the other kinds' back to their default), are handed to them.
+    if (list.globalPresetManager != nullptr)
+        list.globalPresetManager->restoreFromState (presetName, savedPresetFolder);
     if (list.riffPresetManager != nullptr)
-        list.riffPresetManager->currentAuthor = state.hasAttribute ("Author") ? state.getStringAttribute ("Author")
-                                                                          : list.presetAuthor;
+    {
+        const auto author = state.hasAttribute ("Author") ? state.getStringAttribute ("Author") : list.presetAuthor;
+        list.riffPresetManager->onMessageThread ([author] (QNPresetManager& m) { m.current.author = author; });
+    }
+    auto defaultAuthor = [] (QNPresetManager& m) { m.current.author = m.defaultAuthor; };
     for (auto& m : list.fxPresetManagers)
-        m->currentAuthor = m->defaultAuthor;
+        m->onMessageThread (defaultAuthor);
     for (auto* m : { list.ampPresetManager.get(), list.chordPresetManager.get(), list.patternPresetManager.get() })
         if (m != nullptr)
-            m->currentAuthor = m->defaultAuthor;
+            m->onMessageThread (defaultAuthor);
 
     list.loadingState = false;
     list.releaseHeldChanges();
@@ -456,8 +462,9 @@ void QNGStateDocument::applyElement (const Element& child, int& newPosition, boo
     }
     else if (is ("PresetDirectory"))
     {
-        // Taken as the folder; the preset list is read again when the browser opens.
-        if (const auto dir = child.getStringAttribute ("PresetDir"); namesExistingPath (dir) && list.globalPresetManager != nullptr)
-            list.globalPresetManager->rootPath = dir;
+        // Taken as the folder of the whole-instrument presets (handed to
+        // their manager once the document is read).
+        if (const auto dir = child.getStringAttribute ("PresetDir"); namesExistingPath (dir))
+            savedPresetFolder = dir;
     }
 }

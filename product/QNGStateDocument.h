@@ -56,7 +56,7 @@ private:
 
     QNGParameterList& list;
     /** What the document named, applied after its other elements. */
-    juce::String savedDatabaseName, savedTunePath;
+    juce::String savedDatabaseName, savedTunePath, savedPresetFolder;
     /** The row a Parameter element most likely names (the one after the last). */
     int nextRow = 0;
     std::array<std::atomic<int>, maxLayers> pendingLayers {};

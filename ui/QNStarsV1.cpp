@@ -50,5 +50,8 @@ void QNStarsV1::paint (juce::Graphics& g)
     if (! starImage.isValid() || starImage.getHeight() < 6)
         return;
     const int f = starImage.getHeight() / 6;
+    // Centred in a taller place (a table cell gives its row's height).
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setOrigin (0, juce::jmax (0, (getHeight() - f) / 2));
     QNImageControl::drawFrame (g, starImage, f * juce::jlimit (0, 5, rating), starImage.getWidth(), f);
 }

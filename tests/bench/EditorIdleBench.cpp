@@ -2,7 +2,8 @@
 // CPU time (every thread, from getrusage) over 10 s of a running message loop.
 // "cpuSecondsPerSecond" is CPU time per second of wall time; "ratioTo0.02"
 // divides it by the budget of 0.02 (at most 1 meets it). window:0 is the same
-// process with the processor alone (no window), for the share of the window.
+// process with the processor alone (no window), for the share of the window;
+// window:2 has the preset browser open over 1,000 presets in 50 folders too.
 //
 // The measurement starts once the process's background start-up work is done:
 // in a fresh cache folder the amplifier stages solve their plate-current tables
@@ -24,7 +25,10 @@
 // for the system), which polls its queue every 10 ms for the process's life.
 
 #include "HeadlessDisplay.h"
+#include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "PresetComponent.h"
+#include "support/PresetTrees.h"
 #include "support/EditorMaker.h"
 #include "circuit/QNTriodeTableCache.h"
 #include "support/TempRoot.h"
@@ -115,6 +119,17 @@ void editorIdle (benchmark::State& state)
         window.addToDesktop (0);
         window.setVisible (true);
     }
+    if (state.range (0) == 2)
+    {
+        // The browser open over 1,000 presets in 50 folders.
+        const auto presets = TempRoot::get().getChildFile ("idle-presets");
+        presettrees::generate (presets, presetGlobal, 1000, 50);
+        auto& manager = *p.getParameterList().globalPresetManager;
+        manager.fillTreeNode (manager.root, presets.getFullPathName(), false);
+        manager.refreshPresetList();
+        auto& bar = dynamic_cast<OrvoAudioProcessorEditor&> (*editor).getHeader().getPresetBar();
+        bar.buttonClicked (bar.loadButton.get());
+    }
     runLoop (1000.0); // settle: first paints, tooltips, the version check's worker
 
     double cpu = 0.0, wall = 0.0;
@@ -155,7 +170,7 @@ void editorIdle (benchmark::State& state)
     const auto* shown = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     state.counters["displayHz"] = shown != nullptr ? shown->verticalFrequencyHz.value_or (0.0) : 0.0;
 }
-BENCHMARK (editorIdle)->ArgName ("window")->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
+BENCHMARK (editorIdle)->ArgName ("window")->Arg (1)->Arg (2)->Arg (0)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
 } // namespace
 
 int main (int argc, char** argv)

@@ -6,6 +6,9 @@
 // loading the same databases into the pool alone (cold, and from the page
 // cache), the baselines of the ratios.
 //
+// BM_FirstNoteWarm/presets:1 is the warm start with 1,000 whole-instrument
+// presets in 50 folders in the global preset folder (the instance scans it).
+//
 // The databases come from $ORVO_BENCH_DB when set, else they are synthesised
 // once into the system's temporary folder ("orvo-bench-db").
 
@@ -17,6 +20,7 @@
 #include "PluginProcessor.h"
 #include "QNDBWriter.h"
 #include "QNSamplePool.h"
+#include "support/PresetTrees.h"
 #include "support/SettingsInstall.h"
 
 #include <cstdlib>
@@ -109,8 +113,17 @@ void BM_FirstNoteCold (benchmark::State& state)
 }
 BENCHMARK (BM_FirstNoteCold)->Unit (benchmark::kMillisecond)->Iterations (3);
 
+/** The global preset folder of the temporary root. */
+juce::File globalPresetFolder()
+{
+    return juce::File (QNPresetManager::getDefaultRootPath (presetGlobal));
+}
+
 void BM_FirstNoteWarm (benchmark::State& state)
 {
+    const bool presets = state.range (0) != 0;
+    if (presets)
+        presettrees::generate (globalPresetFolder(), presetGlobal, 1000, 50);
     std::unique_ptr<OrvoAudioProcessor> first, second;
     startAndPlay (first);
     int blocks = 0;
@@ -123,11 +136,13 @@ void BM_FirstNoteWarm (benchmark::State& state)
     }
     second.reset();
     first.reset();
+    if (presets)
+        globalPresetFolder().deleteRecursively();
     if (blocks < 0)
         state.SkipWithError ("no note was heard");
     state.counters["blocks"] = blocks;
 }
-BENCHMARK (BM_FirstNoteWarm)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (BM_FirstNoteWarm)->ArgName ("presets")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 /** The baseline: the pool loads the instance's two databases, cold or from the page cache. */
 void databasesAlone (benchmark::State& state, bool cold)

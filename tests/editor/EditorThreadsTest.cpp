@@ -3,8 +3,11 @@
 #include "ParamControls.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "PresetComponent.h"
+#include "PresetContent.h"
 #include "QNGParameterRowNames.h"
 #include "QNParam.h"
+#include "support/PresetTrees.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
 #include "ui/UiTestSupport.h"
@@ -183,5 +186,61 @@ TEST (EditorThreads, TwoWindowsCloseMidDragHoldingNotesMidGlideAndDuringALoadWhi
     }
     EXPECT_EQ (a.p.getParameterList().getParameter (QNGRow::mPitchBend), 0.0f);
     EXPECT_EQ (a.gestures.begun.load(), a.gestures.ended.load());
+}
+// States restored on a worker thread, each naming another whole-instrument
+// preset, while the header's browser filters its list on the message thread:
+// the names reach the manager and the bar on the message thread, and the last
+// one stays.
+TEST (EditorThreads, StatesRestoredOnAWorkerWhileTheBrowserFilters)
+{
+    TempRoot::clear();
+    const auto folder = TempRoot::get().getChildFile ("editor-sines");
+    ASSERT_TRUE (folder.createDirectory());
+    ORVODatabaseGenerator::generateSines (folder, "ORVOBg", { 45, 57, 60 }, 0.2);
+    ASSERT_TRUE (installSampleSettings (folder, false, 1024));
+    const auto presets = presettrees::generate (juce::File (QNPresetManager::getDefaultRootPath (presetGlobal)), presetGlobal, 200, 10);
+
+    OrvoAudioProcessor p;
+    p.waitForLoad();
+    auto& manager = *p.getParameterList().globalPresetManager;
+    manager.refreshContent();
+    manager.refreshPresetList();
+    std::vector<juce::MemoryBlock> states (2);
+    // Two presets of the root folder (a state names its preset by name in the root).
+    for (size_t i = 0; i < states.size(); ++i)
+    {
+        manager.usePreset (presets[i * 10].getFullPathName(), true);
+        ASSERT_EQ (manager.getCurrentPresetInfo().path, presets[i * 10].getFullPathName());
+        p.getStateInformation (states[i]);
+    }
+    manager.usePreset (presets[3].getFullPathName(), true);
+
+    OpenWindow window (p);
+    auto& bar = dynamic_cast<OrvoAudioProcessorEditor&> (*window.editor).getHeader().getPresetBar();
+    bar.buttonClicked (bar.loadButton.get());
+    auto& content = *bar.loadingWindow->content;
+    ASSERT_TRUE (bar.loadingWindow->isVisible());
+
+    std::atomic<bool> done { false };
+    std::thread worker ([&] {
+        for (int i = 0; i < 40; ++i)
+            p.setStateInformation (states[(size_t) i % 2].getData(), (int) states[(size_t) i % 2].getSize());
+        done = true;
+    });
+    int filtered = 0;
+    while (! done.load())
+    {
+        content.searchLabel->setText (filtered % 2 == 0 ? "lead" : "", juce::dontSendNotification);
+        content.doFiltering();
+        ++filtered;
+        juce::dispatchNextMessageOnSystemQueue (true);
+    }
+    worker.join();
+    uitest::drain();
+    EXPECT_GT (filtered, 0);
+    // The last state restored named the second preset.
+    const auto expected = presets[10].getFileNameWithoutExtension();
+    EXPECT_EQ (manager.getCurrentPresetInfo().path, presets[10].getFullPathName());
+    EXPECT_EQ (bar.loadButton->getButtonText(), expected);
 }
 } // namespace editorthreads

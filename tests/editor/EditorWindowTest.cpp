@@ -1,4 +1,5 @@
 #include "PluginEditor.h"
+#include "PresetComponent.h"
 #include "MultiParamControl.h"
 #include "ParamControls.h"
 #include "PluginProcessor.h"
@@ -71,6 +72,7 @@ TEST_F (EditorWindow, LaysTheHeaderOutAtItsPlaces)
         { &h.getTab (QNGEditorHeader::editorTab), { 342, 11, 27, 27 } },
         { &h.getDatabaseSelector(), { 388, 11, 44, 27 } },
         { &h.getDatabasePicture(), { 1099, 49, 80, 37 } },
+        { &h.getPresetBar(), { 504, 11, 241, 26 } },
         { &h.getStrip(), { 497, 58, 260, 11 } },
         { &h.getPickAttackKnob(), { 1153, 70, 41, 41 } },
         { &h.getPickAttackText(), { 1155, 116, 33, 11 } },

@@ -7,6 +7,7 @@
 #include "params/QNPlistDict.h"
 #include "params/QNStateChunk.h"
 #include "params/QNXmlView.h"
+#include "product/QNPresetRootTag.h"
 #include "tab/QNGP3Reader.h"
 #include "tab/QNGP4Reader.h"
 #include "tab/QNGP5Reader.h"
@@ -141,4 +142,15 @@ inline void stateChunk (const uint8_t* data, size_t size)
             __builtin_trap();
     }
 }
+/** The root start tag a preset scan reads of a file's first bytes: a tag
+    or a reason, never a read past the prefix. */
+inline void presetRootTag (const uint8_t* data, size_t size)
+{
+    const auto r = QNPresetRootTag::read (data, size);
+    if (r.root == nullptr)
+        return;
+    for (int i = 0; i < r.root->getNumAttributes(); ++i)
+        (void) r.root->getAttributeValue (i).getIntValue();
+}
+
 } // namespace fuzzing

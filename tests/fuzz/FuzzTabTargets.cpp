@@ -11,4 +11,5 @@ void GPIFScore (const uint8_t* data, size_t size) { gpifScore (data, size); }
 void TabLoader (const uint8_t* data, size_t size) { tabLoader (data, size); }
 void XmlDocument (const uint8_t* data, size_t size) { xmlDocument (data, size); }
 void StateChunk (const uint8_t* data, size_t size) { stateChunk (data, size); }
+void presetRootTag (const uint8_t* data, size_t size) { fuzzing::presetRootTag (data, size); }
 } // namespace fuzzing::targets

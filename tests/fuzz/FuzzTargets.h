@@ -9,7 +9,8 @@
 
 namespace fuzzing::targets
 {
-// FuzzTabTargets.cpp: the tab readers, the XML guard and the host state chunk.
+// FuzzTabTargets.cpp: the tab readers, the XML guard, the host state chunk and
+// the preset scan's root-tag reader.
 void GP3Reader (const uint8_t* data, size_t size);
 void GP4Reader (const uint8_t* data, size_t size);
 void GP5Reader (const uint8_t* data, size_t size);
@@ -18,6 +19,7 @@ void GPIFScore (const uint8_t* data, size_t size);
 void TabLoader (const uint8_t* data, size_t size);
 void XmlDocument (const uint8_t* data, size_t size);
 void StateChunk (const uint8_t* data, size_t size);
+void presetRootTag (const uint8_t* data, size_t size);
 
 // FuzzFileTargets.cpp: the instrument's own files.
 void databaseConfig (const uint8_t* data, size_t size);

@@ -177,12 +177,12 @@ juce::File modelState (const juce::File& base, int model, const juce::String& na
     return f;
 }
 
-/** A chord struck on every beat (120 BPM) for 9 s: sound all along the
-    clicks of every model button. */
+/** A chord struck on every beat (120 BPM) for 30 s: sound all along the
+    clicks of every model button, however long the window takes to open. */
 juce::String chords()
 {
     std::vector<std::array<int, 4>> events;
-    for (int beat = 0; beat < 18; ++beat)
+    for (int beat = 0; beat < 60; ++beat)
         for (int key : { 48, 55, 60, 64 })
         {
             events.push_back ({ beat * 960, 0x90, key, 100 });

@@ -244,9 +244,30 @@ TEST_F (EditorHost, OpensAndClosesFiftyTimesWhileTheAudioThreadPlays)
     EXPECT_GT (reader->lengthInSamples, 48000);
 }
 
+// The preset browser and the save dialog of the header's bar open while the
+// window closes and opens again thirty times: both go with the window.
+TEST_F (EditorHost, PresetWindowsGoWithTheWindowThroughThirtyCycles)
+{
+    HostInstall::sines();
+    const auto out = TempRoot::get().getChildFile ("editor-preset-cycles.wav");
+    auto r = editor ({ "--audio", "--midi", HostRunner::sourceDir().getChildFile ("resources/midi/phrase.mid").getFullPathName(),
+                       "--out", out.getFullPathName(), "--click", "608,24", "--click", "731,24", "--cycles", "30",
+                       "--click", "608,24", "--cycles", "1" });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (HostRunner::field (r.output, "cycled"), "30");
+    EXPECT_EQ (occurrences (r.output, "window\tpresetWindow\t"), 2) << r.output;
+    EXPECT_EQ (occurrences (r.output, "window\tpresetSaveDialog\t"), 1) << r.output;
+    EXPECT_EQ (occurrences (r.output, "closed\tpresetWindow\n"), 2) << r.output;
+    EXPECT_EQ (occurrences (r.output, "closed\tpresetSaveDialog\n"), 1) << r.output;
+    auto reader = HostRunner::openWav (out);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_GT (reader->lengthInSamples, 48000);
+}
+
 #if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
 // Rendered offline, the audio of a session that opens and closes the window
-// all along is the audio of a render without any window.
+// all along (with the preset browser and save dialog open) is the audio of a
+// render without any window.
 TEST_F (EditorHost, CyclingTheWindowLeavesTheOfflineRenderUnchanged)
 {
     HostInstall::sines();
@@ -255,8 +276,9 @@ TEST_F (EditorHost, CyclingTheWindowLeavesTheOfflineRenderUnchanged)
     const auto cycled = TempRoot::get().getChildFile ("editor-cycled.wav");
     // The effects are off in both: their impulse responses arrive from a
     // loading thread after the first blocks, at no fixed block.
+    // The header's preset browser and save dialog are open through the cycles.
     auto r = editor ({ "--audio", "--offline", "--midi", midi, "--out", cycled.getFullPathName(), "--param", "60=0",
-                       "--cycles", "10" });
+                       "--click", "608,24", "--click", "731,24", "--cycles", "10" });
     ASSERT_EQ (r.exitCode, 0) << r.output;
     const auto b = leftChannel (cycled);
     ASSERT_GT (b.size(), (size_t) 48000) << r.output;

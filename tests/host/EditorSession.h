@@ -158,24 +158,49 @@ inline Outside differingOutside (const juce::Image& a, const juce::Image& b, std
     return o;
 }
 
+/** The plug-in's state document inside a host state file the command-line
+    host wrote, or null. */
+inline std::unique_ptr<juce::XmlElement> stateDocument (const juce::File& hostState)
+{
+    juce::MemoryBlock saved;
+    if (! hostState.loadFileAsData (saved))
+        return nullptr;
+    auto state = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    if (state == nullptr || state->getChildByName ("IComponent") == nullptr)
+        return nullptr;
+    juce::MemoryBlock chunk;
+    chunk.fromBase64Encoding (state->getChildByName ("IComponent")->getAllSubText());
+    return QNStateChunk::unwrap (chunk.getData(), (int) chunk.getSize());
+}
+
+/** Writes a host state file like `from` whose plug-in document is the one
+    given; false when `from` cannot be read. */
+inline bool writeStateDocument (const juce::File& from, const juce::XmlElement& document, const juce::File& to)
+{
+    juce::MemoryBlock saved;
+    if (! from.loadFileAsData (saved))
+        return false;
+    auto state = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    if (state == nullptr || state->getChildByName ("IComponent") == nullptr)
+        return false;
+    juce::MemoryBlock chunk;
+    QNStateChunk::wrap (document, chunk);
+    auto* component = state->getChildByName ("IComponent");
+    component->deleteAllTextElements();
+    component->addTextElement (chunk.toBase64Encoding());
+    juce::MemoryBlock out;
+    juce::AudioProcessor::copyXmlToBinary (*state, out);
+    return to.replaceWithData (out.getData(), out.getSize());
+}
+
 /** A row's stored text in a host state file the command-line host wrote;
     empty when the file or the row is missing. */
 inline juce::String storedText (const juce::File& hostState, const juce::String& rowName)
 {
-    juce::MemoryBlock saved;
-    if (! hostState.loadFileAsData (saved))
-        return {};
-    auto state = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-    if (state == nullptr || state->getChildByName ("IComponent") == nullptr)
-        return {};
-    juce::MemoryBlock chunk;
-    chunk.fromBase64Encoding (state->getChildByName ("IComponent")->getAllSubText());
-    auto document = QNStateChunk::unwrap (chunk.getData(), (int) chunk.getSize());
-    if (document == nullptr)
-        return {};
-    for (auto* e : document->getChildWithTagNameIterator ("Parameter"))
-        if (e->getStringAttribute ("Name") == rowName)
-            return e->getStringAttribute ("Value");
+    if (auto document = stateDocument (hostState))
+        for (auto* e : document->getChildWithTagNameIterator ("Parameter"))
+            if (e->getStringAttribute ("Name") == rowName)
+                return e->getStringAttribute ("Value");
     return {};
 }
 

@@ -369,26 +369,26 @@ TEST_F (EffectPresets, ManagersLoadTheirKindAndMakeItCurrent)
     OrvoAudioProcessor p;
     auto& list = p.getParameterList();
     auto& amps = *list.ampPresetManager;
-    juce::File (amps.rootPath).createDirectory();
-    auto good = juce::File (amps.rootPath).getChildFile ("Crunch.gamp");
+    juce::File (amps.root.path).createDirectory();
+    auto good = juce::File (amps.root.path).getChildFile ("Crunch.gamp");
     good.replaceWithText ("<amp Ver='1.0'><Parameter Name='" + list.getParam (QNGRow::ampTypeIndex)->name + "' Value='"
                           + list.convertParameterToString (QNGRow::ampTypeIndex, 2.0f) + "'/></amp>");
-    auto bad = juce::File (amps.rootPath).getChildFile ("Bad.gamp");
+    auto bad = juce::File (amps.root.path).getChildFile ("Bad.gamp");
     bad.replaceWithText ("<state/>");
-    amps.refreshPresetList();
+    amps.refreshContent();
 
     EXPECT_TRUE (amps.loadPreset (bad.getFullPathName()).failed());
     EXPECT_EQ (amps.currentIndex, -1);
     ASSERT_TRUE (amps.loadPreset (good.getFullPathName()).wasOk());
     EXPECT_EQ (list.getParameter (QNGRow::ampTypeIndex), 2.0f);
-    EXPECT_EQ (amps.currentName, "Crunch");
+    EXPECT_EQ (amps.current.name, "Crunch");
 
     auto& reverbs = *list.getPresetManager (presetReverb);
-    juce::File (reverbs.rootPath).createDirectory();
-    auto skipping = juce::File (reverbs.rootPath).getChildFile ("Room.fxreverbstate");
+    juce::File (reverbs.root.path).createDirectory();
+    auto skipping = juce::File (reverbs.root.path).getChildFile ("Room.fxreverbstate");
     skipping.replaceWithText ("<Reverb><third_IR path='/nowhere/room.wav'/></Reverb>");
-    reverbs.refreshPresetList();
+    reverbs.refreshContent();
     ASSERT_TRUE (reverbs.loadPreset (skipping.getFullPathName()).wasOk());
     EXPECT_TRUE (reverbs.lastNotice.contains ("room.wav")) << reverbs.lastNotice;
-    EXPECT_EQ (reverbs.currentName, "Room");
+    EXPECT_EQ (reverbs.current.name, "Room");
 }

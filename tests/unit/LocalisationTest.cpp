@@ -104,7 +104,8 @@ TEST (TranslationFile, ShippedFileIsWellFormedAndCoversTheCoreKeys)
     EXPECT_EQ (strings.getLanguageName(), "English");
 
     for (const char* key : { "LoadSamplesFailed", "Success", "VelSensC", "StrumTimeC", "OK", "Cancel",
-                             "EditUnsavedWarning", "kbMode", "SeparateCycle", "SusC", "Main" })
+                             "EditUnsavedWarning", "kbMode", "SeparateCycle", "SusC", "Main", "PresetPrev", "PresetNext",
+                             "PresetSave", "PresetLoad", "Path", "LMTime", "Rat", "Lib", "Dist", "Type" })
     {
         const auto text = strings.translate (key, {});
         EXPECT_TRUE (text.isNotEmpty()) << key;

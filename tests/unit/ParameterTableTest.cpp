@@ -465,17 +465,17 @@ TEST_F (ParameterTable, PresetManagersByKind)
     ASSERT_EQ (list.fxPresetManagers.size(), 4u);
     const int fxKinds[] = { 1, 3, 2, 4 };
     for (size_t i = 0; i < 4; ++i)
-        EXPECT_EQ ((int) list.fxPresetManagers[i]->kind, fxKinds[i]);
+        EXPECT_EQ ((int) list.fxPresetManagers[i]->presetType, fxKinds[i]);
     for (int kind : { 0, 1, 2, 3, 4, 7, 8, 9, 10 })
         ASSERT_NE (list.getPresetManager (kind), nullptr) << kind;
-    EXPECT_EQ ((int) list.getPresetManager (2)->kind, 2);
-    EXPECT_EQ ((int) list.getPresetManager (3)->kind, 3);
+    EXPECT_EQ ((int) list.getPresetManager (2)->presetType, 2);
+    EXPECT_EQ ((int) list.getPresetManager (3)->presetType, 3);
 
     EXPECT_EQ (list.globalPresetManager->extensions, juce::StringArray ("orvostate"));
-    EXPECT_EQ (list.ampPresetManager->rootPath, LocalAppInfo::getInstance()->getQNPath() + "/AMP/Zuvaza");
-    EXPECT_EQ (list.riffPresetManager->rootPath, riffs.getFullPathName());
-    ASSERT_EQ (list.riffPresetManager->presetFiles.size(), 1);
-    EXPECT_EQ (list.riffPresetManager->presetFiles[0].getFileName(), "one.griff");
+    EXPECT_EQ (list.ampPresetManager->root.path, LocalAppInfo::getInstance()->getQNPath() + "/AMP/Zuvaza");
+    EXPECT_EQ (list.riffPresetManager->root.path, riffs.getFullPathName());
+    ASSERT_EQ (list.riffPresetManager->presets.size(), 1u);
+    EXPECT_EQ (juce::File (list.riffPresetManager->presets[0].path).getFileName(), "one.griff");
 
     // Missing folder keys get the default folder written back.
     EXPECT_EQ (QNProperty::readKey ("info", "ORVO", "RiffPath").toString(), riffs.getFullPathName());

@@ -248,7 +248,7 @@ TEST_F (StateDocument, ReaderCasesOfTheDocument)
               EXPECT_EQ (p.getParameterList().getParameter (QNGRow::mPan), -20.0f);
               for (int r = 0; r < QNParameterList::numControllerRows; ++r)
                   EXPECT_EQ (mapped (p, r), -1);
-              EXPECT_EQ (p.getParameterList().globalPresetManager->currentName, "");
+              EXPECT_EQ (p.getParameterList().globalPresetManager->current.name, "");
           } },
         { "tags in any case, attribute names exact",
           "<PARAMETER Name='M-Pan' Value='-30'/><parameter Name='M-Master Vol' value='0.1'/>",
@@ -297,7 +297,7 @@ TEST_F (StateDocument, ReaderCasesOfTheDocument)
               EXPECT_NE (p.getInstrument().dbName, "../../etc/passwd");
               EXPECT_EQ (p.getParameterList().chordPath, LocalAppInfo::getInstance()->getChordPath());
               EXPECT_EQ (p.getTabPath(), LocalAppInfo::getInstance()->getTabPath() + "/Welcome.gpx");
-              EXPECT_EQ (p.getParameterList().globalPresetManager->rootPath,
+              EXPECT_EQ (p.getParameterList().globalPresetManager->root.path,
                          QNPresetManager::getDefaultRootPath (presetGlobal));
               EXPECT_EQ (p.getParameterList().pendingArticulation.load(), -1);
           } },
@@ -306,7 +306,7 @@ TEST_F (StateDocument, ReaderCasesOfTheDocument)
     {
         SCOPED_TRACE (c.name);
         OrvoAudioProcessor p;
-        p.getParameterList().globalPresetManager->currentName = "Before";
+        p.getParameterList().globalPresetManager->restoreFromState ("Before", {});
         loadDocument (p, *documentOf (c.children));
         c.check (p);
     }
@@ -372,7 +372,7 @@ TEST_F (StateDocument, PatternSlotEndsAtItsSavedValueAndContentRoundTrips)
     list.riff.tempo = 133;
     list.controllerMap[20] = QNGRow::mPan;
     ASSERT_TRUE (list.setLayerThreshold (1, 70));
-    list.globalPresetManager->currentName = "My Sound";
+    list.globalPresetManager->restoreFromState ("My Sound", {});
 
     OrvoAudioProcessor restored;
     loadChunk (restored, chunkOf (source));
@@ -382,7 +382,7 @@ TEST_F (StateDocument, PatternSlotEndsAtItsSavedValueAndContentRoundTrips)
     EXPECT_EQ (r.riff.tempo, 133);
     EXPECT_EQ (r.controllerMap[20].load(), QNGRow::mPan);
     EXPECT_EQ (r.getLayerThresholds(), (std::vector<int> { 95, 70, 31 }));
-    EXPECT_EQ (r.globalPresetManager->currentName, "My Sound");
+    EXPECT_EQ (r.globalPresetManager->current.name, "My Sound");
     EXPECT_EQ (r.saveState()->toString(), list.saveState()->toString());
 }
 
@@ -512,17 +512,17 @@ TEST_F (StateDocument, LoadingAStateFileMakesItTheCurrentPreset)
 {
     OrvoAudioProcessor p;
     auto& list = p.getParameterList();
-    const auto folder = juce::File (list.globalPresetManager->rootPath);
+    const auto folder = juce::File (list.globalPresetManager->root.path);
     ASSERT_TRUE (folder.createDirectory());
     const auto file = folder.getChildFile ("Mine.orvostate");
     ASSERT_TRUE (p.saveStateToFile (file.getFullPathName()));
     EXPECT_FALSE (p.saveStateToFile ("relative.orvostate"));
     EXPECT_FALSE (p.saveStateToFile (folder.getChildFile ("no/such/folder/x.orvostate").getFullPathName()));
 
-    list.globalPresetManager->refreshPresetList();
+    list.globalPresetManager->refreshContent();
     ASSERT_TRUE (p.loadStateFromFile (file.getFullPathName()));
-    EXPECT_EQ (list.globalPresetManager->currentName, "Mine");
-    EXPECT_EQ (list.globalPresetManager->currentPath, file.getFullPathName());
+    EXPECT_EQ (list.globalPresetManager->current.name, "Mine");
+    EXPECT_EQ (list.globalPresetManager->current.path, file.getFullPathName());
 }
 
 TEST_F (StateDocument, HostileChunksAreRefusedOrLeaveEveryRowInRange)

@@ -7,6 +7,7 @@
 // clicked. Exits with 1 when a picture came out without a visible pixel.
 
 #include "HeadlessDisplay.h"
+#include "PresetGallery.h"
 #include "WidgetGallery.h"
 #include "AmpWidgetGallery.h"
 
@@ -475,6 +476,7 @@ int main (int argc, char** argv)
     }
 
     int status = 0;
+    prepareGalleryFolders();
     prepareHeadlessDisplay();
     {
         juce::ScopedJuceInitialiser_GUI gui;
@@ -489,6 +491,9 @@ int main (int argc, char** argv)
             shootOpenGL (writer);
             shootWindows (writer);
             shootRiffGrid (writer);
+            shootPresetViews ([&writer] (const juce::String& family, const juce::String& name, const juce::Image& image) {
+                writer.add (family, name, image);
+            });
             for (auto* skin : { (juce::LookAndFeel*) &QNLookAndFeelV1::getDefault(), (juce::LookAndFeel*) &QNLookAndFeelWhite::getDefault(),
                                 (juce::LookAndFeel*) &QNLookAndFeel::getDefault() })
             {
@@ -510,5 +515,6 @@ int main (int argc, char** argv)
         status = writer.empty > 0 ? 1 : 0;
     }
     finishHeadlessDisplay();
+    removeGalleryFolders();
     return status;
 }

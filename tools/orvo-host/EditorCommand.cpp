@@ -44,7 +44,8 @@ const char* const editorUsageText = R"(  editor  --bundle PATH [--audio [--offli
           --param INDEX=VALUE    set a host parameter (normalised) with a gesture;
                                  with --audio, those before any other action
                                  are set before the first block
-          --pause MS             run the message loop for MS
+          --pause MS             run the message loop for MS (with --audio,
+                                 also until MS of audio has been rendered)
           --state-in FILE        load a plug-in state, as a host restores one
           --state-out FILE       save the plug-in state
           --cycles N             close and reopen the window N times
@@ -549,7 +550,13 @@ public:
             setParameter (v);
         else if (a.name == "pause")
         {
+            // With audio running, a pause also lasts until that much audio has
+            // been rendered: an audio thread starved by a busy machine still
+            // plays the whole pause after the action before it.
+            const auto until = framesNow() + (juce::int64) (v.getIntValue() * sampleRate / 1000.0);
             pump (v.getIntValue());
+            while (audio != nullptr && framesNow() < until)
+                pump (5);
         }
         else if (a.name == "state-out")
         {

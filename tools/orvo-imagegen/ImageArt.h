@@ -38,6 +38,10 @@ void addEditorArt (std::map<juce::String, ImageArtFunction>& table);
     fretboard. */
 void addMainPageArt (std::map<juce::String, ImageArtFunction>& arts);
 
+/** Adds the pictures of the preset browser, folder tree, save dialogs and
+    preset bars. */
+void addPresetArt (std::map<juce::String, ImageArtFunction>& arts);
+
 /** Adds the pictures of the amplifier page: page, control bar, heads,
     cabinets, microphones and the mixer. */
 void addAmpPageArt (std::map<juce::String, ImageArtFunction>& arts);

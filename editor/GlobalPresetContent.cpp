@@ -1,0 +1,128 @@
+#include "GlobalPresetContent.h"
+
+#include "GlobalPresetSaveDialog.h"
+#include "LocalAppInfo.h"
+#include "QNLookAndFeelWhite.h"
+
+GlobalPresetContent::GlobalPresetContent (juce::Component* parent, QNGParameterList* list, PresetType type,
+                                          QNPresetManager& manager)
+    : PresetContent (parent, list, type, manager)
+{
+    setUpKind (presetimages::kindGlobal(),
+               { { "Name", 130, 130, 0.18f }, { "LMTime", 120, 120, 0.15f }, { "Type", 80, 80, 0.15f },
+                 { "Dist", 100, 85, 0.11f }, { "Lib", 80, 80, 0.11f }, { "Cat", 100, 40, 0.10f },
+                 { "Author", 120, 40, 0.10f }, { "Rat", 85, 85, 0.10f } },
+               1320, 420);
+
+    typeBox = makeFilterBox (GlobalPresetSaveDialog::typeStrings_);
+    distBox = makeFilterBox (GlobalPresetSaveDialog::distStrings_);
+    // The libraries of the product's databases, each with its database's index + 2.
+    libBox = makeFilterBox ({});
+    auto* info = LocalAppInfo::getInstance();
+    for (int i = 0; i < info->getNumSupportedDB(); ++i)
+        if (const auto lib = GlobalPresetSaveDialog::libraryOf (info->getSupportedDBName (i)); lib.isNotEmpty())
+            libBox->addItem (lib, i + 2);
+    resized();
+
+    filterList (presetManager.getPresets (tree.currentFolder));
+}
+
+GlobalPresetContent::~GlobalPresetContent()
+{
+    libBox.reset();
+    distBox.reset();
+    typeBox.reset();
+}
+
+bool GlobalPresetContent::sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const
+{
+    auto text = [this] (const juce::String& x, const juce::String& y) {
+        const int c = x.compare (y);
+        return sortForwards ? c < 0 : c > 0;
+    };
+    switch (sortColumnId)
+    {
+        case 1: return text (a.name, b.name);
+        case 2: return sortForwards ? a.modified < b.modified : a.modified > b.modified;
+        case 3: return text (a.type, b.type);
+        case 4: return text (a.dist, b.dist);
+        case 5: return text (a.lib, b.lib);
+        case 6: return text (a.category, b.category);
+        case 7: return text (a.author, b.author);
+        case 8: return sortForwards ? a.rating < b.rating : a.rating > b.rating;
+        default: return false;
+    }
+}
+
+void GlobalPresetContent::doSort()
+{
+    if (sortColumnId <= 0)
+        return;
+    std::stable_sort (shownPresets.begin(), shownPresets.end(),
+                      [this] (const PresetInfo& a, const PresetInfo& b) { return sortPresetFiles (a, b); });
+}
+
+juce::Result GlobalPresetContent::loadPreset (const PresetInfo& info)
+{
+    return presetManager.loadPreset (info.path);
+}
+
+juce::String GlobalPresetContent::getColumnString (int row, int columnId)
+{
+    if (row < 0 || row >= getNumRows())
+        return {};
+    const auto& p = shownPresets[(size_t) row];
+    switch (columnId)
+    {
+        case 1: return p.name;
+        case 2: return p.modifiedText;
+        case 3: return p.type;
+        case 4: return p.dist;
+        case 5: return p.lib;
+        case 6: return p.category;
+        case 7: return p.author;
+        default: return {};
+    }
+}
+
+void GlobalPresetContent::filterList (const std::vector<PresetInfo>& list)
+{
+    runFilter (list, [this] (const PresetInfo& p) {
+        return passesBox (*typeBox, p.type) && passesBox (*libBox, p.lib) && passesBox (*distBox, p.dist)
+            && searchMatches (p, { &p.author, &p.name, &p.type, &p.dist, &p.lib });
+    });
+}
+
+void GlobalPresetContent::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box == categoryBox.get() || box == typeBox.get() || box == distBox.get() || box == libBox.get())
+        doFiltering();
+}
+
+void GlobalPresetContent::resized()
+{
+    layOutCard();
+    if (typeBox == nullptr)
+        return;
+    const int w = getWidth(), h = getHeight();
+    const int c = captionWidth ("Cat"), t = captionWidth ("Type"), b = captionWidth ("Lib"), d = captionWidth ("Dist");
+    const int x0 = c + (w - c - t - b - d - 776) / 2 + 20;
+    const int y = h - 47;
+    categoryBox->setBounds (x0, y, 100, 26);
+    typeBox->setBounds (x0 + t + 130, y, 100, 26);
+    libBox->setBounds (typeBox->getX() + b + 130, y, 100, 26);
+    distBox->setBounds (libBox->getX() + d + 130, y, 100, 26);
+    searchButton->setBounds (distBox->getX() + 120, y, 26, 26);
+    searchLabel->setBounds (distBox->getX() + 156, y, 200, 26);
+}
+
+void GlobalPresetContent::paint (juce::Graphics& g)
+{
+    paintCard (g);
+    paintCaption (g, "Cat", *categoryBox);
+    if (typeBox == nullptr)
+        return;
+    paintCaption (g, "Type", *typeBox);
+    paintCaption (g, "Lib", *libBox);
+    paintCaption (g, "Dist", *distBox);
+}

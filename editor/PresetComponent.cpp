@@ -1,0 +1,141 @@
+#include "PresetComponent.h"
+
+#include "FXPresetSaveDialog.h"
+#include "GlobalPresetSaveDialog.h"
+#include "LocalParameters.h"
+#include "PresetContent.h"
+#include "QNPrompt.h"
+
+namespace presetbar
+{
+/** Centres a window on the user area of the main display. */
+void centreOnMainDisplay (juce::Component& window)
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* main = displays.getPrimaryDisplay();
+    if (main == nullptr && ! displays.displays.isEmpty())
+        main = &displays.displays.getReference (0);
+    const auto area = main != nullptr ? main->userArea : juce::Rectangle<int> (0, 0, 1600, 1200);
+    window.setTopLeftPosition (area.getCentreX() - window.getWidth() / 2, area.getCentreY() - window.getHeight() / 2);
+}
+} // namespace presetbar
+using namespace presetbar;
+
+PresetComponent::PresetComponent (QNGParameterList* list, PresetType kind, QNInstrument* inst)
+    : PresetComponentBase (list, kind, nullptr, false), instrument (inst)
+{
+    jassert (presetManager != nullptr);
+    loadingWindow = std::make_unique<QNPresetLoadingWindow> (this, list, kind);
+    loadingWindow->setVisible (false);
+    if (presetManager != nullptr)
+        presetManager->addActionListener (this);
+    showCurrentName();
+}
+
+PresetComponent::~PresetComponent()
+{
+    if (presetManager != nullptr)
+        presetManager->removeActionListener (this);
+    if (loadingWindow != nullptr)
+        loadingWindow->removeFromDesktop();
+    loadingWindow.reset();
+    if (saveDialog != nullptr)
+        saveDialog->removeFromDesktop();
+    saveDialog.reset();
+}
+
+bool PresetComponent::dialogsOnTop() const
+{
+    return parameterList == nullptr || parameterList->dialogsOnTop;
+}
+
+void PresetComponent::showCurrentName()
+{
+    if (presetManager != nullptr)
+        setDisplayedName (presetManager->current.name);
+}
+
+void PresetComponent::buttonClicked (juce::Button* button)
+{
+    buttonClickedWithManager (button);
+}
+
+void PresetComponent::buttonClickedWithManager (juce::Button* button)
+{
+    if (presetManager == nullptr)
+        return;
+    if (button == nextButton.get() || button == prevButton.get())
+        step (button == nextButton.get());
+    else if (button == saveButton.get())
+        openSaveDialog();
+    else if (button == loadButton.get())
+        openBrowser();
+}
+
+void PresetComponent::step (bool forwards)
+{
+    const auto next = forwards ? presetManager->getNextPreset() : presetManager->getPrevPreset();
+    if (next.second.isNotEmpty())
+        if (const auto result = presetManager->loadPreset (next.second); result.failed())
+            QNPrompt::get().showMessage ("Warning", juce::File (next.second).getFileNameWithoutExtension() + ": " + result.getErrorMessage(), {});
+    showCurrentName();
+}
+
+void PresetComponent::openSaveDialog()
+{
+    if (saveDialog != nullptr)
+        saveDialog->removeFromDesktop();
+    if (presetType == presetGlobal)
+        saveDialog = std::make_unique<GlobalPresetSaveDialog> (this, parameterList, instrument);
+    else
+        saveDialog = std::make_unique<FXPresetSaveDialog> (this, parameterList, presetType);
+    saveDialog->setAlwaysOnTop (dialogsOnTop());
+    saveDialog->setOpaque (false);
+    saveDialog->addToDesktop (juce::ComponentPeer::windowHasCloseButton);
+    centreOnMainDisplay (*saveDialog);
+    saveDialog->setVisible (true);
+    saveDialog->toFront (true);
+    // The name is being edited from the start, all of it selected: typing
+    // replaces it. Not as a modal edit: a click on Save then takes the text
+    // and saves, where a modal one would only end the edit.
+    saveDialog->nameLabel->showEditor();
+    saveDialog->nameLabel->exitModalState (0);
+}
+
+void PresetComponent::openBrowser()
+{
+    auto* content = loadingWindow->content.get();
+    if (content == nullptr)
+        return;
+    const auto noticesBefore = content->presetManager.scanNotices;
+    content->presetManager.refreshContent();
+    content->doFiltering();
+    content->tree.update (false);
+    loadingWindow->setAlwaysOnTop (dialogsOnTop());
+    centreOnMainDisplay (*loadingWindow);
+    // A window manager raises a window it maps; without one (a bare X
+    // server) a window made before the host's stays under it: a new desktop
+    // window is made on top.
+    if (! loadingWindow->isVisible())
+    {
+        const auto flags = loadingWindow->getDesktopWindowStyleFlags();
+        loadingWindow->removeFromDesktop();
+        loadingWindow->addToDesktop (flags);
+    }
+    loadingWindow->setVisible (true);
+    loadingWindow->toFront (true);
+    if (const auto& notices = content->presetManager.scanNotices; ! notices.isEmpty() && notices != noticesBefore)
+        QNPrompt::get().showMessage ("Warning", notices.joinIntoString ("\n"), {});
+}
+
+void PresetComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == loadingWindow.get() || (saveDialog != nullptr && source == saveDialog.get()))
+        showCurrentName();
+}
+
+void PresetComponent::actionListenerCallback (const juce::String& message)
+{
+    if (message == "0")
+        showCurrentName();
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "FXClickButton.h"
+#include "FXClickTextButton.h"
+#include "FXLabelWhite.h"
+#include "QNPresetManager.h"
+#include "QNSimpleComboBox.h"
+#include "QNTooltipOnDemand.h"
+#include "WhiteComponent.h"
+
+#include <memory>
+
+class QNGParameterList;
+
+/** The save-as dialog of one preset kind: a small white card with the kind's
+    picture and title, the target folder, the name, author and category
+    fields, Browse, Save and a close button.
+
+    Save checks the name (not empty; none of / \ : * . ? " < > | nor control
+    characters), builds the target folder/name.extension (an empty folder
+    means the kind's root folder), checks it with the manager
+    (QNPresetManager::checkSaveTarget: inside the root by whole components,
+    an existing target replaced only when it is a regular file of the kind),
+    asks before replacing, and hands the full path to savePreset. A refusal
+    or a failed write is told with its reason and the dialog stays open; a
+    saved file hides the dialog and sends its change message.
+
+    How a kind derives from it (the effect and whole-instrument writers here,
+    and the riff, chord-bank and strum-pattern save windows of later pages):
+    - construct the base with the listener of the change message, the
+      parameter list and the kind (one that has a manager);
+    - implement savePreset (full path): write the document, usually through
+      writeDocument, which writes in JUCE's default text format in one
+      rename, carries an old file's rating over, and reports the file to the
+      manager (fileCreated, then usePreset with notification); return its
+      result, or the reason nothing was written;
+    - put a picture into kindIcon if wanted, set the size, and override
+      resized and paint to add own controls after layOutFields and
+      paintFields.
+
+    Threading: message thread. */
+class PresetSaveDialog : public WhiteComponent,
+                         public juce::Button::Listener,
+                         public juce::ChangeBroadcaster
+{
+public:
+    PresetSaveDialog (juce::ChangeListener* listener, QNGParameterList* list, PresetType kind);
+    ~PresetSaveDialog() override;
+
+    void buttonClicked (juce::Button*) override;
+
+    /** Writes the preset at path (the checks are done, a replace agreed). */
+    virtual juce::Result savePreset (const juce::String& path) = 0;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** The message of a name Save refuses, or empty. */
+    static juce::String checkName (const juce::String& name);
+
+    QNGParameterList* parameterList;
+    PresetType presetType;
+    QNPresetManager* presetManager;
+    juce::String title;
+    /** "*." and the manager's first extension. */
+    juce::String saveWildcard;
+    /** The target folder, without a trailing "/". */
+    juce::String folder;
+    std::unique_ptr<FXClickTextButton> browseButton, saveButton;
+    std::unique_ptr<QNSimpleComboBox> categoryBox;
+    std::unique_ptr<FXLabelWhite> authorLabel, nameLabel;
+    std::unique_ptr<FXClickButton> closeButton;
+    /** The kind's picture, filled in by whoever makes the dialog. */
+    std::unique_ptr<juce::Component> kindIcon;
+
+protected:
+    /** Writes document to path and tells the manager. */
+    juce::Result writeDocument (juce::XmlElement& document, const juce::String& path);
+
+    /** The shared layout and painting (pixels of a 520-wide dialog). */
+    void layOutFields();
+    void paintFields (juce::Graphics&);
+    /** Draws a caption at x 41 beside a control, 54 wide unless given. */
+    void paintCaption (juce::Graphics&, const juce::String& key, const juce::Component& control, int x = 41, int width = 54);
+
+private:
+    void browse();
+    void save();
+
+    std::unique_ptr<QNTooltipOnDemand> tooltips;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetSaveDialog)
+};

@@ -1,0 +1,185 @@
+#include "SamplesComponent.h"
+
+#include "LocalAppInfo.h"
+#include "LocalParameters.h"
+#include "QNInstrument.h"
+#include "QNPresetRootTag.h"
+#include "QNProperty.h"
+#include "QNPrompt.h"
+#include "QNSamplePool.h"
+
+#include <sys/stat.h>
+
+namespace tuningbar
+{
+bool isExistingFile (const juce::String& path)
+{
+    struct stat status {};
+    return path.isNotEmpty() && juce::File::isAbsolutePath (path) && ::stat (path.toRawUTF8(), &status) == 0
+        && S_ISREG (status.st_mode);
+}
+} // namespace tuningbar
+using namespace tuningbar;
+
+SamplesComponent::SamplesComponent (QNGParameterList* list, QNInstrument* inst)
+    : PresetComponentBase (list, presetTune, inst, true), instrument (inst)
+{
+    if (auto* pool = QNSamplePool::getInstance())
+        samples = pool->getTuneEnabledSamples (databasesInUse());
+    if (presetManager != nullptr && parameterList != nullptr)
+        presetManager->usePreset (parameterList->tunePath, true);
+    updateDisplayedPresetName();
+}
+
+SamplesComponent::~SamplesComponent() = default;
+
+std::vector<std::string> SamplesComponent::databasesInUse() const
+{
+    std::vector<std::string> names;
+    if (instrument != nullptr)
+        names.push_back (instrument->dbName);
+    if (QNProperty::readKey ("info", LocalAppInfo::getAppCode(), "HasCmInst").toString().equalsIgnoreCase ("1"))
+        names.push_back (LocalAppInfo::getInstance()->getCommonDBName());
+    return names;
+}
+
+void SamplesComponent::updateDisplayedPresetName()
+{
+    const bool saved = parameterList == nullptr || parameterList->tuneSaved;
+    const juce::String prefix = saved ? "" : "*";
+    const auto path = parameterList != nullptr ? parameterList->tunePath : juce::String();
+    if (isExistingFile (path))
+    {
+        const auto fileName = path.fromLastOccurrenceOf ("/", false, false);
+        setDisplayedName (prefix + (fileName.containsChar ('.') ? fileName.upToLastOccurrenceOf (".", false, false) : fileName));
+    }
+    else
+        setDisplayedName (prefix + "Default");
+}
+
+bool SamplesComponent::loadPreset (const juce::String& path)
+{
+    if (! isExistingFile (path))
+        return false;
+    auto* pool = QNSamplePool::getInstance();
+    if (pool == nullptr)
+        return false;
+    const auto names = databasesInUse();
+    if (! pool->loadTuning (path))
+        return false;
+    samples = pool->getTuneEnabledSamples (names);
+    return ! samples.empty();
+}
+
+void SamplesComponent::askUnsaved (std::function<void()> then)
+{
+    if (parameterList == nullptr || parameterList->tuneSaved)
+    {
+        then();
+        return;
+    }
+    juce::Component::SafePointer<SamplesComponent> self (this);
+    QNPrompt::get().askOkCancel ({}, juce::translate ("EditUnsavedWarning"), [self, then] (int answer) {
+        if (self != nullptr && answer != 0)
+            then();
+    });
+}
+
+void SamplesComponent::buttonClicked (juce::Button* button)
+{
+    if (presetManager == nullptr || parameterList == nullptr || instrument == nullptr)
+        return;
+    if (button == saveButton.get())
+        save();
+    else if (button == loadButton.get())
+        askUnsaved ([this] { load(); });
+    else if (button == prevButton.get() || button == nextButton.get())
+    {
+        const bool forwards = button == nextButton.get();
+        askUnsaved ([this, forwards] { step (forwards); });
+    }
+}
+
+void SamplesComponent::save()
+{
+    QNPrompt::FileRequest request;
+    request.mode = QNPrompt::FileRequest::Mode::saveFile;
+    request.title = "Save to";
+    request.start = juce::File (presetManager->root.path);
+    request.patterns = "*." + juce::String (instrument->dbName);
+    request.warnAboutOverwriting = true;
+    juce::Component::SafePointer<SamplesComponent> self (this);
+    QNPrompt::get().chooseFile (request, *this, [self] (const juce::File& chosen) {
+        if (self == nullptr || chosen == juce::File())
+            return;
+        // The file always takes the database's extension; what is there is
+        // replaced only when it is a tuning file.
+        const auto extension = "." + juce::String (self->instrument->dbName);
+        const auto target = chosen.getFileExtension().equalsIgnoreCase (extension) ? chosen : chosen.withFileExtension (extension);
+        if (target.exists())
+        {
+            const auto tag = QNPresetRootTag::readFile (target, QNGuardedXml::getSizeLimit (QNGuardedXml::Kind::tuning));
+            if (! isExistingFile (target.getFullPathName()) || ! tag || ! tag.root->hasTagName ("Infos"))
+            {
+                QNPrompt::get().showMessage ("Warning", target.getFileName() + " is not a tuning file; it is not replaced.", {});
+                return;
+            }
+        }
+        auto* pool = QNSamplePool::getInstance();
+        if (pool == nullptr || ! pool->saveTuning (self->samples, target.getFullPathName(), "Norvik"))
+        {
+            QNPrompt::get().showMessage ("Warning", "The tuning could not be saved to " + target.getFullPathName() + ".", {});
+            return;
+        }
+        self->parameterList->tuneSaved = true;
+        self->parameterList->tunePath = target.getFullPathName();
+        self->updateDisplayedPresetName();
+        self->presetManager->usePreset (target.getFullPathName(), true);
+    });
+}
+
+void SamplesComponent::load()
+{
+    QNPrompt::FileRequest request;
+    request.mode = QNPrompt::FileRequest::Mode::openFile;
+    request.title = "Load Preset";
+    request.start = juce::File (presetManager->root.path);
+    request.patterns = "*." + juce::String (instrument->dbName);
+    juce::Component::SafePointer<SamplesComponent> self (this);
+    QNPrompt::get().chooseFile (request, *this, [self] (const juce::File& chosen) {
+        if (self == nullptr || chosen == juce::File())
+            return;
+        self->parameterList->tuneSaved = true;
+        if (! self->loadPreset (chosen.getFullPathName()))
+        {
+            QNPrompt::get().showMessage ("Warning", chosen.getFileName() + " could not be loaded as a tuning file.", {});
+            self->updateDisplayedPresetName();
+            return;
+        }
+        self->parameterList->tunePath = chosen.getFullPathName();
+        self->updateDisplayedPresetName();
+        self->sendChangeMessage();
+    });
+}
+
+void SamplesComponent::step (bool forwards)
+{
+    parameterList->tuneSaved = true;
+    const auto next = forwards ? presetManager->getNextPreset() : presetManager->getPrevPreset();
+    if (next.second.isEmpty())
+    {
+        updateDisplayedPresetName();
+        return;
+    }
+    if (! loadPreset (next.second))
+    {
+        presetManager->markDamaged (next.second, "not a tuning file of the loaded samples");
+        QNPrompt::get().showMessage ("Warning", juce::File (next.second).getFileName() + " could not be loaded as a tuning file.", {});
+        updateDisplayedPresetName();
+        return;
+    }
+    parameterList->tunePath = next.second;
+    presetManager->usePreset (next.first, false);
+    updateDisplayedPresetName();
+    sendChangeMessage();
+}
