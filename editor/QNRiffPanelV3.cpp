@@ -137,7 +137,13 @@ QNRiffPanelV3::QNRiffPanelV3 (OrvoAudioProcessor& p)
     fileOperations = std::make_unique<QNRiffFileOperations> (
         *this, riffer, commands, params,
         QNRiffFileOperations::Hooks { [this] { riffMap->editOperation (QNRiffGridCommands::NewRiff); },
-                                      [this] { riffChanged(); }, {}, {} });
+                                      [this] { riffChanged(); }, [this] { showLoadWindow(); },
+                                      [this] { showSaveWindow(); } });
+
+    riffLoadWindow = std::make_unique<QNRiffLoadWindowV1> (this, &params);
+    if (auto* content = riffLoadWindow->content.get())
+        content->loadRiffFile = [this] (const juce::File& file) { return commands.loadRiffFile (file); };
+    riffLoadWindow->setVisible (false);
 
     setWantsKeyboardFocus (true);
     checkMapStatus();
@@ -296,6 +302,20 @@ QNRiffPanelV3::~QNRiffPanelV3()
     bendEditor.reset();
     dicePanel.reset();
     closedWindows.clear();
+    // The save window's answer is dropped with it; the browser goes with the page.
+    if (riffSaveWindow != nullptr)
+    {
+        riffSaveWindow->onSaved = nullptr;
+        riffSaveWindow->removeAllChangeListeners();
+        riffSaveWindow->removeFromDesktop();
+    }
+    riffSaveWindow.reset();
+    if (riffLoadWindow != nullptr)
+    {
+        riffLoadWindow->removeAllChangeListeners();
+        riffLoadWindow->removeFromDesktop();
+    }
+    riffLoadWindow.reset();
     fileOperations.reset();
 
     quantizeBox.reset();
@@ -689,6 +709,8 @@ void QNRiffPanelV3::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == riffMap)
         checkMapStatus();
+    else if (riffLoadWindow != nullptr && source == riffLoadWindow.get())
+        riffChanged(); // the browser read the file (or refused it and said why)
     else if (source == static_cast<juce::ChangeBroadcaster*> (static_cast<QNAutomationControl*> (syncButton.get())))
     {
         syncChanged();
@@ -1049,4 +1071,81 @@ void QNRiffPanelV3::applyWindowsOnTop()
     for (juce::Component* w : { (juce::Component*) bendEditor.get(), (juce::Component*) dicePanel.get() })
         if (w != nullptr)
             w->setAlwaysOnTop (params.dialogsOnTop);
+}
+
+//==============================================================================
+namespace
+{
+void centreRiffWindow (juce::Component& window)
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* main = displays.getPrimaryDisplay();
+    if (main == nullptr && ! displays.displays.isEmpty())
+        main = &displays.displays.getReference (0);
+    const auto area = main != nullptr ? main->userArea : juce::Rectangle<int> (0, 0, 1600, 1200);
+    window.setTopLeftPosition (area.getCentreX() - window.getWidth() / 2, area.getCentreY() - window.getHeight() / 2);
+}
+} // namespace
+
+void QNRiffPanelV3::showLoadWindow()
+{
+    auto* content = riffLoadWindow != nullptr ? riffLoadWindow->content.get() : nullptr;
+    if (content == nullptr)
+        return;
+    content->presetManager.refreshContent();
+    content->doFiltering();
+    content->tree.update (false);
+    riffLoadWindow->setAlwaysOnTop (params.dialogsOnTop);
+    centreRiffWindow (*riffLoadWindow);
+    // Without a window manager a window made before the host's stays under
+    // it: a hidden one is put on the desktop anew, on top.
+    if (! riffLoadWindow->isVisible())
+    {
+        const auto flags = riffLoadWindow->getDesktopWindowStyleFlags();
+        riffLoadWindow->removeFromDesktop();
+        riffLoadWindow->addToDesktop (flags);
+    }
+    riffLoadWindow->setVisible (true);
+    riffLoadWindow->toFront (true);
+}
+
+void QNRiffPanelV3::showSaveWindow()
+{
+    auto* riff = riffer.riff;
+    if (riff == nullptr)
+        return;
+    if (riffSaveWindow != nullptr)
+    {
+        riffSaveWindow->onSaved = nullptr;
+        riffSaveWindow->removeFromDesktop();
+    }
+    riffSaveWindow = std::make_unique<QNRiffSaveWindowV1> (nullptr, &params, *riff);
+    const bool sync = params.getParameter (QNGRow::rSyncToggle) >= 0.5f;
+    riffSaveWindow->fillFrom (riffer.timeSignature.load(), riffer.quantize.load(),
+                              sync ? (int) params.bpm.load() : riff->tempo);
+    juce::Component::SafePointer<QNRiffPanelV3> page (this);
+    riffSaveWindow->onSaved = [page] {
+        if (page != nullptr)
+            page->riffSaved();
+    };
+    riffSaveWindow->setAlwaysOnTop (true);
+    riffSaveWindow->setOpaque (false);
+    riffSaveWindow->addToDesktop (juce::ComponentPeer::windowHasCloseButton);
+    centreRiffWindow (*riffSaveWindow);
+    riffSaveWindow->setVisible (true);
+    riffSaveWindow->toFront (true);
+}
+
+void QNRiffPanelV3::riffSaved()
+{
+    riffChanged();
+    auto* riff = riffer.riff;
+    if (riff == nullptr || params.getParameter (QNGRow::rSyncToggle) >= 0.5f)
+        return;
+    // The saved timing becomes the riffer's: grid, quantize and tempo ratio.
+    riffer.setTimeSignature (riff->timeSignature);
+    riffer.setQuantize (riff->quantize);
+    riffer.applySync (false, params.bpm.load());
+    resizeGrid();
+    onNumMeasuresChanged();
 }

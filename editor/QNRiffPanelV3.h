@@ -11,6 +11,8 @@
 #include "QNRadioButton.h"
 #include "QNRadioButtonManager.h"
 #include "QNRiffFileOperations.h"
+#include "QNRiffLoadWindowV1.h"
+#include "QNRiffSaveWindowV1.h"
 #include "QNRiffPageRules.h"
 #include "QNRiffViewerV2.h"
 #include "QNTextSlider.h"
@@ -120,7 +122,18 @@ public:
     /** The open bend editor, null while closed. */
     QNBendMap* getBendEditor() const noexcept { return bendEditor.get(); }
     int getShownMeasureButtons() const noexcept { return shownMeasureButtons; }
+    /** The riff browser window (hidden until Load shows it). */
+    QNRiffLoadWindowV1* getLoadWindow() const noexcept { return riffLoadWindow.get(); }
+    /** The save window of the last Save As, null before the first. */
+    QNRiffSaveWindowV1* getSaveWindow() const noexcept { return riffSaveWindow.get(); }
     ///@}
+
+    /** Shows the riff browser, refreshed (the Load operation). */
+    void showLoadWindow();
+    /** Shows a new save window filled from the riff (the Save As operation). */
+    void showSaveWindow();
+    /** After the save window wrote the riff: the page and the riffer's grid follow it. */
+    void riffSaved();
 
     /** Opens the dice panel, or brings the open one to the front at its place. */
     void openDicePanel();
@@ -190,6 +203,8 @@ private:
     std::unique_ptr<QNRiffViewerV2> riffViewer;
     QNRiffMapV2* riffMap = nullptr;
     std::unique_ptr<QNRiffFileOperations> fileOperations;
+    std::unique_ptr<QNRiffLoadWindowV1> riffLoadWindow;
+    std::unique_ptr<QNRiffSaveWindowV1> riffSaveWindow;
     std::unique_ptr<QNBendMap> bendEditor;
     std::unique_ptr<QNRiffDicePanelV3> dicePanel;
     /** Windows closed by their own button, deleted after that click. */

@@ -5,6 +5,8 @@
 #include "QNGParameterRowNames.h"
 #include "QNGRiffCommands.h"
 #include "QNRiffDicePanelV3.h"
+#include "QNRiffFile.h"
+#include "QNPresetManager.h"
 #include "QNRiffFileOperations.h"
 #include "QNRiffPageRules.h"
 #include "QNRiffPanelV3.h"
@@ -585,8 +587,11 @@ TEST_F (RiffPage, SaveWithoutAFolderAsksWhereAndAFailedWriteSaysWhy)
     setRiff (r);
     riff().setSaveState (false);
     bool saveWindowShown = false;
-    page->getFileOperations().getHooks().showSaveWindow = [&saveWindowShown] { saveWindowShown = true; };
+    auto& hooks = page->getFileOperations().getHooks();
+    const auto showSaveWindow = hooks.showSaveWindow;
+    hooks.showSaveWindow = [&saveWindowShown] { saveWindowShown = true; };
     page->fileOperation (QNRiffFileOperations::save);
+    hooks.showSaveWindow = showSaveWindow;
     EXPECT_TRUE (saveWindowShown);
     EXPECT_FALSE (riff().saved);
 
@@ -699,5 +704,151 @@ TEST_F (RiffPage, BoundControlsWriteWithGesturesAndFollowAutomation)
     processor->setParameterFromGUI (R::rInsertVel, 101.0f, nullptr);
     tick();
     EXPECT_EQ ((int) page->insertVelocitySlider->getValue(), 101);
+}
+TEST_F (RiffPage, SaveWindowWritesACopyAndTakesItOverOnlyOnceWritten)
+{
+    QNRiff r;
+    r.name = "Draft";
+    addNote (r, 0, 0, 3);
+    setRiff (r);
+    riff().setSaveState (false);
+    page->fileOperation (QNRiffFileOperations::saveAs);
+    auto* window = page->getSaveWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getBounds().getWidth(), 520);
+    EXPECT_EQ (window->chordLabel->getY(), 324);
+    auto* manager = list().getPresetManager (presetRiff);
+    ASSERT_NE (manager, nullptr);
+    const juce::File folder (window->folder.isNotEmpty() ? window->folder : manager->root.path);
+    const auto target = folder.getChildFile ("Intro.griff");
+    target.deleteFile();
+
+    // A tempo without digits: refused with the reason, nothing written or changed.
+    window->nameLabel->setText ("Intro", juce::dontSendNotification);
+    window->bpmLabel->setText ("fast", juce::dontSendNotification);
+    window->saveButton->triggerClick();
+    uitest::drain();
+    EXPECT_FALSE (target.existsAsFile());
+    EXPECT_EQ (riff().name, "Draft*");
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_FALSE (prompt->messages.isEmpty());
+
+    // Written: the riff takes the name, folder, tempo and saved mark; the window goes.
+    window->bpmLabel->setText ("95bpm", juce::dontSendNotification);
+    window->saveButton->triggerClick();
+    uitest::drain();
+    EXPECT_TRUE (target.existsAsFile());
+    EXPECT_EQ (riff().name, "Intro");
+    EXPECT_EQ (riff().path, folder.getFullPathName());
+    EXPECT_EQ (riff().tempo, 95);
+    EXPECT_TRUE (riff().saved);
+    EXPECT_FALSE (window->isVisible());
+    EXPECT_EQ (page->riffNameLabel->getText(), "Intro");
+    EXPECT_EQ (riff().noteLists[0].size(), 1);
+
+    // A Save now goes to that folder without asking.
+    riff().setSaveState (false);
+    page->fileOperation (QNRiffFileOperations::save);
+    EXPECT_TRUE (riff().saved);
+}
+
+TEST_F (RiffPage, BrowserLoadsOnlyRiffFilesItCanRead)
+{
+    auto* manager = list().getPresetManager (presetRiff);
+    ASSERT_NE (manager, nullptr);
+    const juce::File root (manager->root.path);
+    root.createDirectory();
+    QNRiff good;
+    good.path = root.getFullPathName();
+    good.name = "Good";
+    good.tempo = 90;
+    addNote (good, 2, 4, 7, 9);
+    ASSERT_TRUE (QNRiffFile::saveRiff (good).wasOk());
+    const auto bad = root.getChildFile ("Bad.griff");
+    bad.replaceWithText ("<Riff><Note");
+    const auto zero = root.getChildFile ("Zero.griff");
+    {
+        QNRiff z = good;
+        z.name = "Zero";
+        ASSERT_TRUE (QNRiffFile::saveRiff (z).wasOk());
+        zero.replaceWithText (zero.loadFileAsString().replace ("Tempo=\"90\"", "Tempo=\"0\""));
+    }
+
+    QNRiff before;
+    before.name = "Mine";
+    addNote (before, 0, 0, 1);
+    setRiff (before);
+    page->fileOperation (QNRiffFileOperations::load);
+    auto* window = page->getLoadWindow();
+    ASSERT_NE (window, nullptr);
+    ASSERT_TRUE (window->isVisible());
+    auto& content = *window->content;
+    auto rowOf = [&content] (const juce::String& name) {
+        for (int i = 0; i < content.getNumRows(); ++i)
+            if (content.getColumnString (i, 1) == name)
+                return i;
+        return -1;
+    };
+
+    // A file that cannot be read: the riff, its name and its history stay.
+    for (auto name : { "Bad", "Zero" })
+        if (const int row = rowOf (name); row >= 0)
+        {
+            prompt->messages.clear();
+            content.onRowDoubleClicked (row);
+            uitest::drain();
+            EXPECT_EQ (riff().name, "Mine") << name;
+            EXPECT_EQ (riff().noteLists[0].size(), 1) << name;
+            EXPECT_FALSE (prompt->messages.isEmpty()) << name;
+        }
+
+    const int row = rowOf ("Good");
+    ASSERT_GE (row, 0);
+    EXPECT_EQ (content.getColumnString (row, 8), "90");
+    content.onRowDoubleClicked (row);
+    uitest::drain();
+    EXPECT_EQ (riff().name, "Good");
+    EXPECT_EQ (riff().noteLists[2].size(), 1);
+    EXPECT_TRUE (riff().saved);
+    EXPECT_EQ (page->riffNameLabel->getText(), "Good");
+    window->setVisible (false);
+}
+
+TEST_F (RiffPage, BrowserSortsAndFiltersRiffColumns)
+{
+    auto* content = page->getLoadWindow()->content.get();
+    ASSERT_NE (content, nullptr);
+    PresetInfo a, b;
+    a.tempo = 90;
+    b.tempo = 120;
+    a.key = "A";
+    b.key = "A#";
+    content->sortForwards = true;
+    content->sortColumnId = 8;
+    EXPECT_TRUE (content->sortPresetFiles (a, b));
+    EXPECT_FALSE (content->sortPresetFiles (b, a));
+    content->sortColumnId = 5;
+    EXPECT_TRUE (content->sortPresetFiles (a, b));
+    b.key = "a";
+    EXPECT_TRUE (content->sortPresetFiles (a, b)); // by character code: upper case first
+    content->sortForwards = false;
+    EXPECT_FALSE (content->sortPresetFiles (a, b));
+    content->sortColumnId = -1;
+    content->sortForwards = true;
+
+    PresetInfo four, fourTri;
+    four.name = "Four";
+    four.timeSignature = "4/4";
+    fourTri.name = "Triplets";
+    fourTri.timeSignature = "4/4Tri";
+    for (int id = 1; id <= content->signatureBox->getNumItems(); ++id)
+        if (content->signatureBox->getItemText (id - 1) == "4/4")
+            content->signatureBox->setSelectedId (id, juce::dontSendNotification);
+    content->filterList ({ four, fourTri });
+    ASSERT_EQ (content->getNumRows(), 1);
+    EXPECT_EQ (content->getColumnString (0, 1), "Four");
+    content->signatureBox->setSelectedId (1, juce::dontSendNotification);
+    content->filterList ({ four, fourTri });
+    EXPECT_EQ (content->getNumRows(), 2);
 }
 } // namespace

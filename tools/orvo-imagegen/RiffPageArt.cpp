@@ -801,5 +801,16 @@ void addRiffPageArt (std::map<juce::String, ImageArtFunction>& m)
     m["riff-dice-circle"] = [] (Graphics& g, Rectangle<float> r, int, int) { diceCircle (g, r); };
     m["riff-dice-segments"] = [] (Graphics& g, Rectangle<float> r, int f, int) { diceSegment (g, r, f); };
     m["riff-dice-roll"] = [] (Graphics& g, Rectangle<float> r, int f, int) { rollButton (g, r, f); };
+    m["kind-riff"] = [] (Graphics& g, Rectangle<float> r, int, int) {
+        // Notes on three staff lines, in the white skin's blue.
+        g.setColour (Colour (0xff9fc9e6));
+        for (float y : { 8.5f, 13.5f, 18.5f })
+            g.fillRect (r.getX() + 2.0f, r.getY() + y, r.getWidth() - 4.0f, 1.0f);
+        auto notes = noteGlyph();
+        notes.addPath (noteGlyph(), juce::AffineTransform::translation (7.0f, -4.0f));
+        const auto t = juce::AffineTransform::scale (r.getWidth() / 30.0f).translated (r.getX() - 1.0f, r.getY() + 2.0f);
+        g.setGradientFill (juce::ColourGradient (Colour (0xff44b4f0), 0.0f, r.getY(), Colour (0xff0a78c2), 0.0f, r.getBottom(), false));
+        g.fillPath (notes, t);
+    };
     m["riff-bend-editor"] = [] (Graphics& g, Rectangle<float> r, int, int) { bendBackground (g, r); };
 }
