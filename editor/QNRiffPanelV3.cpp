@@ -440,6 +440,18 @@ void QNRiffPanelV3::resized()
     quantizeBox->setBounds (1047, ty, 60, 26);
 }
 
+void QNRiffPanelV3::visibilityChanged()
+{
+    // Shown by its tab: the grid takes the keys (its shortcuts, then the page's).
+    if (! isVisible())
+        return;
+    juce::Component::SafePointer<QNRiffPanelV3> page (this);
+    juce::MessageManager::callAsync ([page] {
+        if (page != nullptr && page->isShowing() && page->riffMap != nullptr)
+            page->riffMap->grabKeyboardFocus();
+    });
+}
+
 bool QNRiffPanelV3::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
@@ -1138,6 +1150,13 @@ void QNRiffPanelV3::showSaveWindow()
 
 void QNRiffPanelV3::riffSaved()
 {
+    // The save window had the keys: they come back to the grid and the page.
+    if (isShowing())
+    {
+        if (auto* top = getTopLevelComponent())
+            top->toFront (true);
+        riffMap->grabKeyboardFocus();
+    }
     riffChanged();
     auto* riff = riffer.riff;
     if (riff == nullptr || params.getParameter (QNGRow::rSyncToggle) >= 0.5f)
