@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#if ORVO_TEST_HEADLESS_DISPLAY
+ #include "HeadlessDisplay.h"
+#endif
 #include "support/TempRoot.h"
 
 int main (int argc, char** argv)
@@ -8,9 +11,20 @@ int main (int argc, char** argv)
     // Every folder the system touches is redirected below a temporary root
     // before anything reads it; tests never see the real home folder.
     TempRoot::installForProcess();
-    juce::ScopedJuceInitialiser_GUI juce;
-    ::testing::InitGoogleTest (&argc, argv);
-    const int result = RUN_ALL_TESTS();
+    // Editors some tests open put windows on the screen, which may be a bare
+    // X server without a window manager.
+#if ORVO_TEST_HEADLESS_DISPLAY
+    prepareHeadlessDisplay();
+#endif
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        ::testing::InitGoogleTest (&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+#if ORVO_TEST_HEADLESS_DISPLAY
+    finishHeadlessDisplay();
+#endif
     TempRoot::removeForProcess();
     return result;
 }
