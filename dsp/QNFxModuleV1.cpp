@@ -53,7 +53,7 @@ void QNFxModuleV1::init()
     }
 }
 
-bool QNFxModuleV1::flag (int row) const noexcept
+bool QNFxModuleV1::flag (QNParamRow row) const noexcept
 {
     return paramList != nullptr && paramList->getParameter (row) > 0.5f;
 }

@@ -6,6 +6,7 @@
 #include "QNEQV1.h"
 #include "QNFxWorker.h"
 #include "QNReverbV1.h"
+#include "QNParamRow.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -31,12 +32,9 @@ class QNFxModuleV1
 {
 public:
     /** Rows whose stored flags the rack reads. */
-    enum Row
-    {
-        rowEffectsOn = 60,
-        rowCompressorOn = 61,
-        rowDelayOn = 131
-    };
+    static constexpr QNParamRow rowEffectsOn = QNParamRow::fromIndex (60);
+    static constexpr QNParamRow rowCompressorOn = QNParamRow::fromIndex (61);
+    static constexpr QNParamRow rowDelayOn = QNParamRow::fromIndex (131);
 
     /** Worker jobs. */
     enum Job : std::uint32_t
@@ -91,7 +89,7 @@ public:
     int blockSize = 512;
 
 private:
-    bool flag (int row) const noexcept;
+    bool flag (QNParamRow row) const noexcept;
     void runJobs (std::uint32_t jobs);
     void prepareSoundModeBlocks();
 

@@ -56,7 +56,7 @@ void QNZuvazaAmpModule::setSampleRate (float rate)
         ampDouble.setSampleRate (rate);
     QNAmpModule::setSampleRate (rate);
     constexpr int rowAmpType = 206, mesaDouble = 5;
-    ampDouble.setSelected (rows != nullptr && (int) rows->getParameter (rowAmpType) == mesaDouble);
+    ampDouble.setSelected (rows != nullptr && (int) rows->getParameter (QNParamRow::fromIndex (rowAmpType)) == mesaDouble);
 }
 
 bool QNZuvazaAmpModule::prepareCacheFolder (const juce::File& folder)

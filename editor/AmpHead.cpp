@@ -12,7 +12,7 @@ using HeadKind = AmpHead::Control::Kind;
 using HeadPart = QNAmpPictures::Part;
 using HeadControl = AmpHead::Control;
 
-HeadControl headKnob (int row, int x, int y, int size, int model)
+HeadControl headKnob (QNGRow row, int x, int y, int size, int model)
 {
     HeadControl c;
     c.kind = HeadKind::knob;
@@ -22,7 +22,7 @@ HeadControl headKnob (int row, int x, int y, int size, int model)
     return c;
 }
 
-HeadControl headPart (HeadKind kind, int row, juce::Rectangle<int> bounds, QNAmpPictures::Picture picture, int channel = -1)
+HeadControl headPart (HeadKind kind, QNGRow row, juce::Rectangle<int> bounds, QNAmpPictures::Picture picture, int channel = -1)
 {
     HeadControl c;
     c.kind = kind;
@@ -35,14 +35,14 @@ HeadControl headPart (HeadKind kind, int row, juce::Rectangle<int> bounds, QNAmp
 
 /** The two three-channel heads: the same panel on their own rows. Channel c
     (0 to 2) is the group of knobs further right the lower c is. */
-std::vector<HeadControl> threeChannelTable (int channelRow, int firstKnobRow, const int (&modeRows)[3])
+std::vector<HeadControl> threeChannelTable (QNGRow channelRow, QNGRow firstKnobRow, const QNGRow (&modeRows)[3])
 {
     std::vector<HeadControl> t;
-    t.push_back (headPart (HeadKind::pilotLamp, -1, { 154, 314, 41, 41 }, QNAmpPictures::part (HeadPart::lampMetal)));
+    t.push_back (headPart (HeadKind::pilotLamp, QNGRow::none, { 154, 314, 41, 41 }, QNAmpPictures::part (HeadPart::lampMetal)));
     t.push_back (headPart (HeadKind::power, QNGRow::ampEnabled, { 105, 316, 37, 37 }, QNAmpPictures::part (HeadPart::powerMetal)));
     constexpr int channels = 3;
     for (int c = 0; c < channels; ++c)
-        t.push_back (headPart (HeadKind::channelLamp, -1, { 548 + 209 * (channels - 1 - c), 324, 15, 15 }, QNAmpPictures::channelLamp (c), c));
+        t.push_back (headPart (HeadKind::channelLamp, QNGRow::none, { 548 + 209 * (channels - 1 - c), 324, 15, 15 }, QNAmpPictures::channelLamp (c), c));
     for (int c = 0; c < channels; ++c)
         t.push_back (headPart (HeadKind::channelButton, channelRow, { 544 + 209 * (channels - 1 - c), 301, 22, 20 },
                            QNAmpPictures::part (HeadPart::channelButton), c));
@@ -135,7 +135,7 @@ AmpHead::AmpHead (const juce::String& name, QNAmpPictures::Picture face, const s
 // A knob that goes takes itself off the value label (QNSliderAndKnob).
 AmpHead::~AmpHead() = default;
 
-juce::Component* AmpHead::controlOf (int row) const
+juce::Component* AmpHead::controlOf (QNParamRow row) const
 {
     for (auto& [component, control] : placed)
         if (control->row == row && control->kind != HeadKind::pilotLamp && control->kind != HeadKind::channelLamp)
@@ -200,7 +200,7 @@ void AmpHead::sliderDragEnded (juce::Slider* s)
 
 void AmpHead::changeListenerCallback (juce::ChangeBroadcaster* b)
 {
-    const auto stored = [this] (int row) { return QNControlGestures::truncate (paramList.getParameter (row)); };
+    const auto stored = [this] (QNParamRow row) { return QNControlGestures::truncate (paramList.getParameter (row)); };
     for (auto* mode : modeButtons)
         if (b == mode && mode->index != stored (mode->paramIndex))
             api.setParameterFromGUI (mode->paramIndex, (float) mode->index, mode);
@@ -221,7 +221,7 @@ std::vector<AmpHead::Control> AmpHead57::controlTable()
 {
     const auto toggle = QNAmpPictures::part (HeadPart::switch57);
     return { headPart (HeadKind::toggle, QNGRow::amp57DPreODEnabled, { 338, 329, 36, 28 }, toggle),
-             headPart (HeadKind::pilotLamp, -1, { 428, 322, 43, 42 }, QNAmpPictures::part (HeadPart::lamp57)),
+             headPart (HeadKind::pilotLamp, QNGRow::none, { 428, 322, 43, 42 }, QNAmpPictures::part (HeadPart::lamp57)),
              headPart (HeadKind::power, QNGRow::ampEnabled, { 385, 329, 36, 28 }, toggle),
              headKnob (QNGRow::amp57DTone, 478, 307, 77, 0),
              headKnob (QNGRow::amp57DGain, 478 + 79, 307, 77, 0),
@@ -238,10 +238,10 @@ std::vector<AmpHead::Control> AmpHeadTwin::controlTable()
     const auto toggle = QNAmpPictures::part (HeadPart::switchTwin);
     std::vector<HeadControl> t { headPart (HeadKind::toggle, QNGRow::amp65TBright, { 273, 101, 15, 37 }, toggle),
                              headPart (HeadKind::toggle, QNGRow::amp65TPreODEnabled, { 560, 101, 15, 37 }, toggle),
-                             headPart (HeadKind::pilotLamp, -1, { 921, 91, 37, 37 }, QNAmpPictures::part (HeadPart::lampTwin)),
+                             headPart (HeadKind::pilotLamp, QNGRow::none, { 921, 91, 37, 37 }, QNAmpPictures::part (HeadPart::lampTwin)),
                              headPart (HeadKind::power, QNGRow::ampEnabled, { 768, 101, 15, 37 }, toggle) };
     // The bright switch's row lies between the tone knobs and the drive.
-    const int rows[] = { QNGRow::amp65TVolume, QNGRow::amp65TTreble, QNGRow::amp65TMid, QNGRow::amp65TBass,
+    const QNGRow rows[] = { QNGRow::amp65TVolume, QNGRow::amp65TTreble, QNGRow::amp65TMid, QNGRow::amp65TBass,
                          QNGRow::amp65TPreODDrive, QNGRow::amp65TPreODLevel, QNGRow::amp65TMaster };
     for (int i = 0; i < 7; ++i)
     {
@@ -260,9 +260,9 @@ AmpHeadJC120::AmpHeadJC120 (QNPluginExtAPI& a, QNParameterList& l, QNSliderAndKn
 std::vector<AmpHead::Control> AmpHeadJC120::controlTable()
 {
     std::vector<HeadControl> t { headPart (HeadKind::toggle, QNGRow::ampJc120Bright, { 241, 149, 29, 44 }, QNAmpPictures::part (HeadPart::brightJC120)),
-                             headPart (HeadKind::pilotLamp, -1, { 904, 163, 22, 22 }, QNAmpPictures::part (HeadPart::lampJC120)),
+                             headPart (HeadKind::pilotLamp, QNGRow::none, { 904, 163, 22, 22 }, QNAmpPictures::part (HeadPart::lampJC120)),
                              headPart (HeadKind::power, QNGRow::ampEnabled, { 957, 161, 26, 28 }, QNAmpPictures::part (HeadPart::powerJC120)) };
-    const int rows[] = { QNGRow::ampJc120Volume, QNGRow::ampJc120Treble, QNGRow::ampJc120Mid, QNGRow::ampJc120Bass,
+    const QNGRow rows[] = { QNGRow::ampJc120Volume, QNGRow::ampJc120Treble, QNGRow::ampJc120Mid, QNGRow::ampJc120Bass,
                          QNGRow::ampJc120Master, QNGRow::ampJc120Distortion, QNGRow::ampJc120Speed, QNGRow::ampJc120Depth,
                          QNGRow::ampJc120Chorus };
     for (int i = 0; i < 9; ++i)
@@ -282,7 +282,7 @@ std::vector<AmpHead::Control> AmpHeadJCM800::controlTable()
     const auto rocker = QNAmpPictures::part (HeadPart::rocker800);
     std::vector<HeadControl> t { headPart (HeadKind::power, QNGRow::ampEnabled, { 144, 311, 46, 52 }, rocker),
                              headPart (HeadKind::toggle, QNGRow::ampRock800PreODEnabled, { 200, 311, 46, 52 }, rocker) };
-    const int rows[] = { QNGRow::ampRock800Presence, QNGRow::ampRock800Bass, QNGRow::ampRock800Mid,
+    const QNGRow rows[] = { QNGRow::ampRock800Presence, QNGRow::ampRock800Bass, QNGRow::ampRock800Mid,
                          QNGRow::ampRock800Treble, QNGRow::ampRock800Master, QNGRow::ampRock800Preamp };
     for (int i = 0; i < 6; ++i)
         t.push_back (headKnob (rows[i], 444 + 70 * i, 318, 49, 3));

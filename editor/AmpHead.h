@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QNAmpPictures.h"
+#include "QNGParameterRowNames.h"
 #include "QNIndexButton.h"
 #include "QNKnob.h"
 #include "QNRadioButton.h"
@@ -53,8 +54,8 @@ public:
         };
 
         Kind kind = Kind::knob;
-        /** The parameter row; -1 for lamps. */
-        int row = -1;
+        /** The parameter row; none for lamps. */
+        QNGRow row = QNGRow::none;
         juce::Rectangle<int> bounds;
         QNAmpPictures::Picture picture;
         /** Knobs: the step. */
@@ -88,7 +89,7 @@ public:
     /** The table the head was built from. */
     const std::vector<Control>& getControls() const noexcept { return controls; }
     /** The control of a row (knob, switch or button), null when the head has none. */
-    juce::Component* controlOf (int row) const;
+    juce::Component* controlOf (QNParamRow row) const;
 
     juce::Image faceImage;
     /** The lamps first: the switches and buttons that light them go first. */

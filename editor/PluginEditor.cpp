@@ -128,8 +128,8 @@ void OrvoAudioProcessorEditor::endInterruptedGestures()
     // still open ends, so the host does not keep a parameter touched.
     if (auto* bend = paramList.getParam (QNGRow::mPitchBend); bend != nullptr && bend->gesture.load())
         orvo.setParameterFromGUI (QNGRow::mPitchBend, 0.0f, nullptr);
-    for (int i = 0; i < QNGParameterList::numHostRange; ++i)
-        paramList.endParameterChangeGesture (i);
+    for (auto row : QNGRows::hostRange())
+        paramList.endParameterChangeGesture (row);
 }
 
 //==============================================================================

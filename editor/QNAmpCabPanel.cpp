@@ -28,9 +28,9 @@ juce::ComponentAnimator& cabinetAnimator() { return juce::Desktop::getInstance()
 bool cabinetAnimatorCanSlide() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr; }
 
 /** Column rows, in column order. */
-const int cabinetPanRows[] = { QNGRow::ampCabinetMic1Pan, QNGRow::ampCabinetMic2Pan, QNGRow::ampCabinetRoomPan,
+const QNGRow cabinetPanRows[] = { QNGRow::ampCabinetMic1Pan, QNGRow::ampCabinetMic2Pan, QNGRow::ampCabinetRoomPan,
                         QNGRow::ampCabinetDiDelay, QNGRow::ampCabinetPan };
-const int cabinetGainRows[] = { QNGRow::ampCabinetMic1Gain, QNGRow::ampCabinetMic2Gain, QNGRow::ampCabinetRoomGain,
+const QNGRow cabinetGainRows[] = { QNGRow::ampCabinetMic1Gain, QNGRow::ampCabinetMic2Gain, QNGRow::ampCabinetRoomGain,
                          QNGRow::ampCabinetDiGain, QNGRow::ampCabinetMaster };
 const char* const cabinetPanTips[] = { "LMicPanC", "RMicPanC", "RoomMicPanC", "DIDelayC", "MasterPanC" };
 const char* const cabinetGainTips[] = { "LMicGainC", "RMicGainC", "RoomMicGainC", "DIC", "MasterGainC" };
@@ -79,7 +79,7 @@ QNAmpCabPanel::QNAmpCabPanel (QNPluginExtAPI& apiToUse, QNGParameterList& list, 
     addAndMakeVisible (*prevCabinetButton);
     addAndMakeVisible (*nextCabinetButton);
 
-    const int boxRows[] = { QNGRow::ampCabinetMic1Index, QNGRow::ampCabinetMic2Index, QNGRow::ampCabinetTypeIndex };
+    const QNGRow boxRows[] = { QNGRow::ampCabinetMic1Index, QNGRow::ampCabinetMic2Index, QNGRow::ampCabinetTypeIndex };
     const char* const boxTips[] = { "LMicSelect", "RMicSelect", "CabSelect" };
     for (int b = 0; b < 3; ++b)
     {
@@ -127,7 +127,7 @@ QNAmpCabPanel::QNAmpCabPanel (QNPluginExtAPI& apiToUse, QNGParameterList& list, 
     master->setText (comboBoxes[cabinetBox]->getText(), juce::sendNotificationSync);
 
     const auto knobStrip = QNAmpPictures::mixerKnob();
-    auto makeKnob = [&] (int row, double interval, QNAmpPictures::Picture strip) {
+    auto makeKnob = [&] (QNGRow row, double interval, QNAmpPictures::Picture strip) {
         return std::make_unique<QNKnob> (this, interval, strip.data, strip.size, &list, row, juce::String(), juce::String());
     };
     leftMicPanKnob = makeKnob (cabinetPanRows[leftMicColumn], 1.0, knobStrip);
@@ -168,8 +168,8 @@ QNAmpCabPanel::QNAmpCabPanel (QNPluginExtAPI& apiToUse, QNGParameterList& list, 
         addAndMakeVisible (gainKnobs[(size_t) i]);
     }
 
-    auto makeButton = [&] (juce::OwnedArray<QNStateButton>& into, QNAmpPictures::Picture picture, int row, const char* tip) {
-        auto* b = into.add (new QNStateButton (this, picture.data, picture.size, row >= 0 ? &list : nullptr, row, nullptr, {}));
+    auto makeButton = [&] (juce::OwnedArray<QNStateButton>& into, QNAmpPictures::Picture picture, QNGRow row, const char* tip) {
+        auto* b = into.add (new QNStateButton (this, picture.data, picture.size, row != QNGRow::none ? &list : nullptr, row, nullptr, {}));
         b->setTooltip (juce::translate (tip));
         addAndMakeVisible (b);
     };
@@ -180,7 +180,7 @@ QNAmpCabPanel::QNAmpCabPanel (QNPluginExtAPI& apiToUse, QNGParameterList& list, 
         if (i < masterColumn)
         {
             makeButton (invertButtons, QNAmpPictures::invertButton(), QNGRow::ampCabinetMic1Inverted + i, "InvertC");
-            makeButton (linkButtons, QNAmpPictures::linkButton(), -1, "LinkGainC");
+            makeButton (linkButtons, QNAmpPictures::linkButton(), QNGRow::none, "LinkGainC");
         }
     }
 
@@ -203,7 +203,7 @@ juce::String QNAmpCabPanel::shortName (const juce::String& cabinetName)
     return dash >= 0 ? cabinetName.substring (dash + 1) : cabinetName;
 }
 
-juce::Component* QNAmpCabPanel::controlOf (int row) const
+juce::Component* QNAmpCabPanel::controlOf (QNParamRow row) const
 {
     for (auto* box : comboBoxes)
         if (box->paramIndex == row)

@@ -109,7 +109,7 @@ public:
     /** The short name the master label shows for a cabinet name: the part after the last "-". */
     static juce::String shortName (const juce::String& cabinetName);
     /** The control of a row, null when the panel has none. */
-    juce::Component* controlOf (int row) const;
+    juce::Component* controlOf (QNParamRow row) const;
 
     juce::OwnedArray<juce::ImageComponent> cabinetImages;
     juce::OwnedArray<juce::ImageComponent> micImages;

@@ -53,8 +53,8 @@ QNAmpPanel::QNAmpPanel (juce::Image picture, QNPluginExtAPI& apiToUse, QNGParame
     addChildComponent (*headPanel);
 
     const auto headPicture = QNAmpPictures::headViewButton(), cabPicture = QNAmpPictures::cabinetViewButton();
-    headViewButton = std::make_unique<QNStateButton> (this, headPicture.data, headPicture.size, nullptr, -1, nullptr, juce::String());
-    cabViewButton = std::make_unique<QNStateButton> (this, cabPicture.data, cabPicture.size, nullptr, -1, nullptr, juce::String());
+    headViewButton = std::make_unique<QNStateButton> (this, headPicture.data, headPicture.size, nullptr, QNParamRow(), nullptr, juce::String());
+    cabViewButton = std::make_unique<QNStateButton> (this, cabPicture.data, cabPicture.size, nullptr, QNParamRow(), nullptr, juce::String());
     for (auto* b : { headViewButton.get(), cabViewButton.get() })
     {
         addAndMakeVisible (b);

@@ -50,7 +50,7 @@ QNGEditorHeader::QNGEditorHeader (OrvoAudioProcessor& processorToUse, juce::Butt
     auto* list = &paramList;
     juce::Slider::Listener* sliders = this;
 
-    dbPicture = std::make_unique<QNIndexButton> (nullptr, ORVO_IMAGE (BinaryDataLocal, 10), nullptr, -1, nullptr, false);
+    dbPicture = std::make_unique<QNIndexButton> (nullptr, ORVO_IMAGE (BinaryDataLocal, 10), nullptr, QNParamRow(), nullptr, false);
 
     pickAttackKnob = std::make_unique<QNKnob> (sliders, 0.1, ORVO_IMAGE (BinaryDataLocal, 2), list, QNGRow::mPickARatio);
     pickAttackText = std::make_unique<QNTextSlider> (sliders, 0.1, ORVO_IMAGE (BinaryDataCommon, 40), list, QNGRow::mPickARatio,
@@ -96,7 +96,7 @@ QNGEditorHeader::QNGEditorHeader (OrvoAudioProcessor& processorToUse, juce::Butt
 
     for (int t = 0; t < numTabs; ++t)
     {
-        auto button = std::make_unique<QNStateButton> (&buttons, tabArt[t].data, tabArt[t].size, nullptr, -1, nullptr, juce::String());
+        auto button = std::make_unique<QNStateButton> (&buttons, tabArt[t].data, tabArt[t].size, nullptr, QNParamRow(), nullptr, juce::String());
         if (t <= fxTab)
             button->setRadioGroupId (1);
         button->setTooltip (juce::translate (tabArt[t].key));
@@ -279,7 +279,7 @@ int QNGEditorHeader::tunerIndexOf (const void* source) const
 void QNGEditorHeader::sliderValueChanged (juce::Slider* slider)
 {
     if (auto* control = dynamic_cast<QNAutomationControl*> (slider))
-        if (control->paramIndex >= 0)
+        if (! control->paramIndex.isNone())
             processor.setParameterFromGUI (control->paramIndex, (float) slider->getValue(), control);
     const int tuner = tunerIndexOf (slider);
     showTunerTexts (tuner);
@@ -290,14 +290,14 @@ void QNGEditorHeader::sliderValueChanged (juce::Slider* slider)
 void QNGEditorHeader::sliderDragStarted (juce::Slider* slider)
 {
     if (auto* control = dynamic_cast<QNAutomationControl*> (slider))
-        if (control->paramIndex >= 0)
+        if (! control->paramIndex.isNone())
             paramList.beginParameterChangeGesture (control->paramIndex);
 }
 
 void QNGEditorHeader::sliderDragEnded (juce::Slider* slider)
 {
     if (auto* control = dynamic_cast<QNAutomationControl*> (slider))
-        if (control->paramIndex >= 0)
+        if (! control->paramIndex.isNone())
             paramList.endParameterChangeGesture (control->paramIndex);
 }
 

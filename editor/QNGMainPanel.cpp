@@ -125,32 +125,32 @@ QNGMainPanel::QNGMainPanel (OrvoAudioProcessor& p)
     meterBackdrop = image (443);
     auto* list = &parameters;
 
-    auto stateButton = [this, list] (int res, int index, const char* tip) {
+    auto stateButton = [this, list] (int res, QNGRow index, const char* tip) {
         const auto r = resource (res);
-        auto b = std::make_unique<QNStateButton> (this, r.data, r.size, index >= 0 ? list : nullptr, index, nullptr, juce::String());
+        auto b = std::make_unique<QNStateButton> (this, r.data, r.size, index != QNGRow::none ? list : nullptr, index, nullptr, juce::String());
         if (tip != nullptr)
             b->setTooltip (juce::translate (tip));
         addAndMakeVisible (*b);
         return b;
     };
     auto articulationButton = [&stateButton] (int res, const char* tip) {
-        auto b = stateButton (res, -1, tip);
+        auto b = stateButton (res, QNGRow::none, tip);
         b->setMouseCursor (juce::MouseCursor::PointingHandCursor);
         return b;
     };
-    auto knob = [this, list] (int res, int index, double step) {
+    auto knob = [this, list] (int res, QNGRow index, double step) {
         const auto r = resource (res);
         auto k = std::make_unique<QNKnob> (this, step, r.data, r.size, list, index, juce::String(), juce::String());
         addAndMakeVisible (*k);
         return k;
     };
-    auto textSlider = [this, list] (int res, int index, double step, const juce::String& name) {
+    auto textSlider = [this, list] (int res, QNGRow index, double step, const juce::String& name) {
         const auto r = resource (res);
         auto t = std::make_unique<QNTextSlider> (this, step, r.data, r.size, list, index, name, false);
         addAndMakeVisible (*t);
         return t;
     };
-    auto indexButton = [this, list] (int res, int index, const char* tip) {
+    auto indexButton = [this, list] (int res, QNGRow index, const char* tip) {
         const auto r = resource (res);
         auto b = std::make_unique<QNIndexButton> (this, r.data, r.size, list, index, nullptr, true, 0);
         b->setTooltip (juce::translate (tip));
@@ -170,7 +170,7 @@ QNGMainPanel::QNGMainPanel (OrvoAudioProcessor& p)
     const juce::Font textFont = QNLookAndFeelV1::widgetFontInfo_.getFont().withHeight (14.0f);
     const struct
     {
-        int index;
+        QNGRow index;
         const char* tip;
         const char* name;
     } levels[] = { { QNGRow::mMic1Vol, "DIC", "Mic 1" }, { QNGRow::mMic2Vol, "StereoDIC", "Mic 2" }, { QNGRow::mMasterVol, "Master", "Master" } };
@@ -427,7 +427,7 @@ void QNGMainPanel::buttonClicked (juce::Button* b)
 void QNGMainPanel::sliderValueChanged (juce::Slider* s)
 {
     auto* control = dynamic_cast<QNAutomationControl*> (s);
-    if (control == nullptr || control->paramIndex < 0)
+    if (control == nullptr || control->paramIndex.isNone())
         return;
     processor.setParameterFromGUI (control->paramIndex, (float) s->getValue(), control);
     if (s == capoKnob.get() || s == capoText.get())
@@ -436,13 +436,13 @@ void QNGMainPanel::sliderValueChanged (juce::Slider* s)
 
 void QNGMainPanel::sliderDragStarted (juce::Slider* s)
 {
-    if (auto* control = dynamic_cast<QNAutomationControl*> (s); control != nullptr && control->paramIndex >= 0)
+    if (auto* control = dynamic_cast<QNAutomationControl*> (s); control != nullptr && ! control->paramIndex.isNone())
         parameters.beginParameterChangeGesture (control->paramIndex);
 }
 
 void QNGMainPanel::sliderDragEnded (juce::Slider* s)
 {
-    if (auto* control = dynamic_cast<QNAutomationControl*> (s); control != nullptr && control->paramIndex >= 0)
+    if (auto* control = dynamic_cast<QNAutomationControl*> (s); control != nullptr && ! control->paramIndex.isNone())
         parameters.endParameterChangeGesture (control->paramIndex);
 }
 

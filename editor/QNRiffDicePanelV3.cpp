@@ -11,7 +11,7 @@
 
 namespace
 {
-std::unique_ptr<FXComboBox> diceBox (QNRiffDicePanelV3* panel, int art, QNGParameterList* list, int row)
+std::unique_ptr<FXComboBox> diceBox (QNRiffDicePanelV3* panel, int art, QNGParameterList* list, QNGRow row)
 {
     const auto r = QNRiffPageArt::resource (art);
     return std::make_unique<FXComboBox> (panel, r.data, r.size, list, row);
@@ -56,7 +56,7 @@ QNRiffDicePanelV3::QNRiffDicePanelV3 (OrvoAudioProcessor& p)
         keyBox->addItem (NOTE_NAMES()[i], i + 1);
     selectByRow (*keyBox, QNGRow::rDiceKey);
 
-    templateBox = diceBox (this, Art::combo150, nullptr, -1);
+    templateBox = diceBox (this, Art::combo150, nullptr, QNGRow::none);
     for (int i = 0; i < numTemplates; ++i)
         templateBox->addItem (QNScale::scalePresets_[(size_t) i].getName(), i + 1);
     templateBox->setSelectedId (commands.dice.getDiceScaleIndex() + 1, juce::dontSendNotification);
@@ -111,7 +111,7 @@ QNRiffDicePanelV3::~QNRiffDicePanelV3()
     notesBox.reset();
 }
 
-void QNRiffDicePanelV3::selectByRow (FXComboBox& box, int row)
+void QNRiffDicePanelV3::selectByRow (FXComboBox& box, QNGRow row)
 {
     // A value outside the items leaves the box blank.
     const int index = QNControlGestures::truncate (params.getParameter (row));
@@ -184,7 +184,7 @@ void QNRiffDicePanelV3::comboBoxChanged (juce::ComboBox* box)
     for (auto* bound : { notesBox.get(), keyBox.get(), styleBox.get(), velocityVariationBox.get() })
         if (box == bound && bound->getSelectedId() >= 1)
         {
-            const int row = bound->paramIndex;
+            const QNParamRow row = bound->paramIndex;
             params.beginParameterChangeGesture (row);
             processor.setParameterFromGUI (row, (float) (bound->getSelectedId() - 1), bound);
             params.endParameterChangeGesture (row);

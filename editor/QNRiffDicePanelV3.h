@@ -3,6 +3,7 @@
 #include "FXClickButton.h"
 #include "FXComboBox.h"
 #include "QNCircle.h"
+#include "QNGParameterRowNames.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -65,7 +66,7 @@ public:
     std::unique_ptr<FXClickButton> rollButton, closeButton;
 
 private:
-    void selectByRow (FXComboBox& box, int row);
+    void selectByRow (FXComboBox& box, QNGRow row);
 
     OrvoAudioProcessor& processor;
     QNGParameterList& params;

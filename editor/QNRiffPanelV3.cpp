@@ -28,7 +28,7 @@ std::unique_ptr<juce::ImageComponent> icon (int art)
 std::unique_ptr<FXComboBox> box (QNRiffPanelV3* page, int art, const juce::String& tip = {})
 {
     const auto r = QNRiffPageArt::resource (art);
-    auto b = std::make_unique<FXComboBox> (page, r.data, r.size, nullptr, -1);
+    auto b = std::make_unique<FXComboBox> (page, r.data, r.size, nullptr, QNGRow::none);
     if (tip.isNotEmpty())
         b->setTooltip (juce::translate (tip));
     return b;
@@ -46,7 +46,7 @@ std::unique_ptr<QNTextSlider> slider (QNRiffPanelV3* page, int art, double lo, d
                                       const juce::String& suffix = {})
 {
     const auto r = QNRiffPageArt::resource (art);
-    auto s = std::make_unique<QNTextSlider> (page, 1.0, r.data, r.size, nullptr, -1, juce::String(), false);
+    auto s = std::make_unique<QNTextSlider> (page, 1.0, r.data, r.size, nullptr, QNGRow::none, juce::String(), false);
     s->setRange (lo, hi, 1.0);
     if (suffix.isNotEmpty())
         s->setSuffix (suffix);
@@ -64,7 +64,7 @@ std::unique_ptr<FXClickButton> clickButton (QNRiffPanelV3* page, int art, const 
     return b;
 }
 
-std::unique_ptr<FXStateButton> stateButton (QNRiffPanelV3* page, int art, QNGParameterList* list, int row)
+std::unique_ptr<FXStateButton> stateButton (QNRiffPanelV3* page, int art, QNGParameterList* list, QNGRow row)
 {
     const auto r = QNRiffPageArt::resource (art);
     return std::make_unique<FXStateButton> (page, r.data, r.size, list, row);
@@ -122,7 +122,7 @@ QNRiffPanelV3::QNRiffPanelV3 (OrvoAudioProcessor& p)
     for (int k = 0; k < 17; ++k)
     {
         const auto r = QNRiffPageArt::resource (Art::measureButton);
-        auto* b = measureButtons.add (new QNRadioButton (this, &measureButtonGroup, k, r.data, r.size, nullptr, -1,
+        auto* b = measureButtons.add (new QNRadioButton (this, &measureButtonGroup, k, r.data, r.size, nullptr, QNGRow::none,
                                                          juce::String (4 * k + 1), nullptr));
         b->setRadioGroupId (31);
         b->textFont = QNLookAndFeelV1::widgetFontInfo_.getFont().withHeight (11.0f);
@@ -247,7 +247,7 @@ void QNRiffPanelV3::buildToolBar()
     for (int i = 0; i < 6; ++i)
     {
         const auto r = QNRiffPageArt::resource (QNRiffPageArt::toolButtonIcons[i]);
-        auto* b = toolButtons.add (new FXStateButton (this, r.data, r.size, nullptr, -1));
+        auto* b = toolButtons.add (new FXStateButton (this, r.data, r.size, nullptr, QNGRow::none));
         b->setRadioGroupId (30);
         b->setClickingTogglesState (true);
         b->setTooltip (QNRiffMapV2::editToolItem (QNRiffPageRules::toolOfButton (i)));
@@ -710,7 +710,7 @@ void QNRiffPanelV3::commitEdit()
     riffViewer->repaint();
 }
 
-void QNRiffPanelV3::setBound (int row, float value, juce::Component* sender)
+void QNRiffPanelV3::setBound (QNParamRow row, float value, juce::Component* sender)
 {
     params.beginParameterChangeGesture (row);
     processor.setParameterFromGUI (row, value, dynamic_cast<QNAutomationControl*> (sender));

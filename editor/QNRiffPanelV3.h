@@ -181,7 +181,7 @@ private:
     void fillAttributes (const QNRiffNote& note, QNRiffPageRules::SelectionClass kind);
     void commitEdit();
     void resizeGrid();
-    void setBound (int row, float value, juce::Component* sender);
+    void setBound (QNParamRow row, float value, juce::Component* sender);
     void quantizeChosen (int newIndex);
     void applyQuantize (int oldIndex, int newIndex, bool preserveDurations);
     void riffGridReplaced();

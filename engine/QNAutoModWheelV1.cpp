@@ -19,6 +19,6 @@ void QNAutoModWheelV1::turnOff()
 {
     QNClock::turnOff();
 
-    if (pluginApi != nullptr && wheelRow.index >= 0)
-        pluginApi->setParameterFromAudio (wheelRow.index, 0.0f);
+    if (pluginApi != nullptr && ! wheelRow.row.isNone())
+        pluginApi->setParameterFromAudio (wheelRow.row, 0.0f);
 }

@@ -1,20 +1,22 @@
 #pragma once
 
+#include "QNParamRow.h"
+
 /** The parameter rows the engine reads and writes.
 
     The engine does not own the parameter table: the product that does fills
-    one of these with its row numbers and the values the rows start at, and
-    hands it to the modulation control and the riffer. A row left at index -1
-    is one the product does not have: reading it gives its start value and
-    writing it does nothing.
+    one of these with its rows and the values they start at, and hands it to
+    the modulation control and the riffer. A row left at none is one the
+    product does not have: reading it gives its start value and writing it
+    does nothing.
 
     Threading: filled before the engine runs and never changed afterwards. */
 struct QNEngineRows
 {
-    /** One row: its index in the product's table and the value it starts at. */
+    /** One row: its place in the product's table and the value it starts at. */
     struct Row
     {
-        int index = -1;
+        QNParamRow row;
         float startValue = 0.0f;
     };
 

@@ -15,9 +15,9 @@ QNModControl::QNModControl (QNInstrument* inst, QNParameterList* params, const Q
 
 float QNModControl::param (const QNEngineRows::Row& row) const
 {
-    if (paramList == nullptr || paramList->getParam (row.index) == nullptr)
+    if (paramList == nullptr || paramList->getParam (row.row) == nullptr)
         return row.startValue;
-    return paramList->getParameter (row.index);
+    return paramList->getParameter (row.row);
 }
 
 void QNModControl::add (QNVoice* voice)

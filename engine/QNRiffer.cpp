@@ -67,8 +67,8 @@ QNRiffer::~QNRiffer() = default;
 //==============================================================================
 void QNRiffer::setParameter (const QNEngineRows::Row& row, float value)
 {
-    if (api != nullptr && row.index >= 0)
-        api->setParameterFromAudio (row.index, value);
+    if (api != nullptr && ! row.row.isNone())
+        api->setParameterFromAudio (row.row, value);
 }
 
 void QNRiffer::flag (int index)

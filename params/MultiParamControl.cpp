@@ -12,23 +12,23 @@ MultiParamControl::~MultiParamControl()
         c->rangeList = nullptr;
 }
 
-void MultiParamControl::triggerUpdate (const QNAutomationControl* source, int index)
+void MultiParamControl::triggerUpdate (const QNAutomationControl* source, QNParamRow row)
 {
     if (juce::Thread::getCurrentThreadId() != owner)
     {
-        changedElsewhere.set (index);
+        changedElsewhere.set (row.index());
         return;
     }
-    mark (source, index);
+    mark (source, row);
 }
 
-void MultiParamControl::mark (const QNAutomationControl* source, int index)
+void MultiParamControl::mark (const QNAutomationControl* source, QNParamRow row)
 {
     for (size_t i = 0; i < items.size(); ++i)
     {
         auto* c = items[i];
 
-        if (c != source && ranges[i].first <= index && index <= ranges[i].second)
+        if (c != source && ranges[i].positionOf (row) >= 0)
             c->dirty.store (true);
     }
 }
@@ -41,7 +41,7 @@ void MultiParamControl::addControl (QNAutomationControl* control)
         return;
 
     items.push_back (c);
-    ranges.emplace_back (c->firstIndex, c->lastIndex);
+    ranges.push_back (c->rows);
     count.store ((long) items.size());
 }
 
@@ -67,7 +67,7 @@ void MultiParamControl::checkUpdate()
                 c->dirty.store (true);
         }
         else
-            mark (nullptr, index);
+            mark (nullptr, QNParamRow::fromIndex (index));
     });
 
     for (size_t i = 0; i < items.size(); ++i)

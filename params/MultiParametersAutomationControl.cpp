@@ -3,11 +3,10 @@
 #include "MultiParamControl.h"
 #include "QNParameterList.h"
 
-MultiParametersAutomationControl::MultiParametersAutomationControl (QNParameterList* list, int first, int last,
+MultiParametersAutomationControl::MultiParametersAutomationControl (QNParameterList* list, QNParamRow first, QNParamRow last,
                                                                     juce::ChangeListener* listener)
     : rangeList (list),
-      firstIndex (first),
-      lastIndex (last)
+      rows (QNParamRowRun::between (first, last))
 {
     if (listener != nullptr)
         addChangeListener (listener);

@@ -15,7 +15,7 @@ ParamControls::~ParamControls()
     }
 }
 
-void ParamControls::triggerUpdate (const QNAutomationControl* source, int)
+void ParamControls::triggerUpdate (const QNAutomationControl* source, QNParamRow)
 {
     if (juce::Thread::getCurrentThreadId() != owner)
     {

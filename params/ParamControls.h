@@ -28,8 +28,8 @@ public:
 
     /** On the owning thread: sets dirty on every registered control except source.
         On any other thread: sets the changed bit (the next checkUpdate marks every
-        control). index is ignored. */
-    void triggerUpdate (const QNAutomationControl* source, int index) override;
+        control). row is ignored. */
+    void triggerUpdate (const QNAutomationControl* source, QNParamRow row) override;
     /** Appends the control unless it is already registered. Message thread. */
     void addControl (QNAutomationControl* control) override;
     /** Removes the control's registration, keeping the order of the others. Message thread. */

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QNParamRow.h"
+
 class QNAutomationControl;
 
 /** A registry of bound controls: marks them dirty when their value changed and lets the
@@ -16,9 +18,9 @@ public:
     /** Destructor. */
     virtual ~ParamControlsBase();
 
-    /** Marks the registered controls concerned by a change of index dirty, except source
+    /** Marks the registered controls concerned by a change of row dirty, except source
         (the control that made the change, or null). */
-    virtual void triggerUpdate (const QNAutomationControl* source, int index) = 0;
+    virtual void triggerUpdate (const QNAutomationControl* source, QNParamRow row) = 0;
     /** Registers a control. */
     virtual void addControl (QNAutomationControl* control) = 0;
     /** Removes the first registration of a control; nothing when absent. */

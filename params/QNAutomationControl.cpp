@@ -15,9 +15,9 @@ QNAutomationControl::AutomationWindowOpener& automationWindowOpener()
 
 QNAutomationControl::QNAutomationControl() = default;
 
-QNAutomationControl::QNAutomationControl (QNParameterList* list, int index, juce::ChangeListener* listener)
+QNAutomationControl::QNAutomationControl (QNParameterList* list, QNParamRow row, juce::ChangeListener* listener)
 {
-    bindToParameter (list, index, listener);
+    bindToParameter (list, row, listener);
 }
 
 QNAutomationControl::~QNAutomationControl()
@@ -25,18 +25,18 @@ QNAutomationControl::~QNAutomationControl()
     unbind();
 }
 
-void QNAutomationControl::bindToParameter (QNParameterList* list, int index, juce::ChangeListener* listener)
+void QNAutomationControl::bindToParameter (QNParameterList* list, QNParamRow row, juce::ChangeListener* listener)
 {
     unbind();
 
-    paramIndex = index;
+    paramIndex = row;
     paramList = list;
     dirty = false;
 
     if (list == nullptr)
         return;
 
-    auto* param = list->getParam (index);
+    auto* param = list->getParam (row);
 
     if (param == nullptr || param->controls == nullptr)
         return;

@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include "QNParamRow.h"
+
 #include <atomic>
 #include <functional>
 
@@ -26,17 +28,17 @@ class QNAutomationControl : public juce::ChangeBroadcaster
 public:
     /** Creates an unbound control. */
     QNAutomationControl();
-    /** Creates a control bound to parameter index of list (see bindToParameter). */
-    QNAutomationControl (QNParameterList* list, int index, juce::ChangeListener* listener);
+    /** Creates a control bound to the parameter of row in list (see bindToParameter). */
+    QNAutomationControl (QNParameterList* list, QNParamRow row, juce::ChangeListener* listener);
     /** Removes the control from its parameter's registry. */
     ~QNAutomationControl() override;
 
-    /** Binds the control to parameter index of list: stores both, clears dirty, and when
-        list holds a parameter at index, registers with that parameter's controls and
+    /** Binds the control to the parameter of row in list: stores both, clears dirty, and
+        when list holds a parameter at row, registers with that parameter's controls and
         subscribes listener (when given) to the control's change messages. With a null
-        list, or an index the list has no parameter for, the control stays unbound and
+        list, or a row the list has no parameter for, the control stays unbound and
         is registered nowhere. A previous binding is removed first. Message thread. */
-    void bindToParameter (QNParameterList* list, int index, juce::ChangeListener* listener);
+    void bindToParameter (QNParameterList* list, QNParamRow row, juce::ChangeListener* listener);
 
     /** Refreshes the control from the parameter's current value without sending a
         notification. Message thread. */
@@ -55,8 +57,8 @@ public:
 
     /** Set by the registry's triggerUpdate, cleared by its checkUpdate. */
     std::atomic<bool> dirty { false };
-    /** The bound parameter's index; -1 when unbound. */
-    int paramIndex = -1;
+    /** The bound parameter's row; none when unbound. */
+    QNParamRow paramIndex;
     /** The table; null when unbound. */
     QNParameterList* paramList = nullptr;
     /** The bound parameter; null when unbound. */

@@ -11,19 +11,19 @@ QNParam::QNParam (int kindCode)
 
 QNParam::~QNParam() = default;
 
-void QNParam::assignParam (const juce::String& newName, int newIndex, float newMin, float newMax,
+void QNParam::assignParam (const juce::String& newName, QNParamRow newRow, float newMin, float newMax,
                            float newDefault, const juce::String& newTooltip, QNParam** table,
                            bool newResetAllowed)
 {
     name = newName;
-    index = newIndex;
+    row = newRow;
     min = newMin;
     max = newMax;
     defaultValue = newDefault;
     tooltip = newTooltip;
 
-    if (table != nullptr && newIndex >= 0)
-        table[newIndex] = this;
+    if (table != nullptr && ! newRow.isNone())
+        table[newRow.index()] = this;
 
     resetAllowed = newResetAllowed;
     busy = false;
@@ -81,7 +81,7 @@ void QNParam::applyHostChange (float newValue)
     hostChangeOnThisThread = this;
 
     if (changeFunction)
-        changeFunction (index, newValue);
+        changeFunction (row, newValue);
 
     hostChangeOnThisThread = outer;
     markBoundControlsDirty (nullptr);
@@ -90,8 +90,8 @@ void QNParam::applyHostChange (float newValue)
 void QNParam::markBoundControlsDirty (const QNAutomationControl* source)
 {
     if (controls != nullptr)
-        controls->triggerUpdate (source, -1);
+        controls->triggerUpdate (source, {});
 
     if (owner != nullptr && owner->multiParamControl != nullptr)
-        owner->multiParamControl->triggerUpdate (source, index);
+        owner->multiParamControl->triggerUpdate (source, row);
 }

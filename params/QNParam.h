@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "QNParamRow.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -44,13 +46,13 @@ public:
         parameter is owned by the JUCE processor and is neither deleted nor touched. */
     virtual ~QNParam();
 
-    /** Gives the parameter its identity: stores name, index, range, default, tooltip
-        and reset flag, puts the parameter into table[index] (replacing what was
+    /** Gives the parameter its identity: stores name, row, range, default, tooltip
+        and reset flag, puts the parameter into table[row] (replacing what was
         there), clears busy and gives it a new, empty registry of
         bound controls (a previous registry is deleted together with its
         registrations). Does not touch owner, automatable, kind or changeFunction.
         Message thread, while the table is built. */
-    void assignParam (const juce::String& name, int index, float min, float max, float defaultValue,
+    void assignParam (const juce::String& name, QNParamRow row, float min, float max, float defaultValue,
                       const juce::String& tooltip, QNParam** table, bool resetAllowed);
 
     /** Maps a normalised 0..1 value into the parameter's own units. With a host
@@ -119,8 +121,8 @@ public:
     std::atomic<bool> busy { false };
     /** The table; not owned. */
     QNParameterList* owner = nullptr;
-    /** Fixed index in the table. */
-    int index = -1;
+    /** Fixed row in the table. */
+    QNParamRow row;
     /** The parameter gets a host parameter (and may be given a MIDI controller). */
     bool automatable = false;
     /** The parameter takes part in resets to default. */
@@ -132,9 +134,9 @@ public:
     juce::RangedAudioParameter* hostParameter = nullptr;
     /** Registry of the controls bound to this parameter; created by assignParam. */
     std::unique_ptr<ParamControls> controls;
-    /** What a change from the host calls with (index, value); the table binds it to its
+    /** What a change from the host calls with (row, value); the table binds it to its
         dispatch. */
-    std::function<void (int, float)> changeFunction;
+    std::function<void (QNParamRow, float)> changeFunction;
     /** One of the Kind codes. */
     int kind = kindFloat;
 

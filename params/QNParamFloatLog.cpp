@@ -6,10 +6,10 @@ QNParamFloatLog::QNParamFloatLog()
     value = 1.0f;
 }
 
-void QNParamFloatLog::assignParam (const juce::String& newName, int newIndex, float newDefault,
+void QNParamFloatLog::assignParam (const juce::String& newName, QNParamRow newRow, float newDefault,
                                    float, float, const juce::String& newTooltip, QNParam** table)
 {
-    QNParam::assignParam (newName, newIndex, lowestFrequency, highestFrequency, newDefault,
+    QNParam::assignParam (newName, newRow, lowestFrequency, highestFrequency, newDefault,
                           newTooltip, table, true);
 }
 

@@ -21,7 +21,7 @@ public:
     /** Assigns a frequency parameter: like QNParam::assignParam with the range fixed at
         20 to 20000 and resets always allowed. The two float arguments after the default
         are ignored (kept so that every kind is assigned with the same argument list). */
-    void assignParam (const juce::String& name, int index, float defaultValue, float ignored1,
+    void assignParam (const juce::String& name, QNParamRow row, float defaultValue, float ignored1,
                       float ignored2, const juce::String& tooltip, QNParam** table);
 
     /** Linear min + (max - min) * v without host parameter; the logarithmic mapping

@@ -20,12 +20,12 @@ QNParameterList::QNParameterList (QNPluginExtAPI* apiToUse, QNInstrument* instru
 
 QNParameterList::~QNParameterList() = default;
 
-QNParam* QNParameterList::getParam (int index) const noexcept
+QNParam* QNParameterList::getParam (QNParamRow row) const noexcept
 {
-    if (index < 0 || (size_t) index >= params.size())
+    if (row.isNone() || (size_t) row.index() >= params.size())
         return nullptr;
 
-    return params[(size_t) index];
+    return params[(size_t) row.index()];
 }
 
 namespace
@@ -44,7 +44,7 @@ namespace
 
 std::unique_ptr<juce::RangedAudioParameter> QNParameterList::makeHostParameter (QNParam& param)
 {
-    const auto id = juce::String (param.index);
+    const auto id = juce::String (param.row.index());
 
     switch (param.kind)
     {
@@ -74,14 +74,14 @@ std::unique_ptr<juce::RangedAudioParameter> QNParameterList::makeHostParameter (
     return {};
 }
 
-void QNParameterList::triggerControlUpdates (int index, const QNAutomationControl* source)
+void QNParameterList::triggerControlUpdates (QNParamRow row, const QNAutomationControl* source)
 {
-    if (auto* p = getParam (index))
+    if (auto* p = getParam (row))
         if (p->controls != nullptr)
-            p->controls->triggerUpdate (source, -1);
+            p->controls->triggerUpdate (source, {});
 
     if (multiParamControl != nullptr)
-        multiParamControl->triggerUpdate (source, index);
+        multiParamControl->triggerUpdate (source, row);
 }
 
 void QNParameterList::resetControllerMap() noexcept

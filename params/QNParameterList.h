@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "QNParamRow.h"
+
 #include <array>
 #include <atomic>
 #include <memory>
@@ -67,21 +69,21 @@ public:
 
     //==============================================================================
     /** Applies a value to a parameter through the dispatch. */
-    virtual void setParameter (int index, float value) = 0;
+    virtual void setParameter (QNParamRow row, float value) = 0;
     /** The current value of a parameter (integers as float, toggles 1.0 or 0.0). */
-    virtual float getParameter (int index) = 0;
+    virtual float getParameter (QNParamRow row) = 0;
     /** Sets every parameter to its default and creates the host parameters on processor. */
     virtual void initParams (juce::AudioProcessor& processor) = 0;
     /** Applies the parameters whose effect depends on the engine rate. */
     virtual void initParamsThatNeedSR() = 0;
     /** A control starts dragging a parameter that the host sees. */
-    virtual void beginParameterChangeGesture (int index) = 0;
+    virtual void beginParameterChangeGesture (QNParamRow row) = 0;
     /** A control stops dragging a parameter that the host sees. */
-    virtual void endParameterChangeGesture (int index) = 0;
+    virtual void endParameterChangeGesture (QNParamRow row) = 0;
 
     //==============================================================================
-    /** The parameter of an index, or null when the index is outside params or unassigned. */
-    QNParam* getParam (int index) const noexcept;
+    /** The parameter of a row, or null when the row is outside params or unassigned. */
+    QNParam* getParam (QNParamRow row) const noexcept;
 
     /** Creates the host adapter matching the parameter's kind (id the decimal index,
         version hint 1, name the short name), stores it in the parameter's hostParameter
@@ -89,10 +91,10 @@ public:
         Message thread, from initParams. */
     static std::unique_ptr<juce::RangedAudioParameter> makeHostParameter (QNParam& param);
 
-    /** Marks dirty every control bound to the index except source, then every range-bound
-        control whose range holds the index except source. Safe on any thread; never
+    /** Marks dirty every control bound to the row except source, then every range-bound
+        control whose range holds the row except source. Safe on any thread; never
         blocks for longer than the registries' short walks. */
-    void triggerControlUpdates (int index, const QNAutomationControl* source);
+    void triggerControlUpdates (QNParamRow row, const QNAutomationControl* source);
 
     /** Clears every controller map row (all -1). */
     void resetControllerMap() noexcept;

@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "QNParamRow.h"
+
 class QNAutomationControl;
 
 /** The services of the audio processor to the parameter table and the pages.
@@ -19,14 +21,14 @@ public:
     /** Destructor. */
     virtual ~QNPluginExtAPI();
 
-    /** A control changed a value: sets the parameter (indices outside 0..467 are
-        ignored), then marks every other bound control of the index dirty. source is the
+    /** A control changed a value: sets the parameter (rows outside the table are
+        ignored), then marks every other bound control of the row dirty. source is the
         control that made the change, or null. */
-    virtual void setParameterFromGUI (int index, float value, QNAutomationControl* source) = 0;
+    virtual void setParameterFromGUI (QNParamRow row, float value, QNAutomationControl* source) = 0;
 
     /** The engine changed a value: sets the parameter and, while an editor is open,
-        marks every bound control of the index dirty. */
-    virtual void setParameterFromAudio (int index, float value) = 0;
+        marks every bound control of the row dirty. */
+    virtual void setParameterFromAudio (QNParamRow row, float value) = 0;
 
     /** The keyboard state of the on-screen keyboard. */
     virtual juce::MidiKeyboardState& getKeyboardState() = 0;

@@ -24,23 +24,27 @@ namespace
 {
 /** Rows whose change stores nothing: the theme keeps the 1 it gets at
     construction, the end marker of the host range holds nothing. */
-bool holdsNothing (int index) noexcept { return index == QNGRow::rTheme || index == QNGRow::numHostParams; }
+bool holdsNothing (QNGRow row) noexcept { return row == QNGRow::rTheme || row == QNGRow::numHostParams; }
 
 /** The Boss HM2 values: written only by the amplifier's pedal set-ups, never by a change of their own. */
-bool takesNoChanges (int index) noexcept { return index >= QNGRow::pedalHm2Dist && index <= QNGRow::pedalHm2Treble; }
+bool takesNoChanges (QNGRow row) noexcept { return row >= QNGRow::pedalHm2Dist && row <= QNGRow::pedalHm2Treble; }
 
 /** The play toggles store whether their generator runs: no held work for them. */
-bool storesGeneratorState (int index) noexcept
+bool storesGeneratorState (QNGRow row) noexcept
 {
-    return index == QNGRow::sSeqPlayTog || index == QNGRow::rPlayToggle || index == QNGRow::tPlayToggle;
+    return row == QNGRow::sSeqPlayTog || row == QNGRow::rPlayToggle || row == QNGRow::tPlayToggle;
 }
 
 /** The mute depth is kept in seconds, the velocity sensitivity as a fraction. */
-constexpr int muteDepthIndex = QNGRow::sMuteDepth;
-constexpr int velocitySensitivityIndex = QNGRow::velSensitivity;
+constexpr QNGRow muteDepthRow = QNGRow::sMuteDepth;
+constexpr QNGRow velocitySensitivityRow = QNGRow::velSensitivity;
 /** The host sees 0..3, presets may also select the user's response, 4. */
-constexpr int reverbResponseIndex = QNGRow::fxReverbIRType;
+constexpr QNGRow reverbResponseRow = QNGRow::fxReverbIRType;
 constexpr int numReverbResponses = 5;
+
+/** The word and the bit of a row in the table's bit sets. */
+constexpr size_t wordOf (QNGRow row) noexcept { return (size_t) (QNGRows::indexOf (row) >> 5); }
+constexpr juce::uint32 bitOf (QNGRow row) noexcept { return 1u << (QNGRows::indexOf (row) & 31); }
 
 std::unique_ptr<QNParam> makeParam (int kind)
 {
@@ -96,10 +100,10 @@ QNGParameterList::QNGParameterList (QNPluginExtAPI* apiToUse, QNInstrument* inst
         auto p = makeParam (row.kind);
 
         if (row.kind == QNParam::kindFloatLog)
-            static_cast<QNParamFloatLog&> (*p).assignParam (row.name, row.index, row.defaultValue, 0.0f, 0.0f,
+            static_cast<QNParamFloatLog&> (*p).assignParam (row.name, row.row, row.defaultValue, 0.0f, 0.0f,
                                                             row.tooltip, params.data());
         else
-            p->assignParam (row.name, row.index, row.min, row.max, row.defaultValue, row.tooltip,
+            p->assignParam (row.name, row.row, row.min, row.max, row.defaultValue, row.tooltip,
                             params.data(), row.resetAllowed);
 
         p->automatable = row.host;
@@ -127,20 +131,20 @@ QNGParameterList::QNGParameterList (QNPluginExtAPI* apiToUse, QNInstrument* inst
     ampPageView = 0;
 
     // Default controller assignments of a new instance.
-    controllerMap[(size_t) rowPitchBend] = QNGRow::mPitchBend;
-    controllerMap[(size_t) (rowFirstController + 1)] = QNGRow::mVibrato;   // modulation wheel
-    controllerMap[(size_t) (rowFirstController + 7)] = QNGRow::mMasterVol; // volume
-    controllerMap[(size_t) (rowFirstController + 10)] = QNGRow::mPan;     // pan
-    controllerMap[(size_t) (rowFirstController + 64)] = QNGRow::holdPedalTog; // hold pedal
+    controllerMap[(size_t) rowPitchBend] = QNGRows::indexOf (QNGRow::mPitchBend);
+    controllerMap[(size_t) (rowFirstController + 1)] = QNGRows::indexOf (QNGRow::mVibrato);   // modulation wheel
+    controllerMap[(size_t) (rowFirstController + 7)] = QNGRows::indexOf (QNGRow::mMasterVol); // volume
+    controllerMap[(size_t) (rowFirstController + 10)] = QNGRows::indexOf (QNGRow::mPan);     // pan
+    controllerMap[(size_t) (rowFirstController + 64)] = QNGRows::indexOf (QNGRow::holdPedalTog); // hold pedal
 
     paramIndexByName.remapTable (numParameters * 2);
 
-    for (int k = 0; k < numParameters; ++k)
+    for (auto row : QNGRows::all())
     {
-        auto* p = params[(size_t) k];
-        paramIndexByName.set (p->name.toLowerCase(), k);
+        auto* p = getParam (row);
+        paramIndexByName.set (p->name.toLowerCase(), row);
         p->owner = this;
-        p->changeFunction = [this] (int index, float value) { doSetParameter (index, value); };
+        p->changeFunction = [this] (QNParamRow r, float value) { doSetParameter (QNGRows::of (r), value); };
     }
 }
 
@@ -241,38 +245,39 @@ QNPresetManager* QNGParameterList::getPresetManager (int kind, const juce::Strin
 }
 
 //==============================================================================
-const QNGParameterRow* QNGParameterList::getRow (int index) noexcept
+const QNGParameterRow* QNGParameterList::getRow (QNGRow row) noexcept
 {
-    if ((unsigned int) index >= (unsigned int) numParameters)
+    if (! QNGRows::isRow (row))
         return nullptr;
 
-    return &QNGParameterRows::get()[(size_t) index];
+    return &QNGParameterRows::get()[(size_t) QNGRows::indexOf (row)];
 }
 
-int QNGParameterList::getIndexOfName (const juce::String& shortName) const
+QNGRow QNGParameterList::getIndexOfName (const juce::String& shortName) const
 {
     const auto key = shortName.toLowerCase();
-    return paramIndexByName.contains (key) ? paramIndexByName[key] : -1;
+    return paramIndexByName.contains (key) ? paramIndexByName[key] : QNGRow::none;
 }
 
 //==============================================================================
-void QNGParameterList::setParameter (int index, float value)
+void QNGParameterList::setParameter (QNParamRow row, float value)
 {
     // VST3 and the stand-alone build take no lock here.
-    doSetParameter (index, value);
+    doSetParameter (QNGRows::of (row), value);
 }
 
-float QNGParameterList::getParameter (int index)
+float QNGParameterList::getParameter (QNParamRow tableRow)
 {
-    if ((unsigned int) index >= (unsigned int) numParameters || index == QNGRow::numHostParams)
+    const auto row = QNGRows::of (tableRow);
+    if (! QNGRows::isRow (row) || row == QNGRow::numHostParams)
         return 0.0f;
 
-    auto* p = params[(size_t) index];
+    auto* p = getParam (row);
 
     switch (p->kind)
     {
         case QNParam::kindBool:
-            return static_cast<QNParamBool*> (p)->value.load() ? 1.0f : QNGParameterRows::get()[(size_t) index].offValue;
+            return static_cast<QNParamBool*> (p)->value.load() ? 1.0f : getRow (row)->offValue;
 
         case QNParam::kindInt:
             return (float) static_cast<QNParamInt*> (p)->value.load();
@@ -280,25 +285,25 @@ float QNGParameterList::getParameter (int index)
         default:
         {
             const float v = static_cast<QNParamFloat*> (p)->value.load();
-            if (index == muteDepthIndex)
+            if (row == muteDepthRow)
                 return v * 1000.0f;
-            if (index == velocitySensitivityIndex)
+            if (row == velocitySensitivityRow)
                 return v * 100.0f;
             return v;
         }
     }
 }
 
-void QNGParameterList::doSetParameter (int index, float value)
+void QNGParameterList::doSetParameter (QNGRow row, float value)
 {
-    if ((unsigned int) index >= (unsigned int) numParameters || holdsNothing (index) || takesNoChanges (index))
+    if (! QNGRows::isRow (row) || holdsNothing (row) || takesNoChanges (row))
         return;
     // The engine reads some values as its voices render: a change in the middle of a chunk lets
     // the voices that render behind the events sound up to this frame first.
     if (instrument != nullptr)
         instrument->catchUpAllVoices();
 
-    auto& p = *params[(size_t) index];
+    auto& p = *getParam (row);
     const bool flag = value > 0.5f;
     int intValue = 0;
 
@@ -311,8 +316,8 @@ void QNGParameterList::doSetParameter (int index, float value)
 
         // The played track's range follows the loaded song; the loader changes
         // it on its own thread, so that row's maximum is read from the atomic copy.
-        const float top = index == reverbResponseIndex ? (float) (numReverbResponses - 1)
-                          : index == QNGRow::tTrackIndex ? (float) tabTrackMaximum.load (std::memory_order_relaxed)
+        const float top = row == reverbResponseRow ? (float) (numReverbResponses - 1)
+                          : row == QNGRow::tTrackIndex ? (float) tabTrackMaximum.load (std::memory_order_relaxed)
                                                          : p.max;
         value = juce::jlimit (p.min, juce::jmax (p.min, top), value);
         intValue = (int) value; // truncated toward zero
@@ -331,7 +336,7 @@ void QNGParameterList::doSetParameter (int index, float value)
             changed = was != flag;
             // A play toggle holds whether its generator runs: while its gates
             // are shut the generator cannot start or stop.
-            if (changed && storesGeneratorState (index) && (! handlers[(size_t) index].run || ! gatesOpen (index)))
+            if (changed && storesGeneratorState (row) && (! handlerOf (row).run || ! gatesOpen (row)))
             {
                 static_cast<QNParamBool&> (p).value = was;
                 return;
@@ -348,9 +353,9 @@ void QNGParameterList::doSetParameter (int index, float value)
         default:
         {
             float stored = value;
-            if (index == muteDepthIndex)
+            if (row == muteDepthRow)
                 stored = value / 1000.0f;       // echoed in milliseconds, kept in seconds
-            else if (index == velocitySensitivityIndex)
+            else if (row == velocitySensitivityRow)
                 value = stored = value / 100.0f;
 
             echoToHost (p, value, intValue, flag);
@@ -360,12 +365,12 @@ void QNGParameterList::doSetParameter (int index, float value)
         }
     }
 
-    runOrDefer (index, changed);
+    runOrDefer (row, changed);
 }
 
-void QNGParameterList::storeIntegerValue (int index, int value)
+void QNGParameterList::storeIntegerValue (QNGRow row, int value)
 {
-    auto* p = getParam (index);
+    auto* p = getParam (row);
     if (p == nullptr || p->kind != QNParam::kindInt)
         return;
 
@@ -414,9 +419,8 @@ void QNGParameterList::echoToHost (QNParam& p, float value, int intValue, bool f
 
     // The audio thread stores the value and leaves the listeners to the message thread.
     host->setValue (normalised);
-    const int index = p.index;
-    if ((unsigned int) index < (unsigned int) numParameters)
-        pendingHostReports[(size_t) (index >> 5)].fetch_or (1u << (index & 31), std::memory_order_acq_rel);
+    if (const auto row = QNGRows::of (p.row); QNGRows::isRow (row))
+        pendingHostReports[wordOf (row)].fetch_or (bitOf (row), std::memory_order_acq_rel);
 }
 
 void QNGParameterList::sendHostReports()
@@ -430,7 +434,7 @@ void QNGParameterList::sendHostReports()
             const int bit = juce::countNumberOfBits ((bits & (~bits + 1)) - 1);
             bits &= bits - 1;
 
-            if (auto* p = getParam (w * 32 + bit); p != nullptr && p->hostParameter != nullptr)
+            if (auto* p = getParam (QNGRows::fromIndex (w * 32 + bit)); p != nullptr && p->hostParameter != nullptr)
                 p->hostParameter->sendValueChangedMessageToListeners (p->hostParameter->getValue());
         }
     }
@@ -446,8 +450,8 @@ void QNGParameterList::runMessageThreadChanges()
         {
             const int bit = juce::countNumberOfBits ((bits & (~bits + 1)) - 1);
             bits &= bits - 1;
-            if (const int index = w * 32 + bit; index < numParameters && handlers[(size_t) index].run && gatesOpen (index))
-                handlers[(size_t) index].run (index);
+            if (const auto row = QNGRows::fromIndex (w * 32 + bit); QNGRows::isRow (row) && handlerOf (row).run && gatesOpen (row))
+                handlerOf (row).run (row);
         }
     }
 }
@@ -462,21 +466,38 @@ bool QNGParameterList::hasPendingHostReports() const noexcept
 }
 
 //==============================================================================
-void QNGParameterList::setEngineHandler (int index, EngineHandler handler, int gates, bool runsOnCallingThread)
+void QNGParameterList::setEngineHandler (QNGRow row, QNGRowUse use, EngineHandler handler, int gates,
+                                         bool runsOnCallingThread)
 {
-    if ((unsigned int) index >= (unsigned int) numParameters)
+    if (! QNGRows::isRow (row))
         return;
 
-    auto& h = handlers[(size_t) index];
+    auto& h = handlers[(size_t) QNGRows::indexOf (row)];
+    h.use = use;
     h.run = std::move (handler);
     h.gates = gates;
     h.onCallingThread = runsOnCallingThread;
 }
 
-void QNGParameterList::setRowLinks (int index, EngineHandler links)
+void QNGParameterList::setRowLinks (QNGRow row, EngineHandler links)
 {
-    if ((unsigned int) index < (unsigned int) numParameters)
-        handlers[(size_t) index].links = std::move (links);
+    if (QNGRows::isRow (row))
+        handlers[(size_t) QNGRows::indexOf (row)].links = std::move (links);
+}
+
+const QNGParameterList::Handler& QNGParameterList::handlerOf (QNGRow row) const noexcept
+{
+    return handlers[(size_t) QNGRows::indexOf (row)];
+}
+
+bool QNGParameterList::hasEngineHandler (QNGRow row) const noexcept
+{
+    return QNGRows::isRow (row) && handlerOf (row).run != nullptr;
+}
+
+QNGRowUse QNGParameterList::engineHandlerUse (QNGRow row) const noexcept
+{
+    return QNGRows::isRow (row) ? handlerOf (row).use : QNGRowUse {};
 }
 
 bool QNGParameterList::isInsideAudioCallback() const noexcept
@@ -484,57 +505,57 @@ bool QNGParameterList::isInsideAudioCallback() const noexcept
     return audioCallbackThread.load (std::memory_order_acquire) == juce::Thread::getCurrentThreadId();
 }
 
-bool QNGParameterList::gatesOpen (int index) const noexcept
+bool QNGParameterList::gatesOpen (QNGRow row) const noexcept
 {
-    const auto& h = handlers[(size_t) index];
+    const auto& h = handlerOf (row);
     return ! (((h.gates & gatePrepared) != 0 && prepared.load() != 1)
               || ((h.gates & gateNotLoading) != 0 && loadingState.load()));
 }
 
-void QNGParameterList::runOrDefer (int index, bool changed, bool quiet)
+void QNGParameterList::runOrDefer (QNGRow row, bool changed, bool quiet)
 {
-    const auto& h = handlers[(size_t) index];
+    const auto& h = handlerOf (row);
 
     if (! h.run)
         return;
 
-    if (! gatesOpen (index))
+    if (! gatesOpen (row))
     {
         // The engine takes the new value once the gate opens.
-        if (changed && (h.gates & gateReplay) != 0 && ! storesGeneratorState (index))
-            heldChanges[(size_t) (index >> 5)].fetch_or (1u << (index & 31), std::memory_order_acq_rel);
+        if (changed && (h.gates & gateReplay) != 0 && ! storesGeneratorState (row))
+            heldChanges[wordOf (row)].fetch_or (bitOf (row), std::memory_order_acq_rel);
         return;
     }
 
     // Other rows follow this change here, in the order of the changes, so a
     // later change of one of them wins even if the engine work waits.
     if (h.links)
-        h.links (index);
+        h.links (row);
 
     if (quiet)
-        quietChanges[(size_t) (index >> 5)].fetch_or (1u << (index & 31), std::memory_order_acq_rel);
+        quietChanges[wordOf (row)].fetch_or (bitOf (row), std::memory_order_acq_rel);
     else
-        quietChanges[(size_t) (index >> 5)].fetch_and (~(1u << (index & 31)), std::memory_order_acq_rel);
+        quietChanges[wordOf (row)].fetch_and (~bitOf (row), std::memory_order_acq_rel);
 
     if ((h.gates & gateMessageThread) != 0 && ! isMessageThread())
     {
-        messageThreadChanges[(size_t) (index >> 5)].fetch_or (1u << (index & 31), std::memory_order_acq_rel);
+        messageThreadChanges[wordOf (row)].fetch_or (bitOf (row), std::memory_order_acq_rel);
         return;
     }
 
     if (h.onCallingThread || isInsideAudioCallback())
     {
-        h.run (index);
+        h.run (row);
         return;
     }
 
-    pendingChanges[(size_t) (index >> 5)].fetch_or (1u << (index & 31), std::memory_order_acq_rel);
+    pendingChanges[wordOf (row)].fetch_or (bitOf (row), std::memory_order_acq_rel);
 }
 
-void QNGParameterList::runAgainNextCallback (int index) noexcept
+void QNGParameterList::runAgainNextCallback (QNGRow row) noexcept
 {
-    if (index >= 0 && index < numParameters)
-        pendingChanges[(size_t) (index >> 5)].fetch_or (1u << (index & 31), std::memory_order_acq_rel);
+    if (QNGRows::isRow (row))
+        pendingChanges[wordOf (row)].fetch_or (bitOf (row), std::memory_order_acq_rel);
 }
 
 void QNGParameterList::processPendingChanges()
@@ -554,10 +575,9 @@ void QNGParameterList::processPendingChanges()
             const int bit = juce::countNumberOfBits ((bits & (~bits + 1)) - 1);
             bits &= bits - 1;
 
-            const int index = w * 32 + bit;
-            if (index < numParameters)
-                if (const auto& h = handlers[(size_t) index]; h.run)
-                    h.run (index);
+            if (const auto row = QNGRows::fromIndex (w * 32 + bit); QNGRows::isRow (row))
+                if (const auto& h = handlerOf (row); h.run)
+                    h.run (row);
         }
     }
 
@@ -582,24 +602,24 @@ void QNGParameterList::releaseHeldChanges()
         {
             const int bit = juce::countNumberOfBits ((bits & (~bits + 1)) - 1);
             bits &= bits - 1;
-            if (const int index = w * 32 + bit; index < numParameters)
-                runOrDefer (index, true, true);
+            if (const auto row = QNGRows::fromIndex (w * 32 + bit); QNGRows::isRow (row))
+                runOrDefer (row, true, true);
         }
     }
 }
 
-bool QNGParameterList::takeQuietChange (int index) noexcept
+bool QNGParameterList::takeQuietChange (QNGRow row) noexcept
 {
-    if ((unsigned int) index >= (unsigned int) numParameters)
+    if (! QNGRows::isRow (row))
         return false;
-    const auto bit = 1u << (index & 31);
-    return (quietChanges[(size_t) (index >> 5)].fetch_and (~bit, std::memory_order_acq_rel) & bit) != 0;
+    const auto bit = bitOf (row);
+    return (quietChanges[wordOf (row)].fetch_and (~bit, std::memory_order_acq_rel) & bit) != 0;
 }
 
-void QNGParameterList::forgetHeldChange (int index) noexcept
+void QNGParameterList::forgetHeldChange (QNGRow row) noexcept
 {
-    if ((unsigned int) index < (unsigned int) numParameters)
-        heldChanges[(size_t) (index >> 5)].fetch_and (~(1u << (index & 31)), std::memory_order_acq_rel);
+    if (QNGRows::isRow (row))
+        heldChanges[wordOf (row)].fetch_and (~bitOf (row), std::memory_order_acq_rel);
 }
 
 void QNGParameterList::forgetHeldChanges() noexcept
@@ -647,19 +667,19 @@ void QNGParameterList::initParams (juce::AudioProcessor& processor)
 {
     // Every default, before any host parameter exists and before processing is
     // prepared: the dispatch only stores.
-    for (int i = 0; i < numParameters; ++i)
-        setParameter (i, params[(size_t) i]->defaultValue);
-    for (int i = 0; i < numParameters; ++i)
-        if (takesNoChanges (i))
-            params[(size_t) i]->storeValue (params[(size_t) i]->defaultValue);
+    for (auto row : QNGRows::all())
+        setParameter (row, getParam (row)->defaultValue);
+    for (auto row : QNGRows::all())
+        if (takesNoChanges (row))
+            getParam (row)->storeValue (getParam (row)->defaultValue);
     // The engine is built from these values.
     forgetHeldChanges();
 
     // The generators' timing and the signal chain at 44100 Hz are brought into
     // line with these defaults here once those objects exist.
 
-    for (int i = 0; i < numHostRange; ++i)
-        if (auto* p = params[(size_t) i]; p->automatable)
+    for (auto row : QNGRows::hostRange())
+        if (auto* p = getParam (row); p->automatable)
             processor.addParameter (makeHostParameter (*p).release());
 }
 
@@ -668,24 +688,24 @@ void QNGParameterList::initParamsThatNeedSR()
     // The effects rack and the amplifier stage are re-rated here once they exist.
 }
 
-void QNGParameterList::beginParameterChangeGesture (int index)
+void QNGParameterList::beginParameterChangeGesture (QNParamRow row)
 {
-    if ((unsigned int) index >= (unsigned int) numHostRange)
+    if (row.isNone() || row.index() >= numHostRange)
         return;
 
-    auto* p = params[(size_t) index];
+    auto* p = getParam (row);
     if (p->gesture.load() || p->hostParameter == nullptr)
         return;
 
     p->beginGesture();
 }
 
-void QNGParameterList::endParameterChangeGesture (int index)
+void QNGParameterList::endParameterChangeGesture (QNParamRow row)
 {
-    if ((unsigned int) index >= (unsigned int) numHostRange)
+    if (row.isNone() || row.index() >= numHostRange)
         return;
 
-    auto* p = params[(size_t) index];
+    auto* p = getParam (row);
     if (! p->gesture.load() || p->hostParameter == nullptr)
         return;
 
@@ -708,14 +728,14 @@ bool QNGParameterList::setLayerThreshold (int layer, int value) { return stateDo
 
 std::vector<int> QNGParameterList::getLayerThresholds() const { return stateDocument->getLayerThresholds(); }
 
-void QNGParameterList::getParametersXml (juce::XmlElement& parent, int first, int last)
+void QNGParameterList::getParametersXml (juce::XmlElement& parent, QNGRow first, QNGRow last)
 {
     QNGPresetReader::getParametersXml (*this, parent, first, last);
 }
 
 std::unique_ptr<juce::XmlElement> QNGParameterList::createXmlForReverb() { return QNGPresetReader::createXmlForReverb (*this); }
 
-void QNGParameterList::loadParameters (const juce::XmlElement& element, int first, int last)
+void QNGParameterList::loadParameters (const juce::XmlElement& element, QNGRow first, QNGRow last)
 {
     QNGPresetReader::loadParameters (*this, element, first, last);
 }
@@ -738,15 +758,15 @@ const juce::StringArray& QNGParameterList::articulationNames()
     return names;
 }
 
-juce::String QNGParameterList::convertParameterToString (int index, float value) const
+juce::String QNGParameterList::convertParameterToString (QNGRow row, float value) const
 {
-    return QNGValueText::toText (index, value, soundModeNames);
+    return QNGValueText::toText (row, value, soundModeNames);
 }
 
-float QNGParameterList::convertStringToParameter (const juce::String&, const juce::XmlElement* element, int index) const
+float QNGParameterList::convertStringToParameter (const juce::String&, const juce::XmlElement* element, QNGRow row) const
 {
     return QNGValueText::fromText (element != nullptr ? element->getStringAttribute ("Value") : juce::String(),
-                                   index, soundModeNames);
+                                   row, soundModeNames);
 }
 
 void QNGParameterList::raiseGuiFlag (int flag)

@@ -6,6 +6,7 @@
 #include "QNChordV1.h"
 #include "QNChordFile.h"
 #include "QNGParameterRows.h"
+#include "QNGRowUse.h"
 #include "QNGStrumFiles.h"
 #include "QNSEQPattern.h"
 #include "QNParam.h"
@@ -105,32 +106,32 @@ public:
 
     //==============================================================================
     /** Applies a value through doSetParameter; no range test of its own. Any thread. */
-    void setParameter (int index, float value) override;
+    void setParameter (QNParamRow row, float value) override;
     /** The value as presets and states store it: the number, "S-Mute Depth" in
         milliseconds, "Vel Sensitivity" in percent, toggles 1 when on and 0 or -1 when off
-        (by row); 0 for "Num Host Params" and for an index outside the table. Any thread. */
-    float getParameter (int index) override;
+        (by row); 0 for "Num Host Params" and for a row outside the table. Any thread. */
+    float getParameter (QNParamRow row) override;
     /** Applies every default through setParameter, then creates the 218 host
         parameters on processor in index order. Once, from the processor's
         constructor. */
     void initParams (juce::AudioProcessor& processor) override;
     /** Re-rates the signal chain at every preparation of processing. */
     void initParamsThatNeedSR() override;
-    /** Opens the host's change gesture of a host parameter; nothing for an
-        index outside the host range, a row without host parameter or an open gesture. */
-    void beginParameterChangeGesture (int index) override;
+    /** Opens the host's change gesture of a host parameter; nothing for a
+        row outside the host range, a row without host parameter or an open gesture. */
+    void beginParameterChangeGesture (QNParamRow row) override;
     /** Closes a gesture opened by beginParameterChangeGesture. */
-    void endParameterChangeGesture (int index) override;
+    void endParameterChangeGesture (QNParamRow row) override;
 
     //==============================================================================
     /** The change function of every row: see the class comment. Any thread. */
-    void doSetParameter (int index, float value);
+    void doSetParameter (QNGRow row, float value);
 
     /** The store of an integer row: reports the value to the host parameter
         (unless the change came from there or the host already holds it) and
         stores it, without clamping and without engine work. For start-up
         values. */
-    void storeIntegerValue (int index, int value);
+    void storeIntegerValue (QNGRow row, int value);
 
     /** What a handler of the engine may need to know before it runs. */
     enum Gate
@@ -149,20 +150,27 @@ public:
         gateMessageThread = 8
     };
 
-    /** Work a change does to the engine: called with the index; reads the
-        stored value through getParameter or the row. */
-    using EngineHandler = std::function<void (int index)>;
+    /** Work a change does to the engine: called with the row; reads the
+        stored value through getParameter. */
+    using EngineHandler = std::function<void (QNGRow row)>;
 
-    /** Registers the engine work of a row, replacing an earlier one. gates is a
-        combination of Gate values. Message thread, before audio starts. */
-    void setEngineHandler (int index, EngineHandler handler, int gates, bool runsOnCallingThread = false);
+    /** Registers the engine work of a row, replacing an earlier one. use says
+        what the work takes from the row (held against the row table by a
+        unit test); gates is a combination of Gate values. Message thread,
+        before audio starts. */
+    void setEngineHandler (QNGRow row, QNGRowUse use, EngineHandler handler, int gates, bool runsOnCallingThread = false);
+
+    /** True when a row has engine work. */
+    bool hasEngineHandler (QNGRow row) const noexcept;
+    /** What a row's engine work takes from it, as registered. */
+    QNGRowUse engineHandlerUse (QNGRow row) const noexcept;
 
     /** Registers what a change of a row writes into other rows' stored values
         (without their handlers): it runs on the calling thread when the row's
         engine work is run or handed to the audio thread (gates open), so a
         later change of one of those rows wins. Must not allocate, lock or
         touch the engine. Message thread, before audio starts. */
-    void setRowLinks (int index, EngineHandler links);
+    void setRowLinks (QNGRow row, EngineHandler links);
 
     /** Marks the calling thread as the audio thread for the life of the
         object and first runs the changes that other threads made since the
@@ -186,7 +194,7 @@ public:
 
     /** Audio thread, from a row's handler: runs that handler again at the start of the
         next callback (a handler that cannot finish its work in this one). */
-    void runAgainNextCallback (int index) noexcept;
+    void runAgainNextCallback (QNGRow row) noexcept;
 
     /** True when the calling thread is inside the audio callback. */
     bool isInsideAudioCallback() const noexcept;
@@ -238,14 +246,14 @@ public:
     static int controllerRowOf (const juce::MidiMessage& message) noexcept;
 
     //==============================================================================
-    /** The row description of an index (null outside the table). */
-    static const QNGParameterRow* getRow (int index) noexcept;
+    /** The description of a row (null outside the table). */
+    static const QNGParameterRow* getRow (QNGRow row) noexcept;
 
-    /** The index of a short name, compared without case, or -1. */
-    int getIndexOfName (const juce::String& shortName) const;
+    /** The row of a short name, compared without case, or none. */
+    QNGRow getIndexOfName (const juce::String& shortName) const;
 
-    /** Lower-case short name -> index, one entry per row. */
-    juce::HashMap<juce::String, int> paramIndexByName;
+    /** Lower-case short name -> row, one entry per row. */
+    juce::HashMap<juce::String, QNGRow> paramIndexByName;
 
     //==============================================================================
     /** A new plug-in state document (root "QNE_STATE"); the caller owns it.
@@ -271,11 +279,11 @@ public:
         names a user response file a reverb preset skipped. */
     ///@{
     /** Appends a "Parameter" element (Name, Value) to parent for every row first..last. */
-    void getParametersXml (juce::XmlElement& parent, int first, int last);
+    void getParametersXml (juce::XmlElement& parent, QNGRow first, QNGRow last);
     /** A new "Reverb" element with the reverb rows and the user response file. */
     std::unique_ptr<juce::XmlElement> createXmlForReverb();
     /** Applies one "Parameter" element to the row of first..last it names exactly. */
-    void loadParameters (const juce::XmlElement& element, int first, int last);
+    void loadParameters (const juce::XmlElement& element, QNGRow first, QNGRow last);
     /** Applies the reverb elements from firstChild on and rebuilds the response once. */
     juce::Result loadXmlForReverb (const juce::XmlElement* firstChild, juce::String* notice = nullptr);
     /** Reads an effect preset of kind 1 to 4 (compressor, delay, equaliser, reverb). */
@@ -341,13 +349,13 @@ public:
         a name for the amplifier, microphone, cabinet, sound-mode and pedal
         choices, otherwise the shortest decimal text of 6 to 9 significant
         digits that reads back as the same float. */
-    juce::String convertParameterToString (int index, float value) const;
+    juce::String convertParameterToString (QNGRow row, float value) const;
     /** The value of parameter index from the Value attribute of element (text is
         not used): the position of a name for the named choices (0 for an unknown
         one), otherwise the leading decimal number of the text (0 when none;
         NaN for "nan", "inf" and numbers beyond double, which the dispatch
         ignores). */
-    float convertStringToParameter (const juce::String& text, const juce::XmlElement* element, int index) const;
+    float convertStringToParameter (const juce::String& text, const juce::XmlElement* element, QNGRow row) const;
 
     /** Rows registered with gateReplay whose stored value changed while a gate
         held back their engine work are run once the gates open: at the end of
@@ -358,9 +366,9 @@ public:
     /** True when the row's pending work replays a change held back by a gate
         (its sounds, such as wheel or pedal noises, stay silent); clears the
         mark. Called by handlers. */
-    bool takeQuietChange (int index) noexcept;
+    bool takeQuietChange (QNGRow row) noexcept;
     /** Forgets a held change (its work was done another way). */
-    void forgetHeldChange (int index) noexcept;
+    void forgetHeldChange (QNGRow row) noexcept;
     /** Forgets every held change (the engine was built from the stored values). */
     void forgetHeldChanges() noexcept;
 
@@ -541,6 +549,7 @@ private:
     {
         EngineHandler run;
         EngineHandler links;
+        QNGRowUse use;
         int gates = gateNone;
         bool onCallingThread = false;
     };
@@ -548,8 +557,9 @@ private:
     void readStoredSettings();
     void createPresetManagers();
     void echoToHost (QNParam& p, float value, int intValue, bool flag);
-    void runOrDefer (int index, bool changed, bool quiet = false);
-    bool gatesOpen (int index) const noexcept;
+    const Handler& handlerOf (QNGRow row) const noexcept;
+    void runOrDefer (QNGRow row, bool changed, bool quiet = false);
+    bool gatesOpen (QNGRow row) const noexcept;
     void raiseGuiFlag (int flag);
     friend class QNGStateDocument;
 

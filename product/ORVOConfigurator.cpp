@@ -60,13 +60,13 @@ ORVOConfigurator::ORVOConfigurator (QNInstrument* inst, QNParameterList* params,
     releasingVoices.reserve (QNAudioModule::maxVoices);
 }
 
-float ORVOConfigurator::param (int index) const
+float ORVOConfigurator::param (QNGRow row) const
 {
-    if (paramList != nullptr && paramList->getParam (index) != nullptr)
-        return paramList->getParameter (index);
-    if (handlers != nullptr && handlers->hasValue (index))
-        return handlers->value (index);
-    return QNGParameterRows::startValue (index);
+    if (paramList != nullptr && paramList->getParam (row) != nullptr)
+        return paramList->getParameter (row);
+    if (handlers != nullptr && handlers->hasValue (row))
+        return handlers->value (row);
+    return QNGParameterRows::startValue (row);
 }
 
 void ORVOConfigurator::configuratorInitOrReset()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QNConfigurator.h"
+#include "QNGParameterRowNames.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -45,7 +46,7 @@ public:
     void loadSampleHelper1 (std::string dbName) override;
 
     /** A parameter's value, or the value the row starts at while the table has no row for it. */
-    float param (int index) const;
+    float param (QNGRow row) const;
 
     /** How a group's per-voice gain is formed. */
     enum class GainKind

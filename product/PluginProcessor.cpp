@@ -103,7 +103,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
 
     // The product's own defaults, before any default is applied.
     for (const auto& v : QNGParameterRows::startValues())
-        parameterList.params[(size_t) v.index]->defaultValue = v.value;
+        parameterList.getParam (v.row)->defaultValue = v.value;
 
     parameterList.articulation = 86;
     parameterList.storeIntegerValue (QNGRow::mCapo, 0);
@@ -129,13 +129,12 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     // The rows that drive the instrument, its voices and the converter. The
     // voice limit rebuilds the voices with processing suspended, so it runs on
     // the thread that changes it, never inside the callback's hand-off.
-    for (int index : { QNGRow::mPan, QNGRow::mDoublingTog, QNGRow::mPitchBend, QNGRow::mVibrato, QNGRow::holdPedalTog,
-                       QNGRow::bendRange, QNGRow::sModPitchRange, QNGRow::sModVolumeRange, QNGRow::sModTime, QNGRow::cycleModeSwitch,
-                       QNGRow::masterTune, QNGRow::maxVoices, QNGRow::velSensitivity })
+    for (const auto& [row, use] : QNGEngineParameterHandlers::handledRows)
         parameterList.setEngineHandler (
-            index, [this] (int i) { engineHandlers.handle (i, parameterList.getParameter (i), parameterList.takeQuietChange (i)); },
+            row, use,
+            [this] (QNGRow r) { engineHandlers.handle (r, parameterList.getParameter (r), parameterList.takeQuietChange (r)); },
             QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading | QNGParameterList::gateReplay,
-            index == QNGRow::maxVoices);
+            row == QNGRow::maxVoices);
 
     QNGCtrlParameterHandlers::registerHandlers (parameterList, controlModule);
 
@@ -907,21 +906,21 @@ AmpMeterParts OrvoAudioProcessor::getAmpMeters() noexcept
     return parts;
 }
 
-void OrvoAudioProcessor::setParameterFromGUI (int index, float value, QNAutomationControl* source)
+void OrvoAudioProcessor::setParameterFromGUI (QNParamRow row, float value, QNAutomationControl* source)
 {
-    if ((unsigned int) index >= (unsigned int) QNGParameterList::numParameters)
+    if (! QNGRows::isRow (QNGRows::of (row)))
         return;
-    parameterList.setParameter (index, value);
-    parameterList.triggerControlUpdates (index, source);
+    parameterList.setParameter (row, value);
+    parameterList.triggerControlUpdates (row, source);
 }
 
-void OrvoAudioProcessor::setParameterFromAudio (int index, float value)
+void OrvoAudioProcessor::setParameterFromAudio (QNParamRow row, float value)
 {
-    if ((unsigned int) index >= (unsigned int) QNGParameterList::numParameters)
+    if (! QNGRows::isRow (QNGRows::of (row)))
         return;
-    parameterList.setParameter (index, value);
+    parameterList.setParameter (row, value);
     if (hasActiveEditor())
-        parameterList.triggerControlUpdates (index, nullptr);
+        parameterList.triggerControlUpdates (row, nullptr);
 }
 
 bool OrvoAudioProcessor::setInstDir (const juce::String& path)

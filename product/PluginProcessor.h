@@ -73,8 +73,8 @@ public:
 
     //==============================================================================
     // QNPluginExtAPI
-    void setParameterFromGUI (int index, float value, QNAutomationControl* source) override;
-    void setParameterFromAudio (int index, float value) override;
+    void setParameterFromGUI (QNParamRow row, float value, QNAutomationControl* source) override;
+    void setParameterFromAudio (QNParamRow row, float value) override;
     juce::MidiKeyboardState& getKeyboardState() override { return keyboardState; }
     bool setInstDir (const juce::String& path) override;
     bool saveStateToFile (const juce::String& path) override;

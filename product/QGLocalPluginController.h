@@ -89,11 +89,11 @@ public:
     QNTabTransport* tabTransport = nullptr;
 
     /** Parameter switched by the strum-pattern play messages (6, 7). */
-    static constexpr int patternPlayIndex = QNGRow::sSeqPlayTog;
+    static constexpr QNGRow patternPlayIndex = QNGRow::sSeqPlayTog;
     /** Parameter switched by the riff play messages (11, 12). */
-    static constexpr int riffPlayIndex = QNGRow::rPlayToggle;
+    static constexpr QNGRow riffPlayIndex = QNGRow::rPlayToggle;
     /** Parameter switched by the tab play messages (18, 19). */
-    static constexpr int tabPlayIndex = QNGRow::tPlayToggle;
+    static constexpr QNGRow tabPlayIndex = QNGRow::tPlayToggle;
 
 private:
     void processQueuedMessage (QNCtrlMsg& msg);

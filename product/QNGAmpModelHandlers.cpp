@@ -2,22 +2,31 @@
 
 #include "LocalParameters.h"
 #include "QNGAmpPedalHandlers.h"
-#include "QNGParameterRowNames.h"
 #include "QNZuvazaAmpModule.h"
 
 namespace
 {
-namespace R = QNGRow;
+using R = QNGRow;
 
-/** Registers row -> model.setParam (index, stored value) for each pair. */
+/** A row the model reads as one of its parameters: a knob by default, or
+    the switch or whole number the row holds. */
 template <typename Model>
-void forward (QNGParameterList& params, Model& model,
-              std::initializer_list<std::pair<int, typename Model::ParamIndex>> rows)
+struct Forward
+{
+    QNGRow row;
+    typename Model::ParamIndex index;
+    QNGRowUse use = QNGRowUse::anyNumber();
+};
+
+/** Registers row -> model.setParam (index, stored value) for each entry: a
+    value the model holds inside its own range. */
+template <typename Model>
+void forward (QNGParameterList& params, Model& model, std::initializer_list<Forward<Model>> rows)
 {
     auto* list = &params;
-    for (const auto& [row, index] : rows)
+    for (const auto& [row, index, use] : rows)
         params.setEngineHandler (
-            row, [list, &model, index = index] (int r) { model.setParam (index, list->getParameter (r)); },
+            row, use, [list, &model, index = index] (QNGRow r) { model.setParam (index, list->getParameter (r)); },
             QNGParameterList::gateNone);
 }
 } // namespace
@@ -31,14 +40,14 @@ void QNGAmpModelHandlers::registerHandlers (QNGParameterList& params, QNZuvazaAm
     using Twin = QNZuvazaAmpTwinReverb;
     forward (params, stage.ampTwinReverb,
              { { R::amp65TVolume, Twin::Volume }, { R::amp65TTreble, Twin::Treble }, { R::amp65TMid, Twin::Mid },
-               { R::amp65TBass, Twin::Bass }, { R::amp65TBright, Twin::Bright }, { R::amp65TMaster, Twin::Master } });
+               { R::amp65TBass, Twin::Bass }, { R::amp65TBright, Twin::Bright, QNGRowUse::onOff() }, { R::amp65TMaster, Twin::Master } });
 
     using JC = QNZuvazaAmpJC120;
     forward (params, stage.ampJC120,
-             { { R::ampJc120Bright, JC::Bright }, { R::ampJc120Volume, JC::Volume }, { R::ampJc120Treble, JC::Treble },
+             { { R::ampJc120Bright, JC::Bright, QNGRowUse::onOff() }, { R::ampJc120Volume, JC::Volume }, { R::ampJc120Treble, JC::Treble },
                { R::ampJc120Mid, JC::Mid }, { R::ampJc120Bass, JC::Bass }, { R::ampJc120Master, JC::Master },
                { R::ampJc120Distortion, JC::Distortion }, { R::ampJc120Speed, JC::Speed },
-               { R::ampJc120Depth, JC::Depth }, { R::ampJc120Chorus, JC::Chorus } });
+               { R::ampJc120Depth, JC::Depth }, { R::ampJc120Chorus, JC::Chorus, QNGRowUse::choice (2) } });
 
     using Lead = QNZuvazaAmpJCM800;
     forward (params, stage.ampJCM800,
@@ -68,8 +77,8 @@ void QNGAmpModelHandlers::registerHandlers (QNGParameterList& params, QNZuvazaAm
                                std::pair { R::ampTripleCh2Mode, Tri::Ch2Mode },
                                std::pair { R::ampTripleCh3Mode, Tri::Ch3Mode } })
         params.setEngineHandler (
-            row,
-            [list, amp, index = index] (int r)
+            row, QNGRowUse::anyWhole(),
+            [list, amp, index = index] (QNGRow r)
             {
                 amp->ampTriple.setParam (index, list->getParameter (r));
                 if ((int) list->getParameter (R::ampTypeIndex) == QNGAmpPedalHandlers::tripleModel)

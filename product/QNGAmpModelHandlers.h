@@ -3,9 +3,9 @@
 class QNGParameterList;
 class QNZuvazaAmpModule;
 
-/** The knob rows of the four heads ("57 Tweed" 207 to 209, "65 Twang" 211
-    to 215 and 218, "Jazz 120" 220 to 229, "Lead 800" 230 to 235) and of the
-    "Metal Treble" (channel 237, knobs 238 to 255, modes 256 to 258). Each
+/** The knob rows of the four heads ("57 Tweed", "65 Twang", "Jazz 120",
+    "Lead 800") and the channel, knob and mode rows of the "Metal Treble",
+    as a table of named rows. Each
     forwards the row's stored value to its model, which holds it inside the
     knob's range; a channel's knob reaches every voicing of that channel, and
     a voicing outside its channel's voicings is held to the nearest one.

@@ -1,19 +1,19 @@
 #include "QNGAmpPedalHandlers.h"
 
 #include "LocalParameters.h"
-#include "QNGParameterRowNames.h"
 #include "QNZuvazaAmpModule.h"
 
 namespace
 {
-namespace R = QNGRow;
+using R = QNGRow;
 using Pedals = QNZuvazaPedalModule;
 using SetUp = QNGAmpPedalHandlers::SetUp;
 
 /** The rows of one three-channel model that its channel rule reads and writes. */
 struct ChannelRows
 {
-    int model, channel, ch1Mode, pedalEnabled, pedalType;
+    int model;
+    QNGRow channel, ch1Mode, pedalEnabled, pedalType;
 };
 
 constexpr ChannelRows tripleRows { QNGAmpPedalHandlers::tripleModel, R::ampTripleChannelIndex, R::ampTripleCh1Mode,
@@ -21,13 +21,13 @@ constexpr ChannelRows tripleRows { QNGAmpPedalHandlers::tripleModel, R::ampTripl
 constexpr ChannelRows doubleRows { QNGAmpPedalHandlers::doubleModel, R::ampDoubleChannelIndex, R::ampDoubleCh1Mode,
                                    R::ampDoublePreODEnabled, R::ampDoublePreODType };
 
-int stored (QNGParameterList& params, int row) { return (int) params.getParameter (row); }
-bool storedFlag (QNGParameterList& params, int row) { return params.getParameter (row) > 0.5f; }
+int stored (QNGParameterList& params, QNGRow row) { return (int) params.getParameter (row); }
+bool storedFlag (QNGParameterList& params, QNGRow row) { return params.getParameter (row) > 0.5f; }
 int storedModel (QNGParameterList& params) { return stored (params, R::ampTypeIndex); }
 
 /** The store of a row without its handler. Every row written here is one
     that the host does not see, so there is no host value to keep in step. */
-void write (QNGParameterList& params, int row, float value)
+void write (QNGParameterList& params, QNGRow row, float value)
 {
     if (auto* p = params.getParam (row))
         p->storeValue (value);
@@ -184,13 +184,13 @@ void QNGAmpPedalHandlers::registerHandlers (QNGParameterList& params, QNZuvazaAm
 
     // The model choice: its engine work (the stage's switch, then modelChosen)
     // is the stage's row handler; the rows its set-up writes follow here.
-    params.setRowLinks (R::ampTypeIndex, [list] (int r) { writeModelRows (*list, stored (*list, r)); });
+    params.setRowLinks (R::ampTypeIndex, [list] (QNGRow r) { writeModelRows (*list, stored (*list, r)); });
 
     // The channel and mode rows of the three-channel models write their
     // rule's rows while their model is chosen.
     for (const auto* rows : { &tripleRows, &doubleRows })
-        for (int row : { rows->channel, rows->ch1Mode, rows->ch1Mode - 1, rows->ch1Mode - 2 })
-            params.setRowLinks (row, [list, rows] (int) {
+        for (QNGRow row : { rows->channel, rows->ch1Mode, rows->ch1Mode - 1, rows->ch1Mode - 2 })
+            params.setRowLinks (row, [list, rows] (QNGRow) {
                 if (storedModel (*list) == rows->model)
                     writeChannelRows (*list, *rows);
             });
@@ -198,28 +198,30 @@ void QNGAmpPedalHandlers::registerHandlers (QNGParameterList& params, QNZuvazaAm
     // The "65 Twang"'s pre-overdrive knobs drive the Champ whatever the model.
     struct ChampKnob
     {
-        int row, pedalRow;
+        QNGRow row, pedalRow;
         Pedals::ParamIndex control;
     };
     for (auto k : { ChampKnob { R::amp65TPreODDrive, R::pedalChampDrive, Pedals::ChampDrive },
                     ChampKnob { R::amp65TPreODLevel, R::pedalChampLevel, Pedals::ChampLevel } })
     {
-        params.setRowLinks (k.row, [list, k] (int r) { write (*list, k.pedalRow, champValue (list->getParameter (r))); });
+        params.setRowLinks (k.row, [list, k] (QNGRow r) { write (*list, k.pedalRow, champValue (list->getParameter (r))); });
         params.setEngineHandler (
-            k.row, [list, amp, k] (int r) { amp->pedalModule.setParam (k.control, champValue (list->getParameter (r))); },
+            k.row, QNGRowUse::anyNumber(),
+            [list, amp, k] (QNGRow r) { amp->pedalModule.setParam (k.control, champValue (list->getParameter (r))); },
             List::gateNone);
     }
 
     // A pre-overdrive switch acts on the slot while its model is chosen.
     struct SlotSwitch
     {
-        int row, model;
+        QNGRow row;
+        int model;
     };
     for (auto s : { SlotSwitch { R::amp57DPreODEnabled, tweedModel }, SlotSwitch { R::amp65TPreODEnabled, twangModel },
                     SlotSwitch { R::ampTriplePreODEnabled, tripleModel } })
         params.setEngineHandler (
-            s.row,
-            [list, amp, s] (int r) {
+            s.row, QNGRowUse::onOff(),
+            [list, amp, s] (QNGRow r) {
                 if (storedModel (*list) == s.model)
                     amp->pedalModule.setEnabled (storedFlag (*list, r));
             },
@@ -227,8 +229,8 @@ void QNGAmpPedalHandlers::registerHandlers (QNGParameterList& params, QNZuvazaAm
 
     // The "Lead 800"'s switch also switches its post EQ, whatever the model.
     params.setEngineHandler (
-        R::ampRock800PreODEnabled,
-        [list, amp] (int r) {
+        R::ampRock800PreODEnabled, QNGRowUse::onOff(),
+        [list, amp] (QNGRow r) {
             const bool on = storedFlag (*list, r);
             if (storedModel (*list) == leadModel)
                 amp->pedalModule.setEnabled (on);
@@ -237,8 +239,8 @@ void QNGAmpPedalHandlers::registerHandlers (QNGParameterList& params, QNZuvazaAm
         List::gateNone);
 
     params.setEngineHandler (
-        R::ampTriplePreODType,
-        [list, amp] (int r) {
+        R::ampTriplePreODType, QNGRowUse::wholeIn (2, 3),
+        [list, amp] (QNGRow r) {
             if (storedModel (*list) == tripleModel)
                 amp->pedalModule.selectPedal (stored (*list, r));
         },

@@ -4,21 +4,24 @@ class QNGParameterList;
 class QNZuvazaAmpModule;
 
 /** The pedal slot in front of the six amplifier models: which pedal sounds,
-    with which settings, and whether the slot is on. The model choice (206),
-    the pre-overdrive switches of the heads (210, 219, 236) and of the two
-    three-channel models (441 to 444), and the channels and modes of those
-    models decide it together.
+    with which settings, and whether the slot is on. The model choice
+    ("AMP-Type-Index"), the pre-overdrive switches of the heads
+    ("AMP-57D-PreODEnabled", "AMP-65T-PreODEnabled",
+    "AMP-Rock800-PreODEnabled") and the pre-overdrive switch and type rows of
+    the two three-channel models, and the channels and modes of those models
+    decide it together.
 
     Choosing a model runs its set-up: "57 Tweed" the Deluxe at 5 and 5 behind
-    its own switch (210), "65 Twang" the Champ at its pre-overdrive knobs
-    (216, 217) behind 219, "Jazz 120" no pedal, "Lead 800" the TS808 at 5, 10
-    and 7.5 behind 236; the three-channel models follow their channel rule
-    (tripleChannelChanged, doubleChannelChanged). A set-up mirrors the fixed
-    knob values it gives a pedal into the pedal rows (445 to 456) and the
-    channel rules set the model's pedal switch and type rows (441 to 444).
+    its own switch, "65 Twang" the Champ at its pre-overdrive knobs
+    ("AMP-65T-PreOD-Drive", "-Level") behind its switch, "Jazz 120" no pedal,
+    "Lead 800" the TS808 at 5, 10 and 7.5 behind its switch; the
+    three-channel models follow their channel rule (tripleChannelChanged,
+    doubleChannelChanged). A set-up mirrors the fixed knob values it gives a
+    pedal into the "Pedal-" rows and the channel rules set the model's pedal
+    switch and type rows.
 
     The pedal rows themselves are kept for the pages and documents only: no
-    change of one reaches a pedal. The Boss HM2 rows (453 to 456) take no
+    change of one reaches a pedal. The Boss HM2 rows ("Pedal-HM2-") take no
     change of their own at all; only the channel rules write them.
 
     Threading: registerHandlers() on the message thread before audio starts.
@@ -51,9 +54,9 @@ struct QNGAmpPedalHandlers
     /** The Champ's knob value for a pre-overdrive knob of the "65 Twang" (1..10 onto 0..10). */
     static float champValue (float knob) noexcept;
 
-    /** Installs the handlers of 210, 216, 217, 219, 236 and 441, 442, and the
-        row links of 206, 216, 217 and of the channels and modes of both
-        three-channel models. */
+    /** Installs the handlers of the pre-overdrive switches, knobs and types,
+        and the row links of the model choice, the "65 Twang"'s pre-overdrive
+        knobs and the channels and modes of both three-channel models. */
     static void registerHandlers (QNGParameterList& params, QNZuvazaAmpModule& stage);
 
     /** The pedal work of model t's set-up (nothing for t outside 0..5). Audio thread. */

@@ -4,7 +4,7 @@
 #include "QNGAmpModelHandlers.h"
 #include "QNGAmpPedalHandlers.h"
 
-#include "LocalParameters.h"
+#include "QNGRowHandler.h"
 #include "QNDI.h"
 #include "QNMicCab.h"
 #include "QNParamBool.h"
@@ -13,12 +13,17 @@
 
 QNGAmpStageHandlers::QNGAmpStageHandlers (QNGParameterList& p, QNZuvazaAmpModule& s) : params (p), stage (s) {}
 
-bool QNGAmpStageHandlers::flag (int row) const
+namespace
+{
+using R = QNGRow;
+} // namespace
+
+bool QNGAmpStageHandlers::flag (QNGRow row) const
 {
     return params.getParameter (row) > 0.5f;
 }
 
-void QNGAmpStageHandlers::storeFlag (int row, bool on)
+void QNGAmpStageHandlers::storeFlag (QNGRow row, bool on)
 {
     // The store without the row's own handler: these rows have no host parameter to tell.
     auto* p = params.getParam (row);
@@ -26,7 +31,7 @@ void QNGAmpStageHandlers::storeFlag (int row, bool on)
         static_cast<QNParamBool*> (p)->value = on;
 }
 
-void QNGAmpStageHandlers::refresh (int row)
+void QNGAmpStageHandlers::refresh (QNGRow row)
 {
     params.triggerControlUpdates (row, nullptr);
 }
@@ -35,17 +40,17 @@ void QNGAmpStageHandlers::refreshAllSwitches()
 {
     for (int k = 0; k < numChannels; ++k)
     {
-        refresh (rowMic1Mute + k);
-        refresh (rowMic1Solo + k);
+        refresh (R::ampCabinetMic1Mute + k);
+        refresh (R::ampCabinetMic1Solo + k);
     }
-    refresh (rowCabinetMute);
-    refresh (rowCabinetSolo);
+    refresh (R::ampCabinetMute);
+    refresh (R::ampCabinetSolo);
 }
 
 bool QNGAmpStageHandlers::anySolo() const
 {
     for (int k = 0; k < numChannels; ++k)
-        if (flag (rowMic1Solo + k))
+        if (flag (R::ampCabinetMic1Solo + k))
             return true;
     return false;
 }
@@ -61,7 +66,7 @@ void QNGAmpStageHandlers::updateAmpChannelStatus() noexcept
                                               stage.directChannel.get() };
     for (int k = 0; k < numChannels; ++k)
     {
-        const bool active = flag (rowMic1Solo + k) || ! flag (rowMic1Mute + k);
+        const bool active = flag (R::ampCabinetMic1Solo + k) || ! flag (R::ampCabinetMic1Mute + k);
         channels[k]->setChannelOn (active);
     }
 }
@@ -71,11 +76,11 @@ void QNGAmpStageHandlers::soloAll (bool on)
 {
     for (int k = 0; k < numChannels; ++k)
     {
-        storeFlag (rowMic1Solo + k, on);
-        storeFlag (rowMic1Mute + k, false);
+        storeFlag (R::ampCabinetMic1Solo + k, on);
+        storeFlag (R::ampCabinetMic1Mute + k, false);
         muteMemory[(size_t) k] = false;
     }
-    storeFlag (rowCabinetMute, false);
+    storeFlag (R::ampCabinetMute, false);
     refreshAllSwitches();
     updateAmpChannelStatus();
 }
@@ -85,8 +90,8 @@ void QNGAmpStageHandlers::soloChannel()
     const bool solo = anySolo();
     for (int k = 0; k < numChannels; ++k)
     {
-        storeFlag (rowMic1Mute + k, solo ? ! flag (rowMic1Solo + k) : muteMemory[(size_t) k].load());
-        refresh (rowMic1Mute + k);
+        storeFlag (R::ampCabinetMic1Mute + k, solo ? ! flag (R::ampCabinetMic1Solo + k) : muteMemory[(size_t) k].load());
+        refresh (R::ampCabinetMic1Mute + k);
     }
     updateAmpChannelStatus();
 }
@@ -95,11 +100,11 @@ void QNGAmpStageHandlers::muteAll (bool on)
 {
     for (int k = 0; k < numChannels; ++k)
     {
-        storeFlag (rowMic1Solo + k, false);
-        storeFlag (rowMic1Mute + k, on);
+        storeFlag (R::ampCabinetMic1Solo + k, false);
+        storeFlag (R::ampCabinetMic1Mute + k, on);
         muteMemory[(size_t) k] = on;
     }
-    storeFlag (rowCabinetSolo, false);
+    storeFlag (R::ampCabinetSolo, false);
     refreshAllSwitches();
     updateAmpChannelStatus();
 }
@@ -109,16 +114,16 @@ void QNGAmpStageHandlers::muteChannel()
     if (anySolo())
         for (int k = 0; k < numChannels; ++k)
         {
-            storeFlag (rowMic1Solo + k, ! flag (rowMic1Mute + k));
-            refresh (rowMic1Solo + k);
+            storeFlag (R::ampCabinetMic1Solo + k, ! flag (R::ampCabinetMic1Mute + k));
+            refresh (R::ampCabinetMic1Solo + k);
         }
     updateAmpChannelStatus();
 }
 
-void QNGAmpStageHandlers::soloOrMuteChanged (int row)
+void QNGAmpStageHandlers::soloOrMuteChanged (QNGRow row)
 {
-    if (row >= rowMic1Mute && row < rowMic1Mute + numChannels)
-        muteMemory[(size_t) (row - rowMic1Mute)] = flag (row);
+    if (row >= R::ampCabinetMic1Mute && row <= R::ampCabinetDiMute)
+        muteMemory[(size_t) (row - R::ampCabinetMic1Mute)] = flag (row);
 
     if (! gatesOpen())
         return;
@@ -126,7 +131,7 @@ void QNGAmpStageHandlers::soloOrMuteChanged (int row)
     if (params.isInsideAudioCallback())
         runRule (row);
     else
-        pendingRules.fetch_or (1u << (row - rowMic1Solo));
+        pendingRules.fetch_or (1u << (row - R::ampCabinetMic1Solo));
 }
 
 void QNGAmpStageHandlers::runPendingRules()
@@ -134,16 +139,16 @@ void QNGAmpStageHandlers::runPendingRules()
     auto bits = pendingRules.exchange (0);
     for (int bit = 0; bits != 0; ++bit, bits >>= 1)
         if ((bits & 1u) != 0)
-            runRule (rowMic1Solo + bit);
+            runRule (R::ampCabinetMic1Solo + bit);
 }
 
-void QNGAmpStageHandlers::runRule (int row)
+void QNGAmpStageHandlers::runRule (QNGRow row)
 {
-    if (row == rowCabinetSolo)
+    if (row == R::ampCabinetSolo)
         soloAll (flag (row));
-    else if (row == rowCabinetMute)
+    else if (row == R::ampCabinetMute)
         muteAll (flag (row));
-    else if (row < rowCabinetSolo)
+    else if (row < R::ampCabinetSolo)
         soloChannel();
     else
         muteChannel();
@@ -152,81 +157,80 @@ void QNGAmpStageHandlers::runRule (int row)
 //==============================================================================
 void QNGAmpStageHandlers::registerHandlers()
 {
-    using List = QNGParameterList;
-    params.ampChannelStatusHandler = [this] { updateAmpChannelStatus(); };
-    auto on = [this] (int row) { return flag (row); };
-    auto integer = [this] (int row) { return (int) params.getParameter (row); };
-    auto value = [this] (int row) { return params.getParameter (row); };
+    using Self = QNGAmpStageHandlers;
+    using H = QNGRowHandler<Self>;
+    using U = QNGRowUse;
 
-    params.setEngineHandler (rowAmpEnabled, [this, on] (int r) { stage.setEnabled (on (r)); }, List::gateNone);
-    params.setEngineHandler (
-        rowAmpType,
-        [this, integer] (int r)
-        {
-            stage.setAmpType (integer (r));
-            QNGAmpPedalHandlers::modelChosen (params, stage, integer (r));
-        },
-        List::gateNone);
+    params.ampChannelStatusHandler = [this] { updateAmpChannelStatus(); };
+
+    static constexpr H table[] = {
+        { R::ampEnabled, U::onOff(), [] (Self& s, QNGRow r, int) { s.stage.setEnabled (s.flag (r)); } },
+        { R::ampTypeIndex, U::choice (QNAmpModule::numAmpTypes),
+          [] (Self& s, QNGRow r, int)
+          {
+              const int model = (int) s.params.getParameter (r);
+              s.stage.setAmpType (model);
+              QNGAmpPedalHandlers::modelChosen (s.params, s.stage, model);
+          } },
+        H::run (R::ampCabinetMic1Index, 2, U::anyWhole(),
+                [] (Self& s, QNGRow r, int m)
+                {
+                    auto* mic = m == 0 ? s.stage.micChannel1.get() : s.stage.micChannel2.get();
+                    mic->cabinet->setMicType ((int) s.params.getParameter (r));
+                    mic->updateResponseGain();
+                }),
+        { R::ampCabinetTypeIndex, U::anyWhole(),
+          [] (Self& s, QNGRow r, int)
+          {
+              for (auto* mic : { s.stage.micChannel1.get(), s.stage.micChannel2.get() })
+              {
+                  mic->cabinet->setCabType ((int) s.params.getParameter (r));
+                  mic->updateResponseGain();
+              }
+          } },
+        // Microphone 1, microphone 2, room.
+        H::run (R::ampCabinetMic1Pan, 3, U::anyNumber(),
+                [] (Self& s, QNGRow r, int k)
+                {
+                    Panning* pans[3] = { s.stage.micChannel1.get(), s.stage.micChannel2.get(), s.stage.roomChannel.get() };
+                    pans[k]->setPan (s.params.getParameter (r));
+                }),
+        { R::ampCabinetPan, U::anyNumber(),
+          [] (Self& s, QNGRow r, int) { static_cast<Panning&> (s.stage).setPan (s.params.getParameter (r)); } },
+        { R::ampCabinetDiDelay, U::anyNumber(),
+          [] (Self& s, QNGRow r, int)
+          {
+              const float seconds = s.params.getParameter (r) * 0.001f;
+              auto& line = s.stage.directChannel->delayLine;
+              if (juce::jmax (0, (int) (seconds * line.getSampleRate())) == line.getLength())
+                  return;
+              line.changeDelayTime (seconds);
+          } },
+        // Microphone 1, microphone 2, room, direct, then the stage's master.
+        H::run (R::ampCabinetMic1Gain, numChannels + 1, U::anyNumber(),
+                [] (Self& s, QNGRow r, int k)
+                {
+                    MixableChannelGain* gains[numChannels + 1] = { s.stage.micChannel1.get(), s.stage.micChannel2.get(),
+                                                                   s.stage.roomChannel.get(), s.stage.directChannel.get(),
+                                                                   &s.stage };
+                    gains[k]->adjustVolume (s.params.getParameter (r));
+                }),
+        H::run (R::ampCabinetMic1Inverted, numChannels, U::onOff(),
+                [] (Self& s, QNGRow r, int k)
+                {
+                    MixableChannelInversion* inverts[numChannels] = { s.stage.micChannel1.get(), s.stage.micChannel2.get(),
+                                                                      s.stage.roomChannel.get(), s.stage.directChannel.get() };
+                    inverts[k]->setInverted (s.flag (r));
+                }),
+        // Solo and mute: the mute memory and the gates are taken where the change
+        // is made; the rules run on the audio thread.
+        H::run (R::ampCabinetMic1Solo, 2 * (numChannels + 1), U::onOff(),
+                [] (Self& s, QNGRow r, int) { s.soloOrMuteChanged (r); }, QNGParameterList::gateNone, true),
+    };
+
+    registerRowHandlers (params, *this, table);
     QNGAmpDoubleHandlers::registerHandlers (params, stage);
     QNGAmpModelHandlers::registerHandlers (params, stage);
     QNGAmpPedalHandlers::registerHandlers (params, stage);
-
-    QNMicCab* mics[2] = { stage.micChannel1.get(), stage.micChannel2.get() };
-    for (int m = 0; m < 2; ++m)
-        params.setEngineHandler (
-            rowMic1Index + m,
-            [mic = mics[m], integer] (int r)
-            {
-                mic->cabinet->setMicType (integer (r));
-                mic->updateResponseGain();
-            },
-            List::gateNone);
-
-    params.setEngineHandler (
-        rowCabinetType,
-        [mics, integer] (int r)
-        {
-            for (auto* mic : mics)
-            {
-                mic->cabinet->setCabType (integer (r));
-                mic->updateResponseGain();
-            }
-        },
-        List::gateNone);
-
-    Panning* pans[3] = { stage.micChannel1.get(), stage.micChannel2.get(), stage.roomChannel.get() };
-    for (int k = 0; k < 3; ++k)
-        params.setEngineHandler (rowMic1Pan + k, [pan = pans[k], value] (int r) { pan->setPan (value (r)); }, List::gateNone);
-    params.setEngineHandler (rowMasterPan, [this, value] (int r) { static_cast<Panning&> (stage).setPan (value (r)); },
-                             List::gateNone);
-
-    params.setEngineHandler (
-        rowDirectDelay,
-        [this, value] (int r)
-        {
-            const float seconds = value (r) * 0.001f;
-            auto& line = stage.directChannel->delayLine;
-            if (juce::jmax (0, (int) (seconds * line.getSampleRate())) == line.getLength())
-                return;
-            line.changeDelayTime (seconds);
-        },
-        List::gateNone);
-
-    MixableChannelGain* gains[5] = { stage.micChannel1.get(), stage.micChannel2.get(), stage.roomChannel.get(),
-                                     stage.directChannel.get(), &stage };
-    for (int k = 0; k < 5; ++k)
-        params.setEngineHandler (rowMic1Gain + k, [g = gains[k], value] (int r) { g->adjustVolume (value (r)); },
-                                 List::gateNone);
-
-    MixableChannelInversion* inverts[4] = { stage.micChannel1.get(), stage.micChannel2.get(), stage.roomChannel.get(),
-                                            stage.directChannel.get() };
-    for (int k = 0; k < 4; ++k)
-        params.setEngineHandler (rowMic1Inverted + k, [inv = inverts[k], on] (int r) { inv->setInverted (on (r)); },
-                                 List::gateNone);
-
-    // Solo and mute: the mute memory and the gates are taken where the change
-    // is made; the rules run on the audio thread.
-    for (int row = rowMic1Solo; row <= rowCabinetMute; ++row)
-        params.setEngineHandler (row, [this] (int r) { soloOrMuteChanged (r); }, List::gateNone, true);
     params.afterPendingChanges = [this] { runPendingRules(); };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QNGParameterRowNames.h"
+
 #include <array>
 #include <atomic>
 
@@ -7,10 +9,10 @@ class QNGParameterList;
 class QNZuvazaAmpModule;
 
 /** The parameter rows of the amplifier stage's switch, model choice and mixer:
-    on/off (205), model (206), cabinet and microphones (281 to 283), pans
-    (284 to 286, 288), direct delay (287), levels (289 to 293), phase invert
-    (294 to 297), and the channel solo and mute switches (426 to 435) with the
-    memory of the user's own mutes.
+    on/off, model, cabinet and microphones, pans, direct delay, levels, phase
+    invert, and the channel solo and mute switches with the memory of the
+    user's own mutes: a table of named rows. The mixer's channels are runs of
+    rows in the order microphone 1, microphone 2, room, direct.
 
     Solo and mute: a channel plays when its solo is on, else when its mute is
     off. A solo on any channel mutes every channel that is not soloed; when the
@@ -28,30 +30,6 @@ class QNZuvazaAmpModule;
 class QNGAmpStageHandlers
 {
 public:
-    /** Row numbers of the stage's parameters. */
-    enum Row
-    {
-        rowAmpEnabled = 205,
-        rowAmpType = 206,
-        rowMic1Index = 281,
-        rowMic2Index = 282,
-        rowCabinetType = 283,
-        rowMic1Pan = 284,
-        rowMic2Pan = 285,
-        rowRoomPan = 286,
-        rowDirectDelay = 287,
-        rowMasterPan = 288,
-        rowMic1Gain = 289,
-        rowDirectGain = 292,
-        rowMasterGain = 293,
-        rowMic1Inverted = 294,
-        rowDirectInverted = 297,
-        rowMic1Solo = 426,
-        rowCabinetSolo = 430,
-        rowMic1Mute = 431,
-        rowCabinetMute = 435
-    };
-
     static constexpr int numChannels = 4;
 
     QNGAmpStageHandlers (QNGParameterList& params, QNZuvazaAmpModule& stage);
@@ -71,9 +49,9 @@ public:
     void runPendingRules();
 
 private:
-    bool flag (int row) const;
-    void storeFlag (int row, bool on);
-    void refresh (int row);
+    bool flag (QNGRow row) const;
+    void storeFlag (QNGRow row, bool on);
+    void refresh (QNGRow row);
     void refreshAllSwitches();
     bool anySolo() const;
     bool gatesOpen() const;
@@ -82,11 +60,11 @@ private:
     void soloChannel();
     void muteAll (bool on);
     void muteChannel();
-    void runRule (int row);
-    void soloOrMuteChanged (int row);
+    void runRule (QNGRow row);
+    void soloOrMuteChanged (QNGRow row);
 
     QNGParameterList& params;
     QNZuvazaAmpModule& stage;
-    /** Solo and mute rows (bit = row - 426) whose rules wait for the audio thread. */
+    /** Solo and mute rows (bit = place from "AMP-Cabinet Mic1 Solo") whose rules wait for the audio thread. */
     std::atomic<unsigned int> pendingRules { 0 };
 };

@@ -47,7 +47,8 @@ bool QNGControllerMap::handle (QNGParameterList& list, const juce::MidiMessage& 
         }
     }
 
-    const int target = list.controllerMap[(size_t) row].load();
+    // The map holds row numbers (state documents store them): a number outside the table is none.
+    const auto target = QNGRows::fromIndex (list.controllerMap[(size_t) row].load());
     auto* p = list.getParam (target);
     if (p == nullptr)
         return false;

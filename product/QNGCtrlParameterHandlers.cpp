@@ -12,7 +12,7 @@ void QNGCtrlParameterHandlers::registerHandlers (QNGParameterList& params, QNGLo
     auto* m = &module;
 
     // Capo: everything sounding stops (once processing runs), the hand moves with the capo.
-    params.setEngineHandler (QNGRow::mCapo, [list, m] (int i)
+    params.setEngineHandler (QNGRow::mCapo, QNGRowUse::anyWhole(), [list, m] (QNGRow i)
     {
         const bool live = list->prepared.load() != 0 && ! list->loadingState.load();
         m->capoChanged (juce::jlimit (0, 11, (int) list->getParameter (i)), live);
@@ -21,17 +21,19 @@ void QNGCtrlParameterHandlers::registerHandlers (QNGParameterList& params, QNGLo
     // Not while the riffer or the tab player plays: stopping either switches strum mode
     // off, a tab stroke switches it on, and the switch must not reset the instrument
     // (and so stop the generator) from inside its own work.
-    params.setEngineHandler (QNGRow::sStrumToggle, [m] (int)
+    params.setEngineHandler (QNGRow::sStrumToggle, QNGRowUse::onOff(), [m] (QNGRow)
     {
         if ((m->riffer == nullptr || ! m->riffer->active) && (m->tabPlayer == nullptr || ! m->tabPlayer->active))
             m->strumModeChanged();
     }, QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading);
 
     for (int s = 0; s < 6; ++s)
-        params.setEngineHandler (QNGRow::str6Tuner + s, [list, m, s] (int i) { m->setStringTuner (s, (int) list->getParameter (i)); },
+        params.setEngineHandler (QNGRow::str6Tuner + s, QNGRowUse::anyWhole(),
+                                 [list, m, s] (QNGRow i) { m->setStringTuner (s, (int) list->getParameter (i)); },
                                  QNGParameterList::gateNone);
 
-    params.setEngineHandler (QNGRow::mCapoLogicSwitch, [list, m] (int i) { m->capoLogicChanged ((int) list->getParameter (i)); },
+    params.setEngineHandler (QNGRow::mCapoLogicSwitch, QNGRowUse::anyWhole(),
+                             [list, m] (QNGRow i) { m->capoLogicChanged ((int) list->getParameter (i)); },
                              QNGParameterList::gateNone);
 
     // Chord slots: root, type and position rebuild their chord once processing
@@ -40,8 +42,8 @@ void QNGCtrlParameterHandlers::registerHandlers (QNGParameterList& params, QNGLo
     for (int slot = 0; slot < QNGParameterList::numChordSlots; ++slot)
     {
         params.setChord (slot);
-        for (int family : { QNGRow::sChordRoot1, QNGRow::sChordType1, QNGRow::sChordPos1 })
-            params.setEngineHandler (family + slot, [list, slot] (int) { list->setChord (slot); },
+        for (QNGRow family : { QNGRow::sChordRoot1, QNGRow::sChordType1, QNGRow::sChordPos1 })
+            params.setEngineHandler (family + slot, QNGRowUse::anyWhole(), [list, slot] (QNGRow) { list->setChord (slot); },
                                      QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading, true);
     }
 }

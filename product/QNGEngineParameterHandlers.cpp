@@ -20,11 +20,11 @@ QNGEngineParameterHandlers::QNGEngineParameterHandlers (QNInstrument& inst, ORVO
 {
 }
 
-float QNGEngineParameterHandlers::read (int index) const
+float QNGEngineParameterHandlers::read (QNGRow row) const
 {
-    if (paramList != nullptr && paramList->getParam (index) != nullptr)
-        return paramList->getParameter (index);
-    return hasValue (index) ? value (index) : QNGParameterRows::startValue (index);
+    if (paramList != nullptr && paramList->getParam (row) != nullptr)
+        return paramList->getParameter (row);
+    return hasValue (row) ? value (row) : QNGParameterRows::startValue (row);
 }
 
 void QNGEngineParameterHandlers::playNoise (int group)
@@ -49,20 +49,20 @@ void QNGEngineParameterHandlers::releaseAllVoices()
     instrument.deliver (msg);
 }
 
-bool QNGEngineParameterHandlers::handle (int index, float v, bool quiet)
+bool QNGEngineParameterHandlers::handle (QNGRow row, float v, bool quiet)
 {
-    if (index < 0 || index >= numIndices || ! std::isfinite (v))
+    if (! QNGRows::isRow (row) || ! std::isfinite (v))
         return false;
     // A change in the middle of a chunk reaches voices that render behind the events: they sound
     // up to this frame first.
     instrument.catchUpAllVoices();
     // The value this row had when it was last handled.
-    const float old = known[(size_t) index].load (std::memory_order_relaxed) ? values[(size_t) index].load (std::memory_order_relaxed)
-                                                                               : QNGParameterRows::startValue (index);
-    values[(size_t) index].store (v, std::memory_order_relaxed);
-    known[(size_t) index].store (true, std::memory_order_relaxed);
+    const float old = known[slot (row)].load (std::memory_order_relaxed) ? values[slot (row)].load (std::memory_order_relaxed)
+                                                                           : QNGParameterRows::startValue (row);
+    values[slot (row)].store (v, std::memory_order_relaxed);
+    known[slot (row)].store (true, std::memory_order_relaxed);
 
-    switch (index)
+    switch (row)
     {
         case QNGRow::mPan: // pan
         {
@@ -81,12 +81,12 @@ bool QNGEngineParameterHandlers::handle (int index, float v, bool quiet)
         case QNGRow::bendRange: // bend range
         {
             // A wheel crossing +-0.75 makes its noise: group 83 when it leaves the top, 84 otherwise.
-            if (index == QNGRow::mPitchBend && ! quiet
+            if (row == QNGRow::mPitchBend && ! quiet
                 && ((v > 0.75f && old <= 0.75f) || (v > -0.75f && old <= -0.75f) || (v < 0.75f && old >= 0.75f)
                     || (v < -0.75f && old >= -0.75f)))
                 playNoise (old > 0.75f ? wheelNoiseDownGroup : wheelNoiseUpGroup);
-            const float wheel = juce::jlimit (-1.0f, 1.0f, index == QNGRow::mPitchBend ? v : read (QNGRow::mPitchBend));
-            const float range = juce::jlimit (1.0f, 12.0f, index == QNGRow::bendRange ? v : read (QNGRow::bendRange));
+            const float wheel = juce::jlimit (-1.0f, 1.0f, row == QNGRow::mPitchBend ? v : read (QNGRow::mPitchBend));
+            const float range = juce::jlimit (1.0f, 12.0f, row == QNGRow::bendRange ? v : read (QNGRow::bendRange));
             instrument.bendRatio = QNUtility::getPitchRatio (wheel * range);
             return true;
         }
@@ -110,7 +110,7 @@ bool QNGEngineParameterHandlers::handle (int index, float v, bool quiet)
             modControl.volumeRangeChanged = true;
             return true;
         case QNGRow::sModTime:
-            values[(size_t) index].store ((float) (int) v, std::memory_order_relaxed);
+            values[slot (row)].store ((float) (int) v, std::memory_order_relaxed);
             modControl.rateChanged = true;
             return true;
         case QNGRow::cycleModeSwitch: // cycle mode

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QNGParameterRows.h"
+#include "QNGRowUse.h"
 
 #include <array>
 #include <atomic>
@@ -29,25 +30,50 @@ public:
     QNGEngineParameterHandlers (QNInstrument& instrument, ORVOConfigurator& configurator, QNModControl& modControl,
                                 QNPluginExtAPI& api, QNParameterList* params);
 
-    /** Applies a stored value of row index; false when the row is not an engine row.
+    /** Applies a stored value of a row; false when the row is not an engine row.
         quiet: the change was made while a state loaded or before processing was
         prepared, so the noises of the wheels, the pedal and doubling stay
         silent and no voice is released. */
-    bool handle (int index, float value, bool quiet = false);
+    bool handle (QNGRow row, float value, bool quiet = false);
+
+    /** A row handle() takes and what it takes from it. */
+    struct HandledRow
+    {
+        QNGRow row;
+        QNGRowUse use;
+    };
+
+    /** The rows handle() takes. */
+    static constexpr HandledRow handledRows[] = {
+        { QNGRow::mPan, QNGRowUse::numberIn (-100.0f, 100.0f) },
+        { QNGRow::mDoublingTog, QNGRowUse::onOff() },
+        { QNGRow::mPitchBend, QNGRowUse::numberIn (-1.0f, 1.0f) },
+        { QNGRow::mVibrato, QNGRowUse::anyNumber() },
+        { QNGRow::holdPedalTog, QNGRowUse::onOff() },
+        { QNGRow::bendRange, QNGRowUse::wholeIn (1, 12) },
+        { QNGRow::sModPitchRange, QNGRowUse::anyNumber() },
+        { QNGRow::sModVolumeRange, QNGRowUse::anyNumber() },
+        { QNGRow::sModTime, QNGRowUse::anyNumber() },
+        { QNGRow::cycleModeSwitch, QNGRowUse::wholeIn (0, 2) },
+        { QNGRow::masterTune, QNGRowUse::anyWhole() },
+        { QNGRow::maxVoices, QNGRowUse::wholeIn (2, 256) },
+        { QNGRow::velSensitivity, QNGRowUse::numberIn (0.0f, 100.0f) },
+    };
 
     /** Sample groups of the noises the wheels and the hold pedal make. */
     static constexpr int wheelNoiseUpGroup = 84, wheelNoiseDownGroup = 83, pedalReleaseNoiseGroup = 37;
 
     /** The last value handled for a row. */
-    float value (int index) const noexcept { return values[(size_t) index].load (std::memory_order_relaxed); }
+    float value (QNGRow row) const noexcept { return values[slot (row)].load (std::memory_order_relaxed); }
     /** Whether a value was handled for the row. */
-    bool hasValue (int index) const noexcept { return known[(size_t) index].load (std::memory_order_relaxed); }
+    bool hasValue (QNGRow row) const noexcept { return QNGRows::isRow (row) && known[slot (row)].load (std::memory_order_relaxed); }
 
     /** Number of parameter indices. */
     static constexpr int numIndices = QNGParameterRows::numParameters;
 
 private:
-    float read (int index) const;
+    static size_t slot (QNGRow row) noexcept { return (size_t) QNGRows::indexOf (row); }
+    float read (QNGRow row) const;
     /** Plays a noise sample of a group (note 0, velocity 80), past the control module. */
     void playNoise (int group);
     /** Releases every sounding voice, past the control module. */

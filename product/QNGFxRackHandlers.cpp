@@ -1,7 +1,7 @@
 #include "QNGFxRackHandlers.h"
 
-#include "LocalParameters.h"
 #include "QNFxModuleV1.h"
+#include "QNGRowHandler.h"
 #include "QNInstrument.h"
 #include "QNVoice.h"
 
@@ -12,12 +12,12 @@ QNGFxRackHandlers::QNGFxRackHandlers (QNGParameterList& p, QNFxModuleV1& r, QNIn
 {
 }
 
-float QNGFxRackHandlers::value (int row) const
+float QNGFxRackHandlers::value (QNGRow row) const
 {
     return params.getParameter (row);
 }
 
-bool QNGFxRackHandlers::flag (int row) const
+bool QNGFxRackHandlers::flag (QNGRow row) const
 {
     return params.getParameter (row) > 0.5f;
 }
@@ -47,132 +47,148 @@ void QNGFxRackHandlers::effectsSwitch (bool on)
 
 void QNGFxRackHandlers::registerHandlers()
 {
-    using List = QNGParameterList;
-    auto audio = [this] (int row, auto&& work) { params.setEngineHandler (row, work, List::gateNone); };
-    auto calling = [this] (int row, auto&& work) { params.setEngineHandler (row, work, List::gateNone, true); };
+    using Self = QNGFxRackHandlers;
+    using H = QNGRowHandler<Self>;
+    using R = QNGRow;
+    using U = QNGRowUse;
+    constexpr int none = QNGParameterList::gateNone;
+    // Rows whose change builds something run on the thread that changes them.
+    constexpr bool calling = true;
 
-    // Doubling width: the voices are released, then the line takes the new delay.
-    // The voices are touched only under the engine's own gates: before the first
-    // preparation, or while a state is applied, the loading thread may be
-    // rebuilding them.
-    audio (8,
-           [this] (int r)
-           {
-               if (params.prepared.load() == 1 && ! params.loadingState.load())
-                   for (auto& voice : instrument.audioModule.voices)
-                       if (voice != nullptr && voice->active)
-                           instrument.audioModule.releaseVoice (voice.get());
-               rack.setDoublingWidthMs (value (r));
-           });
+    static constexpr H table[] = {
+        // Doubling width: the voices are released, then the line takes the new
+        // delay. The voices are touched only under the engine's own gates: before
+        // the first preparation, or while a state is applied, the loading thread
+        // may be rebuilding them.
+        { R::mDoublingWid, U::anyNumber(),
+          [] (Self& s, QNGRow r, int)
+          {
+              if (s.params.prepared.load() == 1 && ! s.params.loadingState.load())
+                  for (auto& voice : s.instrument.audioModule.voices)
+                      if (voice != nullptr && voice->active)
+                          s.instrument.audioModule.releaseVoice (voice.get());
+              s.rack.setDoublingWidthMs (s.value (r));
+          } },
 
-    audio (60, [this] (int r) { effectsSwitch (flag (r)); });
+        { R::fxBypassed, U::onOff(), [] (Self& s, QNGRow r, int) { s.effectsSwitch (s.flag (r)); } },
 
-    // Compressor.
-    auto& comp = rack.compressor;
-    audio (62, [this, &comp] (int r) { comp.setAttack (value (r)); });
-    audio (63, [this, &comp] (int r) { comp.setRelease (value (r)); });
-    audio (64, [this] (int r) { rack.requestSoftKnee (flag (r)); });
-    audio (65, [this] (int r) { rack.requestThreshold (value (r)); });
-    audio (66, [this] (int r) { rack.requestRatio (value (r)); });
-    audio (67, [this, &comp] (int r) { comp.rmsDetection = flag (r); });
-    audio (68, [this, &comp] (int r) { comp.autoGain = flag (r); });
-    audio (69, [this, &comp] (int r) { comp.autoReleaseOn = flag (r); });
-    audio (70, [this, &comp] (int r) { comp.setMakeupDb (value (r)); });
-    audio (71, [this, &comp] (int r) { comp.setDetectorAttack (value (r)); });
-    audio (72, [this, &comp] (int r) { comp.setDetectorRelease (value (r)); });
+        // Compressor.
+        { R::fxCompAttackTime, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.compressor.setAttack (s.value (r)); } },
+        { R::fxCompReleaseTime, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.compressor.setRelease (s.value (r)); } },
+        { R::fxCompSoftKnee, U::onOff(), [] (Self& s, QNGRow r, int) { s.rack.requestSoftKnee (s.flag (r)); } },
+        { R::fxCompThres, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.requestThreshold (s.value (r)); } },
+        { R::fxCompRatio, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.requestRatio (s.value (r)); } },
+        { R::fxCompRMSDetection, U::onOff(), [] (Self& s, QNGRow r, int) { s.rack.compressor.rmsDetection = s.flag (r); } },
+        { R::fxCompAutoGain, U::onOff(), [] (Self& s, QNGRow r, int) { s.rack.compressor.autoGain = s.flag (r); } },
+        { R::fxCompAutoRelease, U::onOff(), [] (Self& s, QNGRow r, int) { s.rack.compressor.autoReleaseOn = s.flag (r); } },
+        { R::fxCompMakeupGain, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.compressor.setMakeupDb (s.value (r)); } },
+        { R::fxCompCFAttackTime, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.compressor.setDetectorAttack (s.value (r)); } },
+        { R::fxCompCFReleaseTime, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.compressor.setDetectorRelease (s.value (r)); } },
 
-    // Equaliser.
-    auto& eq = rack.eq;
-    audio (73,
-           [this, &eq] (int r)
-           {
-               const bool on = flag (r);
-               if (eq.isOn.exchange (on) == on)
-                   return;
-               if (on)
-                   eq.fadeInWorkingInstances();
-               else
-                   eq.startFadeOut();
-           });
-    audio (74, [this, &eq] (int r) { eq.setMakeupDb (value (r)); });
-    struct Family
-    {
-        int first;
-        int type;
-        bool builds;
+        // Equaliser.
+        { R::fxEqToggle, U::onOff(),
+          [] (Self& s, QNGRow r, int)
+          {
+              auto& eq = s.rack.eq;
+              const bool on = s.flag (r);
+              if (eq.isOn.exchange (on) == on)
+                  return;
+              if (on)
+                  eq.fadeInWorkingInstances();
+              else
+                  eq.startFadeOut();
+          } },
+        { R::fxEqMakeupGain, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.eq.setMakeupDb (s.value (r)); } },
+        H::run (R::fxEqFilterType1, QNEQV1::numBands, U::anyWhole(),
+                [] (Self& s, QNGRow r, int band) { s.rack.eq.setParam (band, eqType, s.value (r)); }, none, calling),
+        H::run (R::fxEqFreq1, QNEQV1::numBands, U::anyNumber(),
+                [] (Self& s, QNGRow r, int band) { s.rack.eq.setParam (band, eqFrequency, s.value (r)); }),
+        H::run (R::fxEqQ1, QNEQV1::numBands, U::anyNumber(),
+                [] (Self& s, QNGRow r, int band) { s.rack.eq.setParam (band, eqQ, s.value (r)); }),
+        H::run (R::fxEqGain1, QNEQV1::numBands, U::anyNumber(),
+                [] (Self& s, QNGRow r, int band) { s.rack.eq.setParam (band, eqGain, s.value (r)); }),
+        H::run (R::fxEqOrder1, QNEQV1::numBands, U::anyWhole(),
+                [] (Self& s, QNGRow r, int band) { s.rack.eq.setParam (band, eqOrder, s.value (r)); }, none, calling),
+        H::run (R::fxEqActivated1, QNEQV1::numBands, U::onOff(),
+                [] (Self& s, QNGRow r, int band) { s.rack.eq.setParam (band, eqActivated, s.value (r)); }, none, calling),
+        H::run (R::fxEqEnabled1, QNEQV1::numBands, U::onOff(),
+                [] (Self& s, QNGRow r, int band) { s.rack.eq.setParam (band, eqEnabled, s.value (r)); }, none, calling),
+
+        // Delay.
+        { R::fxDelayToggle, U::onOff(),
+          [] (Self& s, QNGRow r, int)
+          {
+              const bool on = s.flag (r);
+              if (on && ! s.delayOn)
+                  s.rack.delay.clearLines();
+              s.delayOn = on;
+          } },
+        { R::fxDelayGrid, U::anyWhole(), [] (Self& s, QNGRow r, int) { s.rack.delay.setNoteValue ((int) s.value (r)); }, none,
+          calling },
+        { R::fxDelaySend, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.delay.setOutputLevel (s.value (r)); } },
+        { R::fxDelaySendReverb, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.delay.setSendLevel (s.value (r)); } },
+        H::run (R::fxDelayActivated1, QNDelayV1::numLines, U::onOff(),
+                [] (Self& s, QNGRow r, int n)
+                {
+                    auto& delay = s.rack.delay;
+                    const std::lock_guard<QNRecursiveMutex> guard (delay.lock);
+                    delay.lines[(size_t) n].activated = s.flag (r);
+                    delay.updateInstanceNumber_();
+                }),
+        H::run (R::fxDelayEnabled1, QNDelayV1::numLines, U::onOff(),
+                [] (Self& s, QNGRow r, int n)
+                {
+                    auto& delay = s.rack.delay;
+                    const std::lock_guard<QNRecursiveMutex> guard (delay.lock);
+                    delay.lines[(size_t) n].enabled = s.flag (r);
+                    delay.updateInstanceNumber_();
+                }),
+        H::run (R::fxDelayTime1, QNDelayV1::numLines, U::anyWhole(),
+                [] (Self& s, QNGRow r, int n) { s.rack.delay.setTimeFactor (n, (int) s.value (r)); }, none, calling),
+        H::run (R::fxDelayFeedback1, QNDelayV1::numLines, U::anyNumber(),
+                [] (Self& s, QNGRow r, int n) { s.rack.delay.lines[(size_t) n].setFeedbackPercent (s.value (r)); }),
+        H::run (R::fxDelayPan1, QNDelayV1::numLines, U::anyNumber(),
+                [] (Self& s, QNGRow r, int n) { s.rack.delay.lines[(size_t) n].setPan (s.value (r)); }),
+        H::run (R::fxDelayVolumeGain1, QNDelayV1::numLines, U::anyNumber(),
+                [] (Self& s, QNGRow r, int n) { s.rack.delay.lines[(size_t) n].setVolumeDb (s.value (r)); }),
+        H::run (R::fxDelayHighcutEnabled1, QNDelayV1::numLines, U::onOff(),
+                [] (Self& s, QNGRow r, int n) { s.rack.delay.lines[(size_t) n].highCutOn = s.flag (r); }),
+        H::run (R::fxDelayLowcutEnabled1, QNDelayV1::numLines, U::onOff(),
+                [] (Self& s, QNGRow r, int n) { s.rack.delay.lines[(size_t) n].lowCutOn = s.flag (r); }),
+        H::run (R::fxDelayHighcutFreq1, QNDelayV1::numLines, U::anyNumber(),
+                [] (Self& s, QNGRow r, int n)
+                {
+                    auto& line = s.rack.delay.lines[(size_t) n];
+                    line.highCutFrequency = s.value (r);
+                    line.initHighCutFilter();
+                }),
+        H::run (R::fxDelayLowcutFreq1, QNDelayV1::numLines, U::anyNumber(),
+                [] (Self& s, QNGRow r, int n)
+                {
+                    auto& line = s.rack.delay.lines[(size_t) n];
+                    line.lowCutFrequency = s.value (r);
+                    line.initLowCutFilter();
+                }),
+
+        // Reverb.
+        { R::fxReverbToggle, U::onOff(), [] (Self& s, QNGRow r, int) { s.rack.reverb.setOn (s.flag (r)); } },
+        { R::fxReverbBassGainEnabled, U::onOff(), [] (Self& s, QNGRow r, int) { s.rack.reverb.setBassOn (s.flag (r)); }, none,
+          calling },
+        { R::fxReverbTrebleGainEnabled, U::onOff(), [] (Self& s, QNGRow r, int) { s.rack.reverb.setTrebleOn (s.flag (r)); },
+          none, calling },
+        { R::fxReverbIRType, U::anyWhole(), [] (Self& s, QNGRow r, int) { s.rack.reverb.setResponseIndex ((int) s.value (r)); },
+          none, calling },
+        { R::fxReverbSize, U::anyWhole(), [] (Self& s, QNGRow r, int) { s.rack.reverb.setRoomSize ((int) s.value (r)); }, none,
+          calling },
+        { R::fxReverbPreDelay, U::anyWhole(), [] (Self& s, QNGRow r, int) { s.rack.reverb.setPreDelayMs ((int) s.value (r)); },
+          none, calling },
+        { R::fxReverbBassGain, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.reverb.setBassGain (s.value (r)); }, none,
+          calling },
+        { R::fxReverbTrebleGain, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.reverb.setTrebleGain (s.value (r)); },
+          none, calling },
+        { R::fxReverbVolumeGain, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.reverb.setVolumeDb (s.value (r)); } },
+        { R::fxReverbSend, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.reverb.setSendDb (s.value (r)); } },
     };
-    for (const auto& family : { Family { 75, eqType, true }, Family { 83, eqFrequency, false }, Family { 91, eqQ, false },
-                                Family { 99, eqGain, false }, Family { 107, eqOrder, true },
-                                Family { 115, eqActivated, true }, Family { 123, eqEnabled, true } })
-        for (int b = 0; b < QNEQV1::numBands; ++b)
-        {
-            auto work = [this, &eq, b, type = family.type] (int r) { eq.setParam (b, type, value (r)); };
-            if (family.builds)
-                calling (family.first + b, work);
-            else
-                audio (family.first + b, work);
-        }
 
-    // Delay.
-    auto& delay = rack.delay;
-    audio (131,
-           [this, &delay] (int r)
-           {
-               const bool on = flag (r);
-               if (on && ! delayOn)
-                   delay.clearLines();
-               delayOn = on;
-           });
-    calling (132, [this, &delay] (int r) { delay.setNoteValue ((int) value (r)); });
-    audio (133, [this, &delay] (int r) { delay.setOutputLevel (value (r)); });
-    audio (134, [this, &delay] (int r) { delay.setSendLevel (value (r)); });
-    for (int n = 0; n < QNDelayV1::numLines; ++n)
-    {
-        auto& line = delay.lines[(size_t) n];
-        audio (135 + n,
-               [this, &delay, &line] (int r)
-               {
-                   const std::lock_guard<QNRecursiveMutex> guard (delay.lock);
-                   line.activated = flag (r);
-                   delay.updateInstanceNumber_();
-               });
-        audio (141 + n,
-               [this, &delay, &line] (int r)
-               {
-                   const std::lock_guard<QNRecursiveMutex> guard (delay.lock);
-                   line.enabled = flag (r);
-                   delay.updateInstanceNumber_();
-               });
-        calling (147 + n, [this, &delay, n] (int r) { delay.setTimeFactor (n, (int) value (r)); });
-        audio (153 + n, [this, &line] (int r) { line.setFeedbackPercent (value (r)); });
-        audio (159 + n, [this, &line] (int r) { line.setPan (value (r)); });
-        audio (165 + n, [this, &line] (int r) { line.setVolumeDb (value (r)); });
-        audio (171 + n, [this, &line] (int r) { line.highCutOn = flag (r); });
-        audio (177 + n, [this, &line] (int r) { line.lowCutOn = flag (r); });
-        audio (183 + n,
-               [this, &line] (int r)
-               {
-                   line.highCutFrequency = value (r);
-                   line.initHighCutFilter();
-               });
-        audio (189 + n,
-               [this, &line] (int r)
-               {
-                   line.lowCutFrequency = value (r);
-                   line.initLowCutFilter();
-               });
-    }
-
-    // Reverb.
-    auto& reverb = rack.reverb;
-    audio (195, [this, &reverb] (int r) { reverb.setOn (flag (r)); });
-    calling (196, [this, &reverb] (int r) { reverb.setBassOn (flag (r)); });
-    calling (197, [this, &reverb] (int r) { reverb.setTrebleOn (flag (r)); });
-    calling (198, [this, &reverb] (int r) { reverb.setResponseIndex ((int) value (r)); });
-    calling (199, [this, &reverb] (int r) { reverb.setRoomSize ((int) value (r)); });
-    calling (200, [this, &reverb] (int r) { reverb.setPreDelayMs ((int) value (r)); });
-    calling (201, [this, &reverb] (int r) { reverb.setBassGain (value (r)); });
-    calling (202, [this, &reverb] (int r) { reverb.setTrebleGain (value (r)); });
-    audio (203, [this, &reverb] (int r) { reverb.setVolumeDb (value (r)); });
-    audio (204, [this, &reverb] (int r) { reverb.setSendDb (value (r)); });
+    registerRowHandlers (params, *this, table);
 }

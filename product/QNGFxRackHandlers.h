@@ -1,15 +1,17 @@
 #pragma once
 
+#include "QNGParameterRowNames.h"
+
 #include <atomic>
 
 class QNGParameterList;
 class QNFxModuleV1;
 class QNInstrument;
 
-/** The parameter rows of the effects rack: the effects switch (60), the
-    compressor (61 to 72), the equaliser (73 to 130), the delay (131 to 194),
-    the reverb (195 to 204), and the doubling width (8), whose line the rack
-    holds.
+/** The parameter rows of the effects rack: the effects switch ("FX-Bypassed",
+    which switches the effects on when it is on), the compressor, the
+    equaliser, the delay, the reverb, and the doubling width, whose line the
+    rack holds: a table of named rows.
 
     Threading: light settings (levels, pans, feedback, flags, the equaliser's
     frequency, Q and gain) run on the audio thread, the table's hand-off. Rows
@@ -27,8 +29,8 @@ public:
     void registerHandlers();
 
 private:
-    float value (int row) const;
-    bool flag (int row) const;
+    float value (QNGRow row) const;
+    bool flag (QNGRow row) const;
     void effectsSwitch (bool on);
 
     QNGParameterList& params;

@@ -51,19 +51,19 @@ QNGLocalCtrlModule::~QNGLocalCtrlModule()
 }
 
 //==============================================================================
-float QNGLocalCtrlModule::param (int index) const
+float QNGLocalCtrlModule::param (QNGRow row) const
 {
-    if (params != nullptr && params->getParam (index) != nullptr)
-        return params->getParameter (index);
-    return QNGParameterRows::startValue (index);
+    if (params != nullptr && params->getParam (row) != nullptr)
+        return params->getParameter (row);
+    return QNGParameterRows::startValue (row);
 }
 
-void QNGLocalCtrlModule::setParam (int index, float value)
+void QNGLocalCtrlModule::setParam (QNGRow row, float value)
 {
     if (api != nullptr)
-        api->setParameterFromAudio (index, value);
+        api->setParameterFromAudio (row, value);
     else if (params != nullptr)
-        params->setParameter (index, value);
+        params->setParameter (row, value);
 }
 
 int QNGLocalCtrlModule::articulation() const

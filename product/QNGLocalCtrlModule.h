@@ -224,10 +224,10 @@ private:
     //==============================================================================
     // parameters
     /** A row's value; the value it starts at when there is no table. */
-    float param (int index) const;
-    int iparam (int index) const { return (int) param (index); }
-    bool bparam (int index) const { return param (index) > 0.5f; }
-    void setParam (int index, float value);
+    float param (QNGRow row) const;
+    int iparam (QNGRow row) const { return (int) param (row); }
+    bool bparam (QNGRow row) const { return param (row) > 0.5f; }
+    void setParam (QNGRow row, float value);
     int capo() const { return juce::jlimit (0, 11, iparam (QNGRow::mCapo)); }
     int tuner (int s) const { return openStringNotes[(size_t) s] - standardOpenNotes[s]; }
     int articulation() const;

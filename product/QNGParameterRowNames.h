@@ -1,15 +1,26 @@
 #pragma once
 
+#include "QNParamRow.h"
+
+#include <cstddef>
+#include <iosfwd>
+#include <iterator>
+
 /** The names of the instrument's parameter rows.
 
     X (identifier, index, short name) for each of the 468 rows, in index order.
-    QNGParameterRows builds every row under its name here, and a unit test
-    checks that each entry's short name is the one its row carries, so code
-    that reads or writes a row says QNGRow::mVibrato, never a number.
+    QNGRow is the type of a row: an enumeration of these names, which converts
+    to the parameter table's QNParamRow; a bare number converts to neither, so
+    code that reads or writes a row says QNGRow::mVibrato. QNGParameterRows
+    builds every row under its name here, and a unit test checks that each
+    entry's short name is the one its row carries.
 
-    Families that repeat (equaliser bands, delay lines, chord slots, strings)
-    are laid out in runs: the first member's name plus an offset addresses the
-    others (QNGRow::sChordRoot1 + slot). */
+    Families that repeat (equaliser bands, delay lines, chord slots, strings,
+    the amplifier's mixer channels) are laid out in runs, listed in
+    QNG_PARAMETER_ROW_RUNS: a row plus an offset addresses the others of its
+    run (QNGRow::sChordRoot1 + slot), and an offset that leaves every run the
+    row belongs to gives QNGRow::none, which the table ignores (and does not
+    compile where the offset is a constant). */
 #define QNG_PARAMETER_ROWS(X) \
     X (mMic1Vol, 0, "M-Mic 1 Vol") \
     X (mMic2Vol, 1, "M-Mic 2 Vol") \
@@ -480,25 +491,245 @@
     X (sModDecayTime, 466, "S-Mod Decay Time") \
     X (sModSustain, 467, "S-Mod Sustain")
 
-namespace QNGRow
-{
-#define QNG_ROW_INDEX(identifier, index, shortName) identifier = index,
-/** Index of each parameter row by name. */
-enum : int
-{
-    QNG_PARAMETER_ROWS (QNG_ROW_INDEX)
-};
-#undef QNG_ROW_INDEX
+/** The runs of rows addressed by offset: X (first row, number of rows). Runs
+    may nest (the solo and mute switches of the mixer channels inside the run
+    of all ten switches); an offset is good when one run holds both ends. */
+#define QNG_PARAMETER_ROW_RUNS(X) \
+    X (mRelGain, 3)                 /* release, effect and fret noise gains */ \
+    X (sChordRoot1, 25)             /* chord slots 0..23 and the detected chord */ \
+    X (sChordType1, 25) \
+    X (sChordPos1, 25) \
+    X (str6Tuner, 6)                /* strings 6 to 1 */ \
+    X (openString6, 6) \
+    X (fxEqFilterType1, 8)          /* equaliser bands 1 to 8 */ \
+    X (fxEqFreq1, 8) \
+    X (fxEqQ1, 8) \
+    X (fxEqGain1, 8) \
+    X (fxEqOrder1, 8) \
+    X (fxEqActivated1, 8) \
+    X (fxEqEnabled1, 8) \
+    X (fxDelayActivated1, 6)        /* delay lines 1 to 6 */ \
+    X (fxDelayEnabled1, 6) \
+    X (fxDelayTime1, 6) \
+    X (fxDelayFeedback1, 6) \
+    X (fxDelayPan1, 6) \
+    X (fxDelayVolumeGain1, 6) \
+    X (fxDelayHighcutEnabled1, 6) \
+    X (fxDelayLowcutEnabled1, 6) \
+    X (fxDelayHighcutFreq1, 6) \
+    X (fxDelayLowcutFreq1, 6) \
+    X (ampCabinetMic1Index, 2)      /* microphones 1 and 2 */ \
+    X (ampCabinetMic1Pan, 3)        /* microphone 1, microphone 2, room */ \
+    X (ampCabinetMic1Gain, 5)       /* microphone 1, microphone 2, room, direct, master */ \
+    X (ampCabinetMic1Inverted, 4)   /* microphone 1, microphone 2, room, direct */ \
+    X (ampCabinetMic1Solo, 10)      /* the four solos, the cabinet's, the four mutes, the cabinet's */ \
+    X (amp57DTone, 3)               /* the heads' knobs, left to right */ \
+    X (ampJc120Volume, 9) \
+    X (ampRock800Presence, 6) \
+    X (ampTripleChannelIndex, 22)   /* the "Metal Treble"'s channel, knobs and modes */ \
+    X (ampDoubleChannelIndex, 22)   /* the "Mesa Double"'s channel, knobs and modes */
 
-/** One entry of the name list: a row's index and its short name. */
+/** A row of the instrument's parameter table, by name; none is no row. */
+enum class QNGRow : int
+{
+    none = -1,
+#define QNG_ROW_INDEX(identifier, index, shortName) identifier = index,
+    QNG_PARAMETER_ROWS (QNG_ROW_INDEX)
+#undef QNG_ROW_INDEX
+};
+
+template <>
+struct QNParamRowNames<QNGRow> : std::true_type
+{
+};
+
+namespace QNGRows
+{
+/** Number of rows. */
+inline constexpr int count = 468;
+
+/** One entry of the name list: a row and its short name. */
 struct Name
 {
-    int index;
+    QNGRow row;
     const char* shortName;
 };
 
-#define QNG_ROW_NAME(identifier, index, shortName) Name { index, shortName },
-/** Every row's index and short name, in index order. */
+#define QNG_ROW_NAME(identifier, index, shortName) Name { QNGRow::identifier, shortName },
+/** Every row and its short name, in index order. */
 inline constexpr Name names[] = { QNG_PARAMETER_ROWS (QNG_ROW_NAME) };
 #undef QNG_ROW_NAME
-} // namespace QNGRow
+static_assert (std::size (names) == count);
+
+/** A run of rows: the first and how many. */
+struct Run
+{
+    QNGRow first;
+    int count;
+};
+
+#define QNG_ROW_RUN(first, n) Run { QNGRow::first, n },
+/** The runs of QNG_PARAMETER_ROW_RUNS. */
+inline constexpr Run runs[] = { QNG_PARAMETER_ROW_RUNS (QNG_ROW_RUN) };
+#undef QNG_ROW_RUN
+
+/** The row at index, or none outside the table: for numbers that arrive from
+    outside (a host's parameter index, a stored controller assignment). */
+constexpr QNGRow fromIndex (int index) noexcept
+{
+    return index >= 0 && index < count ? static_cast<QNGRow> (index) : QNGRow::none;
+}
+
+/** The row of a table row, or none outside the table. */
+constexpr QNGRow of (QNParamRow row) noexcept
+{
+    return fromIndex (row.index());
+}
+
+/** The row's index (-1 for none). */
+constexpr int indexOf (QNGRow row) noexcept
+{
+    return static_cast<int> (row);
+}
+
+/** True for a row of the table. */
+constexpr bool isRow (QNGRow row) noexcept
+{
+    return indexOf (row) >= 0 && indexOf (row) < count;
+}
+
+/** True when one run holds both rows. */
+constexpr bool inOneRun (QNGRow a, QNGRow b) noexcept
+{
+    if (a == b)
+        return isRow (a);
+    for (const auto& run : runs)
+    {
+        const int first = indexOf (run.first);
+        if (indexOf (a) >= first && indexOf (a) < first + run.count && indexOf (b) >= first
+            && indexOf (b) < first + run.count)
+            return true;
+    }
+    return false;
+}
+
+/** The widest run that starts at first, as the table's run type (first alone
+    when no run starts there). */
+constexpr QNParamRowRun runOf (QNGRow first) noexcept
+{
+    int n = isRow (first) ? 1 : 0;
+    for (const auto& run : runs)
+        if (run.first == first && run.count > n)
+            n = run.count;
+    return { first, n };
+}
+
+namespace detail
+{
+    /** For each row, the first and the end of the widest reach of the runs that hold it. */
+    struct Reach
+    {
+        short from[count];
+        short to[count];
+    };
+
+    constexpr Reach makeReach() noexcept
+    {
+        Reach r {};
+        for (int i = 0; i < count; ++i)
+        {
+            r.from[i] = (short) i;
+            r.to[i] = (short) (i + 1);
+        }
+        for (const auto& run : runs)
+        {
+            const int first = indexOf (run.first);
+            for (int i = first; i < first + run.count; ++i)
+            {
+                r.from[i] = (short) (first < r.from[i] ? first : r.from[i]);
+                r.to[i] = (short) (first + run.count > r.to[i] ? first + run.count : r.to[i]);
+            }
+        }
+        return r;
+    }
+
+    inline constexpr Reach reach = makeReach();
+
+    /** Stops a constant evaluation of an offset that leaves its runs. */
+    inline void offsetLeavesItsRun() noexcept {}
+} // namespace detail
+
+/** A range of consecutive rows, to walk with a range-for. */
+class Range
+{
+public:
+    struct Iterator
+    {
+        int index;
+        constexpr QNGRow operator*() const noexcept { return static_cast<QNGRow> (index); }
+        constexpr Iterator& operator++() noexcept
+        {
+            ++index;
+            return *this;
+        }
+        constexpr bool operator== (const Iterator&) const noexcept = default;
+    };
+
+    /** Rows first to last, both included; empty when last is before first or either is none. */
+    constexpr Range (QNGRow first, QNGRow last) noexcept
+        : from (indexOf (first)), to (isRow (first) && isRow (last) && indexOf (last) >= indexOf (first) ? indexOf (last) + 1 : indexOf (first))
+    {
+    }
+
+    constexpr Iterator begin() const noexcept { return { from }; }
+    constexpr Iterator end() const noexcept { return { to }; }
+    constexpr int size() const noexcept { return to - from; }
+
+private:
+    int from, to;
+};
+
+/** Every row of the table, in index order. */
+constexpr Range all() noexcept
+{
+    return { fromIndex (0), fromIndex (count - 1) };
+}
+
+/** The rows that may become host parameters: those before numHostParams. */
+constexpr Range hostRange() noexcept
+{
+    return { fromIndex (0), fromIndex (indexOf (QNGRow::numHostParams) - 1) };
+}
+} // namespace QNGRows
+
+/** Writes a row's short name ("none" for no row). */
+std::ostream& operator<< (std::ostream& out, QNGRow row);
+
+/** The row offset places after row (before, for a negative offset), within the
+    runs that hold row; none when that leaves them (QNG_PARAMETER_ROW_RUNS). */
+constexpr QNGRow operator+ (QNGRow row, int offset) noexcept
+{
+    using namespace QNGRows;
+    const int i = indexOf (row);
+    if (! isRow (row))
+        return QNGRow::none;
+    const int target = i + offset;
+    if (target < detail::reach.from[i] || target >= detail::reach.to[i])
+    {
+        detail::offsetLeavesItsRun(); // not a constant expression: an offset that leaves its run does not compile
+        return QNGRow::none;
+    }
+    return static_cast<QNGRow> (target);
+}
+
+/** The row offset places before row, within its runs. */
+constexpr QNGRow operator- (QNGRow row, int offset) noexcept
+{
+    return row + (-offset);
+}
+
+/** How many places b stands after a (the position of a row in a run that starts at a). */
+constexpr int operator- (QNGRow b, QNGRow a) noexcept
+{
+    return QNGRows::indexOf (b) - QNGRows::indexOf (a);
+}

@@ -3,9 +3,11 @@
 #include "QNGParameterRowNames.h"
 #include "QNParam.h"
 
+#include <ostream>
+
 namespace
 {
-namespace R = QNGRow;
+using R = QNGRow;
 
 constexpr int kFloat = QNParam::kindFloat;
 constexpr int kLog = QNParam::kindFloatLog;
@@ -18,13 +20,13 @@ class RowBuilder
 public:
     RowBuilder() : rows ((size_t) QNGParameterRows::numParameters) {}
 
-    void add (int index, const juce::String& name, int kind, float min, float max, float def,
+    void add (QNGRow which, const juce::String& name, int kind, float min, float max, float def,
               const juce::String& tooltip, bool resetAllowed = true)
     {
-        jassert (index >= 0 && index < QNGParameterRows::numParameters);
-        auto& row = rows[(size_t) index];
-        jassert (row.index < 0); // defined twice
-        row.index = index;
+        jassert (QNGRows::isRow (which));
+        auto& row = rows[(size_t) QNGRows::indexOf (which)];
+        jassert (row.row == QNGRow::none); // defined twice
+        row.row = which;
         row.name = name;
         row.kind = kind;
         row.min = min;
@@ -32,18 +34,18 @@ public:
         row.defaultValue = def;
         row.tooltip = tooltip;
         row.resetAllowed = resetAllowed;
-        row.host = index < QNGParameterRows::numHostRange && ! QNGParameterRows::isHiddenFromHost (index);
-        row.offValue = kind == kBool && QNGParameterRows::readsMinusOneWhenOff (index) ? -1.0f : 0.0f;
+        row.host = which < QNGRow::numHostParams && ! QNGParameterRows::isHiddenFromHost (which);
+        row.offValue = kind == kBool && QNGParameterRows::readsMinusOneWhenOff (which) ? -1.0f : 0.0f;
     }
 
     /** A float row. */
-    void f (int i, const char* n, float lo, float hi, float def, const juce::String& tip) { add (i, n, kFloat, lo, hi, def, tip); }
+    void f (QNGRow i, const char* n, float lo, float hi, float def, const juce::String& tip) { add (i, n, kFloat, lo, hi, def, tip); }
     /** An integer row. */
-    void i (int i, const char* n, float lo, float hi, float def, const juce::String& tip, bool reset = true) { add (i, n, kInt, lo, hi, def, tip, reset); }
+    void i (QNGRow i, const char* n, float lo, float hi, float def, const juce::String& tip, bool reset = true) { add (i, n, kInt, lo, hi, def, tip, reset); }
     /** An on/off row with the -1/-1 range. */
-    void t (int i, const char* n, float def, const juce::String& tip, bool reset = true) { add (i, n, kBool, -1.0f, -1.0f, def, tip, reset); }
+    void t (QNGRow i, const char* n, float def, const juce::String& tip, bool reset = true) { add (i, n, kBool, -1.0f, -1.0f, def, tip, reset); }
     /** An on/off switch of the signal chain (range -1 to 1). */
-    void s (int i, const juce::String& n, float def, const juce::String& tip) { add (i, n, kBool, -1.0f, 1.0f, def, tip); }
+    void s (QNGRow i, const juce::String& n, float def, const juce::String& tip) { add (i, n, kBool, -1.0f, 1.0f, def, tip); }
 
     std::vector<QNGParameterRow> rows;
 };
@@ -206,7 +208,7 @@ void addEffectsRackRows (RowBuilder& b)
 }
 
 /** The six channels of a three-channel amplifier model, laid out from its base row. */
-void addThreeChannelModel (RowBuilder& b, int base, const juce::String& prefix, float channel1Gain)
+void addThreeChannelModel (RowBuilder& b, QNGRow base, const juce::String& prefix, float channel1Gain)
 {
     b.add (base, prefix + "ChannelIndex", kInt, 0, 2, 2, {});
     for (int c = 1; c <= 3; ++c)
@@ -413,35 +415,69 @@ void addInternalRows (RowBuilder& b)
 }
 } // namespace
 
-bool QNGParameterRows::isHiddenFromHost (int index) noexcept
+namespace
 {
-    // Rows that only the pages and the engine change.
-    static constexpr int ranges[][2] = {
-        { 7, 7 },     { 13, 14 },   { 38, 38 },   { 40, 40 },   { 42, 46 },   { 52, 52 },
-        { 64, 64 },   { 67, 69 },   { 71, 72 },   { 75, 82 },   { 107, 130 }, { 132, 132 },
-        { 135, 152 }, { 171, 204 }, { 206, 206 }, { 281, 283 }, { 298, 298 }, { 320, 320 },
-    };
+/** Rows first to last, both included. */
+struct RowSpan
+{
+    QNGRow first, last;
+};
 
-    for (auto& r : ranges)
-        if (index >= r[0] && index <= r[1])
+bool inSpans (std::span<const RowSpan> spans, QNGRow row) noexcept
+{
+    for (auto& r : spans)
+        if (row >= r.first && row <= r.last)
             return true;
 
     return false;
 }
+} // namespace
 
-bool QNGParameterRows::readsMinusOneWhenOff (int index) noexcept
+bool QNGParameterRows::isHiddenFromHost (QNGRow row) noexcept
 {
-    static constexpr int ranges[][2] = {
-        { 60, 61 },   { 73, 73 },   { 115, 131 }, { 135, 146 }, { 171, 182 }, { 195, 197 },
-        { 205, 205 }, { 215, 215 }, { 219, 220 }, { 236, 236 }, { 294, 297 }, { 426, 435 },
-        { 441, 441 }, { 443, 443 },
+    // Rows that only the pages and the engine change.
+    static constexpr RowSpan spans[] = {
+        { R::mPtGain, R::mPtGain },
+        { R::mFretSound, R::mFadeIn },
+        { R::rVelProp, R::rVelProp },
+        { R::rDuration, R::rDuration },
+        { R::rTimeSig, R::rMetronomeSnd },
+        { R::rDiceRecord, R::rDiceRecord },
+        { R::fxCompSoftKnee, R::fxCompSoftKnee },
+        { R::fxCompRMSDetection, R::fxCompAutoRelease },
+        { R::fxCompCFAttackTime, R::fxCompCFReleaseTime },
+        { R::fxEqFilterType1, R::fxEqFilterType8 },
+        { R::fxEqOrder1, R::fxEqEnabled8 },
+        { R::fxDelayGrid, R::fxDelayGrid },
+        { R::fxDelayActivated1, R::fxDelayTime6 },
+        { R::fxDelayHighcutEnabled1, R::fxReverbSend },
+        { R::ampTypeIndex, R::ampTypeIndex },
+        { R::ampCabinetMic1Index, R::ampCabinetTypeIndex },
+        { R::sBendMode, R::sBendMode },
+        { R::mCapoLogicSwitch, R::mCapoLogicSwitch },
     };
+    return inSpans (spans, row);
+}
 
-    for (auto& r : ranges)
-        if (index >= r[0] && index <= r[1])
-            return true;
-
-    return false;
+bool QNGParameterRows::readsMinusOneWhenOff (QNGRow row) noexcept
+{
+    static constexpr RowSpan spans[] = {
+        { R::fxBypassed, R::fxCompToggle },
+        { R::fxEqToggle, R::fxEqToggle },
+        { R::fxEqActivated1, R::fxDelayToggle },
+        { R::fxDelayActivated1, R::fxDelayEnabled6 },
+        { R::fxDelayHighcutEnabled1, R::fxDelayLowcutEnabled6 },
+        { R::fxReverbToggle, R::fxReverbTrebleGainEnabled },
+        { R::ampEnabled, R::ampEnabled },
+        { R::amp65TBright, R::amp65TBright },
+        { R::amp65TPreODEnabled, R::ampJc120Bright },
+        { R::ampRock800PreODEnabled, R::ampRock800PreODEnabled },
+        { R::ampCabinetMic1Inverted, R::ampCabinetDiInverted },
+        { R::ampCabinetMic1Solo, R::ampCabinetMute },
+        { R::ampTriplePreODEnabled, R::ampTriplePreODEnabled },
+        { R::ampDoublePreODEnabled, R::ampDoublePreODEnabled },
+    };
+    return inSpans (spans, row);
 }
 
 std::span<const QNGParameterRows::StartValue> QNGParameterRows::startValues() noexcept
@@ -451,21 +487,25 @@ std::span<const QNGParameterRows::StartValue> QNGParameterRows::startValues() no
     return values;
 }
 
-float QNGParameterRows::startValue (int index) noexcept
+float QNGParameterRows::startValue (QNGRow row) noexcept
 {
     for (const auto& v : startValues())
-        if (v.index == index)
+        if (v.row == row)
             return v.value;
 
-    const auto& rows = get();
-    return index >= 0 && index < (int) rows.size() ? rows[(size_t) index].defaultValue : 0.0f;
+    return QNGRows::isRow (row) ? get()[(size_t) QNGRows::indexOf (row)].defaultValue : 0.0f;
+}
+
+std::ostream& operator<< (std::ostream& out, QNGRow row)
+{
+    return out << (QNGRows::isRow (row) ? QNGRows::names[QNGRows::indexOf (row)].shortName : "none");
 }
 
 const QNEngineRows& QNGParameterRows::engineRows()
 {
     static const QNEngineRows rows = []
     {
-        auto row = [] (int index) { return QNEngineRows::Row { index, startValue (index) }; };
+        auto row = [] (QNGRow r) { return QNEngineRows::Row { r, startValue (r) }; };
         QNEngineRows r;
         r.vibratoWheel = row (R::mVibrato);
         r.modPitchRange = row (R::sModPitchRange);
@@ -501,7 +541,7 @@ const std::vector<QNGParameterRow>& QNGParameterRows::get()
         addInternalRows (b);
 
         for (auto& row : b.rows)
-            jassertquiet (row.index >= 0); // every index defined
+            jassertquiet (row.row != QNGRow::none); // every row defined
 
         return std::move (b.rows);
     }();

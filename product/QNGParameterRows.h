@@ -12,8 +12,8 @@
     build a parameter. */
 struct QNGParameterRow
 {
-    /** Fixed index, 0 to 467. */
-    int index = -1;
+    /** The row, 0 to 467. */
+    QNGRow row = QNGRow::none;
     /** Short name: the host's name and the key in state and preset files. */
     juce::String name;
     /** One of the QNParam::Kind codes. */
@@ -49,27 +49,27 @@ class QNGParameterRows
 {
 public:
     /** Number of parameter indices. */
-    static constexpr int numParameters = 468;
+    static constexpr int numParameters = QNGRows::count;
     /** Indices below this may become host parameters; the row at this index
         marks the end of that range and holds nothing. */
-    static constexpr int numHostRange = 326;
+    static constexpr int numHostRange = QNGRows::indexOf (QNGRow::numHostParams);
     /** Number of host parameters. */
     static constexpr int numHostParameters = 218;
 
     /** The 468 rows; entry k is the row of index k. */
     static const std::vector<QNGParameterRow>& get();
 
-    /** True when an index below numHostRange is kept from the host. */
-    static bool isHiddenFromHost (int index) noexcept;
+    /** True when a row below numHostRange is kept from the host. */
+    static bool isHiddenFromHost (QNGRow row) noexcept;
 
     /** True for the on/off rows that read -1 (not 0) when off. */
-    static bool readsMinusOneWhenOff (int index) noexcept;
+    static bool readsMinusOneWhenOff (QNGRow row) noexcept;
 
     /** A row whose default the processor replaces when it starts, before any
         default is applied; the host sees the replacement. */
     struct StartValue
     {
-        int index;
+        QNGRow row;
         float value;
     };
 
@@ -79,7 +79,7 @@ public:
     /** The value a row starts at in a running instance: its start-up
         replacement, else its default. The fallback of code that reads a row
         from a table that lacks it. */
-    static float startValue (int index) noexcept;
+    static float startValue (QNGRow row) noexcept;
 
     /** Where the rows the engine reads and writes sit in this table. */
     static const QNEngineRows& engineRows();

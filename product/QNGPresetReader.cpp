@@ -12,14 +12,14 @@ namespace
 /** One value a preset sets, found before anything is applied. */
 struct PresetChange
 {
-    int index = 0;
+    QNGRow row = QNGRow::none;
     float value = 0.0f;
 };
 
 /** The rows of an effect kind. */
 struct RowRange
 {
-    int first = 0, last = -1;
+    QNGRow first = QNGRow::none, last = QNGRow::none;
 };
 
 RowRange rowsOfEffect (int kind)
@@ -36,11 +36,11 @@ RowRange rowsOfEffect (int kind)
 
 /** The change a "Parameter" element makes to the row of first..last whose name
     equals its Name exactly; false when it names none or its value is no number. */
-bool findEffectChange (QNGParameterList& list, const juce::XmlElement& element, int first, int last,
+bool findEffectChange (QNGParameterList& list, const juce::XmlElement& element, QNGRow first, QNGRow last,
                        PresetChange& change)
 {
     const auto name = element.getStringAttribute ("Name");
-    for (int i = juce::jmax (0, first); i <= last && i < QNGParameterList::numParameters; ++i)
+    for (auto i : QNGRows::Range (first, last))
     {
         if (list.getParam (i)->name != name)
             continue;
@@ -57,8 +57,8 @@ void applyChanges (QNGParameterList& list, const std::vector<PresetChange>& chan
 {
     for (const auto& c : changes)
     {
-        list.setParameter (c.index, c.value);
-        list.triggerControlUpdates (c.index, nullptr);
+        list.setParameter (c.row, c.value);
+        list.triggerControlUpdates (c.row, nullptr);
     }
 }
 
@@ -126,7 +126,7 @@ int responseIndexAfter (QNGParameterList& list, const std::vector<PresetChange>&
 {
     float value = list.getParameter (QNGRow::fxReverbIRType);
     for (const auto& c : changes)
-        if (c.index == QNGRow::fxReverbIRType)
+        if (c.row == QNGRow::fxReverbIRType)
             value = c.value;
     const auto* p = list.getParam (QNGRow::fxReverbIRType);
     return (int) juce::jlimit (p->min, (float) QNReverbV1::userIndex, value);
@@ -134,9 +134,9 @@ int responseIndexAfter (QNGParameterList& list, const std::vector<PresetChange>&
 } // namespace
 
 //==============================================================================
-void QNGPresetReader::getParametersXml (QNGParameterList& list, juce::XmlElement& parent, int first, int last)
+void QNGPresetReader::getParametersXml (QNGParameterList& list, juce::XmlElement& parent, QNGRow first, QNGRow last)
 {
-    for (int i = juce::jmax (0, first); i <= last && i < QNGParameterList::numParameters; ++i)
+    for (auto i : QNGRows::Range (first, last))
     {
         auto* e = parent.createNewChildElement ("Parameter");
         e->setAttribute ("Name", list.getParam (i)->name);
@@ -162,13 +162,13 @@ std::unique_ptr<juce::XmlElement> QNGPresetReader::createPresetXml (QNGParameter
     {
         auto root = std::make_unique<juce::XmlElement> (ampTag);
         root->setAttribute ("Ver", QNGParameterList::stateVersion);
-        for (int i = 0; i < QNGParameterList::numParameters; ++i)
-            if (isAmpPresetRow (i))
+        for (auto row : QNGRows::all())
+            if (isAmpPresetRow (row))
             {
                 auto* e = root->createNewChildElement ("Parameter");
-                e->setAttribute ("Name", list.getParam (i)->name);
-                e->setAttribute ("Value", list.convertParameterToString (i, list.getParameter (i)));
-                e->setAttribute ("Index", i);
+                e->setAttribute ("Name", list.getParam (row)->name);
+                e->setAttribute ("Value", list.convertParameterToString (row, list.getParameter (row)));
+                e->setAttribute ("Index", QNGRows::indexOf (row));
             }
         return root;
     }
@@ -180,7 +180,7 @@ std::unique_ptr<juce::XmlElement> QNGPresetReader::createPresetXml (QNGParameter
     return root;
 }
 
-void QNGPresetReader::loadParameters (QNGParameterList& list, const juce::XmlElement& element, int first, int last)
+void QNGPresetReader::loadParameters (QNGParameterList& list, const juce::XmlElement& element, QNGRow first, QNGRow last)
 {
     if (PresetChange c; findEffectChange (list, element, first, last, c))
         applyChanges (list, { c });
@@ -273,12 +273,12 @@ juce::Result QNGPresetReader::loadAmpPreset (QNGParameterList& list, const juce:
     {
         if (! isParameterElement (*e))
             continue;
-        const int index = list.getIndexOfName (e->getStringAttribute ("Name"));
-        if (! isAmpPresetRow (index))
+        const auto row = list.getIndexOfName (e->getStringAttribute ("Name"));
+        if (! isAmpPresetRow (row))
             continue;
-        const float value = list.convertStringToParameter ({}, e, index);
+        const float value = list.convertStringToParameter ({}, e, row);
         if (! std::isnan (value))
-            changes.push_back ({ index, value });
+            changes.push_back ({ row, value });
     }
 
     list.loadingState = true;
@@ -301,8 +301,8 @@ juce::String QNGPresetReader::rootTagOf (int kind)
     }
 }
 
-bool QNGPresetReader::isAmpPresetRow (int index) noexcept
+bool QNGPresetReader::isAmpPresetRow (QNGRow row) noexcept
 {
-    return (index >= QNGRow::ampEnabled && index <= QNGRow::ampCabinetDiInverted)
-        || (index >= QNGRow::ampCabinetMic1Solo && index <= QNGRow::pedalMt2Treble);
+    return (row >= QNGRow::ampEnabled && row <= QNGRow::ampCabinetDiInverted)
+        || (row >= QNGRow::ampCabinetMic1Solo && row <= QNGRow::pedalMt2Treble);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QNGParameterRowNames.h"
+
 #include <juce_core/juce_core.h>
 
 class QNGParameterList;
@@ -25,7 +27,7 @@ class QNGPresetReader
 {
 public:
     /** Appends a "Parameter" element (Name, Value as double text) per row first..last. */
-    static void getParametersXml (QNGParameterList& list, juce::XmlElement& parent, int first, int last);
+    static void getParametersXml (QNGParameterList& list, juce::XmlElement& parent, QNGRow first, QNGRow last);
     /** A new "Reverb" element: the reverb rows and a "third_IR" element naming the user response file. */
     static std::unique_ptr<juce::XmlElement> createXmlForReverb (QNGParameterList& list);
     /** The document of an effect preset of kind 1 to 4 ("Compressor", "Delay" and
@@ -35,7 +37,7 @@ public:
         and Index), from the table's current values; null for any other kind. */
     static std::unique_ptr<juce::XmlElement> createPresetXml (QNGParameterList& list, int kind);
     /** Applies one "Parameter" element to the row of first..last whose name it names exactly. */
-    static void loadParameters (QNGParameterList& list, const juce::XmlElement& element, int first, int last);
+    static void loadParameters (QNGParameterList& list, const juce::XmlElement& element, QNGRow first, QNGRow last);
     /** Applies the reverb elements from firstChild on (null: none), reads the user
         response a "third_IR" element names and rebuilds the response once. A file
         that cannot be used refuses the whole document when the document leaves
@@ -58,5 +60,5 @@ public:
     static constexpr const char* userResponseTag = "third_IR";
     static constexpr const char* userResponseAttribute = "path";
     /** True for the rows an amplifier preset may set. */
-    static bool isAmpPresetRow (int index) noexcept;
+    static bool isAmpPresetRow (QNGRow row) noexcept;
 };

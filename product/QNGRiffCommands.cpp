@@ -19,15 +19,15 @@ void QNGRiffCommands::registerHandlers()
     using List = QNGParameterList;
 
     // Plain atomics of the generator: they act where they are changed.
-    params.setEngineHandler (rowDiceNotes, [this] (int i) { dice.diceNotes = (int) params.getParameter (i) + 1; },
+    params.setEngineHandler (rowDiceNotes, QNGRowUse::anyWhole(), [this] (QNGRow i) { dice.diceNotes = (int) params.getParameter (i) + 1; },
                              List::gateNone, true);
-    params.setEngineHandler (rowDiceKey, [this] (int i) { dice.setDiceScaleKey ((int) params.getParameter (i)); },
+    params.setEngineHandler (rowDiceKey, QNGRowUse::anyWhole(), [this] (QNGRow i) { dice.setDiceScaleKey ((int) params.getParameter (i)); },
                              List::gateNone, true);
-    params.setEngineHandler (rowDiceStyle, [this] (int i) { dice.diceStyle = (int) params.getParameter (i); },
+    params.setEngineHandler (rowDiceStyle, QNGRowUse::anyWhole(), [this] (QNGRow i) { dice.diceStyle = (int) params.getParameter (i); },
                              List::gateNone, true);
-    params.setEngineHandler (rowDiceVelocity, [this] (int i) { dice.diceVelocityVariation = 5 * (int) params.getParameter (i); },
+    params.setEngineHandler (rowDiceVelocity, QNGRowUse::anyWhole(), [this] (QNGRow i) { dice.diceVelocityVariation = 5 * (int) params.getParameter (i); },
                              List::gateNone, true);
-    params.setEngineHandler (rowDiceRecord, [this] (int i) { dice.diceRecord = params.getParameter (i) > 0.5f; },
+    params.setEngineHandler (rowDiceRecord, QNGRowUse::onOff(), [this] (QNGRow i) { dice.diceRecord = params.getParameter (i) > 0.5f; },
                              List::gateNone, true);
 }
 

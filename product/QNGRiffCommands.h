@@ -78,21 +78,15 @@ public:
 
     //==============================================================================
     /** Parameter rows of the dice. */
-    enum DiceRow
-    {
-        rowDiceNotes = QNGRow::rDiceNumbers,
-        rowDiceKey = QNGRow::rDiceKey,
-        rowDiceStyle = QNGRow::rDiceStyle,
-        rowDiceVelocity = QNGRow::rDiceVelVar,
-        rowDiceRecord = QNGRow::rDiceRecord
-    };
+    static constexpr QNGRow rowDiceNotes = QNGRow::rDiceNumbers;
+    static constexpr QNGRow rowDiceKey = QNGRow::rDiceKey;
+    static constexpr QNGRow rowDiceStyle = QNGRow::rDiceStyle;
+    static constexpr QNGRow rowDiceVelocity = QNGRow::rDiceVelVar;
+    static constexpr QNGRow rowDiceRecord = QNGRow::rDiceRecord;
 
     /** Parameter rows the commands read or set. */
-    enum OtherRow
-    {
-        rowRiffSync = 41,
-        rowRiffPlay = 409
-    };
+    static constexpr QNGRow rowRiffSync = QNGRow::rSyncToggle;
+    static constexpr QNGRow rowRiffPlay = QNGRow::rPlayToggle;
 
 private:
     juce::Result afterLoad (const juce::Result& loaded);

@@ -12,16 +12,16 @@
 
 namespace
 {
-constexpr int rifferGenMetronome = QNGRow::rMetronome;
-constexpr int rifferGenSwing = QNGRow::rSwing;
-constexpr int rifferGenVelocityHumanise = QNGRow::rVelHum;
-constexpr int rifferGenVelocityProportion = QNGRow::rVelProp;
-constexpr int rifferGenInsertVelocity = QNGRow::rInsertVel;
-constexpr int rifferGenDurationProportion = QNGRow::rDuration;
-constexpr int rifferGenSync = QNGRow::rSyncToggle;
-constexpr int rifferGenMetronomeSound = QNGRow::rMetronomeSnd;
-constexpr int rifferGenMetronomeVelocity = QNGRow::rMetronomeVel;
-constexpr int rifferGenPlay = QNGRow::rPlayToggle;
+constexpr QNGRow rifferGenMetronome = QNGRow::rMetronome;
+constexpr QNGRow rifferGenSwing = QNGRow::rSwing;
+constexpr QNGRow rifferGenVelocityHumanise = QNGRow::rVelHum;
+constexpr QNGRow rifferGenVelocityProportion = QNGRow::rVelProp;
+constexpr QNGRow rifferGenInsertVelocity = QNGRow::rInsertVel;
+constexpr QNGRow rifferGenDurationProportion = QNGRow::rDuration;
+constexpr QNGRow rifferGenSync = QNGRow::rSyncToggle;
+constexpr QNGRow rifferGenMetronomeSound = QNGRow::rMetronomeSnd;
+constexpr QNGRow rifferGenMetronomeVelocity = QNGRow::rMetronomeVel;
+constexpr QNGRow rifferGenPlay = QNGRow::rPlayToggle;
 } // namespace
 
 QNGRifferGenerators::QNGRifferGenerators (QNGParameterList& p, QNInstrument& inst, QNPluginExtAPI& a)
@@ -75,13 +75,13 @@ void QNGRifferGenerators::registerHandlers()
     using List = QNGParameterList;
 
     // Plain atomics: they act where they are changed.
-    auto set = [this] (int index, std::function<void (int)> apply)
+    auto set = [this] (QNGRow row, std::function<void (int)> apply, QNGRowUse use = QNGRowUse::anyWhole())
     {
-        params.setEngineHandler (index, [this, apply] (int i) { apply ((int) params.getParameter (i)); },
+        params.setEngineHandler (row, use, [this, apply] (QNGRow i) { apply ((int) params.getParameter (i)); },
                                  List::gateNone, true);
     };
 
-    set (rifferGenMetronome, [this] (int v) { riffer.metronomeOn = v != 0; });
+    set (rifferGenMetronome, [this] (int v) { riffer.metronomeOn = v != 0; }, QNGRowUse::onOff());
     set (rifferGenSwing, [this] (int v) { riffer.swing = v; });
     set (rifferGenVelocityHumanise, [this] (int v) { riffer.velocityHumanise = v; });
     set (rifferGenVelocityProportion, [this] (int v) { riffer.velocityProportion = 10 * v + 10; });
@@ -92,9 +92,9 @@ void QNGRifferGenerators::registerHandlers()
 
     // The grid comes from the edited riff, which lives on the message thread: the
     // handler runs where the change is made (the pages and the state loader).
-    params.setEngineHandler (rifferGenSync, [this] (int) { applyRiffGrid(); }, List::gateNone, true);
+    params.setEngineHandler (rifferGenSync, QNGRowUse::onOff(), [this] (QNGRow) { applyRiffGrid(); }, List::gateNone, true);
 
-    params.setEngineHandler (rifferGenPlay, [this] (int i) { playRiff (params.getParameter (i) > 0.5f); },
+    params.setEngineHandler (rifferGenPlay, QNGRowUse::onOff(), [this] (QNGRow i) { playRiff (params.getParameter (i) > 0.5f); },
                              List::gatePrepared | List::gateNotLoading);
 }
 

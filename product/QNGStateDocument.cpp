@@ -193,7 +193,7 @@ void QNGStateDocument::write (QNXmlWriter& w, const std::function<void (QNXmlWri
     }
 
     for (int row = 0; row < QNGParameterList::numControllerRows; ++row)
-        if (auto* p = list.getParam (list.controllerMap[(size_t) row].load()))
+        if (auto* p = list.getParam (QNGRows::fromIndex (list.controllerMap[(size_t) row].load())))
         {
             w.startElement ("Control");
             w.attribute ("ID", row + 1);
@@ -201,12 +201,12 @@ void QNGStateDocument::write (QNXmlWriter& w, const std::function<void (QNXmlWri
             w.endElement();
         }
 
-    for (int i = 0; i < QNGParameterList::numParameters; ++i)
+    for (auto row : QNGRows::all())
     {
         w.startElement ("Parameter");
-        w.attribute ("Name", list.params[(size_t) i]->name);
-        w.attribute ("Value", list.convertParameterToString (i, list.getParameter (i)));
-        w.attribute ("Index", i);
+        w.attribute ("Name", list.getParam (row)->name);
+        w.attribute ("Value", list.convertParameterToString (row, list.getParameter (row)));
+        w.attribute ("Index", QNGRows::indexOf (row));
         w.endElement();
     }
 
@@ -335,19 +335,17 @@ void QNGStateDocument::applyParameter (const Element& child)
     // Saved documents list the rows in order: the next row's name is tried
     // before the name index (short names differ in more than case).
     const auto& name = child.getStringAttribute ("Name");
-    int index = -1;
-    if (nextRow < QNGParameterList::numParameters && list.params[(size_t) nextRow]->name.equalsIgnoreCase (name))
-        index = nextRow;
-    else
-        index = list.getIndexOfName (name);
-    if (index < 0 || ! child.hasAttribute ("Value"))
+    auto row = QNGRows::fromIndex (nextRow);
+    if (! QNGRows::isRow (row) || ! list.getParam (row)->name.equalsIgnoreCase (name))
+        row = list.getIndexOfName (name);
+    if (! QNGRows::isRow (row) || ! child.hasAttribute ("Value"))
         return;
-    nextRow = index + 1;
-    const float v = QNGValueText::fromText (child.getStringAttribute ("Value"), index, list.soundModeNames);
+    nextRow = QNGRows::indexOf (row) + 1;
+    const float v = QNGValueText::fromText (child.getStringAttribute ("Value"), row, list.soundModeNames);
     if (std::isnan (v))
         return;
-    list.setParameter (index, v);
-    list.triggerControlUpdates (index, nullptr);
+    list.setParameter (row, v);
+    list.triggerControlUpdates (row, nullptr);
 }
 
 template <typename Element>

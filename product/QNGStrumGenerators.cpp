@@ -17,16 +17,16 @@
 
 namespace
 {
-constexpr int strumGenChordIndex = QNGRow::sChordIndex;
-constexpr int strumGenChordPage = QNGRow::sChordPage;
-constexpr int strumGenPatternIndex = QNGRow::sPatternIndex;
-constexpr int strumGenTempoMode = QNGRow::sTempoMode;
-constexpr int strumGenPlay = QNGRow::sSeqPlayTog;
-constexpr int strumGenChordMode = QNGRow::sChordMode;
-constexpr int strumGenSync = QNGRow::sSeqSyncTog;
-constexpr int strumGenSwing = QNGRow::sSeqSwing;
-constexpr int strumGenQuantize = QNGRow::sSeqQuantize;
-constexpr int strumGenTimeSig = QNGRow::sSeqTimeSig;
+constexpr QNGRow strumGenChordIndex = QNGRow::sChordIndex;
+constexpr QNGRow strumGenChordPage = QNGRow::sChordPage;
+constexpr QNGRow strumGenPatternIndex = QNGRow::sPatternIndex;
+constexpr QNGRow strumGenTempoMode = QNGRow::sTempoMode;
+constexpr QNGRow strumGenPlay = QNGRow::sSeqPlayTog;
+constexpr QNGRow strumGenChordMode = QNGRow::sChordMode;
+constexpr QNGRow strumGenSync = QNGRow::sSeqSyncTog;
+constexpr QNGRow strumGenSwing = QNGRow::sSeqSwing;
+constexpr QNGRow strumGenQuantize = QNGRow::sSeqQuantize;
+constexpr QNGRow strumGenTimeSig = QNGRow::sSeqTimeSig;
 } // namespace
 
 QNGStrumGenerators::QNGStrumGenerators (QNGParameterList& p, QNInstrument& inst, QNPluginExtAPI& a)
@@ -72,11 +72,11 @@ void QNGStrumGenerators::registerHandlers()
     const int prepared = List::gatePrepared;
 
     // Plain atomics: they act where they are changed.
-    params.setEngineHandler (QNGRow::sHumStEach, [this] (int i) { strummer.gapHumanise = (int) params.getParameter (i); }, List::gateNone, true);
-    params.setEngineHandler (QNGRow::sHumStrumVel, [this] (int i) { strummer.velocityHumanise = (int) params.getParameter (i); }, List::gateNone, true);
-    params.setEngineHandler (strumGenSwing, [this] (int i) { sequencer.swing = (int) params.getParameter (i); }, List::gateNone, true);
+    params.setEngineHandler (QNGRow::sHumStEach, QNGRowUse::anyWhole(), [this] (QNGRow i) { strummer.gapHumanise = (int) params.getParameter (i); }, List::gateNone, true);
+    params.setEngineHandler (QNGRow::sHumStrumVel, QNGRowUse::anyWhole(), [this] (QNGRow i) { strummer.velocityHumanise = (int) params.getParameter (i); }, List::gateNone, true);
+    params.setEngineHandler (strumGenSwing, QNGRowUse::anyNumber(), [this] (QNGRow i) { sequencer.swing = (int) params.getParameter (i); }, List::gateNone, true);
 
-    params.setEngineHandler (strumGenChordMode, [this] (int)
+    params.setEngineHandler (strumGenChordMode, QNGRowUse::anyWhole(), [this] (QNGRow)
     {
         selectChord();
         if ((int) params.getParameter (strumGenChordMode) == 1)
@@ -86,10 +86,10 @@ void QNGStrumGenerators::registerHandlers()
     // The bank moves with the chord frets, which the message thread owns: a
     // change made there acts at once, one from the host or a controller at the
     // message thread's next tick.
-    params.setEngineHandler (QNGRow::sTranspose, [this] (int i) { transpose ((int) params.getParameter (i)); },
+    params.setEngineHandler (QNGRow::sTranspose, QNGRowUse::anyWhole(), [this] (QNGRow i) { transpose ((int) params.getParameter (i)); },
                              prepared | List::gateNotLoading | List::gateMessageThread, true);
 
-    params.setEngineHandler (strumGenChordIndex, [this] (int)
+    params.setEngineHandler (strumGenChordIndex, QNGRowUse::anyWhole(), [this] (QNGRow)
     {
         // A change a state made keeps the page the state set.
         const bool fromState = params.takeQuietChange (strumGenChordIndex);
@@ -104,25 +104,25 @@ void QNGStrumGenerators::registerHandlers()
             api.setParameterFromAudio (strumGenChordPage, (float) page);
     }, prepared | List::gateNotLoading | List::gateReplay);
 
-    params.setEngineHandler (strumGenSync, [this] (int)
+    params.setEngineHandler (strumGenSync, QNGRowUse::onOff(), [this] (QNGRow)
     {
         applyGrid();
         rewindWithUnit();
     }, prepared);
 
-    params.setEngineHandler (strumGenQuantize, [this] (int i)
+    params.setEngineHandler (strumGenQuantize, QNGRowUse::anyWhole(), [this] (QNGRow i)
     {
         if (params.getParameter (strumGenSync) > 0.5f)
             sequencer.applyGrid (sequencer.timeSignatureIndex, (int) params.getParameter (i));
     }, prepared);
 
-    params.setEngineHandler (strumGenTimeSig, [this] (int i)
+    params.setEngineHandler (strumGenTimeSig, QNGRowUse::anyWhole(), [this] (QNGRow i)
     {
         if (params.getParameter (strumGenSync) > 0.5f)
             sequencer.applyGrid ((int) params.getParameter (i), sequencer.quantizeIndex);
     }, prepared);
 
-    params.setEngineHandler (strumGenPatternIndex, [this] (int i)
+    params.setEngineHandler (strumGenPatternIndex, QNGRowUse::anyWhole(), [this] (QNGRow i)
     {
         sequencer.editedSlot = juce::jlimit (0, QNSequencer::numSlots - 1, (int) params.getParameter (i));
         sequencer.checkAndUpdatePattern();
@@ -131,9 +131,9 @@ void QNGStrumGenerators::registerHandlers()
             params.setParameter (strumGenPlay, 1.0f);
     }, prepared | List::gateReplay);
 
-    params.setEngineHandler (strumGenTempoMode, [this] (int) { rewindWithUnit(); }, List::gateNone);
+    params.setEngineHandler (strumGenTempoMode, QNGRowUse::anyWhole(), [this] (QNGRow) { rewindWithUnit(); }, List::gateNone);
 
-    params.setEngineHandler (strumGenPlay, [this] (int i) { playSequencer (params.getParameter (i) > 0.5f); },
+    params.setEngineHandler (strumGenPlay, QNGRowUse::onOff(), [this] (QNGRow i) { playSequencer (params.getParameter (i) > 0.5f); },
                              prepared | List::gateNotLoading);
 }
 

@@ -23,7 +23,7 @@ QNTabPlayer::Rows QNGTabGenerators::playerRows()
     r.swing = QNGRow::tSwing;
     r.strumTimeProportion = QNGRow::tStrumTProp;
     r.strumTimeFixed = QNGRow::tFixedByStrum;
-    r.lowestStringTuner = QNGRow::str6Tuner;
+    r.stringTuners = QNGRows::runOf (QNGRow::str6Tuner);
     r.playMode = QNGRow::playMode;
     r.autoLegato = QNGRow::autoLegato;
     r.bendRange = QNGRow::bendRange;
@@ -55,19 +55,19 @@ void QNGTabGenerators::registerHandlers()
 
     params.beforePendingChanges = [this] { player.adoptPendingSong(); };
 
-    params.setEngineHandler (QNGRow::tSyncToggle, [this] (int) { player.setSync (params.getParameter (QNGRow::tSyncToggle) > 0.5f); },
+    params.setEngineHandler (QNGRow::tSyncToggle, QNGRowUse::onOff(), [this] (QNGRow) { player.setSync (params.getParameter (QNGRow::tSyncToggle) > 0.5f); },
                              List::gateNone);
 
-    params.setEngineHandler (QNGRow::tPlayToggle, [this] (int i) { playTab (params.getParameter (i) > 0.5f); },
+    params.setEngineHandler (QNGRow::tPlayToggle, QNGRowUse::onOff(), [this] (QNGRow i) { playTab (params.getParameter (i) > 0.5f); },
                              List::gatePrepared | List::gateNotLoading);
 
-    params.setEngineHandler (QNGRow::tPlaybackToggle, [this] (int i)
+    params.setEngineHandler (QNGRow::tPlaybackToggle, QNGRowUse::onOff(), [this] (QNGRow i)
     {
         if (params.getParameter (i) > 0.5f && params.getParameter (QNGRow::tSyncToggle) <= 0.5f)
             api.setParameterFromAudio (QNGRow::tSyncToggle, 1.0f);
     }, List::gatePrepared | List::gateNotLoading);
 
-    params.setEngineHandler (QNGRow::tTrackIndex, [this] (int i)
+    params.setEngineHandler (QNGRow::tTrackIndex, QNGRowUse::anyWhole(), [this] (QNGRow i)
     {
         player.selectTrack ((int) params.getParameter (i));
         // A rejected choice snaps back to the track being played.

@@ -82,9 +82,9 @@ double QNGValueText::leadingNumber (const juce::String& text)
     return negative ? -value : value;
 }
 
-const juce::StringArray* QNGValueText::namesOfRow (int index)
+const juce::StringArray* QNGValueText::namesOfRow (QNGRow row)
 {
-    switch (index)
+    switch (row)
     {
         case QNGRow::ampTypeIndex:        return &QNAmpModule::ampTypeStrings_;
         case QNGRow::ampCabinetMic1Index:
@@ -98,9 +98,9 @@ const juce::StringArray* QNGValueText::namesOfRow (int index)
     }
 }
 
-juce::String QNGValueText::toText (int index, float value, const juce::StringArray& soundModeNames)
+juce::String QNGValueText::toText (QNGRow row, float value, const juce::StringArray& soundModeNames)
 {
-    if (const auto* names = namesOfRow (index))
+    if (const auto* names = namesOfRow (row))
     {
         if (names->isEmpty())
             return {};
@@ -108,7 +108,7 @@ juce::String QNGValueText::toText (int index, float value, const juce::StringArr
         return (*names)[k];
     }
 
-    if (index == QNGRow::soundMode)
+    if (row == QNGRow::soundMode)
     {
         const float clamped = std::isnan (value) ? 0.0f : juce::jlimit (0.0f, (float) (soundModeNames.size() - 1), value);
         return soundModeNames[(int) clamped];
@@ -117,9 +117,9 @@ juce::String QNGValueText::toText (int index, float value, const juce::StringArr
     return shortestFloatText (value);
 }
 
-float QNGValueText::fromText (const juce::String& text, int index, const juce::StringArray& soundModeNames)
+float QNGValueText::fromText (const juce::String& text, QNGRow row, const juce::StringArray& soundModeNames)
 {
-    if (const auto* names = namesOfRow (index))
+    if (const auto* names = namesOfRow (row))
     {
         for (int k = 0; k < names->size(); ++k)
             if (text.equalsIgnoreCase ((*names)[k]))
@@ -127,7 +127,7 @@ float QNGValueText::fromText (const juce::String& text, int index, const juce::S
         return 0.0f;
     }
 
-    if (index == QNGRow::soundMode)
+    if (row == QNGRow::soundMode)
     {
         bool hasLetter = false;
         for (auto c : text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QNGParameterRowNames.h"
+
 #include <juce_core/juce_core.h>
 
 /** The text of a parameter value as state and preset documents store it, and
@@ -10,16 +12,16 @@ public:
     /** A name for the amplifier, microphone, cabinet, sound-mode and pedal
         choices, otherwise the shortest decimal text of 6 to 9 significant
         digits that reads back as the same float. */
-    static juce::String toText (int index, float value, const juce::StringArray& soundModeNames);
+    static juce::String toText (QNGRow row, float value, const juce::StringArray& soundModeNames);
 
     /** The value of a row from its text: the position of a name for the named
         choices (0 for an unknown one), otherwise the leading decimal number of
         the text (0 when none; NaN for "nan", "inf" and numbers beyond double,
         which the dispatch ignores). */
-    static float fromText (const juce::String& text, int index, const juce::StringArray& soundModeNames);
+    static float fromText (const juce::String& text, QNGRow row, const juce::StringArray& soundModeNames);
 
     /** The name table of a row that stores a name, or null. */
-    static const juce::StringArray* namesOfRow (int index);
+    static const juce::StringArray* namesOfRow (QNGRow row);
 
     /** The shortest text of 6 to 9 significant digits, in the form of a default
         output stream, that reads back as the same float. */

@@ -169,20 +169,20 @@ bool QNTabPlayer::selectTrack (int k)
 //==============================================================================
 // Parameters
 
-float QNTabPlayer::param (int row) const
+float QNTabPlayer::param (QNParamRow row) const
 {
-    return row >= 0 && parameters != nullptr ? parameters->getParameter (row) : 0.0f;
+    return ! row.isNone() && parameters != nullptr ? parameters->getParameter (row) : 0.0f;
 }
 
-void QNTabPlayer::setParam (int row, float value)
+void QNTabPlayer::setParam (QNParamRow row, float value)
 {
-    if (row >= 0 && api != nullptr)
+    if (! row.isNone() && api != nullptr)
         api->setParameterFromAudio (row, value);
 }
 
-float QNTabPlayer::normalisedValue (int row, float x) const
+float QNTabPlayer::normalisedValue (QNParamRow row, float x) const
 {
-    if (row < 0 || parameters == nullptr)
+    if (row.isNone() || parameters == nullptr)
         return 0.0f;
     if (auto* p = parameters->getParam (row))
     {
@@ -480,20 +480,20 @@ std::array<int, 6> QNTabPlayer::tunerValues (const QNTabTrack& t) noexcept
 
 void QNTabPlayer::retune()
 {
-    if (track == nullptr || rows.lowestStringTuner < 0)
+    if (track == nullptr || rows.stringTuners.count == 0)
         return;
     const auto values = tunerValues (*track);
     for (int i = 0; i < 6; ++i)
         if (values[(size_t) i] <= 0)
-            setParam (rows.lowestStringTuner + 5 - i, (float) values[(size_t) i]);
+            setParam (rows.stringTuners[5 - i], (float) values[(size_t) i]);
 }
 
 void QNTabPlayer::restoreTuners()
 {
-    if (rows.lowestStringTuner < 0)
+    if (rows.stringTuners.count == 0)
         return;
     for (int i = 0; i < 6; ++i)
-        setParam (rows.lowestStringTuner + i, 0.0f);
+        setParam (rows.stringTuners[i], 0.0f);
 }
 
 bool QNTabPlayer::startPlaying (double hostBeat)
@@ -735,7 +735,7 @@ juce::String QNTabPlayer::generateFile()
     QNTabMidiExport::Settings settings;
     settings.byChannel = chosen.byChannel;
     settings.channels = chosen.channels;
-    settings.velocityProportion = rows.velocityProportion >= 0 ? param (rows.velocityProportion) : 100.0f;
+    settings.velocityProportion = ! rows.velocityProportion.isNone() ? param (rows.velocityProportion) : 100.0f;
     settings.velocityHumanise = param (rows.velocityHumanise);
     settings.swing = param (rows.swing);
     settings.random = [] { return QNUtility::nextRandom(); };

@@ -5,6 +5,7 @@
 #include "QNCtrlMsg.h"
 #include "QNFileExporter.h"
 #include "QNLockFreeQueue.h"
+#include "QNParamRow.h"
 #include "QNTabBeatPlayer.h"
 #include "QNTabBendModule.h"
 #include "QNTabNoteModule.h"
@@ -63,16 +64,16 @@ class QNTabPlayer : public QNClock, public QNFileExporter, public QNTabTransport
 {
 public:
     /** The parameter rows the player reads and writes; the product fills in its
-        row numbers. A row left at -1 reads as 0 and is never written. */
+        rows. A row left at none reads as 0 and is never written. */
     struct Rows
     {
-        int pitchBend = -1, vibratoWheel = -1, strumToggle = -1, strumTime = -1, chordMode = -1;
-        int sync = -1, loop = -1, velocityProportion = -1, velocityHumanise = -1, swing = -1;
-        int strumTimeProportion = -1, strumTimeFixed = -1;
-        /** Tuner of string 6 (the lowest); string s is lowestStringTuner + 6 - s. */
-        int lowestStringTuner = -1;
-        int playMode = -1, autoLegato = -1, bendRange = -1, autoModulation = -1, detectedChordType = -1;
-        int patternPlay = -1, riffPlay = -1, tabPlay = -1, trackIndex = -1;
+        QNParamRow pitchBend, vibratoWheel, strumToggle, strumTime, chordMode;
+        QNParamRow sync, loop, velocityProportion, velocityHumanise, swing;
+        QNParamRow strumTimeProportion, strumTimeFixed;
+        /** The six string tuners, string 6 (the lowest) first: string s is entry 6 - s. */
+        QNParamRowRun stringTuners;
+        QNParamRow playMode, autoLegato, bendRange, autoModulation, detectedChordType;
+        QNParamRow patternPlay, riffPlay, tabPlay, trackIndex;
     };
 
     /** Key switches of the control module. */
@@ -286,10 +287,10 @@ private:
     void retune();
     void restoreTuners();
 
-    float param (int row) const;
-    void setParam (int row, float value);
+    float param (QNParamRow row) const;
+    void setParam (QNParamRow row, float value);
     /** The value of a row at a normalised position of its range. */
-    float normalisedValue (int row, float x) const;
+    float normalisedValue (QNParamRow row, float x) const;
     int capo() const noexcept { return track != nullptr ? track->capo : 0; }
     static bool validString (int s) noexcept { return s >= 1 && s <= 6; }
     static int slotOf (int s) noexcept { return 6 - s; }

@@ -4,7 +4,7 @@
 #include "QNParam.h"
 #include "QNParameterList.h"
 
-FXComboBox::FXComboBox (juce::ComboBox::Listener* listener, const char* data, int size, QNParameterList* list, int index)
+FXComboBox::FXComboBox (juce::ComboBox::Listener* listener, const char* data, int size, QNParameterList* list, QNParamRow index)
     : QNSimpleComboBox (listener, data, size),
       QNAutomationControl (list, index, QNControlGestures::changeListenerOf (listener))
 {

@@ -11,7 +11,7 @@ class FXComboBox : public QNSimpleComboBox,
                    public QNAutomationControl
 {
 public:
-    FXComboBox (juce::ComboBox::Listener* listener, const char* data, int size, QNParameterList* list, int index);
+    FXComboBox (juce::ComboBox::Listener* listener, const char* data, int size, QNParameterList* list, QNParamRow index);
     ~FXComboBox() override;
 
     void mouseDown (const juce::MouseEvent&) override;

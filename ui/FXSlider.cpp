@@ -5,7 +5,7 @@
 
 #include <BinaryDataCommon.h>
 
-FXSlider::FXSlider (juce::Slider::Listener* l, double, const char*, int, QNParameterList* list, int index)
+FXSlider::FXSlider (juce::Slider::Listener* l, double, const char*, int, QNParameterList* list, QNParamRow index)
     : QNSlider (l, (double) 0.1f, BinaryDataCommon::temp_binary_data_51, BinaryDataCommon::temp_binary_data_51Size, list, index),
       listener (l)
 {
@@ -45,7 +45,7 @@ void FXSlider::mouseExit (const juce::MouseEvent&)
 void FXSlider::mouseDown (const juce::MouseEvent& e)
 {
     dragging = false;
-    if (boundParam != nullptr && paramIndex >= 0)
+    if (boundParam != nullptr && ! paramIndex.isNone())
     {
         if (QNControlGestures::canReset (*this, e.mods))
         {

@@ -10,7 +10,7 @@
 class FXSlider : public QNSlider
 {
 public:
-    FXSlider (juce::Slider::Listener* listener, double step, const char* data, int size, QNParameterList* list, int index);
+    FXSlider (juce::Slider::Listener* listener, double step, const char* data, int size, QNParameterList* list, QNParamRow index);
     ~FXSlider() override;
 
     void mouseEnter (const juce::MouseEvent&) override;

@@ -4,11 +4,11 @@
 #include "QNParam.h"
 #include "QNParameterList.h"
 
-FXStateButton::FXStateButton (juce::Button::Listener* listener, const char* data, int size, QNParameterList* list, int index, bool)
+FXStateButton::FXStateButton (juce::Button::Listener* listener, const char* data, int size, QNParameterList* list, QNParamRow index, bool)
     : QNSimpleStateButton (listener, data, size),
       QNAutomationControl (list, index, QNControlGestures::changeListenerOf (listener))
 {
-    if (paramList != nullptr && index >= 0)
+    if (paramList != nullptr && ! index.isNone())
         setToggleState (paramList->getParameter (index) >= 0.5f, juce::dontSendNotification);
     if (boundParam != nullptr)
         setTooltip (boundParam->tooltip);

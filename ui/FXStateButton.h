@@ -11,7 +11,7 @@ class FXStateButton : public QNSimpleStateButton,
                       public QNAutomationControl
 {
 public:
-    FXStateButton (juce::Button::Listener* listener, const char* data, int size, QNParameterList* list, int index, bool unused = false);
+    FXStateButton (juce::Button::Listener* listener, const char* data, int size, QNParameterList* list, QNParamRow index, bool unused = false);
     ~FXStateButton() override;
 
     void mouseDown (const juce::MouseEvent&) override;

@@ -41,12 +41,12 @@ QNADSRCurve::Layout QNADSRCurve::adsrLayout()
     return l;
 }
 
-QNADSRCurve::QNADSRCurve (QNParameterList* list, QNPluginExtAPI* a, int first, int last)
+QNADSRCurve::QNADSRCurve (QNParameterList* list, QNPluginExtAPI* a, QNParamRow first, QNParamRow last)
     : QNADSRCurve (list, a, first, last, adsrLayout())
 {
 }
 
-QNADSRCurve::QNADSRCurve (QNParameterList* list, QNPluginExtAPI* a, int first, int last, const Layout& l)
+QNADSRCurve::QNADSRCurve (QNParameterList* list, QNPluginExtAPI* a, QNParamRow first, QNParamRow last, const Layout& l)
     : MultiParametersAutomationControl (list, first, last, nullptr),
       api (a),
       parameters (list),
@@ -71,11 +71,11 @@ QNADSRCurve::QNADSRCurve (QNParameterList* list, QNPluginExtAPI* a, int first, i
         Point p;
         p.x = layout.initial[(size_t) i].x;
         p.y = layout.initial[(size_t) i].y;
-        if (auto* param = list != nullptr ? list->getParam (first + i) : nullptr)
+        if (auto* param = list != nullptr ? list->getParam (rows[i]) : nullptr)
         {
             p.minimum = (float) (int) param->min;
             p.maximum = (float) (int) param->max;
-            p.value = list->getParameter (first + i);
+            p.value = list->getParameter (rows[i]);
         }
         points.push_back (p);
     }
@@ -89,7 +89,7 @@ QNADSRCurve::QNADSRCurve (QNParameterList* list, QNPluginExtAPI* a, int first, i
     for (int i = 0; i < 5; ++i)
     {
         const bool sustain = i == layout.sustainIndex;
-        auto* s = valueSliders.add (new QNTextSlider (this, sustain ? layout.sustainStep : 1.0, nullptr, 0, list, first + i, {}, false));
+        auto* s = valueSliders.add (new QNTextSlider (this, sustain ? layout.sustainStep : 1.0, nullptr, 0, list, rows[i], {}, false));
         s->setSuffix (sustain ? layout.sustainSuffix : juce::String ("ms"));
         s->setTooltip ({});
         addChildComponent (s);
@@ -149,7 +149,7 @@ void QNADSRCurve::update()
     if (parameters == nullptr)
         return;
     for (int i = 0; i < 5; ++i)
-        points[(size_t) i].value = parameters->getParameter (firstIndex + i);
+        points[(size_t) i].value = parameters->getParameter (rows[i]);
     repaint();
 }
 
@@ -160,7 +160,7 @@ void QNADSRCurve::sliderValueChanged (juce::Slider* slider)
         return;
     points[(size_t) i].value = (float) slider->getValue();
     if (api != nullptr)
-        api->setParameterFromGUI (firstIndex + i, points[(size_t) i].value, valueSliders[i]);
+        api->setParameterFromGUI (rows[i], points[(size_t) i].value, valueSliders[i]);
 }
 
 void QNADSRCurve::select (int i)
@@ -209,12 +209,12 @@ void QNADSRCurve::mouseDown (const juce::MouseEvent& e)
     {
         if (selectedPoint != -1 && i != selectedPoint)
             continue;
-        auto* param = parameters->getParam (firstIndex + i);
+        auto* param = parameters->getParam (rows[i]);
         if (param == nullptr)
             continue;
         writeValue (i, param->defaultValue, juce::sendNotificationAsync);
         if (api != nullptr)
-            api->setParameterFromGUI (firstIndex + i, param->defaultValue, valueSliders[i]);
+            api->setParameterFromGUI (rows[i], param->defaultValue, valueSliders[i]);
     }
     updatePositionFromValue();
     repaint();

@@ -18,7 +18,7 @@ class QNADSRCurve : public juce::Component,
                     public MultiParametersAutomationControl
 {
 public:
-    QNADSRCurve (QNParameterList* list, QNPluginExtAPI* api, int firstIndex, int lastIndex);
+    QNADSRCurve (QNParameterList* list, QNPluginExtAPI* api, QNParamRow firstIndex, QNParamRow lastIndex);
     ~QNADSRCurve() override;
 
     struct Point
@@ -64,7 +64,7 @@ protected:
         juce::String sustainSuffix;
         double sustainStep = 0.1;
     };
-    QNADSRCurve (QNParameterList* list, QNPluginExtAPI* api, int firstIndex, int lastIndex, const Layout& layout);
+    QNADSRCurve (QNParameterList* list, QNPluginExtAPI* api, QNParamRow firstIndex, QNParamRow lastIndex, const Layout& layout);
 
     /** Sustain level y (0..90) for a value, and back. */
     float levelY (float value) const;

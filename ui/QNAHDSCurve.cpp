@@ -21,7 +21,7 @@ QNADSRCurve::Layout QNAHDSCurve::ahdsLayout()
     return l;
 }
 
-QNAHDSCurve::QNAHDSCurve (QNParameterList* list, QNPluginExtAPI* a, int first, int last)
+QNAHDSCurve::QNAHDSCurve (QNParameterList* list, QNPluginExtAPI* a, QNParamRow first, QNParamRow last)
     : QNADSRCurve (list, a, first, last, ahdsLayout())
 {
     // Attack and hold ends sit at the top; the constructor of the base placed

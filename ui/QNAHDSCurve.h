@@ -8,7 +8,7 @@
 class QNAHDSCurve : public QNADSRCurve
 {
 public:
-    QNAHDSCurve (QNParameterList* list, QNPluginExtAPI* api, int firstIndex, int lastIndex);
+    QNAHDSCurve (QNParameterList* list, QNPluginExtAPI* api, QNParamRow firstIndex, QNParamRow lastIndex);
     ~QNAHDSCurve() override;
 
 protected:

@@ -3,7 +3,7 @@
 #include "QNControlGestures.h"
 #include "QNImageControl.h"
 
-QNComboBoxV1::QNComboBoxV1 (juce::ComboBox::Listener* listener, const char*, int, QNParameterList* list, int index)
+QNComboBoxV1::QNComboBoxV1 (juce::ComboBox::Listener* listener, const char*, int, QNParameterList* list, QNParamRow index)
     : FXComboBox (listener, nullptr, 0, list, index)
 {
     setColour (juce::ComboBox::textColourId, juce::Colours::transparentBlack);

@@ -9,7 +9,7 @@
 class QNComboBoxV1 : public FXComboBox
 {
 public:
-    QNComboBoxV1 (juce::ComboBox::Listener* listener, const char* data, int size, QNParameterList* list, int index);
+    QNComboBoxV1 (juce::ComboBox::Listener* listener, const char* data, int size, QNParameterList* list, QNParamRow index);
     ~QNComboBoxV1() override;
 
     void addImage (const char* data, int size);

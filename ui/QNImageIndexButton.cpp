@@ -4,7 +4,7 @@
 #include "QNImageControl.h"
 #include "QNParameterList.h"
 
-QNImageIndexButton::QNImageIndexButton (const std::vector<std::pair<const char*, int>>& list, QNParameterList* params, int paramIndex)
+QNImageIndexButton::QNImageIndexButton (const std::vector<std::pair<const char*, int>>& list, QNParameterList* params, QNParamRow paramIndex)
     : juce::Button (juce::String()),
       QNAutomationControl (params, paramIndex, nullptr)
 {

@@ -13,7 +13,7 @@ class QNImageIndexButton : public juce::Button,
 {
 public:
     /** One (data, size) pair per choice. */
-    QNImageIndexButton (const std::vector<std::pair<const char*, int>>& choices, QNParameterList* list = nullptr, int paramIndex = -1);
+    QNImageIndexButton (const std::vector<std::pair<const char*, int>>& choices, QNParameterList* list = nullptr, QNParamRow paramIndex = {});
     ~QNImageIndexButton() override;
 
     void setVisible (bool) override;

@@ -4,7 +4,7 @@
 #include "QNParam.h"
 #include "QNParameterList.h"
 
-QNIndexButton::QNIndexButton (juce::Button::Listener* listener, const char* data, int size, QNParameterList* list, int pIndex,
+QNIndexButton::QNIndexButton (juce::Button::Listener* listener, const char* data, int size, QNParameterList* list, QNParamRow pIndex,
                               const juce::String* names, bool clickable, int nameCount)
     : juce::Button (juce::String()),
       QNImageControl (data, size),

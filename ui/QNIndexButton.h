@@ -14,7 +14,7 @@ class QNIndexButton : public juce::Button,
 {
 public:
     /** names (not owned, may be null) holds nameCount captions. */
-    QNIndexButton (juce::Button::Listener* listener, const char* data, int size, QNParameterList* list, int paramIndex,
+    QNIndexButton (juce::Button::Listener* listener, const char* data, int size, QNParameterList* list, QNParamRow paramIndex,
                    const juce::String* names, bool clickable, int nameCount = 0);
     ~QNIndexButton() override;
 

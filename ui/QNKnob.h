@@ -12,7 +12,7 @@ class QNKnob : public QNSliderAndKnob
 {
 public:
     QNKnob (juce::Slider::Listener* listener, double step, const char* data, int size,
-            QNParameterList* list, int index, juce::String text1 = {}, juce::String text2 = {});
+            QNParameterList* list, QNParamRow index, juce::String text1 = {}, juce::String text2 = {});
     ~QNKnob() override;
 
     void paint (juce::Graphics&) override;

@@ -7,7 +7,7 @@
 const juce::String QNPopUpIndexButton::boolNames_[2] = { "No", "Yes" };
 
 QNPopUpIndexButton::QNPopUpIndexButton (juce::Button::Listener* listener, const char* data, int size, QNParameterList* list,
-                                        int paramIndex, const juce::String* names, const juce::String& p, int nameCount)
+                                        QNParamRow paramIndex, const juce::String* names, const juce::String& p, int nameCount)
     : QNIndexButton (listener, data, size, list, paramIndex, names, true, names == boolNames_ ? 2 : nameCount),
       prefix (p)
 {

@@ -9,7 +9,7 @@ class QNPopUpIndexButton : public QNIndexButton
 {
 public:
     /** names (not owned) holds nameCount captions, or is boolNames_ (two). */
-    QNPopUpIndexButton (juce::Button::Listener* listener, const char* data, int size, QNParameterList* list, int paramIndex,
+    QNPopUpIndexButton (juce::Button::Listener* listener, const char* data, int size, QNParameterList* list, QNParamRow paramIndex,
                         const juce::String* names, const juce::String& prefix, int nameCount = 0);
     ~QNPopUpIndexButton() override;
 

@@ -5,14 +5,14 @@
 #include "QNParameterList.h"
 
 QNRadioButton::QNRadioButton (juce::Button::Listener* listener, QNRadioButtonManager* m, int r, const char* data, int size,
-                              QNParameterList* list, int paramIndex, const juce::String& caption, QNStateIndicator* indicator)
+                              QNParameterList* list, QNParamRow paramIndex, const juce::String& caption, QNStateIndicator* indicator)
     : QNStateButton (listener, data, size, list, paramIndex, indicator, caption),
       manager (m),
       radioIndex (r)
 {
     if (boundParam != nullptr)
     {
-        setRadioGroupId (paramIndex + 1);
+        setRadioGroupId (paramIndex.index() + 1);
         setToggleState (QNControlGestures::truncate (paramList->getParameter (paramIndex)) == radioIndex, juce::dontSendNotification);
     }
     if (manager != nullptr)

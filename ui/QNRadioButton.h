@@ -10,7 +10,7 @@ class QNRadioButton : public QNStateButton
 {
 public:
     QNRadioButton (juce::Button::Listener* listener, QNRadioButtonManager* manager, int radioIndex, const char* data, int size,
-                   QNParameterList* list, int paramIndex, const juce::String& caption, QNStateIndicator* indicator);
+                   QNParameterList* list, QNParamRow paramIndex, const juce::String& caption, QNStateIndicator* indicator);
     ~QNRadioButton() override;
 
     void mouseDown (const juce::MouseEvent&) override;

@@ -8,7 +8,7 @@ class QNSlider : public QNSliderAndKnob
 {
 public:
     QNSlider (juce::Slider::Listener* listener, double step, const char* data, int size,
-              QNParameterList* list, int index, juce::String text1 = {}, juce::String text2 = {});
+              QNParameterList* list, QNParamRow index, juce::String text1 = {}, juce::String text2 = {});
     ~QNSlider() override;
 
 private:

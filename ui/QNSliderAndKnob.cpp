@@ -6,7 +6,7 @@
 #include "QNSliderAndKnobLabel.h"
 
 QNSliderAndKnob::QNSliderAndKnob (juce::Slider::Listener* listener, double step, const char* data, int size,
-                                  QNParameterList* list, int index, juce::String t1, juce::String t2)
+                                  QNParameterList* list, QNParamRow index, juce::String t1, juce::String t2)
     : QNImageControl (data, size),
       QNAutomationControl (list, index, QNControlGestures::changeListenerOf (listener)),
       text1 (std::move (t1)),
@@ -39,7 +39,7 @@ void QNSliderAndKnob::takeRangeFromParameter (double step)
     setTooltip (boundParam->tooltip);
 }
 
-void QNSliderAndKnob::rebind (QNParameterList* list, int index, juce::ChangeListener* listener)
+void QNSliderAndKnob::rebind (QNParameterList* list, QNParamRow index, juce::ChangeListener* listener)
 {
     bindToParameter (list, index, listener);
     takeRangeFromParameter (getInterval());

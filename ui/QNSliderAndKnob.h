@@ -18,7 +18,7 @@ class QNSliderAndKnob : public juce::Slider,
 {
 public:
     QNSliderAndKnob (juce::Slider::Listener* listener, double step, const char* data, int size,
-                     QNParameterList* list, int index, juce::String text1 = {}, juce::String text2 = {});
+                     QNParameterList* list, QNParamRow index, juce::String text1 = {}, juce::String text2 = {});
     ~QNSliderAndKnob() override;
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -29,7 +29,7 @@ public:
 
     /** Moves the control to another parameter: leaves the old one's controls,
         joins the new one's and takes its range, value and tooltip. */
-    void rebind (QNParameterList* list, int index, juce::ChangeListener* listener);
+    void rebind (QNParameterList* list, QNParamRow index, juce::ChangeListener* listener);
 
     /** The read-out that shows this control, or null (set by the label). */
     QNSliderAndKnobLabel* valueLabel = nullptr;

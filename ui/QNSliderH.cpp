@@ -4,7 +4,7 @@
 
 #include <BinaryDataCommon.h>
 
-QNSliderH::QNSliderH (juce::Slider::Listener* listener, float, const char*, int, int, QNParameterList* list, int index)
+QNSliderH::QNSliderH (juce::Slider::Listener* listener, float, const char*, int, int, QNParameterList* list, QNParamRow index)
     : QNKnob (listener, 1.0, BinaryDataCommon::temp_binary_data_543, BinaryDataCommon::temp_binary_data_543Size, list, index)
 {
     strip = image.createCopy();

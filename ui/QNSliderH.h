@@ -8,7 +8,7 @@
 class QNSliderH : public QNKnob
 {
 public:
-    QNSliderH (juce::Slider::Listener* listener, float step, const char* data, int size, int frames, QNParameterList* list, int index);
+    QNSliderH (juce::Slider::Listener* listener, float step, const char* data, int size, int frames, QNParameterList* list, QNParamRow index);
     ~QNSliderH() override;
 
     void mouseDrag (const juce::MouseEvent&) override;

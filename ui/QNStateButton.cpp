@@ -4,7 +4,7 @@
 #include "QNParam.h"
 #include "QNParameterList.h"
 
-QNStateButton::QNStateButton (juce::Button::Listener* listener, const char* data, int size, QNParameterList* list, int index,
+QNStateButton::QNStateButton (juce::Button::Listener* listener, const char* data, int size, QNParameterList* list, QNParamRow index,
                               QNStateIndicator* lamp, const juce::String& caption, bool)
     : juce::ToggleButton (juce::String()),
       QNImageControl (data, size),

@@ -14,7 +14,7 @@ class QNStateButton : public juce::ToggleButton,
                       public QNAutomationControl
 {
 public:
-    QNStateButton (juce::Button::Listener* listener, const char* data, int size, QNParameterList* list, int index,
+    QNStateButton (juce::Button::Listener* listener, const char* data, int size, QNParameterList* list, QNParamRow index,
                    QNStateIndicator* indicator, const juce::String& caption, bool unused = false);
     ~QNStateButton() override;
 

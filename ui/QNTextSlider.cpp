@@ -6,7 +6,7 @@
 #include "QNParameterList.h"
 
 QNTextSlider::QNTextSlider (juce::Slider::Listener* l, double step, const char* data, int size,
-                            QNParameterList* list, int index, const juce::String& name, bool isLog)
+                            QNParameterList* list, QNParamRow index, const juce::String& name, bool isLog)
     : QNAutomationControl (list, index, QNControlGestures::changeListenerOf (l)),
       listener (l),
       logarithmic (isLog)
@@ -58,7 +58,7 @@ void QNTextSlider::takeRangeFromParameter (double step)
     setTooltip (boundParam->tooltip);
 }
 
-void QNTextSlider::rebind (QNParameterList* list, int index, juce::ChangeListener* changeListener)
+void QNTextSlider::rebind (QNParameterList* list, QNParamRow index, juce::ChangeListener* changeListener)
 {
     bindToParameter (list, index, changeListener);
     takeRangeFromParameter (getInterval());

@@ -19,7 +19,7 @@ class QNTextSlider : public QNTextSliderBase,
 {
 public:
     QNTextSlider (juce::Slider::Listener* listener, double step, const char* data, int size,
-                  QNParameterList* list, int index, const juce::String& name, bool logarithmic);
+                  QNParameterList* list, QNParamRow index, const juce::String& name, bool logarithmic);
     ~QNTextSlider() override;
 
     void mouseEnter (const juce::MouseEvent&) override;
@@ -41,7 +41,7 @@ public:
     juce::String displayText() const;
 
     /** Moves the control to another parameter (range, value and tooltip follow). */
-    void rebind (QNParameterList* list, int index, juce::ChangeListener* changeListener);
+    void rebind (QNParameterList* list, QNParamRow index, juce::ChangeListener* changeListener);
 
     VLabel valueLabel { this };
     bool dragging = false;

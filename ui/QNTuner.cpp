@@ -1,6 +1,6 @@
 #include "QNTuner.h"
 
-QNTuner::QNTuner (juce::Slider::Listener* listener, double, const char* data, int size, QNParameterList* list, int index)
+QNTuner::QNTuner (juce::Slider::Listener* listener, double, const char* data, int size, QNParameterList* list, QNParamRow index)
     : QNKnob (listener, 1.0, data, size, list, index)
 {
     setMouseDragSensitivity (20);

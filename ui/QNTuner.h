@@ -8,7 +8,7 @@
 class QNTuner : public QNKnob
 {
 public:
-    QNTuner (juce::Slider::Listener* listener, double step, const char* data, int size, QNParameterList* list, int index);
+    QNTuner (juce::Slider::Listener* listener, double step, const char* data, int size, QNParameterList* list, QNParamRow index);
     ~QNTuner() override;
 
     void mouseDown (const juce::MouseEvent&) override;

@@ -66,9 +66,10 @@ struct Instance
         editor.reset (processor.createEditorIfNeeded());
         processor.getController().stopTimer();
         auto& list = processor.getParameterList();
-        for (int i = QNGRow::fxCompAttackTime; i < QNGParameterList::numHostRange && (int) rows.size() < numControls; ++i)
+        for (auto i : QNGRows::Range (QNGRow::fxCompAttackTime, QNGRow::mReleaseTime))
             if (auto* p = dynamic_cast<QNParamFloat*> (list.getParam (i)); p != nullptr && p->max > p->min)
-                rows.push_back (i);
+                if ((int) rows.size() < numControls)
+                    rows.push_back (i);
     }
     ~Instance()
     {
@@ -78,7 +79,7 @@ struct Instance
 
     void bindSliders()
     {
-        for (int row : rows)
+        for (auto row : rows)
             sliders.push_back (std::make_unique<QNTextSlider> (nullptr, 0.01, nullptr, 0, &processor.getParameterList(), row, "bench", false));
     }
 
@@ -87,7 +88,7 @@ struct Instance
     {
         auto& list = processor.getParameterList();
         QNGParameterList::ScopedAudioCallback callback (list);
-        for (int row : rows)
+        for (auto row : rows)
         {
             auto* p = list.getParam (row);
             processor.setParameterFromAudio (row, p->min + (p->max - p->min) * phase);
@@ -96,7 +97,7 @@ struct Instance
 
     OrvoAudioProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
-    std::vector<int> rows;
+    std::vector<QNGRow> rows;
     std::vector<std::unique_ptr<QNTextSlider>> sliders;
 };
 

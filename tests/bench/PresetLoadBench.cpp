@@ -39,13 +39,13 @@ juce::File ampPresetFile (QNGParameterList& list)
 {
     juce::XmlElement amp ("amp");
     amp.setAttribute ("Ver", "1.0");
-    for (int i = 0; i < QNGParameterList::numParameters; ++i)
+    for (auto i : QNGRows::all())
         if (QNGPresetReader::isAmpPresetRow (i))
         {
             auto* e = amp.createNewChildElement ("Parameter");
             e->setAttribute ("Name", list.getParam (i)->name);
             e->setAttribute ("Value", list.convertParameterToString (i, list.getParameter (i)));
-            e->setAttribute ("Index", i);
+            e->setAttribute ("Index", QNGRows::indexOf (i));
         }
     auto file = root.getChildFile ("bench.gamp");
     amp.writeTo (file);

@@ -13,6 +13,7 @@
 #include <juce_events/juce_events.h>
 
 #include "GlobalPresetContent.h"
+#include "HeadlessDisplay.h"
 #include "LocalParameters.h"
 #include "PresetComponent.h"
 #include "QNPresetManager.h"
@@ -127,10 +128,14 @@ BENCHMARK (BM_LoadToFirstPaint)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    prepareHeadlessDisplay();
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        benchmark::Initialize (&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    finishHeadlessDisplay();
     TempRoot::removeForProcess();
     return 0;
 }

@@ -39,7 +39,7 @@ juce::File installTemporaryRoot()
 int fillFullState (OrvoAudioProcessor& p, float fraction = 0.3718291f)
 {
     auto& list = p.getParameterList();
-    for (int i = 0; i < QNGParameterList::numParameters; ++i)
+    for (auto i : QNGRows::all())
         if (auto* param = list.getParam (i))
             list.setParameter (i, param->min + (param->max - param->min) * fraction);
 

@@ -58,7 +58,7 @@ juce::File writeSong (const juce::String& name, int measures)
 /** The plug-in services as the processor gives them to the player: changes go to the table. */
 struct BenchApi : FakePluginApi
 {
-    void setParameterFromAudio (int index, float value) override { table->setParameter (index, value); }
+    void setParameterFromAudio (QNParamRow row, float value) override { table->setParameter (row, value); }
 };
 
 /** The player with its rows, the control module and an instrument without samples. */
@@ -84,7 +84,7 @@ struct BenchRig
         tab.player.strummer = &strummer;
         ctrl.tabPlayer = &tab.player;
         ctrl.strummer = &strummer;
-        for (int i = 0; i < QNGParameterList::numParameters; ++i)
+        for (auto i : QNGRows::all())
             if (auto* p = params.getParam (i))
                 params.setParameter (i, p->defaultValue);
         params.prepared = 1;

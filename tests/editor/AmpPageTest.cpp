@@ -20,7 +20,7 @@
 namespace
 {
 using Area = juce::Rectangle<int>;
-namespace R = QNGRow;
+using R = QNGRow;
 
 /** Host gestures per parameter row, as a host sees them. */
 struct GestureLog : juce::AudioProcessorListener
@@ -29,12 +29,12 @@ struct GestureLog : juce::AudioProcessorListener
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor* p, int i) override { ++begins[rowOf (p, i)]; }
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor* p, int i) override { ++ends[rowOf (p, i)]; }
-    static int rowOf (juce::AudioProcessor* p, int i)
+    static QNGRow rowOf (juce::AudioProcessor* p, int i)
     {
         auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p->getParameters()[i]);
-        return withId != nullptr ? withId->paramID.getIntValue() : -1;
+        return withId != nullptr ? QNGRows::fromIndex (withId->paramID.getIntValue()) : QNGRow::none;
     }
-    std::map<int, int> begins, ends;
+    std::map<QNGRow, int> begins, ends;
 };
 
 class AmpPage : public ::testing::Test
@@ -63,7 +63,7 @@ protected:
     }
 
     QNGParameterList& list() { return processor->getParameterList(); }
-    float row (int r) { return list().getParameter (r); }
+    float row (QNGRow r) { return list().getParameter (r); }
     /** One refresh of the controller (as its timer does), then the messages it sent. */
     void tick()
     {
@@ -71,7 +71,7 @@ protected:
         uitest::drain();
     }
     /** A change made elsewhere (host, preset): every control of the row is refreshed at the next tick. */
-    void setElsewhere (int r, float v)
+    void setElsewhere (QNGRow r, float v)
     {
         processor->setParameterFromGUI (r, v, nullptr);
         tick();
@@ -93,13 +93,13 @@ protected:
     /** A control's place in the page. */
     Area placeOf (juce::Component& c) { return page->getLocalArea (&c, c.getLocalBounds()); }
     AmpHead& head (int model) { return *page->headPanel->heads[model]; }
-    juce::Component& headControl (int model, int r)
+    juce::Component& headControl (int model, QNGRow r)
     {
         auto* c = head (model).controlOf (r);
         EXPECT_NE (c, nullptr) << "model " << model << " row " << r;
         return c != nullptr ? *c : *page;
     }
-    juce::Component& cabControl (int r)
+    juce::Component& cabControl (QNGRow r)
     {
         auto* c = page->cabPanel->controlOf (r);
         EXPECT_NE (c, nullptr) << "row " << r;
@@ -121,7 +121,7 @@ protected:
 
 struct Place
 {
-    int row;
+    QNGRow row;
     Area area; // in the page
 };
 
@@ -132,7 +132,7 @@ std::vector<Place> headPlaces (int model)
 {
     const juce::Point<int> o { 60, 85 };
     std::vector<Place> p;
-    auto add = [&] (int r, Area a) { p.push_back ({ r, a + o }); };
+    auto add = [&] (QNGRow r, Area a) { p.push_back ({ r, a + o }); };
     switch (model)
     {
         case 0:
@@ -163,9 +163,9 @@ std::vector<Place> headPlaces (int model)
             break;
         default:
         {
-            const int first = model == 4 ? R::ampTripleCh3Presence : R::ampDoubleCh3Presence;
-            const int channel = model == 4 ? R::ampTripleChannelIndex : R::ampDoubleChannelIndex;
-            const int mode3 = model == 4 ? R::ampTripleCh3Mode : R::ampDoubleCh3Mode;
+            const QNGRow first = model == 4 ? R::ampTripleCh3Presence : R::ampDoubleCh3Presence;
+            const QNGRow channel = model == 4 ? R::ampTripleChannelIndex : R::ampDoubleChannelIndex;
+            const QNGRow mode3 = model == 4 ? R::ampTripleCh3Mode : R::ampDoubleCh3Mode;
             add (R::ampEnabled, { 105, 316, 37, 37 });
             for (int i = 0; i < 18; ++i)
                 add (first + i, { metalX[i % 9], i <= 8 ? 290 : 349, 38, 44 });
@@ -218,9 +218,12 @@ TEST_F (AmpPage, EveryControlSitsAtItsPlaceAndIsBoundToItsRow)
     auto& cab = *page->cabPanel;
     std::vector<Place> cabPlaces { { R::ampCabinetMic1Index, { 926, 174, 56, 56 } }, { R::ampCabinetMic2Index, { 991, 174, 56, 56 } },
                                    { R::ampCabinetTypeIndex, { 1186, 174, 56, 56 } } };
+    // The top knob of each column: the three pans, then the direct signal's delay and the stage's pan.
+    const QNGRow topKnobRows[] = { R::ampCabinetMic1Pan, R::ampCabinetMic2Pan, R::ampCabinetRoomPan, R::ampCabinetDiDelay,
+                                   R::ampCabinetPan };
     for (int i = 0; i < 5; ++i)
     {
-        cabPlaces.push_back ({ R::ampCabinetMic1Pan + i, { 928 + 65 * i, 265, 52, 59 } });
+        cabPlaces.push_back ({ topKnobRows[i], { 928 + 65 * i, 265, 52, 59 } });
         cabPlaces.push_back ({ R::ampCabinetMic1Gain + i, { 947 + 65 * i, 327, 13, 142 } });
         cabPlaces.push_back ({ R::ampCabinetMic1Mute + i, { 927 + 65 * i, 475, 26, 26 } });
         cabPlaces.push_back ({ R::ampCabinetMic1Solo + i, { 955 + 65 * i, 475, 26, 26 } });
@@ -311,7 +314,8 @@ TEST_F (AmpPage, ControlsWriteTheirRowsAndFollowChangesMadeElsewhere)
     // Mode buttons step through their values and wrap.
     struct Sequence
     {
-        int model, button, row;
+        int model, button;
+        QNGRow row;
         std::vector<float> written;
     };
     for (const auto& s : { Sequence { 4, 0, R::ampTripleCh3Mode, { 1, 2, 0 } }, Sequence { 4, 2, R::ampTripleCh1Mode, { 1, 0 } } })
@@ -670,7 +674,7 @@ TEST_F (AmpPage, MetersRunOnlyWhileThePageIsOnScreenWithTheStageOn)
     EXPECT_EQ (gestures.begins[R::ampCabinetMic1Gain], gestures.ends[R::ampCabinetMic1Gain]);
     EXPECT_FALSE (parts.stage->meterOn.load());
     EXPECT_EQ (channelsOn(), 0);
-    for (int r = 0; r < (int) list().params.size(); ++r)
+    for (auto r : QNGRows::all())
         if (auto* p = list().getParam (r); p != nullptr && p->controls != nullptr)
             EXPECT_EQ (p->controls->size(), 0) << "row " << r;
 }

@@ -22,7 +22,7 @@
 
 namespace
 {
-namespace R = QNGRow;
+using R = QNGRow;
 using Kind = QNRiffPageRules::SelectionClass;
 
 class RiffPage : public ::testing::Test

@@ -28,7 +28,7 @@ namespace fuzzing
     before a host restores a state. */
 inline void applyDefaults (QNGParameterList& list)
 {
-    for (int i = 0; i < QNGParameterList::numParameters; ++i)
+    for (auto i : QNGRows::all())
         list.setParameter (i, list.getParam (i)->defaultValue);
     list.forgetHeldChanges();
 }
@@ -36,7 +36,7 @@ inline void applyDefaults (QNGParameterList& list)
 inline std::vector<float> rowValues (QNGParameterList& list)
 {
     std::vector<float> values;
-    for (int i = 0; i < QNGParameterList::numParameters; ++i)
+    for (auto i : QNGRows::all())
     {
         const float v = list.getParameter (i);
         auto* p = list.getParam (i);
@@ -47,7 +47,7 @@ inline std::vector<float> rowValues (QNGParameterList& list)
             && i != QNGRow::numHostParams && (v < p->min || v > std::max (p->min, p->max)))
         {
             if (std::getenv ("ORVO_FUZZ_EXPLAIN") != nullptr)
-                std::fprintf (stderr, "row %d (%s) holds %g outside %g..%g\n", i, p->name.toRawUTF8(), (double) v,
+                std::fprintf (stderr, "row %d (%s) holds %g outside %g..%g\n", QNGRows::indexOf (i), p->name.toRawUTF8(), (double) v,
                               (double) p->min, (double) p->max);
             __builtin_trap();
         }

@@ -14,24 +14,24 @@
     nothing else. */
 struct FakePluginApi : QNPluginExtAPI
 {
-    /** Index and value of each setParameterFromAudio call, in order. */
-    std::vector<std::pair<int, float>> audioChanges;
+    /** Row and value of each setParameterFromAudio call, in order. */
+    std::vector<std::pair<QNParamRow, float>> audioChanges;
     /** The table changes go to; null: none. */
     QNParameterList* table = nullptr;
     /** What isHostNonRealtime answers. */
     bool offline = true;
     juce::MidiKeyboardState keyboard;
 
-    void setParameterFromGUI (int index, float value, QNAutomationControl*) override
+    void setParameterFromGUI (QNParamRow row, float value, QNAutomationControl*) override
     {
         if (table != nullptr)
-            table->setParameter (index, value);
+            table->setParameter (row, value);
     }
-    void setParameterFromAudio (int index, float value) override
+    void setParameterFromAudio (QNParamRow row, float value) override
     {
-        audioChanges.emplace_back (index, value);
+        audioChanges.emplace_back (row, value);
         if (table != nullptr)
-            table->setParameter (index, value);
+            table->setParameter (row, value);
     }
     juce::MidiKeyboardState& getKeyboardState() override { return keyboard; }
     bool setInstDir (const juce::String&) override { return false; }

@@ -12,19 +12,19 @@ class StoredParameterRows : public QNParameterList
 {
 public:
     StoredParameterRows() : QNParameterList (nullptr, nullptr) {}
-    void setParameter (int index, float value) override
+    void setParameter (QNParamRow row, float value) override
     {
-        if (index >= 0 && index < (int) values.size())
-            values[(size_t) index] = value;
+        if (! row.isNone() && row.index() < (int) values.size())
+            values[(size_t) row.index()] = value;
     }
-    float getParameter (int index) override
+    float getParameter (QNParamRow row) override
     {
-        return index >= 0 && index < (int) values.size() ? values[(size_t) index].load() : 0.0f;
+        return ! row.isNone() && row.index() < (int) values.size() ? values[(size_t) row.index()].load() : 0.0f;
     }
     void initParams (juce::AudioProcessor&) override {}
     void initParamsThatNeedSR() override {}
-    void beginParameterChangeGesture (int) override {}
-    void endParameterChangeGesture (int) override {}
+    void beginParameterChangeGesture (QNParamRow) override {}
+    void endParameterChangeGesture (QNParamRow) override {}
 
     std::array<std::atomic<float>, 256> values {};
 };

@@ -12,22 +12,36 @@
 
 #include <atomic>
 
+/** The row at a position of a generic table (the tests of the table itself). */
+inline QNParamRow rowAt (int index)
+{
+    return QNParamRow::fromIndex (index);
+}
+
+/** The rows of TestParameterTable. */
+enum class TestParameterRow : int
+{
+    volumeIndex = 0,     // float 0..2, default 0.6
+    frequencyIndex,      // frequency 20..20000, default 1000
+    capoIndex,           // int 0..11, default 0
+    fretSoundIndex,      // toggle, default on
+    hiddenIndex,         // float 0..23, not seen by the host
+    metronomeSoundIndex, // int 0..0, default 0
+};
+
+template <>
+struct QNParamRowNames<TestParameterRow> : std::true_type
+{
+};
+
 /** A small concrete parameter table for the tests: one parameter of each kind, a float
     the host does not see and an integer without range. Its dispatch stores the value and
     reports it to the host parameter the way the product table does. */
 class TestParameterTable : public QNParameterList
 {
 public:
-    enum Index
-    {
-        volumeIndex = 0,     // float 0..2, default 0.6
-        frequencyIndex,      // frequency 20..20000, default 1000
-        capoIndex,           // int 0..11, default 0
-        fretSoundIndex,      // toggle, default on
-        hiddenIndex,         // float 0..23, not seen by the host
-        metronomeSoundIndex, // int 0..0, default 0
-        numParams
-    };
+    using enum TestParameterRow;
+    static constexpr int numParams = 6;
 
     TestParameterTable()
         : QNParameterList (nullptr, nullptr)
@@ -45,15 +59,15 @@ public:
         for (auto* p : params)
         {
             p->owner = this;
-            p->automatable = p->index != hiddenIndex;
-            p->changeFunction = [this] (int index, float value) { doSetParameter (index, value); };
+            p->automatable = p->row != hiddenIndex;
+            p->changeFunction = [this] (QNParamRow row, float value) { doSetParameter (row, value); };
         }
     }
 
     /** Stores a value and reports it to the host parameter unless it came from there. */
-    void doSetParameter (int index, float value)
+    void doSetParameter (QNParamRow row, float value)
     {
-        auto* p = getParam (index);
+        auto* p = getParam (row);
 
         if (p == nullptr)
             return;
@@ -64,22 +78,22 @@ public:
         p->storeValue (value);
     }
 
-    void setParameter (int index, float value) override            { doSetParameter (index, value); }
-    float getParameter (int index) override                        { auto* p = getParam (index); return p != nullptr ? p->getValueAsFloat() : 0.0f; }
+    void setParameter (QNParamRow row, float value) override       { doSetParameter (row, value); }
+    float getParameter (QNParamRow row) override                   { auto* p = getParam (row); return p != nullptr ? p->getValueAsFloat() : 0.0f; }
     void initParamsThatNeedSR() override                           {}
 
     void initParams (juce::AudioProcessor& processor) override
     {
-        for (int i = 0; i < numParams; ++i)
-            setParameter (i, params[(size_t) i]->defaultValue);
+        for (auto* p : params)
+            setParameter (p->row, p->defaultValue);
 
         for (auto* p : params)
             if (p->automatable)
                 processor.addParameter (makeHostParameter (*p).release());
     }
 
-    void beginParameterChangeGesture (int index) override          { if (auto* p = getParam (index)) p->beginGesture(); }
-    void endParameterChangeGesture (int index) override            { if (auto* p = getParam (index)) p->endGesture(); }
+    void beginParameterChangeGesture (QNParamRow row) override     { if (auto* p = getParam (row)) p->beginGesture(); }
+    void endParameterChangeGesture (QNParamRow row) override       { if (auto* p = getParam (row)) p->endGesture(); }
 
     QNParamFloat volume;
     QNParamFloatLog frequency;
@@ -125,7 +139,7 @@ struct HostedTable
 {
     HostedTable()   { table.initParams (processor); }
 
-    juce::RangedAudioParameter& host (int index)   { return *table.params[(size_t) index]->hostParameter; }
+    juce::RangedAudioParameter& host (QNParamRow row)   { return *table.getParam (row)->hostParameter; }
 
     TestProcessor processor;
     TestParameterTable table;

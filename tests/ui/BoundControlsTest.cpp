@@ -32,17 +32,15 @@ namespace
 class ControlTable : public QNParameterList
 {
 public:
-    enum
-    {
-        levelIndex,   // 0..1, default 0.25, resettable, automatable
-        toggleIndex,  // toggle, default off, resettable, automatable
-        choiceIndex,  // 0..5, default 2, resettable, not automatable
-        freqIndex,    // 20..20000, default 1000
-        lockedIndex,  // 0..1, neither resettable nor automatable
-        singleIndex,  // 0..0
-        delayIndex,   // 0..500
-        numParams
-    };
+    // Level 0..1, default 0.25, resettable, automatable; toggle, default off,
+    // resettable, automatable; choice 0..5, default 2, resettable, not
+    // automatable; frequency 20..20000, default 1000; locked 0..1, neither
+    // resettable nor automatable; single 0..0; delay 0..500.
+    static constexpr QNParamRow levelIndex = QNParamRow::fromIndex (0), toggleIndex = QNParamRow::fromIndex (1),
+                                choiceIndex = QNParamRow::fromIndex (2), freqIndex = QNParamRow::fromIndex (3),
+                                lockedIndex = QNParamRow::fromIndex (4), singleIndex = QNParamRow::fromIndex (5),
+                                delayIndex = QNParamRow::fromIndex (6);
+    static constexpr int numParams = 7;
 
     ControlTable() : QNParameterList (nullptr, nullptr)
     {
@@ -58,20 +56,20 @@ public:
         for (auto* p : params)
         {
             p->owner = this;
-            p->automatable = p->index != lockedIndex && p->index != choiceIndex;
+            p->automatable = p->row != lockedIndex && p->row != choiceIndex;
             p->storeValue (p->defaultValue);
         }
     }
 
-    void setParameter (int index, float value) override { if (auto* p = getParam (index)) p->storeValue (value); }
-    float getParameter (int index) override { auto* p = getParam (index); return p != nullptr ? p->getValueAsFloat() : 0.0f; }
+    void setParameter (QNParamRow index, float value) override { if (auto* p = getParam (index)) p->storeValue (value); }
+    float getParameter (QNParamRow index) override { auto* p = getParam (index); return p != nullptr ? p->getValueAsFloat() : 0.0f; }
     void initParams (juce::AudioProcessor&) override {}
     void initParamsThatNeedSR() override {}
-    void beginParameterChangeGesture (int) override {}
-    void endParameterChangeGesture (int) override {}
+    void beginParameterChangeGesture (QNParamRow) override {}
+    void endParameterChangeGesture (QNParamRow) override {}
 
     /** What a page does after a control changed: store, then mark the others. */
-    void writeFromPage (int index, float value, QNAutomationControl* source)
+    void writeFromPage (QNParamRow index, float value, QNAutomationControl* source)
     {
         setParameter (index, value);
         getParam (index)->markBoundControlsDirty (source);
@@ -90,7 +88,7 @@ struct OpenerRecorder
         QNAutomationControl::setAutomationWindowOpener ([this] (QNAutomationControl& c) { opened.push_back (c.paramIndex); });
     }
     ~OpenerRecorder() { QNAutomationControl::setAutomationWindowOpener ({}); }
-    std::vector<int> opened;
+    std::vector<QNParamRow> opened;
 };
 
 /** A page: hears every listener call of sliders, buttons and boxes in order. */
@@ -181,7 +179,7 @@ TEST (BoundControls, ModifierClicksOpenTheWindowOnlyWhenAutomatableAndResetOnlyW
         mouse.press (k, mods);
         mouse.release (k);
     }
-    EXPECT_EQ (opener.opened, (std::vector<int> { ControlTable::levelIndex, ControlTable::levelIndex, ControlTable::levelIndex }));
+    EXPECT_EQ (opener.opened, (std::vector<QNParamRow> { ControlTable::levelIndex, ControlTable::levelIndex, ControlTable::levelIndex }));
     EXPECT_NEAR (knob.getValue(), 0.9, 1e-6);
 
     // Ctrl: the default.
@@ -200,7 +198,7 @@ TEST (BoundControls, ModifierClicksOpenTheWindowOnlyWhenAutomatableAndResetOnlyW
     EXPECT_NEAR (locked.getValue(), 0.9, 1e-6);
 
     // An unbound control opens nothing even when asked directly.
-    QNKnob unbound (nullptr, 0.01, nullptr, 0, nullptr, -1);
+    QNKnob unbound (nullptr, 0.01, nullptr, 0, nullptr, QNParamRow());
     unbound.popUpAutomationWindow();
     EXPECT_EQ (opener.opened.size(), 3u);
 }
@@ -208,7 +206,7 @@ TEST (BoundControls, ModifierClicksOpenTheWindowOnlyWhenAutomatableAndResetOnlyW
 TEST (BoundControls, LinkedKnobsMoveTogetherAndStopAtTheFirstBound)
 {
     ControlTable table;
-    QNKnob a (nullptr, 0.0, nullptr, 0, nullptr, -1), b (nullptr, 0.0, nullptr, 0, nullptr, -1), c (nullptr, 0.0, nullptr, 0, nullptr, -1);
+    QNKnob a (nullptr, 0.0, nullptr, 0, nullptr, QNParamRow()), b (nullptr, 0.0, nullptr, 0, nullptr, QNParamRow()), c (nullptr, 0.0, nullptr, 0, nullptr, QNParamRow());
     for (auto* k : { &a, &b, &c })
         k->setRange (0.0, 1.0, 0.0);
     a.setValue (0.2, juce::dontSendNotification);
@@ -494,14 +492,14 @@ TEST (BoundControls, TogglesAndBoxesMapValuesAndAnswerTheirGestures)
     for (int i = 0; i < 6; ++i)
         combo.addItem (juce::String (i), i + 1);
     QNParamFloat raw;
-    table.params[ControlTable::choiceIndex] = &raw;
+    table.params[(size_t) ControlTable::choiceIndex.index()] = &raw;
     for (auto [value, id] : { std::pair { 2.7f, 3 }, { -1.0f, 3 }, { 0.0f, 1 } })
     {
         raw.storeValue (value);
         combo.update();
         EXPECT_EQ (combo.getSelectedId(), id) << value;
     }
-    table.params[ControlTable::choiceIndex] = &table.choice;
+    table.params[(size_t) ControlTable::choiceIndex.index()] = &table.choice;
 }
 
 TEST (BoundControls, IndexButtonClampsValuesOutsideItsNamesAndStrip)
@@ -510,14 +508,14 @@ TEST (BoundControls, IndexButtonClampsValuesOutsideItsNamesAndStrip)
     const juce::String names[] = { "A", "B", "C" };
     QNIndexButton button (nullptr, nullptr, 0, &table, ControlTable::choiceIndex, names, true, 3);
     QNParamFloat raw;
-    table.params[ControlTable::choiceIndex] = &raw;
+    table.params[(size_t) ControlTable::choiceIndex.index()] = &raw;
     for (auto [value, index] : { std::pair { 1.0f, 1 }, { 9.0f, 2 }, { -4.0f, 0 }, { std::nanf (""), 0 }, { 1e30f, 2 } })
     {
         raw.storeValue (value);
         button.update();
         EXPECT_EQ (button.index, index) << value;
     }
-    table.params[ControlTable::choiceIndex] = &table.choice;
+    table.params[(size_t) ControlTable::choiceIndex.index()] = &table.choice;
     button.setSize (20, 20);
     uitest::snapshot (button);
 }
@@ -535,7 +533,7 @@ TEST (BoundControls, RadioGroupPopupMenuAndImageStrip)
     EXPECT_TRUE (radios[1]->getToggleState());
     EXPECT_FALSE (radios[0]->getToggleState());
     QNParamFloat raw;
-    table.params[ControlTable::choiceIndex] = &raw;
+    table.params[(size_t) ControlTable::choiceIndex.index()] = &raw;
     raw.storeValue (-1.0f);
     radios[0]->update();
     for (auto& r : radios)
@@ -544,7 +542,7 @@ TEST (BoundControls, RadioGroupPopupMenuAndImageStrip)
     radios[0]->update();
     EXPECT_TRUE (radios[2]->getToggleState());
     EXPECT_EQ (manager.selectedIndex, 2);
-    table.params[ControlTable::choiceIndex] = &table.choice;
+    table.params[(size_t) ControlTable::choiceIndex.index()] = &table.choice;
 
     // The popup lists every value with the current one ticked; "pow" reads "power".
     uitest::ScriptedPrompt prompt;

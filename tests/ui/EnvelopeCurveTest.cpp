@@ -18,11 +18,11 @@ public:
     {
         params.assign (5, nullptr);
         auto* t = params.data();
-        start.assignParam ("Start", 0, 0.0f, 1000.0f, 35.0f, "Start", t, true);
-        attack.assignParam ("Attack", 1, 1.0f, 9000.0f, 1.0f, "Attack", t, true);
-        decay.assignParam ("Decay", 2, 1.0f, 9000.0f, 500.0f, "Decay", t, true);
-        sustain.assignParam ("Sustain", 3, -99.0f, 0.0f, 0.0f, "Sustain", t, true);
-        release.assignParam ("Release", 4, 50.0f, 9000.0f, 50.0f, "Release", t, true);
+        start.assignParam ("Start", QNParamRow::fromIndex (0), 0.0f, 1000.0f, 35.0f, "Start", t, true);
+        attack.assignParam ("Attack", QNParamRow::fromIndex (1), 1.0f, 9000.0f, 1.0f, "Attack", t, true);
+        decay.assignParam ("Decay", QNParamRow::fromIndex (2), 1.0f, 9000.0f, 500.0f, "Decay", t, true);
+        sustain.assignParam ("Sustain", QNParamRow::fromIndex (3), -99.0f, 0.0f, 0.0f, "Sustain", t, true);
+        release.assignParam ("Release", QNParamRow::fromIndex (4), 50.0f, 9000.0f, 50.0f, "Release", t, true);
         for (auto* p : params)
         {
             p->owner = this;
@@ -30,19 +30,19 @@ public:
         }
     }
 
-    void setParameter (int index, float value) override { if (auto* p = getParam (index)) p->storeValue (value); }
-    float getParameter (int index) override { auto* p = getParam (index); return p != nullptr ? p->getValueAsFloat() : 0.0f; }
+    void setParameter (QNParamRow index, float value) override { if (auto* p = getParam (index)) p->storeValue (value); }
+    float getParameter (QNParamRow index) override { auto* p = getParam (index); return p != nullptr ? p->getValueAsFloat() : 0.0f; }
     void initParams (juce::AudioProcessor&) override {}
     void initParamsThatNeedSR() override {}
-    void beginParameterChangeGesture (int) override {}
-    void endParameterChangeGesture (int) override {}
+    void beginParameterChangeGesture (QNParamRow) override {}
+    void endParameterChangeGesture (QNParamRow) override {}
 
-    void setParameterFromGUI (int index, float value, QNAutomationControl*) override
+    void setParameterFromGUI (QNParamRow index, float value, QNAutomationControl*) override
     {
         setParameter (index, value);
-        writes.add (juce::String (index) + "=" + juce::String (value));
+        writes.add (juce::String (index.index()) + "=" + juce::String (value));
     }
-    void setParameterFromAudio (int, float) override {}
+    void setParameterFromAudio (QNParamRow, float) override {}
     juce::MidiKeyboardState& getKeyboardState() override { return keyboard; }
     bool setInstDir (const juce::String&) override { return false; }
     bool saveStateToFile (const juce::String&) override { return false; }
@@ -60,7 +60,7 @@ public:
 TEST (EnvelopeCurve, DefaultsDragLimitsAndResets)
 {
     EnvelopeTable table;
-    QNADSRCurve curve (&table, &table, 0, 4);
+    QNADSRCurve curve (&table, &table, QNParamRow::fromIndex (0), QNParamRow::fromIndex (4));
     curve.setSize (520, 140);
     curve.updatePositionFromValue();
     EXPECT_FLOAT_EQ (curve.points[4].x, curve.points[3].x + 15.0f) << "release at its leftmost";
@@ -115,7 +115,7 @@ TEST (EnvelopeCurve, DefaultsDragLimitsAndResets)
     EXPECT_FLOAT_EQ (table.sustain.getValueAsFloat(), 0.0f);
 
     // The modulation envelope: hovering the hold point shows its name and slider.
-    QNAHDSCurve ahds (&table, &table, 0, 4);
+    QNAHDSCurve ahds (&table, &table, QNParamRow::fromIndex (0), QNParamRow::fromIndex (4));
     ahds.setSize (520, 140);
     ahds.updatePositionFromValue();
     uitest::MouseDriver mouse2 (ahds);

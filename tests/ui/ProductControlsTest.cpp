@@ -95,7 +95,7 @@ struct ControlsPage : juce::Component, juce::Slider::Listener, juce::Button::Lis
 };
 
 /** The stored value of a row as its host parameter's normalised value. */
-void setFromHost (QNGParameterList& list, int row, float value)
+void setFromHost (QNGParameterList& list, QNGRow row, float value)
 {
     auto* host = list.getParam (row)->hostParameter;
     ASSERT_NE (host, nullptr);

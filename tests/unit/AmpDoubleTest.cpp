@@ -456,26 +456,27 @@ TEST (AmpDouble, RowsReachTheModel)
     QNGAmpStageHandlers handlers (list, stage);
     handlers.registerHandlers();
     list.prepared = 1;
-    auto set = [&] (int row, float value)
+    auto set = [&] (QNGRow row, float value)
     {
         QNGParameterList::ScopedAudioCallback audio (list);
         list.setParameter (row, value);
     };
     auto& model = stage.ampDouble;
-    set (259, 0.0f);
+    set (QNGRow::ampDoubleChannelIndex, 0.0f);
     EXPECT_EQ (model.getChannelIndex(), 0);
     struct Row
     {
-        int row, channel;
+        QNGRow row;
+        int channel;
         QNZuvazaAmpDouble::Knob knob;
     };
     using K = DualRectifierChannel;
-    const Row rows[] = { { 268, 0, K::gainKnob },     { 265, 1, K::gainKnob },   { 262, 2, K::gainKnob },
-                         { 267, 0, K::masterKnob },   { 264, 1, K::masterKnob }, { 261, 2, K::masterKnob },
-                         { 275, 0, K::bassKnob },     { 272, 1, K::bassKnob },   { 269, 2, K::bassKnob },
-                         { 276, 0, K::midKnob },      { 273, 1, K::midKnob },    { 270, 2, K::midKnob },
-                         { 277, 0, K::trebleKnob },   { 274, 1, K::trebleKnob }, { 271, 2, K::trebleKnob },
-                         { 266, 0, K::presenceKnob }, { 263, 1, K::presenceKnob }, { 260, 2, K::presenceKnob } };
+    const Row rows[] = { { QNGRow::ampDoubleCh1Gain, 0, K::gainKnob },     { QNGRow::ampDoubleCh2Gain, 1, K::gainKnob },   { QNGRow::ampDoubleCh3Gain, 2, K::gainKnob },
+                         { QNGRow::ampDoubleCh1Master, 0, K::masterKnob },   { QNGRow::ampDoubleCh2Master, 1, K::masterKnob }, { QNGRow::ampDoubleCh3Master, 2, K::masterKnob },
+                         { QNGRow::ampDoubleCh1Bass, 0, K::bassKnob },     { QNGRow::ampDoubleCh2Bass, 1, K::bassKnob },   { QNGRow::ampDoubleCh3Bass, 2, K::bassKnob },
+                         { QNGRow::ampDoubleCh1Mid, 0, K::midKnob },      { QNGRow::ampDoubleCh2Mid, 1, K::midKnob },    { QNGRow::ampDoubleCh3Mid, 2, K::midKnob },
+                         { QNGRow::ampDoubleCh1Treble, 0, K::trebleKnob },   { QNGRow::ampDoubleCh2Treble, 1, K::trebleKnob }, { QNGRow::ampDoubleCh3Treble, 2, K::trebleKnob },
+                         { QNGRow::ampDoubleCh1Presence, 0, K::presenceKnob }, { QNGRow::ampDoubleCh2Presence, 1, K::presenceKnob }, { QNGRow::ampDoubleCh3Presence, 2, K::presenceKnob } };
     float v = 0.5f;
     for (const auto& r : rows)
     {
@@ -484,19 +485,19 @@ TEST (AmpDouble, RowsReachTheModel)
         EXPECT_EQ (model.getKnob (r.channel, r.knob), v) << r.row;
         EXPECT_EQ (model.channel (r.channel).knob (r.knob).getValue(), v) << r.row;
     }
-    set (280, 1.0f);
-    set (279, 2.0f);
-    set (278, 1.0f);
+    set (QNGRow::ampDoubleCh1Mode, 1.0f);
+    set (QNGRow::ampDoubleCh2Mode, 2.0f);
+    set (QNGRow::ampDoubleCh3Mode, 1.0f);
     EXPECT_EQ (model.channel (0).getMode(), 1);
     EXPECT_EQ (model.channel (1).getMode(), 2);
     EXPECT_EQ (model.channel (2).getMode(), 1);
 
     // The pedal rows act only while this model is the stage's amplifier.
-    set (443, 1.0f);
+    set (QNGRow::ampDoublePreODEnabled, 1.0f);
     EXPECT_FALSE (stage.pedalModule.isEnabled());
-    set (206, 5.0f);
-    set (444, 3.0f);
-    set (443, 1.0f);
+    set (QNGRow::ampTypeIndex, 5.0f);
+    set (QNGRow::ampDoublePreODType, 3.0f);
+    set (QNGRow::ampDoublePreODEnabled, 1.0f);
     EXPECT_TRUE (stage.pedalModule.isEnabled());
     EXPECT_EQ (stage.pedalModule.getSelectedPedal(), 3);
 }

@@ -18,7 +18,7 @@
 
 namespace
 {
-namespace R = QNGRow;
+using R = QNGRow;
 } // namespace
 
 class AmpPedalHandlers : public ::testing::Test
@@ -31,14 +31,14 @@ protected:
     }
 
     /** A change made on the audio thread, where the engine work runs at once. */
-    void set (int row, float value)
+    void set (QNGRow row, float value)
     {
         QNGParameterList::ScopedAudioCallback audio (list);
         list.setParameter (row, value);
     }
 
-    float row (int r) { return list.getParameter (r); }
-    bool on (int r) { return list.getParameter (r) > 0.5f; }
+    float row (QNGRow r) { return list.getParameter (r); }
+    bool on (QNGRow r) { return list.getParameter (r) > 0.5f; }
     QNZuvazaPedalModule& slot() { return stage.pedalModule; }
 
     QNGParameterList list { nullptr, nullptr, nullptr };
@@ -65,7 +65,7 @@ TEST_F (AmpPedalHandlers, TweedAndLeadSetUpsResetTheirPedalAndItsRows)
     // "Lead 800" chosen twice: the second choice resets the TS808 and its rows again.
     set (R::ampRock800PreODEnabled, 1.0f);
     set (R::ampTypeIndex, 3.0f);
-    for (int r : { R::pedal808Tone, R::pedal808Drive, R::pedal808Level })
+    for (QNGRow r : { R::pedal808Tone, R::pedal808Drive, R::pedal808Level })
         set (r, 1.0f);
     slot().setParam (QNZuvazaPedalModule::TS808Level, 1.0f);
     set (R::ampTypeIndex, 3.0f);
@@ -126,7 +126,7 @@ TEST_F (AmpPedalHandlers, HeadRowsReachTheirModels)
 
     struct Case
     {
-        int row;
+        QNGRow row;
         float value;
         std::function<float()> got;
         float expected;
@@ -159,7 +159,8 @@ TEST_F (AmpPedalHandlers, MetalTrebleChannelRules)
 {
     struct Case
     {
-        int channel, modeRow;
+        int channel;
+        QNGRow modeRow;
         float mode;
         bool slotOn;
         int pedal; // -1: the pedal choice is not checked
@@ -305,7 +306,7 @@ TEST (AmpSoloMute, RulesHoldThroughTheProcessorBeforeAndAfterPreparation)
     auto& stage = *list.ampModule;
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
-    auto flags = [&] (int first) {
+    auto flags = [&] (QNGRow first) {
         return std::array<bool, 4> { list.getParameter (first) > 0.5f, list.getParameter (first + 1) > 0.5f,
                                      list.getParameter (first + 2) > 0.5f, list.getParameter (first + 3) > 0.5f };
     };
@@ -329,7 +330,7 @@ TEST (AmpSoloMute, RulesHoldThroughTheProcessorBeforeAndAfterPreparation)
 
     struct Step
     {
-        int row;
+        QNGRow row;
         float value;
         B solos, mutes, playing;
     };

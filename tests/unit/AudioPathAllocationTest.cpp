@@ -470,10 +470,10 @@ TEST (AudioPathAllocation, AmplifierRowsAllocateNothingWhileAutomated)
     stage.setSampleRate (48000.0f);
     list.prepared = 1;
 
-    std::vector<int> rows;
-    for (int row = QNGRow::ampEnabled; row <= QNGRow::ampCabinetDiInverted; ++row)
+    std::vector<QNGRow> rows;
+    for (auto row : QNGRows::Range (QNGRow::ampEnabled, QNGRow::ampCabinetDiInverted))
         rows.push_back (row);
-    for (int row = QNGRow::ampCabinetMic1Solo; row <= QNGRow::pedalMt2Treble; ++row)
+    for (auto row : QNGRows::Range (QNGRow::ampCabinetMic1Solo, QNGRow::pedalMt2Treble))
         rows.push_back (row);
 
     std::vector<float> left (256), right (256);
@@ -490,7 +490,7 @@ TEST (AudioPathAllocation, AmplifierRowsAllocateNothingWhileAutomated)
     AllocationCounter counter;
     for (int i = 0; i < 3 * (int) rows.size(); ++i)
     {
-        const int row = rows[(size_t) (i * 7) % rows.size()];
+        const auto row = rows[(size_t) (i * 7) % rows.size()];
         auto* p = list.getParam (row);
         const float value = p->min + (p->max - p->min) * (float) (i % 5) * 0.25f;
         if (i % 2 == 0)
@@ -849,7 +849,7 @@ TEST (AudioThread, NeverWaitsForALockWhileTheMessageThreadWorks)
         else
             keys.noteOff (1, 64 + (round - 1) % 5, 0.0f);
         p.getController().pushMidiEvent (QNMidiEvent::fromHostBytes (std::array<uint8_t, 3> { 0x90, 26, 90 }.data(), 3, 0));
-        list.setParameter (35, (float) (round % 10) / 10.0f);
+        list.setParameter (QNGRow::rMetronome, (float) (round % 10) / 10.0f);
         if (auto* host = list.params[20]->hostParameter)
             host->setValueNotifyingHost ((float) (round % 7) / 7.0f);
         if (round % 3 == 0)

@@ -15,7 +15,7 @@ TEST (BoundControls, TheSourceOfAChangeIsNotMarked)
     CountingControl a (&t, TestParameterTable::volumeIndex, nullptr);
     CountingControl b (&t, TestParameterTable::volumeIndex, nullptr);
     CountingControl other (&t, TestParameterTable::capoIndex, nullptr);
-    CountingRangeControl range (&t, 0, 3, nullptr);
+    CountingRangeControl range (&t, rowAt (0), rowAt (3), nullptr);
 
     t.triggerControlUpdates (TestParameterTable::volumeIndex, &a);
     EXPECT_FALSE (a.dirty.load());
@@ -57,11 +57,11 @@ TEST (BoundControls, DuplicateRegistrations)
     }
     EXPECT_EQ (t.volume.controls->size(), 0);
 
-    auto range = std::make_unique<CountingRangeControl> (&t, 0, 3, nullptr);
+    auto range = std::make_unique<CountingRangeControl> (&t, rowAt (0), rowAt (3), nullptr);
     t.multiParamControl->addControl (range.get());
     EXPECT_EQ (t.multiParamControl->size(), 2);
 
-    t.multiParamControl->triggerUpdate (nullptr, 2);
+    t.multiParamControl->triggerUpdate (nullptr, rowAt (2));
     t.multiParamControl->checkUpdate();
     EXPECT_GE (range->updates, 1);
     EXPECT_FALSE (range->dirty.load());
@@ -69,7 +69,7 @@ TEST (BoundControls, DuplicateRegistrations)
     // Destroying the control removes both registrations: no dangling entry is walked later.
     range.reset();
     EXPECT_EQ (t.multiParamControl->size(), 0);
-    t.multiParamControl->triggerUpdate (nullptr, 2);
+    t.multiParamControl->triggerUpdate (nullptr, rowAt (2));
 
     // Other controls are not range controls and are ignored by the list-wide registry.
     CountingControl single (&t, TestParameterTable::volumeIndex, nullptr);
@@ -80,14 +80,14 @@ TEST (BoundControls, DuplicateRegistrations)
 TEST (BoundControls, RangeBoundsAreInclusive)
 {
     TestParameterTable t;
-    CountingRangeControl range (&t, 61, 72, nullptr);
+    CountingRangeControl range (&t, rowAt (61), rowAt (72), nullptr);
 
     const std::pair<int, bool> cases[] = { { 60, false }, { 61, true }, { 66, true }, { 72, true }, { 73, false } };
 
     for (auto [index, marked] : cases)
     {
         range.dirty = false;
-        t.multiParamControl->triggerUpdate (nullptr, index);
+        t.multiParamControl->triggerUpdate (nullptr, rowAt (index));
         EXPECT_EQ (range.dirty.load(), marked) << index;
     }
 }
@@ -97,8 +97,8 @@ TEST (BoundControls, CheckUpdateRefreshesDirtyControlsAndClearsAll)
     TestParameterTable t;
     CountingControl a (&t, TestParameterTable::volumeIndex, nullptr);
     CountingControl b (&t, TestParameterTable::volumeIndex, nullptr);
-    CountingRangeControl r1 (&t, 0, 0, nullptr);
-    CountingRangeControl r2 (&t, 5, 5, nullptr);
+    CountingRangeControl r1 (&t, rowAt (0), rowAt (0), nullptr);
+    CountingRangeControl r2 (&t, rowAt (5), rowAt (5), nullptr);
 
     t.triggerControlUpdates (TestParameterTable::volumeIndex, &a);
     t.volume.controls->checkUpdate();
@@ -143,12 +143,12 @@ TEST (BoundControls, UpdateMayChangeTheRegistry)
 TEST (BoundControls, UnboundControlsAreInNoRegistry)
 {
     TestParameterTable t;
-    CountingControl unbound (nullptr, 3, nullptr);
-    EXPECT_EQ (unbound.paramIndex, 3);
+    CountingControl unbound (nullptr, rowAt (3), nullptr);
+    EXPECT_EQ (unbound.paramIndex, rowAt (3));
     EXPECT_EQ (unbound.boundParam, nullptr);
 
-    CountingControl outOfRange (&t, TestParameterTable::numParams, nullptr);
-    CountingControl negative (&t, -1, nullptr);
+    CountingControl outOfRange (&t, rowAt (TestParameterTable::numParams), nullptr);
+    CountingControl negative (&t, rowAt (-1), nullptr);
     EXPECT_EQ (outOfRange.boundParam, nullptr);
     EXPECT_EQ (negative.boundParam, nullptr);
 
@@ -157,7 +157,7 @@ TEST (BoundControls, UnboundControlsAreInNoRegistry)
         total += p->controls->size();
     EXPECT_EQ (total, 0);
 
-    CountingRangeControl noList (nullptr, 0, 3, nullptr);
+    CountingRangeControl noList (nullptr, rowAt (0), rowAt (3), nullptr);
     EXPECT_EQ (t.multiParamControl->size(), 0);
 }
 
@@ -179,7 +179,7 @@ TEST (BoundControls, ControlsOutlivingTheirTableAreDetached)
 
     {
         TestParameterTable t;
-        range = std::make_unique<CountingRangeControl> (&t, 0, 3, nullptr);
+        range = std::make_unique<CountingRangeControl> (&t, rowAt (0), rowAt (3), nullptr);
         single = std::make_unique<CountingControl> (&t, TestParameterTable::volumeIndex, nullptr);
     }
 
@@ -208,7 +208,7 @@ TEST (BoundControls, MarkingFromOtherThreadsWhileControlsComeAndGo)
             v = v > 0.9f ? 0.0f : v + 0.01f;
             host.setValue (v);
             t.triggerControlUpdates (TestParameterTable::volumeIndex, nullptr);
-            t.multiParamControl->triggerUpdate (nullptr, 2);
+            t.multiParamControl->triggerUpdate (nullptr, rowAt (2));
             ++walks;
         }
     });
@@ -224,7 +224,7 @@ TEST (BoundControls, MarkingFromOtherThreadsWhileControlsComeAndGo)
         for (int i = 0; i < 8; ++i)
         {
             page.push_back (std::make_unique<CountingControl> (&t, TestParameterTable::volumeIndex, nullptr));
-            page.push_back (std::make_unique<CountingRangeControl> (&t, 0, 3, nullptr));
+            page.push_back (std::make_unique<CountingRangeControl> (&t, rowAt (0), rowAt (3), nullptr));
         }
 
         t.volume.controls->checkUpdate();
@@ -254,8 +254,8 @@ TEST (BoundControls, ChangesFromAnotherThreadAreNotedAndMarkedAtTheNextRefresh)
     TestParameterTable t;
     CountingControl a (&t, TestParameterTable::volumeIndex, nullptr);
     CountingControl other (&t, TestParameterTable::capoIndex, nullptr);
-    CountingRangeControl inRange (&t, 0, TestParameterTable::volumeIndex, nullptr);
-    CountingRangeControl outOfRange (&t, TestParameterTable::volumeIndex + 1, TestParameterTable::volumeIndex + 2, nullptr);
+    CountingRangeControl inRange (&t, rowAt (0), TestParameterTable::volumeIndex, nullptr);
+    CountingRangeControl outOfRange (&t, TestParameterTable::frequencyIndex, TestParameterTable::capoIndex, nullptr);
 
     // The audio thread touches no control: it only notes the index.
     std::thread ([&] { t.triggerControlUpdates (TestParameterTable::volumeIndex, &a); }).join();

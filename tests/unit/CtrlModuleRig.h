@@ -28,7 +28,7 @@ struct CtrlModuleRig : QNInstrument::MessageObserver
         ctrl.onUpdateFlag = [this] (int f) { flags.push_back (f); };
         QNGCtrlParameterHandlers::registerHandlers (params, ctrl);
         // Every row at its default, as the processor's start leaves them.
-        for (int i = 0; i < QNGParameterList::numParameters; ++i)
+        for (auto i : QNGRows::all())
             if (auto* p = params.getParam (i))
                 params.setParameter (i, p->defaultValue);
         params.processPendingChanges();
@@ -96,7 +96,7 @@ struct CtrlModuleRig : QNInstrument::MessageObserver
     }
 
     /** Sets a parameter and runs its handler as the next audio callback would. */
-    void set (int index, float value)
+    void set (QNGRow index, float value)
     {
         params.setParameter (index, value);
         params.processPendingChanges();

@@ -25,7 +25,7 @@ TEST (CtrlModule, ConstructionStateAndDefaults)
     EXPECT_FALSE (rig.params.ctrlModuleFlag.load());
     EXPECT_EQ (rig.ctrl.windowLow, 40);
     EXPECT_EQ (rig.ctrl.windowHigh, 68);
-    EXPECT_EQ ((int) rig.params.getParameter (321), 35);
+    EXPECT_EQ ((int) rig.params.getParameter (QNGRow::mStartTime), 35);
 }
 
 // Articulation keys decide the group of the next note: key sequence, then the
@@ -55,7 +55,7 @@ TEST (CtrlModule, ArticulationKeysChooseTheGroupOfTheNextNote)
     {
         SCOPED_TRACE (c.what);
         CtrlModuleRig rig;
-        rig.set (4, (float) c.accMode);
+        rig.set (QNGRow::mAccMode, (float) c.accMode);
         for (const auto& s : c.switches)
             rig.on (s.key, s.velocity);
         rig.sent.clear();
@@ -127,12 +127,13 @@ TEST (CtrlModule, ToggleKeysSetTheirParameters)
 {
     struct Case
     {
-        int key, velocity, index;
+        int key, velocity;
+        QNGRow index;
         float expected;
     };
     const Case cases[] = {
-        { 99, 64, 309, 2.0f }, { 99, 63, 309, 1.0f }, { 97, 100, 18, 1.0f }, { 104, 100, 306, 1.0f },
-        { 107, 10, 320, 0.0f },
+        { 99, 64, QNGRow::autoLegato, 2.0f }, { 99, 63, QNGRow::autoLegato, 1.0f }, { 97, 100, QNGRow::sStrumToggle, 1.0f },
+        { 104, 100, QNGRow::openStrFirst, 1.0f }, { 107, 10, QNGRow::mCapoLogicSwitch, 0.0f },
     };
     for (const auto& c : cases)
     {
@@ -183,7 +184,7 @@ TEST (CtrlModule, PositionKeySetsThePositionFromTheNextKeyInRange)
 TEST (CtrlModule, CapoShiftsKeysAndTheirNoteOffs)
 {
     CtrlModuleRig rig;
-    rig.set (15, 2.0f);
+    rig.set (QNGRow::mCapo, 2.0f);
     EXPECT_EQ (rig.params.position.load(), 2);
     const auto m = rig.on (62);
     ASSERT_EQ (m.type, QNCtrlMsg::noteOn);
@@ -201,7 +202,7 @@ TEST (CtrlModule, CapoShiftsKeysAndTheirNoteOffs)
 TEST (CtrlModule, CapoLogicZeroPrefersLowerStrings)
 {
     CtrlModuleRig rig;
-    rig.set (320, 0.0f);
+    rig.set (QNGRow::mCapoLogicSwitch, 0.0f);
     EXPECT_EQ (rig.ctrl.windowHigh, 76);
     const auto m = rig.on (50);
     EXPECT_EQ (m.ext.string, 1);
@@ -228,7 +229,7 @@ TEST (CtrlModule, DetunedStringUsesTheSampleOfALowerFret)
     }
 
     CtrlModuleRig rig;
-    rig.set (300, -2.0f);
+    rig.set (QNGRow::str6Tuner, -2.0f);
     EXPECT_EQ (rig.ctrl.openStringNotes[0], 38);
     rig.on (31);
     const auto m = rig.on (43);
@@ -241,7 +242,7 @@ TEST (CtrlModule, DetunedStringUsesTheSampleOfALowerFret)
 TEST (CtrlModule, CyclePlusWalksTheNeighbouringFrets)
 {
     CtrlModuleRig rig;
-    rig.set (318, 1.0f);
+    rig.set (QNGRow::cyclePlusTog, 1.0f);
     std::vector<int> frets, pitches;
     for (int i = 0; i < 4; ++i)
     {
@@ -261,7 +262,7 @@ TEST (CtrlModule, HammerOnsWaitForTheStartTime)
     {
         SCOPED_TRACE (startTime);
         CtrlModuleRig rig;
-        rig.set (321, (float) startTime);
+        rig.set (QNGRow::mStartTime, (float) startTime);
         rig.on (45);
         rig.sent.clear();
         const auto m = rig.on (47);
@@ -314,8 +315,8 @@ TEST (CtrlModule, AutoLegatoSlidesAndPullOffs)
     {
         SCOPED_TRACE (c.autoLegato * 100 + c.firstFret * 10 + c.secondFret);
         CtrlModuleRig rig;
-        rig.set (309, (float) c.autoLegato);
-        rig.set (321, 50.0f);
+        rig.set (QNGRow::autoLegato, (float) c.autoLegato);
+        rig.set (QNGRow::mStartTime, 50.0f);
         rig.on (31, 40);
         rig.on (40 + c.firstFret, 90);
         rig.on (31, 40);
@@ -398,7 +399,7 @@ TEST (CtrlModule, SlideOutKeyEndsHighNotesWithSlideOuts)
 TEST (CtrlModule, NaturalHarmonicKeysAtTheTopOfATunedDownRangeAreIgnored)
 {
     CtrlModuleRig rig;
-    rig.set (305, -2.0f);
+    rig.set (QNGRow::str1Tuner, -2.0f);
     rig.on (25);
     // Keys 82 and 83 would read past the end of the harmonic tables; 84 lies
     // above the harmonic range and plays as a normal note.
@@ -492,7 +493,7 @@ TEST (CtrlModule, GeneratorNotesAndTheirArticulations)
 TEST (CtrlModule, LegatoSlideOnAStringPlaysEveryFret)
 {
     CtrlModuleRig rig;
-    rig.set (321, 50.0f);
+    rig.set (QNGRow::mStartTime, 50.0f);
     rig.fromGenerator (QNCtrlMsg::noteOn, 0, 3);
     rig.on (28);
     rig.sent.clear();
@@ -519,7 +520,7 @@ TEST (CtrlModule, LegatoSlideOnAStringPlaysEveryFret)
 TEST (CtrlModule, LegatoKeysMoveTheShape)
 {
     CtrlModuleRig rig;
-    rig.set (321, 50.0f);
+    rig.set (QNGRow::mStartTime, 50.0f);
     rig.on (28);
     rig.on (31, 40);
     rig.on (45); // string 0, fret 5
@@ -572,16 +573,16 @@ TEST (CtrlModule, ReleaseAllEmptiesTheListsButKeepsTheRepeatNotes)
 TEST (CtrlModule, StrumModeKeys)
 {
     CtrlModuleRig rig;
-    rig.set (18, 1.0f);
+    rig.set (QNGRow::sStrumToggle, 1.0f);
     // Key 40 is a chord key now, not a note.
     EXPECT_EQ (rig.on (40).type, QNCtrlMsg::nothing);
     EXPECT_TRUE (rig.ctrl.heldNotes.empty());
     rig.on (66);
-    EXPECT_EQ ((int) rig.params.getParameter (406), 3);
+    EXPECT_EQ ((int) rig.params.getParameter (QNGRow::sPatternIndex), 3);
     rig.on (86, 100);
-    EXPECT_EQ ((int) rig.params.getParameter (28), 1);
+    EXPECT_EQ ((int) rig.params.getParameter (QNGRow::sChordMode), 1);
     rig.on (85, 127);
-    EXPECT_EQ ((int) rig.params.getParameter (20), 1);
+    EXPECT_EQ ((int) rig.params.getParameter (QNGRow::sStrumTime), 1);
     rig.sent.clear();
     rig.on (78, 90);
     ASSERT_EQ (rig.noteOns().size(), 1u);
@@ -608,8 +609,8 @@ TEST (CtrlModule, ChordKeysInSelectMode)
 {
     CtrlModuleRig rig;
     rig.params.prepared = 1;
-    rig.set (18, 1.0f);
-    rig.set (328, 7.0f); // slot 1: G major
+    rig.set (QNGRow::sStrumToggle, 1.0f);
+    rig.set (QNGRow::sChordRoot2, 7.0f); // slot 1: G major
     const auto c = rig.params.chordBank[0];
     const auto g = rig.params.chordBank[1];
     ASSERT_EQ (g.root, "G");
@@ -618,7 +619,7 @@ TEST (CtrlModule, ChordKeysInSelectMode)
     strumChord (rig, c);
     rig.sent.clear();
     rig.on (37, 40);
-    EXPECT_EQ ((int) rig.params.getParameter (404), 1);
+    EXPECT_EQ ((int) rig.params.getParameter (QNGRow::sChordIndex), 1);
     int changed = 0;
     for (int s = 0; s < 6; ++s)
         changed += c.frets[s] != -1 && c.frets[s] != g.frets[s];
@@ -645,15 +646,15 @@ TEST (CtrlModule, ChordKeysInDetectionMode)
 {
     CtrlModuleRig rig;
     rig.params.prepared = 1;
-    rig.set (18, 1.0f);
-    rig.set (28, 1.0f);
+    rig.set (QNGRow::sStrumToggle, 1.0f);
+    rig.set (QNGRow::sChordMode, 1.0f);
     for (int key : { 45, 40, 36 }) // A, E, C: A minor over C... held as C E A
         rig.on (key, 100);
     const auto& detected = rig.params.chordBank[QNGParameterList::detectedChordSlot];
     EXPECT_EQ (detected.type, "min");
     EXPECT_EQ (detected.root, "A");
-    EXPECT_EQ ((int) rig.params.getParameter (351), 9);
-    EXPECT_EQ ((int) rig.params.getParameter (376), typeIndexOf ("min"));
+    EXPECT_EQ ((int) rig.params.getParameter (QNGRow::sDtChordR), 9);
+    EXPECT_EQ ((int) rig.params.getParameter (QNGRow::sDtChordT), typeIndexOf ("min"));
     EXPECT_EQ (rig.ctrl.numHeldChordKeys, 3);
     EXPECT_EQ (rig.ctrl.heldChordKeys[0], 36);
 
@@ -662,14 +663,14 @@ TEST (CtrlModule, ChordKeysInDetectionMode)
         rig.off (key);
     EXPECT_EQ (rig.ctrl.numHeldChordKeys, 0);
     rig.on (50);
-    EXPECT_EQ ((int) rig.params.getParameter (403), 2);
+    EXPECT_EQ ((int) rig.params.getParameter (QNGRow::sDtChordTreble), 2);
     EXPECT_EQ (detected.root, "A");
 }
 
 TEST (CtrlModule, ArpeggioKeysPickOneStringOfTheChord)
 {
     CtrlModuleRig rig;
-    rig.set (18, 1.0f);
+    rig.set (QNGRow::sStrumToggle, 1.0f);
     const auto& c = rig.params.chordBank[0]; // C major, low E muted
     rig.sent.clear();
     rig.on (64, 90);
@@ -693,9 +694,9 @@ TEST (CtrlModule, LegatoChordChangeMovesHeldNotes)
 {
     CtrlModuleRig rig;
     rig.params.prepared = 1;
-    rig.set (321, 50.0f);
-    rig.set (18, 1.0f);
-    rig.set (328, 2.0f); // slot 1: D major
+    rig.set (QNGRow::mStartTime, 50.0f);
+    rig.set (QNGRow::sStrumToggle, 1.0f);
+    rig.set (QNGRow::sChordRoot2, 2.0f); // slot 1: D major
     const auto c = rig.params.chordBank[0];
     const auto d = rig.params.chordBank[1];
     strumChord (rig, c);
@@ -737,17 +738,17 @@ TEST (CtrlModule, ControllerMapTakesPlayingKeysAndControllersButNotDataEntry)
 
     // Learning from a note binds the velocity row, unless strum mode is on.
     CtrlModuleRig rig;
-    rig.set (18, 1.0f);
+    rig.set (QNGRow::sStrumToggle, 1.0f);
     rig.params.learnIndex = 5;
     EXPECT_FALSE (rig.params.handleControllerMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
-    rig.set (18, 0.0f);
+    rig.set (QNGRow::sStrumToggle, 0.0f);
     EXPECT_TRUE (rig.params.handleControllerMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
 }
 
 TEST (CtrlModule, SlideClockPlaysEveryFretWithShrinkingSteps)
 {
     CtrlModuleRig rig;
-    rig.set (321, 50.0f);
+    rig.set (QNGRow::mStartTime, 50.0f);
     rig.fromGenerator (QNCtrlMsg::noteOn, 2, 3);
     rig.sent.clear();
 
@@ -803,8 +804,8 @@ TEST (CtrlModule, ReleasingAStrumKeyStopsTheStrumAndReleasesTheChord)
     QNStrummer strummer (&rig.inst);
     strummer.currentChord = &rig.params.chordBank[0];
     rig.ctrl.strummer = &strummer;
-    rig.set (18, 1.0f);
-    rig.set (20, 200.0f); // a slow strum
+    rig.set (QNGRow::sStrumToggle, 1.0f);
+    rig.set (QNGRow::sStrumTime, 200.0f); // a slow strum
     rig.on (72, 100);
     EXPECT_TRUE (strummer.active);
     rig.advance (30.0);
@@ -826,13 +827,13 @@ TEST (CtrlModule, ResetForgetsKeysAndStopsThePlayToggles)
     CtrlModuleRig rig;
     rig.on (26);
     rig.on (45);
-    rig.set (408, 1.0f);
-    rig.set (410, 1.0f);
+    rig.set (QNGRow::sSeqPlayTog, 1.0f);
+    rig.set (QNGRow::tPlayToggle, 1.0f);
     rig.ctrl.reset();
     EXPECT_EQ (rig.ctrl.heldSusPmKey, -1);
     EXPECT_TRUE (rig.ctrl.heldNotes.empty());
-    EXPECT_LE (rig.params.getParameter (408), 0.0f);
-    EXPECT_LE (rig.params.getParameter (410), 0.0f);
+    EXPECT_LE (rig.params.getParameter (QNGRow::sSeqPlayTog), 0.0f);
+    EXPECT_LE (rig.params.getParameter (QNGRow::tPlayToggle), 0.0f);
     // Key 24 after the reset is plain sustain again.
     rig.on (24);
     EXPECT_EQ (rig.params.articulation.load(), 86);

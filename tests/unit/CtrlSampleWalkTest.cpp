@@ -43,10 +43,10 @@ void ctrlWalkKeys (CtrlWalkCollector& out)
             for (const auto& sw : switches)
             {
                 CtrlModuleRig rig;
-                rig.set (321, 50.0f);
-                rig.set (309, 0.0f);
-                rig.set (320, (float) logic);
-                rig.set (15, (float) capo);
+                rig.set (QNGRow::mStartTime, 50.0f);
+                rig.set (QNGRow::autoLegato, 0.0f);
+                rig.set (QNGRow::mCapoLogicSwitch, (float) logic);
+                rig.set (QNGRow::mCapo, (float) capo);
                 for (int k : sw)
                     rig.on (k);
                 for (int v : ctrlWalkVelocities)
@@ -76,9 +76,9 @@ void ctrlWalkLegato (CtrlWalkCollector& out)
             for (int s = 0; s < 6; ++s)
             {
                 CtrlModuleRig rig;
-                rig.set (321, 50.0f);
-                rig.set (309, (float) mode);
-                rig.set (15, (float) capo);
+                rig.set (QNGRow::mStartTime, 50.0f);
+                rig.set (QNGRow::autoLegato, (float) mode);
+                rig.set (QNGRow::mCapo, (float) capo);
                 for (int from = 0; from <= 22; ++from)
                     for (int to = from - 3; to <= from + 3; ++to)
                         for (int v : { 31, 96, 127 })
@@ -100,7 +100,7 @@ void ctrlWalkLegato (CtrlWalkCollector& out)
         for (int s = 0; s < 6; ++s)
         {
             CtrlModuleRig rig;
-            rig.set (321, 50.0f);
+            rig.set (QNGRow::mStartTime, 50.0f);
             rig.on (art);
             for (int from = 0; from <= 22; from += 1)
                 for (int to : { from - 5, from - 1, from + 1, from + 2, from + 5 })
@@ -131,7 +131,7 @@ void ctrlWalkOthers (CtrlWalkCollector& out)
         for (int s = 0; s < 6; ++s)
         {
             CtrlModuleRig rig;
-            rig.set (15, (float) capo);
+            rig.set (QNGRow::mCapo, (float) capo);
             for (int fret = capo; fret <= 22; ++fret)
             {
                 rig.on (31 + s, 40);
@@ -146,7 +146,7 @@ void ctrlWalkOthers (CtrlWalkCollector& out)
     // Sustain accents (accent mode 0) and the release noise after fretboard notes.
     {
         CtrlModuleRig rig;
-        rig.set (4, 0.0f);
+        rig.set (QNGRow::mAccMode, 0.0f);
         for (int s = 0; s < 6; ++s)
             for (int fret = 0; fret <= 22; ++fret)
             {
@@ -161,7 +161,7 @@ void ctrlWalkOthers (CtrlWalkCollector& out)
     for (int capo : { 0, 4 })
     {
         CtrlModuleRig rig;
-        rig.set (15, (float) capo);
+        rig.set (QNGRow::mCapo, (float) capo);
         rig.on (25);
         for (int s = 0; s < 6; ++s)
             for (int fret : { 3, 5, 7, 9, 12 })
@@ -178,11 +178,11 @@ void ctrlWalkOthers (CtrlWalkCollector& out)
         for (int capo : { 0, 2 })
         {
             CtrlModuleRig rig;
-            rig.set (321, 50.0f);
-            rig.set (318, 1.0f);
-            rig.set (15, (float) capo);
+            rig.set (QNGRow::mStartTime, 50.0f);
+            rig.set (QNGRow::cyclePlusTog, 1.0f);
+            rig.set (QNGRow::mCapo, (float) capo);
             for (int s = 0; s < 6; ++s)
-                rig.set (300 + s, (float) tuner);
+                rig.set (QNGRow::str6Tuner + s, (float) tuner);
             for (int art : { 24, 26, 27 })
             {
                 rig.on (art);

@@ -55,7 +55,7 @@ juce::File writeWav (const juce::String& name, int channels, int frames)
 juce::String stateText (QNGParameterList& list) { return list.saveState()->toString(); }
 
 /** A value of a row other than its current one, inside its range. */
-float otherValue (QNGParameterList& list, int index)
+float otherValue (QNGParameterList& list, QNGRow index)
 {
     auto* p = list.getParam (index);
     const float now = list.getParameter (index);
@@ -76,8 +76,8 @@ std::unique_ptr<juce::XmlElement> effectPreset (QNGParameterList& list, int kind
     else
     {
         root = std::make_unique<juce::XmlElement> (QNGPresetReader::rootTagOf (kind));
-        const int first[] = { 0, QNGRow::fxCompToggle, QNGRow::fxDelayToggle, QNGRow::fxEqToggle };
-        const int last[] = { 0, QNGRow::fxCompCFReleaseTime, QNGRow::fxDelayLowcutFreq6, QNGRow::fxEqEnabled8 };
+        const QNGRow first[] = { QNGRow::none, QNGRow::fxCompToggle, QNGRow::fxDelayToggle, QNGRow::fxEqToggle };
+        const QNGRow last[] = { QNGRow::none, QNGRow::fxCompCFReleaseTime, QNGRow::fxDelayLowcutFreq6, QNGRow::fxEqEnabled8 };
         list.getParametersXml (*root, first[kind], last[kind]);
     }
     root->setAttribute ("Author", "Someone");
@@ -91,18 +91,18 @@ std::unique_ptr<juce::XmlElement> ampPreset (QNGParameterList& list)
 {
     auto root = std::make_unique<juce::XmlElement> ("amp");
     root->setAttribute ("Ver", "1.0");
-    for (int i = 0; i < QNGParameterList::numParameters; ++i)
+    for (auto i : QNGRows::all())
         if (QNGPresetReader::isAmpPresetRow (i))
         {
             auto* e = root->createNewChildElement ("Parameter");
             e->setAttribute ("Name", list.getParam (i)->name);
             e->setAttribute ("Value", list.convertParameterToString (i, list.getParameter (i)));
-            e->setAttribute ("Index", i);
+            e->setAttribute ("Index", QNGRows::indexOf (i));
         }
     return root;
 }
 
-const std::pair<int, int> effectRows[] = { { 0, -1 },
+const std::pair<QNGRow, QNGRow> effectRows[] = { { QNGRow::none, QNGRow::none },
                                            { QNGRow::fxCompToggle, QNGRow::fxCompCFReleaseTime },
                                            { QNGRow::fxDelayToggle, QNGRow::fxDelayLowcutFreq6 },
                                            { QNGRow::fxEqToggle, QNGRow::fxEqEnabled8 },
@@ -124,24 +124,24 @@ TEST_F (EffectPresets, EveryKindRoundTripsThroughItsFile)
     for (int kind : { (int) presetCompressor, (int) presetEcho, (int) presetEQ, (int) presetReverb, (int) presetAmp })
     {
         SCOPED_TRACE (kind);
-        std::vector<int> rows;
-        for (int i = 0; i < QNGParameterList::numParameters; ++i)
+        std::vector<QNGRow> rows;
+        for (auto i : QNGRows::all())
             if (kind == presetAmp ? QNGPresetReader::isAmpPresetRow (i)
-                                  : i >= effectRows[kind].first && i <= effectRows[kind].second)
+                                  : effectRows[kind].first != QNGRow::none && i >= effectRows[kind].first && i <= effectRows[kind].second)
                 rows.push_back (i);
-        for (int i : rows)
+        for (auto i : rows)
             from.setParameter (i, otherValue (from, i));
 
         const auto file = writePreset ("preset.xml", kind == presetAmp ? *ampPreset (from) : *effectPreset (from, kind));
         int differing = 0;
-        for (int i : rows)
+        for (auto i : rows)
             differing += to.getParameter (i) != from.getParameter (i) ? 1 : 0;
         EXPECT_GT (differing, (int) rows.size() / 2);
 
         const auto result = kind == presetAmp ? to.loadAmpPreset (file.getFullPathName())
                                               : to.loadFXPreset (file.getFullPathName(), kind);
         ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
-        for (int i : rows)
+        for (auto i : rows)
             EXPECT_EQ (to.getParameter (i), from.getParameter (i)) << to.getParam (i)->name;
     }
 }
@@ -172,11 +172,11 @@ TEST_F (EffectPresets, RootsNamesAndValuesAsTheReadersTakeThem)
     EXPECT_TRUE (list.loadFXPreset (loose.getFullPathName(), presetCompressor).wasOk());
     EXPECT_EQ (list.getParameter (compToggle), compOff);
     EXPECT_EQ (list.getParameter (QNGRow::fxEqToggle), eqBefore);
-    const int ratio = list.getIndexOfName ("FX-Comp-Ratio");
-    ASSERT_GE (ratio, 0);
+    const auto ratio = list.getIndexOfName ("FX-Comp-Ratio");
+    ASSERT_NE (ratio, QNGRow::none);
     EXPECT_EQ (list.getParameter (ratio), list.getParam (ratio)->max); // clamped to its row
 
-    const int bend = QNGRow::bendRange;
+    const auto bend = QNGRow::bendRange;
     const float bendBefore = list.getParameter (bend);
     const auto& enabled = list.getParam (QNGRow::ampEnabled)->name;
     const auto flipped = list.getParameter (QNGRow::ampEnabled) > 0.5f ? "0" : "1";
@@ -209,7 +209,7 @@ TEST_F (EffectPresets, ReverbElementsWriteDoublesAndRoundTrip)
     juce::XmlElement parent ("Reverb");
     parent.createNewChildElement ("Existing");
     list.getParametersXml (parent, QNGRow::fxReverbToggle, QNGRow::fxReverbSend);
-    list.getParametersXml (parent, 5, 4); // nothing for an empty range
+    list.getParametersXml (parent, QNGRow::mPickARatio, QNGRow::mAccMode); // nothing for an empty range
     ASSERT_EQ (parent.getNumChildElements(), 11);
     EXPECT_EQ (parent.getChildElement (0)->getTagName(), "Existing");
     EXPECT_EQ (parent.getChildElement (1)->getStringAttribute ("Name"), "FX-Reverb-Toggle");
@@ -218,12 +218,12 @@ TEST_F (EffectPresets, ReverbElementsWriteDoublesAndRoundTrip)
     EXPECT_EQ (parent.getChildElement (7)->getStringAttribute ("Value"), "0.5");
 
     std::vector<float> saved;
-    for (int i = QNGRow::fxReverbToggle; i <= QNGRow::fxReverbSend; ++i)
+    for (auto i : QNGRows::Range (QNGRow::fxReverbToggle, QNGRow::fxReverbSend))
         saved.push_back (list.getParameter (i));
-    for (int i = QNGRow::fxReverbToggle; i <= QNGRow::fxReverbSend; ++i)
+    for (auto i : QNGRows::Range (QNGRow::fxReverbToggle, QNGRow::fxReverbSend))
         list.setParameter (i, otherValue (list, i));
     EXPECT_TRUE (list.loadXmlForReverb (parent.getFirstChildElement()).wasOk());
-    for (int i = QNGRow::fxReverbToggle; i <= QNGRow::fxReverbSend; ++i)
+    for (auto i : QNGRows::Range (QNGRow::fxReverbToggle, QNGRow::fxReverbSend))
         EXPECT_EQ (list.getParameter (i), saved[(size_t) (i - QNGRow::fxReverbToggle)]) << i;
 }
 

@@ -39,7 +39,7 @@ TEST (EngineRowNoise, WheelsPedalAndDoublingMakeTheirSoundsOnce)
     const struct
     {
         const char* name;
-        int row;
+        QNGRow row;
         float from, to;
         std::vector<int> groups;
         int releases;

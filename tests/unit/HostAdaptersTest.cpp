@@ -45,7 +45,7 @@ TEST (HostAdapters, AddedToAProcessorWithTheDecimalIndexAsId)
 
         auto* host = p->hostParameter;
         ASSERT_NE (host, nullptr) << p->name;
-        EXPECT_EQ (host->getParameterID(), juce::String (p->index));
+        EXPECT_EQ (host->getParameterID(), juce::String (p->row.index()));
         EXPECT_EQ (host->getName (100), p->name);
         EXPECT_TRUE (host->isMetaParameter());
         EXPECT_TRUE (hostParams.contains (host));
@@ -115,7 +115,7 @@ TEST (HostAdapters, HostChangesReachTheDispatchAndAreNotReportedBack)
     HostListener listener;
     host.addListener (&listener);
     CountingControl control (&t, TestParameterTable::volumeIndex, nullptr);
-    CountingRangeControl range (&t, 0, 3, nullptr);
+    CountingRangeControl range (&t, rowAt (0), rowAt (3), nullptr);
 
     const int before = t.dispatchCount;
     host.setValue (0.25f); // the host moves the parameter to 0.5
@@ -266,7 +266,7 @@ TEST (HostAdapters, EachThreadKeepsItsOwnHostChangeMarkOnTheSameRow)
     auto& row = t.volume;
     std::atomic<int> stage { 0 };
     std::atomic<bool> firstKeptItsMark { false }, secondHadItsMark { false };
-    row.changeFunction = [&] (int, float v)
+    row.changeFunction = [&] (QNParamRow, float v)
     {
         if (v == 1.0f)
         {

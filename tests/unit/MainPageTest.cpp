@@ -337,10 +337,10 @@ protected:
     }
     QNGMainPanel& panel() { return editor->panel; }
     QNGParameterList& parameters() { return processor->getParameterList(); }
-    juce::RangedAudioParameter& host (int index)
+    juce::RangedAudioParameter& host (QNGRow row)
     {
         for (auto* p : processor->getParameters())
-            if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (p); r != nullptr && r->getParameterID() == juce::String (index))
+            if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (p); r != nullptr && r->getParameterID() == juce::String (QNGRows::indexOf (row)))
                 return *r;
         throw std::runtime_error ("no host parameter");
     }
@@ -429,7 +429,7 @@ TEST_F (MainPage, EachSliderWritesItsParameterAndTheSiblingFollowsAtTheNextTick)
     {
         juce::Slider* control;
         juce::Slider* sibling;
-        int index;
+        QNGRow index;
         double value, automated;
     };
     const Case cases[] = {
@@ -474,7 +474,7 @@ TEST_F (MainPage, ButtonsAndBoxesWriteTheirParametersAndDIFollowsEveryChange)
     struct Case
     {
         juce::Button* button;
-        int index;
+        QNGRow index;
     };
     const Case toggles[] = { { p.doublingToggle.get(), QNGRow::mDoublingTog },  { p.fretSoundToggle.get(), QNGRow::mFretSound },
                              { p.openStringFirstToggle.get(), QNGRow::openStrFirst }, { p.holdPedalToggle.get(), QNGRow::holdPedalTog },

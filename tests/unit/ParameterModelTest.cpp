@@ -10,7 +10,7 @@ namespace
     struct NormCase
     {
         const char* what;
-        int index;
+        TestParameterRow index;
         float min, max;    // applied to the parameter before converting
         float normalised;
         float expected;
@@ -34,7 +34,7 @@ TEST (ParameterModel, ConvertFromNormValueWithoutHostParameterIsLinearAndUnclamp
 
     for (const auto& c : cases)
     {
-        auto* p = table.params[(size_t) c.index];
+        auto* p = table.getParam (c.index);
         p->min = c.min;
         p->max = c.max;
         EXPECT_NEAR (p->convertFromNormValue (c.normalised), c.expected, 1.0e-3f) << c.what;
@@ -58,7 +58,7 @@ TEST (ParameterModel, ConvertFromNormValueWithHostParameterUsesTheHostRange)
     };
 
     for (const auto& c : cases)
-        EXPECT_NEAR (t.params[(size_t) c.index]->convertFromNormValue (c.normalised), c.expected, 1.0e-3f) << c.what;
+        EXPECT_NEAR (t.getParam (c.index)->convertFromNormValue (c.normalised), c.expected, 1.0e-3f) << c.what;
 
     EXPECT_EQ (t.frequency.convertFromNormValue (0.0f), 20.0f);
     EXPECT_EQ (t.frequency.convertFromNormValue (1.0f), 20000.0f);
@@ -82,8 +82,8 @@ TEST (ParameterModel, StoredValuesFollowTheirKind)
     table.setParameter (TestParameterTable::frequencyIndex, 440.0f);
     EXPECT_EQ (static_cast<QNParamFloat&> (table.frequency).value.load(), 440.0f);
 
-    EXPECT_EQ (table.getParameter (TestParameterTable::numParams), 0.0f);
-    EXPECT_EQ (table.getParameter (-1), 0.0f);
+    EXPECT_EQ (table.getParameter (rowAt (TestParameterTable::numParams)), 0.0f);
+    EXPECT_EQ (table.getParameter (rowAt (-1)), 0.0f);
 }
 
 TEST (ParameterModel, AssignParamReplacesTheSlotAndTheRegistry)
@@ -91,7 +91,7 @@ TEST (ParameterModel, AssignParamReplacesTheSlotAndTheRegistry)
     TestParameterTable table;
     QNParamFloat replacement;
     replacement.assignParam ("M-Mic 2 Vol", TestParameterTable::volumeIndex, 0.0f, 2.0f, 0.3f, "", table.params.data(), false);
-    EXPECT_EQ (table.params[TestParameterTable::volumeIndex], &replacement);
+    EXPECT_EQ (table.getParam (TestParameterTable::volumeIndex), &replacement);
     EXPECT_EQ (replacement.controls->size(), 0);
 
     // A second assignment gives a new registry; a control of the first is detached,
@@ -118,7 +118,7 @@ TEST (ParameterModel, NewTableHasNoControllerAssignmentsAndDefaultTransport)
     EXPECT_EQ (table.modControl, nullptr);
     EXPECT_EQ (table.bendControl, nullptr);
 
-    table.controllerMap[QNParameterList::rowFirstController + 1] = TestParameterTable::volumeIndex;
+    table.controllerMap[QNParameterList::rowFirstController + 1] = rowAt (0).index();
     table.resetControllerMap();
     EXPECT_EQ (table.controllerMap[QNParameterList::rowFirstController + 1].load(), -1);
 }

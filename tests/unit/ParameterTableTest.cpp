@@ -18,9 +18,15 @@ namespace
 {
 const auto& rows() { return QNGParameterRows::get(); }
 
+/** A table whose calls would take a bare number for a row. */
+template <typename Table>
+concept takesNumbersForRows = requires (Table& t) {
+    t.setParameter (17, 1.0f);
+} || requires (Table& t) { t.getParameter (17); } || requires (Table& t) { t.getParam (17); };
+
 /** The host's view of the table, built from the rows alone: position, index,
     name, normalised default, text at 0, text at 1. The processor raises the
-    defaults of rows 10 and 12 before the host parameters are made. */
+    defaults of two gains before the host parameters are made. */
 juce::String hostViewFromRows()
 {
     juce::String text ("position\tindex\tname\tdefault\ttext0\ttext1\n");
@@ -31,7 +37,7 @@ juce::String hostViewFromRows()
         if (! row.host)
             continue;
 
-        const float def = row.index == 10 ? 0.6f : row.index == 12 ? 0.5f : row.defaultValue;
+        const float def = QNGParameterRows::startValue (row.row);
         double normalised = 0.0;
         juce::String t0, t1;
 
@@ -64,7 +70,7 @@ juce::String hostViewFromRows()
                 break;
         }
 
-        text << position++ << "\t" << row.index << "\t" << row.name << "\t" << juce::String (normalised, 6) << "\t"
+        text << position++ << "\t" << QNGRows::indexOf (row.row) << "\t" << row.name << "\t" << juce::String (normalised, 6) << "\t"
              << t0 << "\t" << t1 << "\n";
     }
 
@@ -110,12 +116,12 @@ TEST_F (ParameterTable, RowsHaveTheirKindsAndEveryIndexOnce)
     for (int k = 0; k < 468; ++k)
     {
         const auto& row = rows()[(size_t) k];
-        ASSERT_EQ (row.index, k);
+        ASSERT_EQ (row.row, QNGRows::fromIndex (k));
         ++kinds[row.kind];
         if (row.host)
             ++hostKinds[row.kind];
         EXPECT_TRUE (names.insert (row.name.toLowerCase()).second) << row.name;
-        EXPECT_TRUE (row.host == (k < 326 && ! QNGParameterRows::isHiddenFromHost (k)));
+        EXPECT_TRUE (row.host == (row.row < QNGRow::numHostParams && ! QNGParameterRows::isHiddenFromHost (row.row)));
         if (row.kind == QNParam::kindFloatLog)
         {
             EXPECT_TRUE (row.min == 20.0f && row.max == 20000.0f);
@@ -136,40 +142,111 @@ TEST_F (ParameterTable, RowNamesAgreeWithTheTable)
 {
     // Code addresses rows by these names: each must sit at its row's index and
     // carry that row's short name, and every row must have exactly one.
-    ASSERT_EQ (std::size (QNGRow::names), rows().size());
+    ASSERT_EQ (std::size (QNGRows::names), rows().size());
 
-    for (size_t k = 0; k < std::size (QNGRow::names); ++k)
+    for (size_t k = 0; k < std::size (QNGRows::names); ++k)
     {
-        const auto& entry = QNGRow::names[k];
-        ASSERT_EQ (entry.index, (int) k);
+        const auto& entry = QNGRows::names[k];
+        ASSERT_EQ (entry.row, QNGRows::fromIndex ((int) k));
         EXPECT_EQ (rows()[k].name, juce::String (entry.shortName)) << "row " << k;
     }
+}
 
-    // A family's later members follow its first one.
-    EXPECT_EQ (rows()[(size_t) (QNGRow::sChordRoot1 + 23)].name, "S-Chord Root 24");
-    EXPECT_EQ (rows()[(size_t) (QNGRow::fxDelayHighcutEnabled1 + 5)].name, "FX-Delay-HighcutEnabled6");
+TEST_F (ParameterTable, OffsetsStayInsideTheirRuns)
+{
+    // A row is no number: nothing converts a number to a row but the explicit
+    // boundary, so a literal row number in a call does not compile.
+    static_assert (! std::is_convertible_v<int, QNGRow>);
+    static_assert (! std::is_convertible_v<int, QNParamRow>);
+    static_assert (std::is_convertible_v<QNGRow, QNParamRow>);
+    static_assert (! takesNumbersForRows<QNGParameterList>);
+    static_assert (! takesNumbersForRows<QNParameterList>);
+
+    // A family's members follow its first one, as far as the run goes; past it
+    // the offset gives no row.
+    static_assert (QNGRow::fxEqFreq1 + 7 == QNGRow::fxEqFreq8);
+    static_assert (QNGRow::sChordRoot1 + 24 == QNGRow::sDtChordR);
+    static_assert (QNGRow::str6Tuner + 5 == QNGRow::str1Tuner);
+    static_assert (QNGRow::ampCabinetMic1Gain + 4 == QNGRow::ampCabinetMaster);
+    static_assert (QNGRow::fxEqFreq3 - 2 == QNGRow::fxEqFreq1);
+    static_assert (QNGRow::fxEqFreq8 - QNGRow::fxEqFreq1 == 7);
+    EXPECT_EQ (rows()[(size_t) QNGRows::indexOf (QNGRow::sChordRoot1 + 23)].name, "S-Chord Root 24");
+    EXPECT_EQ (rows()[(size_t) QNGRows::indexOf (QNGRow::fxDelayHighcutEnabled1 + 5)].name, "FX-Delay-HighcutEnabled6");
+
+    // Offsets decided at run time: one past a run, before it, from a row in no
+    // run, from no row.
+    volatile int eight = 8, one = 1;
+    EXPECT_EQ (QNGRow::fxEqFreq1 + eight, QNGRow::none);
+    EXPECT_EQ (QNGRow::fxEqFreq1 - one, QNGRow::none);
+    EXPECT_EQ (QNGRow::mVibrato + one, QNGRow::none);
+    EXPECT_EQ (QNGRow::none + one, QNGRow::none);
+    EXPECT_EQ (QNGRow::mVibrato + 0, QNGRow::mVibrato);
+
+    // Each run is a family: its rows' short names differ from the first only
+    // in their last word or number, and runs lie inside the table.
+    for (const auto& run : QNGRows::runs)
+    {
+        ASSERT_TRUE (QNGRows::isRow (run.first));
+        ASSERT_TRUE (QNGRows::isRow (QNGRows::fromIndex (QNGRows::indexOf (run.first) + run.count - 1)));
+        EXPECT_EQ (run.first + (run.count - 1), QNGRows::fromIndex (QNGRows::indexOf (run.first) + run.count - 1));
+        EXPECT_EQ (run.first + run.count, QNGRow::none) << QNGRows::names[QNGRows::indexOf (run.first)].shortName;
+    }
+}
+
+TEST_F (ParameterTable, EveryHandlerTakesItsRowAsTheTableHoldsIt)
+{
+    // The handler tables name their rows and say what their work takes from
+    // them; held against the row table, a row whose kind or range changed
+    // cannot feed work that reads it another way or indexes past a table.
+    OrvoAudioProcessor processor;
+    auto& list = processor.getParameterList();
+
+    int handled = 0;
+    for (auto row : QNGRows::all())
+    {
+        if (! list.hasEngineHandler (row))
+            continue;
+        ++handled;
+        const auto& r = *QNGParameterList::getRow (row);
+        const auto use = list.engineHandlerUse (row);
+        SCOPED_TRACE (r.name.toStdString());
+
+        switch (use.kind)
+        {
+            case QNGRowUse::flag:   EXPECT_EQ (r.kind, QNParam::kindBool); break;
+            case QNGRowUse::whole:  EXPECT_EQ (r.kind, QNParam::kindInt); break;
+            case QNGRowUse::number: EXPECT_TRUE (r.kind == QNParam::kindFloat || r.kind == QNParam::kindFloatLog); break;
+        }
+        if (use.bounded() && use.kind != QNGRowUse::flag)
+        {
+            EXPECT_GE (r.min, use.low);
+            EXPECT_LE (r.max, use.high);
+        }
+    }
+    // The processor wires the handlers of the signal chain, the generators and the control module.
+    EXPECT_GT (handled, 250);
 }
 
 TEST_F (ParameterTable, StartValuesAreTheDefaultsButForTheProcessorsReplacements)
 {
-    std::set<int> replaced;
+    std::set<QNGRow> replaced;
     for (const auto& v : QNGParameterRows::startValues())
-        replaced.insert (v.index);
+        replaced.insert (v.row);
 
-    EXPECT_EQ (replaced, (std::set<int> { QNGRow::mRelGain, QNGRow::mFrGain }));
+    EXPECT_EQ (replaced, (std::set<QNGRow> { QNGRow::mRelGain, QNGRow::mFrGain }));
     EXPECT_FLOAT_EQ (QNGParameterRows::startValue (QNGRow::mRelGain), 0.6f);
     EXPECT_FLOAT_EQ (QNGParameterRows::startValue (QNGRow::mFrGain), 0.5f);
 
     for (const auto& row : rows())
-        if (replaced.count (row.index) == 0)
+        if (replaced.count (row.row) == 0)
         {
-            EXPECT_EQ (QNGParameterRows::startValue (row.index), row.defaultValue) << row.name;
+            EXPECT_EQ (QNGParameterRows::startValue (row.row), row.defaultValue) << row.name;
         }
 
     // The processor starts every row at its start value.
     OrvoAudioProcessor processor;
     for (const auto& v : QNGParameterRows::startValues())
-        EXPECT_FLOAT_EQ (processor.getParameterList().getParameter (v.index), v.value);
+        EXPECT_FLOAT_EQ (processor.getParameterList().getParameter (v.row), v.value);
 }
 
 TEST_F (ParameterTable, DistinctiveRowsAsTabled)
@@ -278,31 +355,31 @@ TEST_F (ParameterTable, TableNameIndexAndChangeFunctions)
 {
     QNGParameterList list (nullptr, nullptr, nullptr);
 
-    for (int k = 0; k < 468; ++k)
+    for (auto row : QNGRows::all())
     {
-        auto* p = list.getParam (k);
+        auto* p = list.getParam (row);
         ASSERT_NE (p, nullptr);
-        EXPECT_EQ (p->index, k);
+        EXPECT_EQ (p->row, row);
         EXPECT_EQ (p->owner, &list);
-        EXPECT_EQ (p->kind, rows()[(size_t) k].kind);
-        EXPECT_EQ (list.paramIndexByName[p->name.toLowerCase()], k);
+        EXPECT_EQ (p->kind, QNGParameterList::getRow (row)->kind);
+        EXPECT_EQ (list.paramIndexByName[p->name.toLowerCase()], row);
     }
 
     EXPECT_TRUE (list.paramIndexByName.contains ("m-mic 1 vol"));
     EXPECT_FALSE (list.paramIndexByName.contains ("M-Mic 1 Vol"));
-    EXPECT_EQ (list.getIndexOfName ("FX-Delay-Lowcut-Freq2"), 190);
-    EXPECT_EQ (list.getIndexOfName ("FX-Delay-LowcutFreq2"), -1);
-    EXPECT_EQ (list.getIndexOfName ("fx-delay-lowcutfreq3"), 191);
-    EXPECT_EQ (list.getIndexOfName ("FX-Delay-Lowcut-Freq3"), -1);
-    EXPECT_EQ (list.getIndexOfName ("S-Dt Chord R"), 351);
+    EXPECT_EQ (list.getIndexOfName ("FX-Delay-Lowcut-Freq2"), QNGRow::fxDelayLowcutFreq2);
+    EXPECT_EQ (list.getIndexOfName ("FX-Delay-LowcutFreq2"), QNGRow::none);
+    EXPECT_EQ (list.getIndexOfName ("fx-delay-lowcutfreq3"), QNGRow::fxDelayLowcutFreq3);
+    EXPECT_EQ (list.getIndexOfName ("FX-Delay-Lowcut-Freq3"), QNGRow::none);
+    EXPECT_EQ (list.getIndexOfName ("S-Dt Chord R"), QNGRow::sDtChordR);
 
     // The change function of a row is this list's dispatch.
-    list.params[2]->changeFunction (2, 1.25f);
-    EXPECT_FLOAT_EQ (list.getParameter (2), 1.25f);
+    list.getParam (QNGRow::mMasterVol)->changeFunction (QNGRow::mMasterVol, 1.25f);
+    EXPECT_FLOAT_EQ (list.getParameter (QNGRow::mMasterVol), 1.25f);
 
     // Before the defaults are applied every row is 0, except "R-Theme".
-    EXPECT_FLOAT_EQ (list.getParameter (44), 1.0f);
-    EXPECT_FLOAT_EQ (list.getParameter (0), 0.0f);
+    EXPECT_FLOAT_EQ (list.getParameter (QNGRow::rTheme), 1.0f);
+    EXPECT_FLOAT_EQ (list.getParameter (QNGRow::mMic1Vol), 0.0f);
 
     // Controller map of a new instance.
     std::map<int, int> expected { { 3, 16 }, { 5, 17 }, { 11, 2 }, { 14, 3 }, { 68, 307 } };
@@ -322,24 +399,21 @@ TEST_F (ParameterTable, EveryRowStartsAtItsDefault)
     OrvoAudioProcessor processor;
     auto& list = processor.getParameterList();
 
-    for (int k = 0; k < 468; ++k)
+    for (const auto& row : rows())
     {
-        const auto& row = rows()[(size_t) k];
-        float expected = row.defaultValue;
-        if (k == 10) expected = 0.6f;
-        if (k == 12) expected = 0.5f;
-        if (k == 44) expected = 1.0f;
-        if (k == 326) expected = 0.0f;
+        float expected = QNGParameterRows::startValue (row.row);
+        if (row.row == QNGRow::rTheme) expected = 1.0f;
+        if (row.row == QNGRow::numHostParams) expected = 0.0f;
         if (row.kind == QNParam::kindBool)
             expected = row.defaultValue > 0.5f ? 1.0f : row.offValue;
-        EXPECT_FLOAT_EQ (list.getParameter (k), expected) << k << " " << row.name;
+        EXPECT_FLOAT_EQ (list.getParameter (row.row), expected) << row.name;
     }
 
-    EXPECT_FLOAT_EQ (list.getParameter (23), 500.0f);
-    EXPECT_FLOAT_EQ (static_cast<QNParamFloat*> (list.params[23])->value.load(), 0.5f);
-    EXPECT_FLOAT_EQ (list.getParameter (415), 100.0f);
-    EXPECT_FLOAT_EQ (list.getParameter (61), -1.0f) << "a signal-chain switch reads -1 when off";
-    EXPECT_FLOAT_EQ (list.getParameter (64), 0.0f) << "the soft-knee switch reads 0 when off";
+    EXPECT_FLOAT_EQ (list.getParameter (QNGRow::sMuteDepth), 500.0f);
+    EXPECT_FLOAT_EQ (static_cast<QNParamFloat*> (list.getParam (QNGRow::sMuteDepth))->value.load(), 0.5f);
+    EXPECT_FLOAT_EQ (list.getParameter (QNGRow::velSensitivity), 100.0f);
+    EXPECT_FLOAT_EQ (list.getParameter (QNGRow::fxCompToggle), -1.0f) << "a signal-chain switch reads -1 when off";
+    EXPECT_FLOAT_EQ (list.getParameter (QNGRow::fxCompSoftKnee), 0.0f) << "the soft-knee switch reads 0 when off";
     EXPECT_EQ (list.articulation.load(), 86);
     EXPECT_EQ (list.position.load(), 0);
 }
@@ -351,17 +425,17 @@ TEST_F (ParameterTable, HostParametersInIndexOrderWithLogMapping)
     const auto& hosted = processor.getParameters();
     ASSERT_EQ (hosted.size(), 218);
 
-    std::vector<int> visible;
+    std::vector<QNGRow> visible;
     for (auto& row : rows())
         if (row.host)
-            visible.push_back (row.index);
+            visible.push_back (row.row);
 
     for (int n = 0; n < hosted.size(); ++n)
     {
         auto* p = dynamic_cast<juce::RangedAudioParameter*> (hosted[n]);
         ASSERT_NE (p, nullptr);
-        EXPECT_EQ (p->getParameterID(), juce::String (visible[(size_t) n]));
-        EXPECT_EQ (list.params[(size_t) visible[(size_t) n]]->hostParameter, p);
+        EXPECT_EQ (p->getParameterID(), juce::String (QNGRows::indexOf (visible[(size_t) n])));
+        EXPECT_EQ (list.getParam (visible[(size_t) n])->hostParameter, p);
     }
     EXPECT_EQ (hosted[7]->getName (100), "M-Doubling Wid");
     EXPECT_EQ (hosted[217]->getName (100), "M-Release Time");
@@ -488,40 +562,42 @@ TEST_F (ParameterTable, DispatchStoresClampsAndIgnores)
 {
     QNGParameterList list (nullptr, nullptr, nullptr);
 
-    struct Case { int index; float value; float expected; };
+    struct Case { QNGRow index; float value; float expected; };
     const Case cases[] = {
-        { 9, 0.5f, 0.0f },   { 9, 0.51f, 1.0f },  { 9, -1.0f, 0.0f }, { 9, 1.0f, 1.0f },
-        { 9, std::nanf (""), 0.0f },
-        { 15, 2.9f, 2.0f },  { 15, -0.5f, 0.0f }, { 15, 4000.0f, 11.0f }, { 15, -7.0f, 0.0f },
-        { 132, 18.0f, 17.0f }, { 198, 4.0f, 4.0f }, { 198, 9.0f, 4.0f }, { 198, -1.0f, 0.0f },
-        { 404, 1e9f, 23.0f }, { 412, 99.0f, 15.0f }, { 442, 0.0f, 2.0f },
-        { 3, 150.0f, 100.0f }, { 3, -1e30f, -100.0f }, { 65, -60.0f, -59.9f },
-        { 23, 2000.0f, 1000.0f }, { 415, 10.0f, 25.0f },
-        { 453, 3.0f, 0.0f }, { 456, 7.5f, 0.0f }, // only the pedal set-ups write these
+        { QNGRow::mDoublingTog, 0.5f, 0.0f },   { QNGRow::mDoublingTog, 0.51f, 1.0f },  { QNGRow::mDoublingTog, -1.0f, 0.0f }, { QNGRow::mDoublingTog, 1.0f, 1.0f },
+        { QNGRow::mDoublingTog, std::nanf (""), 0.0f },
+        { QNGRow::mCapo, 2.9f, 2.0f },  { QNGRow::mCapo, -0.5f, 0.0f }, { QNGRow::mCapo, 4000.0f, 11.0f }, { QNGRow::mCapo, -7.0f, 0.0f },
+        { QNGRow::fxDelayGrid, 18.0f, 17.0f }, { QNGRow::fxReverbIRType, 4.0f, 4.0f }, { QNGRow::fxReverbIRType, 9.0f, 4.0f }, { QNGRow::fxReverbIRType, -1.0f, 0.0f },
+        { QNGRow::sChordIndex, 1e9f, 23.0f }, { QNGRow::tTrackIndex, 99.0f, 15.0f }, { QNGRow::ampTriplePreODType, 0.0f, 2.0f },
+        { QNGRow::mPan, 150.0f, 100.0f }, { QNGRow::mPan, -1e30f, -100.0f }, { QNGRow::fxCompThres, -60.0f, -59.9f },
+        { QNGRow::sMuteDepth, 2000.0f, 1000.0f }, { QNGRow::velSensitivity, 10.0f, 25.0f },
+        { QNGRow::pedalHm2Dist, 3.0f, 0.0f }, { QNGRow::pedalHm2Treble, 7.5f, 0.0f }, // only the pedal set-ups write these
     };
 
     for (const auto& c : cases)
     {
         list.setParameter (c.index, c.value);
-        EXPECT_FLOAT_EQ (list.getParameter (c.index), c.expected) << c.index << " <- " << c.value;
+        EXPECT_FLOAT_EQ (list.getParameter (c.index), c.expected) << QNGRows::indexOf (c.index) << " <- " << c.value;
     }
 
     // A value that is not a number leaves a number row as it was.
-    list.setParameter (3, 25.0f);
-    list.setParameter (3, std::nanf (""));
-    EXPECT_FLOAT_EQ (list.getParameter (3), 25.0f);
+    list.setParameter (QNGRow::mPan, 25.0f);
+    list.setParameter (QNGRow::mPan, std::nanf (""));
+    EXPECT_FLOAT_EQ (list.getParameter (QNGRow::mPan), 25.0f);
 
     // Rows that hold nothing, and indices outside the table.
-    list.setParameter (44, 0.0f);
-    EXPECT_FLOAT_EQ (list.getParameter (44), 1.0f);
-    list.setParameter (326, 5.0f);
-    EXPECT_FLOAT_EQ (list.getParameter (326), 0.0f);
-    EXPECT_EQ (static_cast<QNParamInt*> (list.params[326])->value.load(), 0);
+    list.setParameter (QNGRow::rTheme, 0.0f);
+    EXPECT_FLOAT_EQ (list.getParameter (QNGRow::rTheme), 1.0f);
+    list.setParameter (QNGRow::numHostParams, 5.0f);
+    EXPECT_FLOAT_EQ (list.getParameter (QNGRow::numHostParams), 0.0f);
+    EXPECT_EQ (static_cast<QNParamInt*> (list.getParam (QNGRow::numHostParams))->value.load(), 0);
     for (int index : { -1, 468, std::numeric_limits<int>::min() })
     {
-        list.setParameter (index, 1.0f);
-        EXPECT_FLOAT_EQ (list.getParameter (index), 0.0f);
+        list.setParameter (QNParamRow::fromIndex (index), 1.0f);
+        EXPECT_FLOAT_EQ (list.getParameter (QNParamRow::fromIndex (index)), 0.0f);
     }
+    list.setParameter (QNGRow::none, 1.0f);
+    EXPECT_FLOAT_EQ (list.getParameter (QNGRow::none), 0.0f);
 }
 
 TEST_F (ParameterTable, HostChangesAreStoredButNotEchoed)
@@ -529,12 +605,12 @@ TEST_F (ParameterTable, HostChangesAreStoredButNotEchoed)
     OrvoAudioProcessor processor;
     auto& list = processor.getParameterList();
 
-    struct Probe { int index; float fromPage; float hostNormalised; float expected; };
+    struct Probe { QNGRow index; float fromPage; float hostNormalised; float expected; };
     const Probe probes[] = {
-        { 0, 1.5f, 0.25f, 0.5f },     // float
-        { 83, 2000.0f, 0.5f, 632.456f }, // float-log
-        { 15, 7.0f, 1.0f, 11.0f },    // int
-        { 9, 1.0f, 0.0f, 0.0f },      // toggle
+        { QNGRow::mMic1Vol, 1.5f, 0.25f, 0.5f },     // float
+        { QNGRow::fxEqFreq1, 2000.0f, 0.5f, 632.456f }, // float-log
+        { QNGRow::mCapo, 7.0f, 1.0f, 11.0f },    // int
+        { QNGRow::mDoublingTog, 1.0f, 0.0f, 0.0f },      // toggle
     };
 
     for (const auto& probe : probes)
@@ -548,7 +624,7 @@ TEST_F (ParameterTable, HostChangesAreStoredButNotEchoed)
         list.setParameter (probe.index, probe.fromPage);
         EXPECT_EQ (listener.values.load(), 1) << probe.index;
         EXPECT_NEAR (host->convertFrom0to1 (host->getValue()), probe.fromPage, 0.01f) << probe.index;
-        if (probe.index != 83) // the logarithmic round trip need not be exact
+        if (probe.index != QNGRow::fxEqFreq1) // the logarithmic round trip need not be exact
         {
             list.setParameter (probe.index, probe.fromPage);
             EXPECT_EQ (listener.values.load(), 1) << "an unchanged value is not reported again";
@@ -566,20 +642,20 @@ TEST_F (ParameterTable, HostChangesAreStoredButNotEchoed)
     // Gestures reach the host once and only for host parameters.
     TableHostListener listener;
     list.params[0]->hostParameter->addListener (&listener);
-    list.endParameterChangeGesture (0);
-    list.beginParameterChangeGesture (0);
-    list.beginParameterChangeGesture (0);
+    list.endParameterChangeGesture (QNGRow::mMic1Vol);
+    list.beginParameterChangeGesture (QNGRow::mMic1Vol);
+    list.beginParameterChangeGesture (QNGRow::mMic1Vol);
     EXPECT_EQ (listener.gestureStarts.load(), 1);
     // While the gesture is open the host's echo of a drag does not re-enter.
     list.params[0]->hostParameter->setValue (0.75f);
-    EXPECT_FLOAT_EQ (list.getParameter (0), 0.5f);
-    list.endParameterChangeGesture (0);
-    list.endParameterChangeGesture (0);
+    EXPECT_FLOAT_EQ (list.getParameter (QNGRow::mMic1Vol), 0.5f);
+    list.endParameterChangeGesture (QNGRow::mMic1Vol);
+    list.endParameterChangeGesture (QNGRow::mMic1Vol);
     EXPECT_EQ (listener.gestureEnds.load(), 1);
     list.params[0]->hostParameter->removeListener (&listener);
-    list.beginParameterChangeGesture (206);
-    list.beginParameterChangeGesture (400);
-    list.beginParameterChangeGesture (-5);
+    list.beginParameterChangeGesture (QNGRow::ampTypeIndex);
+    list.beginParameterChangeGesture (QNGRow::sChordPos24);
+    list.beginParameterChangeGesture (QNGRow::none);
     EXPECT_FALSE (list.params[206]->gesture.load() || list.params[400]->gesture.load());
 }
 
@@ -600,11 +676,11 @@ TEST_F (ParameterTable, ControllerMapDrivesItsRows)
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 10, 0), 4);
     processor.processBlock (buffer, midi);
 
-    EXPECT_FLOAT_EQ (list.getParameter (16), 1.0f);
-    EXPECT_FLOAT_EQ (list.getParameter (17), 1.0f);
-    EXPECT_NEAR (list.getParameter (2), 1.01f, 1e-5f);
-    EXPECT_FLOAT_EQ (list.getParameter (307), 1.0f);
-    EXPECT_FLOAT_EQ (list.getParameter (3), -100.0f);
+    EXPECT_FLOAT_EQ (list.getParameter (QNGRow::mPitchBend), 1.0f);
+    EXPECT_FLOAT_EQ (list.getParameter (QNGRow::mVibrato), 1.0f);
+    EXPECT_NEAR (list.getParameter (QNGRow::mMasterVol), 1.01f, 1e-5f);
+    EXPECT_FLOAT_EQ (list.getParameter (QNGRow::holdPedalTog), 1.0f);
+    EXPECT_FLOAT_EQ (list.getParameter (QNGRow::mPan), -100.0f);
 
     // Learning binds the next message's row instead of changing anything.
     list.learnIndex = 5;
@@ -613,12 +689,12 @@ TEST_F (ParameterTable, ControllerMapDrivesItsRows)
     processor.processBlock (buffer, midi);
     EXPECT_EQ (list.controllerMap[(size_t) (QNParameterList::rowFirstController + 20)].load(), 5);
     EXPECT_EQ (list.learnIndex.load(), -1);
-    EXPECT_FLOAT_EQ (list.getParameter (5), 1.0f);
+    EXPECT_FLOAT_EQ (list.getParameter (QNGRow::mPickARatio), 1.0f);
     // The callback hands its MIDI output back in the same buffer: a new block brings new MIDI.
     midi.clear();
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 127), 0);
     processor.processBlock (buffer, midi);
-    EXPECT_FLOAT_EQ (list.getParameter (5), 3.0f);
+    EXPECT_FLOAT_EQ (list.getParameter (QNGRow::mPickARatio), 3.0f);
 }
 
 TEST_F (ParameterTable, EngineWorkRunsOnTheAudioThreadOnly)
@@ -629,7 +705,7 @@ TEST_F (ParameterTable, EngineWorkRunsOnTheAudioThreadOnly)
     std::atomic<void*> audioThread { nullptr };
     std::atomic<int> runs { 0 }, runsElsewhere { 0 };
     std::atomic<float> lastSeen { -1.0f };
-    list.setEngineHandler (2, [&] (int index)
+    list.setEngineHandler (QNGRow::mMasterVol, QNGRowUse::anyNumber(), [&] (QNGRow index)
     {
         ++runs;
         if (juce::Thread::getCurrentThreadId() != audioThread.load())
@@ -653,8 +729,8 @@ TEST_F (ParameterTable, EngineWorkRunsOnTheAudioThreadOnly)
 
     // The message thread changes the value while the audio thread processes.
     for (int i = 0; i <= 2000; ++i)
-        list.setParameter (2, (float) (i % 200) / 100.0f);
-    list.setParameter (2, 1.23f);
+        list.setParameter (QNGRow::mMasterVol, (float) (i % 200) / 100.0f);
+    list.setParameter (QNGRow::mMasterVol, 1.23f);
     stop = true;
     audio.join();
 
@@ -668,20 +744,20 @@ TEST_F (ParameterTable, EngineWorkRunsOnTheAudioThreadOnly)
     {
         audioThread = juce::Thread::getCurrentThreadId();
         QNGParameterList::ScopedAudioCallback block (list);
-        list.setParameter (2, 0.5f);
+        list.setParameter (QNGRow::mMasterVol, 0.5f);
         EXPECT_EQ (runs.load(), 1);
     }
 
     // Gates: nothing while a state loads, nothing before processing is prepared.
     runs = 0;
     list.loadingState = true;
-    list.setParameter (2, 0.7f);
+    list.setParameter (QNGRow::mMasterVol, 0.7f);
     list.loadingState = false;
     list.prepared = 0;
-    list.setParameter (2, 0.8f);
+    list.setParameter (QNGRow::mMasterVol, 0.8f);
     EXPECT_FALSE (list.hasPendingChanges());
     EXPECT_EQ (runs.load(), 0);
-    EXPECT_FLOAT_EQ (list.getParameter (2), 0.8f) << "the value is stored all the same";
+    EXPECT_FLOAT_EQ (list.getParameter (QNGRow::mMasterVol), 0.8f) << "the value is stored all the same";
 }
 
 TEST_F (ParameterTable, ConstructAndDestroyRepeatedly)
@@ -691,13 +767,13 @@ TEST_F (ParameterTable, ConstructAndDestroyRepeatedly)
     for (int i = 0; i < 3; ++i)
     {
         auto bare = std::make_unique<QNGParameterList> (nullptr, nullptr, nullptr);
-        bare->setEngineHandler (1, [] (int) {}, QNGParameterList::gateNone);
-        bare->setParameter (1, 1.0f);
+        bare->setEngineHandler (QNGRow::mMic2Vol, QNGRowUse::anyNumber(), [] (QNGRow) {}, QNGParameterList::gateNone);
+        bare->setParameter (QNGRow::mMic2Vol, 1.0f);
         EXPECT_TRUE (bare->hasPendingChanges());
         bare.reset();
 
         auto processor = std::make_unique<OrvoAudioProcessor>();
-        processor->getParameterList().setParameter (0, 1.0f);
+        processor->getParameterList().setParameter (QNGRow::mMic1Vol, 1.0f);
         processor.reset();
     }
 }

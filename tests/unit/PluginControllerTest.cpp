@@ -11,6 +11,7 @@
 #include "support/TestParameterTable.h"
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <thread>
@@ -192,7 +193,8 @@ TEST (PluginController, QueuedEventsAndMessagesPlayInOrderAtTheEndOfTheCallback)
     // The completed note passes the control module by; strum-now sends the module alone a fast release.
     EXPECT_EQ (rig.module.messages, (std::vector<std::pair<int, int>> { { QNCtrlMsg::noteOn, 64 }, { QNCtrlMsg::fastReleaseAll, -1 } }));
     EXPECT_EQ (rig.strums, 1);
-    EXPECT_EQ (rig.api.audioChanges, (std::vector<std::pair<int, float>> { { 408, 1.0f }, { 408, 0.0f }, { 409, 1.0f }, { 409, 0.0f } }));
+    EXPECT_EQ (rig.api.audioChanges, (std::vector<std::pair<QNParamRow, float>> { { QNGRow::sSeqPlayTog, 1.0f }, { QNGRow::sSeqPlayTog, 0.0f },
+                                                                            { QNGRow::rPlayToggle, 1.0f }, { QNGRow::rPlayToggle, 0.0f } }));
     // The pedal passes the output and the allocator without effect; the completed note 65 sounds.
     EXPECT_EQ (rig.midiOutNotes(), (std::vector<int> { 60, 62, -60, 64, 65 }));
     for (const auto m : rig.instrument.midiOut)
@@ -271,7 +273,7 @@ TEST (PluginController, TabTransportMovesFromTheReferenceMeasure)
     rig.controller.pushCtrlMsg (controllerTestMessage (QNCtrlMsg::tabPlayOff));
     rig.controller.processProcUpdate();
     EXPECT_EQ (tab.jumps, (std::vector<std::pair<int, int>> { { 1, 0 }, { 0, 0 } }));
-    EXPECT_EQ (rig.api.audioChanges, (std::vector<std::pair<int, float>> { { 410, 1.0f }, { 410, 0.0f } }));
+    EXPECT_EQ (rig.api.audioChanges, (std::vector<std::pair<QNParamRow, float>> { { QNGRow::tPlayToggle, 1.0f }, { QNGRow::tPlayToggle, 0.0f } }));
 
     // Without a song every transport message is dropped, play switches included.
     tab.song = false;
@@ -340,7 +342,7 @@ TEST (PluginController, FlagsWaitForAnEditorAndRunInTheFixedOrder)
         c.setUpdateAction (flag, [&ran, flag] { ran.push_back (flag); });
 
     CountingControl bound (&rig.table, TestParameterTable::volumeIndex, nullptr);
-    CountingRangeControl range (&rig.table, 0, 3, nullptr);
+    CountingRangeControl range (&rig.table, rowAt (0), rowAt (3), nullptr);
 
     // No editor: the checked raise does nothing, a direct raise waits.
     c.raiseUpdateFlag (QNPluginController::flagTempo);
@@ -500,10 +502,11 @@ TEST (PluginController, DisplayFramesTimeTheRefreshWhileTheTimerRuns)
     // last one, and the timer only watches.
     c.startTimer (period);
     const double frame = 1000.0 / 60.0;
-    // Frame times from their index: summing the frame length drifts, and
-    // whether an eighteenth frame falls inside the third period then depends on t0.
+    // Frames counted, not times summed: a sum of 1000/60 steps can fall just
+    // short of three periods and run one frame more.
+    const int framesInThreePeriods = (int) std::ceil (3.0 * period / frame - 1.0e-9);
     std::vector<int> ticksAt;
-    for (int frames = 0; frames < 18; ++frames)
+    for (int frames = 0; frames < framesInThreePeriods; ++frames)
     {
         const int before = c.ticks;
         c.displayFrame (t0 + frames * frame);

@@ -16,7 +16,7 @@
 namespace presetwriter
 {
 /** A value of a row other than its current one, inside its range. */
-float otherValue (QNGParameterList& list, int index)
+float otherValue (QNGParameterList& list, QNGRow index)
 {
     auto* p = list.getParam (index);
     const float now = list.getParameter (index);
@@ -39,14 +39,14 @@ TEST_F (PresetWriter, EachKindRoundTripsThroughItsManager)
     struct Case
     {
         PresetType kind;
-        int first, last;         // rows the preset carries (a second range for the amplifier)
-        int secondFirst = 0, secondLast = -1;
+        QNGRow first, last;      // rows the preset carries (a second range for the amplifier)
+        QNGRow secondFirst = QNGRow::none, secondLast = QNGRow::none;
         int children;
     } cases[] = {
-        { presetCompressor, QNGRow::fxCompToggle, QNGRow::fxCompCFReleaseTime, 0, -1, QNGRow::fxCompCFReleaseTime - QNGRow::fxCompToggle + 1 },
-        { presetEcho, QNGRow::fxDelayToggle, QNGRow::fxDelayLowcutFreq6, 0, -1, QNGRow::fxDelayLowcutFreq6 - QNGRow::fxDelayToggle + 1 },
-        { presetEQ, QNGRow::fxEqToggle, QNGRow::fxEqEnabled8, 0, -1, QNGRow::fxEqEnabled8 - QNGRow::fxEqToggle + 1 },
-        { presetReverb, QNGRow::fxReverbToggle, QNGRow::fxReverbSend, 0, -1, QNGRow::fxReverbSend - QNGRow::fxReverbToggle + 2 },
+        { presetCompressor, QNGRow::fxCompToggle, QNGRow::fxCompCFReleaseTime, QNGRow::none, QNGRow::none, QNGRows::indexOf (QNGRow::fxCompCFReleaseTime) - QNGRows::indexOf (QNGRow::fxCompToggle) + 1 },
+        { presetEcho, QNGRow::fxDelayToggle, QNGRow::fxDelayLowcutFreq6, QNGRow::none, QNGRow::none, QNGRows::indexOf (QNGRow::fxDelayLowcutFreq6) - QNGRows::indexOf (QNGRow::fxDelayToggle) + 1 },
+        { presetEQ, QNGRow::fxEqToggle, QNGRow::fxEqEnabled8, QNGRow::none, QNGRow::none, QNGRows::indexOf (QNGRow::fxEqEnabled8) - QNGRows::indexOf (QNGRow::fxEqToggle) + 1 },
+        { presetReverb, QNGRow::fxReverbToggle, QNGRow::fxReverbSend, QNGRow::none, QNGRow::none, QNGRows::indexOf (QNGRow::fxReverbSend) - QNGRows::indexOf (QNGRow::fxReverbToggle) + 2 },
         { presetAmp, QNGRow::ampEnabled, QNGRow::ampCabinetDiInverted, QNGRow::ampCabinetMic1Solo, QNGRow::pedalMt2Treble, 130 },
     };
     for (const auto& c : cases)
@@ -54,12 +54,13 @@ TEST_F (PresetWriter, EachKindRoundTripsThroughItsManager)
         SCOPED_TRACE ((int) c.kind);
         QNGParameterList source (nullptr, nullptr, nullptr), target (nullptr, nullptr, nullptr);
         auto rows = [&c] (auto&& each) {
-            for (int i = c.first; i <= c.last; ++i)
-                each (i);
-            for (int i = c.secondFirst; i <= c.secondLast; ++i)
-                each (i);
+            for (auto r : QNGRows::Range (c.first, c.last))
+                each (r);
+            if (c.secondFirst != QNGRow::none)
+                for (auto r : QNGRows::Range (c.secondFirst, c.secondLast))
+                    each (r);
         };
-        rows ([&] (int i) { source.setParameter (i, otherValue (source, i)); });
+        rows ([&] (QNGRow i) { source.setParameter (i, otherValue (source, i)); });
 
         auto document = QNPresetWriter::createEffectDocument (source, c.kind, "Ann", "Pop");
         ASSERT_NE (document, nullptr);
@@ -83,7 +84,7 @@ TEST_F (PresetWriter, EachKindRoundTripsThroughItsManager)
         ASSERT_TRUE (manager.loadPreset (file.getFullPathName()).wasOk());
         EXPECT_EQ (manager.current.name, "Saved");
         EXPECT_EQ (manager.current.author, "Ann");
-        rows ([&] (int i) { EXPECT_EQ (target.getParameter (i), source.getParameter (i)) << source.getParam (i)->name; });
+        rows ([&] (QNGRow i) { EXPECT_EQ (target.getParameter (i), source.getParameter (i)) << source.getParam (i)->name; });
     }
 }
 

@@ -102,20 +102,20 @@ TEST_F (ProcessorCore, HostStateRoundTripsAndBadChunksChangeNothing)
 {
     OrvoAudioProcessor source;
     auto& list = source.getParameterList();
-    EXPECT_FLOAT_EQ (list.getParameter (10), 0.6f);
-    EXPECT_FLOAT_EQ (list.getParameter (12), 0.5f);
-    list.setParameter (0, 1.25f);
-    list.setParameter (15, 7.0f);
-    list.setParameter (9, 1.0f);
+    EXPECT_FLOAT_EQ (list.getParameter (QNGRow::mRelGain), 0.6f);
+    EXPECT_FLOAT_EQ (list.getParameter (QNGRow::mFrGain), 0.5f);
+    list.setParameter (QNGRow::mMic1Vol, 1.25f);
+    list.setParameter (QNGRow::mCapo, 7.0f);
+    list.setParameter (QNGRow::mDoublingTog, 1.0f);
     list.controllerMap[QNParameterList::rowFirstController + 1] = 17;
     const auto saved = stateOf (source);
 
     OrvoAudioProcessor target;
     target.setStateInformation (saved.getData(), (int) saved.getSize());
     auto& restored = target.getParameterList();
-    EXPECT_FLOAT_EQ (restored.getParameter (0), 1.25f);
-    EXPECT_FLOAT_EQ (restored.getParameter (15), 7.0f);
-    EXPECT_FLOAT_EQ (restored.getParameter (9), 1.0f);
+    EXPECT_FLOAT_EQ (restored.getParameter (QNGRow::mMic1Vol), 1.25f);
+    EXPECT_FLOAT_EQ (restored.getParameter (QNGRow::mCapo), 7.0f);
+    EXPECT_FLOAT_EQ (restored.getParameter (QNGRow::mDoublingTog), 1.0f);
     EXPECT_EQ (restored.controllerMap[QNParameterList::rowFirstController + 1].load(), 17);
     EXPECT_EQ (stateOf (target), saved);
 
@@ -157,18 +157,18 @@ TEST_F (ProcessorCore, StateValuesAreClampedToTheirRanges)
     QNStateChunk::wrap (doc, chunk);
     p.setStateInformation (chunk.getData(), (int) chunk.getSize());
     auto& list = p.getParameterList();
-    EXPECT_FLOAT_EQ (list.getParameter (15), 11.0f);
-    EXPECT_FLOAT_EQ (list.getParameter (1), 0.0f);
-    EXPECT_TRUE (std::isfinite (list.getParameter (3)));
+    EXPECT_FLOAT_EQ (list.getParameter (QNGRow::mCapo), 11.0f);
+    EXPECT_FLOAT_EQ (list.getParameter (QNGRow::mMic2Vol), 0.0f);
+    EXPECT_TRUE (std::isfinite (list.getParameter (QNGRow::mPan)));
 }
 
 TEST_F (ProcessorCore, NonFiniteStateValuesLeaveTheirRowsAndTheRestApplies)
 {
     OrvoAudioProcessor p;
     auto& list = p.getParameterList();
-    // Float rows 1 and 3, the integer row 15 and a toggle, each given a
-    // number that is not finite, beside valid values for other rows.
-    const int rows[] = { 1, 3, 15, 9 };
+    // Two float rows, an integer row and a toggle, each given a number that
+    // is not finite, beside valid values for other rows.
+    const QNGRow rows[] = { QNGRow::mMic2Vol, QNGRow::mPan, QNGRow::mCapo, QNGRow::mDoublingTog };
     const char* const values[] = { "nan", "inf", "-inf", "1e400" };
     juce::XmlElement doc ("QNE_STATE");
     float before[4] {};
@@ -180,10 +180,10 @@ TEST_F (ProcessorCore, NonFiniteStateValuesLeaveTheirRowsAndTheRestApplies)
         e->setAttribute ("Value", values[i]);
     }
     auto* big = doc.createNewChildElement ("Parameter");
-    big->setAttribute ("Name", list.getParam (2)->name);
+    big->setAttribute ("Name", list.getParam (QNGRow::mMasterVol)->name);
     big->setAttribute ("Value", "1e38");
     auto* small = doc.createNewChildElement ("Parameter");
-    small->setAttribute ("Name", list.getParam (4)->name);
+    small->setAttribute ("Name", list.getParam (QNGRow::mAccMode)->name);
     small->setAttribute ("Value", "-1e38");
 
     juce::MemoryBlock chunk;
@@ -192,8 +192,8 @@ TEST_F (ProcessorCore, NonFiniteStateValuesLeaveTheirRowsAndTheRestApplies)
 
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ (list.getParameter (rows[i]), before[i]) << values[i];
-    EXPECT_FLOAT_EQ (list.getParameter (2), list.getParam (2)->max);
-    EXPECT_FLOAT_EQ (list.getParameter (4), list.getParam (4)->min);
+    EXPECT_FLOAT_EQ (list.getParameter (QNGRow::mMasterVol), list.getParam (QNGRow::mMasterVol)->max);
+    EXPECT_FLOAT_EQ (list.getParameter (QNGRow::mAccMode), list.getParam (QNGRow::mAccMode)->min);
 }
 
 TEST_F (ProcessorCore, ARefusedHostStateIsReportedAndChangesNothing)
@@ -223,18 +223,18 @@ TEST_F (ProcessorCore, ParameterChangesOutsideTheTableAreIgnored)
     const auto before = stateOf (p);
     for (int index : { -1, 468, 100000, std::numeric_limits<int>::min() })
     {
-        p.setParameterFromGUI (index, 1.0f, nullptr);
-        p.setParameterFromAudio (index, 1.0f);
+        p.setParameterFromGUI (QNParamRow::fromIndex (index), 1.0f, nullptr);
+        p.setParameterFromAudio (QNParamRow::fromIndex (index), 1.0f);
     }
     EXPECT_EQ (stateOf (p), before);
-    p.setParameterFromGUI (2, 1.5f, nullptr);
-    EXPECT_FLOAT_EQ (p.getParameterList().getParameter (2), 1.5f);
+    p.setParameterFromGUI (QNGRow::mMasterVol, 1.5f, nullptr);
+    EXPECT_FLOAT_EQ (p.getParameterList().getParameter (QNGRow::mMasterVol), 1.5f);
 }
 
 TEST_F (ProcessorCore, StateFileRoundTripsAndBadFilesAreRefused)
 {
     OrvoAudioProcessor p;
-    p.getParameterList().setParameter (5, 2.5f);
+    p.getParameterList().setParameter (QNGRow::mPickARatio, 2.5f);
     auto file = TempRoot::get().getChildFile ("state.orvostate");
     p.saveStateToFile (file.getFullPathName());
     ASSERT_TRUE (file.existsAsFile());
@@ -242,13 +242,13 @@ TEST_F (ProcessorCore, StateFileRoundTripsAndBadFilesAreRefused)
 
     OrvoAudioProcessor q;
     EXPECT_TRUE (q.loadStateFromFile (file.getFullPathName()));
-    EXPECT_FLOAT_EQ (q.getParameterList().getParameter (5), 2.5f);
+    EXPECT_FLOAT_EQ (q.getParameterList().getParameter (QNGRow::mPickARatio), 2.5f);
 
     auto junk = TempRoot::get().getChildFile ("junk.orvostate");
     junk.replaceWithText ("<QNE_STATE><Parameter Name=");
     EXPECT_FALSE (q.loadStateFromFile (junk.getFullPathName()));
     EXPECT_FALSE (q.loadStateFromFile (TempRoot::get().getChildFile ("missing").getFullPathName()));
-    EXPECT_FLOAT_EQ (q.getParameterList().getParameter (5), 2.5f);
+    EXPECT_FLOAT_EQ (q.getParameterList().getParameter (QNGRow::mPickARatio), 2.5f);
 
     // A file the one-pass reader leaves to JUCE's parser (a comment, character
     // data) is applied the same; a foreign root is not.
@@ -256,11 +256,11 @@ TEST_F (ProcessorCore, StateFileRoundTripsAndBadFilesAreRefused)
     commented.replaceWithText ("<?xml version=\"1.0\"?>\n<!-- by hand -->\n<QNE_STATE><Parameter Name=\"M-Master Vol\" "
                                "Value=\"1.25\"/><![CDATA[ ]]></QNE_STATE>");
     EXPECT_TRUE (q.loadStateFromFile (commented.getFullPathName()));
-    EXPECT_FLOAT_EQ (q.getParameterList().getParameter (2), 1.25f);
+    EXPECT_FLOAT_EQ (q.getParameterList().getParameter (QNGRow::mMasterVol), 1.25f);
     auto foreign = TempRoot::get().getChildFile ("foreign.orvostate");
     foreign.replaceWithText ("<QNE_PRESET><Parameter Name=\"M-Master Vol\" Value=\"0.5\"/></QNE_PRESET>");
     EXPECT_FALSE (q.loadStateFromFile (foreign.getFullPathName()));
-    EXPECT_FLOAT_EQ (q.getParameterList().getParameter (2), 1.25f);
+    EXPECT_FLOAT_EQ (q.getParameterList().getParameter (QNGRow::mMasterVol), 1.25f);
 
     // A state file cannot pull another file in through a DTD.
     TempRoot::get().getChildFile ("volume.dtd").replaceWithText ("<!ENTITY volume \"1.5\">");
@@ -268,7 +268,7 @@ TEST_F (ProcessorCore, StateFileRoundTripsAndBadFilesAreRefused)
     entity.replaceWithText ("<?xml version=\"1.0\"?>\n<!DOCTYPE QNE_STATE SYSTEM \"volume.dtd\">\n"
                             "<QNE_STATE><Parameter Name=\"M-Master Vol\" Value=\"&volume;\"/></QNE_STATE>");
     q.loadStateFromFile (entity.getFullPathName());
-    EXPECT_NE (q.getParameterList().getParameter (2), 1.5f);
+    EXPECT_NE (q.getParameterList().getParameter (QNGRow::mMasterVol), 1.5f);
 }
 
 TEST_F (ProcessorCore, UpdateBpmDerivesTheBeatRates)

@@ -12,7 +12,7 @@
 namespace
 {
 /** A stored value of a row that differs from its default, inside its range. */
-float otherValue (QNGParameterList& list, int index)
+float otherValue (QNGParameterList& list, QNGRow index)
 {
     const auto& row = *QNGParameterList::getRow (index);
     auto* p = list.getParam (index);
@@ -56,52 +56,53 @@ TEST (RackRouting, EveryRowReachesItsEffectOnItsThread)
     enum Route { audio, calling, worker };
     struct Family
     {
-        int first, count;
+        QNGRow first;
+        int count;
         Route route;
         std::function<double (int k)> read;
     };
     const Family families[] = {
-        { 62, 1, audio, [&] (int) { return comp.attackMs; } },
-        { 63, 1, audio, [&] (int) { return comp.releaseMs; } },
-        { 64, 1, worker, [&] (int) { return comp.softKnee ? 1.0 : 0.0; } },
-        { 65, 1, worker, [&] (int) { return comp.threshold; } },
-        { 66, 1, worker, [&] (int) { return comp.ratio; } },
-        { 67, 1, audio, [&] (int) { return comp.rmsDetection.load() ? 1.0 : 0.0; } },
-        { 68, 1, audio, [&] (int) { return comp.autoGain.load() ? 1.0 : 0.0; } },
-        { 69, 1, audio, [&] (int) { return comp.autoReleaseOn.load() ? 1.0 : 0.0; } },
-        { 70, 1, audio, [&] (int) { return comp.makeupDb; } },
-        { 71, 1, audio, [&] (int) { return comp.detectorAttackMs; } },
-        { 72, 1, audio, [&] (int) { return comp.detectorReleaseMs; } },
-        { 73, 1, audio, [&] (int) { return eq.isOn.load() ? 1.0 : 0.0; } },
-        { 74, 1, audio, [&] (int) { return eq.makeupDb; } },
-        { 75, 8, calling, [&] (int b) { return eq.bandTypes[(size_t) b].load(); } },
-        { 83, 8, audio, [&] (int b) { return eq.bandFrequencies[(size_t) b].load(); } },
-        { 91, 8, audio, [&] (int b) { return eq.bandQs[(size_t) b].load(); } },
-        { 99, 8, audio, [&] (int b) { return eq.bandGains[(size_t) b].load(); } },
-        { 107, 8, calling, [&] (int b) { return eq.bandOrders[(size_t) b].load(); } },
-        { 115, 8, calling, [&] (int b) { return eq.bandActivated[(size_t) b].load() ? 1.0 : 0.0; } },
-        { 123, 8, calling, [&] (int b) { return eq.bandEnabled[(size_t) b].load() ? 1.0 : 0.0; } },
-        { 133, 1, audio, [&] (int) { return delay.outputLevel; } },
-        { 134, 1, audio, [&] (int) { return delay.sendLevel; } },
-        { 135, 6, audio, [&] (int n) { return delay.lines[(size_t) n].activated ? 1.0 : 0.0; } },
-        { 141, 6, audio, [&] (int n) { return delay.lines[(size_t) n].enabled ? 1.0 : 0.0; } },
-        { 147, 6, calling, [&] (int n) { return delay.lines[(size_t) n].timeFactor; } },
-        { 153, 6, audio, [&] (int n) { return delay.lines[(size_t) n].feedbackPercent; } },
-        { 159, 6, audio, [&] (int n) { return delay.lines[(size_t) n].pan; } },
-        { 165, 6, audio, [&] (int n) { return delay.lines[(size_t) n].volumeDb; } },
-        { 171, 6, audio, [&] (int n) { return delay.lines[(size_t) n].highCutOn ? 1.0 : 0.0; } },
-        { 177, 6, audio, [&] (int n) { return delay.lines[(size_t) n].lowCutOn ? 1.0 : 0.0; } },
-        { 183, 6, audio, [&] (int n) { return delay.lines[(size_t) n].highCutFrequency; } },
-        { 189, 6, audio, [&] (int n) { return delay.lines[(size_t) n].lowCutFrequency; } },
-        { 195, 1, audio, [&] (int) { return rack.reverb.isOn() ? 1.0 : 0.0; } },
-        { 198, 1, calling, [&] (int) { return rack.reverb.getResponseIndex(); } },
+        { QNGRow::fxCompAttackTime, 1, audio, [&] (int) { return comp.attackMs; } },
+        { QNGRow::fxCompReleaseTime, 1, audio, [&] (int) { return comp.releaseMs; } },
+        { QNGRow::fxCompSoftKnee, 1, worker, [&] (int) { return comp.softKnee ? 1.0 : 0.0; } },
+        { QNGRow::fxCompThres, 1, worker, [&] (int) { return comp.threshold; } },
+        { QNGRow::fxCompRatio, 1, worker, [&] (int) { return comp.ratio; } },
+        { QNGRow::fxCompRMSDetection, 1, audio, [&] (int) { return comp.rmsDetection.load() ? 1.0 : 0.0; } },
+        { QNGRow::fxCompAutoGain, 1, audio, [&] (int) { return comp.autoGain.load() ? 1.0 : 0.0; } },
+        { QNGRow::fxCompAutoRelease, 1, audio, [&] (int) { return comp.autoReleaseOn.load() ? 1.0 : 0.0; } },
+        { QNGRow::fxCompMakeupGain, 1, audio, [&] (int) { return comp.makeupDb; } },
+        { QNGRow::fxCompCFAttackTime, 1, audio, [&] (int) { return comp.detectorAttackMs; } },
+        { QNGRow::fxCompCFReleaseTime, 1, audio, [&] (int) { return comp.detectorReleaseMs; } },
+        { QNGRow::fxEqToggle, 1, audio, [&] (int) { return eq.isOn.load() ? 1.0 : 0.0; } },
+        { QNGRow::fxEqMakeupGain, 1, audio, [&] (int) { return eq.makeupDb; } },
+        { QNGRow::fxEqFilterType1, 8, calling, [&] (int b) { return eq.bandTypes[(size_t) b].load(); } },
+        { QNGRow::fxEqFreq1, 8, audio, [&] (int b) { return eq.bandFrequencies[(size_t) b].load(); } },
+        { QNGRow::fxEqQ1, 8, audio, [&] (int b) { return eq.bandQs[(size_t) b].load(); } },
+        { QNGRow::fxEqGain1, 8, audio, [&] (int b) { return eq.bandGains[(size_t) b].load(); } },
+        { QNGRow::fxEqOrder1, 8, calling, [&] (int b) { return eq.bandOrders[(size_t) b].load(); } },
+        { QNGRow::fxEqActivated1, 8, calling, [&] (int b) { return eq.bandActivated[(size_t) b].load() ? 1.0 : 0.0; } },
+        { QNGRow::fxEqEnabled1, 8, calling, [&] (int b) { return eq.bandEnabled[(size_t) b].load() ? 1.0 : 0.0; } },
+        { QNGRow::fxDelaySend, 1, audio, [&] (int) { return delay.outputLevel; } },
+        { QNGRow::fxDelaySendReverb, 1, audio, [&] (int) { return delay.sendLevel; } },
+        { QNGRow::fxDelayActivated1, 6, audio, [&] (int n) { return delay.lines[(size_t) n].activated ? 1.0 : 0.0; } },
+        { QNGRow::fxDelayEnabled1, 6, audio, [&] (int n) { return delay.lines[(size_t) n].enabled ? 1.0 : 0.0; } },
+        { QNGRow::fxDelayTime1, 6, calling, [&] (int n) { return delay.lines[(size_t) n].timeFactor; } },
+        { QNGRow::fxDelayFeedback1, 6, audio, [&] (int n) { return delay.lines[(size_t) n].feedbackPercent; } },
+        { QNGRow::fxDelayPan1, 6, audio, [&] (int n) { return delay.lines[(size_t) n].pan; } },
+        { QNGRow::fxDelayVolumeGain1, 6, audio, [&] (int n) { return delay.lines[(size_t) n].volumeDb; } },
+        { QNGRow::fxDelayHighcutEnabled1, 6, audio, [&] (int n) { return delay.lines[(size_t) n].highCutOn ? 1.0 : 0.0; } },
+        { QNGRow::fxDelayLowcutEnabled1, 6, audio, [&] (int n) { return delay.lines[(size_t) n].lowCutOn ? 1.0 : 0.0; } },
+        { QNGRow::fxDelayHighcutFreq1, 6, audio, [&] (int n) { return delay.lines[(size_t) n].highCutFrequency; } },
+        { QNGRow::fxDelayLowcutFreq1, 6, audio, [&] (int n) { return delay.lines[(size_t) n].lowCutFrequency; } },
+        { QNGRow::fxReverbToggle, 1, audio, [&] (int) { return rack.reverb.isOn() ? 1.0 : 0.0; } },
+        { QNGRow::fxReverbIRType, 1, calling, [&] (int) { return rack.reverb.getResponseIndex(); } },
     };
 
     auto& list = rig.list();
     for (const auto& family : families)
         for (int k = 0; k < family.count; ++k)
         {
-            const int row = family.first + k;
+            const auto row = family.first + k;
             SCOPED_TRACE (list.getParam (row)->name);
             const double before = family.read (k);
             list.setParameter (row, otherValue (list, row));
@@ -120,21 +121,22 @@ TEST (RackRouting, EveryRowReachesItsEffectOnItsThread)
         }
 
     // The reverb's response rows rebuild the response the engine plays.
-    for (int row : { 196, 197, 199, 200, 201, 202 })
+    for (QNGRow row : { QNGRow::fxReverbBassGainEnabled, QNGRow::fxReverbTrebleGainEnabled, QNGRow::fxReverbSize,
+                        QNGRow::fxReverbPreDelay, QNGRow::fxReverbBassGain, QNGRow::fxReverbTrebleGain })
     {
         SCOPED_TRACE (list.getParam (row)->name);
         const int loads = rack.reverb.getNumLoads();
         list.setParameter (row, otherValue (list, row));
-        EXPECT_GE (rack.reverb.getNumLoads(), loads + (row >= 201 ? 0 : 1));
+        EXPECT_GE (rack.reverb.getNumLoads(), loads + (row >= QNGRow::fxReverbBassGain ? 0 : 1));
     }
     // The levels of the reverb set its input gain at the next block.
-    for (int row : { 203, 204 })
+    for (QNGRow row : { QNGRow::fxReverbVolumeGain, QNGRow::fxReverbSend })
     {
         const float gain = rack.reverb.getInputGainTarget();
         list.setParameter (row, otherValue (list, row));
         EXPECT_EQ (rack.reverb.getInputGainTarget(), gain);
         list.processPendingChanges();
-        EXPECT_NE (rack.reverb.getInputGainTarget(), gain) << row;
+        EXPECT_NE (rack.reverb.getInputGainTarget(), gain) << QNGRows::indexOf (row);
     }
 }
 

@@ -30,15 +30,15 @@ TEST (RifferHandlers, SettingsRowsReachTheRiffer)
     EXPECT_EQ (riffer->insertVelocity.load(), 80);
     EXPECT_EQ (riffer->velocityProportion.load(), 100);
 
-    struct Row { int index; float value; std::function<int()> read; int expected; };
+    struct Row { QNGRow index; float value; std::function<int()> read; int expected; };
     const Row rows[] = {
-        { 35, 0.0f, [riffer] { return (int) riffer->metronomeOn.load(); }, 0 },
-        { 36, 40.0f, [riffer] { return riffer->swing.load(); }, 40 },
-        { 37, 12.0f, [riffer] { return riffer->velocityHumanise.load(); }, 12 },
-        { 38, 4.0f, [riffer] { return riffer->velocityProportion.load(); }, 50 },
-        { 39, 99.0f, [riffer] { return riffer->insertVelocity.load(); }, 99 },
-        { 40, 2.0f, [riffer] { return riffer->durationProportion.load(); }, 30 },
-        { 47, 33.0f, [riffer] { return riffer->metronomeVelocity.load(); }, 33 },
+        { QNGRow::rMetronome, 0.0f, [riffer] { return (int) riffer->metronomeOn.load(); }, 0 },
+        { QNGRow::rSwing, 40.0f, [riffer] { return riffer->swing.load(); }, 40 },
+        { QNGRow::rVelHum, 12.0f, [riffer] { return riffer->velocityHumanise.load(); }, 12 },
+        { QNGRow::rVelProp, 4.0f, [riffer] { return riffer->velocityProportion.load(); }, 50 },
+        { QNGRow::rInsertVel, 99.0f, [riffer] { return riffer->insertVelocity.load(); }, 99 },
+        { QNGRow::rDuration, 2.0f, [riffer] { return riffer->durationProportion.load(); }, 30 },
+        { QNGRow::rMetronomeVel, 33.0f, [riffer] { return riffer->metronomeVelocity.load(); }, 33 },
     };
 
     for (const auto& r : rows)
@@ -51,11 +51,11 @@ TEST (RifferHandlers, SettingsRowsReachTheRiffer)
     params.riff.timeSignature = 1;
     params.riff.quantize = 3;
     params.riff.tempo = 60;
-    params.setParameter (41, 0.0f);
+    params.setParameter (QNGRow::rSyncToggle, 0.0f);
     EXPECT_EQ (riffer->measureSteps.load(), 12);
     EXPECT_EQ (riffer->stepTicks.load(), 240);
     EXPECT_DOUBLE_EQ (riffer->unit, params.bpm.load() / 60.0);
-    params.setParameter (41, 1.0f);
+    params.setParameter (QNGRow::rSyncToggle, 1.0f);
     EXPECT_DOUBLE_EQ (riffer->unit, 1.0);
 }
 
@@ -67,33 +67,33 @@ TEST (RifferHandlers, PlayToggleFollowsTheRiffer)
     auto* riffer = params.riffer;
 
     // Not prepared: the toggle does nothing to the engine.
-    params.setParameter (409, 1.0f);
+    params.setParameter (QNGRow::rPlayToggle, 1.0f);
     EXPECT_FALSE (riffer->active);
 
     p.prepareToPlay (48000.0, 256);
-    params.setParameter (308, 2.0f);
-    params.setParameter (409, 1.0f);
+    params.setParameter (QNGRow::playMode, 2.0f);
+    params.setParameter (QNGRow::rPlayToggle, 1.0f);
     rifferHandlersBlock (p);
     EXPECT_TRUE (riffer->active);
-    EXPECT_GT (params.getParameter (409), 0.5f);
+    EXPECT_GT (params.getParameter (QNGRow::rPlayToggle), 0.5f);
     ASSERT_NE (riffer->getPlayingRiff(), nullptr);
     EXPECT_FALSE (riffer->getPlayingRiff()->noteLists[5].isEmpty());   // the built-in riff
 
-    params.setParameter (308, 0.0f);
-    params.setParameter (409, 0.0f);
+    params.setParameter (QNGRow::playMode, 0.0f);
+    params.setParameter (QNGRow::rPlayToggle, 0.0f);
     rifferHandlersBlock (p);
     EXPECT_FALSE (riffer->active);
-    EXPECT_LT (params.getParameter (409), 0.5f);
-    EXPECT_EQ ((int) params.getParameter (308), 2);     // play mode given back
+    EXPECT_LT (params.getParameter (QNGRow::rPlayToggle), 0.5f);
+    EXPECT_EQ ((int) params.getParameter (QNGRow::playMode), 2);     // play mode given back
 
     // The sequencer's play toggle stops the riffer.
-    params.setParameter (409, 1.0f);
+    params.setParameter (QNGRow::rPlayToggle, 1.0f);
     rifferHandlersBlock (p);
     ASSERT_TRUE (riffer->active);
-    params.setParameter (408, 1.0f);
+    params.setParameter (QNGRow::sSeqPlayTog, 1.0f);
     rifferHandlersBlock (p);
     EXPECT_FALSE (riffer->active);
-    EXPECT_LT (params.getParameter (409), 0.5f);
+    EXPECT_LT (params.getParameter (QNGRow::rPlayToggle), 0.5f);
 }
 
 TEST (RifferHandlers, DefaultRiffFileIsLoadedAtStartUp)

@@ -35,8 +35,8 @@ TEST (RifferPlayback, StepHitsFxNoteOffsBeforeOnsAndMetronome)
 
     // Starting switched auto legato off and chord mode on.
     ASSERT_GE (rig.api.audioChanges.size(), 2u);
-    EXPECT_EQ (rig.api.audioChanges[0], (std::pair<int, float> { 309, 0.0f }));
-    EXPECT_EQ (rig.api.audioChanges[1], (std::pair<int, float> { 28, 1.0f }));
+    EXPECT_EQ (rig.api.audioChanges[0], (std::pair<QNParamRow, float> { QNGRow::autoLegato, 0.0f }));
+    EXPECT_EQ (rig.api.audioChanges[1], (std::pair<QNParamRow, float> { QNGRow::sChordMode, 1.0f }));
 }
 
 TEST (RifferPlayback, NoteRunningPastTheRiffIsReleasedAtTheWrap)
@@ -150,7 +150,7 @@ TEST (RifferPlayback, ChordStrumsReleaseOnlyWhenTheFingeringChanges)
     // The chord turned strum mode on and reported the chord type.
     bool sawType = false;
     for (const auto& change : rig.api.audioChanges)
-        sawType = sawType || (change.first == 376 && change.second == 4.0f);
+        sawType = sawType || (change.first == QNGRow::sDtChordT && change.second == 4.0f);
     EXPECT_TRUE (sawType);
 }
 
@@ -282,7 +282,7 @@ TEST (RifferPlayback, StartStepAndBendAndVibratoFlags)
 
     bool vibratoSet = false;
     for (const auto& c : rig.api.audioChanges)
-        vibratoSet = vibratoSet || (c.first == 17 && std::abs (c.second - 0.4f) < 1e-6f);
+        vibratoSet = vibratoSet || (c.first == QNGRow::mVibrato && std::abs (c.second - 0.4f) < 1e-6f);
     EXPECT_TRUE (vibratoSet);
 
     // The bend curve runs: the pitch rises during the note.
@@ -302,7 +302,7 @@ TEST (RifferPlayback, StopSilencesAndRestoresSustain)
 
     EXPECT_FALSE (rig.riffer.active);
     EXPECT_EQ (describeRiffTrace (rig.ctrl.trace), (Trace { "msg5 s-1 f-1 v-1", "on 24/80", "off 24/80" }));
-    EXPECT_EQ (rig.api.audioChanges, (std::vector<std::pair<int, float>> { { 18, 0.0f }, { 28, 0.0f } }));
+    EXPECT_EQ (rig.api.audioChanges, (std::vector<std::pair<QNParamRow, float>> { { QNGRow::sStrumToggle, 0.0f }, { QNGRow::sChordMode, 0.0f } }));
 }
 
 TEST (RifferPlayback, HandOffKeepsOnlyTheNewestCopyAndDropsWhenFull)

@@ -58,7 +58,7 @@ struct RowCase
     float expected = 0.0f;
 };
 
-RowCase caseFor (QNGParameterList& list, int index)
+RowCase caseFor (QNGParameterList& list, QNGRow index)
 {
     const auto& row = *QNGParameterList::getRow (index);
     auto* p = list.getParam (index);
@@ -108,9 +108,9 @@ TEST_F (StateDocument, EveryRowRoundTripsThroughTheChunkAndTheFile)
     OrvoAudioProcessor source;
     auto& list = source.getParameterList();
     std::vector<RowCase> cases;
-    for (int i = 0; i < QNGParameterList::numParameters; ++i)
+    for (auto i : QNGRows::all())
         cases.push_back (caseFor (list, i));
-    for (int i = 0; i < QNGParameterList::numParameters; ++i)
+    for (auto i : QNGRows::all())
         list.setParameter (i, cases[(size_t) i].set);
 
     // The named choices store names, the rest numbers that keep every digit.
@@ -118,8 +118,8 @@ TEST_F (StateDocument, EveryRowRoundTripsThroughTheChunkAndTheFile)
     int numParameters = 0;
     for (auto* e : doc->getChildWithTagNameIterator ("Parameter"))
     {
-        const int index = e->getIntAttribute ("Index");
-        EXPECT_EQ (index, numParameters++);
+        const auto index = QNGRows::fromIndex (e->getIntAttribute ("Index"));
+        EXPECT_EQ (index, QNGRows::fromIndex (numParameters++));
         if (index == QNGRow::ampTypeIndex || index == QNGRow::soundMode || index == QNGRow::amp57DPreODType)
         {
             EXPECT_TRUE (e->getStringAttribute ("Value").containsAnyOf ("abcdefghijklmnopqrstuvwxyzDIS")) << index;
@@ -136,7 +136,7 @@ TEST_F (StateDocument, EveryRowRoundTripsThroughTheChunkAndTheFile)
     ASSERT_TRUE (fromFile.loadStateFromFile (file.getFullPathName()));
 
     for (auto* restored : { &fromChunk, &fromFile })
-        for (int i = 0; i < QNGParameterList::numParameters; ++i)
+        for (auto i : QNGRows::all())
         {
             const float got = restored->getParameterList().getParameter (i);
             // Two rows are kept in other units (seconds, a fraction): one rounding each way.
@@ -156,17 +156,17 @@ TEST_F (StateDocument, ValueTextIsTheShortestThatKeepsTheFloat)
     auto& list = p.getParameterList();
     const struct
     {
-        int index;
+        QNGRow index;
         float value;
         const char* text;
     } cases[] = {
-        { 5, 0.30000001f, "0.3" },
-        { 5, 1500000.0f, "1.5e+06" },
-        { 5, 12345.67f, "12345.67" },
-        { 5, 20000.0f, "20000" },
-        { 5, -1.0f, "-1" },
-        { 5, 0.6f, "0.6" },
-        { 5, 1234567.0f, "1234567" },
+        { QNGRow::mPickARatio, 0.30000001f, "0.3" },
+        { QNGRow::mPickARatio, 1500000.0f, "1.5e+06" },
+        { QNGRow::mPickARatio, 12345.67f, "12345.67" },
+        { QNGRow::mPickARatio, 20000.0f, "20000" },
+        { QNGRow::mPickARatio, -1.0f, "-1" },
+        { QNGRow::mPickARatio, 0.6f, "0.6" },
+        { QNGRow::mPickARatio, 1234567.0f, "1234567" },
         { QNGRow::ampTypeIndex, 5.7f, "Mesa Double" },
         { QNGRow::ampTypeIndex, 99.0f, "Mesa Double" },
         { QNGRow::ampTypeIndex, -3.0f, "57 Tweed" },
@@ -181,7 +181,7 @@ TEST_F (StateDocument, ValueTextIsTheShortestThatKeepsTheFloat)
     for (const auto& c : cases)
     {
         EXPECT_EQ (list.convertParameterToString (c.index, c.value), c.text) << c.index << " " << c.value;
-        if (c.index == 5)
+        if (c.index == QNGRow::mPickARatio)
         {
             juce::XmlElement e ("Parameter");
             e.setAttribute ("Value", c.text);
@@ -196,7 +196,7 @@ TEST_F (StateDocument, ValuesFromTextFollowTheirRows)
     auto& list = p.getParameterList();
     const struct
     {
-        int index;
+        QNGRow index;
         const char* text;
         float expected;
     } cases[] = {
@@ -209,11 +209,11 @@ TEST_F (StateDocument, ValuesFromTextFollowTheirRows)
         { QNGRow::amp57DPreODType, "fuzz", 0.0f },
         { QNGRow::ampJc120PreODType, "3", 3.0f },
         { QNGRow::ampCabinetTypeIndex, "4X12-RO", 5.0f },
-        { 5, " 2.5dB", 2.5f },
-        { 5, "abc", 0.0f },
-        { 5, "", 0.0f },
-        { 5, "-.5e1", -5.0f },
-        { 5, "0x10", 0.0f },
+        { QNGRow::mPickARatio, " 2.5dB", 2.5f },
+        { QNGRow::mPickARatio, "abc", 0.0f },
+        { QNGRow::mPickARatio, "", 0.0f },
+        { QNGRow::mPickARatio, "-.5e1", -5.0f },
+        { QNGRow::mPickARatio, "0x10", 0.0f },
     };
     for (const auto& c : cases)
     {
@@ -223,12 +223,12 @@ TEST_F (StateDocument, ValuesFromTextFollowTheirRows)
     }
     juce::XmlElement lower ("Parameter");
     lower.setAttribute ("value", "3");
-    EXPECT_EQ (list.convertStringToParameter ({}, &lower, 5), 0.0f);
+    EXPECT_EQ (list.convertStringToParameter ({}, &lower, QNGRow::mPickARatio), 0.0f);
     for (const char* text : { "nan", "inf", "-Infinity", "1e400" })
     {
         juce::XmlElement e ("Parameter");
         e.setAttribute ("Value", text);
-        EXPECT_TRUE (std::isnan (list.convertStringToParameter ({}, &e, 5))) << text;
+        EXPECT_TRUE (std::isnan (list.convertStringToParameter ({}, &e, QNGRow::mPickARatio))) << text;
     }
 }
 
@@ -263,7 +263,7 @@ TEST_F (StateDocument, ReaderCasesOfTheDocument)
           {
               EXPECT_EQ (p.getParameterList().getParameter (QNGRow::mPan), 12.0f);
               EXPECT_EQ (mapped (p, 4), -1);
-              EXPECT_EQ (mapped (p, 5), QNGRow::mPan);
+              EXPECT_EQ (mapped (p, 5), QNGRows::indexOf (QNGRow::mPan));
           } },
         { "controls only for the host range; IDs never wrap",
           "<Control ID='7' Parameter='Master Tune'/><Control ID='4294967306' Parameter='M-Pan'/>"
@@ -370,7 +370,7 @@ TEST_F (StateDocument, PatternSlotEndsAtItsSavedValueAndContentRoundTrips)
     list.setParameter (QNGRow::sPatternIndex, 3.0f);
     list.patterns[2].bpm = 97;
     list.riff.tempo = 133;
-    list.controllerMap[20] = QNGRow::mPan;
+    list.controllerMap[20] = QNGRows::indexOf (QNGRow::mPan);
     ASSERT_TRUE (list.setLayerThreshold (1, 70));
     list.globalPresetManager->restoreFromState ("My Sound", {});
 
@@ -380,7 +380,7 @@ TEST_F (StateDocument, PatternSlotEndsAtItsSavedValueAndContentRoundTrips)
     EXPECT_EQ (r.getParameter (QNGRow::sPatternIndex), 3.0f);
     EXPECT_EQ (r.patterns[2].bpm, 97);
     EXPECT_EQ (r.riff.tempo, 133);
-    EXPECT_EQ (r.controllerMap[20].load(), QNGRow::mPan);
+    EXPECT_EQ (r.controllerMap[20].load(), QNGRows::indexOf (QNGRow::mPan));
     EXPECT_EQ (r.getLayerThresholds(), (std::vector<int> { 95, 70, 31 }));
     EXPECT_EQ (r.globalPresetManager->current.name, "My Sound");
     EXPECT_EQ (r.saveState()->toString(), list.saveState()->toString());
@@ -600,7 +600,7 @@ TEST_F (StateDocument, HostileChunksAreRefusedOrLeaveEveryRowInRange)
             continue;
         }
         auto& list = p.getParameterList();
-        for (int i = 0; i < QNGParameterList::numParameters; ++i)
+        for (auto i : QNGRows::all())
         {
             auto* param = list.getParam (i);
             const float v = list.getParameter (i);

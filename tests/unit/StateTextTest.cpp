@@ -23,7 +23,7 @@ juce::MemoryBlock savedChunkOf (juce::AudioProcessor& p)
 void fillFullState (OrvoAudioProcessor& p)
 {
     auto& list = p.getParameterList();
-    for (int i = 0; i < QNGParameterList::numParameters; ++i)
+    for (auto i : QNGRows::all())
         if (auto* param = list.getParam (i))
             list.setParameter (i, param->min + (param->max - param->min) * 0.3718291f);
 

@@ -25,7 +25,7 @@ struct StrumFilesRig
     {
         api.table = &list;
         gen.registerHandlers();
-        for (int k = 0; k < QNGParameterList::numParameters; ++k)
+        for (auto k : QNGRows::all())
             if (auto* p = list.getParam (k))
                 list.setParameter (k, p->defaultValue);
         QNChordV1::initialisePresetTables();
@@ -86,7 +86,7 @@ TEST (StrumPatternFile, SavedPatternReadsBackWithOneBasedSteps)
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "no temporary file stays";
 
     StrumFilesRig b;
-    b.list.setParameter (406, 2.0f);
+    b.list.setParameter (QNGRow::sPatternIndex, 2.0f);
     QNSEQPattern record;
     record.path = pattern.path;
     record.name = pattern.name;
@@ -148,7 +148,7 @@ TEST (StrumPatternFile, HostileFilesLeaveTheSlotAloneAndSayWhy)
     };
 
     StrumFilesRig rig;
-    rig.list.setParameter (406, 1.0f);
+    rig.list.setParameter (QNGRow::sPatternIndex, 1.0f);
     auto before = strumFilesPattern();
     before.path = folder.getFullPathName();
     before.name = "Kept";
@@ -211,15 +211,15 @@ TEST (StrumChordBankFile, BankRoundTripsWithKeyCategoryAndUserVoicings)
     StrumFilesRig a;
     a.prepare();
     const QNGParameterList::ScopedAudioCallback audio (a.list);
-    a.list.setParameter (327 + 3, 7.0f);  // G
-    a.list.setParameter (352 + 3, 0.0f);
-    a.list.setParameter (377 + 3, 1.0f);
+    a.list.setParameter (QNGRow::sChordRoot1 + 3, 7.0f);  // G
+    a.list.setParameter (QNGRow::sChordType1 + 3, 0.0f);
+    a.list.setParameter (QNGRow::sChordPos1 + 3, 1.0f);
     a.list.setChord (3);
     // The message thread edits its own bank; the files are written from it.
     auto& user = a.list.editedChordBank[5];
     const int userFrets[6] = { -1, 5, 7, 7, 6, -1 };
     std::copy (std::begin (userFrets), std::end (userFrets), user.frets);
-    a.list.setParameter (352 + 5, (float) QNChordV1::userType);
+    a.list.setParameter (QNGRow::sChordType1 + 5, (float) QNChordV1::userType);
     a.list.setChord (5);
     a.list.chordFile.path = folder.getFullPathName();
     a.list.chordFile.name = "Mine";
@@ -251,7 +251,7 @@ TEST (StrumChordBankFile, BankRoundTripsWithKeyCategoryAndUserVoicings)
     EXPECT_EQ (b.list.chordFile.author, "Me");
     EXPECT_EQ (b.list.chordFile.category, 4);
     EXPECT_EQ (b.list.chordFile.key, 2);
-    EXPECT_EQ ((int) b.list.getParameter (29), 2);
+    EXPECT_EQ ((int) b.list.getParameter (QNGRow::sTranspose), 2);
     EXPECT_TRUE (b.list.chordFile.saved);
 }
 
@@ -288,7 +288,7 @@ TEST (StrumChordBankFile, UnknownNamesFallBackAndBadFretsAreRefused)
                              "<Chord ID=\"2\" Root=\"E\" Type=\"Maj\" Pos=\"1\"><String ID=\"9\" Fret=\"3\"/></Chord></Chords>"), "");
     EXPECT_EQ (rig.list.chordFile.category, 12);
     EXPECT_EQ (rig.list.chordFile.key, 11);
-    EXPECT_EQ ((int) rig.list.getParameter (29), 11);
+    EXPECT_EQ ((int) rig.list.getParameter (QNGRow::sTranspose), 11);
     EXPECT_EQ (rig.gen.chordBank[1].root, "E");
     EXPECT_EQ (rig.list.chordFile.name, "odd");
 }
@@ -411,28 +411,28 @@ TEST (StrumRows, ChordSelectionPagesAndLeadInKeys)
     rig.prepare();
     const QNGParameterList::ScopedAudioCallback audio (rig.list);
 
-    rig.list.setParameter (404, 13.0f);
+    rig.list.setParameter (QNGRow::sChordIndex, 13.0f);
     EXPECT_EQ (rig.gen.strummer.currentChord, &rig.gen.chordBank[13]);
-    EXPECT_EQ ((int) rig.list.getParameter (405), 1);
+    EXPECT_EQ ((int) rig.list.getParameter (QNGRow::sChordPage), 1);
     EXPECT_EQ (rig.gen.sequencer.getLeadInKeys(), std::vector<int> { 49 });
-    rig.list.setParameter (404, 5.0f);
-    EXPECT_EQ ((int) rig.list.getParameter (405), 0);
+    rig.list.setParameter (QNGRow::sChordIndex, 5.0f);
+    EXPECT_EQ ((int) rig.list.getParameter (QNGRow::sChordPage), 0);
 
     // Detect mode plays the detected chord; its keys lead the export in.
     rig.gen.chordBank[24].root = "A";
     rig.gen.chordBank[24].type = "min";
-    rig.list.setParameter (28, 1.0f);
+    rig.list.setParameter (QNGRow::sChordMode, 1.0f);
     EXPECT_EQ (rig.gen.strummer.currentChord, &rig.gen.chordBank[24]);
     const auto detected = rig.gen.chordBank[24].getChordNotes();
     EXPECT_EQ (rig.gen.sequencer.getLeadInKeys(), std::vector<int> (detected.begin(), detected.end()));
-    rig.list.setParameter (404, 7.0f); // chord keys in detect mode change nothing here
+    rig.list.setParameter (QNGRow::sChordIndex, 7.0f); // chord keys in detect mode change nothing here
     EXPECT_EQ (rig.gen.strummer.currentChord, &rig.gen.chordBank[24]);
-    rig.list.setParameter (28, 0.0f);
+    rig.list.setParameter (QNGRow::sChordMode, 0.0f);
     EXPECT_EQ (rig.gen.strummer.currentChord, &rig.gen.chordBank[7]);
 
-    rig.list.setParameter (26, 40.0f);
-    rig.list.setParameter (27, 20.0f);
-    rig.list.setParameter (31, 55.9f);
+    rig.list.setParameter (QNGRow::sHumStEach, 40.0f);
+    rig.list.setParameter (QNGRow::sHumStrumVel, 20.0f);
+    rig.list.setParameter (QNGRow::sSeqSwing, 55.9f);
     EXPECT_EQ (rig.gen.strummer.gapHumanise.load(), 40);
     EXPECT_EQ (rig.gen.strummer.velocityHumanise.load(), 20);
     EXPECT_EQ (rig.gen.sequencer.swing.load(), 55);
@@ -451,25 +451,25 @@ TEST (StrumRows, SyncTempoModeAndPatternSelectionSetTheGrid)
     const QNGParameterList::ScopedAudioCallback audio (rig.list);
 
     // Defaults: sync on, 4/4, 1/16.
-    rig.list.setParameter (30, 1.0f);
+    rig.list.setParameter (QNGRow::sSeqSyncTog, 1.0f);
     EXPECT_EQ (seq.stepsPerCycle.load(), 16);
     EXPECT_EQ (seq.stepTicks.load(), 240);
-    rig.list.setParameter (33, 0.0f);
+    rig.list.setParameter (QNGRow::sSeqTimeSig, 0.0f);
     EXPECT_EQ (seq.stepsPerCycle.load(), 8);
-    rig.list.setParameter (32, 4.0f);
+    rig.list.setParameter (QNGRow::sSeqQuantize, 4.0f);
     EXPECT_EQ (seq.stepTicks.load(), 960);
 
-    rig.list.setParameter (406, 3.0f);
+    rig.list.setParameter (QNGRow::sPatternIndex, 3.0f);
     EXPECT_EQ (seq.editedSlot.load(), 3);
     EXPECT_EQ (seq.stepsPerCycle.load(), 8) << "the sync grid stays while syncing";
 
-    rig.list.setParameter (30, 0.0f); // the pattern's own grid and tempo
+    rig.list.setParameter (QNGRow::sSeqSyncTog, 0.0f); // the pattern's own grid and tempo
     EXPECT_EQ (seq.stepsPerCycle.load(), 12);
     EXPECT_EQ (seq.stepTicks.load(), 480);
     EXPECT_DOUBLE_EQ (seq.unit, 2.0);
-    rig.list.setParameter (407, 1.0f);
+    rig.list.setParameter (QNGRow::sTempoMode, 1.0f);
     EXPECT_DOUBLE_EQ (seq.unit, 1.0);
-    rig.list.setParameter (407, 2.0f);
+    rig.list.setParameter (QNGRow::sTempoMode, 2.0f);
     EXPECT_DOUBLE_EQ (seq.unit, 4.0);
 }
 
@@ -480,50 +480,50 @@ TEST (StrumRows, PlayToggleFollowsTheClock)
     seq.notifyPatternChanged (0);
 
     // Not prepared: nothing starts.
-    rig.list.setParameter (408, 1.0f);
+    rig.list.setParameter (QNGRow::sSeqPlayTog, 1.0f);
     EXPECT_FALSE (seq.active);
 
     rig.prepare();
     const QNGParameterList::ScopedAudioCallback audio (rig.list);
-    rig.list.setParameter (408, 0.0f);
-    rig.list.setParameter (408, 1.0f);
+    rig.list.setParameter (QNGRow::sSeqPlayTog, 0.0f);
+    rig.list.setParameter (QNGRow::sSeqPlayTog, 1.0f);
     EXPECT_TRUE (seq.active);
     EXPECT_EQ (rig.inst.clockList.size(), 1u);
-    EXPECT_GT (rig.list.getParameter (18), 0.5f) << "playing a pattern switches strum mode on";
-    EXPECT_GT (rig.list.getParameter (408), 0.5f);
+    EXPECT_GT (rig.list.getParameter (QNGRow::sStrumToggle), 0.5f) << "playing a pattern switches strum mode on";
+    EXPECT_GT (rig.list.getParameter (QNGRow::sSeqPlayTog), 0.5f);
 
     // Selecting another pattern restarts it; the clock list holds it once.
-    rig.list.setParameter (406, 2.0f);
+    rig.list.setParameter (QNGRow::sPatternIndex, 2.0f);
     EXPECT_TRUE (seq.active);
     EXPECT_EQ (rig.inst.clockList.size(), 1u);
 
-    rig.list.setParameter (408, 0.0f);
+    rig.list.setParameter (QNGRow::sSeqPlayTog, 0.0f);
     EXPECT_FALSE (seq.active);
     EXPECT_TRUE (rig.inst.clockList.empty());
-    EXPECT_LT (rig.list.getParameter (408), 0.5f);
+    EXPECT_LT (rig.list.getParameter (QNGRow::sSeqPlayTog), 0.5f);
 }
 
 TEST (StrumRows, TranspositionStepsRootsAndUserFrets)
 {
     StrumFilesRig rig;
     rig.prepare();
-    rig.list.setParameter (29, 2.0f);
-    rig.list.setParameter (327, 11.0f); // B
-    rig.list.setParameter (352 + 1, (float) QNChordV1::userType);
+    rig.list.setParameter (QNGRow::sTranspose, 2.0f);
+    rig.list.setParameter (QNGRow::sChordRoot1, 11.0f); // B
+    rig.list.setParameter (QNGRow::sChordType1 + 1, (float) QNChordV1::userType);
     const int frets[6] = { 23, -1, 0, 5, 5, 3 };
     std::copy (std::begin (frets), std::end (frets), rig.list.editedChordBank[1].frets);
 
     // The audio thread's bank moves at its next block start.
-    rig.list.setParameter (29, 5.0f);
+    rig.list.setParameter (QNGRow::sTranspose, 5.0f);
     rig.list.processPendingChanges();
-    EXPECT_EQ ((int) rig.list.getParameter (327), 2) << "B + 3 wraps to D";
+    EXPECT_EQ ((int) rig.list.getParameter (QNGRow::sChordRoot1), 2) << "B + 3 wraps to D";
     EXPECT_EQ (rig.gen.chordBank[0].root, "D");
     const int expected[6] = { 14, -1, 3, 8, 8, 6 }; // 23 -> 24 -> 13 -> 14
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ (rig.gen.chordBank[1].frets[k], expected[k]) << k;
     EXPECT_EQ (rig.list.chordFile.key, 5);
 
-    rig.list.setParameter (29, 4.0f);
+    rig.list.setParameter (QNGRow::sTranspose, 4.0f);
     EXPECT_EQ (rig.gen.chordBank[1].frets[2], 3);
     rig.list.processPendingChanges();
     EXPECT_EQ (rig.gen.chordBank[1].frets[2], 2);
@@ -546,7 +546,7 @@ TEST (StrumDefaults, NewInstanceLoadsTheDefaultBankAndPatterns)
 
     StrumFilesRig rig;
     rig.gen.loadDefaults();
-    EXPECT_EQ ((int) rig.list.getParameter (406), 0);
+    EXPECT_EQ ((int) rig.list.getParameter (QNGRow::sPatternIndex), 0);
     const auto defaults = QNGStrumFiles::defaultPatterns();
     EXPECT_EQ (rig.list.patterns[0].notes, defaults[4].notes) << "the user's file is kept";
     for (int i = 1; i < 8; ++i)
@@ -561,7 +561,7 @@ TEST (StrumDefaults, NewInstanceLoadsTheDefaultBankAndPatterns)
         EXPECT_EQ (rig.list.chordBank[0].frets[k], cMajor[k]);
     EXPECT_EQ (rig.list.chordBank[1].root, "G");
     EXPECT_EQ (rig.list.chordBank[2].type, "min");
-    EXPECT_EQ ((int) rig.list.getParameter (327 + 20), 6) << "F# minor";
+    EXPECT_EQ ((int) rig.list.getParameter (QNGRow::sChordRoot1 + 20), 6) << "F# minor";
     EXPECT_TRUE (rig.list.chordFile.saved);
 
     // Every slot reaches the audio thread; slot 0 plays first.
@@ -594,7 +594,7 @@ TEST (StrumChordBankFile, UserVoicingKeepsItsFrets)
     // Processing prepared: the slot's rows change without rebuilding the voicing.
     rig.prepare();
     const QNGParameterList::ScopedAudioCallback audio (rig.list);
-    rig.list.setParameter (404, 0.0f);
+    rig.list.setParameter (QNGRow::sChordIndex, 0.0f);
     EXPECT_EQ (rig.gen.strummer.currentChord, &rig.list.chordBank[0]);
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ (rig.gen.strummer.currentChord->frets[k], expected[k]) << k;

@@ -57,7 +57,7 @@ struct ExportRig
     {
         api.table = &params;
         tab.registerHandlers();
-        for (int i = 0; i < QNGParameterList::numParameters; ++i)
+        for (auto i : QNGRows::all())
             if (auto* p = params.getParam (i))
                 params.setParameter (i, p->defaultValue);
         tab.player.exportFolder = folder;

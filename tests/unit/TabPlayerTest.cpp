@@ -130,11 +130,11 @@ std::unique_ptr<QNTabSong> measureSong (int measures)
 struct RigApi : FakePluginApi
 {
     bool record = true;
-    void setParameterFromAudio (int index, float value) override
+    void setParameterFromAudio (QNParamRow row, float value) override
     {
         if (record)
-            audioChanges.emplace_back (index, value);
-        table->setParameter (index, value);
+            audioChanges.emplace_back (row, value);
+        table->setParameter (row, value);
     }
 };
 
@@ -160,7 +160,7 @@ struct TabRig
         module.clock = &frame;
         tab.registerHandlers();
         player.strummer = &strummer;
-        for (int i = 0; i < QNGParameterList::numParameters; ++i)
+        for (auto i : QNGRows::all())
             if (auto* p = params.getParam (i))
                 params.setParameter (i, p->defaultValue);
         params.prepared = 1;
@@ -187,7 +187,7 @@ struct TabRig
         callback ([] {});
     }
 
-    void set (int row, float value)
+    void set (QNGRow row, float value)
     {
         callback ([&] { params.setParameter (row, value); });
     }
@@ -225,7 +225,7 @@ struct TabRig
         return r;
     }
 
-    std::vector<float> changesOf (int row) const
+    std::vector<float> changesOf (QNGRow row) const
     {
         std::vector<float> r;
         for (auto& [i, v] : api.audioChanges)

@@ -120,7 +120,7 @@ AmpWidgetGallery::AmpWidgetGallery() : holder (std::make_unique<Holder>())
                                 { "invert", ORVO_AMP_IMAGE (100), { 530, 180, 26, 26 } },         { "link", ORVO_AMP_IMAGE (101), { 570, 180, 26, 26 } },
                                 { "stage-switch", BinaryDataCommon::temp_binary_data_419, BinaryDataCommon::temp_binary_data_419Size, { 610, 180, 26, 26 } } };
     for (auto& s : switches)
-        toggle ("amp-switches", s.name, h.add (*this, std::make_unique<QNStateButton> (nullptr, s.data, s.size, nullptr, -1, nullptr, juce::String()), s.bounds));
+        toggle ("amp-switches", s.name, h.add (*this, std::make_unique<QNStateButton> (nullptr, s.data, s.size, nullptr, QNParamRow(), nullptr, juce::String()), s.bounds));
 
     auto* mode = h.add (*this, std::make_unique<QNIndexButton> (nullptr, ORVO_AMP_IMAGE (40), &params, GalleryParameters::rateIndex, nullptr, true), { 660, 180, 22, 20 });
     for (int i = 0; i < 3; ++i)

@@ -5,34 +5,42 @@
 #include "QNParamInt.h"
 #include "QNParameterList.h"
 
+/** The rows of GalleryParameters. */
+enum class GalleryRow : int
+{
+    gainIndex,      // 0..1
+    tuningIndex,    // -2..0
+    faderIndex,     // 0..10
+    barIndex,       // 0..100
+    delayIndex,     // 0..500 ms
+    switchIndex,    // toggle
+    modeIndex,      // 0..1
+    rateIndex,      // 0..2
+    envStartIndex,  // envelope: start, attack, decay, sustain (dB), release
+    envAttackIndex,
+    envDecayIndex,
+    envSustainIndex,
+    envReleaseIndex,
+    modStartIndex,  // modulation envelope: start, attack, hold, decay, sustain (%)
+    modAttackIndex,
+    modHoldIndex,
+    modDecayIndex,
+    modSustainIndex,
+};
+
+template <>
+struct QNParamRowNames<GalleryRow> : std::true_type
+{
+};
+
 /** The parameters the gallery's bound controls show: a small table of its own,
     with no processor behind it; a control's change is stored as is.
     Threading: message thread. */
 class GalleryParameters : public QNParameterList
 {
 public:
-    enum
-    {
-        gainIndex,      // 0..1
-        tuningIndex,    // -2..0
-        faderIndex,     // 0..10
-        barIndex,       // 0..100
-        delayIndex,     // 0..500 ms
-        switchIndex,    // toggle
-        modeIndex,      // 0..1
-        rateIndex,      // 0..2
-        envStartIndex,  // envelope: start, attack, decay, sustain (dB), release
-        envAttackIndex,
-        envDecayIndex,
-        envSustainIndex,
-        envReleaseIndex,
-        modStartIndex,  // modulation envelope: start, attack, hold, decay, sustain (%)
-        modAttackIndex,
-        modHoldIndex,
-        modDecayIndex,
-        modSustainIndex,
-        numParams
-    };
+    using enum GalleryRow;
+    static constexpr int numParams = 18;
 
     GalleryParameters() : QNParameterList (nullptr, nullptr)
     {
@@ -64,12 +72,12 @@ public:
         }
     }
 
-    void setParameter (int index, float value) override { if (auto* p = getParam (index)) p->storeValue (value); }
-    float getParameter (int index) override { auto* p = getParam (index); return p != nullptr ? p->getValueAsFloat() : 0.0f; }
+    void setParameter (QNParamRow row, float value) override { if (auto* p = getParam (row)) p->storeValue (value); }
+    float getParameter (QNParamRow row) override { auto* p = getParam (row); return p != nullptr ? p->getValueAsFloat() : 0.0f; }
     void initParams (juce::AudioProcessor&) override {}
     void initParamsThatNeedSR() override {}
-    void beginParameterChangeGesture (int) override {}
-    void endParameterChangeGesture (int) override {}
+    void beginParameterChangeGesture (QNParamRow) override {}
+    void endParameterChangeGesture (QNParamRow) override {}
 
     QNParamFloat gain, tuning, fader, bar, delay, mode, rate, envStart, envAttack, envDecay, envSustain, envRelease;
     QNParamFloat modStart, modAttack, modHold, modDecay, modSustain;
