@@ -41,7 +41,12 @@ TEST_F (RiffPageHost, ShowsThePageAndHostSyncSwapsOnlyTheTempoWell)
                                       "--state-out", file ("riff.state").getFullPathName(),
                                       "--param", "41=1", "--pause", "100",
                                       "--shot", file ("riff-sync.png").getFullPathName(),
-                                      "--state-out", file ("riff-sync.state").getFullPathName() };
+                                      "--state-out", file ("riff-sync.state").getFullPathName(),
+                                      "--key", "ctrl+shift+n", "--click", "675,558",
+                                      "--shot-screen", file ("dice.png").getFullPathName(),
+                                      "--param", "49=0.5", "--pause", "100",
+                                      "--shot-screen", file ("dice-key.png").getFullPathName(),
+                                      "--click", "603,244", "--state-out", file ("rolled.state").getFullPathName() };
     auto r = editor (actions);
     ASSERT_EQ (r.exitCode, 0) << r.output;
 
@@ -57,5 +62,24 @@ TEST_F (RiffPageHost, ShowsThePageAndHostSyncSwapsOnlyTheTempoWell)
     Outside o;
     EXPECT_EQ ((o = differingOutside (first, synced, { at::tempoWell, at::syncButton, at::rifferTabButton })).pixels, 0)
         << o.box.toString();
+
+    // The dice: its panel beside the page, the key row turning its box and
+    // circle, and a roll that replaces the new riff with notes of its own.
+    EXPECT_EQ (occurrences (r.output, "window\tRiff Dice\t500\t41\t"), 1) << r.output;
+    const auto dice = load (file ("dice.png")), turned = load (file ("dice-key.png"));
+    ASSERT_TRUE (dice.isValid() && turned.isValid());
+    // The panel's window sits at (500, 41) with its key box and circle inside.
+    const Area keyBox { 500 + 41, 41 + 10, 60, 26 }, circle { 500 + 28, 41 + 128, 148, 148 };
+    EXPECT_GT (differingPixels (dice, turned, keyBox), 0);
+    EXPECT_GT (differingPixels (dice, turned, circle), 0);
+    EXPECT_EQ ((o = differingOutside (dice, turned, { keyBox, circle })).pixels, 0) << o.box.toString();
+
+    const auto before = stateDocument (file ("riff.state")), rolled = stateDocument (file ("rolled.state"));
+    ASSERT_TRUE (before != nullptr && rolled != nullptr);
+    const auto* riff = rolled->getChildByName ("Riff");
+    ASSERT_NE (riff, nullptr);
+    EXPECT_TRUE (riff->getStringAttribute ("Name").startsWith ("Untitled Riff")) << riff->getStringAttribute ("Name");
+    EXPECT_GT (riff->getNumChildElements(), 0);
+    EXPECT_FALSE (riff->isEquivalentTo (before->getChildByName ("Riff"), false));
 }
 } // namespace riffpagehost
