@@ -70,6 +70,7 @@ OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processo
     pages->add (mainPageEntry());
     pages->add (ampPageEntry());
     pages->add (riffPageEntry());
+    pages->add (QNGEditorPages::effectsPageEntry (orvo));
     header.onTunerChanged = [this] { tunerChanged(); };
     for (int t = 0; t < QNGEditorHeader::numTabs; ++t)
         header.getTab (t).setEnabled (pages->contains (QNGEditorHeader::pageNameOf (t)));

@@ -71,25 +71,68 @@ retry=(--repeat until-pass:2)
 # sanitizers bring allocators of their own.)
 export GLIBC_TUNABLES=glibc.malloc.hugetlb=1
 
+# Processor time per test suite: each test program appends a line to the
+# file ORVO_TEST_CPU_LOG names as it ends (tests/support/ProcessorTime.h): its
+# own and its waited-for children's user and system time, and the suites it
+# ran.
+# suite_table prints the sum per program and suite, and the ten most
+# expensive. (The rest of a step's processor time: CTest, the virtual display,
+# the build behind.)
+cpu_logs=()
+new_cpu_log() {
+    cpu_log=$(mktemp)
+    cpu_logs+=("$cpu_log")
+}
+trap 'rm -f "$times_file" "$behind_log" "${cpu_logs[@]}"' EXIT
+suite_table() {
+    awk -F '\t' -v title="$1" '
+        {
+            key = sprintf ("%-18s %s", $1, $3 == "" ? "(none)" : $3)
+            cpu[key] += $2; total += $2; ++processes
+        }
+        END {
+            printf "== processor-seconds per test suite, %s: %d processes, %.0f s in all\n", title, processes, total
+            for (k in cpu) printf "%8.1f  %s\n", cpu[k], k | "sort -k2"
+            close ("sort -k2")
+            printf "== the ten most expensive suites, %s\n", title
+            for (k in cpu) printf "%8.1f  %s\n", cpu[k], k | "sort -rn | head -n 10"
+            close ("sort -rn | head -n 10")
+        }' "$cpu_log"
+}
+
 status=0
 step "release tests, with the sanitizer build behind them"
 build_behind bash tools/build.sh asan
-run_with_display ctest --test-dir build --output-on-failure "${retry[@]}" -j "$jobs" || status=1
+new_cpu_log
+ORVO_TEST_CPU_LOG=$cpu_log \
+    run_with_display ctest --test-dir build --output-on-failure "${retry[@]}" -j "$jobs" || status=1
+suite_table "release"
 step "sanitizer build (the rest of it)"
 wait_behind "sanitizer build"
-step "address and undefined-behaviour sanitizer tests, with the thread-sanitizer build behind them"
+step "address and undefined-behaviour sanitizer tests with the clock ten days on, with the thread-sanitizer build behind them"
 build_behind bash tools/build.sh tsan
 # The tests listed in tests/release-only.txt (sound measured through the
 # bundle, each with its reason) ran above and are not run again here.
 release_only=$(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' -e 's/\./\\./g' tests/release-only.txt | paste -sd '|')
+# A test that decides from the machine's clock passes or fails with the
+# machine's uptime. The release tests ran at this machine's uptime; these run
+# as on a machine up for ten days: ORVO_TEST_CLOCK_OFFSET_MS moves every clock
+# the tests and our own code read (params/QNTimeBase.h,
+# tests/support/TestClock.h), the plug-in's in the bundle tests' host too. A
+# run of its own would cost a second pass of the unit tests.
+new_cpu_log
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:handle_sigill=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ORVO_TEST_CLOCK_OFFSET_MS=864000000 ORVO_TEST_CPU_LOG=$cpu_log \
     run_with_display ctest --test-dir build-asan --output-on-failure "${retry[@]}" -j "$jobs" -E "^(${release_only})\$" || status=1
+suite_table "address and undefined-behaviour sanitizer, clock ten days on"
 step "thread-sanitizer build (the rest of it)"
 wait_behind "thread-sanitizer build"
 step "thread-sanitizer tests, with the fuzz build behind them"
 build_behind bash tools/fuzz.sh build
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+new_cpu_log
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ORVO_TEST_CPU_LOG=$cpu_log \
     run_with_display ctest --test-dir build-tsan -L tsan --output-on-failure -j "$jobs" || status=1
+suite_table "thread sanitizer"
 step "fuzz build (the rest of it)"
 wait_behind "fuzz build"
 step "fuzz targets, 5 seconds each"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "support/ProcessorTime.h"
 #if ORVO_TEST_HEADLESS_DISPLAY
  #include "HeadlessDisplay.h"
 #endif
@@ -26,5 +27,6 @@ int main (int argc, char** argv)
     finishHeadlessDisplay();
 #endif
     TempRoot::removeForProcess();
+    logProcessorTime (argv[0]);
     return result;
 }

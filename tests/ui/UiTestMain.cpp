@@ -3,6 +3,7 @@
 
 #include "HeadlessDisplay.h"
 #include "support/EditorMaker.h"
+#include "support/ProcessorTime.h"
 #include "support/TempRoot.h"
 
 #include <cstring>
@@ -42,5 +43,6 @@ int main (int argc, char** argv)
     }
     finishHeadlessDisplay();
     TempRoot::removeForProcess();
+    logProcessorTime (argv[0]);
     return result;
 }
