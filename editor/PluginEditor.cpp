@@ -4,6 +4,7 @@
 #include "LocalAppInfo.h"
 #include "PluginProcessor.h"
 #include "QNGEditorFlags.h"
+#include "QNRiffPanelV3.h"
 #include "QNGParameterRowNames.h"
 #include "QNImageControl.h"
 #include "QNLookAndFeelV1.h"
@@ -68,7 +69,9 @@ OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processo
                                             &header.getTab (QNGEditorHeader::mainTab));
     pages->add (mainPageEntry());
     pages->add (ampPageEntry());
+    pages->add (riffPageEntry());
     pages->add (QNGEditorPages::effectsPageEntry (orvo));
+    header.onTunerChanged = [this] { tunerChanged(); };
     for (int t = 0; t < QNGEditorHeader::numTabs; ++t)
         header.getTab (t).setEnabled (pages->contains (QNGEditorHeader::pageNameOf (t)));
 
@@ -156,6 +159,19 @@ QNGPageTable::Entry OrvoAudioProcessorEditor::ampPageEntry()
     entry.wholeWindow = true;
     entry.build = [this] { return QNGEditorPages::makeAmpPage (orvo); };
     return entry;
+}
+
+QNGPageTable::Entry OrvoAudioProcessorEditor::riffPageEntry()
+{
+    QNGPageTable::Entry entry;
+    entry.name = "riff";
+    entry.build = [this] { return std::make_unique<QNRiffPanelV3> (orvo); };
+    return entry;
+}
+
+QNRiffPanelV3* OrvoAudioProcessorEditor::getRiffPage() const
+{
+    return pages != nullptr ? dynamic_cast<QNRiffPanelV3*> (pages->getPage ("riff")) : nullptr;
 }
 
 void OrvoAudioProcessorEditor::paint (juce::Graphics& g)
@@ -330,4 +346,45 @@ void OrvoAudioProcessorEditor::strumToggleChanged()
             mainPage.useStrumTooltips (strum);
         checkKeyboardState();
     }
+}
+
+//==============================================================================
+void OrvoAudioProcessorEditor::tunerChanged()
+{
+    // The ruler names the strings by their open notes; the pitch box names frets.
+    if (auto* riff = getRiffPage())
+    {
+        riff->getViewer().repaint();
+        riff->checkMapStatus();
+    }
+}
+
+void OrvoAudioProcessorEditor::showRiffHostTempo()
+{
+    if (auto* riff = getRiffPage())
+        riff->showHostTempo();
+}
+
+void OrvoAudioProcessorEditor::followRiffPlayback()
+{
+    if (auto* riff = getRiffPage())
+        riff->followPlayback();
+}
+
+void OrvoAudioProcessorEditor::riffChanged()
+{
+    if (auto* riff = getRiffPage())
+        riff->riffChanged();
+}
+
+void OrvoAudioProcessorEditor::applyWindowsOnTop()
+{
+    if (auto* riff = getRiffPage())
+        riff->applyWindowsOnTop();
+}
+
+void OrvoAudioProcessorEditor::repaintRiffPage()
+{
+    if (auto* riff = getRiffPage())
+        riff->repaint();
 }

@@ -13,6 +13,7 @@
 class OrvoAudioProcessor;
 class QNGEditorFlags;
 class QNGParameterList;
+class QNRiffPanelV3;
 class QNUpdateCheck;
 
 /** The plug-in's window, 1250 x 580 and not resizable: the header over one
@@ -72,6 +73,18 @@ public:
     /** Pick and keyboard tooltips after "S-Strum Toggle" changed. */
     void strumToggleChanged();
 
+    /** @name Refresh actions of the riff page (QNGEditorFlags), only once it is built */
+    ///@{
+    void showRiffHostTempo();
+    void followRiffPlayback();
+    void riffChanged();
+    void applyWindowsOnTop();
+    void repaintRiffPage();
+    ///@}
+
+    /** The riff page, null until it was first shown. */
+    QNRiffPanelV3* getRiffPage() const;
+
     /** True while the busy indicator shows (a database loads). */
     bool isBusy() const noexcept { return busy; }
     /** True when the window paints the failed-load banner. */
@@ -102,6 +115,8 @@ private:
     void timerCallback() override;
     QNGPageTable::Entry mainPageEntry();
     QNGPageTable::Entry ampPageEntry();
+    QNGPageTable::Entry riffPageEntry();
+    void tunerChanged();
     static bool readOpenGLSetting();
 
     OrvoAudioProcessor& orvo;

@@ -22,6 +22,11 @@ QNGEditorFlags::QNGEditorFlags (QGLocalPluginController& controllerToUse, OrvoAu
     controller.setUpdateAction (Flag::flagStringMode, [e] { e->showStringMarker(); });
     controller.setUpdateAction (Flag::flagKeyboardState2, [e] { e->checkKeyboardState(); });
     controller.setUpdateAction (Flag::flagDatabaseChanged, [e] { e->showCurrentDatabase(); });
+    controller.setUpdateAction (Flag::flagTempo, [e] { e->showRiffHostTempo(); });
+    controller.setUpdateAction (Flag::flagRiffGrid, [e] { e->followRiffPlayback(); });
+    controller.setUpdateAction (Flag::flagRiffChanged, [e] { e->riffChanged(); });
+    controller.setUpdateAction (Flag::flagAlwaysOnTop, [e] { e->applyWindowsOnTop(); });
+    controller.setUpdateAction (Flag::flagRiffPage, [e] { e->repaintRiffPage(); });
 }
 
 QNGEditorFlags::~QNGEditorFlags()

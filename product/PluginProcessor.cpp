@@ -161,14 +161,23 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     riffer.openStringNotes = controlModule.openStringNotes.data();
     riffer.strummer = &strumGenerators.strummer;
     riffer.raiseUpdateFlag = [this] (int flag) { controller.raiseUpdateFlag (flag); };
-    controller.onStrumNow = [this]
+    controller.strumBusy = [this] { return strumGenerators.strummer.active; };
+    controller.onStrumNow = [this] (const QNCtrlMsg& msg)
     {
-        // The strum the riff page asked for (controller message 17).
-        const auto request = rifferGenerators.riffer.strumRequest;
-        strumGenerators.strummer.start (request.downward ? QNStrummer::strumDown : QNStrummer::strumUp, request.muted,
-                                        request.velocity, true, false, (double) request.strumTimeMs,
-                                        request.tempoBeatsPerMs * 60000.0, &parameterList.beatsPerFrame,
-                                        parameterList.ppqPosition.load());
+        // The strum the riff page asked for (controller message 17), on the frets
+        // the message carries: the strummer points at them only while it starts.
+        QNRiffer::StrumRequest request;
+        if (! QNRiffer::readStrumMessage (msg, request))
+            return;
+        auto& strummer = strumGenerators.strummer;
+        std::copy (request.frets.begin(), request.frets.end(), std::begin (auditionChord.frets));
+        auto* chord = strummer.currentChord;
+        strummer.currentChord = &auditionChord;
+        strummer.start (request.downward ? QNStrummer::strumDown : QNStrummer::strumUp, request.muted,
+                        request.velocity, true, false, (double) request.strumTimeMs,
+                        request.tempoBeatsPerMs * 60000.0, &parameterList.beatsPerFrame,
+                        parameterList.ppqPosition.load());
+        strummer.currentChord = chord;
     };
     strumGenerators.rifferClock = &riffer;
     rifferGenerators.registerHandlers();

@@ -283,6 +283,8 @@ private:
     QGLocalPluginController controller;
     /** The riffer with the handlers of its rows and the default riff. */
     QNGRifferGenerators rifferGenerators;
+    /** The chord of a chord strum the riff page auditions (message 17). Audio thread. */
+    QNChordV1 auditionChord;
     /** Dice, MIDI import and riff file commands with the dice rows' handlers. */
     QNGRiffCommands riffCommands;
     /** The tab player with the handlers of its rows. */

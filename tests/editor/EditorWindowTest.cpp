@@ -97,8 +97,9 @@ TEST_F (EditorWindow, LaysTheHeaderOutAtItsPlaces)
     EXPECT_TRUE (h.getTab (QNGEditorHeader::mainTab).isEnabled());
     EXPECT_TRUE (h.getTab (QNGEditorHeader::mainTab).getToggleState());
     EXPECT_TRUE (h.getTab (QNGEditorHeader::ampTab).isEnabled());
+    EXPECT_TRUE (h.getTab (QNGEditorHeader::rifferTab).isEnabled());
     for (int t = QNGEditorHeader::strummerTab; t < QNGEditorHeader::numTabs; ++t)
-        if (t != QNGEditorHeader::ampTab)
+        if (t != QNGEditorHeader::ampTab && t != QNGEditorHeader::rifferTab)
         {
             EXPECT_EQ (h.getTab (t).isEnabled(), t == QNGEditorHeader::fxTab) << t;
         }

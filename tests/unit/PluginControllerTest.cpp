@@ -117,7 +117,7 @@ namespace
         {
             instrument.controlModule = &module;
             module.controller = &controller;
-            controller.onStrumNow = [this] { ++strums; };
+            controller.onStrumNow = [this] (const QNCtrlMsg&) { ++strums; };
         }
 
         ~ControllerTestRig() { processor.closeEditor(); }

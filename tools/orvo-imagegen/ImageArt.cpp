@@ -568,6 +568,7 @@ std::map<juce::String, Art> arts()
     addPresetArt (m);
     addAmpPageArt (m);
     addRiffGridArt (m);
+    addRiffPageArt (m);
     return m;
 }
 } // namespace

@@ -52,3 +52,7 @@ void addAmpPageArt (std::map<juce::String, ImageArtFunction>& arts);
 
 /** Adds the riff note grid's cursors, menu icons, note marks and lane strips. */
 void addRiffGridArt (std::map<juce::String, ImageArtFunction>& arts);
+
+/** Adds the riff page's pictures: page, icons, buttons, widget faces, the dice
+    panel with its circle and the bend editor. */
+void addRiffPageArt (std::map<juce::String, ImageArtFunction>& arts);
