@@ -48,3 +48,6 @@ void addAmpPageArt (std::map<juce::String, ImageArtFunction>& arts);
 
 /** Adds the riff note grid's cursors, menu icons, note marks and lane strips. */
 void addRiffGridArt (std::map<juce::String, ImageArtFunction>& arts);
+
+/** Adds the strummer page's chord map neck and pattern grid beat line. */
+void addStrumPageArt (std::map<juce::String, ImageArtFunction>& arts);
