@@ -1,4 +1,6 @@
 #include "PluginEditor.h"
+
+#include "QGStrumPanelV2.h"
 #include "QNGFretBoard.h"
 
 #include "LocalAppInfo.h"
@@ -68,6 +70,7 @@ OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processo
                                             &header.getTab (QNGEditorHeader::mainTab));
     pages->add (mainPageEntry());
     pages->add (ampPageEntry());
+    pages->add (strumPageEntry());
     for (int t = 0; t < QNGEditorHeader::numTabs; ++t)
         header.getTab (t).setEnabled (pages->contains (QNGEditorHeader::pageNameOf (t)));
 
@@ -155,6 +158,26 @@ QNGPageTable::Entry OrvoAudioProcessorEditor::ampPageEntry()
     entry.wholeWindow = true;
     entry.build = [this] { return QNGEditorPages::makeAmpPage (orvo); };
     return entry;
+}
+
+QNGPageTable::Entry OrvoAudioProcessorEditor::strumPageEntry()
+{
+    QNGPageTable::Entry entry;
+    entry.name = "strum";
+    entry.build = [this] { return QNGEditorPages::makeStrumPage (orvo); };
+    return entry;
+}
+
+void OrvoAudioProcessorEditor::strumPatternChanged()
+{
+    if (auto* page = dynamic_cast<QGStrumPanelV2*> (pages->getPage ("strum")))
+        page->patternChanged();
+}
+
+void OrvoAudioProcessorEditor::strumStepChanged()
+{
+    if (auto* page = dynamic_cast<QGStrumPanelV2*> (pages->getPage ("strum")))
+        page->playingStepChanged();
 }
 
 void OrvoAudioProcessorEditor::paint (juce::Graphics& g)

@@ -67,6 +67,10 @@ public:
     void checkKeyboardState();
     void showStringMarker();
     void showCurrentDatabase();
+    /** The strum page's pattern was replaced (update flag 19). */
+    void strumPatternChanged();
+    /** The strum sequencer's sounding step moved (update flag 5). */
+    void strumStepChanged();
     ///@}
 
     /** Pick and keyboard tooltips after "S-Strum Toggle" changed. */
@@ -102,6 +106,7 @@ private:
     void timerCallback() override;
     QNGPageTable::Entry mainPageEntry();
     QNGPageTable::Entry ampPageEntry();
+    QNGPageTable::Entry strumPageEntry();
     static bool readOpenGLSetting();
 
     OrvoAudioProcessor& orvo;

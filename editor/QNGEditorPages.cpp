@@ -1,5 +1,9 @@
 #include "QNGEditorPages.h"
 
+#include "QGStrumPanelV2.h"
+#include "QNImageControl.h"
+#include <BinaryDataCommon.h>
+
 #include "PluginProcessor.h"
 #include "QNGFretBoard.h"
 #include "QNGMainPanel.h"
@@ -23,6 +27,15 @@ std::unique_ptr<juce::Component> QNGEditorPages::makeAmpPage (OrvoAudioProcessor
 {
     return std::make_unique<QNAmpPanel> (QNAmpPictures::load (QNAmpPictures::page()), processor, processor.getParameterList(),
                                          processor.getAmpMeters());
+}
+
+std::unique_ptr<juce::Component> QNGEditorPages::makeStrumPage (OrvoAudioProcessor& processor)
+{
+    auto& list = processor.getParameterList();
+    jassert (list.sequencer != nullptr);
+    auto background = QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_585, BinaryDataCommon::temp_binary_data_585Size);
+    return std::make_unique<QGStrumPanelV2> (background, processor, list, *list.sequencer,
+                                             processor.getControlModule().openStringNotes.data());
 }
 
 std::unique_ptr<juce::Component> QNGEditorPages::makeFretboard (OrvoAudioProcessor& processor)

@@ -96,7 +96,8 @@ TEST_F (EditorWindow, LaysTheHeaderOutAtItsPlaces)
     EXPECT_TRUE (h.getTab (QNGEditorHeader::mainTab).isEnabled());
     EXPECT_TRUE (h.getTab (QNGEditorHeader::mainTab).getToggleState());
     EXPECT_TRUE (h.getTab (QNGEditorHeader::ampTab).isEnabled());
-    for (int t = QNGEditorHeader::strummerTab; t < QNGEditorHeader::numTabs; ++t)
+    EXPECT_TRUE (h.getTab (QNGEditorHeader::strummerTab).isEnabled());
+    for (int t = QNGEditorHeader::strummerTab + 1; t < QNGEditorHeader::numTabs; ++t)
         if (t != QNGEditorHeader::ampTab)
             EXPECT_FALSE (h.getTab (t).isEnabled()) << t;
 }

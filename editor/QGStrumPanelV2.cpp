@@ -1,0 +1,180 @@
+#include "QGStrumPanelV2.h"
+
+#include "FXStateButton.h"
+#include "LocalParameters.h"
+#include "QNFontInfo.h"
+#include "QNGParameterRowNames.h"
+#include "QNKnob.h"
+#include "QNLookAndFeelV1.h"
+#include "QNPluginExtAPI.h"
+#include "QNStrumChordSection.h"
+#include "QNStrumPatternSection.h"
+#include "QNTextSlider.h"
+
+#include <BinaryDataCommon.h>
+
+#define STRUM_PAGE_IMAGE(n) BinaryDataCommon::temp_binary_data_##n, BinaryDataCommon::temp_binary_data_##n##Size
+
+namespace
+{
+struct PairSpec
+{
+    QNParamRow row;
+    double interval;
+    const char* name;
+    const char* suffix;
+    const char* tooltip;
+};
+
+const PairSpec pairSpecs[] = {
+    { QNGRow::sStrumTime, 1.0, "Strum Time", "ms", "StrumTimeC" },
+    { QNGRow::sBodyResponse, 0.1, "Body Resonance", "s", "BodyResC" },
+    { QNGRow::sMuteDepth, 1.0, "Mute Depth", "ms", "MuteDepthC" },
+    { QNGRow::sStrokeVol, 0.1, "Strum Noise Volume", "", "StrokeVolC" },
+    { QNGRow::sHumStAll, 1.0, "Strum Time Hum All", "ms", "HumStrumTimeAllC" },
+    { QNGRow::sHumStEach, 1.0, "Strum Time Hum Each", "%", "HumStrumTimeEachC" },
+    { QNGRow::sHumStrumVel, 1.0, "Strum Vel Hum", "", "HumStrumVelC" },
+};
+
+/** Knob and text-slider places of each pair, in PairIndex order (mute depth shares body resonance's). */
+const juce::Point<int> knobPlaces[] = { { 40, 59 }, { 136, 59 }, { 136, 59 }, { 232, 59 }, { 40, 168 }, { 136, 168 }, { 232, 168 } };
+} // namespace
+
+QGStrumPanelV2::QGStrumPanelV2 (juce::Image image, QNPluginExtAPI& a, QNGParameterList& l, QNSequencer& sequencer,
+                                const int* openNotes)
+    : background (std::move (image)), api (a), list (l)
+{
+    buildStrumSettings();
+    chords = std::make_unique<QNStrumChordSection> (*this, list, openNotes);
+    pattern = std::make_unique<QNStrumPatternSection> (*this, list, sequencer);
+
+    setLookAndFeel (&QNLookAndFeelV1::getDefault());
+    setSize (1250, 290);
+}
+
+QGStrumPanelV2::~QGStrumPanelV2()
+{
+    pattern.reset();
+    chords.reset();
+    setLookAndFeel (nullptr);
+}
+
+void QGStrumPanelV2::buildStrumSettings()
+{
+    const auto valueFont = QNLookAndFeelV1::widgetFontInfo_.getFont().withHeight (14.0f);
+
+    strumToggle = std::make_unique<FXStateButton> (this, STRUM_PAGE_IMAGE (419), &list, QNGRow::sStrumToggle);
+    strumToggle->setTooltip (juce::translate ("StrumModeToggleC"));
+    addAndMakeVisible (*strumToggle);
+    strumTimeMode = std::make_unique<FXStateButton> (this, STRUM_PAGE_IMAGE (100), &list, QNGRow::sStrumTMode);
+    strumTimeMode->setTooltip (juce::translate ("StrumTimeModeC"));
+    addAndMakeVisible (*strumTimeMode);
+
+    const auto makePair = [&] (int i) {
+        const auto& s = pairSpecs[i];
+        auto& p = pairs[(size_t) i];
+        p.knob = std::make_unique<QNKnob> (this, s.interval, STRUM_PAGE_IMAGE (427), &list, s.row);
+        p.knob->setTooltip (juce::translate (s.tooltip));
+        addAndMakeVisible (*p.knob);
+        p.text = std::make_unique<QNTextSlider> (this, s.interval, STRUM_PAGE_IMAGE (415), &list, s.row, s.name, false);
+        p.text->setTooltip (juce::translate (s.tooltip));
+        addAndMakeVisible (*p.text);
+        p.text->setTextFont (valueFont);
+        if (*s.suffix != 0)
+            p.text->setSuffix (s.suffix);
+    };
+
+    makePair (strumTime);
+    adsrSwitch = std::make_unique<FXStateButton> (this, STRUM_PAGE_IMAGE (102), &list, QNGRow::sAdsrSwitch);
+    adsrSwitch->setTooltip (juce::translate ("StrumADSRModeC"));
+    addAndMakeVisible (*adsrSwitch);
+    for (int i = bodyResponse; i < numPairs; ++i)
+        makePair (i);
+    adsrStateChanged();
+}
+
+void QGStrumPanelV2::paint (juce::Graphics& g)
+{
+    if (background.isValid())
+        g.drawImage (background, 0, 0, 1250, 290, 0, 0, 1250, 290);
+}
+
+void QGStrumPanelV2::resized()
+{
+    strumToggle->setBounds (30, 257, 26, 26);
+    strumTimeMode->setBounds (102, 72, 26, 26);
+    adsrSwitch->setBounds (198, 72, 26, 26);
+    for (int i = 0; i < numPairs; ++i)
+    {
+        const auto k = knobPlaces[i];
+        pairs[(size_t) i].knob->setBounds (k.x, k.y, 54, 58);
+        pairs[(size_t) i].text->setBounds (k.x - 2, k.y + 52, 60, 20);
+    }
+    chords->layOut();
+    pattern->layOut();
+}
+
+void QGStrumPanelV2::adsrStateChanged()
+{
+    const bool on = adsrSwitch->getToggleState();
+    for (auto i : { bodyResponse, muteDepth })
+    {
+        const bool show = (i == muteDepth) == on;
+        pairs[(size_t) i].knob->setVisible (show);
+        pairs[(size_t) i].text->setVisible (show);
+    }
+}
+
+void QGStrumPanelV2::patternChanged()
+{
+    pattern->patternChanged();
+}
+
+void QGStrumPanelV2::playingStepChanged()
+{
+    pattern->playingStepChanged();
+}
+
+void QGStrumPanelV2::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == static_cast<QNAutomationControl*> (adsrSwitch.get()))
+        adsrStateChanged();
+}
+
+void QGStrumPanelV2::buttonClicked (juce::Button* b)
+{
+    for (auto* t : { strumToggle.get(), strumTimeMode.get(), adsrSwitch.get() })
+        if (b == t)
+        {
+            api.setParameterFromGUI (t->paramIndex, t->getToggleState() ? 1.0f : 0.0f, t);
+            if (t == adsrSwitch.get())
+                adsrStateChanged();
+            return;
+        }
+}
+
+void QGStrumPanelV2::sliderValueChanged (juce::Slider* s)
+{
+    if (auto* c = dynamic_cast<QNAutomationControl*> (s); c != nullptr && c->paramList != nullptr)
+        api.setParameterFromGUI (c->paramIndex, (float) s->getValue(), c);
+}
+
+void QGStrumPanelV2::comboBoxChanged (juce::ComboBox* box)
+{
+    if (auto* c = dynamic_cast<QNAutomationControl*> (box); c != nullptr && c->paramList != nullptr)
+        api.setParameterFromGUI (c->paramIndex, (float) (box->getSelectedId() - 1), c);
+}
+
+void QGStrumPanelV2::sliderDragStarted (juce::Slider* s)
+{
+    if (auto* c = dynamic_cast<QNAutomationControl*> (s); c != nullptr && c->paramList != nullptr)
+        list.beginParameterChangeGesture (c->paramIndex);
+}
+
+void QGStrumPanelV2::sliderDragEnded (juce::Slider* s)
+{
+    if (auto* c = dynamic_cast<QNAutomationControl*> (s); c != nullptr && c->paramList != nullptr)
+        list.endParameterChangeGesture (c->paramIndex);
+}
+
+#undef STRUM_PAGE_IMAGE

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+
+class FXStateButton;
+class QNGParameterList;
+class QNKnob;
+class QNPluginExtAPI;
+class QNSequencer;
+class QNStrumChordSection;
+class QNStrumPatternSection;
+class QNTextSlider;
+
+/** The page under the "Strummer" tab, 1250 x 290: the strum settings on the
+    left, the chord bank in the middle (QNStrumChordSection) and the strum
+    pattern sequencer on the right (QNStrumPatternSection). The page builds the
+    strum settings itself, routes the controls' callbacks and hands the rest to
+    the two sections.
+
+    Every bound control writes its parameter through setParameterFromGUI with
+    itself as the sender, inside a host gesture for slider drags; a change from
+    elsewhere reaches the page as the control's change message.
+
+    Threading: message thread. */
+class QGStrumPanelV2 : public juce::Component,
+                       public juce::ChangeListener,
+                       public juce::Button::Listener,
+                       public juce::Slider::Listener,
+                       public juce::ComboBox::Listener
+{
+public:
+    /** openNotes: the six open-string notes the chord map names, alive as long as the page. */
+    QGStrumPanelV2 (juce::Image background, QNPluginExtAPI& api, QNGParameterList& list, QNSequencer& sequencer,
+                    const int* openNotes);
+    ~QGStrumPanelV2() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void buttonClicked (juce::Button*) override;
+    void sliderValueChanged (juce::Slider*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+
+    /** The edited pattern was replaced (load, slot, copy, clear, playback hand-off). */
+    void patternChanged();
+    /** The sounding step moved. */
+    void playingStepChanged();
+    /** Shows the body-resonance pair with the ADSR switch off, the mute-depth pair with it on. */
+    void adsrStateChanged();
+
+    QNStrumChordSection& getChordSection() noexcept { return *chords; }
+    QNStrumPatternSection& getPatternSection() noexcept { return *pattern; }
+
+private:
+    /** The knob and text slider of one parameter. */
+    struct Pair
+    {
+        std::unique_ptr<QNKnob> knob;
+        std::unique_ptr<QNTextSlider> text;
+    };
+    enum PairIndex { strumTime, bodyResponse, muteDepth, strokeVolume, humAll, humEach, humVelocity, numPairs };
+
+    void buildStrumSettings();
+
+    juce::Image background;
+    QNPluginExtAPI& api;
+    QNGParameterList& list;
+
+    std::unique_ptr<FXStateButton> strumToggle, strumTimeMode, adsrSwitch;
+    std::array<Pair, numPairs> pairs;
+    std::unique_ptr<QNStrumChordSection> chords;
+    std::unique_ptr<QNStrumPatternSection> pattern;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QGStrumPanelV2)
+};
