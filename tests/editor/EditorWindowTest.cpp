@@ -99,7 +99,9 @@ TEST_F (EditorWindow, LaysTheHeaderOutAtItsPlaces)
     EXPECT_TRUE (h.getTab (QNGEditorHeader::strummerTab).isEnabled());
     for (int t = QNGEditorHeader::strummerTab + 1; t < QNGEditorHeader::numTabs; ++t)
         if (t != QNGEditorHeader::ampTab)
-            EXPECT_FALSE (h.getTab (t).isEnabled()) << t;
+        {
+            EXPECT_EQ (h.getTab (t).isEnabled(), t == QNGEditorHeader::fxTab) << t;
+        }
 }
 
 TEST_F (EditorWindow, TunersWriteTheirParameterAndShowTheirTexts)

@@ -11,6 +11,7 @@
 #include "StrumGallery.h"
 #include "WidgetGallery.h"
 #include "AmpWidgetGallery.h"
+#include "EffectsPageGallery.h"
 
 #include "FXClickButton.h"
 #include "FXClickTextButton.h"
@@ -490,6 +491,9 @@ int main (int argc, char** argv)
             shootAmpWidgets (writer);
             shootSelectorRows (writer);
             shootOpenGL (writer);
+            shootEffectsPages ([&writer] (const juce::String& family, const juce::String& name, const juce::Image& image) {
+                writer.add (family, name, image);
+            });
             shootWindows (writer);
             shootRiffGrid (writer);
             shootStrumMaps ([&writer] (const juce::String& family, const juce::String& name, const juce::Image& image) {
