@@ -40,13 +40,13 @@ const PairSpec pairSpecs[] = {
 const juce::Point<int> knobPlaces[] = { { 40, 59 }, { 136, 59 }, { 136, 59 }, { 232, 59 }, { 40, 168 }, { 136, 168 }, { 232, 168 } };
 } // namespace
 
-QGStrumPanelV2::QGStrumPanelV2 (juce::Image image, QNPluginExtAPI& a, QNGParameterList& l, QNSequencer& sequencer,
-                                const int* openNotes)
-    : background (std::move (image)), api (a), list (l)
+QGStrumPanelV2::QGStrumPanelV2 (juce::Image image, QNPluginExtAPI& a, QNGParameterList& l, QNPluginController& c,
+                                QNSequencer& sequencer, const int* openNotes)
+    : background (std::move (image)), api (a), list (l), controller (c)
 {
     buildStrumSettings();
-    chords = std::make_unique<QNStrumChordSection> (*this, list, openNotes);
-    pattern = std::make_unique<QNStrumPatternSection> (*this, list, sequencer);
+    chords = std::make_unique<QNStrumChordSection> (*this, api, list, openNotes);
+    pattern = std::make_unique<QNStrumPatternSection> (*this, api, list, controller, sequencer);
 
     setLookAndFeel (&QNLookAndFeelV1::getDefault());
     setSize (1250, 290);
@@ -125,6 +125,26 @@ void QGStrumPanelV2::adsrStateChanged()
     }
 }
 
+void QGStrumPanelV2::strumStateChanged()
+{
+    pattern->strumStateChanged (strumToggle->getToggleState());
+}
+
+void QGStrumPanelV2::seqSyncChanged()
+{
+    pattern->seqSyncChanged();
+}
+
+void QGStrumPanelV2::chordModeChanged()
+{
+    chords->chordModeChanged();
+}
+
+void QGStrumPanelV2::chordPageChanged()
+{
+    chords->chordPageChanged();
+}
+
 void QGStrumPanelV2::patternChanged()
 {
     pattern->patternChanged();
@@ -139,40 +159,56 @@ void QGStrumPanelV2::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == static_cast<QNAutomationControl*> (adsrSwitch.get()))
         adsrStateChanged();
+    else if (source == static_cast<QNAutomationControl*> (strumToggle.get()))
+        strumStateChanged();
+    else if (! chords->handleChange (source))
+        pattern->handleChange (source);
 }
 
 void QGStrumPanelV2::buttonClicked (juce::Button* b)
 {
+    if (chords->handleClick (b) || pattern->handleClick (b))
+        return;
     for (auto* t : { strumToggle.get(), strumTimeMode.get(), adsrSwitch.get() })
         if (b == t)
         {
             api.setParameterFromGUI (t->paramIndex, t->getToggleState() ? 1.0f : 0.0f, t);
             if (t == adsrSwitch.get())
                 adsrStateChanged();
+            else if (t == strumToggle.get())
+                strumStateChanged();
             return;
         }
 }
 
 void QGStrumPanelV2::sliderValueChanged (juce::Slider* s)
 {
+    if (pattern->handleSlider (s))
+        return;
     if (auto* c = dynamic_cast<QNAutomationControl*> (s); c != nullptr && c->paramList != nullptr)
         api.setParameterFromGUI (c->paramIndex, (float) s->getValue(), c);
 }
 
 void QGStrumPanelV2::comboBoxChanged (juce::ComboBox* box)
 {
+    if (chords->handleBox (box) || pattern->handleBox (box))
+        return;
     if (auto* c = dynamic_cast<QNAutomationControl*> (box); c != nullptr && c->paramList != nullptr)
         api.setParameterFromGUI (c->paramIndex, (float) (box->getSelectedId() - 1), c);
 }
 
 void QGStrumPanelV2::sliderDragStarted (juce::Slider* s)
 {
+    if (pattern->isUnboundSlider (s))
+        return;
     if (auto* c = dynamic_cast<QNAutomationControl*> (s); c != nullptr && c->paramList != nullptr)
         list.beginParameterChangeGesture (c->paramIndex);
 }
 
 void QGStrumPanelV2::sliderDragEnded (juce::Slider* s)
 {
+    if (pattern->isUnboundSlider (s))
+        return;
     if (auto* c = dynamic_cast<QNAutomationControl*> (s); c != nullptr && c->paramList != nullptr)
         list.endParameterChangeGesture (c->paramIndex);
 }

@@ -8,6 +8,7 @@
 class FXStateButton;
 class QNGParameterList;
 class QNKnob;
+class QNPluginController;
 class QNPluginExtAPI;
 class QNSequencer;
 class QNStrumChordSection;
@@ -33,8 +34,8 @@ class QGStrumPanelV2 : public juce::Component,
 {
 public:
     /** openNotes: the six open-string notes the chord map names, alive as long as the page. */
-    QGStrumPanelV2 (juce::Image background, QNPluginExtAPI& api, QNGParameterList& list, QNSequencer& sequencer,
-                    const int* openNotes);
+    QGStrumPanelV2 (juce::Image background, QNPluginExtAPI& api, QNGParameterList& list, QNPluginController& controller,
+                    QNSequencer& sequencer, const int* openNotes);
     ~QGStrumPanelV2() override;
 
     void paint (juce::Graphics&) override;
@@ -52,6 +53,12 @@ public:
     void playingStepChanged();
     /** Shows the body-resonance pair with the ADSR switch off, the mute-depth pair with it on. */
     void adsrStateChanged();
+    /** Applies host sync to the pattern section. */
+    void seqSyncChanged();
+    /** Applies the chord mode (select or detect) to the chord section. */
+    void chordModeChanged();
+    /** Shows the slots of the chord page. */
+    void chordPageChanged();
 
     QNStrumChordSection& getChordSection() noexcept { return *chords; }
     QNStrumPatternSection& getPatternSection() noexcept { return *pattern; }
@@ -66,10 +73,12 @@ private:
     enum PairIndex { strumTime, bodyResponse, muteDepth, strokeVolume, humAll, humEach, humVelocity, numPairs };
 
     void buildStrumSettings();
+    void strumStateChanged();
 
     juce::Image background;
     QNPluginExtAPI& api;
     QNGParameterList& list;
+    QNPluginController& controller;
 
     std::unique_ptr<FXStateButton> strumToggle, strumTimeMode, adsrSwitch;
     std::array<Pair, numPairs> pairs;

@@ -39,7 +39,7 @@ std::unique_ptr<juce::Component> QNGEditorPages::makeStrumPage (OrvoAudioProcess
     auto& list = processor.getParameterList();
     jassert (list.sequencer != nullptr);
     auto background = QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_585, BinaryDataCommon::temp_binary_data_585Size);
-    return std::make_unique<QGStrumPanelV2> (background, processor, list, *list.sequencer,
+    return std::make_unique<QGStrumPanelV2> (background, processor, list, processor.getController(), *list.sequencer,
                                              processor.getControlModule().openStringNotes.data());
 }
 

@@ -99,6 +99,156 @@ void well (Graphics& g, Rectangle<float> r, float corner)
     g.drawHorizontalLine ((int) r.getBottom(), r.getX() + corner, r.getRight() - corner);
 }
 
+
+const Colour accentBlue (0xff00b0ec);
+
+/** A raised dark key cap: lit from above, pressed darker with a blue rim. */
+void cap (Graphics& g, Rectangle<float> r, float corner, bool pressed)
+{
+    g.setColour (juce::Colours::black.withAlpha (0.55f));
+    g.fillRoundedRectangle (r.translated (0.0f, 1.0f), corner);
+    g.setGradientFill (juce::ColourGradient (Colour (pressed ? 0xff202327 : 0xff4a4e55), 0.0f, r.getY(),
+                                             Colour (pressed ? 0xff33373d : 0xff25282d), 0.0f, r.getBottom(), false));
+    g.fillRoundedRectangle (r, corner);
+    g.setColour (pressed ? accentBlue.withAlpha (0.8f) : Colour (0xff0b0c0e));
+    g.drawRoundedRectangle (r, corner, 1.0f);
+    if (! pressed)
+    {
+        g.setColour (juce::Colours::white.withAlpha (0.18f));
+        g.drawHorizontalLine ((int) r.getY() + 1, r.getX() + corner, r.getRight() - corner);
+    }
+}
+
+/** A glyph path filled in light grey (blue while pressed) over a dark drop shadow. */
+void glyph (Graphics& g, const juce::Path& p, bool pressed)
+{
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.fillPath (p, juce::AffineTransform::translation (0.0f, 1.0f));
+    g.setColour (pressed ? accentBlue : Colour (0xffd6dae0));
+    g.fillPath (p);
+}
+
+juce::Path stroked (const juce::Path& p, float width)
+{
+    juce::Path out;
+    juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (out, p);
+    return out;
+}
+
+/** The glyphs of the pattern and chord bank buttons, drawn in a 26 x 26 frame. */
+juce::Path buttonGlyph (const juce::String& kind, Rectangle<float> r)
+{
+    const float x = r.getX(), y = r.getY();
+    juce::Path p;
+    if (kind == "load")
+    {
+        juce::Path f;
+        f.startNewSubPath (x + 6, y + 18);
+        f.lineTo (x + 6, y + 8);
+        f.lineTo (x + 10, y + 8);
+        f.lineTo (x + 12, y + 10);
+        f.lineTo (x + 19, y + 10);
+        f.lineTo (x + 19, y + 12);
+        p = stroked (f, 1.6f);
+        p.addQuadrilateral (x + 8, y + 13, x + 21, y + 13, x + 19, y + 19, x + 6, y + 19);
+    }
+    else if (kind == "save")
+    {
+        p.addRoundedRectangle (x + 6, y + 6, 14, 14, 2.0f);
+        p.setUsingNonZeroWinding (false);
+        p.addRectangle (x + 9, y + 7, 8, 4);
+        p.addRectangle (x + 9, y + 14, 8, 5);
+    }
+    else if (kind == "prev" || kind == "next")
+    {
+        const bool next = kind == "next";
+        const float d = next ? 1.0f : -1.0f, cx = x + 13;
+        p.addTriangle (cx - 4 * d, y + 8, cx + 4 * d, y + 13, cx - 4 * d, y + 18);
+        p.addRectangle (next ? cx + 4 : cx - 6, y + 8, 2, 10);
+    }
+    else if (kind == "play")
+    {
+        p.addTriangle (x + 9, y + 7, x + 19, y + 13, x + 9, y + 19);
+    }
+    else if (kind == "copy")
+    {
+        p.addRectangle (x + 6, y + 6, 10, 11);
+        p.setUsingNonZeroWinding (false);
+        p.addRectangle (x + 7.5f, y + 7.5f, 7, 8);
+        p.addRectangle (x + 10, y + 9, 10, 11);
+    }
+    else if (kind == "clear")
+    {
+        p.addRectangle (x + 8, y + 10, 10, 10);
+        p.addRectangle (x + 6, y + 7, 14, 2);
+        p.addRectangle (x + 11, y + 5, 4, 2);
+        p.setUsingNonZeroWinding (false);
+        for (int i = 0; i < 3; ++i)
+            p.addRectangle (x + 9.5f + 2.8f * (float) i, y + 12, 1.2f, 6);
+    }
+    else if (kind == "riff")
+    {
+        juce::Path n;
+        n.addEllipse (x + 6, y + 15, 6, 4.5f);
+        n.addRectangle (x + 11, y + 6, 1.5f, 11);
+        n.addTriangle (x + 12.5f, y + 6, x + 17, y + 9, x + 12.5f, y + 10);
+        juce::Path a;
+        a.startNewSubPath (x + 15, y + 16);
+        a.lineTo (x + 20, y + 16);
+        p = stroked (a, 1.5f);
+        p.addTriangle (x + 21, y + 16, x + 18, y + 13.5f, x + 18, y + 18.5f);
+        p.addPath (n);
+    }
+    return p;
+}
+
+/** A 26 x 26 button with its glyph: normal above, pressed below. */
+void glyphButton (Graphics& g, Rectangle<float> r, const juce::String& kind, bool pressed)
+{
+    cap (g, r.reduced (1.5f), 4.0f, pressed);
+    glyph (g, buttonGlyph (kind, r), pressed);
+}
+
+/** A small engraved number or word. */
+void label (Graphics& g, const juce::String& text, Rectangle<float> r, float size, Colour c)
+{
+    g.setFont (juce::Font ("DejaVu Sans Condensed", size, juce::Font::bold));
+    g.setColour (juce::Colours::black.withAlpha (0.7f));
+    g.drawText (text, r.translated (0.0f, 1.0f), juce::Justification::centred, false);
+    g.setColour (c);
+    g.drawText (text, r, juce::Justification::centred, false);
+}
+
+/** The row colours of the pattern grid's keys, top row first: the pick strokes
+    (blue), the articulations (green) and the muted strokes (amber). */
+Colour rowKeyColour (int row)
+{
+    if (row < 4)
+        return Colour (0xff3aa4e0);
+    if (row < 8)
+        return Colour (0xff46b06a);
+    return Colour (0xffe0a030);
+}
+
+/** The detected-chord panel: a dark glass screen with five captioned windows. */
+void detectPanel (Graphics& g, Rectangle<float> r)
+{
+    well (g, r.reduced (0.5f), 5.0f);
+    g.setGradientFill (juce::ColourGradient (Colour (0xff14202a), 0.0f, r.getY(), Colour (0xff0a0f14), 0.0f, r.getBottom(), false));
+    g.fillRoundedRectangle (r.reduced (3.0f), 4.0f);
+    caption (g, "DETECTED CHORD", { r.getX(), r.getY() + 8, r.getWidth(), 16 }, 12.0f);
+    const char* names[] = { "Root", "Type", "Bass", "Treble", "Pos" };
+    for (int i = 0; i < 5; ++i)
+    {
+        auto w = Rectangle<float> (r.getX() + 5.0f + 59.0f * (float) i, r.getY() + 30.0f, 56.0f, 70.0f);
+        g.setColour (Colour (0xff060a0e));
+        g.fillRoundedRectangle (w, 3.0f);
+        g.setColour (accentBlue.withAlpha (0.35f));
+        g.drawRoundedRectangle (w, 3.0f, 1.0f);
+        caption (g, names[i], { w.getX(), w.getBottom() + 4.0f, w.getWidth(), 14.0f }, 10.0f);
+    }
+}
+
 /** The strummer page: brushed dark panel, three sections with their captions,
     wells for the chord map, chord slots, pattern grid and readouts. */
 void strumPage (Graphics& g, Rectangle<float> r)
@@ -175,6 +325,88 @@ void addStrumPageArt (std::map<juce::String, ImageArtFunction>& m)
         {
             g.setColour (Colour (0xb0d8dde6));
             g.fillRect (0.0f, y, 1.0f, 2.0f);
+        }
+    };
+    for (auto kind : { "load", "save", "prev", "next", "play", "copy", "clear", "riff" })
+        m["strum-button-" + juce::String (kind)] = [k = juce::String (kind)] (Graphics& g, Rectangle<float> r, int frame, int) {
+            glyphButton (g, r, k, frame == 1);
+        };
+    m["strum-chord-slot"] = [] (Graphics& g, Rectangle<float> r, int frame, int) {
+        cap (g, r.reduced (1.0f), 3.0f, frame == 1);
+        if (frame == 1)
+        {
+            g.setColour (accentBlue.withAlpha (0.35f));
+            g.fillRoundedRectangle (r.reduced (2.5f), 2.0f);
+        }
+    };
+    m["strum-picker"] = [] (Graphics& g, Rectangle<float> r, int frame, int) {
+        auto b = r.reduced (1.0f);
+        g.setGradientFill (juce::ColourGradient (Colour (frame ? 0xff1a2f3d : 0xff15181c), 0.0f, b.getY(), Colour (frame ? 0xff234256 : 0xff272b31), 0.0f, b.getBottom(), false));
+        g.fillRoundedRectangle (b, 3.0f);
+        g.setColour (frame ? accentBlue : Colour (0xff07080a));
+        g.drawRoundedRectangle (b, 3.0f, 1.0f);
+        g.setColour (juce::Colours::white.withAlpha (0.07f));
+        g.drawHorizontalLine ((int) b.getBottom() - 1, b.getX() + 3.0f, b.getRight() - 3.0f);
+    };
+    m["strum-map-page"] = [] (Graphics& g, Rectangle<float> r, int frame, int) {
+        auto bar = r.reduced (2.0f, 2.5f);
+        g.setColour (Colour (0xff0b0d10));
+        g.fillRoundedRectangle (bar, 2.0f);
+        if (frame == 1)
+        {
+            g.setColour (accentBlue.withAlpha (0.35f));
+            g.fillRoundedRectangle (bar.expanded (1.5f), 3.0f);
+            g.setGradientFill (juce::ColourGradient (Colour (0xffbfeaff), 0.0f, bar.getY(), accentBlue, 0.0f, bar.getBottom(), false));
+            g.fillRoundedRectangle (bar, 2.0f);
+        }
+        else
+        {
+            g.setColour (juce::Colours::white.withAlpha (0.12f));
+            g.drawRoundedRectangle (bar, 2.0f, 1.0f);
+        }
+    };
+    m["strum-detect-panel"] = [] (Graphics& g, Rectangle<float> r, int, int) { detectPanel (g, r); };
+    for (int k = 0; k < 8; ++k)
+        m["strum-pattern-slot-" + juce::String (k + 1)] = [k] (Graphics& g, Rectangle<float> r, int frame, int) {
+            cap (g, r.reduced (1.5f), 4.0f, frame == 1);
+            label (g, juce::String (k + 1), r, 12.0f, frame == 1 ? accentBlue : Colour (0xffc9ced6));
+        };
+    for (int row = 0; row < 14; ++row)
+        m["strum-row-key-" + juce::String (row)] = [row] (Graphics& g, Rectangle<float> r, int frame, int) {
+            auto k = r.reduced (1.5f);
+            const auto c = rowKeyColour (row);
+            g.setColour (juce::Colours::black.withAlpha (0.5f));
+            g.fillRoundedRectangle (k.translated (0.0f, 1.0f), 2.0f);
+            g.setGradientFill (juce::ColourGradient (frame ? c.brighter (0.6f) : c, 0.0f, k.getY(), frame ? c : c.darker (0.7f), 0.0f, k.getBottom(), false));
+            g.fillRoundedRectangle (k, 2.0f);
+            g.setColour (juce::Colours::black.withAlpha (0.7f));
+            g.drawRoundedRectangle (k, 2.0f, 1.0f);
+            g.setColour (juce::Colours::white.withAlpha (frame ? 0.7f : 0.35f));
+            g.drawHorizontalLine ((int) k.getY() + 1, k.getX() + 2.0f, k.getRight() - 2.0f);
+        };
+    m["strum-tempo-icon"] = [] (Graphics& g, Rectangle<float> r, int, int) {
+        const float x = r.getX(), y = r.getY();
+        juce::Path body;
+        body.addQuadrilateral (x + 10, y + 5, x + 16, y + 5, x + 20, y + 21, x + 6, y + 21);
+        g.setColour (juce::Colours::black.withAlpha (0.6f));
+        g.fillPath (body, juce::AffineTransform::translation (0.0f, 1.0f));
+        g.setGradientFill (juce::ColourGradient (Colour (0xff9aa2ad), x, y + 5, Colour (0xff4b5058), x, y + 21, false));
+        g.fillPath (body);
+        juce::Path arm;
+        arm.startNewSubPath (x + 13, y + 18);
+        arm.lineTo (x + 18, y + 7);
+        g.setColour (accentBlue);
+        g.fillPath (stroked (arm, 1.5f));
+    };
+    m["strum-velocity-icon"] = [] (Graphics& g, Rectangle<float> r, int, int) {
+        for (int i = 0; i < 4; ++i)
+        {
+            const float h = 4.0f + 4.0f * (float) i;
+            auto bar = Rectangle<float> (r.getX() + 5.0f + 4.5f * (float) i, r.getBottom() - 5.0f - h, 3.0f, h);
+            g.setColour (juce::Colours::black.withAlpha (0.6f));
+            g.fillRect (bar.translated (0.0f, 1.0f));
+            g.setColour (i == 3 ? accentBlue : Colour (0xffb8bec7));
+            g.fillRect (bar);
         }
     };
 }
