@@ -3,10 +3,21 @@
 #include "PluginProcessor.h"
 #include "QGStrumPanelV2.h"
 #include "QNAutomationControl.h"
+#include "QNParamBool.h"
 #include "QNGParameterRowNames.h"
 #include "QNStrumChordSection.h"
 #include "QNStrumPatternSection.h"
+#include "QNPopUpIndexButton.h"
+#include "QNRadioButton.h"
 #include "QNStrumSEQMap.h"
+#include "QNTextSlider.h"
+#include "FXClickButton.h"
+#include "FXComboBox.h"
+#include "FXStateButton.h"
+#include "QNMIDIClickButton.h"
+#include "QNPopUpClickButtonV1.h"
+#include "QNChordMap.h"
+#include "engine/QNSharedTables.h"
 #include "engine/QNSequencer.h"
 #include "support/TempRoot.h"
 #include "ui/UiTestSupport.h"
@@ -125,4 +136,246 @@ TEST_F (StrumPage, AdsrSwitchSwapsThePairsByClickAndFromElsewhere)
     processor->setParameterFromGUI (QNGRow::sAdsrSwitch, 0.0f, nullptr);
     tick();
     EXPECT_EQ (rowAt (knob), QNGRow::sBodyResponse);
+}
+
+//==============================================================================
+// The chord section.
+
+namespace
+{
+class StrumChords : public StrumPage
+{
+protected:
+    QNStrumChordSection& chords() { return page->getChordSection(); }
+    uitest::ScriptedPrompt prompt;
+};
+} // namespace
+
+TEST_F (StrumChords, SlotClickSelectsTheSlotAndShowsItsChord)
+{
+    auto& chord = list().editedChordBank[2];
+    const int frets[] = { -1, 0, 2, 2, 1, 0 };
+    std::copy (std::begin (frets), std::end (frets), std::begin (chord.frets));
+    driver->click (px (322, 433));
+    EXPECT_EQ ((int) list().getParameter (QNGRow::sChordIndex), 2);
+    EXPECT_EQ (chords().shownSlot(), 2);
+
+    const auto& map = chords().getMap();
+    EXPECT_FALSE (map.getStringMark (0).visible);
+    EXPECT_TRUE (map.getStringMark (1).visible);
+    EXPECT_EQ (map.getStringMark (1).x, 12);
+    EXPECT_EQ (map.getStringMark (2).x, 2 * 20 + 2 + 12);
+    // String 0 lies at the bottom.
+    EXPECT_EQ (map.getStringMark (5).y, 13 - 3);
+
+    const struct { int slot; const char* tip; } tips[] = {
+        { 0, "Switch to Chord 1(Strum Mode Note C1)" },
+        { 12, "Switch to Chord 13(Strum Mode Note C2)" },
+        { 23, "Switch to Chord 24(Strum Mode Note B2)" },
+    };
+    for (auto t : tips)
+        EXPECT_EQ (chords().getSlotButton (t.slot).getTooltip(), t.tip);
+}
+
+TEST_F (StrumChords, MapEditReachesTheSlotsPickersAndKeepsTheVoicing)
+{
+    processor->setParameterFromGUI (QNGRow::sChordIndex, 2.0f, nullptr);
+    tick();
+    list().editedChordBank[2].frets[5] = 0;
+    chords().refreshMap();
+
+    driver->move (px (384, 319));
+    driver->click (px (384, 319));
+    uitest::drain();
+
+    const auto edited = list().editedChordBank[2];
+    EXPECT_EQ (edited.frets[5], 3);
+    EXPECT_EQ (chords().getRootPicker (2).index, NOTE_NAMES().indexOf (edited.root));
+    EXPECT_EQ (chords().getTypePicker (2).index, CHORD_TYPE_NAMES().indexOf (edited.type));
+    EXPECT_EQ (chords().getPositionPicker (2).index, edited.position);
+    if (const int root = NOTE_NAMES().indexOf (edited.root); root >= 0)
+        EXPECT_EQ ((int) list().getParameter (QNGRow::sChordRoot3), root);
+    EXPECT_FALSE (list().chordFile.saved);
+    EXPECT_EQ (list().chordBank[2], edited);
+}
+
+TEST_F (StrumChords, RootChoiceLeavesTheUsersVoicingButADismissedMenuDoesNot)
+{
+    const struct { int answer; int position; int root; } cases[] = { { 0, 3, 0 }, { 6, 0, 5 } };
+    for (auto c : cases)
+    {
+        processor->setParameterFromGUI (QNGRow::sChordRoot3, 0.0f, nullptr);
+        tick();
+        auto& position = chords().getPositionPicker (2);
+        position.index = 3;
+        prompt.nextAnswer = c.answer;
+        driver->click (px (355, 433));
+        uitest::drain();
+        EXPECT_EQ (position.index, c.position) << c.answer;
+        EXPECT_EQ ((int) list().getParameter (QNGRow::sChordRoot3), c.root) << c.answer;
+    }
+}
+
+TEST_F (StrumChords, DetectModeHidesTheSlotsAndLeavingItShowsThePageOfTheRow)
+{
+    processor->setParameterFromGUI (QNGRow::sChordMode, 0.0f, nullptr);
+    tick();
+    EXPECT_TRUE (chords().getSlotButton (0).isVisible());
+    EXPECT_FALSE (chords().getDetectPanel().isVisible());
+
+    driver->click (px (325, 560));
+    EXPECT_GE (list().getParameter (QNGRow::sChordMode), 0.5f);
+    EXPECT_FALSE (chords().getSlotButton (0).isVisible());
+    EXPECT_FALSE (chords().getTransposeBox().isVisible());
+    EXPECT_TRUE (chords().getDetectPanel().isVisible());
+    EXPECT_FALSE (chords().getMap().isEnabled());
+
+    // The second page, chosen from elsewhere, is the one shown when select mode returns.
+    processor->setParameterFromGUI (QNGRow::sChordPage, 1.0f, nullptr);
+    processor->setParameterFromGUI (QNGRow::sChordMode, 0.0f, nullptr);
+    tick();
+    EXPECT_FALSE (chords().getSlotButton (0).isVisible());
+    EXPECT_TRUE (chords().getSlotButton (12).isVisible());
+    EXPECT_TRUE (chords().getMap().isEnabled());
+}
+
+TEST_F (StrumChords, MapPageButtonsScrollTheMap)
+{
+    driver->click (px (514, 389));
+    driver->click (px (514, 389));
+    EXPECT_EQ (chords().getViewport().getViewPositionX(), 200);
+    EXPECT_TRUE (chords().getMapPageButton (1).getToggleState());
+    EXPECT_FALSE (chords().getMapPageButton (0).getToggleState());
+    driver->click (px (414, 389));
+    EXPECT_EQ (chords().getViewport().getViewPositionX(), 0);
+    EXPECT_FALSE (chords().getMapPageButton (1).getToggleState());
+}
+
+//==============================================================================
+// The pattern section.
+
+namespace
+{
+class StrumPatterns : public StrumPage
+{
+protected:
+    QNStrumPatternSection& patterns() { return page->getPatternSection(); }
+    static QNSEQPattern makePattern (const char* name, bool saved, int notes)
+    {
+        QNSEQPattern p;
+        p.name = name;
+        p.saved = saved;
+        for (int i = 0; i < notes; ++i)
+            p.notes.push_back ({ QNStrumSEQMap::strumSEQNotes_[0], 90, i, i });
+        return p;
+    }
+    uitest::ScriptedPrompt prompt;
+};
+} // namespace
+
+TEST_F (StrumPatterns, SlotClickShowsTheSlotsNameAndGrid)
+{
+    list().patterns[3] = makePattern ("Funk", false, 0);
+    list().patterns[3].timeSignature = 2;
+    list().patterns[3].quantize = 2;
+    list().patterns[3].bpm = 120;
+    driver->click (px (1207, 351));
+    EXPECT_EQ ((int) list().getParameter (QNGRow::sPatternIndex), 3);
+    EXPECT_EQ (patterns().getLabel (0).getText(), "SEQ#4");
+    EXPECT_EQ (patterns().getLabel (2).getText(), "*Funk");
+    EXPECT_EQ (patterns().getLabel (3).getText(), "4/4 | 1/16 | 120");
+
+    list().patterns[3].saved = true;
+    page->patternChanged();
+    EXPECT_EQ (patterns().getLabel (2).getText(), "Funk");
+}
+
+TEST_F (StrumPatterns, CopyTakesTheWholeSlotAndADismissedMenuNothing)
+{
+    list().patterns[4] = makePattern ("Saved", true, 3);
+    auto* edited = list().sequencer->getEditedPattern();
+    ASSERT_NE (edited, nullptr);
+    *edited = makePattern ("Mine", false, 1);
+
+    prompt.nextAnswer = 0;
+    driver->click (px (1104, 560));
+    EXPECT_EQ (edited->name, "Mine");
+
+    prompt.nextAnswer = 5;
+    driver->click (px (1104, 560));
+    EXPECT_EQ (edited->name, "Saved");
+    EXPECT_EQ (edited->notes, list().patterns[4].notes);
+    EXPECT_EQ (patterns().getLabel (2).getText(), "Saved");
+}
+
+TEST_F (StrumPatterns, ClearMarksTheSlotUnsavedOnlyWhenItHadNotes)
+{
+    auto* edited = list().sequencer->getEditedPattern();
+    ASSERT_NE (edited, nullptr);
+    for (int notes : { 0, 2 })
+    {
+        *edited = makePattern ("P", true, notes);
+        page->patternChanged();
+        driver->click (px (1068, 560));
+        uitest::drain();
+        EXPECT_TRUE (edited->notes.empty());
+        EXPECT_EQ (edited->saved, notes == 0) << notes;
+        EXPECT_EQ (patterns().getLabel (2).getText(), notes == 0 ? "P" : "*P") << notes;
+    }
+}
+
+TEST_F (StrumPatterns, PlayStrumAndSyncDecideWhatCanBeUsed)
+{
+    // The play row stores whether the sequencer runs: the audio side sets it.
+    const auto playing = [this] (bool on) {
+        auto* toggle = dynamic_cast<QNParamBool*> (list().getParam (QNGRow::sSeqPlayTog));
+        ASSERT_NE (toggle, nullptr);
+        toggle->value = on;
+        list().triggerControlUpdates (QNGRow::sSeqPlayTog, nullptr);
+        tick();
+    };
+    playing (true);
+    EXPECT_FALSE (patterns().getCopyButton().isEnabled());
+    EXPECT_FALSE (patterns().getClearButton().isEnabled());
+    playing (false);
+    EXPECT_TRUE (patterns().getCopyButton().isEnabled());
+
+    for (float strum : { 0.0f, 1.0f })
+    {
+        processor->setParameterFromGUI (QNGRow::sStrumToggle, strum, nullptr);
+        tick();
+        for (int r = 0; r < QNStrumSEQMap::numRows; ++r)
+            EXPECT_EQ (patterns().getRowKey (r).isEnabled(), strum > 0.5f) << r;
+    }
+
+    processor->setParameterFromGUI (QNGRow::sSeqSyncTog, 1.0f, nullptr);
+    tick();
+    EXPECT_FALSE (patterns().getTempoSlider().active);
+    driver->click (px (864, 560));
+    EXPECT_LT (list().getParameter (QNGRow::sSeqSyncTog), 0.5f);
+    EXPECT_TRUE (patterns().getTempoSlider().active);
+    EXPECT_FALSE (patterns().getTimeSignatureBox().isEnabled());
+    EXPECT_EQ (patterns().getLabel (3).findColour (juce::Label::textColourId), juce::Colour (QNStrumPatternSection::ownTempoColour));
+}
+
+TEST_F (StrumPatterns, TempoTravelsWithThePatternAndMarksItUnsaved)
+{
+    processor->setParameterFromGUI (QNGRow::sSeqSyncTog, 0.0f, nullptr);
+    tick();
+    auto* edited = list().sequencer->getEditedPattern();
+    ASSERT_NE (edited, nullptr);
+    *edited = makePattern ("T", true, 1);
+    edited->bpm = 120;
+    page->patternChanged();
+    const double unitBefore = list().sequencer->unit;
+
+    patterns().getTempoSlider().setValue (95.4, juce::sendNotificationSync);
+    EXPECT_EQ (edited->bpm, 95);
+    EXPECT_FALSE (edited->saved);
+    EXPECT_EQ (patterns().getLabel (2).getText(), "*T");
+    // The page writes no clock field: the audio side takes the tempo from the pattern.
+    EXPECT_EQ (list().sequencer->unit, unitBefore);
+
+    patterns().getVelocitySlider().setValue (64.0, juce::sendNotificationSync);
+    EXPECT_EQ (list().strumNoteVelocity, 64);
 }
