@@ -7,6 +7,12 @@
 #include "QNKnob.h"
 #include "QNLookAndFeelV1.h"
 #include "QNPluginExtAPI.h"
+#include "QNChordFileWindowsV1.h"
+#include "QNPrompt.h"
+#include "QNSEQPatternWindowsV1.h"
+#include "FXComboBox.h"
+#include "engine/QNChordFile.h"
+#include "engine/QNSequencer.h"
 #include "QNStrumChordSection.h"
 #include "QNStrumPatternSection.h"
 #include "QNTextSlider.h"
@@ -48,12 +54,61 @@ QGStrumPanelV2::QGStrumPanelV2 (juce::Image image, QNPluginExtAPI& a, QNGParamet
     chords = std::make_unique<QNStrumChordSection> (*this, api, list, openNotes);
     pattern = std::make_unique<QNStrumPatternSection> (*this, api, list, controller, sequencer);
 
+    juce::Component::SafePointer<QGStrumPanelV2> self (this);
+    const auto ask = [self] (const juce::String& question, std::function<void()> then) {
+        QNPrompt::get().askOkCancel ({}, question, [self, then] (int answer) {
+            if (self != nullptr && answer == 1)
+                then();
+        });
+    };
+    chords->onLoad = [this, ask] {
+        if (list.chordFile.saved)
+            openChordLoadWindow();
+        else
+            ask ("You have unsaved chords. Do you want to proceed?", [this] { openChordLoadWindow(); });
+    };
+    chords->onSave = [this] { openChordSaveWindow(); };
+    chords->onDetectMode = [this] {
+        if (chordLoadWindow != nullptr)
+            chordLoadWindow->setVisible (false);
+    };
+    pattern->onLoad = [this, ask] {
+        auto* edited = pattern->currentPattern();
+        if (edited == nullptr || edited->saved)
+            openPatternLoadWindow();
+        else
+            ask ("You have not saved current pattern. Do you want to proceed?", [this] { openPatternLoadWindow(); });
+    };
+    pattern->onSave = [this] { openPatternSaveWindow(); };
+    pattern->onAsk = ask;
+    pattern->onMessage = [] (const juce::String& text) { QNPrompt::get().showMessage ({}, text, {}); };
+    pattern->onToRiff = [this] {
+        const auto error = patternToRiff ? patternToRiff() : juce::String ("The riff page is not available.");
+        if (error.isNotEmpty())
+            QNPrompt::get().showMessage ({}, error, {});
+    };
+
+    // The browsers live as long as the page, on the desktop and hidden until asked for.
+    patternLoadWindow = std::make_unique<QNSEQPatternLoadWindowV1> (this, list);
+    chordLoadWindow = std::make_unique<QNChordFileLoadWindowV1> (this, list, [this] (const QNChordFile& record) {
+        return loadChords ? loadChords (record) : juce::String ("Chord banks cannot be loaded here.");
+    });
+    for (juce::TopLevelWindow* w : { (juce::TopLevelWindow*) patternLoadWindow.get(), (juce::TopLevelWindow*) chordLoadWindow.get() })
+    {
+        w->setVisible (false);
+        w->addToDesktop();
+    }
+
     setLookAndFeel (&QNLookAndFeelV1::getDefault());
     setSize (1250, 290);
 }
 
 QGStrumPanelV2::~QGStrumPanelV2()
 {
+    chordSaveWindow.reset();
+    patternSaveWindow.reset();
+    chordLoadWindow.reset();
+    patternLoadWindow.reset();
     pattern.reset();
     chords.reset();
     setLookAndFeel (nullptr);
@@ -155,8 +210,112 @@ void QGStrumPanelV2::playingStepChanged()
     pattern->playingStepChanged();
 }
 
+void QGStrumPanelV2::present (juce::Component& window, bool keyboardFocus)
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = displays.getPrimaryDisplay();
+    if (display == nullptr && ! displays.displays.isEmpty())
+        display = &displays.displays.getReference (0);
+    if (auto* top = dynamic_cast<juce::TopLevelWindow*> (&window))
+        top->setAlwaysOnTop (list.dialogsOnTop);
+    else
+        window.setAlwaysOnTop (list.dialogsOnTop);
+    if (display != nullptr)
+        window.setBounds (display->userArea.withSizeKeepingCentre (window.getWidth(), window.getHeight()));
+    window.setVisible (true);
+    window.toFront (keyboardFocus);
+}
+
+void QGStrumPanelV2::openChordLoadWindow()
+{
+    if (chordLoadWindow == nullptr || chordLoadWindow->content == nullptr)
+        return;
+    auto& content = *chordLoadWindow->content;
+    content.presetManager.refreshContent();
+    content.doFiltering();
+    content.tree.update (false);
+    present (*chordLoadWindow, true);
+}
+
+void QGStrumPanelV2::openPatternLoadWindow()
+{
+    if (patternLoadWindow == nullptr || patternLoadWindow->content == nullptr)
+        return;
+    auto& content = *patternLoadWindow->content;
+    content.presetManager.refreshContent();
+    content.doFiltering();
+    content.tree.update (false);
+    present (*patternLoadWindow, true);
+}
+
+void QGStrumPanelV2::openChordSaveWindow()
+{
+    if (list.getPresetManager (presetChordBank) == nullptr)
+        return;
+    chordSaveWindow.reset();
+    chordSaveWindow = std::make_unique<QNChordFileSaveWindowV1> (list, [this] (QNChordFile& record) {
+        return makeChordsDocument ? makeChordsDocument (record) : nullptr;
+    });
+    chordSaveWindow->addChangeListener (this);
+    chordSaveWindow->addToDesktop (juce::ComponentPeer::windowHasCloseButton);
+    present (*chordSaveWindow, true);
+    chordSaveWindow->enterModalState (true, juce::ModalCallbackFunction::forComponent (&QGStrumPanelV2::chordSaved, this));
+}
+
+void QGStrumPanelV2::openPatternSaveWindow()
+{
+    if (list.getPresetManager (presetPattern) == nullptr)
+        return;
+    const int slot = pattern->currentSlot();
+    const bool followsHost = list.getParameter (QNGRow::sSeqSyncTog) >= 0.5f;
+    const auto& sequencer = pattern->getSequencer();
+    const int tempo = followsHost ? (int) list.bpm.load() : list.patterns[(size_t) slot].bpm;
+    patternSaveWindow.reset();
+    patternSaveWindow = std::make_unique<QNSEQPatternSaveWindowV1> (list, slot, tempo, sequencer.timeSignatureIndex.load(),
+                                                                    sequencer.quantizeIndex.load());
+    patternSaveWindow->addChangeListener (this);
+    patternSaveWindow->addToDesktop (juce::ComponentPeer::windowHasCloseButton);
+    present (*patternSaveWindow, true);
+    patternSaveWindow->enterModalState (true, juce::ModalCallbackFunction::forComponent (&QGStrumPanelV2::patternSaved, this));
+}
+
+void QGStrumPanelV2::chordSaved (int result, QGStrumPanelV2* page)
+{
+    if (result <= 0 || page == nullptr)
+        return;
+    // The transpose box applies the saved key through its own handler.
+    page->chords->getTransposeBox().setSelectedId (page->list.chordFile.key + 1, juce::sendNotificationAsync);
+}
+
+void QGStrumPanelV2::patternSaved (int result, QGStrumPanelV2* page)
+{
+    if (result <= 0 || page == nullptr)
+        return;
+    page->pattern->patternSaved();
+}
+
 void QGStrumPanelV2::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    if (chordLoadWindow != nullptr && source == chordLoadWindow.get())
+    {
+        chords->getTransposeBox().setSelectedId (list.chordFile.key + 1, juce::sendNotificationAsync);
+        return;
+    }
+    if (patternLoadWindow != nullptr && source == patternLoadWindow.get())
+    {
+        patternChanged();
+        return;
+    }
+    if (chordSaveWindow != nullptr && source == chordSaveWindow.get())
+    {
+        chordSaved (1, this);
+        return;
+    }
+    if (patternSaveWindow != nullptr && source == patternSaveWindow.get())
+    {
+        patternSaved (1, this);
+        return;
+    }
     if (source == static_cast<QNAutomationControl*> (adsrSwitch.get()))
         adsrStateChanged();
     else if (source == static_cast<QNAutomationControl*> (strumToggle.get()))

@@ -3,11 +3,17 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class FXStateButton;
 class QNGParameterList;
+class QNChordFileLoadWindowV1;
+class QNChordFileSaveWindowV1;
 class QNKnob;
+class QNSEQPatternLoadWindowV1;
+class QNSEQPatternSaveWindowV1;
+struct QNChordFile;
 class QNPluginController;
 class QNPluginExtAPI;
 class QNSequencer;
@@ -60,6 +66,22 @@ public:
     /** Shows the slots of the chord page. */
     void chordPageChanged();
 
+    /** Modal callbacks of the save windows: a result above 0 is a written file. */
+    static void chordSaved (int result, QGStrumPanelV2* page);
+    static void patternSaved (int result, QGStrumPanelV2* page);
+
+    /** Builds a chord bank document for a record from the bank; set by whoever builds the page. */
+    std::function<std::unique_ptr<juce::XmlElement> (QNChordFile&)> makeChordsDocument;
+    /** Reads a record's chord bank file into the bank; the reason when it refuses. */
+    std::function<juce::String (const QNChordFile&)> loadChords;
+    /** Turns the current pattern into the riff page's riff; the reason when it cannot. */
+    std::function<juce::String()> patternToRiff;
+
+    QNChordFileLoadWindowV1* getChordLoadWindow() noexcept { return chordLoadWindow.get(); }
+    QNSEQPatternLoadWindowV1* getPatternLoadWindow() noexcept { return patternLoadWindow.get(); }
+    QNChordFileSaveWindowV1* getChordSaveWindow() noexcept { return chordSaveWindow.get(); }
+    QNSEQPatternSaveWindowV1* getPatternSaveWindow() noexcept { return patternSaveWindow.get(); }
+
     QNStrumChordSection& getChordSection() noexcept { return *chords; }
     QNStrumPatternSection& getPatternSection() noexcept { return *pattern; }
 
@@ -74,6 +96,12 @@ private:
 
     void buildStrumSettings();
     void strumStateChanged();
+    void openChordLoadWindow();
+    void openPatternLoadWindow();
+    void openChordSaveWindow();
+    void openPatternSaveWindow();
+    /** Shows a window of the page on top (as the settings ask), centred on the main display's work area. */
+    void present (juce::Component& window, bool keyboardFocus);
 
     juce::Image background;
     QNPluginExtAPI& api;
@@ -84,6 +112,10 @@ private:
     std::array<Pair, numPairs> pairs;
     std::unique_ptr<QNStrumChordSection> chords;
     std::unique_ptr<QNStrumPatternSection> pattern;
+    std::unique_ptr<QNSEQPatternLoadWindowV1> patternLoadWindow;
+    std::unique_ptr<QNChordFileLoadWindowV1> chordLoadWindow;
+    std::unique_ptr<QNChordFileSaveWindowV1> chordSaveWindow;
+    std::unique_ptr<QNSEQPatternSaveWindowV1> patternSaveWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QGStrumPanelV2)
 };

@@ -348,7 +348,21 @@ void QNStrumPatternSection::clearPattern()
     grid->sendChangeMessage();
 }
 
+QNSEQPattern* QNStrumPatternSection::currentPattern() const
+{
+    return sequencer.getEditedPattern();
+}
+
 void QNStrumPatternSection::stepFile (int direction)
+{
+    auto* edited = currentPattern();
+    if (edited != nullptr && ! edited->saved && onAsk)
+        onAsk ("You have not saved current pattern. Do you want to proceed?", [this, direction] { loadFile (direction); });
+    else
+        loadFile (direction);
+}
+
+void QNStrumPatternSection::loadFile (int direction)
 {
     auto* manager = list.patternPresetManager.get();
     if (manager == nullptr)
@@ -366,6 +380,17 @@ void QNStrumPatternSection::stepFile (int direction)
     }
     manager->usePreset (index, false);
     patternChanged();
+}
+
+void QNStrumPatternSection::patternSaved()
+{
+    patternChanged();
+    if (list.getParameter (QNGRow::sSeqSyncTog) >= 0.5f)
+        return;
+    // The sync row's handler takes the grid and tempo from the handed-off pattern.
+    sequencer.notifyPatternChanged();
+    list.setParameter (QNGRow::sSeqSyncTog, list.getParameter (QNGRow::sSeqSyncTog));
+    resizeGrid();
 }
 
 void QNStrumPatternSection::tempoMoved()

@@ -75,6 +75,16 @@ public:
     std::function<void()> onToRiff;
     /** Shows a refusal to the user. */
     std::function<void (const juce::String&)> onMessage;
+    /** Asks a yes/no question and runs then on yes (never after the page is gone). */
+    std::function<void (const juce::String& question, std::function<void()> then)> onAsk;
+
+    /** The pattern of the current slot (null before the sequencer has slots). */
+    QNSEQPattern* currentPattern() const;
+    /** A pattern was written by the save window: the labels follow it and,
+        while the sequencer keeps the pattern's own timing, the sequencer takes
+        the saved grid and tempo with the next pattern hand-off. */
+    void patternSaved();
+    QNSequencer& getSequencer() noexcept { return sequencer; }
 
     /** The slot the rows name (0..7). */
     int currentSlot() const;
@@ -111,6 +121,7 @@ private:
     QNSEQPattern& slotPattern();
     void updatePlayState();
     void tempoMoved();
+    void loadFile (int direction);
 
     juce::Component& page;
     QNPluginExtAPI& api;

@@ -409,4 +409,24 @@ void addStrumPageArt (std::map<juce::String, ImageArtFunction>& m)
             g.fillRect (bar);
         }
     };
+    m["kind-strum"] = [] (Graphics& g, Rectangle<float> r, int, int) {
+        const float x = r.getX(), y = r.getY();
+        for (int s = 0; s < 3; ++s)
+        {
+            g.setColour (Colour (0xff7a8796));
+            g.fillRect (x + 3.0f, y + 8.0f + 6.0f * (float) s, r.getWidth() - 6.0f, 1.2f);
+        }
+        juce::Path pick;
+        pick.startNewSubPath (x + 8.0f, y + 5.0f);
+        pick.quadraticTo (x + 20.0f, y + 3.0f, x + 21.0f, y + 9.0f);
+        pick.quadraticTo (x + 19.0f, y + 17.0f, x + 13.0f, y + 23.0f);
+        pick.quadraticTo (x + 6.0f, y + 15.0f, x + 8.0f, y + 5.0f);
+        pick.closeSubPath();
+        g.setColour (juce::Colours::black.withAlpha (0.25f));
+        g.fillPath (pick, juce::AffineTransform::translation (0.0f, 1.0f));
+        g.setGradientFill (juce::ColourGradient (Colour (0xff5cc8f5), x + 8.0f, y + 4.0f, Colour (0xff1778b8), x + 18.0f, y + 22.0f, false));
+        g.fillPath (pick);
+        g.setColour (Colour (0xff0f5a8c));
+        g.strokePath (pick, juce::PathStrokeType (1.0f));
+    };
 }
