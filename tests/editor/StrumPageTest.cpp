@@ -18,6 +18,8 @@
 #include "QNPopUpClickButtonV1.h"
 #include "QNChordMap.h"
 #include "engine/QNSharedTables.h"
+#include "QNChordFileWindowsV1.h"
+#include "QNSEQPatternWindowsV1.h"
 #include "engine/QNSequencer.h"
 #include "support/TempRoot.h"
 #include "ui/UiTestSupport.h"
@@ -378,4 +380,131 @@ TEST_F (StrumPatterns, TempoTravelsWithThePatternAndMarksItUnsaved)
 
     patterns().getVelocitySlider().setValue (64.0, juce::sendNotificationSync);
     EXPECT_EQ (list().strumNoteVelocity, 64);
+}
+
+//==============================================================================
+// The chord bank and pattern files, through the page's windows.
+
+namespace
+{
+class StrumFiles : public StrumPage
+{
+protected:
+    juce::File rootOf (PresetType kind) { return juce::File (list().getPresetManager (kind)->root.path); }
+    /** The row of the shown list that names name, or -1. */
+    static int rowNamed (PresetContent& content, const juce::String& name)
+    {
+        for (int row = 0; row < content.getNumRows(); ++row)
+            if (content.getColumnString (row, 1) == name)
+                return row;
+        return -1;
+    }
+    uitest::ScriptedPrompt prompt;
+};
+} // namespace
+
+TEST_F (StrumFiles, ChordBankSavesAndLoadsBackThroughTheWindows)
+{
+    rootOf (presetChordBank).createDirectory();
+    list().chordFile.saved = false;
+    driver->click (px (532, 560));
+    auto* dialog = page->getChordSaveWindow();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_TRUE (dialog->isVisible());
+    EXPECT_TRUE (dialog->isCurrentlyModal());
+    dialog->nameLabel->setText ("Bank1", juce::dontSendNotification);
+    dialog->keyBox->setSelectedId (3, juce::dontSendNotification);
+    dialog->categoryBox->setSelectedItemIndex (CATEGORIES()[3] == "Jazz" ? 3 : 0, juce::dontSendNotification);
+    const auto savedBank = list().editedChordBank;
+    dialog->buttonClicked (dialog->saveButton.get());
+    uitest::drain();
+
+    const auto file = rootOf (presetChordBank).getChildFile ("Bank1.chords");
+    ASSERT_TRUE (file.existsAsFile()) << prompt.messages.joinIntoString ("\n");
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml"));
+    EXPECT_TRUE (text.contains ("\r\n"));
+    EXPECT_TRUE (text.contains ("Key=\"D\""));
+    EXPECT_EQ (list().chordFile.name, "Bank1");
+    EXPECT_EQ (list().chordFile.key, 2);
+    EXPECT_TRUE (list().chordFile.saved);
+    EXPECT_TRUE (uitest::pumpUntil ([this] { return (int) list().getParameter (QNGRow::sTranspose) == 2; }));
+
+    // An edit, then the load asks first: "No" opens nothing, "Yes" the browser.
+    list().editedChordBank[2].frets[5] = 7;
+    list().chordFile.saved = false;
+    prompt.nextAnswer = 0;
+    driver->click (px (496, 560));
+    auto* browser = page->getChordLoadWindow();
+    ASSERT_NE (browser, nullptr);
+    EXPECT_FALSE (browser->isVisible());
+    ASSERT_TRUE (prompt.messages.contains ("You have unsaved chords. Do you want to proceed?"));
+    prompt.nextAnswer = 1;
+    driver->click (px (496, 560));
+    EXPECT_TRUE (browser->isVisible());
+    EXPECT_TRUE (browser->isAlwaysOnTop());
+
+    auto& content = *browser->content;
+    const int row = rowNamed (content, "Bank1");
+    ASSERT_GE (row, 0);
+    content.onRowDoubleClicked (row);
+    uitest::drain();
+    EXPECT_TRUE (list().chordFile.saved);
+    EXPECT_TRUE (std::equal (std::begin (savedBank[2].frets), std::end (savedBank[2].frets), std::begin (list().editedChordBank[2].frets)));
+}
+
+TEST_F (StrumFiles, PatternSaveRefusesATempoItCannotReadBack)
+{
+    rootOf (presetPattern).createDirectory();
+    processor->setParameterFromGUI (QNGRow::sSeqSyncTog, 0.0f, nullptr);
+    tick();
+    auto& slot = list().patterns[0];
+    slot.name = "Before";
+    slot.saved = false;
+    slot.bpm = 100;
+    page->patternChanged();
+
+    driver->click (px (720, 560));
+    auto* dialog = page->getPatternSaveWindow();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->tempoLabel->getText(), "100");
+    dialog->nameLabel->setText ("Groove", juce::dontSendNotification);
+
+    const auto file = rootOf (presetPattern).getChildFile ("Groove.strumseq");
+    for (const char* bad : { "abc", "0", "1000" })
+    {
+        prompt.messages.clear();
+        dialog->tempoLabel->setText (bad, juce::dontSendNotification);
+        dialog->buttonClicked (dialog->saveButton.get());
+        EXPECT_FALSE (file.exists()) << bad;
+        EXPECT_EQ (slot.name, "Before") << bad;
+        EXPECT_FALSE (slot.saved) << bad;
+        ASSERT_EQ (prompt.messages.size(), 1) << bad;
+        EXPECT_TRUE (prompt.messages[0].contains ("tempo")) << prompt.messages[0];
+    }
+
+    dialog->tempoLabel->setText ("95abc", juce::dontSendNotification);
+    dialog->buttonClicked (dialog->saveButton.get());
+    uitest::drain();
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_TRUE (file.loadFileAsString().contains ("\r\n"));
+    EXPECT_EQ (slot.name, "Groove");
+    EXPECT_EQ (slot.bpm, 95);
+    EXPECT_TRUE (slot.saved);
+    EXPECT_EQ (page->getPatternSection().getLabel (2).getText(), "Groove");
+
+    // Load it back over an unsaved slot, after the question.
+    slot.bpm = 140;
+    slot.saved = false;
+    prompt.nextAnswer = 1;
+    driver->click (px (684, 560));
+    auto* browser = page->getPatternLoadWindow();
+    ASSERT_NE (browser, nullptr);
+    ASSERT_TRUE (browser->isVisible());
+    const int row = rowNamed (*browser->content, "Groove");
+    ASSERT_GE (row, 0);
+    browser->content->onRowDoubleClicked (row);
+    uitest::drain();
+    EXPECT_EQ (slot.bpm, 95);
+    EXPECT_TRUE (slot.saved);
 }
