@@ -222,6 +222,14 @@ void QGStrumPanelV2::present (juce::Component& window, bool keyboardFocus)
         window.setAlwaysOnTop (list.dialogsOnTop);
     if (display != nullptr)
         window.setBounds (display->userArea.withSizeKeepingCentre (window.getWidth(), window.getHeight()));
+    // Without a window manager a window made before the host's stays under
+    // it: a hidden one is made anew on top.
+    if (! window.isVisible() && window.isOnDesktop())
+    {
+        const auto flags = window.getPeer() != nullptr ? window.getPeer()->getStyleFlags() : 0;
+        window.removeFromDesktop();
+        window.addToDesktop (flags);
+    }
     window.setVisible (true);
     window.toFront (keyboardFocus);
 }
@@ -259,6 +267,8 @@ void QGStrumPanelV2::openChordSaveWindow()
     chordSaveWindow->addChangeListener (this);
     chordSaveWindow->addToDesktop (juce::ComponentPeer::windowHasCloseButton);
     present (*chordSaveWindow, true);
+    chordSaveWindow->nameLabel->showEditor();
+    chordSaveWindow->nameLabel->exitModalState (0);
     chordSaveWindow->enterModalState (true, juce::ModalCallbackFunction::forComponent (&QGStrumPanelV2::chordSaved, this));
 }
 
@@ -276,6 +286,8 @@ void QGStrumPanelV2::openPatternSaveWindow()
     patternSaveWindow->addChangeListener (this);
     patternSaveWindow->addToDesktop (juce::ComponentPeer::windowHasCloseButton);
     present (*patternSaveWindow, true);
+    patternSaveWindow->nameLabel->showEditor();
+    patternSaveWindow->nameLabel->exitModalState (0);
     patternSaveWindow->enterModalState (true, juce::ModalCallbackFunction::forComponent (&QGStrumPanelV2::patternSaved, this));
 }
 
