@@ -79,9 +79,9 @@ QNStrumPatternSection::QNStrumPatternSection (juce::Component& p, QNPluginExtAPI
                                                    rowKeyPictures[r].size);
         const auto tip = "SeqIconC" + juce::String (r + 1);
         key->setTooltip (juce::translate (tip, tip));
-        key->setEnabled (strumOn);
         page.addAndMakeVisible (*key);
     }
+    strumStateChanged (strumOn);
 
     auto line = QNImageControl::loadImage (PATTERN_IMAGE (574));
     grid = std::make_unique<QNStrumSEQMap> (sequencer, &list.strumNoteVelocity, labels[1].get(), line);
@@ -315,8 +315,12 @@ void QNStrumPatternSection::playingStepChanged()
 
 void QNStrumPatternSection::strumStateChanged (bool strumOn)
 {
+    // The keys draw no disabled face of their own: they fade while strum is off.
     for (auto& key : rowKeys)
+    {
         key->setEnabled (strumOn);
+        key->setAlpha (strumOn ? 1.0f : 0.4f);
+    }
 }
 
 void QNStrumPatternSection::updatePlayState()
