@@ -175,6 +175,12 @@ void OrvoAudioProcessorEditor::strumPatternChanged()
         page->patternChanged();
 }
 
+void OrvoAudioProcessorEditor::strumTempoChanged()
+{
+    if (auto* page = dynamic_cast<QGStrumPanelV2*> (pages->getPage ("strum")))
+        page->seqSyncChanged();
+}
+
 void OrvoAudioProcessorEditor::strumStepChanged()
 {
     if (auto* page = dynamic_cast<QGStrumPanelV2*> (pages->getPage ("strum")))

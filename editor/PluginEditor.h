@@ -71,6 +71,8 @@ public:
     void strumPatternChanged();
     /** The strum sequencer's sounding step moved (update flag 5). */
     void strumStepChanged();
+    /** The host tempo changed: the strummer page's tempo follows it while it syncs. */
+    void strumTempoChanged();
     ///@}
 
     /** Pick and keyboard tooltips after "S-Strum Toggle" changed. */

@@ -21,6 +21,7 @@ QNGEditorFlags::QNGEditorFlags (QGLocalPluginController& controllerToUse, OrvoAu
     controller.setUpdateAction (Flag::flagFretboard, [e] { e->repaintFretboard(); });
     controller.setUpdateAction (Flag::flagStringMode, [e] { e->showStringMarker(); });
     controller.setUpdateAction (Flag::flagKeyboardState2, [e] { e->checkKeyboardState(); });
+    controller.setUpdateAction (Flag::flagTempo, [e] { e->strumTempoChanged(); });
     controller.setUpdateAction (Flag::flagPatternGrid, [e] { e->strumStepChanged(); });
     controller.setUpdateAction (Flag::flagPatternChanged, [e] { e->strumPatternChanged(); });
     controller.setUpdateAction (Flag::flagDatabaseChanged, [e] { e->showCurrentDatabase(); });

@@ -7,7 +7,7 @@ class QGLocalPluginController;
     action per update flag: keyboard skin (1), pick strokes (2, 3) and pick
     placement (4), tooltips on or off (13), sounding notes and the fretboard
     (14, 16), the key-switch keyboard (15, 18), the string-mode marker (17),
-    the strum grid's sounding step (5) and a replaced strum pattern (19) and a
+    the host tempo on the strummer page (0), the strum grid's sounding step (5) and a replaced strum pattern (19) and a
     changed database (20). The other flags belong to pages that are not
     part of the window yet.
 
@@ -23,7 +23,7 @@ public:
     ~QNGEditorFlags();
 
     /** The flags that have an action here. */
-    static constexpr int handledFlags[] = { 1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18, 19, 20 };
+    static constexpr int handledFlags[] = { 0, 1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18, 19, 20 };
 
 private:
     QGLocalPluginController& controller;

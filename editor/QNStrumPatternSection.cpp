@@ -310,7 +310,14 @@ void QNStrumPatternSection::seqSyncChanged()
 
 void QNStrumPatternSection::playingStepChanged()
 {
-    grid->repaint();
+    // Only the column that lost the highlight and the one that took it.
+    const int step = sequencer.playingStep.load();
+    if (step == shownStep)
+        return;
+    for (int column : { shownStep, step })
+        if (column >= 0)
+            grid->repaint (column * QNStrumSEQMap::stepWidth, 0, QNStrumSEQMap::stepWidth, grid->getHeight());
+    shownStep = step;
 }
 
 void QNStrumPatternSection::strumStateChanged (bool strumOn)

@@ -150,4 +150,6 @@ private:
     juce::ImageComponent velocityIcon;
     std::unique_ptr<QNTextSlider> swingText;
     std::unique_ptr<FXComboBox> quantizeBox, timeSigBox;
+    /** The step the grid shows highlighted (-1: none). */
+    int shownStep = -1;
 };

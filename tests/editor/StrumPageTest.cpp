@@ -508,3 +508,13 @@ TEST_F (StrumFiles, PatternSaveRefusesATempoItCannotReadBack)
     EXPECT_EQ (slot.bpm, 95);
     EXPECT_TRUE (slot.saved);
 }
+
+TEST_F (StrumPatterns, HostTempoReachesTheTempoWhileItSyncs)
+{
+    processor->setParameterFromGUI (QNGRow::sSeqSyncTog, 1.0f, nullptr);
+    tick();
+    list().bpm = 97.6;
+    processor->getController().raiseUpdateFlag (QNPluginController::flagTempo);
+    tick();
+    EXPECT_EQ (patterns().getTempoSlider().getValue(), 97.0);
+}
