@@ -84,6 +84,30 @@ void shootStrumMaps (const std::function<void (const juce::String&, const juce::
         sequencer.playingStep = 5;
         add (family, "QNStrumSEQMap-playing-" + tag, onBackdrop (grid, backdrop));
         sequencer.playingStep = -1;
+        // The section's pictures: every frame of each strip side by side.
+        const struct { const char* name; const char* data; int size; int frames; } strips[] = {
+#define STRUM_STRIP(name, n, frames) { name, BinaryDataCommon::temp_binary_data_##n, BinaryDataCommon::temp_binary_data_##n##Size, frames }
+            STRUM_STRIP ("chord-slot", 565, 2), STRUM_STRIP ("picker", 573, 2), STRUM_STRIP ("map-page", 572, 2),
+            STRUM_STRIP ("detect-panel", 567, 1), STRUM_STRIP ("chord-mode", 101, 2), STRUM_STRIP ("box", 41, 2),
+            STRUM_STRIP ("load", 89, 2), STRUM_STRIP ("save", 96, 2), STRUM_STRIP ("prev", 95, 2), STRUM_STRIP ("play", 94, 2),
+            STRUM_STRIP ("next", 93, 2), STRUM_STRIP ("copy", 104, 2), STRUM_STRIP ("clear", 92, 2), STRUM_STRIP ("to-riff", 115, 2),
+            STRUM_STRIP ("sync", 98, 2), STRUM_STRIP ("pattern-slot-1", 576, 2), STRUM_STRIP ("pattern-slot-8", 583, 2),
+            STRUM_STRIP ("row-key-1", 594, 2), STRUM_STRIP ("row-key-7", 589, 2), STRUM_STRIP ("row-key-14", 600, 2),
+            STRUM_STRIP ("kind", 477, 1), STRUM_STRIP ("dialog-box", 541, 3), STRUM_STRIP ("tempo-field", 544, 3),
+#undef STRUM_STRIP
+        };
+        for (const auto& strip : strips)
+        {
+            const auto picture = QNImageControl::loadImage (strip.data, strip.size);
+            const int w = picture.getWidth(), h = picture.getHeight() / strip.frames;
+            juce::Image sheet (juce::Image::ARGB, (w + 4) * strip.frames, h, true);
+            juce::Graphics g (sheet);
+            g.fillAll (backdrop);
+            for (int f = 0; f < strip.frames; ++f)
+                g.drawImage (picture, f * (w + 4), 0, w, h, 0, f * h, w, h);
+            add (family, "strum-" + juce::String (strip.name) + "-" + tag, sheet);
+        }
+
         slots[0].notes = { { 81, 110, 0, 1 }, { 74, 70, 2, 3 }, { 78, 40, 4, 4 }, { 64, 90, 6, 9 } };
         for (int ts = 0; ts < 6; ++ts)
         {
