@@ -310,6 +310,7 @@ void QGStrumPanelV2::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (chordLoadWindow != nullptr && source == chordLoadWindow.get())
     {
+        chords->bankLoaded();
         chords->getTransposeBox().setSelectedId (list.chordFile.key + 1, juce::sendNotificationAsync);
         return;
     }

@@ -8,6 +8,8 @@
 #include "QNImageControl.h"
 #include "QNIndexButton.h"
 #include "QNLookAndFeelV1.h"
+#include "QNParam.h"
+#include "ParamControls.h"
 #include "QNPluginExtAPI.h"
 #include "QNPopUpIndexButton.h"
 #include "QNRadioButton.h"
@@ -380,6 +382,15 @@ void QNStrumChordSection::chordEdited()
     chord = edited;
     list.chordFile.saved = false;
     list.publishChords (1u << (unsigned) k);
+    refreshMap();
+}
+
+void QNStrumChordSection::bankLoaded()
+{
+    for (int i = 0; i < numSlots; ++i)
+        for (auto* picker : { roots[(size_t) i].get(), types[(size_t) i].get(), positions[(size_t) i].get() })
+            if (auto* param = list.getParam (picker->paramIndex); param != nullptr && param->controls != nullptr)
+                param->controls->checkUpdate();
     refreshMap();
 }
 

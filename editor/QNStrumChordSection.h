@@ -69,6 +69,9 @@ public:
     /** The chord map was edited: the chord's root, type and position go to
         the slot's pickers and rows. */
     void chordEdited();
+    /** A bank was loaded: the pickers show their rows now rather than at the
+        next refresh tick, and the map follows. */
+    void bankLoaded();
 
     /** Asks before loading over an unsaved bank, then shows the load window.
         Set by the page; the default only opens when the bank is saved. */
