@@ -1,4 +1,6 @@
 #include "PluginEditor.h"
+
+#include "QGStrumPanelV2.h"
 #include "QNGFretBoard.h"
 
 #include "LocalAppInfo.h"
@@ -70,6 +72,7 @@ OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processo
     pages->add (mainPageEntry());
     pages->add (ampPageEntry());
     pages->add (riffPageEntry());
+    pages->add (strumPageEntry());
     pages->add (QNGEditorPages::effectsPageEntry (orvo));
     header.onTunerChanged = [this] { tunerChanged(); };
     for (int t = 0; t < QNGEditorHeader::numTabs; ++t)
@@ -172,6 +175,32 @@ QNGPageTable::Entry OrvoAudioProcessorEditor::riffPageEntry()
 QNRiffPanelV3* OrvoAudioProcessorEditor::getRiffPage() const
 {
     return pages != nullptr ? dynamic_cast<QNRiffPanelV3*> (pages->getPage ("riff")) : nullptr;
+}
+
+QNGPageTable::Entry OrvoAudioProcessorEditor::strumPageEntry()
+{
+    QNGPageTable::Entry entry;
+    entry.name = "strum";
+    entry.build = [this] { return QNGEditorPages::makeStrumPage (orvo); };
+    return entry;
+}
+
+void OrvoAudioProcessorEditor::strumPatternChanged()
+{
+    if (auto* page = dynamic_cast<QGStrumPanelV2*> (pages->getPage ("strum")))
+        page->patternChanged();
+}
+
+void OrvoAudioProcessorEditor::strumTempoChanged()
+{
+    if (auto* page = dynamic_cast<QGStrumPanelV2*> (pages->getPage ("strum")))
+        page->seqSyncChanged();
+}
+
+void OrvoAudioProcessorEditor::strumStepChanged()
+{
+    if (auto* page = dynamic_cast<QGStrumPanelV2*> (pages->getPage ("strum")))
+        page->playingStepChanged();
 }
 
 void OrvoAudioProcessorEditor::paint (juce::Graphics& g)

@@ -68,6 +68,12 @@ public:
     void checkKeyboardState();
     void showStringMarker();
     void showCurrentDatabase();
+    /** The strum page's pattern was replaced (update flag 19). */
+    void strumPatternChanged();
+    /** The strum sequencer's sounding step moved (update flag 5). */
+    void strumStepChanged();
+    /** The host tempo changed: the strummer page's tempo follows it while it syncs. */
+    void strumTempoChanged();
     ///@}
 
     /** Pick and keyboard tooltips after "S-Strum Toggle" changed. */
@@ -117,6 +123,7 @@ private:
     QNGPageTable::Entry ampPageEntry();
     QNGPageTable::Entry riffPageEntry();
     void tunerChanged();
+    QNGPageTable::Entry strumPageEntry();
     static bool readOpenGLSetting();
 
     OrvoAudioProcessor& orvo;

@@ -21,8 +21,14 @@ QNGEditorFlags::QNGEditorFlags (QGLocalPluginController& controllerToUse, OrvoAu
     controller.setUpdateAction (Flag::flagFretboard, [e] { e->repaintFretboard(); });
     controller.setUpdateAction (Flag::flagStringMode, [e] { e->showStringMarker(); });
     controller.setUpdateAction (Flag::flagKeyboardState2, [e] { e->checkKeyboardState(); });
+    // The host tempo reaches both pages that follow it.
+    controller.setUpdateAction (Flag::flagTempo, [e] {
+        e->strumTempoChanged();
+        e->showRiffHostTempo();
+    });
+    controller.setUpdateAction (Flag::flagPatternGrid, [e] { e->strumStepChanged(); });
+    controller.setUpdateAction (Flag::flagPatternChanged, [e] { e->strumPatternChanged(); });
     controller.setUpdateAction (Flag::flagDatabaseChanged, [e] { e->showCurrentDatabase(); });
-    controller.setUpdateAction (Flag::flagTempo, [e] { e->showRiffHostTempo(); });
     controller.setUpdateAction (Flag::flagRiffGrid, [e] { e->followRiffPlayback(); });
     controller.setUpdateAction (Flag::flagRiffChanged, [e] { e->riffChanged(); });
     controller.setUpdateAction (Flag::flagAlwaysOnTop, [e] { e->applyWindowsOnTop(); });

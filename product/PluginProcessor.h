@@ -174,6 +174,8 @@ public:
     /** The audio/user-interface controller: queues from the pages to the audio
         thread, sounding notes and update flags back. */
     QGLocalPluginController& getController() noexcept { return controller; }
+    /** The strummer and the strum sequencer with their chord bank. */
+    QNGStrumGenerators& getStrumGenerators() noexcept { return strumGenerators; }
 
     /** Frames preloaded when the setting "BufSize" is missing or not positive. */
     static constexpr int defaultBufSize = 16384;

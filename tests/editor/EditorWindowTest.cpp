@@ -98,7 +98,8 @@ TEST_F (EditorWindow, LaysTheHeaderOutAtItsPlaces)
     EXPECT_TRUE (h.getTab (QNGEditorHeader::mainTab).getToggleState());
     EXPECT_TRUE (h.getTab (QNGEditorHeader::ampTab).isEnabled());
     EXPECT_TRUE (h.getTab (QNGEditorHeader::rifferTab).isEnabled());
-    for (int t = QNGEditorHeader::strummerTab; t < QNGEditorHeader::numTabs; ++t)
+    EXPECT_TRUE (h.getTab (QNGEditorHeader::strummerTab).isEnabled());
+    for (int t = QNGEditorHeader::strummerTab + 1; t < QNGEditorHeader::numTabs; ++t)
         if (t != QNGEditorHeader::ampTab && t != QNGEditorHeader::rifferTab)
         {
             EXPECT_EQ (h.getTab (t).isEnabled(), t == QNGEditorHeader::fxTab) << t;

@@ -569,6 +569,7 @@ std::map<juce::String, Art> arts()
     addAmpPageArt (m);
     addRiffGridArt (m);
     addRiffPageArt (m);
+    addStrumPageArt (m);
     return m;
 }
 } // namespace

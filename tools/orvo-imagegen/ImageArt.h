@@ -56,3 +56,5 @@ void addRiffGridArt (std::map<juce::String, ImageArtFunction>& arts);
 /** Adds the riff page's pictures: page, icons, buttons, widget faces, the dice
     panel with its circle and the bend editor. */
 void addRiffPageArt (std::map<juce::String, ImageArtFunction>& arts);
+/** Adds the strummer page's chord map neck and pattern grid beat line. */
+void addStrumPageArt (std::map<juce::String, ImageArtFunction>& arts);
