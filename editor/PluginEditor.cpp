@@ -68,6 +68,7 @@ OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processo
                                             &header.getTab (QNGEditorHeader::mainTab));
     pages->add (mainPageEntry());
     pages->add (ampPageEntry());
+    pages->add (tabPageEntry());
     for (int t = 0; t < QNGEditorHeader::numTabs; ++t)
         header.getTab (t).setEnabled (pages->contains (QNGEditorHeader::pageNameOf (t)));
 
@@ -154,6 +155,14 @@ QNGPageTable::Entry OrvoAudioProcessorEditor::ampPageEntry()
     entry.name = "amp";
     entry.wholeWindow = true;
     entry.build = [this] { return QNGEditorPages::makeAmpPage (orvo); };
+    return entry;
+}
+
+QNGPageTable::Entry OrvoAudioProcessorEditor::tabPageEntry()
+{
+    QNGPageTable::Entry entry;
+    entry.name = "tab";
+    entry.build = [this] { return QNGEditorPages::makeTabPage (orvo); };
     return entry;
 }
 

@@ -102,6 +102,7 @@ private:
     void timerCallback() override;
     QNGPageTable::Entry mainPageEntry();
     QNGPageTable::Entry ampPageEntry();
+    QNGPageTable::Entry tabPageEntry();
     static bool readOpenGLSetting();
 
     OrvoAudioProcessor& orvo;

@@ -7,7 +7,8 @@ class QGLocalPluginController;
     action per update flag: keyboard skin (1), pick strokes (2, 3) and pick
     placement (4), tooltips on or off (13), sounding notes and the fretboard
     (14, 16), the key-switch keyboard (15, 18), the string-mode marker (17)
-    and a changed database (20). The other flags belong to pages that are not
+    a changed database (20), and the tab page's follow (10) and a song loaded
+    outside the page (11). The other flags belong to pages that are not
     part of the window yet.
 
     The actions are registered when this object is built and all removed when
@@ -22,7 +23,7 @@ public:
     ~QNGEditorFlags();
 
     /** The flags that have an action here. */
-    static constexpr int handledFlags[] = { 1, 2, 3, 4, 13, 14, 15, 16, 17, 18, 20 };
+    static constexpr int handledFlags[] = { 1, 2, 3, 4, 10, 11, 13, 14, 15, 16, 17, 18, 20 };
 
 private:
     QGLocalPluginController& controller;

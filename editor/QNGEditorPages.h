@@ -32,6 +32,9 @@ struct QNGEditorPages
     /** The amplifier page, 1250 x 580, on its own picture. */
     static std::unique_ptr<juce::Component> makeAmpPage (OrvoAudioProcessor& processor);
 
+    /** The tab page, 1250 x 290. */
+    static std::unique_ptr<juce::Component> makeTabPage (OrvoAudioProcessor& processor);
+
     /** The header's fretboard, or null while the product has none. */
     static std::unique_ptr<juce::Component> makeFretboard (OrvoAudioProcessor& processor);
 };

@@ -36,6 +36,31 @@ const QNTabSong* QNTabPlayer::getLoadedSong() const noexcept
     return ownedSongs.empty() ? nullptr : ownedSongs.back()->song.get();
 }
 
+uint32_t QNTabPlayer::getLoadedGeneration() const noexcept
+{
+    return ownedSongs.empty() ? 0u : ownedSongs.back()->generation;
+}
+
+uint64_t QNTabPlayer::Place::pack() const noexcept
+{
+    const auto field = [] (int v, int bits) -> uint64_t {
+        const int64_t shifted = (int64_t) v + 1;
+        return shifted >= 0 && shifted < ((int64_t) 1 << bits) ? (uint64_t) shifted : 0u;
+    };
+    return ((uint64_t) (generation & 0xffffu) << 48) | ((uint64_t) (jumpPending ? 1 : 0) << 47) | (field (measure, 23) << 24)
+           | field (beat, 24);
+}
+
+QNTabPlayer::Place QNTabPlayer::Place::unpack (uint64_t w) noexcept
+{
+    Place p;
+    p.generation = (uint32_t) (w >> 48) & 0xffffu;
+    p.jumpPending = ((w >> 47) & 1u) != 0;
+    p.measure = (int) ((w >> 24) & 0x7fffffu) - 1;
+    p.beat = (int) (w & 0xffffffu) - 1;
+    return p;
+}
+
 int QNTabPlayer::getLoadedTrackIndex() const noexcept
 {
     return ownedSongs.empty() ? -1 : ownedSongs.back()->firstTrack;
@@ -83,6 +108,8 @@ bool QNTabPlayer::loadSong (std::unique_ptr<QNTabSong> newSong)
     auto entry = std::make_unique<LoadedSong>();
     entry->song = std::move (newSong);
     entry->firstTrack = first;
+    loadCount = loadCount % 0xffffu + 1u;
+    entry->generation = loadCount;
     auto* raw = entry.get();
     ownedSongs.push_back (std::move (entry));
 
@@ -307,6 +334,12 @@ void QNTabPlayer::raisePosition()
 {
     cursorMeasure.store (lastMeasureIndex, std::memory_order_relaxed);
     cursorBeat.store (lastBeatIndex, std::memory_order_relaxed);
+    Place place;
+    place.generation = current != nullptr ? current->generation : 0u;
+    place.jumpPending = jumped;
+    place.measure = jumped ? measureIndex : lastMeasureIndex;
+    place.beat = jumped ? beatIndex : lastBeatIndex;
+    publishedPlace.store (place.pack(), std::memory_order_release);
     if (raiseUpdateFlag)
         raiseUpdateFlag (flagPosition);
 }

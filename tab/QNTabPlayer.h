@@ -229,6 +229,26 @@ public:
     /** Measure and beat played last, for the tab view; -1 before the first beat. */
     std::atomic<int> cursorMeasure { -1 }, cursorBeat { -1 };
 
+    /** Where the player stands, as the views see it: the song's generation,
+        the measure and beat (the jump target while a jump is pending, else
+        the beat played last) and whether a jump is pending. */
+    struct Place
+    {
+        uint32_t generation = 0;
+        int measure = -1;
+        int beat = -1;
+        bool jumpPending = false;
+
+        /** One word: generation 16 bits, jump 1 bit, measure + 1 in 23 bits,
+            beat + 1 in 24 bits (values outside read as -1). */
+        uint64_t pack() const noexcept;
+        static Place unpack (uint64_t word) noexcept;
+    };
+    /** The place published by the audio thread at every move. Any thread. */
+    Place getPublishedPlace() const noexcept { return Place::unpack (publishedPlace.load (std::memory_order_acquire)); }
+    /** The generation of getLoadedSong (0 without one). Message thread. */
+    uint32_t getLoadedGeneration() const noexcept;
+
     /** Sizes of the effect-clock pools. */
     static constexpr int notePoolSize = 24, smallPoolSize = 8, maxModules = 64;
     /** Let-ring notes kept per string. */
@@ -254,6 +274,8 @@ private:
     {
         std::unique_ptr<QNTabSong> song;
         int firstTrack = -1;
+        /** Counts the loads (1 ... 0xffff, then round again). */
+        uint32_t generation = 0;
     };
 
     /** The legato flags of the note started last on a string. */
@@ -284,6 +306,8 @@ private:
     void advance();
     void skipEmptyMeasures();
     void raisePosition();
+    std::atomic<uint64_t> publishedPlace { 0 };
+    uint32_t loadCount = 0;
     void retune();
     void restoreTuners();
 

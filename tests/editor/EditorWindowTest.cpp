@@ -96,8 +96,9 @@ TEST_F (EditorWindow, LaysTheHeaderOutAtItsPlaces)
     EXPECT_TRUE (h.getTab (QNGEditorHeader::mainTab).isEnabled());
     EXPECT_TRUE (h.getTab (QNGEditorHeader::mainTab).getToggleState());
     EXPECT_TRUE (h.getTab (QNGEditorHeader::ampTab).isEnabled());
+    EXPECT_TRUE (h.getTab (QNGEditorHeader::tabTab).isEnabled());
     for (int t = QNGEditorHeader::strummerTab; t < QNGEditorHeader::numTabs; ++t)
-        if (t != QNGEditorHeader::ampTab)
+        if (t != QNGEditorHeader::ampTab && t != QNGEditorHeader::tabTab)
             EXPECT_FALSE (h.getTab (t).isEnabled()) << t;
 }
 
@@ -277,7 +278,7 @@ TEST_F (EditorWindow, TwoWindowsOfTwoInstancesOpenAndCloseMidSlideOfTheirParts)
 {
     auto a = loadedProcessor();
     auto b = loadedProcessor();
-    a->getParameterList().currentPage = "tab";
+    a->getParameterList().currentPage = "no such page";
     auto first = std::make_unique<OrvoAudioProcessorEditor> (*a);
     auto second = std::make_unique<OrvoAudioProcessorEditor> (*b);
     EXPECT_EQ (a->getParameterList().currentPage, "main") << "an unknown page opens main";

@@ -48,3 +48,6 @@ void addAmpPageArt (std::map<juce::String, ImageArtFunction>& arts);
 
 /** Adds the riff note grid's cursors, menu icons, note marks and lane strips. */
 void addRiffGridArt (std::map<juce::String, ImageArtFunction>& arts);
+
+/** Adds the tab page's background, captions, buttons and triplet-feel marks. */
+void addTabPageArt (std::map<juce::String, ImageArtFunction>& arts);
