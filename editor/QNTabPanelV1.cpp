@@ -36,8 +36,8 @@ QNTabPanelV1::QNTabPanelV1 (juce::Image bg, QNGTabGenerators& tabToUse, QNPlugin
                             QGLocalPluginController& controllerToUse)
     : background (bg), tab (tabToUse), api (apiToUse), list (listToUse), controller (controllerToUse)
 {
-    captions = { QNImageControl::loadImage (ORVO_TAB_IMAGE (1750)), QNImageControl::loadImage (ORVO_TAB_IMAGE (1751)),
-                 QNImageControl::loadImage (ORVO_TAB_IMAGE (1752)), QNImageControl::loadImage (ORVO_TAB_IMAGE (1753)) };
+    captions = { QNImageControl::loadImage (ORVO_TAB_IMAGE (1950)), QNImageControl::loadImage (ORVO_TAB_IMAGE (1951)),
+                 QNImageControl::loadImage (ORVO_TAB_IMAGE (1952)), QNImageControl::loadImage (ORVO_TAB_IMAGE (1953)) };
     setOpaque (true);
 
     viewer = std::make_unique<QNTabViewer> (tab.player, &controller);
@@ -48,7 +48,7 @@ QNTabPanelV1::QNTabPanelV1 (juce::Image bg, QNGTabGenerators& tabToUse, QNPlugin
     addAndMakeVisible (*viewer);
 
     const auto slider = [this] (QNGRow row, const char* name, const juce::String& suffix) {
-        auto s = std::make_unique<QNTextSlider> (this, 1.0, ORVO_TAB_IMAGE (1754), &list, row, juce::String (name), false);
+        auto s = std::make_unique<QNTextSlider> (this, 1.0, ORVO_TAB_IMAGE (1954), &list, row, juce::String (name), false);
         s->setSuffix (suffix);
         s->setTextColour (juce::Colours::white);
         addAndMakeVisible (*s);
@@ -70,28 +70,28 @@ QNTabPanelV1::QNTabPanelV1 (juce::Image bg, QNGTabGenerators& tabToUse, QNPlugin
     velHum = slider (QNGRow::tVelHum, "Tab Vel Hum", {});
     trackBox = std::make_unique<FXComboBox> (this, ORVO_TAB_IMAGE (920), &list, QNGRow::tTrackIndex);
     addAndMakeVisible (*trackBox);
-    dragButton = std::make_unique<QNExportClickButton> (&tab.player, ORVO_TAB_IMAGE (1770), juce::String());
+    dragButton = std::make_unique<QNExportClickButton> (&tab.player, ORVO_TAB_IMAGE (1970), juce::String());
     dragButton->setTooltip (juce::translate ("Drag to Host\n*Move mouse over the button on the right for tips."));
     addAndMakeVisible (*dragButton);
-    loadButton = click (ORVO_TAB_IMAGE (1755), "Load Tab");
-    reloadButton = click (ORVO_TAB_IMAGE (1756), "Reload Tab");
-    firstButton = click (ORVO_TAB_IMAGE (1757), "Go to First Measure");
-    prevMarkerButton = click (ORVO_TAB_IMAGE (1758), "Go to Previous Marker");
-    prevButton = click (ORVO_TAB_IMAGE (1759), "Go to Previous Measure");
-    playButton = toggle (ORVO_TAB_IMAGE (1760), QNGRow::tPlayToggle);
-    nextButton = click (ORVO_TAB_IMAGE (1761), "Go to Next Measure");
-    nextMarkerButton = click (ORVO_TAB_IMAGE (1762), "Go to Next Marker");
-    lastButton = click (ORVO_TAB_IMAGE (1763), "Go to Last Measure");
-    loopButton = toggle (ORVO_TAB_IMAGE (1764), QNGRow::tLoopToggle);
-    hostButton = toggle (ORVO_TAB_IMAGE (1765), QNGRow::tPlaybackToggle);
-    syncButton = toggle (ORVO_TAB_IMAGE (1766), QNGRow::tSyncToggle);
-    toRiffButton = click (ORVO_TAB_IMAGE (1767), "Convert Current Measure to Riff");
+    loadButton = click (ORVO_TAB_IMAGE (1955), "Load Tab");
+    reloadButton = click (ORVO_TAB_IMAGE (1956), "Reload Tab");
+    firstButton = click (ORVO_TAB_IMAGE (1957), "Go to First Measure");
+    prevMarkerButton = click (ORVO_TAB_IMAGE (1958), "Go to Previous Marker");
+    prevButton = click (ORVO_TAB_IMAGE (1959), "Go to Previous Measure");
+    playButton = toggle (ORVO_TAB_IMAGE (1960), QNGRow::tPlayToggle);
+    nextButton = click (ORVO_TAB_IMAGE (1961), "Go to Next Measure");
+    nextMarkerButton = click (ORVO_TAB_IMAGE (1962), "Go to Next Marker");
+    lastButton = click (ORVO_TAB_IMAGE (1963), "Go to Last Measure");
+    loopButton = toggle (ORVO_TAB_IMAGE (1964), QNGRow::tLoopToggle);
+    hostButton = toggle (ORVO_TAB_IMAGE (1965), QNGRow::tPlaybackToggle);
+    syncButton = toggle (ORVO_TAB_IMAGE (1966), QNGRow::tSyncToggle);
+    toRiffButton = click (ORVO_TAB_IMAGE (1967), "Convert Current Measure to Riff");
     velProp = slider (QNGRow::tVelProp, "Tab Vel Proportion", "%");
-    toStrumButton = std::make_unique<QNPopUpClickButtonV1> (this, ORVO_TAB_IMAGE (1768), strumSlotTexts, 8);
+    toStrumButton = std::make_unique<QNPopUpClickButtonV1> (this, ORVO_TAB_IMAGE (1968), strumSlotTexts, 8);
     toStrumButton->setTooltip (juce::translate ("Convert Current Measure to Strum Pattern"));
     addAndMakeVisible (*toStrumButton);
     strumTimeProp = slider (QNGRow::tStrumTProp, "Tab Strum Time Proportion", "%");
-    fixedButton = toggle (ORVO_TAB_IMAGE (1769), QNGRow::tFixedByStrum);
+    fixedButton = toggle (ORVO_TAB_IMAGE (1969), QNGRow::tFixedByStrum);
 
     // The bound controls report parameter changes made elsewhere (automation,
     // the audio side's play state) to the page.

@@ -57,8 +57,8 @@ using namespace QNTabDrawing;
 QNTab::QNTab (QNTabPlayer& p, QNPluginController* c, juce::Viewport* v)
     : player (p), controller (c), viewport (v)
 {
-    tripletEighth = QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_1771, BinaryDataCommon::temp_binary_data_1771Size);
-    tripletSixteenth = QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_1772, BinaryDataCommon::temp_binary_data_1772Size);
+    tripletEighth = QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_1971, BinaryDataCommon::temp_binary_data_1971Size);
+    tripletSixteenth = QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_1972, BinaryDataCommon::temp_binary_data_1972Size);
     setOpaque (false);
 }
 
