@@ -69,6 +69,7 @@ OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processo
     pages->add (mainPageEntry());
     pages->add (ampPageEntry());
     pages->add (tabPageEntry());
+    pages->add (QNGEditorPages::effectsPageEntry (orvo));
     for (int t = 0; t < QNGEditorHeader::numTabs; ++t)
         header.getTab (t).setEnabled (pages->contains (QNGEditorHeader::pageNameOf (t)));
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QNGPageTable.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -34,6 +36,11 @@ struct QNGEditorPages
 
     /** The tab page, 1250 x 290. */
     static std::unique_ptr<juce::Component> makeTabPage (OrvoAudioProcessor& processor);
+
+    /** The effects page ("fx"): built on its first choice; shown attaches its
+        OpenGL context, hidden detaches it (the table runs both only while
+        OpenGL is enabled). */
+    static QNGPageTable::Entry effectsPageEntry (OrvoAudioProcessor& processor);
 
     /** The header's fretboard, or null while the product has none. */
     static std::unique_ptr<juce::Component> makeFretboard (OrvoAudioProcessor& processor);
