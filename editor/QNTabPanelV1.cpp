@@ -261,15 +261,15 @@ void QNTabPanelV1::buttonClicked (juce::Button* b)
     {
         if (list.tabFilePath.isNotEmpty())
         {
-            const int track = (int) list.getParameter (QNGRow::tTrackIndex);
-            if (! tab.loadTab (list.tabFilePath))
+            // The track, the measure and its counters go over with the new song,
+            // so the audio thread never sees the new song at another place.
+            auto resume = tab.player.getResume();
+            resume.track = (int) list.getParameter (QNGRow::tTrackIndex);
+            if (! tab.loadTab (list.tabFilePath, resume))
             {
                 showLoadFailure (tab.getLastError());
                 return;
             }
-            if (const auto* song = tab.player.getLoadedSong();
-                song != nullptr && track >= 0 && track < (int) song->tracks.size() && song->tracks[(size_t) track].isPlayable())
-                api.setParameterFromAudio (QNGRow::tTrackIndex, (float) track);
             viewer->songLoaded();
             updateTabTrackBox();
         }

@@ -181,6 +181,7 @@ void QNTab::mouseDown (const juce::MouseEvent& e)
     msg.type = QNCtrlMsg::tabJump;
     msg.ext.tabMeasure = hit.measure;
     msg.ext.tabBeat = hit.beat;
+    msg.ext.tabGeneration = player.getLoadedGeneration();
     controller->pushCtrlMsg (msg);
 }
 
@@ -482,6 +483,13 @@ void QNTab::drawBeat (QNCanvas& c, const QNTabTrack& t, int mi, int bi, const QN
     const auto& beat = t.measures[(size_t) mi].beats[(size_t) bi];
     const int x = beat.x;
     const auto& voice = firstVoice (beat);
+    const int strings = std::min (6, (int) t.strings.size());
+    const auto onStaff = [strings] (const QNTabNote& n) { return n.string >= 1 && n.string <= strings; };
+    const auto text = [&c] (const juce::String& s, int bx, int by, int bw, int bh,
+                            juce::Justification j = juce::Justification::centred) { c.drawText (s, box (bx, by, bw, bh), j, false); };
+    const auto line = [&c] (int x1, int y1, int x2, int y2) {
+        c.drawLine ({ (float) x1, (float) y1, (float) x2, (float) y2 }, 1.0f);
+    };
 
     if (shown.measure == mi && shown.beat == bi)
     {
@@ -491,80 +499,276 @@ void QNTab::drawBeat (QNCanvas& c, const QNTabTrack& t, int mi, int bi, const QN
         c.drawRect (box (x - 7, 37, 15, 62), 1.0f);
     }
 
-    // Rhythm: stem and flags below the staff.
+    // Stroke arrow right of the beat: the head at the top for a down stroke.
     c.setColour (juce::Colours::black);
-    const int value = voice.duration.value;
-    if (! voice.notes.empty())
+    if (const int stroke = beat.effect.strokeDirection; stroke != 0)
     {
-        int S = 1;
-        for (const auto& n : voice.notes)
-            if (n.string >= 1 && n.string <= 6)
-                S = std::max (S, n.string);
-        if (value > 3)
+        c.fillRect (box (x + 8, 45, 1, 47));
+        if (stroke == 2)
         {
-            const int top = 33 + 10 * S;
-            if (120 - top > 0)
-                c.fillRect (box (x, top, 1, 120 - top));
-            if (beat.beamIndex < 0 && value >= 5)
-            {
-                const int flags = value == 16 ? 2 : value == 32 ? 3 : value == 64 ? 4 : 1;
-                for (int k = 0; k < flags; ++k)
-                {
-                    c.fillRect (box (x, 119 - 3 * k, 6, 1));
-                    c.fillRect (box (x, 120 - 3 * k, 6, 1));
-                }
-            }
+            line (x + 9, 45, x + 6, 48);
+            line (x + 8, 45, x + 11, 48);
         }
-        else if (value == 2)
+        else
         {
-            const int T = (int) t.strings.size();
-            if (60 + 10 * T - 112 > 0)
-                c.fillRect (box (x, 112, 1, 60 + 10 * T - 112));
+            line (x + 9, 92, x + 6, 89);
+            line (x + 8, 92, x + 11, 89);
         }
     }
 
-    // Fret numbers, over a box that blanks the staff line.
-    c.setFont (arial (12.0f));
+    const int value = voice.duration.value;
+    const bool dotted = voice.duration.dotted;
+    if (voice.notes.empty())
+    {
+        // A rest: its sign and dot, nothing else.
+        struct RestSign
+        {
+            int value;
+            const char* glyph;
+            int y, dotX, dotY;
+        };
+        static constexpr RestSign signs[] = { { 1, "", 0, 5, 56 },     { 2, "", 0, 5, 62 },     { 4, "F", 35, 3, 68 },
+                                              { 8, "G", 32, 2, 63 },   { 16, "H", 32, 3, 69 },  { 32, "I", 32, 4, 75 },
+                                              { 64, "J", 32, 5, 81 } };
+        for (const auto& r : signs)
+            if (r.value == value)
+            {
+                if (value == 1)
+                    c.fillRect (box (x - 5, 53, 9, 5));
+                else if (value == 2)
+                    c.fillRect (box (x - 5, 59, 9, 5));
+                else
+                {
+                    c.setFont (tabFont (26.0f));
+                    text (r.glyph, x - 13, r.y, 26, 26);
+                }
+                if (dotted)
+                    c.fillRect (box (x + r.dotX, r.dotY, 2, 2));
+            }
+        return;
+    }
+
+    // Rhythm: stem and flags below the staff.
+    int S = 1;
+    for (const auto& n : voice.notes)
+        if (onStaff (n))
+            S = std::max (S, n.string);
+    const int flags = value == 16 ? 2 : value == 32 ? 3 : value == 64 ? 4 : 1;
+    if (value > 3)
+    {
+        const int top = 33 + 10 * S;
+        if (120 - top > 0)
+            c.fillRect (box (x, top, 1, 120 - top));
+        if (beat.beamIndex < 0 && ! beat.beamedFromPrevious && ! beat.beamedToNext && value >= 5)
+            for (int k = 0; k < flags; ++k)
+            {
+                c.fillRect (box (x, 119 - 3 * k, 6, 1));
+                c.fillRect (box (x, 120 - 3 * k, 6, 1));
+            }
+    }
+    else if (value == 2)
+    {
+        const int T = (int) t.strings.size();
+        if (60 + 10 * T - 112 > 0)
+            c.fillRect (box (x, 112, 1, 60 + 10 * T - 112));
+    }
+    if (dotted)
+        c.fillRect (box (x + 4, 119 - 3 * flags, 2, 2));
+
+    static const char* const bendShapes[] = { "e", "f", "g", "h", "i" };
     for (const auto& n : voice.notes)
     {
-        if (n.string < 1 || n.string > 6 || n.tie)
+        if (! onStaff (n))
             continue;
         const int L = 33 + 10 * n.string;
-        const bool dead = n.effect.deadNote, ghost = n.effect.ghostNote;
-        const int w = (n.fret > 9 && ! dead ? 13 : 8) + (ghost ? 6 : 0);
-        c.setColour (numberBox);
-        c.fillRect (box (x - w / 2, L - 5, w, 10));
-        c.setColour (velocityColour (n.velocity));
-        juce::String text = dead ? juce::String ("x") : juce::String (n.fret);
-        if (ghost)
-            text = "(" + text + ")";
-        c.drawText (text, box (x - 12, L - 6, 24, 12), juce::Justification::centred, false);
+        const auto& fx = n.effect;
+
+        // Fret number over a box that blanks the staff line; a tied note shows none.
+        if (! n.tie)
+        {
+            c.setFont (arial (12.0f));
+            const bool dead = fx.deadNote, ghost = fx.ghostNote;
+            const int w = (n.fret > 9 && ! dead ? 13 : 8) + (ghost ? 6 : 0);
+            c.setColour (numberBox);
+            c.fillRect (box (x - w / 2, L - 5, w, 10));
+            const auto colour = velocityColour (n.velocity);
+            c.setColour (colour);
+            juce::String number = dead ? juce::String ("x") : juce::String (n.fret);
+            if (ghost)
+                number = "(" + number + ")";
+            text (number, x - 12, L - 6, 24, 12);
+
+            if (fx.trill)
+            {
+                const int tw = fx.trillFret > 9 ? 19 : 14;
+                c.setColour (numberBox);
+                c.fillRect (box (x - tw / 2 + 15, L - 5, tw, 10));
+                c.setColour (colour);
+                text ("(" + juce::String (fx.trillFret) + ")", x + 3, L - 6, 24, 12);
+            }
+            if (fx.grace)
+            {
+                const int gw = fx.graceFret > 9 && ! fx.graceDead ? 9 : 6;
+                c.setColour (numberBox);
+                c.fillRect (box (x - gw / 2 - 9, L - 6, gw, 10));
+                c.setColour (colour);
+                c.setFont (arial (9.0f));
+                text (fx.graceDead ? juce::String ("x") : juce::String (fx.graceFret), x - 21, L - 6, 24, 12);
+            }
+        }
+        c.setColour (juce::Colours::black);
+
+        if (fx.bend)
+        {
+            c.setFont (tabFont (12.0f));
+            const int type = fx.bendType;
+            text (type >= 1 && type <= 5 ? bendShapes[type - 1] : "e", x + 5, L - 12, 12, 12);
+            const int v = fx.bendValue, o = v > 99 ? 3 : 0, r = v % 100;
+            if (r == 25 || r == 50 || r == 75)
+                text (r == 25 ? ":" : r == 50 ? ";" : "<", x + o - 8, L - 21, 40, 10);
+            c.setFont (arial (9.0f));
+            if (v == 100)
+                text ("Full", x - 8, L - 21, 40, 10);
+            else if (v >= 100)
+                text (juce::String (v / 100), x - 12 + (r <= 0 ? 5 : 0), L - 21, 40, 10);
+        }
+
+        if (fx.slide)
+            switch (fx.slideType)
+            {
+                case 2: line (x + 4, L - 3, x + 12, L + 4); break;
+                case 3: line (x + 4, L + 4, x + 12, L - 3); break;
+                case 4: line (x - 12, L + 4, x - 4, L - 3); break;
+                case 5: line (x - 12, L - 3, x - 4, L + 4); break;
+                default: break;
+            }
+
+        if (fx.letRing)
+        {
+            c.setColour (staffGrey);
+            c.fillRect (box (x + 4, L + 2, 2, 2));
+            c.fillRect (box (x + 7, L + 2, 2, 2));
+            c.setColour (juce::Colours::black);
+        }
+
+        // Tie arc from the beat the tie starts at, when that beat is in the track.
+        if (n.tie && n.tieMeasure != -1 && n.tieMeasure >= 0 && n.tieMeasure < (int) t.measures.size())
+        {
+            const auto& from = t.measures[(size_t) n.tieMeasure].beats;
+            if (n.tieBeat >= 0 && n.tieBeat < (int) from.size())
+            {
+                const int ox = from[(size_t) n.tieBeat].x;
+                const float rx = (float) (x - ox) / 2.0f, cx = (float) (ox + x) / 2.0f;
+                if (rx > 0.0f)
+                    c.drawArc ({ cx - rx, (float) L + 1.0f, 2.0f * rx, 8.0f }, juce::MathConstants<float>::halfPi,
+                               juce::MathConstants<float>::pi * 1.5f, 1.0f);
+            }
+        }
     }
 
-    // Hammer-on and pull-off arcs joining this beat to the previous one.
+    if (beat.notesTremoloPicking)
+    {
+        const int tv = beat.notesTremoloPickingDuration.value;
+        if (tv == 8 || tv == 16 || tv == 32)
+        {
+            c.setFont (tabFont (30.0f));
+            text (tv == 8 ? "p" : tv == 16 ? "q" : "r", x - 15, 23 + 10 * S, 30, 30, juce::Justification::centredTop);
+        }
+    }
+
+    c.setFont (arial (12.0f));
+    if (beat.notesStaccato)
+        c.fillRect (box (x - 1, 36, 2, 2));
+    else if (beat.notesAccent)
+        text (">", x - 12, 30, 24, 12);
+    else if (beat.effect.fadeIn)
+        text ("<", x - 12, 30, 24, 12);
+
+    if (const auto& fx = beat.effect; fx.tremoloBar)
+    {
+        static const char* const barShapes[] = { "t", "u", "v", "w", "x", "y" };
+        if (fx.tremoloBarType >= 6 && fx.tremoloBarType <= 11)
+        {
+            c.setFont (tabFont (10.0f));
+            text (barShapes[fx.tremoloBarType - 6], fx.tremoloBarType == 9 ? x - 28 : x - 27, 27, 48, 12);
+        }
+        c.setFont (tabFont (12.0f));
+        const int v = fx.tremoloBarValue, o = v > 99 ? 3 : 0, r = v % 100;
+        if (r == 25 || r == 50 || r == 75)
+            text (r == 25 ? ":" : r == 50 ? ";" : "<", x + o - 20, 19, 40, 10);
+        if (v >= 100)
+        {
+            c.setFont (arial (9.0f));
+            text (juce::String (v / 100), x - 25 + (r <= 0 ? 5 : 0), 19, 40, 10);
+        }
+    }
+
+    c.setFont (helvetica (8.5f));
+    if (const auto& chord = beat.effect.chord.name; chord.length() > 1)
+        text (chord.substring (1), x - 24, 7, 48, 12);
+    if (const auto words = shownText (beat.text); words.isNotEmpty())
+        text (words, x, 0, 200, 12, juce::Justification::left);
+
+    // One technique label above the staff.
+    if (beat.notesSlide)
+    {
+        if (beat.notesSlideType == 4 || beat.notesSlideType == 5)
+            text ("SI", x - 24, 22, 48, 12);
+        else if (beat.notesSlideType == 2 || beat.notesSlideType == 3)
+            text ("SO", x - 24, 22, 48, 12);
+    }
+    else if (beat.effect.slapping)
+        text ("FX", x - 24, 22, 48, 12);
+    else if (beat.effect.popping)
+        text ("Pop", x - 24, 22, 48, 12);
+    else if (beat.effect.tapping)
+        text ("T", x - 24, 22, 48, 12);
+    else if (beat.notesTrill)
+    {
+        c.setFont (tabFont (20.0f));
+        text ("o", x - 24, 19, 48, 12);
+    }
+
+    // Hammer-ons, pull-offs and shift or legato slides joining this beat to the previous one.
     if (previous != nullptr)
     {
         const int px = previous->x;
-        c.setColour (juce::Colours::black);
+        bool hammerOn = false, pullOff = false, slid = false;
         for (const auto& a : firstVoice (*previous).notes)
             for (const auto& b : voice.notes)
             {
-                if (a.string != b.string || a.fret == b.fret || a.string < 1 || a.string > 6 || ! a.effect.hammer || x <= px)
+                if (a.string != b.string || a.fret == b.fret || ! onStaff (a))
                     continue;
                 const int L = 33 + 10 * a.string;
-                const float rx = (float) (x - px) / 2.0f, cx = (float) (px + x) / 2.0f;
-                const bool upper = a.string <= 3;
-                const float cy = (float) (upper ? L - 5 : L + 5);
-                const auto area = juce::Rectangle<float> (cx - rx, cy - 4.0f, 2.0f * rx, 8.0f);
-                if (upper)
-                    c.drawArc (area, juce::MathConstants<float>::pi * 1.5f, juce::MathConstants<float>::pi * 2.5f, 1.0f);
-                else
-                    c.drawArc (area, juce::MathConstants<float>::pi * 0.5f, juce::MathConstants<float>::pi * 1.5f, 1.0f);
-                c.setFont (helvetica (8.5f));
-                c.drawText (a.fret < b.fret ? "H" : "P", box ((int) cx - 12, upper ? L - 21 : L + 9, 24, 12),
-                            juce::Justification::centred, false);
-                c.setFont (arial (12.0f));
+                if (a.effect.hammer)
+                {
+                    const float rx = (float) (x - px) / 2.0f, cx = (float) (px + x) / 2.0f;
+                    const bool upper = a.string <= 3;
+                    const float cy = (float) (upper ? L - 5 : L + 5);
+                    if (rx > 0.0f)
+                    {
+                        const juce::Rectangle<float> area (cx - rx, cy - 4.0f, 2.0f * rx, 8.0f);
+                        if (upper)
+                            c.drawArc (area, juce::MathConstants<float>::pi * 1.5f, juce::MathConstants<float>::pi * 2.5f, 1.0f);
+                        else
+                            c.drawArc (area, juce::MathConstants<float>::halfPi, juce::MathConstants<float>::pi * 1.5f, 1.0f);
+                    }
+                    (a.fret < b.fret ? hammerOn : pullOff) = true;
+                }
+                if (a.effect.slide && (a.effect.slideType == 0 || a.effect.slideType == 1) && a.fret > 0 && b.fret > 0)
+                {
+                    if (a.fret > b.fret)
+                        line (px + 4, L - 3, x - 4, L + 3);
+                    else
+                        line (px + 4, L + 3, x - 4, L - 3);
+                    slid = true;
+                }
             }
+        if (hammerOn || pullOff || slid)
+        {
+            c.setFont (helvetica (8.5f));
+            text (hammerOn ? "H" : pullOff ? "P" : "LS", (px + x) / 2 - 24, 22, 48, 12);
+        }
     }
     c.setColour (juce::Colours::black);
 }

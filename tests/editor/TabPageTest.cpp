@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // The tab page in the plug-in window: its enabling, track box, transport
 // messages, drops and switches, and the tab view's drawing on a recording
 // canvas, its hit test and its follow.
@@ -260,4 +262,212 @@ TEST_F (TabPage, ClicksHitBeatsWithinSevenPixelsAndTheFollowScrolls)
     for (auto c : { Case { 1020, 0, 1020 - 525 }, Case { 4980, 3950, 4940 }, Case { 600, 580, 75 }, Case { 200, 180, 0 },
                     Case { 1000, 0, 0 } })
         EXPECT_EQ (QNTab::followScroll (c.x, 1050, c.view, 5000), c.expected) << c.x << " " << c.view;
+}
+
+namespace
+{
+/** One measure of beats 60 px apart from x = 38, each set up by its own
+    function, drawn by a tab view of the processor's player. */
+struct BeatSheet
+{
+    using Setup = std::function<void (QNTabBeat&)>;
+
+    explicit BeatSheet (std::vector<Setup> setups)
+    {
+        processor.waitForLoad();
+        auto song = tabPageSong (1, 1);
+        auto& measure = song->tracks[0].measures[0];
+        measure.beats.clear();
+        for (size_t b = 0; b < setups.size(); ++b)
+        {
+            QNTabBeat beat;
+            beat.voices[0].duration.value = 4;
+            beat.x = 38 + 60 * (int) b;
+            setups[b](beat);
+            measure.beats.push_back (beat);
+        }
+        EXPECT_TRUE (processor.getTabGenerators().loadSong (std::move (song)));
+        tab = std::make_unique<QNTab> (processor.getTabGenerators().player, nullptr, nullptr);
+        tab->showTrack (0, { -1, -1 });
+        tab->paintTrack (canvas);
+    }
+
+    static int xOf (int beat) { return 38 + 60 * beat; }
+    bool hasText (const juce::String& text, juce::Rectangle<float> area) const
+    {
+        for (const auto& op : canvas.texts (text))
+            if (op.area == area)
+                return true;
+        return false;
+    }
+    bool hasFill (juce::Rectangle<float> area, juce::Colour colour = juce::Colours::black) const
+    {
+        for (const auto& op : canvas.of (Kind::fillRect))
+            if (op.area == area && op.colour == colour)
+                return true;
+        return false;
+    }
+    /** Texts drawn within a beat's column (x - 30 ... x + 30). */
+    juce::StringArray textsNear (int beat) const
+    {
+        juce::StringArray out;
+        for (const auto& op : canvas.of (Kind::text))
+            if (std::abs (op.area.getCentreX() - (float) xOf (beat)) < 30.0f)
+                out.add (op.text);
+        return out;
+    }
+
+    struct Cleared
+    {
+        Cleared() { TempRoot::clear(); }
+    } cleared;
+    OrvoAudioProcessor processor;
+    std::unique_ptr<QNTab> tab;
+    RecordingCanvas canvas;
+};
+
+QNTabNote markNote (int string, int fret, std::function<void (QNTabNote&)> setup = {})
+{
+    auto n = tabPageNote (string, fret);
+    if (setup)
+        setup (n);
+    return n;
+}
+} // namespace
+
+TEST (TabDrawing, NumbersAndBendAmounts)
+{
+    const auto bend = [] (int v) {
+        return [v] (QNTabBeat& b) { b.voices[0].notes = { markNote (1, 5, [v] (QNTabNote& n) { n.effect.bend = true; n.effect.bendType = 1; n.effect.bendValue = v; }) }; };
+    };
+    BeatSheet sheet ({
+        bend (150), bend (100), bend (200), bend (50),
+        [] (QNTabBeat& b) { b.voices[0].notes = { markNote (1, 12, [] (QNTabNote& n) { n.effect.ghostNote = true; }) }; },
+        [] (QNTabBeat& b) { b.voices[0].notes = { markNote (2, 3, [] (QNTabNote& n) { n.effect.deadNote = n.effect.ghostNote = true; }) }; },
+        [] (QNTabBeat& b) { b.voices[0].notes = { markNote (1, 5, [] (QNTabNote& n) { n.tie = true; n.tieMeasure = 0; n.tieBeat = 4; n.effect.slide = true; n.effect.slideType = 2; }) }; b.notesSlide = true; b.notesSlideType = 2; },
+        // A tie whose source lies outside the track draws no arc.
+        [] (QNTabBeat& b) { b.voices[0].notes = { markNote (1, 5, [] (QNTabNote& n) { n.tie = true; n.tieMeasure = 3; n.tieBeat = 0; }) }; },
+        [] (QNTabBeat& b) { b.voices[0].notes = { markNote (3, 7, [] (QNTabNote& n) { n.effect.grace = true; n.effect.graceFret = 5; n.effect.trill = true; n.effect.trillFret = 9; }) }; },
+        [] (QNTabBeat& b) { b.voices[0].notes = { markNote (9, 7), markNote (0, 7) }; },
+    });
+    const float L1 = 43.0f;
+    struct Bend
+    {
+        int beat;
+        const char* fraction;
+        int fractionX;
+        const char* whole;
+        int wholeX;
+    };
+    for (auto c : { Bend { 0, ";", -5, "1", -12 }, Bend { 1, nullptr, 0, "Full", -8 }, Bend { 2, nullptr, 0, "2", -7 },
+                    Bend { 3, ";", -8, nullptr, 0 } })
+    {
+        const int x = BeatSheet::xOf (c.beat);
+        EXPECT_TRUE (sheet.hasText ("e", { (float) x + 5, L1 - 12, 12, 12 })) << c.beat;
+        if (c.fraction != nullptr)
+            EXPECT_TRUE (sheet.hasText (c.fraction, { (float) (x + c.fractionX), L1 - 21, 40, 10 })) << c.beat;
+        if (c.whole != nullptr)
+            EXPECT_TRUE (sheet.hasText (c.whole, { (float) (x + c.wholeX), L1 - 21, 40, 10 })) << c.beat;
+    }
+    EXPECT_EQ (sheet.canvas.texts ("Full").size(), 1u);
+    EXPECT_EQ (sheet.canvas.texts (";").size(), 2u);
+
+    // A ghost 12: a 19-px box and the number in parentheses; a dead ghost "(x)" in 14.
+    const int g = BeatSheet::xOf (4), d = BeatSheet::xOf (5);
+    EXPECT_TRUE (sheet.hasFill ({ (float) g - 9, 38, 19, 10 }, juce::Colour (0xe6deded0)));
+    EXPECT_TRUE (sheet.hasText ("(12)", { (float) g - 12, 37, 24, 12 }));
+    EXPECT_TRUE (sheet.hasFill ({ (float) d - 7, 48, 14, 10 }, juce::Colour (0xe6deded0)));
+    EXPECT_TRUE (sheet.hasText ("(x)", { (float) d - 12, 47, 24, 12 }));
+
+    // The tied note: no number, a lower arc from its source, its slide still drawn.
+    const int t = BeatSheet::xOf (6), s = BeatSheet::xOf (4);
+    EXPECT_TRUE (sheet.textsNear (6).contains ("SO"));
+    EXPECT_FALSE (sheet.textsNear (6).contains ("5"));
+    const auto arcs = sheet.canvas.of (Kind::arc);
+    ASSERT_EQ (arcs.size(), 1u);
+    EXPECT_EQ (arcs[0].area, juce::Rectangle<float> ((float) s, L1 + 1, (float) (t - s), 8));
+    EXPECT_FLOAT_EQ (arcs[0].fromRadians, juce::MathConstants<float>::halfPi);
+    bool slideLine = false;
+    for (const auto& op : sheet.canvas.of (Kind::line))
+        slideLine |= op.line.getStart() == juce::Point<float> ((float) t + 4, L1 - 3);
+    EXPECT_TRUE (slideLine);
+
+    // Grace and trill numbers beside the main one; strings off the staff draw nothing.
+    const int gr = BeatSheet::xOf (8);
+    EXPECT_TRUE (sheet.hasText ("5", { (float) gr - 21, 57, 24, 12 }));
+    EXPECT_TRUE (sheet.hasText ("(9)", { (float) gr + 3, 57, 24, 12 }));
+    EXPECT_TRUE (sheet.textsNear (9).isEmpty());
+}
+
+TEST (TabDrawing, RhythmSignsAndBeatMarks)
+{
+    BeatSheet sheet ({
+        [] (QNTabBeat& b) { b.voices[0].duration.value = 8; b.voices[0].notes = { markNote (2, 1), markNote (5, 1) }; },
+        [] (QNTabBeat& b) { b.voices[0].duration.value = 8; b.beamedToNext = true; b.beamIndex = 0; b.voices[0].notes = { markNote (2, 1), markNote (5, 1) }; },
+        [] (QNTabBeat& b) { b.voices[0].duration.value = 4; b.voices[0].duration.dotted = true; },
+        [] (QNTabBeat& b) { b.voices[0].notes = { markNote (1, 1) }; b.effect.slapping = true; b.notesDead = true; b.effect.strokeDirection = 2; },
+        [] (QNTabBeat& b) { b.voices[0].notes = { markNote (1, 1) }; b.notesSlide = true; b.notesSlideType = 1; b.effect.tapping = true; },
+        [] (QNTabBeat& b) { b.voices[0].notes = { markNote (1, 1) }; b.notesAccent = true; b.effect.chord.name = "cAm7"; b.text = "tverse"; },
+    });
+    const float x0 = (float) BeatSheet::xOf (0), x1 = (float) BeatSheet::xOf (1);
+    EXPECT_TRUE (sheet.hasFill ({ x0, 83, 1, 37 }));
+    EXPECT_TRUE (sheet.hasFill ({ x0, 119, 6, 1 }));
+    EXPECT_TRUE (sheet.hasFill ({ x0, 120, 6, 1 }));
+    EXPECT_TRUE (sheet.hasFill ({ x1, 83, 1, 37 }));
+    EXPECT_FALSE (sheet.hasFill ({ x1, 119, 6, 1 }));
+
+    const float r = (float) BeatSheet::xOf (2);
+    EXPECT_TRUE (sheet.hasText ("F", { r - 13, 35, 26, 26 }));
+    EXPECT_TRUE (sheet.hasFill ({ r + 3, 68, 2, 2 }));
+
+    const float s = (float) BeatSheet::xOf (3);
+    EXPECT_TRUE (sheet.textsNear (3).contains ("FX"));
+    EXPECT_TRUE (sheet.hasFill ({ s + 8, 45, 1, 47 }));
+    EXPECT_TRUE (sheet.textsNear (4).size() == 1) << sheet.textsNear (4).joinIntoString (",");
+
+    const float a = (float) BeatSheet::xOf (5);
+    EXPECT_TRUE (sheet.hasText (">", { a - 12, 30, 24, 12 }));
+    EXPECT_TRUE (sheet.hasText ("Am7", { a - 24, 7, 48, 12 }));
+    EXPECT_TRUE (sheet.hasText ("verse", { a, 0, 200, 12 }));
+}
+
+TEST (TabDrawing, JoinsWithThePreviousBeat)
+{
+    const auto pair = [] (int string, int from, int to, bool hammer, int slideType = -1) {
+        return std::vector<BeatSheet::Setup> {
+            [=] (QNTabBeat& b) {
+                b.voices[0].notes = { markNote (string, from, [=] (QNTabNote& n) {
+                    n.effect.hammer = hammer;
+                    n.effect.slide = slideType >= 0;
+                    n.effect.slideType = slideType;
+                }) };
+            },
+            [=] (QNTabBeat& b) { b.voices[0].notes = { markNote (string, to) }; },
+        };
+    };
+    struct Case
+    {
+        std::vector<BeatSheet::Setup> beats;
+        const char* label;
+        int arcs;
+        bool upper;
+        int lines;
+    };
+    std::vector<Case> cases {
+        { pair (2, 5, 7, true), "H", 1, true, 0 },   { pair (2, 7, 5, true), "P", 1, true, 0 },
+        { pair (5, 5, 7, true), "H", 1, false, 0 },  { pair (3, 5, 7, false, 1), "LS", 0, false, 1 },
+        { pair (3, 0, 3, false, 1), nullptr, 0, false, 0 }, { pair (3, 5, 5, true), nullptr, 0, false, 0 },
+    };
+    for (size_t k = 0; k < cases.size(); ++k)
+    {
+        BeatSheet sheet (cases[k].beats);
+        const int mid = (BeatSheet::xOf (0) + BeatSheet::xOf (1)) / 2;
+        const auto arcs = sheet.canvas.of (Kind::arc);
+        ASSERT_EQ ((int) arcs.size(), cases[k].arcs) << k;
+        if (! arcs.empty())
+            EXPECT_FLOAT_EQ (arcs[0].fromRadians, cases[k].upper ? juce::MathConstants<float>::pi * 1.5f : juce::MathConstants<float>::halfPi) << k;
+        EXPECT_EQ ((int) sheet.canvas.of (Kind::line).size(), cases[k].lines) << k;
+        for (const char* label : { "H", "P", "LS" })
+            EXPECT_EQ (sheet.hasText (label, { (float) mid - 24, 22, 48, 12 }), cases[k].label != nullptr && juce::String (label) == cases[k].label) << k << label;
+    }
 }
