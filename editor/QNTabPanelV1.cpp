@@ -254,6 +254,13 @@ void QNTabPanelV1::buttonClicked (juce::Button* b)
         QNPrompt::get().chooseFile (request, *this, [self] (const juce::File& chosen) {
             if (self != nullptr && chosen != juce::File())
                 self->loadFile (chosen.getFullPathName(), true);
+            // The chooser's window goes away after this returns; the window
+            // below is drawn again once it has, so nothing of it stays behind.
+            juce::Timer::callAfterDelay (150, [self] {
+                if (self != nullptr)
+                    if (auto* top = self->getTopLevelComponent())
+                        top->repaint();
+            });
         });
         return;
     }
