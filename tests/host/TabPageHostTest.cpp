@@ -24,6 +24,8 @@ const char* const hostPlayback = "817,558";
 const char* const fixedByStrum = "1155,558";
 const char* const chooserFileBox = "800,786"; // the file name box of the chooser window at (500, 350)
 const Area view { 0, 290, 1250, 255 }; // the tab view above the page's control row
+const Area fixedButton { 1142, 545, 26, 26 }, strumSlider { 1072, 545, 60, 26 };
+const Area hostButton { 804, 545, 26, 26 }, syncButton { 840, 545, 26, 26 };
 } // namespace at
 
 constexpr int pitches[4] = { 64, 67, 71, 76 };
@@ -228,5 +230,35 @@ TEST_F (TabPageHost, OpensATabFollowsTheHostAndRefusesADamagedFile)
     for (int p : pitches)
         before = std::max (before, toneLevel (x, frequencyOf (p), playClick - 0.05));
     EXPECT_LT (before, 0.01) << "silent before Play";
+}
+// Switches change only themselves and what they govern: Fixed by strum its
+// row and the strum slider's text ("--"), Host playback its row and the
+// Tempo sync button (greyed).
+TEST_F (TabPageHost, SwitchesChangeOnlyWhatTheyGovern)
+{
+    const auto before = file ("tab-switch-0.png"), fixed = file ("tab-switch-1.png"), host = file ("tab-switch-2.png");
+    const auto s0 = file ("tab-switch-0.state"), s1 = file ("tab-switch-1.state");
+    auto r = editor ({ "--click", at::tabTab, "--pause", "1500", "--shot", before.getFullPathName(), "--state-out", s0.getFullPathName(),
+                       "--click", at::fixedByStrum, "--shot", fixed.getFullPathName(), "--state-out", s1.getFullPathName(), "--click",
+                       at::hostPlayback, "--shot", host.getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+
+    const auto a = load (before), b = load (fixed), c = load (host);
+    ASSERT_TRUE (a.isValid() && b.isValid() && c.isValid());
+    const auto first = differingOutside (a, b, { at::fixedButton, at::strumSlider });
+    EXPECT_EQ (first.pixels, 0) << first.box.toString();
+    EXPECT_GT (differingPixels (a, b, at::strumSlider), 0);
+    const auto second = differingOutside (b, c, { at::hostButton, at::syncButton });
+    EXPECT_EQ (second.pixels, 0) << second.box.toString();
+    EXPECT_GT (differingPixels (b, c, at::syncButton), 0);
+
+    // One stored row changed: Fixed by strum.
+    auto d0 = stateDocument (s0), d1 = stateDocument (s1);
+    ASSERT_TRUE (d0 != nullptr && d1 != nullptr);
+    juce::StringArray changed;
+    for (auto* e : d1->getChildWithTagNameIterator ("Parameter"))
+        if (storedText (s0, e->getStringAttribute ("Name")) != e->getStringAttribute ("Value"))
+            changed.add (e->getStringAttribute ("Name"));
+    EXPECT_EQ (changed, juce::StringArray ("T-Fixed by Strum"));
 }
 } // namespace tabpagehost
