@@ -4,6 +4,9 @@
 #include "QNExportClickButton.h"
 #include "QNPopUpClickButtonV1.h"
 #include "LocalParameters.h"
+#include "ORVOWelcomeTab.h"
+#include "QNTabLoader.h"
+#include "unit/TabTestWriters.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "QNGParameterRowNames.h"
@@ -18,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 // The tab page in the plug-in window: its enabling, track box, transport
@@ -470,4 +474,70 @@ TEST (TabDrawing, JoinsWithThePreviousBeat)
         for (const char* label : { "H", "P", "LS" })
             EXPECT_EQ (sheet.hasText (label, { (float) mid - 24, 22, 48, 12 }), cases[k].label != nullptr && juce::String (label) == cases[k].label) << k << label;
     }
+}
+
+// Every track of every file the view can be given is laid out and painted at
+// its start, middle and end: files in the layouts other programs write, the
+// welcome tab, damaged copies that still load (their strings, ties, beams and
+// tuplets point anywhere), and each file of the folder ORVO_TAB_FILES names.
+// Under the address sanitizer this is the drawing's bounds check.
+TEST (TabDrawing, EveryTrackOfEveryLoadableFilePaints)
+{
+    std::vector<std::pair<juce::String, std::vector<uint8_t>>> files;
+    using tabtest::Version;
+    for (auto v : { Version::v3, Version::v4, Version::v500, Version::v510 })
+    {
+        const auto bytes = tabtest::mixedSong (v, 12, 3);
+        const juce::String name = v == Version::v3 ? "/t/mixed.gp3" : v == Version::v4 ? "/t/mixed.gp4" : v == Version::v500 ? "/t/mixed500.gp5" : "/t/mixed510.gp5";
+        files.emplace_back (name, bytes);
+        juce::Random random (17 + (int) v);
+        for (int k = 0; k < 40; ++k)
+        {
+            auto damaged = bytes;
+            for (int flips = 0; flips < 4; ++flips)
+                damaged[(size_t) random.nextInt ((int) damaged.size())] = (uint8_t) random.nextInt (256);
+            files.emplace_back (name.replace ("/t/", "/t/damaged" + juce::String (k) + "-"), std::move (damaged));
+        }
+    }
+    files.emplace_back ("/t/Welcome.gpx", ORVOWelcomeTab::makeFile());
+    if (const auto* folder = std::getenv ("ORVO_TAB_FILES"))
+        for (const auto& f : juce::File (folder).findChildFiles (juce::File::findFiles, true))
+        {
+            juce::MemoryBlock data;
+            if (QNTabViewer::isTabFileName (f.getFullPathName()) && f.loadFileAsData (data))
+                files.emplace_back (f.getFullPathName(),
+                                    std::vector<uint8_t> ((const uint8_t*) data.getData(), (const uint8_t*) data.getData() + data.getSize()));
+        }
+
+    QNTabPlayer player (nullptr, nullptr, nullptr, QNTabPlayer::Rows {});
+    QNTab tab (player, nullptr, nullptr);
+    juce::Image image (juce::Image::ARGB, 1050, 150, true);
+    int painted = 0;
+    for (const auto& [name, bytes] : files)
+    {
+        SCOPED_TRACE (name);
+        auto read = QNTabLoader::loadFromMemory (bytes.data(), bytes.size(), name);
+        if (! read.wasOk() || ! player.loadSong (std::move (read.song)))
+            continue;
+        player.adoptPendingSong();
+        const auto* song = player.getLoadedSong();
+        for (int k = 0; k < (int) song->tracks.size(); ++k)
+        {
+            const auto& track = song->tracks[(size_t) k];
+            const int last = (int) track.measures.size() - 1;
+            for (int m : { 0, last / 2, last })
+            {
+                tab.showTrack (k, { m, 0 });
+                const int x = m >= 0 ? std::max (0, track.measures[(size_t) m].x - 525) : 0;
+                juce::Graphics g (image);
+                g.setOrigin ({ -x, 0 });
+                g.reduceClipRegion ({ x, 0, 1050, 150 });
+                tab.paint (g);
+                RecordingCanvas canvas ({ x, 0, 1050, 150 });
+                tab.paintTrack (canvas);
+                ++painted;
+            }
+        }
+    }
+    EXPECT_GT (painted, 30);
 }
