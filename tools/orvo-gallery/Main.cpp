@@ -8,6 +8,7 @@
 
 #include "HeadlessDisplay.h"
 #include "PresetGallery.h"
+#include "TabPageGallery.h"
 #include "WidgetGallery.h"
 #include "AmpWidgetGallery.h"
 #include "EffectsPageGallery.h"
@@ -495,6 +496,9 @@ int main (int argc, char** argv)
             });
             shootWindows (writer);
             shootRiffGrid (writer);
+            shootTabViewer ([&writer] (const juce::String& family, const juce::String& name, const juce::Image& image) {
+                writer.add (family, name, image);
+            });
             shootPresetViews ([&writer] (const juce::String& family, const juce::String& name, const juce::Image& image) {
                 writer.add (family, name, image);
             });
