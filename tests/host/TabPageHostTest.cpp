@@ -261,4 +261,36 @@ TEST_F (TabPageHost, SwitchesChangeOnlyWhatTheyGovern)
             changed.add (e->getStringAttribute ("Name"));
     EXPECT_EQ (changed, juce::StringArray ("T-Fixed by Strum"));
 }
+// The window opened and closed on the tab page while the host's transport
+// plays a tab and the view follows it: the session ends cleanly (with the
+// sanitizers: fifty times, no report) and, without them, the tab still sounds
+// after it.
+TEST_F (TabPageHost, OpensAndClosesOnThePlayingTabPage)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const juce::String cycles ("50");
+#else
+    const juce::String cycles ("10");
+#endif
+    const auto tab = writeWholeNotes();
+    const auto wav = file ("tab-cycles.wav");
+    juce::StringArray actions { "--audio", "--tempo", "120", "--out", wav.getFullPathName(), "--click", at::tabTab, "--pause", "500",
+                                "--click", at::load, "--pause", "500", "--click", at::chooserFileBox, "--key", "ctrl+a", "--type",
+                                tab.getFullPathName(), "--key", "Return", "--key", "Return", "--pause", "500", "--click",
+                                at::hostPlayback, "--playing", "1", "--pause", "300", "--cycles", cycles, "--pause", "500" };
+    auto r = editor (actions);
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (HostRunner::field (r.output, "cycled"), cycles);
+
+#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+    // Within the tab's eight seconds, its last frames still sound one of its pitches.
+    const auto x = readWav (wav);
+    ASSERT_GT (x.size(), (size_t) 48000);
+    const double end = (double) x.size() / 48000.0 - 0.05;
+    double loudest = 0.0;
+    for (int p : pitches)
+        loudest = std::max (loudest, toneLevel (x, frequencyOf (p), end));
+    EXPECT_GT (loudest, 0.01);
+#endif
+}
 } // namespace tabpagehost
