@@ -7,23 +7,43 @@
 // - follow: 240 display frames at 60 a second while another thread moves the
 //   player a beat every 5 ms: each frame reads the published place, moves the playing mark and
 //   scrolls, then paints what that dirtied (the two 15-px strips, or the
-//   whole visible area after a scroll); "worstFrameRatioTo16ms".
+//   whole visible area after a scroll); "worstFrameRatioTo16ms";
+// - tabTab: in the plug-in's window on the display with that song loaded, the
+//   Tab tab's click to the end of the page's first paint, warm (one page built
+//   before in the process); "ratioTo50ms";
+// - fullRepaint: the whole page painted as a repaint of it paints it;
+//   "ratioTo8ms";
+// - idle: the window left on the page, 10 s: the process's CPU seconds per
+//   second, "ratioTo0.02", and the window's share, "windowRatioTo0.02".
 //   taskset -c 2 build/tests/bench_TabViewBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include "HeadlessDisplay.h"
 #include "unit/TabTestWriters.h"
 
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+#include "QNGTabGenerators.h"
 #include "QNTab.h"
+#include "QNTabPanelV1.h"
 #include "QNTabLoader.h"
 #include "QNTabPlayer.h"
 #include "QNTabSong.h"
 #include "QNTabViewer.h"
+#include "support/EditorMaker.h"
+#include "support/TempRoot.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
 #include <sched.h>
+#include <sys/resource.h>
+
+namespace juce
+{
+// JUCE's own dispatch of one message or X event (the message loop's step).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 #include <thread>
 
 namespace
@@ -186,12 +206,175 @@ void tabFollow (benchmark::State& state)
     state.counters["worstFrameRatioTo16ms"] = worst / 16.0;
 }
 BENCHMARK (tabFollow)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (240);
+
+double now() { return juce::Time::getMillisecondCounterHiRes(); }
+
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
+         + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) / 1.0e6;
+}
+
+OrvoAudioProcessor& processor()
+{
+    static auto* p = [] {
+        auto* made = new OrvoAudioProcessor();
+        made->waitForLoad();
+        made->getParameterList().animationsOff = true;
+        auto read = QNTabLoader::loadFromMemory (songBytes().data(), songBytes().size(), "/bench/mixed.gp5");
+        if (read.wasOk())
+            made->getTabGenerators().loadSong (std::move (read.song));
+        return made;
+    }();
+    return *p;
+}
+
+/** The host's window with the plug-in's editor on the display; notes when a
+    paint that reached a watched component has ended. */
+struct Window : juce::Component
+{
+    Window()
+    {
+        installEditorMaker();
+        processor().getParameterList().currentPage = "main";
+        editor.reset (processor().createEditorIfNeeded());
+        setSize (editor->getWidth(), editor->getHeight());
+        addAndMakeVisible (*editor);
+        addToDesktop (0);
+        setVisible (true);
+        settle();
+    }
+
+    ~Window() override
+    {
+        editor.reset();
+        removeFromDesktop();
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 50; ++i)
+        {
+            if (auto* peer = getPeer())
+                peer->performAnyPendingRepaintsNow();
+            while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+        }
+    }
+
+    double timeToPaint (const std::function<void()>& action)
+    {
+        painted = false;
+        watching = true;
+        const auto start = now();
+        action();
+        for (int tries = 0; ! painted && tries < 200000; ++tries)
+        {
+            if (auto* peer = getPeer())
+                peer->performAnyPendingRepaintsNow();
+            if (! painted && ! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (0);
+        }
+        watching = false;
+        return painted ? now() - start : -1.0;
+    }
+
+    void paintOverChildren (juce::Graphics&) override
+    {
+        if (watching && page() != nullptr && page()->isShowing())
+            painted = true;
+    }
+
+    OrvoAudioProcessorEditor& window() { return *static_cast<OrvoAudioProcessorEditor*> (editor.get()); }
+    QNTabPanelV1* page() { return dynamic_cast<QNTabPanelV1*> (window().getPages().getPage ("tab")); }
+    void clickTab() { window().buttonClicked (&window().getHeader().getTab (QNGEditorHeader::tabTab)); }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    bool watching = false, painted = false;
+};
+
+double tabTabOnce()
+{
+    Window w;
+    return w.timeToPaint ([&w] { w.clickTab(); });
+}
+
+void tabTab (benchmark::State& state)
+{
+    tabTabOnce();
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        const double ms = tabTabOnce();
+        if (ms < 0.0)
+            return state.SkipWithError ("the page never painted (no display?)");
+        total += ms;
+    }
+    const double ms = total / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
+    state.counters["ms"] = ms;
+    state.counters["ratioTo50ms"] = ms / 50.0;
+}
+BENCHMARK (tabTab)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);
+
+void fullRepaint (benchmark::State& state)
+{
+    Window w;
+    w.clickTab();
+    w.settle();
+    auto* page = w.page();
+    if (page == nullptr)
+        return state.SkipWithError ("no tab page");
+    juce::Image image (juce::Image::RGB, page->getWidth(), page->getHeight(), false, juce::SoftwareImageType());
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        const auto start = now();
+        page->paintEntireComponent (g, true);
+        total += now() - start;
+    }
+    const double ms = total / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
+    state.counters["ms"] = ms;
+    state.counters["ratioTo8ms"] = ms / 8.0;
+}
+BENCHMARK (fullRepaint)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (30);
+
+double cpuPerSecond (double ms)
+{
+    const double c0 = processCpuSeconds(), t0 = now();
+    const auto end = t0 + ms;
+    while (now() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+    return (processCpuSeconds() - c0) / juce::jmax (1.0e-9, (now() - t0) / 1000.0);
+}
+
+void idle (benchmark::State& state)
+{
+    double alone = 0.0, withPage = 0.0;
+    for (auto _ : state)
+    {
+        alone = cpuPerSecond (10000.0);
+        Window w;
+        w.clickTab();
+        cpuPerSecond (1000.0);
+        withPage = cpuPerSecond (10000.0);
+    }
+    state.counters["cpuSecondsPerSecond"] = withPage;
+    state.counters["ratioTo0.02"] = withPage / 0.02;
+    state.counters["withoutWindowSecondsPerSecond"] = alone;
+    state.counters["windowRatioTo0.02"] = (withPage - alone) / 0.02;
+}
+BENCHMARK (idle)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
 } // namespace
 
 int main (int argc, char** argv)
 {
     pinToOneCore();
+    TempRoot::installForProcess();
+    setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
     prepareHeadlessDisplay();
+    giveHeadlessDisplayRefreshRate (60);
     {
         juce::ScopedJuceInitialiser_GUI gui;
         benchmark::Initialize (&argc, argv);
@@ -199,7 +382,9 @@ int main (int argc, char** argv)
             return 1;
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
+        delete &processor();
     }
     finishHeadlessDisplay();
+    TempRoot::removeForProcess();
     return 0;
 }
