@@ -541,3 +541,29 @@ TEST (TabDrawing, EveryTrackOfEveryLoadableFilePaints)
     }
     EXPECT_GT (painted, 30);
 }
+
+TEST_F (TabPage, ReloadKeepsTheTrackAndMeasureAndStartsAtItsFirstBeat)
+{
+    const auto file = TempRoot::get().getChildFile ("page-reload.gp5");
+    const auto bytes = tabtest::mixedSong (tabtest::Version::v500, 10, 4); // tracks 0 and 3 play
+    file.replaceWithData (bytes.data(), bytes.size());
+    openPage();
+    ASSERT_TRUE (page->loadFile (file.getFullPathName(), false));
+    auto& player = processor->getTabGenerators().player;
+    auto& list = processor->getParameterList();
+    player.adoptPendingSong();
+    list.setParameter (QNGRow::tTrackIndex, 3.0f);
+    ASSERT_TRUE (player.selectTrack (3));
+    ASSERT_TRUE (player.jumpToBeat (6, 1));
+    const auto* before = player.getLoadedSong();
+
+    driver->click (driver->centreOf (*page->reloadButton));
+    EXPECT_NE (player.getLoadedSong(), before);
+    player.adoptPendingSong();
+    EXPECT_EQ (player.getTrackIndex(), 3);
+    EXPECT_EQ (list.getParameter (QNGRow::tTrackIndex), 3.0f);
+    const auto place = player.getPublishedPlace();
+    EXPECT_EQ (place.generation, player.getLoadedGeneration());
+    EXPECT_EQ (place.measure, 6);
+    EXPECT_EQ (place.beat, 0);
+}
