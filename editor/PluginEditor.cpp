@@ -73,6 +73,7 @@ OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processo
     pages->add (ampPageEntry());
     pages->add (riffPageEntry());
     pages->add (strumPageEntry());
+    pages->add (tabPageEntry());
     pages->add (QNGEditorPages::effectsPageEntry (orvo));
     header.onTunerChanged = [this] { tunerChanged(); };
     for (int t = 0; t < QNGEditorHeader::numTabs; ++t)
@@ -201,6 +202,14 @@ void OrvoAudioProcessorEditor::strumStepChanged()
 {
     if (auto* page = dynamic_cast<QGStrumPanelV2*> (pages->getPage ("strum")))
         page->playingStepChanged();
+}
+
+QNGPageTable::Entry OrvoAudioProcessorEditor::tabPageEntry()
+{
+    QNGPageTable::Entry entry;
+    entry.name = "tab";
+    entry.build = [this] { return QNGEditorPages::makeTabPage (orvo); };
+    return entry;
 }
 
 void OrvoAudioProcessorEditor::paint (juce::Graphics& g)

@@ -124,6 +124,7 @@ private:
     QNGPageTable::Entry riffPageEntry();
     void tunerChanged();
     QNGPageTable::Entry strumPageEntry();
+    QNGPageTable::Entry tabPageEntry();
     static bool readOpenGLSetting();
 
     OrvoAudioProcessor& orvo;

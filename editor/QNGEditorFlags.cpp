@@ -2,6 +2,7 @@
 
 #include "PluginEditor.h"
 #include "QGLocalPluginController.h"
+#include "QNTabPanelV1.h"
 
 QNGEditorFlags::QNGEditorFlags (QGLocalPluginController& controllerToUse, OrvoAudioProcessorEditor& editor)
     : controller (controllerToUse)
@@ -28,6 +29,18 @@ QNGEditorFlags::QNGEditorFlags (QGLocalPluginController& controllerToUse, OrvoAu
     });
     controller.setUpdateAction (Flag::flagPatternGrid, [e] { e->strumStepChanged(); });
     controller.setUpdateAction (Flag::flagPatternChanged, [e] { e->strumPatternChanged(); });
+    // The tab page, once built: the player moved (jumps while stopped; a
+    // playing tab is followed every display frame) or a song came in from
+    // elsewhere.
+    const auto tabPage = [e] { return dynamic_cast<QNTabPanelV1*> (e->getPages().getPage ("tab")); };
+    controller.setUpdateAction (Flag::flagTabCursor, [tabPage] {
+        if (auto* page = tabPage())
+            page->followPlayer();
+    });
+    controller.setUpdateAction (Flag::flagSongLoaded, [tabPage] {
+        if (auto* page = tabPage())
+            page->songLoadedOutside();
+    });
     controller.setUpdateAction (Flag::flagDatabaseChanged, [e] { e->showCurrentDatabase(); });
     controller.setUpdateAction (Flag::flagRiffGrid, [e] { e->followRiffPlayback(); });
     controller.setUpdateAction (Flag::flagRiffChanged, [e] { e->riffChanged(); });

@@ -11,6 +11,7 @@
 #include "QNGMainPanel.h"
 #include "QNAmpPanel.h"
 #include "QNAmpPictures.h"
+#include "QNTabPanelV1.h"
 #include "QNFXPanelV2.h"
 #include "QNImageControl.h"
 #include "QNLookAndFeelV1.h"
@@ -28,6 +29,13 @@ QNGEditorPages::MainPage QNGEditorPages::makeMainPage (OrvoAudioProcessor& proce
     page.useStrumTooltips = [p] (bool) { p->checkKeyboardState(); };
     page.component = std::move (panel);
     return page;
+}
+
+std::unique_ptr<juce::Component> QNGEditorPages::makeTabPage (OrvoAudioProcessor& processor)
+{
+    auto background = QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_615, BinaryDataCommon::temp_binary_data_615Size);
+    return std::make_unique<QNTabPanelV1> (background, processor.getTabGenerators(), processor, processor.getParameterList(),
+                                           processor.getController());
 }
 
 std::unique_ptr<juce::Component> QNGEditorPages::makeAmpPage (OrvoAudioProcessor& processor)

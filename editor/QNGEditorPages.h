@@ -36,6 +36,8 @@ struct QNGEditorPages
 
     /** The strummer page, 1250 x 290. */
     static std::unique_ptr<juce::Component> makeStrumPage (OrvoAudioProcessor& processor);
+    /** The tab page, 1250 x 290. */
+    static std::unique_ptr<juce::Component> makeTabPage (OrvoAudioProcessor& processor);
 
     /** The effects page ("fx"): built on its first choice; shown attaches its
         OpenGL context, hidden detaches it (the table runs both only while

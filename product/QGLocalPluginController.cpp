@@ -122,6 +122,9 @@ void QGLocalPluginController::processTabTransport (const QNCtrlMsg& msg)
             break;
 
         case QNCtrlMsg::tabJump:
+            // A click on a song replaced since lands nowhere.
+            if (msg.ext.tabGeneration != 0 && msg.ext.tabGeneration != tab->getSongGeneration())
+                break;
             tab->jumpToBeat (msg.ext.tabMeasure, msg.ext.tabBeat);
             break;
 

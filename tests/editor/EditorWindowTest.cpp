@@ -99,8 +99,9 @@ TEST_F (EditorWindow, LaysTheHeaderOutAtItsPlaces)
     EXPECT_TRUE (h.getTab (QNGEditorHeader::ampTab).isEnabled());
     EXPECT_TRUE (h.getTab (QNGEditorHeader::rifferTab).isEnabled());
     EXPECT_TRUE (h.getTab (QNGEditorHeader::strummerTab).isEnabled());
+    EXPECT_TRUE (h.getTab (QNGEditorHeader::tabTab).isEnabled());
     for (int t = QNGEditorHeader::strummerTab + 1; t < QNGEditorHeader::numTabs; ++t)
-        if (t != QNGEditorHeader::ampTab && t != QNGEditorHeader::rifferTab)
+        if (t != QNGEditorHeader::ampTab && t != QNGEditorHeader::rifferTab && t != QNGEditorHeader::tabTab)
         {
             EXPECT_EQ (h.getTab (t).isEnabled(), t == QNGEditorHeader::fxTab) << t;
         }
@@ -282,7 +283,7 @@ TEST_F (EditorWindow, TwoWindowsOfTwoInstancesOpenAndCloseMidSlideOfTheirParts)
 {
     auto a = loadedProcessor();
     auto b = loadedProcessor();
-    a->getParameterList().currentPage = "tab";
+    a->getParameterList().currentPage = "no such page";
     auto first = std::make_unique<OrvoAudioProcessorEditor> (*a);
     auto second = std::make_unique<OrvoAudioProcessorEditor> (*b);
     EXPECT_EQ (a->getParameterList().currentPage, "main") << "an unknown page opens main";

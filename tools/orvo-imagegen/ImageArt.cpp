@@ -570,6 +570,7 @@ std::map<juce::String, Art> arts()
     addRiffGridArt (m);
     addRiffPageArt (m);
     addStrumPageArt (m);
+    addTabPageArt (m);
     return m;
 }
 } // namespace

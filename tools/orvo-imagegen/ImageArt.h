@@ -58,3 +58,5 @@ void addRiffGridArt (std::map<juce::String, ImageArtFunction>& arts);
 void addRiffPageArt (std::map<juce::String, ImageArtFunction>& arts);
 /** Adds the strummer page's chord map neck and pattern grid beat line. */
 void addStrumPageArt (std::map<juce::String, ImageArtFunction>& arts);
+/** Adds the tab page's background, captions, buttons and triplet-feel marks. */
+void addTabPageArt (std::map<juce::String, ImageArtFunction>& arts);
