@@ -1,4 +1,6 @@
 #include "PluginEditor.h"
+
+#include "QNSettingsPanelV1.h"
 #include "QNGFretBoard.h"
 
 #include "LocalAppInfo.h"
@@ -70,6 +72,7 @@ OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processo
     pages->add (ampPageEntry());
     for (int t = 0; t < QNGEditorHeader::numTabs; ++t)
         header.getTab (t).setEnabled (pages->contains (QNGEditorHeader::pageNameOf (t)));
+    header.getTab (QNGEditorHeader::settingsTab).setEnabled (true);
 
     setSize (windowWidth, windowHeight);
     pages->open();
@@ -100,6 +103,7 @@ OrvoAudioProcessorEditor::~OrvoAudioProcessorEditor()
     frames.reset();
     orvo.getController().displayFramesEnded();
     flags.reset();
+    closeSettingsWindow();
     endInterruptedGestures();
     orvo.getController().editorClosing();
     stopTimer();
@@ -221,6 +225,11 @@ void OrvoAudioProcessorEditor::timerCallback()
 
 void OrvoAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    if (settingsWindow != nullptr && source == settingsWindow.get())
+    {
+        closeSettingsWindow();
+        return;
+    }
     if (source == &orvo && busy && ! orvo.isThreadRunning())
         setBusy (false);
     else if (source == &orvo)
@@ -240,6 +249,15 @@ void OrvoAudioProcessorEditor::buttonClicked (juce::Button* button)
             }
             return;
         }
+
+    if (button == &header.getTab (QNGEditorHeader::settingsTab))
+    {
+        if (settingsWindow != nullptr)
+            closeSettingsWindow();
+        else
+            openSettingsWindow();
+        return;
+    }
 
     if (button == &header.getDatabaseSelector())
     {
@@ -317,6 +335,47 @@ void OrvoAudioProcessorEditor::showCurrentDatabase()
     header.getTab (QNGEditorHeader::editorTab).setToggleState (false, juce::dontSendNotification);
     header.showDatabase (QNGEditorHeader::databaseIndexOf (orvo.getInstrument().dbName));
     repaint();
+}
+
+void OrvoAudioProcessorEditor::openSettingsWindow()
+{
+    settingsWindow = std::make_unique<QNSettingsPanelV1> (&orvo, &paramList, &orvo.getInstrument(), &orvo.getController());
+    auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr
+                    ? juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea
+                    : juce::Rectangle<int> (0, 0, 1600, 1200);
+    settingsWindow->setCentrePosition (area.getCentre());
+    settingsWindow->addToDesktop (0);
+    settingsWindow->setAlwaysOnTop (paramList.dialogsOnTop);
+    settingsWindow->addChangeListener (this);
+    header.getTab (QNGEditorHeader::settingsTab).setToggleState (true, juce::dontSendNotification);
+    if (paramList.animationsOff)
+    {
+        settingsWindow->setVisible (true);
+    }
+    else
+    {
+        settingsWindow->setAlpha (0.0f);
+        settingsWindow->setVisible (true);
+        juce::Desktop::getInstance().getAnimator().fadeIn (settingsWindow.get(), 250);
+    }
+    settingsWindow->toFront (true);
+}
+
+void OrvoAudioProcessorEditor::closeSettingsWindow()
+{
+    header.getTab (QNGEditorHeader::settingsTab).setToggleState (false, juce::dontSendNotification);
+    if (settingsWindow == nullptr)
+        return;
+    juce::Desktop::getInstance().getAnimator().cancelAnimation (settingsWindow.get(), false);
+    settingsWindow->removeChangeListener (this);
+    settingsWindow->removeFromDesktop();
+    settingsWindow.reset();
+}
+
+void OrvoAudioProcessorEditor::applyAlwaysOnTop()
+{
+    if (settingsWindow != nullptr)
+        settingsWindow->setAlwaysOnTop (paramList.dialogsOnTop);
 }
 
 void OrvoAudioProcessorEditor::strumToggleChanged()

@@ -12,6 +12,7 @@ QNGEditorFlags::QNGEditorFlags (QGLocalPluginController& controllerToUse, OrvoAu
     controller.setUpdateAction (Flag::flagPickDown, [e] { e->strokePick (true); });
     controller.setUpdateAction (Flag::flagPickUp, [e] { e->strokePick (false); });
     controller.setUpdateAction (Flag::flagPickToLastNote, [e] { e->placePickAtNewestNote(); });
+    controller.setUpdateAction (Flag::flagAlwaysOnTop, [e] { e->applyAlwaysOnTop(); });
     controller.setUpdateAction (Flag::flagTooltips, [e] { e->applyTooltipSetting(); });
     controller.setUpdateAction (Flag::flagSoundingNotes, [e] { e->repaintFretboard(); });
     controller.setUpdateAction (Flag::flagKeyboardState, [e] {

@@ -112,21 +112,31 @@ juce::var QNProperty::readKey (const juce::String& group, const juce::String& ap
     return pair.valueElement->getAllSubText();
 }
 
-void QNProperty::setKey (const juce::String& group, const juce::String& appCode,
+bool QNProperty::setKey (const juce::String& group, const juce::String& appCode,
                          const juce::String& key, const juce::String& value)
 {
     const auto file = getSettingsFile (group, appCode);
     if (file == juce::File())
-        return;
+        return false;
 
     const std::lock_guard<std::mutex> guard (writerLock());
 
-    if (! file.existsAsFile())
-        return;
-
-    auto root = parseFile (file);
-    if (root == nullptr)
-        return;
+    std::unique_ptr<juce::XmlElement> root;
+    if (file.exists())
+    {
+        if (! file.existsAsFile())
+            return false;
+        root = parseFile (file);
+        if (root == nullptr)
+            return false; // not ours to rewrite: the user may still repair it
+    }
+    else
+    {
+        if (! file.getParentDirectory().createDirectory())
+            return false;
+        root = std::make_unique<juce::XmlElement> ("plist");
+        root->setAttribute ("version", "1.0");
+    }
 
     auto* dict = QNPlistDict::findDict (*root);
     if (dict == nullptr)
@@ -134,7 +144,7 @@ void QNProperty::setKey (const juce::String& group, const juce::String& appCode,
         // A property list without its dict gets one; any other document is
         // not ours to change.
         if (! root->getTagName().equalsIgnoreCase ("plist"))
-            return;
+            return false;
         dict = root->createNewChildElement ("dict");
     }
 
@@ -147,13 +157,17 @@ void QNProperty::setKey (const juce::String& group, const juce::String& appCode,
     else if (! hasElementChild (*pair.valueElement))
     {
         // Text or nothing (an empty value element): the value is replaced in
-        // place, so the next read sees it. A value holding a nested structure
-        // is left as it is.
+        // place, so the next read sees it.
         pair.valueElement->deleteAllChildElements();
         pair.valueElement->addTextElement (value);
     }
+    else
+    {
+        // A value holding a nested structure is left as it is.
+        return false;
+    }
 
-    writeDocument (*root, file);
+    return writeDocument (*root, file);
 }
 
 juce::String QNProperty::readString (const juce::String& group, const juce::String& appCode,

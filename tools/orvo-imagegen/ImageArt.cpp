@@ -567,6 +567,7 @@ std::map<juce::String, Art> arts()
     addPresetArt (m);
     addAmpPageArt (m);
     addRiffGridArt (m);
+    addSettingsArt (m);
     return m;
 }
 } // namespace

@@ -48,3 +48,6 @@ void addAmpPageArt (std::map<juce::String, ImageArtFunction>& arts);
 
 /** Adds the riff note grid's cursors, menu icons, note marks and lane strips. */
 void addRiffGridArt (std::map<juce::String, ImageArtFunction>& arts);
+
+/** Adds the settings window's title icon and page tabs. */
+void addSettingsArt (std::map<juce::String, ImageArtFunction>& arts);
