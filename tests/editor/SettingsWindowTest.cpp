@@ -13,6 +13,8 @@
 namespace
 {
 using Flag = QNPluginController::UpdateFlag;
+using uitest::drain;
+using uitest::pumpUntil;
 
 class SettingsWindow : public ::testing::Test
 {
@@ -110,9 +112,9 @@ TEST_F (SettingsWindow, OneWindowPerEditorOpenedAndClosedByTheTabTheCloseButtonA
     // An editor that goes takes its window along.
     clickTab (*editor);
     ASSERT_NE (editor->getSettingsWindow(), nullptr);
-    const auto desktopCount = juce::Desktop::getInstance().getNumComponents();
+    juce::Component::SafePointer<juce::Component> open (editor->getSettingsWindow());
     editor.reset();
-    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopCount - 1);
+    EXPECT_EQ (open.getComponent(), nullptr);
 }
 
 TEST_F (SettingsWindow, DisplayPageStoresEachChoiceAndAppliesItAtOnce)
@@ -126,9 +128,10 @@ TEST_F (SettingsWindow, DisplayPageStoresEachChoiceAndAppliesItAtOnce)
     ASSERT_NE (window, nullptr);
     auto& page = window->getDisplayPage();
 
-    // Fresh state: on top, animations, tooltips and OpenGL on, "Control Keys".
+    // Fresh state: on top, tooltips and OpenGL on, "Control Keys"; the
+    // toggles show the live values of the moment the window opened.
     EXPECT_TRUE (page.getAlwaysOnTopToggle().getToggleState());
-    EXPECT_FALSE (page.getAnimationToggle().getToggleState());
+    EXPECT_TRUE (page.getAnimationToggle().getToggleState());
     EXPECT_FALSE (page.getOpenGLToggle().getToggleState());
     EXPECT_FALSE (page.getTooltipToggle().getToggleState());
     EXPECT_EQ (page.getSkinCombo().getText(), "Control Keys");
