@@ -112,6 +112,14 @@ juce::var QNProperty::readKey (const juce::String& group, const juce::String& ap
     return pair.valueElement->getAllSubText();
 }
 
+bool QNProperty::updateKey (const juce::String& group, const juce::String& appCode,
+                            const juce::String& key, const juce::String& value)
+{
+    if (! getSettingsFile (group, appCode).existsAsFile())
+        return false;
+    return setKey (group, appCode, key, value);
+}
+
 bool QNProperty::setKey (const juce::String& group, const juce::String& appCode,
                          const juce::String& key, const juce::String& value)
 {

@@ -47,6 +47,10 @@ public:
         nested value that a text cannot replace, or the write fails. */
     static bool setKey (const juce::String& group, const juce::String& appCode,
                         const juce::String& key, const juce::String& value);
+    /** The same, but a missing file stays missing (false): for what the
+        plug-in records on its own at start-up, not on a user's choice. */
+    static bool updateKey (const juce::String& group, const juce::String& appCode,
+                           const juce::String& key, const juce::String& value);
 
     /** Reads a text setting; gives defaultValue when the file or the key is missing. */
     static juce::String readString (const juce::String& group, const juce::String& appCode,
