@@ -16,12 +16,12 @@ struct TabPicture
 };
 
 const TabPicture tabPictures[QNSettingsPanelV1::numPages] = {
-    { BinaryDataCommon::temp_binary_data_1801, BinaryDataCommon::temp_binary_data_1801Size, "System" },
-    { BinaryDataCommon::temp_binary_data_1802, BinaryDataCommon::temp_binary_data_1802Size, "MIDI" },
-    { BinaryDataCommon::temp_binary_data_1803, BinaryDataCommon::temp_binary_data_1803Size, "Sample" },
-    { BinaryDataCommon::temp_binary_data_1804, BinaryDataCommon::temp_binary_data_1804Size, "Riffer" },
-    { BinaryDataCommon::temp_binary_data_1805, BinaryDataCommon::temp_binary_data_1805Size, "Display" },
-    { BinaryDataCommon::temp_binary_data_1806, BinaryDataCommon::temp_binary_data_1806Size, "About" },
+    { BinaryDataCommon::temp_binary_data_1901, BinaryDataCommon::temp_binary_data_1901Size, "System" },
+    { BinaryDataCommon::temp_binary_data_1902, BinaryDataCommon::temp_binary_data_1902Size, "MIDI" },
+    { BinaryDataCommon::temp_binary_data_1903, BinaryDataCommon::temp_binary_data_1903Size, "Sample" },
+    { BinaryDataCommon::temp_binary_data_1904, BinaryDataCommon::temp_binary_data_1904Size, "Riffer" },
+    { BinaryDataCommon::temp_binary_data_1905, BinaryDataCommon::temp_binary_data_1905Size, "Display" },
+    { BinaryDataCommon::temp_binary_data_1906, BinaryDataCommon::temp_binary_data_1906Size, "About" },
 };
 
 constexpr int tabX[QNSettingsPanelV1::numPages] = { 129, 176, 223, 270, 317, 364 };
@@ -38,7 +38,7 @@ QNSettingsPanelV1::QNSettingsPanelV1 (QNPluginExtAPI* api, QNGParameterList* lis
     cardColour = juce::Colours::white;
     setLookAndFeel (&QNLookAndFeelWhite::getDefault());
 
-    titleIcon = QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_1800, BinaryDataCommon::temp_binary_data_1800Size);
+    titleIcon = QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_1900, BinaryDataCommon::temp_binary_data_1900Size);
 
     system = std::make_unique<SystemPage> (this, api, list);
     midi = std::make_unique<MidiPage> (this, api, list);

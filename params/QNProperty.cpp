@@ -115,18 +115,24 @@ juce::var QNProperty::readKey (const juce::String& group, const juce::String& ap
 bool QNProperty::updateKey (const juce::String& group, const juce::String& appCode,
                             const juce::String& key, const juce::String& value)
 {
-    if (! getSettingsFile (group, appCode).existsAsFile())
-        return false;
-    return setKey (group, appCode, key, value);
+    return store (group, appCode, key, value, false);
 }
 
 bool QNProperty::setKey (const juce::String& group, const juce::String& appCode,
                          const juce::String& key, const juce::String& value)
 {
+    return store (group, appCode, key, value, true);
+}
+
+bool QNProperty::store (const juce::String& group, const juce::String& appCode,
+                        const juce::String& key, const juce::String& value, bool createMissing)
+{
     const auto file = getSettingsFile (group, appCode);
     if (file == juce::File())
         return false;
 
+    // The existence check is made under the lock, so a file another writer of
+    // this process is creating is not taken for missing.
     const std::lock_guard<std::mutex> guard (writerLock());
 
     std::unique_ptr<juce::XmlElement> root;
@@ -140,7 +146,7 @@ bool QNProperty::setKey (const juce::String& group, const juce::String& appCode,
     }
     else
     {
-        if (! file.getParentDirectory().createDirectory())
+        if (! createMissing || ! file.getParentDirectory().createDirectory())
             return false;
         root = std::make_unique<juce::XmlElement> ("plist");
         root->setAttribute ("version", "1.0");

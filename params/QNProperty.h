@@ -71,4 +71,7 @@ public:
 
 private:
     QNProperty() = delete;
+
+    static bool store (const juce::String& group, const juce::String& appCode,
+                       const juce::String& key, const juce::String& value, bool createMissing);
 };

@@ -97,7 +97,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
         // The settings key "Version" is written under the instrument's creation lock.
         static std::recursive_mutex instrumentCreateFinishCS;
         const std::lock_guard<std::recursive_mutex> g (instrumentCreateFinishCS);
-        QNProperty::setKey ("info", appCode(), "Version", appVersion);
+        QNProperty::updateKey ("info", appCode(), "Version", appVersion);
         instrument->sampleVersion = QNProperty::readInt ("inst", appCode(), "SampleVersion", 0);
     }
 
