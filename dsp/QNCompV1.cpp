@@ -19,9 +19,8 @@ void CompHistory::ensureSize (int n)
 {
     if ((int) gains.size() >= n)
         return;
-    inputs.resize ((size_t) n);
-    outputs.resize ((size_t) n);
-    gains.resize ((size_t) n);
+    for (auto* v : { &inputLefts, &inputRights, &outputLefts, &outputRights, &gains })
+        v->resize ((size_t) n);
     if ((int) duePositions.capacity() < n)
         duePositions.reserve ((size_t) n);
 }
@@ -31,24 +30,31 @@ void CompHistory::updateHistoryStereo (int n) noexcept
     channelCount.store (2);
     duePositions.clear();
     inputLeft.checkAndInsert (n, duePositions);
-    size_t due = 0;
-    for (int i = 0; i < n; ++i)
+    // Each value takes the peaks (and the smallest gain) of the samples up to
+    // and including the sample at which it falls due.
+    int start = 0;
+    auto feedUpTo = [this, &start] (int end) {
+        const int m = end - start;
+        if (m <= 0)
+            return;
+        using V = juce::FloatVectorOperations;
+        inputLeft.feed (V::findMaximum (inputLefts.data() + start, m));
+        inputRight.feed (V::findMaximum (inputRights.data() + start, m));
+        outputLeft.feed (V::findMaximum (outputLefts.data() + start, m));
+        outputRight.feed (V::findMaximum (outputRights.data() + start, m));
+        gainReduction.feed (V::findMinimum (gains.data() + start, m));
+        start = end;
+    };
+    for (int due : duePositions)
     {
-        inputLeft.feed (inputs[(size_t) i].first);
-        inputRight.feed (inputs[(size_t) i].second);
-        outputLeft.feed (outputs[(size_t) i].first);
-        outputRight.feed (outputs[(size_t) i].second);
-        gainReduction.feed (gains[(size_t) i]);
-        while (due < duePositions.size() && duePositions[due] == i)
-        {
-            inputLeft.insert();
-            inputRight.insert();
-            outputLeft.insert();
-            outputRight.insert();
-            gainReduction.insert();
-            ++due;
-        }
+        feedUpTo (due + 1);
+        inputLeft.insert();
+        inputRight.insert();
+        outputLeft.insert();
+        outputRight.insert();
+        gainReduction.insert();
     }
+    feedUpTo (n);
 }
 
 //==============================================================================

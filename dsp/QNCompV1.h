@@ -33,7 +33,8 @@ public:
     std::atomic<bool> historyEnabled { false };
     QNGRHistory gainReduction;
     QNWaveHistory inputLeft, inputRight, outputLeft, outputRight;
-    std::vector<std::pair<float, float>> inputs, outputs;
+    /** Per sample of a block: input levels (absolute), output samples and gain factors. */
+    std::vector<float> inputLefts, inputRights, outputLefts, outputRights;
     std::vector<float> gains;
     std::vector<int> duePositions;
     std::atomic<int> channelCount { 1 };

@@ -185,8 +185,10 @@ void QNFxModuleV1::processBlock (juce::dsp::ProcessContextReplacing<float>& cont
             L[i] = (float) (l * g);
             R[i] = (float) (r * g);
             h.gains[(size_t) i] = (float) compressor.g;
-            h.inputs[(size_t) i] = { (float) al, (float) ar };
-            h.outputs[(size_t) i] = { L[i], R[i] };
+            h.inputLefts[(size_t) i] = (float) al;
+            h.inputRights[(size_t) i] = (float) ar;
+            h.outputLefts[(size_t) i] = L[i];
+            h.outputRights[(size_t) i] = R[i];
         }
         if (h.historyEnabled.load())
             h.updateHistoryStereo (n);

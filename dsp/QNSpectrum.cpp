@@ -162,17 +162,22 @@ void QNEQHistory::updateHistory (const juce::dsp::AudioBlock<float>& block, bool
     if (n <= 0 || channels <= 0)
         return;
 
-    if (! isInput && levelsEnabled)
+    if (! isInput && levelsEnabled.load (std::memory_order_relaxed))
     {
         const float* l = block.getChannelPointer (0);
         const float* r = channels > 1 ? block.getChannelPointer (1) : nullptr;
-        const int perValue = (int) (44100.0f / levelRate);
-        for (int i = 0; i < n; ++i)
+        const int perValue = std::max (1, (int) (44100.0f / levelRate));
+        // A value falls due every perValue samples; it takes the peak up to
+        // and including that sample.
+        for (int i = 0; i < n;)
         {
-            leftLevels.feed (l[i]);
+            const int take = std::min (n - i, perValue - levelCounter);
+            leftLevels.feed (juce::FloatVectorOperations::findMaximum (l + i, take));
             if (r != nullptr)
-                rightLevels.feed (r[i]);
-            if (++levelCounter >= perValue)
+                rightLevels.feed (juce::FloatVectorOperations::findMaximum (r + i, take));
+            i += take;
+            levelCounter += take;
+            if (levelCounter >= perValue)
             {
                 levelCounter = 0;
                 leftLevels.insert();
@@ -182,7 +187,7 @@ void QNEQHistory::updateHistory (const juce::dsp::AudioBlock<float>& block, bool
         }
     }
 
-    if (! spectrumEnabled)
+    if (! spectrumEnabled.load (std::memory_order_relaxed))
         return;
     auto& collector = isInput ? *inputCollector : *outputCollector;
     auto& ring = isInput ? rawInput : rawOutput;
@@ -199,6 +204,13 @@ void QNEQHistory::updateHistory (const juce::dsp::AudioBlock<float>& block, bool
 
 void QNEQHistory::analysePending()
 {
+    // The smoothing memory belongs to this thread: a reset asked for elsewhere
+    // happens here, before the next frame.
+    if (smoothingResetPending.exchange (false))
+    {
+        std::fill (inputSpectrum.begin(), inputSpectrum.end(), 0.0);
+        std::fill (outputSpectrum.begin(), outputSpectrum.end(), 0.0);
+    }
     for (int side = 0; side < 2; ++side)
     {
         auto& ring = side == 0 ? rawInput : rawOutput;

@@ -67,12 +67,9 @@ public:
                 return;
             }
             const int take = std::min (n, hop - fill); // samples up to the period's end
-            for (int i = 0; i < take; ++i)
-            {
-                const int periodPosition = fill + i;
-                if (periodPosition >= windowStart)
-                    buffer[(size_t) (periodPosition - windowStart)] = samples[offset + i];
-            }
+            const int from = std::max (fill, windowStart); // the first period position inside the window
+            if (fill + take > from)
+                std::copy (samples + offset + (from - fill), samples + offset + take, buffer.begin() + (from - windowStart));
             if (fill + take >= hop)
             {
                 fill = 0;
@@ -148,9 +145,15 @@ public:
     /** Called on the audio thread after a frame was queued for analysis. */
     std::function<void()> onFrameReady;
 
+    /** Asks the analysis to start its smoothing afresh: the next frame it
+        analyses forgets the magnitudes carried from earlier frames. Any thread. */
+    void requestSmoothingReset() noexcept { smoothingResetPending.store (true); }
+
     float levelRate = 50.0f;
-    bool levelsEnabled = true;
-    bool spectrumEnabled = true;
+    /** Switches of the output level rings and of the spectrum collection; the
+        audio thread reads them at every block, a view may write them at any time. */
+    std::atomic<bool> levelsEnabled { true };
+    std::atomic<bool> spectrumEnabled { true };
     float framesPerSecond = 15.0f;
     int numPoints = 501;
     FFTResultInterpolator interpolator;
@@ -162,6 +165,7 @@ public:
     std::atomic<int> skippedFrames { 0 };
 
 private:
+    std::atomic<bool> smoothingResetPending { false };
     /** Raw frames waiting for the analysis, per side. */
     struct RawRing
     {

@@ -95,6 +95,11 @@ void QNWaveSimple::clear() noexcept
     readPosition.store (0);
 }
 
+void QNWaveSimple::discardReady() noexcept
+{
+    readPosition.store (writePosition.load());
+}
+
 //==============================================================================
 QNWaveHistory::QNWaveHistory (float rate, float empty, float perSecond, float floor, int slotCount)
     : QNWaveSimple (rate, empty, perSecond, slotCount),

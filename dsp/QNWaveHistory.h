@@ -41,6 +41,11 @@ public:
     /** Empties the ring. Consumer side, only while the producer does not feed it. */
     void clear() noexcept;
 
+    /** Takes every value that is ready without looking at it, so the ring is
+        empty for the consumer. Consumer side; safe while the producer feeds
+        (it writes only the consumer's own position). */
+    void discardReady() noexcept;
+
     /** Samples per value (nominal rate / values per second, truncated). */
     int getSamplesPerValue() const noexcept { return samplesPerValue; }
     /** Samples seen since the last value fell due. */

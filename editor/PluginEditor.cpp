@@ -70,6 +70,7 @@ OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processo
                                             &header.getTab (QNGEditorHeader::mainTab));
     pages->add (mainPageEntry());
     pages->add (ampPageEntry());
+    pages->add (QNGEditorPages::effectsPageEntry (orvo));
     for (int t = 0; t < QNGEditorHeader::numTabs; ++t)
         header.getTab (t).setEnabled (pages->contains (QNGEditorHeader::pageNameOf (t)));
     header.getTab (QNGEditorHeader::settingsTab).setEnabled (true);

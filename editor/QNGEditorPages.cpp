@@ -5,6 +5,11 @@
 #include "QNGMainPanel.h"
 #include "QNAmpPanel.h"
 #include "QNAmpPictures.h"
+#include "QNFXPanelV2.h"
+#include "QNImageControl.h"
+#include "QNLookAndFeelV1.h"
+
+#include <BinaryDataCommon.h>
 
 QNGEditorPages::MainPage QNGEditorPages::makeMainPage (OrvoAudioProcessor& processor)
 {
@@ -28,4 +33,25 @@ std::unique_ptr<juce::Component> QNGEditorPages::makeAmpPage (OrvoAudioProcessor
 std::unique_ptr<juce::Component> QNGEditorPages::makeFretboard (OrvoAudioProcessor& processor)
 {
     return std::make_unique<QNGFretBoard> (processor);
+}
+
+QNGPageTable::Entry QNGEditorPages::effectsPageEntry (OrvoAudioProcessor& processor)
+{
+    QNGPageTable::Entry entry;
+    entry.name = "fx";
+    entry.build = [&processor]() -> std::unique_ptr<juce::Component> {
+        auto pageArea = QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_1100, BinaryDataCommon::temp_binary_data_1100Size);
+        auto page = std::make_unique<FXPanelWrapped> (pageArea, &processor, &processor.getParameterList());
+        page->setLookAndFeel (&QNLookAndFeelV1::getDefault());
+        return page;
+    };
+    entry.shown = [] (juce::Component& page) {
+        if (auto* wrapped = dynamic_cast<FXPanelWrapped*> (&page))
+            wrapped->fxPanel->enableOpenGL();
+    };
+    entry.hidden = [] (juce::Component& page) {
+        if (auto* wrapped = dynamic_cast<FXPanelWrapped*> (&page))
+            wrapped->fxPanel->disableOpenGL();
+    };
+    return entry;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QNGPageTable.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -31,6 +33,11 @@ struct QNGEditorPages
 
     /** The amplifier page, 1250 x 580, on its own picture. */
     static std::unique_ptr<juce::Component> makeAmpPage (OrvoAudioProcessor& processor);
+
+    /** The effects page ("fx"): built on its first choice; shown attaches its
+        OpenGL context, hidden detaches it (the table runs both only while
+        OpenGL is enabled). */
+    static QNGPageTable::Entry effectsPageEntry (OrvoAudioProcessor& processor);
 
     /** The header's fretboard, or null while the product has none. */
     static std::unique_ptr<juce::Component> makeFretboard (OrvoAudioProcessor& processor);

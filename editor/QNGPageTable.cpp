@@ -1,5 +1,7 @@
 #include "QNGPageTable.h"
 
+#include "QNTimeBase.h"
+
 #include <cmath>
 
 QNGPageTable::QNGPageTable (juce::Component& windowToUse, juce::String& storedNameToUse, const bool& animationsOffFlag,
@@ -196,7 +198,7 @@ void QNGPageTable::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void QNGPageTable::startAttachDelay()
 {
-    attachDue = juce::Time::getMillisecondCounterHiRes() + attachDelayMs;
+    attachDue = QNTimeBase::nowMs() + attachDelayMs;
     startTimer (attachDelayMs);
 }
 
@@ -204,7 +206,7 @@ void QNGPageTable::timerCallback()
 {
     // JUCE's timers may call back early: a timer started while the timer
     // thread waits for the message thread is charged for that wait.
-    const auto remaining = attachDue - juce::Time::getMillisecondCounterHiRes();
+    const auto remaining = attachDue - QNTimeBase::nowMs();
     if (remaining >= 1.0)
     {
         startTimer ((int) std::ceil (remaining));

@@ -126,9 +126,10 @@ void SamplesComponent::save()
             }
         }
         auto* pool = QNSamplePool::getInstance();
-        if (pool == nullptr || ! pool->saveTuning (self->samples, target.getFullPathName(), "Norvik"))
+        juce::String reason = "no sample database is loaded";
+        if (pool == nullptr || ! pool->saveTuning (self->samples, target.getFullPathName(), "Norvik", &reason))
         {
-            QNPrompt::get().showMessage ("Warning", "The tuning could not be saved to " + target.getFullPathName() + ".", {});
+            QNPrompt::get().showMessage ("Warning", "The tuning could not be saved to " + target.getFullPathName() + ": " + reason, {});
             return;
         }
         self->parameterList->tuneSaved = true;

@@ -1,5 +1,7 @@
 #include "QNPluginController.h"
 
+#include "QNTimeBase.h"
+
 QNPluginController::QNPluginController (juce::AudioProcessor& processorToUse)
     : guiUpdateFlags (updateFlags.data()),
       processor (processorToUse)
@@ -55,7 +57,11 @@ void QNPluginController::tick (double nowMs)
 
 void QNPluginController::timerCallback()
 {
-    const double now = juce::Time::getMillisecondCounterHiRes();
+    timerCallbackAt (QNTimeBase::nowMs());
+}
+
+void QNPluginController::timerCallbackAt (double now)
+{
     if (framesTimeTick && getTimerInterval() == frameWatchMs)
     {
         // Frames still coming: they run the tick, the watch has nothing to do.
@@ -70,7 +76,7 @@ void QNPluginController::timerCallback()
 
 void QNPluginController::displayFrame()
 {
-    displayFrame (juce::Time::getMillisecondCounterHiRes());
+    displayFrame (QNTimeBase::nowMs());
 }
 
 void QNPluginController::displayFrame (double now)

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <list>
 #include <mutex>
 
@@ -125,6 +126,8 @@ public:
         window's display frames time the tick (displayFrame) it only watches,
         every frameWatchMs, that they still come. */
     void timerCallback() override;
+    /** The same at a time nowMs on the clock of displayFrame (QNTimeBase). */
+    void timerCallbackAt (double nowMs);
 
     /** A display frame of an open window (its peer's vertical blank). While
         the timer runs, the frames take over timing the tick: it runs at the
@@ -134,7 +137,7 @@ public:
         frameWatchMs. A stopped timer stays stopped: frames run nothing then.
         Message thread. */
     void displayFrame();
-    /** The same for a frame at nowMs (juce::Time::getMillisecondCounterHiRes). */
+    /** The same for a frame at nowMs on the controller's clock (QNTimeBase::nowMs). */
     void displayFrame (double nowMs);
 
     /** The window that sent frames goes: the timer times the tick again at
@@ -227,10 +230,11 @@ private:
     /** Runs processGuiUpdate and notes when (message thread). */
     void tick (double nowMs);
     /** Message thread: the tick is timed by display frames; the period the
-        timer had before; when the tick and the last frame ran. */
+        timer had before; when the tick and the last frame ran (never, at
+        first: the first frame ticks whatever the clock reads). */
     bool framesTimeTick = false;
     int timerTickMs = timerPeriodMs;
-    double lastTickMs = 0.0, lastFrameMs = 0.0;
+    double lastTickMs = -std::numeric_limits<double>::infinity(), lastFrameMs = lastTickMs;
 
     JUCE_DECLARE_NON_COPYABLE (QNPluginController)
 };

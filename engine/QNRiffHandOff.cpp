@@ -24,6 +24,7 @@ bool QNRiffHandOff::publish (std::shared_ptr<const QNRiff> copy)
     if (copy == nullptr)
         return false;
 
+    const std::lock_guard<std::mutex> turn (producers);
     // A newer copy makes the waiting one pointless.
     waiting.reset();
 
@@ -36,6 +37,7 @@ bool QNRiffHandOff::publish (std::shared_ptr<const QNRiff> copy)
 
 bool QNRiffHandOff::retryWaiting()
 {
+    const std::lock_guard<std::mutex> turn (producers);
     if (waiting == nullptr)
         return true;
 
@@ -86,6 +88,7 @@ bool QNRiffHandOff::takeNewest()
 
 void QNRiffHandOff::queueStop (const PendingStop& stop)
 {
+    const std::lock_guard<std::mutex> turn (producers);
     int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
     stopFifo.prepareToWrite (1, start1, size1, start2, size2);
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 /** Carries the riffer's edits from the message thread to the audio thread:
@@ -26,8 +27,10 @@
     thread when its slot is written again, or later if the audio thread still
     plays it then. So playback neither allocates nor frees a riff.
 
-    Threading: publish and queueStop on the message thread (one producer);
-    takeNewest, playing and sendStops on the audio thread (one consumer). */
+    Threading: publish, retryWaiting and queueStop on the message thread, or on
+    a thread a host restores a state on: the producers take turns through a
+    lock the audio thread never takes; takeNewest, playing and sendStops on the
+    audio thread (one consumer). */
 class QNRiffHandOff
 {
 public:
@@ -60,7 +63,11 @@ public:
     bool retryWaiting();
 
     /** True while a copy waits for room in the ring. Message thread. */
-    bool hasWaiting() const noexcept { return waiting != nullptr; }
+    bool hasWaiting() const
+    {
+        const std::lock_guard<std::mutex> turn (producers);
+        return waiting != nullptr;
+    }
 
     /** Takes every copy waiting; the newest becomes the playing riff. True
         when a copy was taken. Audio thread. */
@@ -99,8 +106,10 @@ private:
     std::array<std::shared_ptr<const QNRiff>, numSlots> riffSlots;
     std::shared_ptr<const QNRiff> playingRiff;
     std::vector<std::shared_ptr<const QNRiff>> retired;
-    /** The newest copy, while the ring had no room for it. Message thread. */
+    /** The newest copy, while the ring had no room for it. Producers' side. */
     std::shared_ptr<const QNRiff> waiting;
+    /** Taken by every producer call; never by the audio thread. */
+    mutable std::mutex producers;
 
     juce::AbstractFifo stopFifo { numStopSlots };
     std::array<PendingStop, numStopSlots> stopSlots;

@@ -890,7 +890,7 @@ std::vector<QNSample*> QNSamplePool::getTuneEnabledSamples (const std::vector<st
 }
 
 bool QNSamplePool::saveTuning (const std::vector<QNSample*>& samples, const juce::String& path,
-                               const juce::String& author)
+                               const juce::String& author, juce::String* error)
 {
     juce::XmlElement root ("Infos");
     root.createNewChildElement ("AuthorInfo")->setAttribute ("Name", author);
@@ -910,14 +910,16 @@ bool QNSamplePool::saveTuning (const std::vector<QNSample*>& samples, const juce
         e->setAttribute ("Tune", info.tune);
         e->setAttribute ("Gain", (double) info.gain);
     }
-    if (! juce::File::isAbsolutePath (path))
-        return false;
-    juce::MemoryOutputStream text;
-    root.writeTo (text);
-    juce::String error;
-    if (QNFileExporter::writeReplacing (juce::File (path), text.getMemoryBlock(), error))
-        return true;
-    std::cerr << "sample tuning file not written: " << error << std::endl;
+    juce::String reason = "the path is not absolute";
+    if (juce::File::isAbsolutePath (path))
+    {
+        juce::MemoryOutputStream text;
+        root.writeTo (text);
+        if (QNFileExporter::writeReplacing (juce::File (path), text.getMemoryBlock(), reason))
+            return true;
+    }
+    if (error != nullptr)
+        *error = reason;
     return false;
 }
 

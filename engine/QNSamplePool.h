@@ -166,8 +166,9 @@ public:
 
     /** Writes a tuning file with the tune and gain of the takes. The file is
         written beside the target and renamed over it. Returns false when the
-        write failed (the old file is then unchanged). */
-    bool saveTuning (const std::vector<QNSample*>& samples, const juce::String& path, const juce::String& author);
+        write failed (the old file is then unchanged), with the reason in error. */
+    bool saveTuning (const std::vector<QNSample*>& samples, const juce::String& path, const juce::String& author,
+                     juce::String* error = nullptr);
 
     /** Applies a tuning file to the loaded takes of the databases it names and of
         their complement databases (names containing the database name followed by

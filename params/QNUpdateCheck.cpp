@@ -1,5 +1,7 @@
 #include "QNUpdateCheck.h"
 
+#include "QNTimeBase.h"
+
 #include <cstdlib>
 #include <sys/socket.h>
 #include <thread>
@@ -37,8 +39,8 @@ bool parseServer (const juce::String& server, juce::String& host, int& port, juc
 
 int remainingMs (juce::uint32 deadline)
 {
-    const auto now = juce::Time::getMillisecondCounter();
-    return now >= deadline ? 0 : (int) (deadline - now);
+    // The counter wraps every 49.7 days: compare through the difference.
+    return juce::jmax (0, QNTimeBase::msUntil (deadline, QNTimeBase::counterMs()));
 }
 
 /** Waits for the socket in short slices; 1 ready, 0 deadline or stop, -1 error. */
@@ -222,7 +224,7 @@ QNUpdateCheck::Reply QNUpdateCheck::fetch (const juce::String& server, const juc
 bool QNUpdateCheck::runCheck (const Servers& s, const juce::String& name, const juce::String& version, int deadlineMs,
                               const std::function<bool()>& shouldStop)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, deadlineMs);
+    const auto deadline = QNTimeBase::counterMs() + (juce::uint32) juce::jmax (0, deadlineMs);
     const auto target = requestTarget (name);
 
     auto reply = fetch (s.primary, target, deadline, shouldStop);

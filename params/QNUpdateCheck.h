@@ -66,7 +66,7 @@ public:
     };
 
     /** Sends the request to one server and reads its answer until the
-        deadline (a juce::Time::getMillisecondCounter value); stops early when
+        deadline (a QNTimeBase::counterMs value); stops early when
         shouldStop returns true. */
     static Reply fetch (const juce::String& server, const juce::String& target, juce::uint32 deadline,
                         const std::function<bool()>& shouldStop);

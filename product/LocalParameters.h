@@ -24,6 +24,7 @@
 #include <vector>
 
 class QNERiffer;
+class QNFxModuleV1;
 class QNPluginExtAPI;
 class QNInstrument;
 class QGLocalPluginController;
@@ -465,6 +466,9 @@ public:
     juce::String chordPath, patternPath, riffPath;
     /** Which of the amplifier page's two views is shown. */
     int ampPageView = 0;
+    /** The instance's effects rack, set by the processor that owns both; the
+        effect pages reach the compressor, equaliser, delay and reverb through it. */
+    QNFxModuleV1* fxModule = nullptr;
 
     /** File name of the tab a new instance opens, installed in the tab folder. */
     static const char* const welcomeTabFileName;

@@ -81,6 +81,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     // The pages and the engine meet in the controller: the control module's
     // update flags and sounding notes go there.
     parameterList.controller = &controller;
+    parameterList.fxModule = &fxRack;
     controlModule.onUpdateFlag = [this] (int flag) { controller.raiseUpdateFlag (flag); };
     controlModule.onUiNote = [this] (const QNCtrlMsg& msg) { controller.notifyUiNoteUpdate (msg); };
     controller.onGuiTick = [this]

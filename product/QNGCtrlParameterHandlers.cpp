@@ -38,12 +38,17 @@ void QNGCtrlParameterHandlers::registerHandlers (QNGParameterList& params, QNGLo
 
     // Chord slots: root, type and position rebuild their chord once processing
     // runs, in the message thread's bank, which hands it to the audio thread.
+    // A change from another thread (the host, chord detection on the audio
+    // thread, which has put its chord in the audio bank already) rebuilds it
+    // at the message thread's next tick.
     QNChordV1::initialisePresetTables();
     for (int slot = 0; slot < QNGParameterList::numChordSlots; ++slot)
     {
         params.setChord (slot);
         for (QNGRow family : { QNGRow::sChordRoot1, QNGRow::sChordType1, QNGRow::sChordPos1 })
             params.setEngineHandler (family + slot, QNGRowUse::anyWhole(), [list, slot] (QNGRow) { list->setChord (slot); },
-                                     QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading, true);
+                                     QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading
+                                         | QNGParameterList::gateMessageThread,
+                                     true);
     }
 }

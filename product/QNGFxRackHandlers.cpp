@@ -45,6 +45,21 @@ void QNGFxRackHandlers::effectsSwitch (bool on)
     }
 }
 
+// A band is built from every row written before this one: the frequency, Q
+// and gain of a burst reach the equaliser here, not only at the next block, so
+// the new filter has all of them.
+template <int type>
+void QNGFxRackHandlers::buildBand (QNGFxRackHandlers& s, QNGRow r, int band)
+{
+    auto& eq = s.rack.eq;
+    eq.setParam (band, eqFrequency, s.value (QNGRow::fxEqFreq1 + band));
+    eq.setParam (band, eqQ, s.value (QNGRow::fxEqQ1 + band));
+    eq.setParam (band, eqGain, s.value (QNGRow::fxEqGain1 + band));
+    if constexpr (type != eqOrder)
+        eq.setParam (band, eqOrder, s.value (QNGRow::fxEqOrder1 + band));
+    eq.setParam (band, type, s.value (r));
+}
+
 void QNGFxRackHandlers::registerHandlers()
 {
     using Self = QNGFxRackHandlers;
@@ -99,20 +114,16 @@ void QNGFxRackHandlers::registerHandlers()
                   eq.startFadeOut();
           } },
         { R::fxEqMakeupGain, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.eq.setMakeupDb (s.value (r)); } },
-        H::run (R::fxEqFilterType1, QNEQV1::numBands, U::anyWhole(),
-                [] (Self& s, QNGRow r, int band) { s.rack.eq.setParam (band, eqType, s.value (r)); }, none, calling),
+        H::run (R::fxEqFilterType1, QNEQV1::numBands, U::anyWhole(), &Self::buildBand<eqType>, none, calling),
         H::run (R::fxEqFreq1, QNEQV1::numBands, U::anyNumber(),
                 [] (Self& s, QNGRow r, int band) { s.rack.eq.setParam (band, eqFrequency, s.value (r)); }),
         H::run (R::fxEqQ1, QNEQV1::numBands, U::anyNumber(),
                 [] (Self& s, QNGRow r, int band) { s.rack.eq.setParam (band, eqQ, s.value (r)); }),
         H::run (R::fxEqGain1, QNEQV1::numBands, U::anyNumber(),
                 [] (Self& s, QNGRow r, int band) { s.rack.eq.setParam (band, eqGain, s.value (r)); }),
-        H::run (R::fxEqOrder1, QNEQV1::numBands, U::anyWhole(),
-                [] (Self& s, QNGRow r, int band) { s.rack.eq.setParam (band, eqOrder, s.value (r)); }, none, calling),
-        H::run (R::fxEqActivated1, QNEQV1::numBands, U::onOff(),
-                [] (Self& s, QNGRow r, int band) { s.rack.eq.setParam (band, eqActivated, s.value (r)); }, none, calling),
-        H::run (R::fxEqEnabled1, QNEQV1::numBands, U::onOff(),
-                [] (Self& s, QNGRow r, int band) { s.rack.eq.setParam (band, eqEnabled, s.value (r)); }, none, calling),
+        H::run (R::fxEqOrder1, QNEQV1::numBands, U::anyWhole(), &Self::buildBand<eqOrder>, none, calling),
+        H::run (R::fxEqActivated1, QNEQV1::numBands, U::onOff(), &Self::buildBand<eqActivated>, none, calling),
+        H::run (R::fxEqEnabled1, QNEQV1::numBands, U::onOff(), &Self::buildBand<eqEnabled>, none, calling),
 
         // Delay.
         { R::fxDelayToggle, U::onOff(),

@@ -32,6 +32,10 @@ private:
     float value (QNGRow row) const;
     bool flag (QNGRow row) const;
     void effectsSwitch (bool on);
+    /** Builds an equaliser band from its rows, the changed one (of parameter
+        type) last. */
+    template <int type>
+    static void buildBand (QNGFxRackHandlers& self, QNGRow row, int band);
 
     QNGParameterList& params;
     QNFxModuleV1& rack;

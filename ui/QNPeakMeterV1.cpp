@@ -1,6 +1,7 @@
 #include "QNPeakMeterV1.h"
 
 #include "QNInstrument.h"
+#include "QNTimeBase.h"
 
 QNPeakMeterV1::QNPeakMeterV1 (const QNInstrument* inst, juce::Image image)
     : QNPeakMeterV1 (inst != nullptr ? &inst->outputLevel[0].level : nullptr,
@@ -85,7 +86,7 @@ void QNPeakMeterV1::timerCallback()
 void QNPeakMeterV1::displayFrame()
 {
     stopTimer();
-    const double now = juce::Time::getMillisecondCounterHiRes();
+    const double now = QNTimeBase::nowMs();
     // Half a frame early still reads: at 60 frames a second a bar that shows
     // is read at every frame and a dark meter at every sixth.
     if (now - lastReadMs < (double) (wantedPollMs() - 8))

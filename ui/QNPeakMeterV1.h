@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <limits>
 
 class QNInstrument;
 
@@ -64,7 +65,7 @@ private:
 
     const std::atomic<float>* levels[2] {};
     int paintedBars[2] { 1, 1 }; // no bar is painted before the first paint
-    double lastReadMs = 0.0;
+    double lastReadMs = -std::numeric_limits<double>::infinity(); // never read yet
     juce::VBlankAttachment frames { this, [this] { displayFrame(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNPeakMeterV1)

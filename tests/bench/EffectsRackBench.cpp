@@ -9,7 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <ctime>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -169,5 +171,68 @@ static void SpectrumHistoryBothSides (benchmark::State& state)
     reportRate (state);
 }
 BENCHMARK (SpectrumHistoryBothSides);
+
+/** The calling thread's CPU time: the audio thread's own work, whatever the
+    rack's worker (woken by the spectrum feed) does meanwhile on the same core. */
+static double threadSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
+/** One run: the rack's block (as RackWithoutReverb) with the compressor's and
+    the equaliser's display feeds on and off, in alternating stretches of 16
+    blocks, timed by the audio thread's own CPU time; the rings are emptied
+    between stretches, as the pages do. "feedOverhead" is (on - off) / off of
+    the median block time. */
+static void RackDisplayFeedsOnVersusOff (benchmark::State& state)
+{
+    BenchRack bench (false, -1);
+    auto& rack = *bench.rack;
+    Tone t;
+    juce::ScopedNoDenormals noDenormals;
+    std::vector<EQHistoryData> in (1002), out (1002);
+    auto drain = [&] {
+        auto& h = rack.compressor.history;
+        for (auto* ring : std::initializer_list<QNWaveSimple*> { &h.gainReduction, &h.inputLeft, &h.inputRight, &h.outputLeft,
+                                                                 &h.outputRight, &rack.eq.leftLevels, &rack.eq.rightLevels })
+            ring->discardReady();
+        rack.eq.analysePending();
+        while (rack.eq.getHistoryData (in, out)) {}
+    };
+    std::vector<double> stretches[2];
+    stretches[0].reserve (2048);
+    stretches[1].reserve (2048);
+    int stretch = 0;
+    for (auto _ : state)
+    {
+        const int on = stretch++ % 2;
+        rack.compressor.history.historyEnabled = on != 0;
+        rack.eq.historyEnabled = on != 0;
+        drain();
+        const double start = threadSeconds();
+        for (int i = 0; i < 16; ++i)
+        {
+            auto b = t.next();
+            juce::dsp::ProcessContextReplacing<float> c (b);
+            rack.processBlock (c);
+            benchmark::DoNotOptimize (t.left.data());
+        }
+        stretches[on].push_back ((threadSeconds() - start) / 16.0);
+    }
+    // Medians: a stretch the machine interrupted says nothing about the feeds.
+    auto median = [] (std::vector<double>& v) {
+        if (v.empty())
+            return 0.0;
+        std::nth_element (v.begin(), v.begin() + (long) v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const double off = median (stretches[0]), onTime = median (stretches[1]);
+    state.counters["offMicrosPerBlock"] = off * 1.0e6;
+    state.counters["onMicrosPerBlock"] = onTime * 1.0e6;
+    state.counters["feedOverhead"] = off > 0.0 ? (onTime - off) / off : 0.0;
+}
+BENCHMARK (RackDisplayFeedsOnVersusOff)->Iterations (8000);
 
 BENCHMARK_MAIN();

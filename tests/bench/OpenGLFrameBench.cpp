@@ -9,6 +9,9 @@
 // "msPerFrame" is the mean frame; "ratioTo4ms" divides it by 4 ms.
 // multisampling:1 is the host as it is set up (4 samples per pixel);
 // multisampling:0 switches that off, to show its share of the frame.
+// effectsPageFrame is the effects page itself: the real compressor (page:0)
+// and equaliser (page:1) pages in their frame, histories and spectra full,
+// one frame of the page shown (its background, then its live layers).
 // draw:0 is the host's own frame (the composed pictures copied once, then the
 // live content); the others split it up, in the same run:
 //   draw:1 every picture drawn every frame, then the live content (the frame
@@ -19,6 +22,14 @@
 #include "HeadlessDisplay.h"
 #include "GLSubComponent.h"
 #include "OpenGLComponent.h"
+#include "PluginProcessor.h"
+#include "QNCompUIV2.h"
+#include "QNEQUIV2.h"
+#include "QNFXPanelV2.h"
+#include "QNImageControl.h"
+#include "support/TempRoot.h"
+
+#include <BinaryDataCommon.h>
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -205,10 +216,125 @@ BENCHMARK (openGLFrame)
     ->UseManualTime()
     ->Unit (benchmark::kMillisecond)
     ->Iterations (200);
+/** The effects page frame, timing its frames from the start of its render
+    callback to glFinish. Frames are asked for one at a time (the page draws
+    on demand). */
+struct TimedEffectsFrame : QNFXPanelV1
+{
+    TimedEffectsFrame (OrvoAudioProcessor& p, juce::Image& image)
+        : QNFXPanelV1 (&p, &p.getParameterList(), image)
+    {
+    }
+    ~TimedEffectsFrame() override { disableOpenGL(); }
+
+    void renderOpenGL() override
+    {
+        const auto start = std::chrono::steady_clock::now();
+        QNFXPanelV1::renderOpenGL();
+        glFinish();
+        lastFrameSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        ++frames;
+        frameDone.signal();
+    }
+
+    double nextFrame()
+    {
+        const int seen = frames.load();
+        frameDone.reset();
+        openGLContext.triggerRepaint();
+        const auto end = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+        while (frames.load() <= seen)
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > end)
+                return -1.0;
+            frameDone.wait (1);
+            juce::dispatchNextMessageOnSystemQueue (true);
+        }
+        return lastFrameSeconds.load();
+    }
+
+    std::atomic<int> frames { 0 };
+    std::atomic<double> lastFrameSeconds { 0.0 };
+    juce::WaitableEvent frameDone;
+};
+
+void effectsPageFrame (benchmark::State& state)
+{
+    static auto* processor = [] {
+        auto* p = new OrvoAudioProcessor();
+        p->waitForLoad();
+        return p;
+    }();
+    const int shown = (int) state.range (0);
+    processor->getParameterList().fxModule->currentFxPage = shown;
+    auto area = QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_1100, BinaryDataCommon::temp_binary_data_1100Size);
+    auto inner = area.getClippedImage ({ 1, 1, hostWidth, hostHeight });
+    TimedEffectsFrame frame (*processor, inner);
+    frame.setSize (hostWidth, hostHeight);
+
+    // Full histories and spectra, as while a guitar plays.
+    if (auto* comp = dynamic_cast<QNCompUIV1*> (frame.getPage (0)))
+    {
+        for (int i = 0; i < comp->pointCount; ++i)
+        {
+            const float level = -30.0f + 20.0f * std::sin (0.07f * (float) i) * std::sin (0.011f * (float) i);
+            comp->scrollHistories (std::min (0.0f, -18.0f - level) * 0.5f, level - 3.0f, level);
+        }
+        comp->skipRender = false;
+        comp->publish();
+    }
+    if (auto* eq = dynamic_cast<QNEQUIV1*> (frame.getPage (1)))
+    {
+        for (int i = 0; i < eq->numSpectrumPoints; ++i)
+        {
+            const float shape = (float) eq->fftLength * 0.05f * std::exp (-0.006f * (float) i) * (1.2f + std::sin (0.3f * (float) i));
+            eq->inputSpectrum[(size_t) i].amplitude = shape;
+            eq->outputSpectrum[(size_t) i].amplitude = 0.7f * shape;
+        }
+        eq->noSpectrum = false;
+        eq->publishSpectra();
+    }
+
+    frame.addToDesktop (0);
+    frame.setVisible (true);
+    if (frame.getPeer() == nullptr)
+    {
+        state.SkipWithError ("no display");
+        return;
+    }
+    frame.enableOpenGL();
+    for (int i = 0; i < 5; ++i)
+        if (frame.nextFrame() < 0.0)
+        {
+            state.SkipWithError ("no OpenGL frame within 10 s");
+            frame.removeFromDesktop();
+            return;
+        }
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        const double seconds = frame.nextFrame();
+        if (seconds < 0.0)
+        {
+            state.SkipWithError ("a frame timed out");
+            break;
+        }
+        state.SetIterationTime (seconds);
+        total += seconds;
+    }
+    frame.disableOpenGL();
+    frame.removeFromDesktop();
+    const double ms = total * 1000.0 / (double) std::max<benchmark::IterationCount> (1, state.iterations());
+    state.counters["msPerFrame"] = ms;
+    state.counters["ratioTo4ms"] = ms / 4.0;
+}
+BENCHMARK (effectsPageFrame)->ArgName ("page")->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (200);
 } // namespace
 
 int main (int argc, char** argv)
 {
+    TempRoot::installForProcess();
+    setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
     prepareHeadlessDisplay();
     {
         juce::ScopedJuceInitialiser_GUI gui;
@@ -219,5 +345,6 @@ int main (int argc, char** argv)
         benchmark::Shutdown();
     }
     finishHeadlessDisplay();
+    TempRoot::removeForProcess();
     return 0;
 }

@@ -99,7 +99,9 @@ TEST_F (EditorWindow, LaysTheHeaderOutAtItsPlaces)
     EXPECT_TRUE (h.getTab (QNGEditorHeader::settingsTab).isEnabled());
     for (int t = QNGEditorHeader::strummerTab; t < QNGEditorHeader::numTabs; ++t)
         if (t != QNGEditorHeader::ampTab && t != QNGEditorHeader::settingsTab)
-            EXPECT_FALSE (h.getTab (t).isEnabled()) << t;
+        {
+            EXPECT_EQ (h.getTab (t).isEnabled(), t == QNGEditorHeader::fxTab) << t;
+        }
 }
 
 TEST_F (EditorWindow, TunersWriteTheirParameterAndShowTheirTexts)

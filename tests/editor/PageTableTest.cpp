@@ -26,7 +26,7 @@ struct Rig
             };
             if (juce::String (name) == "fx")
             {
-                e.shown = [this] (juce::Component&) { shownAt.push_back (juce::Time::getMillisecondCounterHiRes()); };
+                e.shown = [this] (juce::Component&) { shownAt.push_back (testclock::nowMs()); };
                 e.hidden = [this] (juce::Component&) { ++hiddenCalls; };
             }
             table->add (std::move (e));
@@ -78,13 +78,13 @@ TEST (PageTable, OpensOnTheStoredPageAndFallsBackToMainForUnknownNames)
     }
 }
 
-TEST (PageTable, SlidesTheNewPageUpAndHidesTheOldOneWhenTheSlideEnds)
+TEST (PageTable, SlidesTheNewPageUpOverTheSlideTimeAndHidesTheOldOneWhenItEnds)
 {
     Rig rig;
     rig.table->open();
     auto* main = rig.page ("main");
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const testclock::Stopwatch slide;
     ASSERT_TRUE (rig.table->show ("strum"));
     auto* strum = rig.page ("strum");
     ASSERT_NE (strum, nullptr);
@@ -94,8 +94,7 @@ TEST (PageTable, SlidesTheNewPageUpAndHidesTheOldOneWhenTheSlideEnds)
     EXPECT_EQ (strum->getY(), 580) << "starts below the window";
 
     ASSERT_TRUE (uitest::pumpUntil ([&] { return rig.slideEnded(); }, 3000));
-    const auto took = juce::Time::getMillisecondCounterHiRes() - start;
-    EXPECT_GE (took, QNGPageTable::slideMs - 20);
+    EXPECT_GE (slide.elapsedMs(), QNGPageTable::slideMs - 20);
     EXPECT_EQ (strum->getBounds(), lowerHalf);
     EXPECT_TRUE (strum->isVisible());
     EXPECT_FALSE (main->isVisible());
@@ -142,7 +141,7 @@ TEST (PageTable, ShownHookRunsAfterTheAttachDelayAndHiddenHookAtOnce)
     Rig rig;
     rig.animationsOff = true;
     rig.table->open();
-    const auto chosen = juce::Time::getMillisecondCounterHiRes();
+    const auto chosen = testclock::nowMs();
     rig.table->show ("fx");
     ASSERT_TRUE (uitest::pumpUntil ([&] { return ! rig.shownAt.empty(); }, 3000));
     EXPECT_GE (rig.shownAt[0] - chosen, QNGPageTable::attachDelayMs - 20);

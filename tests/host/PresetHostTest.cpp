@@ -36,6 +36,8 @@ namespace amp
 const juce::String tab ("214,24"), prev ("519,559"), load ("610,559"), next ("701,559"), save ("733,559");
 const Area bar { 506, 546, 241, 27 }, loadFace { 535, 546, 150, 27 };
 const juce::String dialogSave ("977,720");
+const juce::String headView ("1159,24"), cabinetView ("1206,24"), nextCabinet ("852,324");
+const Area head { 82, 111, 1086, 270 }, nameplate { 880, 137, 250, 55 };
 constexpr int browserX = 300, browserY = 390;
 juce::String row (int n) { return juce::String (browserX + 262) + "," + juce::String (browserY + 102 + 26 * n); }
 juce::String modelButton (int model) { return juce::String (1129 + 17 * model) + ",79"; }
@@ -219,5 +221,38 @@ TEST_F (PresetHost, TheAmplifierBarSavesStepsAndBrowsesAmplifierPresets)
     // The browser window lists both presets in rows of their own.
     const Area rows { amp::browserX + 210, amp::browserY + 90, 300, 52 };
     EXPECT_GE (colours (screen, rows), 3);
+}
+
+// An amplifier preset loaded from the page's bar puts its head up at once (no
+// slide from the head before it) and keeps the cabinet it was saved with,
+// not the one the head would bring along.
+TEST_F (PresetHost, AnAmplifierPresetShowsItsHeadAtOnceAndKeepsItsCabinet)
+{
+    const auto jazzShot = file ("amp-jazz.png"), loadedShot = file ("amp-jazz-loaded.png");
+    const auto jazz = file ("amp-jazz.state"), saved = file ("amp-jazz-saved.state"), other = file ("amp-other.state"),
+               loaded = file ("amp-jazz-loaded.state");
+    auto r = editor ({ "--click", amp::tab, "--click", amp::modelButton (2), "--pause", "1500", "--shot", jazzShot.getFullPathName(),
+                       "--state-out", jazz.getFullPathName(),
+                       // Another cabinet under the same head, then saved.
+                       "--click", amp::cabinetView, "--click", amp::nextCabinet, "--click", amp::headView, "--click", amp::save,
+                       "--type", "Jazz", "--click", amp::dialogSave, "--state-out", saved.getFullPathName(),
+                       // Another head (its slide over), then the preset from the browser.
+                       "--click", amp::modelButton (5), "--pause", "1500", "--state-out", other.getFullPathName(), "--click",
+                       amp::load, "--double-click", amp::row (0), "--shot", loadedShot.getFullPathName(), "--state-out",
+                       loaded.getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+
+    const juce::String model ("AMP-Type-Index"), cabinet ("AMP-Cabinet Type Index");
+    EXPECT_EQ (storedText (jazz, model), "Jazz 120");
+    EXPECT_NE (storedText (saved, cabinet), storedText (jazz, cabinet)) << "the next cabinet was not taken";
+    EXPECT_NE (storedText (other, model), "Jazz 120");
+    EXPECT_EQ (storedText (loaded, model), "Jazz 120");
+    EXPECT_EQ (storedText (loaded, cabinet), storedText (saved, cabinet));
+
+    const auto before = load (jazzShot), after = load (loadedShot);
+    ASSERT_TRUE (before.isValid() && after.isValid()) << r.output;
+    EXPECT_GE (colours (before, amp::nameplate), 8) << "no head name where the page shows it";
+    // The head above the browser window, which stays open.
+    EXPECT_LE (differingPixels (before, after, amp::head), 200) << "the head is not up at once";
 }
 } // namespace presethost

@@ -112,6 +112,7 @@ TEST_F (HostEndToEnd, ScansLoadsPlaysRecordsAndWritesTheWav)
     host->setVolume (0.5f);
     host->player.recorder.start();
     auto noteOn = juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100);
+    // JUCE's collector places a message by its own clock: stamp it with that one.
     noteOn.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
     host->player.getMidiMessageCollector().addMessageToQueue (noteOn);
     pumpFor (1200);
@@ -186,9 +187,11 @@ TEST_F (HostEndToEnd, LoadThenQuitNeitherRacesNorDeadlocks)
         auto host = startHost();
         ASSERT_TRUE (host->insertPlugin (cedar.getFullPathName()));
         pumpFor (pumpMs);
-        const auto start = juce::Time::getMillisecondCounterHiRes();
+        // A deadlock never ends; under the sanitizer on a loaded machine the
+        // load the quit waits for takes seconds.
+        const testclock::Stopwatch quit;
         host.reset();
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
+        EXPECT_LT (quit.elapsedMs(), 30000.0);
         pumpFor (50); // a creation request still queued finds no format and is dropped
     }
 }

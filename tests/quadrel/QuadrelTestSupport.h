@@ -4,6 +4,7 @@
 #include "QNNullAudioDevice.h"
 
 #include "support/TempRoot.h"
+#include "support/TestClock.h"
 #include "params/QNProperty.h"
 
 #include <juce_events/juce_events.h>
@@ -22,10 +23,10 @@ namespace quadrel::test
 /** Runs the message loop until the condition holds or the time is up; true when it held. */
 inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    const testclock::Deadline end (timeoutMs);
     while (! condition())
     {
-        if (juce::Time::getMillisecondCounterHiRes() > end)
+        if (end.passed())
             return false;
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);

@@ -1,7 +1,10 @@
 #include "ChildRunner.h"
 
+#include "TestClock.h"
+
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -67,7 +70,7 @@ ChildRunner::Result ChildRunner::run (const std::vector<std::string>& args, int 
 
     ::setpgid (pid, pid); // also from here, so the group exists before any kill
     ::close (pipeFds[1]);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    const testclock::Deadline deadline (timeoutMs);
     char chunk[65536];
     bool open = true;
     int status = 0;
@@ -75,7 +78,7 @@ ChildRunner::Result ChildRunner::run (const std::vector<std::string>& args, int 
 
     while (open)
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now()).count();
+        const auto left = (long long) std::ceil (deadline.leftMs());
         if (left <= 0)
         {
             result.timedOut = true;
@@ -105,7 +108,7 @@ ChildRunner::Result ChildRunner::run (const std::vector<std::string>& args, int 
         }
         if (r < 0 && errno != EINTR)
             break;
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (deadline.passed())
         {
             result.timedOut = true;
             break;

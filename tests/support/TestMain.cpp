@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "support/ProcessorTime.h"
 #if ORVO_TEST_HEADLESS_DISPLAY
  #include "HeadlessDisplay.h"
 #endif
 #include "support/TempRoot.h"
+#include "support/TestDisplay.h"
 
 int main (int argc, char** argv)
 {
     // Every folder the system touches is redirected below a temporary root
     // before anything reads it; tests never see the real home folder.
+    // The display CTest gave this process, when it gave one.
+    useTestDisplay();
     TempRoot::installForProcess();
     // Editors some tests open put windows on the screen, which may be a bare
     // X server without a window manager.
@@ -26,5 +30,6 @@ int main (int argc, char** argv)
     finishHeadlessDisplay();
 #endif
     TempRoot::removeForProcess();
+    logProcessorTime (argv[0]);
     return result;
 }

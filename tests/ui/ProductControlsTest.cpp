@@ -212,10 +212,10 @@ TEST (ProductControlsThreads, AudioAndHostChangesWhileTheMessageThreadRefreshesA
         }
     });
 
-    // Pages open and close; the user moves controls; the tick refreshes the rest and the window paints.
-    const auto deadline = juce::Time::getMillisecondCounter() + 1500;
+    // Pages open and close; the user moves controls; the tick refreshes the rest and the window paints:
+    // a number of rounds, and on while the other threads have barely started.
     int rounds = 0;
-    while (rounds < 3 || (juce::Time::getMillisecondCounter() < deadline && rounds < 60))
+    while (rounds < 8 || (rounds < 60 && (blocks.load() < 20 || hostChanges.load() < 20)))
     {
         ControlsPage page (p);
         for (int i = 0; i < 5; ++i)

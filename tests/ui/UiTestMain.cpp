@@ -3,7 +3,9 @@
 
 #include "HeadlessDisplay.h"
 #include "support/EditorMaker.h"
+#include "support/ProcessorTime.h"
 #include "support/TempRoot.h"
+#include "support/TestDisplay.h"
 
 #include <cstring>
 #include <dlfcn.h>
@@ -28,6 +30,8 @@ int main (int argc, char** argv)
             ::testing::InitGoogleTest (&argc, argv);
             return RUN_ALL_TESTS();
         }
+    // The display CTest gave this process, when it gave one.
+    useTestDisplay();
     // Keep the OpenGL drivers mapped to the end, so leak reports can name them.
     for (auto* name : { "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so" })
         dlopen (name, RTLD_NOW | RTLD_NODELETE);
@@ -42,5 +46,6 @@ int main (int argc, char** argv)
     }
     finishHeadlessDisplay();
     TempRoot::removeForProcess();
+    logProcessorTime (argv[0]);
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "QNPrompt.h"
 #include "engine/QNPluginController.h"
+#include "support/TestClock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,10 +22,10 @@ namespace uitest
 /** Runs the message loop until the condition holds or the time is up. */
 inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    const testclock::Deadline end (timeoutMs);
     while (! condition())
     {
-        if (juce::Time::getMillisecondCounterHiRes() > end)
+        if (end.passed())
             return false;
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
@@ -104,7 +105,17 @@ public:
         send (p, {});
         send (p, extra.withFlags (juce::ModifierKeys::leftButtonModifier));
     }
-    void drag (juce::Point<int> p) { send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)); }
+    void drag (juce::Point<int> p, juce::ModifierKeys extra = {})
+    {
+        send (p, extra.withFlags (juce::ModifierKeys::leftButtonModifier));
+    }
+    /** Two clicks at one place, close enough in time to count as a double click. */
+    void doubleClick (juce::Point<int> p)
+    {
+        time += 1000; // not the third click of an earlier pair
+        click (p);
+        click (p);
+    }
     /** extra: modifier keys still held as the button goes up. */
     void release (juce::Point<int> p, juce::ModifierKeys extra = {}) { send (p, extra); }
     void click (juce::Point<int> p) { press (p); release (p); }

@@ -37,7 +37,9 @@
 #include "LocalParameters.h"
 #include "QNGAmpStageHandlers.h"
 #include "QNGParameterRowNames.h"
+#include "support/StoredParameterRows.h"
 #include "support/TempRoot.h"
+#include "QNFxModuleV1.h"
 #include "support/SettingsInstall.h"
 #include "TabTestWriters.h"
 #include "QNGRiffGridLink.h"
@@ -1086,4 +1088,71 @@ TEST (AudioPathAllocation, MetalTrebleProcessAndSetParamAllocateNothing)
     }
     EXPECT_EQ (counter.count(), 0);
     EXPECT_EQ (counter.freed(), 0);
+}
+
+// The effects rack with the compressor's and the equaliser's display feeds on,
+// while another thread reads and empties their rings as the pages do: the
+// audio thread's blocks allocate nothing and wait for no lock.
+TEST (AudioPathAllocation, EffectsRackDisplayFeedsAllocateAndWaitForNothing)
+{
+    StoredParameterRows rows;
+    rows.setParameter (QNFxModuleV1::rowEffectsOn, 1.0f);
+    rows.setParameter (QNFxModuleV1::rowCompressorOn, 1.0f);
+    QNFxModuleV1 rack (nullptr, &rows);
+    rack.reInit (true);
+    rack.eq.setSampleRate (48000.0f);
+    for (int b = 0; b < 2; ++b)
+    {
+        rack.eq.setParam (b, eqFrequency, 500.0f + 2000.0f * (float) b);
+        rack.eq.setParam (b, eqActivated, 1.0f);
+        rack.eq.setParam (b, eqEnabled, 1.0f);
+    }
+    rack.eq.isOn = true;
+    rack.compressor.history.historyEnabled = true;
+    rack.eq.historyEnabled = true;
+    rack.runPendingWork();
+
+    std::atomic<bool> done { false };
+    std::thread page ([&] {
+        std::vector<EQHistoryData> in (1002), out (1002);
+        auto& h = rack.compressor.history;
+        while (! done.load())
+        {
+            for (auto* ring : std::initializer_list<QNWaveSimple*> { &h.gainReduction, &h.inputLeft, &h.inputRight,
+                                                                     &h.outputLeft, &h.outputRight, &rack.eq.leftLevels,
+                                                                     &rack.eq.rightLevels })
+                ring->getValue();
+            rack.eq.getHistoryData (in, out);
+            rack.compressor.history.gainReduction.discardReady();
+            std::this_thread::yield();
+        }
+    });
+
+    std::vector<float> left (512), right (512);
+    float* io[2] = { left.data(), right.data() };
+    auto block = [&] (int n) {
+        for (int i = 0; i < 512; ++i)
+            left[(size_t) i] = right[(size_t) i] = 0.4f * std::sin (0.03f * (float) (n * 512 + i));
+        juce::dsp::AudioBlock<float> b (io, 2, 512);
+        juce::dsp::ProcessContextReplacing<float> c (b);
+        rack.processBlock (c);
+    };
+    for (int n = 0; n < 20; ++n)
+        block (n);
+
+    AllocationCounter counter;
+#if ORVO_WATCH_LOCKS
+    locksWaitedFor = 0;
+    watchingLocks = true;
+#endif
+    for (int n = 0; n < 400; ++n)
+        block (n);
+#if ORVO_WATCH_LOCKS
+    watchingLocks = false;
+    EXPECT_EQ (locksWaitedFor.load(), 0);
+#endif
+    counter.stop();
+    done = true;
+    page.join();
+    EXPECT_EQ (counter.count(), 0);
 }

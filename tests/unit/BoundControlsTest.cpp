@@ -214,10 +214,9 @@ TEST (BoundControls, MarkingFromOtherThreadsWhileControlsComeAndGo)
     });
 
     // The message thread: pages open and close, the timer refreshes.
-    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
     int rounds = 0;
 
-    while (rounds == 0 || (rounds < 2000 && juce::Time::getMillisecondCounter() < deadline))
+    while (rounds < 2000)
     {
         std::vector<std::unique_ptr<QNAutomationControl>> page;
 
@@ -236,9 +235,9 @@ TEST (BoundControls, MarkingFromOtherThreadsWhileControlsComeAndGo)
         ++rounds;
     }
 
-    // On a loaded machine the other thread may not have run yet: give it time.
-    for (int i = 0; i < 500 && walks.load() == 0; ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    // On a loaded machine the other thread may not have run yet.
+    while (walks.load() == 0)
+        std::this_thread::yield();
 
     stop = true;
     audio.join();

@@ -69,6 +69,7 @@ TEST (EngineLoad, DatabasesSwitchWhileSeveralInstancesPlay)
 
         std::atomic<bool> stop { false };
         std::atomic<float> loudest { 0.0f };
+        std::atomic<int> blocks { 0 };
         std::thread audio ([&]
         {
             juce::AudioBuffer<float> buffer (2, 256);
@@ -77,6 +78,7 @@ TEST (EngineLoad, DatabasesSwitchWhileSeveralInstancesPlay)
             {
                 loudest = std::max (loudest.load(), renderBlock (*a, buffer, ca));
                 renderBlock (*b, buffer, cb);
+                ++blocks;
             }
         });
 
@@ -88,7 +90,9 @@ TEST (EngineLoad, DatabasesSwitchWhileSeveralInstancesPlay)
         }
         a->waitForLoad();
         b->waitForLoad();
-        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        // Eight notes after the last load, however slowly the audio thread runs.
+        for (const int loaded = blocks.load(); blocks.load() < loaded + 64;)
+            std::this_thread::yield();
         stop = true;
         audio.join();
 

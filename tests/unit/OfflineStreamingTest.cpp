@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineRig.h"
+#include "support/TestClock.h"
 
 #include <chrono>
 #include <functional>
@@ -21,6 +22,8 @@ struct OfflineStreaming : ::testing::Test
     }
 };
 
+constexpr int hungUntilTheEnd = -1;
+
 struct Render
 {
     std::vector<float> left;
@@ -30,7 +33,8 @@ struct Render
 
 /** Three streamed notes rendered offline with small half-buffers (many segments). When
     stallMs > 0 the disk thread is kept from serving anything for that long from the
-    render's start (a loaded machine, a slow disk, a hung read); stopThread ends it. */
+    render's start (a loaded machine, a slow disk), when it is hungUntilTheEnd until the
+    render has returned (a hung read); stopThread ends it. */
 Render renderStreamed (int stallMs, bool stopThread = false)
 {
     EngineRig rig (true, 256, 8, 48000.0f);
@@ -40,24 +44,28 @@ Render renderStreamed (int stallMs, bool stopThread = false)
     if (stopThread)
         QNDSHelper::stop();
 
-    std::promise<void> holding;
+    std::promise<void> holding, rendered;
     std::thread stall;
-    if (stallMs > 0)
+    if (stallMs != 0)
     {
         stall = std::thread ([&]
                              {
                                  const std::lock_guard<std::recursive_mutex> g (QNDSHelper::getLock());
                                  holding.set_value();
-                                 std::this_thread::sleep_for (std::chrono::milliseconds (stallMs));
+                                 if (stallMs > 0)
+                                     std::this_thread::sleep_for (std::chrono::milliseconds (stallMs));
+                                 else
+                                     rendered.get_future().wait();
                              });
         holding.get_future().wait();
     }
     Render r;
     const int before = QNDSHelper::offlineTimeouts_.load();
-    const auto start = std::chrono::steady_clock::now();
+    const testclock::Stopwatch watch;
     r.left = rig.render (24000, 512);
-    r.seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    r.seconds = watch.elapsedMs() / 1000.0;
     r.timeouts = QNDSHelper::offlineTimeouts_.load() - before;
+    rendered.set_value();
     if (stall.joinable())
         stall.join();
     return r;
@@ -96,16 +104,18 @@ TEST_F (OfflineStreaming, AHungOrEndedDiskThreadIsCountedAndDoesNotStallEverySeg
 
     // Hung past the stall limit: the render plays on without the data, and says so.
     QNDSHelper::offlineStallLimitMs_ = 300;
-    const auto hung = renderStreamed (2500);
+    const auto hung = renderStreamed (hungUntilTheEnd);
     EXPECT_GE (hung.timeouts, 1);
     EXPECT_NE (firstDifference (reference.left, hung.left), -1);
-    // Once one wait ran into the limit, the others end while the thread still serves nothing.
-    EXPECT_LT (hung.seconds, 2.4);
+    // Once one wait ran into the limit, the others end while the thread still serves nothing:
+    // eight waits into the limit would add more than this to a render that waited for nothing
+    // (however slowly this build renders).
+    EXPECT_LT (hung.seconds, reference.seconds + 2.1);
 
     // Ended: no wait at all.
     const auto ended = renderStreamed (0, true);
     EXPECT_GE (ended.timeouts, 1);
     EXPECT_NE (firstDifference (reference.left, ended.left), -1);
-    EXPECT_LT (ended.seconds, 2.0);
+    EXPECT_LT (ended.seconds, reference.seconds + 2.0);
 }
 } // namespace

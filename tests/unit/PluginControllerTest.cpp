@@ -8,6 +8,7 @@
 #include "QNPluginExtAPI.h"
 #include "QNTabTransport.h"
 #include "support/TempRoot.h"
+#include "support/TestClock.h"
 #include "support/TestParameterTable.h"
 
 #include <atomic>
@@ -488,55 +489,62 @@ TEST (PluginController, DisplayFramesTimeTheRefreshWhileTheTimerRuns)
         void processGuiUpdate() override { ++ticks; }
         int ticks = 0;
     };
-    ControllerTestProcessor processor;
-    CountingController c (processor);
     constexpr int period = QNPluginController::timerPeriodMs;
-    const double t0 = juce::Time::getMillisecondCounterHiRes();
-
-    // A stopped timer stays stopped: frames run nothing.
-    c.displayFrame (t0);
-    EXPECT_EQ (c.ticks, 0);
-    EXPECT_FALSE (c.isTickOnDisplayFrames());
-
-    // Frames take over: the tick runs at the first frame a period after the
-    // last one, and the timer only watches.
-    c.startTimer (period);
-    const double frame = 1000.0 / 60.0;
-    // Frames counted, not times summed: a sum of 1000/60 steps can fall just
-    // short of three periods and run one frame more.
-    const int framesInThreePeriods = (int) std::ceil (3.0 * period / frame - 1.0e-9);
-    std::vector<int> ticksAt;
-    for (int frames = 0; frames < framesInThreePeriods; ++frames)
+    constexpr int watch = QNPluginController::frameWatchMs;
+    // Frames at 60 a second, numbered from the start: frame k comes at
+    // t0 + k * 1000 / 60 ms, whatever the machine's uptime t0.
+    for (const double t0 : testclock::startTimes())
     {
-        const int before = c.ticks;
-        c.displayFrame (t0 + frames * frame);
-        if (c.ticks != before)
-            ticksAt.push_back (frames);
+        SCOPED_TRACE (juce::String (t0, 1).toStdString() + " ms of uptime");
+        const auto frameAt = [t0] (int k) { return t0 + k * 1000.0 / 60.0; };
+        ControllerTestProcessor processor;
+        CountingController c (processor);
+
+        // A stopped timer stays stopped: frames run nothing.
+        c.displayFrame (t0);
+        EXPECT_EQ (c.ticks, 0);
+        EXPECT_FALSE (c.isTickOnDisplayFrames());
+
+        // Frames take over: the tick runs at the first frame a period after the
+        // last one, and the timer only watches. Eighteen frames: three periods.
+        c.startTimer (period);
+        std::vector<int> ticksAt;
+        for (int k = 0; k < 18; ++k)
+        {
+            const int before = c.ticks;
+            c.displayFrame (frameAt (k));
+            if (c.ticks != before)
+                ticksAt.push_back (k);
+        }
+        EXPECT_EQ (ticksAt, (std::vector<int> { 0, 6, 12 }));
+        EXPECT_TRUE (c.isTickOnDisplayFrames());
+        EXPECT_EQ (c.getTimerInterval(), watch);
+
+        // Frames still coming: the watch leaves the tick to them.
+        const int beforeWatch = c.ticks;
+        c.timerCallbackAt (frameAt (17) + watch - 1.0);
+        EXPECT_EQ (c.ticks, beforeWatch);
+        EXPECT_TRUE (c.isTickOnDisplayFrames());
+
+        // No frame for a whole watch: the watch takes the tick back.
+        c.timerCallbackAt (frameAt (17) + watch);
+        EXPECT_EQ (c.ticks, beforeWatch + 1);
+        EXPECT_FALSE (c.isTickOnDisplayFrames());
+        EXPECT_EQ (c.getTimerInterval(), period);
+
+        // The window goes: the timer times the tick again at once.
+        c.displayFrame (t0 + 10.0 * watch);
+        ASSERT_TRUE (c.isTickOnDisplayFrames());
+        c.displayFramesEnded();
+        EXPECT_FALSE (c.isTickOnDisplayFrames());
+        EXPECT_EQ (c.getTimerInterval(), period);
+
+        // A timer restarted by its owner while frames timed the tick ticks.
+        c.displayFrame (t0 + 20.0 * watch);
+        c.startTimer (period);
+        const int beforeRestart = c.ticks;
+        c.timerCallbackAt (t0 + 20.0 * watch + period);
+        EXPECT_EQ (c.ticks, beforeRestart + 1);
+        c.stopTimer();
     }
-    EXPECT_EQ (ticksAt, (std::vector<int> { 0, 6, 12 }));
-    EXPECT_TRUE (c.isTickOnDisplayFrames());
-    EXPECT_EQ (c.getTimerInterval(), QNPluginController::frameWatchMs);
-
-    // Frames stopped long ago: the watch takes the tick back.
-    c.displayFrame (t0 - 10.0 * QNPluginController::frameWatchMs);
-    const int beforeWatch = c.ticks;
-    c.timerCallback();
-    EXPECT_EQ (c.ticks, beforeWatch + 1);
-    EXPECT_FALSE (c.isTickOnDisplayFrames());
-    EXPECT_EQ (c.getTimerInterval(), period);
-
-    // The window goes: the timer times the tick again at once.
-    c.displayFrame (t0 + 10.0 * period);
-    ASSERT_TRUE (c.isTickOnDisplayFrames());
-    c.displayFramesEnded();
-    EXPECT_FALSE (c.isTickOnDisplayFrames());
-    EXPECT_EQ (c.getTimerInterval(), period);
-
-    // A timer restarted by its owner while frames timed the tick ticks.
-    c.displayFrame (t0 + 20.0 * period);
-    c.startTimer (period);
-    const int beforeRestart = c.ticks;
-    c.timerCallback();
-    EXPECT_EQ (c.ticks, beforeRestart + 1);
-    c.stopTimer();
 }

@@ -7,6 +7,7 @@
 #include "QNSEQPattern.h"
 #include "QNSequencer.h"
 #include "support/TempRoot.h"
+#include "support/TestClock.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -266,7 +267,7 @@ TEST (RiffMidiImport, StrumKeysMakeChordStrumsWithTheirStrings)
     EXPECT_TRUE (g.riff.noteLists[(size_t) QNRiff::chordList].isEmpty());
 }
 
-TEST (RiffMidiImport, CrowdedTrackStaysInsideTheLargestRiff)
+TEST (RiffMidiImport, CrowdedTrackStaysInsideTheLargestRiffAndImportsInSeconds)
 {
     // Sixty thousand notes without note-offs, one every sixteenth over far more than
     // the largest riff: the riff stops at its largest size and stays valid.
@@ -277,9 +278,9 @@ TEST (RiffMidiImport, CrowdedTrackStaysInsideTheLargestRiff)
     const auto path = writeImportTestFile ("crowded", { track }, 480);
 
     ImportFixture f;
-    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const testclock::Stopwatch import;
     ASSERT_TRUE (QNRiffMidiImport::convertMidiToRiff (f.context, path, 0, false, 12, false).result.wasOk());
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0);
+    EXPECT_LT (import.elapsedMs(), 5000.0);
 
     EXPECT_EQ (f.riff.measures, QNRiff::maxMeasures);
     EXPECT_EQ (f.riff.noteLists[0].size(), QNRiff::maxMeasures * 16);

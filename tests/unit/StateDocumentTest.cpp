@@ -696,3 +696,34 @@ TEST_F (StateDocument, ATranspositionFromAnotherThreadWaitsForTheMessageThread)
     list.runMessageThreadChanges();
     EXPECT_EQ (list.editedChordBank[0].root, "D#");
 }
+
+// A chord slot's rows changed on another thread (the host, or chord detection
+// on the audio thread) leave the message thread's bank and the bank file's
+// saved mark alone until the message thread's next tick rebuilds the chord.
+TEST_F (StateDocument, AChordSlotChangedOnAnotherThreadWaitsForTheMessageThread)
+{
+    OrvoAudioProcessor p;
+    p.prepareToPlay (44100.0, 256);
+    auto& list = p.getParameterList();
+    list.processPendingChanges();
+    list.chordFile.saved = true;
+    const auto before = list.editedChordBank;
+    const int detected = QNGParameterList::detectedChordSlot;
+
+    std::thread other ([&list] {
+        list.setParameter (QNGRow::sChordRoot1 + 2, 5.0f);
+        list.setParameter (QNGRow::sDtChordR, 7.0f);
+    });
+    other.join();
+    EXPECT_TRUE (list.editedChordBank[2] == before[2]);
+    EXPECT_TRUE (list.editedChordBank[(size_t) detected] == before[(size_t) detected]);
+    EXPECT_TRUE (list.chordFile.saved);
+
+    list.runMessageThreadChanges();
+    EXPECT_EQ (list.editedChordBank[2].root, "F");
+    EXPECT_EQ (list.editedChordBank[(size_t) detected].root, "G");
+    EXPECT_FALSE (list.chordFile.saved);
+    list.processPendingChanges();
+    EXPECT_TRUE (list.chordBank[2] == list.editedChordBank[2]);
+    EXPECT_TRUE (list.chordBank[(size_t) detected] == list.editedChordBank[(size_t) detected]);
+}

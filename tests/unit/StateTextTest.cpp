@@ -103,8 +103,7 @@ TEST_F (StateText, WritingStraightToTextGivesTheBytesOfTheTree)
         // A state file: the bytes JUCE writes for the tree in its default layout
         // (after the background database load, which sets the layers).
         p->waitForLoad();
-        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getChildFile ("orvo-state-text-" + juce::String (juce::Time::currentTimeMillis()));
+        const auto folder = TempRoot::get().getChildFile ("state-text");
         ASSERT_TRUE (folder.createDirectory());
         const auto file = folder.getChildFile ("a.orvostate"), expected = folder.getChildFile ("b.orvostate");
         ASSERT_TRUE (p->saveStateToFile (file.getFullPathName()));

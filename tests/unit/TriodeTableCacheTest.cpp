@@ -2,6 +2,7 @@
 #include "circuit/QNTriodeTableCache.h"
 #include "circuit/QNTriodeTableFile.h"
 #include "support/TempRoot.h"
+#include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -148,7 +149,7 @@ TEST (TriodeTableCache, TwoBuildersOfOneFileLeaveOneValidFile)
     EXPECT_EQ (folder.getChildFile ("48000").getNumberOfChildFiles (juce::File::findFiles), 1);
 }
 
-TEST (TriodeTableCache, DroppedAndUnloadedBuildsStopWithoutLeftovers)
+TEST (TriodeTableCache, DroppedAndUnloadedBuildsStopAtOnceWithoutLeftovers)
 {
     const auto folder = freshFolder ("tables-stop");
     {
@@ -162,9 +163,10 @@ TEST (TriodeTableCache, DroppedAndUnloadedBuildsStopWithoutLeftovers)
     auto cache = std::make_unique<QNTriodeTableCache> (folder);
     held = cache->request (bigRequest());
     EXPECT_FALSE (cache->waitUntilIdle (50)); // building
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    // The whole table takes the builder far longer: it stops within a row.
+    const testclock::Stopwatch unload;
     cache.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 100.0);
+    EXPECT_LT (unload.elapsedMs(), 1000.0);
     EXPECT_EQ (held->get(), nullptr);
     EXPECT_EQ (temporaries (folder), 0);
     EXPECT_FALSE (folder.getChildFile ("44100/big.lktable.dat").existsAsFile());

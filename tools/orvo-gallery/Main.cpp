@@ -10,6 +10,7 @@
 #include "PresetGallery.h"
 #include "WidgetGallery.h"
 #include "AmpWidgetGallery.h"
+#include "EffectsPageGallery.h"
 
 #include "FXClickButton.h"
 #include "FXClickTextButton.h"
@@ -489,6 +490,9 @@ int main (int argc, char** argv)
             shootAmpWidgets (writer);
             shootSelectorRows (writer);
             shootOpenGL (writer);
+            shootEffectsPages ([&writer] (const juce::String& family, const juce::String& name, const juce::Image& image) {
+                writer.add (family, name, image);
+            });
             shootWindows (writer);
             shootRiffGrid (writer);
             shootPresetViews ([&writer] (const juce::String& family, const juce::String& name, const juce::Image& image) {

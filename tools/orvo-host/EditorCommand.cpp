@@ -2,6 +2,7 @@
 
 #include "HeadlessDisplay.h"
 #include "HostCommands.h"
+#include "PluginScanCache.h"
 #include "XInput.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -30,11 +31,19 @@ const char* const editorUsageText = R"(  editor  --bundle PATH [--audio [--offli
                                  since the last release
           --shot-screen PNG      the same of the whole screen (the plug-in's
                                  own windows, browsers and dialogs, included)
+          --grab PNG             screenshot of the window at once, without
+                                 waiting for it to settle (live displays never do)
           --click X,Y            press and release the left button
           --double-click X,Y     two clicks of the left button, in double-click time
           --right-click X,Y      press and release the right button
           --drag X1,Y1,X2,Y2     press, move in steps, release
           --hold X,Y,MS          press, wait MS, release
+          --drag-hold X1,Y1,X2,Y2
+                                 press and move in steps, keeping the button
+                                 down: the actions after it run mid-drag
+                                 (--cycles closes the window under it); the
+                                 button goes up at the next pointer action or
+                                 at the end
           --type TEXT            type the text (UTF-8) as key strokes into
                                  whatever has the keyboard focus
           --key NAME             press and release one key, named as X names
@@ -405,7 +414,7 @@ void validate (const Action& a)
     const auto& v = a.value;
     if (a.name == "click" || a.name == "double-click" || a.name == "right-click")
         numbers (v, 2, a.name);
-    else if (a.name == "drag")
+    else if (a.name == "drag" || a.name == "drag-hold")
         numbers (v, 4, a.name);
     else if (a.name == "hold")
     {
@@ -427,7 +436,7 @@ void validate (const Action& a)
         if (value < 0.0f || value > 1.0f)
             fail ("--param values are normalised, 0 to 1: \"" + v + "\"");
     }
-    else if ((a.name == "shot" || a.name == "shot-screen" || a.name == "state-out" || a.name == "state-in")
+    else if ((a.name == "shot" || a.name == "shot-screen" || a.name == "grab" || a.name == "state-out" || a.name == "state-in")
              && v.trim().isEmpty())
         fail ("--" + a.name + " needs a file name");
     else if (a.name == "type" && (v.isEmpty() || ! juce::CharPointer_UTF8::isValidString (v.toRawUTF8(), (int) v.getNumBytesAsUTF8())))
@@ -472,8 +481,8 @@ public:
     void run (const Action& a)
     {
         const auto& v = a.value;
-        if (a.name == "shot")
-            shot (juce::File::getCurrentWorkingDirectory().getChildFile (v), false);
+        if (a.name == "shot" || a.name == "grab")
+            shot (juce::File::getCurrentWorkingDirectory().getChildFile (v), false, a.name == "shot");
         else if (a.name == "shot-screen")
             shot (juce::File::getCurrentWorkingDirectory().getChildFile (v), true);
         else if (a.name == "click" || a.name == "right-click")
@@ -537,6 +546,19 @@ public:
             }
             release();
             printFrames (a.name);
+        }
+        else if (a.name == "drag-hold")
+        {
+            auto n = numbers (v, 4, a.name);
+            press (n[0], n[1]);
+            pump (60);
+            const int steps = 10;
+            for (int s = 1; s <= steps; ++s)
+            {
+                input.moveTo (n[0] + (n[2] - n[0]) * s / steps, n[1] + (n[3] - n[1]) * s / steps);
+                pump (20);
+            }
+            buttonHeld = true;
         }
         else if (a.name == "hold")
         {
@@ -618,9 +640,19 @@ public:
                   << "\n";
     }
 
+    /** Lets go of a button a --drag-hold left down. */
+    void releaseHeld()
+    {
+        if (! buttonHeld)
+            return;
+        buttonHeld = false;
+        release();
+    }
+
 private:
     void press (int x, int y, int button = 1)
     {
+        releaseHeld();
         input.moveTo (x, y);
         pump (30);
         input.button (true, button);
@@ -668,7 +700,7 @@ private:
         std::cout.flush();
     }
 
-    void shot (const juce::File& target, bool wholeScreen)
+    void shot (const juce::File& target, bool wholeScreen, bool settle = true)
     {
         // No hover state in the picture.
         input.moveTo (input.screenWidth() - 1, input.screenHeight() - 1);
@@ -681,7 +713,7 @@ private:
         // The picture once the window has settled (the same in three grabs
         // over a quarter of a second): a refresh that a loaded machine
         // delays lands in this shot, not in the next.
-        int unchanged = 0;
+        int unchanged = settle ? 0 : 2;
         for (int waited = 0; waited < 3000 && unchanged < 2; waited += 120)
         {
             pump (120);
@@ -726,6 +758,7 @@ private:
     bool playing = false;
     juce::int64 pressFrame = 0, releaseFrame = 0;
     double releasedAt = 0.0;
+    bool buttonHeld = false;
 };
 
 int runEditor (const juce::StringArray& args)
@@ -733,10 +766,10 @@ int runEditor (const juce::StringArray& args)
     juce::String bundlePath, midiPath, outPath;
     bool audio = false, offline = false;
     std::vector<Action> actions;
-    static const juce::StringArray actionNames { "shot",  "shot-screen", "click",    "double-click", "right-click",
-                                                 "drag",  "hold",        "type",     "key",          "param",
-                                                 "pause", "state-in",    "state-out", "cycles",      "tempo",
-                                                 "playing" };
+    static const juce::StringArray actionNames { "shot",  "shot-screen", "grab",     "click",        "double-click",
+                                                 "right-click", "drag",  "hold",     "type",         "key",
+                                                 "param", "pause",       "state-in", "state-out",    "cycles",
+                                                 "tempo", "playing",     "drag-hold" };
     for (int i = 0; i < args.size(); ++i)
     {
         const auto arg = args[i];
@@ -784,12 +817,11 @@ int runEditor (const juce::StringArray& args)
         fail ("no X display with the XTEST extension (set DISPLAY, e.g. under xvfb-run)");
 
     juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle.getFullPathName());
-    if (types.isEmpty())
+    const auto description = PluginScanCache::describe (format, bundle);
+    if (! description.has_value())
         fail ("no VST3 plug-in found in " + bundle.getFullPathName());
     juce::String error;
-    auto plugin = format.createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
+    auto plugin = format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
     if (plugin == nullptr)
         fail ("cannot create the plug-in: " + (error.isEmpty() ? juce::String ("unknown reason") : error));
 
@@ -842,6 +874,7 @@ int runEditor (const juce::StringArray& args)
         session.open();
         for (size_t i = firstAction; i < actions.size(); ++i)
             session.run (actions[i]);
+        session.releaseHeld();
         session.close();
     }
 

@@ -1,6 +1,7 @@
 #include "HostCommands.h"
 
 #include "EditorCommand.h"
+#include "PluginScanCache.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -20,7 +21,9 @@ namespace
 {
 const char* const usageText = R"(usage: orvo-host COMMAND [options]
 
-commands:
+commands (params, render and editor take the plug-in's description from the
+scan of an earlier run while no file of the bundle changed: user cache folder,
+Norvik/orvo-host/scanned.xml; info always scans):
   info    --bundle PATH
           name, vendor, category, version, buses and programs of the plug-in
   params  --bundle PATH
@@ -131,17 +134,18 @@ struct LoadedPlugin
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 
-LoadedPlugin loadPlugin (const Options& options, double rate, int block)
+/** The plug-in of the bundle, described by a scan (fresh) or by the scan list
+    of earlier runs (a scan creates an instance of its own). */
+LoadedPlugin loadPlugin (const Options& options, double rate, int block, bool fresh = false)
 {
     auto bundle = existingFile (options, "bundle");
     juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle.getFullPathName());
-    if (types.isEmpty())
+    const auto description = fresh ? PluginScanCache::scan (format, bundle) : PluginScanCache::describe (format, bundle);
+    if (! description.has_value())
         fail ("no VST3 plug-in found in " + bundle.getFullPathName());
 
     LoadedPlugin loaded;
-    loaded.description = *types[0];
+    loaded.description = *description;
     juce::String error;
     loaded.instance = format.createInstanceFromDescription (loaded.description, rate, block, error);
     if (loaded.instance == nullptr)
@@ -179,7 +183,7 @@ juce::String hostedId (const juce::AudioProcessorParameter& p)
 
 int commandInfo (const Options& options)
 {
-    auto loaded = loadPlugin (options, 48000.0, 512);
+    auto loaded = loadPlugin (options, 48000.0, 512, true);
     auto& d = loaded.description;
     auto& p = *loaded.instance;
     std::cout << "name\t" << d.name << "\n"

@@ -564,6 +564,7 @@ std::map<juce::String, Art> arts()
     };
     addEditorArt (m);
     addMainPageArt (m);
+    addEffectsPageArt (m);
     addPresetArt (m);
     addAmpPageArt (m);
     addRiffGridArt (m);

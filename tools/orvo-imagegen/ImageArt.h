@@ -38,6 +38,10 @@ void addEditorArt (std::map<juce::String, ImageArtFunction>& table);
     fretboard. */
 void addMainPageArt (std::map<juce::String, ImageArtFunction>& arts);
 
+/** Adds the pictures of the effects page: page area, page arts, tabs,
+    switches, fields, meters and the equaliser's band types. */
+void addEffectsPageArt (std::map<juce::String, ImageArtFunction>& arts);
+
 /** Adds the pictures of the preset browser, folder tree, save dialogs and
     preset bars. */
 void addPresetArt (std::map<juce::String, ImageArtFunction>& arts);

@@ -1,0 +1,861 @@
+#include "QNCompUIV2.h"
+
+#include "FXMeter.h"
+#include "FXRadioButton.h"
+#include "FXSlider.h"
+#include "FXStateButton.h"
+#include "LocalParameters.h"
+#include "QNAutomationControl.h"
+#include "QNFxModuleV1.h"
+#include "QNGParameterRowNames.h"
+#include "QNImageControl.h"
+#include "QNKnob.h"
+#include "QNLookAndFeelV1.h"
+#include "QNPluginExtAPI.h"
+#include "QNStateButton.h"
+#include "QNTextSlider.h"
+#include "QNTransparentComponent.h"
+
+#include <BinaryDataCommon.h>
+
+#include <cmath>
+
+#define ORVO_FX_IMAGE(n) BinaryDataCommon::temp_binary_data_##n, BinaryDataCommon::temp_binary_data_##n##Size
+
+using namespace juce::gl;
+
+//==============================================================================
+// The level histories. The sources are written in the old GLSL form and
+// translated when the context needs the newer one: no name here may contain
+// the words the translation replaces.
+const juce::Rectangle<int> WaveUIGL::waveArea_ { 316, 48, 662, 187 };
+
+const juce::String WaveUIGL::vertexShader_ = R"(
+attribute float amplitude;
+attribute float pointX;
+uniform vec2 yRange;
+uniform vec4 sourceColour;
+varying vec4 destinationColour;
+void main()
+{
+    float y = yRange.x + (amplitude / 60.0 + 1.0) * (yRange.y - yRange.x);
+    destinationColour = sourceColour;
+    gl_Position = vec4 (pointX, y, 0.0, 1.0);
+}
+)";
+
+const juce::String WaveUIGL::fragmentShader_ = R"(
+varying vec4 destinationColour;
+uniform vec2 fragYRange;
+void main()
+{
+    if (gl_FragCoord.y <= fragYRange.x)
+        discard;
+    gl_FragColor = destinationColour;
+}
+)";
+
+//==============================================================================
+CPAttributes::CPAttributes (juce::OpenGLShaderProgram& program)
+{
+    auto make = [&program] (const char* name) -> std::unique_ptr<juce::OpenGLShaderProgram::Attribute> {
+        if (glGetAttribLocation (program.getProgramID(), name) < 0)
+            return nullptr;
+        return std::make_unique<juce::OpenGLShaderProgram::Attribute> (program, name);
+    };
+    amplitude = make ("amplitude");
+    pointX = make ("pointX");
+}
+
+void CPAttributes::enable()
+{
+    if (amplitude != nullptr)
+    {
+        glVertexAttribPointer (amplitude->attributeID, 1, GL_FLOAT, GL_FALSE, sizeof (CPVertex), nullptr);
+        glEnableVertexAttribArray (amplitude->attributeID);
+    }
+    if (pointX != nullptr)
+    {
+        glVertexAttribPointer (pointX->attributeID, 1, GL_FLOAT, GL_FALSE, sizeof (CPVertex), (GLvoid*) (sizeof (float)));
+        glEnableVertexAttribArray (pointX->attributeID);
+    }
+}
+
+void CPAttributes::disable()
+{
+    if (amplitude != nullptr)
+        glDisableVertexAttribArray (amplitude->attributeID);
+    if (pointX != nullptr)
+        glDisableVertexAttribArray (pointX->attributeID);
+}
+
+CPUniforms::CPUniforms (juce::OpenGLShaderProgram& program)
+{
+    auto make = [&program] (const char* name) -> std::unique_ptr<juce::OpenGLShaderProgram::Uniform> {
+        auto u = std::make_unique<juce::OpenGLShaderProgram::Uniform> (program, name);
+        return u->uniformID < 0 ? nullptr : std::move (u);
+    };
+    sourceColour = make ("sourceColour");
+    yRange = make ("yRange");
+    fragYRange = make ("fragYRange");
+}
+
+CPContinuousWaveShape::CPContinuousWaveShape (const std::vector<juce::uint32>& indices, const std::vector<CPVertex>& vertices)
+    : indexList (indices)
+{
+    glGenBuffers (1, &vertexBuffer);
+    glBindBuffer (GL_ARRAY_BUFFER, vertexBuffer);
+    glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) (vertices.size() * sizeof (CPVertex)), vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers (1, &indexBuffer);
+    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    glBufferData (GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr) (indices.size() * sizeof (juce::uint32)), indices.data(), GL_STATIC_DRAW);
+}
+
+void CPContinuousWaveShape::draw (CPAttributes& attributes)
+{
+    glBindBuffer (GL_ARRAY_BUFFER, vertexBuffer);
+    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    attributes.enable();
+    glDrawElements (GL_TRIANGLE_STRIP, (GLsizei) indexList.size(), GL_UNSIGNED_INT, nullptr);
+    attributes.disable();
+    glBindBuffer (GL_ARRAY_BUFFER, 0);
+    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, 0);
+    glDeleteBuffers (1, &vertexBuffer);
+    glDeleteBuffers (1, &indexBuffer);
+}
+
+CPContinuousLineShape::CPContinuousLineShape (const std::vector<CPVertex>& vertices, int count)
+    : vertexCount (juce::jlimit (0, (int) vertices.size(), count))
+{
+    glGenBuffers (1, &vertexBuffer);
+    glBindBuffer (GL_ARRAY_BUFFER, vertexBuffer);
+    glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) ((size_t) vertexCount * sizeof (CPVertex)), vertices.data(), GL_STATIC_DRAW);
+}
+
+void CPContinuousLineShape::draw (CPAttributes& attributes, int width)
+{
+    glBindBuffer (GL_ARRAY_BUFFER, vertexBuffer);
+    attributes.enable();
+    glLineWidth ((GLfloat) width);
+    glDrawArrays (GL_LINE_STRIP, 0, vertexCount);
+    attributes.disable();
+    glBindBuffer (GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers (1, &vertexBuffer);
+}
+
+//==============================================================================
+WaveUIGL::WaveUIGL (juce::OpenGLContext& c, juce::Image background, const juce::Rectangle<int>& pageBounds)
+    : GLSubComponent (c, std::move (background))
+{
+    setName ("WaveUIGL");
+    const auto a = waveArea_;
+    const float W = (float) juce::jmax (1, pageBounds.getWidth());
+    const float H = (float) juce::jmax (1, pageBounds.getHeight());
+    pointCount = (int) ((float) a.getWidth() / pointSpacing);
+    pointStepX = 2.0f * pointSpacing / W;
+    yRangeNdc[0] = 1.0f - 2.0f * (float) (a.getY() + a.getHeight()) / H;
+    yRangeNdc[1] = 1.0f - 2.0f * (float) a.getY() / H;
+    fragYRangeBase[0] = (int) H - a.getY() - a.getHeight() - 1;
+    fragYRangeBase[1] = (int) H - a.getY() - 1;
+
+    const int n = pointCount;
+    const float xRight = 2.0f * (float) (a.getX() + a.getWidth()) / W - 1.0f;
+    std::vector<float> xs ((size_t) n);
+    if (n > 0)
+    {
+        xs[(size_t) n - 1] = xRight;
+        for (int k = n - 2; k >= 0; --k)
+            xs[(size_t) k] = xs[(size_t) k + 1] - pointStepX;
+    }
+
+    grHistory.count = n;
+    grHistory.vertices.resize ((size_t) n);
+    for (int k = 0; k < n; ++k)
+        grHistory.vertices[(size_t) k] = { 0.0f, xs[(size_t) k] };
+    for (auto* h : { &outHistory, &inHistory })
+    {
+        h->count = n;
+        h->vertices.resize ((size_t) (2 * n));
+        for (int k = 0; k < n; ++k)
+        {
+            h->vertices[(size_t) k] = { floorDb, xs[(size_t) k] };
+            h->vertices[(size_t) (n + k)] = { floorDb, xs[(size_t) k] };
+        }
+    }
+    fillIndices.reserve ((size_t) juce::jmax (0, 6 * (n - 1)));
+    for (int k = 1; k < n; ++k)
+        for (int i : { k - 1, k, n + k - 1, n + k - 1, n + k, k })
+            fillIndices.push_back ((juce::uint32) i);
+
+    skipRender = true;
+    auto& first = frames.back();
+    first.gr = grHistory.vertices;
+    first.out = outHistory.vertices;
+    first.in = inHistory.vertices;
+    first.skip = true;
+    frames.publish();
+}
+
+WaveUIGL::~WaveUIGL() = default;
+
+void WaveUIGL::scrollHistories (float gr, float out, float in)
+{
+    const int n = pointCount;
+    if (n <= 0)
+        return;
+    // Nothing below the floor shows: lower values are the floor, so that a
+    // silent history stands still.
+    gr = std::max (gr, floorDb);
+    out = std::max (out, floorDb);
+    in = std::max (in, floorDb);
+    const bool same = grHistory.vertices[(size_t) n - 1].amplitude == gr && outHistory.vertices[(size_t) n - 1].amplitude == out
+                      && inHistory.vertices[(size_t) n - 1].amplitude == in;
+    steadyTicks = same ? steadyTicks + 1 : 0;
+    auto shift = [n] (std::vector<CPVertex>& v, float value) {
+        for (int k = 0; k < n - 1; ++k)
+            v[(size_t) k].amplitude = v[(size_t) k + 1].amplitude;
+        v[(size_t) n - 1].amplitude = value;
+    };
+    shift (grHistory.vertices, gr);
+    shift (outHistory.vertices, out);
+    shift (inHistory.vertices, in);
+}
+
+void WaveUIGL::publish()
+{
+    // Once every point equals the newest one, shifting changes nothing on screen.
+    const bool changed = skipRender != publishedSkip || steadyTicks <= pointCount;
+    if (! changed)
+        return;
+    auto& f = frames.back();
+    f.gr.assign (grHistory.vertices.begin(), grHistory.vertices.end());
+    f.out.assign (outHistory.vertices.begin(), outHistory.vertices.end());
+    f.in.assign (inHistory.vertices.begin(), inHistory.vertices.end());
+    f.skip = skipRender;
+    frames.publish();
+    // A software renderer holds the message thread while it draws a frame:
+    // every second tick is enough for a picture that moves 2 pixels a tick.
+    const bool skipChanged = publishedSkip != skipRender;
+    publishedSkip = skipRender;
+    if (context.isAttached() && (skipChanged || (++publishCount & 1) == 0))
+        context.triggerRepaint();
+}
+
+void WaveUIGL::renderOverBackground (float scale)
+{
+    const auto& f = frames.takeLatest();
+    if (f.skip || shader == nullptr || pointCount <= 0)
+        return;
+
+    glEnable (GL_MULTISAMPLE);
+    glEnable (GL_BLEND);
+    glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    shader->use();
+    if (uniforms->yRange != nullptr)
+        uniforms->yRange->set (yRangeNdc[0], yRangeNdc[1]);
+    if (uniforms->fragYRange != nullptr)
+        uniforms->fragYRange->set ((float) fragYRangeBase[0] * scale, (float) fragYRangeBase[1] * scale);
+
+    auto colour = [this] (const float* c) {
+        if (uniforms->sourceColour != nullptr)
+            uniforms->sourceColour->set (c[0], c[1], c[2], c[3]);
+    };
+    colour (inputAreaColour);
+    CPContinuousWaveShape (fillIndices, f.in).draw (*attributes);
+    colour (inputLineColour);
+    CPContinuousLineShape (f.in, pointCount).draw (*attributes, 1);
+    colour (outputAreaColour);
+    CPContinuousWaveShape (fillIndices, f.out).draw (*attributes);
+    colour (outputLineColour);
+    CPContinuousLineShape (f.out, pointCount).draw (*attributes, 2);
+    colour (grLineColour);
+    CPContinuousLineShape (f.gr, (int) f.gr.size()).draw (*attributes, 2);
+    layerFrames.fetch_add (1);
+}
+
+void WaveUIGL::openGLContextClosing()
+{
+    GLSubComponent::openGLContextClosing();
+    freeAllContextObjects();
+}
+
+void WaveUIGL::freeAllContextObjects()
+{
+    shader.reset();
+    attributes.reset();
+    uniforms.reset();
+}
+
+bool WaveUIGL::buildProgram()
+{
+    freeAllContextObjects();
+    auto program = std::make_unique<juce::OpenGLShaderProgram> (context);
+    if (! program->addVertexShader (juce::OpenGLHelpers::translateVertexShaderToV3 (vertexShader_))
+        || ! program->addFragmentShader (juce::OpenGLHelpers::translateFragmentShaderToV3 (fragmentShader_))
+        || ! program->link())
+        return false;
+    program->use();
+    attributes = std::make_unique<CPAttributes> (*program);
+    uniforms = std::make_unique<CPUniforms> (*program);
+    shader = std::move (program);
+    return true;
+}
+
+//==============================================================================
+CPointPanel::CPointPanel (QNPluginExtAPI* apiToUse, QNParameterList* params)
+    : api (apiToUse),
+      paramList (params),
+      thresholdPoint (ORVO_FX_IMAGE (940)),
+      ratioPoint (ORVO_FX_IMAGE (940)),
+      curve (-60.0f, 0.0f, -60.0f, 0.0f, 0.05f, 0.0f)
+{
+    thresholdGuide = QNImageControl::loadImage (ORVO_FX_IMAGE (1117));
+    outputGuide = QNImageControl::loadImage (ORVO_FX_IMAGE (1118));
+    thresholdArea = std::make_unique<QNTransparentComponent> (19, 19);
+    ratioArea = std::make_unique<QNTransparentComponent> (19, 19);
+    addAndMakeVisible (*thresholdArea);
+    addAndMakeVisible (*ratioArea);
+
+    pointSize = thresholdPoint.normalFrame.isValid() ? thresholdPoint.normalFrame.getWidth() : 0;
+    pointRadius = pointSize / 2;
+
+    const double m = (double) curve.xMinimum;
+    const double span = (double) (graphSize - pointSize);
+    pixelToDbTransform = juce::AffineTransform ((float) (-m / span), 0.0f, (float) (m * (graphSize - pointRadius) / span), 0.0f,
+                                                (float) (m / span), (float) (-m * pointRadius / span));
+    dbToPixelTransform = pixelToDbTransform.inverted();
+
+    rebuildCurvePath();
+    onThresChanged();
+    onMaxOutputChanged();
+}
+
+CPointPanel::~CPointPanel() = default;
+
+juce::Point<double> CPointPanel::pixelToDb (juce::Point<double> p) const
+{
+    const double m = (double) curve.xMinimum, span = (double) (graphSize - pointSize);
+    return { m * ((graphSize - pointRadius) - p.x) / span, m * (p.y - pointRadius) / span };
+}
+
+juce::Point<double> CPointPanel::dbToPixel (juce::Point<double> db) const
+{
+    const double m = (double) curve.xMinimum, span = (double) (graphSize - pointSize);
+    return { (graphSize - pointRadius) - db.x * span / m, pointRadius + db.y * span / m };
+}
+
+void CPointPanel::placeArea (QNTransparentComponent& area, juce::Point<int> centre)
+{
+    area.setBounds (centre.x - pointRadius, centre.y - pointRadius, area.getWidth(), area.getHeight());
+}
+
+void CPointPanel::onThresChanged()
+{
+    threshold = (double) paramList->getParameter (QNGRow::fxCompThres);
+    const auto p = dbToPixel ({ threshold, threshold });
+    thresholdPosition = { (int) p.x, (int) p.y };
+    placeArea (*thresholdArea, thresholdPosition);
+    thresholdArea->setTooltip (juce::translate ("Threshold") + ":" + juce::String (threshold, 1) + "dB");
+}
+
+void CPointPanel::onMaxOutputChanged()
+{
+    ratio = (double) paramList->getParameter (QNGRow::fxCompRatio);
+    const float t = paramList->getParameter (QNGRow::fxCompThres);
+    const float r = (float) ratio;
+    const float m = r != 0.0f ? t - t / r : t;
+    const auto p = dbToPixel ({ 0.0, (double) m });
+    ratioPosition = { (int) p.x, (int) p.y };
+    placeArea (*ratioArea, ratioPosition);
+    ratioArea->setTooltip (juce::translate ("Ratio") + ":" + juce::String (ratio, 1));
+}
+
+void CPointPanel::rebuildCurvePath()
+{
+    // The curve of the rows, built as the compressor builds its own.
+    const float t = juce::jlimit (curve.xMinimum, curve.xMaximum, paramList->getParameter (QNGRow::fxCompThres));
+    const float r = juce::jmax (1.0f, paramList->getParameter (QNGRow::fxCompRatio));
+    const float knee = paramList->getParameter (QNGRow::fxCompSoftKnee) > 0.5f ? 0.5f : 0.0f;
+    curve.generator.setKneeWidth ((curve.xMaximum - curve.xMinimum) * knee);
+    curve.setPoints ({ { curve.xMinimum, curve.xMinimum }, { t, t }, { 0.0f, t - t / r } });
+
+    curvePath.clear();
+    auto px = [this] (float x, float y) {
+        const auto p = dbToPixel ({ (double) x, (double) y });
+        return juce::Point<float> ((float) p.x, (float) p.y);
+    };
+    for (const auto& segment : curve.generator.path)
+    {
+        switch (segment.type)
+        {
+            case CurvePath::startPoint:
+                curvePath.startNewSubPath (px (segment.a, segment.b));
+                break;
+            case CurvePath::lineTo:
+                curvePath.lineTo (px (segment.a, segment.b));
+                break;
+            case CurvePath::cubicTo:
+            {
+                const auto c = px (segment.a, segment.b);
+                curvePath.cubicTo (c, c, px (segment.c, segment.d));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+void CPointPanel::paint (juce::Graphics& g)
+{
+    g.setColour (curveColour);
+    g.strokePath (curvePath, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    auto drawPoint = [&] (const QNPoint& point, juce::Point<int> centre) {
+        const auto& image = point.highlighted ? point.highlightedFrame : point.normalFrame;
+        if (image.isValid())
+            g.drawImageAt (image, centre.x - pointRadius, centre.y - pointRadius);
+    };
+    drawPoint (thresholdPoint, thresholdPosition);
+    drawPoint (ratioPoint, ratioPosition);
+    if (thresholdGuide.isValid())
+        g.drawImageAt (thresholdGuide, pointRadius, thresholdPosition.y);
+    if (outputGuide.isValid())
+        g.drawImageAt (outputGuide, pointRadius, ratioPosition.y);
+}
+
+bool CPointPanel::hits (juce::Point<int> p, juce::Point<int> centre) const
+{
+    return p.x >= centre.x - pointRadius && p.x < centre.x - pointRadius + pointSize && p.y >= centre.y - pointRadius
+           && p.y < centre.y - pointRadius + pointSize;
+}
+
+void CPointPanel::mouseDown (const juce::MouseEvent& e)
+{
+    pressPosition = e.getMouseDownPosition().roundToInt();
+    if (hits (pressPosition, thresholdPosition))
+    {
+        dragTarget = 0;
+        thresholdPoint.highlighted = true;
+        paramList->beginParameterChangeGesture (QNGRow::fxCompThres);
+    }
+    else if (hits (pressPosition, ratioPosition))
+    {
+        dragTarget = 1;
+        ratioPoint.highlighted = true;
+        paramList->beginParameterChangeGesture (QNGRow::fxCompRatio);
+    }
+    else
+    {
+        dragTarget = -1;
+        thresholdPoint.highlighted = ratioPoint.highlighted = false;
+    }
+    repaint();
+}
+
+void CPointPanel::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragTarget < 0)
+        return;
+    const auto offset = e.getOffsetFromDragStart();
+    if (offset == juce::Point<int>())
+        return;
+    const int y = pressPosition.y + offset.y;
+    const double u = pixelToDb ({ 0.0, (double) y }).y;
+
+    if (dragTarget == 0)
+    {
+        if (u > 0.0 || u < -59.9)
+            return;
+        threshold = u;
+        api->setParameterFromGUI (QNGRow::fxCompThres, (float) u, nullptr);
+        onThresChanged();
+        onMaxOutputChanged();
+        rebuildCurvePath();
+        repaint();
+        sendActionMessage ("0");
+        return;
+    }
+
+    if (y > thresholdPosition.y || u > 0.0)
+        return;
+    const double t = threshold;
+    if (t == 0.0 || ! (u - t > 0.0))
+        return;
+    const double newRatio = juce::jmin ((double) maximumRatio, -t / (u - t));
+    if (! std::isfinite (newRatio) || std::abs (newRatio - ratio) < 0.000001)
+        return;
+    api->setParameterFromGUI (QNGRow::fxCompRatio, (float) newRatio, nullptr);
+    ratio = newRatio;
+    const float tf = (float) t, rf = (float) ratio;
+    ratioPosition.y = (int) dbToPixel ({ 0.0, (double) (tf - tf / rf) }).y;
+    placeArea (*ratioArea, ratioPosition);
+    ratioArea->setTooltip (juce::translate ("Ratio") + ":" + juce::String (ratio, 1));
+    rebuildCurvePath();
+    repaint();
+    sendActionMessage ("1");
+}
+
+void CPointPanel::mouseUp (const juce::MouseEvent&)
+{
+    if (dragTarget < 0)
+        return;
+    paramList->endParameterChangeGesture (dragTarget == 0 ? QNGRow::fxCompThres : QNGRow::fxCompRatio);
+    dragTarget = -1;
+    thresholdPoint.highlighted = ratioPoint.highlighted = false;
+    repaint();
+}
+
+//==============================================================================
+const juce::Rectangle<int> QNCompUIV1::inMeterBound_ { 1119, 43, 35, 201 };
+const juce::Rectangle<int> QNCompUIV1::outMeterBound_ { 1211, 43, 35, 201 };
+const juce::Rectangle<int> QNCompUIV1::gainMeterBound_ { 1165, 43, 35, 201 };
+
+namespace
+{
+
+struct ControlPlace
+{
+    juce::Component* control;
+    juce::Rectangle<int> bounds;
+};
+} // namespace
+
+FXPageEntry QNCompUIV1::makePage (FXPageContext& c)
+{
+    auto page = std::make_unique<QNCompUIV1> (c.api, c.params, c.background, *c.context, c.bounds);
+    FXPageEntry entry;
+    entry.glPage = page.get();
+    entry.messages = page.get();
+    entry.header = page->header.get();
+    entry.component = std::move (page);
+    return entry;
+}
+
+QNCompUIV1::QNCompUIV1 (QNPluginExtAPI* apiToUse, QNGParameterList* params, juce::Image background, juce::OpenGLContext& c,
+                        const juce::Rectangle<int>& pageBounds)
+    : WaveUIGL (c, std::move (background), pageBounds),
+      api (apiToUse),
+      paramList (params),
+      compressor (params != nullptr && params->fxModule != nullptr ? &params->fxModule->compressor : nullptr)
+{
+    setOpaque (true);
+    header = std::make_unique<FXPageHeader> (FXPageHeader::compressorPage, this, *paramList, QNGRow::fxCompToggle);
+
+    curvePanel = std::make_unique<CPointPanel> (api, paramList);
+    curvePanel->setAlwaysOnTop (true);
+    curvePanel->addActionListener (this);
+
+    attackKnob = std::make_unique<QNKnob> (this, 0.1, ORVO_FX_IMAGE (427), paramList, QNGRow::fxCompAttackTime, juce::String(), juce::String());
+    releaseKnob = std::make_unique<QNKnob> (this, 1.0, ORVO_FX_IMAGE (427), paramList, QNGRow::fxCompReleaseTime, juce::String(), juce::String());
+    autoGainSwitch = std::make_unique<FXStateButton> (this, ORVO_FX_IMAGE (1110), paramList, QNGRow::fxCompAutoGain);
+    autoReleaseSwitch = std::make_unique<FXStateButton> (this, ORVO_FX_IMAGE (1110), paramList, QNGRow::fxCompAutoRelease);
+    softKneeSwitch = std::make_unique<FXStateButton> (this, ORVO_FX_IMAGE (1110), paramList, QNGRow::fxCompSoftKnee);
+    detectorSwitch = std::make_unique<QNStateButton> (this, ORVO_FX_IMAGE (1114), paramList, QNGRow::fxCompRMSDetection, nullptr, juce::String());
+    thresholdText = std::make_unique<QNTextSlider> (this, 0.1, ORVO_FX_IMAGE (1113), paramList, QNGRow::fxCompThres, "sliderThres", false);
+    ratioText = std::make_unique<QNTextSlider> (this, 0.1, ORVO_FX_IMAGE (1113), paramList, QNGRow::fxCompRatio, "sliderRatio", false);
+    attackText = std::make_unique<QNTextSlider> (this, 0.1, ORVO_FX_IMAGE (1113), paramList, QNGRow::fxCompAttackTime, "sliderAtt", false);
+    releaseText = std::make_unique<QNTextSlider> (this, 1.0, ORVO_FX_IMAGE (1113), paramList, QNGRow::fxCompReleaseTime, "sliderRel", false);
+    const auto levelBar = QNImageControl::loadImage (ORVO_FX_IMAGE (1115));
+    inputMeter = std::make_unique<FXMeter> (levelBar, -60.0f);
+    outputMeter = std::make_unique<FXMeter> (levelBar, -60.0f);
+    gainMeter = std::make_unique<FXMeter> (QNImageControl::loadImage (ORVO_FX_IMAGE (1116)), 0.0f);
+    gainMeter->fromBottom = false;
+    makeupSlider = std::make_unique<FXSlider> (this, 0.1, ORVO_FX_IMAGE (51), paramList, QNGRow::fxCompMakeupGain);
+    makeupText = std::make_unique<QNTextSlider> (this, 0.1, ORVO_FX_IMAGE (1125), paramList, QNGRow::fxCompMakeupGain, "Gain Makeup", false);
+
+    attackKnob->setTooltip (juce::translate ("Attack"));
+    releaseKnob->setTooltip (juce::translate ("Release"));
+    autoReleaseSwitch->setTooltip (juce::translate ("AutoRel"));
+    softKneeSwitch->setTooltip (juce::translate ("SoftKnee"));
+    thresholdText->setTooltip (juce::translate ("Threshold"));
+    ratioText->setTooltip (juce::translate ("Ratio"));
+    attackText->setTooltip (juce::translate ("Attack"));
+    releaseText->setTooltip (juce::translate ("Release"));
+    detectorSwitch->setTooltip (juce::translate ("PeakRms"));
+    autoGainSwitch->setTooltip (juce::translate ("AutoGain"));
+    inputMeter->setTooltip (juce::translate ("InMeter"));
+    gainMeter->setTooltip (juce::translate ("GainMeter"));
+    outputMeter->setTooltip (juce::translate ("OutMeter"));
+    makeupSlider->setTooltip (juce::translate ("ManuGain"));
+    makeupText->setTooltip (juce::translate ("ManuGain"));
+
+    thresholdText->setSuffix ("dB");
+    ratioText->setSuffix (":1");
+    attackText->setSuffix ("ms");
+    releaseText->setSuffix ("ms");
+
+    makeupText->setActive (! (paramList->getParameter (QNGRow::fxCompAutoGain) > 0.5f));
+    const bool autoRelease = paramList->getParameter (QNGRow::fxCompAutoRelease) > 0.5f;
+    releaseText->setActive (! autoRelease);
+    releaseKnob->setEnabled (! autoRelease);
+
+    header->addTo (*this);
+    for (juce::Component* child : std::initializer_list<juce::Component*> {
+             curvePanel.get(), attackKnob.get(), releaseKnob.get(), autoGainSwitch.get(), autoReleaseSwitch.get(),
+             softKneeSwitch.get(), detectorSwitch.get(), thresholdText.get(), ratioText.get(), attackText.get(),
+             releaseText.get(), inputMeter.get(), outputMeter.get(), gainMeter.get(), makeupSlider.get(), makeupText.get() })
+        addAndMakeVisible (child);
+    makeupSlider->setAlwaysOnTop (true);
+
+    setLookAndFeel (&QNLookAndFeelV1::getDefault());
+    setEnabled (true);
+}
+
+QNCompUIV1::~QNCompUIV1()
+{
+    stopTimer();
+    if (compressor != nullptr)
+        compressor->history.historyEnabled = false;
+    emptyRings();
+    curvePanel->removeActionListener (this);
+    setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void QNCompUIV1::resized()
+{
+    header->layOut();
+    const ControlPlace places[] = {
+        { curvePanel.get(), { 120, 39, 858, 204 } },   { attackKnob.get(), { 1031, 59, 54, 58 } },
+        { releaseKnob.get(), { 1031, 147, 54, 58 } },  { autoReleaseSwitch.get(), { 1045, 210, 26, 26 } },
+        { softKneeSwitch.get(), { 490, 252, 26, 26 } }, { thresholdText.get(), { 518, 250, 60, 26 } },
+        { ratioText.get(), { 581, 250, 60, 26 } },      { attackText.get(), { 644, 250, 60, 26 } },
+        { releaseText.get(), { 707, 250, 60, 26 } },    { detectorSwitch.get(), { 770, 250, 60, 26 } },
+        { autoGainSwitch.get(), { 1124, 258, 26, 26 } }, { inputMeter.get(), inMeterBound_ },
+        { gainMeter.get(), gainMeterBound_ },           { outputMeter.get(), outMeterBound_ },
+        { makeupSlider.get(), { 1222, 43, 13, 201 } },  { makeupText.get(), { 1208, 258, 35, 28 } },
+    };
+    for (const auto& p : places)
+        p.control->setBounds (p.bounds);
+}
+
+void QNCompUIV1::visibilityChanged()
+{
+    WaveUIGL::visibilityChanged();
+    updateLiveDisplay();
+}
+
+void QNCompUIV1::newOpenGLContextCreated()
+{
+    GLSubComponent::newOpenGLContextCreated();
+    buildProgram();
+}
+
+QNParamRow QNCompUIV1::rowOf (juce::Component* control)
+{
+    auto* bound = dynamic_cast<QNAutomationControl*> (control);
+    return bound != nullptr ? bound->paramIndex : QNParamRow();
+}
+
+void QNCompUIV1::writeSwitch (juce::Button& button)
+{
+    api->setParameterFromGUI (rowOf (&button), button.getToggleState() ? 1.0f : 0.0f, dynamic_cast<QNAutomationControl*> (&button));
+}
+
+void QNCompUIV1::buttonClicked (juce::Button* button)
+{
+    if (button == header->pageSwitch.get() || button == header->rackSwitch.get())
+    {
+        writeSwitch (*button);
+        updateLiveDisplay();
+        return;
+    }
+    const auto message = header->messageFor (button);
+    if (message.isNotEmpty())
+    {
+        sendActionMessage (message);
+        return;
+    }
+    if (button == static_cast<juce::Button*> (&header->compTab))
+        return;
+    if (button == autoGainSwitch.get() || button == autoReleaseSwitch.get() || button == softKneeSwitch.get()
+        || button == detectorSwitch.get())
+    {
+        writeSwitch (*button);
+        if (button == softKneeSwitch.get())
+        {
+            curvePanel->rebuildCurvePath();
+            curvePanel->repaint();
+        }
+        else if (button == autoGainSwitch.get())
+        {
+            makeupText->setActive (! button->getToggleState());
+            makeupText->repaint();
+        }
+        else if (button == autoReleaseSwitch.get())
+        {
+            onAutoRelStatusChanged();
+        }
+    }
+}
+
+void QNCompUIV1::sliderValueChanged (juce::Slider* slider)
+{
+    api->setParameterFromGUI (rowOf (slider), (float) slider->getValue(), dynamic_cast<QNAutomationControl*> (slider));
+    if (slider == thresholdText.get())
+    {
+        curvePanel->onThresChanged();
+        curvePanel->onMaxOutputChanged();
+        curvePanel->rebuildCurvePath();
+        curvePanel->repaint();
+    }
+    else if (slider == ratioText.get())
+    {
+        curvePanel->onMaxOutputChanged();
+        curvePanel->rebuildCurvePath();
+        curvePanel->repaint();
+    }
+}
+
+void QNCompUIV1::sliderDragStarted (juce::Slider* slider)
+{
+    paramList->beginParameterChangeGesture (rowOf (slider));
+}
+
+void QNCompUIV1::sliderDragEnded (juce::Slider* slider)
+{
+    paramList->endParameterChangeGesture (rowOf (slider));
+}
+
+void QNCompUIV1::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    auto is = [source] (juce::Component* c) {
+        auto* bound = dynamic_cast<QNAutomationControl*> (c);
+        return bound != nullptr && source == static_cast<juce::ChangeBroadcaster*> (bound);
+    };
+    if (is (header->pageSwitch.get()) || is (header->rackSwitch.get()))
+        updateLiveDisplay();
+    else if (is (softKneeSwitch.get()))
+    {
+        curvePanel->rebuildCurvePath();
+        curvePanel->repaint();
+    }
+    else if (is (autoGainSwitch.get()))
+    {
+        makeupText->setActive (! autoGainSwitch->getToggleState());
+        makeupText->repaint();
+    }
+    else if (is (autoReleaseSwitch.get()))
+        onAutoRelStatusChanged();
+    else if (is (thresholdText.get()))
+    {
+        curvePanel->onThresChanged();
+        curvePanel->onMaxOutputChanged();
+        curvePanel->rebuildCurvePath();
+        curvePanel->repaint();
+    }
+    else if (is (ratioText.get()))
+    {
+        curvePanel->onMaxOutputChanged();
+        curvePanel->rebuildCurvePath();
+        curvePanel->repaint();
+    }
+}
+
+void QNCompUIV1::actionListenerCallback (const juce::String& message)
+{
+    const int which = message.getIntValue();
+    if (which == 0)
+        thresholdText->setValue (paramList->getParameter (QNGRow::fxCompThres), juce::dontSendNotification);
+    else if (which == 1)
+        ratioText->setValue (paramList->getParameter (QNGRow::fxCompRatio), juce::dontSendNotification);
+}
+
+void QNCompUIV1::onAutoRelStatusChanged()
+{
+    const bool on = autoReleaseSwitch->getToggleState();
+    releaseText->setActive (! on);
+    releaseText->repaint();
+    releaseKnob->setEnabled (! on);
+}
+
+//==============================================================================
+void QNCompUIV1::updateLiveDisplay()
+{
+    const bool live = FXPageHeader::isShownInWindow (*this) && paramList->getParameter (QNGRow::fxCompToggle) > 0.5f
+                      && paramList->getParameter (QNGRow::fxBypassed) > 0.5f;
+    if (live && compressor != nullptr)
+    {
+        if (! isTimerRunning())
+            emptyRings(); // what a block added after the last stop
+        startTimer (tickMs);
+        compressor->history.historyEnabled = true;
+        return;
+    }
+    if (compressor != nullptr)
+        compressor->history.historyEnabled = false;
+    stopTimer();
+    clearHistory();
+}
+
+void QNCompUIV1::emptyRings()
+{
+    if (compressor == nullptr)
+        return;
+    auto& h = compressor->history;
+    h.gainReduction.discardReady();
+    h.inputLeft.discardReady();
+    h.inputRight.discardReady();
+    h.outputLeft.discardReady();
+    h.outputRight.discardReady();
+}
+
+void QNCompUIV1::clearHistory()
+{
+    const int n = pointCount;
+    for (auto& v : grHistory.vertices)
+        v.amplitude = 0.0f;
+    for (int k = 0; k < n; ++k)
+    {
+        outHistory.vertices[(size_t) k].amplitude = floorDb;
+        inHistory.vertices[(size_t) k].amplitude = floorDb;
+    }
+    skipRender = true;
+    markSteady();
+    publish();
+    inputMeter->leftLevel = inputMeter->rightLevel = -60.0f;
+    outputMeter->leftLevel = outputMeter->rightLevel = -60.0f;
+    gainMeter->leftLevel = gainMeter->rightLevel = 0.0f;
+    inputMeter->repaint();
+    outputMeter->repaint();
+    gainMeter->repaint();
+    emptyRings();
+}
+
+void QNCompUIV1::timerCallback()
+{
+    ++tickCounter;
+    if (compressor != nullptr)
+    {
+        auto& h = compressor->history;
+        if (h.gainReduction.getSize() > 0)
+        {
+            gainReduction = h.gainReduction.getValue();
+            inputLevelLeft = h.inputLeft.getValue();
+            outputLevelLeft = h.outputLeft.getValue();
+            if (h.channelCount.load() == 2)
+            {
+                inputLevelRight = h.inputRight.getValue();
+                outputLevelRight = h.outputRight.getValue();
+            }
+        }
+    }
+    skipRender = false;
+    scrollHistories (gainReduction, outputLevelLeft, inputLevelLeft);
+    publish();
+    if (tickCounter >= ticksPerMeter)
+    {
+        tickCounter = 0;
+        // A meter whose levels stay is not painted again (nor a frame drawn for it).
+        auto show = [] (FXMeter& meter, float left, float right) {
+            if (meter.leftLevel == left && meter.rightLevel == right)
+                return;
+            meter.leftLevel = left;
+            meter.rightLevel = right;
+            meter.repaint();
+        };
+        show (*inputMeter, inputLevelLeft, inputLevelRight);
+        show (*outputMeter, outputLevelLeft, outputLevelRight);
+        show (*gainMeter, gainReduction, gainReduction);
+    }
+}

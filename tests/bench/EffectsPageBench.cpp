@@ -1,0 +1,284 @@
+// The effects page of the plug-in's window, on the display, one core:
+//   dragStep          one drag step of an equaliser band with all eight bands
+//                     active: three row writes, the band's 500-point response,
+//                     the summed curve and area, the paths ("ratioTo0.5ms");
+//   firstPaint        from a page tab's click (the page switch it sends) to the
+//                     end of the window's paint of the page, warm, in software
+//                     ("ratioTo50ms");
+//   fullRepaint       the whole page with its controls painted again, in
+//                     software ("ratioTo8ms");
+//   idle              the window left alone on the page for 10 s, its effect
+//                     and the rack on, OpenGL attached, no audio: the process's
+//                     CPU time over wall time ("ratioTo0.02"), and the frames
+//                     drawn meanwhile ("framesPerSecond": none, on demand).
+//                     bench_EditorIdleBench gives the window's own share on
+//                     the main page.
+// page:0 is the compressor, page:1 the equaliser.
+
+#include "HeadlessDisplay.h"
+#include "FXRadioButton.h"
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+#include "QNCompUIV2.h"
+#include "QNEQUIV2.h"
+#include "QNFXPanelV2.h"
+#include "QNGParameterRowNames.h"
+#include "QNProperty.h"
+#include "support/EditorMaker.h"
+#include "support/SettingsInstall.h"
+#include "support/TempRoot.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <sched.h>
+#include <sys/resource.h>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+void pinToOneCore()
+{
+    cpu_set_t allowed;
+    CPU_ZERO (&allowed);
+    if (sched_getaffinity (0, sizeof (allowed), &allowed) != 0)
+        return;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET (cpu, &allowed))
+        {
+            cpu_set_t one;
+            CPU_ZERO (&one);
+            CPU_SET (cpu, &one);
+            sched_setaffinity (0, sizeof (one), &one);
+            return;
+        }
+}
+
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
+         + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) / 1.0e6;
+}
+
+/** Runs the message loop for a while, sleeping in the event wait. */
+void runLoop (double ms)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + ms;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        juce::dispatchNextMessageOnSystemQueue (false); // the controller's tick wakes it every 100 ms
+}
+
+/** The host's window: notes when a paint has ended. */
+struct HostWindow : juce::Component
+{
+    void paintOverChildren (juce::Graphics&) override { painted = true; }
+    bool painted = false;
+};
+
+/** A processor and its window on the effects page, on the display. */
+struct Rig
+{
+    Rig()
+    {
+        processor.waitForLoad();
+        // Software pages for the paints; the idle figure attaches OpenGL itself.
+        installSampleSettings (TempRoot::get().getChildFile ("none"), false, 16384);
+        QNProperty::setKey ("info", "ORVO", "GLEnabled", "false");
+        processor.getParameterList().animationsOff = true;
+        installEditorMaker();
+        editor.reset (processor.createEditorIfNeeded());
+        window.setSize (editor->getWidth(), editor->getHeight());
+        window.addAndMakeVisible (*editor);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        auto* pages = &dynamic_cast<OrvoAudioProcessorEditor&> (*editor).getPages();
+        pages->show ("fx");
+        fx = dynamic_cast<FXPanelWrapped*> (pages->getPage ("fx"));
+        paintNow();
+    }
+    ~Rig()
+    {
+        editor.reset();
+        window.removeFromDesktop();
+    }
+
+    QNFXPanelV1& frame() { return *fx->fxPanel; }
+    juce::Component& page (int index) { return *frame().getPage (index); }
+
+    /** Paints what is pending; false when nothing painted. */
+    bool paintNow()
+    {
+        window.painted = false;
+        if (auto* peer = window.getPeer())
+            peer->performAnyPendingRepaintsNow();
+        return window.painted;
+    }
+
+    OrvoAudioProcessor processor;
+    HostWindow window;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    FXPanelWrapped* fx = nullptr;
+};
+
+Rig& rig()
+{
+    static auto* made = new Rig();
+    return *made;
+}
+
+void dragStep (benchmark::State& state)
+{
+    auto& r = rig();
+    r.frame().actionListenerCallback ("EnableEQ");
+    auto& eq = dynamic_cast<QNEQUIV1&> (r.page (FXPageHeader::equaliserPage));
+    const float frequencies[8] = { 60.0f, 150.0f, 400.0f, 1000.0f, 2000.0f, 4000.0f, 7000.0f, 15000.0f };
+    for (int b = 0; b < 8; ++b)
+    {
+        r.processor.setParameterFromGUI (QNGRow::fxEqFreq1 + b, frequencies[b], nullptr);
+        r.processor.setParameterFromGUI (QNGRow::fxEqGain1 + b, b % 2 == 0 ? 4.0f : -4.0f, nullptr);
+        r.processor.setParameterFromGUI (QNGRow::fxEqFilterType1 + b, (float) (b == 0 ? 0 : (b == 7 ? 4 : 2)), nullptr);
+        r.processor.setParameterFromGUI (QNGRow::fxEqEnabled1 + b, 1.0f, nullptr);
+        r.processor.setParameterFromGUI (QNGRow::fxEqActivated1 + b, 1.0f, nullptr);
+    }
+    eq.update();
+    auto& panel = *eq.controlPanel;
+    auto event = [&] (juce::Point<float> p, juce::Point<float> down) {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &panel,
+                                 &panel, juce::Time(), down, juce::Time(), 1, p != down);
+    };
+    const juce::Point<float> press ((float) panel.bandPoints[3].x, (float) panel.bandPoints[3].y);
+    panel.mouseDown (event (press, press));
+    int step = 0;
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        const float dy = (float) ((step++ % 40) - 20); // never the same offset twice in a row
+        const auto to = press + juce::Point<float> (0.5f * dy, dy);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        panel.mouseDrag (event (to, press));
+        total += juce::Time::getMillisecondCounterHiRes() - start;
+    }
+    panel.mouseUp (event (press, press));
+    const double ms = total / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
+    state.counters["msPerStep"] = ms;
+    state.counters["ratioTo0.5ms"] = ms / 0.5;
+}
+
+void firstPaint (benchmark::State& state)
+{
+    auto& r = rig();
+    const int shown = (int) state.range (0), other = 1 - shown;
+    auto& header = shown == 0 ? *dynamic_cast<QNEQUIV1&> (r.page (1)).header : *dynamic_cast<QNCompUIV1&> (r.page (0)).header;
+    auto& back = other == 0 ? *dynamic_cast<QNEQUIV1&> (r.page (1)).header : *dynamic_cast<QNCompUIV1&> (r.page (0)).header;
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        // From the other page, warm: both have been shown before.
+        r.frame().actionListenerCallback (FXPageHeader::messageOf (other));
+        r.paintNow();
+        juce::ignoreUnused (back);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        header.tab (shown).triggerClick();
+        bool painted = false;
+        for (int i = 0; i < 100000 && ! painted; ++i)
+        {
+            juce::dispatchNextMessageOnSystemQueue (true);
+            painted = r.frame().getCurrentPage() == shown && r.paintNow();
+        }
+        total += juce::Time::getMillisecondCounterHiRes() - start;
+    }
+    const double ms = total / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
+    state.counters["msToFirstPaint"] = ms;
+    state.counters["ratioTo50ms"] = ms / 50.0;
+}
+
+void fullRepaint (benchmark::State& state)
+{
+    auto& r = rig();
+    const int shown = (int) state.range (0);
+    r.frame().actionListenerCallback (FXPageHeader::messageOf (shown));
+    auto& page = r.page (shown);
+    // The page and every control on it, painted in software as the window
+    // paints them (into an image of the page's size; the transfer to the
+    // display is the window's, not the page's).
+    juce::Image target (juce::Image::RGB, page.getWidth(), page.getHeight(), false);
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        juce::Graphics g (target);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        page.paintEntireComponent (g, true);
+        total += juce::Time::getMillisecondCounterHiRes() - start;
+    }
+    const double ms = total / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
+    state.counters["msPerRepaint"] = ms;
+    state.counters["ratioTo8ms"] = ms / 8.0;
+}
+
+void idle (benchmark::State& state)
+{
+    auto& r = rig();
+    const int shown = (int) state.range (0);
+    r.frame().actionListenerCallback (FXPageHeader::messageOf (shown));
+    r.processor.setParameterFromGUI (shown == 0 ? QNGRow::fxCompToggle : QNGRow::fxEqToggle, 1.0f, nullptr);
+    r.processor.getController().processGuiUpdate();
+    r.frame().enableOpenGL();
+    for (int i = 0; i < 300 && ! r.frame().hasContext(); ++i)
+        runLoop (100.0);
+    if (! r.frame().hasContext())
+    {
+        state.SkipWithError ("no OpenGL context on the display");
+        return;
+    }
+    runLoop (1000.0);
+    double cpu = 0.0, wall = 0.0;
+    int frames = 0;
+    for (auto _ : state)
+    {
+        const double c0 = processCpuSeconds(), t0 = juce::Time::getMillisecondCounterHiRes();
+        const int f0 = r.frame().framesDrawn.load();
+        runLoop (10000.0);
+        wall += (juce::Time::getMillisecondCounterHiRes() - t0) / 1000.0;
+        cpu += processCpuSeconds() - c0;
+        frames += r.frame().framesDrawn.load() - f0;
+    }
+    state.counters["framesPerSecond"] = frames / juce::jmax (1.0e-9, wall);
+    r.frame().disableOpenGL();
+    const double perSecond = cpu / juce::jmax (1.0e-9, wall);
+    state.counters["cpuSecondsPerSecond"] = perSecond;
+    state.counters["ratioTo0.02"] = perSecond / 0.02;
+}
+
+BENCHMARK (dragStep)->Unit (benchmark::kMillisecond)->Iterations (400);
+BENCHMARK (firstPaint)->ArgName ("page")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);
+BENCHMARK (fullRepaint)->ArgName ("page")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (30);
+BENCHMARK (idle)->ArgName ("page")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    TempRoot::installForProcess();
+    setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
+    prepareHeadlessDisplay();
+    giveHeadlessDisplayRefreshRate (60);
+    {
+        juce::ScopedJuceInitialiser_GUI gui;
+        benchmark::Initialize (&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments (argc, argv))
+            return 1;
+        // The figures are those of one core (the OpenGL renderer's threads included).
+        pinToOneCore();
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        delete &rig();
+    }
+    finishHeadlessDisplay();
+    TempRoot::removeForProcess();
+    return 0;
+}

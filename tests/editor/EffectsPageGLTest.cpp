@@ -1,0 +1,182 @@
+#include "PluginProcessor.h"
+#include "QNCompUIV2.h"
+#include "QNEQUIV2.h"
+#include "QNFXPanelV2.h"
+#include "QNFxModuleV1.h"
+#include "QNImageControl.h"
+#include "support/TempRoot.h"
+#include "ui/UiTestSupport.h"
+
+#include <BinaryDataCommon.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+// The effects page in OpenGL on the display (Mesa's software renderer under
+// Xvfb): the hand-over of the context, and what the page programs draw,
+// read back from a frame buffer of the page's size on the render thread.
+
+using namespace juce::gl;
+
+namespace
+{
+constexpr int pageWidth = 1248, pageHeight = 288;
+
+/** The rows of a drawing that hold a lit pixel, as page rows (0 at the top). */
+struct LitRows
+{
+    int first = -1, last = -1, pixels = 0;
+};
+
+class EffectsPageGL : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TempRoot::clear();
+        processor = std::make_unique<OrvoAudioProcessor>();
+        processor->waitForLoad();
+        const auto area = QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_1100, BinaryDataCommon::temp_binary_data_1100Size);
+        wrapper = std::make_unique<FXPanelWrapped> (area, processor.get(), &processor->getParameterList());
+        wrapper->addToDesktop (0);
+        wrapper->setVisible (true);
+    }
+
+    void TearDown() override
+    {
+        if (wrapper != nullptr)
+            wrapper->removeFromDesktop();
+        wrapper.reset();
+        processor.reset();
+    }
+
+    QNFXPanelV1& frame() { return *wrapper->fxPanel; }
+
+    bool waitForContext()
+    {
+        frame().enableOpenGL();
+        return uitest::pumpUntil ([this] { return frame().hasContext(); }, 20000);
+    }
+
+    /** Runs draw on the render thread into a cleared frame buffer of the page's
+        size and returns the page rows it lit. */
+    LitRows drawn (std::function<void()> draw)
+    {
+        std::atomic<bool> done { false };
+        LitRows rows;
+        auto& context = frame().openGLContext;
+        context.executeOnGLThread (
+            [&] (juce::OpenGLContext& c) {
+                juce::OpenGLFrameBuffer target;
+                if (target.initialise (c, pageWidth, pageHeight))
+                {
+                    target.makeCurrentRenderingTarget();
+                    glViewport (0, 0, pageWidth, pageHeight);
+                    glClearColor (0.0f, 0.0f, 0.0f, 0.0f);
+                    glClear (GL_COLOR_BUFFER_BIT);
+                    draw();
+                    std::vector<juce::uint8> pixels ((size_t) (pageWidth * pageHeight * 4));
+                    glReadPixels (0, 0, pageWidth, pageHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+                    target.releaseAsRenderingTarget();
+                    for (int glRow = 0; glRow < pageHeight; ++glRow)
+                        for (int x = 0; x < pageWidth; ++x)
+                        {
+                            const auto* p = &pixels[(size_t) ((glRow * pageWidth + x) * 4)];
+                            if (p[0] + p[1] + p[2] + p[3] == 0)
+                                continue;
+                            const int row = pageHeight - 1 - glRow;
+                            rows.first = rows.first < 0 ? row : juce::jmin (rows.first, row);
+                            rows.last = juce::jmax (rows.last, row);
+                            ++rows.pixels;
+                        }
+                }
+                done = true;
+            },
+            false);
+        uitest::pumpUntil ([&] { return done.load(); }, 20000);
+        return rows;
+    }
+
+    std::unique_ptr<OrvoAudioProcessor> processor;
+    std::unique_ptr<FXPanelWrapped> wrapper;
+};
+
+TEST_F (EffectsPageGL, MarksThePagesOnlyOnceTheContextExistsAndDetachesBeforeThePagesGo)
+{
+    ASSERT_TRUE (waitForContext()) << "no OpenGL context on the display";
+    EXPECT_TRUE (frame().glEnabled.load());
+    for (auto* page : frame().pages)
+        EXPECT_TRUE (page->glInitialised.load());
+    frame().disableOpenGL();
+    EXPECT_EQ (frame().openGLContext.getTargetComponent(), nullptr);
+    for (auto* page : frame().pages)
+        EXPECT_FALSE (page->glInitialised.load()) << "the pages paint in software again";
+
+    // Taken down while attached, and right after an attach that has not
+    // created its context yet: the frame detaches before any page goes.
+    frame().enableOpenGL();
+    wrapper->removeFromDesktop();
+    wrapper.reset();
+    const auto area = QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_1100, BinaryDataCommon::temp_binary_data_1100Size);
+    wrapper = std::make_unique<FXPanelWrapped> (area, processor.get(), &processor->getParameterList());
+    wrapper->addToDesktop (0);
+    wrapper->setVisible (true);
+    ASSERT_TRUE (waitForContext());
+    wrapper->removeFromDesktop();
+    wrapper.reset();
+}
+
+TEST_F (EffectsPageGL, SpectraDrawInsideTheirAreaAndSilenceDrawsNothing)
+{
+    ASSERT_TRUE (waitForContext()) << "no OpenGL context on the display";
+    auto& page = *dynamic_cast<QNEQUIV1*> (frame().getPage (FXPageHeader::equaliserPage));
+    EXPECT_EQ (page.fragYLimits[0], 52);
+    EXPECT_EQ (page.fragYLimits[1], 239);
+    auto spectrumAt = [&] (float amplitude) {
+        for (int i = 0; i < page.numSpectrumPoints; ++i)
+        {
+            page.inputSpectrum[(size_t) i].amplitude = amplitude;
+            page.outputSpectrum[(size_t) i].amplitude = amplitude;
+        }
+        page.noSpectrum = false;
+        page.publishSpectra();
+        return drawn ([&] { page.renderGL (frame().openGLContext, 1.0f); });
+    };
+    const float length = (float) page.fftLength;
+
+    EXPECT_EQ (spectrumAt (0.0f).pixels, 0) << "a zero magnitude draws nothing";
+    EXPECT_EQ (spectrumAt (length * 1.0e-5f).pixels, 0) << "-100 dB lies under the area";
+
+    const auto half = spectrumAt (length * 0.0316f); // -30 dB: two thirds up
+    EXPECT_NEAR (half.first, 48 + 187 / 3, 2);
+    EXPECT_EQ (half.last, 235) << "the area's fill ends on the row below it";
+    const auto loud = spectrumAt (length * 4.0f); // +12 dB
+    EXPECT_LT (loud.first, 48) << "nothing clips the top";
+    EXPECT_EQ (loud.last, 235);
+
+    page.flattenSpectra();
+    EXPECT_EQ (drawn ([&] { page.renderGL (frame().openGLContext, 1.0f); }).pixels, 0) << "flat: noSpectrum";
+}
+
+TEST_F (EffectsPageGL, WaveLayersDrawFromTheTopEdgeAtZeroDecibels)
+{
+    ASSERT_TRUE (waitForContext()) << "no OpenGL context on the display";
+    auto& page = *dynamic_cast<QNCompUIV1*> (frame().getPage (FXPageHeader::compressorPage));
+    auto layersAt = [&] (float level, float gr) {
+        for (int i = 0; i < page.pointCount; ++i)
+            page.scrollHistories (gr, level, level);
+        page.skipRender = false;
+        page.publish();
+        return drawn ([&] { page.renderOverBackground (1.0f); });
+    };
+    const auto top = layersAt (0.0f, 0.0f);
+    EXPECT_NEAR (top.first, 48, 1);
+    EXPECT_EQ (top.last, 235);
+    EXPECT_EQ (layersAt (-61.0f, -61.0f).pixels, 0) << "the floor is under the area";
+    const auto above = layersAt (6.0f, 0.0f);
+    EXPECT_NEAR (above.first, 48 - 187 / 10, 2) << "+6 dB a tenth of the area above it";
+    page.clearHistory();
+    EXPECT_EQ (drawn ([&] { page.renderOverBackground (1.0f); }).pixels, 0) << "nothing until the next tick";
+}
+} // namespace

@@ -1,0 +1,682 @@
+#include "FXClickButton.h"
+#include "FXComboBox.h"
+#include "FXImageButton.h"
+#include "FXLabel.h"
+#include "FXMeter.h"
+#include "FXRadioButton.h"
+#include "FXSlider.h"
+#include "FXStateButton.h"
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+#include "QNCompUIV2.h"
+#include "QNEQUIV2.h"
+#include "QNFXPanelV2.h"
+#include "QNFxModuleV1.h"
+#include "QNGParameterRowNames.h"
+#include "QNImageIndexButton.h"
+#include "QNKnob.h"
+#include "QNProperty.h"
+#include "QNSimpleStateButton.h"
+#include "QNTextSlider.h"
+#include "QNTransparentComponent.h"
+#include "support/SettingsInstall.h"
+#include "support/TempRoot.h"
+#include "ui/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+// The effects page in process: the frame and its page switch, the compressor
+// and equaliser pages driven by the mouse through a window on the display,
+// their live rules and what they draw.
+
+namespace
+{
+using Row = QNGRow;
+
+/** A processor whose first load has ended (no samples: it fails), with the
+    plug-in window on the effects page, shown at once. */
+class EffectsPage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TempRoot::clear();
+        setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
+        // The software tests keep the context away; the OpenGL test attaches it itself.
+        installSampleSettings (TempRoot::get().getChildFile ("none"), false, 16384);
+        QNProperty::setKey ("info", "ORVO", "GLEnabled", "false");
+        processor = std::make_unique<OrvoAudioProcessor>();
+        processor->waitForLoad();
+        list().animationsOff = true;
+    }
+
+    void TearDown() override
+    {
+        mouse.reset();
+        editor.reset();
+        processor.reset();
+    }
+
+    QNGParameterList& list() { return processor->getParameterList(); }
+    QNFxModuleV1& rack() { return *list().fxModule; }
+
+    /** Opens the window on the effects page; with a mouse, the window is on the display. */
+    void open (bool withMouse = false)
+    {
+        editor = std::make_unique<OrvoAudioProcessorEditor> (*processor);
+        if (withMouse)
+            mouse = std::make_unique<uitest::MouseDriver> (*editor);
+        editor->setVisible (true);
+        ASSERT_TRUE (editor->getPages().show ("fx"));
+        fx = dynamic_cast<FXPanelWrapped*> (editor->getPages().getPage ("fx"));
+        ASSERT_NE (fx, nullptr);
+    }
+
+    QNFXPanelV1& frame() { return *fx->fxPanel; }
+    QNCompUIV1& comp() { return *dynamic_cast<QNCompUIV1*> (frame().getPage (FXPageHeader::compressorPage)); }
+    QNEQUIV1& eq() { return *dynamic_cast<QNEQUIV1*> (frame().getPage (FXPageHeader::equaliserPage)); }
+
+    void showPage (int page)
+    {
+        frame().actionListenerCallback (FXPageHeader::messageOf (page));
+        ASSERT_EQ (frame().getCurrentPage(), page);
+    }
+
+    /** A page point in the coordinates of the mouse's window. */
+    juce::Point<int> at (int x, int y) const
+    {
+        return mouse->window.getLocalPoint (fx->fxPanel.get(), juce::Point<int> (x, y));
+    }
+    juce::Point<int> centreOf (juce::Component& c) const { return mouse->centreOf (c); }
+
+    void write (Row row, float value) { processor->setParameterFromGUI (row, value, nullptr); }
+    float read (Row row) { return list().getParameter (row); }
+    /** The controller's refresh of the controls whose rows changed elsewhere. */
+    void refresh()
+    {
+        processor->getController().processGuiUpdate();
+        uitest::drain(); // the refreshed controls tell their pages
+    }
+
+    std::unique_ptr<OrvoAudioProcessor> processor;
+    std::unique_ptr<OrvoAudioProcessorEditor> editor;
+    std::unique_ptr<uitest::MouseDriver> mouse;
+    FXPanelWrapped* fx = nullptr;
+};
+
+/** Counts the action messages a page sends. */
+struct Messages : juce::ActionListener
+{
+    void actionListenerCallback (const juce::String& m) override { received.add (m); }
+    juce::StringArray received;
+};
+
+//==============================================================================
+TEST_F (EffectsPage, FrameHoldsThePagesByIndexAndSwitchesOnTheirMessages)
+{
+    open();
+    EXPECT_EQ (fx->getBounds(), juce::Rectangle<int> (0, 290, 1250, 290));
+    EXPECT_EQ (frame().getBounds(), juce::Rectangle<int> (1, 1, 1248, 288));
+    EXPECT_EQ (frame().getCurrentPage(), FXPageHeader::equaliserPage) << "a new instance opens on the equaliser";
+    for (int i = 0; i < QNFXPanelV1::numPages; ++i)
+    {
+        auto* page = frame().getPage (i);
+        const bool built = i == FXPageHeader::compressorPage || i == FXPageHeader::equaliserPage;
+        ASSERT_EQ (page != nullptr, built) << i;
+        if (page != nullptr)
+        {
+            EXPECT_EQ (page->getBounds(), juce::Rectangle<int> (0, 0, 1248, 288)) << i;
+        }
+    }
+    // Pages that are not there have their tabs disabled on every page.
+    for (auto* header : { comp().header.get(), eq().header.get() })
+        for (int t = 0; t < QNFXPanelV1::numPages; ++t)
+            EXPECT_EQ (header->tab (t).isEnabled(), frame().getPage (t) != nullptr) << t;
+
+    struct Case
+    {
+        const char* message;
+        int page;
+        int requested;
+    };
+    const Case cases[] = {
+        { "EnableComp", 0, 0 }, { "enableeq", 1, 1 }, { "ENABLEEQ", 1, 1 }, // the page shown: nothing written
+        { "EnableDelay", 1, 1 }, // no delay page
+        { "Enable", 1, 1 },     { "EnableComp", 0, 0 }, { "EnableEQ", 1, 1 },
+    };
+    rack().requestedFxPage = 1;
+    for (const auto& c : cases)
+    {
+        frame().actionListenerCallback (c.message);
+        EXPECT_EQ (frame().getCurrentPage(), c.page) << c.message;
+        EXPECT_EQ (rack().requestedFxPage.load(), c.requested) << c.message;
+        EXPECT_EQ (comp().isVisible(), c.page == 0) << c.message;
+        EXPECT_EQ (eq().isVisible(), c.page == 1) << c.message;
+    }
+
+    // A page's own tab sends nothing; another page's tab sends its message.
+    Messages heard;
+    eq().addActionListener (&heard);
+    eq().header->eqTab.triggerClick();
+    eq().header->compTab.triggerClick();
+    uitest::drain();
+    eq().removeActionListener (&heard);
+    EXPECT_EQ (heard.received, juce::StringArray ({ "EnableComp" }));
+    EXPECT_EQ (frame().getCurrentPage(), FXPageHeader::compressorPage);
+
+    // The page shown outlives the window; a new instance starts on the equaliser.
+    editor.reset();
+    open();
+    EXPECT_EQ (frame().getCurrentPage(), FXPageHeader::compressorPage);
+    EXPECT_TRUE (comp().isVisible());
+    EXPECT_FALSE (eq().isVisible());
+    OrvoAudioProcessor other;
+    other.waitForLoad();
+    EXPECT_EQ (other.getParameterList().fxModule->currentFxPage.load(), FXPageHeader::equaliserPage);
+}
+
+TEST_F (EffectsPage, PaintsInSoftwareUntilAContextExists)
+{
+    open();
+    auto& f = frame();
+    // Not on the display: the context cannot come.
+    f.enableOpenGL();
+    EXPECT_EQ (f.openGLContext.getTargetComponent(), &f);
+    EXPECT_FALSE (f.hasContext());
+    for (auto* page : f.pages)
+        EXPECT_FALSE (page->glInitialised.load()) << "a page paints its background until the context draws it";
+    EXPECT_GT (uitest::countVisible (uitest::snapshot (eq())), 1248 * 288 / 2);
+    f.contextDidNotArrive();
+    EXPECT_EQ (f.openGLContext.getTargetComponent(), nullptr) << "without a context the page stays in software";
+    EXPECT_FALSE (f.glEnabled.load());
+    f.disableOpenGL(); // again, detached: only the flags
+    EXPECT_EQ (f.openGLContext.getTargetComponent(), nullptr);
+}
+
+//==============================================================================
+TEST_F (EffectsPage, CompressorCurvePointsAndTheirTooltips)
+{
+    open();
+    auto& panel = *comp().curvePanel;
+    EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (120, 39, 858, 204));
+    EXPECT_EQ (panel.pointSize, 19);
+    struct Case
+    {
+        float threshold, ratio;
+        juce::Point<int> thresholdPoint, ratioPoint;
+        const char* thresholdTip;
+        const char* ratioTip;
+    };
+    const Case cases[] = {
+        { -18.0f, 2.0f, { 139, 64 }, { 195, 36 }, ":-18.0dB", ":2.0" },
+        { -18.0f, 8.0f, { 139, 64 }, { 195, 57 }, ":-18.0dB", ":8.0" },
+        { -18.0f, 1.0f, { 139, 64 }, { 195, 9 }, ":-18.0dB", ":1.0" },
+        { -59.9f, 2.0f, { 10, 193 }, { 195, 101 }, ":-59.9dB", ":2.0" },
+        { 0.0f, 4.0f, { 195, 9 }, { 195, 9 }, ":0.0dB", ":4.0" },
+    };
+    for (const auto& c : cases)
+    {
+        write (QNGRow::fxCompThres, c.threshold);
+        write (QNGRow::fxCompRatio, c.ratio);
+        refresh();
+        EXPECT_EQ (panel.thresholdPosition, c.thresholdPoint) << c.threshold << " " << c.ratio;
+        EXPECT_EQ (panel.ratioPosition, c.ratioPoint) << c.threshold << " " << c.ratio;
+        EXPECT_TRUE (panel.thresholdArea->getTooltip().endsWith (c.thresholdTip)) << panel.thresholdArea->getTooltip();
+        EXPECT_TRUE (panel.ratioArea->getTooltip().endsWith (c.ratioTip)) << panel.ratioArea->getTooltip();
+        EXPECT_EQ (panel.thresholdArea->getBounds().getTopLeft(), c.thresholdPoint - juce::Point<int> (9, 9));
+        // The curve is the rows' own: it reaches the ratio point at 0 dB input.
+        const auto end = panel.curvePath.getCurrentPosition();
+        EXPECT_NEAR (end.x, 195.0f, 0.01f);
+        EXPECT_NEAR (end.y, (float) panel.dbToPixel ({ 0.0, c.threshold - c.threshold / c.ratio }).y, 0.01f);
+    }
+}
+
+TEST_F (EffectsPage, CompressorPointsDragByTheirRules)
+{
+    open (true);
+    showPage (FXPageHeader::compressorPage);
+    auto& panel = *comp().curvePanel;
+    write (QNGRow::fxCompThres, -18.0f);
+    write (QNGRow::fxCompRatio, 2.0f);
+    refresh();
+    Messages heard;
+    panel.addActionListener (&heard);
+    auto inPanel = [&] (int x, int y) { return at (120 + x, 39 + y); };
+
+    // Ratio point down 10 rows: -12 dB at 0 dB input, ratio 3; the text slider follows at once.
+    mouse->press (inPanel (195, 36));
+    EXPECT_EQ (panel.dragTarget, 1);
+    mouse->drag (inPanel (195, 46));
+    mouse->release (inPanel (195, 46));
+    uitest::drain();
+    EXPECT_NEAR (read (QNGRow::fxCompRatio), 3.0f, 0.005f);
+    EXPECT_NEAR (comp().ratioText->getValue(), 3.0, 0.005);
+
+    // Threshold point up 18 rows: -12 dB; a step above the graph is ignored.
+    mouse->press (inPanel (139, 64));
+    EXPECT_EQ (panel.dragTarget, 0);
+    mouse->drag (inPanel (139, 46));
+    EXPECT_NEAR (read (QNGRow::fxCompThres), -12.0f, 0.05f);
+    mouse->drag (inPanel (139, -20));
+    mouse->release (inPanel (139, -20));
+    uitest::drain();
+    EXPECT_NEAR (read (QNGRow::fxCompThres), -12.0f, 0.05f);
+    EXPECT_NEAR (comp().thresholdText->getValue(), read (QNGRow::fxCompThres), 0.05);
+    EXPECT_EQ (heard.received, juce::StringArray ({ "1", "0" })) << "one message per accepted step";
+
+    // With the threshold at 0 dB the ratio point cannot move.
+    write (QNGRow::fxCompThres, 0.0f);
+    refresh();
+    const float ratio = read (QNGRow::fxCompRatio);
+    mouse->press (inPanel (195, 9));
+    mouse->drag (inPanel (195, 30));
+    mouse->release (inPanel (195, 30));
+    EXPECT_FLOAT_EQ (read (QNGRow::fxCompRatio), ratio);
+
+    // A press that misses both points selects nothing and drags nothing.
+    heard.received.clear();
+    mouse->press (inPanel (60, 150));
+    EXPECT_EQ (panel.dragTarget, -1);
+    mouse->drag (inPanel (60, 100));
+    mouse->release (inPanel (60, 100));
+    uitest::drain();
+    EXPECT_TRUE (heard.received.isEmpty());
+    panel.removeActionListener (&heard);
+}
+
+TEST_F (EffectsPage, WaveLayersGeometry)
+{
+    open();
+    auto& w = comp();
+    EXPECT_EQ (w.pointCount, 331);
+    EXPECT_NEAR (w.yRangeNdc[0], -0.63194f, 1e-5f);
+    EXPECT_NEAR (w.yRangeNdc[1], 0.66667f, 1e-5f);
+    EXPECT_EQ (w.fragYRangeBase[0], 52);
+    EXPECT_EQ (w.fragYRangeBase[1], 239);
+    EXPECT_NEAR (w.pointStepX, 0.0032051f, 1e-7f);
+    EXPECT_NEAR (w.grHistory.vertices.back().pointX, 0.56731f, 1e-5f);
+    ASSERT_EQ (w.fillIndices.size(), 1980u);
+    const std::vector<juce::uint32> first (w.fillIndices.begin(), w.fillIndices.begin() + 6);
+    const std::vector<juce::uint32> last (w.fillIndices.end() - 6, w.fillIndices.end());
+    EXPECT_EQ (first, (std::vector<juce::uint32> { 0, 1, 331, 331, 332, 1 }));
+    EXPECT_EQ (last, (std::vector<juce::uint32> { 329, 330, 660, 660, 661, 330 }));
+    ASSERT_EQ (w.inHistory.vertices.size(), 662u);
+    EXPECT_EQ (w.inHistory.vertices[331].pointX, w.inHistory.vertices[0].pointX);
+}
+
+TEST_F (EffectsPage, CompressorRunsOnlyWhileShownAndOnAndMovesItsMetersEveryFourthTick)
+{
+    open (true);
+    showPage (FXPageHeader::compressorPage);
+    auto& page = comp();
+    auto& history = rack().compressor.history;
+    EXPECT_FALSE (page.isLive()) << "the compressor is off";
+
+    mouse->click (centreOf (*page.header->pageSwitch));
+    EXPECT_FLOAT_EQ (read (QNGRow::fxCompToggle), 1.0f);
+    EXPECT_TRUE (page.isLive());
+    EXPECT_TRUE (history.historyEnabled.load());
+
+    // The test stands in for the audio thread: one value per ring per tick.
+    auto feed = [&] (float gr, float level) {
+        history.gainReduction.feed (std::pow (10.0f, gr / 20.0f));
+        history.gainReduction.insert();
+        for (auto* ring : { &history.inputLeft, &history.outputLeft })
+        {
+            ring->feed (std::pow (10.0f, level / 20.0f));
+            ring->insert();
+        }
+    };
+    page.tickCounter = 0;
+    std::vector<int> meterTicks;
+    for (int t = 1; t <= 12; ++t)
+    {
+        feed (-3.0f * (float) t, -1.0f * (float) t);
+        const float before = page.inputMeter->leftLevel;
+        page.tick();
+        EXPECT_NEAR (page.inHistory.vertices[330].amplitude, -1.0f * (float) t, 0.01f) << "the histories move every tick";
+        if (page.inputMeter->leftLevel != before)
+            meterTicks.push_back (t);
+    }
+    EXPECT_EQ (meterTicks, (std::vector<int> { 4, 8, 12 }));
+    EXPECT_NEAR (page.gainMeter->leftLevel, -36.0f, 0.01f);
+    EXPECT_FLOAT_EQ (page.inputMeter->rightLevel, -70.0f) << "a mono signal leaves the right levels alone";
+
+    // The rack switched off elsewhere: the tick's refresh stops the page and clears it.
+    write (QNGRow::fxBypassed, 0.0f);
+    refresh();
+    uitest::drain();
+    EXPECT_FALSE (page.isLive());
+    EXPECT_FALSE (history.historyEnabled.load());
+    EXPECT_FLOAT_EQ (page.inputMeter->leftLevel, -60.0f);
+    EXPECT_FLOAT_EQ (page.gainMeter->leftLevel, 0.0f);
+    EXPECT_EQ (page.grHistory.vertices[330].amplitude, 0.0f);
+    EXPECT_EQ (page.inHistory.vertices[330].amplitude, WaveUIGL::floorDb);
+    write (QNGRow::fxBypassed, 1.0f);
+    refresh();
+    uitest::drain();
+    EXPECT_TRUE (page.isLive());
+
+    // Another editor page shown: the page's own flag is still set, but it is not shown.
+    editor->getPages().show ("main");
+    EXPECT_FALSE (page.isLive());
+    EXPECT_FALSE (history.historyEnabled.load());
+    editor->getPages().show ("fx");
+    EXPECT_TRUE (page.isLive());
+    showPage (FXPageHeader::equaliserPage);
+    EXPECT_FALSE (page.isLive());
+}
+
+TEST_F (EffectsPage, CompressorSwitchesWriteOneAndZeroAndSetTheirSliders)
+{
+    write (QNGRow::fxCompAutoRelease, 1.0f);
+    open (true);
+    showPage (FXPageHeader::compressorPage);
+    auto& page = comp();
+    EXPECT_FALSE (page.releaseText->active) << "auto release at the start";
+    EXPECT_FALSE (page.releaseKnob->isEnabled());
+
+    struct Case
+    {
+        juce::Button* button;
+        Row row;
+    };
+    const Case cases[] = { { page.softKneeSwitch.get(), QNGRow::fxCompSoftKnee },
+                           { page.autoGainSwitch.get(), QNGRow::fxCompAutoGain },
+                           { page.autoReleaseSwitch.get(), QNGRow::fxCompAutoRelease },
+                           { page.detectorSwitch.get(), QNGRow::fxCompRMSDetection } };
+    for (const auto& c : cases)
+    {
+        const bool wasOn = read (c.row) > 0.5f;
+        mouse->click (centreOf (*c.button));
+        EXPECT_FLOAT_EQ (read (c.row), wasOn ? 0.0f : 1.0f) << c.row;
+        mouse->click (centreOf (*c.button));
+        EXPECT_FLOAT_EQ (read (c.row), wasOn ? 1.0f : 0.0f) << c.row;
+    }
+    // Auto gain makes only the make-up text slider inactive; automation turns auto release off.
+    mouse->click (centreOf (*page.autoGainSwitch));
+    EXPECT_FALSE (page.makeupText->active);
+    EXPECT_TRUE (page.makeupSlider->isEnabled());
+    write (QNGRow::fxCompAutoRelease, -1.0f);
+    refresh();
+    uitest::drain();
+    EXPECT_TRUE (page.releaseText->active);
+    EXPECT_TRUE (page.releaseKnob->isEnabled());
+
+    // Automation of a row reaches its controls and the curve at the next tick.
+    write (QNGRow::fxCompAttackTime, 40.0f);
+    write (QNGRow::fxCompThres, -30.0f);
+    refresh();
+    uitest::drain();
+    EXPECT_NEAR (page.attackKnob->getValue(), 40.0, 1e-6);
+    EXPECT_NEAR (page.attackText->getValue(), 40.0, 1e-6);
+    EXPECT_NEAR (page.thresholdText->getValue(), -30.0, 1e-5);
+    EXPECT_EQ (page.curvePanel->thresholdPosition.y, (int) page.curvePanel->dbToPixel ({ -30.0, -30.0 }).y);
+}
+
+//==============================================================================
+TEST_F (EffectsPage, EqualiserPanelMapsFrequenciesAndGains)
+{
+    open();
+    auto& panel = *eq().controlPanel;
+    EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (120, 39, 1020, 205));
+    EXPECT_EQ (panel.zeroDbY, 102);
+    EXPECT_EQ ((int) std::round (panel.xOfFrequency (1000.0f)), 577);
+    EXPECT_EQ ((int) std::round (panel.xOfFrequency (100.0f)), 243);
+    EXPECT_EQ ((int) std::round (panel.xOfFrequency (20.0f)), 10);
+    EXPECT_NEAR (panel.gainOfY (9.0f), 18.0f, 1e-4f);
+    // Band 1 at its defaults: a peak of 0 dB at 1 kHz.
+    EXPECT_EQ (panel.bandPoints[0].x, 577);
+    EXPECT_NEAR (panel.bandPoints[0].y, 102.5, 0.5) << "0 dB lies half-way between rows 102 and 103";
+    panel.updateSoloArea (0);
+    EXPECT_EQ (panel.soloArea, juce::Rectangle<int> (507, 9, 140, 187));
+
+    // A peak's curve reaches its gain at its centre although that lies between two points.
+    write (QNGRow::fxEqGain1, 9.0f);
+    write (QNGRow::fxEqFreq1, 1234.0f);
+    panel.updatePoint (0);
+    const auto& response = panel.bandPoints[0].response;
+    EXPECT_NEAR (*std::max_element (response.begin(), response.end()), 9.0f, 0.01f);
+    // Automation reaches the band row and the point at the next tick.
+    write (QNGRow::fxEqFreq1, 100.0f);
+    refresh();
+    uitest::drain();
+    EXPECT_NEAR (eq().freqSlider->getValue(), 100.0, 0.5);
+    EXPECT_EQ (panel.bandPoints[0].x, 243);
+    // The summed curve is the sum of the activated and enabled bands only.
+    write (QNGRow::fxEqEnabled1, -1.0f);
+    panel.updateFinalMagnitudeResponseCurve();
+    EXPECT_NEAR (panel.summedCurve.getBounds().getHeight(), 0.0f, 0.01f) << "nothing on: the 0 dB line";
+}
+
+TEST_F (EffectsPage, EqualiserDragsTheBandPressedAndAddsBandsByDoubleClick)
+{
+    open (true);
+    auto& page = eq();
+    auto& panel = *page.controlPanel;
+    auto inPanel = [&] (int x, int y) { return at (120 + x, 39 + y); };
+
+    // Band 2 placed at 100 Hz and selected by hovering; a press on band 1
+    // (no move before it) drags band 1.
+    write (QNGRow::fxEqFreq1 + 1, 100.0f);
+    write (QNGRow::fxEqFilterType1 + 1, 2.0f);
+    write (QNGRow::fxEqEnabled1 + 1, 1.0f);
+    write (QNGRow::fxEqActivated1 + 1, 1.0f);
+    page.update();
+    mouse->move (inPanel (243, 102));
+    EXPECT_EQ (panel.selectedBand, 1);
+    auto event = [&] (juce::Point<float> p, juce::Point<float> down) {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &panel,
+                                 &panel, juce::Time(), down, juce::Time(), 1, p != down);
+    };
+    const juce::Point<float> press (577.0f, 103.0f), to (577.0f, 63.0f);
+    panel.mouseDown (event (press, press));
+    EXPECT_EQ (panel.selectedBand, 0);
+    panel.mouseDrag (event (to, press));
+    panel.mouseUp (event (to, press));
+    EXPECT_NEAR (read (QNGRow::fxEqFreq1), 1007.7f, 0.5f);
+    EXPECT_NEAR (read (QNGRow::fxEqGain1), 7.60f, 0.01f);
+    EXPECT_FLOAT_EQ (read (QNGRow::fxEqQ1), 1.0f);
+    EXPECT_FLOAT_EQ (read (QNGRow::fxEqFreq1 + 1), 100.0f) << "the hovered band stays where it was";
+
+    // A press beside every point writes nothing, to no band.
+    std::vector<float> rows;
+    const QNGRows::Range bandRows (QNGRow::fxEqFilterType1, QNGRow::fxEqEnabled8);
+    for (Row r : bandRows)
+        rows.push_back (read (r));
+    mouse->press (inPanel (900, 40));
+    mouse->drag (inPanel (900, 10));
+    mouse->release (inPanel (900, 10));
+    for (Row r : bandRows)
+        EXPECT_EQ (read (r), rows[(size_t) (r - QNGRow::fxEqFilterType1)]) << r;
+
+    // Ctrl drags Q: up to 40 within 32 pixels, down to 0.1 within 69.
+    struct QCase
+    {
+        int dy;
+        float q;
+    };
+    for (const auto& c : { QCase { -32, 40.0f }, QCase { 69, 0.1f } })
+    {
+        write (QNGRow::fxEqQ1, 1.0f);
+        const auto p = inPanel (panel.bandPoints[0].x, panel.bandPoints[0].y);
+        mouse->press (p, juce::ModifierKeys::ctrlModifier);
+        mouse->drag (p + juce::Point<int> (0, c.dy), juce::ModifierKeys::ctrlModifier);
+        mouse->release (p + juce::Point<int> (0, c.dy));
+        EXPECT_NEAR (read (QNGRow::fxEqQ1), c.q, 0.001f) << c.dy;
+    }
+
+    // Double clicks add the lowest free band: a low cut at 100 Hz or below
+    // while none is there, a peak otherwise.
+    struct AddCase
+    {
+        int x, y;
+        int band, type;
+        float gain;
+    };
+    const AddCase adds[] = { { 200, 60, 2, 0, 0.0f }, { 200, 60, 3, 2, 8.1818f }, { 800, 150, 4, 2, -9.1444f } };
+    for (const auto& a : adds)
+    {
+        mouse->doubleClick (inPanel (a.x, a.y));
+        EXPECT_GT (read (QNGRow::fxEqActivated1 + a.band), 0.5f) << a.band;
+        EXPECT_EQ ((int) read (QNGRow::fxEqFilterType1 + a.band), a.type) << a.band;
+        EXPECT_NEAR (read (QNGRow::fxEqGain1 + a.band), a.gain, 0.001f) << a.band;
+        EXPECT_FLOAT_EQ (read (QNGRow::fxEqQ1 + a.band), 1.0f);
+        EXPECT_FLOAT_EQ (read (QNGRow::fxEqOrder1 + a.band), 2.0f);
+        EXPECT_EQ (panel.selectedBand, a.band);
+        // The rack built the band from the rows written before its activation.
+        EXPECT_NEAR (rack().eq.bandFrequencies[(size_t) a.band].load(), read (QNGRow::fxEqFreq1 + a.band), 0.1f);
+        EXPECT_EQ (rack().eq.bandTypes[(size_t) a.band].load(), a.type);
+    }
+    // With all eight bands there, a double click adds nothing.
+    for (int b = 5; b < 8; ++b)
+        write (QNGRow::fxEqActivated1 + b, 1.0f);
+    page.update();
+    const int selected = panel.selectedBand;
+    mouse->doubleClick (inPanel (400, 100));
+    EXPECT_EQ (panel.selectedBand, selected);
+    EXPECT_FLOAT_EQ (read (QNGRow::fxEqFreq1 + 7), list().getParam (QNGRow::fxEqFreq1 + 7)->defaultValue);
+}
+
+TEST_F (EffectsPage, EqualiserBandTypesFollowTheirRules)
+{
+    open (true);
+    auto& page = eq();
+    auto& popup = *page.filterTypePopup;
+    auto choose = [&] (int type) {
+        mouse->click (centreOf (*page.filterTypeButton));
+        ASSERT_TRUE (popup.isVisible());
+        mouse->click (centreOf (*popup.choices[type]));
+        uitest::drain();
+        EXPECT_FALSE (popup.isVisible());
+    };
+    struct Case
+    {
+        int from;
+        float gain;
+        int order;
+        int to;
+        float gainAfter;
+        int orderAfter;
+    };
+    const Case cases[] = {
+        { 2, 5.0f, 2, 1, 6.0f, 2 },  // peak to low shelf: +6 dB
+        { 2, 5.0f, 3, 4, 0.0f, 2 },  // peak to high cut: 0 dB, 12 dB per octave
+        { 0, 0.0f, 4, 4, 0.0f, 4 },  // low cut to high cut keeps the slope
+        { 1, -3.0f, 2, 2, -3.0f, 2 }, // low shelf to peak keeps the gain
+    };
+    for (const auto& c : cases)
+    {
+        write (QNGRow::fxEqFilterType1, (float) c.from);
+        write (QNGRow::fxEqGain1, c.gain);
+        write (QNGRow::fxEqOrder1, (float) c.order);
+        page.update();
+        choose (c.to);
+        EXPECT_EQ ((int) read (QNGRow::fxEqFilterType1), c.to) << c.from << " to " << c.to;
+        EXPECT_FLOAT_EQ (read (QNGRow::fxEqGain1), c.gainAfter) << c.from << " to " << c.to;
+        EXPECT_EQ ((int) read (QNGRow::fxEqOrder1), c.orderAfter) << c.from << " to " << c.to;
+        EXPECT_EQ (rack().eq.bandTypes[0].load(), c.to) << "the band is rebuilt";
+        const bool cut = c.to == 0 || c.to == 4;
+        EXPECT_EQ (page.slopeBox->isVisible(), cut);
+        EXPECT_EQ (page.gainSlider->isVisible(), ! cut);
+        if (cut)
+        {
+            EXPECT_EQ (page.slopeBox->getText(), juce::String (6 * c.orderAfter));
+        }
+    }
+    // The row of the type the band has writes nothing.
+    write (QNGRow::fxEqGain1, -4.0f);
+    page.update();
+    choose (2);
+    EXPECT_FLOAT_EQ (read (QNGRow::fxEqGain1), -4.0f);
+
+    // A cut of order 1 has no Q.
+    choose (0);
+    page.slopeBox->setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ ((int) read (QNGRow::fxEqOrder1), 1);
+    EXPECT_FALSE (page.qSlider->active);
+    choose (2);
+    EXPECT_TRUE (page.qSlider->active);
+
+    // Switching a band off writes -1; solo silences the gain slider.
+    mouse->click (centreOf (*page.enableButton));
+    EXPECT_FLOAT_EQ (read (QNGRow::fxEqEnabled1), -1.0f);
+    mouse->click (centreOf (*page.soloButton));
+    EXPECT_EQ (rack().eq.soloIndex.load(), 0);
+    EXPECT_FALSE (page.gainSlider->active);
+    mouse->click (centreOf (*page.soloButton));
+    EXPECT_EQ (rack().eq.soloIndex.load(), -1);
+    EXPECT_TRUE (page.gainSlider->active);
+    EXPECT_EQ (page.bandLabel->getText(), "Q1");
+    EXPECT_EQ (page.bandLabel->findColour (juce::Label::textColourId), juce::Colour (0xffecb400));
+
+    // Removing the only band writes -1 and leaves the row without a band.
+    mouse->click (centreOf (*page.removeButton));
+    EXPECT_FLOAT_EQ (read (QNGRow::fxEqActivated1), -1.0f);
+    EXPECT_EQ (page.controlPanel->selectedBand, -1);
+    EXPECT_FALSE (page.freqSlider->active);
+    EXPECT_FALSE (page.enableButton->isEnabled());
+    EXPECT_TRUE (page.freqSlider->paramIndex.isNone());
+}
+
+TEST_F (EffectsPage, EqualiserRunsOnlyWhileShownAndOnAndEmptiesItsFeedsWhenItStops)
+{
+    open (true);
+    auto& page = eq();
+    auto& equaliser = rack().eq;
+    EXPECT_FALSE (page.isLive()) << "the equaliser is off";
+    write (QNGRow::fxEqToggle, 0.5f);
+    refresh();
+    uitest::drain();
+    EXPECT_FALSE (page.isLive()) << "exactly 0.5 is off";
+    write (QNGRow::fxEqToggle, 0.0f);
+    refresh();
+    uitest::drain();
+
+    mouse->click (centreOf (*page.header->pageSwitch));
+    EXPECT_FLOAT_EQ (read (QNGRow::fxEqToggle), 1.0f);
+    EXPECT_TRUE (page.isLive());
+    EXPECT_TRUE (equaliser.historyEnabled.load());
+
+    // A level in the ring reaches the meter; a spectrum frame clears noSpectrum.
+    equaliser.leftLevels.feed (0.5f);
+    equaliser.leftLevels.insert();
+    equaliser.rightLevels.feed (0.25f);
+    equaliser.rightLevels.insert();
+    page.tick();
+    EXPECT_NEAR (page.outputMeter->leftLevel, -6.02f, 0.01f);
+    EXPECT_NEAR (page.outputMeter->rightLevel, -12.04f, 0.01f);
+
+    // Off by its switch: the spectra lie flat, the meter at the floor, the rings empty.
+    equaliser.leftLevels.feed (0.5f);
+    equaliser.leftLevels.insert();
+    mouse->click (centreOf (*page.header->pageSwitch));
+    EXPECT_FALSE (page.isLive());
+    EXPECT_FALSE (equaliser.historyEnabled.load());
+    EXPECT_TRUE (page.noSpectrum);
+    EXPECT_EQ (page.inputSpectrum[100].amplitude, page.floorAmplitude());
+    EXPECT_FLOAT_EQ (page.outputMeter->leftLevel, -60.0f);
+    EXPECT_EQ (equaliser.leftLevels.getSize(), 0);
+
+    // Live again, then hidden behind another editor page: stopped.
+    mouse->click (centreOf (*page.header->pageSwitch));
+    EXPECT_TRUE (page.isLive());
+    editor->getPages().show ("main");
+    EXPECT_FALSE (page.isLive());
+    EXPECT_FALSE (equaliser.historyEnabled.load());
+    editor->getPages().show ("fx");
+    EXPECT_TRUE (page.isLive());
+
+    // The type popup closes on a press beside it, not on one inside it.
+    mouse->click (centreOf (*page.filterTypeButton));
+    ASSERT_TRUE (page.filterTypePopup->isVisible());
+    EXPECT_EQ (page.filterTypePopup->getBounds(), juce::Rectangle<int> (429, 218, 254, 26));
+    page.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 500.0f, 230.0f }, {},
+                                      juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &page, &page,
+                                      juce::Time(), { 500.0f, 230.0f }, juce::Time(), 1, false));
+    EXPECT_TRUE (page.filterTypePopup->isVisible());
+    mouse->click (at (300, 20));
+    EXPECT_FALSE (page.filterTypePopup->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,283 @@
+// The effects page through the real bundle, in the command-line host on a
+// display of the test's own: the equaliser and compressor pages a new
+// instance opens, each gesture changing only its controls and what they
+// drive, the same pictures in software, the live displays moving only inside
+// their areas, what a band drag does to the sound, and the window opened and
+// closed on the page while the audio thread plays.
+
+#include <gtest/gtest.h>
+
+#include "host/EditorSession.h"
+#include "host/HostInstall.h"
+#include "host/HostRunner.h"
+#include "QNProperty.h"
+#include "support/TempRoot.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+namespace fxpagehost
+{
+using editorsession::Area;
+
+/** A page area in window pixels (the page lies at (1, 291) in the window). */
+Area page (int x, int y, int w, int h) { return { x + 1, y + 291, w, h }; }
+
+namespace at
+{
+const Area fxTab { 248, 11, 27, 27 }, fretboard { 233, 147, 824, 135 };
+const Area pageSwitch = page (84, 159, 26, 26);
+const Area eqPanel = page (120, 39, 1020, 205), bandRow = page (442, 250, 360, 26);
+const Area spectrum = page (129, 48, 1002, 188), eqMeter = page (1211, 43, 35, 201);
+const Area compPanel = page (120, 39, 858, 204), compRow = page (518, 250, 312, 26);
+// Levels above 0 dB are drawn above the wave area (a tenth of its height for
+// 6 dB), and the newest point on its right edge (page x 978).
+const Area wave = page (316, 20, 664, 216), compMeters = page (1119, 43, 127, 201);
+const Area pageArea { 0, 290, 1250, 290 };
+} // namespace at
+
+juce::File file (const juce::String& name) { return TempRoot::get().getChildFile (name); }
+
+juce::File guitar()
+{
+    static const juce::File folder = HostInstall::database ("strum", { "--tiny", "--last-fret", "7" });
+    HostInstall::writeSettings (folder, true, 16384);
+    return folder;
+}
+
+/** Strummed chords, eight a second for the given number of seconds. */
+juce::File strums (double seconds)
+{
+    std::vector<std::array<int, 4>> events;
+    const int chords = (int) (seconds * 8.0);
+    for (int c = 0; c < chords; ++c)
+    {
+        const int tick = c * 240; // 960 per beat at 120 BPM
+        const int keys[] = { 40 + (c % 3) * 2, 47, 52, 56 + (c % 2), 59, 64 };
+        for (int s = 0; s < 6; ++s)
+            events.push_back ({ tick + s * 8, 0x90, keys[s], 90 + (c * 7) % 30 });
+        for (int s = 0; s < 6; ++s)
+            events.push_back ({ tick + 220, 0x80, keys[s], 0 });
+    }
+    return HostInstall::midiFile ("fx-strums.mid", events);
+}
+
+int count (const juce::String& text, const juce::String& line)
+{
+    int n = 0;
+    for (auto& l : juce::StringArray::fromLines (text))
+        n += l == line ? 1 : 0;
+    return n;
+}
+
+/** The page pixels of two pictures whose colours differ by more than tolerance in a channel. */
+int differingBeyond (const juce::Image& a, const juce::Image& b, Area area, int tolerance)
+{
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            n += std::abs (p.getRed() - q.getRed()) > tolerance || std::abs (p.getGreen() - q.getGreen()) > tolerance
+                         || std::abs (p.getBlue() - q.getBlue()) > tolerance
+                     ? 1
+                     : 0;
+        }
+    return n;
+}
+
+class EffectsPageHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! editorsession::PrivateDisplay::server.existsAsFile())
+            GTEST_SKIP() << "no Xvfb for a display of the test's own";
+        setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
+        guitar();
+    }
+};
+
+// A new instance opens the effects page on the equaliser; the page switch,
+// a band drag and the compressor's two points each change their controls and
+// what they drive; the states before and after a band drag sound 7.6 dB
+// louder at the band's centre and the same far from it.
+TEST_F (EffectsPageHost, GesturesChangeTheirControlsAndTheBandDragShapesTheSound)
+{
+    const juce::File shots[] = { file ("fx-eq.png"), file ("fx-eq-on.png"), file ("fx-eq-drag.png"), file ("fx-comp.png"),
+                                 file ("fx-comp-drag.png") };
+    const auto before = file ("fx-before.state"), after = file ("fx-after.state"), comp = file ("fx-comp.state");
+    using editorsession::editor;
+    // The context of a software renderer takes a while to come on a loaded machine.
+    auto r = editor ({ "--click", "261,24", "--pause", "3000", "--shot", shots[0].getFullPathName(),
+                       "--click", "98,463", "--state-out", before.getFullPathName(), "--shot", shots[1].getFullPathName(),
+                       "--drag", "698,433,698,393", "--state-out", after.getFullPathName(), "--shot", shots[2].getFullPathName(),
+                       "--click", "30,364", "--pause", "600", "--shot", shots[3].getFullPathName(),
+                       "--drag", "316,366,316,376", "--drag", "260,394,260,376", "--state-out", comp.getFullPathName(),
+                       "--shot", shots[4].getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+
+    EXPECT_EQ (count (r.output, "param\t73\t1.0000"), 1) << r.output;
+    for (int row : { 99, 83, 91 })
+    {
+        EXPECT_EQ (count (r.output, "gesture\tbegin\t" + juce::String (row)), 1) << row;
+        EXPECT_EQ (count (r.output, "gesture\tend\t" + juce::String (row)), 1) << row;
+    }
+    EXPECT_NEAR (editorsession::storedRow (after, "FX-EQ-Freq1"), 1007.7, 0.5);
+    EXPECT_NEAR (editorsession::storedRow (after, "FX-EQ-Gain1"), 7.60, 0.01);
+    EXPECT_NEAR (editorsession::storedRow (after, "FX-EQ-Q1"), 1.0, 1e-6);
+    EXPECT_NEAR (editorsession::storedRow (comp, "FX-Comp-Ratio"), 3.00, 0.01);
+    EXPECT_NEAR (editorsession::storedRow (comp, "FX-Comp-Thres"), -12.0, 0.05);
+
+    juce::Image images[5];
+    for (int i = 0; i < 5; ++i)
+    {
+        images[i] = editorsession::load (shots[i]);
+        ASSERT_TRUE (images[i].isValid()) << shots[i].getFullPathName();
+    }
+    using editorsession::differingOutside;
+    editorsession::Outside o;
+    EXPECT_GT (editorsession::differingPixels (images[0], images[1], at::pageSwitch), 0);
+    EXPECT_EQ ((o = differingOutside (images[0], images[1], { at::pageSwitch })).pixels, 0) << o.box.toString();
+    EXPECT_GT (editorsession::differingPixels (images[1], images[2], at::eqPanel), 0);
+    EXPECT_GT (editorsession::differingPixels (images[1], images[2], at::bandRow), 0);
+    EXPECT_EQ ((o = differingOutside (images[1], images[2], { at::eqPanel, at::bandRow })).pixels, 0) << o.box.toString();
+    EXPECT_GT (editorsession::differingPixels (images[3], images[4], at::compRow), 0);
+    EXPECT_EQ ((o = differingOutside (images[3], images[4], { at::compPanel, at::compRow })).pixels, 0) << o.box.toString();
+
+    // The same pages painted in software.
+    HostInstall::writeSettings (guitar(), true, 16384);
+    QNProperty::setKey ("info", "ORVO", "GLEnabled", "FALSE");
+    const juce::File soft[] = { file ("fx-eq-soft.png"), file ("fx-comp-soft.png") };
+    r = editor ({ "--click", "261,24", "--pause", "600", "--shot", soft[0].getFullPathName(), "--click", "30,364",
+                  "--pause", "600", "--shot", soft[1].getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_LT (differingBeyond (images[0], editorsession::load (soft[0]), at::pageArea, 24), 200) << "equaliser";
+    EXPECT_LT (differingBeyond (images[3], editorsession::load (soft[1]), at::pageArea, 24), 200) << "compressor";
+    HostInstall::writeSettings (guitar(), true, 16384);
+
+    // The sound of the two equaliser states: their ratio is the band's response.
+    const auto midi = strums (3.0);
+    auto spectrumOf = [&] (const juce::File& state) {
+        const auto out = file ("fx-" + state.getFileNameWithoutExtension() + ".wav");
+        // Offline, both renders play the same notes through the same rack but
+        // for the band. The amplifier stage stays out: its cabinet would take
+        // away the highs where the band's response is measured.
+        auto rendered = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
+                                           out.getFullPathName(), "--state-in", state.getFullPathName(), "--seconds", "3.5",
+                                           "--wait", "120", "--param", "205=0" });
+        EXPECT_EQ (rendered.exitCode, 0) << rendered.output;
+        const auto x = editorsession::leftChannel (out);
+        constexpr int order = 13, size = 1 << order;
+        juce::dsp::FFT fft (order);
+        juce::dsp::WindowingFunction<float> window (size, juce::dsp::WindowingFunction<float>::hann, false);
+        std::vector<double> power (size / 2 + 1, 0.0);
+        std::vector<float> frame (2 * size);
+        for (size_t start = 0; start + size <= x.size(); start += size / 2)
+        {
+            std::copy (x.begin() + (long) start, x.begin() + (long) start + size, frame.begin());
+            std::fill (frame.begin() + size, frame.end(), 0.0f);
+            window.multiplyWithWindowingTable (frame.data(), size);
+            fft.performFrequencyOnlyForwardTransform (frame.data());
+            for (int k = 0; k <= size / 2; ++k)
+                power[(size_t) k] += (double) frame[(size_t) k] * frame[(size_t) k];
+        }
+        return power;
+    };
+    const auto flat = spectrumOf (before), shaped = spectrumOf (after);
+    ASSERT_EQ (flat.size(), shaped.size());
+    auto ratioDb = [&] (double hz) {
+        const auto k = (size_t) std::lround (hz * 8192.0 / 48000.0);
+        return 10.0 * std::log10 (shaped[k] / flat[k]);
+    };
+    EXPECT_NEAR (ratioDb (1008.0), 7.6, 0.5);
+    EXPECT_NEAR (ratioDb (100.0), 0.0, 0.5);
+    EXPECT_NEAR (ratioDb (10000.0), 0.0, 0.5);
+}
+
+// Playing with the compressor and the equaliser on: two pictures 300 ms apart
+// differ, and only inside the live displays.
+TEST_F (EffectsPageHost, LiveDisplaysMoveOnlyInsideTheirAreas)
+{
+    const juce::File shots[] = { file ("fx-live-eq1.png"), file ("fx-live-eq2.png"), file ("fx-live-comp1.png"),
+                                 file ("fx-live-comp2.png") };
+    // Grabbed at once: a live display never settles. The page's first frames
+    // come from a software renderer, many times slower under the sanitizers.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const juce::String firstFrames ("10000");
+#else
+    const juce::String firstFrames ("3000");
+#endif
+    auto r = editorsession::editor ({ "--audio", "--midi", strums (20.0).getFullPathName(), "--param", "61=1", "--param", "73=1", "--param", "205=0",
+                                   "--click", "261,24", "--pause", firstFrames, "--grab", shots[0].getFullPathName(), "--pause",
+                                   "300", "--grab", shots[1].getFullPathName(), "--click", "30,364", "--pause", "800", "--grab",
+                                   shots[2].getFullPathName(), "--pause", "300", "--grab", shots[3].getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    juce::Image images[4];
+    for (int i = 0; i < 4; ++i)
+        images[i] = editorsession::load (shots[i]);
+    const Area header { 0, 0, 1250, 290 };
+    editorsession::Outside o;
+    EXPECT_GT (editorsession::differingPixels (images[0], images[1], at::spectrum), 0);
+    EXPECT_EQ ((o = editorsession::differingOutside (images[0], images[1], { header, at::spectrum, at::eqMeter })).pixels, 0)
+        << o.box.toString();
+    EXPECT_GT (editorsession::differingPixels (images[2], images[3], at::wave), 0);
+    EXPECT_EQ ((o = editorsession::differingOutside (images[2], images[3], { header, at::wave, at::compMeters })).pixels, 0)
+        << o.box.toString();
+}
+
+// The window closed and opened again on the effects page while the audio
+// thread plays: before the context is attached, while it is, and with the
+// band type popup open. With the sanitizers fifty times at first, then once
+// more in the middle of a band drag (the window closes under the held
+// button). Without them, rendered offline: the session sounds as a render
+// without any window. (Here and in the live test the amplifier stage stays
+// out: the time goes to the page, not to it.)
+TEST_F (EffectsPageHost, OpensAndClosesOnTheEffectsPageWhileTheAudioThreadPlays)
+{
+    const auto midi = strums (4.0).getFullPathName();
+    const juce::StringArray rows { "--param", "61=1", "--param", "73=1", "--param", "205=0" };
+    auto cycling = [] (const juce::String& first) {
+        return juce::StringArray { "--click", "261,24", "--cycles", first, "--pause", "600", "--cycles", "1", "--pause", "600",
+                                   "--click", "556,554", "--cycles", "2", "--click", "30,364", "--pause", "600", "--cycles", "1" };
+    };
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    juce::StringArray actions { "--audio", "--midi", midi, "--out", file ("fx-cycles.wav").getFullPathName() };
+    actions.addArray (rows);
+    actions.addArray (cycling ("50"));
+    actions.addArray ({ "--click", "30,409", "--pause", "600", "--drag-hold", "698,433,698,413", "--cycles", "1" });
+    auto r = editorsession::editor (actions);
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (count (r.output, "cycled\t50"), 1);
+    EXPECT_EQ (count (r.output, "cycled\t2"), 1);
+    EXPECT_EQ (count (r.output, "cycled\t1"), 3); // two in the cycling, one after the held drag
+    // The drag's gestures end as its window closes.
+    for (const char* row : { "83", "91", "99" })
+    {
+        EXPECT_EQ (count (r.output, juce::String ("gesture\tbegin\t") + row), 1) << row;
+        EXPECT_EQ (count (r.output, juce::String ("gesture\tend\t") + row), 1) << row;
+    }
+#else
+    juce::StringArray actions { "--audio", "--offline", "--midi", midi, "--out", file ("fx-offline.wav").getFullPathName() };
+    actions.addArray (rows);
+    actions.addArray (cycling ("10"));
+    auto r = editorsession::editor (actions);
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (count (r.output, "cycled\t10"), 1);
+    const auto b = editorsession::leftChannel (file ("fx-offline.wav"));
+    ASSERT_GT (b.size(), (size_t) 48000) << r.output;
+    juce::StringArray render { "render", "--bundle", HostRunner::bundle(), "--midi", midi, "--out", file ("fx-plain.wav").getFullPathName(),
+                               "--seconds", juce::String ((double) b.size() / 48000.0, 6), "--playing", "0", "--wait", "120" };
+    render.addArray (rows);
+    auto rendered = HostRunner::run (render);
+    ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
+    const auto a = editorsession::leftChannel (file ("fx-plain.wav"));
+    ASSERT_EQ (a.size(), b.size());
+    EXPECT_GT (editorsession::rms (a, 0, (juce::int64) a.size()), 0.01);
+    size_t firstDifference = a.size();
+    for (size_t i = 0; i < a.size() && firstDifference == a.size(); ++i)
+        if (a[i] != b[i])
+            firstDifference = i;
+    EXPECT_EQ (firstDifference, a.size()) << "first differing frame";
+#endif
+}
+} // namespace fxpagehost
