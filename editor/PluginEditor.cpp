@@ -1,4 +1,6 @@
 #include "PluginEditor.h"
+#include "QNAutomationWindowV1.h"
+#include "QNPrompt.h"
 
 #include "QNSettingsPanelV1.h"
 #include "QNGFretBoard.h"
@@ -81,13 +83,19 @@ OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processo
     if (shownTab >= 0)
         header.getTab (shownTab).setToggleState (true, juce::dontSendNotification);
 
+    orvo.showUserMessage = [] (const juce::String& text) { QNPrompt::get().showMessage ("Norvik", text, {}); };
+    QNAutomationWindowV1::editorOpened();
     strumBinding = std::make_unique<QNGStrumToggleBinding> (paramList, [this] { strumToggleChanged(); });
     applyTooltipSetting();
 
-    // The answer is the settings window's business; the window never waits for it.
-    updateCheck = std::make_unique<QNUpdateCheck> (QNUpdateCheck::defaultServers(), LocalAppInfo::getAppCode(),
-                                                   "3.5.0", [] (bool) {});
-    updateCheck->start();
+    // One check per process, on a worker thread; the About page shows the
+    // answer when it comes and never waits for it.
+    if (AboutPage::claimUpdateCheck())
+    {
+        updateCheck = std::make_unique<QNUpdateCheck> (QNUpdateCheck::defaultServers(), LocalAppInfo::getAppCode(),
+                                                       "3.5.0", [] (bool newer) { AboutPage::publishUpdateResult (newer); });
+        updateCheck->start();
+    }
 
     flags = std::make_unique<QNGEditorFlags> (orvo.getController(), *this);
     frames = std::make_unique<juce::VBlankAttachment> (this, [this] { orvo.getController().displayFrame(); });
@@ -105,11 +113,17 @@ OrvoAudioProcessorEditor::~OrvoAudioProcessorEditor()
     orvo.getController().displayFramesEnded();
     flags.reset();
     closeSettingsWindow();
+    QNAutomationWindowV1::editorClosed (&paramList);
     endInterruptedGestures();
     orvo.getController().editorClosing();
     stopTimer();
     orvo.removeChangeListener (this);
-    updateCheck.reset();
+    if (updateCheck != nullptr)
+    {
+        updateCheck.reset();
+        AboutPage::releaseUpdateCheck();
+    }
+    orvo.showUserMessage = nullptr;
     strumBinding.reset();
     mainPage = {};
     pages.reset();

@@ -33,20 +33,19 @@ QNSettingsPanelV1::QNSettingsPanelV1 (QNPluginExtAPI* api, QNGParameterList* lis
                                       QNPluginController* controller)
     : WhiteComponent (this, false)
 {
-    juce::ignoreUnused (instrument);
     shadow = juce::DropShadow (juce::Colour (0xff000000), 10, { 0, 0 });
     cardColour = juce::Colours::white;
     setLookAndFeel (&QNLookAndFeelWhite::getDefault());
 
     titleIcon = QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_1900, BinaryDataCommon::temp_binary_data_1900Size);
 
-    system = std::make_unique<SystemPage> (this, api, list);
+    system = std::make_unique<SystemPage> (this, api, list, instrument);
     midi = std::make_unique<MidiPage> (this, api, list);
-    sample = std::make_unique<SamplePage> (this, api, list);
+    sample = std::make_unique<SamplePage> (this, api, list, instrument);
     addChildComponent (*system);
     addChildComponent (*midi);
     addChildComponent (*sample);
-    riffer = std::make_unique<RifferPage> (this, api, list);
+    riffer = std::make_unique<RifferPage> (this, api, list, controller);
     addChildComponent (*riffer);
     display = std::make_unique<DisplayPage> (this, api, list, controller);
     addChildComponent (*display);

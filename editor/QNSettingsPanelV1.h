@@ -57,6 +57,11 @@ public:
     juce::Component* getCurrentPage() const noexcept { return currentPage; }
     QNStateButton& getTab (int index) const { return *tabs[(size_t) index]; }
     juce::Button& getCloseButton() const { return *closeButton; }
+    SystemPage& getSystemPage() const { return *system; }
+    MidiPage& getMidiPage() const { return *midi; }
+    SamplePage& getSamplePage() const { return *sample; }
+    RifferPage& getRifferPage() const { return *riffer; }
+    AboutPage& getAboutPage() const { return *about; }
     DisplayPage& getDisplayPage() const { return *display; }
 
 private:

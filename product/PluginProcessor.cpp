@@ -118,7 +118,6 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     QNChordV1::initialisePresetTables();
     QNUtility::fillPowerOf2Table();
 
-    midiOutEnabled = QNProperty::readString ("info", appCode(), "midiOut", "false") == "true";
     instrument->pluginApi = this;
     instrument->controlModule = &controlModule;
     instrument->configurator = &configurator;
@@ -495,7 +494,7 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     midi.clear();
     if (! instrument->midiOut.isEmpty())
     {
-        if (midiOutEnabled.load (std::memory_order_relaxed))
+        if (parameterList.midiOutEnabled.load (std::memory_order_relaxed))
             midi.addEvents (instrument->midiOut, 0, numFrames, 0);
         instrument->midiOut.clear();
     }
@@ -917,8 +916,13 @@ void OrvoAudioProcessor::setParameterFromAudio (QNParamRow row, float value)
 
 bool OrvoAudioProcessor::setInstDir (const juce::String& path)
 {
-    auto showMessage = [] (const juce::String& text)
+    auto showMessage = [this] (const juce::String& text)
     {
+        if (showUserMessage)
+        {
+            showUserMessage (text);
+            return;
+        }
         std::cout << text << std::endl;
         if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
             juce::MessageManager::callAsync ([text]

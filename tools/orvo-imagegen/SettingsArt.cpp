@@ -151,6 +151,43 @@ ImageArtFunction tab (std::function<juce::Path (Rectangle<float>)> shape)
         glyph (g, shape (r.reduced (6.5f)), frame == 1);
     };
 }
+/** A round-cornered badge in a site's colour with a white sign; pressed
+    frames sit a pixel lower and darker. */
+ImageArtFunction badge (Colour colour, std::function<void (Graphics&, Rectangle<float>)> sign)
+{
+    return [colour, sign] (Graphics& g, Rectangle<float> r, int frame, int) {
+        const bool down = frame == 1;
+        auto body = r.reduced (3.0f).translated (0.0f, down ? 1.0f : 0.0f);
+        g.setColour (juce::Colours::black.withAlpha (down ? 0.1f : 0.2f));
+        g.fillRoundedRectangle (body.translated (0.0f, 1.0f), 4.0f);
+        const auto c = down ? colour.darker (0.2f) : colour;
+        g.setGradientFill (juce::ColourGradient (c.brighter (0.25f), 0.0f, body.getY(), c.darker (0.15f), 0.0f, body.getBottom(), false));
+        g.fillRoundedRectangle (body, 4.0f);
+        g.setColour (juce::Colours::white.withAlpha (0.25f));
+        g.drawLine (body.getX() + 3.0f, body.getY() + 0.8f, body.getRight() - 3.0f, body.getY() + 0.8f, 1.0f);
+        g.setColour (juce::Colours::white);
+        sign (g, body.reduced (3.0f));
+    };
+}
+/** A button of the controller window: a light round plate with a grey sign,
+    blue while pressed. */
+ImageArtFunction roundButton (std::function<juce::Path (Rectangle<float>)> sign)
+{
+    return [sign] (Graphics& g, Rectangle<float> r, int frame, int) {
+        const bool down = frame == 1;
+        auto body = r.reduced (2.0f);
+        g.setColour (juce::Colours::black.withAlpha (0.15f));
+        g.fillEllipse (body.translated (0.0f, 1.0f));
+        if (down)
+            g.setGradientFill (juce::ColourGradient (Colour (0xff38bdf0), 0.0f, body.getY(), deepBlue, 0.0f, body.getBottom(), false));
+        else
+            g.setGradientFill (juce::ColourGradient (Colour (0xffffffff), 0.0f, body.getY(), Colour (0xffdedede), 0.0f, body.getBottom(), false));
+        g.fillEllipse (body);
+        g.setColour (down ? deepBlue.darker (0.3f) : Colour (0xffa8a8a8));
+        g.drawEllipse (body, 1.0f);
+        glyph (g, sign (body.reduced (6.0f)), down);
+    };
+}
 } // namespace
 
 void addSettingsArt (std::map<juce::String, ImageArtFunction>& m)
@@ -170,4 +207,106 @@ void addSettingsArt (std::map<juce::String, ImageArtFunction>& m)
     m["settings-tab-riffer"] = tab (notes);
     m["settings-tab-display"] = tab (monitor);
     m["settings-tab-about"] = tab (infoGlyph);
+    m["settings-radio"] = [] (Graphics& g, Rectangle<float> r, int frame, int) {
+        auto ring = r.reduced (1.5f);
+        g.setColour (juce::Colours::black.withAlpha (0.12f));
+        g.fillEllipse (ring.translated (0.0f, 0.7f));
+        g.setGradientFill (juce::ColourGradient (Colour (0xffffffff), 0.0f, ring.getY(), Colour (0xffd6d6d6), 0.0f, ring.getBottom(), false));
+        g.fillEllipse (ring);
+        g.setColour (frame == 1 ? deepBlue : Colour (0xff8a8a8a));
+        g.drawEllipse (ring, 1.0f);
+        if (frame == 1)
+        {
+            const auto dot = ring.reduced (3.0f);
+            g.setGradientFill (juce::ColourGradient (Colour (0xff38bdf0), 0.0f, dot.getY(), deepBlue, 0.0f, dot.getBottom(), false));
+            g.fillEllipse (dot);
+            g.setColour (juce::Colours::white.withAlpha (0.6f));
+            g.fillEllipse (dot.getX() + 1.5f, dot.getY() + 1.0f, 2.5f, 2.0f);
+        }
+    };
+    m["about-facebook"] = badge (Colour (0xff3b5998), [] (Graphics& g, Rectangle<float> r) {
+        g.setFont (juce::Font (r.getHeight() * 1.25f, juce::Font::bold));
+        g.drawText ("f", r.translated (1.5f, 2.0f), juce::Justification::centredBottom, false);
+    });
+    m["about-soundcloud"] = badge (Colour (0xffff5500), [] (Graphics& g, Rectangle<float> r) {
+        juce::Path cloud;
+        const float y = r.getCentreY() + 2.5f;
+        cloud.addEllipse (r.getX() + 4.0f, y - 6.0f, 8.0f, 8.0f);
+        cloud.addEllipse (r.getX() + 8.5f, y - 4.5f, 6.5f, 6.5f);
+        cloud.addRoundedRectangle (r.getX() + 4.5f, y - 2.0f, 10.0f, 4.0f, 1.5f);
+        g.fillPath (cloud);
+        for (int i = 0; i < 3; ++i)
+            g.fillRect (r.getX() + 0.2f + 1.4f * (float) i, y - 2.5f - (float) i, 0.8f, 4.5f + (float) i);
+    });
+    m["about-youtube"] = badge (Colour (0xffe62117), [] (Graphics& g, Rectangle<float> r) {
+        juce::Path play;
+        const auto c = r.getCentre();
+        play.addTriangle (c.x - 3.0f, c.y - 4.0f, c.x - 3.0f, c.y + 4.0f, c.x + 4.5f, c.y);
+        g.fillPath (play);
+    });
+    m["about-twitter"] = badge (Colour (0xff1da1f2), [] (Graphics& g, Rectangle<float> r) {
+        juce::Path bird;
+        const auto c = r.getCentre();
+        bird.addEllipse (c.x - 4.5f, c.y - 2.0f, 8.0f, 6.0f);
+        bird.addEllipse (c.x + 0.5f, c.y - 5.0f, 4.5f, 4.5f);
+        bird.addTriangle (c.x + 4.5f, c.y - 3.5f, c.x + 7.0f, c.y - 4.0f, c.x + 4.5f, c.y - 1.8f);
+        bird.addTriangle (c.x - 4.5f, c.y + 1.0f, c.x - 7.0f, c.y - 3.0f, c.x - 2.0f, c.y - 0.5f);
+        g.fillPath (bird);
+    });
+    m["about-kvr"] = badge (Colour (0xff2f6b3a), [] (Graphics& g, Rectangle<float> r) {
+        g.setFont (juce::Font (8.5f, juce::Font::bold));
+        g.drawText ("KVR", r.expanded (3.0f, 0.0f), juce::Justification::centred, false);
+    });
+    m["about-maker-logo"] = [] (Graphics& g, Rectangle<float> r, int frame, int) {
+        const bool down = frame == 1;
+        auto disc = Rectangle<float> (r.getX() + 2.0f, r.getY() + 2.0f, r.getHeight() - 4.0f, r.getHeight() - 4.0f)
+                        .translated (0.0f, down ? 1.0f : 0.0f);
+        g.setGradientFill (juce::ColourGradient (Colour (0xff38bdf0), 0.0f, disc.getY(), deepBlue, 0.0f, disc.getBottom(), false));
+        g.fillEllipse (disc);
+        g.setColour (juce::Colours::white);
+        g.setFont (juce::Font (disc.getHeight() * 0.7f, juce::Font::bold));
+        g.drawText ("N", disc, juce::Justification::centred, false);
+        auto word = r.withTrimmedLeft (disc.getRight() + 4.0f - r.getX()).translated (0.0f, down ? 1.0f : 0.0f);
+        g.setColour (down ? deepBlue.darker (0.3f) : Colour (0xff2a2a2a));
+        g.setFont (juce::Font (word.getHeight() * 0.62f, juce::Font::bold));
+        g.drawText ("NORVIK", word.withTrimmedBottom (word.getHeight() * 0.25f), juce::Justification::centredLeft, false);
+        g.setColour (grey);
+        g.setFont (juce::Font (word.getHeight() * 0.3f));
+        g.drawText ("INSTRUMENTS", word.withTrimmedTop (word.getHeight() * 0.62f), juce::Justification::topLeft, false);
+    };
+    m["cc-icon"] = [] (Graphics& g, Rectangle<float> r, int, int) {
+        auto body = r.reduced (1.5f);
+        g.setColour (juce::Colours::black.withAlpha (0.2f));
+        g.fillEllipse (body.translated (0.0f, 1.0f));
+        g.setGradientFill (juce::ColourGradient (Colour (0xff38bdf0), 0.0f, body.getY(), deepBlue, 0.0f, body.getBottom(), false));
+        g.fillEllipse (body);
+        g.setColour (juce::Colours::white);
+        g.fillPath (midiSocket (body.reduced (5.0f)));
+    };
+    m["cc-assign"] = roundButton ([] (Rectangle<float> r) {
+        juce::Path p;
+        p.startNewSubPath (r.getX(), r.getCentreY());
+        p.lineTo (r.getX() + r.getWidth() * 0.4f, r.getBottom() - 1.0f);
+        p.lineTo (r.getRight(), r.getY() + 1.0f);
+        return stroked (p, 2.2f);
+    });
+    m["cc-learn"] = roundButton ([] (Rectangle<float> r) {
+        juce::Path p;
+        const auto c = r.getCentre();
+        p.addEllipse (Rectangle<float> (3.0f, 3.0f).withCentre (c));
+        juce::Path rings;
+        rings.addCentredArc (c.x, c.y, 4.5f, 4.5f, 0.0f, 0.6f, 2.5f, true);
+        rings.addCentredArc (c.x, c.y, 4.5f, 4.5f, 0.0f, 3.7f, 5.7f, true);
+        p.addPath (stroked (rings, 1.4f));
+        return p;
+    });
+    m["cc-clear"] = roundButton ([] (Rectangle<float> r) {
+        juce::Path p;
+        auto x = r.reduced (1.5f);
+        p.startNewSubPath (x.getTopLeft());
+        p.lineTo (x.getBottomRight());
+        p.startNewSubPath (x.getTopRight());
+        p.lineTo (x.getBottomLeft());
+        return stroked (p, 2.2f);
+    });
 }
