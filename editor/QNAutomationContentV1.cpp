@@ -166,6 +166,9 @@ QNAutomationContentV1::QNAutomationContentV1 (QNParameterList* list, QNParamRow 
     learnButton = makeButton (BinaryDataCommon::temp_binary_data_1916, BinaryDataCommon::temp_binary_data_1916Size, "Learn");
     clearButton = makeButton (BinaryDataCommon::temp_binary_data_1917, BinaryDataCommon::temp_binary_data_1917Size, "Clear");
 
+    // Laid out first, so the scroll below knows the table's height.
+    setSize (460, 600);
+
     if (parameterList != nullptr)
         for (int row = 0; row < numRows; ++row)
             if (parameterList->controllerMap[(size_t) row].load() == parameter.index())
@@ -173,8 +176,6 @@ QNAutomationContentV1::QNAutomationContentV1 (QNParameterList* list, QNParamRow 
                 table->selectRow (row, true, true);
                 table->scrollToEnsureRowIsOnscreen (juce::jmax (0, row - 1));
             }
-
-    setSize (460, 600);
 }
 
 QNAutomationContentV1::~QNAutomationContentV1() = default;

@@ -59,6 +59,8 @@ TEST_F (ControllerWindow, AssignLearnAndClearFreeEveryRowOfTheParameter)
     {
         QNAutomationContentV1 content (&list(), volume);
         EXPECT_EQ (content.getTable().getLastRowSelected(), 40);
+        const auto rowAbove = content.getTable().getRowPosition (39, true);
+        EXPECT_TRUE (content.getTable().getViewport()->getBounds().contains (rowAbove.getCentre())) << "the row above is in view";
         int done = 0;
         content.onDone = [&done] { ++done; };
         content.getTable().selectRow (5);
