@@ -1,6 +1,10 @@
 #include "PluginEditor.h"
 
 #include "QGStrumPanelV2.h"
+#include "QNAutomationWindowV1.h"
+#include "QNPrompt.h"
+
+#include "QNSettingsPanelV1.h"
 #include "QNGFretBoard.h"
 
 #include "LocalAppInfo.h"
@@ -78,6 +82,7 @@ OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processo
     header.onTunerChanged = [this] { tunerChanged(); };
     for (int t = 0; t < QNGEditorHeader::numTabs; ++t)
         header.getTab (t).setEnabled (pages->contains (QNGEditorHeader::pageNameOf (t)));
+    header.getTab (QNGEditorHeader::settingsTab).setEnabled (true);
 
     setSize (windowWidth, windowHeight);
     pages->open();
@@ -85,13 +90,19 @@ OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processo
     if (shownTab >= 0)
         header.getTab (shownTab).setToggleState (true, juce::dontSendNotification);
 
+    orvo.showUserMessage = [] (const juce::String& text) { QNPrompt::get().showMessage ("Norvik", text, {}); };
+    QNAutomationWindowV1::editorOpened();
     strumBinding = std::make_unique<QNGStrumToggleBinding> (paramList, [this] { strumToggleChanged(); });
     applyTooltipSetting();
 
-    // The answer is the settings window's business; the window never waits for it.
-    updateCheck = std::make_unique<QNUpdateCheck> (QNUpdateCheck::defaultServers(), LocalAppInfo::getAppCode(),
-                                                   "3.5.0", [] (bool) {});
-    updateCheck->start();
+    // One check per process, on a worker thread; the About page shows the
+    // answer when it comes and never waits for it.
+    if (AboutPage::claimUpdateCheck())
+    {
+        updateCheck = std::make_unique<QNUpdateCheck> (QNUpdateCheck::defaultServers(), LocalAppInfo::getAppCode(),
+                                                       "3.5.0", [] (bool newer) { AboutPage::publishUpdateResult (newer); });
+        updateCheck->start();
+    }
 
     flags = std::make_unique<QNGEditorFlags> (orvo.getController(), *this);
     frames = std::make_unique<juce::VBlankAttachment> (this, [this] { orvo.getController().displayFrame(); });
@@ -108,11 +119,18 @@ OrvoAudioProcessorEditor::~OrvoAudioProcessorEditor()
     frames.reset();
     orvo.getController().displayFramesEnded();
     flags.reset();
+    closeSettingsWindow();
+    QNAutomationWindowV1::editorClosed (&paramList);
     endInterruptedGestures();
     orvo.getController().editorClosing();
     stopTimer();
     orvo.removeChangeListener (this);
-    updateCheck.reset();
+    if (updateCheck != nullptr)
+    {
+        updateCheck.reset();
+        AboutPage::releaseUpdateCheck();
+    }
+    orvo.showUserMessage = nullptr;
     strumBinding.reset();
     mainPage = {};
     pages.reset();
@@ -276,6 +294,11 @@ void OrvoAudioProcessorEditor::timerCallback()
 
 void OrvoAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    if (settingsWindow != nullptr && source == settingsWindow.get())
+    {
+        closeSettingsWindow();
+        return;
+    }
     if (source == &orvo && busy && ! orvo.isThreadRunning())
         setBusy (false);
     else if (source == &orvo)
@@ -295,6 +318,15 @@ void OrvoAudioProcessorEditor::buttonClicked (juce::Button* button)
             }
             return;
         }
+
+    if (button == &header.getTab (QNGEditorHeader::settingsTab))
+    {
+        if (settingsWindow != nullptr)
+            closeSettingsWindow();
+        else
+            openSettingsWindow();
+        return;
+    }
 
     if (button == &header.getDatabaseSelector())
     {
@@ -372,6 +404,47 @@ void OrvoAudioProcessorEditor::showCurrentDatabase()
     header.getTab (QNGEditorHeader::editorTab).setToggleState (false, juce::dontSendNotification);
     header.showDatabase (QNGEditorHeader::databaseIndexOf (orvo.getInstrument().dbName));
     repaint();
+}
+
+void OrvoAudioProcessorEditor::openSettingsWindow()
+{
+    settingsWindow = std::make_unique<QNSettingsPanelV1> (&orvo, &paramList, &orvo.getInstrument(), &orvo.getController());
+    auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr
+                    ? juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea
+                    : juce::Rectangle<int> (0, 0, 1600, 1200);
+    settingsWindow->setCentrePosition (area.getCentre());
+    settingsWindow->addToDesktop (0);
+    settingsWindow->setAlwaysOnTop (paramList.dialogsOnTop);
+    settingsWindow->addChangeListener (this);
+    header.getTab (QNGEditorHeader::settingsTab).setToggleState (true, juce::dontSendNotification);
+    if (paramList.animationsOff)
+    {
+        settingsWindow->setVisible (true);
+    }
+    else
+    {
+        settingsWindow->setAlpha (0.0f);
+        settingsWindow->setVisible (true);
+        juce::Desktop::getInstance().getAnimator().fadeIn (settingsWindow.get(), 250);
+    }
+    settingsWindow->toFront (true);
+}
+
+void OrvoAudioProcessorEditor::closeSettingsWindow()
+{
+    header.getTab (QNGEditorHeader::settingsTab).setToggleState (false, juce::dontSendNotification);
+    if (settingsWindow == nullptr)
+        return;
+    juce::Desktop::getInstance().getAnimator().cancelAnimation (settingsWindow.get(), false);
+    settingsWindow->removeChangeListener (this);
+    settingsWindow->removeFromDesktop();
+    settingsWindow.reset();
+}
+
+void OrvoAudioProcessorEditor::applyAlwaysOnTop()
+{
+    if (settingsWindow != nullptr)
+        settingsWindow->setAlwaysOnTop (paramList.dialogsOnTop);
 }
 
 void OrvoAudioProcessorEditor::strumToggleChanged()

@@ -14,6 +14,7 @@ class OrvoAudioProcessor;
 class QNGEditorFlags;
 class QNGParameterList;
 class QNRiffPanelV3;
+class QNSettingsPanelV1;
 class QNUpdateCheck;
 
 /** The plug-in's window, 1250 x 580 and not resizable: the header over one
@@ -76,6 +77,12 @@ public:
     void strumTempoChanged();
     ///@}
 
+    /** Sets the open pop-up windows always on top or not, after the setting. */
+    void applyAlwaysOnTop();
+
+    /** The settings window while it is open, else null. */
+    QNSettingsPanelV1* getSettingsWindow() noexcept { return settingsWindow.get(); }
+
     /** Pick and keyboard tooltips after "S-Strum Toggle" changed. */
     void strumToggleChanged();
 
@@ -126,6 +133,8 @@ private:
     QNGPageTable::Entry strumPageEntry();
     QNGPageTable::Entry tabPageEntry();
     static bool readOpenGLSetting();
+    void openSettingsWindow();
+    void closeSettingsWindow();
 
     OrvoAudioProcessor& orvo;
     QNGParameterList& paramList;
@@ -140,6 +149,8 @@ private:
     std::unique_ptr<QNGStrumToggleBinding> strumBinding;
     bool busy = false;
     std::unique_ptr<QNUpdateCheck> updateCheck;
+    /** One settings window per editor; it lives on the desktop, not in the window. */
+    std::unique_ptr<QNSettingsPanelV1> settingsWindow;
     std::unique_ptr<QNGEditorFlags> flags;
     /** The window's display frames, which time the controller's refresh while
         the window is on screen (one wake-up with the repaint instead of two). */

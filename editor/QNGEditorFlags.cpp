@@ -44,7 +44,11 @@ QNGEditorFlags::QNGEditorFlags (QGLocalPluginController& controllerToUse, OrvoAu
     controller.setUpdateAction (Flag::flagDatabaseChanged, [e] { e->showCurrentDatabase(); });
     controller.setUpdateAction (Flag::flagRiffGrid, [e] { e->followRiffPlayback(); });
     controller.setUpdateAction (Flag::flagRiffChanged, [e] { e->riffChanged(); });
-    controller.setUpdateAction (Flag::flagAlwaysOnTop, [e] { e->applyWindowsOnTop(); });
+    // The settings window and the riff page's floating windows.
+    controller.setUpdateAction (Flag::flagAlwaysOnTop, [e] {
+        e->applyAlwaysOnTop();
+        e->applyWindowsOnTop();
+    });
     controller.setUpdateAction (Flag::flagRiffPage, [e] { e->repaintRiffPage(); });
 }
 

@@ -9,7 +9,7 @@ class QGLocalPluginController;
     (14, 16), the key-switch keyboard (15, 18), the string-mode marker (17),
     a changed database (20), the strummer page's host tempo (0), sounding
     step (5) and replaced pattern (19), the riff page's host tempo (0),
-    playback follow (6), replaced riff (7), floating windows on top (12) and
+    playback follow (6), replaced riff (7), floating and pop-up windows on top (12) and
     repaint (24), and the tab page's follow (10) and a song loaded outside
     the page (11), which act only once their page is built. The other flags
     belong to pages that are not part of the window yet.

@@ -941,56 +941,83 @@ bool QNSamplePool::saveTuning (const std::vector<QNSample*>& samples, const juce
     return false;
 }
 
-bool QNSamplePool::loadTuning (const juce::String& path)
+bool QNSamplePool::loadTuning (const juce::String& path, juce::String* reason)
 {
-    if (! juce::File::isAbsolutePath (path))
+    const auto refuse = [reason] (const juce::String& why) {
+        if (reason != nullptr)
+            *reason = why;
         return false;
+    };
+    if (! juce::File::isAbsolutePath (path))
+        return refuse ("the path is not absolute");
     const juce::File file (path);
     if (! file.existsAsFile())
-        return false;
+        return refuse ("the file does not exist");
 
     auto parsed = QNGuardedXml::parseFile (file, QNGuardedXml::Kind::tuning);
     const auto root = std::move (parsed.root);
     if (root == nullptr)
-    {
-        std::cerr << "sample tuning file not read: " << parsed.error << std::endl;
-        return false;
-    }
+        return refuse (parsed.error);
     if (! root->getTagName().equalsIgnoreCase ("Infos"))
-        return false;
+        return refuse ("it is not a sample tuning file");
 
     const auto* list = firstChildIgnoringCase (*root, "SampleInfo");
     if (list == nullptr)
         return true;
 
+    // Every entry is read and checked first: a file refused halfway would
+    // leave some takes retuned and the rest not.
+    struct Entry
+    {
+        std::string dbName, groupName;
+        int note = 0, layer = 0, take = 0, tune = 0;
+        float gain = 0.0f;
+    };
+    std::vector<Entry> entries;
+    int position = 0;
     for (auto* e = list->getFirstChildElement(); e != nullptr; e = e->getNextElement())
     {
-        const auto dbName = e->getStringAttribute ("DBName").toStdString();
-        const auto groupName = e->getStringAttribute ("Articulation").toStdString();
-        int note = e->getIntAttribute ("RootNote");
-        int layer = e->getIntAttribute ("VelLayer");
-        const int take = e->getIntAttribute ("Cycle");
-        const int tune = std::clamp (e->getIntAttribute ("Tune"), -2400, 2400);
-        const double gainValue = e->getDoubleAttribute ("Gain");
-        if (! std::isfinite (gainValue))
-            continue;
-        const auto gain = (float) std::clamp (gainValue, 0.0, 100.0);
+        ++position;
+        // An absent value reads as 0, as it always has; a value that is there
+        // must be a number.
+        const auto tuneText = e->getStringAttribute ("Tune", "0").trim();
+        const auto digits = tuneText.startsWithChar ('-') || tuneText.startsWithChar ('+') ? tuneText.substring (1) : tuneText;
+        if (digits.isEmpty() || digits.length() > 9 || ! digits.containsOnly ("0123456789"))
+            return refuse ("entry " + juce::String (position) + " has a Tune that is not a whole number");
+        const auto gainText = e->getStringAttribute ("Gain", "0").trim();
+        const double gainValue = gainText.getDoubleValue();
+        if (! gainText.containsAnyOf ("0123456789") || ! gainText.containsOnly ("0123456789.-+eE") || ! std::isfinite (gainValue))
+            return refuse ("entry " + juce::String (position) + " has a Gain that is not a finite number");
 
+        Entry entry;
+        entry.dbName = e->getStringAttribute ("DBName").toStdString();
+        entry.groupName = e->getStringAttribute ("Articulation").toStdString();
+        entry.note = e->getIntAttribute ("RootNote");
+        entry.layer = e->getIntAttribute ("VelLayer");
+        entry.take = e->getIntAttribute ("Cycle");
+        entry.tune = std::clamp (tuneText.getIntValue(), -2400, 2400);
+        entry.gain = (float) std::clamp (gainValue, 0.0, 100.0);
+        entries.push_back (std::move (entry));
+    }
+
+    for (const auto& entry : entries)
+    {
+        int note = entry.note, layer = entry.layer;
         auto apply = [&] (const std::string& name) {
             // Other instances may be playing the take: only a change is written.
-            if (auto* s = getSample (name, groupName, note, layer, take))
+            if (auto* s = getSample (name, entry.groupName, note, layer, entry.take))
             {
-                if (s->info.tune != tune)
-                    s->info.tune = tune;
-                if (s->info.gain != gain)
-                    s->info.gain = gain;
+                if (s->info.tune != entry.tune)
+                    s->info.tune = entry.tune;
+                if (s->info.gain != entry.gain)
+                    s->info.gain = entry.gain;
             }
         };
 
-        apply (dbName);
-        if (dbName.empty())
+        apply (entry.dbName);
+        if (entry.dbName.empty())
             continue;
-        const auto complement = dbName + "Com";
+        const auto complement = entry.dbName + "Com";
         std::vector<std::string> complements;
         {
             const juce::ScopedLock sl (loadRemoveSampleCS_);

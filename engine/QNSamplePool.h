@@ -176,8 +176,11 @@ public:
 
     /** Applies a tuning file to the loaded takes of the databases it names and of
         their complement databases (names containing the database name followed by
-        "Com"). False when the file holds no "Infos" document. */
-    bool loadTuning (const juce::String& path);
+        "Com"). The whole file is checked before any take changes: false, with
+        nothing applied and the reason in reason (when given), when the file holds
+        no "Infos" document or an entry whose Tune is not a whole number or whose
+        Gain is not a finite number. */
+    bool loadTuning (const juce::String& path, juce::String* reason = nullptr);
 
     //==============================================================================
     /** Megabytes (2^20 bytes) of preloaded sample data currently held. */

@@ -131,25 +131,51 @@ juce::var QNProperty::readKey (const juce::String& group, const juce::String& ap
     return pair.valueElement->getAllSubText();
 }
 
-void QNProperty::setKey (const juce::String& group, const juce::String& appCode,
+bool QNProperty::updateKey (const juce::String& group, const juce::String& appCode,
+                            const juce::String& key, const juce::String& value)
+{
+    return store (group, appCode, key, value, false);
+}
+
+bool QNProperty::setKey (const juce::String& group, const juce::String& appCode,
                          const juce::String& key, const juce::String& value)
+{
+    return store (group, appCode, key, value, true);
+}
+
+bool QNProperty::store (const juce::String& group, const juce::String& appCode,
+                        const juce::String& key, const juce::String& value, bool createMissing)
 {
     const auto file = getSettingsFile (group, appCode);
     if (file == juce::File())
-        return;
+        return false;
 
+    // The existence check is made under the lock, so a file another writer of
+    // this process is creating is not taken for missing.
     const std::lock_guard<std::mutex> guard (writerLock());
 
-    if (! file.existsAsFile())
+    // A folder, a device or a link that loops in the file's place: said once,
+    // left alone.
+    if (const auto why = QNGuardedXml::whyNotARegularFile (file); why.isNotEmpty())
     {
-        if (const auto why = QNGuardedXml::whyNotARegularFile (file); why.isNotEmpty())
-            reportOnce ("settings not saved (" + key + "): " + why);
-        return;
+        reportOnce ("settings not saved (" + key + "): " + why);
+        return false;
     }
 
-    auto root = parseFile (file);
-    if (root == nullptr)
-        return;
+    std::unique_ptr<juce::XmlElement> root;
+    if (file.existsAsFile())
+    {
+        root = parseFile (file);
+        if (root == nullptr)
+            return false; // not ours to rewrite: the user may still repair it
+    }
+    else
+    {
+        if (! createMissing || ! file.getParentDirectory().createDirectory())
+            return false;
+        root = std::make_unique<juce::XmlElement> ("plist");
+        root->setAttribute ("version", "1.0");
+    }
 
     auto* dict = QNPlistDict::findDict (*root);
     if (dict == nullptr)
@@ -157,7 +183,7 @@ void QNProperty::setKey (const juce::String& group, const juce::String& appCode,
         // A property list without its dict gets one; any other document is
         // not ours to change.
         if (! root->getTagName().equalsIgnoreCase ("plist"))
-            return;
+            return false;
         dict = root->createNewChildElement ("dict");
     }
 
@@ -170,15 +196,23 @@ void QNProperty::setKey (const juce::String& group, const juce::String& appCode,
     else if (! hasElementChild (*pair.valueElement))
     {
         // Text or nothing (an empty value element): the value is replaced in
-        // place, so the next read sees it. A value holding a nested structure
-        // is left as it is.
+        // place, so the next read sees it.
         pair.valueElement->deleteAllChildElements();
         pair.valueElement->addTextElement (value);
+    }
+    else
+    {
+        // A value holding a nested structure is left as it is.
+        return false;
     }
 
     // A read-only folder or a full disk leaves the file as it was: said, not hidden.
     if (! writeDocument (*root, file))
+    {
         std::cerr << "settings not saved (" << key << "): cannot write " << file.getFullPathName() << std::endl;
+        return false;
+    }
+    return true;
 }
 
 juce::String QNProperty::readString (const juce::String& group, const juce::String& appCode,

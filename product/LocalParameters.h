@@ -411,8 +411,8 @@ public:
     bool midiExportByChannel = false;
     /** MIDI guitar input mode (one channel per string). */
     std::atomic<bool> midiZuvazaEnabled { false };
-    /** MIDI output switch as stored. */
-    bool midiOutEnabled = false;
+    /** Played notes go to the plug-in's MIDI output; the audio thread reads it. */
+    std::atomic<bool> midiOutEnabled { false };
     ///@}
 
     /** @name Preset managers, one per kind that has presets */

@@ -104,7 +104,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
         // The settings key "Version" is written under the instrument's creation lock.
         static std::recursive_mutex instrumentCreateFinishCS;
         const std::lock_guard<std::recursive_mutex> g (instrumentCreateFinishCS);
-        QNProperty::setKey ("info", appCode(), "Version", appVersion);
+        QNProperty::updateKey ("info", appCode(), "Version", appVersion);
         instrument->sampleVersion = QNProperty::readInt ("inst", appCode(), "SampleVersion", 0);
     }
 
@@ -124,7 +124,6 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     QNChordV1::initialisePresetTables();
     QNUtility::fillPowerOf2Table();
 
-    midiOutEnabled = QNProperty::readString ("info", appCode(), "midiOut", "false") == "true";
     instrument->pluginApi = this;
     instrument->controlModule = &controlModule;
     instrument->configurator = &configurator;
@@ -547,7 +546,7 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     midi.clear();
     if (! instrument->midiOut.isEmpty())
     {
-        if (midiOutEnabled.load (std::memory_order_relaxed))
+        if (parameterList.midiOutEnabled.load (std::memory_order_relaxed))
             midi.addEvents (instrument->midiOut, 0, numFrames, 0);
         instrument->midiOut.clear();
     }
@@ -1146,8 +1145,13 @@ void OrvoAudioProcessor::setParameterFromAudio (QNParamRow row, float value)
 
 bool OrvoAudioProcessor::setInstDir (const juce::String& path)
 {
-    auto showMessage = [] (const juce::String& text)
+    auto showMessage = [this] (const juce::String& text)
     {
+        if (showUserMessage)
+        {
+            showUserMessage (text);
+            return;
+        }
         std::cout << text << std::endl;
         if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
             juce::MessageManager::callAsync ([text]

@@ -89,6 +89,10 @@ public:
     void setParameterFromAudio (QNParamRow row, float value) override;
     juce::MidiKeyboardState& getKeyboardState() override { return keyboardState; }
     bool setInstDir (const juce::String& path) override;
+    /** Where setInstDir's refusals go while an editor is open (its prompt);
+        without one they go to standard output and a message box.
+        Message thread. */
+    std::function<void (const juce::String&)> showUserMessage;
     bool saveStateToFile (const juce::String& path) override;
     bool loadStateFromFile (const juce::String& path) override;
     void suspendAudioIO (bool suspend) override;
@@ -145,8 +149,6 @@ public:
     QNGLocalCtrlModule& getControlModule() noexcept { return controlModule; }
     /** The output converter of the current host rate (null before prepareToPlay). */
     SRCWrapper* getSRCWrapper() noexcept { return srcWrapper.get(); }
-    /** The engine's MIDI output goes to the host (settings key "midiOut"). */
-    std::atomic<bool> midiOutEnabled { false };
     /** Path of the instance's current sample tuning file. */
     juce::String tuneFilePath;
 

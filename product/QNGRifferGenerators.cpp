@@ -31,7 +31,7 @@ QNGRifferGenerators::QNGRifferGenerators (QNGParameterList& p, QNInstrument& ins
     params.riffer = &riffer;
     riffer.exportChannelMode = params.midiExportByChannel ? 0 : 1;
     riffer.exportStringForce = params.riffExportStringForce;
-    riffer.exportHumanise = true;
+    riffer.exportHumanise = params.riffExportHumanise;
 
     auto* info = LocalAppInfo::getInstance();
     params.defaultRiff = QNRiff();

@@ -108,7 +108,7 @@ QNPresetManager::QNPresetManager (QNParameterList* listToUse, const juce::String
     if (namesNoFolder (folder))
     {
         folder = getDefaultRootPath (kind);
-        QNProperty::setKey ("info", LocalAppInfo::getAppCode(), key, folder);
+        QNProperty::updateKey ("info", LocalAppInfo::getAppCode(), key, folder);
     }
 
     root.path = folder;

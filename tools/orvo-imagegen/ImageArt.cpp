@@ -571,6 +571,7 @@ std::map<juce::String, Art> arts()
     addRiffPageArt (m);
     addStrumPageArt (m);
     addTabPageArt (m);
+    addSettingsArt (m);
     return m;
 }
 } // namespace

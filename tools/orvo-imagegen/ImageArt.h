@@ -60,3 +60,5 @@ void addRiffPageArt (std::map<juce::String, ImageArtFunction>& arts);
 void addStrumPageArt (std::map<juce::String, ImageArtFunction>& arts);
 /** Adds the tab page's background, captions, buttons and triplet-feel marks. */
 void addTabPageArt (std::map<juce::String, ImageArtFunction>& arts);
+/** Adds the settings window's title icon and page tabs. */
+void addSettingsArt (std::map<juce::String, ImageArtFunction>& arts);
