@@ -1,6 +1,7 @@
 #include "QNFXPanelV2.h"
 
 #include "QNCompUIV2.h"
+#include "QNDelayUIV2.h"
 #include "QNEQUIV2.h"
 
 #include "FXRadioButton.h"
@@ -25,7 +26,7 @@ using namespace juce::gl;
 const QNFXPanelV1::PageMaker QNFXPanelV1::pageMakers_[numPages] = {
     &QNCompUIV1::makePage, // 0 compressor
     &QNEQUIV1::makePage,   // 1 equaliser
-    nullptr,               // 2 delay
+    &QNDelayUIV1::makePage, // 2 delay
     nullptr                // 3 reverb
 };
 

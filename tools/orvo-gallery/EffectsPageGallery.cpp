@@ -3,6 +3,7 @@
 #include "FXImageButton.h"
 #include "PluginProcessor.h"
 #include "QNCompUIV2.h"
+#include "QNDelayUIV2.h"
 #include "QNEQUIV2.h"
 #include "QNFXPanelV2.h"
 #include "QNFxModuleV1.h"
@@ -137,6 +138,12 @@ void setBands (OrvoAudioProcessor& processor)
     processor.setParameterFromGUI (QNGRow::fxCompToggle, 1.0f, nullptr);
     processor.setParameterFromGUI (QNGRow::fxCompThres, -18.0f, nullptr);
     processor.setParameterFromGUI (QNGRow::fxCompRatio, 4.0f, nullptr);
+    // The echo: its two default taps and a third one, far right and long.
+    processor.setParameterFromGUI (QNGRow::fxDelayTime3, 7.0f, nullptr);
+    processor.setParameterFromGUI (QNGRow::fxDelayPan3, 70.0f, nullptr);
+    processor.setParameterFromGUI (QNGRow::fxDelayEnabled3, 1.0f, nullptr);
+    processor.setParameterFromGUI (QNGRow::fxDelayActivated3, 1.0f, nullptr);
+    processor.setParameterFromGUI (QNGRow::fxDelayToggle, 1.0f, nullptr);
 }
 
 /** The frame's own OpenGL drawing of the page shown (its background, then its
@@ -219,6 +226,7 @@ void shootEffectsPages (const GalleryPictureSink& add)
         auto& frame = *wrapped.fxPanel;
         auto& comp = *dynamic_cast<QNCompUIV1*> (frame.getPage (FXPageHeader::compressorPage));
         auto& eq = *dynamic_cast<QNEQUIV1*> (frame.getPage (FXPageHeader::equaliserPage));
+        auto& echo = *dynamic_cast<QNDelayUIV1*> (frame.getPage (FXPageHeader::delayPage));
         pumpFor (100);
 
         // Software: backgrounds from the pictures, no live layers.
@@ -242,21 +250,32 @@ void shootEffectsPages (const GalleryPictureSink& add)
         add ("fx", "eq-band-row-type-popup-open", pagePart (eq, { 400, 206, 440, 76 }));
         eq.filterTypePopup->setVisible (false);
 
+        frame.actionListenerCallback (FXPageHeader::messageOf (FXPageHeader::delayPage));
+        pumpFor (150);
+        playThrough (processor, strums, echo, 120);
+        add ("fx", "delay-page-software", snapshot (wrapped));
+        add ("fx", "delay-tap-panel", snapshot (*echo.pointsPanel));
+        add ("fx", "delay-tap-row", pagePart (echo, { 286, 244, 640, 44 }));
+        add ("fx", "delay-meters", pagePart (echo, { 1110, 30, 138, 256 }));
+
         // OpenGL: the frame's drawing, live layers included.
         frame.enableOpenGL();
         if (pumpUntil ([&] { return frame.hasContext(); }, 20000))
         {
-            for (int page : { (int) FXPageHeader::compressorPage, (int) FXPageHeader::equaliserPage })
+            for (int page : { (int) FXPageHeader::compressorPage, (int) FXPageHeader::equaliserPage, (int) FXPageHeader::delayPage })
             {
                 frame.actionListenerCallback (FXPageHeader::messageOf (page));
                 pumpFor (150);
                 if (page == FXPageHeader::compressorPage)
                     playThrough (processor, strums, comp, comp.pointCount + 20);
-                else
+                else if (page == FXPageHeader::equaliserPage)
                     playThrough (processor, strums, eq, 60);
+                else
+                    playThrough (processor, strums, echo, 120);
                 auto image = drawnInOpenGL (frame, *frame.getPage (page));
+                static const char* const names[] = { "compressor-page-gl", "eq-page-gl", "delay-page-gl" };
                 if (image.isValid())
-                    add ("fx", page == FXPageHeader::compressorPage ? "compressor-page-gl" : "eq-page-gl", image);
+                    add ("fx", names[page], image);
             }
         }
         frame.disableOpenGL();
