@@ -47,7 +47,7 @@ TEST_F (EffectsPage, FrameHoldsThePagesByIndexAndSwitchesOnTheirMessages)
     for (int i = 0; i < QNFXPanelV1::numPages; ++i)
     {
         auto* page = frame().getPage (i);
-        const bool built = i != FXPageHeader::reverbPage;
+        const bool built = true;
         ASSERT_EQ (page != nullptr, built) << i;
         if (page != nullptr)
         {
@@ -55,7 +55,7 @@ TEST_F (EffectsPage, FrameHoldsThePagesByIndexAndSwitchesOnTheirMessages)
         }
     }
     // Pages that are not there have their tabs disabled on every page.
-    for (auto* header : { comp().header.get(), eq().header.get(), delayPage().header.get() })
+    for (auto* header : { comp().header.get(), eq().header.get(), delayPage().header.get(), reverbPage().header.get() })
         for (int t = 0; t < QNFXPanelV1::numPages; ++t)
             EXPECT_EQ (header->tab (t).isEnabled(), frame().getPage (t) != nullptr) << t;
 
@@ -67,8 +67,7 @@ TEST_F (EffectsPage, FrameHoldsThePagesByIndexAndSwitchesOnTheirMessages)
     };
     const Case cases[] = {
         { "EnableComp", 0, 0 }, { "enableeq", 1, 1 }, { "ENABLEEQ", 1, 1 }, // the page shown: nothing written
-        { "EnableReverb", 1, 1 }, // no reverb page
-        { "Enable", 1, 1 },     { "EnableComp", 0, 0 }, { "EnableDelay", 2, 2 }, { "EnableEQ", 1, 1 },
+        { "Enable", 1, 1 },     { "EnableComp", 0, 0 }, { "EnableDelay", 2, 2 }, { "EnableReverb", 3, 3 }, { "EnableEQ", 1, 1 },
     };
     rack().requestedFxPage = 1;
     for (const auto& c : cases)
@@ -79,6 +78,7 @@ TEST_F (EffectsPage, FrameHoldsThePagesByIndexAndSwitchesOnTheirMessages)
         EXPECT_EQ (comp().isVisible(), c.page == 0) << c.message;
         EXPECT_EQ (eq().isVisible(), c.page == 1) << c.message;
         EXPECT_EQ (delayPage().isVisible(), c.page == 2) << c.message;
+        EXPECT_EQ (reverbPage().isVisible(), c.page == 3) << c.message;
     }
 
     // A page's own tab sends nothing; another page's tab sends its message.

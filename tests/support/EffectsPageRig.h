@@ -7,6 +7,7 @@
 #include "QNEQUIV2.h"
 #include "QNFXPanelV2.h"
 #include "QNFxModuleV1.h"
+#include "QNReverbUIV2.h"
 #include "QNGParameterRowNames.h"
 #include "QNProperty.h"
 #include "support/SettingsInstall.h"
@@ -60,6 +61,7 @@ protected:
     QNFXPanelV1& frame() { return *fx->fxPanel; }
     QNCompUIV1& comp() { return *dynamic_cast<QNCompUIV1*> (frame().getPage (FXPageHeader::compressorPage)); }
     QNEQUIV1& eq() { return *dynamic_cast<QNEQUIV1*> (frame().getPage (FXPageHeader::equaliserPage)); }
+    QNReverbUIV1& reverbPage() { return *dynamic_cast<QNReverbUIV1*> (frame().getPage (FXPageHeader::reverbPage)); }
     QNDelayUIV1& delayPage() { return *dynamic_cast<QNDelayUIV1*> (frame().getPage (FXPageHeader::delayPage)); }
 
     void showPage (int page)

@@ -348,11 +348,14 @@ void delayArt (Graphics& g)
     // The hint for placing a tap, in the grid's empty corner.
     caption (g, "DOUBLE-CLICK TO ADD AN ECHO", { grid.getRight() - 150.0f, grid.getY() + 4.0f, 130.0f, 10.0f },
              Colour (0xff3e4852), 6.5f, juce::Justification::centredRight);
-    // The fans' hubs above the tap row's two ends.
+    // The inner edges the level fans hang from, above the tap row's two ends.
     for (float x : { 327.0f, 893.0f })
     {
-        g.setColour (accent.withAlpha (0.18f));
-        g.drawEllipse (x - 48.0f, 26.0f - 48.0f, 96.0f, 96.0f, 1.0f);
+        juce::Path arc;
+        arc.addCentredArc (x, 26.0f, 48.0f, 48.0f, 0.0f, juce::MathConstants<float>::halfPi,
+                           juce::MathConstants<float>::pi + juce::MathConstants<float>::halfPi, true);
+        g.setColour (accent.withAlpha (0.22f));
+        g.strokePath (arc, juce::PathStrokeType (1.0f));
     }
     caption (g, "GRID", { 920.0f, 200.0f, 60.0f, 10.0f }, captionGrey, 7.5f);
     valueField (g, { 920.0f, 213.0f, 60.0f, 26.0f });
@@ -669,6 +672,57 @@ void sendStrip (Graphics& g, Rectangle<float> r)
         g.fillRect (r.getX() + 1.0f, y, r.getWidth() - 2.0f, 0.6f);
     }
 }
+/** A room button of the reverb page: a plan of the room (walls around a
+    listener, wider for larger rooms) with its name; off above, lit below. */
+void roomButtonArt (Graphics& g, Rectangle<float> r, int room, bool lit)
+{
+    raised (g, r.reduced (2.0f), 6.0f, lit ? Colour (0xff24323e) : Colour (0xff36363c), lit);
+    if (lit)
+    {
+        g.setColour (accent.withAlpha (0.8f));
+        g.drawRoundedRectangle (r.reduced (2.5f), 6.0f, 1.2f);
+    }
+    static const char* const names[] = { "ROOM", "S.HALL", "HALL", "L.HALL" };
+    const Colour ink = lit ? Colour (0xff7ad8ff) : Colour (0xffb4b4ba);
+    const auto c = juce::Point<float> (r.getCentreX(), r.getY() + 24.0f);
+    const float w = 12.0f + 5.0f * (float) room, h = 8.0f + 3.0f * (float) room;
+    juce::Path walls;
+    walls.addRoundedRectangle (c.x - w, c.y - h, 2.0f * w, 2.0f * h, 2.0f);
+    glyph (g, walls, ink, lit);
+    // The sound spreading from the listener.
+    for (int ring = 1; ring <= 1 + room; ++ring)
+    {
+        const float radius = 2.5f * (float) ring + 1.0f;
+        g.setColour (ink.withAlpha (0.7f - 0.12f * (float) ring));
+        g.drawEllipse (c.x - radius, c.y - radius * 0.7f, 2.0f * radius, 1.4f * radius, 0.8f);
+    }
+    g.setColour (ink);
+    g.fillEllipse (c.x - 1.5f, c.y - 1.5f, 3.0f, 3.0f);
+    caption (g, names[room], { r.getX(), r.getBottom() - 18.0f, r.getWidth(), 12.0f }, ink, 8.0f);
+}
+
+/** The pre-delay icon: a gap before a decaying train of lines. */
+void preDelayIconArt (Graphics& g, Rectangle<float> r)
+{
+    auto plate = r.reduced (2.0f);
+    g.setGradientFill (juce::ColourGradient (Colour (0xff26262b), 0.0f, plate.getY(), Colour (0xff141417), 0.0f, plate.getBottom(), false));
+    g.fillRoundedRectangle (plate, 4.0f);
+    g.setColour (juce::Colours::black.withAlpha (0.7f));
+    g.drawRoundedRectangle (plate, 4.0f, 1.0f);
+    const auto c = r.getCentre();
+    juce::Path p;
+    p.startNewSubPath (c.x - 7.0f, c.y + 5.0f);
+    p.lineTo (c.x + 8.0f, c.y + 5.0f);
+    p.startNewSubPath (c.x - 7.0f, c.y - 6.0f);
+    p.lineTo (c.x - 7.0f, c.y + 5.0f);
+    for (int k = 0; k < 4; ++k)
+    {
+        const float x = c.x - 1.0f + 2.6f * (float) k;
+        p.startNewSubPath (x, c.y + 5.0f);
+        p.lineTo (x, c.y + 5.0f - (8.0f - 2.0f * (float) k));
+    }
+    glyph (g, p, Colour (0xffb8c4ce), false);
+}
 } // namespace
 
 void addEffectsPageArt (std::map<juce::String, ImageArtFunction>& m)
@@ -723,6 +777,12 @@ void addEffectsPageArt (std::map<juce::String, ImageArtFunction>& m)
         static const char* const names[] = { "fx-icon-pan", "fx-icon-feedback", "fx-icon-volume" };
         m[names[which]] = [which] (Graphics& g, Rectangle<float> r, int, int) { rowIcon (g, r, which); };
     }
+    for (int room = 0; room < 4; ++room)
+    {
+        static const char* const names[] = { "fx-room-room", "fx-room-small-hall", "fx-room-hall", "fx-room-large-hall" };
+        m[names[room]] = [room] (Graphics& g, Rectangle<float> r, int frame, int) { roomButtonArt (g, r, room, frame == 1); };
+    }
+    m["fx-icon-predelay"] = [] (Graphics& g, Rectangle<float> r, int, int) { preDelayIconArt (g, r); };
     m["fx-send-lock"] = [] (Graphics& g, Rectangle<float> r, int frame, int) { sendLock (g, r, frame == 1); };
     m["fx-send-bar"] = [] (Graphics& g, Rectangle<float> r, int, int) { sendStrip (g, r); };
     m["fx-slope-box"] = [] (Graphics& g, Rectangle<float> r, int frame, int) {
