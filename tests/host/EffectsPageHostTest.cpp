@@ -33,6 +33,7 @@ const Area compPanel = page (120, 39, 858, 204), compRow = page (518, 250, 312, 
 // 6 dB), and the newest point on its right edge (page x 978).
 const Area wave = page (316, 20, 664, 216), compMeters = page (1119, 43, 127, 201);
 const Area pageArea { 0, 290, 1250, 290 };
+const Area tapPanel = page (400, 24, 420, 219), tapRow = page (295, 250, 624, 26);
 } // namespace at
 
 juce::File file (const juce::String& name) { return TempRoot::get().getChildFile (name); }
@@ -192,6 +193,63 @@ TEST_F (EffectsPageHost, GesturesChangeTheirControlsAndTheBandDragShapesTheSound
     EXPECT_NEAR (ratioDb (1008.0), 7.6, 0.5);
     EXPECT_NEAR (ratioDb (100.0), 0.0, 0.5);
     EXPECT_NEAR (ratioDb (10000.0), 0.0, 0.5);
+}
+
+// The echo page: its switch, then the first tap dragged from ring 4 onto
+// ring 2 straight above the centre; only the tap panel and the tap row
+// change, and the state renders the tap's echo 250 ms after an isolated note
+// at 120 BPM.
+TEST_F (EffectsPageHost, DelayTapDragMovesItsEcho)
+{
+    const juce::File shots[] = { file ("delay-on.png"), file ("delay-drag.png") };
+    const auto before = file ("delay-before.state"), after = file ("delay-after.state");
+    using editorsession::editor;
+    auto r = editor ({ "--click", "261,24", "--pause", "400", "--click", "30,454", "--pause", "600", "--click", "98,463",
+                       "--state-out", before.getFullPathName(), "--shot", shots[0].getFullPathName(),
+                       "--drag", "580,430,610,474", "--state-out", after.getFullPathName(), "--shot", shots[1].getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (count (r.output, "param\t131\t1.0000"), 1) << r.output;
+    // The tap times are no host parameters: the pan carries the drag's gesture.
+    EXPECT_EQ (count (r.output, "gesture\tbegin\t159"), 1) << r.output;
+    EXPECT_EQ (count (r.output, "gesture\tend\t159"), 1) << r.output;
+    EXPECT_EQ (count (r.output, "gesture\tbegin\t158"), 0) << r.output;
+    EXPECT_EQ (editorsession::storedRow (after, "FX-Delay-Time1"), 2.0);
+    EXPECT_EQ (editorsession::storedRow (after, "FX-Delay-Pan1"), 0.0);
+    EXPECT_EQ (editorsession::storedRow (before, "FX-Delay-Time1"), 4.0);
+
+    const auto a = editorsession::load (shots[0]), b = editorsession::load (shots[1]);
+    ASSERT_TRUE (a.isValid() && b.isValid());
+    EXPECT_GT (editorsession::differingPixels (a, b, at::tapPanel), 0);
+    editorsession::Outside o;
+    EXPECT_EQ ((o = editorsession::differingOutside (a, b, { at::tapPanel, at::tapRow })).pixels, 0) << o.box.toString();
+
+    // One strum; both states play it the same, so their difference starts
+    // where the moved echo does. The amplifier stage stays out.
+    const auto midi = strums (0.125);
+    auto render = [&] (const juce::File& state) {
+        const auto out = file (state.getFileNameWithoutExtension() + ".wav");
+        auto rendered = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
+                                           out.getFullPathName(), "--state-in", state.getFullPathName(), "--seconds", "2.0",
+                                           "--wait", "120", "--param", "205=0" });
+        EXPECT_EQ (rendered.exitCode, 0) << rendered.output;
+        return editorsession::leftChannel (out);
+    };
+    const auto x = render (before), y = render (after);
+    ASSERT_EQ (x.size(), y.size());
+    ASSERT_GE (x.size(), (size_t) 96000);
+    auto firstAbove = [] (const std::vector<float>& v, float level) {
+        for (size_t i = 0; i < v.size(); ++i)
+            if (std::abs (v[i]) > level)
+                return (double) i;
+        return -1.0;
+    };
+    std::vector<float> moved (x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        moved[i] = y[i] - x[i];
+    const double note = firstAbove (x, 1e-4f), echo = firstAbove (moved, 1e-5f);
+    ASSERT_GE (note, 0.0);
+    ASSERT_GE (echo, 0.0);
+    EXPECT_NEAR ((echo - note) / 48.0, 250.0, 1.0) << "ms after the note";
 }
 
 // Playing with the compressor and the equaliser on: two pictures 300 ms apart
