@@ -34,6 +34,7 @@ const Area compPanel = page (120, 39, 858, 204), compRow = page (518, 250, 312, 
 const Area wave = page (316, 20, 664, 216), compMeters = page (1119, 43, 127, 201);
 const Area pageArea { 0, 290, 1250, 290 };
 const Area tapPanel = page (400, 24, 420, 219), tapRow = page (295, 250, 624, 26);
+const Area roomButtons = page (184, 72, 140, 140), irPicture = page (368, 42, 479, 180), typeLabel = page (350, 250, 80, 26);
 } // namespace at
 
 juce::File file (const juce::String& name) { return TempRoot::get().getChildFile (name); }
@@ -250,6 +251,59 @@ TEST_F (EffectsPageHost, DelayTapDragMovesItsEcho)
     ASSERT_GE (note, 0.0);
     ASSERT_GE (echo, 0.0);
     EXPECT_NEAR ((echo - note) / 48.0, 250.0, 1.0) << "ms after the note";
+}
+
+// The reverb page's four room buttons: each click sets the type (no host
+// parameter: read from the saved states) and changes only the buttons, the
+// type's name and the picture; the states' tails lengthen from the room to
+// the large hall.
+TEST_F (EffectsPageHost, RoomButtonsChooseTheResponseAndItsPicture)
+{
+    using editorsession::editor;
+    juce::StringArray args { "--click", "261,24", "--pause", "400", "--click", "30,500", "--pause", "600" };
+    const int xs[] = { 215, 295, 215, 295 }, ys[] = { 393, 393, 473, 473 };
+    std::vector<juce::File> states, shots;
+    for (int t = 0; t < 4; ++t)
+    {
+        states.push_back (file ("reverb-" + juce::String (t) + ".state"));
+        shots.push_back (file ("reverb-" + juce::String (t) + ".png"));
+        for (const auto& a : { juce::String ("--click"), juce::String (xs[t]) + "," + juce::String (ys[t]), juce::String ("--pause"),
+                               juce::String ("600"), juce::String ("--state-out"), states.back().getFullPathName(),
+                               juce::String ("--shot"), shots.back().getFullPathName() })
+            args.add (a);
+    }
+    auto r = editor (args);
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ (editorsession::storedRow (states[(size_t) t], "FX-Reverb-IRType"), (double) t) << t;
+    for (int t = 1; t < 4; ++t)
+    {
+        const auto a = editorsession::load (shots[(size_t) t - 1]), b = editorsession::load (shots[(size_t) t]);
+        ASSERT_TRUE (a.isValid() && b.isValid());
+        EXPECT_GT (editorsession::differingPixels (a, b, at::roomButtons), 0) << t;
+        editorsession::Outside o;
+        EXPECT_EQ ((o = editorsession::differingOutside (a, b, { at::roomButtons, at::irPicture, at::typeLabel })).pixels, 0)
+            << t << " " << o.box.toString();
+    }
+
+    // The tail after one strum: the energy of the last second grows with the room.
+    const auto midi = strums (0.125);
+    std::vector<double> tails;
+    for (const auto& state : states)
+    {
+        const auto out = file (state.getFileNameWithoutExtension() + ".wav");
+        auto rendered = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
+                                           out.getFullPathName(), "--state-in", state.getFullPathName(), "--seconds", "4.0",
+                                           "--wait", "120", "--param", "205=0" });
+        ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
+        const auto x = editorsession::leftChannel (out);
+        double energy = 0.0;
+        for (size_t i = x.size() - 48000; i < x.size(); ++i)
+            energy += (double) x[i] * x[i];
+        tails.push_back (energy);
+    }
+    EXPECT_LT (tails[0], tails[3]) << "room against large hall";
+    EXPECT_LT (tails[1], tails[3]) << "small hall against large hall";
 }
 
 // Playing with the compressor and the equaliser on: two pictures 300 ms apart

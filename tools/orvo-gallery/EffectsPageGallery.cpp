@@ -1,10 +1,12 @@
 #include "EffectsPageGallery.h"
 
 #include "FXImageButton.h"
+#include "FXRadioButton.h"
 #include "PluginProcessor.h"
 #include "QNCompUIV2.h"
 #include "QNDelayUIV2.h"
 #include "QNEQUIV2.h"
+#include "QNReverbUIV2.h"
 #include "QNFXPanelV2.h"
 #include "QNFxModuleV1.h"
 #include "QNGParameterRowNames.h"
@@ -227,6 +229,7 @@ void shootEffectsPages (const GalleryPictureSink& add)
         auto& comp = *dynamic_cast<QNCompUIV1*> (frame.getPage (FXPageHeader::compressorPage));
         auto& eq = *dynamic_cast<QNEQUIV1*> (frame.getPage (FXPageHeader::equaliserPage));
         auto& echo = *dynamic_cast<QNDelayUIV1*> (frame.getPage (FXPageHeader::delayPage));
+        auto& verb = *dynamic_cast<QNReverbUIV1*> (frame.getPage (FXPageHeader::reverbPage));
         pumpFor (100);
 
         // Software: backgrounds from the pictures, no live layers.
@@ -257,6 +260,21 @@ void shootEffectsPages (const GalleryPictureSink& add)
         add ("fx", "delay-tap-panel", snapshot (*echo.pointsPanel));
         add ("fx", "delay-tap-row", pagePart (echo, { 286, 244, 640, 44 }));
         add ("fx", "delay-meters", pagePart (echo, { 1110, 30, 138, 256 }));
+
+        // The reverb page and the picture of each built-in response.
+        frame.actionListenerCallback (FXPageHeader::messageOf (FXPageHeader::reverbPage));
+        pumpFor (150);
+        static const char* const rooms[] = { "room", "small-hall", "hall", "large-hall" };
+        for (int t = 0; t < 4; ++t)
+        {
+            juce::Button* buttons[] = { verb.roomButton.get(), verb.smallHallButton.get(), verb.hallButton.get(), verb.largeHallButton.get() };
+            const int before = verb.picturesReceived();
+            buttons[t]->triggerClick();
+            pumpUntil ([&] { return verb.picturesReceived() > before && verb.picturesReceived() == verb.picturesRequested(); }, 20000);
+            add ("fx", juce::String ("reverb-picture-") + rooms[t], snapshot (*verb.spectrum));
+            if (t == 2)
+                add ("fx", "reverb-page-software", snapshot (wrapped));
+        }
 
         // OpenGL: the frame's drawing, live layers included.
         frame.enableOpenGL();

@@ -403,7 +403,7 @@ void reverbArt (Graphics& g)
         caption (g, c.name, { c.x, 277.0f, c.w, 10.0f }, captionGrey, 7.5f);
     meterWell (g, { 1165, 43, 35, 201 }, "IN");
     meterWell (g, { 1211, 43, 35, 201 }, "OUT");
-    caption (g, "SEND", { 1120.0f, 264.0f, 50.0f, 11.0f }, captionGrey, 7.5f, juce::Justification::centredRight);
+    caption (g, "SEND", { 1098.0f, 264.0f, 50.0f, 11.0f }, captionGrey, 7.5f, juce::Justification::centredRight);
 }
 
 // --------------------------------------------------------------------------
