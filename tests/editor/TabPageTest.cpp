@@ -30,7 +30,7 @@
 
 namespace
 {
-using Kind = RecordingCanvas::Kind;
+using DrawKind = RecordingCanvas::Kind;
 
 QNTabNote tabPageNote (int string, int fret, int velocity = 95)
 {
@@ -219,7 +219,7 @@ TEST_F (TabPage, ViewDrawsStaffNumbersAndThePlayingBox)
     tab.paintTrack (canvas);
     // Six staff lines from the first bar line to W - 8.
     int staffLines = 0;
-    for (const auto& op : canvas.of (Kind::fillRect))
+    for (const auto& op : canvas.of (DrawKind::fillRect))
         if (op.area.getX() == 8.0f && op.area.getHeight() == 1.0f && op.area.getWidth() == 628.0f - 8.0f - 8.0f)
         {
             EXPECT_EQ ((int) op.area.getY(), 33 + 10 * (staffLines + 1));
@@ -229,7 +229,7 @@ TEST_F (TabPage, ViewDrawsStaffNumbersAndThePlayingBox)
 
     const int x = 8 + 30;
     bool box = false;
-    for (const auto& op : canvas.of (Kind::fillRect))
+    for (const auto& op : canvas.of (DrawKind::fillRect))
         box |= op.area == juce::Rectangle<float> ((float) x - 7, 37, 15, 62) && op.colour == juce::Colour (0xccfae6ba);
     EXPECT_TRUE (box);
 
@@ -243,7 +243,7 @@ TEST_F (TabPage, ViewDrawsStaffNumbersAndThePlayingBox)
     // A clip in the third measure draws nothing of the first.
     RecordingCanvas clipped ({ 450, 0, 100, 150 });
     tab.paintTrack (clipped);
-    for (const auto& op : clipped.of (Kind::text))
+    for (const auto& op : clipped.of (DrawKind::text))
         EXPECT_GT (op.area.getRight(), 150.0f) << op.text;
 }
 
@@ -306,7 +306,7 @@ struct BeatSheet
     }
     bool hasFill (juce::Rectangle<float> area, juce::Colour colour = juce::Colours::black) const
     {
-        for (const auto& op : canvas.of (Kind::fillRect))
+        for (const auto& op : canvas.of (DrawKind::fillRect))
             if (op.area == area && op.colour == colour)
                 return true;
         return false;
@@ -315,7 +315,7 @@ struct BeatSheet
     juce::StringArray textsNear (int beat) const
     {
         juce::StringArray out;
-        for (const auto& op : canvas.of (Kind::text))
+        for (const auto& op : canvas.of (DrawKind::text))
             if (std::abs (op.area.getCentreX() - (float) xOf (beat)) < 30.0f)
                 out.add (op.text);
         return out;
@@ -387,12 +387,12 @@ TEST (TabDrawing, NumbersAndBendAmounts)
     const int t = BeatSheet::xOf (6), s = BeatSheet::xOf (4);
     EXPECT_TRUE (sheet.textsNear (6).contains ("SO"));
     EXPECT_FALSE (sheet.textsNear (6).contains ("5"));
-    const auto arcs = sheet.canvas.of (Kind::arc);
+    const auto arcs = sheet.canvas.of (DrawKind::arc);
     ASSERT_EQ (arcs.size(), 1u);
     EXPECT_EQ (arcs[0].area, juce::Rectangle<float> ((float) s, L1 + 1, (float) (t - s), 8));
     EXPECT_FLOAT_EQ (arcs[0].fromRadians, juce::MathConstants<float>::halfPi);
     bool slideLine = false;
-    for (const auto& op : sheet.canvas.of (Kind::line))
+    for (const auto& op : sheet.canvas.of (DrawKind::line))
         slideLine |= op.line.getStart() == juce::Point<float> ((float) t + 4, L1 - 3);
     EXPECT_TRUE (slideLine);
 
@@ -466,11 +466,11 @@ TEST (TabDrawing, JoinsWithThePreviousBeat)
     {
         BeatSheet sheet (cases[k].beats);
         const int mid = (BeatSheet::xOf (0) + BeatSheet::xOf (1)) / 2;
-        const auto arcs = sheet.canvas.of (Kind::arc);
+        const auto arcs = sheet.canvas.of (DrawKind::arc);
         ASSERT_EQ ((int) arcs.size(), cases[k].arcs) << k;
         if (! arcs.empty())
             EXPECT_FLOAT_EQ (arcs[0].fromRadians, cases[k].upper ? juce::MathConstants<float>::pi * 1.5f : juce::MathConstants<float>::halfPi) << k;
-        EXPECT_EQ ((int) sheet.canvas.of (Kind::line).size(), cases[k].lines) << k;
+        EXPECT_EQ ((int) sheet.canvas.of (DrawKind::line).size(), cases[k].lines) << k;
         for (const char* label : { "H", "P", "LS" })
             EXPECT_EQ (sheet.hasText (label, { (float) mid - 24, 22, 48, 12 }), cases[k].label != nullptr && juce::String (label) == cases[k].label) << k << label;
     }
