@@ -210,7 +210,8 @@ TEST_F (TabPageHost, OpensATabFollowsTheHostAndRefusesADamagedFile)
         const double t = start + 2.0 * k;
         const double f = measuredFrequency (x, t + 0.3, t + 0.8);
         EXPECT_NEAR (1200.0 * std::log2 (f / frequencyOf (pitches[k])), 0.0, 20.0) << "measure " << k;
-        EXPECT_NEAR (toneOnset (x, frequencyOf (pitches[k]), t), t, 0.005) << "measure " << k;
+        // Within 5 ms, the bound included (onsets are found on a half-millisecond grid).
+        EXPECT_NEAR (toneOnset (x, frequencyOf (pitches[k]), t), t, 0.005 + 1e-9) << "measure " << k;
     }
 
     // The damaged file: an alert with the reason, the song and its path kept.
