@@ -26,7 +26,8 @@ const char* const chooserFileBox = "800,786"; // the file name box of the choose
 const Area view { 0, 290, 1250, 255 }; // the tab view above the page's control row
 const Area fixedButton { 1142, 545, 26, 26 }, strumSlider { 1072, 545, 60, 26 };
 const Area hostButton { 804, 545, 26, 26 }, syncButton { 840, 545, 26, 26 };
-// The Tab tab of the header: lit while the pointer rests on it after its click.
+// The Tab tab of the header: lit while the pointer rests on it after its click
+// (as a button is, until the pointer goes to the next click).
 const Area tabTabButton { 155, 12, 25, 26 };
 } // namespace at
 
@@ -251,7 +252,8 @@ TEST_F (TabPageHost, SwitchesChangeOnlyWhatTheyGovern)
     const auto first = differingOutside (a, b, { at::fixedButton, at::strumSlider, at::tabTabButton });
     EXPECT_EQ (first.pixels, 0) << first.box.toString();
     EXPECT_GT (differingPixels (a, b, at::strumSlider), 0);
-    const auto second = differingOutside (b, c, { at::hostButton, at::syncButton });
+    // (The pointer leaves the Fixed button, lit while it rested there.)
+    const auto second = differingOutside (b, c, { at::hostButton, at::syncButton, at::fixedButton });
     EXPECT_EQ (second.pixels, 0) << second.box.toString();
     EXPECT_GT (differingPixels (b, c, at::syncButton), 0);
 
