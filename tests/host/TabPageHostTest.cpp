@@ -288,14 +288,21 @@ TEST_F (TabPageHost, OpensAndClosesOnThePlayingTabPage)
     EXPECT_EQ (HostRunner::field (r.output, "cycled"), cycles);
 
 #if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
-    // Within the tab's eight seconds, its last frames still sound one of its pitches.
+    // Right after the last cycle the tab still sounds one of its pitches (or,
+    // when the cycles outlasted the tab's eight seconds on a busy machine, at
+    // its last measure).
     const auto x = readWav (wav);
     ASSERT_GT (x.size(), (size_t) 48000);
-    const double end = (double) x.size() / 48000.0 - 0.05;
+    double cyclesEnd = -1.0;
+    for (const auto& line : juce::StringArray::fromLines (r.output))
+        if (line.startsWith ("at\tcycles\t"))
+            cyclesEnd = juce::StringArray::fromTokens (line, "\t", "")[2].getDoubleValue() / 48000.0;
+    ASSERT_GT (cyclesEnd, 0.0) << r.output;
+    const double at = std::min ({ cyclesEnd + 0.05, 7.5, (double) x.size() / 48000.0 - 0.05 });
     double loudest = 0.0;
     for (int p : pitches)
-        loudest = std::max (loudest, toneLevel (x, frequencyOf (p), end));
-    EXPECT_GT (loudest, 0.01);
+        loudest = std::max (loudest, toneLevel (x, frequencyOf (p), at));
+    EXPECT_GT (loudest, 0.01) << "at " << at << " s";
 #endif
 }
 } // namespace tabpagehost
