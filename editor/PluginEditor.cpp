@@ -402,7 +402,7 @@ void OrvoAudioProcessorEditor::showStringMarker()
 void OrvoAudioProcessorEditor::showCurrentDatabase()
 {
     header.getTab (QNGEditorHeader::editorTab).setToggleState (false, juce::dontSendNotification);
-    header.showDatabase (QNGEditorHeader::databaseIndexOf (orvo.getInstrument().dbName));
+    header.showDatabase (QNGEditorHeader::databaseIndexOf (orvo.getLoadedDatabase()));
     repaint();
 }
 

@@ -108,7 +108,7 @@ QNGEditorHeader::QNGEditorHeader (OrvoAudioProcessor& processorToUse, juce::Butt
                                                                         { "Neck", imageOf (ORVO_IMAGE (BinaryDataCommon, 198)) } });
     dbSelector->setLookAndFeel (&QNLookAndFeelWhite::getDefault());
     dbSelector->setTooltip (juce::translate ("DB"));
-    showDatabase (databaseIndexOf (processor.getInstrument().dbName));
+    showDatabase (databaseIndexOf (processor.getLoadedDatabase()));
 
     presetBar = std::make_unique<PresetComponent> (&paramList, presetGlobal, &processor.getInstrument());
     // Above the pages, whole-window ones too.

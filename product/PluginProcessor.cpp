@@ -677,6 +677,12 @@ juce::String OrvoAudioProcessor::getLoadReport() const
     return loadReport;
 }
 
+std::string OrvoAudioProcessor::getLoadedDatabase() const
+{
+    const juce::ScopedLock sl (statusLock);
+    return instrument->dbName;
+}
+
 std::string OrvoAudioProcessor::getChosenDatabase() const
 {
     const juce::ScopedLock sl (statusLock);

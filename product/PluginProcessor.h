@@ -128,6 +128,9 @@ public:
     /** The database chosen for the instance: the instrument's, or the damaged
         one it falls back from. */
     std::string getChosenDatabase() const;
+    /** The database the instrument plays (or is loading), read under the
+        loading thread's status lock: any thread. */
+    std::string getLoadedDatabase() const;
     /** Why the last refused document (host state, state file) was not
         loaded; empty while none was refused. */
     juce::String getDocumentStatus() const;

@@ -205,7 +205,15 @@ TEST_F (EffectsPageHost, DelayTapDragMovesItsEcho)
     const juce::File shots[] = { file ("delay-on.png"), file ("delay-drag.png") };
     const auto before = file ("delay-before.state"), after = file ("delay-after.state");
     using editorsession::editor;
-    auto r = editor ({ "--click", "261,24", "--pause", "400", "--click", "30,454", "--pause", "600", "--click", "98,463",
+    // The delay page's fans come from the OpenGL context, which a software
+    // renderer brings late on a loaded machine, later still under the
+    // sanitizers: both shots are taken once it draws.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const juce::String firstFrames ("10000");
+#else
+    const juce::String firstFrames ("3000");
+#endif
+    auto r = editor ({ "--click", "261,24", "--pause", "400", "--click", "30,454", "--pause", firstFrames, "--click", "98,463",
                        "--state-out", before.getFullPathName(), "--shot", shots[0].getFullPathName(),
                        "--drag", "580,430,610,474", "--state-out", after.getFullPathName(), "--shot", shots[1].getFullPathName() });
     ASSERT_EQ (r.exitCode, 0) << r.output;

@@ -72,7 +72,13 @@ TEST_F (RiffPageHost, ShowsThePageAndHostSyncSwapsOnlyTheTempoWell)
     const Area keyBox { 500 + 41, 41 + 10, 60, 26 }, circle { 500 + 28, 41 + 128, 148, 148 };
     EXPECT_GT (differingPixels (dice, turned, keyBox), 0);
     EXPECT_GT (differingPixels (dice, turned, circle), 0);
-    EXPECT_EQ ((o = differingOutside (dice, turned, { keyBox, circle })).pixels, 0) << o.box.toString();
+    // Inside the panel nothing else changes. (Elsewhere on the screen a
+    // transient window of the display may come and go between the two grabs.)
+    const Area panel { 500, 41, 205, 307 };
+    const auto origin = panel.getPosition();
+    EXPECT_EQ ((o = differingOutside (dice.getClippedImage (panel), turned.getClippedImage (panel),
+                                      { keyBox - origin, circle - origin })).pixels, 0)
+        << o.box.toString();
 
     const auto before = stateDocument (file ("riff.state")), rolled = stateDocument (file ("rolled.state"));
     ASSERT_TRUE (before != nullptr && rolled != nullptr);
