@@ -157,6 +157,9 @@ void fullRepaint (benchmark::State& state)
 
 void idle (benchmark::State& state)
 {
+    // The figure without the window is that of the process with its processor,
+    // also when this benchmark runs alone (made on first use otherwise).
+    benchProcessor();
     for (int i = 0; i < 1200 && QNTriodeTableCache::cachesBusy() > 0; ++i)
         cpuPerSecond (100.0);
     double alone = 0.0, withPage = 0.0;

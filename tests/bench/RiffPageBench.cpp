@@ -131,6 +131,9 @@ void fullRepaint (benchmark::State& state)
 
 void idle (benchmark::State& state)
 {
+    // The figure without the window is that of the process with its processor,
+    // also when this benchmark runs alone (made on first use otherwise).
+    benchProcessor();
     double alone = 0.0, withPage = 0.0;
     for (auto _ : state)
     {

@@ -225,6 +225,9 @@ double cpuPerSecond (double ms, const std::function<void()>& tick = {})
 
 void idle (benchmark::State& state)
 {
+    // The figure without the window is that of the process with its processor,
+    // also when this benchmark runs alone (made on first use otherwise).
+    benchProcessor();
     double alone = 0.0, still = 0.0, playing = 0.0;
     for (auto _ : state)
     {

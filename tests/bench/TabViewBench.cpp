@@ -260,6 +260,9 @@ BENCHMARK (fullRepaint)->Unit (benchmark::kMillisecond)->UseRealTime()->Iteratio
 
 void idle (benchmark::State& state)
 {
+    // The figure without the window is that of the process with its processor,
+    // also when this benchmark runs alone (made on first use otherwise).
+    processor();
     double alone = 0.0, withPage = 0.0;
     for (auto _ : state)
     {
