@@ -15,6 +15,8 @@ using namespace editorsession;
 /** Places in the window (window pixels). */
 namespace at
 {
+// The header's Strummer tab, lit while the pointer rests on it after its click.
+const Area strumTabButton { 58, 10, 30, 30 };
 const char* const strumTab = "73,24";
 const Area map { 312, 306, 303, 78 }, slots { 312, 400, 303, 140 }, grid { 652, 316, 288, 224 }, labels { 964, 319, 130, 100 };
 const Area adsr { 198, 362, 26, 26 }, pairs { 134, 349, 60, 92 }, rowKeys { 635, 316, 15, 224 };
@@ -56,7 +58,7 @@ TEST_F (StrumPageHost, GesturesChangeTheirRowsAndOnlyTheirPixels)
 
     EXPECT_EQ (storedRow (file ("strum-slot.state"), "S-Chord Index"), 2.0);
     Outside o;
-    EXPECT_EQ ((o = differingOutside (first, slot, { at::slots, at::map, { 60, 24, 30, 30 } })).pixels, 0) << o.box.toString();
+    EXPECT_EQ ((o = differingOutside (first, slot, { at::slots, at::map, at::strumTabButton })).pixels, 0) << o.box.toString();
 
     // A bar in the grid, the readout and the unsaved mark beside it.
     EXPECT_GT (differingPixels (slot, grid, at::grid), 0);

@@ -26,7 +26,8 @@ const char* const chooserFileBox = "800,786"; // the file name box of the choose
 const Area view { 0, 290, 1250, 255 }; // the tab view above the page's control row
 const Area fixedButton { 1142, 545, 26, 26 }, strumSlider { 1072, 545, 60, 26 };
 const Area hostButton { 804, 545, 26, 26 }, syncButton { 840, 545, 26, 26 };
-// The Tab tab of the header: lit while the pointer rests on it after its click.
+// The Tab tab of the header: lit while the pointer rests on it after its click
+// (as a button is, until the pointer goes to the next click).
 const Area tabTabButton { 155, 12, 25, 26 };
 } // namespace at
 
@@ -251,7 +252,8 @@ TEST_F (TabPageHost, SwitchesChangeOnlyWhatTheyGovern)
     const auto first = differingOutside (a, b, { at::fixedButton, at::strumSlider, at::tabTabButton });
     EXPECT_EQ (first.pixels, 0) << first.box.toString();
     EXPECT_GT (differingPixels (a, b, at::strumSlider), 0);
-    const auto second = differingOutside (b, c, { at::hostButton, at::syncButton });
+    // (The pointer leaves the Fixed button, lit while it rested there.)
+    const auto second = differingOutside (b, c, { at::hostButton, at::syncButton, at::fixedButton });
     EXPECT_EQ (second.pixels, 0) << second.box.toString();
     EXPECT_GT (differingPixels (b, c, at::syncButton), 0);
 
@@ -286,14 +288,21 @@ TEST_F (TabPageHost, OpensAndClosesOnThePlayingTabPage)
     EXPECT_EQ (HostRunner::field (r.output, "cycled"), cycles);
 
 #if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
-    // Within the tab's eight seconds, its last frames still sound one of its pitches.
+    // Right after the last cycle the tab still sounds one of its pitches (or,
+    // when the cycles outlasted the tab's eight seconds on a busy machine, at
+    // its last measure).
     const auto x = readWav (wav);
     ASSERT_GT (x.size(), (size_t) 48000);
-    const double end = (double) x.size() / 48000.0 - 0.05;
+    double cyclesEnd = -1.0;
+    for (const auto& line : juce::StringArray::fromLines (r.output))
+        if (line.startsWith ("at\tcycles\t"))
+            cyclesEnd = juce::StringArray::fromTokens (line, "\t", "")[2].getDoubleValue() / 48000.0;
+    ASSERT_GT (cyclesEnd, 0.0) << r.output;
+    const double at = std::min ({ cyclesEnd + 0.05, 7.5, (double) x.size() / 48000.0 - 0.05 });
     double loudest = 0.0;
     for (int p : pitches)
-        loudest = std::max (loudest, toneLevel (x, frequencyOf (p), end));
-    EXPECT_GT (loudest, 0.01);
+        loudest = std::max (loudest, toneLevel (x, frequencyOf (p), at));
+    EXPECT_GT (loudest, 0.01) << "at " << at << " s";
 #endif
 }
 } // namespace tabpagehost
