@@ -13,142 +13,34 @@
 //   saveRiff     a riff of 2,000 notes given its name, folder and metadata and
 //                written through the riff file's atomic writer, "ratioTo10ms".
 
-#include "HeadlessDisplay.h"
 #include "LocalParameters.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "QNGRiffCommands.h"
 #include "QNRiffPanelV3.h"
 #include "QNRiffer.h"
-#include "support/EditorMaker.h"
+#include "support/DisplayBenchMain.h"
+#include "support/EditorBenchWindow.h"
 #include "support/TempRoot.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdlib>
-#include <sched.h>
-#include <sys/resource.h>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-void pinToOneCore()
+/** The plug-in's window on the display, and its page's tab. */
+struct Window : EditorBenchWindow
 {
-    cpu_set_t allowed;
-    CPU_ZERO (&allowed);
-    if (sched_getaffinity (0, sizeof (allowed), &allowed) != 0)
-        return;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET (cpu, &allowed))
-        {
-            cpu_set_t one;
-            CPU_ZERO (&one);
-            CPU_SET (cpu, &one);
-            sched_setaffinity (0, sizeof (one), &one);
-            return;
-        }
-}
-
-double processCpuSeconds()
-{
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
-         + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) / 1.0e6;
-}
-
-double now() { return juce::Time::getMillisecondCounterHiRes(); }
-
-OrvoAudioProcessor& processor()
-{
-    static auto* p = [] {
-        auto* made = new OrvoAudioProcessor();
-        made->waitForLoad();
-        made->getParameterList().animationsOff = true;
-        return made;
-    }();
-    return *p;
-}
-
-/** The host's window with the plug-in's editor on the display; notes when a
-    paint that reached a watched component has ended. */
-struct Window : juce::Component
-{
-    Window()
-    {
-        installEditorMaker();
-        editor.reset (processor().createEditorIfNeeded());
-        setSize (editor->getWidth(), editor->getHeight());
-        addAndMakeVisible (*editor);
-        addToDesktop (0);
-        setVisible (true);
-        settle();
-    }
-
-    ~Window() override
-    {
-        editor.reset();
-        removeFromDesktop();
-    }
-
-    /** Runs the messages and repaints until nothing is pending. */
-    void settle()
-    {
-        for (int i = 0; i < 50; ++i)
-        {
-            if (auto* peer = getPeer())
-                peer->performAnyPendingRepaintsNow();
-            while (juce::dispatchNextMessageOnSystemQueue (true)) {}
-        }
-    }
-
-    /** Milliseconds from action() to the end of the first paint that drew
-        watched (through its paint-over hook); -1 when none came. */
-    double timeToPaint (juce::Component& watched, const std::function<void()>& action)
-    {
-        painted = false;
-        watch = &watched;
-        const auto start = now();
-        action();
-        for (int tries = 0; ! painted && tries < 200000; ++tries)
-        {
-            if (auto* peer = getPeer())
-                peer->performAnyPendingRepaintsNow();
-            if (! painted && ! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (0);
-        }
-        watch = nullptr;
-        return painted ? now() - start : -1.0;
-    }
-
-    void paintOverChildren (juce::Graphics& g) override
-    {
-        if (watch != nullptr && watch->isShowing() && g.clipRegionIntersects (getLocalArea (watch, watch->getLocalBounds())))
-            painted = true;
-    }
-
-    OrvoAudioProcessorEditor& window() { return *static_cast<OrvoAudioProcessorEditor*> (editor.get()); }
-
     QNRiffPanelV3* clickRifferTab()
     {
-        auto& tab = window().getHeader().getTab (QNGEditorHeader::rifferTab);
-        window().buttonClicked (&tab);
+        clickTab (QNGEditorHeader::rifferTab);
         return window().getRiffPage();
     }
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    juce::Component* watch = nullptr;
-    bool painted = false;
 };
 
 void resetPage()
 {
-    processor().getParameterList().currentPage = "main";
+    benchProcessor().getParameterList().currentPage = "main";
 }
 
 double rifferTabOnce()
@@ -159,27 +51,19 @@ double rifferTabOnce()
     // paints it. Where the display holds that repaint back, the window is
     // painted here as the peer would, so the figure always ends with a paint.
     static juce::Image image (juce::Image::RGB, 1250, 580, false, juce::SoftwareImageType());
-    w.painted = false;
-    w.watch = &w.window();
+    w.watchPaintsOf (&w.window());
     const auto start = now();
     auto* page = w.clickRifferTab();
     if (auto* peer = w.getPeer())
         peer->performAnyPendingRepaintsNow();
-    if (! w.painted)
+    if (! w.hasPainted())
     {
         juce::Graphics g (image);
         w.paintEntireComponent (g, true);
     }
     const double ms = now() - start;
-    w.watch = nullptr;
+    w.watchPaintsOf (nullptr);
     return page != nullptr && page->isShowing() ? ms : -1.0;
-}
-
-void report (benchmark::State& state, double total, const char* ratioName, double budgetMs)
-{
-    const double ms = total / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
-    state.counters["ms"] = ms;
-    state.counters[ratioName] = ms / budgetMs;
 }
 
 void rifferTab (benchmark::State& state)
@@ -220,7 +104,7 @@ QNRiff riffOf (int measures, int notes)
 
 void useRiff (const QNRiff& r)
 {
-    auto& riffer = *processor().getParameterList().riffer;
+    auto& riffer = *benchProcessor().getParameterList().riffer;
     *riffer.riff = r;
     riffer.riffInital (true);
 }
@@ -245,17 +129,11 @@ void fullRepaint (benchmark::State& state)
     report (state, total, "ratioTo8ms", 8.0);
 }
 
-double cpuPerSecond (double ms)
-{
-    const double c0 = processCpuSeconds(), t0 = now();
-    const auto end = t0 + ms;
-    while (now() < end)
-        juce::dispatchNextMessageOnSystemQueue (false);
-    return (processCpuSeconds() - c0) / juce::jmax (1.0e-9, (now() - t0) / 1000.0);
-}
-
 void idle (benchmark::State& state)
 {
+    // The figure without the window is that of the process with its processor,
+    // also when this benchmark runs alone (made on first use otherwise).
+    benchProcessor();
     double alone = 0.0, withPage = 0.0;
     for (auto _ : state)
     {
@@ -275,7 +153,7 @@ void idle (benchmark::State& state)
 
 void diceRoll (benchmark::State& state)
 {
-    auto& commands = processor().getRiffCommands();
+    auto& commands = benchProcessor().getRiffCommands();
     useRiff (riffOf (16, 0));
     double total = 0.0;
     for (auto _ : state)
@@ -285,7 +163,7 @@ void diceRoll (benchmark::State& state)
             return state.SkipWithError ("the dice did not roll");
         total += now() - start;
         state.PauseTiming();
-        processor().getParameterList().riffer->retryHandOff();
+        benchProcessor().getParameterList().riffer->retryHandOff();
         state.ResumeTiming();
     }
     report (state, total, "ratioTo5ms", 5.0);
@@ -293,14 +171,14 @@ void diceRoll (benchmark::State& state)
 
 void saveRiff (benchmark::State& state)
 {
-    auto& commands = processor().getRiffCommands();
+    auto& commands = benchProcessor().getRiffCommands();
     auto folder = TempRoot::get().getChildFile ("bench-riffs");
     folder.createDirectory();
     useRiff (riffOf (64, 2000));
     double total = 0.0;
     for (auto _ : state)
     {
-        auto& riff = *processor().getParameterList().riffer->riff;
+        auto& riff = *benchProcessor().getParameterList().riffer->riff;
         const auto start = now();
         riff.path = folder.getFullPathName();
         riff.name = "Bench Save";
@@ -323,20 +201,5 @@ BENCHMARK (saveRiff)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations 
 int main (int argc, char** argv)
 {
     pinToOneCore();
-    TempRoot::installForProcess();
-    setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
-    prepareHeadlessDisplay();
-    giveHeadlessDisplayRefreshRate (60);
-    {
-        juce::ScopedJuceInitialiser_GUI gui;
-        benchmark::Initialize (&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments (argc, argv))
-            return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        delete &processor();
-    }
-    finishHeadlessDisplay();
-    TempRoot::removeForProcess();
-    return 0;
+    return runBenchmarksOnDisplay (argc, argv, 60, nullptr, [] { delete &benchProcessor(); });
 }

@@ -15,7 +15,6 @@
 //                without the window first, and the window's share of the
 //                figure, "windowRatioTo0.02".
 
-#include "HeadlessDisplay.h"
 #include "LocalParameters.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
@@ -29,136 +28,25 @@
 #include "QNStrumSEQMap.h"
 #include "engine/QNSequencer.h"
 #include "product/QNGStrumFiles.h"
-#include "support/EditorMaker.h"
-#include "support/TempRoot.h"
+#include "support/DisplayBenchMain.h"
+#include "support/EditorBenchWindow.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdlib>
-#include <sched.h>
-#include <sys/resource.h>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-void pinToOneCore()
+/** The plug-in's window on the display, and its page's tab. */
+struct Window : EditorBenchWindow
 {
-    cpu_set_t allowed;
-    CPU_ZERO (&allowed);
-    if (sched_getaffinity (0, sizeof (allowed), &allowed) != 0)
-        return;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET (cpu, &allowed))
-        {
-            cpu_set_t one;
-            CPU_ZERO (&one);
-            CPU_SET (cpu, &one);
-            sched_setaffinity (0, sizeof (one), &one);
-            return;
-        }
-}
-
-double processCpuSeconds()
-{
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
-         + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) / 1.0e6;
-}
-
-double now() { return juce::Time::getMillisecondCounterHiRes(); }
-
-OrvoAudioProcessor& processor()
-{
-    static auto* p = [] {
-        auto* made = new OrvoAudioProcessor();
-        made->waitForLoad();
-        made->getParameterList().animationsOff = true;
-        return made;
-    }();
-    return *p;
-}
-
-/** The host's window with the plug-in's editor on the display. */
-struct Window : juce::Component
-{
-    Window()
-    {
-        installEditorMaker();
-        editor.reset (processor().createEditorIfNeeded());
-        setSize (editor->getWidth(), editor->getHeight());
-        addAndMakeVisible (*editor);
-        addToDesktop (0);
-        setVisible (true);
-        settle();
-    }
-
-    ~Window() override
-    {
-        editor.reset();
-        removeFromDesktop();
-    }
-
-    void settle()
-    {
-        for (int i = 0; i < 50; ++i)
-        {
-            if (auto* peer = getPeer())
-                peer->performAnyPendingRepaintsNow();
-            while (juce::dispatchNextMessageOnSystemQueue (true)) {}
-        }
-    }
-
-    double timeToPaint (juce::Component& watched, const std::function<void()>& action)
-    {
-        painted = false;
-        watch = &watched;
-        const auto start = now();
-        action();
-        for (int tries = 0; ! painted && tries < 200000; ++tries)
-        {
-            if (auto* peer = getPeer())
-                peer->performAnyPendingRepaintsNow();
-            if (! painted && ! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (0);
-        }
-        watch = nullptr;
-        return painted ? now() - start : -1.0;
-    }
-
-    void paintOverChildren (juce::Graphics& g) override
-    {
-        if (watch != nullptr && watch->isShowing() && g.clipRegionIntersects (getLocalArea (watch, watch->getLocalBounds())))
-            painted = true;
-    }
-
-    OrvoAudioProcessorEditor& window() { return *static_cast<OrvoAudioProcessorEditor*> (editor.get()); }
-
     QGStrumPanelV2* clickStrumTab()
     {
-        auto& tab = window().getHeader().getTab (QNGEditorHeader::strummerTab);
-        window().buttonClicked (&tab);
+        clickTab (QNGEditorHeader::strummerTab);
         return dynamic_cast<QGStrumPanelV2*> (window().getPages().getPage ("strum"));
     }
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    juce::Component* watch = nullptr;
-    bool painted = false;
 };
 
-void resetPage() { processor().getParameterList().currentPage = "main"; }
-
-void report (benchmark::State& state, double total, const char* ratioName, double budgetMs)
-{
-    const double ms = total / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
-    state.counters["ms"] = ms;
-    state.counters[ratioName] = ms / budgetMs;
-}
+void resetPage() { benchProcessor().getParameterList().currentPage = "main"; }
 
 double strumTabOnce()
 {
@@ -184,7 +72,7 @@ void strumTabWarm (benchmark::State& state)
 /** Fills every cell of the edited pattern's 16 steps and makes a step sound. */
 void fillPattern()
 {
-    auto& list = processor().getParameterList();
+    auto& list = benchProcessor().getParameterList();
     auto* pattern = list.sequencer->getEditedPattern();
     pattern->notes.clear();
     for (int row = 0; row < QNStrumSEQMap::numRows; ++row)
@@ -234,7 +122,7 @@ void mapRepaint (benchmark::State& state)
     resetPage();
     Window w;
     auto* page = w.clickStrumTab();
-    auto& list = processor().getParameterList();
+    auto& list = benchProcessor().getParameterList();
     list.setParameter (QNGRow::sChordIndex, 0.0f);
     const int frets[] = { 3, 3, 2, 0, 1, 0 };
     std::copy (std::begin (frets), std::end (frets), std::begin (list.editedChordBank[0].frets));
@@ -246,7 +134,7 @@ void mapRepaint (benchmark::State& state)
 /** 1,000 files of a kind in its root folder, written once. */
 void fillFolder (PresetType kind)
 {
-    auto& list = processor().getParameterList();
+    auto& list = benchProcessor().getParameterList();
     auto* manager = list.getPresetManager (kind);
     const juce::File root (manager->root.path);
     root.createDirectory();
@@ -267,7 +155,7 @@ void fillFolder (PresetType kind)
         {
             QNChordFile record;
             record.name = name;
-            auto document = processor().getStrumGenerators().createChordsXml (record, list.editedChordBank.data());
+            auto document = benchProcessor().getStrumGenerators().createChordsXml (record, list.editedChordBank.data());
             QNGStrumFiles::writeDocument (*document, root.getChildFile (name + ".chords"), error);
         }
     }
@@ -280,7 +168,7 @@ void loadFromBrowser (benchmark::State& state, PresetType kind)
     resetPage();
     Window w;
     auto* page = w.clickStrumTab();
-    auto& list = processor().getParameterList();
+    auto& list = benchProcessor().getParameterList();
     list.chordFile.saved = true;
     for (auto& p : list.patterns)
         p.saved = true;
@@ -337,6 +225,9 @@ double cpuPerSecond (double ms, const std::function<void()>& tick = {})
 
 void idle (benchmark::State& state)
 {
+    // The figure without the window is that of the process with its processor,
+    // also when this benchmark runs alone (made on first use otherwise).
+    benchProcessor();
     double alone = 0.0, still = 0.0, playing = 0.0;
     for (auto _ : state)
     {
@@ -349,11 +240,11 @@ void idle (benchmark::State& state)
         cpuPerSecond (1000.0);
         still = cpuPerSecond (10000.0);
         int step = 0;
-        auto& sequencer = *processor().getParameterList().sequencer;
+        auto& sequencer = *benchProcessor().getParameterList().sequencer;
         playing = cpuPerSecond (10000.0, [&] {
             sequencer.playingStep = step = (step + 1) % 16;
-            processor().getController().raiseUpdateFlag (QNPluginController::flagPatternGrid);
-            processor().getController().processGuiUpdate();
+            benchProcessor().getController().raiseUpdateFlag (QNPluginController::flagPatternGrid);
+            benchProcessor().getController().processGuiUpdate();
         });
     }
     state.counters["cpuSecondsPerSecond"] = still;
@@ -377,20 +268,5 @@ BENCHMARK (idle)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
 int main (int argc, char** argv)
 {
     pinToOneCore();
-    TempRoot::installForProcess();
-    setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
-    prepareHeadlessDisplay();
-    giveHeadlessDisplayRefreshRate (60);
-    {
-        juce::ScopedJuceInitialiser_GUI gui;
-        benchmark::Initialize (&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments (argc, argv))
-            return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        delete &processor();
-    }
-    finishHeadlessDisplay();
-    TempRoot::removeForProcess();
-    return 0;
+    return runBenchmarksOnDisplay (argc, argv, 60, nullptr, [] { delete &benchProcessor(); });
 }

@@ -17,7 +17,6 @@
 //   second, "ratioTo0.02", and the window's share, "windowRatioTo0.02".
 //   taskset -c 2 build/tests/bench_TabViewBench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-#include "HeadlessDisplay.h"
 #include "unit/TabTestWriters.h"
 
 #include "PluginEditor.h"
@@ -29,42 +28,17 @@
 #include "QNTabPlayer.h"
 #include "QNTabSong.h"
 #include "QNTabViewer.h"
-#include "support/EditorMaker.h"
-#include "support/TempRoot.h"
+#include "support/DisplayBenchMain.h"
+#include "support/EditorBenchWindow.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
-#include <sched.h>
-#include <sys/resource.h>
-
-namespace juce
-{
-// JUCE's own dispatch of one message or X event (the message loop's step).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 #include <thread>
 
 namespace
 {
-void pinToOneCore()
-{
-    cpu_set_t allowed;
-    CPU_ZERO (&allowed);
-    if (sched_getaffinity (0, sizeof (allowed), &allowed) != 0)
-        return;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET (cpu, &allowed))
-        {
-            cpu_set_t one;
-            CPU_ZERO (&one);
-            CPU_SET (cpu, &one);
-            sched_setaffinity (0, sizeof (one), &one);
-            return;
-        }
-}
-
 const std::vector<uint8_t>& songBytes()
 {
     static const auto bytes = tabtest::mixedSong (tabtest::Version::v500, 300, 1);
@@ -207,22 +181,10 @@ void tabFollow (benchmark::State& state)
 }
 BENCHMARK (tabFollow)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (240);
 
-double now() { return juce::Time::getMillisecondCounterHiRes(); }
-
-double processCpuSeconds()
-{
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
-         + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) / 1.0e6;
-}
-
 OrvoAudioProcessor& processor()
 {
     static auto* p = [] {
-        auto* made = new OrvoAudioProcessor();
-        made->waitForLoad();
-        made->getParameterList().animationsOff = true;
+        auto* made = &benchProcessor();
         auto read = QNTabLoader::loadFromMemory (songBytes().data(), songBytes().size(), "/bench/mixed.gp5");
         if (read.wasOk())
             made->getTabGenerators().loadSong (std::move (read.song));
@@ -231,73 +193,33 @@ OrvoAudioProcessor& processor()
     return *p;
 }
 
-/** The host's window with the plug-in's editor on the display; notes when a
-    paint that reached a watched component has ended. */
-struct Window : juce::Component
+/** The processor, its window to open on the main page. */
+OrvoAudioProcessor& onMainPage()
 {
-    Window()
-    {
-        installEditorMaker();
-        processor().getParameterList().currentPage = "main";
-        editor.reset (processor().createEditorIfNeeded());
-        setSize (editor->getWidth(), editor->getHeight());
-        addAndMakeVisible (*editor);
-        addToDesktop (0);
-        setVisible (true);
-        settle();
-    }
+    processor().getParameterList().currentPage = "main";
+    return processor();
+}
 
-    ~Window() override
-    {
-        editor.reset();
-        removeFromDesktop();
-    }
+/** The plug-in's window on the display, and its Tab page. */
+struct Window : EditorBenchWindow
+{
+    Window() : EditorBenchWindow (onMainPage()) {}
 
-    void settle()
-    {
-        for (int i = 0; i < 50; ++i)
-        {
-            if (auto* peer = getPeer())
-                peer->performAnyPendingRepaintsNow();
-            while (juce::dispatchNextMessageOnSystemQueue (true)) {}
-        }
-    }
-
-    double timeToPaint (const std::function<void()>& action)
-    {
-        painted = false;
-        watching = true;
-        const auto start = now();
-        action();
-        for (int tries = 0; ! painted && tries < 200000; ++tries)
-        {
-            if (auto* peer = getPeer())
-                peer->performAnyPendingRepaintsNow();
-            if (! painted && ! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (0);
-        }
-        watching = false;
-        return painted ? now() - start : -1.0;
-    }
-
-    void paintOverChildren (juce::Graphics&) override
-    {
-        if (watching && page() != nullptr && page()->isShowing())
-            painted = true;
-    }
-
-    OrvoAudioProcessorEditor& window() { return *static_cast<OrvoAudioProcessorEditor*> (editor.get()); }
     QNTabPanelV1* page() { return dynamic_cast<QNTabPanelV1*> (window().getPages().getPage ("tab")); }
-    void clickTab() { window().buttonClicked (&window().getHeader().getTab (QNGEditorHeader::tabTab)); }
+    void clickTab() { EditorBenchWindow::clickTab (QNGEditorHeader::tabTab); }
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    bool watching = false, painted = false;
+    /** Milliseconds from action() to the end of the first paint with the Tab
+        page showing; -1 when none came. */
+    double timeToPagePaint (const std::function<void()>& action)
+    {
+        return timeToPaintWhen ([this] (juce::Graphics&) { return page() != nullptr && page()->isShowing(); }, action);
+    }
 };
 
 double tabTabOnce()
 {
     Window w;
-    return w.timeToPaint ([&w] { w.clickTab(); });
+    return w.timeToPagePaint ([&w] { w.clickTab(); });
 }
 
 void tabTab (benchmark::State& state)
@@ -311,9 +233,7 @@ void tabTab (benchmark::State& state)
             return state.SkipWithError ("the page never painted (no display?)");
         total += ms;
     }
-    const double ms = total / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
-    state.counters["ms"] = ms;
-    state.counters["ratioTo50ms"] = ms / 50.0;
+    report (state, total, "ratioTo50ms", 50.0);
 }
 BENCHMARK (tabTab)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);
 
@@ -334,23 +254,15 @@ void fullRepaint (benchmark::State& state)
         page->paintEntireComponent (g, true);
         total += now() - start;
     }
-    const double ms = total / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
-    state.counters["ms"] = ms;
-    state.counters["ratioTo8ms"] = ms / 8.0;
+    report (state, total, "ratioTo8ms", 8.0);
 }
 BENCHMARK (fullRepaint)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (30);
 
-double cpuPerSecond (double ms)
-{
-    const double c0 = processCpuSeconds(), t0 = now();
-    const auto end = t0 + ms;
-    while (now() < end)
-        juce::dispatchNextMessageOnSystemQueue (false);
-    return (processCpuSeconds() - c0) / juce::jmax (1.0e-9, (now() - t0) / 1000.0);
-}
-
 void idle (benchmark::State& state)
 {
+    // The figure without the window is that of the process with its processor,
+    // also when this benchmark runs alone (made on first use otherwise).
+    processor();
     double alone = 0.0, withPage = 0.0;
     for (auto _ : state)
     {
@@ -371,20 +283,5 @@ BENCHMARK (idle)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
 int main (int argc, char** argv)
 {
     pinToOneCore();
-    TempRoot::installForProcess();
-    setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
-    prepareHeadlessDisplay();
-    giveHeadlessDisplayRefreshRate (60);
-    {
-        juce::ScopedJuceInitialiser_GUI gui;
-        benchmark::Initialize (&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments (argc, argv))
-            return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        delete &processor();
-    }
-    finishHeadlessDisplay();
-    TempRoot::removeForProcess();
-    return 0;
+    return runBenchmarksOnDisplay (argc, argv, 60, nullptr, [] { delete &processor(); });
 }
