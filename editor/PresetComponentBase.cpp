@@ -12,8 +12,9 @@ QNPresetManager* getTuneFileManager (QNGParameterList* list, QNInstrument* instr
     if (list == nullptr || instrument == nullptr)
         return nullptr;
     auto* info = LocalAppInfo::getInstance();
+    const auto loaded = list->loadedDatabaseName();
     for (int i = 0; i < info->getNumSupportedDB() && i < (int) list->tunePresetManagers.size(); ++i)
-        if (instrument->dbName == info->getSupportedDBName (i))
+        if (loaded == juce::String (info->getSupportedDBName (i)))
             return list->tunePresetManagers[(size_t) i].get();
     return nullptr;
 }

@@ -36,8 +36,8 @@ SamplesComponent::~SamplesComponent() = default;
 std::vector<std::string> SamplesComponent::databasesInUse() const
 {
     std::vector<std::string> names;
-    if (instrument != nullptr)
-        names.push_back (instrument->dbName);
+    if (instrument != nullptr && parameterList != nullptr)
+        names.push_back (parameterList->loadedDatabaseName().toStdString());
     if (QNProperty::readKey ("info", LocalAppInfo::getAppCode(), "HasCmInst").toString().equalsIgnoreCase ("1"))
         names.push_back (LocalAppInfo::getInstance()->getCommonDBName());
     return names;
@@ -115,7 +115,7 @@ void SamplesComponent::save()
     request.mode = QNPrompt::FileRequest::Mode::saveFile;
     request.title = "Save to";
     request.start = juce::File (presetManager->root.path);
-    request.patterns = "*." + juce::String (instrument->dbName);
+    request.patterns = "*." + parameterList->loadedDatabaseName();
     request.warnAboutOverwriting = true;
     juce::Component::SafePointer<SamplesComponent> self (this);
     QNPrompt::get().chooseFile (request, *this, [self] (const juce::File& chosen) {
@@ -123,7 +123,7 @@ void SamplesComponent::save()
             return;
         // The file always takes the database's extension; what is there is
         // replaced only when it is a tuning file.
-        const auto extension = "." + juce::String (self->instrument->dbName);
+        const auto extension = "." + self->parameterList->loadedDatabaseName();
         const auto target = chosen.getFileExtension().equalsIgnoreCase (extension) ? chosen : chosen.withFileExtension (extension);
         if (target.exists())
         {
@@ -154,7 +154,7 @@ void SamplesComponent::load()
     request.mode = QNPrompt::FileRequest::Mode::openFile;
     request.title = "Load Preset";
     request.start = juce::File (presetManager->root.path);
-    request.patterns = "*." + juce::String (instrument->dbName);
+    request.patterns = "*." + parameterList->loadedDatabaseName();
     juce::Component::SafePointer<SamplesComponent> self (this);
     QNPrompt::get().chooseFile (request, *this, [self] (const juce::File& chosen) {
         if (self == nullptr || chosen == juce::File())

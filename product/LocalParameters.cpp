@@ -216,6 +216,13 @@ void QNGParameterList::createPresetManagers()
     ampPresetManager = make (presetAmp);
 }
 
+juce::String QNGParameterList::loadedDatabaseName() const
+{
+    if (stateLinks.getLoadedDatabase)
+        return stateLinks.getLoadedDatabase();
+    return instrument != nullptr ? juce::String (instrument->dbName) : juce::String();
+}
+
 QNPresetManager* QNGParameterList::getPresetManager (int kind, const juce::String& dbName) const
 {
     switch (kind)

@@ -318,12 +318,19 @@ public:
         std::function<bool (const juce::String&)> loadTabPath;
         /** The name of the instrument's sample database. */
         std::function<juce::String()> getDatabaseName;
+        /** The name of the database the instrument plays now (the loading
+            thread changes it: read under its lock). */
+        std::function<juce::String()> getLoadedDatabase;
         /** Changes to a supported database (prepared: processing was prepared). */
         std::function<void (const juce::String& name, bool prepared)> changeDatabase;
         /** True when an editor is open (GUI flags are raised only then). */
         std::function<bool()> hasEditor;
     };
     StateLinks stateLinks;
+
+    /** The database the instrument plays now, read safely while a database
+        loads; without a link (tests), the instrument's own field. */
+    juce::String loadedDatabaseName() const;
 
     /** Work a state hands to the audio thread, applied there after the rows'
         handlers (so with the capo and string tuners the document set):

@@ -204,6 +204,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
         return loaded;
     };
     links.getDatabaseName = [this] { return juce::String (getChosenDatabase()); };
+    links.getLoadedDatabase = [this] { return juce::String (getLoadedDatabase()); };
     links.changeDatabase = [this] (const juce::String& name, bool prepared) { changeDB (name.toStdString(), prepared); };
     links.hasEditor = [this] { return hasActiveEditor(); };
     parameterList.applyArticulationAndPosition = [this] (int articulation, int position)

@@ -152,9 +152,10 @@ step "sanitizer build (the rest of it)"
 wait_behind "sanitizer build"
 step "address and undefined-behaviour sanitizer tests with the clock ten days on, with the thread-sanitizer build behind them"
 build_behind bash tools/build.sh tsan
-# The tests listed in tests/release-only.txt (sound measured through the
-# bundle, each with its reason) ran above and are not run again here.
-release_only=$(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' -e 's/\./\\./g' tests/release-only.txt | paste -sd '|')
+# The tests and suites listed in tests/release-only.txt (sound measured and
+# gestures driven through the bundle, each with its reason) ran above and are
+# not run again here.
+release_only=$(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' -e 's/[.*]/\\&/g' tests/release-only.txt | paste -sd '|')
 # A test that decides from the machine's clock passes or fails with the
 # machine's uptime. The release tests ran at this machine's uptime; these run
 # as on a machine up for ten days: ORVO_TEST_CLOCK_OFFSET_MS moves every clock
