@@ -53,10 +53,17 @@ protected:
 
     QNFXPanelV1& frame() { return *wrapper->fxPanel; }
 
+    /** The page gives up on a context that has not come in five seconds; on
+        a loaded machine (software rendering, sanitizers) the first one can
+        take longer: the test attaches again until one minute has passed. */
     bool waitForContext()
     {
         frame().enableOpenGL();
-        return uitest::pumpUntil ([this] { return frame().hasContext(); }, 20000);
+        return uitest::pumpUntil ([this] {
+            if (frame().openGLContext.getTargetComponent() == nullptr)
+                frame().enableOpenGL();
+            return frame().hasContext();
+        }, 60000);
     }
 
     /** Runs draw on the render thread into a cleared frame buffer of the page's

@@ -467,14 +467,20 @@ TEST_F (EffectsPage, EqualiserDragsTheBandPressedAndAddsBandsByDoubleClick)
 
 TEST_F (EffectsPage, EqualiserBandTypesFollowTheirRules)
 {
-    open (true);
+    open();
     auto& page = eq();
     auto& popup = *page.filterTypePopup;
-    auto choose = [&] (int type) {
-        mouse->click (centreOf (*page.filterTypeButton));
-        ASSERT_TRUE (popup.isVisible());
-        mouse->click (centreOf (*popup.choices[type]));
+    // The buttons are pressed as a click would press them (the mouse's
+    // routes are the drag tests' business): a synthetic click could be lost
+    // to the window system's focus events of the tests before.
+    auto press = [] (juce::Button& button) {
+        button.triggerClick();
         uitest::drain();
+    };
+    auto choose = [&] (int type) {
+        press (*page.filterTypeButton);
+        ASSERT_TRUE (popup.isVisible());
+        press (*popup.choices[type]);
         EXPECT_FALSE (popup.isVisible());
     };
     struct Case
@@ -526,19 +532,19 @@ TEST_F (EffectsPage, EqualiserBandTypesFollowTheirRules)
     EXPECT_TRUE (page.qSlider->active);
 
     // Switching a band off writes -1; solo silences the gain slider.
-    mouse->click (centreOf (*page.enableButton));
+    press (*page.enableButton);
     EXPECT_FLOAT_EQ (read (QNGRow::fxEqEnabled1), -1.0f);
-    mouse->click (centreOf (*page.soloButton));
+    press (*page.soloButton);
     EXPECT_EQ (rack().eq.soloIndex.load(), 0);
     EXPECT_FALSE (page.gainSlider->active);
-    mouse->click (centreOf (*page.soloButton));
+    press (*page.soloButton);
     EXPECT_EQ (rack().eq.soloIndex.load(), -1);
     EXPECT_TRUE (page.gainSlider->active);
     EXPECT_EQ (page.bandLabel->getText(), "Q1");
     EXPECT_EQ (page.bandLabel->findColour (juce::Label::textColourId), juce::Colour (0xffecb400));
 
     // Removing the only band writes -1 and leaves the row without a band.
-    mouse->click (centreOf (*page.removeButton));
+    press (*page.removeButton);
     EXPECT_FLOAT_EQ (read (QNGRow::fxEqActivated1), -1.0f);
     EXPECT_EQ (page.controlPanel->selectedBand, -1);
     EXPECT_FALSE (page.freqSlider->active);

@@ -230,7 +230,10 @@ TEST_F (EffectsPageHost, DelayTapDragMovesItsEcho)
     ASSERT_TRUE (a.isValid() && b.isValid());
     EXPECT_GT (editorsession::differingPixels (a, b, at::tapPanel), 0);
     editorsession::Outside o;
-    EXPECT_EQ ((o = editorsession::differingOutside (a, b, { at::tapPanel, at::tapRow })).pixels, 0) << o.box.toString();
+    // The page switch was clicked before the first shot: the pointer rests on
+    // it there (its lit look, drawn or not yet) and has left it after the drag.
+    EXPECT_EQ ((o = editorsession::differingOutside (a, b, { at::tapPanel, at::tapRow, at::pageSwitch })).pixels, 0)
+        << o.box.toString();
 
     // One strum; both states play it the same, so their difference starts
     // where the moved echo does. The amplifier stage stays out.

@@ -84,6 +84,17 @@ class MouseDriver
 public:
     explicit MouseDriver (juce::Component& content)
     {
+        // The display's own pointer stays out of the windows: where it rests
+        // inside one, the server's enter, leave and motion events for it (a
+        // window mapped or moved under it, late on a loaded machine) reach
+        // the peer between a press and its release and move the click away.
+        auto screen = juce::Rectangle<int> (0, 0, 1600, 1200);
+        if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+            screen = display->totalArea;
+        juce::Desktop::setMousePosition (screen.getBottomRight() - juce::Point<int> (1, 1));
+        // Event times go on from the last driver's: JUCE counts a press that
+        // seems to come before the previous one as a second click.
+        time = std::max (juce::Time::currentTimeMillis(), lastEventTime() + 1000);
         window.setSize (content.getWidth() + 40, content.getHeight() + 40);
         content.setTopLeftPosition (20, 20);
         window.addAndMakeVisible (content);
@@ -128,6 +139,7 @@ private:
     void send (juce::Point<int> p, juce::ModifierKeys mods)
     {
         time += 20;
+        lastEventTime() = time;
         juce::ModifierKeys::currentModifiers = mods;
         if (auto* peer = window.getPeer())
             peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), mods,
@@ -135,7 +147,13 @@ private:
         drain();
     }
 
-    juce::int64 time = juce::Time::currentTimeMillis();
+    static juce::int64& lastEventTime()
+    {
+        static juce::int64 last = 0;
+        return last;
+    }
+
+    juce::int64 time = 0;
 };
 
 /** A prompt that records what it was asked and answers from a script. */
