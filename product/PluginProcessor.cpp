@@ -375,6 +375,8 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         ~Leave() { park.leave(); }
     } leave { audioPark };
     QNGParameterList::ScopedAudioCallback audioCallback (parameterList);
+    // The tab page's conversions read the strummer's chord as numbers.
+    tabGenerators.player.publishStrummerChord();
 
     if (srcWrapper == nullptr)
     {
