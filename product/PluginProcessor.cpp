@@ -340,6 +340,7 @@ void OrvoAudioProcessor::prepareToPlay (double sampleRate, int)
     // Rows a state or preset set before the engine was ready take effect now.
     parameterList.releaseHeldChanges();
     parameterList.processPendingChanges();
+    tabGenerators.player.publishStrummerChord();
 }
 
 int OrvoAudioProcessor::storedVoiceLimit()
@@ -626,6 +627,7 @@ void OrvoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer,
     controlModule.advanceFrameClock (n);
     controlModule.checkAndUpdateRiff();
     controlModule.checkAndUpdatePattern();
+    tabGenerators.player.publishStrummerChord();
 }
 
 //==============================================================================
