@@ -13,6 +13,8 @@
 #include "QNSequencer.h"
 #include "QNStrummer.h"
 #include "QNChordV1.h"
+#include "QGStrumPanelV2.h"
+#include "QNStrumPatternSection.h"
 #include "unit/TabTestWriters.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
@@ -713,6 +715,16 @@ TEST_F (TabPage, ToRiffAndToStrumPatternTurnTheMeasureThePlayerStandsAt)
     EXPECT_EQ (sequencer.getSlotCopy (2)->notes, steps);
     EXPECT_EQ (editor->getPages().getCurrentName(), "strum");
     EXPECT_TRUE (editor->getHeader().getTab (QNGEditorHeader::strummerTab).getToggleState());
+
+    // The strummer page, built already, follows to another slot at its next refresh.
+    auto* strumPage = dynamic_cast<QGStrumPanelV2*> (editor->getPages().getPage ("strum"));
+    ASSERT_NE (strumPage, nullptr);
+    editor->getPages().show ("tab");
+    page->convertMeasureToStrumPattern (5);
+    tick();
+    EXPECT_EQ (strumPage->getPatternSection().getLabel (0).getText(), "SEQ#5");
+    EXPECT_TRUE (strumPage->getPatternSection().getLabel (2).getText().startsWith ("*"));
+    EXPECT_EQ (list.patterns[4].notes, steps);
 }
 
 TEST (TabMeasureConversion, TiesStopAtTheRiffsEndOddStringsAreSkippedUnknownChordsAreNamed)
