@@ -11,6 +11,7 @@
 #include "PluginProcessor.h"
 #include "QNGEditorFlags.h"
 #include "QNRiffPanelV3.h"
+#include "QNTabPanelV1.h"
 #include "QNGParameterRowNames.h"
 #include "QNImageControl.h"
 #include "QNLookAndFeelV1.h"
@@ -226,8 +227,23 @@ QNGPageTable::Entry OrvoAudioProcessorEditor::tabPageEntry()
 {
     QNGPageTable::Entry entry;
     entry.name = "tab";
-    entry.build = [this] { return QNGEditorPages::makeTabPage (orvo); };
+    entry.build = [this] {
+        auto page = QNGEditorPages::makeTabPage (orvo);
+        // The conversions end on the page that shows their result.
+        if (auto* tab = dynamic_cast<QNTabPanelV1*> (page.get()))
+            tab->showPage = [this] (const juce::String& name) { showPageOfTab (name); };
+        return page;
+    };
     return entry;
+}
+
+void OrvoAudioProcessorEditor::showPageOfTab (const juce::String& name)
+{
+    const int t = QNGEditorHeader::tabOf (name);
+    if (t < 0 || pages == nullptr || ! pages->contains (name))
+        return;
+    header.getTab (t).setToggleState (true, juce::dontSendNotification);
+    buttonClicked (&header.getTab (t));
 }
 
 void OrvoAudioProcessorEditor::paint (juce::Graphics& g)

@@ -132,6 +132,9 @@ private:
     void tunerChanged();
     QNGPageTable::Entry strumPageEntry();
     QNGPageTable::Entry tabPageEntry();
+    /** Shows a page as a click on its tab does, the tab lit; nothing for a
+        page without a tab or not registered. */
+    void showPageOfTab (const juce::String& name);
     static bool readOpenGLSetting();
     void openSettingsWindow();
     void closeSettingsWindow();

@@ -16,6 +16,10 @@
 #include "QNPopUpClickButtonV1.h"
 #include "QNPrompt.h"
 #include "QNProperty.h"
+#include "QNERiffer.h"
+#include "QNRiff.h"
+#include "QNSequencer.h"
+#include "QNTabMeasureConversion.h"
 #include "QNTabSong.h"
 #include "QNTabViewer.h"
 #include "QNTextSlider.h"
@@ -308,15 +312,9 @@ void QNTabPanelV1::buttonClicked (juce::Button* b)
         applyFixedByStrum();
     }
     else if (b == toRiffButton.get())
-    {
-        if (convertToRiff)
-            convertToRiff();
-    }
+        convertMeasureToRiff();
     else if (b == toStrumButton.get())
-    {
-        if (toStrumButton->chosenItem > 0 && convertToStrumPattern)
-            convertToStrumPattern (toStrumButton->chosenItem - 1);
-    }
+        convertMeasureToStrumPattern (toStrumButton->chosenItem);
 }
 
 void QNTabPanelV1::comboBoxChanged (juce::ComboBox* box)
@@ -390,6 +388,91 @@ void QNTabPanelV1::updateTabTrackBox()
     trackBox->setText ("Track " + juce::String (id), juce::dontSendNotification);
     viewer->trackSelected (id - 1, playerPlace());
     trackBox->setEnabled (! isRunning());
+}
+
+const QNTabMeasure* QNTabPanelV1::currentMeasure (const QNTabMeasure** next) const
+{
+    *next = nullptr;
+    const auto* song = tab.player.getLoadedSong();
+    const int k = (int) list.getParameter (QNGRow::tTrackIndex);
+    if (song == nullptr || k < 0 || k >= (int) song->tracks.size())
+        return nullptr;
+    // The published place, never the audio thread's own fields.
+    const auto& measures = song->tracks[(size_t) k].measures;
+    const int m = playerPlace().measure;
+    if (m < 0 || m >= (int) measures.size())
+        return nullptr;
+    if (m + 1 < (int) measures.size())
+        *next = &measures[(size_t) m + 1];
+    return &measures[(size_t) m];
+}
+
+void QNTabPanelV1::convertMeasureToRiff()
+{
+    auto* riffer = list.riffer;
+    if (riffer == nullptr || riffer->riff == nullptr)
+        return;
+    auto& riff = *riffer->riff;
+
+    // The riffer's grid; before its first time signature the riff's own stands in.
+    QNTabMeasureConversion::RiffGrid grid;
+    int stepTicks = riffer->stepTicks.load(), steps = riffer->totalSteps.load();
+    if (stepTicks <= 0 || steps <= 0)
+    {
+        stepTicks = QNRiff::stepTicksFor (riff.timeSignature, riff.quantize);
+        steps = riff.getTotalSteps();
+    }
+    grid.stepTicks = 2 * stepTicks;
+    grid.numSteps = steps;
+    for (int t = 0; t < (int) grid.fxNotes.size(); ++t)
+        grid.fxNotes[(size_t) t] = riffer->getFxNote (t);
+    const char* acronyms[] = { "Sus", "NH", "PM", "SI" };
+    for (int a = 0; a < 4; ++a)
+        for (int i = 0; i < riffer->getNumArticulations(); ++i)
+            if (riffer->getArticulationAcronym (i) == acronyms[a])
+            {
+                grid.articulations[(size_t) a] = i;
+                break;
+            }
+
+    const QNTabMeasure* next = nullptr;
+    if (const auto* measure = currentMeasure (&next))
+    {
+        // The chord as the audio thread published it: the strummer's own
+        // pointer moves while the page runs.
+        const auto unknown = QNTabMeasureConversion (*measure, next).toRiff (riff, grid, tab.player.getPublishedChord());
+        for (auto* strum : unknown)
+            riffer->setChord (strum, false);
+    }
+    else
+        riff.clear();
+
+    riffer->riffModified();
+    controller.raiseUpdateFlag (QNPluginController::flagRiffChanged);
+    if (showPage)
+        showPage ("riff");
+}
+
+void QNTabPanelV1::convertMeasureToStrumPattern (int slot)
+{
+    if (slot < 1 || slot > (int) list.patterns.size())
+        return;
+    auto& pattern = list.patterns[(size_t) slot - 1];
+    const QNTabMeasure* next = nullptr;
+    if (const auto* measure = currentMeasure (&next))
+        QNTabMeasureConversion (*measure, next).toStrumPattern (pattern);
+    else
+    {
+        pattern.notes.clear();
+        pattern.saved = false;
+    }
+
+    // The slot goes over even when "S-Pattern Index" names it already.
+    if (list.sequencer != nullptr)
+        list.sequencer->notifyPatternChanged (slot - 1);
+    api.setParameterFromGUI (QNGRow::sPatternIndex, (float) (slot - 1), nullptr);
+    if (showPage)
+        showPage ("strum");
 }
 
 #undef ORVO_TAB_IMAGE

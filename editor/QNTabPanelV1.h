@@ -17,6 +17,7 @@ class QNGParameterList;
 class QNGTabGenerators;
 class QNPluginExtAPI;
 class QNPopUpClickButtonV1;
+struct QNTabMeasure;
 class QNTabViewer;
 class QNTextSlider;
 
@@ -91,13 +92,25 @@ public:
     std::unique_ptr<QNPopUpClickButtonV1> toStrumButton;
     std::unique_ptr<FXStateButton> fixedButton;
 
-    /** Called with a strum pattern slot (0 ... 7) chosen from To strum
-        pattern, and by To riff; set by the window. */
-    std::function<void()> convertToRiff;
-    std::function<void (int slot)> convertToStrumPattern;
+    /** To riff: the measure the player stands at replaces the riff's notes
+        (one undo step, handed to the audio thread, the riff page told through
+        its update flag); then the riff page shows. */
+    void convertMeasureToRiff();
+    /** To strum pattern: the measure the player stands at replaces the steps
+        of pattern slot 1 ... 8 (0, a dismissed list, does nothing); the slot
+        goes to the audio thread, "S-Pattern Index" selects it and the strummer
+        page shows. */
+    void convertMeasureToStrumPattern (int slot);
+
+    /** Shows another page of the window by its name ("riff", "strum"); set by
+        the window. */
+    std::function<void (const juce::String& page)> showPage;
 
 private:
     bool hasSong() const;
+    /** The measure the player stands at in the track of "T-Track Index", and
+        the one after it; null when there is none. */
+    const QNTabMeasure* currentMeasure (const QNTabMeasure** next) const;
     bool isRunning() const;
     void pushType (int type);
     void showLoadFailure (const juce::String& reason);

@@ -341,6 +341,7 @@ void OrvoAudioProcessor::prepareToPlay (double sampleRate, int)
     // Rows a state or preset set before the engine was ready take effect now.
     parameterList.releaseHeldChanges();
     parameterList.processPendingChanges();
+    tabGenerators.player.publishStrummerChord();
 }
 
 int OrvoAudioProcessor::storedVoiceLimit()
@@ -376,6 +377,8 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         ~Leave() { park.leave(); }
     } leave { audioPark };
     QNGParameterList::ScopedAudioCallback audioCallback (parameterList);
+    // The tab page's conversions read the strummer's chord as numbers.
+    tabGenerators.player.publishStrummerChord();
 
     if (srcWrapper == nullptr)
     {
@@ -625,6 +628,7 @@ void OrvoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer,
     controlModule.advanceFrameClock (n);
     controlModule.checkAndUpdateRiff();
     controlModule.checkAndUpdatePattern();
+    tabGenerators.player.publishStrummerChord();
 }
 
 //==============================================================================

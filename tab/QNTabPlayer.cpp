@@ -61,6 +61,34 @@ QNTabPlayer::Place QNTabPlayer::Place::unpack (uint64_t w) noexcept
     return p;
 }
 
+uint32_t QNTabPlayer::ChordNumbers::pack() const noexcept
+{
+    const auto field = [] (int v) -> uint32_t { return v >= 0 && v < 0xff ? (uint32_t) (v + 1) : 0u; };
+    return field (root) << 16 | field (type) << 8 | field (position);
+}
+
+QNTabPlayer::ChordNumbers QNTabPlayer::ChordNumbers::unpack (uint32_t w) noexcept
+{
+    ChordNumbers c;
+    c.root = (int) ((w >> 16) & 0xffu) - 1;
+    c.type = (int) ((w >> 8) & 0xffu) - 1;
+    c.position = (int) (w & 0xffu) - 1;
+    return c;
+}
+
+void QNTabPlayer::publishStrummerChord() noexcept
+{
+    ChordNumbers numbers;
+    if (strummer != nullptr && strummer->currentChord != nullptr)
+    {
+        const auto& chord = *strummer->currentChord;
+        numbers.root = chord.getRootIndex();
+        numbers.type = chord.getTypeIndex();
+        numbers.position = chord.position;
+    }
+    publishedChord.store (numbers.pack(), std::memory_order_release);
+}
+
 int QNTabPlayer::getLoadedTrackIndex() const noexcept
 {
     return ownedSongs.empty() ? -1 : ownedSongs.back()->firstTrack;

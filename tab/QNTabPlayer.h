@@ -268,6 +268,27 @@ public:
     /** The generation of getLoadedSong (0 without one). Message thread. */
     uint32_t getLoadedGeneration() const noexcept;
 
+    /** The chord the strummer holds, as numbers: root (index into NOTE_NAMES),
+        type (index into CHORD_TYPE_NAMES) and voicing position, each -1 while
+        the strummer holds no chord or the name is not in its table. */
+    struct ChordNumbers
+    {
+        int root = -1, type = -1, position = -1;
+
+        /** One word: root + 1, type + 1 and position + 1 in a byte each. */
+        uint32_t pack() const noexcept;
+        static ChordNumbers unpack (uint32_t word) noexcept;
+    };
+    /** Publishes the numbers of the strummer's chord for the views. Audio
+        thread, once a callback after its parameter changes (the chord bank's
+        owner points the strummer at its chord there); allocates nothing. */
+    void publishStrummerChord() noexcept;
+    /** The chord published last. Any thread. */
+    ChordNumbers getPublishedChord() const noexcept
+    {
+        return ChordNumbers::unpack (publishedChord.load (std::memory_order_acquire));
+    }
+
     /** Sizes of the effect-clock pools. */
     static constexpr int notePoolSize = 24, smallPoolSize = 8, maxModules = 64;
     /** Let-ring notes kept per string. */
@@ -329,6 +350,7 @@ private:
     void skipEmptyMeasures();
     void raisePosition();
     std::atomic<uint64_t> publishedPlace { 0 };
+    std::atomic<uint32_t> publishedChord { 0 };
     /** Repeat and ending counters + 1, 16 bits each. */
     std::atomic<uint32_t> publishedCounters { 0 };
     uint32_t loadCount = 0;

@@ -6,6 +6,15 @@
 #include "LocalParameters.h"
 #include "ORVOWelcomeTab.h"
 #include "QNTabLoader.h"
+#include "QNTabMeasureConversion.h"
+#include "QNERiffer.h"
+#include "QNRiff.h"
+#include "QNSEQPattern.h"
+#include "QNSequencer.h"
+#include "QNStrummer.h"
+#include "QNChordV1.h"
+#include "QGStrumPanelV2.h"
+#include "QNStrumPatternSection.h"
 #include "unit/TabTestWriters.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
@@ -566,4 +575,196 @@ TEST_F (TabPage, ReloadKeepsTheTrackAndMeasureAndStartsAtItsFirstBeat)
     EXPECT_EQ (place.generation, player.getLoadedGeneration());
     EXPECT_EQ (place.measure, 6);
     EXPECT_EQ (place.beat, 0);
+}
+
+namespace
+{
+/** Two measures of 4/4 whose second is the measure the conversions turn over:
+    a five-note C chord struck down at 95, three dead notes struck (dead
+    velocity 79), string 1 fret 3 at 127, and that note tied on. */
+std::unique_ptr<QNTabSong> conversionSong()
+{
+    auto song = tabPageSong (1, 3);
+    auto& measure = song->tracks[0].measures[1];
+    auto& beats = measure.beats;
+    beats[0].voices[0].notes = { tabPageNote (1, 0), tabPageNote (2, 1), tabPageNote (3, 0), tabPageNote (4, 2), tabPageNote (5, 3) };
+    beats[0].effect.strokeDirection = 2;
+    beats[1].voices[0].notes = { tabPageNote (4, 0, 79), tabPageNote (5, 0, 79), tabPageNote (6, 0, 79) };
+    for (auto& n : beats[1].voices[0].notes)
+        n.effect.deadNote = true;
+    beats[1].notesDead = true;
+    beats[1].notesDeadVelocity = 79;
+    beats[1].effect.strokeDirection = 1;
+    beats[2].voices[0].notes = { tabPageNote (1, 3, 127) };
+    beats[3].voices[0].notes = { tabPageNote (1, 3, 127) };
+    beats[3].voices[0].notes[0].tie = true;
+    beats[3].notesTied = 1;
+    return song;
+}
+
+struct RiffSpan
+{
+    int list, begin, end, velocity;
+};
+
+std::vector<RiffSpan> spansOf (const QNRiff& riff)
+{
+    std::vector<RiffSpan> spans;
+    for (int l = 0; l < QNRiff::numNoteLists; ++l)
+        for (const auto* n : riff.noteLists[(size_t) l])
+            spans.push_back ({ l, n->begin, n->end, n->velocity });
+    return spans;
+}
+} // namespace
+
+TEST_F (TabPage, ToRiffAndToStrumPatternTurnTheMeasureThePlayerStandsAt)
+{
+    openPage();
+    load (conversionSong());
+    auto& player = processor->getTabGenerators().player;
+    auto& list = processor->getParameterList();
+    auto& riffer = *list.riffer;
+    auto& riff = *riffer.riff;
+    player.adoptPendingSong();
+    ASSERT_TRUE (player.jumpToBeat (1, 2));
+
+    // The chord the strummer holds reaches the page as the audio thread publishes it.
+    auto* strummer = processor->getStrumGenerators().strummer.currentChord;
+    ASSERT_NE (strummer, nullptr);
+    player.publishStrummerChord();
+    const auto chord = player.getPublishedChord();
+    EXPECT_EQ (chord.root, strummer->getRootIndex());
+    EXPECT_EQ (chord.type, strummer->getTypeIndex());
+
+    struct Case
+    {
+        int quantize;
+        std::vector<RiffSpan> spans; // list, begin, end, velocity, in list order
+    };
+    const Case cases[] = {
+        { 2, { { 1, 0, 3, 95 }, { 2, 0, 3, 95 }, { 3, 0, 3, 95 }, { 4, 0, 3, 95 }, { 5, 0, 3, 95 }, { 5, 8, 15, 125 },
+               { 6, 4, 7, 80 }, { 8, 0, 3, 95 } } },
+        { 3, { { 1, 0, 1, 95 }, { 2, 0, 1, 95 }, { 3, 0, 1, 95 }, { 4, 0, 1, 95 }, { 5, 0, 1, 95 }, { 5, 4, 7, 125 },
+               { 6, 2, 3, 80 }, { 8, 0, 1, 95 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("quantize " + std::to_string (c.quantize));
+        editor->getPages().show ("tab");
+        riff.clear();
+        riff.measures = 1;
+        riff.timeSignature = 2;
+        riff.quantize = c.quantize;
+        riffer.setTimeSignature (2);
+        riffer.setQuantize (c.quantize);
+        riffer.riffInital (false);
+        riffer.addNote (2, 3, 5, 90, false); // a note the conversion replaces
+        riffer.riffModified();
+        const int history = riffer.getHistoryIndex();
+
+        driver->click (driver->centreOf (*page->toRiffButton));
+        const auto spans = spansOf (riff);
+        ASSERT_EQ (spans.size(), c.spans.size());
+        for (size_t i = 0; i < spans.size(); ++i)
+        {
+            EXPECT_EQ (spans[i].list, c.spans[i].list) << i;
+            EXPECT_EQ (spans[i].begin, c.spans[i].begin) << i;
+            EXPECT_EQ (spans[i].end, c.spans[i].end) << i;
+            EXPECT_EQ (spans[i].velocity, c.spans[i].velocity) << i;
+        }
+        const auto* fx = riff.noteLists[QNRiff::fxList][0];
+        EXPECT_EQ (fx->articulation, 4); // key 93, downstroke noise 1
+        EXPECT_EQ (fx->string, 6);
+        const auto* strum = riff.noteLists[QNRiff::chordList][0];
+        EXPECT_TRUE (strum->direction);
+        EXPECT_EQ (strum->strumTime, 12);
+        EXPECT_EQ (strum->chordRoot, chord.root);
+        EXPECT_EQ (strum->chordType, chord.type);
+        const auto* high = riff.noteLists[5][1];
+        EXPECT_EQ (high->fret, 3);
+        EXPECT_EQ (high->offVelocity, 64);
+        EXPECT_FALSE (riff.saved);
+        EXPECT_TRUE (riff.name.endsWith ("*"));
+        EXPECT_EQ (editor->getPages().getCurrentName(), "riff");
+        EXPECT_TRUE (editor->getHeader().getTab (QNGEditorHeader::rifferTab).getToggleState());
+
+        // One undo step: undo gives back the riff from before.
+        EXPECT_EQ (riffer.getHistoryIndex(), history + 1);
+        ASSERT_TRUE (riffer.undo());
+        ASSERT_EQ (spansOf (riff).size(), 1u);
+        EXPECT_EQ (riff.noteLists[3][0]->begin, 2);
+    }
+
+    // To strum pattern into slot 3, already the selected slot: the copy still
+    // reaches the sequencer.
+    editor->getPages().show ("tab");
+    list.setParameter (QNGRow::sPatternIndex, 2.0f);
+    auto& sequencer = *list.sequencer;
+    sequencer.checkAndUpdatePattern();
+    list.patterns[2].saved = true;
+    page->convertMeasureToStrumPattern (0); // a dismissed list
+    EXPECT_TRUE (list.patterns[2].saved);
+
+    page->convertMeasureToStrumPattern (3);
+    const std::vector<QNSEQNote> steps { { 72, 95, 0, 3 }, { 77, 80, 4, 7 }, { 71, 125, 8, 11 } };
+    EXPECT_EQ (list.patterns[2].notes, steps);
+    EXPECT_FALSE (list.patterns[2].saved);
+    EXPECT_EQ ((int) list.getParameter (QNGRow::sPatternIndex), 2);
+    sequencer.checkAndUpdatePattern();
+    ASSERT_NE (sequencer.getSlotCopy (2), nullptr);
+    EXPECT_EQ (sequencer.getSlotCopy (2)->notes, steps);
+    EXPECT_EQ (editor->getPages().getCurrentName(), "strum");
+    EXPECT_TRUE (editor->getHeader().getTab (QNGEditorHeader::strummerTab).getToggleState());
+
+    // The strummer page, built already, follows to another slot at its next refresh.
+    auto* strumPage = dynamic_cast<QGStrumPanelV2*> (editor->getPages().getPage ("strum"));
+    ASSERT_NE (strumPage, nullptr);
+    editor->getPages().show ("tab");
+    page->convertMeasureToStrumPattern (5);
+    tick();
+    EXPECT_EQ (strumPage->getPatternSection().getLabel (0).getText(), "SEQ#5");
+    EXPECT_TRUE (strumPage->getPatternSection().getLabel (2).getText().startsWith ("*"));
+    EXPECT_EQ (list.patterns[4].notes, steps);
+}
+
+TEST (TabMeasureConversion, TiesStopAtTheRiffsEndOddStringsAreSkippedUnknownChordsAreNamed)
+{
+    auto song = conversionSong();
+    auto& measures = song->tracks[0].measures;
+    // The last beat reaches into a tied beat of the next measure; a note on
+    // string 7 and one on fret 30 have no place in a riff.
+    measures[0].beats[3].voices[0].notes = { tabPageNote (1, 5), tabPageNote (7, 2), tabPageNote (2, 30) };
+    measures[0].beats[3].effect.strokeDirection = 1;
+    measures[1].beats[0].voices[0].notes[0].tie = true;
+    measures[1].beats[0].notesTied = 1;
+
+    QNTabMeasureConversion::RiffGrid grid;
+    grid.stepTicks = 240;
+    grid.numSteps = 16;
+    for (int t = 0; t < 9; ++t)
+        grid.fxNotes[(size_t) t] = t < 8 ? 89 + t : 101;
+    QNRiff riff;
+    QNTabPlayer::ChordNumbers unknown;
+    unknown.root = 4;
+    const auto toName = QNTabMeasureConversion (measures[0], &measures[1]).toRiff (riff, grid, unknown);
+
+    ASSERT_EQ (riff.noteLists[5].size(), 4);
+    EXPECT_EQ (riff.noteLists[5][3]->begin, 12);
+    EXPECT_EQ (riff.noteLists[5][3]->end, 15); // not 19
+    EXPECT_EQ (riff.noteLists[4].size(), 0); // fret 30 left out
+    ASSERT_EQ (toName.size(), 1u); // the chord type is unknown: named from the strings
+    EXPECT_EQ (toName[0], riff.noteLists[QNRiff::chordList][0]);
+    EXPECT_EQ (toName[0]->chordRoot, 4);
+    EXPECT_FALSE (toName[0]->direction);
+    EXPECT_TRUE (riff.validate().wasOk());
+
+    // The pattern of the same measure picked without strokes: one string 1
+    // step per beat, string 2 beside the last, nothing for string 7.
+    measures[0].beats[3].effect.strokeDirection = 0;
+    QNSEQPattern pattern;
+    pattern.saved = true;
+    QNTabMeasureConversion (measures[0], &measures[1]).toStrumPattern (pattern);
+    EXPECT_FALSE (pattern.saved);
+    const std::vector<QNSEQNote> steps { { 71, 95, 0, 3 }, { 71, 100, 4, 7 }, { 71, 95, 8, 11 }, { 71, 95, 12, 15 }, { 69, 95, 12, 15 } };
+    EXPECT_EQ (pattern.notes, steps);
 }

@@ -22,6 +22,7 @@ const char* const load = "457,558";
 const char* const play = "637,558";
 const char* const hostPlayback = "817,558";
 const char* const fixedByStrum = "1155,558";
+const char* const toRiff = "889,558";
 const char* const chooserFileBox = "800,786"; // the file name box of the chooser window at (500, 350)
 const Area view { 0, 290, 1250, 255 }; // the tab view above the page's control row
 const Area fixedButton { 1142, 545, 26, 26 }, strumSlider { 1072, 545, 60, 26 };
@@ -178,7 +179,8 @@ TEST_F (TabPageHost, OpensATabFollowsTheHostAndRefusesADamagedFile)
         damaged.replaceWithData (bytes.getData(), bytes.getSize() / 3);
     }
     const auto wav = file ("tab-page.wav"), shot = file ("tab-page.png"), chooser = file ("tab-chooser.png"),
-               alert = file ("tab-alert.png"), loaded = file ("tab-loaded.state"), after = file ("tab-after.state");
+               alert = file ("tab-alert.png"), loaded = file ("tab-loaded.state"), after = file ("tab-after.state"),
+               riffShot = file ("tab-to-riff.png"), converted = file ("tab-to-riff.state");
     // The chooser's file box takes a whole path: the first Return goes to its
     // folder, the second opens the file.
     const auto choose = [] (const juce::File& f) {
@@ -193,6 +195,9 @@ TEST_F (TabPageHost, OpensATabFollowsTheHostAndRefusesADamagedFile)
     actions.addArray ({ "--shot-screen", alert.getFullPathName(), "--key", "Return", "--state-out", after.getFullPathName() });
     // Host playback off, then the page's own Play button.
     actions.addArray ({ "--click", at::hostPlayback, "--pause", "300", "--click", at::play, "--pause", "1500" });
+    // Stopped again, the measure it stands at becomes the riff, on the riff page.
+    actions.addArray ({ "--click", at::play, "--pause", "300", "--click", at::toRiff, "--pause", "500", "--shot",
+                        riffShot.getFullPathName(), "--state-out", converted.getFullPathName() });
     auto r = editor (actions);
     ASSERT_EQ (r.exitCode, 0) << r.output;
 
@@ -219,11 +224,8 @@ TEST_F (TabPageHost, OpensATabFollowsTheHostAndRefusesADamagedFile)
     EXPECT_TRUE (r.output.contains ("window\tOpen Tab Failed")) << r.output;
     EXPECT_EQ (stateDocument (after)->getChildByName ("Tab-Path")->getStringAttribute ("Value"), tab.getFullPathName());
 
-    // Play alone sounds the tab within a beat of its click.
-    double playClick = -1.0;
-    for (const auto& line : juce::StringArray::fromLines (r.output))
-        if (line.startsWith ("at\tclick\t"))
-            playClick = juce::StringArray::fromTokens (line, "\t", "")[3].getDoubleValue() / 48000.0;
+    // Play alone sounds the tab within a beat of its click (the eighth click).
+    const double playClick = (double) framesOf (r.output, "click", 7).second / 48000.0;
     ASSERT_GT (playClick, start);
     double loudest = 0.0;
     for (int p : pitches)
@@ -234,6 +236,25 @@ TEST_F (TabPageHost, OpensATabFollowsTheHostAndRefusesADamagedFile)
     for (int p : pitches)
         before = std::max (before, toneLevel (x, frequencyOf (p), playClick - 0.05));
     EXPECT_LT (before, 0.01) << "silent before Play";
+
+    // To riff: the whole note of the measure fills the riff's sixteen steps on
+    // the top string, and the riff page replaced the tab page.
+    const auto document = stateDocument (converted);
+    ASSERT_NE (document, nullptr);
+    const auto* riff = document->getChildByName ("Riff");
+    ASSERT_NE (riff, nullptr);
+    const auto* top = riff->getChildByName ("String");
+    ASSERT_NE (top, nullptr);
+    EXPECT_EQ (top->getIntAttribute ("ID"), 1);
+    EXPECT_EQ (top->getNextElementWithTagName ("String"), nullptr);
+    ASSERT_EQ (top->getNumChildElements(), 1);
+    const auto* note = top->getFirstChildElement();
+    EXPECT_EQ (note->getIntAttribute ("Begin"), 1);
+    EXPECT_EQ (note->getIntAttribute ("End"), 16);
+    EXPECT_TRUE (juce::Array<int> ({ 0, 3, 7, 12 }).contains (note->getIntAttribute ("Fret")));
+    const auto riffPicture = load (riffShot);
+    ASSERT_TRUE (riffPicture.isValid());
+    EXPECT_GT (differingPixels (picture, riffPicture, at::view), at::view.getWidth() * at::view.getHeight() / 10);
 }
 // Switches change only themselves and what they govern: Fixed by strum its
 // row and the strum slider's text ("--"), Host playback its row and the

@@ -7,6 +7,8 @@
 #include "PluginProcessor.h"
 #include "QNGTabGenerators.h"
 #include "QNInstrument.h"
+#include "QNChordV1.h"
+#include "QNSharedTables.h"
 #include "QNStrummer.h"
 #include "QNTabLoader.h"
 #include "QNTabPlayer.h"
@@ -839,5 +841,38 @@ TEST (TabPlayer, AReloadStartsAtTheTrackAndMeasureItLeft)
         rig.callback ([] {});
         EXPECT_EQ (rig.player.getTrackIndex(), lost.track == 2 ? 0 : 3);
         EXPECT_EQ (rig.player.getPublishedPlace().measure, lost.track == 2 ? 5 : 0);
+    }
+}
+
+// The strummer's chord reaches the tab page as numbers: every field survives
+// the word, and a chord the tables do not know reads as -1 where it is unknown.
+TEST (TabPlayer, PublishesTheStrummersChordAsNumbers)
+{
+    QNTabPlayer player (nullptr, nullptr, nullptr, QNTabPlayer::Rows {});
+    player.publishStrummerChord();
+    EXPECT_EQ (player.getPublishedChord().type, -1);
+
+    QNStrummer strummer;
+    QNChordV1 chord;
+    player.strummer = &strummer;
+    strummer.currentChord = &chord;
+    struct Case
+    {
+        const char* root;
+        const char* type;
+        int position;
+        int rootIndex, typeIndex;
+    };
+    for (const auto& c : { Case { "B", "User", 3, 11, QNChordV1::userType }, Case { "D", "Xyz", 2, 2, -1 },
+                           Case { "H", CHORD_TYPE_NAMES()[0].toRawUTF8(), 0, -1, 0 } })
+    {
+        chord.root = c.root;
+        chord.type = c.type;
+        chord.position = c.position;
+        player.publishStrummerChord();
+        const auto n = player.getPublishedChord();
+        EXPECT_EQ (n.root, c.rootIndex) << c.root;
+        EXPECT_EQ (n.type, c.typeIndex) << c.type;
+        EXPECT_EQ (n.position, c.position);
     }
 }
