@@ -246,8 +246,7 @@ void QNFxModuleV1::processBlock (juce::dsp::ProcessContextReplacing<float>& cont
     if (delay.takeStorageRequest())
         worker->request (jobDelayStorage);
     if (delay.history.historyEnabled.load())
-        for (int i = 0; i < n; ++i)
-            delay.history.updateHistoryStereo (L[i], R[i], dL[i], dR[i], sL[i], sR[i], delay.gO);
+        delay.history.updateHistoryStereo (L, R, dL, dR, sL, sR, delay.gO, n);
 
     if (reverbActive)
     {

@@ -8,7 +8,10 @@
 //   idle         the window left alone on the page for 10 s, its effect and
 //                the rack on, OpenGL attached, no audio: the process's CPU
 //                time over wall time ("ratioTo0.02") and the frames drawn
-//                meanwhile ("framesPerSecond": none, on demand);
+//                meanwhile ("framesPerSecond": none, on demand); the same
+//                process without the window first (its processor's own
+//                threads and ticks), and the window's share of the figure
+//                ("windowRatioTo0.02");
 //   picture      the reverb page's picture of a 4 s stereo response at
 //                48 kHz (the user's response): from the request to the new
 //                lines in place, that is the copy under the response lock and
@@ -121,8 +124,22 @@ void fullRepaint (benchmark::State& state)
     report (state, total, "ratioTo8ms", 8.0);
 }
 
+/** The process's CPU seconds per second without the window, measured once. */
+double withoutWindow()
+{
+    static const double figure = [] {
+        delete made;
+        made = nullptr;
+        benchProcessor();
+        runLoop (1000.0);
+        return cpuPerSecond (10000.0);
+    }();
+    return figure;
+}
+
 void idle (benchmark::State& state)
 {
+    const double alone = withoutWindow();
     auto& w = window();
     auto& processor = benchProcessor();
     const int shown = (int) state.range (0);
@@ -152,6 +169,8 @@ void idle (benchmark::State& state)
     const double perSecond = cpu / juce::jmax (1.0e-9, wall);
     state.counters["cpuSecondsPerSecond"] = perSecond;
     state.counters["ratioTo0.02"] = perSecond / 0.02;
+    state.counters["withoutWindowSecondsPerSecond"] = alone;
+    state.counters["windowRatioTo0.02"] = (perSecond - alone) / 0.02;
 }
 
 /** 4 s of a decaying stereo response at 48 kHz, made the reverb's user response and selected. */
