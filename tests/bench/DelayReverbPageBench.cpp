@@ -197,6 +197,8 @@ void picture (benchmark::State& state)
     installLongResponse();
     w.show (FXPageHeader::reverbPage);
     auto& page = w.reverbPage();
+    if (benchProcessor().getParameterList().getParameter (QNGRow::fxReverbIRType) != (float) QNReverbV1::userIndex)
+        return state.SkipWithError ("the user's response is not selected");
     double total = 0.0;
     for (auto _ : state)
     {

@@ -303,5 +303,15 @@ TEST_F (ReverbPage, PresetResponseIsReadOffTheMessageThreadAndAnUnusableOneChang
     EXPECT_FLOAT_EQ (read (QNGRow::fxReverbIRType), 4.0f);
     EXPECT_FALSE (messages.received.joinIntoString ("|").contains ("6:")) << messages.received.joinIntoString ("|");
     manager.removeActionListener (&messages);
+
+    // A read still on its way when the instance goes: its answer finds no one.
+    ASSERT_TRUE (manager.loadPreset (goodPreset).wasOk());
+    EXPECT_TRUE (manager.isWaitingForResponse());
+    processor.reset();
+    for (int i = 0; i < 20; ++i)
+    {
+        uitest::drain();
+        juce::Thread::yield();
+    }
 }
 } // namespace
