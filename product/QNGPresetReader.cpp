@@ -131,7 +131,6 @@ ReverbPlan planReverb (QNGParameterList& list, const juce::XmlElement* firstChil
     return plan;
 }
 
-
 /** The response index the reverb rows hold once the changes are applied. */
 int responseIndexAfter (QNGParameterList& list, const std::vector<PresetChange>& changes)
 {
