@@ -324,6 +324,7 @@ TEST_F (EffectsPageHost, RoomButtonsChooseTheResponseAndItsPicture)
 // and no room button lit (only the buttons, name, picture and the bar's name
 // change), the saved state keeps the file, and it renders the strum again
 // 250 ms after itself, where the same state with the reverb off does not.
+// The next preset names a text file: a warning, and nothing changes.
 TEST_F (EffectsPageHost, AReverbPresetBringsTheUsersResponse)
 {
     const auto response = file ("quarter-second.wav");
@@ -353,18 +354,38 @@ TEST_F (EffectsPageHost, AReverbPresetBringsTheUsersResponse)
     }
     preset.createNewChildElement ("third_IR")->setAttribute ("path", response.getFullPathName());
     ASSERT_TRUE (preset.writeTo (folder.getChildFile ("Mine.fxreverbstate")));
+    // The next preset names a text file called .wav: refused with a warning.
+    const auto text = file ("text.wav");
+    ASSERT_TRUE (text.replaceWithText ("not a wave"));
+    preset.getChildByName ("third_IR")->setAttribute ("path", text.getFullPathName());
+    ASSERT_TRUE (preset.writeTo (folder.getChildFile ("Zed.fxreverbstate")));
 
-    const auto before = file ("user-ir-before.png"), after = file ("user-ir-after.png");
-    const auto loaded = file ("user-ir.state"), dry = file ("user-ir-dry.state");
+    const auto before = file ("user-ir-before.png"), after = file ("user-ir-after.png"), refused = file ("user-ir-refused.png");
+    const auto loaded = file ("user-ir.state"), dry = file ("user-ir-dry.state"), kept = file ("user-ir-kept.state");
     auto r = editorsession::editor ({ "--click", "261,24", "--pause", "400", "--click", "30,500", "--pause", "600", "--shot",
                                       before.getFullPathName(), "--click", at::reverbNext, "--pause", "800", "--shot",
-                                      after.getFullPathName(), "--state-out", loaded.getFullPathName() });
+                                      after.getFullPathName(), "--state-out", loaded.getFullPathName(), "--click",
+                                      at::reverbNext, "--pause", "800", "--shot", refused.getFullPathName(), "--state-out",
+                                      kept.getFullPathName() });
     ASSERT_EQ (r.exitCode, 0) << r.output;
     EXPECT_EQ (editorsession::storedRow (loaded, "FX-Reverb-IRType"), 4.0);
     auto document = editorsession::stateDocument (loaded);
     ASSERT_NE (document, nullptr);
     ASSERT_NE (document->getChildByName ("third_IR"), nullptr);
     EXPECT_EQ (document->getChildByName ("third_IR")->getStringAttribute ("path"), response.getFullPathName());
+    // The refused preset: one warning; the response, its name and picture stay.
+    EXPECT_EQ (editorsession::occurrences (r.output, "window\tWarning\t"), 1) << r.output;
+    auto keptDocument = editorsession::stateDocument (kept);
+    ASSERT_NE (keptDocument, nullptr);
+    ASSERT_NE (keptDocument->getChildByName ("third_IR"), nullptr);
+    EXPECT_EQ (keptDocument->getChildByName ("third_IR")->getStringAttribute ("path"), response.getFullPathName());
+    EXPECT_EQ (editorsession::storedRow (kept, "FX-Reverb-IRType"), 4.0);
+    {
+        const auto a = editorsession::load (after), b = editorsession::load (refused);
+        ASSERT_TRUE (a.isValid() && b.isValid());
+        for (const auto& area : { at::roomButtons, at::irPicture, at::typeLabel })
+            EXPECT_EQ (editorsession::differingPixels (a, b, area), 0) << area.toString();
+    }
 
     const auto a = editorsession::load (before), b = editorsession::load (after);
     ASSERT_TRUE (a.isValid() && b.isValid());
