@@ -196,6 +196,32 @@ void QNDelayHistory::updateHistoryStereo (float inL, float inR, float outL, floa
     }
 }
 
+void QNDelayHistory::updateHistoryStereo (const float* inL, const float* inR, const float* outL, const float* outR,
+                                          const float* sendL, const float* sendR, float gain, int n) noexcept
+{
+    using V = juce::FloatVectorOperations;
+    for (int start = 0; start < n;)
+    {
+        const int m = std::min (inputLeft.samplesToNextValue(), n - start);
+        inputLeft.feed (V::findMaximum (inL + start, m));
+        inputRight.feed (V::findMaximum (inR + start, m));
+        sendLeft.feed (V::findMaximum (sendL + start, m));
+        sendRight.feed (V::findMaximum (sendR + start, m));
+        outputLeft.feed (V::findMaximum (outL + start, m), gain);
+        outputRight.feed (V::findMaximum (outR + start, m), gain);
+        start += m;
+        if (inputLeft.countSamples (m))
+        {
+            inputLeft.insert();
+            inputRight.insert();
+            outputLeft.insert();
+            outputRight.insert();
+            sendLeft.insert();
+            sendRight.insert();
+        }
+    }
+}
+
 //==============================================================================
 float QNDelayV1::gainOf (float db) noexcept
 {

@@ -140,6 +140,11 @@ class QNDelayHistory
 public:
     QNDelayHistory();
     void updateHistoryStereo (float inL, float inR, float outL, float outR, float sendL, float sendR, float gain) noexcept;
+    /** The same for n samples of each signal, all with one output gain: each
+        value takes the peaks of the samples up to and including the one at
+        which it falls due. */
+    void updateHistoryStereo (const float* inL, const float* inR, const float* outL, const float* outR, const float* sendL,
+                              const float* sendR, float gain, int n) noexcept;
 
     QNWaveHistory inputLeft, inputRight;
     QNWaveSend outputLeft, outputRight;

@@ -79,6 +79,33 @@ void QNFxModuleV1::runJobs (std::uint32_t jobs)
         eq.analysePending();
     if ((jobs & jobLog) != 0)
         eq.log.drain();
+    if ((jobs & jobUserResponse) != 0)
+    {
+        juce::File file;
+        ResponseReadDone done;
+        {
+            const std::lock_guard<std::mutex> guard (responseReadLock);
+            file = responseReadFile;
+            done = std::move (responseReadDone);
+            responseReadDone = nullptr;
+        }
+        if (done != nullptr)
+        {
+            std::unique_ptr<QNIRData> response;
+            auto result = QNReverbV1::readUserResponse (file, response);
+            done (std::move (response), std::move (result));
+        }
+    }
+}
+
+void QNFxModuleV1::readUserResponseOnWorker (const juce::File& file, ResponseReadDone done)
+{
+    {
+        const std::lock_guard<std::mutex> guard (responseReadLock);
+        responseReadFile = file;
+        responseReadDone = std::move (done);
+    }
+    worker->request (jobUserResponse);
 }
 
 void QNFxModuleV1::runPendingWork()
@@ -219,8 +246,7 @@ void QNFxModuleV1::processBlock (juce::dsp::ProcessContextReplacing<float>& cont
     if (delay.takeStorageRequest())
         worker->request (jobDelayStorage);
     if (delay.history.historyEnabled.load())
-        for (int i = 0; i < n; ++i)
-            delay.history.updateHistoryStereo (L[i], R[i], dL[i], dR[i], sL[i], sR[i], delay.gO);
+        delay.history.updateHistoryStereo (L, R, dL, dR, sL, sR, delay.gO, n);
 
     if (reverbActive)
     {

@@ -11,7 +11,9 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 class QNInstrument;
 class QNParameterList;
@@ -43,7 +45,8 @@ public:
         jobCompressorFree = 1u << 1,
         jobDelayStorage = 1u << 2,
         jobSpectrum = 1u << 3,
-        jobLog = 1u << 4
+        jobLog = 1u << 4,
+        jobUserResponse = 1u << 5
     };
 
     /** The reverb's convolution posts to convolutionQueue (the instance's queue,
@@ -69,6 +72,15 @@ public:
     void requestSoftKnee (bool on) noexcept;
     /** Runs the worker's waiting jobs on the calling thread (tests, preparation). */
     void runPendingWork();
+
+    /** What a read of a user response file gives: the response (null when the
+        file was refused) and the result, whose message says why. */
+    using ResponseReadDone = std::function<void (std::unique_ptr<QNIRData> response, juce::Result result)>;
+    /** Reads a user response file (QNReverbV1::readUserResponse) on the worker,
+        touching nothing of the reverb, and calls done there with what it read.
+        A request the worker has not started yet is replaced by a newer one:
+        only the newer one's done runs. Not on the audio thread. */
+    void readUserResponseOnWorker (const juce::File& file, ResponseReadDone done);
 
     /** The doubling line's delay (parameter 8, milliseconds); the audio thread resizes it. */
     void setDoublingWidthMs (float ms) noexcept;
@@ -98,5 +110,9 @@ private:
     juce::AudioBuffer<float> delayBuffer, reverbBuffer, reverbInput;
     std::atomic<float> pendingThreshold { -18.0f }, pendingRatio { 4.0f };
     std::atomic<bool> pendingSoftKnee { false };
+    /** The user response file waiting for the worker, and whom to tell. */
+    std::mutex responseReadLock;
+    juce::File responseReadFile;
+    ResponseReadDone responseReadDone;
     std::unique_ptr<QNFxWorker> worker;
 };

@@ -729,18 +729,24 @@ void QNReverbV1::process (const juce::dsp::AudioBlock<const float>& input, juce:
             fade.processStereo (ob, chunk);
         if (withMeters)
         {
+            // Each value takes the peaks of the samples up to and including the one at which it falls due.
+            using V = juce::FloatVectorOperations;
             const int perValue = 2205;
-            for (int i = 0; i < chunk; ++i)
+            const float* in[2] = { input.getChannelPointer (0) + offset,
+                                   input.getChannelPointer (std::min<size_t> (1, input.getNumChannels() - 1)) + offset };
+            for (int i = 0; i < chunk;)
             {
-                meters[0].feed (input.getChannelPointer (0)[offset + i]);
-                meters[1].feed (input.getChannelPointer (std::min<size_t> (1, input.getNumChannels() - 1))[offset + i]);
-                meters[2].feed (ob.getChannelPointer (0)[i]);
-                meters[3].feed (ob.getChannelPointer (1)[i]);
-                if (++meterCounter >= perValue)
+                const int m = std::min (perValue - meterCounter, chunk - i);
+                meters[0].feed (V::findMaximum (in[0] + i, m));
+                meters[1].feed (V::findMaximum (in[1] + i, m));
+                meters[2].feed (V::findMaximum (ob.getChannelPointer (0) + i, m));
+                meters[3].feed (V::findMaximum (ob.getChannelPointer (1) + i, m));
+                i += m;
+                if ((meterCounter += m) >= perValue)
                 {
                     meterCounter = 0;
-                    for (auto& m : meters)
-                        m.insert();
+                    for (auto& meter : meters)
+                        meter.insert();
                 }
             }
         }

@@ -37,6 +37,21 @@ public:
     /** Direct counting: advances the sample counter by one sample and returns
         true when a value falls due at this sample. Producer side. */
     bool countSample() noexcept;
+    /** Samples from the next one up to and including the one at which the next
+        value falls due (at least 1). Producer side. */
+    int samplesToNextValue() const noexcept { return samplesPerValue - sampleCounter; }
+    /** Advances the sample counter by m samples, at most samplesToNextValue();
+        true when a value falls due at the last of them. Producer side. */
+    bool countSamples (int m) noexcept
+    {
+        if (sampleCounter + m < samplesPerValue)
+        {
+            sampleCounter += m;
+            return false;
+        }
+        sampleCounter = 0;
+        return true;
+    }
 
     /** Empties the ring. Consumer side, only while the producer does not feed it. */
     void clear() noexcept;

@@ -138,4 +138,6 @@ void PresetComponent::actionListenerCallback (const juce::String& message)
 {
     if (message == "0")
         showCurrentName();
+    else if (message.startsWith ("6:"))
+        QNPrompt::get().showMessage ("Warning", message.substring (2), {});
 }

@@ -82,22 +82,24 @@ struct ReverbPlan
     juce::String problem;                   ///< why the file cannot be used
 };
 
-ReverbPlan planReverb (QNGParameterList& list, const juce::XmlElement* firstChild)
+/** The "third_IR" element a reverb document's children name last, or null. */
+const juce::XmlElement* lastUserResponseElement (const juce::XmlElement* firstChild)
+{
+    const juce::XmlElement* found = nullptr;
+    for (auto* e = firstChild; e != nullptr; e = e->getNextElement())
+        if (e->getTagName().equalsIgnoreCase (QNGPresetReader::userResponseTag))
+            found = e;
+    return found;
+}
+
+ReverbPlan planReverb (QNGParameterList& list, const juce::XmlElement* firstChild,
+                       QNGPresetReader::ResponseRead* readAhead)
 {
     ReverbPlan plan;
-    const juce::XmlElement* userElement = nullptr;
     for (auto* e = firstChild; e != nullptr; e = e->getNextElement())
-    {
-        if (isParameterElement (*e))
-        {
-            if (PresetChange c; findEffectChange (list, *e, QNGRow::fxReverbToggle, QNGRow::fxReverbSend, c))
-                plan.changes.push_back (c);
-        }
-        else if (e->getTagName().equalsIgnoreCase (QNGPresetReader::userResponseTag))
-        {
-            userElement = e; // the last one counts
-        }
-    }
+        if (PresetChange c; isParameterElement (*e) && findEffectChange (list, *e, QNGRow::fxReverbToggle, QNGRow::fxReverbSend, c))
+            plan.changes.push_back (c);
+    const auto* userElement = lastUserResponseElement (firstChild); // the last one counts
 
     if (userElement == nullptr)
         return plan;
@@ -114,6 +116,14 @@ ReverbPlan planReverb (QNGParameterList& list, const juce::XmlElement* firstChil
     if (! juce::File::isAbsolutePath (plan.path))
     {
         plan.problem = "The response path is not a full path: \"" + plan.path + "\"";
+        return plan;
+    }
+    if (readAhead != nullptr && readAhead->path == plan.path)
+    {
+        plan.response = std::move (readAhead->response);
+        plan.problem = readAhead->problem;
+        if (plan.response == nullptr && plan.problem.isEmpty())
+            plan.problem = "The response file was not read: \"" + plan.path + "\"";
         return plan;
     }
     if (const auto result = QNReverbV1::readUserResponse (juce::File (plan.path), plan.response); result.failed())
@@ -186,10 +196,13 @@ void QNGPresetReader::loadParameters (QNGParameterList& list, const juce::XmlEle
         applyChanges (list, { c });
 }
 
+QNGPresetReader::ResponseRead::ResponseRead() = default;
+QNGPresetReader::ResponseRead::~ResponseRead() = default;
+
 juce::Result QNGPresetReader::loadXmlForReverb (QNGParameterList& list, const juce::XmlElement* firstChild,
-                                                juce::String* notice)
+                                                juce::String* notice, ResponseRead* readAhead)
 {
-    auto plan = planReverb (list, firstChild);
+    auto plan = planReverb (list, firstChild, readAhead);
     if (plan.problem.isNotEmpty())
     {
         // A document that plays the user response needs its file.
@@ -229,6 +242,15 @@ juce::Result QNGPresetReader::loadFXPreset (QNGParameterList& list, const juce::
     if (tag.isEmpty())
         return juce::Result::fail ("Not an effect preset kind: " + juce::String (kind));
 
+    if (kind == presetReverb)
+    {
+        juce::String error;
+        const auto reverbDocument = readReverbPreset (path, error);
+        if (reverbDocument == nullptr)
+            return juce::Result::fail (error);
+        return loadXmlForReverb (list, reverbDocument->getFirstChildElement(), notice);
+    }
+
     const auto document = readPresetFile (path);
     if (document.root == nullptr)
         return juce::Result::fail (document.error);
@@ -236,9 +258,6 @@ juce::Result QNGPresetReader::loadFXPreset (QNGParameterList& list, const juce::
     if (! root.getTagName().equalsIgnoreCase (tag))
         return juce::Result::fail ("The file is not a " + tag + " preset (its root is \"" + root.getTagName()
                                    + "\"): " + path);
-
-    if (kind == presetReverb)
-        return loadXmlForReverb (list, root.getFirstChildElement(), notice);
 
     const auto rows = rowsOfEffect (kind);
     std::vector<PresetChange> changes;
@@ -256,6 +275,35 @@ juce::Result QNGPresetReader::loadFXPreset (QNGParameterList& list, const juce::
         rack->eq.init();
     }
     return juce::Result::ok();
+}
+
+std::unique_ptr<juce::XmlElement> QNGPresetReader::readReverbPreset (const juce::String& path, juce::String& error)
+{
+    auto document = readPresetFile (path);
+    if (document.root == nullptr)
+    {
+        error = document.error;
+        return nullptr;
+    }
+    const auto tag = rootTagOf (presetReverb);
+    if (! document.root->getTagName().equalsIgnoreCase (tag))
+    {
+        error = "The file is not a " + tag + " preset (its root is \"" + document.root->getTagName() + "\"): " + path;
+        return nullptr;
+    }
+    return std::move (document.root);
+}
+
+juce::String QNGPresetReader::responseFileToRead (QNGParameterList& list, const juce::XmlElement& document)
+{
+    const auto* element = lastUserResponseElement (document.getFirstChildElement());
+    if (element == nullptr || list.fxModule == nullptr)
+        return {};
+    const auto path = element->getStringAttribute (userResponseAttribute);
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path)
+        || list.fxModule->reverb.getUserResponseName().equalsIgnoreCase (path))
+        return {};
+    return path;
 }
 
 juce::Result QNGPresetReader::loadAmpPreset (QNGParameterList& list, const juce::String& path)

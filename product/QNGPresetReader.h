@@ -4,7 +4,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 class QNGParameterList;
+class QNIRData;
 
 /** Effect and amplifier presets of a parameter table: the elements the save
     dialogs write and the readers of both kinds.
@@ -38,13 +41,35 @@ public:
     static std::unique_ptr<juce::XmlElement> createPresetXml (QNGParameterList& list, int kind);
     /** Applies one "Parameter" element to the row of first..last whose name it names exactly. */
     static void loadParameters (QNGParameterList& list, const juce::XmlElement& element, QNGRow first, QNGRow last);
+    /** A user response file read before its document is applied (off the
+        message thread): the file's full path, the response read from it (null
+        when refused) and why it was refused. */
+    struct ResponseRead
+    {
+        juce::String path;
+        std::unique_ptr<QNIRData> response;
+        juce::String problem;
+
+        ResponseRead();
+        ~ResponseRead();
+    };
+
     /** Applies the reverb elements from firstChild on (null: none), reads the user
         response a "third_IR" element names and rebuilds the response once. A file
         that cannot be used refuses the whole document when the document leaves
         the user response selected; otherwise the rest applies and notice (when
-        given) names the skipped file. */
+        given) names the skipped file. When readAhead holds the file the document
+        names, what it holds is used instead of reading the file again. */
     static juce::Result loadXmlForReverb (QNGParameterList& list, const juce::XmlElement* firstChild,
-                                          juce::String* notice = nullptr);
+                                          juce::String* notice = nullptr, ResponseRead* readAhead = nullptr);
+    /** Reads a reverb preset file and checks its root, without applying it:
+        the document, or null with the reason. */
+    static std::unique_ptr<juce::XmlElement> readReverbPreset (const juce::String& path, juce::String& error);
+    /** The user response file applying a reverb document would have to read:
+        its full path, or empty when the document names none, names the one
+        that is response 4 already, or names one that is refused without being
+        read (a path that is not a full path). */
+    static juce::String responseFileToRead (QNGParameterList& list, const juce::XmlElement& document);
     /** Reads and applies an effect preset of kind 1 (compressor), 2 (delay),
         3 (equaliser) or 4 (reverb). */
     static juce::Result loadFXPreset (QNGParameterList& list, const juce::String& path, int kind,

@@ -2,6 +2,7 @@
 
 #include "LocalAppInfo.h"
 #include "LocalParameters.h"
+#include "QNFxModuleV1.h"
 #include "QNGuardedXml.h"
 #include "QNPresetRootTag.h"
 #include "QNProperty.h"
@@ -726,6 +727,8 @@ void QNPresetManager::markDamaged (const juce::String& path, const juce::String&
 juce::Result QNPresetManager::loadPreset (const juce::String& path)
 {
     lastNotice.clear();
+    ++loads;
+    waitingLoad = 0; // the latest load wins
     auto* table = dynamic_cast<QNGParameterList*> (parameterList);
     if (table == nullptr)
         return juce::Result::fail ("No parameter table to load presets into");
@@ -751,10 +754,13 @@ juce::Result QNPresetManager::loadPreset (const juce::String& path)
                                              + parsed.root->getTagName() + "\"): " + path);
             break;
         }
+        case presetReverb:
+            if (loadReverbPreset (path, result))
+                return result;
+            break;
         case presetCompressor:
         case presetEcho:
         case presetEQ:
-        case presetReverb:
             result = table->loadFXPreset (path, presetType, &lastNotice);
             break;
         case presetAmp:
@@ -768,6 +774,61 @@ juce::Result QNPresetManager::loadPreset (const juce::String& path)
     else
         markDamaged (path, result.getErrorMessage());
     return result;
+}
+
+bool QNPresetManager::loadReverbPreset (const juce::String& path, juce::Result& result)
+{
+    auto* table = dynamic_cast<QNGParameterList*> (parameterList);
+    juce::String error;
+    std::shared_ptr<juce::XmlElement> document = QNGPresetReader::readReverbPreset (path, error);
+    if (document == nullptr)
+    {
+        result = juce::Result::fail (error);
+        return false;
+    }
+    // The file is read on the rack's worker when a message loop will take the answer.
+    const auto file = QNGPresetReader::responseFileToRead (*table, *document);
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (file.isEmpty() || table->fxModule == nullptr || mm == nullptr || ! mm->isThisTheMessageThread())
+    {
+        result = QNGPresetReader::loadXmlForReverb (*table, document->getFirstChildElement(), &lastNotice);
+        return false;
+    }
+    const int load = waitingLoad = loads;
+    table->fxModule->readUserResponseOnWorker (
+        juce::File (file), [token = alive, path, document, file, load] (std::unique_ptr<QNIRData> response, juce::Result read) {
+            auto answer = std::make_shared<QNGPresetReader::ResponseRead>();
+            answer->path = file;
+            answer->response = std::move (response);
+            answer->problem = read.failed() ? read.getErrorMessage() : juce::String();
+            juce::MessageManager::callAsync ([token, path, document, answer, load] {
+                if (token->manager != nullptr)
+                    token->manager->finishReverbPreset (path, *document, *answer, load);
+            });
+        });
+    result = juce::Result::ok();
+    return true;
+}
+
+void QNPresetManager::finishReverbPreset (const juce::String& path, const juce::XmlElement& document,
+                                          QNGPresetReader::ResponseRead& read, int load)
+{
+    if (load != waitingLoad)
+        return; // a later load replaced it
+    waitingLoad = 0;
+    auto* table = dynamic_cast<QNGParameterList*> (parameterList);
+    if (table == nullptr)
+        return;
+    lastNotice.clear();
+    const auto result = QNGPresetReader::loadXmlForReverb (*table, document.getFirstChildElement(), &lastNotice, &read);
+    if (result.wasOk())
+    {
+        usePreset (path, true);
+        return;
+    }
+    markDamaged (path, result.getErrorMessage());
+    sendActionMessage ("3:" + path);
+    sendActionMessage ("6:" + juce::File (path).getFileNameWithoutExtension() + ": " + result.getErrorMessage());
 }
 
 bool QNPresetManager::loadGlobalPreset (const juce::String& path, juce::String& reason)

@@ -2,6 +2,7 @@
 
 #include "FileTreeNode.h"
 #include "PresetInfo.h"
+#include "QNGPresetReader.h"
 
 #include <juce_events/juce_events.h>
 
@@ -56,7 +57,8 @@ enum PresetType
     "1:" + path a file was added to a known folder; "3:" + path a listed file
     was written again; "4:" + folder the files of a folder changed by a move
     (the target first, then each source folder); "5:" + folder a folder was
-    added to the tree.
+    added to the tree; "6:" + warning a preset whose loading ended after
+    loadPreset returned was refused (the warning names it and says why).
 
     Threading: message thread, except getNameForState, getFolderForState and
     restoreFromState, which any thread may call (a host saves and restores
@@ -191,6 +193,14 @@ public:
         damaged with the reason, which the result gives. lastNotice then names
         what a loaded preset skipped (empty when nothing). */
     juce::Result loadPreset (const juce::String& path);
+    /** True while a reverb preset loadPreset accepted waits for the user
+        response file it names, which the effects rack's worker reads (a file
+        of up to 64 MB stays off the message thread). The preset is then
+        applied and made current ("0"), or, when the file cannot be used and
+        the preset plays it, refused: nothing changes, the file is marked
+        damaged ("3:" + path) and "6:" carries the warning. A later loadPreset
+        drops the one waiting. */
+    bool isWaitingForResponse() const noexcept { return waitingLoad != 0; }
 
     /** What the last loadPreset skipped of a preset it loaded. */
     juce::String lastNotice;
@@ -261,6 +271,11 @@ private:
     int findListed (const juce::String& path) const;
     PresetInfo* findRecord (const juce::String& path);
     size_t sizeLimit() const;
+    /** Loads a reverb preset; true when the user response file it names went
+        to the rack's worker to be read (result is then ok). */
+    bool loadReverbPreset (const juce::String& path, juce::Result& result);
+    void finishReverbPreset (const juce::String& path, const juce::XmlElement& document, QNGPresetReader::ResponseRead& read,
+                             int load);
 
 
     struct Alive
@@ -268,6 +283,8 @@ private:
         QNPresetManager* manager = nullptr;
     };
     std::shared_ptr<Alive> alive;
+    /** loadPreset calls so far, and the one waiting for its response file (0: none). */
+    int loads = 0, waitingLoad = 0;
 
     mutable juce::SpinLock stateLock;
     juce::String nameForState, folderForState;

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -181,26 +182,15 @@ static double threadSeconds()
     return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
 }
 
-/** One run: the rack's block (as RackWithoutReverb) with the compressor's and
-    the equaliser's display feeds on and off, in alternating stretches of 16
-    blocks, timed by the audio thread's own CPU time; the rings are emptied
-    between stretches, as the pages do. "feedOverhead" is (on - off) / off of
-    the median block time. */
-static void RackDisplayFeedsOnVersusOff (benchmark::State& state)
+/** Alternating stretches of 16 blocks with display feeds on and off, timed by
+    the audio thread's own CPU time; drain empties the rings between
+    stretches, as the pages do. "feedOverhead" is (on - off) / off of the
+    median block time. */
+static void feedsOnVersusOff (benchmark::State& state, QNFxModuleV1& rack, const std::function<void (bool)>& setFeeds,
+                              const std::function<void()>& drain)
 {
-    BenchRack bench (false, -1);
-    auto& rack = *bench.rack;
     Tone t;
     juce::ScopedNoDenormals noDenormals;
-    std::vector<EQHistoryData> in (1002), out (1002);
-    auto drain = [&] {
-        auto& h = rack.compressor.history;
-        for (auto* ring : std::initializer_list<QNWaveSimple*> { &h.gainReduction, &h.inputLeft, &h.inputRight, &h.outputLeft,
-                                                                 &h.outputRight, &rack.eq.leftLevels, &rack.eq.rightLevels })
-            ring->discardReady();
-        rack.eq.analysePending();
-        while (rack.eq.getHistoryData (in, out)) {}
-    };
     std::vector<double> stretches[2];
     stretches[0].reserve (2048);
     stretches[1].reserve (2048);
@@ -208,8 +198,7 @@ static void RackDisplayFeedsOnVersusOff (benchmark::State& state)
     for (auto _ : state)
     {
         const int on = stretch++ % 2;
-        rack.compressor.history.historyEnabled = on != 0;
-        rack.eq.historyEnabled = on != 0;
+        setFeeds (on != 0);
         drain();
         const double start = threadSeconds();
         for (int i = 0; i < 16; ++i)
@@ -233,6 +222,55 @@ static void RackDisplayFeedsOnVersusOff (benchmark::State& state)
     state.counters["onMicrosPerBlock"] = onTime * 1.0e6;
     state.counters["feedOverhead"] = off > 0.0 ? (onTime - off) / off : 0.0;
 }
+
+/** One run: the rack's block (as RackWithoutReverb) with the compressor's and
+    the equaliser's display feeds on and off. */
+static void RackDisplayFeedsOnVersusOff (benchmark::State& state)
+{
+    BenchRack bench (false, -1);
+    auto& rack = *bench.rack;
+    std::vector<EQHistoryData> in (1002), out (1002);
+    feedsOnVersusOff (
+        state, rack,
+        [&] (bool on) {
+            rack.compressor.history.historyEnabled = on;
+            rack.eq.historyEnabled = on;
+        },
+        [&] {
+            auto& h = rack.compressor.history;
+            for (auto* ring : std::initializer_list<QNWaveSimple*> { &h.gainReduction, &h.inputLeft, &h.inputRight, &h.outputLeft,
+                                                                     &h.outputRight, &rack.eq.leftLevels, &rack.eq.rightLevels })
+                ring->discardReady();
+            rack.eq.analysePending();
+            while (rack.eq.getHistoryData (in, out)) {}
+        });
+}
 BENCHMARK (RackDisplayFeedsOnVersusOff)->Iterations (8000);
+
+/** One run: the whole rack with the Large Hall (as WholeRackLargeHall) with
+    the delay's display feed (input, output and send levels) and the reverb's
+    meters on and off. */
+static void RackDelayReverbFeedsOnVersusOff (benchmark::State& state)
+{
+    BenchRack bench (false, 3);
+    auto& rack = *bench.rack;
+    if (rack.reverb.getCurrentResponseSize() < 1000)
+        return state.SkipWithError ("the reverb has no response");
+    feedsOnVersusOff (
+        state, rack,
+        [&] (bool on) {
+            rack.delay.history.historyEnabled = on;
+            rack.reverb.metersOn = on;
+        },
+        [&] {
+            auto& h = rack.delay.history;
+            for (auto* ring : std::initializer_list<QNWaveSimple*> { &h.inputLeft, &h.inputRight, &h.outputLeft, &h.outputRight,
+                                                                     &h.sendLeft, &h.sendRight, &rack.reverb.meters[0],
+                                                                     &rack.reverb.meters[1], &rack.reverb.meters[2],
+                                                                     &rack.reverb.meters[3] })
+                ring->discardReady();
+        });
+}
+BENCHMARK (RackDelayReverbFeedsOnVersusOff)->Iterations (8000);
 
 BENCHMARK_MAIN();

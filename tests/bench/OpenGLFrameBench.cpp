@@ -9,9 +9,10 @@
 // "msPerFrame" is the mean frame; "ratioTo4ms" divides it by 4 ms.
 // multisampling:1 is the host as it is set up (4 samples per pixel);
 // multisampling:0 switches that off, to show its share of the frame.
-// effectsPageFrame is the effects page itself: the real compressor (page:0)
-// and equaliser (page:1) pages in their frame, histories and spectra full,
-// one frame of the page shown (its background, then its live layers).
+// effectsPageFrame is the effects page itself: the real compressor (page:0),
+// equaliser (page:1) and delay (page:2) pages in their frame, histories,
+// spectra and level fans full, one frame of the page shown (its background,
+// then its live layers).
 // draw:0 is the host's own frame (the composed pictures copied once, then the
 // live content); the others split it up, in the same run:
 //   draw:1 every picture drawn every frame, then the live content (the frame
@@ -24,6 +25,7 @@
 #include "OpenGLComponent.h"
 #include "PluginProcessor.h"
 #include "QNCompUIV2.h"
+#include "QNDelayUIV2.h"
 #include "QNEQUIV2.h"
 #include "QNFXPanelV2.h"
 #include "QNImageControl.h"
@@ -310,6 +312,22 @@ void effectsPageFrame (benchmark::State& state)
             frame.removeFromDesktop();
             return;
         }
+    auto* delay = shown == 2 ? dynamic_cast<QNDelayUIV1*> (frame.getPage (2)) : nullptr;
+    if (delay != nullptr)
+    {
+        // Both fans full, once the page is on screen: a different level at
+        // every vertex, up to 0 dB.
+        for (int i = 0; i <= delay->arcVertexCount; ++i)
+            delay->pushFans (-40.0f * std::abs (std::sin (0.05f * (float) i)), -36.0f * std::abs (std::cos (0.04f * (float) i)));
+        delay->publish();
+        if (frame.nextFrame() < 0.0)
+        {
+            state.SkipWithError ("no OpenGL frame within 10 s");
+            frame.removeFromDesktop();
+            return;
+        }
+    }
+    const int fansBefore = delay != nullptr ? delay->fanFrames.load() : 0;
     double total = 0.0;
     for (auto _ : state)
     {
@@ -327,8 +345,15 @@ void effectsPageFrame (benchmark::State& state)
     const double ms = total * 1000.0 / (double) std::max<benchmark::IterationCount> (1, state.iterations());
     state.counters["msPerFrame"] = ms;
     state.counters["ratioTo4ms"] = ms / 4.0;
+    if (delay != nullptr)
+    {
+        // Every timed frame drew the fans.
+        state.counters["framesWithFans"] = delay->fanFrames.load() - fansBefore;
+        if (delay->fanFrames.load() - fansBefore < (int) state.iterations())
+            state.SkipWithError ("frames without the fans");
+    }
 }
-BENCHMARK (effectsPageFrame)->ArgName ("page")->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (200);
+BENCHMARK (effectsPageFrame)->ArgName ("page")->Arg (0)->Arg (1)->Arg (2)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (200);
 } // namespace
 
 int main (int argc, char** argv)

@@ -3,6 +3,7 @@
 #include "FXRadioButton.h"
 #include "FXStateButton.h"
 #include "QNGStateDocument.h"
+#include "QNPresetManager.h"
 #include "QNKnob.h"
 #include "QNReverbUIV2.h"
 #include "QNReverbV1.h"
@@ -13,8 +14,9 @@
 
 // The reverb page in process: the response picture's geometry and analysis
 // (off the message thread), the room buttons and the user response, the
-// pre-delay lines, the drag rule of the costly rows, and the state's user
-// response path.
+// pre-delay lines, the drag rule of the costly rows, the state's user
+// response path, and reverb presets whose user response is read off the
+// message thread.
 
 namespace
 {
@@ -226,5 +228,90 @@ TEST_F (ReverbPage, StateKeepsTheUserResponseByItsPath)
     QNGStateDocument (other.getParameterList()).load (*changed);
     EXPECT_EQ (otherReverb.userResponsePath, file.getFullPathName());
     EXPECT_EQ (otherReverb.getUserResponseName(), file.getFullPathName());
+}
+
+/** Waits for the reverb preset manager's response read to be answered. */
+void waitForResponse (QNPresetManager& manager)
+{
+    for (int i = 0; i < 100000 && manager.isWaitingForResponse(); ++i)
+    {
+        uitest::drain();
+        juce::Thread::yield();
+    }
+}
+
+TEST_F (ReverbPage, PresetResponseIsReadOffTheMessageThreadAndAnUnusableOneChangesNothing)
+{
+    const auto dir = TempRoot::get().getChildFile ("responses");
+    dir.createDirectory();
+    const auto good = writeWav (dir.getChildFile ("quarter.wav"), impulseAt (48000, 12000), 48000.0);
+    const auto other = writeWav (dir.getChildFile ("half.wav"), impulseAt (48000, 24000), 48000.0);
+    const auto text = dir.getChildFile ("text.wav");
+    text.replaceWithText ("not a wave");
+    auto& manager = *list().getPresetManager (presetReverb);
+    ASSERT_TRUE (manager.root.path.isNotEmpty());
+    const juce::File folder (manager.root.path);
+    folder.createDirectory();
+    auto preset = [&] (const char* name, const juce::File& response) {
+        const auto file = folder.getChildFile (name);
+        file.replaceWithText ("<Reverb><Parameter Name=\"" + list().getParam (QNGRow::fxReverbIRType)->name
+                              + "\" Value=\"4\"/><third_IR path=\"" + response.getFullPathName() + "\"/></Reverb>");
+        return file.getFullPathName();
+    };
+    const auto goodPreset = preset ("good.fxreverbstate", good), hostile = preset ("hostile.fxreverbstate", text),
+               badPreset = preset ("bad.fxreverbstate", text), otherPreset = preset ("other.fxreverbstate", other);
+    manager.refreshContent();
+    EffectsPageMessages messages;
+    manager.addActionListener (&messages);
+    auto& reverb = rack().reverb;
+    write (QNGRow::fxReverbIRType, 1.0f);
+
+    // Accepted at once, applied once the rack's worker has read the file.
+    ASSERT_TRUE (manager.loadPreset (goodPreset).wasOk());
+    EXPECT_TRUE (manager.isWaitingForResponse());
+    EXPECT_FLOAT_EQ (read (QNGRow::fxReverbIRType), 1.0f);
+    EXPECT_TRUE (reverb.getUserResponseName().isEmpty());
+    waitForResponse (manager);
+    EXPECT_FALSE (manager.isWaitingForResponse());
+    EXPECT_FLOAT_EQ (read (QNGRow::fxReverbIRType), 4.0f);
+    EXPECT_EQ (reverb.getUserResponseName(), good.getFullPathName());
+    EXPECT_EQ (reverb.userResponsePath, good.getFullPathName());
+    EXPECT_EQ (manager.current.name, "good");
+
+    // An unreadable file the preset plays: a warning with the reason, the
+    // preset marked damaged, rows and response as they were.
+    write (QNGRow::fxReverbIRType, 2.0f);
+    messages.received.clear();
+    ASSERT_TRUE (manager.loadPreset (hostile).wasOk());
+    waitForResponse (manager);
+    uitest::drain();
+    EXPECT_FLOAT_EQ (read (QNGRow::fxReverbIRType), 2.0f);
+    EXPECT_EQ (reverb.getUserResponseName(), good.getFullPathName());
+    EXPECT_EQ (reverb.userResponsePath, good.getFullPathName());
+    const auto warnings = messages.received.joinIntoString ("|");
+    EXPECT_TRUE (warnings.contains ("6:hostile: ")) << warnings;
+    EXPECT_TRUE (warnings.contains ("not a WAV")) << warnings;
+    EXPECT_TRUE (manager.loadPreset (hostile).failed()); // now listed as damaged
+
+    // The latest load wins: a read overtaken by another load is dropped.
+    messages.received.clear();
+    ASSERT_TRUE (manager.loadPreset (badPreset).wasOk());
+    ASSERT_TRUE (manager.loadPreset (otherPreset).wasOk());
+    waitForResponse (manager);
+    uitest::drain();
+    EXPECT_EQ (reverb.getUserResponseName(), other.getFullPathName());
+    EXPECT_FLOAT_EQ (read (QNGRow::fxReverbIRType), 4.0f);
+    EXPECT_FALSE (messages.received.joinIntoString ("|").contains ("6:")) << messages.received.joinIntoString ("|");
+    manager.removeActionListener (&messages);
+
+    // A read still on its way when the instance goes: its answer finds no one.
+    ASSERT_TRUE (manager.loadPreset (goodPreset).wasOk());
+    EXPECT_TRUE (manager.isWaitingForResponse());
+    processor.reset();
+    for (int i = 0; i < 20; ++i)
+    {
+        uitest::drain();
+        juce::Thread::yield();
+    }
 }
 } // namespace

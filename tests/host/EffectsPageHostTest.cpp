@@ -2,8 +2,9 @@
 // display of the test's own: the equaliser and compressor pages a new
 // instance opens, each gesture changing only its controls and what they
 // drive, the same pictures in software, the live displays moving only inside
-// their areas, what a band drag does to the sound, and the window opened and
-// closed on the page while the audio thread plays.
+// their areas, what a band drag does to the sound, the delay's tap drag, the
+// reverb's room buttons and a reverb preset bringing the user's response,
+// and the window opened and closed on the page while the audio thread plays.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,9 @@ const Area wave = page (316, 20, 664, 216), compMeters = page (1119, 43, 127, 20
 const Area pageArea { 0, 290, 1250, 290 };
 const Area tapPanel = page (400, 24, 420, 219), tapRow = page (295, 250, 624, 26);
 const Area roomButtons = page (184, 72, 140, 140), irPicture = page (368, 42, 479, 180), typeLabel = page (350, 250, 80, 26);
+// Each effect page's preset bar (241 x 27 at page (10, 258)) and its Next button.
+const Area fxPresetBar = page (10, 258, 241, 27);
+const juce::String reverbNext ("206,562");
 } // namespace at
 
 juce::File file (const juce::String& name) { return TempRoot::get().getChildFile (name); }
@@ -315,6 +319,124 @@ TEST_F (EffectsPageHost, RoomButtonsChooseTheResponseAndItsPicture)
     }
     EXPECT_LT (tails[0], tails[3]) << "room against large hall";
     EXPECT_LT (tails[1], tails[3]) << "small hall against large hall";
+}
+
+// A reverb preset that names a response of the user's own (one impulse at
+// 250 ms), loaded by the reverb page's Next: the response is read off the
+// message thread, then the type is 4, shown as "3rd Party" with its picture
+// and no room button lit (only the buttons, name, picture and the bar's name
+// change), the saved state keeps the file, and it renders the strum again
+// 250 ms after itself, where the same state with the reverb off does not.
+// The next preset names a text file: a warning, and nothing changes.
+TEST_F (EffectsPageHost, AReverbPresetBringsTheUsersResponse)
+{
+    const auto response = file ("quarter-second.wav");
+    {
+        response.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (response), 48000.0, 1, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> b (1, 24000);
+        b.clear();
+        b.setSample (0, 12000, 1.0f);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (b, 0, b.getNumSamples()));
+    }
+    const auto folder = juce::File (std::getenv ("NORVIK_APPS_DIR")).getChildFile ("Norvik/FX/Reverb");
+    folder.deleteRecursively();
+    ASSERT_TRUE (folder.createDirectory());
+    juce::XmlElement preset ("Reverb");
+    const std::pair<const char*, double> rows[] = { { "FX-Reverb-Toggle", 1 },          { "FX-Reverb-BassGainEnabled", 0 },
+                                                    { "FX-Reverb-TrebleGainEnabled", 0 }, { "FX-Reverb-IRType", 4 },
+                                                    { "FX-Reverb-Size", 100 },           { "FX-Reverb-PreDelay", 0 } };
+    for (auto [name, value] : rows)
+    {
+        auto* e = preset.createNewChildElement ("Parameter");
+        e->setAttribute ("Name", name);
+        e->setAttribute ("Value", value);
+    }
+    preset.createNewChildElement ("third_IR")->setAttribute ("path", response.getFullPathName());
+    ASSERT_TRUE (preset.writeTo (folder.getChildFile ("Mine.fxreverbstate")));
+    // The next preset names a text file called .wav: refused with a warning.
+    const auto text = file ("text.wav");
+    ASSERT_TRUE (text.replaceWithText ("not a wave"));
+    preset.getChildByName ("third_IR")->setAttribute ("path", text.getFullPathName());
+    ASSERT_TRUE (preset.writeTo (folder.getChildFile ("Zed.fxreverbstate")));
+
+    const auto before = file ("user-ir-before.png"), after = file ("user-ir-after.png"), refused = file ("user-ir-refused.png");
+    const auto loaded = file ("user-ir.state"), dry = file ("user-ir-dry.state"), kept = file ("user-ir-kept.state");
+    auto r = editorsession::editor ({ "--click", "261,24", "--pause", "400", "--click", "30,500", "--pause", "600", "--shot",
+                                      before.getFullPathName(), "--click", at::reverbNext, "--pause", "800", "--shot",
+                                      after.getFullPathName(), "--state-out", loaded.getFullPathName(), "--click",
+                                      at::reverbNext, "--pause", "800", "--shot", refused.getFullPathName(), "--state-out",
+                                      kept.getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (editorsession::storedRow (loaded, "FX-Reverb-IRType"), 4.0);
+    auto document = editorsession::stateDocument (loaded);
+    ASSERT_NE (document, nullptr);
+    ASSERT_NE (document->getChildByName ("third_IR"), nullptr);
+    EXPECT_EQ (document->getChildByName ("third_IR")->getStringAttribute ("path"), response.getFullPathName());
+    // The refused preset: one warning; the response, its name and picture stay.
+    EXPECT_EQ (editorsession::occurrences (r.output, "window\tWarning\t"), 1) << r.output;
+    auto keptDocument = editorsession::stateDocument (kept);
+    ASSERT_NE (keptDocument, nullptr);
+    ASSERT_NE (keptDocument->getChildByName ("third_IR"), nullptr);
+    EXPECT_EQ (keptDocument->getChildByName ("third_IR")->getStringAttribute ("path"), response.getFullPathName());
+    EXPECT_EQ (editorsession::storedRow (kept, "FX-Reverb-IRType"), 4.0);
+    {
+        const auto a = editorsession::load (after), b = editorsession::load (refused);
+        ASSERT_TRUE (a.isValid() && b.isValid());
+        for (const auto& area : { at::roomButtons, at::irPicture, at::typeLabel })
+            EXPECT_EQ (editorsession::differingPixels (a, b, area), 0) << area.toString();
+    }
+
+    const auto a = editorsession::load (before), b = editorsession::load (after);
+    ASSERT_TRUE (a.isValid() && b.isValid());
+    EXPECT_GT (editorsession::differingPixels (a, b, at::typeLabel), 0) << "the name did not change";
+    EXPECT_GT (editorsession::differingPixels (a, b, at::irPicture), 0) << "the picture did not change";
+    editorsession::Outside o;
+    EXPECT_EQ ((o = editorsession::differingOutside (a, b, { at::roomButtons, at::irPicture, at::typeLabel, at::fxPresetBar })).pixels, 0)
+        << o.box.toString();
+
+    // The same state with the reverb off: the difference is the reverb's
+    // output alone, the strum again 250 ms later.
+    for (auto* e : document->getChildWithTagNameIterator ("Parameter"))
+        if (e->getStringAttribute ("Name") == "FX-Reverb-Toggle")
+            e->setAttribute ("Value", 0.0);
+    ASSERT_TRUE (editorsession::writeStateDocument (loaded, *document, dry));
+    // One strum a second in: the reverb's engine has long taken the state's
+    // response by then (it fades over from the one it started with).
+    std::vector<std::array<int, 4>> events;
+    const int keys[] = { 40, 47, 52, 56, 59, 64 };
+    for (int s = 0; s < 6; ++s)
+        events.push_back ({ 1920 + s * 8, 0x90, keys[s], 100 });
+    for (int s = 0; s < 6; ++s)
+        events.push_back ({ 1920 + 220, 0x80, keys[s], 0 });
+    const auto midi = HostInstall::midiFile ("user-ir-strum.mid", events);
+    auto render = [&] (const juce::File& state) {
+        const auto out = file (state.getFileNameWithoutExtension() + ".wav");
+        auto rendered = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
+                                           out.getFullPathName(), "--state-in", state.getFullPathName(), "--seconds", "2.0",
+                                           "--wait", "120", "--param", "205=0" });
+        EXPECT_EQ (rendered.exitCode, 0) << rendered.output;
+        return editorsession::leftChannel (out);
+    };
+    const auto x = render (dry), y = render (loaded);
+    ASSERT_EQ (x.size(), y.size());
+    ASSERT_GE (x.size(), (size_t) 48000);
+    auto firstAbove = [] (const std::vector<float>& v, float level) {
+        for (size_t i = 0; i < v.size(); ++i)
+            if (std::abs (v[i]) > level)
+                return (double) i;
+        return -1.0;
+    };
+    std::vector<float> wet (x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        wet[i] = y[i] - x[i];
+    const double note = firstAbove (x, 1e-4f), echo = firstAbove (wet, 1e-5f);
+    ASSERT_GE (note, 0.0);
+    ASSERT_GE (echo, 0.0);
+    EXPECT_NEAR ((echo - note) / 48.0, 250.0, 1.0) << "ms after the note; the note at " << note / 48.0 << " ms";
 }
 
 // Playing with the compressor and the equaliser on: two pictures 300 ms apart

@@ -1016,9 +1016,10 @@ TEST (AudioPathAllocation, MetalTrebleProcessAndSetParamAllocateNothing)
     EXPECT_EQ (counter.freed(), 0);
 }
 
-// The effects rack with the compressor's and the equaliser's display feeds on,
-// while another thread reads and empties their rings as the pages do: the
-// audio thread's blocks allocate nothing and wait for no lock.
+// The effects rack with the display feeds of the compressor, the equaliser,
+// the delay and the reverb on, while another thread reads and empties their
+// rings as the pages do: the audio thread's blocks allocate nothing and wait
+// for no lock.
 TEST (AudioPathAllocation, EffectsRackDisplayFeedsAllocateAndWaitForNothing)
 {
     StoredParameterRows rows;
@@ -1034,8 +1035,20 @@ TEST (AudioPathAllocation, EffectsRackDisplayFeedsAllocateAndWaitForNothing)
         rack.eq.setParam (b, eqEnabled, 1.0f);
     }
     rack.eq.isOn = true;
+    rows.setParameter (QNFxModuleV1::rowDelayOn, 1.0f);
+    rack.delay.setSampleRate (48000.0);
+    rack.updateBPM (120.0, 4);
+    rack.delay.setNoteValue (4);
+    rack.delay.setTimeFactor (0, 1);
+    rack.delay.lines[0].activated = rack.delay.lines[0].enabled = true;
+    rack.delay.updateInstanceNumber_();
+    rack.reverb.prepareToPlay (48000.0, 512);
+    rack.reverb.setResponseIndex (0);
+    rack.reverb.setOn (true);
     rack.compressor.history.historyEnabled = true;
     rack.eq.historyEnabled = true;
+    rack.delay.history.historyEnabled = true;
+    rack.reverb.metersOn = true;
     rack.runPendingWork();
 
     std::atomic<bool> done { false };
@@ -1044,9 +1057,13 @@ TEST (AudioPathAllocation, EffectsRackDisplayFeedsAllocateAndWaitForNothing)
         auto& h = rack.compressor.history;
         while (! done.load())
         {
+            auto& d = rack.delay.history;
             for (auto* ring : std::initializer_list<QNWaveSimple*> { &h.gainReduction, &h.inputLeft, &h.inputRight,
                                                                      &h.outputLeft, &h.outputRight, &rack.eq.leftLevels,
-                                                                     &rack.eq.rightLevels })
+                                                                     &rack.eq.rightLevels, &d.inputLeft, &d.inputRight,
+                                                                     &d.outputLeft, &d.outputRight, &d.sendLeft, &d.sendRight,
+                                                                     &rack.reverb.meters[0], &rack.reverb.meters[1],
+                                                                     &rack.reverb.meters[2], &rack.reverb.meters[3] })
                 ring->getValue();
             rack.eq.getHistoryData (in, out);
             rack.compressor.history.gainReduction.discardReady();
@@ -1063,8 +1080,13 @@ TEST (AudioPathAllocation, EffectsRackDisplayFeedsAllocateAndWaitForNothing)
         juce::dsp::ProcessContextReplacing<float> c (b);
         rack.processBlock (c);
     };
-    for (int n = 0; n < 20; ++n)
+    // The reverb's engine takes its response on its own thread.
+    for (int n = 0; n < 20 || (rack.reverb.getCurrentResponseSize() < 1000 && n < 100000); ++n)
+    {
         block (n);
+        std::this_thread::yield();
+    }
+    EXPECT_GE (rack.reverb.getCurrentResponseSize(), 1000);
 
     AllocationCounter counter;
 #if ORVO_WATCH_LOCKS

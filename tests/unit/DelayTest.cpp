@@ -257,3 +257,42 @@ TEST (Delay, EveryRestartAfterSoundIsSilentAndTheSameGridKeepsTheEchoes)
             EXPECT_GT (energy, 0.0f);
     }
 }
+
+// The display rings fed a block at a time hold what they hold when fed a
+// sample at a time (values due inside a block, across blocks and at a
+// block's last sample), whatever the block size.
+TEST (Delay, HistoryFedByBlocksEqualsHistoryFedBySamples)
+{
+    constexpr int total = 20000;
+    std::vector<std::vector<float>> signals (6, std::vector<float> (total));
+    juce::Random random (7);
+    for (auto& s : signals)
+        for (auto& x : s)
+            x = random.nextFloat() * 2.0f - 1.0f;
+    for (const int blockSize : { 1, 7, 256, 882, 3000 })
+    {
+        QNDelayHistory bySample, byBlock;
+        std::vector<std::pair<float, float>> expected, got;
+        auto drain = [] (QNDelayHistory& h, std::vector<std::pair<float, float>>& into) {
+            while (h.inputLeft.getSize() > 0)
+            {
+                std::pair<float, float> out;
+                h.outputRight.getValue (out);
+                into.push_back ({ h.inputLeft.getValue() + 10.0f * h.inputRight.getValue(), out.first + h.sendRight.getValue() });
+            }
+        };
+        for (int start = 0; start < total; start += blockSize)
+        {
+            const int n = std::min (blockSize, total - start);
+            for (int i = start; i < start + n; ++i)
+                bySample.updateHistoryStereo (signals[0][(size_t) i], signals[1][(size_t) i], signals[2][(size_t) i],
+                                              signals[3][(size_t) i], signals[4][(size_t) i], signals[5][(size_t) i], 0.5f);
+            byBlock.updateHistoryStereo (signals[0].data() + start, signals[1].data() + start, signals[2].data() + start,
+                                         signals[3].data() + start, signals[4].data() + start, signals[5].data() + start, 0.5f, n);
+            drain (bySample, expected);
+            drain (byBlock, got);
+        }
+        EXPECT_GE (expected.size(), (size_t) 20) << blockSize;
+        EXPECT_EQ (got, expected) << blockSize;
+    }
+}

@@ -11,6 +11,11 @@
 
 #include <cmath>
 
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace
 {
 juce::File presetFolder()
@@ -390,6 +395,11 @@ TEST_F (EffectPresets, ManagersLoadTheirKindAndMakeItCurrent)
     skipping.replaceWithText ("<Reverb><third_IR path='/nowhere/room.wav'/></Reverb>");
     reverbs.refreshContent();
     ASSERT_TRUE (reverbs.loadPreset (skipping.getFullPathName()).wasOk());
+    // The response file is read on the rack's worker; the preset applies when it answers.
+    for (int i = 0; i < 100000 && reverbs.isWaitingForResponse(); ++i)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::yield();
+    EXPECT_FALSE (reverbs.isWaitingForResponse());
     EXPECT_TRUE (reverbs.lastNotice.contains ("room.wav")) << reverbs.lastNotice;
     EXPECT_EQ (reverbs.current.name, "Room");
 }
