@@ -9,6 +9,8 @@
 #include "QNStrumPatternSection.h"
 #include "QNPopUpIndexButton.h"
 #include "QNRadioButton.h"
+#include "QNERiffer.h"
+#include "QNRiffPanelV3.h"
 #include "QNStrumSEQMap.h"
 #include "QNTextSlider.h"
 #include "FXClickButton.h"
@@ -21,6 +23,7 @@
 #include "QNChordFileWindowsV1.h"
 #include "QNSEQPatternWindowsV1.h"
 #include "engine/QNSequencer.h"
+#include "params/QNAppInfo.h"
 #include "support/TempRoot.h"
 #include "ui/UiTestSupport.h"
 
@@ -380,6 +383,71 @@ TEST_F (StrumPatterns, TempoTravelsWithThePatternAndMarksItUnsaved)
 
     patterns().getVelocitySlider().setValue (64.0, juce::sendNotificationSync);
     EXPECT_EQ (list().strumNoteVelocity, 64);
+}
+
+TEST_F (StrumPatterns, ToRiffCarriesTheTimingIntoTheRiffAndShowsTheRiffPage)
+{
+    auto& riffer = *list().riffer;
+    auto& riff = *riffer.riff;
+    riff.measures = 3;
+    list().sequencer->applyGrid (1, 3); // "3/4", "1/8"
+    processor->setParameterFromGUI (QNGRow::sSeqSwing, 37.0f, nullptr);
+    processor->setParameterFromGUI (QNGRow::mCapo, 0.0f, nullptr);
+    list().bpm = 97.6;
+    auto* edited = list().sequencer->getEditedPattern();
+    ASSERT_NE (edited, nullptr);
+    *edited = makePattern ("R", true, 3);
+
+    driver->click (px (900, 560));
+    uitest::drain();
+    ASSERT_TRUE (prompt.messages.isEmpty()) << prompt.messages.joinIntoString ("\n");
+    EXPECT_EQ (riff.quantize, 3);
+    EXPECT_EQ (riffer.quantize.load(), 3);
+    EXPECT_EQ (riff.timeSignature, 1);
+    EXPECT_EQ (riffer.timeSignature.load(), 1);
+    EXPECT_EQ (riff.tempo, 97);
+    EXPECT_EQ (riff.measures, 1);
+    EXPECT_EQ (riffer.swing.load(), 37);
+    EXPECT_EQ ((int) list().getParameter (QNGRow::rSwing), 37);
+    int notes = 0;
+    for (const auto& lane : riff.noteLists)
+        notes += lane.size();
+    EXPECT_GT (notes, 0);
+    // The import starts a new history with the pattern's riff.
+    EXPECT_EQ (riffer.getHistorySize(), 1);
+
+    EXPECT_EQ (editor->getPages().getCurrentName(), "riff");
+    EXPECT_TRUE (editor->getHeader().getTab (QNGEditorHeader::rifferTab).getToggleState());
+    auto* riffPage = editor->getRiffPage();
+    ASSERT_NE (riffPage, nullptr);
+    EXPECT_TRUE (riffPage->isVisible());
+}
+
+TEST_F (StrumPatterns, ToRiffThatCannotWriteItsFileSaysWhyAndKeepsTheRiff)
+{
+    auto& riff = *list().riffer->riff;
+    const int quantize = riff.quantize, signature = riff.timeSignature, tempo = riff.tempo;
+    const auto notesBefore = riff.noteLists[5].size();
+    list().sequencer->applyGrid (1, 3);
+    auto* edited = list().sequencer->getEditedPattern();
+    ASSERT_NE (edited, nullptr);
+    *edited = makePattern ("R", true, 3);
+    // A file where the export folder belongs: the pattern cannot be written.
+    const auto folder = juce::File (list().sequencer->appInfo->getQNPath()).getChildFile ("Temp Mid Strum");
+    folder.deleteRecursively();
+    ASSERT_TRUE (folder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (folder.replaceWithText ("x"));
+
+    driver->click (px (900, 560));
+    uitest::drain();
+    ASSERT_EQ (prompt.messages.size(), 1);
+    EXPECT_TRUE (prompt.messages[0].contains ("MIDI file")) << prompt.messages[0];
+    EXPECT_EQ (riff.quantize, quantize);
+    EXPECT_EQ (riff.timeSignature, signature);
+    EXPECT_EQ (riff.tempo, tempo);
+    EXPECT_EQ (riff.noteLists[5].size(), notesBefore);
+    EXPECT_EQ (editor->getPages().getCurrentName(), "strum");
+    folder.deleteFile();
 }
 
 //==============================================================================
