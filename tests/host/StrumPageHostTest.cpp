@@ -99,6 +99,55 @@ TEST_F (StrumPageHost, RowKeySoundsWhileHeld)
     EXPECT_GT (rms (left, key.first + 4 * 512, key.second), 0.005);
 }
 
+// With the sine database, one window: slot 3 then row key 7 held sounds slot 3's
+// frets over the open strings (a key's velocity of 80 strums the four lowest
+// sounding strings down); a click on the map moves the top string to fret 3,
+// which the state keeps and which leaves the four strummed strings as they were.
+TEST_F (StrumPageHost, RowKeyPitchesFollowTheSlotAndTheMap)
+{
+    HostInstall::sines();
+    const auto out = file ("strum-pitches.wav"), slotState = file ("strum-pitches-slot.state"),
+               mapState = file ("strum-pitches-map.state");
+    auto r = editor ({ "--audio", "--out", out.getFullPathName(), "--param", "18=1", "--click", at::strumTab, "--pause", "300",
+                       "--click", "322,433", "--pause", "300", "--state-out", slotState.getFullPathName(),
+                       "--hold", "642,435,1500", "--pause", "300",
+                       "--click", "384,319", "--pause", "300", "--state-out", mapState.getFullPathName(),
+                       "--hold", "642,435,1500", "--pause", "300" });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto left = leftChannel (out);
+    ASSERT_FALSE (left.empty()) << r.output;
+    const auto first = framesOf (r.output, "hold", 0), second = framesOf (r.output, "hold", 1);
+    ASSERT_GT (first.first, 0) << r.output;
+    ASSERT_GT (second.first, first.second) << r.output;
+    EXPECT_LT (rms (left, 0, first.first), 1.0e-4) << "nothing before the key";
+
+    const int open[6] = { 40, 45, 50, 55, 59, 64 };
+    const auto hz = [] (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); };
+    const auto frets = storedChordFrets (slotState, 3);
+    ASSERT_EQ (frets.size(), 6u) << r.output;
+    const auto strummed = [&] (std::pair<juce::int64, juce::int64> hold, const std::vector<int>& chord) {
+        int sounding = 0;
+        for (int s = 0; s < 6 && sounding < 4; ++s)
+            if (chord[(size_t) s] >= 0)
+            {
+                ++sounding;
+                const double f = hz (open[s] + chord[(size_t) s]);
+                EXPECT_NEAR (peakNear (left, hold.first + 4800, hold.second, f) / f, 1.0, 0.005)
+                    << "string " << s << " fret " << chord[(size_t) s];
+                EXPECT_GT (toneMagnitude (left, hold.first + 4800, hold.second, f), 1.0e-3) << "string " << s;
+            }
+        EXPECT_EQ (sounding, 4);
+    };
+    strummed (first, frets);
+
+    const auto edited = storedChordFrets (mapState, 3);
+    ASSERT_EQ (edited.size(), 6u);
+    EXPECT_EQ (edited[5], 3);
+    for (int s = 0; s < 5; ++s)
+        EXPECT_EQ (edited[(size_t) s], frets[(size_t) s]) << s;
+    strummed (second, edited);
+}
+
 // A pattern saved through the page's dialog, as a user types it.
 TEST_F (StrumPageHost, PatternSavedThroughTheDialog)
 {
