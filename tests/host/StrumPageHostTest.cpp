@@ -82,37 +82,25 @@ TEST_F (StrumPageHost, GesturesChangeTheirRowsAndOnlyTheirPixels)
     EXPECT_GT (differingPixels (off, detect, at::slots), 1000);
 }
 
-// With the sine database: a row key sounds the strum action while held and
-// nothing is heard before it.
-TEST_F (StrumPageHost, RowKeySoundsWhileHeld)
-{
-    HostInstall::sines();
-    const auto out = file ("strum-rowkey.wav");
-    auto r = editor ({ "--audio", "--out", out.getFullPathName(), "--param", "18=1", "--click", at::strumTab, "--pause", "300",
-                       "--click", "322,433", "--pause", "300", "--hold", "642,435,1500", "--pause", "300" });
-    ASSERT_EQ (r.exitCode, 0) << r.output;
-    const auto left = leftChannel (out);
-    ASSERT_FALSE (left.empty()) << r.output;
-    const auto key = framesOf (r.output, "hold", 0);
-    ASSERT_GT (key.first, 0) << r.output;
-    EXPECT_LT (rms (left, 0, key.first), 1.0e-4) << "nothing before the key";
-    EXPECT_GT (rms (left, key.first + 4 * 512, key.second), 0.005);
-}
-
 // With the sine database, one window: slot 3 then row key 7 held sounds slot 3's
 // frets over the open strings (a key's velocity of 80 strums the four lowest
 // sounding strings down); a click on the map moves the top string to fret 3,
 // which the state keeps and which leaves the four strummed strings as they were.
-TEST_F (StrumPageHost, RowKeyPitchesFollowTheSlotAndTheMap)
+// Then the pattern: cleared, one strum written and played, then moved.
+TEST_F (StrumPageHost, RowKeysMapAndPatternPlayback)
 {
     HostInstall::sines();
     const auto out = file ("strum-pitches.wav"), slotState = file ("strum-pitches-slot.state"),
                mapState = file ("strum-pitches-map.state");
-    auto r = editor ({ "--audio", "--out", out.getFullPathName(), "--param", "18=1", "--click", at::strumTab, "--pause", "300",
-                       "--click", "322,433", "--pause", "300", "--state-out", slotState.getFullPathName(),
+    auto r = editor ({ "--audio", "--out", out.getFullPathName(), "--playing", "1", "--param", "18=1", "--click", at::strumTab,
+                       "--pause", "300", "--click", "322,433", "--pause", "300", "--state-out", slotState.getFullPathName(),
                        "--hold", "642,435,1500", "--pause", "300",
                        "--click", "384,319", "--pause", "300", "--state-out", mapState.getFullPathName(),
-                       "--hold", "642,435,1500", "--pause", "300" });
+                       "--hold", "642,435,1500", "--pause", "1500",
+                       // Clear, row 7 at step 4, play two cycles; then the note moved to step 8.
+                       "--click", "1068,560", "--click", "733,436", "--pause", "300", "--click", "792,560", "--pause", "4300",
+                       "--click", "792,560", "--pause", "2000", "--double-click", "733,436", "--click", "805,436", "--pause", "300",
+                       "--click", "792,560", "--pause", "4300", "--click", "792,560", "--pause", "300" });
     ASSERT_EQ (r.exitCode, 0) << r.output;
     const auto left = leftChannel (out);
     ASSERT_FALSE (left.empty()) << r.output;
@@ -120,6 +108,7 @@ TEST_F (StrumPageHost, RowKeyPitchesFollowTheSlotAndTheMap)
     ASSERT_GT (first.first, 0) << r.output;
     ASSERT_GT (second.first, first.second) << r.output;
     EXPECT_LT (rms (left, 0, first.first), 1.0e-4) << "nothing before the key";
+    EXPECT_GT (rms (left, first.first + 4 * 512, first.second), 0.005) << "the key sounds while held";
 
     const int open[6] = { 40, 45, 50, 55, 59, 64 };
     const auto hz = [] (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); };
@@ -146,6 +135,27 @@ TEST_F (StrumPageHost, RowKeyPitchesFollowTheSlotAndTheMap)
     for (int s = 0; s < 5; ++s)
         EXPECT_EQ (edited[(size_t) s], frets[(size_t) s]) << s;
     strummed (second, edited);
+
+    // Clear, row 7 at step 4, play: from silence the strum comes four steps
+    // (0.5 s at 120 BPM) after the sequencer starts; at step 8 four steps later.
+    const auto onsetAfter = [&left] (juce::int64 from) {
+        for (auto i = from; i + 480 < (juce::int64) left.size(); i += 480)
+            if (rms (left, i, i + 480) > 0.01)
+                return i;
+        return (juce::int64) -1;
+    };
+    const auto play1 = framesOf (r.output, "click", 5).first, play2 = framesOf (r.output, "click", 8).first;
+    ASSERT_GT (play1, second.second) << r.output;
+    ASSERT_GT (play2, play1) << r.output;
+    const auto onset1 = onsetAfter (play1), onset2 = onsetAfter (play2);
+    ASSERT_GT (onset1, play1);
+    ASSERT_GT (onset2, play2);
+    EXPECT_LT (rms (left, play1, onset1 - 480), 1.0e-3) << "silence until the step";
+    EXPECT_LT (rms (left, play2, onset2 - 480), 1.0e-3) << "silence until the step";
+    const double rate = 48000.0, lag1 = (double) (onset1 - play1) / rate, lag2 = (double) (onset2 - play2) / rate;
+    EXPECT_GT (lag1, 0.5 - 0.02) << lag1;
+    EXPECT_LT (lag1, 0.5 + 0.25) << lag1;
+    EXPECT_NEAR (lag2 - lag1, 0.5, 0.03) << lag1 << " " << lag2;
 }
 
 // A pattern saved through the page's dialog, as a user types it.
