@@ -577,6 +577,51 @@ TEST_F (StrumFiles, PatternSaveRefusesATempoItCannotReadBack)
     EXPECT_TRUE (slot.saved);
 }
 
+TEST_F (StrumFiles, SaveThatCannotBeWrittenSaysWhyAndKeepsTheRecords)
+{
+    // A folder where each file would go: the write fails whoever runs the test.
+    rootOf (presetChordBank).getChildFile ("Bank1.chords").createDirectory();
+    rootOf (presetPattern).getChildFile ("Groove.strumseq").createDirectory();
+    prompt.nextAnswer = 1; // an overwrite question, if one comes, says yes
+
+    list().chordFile.name = "Before";
+    list().chordFile.saved = false;
+    driver->click (px (532, 560));
+    auto* chordDialog = page->getChordSaveWindow();
+    ASSERT_NE (chordDialog, nullptr);
+    chordDialog->nameLabel->setText ("Bank1", juce::dontSendNotification);
+    prompt.messages.clear();
+    chordDialog->buttonClicked (chordDialog->saveButton.get());
+    uitest::drain();
+    EXPECT_FALSE (prompt.messages.isEmpty());
+    EXPECT_EQ (list().chordFile.name, "Before");
+    EXPECT_FALSE (list().chordFile.saved);
+    EXPECT_TRUE (rootOf (presetChordBank).getChildFile ("Bank1.chords").isDirectory());
+    // The dialog stays for another name; closed, it ends with nothing saved.
+    ASSERT_TRUE (chordDialog->isCurrentlyModal());
+    chordDialog->exitModalState (0);
+    uitest::drain();
+    EXPECT_EQ (list().chordFile.name, "Before");
+
+    auto& slot = list().patterns[0];
+    slot.name = "Before";
+    slot.saved = false;
+    page->patternChanged();
+    page->getPatternSection().getSaveButton().triggerClick();
+    uitest::drain();
+    auto* patternDialog = page->getPatternSaveWindow();
+    ASSERT_NE (patternDialog, nullptr);
+    patternDialog->nameLabel->setText ("Groove", juce::dontSendNotification);
+    prompt.messages.clear();
+    patternDialog->buttonClicked (patternDialog->saveButton.get());
+    uitest::drain();
+    EXPECT_FALSE (prompt.messages.isEmpty());
+    EXPECT_EQ (slot.name, "Before");
+    EXPECT_FALSE (slot.saved);
+    EXPECT_EQ (page->getPatternSection().getLabel (2).getText(), "*Before");
+    EXPECT_TRUE (rootOf (presetPattern).getChildFile ("Groove.strumseq").isDirectory());
+}
+
 TEST_F (StrumPatterns, HostTempoReachesTheTempoWhileItSyncs)
 {
     processor->setParameterFromGUI (QNGRow::sSeqSyncTog, 1.0f, nullptr);
