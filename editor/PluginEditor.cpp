@@ -192,6 +192,16 @@ QNGPageTable::Entry OrvoAudioProcessorEditor::riffPageEntry()
     return entry;
 }
 
+void OrvoAudioProcessorEditor::showRiffPage()
+{
+    // As a click on the riff tab, then the page takes the riff's header.
+    auto& tab = header.getTab (QNGEditorHeader::rifferTab);
+    tab.setToggleState (true, juce::dontSendNotification);
+    buttonClicked (&tab);
+    if (auto* riff = getRiffPage())
+        riff->riffChanged();
+}
+
 QNRiffPanelV3* OrvoAudioProcessorEditor::getRiffPage() const
 {
     return pages != nullptr ? dynamic_cast<QNRiffPanelV3*> (pages->getPage ("riff")) : nullptr;
@@ -201,7 +211,12 @@ QNGPageTable::Entry OrvoAudioProcessorEditor::strumPageEntry()
 {
     QNGPageTable::Entry entry;
     entry.name = "strum";
-    entry.build = [this] { return QNGEditorPages::makeStrumPage (orvo); };
+    entry.build = [this] {
+        auto page = QNGEditorPages::makeStrumPage (orvo);
+        if (auto* strum = dynamic_cast<QGStrumPanelV2*> (page.get()))
+            strum->showRiffPage = [this] { showRiffPage(); };
+        return page;
+    };
     return entry;
 }
 

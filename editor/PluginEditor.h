@@ -97,6 +97,8 @@ public:
 
     /** The riff page, null until it was first shown. */
     QNRiffPanelV3* getRiffPage() const;
+    /** Switches to the riff page as its tab does and refreshes it from the riff. */
+    void showRiffPage();
 
     /** True while the busy indicator shows (a database loads). */
     bool isBusy() const noexcept { return busy; }

@@ -86,6 +86,8 @@ QGStrumPanelV2::QGStrumPanelV2 (juce::Image image, QNPluginExtAPI& a, QNGParamet
         const auto error = patternToRiff ? patternToRiff() : juce::String ("The riff page is not available.");
         if (error.isNotEmpty())
             QNPrompt::get().showMessage ({}, error, {});
+        else if (showRiffPage)
+            showRiffPage();
     };
 
     // The browsers live as long as the page, on the desktop and hidden until asked for.

@@ -76,6 +76,8 @@ public:
     std::function<juce::String (const QNChordFile&)> loadChords;
     /** Turns the current pattern into the riff page's riff; the reason when it cannot. */
     std::function<juce::String()> patternToRiff;
+    /** Shows the riff page with the riff just made; set by the window. */
+    std::function<void()> showRiffPage;
 
     QNChordFileLoadWindowV1* getChordLoadWindow() noexcept { return chordLoadWindow.get(); }
     QNSEQPatternLoadWindowV1* getPatternLoadWindow() noexcept { return patternLoadWindow.get(); }

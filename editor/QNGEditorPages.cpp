@@ -56,7 +56,8 @@ std::unique_ptr<juce::Component> QNGEditorPages::makeStrumPage (OrvoAudioProcess
     page->loadChords = [&strum] (const QNChordFile& record) { return strum.loadChords (record); };
     page->patternToRiff = [&processor]() -> juce::String {
         auto& params = processor.getParameterList();
-        if (params.sequencer == nullptr)
+        auto* sequencer = params.sequencer;
+        if (sequencer == nullptr)
             return "There is no pattern to convert.";
         // A playing riff stops before it is replaced.
         if (params.getParameter (QNGRow::rPlayToggle) >= 0.5f)
@@ -65,12 +66,25 @@ std::unique_ptr<juce::Component> QNGEditorPages::makeStrumPage (OrvoAudioProcess
             off.type = QNCtrlMsg::riffPlayOff;
             processor.getController().pushCtrlMsg (off);
         }
-        const auto path = params.sequencer->generateFile();
+        const auto path = sequencer->generateFile();
         if (path.isEmpty())
-            return "The pattern could not be written as a MIDI file.";
+            return sequencer->lastExportError.isNotEmpty()
+                       ? "The pattern could not be written as a MIDI file: " + sequencer->lastExportError
+                       : juce::String ("The pattern has no notes to turn into a riff.");
+
+        QNGRiffCommands::PatternTiming timing;
+        timing.quantize = sequencer->quantizeIndex.load();
+        timing.timeSignature = sequencer->timeSignatureIndex.load();
+        timing.tempo = (int) params.bpm.load();
         const int capo = (int) params.getParameter (QNGRow::mCapo);
-        const auto result = processor.getRiffCommands().importMidi (path, 0, true, capo, true);
-        return result.failed() ? result.getErrorMessage() : juce::String();
+        const auto result = processor.getRiffCommands().importPattern (path, timing, capo);
+        if (result.failed())
+            return result.getErrorMessage();
+
+        // The riff's swing row drives the riffer's swing, so the riff page and
+        // the saved state show what now plays.
+        processor.setParameterFromGUI (QNGRow::rSwing, (float) (int) params.getParameter (QNGRow::sSeqSwing), nullptr);
+        return {};
     };
     return page;
 }

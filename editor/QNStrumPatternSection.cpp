@@ -264,7 +264,7 @@ void QNStrumPatternSection::resizeGrid()
     const bool followsHost = list.getParameter (QNGRow::sSeqSyncTog) >= 0.5f;
     const int signature = followsHost ? (int) list.getParameter (QNGRow::sSeqTimeSig) : slotPattern().timeSignature;
     grid->setSize (QNStrumSEQMap::stepWidth * stepsOf (signature), 224);
-    grid->repaint();
+    grid->repaintIfChanged();
 }
 
 void QNStrumPatternSection::patternChanged()
@@ -272,7 +272,6 @@ void QNStrumPatternSection::patternChanged()
     const int k = juce::jlimit (0, (int) slots.size() - 1, slotGroup.selectedIndex);
     labels[0]->setText ("SEQ#" + juce::String (k + 1), juce::dontSendNotification);
     grid->patternReplaced();
-    grid->repaint();
 
     const auto& pattern = slotPattern();
     labels[2]->setText (pattern.saved ? pattern.name : "*" + pattern.name, juce::dontSendNotification);
@@ -355,7 +354,6 @@ void QNStrumPatternSection::clearPattern()
     pattern->notes.clear();
     sequencer.notifyPatternChanged();
     grid->patternReplaced();
-    grid->repaint();
     grid->sendChangeMessage();
 }
 

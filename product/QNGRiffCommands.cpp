@@ -142,6 +142,44 @@ juce::Result QNGRiffCommands::importMidi (const juce::String& path, int startMea
     return juce::Result::ok();
 }
 
+juce::Result QNGRiffCommands::importPattern (const juce::String& path, const PatternTiming& timing, int fretLimit)
+{
+    if (riffer == nullptr || riffer->riff == nullptr)
+        return juce::Result::fail ("There is no riff to import into.");
+
+    auto& riff = *riffer->riff;
+    const PatternTiming riffBefore { riff.quantize, riff.timeSignature, riff.tempo };
+    const int measuresBefore = riff.measures;
+    const bool hadGrid = riffer->measureSteps.load() > 0 && riffer->stepTicks.load() > 0;
+    const int rifferQuantize = riffer->quantize.load();
+    const int rifferSignature = riffer->timeSignature.load();
+
+    // The import lays the notes on the riffer's grid: the grid comes first, the
+    // step length from the quantize just set.
+    riff.quantize = juce::jlimit (0, QNRiff::numQuantizes - 1, timing.quantize);
+    riffer->setQuantize (riff.quantize);
+    riff.timeSignature = timing.timeSignature;
+    riff.measures = 1;
+    riffer->setTimeSignature (riff.timeSignature);
+    riff.tempo = juce::jmax (1, timing.tempo);
+
+    const auto result = importMidi (path, 0, true, fretLimit, true);
+
+    if (result.failed())
+    {
+        riff.quantize = riffBefore.quantize;
+        riff.timeSignature = riffBefore.timeSignature;
+        riff.tempo = riffBefore.tempo;
+        riff.measures = measuresBefore;
+        if (hadGrid)
+        {
+            riffer->setQuantize (rifferQuantize);
+            riffer->setTimeSignature (rifferSignature);
+        }
+    }
+    return result;
+}
+
 juce::Result QNGRiffCommands::convertMidi (const juce::String& path, int startMeasure, bool strumKeys, int fretLimit)
 {
     auto context = makeContext();

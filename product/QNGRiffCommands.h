@@ -66,6 +66,24 @@ public:
         one undo step) and tells the riff page nothing. */
     juce::Result convertMidi (const juce::String& path, int startMeasure, bool strumKeys, int fretLimit);
 
+    /** The timing a strum pattern brings into the riff. */
+    struct PatternTiming
+    {
+        /** Quantize index, 0 .. 6. */
+        int quantize = 2;
+        /** Time-signature index. */
+        int timeSignature = 2;
+        /** Whole BPM. */
+        int tempo = 120;
+    };
+
+    /** Turns a strum pattern, written as a MIDI file at path, into the riff being
+        edited: the riff and the riffer take the pattern's quantize and time
+        signature, the riff the tempo and one measure, then the file is imported
+        with the strum keys (see importMidi). A refused file leaves the riff and
+        the riffer's grid as they were. */
+    juce::Result importPattern (const juce::String& path, const PatternTiming& timing, int fretLimit);
+
     /** Saves the riff being edited to its file (see QNRiffFile::saveRiff). */
     juce::Result saveRiff();
 

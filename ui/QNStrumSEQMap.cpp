@@ -250,8 +250,38 @@ void QNStrumSEQMap::mouseDoubleClick (const juce::MouseEvent&)
     sendChangeMessage();
 }
 
+bool QNStrumSEQMap::drawsAsLastTime() const
+{
+    const auto* p = pattern();
+    return drawn.valid && drawn.pattern == p && drawn.width == getWidth() && drawn.steps == stepsPerPattern()
+           && drawn.signature == sequencer.timeSignatureIndex.load (std::memory_order_relaxed)
+           && drawn.playing == sequencer.playingStep.load (std::memory_order_relaxed)
+           && (p == nullptr ? drawn.notes.empty() : drawn.notes == p->notes);
+}
+
+void QNStrumSEQMap::repaintIfChanged()
+{
+    if (! drawsAsLastTime())
+        repaint();
+}
+
 void QNStrumSEQMap::paint (juce::Graphics& g)
 {
+    drawn.valid = g.getClipBounds().contains (getLocalBounds());
+    if (drawn.valid)
+    {
+        const auto* shown = pattern();
+        drawn.pattern = shown;
+        drawn.width = getWidth();
+        drawn.steps = stepsPerPattern();
+        drawn.signature = sequencer.timeSignatureIndex.load (std::memory_order_relaxed);
+        drawn.playing = sequencer.playingStep.load (std::memory_order_relaxed);
+        if (shown != nullptr)
+            drawn.notes = shown->notes;
+        else
+            drawn.notes.clear();
+    }
+
     if (beatLine.isValid())
         for (int x : beatLines (sequencer.timeSignatureIndex.load (std::memory_order_relaxed)))
             g.drawImageAt (beatLine, x, 0);

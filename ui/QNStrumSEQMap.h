@@ -44,6 +44,12 @@ public:
     /** Lets go of the held note (the pattern was loaded, cleared, copied or the slot changed). */
     void patternReplaced() noexcept;
 
+    /** Repaints unless the grid's last whole paint drew what it would draw now
+        (the same pattern, notes, grid, width and sounding step). A refresh that
+        finds nothing new (a load's change message and then its update flag)
+        costs no paint. */
+    void repaintIfChanged();
+
     /** The x positions of the beat lines for a time-signature index. */
     static std::vector<int> beatLines (int timeSignatureIndex);
     /** The fill colour of a note of velocity v (0..127) that is not sounding. */
@@ -87,6 +93,20 @@ private:
     int velocityAtPress = -1;
     juce::Image beatLine;
     juce::Label* readout = nullptr;
+
+    /** What the last paint that covered the whole grid drew; invalid after a
+        partial paint (which may have shown a newer pattern in part only). */
+    struct Drawn
+    {
+        bool valid = false;
+        const QNSEQPattern* pattern = nullptr;
+        int signature = -1;
+        int steps = -1;
+        int width = -1;
+        int playing = -1;
+        std::vector<QNSEQNote> notes;
+    } drawn;
+    bool drawsAsLastTime() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNStrumSEQMap)
 };

@@ -8,7 +8,9 @@
 //   mapRepaint   a paint of the chord map with six dots, "ratioTo2ms";
 //   loadPattern, loadChords
 //                a double click on a row of the browser (1,000 files listed)
-//                to the page refreshed, "ratioTo5ms";
+//                to the page refreshed, warm, "ratioTo5ms"; each from a still
+//                display (the window's last frame acknowledged by the X
+//                server, without which its next paint waits for a frame);
 //   idle         the window left on the page for 10 s, still and with a
 //                pattern's sounding step moving every 125 ms: the process's
 //                CPU seconds per second, "ratioTo0.02"; the same process
@@ -187,11 +189,15 @@ void loadFromBrowser (benchmark::State& state, PresetType kind)
     }
     if (browser == nullptr || browser->content == nullptr || browser->content->getNumRows() < 1000)
         return state.SkipWithError ("the browser did not list the files");
-    double total = 0.0;
+    // One load first, untimed: the page is warm, as in the other figures.
     int row = 0;
+    browser->content->onRowDoubleClicked (row);
+    double total = 0.0;
     for (auto _ : state)
     {
         row = (row + 7) % 1000;
+        // The page's last frame on the screen first: the load does not wait for it.
+        w.settleFrames();
         const double ms = w.timeToPaint (*page, [&] { browser->content->onRowDoubleClicked (row); });
         if (ms < 0.0)
             return state.SkipWithError ("the page never refreshed");

@@ -9,6 +9,8 @@
 #include "QNStrumPatternSection.h"
 #include "QNPopUpIndexButton.h"
 #include "QNRadioButton.h"
+#include "QNERiffer.h"
+#include "QNRiffPanelV3.h"
 #include "QNStrumSEQMap.h"
 #include "QNTextSlider.h"
 #include "FXClickButton.h"
@@ -21,6 +23,7 @@
 #include "QNChordFileWindowsV1.h"
 #include "QNSEQPatternWindowsV1.h"
 #include "engine/QNSequencer.h"
+#include "params/QNAppInfo.h"
 #include "support/TempRoot.h"
 #include "ui/UiTestSupport.h"
 
@@ -382,6 +385,71 @@ TEST_F (StrumPatterns, TempoTravelsWithThePatternAndMarksItUnsaved)
     EXPECT_EQ (list().strumNoteVelocity, 64);
 }
 
+TEST_F (StrumPatterns, ToRiffCarriesTheTimingIntoTheRiffAndShowsTheRiffPage)
+{
+    auto& riffer = *list().riffer;
+    auto& riff = *riffer.riff;
+    riff.measures = 3;
+    list().sequencer->applyGrid (1, 3); // "3/4", "1/8"
+    processor->setParameterFromGUI (QNGRow::sSeqSwing, 37.0f, nullptr);
+    processor->setParameterFromGUI (QNGRow::mCapo, 0.0f, nullptr);
+    list().bpm = 97.6;
+    auto* edited = list().sequencer->getEditedPattern();
+    ASSERT_NE (edited, nullptr);
+    *edited = makePattern ("R", true, 3);
+
+    driver->click (px (900, 560));
+    uitest::drain();
+    ASSERT_TRUE (prompt.messages.isEmpty()) << prompt.messages.joinIntoString ("\n");
+    EXPECT_EQ (riff.quantize, 3);
+    EXPECT_EQ (riffer.quantize.load(), 3);
+    EXPECT_EQ (riff.timeSignature, 1);
+    EXPECT_EQ (riffer.timeSignature.load(), 1);
+    EXPECT_EQ (riff.tempo, 97);
+    EXPECT_EQ (riff.measures, 1);
+    EXPECT_EQ (riffer.swing.load(), 37);
+    EXPECT_EQ ((int) list().getParameter (QNGRow::rSwing), 37);
+    int notes = 0;
+    for (const auto& lane : riff.noteLists)
+        notes += lane.size();
+    EXPECT_GT (notes, 0);
+    // The import starts a new history with the pattern's riff.
+    EXPECT_EQ (riffer.getHistorySize(), 1);
+
+    EXPECT_EQ (editor->getPages().getCurrentName(), "riff");
+    EXPECT_TRUE (editor->getHeader().getTab (QNGEditorHeader::rifferTab).getToggleState());
+    auto* riffPage = editor->getRiffPage();
+    ASSERT_NE (riffPage, nullptr);
+    EXPECT_TRUE (riffPage->isVisible());
+}
+
+TEST_F (StrumPatterns, ToRiffThatCannotWriteItsFileSaysWhyAndKeepsTheRiff)
+{
+    auto& riff = *list().riffer->riff;
+    const int quantize = riff.quantize, signature = riff.timeSignature, tempo = riff.tempo;
+    const auto notesBefore = riff.noteLists[5].size();
+    list().sequencer->applyGrid (1, 3);
+    auto* edited = list().sequencer->getEditedPattern();
+    ASSERT_NE (edited, nullptr);
+    *edited = makePattern ("R", true, 3);
+    // A file where the export folder belongs: the pattern cannot be written.
+    const auto folder = juce::File (list().sequencer->appInfo->getQNPath()).getChildFile ("Temp Mid Strum");
+    folder.deleteRecursively();
+    ASSERT_TRUE (folder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (folder.replaceWithText ("x"));
+
+    driver->click (px (900, 560));
+    uitest::drain();
+    ASSERT_EQ (prompt.messages.size(), 1);
+    EXPECT_TRUE (prompt.messages[0].contains ("MIDI file")) << prompt.messages[0];
+    EXPECT_EQ (riff.quantize, quantize);
+    EXPECT_EQ (riff.timeSignature, signature);
+    EXPECT_EQ (riff.tempo, tempo);
+    EXPECT_EQ (riff.noteLists[5].size(), notesBefore);
+    EXPECT_EQ (editor->getPages().getCurrentName(), "strum");
+    folder.deleteFile();
+}
+
 //==============================================================================
 // The chord bank and pattern files, through the page's windows.
 
@@ -507,6 +575,51 @@ TEST_F (StrumFiles, PatternSaveRefusesATempoItCannotReadBack)
     uitest::drain();
     EXPECT_EQ (slot.bpm, 95);
     EXPECT_TRUE (slot.saved);
+}
+
+TEST_F (StrumFiles, SaveThatCannotBeWrittenSaysWhyAndKeepsTheRecords)
+{
+    // A folder where each file would go: the write fails whoever runs the test.
+    rootOf (presetChordBank).getChildFile ("Bank1.chords").createDirectory();
+    rootOf (presetPattern).getChildFile ("Groove.strumseq").createDirectory();
+    prompt.nextAnswer = 1; // an overwrite question, if one comes, says yes
+
+    list().chordFile.name = "Before";
+    list().chordFile.saved = false;
+    driver->click (px (532, 560));
+    auto* chordDialog = page->getChordSaveWindow();
+    ASSERT_NE (chordDialog, nullptr);
+    chordDialog->nameLabel->setText ("Bank1", juce::dontSendNotification);
+    prompt.messages.clear();
+    chordDialog->buttonClicked (chordDialog->saveButton.get());
+    uitest::drain();
+    EXPECT_FALSE (prompt.messages.isEmpty());
+    EXPECT_EQ (list().chordFile.name, "Before");
+    EXPECT_FALSE (list().chordFile.saved);
+    EXPECT_TRUE (rootOf (presetChordBank).getChildFile ("Bank1.chords").isDirectory());
+    // The dialog stays for another name; closed, it ends with nothing saved.
+    ASSERT_TRUE (chordDialog->isCurrentlyModal());
+    chordDialog->exitModalState (0);
+    uitest::drain();
+    EXPECT_EQ (list().chordFile.name, "Before");
+
+    auto& slot = list().patterns[0];
+    slot.name = "Before";
+    slot.saved = false;
+    page->patternChanged();
+    page->getPatternSection().getSaveButton().triggerClick();
+    uitest::drain();
+    auto* patternDialog = page->getPatternSaveWindow();
+    ASSERT_NE (patternDialog, nullptr);
+    patternDialog->nameLabel->setText ("Groove", juce::dontSendNotification);
+    prompt.messages.clear();
+    patternDialog->buttonClicked (patternDialog->saveButton.get());
+    uitest::drain();
+    EXPECT_FALSE (prompt.messages.isEmpty());
+    EXPECT_EQ (slot.name, "Before");
+    EXPECT_FALSE (slot.saved);
+    EXPECT_EQ (page->getPatternSection().getLabel (2).getText(), "*Before");
+    EXPECT_TRUE (rootOf (presetPattern).getChildFile ("Groove.strumseq").isDirectory());
 }
 
 TEST_F (StrumPatterns, HostTempoReachesTheTempoWhileItSyncs)

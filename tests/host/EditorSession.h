@@ -241,4 +241,60 @@ inline double rms (const std::vector<float>& x, juce::int64 from, juce::int64 to
         sum += (double) x[(size_t) i] * x[(size_t) i];
     return n > 0 ? std::sqrt (sum / (double) n) : 0.0;
 }
+/** Magnitude of one frequency over frames [from, to) at rate (Goertzel, Hann window). */
+inline double toneMagnitude (const std::vector<float>& x, juce::int64 from, juce::int64 to, double hz, double rate = 48000.0)
+{
+    from = std::max<juce::int64> (0, from);
+    to = std::min<juce::int64> (to, (juce::int64) x.size());
+    if (to <= from)
+        return 0.0;
+    const double w = 2.0 * juce::MathConstants<double>::pi * hz / rate, c = 2.0 * std::cos (w);
+    double s1 = 0.0, s2 = 0.0;
+    const auto n = (double) (to - from);
+    for (auto i = from; i < to; ++i)
+    {
+        const double window = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * (double) (i - from) / n);
+        const double s = x[(size_t) i] * window + c * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return std::sqrt (std::max (0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / n;
+}
+
+/** The frequency within +-2 % of hz at which frames [from, to) are loudest,
+    in steps of 0.05 %. */
+inline double peakNear (const std::vector<float>& x, juce::int64 from, juce::int64 to, double hz, double rate = 48000.0)
+{
+    double best = hz, bestLevel = -1.0;
+    for (int k = -40; k <= 40; ++k)
+    {
+        const double f = hz * (1.0 + 0.0005 * k);
+        if (const double level = toneMagnitude (x, from, to, f, rate); level > bestLevel)
+        {
+            bestLevel = level;
+            best = f;
+        }
+    }
+    return best;
+}
+
+/** The fret of each string (lowest first, -1 muted) of a chord slot (1 to 24)
+    in a host state file the command-line host wrote; empty when missing. */
+inline std::vector<int> storedChordFrets (const juce::File& hostState, int slot)
+{
+    auto document = stateDocument (hostState);
+    if (document == nullptr)
+        return {};
+    if (auto* chords = document->getChildByName ("Chords"))
+        for (auto* chord : chords->getChildWithTagNameIterator ("Chord"))
+            if (chord->getIntAttribute ("ID") == slot)
+            {
+                std::vector<int> frets (6, -1);
+                for (auto* string : chord->getChildWithTagNameIterator ("String"))
+                    if (const int id = string->getIntAttribute ("ID"); id >= 1 && id <= 6)
+                        frets[(size_t) (6 - id)] = string->getIntAttribute ("Fret", -1);
+                return frets;
+            }
+    return {};
+}
 } // namespace editorsession

@@ -7,6 +7,7 @@
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "support/TempRoot.h"
+#include "QNSystemFolders.h"
 
 namespace strumpagehost
 {
@@ -82,21 +83,80 @@ TEST_F (StrumPageHost, GesturesChangeTheirRowsAndOnlyTheirPixels)
     EXPECT_GT (differingPixels (off, detect, at::slots), 1000);
 }
 
-// With the sine database: a row key sounds the strum action while held and
-// nothing is heard before it.
-TEST_F (StrumPageHost, RowKeySoundsWhileHeld)
+// With the sine database, one window: slot 3 then row key 7 held sounds slot 3's
+// frets over the open strings (a key's velocity of 80 strums the four lowest
+// sounding strings down); a click on the map moves the top string to fret 3,
+// which the state keeps and which leaves the four strummed strings as they were.
+// Then the pattern: cleared, one strum written and played, then moved.
+TEST_F (StrumPageHost, RowKeysMapAndPatternPlayback)
 {
     HostInstall::sines();
-    const auto out = file ("strum-rowkey.wav");
-    auto r = editor ({ "--audio", "--out", out.getFullPathName(), "--param", "18=1", "--click", at::strumTab, "--pause", "300",
-                       "--click", "322,433", "--pause", "300", "--hold", "642,435,1500", "--pause", "300" });
+    const auto out = file ("strum-pitches.wav"), slotState = file ("strum-pitches-slot.state"),
+               mapState = file ("strum-pitches-map.state");
+    auto r = editor ({ "--audio", "--out", out.getFullPathName(), "--playing", "1", "--param", "18=1", "--click", at::strumTab,
+                       "--pause", "300", "--click", "322,433", "--pause", "300", "--state-out", slotState.getFullPathName(),
+                       "--hold", "642,435,1500", "--pause", "300",
+                       "--click", "384,319", "--pause", "300", "--state-out", mapState.getFullPathName(),
+                       "--hold", "642,435,1500", "--pause", "1500",
+                       // Clear, row 7 at step 4, play two cycles; then the note moved to step 8.
+                       "--click", "1068,560", "--click", "733,436", "--pause", "300", "--click", "792,560", "--pause", "4300",
+                       "--click", "792,560", "--pause", "2000", "--double-click", "733,436", "--click", "805,436", "--pause", "300",
+                       "--click", "792,560", "--pause", "4300", "--click", "792,560", "--pause", "300" });
     ASSERT_EQ (r.exitCode, 0) << r.output;
     const auto left = leftChannel (out);
     ASSERT_FALSE (left.empty()) << r.output;
-    const auto key = framesOf (r.output, "hold", 0);
-    ASSERT_GT (key.first, 0) << r.output;
-    EXPECT_LT (rms (left, 0, key.first), 1.0e-4) << "nothing before the key";
-    EXPECT_GT (rms (left, key.first + 4 * 512, key.second), 0.005);
+    const auto first = framesOf (r.output, "hold", 0), second = framesOf (r.output, "hold", 1);
+    ASSERT_GT (first.first, 0) << r.output;
+    ASSERT_GT (second.first, first.second) << r.output;
+    EXPECT_LT (rms (left, 0, first.first), 1.0e-4) << "nothing before the key";
+    EXPECT_GT (rms (left, first.first + 4 * 512, first.second), 0.005) << "the key sounds while held";
+
+    const int open[6] = { 40, 45, 50, 55, 59, 64 };
+    const auto hz = [] (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); };
+    const auto frets = storedChordFrets (slotState, 3);
+    ASSERT_EQ (frets.size(), 6u) << r.output;
+    const auto strummed = [&] (std::pair<juce::int64, juce::int64> hold, const std::vector<int>& chord) {
+        int sounding = 0;
+        for (int s = 0; s < 6 && sounding < 4; ++s)
+            if (chord[(size_t) s] >= 0)
+            {
+                ++sounding;
+                const double f = hz (open[s] + chord[(size_t) s]);
+                EXPECT_NEAR (peakNear (left, hold.first + 4800, hold.second, f) / f, 1.0, 0.005)
+                    << "string " << s << " fret " << chord[(size_t) s];
+                EXPECT_GT (toneMagnitude (left, hold.first + 4800, hold.second, f), 1.0e-3) << "string " << s;
+            }
+        EXPECT_EQ (sounding, 4);
+    };
+    strummed (first, frets);
+
+    const auto edited = storedChordFrets (mapState, 3);
+    ASSERT_EQ (edited.size(), 6u);
+    EXPECT_EQ (edited[5], 3);
+    for (int s = 0; s < 5; ++s)
+        EXPECT_EQ (edited[(size_t) s], frets[(size_t) s]) << s;
+    strummed (second, edited);
+
+    // Clear, row 7 at step 4, play: from silence the strum comes four steps
+    // (0.5 s at 120 BPM) after the sequencer starts; at step 8 four steps later.
+    const auto onsetAfter = [&left] (juce::int64 from) {
+        for (auto i = from; i + 480 < (juce::int64) left.size(); i += 480)
+            if (rms (left, i, i + 480) > 0.01)
+                return i;
+        return (juce::int64) -1;
+    };
+    const auto play1 = framesOf (r.output, "click", 5).first, play2 = framesOf (r.output, "click", 8).first;
+    ASSERT_GT (play1, second.second) << r.output;
+    ASSERT_GT (play2, play1) << r.output;
+    const auto onset1 = onsetAfter (play1), onset2 = onsetAfter (play2);
+    ASSERT_GT (onset1, play1);
+    ASSERT_GT (onset2, play2);
+    EXPECT_LT (rms (left, play1, onset1 - 480), 1.0e-3) << "silence until the step";
+    EXPECT_LT (rms (left, play2, onset2 - 480), 1.0e-3) << "silence until the step";
+    const double rate = 48000.0, lag1 = (double) (onset1 - play1) / rate, lag2 = (double) (onset2 - play2) / rate;
+    EXPECT_GT (lag1, 0.5 - 0.02) << lag1;
+    EXPECT_LT (lag1, 0.5 + 0.25) << lag1;
+    EXPECT_NEAR (lag2 - lag1, 0.5, 0.03) << lag1 << " " << lag2;
 }
 
 // A pattern saved through the page's dialog, as a user types it.
@@ -114,5 +174,142 @@ TEST_F (StrumPageHost, PatternSavedThroughTheDialog)
     EXPECT_TRUE (text.startsWith ("<?xml"));
     EXPECT_TRUE (text.contains ("\r\n"));
     EXPECT_TRUE (text.contains ("<Note")) << text;
+}
+} // namespace strumpagehost
+
+namespace strumpagehost
+{
+namespace
+{
+/** A chord bank document of 24 C major chords; fret replaces the top string's fret of the first. */
+std::string chordBank (int fret)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Chords Author=\"\" Category=\"Rock\" Key=\"C\">\r\n";
+    for (int c = 1; c <= 24; ++c)
+    {
+        text += "<Chord ID=\"" + std::to_string (c) + "\" Root=\"C\" Type=\"Maj\" Pos=\"1\">";
+        const int frets[] = { 0, 1, 0, 2, 3, -1 }; // string ID 1 (top) .. 6
+        for (int id = 1; id <= 6; ++id)
+            text += "<String ID=\"" + std::to_string (id) + "\" Fret=\"" + std::to_string (c == 1 && id == 1 ? fret : frets[id - 1]) + "\"/>";
+        text += "</Chord>\r\n";
+    }
+    return text + "</Chords>\r\n";
+}
+
+/** A strum pattern document. */
+std::string pattern (const std::string& bpm, int notes, int begin)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Pattern Author=\"\" Category=\"Rock\" Time-Signature=\"4/4\" "
+                       "Quantize=\"1/16\" BPM=\"" + bpm + "\">\r\n";
+    for (int n = 0; n < notes; ++n)
+        text += "<Note Note=\"72\" Velocity=\"90\" Begin=\"" + std::to_string (begin) + "\" End=\"" + std::to_string (begin) + "\"/>\r\n";
+    return text + "</Pattern>\r\n";
+}
+
+const std::string entityBomb = "<?xml version=\"1.0\"?>\r\n<!DOCTYPE Chords [<!ENTITY a \"aaaaaaaaaaaaaaaa\">"
+                               "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                               "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+                               "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>\r\n"
+                               "<Chords Author=\"&d;&d;&d;&d;&d;&d;&d;&d;\" Category=\"Rock\" Key=\"C\"/>\r\n";
+} // namespace
+
+// One window, no audio: a chord bank and a pattern saved through the page's
+// dialogs, edited, and loaded back through the browsers equal what was saved;
+// then every hostile file of the folders is refused with a message and leaves
+// the state as it was, and nothing is written.
+TEST_F (StrumPageHost, FilesRoundTripAndHostileFilesAreRefused)
+{
+    const auto maker = QNSystemFolders::getApplicationsFolder().getChildFile ("Norvik");
+    const auto chords = maker.getChildFile ("Chord Banks"), patterns = maker.getChildFile ("Strum Patterns");
+    chords.createDirectory();
+    patterns.createDirectory();
+    // Listed after the saved file ("Bank1", "Groove"), in name order.
+    const std::vector<std::pair<juce::String, std::string>> badChords {
+        { "h1 not xml.chords", "this is not a chord bank" },
+        { "h2 huge.chords", "<?xml version=\"1.0\"?><Chords>" + std::string (2 * 1024 * 1024, ' ') + "</Chords>" },
+        { "h3 fret 99.chords", chordBank (99) },
+        { "h4 entities.chords", entityBomb },
+        { "h5 wrong root.chords", pattern ("120", 1, 5) },
+        { "h6 empty.chords", "" },
+    };
+    const std::vector<std::pair<juce::String, std::string>> badPatterns {
+        { "h1 bpm 0.strumseq", pattern ("0", 1, 5) },
+        { "h2 5000 notes.strumseq", pattern ("120", 5000, 5) },
+        { "h3 step 100000.strumseq", pattern ("120", 1, 100000) },
+    };
+    for (const auto& [name, text] : badChords)
+        ASSERT_TRUE (text.empty() ? chords.getChildFile (name).create().wasOk()
+                                  : chords.getChildFile (name).replaceWithData (text.data(), text.size()));
+    for (const auto& [name, text] : badPatterns)
+        ASSERT_TRUE (patterns.getChildFile (name).replaceWithData (text.data(), text.size()));
+    ASSERT_TRUE (chords.getChildFile ("h7 folder.chords").createDirectory());
+
+    // Rows of the browsers (screen pixels, the window centred on the screen).
+    const auto row = [] (int n) { return "613," + juce::String (489 + 26 * n); };
+    juce::StringArray actions { "--click", at::strumTab, "--pause", "300",
+                                // The chord bank: saved, edited, loaded back.
+                                "--click", "532,560", "--pause", "300", "--type", "Bank1", "--click", "976,714", "--pause", "300",
+                                "--state-out", file ("files-chords-saved.state").getFullPathName(),
+                                "--click", "384,319", "--click", "496,560", "--pause", "300", "--key", "Return", "--pause", "300",
+                                "--double-click", row (0), "--pause", "300",
+                                "--state-out", file ("files-chords-loaded.state").getFullPathName() };
+    // The folder shows in the tree, not as a row: six rows to refuse.
+    for (int n = 1; n <= (int) badChords.size(); ++n)
+        actions.addArray ({ "--double-click", row (n), "--pause", "300", "--key", "Return", "--pause", "200" });
+    actions.addArray ({ "--state-out", file ("files-chords-hostile.state").getFullPathName(), "--pause", "300", "--click", "1182,425", "--pause", "300",
+                        // The pattern: saved, edited, loaded back.
+                        "--click", "720,560", "--pause", "500", "--type", "Groove", "--click", "977,730", "--pause", "300",
+                        "--state-out", file ("files-pattern-saved.state").getFullPathName(),
+                        "--click", "733,436", "--click", "684,560", "--pause", "300", "--key", "Return", "--pause", "300",
+                        "--double-click", row (0), "--pause", "300",
+                        "--state-out", file ("files-pattern-loaded.state").getFullPathName() });
+    for (int n = 1; n <= (int) badPatterns.size(); ++n)
+        actions.addArray ({ "--double-click", row (n), "--pause", "300", "--key", "Return", "--pause", "200" });
+    actions.addArray ({ "--state-out", file ("files-pattern-hostile.state").getFullPathName() });
+    auto r = editor (actions);
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+
+    // Saved files: JUCE's header and "\r\n".
+    for (const auto& saved : { chords.getChildFile ("Bank1.chords"), patterns.getChildFile ("Groove.strumseq") })
+    {
+        ASSERT_TRUE (saved.existsAsFile()) << saved.getFullPathName() << "\n" << r.output;
+        const auto text = saved.loadFileAsString();
+        EXPECT_TRUE (text.startsWith ("<?xml")) << text.substring (0, 80);
+        EXPECT_TRUE (text.contains ("\r\n"));
+    }
+
+    // Loaded back after an edit: what the save left in the state.
+    const auto element = [] (const juce::File& state, const juce::String& tag) {
+        auto document = stateDocument (state);
+        auto* e = document != nullptr ? document->getChildByName (tag) : nullptr;
+        return e != nullptr ? e->toString() : juce::String();
+    };
+    const auto chordsSaved = file ("files-chords-saved.state"), chordsLoaded = file ("files-chords-loaded.state");
+    EXPECT_TRUE (element (chordsSaved, "Chords").contains ("Bank1")) << r.output;
+    EXPECT_EQ (element (chordsSaved, "Chords"), element (chordsLoaded, "Chords"));
+    EXPECT_EQ (storedText (chordsSaved, "Chord-Path"), storedText (chordsLoaded, "Chord-Path"));
+    const auto patternSaved = file ("files-pattern-saved.state"), patternLoaded = file ("files-pattern-loaded.state");
+    EXPECT_TRUE (element (patternSaved, "Pattern").contains ("Groove")) << r.output;
+    EXPECT_EQ (element (patternSaved, "Pattern"), element (patternLoaded, "Pattern"));
+    EXPECT_EQ (storedText (patternSaved, "Pattern-Path"), storedText (patternLoaded, "Pattern-Path"));
+
+    // Each hostile row said why and left the state byte for byte; nothing was written.
+    EXPECT_EQ (occurrences (r.output, "window\tWarning\t"), (int) (badChords.size() + badPatterns.size())) << r.output;
+    const auto bytes = [] (const juce::File& f) {
+        juce::MemoryBlock m;
+        f.loadFileAsData (m);
+        return m;
+    };
+    EXPECT_TRUE (bytes (chordsLoaded) == bytes (file ("files-chords-hostile.state")));
+    EXPECT_TRUE (bytes (patternLoaded) == bytes (file ("files-pattern-hostile.state")));
+    for (const auto& [folder, bad] : { std::make_pair (chords, badChords), std::make_pair (patterns, badPatterns) })
+    {
+        for (const auto& [name, text] : bad)
+        {
+            EXPECT_TRUE (folder.getChildFile (name).existsAsFile()) << name;
+            EXPECT_TRUE (bytes (folder.getChildFile (name)) == juce::MemoryBlock (text.data(), text.size())) << name;
+        }
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), (int) bad.size() + 1 + (folder == chords ? 1 : 0));
+    }
 }
 } // namespace strumpagehost

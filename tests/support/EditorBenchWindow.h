@@ -63,6 +63,22 @@ public:
         }
     }
 
+    /** Settles, then runs the message loop until the display has gone through
+        frames more frames (at most a second). On X11 a window's next paint
+        waits until the server has acknowledged the frame it drew last, which
+        the window learns at a frame: a timed action started right after a
+        paint would also time that wait, which the action does not cause. */
+    void settleFrames (int frames = 2)
+    {
+        settle();
+        int seen = 0;
+        juce::VBlankAttachment frameCounter (this, [&seen] { ++seen; });
+        const auto end = now() + 1000.0;
+        while (seen < frames && now() < end)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+    }
+
     /** From now on, notes a paint that drew watched while it was showing;
         nullptr stops watching. Clears what was noted. */
     void watchPaintsOf (juce::Component* watched)

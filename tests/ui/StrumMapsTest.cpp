@@ -331,3 +331,52 @@ TEST (StrumGrid, PaintRules)
     shot = uitest::snapshot (r.grid);
     EXPECT_NEAR (shot.getPixelAt (18 * 15 + 10, 7).getGreen(), 0xff, 2);
 }
+
+TEST (StrumGrid, RefreshRepaintsOnlyWhatTheLastWholePaintDidNotShow)
+{
+    // Counts the grid's repaint requests.
+    struct Requests : juce::CachedComponentImage
+    {
+        int count = 0;
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return ++count > 0; }
+        bool invalidate (const juce::Rectangle<int>&) override { return ++count > 0; }
+        void releaseResources() override {}
+    };
+    GridRig r;
+    auto* requests = new Requests();
+    r.grid.setCachedComponentImage (requests);
+    r.grid.setVisible (true);
+    r.notes() = { { 83, 100, 2, 2 } };
+    requests->count = 0;
+    const auto paint = [&r] (juce::Rectangle<int> clip) {
+        juce::Image image (juce::Image::ARGB, r.grid.getWidth(), r.grid.getHeight(), true);
+        juce::Graphics g (image);
+        g.reduceClipRegion (clip);
+        r.grid.paint (g);
+    };
+
+    r.grid.repaintIfChanged();
+    EXPECT_EQ (requests->count, 1) << "never painted";
+    paint (r.grid.getLocalBounds());
+    r.grid.repaintIfChanged();
+    EXPECT_EQ (requests->count, 1) << "nothing new";
+
+    const struct { const char* what; std::function<void()> change, undo; } cases[] = {
+        { "velocity", [&r] { r.notes()[0].velocity = 50; }, [&r] { r.notes()[0].velocity = 100; } },
+        { "slot", [&r] { r.seq.editedSlot = 1; }, [&r] { r.seq.editedSlot = 0; } },
+        { "signature", [&r] { r.seq.timeSignatureIndex = 1; }, [&r] { r.seq.timeSignatureIndex = 2; } },
+        { "sounding step", [&r] { r.seq.playingStep = 2; }, [&r] { r.seq.playingStep = -1; } },
+        // Two columns painted alone may show a newer pattern in part only.
+        { "partial paint", [&paint] { paint ({ 0, 0, 36, 224 }); }, [] {} },
+    };
+    for (const auto& c : cases)
+    {
+        paint (r.grid.getLocalBounds());
+        const int before = requests->count;
+        c.change();
+        r.grid.repaintIfChanged();
+        EXPECT_EQ (requests->count, before + 1) << c.what;
+        c.undo();
+    }
+}
