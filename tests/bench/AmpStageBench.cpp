@@ -84,6 +84,28 @@ static void CabinetConvolution (benchmark::State& state)
 }
 BENCHMARK (CabinetConvolution);
 
+/** The same response through JUCE's general convolution engine (zero latency,
+    512-frame engine blocks), which the cabinet ran on before: the ratio of the
+    two is the cabinet's gain. */
+static void CabinetConvolutionGeneralEngine (benchmark::State& state)
+{
+    juce::dsp::ConvolutionMessageQueue queue;
+    juce::dsp::Convolution convolution (juce::dsp::Convolution::Latency { 0 }, queue);
+    const auto& e = CabinetBody::responseTable()[1];
+    convolution.loadImpulseResponse (e.data, (size_t) e.size, juce::dsp::Convolution::Stereo::yes,
+                                     juce::dsp::Convolution::Trim::no, 0, juce::dsp::Convolution::Normalise::yes);
+    convolution.prepare ({ rate, 512, 2 });
+    Signal s;
+    for (auto _ : state)
+    {
+        juce::dsp::AudioBlock<float> audio (s.next(), 2, (size_t) block);
+        convolution.process (juce::dsp::ProcessContextReplacing<float> (audio));
+        benchmark::DoNotOptimize (s.left.data());
+    }
+    report (state);
+}
+BENCHMARK (CabinetConvolutionGeneralEngine);
+
 /** The room convolution: stereo, a 22050-frame response. */
 static void RoomConvolution (benchmark::State& state)
 {
