@@ -1,11 +1,40 @@
 #include "PartitionedConvolver.h"
 
+#include <fftw3.h>
+
 #include <algorithm>
 #include <cstring>
 
 namespace
 {
 using FVO = juce::FloatVectorOperations;
+
+/** The two transforms every engine runs, planned once. FFTW's planner is not
+    reentrant and JUCE plans behind a lock of its own: the planner is made
+    thread-safe, and these plans are made, while the library loads, before
+    any thread of ours plans. Executing a plan is thread-safe. */
+struct Plans
+{
+    fftwf_plan forward = nullptr, backward = nullptr;
+    Plans()
+    {
+        fftwf_make_planner_thread_safe();
+        float* time = fftwf_alloc_real (PartitionedConvolver::fftSize);
+        fftwf_complex* bins = fftwf_alloc_complex (PartitionedConvolver::numBins);
+        forward = fftwf_plan_dft_r2c_1d (PartitionedConvolver::fftSize, time, bins, FFTW_ESTIMATE);
+        backward = fftwf_plan_dft_c2r_1d (PartitionedConvolver::fftSize, bins, time, FFTW_ESTIMATE);
+        fftwf_free (time);
+        fftwf_free (bins);
+    }
+};
+
+const Plans& plans()
+{
+    static const Plans p;
+    return p;
+}
+
+[[maybe_unused]] const Plans& plannedAtLoad = plans();
 
 /** Direct-form work (multiply-adds) below which a short call's head skips the transform pair. */
 constexpr int directHeadLimit = 2048;
@@ -34,20 +63,23 @@ PartitionedConvolver::Response PartitionedConvolver::makeResponse (const juce::A
     r.spectra.allocate ((size_t) r.numPartitions * (size_t) r.numChannels * 2 * binStride);
     r.head.assign ((size_t) r.numChannels * partition, 0.0f);
 
-    juce::dsp::FFT transform (fftOrder);
-    std::vector<float> buffer (2 * fftSize);
+    AlignedFloats time, bins;
+    time.allocate (fftSize);
+    bins.allocate (2 * numBins);
+    const float scale = 1.0f / (float) fftSize;
     for (int ch = 0; ch < r.numChannels; ++ch)
     {
         const float* h = ir.getReadPointer (ch);
         std::copy (h, h + std::min (length, partition), r.head.begin() + (std::ptrdiff_t) ch * partition);
         for (int p = 0; p < r.numPartitions; ++p)
         {
-            std::fill (buffer.begin(), buffer.end(), 0.0f);
+            time.clear();
             const int start = p * partition;
-            std::copy (h + start, h + std::min (length, start + partition), buffer.begin());
-            transform.performRealOnlyForwardTransform (buffer.data(), true);
+            std::copy (h + start, h + std::min (length, start + partition), time.data);
+            fftwf_execute_dft_r2c (plans().forward, time.data, reinterpret_cast<fftwf_complex*> (bins.data));
+            FVO::multiply (bins.data, scale, 2 * numBins);
             float* re = r.spectra.data + ((size_t) p * (size_t) r.numChannels + (size_t) ch) * 2 * binStride;
-            split (buffer.data(), re, re + binStride);
+            split (bins.data, re, re + binStride);
         }
     }
     return r;
@@ -56,8 +88,6 @@ PartitionedConvolver::Response PartitionedConvolver::makeResponse (const juce::A
 void PartitionedConvolver::prepare (int partitions)
 {
     maxPartitions = std::max (1, partitions);
-    if (fft == nullptr)
-        fft = std::make_unique<juce::dsp::FFT> (fftOrder);
     historySpectra.allocate ((size_t) maxPartitions * 2 * 2 * binStride);
     meets.assign ((size_t) maxPartitions, nullptr);
     for (int ch = 0; ch < 2; ++ch)
@@ -69,7 +99,8 @@ void PartitionedConvolver::prepare (int partitions)
         accRe[ch].allocate (binStride);
         accIm[ch].allocate (binStride);
     }
-    fftBuffer.assign (2 * fftSize, 0.0f);
+    timeBuffer.allocate (fftSize);
+    spectrumBuffer.allocate (2 * numBins);
     reset();
 }
 
@@ -131,23 +162,28 @@ void PartitionedConvolver::inverse (int channel) noexcept
 {
     const float* re = accRe[channel].data;
     const float* im = accIm[channel].data;
-    float* b = fftBuffer.data();
+    float* b = spectrumBuffer.data;
     for (int k = 0; k < numBins; ++k)
     {
         b[2 * k] = re[k];
         b[2 * k + 1] = im[k];
     }
-    fft->performRealOnlyInverseTransform (b);
+    fftwf_execute_dft_c2r (plans().backward, reinterpret_cast<fftwf_complex*> (b), timeBuffer.data);
+}
+
+void PartitionedConvolver::forward (float* re, float* im) noexcept
+{
+    fftwf_execute_dft_r2c (plans().forward, timeBuffer.data, reinterpret_cast<fftwf_complex*> (spectrumBuffer.data));
+    split (spectrumBuffer.data, re, im);
 }
 
 void PartitionedConvolver::forwardBlock (int channel) noexcept
 {
-    float* b = fftBuffer.data();
-    std::memcpy (b, input[channel].data(), sizeof (float) * partition);
-    std::fill (b + partition, b + 2 * fftSize, 0.0f);
-    fft->performRealOnlyForwardTransform (b, true);
+    float* t = timeBuffer.data;
+    std::memcpy (t, input[channel].data(), sizeof (float) * partition);
+    std::fill (t + partition, t + fftSize, 0.0f);
     float* re = history (0, channel);
-    split (b, re, re + binStride);
+    forward (re, re + binStride);
 }
 
 void PartitionedConvolver::fullBlock (const Response& response, const float* const* in, float* const* out, int offset,
@@ -161,7 +197,7 @@ void PartitionedConvolver::fullBlock (const Response& response, const float* con
         accumulate (response, ch, 0, response.numPartitions);
         inverse (ch);
         float* o = out[ch] + offset;
-        const float* y = fftBuffer.data();
+        const float* y = timeBuffer.data;
         float* ov = overlap[ch].data();
         for (int t = 0; t < partition; ++t)
         {
@@ -186,10 +222,10 @@ void PartitionedConvolver::partialBlock (const Response& response, const float* 
             }
             else
             {
-                FVO::clear (fftBuffer.data(), fftSize);
+                timeBuffer.clear();
             }
-            FVO::add (tail[ch].data(), overlap[ch].data(), fftBuffer.data(), partition);
-            FVO::copy (tailSpill[ch].data(), fftBuffer.data() + partition, partition);
+            FVO::add (tail[ch].data(), overlap[ch].data(), timeBuffer.data, partition);
+            FVO::copy (tailSpill[ch].data(), timeBuffer.data + partition, partition);
         }
         tailReady = true;
     }
@@ -216,18 +252,18 @@ void PartitionedConvolver::partialBlock (const Response& response, const float* 
         else
         {
             // The block so far, zero-padded, through the first partition.
-            float* b = fftBuffer.data();
+            float* b = timeBuffer.data;
             std::memcpy (b, x, sizeof (float) * (size_t) end);
-            std::fill (b + end, b + 2 * fftSize, 0.0f);
-            fft->performRealOnlyForwardTransform (b, true);
+            std::fill (b + end, b + fftSize, 0.0f);
+            float* re = accRe[ch].data;
+            float* im = accIm[ch].data;
+            forward (re, im);
             const int rc = std::min (ch, response.numChannels - 1);
             const float* hr = response.re (0, rc);
             const float* hi = response.im (0, rc);
-            float* re = accRe[ch].data;
-            float* im = accIm[ch].data;
             for (int k = 0; k < numBins; ++k)
             {
-                const float xr = b[2 * k], xi = b[2 * k + 1];
+                const float xr = re[k], xi = im[k];
                 re[k] = xr * hr[k] - xi * hi[k];
                 im[k] = xr * hi[k] + xi * hr[k];
             }
@@ -249,7 +285,7 @@ void PartitionedConvolver::partialBlock (const Response& response, const float* 
         forwardBlock (ch);
         accumulate (response, ch, 0, 1);
         inverse (ch);
-        FVO::add (overlap[ch].data(), tailSpill[ch].data(), fftBuffer.data() + partition, partition);
+        FVO::add (overlap[ch].data(), tailSpill[ch].data(), timeBuffer.data + partition, partition);
     }
     position = 0;
     tailReady = false;

@@ -16,8 +16,10 @@
     direct form (short calls) or through one transform pair (longer ones).
     Every way of cutting the input gives the same output to rounding.
 
-    A Response holds a response in the form this engine uses; it is immutable
-    once made and may be shared by any number of engines.
+    A Response holds a response in the form this engine uses (spectra scaled
+    for the unnormalised inverse transform); it is immutable once made and may
+    be shared by any number of engines. The transforms run on FFTW plans made
+    once for the process, when the library loads.
 
     Threading: makeResponse() and prepare() allocate (preparation time, any
     thread). process() and reset() on the audio thread: no allocation, no lock. */
@@ -81,8 +83,10 @@ public:
 private:
     /** Sums the partitions first..last-1 over the input history (newest block = partition 0) into acc. */
     void accumulate (const Response& response, int channel, int first, int last) noexcept;
-    /** Inverse-transforms acc of channel into fftBuffer (time domain, fftSize frames). */
+    /** Inverse-transforms acc of channel into timeBuffer (fftSize frames). */
     void inverse (int channel) noexcept;
+    /** Transforms timeBuffer into split spectrum halves re and im. */
+    void forward (float* re, float* im) noexcept;
     /** Transforms the finished block of channel into the newest history slot. */
     void forwardBlock (int channel) noexcept;
     float* history (int age, int channel) noexcept;
@@ -91,7 +95,6 @@ private:
     void partialBlock (const Response& response, const float* const* in, float* const* out, int offset, int count,
                        int numChannels) noexcept;
 
-    std::unique_ptr<juce::dsp::FFT> fft;
     int maxPartitions = 0;
     /** Spectra of the last maxPartitions input blocks (zero-padded), split like Response::spectra, a ring. */
     AlignedFloats historySpectra;
@@ -105,7 +108,8 @@ private:
     AlignedFloats accRe[2], accIm[2];
     /** The history spectra each partition meets in one accumulation. */
     std::vector<const float*> meets;
-    std::vector<float> fftBuffer;
+    /** Transform buffers (aligned as the shared plans require). */
+    AlignedFloats timeBuffer, spectrumBuffer;
     int position = 0;
     bool tailReady = false;
 };
