@@ -89,13 +89,19 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int numInstrumentParameters = 468;
 
-/** Runs the message loop for a while. */
+/** Runs the message loop for a while, then until nothing is waiting: on a
+    loaded machine the process may not run at all during the while, and what
+    the input or the last action queued (X events, asynchronous
+    notifications) is handled before the next action all the same. */
 void pump (int milliseconds)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
     while (juce::Time::getMillisecondCounterHiRes() < end)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
+    // Bounded: a view that keeps posting (an animation) never lets the queue
+    // run empty.
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
 }
 
 juce::Array<int> numbers (const juce::String& text, int count, const juce::String& option)
