@@ -106,6 +106,20 @@ static void CabinetConvolutionGeneralEngine (benchmark::State& state)
 }
 BENCHMARK (CabinetConvolutionGeneralEngine);
 
+/** Preparing every cabinet response for a rate (what an instance's first
+    cabinet pays at preparation; the other cabinets share the result). */
+static void CabinetResponsesPrepared (benchmark::State& state)
+{
+    const auto& table = CabinetBody::responseTable();
+    const double at = state.range (0);
+    for (auto _ : state)
+    {
+        auto bank = CabinetResponseBank::forRate (table.data(), CabinetBody::numResponses, at);
+        benchmark::DoNotOptimize (bank.get());
+    }
+}
+BENCHMARK (CabinetResponsesPrepared)->Arg (44100)->Arg (48000)->Unit (benchmark::kMillisecond);
+
 /** The room convolution: stereo, a 22050-frame response. */
 static void RoomConvolution (benchmark::State& state)
 {
