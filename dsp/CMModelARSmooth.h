@@ -32,4 +32,6 @@ public:
 
 private:
     void processChannel (int numSamples, float* samples, double& e, float clip) noexcept;
+    /** The gains of whole groups of four samples; returns how many were done. */
+    int applyGains4 (int count, float* samples, const double* levels, float clip, double floorLevel) const noexcept;
 };

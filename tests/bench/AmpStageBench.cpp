@@ -6,6 +6,7 @@
 #include "QNMicCab.h"
 #include "QNRoomEffect.h"
 #include "QNZuvazaAmpModule.h"
+#include "support/ReferenceARSmooth.h"
 
 #include <benchmark/benchmark.h>
 
@@ -135,5 +136,31 @@ static void RoomConvolution (benchmark::State& state)
     report (state);
 }
 BENCHMARK (RoomConvolution);
+
+/** The tweed head's smoothed clipper on a stereo block at four times 48 kHz
+    (its oversampled rate): the chunked form, and the per-sample form it
+    replaced as the baseline, in one run. */
+template <typename Clipper>
+static void TweedClipper (benchmark::State& state)
+{
+    constexpr int oversampled = 4 * block;
+    Clipper clipper (-3.0f, 0.1f, 0.2f, 15000.0f);
+    clipper.setSampleRate ((float) (4 * rate));
+    std::vector<float> source ((size_t) oversampled), left ((size_t) oversampled), right ((size_t) oversampled);
+    for (int i = 0; i < oversampled; ++i)
+        source[(size_t) i] = 0.5f * std::sin (0.0125f * (float) i);
+    float* io[2] { left.data(), right.data() };
+    juce::ScopedNoDenormals noDenormals;
+    for (auto _ : state)
+    {
+        std::copy (source.begin(), source.end(), left.begin());
+        std::copy (source.begin(), source.end(), right.begin());
+        clipper.process (oversampled, io);
+        benchmark::DoNotOptimize (left.data());
+    }
+    report (state);
+}
+BENCHMARK (TweedClipper<ReferenceARSmooth>)->Name ("TweedClipperBaseline");
+BENCHMARK (TweedClipper<CMModelARSmooth>)->Name ("TweedClipper");
 
 BENCHMARK_MAIN();

@@ -14,6 +14,7 @@
 #include "QNFastMath.h"
 #include "TarelModel.h"
 #include "VolumeControl.h"
+#include "support/ReferenceARSmooth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,6 +113,58 @@ TEST (Clippers, SmoothedCurveClipperDecaysByItsReleaseAndKeepsSilence)
     for (float v : zeros)
         EXPECT_EQ (v, 0.0f);
     EXPECT_NEAR (c.envelope[0], e1 * std::pow (1.0 - c.detector.releaseCoefficient(), 100), 1e-12);
+}
+
+namespace
+{
+/** A tone at peak level `amplitude`: struck, decaying by 60 dB, then silent. */
+std::vector<float> struckTone (int n, double hz, double rate, double amplitude, double phase)
+{
+    std::vector<float> v ((size_t) n, 0.0f);
+    const int sounding = n * 3 / 4;
+    for (int i = 0; i < sounding; ++i)
+        v[(size_t) i] = (float) (amplitude * std::pow (0.001, (double) i / sounding) * std::sin (twoPi * hz * i / rate + phase));
+    return v;
+}
+} // namespace
+
+TEST (Clippers, SmoothedCurveClipperMatchesTheSampleBySampleForm)
+{
+    // Thresholds: the tweed head's (-3 dB), deeper ones, and 0 dB (no table).
+    for (float threshold : { -3.0f, -9.0f, -20.0f, 0.0f })
+        for (double rate : { 44100.0, 48000.0, 96000.0 })
+            for (double levelDb = -90.0; levelDb <= 12.0; levelDb += 6.0)
+            {
+                SCOPED_TRACE (testing::Message() << threshold << " dB, " << rate << " Hz, " << levelDb << " dBFS");
+                CMModelARSmooth fast (threshold, 0.1f, 0.2f, 15000.0f);
+                ReferenceARSmooth reference (threshold, 0.1f, 0.2f, 15000.0f);
+                fast.setSampleRate ((float) rate);
+                reference.setSampleRate ((float) rate);
+                const int n = (int) (rate / 4);
+                const double amplitude = std::pow (10.0, levelDb / 20.0);
+                auto fl = struckTone (n, 220.0, rate, amplitude, 0.0), fr = struckTone (n, 330.0, rate, amplitude, 1.0);
+                auto rl = fl, rr = fr;
+                // Uneven blocks so the chunks inside a block fall everywhere.
+                for (int done = 0, b = 0; done < n; ++b)
+                {
+                    const int count = std::min (b % 2 == 0 ? 256 : 77, n - done);
+                    float* f[2] { fl.data() + done, fr.data() + done };
+                    float* r[2] { rl.data() + done, rr.data() + done };
+                    fast.process (count, f);
+                    reference.process (count, r);
+                    done += count;
+                }
+                double worst = 0.0, peak = 0.0;
+                for (size_t i = 0; i < (size_t) n; ++i)
+                {
+                    worst = std::max ({ worst, std::abs ((double) fl[i] - rl[i]), std::abs ((double) fr[i] - rr[i]) });
+                    peak = std::max ({ peak, std::abs ((double) rl[i]), std::abs ((double) rr[i]) });
+                }
+                ASSERT_GT (peak, 0.0);
+                EXPECT_LE (worst, peak * 1.0e-5) << "difference " << db (worst / peak) << " dB";
+                EXPECT_EQ (fast.envelope[0], reference.envelope[0]);
+                EXPECT_EQ (fast.envelope[1], reference.envelope[1]);
+            }
 }
 
 TEST (Clippers, HardClippersAndTheirRamps)
