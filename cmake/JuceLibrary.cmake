@@ -81,13 +81,10 @@ endif()
 
 # The convolutions (cabinet, room, reverb) and the spectrum run on FFTW (single
 # precision): JUCE's own fallback FFT is several times slower. JUCE declares
-# the few functions it calls and serialises planning behind its own lock; the
-# cabinet's partitioned convolution plans its transforms itself, once, with
-# FFTW's planner made thread-safe (the threads library).
+# the few functions it calls and serialises planning behind its own lock.
 # Only JUCE's FFT source reads the switch.
 find_library(ORVO_FFTW3F_LIBRARY fftw3f REQUIRED)
-find_library(ORVO_FFTW3F_THREADS_LIBRARY fftw3f_threads REQUIRED)
-target_link_libraries(juce_lib INTERFACE "${ORVO_FFTW3F_THREADS_LIBRARY}" "${ORVO_FFTW3F_LIBRARY}")
+target_link_libraries(juce_lib INTERFACE "${ORVO_FFTW3F_LIBRARY}")
 if(NOT ORVO_JUCE_LIB_FROM)
     set_source_files_properties("${JUCE_MODULES_DIR}/juce_dsp/juce_dsp.cpp"
         TARGET_DIRECTORY juce_lib PROPERTIES COMPILE_DEFINITIONS "JUCE_DSP_USE_STATIC_FFTW=1")

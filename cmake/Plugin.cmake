@@ -23,7 +23,8 @@ set_target_properties(NorvikOrvo NorvikOrvo_VST3 PROPERTIES
     POSITION_INDEPENDENT_CODE ON
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-target_link_options(NorvikOrvo_VST3 PRIVATE -Wl,-Bsymbolic)
+target_link_options(NorvikOrvo_VST3 PRIVATE -Wl,-Bsymbolic
+    "-Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/PluginExports.map")
 
 # Where the bundle lands in the build tree, for the tools and tests.
 get_target_property(ORVO_VST3_DIR NorvikOrvo_VST3 LIBRARY_OUTPUT_DIRECTORY)

@@ -11,7 +11,7 @@ class AmpCabinet : public CabinetBody
 {
 public:
     /** Cabinet 0 with microphone 1 ("1x12-57D", "Dyn421"). */
-    explicit AmpCabinet (juce::dsp::ConvolutionMessageQueue& queue);
+    explicit AmpCabinet (ConvolutionQueue& queue);
 
     void setCabType (int cab) override;
     void setMicType (int mic) override;

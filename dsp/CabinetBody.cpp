@@ -29,7 +29,7 @@ const std::array<CabinetResponse, CabinetBody::numResponses>& CabinetBody::respo
     return table;
 }
 
-CabinetBody::CabinetBody (juce::dsp::ConvolutionMessageQueue&)
+CabinetBody::CabinetBody (ConvolutionQueue&)
     : processor (std::make_unique<CabinetConvolver> (responseTable().data(), numResponses)), responses (responseTable())
 {
 }

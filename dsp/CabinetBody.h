@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CabinetConvolver.h"
+#include "ConvolutionQueue.h"
 
 #include <array>
 #include <memory>
@@ -43,7 +44,7 @@ public:
 protected:
     /** Entry 0 stands ready; the subclass prepares the convolution with its first choice.
         The cabinet's responses are all prepared with the rate: it posts nothing to queue. */
-    explicit CabinetBody (juce::dsp::ConvolutionMessageQueue& queue);
+    explicit CabinetBody (ConvolutionQueue& queue);
     /** Chooses entry index (clamped) unless it is the one chosen; the next block crossfades to it. */
     void selectEntry (int index);
     /** Prepares the engine with entry index in place (construction time). */

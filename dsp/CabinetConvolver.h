@@ -53,7 +53,7 @@ private:
     const CabinetResponse* table;
     const int count;
     std::shared_ptr<const CabinetResponseBank> bank;
-    PartitionedConvolver engines[2];
+    CabinetPartitionedConvolver engines[2];
     /** Which engine plays the current response; the other fades the previous one out. */
     int current = 0;
     int currentIndex = 0;

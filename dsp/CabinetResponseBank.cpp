@@ -55,15 +55,15 @@ void normalise (juce::AudioBuffer<float>& buffer)
 }
 } // namespace
 
-PartitionedConvolver::Response CabinetResponseBank::prepare (const void* data, int size, double rate)
+CabinetPartitionedConvolver::Response CabinetResponseBank::prepare (const void* data, int size, double rate)
 {
     double fileRate = rate;
     auto buffer = decode (data, size, fileRate);
     if (buffer.getNumSamples() == 0)
-        return PartitionedConvolver::makeResponse (buffer);
+        return CabinetPartitionedConvolver::makeResponse (buffer);
     buffer = resample (buffer, fileRate, rate);
     normalise (buffer);
-    return PartitionedConvolver::makeResponse (buffer);
+    return CabinetPartitionedConvolver::makeResponse (buffer);
 }
 
 std::shared_ptr<const CabinetResponseBank> CabinetResponseBank::forRate (const CabinetResponse* table, int count,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PartitionedConvolver.h"
+#include "CabinetPartitionedConvolver.h"
 
 #include <memory>
 #include <vector>
@@ -33,14 +33,14 @@ public:
     static std::shared_ptr<const CabinetResponseBank> forRate (const CabinetResponse* table, int count, double rate);
 
     /** A file's response prepared for rate (the same steps as every entry of a bank). */
-    static PartitionedConvolver::Response prepare (const void* data, int size, double rate);
+    static CabinetPartitionedConvolver::Response prepare (const void* data, int size, double rate);
 
-    const PartitionedConvolver::Response& operator[] (int index) const noexcept { return responses[(size_t) index]; }
+    const CabinetPartitionedConvolver::Response& operator[] (int index) const noexcept { return responses[(size_t) index]; }
     int size() const noexcept { return (int) responses.size(); }
     /** The most partitions of any entry. */
     int maxPartitions() const noexcept { return longest; }
 
 private:
-    std::vector<PartitionedConvolver::Response> responses;
+    std::vector<CabinetPartitionedConvolver::Response> responses;
     int longest = 1;
 };

@@ -4,10 +4,7 @@
 
 #include <algorithm>
 
-ConvolutionProcessor::ConvolutionProcessor (juce::dsp::ConvolutionMessageQueue& queue)
-    : convolution (juce::dsp::Convolution::Latency { 0 }, queue)
-{
-}
+ConvolutionProcessor::ConvolutionProcessor (ConvolutionQueue& queue) : convolution (queue) {}
 
 void ConvolutionProcessor::load (const void* data, int size)
 {
@@ -15,8 +12,7 @@ void ConvolutionProcessor::load (const void* data, int size)
     responseSize = size;
     if (data == nullptr || size <= 0)
         return;
-    convolution.loadImpulseResponse (data, (size_t) size, juce::dsp::Convolution::Stereo::yes,
-                                     juce::dsp::Convolution::Trim::no, 0, juce::dsp::Convolution::Normalise::yes);
+    convolution.loadResponse (data, (size_t) size);
     QNConvolutionLoads::noteLoad();
 }
 
@@ -25,19 +21,17 @@ void ConvolutionProcessor::prepare (const juce::dsp::ProcessSpec& spec)
     // Loaded before preparing, the response is in place for the first block.
     convolution.reset();
     load (responseData, responseSize);
-    convolution.prepare (spec);
+    convolution.prepare (spec.sampleRate, (int) spec.maximumBlockSize);
     blockSize = (int) spec.maximumBlockSize;
 }
 
-void ConvolutionProcessor::run (int numSamples, float* const* channels, size_t numChannels) noexcept
+void ConvolutionProcessor::run (int numSamples, float* const* channels, int numChannels) noexcept
 {
     for (int done = 0; done < numSamples;)
     {
         const int n = std::min (blockSize, numSamples - done);
         float* chunk[2] = { channels[0] + done, numChannels > 1 ? channels[1] + done : nullptr };
-        juce::dsp::AudioBlock<float> block (chunk, numChannels, (size_t) n);
-        juce::dsp::ProcessContextReplacing<float> context (block);
-        convolution.process (context);
+        convolution.process (chunk, chunk, numChannels, n);
         done += n;
     }
 }

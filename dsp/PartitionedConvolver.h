@@ -1,115 +1,69 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "FFTPlan.h"
 
 #include <vector>
 
-/** Zero-latency convolution of one or two channels with a short response (a
-    few thousand frames), uniformly partitioned in blocks of `partition`
-    frames (overlap-add, FFTs of twice that).
+/** Uniformly partitioned convolution of one channel with one response:
+    overlap-save over FFTs of twice the partition, the spectra of past input
+    partitions kept in a frequency-domain delay line.
 
-    A whole block handed over at a block boundary runs the usual way: one
-    forward transform per channel, a complex multiply-add per partition, one
-    inverse transform. Shorter calls keep the latency at zero with a head: the
-    partitions behind the current block are summed once when the block starts,
-    and the current block's own samples meet the first partition either in
-    direct form (short calls) or through one transform pair (longer ones).
-    Every way of cutting the input gives the same output to rounding.
+    Two ways to run:
+    - without latency: every call's output includes that call's own input. The
+      part of the response beyond its first partition acts on past partitions
+      only and is summed once per partition; the first partition is applied to
+      the partition being filled at every call (a call that fills a whole
+      partition costs one transform each way).
+    - delayed by one partition (the tail of a longer response that starts one
+      partition in): the output of a partition of input plays during the next
+      one, computed once when the partition is complete.
 
-    A Response holds a response in the form this engine uses (spectra scaled
-    for the unnormalised inverse transform); it is immutable once made and may
-    be shared by any number of engines. The transforms run on FFTW plans made
-    once for the process, when the library loads.
+    Everything is made by the constructor; process() and reset() never
+    allocate and take no lock.
 
-    Threading: makeResponse() and prepare() allocate (preparation time, any
-    thread). process() and reset() on the audio thread: no allocation, no lock. */
+    Threading: construction off the audio thread; then one thread at a time. */
 class PartitionedConvolver
 {
 public:
-    static constexpr int partition = 256;
-    static constexpr int fftOrder = 9;
-    static constexpr int fftSize = 2 * partition;
-    static constexpr int numBins = partition + 1;
-    /** Bins stored per spectrum half: numBins rounded up to whole SIMD registers (the rest stays zero). */
-    static constexpr int binStride = (numBins + 7) / 8 * 8;
+    /** response: length samples (at least 1), scaled by gain; partition: a power
+        of two of at least 16 samples. */
+    PartitionedConvolver (const float* response, int length, int partition, bool delayed, float gain = 1.0f);
 
-    /** Zeroed floats whose start is aligned for SIMD loads; move-only. */
-    struct AlignedFloats
-    {
-        void allocate (size_t count)
-        {
-            block.calloc (count + alignment);
-            data = juce::snapPointerToAlignment (block.get(), (size_t) alignment * sizeof (float));
-            size = count;
-        }
-        void clear() noexcept { std::fill (data, data + size, 0.0f); }
-        juce::HeapBlock<float> block;
-        float* data = nullptr;
-        size_t size = 0;
-        static constexpr size_t alignment = 16;
-    };
-
-    struct Response
-    {
-        int numChannels = 0;
-        int numPartitions = 0;
-        /** Spectra, split into real and imaginary parts: [partition][channel][re binStride, im binStride]. */
-        AlignedFloats spectra;
-        /** The first partition in time, per channel, for the direct-form head. */
-        std::vector<float> head;
-
-        const float* re (int p, int channel) const noexcept
-        {
-            return spectra.data + ((size_t) p * (size_t) numChannels + (size_t) channel) * 2 * binStride;
-        }
-        const float* im (int p, int channel) const noexcept { return re (p, channel) + binStride; }
-    };
-
-    /** The response's channels (one or two; a third and on are ignored) in this
-        engine's form. An empty response becomes a unit impulse. */
-    static Response makeResponse (const juce::AudioBuffer<float>& response);
-
-    /** Room for responses of up to maxPartitions partitions and two channels; clears the state. */
-    void prepare (int maxPartitions);
-    /** Clears every sample of history. */
+    /** Clears the input history and the output still to come. */
     void reset() noexcept;
 
-    /** Convolves numChannels (1 or 2) channels of in with the response into out;
-        in and out may be the same buffers. A mono response serves both channels.
-        The response must have at most the partitions given to prepare(). */
-    void process (const Response& response, int numSamples, const float* const* in, float* const* out,
-                  int numChannels) noexcept;
+    /** Convolves n samples of in into out (which may be in). */
+    void process (const float* in, float* out, int n) noexcept;
+
+    int getPartition() const noexcept { return partition; }
 
 private:
-    /** Sums the partitions first..last-1 over the input history (newest block = partition 0) into acc. */
-    void accumulate (const Response& response, int channel, int first, int last) noexcept;
-    /** Inverse-transforms acc of channel into timeBuffer (fftSize frames). */
-    void inverse (int channel) noexcept;
-    /** Transforms timeBuffer into split spectrum halves re and im. */
-    void forward (float* re, float* im) noexcept;
-    /** Transforms the finished block of channel into the newest history slot. */
-    void forwardBlock (int channel) noexcept;
-    float* history (int age, int channel) noexcept;
+    /** Complex multiply-adds over the bins: (accRe, accIm) += (xRe, xIm) * (hRe, hIm). */
+    void multiplyAdd (float* accRe, float* accIm, const float* xRe, const float* xIm, const float* hRe,
+                      const float* hIm) const noexcept;
+    /** The spectrum slot of the input partition `age` partitions before the one in slot base. */
+    int slotOf (int base, int age) const noexcept;
+    void processNow (const float* in, float* out, int n) noexcept;
+    void processDelayed (const float* in, float* out, int n) noexcept;
+    /** Ends a partition: the next slot becomes the newest, the input moves back by one partition. */
+    void completePartition() noexcept;
 
-    void fullBlock (const Response& response, const float* const* in, float* const* out, int offset, int numChannels) noexcept;
-    void partialBlock (const Response& response, const float* const* in, float* const* out, int offset, int count,
-                       int numChannels) noexcept;
-
-    int maxPartitions = 0;
-    /** Spectra of the last maxPartitions input blocks (zero-padded), split like Response::spectra, a ring. */
-    AlignedFloats historySpectra;
+    const FFTPlan& fft;
+    const int partition, bins, partitions;
+    const bool delayed;
+    /** The response's spectra (partitions x bins, real then imaginary), scaled by 1 / FFT size. */
+    FFTPlan::Floats responseRe, responseIm;
+    /** The input spectra, one slot per partition; newest: the last complete partition. */
+    FFTPlan::Floats inputRe, inputIm;
     int newest = 0;
-    /** The current block's input so far, per channel. */
-    std::vector<float> input[2];
-    /** What earlier blocks add to the current block (the second halves). */
-    std::vector<float> overlap[2];
-    /** Partial block: what every partition but the first adds to it, and what they add to the next block. */
-    std::vector<float> tail[2], tailSpill[2];
-    AlignedFloats accRe[2], accIm[2];
-    /** The history spectra each partition meets in one accumulation. */
-    std::vector<const float*> meets;
-    /** Transform buffers (aligned as the shared plans require). */
-    AlignedFloats timeBuffer, spectrumBuffer;
+    /** The previous and the current input partition, in that order. */
+    FFTPlan::Floats time;
+    /** Fill position in the current partition. */
     int position = 0;
-    bool tailReady = false;
+    /** Without latency: the past partitions' sum for the current partition. */
+    FFTPlan::Floats pastRe, pastIm;
+    /** Transform scratch: the sum to invert and its result. */
+    FFTPlan::Floats sumRe, sumIm, result;
+    /** Delayed: the output of the last complete partition, played during the current one. */
+    FFTPlan::Floats pending;
 };

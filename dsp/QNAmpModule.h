@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Butterworth.h"
+#include "ConvolutionQueue.h"
 #include "QNAmpUtility.h"
 #include "QNCrossFade.h"
 #include "QNPolyphaseOversampler.h"
@@ -620,13 +621,13 @@ public:
     virtual void updateDB() = 0;
 
     /** The stage's own queue when the owner lends none (see convolutionQueue). */
-    std::unique_ptr<juce::dsp::ConvolutionMessageQueue> ownConvolutionQueue;
+    std::unique_ptr<ConvolutionQueue> ownConvolutionQueue;
     /** The message queue every convolution of the stage posts to: one per plug-in
         instance, never shared between instances, since a queue takes its commands
         from one thread at a time and each instance's audio thread posts to it. It
         must outlive the stage. Each queue keeps a loading thread that wakes every
         10 ms, idle or not, so the instance's stage and effects rack share one. */
-    juce::dsp::ConvolutionMessageQueue& convolutionQueue;
+    ConvolutionQueue& convolutionQueue;
 
     std::unique_ptr<QNDI> directChannel;
     std::unique_ptr<SwitchableNodes> ampSwitch;
@@ -641,5 +642,5 @@ public:
 protected:
     /** Bypassed, master pan 0 and volume 1.0, meters off, no channels yet. The
         convolutions post to queue, or to a queue of the stage's own when it is null. */
-    explicit QNAmpModule (QNInstrument* owner, juce::dsp::ConvolutionMessageQueue* queue = nullptr);
+    explicit QNAmpModule (QNInstrument* owner, ConvolutionQueue* queue = nullptr);
 };

@@ -2,10 +2,7 @@
 
 std::atomic<std::uint64_t> QNConvolutionLoads::posted { 0 };
 
-QNConvolutionLoads::QNConvolutionLoads (juce::dsp::ConvolutionMessageQueue& queue)
-    : probe (juce::dsp::Convolution::Latency { 0 }, queue)
-{
-}
+QNConvolutionLoads::QNConvolutionLoads (ConvolutionQueue& q) : queue (q) {}
 
 void QNConvolutionLoads::noteLoad() noexcept
 {
@@ -18,9 +15,6 @@ bool QNConvolutionLoads::finishPending()
     if (now == finished)
         return false;
     finished = now;
-    // JUCE's prepare() first runs every command waiting in the queue here (under
-    // the lock the queue's thread holds while it runs one), then builds the
-    // probe's own one-sample engine.
-    probe.prepare ({ 48000.0, 16, 1 });
+    queue.runPending();
     return true;
 }

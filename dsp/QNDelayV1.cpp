@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
+#include <memory>
+#include <utility>
 
 const double QNDelayCore::vecCoeffDelay_[18] = { 1.0,       0.5,        0.25,        0.125,       0.0625,       0.03125,
                                                  2.0 / 3.0, 1.0 / 3.0,  1.0 / 6.0,   1.0 / 12.0,  1.0 / 24.0,   1.0 / 48.0,
@@ -65,11 +66,16 @@ void QNDelayCore::setNoteValue (int value)
     updateLength (true, true);
 }
 
+int QNDelayCore::lengthFor (int factor, int note, double tempoNow, float rate) noexcept
+{
+    const auto time = (float) ((double) factor * 4.0 * vecCoeffDelay_[std::clamp (note, 0, 17)] * 60.0 / tempoNow);
+    return std::clamp ((int) std::min (time * rate, 2.0e9f), 1, CircularBuffer::maximumLength);
+}
+
 void QNDelayCore::updateLength (bool clearBuffers, bool mayAllocate)
 {
     delayTime = (float) ((double) timeFactor * 4.0 * vecCoeffDelay_[std::clamp (noteValue, 0, 17)] * 60.0 / tempo);
-    const float samples = delayTime * sampleRate;
-    wantedLength = std::clamp ((int) std::min (samples, 2.0e9f), 1, CircularBuffer::maximumLength);
+    wantedLength = lengthFor (timeFactor, noteValue, tempo, sampleRate);
     // New storage comes zeroed: it is not cleared a second time.
     bool fresh = false;
     if (mayAllocate && needsStorage())
@@ -199,6 +205,32 @@ float QNDelayV1::gainOf (float db) noexcept
 QNDelayV1::QNDelayV1()
 {
     offsetLine.reserveSamples ((int) (0.007 * 192000.0) + 2);
+    for (auto& f : requestedFactors)
+        f.store (-1);
+    publish();
+}
+
+QNDelayV1::~QNDelayV1()
+{
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        delete offered[i].exchange (nullptr);
+        delete spent[i].exchange (nullptr);
+        delete keptBack[i];
+    }
+}
+
+void QNDelayV1::publish() noexcept
+{
+    publishedTempo.store (lines[0].tempo);
+    publishedRate.store (lines[0].sampleRate);
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        publishedFactors[i].store (lines[i].timeFactor);
+        publishedNotes[i].store (lines[i].noteValue);
+        publishedWanted[i].store (lines[i].getWantedLength());
+        publishedStorage[i].store ((int) lines[i].left.size());
+    }
 }
 
 void QNDelayV1::updateInstanceNumber_() noexcept
@@ -243,7 +275,7 @@ void QNDelayV1::setSampleRate (double fs)
 {
     if ((double) sampleRate == fs)
         return;
-    const std::lock_guard<QNRecursiveMutex> guard (lock);
+    applyPendingChanges();
     sampleRate = (float) fs;
     for (auto& line : lines)
         line.setSampleRate (fs);
@@ -251,89 +283,124 @@ void QNDelayV1::setSampleRate (double fs)
     offsetLine.changeSampleRate ((float) fs);
     offsetLine.changeDelayTime (0.007f);
     offsetLine.resize();
+    publish();
 }
 
 bool QNDelayV1::setBPM (double bpm, int denominator) noexcept
 {
-    const std::lock_guard<QNRecursiveMutex> guard (lock);
     bool needs = false;
     for (auto& line : lines)
     {
         line.setBPM (bpm, denominator);
         needs = needs || line.needsStorage();
     }
+    publish();
     return needs;
 }
 
 bool QNDelayV1::needsStorage() const noexcept
 {
-    const std::lock_guard<QNRecursiveMutex> guard (const_cast<QNRecursiveMutex&> (lock));
     for (const auto& line : lines)
         if (line.needsStorage())
             return true;
     return false;
 }
 
+void QNDelayV1::offerStorage (int line, int length)
+{
+    const auto i = (size_t) line;
+    if (length <= publishedStorage[i].load())
+        return;
+    auto made = std::make_unique<Storage>();
+    made->left.assign ((size_t) length, 0.0f);
+    made->right.assign ((size_t) length, 0.0f);
+    // Storage offered before and not taken yet is replaced: the audio thread never holds it.
+    delete offered[i].exchange (made.release());
+}
+
 void QNDelayV1::growStorage()
 {
     for (size_t i = 0; i < lines.size(); ++i)
     {
-        for (;;)
-        {
-            int wanted;
-            {
-                const std::lock_guard<QNRecursiveMutex> guard (lock);
-                if (! lines[i].needsStorage())
-                    break;
-                wanted = lines[i].getWantedLength();
-            }
-            std::vector<float> l ((size_t) wanted, 0.0f), r ((size_t) wanted, 0.0f);
-            {
-                const std::lock_guard<QNRecursiveMutex> guard (lock);
-                if ((int) l.size() >= lines[i].getWantedLength() && l.size() > lines[i].left.size())
-                    lines[i].adoptStorage (l, r);
-            }
-            // The old storage (now in l and r) is freed here, outside the lock.
-        }
+        delete spent[i].exchange (nullptr);
+        offerStorage ((int) i, publishedWanted[i].load());
     }
 }
 
 void QNDelayV1::setNoteValue (int value)
 {
-    // Storage is made ready outside the lock, then the lengths change under it.
-    // The same note value again (a state or preset that keeps it) leaves the echoes.
+    value = std::clamp (value, 0, 17);
+    // The storage first, so that the audio thread finds it with the value.
+    const double tempo = publishedTempo.load();
+    const float rate = publishedRate.load();
+    for (int i = 0; i < numLines; ++i)
     {
-        const std::lock_guard<QNRecursiveMutex> guard (lock);
-        value = std::clamp (value, 0, 17);
-        if (std::all_of (lines.begin(), lines.end(), [value] (const QNDelayCore& l) { return l.noteValue == value; }))
-            return;
-        for (auto& line : lines)
-        {
-            line.noteValue = value;
-            line.updateLength (true, false);
-        }
+        const int factor = requestedFactors[(size_t) i].load();
+        offerStorage (i, QNDelayCore::lengthFor (factor >= 1 ? factor : publishedFactors[(size_t) i].load(), value,
+                                                 tempo, rate));
     }
-    growStorage();
+    requestedNoteValue.store (value);
 }
 
 void QNDelayV1::setTimeFactor (int line, int factor)
 {
     if (line < 0 || line >= numLines)
         return;
+    factor = std::clamp (factor, 1, 8);
+    const int note = requestedNoteValue.load();
+    offerStorage (line, QNDelayCore::lengthFor (factor, note >= 0 ? note : publishedNotes[(size_t) line].load(),
+                                                publishedTempo.load(), publishedRate.load()));
+    requestedFactors[(size_t) line].store (factor);
+}
+
+void QNDelayV1::letGo (int line, Storage* storage) noexcept
+{
+    const auto i = (size_t) line;
+    Storage* none = nullptr;
+    if (spent[i].compare_exchange_strong (none, storage))
+        storageRequested.store (true);
+    else
+        keptBack[i] = storage;
+}
+
+void QNDelayV1::applyPendingChanges() noexcept
+{
+    // The same note value again (a state or preset that keeps it) leaves the echoes.
+    const int note = requestedNoteValue.exchange (-1);
+    if (note >= 0 && ! std::all_of (lines.begin(), lines.end(), [note] (const QNDelayCore& l) { return l.noteValue == note; }))
+        for (auto& line : lines)
+        {
+            line.noteValue = note;
+            line.updateLength (true, false);
+        }
+    for (size_t i = 0; i < lines.size(); ++i)
     {
-        const std::lock_guard<QNRecursiveMutex> guard (lock);
-        factor = std::clamp (factor, 1, 8);
-        if (lines[(size_t) line].timeFactor == factor)
-            return;
-        lines[(size_t) line].timeFactor = factor;
-        lines[(size_t) line].updateLength (true, false);
+        auto& line = lines[i];
+        if (const int factor = requestedFactors[i].exchange (-1); factor >= 1 && line.timeFactor != factor)
+        {
+            line.timeFactor = factor;
+            line.updateLength (true, false);
+        }
+        // Storage let go earlier that still waits for a free slot goes first.
+        if (keptBack[i] != nullptr)
+            letGo ((int) i, std::exchange (keptBack[i], nullptr));
+        if (keptBack[i] != nullptr)
+            continue;
+        if (auto* made = offered[i].exchange (nullptr))
+        {
+            // The swap leaves the old storage in the hand-over record, which goes back to be freed.
+            if (made->left.size() > line.left.size())
+                line.adoptStorage (made->left, made->right);
+            letGo ((int) i, made);
+        }
+        if (line.needsStorage())
+            storageRequested.store (true);
     }
-    growStorage();
+    publish();
 }
 
 void QNDelayV1::clearLines() noexcept
 {
-    const std::lock_guard<QNRecursiveMutex> guard (lock);
     for (auto& line : lines)
         line.clear();
     offsetLine.reset();
@@ -342,7 +409,7 @@ void QNDelayV1::clearLines() noexcept
 void QNDelayV1::processBlock (const float* inL, const float* inR, float* outL, float* outR, float* sendL,
                               float* sendR, int n) noexcept
 {
-    const std::lock_guard<QNRecursiveMutex> guard (lock);
+    applyPendingChanges();
     numActiveLines = 0;
     for (auto& line : lines)
         if (line.activated && line.enabled)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "QNBuffer.h"
-#include "QNRecursiveMutex.h"
 #include "QNWaveHistory.h"
 
 #include <array>
@@ -20,8 +19,8 @@
     slower tempo asks for more than the storage holds, the line plays at its
     storage length until the owner has grown it.
 
-    Threading: the owner's lock guards lengths, storage and the flags; see
-    QNDelayV1. */
+    Threading: the owner's audio thread, or the thread that prepares it while
+    no audio runs; see QNDelayV1. */
 class QNDelayCore
 {
 public:
@@ -44,6 +43,8 @@ public:
         still silent is left alone). Storage is grown here only when `mayAllocate`;
         otherwise the length is held at the storage. */
     void updateLength (bool clear, bool mayAllocate);
+    /** The samples a line of the given time factor and note value holds at a tempo and rate. */
+    static int lengthFor (int timeFactor, int noteValue, double tempo, float sampleRate) noexcept;
 
     /** True when the wanted length exceeds the storage. */
     bool needsStorage() const noexcept { return wantedLength > (int) left.size(); }
@@ -151,20 +152,23 @@ public:
     the rack output times gO and to the reverb times gS, both divided by the
     number of active lines.
 
-    Threading: `lock` guards the line list, the activated and enabled flags,
-    time factors, note values, tempo, storage and the offset line; the rack
-    holds it for the whole delay loop of a block, other holders only swap or
-    set values under it (storage is allocated and freed outside it). The
-    light settings (feedback, pan, volume, cuts, levels) are written by the
-    audio thread (the parameter hand-off). */
+    Threading: the lines, their flags and the offset line belong to the audio
+    thread (the rack's block and the parameter hand-off), or to the thread that
+    prepares the delay while no audio runs. The note value and the time
+    factors come from other threads: they are handed over with the storage
+    their lengths need (made on the calling thread) through atomics, and the
+    audio thread takes both at its next block (applyPendingChanges); storage
+    it lets go is freed by growStorage, off the audio thread. No lock is taken
+    anywhere. */
 class QNDelayV1
 {
 public:
     static constexpr int numLines = 6;
 
     QNDelayV1();
+    ~QNDelayV1();
 
-    /** Recounts the lines and sets both gain targets. Callers hold the lock. */
+    /** Recounts the lines and sets both gain targets. Audio thread. */
     void updateInstanceNumber_() noexcept;
     /** The output level and reverb-send level in dB (nothing while the send lock is set). */
     void setOutputLevel (float db) noexcept;
@@ -172,29 +176,37 @@ public:
 
     /** Re-rates the lines and the offset line. Preparation only (allocates). */
     void setSampleRate (double fs);
-    /** Tempo for every line, under the lock, keeping the echoes; true when a line
-        now waits for longer storage. Audio thread. */
+    /** Tempo for every line, keeping the echoes; true when a line now waits for
+        longer storage. Audio thread. */
     bool setBPM (double bpm, int denominator) noexcept;
-    /** True when a line waits for longer storage (takes the lock). */
+    /** True when a line waits for longer storage. Audio thread. */
     bool needsStorage() const noexcept;
-    /** Grows every line that needs it (allocates outside the lock, swaps under it). Off the audio thread. */
+    /** Makes the storage each line waits for and hands it over, and frees what
+        the audio thread let go. Off the audio thread. */
     void growStorage();
-    /** Note value (all lines) or one line's time factor: silent restart, storage grown here. Off the audio thread. */
+    /** Note value (all lines) or one line's time factor: the lines restart
+        silent at the audio thread's next block, with storage made here. Off the
+        audio thread. */
     void setNoteValue (int value);
     void setTimeFactor (int line, int factor);
-    /** Silences every line and the offset line. */
+    /** Takes the note value, time factors and storage handed over (processBlock
+        does it first). Audio thread, or while none runs. */
+    void applyPendingChanges() noexcept;
+    /** True (once) when growStorage should run: a line waits for storage or the
+        audio thread let storage go. Audio thread. */
+    bool takeStorageRequest() noexcept { return storageRequested.exchange (false); }
+    /** Silences every line and the offset line. Audio thread. */
     void clearLines() noexcept;
 
     /** The number of active lines (both activated and enabled). */
     int getActiveCount() const noexcept { return activeCount.load(); }
 
-    /** The delay loop of a block: takes the lock; writes the wet sum times gO
-        and times gS. */
+    /** The delay loop of a block (after applyPendingChanges): writes the wet sum
+        times gO and times gS. */
     void processBlock (const float* inL, const float* inR, float* outL, float* outR, float* sendL, float* sendR,
                        int n) noexcept;
 
     QNDelayHistory history;
-    QNRecursiveMutex lock;
     std::array<QNDelayCore, numLines> lines;
     std::array<QNDelayCore*, numLines> activeLines {};
     int numActiveLines = 0;
@@ -209,4 +221,28 @@ public:
 
     /** The gain of a level: 10^(dB/20) in single precision, 0 at or below -100 dB. */
     static float gainOf (float db) noexcept;
+
+private:
+    /** Storage handed between the threads. */
+    struct Storage
+    {
+        std::vector<float> left, right;
+    };
+    /** Makes storage of at least `length` for a line unless it has that much (off the audio thread). */
+    void offerStorage (int line, int length);
+    /** Hands storage the audio thread let go to growStorage (audio thread). */
+    void letGo (int line, Storage* storage) noexcept;
+    /** What the other threads read of the lines (written by the audio thread). */
+    void publish() noexcept;
+
+    std::atomic<int> requestedNoteValue { -1 };
+    std::array<std::atomic<int>, numLines> requestedFactors;
+    std::array<std::atomic<Storage*>, numLines> offered {}, spent {};
+    /** Storage let go that found the spent slot taken (audio thread). */
+    std::array<Storage*, numLines> keptBack {};
+    std::atomic<bool> storageRequested { false };
+    /** The lines as the other threads see them. */
+    std::atomic<double> publishedTempo { 60.0 };
+    std::atomic<float> publishedRate { 0.0f };
+    std::array<std::atomic<int>, numLines> publishedFactors, publishedNotes, publishedWanted, publishedStorage;
 };

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <utility>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
+#include <tuple>
 
 using EqLowPassDesign = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::LowPass<6>, 2, Dsp::DirectFormII>;
 using EqHighPassDesign = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::HighPass<6>, 2, Dsp::DirectFormII>;
@@ -170,15 +172,27 @@ QNEQV1::QNEQV1()
     emptyList.reserve (numBands);
     retiredWorkingList.reserve (numBands + 1);
     fadeOutRecord.list.reserve (numBands);
-    retired.reserve (64);
+    retired.reserve ((size_t) retiredCapacity);
     switchRecord.work.ensure (maxBlock);
     fadeOutRecord.work.ensure (maxBlock);
     fadeInRecord.work.ensure (maxBlock);
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+    {
+        liveActivated[b] = bandActivated[b].load();
+        liveEnabled[b] = bandEnabled[b].load();
+    }
     setSampleRate (44100.0f);
+    applyPendingChanges();
     initialised = true;
 }
 
-QNEQV1::~QNEQV1() = default;
+QNEQV1::~QNEQV1()
+{
+    Change change;
+    while (changes.pop (change))
+        freeChange (change);
+    freeReleased();
+}
 
 void QNEQV1::logLine (const char* format, ...) noexcept
 {
@@ -280,7 +294,7 @@ void QNEQV1::doUpdateWorkingFiltersList_() noexcept
     workingFilters.clear();
     workingIndices.clear();
     for (int b = 0; b < numBands; ++b)
-        if (bandActivated[(size_t) b].load() && bandEnabled[(size_t) b].load() && bandFilters[(size_t) b] != nullptr)
+        if (liveActivated[(size_t) b] && liveEnabled[(size_t) b] && bandFilters[(size_t) b] != nullptr)
         {
             workingFilters.push_back (bandFilters[(size_t) b].get());
             workingIndices.push_back (b);
@@ -289,17 +303,166 @@ void QNEQV1::doUpdateWorkingFiltersList_() noexcept
 
 void QNEQV1::retire (std::unique_ptr<RBJFilter> filter)
 {
+    // The list has room for far more than a transition collects; should it
+    // ever fill, growing it here is the lesser harm than freeing a filter a
+    // transition still plays.
     if (filter != nullptr)
         retired.push_back (std::move (filter));
 }
 
-void QNEQV1::collectGarbage (Garbage& out)
+void QNEQV1::releaseRetired() noexcept
 {
     if (transitionState.load() != 0)
         return;
-    for (auto& f : retired)
-        out.push_back (std::move (f));
-    retired.clear();
+    while (! retired.empty())
+    {
+        if (! released.push (retired.back().get()))
+            return; // the rest waits for the next block
+        (void) retired.back().release();
+        retired.pop_back();
+    }
+}
+
+void QNEQV1::freeRetiredFilters()
+{
+    const std::lock_guard<std::mutex> guard (postLock);
+    freeReleased();
+}
+
+void QNEQV1::freeReleased()
+{
+    RBJFilter* filter = nullptr;
+    while (released.pop (filter))
+        delete filter;
+}
+
+void QNEQV1::freeChange (Change& change)
+{
+    for (auto* f : change.made)
+        delete f;
+    delete change.soloMade;
+    change = Change();
+}
+
+void QNEQV1::post (Change& change)
+{
+    const std::lock_guard<std::mutex> guard (postLock);
+    freeReleased();
+    if (overflowed && changes.getNumReady() < changes.getCapacity() - 1)
+    {
+        // Changes were dropped while the queue was full: every band is built
+        // again from its settings before this change.
+        Change rebuild;
+        rebuild.kind = Change::reinit;
+        rebuild.switchesFromSettings = true;
+        for (int b = 0; b < numBands; ++b)
+            rebuild.made[(size_t) b] = createFilter (b).release();
+        soloIndex = -1;
+        if (changes.push (rebuild))
+            overflowed = false;
+        else
+            freeChange (rebuild);
+    }
+    if (overflowed || ! changes.push (change))
+    {
+        // Only when no block has run for a thousand changes: the settings
+        // (atomics) still hold this one, and the bands are built again from
+        // them once the queue has room.
+        logLine ("EQ change queue full, change %d of band %d waits for a rebuild", (int) change.kind, change.band);
+        overflowed = true;
+        freeChange (change);
+    }
+}
+
+void QNEQV1::applyPendingChanges() noexcept
+{
+    Change change;
+    while (changes.pop (change))
+        apply (change);
+    releaseRetired();
+}
+
+void QNEQV1::apply (Change& c) noexcept
+{
+    const auto ub = (size_t) std::max (0, c.band);
+    auto own = [] (RBJFilter*& f) { return std::unique_ptr<RBJFilter> (std::exchange (f, nullptr)); };
+    switch (c.kind)
+    {
+        case Change::type:
+            installBandFilter (c.band, own (c.made[ub]));
+            installSoloFilter (own (c.soloMade));
+            doUpdateWorkingFiltersList_();
+            break;
+        case Change::order:
+            installBandFilter (c.band, own (c.made[ub]));
+            doUpdateWorkingFiltersList_();
+            break;
+        case Change::activate:
+            liveActivated[ub] = c.activated;
+            liveEnabled[ub] = c.enabled;
+            if (c.activated)
+            {
+                retire (std::move (bandFilters[ub]));
+                bandFilters[ub] = own (c.made[ub]);
+                installSoloFilter (own (c.soloMade));
+                doUpdateWorkingFiltersList_();
+            }
+            else
+            {
+                fadeOutWorkingInstance (c.band);
+            }
+            break;
+        case Change::enable:
+            liveActivated[ub] = c.activated;
+            liveEnabled[ub] = c.enabled;
+            if (! c.enabled)
+            {
+                fadeOutWorkingInstance (c.band);
+                break;
+            }
+            if (bandFilters[ub] != nullptr && ! c.activated)
+                break;
+            if (bandFilters[ub] != nullptr)
+                bandFilters[ub]->reset();
+            doUpdateWorkingFiltersList_();
+            break;
+        case Change::bandLeft:
+            liveActivated[ub] = c.activated;
+            liveEnabled[ub] = c.enabled;
+            doUpdateWorkingFiltersList_();
+            break;
+        case Change::switches:
+            liveActivated[ub] = c.activated;
+            liveEnabled[ub] = c.enabled;
+            break;
+        case Change::solo:
+            applySolo (c.band, own (c.soloMade));
+            break;
+        case Change::shape:
+            reshapeBand (c.band);
+            break;
+        case Change::reinit:
+        {
+            if (c.switchesFromSettings)
+                for (size_t b = 0; b < (size_t) numBands; ++b)
+                {
+                    liveActivated[b] = bandActivated[b].load();
+                    liveEnabled[b] = bandEnabled[b].load();
+                }
+            std::array<std::unique_ptr<RBJFilter>, numBands> made;
+            for (size_t b = 0; b < (size_t) numBands; ++b)
+                made[b] = own (c.made[b]);
+            applyInit (made);
+            break;
+        }
+        case Change::none:
+        default:
+            break;
+    }
+    // Whatever was not installed (a filter for a change that no longer applies).
+    for (auto*& f : c.made)
+        retire (own (f));
+    retire (own (c.soloMade));
 }
 
 void QNEQV1::startSwitch (int band, SwitchableFilter* source, SwitchableFilter* target, int state) noexcept
@@ -316,7 +479,7 @@ void QNEQV1::installBandFilter (int b, std::unique_ptr<RBJFilter> filter)
 {
     auto& slot = bandFilters[(size_t) b];
     const bool working = std::find (workingIndices.begin(), workingIndices.end(), b) != workingIndices.end();
-    if (soloIndex.load() >= 0 || ! working || slot == nullptr)
+    if (liveSolo >= 0 || ! working || slot == nullptr)
     {
         retire (std::move (slot));
         slot = std::move (filter);
@@ -352,7 +515,7 @@ void QNEQV1::installSoloFilter (std::unique_ptr<RBJFilter> filter)
 
 void QNEQV1::updateSoloFilterParameters (int b) noexcept
 {
-    if (b != soloIndex.load() || soloFilter == nullptr)
+    if (b != liveSolo || soloFilter == nullptr)
         return;
     const int type = bandTypes[(size_t) b].load();
     const float f = bandFrequencies[(size_t) b].load();
@@ -374,9 +537,8 @@ void QNEQV1::updateSoloFilterParameters (int b) noexcept
     }
 }
 
-void QNEQV1::fadeOutWorkingInstance (int b)
+void QNEQV1::fadeOutWorkingInstance (int b) noexcept
 {
-    const std::lock_guard<QNRecursiveMutex> guard (filterLock);
     if (workingFilters.empty())
     {
         transitionState.exchange (0);
@@ -393,22 +555,12 @@ void QNEQV1::fadeOutWorkingInstance (int b)
     logLine ("fadeout, fst:%d", 6);
 }
 
-void QNEQV1::endSoloAfterBandLeft (int)
-{
-    {
-        const std::lock_guard<QNRecursiveMutex> guard (filterLock);
-        doUpdateWorkingFiltersList_();
-    }
-    setSoloInstanceIndex (-1);
-}
-
 //==============================================================================
 void QNEQV1::setParam (int b, int type, float value)
 {
     if (b < 0 || b >= numBands)
         return;
     const auto ub = (size_t) b;
-    Garbage garbage;
     switch (type)
     {
         case eqType:
@@ -420,13 +572,12 @@ void QNEQV1::setParam (int b, int type, float value)
             logParam ("type", value, b);
             if (! initialised.load())
                 return;
-            auto made = createFilter (b);
-            auto solo = b == soloIndex.load() ? createSoloFilter (b) : nullptr;
-            const std::lock_guard<QNRecursiveMutex> guard (filterLock);
-            collectGarbage (garbage);
-            installBandFilter (b, std::move (made));
-            installSoloFilter (std::move (solo));
-            doUpdateWorkingFiltersList_();
+            Change change;
+            change.kind = Change::type;
+            change.band = b;
+            change.made[ub] = createFilter (b).release();
+            change.soloMade = b == soloIndex.load() ? createSoloFilter (b).release() : nullptr;
+            post (change);
             break;
         }
         case eqQ:
@@ -439,7 +590,7 @@ void QNEQV1::setParam (int b, int type, float value)
             logParam (type == eqQ ? "Q" : "gain", value, b);
             if (! initialised.load())
                 return;
-            const std::lock_guard<QNRecursiveMutex> guard (filterLock);
+            applyPendingChanges();
             auto* filter = bandFilters[ub].get();
             const int bandType = bandTypes[ub].load();
             if (auto* lh = dynamic_cast<LHPassFilter*> (filter))
@@ -466,11 +617,11 @@ void QNEQV1::setParam (int b, int type, float value)
             const int bandType = bandTypes[ub].load();
             if (! initialised.load() || (bandType != 0 && bandType != 4))
                 return;
-            auto made = createFilter (b);
-            const std::lock_guard<QNRecursiveMutex> guard (filterLock);
-            collectGarbage (garbage);
-            installBandFilter (b, std::move (made));
-            doUpdateWorkingFiltersList_();
+            Change change;
+            change.kind = Change::order;
+            change.band = b;
+            change.made[ub] = createFilter (b).release();
+            post (change);
             break;
         }
         case eqFrequency:
@@ -484,7 +635,7 @@ void QNEQV1::setParam (int b, int type, float value)
             logParam ("frequency", v, b);
             if (! initialised.load())
                 return;
-            const std::lock_guard<QNRecursiveMutex> guard (filterLock);
+            applyPendingChanges();
             auto* filter = bandFilters[ub].get();
             if (auto* lh = dynamic_cast<LHPassFilter*> (filter))
                 lh->setDesignParameter (Dsp::idFrequency, v);
@@ -503,60 +654,128 @@ void QNEQV1::setParam (int b, int type, float value)
                 return;
             bit = on;
             logParam (type == eqActivated ? "activated" : "enabled", value, b);
+            Change change;
+            change.band = b;
+            change.activated = bandActivated[ub].load();
+            change.enabled = bandEnabled[ub].load();
             if (! initialised.load())
+            {
+                // Nothing plays yet: the switches alone reach the audio thread.
+                change.kind = Change::switches;
+                post (change);
                 return;
-            const bool other = type == eqActivated ? bandEnabled[ub].load() : bandActivated[ub].load();
+            }
+            const bool other = type == eqActivated ? change.enabled : change.activated;
             if (! on)
             {
                 if (b == soloIndex.load())
-                    endSoloAfterBandLeft (b);
-                else if (other)
-                    fadeOutWorkingInstance (b);
+                {
+                    change.kind = Change::bandLeft;
+                    post (change);
+                    setSoloInstanceIndex (-1);
+                    return;
+                }
+                // A band that was not working has nothing to fade: only the switches.
+                change.kind = ! other ? Change::switches : type == eqActivated ? Change::activate : Change::enable;
+                post (change);
             }
             else if (type == eqActivated)
             {
                 if (! other)
+                {
+                    change.kind = Change::switches;
+                    post (change);
                     return;
-                auto made = createFilter (b);
-                auto solo = b == soloIndex.load() ? createSoloFilter (b) : nullptr;
-                const std::lock_guard<QNRecursiveMutex> guard (filterLock);
-                collectGarbage (garbage);
-                retire (std::move (bandFilters[ub]));
-                bandFilters[ub] = std::move (made);
-                installSoloFilter (std::move (solo));
-                doUpdateWorkingFiltersList_();
+                }
+                change.kind = Change::activate;
+                change.made[ub] = createFilter (b).release();
+                change.soloMade = b == soloIndex.load() ? createSoloFilter (b).release() : nullptr;
+                post (change);
             }
             else
             {
-                const std::lock_guard<QNRecursiveMutex> guard (filterLock);
-                if (bandFilters[ub] != nullptr && ! bandActivated[ub].load())
-                    return;
-                if (bandFilters[ub] != nullptr)
-                    bandFilters[ub]->reset();
-                doUpdateWorkingFiltersList_();
+                change.kind = Change::enable;
+                post (change);
             }
             break;
         }
         default:
             break;
     }
-    // Filters no transition plays any more are freed here, outside the lock.
+}
+
+void QNEQV1::setBandShape (int b, float frequency, float q, float gain)
+{
+    if (b < 0 || b >= numBands)
+        return;
+    const auto ub = (size_t) b;
+    bool changed = false;
+    if (std::isfinite (frequency))
+    {
+        const float v = std::clamp (frequency, 20.0f, 20000.0f);
+        if (std::abs (v - bandFrequencies[ub].load()) > 0.1f)
+        {
+            bandFrequencies[ub] = v;
+            logParam ("frequency", v, b);
+            changed = true;
+        }
+    }
+    for (auto [value, stored, name] : { std::tuple { q, &bandQs[ub], "Q" }, std::tuple { gain, &bandGains[ub], "gain" } })
+        if (std::isfinite (value) && std::abs (value - stored->load()) > 0.01f)
+        {
+            *stored = value;
+            logParam (name, value, b);
+            changed = true;
+        }
+    if (! changed || ! initialised.load())
+        return;
+    Change change;
+    change.kind = Change::shape;
+    change.band = b;
+    post (change);
+}
+
+void QNEQV1::reshapeBand (int b) noexcept
+{
+    const auto ub = (size_t) b;
+    auto* filter = bandFilters[ub].get();
+    if (auto* lh = dynamic_cast<LHPassFilter*> (filter))
+    {
+        lh->setDesignParameter (Dsp::idFrequency, bandFrequencies[ub].load());
+        lh->setDesignParameter (Dsp::idQ, bandQs[ub].load());
+    }
+    else if (auto* biquad = dynamic_cast<BiquadFilter*> (filter))
+        biquad->prepare ((RBJFilterType) std::clamp (bandTypes[ub].load(), 1, 3), sampleRate, bandFrequencies[ub].load(),
+                         bandQs[ub].load(), bandGains[ub].load());
+    updateSoloFilterParameters (b);
 }
 
 void QNEQV1::setSoloInstanceIndex (int i)
 {
     if (i == soloIndex.load())
         return;
-    std::unique_ptr<RBJFilter> made;
+    Change change;
+    change.kind = Change::solo;
+    change.band = i;
     if (i >= 0 && i < numBands)
-        made = createSoloFilter (i);
-    Garbage garbage;
-    const std::lock_guard<QNRecursiveMutex> guard (filterLock);
-    collectGarbage (garbage);
-    const int current = soloIndex.load();
+    {
+        change.soloMade = createSoloFilter (i).release();
+        if (change.soloMade == nullptr)
+            return;
+    }
+    else if (i >= numBands)
+        return;
+    soloIndex = i < 0 ? -1 : i;
+    post (change);
+}
+
+void QNEQV1::applySolo (int i, std::unique_ptr<RBJFilter> made) noexcept
+{
     if (i < 0)
     {
-        soloIndex = -1;
+        if (liveSolo < 0)
+            return;
+        liveSolo = -1;
         if (soloFilter != nullptr)
         {
             startSwitch (-1, soloFilter.get(), &workingWrapper, 3);
@@ -564,9 +783,9 @@ void QNEQV1::setSoloInstanceIndex (int i)
         }
         return;
     }
-    if (i >= numBands || made == nullptr)
+    if (made == nullptr)
         return;
-    if (current < 0)
+    if (liveSolo < 0)
     {
         retire (std::move (soloFilter));
         soloFilter = std::move (made);
@@ -582,25 +801,29 @@ void QNEQV1::setSoloInstanceIndex (int i)
             startSwitch (-1, old, soloFilter.get(), 4);
         logLine ("set solo index:%dfst:%d, switching from solo filter to solo filter", i, 4);
     }
-    soloIndex = i;
+    liveSolo = i;
 }
 
 void QNEQV1::init()
 {
-    std::array<std::unique_ptr<RBJFilter>, numBands> made;
+    Change change;
+    change.kind = Change::reinit;
     for (int b = 0; b < numBands; ++b)
-        made[(size_t) b] = createFilter (b);
-    Garbage garbage;
-    const std::lock_guard<QNRecursiveMutex> guard (filterLock);
-    collectGarbage (garbage);
+        change.made[(size_t) b] = createFilter (b).release();
+    soloIndex = -1;
+    post (change);
+}
+
+void QNEQV1::applyInit (std::array<std::unique_ptr<RBJFilter>, numBands>& made) noexcept
+{
     int state = 5;
-    if (soloIndex.load() < 0)
+    if (liveSolo < 0)
     {
         retiredWorkingList.assign (workingFilters.begin(), workingFilters.end());
     }
     else
     {
-        soloIndex = -1;
+        liveSolo = -1;
         retiredWorkingList.clear();
         if (soloFilter != nullptr)
             retiredWorkingList.push_back (soloFilter.get());
@@ -619,10 +842,10 @@ void QNEQV1::init()
 
 void QNEQV1::fadeInWorkingInstances() noexcept
 {
-    const std::lock_guard<QNRecursiveMutex> guard (filterLock);
+    applyPendingChanges();
     for (auto* f : workingFilters)
         f->reset();
-    if (soloIndex.load() < 0 || soloFilter == nullptr)
+    if (liveSolo < 0 || soloFilter == nullptr)
     {
         fadeInRecord.list = &workingFilters;
         fadeInRecord.single = nullptr;
@@ -639,18 +862,16 @@ void QNEQV1::fadeInWorkingInstances() noexcept
 
 void QNEQV1::startFadeOut() noexcept
 {
+    applyPendingChanges();
+    if (liveSolo < 0 || soloFilter == nullptr)
     {
-        const std::lock_guard<QNRecursiveMutex> guard (filterLock);
-        if (soloIndex.load() < 0 || soloFilter == nullptr)
-        {
-            startSwitch (-1, &workingWrapper, &emptyWrapper, 5);
-            logLine ("fadeout, fst:%d, from working filters to none", 5);
-        }
-        else
-        {
-            startSwitch (-1, soloFilter.get(), &emptyWrapper, 3);
-            logLine ("fadeout, fst:%d, from solo filter to none", 3);
-        }
+        startSwitch (-1, &workingWrapper, &emptyWrapper, 5);
+        logLine ("fadeout, fst:%d, from working filters to none", 5);
+    }
+    else
+    {
+        startSwitch (-1, soloFilter.get(), &emptyWrapper, 3);
+        logLine ("fadeout, fst:%d, from solo filter to none", 3);
     }
     fadingOut = true;
 }
@@ -748,6 +969,7 @@ void QNEQV1::fadeInStep (float* const* channels, int numChannels, int n) noexcep
 
 void QNEQV1::process (juce::dsp::AudioBlock<float>& block) noexcept
 {
+    applyPendingChanges();
     if (! isOn.load() && ! fadingOut.load())
         return;
     const int n = (int) block.getNumSamples();
@@ -758,12 +980,11 @@ void QNEQV1::process (juce::dsp::AudioBlock<float>& block) noexcept
     if (history)
         updateHistory (block, true);
     {
-        const std::lock_guard<QNRecursiveMutex> guard (filterLock);
         float* channels[2] = { block.getChannelPointer (0), numChannels > 1 ? block.getChannelPointer (1) : nullptr };
         switch (transitionState.load())
         {
             case 0:
-                if (soloIndex.load() >= 0 && soloFilter != nullptr)
+                if (liveSolo >= 0 && soloFilter != nullptr)
                     runFilter (*soloFilter, channels, numChannels, n);
                 else
                     for (auto* f : workingFilters)
@@ -794,6 +1015,7 @@ void QNEQV1::process (juce::dsp::AudioBlock<float>& block) noexcept
         for (int c = 0; c < numChannels; ++c)
             juce::FloatVectorOperations::multiply (channels[c], gain, n);
     }
+    releaseRetired();
     if (history)
         updateHistory (block, false);
 }

@@ -3,8 +3,8 @@
 #include "Butterworth.h"
 #include "QNCrossFade.h"
 #include "QNRBJBiquad.h"
-#include "QNRecursiveMutex.h"
 #include "QNSpectrum.h"
+#include "QNLockFreeQueue.h"
 
 #include <juce_events/juce_events.h>
 
@@ -12,13 +12,15 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 /** A band filter over a two-channel smoothed Butterworth design (settings glide
     over 2048 samples).
-    Threading: processing on the audio thread; settings and response queries
-    under the equaliser's lock. */
+    Threading: processing and settings on the thread that plays the filter
+    (the audio thread once it is installed); response queries on a filter
+    nobody plays. */
 class MITFilter : public RBJFilter
 {
 public:
@@ -130,17 +132,24 @@ enum QNEQParamType : int
     slope, solo, re-initialisation, switching on or off, removing a band) are
     crossfades between the old and the new filter set.
 
-    Filters are built outside `filterLock` and swapped in under it; a filter
-    that a transition may still play is kept among the retired filters and
-    freed by a later change once no transition runs. The audio thread never
-    allocates or frees: the transition records and their work buffers are
-    members, and switching on or off only re-points them.
+    The filters, the working list and the transitions belong to the audio
+    thread. Changes that need new filters (type, slope, switching a band on
+    or off, solo, re-initialisation) build them on the calling thread and post
+    them through a lock-free queue; process() installs what waits at the start
+    of the block, in the order posted. A filter that a transition may still
+    play is kept among the retired filters; once no transition runs they go
+    back through a second queue and are freed by the next change (or the
+    destructor), never on the audio thread. The audio thread takes no lock,
+    allocates nothing and frees nothing: the transition records and their work
+    buffers are members, and switching on or off only re-points them.
 
-    Threading: process() on the audio thread (takes filterLock for the block).
-    setParam, init, setSampleRate and setSoloInstanceIndex on a non-audio thread
-    or the audio thread (frequency, Q, gain); fadeInWorkingInstances and
-    startFadeOut on any thread. The band settings are atomics, readable
-    anywhere. */
+    Threading: process() on the audio thread. setParam for frequency, Q and
+    gain, fadeInWorkingInstances and startFadeOut on the audio thread (or
+    while no block runs). setParam for type, order, activated and enabled,
+    setBandShape, init, setSampleRate and setSoloInstanceIndex on any other
+    thread (they serialise among themselves). The band settings are atomics, readable
+    anywhere; they hold what was last asked for, which the audio thread
+    reaches at its next block. */
 class QNEQV1 : public QNEQHistory,
                public juce::ChangeBroadcaster
 {
@@ -155,12 +164,20 @@ public:
     void setSampleRate (float rate);
     void process (juce::dsp::AudioBlock<float>& block) noexcept;
     void setParam (int band, int type, float value);
+    /** The frequency, Q and gain of a band, from a thread other than the audio
+        thread: the settings change at once, so a filter built after this call
+        has them; the playing filter takes them at the next block. */
+    void setBandShape (int band, float frequency, float q, float gain);
     void fadeInWorkingInstances() noexcept;
     void startFadeOut() noexcept;
     void setSoloInstanceIndex (int band);
     void init();
     /** Make-up gain in dB; applies from the next block. */
     void setMakeupDb (float db) noexcept;
+    /** Installs the posted changes now. Audio thread, or while no block runs. */
+    void applyPendingChanges() noexcept;
+    /** Frees the filters the audio thread let go of. Any thread but the audio thread. */
+    void freeRetiredFilters();
 
     static void calculateAngularFreqsInLog10 (int count, std::vector<float>& angularFrequencies, float sampleRate);
     static constexpr float minFreqInLog10 = 1.30103f;
@@ -178,7 +195,6 @@ public:
     std::atomic<bool> initialised { false };
     std::atomic<bool> historyEnabled { false };
     std::atomic<int> soloIndex { -1 };
-    QNRecursiveMutex filterLock;
     QNCrossFade crossFade { 0.1f, Decibel };
     std::atomic<int> transitionState { 0 };
 
@@ -219,17 +235,40 @@ private:
 
     using Garbage = std::vector<std::unique_ptr<RBJFilter>>;
 
+    /** A change posted to the audio thread, with the filters built for it
+        (owned by the record until it is installed). */
+    struct Change
+    {
+        enum Kind : int { none, type, order, activate, enable, switches, bandLeft, solo, reinit, shape };
+        Kind kind = none;
+        int band = -1;
+        bool activated = false, enabled = false;
+        /** A rebuild after lost changes: the switches come from the settings. */
+        bool switchesFromSettings = false;
+        std::array<RBJFilter*, numBands> made {};
+        RBJFilter* soloMade = nullptr;
+    };
+    static constexpr int changeCapacity = 1024;
+    static constexpr int retiredCapacity = 1024;
+
+    void post (Change& change);
+    void apply (Change& change) noexcept;
+    static void freeChange (Change& change);
+    void releaseRetired() noexcept;
+    void freeReleased();
+    void applySolo (int band, std::unique_ptr<RBJFilter> made) noexcept;
+    void reshapeBand (int band) noexcept;
+    void applyInit (std::array<std::unique_ptr<RBJFilter>, numBands>& made) noexcept;
+
     std::unique_ptr<RBJFilter> createFilter (int band) const;
     std::unique_ptr<RBJFilter> createSoloFilter (int band) const;
     void doUpdateWorkingFiltersList_() noexcept;
     void retire (std::unique_ptr<RBJFilter> filter);
-    void collectGarbage (Garbage& out);
     void startSwitch (int band, SwitchableFilter* source, SwitchableFilter* target, int state) noexcept;
     void installBandFilter (int band, std::unique_ptr<RBJFilter> filter);
     void installSoloFilter (std::unique_ptr<RBJFilter> filter);
     void updateSoloFilterParameters (int band) noexcept;
-    void fadeOutWorkingInstance (int band);
-    void endSoloAfterBandLeft (int band);
+    void fadeOutWorkingInstance (int band) noexcept;
 
     void runFilter (SwitchableFilter& f, float* const* channels, int numChannels, int n) noexcept;
     void switchStep (float* const* channels, int numChannels, int n) noexcept;
@@ -246,4 +285,16 @@ private:
     std::vector<RBJFilter*> emptyList, retiredWorkingList;
     SwitchableFilters workingWrapper { &workingFilters }, emptyWrapper { &emptyList }, retiredWrapper { &retiredWorkingList };
     Garbage retired;
+
+    /** The band switches and the solo band as the audio thread has them (the
+        atomics above run ahead by what is still queued). */
+    std::array<bool, numBands> liveActivated {}, liveEnabled {};
+    int liveSolo = -1;
+
+    QNLockFreeQueue<Change> changes { changeCapacity };
+    QNLockFreeQueue<RBJFilter*> released { retiredCapacity };
+    /** Serialises the threads that post changes; the audio thread never takes it. */
+    std::mutex postLock;
+    /** A change found the queue full; the next post rebuilds every band first. */
+    bool overflowed = false;
 };

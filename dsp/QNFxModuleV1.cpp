@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-QNFxModuleV1::QNFxModuleV1 (const QNInstrument* owner, QNParameterList* list, juce::dsp::ConvolutionMessageQueue* convolutionQueue)
+QNFxModuleV1::QNFxModuleV1 (const QNInstrument* owner, QNParameterList* list, ConvolutionQueue* convolutionQueue)
     : reverb (convolutionQueue), instrument (owner), paramList (list)
 {
     delay.setSampleRate (44100.0);
@@ -215,6 +215,9 @@ void QNFxModuleV1::processBlock (juce::dsp::ProcessContextReplacing<float>& cont
     float* sL = reverbBuffer.getWritePointer (0);
     float* sR = reverbBuffer.getWritePointer (1);
     delay.processBlock (L, R, dL, dR, sL, sR, n);
+    // Storage the delay let go or waits for is made and freed by the worker.
+    if (delay.takeStorageRequest())
+        worker->request (jobDelayStorage);
     if (delay.history.historyEnabled.load())
         for (int i = 0; i < n; ++i)
             delay.history.updateHistoryStereo (L[i], R[i], dL[i], dR[i], sL[i], sR[i], delay.gO);

@@ -49,7 +49,7 @@ public:
     /** The reverb's convolution posts to convolutionQueue (the instance's queue,
         which must outlive the rack), or to a queue of its own when it is null. */
     QNFxModuleV1 (const QNInstrument* instrument, QNParameterList* list,
-                  juce::dsp::ConvolutionMessageQueue* convolutionQueue = nullptr);
+                  ConvolutionQueue* convolutionQueue = nullptr);
     virtual ~QNFxModuleV1();
 
     virtual void init();

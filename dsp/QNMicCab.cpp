@@ -2,7 +2,7 @@
 
 #include "QNVectorOps.h"
 
-QNMicCab::QNMicCab (juce::dsp::ConvolutionMessageQueue& queue) : cabinet (std::make_unique<AmpCabinet> (queue))
+QNMicCab::QNMicCab (ConvolutionQueue& queue) : cabinet (std::make_unique<AmpCabinet> (queue))
 {
     updateResponseGain();
 }

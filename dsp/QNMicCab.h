@@ -18,7 +18,7 @@ class QNMicCab : public PannedChannel
 {
 public:
     /** A channel with cabinet 0 and microphone 1 loaded; its response gain ramps up from 0. */
-    explicit QNMicCab (juce::dsp::ConvolutionMessageQueue& queue);
+    explicit QNMicCab (ConvolutionQueue& queue);
     ~QNMicCab() override;
 
     void doProcess (int numSamples, float* samples) override;

@@ -3,11 +3,12 @@
 #include "BinaryDataReverb.h"
 #include "QNConvolutionLoads.h"
 
-#include <sys/stat.h>
+#include "params/QNGuardedXml.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <thread>
 
 //==============================================================================
 QNIRData::QNIRData (int leadInLength) : leadIn (leadInLength) {}
@@ -267,10 +268,10 @@ void QNIRData::getProcessedAudioBuffer (juce::AudioBuffer<float>& target, int of
 }
 
 //==============================================================================
-QNReverbV1::QNReverbV1 (juce::dsp::ConvolutionMessageQueue* queue)
+QNReverbV1::QNReverbV1 (ConvolutionQueue* queue)
     : meters { QNWaveHistory (44100.0f, -60.0f, 20.0f, -60.0f), QNWaveHistory (44100.0f, -60.0f, 20.0f, -60.0f),
                QNWaveHistory (44100.0f, -60.0f, 20.0f, -60.0f), QNWaveHistory (44100.0f, -60.0f, 20.0f, -60.0f) },
-      ownConvolutionQueue (queue == nullptr ? std::make_unique<juce::dsp::ConvolutionMessageQueue>() : nullptr),
+      ownConvolutionQueue (queue == nullptr ? std::make_unique<ConvolutionQueue>() : nullptr),
       convolutionQueue (queue != nullptr ? *queue : *ownConvolutionQueue)
 {
     // The embedded responses are decoded when first used (getResponse).
@@ -347,7 +348,7 @@ void QNReverbV1::setSampleRate (double rate)
     spec.numChannels = 2;
     if (work.getNumSamples() < (int) spec.maximumBlockSize)
         work.setSize (2, (int) spec.maximumBlockSize);
-    convolution.prepare (spec);
+    convolution.prepare (spec.sampleRate, (int) spec.maximumBlockSize);
     designShelves();
     for (auto& m : meters)
         m.clear();
@@ -389,8 +390,9 @@ void QNReverbV1::loadIRToConvolver (int index, bool direct)
         if (direct)
         {
             delete pendingResponse.exchange (nullptr);
-            convolution.loadImpulseResponse (std::move (made->buffer), made->rate, juce::dsp::Convolution::Stereo::yes,
-                                             juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
+            // No block runs: the hand-over is free or waits for the queue's thread a moment.
+            while (! convolution.loadResponse (made->buffer, made->rate))
+                std::this_thread::yield();
             QNConvolutionLoads::noteLoad();
             numLoads.fetch_add (1);
             lastPreDelay.store (response->preDelay);
@@ -608,16 +610,14 @@ juce::Result QNReverbV1::readUserResponse (const juce::File& file, std::unique_p
 {
     response.reset();
     const auto path = file.getFullPathName();
-    struct stat info {};
-    if (path.isEmpty() || ::stat (path.toRawUTF8(), &info) != 0)
-        return juce::Result::fail ("The response file does not exist: " + path);
-    if (! S_ISREG (info.st_mode))
-        return juce::Result::fail ("The response is not a regular file: " + path);
-
-    auto stream = std::make_unique<juce::FileInputStream> (file);
-    if (! stream->openedOk())
-        return juce::Result::fail ("The response file cannot be opened: " + path);
-    const auto fileSize = (juce::int64) info.st_size;
+    // A regular file within the cap only, read without blocking: a FIFO, a device or a
+    // folder named by a preset is refused at once.
+    juce::MemoryBlock bytes;
+    juce::String reason;
+    if (! QNGuardedXml::readRegularFile (file, maxUserResponseBytes, bytes, reason))
+        return juce::Result::fail ("The response file cannot be read: " + reason);
+    const auto fileSize = (juce::int64) bytes.getSize();
+    auto stream = std::make_unique<juce::MemoryInputStream> (std::move (bytes));
 
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
@@ -677,14 +677,20 @@ void QNReverbV1::takePendingResponse() noexcept
     if (auto* made = pendingResponse.load(); made != nullptr)
     {
         // The emptied record waits in a free slot for a builder to free it; with no
-        // free slot the hand-over waits for a later block.
+        // free slot, or while the convolution's hand-over is busy, it waits for a later block.
         for (auto& slot : spentResponses)
         {
             PendingResponse* expected = nullptr;
             if (slot.load() == nullptr && pendingResponse.compare_exchange_strong (made, nullptr))
             {
-                convolution.loadImpulseResponse (std::move (made->buffer), made->rate, juce::dsp::Convolution::Stereo::yes,
-                                                 juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
+                if (! convolution.loadResponse (made->buffer, made->rate))
+                {
+                    // A newer response may have come meanwhile: then this one is spent.
+                    PendingResponse* none = nullptr;
+                    if (! pendingResponse.compare_exchange_strong (none, made))
+                        slot.compare_exchange_strong (expected, made);
+                    break;
+                }
                 QNConvolutionLoads::noteLoad();
                 slot.compare_exchange_strong (expected, made);
                 break;
@@ -712,10 +718,10 @@ void QNReverbV1::process (const juce::dsp::AudioBlock<const float>& input, juce:
             const float* in = input.getChannelPointer ((size_t) std::min (c, (int) input.getNumChannels() - 1)) + offset;
             juce::FloatVectorOperations::multiply (work.getWritePointer (c), in, g, chunk);
         }
-        juce::dsp::AudioBlock<float> workBlock (work);
-        auto wb = workBlock.getSubBlock (0, (size_t) chunk);
         auto ob = output.getSubBlock ((size_t) offset, (size_t) chunk);
-        convolution.process (juce::dsp::ProcessContextNonReplacing<float> (wb, ob));
+        const float* wet[2] = { work.getReadPointer (0), work.getReadPointer (1) };
+        float* out[2] = { ob.getChannelPointer (0), ob.getChannelPointer (1) };
+        convolution.process (wet, out, 2, chunk);
         // Until its first response arrives the engine passes its input through: silence instead.
         if (convolution.getCurrentIRSize() <= 1)
             ob.clear();

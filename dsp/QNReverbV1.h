@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QNCrossFade.h"
+#include "ResponseConvolution.h"
 #include "QNRBJBiquad.h"
 #include "QNWaveHistory.h"
 
@@ -86,7 +87,7 @@ public:
 
     /** The convolution posts to convolutionQueue (the instance's queue, which
         must outlive the reverb), or to a queue of the reverb's own when it is null. */
-    explicit QNReverbV1 (juce::dsp::ConvolutionMessageQueue* convolutionQueue = nullptr);
+    explicit QNReverbV1 (ConvolutionQueue* convolutionQueue = nullptr);
     ~QNReverbV1();
 
     void prepareToPlay (double rate, int maximumBlockSize);
@@ -141,6 +142,8 @@ public:
         two channels the first two are used). On failure response is null and
         the reason names the file. Not on the audio thread. */
     static juce::Result readUserResponse (const juce::File& file, std::unique_ptr<QNIRData>& response);
+    /** Largest response file read: 20 seconds of four 32-bit channels at 192 kHz. */
+    static constexpr size_t maxUserResponseBytes = 64u * 1024u * 1024u;
     /** Makes a response that readUserResponse made response 4, and plays it
         when it is selected and the reverb is ready. Not on the audio thread. */
     void installUserResponse (std::unique_ptr<QNIRData> response);
@@ -204,11 +207,12 @@ private:
     void freeSpentResponses() noexcept;
 
     /** The reverb's own queue when the owner lends none. */
-    std::unique_ptr<juce::dsp::ConvolutionMessageQueue> ownConvolutionQueue;
+    std::unique_ptr<ConvolutionQueue> ownConvolutionQueue;
     /** The instance's convolution loading thread (see QNAmpModule): only this
         instance's threads post to it. */
-    juce::dsp::ConvolutionMessageQueue& convolutionQueue;
-    juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { 4096 }, convolutionQueue };
+    ConvolutionQueue& convolutionQueue;
+    /** The head of 4096 samples is partitioned by the block, the rest in pieces of 4096. */
+    ResponseConvolution convolution { convolutionQueue, 4096 };
     /** The engine's loading call is made on the audio thread only (the engine does not
         guard its own hand-over against concurrent calls); the builders post here. */
     std::atomic<PendingResponse*> pendingResponse { nullptr };

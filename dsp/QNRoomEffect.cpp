@@ -3,7 +3,7 @@
 #include "BinaryDataCab.h"
 #include "QNVectorOps.h"
 
-QNRoomEffect::QNRoomEffect (juce::dsp::ConvolutionMessageQueue& queue)
+QNRoomEffect::QNRoomEffect (ConvolutionQueue& queue)
     : convolver (queue),
       roomResponse (BinaryDataCab::getNamedResource ("room_wav", roomResponseSize))
 {

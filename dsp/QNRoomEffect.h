@@ -16,7 +16,7 @@ class QNRoomEffect : public PannedChannel
 {
 public:
     /** Prepares the convolution for 44100 Hz and loads the room response. */
-    explicit QNRoomEffect (juce::dsp::ConvolutionMessageQueue& queue);
+    explicit QNRoomEffect (ConvolutionQueue& queue);
 
     void doProcess (int numSamples, float* samples) override;
     void doProcess (int numSamples, float* const* buffers) override;

@@ -10,7 +10,7 @@
 #include <iostream>
 
 QNZuvazaAmpModule::QNZuvazaAmpModule (QNInstrument* owner, QNParameterList* parameterList, bool doubleAtFirstRate,
-                                      juce::dsp::ConvolutionMessageQueue* queue)
+                                      ConvolutionQueue* queue)
     : QNAmpModule (owner, queue),
       ampDouble (doubleAtFirstRate ? QNZuvazaAmpDouble::Build::atFirstRate : QNZuvazaAmpDouble::Build::now)
 {

@@ -33,7 +33,7 @@ public:
         convolutionQueue (the instance's queue, which must outlive the stage),
         or to a queue of the stage's own when it is null. */
     QNZuvazaAmpModule (QNInstrument* instrument, QNParameterList* parameterList, bool doubleAtFirstRate = false,
-                       juce::dsp::ConvolutionMessageQueue* convolutionQueue = nullptr);
+                       ConvolutionQueue* convolutionQueue = nullptr);
     ~QNZuvazaAmpModule() override;
 
     void updateDB() override {}

@@ -1,9 +1,16 @@
 #include "PluginEditor.h"
+
+#include "QGStrumPanelV2.h"
+#include "QNAutomationWindowV1.h"
+#include "QNPrompt.h"
+
+#include "QNSettingsPanelV1.h"
 #include "QNGFretBoard.h"
 
 #include "LocalAppInfo.h"
 #include "PluginProcessor.h"
 #include "QNGEditorFlags.h"
+#include "QNRiffPanelV3.h"
 #include "QNGParameterRowNames.h"
 #include "QNImageControl.h"
 #include "QNLookAndFeelV1.h"
@@ -68,9 +75,14 @@ OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processo
                                             &header.getTab (QNGEditorHeader::mainTab));
     pages->add (mainPageEntry());
     pages->add (ampPageEntry());
+    pages->add (riffPageEntry());
+    pages->add (strumPageEntry());
+    pages->add (tabPageEntry());
     pages->add (QNGEditorPages::effectsPageEntry (orvo));
+    header.onTunerChanged = [this] { tunerChanged(); };
     for (int t = 0; t < QNGEditorHeader::numTabs; ++t)
         header.getTab (t).setEnabled (pages->contains (QNGEditorHeader::pageNameOf (t)));
+    header.getTab (QNGEditorHeader::settingsTab).setEnabled (true);
 
     setSize (windowWidth, windowHeight);
     pages->open();
@@ -78,13 +90,19 @@ OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processo
     if (shownTab >= 0)
         header.getTab (shownTab).setToggleState (true, juce::dontSendNotification);
 
+    orvo.showUserMessage = [] (const juce::String& text) { QNPrompt::get().showMessage ("Norvik", text, {}); };
+    QNAutomationWindowV1::editorOpened();
     strumBinding = std::make_unique<QNGStrumToggleBinding> (paramList, [this] { strumToggleChanged(); });
     applyTooltipSetting();
 
-    // The answer is the settings window's business; the window never waits for it.
-    updateCheck = std::make_unique<QNUpdateCheck> (QNUpdateCheck::defaultServers(), LocalAppInfo::getAppCode(),
-                                                   "3.5.0", [] (bool) {});
-    updateCheck->start();
+    // One check per process, on a worker thread; the About page shows the
+    // answer when it comes and never waits for it.
+    if (AboutPage::claimUpdateCheck())
+    {
+        updateCheck = std::make_unique<QNUpdateCheck> (QNUpdateCheck::defaultServers(), LocalAppInfo::getAppCode(),
+                                                       "3.5.0", [] (bool newer) { AboutPage::publishUpdateResult (newer); });
+        updateCheck->start();
+    }
 
     flags = std::make_unique<QNGEditorFlags> (orvo.getController(), *this);
     frames = std::make_unique<juce::VBlankAttachment> (this, [this] { orvo.getController().displayFrame(); });
@@ -101,11 +119,18 @@ OrvoAudioProcessorEditor::~OrvoAudioProcessorEditor()
     frames.reset();
     orvo.getController().displayFramesEnded();
     flags.reset();
+    closeSettingsWindow();
+    QNAutomationWindowV1::editorClosed (&paramList);
     endInterruptedGestures();
     orvo.getController().editorClosing();
     stopTimer();
     orvo.removeChangeListener (this);
-    updateCheck.reset();
+    if (updateCheck != nullptr)
+    {
+        updateCheck.reset();
+        AboutPage::releaseUpdateCheck();
+    }
+    orvo.showUserMessage = nullptr;
     strumBinding.reset();
     mainPage = {};
     pages.reset();
@@ -155,6 +180,53 @@ QNGPageTable::Entry OrvoAudioProcessorEditor::ampPageEntry()
     entry.name = "amp";
     entry.wholeWindow = true;
     entry.build = [this] { return QNGEditorPages::makeAmpPage (orvo); };
+    return entry;
+}
+
+QNGPageTable::Entry OrvoAudioProcessorEditor::riffPageEntry()
+{
+    QNGPageTable::Entry entry;
+    entry.name = "riff";
+    entry.build = [this] { return std::make_unique<QNRiffPanelV3> (orvo); };
+    return entry;
+}
+
+QNRiffPanelV3* OrvoAudioProcessorEditor::getRiffPage() const
+{
+    return pages != nullptr ? dynamic_cast<QNRiffPanelV3*> (pages->getPage ("riff")) : nullptr;
+}
+
+QNGPageTable::Entry OrvoAudioProcessorEditor::strumPageEntry()
+{
+    QNGPageTable::Entry entry;
+    entry.name = "strum";
+    entry.build = [this] { return QNGEditorPages::makeStrumPage (orvo); };
+    return entry;
+}
+
+void OrvoAudioProcessorEditor::strumPatternChanged()
+{
+    if (auto* page = dynamic_cast<QGStrumPanelV2*> (pages->getPage ("strum")))
+        page->patternChanged();
+}
+
+void OrvoAudioProcessorEditor::strumTempoChanged()
+{
+    if (auto* page = dynamic_cast<QGStrumPanelV2*> (pages->getPage ("strum")))
+        page->seqSyncChanged();
+}
+
+void OrvoAudioProcessorEditor::strumStepChanged()
+{
+    if (auto* page = dynamic_cast<QGStrumPanelV2*> (pages->getPage ("strum")))
+        page->playingStepChanged();
+}
+
+QNGPageTable::Entry OrvoAudioProcessorEditor::tabPageEntry()
+{
+    QNGPageTable::Entry entry;
+    entry.name = "tab";
+    entry.build = [this] { return QNGEditorPages::makeTabPage (orvo); };
     return entry;
 }
 
@@ -222,6 +294,11 @@ void OrvoAudioProcessorEditor::timerCallback()
 
 void OrvoAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    if (settingsWindow != nullptr && source == settingsWindow.get())
+    {
+        closeSettingsWindow();
+        return;
+    }
     if (source == &orvo && busy && ! orvo.isThreadRunning())
         setBusy (false);
     else if (source == &orvo)
@@ -241,6 +318,15 @@ void OrvoAudioProcessorEditor::buttonClicked (juce::Button* button)
             }
             return;
         }
+
+    if (button == &header.getTab (QNGEditorHeader::settingsTab))
+    {
+        if (settingsWindow != nullptr)
+            closeSettingsWindow();
+        else
+            openSettingsWindow();
+        return;
+    }
 
     if (button == &header.getDatabaseSelector())
     {
@@ -316,8 +402,49 @@ void OrvoAudioProcessorEditor::showStringMarker()
 void OrvoAudioProcessorEditor::showCurrentDatabase()
 {
     header.getTab (QNGEditorHeader::editorTab).setToggleState (false, juce::dontSendNotification);
-    header.showDatabase (QNGEditorHeader::databaseIndexOf (orvo.getInstrument().dbName));
+    header.showDatabase (QNGEditorHeader::databaseIndexOf (orvo.getLoadedDatabase()));
     repaint();
+}
+
+void OrvoAudioProcessorEditor::openSettingsWindow()
+{
+    settingsWindow = std::make_unique<QNSettingsPanelV1> (&orvo, &paramList, &orvo.getInstrument(), &orvo.getController());
+    auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr
+                    ? juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea
+                    : juce::Rectangle<int> (0, 0, 1600, 1200);
+    settingsWindow->setCentrePosition (area.getCentre());
+    settingsWindow->addToDesktop (0);
+    settingsWindow->setAlwaysOnTop (paramList.dialogsOnTop);
+    settingsWindow->addChangeListener (this);
+    header.getTab (QNGEditorHeader::settingsTab).setToggleState (true, juce::dontSendNotification);
+    if (paramList.animationsOff)
+    {
+        settingsWindow->setVisible (true);
+    }
+    else
+    {
+        settingsWindow->setAlpha (0.0f);
+        settingsWindow->setVisible (true);
+        juce::Desktop::getInstance().getAnimator().fadeIn (settingsWindow.get(), 250);
+    }
+    settingsWindow->toFront (true);
+}
+
+void OrvoAudioProcessorEditor::closeSettingsWindow()
+{
+    header.getTab (QNGEditorHeader::settingsTab).setToggleState (false, juce::dontSendNotification);
+    if (settingsWindow == nullptr)
+        return;
+    juce::Desktop::getInstance().getAnimator().cancelAnimation (settingsWindow.get(), false);
+    settingsWindow->removeChangeListener (this);
+    settingsWindow->removeFromDesktop();
+    settingsWindow.reset();
+}
+
+void OrvoAudioProcessorEditor::applyAlwaysOnTop()
+{
+    if (settingsWindow != nullptr)
+        settingsWindow->setAlwaysOnTop (paramList.dialogsOnTop);
 }
 
 void OrvoAudioProcessorEditor::strumToggleChanged()
@@ -330,4 +457,45 @@ void OrvoAudioProcessorEditor::strumToggleChanged()
             mainPage.useStrumTooltips (strum);
         checkKeyboardState();
     }
+}
+
+//==============================================================================
+void OrvoAudioProcessorEditor::tunerChanged()
+{
+    // The ruler names the strings by their open notes; the pitch box names frets.
+    if (auto* riff = getRiffPage())
+    {
+        riff->getViewer().repaint();
+        riff->checkMapStatus();
+    }
+}
+
+void OrvoAudioProcessorEditor::showRiffHostTempo()
+{
+    if (auto* riff = getRiffPage())
+        riff->showHostTempo();
+}
+
+void OrvoAudioProcessorEditor::followRiffPlayback()
+{
+    if (auto* riff = getRiffPage())
+        riff->followPlayback();
+}
+
+void OrvoAudioProcessorEditor::riffChanged()
+{
+    if (auto* riff = getRiffPage())
+        riff->riffChanged();
+}
+
+void OrvoAudioProcessorEditor::applyWindowsOnTop()
+{
+    if (auto* riff = getRiffPage())
+        riff->applyWindowsOnTop();
+}
+
+void OrvoAudioProcessorEditor::repaintRiffPage()
+{
+    if (auto* riff = getRiffPage())
+        riff->repaint();
 }

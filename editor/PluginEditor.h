@@ -13,6 +13,8 @@
 class OrvoAudioProcessor;
 class QNGEditorFlags;
 class QNGParameterList;
+class QNRiffPanelV3;
+class QNSettingsPanelV1;
 class QNUpdateCheck;
 
 /** The plug-in's window, 1250 x 580 and not resizable: the header over one
@@ -67,10 +69,34 @@ public:
     void checkKeyboardState();
     void showStringMarker();
     void showCurrentDatabase();
+    /** The strum page's pattern was replaced (update flag 19). */
+    void strumPatternChanged();
+    /** The strum sequencer's sounding step moved (update flag 5). */
+    void strumStepChanged();
+    /** The host tempo changed: the strummer page's tempo follows it while it syncs. */
+    void strumTempoChanged();
     ///@}
+
+    /** Sets the open pop-up windows always on top or not, after the setting. */
+    void applyAlwaysOnTop();
+
+    /** The settings window while it is open, else null. */
+    QNSettingsPanelV1* getSettingsWindow() noexcept { return settingsWindow.get(); }
 
     /** Pick and keyboard tooltips after "S-Strum Toggle" changed. */
     void strumToggleChanged();
+
+    /** @name Refresh actions of the riff page (QNGEditorFlags), only once it is built */
+    ///@{
+    void showRiffHostTempo();
+    void followRiffPlayback();
+    void riffChanged();
+    void applyWindowsOnTop();
+    void repaintRiffPage();
+    ///@}
+
+    /** The riff page, null until it was first shown. */
+    QNRiffPanelV3* getRiffPage() const;
 
     /** True while the busy indicator shows (a database loads). */
     bool isBusy() const noexcept { return busy; }
@@ -102,7 +128,13 @@ private:
     void timerCallback() override;
     QNGPageTable::Entry mainPageEntry();
     QNGPageTable::Entry ampPageEntry();
+    QNGPageTable::Entry riffPageEntry();
+    void tunerChanged();
+    QNGPageTable::Entry strumPageEntry();
+    QNGPageTable::Entry tabPageEntry();
     static bool readOpenGLSetting();
+    void openSettingsWindow();
+    void closeSettingsWindow();
 
     OrvoAudioProcessor& orvo;
     QNGParameterList& paramList;
@@ -117,6 +149,8 @@ private:
     std::unique_ptr<QNGStrumToggleBinding> strumBinding;
     bool busy = false;
     std::unique_ptr<QNUpdateCheck> updateCheck;
+    /** One settings window per editor; it lives on the desktop, not in the window. */
+    std::unique_ptr<QNSettingsPanelV1> settingsWindow;
     std::unique_ptr<QNGEditorFlags> flags;
     /** The window's display frames, which time the controller's refresh while
         the window is on screen (one wake-up with the repaint instead of two). */

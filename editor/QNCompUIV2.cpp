@@ -1,6 +1,7 @@
 #include "QNCompUIV2.h"
 
 #include "FXMeter.h"
+#include "FXPageControls.h"
 #include "FXRadioButton.h"
 #include "FXSlider.h"
 #include "FXStateButton.h"
@@ -510,16 +511,6 @@ const juce::Rectangle<int> QNCompUIV1::inMeterBound_ { 1119, 43, 35, 201 };
 const juce::Rectangle<int> QNCompUIV1::outMeterBound_ { 1211, 43, 35, 201 };
 const juce::Rectangle<int> QNCompUIV1::gainMeterBound_ { 1165, 43, 35, 201 };
 
-namespace
-{
-
-struct ControlPlace
-{
-    juce::Component* control;
-    juce::Rectangle<int> bounds;
-};
-} // namespace
-
 FXPageEntry QNCompUIV1::makePage (FXPageContext& c)
 {
     auto page = std::make_unique<QNCompUIV1> (c.api, c.params, c.background, *c.context, c.bounds);
@@ -615,7 +606,7 @@ QNCompUIV1::~QNCompUIV1()
 void QNCompUIV1::resized()
 {
     header->layOut();
-    const ControlPlace places[] = {
+    const FXPageControls::Place places[] = {
         { curvePanel.get(), { 120, 39, 858, 204 } },   { attackKnob.get(), { 1031, 59, 54, 58 } },
         { releaseKnob.get(), { 1031, 147, 54, 58 } },  { autoReleaseSwitch.get(), { 1045, 210, 26, 26 } },
         { softKneeSwitch.get(), { 490, 252, 26, 26 } }, { thresholdText.get(), { 518, 250, 60, 26 } },
@@ -625,8 +616,7 @@ void QNCompUIV1::resized()
         { gainMeter.get(), gainMeterBound_ },           { outputMeter.get(), outMeterBound_ },
         { makeupSlider.get(), { 1222, 43, 13, 201 } },  { makeupText.get(), { 1208, 258, 35, 28 } },
     };
-    for (const auto& p : places)
-        p.control->setBounds (p.bounds);
+    FXPageControls::place (places);
 }
 
 void QNCompUIV1::visibilityChanged()
@@ -641,15 +631,9 @@ void QNCompUIV1::newOpenGLContextCreated()
     buildProgram();
 }
 
-QNParamRow QNCompUIV1::rowOf (juce::Component* control)
-{
-    auto* bound = dynamic_cast<QNAutomationControl*> (control);
-    return bound != nullptr ? bound->paramIndex : QNParamRow();
-}
-
 void QNCompUIV1::writeSwitch (juce::Button& button)
 {
-    api->setParameterFromGUI (rowOf (&button), button.getToggleState() ? 1.0f : 0.0f, dynamic_cast<QNAutomationControl*> (&button));
+    api->setParameterFromGUI (FXPageControls::rowOf (&button), button.getToggleState() ? 1.0f : 0.0f, dynamic_cast<QNAutomationControl*> (&button));
 }
 
 void QNCompUIV1::buttonClicked (juce::Button* button)
@@ -691,7 +675,7 @@ void QNCompUIV1::buttonClicked (juce::Button* button)
 
 void QNCompUIV1::sliderValueChanged (juce::Slider* slider)
 {
-    api->setParameterFromGUI (rowOf (slider), (float) slider->getValue(), dynamic_cast<QNAutomationControl*> (slider));
+    api->setParameterFromGUI (FXPageControls::rowOf (slider), (float) slider->getValue(), dynamic_cast<QNAutomationControl*> (slider));
     if (slider == thresholdText.get())
     {
         curvePanel->onThresChanged();
@@ -709,20 +693,17 @@ void QNCompUIV1::sliderValueChanged (juce::Slider* slider)
 
 void QNCompUIV1::sliderDragStarted (juce::Slider* slider)
 {
-    paramList->beginParameterChangeGesture (rowOf (slider));
+    paramList->beginParameterChangeGesture (FXPageControls::rowOf (slider));
 }
 
 void QNCompUIV1::sliderDragEnded (juce::Slider* slider)
 {
-    paramList->endParameterChangeGesture (rowOf (slider));
+    paramList->endParameterChangeGesture (FXPageControls::rowOf (slider));
 }
 
 void QNCompUIV1::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    auto is = [source] (juce::Component* c) {
-        auto* bound = dynamic_cast<QNAutomationControl*> (c);
-        return bound != nullptr && source == static_cast<juce::ChangeBroadcaster*> (bound);
-    };
+    auto is = [source] (juce::Component* c) { return FXPageControls::isFrom (source, c); };
     if (is (header->pageSwitch.get()) || is (header->rackSwitch.get()))
         updateLiveDisplay();
     else if (is (softKneeSwitch.get()))
@@ -846,16 +827,8 @@ void QNCompUIV1::timerCallback()
     if (tickCounter >= ticksPerMeter)
     {
         tickCounter = 0;
-        // A meter whose levels stay is not painted again (nor a frame drawn for it).
-        auto show = [] (FXMeter& meter, float left, float right) {
-            if (meter.leftLevel == left && meter.rightLevel == right)
-                return;
-            meter.leftLevel = left;
-            meter.rightLevel = right;
-            meter.repaint();
-        };
-        show (*inputMeter, inputLevelLeft, inputLevelRight);
-        show (*outputMeter, outputLevelLeft, outputLevelRight);
-        show (*gainMeter, gainReduction, gainReduction);
+        FXPageControls::showLevels (*inputMeter, inputLevelLeft, inputLevelRight);
+        FXPageControls::showLevels (*outputMeter, outputLevelLeft, outputLevelRight);
+        FXPageControls::showLevels (*gainMeter, gainReduction, gainReduction);
     }
 }

@@ -312,7 +312,6 @@ private:
     void timerCallback() override;
     void writeSwitch (juce::Button& button);
     void emptyRings();
-    static QNParamRow rowOf (juce::Component* control);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNCompUIV1)
 };

@@ -5,6 +5,7 @@
 #include "FXImageButton.h"
 #include "FXLabel.h"
 #include "FXMeter.h"
+#include "FXPageControls.h"
 #include "FXRadioButton.h"
 #include "FXPointImages.h"
 #include "FXSlider.h"
@@ -33,12 +34,6 @@ namespace
 {
 constexpr int numBands = QNEQV1::numBands;
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
-
-
-QNAutomationControl* boundPartOf (juce::Component* c)
-{
-    return dynamic_cast<QNAutomationControl*> (c);
-}
 } // namespace
 
 //==============================================================================
@@ -901,13 +896,12 @@ EQUICore::~EQUICore()
 
 QNParamRow EQUICore::boundRowOf (juce::Component* control) const
 {
-    auto* bound = boundPartOf (control);
-    return bound != nullptr ? bound->paramIndex : QNParamRow();
+    return FXPageControls::rowOf (control);
 }
 
 void EQUICore::rebind (juce::Component& control, QNParamRow row)
 {
-    auto* bound = boundPartOf (&control);
+    auto* bound = FXPageControls::boundPartOf (&control);
     if (bound == nullptr || bound->paramIndex == row)
         return;
     if (auto* slider = dynamic_cast<QNTextSlider*> (&control))
@@ -930,7 +924,7 @@ void EQUICore::showTypePicture (int type)
 void EQUICore::sliderValueChanged (juce::Slider* slider)
 {
     const int s = controlPanel->selectedBand;
-    api->setParameterFromGUI (boundRowOf (slider), (float) slider->getValue(), boundPartOf (slider));
+    api->setParameterFromGUI (boundRowOf (slider), (float) slider->getValue(), FXPageControls::boundPartOf (slider));
     controlPanel->updatePoint (s);
     controlPanel->updateFinalMagnitudeResponseCurve();
     controlPanel->repaint();
@@ -1179,7 +1173,7 @@ void EQPanel::buttonClicked (juce::Button* button)
     }
     if (button == header->pageSwitch.get() || button == header->rackSwitch.get())
     {
-        api->setParameterFromGUI (boundRowOf (button), button->getToggleState() ? 1.0f : 0.0f, boundPartOf (button));
+        api->setParameterFromGUI (boundRowOf (button), button->getToggleState() ? 1.0f : 0.0f, FXPageControls::boundPartOf (button));
         return;
     }
     EQUICore::buttonClicked (button);

@@ -1,7 +1,9 @@
 #include "QNFXPanelV2.h"
 
 #include "QNCompUIV2.h"
+#include "QNDelayUIV2.h"
 #include "QNEQUIV2.h"
+#include "QNReverbUIV2.h"
 
 #include "FXRadioButton.h"
 #include "FXStateButton.h"
@@ -20,13 +22,12 @@ using namespace juce::gl;
 
 //==============================================================================
 // The effect pages by index (the rack's currentFxPage). A page joins the frame
-// with its maker here; the delay (2) and reverb (3) pages come with their own
-// makers, which build them from the context exactly as the other two do.
+// with its maker here, which builds it from the context.
 const QNFXPanelV1::PageMaker QNFXPanelV1::pageMakers_[numPages] = {
     &QNCompUIV1::makePage, // 0 compressor
     &QNEQUIV1::makePage,   // 1 equaliser
-    nullptr,               // 2 delay
-    nullptr                // 3 reverb
+    &QNDelayUIV1::makePage, // 2 delay
+    &QNReverbUIV1::makePage // 3 reverb
 };
 
 juce::Image QNFXPanelV1::emptyImg_;

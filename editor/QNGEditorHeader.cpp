@@ -108,7 +108,7 @@ QNGEditorHeader::QNGEditorHeader (OrvoAudioProcessor& processorToUse, juce::Butt
                                                                         { "Neck", imageOf (ORVO_IMAGE (BinaryDataCommon, 198)) } });
     dbSelector->setLookAndFeel (&QNLookAndFeelWhite::getDefault());
     dbSelector->setTooltip (juce::translate ("DB"));
-    showDatabase (databaseIndexOf (processor.getInstrument().dbName));
+    showDatabase (databaseIndexOf (processor.getLoadedDatabase()));
 
     presetBar = std::make_unique<PresetComponent> (&paramList, presetGlobal, &processor.getInstrument());
     // Above the pages, whole-window ones too.
@@ -281,7 +281,10 @@ void QNGEditorHeader::sliderValueChanged (juce::Slider* slider)
     if (auto* control = dynamic_cast<QNAutomationControl*> (slider))
         if (! control->paramIndex.isNone())
             processor.setParameterFromGUI (control->paramIndex, (float) slider->getValue(), control);
-    showTunerTexts (tunerIndexOf (slider));
+    const int tuner = tunerIndexOf (slider);
+    showTunerTexts (tuner);
+    if (tuner >= 0 && onTunerChanged)
+        onTunerChanged();
 }
 
 void QNGEditorHeader::sliderDragStarted (juce::Slider* slider)
@@ -303,5 +306,9 @@ void QNGEditorHeader::changeListenerCallback (juce::ChangeBroadcaster* source)
     // Tuners send one when pressed and when their parameter changed elsewhere.
     for (int i = 0; i < 6; ++i)
         if (source == static_cast<juce::ChangeBroadcaster*> (static_cast<QNAutomationControl*> (tuners[(size_t) i].get())))
+        {
             showTunerTexts (i);
+            if (onTunerChanged)
+                onTunerChanged();
+        }
 }

@@ -13,6 +13,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -88,6 +89,9 @@ public:
 
     /** Shows the tuner texts of tuner i (0 to 5) for its current value. */
     void showTunerTexts (int i);
+
+    /** Runs after a string tuner changed (dragged, or its row changed elsewhere). */
+    std::function<void()> onTunerChanged;
 
     QNStateButton& getTab (int tab) { return *tabs[(size_t) tab]; }
     QNPopupImageIndexButton& getDatabaseSelector() { return *dbSelector; }

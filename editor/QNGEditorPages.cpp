@@ -1,10 +1,17 @@
 #include "QNGEditorPages.h"
 
+#include "QGStrumPanelV2.h"
+#include "QNImageControl.h"
+#include "engine/QNChordFile.h"
+#include "engine/QNCtrlMsg.h"
+#include <BinaryDataCommon.h>
+
 #include "PluginProcessor.h"
 #include "QNGFretBoard.h"
 #include "QNGMainPanel.h"
 #include "QNAmpPanel.h"
 #include "QNAmpPictures.h"
+#include "QNTabPanelV1.h"
 #include "QNFXPanelV2.h"
 #include "QNImageControl.h"
 #include "QNLookAndFeelV1.h"
@@ -24,10 +31,48 @@ QNGEditorPages::MainPage QNGEditorPages::makeMainPage (OrvoAudioProcessor& proce
     return page;
 }
 
+std::unique_ptr<juce::Component> QNGEditorPages::makeTabPage (OrvoAudioProcessor& processor)
+{
+    auto background = QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_615, BinaryDataCommon::temp_binary_data_615Size);
+    return std::make_unique<QNTabPanelV1> (background, processor.getTabGenerators(), processor, processor.getParameterList(),
+                                           processor.getController());
+}
+
 std::unique_ptr<juce::Component> QNGEditorPages::makeAmpPage (OrvoAudioProcessor& processor)
 {
     return std::make_unique<QNAmpPanel> (QNAmpPictures::load (QNAmpPictures::page()), processor, processor.getParameterList(),
                                          processor.getAmpMeters());
+}
+
+std::unique_ptr<juce::Component> QNGEditorPages::makeStrumPage (OrvoAudioProcessor& processor)
+{
+    auto& list = processor.getParameterList();
+    jassert (list.sequencer != nullptr);
+    auto background = QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_585, BinaryDataCommon::temp_binary_data_585Size);
+    auto page = std::make_unique<QGStrumPanelV2> (background, processor, list, processor.getController(), *list.sequencer,
+                                                  processor.getControlModule().openStringNotes.data());
+    auto& strum = processor.getStrumGenerators();
+    page->makeChordsDocument = [&strum, &list] (QNChordFile& record) { return strum.createChordsXml (record, list.editedChordBank.data()); };
+    page->loadChords = [&strum] (const QNChordFile& record) { return strum.loadChords (record); };
+    page->patternToRiff = [&processor]() -> juce::String {
+        auto& params = processor.getParameterList();
+        if (params.sequencer == nullptr)
+            return "There is no pattern to convert.";
+        // A playing riff stops before it is replaced.
+        if (params.getParameter (QNGRow::rPlayToggle) >= 0.5f)
+        {
+            QNCtrlMsg off;
+            off.type = QNCtrlMsg::riffPlayOff;
+            processor.getController().pushCtrlMsg (off);
+        }
+        const auto path = params.sequencer->generateFile();
+        if (path.isEmpty())
+            return "The pattern could not be written as a MIDI file.";
+        const int capo = (int) params.getParameter (QNGRow::mCapo);
+        const auto result = processor.getRiffCommands().importMidi (path, 0, true, capo, true);
+        return result.failed() ? result.getErrorMessage() : juce::String();
+    };
+    return page;
 }
 
 std::unique_ptr<juce::Component> QNGEditorPages::makeFretboard (OrvoAudioProcessor& processor)

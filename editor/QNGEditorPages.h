@@ -34,6 +34,11 @@ struct QNGEditorPages
     /** The amplifier page, 1250 x 580, on its own picture. */
     static std::unique_ptr<juce::Component> makeAmpPage (OrvoAudioProcessor& processor);
 
+    /** The strummer page, 1250 x 290. */
+    static std::unique_ptr<juce::Component> makeStrumPage (OrvoAudioProcessor& processor);
+    /** The tab page, 1250 x 290. */
+    static std::unique_ptr<juce::Component> makeTabPage (OrvoAudioProcessor& processor);
+
     /** The effects page ("fx"): built on its first choice; shown attaches its
         OpenGL context, hidden detaches it (the table runs both only while
         OpenGL is enabled). */

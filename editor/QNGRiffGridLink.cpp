@@ -37,11 +37,10 @@ juce::Result QNGRiffGridLink::importMidiFile (const juce::File& file, int startM
                                                     params.position.load());
 }
 
-void QNGRiffGridLink::riffReplaced()
+bool QNGRiffGridLink::alignRiffer (QNGParameterList& params)
 {
     // The riff's grid and tempo reach the riffer through the sync row's handler, which
     // also rewinds a playing riff: only when the riff's grid differs from the riffer's.
-    auto& params = processor.getParameterList();
     const auto* riffer = params.riffer;
     const auto& riff = params.riff;
     const bool gridDiffers = riffer == nullptr || riffer->timeSignature.load() != riff.timeSignature
@@ -49,7 +48,12 @@ void QNGRiffGridLink::riffReplaced()
                              || riffer->totalSteps.load() != riff.measures * QNRiff::stepsPerMeasure (riff.timeSignature);
     if (gridDiffers)
         params.setParameter (QNGRow::rSyncToggle, params.getParameter (QNGRow::rSyncToggle));
+    return gridDiffers;
+}
 
+void QNGRiffGridLink::riffReplaced()
+{
+    alignRiffer (processor.getParameterList());
     if (onRiffReplaced)
         onRiffReplaced();
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 class OrvoAudioProcessor;
+class QNGParameterList;
 
 /** What the riff note grid (QNRiffMapV2) needs of this plug-in: auditions
     into the controller's queues, the audition switch ("R-Feedback"), the note
@@ -38,6 +39,11 @@ public:
     juce::Result importMidiFile (const juce::File& file, int startMeasure, bool asChordStrums) override;
     void riffReplaced() override;
     void playAlertSound() override;
+
+    /** Brings the riffer's grid (time signature, quantize, steps) and tempo rule in
+        line with the riff through the sync row, when the grid differs (that
+        rewinds a playing riff); true when it did. */
+    static bool alignRiffer (QNGParameterList& params);
 
 private:
     OrvoAudioProcessor& processor;

@@ -57,6 +57,14 @@ void SamplesComponent::updateDisplayedPresetName()
         setDisplayedName (prefix + "Default");
 }
 
+juce::String SamplesComponent::refusalText (const juce::File& file) const
+{
+    auto text = file.getFileName() + " could not be loaded as a tuning file";
+    if (loadFailure.isNotEmpty())
+        text << ": " << loadFailure;
+    return text + ". No sample was changed.";
+}
+
 bool SamplesComponent::loadPreset (const juce::String& path)
 {
     if (! isExistingFile (path))
@@ -65,7 +73,8 @@ bool SamplesComponent::loadPreset (const juce::String& path)
     if (pool == nullptr)
         return false;
     const auto names = databasesInUse();
-    if (! pool->loadTuning (path))
+    loadFailure.clear();
+    if (! pool->loadTuning (path, &loadFailure))
         return false;
     samples = pool->getTuneEnabledSamples (names);
     return ! samples.empty();
@@ -150,13 +159,13 @@ void SamplesComponent::load()
     QNPrompt::get().chooseFile (request, *this, [self] (const juce::File& chosen) {
         if (self == nullptr || chosen == juce::File())
             return;
-        self->parameterList->tuneSaved = true;
         if (! self->loadPreset (chosen.getFullPathName()))
         {
-            QNPrompt::get().showMessage ("Warning", chosen.getFileName() + " could not be loaded as a tuning file.", {});
+            QNPrompt::get().showMessage ("Warning", self->refusalText (chosen), {});
             self->updateDisplayedPresetName();
             return;
         }
+        self->parameterList->tuneSaved = true;
         self->parameterList->tunePath = chosen.getFullPathName();
         self->updateDisplayedPresetName();
         self->sendChangeMessage();
@@ -165,7 +174,6 @@ void SamplesComponent::load()
 
 void SamplesComponent::step (bool forwards)
 {
-    parameterList->tuneSaved = true;
     const auto next = forwards ? presetManager->getNextPreset() : presetManager->getPrevPreset();
     if (next.second.isEmpty())
     {
@@ -175,10 +183,11 @@ void SamplesComponent::step (bool forwards)
     if (! loadPreset (next.second))
     {
         presetManager->markDamaged (next.second, "not a tuning file of the loaded samples");
-        QNPrompt::get().showMessage ("Warning", juce::File (next.second).getFileName() + " could not be loaded as a tuning file.", {});
+        QNPrompt::get().showMessage ("Warning", refusalText (juce::File (next.second)), {});
         updateDisplayedPresetName();
         return;
     }
+    parameterList->tuneSaved = true;
     parameterList->tunePath = next.second;
     presetManager->usePreset (next.first, false);
     updateDisplayedPresetName();

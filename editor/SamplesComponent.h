@@ -33,6 +33,8 @@ public:
 
     /** Applies a tuning file; true when tune-enabled samples remain. */
     bool loadPreset (const juce::String& path);
+    /** The warning for a tuning file loadPreset refused, with the reason. */
+    juce::String refusalText (const juce::File& file) const;
 
     /** Shows the current tuning file's name (with "*" while unsaved). */
     void updateDisplayedPresetName();
@@ -48,6 +50,9 @@ private:
     void save();
     void load();
     void step (bool forwards);
+
+    /** Why the last tuning file was refused. */
+    juce::String loadFailure;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SamplesComponent)
 };

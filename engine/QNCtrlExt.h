@@ -49,6 +49,9 @@ struct QNCtrlExt
     bool harmonicAdd = false;
     /** Target of a tab jump. */
     int32_t tabMeasure = -1, tabBeat = -1;
+    /** The song a tab jump was aimed at (its load generation); 0 aims at
+        whichever song is playing. A jump meant for another song is dropped. */
+    uint32_t tabGeneration = 0;
     /** Carried unchanged. */
     int32_t auxInt1 = 0, auxInt2 = 0;
     float auxFloat1 = -1.0f;

@@ -24,10 +24,19 @@ bool QNDBFile::openCounted()
         return true;
     }
 
+    // Opened without blocking and kept only when it is a regular file: a FIFO or
+    // device named by a database never stalls a load or the disk thread.
     int opened;
     do
-        opened = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
+        opened = ::open (path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     while (opened < 0 && errno == EINTR);
+
+    struct stat info {};
+    if (opened >= 0 && (::fstat (opened, &info) != 0 || ! S_ISREG (info.st_mode)))
+    {
+        ::close (opened);
+        opened = -1;
+    }
 
     if (opened < 0)
     {

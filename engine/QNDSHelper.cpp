@@ -126,11 +126,11 @@ void QNDSHelper::drainInstrument (QNInstrument& instrument)
 void QNDSHelper::servePass()
 {
     const std::lock_guard<std::recursive_mutex> g (dsThreadLock_);
-    if (isSuspended() || ! QNSamplePool::tryBeginRead())
+    if (isSuspended())
         return;
+    const QNSamplePool::ScopedRead read;
     for (auto* inst : insts_)
         inst->audioModule.serviceStreams();
-    QNSamplePool::endRead();
     passesServed_.fetch_add (1, std::memory_order_release);
 }
 

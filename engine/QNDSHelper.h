@@ -18,11 +18,12 @@ class QNInstrument;
     joined when the last processor goes (stop) or at the latest when the pool is
     destroyed; a later processor starts it again.
 
-    Loads and the disk thread never overlap: a loader calls beginSuspend, which
-    returns only once no refill pass is running, and endSuspend afterwards; the
-    suspension is counted, so several instances may load at once. While any
-    instance is suspended every pass is skipped (requests stay pending and are
-    served by the next pass).
+    Passes go on while an instance loads a database: a pass serves only voices,
+    inside a read section of the sample pool, and the loading instance's own
+    voices are stopped and drained before its load, so the other instances'
+    streams keep flowing. beginSuspend pauses the passes (counted) and returns
+    only once none is running; endSuspend ends one pause. While paused every
+    pass is skipped (requests stay pending and are served by the next pass).
 
     Threading: every function may be called from any thread except the audio
     thread, apart from wake (lock-free, any thread) and countUnderrun. */

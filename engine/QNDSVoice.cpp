@@ -149,8 +149,8 @@ bool QNDSVoice::waitOffline (size_t half, int64_t wanted)
 {
     // Offline the render waits for the disk thread as long as that thread lives and
     // serves passes, however slowly. It stops waiting only when the thread has ended,
-    // when it has served nothing for the stall limit (hung), or when a load holds it
-    // or waits for this callback to end (waiting on would deadlock). A pass serves
+    // when it has served nothing for the stall limit (hung), or while its passes are
+    // paused. A pass serves
     // every segment a voice has asked for, so data still missing after many passes
     // will not come either.
     using Clock = std::chrono::steady_clock;
@@ -162,7 +162,7 @@ bool QNDSVoice::waitOffline (size_t half, int64_t wanted)
     auto lastProgress = Clock::now();
     for (;;)
     {
-        if (! QNDSHelper::isAlive() || QNDSHelper::isSuspended() || QNSamplePool::isWriterWaiting())
+        if (! QNDSHelper::isAlive() || QNDSHelper::isSuspended())
             return false;
         QNDSHelper::wake();
         std::this_thread::sleep_for (std::chrono::microseconds (100));
@@ -402,10 +402,15 @@ void QNDSVoice::serviceStream()
     {
         const auto half = (size_t) (diskNextSegment & 1);
         auto& buf = buffers[half];
+        uint64_t written = 0;
         const auto n = openedSample->file.readFrames (buf.get(), readPos, (uint64_t) bufferFrames, info.useLoop,
-                                                      info.loopStartPos, info.loopEndPos, true);
+                                                      info.loopStartPos, info.loopEndPos, true, &written);
+        // Past the sample's end the half holds what an earlier segment left there; the frames read
+        // around the last one must find silence.
         if (n == readPos)
-            std::fill (buf.get(), buf.get() + (ptrdiff_t) bufferFrames * ch, 0.0f);
+            written = 0;
+        if (written < (uint64_t) bufferFrames)
+            std::fill (buf.get() + (ptrdiff_t) written * ch, buf.get() + (ptrdiff_t) bufferFrames * ch, 0.0f);
         auto& next = nextFrames[half];
         next.fill (0.0f);
         if (openedSample->file.readFrames (next.data(), n, 2, info.useLoop, info.loopStartPos, info.loopEndPos, true) == n)

@@ -5,14 +5,18 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <unistd.h>
 
 namespace
 {
 // Process-wide work buffers: raw PCM as read, and float work space (the
-// crossfade source). Only one thread reads samples at a time.
+// crossfade source). One read at a time uses them: a database load and the
+// disk-streaming thread (which serves the other instances meanwhile) take
+// turns, one readFrames call each.
 alignas (16) uint8_t tempIntBuffer[QNPackedWavFile::workBufferBytes];
 alignas (16) float tempFloatBuffer[QNPackedWavFile::workBufferBytes / sizeof (float)];
+std::mutex workBuffersLock;
 
 constexpr char magic[] = "qnwvPleaseDontHack";
 constexpr char tag[] = "boom";
@@ -214,6 +218,7 @@ uint64_t QNPackedWavFile::readFrames (float* out, uint64_t position, uint64_t co
     done = 0;
     if (! valid || file == nullptr || position >= frames || count == 0)
         return position;
+    const std::lock_guard<std::mutex> oneReadAtATime (workBuffersLock);
 
     const int fd = file->getDescriptor();
     if (fd < 0)

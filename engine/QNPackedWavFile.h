@@ -21,9 +21,10 @@
     16- or 24-bit PCM to float and, for looping samples, wrap at the loop end with
     a crossfade of crossfadeFrames frames from the frames before the loop start.
 
-    Threading: the conversion buffers are process-wide, so at any time only one
-    thread may read samples (the loader and the disk-streaming thread never run
-    at the same time). checkHeader and readFrames never allocate. */
+    Threading: the conversion buffers are process-wide: readFrames calls take
+    turns on them (a lock held for one call; the loader and the disk-streaming
+    thread read, never the audio thread). checkHeader and readFrames never
+    allocate. */
 class QNPackedWavFile
 {
 public:

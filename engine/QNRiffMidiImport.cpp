@@ -3,6 +3,8 @@
 #include "QNRiff.h"
 #include "QNRiffEditContext.h"
 
+#include "params/QNGuardedXml.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
@@ -147,16 +149,15 @@ QNRiffMidiImport::Outcome QNRiffMidiImport::convertMidiToRiff (QNRiffEditContext
     if (! context.hasUsableGrid())
         return refuse ("There is no riff to import into.");
 
+    // A regular file within the cap only: a FIFO, a device or a folder is refused at once.
     const juce::File file (path);
-    juce::FileInputStream in (file);
+    juce::MemoryBlock bytes;
+    juce::String reason;
 
-    if (! in.openedOk())
-        return refuse ("The MIDI file " + file.getFullPathName() + " could not be opened.");
+    if (! QNGuardedXml::readRegularFile (file, (size_t) maxFileBytes, bytes, reason))
+        return refuse ("The MIDI file could not be read (" + reason + ").");
 
-    // The reader holds the whole file in memory; no riff comes near this size.
-    if (in.getTotalLength() > maxFileBytes)
-        return refuse ("The file " + file.getFileName() + " is too large for a riff's MIDI file.");
-
+    juce::MemoryInputStream in (bytes, false);
     juce::MidiFile midi;
 
     if (! midi.readFrom (in, false))

@@ -38,7 +38,9 @@ public:
         bool measuresChanged = false;
     };
 
-    /** Imports the MIDI file at path into context's riff.
+    /** Imports the MIDI file at path into context's riff. Only a regular file
+        within maxFileBytes is read (without blocking); anything else is refused
+        with the reason.
         @param startMeasure    the measure where the file's first event lands
         @param strumKeys       read the notes as the strum mode's keys (chord strums
                                and single strings of the strummer's chord) instead

@@ -787,6 +787,41 @@ void QNRiffer::applySync (bool followHostTempo, double hostTempo)
 }
 
 //==============================================================================
+// The strum request in message 17: direction and palm mute in the two spare
+// flags, velocity in the velocity, length in the first spare int, tempo in the
+// first spare float, and the six frets (+ 1, five bits each) in the second
+// spare int.
+QNCtrlMsg QNRiffer::makeStrumMessage (const StrumRequest& request) noexcept
+{
+    QNCtrlMsg msg;
+    msg.type = QNCtrlMsg::strumNow;
+    msg.ext.auxFlag1 = request.downward;
+    msg.ext.auxFlag2 = request.muted;
+    msg.ext.velocity = request.velocity;
+    msg.ext.auxInt1 = request.strumTimeMs;
+    msg.ext.auxFloat1 = (float) request.tempoBeatsPerMs;
+    int32_t packed = 0;
+    for (int s = 0; s < maxStrings; ++s)
+        packed |= (int32_t) (juce::jlimit (-1, 30, request.frets[(size_t) s]) + 1) << (5 * s);
+    msg.ext.auxInt2 = packed;
+    return msg;
+}
+
+bool QNRiffer::readStrumMessage (const QNCtrlMsg& message, StrumRequest& request) noexcept
+{
+    if (message.type != QNCtrlMsg::strumNow)
+        return false;
+    request.downward = message.ext.auxFlag1;
+    request.muted = message.ext.auxFlag2;
+    request.velocity = message.ext.velocity;
+    request.strumTimeMs = message.ext.auxInt1;
+    request.tempoBeatsPerMs = (double) message.ext.auxFloat1;
+    for (int s = 0; s < maxStrings; ++s)
+        request.frets[(size_t) s] = ((message.ext.auxInt2 >> (5 * s)) & 31) - 1;
+    return true;
+}
+
+//==============================================================================
 bool QNRiffer::notifyRiffChanged()
 {
     return riff != nullptr && editor.handOver (std::make_shared<const QNRiff> (*riff));

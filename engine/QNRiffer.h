@@ -285,8 +285,9 @@ public:
     QNAppInfo* appInfo = nullptr;
 
     //==============================================================================
-    /** The strum request the riff page stores for controller message 17; the
-        controller's queue drain reads it. The riffer itself never reads it. */
+    /** A chord strum the riff page asks the strummer to play (controller message
+        17, "strum now"). The request travels inside the message, so the audio
+        thread never reads what the page may be writing. */
     struct StrumRequest
     {
         /** Strum downward. */
@@ -299,7 +300,15 @@ public:
         int strumTimeMs = 0;
         /** Riff tempo in beats per millisecond. */
         double tempoBeatsPerMs = 0.0;
+        /** The fret of each string, lowest first; -1 leaves the string out. */
+        std::array<int, maxStrings> frets { -1, -1, -1, -1, -1, -1 };
     };
+
+    /** The message 17 that carries a strum request (frets held to -1 .. 30). */
+    static QNCtrlMsg makeStrumMessage (const StrumRequest& request) noexcept;
+
+    /** The request a message 17 carries; false for any other message. Any thread. */
+    static bool readStrumMessage (const QNCtrlMsg& message, StrumRequest& request) noexcept;
 
     /** The control module's strummer, which plays the riff's chord strums (not owned;
         null: chord strums only switch the chord mode). Set while nothing plays. */
@@ -311,9 +320,6 @@ public:
     std::function<void (int)> raiseUpdateFlag;
 
     //==============================================================================
-    /** The page's strum request. */
-    StrumRequest strumRequest;
-
     /** Time-signature index of the grid. */
     std::atomic<int> timeSignature { 0 };
     /** Quantize index of the grid. */

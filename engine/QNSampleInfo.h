@@ -28,6 +28,9 @@ struct QNSampleInfo
     int useLoop = 0;
     /** Loop frames. */
     int64_t loopStartPos = 0, loopEndPos = 0;
+    /** dB per second by which a voice's level falls from the moment it plays the loop start ("LoopDecay",
+        optional): a looped string keeps decaying. 0 holds the level of the loop. */
+    float loopDecayDb = 0.0f;
     /** Cue start frame; heads are preloaded up to and past it. */
     int64_t cueStartPos = 0;
     /** cueStartPos / head frames (0 without a cue start). */

@@ -140,33 +140,31 @@ void truncateTo (Vector& v, size_t n)
 } // namespace
 
 //==============================================================================
-std::atomic<int> QNSamplePool::readers_ { 0 };
-std::atomic<int> QNSamplePool::writers_ { 0 };
+std::atomic<unsigned> QNSamplePool::readPhase_ { 0 };
+std::atomic<int> QNSamplePool::phaseReaders_[2] {};
 
-bool QNSamplePool::tryBeginRead() noexcept
+QNSamplePool::ScopedRead::ScopedRead() noexcept : phase (readPhase_.load() & 1u)
 {
-    readers_.fetch_add (1);
-    if (writers_.load() == 0)
-        return true;
-    readers_.fetch_sub (1);
-    return false;
+    phaseReaders_[phase].fetch_add (1);
 }
 
-void QNSamplePool::endRead() noexcept
+QNSamplePool::ScopedRead::~ScopedRead()
 {
-    readers_.fetch_sub (1);
+    phaseReaders_[phase].fetch_sub (1);
 }
 
-QNSamplePool::ScopedWrite::ScopedWrite()
+void QNSamplePool::waitForReaders()
 {
-    writers_.fetch_add (1);
-    while (readers_.load() > 0)
-        std::this_thread::sleep_for (std::chrono::microseconds (200));
-}
-
-QNSamplePool::ScopedWrite::~ScopedWrite()
-{
-    writers_.fetch_sub (1);
+    // Two flips of the phase: a reader that took the phase before the first flip
+    // counts in either counter, and each counter is waited for only once new
+    // readers count in the other one, so the wait ends after the sections that
+    // were open (at most a block each), however busy the readers are.
+    for (int flip = 0; flip < 2; ++flip)
+    {
+        const unsigned old = readPhase_.fetch_add (1) & 1u;
+        while (phaseReaders_[old].load() > 0)
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
+    }
 }
 
 QNSamplePool* QNSamplePool::getInstance()
@@ -184,6 +182,8 @@ QNSamplePool::~QNSamplePool()
 {
     // The disk-streaming thread reads the samples: it ends before they go.
     QNDSHelper::stop();
+    groupIndex.store (nullptr);
+    ownedIndex.reset();
     dbInfos.clear();
     groups.clear();
     files.clear();
@@ -250,9 +250,9 @@ int QNSamplePool::addDB (const juce::String& configPath, const std::string& dbNa
 int QNSamplePool::addDB (const juce::String& configPath, const std::string& dbName, int headFrames,
                          const LoadContext& context)
 {
+    // Writers one at a time; readers go on meanwhile: the groups built here join
+    // the published index only once the database is complete.
     const juce::ScopedLock sl (loadRemoveSampleCS_);
-    const ScopedWrite noReaders;
-    const ScopedIndexRebuild rebuild { *this };
 
     bool known = false;
     for (auto& info : dbInfos)
@@ -298,6 +298,7 @@ int QNSamplePool::addDB (const juce::String& configPath, const std::string& dbNa
     }
 
     dbInfos.push_back ({ dbName, 1 });
+    publishGroupIndex();
     return loadOK;
 }
 
@@ -506,6 +507,8 @@ bool QNSamplePool::listSample (const Element& e, const std::string& dbName, int 
     info.useLoop = e.getIntAttribute ("UseLoop");
     info.loopStartPos = readInt64 (e, "LoopStartPos");
     info.loopEndPos = readInt64 (e, "LoopEndPos");
+    const double loopDecay = e.getDoubleAttribute ("LoopDecay");
+    info.loopDecayDb = std::isfinite (loopDecay) ? (float) std::clamp (loopDecay, 0.0, 1000.0) : 0.0f;
     info.cueStartPos = readInt64 (e, "CueStartPos");
     info.tune = std::clamp (e.getIntAttribute ("Tune"), -2400, 2400);
     const double gain = e.getDoubleAttribute ("Gain");
@@ -629,21 +632,19 @@ int QNSamplePool::preloadAll (const std::vector<QNSample*>& samples, const std::
 void QNSamplePool::removeDB (const std::string& dbName)
 {
     const juce::ScopedLock sl (loadRemoveSampleCS_);
-    const ScopedWrite noReaders;
-    const ScopedIndexRebuild rebuild { *this };
 
+    std::vector<std::string> going;
     for (auto& info : dbInfos)
-        if (info.name == dbName)
-            --info.useCount;
+        if (info.name == dbName && --info.useCount <= 0)
+            going.push_back (info.name);
+    if (going.empty())
+        return;
 
-    for (auto it = dbInfos.begin(); it != dbInfos.end();)
+    // Readers stop seeing the databases first; they go once no reader can reach them.
+    publishGroupIndex (going);
+
+    for (const auto& name : going)
     {
-        if (it->useCount > 0)
-        {
-            ++it;
-            continue;
-        }
-        const auto name = it->name;
         groups.erase (std::remove_if (groups.begin(), groups.end(), [&] (auto& g) { return g->dbName == name; }),
                       groups.end());
         files.erase (std::remove_if (files.begin(), files.end(), [&] (auto& f) { return f->dbName == name; }),
@@ -659,7 +660,8 @@ void QNSamplePool::removeDB (const std::string& dbName)
             else
                 ++a;
         }
-        it = dbInfos.erase (it);
+        dbInfos.erase (std::remove_if (dbInfos.begin(), dbInfos.end(), [&] (auto& d) { return d.name == name; }),
+                       dbInfos.end());
     }
 }
 
@@ -678,39 +680,49 @@ QNGroup* QNSamplePool::getGroupByName (const std::string& dbName, const std::str
 }
 
 //==============================================================================
-void QNSamplePool::rebuildGroupIndex()
+void QNSamplePool::publishGroupIndex (const std::vector<std::string>& leaveOut)
 {
-    groupIndex.clear();
+    auto index = std::make_unique<GroupIndex>();
     for (auto& g : groups)
     {
-        auto entry = std::find_if (groupIndex.begin(), groupIndex.end(),
+        if (std::find (leaveOut.begin(), leaveOut.end(), g->dbName) != leaveOut.end())
+            continue;
+        auto& databases = index->databases;
+        auto entry = std::find_if (databases.begin(), databases.end(),
                                    [&g] (const DatabaseGroups& d) { return d.dbName == g->dbName; });
-        if (entry == groupIndex.end())
-            entry = groupIndex.insert (groupIndex.end(), DatabaseGroups { g->dbName, {} });
+        if (entry == databases.end())
+            entry = databases.insert (databases.end(), DatabaseGroups { g->dbName, {} });
         entry->byId.emplace_back (g->groupID, g.get());
     }
     // The first group of an id wins, as the lists are searched in order.
-    for (auto& d : groupIndex)
+    for (auto& d : index->databases)
         std::stable_sort (d.byId.begin(), d.byId.end(),
                           [] (const auto& a, const auto& b) { return a.first < b.first; });
-    indexVersion.fetch_add (1);
+    index->version = nextIndexVersion++;
+
+    groupIndex.store (index.get());
+    auto previous = std::exchange (ownedIndex, std::move (index));
+    waitForReaders();
+    previous.reset();
 }
 
 QNGroup* QNSamplePool::findGroup (DatabaseRef& ref, const std::string& dbName, int groupID) noexcept
 {
-    const auto version = indexVersion.load();
-    if (ref.version != version)
+    const auto* index = groupIndex.load (std::memory_order_acquire);
+    if (index == nullptr)
+        return nullptr;
+    if (ref.version != index->version)
     {
         ref.slot = -1;
-        for (size_t i = 0; i < groupIndex.size(); ++i)
-            if (groupIndex[i].dbName == dbName)
+        for (size_t i = 0; i < index->databases.size(); ++i)
+            if (index->databases[i].dbName == dbName)
                 ref.slot = (int) i;
-        ref.version = version;
+        ref.version = index->version;
     }
-    if (ref.slot < 0 || ref.slot >= (int) groupIndex.size())
+    if (ref.slot < 0 || ref.slot >= (int) index->databases.size())
         return nullptr;
 
-    const auto& byId = groupIndex[(size_t) ref.slot].byId;
+    const auto& byId = index->databases[(size_t) ref.slot].byId;
     const auto it = std::lower_bound (byId.begin(), byId.end(), groupID,
                                       [] (const auto& entry, int id) { return entry.first < id; });
     return it != byId.end() && it->first == groupID ? it->second : nullptr;
@@ -853,18 +865,24 @@ QNSample* QNSamplePool::getSample (const std::string& dbName, const std::string&
 
 void QNSamplePool::resetCycle()
 {
-    for (auto& g : groups)
-        for (auto& c : g->cycleGroups)
-        {
-            c->counter.store (0);
-            c->offset.store (0);
-        }
+    const ScopedRead read;
+    const auto* index = groupIndex.load (std::memory_order_acquire);
+    if (index == nullptr)
+        return;
+    for (auto& d : index->databases)
+        for (auto& [id, g] : d.byId)
+            for (auto& c : g->cycleGroups)
+            {
+                c->counter.store (0);
+                c->offset.store (0);
+            }
 }
 
 //==============================================================================
 std::vector<QNSample*> QNSamplePool::getTuneEnabledSamples (const std::vector<std::string>& dbNames) const
 {
     std::vector<QNSample*> result;
+    const juce::ScopedLock sl (loadRemoveSampleCS_);
     for (auto& g : groups)
     {
         if (std::find (dbNames.begin(), dbNames.end(), g->dbName) == dbNames.end())
@@ -923,53 +941,83 @@ bool QNSamplePool::saveTuning (const std::vector<QNSample*>& samples, const juce
     return false;
 }
 
-bool QNSamplePool::loadTuning (const juce::String& path)
+bool QNSamplePool::loadTuning (const juce::String& path, juce::String* reason)
 {
-    if (! juce::File::isAbsolutePath (path))
+    const auto refuse = [reason] (const juce::String& why) {
+        if (reason != nullptr)
+            *reason = why;
         return false;
+    };
+    if (! juce::File::isAbsolutePath (path))
+        return refuse ("the path is not absolute");
     const juce::File file (path);
     if (! file.existsAsFile())
-        return false;
+        return refuse ("the file does not exist");
 
     auto parsed = QNGuardedXml::parseFile (file, QNGuardedXml::Kind::tuning);
     const auto root = std::move (parsed.root);
     if (root == nullptr)
-    {
-        std::cerr << "sample tuning file not read: " << parsed.error << std::endl;
-        return false;
-    }
+        return refuse (parsed.error);
     if (! root->getTagName().equalsIgnoreCase ("Infos"))
-        return false;
+        return refuse ("it is not a sample tuning file");
 
     const auto* list = firstChildIgnoringCase (*root, "SampleInfo");
     if (list == nullptr)
         return true;
 
+    // Every entry is read and checked first: a file refused halfway would
+    // leave some takes retuned and the rest not.
+    struct Entry
+    {
+        std::string dbName, groupName;
+        int note = 0, layer = 0, take = 0, tune = 0;
+        float gain = 0.0f;
+    };
+    std::vector<Entry> entries;
+    int position = 0;
     for (auto* e = list->getFirstChildElement(); e != nullptr; e = e->getNextElement())
     {
-        const auto dbName = e->getStringAttribute ("DBName").toStdString();
-        const auto groupName = e->getStringAttribute ("Articulation").toStdString();
-        int note = e->getIntAttribute ("RootNote");
-        int layer = e->getIntAttribute ("VelLayer");
-        const int take = e->getIntAttribute ("Cycle");
-        const int tune = std::clamp (e->getIntAttribute ("Tune"), -2400, 2400);
-        const double gainValue = e->getDoubleAttribute ("Gain");
-        if (! std::isfinite (gainValue))
-            continue;
-        const auto gain = (float) std::clamp (gainValue, 0.0, 100.0);
+        ++position;
+        // An absent value reads as 0, as it always has; a value that is there
+        // must be a number.
+        const auto tuneText = e->getStringAttribute ("Tune", "0").trim();
+        const auto digits = tuneText.startsWithChar ('-') || tuneText.startsWithChar ('+') ? tuneText.substring (1) : tuneText;
+        if (digits.isEmpty() || digits.length() > 9 || ! digits.containsOnly ("0123456789"))
+            return refuse ("entry " + juce::String (position) + " has a Tune that is not a whole number");
+        const auto gainText = e->getStringAttribute ("Gain", "0").trim();
+        const double gainValue = gainText.getDoubleValue();
+        if (! gainText.containsAnyOf ("0123456789") || ! gainText.containsOnly ("0123456789.-+eE") || ! std::isfinite (gainValue))
+            return refuse ("entry " + juce::String (position) + " has a Gain that is not a finite number");
 
+        Entry entry;
+        entry.dbName = e->getStringAttribute ("DBName").toStdString();
+        entry.groupName = e->getStringAttribute ("Articulation").toStdString();
+        entry.note = e->getIntAttribute ("RootNote");
+        entry.layer = e->getIntAttribute ("VelLayer");
+        entry.take = e->getIntAttribute ("Cycle");
+        entry.tune = std::clamp (tuneText.getIntValue(), -2400, 2400);
+        entry.gain = (float) std::clamp (gainValue, 0.0, 100.0);
+        entries.push_back (std::move (entry));
+    }
+
+    for (const auto& entry : entries)
+    {
+        int note = entry.note, layer = entry.layer;
         auto apply = [&] (const std::string& name) {
-            if (auto* s = getSample (name, groupName, note, layer, take))
+            // Other instances may be playing the take: only a change is written.
+            if (auto* s = getSample (name, entry.groupName, note, layer, entry.take))
             {
-                s->info.tune = tune;
-                s->info.gain = gain;
+                if (s->info.tune != entry.tune)
+                    s->info.tune = entry.tune;
+                if (s->info.gain != entry.gain)
+                    s->info.gain = entry.gain;
             }
         };
 
-        apply (dbName);
-        if (dbName.empty())
+        apply (entry.dbName);
+        if (entry.dbName.empty())
             continue;
-        const auto complement = dbName + "Com";
+        const auto complement = entry.dbName + "Com";
         std::vector<std::string> complements;
         {
             const juce::ScopedLock sl (loadRemoveSampleCS_);

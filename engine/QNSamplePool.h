@@ -29,13 +29,17 @@ class QNInstrument;
 
     Threading:
     - getInstance: any thread (under getInstanceCS_).
-    - addDB, removeDB: the sample-loading threads, under loadRemoveSampleCS_, while
-      audio processing and the disk-streaming thread are suspended.
-    - findSample: the audio thread, without a lock and without allocating; it
-      relies on the suspension above to keep the lists still.
-    - getSample: any non-audio thread, under loadRemoveSampleCS_.
-    - resetCycle, getTuneEnabledSamples, saveTuning, loadTuning: the message thread
-      or the sample-loading thread while no database is being added or removed.
+    - addDB, removeDB: the sample-loading threads (never inside a read section),
+      under loadRemoveSampleCS_. The instance that loads has its own audio parked;
+      every other instance keeps playing the databases it holds meanwhile: a new
+      database's groups become visible in one step when its load is complete,
+      and a database that goes is unpublished first and freed once no reader
+      can see it.
+    - findSample, findGroup: the audio threads, inside a ScopedRead, without a
+      lock and without allocating.
+    - getSample, getTuneEnabledSamples: any non-audio thread, under loadRemoveSampleCS_.
+    - resetCycle: any thread (it reads inside a section of its own).
+    - saveTuning, loadTuning: the message thread or a sample-loading thread.
     - memoryUsage_: any thread (atomic). */
 class QNSamplePool
 {
@@ -172,8 +176,11 @@ public:
 
     /** Applies a tuning file to the loaded takes of the databases it names and of
         their complement databases (names containing the database name followed by
-        "Com"). False when the file holds no "Infos" document. */
-    bool loadTuning (const juce::String& path);
+        "Com"). The whole file is checked before any take changes: false, with
+        nothing applied and the reason in reason (when given), when the file holds
+        no "Infos" document or an entry whose Tune is not a whole number or whose
+        Gain is not a finite number. */
+    bool loadTuning (const juce::String& path, juce::String* reason = nullptr);
 
     //==============================================================================
     /** Megabytes (2^20 bytes) of preloaded sample data currently held. */
@@ -181,21 +188,20 @@ public:
     /** Adds (or with a negative count removes) bytes of preloaded data. */
     static void addMemoryUsage (int64_t bytes) noexcept { memoryBytes_ += bytes; }
 
-    /** Readers of the pool that must not wait (audio callbacks, the disk thread)
-        call this before touching pool data; false while a load or an unload
-        changes the pool, and the reader then skips its work. A true result
-        must be matched by endRead. Lock-free. */
-    static bool tryBeginRead() noexcept;
-    /** A load or an unload waits for the readers to leave. */
-    static bool isWriterWaiting() noexcept { return writers_.load() > 0; }
-    /** Ends a read begun by tryBeginRead. */
-    static void endRead() noexcept;
-    /** Keeps readers out for its lifetime; waits for the readers inside to leave. */
-    struct ScopedWrite
+    /** A reader of the pool's group index that must not wait (an audio callback,
+        the disk thread, a round-robin reset) holds one while it looks groups up
+        or plays their samples. Entering and leaving are lock-free and never
+        fail: a load or an unload publishes a new index at once and frees what
+        the old one reached only after every reader that may have seen it has
+        left (waitForReaders), so no instance falls silent while another one
+        switches its database. Sections may nest. */
+    struct ScopedRead
     {
-        ScopedWrite();
-        ~ScopedWrite();
-        JUCE_DECLARE_NON_COPYABLE (ScopedWrite)
+        ScopedRead() noexcept;
+        ~ScopedRead();
+        JUCE_DECLARE_NON_COPYABLE (ScopedRead)
+    private:
+        unsigned phase;
     };
 
     /** When set, streamed samples get no head while the database loads. */
@@ -225,16 +231,23 @@ private:
         std::string dbName;
         std::vector<std::pair<int, QNGroup*>> byId;
     };
-    /** Rebuilds groupIndex from groups and moves indexVersion on (while no reader runs). */
-    void rebuildGroupIndex();
-    /** Rebuilds the index when an addDB or removeDB ends, inside its write section. */
-    struct ScopedIndexRebuild
+    /** What readers look groups up in: built by a writer, published whole and
+        never changed afterwards. */
+    struct GroupIndex
     {
-        QNSamplePool& pool;
-        ~ScopedIndexRebuild() { pool.rebuildGroupIndex(); }
+        std::vector<DatabaseGroups> databases;
+        std::uint64_t version = 0;
     };
-    std::vector<DatabaseGroups> groupIndex;
-    std::atomic<std::uint64_t> indexVersion { 1 };
+    /** Builds an index of groups without the databases named in leaveOut, publishes
+        it and frees the previous one once no reader can still see it (under
+        loadRemoveSampleCS_). */
+    void publishGroupIndex (const std::vector<std::string>& leaveOut = {});
+    /** Returns once every read section that began before the call has ended (writers). */
+    static void waitForReaders();
+    /** The published index (readers load it once per look-up) and its owner. */
+    std::atomic<const GroupIndex*> groupIndex { nullptr };
+    std::unique_ptr<GroupIndex> ownedIndex;
+    std::uint64_t nextIndexVersion = 1;
 
     /** Index in files of the first record of the database being loaded (under loadRemoveSampleCS_). */
     size_t firstOwnFile = 0;
@@ -284,8 +297,9 @@ private:
     static void raiseOpenFileLimit();
 
     static std::atomic<int64_t> memoryBytes_;
-    static std::atomic<int> readers_;
-    static std::atomic<int> writers_;
+    /** Read sections count in one of two counters, chosen by the phase's low bit. */
+    static std::atomic<unsigned> readPhase_;
+    static std::atomic<int> phaseReaders_[2];
     static std::atomic<QNAppInfo*> appInfo_;
 
     JUCE_DECLARE_NON_COPYABLE (QNSamplePool)

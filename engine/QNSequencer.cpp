@@ -32,6 +32,7 @@ void QNSequencer::turnOff()
     if (instrument != nullptr)
         instrument->deliver (msg);
     active = false;
+    playingStep.store (-1, std::memory_order_relaxed);
     positionChanged.store (true, std::memory_order_relaxed);
     if (controller != nullptr)
         controller->raiseUpdateFlag (QNPluginController::flagPatternGrid);
@@ -78,6 +79,7 @@ bool QNSequencer::onHit()
         if (n.begin == s % S)
             sendKey (n.note, n.velocity, true);
 
+    playingStep.store (s % S, std::memory_order_relaxed);
     positionChanged.store (true, std::memory_order_relaxed);
     if (controller != nullptr)
         controller->raiseUpdateFlag (QNPluginController::flagPatternGrid);

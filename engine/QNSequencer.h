@@ -124,6 +124,9 @@ public:
     /** Raised after every step and stop for the strum page's play position; the
         page clears it. */
     std::atomic<bool> positionChanged { false };
+    /** The step that sounds now (0 .. steps per cycle - 1), -1 while stopped.
+        Written by the audio thread at every step; the grid's highlight reads it. */
+    std::atomic<int> playingStep { -1 };
     /** Tells the open editor that the play position moved (update flag 5); may be null. */
     QNPluginController* controller = nullptr;
     /** Why the last export wrote nothing (empty after a successful export). Message thread. */

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 /** What the audio/user-interface controller needs of the tab player to carry
     out the tab transport messages (types 18 to 26) that the tab page queues.
 
@@ -26,4 +28,6 @@ public:
     /** Moves playback to a beat of a measure; positions out of range change
         nothing and answer false. */
     virtual bool jumpToBeat (int measure, int beat) = 0;
+    /** The load generation of the song being played (0 without one). */
+    virtual uint32_t getSongGeneration() = 0;
 };

@@ -176,6 +176,10 @@ bool QNVoice::prepare (QNSample* s, VoiceConfig& cfg, QNEnvelopeConfig& env, int
     envelope.fastReleaseCoef = coef (envelope.fastReleaseTime);
     envelopeLevels.start (envelope);
     pickAttackRamp = {};
+    loopGain = 1.0f;
+    loopStep = s->info.useLoop != 0 && s->info.loopDecayDb > 0.0f && s->info.loopEndPos > s->info.loopStartPos
+                 ? (float) std::pow (10.0, -(double) s->info.loopDecayDb / (20.0 * r))
+                 : 1.0f;
 
     const int v = juce::jlimit (0, 127, (int) config.velocity);
     config.velocity = instrument->velocityGain[(size_t) v];
@@ -233,6 +237,9 @@ bool QNVoice::mayEndWithin (int frames) const noexcept
         const double from = envelopeLevels.level();
         return ! (goal + (from - goal) * std::pow (1.0 - c, horizon) > 1.0e-3);
     }
+    // A decaying loop may fade out.
+    if (loopStep < 1.0f && ! ((double) loopGain * std::pow ((double) loopStep, horizon) > 1.01 * (double) loopEndGain))
+        return true;
     // The attack rises; the decay stays above a sustain gain above 0.
     return ! (envelope.sustainGain > 0.0f);
 }
@@ -318,11 +325,13 @@ bool QNVoice::processFrame (float* left, float* right)
     const float gain = level * config.velocity * sample->info.gain;
     *left = l * gain;
     *right = r * gain;
+    const double at = position;
+    const bool fadedOut = loopStep < 1.0f && applyLoopDecay (left, right, &at, 1) == 0;
 
     updateVoicePos();
     updateIncrement();
 
-    if (position >= (double) config.endFrame && sample != nullptr && sample->info.useLoop == 0)
+    if ((position >= (double) config.endFrame && sample != nullptr && sample->info.useLoop == 0) || fadedOut)
         reset();
 
     if (modState.enabled)
@@ -337,6 +346,29 @@ bool QNVoice::processFrame (float* left, float* right)
 int QNVoice::fetchSpan (float*, float*, double*, int)
 {
     return 0;
+}
+
+int QNVoice::applyLoopDecay (float* left, float* right, const double* positions, int n) noexcept
+{
+    const auto loopStart = (double) sample->info.loopStartPos;
+    for (int i = 0; i < n; ++i)
+    {
+        if (positions[i] < loopStart)
+            continue;
+        loopGain *= loopStep;
+        left[i] *= loopGain;
+        if (right != nullptr)
+            right[i] *= loopGain;
+        if (loopGain < loopEndGain)
+        {
+            // The frame that crossed the end is silent, as the envelope's last frame is.
+            left[i] = 0.0f;
+            if (right != nullptr)
+                right[i] = 0.0f;
+            return i;
+        }
+    }
+    return n;
 }
 
 namespace
@@ -543,6 +575,8 @@ void QNVoice::renderRun (float* left, float* right, double* positions, int numFr
         // The envelope and the gain, with the levels processFrame gives frame by frame.
         const float velocityGain = config.velocity, sampleGain = sample->info.gain;
         envelopeLevels.follow (releasing, envelope);
+        int sounding = m, consumed = m;
+        bool ended = false;
         if (envelopeLevels.holds())
         {
             // The level has settled: the whole stretch takes one gain.
@@ -554,27 +588,37 @@ void QNVoice::renderRun (float* left, float* right, double* positions, int numFr
         else
         {
             float gains[QNInstrument::chunkFrames];
-            bool ended = false;
-            const int j = envelopeLevels.levels (gains, m, ended);
-            level = gains[j - 1];
+            consumed = envelopeLevels.levels (gains, m, ended);
+            level = gains[consumed - 1];
             attacking = envelopeLevels.attacking();
             // Without the frame in which the level reached 0: that frame is silent.
-            const int sounding = ended ? j - 1 : j;
+            sounding = ended ? consumed - 1 : consumed;
             juce::FloatVectorOperations::multiply (gains, velocityGain, sounding);
             juce::FloatVectorOperations::multiply (gains, sampleGain, sounding);
             juce::FloatVectorOperations::multiply (l, gains, sounding);
             if (! mono)
                 juce::FloatVectorOperations::multiply (r, gains, sounding);
-            if (ended)
+        }
+        if (loopStep < 1.0f)
+        {
+            if (const int heard = applyLoopDecay (l, r, positions + k, sounding); heard < sounding)
             {
-                // A pending restart plays from the next frame.
-                l[j - 1] = 0.0f;
-                if (! mono)
-                    r[j - 1] = 0.0f;
+                // Faded out in the loop: the frame after the last one heard is silent; a pending
+                // restart plays from the frame after it.
                 reset();
-                k += j;
+                k += heard + 1;
                 continue;
             }
+        }
+        if (ended)
+        {
+            // A pending restart plays from the next frame.
+            l[consumed - 1] = 0.0f;
+            if (! mono)
+                r[consumed - 1] = 0.0f;
+            reset();
+            k += consumed;
+            continue;
         }
 
         k += m;

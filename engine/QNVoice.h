@@ -187,6 +187,14 @@ public:
     /** The glide of config.pickAttackRatio, for the product hooks (restarted by prepare). */
     QNVoiceRamp pickAttackRamp;
 
+    /** The gain of a sample's decaying loop (QNSampleInfo::loopDecayDb): 1 until the voice plays the
+        loop start, then falling by loopStep per frame; the voice ends once it lies under loopEndGain. */
+    float loopGain = 1.0f;
+    /** Per-frame factor of loopGain; 1 when the sample's loop holds its level. */
+    float loopStep = 1.0f;
+    /** The loop gain at which a decaying loop has faded out (-100 dB). */
+    static constexpr float loopEndGain = 1.0e-5f;
+
     /** A process-wide rising stamp: voice ages for stealing. */
     static uint64_t nextStamp() noexcept;
 
@@ -244,6 +252,9 @@ protected:
     double runIncrement = 0.0;
     /** The last fetched span ended the sample: the voice resets after the frame. */
     bool spanEnded = false;
+    /** Applies the decaying loop's gain to frames [0, n) at their positions; returns how many frames
+        sound (fewer than n when the loop faded out: the voice then ends after the last of them). */
+    int applyLoopDecay (float* left, float* right, const double* positions, int n) noexcept;
 };
 
 //==============================================================================

@@ -571,6 +571,21 @@ bool QNGuardedXml::readRegularFile (const juce::File& file, size_t limit, juce::
     return ok;
 }
 
+juce::String QNGuardedXml::whyNotARegularFile (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    if (path.isEmpty())
+        return {};
+    struct stat info {};
+    if (::stat (path.toRawUTF8(), &info) == 0)
+        return S_ISREG (info.st_mode) ? juce::String() : path + ": not a regular file";
+    const int error = errno;
+    // Nothing at all is there: no complaint. A link that loops or leads nowhere is one.
+    if (::lstat (path.toRawUTF8(), &info) != 0)
+        return {};
+    return path + ": " + juce::String (std::strerror (error));
+}
+
 QNGuardedXml::Result QNGuardedXml::parseFile (const juce::File& file, Kind kind)
 {
     Result result;

@@ -92,7 +92,20 @@ public:
     /** Reads, checks and parses a file; a reason names the file. */
     static Result parseFile (const juce::File& file, Kind kind);
 
+    /** Reads a regular file of at most limit bytes, whatever it holds, into
+        memory: opened without blocking and checked again once open, so that
+        a FIFO, a device, a folder or a file larger than the cap is refused
+        at once. False with a reason naming the file otherwise (bytes empty).
+        For every file a state, a setting or the user names (tabs, MIDI
+        imports, responses). */
+    static bool readRegularFile (const juce::File& file, size_t limit, juce::MemoryBlock& bytes, juce::String& error);
+
+    /** Why what stands at the path is no regular file (a folder, a device, a
+        link in a loop or to nowhere), naming the path; an empty string when
+        nothing is there or it is a regular file. For readers that treat a
+        missing file as normal but must not take anything else for one. */
+    static juce::String whyNotARegularFile (const juce::File& file);
+
 private:
     QNGuardedXml() = delete;
-    static bool readRegularFile (const juce::File& file, size_t limit, juce::MemoryBlock& bytes, juce::String& error);
 };

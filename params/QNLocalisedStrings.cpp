@@ -61,7 +61,7 @@ bool QNLocalisedStrings::initialiseLanguage (const juce::String& appCode, const 
         return false;
 
     langType_.store (selected);
-    QNProperty::setKey ("info", appCode, "Language", langStrings[selected]);
+    QNProperty::updateKey ("info", appCode, "Language", langStrings[selected]);
 
     // Read here, not by JUCE: its reader walks past the end of text that is not
     // UTF-8, and would block on a FIFO. A refused file leaves the English keys.

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <limits>
 #include <mutex>
+#include <set>
 
 const char* const QNProperty::fileNotFound = "FileNotFound";
 const char* const QNProperty::keyNotFound = "KeyNotFound";
@@ -31,6 +32,17 @@ bool hasElementChild (const juce::XmlElement& e)
         if (! child->isTextElement())
             return true;
     return false;
+}
+
+/** Tells standard error once per process about a settings file that cannot
+    serve (repeated reads of the same file say it once). */
+void reportOnce (const juce::String& message)
+{
+    static std::mutex lock;
+    static std::set<juce::String> said;
+    const std::lock_guard<std::mutex> g (lock);
+    if (said.insert (message).second)
+        std::cerr << message << std::endl;
 }
 
 /** The settings document of a file, or null when it is refused or does not
@@ -94,8 +106,15 @@ juce::File QNProperty::getSettingsFile (const juce::String& group, const juce::S
 juce::var QNProperty::readKey (const juce::String& group, const juce::String& appCode, const juce::String& key)
 {
     const auto file = getSettingsFile (group, appCode);
-    if (file == juce::File() || ! file.existsAsFile())
+    if (file == juce::File())
         return juce::String (fileNotFound);
+    if (! file.existsAsFile())
+    {
+        // Missing settings mean the defaults; a folder or a broken link in their place is said.
+        if (const auto why = QNGuardedXml::whyNotARegularFile (file); why.isNotEmpty())
+            reportOnce ("settings file not read: " + why);
+        return juce::String (fileNotFound);
+    }
 
     auto root = parseFile (file);
     if (root == nullptr)
@@ -112,21 +131,51 @@ juce::var QNProperty::readKey (const juce::String& group, const juce::String& ap
     return pair.valueElement->getAllSubText();
 }
 
-void QNProperty::setKey (const juce::String& group, const juce::String& appCode,
+bool QNProperty::updateKey (const juce::String& group, const juce::String& appCode,
+                            const juce::String& key, const juce::String& value)
+{
+    return store (group, appCode, key, value, false);
+}
+
+bool QNProperty::setKey (const juce::String& group, const juce::String& appCode,
                          const juce::String& key, const juce::String& value)
+{
+    return store (group, appCode, key, value, true);
+}
+
+bool QNProperty::store (const juce::String& group, const juce::String& appCode,
+                        const juce::String& key, const juce::String& value, bool createMissing)
 {
     const auto file = getSettingsFile (group, appCode);
     if (file == juce::File())
-        return;
+        return false;
 
+    // The existence check is made under the lock, so a file another writer of
+    // this process is creating is not taken for missing.
     const std::lock_guard<std::mutex> guard (writerLock());
 
-    if (! file.existsAsFile())
-        return;
+    // A folder, a device or a link that loops in the file's place: said once,
+    // left alone.
+    if (const auto why = QNGuardedXml::whyNotARegularFile (file); why.isNotEmpty())
+    {
+        reportOnce ("settings not saved (" + key + "): " + why);
+        return false;
+    }
 
-    auto root = parseFile (file);
-    if (root == nullptr)
-        return;
+    std::unique_ptr<juce::XmlElement> root;
+    if (file.existsAsFile())
+    {
+        root = parseFile (file);
+        if (root == nullptr)
+            return false; // not ours to rewrite: the user may still repair it
+    }
+    else
+    {
+        if (! createMissing || ! file.getParentDirectory().createDirectory())
+            return false;
+        root = std::make_unique<juce::XmlElement> ("plist");
+        root->setAttribute ("version", "1.0");
+    }
 
     auto* dict = QNPlistDict::findDict (*root);
     if (dict == nullptr)
@@ -134,7 +183,7 @@ void QNProperty::setKey (const juce::String& group, const juce::String& appCode,
         // A property list without its dict gets one; any other document is
         // not ours to change.
         if (! root->getTagName().equalsIgnoreCase ("plist"))
-            return;
+            return false;
         dict = root->createNewChildElement ("dict");
     }
 
@@ -147,13 +196,23 @@ void QNProperty::setKey (const juce::String& group, const juce::String& appCode,
     else if (! hasElementChild (*pair.valueElement))
     {
         // Text or nothing (an empty value element): the value is replaced in
-        // place, so the next read sees it. A value holding a nested structure
-        // is left as it is.
+        // place, so the next read sees it.
         pair.valueElement->deleteAllChildElements();
         pair.valueElement->addTextElement (value);
     }
+    else
+    {
+        // A value holding a nested structure is left as it is.
+        return false;
+    }
 
-    writeDocument (*root, file);
+    // A read-only folder or a full disk leaves the file as it was: said, not hidden.
+    if (! writeDocument (*root, file))
+    {
+        std::cerr << "settings not saved (" << key << "): cannot write " << file.getFullPathName() << std::endl;
+        return false;
+    }
+    return true;
 }
 
 juce::String QNProperty::readString (const juce::String& group, const juce::String& appCode,

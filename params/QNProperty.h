@@ -13,8 +13,8 @@
 
     A file holds one dict of pairs: a key element with the setting's name
     followed by a value element (normally a string) with its text. Every value
-    is text. The store never creates a file: reads of a missing file give the
-    marker "FileNotFound", writes to it do nothing. The host application writes
+    is text. Reads of a missing file give the marker "FileNotFound"; the first
+    write creates it as a property list holding that one pair. The host application writes
     files of the same format for its own app code.
 
     Nothing is cached: every call opens and parses the file, and setKey rewrites
@@ -40,12 +40,17 @@ public:
         readString or readInt. */
     static juce::var readKey (const juce::String& group, const juce::String& appCode, const juce::String& key);
 
-    /** Sets one setting in an existing settings file, or adds it at the end of
-        the dict. Does nothing when the file is missing, names a folder or does
-        not parse as a property list. A write that fails leaves the old file as
-        it was. No error is reported. */
-    static void setKey (const juce::String& group, const juce::String& appCode,
+    /** Sets one setting, or adds it at the end of the dict; a missing file
+        (and its folder) is created first. True when the value is stored.
+        False, with the file left byte for byte as it was, when the path names
+        a folder, the file does not parse as a property list, the key holds a
+        nested value that a text cannot replace, or the write fails. */
+    static bool setKey (const juce::String& group, const juce::String& appCode,
                         const juce::String& key, const juce::String& value);
+    /** The same, but a missing file stays missing (false): for what the
+        plug-in records on its own at start-up, not on a user's choice. */
+    static bool updateKey (const juce::String& group, const juce::String& appCode,
+                           const juce::String& key, const juce::String& value);
 
     /** Reads a text setting; gives defaultValue when the file or the key is missing. */
     static juce::String readString (const juce::String& group, const juce::String& appCode,
@@ -66,4 +71,7 @@ public:
 
 private:
     QNProperty() = delete;
+
+    static bool store (const juce::String& group, const juce::String& appCode,
+                       const juce::String& key, const juce::String& value, bool createMissing);
 };

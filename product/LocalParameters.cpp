@@ -724,6 +724,8 @@ void QNGParameterList::saveState (QNXmlWriter& w, const std::function<void (QNXm
 
 bool QNGParameterList::loadState (const QNXmlView::Node& state) { return stateDocument->load (state); }
 
+juce::String QNGParameterList::getUnreadStateValues() const { return stateDocument->getUnreadValues(); }
+
 bool QNGParameterList::setLayerThreshold (int layer, int value) { return stateDocument->setLayerThreshold (layer, value); }
 
 std::vector<int> QNGParameterList::getLayerThresholds() const { return stateDocument->getLayerThresholds(); }

@@ -273,6 +273,9 @@ public:
     void saveState (QNXmlWriter& w, const std::function<void (QNXmlWriter&)>& moreChildren);
     /** Applies a document as loadState() does, from a parsed view of its text. */
     bool loadState (const QNXmlView::Node& state);
+    /** The rows the last loadState left as they were because their values were
+        no numbers, each with its text, comma-separated; empty when none. */
+    juce::String getUnreadStateValues() const;
 
     /** @name Effect and amplifier presets (see QNGPresetReader)
         Message thread. A reader checks the whole file before it changes
@@ -408,8 +411,8 @@ public:
     bool midiExportByChannel = false;
     /** MIDI guitar input mode (one channel per string). */
     std::atomic<bool> midiZuvazaEnabled { false };
-    /** MIDI output switch as stored. */
-    bool midiOutEnabled = false;
+    /** Played notes go to the plug-in's MIDI output; the audio thread reads it. */
+    std::atomic<bool> midiOutEnabled { false };
     ///@}
 
     /** @name Preset managers, one per kind that has presets */

@@ -227,15 +227,16 @@ void ORVOConfigurator::configVoiceStarted (QNVoice* voice)
     // Its level at this frame: it renders up to here first.
     instrument->catchUpVoice (previous);
 
-    // Its level now: the frames around its position at its gains (a note still in its attack is
-    // heading for full level). The new note's: the frames it starts with, at full envelope, past
-    // the first continuationSkipSeconds (where a hammer-on's finger lands on the fret). RMS over a
-    // few periods.
+    // Its level now: the frames around its position at its gains, a decaying loop's included (a
+    // note still in its attack is heading for full level). The new note's: the frames it starts
+    // with, at full envelope, past the first continuationSkipSeconds (where a hammer-on's finger
+    // lands on the fret). RMS over a few periods.
     const auto span = [this] (const QNVoice& v)
     { return std::max<int64_t> (1, (int64_t) (continuationWindowSeconds * instrument->sampleRate * v.rateRatio)); };
     const auto at = (int64_t) previous->position;
     const float envelope = previous->attacking ? 1.0f : std::max (0.0f, previous->level);
-    const float now = frameLevel (*previous, at - span (*previous), at + span (*previous)) * envelope * voiceGain (*previous);
+    const float now = frameLevel (*previous, at - span (*previous), at + span (*previous)) * envelope * voiceGain (*previous)
+                      * previous->loopGain;
     const auto from = (int64_t) voice->position
                       + (int64_t) (continuationSkipSeconds * instrument->sampleRate * voice->rateRatio);
     const float start = frameLevel (*voice, from, from + 2 * span (*voice)) * voiceGain (*voice);
@@ -387,9 +388,13 @@ void ORVOConfigurator::configInstFX1 (float** channels, int numChannels, int num
             right[f] = line.processSample (right[f]);
     }
 
-    // The rack, in pieces of at most its block size, unless it is idle.
+    // The rack, in pieces of at most its block size, unless it is idle. An
+    // idle rack still takes the equaliser's new filters, so they never pile up.
     if (numChannels != 2 || ! fx->needsProcessing())
+    {
+        fx->eq.applyPendingChanges();
         return;
+    }
     for (int start = 0; start < numFrames; start += fx->blockSize)
     {
         const int n = std::min (fx->blockSize, numFrames - start);

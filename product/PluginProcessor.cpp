@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "LocalAppInfo.h"
+#include "QNGAudioThreadBlocks.h"
 #include "QNChordV1.h"
 #include "QNDI.h"
 #include "QNMicCab.h"
@@ -21,7 +22,9 @@
 
 #include "QNScratchClaim.h"
 #include <algorithm>
+#include <chrono>
 #include <iostream>
+#include <thread>
 #include <utility>
 
 namespace
@@ -86,6 +89,9 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     controlModule.onUiNote = [this] (const QNCtrlMsg& msg) { controller.notifyUiNoteUpdate (msg); };
     controller.onGuiTick = [this]
     {
+        // A voice limit changed from the audio thread is rebuilt from here.
+        if (voicesDue.load())
+            requestVoiceRebuild();
         parameterList.sendHostReports();
         parameterList.runMessageThreadChanges();
         keyboardState.showHostNotes();
@@ -98,7 +104,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
         // The settings key "Version" is written under the instrument's creation lock.
         static std::recursive_mutex instrumentCreateFinishCS;
         const std::lock_guard<std::recursive_mutex> g (instrumentCreateFinishCS);
-        QNProperty::setKey ("info", appCode(), "Version", appVersion);
+        QNProperty::updateKey ("info", appCode(), "Version", appVersion);
         instrument->sampleVersion = QNProperty::readInt ("inst", appCode(), "SampleVersion", 0);
     }
 
@@ -118,18 +124,18 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     QNChordV1::initialisePresetTables();
     QNUtility::fillPowerOf2Table();
 
-    midiOutEnabled = QNProperty::readString ("info", appCode(), "midiOut", "false") == "true";
     instrument->pluginApi = this;
     instrument->controlModule = &controlModule;
     instrument->configurator = &configurator;
     instrument->modControl = &modControl;
     configurator.handlers = &engineHandlers;
+    engineHandlers.voiceLimitChanged = [this] { requestVoiceRebuild(); };
     if (instrument->velocityThresholds.empty())
         instrument->velocityThresholds = { 95, 63, 31 };
 
     // The rows that drive the instrument, its voices and the converter. The
-    // voice limit rebuilds the voices with processing suspended, so it runs on
-    // the thread that changes it, never inside the callback's hand-off.
+    // voice limit asks the loading thread for a rebuild, so it runs on the
+    // thread that changes it, never inside the callback's hand-off.
     for (const auto& [row, use] : QNGEngineParameterHandlers::handledRows)
         parameterList.setEngineHandler (
             row, use,
@@ -154,14 +160,23 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     riffer.openStringNotes = controlModule.openStringNotes.data();
     riffer.strummer = &strumGenerators.strummer;
     riffer.raiseUpdateFlag = [this] (int flag) { controller.raiseUpdateFlag (flag); };
-    controller.onStrumNow = [this]
+    controller.strumBusy = [this] { return strumGenerators.strummer.active; };
+    controller.onStrumNow = [this] (const QNCtrlMsg& msg)
     {
-        // The strum the riff page asked for (controller message 17).
-        const auto request = rifferGenerators.riffer.strumRequest;
-        strumGenerators.strummer.start (request.downward ? QNStrummer::strumDown : QNStrummer::strumUp, request.muted,
-                                        request.velocity, true, false, (double) request.strumTimeMs,
-                                        request.tempoBeatsPerMs * 60000.0, &parameterList.beatsPerFrame,
-                                        parameterList.ppqPosition.load());
+        // The strum the riff page asked for (controller message 17), on the frets
+        // the message carries: the strummer points at them only while it starts.
+        QNRiffer::StrumRequest request;
+        if (! QNRiffer::readStrumMessage (msg, request))
+            return;
+        auto& strummer = strumGenerators.strummer;
+        std::copy (request.frets.begin(), request.frets.end(), std::begin (auditionChord.frets));
+        auto* chord = strummer.currentChord;
+        strummer.currentChord = &auditionChord;
+        strummer.start (request.downward ? QNStrummer::strumDown : QNStrummer::strumUp, request.muted,
+                        request.velocity, true, false, (double) request.strumTimeMs,
+                        request.tempoBeatsPerMs * 60000.0, &parameterList.beatsPerFrame,
+                        parameterList.ppqPosition.load());
+        strummer.currentChord = chord;
     };
     strumGenerators.rifferClock = &riffer;
     rifferGenerators.registerHandlers();
@@ -217,8 +232,14 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     // The default whole-instrument preset names the database; without it the default database.
     auto* info = LocalAppInfo::getInstance();
     auto& globalPresets = *parameterList.globalPresetManager;
-    if (globalPresets.loadPreset (info->getPresetsPath() + "/Default." + globalPresets.extensions[0]).failed())
+    const juce::File defaultPreset (info->getPresetsPath() + "/Default." + globalPresets.extensions[0]);
+    if (const auto loaded = globalPresets.loadPreset (defaultPreset.getFullPathName()); loaded.failed())
+    {
+        // No default preset is normal; one that is there and refused is said.
+        if (defaultPreset.exists() || QNGuardedXml::whyNotARegularFile (defaultPreset).isNotEmpty())
+            std::cerr << "default preset not loaded: " << loaded.getErrorMessage() << std::endl;
         changeDB (info->getDefaultDBName(), false);
+    }
 
     // The eight default strum patterns; the generators then follow the parameters.
     strumGenerators.loadDefaults();
@@ -254,16 +275,15 @@ OrvoAudioProcessor::~OrvoAudioProcessor()
 {
     std::cout << "processor dest" << std::endl;
 
-    // A load in progress stops before its next sample and leaves nothing in the pool.
+    // A load in progress stops before its next sample and leaves nothing in the
+    // pool; the jobs still queued are dropped and no new one starts.
+    closing = true;
     signalThreadShouldExit();
     waitForLoad();
 
     QNDSHelper::unregisterInstrument (instrument.get());
-    instrument->audioModule.stopAllVoices();
-    QNDSHelper::drainInstrument (*instrument);
-
     // The databases leave the pool once no other instance plays them.
-    unloadInst();
+    unloadDatabases();
 
     // The last processor stops and joins the disk-streaming thread, so that
     // nothing of ours runs once the host unloads the library.
@@ -283,13 +303,15 @@ void OrvoAudioProcessor::prepareToPlay (double sampleRate, int)
     QNGParameterList::ScopedAudioCallback asAudioThread (parameterList);
 
     // The loading thread may be rebuilding the voices, which read the engine rate.
-    const juce::ScopedLock sl (engineLock);
     const int hostRate = (int) sampleRate;
     auto wrapper = std::make_unique<SRCWrapper> (*instrument, hostRate);
     const int engineRate = wrapper->src->engineRate;
-    instrument->setSamplerate ((float) engineRate);
-    instrument->eventOffsetScale = wrapper->isConverting ? (float) engineRate / (float) wrapper->src->hostRate : 1.0f;
-    srcWrapper = std::move (wrapper);
+    {
+        const juce::ScopedLock sl (engineLock);
+        instrument->setSamplerate ((float) engineRate);
+        instrument->eventOffsetScale = wrapper->isConverting ? (float) engineRate / (float) wrapper->src->hostRate : 1.0f;
+        srcWrapper = std::move (wrapper);
+    }
 
     fxRack.reInit (false);
     fxRack.updateBPM (parameterList.bpm.load(), parameterList.timeSigDenominator.load());
@@ -304,11 +326,13 @@ void OrvoAudioProcessor::prepareToPlay (double sampleRate, int)
     parameterList.initParamsThatNeedSR();
 
     // "Max Voices" set before the plug-in was prepared (a restored state) was
-    // only stored: the voices follow it now, while no callback runs.
-    if (instrument->audioModule.voiceCount > 0 && instrument->polyphony != storedVoiceLimit())
+    // only stored: the voices follow it now, before the first callback.
+    voicesDue = true;
     {
-        instrument->polyphony = storedVoiceLimit();
-        instrument->audioModule.reInitVoices();
+        std::unique_lock<std::mutex> lock (workLock);
+        startWork (lock);
+        if (! loadQueued && ownLoads.load() == 0)
+            workIdle.wait (lock, [this] { return ! workerActive; });
     }
     parameterList.forgetHeldChange (QNGRow::maxVoices);
     parameterList.prepared = 1;
@@ -328,20 +352,38 @@ void OrvoAudioProcessor::releaseResources() {}
 void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
-    QNGParameterList::ScopedAudioCallback audioCallback (parameterList);
+    QNGAudioThreadBlocks::markAudioThread();
     const int numFrames = buffer.getNumSamples();
 
-    // While a load runs the wrapper skips the callback; a direct caller gets the same.
+    // While the host suspends processing the wrapper skips the callback; a direct caller gets the same.
     if (isSuspended())
         return;
 
-    // Another instance may be changing the process-wide pool: render silence meanwhile.
-    if (srcWrapper == nullptr || ! QNSamplePool::tryBeginRead())
+    // While the loading thread changes the voices or the databases this instance is parked
+    // and renders silence; offline the block waits for the load instead, as it waits for
+    // late disk data.
+    if ((isNonRealtime() && (ownLoads.load() > 0 || audioPark.isParked()) && ! waitForOfflineLoad())
+        || ! audioPark.enter())
     {
         buffer.clear();
         midi.clear();
         return;
     }
+    struct Leave
+    {
+        QNGAudioPark& park;
+        ~Leave() { park.leave(); }
+    } leave { audioPark };
+    QNGParameterList::ScopedAudioCallback audioCallback (parameterList);
+
+    if (srcWrapper == nullptr)
+    {
+        buffer.clear();
+        midi.clear();
+        return;
+    }
+    // The groups this instance plays stay while the block reads them, whatever other instances load.
+    const QNSamplePool::ScopedRead poolRead;
 
     // Host position: 120 BPM, 4/4 and stopped when the host tells nothing.
     bool playing = false;
@@ -425,14 +467,23 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     // The block renders in segments when it holds more events than the
     // engine's list: each segment ends before the frame at which the list
-    // would overflow. Only events beyond the list's size at one single frame
-    // are dropped, and counted.
+    // would overflow. Events beyond the list's size at one single frame are
+    // carried to the start of the next block, after those carried before;
+    // only what the carry cannot hold either is dropped, and counted.
     auto& events = instrument->events;
     const int channels = buffer.getNumChannels();
     auto next = midi.cbegin();
     for (int segmentStart = 0; segmentStart < numFrames;)
     {
         events.clear();
+        if (segmentStart == 0)
+            while (carriedCount > 0 && events.size() < events.capacity())
+            {
+                const auto& e = carried[carriedFirst];
+                events.push_back (QNMidiEvent::fromHostBytes (e.bytes.data(), e.size, 0));
+                carriedFirst = (carriedFirst + 1) % carried.size();
+                --carriedCount;
+            }
         int segmentEnd = numFrames;
         auto firstAtFrame = next;
         int frameOfFirst = -1;
@@ -448,7 +499,7 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
                 firstAtFrame = next;
                 frameOfFirst = frame;
             }
-            if (events.size() == events.capacity())
+            if (events.size() == events.capacity() || (frame == segmentStart && carriedCount > 0))
             {
                 if (frame > segmentStart)
                 {
@@ -459,7 +510,7 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
                     segmentEnd = frame;
                     break;
                 }
-                droppedEvents.fetch_add (1, std::memory_order_relaxed);
+                carry (metadata.data, size);
                 continue;
             }
             events.push_back (QNMidiEvent::fromHostBytes (metadata.data, size, frame - segmentStart));
@@ -469,9 +520,9 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         if (segmentStart == 0)
             for (size_t k = 0; k < numKeys; ++k)
             {
-                if (events.size() == events.capacity())
+                if (events.size() == events.capacity() || carriedCount > 0)
                 {
-                    droppedEvents.fetch_add (1, std::memory_order_relaxed);
+                    carry (keys[k].data(), 3);
                     continue;
                 }
                 events.push_back (QNMidiEvent::fromHostBytes (keys[k].data(), 3, 0));
@@ -495,15 +546,27 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     midi.clear();
     if (! instrument->midiOut.isEmpty())
     {
-        if (midiOutEnabled.load (std::memory_order_relaxed))
+        if (parameterList.midiOutEnabled.load (std::memory_order_relaxed))
             midi.addEvents (instrument->midiOut, 0, numFrames, 0);
         instrument->midiOut.clear();
     }
 
     // What the pages queued meanwhile plays now and sounds from the next block.
     controller.processProcUpdate();
+}
 
-    QNSamplePool::endRead();
+void OrvoAudioProcessor::carry (const juce::uint8* data, int size) noexcept
+{
+    if (carriedCount == carried.size())
+    {
+        droppedEvents.fetch_add (1, std::memory_order_relaxed);
+        droppedEventsTotal.fetch_add (1, std::memory_order_relaxed);
+        return;
+    }
+    auto& e = carried[(carriedFirst + carriedCount) % carried.size()];
+    e.size = (juce::uint8) size;
+    std::copy (data, data + size, e.bytes.begin());
+    ++carriedCount;
 }
 
 void OrvoAudioProcessor::finishBackgroundWork()
@@ -521,8 +584,41 @@ void OrvoAudioProcessor::finishBackgroundWork()
         ampStage.ampDouble.waitForTables (tableWaitMs);
 }
 
+bool OrvoAudioProcessor::waitForOfflineLoad()
+{
+    // The load goes on as long as it makes progress (its samples come in); a load that
+    // stalls for the disk's stall limit ends the wait, and the block renders without it,
+    // counted as missing audio and said once.
+    if (offlineLoadStalled.load())
+        return false;
+    wantSamples();
+    using Clock = std::chrono::steady_clock;
+    auto lastProgress = Clock::now();
+    auto lastBytes = QNSamplePool::getMemoryUsage();
+    while (ownLoads.load() > 0 || audioPark.isParked())
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        const auto now = Clock::now();
+        if (const auto bytes = QNSamplePool::getMemoryUsage(); bytes != lastBytes)
+        {
+            lastBytes = bytes;
+            lastProgress = now;
+        }
+        else if (now - lastProgress > std::chrono::milliseconds (QNDSHelper::offlineStallLimitMs_.load()))
+        {
+            offlineLoadStalled = true;
+            QNDSHelper::offlineTimeouts_.fetch_add (1);
+            std::cerr << "offline render: the sample database load made no progress for "
+                      << QNDSHelper::offlineStallLimitMs_.load() << " ms; blocks render without it" << std::endl;
+            return false;
+        }
+    }
+    return true;
+}
+
 void OrvoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    QNGAudioThreadBlocks::markAudioThread();
     QNGParameterList::ScopedAudioCallback audioCallback (parameterList);
     const int n = srcWrapper != nullptr ? srcWrapper->engineFramesFor (buffer.getNumSamples()) : buffer.getNumSamples();
     controlModule.advanceFrameClock (n);
@@ -581,9 +677,17 @@ juce::String OrvoAudioProcessor::getLoadReport() const
     return loadReport;
 }
 
+std::string OrvoAudioProcessor::getLoadedDatabase() const
+{
+    const juce::ScopedLock sl (statusLock);
+    return instrument->dbName;
+}
+
 std::string OrvoAudioProcessor::getChosenDatabase() const
 {
     const juce::ScopedLock sl (statusLock);
+    if (! queuedDatabase.empty())
+        return queuedDatabase;
     return fallbackFor.empty() ? instrument->dbName : fallbackFor;
 }
 
@@ -610,14 +714,44 @@ void OrvoAudioProcessor::waitForLoad()
 {
     if (isThreadRunning())
         wantSamples();
-    while (isThreadRunning())
-        waitForThreadToExit (50);
+    {
+        std::unique_lock<std::mutex> lock (workLock);
+        workIdle.wait (lock, [this] { return ! workerActive; });
+    }
+    // The thread's own end follows its last job at once.
+    waitForThreadToExit (-1);
+}
+
+void OrvoAudioProcessor::startWork (std::unique_lock<std::mutex>& lock)
+{
+    if (workerActive || closing.load())
+        return;
+    workerActive = true;
+    lock.unlock();
+    // A thread that just finished its last job may still be on its way out.
+    waitForThreadToExit (-1);
+    if (! startThread (juce::Thread::Priority::low))
+        run(); // no thread to be had: the jobs run here
+    lock.lock();
+}
+
+void OrvoAudioProcessor::requestVoiceRebuild()
+{
+    voicesDue = true;
+    // The audio thread neither waits nor starts threads: the next job or tick takes it up
+    // (as the loading thread's own loop does).
+    if (parameterList.isInsideAudioCallback() || juce::Thread::getCurrentThread() == this)
+        return;
+    std::unique_lock<std::mutex> lock (workLock);
+    startWork (lock);
+    // A load rebuilds the voices at its end; a rebuild alone is quick and is waited for.
+    if (ownLoads.load() == 0)
+        workIdle.wait (lock, [this] { return ! workerActive; });
 }
 
 void OrvoAudioProcessor::stopVoicesForLoad()
 {
-    // No callback runs once the flag is set under the callback lock.
-    suspendProcessing (true);
+    audioPark.park();
     instrument->audioModule.stopAllVoices();
     // The disk thread closes the files of the stopped voices before any database goes.
     QNDSHelper::drainInstrument (*instrument);
@@ -625,6 +759,7 @@ void OrvoAudioProcessor::stopVoicesForLoad()
 
 void OrvoAudioProcessor::changeDB (const std::string& dbName, bool removePrevious, bool, bool)
 {
+    const std::lock_guard<std::mutex> oneAtATime (changeLock);
     waitForLoad();
     {
         // A new choice ends any fallback.
@@ -642,30 +777,32 @@ void OrvoAudioProcessor::changeDB (const std::string& dbName, bool removePreviou
     auto* pool = QNSamplePool::getInstance();
     pool->loadTuning (tuneFilePath);
 
-    if (dbName == instrument->dbName && QNSamplePool::getMemoryUsage() > 50.0f)
+    if (dbName == getChosenDatabase() && QNSamplePool::getMemoryUsage() > 50.0f)
         return;
 
-    stopVoicesForLoad();
-    if (removePrevious)
-        releaseDatabase (instrument->dbName);
-    instrument->dbName = dbName;
-    ++runningLoads; // counted before the thread starts, so no one sees a gap
-    if (! startThread (juce::Thread::Priority::low))
-        --runningLoads;
+    std::unique_lock<std::mutex> lock (workLock);
+    if (closing.load())
+        return;
+    {
+        // The name is the instance's choice from now on (a state saved meanwhile keeps it).
+        const juce::ScopedLock sl (statusLock);
+        queuedDatabase = dbName;
+    }
+    removePreviousQueued = removePrevious;
+    if (! std::exchange (loadQueued, true))
+    {
+        ++ownLoads;
+        ++runningLoads; // counted before the thread starts, so no one sees a gap
+    }
+    startWork (lock);
 }
 
 void OrvoAudioProcessor::unloadInst()
 {
-    waitForLoad();
-    auto* pool = QNSamplePool::getInstance();
-    const bool wasSuspended = isSuspended();
-    stopVoicesForLoad();
-    // Only what this instance added: the pool counts its users.
-    for (const auto& name : databasesHeld)
-        pool->removeDB (name);
-    databasesHeld.clear();
-    if (! wasSuspended)
-        suspendProcessing (false);
+    std::unique_lock<std::mutex> lock (workLock);
+    unloadQueued = true;
+    startWork (lock);
+    workIdle.wait (lock, [this] { return ! workerActive; });
 }
 
 void OrvoAudioProcessor::releaseDatabase (const std::string& name)
@@ -679,20 +816,103 @@ void OrvoAudioProcessor::releaseDatabase (const std::string& name)
 
 void OrvoAudioProcessor::run()
 {
-    struct LoadCount
+    for (;;)
     {
-        ~LoadCount() { --runningLoads; }
-    } counted;
+        bool unload = false, load = false, removePrevious = false;
+        std::string name;
+        {
+            std::unique_lock<std::mutex> lock (workLock);
+            if (threadShouldExit())
+            {
+                // A closing instance drops what is still queued.
+                if (std::exchange (loadQueued, false))
+                {
+                    --ownLoads;
+                    --runningLoads;
+                }
+                unloadQueued = false;
+                voicesDue = false;
+                const juce::ScopedLock sl (statusLock);
+                queuedDatabase.clear();
+            }
+            unload = std::exchange (unloadQueued, false);
+            load = std::exchange (loadQueued, false);
+            removePrevious = std::exchange (removePreviousQueued, false);
+            if (load)
+            {
+                // The queued name stays the instance's choice until the load takes it over.
+                const juce::ScopedLock sl (statusLock);
+                name = queuedDatabase;
+            }
+            const bool voices = voicesDue.exchange (false);
+            if (! unload && ! load && ! voices)
+            {
+                workerActive = false;
+                workIdle.notify_all();
+                return;
+            }
+        }
+        if (unload)
+            unloadDatabases();
+        if (load)
+        {
+            loadDatabases (name, removePrevious);
+            --ownLoads;
+            --runningLoads;
+            offlineLoadStalled = false;
+        }
+        else
+            rebuildVoiceSet();
+    }
+}
+
+void OrvoAudioProcessor::unloadDatabases()
+{
+    stopVoicesForLoad();
+    // Only what this instance added: the pool counts its users.
+    auto* pool = QNSamplePool::getInstance();
+    for (const auto& name : databasesHeld)
+        pool->removeDB (name);
+    databasesHeld.clear();
+    audioPark.unpark();
+}
+
+void OrvoAudioProcessor::rebuildVoiceSet()
+{
+    const int wanted = storedVoiceLimit();
+    if (wanted == instrument->polyphony && instrument->audioModule.voiceCount == wanted)
+        return;
+    audioPark.park();
+    {
+        const juce::ScopedLock sl (engineLock);
+        instrument->polyphony = wanted;
+        instrument->audioModule.reInitVoices();
+    }
+    audioPark.unpark();
+}
+
+void OrvoAudioProcessor::loadDatabases (const std::string& chosen, bool removePrevious)
+{
     if (std::exchange (firstLoad, false))
     {
         samplesWanted.wait (firstLoadGraceMs);
         // Destroyed before anyone used it: nothing to load.
         if (threadShouldExit())
+        {
+            const juce::ScopedLock sl (statusLock);
+            queuedDatabase.clear();
             return;
+        }
     }
     postWaitCursor (true);
-    suspendProcessing (true);
-    QNDSHelper::beginSuspend();
+    stopVoicesForLoad();
+    if (removePrevious)
+        releaseDatabase (instrument->dbName);
+    {
+        const juce::ScopedLock sl (statusLock);
+        instrument->dbName = chosen;
+        queuedDatabase.clear();
+    }
 
     juce::String status, report;
     auto* info = LocalAppInfo::getInstance();
@@ -733,7 +953,6 @@ void OrvoAudioProcessor::run()
         total = commonCode = load (info->getCommonDBName());
         status << juce::String (total) << "; ";
     }
-    const auto chosen = instrument->dbName;
     const int ownCode = load (chosen);
     total += ownCode;
     status << juce::String (total) << "; ";
@@ -763,13 +982,20 @@ void OrvoAudioProcessor::run()
                 pool->loadTuning (entry.getFile().getFullPathName());
         pool->loadTuning (fallback.empty() ? tuneFilePath : info->getTunePath() + "/Tune_Default." + juce::String (fallback));
     }
+    else if (ownCode != QNSamplePool::loadOK && std::find (databasesHeld.begin(), databasesHeld.end(), chosen) == databasesHeld.end())
+    {
+        // Nothing of the chosen database is this instance's: it plays none rather than another
+        // instance's copy, which may go at any time. The choice stays the instance's.
+        const juce::ScopedLock sl (statusLock);
+        fallbackFor = chosen;
+        instrument->dbName.clear();
+    }
     // What an earlier database held and this load did not take goes back to the system.
     pool->releaseSpareMemory();
     setLoadStatus (status);
     setLoadReport (report.trim());
 
-    QNDSHelper::endSuspend();
-    suspendProcessing (false);
+    audioPark.unpark();
     postWaitCursor (false);
     sendChangeMessage();
 }
@@ -838,7 +1064,8 @@ void OrvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     juce::String error;
     const auto text = QNStateChunk::getText (data, sizeInBytes, error);
 
-    // A database load started earlier finishes before the new state applies.
+    // Documents apply one at a time; a database load started earlier finishes first.
+    const std::lock_guard<std::mutex> oneAtATime (documentLock);
     waitForLoad();
 
     applyStateText (text, error, "the host's state", {});
@@ -875,6 +1102,13 @@ bool OrvoAudioProcessor::applyStateText (std::string_view text, juce::String err
                                          + (plain != nullptr ? plain->getTagName().toString() : document->getTagName())
                                          + "\")");
         return false;
+    }
+    // A row whose value is no number keeps its value, and the load says which.
+    if (const auto unread = parameterList.getUnreadStateValues(); unread.isNotEmpty())
+    {
+        const auto message = "Loaded " + what + " with rows left as they were (values that are no numbers): " + unread;
+        std::cerr << message << std::endl;
+        setDocumentStatus (message);
     }
     return true;
 }
@@ -917,8 +1151,13 @@ void OrvoAudioProcessor::setParameterFromAudio (QNParamRow row, float value)
 
 bool OrvoAudioProcessor::setInstDir (const juce::String& path)
 {
-    auto showMessage = [] (const juce::String& text)
+    auto showMessage = [this] (const juce::String& text)
     {
+        if (showUserMessage)
+        {
+            showUserMessage (text);
+            return;
+        }
         std::cout << text << std::endl;
         if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
             juce::MessageManager::callAsync ([text]
@@ -993,6 +1232,7 @@ bool OrvoAudioProcessor::loadStateFromFile (const juce::String& path)
         else
             error = file.getFullPathName() + ": " + error;
     }
+    const std::lock_guard<std::mutex> oneAtATime (documentLock);
     if (! applyStateText (text, error, "a state file", file.getFullPathName() + ": "))
         return false;
     // The file becomes the current whole-instrument preset.

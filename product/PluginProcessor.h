@@ -1,14 +1,19 @@
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <functional>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "LocalParameters.h"
 #include "ORVOConfigurator.h"
+#include "QNGAudioPark.h"
 #include "QGLocalPluginController.h"
 #include "QNGCtrlParameterHandlers.h"
 #include "QNGLocalCtrlModule.h"
@@ -34,9 +39,16 @@
     questions about name, buses and programs, keeps the host state, and serves
     the rest of the plug-in through QNPluginExtAPI.
 
+    The loading thread (run) is the one owner of the voice set: database
+    switches, unloads and voice rebuilds (a new "Max Voices", a new rate) are
+    jobs it carries out one after another, each with this instance's audio
+    parked (QNGAudioPark); the calls that ask for them only queue the job and
+    start the thread when it is idle.
+
     Threading: constructed and destroyed on the message thread. The audio
     callbacks run on the host's audio thread; the state calls on the message
-    thread. */
+    thread or any other one that is not the audio thread (documents apply one
+    at a time). */
 class OrvoAudioProcessor : public juce::AudioProcessor,
                            public juce::Thread,
                            public QNPluginExtAPI,
@@ -77,6 +89,10 @@ public:
     void setParameterFromAudio (QNParamRow row, float value) override;
     juce::MidiKeyboardState& getKeyboardState() override { return keyboardState; }
     bool setInstDir (const juce::String& path) override;
+    /** Where setInstDir's refusals go while an editor is open (its prompt);
+        without one they go to standard output and a message box.
+        Message thread. */
+    std::function<void (const juce::String&)> showUserMessage;
     bool saveStateToFile (const juce::String& path) override;
     bool loadStateFromFile (const juce::String& path) override;
     void suspendAudioIO (bool suspend) override;
@@ -84,17 +100,26 @@ public:
     void updateBpm (double bpm, int timeSigDenominator) override;
 
     //==============================================================================
-    /** The sample-loading thread: loads the common and the instrument database. */
+    /** The loading thread: carries out the queued jobs (unload, database load,
+        voice rebuild) until none is left. */
     void run() override;
 
     /** Switches to a database: waits for a running load, applies the tuning file
-        and, when a reload is needed, stops the voices and starts the loading
-        thread. Returns at once (the load runs on the loading thread). */
+        and, when a reload is needed, queues the load (the loading thread stops
+        the voices, releases the previous database when asked to, loads and
+        rebuilds the voices). Returns at once. Not on the audio thread. */
     void changeDB (const std::string& dbName, bool removePrevious, bool = false, bool = false);
-    /** Releases the instance's databases from the pool (voices stopped first). */
+    /** Releases the instance's databases from the pool (voices stopped first) and
+        returns when that is done. Not on the audio thread. */
     void unloadInst();
-    /** Waits until no database load runs. */
+    /** Waits until the loading thread has no job left. */
     void waitForLoad();
+    /** Brings the voice set in line with "Max Voices" on the loading thread. From
+        the audio thread the request is only noted (the loading thread's next job
+        or the message thread's next tick carries it out); from any other thread it
+        returns once the voices are rebuilt, or at once while a database load is
+        queued or running (the load rebuilds them at its end). */
+    void requestVoiceRebuild();
     /** The outcome text of the last load ("Success", or the codes). */
     juce::String getLoadStatus() const;
     /** What went wrong in the last database load, naming the files, and the
@@ -103,6 +128,9 @@ public:
     /** The database chosen for the instance: the instrument's, or the damaged
         one it falls back from. */
     std::string getChosenDatabase() const;
+    /** The database the instrument plays (or is loading), read under the
+        loading thread's status lock: any thread. */
+    std::string getLoadedDatabase() const;
     /** Why the last refused document (host state, state file) was not
         loaded; empty while none was refused. */
     juce::String getDocumentStatus() const;
@@ -124,8 +152,6 @@ public:
     QNGLocalCtrlModule& getControlModule() noexcept { return controlModule; }
     /** The output converter of the current host rate (null before prepareToPlay). */
     SRCWrapper* getSRCWrapper() noexcept { return srcWrapper.get(); }
-    /** The engine's MIDI output goes to the host (settings key "midiOut"). */
-    std::atomic<bool> midiOutEnabled { false };
     /** Path of the instance's current sample tuning file. */
     juce::String tuneFilePath;
 
@@ -153,15 +179,19 @@ public:
     /** The audio/user-interface controller: queues from the pages to the audio
         thread, sounding notes and update flags back. */
     QGLocalPluginController& getController() noexcept { return controller; }
+    /** The strummer and the strum sequencer with their chord bank. */
+    QNGStrumGenerators& getStrumGenerators() noexcept { return strumGenerators; }
 
     /** Frames preloaded when the setting "BufSize" is missing or not positive. */
     static constexpr int defaultBufSize = 16384;
 
     /** Outcome text of the last database load (written under statusLock). */
     juce::String loadStatus;
-    /** Events of blocks that held more events at one frame than the engine's
-        list, dropped since the instance started. */
+    /** Events dropped since the instance started: more at one frame than the
+        engine's list holds, when the carry to the next block was full too. */
     std::atomic<juce::int64> droppedEvents { 0 };
+    /** The same over every instance of the process (any thread). */
+    static inline std::atomic<juce::int64> droppedEventsTotal { 0 };
     /** Outcome text of the last refused document (written under statusLock). */
     juce::String documentStatus;
     static inline std::atomic<int> runningLoads { 0 };
@@ -185,7 +215,29 @@ private:
     static int readStartUpSettings();
     bool hasActiveEditor();
 
+    /** Parks the audio, stops every voice and lets the disk thread close their files. */
     void stopVoicesForLoad();
+    /** The loading thread's jobs. */
+    void loadDatabases (const std::string& name, bool removePrevious);
+    void rebuildVoiceSet();
+    void unloadDatabases();
+    /** Queues jobs (under workLock) and starts the loading thread when it is idle. */
+    void startWork (std::unique_lock<std::mutex>& lock);
+    /** Keeps an event for the start of the next block (audio thread); drops and
+        counts it when the carry is full. */
+    void carry (const juce::uint8* data, int size) noexcept;
+    /** Events a block could not take, in order: a ring of carryCapacity (audio thread). */
+    struct CarriedEvent
+    {
+        std::array<juce::uint8, 3> bytes {};
+        juce::uint8 size = 0;
+    };
+    static constexpr size_t carryCapacity = 16384;
+    std::vector<CarriedEvent> carried = std::vector<CarriedEvent> (carryCapacity);
+    size_t carriedFirst = 0, carriedCount = 0;
+    /** Offline: waits for a database load of this instance to end before a block
+        renders (false when it did not end within the stall limit). Audio thread. */
+    bool waitForOfflineLoad();
     /** Rendering offline: the work that the changes before a block started on
         other threads (the rack's building jobs, convolution responses) is
         finished and in place before the block renders, so that a render comes
@@ -238,6 +290,8 @@ private:
     QGLocalPluginController controller;
     /** The riffer with the handlers of its rows and the default riff. */
     QNGRifferGenerators rifferGenerators;
+    /** The chord of a chord strum the riff page auditions (message 17). Audio thread. */
+    QNChordV1 auditionChord;
     /** Dice, MIDI import and riff file commands with the dice rows' handlers. */
     QNGRiffCommands riffCommands;
     /** The tab player with the handlers of its rows. */
@@ -245,7 +299,7 @@ private:
     /** The loading thread of this instance's convolutions (amplifier stage and
         reverb): one per instance, since each queue takes its commands from one
         thread at a time. Built before them and destroyed after them. */
-    juce::dsp::ConvolutionMessageQueue convolutionQueue;
+    ConvolutionQueue convolutionQueue;
     /** The effects rack and its rows' handlers, built before the amplifier stage. */
     QNFxModuleV1 fxRack;
     QNGFxRackHandlers fxRackHandlers;
@@ -258,6 +312,25 @@ private:
     juce::CriticalSection statusLock;
     /** Held while the engine rate changes or the voices are rebuilt. */
     juce::CriticalSection engineLock;
+    /** Keeps the audio callback out while the loading thread works. */
+    QNGAudioPark audioPark;
+    /** The loading thread's queue: the jobs waiting and whether the thread is
+        running or about to (under workLock; workIdle tells when it stops). */
+    std::mutex workLock;
+    std::condition_variable workIdle;
+    bool workerActive = false;
+    bool loadQueued = false, removePreviousQueued = false, unloadQueued = false;
+    std::string queuedDatabase;
+    /** A voice rebuild was asked for (any thread). */
+    std::atomic<bool> voicesDue { false };
+    /** Database loads of this instance queued or running (any thread). */
+    std::atomic<int> ownLoads { 0 };
+    /** An offline wait for a load gave up; cleared when a load ends. */
+    std::atomic<bool> offlineLoadStalled { false };
+    /** Set once the instance is being destroyed: no job starts any more. */
+    std::atomic<bool> closing { false };
+    /** changeDB callers one at a time; state documents one at a time. */
+    std::mutex changeLock, documentLock;
     std::atomic<bool> lostPoolBlock { false };
     /** Where the host position should stand at the next block while it plays on (audio thread). */
     double expectedPpq = -1.0;

@@ -74,6 +74,9 @@ void QGLocalPluginController::processQueuedMessage (QNCtrlMsg& msg)
 
         case QNCtrlMsg::strumNow:
         {
+            // A strum that still sounds keeps the strummer: the request is dropped.
+            if (strumBusy && strumBusy())
+                break;
             // The control module forgets its sounding notes; the voices ring on
             // until the strum's own notes take over.
             QNCtrlMsg release;
@@ -81,7 +84,7 @@ void QGLocalPluginController::processQueuedMessage (QNCtrlMsg& msg)
             if (instrument.controlModule != nullptr)
                 instrument.controlModule->processCtrlMsg (release);
             if (onStrumNow)
-                onStrumNow();
+                onStrumNow (msg);
             break;
         }
 
@@ -119,6 +122,9 @@ void QGLocalPluginController::processTabTransport (const QNCtrlMsg& msg)
             break;
 
         case QNCtrlMsg::tabJump:
+            // A click on a song replaced since lands nowhere.
+            if (msg.ext.tabGeneration != 0 && msg.ext.tabGeneration != tab->getSongGeneration())
+                break;
             tab->jumpToBeat (msg.ext.tabMeasure, msg.ext.tabBeat);
             break;
 

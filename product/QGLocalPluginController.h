@@ -22,8 +22,9 @@ class QNPluginExtAPI;
            module completes it unless its processed flag is set);
          - 6 / 7: strum-pattern play on / off ("S-SEQ Play Tog" to 1 / 0);
          - 11 / 12: riff play on / off ("R-Play Toggle" to 1 / 0);
-         - 17: strum now: a fast release of everything through the control
-           module alone, then onStrumNow;
+         - 17: strum now: dropped while strumBusy says a strum still sounds;
+           else a fast release of everything through the control module
+           alone, then onStrumNow with the message (which carries the strum);
          - 18 to 26: tab transport through tabTransport (18 / 19 set "T-Play
            Toggle"), all dropped while there is no song;
          - anything else is dropped.
@@ -70,10 +71,14 @@ public:
     /** The order in which processGuiUpdate tests the flags. */
     static const std::array<int, numUpdateFlags> updateOrder;
 
-    /** Starts the strum the riff page requested before it queued message 17
-        (the strummer's init and turnOn from the riffer's strum request). Empty while there is no strummer.
-        Set before audio starts; called on the audio thread. */
-    std::function<void()> onStrumNow;
+    /** Starts the strum a message 17 carries (QNRiffer::readStrumMessage): the
+        strummer's init and turnOn. Empty while there is no strummer. Set before
+        audio starts; called on the audio thread. */
+    std::function<void (const QNCtrlMsg&)> onStrumNow;
+
+    /** True while a strum still sounds, so that a message 17 is dropped. Set
+        before audio starts; called on the audio thread. */
+    std::function<bool()> strumBusy;
 
     /** Message-thread work of the processor that runs at every tick before the
         update flags (host reports, keyboard display). Set before audio starts. */

@@ -115,22 +115,19 @@ bool QNGEngineParameterHandlers::handle (QNGRow row, float v, bool quiet)
             return true;
         case QNGRow::cycleModeSwitch: // cycle mode
             instrument.cycleMode = juce::jlimit (0, 2, (int) v);
-            // Every round robin starts again (not while a database changes the pool).
+            // Every round robin starts again.
             if (! quiet)
             {
                 instrument.audioModule.cycleCounter = 0;
-                if (QNSamplePool::tryBeginRead())
-                {
-                    QNSamplePool::getInstance()->resetCycle();
-                    QNSamplePool::endRead();
-                }
+                QNSamplePool::getInstance()->resetCycle();
             }
             return true;
         case QNGRow::masterTune: // master tune
             instrument.tuningA4 = (int) v;
             return true;
-        case QNGRow::maxVoices: // maximum voices
-            rebuildVoices (juce::jlimit (2, 256, (int) v));
+        case QNGRow::maxVoices: // maximum voices: the owner of the voice set rebuilds them
+            if (voiceLimitChanged)
+                voiceLimitChanged();
             return true;
         case QNGRow::velSensitivity: // velocity sensitivity
         {
@@ -143,14 +140,4 @@ bool QNGEngineParameterHandlers::handle (QNGRow row, float v, bool quiet)
         default:
             return false;
     }
-}
-
-void QNGEngineParameterHandlers::rebuildVoices (int polyphony)
-{
-    if (polyphony == instrument.polyphony && instrument.audioModule.voiceCount == polyphony)
-        return;
-    api.suspendAudioIO (true);
-    instrument.polyphony = polyphony;
-    instrument.audioModule.reInitVoices();
-    api.suspendAudioIO (false);
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 
 class ORVOConfigurator;
 class QNInstrument;
@@ -22,8 +23,8 @@ class QNPluginExtAPI;
     Threading: handle runs on the thread that dispatches the change (message
     thread, or the audio thread for MIDI-driven rows such as the hold pedal);
     it writes single words that the audio thread reads once per use. The
-    maximum-voices row rebuilds the voices and must not come from the audio
-    thread: it suspends audio processing while it runs. */
+    maximum-voices row only tells the owner of the voice set
+    (voiceLimitChanged), which rebuilds the voices on its own thread. */
 class QNGEngineParameterHandlers
 {
 public:
@@ -71,6 +72,10 @@ public:
     /** Number of parameter indices. */
     static constexpr int numIndices = QNGParameterRows::numParameters;
 
+    /** Called when "Max Voices" changed (on the thread of the change); the voices
+        follow the stored row. Set before audio starts. */
+    std::function<void()> voiceLimitChanged;
+
 private:
     static size_t slot (QNGRow row) noexcept { return (size_t) QNGRows::indexOf (row); }
     float read (QNGRow row) const;
@@ -78,7 +83,6 @@ private:
     void playNoise (int group);
     /** Releases every sounding voice, past the control module. */
     void releaseAllVoices();
-    void rebuildVoices (int polyphony);
 
     QNInstrument& instrument;
     ORVOConfigurator& configurator;

@@ -5,8 +5,6 @@
 #include "QNInstrument.h"
 #include "QNVoice.h"
 
-#include <mutex>
-
 QNGFxRackHandlers::QNGFxRackHandlers (QNGParameterList& p, QNFxModuleV1& r, QNInstrument& i)
     : params (p), rack (r), instrument (i)
 {
@@ -52,9 +50,8 @@ template <int type>
 void QNGFxRackHandlers::buildBand (QNGFxRackHandlers& s, QNGRow r, int band)
 {
     auto& eq = s.rack.eq;
-    eq.setParam (band, eqFrequency, s.value (QNGRow::fxEqFreq1 + band));
-    eq.setParam (band, eqQ, s.value (QNGRow::fxEqQ1 + band));
-    eq.setParam (band, eqGain, s.value (QNGRow::fxEqGain1 + band));
+    eq.setBandShape (band, s.value (QNGRow::fxEqFreq1 + band), s.value (QNGRow::fxEqQ1 + band),
+                     s.value (QNGRow::fxEqGain1 + band));
     if constexpr (type != eqOrder)
         eq.setParam (band, eqOrder, s.value (QNGRow::fxEqOrder1 + band));
     eq.setParam (band, type, s.value (r));
@@ -142,7 +139,6 @@ void QNGFxRackHandlers::registerHandlers()
                 [] (Self& s, QNGRow r, int n)
                 {
                     auto& delay = s.rack.delay;
-                    const std::lock_guard<QNRecursiveMutex> guard (delay.lock);
                     delay.lines[(size_t) n].activated = s.flag (r);
                     delay.updateInstanceNumber_();
                 }),
@@ -150,7 +146,6 @@ void QNGFxRackHandlers::registerHandlers()
                 [] (Self& s, QNGRow r, int n)
                 {
                     auto& delay = s.rack.delay;
-                    const std::lock_guard<QNRecursiveMutex> guard (delay.lock);
                     delay.lines[(size_t) n].enabled = s.flag (r);
                     delay.updateInstanceNumber_();
                 }),

@@ -1,6 +1,7 @@
 #include "QNGRifferGenerators.h"
 
 #include "LocalAppInfo.h"
+#include "QNGuardedXml.h"
 #include "LocalParameters.h"
 #include "QNInstrument.h"
 #include "QNParamBool.h"
@@ -30,7 +31,7 @@ QNGRifferGenerators::QNGRifferGenerators (QNGParameterList& p, QNInstrument& ins
     params.riffer = &riffer;
     riffer.exportChannelMode = params.midiExportByChannel ? 0 : 1;
     riffer.exportStringForce = params.riffExportStringForce;
-    riffer.exportHumanise = true;
+    riffer.exportHumanise = params.riffExportHumanise;
 
     auto* info = LocalAppInfo::getInstance();
     params.defaultRiff = QNRiff();
@@ -164,7 +165,8 @@ void QNGRifferGenerators::loadDefaultRiff()
 
     if (result.failed())
     {
-        if (QNRiffFile::getRiffFile (params.defaultRiff).existsAsFile())
+        const auto file = QNRiffFile::getRiffFile (params.defaultRiff);
+        if (file.existsAsFile() || QNGuardedXml::whyNotARegularFile (file).isNotEmpty())
             std::cerr << "default riff: " << result.getErrorMessage() << std::endl;
 
         riffer.riffInital (true);

@@ -8,7 +8,9 @@
 #include "QNInstrument.h"
 #include "QNLeadingInteger.h"
 #include "QNParamBool.h"
+#include "QNReverbV1.h"
 #include "QNRiffFile.h"
+#include "QNGPresetReader.h"
 #include "QNGStrumFiles.h"
 #include "QNGValueText.h"
 #include "QNXmlTreeWriter.h"
@@ -216,6 +218,14 @@ void QNGStateDocument::write (QNXmlWriter& w, const std::function<void (QNXmlWri
     w.startElement ("PresetDirectory");
     w.attribute ("PresetDir", list.globalPresetManager != nullptr ? list.globalPresetManager->getFolderForState() : juce::String());
     w.endElement();
+    // The reverb's user response by its path, as reverb presets name it (readers
+    // that do not know the element skip it).
+    if (list.fxModule != nullptr && list.fxModule->reverb.userResponsePath.isNotEmpty())
+    {
+        w.startElement (QNGPresetReader::userResponseTag);
+        w.attribute (QNGPresetReader::userResponseAttribute, list.fxModule->reverb.userResponsePath);
+        w.endElement();
+    }
     if (moreChildren)
         moreChildren (w);
     w.endElement();
@@ -258,11 +268,14 @@ bool QNGStateDocument::loadDocument (const Element& state)
     savedDatabaseName.clear();
     savedTunePath.clear();
     savedPresetFolder.clear();
+    savedUserResponse.clear();
+    namesUserResponse = false;
     list.resetControllerMap();
 
     int newPosition = 0;
     bool hasPosition = false;
     nextRow = 0;
+    unreadValues.clearQuick();
     for (auto* child : state.getChildIterator())
         applyElement (*child, newPosition, hasPosition);
 
@@ -276,6 +289,11 @@ bool QNGStateDocument::loadDocument (const Element& state)
         list.pendingPosition = newPosition;
 
     list.updateAmpChannelStatus();
+
+    // The user response the document names, before the reverb is rebuilt; a
+    // file that cannot be read keeps the response there is.
+    if (namesUserResponse && list.fxModule != nullptr)
+        loadUserResponse (list.fxModule->reverb);
 
     // Flags that were clear (a reverb not yet prepared) stay clear: preparation builds those.
     if (list.fxModule != nullptr)
@@ -329,6 +347,21 @@ bool QNGStateDocument::loadDocument (const Element& state)
     return true;
 }
 
+void QNGStateDocument::loadUserResponse (QNReverbV1& reverb)
+{
+    const auto& path = savedUserResponse;
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+        return;
+    if (! reverb.getUserResponseName().equalsIgnoreCase (path))
+    {
+        std::unique_ptr<QNIRData> response;
+        if (QNReverbV1::readUserResponse (juce::File (path), response).failed())
+            return;
+        reverb.installUserResponse (std::move (response));
+    }
+    reverb.userResponsePath = path;
+}
+
 template <typename Element>
 void QNGStateDocument::applyParameter (const Element& child)
 {
@@ -341,9 +374,13 @@ void QNGStateDocument::applyParameter (const Element& child)
     if (! QNGRows::isRow (row) || ! child.hasAttribute ("Value"))
         return;
     nextRow = QNGRows::indexOf (row) + 1;
-    const float v = QNGValueText::fromText (child.getStringAttribute ("Value"), row, list.soundModeNames);
+    const auto& text = child.getStringAttribute ("Value");
+    const float v = QNGValueText::fromText (text, row, list.soundModeNames);
     if (std::isnan (v))
+    {
+        unreadValues.add (list.getParam (row)->name + " (\"" + juce::String (text).substring (0, 40) + "\")");
         return;
+    }
     list.setParameter (row, v);
     list.triggerControlUpdates (row, nullptr);
 }
@@ -457,6 +494,11 @@ void QNGStateDocument::applyElement (const Element& child, int& newPosition, boo
     else if (is ("Tune-Path"))
     {
         savedTunePath = value;
+    }
+    else if (tag.equalsIgnoreCase (QNGPresetReader::userResponseTag))
+    {
+        namesUserResponse = true;
+        savedUserResponse = child.getStringAttribute (QNGPresetReader::userResponseAttribute);
     }
     else if (is ("PresetDirectory"))
     {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QNGParameterList;
+class QNReverbV1;
 
 /** The plug-in state document of a parameter table: writing it, applying it,
     and the parts of it (velocity-layer thresholds, articulation, hand
@@ -46,6 +47,10 @@ public:
     /** Most velocity layers a state may set (the table's maxLayers). */
     static constexpr int maxLayers = 16;
 
+    /** The rows the last load left as they were because their values were no
+        numbers, each with its text (empty when it read every value). */
+    juce::String getUnreadValues() const { return unreadValues.joinIntoString (", "); }
+
 private:
     template <typename Element>
     bool loadDocument (const Element& state);
@@ -53,10 +58,16 @@ private:
     void applyElement (const Element& child, int& position, bool& hasPosition);
     template <typename Element>
     void applyParameter (const Element& child);
+    /** Reads and installs the user response the document named. */
+    void loadUserResponse (QNReverbV1& reverb);
 
     QNGParameterList& list;
+    juce::StringArray unreadValues;
     /** What the document named, applied after its other elements. */
     juce::String savedDatabaseName, savedTunePath, savedPresetFolder;
+    /** The user response file the document named ("third_IR"), if any. */
+    juce::String savedUserResponse;
+    bool namesUserResponse = false;
     /** The row a Parameter element most likely names (the one after the last). */
     int nextRow = 0;
     std::array<std::atomic<int>, maxLayers> pendingLayers {};

@@ -252,7 +252,9 @@ std::unique_ptr<juce::XmlElement> QNGStrumFiles::readDocument (const juce::File&
 {
     if (! file.existsAsFile())
     {
-        error = "file not found: " + file.getFullPathName();
+        // Missing is normal; a folder or a broken link in the file's place is not.
+        const auto why = QNGuardedXml::whyNotARegularFile (file);
+        error = why.isNotEmpty() ? "not read: " + why : "file not found: " + file.getFullPathName();
         return nullptr;
     }
     // The guard refuses

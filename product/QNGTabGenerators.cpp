@@ -89,9 +89,9 @@ void QNGTabGenerators::playTab (bool on)
         toggle->value = player.active;
 }
 
-bool QNGTabGenerators::loadTab (const juce::String& path)
+bool QNGTabGenerators::loadTab (const juce::String& path, QNTabPlayer::Resume resume)
 {
-    return player.load (path) && takeLoadedTrack();
+    return player.load (path, resume) && takeLoadedTrack();
 }
 
 bool QNGTabGenerators::loadSong (std::unique_ptr<QNTabSong> song)

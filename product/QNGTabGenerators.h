@@ -27,8 +27,9 @@ public:
     /** Loads a tab: on success the played track's range becomes the song's
         tracks, its default the first playable track, and the row takes that
         track (the audio thread plays it from its next callback). False, with
-        the reason in getLastError, leaves everything as it was. */
-    bool loadTab (const juce::String& path);
+        the reason in getLastError, leaves everything as it was. A resume
+        chooses the track and the measure to start at instead (a reload). */
+    bool loadTab (const juce::String& path, QNTabPlayer::Resume resume = {});
 
     /** loadTab for a song read elsewhere. */
     bool loadSong (std::unique_ptr<QNTabSong> song);

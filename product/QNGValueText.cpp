@@ -56,14 +56,10 @@ double QNGValueText::leadingNumber (const juce::String& text)
             ++p;
         anyDigit = anyDigit || p != fraction;
     }
-    if (! anyDigit)
-    {
-        // "inf", "nan" and their kin are no finite value at all.
-        const juce::String rest { juce::CharPointer_UTF8 (p) };
-        return rest.startsWithIgnoreCase ("inf") || rest.startsWithIgnoreCase ("nan")
-                   ? std::numeric_limits<double>::quiet_NaN()
-                   : 0.0;
-    }
+    // No number at all ("abc", an empty value, "inf", "nan"), or a number in another
+    // base ("0x10"): no value, rather than a 0 that would silence a level.
+    if (! anyDigit || (p == begin + 1 && *begin == '0' && (*p == 'x' || *p == 'X' || *p == 'b' || *p == 'B')))
+        return std::numeric_limits<double>::quiet_NaN();
     if (*p == 'e' || *p == 'E')
     {
         const char* exponent = p + 1;
@@ -138,9 +134,9 @@ float QNGValueText::fromText (const juce::String& text, QNGRow row, const juce::
         return n >= 0 && n < soundModeNames.size() ? (float) n : 0.0f;
     }
 
-    // A value that is not finite leaves its row as it was (the dispatch
-    // ignores NaN); a finite one beyond float becomes the largest float, which
-    // the dispatch clamps to the row.
+    // A value that is no number or not finite leaves its row as it was (the
+    // dispatch ignores NaN); a finite one beyond float becomes the largest
+    // float, which the dispatch clamps to the row.
     const double v = leadingNumber (text);
     if (! std::isfinite (v))
         return std::numeric_limits<float>::quiet_NaN();

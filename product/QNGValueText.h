@@ -28,8 +28,9 @@ public:
     static juce::String shortestFloatText (float value);
 
     /** The leading decimal number of a text (blanks, sign, digits, fraction,
-        exponent), 0 when there is none. Hexadecimal forms are no numbers; the
-        words "inf" and "nan" give NaN, a number beyond the range of double an
+        exponent), NaN when the text does not begin with one (letters, an
+        empty text, a number in another base such as "0x10"). The words "inf"
+        and "nan" give NaN too, a number beyond the range of double an
         infinity. */
     static double leadingNumber (const juce::String& text);
 };

@@ -108,7 +108,7 @@ QNPresetManager::QNPresetManager (QNParameterList* listToUse, const juce::String
     if (namesNoFolder (folder))
     {
         folder = getDefaultRootPath (kind);
-        QNProperty::setKey ("info", LocalAppInfo::getAppCode(), key, folder);
+        QNProperty::updateKey ("info", LocalAppInfo::getAppCode(), key, folder);
     }
 
     root.path = folder;
@@ -770,13 +770,14 @@ juce::Result QNPresetManager::loadPreset (const juce::String& path)
     return result;
 }
 
-bool QNPresetManager::loadGlobalPreset (const juce::String& path)
+bool QNPresetManager::loadGlobalPreset (const juce::String& path, juce::String& reason)
 {
     auto* table = dynamic_cast<QNGParameterList*> (parameterList);
     if (table == nullptr || ! juce::File::isAbsolutePath (path))
         return false;
 
     const auto result = QNGuardedXml::parseFile (juce::File (path), QNGuardedXml::Kind::state);
+    reason = result.error;
     return result.root != nullptr && table->loadState (*result.root);
 }
 

@@ -198,7 +198,7 @@ public:
     /** Reads a whole-instrument preset through the guarded reader and applies
         it as a state document; false when the file is missing, not a state
         document or refused. */
-    bool loadGlobalPreset (const juce::String& path);
+    bool loadGlobalPreset (const juce::String& path, juce::String& reason);
 
     /** Marks the listed record of a file damaged, with the reason. */
     void markDamaged (const juce::String& path, const juce::String& reason);

@@ -535,6 +535,11 @@ juce::Result QNRiffFile::saveRiff (QNRiff& riff)
     format.lineWrapLength = 60;
     format.newLineChars = "\r\n";
 
+    // The text is made in memory: the XML writer goes a character at a time,
+    // which costs far more through a file stream than appending to a block.
+    juce::MemoryOutputStream text (1 << 16);
+    xml->writeTo (text, format);
+
     // Written beside the target and renamed over it, so a failure leaves the old file whole.
     juce::TemporaryFile temp (file);
 
@@ -545,7 +550,7 @@ juce::Result QNRiffFile::saveRiff (QNRiff& riff)
             return juce::Result::fail ("The riff could not be written to " + file.getFullPathName() + ": "
                                        + out.getStatus().getErrorMessage());
 
-        xml->writeTo (out, format);
+        out.write (text.getData(), text.getDataSize());
         out.flush();
 
         if (out.getStatus().failed())
@@ -565,7 +570,11 @@ juce::Result QNRiffFile::parseRiffFile (const juce::File& file, std::unique_ptr<
     root.reset();
 
     if (! file.existsAsFile())
+    {
+        if (const auto why = QNGuardedXml::whyNotARegularFile (file); why.isNotEmpty())
+            return juce::Result::fail ("The riff file could not be read: " + why + ".");
         return juce::Result::fail ("The riff file " + file.getFullPathName() + " does not exist.");
+    }
 
     auto result = QNGuardedXml::parseFile (file, QNGuardedXml::Kind::riff);
     root = std::move (result.root);

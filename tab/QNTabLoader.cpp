@@ -4,6 +4,8 @@
 #include "QNGP5Reader.h"
 #include "QNGPXReader.h"
 
+#include "params/QNGuardedXml.h"
+
 std::unique_ptr<QNGP3Reader> QNTabLoader::createReader (const juce::String& header)
 {
     const int f = header.indexOfIgnoreCase ("F");
@@ -61,32 +63,34 @@ int QNTabLoader::findPlayableTrack (const QNTabSong& song)
     return -1;
 }
 
+size_t QNTabLoader::maxFileSizeFor (const juce::String& path)
+{
+    // A container holds a compressed score; the other layouts are the song's own bytes.
+    return path.endsWith (".gpx") ? maxFileSize : maxBinaryFileSize;
+}
+
 QNTabLoader::Result QNTabLoader::loadFile (const juce::File& file)
 {
+    // A regular file within the format's cap only: a FIFO, a device or a folder in its
+    // place is refused at once instead of blocking or reading without end.
     juce::MemoryBlock contents;
-
-    if (file.existsAsFile() && file.getSize() > (juce::int64) maxFileSize)
+    juce::String reason;
+    const auto path = file.getFullPathName();
+    if (! QNGuardedXml::readRegularFile (file, maxFileSizeFor (path), contents, reason))
     {
         Result result;
-        result.error = "The tab file is too large.";
+        result.error = "The tab file could not be read (" + reason + ").";
         return result;
     }
 
-    if (! file.existsAsFile() || ! file.loadFileAsData (contents))
-    {
-        Result result;
-        result.error = "The tab file could not be opened.";
-        return result;
-    }
-
-    return loadFromMemory (contents.getData(), contents.getSize(), file.getFullPathName());
+    return loadFromMemory (contents.getData(), contents.getSize(), path);
 }
 
 QNTabLoader::Result QNTabLoader::loadFromMemory (const void* data, size_t size, const juce::String& path)
 {
     Result result;
 
-    if (size > maxFileSize)
+    if (size > maxFileSizeFor (path))
     {
         result.error = "The tab file is too large.";
         return result;

@@ -34,7 +34,9 @@ public:
         bool wasOk() const noexcept { return song != nullptr; }
     };
 
-    /** Reads the file at path. */
+    /** Reads the file at path: a regular file within its format's cap
+        (maxFileSizeFor), read without blocking; anything else is refused with
+        the reason. */
     static Result loadFile (const juce::File& file);
 
     /** Reads a file held in memory; path supplies the extension and the default title. */
@@ -52,7 +54,13 @@ public:
     /** Size of the version header of a Zuvaza Pro file. */
     static constexpr size_t headerSize = 31;
 
-    /** Largest file accepted (bytes). A read song takes up to a few hundred
-        times its file's size in memory; real tab files stay far below this. */
+    /** Largest file accepted (bytes): a compressed container. A read song takes
+        up to a few hundred times its file's size in memory; real tab files
+        stay far below this. */
     static constexpr size_t maxFileSize = 64u * 1024u * 1024u;
+    /** Largest file of the binary layouts (versions 3 to 5), whose bytes are the
+        song itself: real files are a few hundred kilobytes. */
+    static constexpr size_t maxBinaryFileSize = 16u * 1024u * 1024u;
+    /** The cap of the file at path, by its extension. */
+    static size_t maxFileSizeFor (const juce::String& path);
 };

@@ -36,6 +36,31 @@ const QNTabSong* QNTabPlayer::getLoadedSong() const noexcept
     return ownedSongs.empty() ? nullptr : ownedSongs.back()->song.get();
 }
 
+uint32_t QNTabPlayer::getLoadedGeneration() const noexcept
+{
+    return ownedSongs.empty() ? 0u : ownedSongs.back()->generation;
+}
+
+uint64_t QNTabPlayer::Place::pack() const noexcept
+{
+    const auto field = [] (int v, int bits) -> uint64_t {
+        const int64_t shifted = (int64_t) v + 1;
+        return shifted >= 0 && shifted < ((int64_t) 1 << bits) ? (uint64_t) shifted : 0u;
+    };
+    return ((uint64_t) (generation & 0xffffu) << 48) | ((uint64_t) (jumpPending ? 1 : 0) << 47) | (field (measure, 23) << 24)
+           | field (beat, 24);
+}
+
+QNTabPlayer::Place QNTabPlayer::Place::unpack (uint64_t w) noexcept
+{
+    Place p;
+    p.generation = (uint32_t) (w >> 48) & 0xffffu;
+    p.jumpPending = ((w >> 47) & 1u) != 0;
+    p.measure = (int) ((w >> 24) & 0x7fffffu) - 1;
+    p.beat = (int) (w & 0xffffffu) - 1;
+    return p;
+}
+
 int QNTabPlayer::getLoadedTrackIndex() const noexcept
 {
     return ownedSongs.empty() ? -1 : ownedSongs.back()->firstTrack;
@@ -50,30 +75,47 @@ void QNTabPlayer::collectRetiredSongs()
                           ownedSongs.end());
 }
 
-bool QNTabPlayer::load (const juce::String& path)
+bool QNTabPlayer::load (const juce::String& path) { return load (path, Resume {}); }
+
+QNTabPlayer::Resume QNTabPlayer::getResume() const noexcept
+{
+    Resume r;
+    const auto place = getPublishedPlace();
+    if (place.generation == 0 || place.generation != getLoadedGeneration())
+        return r;
+    r.measure = place.measure;
+    const auto counters = publishedCounters.load (std::memory_order_acquire);
+    r.repeatCount = (int) (counters >> 16) - 1;
+    r.endingCount = (int) (counters & 0xffffu) - 1;
+    return r;
+}
+
+bool QNTabPlayer::load (const juce::String& path, Resume resume)
 {
     collectRetiredSongs();
 
-    const juce::File file (path);
-    if (path.isEmpty() || ! juce::File::isAbsolutePath (path) || ! file.existsAsFile())
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
     {
         lastError = "The tab file " + path.quoted() + " cannot be opened.";
         return false;
     }
 
-    auto result = QNTabLoader::loadFile (file);
+    // The loader reads regular files only, without blocking: it says why anything else is refused.
+    auto result = QNTabLoader::loadFile (juce::File (path));
     if (! result.wasOk())
     {
         lastError = result.error.isNotEmpty() ? result.error : juce::String ("The tab file could not be read.");
         return false;
     }
-    return loadSong (std::move (result.song));
+    return loadSong (std::move (result.song), resume);
 }
 
-bool QNTabPlayer::loadSong (std::unique_ptr<QNTabSong> newSong)
+bool QNTabPlayer::loadSong (std::unique_ptr<QNTabSong> newSong) { return loadSong (std::move (newSong), Resume {}); }
+
+bool QNTabPlayer::loadSong (std::unique_ptr<QNTabSong> newSong, Resume resume)
 {
     collectRetiredSongs();
-    const int first = newSong != nullptr ? QNTabLoader::findPlayableTrack (*newSong) : -1;
+    int first = newSong != nullptr ? QNTabLoader::findPlayableTrack (*newSong) : -1;
     if (first < 0)
     {
         lastError = "The tab has no track that can be played (six strings, with notes).";
@@ -82,7 +124,18 @@ bool QNTabPlayer::loadSong (std::unique_ptr<QNTabSong> newSong)
 
     auto entry = std::make_unique<LoadedSong>();
     entry->song = std::move (newSong);
+    if (resume.track >= 0 && resume.track < (int) entry->song->tracks.size() && entry->song->tracks[(size_t) resume.track].isPlayable())
+        first = resume.track;
     entry->firstTrack = first;
+    const auto& measures = entry->song->tracks[(size_t) first].measures;
+    if (resume.measure >= 0 && resume.measure < (int) measures.size() && ! measures[(size_t) resume.measure].beats.empty())
+    {
+        entry->startMeasure = resume.measure;
+        entry->repeatCount = resume.repeatCount;
+        entry->endingCount = resume.endingCount;
+    }
+    loadCount = loadCount % 0xffffu + 1u;
+    entry->generation = loadCount;
     auto* raw = entry.get();
     ownedSongs.push_back (std::move (entry));
 
@@ -126,6 +179,12 @@ void QNTabPlayer::replaceSong (LoadedSong* next)
     measureIndex = 0;
     beatIndex = 0;
     repeatCount = endingCount = 0;
+    if (next->startMeasure >= 0)
+    {
+        measureIndex = next->startMeasure;
+        repeatCount = next->repeatCount;
+        endingCount = next->endingCount;
+    }
     skipEmptyMeasures();
     nextBeat = &track->measures[(size_t) measureIndex].beats[0];
     lastBeat = nullptr;
@@ -307,6 +366,14 @@ void QNTabPlayer::raisePosition()
 {
     cursorMeasure.store (lastMeasureIndex, std::memory_order_relaxed);
     cursorBeat.store (lastBeatIndex, std::memory_order_relaxed);
+    Place place;
+    place.generation = current != nullptr ? current->generation : 0u;
+    place.jumpPending = jumped;
+    place.measure = jumped ? measureIndex : lastMeasureIndex;
+    place.beat = jumped ? beatIndex : lastBeatIndex;
+    const auto counter = [] (int v) { return (uint32_t) juce::jlimit (0, 0xffff, v + 1); };
+    publishedCounters.store (counter (repeatCount) << 16 | counter (endingCount), std::memory_order_relaxed);
+    publishedPlace.store (place.pack(), std::memory_order_release);
     if (raiseUpdateFlag)
         raiseUpdateFlag (flagPosition);
 }

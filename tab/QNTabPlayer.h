@@ -113,9 +113,27 @@ public:
         reason in getLastError) when the file cannot be read or has no playable
         track; then nothing changes. */
     bool load (const juce::String& path);
+
+    /** Where a reloaded song starts: a track to choose again and a measure to
+        start at with its repeat and ending counters. A track that is missing
+        or cannot be played leaves the first playable one; a measure outside
+        the track leaves the first measure and fresh counters. */
+    struct Resume
+    {
+        int track = -1;
+        int measure = -1;
+        int repeatCount = 0, endingCount = 0;
+    };
+    /** Loads as load does; the song then starts as resume says. */
+    bool load (const juce::String& path, Resume resume);
+    /** The place of the loaded song the player stands at now (the target of a
+        pending jump, else the measure played last) with the counters, for a
+        reload to restore. Message thread. */
+    Resume getResume() const noexcept;
     /** Hands a song read elsewhere to the player as load does; false when it
         has no playable track. */
     bool loadSong (std::unique_ptr<QNTabSong> song);
+    bool loadSong (std::unique_ptr<QNTabSong> song, Resume resume);
     /** Why the last load failed; empty after a success. */
     juce::String getLastError() const { return lastError; }
     /** The song of the last successful load, or null. */
@@ -161,6 +179,7 @@ public:
 
     // QNTabTransport
     bool hasSong() override { return song != nullptr; }
+    uint32_t getSongGeneration() override { return current != nullptr ? current->generation : 0u; }
     int getReferenceMeasure() override { return jumped ? measureIndex : lastMeasureIndex; }
     int getNumMeasures() override { return track != nullptr ? (int) track->measures.size() : 0; }
     bool measureHasMarker (int measure) override;
@@ -229,6 +248,26 @@ public:
     /** Measure and beat played last, for the tab view; -1 before the first beat. */
     std::atomic<int> cursorMeasure { -1 }, cursorBeat { -1 };
 
+    /** Where the player stands, as the views see it: the song's generation,
+        the measure and beat (the jump target while a jump is pending, else
+        the beat played last) and whether a jump is pending. */
+    struct Place
+    {
+        uint32_t generation = 0;
+        int measure = -1;
+        int beat = -1;
+        bool jumpPending = false;
+
+        /** One word: generation 16 bits, jump 1 bit, measure + 1 in 23 bits,
+            beat + 1 in 24 bits (values outside read as -1). */
+        uint64_t pack() const noexcept;
+        static Place unpack (uint64_t word) noexcept;
+    };
+    /** The place published by the audio thread at every move. Any thread. */
+    Place getPublishedPlace() const noexcept { return Place::unpack (publishedPlace.load (std::memory_order_acquire)); }
+    /** The generation of getLoadedSong (0 without one). Message thread. */
+    uint32_t getLoadedGeneration() const noexcept;
+
     /** Sizes of the effect-clock pools. */
     static constexpr int notePoolSize = 24, smallPoolSize = 8, maxModules = 64;
     /** Let-ring notes kept per string. */
@@ -254,6 +293,11 @@ private:
     {
         std::unique_ptr<QNTabSong> song;
         int firstTrack = -1;
+        /** Where playing starts: -1 for the first measure with beats. */
+        int startMeasure = -1;
+        int repeatCount = 0, endingCount = 0;
+        /** Counts the loads (1 ... 0xffff, then round again). */
+        uint32_t generation = 0;
     };
 
     /** The legato flags of the note started last on a string. */
@@ -284,6 +328,10 @@ private:
     void advance();
     void skipEmptyMeasures();
     void raisePosition();
+    std::atomic<uint64_t> publishedPlace { 0 };
+    /** Repeat and ending counters + 1, 16 bits each. */
+    std::atomic<uint32_t> publishedCounters { 0 };
+    uint32_t loadCount = 0;
     void retune();
     void restoreTuners();
 

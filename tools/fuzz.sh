@@ -28,7 +28,7 @@ cmake --build "$dir" -j "$jobs" --target orvo_fuzzers
 targets="GP3Reader:gp3 GP4Reader:gp4 GP5Reader:gp5 GPXReader:gpx GPIFScore:gpif TabLoader:loader XmlDocument:xml StateChunk:chunk"
 targets="$targets presetRootTag:xml"
 targets="$targets databaseConfig:dbconfig packedSample:pack attackOffsets:attack tuningFile:tuning chordBank:chords"
-targets="$targets strumPattern:pattern riffDocument:riff midiImport:midi settingsFile:settings translationFile:translation"
+targets="$targets strumPattern:pattern riffDocument:riff midiImport:midi tabFile:loader settingsFile:settings translationFile:translation"
 targets="$targets bundleInfo:plist stateDocument:state"
 
 run_one() {

@@ -66,6 +66,8 @@ void QNMultipleSlidersV1::mouseDown (const juce::MouseEvent& e)
         for (int i = 0; i < n; ++i)
             v[(size_t) i] = 127 - (128 / (n + 1)) * (i + 1);
     repaint();
+    if (onChange)
+        onChange();
 }
 
 void QNMultipleSlidersV1::mouseDrag (const juce::MouseEvent& e)
@@ -90,6 +92,8 @@ void QNMultipleSlidersV1::mouseDrag (const juce::MouseEvent& e)
     {
         v[(size_t) i] = d;
         repaint();
+        if (onChange)
+            onChange();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <vector>
 
 /** A row of handles on one horizontal track, each editing one integer 1..127 of
@@ -27,6 +28,9 @@ public:
     int handleX (int v) const;
     /** The value at a handle's left edge x, on the same scale as handleX. */
     int valueAtX (int x) const;
+
+    /** Runs after values changed (a drag step or a Ctrl-click spread). */
+    std::function<void()> onChange;
 
     int selected = -1;
     std::vector<int>* values = nullptr;

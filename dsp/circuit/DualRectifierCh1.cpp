@@ -6,14 +6,16 @@ namespace MesaDouble3CH
 
     DualRectifierCh1::DualRectifierCh1 (float rate, QNTriodeTableCache* cache)
         : master ({ 0.0f, 5.0f, 10.0f, -61.5f, -43.5f, -21.0f }, 5.0f),
-          cleanPath (rate, &gain, gainCurve()),
-          pushedPath (rate, &gain, gainCurve()),
+          cleanPath ((float) OversampledCore::factor * rate, &gain, gainCurve()),
+          pushedPath ((float) OversampledCore::factor * rate, &gain, gainCurve()),
+          cleanAtRate (cleanPath, rate),
+          pushedAtRate (pushedPath, rate),
           postEQ (rate, bass, mid, treble, presence)
     {
         sampleRate = rate;
         master.sampleRate = rate;
         master.gainWrap.sampleRate = rate;
-        for (AmpProcessor* child : std::initializer_list<AmpProcessor*> { &cleanPath, &pushedPath, &postEQ, &master })
+        for (AmpProcessor* child : std::initializer_list<AmpProcessor*> { &cleanAtRate, &pushedAtRate, &postEQ, &master })
             addSubProcessor (child);
         if (cache != nullptr)
         {
@@ -21,8 +23,8 @@ namespace MesaDouble3CH
             pushedPath.requestTables (*cache);
         }
         settleGains();
-        warmUp (cleanPath);
-        warmUp (pushedPath);
+        warmUp (cleanAtRate);
+        warmUp (pushedAtRate);
     }
 
     void DualRectifierCh1::warmUp (AmpProcessor& path)
@@ -63,9 +65,9 @@ namespace MesaDouble3CH
         if (n <= 0)
             return;
         if (clean.load (std::memory_order_relaxed))
-            cleanPath.process (n, samples);
+            cleanAtRate.process (n, samples);
         else
-            pushedPath.process (n, samples);
+            pushedAtRate.process (n, samples);
         postEQ.process (n, samples);
         master.gainWrap.process (n, samples);
     }
@@ -75,9 +77,9 @@ namespace MesaDouble3CH
         if (n <= 0)
             return;
         if (clean.load (std::memory_order_relaxed))
-            cleanPath.process (n, channels);
+            cleanAtRate.process (n, channels);
         else
-            pushedPath.process (n, channels);
+            pushedAtRate.process (n, channels);
         postEQ.process (n, channels);
         master.gainWrap.process (n, channels);
     }

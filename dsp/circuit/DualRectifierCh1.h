@@ -3,6 +3,7 @@
 #include "Ch1PostEQ.h"
 #include "DualRectifierCh1Path.h"
 #include "DualRectifierChannel.h"
+#include "OversampledCore.h"
 
 #include <atomic>
 
@@ -41,8 +42,11 @@ namespace MesaDouble3CH
         SingleValueControl bass { 5.0f }, mid { 5.0f }, treble { 5.0f }, presence { 5.0f };
         MasterControl master;
         SingleValueControl gain { 5.0f };
+        /** The preamp paths, at four times the channel's rate (their tubes clip hard at full gain). */
         DualRectifierCh1Clean cleanPath;
         DualRectifierCh1Pushed pushedPath;
+        /** The paths as the channel runs them: oversampled. */
+        OversampledCore cleanAtRate, pushedAtRate;
         Ch1PostEQ postEQ;
         std::atomic<bool> clean { false };
 

@@ -12,9 +12,12 @@ namespace MesaDouble3CH
         sampleRate = rate;
         master.sampleRate = rate;
         master.gainWrap.sampleRate = rate;
-        common = std::make_unique<DualRectifierCh2Ch3Common> (rate, &gain, DualRectifierCh2Ch3Common::gainCurve());
+        // The tubes of the common preamp clip hard at full gain: they run at four times the rate.
+        common = std::make_unique<DualRectifierCh2Ch3Common> ((float) OversampledCore::factor * rate, &gain,
+                                                              DualRectifierCh2Ch3Common::gainCurve());
+        commonAtRate = std::make_unique<OversampledCore> (*common, rate);
         core.sampleRate = rate;
-        core.addSubProcessor (common.get());
+        core.addSubProcessor (commonAtRate.get());
     }
 
     void DualRectifierHighGainChannel::finishBuild (const std::array<GainHelperV2, 4>& tone, GainHelperV2 rawMid)
@@ -53,7 +56,7 @@ namespace MesaDouble3CH
 
     void DualRectifierHighGainChannel::settleGains() noexcept
     {
-        common->gainWrap.gain.setSampleRate (sampleRate);
+        common->gainWrap.gain.setSampleRate (common->sampleRate);
         master.gainWrap.gain.setSampleRate (sampleRate);
         for (auto& eq : postEQ)
             eq->settleGain();

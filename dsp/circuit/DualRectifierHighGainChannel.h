@@ -3,6 +3,7 @@
 #include "DualRectifierCh2Ch3Common.h"
 #include "DualRectifierChannel.h"
 #include "DualRectifierEQ.h"
+#include "OversampledCore.h"
 
 #include <array>
 #include <atomic>
@@ -42,7 +43,10 @@ namespace MesaDouble3CH
         SingleValueControl gain { 5.0f };
         SingleValueControl bass { 5.0f }, mid { 5.0f }, treble { 5.0f }, presence { 5.0f };
         MasterControl master;
+        /** The common preamp, at four times the channel's rate. */
         std::unique_ptr<DualRectifierCh2Ch3Common> common;
+        /** The common preamp as the channel runs it: oversampled. */
+        std::unique_ptr<OversampledCore> commonAtRate;
         /** The core: the common preamp, then the channel's tone stack (and master network). */
         AmpProcessor core;
         std::array<std::unique_ptr<DualRectifierEQ>, 3> preEQ, postEQ;

@@ -55,9 +55,11 @@ const juce::StringArray& QNAmpStateGenerator::variants()
     return v;
 }
 
-const std::array<int, 4>& QNAmpStateGenerator::rates()
+const std::array<int, 8>& QNAmpStateGenerator::rates()
 {
-    static const std::array<int, 4> r { 44100, 48000, 88200, 96000 };
+    // The model runs its tubes at four times the host's rate: 176400 and 192000 Hz for hosts at
+    // 44100 and 48000 Hz, 352800 and 384000 Hz for hosts at twice those.
+    static const std::array<int, 8> r { 44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000 };
     return r;
 }
 

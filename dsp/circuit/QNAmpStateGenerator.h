@@ -14,8 +14,9 @@ struct QNAmpStateGenerator
     /** The stage variants that have documents: "Ch1V1a_cln", "Ch1V1a_psh",
         "Ch1V2a_cln", "Ch1V2a_psh", "Ch3V1a", "Ch3V2a". */
     static const juce::StringArray& variants();
-    /** The four rate classes: 44100, 48000, 88200, 96000. */
-    static const std::array<int, 4>& rates();
+    /** The rate classes: 44100, 48000, 88200, 96000, and the model's own rates 176400,
+        192000, 352800 and 384000 (its tubes run at four times the host's rate). */
+    static const std::array<int, 8>& rates();
     /** The document's file name, such as "Ch1V2a_psh_48000.xml". */
     static juce::String fileName (const juce::String& variant, int rate);
     /** A fresh document of one variant at one rate (empty for an unknown variant). */

@@ -9,7 +9,10 @@ int MesaDouble3CH::snapshotRateClass (double sampleRate) noexcept
     if (! (sampleRate >= 1.0 && sampleRate < 1e9))
         return 96000;
     const int r = (int) sampleRate;
-    return r == 44100 || r == 48000 || r == 88200 ? r : 96000;
+    for (int own : { 44100, 48000, 88200, 176400, 192000, 352800, 384000 })
+        if (r == own)
+            return r;
+    return 96000;
 }
 
 juce::String MesaDouble3CH::embeddedSnapshot (const juce::String& variant, int rateClass)

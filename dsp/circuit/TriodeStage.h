@@ -18,8 +18,9 @@ namespace MesaDouble3CH
         bare
     };
 
-    /** The snapshot document of a rate: 44100, 48000 and 88200 Hz (rate truncated
-        to an integer) have their own, every other rate takes the 96000 Hz one. */
+    /** The snapshot document of a rate: 44100, 48000, 88200, 176400, 192000, 352800 and
+        384000 Hz (rate truncated to an integer) have their own, every other rate takes the
+        96000 Hz one. */
     int snapshotRateClass (double sampleRate) noexcept;
 
     /** The embedded snapshot text of a stage variant ("Ch1V1a_cln", "Ch3V2a", ...)

@@ -1,5 +1,8 @@
 #include "triode_cc.h"
 
+#include <algorithm>
+#include <cmath>
+
 triode_cc::triode_cc (triodecc_ip_solver& s, std::initializer_list<const WDF*> subtrees, const juce::String& triodeName)
     : WDFRoot<3> (triodeName), solver (s)
 {
@@ -28,4 +31,26 @@ void triode_cc::set_xml_status (const juce::XmlElement* e)
     }
     // The plate port current of the restored waves: (b - a) / (2 Rp).
     solver.i = (b[2] - a[2]) * 0.5 / R[2];
+    std::copy (a, a + 3, restWaves);
+    hasRest = true;
+    biasOf = nullptr;
+    tableBias = 0.0;
+}
+
+void triode_cc::measureTableBias (const interpolator3d_node* tree) noexcept
+{
+    biasOf = tree;
+    tableBias = 0.0;
+    if (tree == nullptr || ! hasRest)
+        return;
+    // The solver's state is the running one: keep it, and the cursor's place.
+    const double i = solver.i, vg = solver.Vg, vk = solver.Vk, vp = solver.Vp, ig = solver.Ig;
+    const auto place = cursor;
+    const double solved = solver.solveForTable (restWaves);
+    double looked = 0.0;
+    // 1.0 is the solver's "no solution" (a plate current of an ampere).
+    if (tree->lookup (restWaves[1], restWaves[2], restWaves[0], cursor, looked) && std::isfinite (solved) && solved != 1.0)
+        tableBias = solved - looked;
+    solver.i = i, solver.Vg = vg, solver.Vk = vk, solver.Vp = vp, solver.Ig = ig;
+    cursor = place;
 }

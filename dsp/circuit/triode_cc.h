@@ -24,8 +24,12 @@ public:
     void process_ascending_wave() noexcept
     {
         auto& s = solver;
-        if (const auto* tree = s.table(); tree != nullptr && tree->lookup (a[1], a[2], a[0], cursor, s.i))
+        const auto* tree = s.table();
+        if (tree != biasOf)
+            measureTableBias (tree);
+        if (tree != nullptr && tree->lookup (a[1], a[2], a[0], cursor, s.i))
         {
+            s.i += tableBias;
             s.Vp = a[2] + s.Rp * s.i;
             s.Vg = a[0];
             s.Vk = a[1] - s.Rk * s.i;
@@ -55,4 +59,17 @@ public:
 
     triodecc_ip_solver& solver;
     QNTriodeTableCursor cursor;
+
+private:
+    /** The table's error at the stage's rest state, taken off every value read from it: the
+        stage starts from a rest state solved without the table, and a table that put rest a
+        little elsewhere would move the whole circuit off it (a burst from a silent start). */
+    void measureTableBias (const interpolator3d_node* tree) noexcept;
+
+    /** The incident waves of the rest state a snapshot restored (none for a bare start). */
+    double restWaves[3] {};
+    bool hasRest = false;
+    /** The table the bias was measured for, and the bias (plate port current, amperes). */
+    const interpolator3d_node* biasOf = nullptr;
+    double tableBias = 0.0;
 };

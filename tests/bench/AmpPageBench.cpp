@@ -17,143 +17,34 @@
 //                figure, "windowRatioTo0.02" (the process alone keeps the
 //                convolution loader polling every 10 ms).
 
-#include "HeadlessDisplay.h"
 #include "LocalParameters.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "QNAmpPanel.h"
 #include "QNGParameterRowNames.h"
 #include "circuit/QNTriodeTableCache.h"
-#include "support/EditorMaker.h"
-#include "support/TempRoot.h"
+#include "support/DisplayBenchMain.h"
+#include "support/EditorBenchWindow.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdlib>
-#include <sched.h>
-#include <sys/resource.h>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-void pinToOneCore()
+/** The plug-in's window on the display, and its page's tab. */
+struct Window : EditorBenchWindow
 {
-    cpu_set_t allowed;
-    CPU_ZERO (&allowed);
-    if (sched_getaffinity (0, sizeof (allowed), &allowed) != 0)
-        return;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET (cpu, &allowed))
-        {
-            cpu_set_t one;
-            CPU_ZERO (&one);
-            CPU_SET (cpu, &one);
-            sched_setaffinity (0, sizeof (one), &one);
-            return;
-        }
-}
-
-double processCpuSeconds()
-{
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
-         + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) / 1.0e6;
-}
-
-double now() { return juce::Time::getMillisecondCounterHiRes(); }
-
-OrvoAudioProcessor& processor()
-{
-    static auto* p = [] {
-        auto* made = new OrvoAudioProcessor();
-        made->waitForLoad();
-        made->getParameterList().animationsOff = true;
-        return made;
-    }();
-    return *p;
-}
-
-/** The host's window with the plug-in's editor on the display; notes when a
-    paint that reached a watched component has ended. */
-struct Window : juce::Component
-{
-    Window()
-    {
-        installEditorMaker();
-        editor.reset (processor().createEditorIfNeeded());
-        setSize (editor->getWidth(), editor->getHeight());
-        addAndMakeVisible (*editor);
-        addToDesktop (0);
-        setVisible (true);
-        settle();
-    }
-
-    ~Window() override
-    {
-        editor.reset();
-        removeFromDesktop();
-    }
-
-    /** Runs the messages and repaints until nothing is pending. */
-    void settle()
-    {
-        for (int i = 0; i < 50; ++i)
-        {
-            if (auto* peer = getPeer())
-                peer->performAnyPendingRepaintsNow();
-            while (juce::dispatchNextMessageOnSystemQueue (true)) {}
-        }
-    }
-
-    /** Milliseconds from action() to the end of the first paint that drew
-        watched (through its paint-over hook); -1 when none came. */
-    double timeToPaint (juce::Component& watched, const std::function<void()>& action)
-    {
-        painted = false;
-        watch = &watched;
-        const auto start = now();
-        action();
-        for (int tries = 0; ! painted && tries < 200000; ++tries)
-        {
-            if (auto* peer = getPeer())
-                peer->performAnyPendingRepaintsNow();
-            if (! painted && ! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (0);
-        }
-        watch = nullptr;
-        return painted ? now() - start : -1.0;
-    }
-
-    void paintOverChildren (juce::Graphics& g) override
-    {
-        if (watch != nullptr && watch->isShowing() && g.clipRegionIntersects (getLocalArea (watch, watch->getLocalBounds())))
-            painted = true;
-    }
-
-    OrvoAudioProcessorEditor& window() { return *static_cast<OrvoAudioProcessorEditor*> (editor.get()); }
-
     QNAmpPanel* clickAmpTab()
     {
-        auto& tab = window().getHeader().getTab (QNGEditorHeader::ampTab);
-        window().buttonClicked (&tab);
+        clickTab (QNGEditorHeader::ampTab);
         return dynamic_cast<QNAmpPanel*> (window().getPages().getPage ("amp"));
     }
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    juce::Component* watch = nullptr;
-    bool painted = false;
 };
 
 /** Back to the main page and the head of a model, for the next window. */
 void resetPage (int model = 0)
 {
-    auto& list = processor().getParameterList();
+    auto& list = benchProcessor().getParameterList();
     list.currentPage = "main";
     list.ampPageView = 0;
     list.setParameter (QNGRow::ampTypeIndex, (float) model);
@@ -164,13 +55,6 @@ double ampTabOnce()
     resetPage();
     Window w;
     return w.timeToPaint (w.window(), [&w] { w.clickAmpTab(); });
-}
-
-void report (benchmark::State& state, double total, const char* ratioName, double budgetMs)
-{
-    const double ms = total / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
-    state.counters["ms"] = ms;
-    state.counters[ratioName] = ms / budgetMs;
 }
 
 void ampTabCold (benchmark::State& state)
@@ -271,19 +155,11 @@ void fullRepaint (benchmark::State& state)
     report (state, total, "ratioTo8ms", 8.0);
 }
 
-/** Seconds of CPU per second of wall time of the whole process over 10 s of
-    a running message loop. */
-double cpuPerSecond (double ms)
-{
-    const double c0 = processCpuSeconds(), t0 = now();
-    const auto end = t0 + ms;
-    while (now() < end)
-        juce::dispatchNextMessageOnSystemQueue (false);
-    return (processCpuSeconds() - c0) / juce::jmax (1.0e-9, (now() - t0) / 1000.0);
-}
-
 void idle (benchmark::State& state)
 {
+    // The figure without the window is that of the process with its processor,
+    // also when this benchmark runs alone (made on first use otherwise).
+    benchProcessor();
     for (int i = 0; i < 1200 && QNTriodeTableCache::cachesBusy() > 0; ++i)
         cpuPerSecond (100.0);
     double alone = 0.0, withPage = 0.0;
@@ -315,20 +191,5 @@ BENCHMARK (idle)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
 int main (int argc, char** argv)
 {
     pinToOneCore();
-    TempRoot::installForProcess();
-    setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
-    prepareHeadlessDisplay();
-    giveHeadlessDisplayRefreshRate (60);
-    {
-        juce::ScopedJuceInitialiser_GUI gui;
-        benchmark::Initialize (&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments (argc, argv))
-            return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        delete &processor();
-    }
-    finishHeadlessDisplay();
-    TempRoot::removeForProcess();
-    return 0;
+    return runBenchmarksOnDisplay (argc, argv, 60, nullptr, [] { delete &benchProcessor(); });
 }

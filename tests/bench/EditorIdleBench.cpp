@@ -28,8 +28,9 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "PresetComponent.h"
-#include "support/PresetTrees.h"
+#include "support/BenchHelpers.h"
 #include "support/EditorMaker.h"
+#include "support/PresetTrees.h"
 #include "circuit/QNTriodeTableCache.h"
 #include "support/TempRoot.h"
 
@@ -41,24 +42,10 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
-double processCpuSeconds()
-{
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
-         + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) / 1.0e6;
-}
-
 /** One thread's scheduler figures: nanoseconds on a CPU and times it was
     put on one (each wake-up, and each return after being preempted). */
 struct ThreadTimes
@@ -85,14 +72,6 @@ std::map<int, ThreadTimes> threadTimes()
         out[dir.getFileName().getIntValue()] = t;
     }
     return out;
-}
-
-/** Runs the message loop for a while, sleeping in the event wait. */
-void runLoop (double ms)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + ms;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        juce::dispatchNextMessageOnSystemQueue (false); // the controller's tick wakes it every 100 ms
 }
 
 void editorIdle (benchmark::State& state)

@@ -6,41 +6,16 @@
 // "msToFirstPaint" is the time of one open; "ratioTo150ms" divides it by the
 // 150 ms budget (at most 1 meets it).
 
-#include "HeadlessDisplay.h"
 #include "PluginProcessor.h"
+#include "support/BenchHelpers.h"
+#include "support/DisplayBenchMain.h"
 #include "support/EditorMaker.h"
-#include "support/TempRoot.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdlib>
-#include <sched.h>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-void pinToOneCore()
-{
-    cpu_set_t allowed;
-    CPU_ZERO (&allowed);
-    if (sched_getaffinity (0, sizeof (allowed), &allowed) != 0)
-        return;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET (cpu, &allowed))
-        {
-            cpu_set_t one;
-            CPU_ZERO (&one);
-            CPU_SET (cpu, &one);
-            sched_setaffinity (0, sizeof (one), &one);
-            return;
-        }
-}
-
 /** The host's window: notes when a paint of the whole window has ended. */
 struct HostWindow : juce::Component
 {
@@ -131,19 +106,5 @@ BENCHMARK (editorOpenWarm)->Unit (benchmark::kMillisecond)->UseRealTime()->Itera
 int main (int argc, char** argv)
 {
     pinToOneCore();
-    TempRoot::installForProcess();
-    setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
-    prepareHeadlessDisplay();
-    {
-        juce::ScopedJuceInitialiser_GUI gui;
-        benchmark::Initialize (&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments (argc, argv))
-            return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        delete &processor();
-    }
-    finishHeadlessDisplay();
-    TempRoot::removeForProcess();
-    return 0;
+    return runBenchmarksOnDisplay (argc, argv, 0, nullptr, [] { delete &processor(); });
 }

@@ -15,7 +15,6 @@
 //                     the main page.
 // page:0 is the compressor, page:1 the equaliser.
 
-#include "HeadlessDisplay.h"
 #include "FXRadioButton.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
@@ -24,6 +23,8 @@
 #include "QNFXPanelV2.h"
 #include "QNGParameterRowNames.h"
 #include "QNProperty.h"
+#include "support/BenchHelpers.h"
+#include "support/DisplayBenchMain.h"
 #include "support/EditorMaker.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
@@ -31,49 +32,8 @@
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <sched.h>
-#include <sys/resource.h>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-void pinToOneCore()
-{
-    cpu_set_t allowed;
-    CPU_ZERO (&allowed);
-    if (sched_getaffinity (0, sizeof (allowed), &allowed) != 0)
-        return;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET (cpu, &allowed))
-        {
-            cpu_set_t one;
-            CPU_ZERO (&one);
-            CPU_SET (cpu, &one);
-            sched_setaffinity (0, sizeof (one), &one);
-            return;
-        }
-}
-
-double processCpuSeconds()
-{
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
-         + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) / 1.0e6;
-}
-
-/** Runs the message loop for a while, sleeping in the event wait. */
-void runLoop (double ms)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + ms;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        juce::dispatchNextMessageOnSystemQueue (false); // the controller's tick wakes it every 100 ms
-}
-
 /** The host's window: notes when a paint has ended. */
 struct HostWindow : juce::Component
 {
@@ -263,22 +223,6 @@ BENCHMARK (idle)->ArgName ("page")->Arg (0)->Arg (1)->Unit (benchmark::kMillisec
 
 int main (int argc, char** argv)
 {
-    TempRoot::installForProcess();
-    setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
-    prepareHeadlessDisplay();
-    giveHeadlessDisplayRefreshRate (60);
-    {
-        juce::ScopedJuceInitialiser_GUI gui;
-        benchmark::Initialize (&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments (argc, argv))
-            return 1;
-        // The figures are those of one core (the OpenGL renderer's threads included).
-        pinToOneCore();
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        delete &rig();
-    }
-    finishHeadlessDisplay();
-    TempRoot::removeForProcess();
-    return 0;
+    // The figures are those of one core (the OpenGL renderer's threads included).
+    return runBenchmarksOnDisplay (argc, argv, 60, pinToOneCore, [] { delete &rig(); });
 }

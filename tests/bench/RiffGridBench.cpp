@@ -8,33 +8,15 @@
 // - undo and redo of that move; "ratioTo5ms" each.
 
 #include "HeadlessDisplay.h"
+#include "support/BenchHelpers.h"
 #include "support/RiffGridRig.h"
 
 #include "QNRiffGridTools.h"
 
 #include <benchmark/benchmark.h>
 
-#include <sched.h>
-
 namespace
 {
-void pinToOneCore()
-{
-    cpu_set_t allowed;
-    CPU_ZERO (&allowed);
-    if (sched_getaffinity (0, sizeof (allowed), &allowed) != 0)
-        return;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET (cpu, &allowed))
-        {
-            cpu_set_t one;
-            CPU_ZERO (&one);
-            CPU_SET (cpu, &one);
-            sched_setaffinity (0, sizeof (one), &one);
-            return;
-        }
-}
-
 /** The largest riff: notes every 4 steps on each lane (2,000 in all), every
     fourth note selected. The pressed note is the first selected one of the
     lowest string. */

@@ -6,37 +6,14 @@
 // 16.7 ms of a frame at 60 frames per second (at most 1 keeps up).
 
 #include "HeadlessDisplay.h"
+#include "support/BenchHelpers.h"
 #include "WidgetGallery.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <sched.h>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-void pinToOneCore()
-{
-    cpu_set_t allowed;
-    CPU_ZERO (&allowed);
-    if (sched_getaffinity (0, sizeof (allowed), &allowed) != 0)
-        return;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET (cpu, &allowed))
-        {
-            cpu_set_t one;
-            CPU_ZERO (&one);
-            CPU_SET (cpu, &one);
-            sched_setaffinity (0, sizeof (one), &one);
-            return;
-        }
-}
-
 void galleryRepaint (benchmark::State& state)
 {
     WidgetGallery gallery;

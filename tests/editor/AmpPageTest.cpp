@@ -6,6 +6,7 @@
 #include "QNParam.h"
 #include "QNAmpPanel.h"
 #include "QNGParameterRowNames.h"
+#include "support/HostGestureLog.h"
 #include "support/TempRoot.h"
 #include "ui/UiTestSupport.h"
 
@@ -21,21 +22,6 @@ namespace
 {
 using Area = juce::Rectangle<int>;
 using R = QNGRow;
-
-/** Host gestures per parameter row, as a host sees them. */
-struct GestureLog : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor* p, int i) override { ++begins[rowOf (p, i)]; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor* p, int i) override { ++ends[rowOf (p, i)]; }
-    static QNGRow rowOf (juce::AudioProcessor* p, int i)
-    {
-        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p->getParameters()[i]);
-        return withId != nullptr ? QNGRows::fromIndex (withId->paramID.getIntValue()) : QNGRow::none;
-    }
-    std::map<QNGRow, int> begins, ends;
-};
 
 class AmpPage : public ::testing::Test
 {

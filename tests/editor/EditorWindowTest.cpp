@@ -3,6 +3,7 @@
 #include "MultiParamControl.h"
 #include "ParamControls.h"
 #include "PluginProcessor.h"
+#include "QNSamplePool.h"
 #include "QNParam.h"
 #include "QNGParameterRowNames.h"
 #include "support/TempRoot.h"
@@ -30,11 +31,11 @@ protected:
         return p;
     }
 
-    /** Holds the processor's callback lock, which its loading thread takes
-        before it reads anything: no load can end until release(). */
+    /** Holds the sample pool's lock of loads, which every database load takes
+        before it ends: no load can end until release(). */
     struct LoadHeld
     {
-        explicit LoadHeld (OrvoAudioProcessor& p) : lock (p.getCallbackLock()) { lock.enter(); }
+        explicit LoadHeld (OrvoAudioProcessor&) : lock (QNSamplePool::loadRemoveSampleCS_) { lock.enter(); }
         ~LoadHeld() { release(); }
         void release()
         {
@@ -92,12 +93,17 @@ TEST_F (EditorWindow, LaysTheHeaderOutAtItsPlaces)
     for (auto& c : cases)
         EXPECT_EQ (c.component->getBounds(), c.bounds) << c.component->getName() << " at " << c.bounds.toString();
 
-    // Only the tabs of registered pages can be clicked; main is on.
+    // Only the tabs of registered pages and Settings can be clicked; main is on.
     EXPECT_TRUE (h.getTab (QNGEditorHeader::mainTab).isEnabled());
     EXPECT_TRUE (h.getTab (QNGEditorHeader::mainTab).getToggleState());
     EXPECT_TRUE (h.getTab (QNGEditorHeader::ampTab).isEnabled());
-    for (int t = QNGEditorHeader::strummerTab; t < QNGEditorHeader::numTabs; ++t)
-        if (t != QNGEditorHeader::ampTab)
+    EXPECT_TRUE (h.getTab (QNGEditorHeader::rifferTab).isEnabled());
+    EXPECT_TRUE (h.getTab (QNGEditorHeader::strummerTab).isEnabled());
+    EXPECT_TRUE (h.getTab (QNGEditorHeader::tabTab).isEnabled());
+    EXPECT_TRUE (h.getTab (QNGEditorHeader::settingsTab).isEnabled());
+    for (int t = QNGEditorHeader::strummerTab + 1; t < QNGEditorHeader::numTabs; ++t)
+        if (t != QNGEditorHeader::ampTab && t != QNGEditorHeader::rifferTab && t != QNGEditorHeader::tabTab
+            && t != QNGEditorHeader::settingsTab)
         {
             EXPECT_EQ (h.getTab (t).isEnabled(), t == QNGEditorHeader::fxTab) << t;
         }
@@ -148,8 +154,8 @@ TEST_F (EditorWindow, PaintsTheBannerOnlyAfterAFailedLoad)
     ASSERT_NE (p->getLoadStatus(), "Success") << "no sample folder is installed";
     {
         // While a load runs there is no outcome yet, whatever the last one
-        // was. The loading thread needs the callback lock before it reads
-        // anything: held here, the load cannot end during the check.
+        // was. The loading thread needs the pool's lock of loads before it
+        // ends: held here, the load cannot end during the check.
         LoadHeld loadHeld (*p);
         p->changeDB ("ORVOBg", false);
         ASSERT_TRUE (p->isThreadRunning());
@@ -252,7 +258,7 @@ TEST_F (EditorWindow, CountsItselfPresentBeforeItIsTheActiveEditorAndLeavesNoAct
 TEST_F (EditorWindow, StaysBusyWhileALoadRunsAndEndsItByItselfWhenTheMessageIsMissed)
 {
     auto p = std::make_unique<OrvoAudioProcessor>();
-    // The loading thread needs the callback lock before it reads anything:
+    // The loading thread needs the pool's lock of loads before it ends:
     // while it is held here the first load cannot end, however slow the build.
     LoadHeld loadHeld (*p);
     ASSERT_TRUE (p->isThreadRunning()) << "the first load waits for a sign of use";
@@ -279,7 +285,7 @@ TEST_F (EditorWindow, TwoWindowsOfTwoInstancesOpenAndCloseMidSlideOfTheirParts)
 {
     auto a = loadedProcessor();
     auto b = loadedProcessor();
-    a->getParameterList().currentPage = "tab";
+    a->getParameterList().currentPage = "no such page";
     auto first = std::make_unique<OrvoAudioProcessorEditor> (*a);
     auto second = std::make_unique<OrvoAudioProcessorEditor> (*b);
     EXPECT_EQ (a->getParameterList().currentPage, "main") << "an unknown page opens main";

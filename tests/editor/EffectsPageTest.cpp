@@ -19,6 +19,7 @@
 #include "QNSimpleStateButton.h"
 #include "QNTextSlider.h"
 #include "QNTransparentComponent.h"
+#include "support/EffectsPageRig.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
 #include "ui/UiTestSupport.h"
@@ -33,83 +34,8 @@ namespace
 {
 using Row = QNGRow;
 
-/** A processor whose first load has ended (no samples: it fails), with the
-    plug-in window on the effects page, shown at once. */
-class EffectsPage : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        TempRoot::clear();
-        setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
-        // The software tests keep the context away; the OpenGL test attaches it itself.
-        installSampleSettings (TempRoot::get().getChildFile ("none"), false, 16384);
-        QNProperty::setKey ("info", "ORVO", "GLEnabled", "false");
-        processor = std::make_unique<OrvoAudioProcessor>();
-        processor->waitForLoad();
-        list().animationsOff = true;
-    }
-
-    void TearDown() override
-    {
-        mouse.reset();
-        editor.reset();
-        processor.reset();
-    }
-
-    QNGParameterList& list() { return processor->getParameterList(); }
-    QNFxModuleV1& rack() { return *list().fxModule; }
-
-    /** Opens the window on the effects page; with a mouse, the window is on the display. */
-    void open (bool withMouse = false)
-    {
-        editor = std::make_unique<OrvoAudioProcessorEditor> (*processor);
-        if (withMouse)
-            mouse = std::make_unique<uitest::MouseDriver> (*editor);
-        editor->setVisible (true);
-        ASSERT_TRUE (editor->getPages().show ("fx"));
-        fx = dynamic_cast<FXPanelWrapped*> (editor->getPages().getPage ("fx"));
-        ASSERT_NE (fx, nullptr);
-    }
-
-    QNFXPanelV1& frame() { return *fx->fxPanel; }
-    QNCompUIV1& comp() { return *dynamic_cast<QNCompUIV1*> (frame().getPage (FXPageHeader::compressorPage)); }
-    QNEQUIV1& eq() { return *dynamic_cast<QNEQUIV1*> (frame().getPage (FXPageHeader::equaliserPage)); }
-
-    void showPage (int page)
-    {
-        frame().actionListenerCallback (FXPageHeader::messageOf (page));
-        ASSERT_EQ (frame().getCurrentPage(), page);
-    }
-
-    /** A page point in the coordinates of the mouse's window. */
-    juce::Point<int> at (int x, int y) const
-    {
-        return mouse->window.getLocalPoint (fx->fxPanel.get(), juce::Point<int> (x, y));
-    }
-    juce::Point<int> centreOf (juce::Component& c) const { return mouse->centreOf (c); }
-
-    void write (Row row, float value) { processor->setParameterFromGUI (row, value, nullptr); }
-    float read (Row row) { return list().getParameter (row); }
-    /** The controller's refresh of the controls whose rows changed elsewhere. */
-    void refresh()
-    {
-        processor->getController().processGuiUpdate();
-        uitest::drain(); // the refreshed controls tell their pages
-    }
-
-    std::unique_ptr<OrvoAudioProcessor> processor;
-    std::unique_ptr<OrvoAudioProcessorEditor> editor;
-    std::unique_ptr<uitest::MouseDriver> mouse;
-    FXPanelWrapped* fx = nullptr;
-};
-
-/** Counts the action messages a page sends. */
-struct Messages : juce::ActionListener
-{
-    void actionListenerCallback (const juce::String& m) override { received.add (m); }
-    juce::StringArray received;
-};
+using EffectsPage = EffectsPageRig;
+using Messages = EffectsPageMessages;
 
 //==============================================================================
 TEST_F (EffectsPage, FrameHoldsThePagesByIndexAndSwitchesOnTheirMessages)
@@ -121,7 +47,7 @@ TEST_F (EffectsPage, FrameHoldsThePagesByIndexAndSwitchesOnTheirMessages)
     for (int i = 0; i < QNFXPanelV1::numPages; ++i)
     {
         auto* page = frame().getPage (i);
-        const bool built = i == FXPageHeader::compressorPage || i == FXPageHeader::equaliserPage;
+        const bool built = true;
         ASSERT_EQ (page != nullptr, built) << i;
         if (page != nullptr)
         {
@@ -129,7 +55,7 @@ TEST_F (EffectsPage, FrameHoldsThePagesByIndexAndSwitchesOnTheirMessages)
         }
     }
     // Pages that are not there have their tabs disabled on every page.
-    for (auto* header : { comp().header.get(), eq().header.get() })
+    for (auto* header : { comp().header.get(), eq().header.get(), delayPage().header.get(), reverbPage().header.get() })
         for (int t = 0; t < QNFXPanelV1::numPages; ++t)
             EXPECT_EQ (header->tab (t).isEnabled(), frame().getPage (t) != nullptr) << t;
 
@@ -141,8 +67,7 @@ TEST_F (EffectsPage, FrameHoldsThePagesByIndexAndSwitchesOnTheirMessages)
     };
     const Case cases[] = {
         { "EnableComp", 0, 0 }, { "enableeq", 1, 1 }, { "ENABLEEQ", 1, 1 }, // the page shown: nothing written
-        { "EnableDelay", 1, 1 }, // no delay page
-        { "Enable", 1, 1 },     { "EnableComp", 0, 0 }, { "EnableEQ", 1, 1 },
+        { "Enable", 1, 1 },     { "EnableComp", 0, 0 }, { "EnableDelay", 2, 2 }, { "EnableReverb", 3, 3 }, { "EnableEQ", 1, 1 },
     };
     rack().requestedFxPage = 1;
     for (const auto& c : cases)
@@ -152,6 +77,8 @@ TEST_F (EffectsPage, FrameHoldsThePagesByIndexAndSwitchesOnTheirMessages)
         EXPECT_EQ (rack().requestedFxPage.load(), c.requested) << c.message;
         EXPECT_EQ (comp().isVisible(), c.page == 0) << c.message;
         EXPECT_EQ (eq().isVisible(), c.page == 1) << c.message;
+        EXPECT_EQ (delayPage().isVisible(), c.page == 2) << c.message;
+        EXPECT_EQ (reverbPage().isVisible(), c.page == 3) << c.message;
     }
 
     // A page's own tab sends nothing; another page's tab sends its message.

@@ -2,8 +2,8 @@
 
 // What the fuzz targets of the instrument's own files do with one input: the
 // sample database and its packed files, tuning and attack-offset files, chord
-// banks, strum patterns, riffs, MIDI import, settings, the translation file
-// and a bundle's Info.plist. The libFuzzer targets and the regression replay
+// banks, strum patterns, riffs, MIDI import, tab files, settings, the
+// translation file and a bundle's Info.plist. The libFuzzer targets and the regression replay
 // call these. Readers that take a path get the input as a file in a scratch
 // folder of this process, which also stands in for the user's folders.
 
@@ -21,11 +21,13 @@
 #include "params/QNProperty.h"
 #include "product/QNGStrumFiles.h"
 #include "product/QNRiffFile.h"
+#include "tab/QNTabLoader.h"
 #include "tools/lib/ORVODatabaseGenerator.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fuzzing
@@ -62,6 +64,27 @@ inline juce::File writeScratch (const juce::String& relativePath, const uint8_t*
     auto file = scratch().getChildFile (relativePath);
     file.getParentDirectory().createDirectory();
     file.replaceWithData (data, size);
+    return file;
+}
+
+/** The path a reader is given for a file a state or the user names: by kind
+    (0 to 3) the input as a regular file, a FIFO, a link to the zero device or
+    a folder in its place. A reader must refuse the last three at once. */
+inline juce::File scratchPathOfKind (const juce::String& relativePath, int kind, const uint8_t* data, size_t size)
+{
+    auto file = scratch().getChildFile (relativePath);
+    file.getParentDirectory().createDirectory();
+    if (file.isDirectory())
+        file.deleteRecursively();
+    else
+        file.deleteFile();
+    switch (kind & 3)
+    {
+        case 1: ::mkfifo (file.getFullPathName().toRawUTF8(), 0600); break;
+        case 2: juce::File ("/dev/zero").createSymbolicLink (file, true); break;
+        case 3: file.createDirectory(); break;
+        default: file.replaceWithData (data, size); break;
+    }
     return file;
 }
 
@@ -176,12 +199,13 @@ inline void riffDocument (const uint8_t* data, size_t size)
 }
 
 /** A standard MIDI file imported into a riff; the first byte picks the
-    measure it lands on and the fret limit. */
+    measure it lands on, the fret limit and what stands at the path (the file,
+    a FIFO, the zero device or a folder). */
 inline void midiImport (const uint8_t* data, size_t size)
 {
     if (size < 1)
         return;
-    const auto file = writeScratch ("import.mid", data + 1, size - 1);
+    const auto file = scratchPathOfKind ("import.mid", data[0] >> 2, data + 1, size - 1);
     QNRiff riff;
     riff.name = "Import";
     riff.measures = 1;
@@ -192,6 +216,18 @@ inline void midiImport (const uint8_t* data, size_t size)
     context.stepTicks = 120;
     QNRiffMidiImport::convertMidiToRiff (context, file.getFullPathName(), data[0] & 3, false, 5 + (data[0] >> 4),
                                          false);
+}
+
+/** A tab file named by a state, loaded from its path; the first byte picks a
+    ".gpx" or a ".gp5" name and what stands at the path (as for midiImport). */
+inline void tabFile (const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return;
+    const auto file = scratchPathOfKind ((data[0] & 1) != 0 ? "named.gpx" : "named.gp5", data[0] >> 1, data + 1, size - 1);
+    const auto result = QNTabLoader::loadFile (file);
+    if (result.wasOk() && (result.trackIndex < 0 || ! result.song->tracks[(size_t) result.trackIndex].isPlayable()))
+        __builtin_trap();
 }
 
 /** A settings file (property list), read as the settings store reads it. */

@@ -11,6 +11,7 @@ void chordBank (const uint8_t* data, size_t size) { fuzzing::chordBank (data, si
 void strumPattern (const uint8_t* data, size_t size) { fuzzing::strumPattern (data, size); }
 void riffDocument (const uint8_t* data, size_t size) { fuzzing::riffDocument (data, size); }
 void midiImport (const uint8_t* data, size_t size) { fuzzing::midiImport (data, size); }
+void tabFile (const uint8_t* data, size_t size) { fuzzing::tabFile (data, size); }
 void settingsFile (const uint8_t* data, size_t size) { fuzzing::settingsFile (data, size); }
 void translationFile (const uint8_t* data, size_t size) { fuzzing::translationFile (data, size); }
 void bundleInfo (const uint8_t* data, size_t size) { fuzzing::bundleInfo (data, size); }

@@ -30,6 +30,7 @@ void chordBank (const uint8_t* data, size_t size);
 void strumPattern (const uint8_t* data, size_t size);
 void riffDocument (const uint8_t* data, size_t size);
 void midiImport (const uint8_t* data, size_t size);
+void tabFile (const uint8_t* data, size_t size);
 void settingsFile (const uint8_t* data, size_t size);
 void translationFile (const uint8_t* data, size_t size);
 void bundleInfo (const uint8_t* data, size_t size);

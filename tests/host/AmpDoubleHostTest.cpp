@@ -88,9 +88,10 @@ double peakOf (const std::vector<float>& x, size_t from, size_t to)
 std::map<juce::String, juce::Time> tableFiles()
 {
     std::map<juce::String, juce::Time> files;
-    const auto folder = TempRoot::get().getChildFile ("cache/Norvik/Table/48000");
-    for (auto& f : folder.findChildFiles (juce::File::findFiles, false, "*.lktable.dat"))
-        files[f.getFileName()] = f.getLastModificationTime();
+    // The tubes run at a multiple of the host rate: their tables lie in that rate's folder.
+    const auto folder = TempRoot::get().getChildFile ("cache/Norvik/Table");
+    for (auto& f : folder.findChildFiles (juce::File::findFiles, true, "*.lktable.dat"))
+        files[f.getRelativePathFrom (folder)] = f.getLastModificationTime();
     return files;
 }
 } // namespace

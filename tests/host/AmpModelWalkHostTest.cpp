@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "QNStateChunk.h"
+#include "host/AmpModelStates.h"
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 
@@ -16,40 +16,12 @@
 
 namespace ModelWalk
 {
-const juce::StringArray models { "57 Tweed", "65 Twang", "Jazz 120", "Lead 800", "Metal Treble", "Mesa Double" };
+const juce::StringArray& models = AmpModelStates::models();
 constexpr double rate = 48000.0;
 constexpr double firstSwitch = 0.4, segment = 0.3;
 /** The time after a switch that is compared: the crossfade with a margin. Later
     the renders part by the engine's random choices, not by the switch. */
 constexpr double switchSpan = 0.15;
-
-/** A host state that switches the amplifier to a model and changes nothing else. */
-juce::File modelState (const juce::File& base, int model)
-{
-    juce::MemoryBlock saved, chunk;
-    base.loadFileAsData (saved);
-    auto hostDoc = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-    auto* component = hostDoc != nullptr ? hostDoc->getChildByName ("IComponent") : nullptr;
-    if (component == nullptr || ! chunk.fromBase64Encoding (component->getAllSubText().trim()))
-        return {};
-    auto doc = QNStateChunk::unwrap (chunk.getData(), (int) chunk.getSize());
-    if (doc == nullptr)
-        return {};
-    // Only the model row: a whole state would also reload the patterns and
-    // the riff, which ends the notes that play.
-    doc->deleteAllChildElements();
-    auto* row = doc->createNewChildElement ("Parameter");
-    row->setAttribute ("Name", "AMP-Type-Index");
-    row->setAttribute ("Value", models[model]);
-    QNStateChunk::wrap (*doc, chunk);
-    component->deleteAllTextElements();
-    component->addTextElement (chunk.toBase64Encoding());
-    juce::MemoryBlock out;
-    juce::AudioProcessor::copyXmlToBinary (*hostDoc, out);
-    auto file = TempRoot::get().getChildFile ("model-walk-" + juce::String (model) + ".state");
-    file.replaceWithData (out.getData(), out.getSize());
-    return file;
-}
 
 std::vector<float> render (const juce::StringArray& extra, const juce::String& name)
 {
@@ -91,17 +63,10 @@ double rms (const std::vector<float>& x, size_t from, size_t to)
 TEST (AmpModelWalkHost, EverySwitchCrossfadesWithoutAClick)
 {
     HostInstall::sines();
-    const auto base = TempRoot::get().getChildFile ("model-walk-base.state");
-    {
-        const auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--out",
-                                          TempRoot::get().getChildFile ("model-walk-base.wav").getFullPathName(),
-                                          "--seconds", "0.1", "--state-out", base.getFullPathName() });
-        ASSERT_EQ (r.exitCode, 0) << r.output;
-    }
     juce::StringArray states;
     for (int m = 0; m < ModelWalk::models.size(); ++m)
     {
-        const auto file = ModelWalk::modelState (base, m);
+        const auto file = AmpModelStates::state (m);
         ASSERT_TRUE (file.existsAsFile());
         states.add (file.getFullPathName());
     }
@@ -151,4 +116,29 @@ TEST (AmpModelWalkHost, EverySwitchCrossfadesWithoutAClick)
         }
         EXPECT_GE (lowestRatio, 0.5) << "level against the quieter model at " << lowestAt << " s";
     }
+}
+
+TEST (AmpModelWalkHost, EveryModelStartsInSilence)
+{
+    // From a silent start, before any note: each model chosen by the loaded state, its tubes
+    // reading their tables ("Mesa Double" once sent a burst of -55 dBFS here at 48 kHz).
+    HostInstall::sines();
+    for (int m = 0; m < ModelWalk::models.size(); ++m)
+        for (int rate : { 48000, 44100 })
+        {
+            if (rate == 44100 && ModelWalk::models[m] != "Mesa Double")
+                continue;
+            const auto out = TempRoot::get().getChildFile ("model-silence.wav");
+            out.deleteFile();
+            const auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--out", out.getFullPathName(), "--rate",
+                                              juce::String (rate), "--block", "512", "--seconds", "0.3", "--wait", "120",
+                                              "--state-in", AmpModelStates::state (m).getFullPathName() });
+            ASSERT_EQ (r.exitCode, 0) << r.output;
+            auto reader = HostRunner::openWav (out);
+            ASSERT_NE (reader, nullptr);
+            juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
+            reader->read (&b, 0, b.getNumSamples(), 0, true, true);
+            const float peak = b.getMagnitude (0, b.getNumSamples());
+            EXPECT_LT (20.0 * std::log10 (peak + 1.0e-30), -80.0) << ModelWalk::models[m] << " at " << rate;
+        }
 }

@@ -95,14 +95,25 @@ double articulationPitch (const std::vector<float>& x, double from, double to, d
     if (b <= a + (size_t) maxLag + 2)
         return 0.0;
     const size_t length = b - a - (size_t) maxLag - 2;
+    // The pitch heard is the lowest partial's: a stiff string's upper partials lie sharp of its
+    // multiples and would pull a plain autocorrelation up, so they are filtered away first (four
+    // one-pole low-passes at 1.5 times the expected pitch).
+    std::vector<double> y (x.begin() + (long) a, x.begin() + (long) b);
+    const double k = 1.0 - std::exp (-2.0 * 3.14159265358979 * 1.5 * expected / articulationRate);
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        double state = 0.0;
+        for (auto& v : y)
+            v = state += k * (v - state);
+    }
     auto r = [&] (int lag)
     {
         double c = 0.0, e0 = 0.0, e1 = 0.0;
         for (size_t i = 0; i < length; ++i)
         {
-            c += (double) x[a + i] * x[a + i + (size_t) lag];
-            e0 += (double) x[a + i] * x[a + i];
-            e1 += (double) x[a + i + (size_t) lag] * x[a + i + (size_t) lag];
+            c += y[i] * y[i + (size_t) lag];
+            e0 += y[i] * y[i];
+            e1 += y[i + (size_t) lag] * y[i + (size_t) lag];
         }
         return c / std::sqrt (e0 * e1 + 1.0e-20);
     };
@@ -444,4 +455,42 @@ TEST (ArticulationHost, OutputIsExactlyZeroOnceTheVoicesHaveEnded)
     };
     checkSilentAfter ((size_t) (0.3 * 48000), (size_t) (1.0 * 48000), "released note");
     checkSilentAfter ((size_t) (1.0 * 48000), x.size(), "note played to its end");
+}
+
+TEST (ArticulationHost, RepeatedStrikesRepeatNoTakeWithinFourAndHeldLoopsKeepFalling)
+{
+    articulationGuitar();
+    // Eight strikes of one key at one velocity, 0.7 s apart (each has faded out before the next):
+    // the round robin starts every pass one take later, and with five takes no strike sounds
+    // as any of the three before it.
+    std::vector<std::array<int, 4>> events;
+    for (int s = 0; s < 8; ++s)
+    {
+        events.push_back ({ 1344 * s, 0x90, 52, 100 });
+        events.push_back ({ 1344 * s + 576, 0x80, 52, 0 });
+    }
+    const auto x = articulationRenderAt (HostInstall::midiFile ("strikes.mid", events), 48000, 5.8, { "--param", "205=0", "--param", "60=0" });
+    ASSERT_FALSE (x.empty());
+    const size_t spacing = (size_t) (0.7 * 48000), window = 48000 / 4;
+    ASSERT_GE (x.size(), 7 * spacing + window);
+    for (size_t a = 0; a < 8; ++a)
+        for (size_t b = a + 1; b < 8 && b <= a + 3; ++b)
+            EXPECT_FALSE (std::equal (x.begin() + (long) (a * spacing), x.begin() + (long) (a * spacing + window),
+                                      x.begin() + (long) (b * spacing)))
+                << "strikes " << a + 1 << " and " << b + 1;
+
+    // A velocity-127 note (the artificial harmonic, the default) held 4 s: its take rings for a
+    // moment and goes on in a loop that keeps falling, never holding a level.
+    const auto held = articulationRenderAt (HostInstall::midiFile ("held-ah.mid", { { 0, 0x90, 52, 127 }, { 7680, 0x80, 52, 0 } }),
+                                            48000, 4.2, { "--param", "205=0", "--param", "60=0" });
+    ASSERT_FALSE (held.empty());
+    auto secondDb = [&held] (int s)
+    {
+        double e = 0.0;
+        for (size_t i = (size_t) s * 48000; i < (size_t) (s + 1) * 48000; ++i)
+            e += (double) held[i] * held[i];
+        return 10.0 * std::log10 (e / 48000.0 + 1.0e-30);
+    };
+    for (int s = 1; s < 4; ++s)
+        EXPECT_GE (secondDb (s - 1) - secondDb (s), 3.0) << "second " << s;
 }

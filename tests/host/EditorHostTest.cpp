@@ -154,7 +154,9 @@ TEST_F (EditorHost, ShowsHeaderAndPageAndEachGestureChangesOnlyItsControls)
     EXPECT_EQ (r.output.substring (r.output.substring (0, benderEnd).lastIndexOf ("param\t16\t"), benderEnd),
                "param\t16\t0.5000\n");
     EXPECT_EQ (storedRow (after, "M-Pitch Bend"), 0.0);
-    EXPECT_EQ ((o = differingOutside (images[2], images[3], {})).pixels, 0) << "it sprang back; differs in " << o.box.toString();
+    // (The doubling toggle may lose the lit look it had while the pointer rested on it.)
+    EXPECT_EQ ((o = differingOutside (images[2], images[3], { at::doublingToggle })).pixels, 0)
+        << "it sprang back; differs in " << o.box.toString();
 
     // Strum mode: the pick appears at its place; the on-screen keyboard
     // recolours; the rest of the page stays.

@@ -33,6 +33,8 @@ const Area compPanel = page (120, 39, 858, 204), compRow = page (518, 250, 312, 
 // 6 dB), and the newest point on its right edge (page x 978).
 const Area wave = page (316, 20, 664, 216), compMeters = page (1119, 43, 127, 201);
 const Area pageArea { 0, 290, 1250, 290 };
+const Area tapPanel = page (400, 24, 420, 219), tapRow = page (295, 250, 624, 26);
+const Area roomButtons = page (184, 72, 140, 140), irPicture = page (368, 42, 479, 180), typeLabel = page (350, 250, 80, 26);
 } // namespace at
 
 juce::File file (const juce::String& name) { return TempRoot::get().getChildFile (name); }
@@ -192,6 +194,124 @@ TEST_F (EffectsPageHost, GesturesChangeTheirControlsAndTheBandDragShapesTheSound
     EXPECT_NEAR (ratioDb (1008.0), 7.6, 0.5);
     EXPECT_NEAR (ratioDb (100.0), 0.0, 0.5);
     EXPECT_NEAR (ratioDb (10000.0), 0.0, 0.5);
+}
+
+// The echo page: its switch, then the first tap dragged from ring 4 onto
+// ring 2 straight above the centre; only the tap panel and the tap row
+// change, and the state renders the tap's echo 250 ms after an isolated note
+// at 120 BPM.
+TEST_F (EffectsPageHost, DelayTapDragMovesItsEcho)
+{
+    const juce::File shots[] = { file ("delay-on.png"), file ("delay-drag.png") };
+    const auto before = file ("delay-before.state"), after = file ("delay-after.state");
+    using editorsession::editor;
+    // The delay page's fans come from the OpenGL context, which a software
+    // renderer brings late on a loaded machine, later still under the
+    // sanitizers: both shots are taken once it draws.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const juce::String firstFrames ("10000");
+#else
+    const juce::String firstFrames ("3000");
+#endif
+    auto r = editor ({ "--click", "261,24", "--pause", "400", "--click", "30,454", "--pause", firstFrames, "--click", "98,463",
+                       "--state-out", before.getFullPathName(), "--shot", shots[0].getFullPathName(),
+                       "--drag", "580,430,610,474", "--state-out", after.getFullPathName(), "--shot", shots[1].getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (count (r.output, "param\t131\t1.0000"), 1) << r.output;
+    // The tap times are no host parameters: the pan carries the drag's gesture.
+    EXPECT_EQ (count (r.output, "gesture\tbegin\t159"), 1) << r.output;
+    EXPECT_EQ (count (r.output, "gesture\tend\t159"), 1) << r.output;
+    EXPECT_EQ (count (r.output, "gesture\tbegin\t158"), 0) << r.output;
+    EXPECT_EQ (editorsession::storedRow (after, "FX-Delay-Time1"), 2.0);
+    EXPECT_EQ (editorsession::storedRow (after, "FX-Delay-Pan1"), 0.0);
+    EXPECT_EQ (editorsession::storedRow (before, "FX-Delay-Time1"), 4.0);
+
+    const auto a = editorsession::load (shots[0]), b = editorsession::load (shots[1]);
+    ASSERT_TRUE (a.isValid() && b.isValid());
+    EXPECT_GT (editorsession::differingPixels (a, b, at::tapPanel), 0);
+    editorsession::Outside o;
+    EXPECT_EQ ((o = editorsession::differingOutside (a, b, { at::tapPanel, at::tapRow })).pixels, 0) << o.box.toString();
+
+    // One strum; both states play it the same, so their difference starts
+    // where the moved echo does. The amplifier stage stays out.
+    const auto midi = strums (0.125);
+    auto render = [&] (const juce::File& state) {
+        const auto out = file (state.getFileNameWithoutExtension() + ".wav");
+        auto rendered = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
+                                           out.getFullPathName(), "--state-in", state.getFullPathName(), "--seconds", "2.0",
+                                           "--wait", "120", "--param", "205=0" });
+        EXPECT_EQ (rendered.exitCode, 0) << rendered.output;
+        return editorsession::leftChannel (out);
+    };
+    const auto x = render (before), y = render (after);
+    ASSERT_EQ (x.size(), y.size());
+    ASSERT_GE (x.size(), (size_t) 96000);
+    auto firstAbove = [] (const std::vector<float>& v, float level) {
+        for (size_t i = 0; i < v.size(); ++i)
+            if (std::abs (v[i]) > level)
+                return (double) i;
+        return -1.0;
+    };
+    std::vector<float> moved (x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        moved[i] = y[i] - x[i];
+    const double note = firstAbove (x, 1e-4f), echo = firstAbove (moved, 1e-5f);
+    ASSERT_GE (note, 0.0);
+    ASSERT_GE (echo, 0.0);
+    EXPECT_NEAR ((echo - note) / 48.0, 250.0, 1.0) << "ms after the note";
+}
+
+// The reverb page's four room buttons: each click sets the type (no host
+// parameter: read from the saved states) and changes only the buttons, the
+// type's name and the picture; the states' tails lengthen from the room to
+// the large hall.
+TEST_F (EffectsPageHost, RoomButtonsChooseTheResponseAndItsPicture)
+{
+    using editorsession::editor;
+    juce::StringArray args { "--click", "261,24", "--pause", "400", "--click", "30,500", "--pause", "600" };
+    const int xs[] = { 215, 295, 215, 295 }, ys[] = { 393, 393, 473, 473 };
+    std::vector<juce::File> states, shots;
+    for (int t = 0; t < 4; ++t)
+    {
+        states.push_back (file ("reverb-" + juce::String (t) + ".state"));
+        shots.push_back (file ("reverb-" + juce::String (t) + ".png"));
+        for (const auto& a : { juce::String ("--click"), juce::String (xs[t]) + "," + juce::String (ys[t]), juce::String ("--pause"),
+                               juce::String ("600"), juce::String ("--state-out"), states.back().getFullPathName(),
+                               juce::String ("--shot"), shots.back().getFullPathName() })
+            args.add (a);
+    }
+    auto r = editor (args);
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ (editorsession::storedRow (states[(size_t) t], "FX-Reverb-IRType"), (double) t) << t;
+    for (int t = 1; t < 4; ++t)
+    {
+        const auto a = editorsession::load (shots[(size_t) t - 1]), b = editorsession::load (shots[(size_t) t]);
+        ASSERT_TRUE (a.isValid() && b.isValid());
+        EXPECT_GT (editorsession::differingPixels (a, b, at::roomButtons), 0) << t;
+        editorsession::Outside o;
+        EXPECT_EQ ((o = editorsession::differingOutside (a, b, { at::roomButtons, at::irPicture, at::typeLabel })).pixels, 0)
+            << t << " " << o.box.toString();
+    }
+
+    // The tail after one strum: the energy of the last second grows with the room.
+    const auto midi = strums (0.125);
+    std::vector<double> tails;
+    for (const auto& state : states)
+    {
+        const auto out = file (state.getFileNameWithoutExtension() + ".wav");
+        auto rendered = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
+                                           out.getFullPathName(), "--state-in", state.getFullPathName(), "--seconds", "4.0",
+                                           "--wait", "120", "--param", "205=0" });
+        ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
+        const auto x = editorsession::leftChannel (out);
+        double energy = 0.0;
+        for (size_t i = x.size() - 48000; i < x.size(); ++i)
+            energy += (double) x[i] * x[i];
+        tails.push_back (energy);
+    }
+    EXPECT_LT (tails[0], tails[3]) << "room against large hall";
+    EXPECT_LT (tails[1], tails[3]) << "small hall against large hall";
 }
 
 // Playing with the compressor and the equaliser on: two pictures 300 ms apart

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include "HostPaths.h"
+#include "host/HostedBundle.h"
 #include "QNProperty.h"
+#include "QNStateChunk.h"
+#include "QNSystemFolders.h"
 #include "support/ChildRunner.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
@@ -55,6 +59,68 @@ struct HostInstall
         static const juce::File folder = database ("sines", { "--sines", "ORVOBg" });
         writeSettings (folder, false, 16384);
         return folder;
+    }
+
+    /** The two sine databases under the two pickups' names, in one folder;
+        whole samples in memory when bufSize covers them (2 s at 44.1 kHz). */
+    static juce::File pickupSines (int bufSize)
+    {
+        const auto folder = TempRoot::get().getChildFile ("host-pickup-sines");
+        if (! folder.isDirectory())
+        {
+            folder.createDirectory();
+            for (const auto& source : { database ("sines", { "--sines", "ORVOBg" }), database ("sines-nk", { "--sines", "ORVONk" }) })
+                for (const auto& entry : juce::RangedDirectoryIterator (source, false, "ORVO*", juce::File::findFiles))
+                    entry.getFile().createSymbolicLink (folder.getChildFile (entry.getFile().getFileName()), true);
+        }
+        writeSettings (folder, false, bufSize);
+        return folder;
+    }
+
+    /** The small guitar database (strings 0 and 5, frets 0..7), generated once
+        per build, with the common database. */
+    static juce::File strumGuitar()
+    {
+        static const juce::File folder = database ("strum", { "--tiny", "--last-fret", "7" });
+        writeSettings (folder, true, 16384);
+        return folder;
+    }
+
+    /** The files a new instance loads: chord slot 1 plays the low E string open
+        and the high E string at fret 2; pattern 1 strikes a down stroke on every
+        beat of a 4/4 bar (sixteenths), each held for three steps and then
+        released, which chokes the chord before the next beat. */
+    static void strumContent()
+    {
+        const auto maker = QNSystemFolders::getApplicationsFolder().getChildFile ("Norvik");
+        const auto chords = maker.getChildFile ("Chord Banks");
+        const auto patterns = maker.getChildFile ("Strum Patterns");
+        chords.createDirectory();
+        patterns.createDirectory();
+        chords.getChildFile ("Default.chords").replaceWithText (
+            "<Chords Author=\"Test\" Category=\"Rock\" Key=\"C\">\r\n"
+            "  <Chord ID=\"1\" Root=\"E\" Type=\"User\" Pos=\"4\">\r\n"
+            "    <String ID=\"6\" Fret=\"0\"/><String ID=\"5\" Fret=\"-1\"/><String ID=\"4\" Fret=\"-1\"/>\r\n"
+            "    <String ID=\"3\" Fret=\"-1\"/><String ID=\"2\" Fret=\"-1\"/><String ID=\"1\" Fret=\"2\"/>\r\n"
+            "  </Chord>\r\n"
+            "</Chords>\r\n");
+        patterns.getChildFile ("Default1.strumseq").replaceWithText (
+            "<Pattern Author=\"Test\" Category=\"Rock\" Time-Signature=\"4/4\" Quantize=\"1/16\" BPM=\"120\">\r\n"
+            "  <Note Note=\"72\" Velocity=\"100\" Begin=\"1\" End=\"3\"/>\r\n"
+            "  <Note Note=\"72\" Velocity=\"100\" Begin=\"5\" End=\"7\"/>\r\n"
+            "  <Note Note=\"72\" Velocity=\"100\" Begin=\"9\" End=\"11\"/>\r\n"
+            "  <Note Note=\"72\" Velocity=\"100\" Begin=\"13\" End=\"15\"/>\r\n"
+            "</Pattern>\r\n");
+    }
+
+    /** A host state file (as orvo-host reads --state-in and --state-at) carrying
+        the given text as the plug-in's chunk. */
+    static juce::File hostStateWithChunk (const juce::String& name, const std::string& text)
+    {
+        const auto saved = HostedBundle::hostState (text);
+        auto file = TempRoot::get().getChildFile (name);
+        file.replaceWithData (saved.getData(), saved.getSize());
+        return file;
     }
 
     /** Writes a one-track MIDI file (960 ticks per beat) of note-ons and note-offs: {tick, status, key, velocity}. */

@@ -21,26 +21,6 @@ std::string repeat (const std::string& s, int n)
     return out;
 }
 
-/** A host state file carrying the given bytes as the plug-in's chunk. */
-juce::File hostStateWithChunk (const juce::String& name, const std::string& text)
-{
-    juce::MemoryBlock chunk;
-    {
-        juce::MemoryOutputStream out (chunk, false);
-        out.writeInt ((int) QNStateChunk::magic);
-        out.writeInt ((int) text.size());
-        out.write (text.data(), text.size());
-        out.writeByte (0);
-    }
-    juce::XmlElement state ("VST3PluginState");
-    state.createNewChildElement ("IComponent")->addTextElement (chunk.toBase64Encoding());
-    juce::MemoryBlock saved;
-    juce::AudioProcessor::copyXmlToBinary (state, saved);
-    auto file = TempRoot::get().getChildFile (name);
-    file.replaceWithData (saved.getData(), saved.getSize());
-    return file;
-}
-
 /** Type, size and content of a file, to show that nothing wrote to it. */
 std::string fingerprint (const juce::File& file)
 {
@@ -69,9 +49,9 @@ float peak (const juce::File& wav)
 
 
 // The documents a new instance reads at start-up (a settings file, the default
-// chord bank and riff) and the host's state chunk all hold the same hostile
-// input: the plug-in refuses each with a reason, leaves the files alone and
-// plays. One render per input covers the four documents.
+// chord bank, riff and tab) and the host's state chunk all hold the same
+// hostile input: the plug-in refuses each with a reason, leaves the files
+// alone and plays. One render per input covers the five documents.
 TEST (HostileFilesHost, EveryStartUpDocumentRefusedAndThePlugInPlays)
 {
     enum class Make
@@ -106,6 +86,7 @@ TEST (HostileFilesHost, EveryStartUpDocumentRefusedAndThePlugInPlays)
         { QNProperty::getSettingsFile ("info", "ORVO"), "plist", "settings file not read" },
         { norvik.getChildFile ("Chord Banks/Default.chords"), "Chords", "default chord bank" },
         { norvik.getChildFile ("Riffs/Zuvaza/Default.griff"), "Riff", "default riff" },
+        { norvik.getChildFile ("Tabs/Zuvaza/Welcome.gpx"), "GPIF", "Tabs/Zuvaza/Welcome.gpx: " },
     };
     auto midi = HostInstall::midiFile ("hostile-files.mid", { { 0, 0x90, 69, 100 }, { 960, 0x80, 69, 0 } });
 
@@ -138,7 +119,7 @@ TEST (HostileFilesHost, EveryStartUpDocumentRefusedAndThePlugInPlays)
         const auto out = TempRoot::get().getChildFile (juce::String ("hostile-files-") + c.name + ".wav");
         args.set (6, out.getFullPathName());
         if (c.make == Make::text)
-            args.addArray ({ "--state-in", hostilefiles::hostStateWithChunk (juce::String ("chunk-") + c.name, c.body ("QNE_STATE"))
+            args.addArray ({ "--state-in", HostInstall::hostStateWithChunk (juce::String ("chunk-") + c.name, c.body ("QNE_STATE"))
                                                 .getFullPathName() });
 
         const auto r = HostRunner::run (args);
@@ -159,6 +140,69 @@ TEST (HostileFilesHost, EveryStartUpDocumentRefusedAndThePlugInPlays)
     for (const auto& d : documents)
         d.file.deleteFile();
     HostInstall::sines();
+}
+
+// A state naming something that is no tab file as its tab: a FIFO, the zero
+// device, a folder, a 2 GB sparse file. The plug-in refuses each at once with
+// the reason, keeps playing and the host ends normally.
+TEST (HostileFilesHost, TabPathsThatAreNoTabFileAreRefusedAndThePlugInPlays)
+{
+    HostInstall::sines();
+    auto midi = HostInstall::midiFile ("hostile-tab.mid", { { 0, 0x90, 69, 100 }, { 960, 0x80, 69, 0 } });
+    const auto place = TempRoot::get().getChildFile ("hostile-tab");
+    const struct
+    {
+        const char* name;
+        juce::File path;
+        const char* reason;
+    } cases[] = {
+        { "fifo", place.getChildFile ("fifo.gp5"), "not a regular file" },
+        { "zero-device", juce::File ("/dev/zero"), "not a regular file" },
+        { "folder", place.getChildFile ("folder.gpx"), "not a regular file" },
+        { "sparse-2GB", place.getChildFile ("sparse.gp5"), "too large" },
+    };
+    place.deleteRecursively();
+    ASSERT_TRUE (place.getChildFile ("folder.gpx").createDirectory());
+    ASSERT_EQ (::mkfifo (cases[0].path.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (cases[3].path.create());
+    ASSERT_EQ (::truncate (cases[3].path.getFullPathName().toRawUTF8(), (off_t) 2 << 30), 0);
+
+    for (const auto& c : cases)
+    {
+        const auto state = HostInstall::hostStateWithChunk (
+            juce::String ("tab-") + c.name, "<QNE_STATE><Tab-Path Value=\"" + c.path.getFullPathName().toStdString() + "\"/></QNE_STATE>");
+        const auto out = TempRoot::get().getChildFile (juce::String ("hostile-tab-") + c.name + ".wav");
+        const auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(),
+                                          "--out", out.getFullPathName(), "--rate", "44100", "--block", "512",
+                                          "--seconds", "0.5", "--wait", "90", "--state-in", state.getFullPathName() });
+        EXPECT_EQ (r.exitCode, 0) << c.name << "\n" << r.output;
+        EXPECT_GT (hostilefiles::peak (out), 0.01f) << c.name << "\n" << r.output;
+        EXPECT_TRUE (r.output.contains ("tab " + c.path.getFullPathName() + ": The tab file could not be read"))
+            << c.name << "\n" << r.output;
+        EXPECT_TRUE (r.output.contains (c.reason)) << c.name << "\n" << r.output;
+    }
+    place.deleteRecursively();
+}
+
+// A state file that holds no plug-in state (JUCE's hosting would drop it
+// without a word) is said and left out, for --state-in and --state-at; the
+// render goes on with what the plug-in has.
+TEST (HostileFilesHost, AStateFileWithoutAPlugInStateIsSaidAndLeftOut)
+{
+    HostInstall::sines();
+    const auto garbage = TempRoot::get().getChildFile ("garbage.state");
+    ASSERT_TRUE (garbage.replaceWithText ("this is no state\n"));
+    const auto out = TempRoot::get().getChildFile ("garbage-state.wav");
+    for (const auto& option : { juce::StringArray { "--state-in", garbage.getFullPathName() },
+                                juce::StringArray { "--state-at", "0.1:" + garbage.getFullPathName() } })
+    {
+        juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--out", out.getFullPathName(), "--seconds", "0.5" };
+        args.addArray (option);
+        const auto r = HostRunner::run (args);
+        EXPECT_EQ (r.exitCode, 0) << r.output;
+        EXPECT_TRUE (r.output.contains (option[0] + ": " + garbage.getFullPathName() + " holds no plug-in state"))
+            << r.output;
+    }
 }
 
 // A damaged instrument database names its file on standard error and in the

@@ -47,3 +47,61 @@ TEST (OfflineRenderHost, ASlowDiskChangesNoSampleAndOneThatNeverDeliversFailsThe
     EXPECT_FALSE (never.existsAsFile());
 }
 } // namespace
+
+namespace
+{
+/** The left channel of an orvo-host render of midi for three seconds, with more arguments and an environment. */
+std::vector<float> renderLeft (const juce::File& midi, const juce::StringArray& extra, const std::vector<std::string>& environment = {})
+{
+    const auto out = TempRoot::get().getChildFile ("offline-load.wav");
+    out.deleteFile();
+    std::vector<std::string> argv { "/usr/bin/env" };
+    argv.insert (argv.end(), environment.begin(), environment.end());
+    juce::StringArray args { ORVO_HOST_PATH, "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(),
+                             "--out", out.getFullPathName(), "--rate", "48000", "--block", "512", "--seconds", "3" };
+    args.addArray (extra);
+    for (const auto& a : args)
+        argv.push_back (a.toStdString());
+    const auto r = ChildRunner::run (argv, 180000);
+    EXPECT_EQ (r.exitCode, 0) << r.output;
+    auto reader = out.existsAsFile() ? HostRunner::openWav (out) : nullptr;
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
+    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
+}
+} // namespace
+
+// An offline render that starts before the database has loaded, or that
+// switches the database part-way (--state-at), waits for the load as it waits
+// for late disk data: it equals a render that waited, however slow the
+// loading, and nothing falls silent after the switch.
+TEST (OfflineRenderHost, ARenderWaitsForTheDatabaseLoadsItMeets)
+{
+    HostInstall::pickupSines (16384);
+    std::vector<std::array<int, 4>> events;
+    for (int tick = 0; tick < 5760; tick += 240)
+    {
+        const int key = 45 + 12 * ((tick / 240) % 3);
+        events.push_back ({ tick, 0x90, key, 100 });
+        events.push_back ({ tick + 200, 0x80, key, 0 });
+    }
+    const auto midi = HostInstall::midiFile ("offline-load.mid", events);
+
+    const auto waited = renderLeft (midi, { "--wait", "90" });
+    ASSERT_FALSE (waited.empty());
+    EXPECT_TRUE (renderLeft (midi, { "--wait", "0" }) == waited) << "a render that did not wait for the load differs";
+
+    const auto other = HostInstall::hostStateWithChunk ("offline-neck.state", "<QNE_STATE><DBName Value=\"ORVONk\"/></QNE_STATE>");
+    const juce::StringArray switching { "--wait", "0", "--state-at", "1.5:" + other.getFullPathName() };
+    const auto switched = renderLeft (midi, switching);
+    ASSERT_EQ (switched.size(), waited.size());
+    EXPECT_TRUE (renderLeft (midi, switching, { "NORVIK_DISK_PASS_DELAY_MS=20" }) == switched)
+        << "a slower load changed the render";
+    // The note struck as the database changes sounds from the new one at once.
+    float after = 0.0f;
+    for (size_t i = 72000; i < 72000 + 4800; ++i)
+        after = std::max (after, std::abs (switched[i]));
+    EXPECT_GT (after, 0.01f);
+}

@@ -1,46 +1,54 @@
 #include <gtest/gtest.h>
 
+#include "host/AmpModelStates.h"
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "support/LegatoLevels.h"
+#include "ORVOSoundFigures.h"
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 // Figures of the generated guitar as a player meets it through the bundle: a
-// held note, a held chord, the velocity sweep, palm mutes and noises. Slow (it
-// generates every string to fret 12 at full length), so it is not part of the
-// test run; run it after changing the generator:
+// held note, a held chord, the velocity sweep, palm mutes and noises; the
+// partials' decay per string, the attack's periodicity, the takes, the looped
+// families and the amplifiers' aliasing. Slow (it generates the whole default
+// set), so it is not part of the test run; run it after changing the generator:
 //   build/tests/orvo_host_tests --gtest_also_run_disabled_tests --gtest_filter='*SoundFigures*'
+// ORVO_FIGURES_DB names a folder that already holds the generated default set.
 
 namespace
 {
 constexpr int figuresRate = 48000;
 
-/** The full-length database of every string to fret 12. */
+/** The default set (or the one ORVO_FIGURES_DB names). */
 juce::File figuresGuitar()
 {
     static const juce::File folder = []
     {
+        const auto given = juce::SystemStats::getEnvironmentVariable ("ORVO_FIGURES_DB", {});
+        if (given.isNotEmpty() && juce::File (given).getChildFile ("ORVOBg_DBConfig.cf").existsAsFile())
+            return juce::File (given);
         auto f = TempRoot::get().getChildFile ("figures-guitar");
         f.createDirectory();
-        HostInstall::generate (f, { "--last-fret", "12", "--threads", "2" });
+        HostInstall::generate (f, { "--threads", "2" });
         return f;
     }();
     return folder;
 }
 
 std::vector<float> figuresRender (const juce::File& midi, double seconds, const juce::StringArray& extra = {},
-                                  const juce::File& folder = figuresGuitar())
+                                  const juce::File& folder = figuresGuitar(), int rate = figuresRate)
 {
     HostInstall::writeSettings (folder, true, 16384);
     auto out = TempRoot::get().getChildFile ("figures.wav");
     out.deleteFile();
     juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
-                             out.getFullPathName(), "--rate", juce::String (figuresRate), "--block", "512", "--tempo",
+                             out.getFullPathName(), "--rate", juce::String (rate), "--block", "512", "--tempo",
                              "120", "--seconds", juce::String (seconds), "--wait", "90" };
     args.addArray (extra);
-    auto r = HostRunner::run (args);
+    auto r = HostRunner::run (args, 600000);
     EXPECT_EQ (r.exitCode, 0) << r.output;
     auto reader = HostRunner::openWav (out);
     if (reader == nullptr)
@@ -368,5 +376,263 @@ TEST (SoundFigures, DISABLED_LegatoNoisesAndVoiceEnd)
         std::printf ("key %d (voices only): last sound at %.3f s, %zu samples after a silence of 64 frames or more, "
                      "last 0.5 s peak %.1f dBFS\n",
                      key, (double) lastSound / figuresRate, strays, figuresPeak (x, x.size() - (size_t) (figuresRate / 2)));
+    }
+}
+
+namespace
+{
+using Figures = ORVOSoundFigures;
+
+/** Stage (205) and rack (60) off: the voices alone. */
+const juce::StringArray voicesOnly { "--param", "205=0", "--param", "60=0" };
+
+/** Ticks of a time (120 BPM, 960 ticks per beat). */
+int figuresTick (double seconds)
+{
+    return (int) std::lround (seconds * 1920.0);
+}
+
+/** The part of a render from `from` seconds, `seconds` long. */
+Figures::Audio figuresSlot (const std::vector<float>& x, double from, double seconds)
+{
+    const auto a = std::min (x.size(), (size_t) (from * figuresRate));
+    const auto n = std::min (x.size() - a, (size_t) (seconds * figuresRate));
+    return { x.data() + a, n, (double) figuresRate };
+}
+
+/** Keys one after another, `slot` seconds apart, each held `held` seconds; the render. */
+std::vector<float> figuresKeys (const std::vector<int>& keys, int velocity, double slot, double held,
+                                const juce::StringArray& extra = voicesOnly, const std::vector<std::array<int, 4>>& before = {})
+{
+    auto events = before;
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        events.push_back ({ figuresTick (slot * (double) i), 0x90, keys[i], velocity });
+        events.push_back ({ figuresTick (slot * (double) i + held), 0x80, keys[i], 0 });
+    }
+    return figuresRender (HostInstall::midiFile ("figures-keys.mid", events), slot * (double) keys.size() + 0.2, extra);
+}
+
+/** Whether ORVO_FIGURES_PARTS (a comma-separated list; all when unset) names a part of the figures. */
+bool figuresPart (const char* name)
+{
+    const auto parts = juce::SystemStats::getEnvironmentVariable ("ORVO_FIGURES_PARTS", {});
+    return parts.isEmpty() || juce::StringArray::fromTokens (parts, ",", {}).contains (name);
+}
+
+/** Level in dB of each second of x from `from` for `count` seconds (1 s RMS). */
+std::vector<double> figuresSeconds (const std::vector<float>& x, double from, int count)
+{
+    std::vector<double> out;
+    for (int s = 0; s < count; ++s)
+    {
+        const auto l = Figures::levels (figuresSlot (x, from + s, 1.0), 0.0, 1.0);
+        out.push_back (l.empty() ? -300.0 : l[0]);
+    }
+    return out;
+}
+} // namespace
+
+TEST (SoundFigures, DISABLED_PartialsAttackTakesLoopsAndAliasing)
+{
+    // Every key from E2 to E5, 2.5 s apart, velocity 100, the voices alone.
+    constexpr double slot = 2.5;
+    std::vector<int> keys;
+    for (int k = 40; k <= 76; ++k)
+        keys.push_back (k);
+    std::vector<double> decays2to4, correlations, crests;
+    std::map<int, double> at2600, highShare;
+    const auto all = figuresPart ("keys") || figuresPart ("palm") ? figuresKeys (keys, 100, slot, 2.2) : std::vector<float>();
+    if (! all.empty())
+    {
+    std::printf ("key  2-4k decay median (dB/s)  2.6k decay  6-8k re strongest band (dB)  B  period corr (40 ms)  crest 200-300 ms (dB)\n");
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        const int key = keys[i];
+        const double f0 = figuresHz (key);
+        const auto x = figuresSlot (all, slot * (double) i, slot);
+        const auto start = Figures::onset (x);
+        const double on = (double) start / x.rate;
+        const auto d = Figures::partialDecays (x, f0, on + 0.1, on + 2.1, 2000.0, 4000.0);
+        std::vector<double> rates;
+        for (auto [hz, rate] : d)
+            rates.push_back (rate), decays2to4.push_back (rate);
+        // The law at 2.6 kHz: a line through the decays of the partials from 1.8 to 3.4 kHz.
+        const auto near = Figures::partialDecays (x, f0, on + 0.1, on + 2.1, 1800.0, 3400.0);
+        double rate26 = 0.0;
+        {
+            std::vector<double> hz, rate;
+            for (auto [h, r] : near)
+                hz.push_back (h), rate.push_back (r);
+            rate26 = Figures::lineAt (hz, rate, 2600.0);
+        }
+        at2600[key] = rate26;
+        highShare[key] = Figures::highShareDb (x, on + 0.005);
+        const double band = Figures::bandShareDb (x, 0.05, 0.55, 6000.0, 8000.0);
+        const double b = Figures::inharmonicity (Figures::partials (x, f0, on + 0.1, 4000.0));
+        const double corr = Figures::periodCorrelation (x, f0, start);
+        const double crest = Figures::crestFactorDb (x, on + 0.2, on + 0.3);
+        if (key <= 64)
+            correlations.push_back (corr), crests.push_back (crest);
+        std::printf ("%3d  %5.1f (%zu partials)  %5.1f  %6.1f  %.2e  %.3f  %.1f\n", key, Figures::median (rates), rates.size(),
+                     rate26, band, b, corr, crest);
+    }
+    std::printf ("median partial decay over 2-4 kHz, keys 40-76: %.1f dB/s\n", Figures::median (decays2to4));
+    std::printf ("keys 40-64: median period correlation %.3f, median crest factor %.1f dB\n", Figures::median (correlations),
+                 Figures::median (crests));
+    std::printf ("2.6 kHz decay of the open strings (E2 A2 D3 G3 B3 E4):");
+    for (int key : { 40, 45, 50, 55, 59, 64 })
+        std::printf (" %.1f", at2600[key]);
+    std::printf (" dB/s\n");
+    }
+
+    // Held notes: the ring to -60 dB and the low register's T60.
+    if (figuresPart ("held"))
+    for (int key : { 40, 45, 52, 64, 76 })
+    {
+        const auto x = figuresKeys ({ key }, 100, 20.0, 19.5);
+        const Figures::Audio a (x, figuresRate);
+        const auto r = Figures::ring (a, 0.0);
+        std::printf ("held key %d: largest 50 ms drop %.1f dB, -60 dB after %.2f s, T60 %.1f s\n", key, r.largestDropDb,
+                     r.reachesMinus60, Figures::t60 (a, (double) Figures::onset (a) / figuresRate + 0.3));
+    }
+
+    // Takes: eight strikes of one key, 2 s apart.
+    if (figuresPart ("takes"))
+    for (int key : { 40, 52, 64 })
+    {
+        constexpr int strikes = 8;
+        const auto x = figuresKeys (std::vector<int> (strikes, key), 100, 2.0, 1.2);
+        std::vector<Figures::Audio> takes;
+        for (int s = 0; s < strikes; ++s)
+            takes.push_back (figuresSlot (x, 2.0 * s, 2.0));
+        int identical = 0;
+        double most = -1.0, spread = 0.0, cmin = 1e9, cmax = 0.0;
+        for (int a = 0; a < strikes; ++a)
+            for (int b = a + 1; b < strikes && b <= a + 3; ++b)
+            {
+                identical += std::equal (takes[(size_t) a].frames, takes[(size_t) a].frames + figuresRate / 2, takes[(size_t) b].frames) ? 1 : 0;
+                const double on = (double) Figures::onset (takes[(size_t) a]) / figuresRate;
+                most = std::max (most, Figures::correlation (takes[(size_t) a], takes[(size_t) b], on, 0.2, 0.001));
+            }
+        spread = Figures::takeSpreadDb (takes, figuresHz (key), (double) Figures::onset (takes[0]) / figuresRate + 0.05);
+        for (auto& t : takes)
+        {
+            const double c = Figures::centroid (t, (double) Figures::onset (t) / figuresRate + 0.005);
+            cmin = std::min (cmin, c), cmax = std::max (cmax, c);
+        }
+        std::printf ("key %d, %d strikes: identical pairs within four strikes %d, largest take correlation (200 ms) %.3f, "
+                     "partials 1-10 within %.1f dB, centroids +-%.1f %%\n",
+                     key, strikes, identical, most, spread, 50.0 * (cmax - cmin) / (0.5 * (cmax + cmin)));
+    }
+
+    // Looped families held 8 s: the level of every second after the first.
+    struct Held
+    {
+        const char* what;
+        std::vector<std::array<int, 4>> events;
+        double from;
+        juce::StringArray extra;
+    };
+    auto on = [] (double t, int key, int velocity) { return std::array<int, 4> { figuresTick (t), 0x90, key, velocity }; };
+    auto off = [] (double t, int key) { return std::array<int, 4> { figuresTick (t), 0x80, key, 0 }; };
+    const std::vector<Held> held {
+        { "artificial harmonic (velocity 127)", { on (0.5, 52, 127), off (8.5, 52) }, 0.5, {} },
+        { "accent (velocity 127, AH mode off)", { on (0.5, 52, 127), off (8.5, 52) }, 0.5, { "--param", "4=0" } },
+        { "natural harmonic", { on (0.45, 25, 100), off (0.46, 25), on (0.5, 52, 100), off (8.5, 52) }, 0.5, {} },
+        { "hammer-on", { on (0.5, 50, 100), on (1.0, 52, 100), off (1.02, 50), off (8.5, 52) }, 1.0, {} },
+        { "pull-off", { on (0.5, 52, 100), on (1.0, 50, 100), off (1.02, 52), off (8.5, 50) }, 1.0, {} },
+        { "legato slide", { on (0.4, 28, 100), off (0.41, 28), on (0.5, 50, 100), on (1.0, 52, 100), off (1.01, 50), off (8.5, 52) }, 1.0, {} },
+    };
+    if (figuresPart ("loops"))
+    for (const auto& h : held)
+    {
+        auto extra = voicesOnly;
+        extra.addArray (h.extra);
+        const auto x = figuresRender (HostInstall::midiFile ("figures-held-family.mid", h.events), 9.0, extra);
+        const auto seconds = figuresSeconds (x, h.from, 7);
+        const double peak = figuresPeak (x, (size_t) (h.from * figuresRate));
+        std::printf ("%s: peak %.1f dBFS; 1 s levels re peak:", h.what, peak);
+        double leastFall = 1e9;
+        for (size_t s = 0; s < seconds.size(); ++s)
+        {
+            std::printf (" %.1f", seconds[s] - peak);
+            if (s > 0 && seconds[s - 1] - peak > -60.0)
+                leastFall = std::min (leastFall, seconds[s - 1] - seconds[s]);
+        }
+        std::printf ("; least fall per second %.1f dB\n", leastFall);
+    }
+
+    // A held note whose sample ends before the release: a burst after the last run of three or more zeros.
+    if (figuresPart ("end"))
+    for (int key : { 64, 76, 86 })
+    {
+        const auto x = figuresKeys ({ key }, 100, 16.0, 15.5);
+        size_t last = x.size();
+        while (last > 0 && x[last - 1] == 0.0f)
+            --last;
+        size_t zeros = 0, i = last;
+        while (i > 0 && zeros < 3)
+            zeros = x[--i] == 0.0f ? zeros + 1 : 0;
+        const size_t burst = zeros >= 3 && last - i <= 16 ? last - (i + 3) : 0;
+        double loudest = 0.0;
+        for (size_t k = last - burst; k < last; ++k)
+            loudest = std::max (loudest, (double) std::abs (x[k]));
+        std::printf ("key %d held 15.5 s: last sound at %.2f s, a burst of %zu frames after three zeros (loudest %.1f dBFS)\n", key,
+                     (double) last / figuresRate, burst, Figures::db (loudest));
+    }
+
+    // Palm mutes (key 26 latches them) on E2, A2, D3: the fall to -20 dB and the brightness.
+    if (figuresPart ("palm"))
+    {
+        const auto x = figuresKeys ({ 40, 45, 50 }, 100, 2.0, 1.8, voicesOnly, { { figuresTick (0.0), 0x90, 26, 100 }, { figuresTick (0.01), 0x80, 26, 0 } });
+        for (int i = 0; i < 3; ++i)
+        {
+            const int key = 40 + 5 * i;
+            const auto a = figuresSlot (x, 2.0 * i, 2.0);
+            const double on = (double) Figures::onset (a) / figuresRate;
+            const auto l = Figures::levels (a, on, 0.01);
+            double fall = 0.0;
+            const double top = l.empty() ? 0.0 : *std::max_element (l.begin(), l.end());
+            for (size_t k = 0; k < l.size(); ++k)
+                if (l[k] < top - 20.0)
+                {
+                    fall = (double) k * 0.01;
+                    break;
+                }
+            std::printf ("palm mute key %d: -20 dB after %.2f s, above 2 kHz %.1f dB (sustained %.1f dB)\n", key, fall,
+                         Figures::highShareDb (a, on + 0.005), highShare[key]);
+        }
+    }
+
+    // Every amplifier model at its largest gain, D6 at velocity 115, 44.1 kHz, the rack off.
+    const juce::StringArray modelGains[6] = { { "208=1" }, { "211=1" }, { "221=1", "226=1" }, { "235=1" },
+                                              { "240=1", "243=1", "246=1" }, { "262=1", "265=1", "268=1" } };
+    if (figuresPart ("amps"))
+    for (int m = -1; m < 6; ++m)
+    {
+        // m = -1: the voices alone, for reference.
+        juce::StringArray extra { "--param", "60=0" };
+        if (m < 0)
+            extra.addArray ({ "--param", "205=0" });
+        else
+            extra.addArray ({ "--state-in", AmpModelStates::state (m).getFullPathName() });
+        for (auto& g : modelGains[std::max (m, 0)])
+            if (m >= 0)
+                extra.addArray ({ "--param", g });
+        const auto midi = HostInstall::midiFile ("figures-amp.mid", { { figuresTick (1.0), 0x90, 86, 115 }, { figuresTick (2.0), 0x80, 86, 0 } });
+        const auto x = figuresRender (midi, 2.2, extra, figuresGuitar(), 44100);
+        const Figures::Audio a (x, 44100.0);
+        double before = 0.0, beforeAt = 0.0;
+        for (size_t i = 0; i < a.frameAt (0.99); ++i)
+            if (std::abs (x[i]) > before)
+                before = std::abs (x[i]), beforeAt = (double) i / 44100.0;
+        const double on = 0.99 + (double) Figures::onset (Figures::Audio (x.data() + a.frameAt (0.99), x.size() - a.frameAt (0.99), 44100.0)) / 44100.0;
+        const auto found = Figures::partials (a, figuresHz (86), on + 0.05, 8000.0);
+        const double f0 = found.empty() ? figuresHz (86) : found[0].hz;
+        const auto lines = Figures::nonHarmonicLines (a, f0, Figures::inharmonicity (found), on + 0.15, 15);
+        std::printf ("%-12s: before the note %.1f dBFS (at %.3f s); strongest non-harmonic line %.1f dB at %.0f Hz, non-harmonic energy %.1f dB\n",
+                     m < 0 ? "voices alone" : AmpModelStates::models()[m].toRawUTF8(), Figures::db (before), beforeAt, lines.strongestDb,
+                     lines.strongestHz, lines.energyDb);
     }
 }

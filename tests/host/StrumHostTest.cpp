@@ -10,41 +10,6 @@ namespace
 {
 constexpr int strumHostRate = 44100;
 
-/** The small guitar database (strings 0 and 5, frets 0..7), generated once per build. */
-juce::File strumHostGuitar()
-{
-    static const juce::File folder = HostInstall::database ("strum", { "--tiny", "--last-fret", "7" });
-    HostInstall::writeSettings (folder, true, 16384);
-    return folder;
-}
-
-/** The files a new instance loads: chord slot 1 plays the low E string open
-    and the high E string at fret 2; pattern 1 strikes a down stroke on every
-    beat of a 4/4 bar (sixteenths), each held for three steps and then
-    released, which chokes the chord before the next beat. */
-void strumHostContent()
-{
-    const auto maker = QNSystemFolders::getApplicationsFolder().getChildFile ("Norvik");
-    const auto chords = maker.getChildFile ("Chord Banks");
-    const auto patterns = maker.getChildFile ("Strum Patterns");
-    chords.createDirectory();
-    patterns.createDirectory();
-    ASSERT_TRUE (chords.getChildFile ("Default.chords").replaceWithText (
-        "<Chords Author=\"Test\" Category=\"Rock\" Key=\"C\">\r\n"
-        "  <Chord ID=\"1\" Root=\"E\" Type=\"User\" Pos=\"4\">\r\n"
-        "    <String ID=\"6\" Fret=\"0\"/><String ID=\"5\" Fret=\"-1\"/><String ID=\"4\" Fret=\"-1\"/>\r\n"
-        "    <String ID=\"3\" Fret=\"-1\"/><String ID=\"2\" Fret=\"-1\"/><String ID=\"1\" Fret=\"2\"/>\r\n"
-        "  </Chord>\r\n"
-        "</Chords>\r\n"));
-    ASSERT_TRUE (patterns.getChildFile ("Default1.strumseq").replaceWithText (
-        "<Pattern Author=\"Test\" Category=\"Rock\" Time-Signature=\"4/4\" Quantize=\"1/16\" BPM=\"120\">\r\n"
-        "  <Note Note=\"72\" Velocity=\"100\" Begin=\"1\" End=\"3\"/>\r\n"
-        "  <Note Note=\"72\" Velocity=\"100\" Begin=\"5\" End=\"7\"/>\r\n"
-        "  <Note Note=\"72\" Velocity=\"100\" Begin=\"9\" End=\"11\"/>\r\n"
-        "  <Note Note=\"72\" Velocity=\"100\" Begin=\"13\" End=\"15\"/>\r\n"
-        "</Pattern>\r\n"));
-}
-
 /** RMS of the second difference over [from, to) seconds: the bright part of the
     sound, which a new pluck brings and a ringing string soon loses. */
 double strumHostAttack (const std::vector<float>& x, double from, double to)
@@ -80,8 +45,8 @@ double strumHostMagnitude (const std::vector<float>& x, double from, double to, 
 
 TEST (StrumHost, PatternStrumsTheHeldChordOnEveryBeatOfTheHost)
 {
-    strumHostGuitar();
-    strumHostContent();
+    HostInstall::strumGuitar();
+    HostInstall::strumContent();
 
     // Strum mode on (key 97), chord 1 (key 36) and pattern 1 (key 60) held from
     // the first frame; a 400 ms strum over two strings puts the high string

@@ -95,9 +95,9 @@ TEST_F (HostSettings, HostAndPlugInStoresWriteTheSameBytes)
     EXPECT_EQ (QNPropertyV3().readKey ("info", "Quadrel", "pluginspath").toString(), "KeyNotFound");
     EXPECT_EQ (QNPropertyV3().readKey ("info", "Nobody", "PluginsPath").toString(), "FileNotFound");
 
-    // A missing file is not created.
+    // A missing file is created by the first write.
     QNPropertyV3().setKey ("info", "Nobody", "PluginsPath", "/x");
-    EXPECT_FALSE (::QNProperty::getSettingsFile ("info", "Nobody").exists());
+    EXPECT_EQ (::QNProperty::readKey ("info", "Nobody", "PluginsPath").toString(), "/x");
 }
 
 TEST_F (HostSettings, KnownPluginListSurvivesStartUp)

@@ -14,6 +14,8 @@
     nothing else. */
 struct FakePluginApi : QNPluginExtAPI
 {
+    /** Row and value of each setParameterFromGUI call, in order. */
+    std::vector<std::pair<QNParamRow, float>> guiChanges;
     /** Row and value of each setParameterFromAudio call, in order. */
     std::vector<std::pair<QNParamRow, float>> audioChanges;
     /** The table changes go to; null: none. */
@@ -24,6 +26,7 @@ struct FakePluginApi : QNPluginExtAPI
 
     void setParameterFromGUI (QNParamRow row, float value, QNAutomationControl*) override
     {
+        guiChanges.emplace_back (row, value);
         if (table != nullptr)
             table->setParameter (row, value);
     }

@@ -15,6 +15,7 @@
 #include "circuit/DualRectifierCh2.h"
 #include "circuit/DualRectifierCh3.h"
 #include "support/TempRoot.h"
+#include "ORVOSoundFigures.h"
 
 #include <algorithm>
 #include <atomic>
@@ -432,6 +433,41 @@ TEST (AmpDouble, MonoTouchesOnlyTheLeftInstances)
     ch1.process ((int) x.size(), x.data());
     EXPECT_EQ (ch1.pushedPath.v2aR.captureState(), rightBefore);
     EXPECT_NE (ch1.pushedPath.v2aL.captureState(), rightBefore);
+}
+
+TEST (AmpDouble, AtFullGainWithItsTablesItStartsSilentAndFoldsLittleBack)
+{
+    // The model as a host plays it: its tubes read the shared tables (their values lie a little
+    // off the solver's, which put the stages at rest), every gain at 10 (the model's default).
+    for (float rate : { 44100.0f, 48000.0f })
+    {
+        QNZuvazaAmpDouble model (QNZuvazaAmpDouble::Build::atFirstRate);
+        model.setSampleRate (rate);
+        model.setSelected (true);
+        ASSERT_TRUE (model.waitForTables (300000)) << rate;
+
+        std::vector<float> l ((size_t) rate / 5, 0.0f), r = l;
+        runStereo (model, l, r);
+        EXPECT_LT (20.0 * std::log10 (std::max (peak (l, 0, l.size()), peak (r, 0, r.size())) + 1e-30), -80.0) << rate;
+
+        // A D6 with its first harmonics, driven into the clipping tubes: the harmonics above half
+        // the rate are filtered at the tubes' four-fold rate instead of folding back under the
+        // band a cabinet passes (clipped this hard at the plain rate, they came back 26 dB under
+        // the strongest line).
+        const double hz = 1174.66;
+        const auto n = (size_t) rate + 32768;
+        std::vector<float> x (n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            const double t = (double) i / rate;
+            x[i] = (float) (0.1 * std::sin (twoPi * hz * t) + 0.05 * std::sin (2.0 * twoPi * hz * t + 0.4)
+                            + 0.03 * std::sin (3.0 * twoPi * hz * t + 1.1));
+        }
+        auto y = x;
+        runStereo (model, x, y);
+        const auto lines = ORVOSoundFigures::nonHarmonicLines ({ x, (double) rate }, hz, 0.0, 0.5, 15, 0.005, 8000.0);
+        EXPECT_LT (lines.strongestDb, -40.0) << rate << ": a line at " << lines.strongestHz << " Hz";
+    }
 }
 
 TEST (AmpDouble, ANewModelOnAnOnDemandCacheReadsNoTable)

@@ -1,19 +1,9 @@
 // Checks that the audio path allocates and frees nothing once it is running,
 // from the signal-chain kernel up to the processor's whole callback, and that
-// the audio thread never waits for a lock another thread holds.
-//
-// This file replaces the global operator new/delete of the test program with
-// a malloc/free pair that counts allocations and frees made by the thread that
-// opened an AllocationCounter scope. Outside such a scope (and on every other
-// thread) they behave exactly like the standard ones, so the replacement is
-// harmless to the other tests of the same binary. Outside the sanitizer builds
-// (whose run-time libraries own the pthread and allocation functions) it also
-// replaces malloc, calloc and realloc, so that the C allocations JUCE makes (a
-// long MIDI message, a heap block) are counted as well, and
-// pthread_mutex_lock, to count on a watched thread the locks it takes and
-// those it had to wait for. The C library's free is not counted: the FFT
-// library behind the convolutions frees, at every transform, a buffer it took
-// with posix_memalign, which is not counted either.
+// the audio thread never takes a lock another thread holds. The counters
+// (support/AudioThreadWatch.h) see every allocation and free of the watched
+// thread, the C library's and the FFT library's included, and every mutex it
+// locks.
 
 #include <gtest/gtest.h>
 
@@ -37,6 +27,7 @@
 #include "LocalParameters.h"
 #include "QNGAmpStageHandlers.h"
 #include "QNGParameterRowNames.h"
+#include "support/AudioThreadWatch.h"
 #include "support/StoredParameterRows.h"
 #include "support/TempRoot.h"
 #include "QNFxModuleV1.h"
@@ -52,119 +43,6 @@
 #include <new>
 #include <random>
 #include <thread>
-
-#if ! defined (__SANITIZE_THREAD__) && ! defined (__SANITIZE_ADDRESS__)
- #define ORVO_WATCH_LOCKS 1
- #include <dlfcn.h>
- #include <pthread.h>
-#endif
-
-namespace
-{
-thread_local bool countingOnThisThread = false;
-std::atomic<long> allocations { 0 };
-std::atomic<long> frees { 0 };
-
-#if ORVO_WATCH_LOCKS
-// malloc counts (below); operator new goes through it.
-constexpr bool operatorNewCounts = false;
-#else
-constexpr bool operatorNewCounts = true;
-#endif
-
-void release (void* p) noexcept
-{
-    if (countingOnThisThread && p != nullptr)
-        frees.fetch_add (1);
-    std::free (p);
-}
-
-void* allocate (std::size_t size)
-{
-    if (operatorNewCounts && countingOnThisThread)
-        allocations.fetch_add (1);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-/** Counts the allocations and frees of the current thread while it exists (or until stop). */
-struct AllocationCounter
-{
-    AllocationCounter() { allocations = 0; frees = 0; countingOnThisThread = true; }
-    ~AllocationCounter() { stop(); }
-    void stop() { countingOnThisThread = false; }
-    long count() const { return allocations.load(); }
-    long freed() const { return frees.load(); }
-};
-
-#if ORVO_WATCH_LOCKS
-using MutexFunction = int (*) (pthread_mutex_t*);
-MutexFunction systemLock = nullptr, systemTryLock = nullptr;
-thread_local bool watchingLocks = false;
-std::atomic<long> locksTaken { 0 }, locksWaitedFor { 0 };
-#endif
-} // namespace
-
-#if ORVO_WATCH_LOCKS
-extern "C" void* __libc_malloc (std::size_t);
-extern "C" void* __libc_calloc (std::size_t, std::size_t);
-extern "C" void* __libc_realloc (void*, std::size_t);
-
-extern "C" void* malloc (std::size_t size)
-{
-    if (countingOnThisThread)
-        allocations.fetch_add (1);
-    return __libc_malloc (size);
-}
-
-extern "C" void* calloc (std::size_t count, std::size_t size)
-{
-    if (countingOnThisThread)
-        allocations.fetch_add (1);
-    return __libc_calloc (count, size);
-}
-
-extern "C" void* realloc (void* p, std::size_t size)
-{
-    if (countingOnThisThread)
-        allocations.fetch_add (1);
-    return __libc_realloc (p, size);
-}
-
-extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
-{
-    if (systemLock == nullptr)
-    {
-        systemLock = (MutexFunction) dlsym (RTLD_NEXT, "pthread_mutex_lock");
-        systemTryLock = (MutexFunction) dlsym (RTLD_NEXT, "pthread_mutex_trylock");
-    }
-    if (! watchingLocks)
-        return systemLock (mutex);
-    locksTaken.fetch_add (1);
-    if (systemTryLock (mutex) == 0)
-        return 0;
-    locksWaitedFor.fetch_add (1);
-    return systemLock (mutex);
-}
-#endif
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); } catch (...) { return nullptr; }
-}
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); } catch (...) { return nullptr; }
-}
-void operator delete (void* p) noexcept { release (p); }
-void operator delete[] (void* p) noexcept { release (p); }
-void operator delete (void* p, std::size_t) noexcept { release (p); }
-void operator delete[] (void* p, std::size_t) noexcept { release (p); }
-void operator delete (void* p, const std::nothrow_t&) noexcept { release (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept { release (p); }
 
 namespace
 {
@@ -753,6 +631,54 @@ TEST (AudioPathAllocation, WholeProcessorCallbackAllocatesAndFreesNothing)
     EXPECT_GE (rig.mostClocksWhileRiffing, 1) << "the riff ran";
     EXPECT_EQ (made, 0);
     EXPECT_EQ (freed, 0);
+}
+
+// Five seconds of strumming with the amplifier stage (its cabinet convolutions)
+// and the effects rack (reverb and delay) on: the whole callback allocates,
+// frees and locks nothing, the convolutions' transforms included.
+TEST (AudioPathAllocation, FiveSecondsOfStrummingWithStageAndRackOnAllocateAndLockNothing)
+{
+    ScriptedProcessor rig;
+    auto& p = *rig.processor;
+    for (const QNGRow row : { QNGRow::ampEnabled, QNGRow::fxBypassed, QNGRow::fxReverbToggle, QNGRow::fxDelayToggle })
+        p.setParameterFromGUI (row, 1.0f, nullptr);
+    // Strum mode, chord 1 and pattern 1, held.
+    juce::MidiBuffer start, release;
+    for (const int key : { 97, 36, 60 })
+        start.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
+    release.addEvent (juce::MidiMessage::noteOff (1, 97), 0);
+    rig.head.playing = true;
+    rig.renderBlock (start);
+    rig.renderBlock (release);
+    const int second = 48000 / ScriptedProcessor::blockFrames;
+    for (int b = 0; b < second; ++b)
+        rig.renderBlock (rig.silence);
+
+    // Counted on an audio thread of its own, as a host's is.
+    long made = -1, freed = -1, locks = 0;
+    std::thread audio ([&]
+    {
+        AllocationCounter counter;
+#if ORVO_WATCH_LOCKS
+        locksTaken = 0;
+        watchingLocks = true;
+#endif
+        for (int b = 0; b < 5 * second; ++b)
+            rig.renderBlock (rig.silence);
+#if ORVO_WATCH_LOCKS
+        watchingLocks = false;
+        locks = locksTaken.load();
+#endif
+        made = counter.count();
+        freed = counter.freed();
+    });
+    audio.join();
+    EXPECT_EQ (made, 0);
+    EXPECT_EQ (freed, 0);
+    EXPECT_EQ (locks, 0);
+    // Faster than real time streamed voices may find their data late and play
+    // silence: the clocks tell that the pattern and its strums ran.
+    EXPECT_GT (p.getInstrument().clockList.size(), 0u) << "the pattern still runs";
 }
 
 TEST (AudioPathAllocation, EffectsRackAutomationAndTempoChangesAllocateNothing)

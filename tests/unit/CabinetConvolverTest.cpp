@@ -1,11 +1,11 @@
-// The cabinet's partitioned convolution against JUCE's convolution engine set
+// The cabinet's partitioned convolution against the response convolution set
 // up as the cabinet ran it before (zero latency, stereo, untrimmed,
 // normalised, 512-frame chunks): the same response, the same input, cut
 // into calls of many lengths, with a change of response in the middle.
 
 #include "CabinetBody.h"
 #include "CabinetConvolver.h"
-#include "QNConvolutionLoads.h"
+#include "ConvolutionProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -14,40 +14,27 @@
 
 namespace
 {
-/** JUCE's engine as the cabinet block used it; a load lands at the next call. */
-struct JuceCabinet
+/** The response convolution the room and the reverb play through (itself
+    held to JUCE's engine), set up as a cabinet block: a load is built at
+    once and lands at the next call. */
+struct ReferenceCabinet
 {
-    juce::dsp::ConvolutionMessageQueue queue;
-    juce::dsp::Convolution convolution { juce::dsp::Convolution::Latency { 0 }, queue };
-    QNConvolutionLoads loads { queue };
+    ConvolutionQueue queue;
+    ConvolutionProcessor convolution { queue };
 
-    void load (int index)
+    ReferenceCabinet (double rate, int index)
     {
         const auto& e = CabinetBody::responseTable()[(size_t) index];
-        convolution.loadImpulseResponse (e.data, (size_t) e.size, juce::dsp::Convolution::Stereo::yes,
-                                         juce::dsp::Convolution::Trim::no, 0, juce::dsp::Convolution::Normalise::yes);
-        QNConvolutionLoads::noteLoad();
-    }
-    JuceCabinet (double rate, int index)
-    {
-        load (index);
+        convolution.responseData = e.data;
+        convolution.responseSize = e.size;
         convolution.prepare ({ rate, 512, 2 });
     }
-    void process (int n, float* const* io)
-    {
-        for (int done = 0; done < n;)
-        {
-            const int m = std::min (512, n - done);
-            float* chunk[2] = { io[0] + done, io[1] + done };
-            juce::dsp::AudioBlock<float> block (chunk, 2, (size_t) m);
-            convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
-            done += m;
-        }
-    }
+    void process (int n, float* const* io) { convolution.process (n, io); }
     void change (int index)
     {
-        load (index);
-        loads.finishPending();
+        const auto& e = CabinetBody::responseTable()[(size_t) index];
+        convolution.load (e.data, e.size);
+        queue.runPending();
     }
 };
 
@@ -82,7 +69,7 @@ TEST (CabinetConvolver, MatchesTheFormerEngineWithinMinus100dBInAnyChunking)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        JuceCabinet reference (c.rate, c.entry);
+        ReferenceCabinet reference (c.rate, c.entry);
         const auto& table = CabinetBody::responseTable();
         CabinetConvolver cabinet (table.data(), CabinetBody::numResponses);
         cabinet.load (c.entry);

@@ -11,7 +11,7 @@
 
 TEST (AmpCabinet, SelectionClampsAndIndexesTheTable)
 {
-    juce::dsp::ConvolutionMessageQueue queue;
+    ConvolutionQueue queue;
 
     struct Case
     {
@@ -64,7 +64,7 @@ TEST (AmpCabinet, TableHoldsEveryResponseWithItsMakeUpGain)
 
 TEST (AmpCabinet, RateChangeKeepsTheSelection)
 {
-    juce::dsp::ConvolutionMessageQueue queue;
+    ConvolutionQueue queue;
     AmpCabinet cabinet (queue);
     cabinet.setCabMicType (4, 6);
 
@@ -80,7 +80,7 @@ TEST (AmpCabinet, RateChangeKeepsTheSelection)
 
 TEST (ConvolutionProcessor, ZeroLatencyAndTheSameResultInAnyChunking)
 {
-    juce::dsp::ConvolutionMessageQueue queue;
+    ConvolutionQueue queue;
     const auto& entry = CabinetBody::responseTable()[1];
 
     auto makeProcessor = [&]

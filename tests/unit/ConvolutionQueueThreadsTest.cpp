@@ -26,7 +26,7 @@ namespace
     order: the queue first, so that it outlives the rack and the stage. */
 struct QueueTestInstance
 {
-    juce::dsp::ConvolutionMessageQueue queue;
+    ConvolutionQueue queue;
     StoredParameterRows rows;
     QNFxModuleV1 rack { nullptr, &rows, &queue };
     QNZuvazaAmpModule stage { nullptr, nullptr, false, &queue };

@@ -130,6 +130,7 @@ TEST (Delay, TwoActiveLinesHearTheRightChannelSevenMillisecondsLater)
             delay.setTimeFactor (n, 1);
             delay.lines[(size_t) n].activated = delay.lines[(size_t) n].enabled = true;
         }
+        delay.applyPendingChanges();
         delay.updateInstanceNumber_();
         EXPECT_EQ (delay.getActiveCount(), 2);
         EXPECT_FLOAT_EQ (delay.gO, QNDelayV1::gainOf (-9.0f) * 0.5f);
@@ -155,6 +156,7 @@ TEST (Delay, SlowerTempoKeepsTheEchoesAndGrowsStorageOffTheAudioThread)
     delay.setBPM (120.0, 4);
     delay.setNoteValue (0);
     delay.setTimeFactor (0, 1);
+    delay.applyPendingChanges();
     auto& line = delay.lines[0];
     line.activated = line.enabled = true;
     line.setFeedbackPercent (90.0f);
@@ -183,7 +185,9 @@ TEST (Delay, SlowerTempoKeepsTheEchoesAndGrowsStorageOffTheAudioThread)
     delay.setBPM (30.0, 4);
     EXPECT_TRUE (delay.needsStorage());
     EXPECT_EQ (line.length, stored);
+    // The worker makes it; the audio thread takes it at its next block.
     delay.growStorage();
+    delay.applyPendingChanges();
     EXPECT_FALSE (delay.needsStorage());
     EXPECT_EQ (line.length, 352800);
 

@@ -361,6 +361,7 @@ TEST_F (EffectPresets, AnEmptyEqualiserPresetStillRebuildsTheBands)
     auto file = writePresetText ("eq.fxeqstate", "<eq/>");
     EXPECT_TRUE (p.getParameterList().loadFXPreset (file.getFullPathName(), presetEQ).wasOk());
     EXPECT_TRUE (eq.initialised.load());
+    eq.applyPendingChanges(); // what the next block does first
     EXPECT_NE (eq.bandFilters[0].get(), before);
 }
 

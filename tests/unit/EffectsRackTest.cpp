@@ -120,7 +120,6 @@ TEST (EffectsRackThreads, SettingsChangeFromAnotherThreadWhileAudioRuns)
     rack.reverb.setOn (true);
     for (int n = 0; n < 2; ++n)
     {
-        const std::lock_guard<QNRecursiveMutex> guard (rack.delay.lock);
         rack.delay.lines[(size_t) n].activated = rack.delay.lines[(size_t) n].enabled = true;
         rack.delay.updateInstanceNumber_();
     }

@@ -217,6 +217,85 @@ TEST_F (EngineTest, StreamedAndMemoryPlaybackGiveTheSameSamples)
     EXPECT_GT (peakOf (a, 0, a.size()), 0.1f);
 }
 
+TEST_F (EngineTest, ASamplePlayedToItsEndEndsInSilenceStreamedAsFromMemory)
+{
+    // Streamed, the last segment of a sample stops inside its half-buffer; the frames the
+    // interpolation reads past the sample's end must be silence, as from memory, not what an
+    // earlier segment of the voice left there. At 48 kHz every position is fractional.
+    EngineRig disk (true, 256, 2, 48000.0f), memory (false, 256, 2, 48000.0f);
+    for (auto* rig : { &disk, &memory })
+        rig->noteOn (69, 100);
+    const int length = (int) (3.2 * 48000.0);
+    const auto a = disk.render (length, 333);
+    const auto b = memory.render (length, 333);
+    ASSERT_EQ (a.size(), b.size());
+    size_t last = a.size();
+    while (last > 0 && a[last - 1] == 0.0f)
+        --last;
+    ASSERT_GT (last, (size_t) (2.9 * 48000.0));
+    // Equal to the last two frames, where a voice from memory reads its last frames on a line.
+    for (size_t i = 0; i + 2 < last; ++i)
+        ASSERT_EQ (a[i], b[i]) << "frame " << i;
+    for (size_t i = last - 2; i < last; ++i)
+        EXPECT_NEAR (a[i], b[i], 1.0e-3f) << "frame " << i;
+    EXPECT_EQ (peakOf (b, last, b.size()), 0.0f);
+    EXPECT_GT (peakOf (a, 0, a.size()), 0.1f);
+    EXPECT_TRUE (disk.inst.audioModule.activeVoices.empty());
+}
+
+TEST_F (EngineTest, ADecayingLoopFallsAtItsRateAndEndsItsVoiceInRunsAsFrameByFrame)
+{
+    // The A4 sine loops 44 whole periods from 1 s on and keeps falling there by 40 dB per second:
+    // held, it fades out 2.5 s later, at -100 dB, and its voice ends.
+    std::vector<QNSampleInfo*> changed;
+    for (auto& g : QNSamplePool::getInstance()->groups)
+        if (g->dbName == "E_sines" || g->dbName == "E_sinesMem")
+            for (auto& c : g->cycleGroups)
+                if (c->noteRangeL == 69)
+                    for (auto& sample : c->samples)
+                        changed.push_back (&sample->info);
+    ASSERT_FALSE (changed.empty());
+    for (auto* info : changed)
+    {
+        info->useLoop = 2;
+        info->loopStartPos = 44100;
+        info->loopEndPos = 44100 + 4410;
+        info->loopDecayDb = 40.0f;
+    }
+    for (const bool streaming : { true, false })
+    {
+        EngineRig runs (streaming, 256), frames (streaming, 256);
+        for (auto* rig : { &runs, &frames })
+            rig->noteOn (69, 100);
+        const int length = (int) (4.2 * 44100.0);
+        const auto actual = runs.render (length, 333);
+        const auto expected = renderFrameByFrame (frames, frames.inst.events, 0, length);
+        ASSERT_EQ (actual.size(), expected.size());
+        for (size_t i = 0; i < actual.size(); ++i)
+            ASSERT_EQ (actual[i], expected[i]) << "streaming " << streaming << " frame " << i;
+
+        const auto levelDb = [&actual] (double from)
+        {
+            double e = 0.0;
+            const auto a = (size_t) (from * 44100.0);
+            for (size_t i = a; i < a + 4410; ++i)
+                e += (double) actual[i] * actual[i];
+            return 10.0 * std::log10 (e / 4410.0 + 1.0e-30);
+        };
+        EXPECT_NEAR (levelDb (0.5), levelDb (0.85), 0.1) << "streaming " << streaming << ": the level holds before the loop";
+        EXPECT_NEAR (levelDb (1.5) - levelDb (2.5), 40.0, 0.5) << "streaming " << streaming;
+        // Still held, the note has faded out at -100 dB and its voice has ended.
+        EXPECT_EQ (peakOf (actual, (size_t) (3.6 * 44100.0), actual.size()), 0.0f) << "streaming " << streaming;
+        EXPECT_TRUE (runs.inst.audioModule.activeVoices.empty()) << "streaming " << streaming;
+    }
+    for (auto* info : changed)
+    {
+        info->useLoop = 0;
+        info->loopStartPos = info->loopEndPos = 0;
+        info->loopDecayDb = 0.0f;
+    }
+}
+
 TEST_F (EngineTest, RunRenderingMatchesFrameByFrameRendering)
 {
     // At 44100 Hz the root notes play at whole positions until the bend, at 48000 Hz every position

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "QNEQV1.h"
+#include "support/AudioThreadWatch.h"
 
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <vector>
 
 namespace
@@ -111,6 +113,8 @@ TEST (Equaliser, TypeChangeHoldsThenCrossfadesAndLogsItsLines)
     newRef.processMono (n, newOut.data());
 
     eq.setParam (0, eqType, 3.0f);
+    EXPECT_EQ (eq.transitionState.load(), 0) << "the new filter waits for the audio thread";
+    eq.applyPendingChanges();
     EXPECT_EQ (eq.transitionState.load(), 1);
     // The filters were built before this block; so was the new one's state (it starts from silence too).
     eq.bandFilters[0]->reset();
@@ -134,6 +138,7 @@ TEST (Equaliser, SoloedBellListensThroughItsBand)
     QNEQV1 eq;
     setBand0 (eq, 2, 1000.0f, 1.0f, 6.0f, 2);
     eq.setSoloInstanceIndex (0);
+    eq.applyPendingChanges();
     auto* bandPass = dynamic_cast<BandPassFilter*> (eq.soloFilter.get());
     ASSERT_NE (bandPass, nullptr);
     const auto& p = bandPass->design->getParams();
@@ -146,11 +151,104 @@ TEST (Equaliser, SoloedBellListensThroughItsBand)
     // A low shelf solos through a low-pass at its frequency.
     eq.setParam (0, eqFrequency, 200.0f);
     eq.setParam (0, eqType, 1.0f);
+    eq.applyPendingChanges();
     EXPECT_NE (dynamic_cast<LowPassFilter*> (eq.soloFilter.get()), nullptr);
     eq.setSoloInstanceIndex (-1);
+    eq.applyPendingChanges();
     EXPECT_EQ (eq.transitionState.load(), 3);
     runEq (eq, std::vector<float> (8192, 0.0f));
     EXPECT_EQ (eq.transitionState.load(), 0);
+}
+
+TEST (Equaliser, BlocksInstallAndRetireFiltersWithoutLockAllocationOrFree)
+{
+    // Each change builds its filters on this thread; the blocks that install
+    // them, play the transition and let the old filters go are watched as an
+    // audio thread.
+    struct Step
+    {
+        const char* what;
+        std::function<void (QNEQV1&)> post;
+        int transition;
+    };
+    const std::vector<Step> steps {
+        { "type", [] (QNEQV1& eq) { eq.setParam (0, eqType, 3.0f); }, 1 },
+        { "band switched on", [] (QNEQV1& eq) { eq.setParam (1, eqEnabled, 1.0f); eq.setParam (1, eqActivated, 1.0f); }, 0 },
+        { "solo", [] (QNEQV1& eq) { eq.setSoloInstanceIndex (0); }, 2 },
+        { "solo band's type", [] (QNEQV1& eq) { eq.setParam (0, eqType, 0.0f); }, 4 },
+        { "solo off", [] (QNEQV1& eq) { eq.setSoloInstanceIndex (-1); }, 3 },
+        { "band switched off", [] (QNEQV1& eq) { eq.setParam (1, eqActivated, 0.0f); }, 6 },
+        { "new rate", [] (QNEQV1& eq) { eq.setSampleRate (48000.0f); }, 5 },
+    };
+    QNEQV1 eq;
+    setBand0 (eq, 2, 1000.0f, 1.0f, 6.0f, 2);
+    const auto input = sine (700.0f, 512);
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.post (eq);
+        long made = -1, freed = -1, locks = 0;
+        int firstState = -1, blocks = 0;
+        std::vector<float> left = input, right = input;
+        float* channels[2] = { left.data(), right.data() };
+        juce::dsp::AudioBlock<float> block (channels, 2, left.size());
+        {
+            AllocationCounter counter;
+#if ORVO_WATCH_LOCKS
+            locksTaken = 0;
+            watchingLocks = true;
+#endif
+            do
+            {
+                eq.process (block);
+                if (firstState < 0)
+                    firstState = eq.transitionState.load();
+            } while (eq.transitionState.load() != 0 && ++blocks < 64);
+#if ORVO_WATCH_LOCKS
+            watchingLocks = false;
+            locks = locksTaken.load();
+#endif
+            made = counter.count();
+            freed = counter.freed();
+        }
+        EXPECT_EQ (firstState, step.transition);
+        EXPECT_EQ (eq.transitionState.load(), 0) << "the transition ends";
+        EXPECT_EQ (made, 0);
+        EXPECT_EQ (freed, 0);
+        EXPECT_EQ (locks, 0);
+    }
+    eq.freeRetiredFilters();
+}
+
+// A band's frequency, Q and gain set from the thread that builds filters: a
+// filter built afterwards has them, and the playing one takes them at the next
+// block, not from the calling thread.
+TEST (Equaliser, ShapeFromTheBuildingThreadReachesNewAndPlayingFilters)
+{
+    QNEQV1 eq;
+    setBand0 (eq, 2, 1000.0f, 1.0f, 0.0f, 2);
+    const auto gainAt = [&eq] (float frequency)
+    {
+        std::vector<float> db;
+        eq.bandFilters[0]->calculateMagnitudeResponse ({ 2.0f * juce::MathConstants<float>::pi * frequency / eqRate }, db);
+        return db[0];
+    };
+
+    eq.setBandShape (0, 3000.0f, 1.0f, 12.0f);
+    EXPECT_EQ (eq.bandFrequencies[0].load(), 3000.0f);
+    EXPECT_NEAR (gainAt (3000.0f), 0.0f, 0.1f) << "the playing filter waits for the block";
+    runEq (eq, std::vector<float> (8192, 0.0f));
+    EXPECT_NEAR (gainAt (3000.0f), 12.0f, 0.1f);
+
+    // A burst: shape and type on this thread, then the frequency row reaching
+    // the audio thread with the value already taken.
+    eq.setBandShape (0, 500.0f, 1.0f, -6.0f);
+    eq.setParam (0, eqType, 1.0f);
+    runEq (eq, std::vector<float> (8192, 0.0f));
+    eq.setParam (0, eqFrequency, 500.0f);
+    EXPECT_NEAR (gainAt (40.0f), -6.0f, 0.3f);
+    EXPECT_NEAR (gainAt (8000.0f), 0.0f, 0.3f);
+    eq.freeRetiredFilters();
 }
 
 TEST (Equaliser, MakeupGainAndSwitchingOff)

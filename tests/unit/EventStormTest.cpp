@@ -66,3 +66,32 @@ TEST (EventStorm, EventsBeyondTheListOfOneBlockStillPlay)
         difference = std::max (difference, std::abs (all[i] - first[i]));
     EXPECT_GT (difference, 0.01f);
 }
+
+// 1,500 note-ons at one frame: the list takes what it holds, the rest is
+// carried to the start of the next block; every note reaches the engine.
+TEST (EventStorm, MoreEventsAtOneFrameThanTheListHoldsPlayInTheNextBlock)
+{
+    TempRoot::clear();
+    installStormSines();
+    OrvoAudioProcessor p;
+    struct CountNoteOns : QNInstrument::MessageObserver
+    {
+        int noteOns = 0;
+        void messageReachedEngine (const QNCtrlMsg& msg) override { noteOns += msg.type == QNCtrlMsg::noteOn; }
+    } seen;
+    p.waitForLoad();
+    p.prepareToPlay (44100.0, 512);
+    p.getInstrument().messageObserver = &seen;
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer burst, none;
+    for (int i = 0; i < 1500; ++i)
+        burst.addEvent (juce::MidiMessage::noteOn (1, 45 + 12 * (i % 3), (juce::uint8) 100), 100);
+    p.processBlock (buffer, burst);
+    const int firstBlock = seen.noteOns;
+    p.processBlock (buffer, none);
+    p.getInstrument().messageObserver = nullptr;
+
+    EXPECT_LT (firstBlock, 1500);
+    EXPECT_EQ (seen.noteOns, 1500);
+    EXPECT_EQ (p.droppedEvents.load(), 0);
+}

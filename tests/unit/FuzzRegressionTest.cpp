@@ -32,7 +32,7 @@ TEST (FuzzRegressions, EverySavedInputPassesEveryTarget)
                                fuzzing::xmlDocument,    fuzzing::stateChunk,     fuzzing::databaseConfig,
                                fuzzing::packedSample,   fuzzing::attackOffsets,  fuzzing::tuningFile,
                                fuzzing::chordBank,      fuzzing::strumPattern,   fuzzing::riffDocument,
-                               fuzzing::midiImport,     fuzzing::settingsFile,   fuzzing::translationFile,
+                               fuzzing::midiImport,     fuzzing::tabFile,        fuzzing::settingsFile,   fuzzing::translationFile,
                                fuzzing::stateDocument,  fuzzing::presetRootTag };
     fuzzing::scratchFolder() = TempRoot::get().getChildFile ("fuzz-replay");
     fuzzing::scratchFolder().createDirectory();

@@ -37,15 +37,48 @@ protected:
 
     /** The first take of a note: the round robin starts afresh, so the result
         does not depend on which tests ran before. */
-    static const QNSampleFrames& take (const std::string& db, int group, int note, int velocity = 127)
+    static const QNSample* takeSample (const std::string& db, int group, int note, int velocity = 127)
     {
         QNSamplePool::getInstance()->resetCycle();
         int shared = 0;
         QNGroup* found = nullptr;
+        return QNSamplePool::getInstance()->findSample (db, group, note, velocity, { 95, 63, 31 }, found, 0, shared, false,
+                                                        nullptr, -1);
+    }
+
+    static const QNSampleFrames& take (const std::string& db, int group, int note, int velocity = 127)
+    {
         static const QNSampleFrames none;
-        auto* s = QNSamplePool::getInstance()->findSample (db, group, note, velocity, { 95, 63, 31 }, found, 0, shared,
-                                                           false, nullptr, -1);
+        const auto* s = takeSample (db, group, note, velocity);
         return s == nullptr ? none : s->data;
+    }
+
+    /** A take as a held voice plays it for `seconds`: its frames, then its loop again and again,
+        falling by the loop's decay from the loop start on. */
+    static QNSampleFrames played (const QNSample* s, double seconds)
+    {
+        static std::vector<std::vector<float>> kept;
+        std::vector<float> out;
+        if (s != nullptr)
+        {
+            const auto& info = s->info;
+            const auto frames = (int64_t) (seconds * 44100.0);
+            const bool loops = info.useLoop != 0 && info.loopEndPos > info.loopStartPos;
+            const double step = std::pow (10.0, -info.loopDecayDb / (20.0 * 44100.0));
+            double gain = 1.0;
+            for (int64_t i = 0, at = 0; i < frames; ++i, ++at)
+            {
+                if (loops && at >= info.loopEndPos)
+                    at = info.loopStartPos;
+                if (! loops && at >= (int64_t) s->data.size())
+                    break;
+                if (loops && i >= info.loopStartPos)
+                    gain *= step;
+                out.push_back ((float) (s->data[(size_t) at] * gain));
+            }
+        }
+        kept.push_back (std::move (out));
+        return QNSampleFrames::ofFloats (kept.back().data(), kept.back().size());
     }
 
     /** Fundamental by autocorrelation with parabolic refinement, over a window after the attack. */
@@ -107,14 +140,14 @@ protected:
         return (double) x.size() / 44100.0;
     }
 
-    /** Spectral centroid in Hz of the first 8192 frames. */
-    static double centroid (const QNSampleFrames& x)
+    /** Spectral centroid in Hz of the 8192 frames from `from`. */
+    static double centroid (const QNSampleFrames& x, size_t from = 0)
     {
         constexpr int order = 13, size = 1 << order;
         juce::dsp::FFT fft (order);
         std::vector<float> buffer (2 * size, 0.0f);
-        for (int i = 0; i < size && i < (int) x.size(); ++i)
-            buffer[(size_t) i] = x[(size_t) i] * (0.5f - 0.5f * std::cos (2.0f * 3.14159265f * (float) i / size));
+        for (int i = 0; i < size && from + (size_t) i < x.size(); ++i)
+            buffer[(size_t) i] = x[from + (size_t) i] * (0.5f - 0.5f * std::cos (2.0f * 3.14159265f * (float) i / size));
         fft.performFrequencyOnlyForwardTransform (buffer.data());
         double weighted = 0.0, total = 0.0;
         for (int k = 1; k < size / 2; ++k)
@@ -150,33 +183,41 @@ TEST_F (GuitarDatabase, AllDatabasesLoadAndHoldEveryArticulation)
         EXPECT_FALSE (take ("ORVOBg", noise, 0).empty()) << noise;
     EXPECT_FALSE (take ("ORVONk", 43, 41).empty());
 
-    // Sustain: four velocity layers of four takes.
+    // Sustain: four velocity layers of five takes (a round robin that starts every pass one take
+    // later repeats none within four strikes).
     auto* sustain = pool->getGroupByName ("ORVOBg", "Sustain0");
     ASSERT_NE (sustain, nullptr);
     EXPECT_EQ (sustain->layerCount.at (40), 4);
-    EXPECT_EQ (sustain->cycleGroups[0]->samples.size(), 4u);
+    EXPECT_EQ (sustain->cycleGroups[0]->samples.size(), 5u);
 
-    // Every family but sustain, palm mute and slide-out holds takes that loop (four in the full
-    // set, two in this one); the loop lies inside the sample, after the pick contact and the ring.
-    for (auto family : { "HammerOn5", "PullOff0", "SlideUp5", "SlideDown0", "SlideIn0", "SustainAccent0", "Harmonic5",
-                         "HarmonicAccent0" })
+    // In this short set every family but the slide-out rings for less than it takes to die away:
+    // its takes go on in a loop inside the sample, after the pick contact and the ring, that
+    // keeps falling.
+    const auto o = ORVODatabaseGenerator::tinySet();
+    for (auto family : { "Sustain0", "PalmMute5", "HammerOn5", "PullOff0", "SlideUp5", "SlideDown0", "SlideIn0",
+                         "SustainAccent0", "Harmonic5", "HarmonicAccent0" })
     {
         auto* g = pool->getGroupByName ("ORVONk", family);
         ASSERT_NE (g, nullptr) << family;
+        const juce::String name (family);
+        const int takes = name.startsWith ("Sustain0") ? o.sustainTakes
+                        : name.startsWith ("PalmMute") ? o.muteTakes
+                        : name.startsWith ("SustainAccent") || name.startsWith ("Harmonic") ? o.accentTakes
+                                                                                              : o.loopTakes;
         for (auto& c : g->cycleGroups)
         {
-            ASSERT_EQ ((int) c->samples.size(), ORVODatabaseGenerator::tinySet().loopTakes) << family;
+            ASSERT_EQ ((int) c->samples.size(), takes) << family;
             for (auto& s : c->samples)
             {
                 EXPECT_EQ (s->info.useLoop, 2) << family;
                 EXPECT_GT (s->info.loopStartPos, 4410) << family;
                 EXPECT_GT (s->info.loopEndPos, s->info.loopStartPos + 2000) << family;
                 EXPECT_EQ (s->info.loopEndPos, (int64_t) s->file.frames) << family;
+                EXPECT_GT (s->info.loopDecayDb, 1.0f) << family;
             }
         }
     }
-    for (auto family : { "Sustain0", "PalmMute5", "SlideOut0" })
-        EXPECT_EQ (pool->getGroupByName ("ORVOBg", family)->cycleGroups[0]->samples[0]->info.useLoop, 0) << family;
+    EXPECT_EQ (pool->getGroupByName ("ORVOBg", "SlideOut0")->cycleGroups[0]->samples[0]->info.useLoop, 0);
 
     // The attack-offset file names existing takes.
     EXPECT_GT (QNAttackOffsetFile::apply (*pool, "ORVOBg", folder.getFullPathName()), 0);
@@ -207,36 +248,44 @@ TEST_F (GuitarDatabase, PalmMuteDecaysFastAndTheBridgeIsBrighter)
     for (int note : { 40, 64 })
     {
         const int group = note == 40 ? 0 : 5;
-        const double sustain = decayTime (take ("ORVOBg", 82 - group, note));
-        const double muted = decayTime (take ("ORVOBg", 24 - group, note));
+        const double sustain = decayTime (played (takeSample ("ORVOBg", 82 - group, note), 10.0));
+        const double muted = decayTime (played (takeSample ("ORVOBg", 24 - group, note), 10.0));
         EXPECT_LT (muted * 2.0, sustain) << note << ": " << muted << " vs " << sustain;
 
-        const double bridge = centroid (take ("ORVOBg", 82 - group, note));
-        const double neck = centroid (take ("ORVONk", 82 - group, note));
+        // The strings, past the pick's noise and the longitudinal ring (which both pickups hear
+        // alike, a broad band that would weigh on a centroid): 60 ms after the release.
+        const double bridge = centroid (take ("ORVOBg", 82 - group, note), 4851);
+        const double neck = centroid (take ("ORVONk", 82 - group, note), 4851);
         EXPECT_GT (bridge, neck * 1.3) << note << ": " << bridge << " vs " << neck;
     }
 
-    // Louder layers are louder (the engine scales by velocity as well) and brighter,
-    // step by step; the takes of a note differ, but only as one player's strokes do.
+    // Louder layers are louder (the engine scales by velocity as well, so a layer adds little:
+    // about a decibel) and brighter, step by step; the takes of a note differ, but only as one
+    // player's strokes do. The level is the string's energy over the 100 ms from 20 ms after the
+    // release (past the pick's noise): the takes start at phases of their own, so their peaks
+    // differ more than their strokes.
     auto* g = QNSamplePool::getInstance()->getGroupByName ("ORVOBg", "Sustain0");
-    auto peak = [] (const QNSampleFrames& x)
+    auto rms = [] (const QNSampleFrames& x)
     {
-        const auto range = juce::FloatVectorOperations::findMinAndMax (x.data(), (int) x.size());
-        return std::max (range.getEnd(), -range.getStart());
+        double e = 0.0;
+        for (size_t i = 3087; i < 3087 + 4410 && i < x.size(); ++i)
+            e += (double) x[i] * x[i];
+        return std::sqrt (e / 4410.0);
     };
     ASSERT_EQ (g->cycleGroups[0]->noteRangeL, 40);
     for (int layer = 0; layer < 3; ++layer)
     {
         const auto& louder = g->cycleGroups[(size_t) layer]->samples[0]->data;
         const auto& softer = g->cycleGroups[(size_t) layer + 1]->samples[0]->data;
-        EXPECT_GT (peak (louder), peak (softer) * 1.1f) << layer;
-        EXPECT_GT (centroid (louder), centroid (softer) * 1.03) << layer;
+        EXPECT_GT (rms (louder), rms (softer) * 1.05) << layer;
+        EXPECT_GT (centroid (louder, 4851), centroid (softer, 4851) * 1.03) << layer;
     }
     const auto& takes = g->cycleGroups[0]->samples;
     for (size_t t = 1; t < takes.size(); ++t)
     {
         EXPECT_NE (takes[0]->data, takes[t]->data) << t;
-        EXPECT_NEAR (centroid (takes[t]->data) / centroid (takes[0]->data), 1.0, 0.1) << t;
+        EXPECT_NEAR (centroid (takes[t]->data, 4851) / centroid (takes[0]->data, 4851), 1.0, 0.1) << t;
+        EXPECT_NEAR (rms (takes[t]->data) / rms (takes[0]->data), 1.0, 0.15) << t;
     }
 }
 
@@ -272,32 +321,39 @@ TEST_F (GuitarDatabase, LegatoNotesContinueTheRingingNoteAtItsLevelAndPitch)
     // Hammer-ons, pull-offs, legato slides and slide-outs take over from a note picked a
     // little earlier: with the engine's 3 dB lift (pull-offs have none) they sound at about
     // the level the picked note has 0.4 s after its stroke, not as a new attack.
-    auto rmsDb = [] (const QNSampleFrames& x, double from, double length)
+    // The level of a group's takes at a note (the loud layer), their energy averaged: the takes
+    // are performances of their own, a decibel or so apart.
+    auto rmsDb = [] (const std::string& group, int note, double from, double length)
     {
-        double e = 0.0;
-        const auto a = (size_t) (from * 44100.0), n = (size_t) (length * 44100.0);
-        for (size_t i = a; i < std::min (x.size(), a + n); ++i)
-            e += (double) x[i] * x[i];
-        return 10.0 * std::log10 (e / (double) n + 1.0e-30);
+        double e = 0.0, n = 0.0;
+        for (auto& c : QNSamplePool::getInstance()->getGroupByName ("ORVOBg", group)->cycleGroups)
+            if (c->noteRangeL == note && c->velLayer == 0)
+                for (auto& take : c->samples)
+                {
+                    const auto& x = take->data;
+                    const auto a = (size_t) (from * 44100.0), frames = (size_t) (length * 44100.0);
+                    for (size_t i = a; i < std::min (x.size(), a + frames); ++i)
+                        e += (double) x[i] * x[i];
+                    n += (double) frames;
+                }
+        return 10.0 * std::log10 (e / std::max (n, 1.0) + 1.0e-30);
     };
     struct Case
     {
-        int base;
+        const char* family;
         double from, lift;
     };
     for (int note : { 41, 65 })
     {
         const int s = note < 60 ? 0 : 5;
-        const double held = rmsDb (take ("ORVOBg", 82 - s, note, 100), 0.05 + 0.4, 0.05);
-        for (auto c : { Case { 6, 0.045, 3.0 }, Case { 30, 0.045, 0.0 }, Case { 76, 0.005, 3.0 }, Case { 52, 0.005, 3.0 },
-                        Case { 65, 0.005, 3.0 } })
+        const double held = rmsDb ("Sustain" + std::to_string (s), note, 0.05 + 0.4, 0.05);
+        for (auto c : { Case { "HammerOn", 0.045, 3.0 }, Case { "PullOff", 0.045, 0.0 }, Case { "SlideUp", 0.005, 3.0 },
+                        Case { "SlideDown", 0.005, 3.0 }, Case { "SlideOut", 0.005, 3.0 } })
         {
-            const auto& x = take ("ORVOBg", c.base - s, note, 100);
-            ASSERT_FALSE (x.empty()) << c.base;
             // The finger of a hammer-on or pull-off adds a little; nothing comes in 3 dB louder or dips.
-            const double change = rmsDb (x, c.from, 0.05) + c.lift - held;
-            EXPECT_GT (change, -2.5) << "group " << c.base << " note " << note;
-            EXPECT_LT (change, 3.0) << "group " << c.base << " note " << note;
+            const double change = rmsDb (c.family + std::to_string (s), note, c.from, 0.05) + c.lift - held;
+            EXPECT_GT (change, -2.5) << c.family << " note " << note;
+            EXPECT_LT (change, 3.0) << c.family << " note " << note;
         }
     }
 

@@ -1,15 +1,24 @@
 #include <gtest/gtest.h>
 
+#include "QNDBFile.h"
 #include "QNGStrumFiles.h"
 #include "QNGuardedXml.h"
 #include "QNProperty.h"
+#include "QNReverbV1.h"
+#include "QNRiff.h"
+#include "QNRiffEditContext.h"
 #include "QNRiffFile.h"
+#include "QNRiffMidiImport.h"
 #include "QNSamplePool.h"
 #include "QNStateChunk.h"
+#include "QNTabLoader.h"
 #include "QNXmlView.h"
 #include "support/TempRoot.h"
 
+#include <csignal>
 #include <functional>
+#include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -253,6 +262,136 @@ TEST_F (HostileDocuments, EveryReaderRefusesEveryHostileFileWithAReasonAndLeaves
     TempRoot::clear();
 }
 
+// The files a state, a preset or the user names by path (a tab, a MIDI file to
+// import, a reverb response, a database's packed sample file) may be anything:
+// each reader refuses what is no regular file within its cap at once, with a
+// reason, and never opens it for a blocking read.
+TEST_F (HostileDocuments, PathsToFifosDevicesFoldersAndHugeFilesAreRefusedAtOnce)
+{
+    const struct
+    {
+        const char* name;
+        /** Reads the path as the product does; the reason it refused it, or empty. */
+        std::function<juce::String (const juce::File&)> read;
+        /** Whether the reader has a size cap (a packed sample file reads by offset and has none). */
+        bool capped = true;
+    } readers[] = {
+        { "tab", [] (const juce::File& f) { return QNTabLoader::loadFile (f).error; } },
+        { "MIDI import", [] (const juce::File& f)
+          {
+              QNRiff riff;
+              riff.measures = 1;
+              QNRiffEditContext context;
+              context.riff = &riff;
+              context.timeSignature = 2;
+              context.measureSteps = 16;
+              context.stepTicks = 120;
+              return QNRiffMidiImport::convertMidiToRiff (context, f.getFullPathName(), 0, false, 5, false)
+                  .result.getErrorMessage();
+          } },
+        { "reverb response", [] (const juce::File& f)
+          {
+              std::unique_ptr<QNIRData> response;
+              return QNReverbV1::readUserResponse (f, response).getErrorMessage();
+          } },
+        { "packed sample file", [] (const juce::File& f)
+          {
+              QNDBFile record ("ORVOBg", "pack", f.getFullPathName().toStdString());
+              return record.openCounted() ? juce::String() : juce::String ("not opened");
+          },
+          false },
+    };
+
+    const struct
+    {
+        const char* name;
+        /** Makes the path; returns it. */
+        std::function<juce::File (const juce::File& place)> make;
+        bool regular = false;
+    } paths[] = {
+        { "FIFO", [] (const juce::File& place)
+          {
+              EXPECT_EQ (::mkfifo (place.getFullPathName().toRawUTF8(), 0600), 0);
+              return place;
+          } },
+        { "the zero device", [] (const juce::File&) { return juce::File ("/dev/zero"); } },
+        { "a link to the zero device", [] (const juce::File& place)
+          {
+              EXPECT_TRUE (juce::File ("/dev/zero").createSymbolicLink (place, true));
+              return place;
+          } },
+        { "a folder", [] (const juce::File& place)
+          {
+              EXPECT_TRUE (place.createDirectory());
+              return place;
+          } },
+        { "a 2 GB sparse file", [] (const juce::File& place)
+          {
+              place.create();
+              EXPECT_EQ (::truncate (place.getFullPathName().toRawUTF8(), (off_t) 2 << 30), 0);
+              return place;
+          },
+          true },
+    };
+
+    for (const auto& reader : readers)
+        for (const auto& path : paths)
+        {
+            if (path.regular && ! reader.capped)
+                continue;
+            TempRoot::clear();
+            const auto file = path.make (TempRoot::get().getChildFile ("named.gp5"));
+            EXPECT_TRUE (reader.read (file).isNotEmpty()) << reader.name << " took " << path.name;
+        }
+    TempRoot::clear();
+}
+
+// A folder or a link that loops where a settings file, a chord bank or a riff
+// should be is not taken for a missing file: each reader names it.
+TEST_F (HostileDocuments, AFolderOrALinkLoopInPlaceOfADocumentIsNamed)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void (const juce::File&)> make;
+    } places[] = {
+        { "a folder", [] (const juce::File& f) { ASSERT_TRUE (f.createDirectory()); } },
+        { "a link to itself", [] (const juce::File& f)
+          {
+              f.getParentDirectory().createDirectory();
+              ASSERT_EQ (::symlink (f.getFullPathName().toRawUTF8(), f.getFullPathName().toRawUTF8()), 0);
+          } },
+    };
+    for (const auto& place : places)
+    {
+        SCOPED_TRACE (place.name);
+        TempRoot::clear();
+        // A group of its own: a settings file is said once per process, and
+        // other tests put a folder in place of the usual one.
+        const auto settings = QNProperty::getSettingsFile ("hostile", "ORVO");
+        place.make (settings);
+        std::stringstream said;
+        auto* before = std::cerr.rdbuf (said.rdbuf());
+        const auto value = QNProperty::readKey ("hostile", "ORVO", "Language");
+        std::cerr.rdbuf (before);
+        EXPECT_TRUE (QNProperty::isMarker (value));
+        EXPECT_NE (said.str().find ("settings file not read: " + settings.getFullPathName().toStdString()), std::string::npos)
+            << said.str();
+
+        const auto bank = TempRoot::get().getChildFile ("Default.chords");
+        place.make (bank);
+        juce::String error;
+        EXPECT_EQ (QNGStrumFiles::readDocument (bank, "Chords", error), nullptr);
+        EXPECT_TRUE (error.startsWith ("not read: " + bank.getFullPathName())) << error;
+
+        const auto riff = TempRoot::get().getChildFile ("Default.griff");
+        place.make (riff);
+        std::unique_ptr<juce::XmlElement> root;
+        EXPECT_TRUE (QNRiffFile::parseRiffFile (riff, root).getErrorMessage().contains ("could not be read"));
+    }
+    TempRoot::clear();
+}
+
 TEST_F (HostileDocuments, SettingsWritesLeaveARefusedFileAsItWas)
 {
     const auto file = QNProperty::getSettingsFile ("info", "ORVO");
@@ -262,5 +401,34 @@ TEST_F (HostileDocuments, SettingsWritesLeaveARefusedFileAsItWas)
     QNProperty::setKey ("info", "ORVO", "Language", "German");
 
     EXPECT_EQ (fingerprint (file), before);
+}
+// A write that cannot complete (here a file size limit, as a full disk cuts it
+// short; a read-only folder refuses it sooner) leaves the settings as they
+// were and is said once on standard error.
+TEST_F (HostileDocuments, ASettingsWriteThatCannotCompleteIsSaidAndLeavesTheFile)
+{
+    const auto file = QNProperty::getSettingsFile ("info", "ORVO");
+    writeBytes (file, "<plist><dict><key>Language</key><string>English</string></dict></plist>");
+    const auto before = fingerprint (file);
+
+    rlimit saved {};
+    ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &saved), 0);
+    auto* const oldHandler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 32;
+    ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &small), 0);
+    std::stringstream said;
+    auto* const oldBuffer = std::cerr.rdbuf (said.rdbuf());
+    QNProperty::setKey ("info", "ORVO", "Language", "German");
+    std::cerr.rdbuf (oldBuffer);
+    ::setrlimit (RLIMIT_FSIZE, &saved);
+    std::signal (SIGXFSZ, oldHandler);
+
+    EXPECT_EQ (fingerprint (file), before);
+    EXPECT_NE (said.str().find ("settings not saved (Language): cannot write " + file.getFullPathName().toStdString()),
+               std::string::npos)
+        << said.str();
+    EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*_temp*").size(), 0)
+        << "no temporary file left behind";
 }
 } // namespace

@@ -178,7 +178,7 @@ TEST (MixerChannel, InvertRampsThroughSilenceThenSubtracts)
 
 TEST (MixerChannel, MicrophoneRampsToItsMakeUpGainAndPans)
 {
-    juce::dsp::ConvolutionMessageQueue queue;
+    ConvolutionQueue queue;
     QNMicCab mic (queue);
     mic.setChannelOn (true);
     mic.fadeIn.stop();

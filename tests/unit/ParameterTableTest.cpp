@@ -473,7 +473,7 @@ TEST_F (ParameterTable, StoredSettingsReadAtConstruction)
         EXPECT_EQ (list.midiExportModeIndex, 1);
         EXPECT_FALSE (list.midiExportByChannel);
         EXPECT_FALSE (list.midiZuvazaEnabled.load());
-        EXPECT_FALSE (list.midiOutEnabled);
+        EXPECT_FALSE (list.midiOutEnabled.load());
         EXPECT_FALSE (QNProperty::getSettingsFile ("info", "ORVO").exists()) << "reads never create the file";
     }
 
@@ -508,7 +508,7 @@ TEST_F (ParameterTable, StoredSettingsReadAtConstruction)
         { "midiExportMode", "strman", [] (auto& l) { return ! l.midiExportByChannel && l.midiExportModeIndex == 1; } },
         { "midiZuvazaMode", "TRUE", [] (auto& l) { return l.midiZuvazaEnabled.load(); } },
         { "midiZuvazaMode", "1", [] (auto& l) { return ! l.midiZuvazaEnabled.load(); } },
-        { "midiOut", "true", [] (auto& l) { return l.midiOutEnabled; } },
+        { "midiOut", "true", [] (auto& l) { return l.midiOutEnabled.load(); } },
     };
 
     for (const auto& c : cases)

@@ -2,6 +2,7 @@
 
 #include "QNDBWriter.h"
 #include "QNPackedWavFile.h"
+#include "ORVOSoundFigures.h"
 #include "QNPluckedString.h"
 #include "support/TempRoot.h"
 
@@ -123,29 +124,34 @@ TEST (PluckedString, ContactGlideNodesAndPolarisationsShapeTheNote)
     EXPECT_GT (hi - lo, 3.0);
 }
 
-TEST (PluckedString, SustainLoopHoldsAQuietLevelAndWrapsWithoutAStep)
+TEST (PluckedString, DecayingLoopHoldsItsLevelOnEveryPassForTheVoiceToDecay)
 {
-    // An A4 with beating polarisations: the loop is made after 0.4 s of ring, then
-    // played through the packed reader's wrap three times.
+    // An A4 with beating polarisations: the loop is made after 0.4 s of ring, then played
+    // through the packed reader's wrap three times.
     auto p = stringE2();
     p.frequency = 440.0;
     p.crossShare = 0.35;
     const int crossfade = QNPackedWavFile::crossfadeFrames;
-    const auto from = (int64_t) (0.45 * stringRate);
-    p.seconds = (double) (from + QNPluckedString::sustainLoopFrames (stringRate, 0.3, crossfade, 0.1)) / stringRate;
+    const auto from = (int64_t) (0.4 * stringRate);
+    p.seconds = (double) (from + QNPluckedString::loopFrames (stringRate, crossfade, 0.1)) / stringRate;
     auto x = QNPluckedString::render (p);
-    const auto loop = QNPluckedString::makeSustainLoop (x, stringRate, p.frequency, from, -30.0, 0.3, crossfade, 0.1);
+    const auto ringing = x;
+    const double decay = QNPluckedString::levelDecayAt (p, 0.4 - p.contactSeconds);
+    const auto loop = QNPluckedString::makeDecayingLoop (x, stringRate, p.frequency, from, decay, crossfade, 0.1);
     ASSERT_GT (loop.end, loop.start);
     EXPECT_EQ ((int64_t) x.size(), loop.end);
-    EXPECT_GE (loop.start, from + (int64_t) (0.3 * stringRate) + crossfade);
+    EXPECT_EQ (loop.start, from + crossfade);
+    EXPECT_DOUBLE_EQ (loop.decayDb, decay);
     const double period = stringRate / p.frequency, periods = (double) (loop.end - loop.start) / period;
     EXPECT_GE ((double) (loop.end - loop.start), 0.1 * stringRate);
     EXPECT_NEAR (periods, std::round (periods), 0.05);
+    // Before `from` the note is untouched.
+    EXPECT_TRUE (std::equal (x.begin(), x.begin() + from, ringing.begin()));
 
     // Too little audio after `from` makes no loop and changes nothing.
-    auto shortCopy = std::vector<float> (x.begin(), x.begin() + from + 1000);
+    auto shortCopy = std::vector<float> (ringing.begin(), ringing.begin() + from + 1000);
     const auto before = shortCopy;
-    EXPECT_EQ (QNPluckedString::makeSustainLoop (shortCopy, stringRate, p.frequency, from, -30.0, 0.3, crossfade, 0.1).end, 0);
+    EXPECT_EQ (QNPluckedString::makeDecayingLoop (shortCopy, stringRate, p.frequency, from, decay, crossfade, 0.1).end, 0);
     EXPECT_EQ (shortCopy, before);
 
     // Through the reader, as 16-bit PCM in a packed file.
@@ -174,12 +180,10 @@ TEST (PluckedString, SustainLoopHoldsAQuietLevelAndWrapsWithoutAStep)
             e += (double) a[i] * a[i];
         return 10.0 * std::log10 (e / (double) n + 1.0e-30);
     };
-    double loudest = -300.0;
-    for (int64_t a = 0; a + 441 <= from; a += 441)
-        loudest = std::max (loudest, rms (x.data() + a, 441));
-    // Every pass at the floor; every 10 ms across the passes within 1.5 dB of the loop's level.
+    // Every pass at the level the note had where the loop was taken (its decay undone: the voice
+    // applies it); every 10 ms across the passes within 1.5 dB of the loop's level.
     const double level = rms (played.data(), length);
-    EXPECT_NEAR (level - loudest, -30.0, 2.0);
+    EXPECT_NEAR (level, rms (ringing.data() + from - 441, 882), 1.0);
     for (int64_t a = 0; a + 441 <= (int64_t) played.size(); a += 441)
         EXPECT_NEAR (rms (played.data() + a, 441), level, 1.5) << "at frame " << a;
     // No step at the wraps: the largest change between frames stays that of the loop itself.
@@ -192,4 +196,64 @@ TEST (PluckedString, SustainLoopHoldsAQuietLevelAndWrapsWithoutAStep)
             inside = std::max (inside, d);
     }
     EXPECT_LT (anywhere, 1.2f * inside);
+}
+
+TEST (PluckedString, TakesArePerformancesOfTheirOwnAtOneLevelAndSpectrum)
+{
+    // Two takes of one stroke: the partials start turned by the takes' places in the cycle, the
+    // pick's noise and the longitudinal ring differ; the partials' levels do not.
+    auto p = stringE2();
+    p.crossShare = 0.33;
+    p.phaseScatter = 3.14159265358979323846;
+    p.phaseSeed = 99;
+    p.releaseNoiseLevel = 0.3;
+    p.longitudinalHz = 2300.0;
+    p.longitudinalLevel = 0.3;
+    auto q = p;
+    q.phaseCycle = 0.2;
+    q.seed = 2;
+    const auto a = QNPluckedString::render (p), b = QNPluckedString::render (q);
+    const ORVOSoundFigures::Audio x (a, stringRate), y (b, stringRate);
+    EXPECT_LT (ORVOSoundFigures::correlation (x, y, 0.05, 0.2, 0.001), 0.9);
+    const auto px = ORVOSoundFigures::partials (x, p.frequency, 0.1, 12.0 * p.frequency);
+    const auto py = ORVOSoundFigures::partials (y, p.frequency, 0.1, 12.0 * p.frequency);
+    ASSERT_GE (px.size(), 10u);
+    ASSERT_GE (py.size(), 10u);
+    for (size_t n = 0; n < 10; ++n)
+        EXPECT_NEAR (ORVOSoundFigures::db (px[n].level), ORVOSoundFigures::db (py[n].level), 1.0) << "partial " << n + 1;
+
+    // The pick's noise and the longitudinal ring keep the first periods from repeating.
+    auto plain = p;
+    plain.releaseNoiseLevel = plain.longitudinalLevel = 0.0;
+    const auto c = QNPluckedString::render (plain);
+    const ORVOSoundFigures::Audio z (c, stringRate);
+    const auto start = (size_t) (p.contactSeconds * stringRate);
+    EXPECT_LT (ORVOSoundFigures::periodCorrelation (x, p.frequency, start), ORVOSoundFigures::periodCorrelation (z, p.frequency, start) - 0.03);
+}
+
+TEST (PluckedString, LevelAndItsDecayFollowTheRender)
+{
+    // What the generator sizes its takes and loops by: the level of the partials' energy after the
+    // release and its fall per second, against the rendered note (open and palm-muted; one
+    // polarisation, so that no beating lies over the decay).
+    for (double palm : { 0.0, 1.0 })
+    {
+        auto p = stringE2();
+        p.palmDamping = palm;
+        p.palmStrength = 20.0;
+        p.loss = { 2.0, 4.0, 1.5, 5.0, 7 };
+        p.seconds = p.contactSeconds + 2.0;
+        const auto x = QNPluckedString::render (p);
+        const ORVOSoundFigures::Audio a (x, stringRate);
+        const auto rmsDb = [&a] (double t) { return ORVOSoundFigures::levels (a, t, 0.1)[0]; };
+        const double at = palm > 0.0 ? 0.3 : 1.0, from = p.contactSeconds + 0.05;
+        EXPECT_NEAR (rmsDb (p.contactSeconds + at) - rmsDb (from), QNPluckedString::levelAt (p, at + 0.05) - QNPluckedString::levelAt (p, 0.1),
+                     1.5)
+            << "palm " << palm;
+        const double measured = (rmsDb (p.contactSeconds + at - 0.15) - rmsDb (p.contactSeconds + at + 0.05)) / 0.2;
+        EXPECT_NEAR (measured, QNPluckedString::levelDecayAt (p, at), 0.25 * measured) << "palm " << palm;
+        // Every partial falls: the level falls at every moment.
+        for (double t = 0.0; t < 3.0; t += 0.25)
+            EXPECT_GT (QNPluckedString::levelDecayAt (p, t), 0.0) << "palm " << palm << " at " << t;
+    }
 }

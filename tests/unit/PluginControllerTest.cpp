@@ -94,6 +94,8 @@ namespace
         int getReferenceMeasure() override { return reference; }
         int getNumMeasures() override { return measures; }
         bool measureHasMarker (int m) override { return markers.count (m) != 0; }
+        uint32_t generation = 5;
+        uint32_t getSongGeneration() override { return generation; }
         bool jumpToBeat (int m, int b) override
         {
             jumps.emplace_back (m, b);
@@ -117,7 +119,7 @@ namespace
         {
             instrument.controlModule = &module;
             module.controller = &controller;
-            controller.onStrumNow = [this] { ++strums; };
+            controller.onStrumNow = [this] (const QNCtrlMsg&) { ++strums; };
         }
 
         ~ControllerTestRig() { processor.closeEditor(); }
@@ -275,6 +277,19 @@ TEST (PluginController, TabTransportMovesFromTheReferenceMeasure)
     rig.controller.processProcUpdate();
     EXPECT_EQ (tab.jumps, (std::vector<std::pair<int, int>> { { 1, 0 }, { 0, 0 } }));
     EXPECT_EQ (rig.api.audioChanges, (std::vector<std::pair<QNParamRow, float>> { { QNGRow::tPlayToggle, 1.0f }, { QNGRow::tPlayToggle, 0.0f } }));
+
+    // A click aimed at an earlier song is dropped; one aimed at this song or at none lands.
+    tab.jumps.clear();
+    for (uint32_t aimed : { 4u, 5u, 0u })
+    {
+        auto jump = controllerTestMessage (QNCtrlMsg::tabJump);
+        jump.ext.tabMeasure = 1;
+        jump.ext.tabBeat = (int) aimed;
+        jump.ext.tabGeneration = aimed;
+        rig.controller.pushCtrlMsg (jump);
+    }
+    rig.controller.processProcUpdate();
+    EXPECT_EQ (tab.jumps, (std::vector<std::pair<int, int>> { { 1, 5 }, { 1, 0 } }));
 
     // Without a song every transport message is dropped, play switches included.
     tab.song = false;

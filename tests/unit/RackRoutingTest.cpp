@@ -86,7 +86,8 @@ TEST (RackRouting, EveryRowReachesItsEffectOnItsThread)
         { QNGRow::fxDelaySendReverb, 1, audio, [&] (int) { return delay.sendLevel; } },
         { QNGRow::fxDelayActivated1, 6, audio, [&] (int n) { return delay.lines[(size_t) n].activated ? 1.0 : 0.0; } },
         { QNGRow::fxDelayEnabled1, 6, audio, [&] (int n) { return delay.lines[(size_t) n].enabled ? 1.0 : 0.0; } },
-        { QNGRow::fxDelayTime1, 6, calling, [&] (int n) { return delay.lines[(size_t) n].timeFactor; } },
+        // The factors are handed to the lines at the delay's next block.
+        { QNGRow::fxDelayTime1, 6, calling, [&] (int n) { delay.applyPendingChanges(); return delay.lines[(size_t) n].timeFactor; } },
         { QNGRow::fxDelayFeedback1, 6, audio, [&] (int n) { return delay.lines[(size_t) n].feedbackPercent; } },
         { QNGRow::fxDelayPan1, 6, audio, [&] (int n) { return delay.lines[(size_t) n].pan; } },
         { QNGRow::fxDelayVolumeGain1, 6, audio, [&] (int n) { return delay.lines[(size_t) n].volumeDb; } },

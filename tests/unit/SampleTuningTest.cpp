@@ -125,4 +125,41 @@ TEST_F (SampleTuning, LoadAcceptsOnlyInfosDocumentsAndSkipsUnknownEntries)
     EXPECT_FALSE (pool->loadTuning (tuneFile ("junk").getFullPathName()));
     EXPECT_FALSE (pool->loadTuning (tuneFile ("missing").getFullPathName()));
 }
+TEST_F (SampleTuning, AFileWithABadEntryIsRefusedWholeAndChangesNoTake)
+{
+    auto* first = take ("T_tn", "Sus", 41, 0, 0);
+    auto* second = take ("T_tnCom1", "Sus", 41, 0, 0);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    first->info.tune = 7;
+    first->info.gain = 0.75f;
+    second->info.tune = -3;
+    const auto good = juce::String ("<sample DBName=\"T_tn\" Articulation=\"Sus\" RootNote=\"41\" VelLayer=\"0\" "
+                                    "Cycle=\"0\" Tune=\"30\" Gain=\"1.5\"/>");
+    for (const char* bad : { "Gain=\"nan\" Tune=\"1\"", "Gain=\"1e309\" Tune=\"1\"", "Gain=\"1\" Tune=\"1e309\"",
+                             "Gain=\"1\" Tune=\"ten\"", "Gain=\"\" Tune=\"1\"" })
+    {
+        tuneFile().replaceWithText ("<Infos><SampleInfo>" + good + "<sample DBName=\"T_tn\" Articulation=\"NH\" "
+                                    "RootNote=\"52\" VelLayer=\"0\" Cycle=\"0\" " + bad + "/></SampleInfo></Infos>");
+        juce::String reason;
+        EXPECT_FALSE (pool->loadTuning (tuneFile().getFullPathName(), &reason)) << bad;
+        EXPECT_TRUE (reason.contains ("entry 2")) << reason;
+        EXPECT_EQ (first->info.tune, 7) << bad;
+        EXPECT_EQ (first->info.gain, 0.75f) << bad;
+        EXPECT_EQ (second->info.tune, -3) << bad;
+    }
+
+    // A file cut short does not parse: refused with the reader's reason.
+    const auto whole = "<Infos><SampleInfo>" + good + "</SampleInfo></Infos>";
+    tuneFile().replaceWithText (whole.substring (0, whole.length() - 20));
+    juce::String reason;
+    EXPECT_FALSE (pool->loadTuning (tuneFile().getFullPathName(), &reason));
+    EXPECT_TRUE (reason.isNotEmpty());
+    EXPECT_EQ (first->info.tune, 7);
+
+    tuneFile().replaceWithText (whole);
+    EXPECT_TRUE (pool->loadTuning (tuneFile().getFullPathName()));
+    EXPECT_EQ (first->info.tune, 30);
+    EXPECT_EQ (first->info.gain, 1.5f);
+}
 } // namespace

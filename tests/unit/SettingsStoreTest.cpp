@@ -118,15 +118,15 @@ TEST_F (SettingsStore, MarkersAndFilesTheStoreLeavesAlone)
 {
     EXPECT_EQ (read ("InstDir"), "FileNotFound");
 
-    // The store never creates a file, nor its folder.
-    set ("InstDir", "/x");
-    EXPECT_FALSE (QNProperty::getSettingsFile ("info", "ORVO").exists());
-    EXPECT_FALSE (configs().exists());
+    // A missing file (and its folder) is created by the first write.
+    EXPECT_TRUE (QNProperty::setKey ("info", "ORVO", "InstDir", "/x"));
+    EXPECT_EQ (bytes (QNProperty::getSettingsFile ("info", "ORVO")), storeLayout ({ { "InstDir", "/x" } }));
+    QNProperty::getSettingsFile ("info", "ORVO").deleteFile();
 
     // A folder where the file should be.
     QNProperty::getSettingsFile ("info", "ORVO").createDirectory();
     EXPECT_EQ (read ("InstDir"), "FileNotFound");
-    set ("InstDir", "/x");
+    EXPECT_FALSE (QNProperty::setKey ("info", "ORVO", "InstDir", "/x"));
     EXPECT_TRUE (QNProperty::getSettingsFile ("info", "ORVO").isDirectory());
     QNProperty::getSettingsFile ("info", "ORVO").deleteRecursively();
 
@@ -143,7 +143,7 @@ TEST_F (SettingsStore, MarkersAndFilesTheStoreLeavesAlone)
     {
         const auto file = writeInfo (c.text);
         EXPECT_EQ (read ("InstDir"), c.readsAs) << c.text;
-        set ("InstDir", "/new");
+        EXPECT_EQ (QNProperty::setKey ("info", "ORVO", "InstDir", "/new"), c.setKeyWrites) << c.text;
         if (c.setKeyWrites)
             EXPECT_EQ (read ("InstDir"), "/new") << c.text;
         else
@@ -212,7 +212,7 @@ TEST_F (SettingsStore, KeyWithoutValueIsNotAPair)
 TEST_F (SettingsStore, ValueHoldingAStructureIsLeftAlone)
 {
     writeInfo ("<plist version=\"1.0\"><dict><key>L</key><array><string>x</string></array></dict></plist>");
-    set ("L", "flat");
+    EXPECT_FALSE (QNProperty::setKey ("info", "ORVO", "L", "flat"));
     EXPECT_EQ (read ("L"), "x");
 }
 

@@ -10,6 +10,7 @@
 #include "support/TempRoot.h"
 
 #include <cmath>
+#include <sstream>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -190,6 +191,25 @@ TEST_F (StateDocument, ValueTextIsTheShortestThatKeepsTheFloat)
     }
 }
 
+// A default preset that is there but refused is said; none at all is normal.
+TEST_F (StateDocument, ARefusedDefaultPresetIsSaid)
+{
+    const auto preset = juce::File (LocalAppInfo::getInstance()->getPresetsPath()).getChildFile ("Default.orvostate");
+    ASSERT_TRUE (preset.getParentDirectory().createDirectory());
+    ASSERT_TRUE (preset.replaceWithText ("<Riff Name=\"not a state\"/>"));
+    std::stringstream said;
+    auto* before = std::cerr.rdbuf (said.rdbuf());
+    {
+        OrvoAudioProcessor p;
+        EXPECT_EQ (p.getChosenDatabase(), LocalAppInfo::getInstance()->getDefaultDBName());
+    }
+    std::cerr.rdbuf (before);
+    preset.deleteFile();
+    const auto line = said.str().substr (std::min (said.str().size(), said.str().find ("default preset not loaded: ")));
+    EXPECT_NE (line.find ("not a preset"), std::string::npos) << said.str();
+    EXPECT_NE (line.find (preset.getFileName().toStdString()), std::string::npos) << said.str();
+}
+
 TEST_F (StateDocument, ValuesFromTextFollowTheirRows)
 {
     OrvoAudioProcessor p;
@@ -210,10 +230,7 @@ TEST_F (StateDocument, ValuesFromTextFollowTheirRows)
         { QNGRow::ampJc120PreODType, "3", 3.0f },
         { QNGRow::ampCabinetTypeIndex, "4X12-RO", 5.0f },
         { QNGRow::mPickARatio, " 2.5dB", 2.5f },
-        { QNGRow::mPickARatio, "abc", 0.0f },
-        { QNGRow::mPickARatio, "", 0.0f },
         { QNGRow::mPickARatio, "-.5e1", -5.0f },
-        { QNGRow::mPickARatio, "0x10", 0.0f },
     };
     for (const auto& c : cases)
     {
@@ -221,15 +238,38 @@ TEST_F (StateDocument, ValuesFromTextFollowTheirRows)
         e.setAttribute ("Value", c.text);
         EXPECT_EQ (list.convertStringToParameter ("ignored", &e, c.index), c.expected) << c.index << " " << c.text;
     }
+    // Attribute names are matched exactly: "value" is no value at all.
     juce::XmlElement lower ("Parameter");
     lower.setAttribute ("value", "3");
-    EXPECT_EQ (list.convertStringToParameter ({}, &lower, QNGRow::mPickARatio), 0.0f);
-    for (const char* text : { "nan", "inf", "-Infinity", "1e400" })
+    EXPECT_TRUE (std::isnan (list.convertStringToParameter ({}, &lower, QNGRow::mPickARatio)));
+    // No number: the row stays as it was, as with NaN.
+    for (const char* text : { "nan", "inf", "-Infinity", "1e400", "abc", "", "0x10" })
     {
         juce::XmlElement e ("Parameter");
         e.setAttribute ("Value", text);
         EXPECT_TRUE (std::isnan (list.convertStringToParameter ({}, &e, QNGRow::mPickARatio))) << text;
     }
+}
+
+// A garbled level in a state keeps the row as it was instead of silencing the
+// instrument, and the load names the row and its text.
+TEST_F (StateDocument, AValueThatIsNoNumberKeepsItsRowAndIsNamed)
+{
+    OrvoAudioProcessor p;
+    auto& list = p.getParameterList();
+    list.setParameter (QNGRow::mPan, 20.0f);
+    const float level = list.getParameter (QNGRow::mMic1Vol);
+    juce::MemoryBlock chunk;
+    QNStateChunk::wrapText ("<QNE_STATE><Parameter Name=\"M-Mic 1 Vol\" Value=\"abc\"/>"
+                            "<Parameter Name=\"M-Pan\" Value=\"0x10\"/><Parameter Name=\"Master Tune\" Value=\"442\"/>"
+                            "</QNE_STATE>",
+                            chunk);
+    p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+    EXPECT_EQ (list.getParameter (QNGRow::mMic1Vol), level);
+    EXPECT_EQ (list.getParameter (QNGRow::mPan), 20.0f);
+    EXPECT_EQ (list.getParameter (QNGRow::masterTune), 442.0f);
+    EXPECT_TRUE (p.getDocumentStatus().contains ("M-Mic 1 Vol (\"abc\"), M-Pan (\"0x10\")")) << p.getDocumentStatus();
 }
 
 TEST_F (StateDocument, ReaderCasesOfTheDocument)
@@ -453,6 +493,7 @@ TEST_F (StateDocument, TheRackIsRebuiltOnceAfterTheDocument)
         // The band rows were only stored while the document was applied; one
         // re-initialisation built every band's filter afterwards.
         EXPECT_TRUE (rack->eq.initialised.load());
+        rack->eq.applyPendingChanges(); // what the next block does first
         EXPECT_NE (rack->eq.bandFilters[0].get(), untouchedBand);
         EXPECT_EQ (rack->eq.bandTypes[1].load(), 1);
         EXPECT_EQ (rack->eq.bandTypes[2].load(), 3);
@@ -498,7 +539,7 @@ TEST_F (StateDocument, StartUpLoadsTheDefaultPresetWhenThereIsOne)
         OrvoAudioProcessor p;
         auto& list = p.getParameterList();
         EXPECT_EQ (list.getParameter (QNGRow::mPan), withPreset ? -20.0f : list.getParam (QNGRow::mPan)->defaultValue);
-        EXPECT_EQ (p.getInstrument().dbName, info->getDefaultDBName());
+        EXPECT_EQ (p.getChosenDatabase(), info->getDefaultDBName());
         EXPECT_EQ (list.globalPresetManager->currentIndex, withPreset ? 0 : -1);
         // The eight default patterns are in their slots and the first is selected.
         EXPECT_EQ (list.getParameter (QNGRow::sPatternIndex), 0.0f);

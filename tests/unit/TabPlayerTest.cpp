@@ -805,3 +805,39 @@ TEST (TabPlayer, HostJumpsAndTheSyncSwitchNeverBurstBeats)
         EXPECT_GE (rig.module.noteOns().size(), 1u) << "the tab goes on";
     }
 }
+
+TEST (TabPlayer, AReloadStartsAtTheTrackAndMeasureItLeft)
+{
+    const auto file = TempRoot::get().getChildFile ("reload.gp5");
+    const auto bytes = tabtest::mixedSong (tabtest::Version::v500, 10, 4); // tracks 0 and 3 play
+    file.replaceWithData (bytes.data(), bytes.size());
+
+    TabRig rig;
+    ASSERT_TRUE (rig.tab.loadTab (file.getFullPathName()));
+    rig.callback ([] {});
+    rig.set (QNGRow::tTrackIndex, 3.0f);
+    rig.callback ([&] { EXPECT_TRUE (rig.player.jumpToBeat (5, 2)); });
+    const auto generation = rig.player.getSongGeneration();
+
+    auto resume = rig.player.getResume();
+    EXPECT_EQ (resume.measure, 5);
+    resume.track = 3;
+    ASSERT_TRUE (rig.tab.loadTab (file.getFullPathName(), resume));
+    rig.callback ([] {});
+    EXPECT_NE (rig.player.getSongGeneration(), generation);
+    EXPECT_EQ (rig.player.getTrackIndex(), 3);
+    EXPECT_EQ (rig.params.getParameter (QNGRow::tTrackIndex), 3.0f);
+    const auto place = rig.player.getPublishedPlace();
+    EXPECT_EQ (place.measure, 5);
+    EXPECT_EQ (place.beat, 0);
+    EXPECT_EQ (place.generation, rig.player.getSongGeneration());
+
+    // A track or measure the new song lacks leaves the load's own start.
+    for (auto lost : { QNTabPlayer::Resume { 2, 5, 0, 0 }, QNTabPlayer::Resume { 3, 40, 0, 0 } })
+    {
+        ASSERT_TRUE (rig.tab.loadTab (file.getFullPathName(), lost));
+        rig.callback ([] {});
+        EXPECT_EQ (rig.player.getTrackIndex(), lost.track == 2 ? 0 : 3);
+        EXPECT_EQ (rig.player.getPublishedPlace().measure, lost.track == 2 ? 5 : 0);
+    }
+}

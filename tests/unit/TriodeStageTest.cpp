@@ -123,13 +123,14 @@ TEST (TriodeStages, DocumentsHoldTheOperatingPointAtEveryRate)
 TEST (TriodeStages, SnapshotIsChosenByTheTruncatedRate)
 {
     for (auto [rate, expected] : { std::pair { 44100.9, 44100 }, { 44100.0, 44100 }, { 48000.9, 48000 }, { 88200.0, 88200 },
-                                   { 96000.0, 96000 }, { 32000.0, 96000 }, { 192000.0, 96000 }, { 176400.0, 96000 } })
+                                   { 96000.0, 96000 }, { 32000.0, 96000 }, { 192000.0, 192000 }, { 176400.0, 176400 },
+                                   { 352800.0, 352800 }, { 384000.0, 384000 }, { 128000.0, 96000 } })
         EXPECT_EQ (snapshotRateClass (rate), expected) << rate;
 
     Ch3V2a odd (44100.9f);
     auto t = triodeElement ("Ch3V2a", 44100);
     EXPECT_EQ (odd.getTriode().a[1], t->getDoubleAttribute ("ak"));
-    Ch3V2a high (192000.0f);
+    Ch3V2a high (128000.0f);
     EXPECT_EQ (high.getTriode().a[2], triodeElement ("Ch3V2a", 96000)->getDoubleAttribute ("ap"));
 }
 

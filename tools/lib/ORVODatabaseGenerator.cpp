@@ -26,6 +26,10 @@ constexpr double legatoLead = 0.04;
 /** A note that continues another (hammer-on, pull-off, legato slide, slide-out) starts
     as the string of a note picked this long before: at its level and spectrum. */
 constexpr double legatoAge = 0.4;
+/** The finger of a pull-off plucks the string as it leaves with a soft pulse: it restores the low
+    partials, while the highs go on fading. Its string is the one of a note picked this long
+    before, brought up to the level of one picked legatoAge before. */
+constexpr double pullOffAge = 0.7;
 /** A hammer-on drives the string onto the fret: a short tap this long after the engine's start
     point (past the voice's very short attack), peaking at this level in dB against the stroke of
     the note it continues. The engine plays the tap at the hammer-on's own velocity, whatever the level of
@@ -41,16 +45,24 @@ constexpr double tapSeconds = 0.0006, tapHz = 2500.0;
 /** The ringing string of a hammer-on rises over this long after the tap (the engine adds no attack of its own). */
 constexpr double hammerRise = 0.005;
 /** Stroke strength of the note a legato note continues (a loud layer). */
-constexpr double legatoStrength = 0.75;
+constexpr double legatoStrength = 0.8;
 
-/** The sustain loop of the families that hold one: after their ring the note fades over
-    loopFade seconds until it lies loopFloorDb under its loudest, and holds that level in a
-    loop of whole periods, at least loopSeconds long. */
-constexpr double loopFloorDb = -20.0;
-constexpr double loopFade = 0.25;
-constexpr double loopSeconds = 0.06;
+/** A note that would ring longer than its family's ring time goes on in a loop of whole
+    periods, at least loopSeconds long (shortened with the rest of the sample for test sets),
+    that the voice keeps decaying at the note's own rate. */
+constexpr double loopSeconds = 0.12;
 /** Frames the packed reader crossfades into the loop end. */
 constexpr int loopCrossfade = 441;
+/** A note that ends rings until it lies this far under its level at the release (the 50 ms level
+    under the peak is a few dB less), then fades over endFadeSeconds. */
+constexpr double endDb = -66.0, endFadeSeconds = 0.04;
+/** Where the pick meets the string and the pickups sit, as fractions of the open string's length
+    from the bridge (about 57 and 58 mm on a 648 mm scale; the neck pickup 162 mm): fixed distances,
+    so on a fretted string each lies further along the vibrating length. */
+constexpr double pickDistance = 0.088;
+/** How far the partials' start phases scatter between takes; the pick's release noise and the
+    string's longitudinal ring against the peak of the note. */
+constexpr double takePhaseScatter = 3.14159265358979323846, releaseNoiseDb = -8.0, longitudinalDb = -9.0;
 
 double dbToGain (double db)
 {
@@ -144,6 +156,18 @@ double strokePeak (double strength)
     return fullPeak * dbToGain (-4.5 * (1.0 - strength));
 }
 
+/** The take-to-take variations of a performance: uniform in -1 .. 1, from the take's seed. */
+struct Performance
+{
+    uint32_t state;
+    explicit Performance (uint32_t seed) : state (seed * 747796405u + 2891336453u) {}
+    double next()
+    {
+        state = state * 1664525u + 1013904223u;
+        return (double) (state >> 8) / 8388608.0 - 1.0;
+    }
+};
+
 /** Pickup character: the bridge pickup sits near the bridge and resonates higher
     (brighter); the neck pickup further up the string, lower and softer. */
 struct Pickup
@@ -153,24 +177,76 @@ struct Pickup
 const Pickup bridgePickup { 0.09, 4200.0, 1.9 };
 const Pickup neckPickup { 0.25, 2600.0, 1.4 };
 
-/** Stiffness of the open strings (wound E A D, plain G B E), rising as the
-    fretted length shortens. */
+/** The six strings of a light set (10-46): the wound E, A and D, the plain G, B and E. Each has
+    its own stiffness (the inharmonicity B of the open string) and its own loss: the windings of
+    the wound strings rub and lose the highs faster, the plain strings keep them longer; the bridge
+    and the neck draw on each string at places of their own. */
+struct GuitarString
+{
+    double stiffness;
+    QNPluckedString::Loss loss;
+    /** How much a palm holds the open string back (dB per second of its fundamental): the
+        lighter the string, the more. */
+    double palm;
+};
+const GuitarString guitarStrings[6] = {
+    { 8.0e-5, { 2.0, 4.8, 1.9, 6.0, 11 }, 4.0 },   { 7.0e-5, { 2.0, 5.6, 1.5, 6.0, 23 }, 6.0 },
+    { 6.0e-5, { 2.4, 6.6, 1.1, 6.0, 37 }, 4.0 },   { 9.0e-5, { 2.4, 5.0, 0.4, 5.0, 41 }, 40.0 },
+    { 4.5e-5, { 2.2, 5.8, 0.2, 5.0, 53 }, 80.0 },  { 1.6e-5, { 2.0, 6.0, 0.0, 5.0, 67 }, 120.0 },
+};
+/** Where the palm rests, as a fraction of the open string's length from the bridge. */
+constexpr double palmDistance = 0.03;
+
+/** Stiffness of a string at a fret: it rises as the fretted length shortens. */
 double inharmonicity (int string, int fret)
 {
-    static const double open[6] = { 1.6e-5, 1.4e-5, 1.3e-5, 1.9e-5, 1.5e-5, 1.2e-5 };
-    return open[std::clamp (string, 0, 5)] * std::pow (2.0, std::clamp (fret, 0, 30) / 9.5);
+    return guitarStrings[std::clamp (string, 0, 5)].stiffness * std::pow (2.0, std::clamp (fret, 0, 30) / 8.0);
 }
 
-/** Sets the length of a note: it rings until its fundamental has fallen `drop` dB
-    (or for `longest` seconds), then fades until it lies about 65 dB under its peak. */
-void setLength (QNPluckedString::Params& p, double hz, double drop = 26.0, double longest = 30.0)
+/** A distance from the bridge (a fraction of the open length) as a fraction of the length that
+    vibrates at a fret. */
+double alongFretted (double distance, int fret)
 {
-    const double r = QNPluckedString::decayRate (p, hz);
-    const double ring = std::min (drop / r, longest);
-    // The fundamental starts about 5 dB under the peak of the stroke.
-    const double under = 5.0 + r * ring;
-    p.fadeOutSeconds = std::max (0.05, (65.0 - under) / (QNPluckedString::fadeDbPerSecond + r));
-    p.seconds = p.contactSeconds + ring + p.fadeOutSeconds;
+    return distance * std::pow (2.0, std::clamp (fret, 0, 30) / 12.0);
+}
+
+/** Seconds after the release at which the note lies endDb under its level at the release (at
+    most `longest`). */
+double ringTime (const QNPluckedString::Params& p, double longest)
+{
+    double lo = 0.0, hi = longest;
+    if (QNPluckedString::levelAt (p, hi) > endDb)
+        return longest;
+    for (int i = 0; i < 30; ++i)
+    {
+        const double mid = 0.5 * (lo + hi);
+        (QNPluckedString::levelAt (p, mid) > endDb ? lo : hi) = mid;
+    }
+    return hi;
+}
+
+/** Sets the length of a note: it rings until it lies endDb under its level at the release and
+    fades out, or, when that takes longer than `longest` seconds, rings that long and goes on in
+    a decaying loop. Returns whether it loops. */
+bool setLength (QNPluckedString::Params& p, double longest, double minLoop)
+{
+    const double ring = ringTime (p, longest);
+    if (ring < longest)
+    {
+        p.fadeOutSeconds = endFadeSeconds;
+        p.seconds = p.contactSeconds + ring + endFadeSeconds;
+        return false;
+    }
+    p.fadeOutSeconds = 0.0;
+    p.seconds = p.contactSeconds + longest + (double) QNPluckedString::loopFrames (rate, loopCrossfade, minLoop) / rate;
+    return true;
+}
+
+/** Whether a family continues a note that is already ringing. */
+bool continuesNote (Kind kind)
+{
+    return kind == Kind::hammerOn || kind == Kind::pullOff || kind == Kind::slideUp || kind == Kind::slideDown
+           || kind == Kind::slideOut;
 }
 
 /** One stroke: the string, the pickup and the performance of one take. */
@@ -184,18 +260,39 @@ QNPluckedString::Params stringParams (Kind kind, int note, int string, double st
     p.pickupPosition = pickup.position;
     p.pickupResonance = pickup.resonance;
     p.pickupQ = pickup.q;
-    p.inharmonicity = inharmonicity (string, note - ORVODatabaseGenerator::openStrings[string]);
-    // The same player on every take: the pick lands within a few millimetres,
-    // the stroke within a few per cent, the angle of the stroke varies a little.
-    const double variation[4][3] = { { 0.0, 0.0, 0.0 }, { 0.002, -0.03, 0.025 }, { -0.002, 0.03, -0.02 }, { 0.001, -0.015, 0.04 } };
-    const auto& v = variation[(take - 1) & 3];
-    p.pickPosition = 0.088 + v[0];
-    p.pickWidthSeconds = (0.5e-3 - 0.3e-3 * strength) * (1.0 + v[1]);
-    p.crossShare = 0.33 + v[2];
-    p.attackCents = 2.0 + 4.0 * strength;
-    p.contactSeconds = pickContact + 0.002 * v[2] / 0.05;
+    const int fret = note - ORVODatabaseGenerator::openStrings[string];
+    p.pickupPosition = alongFretted (pickup.position, fret);
+    p.inharmonicity = inharmonicity (string, fret);
+    p.loss = guitarStrings[std::clamp (string, 0, 5)].loss;
+    // The same player on every take, a different performance each time: the pick lands within
+    // a few millimetres, the stroke's force and angle vary by a few per cent, the string starts
+    // from its own phases and the pick leaves it with its own noise.
+    Performance v (seed);
+    // A fretted string's pitch moves with the pressure of the finger; an open one hardly.
+    p.frequency *= std::pow (2.0, (fret > 0 ? 2.5 : 1.0) * v.next() / 1200.0);
+    p.pickPosition = alongFretted (pickDistance * (1.0 + 0.012 * v.next()), fret);
+    p.pickWidthSeconds = (0.5e-3 - 0.3e-3 * strength) * (1.0 + 0.04 * v.next());
+    // The plane across the top takes a fifth of the stroke, starts out of step with the other
+    // (the angle of the stroke) and dies well before it: the partials beat a few dB, not deep
+    // enough to carry a level that a legato note must meet.
+    p.crossShare = 0.22 + 0.02 * v.next();
+    p.crossDecayRatio = 2.4;
+    p.crossPhase = 0.9;
+    // A hard stroke stretches the string: its pitch starts sharp and settles.
+    p.attackCents = (4.0 + 14.0 * strength) * (1.0 + 0.1 * v.next());
+    p.attackGlideSeconds = 0.05;
+    p.contactSeconds = pickContact + 0.002 * v.next();
     p.contactLevel = 0.012;
-    p.peak = strokePeak (strength);
+    p.peak = strokePeak (strength) * dbToGain (0.3 * v.next());
+    p.phaseScatter = takePhaseScatter;
+    p.phaseCycle = (double) ((take - 1) % 5) / 5.0;
+    p.phaseSeed = (uint32_t) (note * 131 + string * 17) + 1u;
+    p.palmPosition = alongFretted (palmDistance, fret);
+    p.palmStrength = guitarStrings[std::clamp (string, 0, 5)].palm;
+    p.releaseNoiseLevel = dbToGain (releaseNoiseDb + 2.0 * v.next()) * (0.2 + 0.8 * strength);
+    // Longitudinal waves travel about 5200 m/s along a plain steel string, slower along a wound one.
+    p.longitudinalHz = (string < 3 ? 3000.0 : 5200.0) / (2.0 * 0.648) * std::pow (2.0, fret / 12.0);
+    p.longitudinalLevel = dbToGain (longitudinalDb + 1.5 * v.next()) * (0.3 + 0.7 * strength);
     p.seed = seed;
 
     switch (kind)
@@ -220,6 +317,8 @@ QNPluckedString::Params stringParams (Kind kind, int note, int string, double st
         case Kind::palmMute:
             p.palmDamping = 1.0;
             p.pickWidthSeconds *= 1.3; // the palm softens the stroke
+            p.releaseNoiseLevel *= 0.5;
+            p.longitudinalLevel *= 0.3;
             p.attackCents = 1.0;
             p.peak *= dbToGain (-1.0);
             break;
@@ -229,9 +328,8 @@ QNPluckedString::Params stringParams (Kind kind, int note, int string, double st
             // The engine starts these 40 ms in, where the finger lands.
             p.contactSeconds = legatoLead;
             p.contactLevel = 0.0;
-            p.age = legatoAge;
+            p.age = kind == Kind::pullOff ? pullOffAge : legatoAge;
             p.attackSeconds = kind == Kind::hammerOn ? hammerRise : 0.002;
-            p.pickWidthSeconds = kind == Kind::hammerOn ? 0.55e-3 : 0.45e-3;
             p.attackCents = 1.5;
             break;
         case Kind::slideUp:
@@ -267,103 +365,60 @@ QNPluckedString::Params stringParams (Kind kind, int note, int string, double st
             p.attackSeconds = 0.003;
             break;
     }
-    switch (kind)
-    {
-        case Kind::palmMute:
-            p.fadeOutSeconds = 0.1;
-            p.seconds = p.contactSeconds + 0.45;
-            break;
-        case Kind::slideOut:
-            p.fadeOutSeconds = 0.35;
-            p.seconds = 0.8;
-            break;
-        case Kind::hammerOn:
-        case Kind::pullOff:
-        case Kind::slideUp:
-        case Kind::slideDown:
-        case Kind::slideIn:
-            // Legato and slid notes: the first seconds of the ring, then the fade.
-            setLength (p, hz, 24.0, 2.0);
-            break;
-        case Kind::sustain:
-            // Softer strokes start quieter, so they fade a little sooner after their own peak.
-            setLength (p, hz, 15.0 + 9.0 * strength);
-            break;
-        default:
-            setLength (p, hz, 24.0);
-            break;
-    }
+    if (continuesNote (kind))
+        p.releaseNoiseLevel = p.longitudinalLevel = 0.0; // no new stroke
     return p;
 }
 
-/** Whether a family's takes ring for a while and then hold a quiet loop. */
-bool holdsLoop (Kind kind)
+/** How long a family's takes ring before a decaying loop takes over (when they ring that long). */
+double longestRing (Kind kind, double hz)
 {
     switch (kind)
     {
-        case Kind::accent:
+        case Kind::sustain: return std::clamp (3.2 * std::pow (110.0 / hz, 0.35), 1.4, 3.6);
+        case Kind::accent: return 1.0;
         case Kind::harmonicAccent:
-        case Kind::harmonic:
-        case Kind::hammerOn:
-        case Kind::pullOff:
-        case Kind::slideUp:
-        case Kind::slideDown:
-        case Kind::slideIn:
-            return true;
-        default:
-            return false;
-    }
-}
-
-/** The longest ring of a looping family before its fade to the loop. */
-double loopRing (Kind kind)
-{
-    switch (kind)
-    {
-        case Kind::accent: return 0.9;
-        case Kind::harmonicAccent:
-        case Kind::harmonic: return 0.5;
+        case Kind::harmonic: return 0.8;
+        case Kind::palmMute: return 0.7;
         default: return 0.5;
     }
 }
 
-/** The fade before the loop; shortened with the rest of the sample for test sets. */
-double loopFadeOf (const ORVODatabaseGenerator::Options& o)
+/** The shortest loop of a set: shortened with its samples for test sets. */
+double loopSecondsOf (const ORVODatabaseGenerator::Options& o)
 {
-    return loopFade * std::clamp (o.lengthScale, 0.1, 1.0);
+    return loopSeconds * std::clamp (o.lengthScale, 0.25, 1.0);
 }
 
-/** Sets the length of a looping note: it rings until the partial at hz has fallen drop dB
-    (at most the family's longest ring, fitted to the options), then the fade and the loop follow. */
-void setLoopLength (QNPluckedString::Params& p, Kind kind, double hz, const ORVODatabaseGenerator::Options& o,
-                    double drop = 24.0)
+/** Sets the length of a take: a slide-out slides away and fades; every other take rings until
+    it has died away, or for its family's ring (fitted to the options) and then in a decaying
+    loop. Returns whether it loops. */
+bool shapeLength (QNPluckedString::Params& p, Kind kind, const ORVODatabaseGenerator::Options& o)
 {
-    double ring = std::min (drop / QNPluckedString::decayRate (p, hz), loopRing (kind));
-    ring = std::max (0.05, std::min (ring, o.maxSeconds) * o.lengthScale);
-    p.fadeOutSeconds = 0.0;
-    p.seconds = p.contactSeconds + ring
-                + (double) QNPluckedString::sustainLoopFrames (rate, loopFadeOf (o), loopCrossfade, loopSeconds) / rate;
+    if (kind == Kind::slideOut)
+    {
+        const double ring = std::max (0.05, std::min (0.8, o.maxSeconds) * o.lengthScale);
+        p.seconds = ring;
+        p.fadeOutSeconds = std::min (0.35, 0.5 * ring);
+        return false;
+    }
+    const double longest = std::max (0.05, std::min (longestRing (kind, p.frequency), o.maxSeconds) * o.lengthScale);
+    return setLength (p, longest, loopSecondsOf (o));
 }
 
-/** Turns the end of a looping take into its loop: the fade starts where setLoopLength's ring ends. */
-Rendered withLoop (std::vector<float> audio, const QNPluckedString::Params& p, double fade)
+/** Turns the end of a looping take into its loop, which starts where the take's ring ends and
+    keeps falling at the rate the note falls there. */
+Rendered withLoop (std::vector<float> audio, const QNPluckedString::Params& p, double minLoop)
 {
-    const double tail = (double) QNPluckedString::sustainLoopFrames (rate, fade, loopCrossfade, loopSeconds) / rate;
-    const auto from = (int64_t) std::llround ((p.seconds - tail) * rate);
+    const double tail = (double) QNPluckedString::loopFrames (rate, loopCrossfade, minLoop) / rate;
+    const double ring = p.seconds - tail - p.contactSeconds;
+    const auto from = (int64_t) std::llround ((p.contactSeconds + ring) * rate);
     const double hz = p.glideTo > 0.0 ? p.glideTo : p.frequency;
     Rendered r;
-    r.loop = QNPluckedString::makeSustainLoop (audio, rate, hz, from, loopFloorDb, fade, loopCrossfade, loopSeconds);
+    r.loop = QNPluckedString::makeDecayingLoop (audio, rate, hz, from, QNPluckedString::levelDecayAt (p, ring),
+                                                loopCrossfade, minLoop);
     r.audio = std::move (audio);
     return r;
-}
-
-/** Shortens a render to fit the options, keeping its lead and closing fade. */
-void fitLength (QNPluckedString::Params& p, const ORVODatabaseGenerator::Options& o)
-{
-    const double lead = p.contactSeconds;
-    const double ring = std::min (p.seconds - lead, o.maxSeconds) * o.lengthScale;
-    p.seconds = lead + std::max (ring, 0.05);
-    p.fadeOutSeconds = std::min (p.fadeOutSeconds, 0.5 * ring);
 }
 
 /** Adds the tap of a string driven onto a fret at `at` seconds: a click of half a millisecond
@@ -382,24 +437,11 @@ void addFretTap (std::vector<float>& x, double at, double peak, uint32_t seed)
     QNPluckedString::mix (x, tap, (int64_t) (at * rate), (float) peak);
 }
 
-/** Whether a family continues a note that is already ringing. */
-bool continuesNote (Kind kind)
-{
-    return kind == Kind::hammerOn || kind == Kind::pullOff || kind == Kind::slideUp || kind == Kind::slideDown
-           || kind == Kind::slideOut;
-}
 
-/** The gain that brings a stroke's render to its peak, found from its attack alone. */
-double strokeGain (QNPluckedString::Params stroke)
+/** The gain that brings a stroke's render to its peak. */
+double strokeGain (const QNPluckedString::Params& stroke)
 {
-    const double peak = stroke.peak;
-    stroke.seconds = stroke.contactSeconds + 0.12;
-    stroke.fadeOutSeconds = 0.0;
-    stroke.gain = 1.0;
-    float m = 0.0f;
-    for (auto v : QNPluckedString::render (stroke))
-        m = std::max (m, std::abs (v));
-    return m > 0.0f ? peak / (double) m : 1.0;
+    return QNPluckedString::peakGain (stroke);
 }
 
 /** Fret and string noises; pickup-independent, kept in the common database. */
@@ -529,6 +571,7 @@ bool renderAndWrite (std::vector<Job>& jobs, QNDBWriter& writer, const std::stri
                 s.useLoop = 2;
                 s.loopStartPos = loop.start;
                 s.loopEndPos = loop.end;
+                s.loopDecay = loop.decayDb;
             }
             s.isTuningEnabled = 1;
             s.compactFileName = packName;
@@ -679,15 +722,15 @@ juce::String writePickup (const juce::File& folder, const std::string& name, con
             const bool release = family.kind == Kind::palmMute;
             writer.addGroup ({ id, groupName, 0.001, 0.02, 0.0, release ? 0.08 : 0.3 });
 
-            int layers = 1, takes = 1;
+            int layers = 1, takes = o.loopTakes;
             if (family.kind == Kind::sustain)
                 layers = o.sustainLayers, takes = o.sustainTakes;
             else if (family.kind == Kind::palmMute)
                 layers = o.muteLayers, takes = o.muteTakes;
             else if (family.kind == Kind::slideOut)
                 takes = o.shortTakes;
-            else if (holdsLoop (family.kind))
-                takes = o.loopTakes;
+            else if (family.kind == Kind::accent || family.kind == Kind::harmonicAccent || family.kind == Kind::harmonic)
+                takes = o.accentTakes;
 
             const auto notes = family.kind == Kind::harmonic ? harmonicNotes (string, o) : stringNotes (string, o);
             int cycleID = 1;
@@ -708,8 +751,9 @@ juce::String writePickup (const juce::File& folder, const std::string& name, con
                         j.take = take;
                         j.string = string;
                         const uint32_t takeSeed = seed++;
-                        auto p = stringParams (family.kind, note, string, layerStrength (layer, layers), take, pickup,
-                                               takeSeed);
+                        // A note that continues a ringing string is that string, picked at legatoStrength.
+                        const double strength = continuesNote (family.kind) ? legatoStrength : layerStrength (layer, layers);
+                        auto p = stringParams (family.kind, note, string, strength, take, pickup, takeSeed);
                         if (family.kind == Kind::harmonic)
                         {
                             // The harmonic sounds an octave above its root note; at the nodes the string is
@@ -718,14 +762,14 @@ juce::String writePickup (const juce::File& folder, const std::string& name, con
                             const int step = note - ORVODatabaseGenerator::openStrings[string];
                             const bool node = isHarmonicNodeStep (step);
                             const int fretted = node ? ORVODatabaseGenerator::openStrings[string] : note;
+                            const int fret = fretted - ORVODatabaseGenerator::openStrings[string];
                             p.frequency = ORVODatabaseGenerator::noteFrequency (fretted);
                             p.harmonic = node ? harmonicNode (step) : 2;
-                            p.inharmonicity = inharmonicity (string, fretted - ORVODatabaseGenerator::openStrings[string]);
+                            p.inharmonicity = inharmonicity (string, fret);
+                            p.pickPosition = alongFretted (p.pickPosition / std::pow (2.0, step / 12.0), fret);
+                            p.pickupPosition = alongFretted (pickup.position, fret);
                         }
-                        if (holdsLoop (family.kind))
-                            setLoopLength (p, family.kind, p.frequency * p.harmonic, o);
-                        else
-                            fitLength (p, o);
+                        const bool loops = shapeLength (p, family.kind, o);
                         if (family.pickAttack)
                             j.attackOffset = (int) ((p.contactSeconds + 0.004) * rate + rate / p.frequency);
                         if (continuesNote (family.kind))
@@ -739,7 +783,9 @@ juce::String writePickup (const juce::File& folder, const std::string& name, con
                             auto finger = stroke;
                             finger.contactSeconds = p.contactSeconds;
                             finger.contactLevel = 0.0;
-                            finger.pickWidthSeconds = family.kind == Kind::hammerOn ? 0.7e-3 : 0.5e-3;
+                            // Flesh, not a pick: a soft pulse, without the pick's click.
+                            finger.pickWidthSeconds = family.kind == Kind::hammerOn ? 1.0e-3 : 0.8e-3;
+                            finger.releaseNoiseLevel = finger.longitudinalLevel = 0.0;
                             finger.pickPosition = family.kind == Kind::hammerOn ? 0.2 : 0.15;
                             finger.attackSeconds = p.attackSeconds;
                             finger.attackCents = 1.0;
@@ -747,11 +793,15 @@ juce::String writePickup (const juce::File& folder, const std::string& name, con
                             finger.fadeOutSeconds = p.fadeOutSeconds;
                             const double fingerDb = family.kind == Kind::hammerOn ? -20.0 : -17.0;
                             const bool tapped = family.kind == Kind::hammerOn;
-                            const bool loops = holdsLoop (family.kind);
-                            const double fade = loopFadeOf (o);
-                            j.render = [p, stroke, finger, trim, fingered, fingerDb, tapped, loops, fade]() mutable
+                            j.render = [p, stroke, finger, trim, fingered, fingerDb, tapped, loops, minLoop = loopSecondsOf (o)]() mutable
                             {
-                                const double g = strokeGain (stroke) * trim;
+                                double g = strokeGain (stroke) * trim;
+                                if (p.age > legatoAge)
+                                {
+                                    auto fresh = p;
+                                    fresh.age = 0.0;
+                                    g *= dbToGain (QNPluckedString::levelAt (fresh, legatoAge) - QNPluckedString::levelAt (fresh, p.age));
+                                }
                                 p.gain = g;
                                 auto x = QNPluckedString::render (p);
                                 if (fingered)
@@ -761,11 +811,11 @@ juce::String writePickup (const juce::File& folder, const std::string& name, con
                                 }
                                 if (tapped)
                                     addFretTap (x, p.contactSeconds + tapDelay, stroke.peak * trim * dbToGain (tapDb), p.seed);
-                                return loops ? withLoop (std::move (x), p, fade) : Rendered { std::move (x), {} };
+                                return loops ? withLoop (std::move (x), p, minLoop) : Rendered { std::move (x), {} };
                             };
                         }
-                        else if (holdsLoop (family.kind))
-                            j.render = [p, fade = loopFadeOf (o)] { return withLoop (QNPluckedString::render (p), p, fade); };
+                        else if (loops)
+                            j.render = [p, minLoop = loopSecondsOf (o)] { return withLoop (QNPluckedString::render (p), p, minLoop); };
                         else
                             j.render = [p] { return Rendered { QNPluckedString::render (p), {} }; };
                         jobs.push_back (std::move (j));
@@ -823,9 +873,11 @@ ORVODatabaseGenerator::Options ORVODatabaseGenerator::tinySet()
     o.firstFret = 0;
     o.lastFret = 1;
     o.sustainLayers = 4;
-    o.sustainTakes = 4;
+    o.sustainTakes = 5;
+    o.muteTakes = 4;
+    o.accentTakes = 2;
     o.loopTakes = 2;
-    o.maxSeconds = 2.0;
+    o.maxSeconds = 1.6;
     o.lengthScale = 0.5;
     return o;
 }

@@ -16,16 +16,20 @@
       harmonics (7..12) have the notes the harmonic tables use (open string, +7,
       +12, +16, +19) and every fretted note of the string; each take sounds an
       octave above its root note;
-    - sustain (77..82) has four velocity layers of four takes, palm mute
-      (19..24) two layers of four takes, every other family one layer of four
-      takes;
-    - sustained notes ring out in full; accents, harmonics and the legato
-      families ring for a while, fade to a quiet level and hold it in a loop
-      (the packed format's loop and crossfade) for as long as the key is down;
+    - sustain (77..82) has four velocity layers of five takes, palm mute
+      (19..24) two layers of five takes, accents and harmonics one layer of
+      five takes, every other family one layer of four takes; the takes of a
+      note are different performances of it (where the pick lands, the force
+      and angle of the stroke, the string's start phases, the pick's noise);
+    - each string has its own stiffness and losses, the pick and the pickups
+      lie at fixed distances from the bridge (so their combs move with the fret);
+    - a note rings until it has died away (66 dB under its level at the
+      release) and fades out, or, when that takes longer than its family's ring
+      (a few seconds for sustained notes, less for the others), goes on in a
+      loop that the voice keeps decaying at the note's own rate ("LoopDecay");
     - the notes that continue a ringing note (hammer-ons, pull-offs, legato slides,
       slide-outs) start as the string of a note picked 0.4 s before, at its level;
-    - every note rings until its fundamental has fallen 30 dB and then fades;
-      picked families start with the 50 ms the pick rests on the string, hammer-ons
+    - picked families start with the 50 ms the pick rests on the string, hammer-ons
       and pull-offs with 40 ms of lead, legato slides with the ringing string
       gliding in from the fret before;
     - the noises (fixed groups 0, 37, 44, 45, 46, 59, 66..70 at note 0, and the
@@ -50,14 +54,17 @@ public:
         std::vector<int> strings { 0, 1, 2, 3, 4, 5 };
         /** Fret range of the per-note families. */
         int firstFret = 0, lastFret = 22;
-        /** Velocity layers and takes of the sustain family. */
-        int sustainLayers = 4, sustainTakes = 4;
+        /** Velocity layers and takes of the sustain family: five takes, so that the round
+            robin (which starts every pass one take later) repeats none within four strikes. */
+        int sustainLayers = 4, sustainTakes = 5;
         /** Velocity layers and takes of the palm-mute family. */
-        int muteLayers = 2, muteTakes = 4;
+        int muteLayers = 2, muteTakes = 5;
+        /** Takes of the other picked families: accents and harmonics. */
+        int accentTakes = 5;
         /** Takes of the slide-outs and of every noise. */
         int shortTakes = 4;
-        /** Takes of the families that hold a sustain loop: accents, harmonics,
-            hammer-ons, pull-offs and slides into a note. */
+        /** Takes of the notes that continue a ringing string or slide into one: hammer-ons,
+            pull-offs and slides. */
         int loopTakes = 4;
         /** Longest ringing part of a note in seconds (its lead and the closing fade included). */
         double maxSeconds = 12.0;

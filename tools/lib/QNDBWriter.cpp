@@ -130,6 +130,8 @@ std::unique_ptr<juce::XmlElement> QNDBWriter::createConfigXml() const
         e->setAttribute ("UseLoop", s.useLoop);
         e->setAttribute ("LoopStartPos", big (s.loopStartPos));
         e->setAttribute ("LoopEndPos", big (s.loopEndPos));
+        if (s.loopDecay > 0.0)
+            e->setAttribute ("LoopDecay", s.loopDecay);
         e->setAttribute ("CueStartPos", big (s.cueStartPos));
         e->setAttribute ("Tune", s.tune);
         e->setAttribute ("Gain", s.gain);

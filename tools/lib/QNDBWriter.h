@@ -44,6 +44,8 @@ public:
         int64_t startSamplePos = 0, endSamplePos = 0;
         int useLoop = 0;
         int64_t loopStartPos = 0, loopEndPos = 0, cueStartPos = 0;
+        /** dB per second a voice falls once it plays the loop ("LoopDecay", written when above 0). */
+        double loopDecay = 0.0;
         int tune = 0;
         double gain = 1.0;
         int useCue = 0;

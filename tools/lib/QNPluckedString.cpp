@@ -53,6 +53,31 @@ struct Resonator
     }
 };
 
+/** The pickup's response to what is not a partial (the pick's noise, the longitudinal ring): a
+    resonant two-pole low-pass at its resonance. */
+struct PickupFilter
+{
+    double b0 = 0, a1 = 0, a2 = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    PickupFilter (double freq, double q, double rate)
+    {
+        const double w = 2.0 * pi * std::min (freq, 0.45 * rate) / rate;
+        const double alpha = std::sin (w) / (2.0 * std::max (q, 0.3));
+        const double a0 = 1.0 + alpha;
+        b0 = (1.0 - std::cos (w)) / 2.0 / a0;
+        a1 = -2.0 * std::cos (w) / a0;
+        a2 = (1.0 - alpha) / a0;
+    }
+    double process (double x)
+    {
+        const double y = b0 * (x + 2.0 * x1 + x2) - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
 /** Working buffers of one render. Renders of a few seconds need megabytes; kept
     between renders (of any thread) so that the memory stays mapped. */
 struct Scratch
@@ -145,12 +170,142 @@ inline double readAt (const std::vector<double>& x, double pos)
     const double c3 = (f + 1.0) * f * (f - 1.0) / 6.0;
     return c0 * xm1 + c1 * x0 + c2 * x1 + c3 * x2;
 }
+
+
+/** Extra loss at the bridge and the neck: a fixed set of resonances of the instrument (placed by the
+    seed, log-uniform from 150 Hz to 7 kHz), each taking energy from the partials near it. Shallow
+    below a few hundred Hz, where the open strings' fundamentals ring longest. */
+double bridgeLoss (const QNPluckedString::Loss& loss, double hz)
+{
+    if (loss.bridgeDepth <= 0.0)
+        return 0.0;
+    Noise placing (loss.bridgeSeed * 7919u + 17u);
+    double sum = 0.0;
+    constexpr int resonances = 14;
+    for (int k = 0; k < resonances; ++k)
+    {
+        const double centre = 150.0 * std::pow (7000.0 / 150.0, 0.5 + 0.5 * placing.next());
+        const double q = 6.0 + 5.0 * (1.0 + placing.next());
+        const double height = loss.bridgeDepth * (0.35 + 0.325 * (1.0 + placing.next())) * std::sqrt (centre / 1000.0);
+        const double x = hz / centre - centre / hz;
+        sum += height / (1.0 + q * q * x * x);
+    }
+    return sum;
+}
+
+/** One partial of the pluck before the polarisations: frequency, amplitude at the pickup, and
+    whether a touched node silences it. */
+struct Partial
+{
+    int number;
+    double hz, amplitude;
+    bool touched;
+};
+
+/** The partials of a pluck up to limit Hz. */
+std::vector<Partial> partialsOf (const QNPluckedString::Params& p, double limit)
+{
+    std::vector<Partial> partials;
+    const double f0 = p.frequency;
+    const double pick = std::clamp (p.pickPosition, 0.01, 0.99);
+    const double pickup = std::clamp (p.pickupPosition, 0.01, 0.99);
+    const int node = std::max (1, p.harmonic);
+    for (int n = 1;; ++n)
+    {
+        const double hz = n * f0 * std::sqrt (1.0 + p.inharmonicity * n * n);
+        if (hz > limit)
+            break;
+        const double q = hz / p.pickupResonance;
+        const double resonance = 1.0 / std::sqrt ((1.0 - q * q) * (1.0 - q * q) + q * q / (p.pickupQ * p.pickupQ));
+        // The pick's force pulse: flat below 1 / width, falling 12 dB per octave above.
+        const double w = hz * p.pickWidthSeconds;
+        const double pulse = 1.0 / (1.0 + w * w);
+        double a = std::sin (n * pi * pick) / ((double) n * n) * (hz / f0) * pulse * std::sin (n * pi * pickup) * resonance;
+        const bool touched = node > 1 && n % node != 0;
+        if (touched)
+            a *= 0.015;
+        partials.push_back ({ n, hz, a, touched });
+    }
+    return partials;
+}
+
+/** Loss in dB per second of partial n at frequency hz: the string's own, the bridge's and the palm's. */
+double partialRate (const QNPluckedString::Params& p, int n, double hz)
+{
+    const double k = hz / 1000.0;
+    double rate = p.loss.base + p.loss.perKHz * k + p.loss.perKHz2 * k * k + bridgeLoss (p.loss, hz);
+    if (const double palm = std::clamp (p.palmDamping, 0.0, 1.0); palm > 0.0)
+    {
+        // The palm takes the share of the partial's motion at its place (a damper there), and a
+        // little more of the highs.
+        const double at = std::abs (std::sin (n * pi * std::clamp (p.palmPosition, 0.0, 0.5)));
+        rate += palm * (6.0 + 0.04 * hz + p.palmStrength * at / std::sin (pi * 0.03));
+    }
+    return rate;
+}
+
+/** Decay in dB per second of one polarisation of a partial. */
+double polarisationRate (const QNPluckedString::Params& p, const Partial& partial, int polarisation)
+{
+    double rate = partialRate (p, partial.number, partial.hz) + (partial.touched ? 30.0 : 0.0);
+    if (polarisation == 1)
+        rate *= p.crossDecayRatio;
+    return rate;
+}
 } // namespace
 
 double QNPluckedString::decayRate (const Params& p, double hz)
 {
-    const double palm = std::clamp (p.palmDamping, 0.0, 1.0);
-    return p.decayBase + p.decaySlope * hz + palm * (50.0 + 0.06 * hz + 2.0e-5 * hz * hz);
+    return partialRate (p, std::max (1, (int) std::lround (hz / p.frequency)), hz);
+}
+
+double QNPluckedString::levelDecayAt (const Params& p, double seconds)
+{
+    const double cross = std::clamp (p.crossShare, 0.0, 1.0);
+    double energy = 0.0, weighted = 0.0;
+    for (const auto& partial : partialsOf (p, std::min (0.45 * p.sampleRate, 16000.0)))
+        for (int polarisation = 0; polarisation < 2; ++polarisation)
+        {
+            const double share = polarisation == 0 ? 1.0 - cross : cross;
+            const double rate = polarisationRate (p, partial, polarisation);
+            const double a = partial.amplitude * share * std::exp (-rate * dbToNeper * (p.age + seconds));
+            energy += a * a;
+            weighted += a * a * rate;
+        }
+    return energy > 0.0 ? weighted / energy : 0.0;
+}
+
+double QNPluckedString::levelAt (const Params& p, double seconds)
+{
+    const double cross = std::clamp (p.crossShare, 0.0, 1.0);
+    double now = 0.0, start = 0.0;
+    for (const auto& partial : partialsOf (p, std::min (0.45 * p.sampleRate, 16000.0)))
+        for (int polarisation = 0; polarisation < 2; ++polarisation)
+        {
+            const double share = polarisation == 0 ? 1.0 - cross : cross;
+            const double alpha = polarisationRate (p, partial, polarisation) * dbToNeper;
+            const double a = partial.amplitude * share * std::exp (-alpha * p.age);
+            start += a * a;
+            now += a * a * std::exp (-2.0 * alpha * seconds);
+        }
+    return start > 0.0 ? 10.0 * std::log10 (now / start + 1.0e-300) : 0.0;
+}
+
+double QNPluckedString::peakGain (const Params& p)
+{
+    auto plain = p;
+    plain.seconds = p.contactSeconds + 0.1;
+    plain.phaseScatter = 0.0;
+    plain.phaseCycle = 0.0;
+    plain.releaseNoiseLevel = 0.0;
+    plain.longitudinalLevel = 0.0;
+    plain.contactLevel = 0.0;
+    plain.fadeOutSeconds = 0.0;
+    plain.gain = 1.0;
+    float m = 0.0f;
+    for (auto v : render (plain))
+        m = std::max (m, std::abs (v));
+    return m > 0.0f ? p.peak / (double) m : 1.0;
 }
 
 std::vector<float> QNPluckedString::render (const Params& p)
@@ -197,59 +352,37 @@ std::vector<float> QNPluckedString::render (const Params& p)
     // The modes of both polarisations.
     std::vector<Mode> modes;
     {
-        const double f0 = p.frequency;
-        const double limit = std::min (0.45 * fs, 16000.0) / ratioMax;
-        const double pick = std::clamp (p.pickPosition, 0.01, 0.5);
-        const double pickup = std::clamp (p.pickupPosition, 0.01, 0.5);
+        const auto partials = partialsOf (p, std::min (0.45 * fs, 16000.0) / ratioMax);
         const double cross = std::clamp (p.crossShare, 0.0, 1.0);
-        const int node = std::max (1, p.harmonic);
         double loudest = 0.0;
-        struct Partial
-        {
-            double hz, amplitude;
-            bool touched;
-        };
-        std::vector<Partial> partials;
-        for (int n = 1;; ++n)
-        {
-            const double hz = n * f0 * std::sqrt (1.0 + p.inharmonicity * n * n);
-            if (hz > limit)
-                break;
-            const double q = hz / p.pickupResonance;
-            const double resonance = 1.0 / std::sqrt ((1.0 - q * q) * (1.0 - q * q) + q * q / (p.pickupQ * p.pickupQ));
-            const double pulse = std::exp (-(hz * p.pickWidthSeconds) * (hz * p.pickWidthSeconds));
-            double a = std::sin (n * pi * pick) / ((double) n * n) * (hz / f0) * pulse * std::sin (n * pi * pickup)
-                       * resonance;
-            const bool touched = node > 1 && n % node != 0;
-            if (touched)
-                a *= 0.015;
-            loudest = std::max (loudest, std::abs (a));
-            partials.push_back ({ hz, a, touched });
-        }
-        // Partials 70 dB under the loudest are left out; the others ring until 90 dB under it.
-        const double floor = loudest * 3.0e-5;
+        for (const auto& partial : partials)
+            loudest = std::max (loudest, std::abs (partial.amplitude));
+        // Partials 60 dB under the loudest are left out; the others ring until 80 dB under it
+        // (under the 16-bit frames' resolution).
+        const double floor = loudest * 1.0e-4;
+        Noise phases (p.phaseSeed != 0 ? p.phaseSeed : p.seed);
         for (const auto& partial : partials)
         {
+            const double jitter = 0.12 * noise.next();
+            double scatter = p.phaseScatter * phases.next() * (partial.number > 1 ? 1.0 : 0.0);
+            if (partial.number >= 2)
+                scatter += 2.0 * pi * p.phaseCycle * (1 + (3 * partial.number) % 4);
             if (std::abs (partial.amplitude) < floor * 10.0)
                 continue;
-            const double jitter = 0.12 * noise.next();
             for (int polarisation = 0; polarisation < 2; ++polarisation)
             {
                 const double share = polarisation == 0 ? 1.0 - cross : cross;
                 if (share <= 0.0)
                     continue;
-                double hz = partial.hz, rate = decayRate (p, partial.hz) + (partial.touched ? 30.0 : 0.0);
+                double hz = partial.hz;
                 if (polarisation == 1)
-                {
                     hz = hz * (1.0 + p.crossDetune) + p.crossOffsetHz;
-                    rate *= p.crossDecayRatio;
-                }
-                const double alpha = rate * dbToNeper; // per second
+                const double alpha = polarisationRate (p, partial, polarisation) * dbToNeper; // per second
                 Mode m;
                 m.amplitude = partial.amplitude * share * std::exp (-alpha * p.age);
                 m.step = 2.0 * pi * hz / fs;
                 m.decay = alpha / fs;
-                m.phase = 2.0 * pi * hz * p.age + jitter;
+                m.phase = 2.0 * pi * hz * p.age + jitter + scatter + (polarisation == 1 ? p.crossPhase : 0.0);
                 const double headroom = std::log (std::abs (m.amplitude) / floor);
                 if (headroom <= 0.0)
                     continue;
@@ -272,12 +405,67 @@ std::vector<float> QNPluckedString::render (const Params& p)
         y[(size_t) (contact + t)] = v;
     }
 
+    double ringPeak = 1.0e-12;
+    for (auto v : y)
+        ringPeak = std::max (ringPeak, std::abs (v));
+
+    // The pick leaving the string: a click of noise in the upper midrange, and the pick sliding
+    // off the string, fainter and longer; no period repeats them. The pickup hears them through
+    // its resonance.
+    if (p.releaseNoiseLevel > 0.0 && p.releaseNoiseSeconds > 0.0)
+    {
+        Resonator band, body;
+        band.set (2600.0 * (1.0 + 0.3 * noise.next()), 0.8, fs);
+        body.set (900.0 * (1.0 + 0.2 * noise.next()), 0.7, fs);
+        const double click = p.releaseNoiseSeconds * fs, slide = 6.0 * click;
+        const auto n = std::min<int64_t> ((int64_t) (6.0 * slide), ringing);
+        std::vector<double> burst ((size_t) std::max<int64_t> (n, 0));
+        double burstPeak = 1.0e-12;
+        PickupFilter pickup (p.pickupResonance, p.pickupQ, fs);
+        for (int64_t t = 0; t < n; ++t)
+        {
+            const double white = noise.next();
+            const double env = (std::exp (-(double) t / click) + 0.4 * std::exp (-(double) t / slide))
+                               * std::min (1.0, (double) t / (0.0003 * fs));
+            burst[(size_t) t] = pickup.process ((band.process (white) + 0.6 * body.process (white)) * env);
+            burstPeak = std::max (burstPeak, std::abs (burst[(size_t) t]));
+        }
+        const double g = p.releaseNoiseLevel * ringPeak / burstPeak;
+        for (int64_t t = 0; t < n; ++t)
+            y[(size_t) (contact + t)] += burst[(size_t) t] * g;
+    }
+
+    // The longitudinal modes: inharmonic to the transverse partials, they ring for a moment after
+    // the release and make the first periods differ (heard through the pickup's resonance).
+    if (p.longitudinalHz > 0.0 && p.longitudinalLevel > 0.0 && p.longitudinalSeconds > 0.0)
+    {
+        const auto n = std::min<int64_t> ((int64_t) (8.0 * p.longitudinalSeconds * fs), ringing);
+        std::vector<double> ring ((size_t) std::max<int64_t> (n, 0), 0.0);
+        double ringPeakL = 1.0e-12;
+        for (int k = 1; k <= 3; ++k)
+        {
+            const double hz = p.longitudinalHz * k * (1.0 + 0.01 * noise.next());
+            if (hz >= 0.45 * fs)
+                break;
+            const double amplitude = 1.0 / k, phase = pi * noise.next(), step = 2.0 * pi * hz / fs;
+            const double decay = 1.0 / (p.longitudinalSeconds * fs / k);
+            for (int64_t t = 0; t < n; ++t)
+                ring[(size_t) t] += amplitude * std::exp (-decay * (double) t) * std::sin (phase + step * (double) t);
+        }
+        PickupFilter pickup (p.pickupResonance, p.pickupQ, fs);
+        for (int64_t t = 0; t < n; ++t)
+        {
+            ring[(size_t) t] = pickup.process (ring[(size_t) t] * std::min (1.0, (double) t / (0.0005 * fs)));
+            ringPeakL = std::max (ringPeakL, std::abs (ring[(size_t) t]));
+        }
+        const double g = p.longitudinalLevel * ringPeak / ringPeakL;
+        for (int64_t t = 0; t < n; ++t)
+            y[(size_t) (contact + t)] += ring[(size_t) t] * g;
+    }
+
     // The pick resting on the string: a faint scrape that grows until the release.
     if (contact > 0 && p.contactLevel > 0.0)
     {
-        double ringPeak = 1.0e-12;
-        for (auto v : y)
-            ringPeak = std::max (ringPeak, std::abs (v));
         Resonator band;
         band.set (2800.0 + 600.0 * noise.next(), 1.2, fs);
         std::vector<double> scrape ((size_t) contact + (size_t) (0.01 * fs));
@@ -305,7 +493,7 @@ std::vector<float> QNPluckedString::render (const Params& p)
             const int64_t t = total - fadeFrames + k;
             double g = std::exp (-fadeDbPerSecond * dbToNeper * (double) k / fs);
             if (k >= fadeFrames - ramp)
-                g *= (double) (fadeFrames - k) / (double) (ramp + 1);
+                g *= (double) (fadeFrames - k - 1) / (double) ramp;
             y[(size_t) t] *= g;
         }
     }
@@ -314,11 +502,9 @@ std::vector<float> QNPluckedString::render (const Params& p)
     for (size_t t = 0; t < out.size(); ++t)
         out[t] = (float) y[t];
     scratchPool().release (std::move (scratch));
-    if (p.gain > 0.0)
-        for (auto& v : out)
-            v = (float) (v * p.gain);
-    else
-        normalise (out, p.peak);
+    const double gain = p.gain > 0.0 ? p.gain : peakGain (p);
+    for (auto& v : out)
+        v = (float) (v * gain);
     return out;
 }
 
@@ -371,78 +557,45 @@ void QNPluckedString::normalise (std::vector<float>& out, double peak)
         v *= g;
 }
 
-int64_t QNPluckedString::sustainLoopFrames (double sampleRate, double fadeSeconds, int crossfadeFrames,
-                                            double minLoopSeconds)
+int64_t QNPluckedString::loopFrames (double sampleRate, int crossfadeFrames, double minLoopSeconds)
 {
-    return (int64_t) std::ceil ((fadeSeconds + 2.0 * minLoopSeconds) * sampleRate) + crossfadeFrames + 2;
+    // Whole periods reach up to one period (of the lowest string, above 40 Hz) past twice the shortest loop.
+    return (int64_t) std::ceil (2.0 * minLoopSeconds * sampleRate + sampleRate / 40.0) + crossfadeFrames + 2;
 }
 
-QNPluckedString::Loop QNPluckedString::makeSustainLoop (std::vector<float>& out, double sampleRate, double hz,
-                                                        int64_t from, double floorDb, double fadeSeconds,
-                                                        int crossfadeFrames, double minLoopSeconds)
+QNPluckedString::Loop QNPluckedString::makeDecayingLoop (std::vector<float>& out, double sampleRate, double hz,
+                                                         int64_t from, double decayDb, int crossfadeFrames,
+                                                         double minLoopSeconds)
 {
     const auto size = (int64_t) out.size();
-    if (hz <= 0.0 || from < 0 || size < from + sustainLoopFrames (sampleRate, fadeSeconds, crossfadeFrames, minLoopSeconds))
+    if (hz <= 0.0 || from < 0 || size < from + loopFrames (sampleRate, crossfadeFrames, minLoopSeconds))
         return {};
     const double period = sampleRate / hz;
-
-    // Levels in dB of windows of whole periods (at least 20 ms, so beating and
-    // the partials' phases average out).
-    const auto window = (int64_t) std::max (1.0, std::round (std::ceil (0.02 * sampleRate / period) * period));
-    auto levelAt = [&] (int64_t a)
-    {
-        double e = 0.0;
-        for (int64_t i = a; i < a + window; ++i)
-            e += (double) out[(size_t) i] * out[(size_t) i];
-        return 10.0 * std::log10 (e / (double) window + 1.0e-30);
-    };
-    double loudest = -300.0;
-    for (int64_t a = 0; a + 441 <= from; a += 220)
-    {
-        double e = 0.0;
-        for (int64_t i = a; i < a + 441; ++i)
-            e += (double) out[(size_t) i] * out[(size_t) i];
-        loudest = std::max (loudest, 10.0 * std::log10 (e / 441.0 + 1.0e-30));
-    }
-
-    // The string's own decay after `from`: a least-squares line through the window levels.
-    double st = 0.0, sl = 0.0, stt = 0.0, stl = 0.0;
-    int n = 0;
-    for (int64_t a = from; a + window <= size; a += window / 2)
-    {
-        const double t = (double) (a - from) / sampleRate, l = levelAt (a);
-        st += t, sl += l, stt += t * t, stl += t * l;
-        ++n;
-    }
-    const double den = n * stt - st * st;
-    const double slope = n > 2 && den > 0.0 ? std::min (0.0, (n * stl - st * sl) / den) : 0.0; // dB/s, <= 0
-    const double startLevel = n > 0 ? (sl - slope * st) / n : -300.0;
-
-    // The fade brings the note down to the floor; the loop then holds the level it reached.
-    const auto fadeFrames = (int64_t) std::llround (fadeSeconds * sampleRate);
-    const double natural = startLevel + slope * fadeSeconds - loudest;
-    const double extra = fadeSeconds > 0.0 ? std::max (0.0, (natural - floorDb) / fadeSeconds) : 0.0;
-    const double holdFrom = (double) (from + fadeFrames);
-    for (int64_t t = from; t < size; ++t)
-    {
-        double gainDb;
-        if (t < from + fadeFrames)
-            gainDb = -extra * (double) (t - from) / sampleRate;
-        else
-            gainDb = -extra * fadeSeconds - slope * ((double) t - holdFrom) / sampleRate;
-        out[(size_t) t] = (float) (out[(size_t) t] * std::pow (10.0, gainDb / 20.0));
-    }
 
     // Whole periods, choosing the count whose length lies nearest to a whole frame.
     const auto fewest = (int64_t) std::max (1.0, std::ceil (minLoopSeconds * sampleRate / period));
     int64_t best = fewest;
     double bestError = 1.0;
-    for (int64_t k = fewest; k < 2 * fewest; ++k)
+    const auto room = size - from - crossfadeFrames;
+    for (int64_t k = fewest; k < 2 * fewest && std::llround ((double) k * period) <= room; ++k)
         if (const double e = std::abs (k * period - std::round (k * period)); e < bestError)
             best = k, bestError = e;
+    if (std::llround ((double) best * period) > room)
+        return {};
     Loop loop;
-    loop.start = from + fadeFrames + crossfadeFrames;
+    loop.start = from + crossfadeFrames;
     loop.end = loop.start + (int64_t) std::llround ((double) best * period);
+    loop.decayDb = std::max (0.0, decayDb);
+
+    // From `from` on the note's own decay is undone: the crossfade source and every pass of the
+    // loop lie at the level the note had at `from`.
+    const double perFrame = std::pow (10.0, loop.decayDb / (20.0 * sampleRate));
+    double g = 1.0;
+    for (int64_t t = from; t < loop.end; ++t)
+    {
+        out[(size_t) t] = (float) (out[(size_t) t] * g);
+        g *= perFrame;
+    }
     out.resize ((size_t) loop.end);
     return loop;
 }

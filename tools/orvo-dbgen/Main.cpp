@@ -3,11 +3,18 @@
 
 #include "ORVODatabaseGenerator.h"
 
+#include <malloc.h>
+
 #include <iostream>
 #include <vector>
 
 int main (int argc, char** argv)
 {
+    // Every take is a few megabytes of fresh buffers: kept in the heap and reused, rather than
+    // mapped and faulted in anew for each take (a quarter of the generation's time otherwise).
+    mallopt (M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    mallopt (M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+
     juce::File out;
     bool tiny = false;
     int lastFret = -1;

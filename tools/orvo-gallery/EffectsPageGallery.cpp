@@ -1,9 +1,12 @@
 #include "EffectsPageGallery.h"
 
 #include "FXImageButton.h"
+#include "FXRadioButton.h"
 #include "PluginProcessor.h"
 #include "QNCompUIV2.h"
+#include "QNDelayUIV2.h"
 #include "QNEQUIV2.h"
+#include "QNReverbUIV2.h"
 #include "QNFXPanelV2.h"
 #include "QNFxModuleV1.h"
 #include "QNGParameterRowNames.h"
@@ -137,6 +140,12 @@ void setBands (OrvoAudioProcessor& processor)
     processor.setParameterFromGUI (QNGRow::fxCompToggle, 1.0f, nullptr);
     processor.setParameterFromGUI (QNGRow::fxCompThres, -18.0f, nullptr);
     processor.setParameterFromGUI (QNGRow::fxCompRatio, 4.0f, nullptr);
+    // The echo: its two default taps and a third one, far right and long.
+    processor.setParameterFromGUI (QNGRow::fxDelayTime3, 7.0f, nullptr);
+    processor.setParameterFromGUI (QNGRow::fxDelayPan3, 70.0f, nullptr);
+    processor.setParameterFromGUI (QNGRow::fxDelayEnabled3, 1.0f, nullptr);
+    processor.setParameterFromGUI (QNGRow::fxDelayActivated3, 1.0f, nullptr);
+    processor.setParameterFromGUI (QNGRow::fxDelayToggle, 1.0f, nullptr);
 }
 
 /** The frame's own OpenGL drawing of the page shown (its background, then its
@@ -219,6 +228,8 @@ void shootEffectsPages (const GalleryPictureSink& add)
         auto& frame = *wrapped.fxPanel;
         auto& comp = *dynamic_cast<QNCompUIV1*> (frame.getPage (FXPageHeader::compressorPage));
         auto& eq = *dynamic_cast<QNEQUIV1*> (frame.getPage (FXPageHeader::equaliserPage));
+        auto& echo = *dynamic_cast<QNDelayUIV1*> (frame.getPage (FXPageHeader::delayPage));
+        auto& verb = *dynamic_cast<QNReverbUIV1*> (frame.getPage (FXPageHeader::reverbPage));
         pumpFor (100);
 
         // Software: backgrounds from the pictures, no live layers.
@@ -242,21 +253,47 @@ void shootEffectsPages (const GalleryPictureSink& add)
         add ("fx", "eq-band-row-type-popup-open", pagePart (eq, { 400, 206, 440, 76 }));
         eq.filterTypePopup->setVisible (false);
 
+        frame.actionListenerCallback (FXPageHeader::messageOf (FXPageHeader::delayPage));
+        pumpFor (150);
+        playThrough (processor, strums, echo, 120);
+        add ("fx", "delay-page-software", snapshot (wrapped));
+        add ("fx", "delay-tap-panel", snapshot (*echo.pointsPanel));
+        add ("fx", "delay-tap-row", pagePart (echo, { 286, 244, 640, 44 }));
+        add ("fx", "delay-meters", pagePart (echo, { 1110, 30, 138, 256 }));
+
+        // The reverb page and the picture of each built-in response.
+        frame.actionListenerCallback (FXPageHeader::messageOf (FXPageHeader::reverbPage));
+        pumpFor (150);
+        static const char* const rooms[] = { "room", "small-hall", "hall", "large-hall" };
+        for (int t = 0; t < 4; ++t)
+        {
+            juce::Button* buttons[] = { verb.roomButton.get(), verb.smallHallButton.get(), verb.hallButton.get(), verb.largeHallButton.get() };
+            const int before = verb.picturesReceived();
+            buttons[t]->triggerClick();
+            pumpUntil ([&] { return verb.picturesReceived() > before && verb.picturesReceived() == verb.picturesRequested(); }, 20000);
+            add ("fx", juce::String ("reverb-picture-") + rooms[t], snapshot (*verb.spectrum));
+            if (t == 2)
+                add ("fx", "reverb-page-software", snapshot (wrapped));
+        }
+
         // OpenGL: the frame's drawing, live layers included.
         frame.enableOpenGL();
         if (pumpUntil ([&] { return frame.hasContext(); }, 20000))
         {
-            for (int page : { (int) FXPageHeader::compressorPage, (int) FXPageHeader::equaliserPage })
+            for (int page : { (int) FXPageHeader::compressorPage, (int) FXPageHeader::equaliserPage, (int) FXPageHeader::delayPage })
             {
                 frame.actionListenerCallback (FXPageHeader::messageOf (page));
                 pumpFor (150);
                 if (page == FXPageHeader::compressorPage)
                     playThrough (processor, strums, comp, comp.pointCount + 20);
-                else
+                else if (page == FXPageHeader::equaliserPage)
                     playThrough (processor, strums, eq, 60);
+                else
+                    playThrough (processor, strums, echo, 120);
                 auto image = drawnInOpenGL (frame, *frame.getPage (page));
+                static const char* const names[] = { "compressor-page-gl", "eq-page-gl", "delay-page-gl" };
                 if (image.isValid())
-                    add ("fx", page == FXPageHeader::compressorPage ? "compressor-page-gl" : "eq-page-gl", image);
+                    add ("fx", names[page], image);
             }
         }
         frame.disableOpenGL();

@@ -604,6 +604,9 @@ public:
                 pump (40);
             }
             std::cout << "cycled\t" << n << "\n";
+            // With audio: the frame the last cycle ended at.
+            if (audio != nullptr)
+                std::cout << "at\tcycles\t" << framesNow() << "\n";
         }
         observer.flush();
         reportWindows();

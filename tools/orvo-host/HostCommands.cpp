@@ -391,7 +391,10 @@ void applyParameter (juce::AudioProcessor&, const ParameterChange& change)
 void applyTimedChange (juce::AudioProcessor& plugin, const TimedChange& change)
 {
     if (change.isState)
-        plugin.setStateInformation (change.state.getData(), (int) change.state.getSize());
+    {
+        if (! change.state.isEmpty())
+            plugin.setStateInformation (change.state.getData(), (int) change.state.getSize());
+    }
     else
         applyParameter (plugin, change.parameter);
 }
@@ -430,6 +433,25 @@ juce::int64 frameOfTime (const juce::String& text, const juce::String& option, d
     return frame;
 }
 
+/** The bytes of a host state file (as --state-out writes it). JUCE's hosting
+    passes on only a state it can read and drops anything else without a word:
+    such a file is said on standard error and gives an empty block, which is
+    not applied (the plug-in keeps what it has). */
+juce::MemoryBlock readHostState (const juce::File& file, const juce::String& option)
+{
+    juce::MemoryBlock state;
+    if (! file.existsAsFile() || ! file.loadFileAsData (state))
+        fail ("cannot read the state " + file.getFullPathName());
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    if (xml == nullptr || ! xml->hasTagName ("VST3PluginState") || xml->getChildByName ("IComponent") == nullptr)
+    {
+        std::cerr << option << ": " << file.getFullPathName()
+                  << " holds no plug-in state (as --state-out writes it): not applied" << std::endl;
+        return {};
+    }
+    return state;
+}
+
 /** The --param-at and --state-at changes in frame order; at one frame the parameters come first, each kind in command-line order. */
 std::vector<TimedChange> timedChanges (const Options& options, double rate, juce::int64 totalFrames,
                                        juce::AudioProcessor& plugin)
@@ -448,8 +470,7 @@ std::vector<TimedChange> timedChanges (const Options& options, double rate, juce
         c.frame = frameOfTime (text, "--state-at", rate, totalFrames);
         c.isState = true;
         auto file = juce::File::getCurrentWorkingDirectory().getChildFile (text.fromFirstOccurrenceOf (":", false, false));
-        if (! file.existsAsFile() || ! file.loadFileAsData (c.state))
-            fail ("cannot read the state " + file.getFullPathName());
+        c.state = readHostState (file, "--state-at");
         changes.push_back (std::move (c));
     }
     std::stable_sort (changes.begin(), changes.end(),
@@ -517,11 +538,8 @@ int commandRender (const Options& options)
 
     if (options.has ("state-in"))
     {
-        juce::MemoryBlock state;
-        auto file = existingFile (options, "state-in");
-        if (! file.loadFileAsData (state))
-            fail ("cannot read " + file.getFullPathName());
-        plugin.setStateInformation (state.getData(), (int) state.getSize());
+        if (const auto state = readHostState (existingFile (options, "state-in"), "--state-in"); ! state.isEmpty())
+            plugin.setStateInformation (state.getData(), (int) state.getSize());
     }
 
     plugin.prepareToPlay (rate, block);
@@ -572,6 +590,10 @@ int commandRender (const Options& options)
     using DataTimeouts = int (*)();
     auto dataTimeouts = reinterpret_cast<DataTimeouts> (bundleSymbol ("NorvikOrvoOfflineDataTimeouts"));
     const int timeoutsBefore = dataTimeouts != nullptr ? dataTimeouts() : 0;
+    // A bundle that exports NorvikOrvoDroppedEvents() counts the MIDI events it had to drop.
+    using DroppedEvents = long long (*)();
+    auto droppedEvents = reinterpret_cast<DroppedEvents> (bundleSymbol ("NorvikOrvoDroppedEvents"));
+    const long long droppedBefore = droppedEvents != nullptr ? droppedEvents() : 0;
 
     const double processCpuBefore = processCpu(), threadCpuBefore = threadCpu();
     const double wallBefore = juce::Time::getMillisecondCounterHiRes();
@@ -601,9 +623,12 @@ int commandRender (const Options& options)
 
     // Audio missing from the result is a failed render, not a quiet one: no file is written.
     if (const int missed = dataTimeouts != nullptr ? dataTimeouts() - timeoutsBefore : 0; missed > 0)
-        fail ("the plug-in's sample data did not arrive from disk in time (" + juce::String (missed)
+        fail ("the plug-in's sample data did not arrive from disk or its database load in time (" + juce::String (missed)
               + " timed-out wait" + (missed == 1 ? "" : "s") + "): the render would miss audio; "
               + outFile.getFullPathName() + " was not written");
+    if (const long long dropped = droppedEvents != nullptr ? droppedEvents() - droppedBefore : 0; dropped > 0)
+        fail ("the plug-in dropped " + juce::String (dropped) + " MIDI event" + (dropped == 1 ? "" : "s")
+              + " it could not take: the render would miss notes; " + outFile.getFullPathName() + " was not written");
 
     if (options.has ("state-out"))
     {

@@ -313,31 +313,52 @@ void equaliserArt (Graphics& g)
     caption (g, "GAIN", { 1160.0f, 266.0f, 48.0f, 11.0f }, captionGrey, 7.5f, juce::Justification::centredRight);
 }
 
+void valueField (Graphics& g, Rectangle<float> r);
+
 void delayArt (Graphics& g)
 {
     header (g, "ECHO");
-    // The tap grid: a half circle of beat rings.
+    // The tap grid: eight beat rings around the point the taps' centres
+    // circle (the middle of the bottom edge, 9.5 px above it), one for each
+    // step of the grid note value, with spokes every 45 degrees.
     const Rectangle<float> grid (400.0f, 24.0f, 420.0f, 219.0f);
     screen (g, grid);
-    const juce::Point<float> centre (grid.getCentreX(), grid.getBottom() - 10.0f);
-    for (int ring = 1; ring <= 8; ++ring)
+    const juce::Point<float> centre (grid.getX() + 210.0f, grid.getY() + 209.5f);
+    static const float radii[] = { 23.5f, 48.5f, 74.0f, 99.0f, 124.5f, 149.5f, 175.0f, 200.0f };
+    for (int ring = 0; ring < 8; ++ring)
     {
-        const float radius = 24.0f * (float) ring;
+        const float radius = radii[ring];
         juce::Path arc;
         arc.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, -juce::MathConstants<float>::halfPi,
                            juce::MathConstants<float>::halfPi, true);
-        g.setColour (juce::Colours::white.withAlpha (ring % 4 == 0 ? 0.12f : 0.05f));
+        g.setColour (accent.withAlpha (ring % 4 == 3 ? 0.22f : 0.1f));
         g.strokePath (arc, juce::PathStrokeType (1.0f));
+        caption (g, juce::String (ring + 1), { centre.x + radius - 8.0f, centre.y + 1.0f, 16.0f, 8.0f }, Colour (0xff4a5660), 6.5f);
     }
     for (int spoke = 0; spoke <= 4; ++spoke)
     {
         const float a = juce::MathConstants<float>::pi * (float) spoke / 4.0f;
         g.setColour (juce::Colours::white.withAlpha (0.05f));
-        g.drawLine (centre.x, centre.y, centre.x - std::cos (a) * 196.0f, centre.y - std::sin (a) * 196.0f, 1.0f);
+        g.drawLine (centre.x, centre.y, centre.x - std::cos (a) * 204.0f, centre.y - std::sin (a) * 204.0f, 1.0f);
     }
-    caption (g, "L", { grid.getX() + 6.0f, grid.getBottom() - 16.0f, 12.0f, 10.0f }, Colour (0xff5c6670), 7.0f);
-    caption (g, "R", { grid.getRight() - 18.0f, grid.getBottom() - 16.0f, 12.0f, 10.0f }, Colour (0xff5c6670), 7.0f);
+    g.setColour (accent.withAlpha (0.5f));
+    g.fillEllipse (centre.x - 2.5f, centre.y - 2.5f, 5.0f, 5.0f);
+    caption (g, "L", { grid.getX() + 4.0f, grid.getY() + 4.0f, 12.0f, 10.0f }, Colour (0xff5c6670), 7.5f);
+    caption (g, "R", { grid.getRight() - 16.0f, grid.getY() + 4.0f, 12.0f, 10.0f }, Colour (0xff5c6670), 7.5f);
+    // The hint for placing a tap, in the grid's empty corner.
+    caption (g, "DOUBLE-CLICK TO ADD AN ECHO", { grid.getRight() - 150.0f, grid.getY() + 4.0f, 130.0f, 10.0f },
+             Colour (0xff3e4852), 6.5f, juce::Justification::centredRight);
+    // The inner edges the level fans hang from, above the tap row's two ends.
+    for (float x : { 327.0f, 893.0f })
+    {
+        juce::Path arc;
+        arc.addCentredArc (x, 26.0f, 48.0f, 48.0f, 0.0f, juce::MathConstants<float>::halfPi,
+                           juce::MathConstants<float>::pi + juce::MathConstants<float>::halfPi, true);
+        g.setColour (accent.withAlpha (0.22f));
+        g.strokePath (arc, juce::PathStrokeType (1.0f));
+    }
     caption (g, "GRID", { 920.0f, 200.0f, 60.0f, 10.0f }, captionGrey, 7.5f);
+    valueField (g, { 920.0f, 213.0f, 60.0f, 26.0f });
     well (g, { 288.0f, 246.0f, 636.0f, 34.0f }, 5.0f);
     const struct
     {
@@ -348,10 +369,10 @@ void delayArt (Graphics& g)
                 { 889, 34, "DEL" } };
     for (const auto& c : row)
         caption (g, c.name, { c.x, 277.0f, c.w, 10.0f }, captionGrey, 7.5f);
-    meterWell (g, { 1119, 43, 35, 201 }, "SEND");
-    meterWell (g, { 1165, 43, 35, 201 }, "REV");
-    meterWell (g, { 1211, 43, 35, 201 }, "IN");
-    caption (g, "LOCK", { 1200.0f, 250.0f, 48.0f, 10.0f }, captionGrey, 7.0f);
+    meterWell (g, { 1119, 43, 35, 201 }, "IN / LEVEL");
+    meterWell (g, { 1165, 43, 35, 201 }, "TO VERB");
+    meterWell (g, { 1211, 43, 35, 201 }, "OUT");
+    caption (g, "LOCK", { 1196.0f, 264.0f, 22.0f, 16.0f }, captionGrey, 7.0f, juce::Justification::centredRight);
 }
 
 void reverbArt (Graphics& g)
@@ -382,7 +403,7 @@ void reverbArt (Graphics& g)
         caption (g, c.name, { c.x, 277.0f, c.w, 10.0f }, captionGrey, 7.5f);
     meterWell (g, { 1165, 43, 35, 201 }, "IN");
     meterWell (g, { 1211, 43, 35, 201 }, "OUT");
-    caption (g, "SEND", { 1120.0f, 264.0f, 50.0f, 11.0f }, captionGrey, 7.5f, juce::Justification::centredRight);
+    caption (g, "SEND", { 1098.0f, 264.0f, 50.0f, 11.0f }, captionGrey, 7.5f, juce::Justification::centredRight);
 }
 
 // --------------------------------------------------------------------------
@@ -572,6 +593,136 @@ void guide (Graphics& g, Rectangle<float> r, Colour c)
         g.fillRect (x, r.getY(), 3.0f, r.getHeight());
     }
 }
+/** The icons of the echo row, drawn on a dark plate: pan (a left-right
+    arrow under a dot), feedback (a loop arrow), volume (a speaker). */
+void rowIcon (Graphics& g, Rectangle<float> r, int which)
+{
+    auto plate = r.reduced (2.0f);
+    g.setGradientFill (juce::ColourGradient (Colour (0xff26262b), 0.0f, plate.getY(), Colour (0xff141417), 0.0f, plate.getBottom(), false));
+    g.fillRoundedRectangle (plate, 4.0f);
+    g.setColour (juce::Colours::black.withAlpha (0.7f));
+    g.drawRoundedRectangle (plate, 4.0f, 1.0f);
+    const auto c = r.getCentre();
+    juce::Path p;
+    if (which == 0)
+    {
+        p.startNewSubPath (c.x - 7.0f, c.y + 2.0f);
+        p.lineTo (c.x + 7.0f, c.y + 2.0f);
+        for (float s : { -1.0f, 1.0f })
+        {
+            p.startNewSubPath (c.x + s * 4.0f, c.y - 1.0f);
+            p.lineTo (c.x + s * 7.0f, c.y + 2.0f);
+            p.lineTo (c.x + s * 4.0f, c.y + 5.0f);
+        }
+        p.addEllipse (c.x - 1.8f, c.y - 6.5f, 3.6f, 3.6f);
+    }
+    else if (which == 1)
+    {
+        p.addCentredArc (c.x, c.y, 6.0f, 6.0f, 0.0f, 0.6f, juce::MathConstants<float>::twoPi - 0.3f, true);
+        const float a = juce::MathConstants<float>::twoPi - 0.3f;
+        const juce::Point<float> tip (c.x + 6.0f * std::sin (a), c.y - 6.0f * std::cos (a));
+        p.startNewSubPath (tip.x - 3.5f, tip.y - 2.0f);
+        p.lineTo (tip.x, tip.y);
+        p.lineTo (tip.x - 1.0f, tip.y + 3.5f);
+    }
+    else
+    {
+        p.startNewSubPath (c.x - 7.0f, c.y - 2.5f);
+        p.lineTo (c.x - 4.0f, c.y - 2.5f);
+        p.lineTo (c.x, c.y - 6.0f);
+        p.lineTo (c.x, c.y + 6.0f);
+        p.lineTo (c.x - 4.0f, c.y + 2.5f);
+        p.lineTo (c.x - 7.0f, c.y + 2.5f);
+        p.closeSubPath();
+        p.addCentredArc (c.x + 1.0f, c.y, 4.0f, 4.0f, 0.0f, 0.6f, juce::MathConstants<float>::pi - 0.6f, true);
+        p.addCentredArc (c.x + 1.0f, c.y, 7.0f, 7.0f, 0.0f, 0.7f, juce::MathConstants<float>::pi - 0.7f, true);
+    }
+    glyph (g, p, Colour (0xffb8c4ce), false);
+}
+
+/** The send lock: an open padlock (unlocked, above) and a shut one lit blue (below). */
+void sendLock (Graphics& g, Rectangle<float> r, bool locked)
+{
+    raised (g, r.reduced (0.5f), 3.0f, locked ? Colour (0xff2c3a46) : Colour (0xff3c3c42), locked);
+    const auto c = r.getCentre();
+    const Colour ink = locked ? Colour (0xff7ad8ff) : Colour (0xffb4b4ba);
+    g.setColour (ink);
+    g.fillRoundedRectangle (c.x - 4.0f, c.y - 0.5f, 8.0f, 6.0f, 1.0f);
+    juce::Path shackle;
+    const float lift = locked ? 0.0f : 2.0f;
+    shackle.startNewSubPath (c.x - 2.5f, c.y - 0.5f);
+    shackle.lineTo (c.x - 2.5f, c.y - 3.0f - lift);
+    shackle.addCentredArc (c.x, c.y - 3.0f - lift, 2.5f, 2.5f, 0.0f, -juce::MathConstants<float>::halfPi,
+                           juce::MathConstants<float>::halfPi, false);
+    shackle.lineTo (c.x + 2.5f, c.y - (locked ? 0.5f : 3.0f));
+    g.strokePath (shackle, juce::PathStrokeType (1.3f));
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.fillEllipse (c.x - 0.8f, c.y + 1.5f, 1.6f, 1.6f);
+}
+
+/** The reverb-send meter strip: lit segments from a deep blue at the foot to a pale cyan at the top. */
+void sendStrip (Graphics& g, Rectangle<float> r)
+{
+    for (float y = r.getBottom() - 3.0f; y >= r.getY(); y -= 3.0f)
+    {
+        const float t = (r.getBottom() - y) / r.getHeight();
+        g.setColour (Colour (0xff1850c8).interpolatedWith (Colour (0xff80e8ff), t));
+        g.fillRect (r.getX() + 1.0f, y, r.getWidth() - 2.0f, 2.0f);
+        g.setColour (juce::Colours::white.withAlpha (0.18f));
+        g.fillRect (r.getX() + 1.0f, y, r.getWidth() - 2.0f, 0.6f);
+    }
+}
+/** A room button of the reverb page: a plan of the room (walls around a
+    listener, wider for larger rooms) with its name; off above, lit below. */
+void roomButtonArt (Graphics& g, Rectangle<float> r, int room, bool lit)
+{
+    raised (g, r.reduced (2.0f), 6.0f, lit ? Colour (0xff24323e) : Colour (0xff36363c), lit);
+    if (lit)
+    {
+        g.setColour (accent.withAlpha (0.8f));
+        g.drawRoundedRectangle (r.reduced (2.5f), 6.0f, 1.2f);
+    }
+    static const char* const names[] = { "ROOM", "S.HALL", "HALL", "L.HALL" };
+    const Colour ink = lit ? Colour (0xff7ad8ff) : Colour (0xffb4b4ba);
+    const auto c = juce::Point<float> (r.getCentreX(), r.getY() + 24.0f);
+    const float w = 12.0f + 5.0f * (float) room, h = 8.0f + 3.0f * (float) room;
+    juce::Path walls;
+    walls.addRoundedRectangle (c.x - w, c.y - h, 2.0f * w, 2.0f * h, 2.0f);
+    glyph (g, walls, ink, lit);
+    // The sound spreading from the listener.
+    for (int ring = 1; ring <= 1 + room; ++ring)
+    {
+        const float radius = 2.5f * (float) ring + 1.0f;
+        g.setColour (ink.withAlpha (0.7f - 0.12f * (float) ring));
+        g.drawEllipse (c.x - radius, c.y - radius * 0.7f, 2.0f * radius, 1.4f * radius, 0.8f);
+    }
+    g.setColour (ink);
+    g.fillEllipse (c.x - 1.5f, c.y - 1.5f, 3.0f, 3.0f);
+    caption (g, names[room], { r.getX(), r.getBottom() - 18.0f, r.getWidth(), 12.0f }, ink, 8.0f);
+}
+
+/** The pre-delay icon: a gap before a decaying train of lines. */
+void preDelayIconArt (Graphics& g, Rectangle<float> r)
+{
+    auto plate = r.reduced (2.0f);
+    g.setGradientFill (juce::ColourGradient (Colour (0xff26262b), 0.0f, plate.getY(), Colour (0xff141417), 0.0f, plate.getBottom(), false));
+    g.fillRoundedRectangle (plate, 4.0f);
+    g.setColour (juce::Colours::black.withAlpha (0.7f));
+    g.drawRoundedRectangle (plate, 4.0f, 1.0f);
+    const auto c = r.getCentre();
+    juce::Path p;
+    p.startNewSubPath (c.x - 7.0f, c.y + 5.0f);
+    p.lineTo (c.x + 8.0f, c.y + 5.0f);
+    p.startNewSubPath (c.x - 7.0f, c.y - 6.0f);
+    p.lineTo (c.x - 7.0f, c.y + 5.0f);
+    for (int k = 0; k < 4; ++k)
+    {
+        const float x = c.x - 1.0f + 2.6f * (float) k;
+        p.startNewSubPath (x, c.y + 5.0f);
+        p.lineTo (x, c.y + 5.0f - (8.0f - 2.0f * (float) k));
+    }
+    glyph (g, p, Colour (0xffb8c4ce), false);
+}
 } // namespace
 
 void addEffectsPageArt (std::map<juce::String, ImageArtFunction>& m)
@@ -621,6 +772,19 @@ void addEffectsPageArt (std::map<juce::String, ImageArtFunction>& m)
         static const char* const names[] = { "eq-type-lcf", "eq-type-lsf", "eq-type-pf", "eq-type-hsf", "eq-type-hcf" };
         m[names[type]] = [type] (Graphics& g, Rectangle<float> r, int frame, int) { typeButton (g, r, type, frame == 1); };
     }
+    for (int which = 0; which < 3; ++which)
+    {
+        static const char* const names[] = { "fx-icon-pan", "fx-icon-feedback", "fx-icon-volume" };
+        m[names[which]] = [which] (Graphics& g, Rectangle<float> r, int, int) { rowIcon (g, r, which); };
+    }
+    for (int room = 0; room < 4; ++room)
+    {
+        static const char* const names[] = { "fx-room-room", "fx-room-small-hall", "fx-room-hall", "fx-room-large-hall" };
+        m[names[room]] = [room] (Graphics& g, Rectangle<float> r, int frame, int) { roomButtonArt (g, r, room, frame == 1); };
+    }
+    m["fx-icon-predelay"] = [] (Graphics& g, Rectangle<float> r, int, int) { preDelayIconArt (g, r); };
+    m["fx-send-lock"] = [] (Graphics& g, Rectangle<float> r, int frame, int) { sendLock (g, r, frame == 1); };
+    m["fx-send-bar"] = [] (Graphics& g, Rectangle<float> r, int, int) { sendStrip (g, r); };
     m["fx-slope-box"] = [] (Graphics& g, Rectangle<float> r, int frame, int) {
         // Drawn over the page's field while the pointer is on the box (frame 0) or its list is open (frame 1).
         auto f = r.reduced (1.0f);

@@ -568,6 +568,10 @@ std::map<juce::String, Art> arts()
     addPresetArt (m);
     addAmpPageArt (m);
     addRiffGridArt (m);
+    addRiffPageArt (m);
+    addStrumPageArt (m);
+    addTabPageArt (m);
+    addSettingsArt (m);
     return m;
 }
 } // namespace

@@ -52,3 +52,13 @@ void addAmpPageArt (std::map<juce::String, ImageArtFunction>& arts);
 
 /** Adds the riff note grid's cursors, menu icons, note marks and lane strips. */
 void addRiffGridArt (std::map<juce::String, ImageArtFunction>& arts);
+
+/** Adds the riff page's pictures: page, icons, buttons, widget faces, the dice
+    panel with its circle and the bend editor. */
+void addRiffPageArt (std::map<juce::String, ImageArtFunction>& arts);
+/** Adds the strummer page's chord map neck and pattern grid beat line. */
+void addStrumPageArt (std::map<juce::String, ImageArtFunction>& arts);
+/** Adds the tab page's background, captions, buttons and triplet-feel marks. */
+void addTabPageArt (std::map<juce::String, ImageArtFunction>& arts);
+/** Adds the settings window's title icon and page tabs. */
+void addSettingsArt (std::map<juce::String, ImageArtFunction>& arts);

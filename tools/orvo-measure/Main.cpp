@@ -5,8 +5,10 @@
 // generator can be compared with the last run.
 //
 //   orvo-measure FOLDER [DBNAME]        (DBNAME defaults to ORVOBg)
+//   orvo-measure FOLDER DBNAME --partials STRING FRET   (the partial levels of every take of one note)
 
 #include "ORVODatabaseGenerator.h"
+#include "ORVOSoundFigures.h"
 #include "QNDBWriter.h"
 #include "QNSamplePool.h"
 
@@ -37,6 +39,14 @@ const Audio* takeOf (const std::string& db, const std::string& group, int note, 
 }
 
 double db (double x) { return 20.0 * std::log10 (std::max (x, 1.0e-12)); }
+
+/** A take's frames as floats, for the sound figures. */
+std::vector<float> floatsOf (const Audio& x)
+{
+    std::vector<float> out (x.size());
+    x.copyTo (0, x.size(), out.data());
+    return out;
+}
 
 /** Amplitude of frequency hz over [from, from + length) frames (Hann-windowed Goertzel). */
 double toneLevel (const Audio& x, double hz, size_t from, size_t length)
@@ -181,6 +191,23 @@ int main (int argc, char** argv)
     }
 
     const auto& open = ORVODatabaseGenerator::openStrings;
+    // orvo-measure FOLDER DBNAME --partials STRING FRET: the partial levels of every take of one note.
+    if (argc > 5 && juce::String (argv[3]) == "--partials")
+    {
+        const int s = juce::jlimit (0, 5, juce::String (argv[4]).getIntValue()), fret = juce::String (argv[5]).getIntValue();
+        for (int take = 0; take < 8; ++take)
+            if (auto* x = takeOf (name, "Sustain" + std::to_string (s), open[s] + fret, 0, take))
+            {
+                const auto f = floatsOf (*x);
+                std::printf ("take %d:", take + 1);
+                for (auto& p : ORVOSoundFigures::partials ({ f, fs }, ORVODatabaseGenerator::noteFrequency (open[s] + fret),
+                                                           (double) lead / fs + 0.02, 8000.0))
+                    if (p.number <= 30)
+                        std::printf (" %d:%.0f", p.number, ORVOSoundFigures::db (p.level));
+                std::printf ("\n");
+            }
+        return 0;
+    }
     std::printf ("# sustained notes, loudest layer, first take\n");
     std::printf ("note  H1-vs-max(dB)  H1-decay(dB/s)  ripple(dB)  2.6k-decay(dB/s)  B  cents@100ms  lead-peak(dB)  len(s)\n");
     for (int s = 0; s < 6; ++s)
@@ -228,7 +255,33 @@ int main (int argc, char** argv)
                          ripple, dHigh, slope / icpt, pitch, db (peakOf (*x, 0, 1544) / peakOf (*x)), len);
         }
 
-    std::printf ("# takes of one note and layer: spread of partials 1..10 (dB), centroid spread, identical pairs\n");
+    // The attack of keys 40..64 on the strings the instrument plays them on by default (the highest
+    // open string at or under the key): how periodic their first 40 ms are and how peaked 200-300 ms.
+    {
+        std::vector<double> correlations, crests;
+        for (int key = 40; key <= 64; ++key)
+        {
+            int s = 5;
+            while (s > 0 && open[s] > key)
+                --s;
+            if (auto* x = takeOf (name, "Sustain" + std::to_string (s), key, 0, 0))
+            {
+                const auto f = floatsOf (*x);
+                const ORVOSoundFigures::Audio a (f, fs);
+                const auto start = ORVOSoundFigures::onset (a);
+                correlations.push_back (ORVOSoundFigures::periodCorrelation (a, ORVODatabaseGenerator::noteFrequency (key), start));
+                crests.push_back (ORVOSoundFigures::crestFactorDb (a, (double) start / fs + 0.2, (double) start / fs + 0.3));
+            }
+        }
+        std::printf ("# attack of keys 40..64 (loudest layer, first take): median correlation of consecutive periods over the "
+                     "first 40 ms %.3f (%.3f..%.3f), median crest factor over 200-300 ms %.1f dB\n",
+                     ORVOSoundFigures::median (correlations),
+                     correlations.empty() ? 0.0 : *std::min_element (correlations.begin(), correlations.end()),
+                     correlations.empty() ? 0.0 : *std::max_element (correlations.begin(), correlations.end()),
+                     ORVOSoundFigures::median (crests));
+    }
+
+    std::printf ("# takes of one note and layer: spread of partials 1..10 (dB, partials in a notch left out), centroid spread, identical pairs\n");
     for (int note : { 40, 52, 64, 76 })
     {
         const int s = note < 64 ? 0 : 5;
@@ -238,29 +291,72 @@ int main (int argc, char** argv)
                 takes.push_back (x);
         if (takes.empty())
             continue;
-        const double f0 = ORVODatabaseGenerator::noteFrequency (note);
-        double spread = 0.0, cmin = 1e9, cmax = 0.0;
-        for (int n = 1; n <= 10; ++n)
-        {
-            double lo = 1e9, hi = -1e9;
-            for (auto* x : takes)
-            {
-                const double l = db (toneLevel (*x, n * f0 * std::sqrt (1.0 + 3e-5 * n * n), lead + 2205, 8192));
-                lo = std::min (lo, l), hi = std::max (hi, l);
-            }
-            spread = std::max (spread, hi - lo);
-        }
+        double cmin = 1e9, cmax = 0.0;
+        std::vector<std::vector<float>> frames;
+        for (auto* x : takes)
+            frames.push_back (floatsOf (*x));
+        std::vector<ORVOSoundFigures::Audio> audio;
+        for (auto& f : frames)
+            audio.push_back ({ f, fs });
+        const double spread = ORVOSoundFigures::takeSpreadDb (audio, ORVODatabaseGenerator::noteFrequency (note), (double) lead / fs + 0.05);
         int identical = 0;
+        double correlated = -1.0;
         for (size_t a = 0; a < takes.size(); ++a)
         {
             const double c = centroid (*takes[a]);
             cmin = std::min (cmin, c), cmax = std::max (cmax, c);
+            const auto fa = floatsOf (*takes[a]);
             for (size_t b = a + 1; b < takes.size(); ++b)
+            {
                 identical += *takes[a] == *takes[b] ? 1 : 0;
+                const auto fb = floatsOf (*takes[b]);
+                correlated = std::max (correlated, ORVOSoundFigures::correlation ({ fa, fs }, { fb, fs }, (double) lead / fs, 0.2, 0.001));
+            }
         }
-        std::printf ("note %d: %zu takes, partial spread %.1f dB, centroid %.0f..%.0f Hz (+-%.1f %%), identical %d\n", note,
-                     takes.size(), spread, cmin, cmax, 50.0 * (cmax - cmin) / (0.5 * (cmax + cmin)), identical);
+        std::printf ("note %d: %zu takes, partial spread %.1f dB, centroid %.0f..%.0f Hz (+-%.1f %%), identical %d, "
+                     "largest correlation over 200 ms %.3f\n", note, takes.size(), spread, cmin, cmax,
+                     50.0 * (cmax - cmin) / (0.5 * (cmax + cmin)), identical, correlated);
     }
+
+    // The pick's comb: a pluck at a distance from the bridge puts its notch at a partial that moves with the fret.
+    std::printf ("# pick and pickup notches (the partial deepest under its neighbours, 3..25) and the partials' distance "
+                 "from a smooth envelope (median dB, partials 2..20), loudest layer, first take\n");
+    for (int s = 0; s < 6; ++s)
+    {
+        std::printf ("string %d:", s);
+        for (int fret : { 0, 3, 5, 7, 12 })
+            if (auto* x = takeOf (name, "Sustain" + std::to_string (s), open[s] + fret, 0, 0))
+            {
+                const auto f = floatsOf (*x);
+                const auto found = ORVOSoundFigures::partials ({ f, fs }, ORVODatabaseGenerator::noteFrequency (open[s] + fret),
+                                                              (double) lead / fs + 0.02, 12000.0);
+                std::printf ("  fret %d: notch %d, %.1f dB", fret, ORVOSoundFigures::notchPartial (found, 25),
+                             ORVOSoundFigures::roughnessDb (found, 20));
+            }
+        std::printf ("\n");
+    }
+
+    // Each string its own loss: the partials' decay against their frequency on the open strings.
+    std::printf ("# partial decay (dB/s) of the open strings at 0.5, 1, 2, 2.6, 4 kHz (a line through the decays of the "
+                 "partials within 20 %% of each), loudest layer\n");
+    for (int s = 0; s < 6; ++s)
+        if (auto* x = takeOf (name, "Sustain" + std::to_string (s), open[s], 0, 0))
+        {
+            const auto f = floatsOf (*x);
+            const double f0 = ORVODatabaseGenerator::noteFrequency (open[s]);
+            const double from = (double) lead / fs + 0.1, to = std::min ((double) f.size() / fs, from + 2.0);
+            std::printf ("string %d:", s);
+            for (double hz : { 500.0, 1000.0, 2000.0, 2600.0, 4000.0 })
+            {
+                const auto d = ORVOSoundFigures::partialDecays ({ f, fs }, f0, from, to, std::min (0.8 * hz, hz - 0.6 * f0),
+                                                                std::max (1.2 * hz, hz + 0.6 * f0));
+                std::vector<double> at, rate;
+                for (auto [h, r] : d)
+                    at.push_back (h), rate.push_back (r);
+                std::printf (" %6.1f", ORVOSoundFigures::lineAt (at, rate, hz));
+            }
+            std::printf ("\n");
+        }
 
     std::printf ("# velocity layers of note 52 (sustain, string 0): peak x mid-velocity gain (dB), energy above 2 kHz (dB)\n");
     for (int layer = 3; layer >= 0; --layer)

@@ -17,6 +17,7 @@
 #include "QNProperty.h"
 
 #include <iostream>
+#include <malloc.h>
 
 namespace
 {
@@ -43,6 +44,10 @@ void setIfMissing (const juce::String& group, const juce::String& appCode, const
 
 int main (int argc, char** argv)
 {
+    // The sample generation's takes are a few megabytes of fresh buffers each: kept in the heap
+    // and reused, rather than mapped and faulted in anew for every take.
+    mallopt (M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    mallopt (M_TRIM_THRESHOLD, 512 * 1024 * 1024);
     juce::File resources = juce::File::getCurrentWorkingDirectory().getChildFile ("resources");
     bool samples = true, regenerate = false;
     for (int i = 1; i < argc; ++i)

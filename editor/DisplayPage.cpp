@@ -1,0 +1,156 @@
+#include "DisplayPage.h"
+
+#include "LocalAppInfo.h"
+#include "LocalParameters.h"
+#include "QNLocalisedStrings.h"
+#include "QNLookAndFeelWhite.h"
+#include "QNPluginController.h"
+#include "QNProperty.h"
+
+#include <BinaryDataCommon.h>
+
+const char* const DisplayPage::keyboardSkinNames[3] = { "Control Keys", "Seaboard Keys", "Dark Keys" };
+const int DisplayPage::keyboardSkinIndex_[3] = { 1, 2, 3 };
+
+int DisplayPage::skinForStoredName (const juce::String& name)
+{
+    for (int i = 0; i < 3; ++i)
+        if (name.equalsIgnoreCase (keyboardSkinNames[i]))
+            return keyboardSkinIndex_[i];
+    return 1;
+}
+
+int DisplayPage::itemIndexForSkin (int skin)
+{
+    return skin == 3 ? 2 : (skin == 2 ? 1 : 0);
+}
+
+namespace
+{
+std::unique_ptr<QNSimpleStateButton> makeToggle (DisplayPage& page, bool on, const juce::String& tooltip)
+{
+    auto b = std::make_unique<QNSimpleStateButton> (&page, BinaryDataCommon::temp_binary_data_911,
+                                                    BinaryDataCommon::temp_binary_data_911Size);
+    b->setToggleState (on, juce::dontSendNotification);
+    b->setTooltip (tooltip);
+    page.addAndMakeVisible (*b);
+    return b;
+}
+} // namespace
+
+DisplayPage::DisplayPage (juce::Component* dragTarget, QNPluginExtAPI* apiToUse, QNGParameterList* list,
+                          QNPluginController* controllerToUse)
+    : DraggableComponent (dragTarget), api (apiToUse), parameterList (list), controller (controllerToUse)
+{
+    jassert (parameterList != nullptr);
+    alwaysOnTop = makeToggle (*this, parameterList->dialogsOnTop, "Set if pop up windows are always on top");
+    disableAnimation = makeToggle (*this, parameterList->animationsOff, juce::translate ("DisableAniC"));
+    disableTooltips = makeToggle (*this, parameterList->tooltipsOff, juce::translate ("DisableTtC"));
+
+    keyboardSkin = std::make_unique<QNSimpleComboBox> (this, BinaryDataCommon::temp_binary_data_1012,
+                                                       BinaryDataCommon::temp_binary_data_1012Size);
+    addAndMakeVisible (*keyboardSkin);
+    keyboardSkin->setLookAndFeel (&QNLookAndFeelWhite::getDefault());
+    keyboardSkin->setJustificationType (juce::Justification::centredLeft);
+    for (int i = 0; i < 3; ++i)
+        keyboardSkin->addItem (keyboardSkinNames[i], i + 1);
+    keyboardSkin->setSelectedItemIndex (itemIndexForSkin (parameterList->keyboardSkin), juce::dontSendNotification);
+
+    const auto gl = QNProperty::readKey ("info", LocalAppInfo::getAppCode(), "GLEnabled").toString();
+    disableOpenGL = makeToggle (*this, gl.equalsIgnoreCase ("false"), juce::translate ("DisableGLC"));
+}
+
+DisplayPage::~DisplayPage()
+{
+    keyboardSkin->setLookAndFeel (nullptr);
+}
+
+void DisplayPage::store (const juce::String& key, const juce::String& value)
+{
+    const bool stored = QNProperty::setKey ("info", LocalAppInfo::getAppCode(), key, value);
+    const auto message = stored ? juce::String() : juce::translate ("SettingNotStored");
+    if (message != storeMessage)
+    {
+        storeMessage = message;
+        repaint();
+    }
+}
+
+void DisplayPage::raiseFlag (int flag)
+{
+    // The controller raises a flag only while an editor is open.
+    if (controller != nullptr)
+        controller->raiseUpdateFlag (flag);
+}
+
+void DisplayPage::buttonClicked (juce::Button* button)
+{
+    const bool on = button->getToggleState();
+    if (button == alwaysOnTop.get())
+    {
+        parameterList->dialogsOnTop = on;
+        store ("DlgAlwaysOnTop", on ? "true" : "false");
+        if (auto* window = getParentComponent())
+            window->setAlwaysOnTop (on);
+        raiseFlag (QNPluginController::flagAlwaysOnTop);
+    }
+    else if (button == disableAnimation.get())
+    {
+        parameterList->animationsOff = on;
+        store ("AnimationEnabled", on ? "false" : "true");
+    }
+    else if (button == disableOpenGL.get())
+    {
+        store ("GLEnabled", on ? "false" : "true");
+    }
+    else if (button == disableTooltips.get())
+    {
+        parameterList->tooltipsOff = on;
+        store ("TooltipEnabled", on ? "false" : "true");
+        raiseFlag (QNPluginController::flagTooltips);
+    }
+}
+
+void DisplayPage::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box != keyboardSkin.get())
+        return;
+    const int index = box->getSelectedItemIndex();
+    if (index < 0 || index > 2)
+        return;
+    parameterList->keyboardSkin = keyboardSkinIndex_[index];
+    store ("KBSkin", box->getText());
+    raiseFlag (QNPluginController::flagKeyboardSkin);
+}
+
+void DisplayPage::resized()
+{
+    alwaysOnTop->setBounds (32, 29, 15, 15);
+    disableAnimation->setBounds (32, 59, 15, 15);
+    disableOpenGL->setBounds (32, 89, 15, 15);
+    disableTooltips->setBounds (32, 119, 15, 15);
+    keyboardSkin->setBounds (120, 149, 200, 26);
+}
+
+void DisplayPage::paint (juce::Graphics& g)
+{
+    g.setColour (juce::Colour (0xffd4d4d4));
+    g.drawRoundedRectangle (17.5f, 16.5f, 543.0f, 166.0f, 3.0f, 1.0f);
+
+    g.setColour (QNLookAndFeelWhite::textColour_);
+    g.setFont (QNLookAndFeelWhite::getBodyFont());
+    const auto label = [&g] (const char* key, int x, int y, int w, int h) {
+        g.drawText (juce::translate (key), x, y, w, h, juce::Justification::centredLeft, true);
+    };
+    label ("DlgOnTop", 57, 22, 300, 30);
+    label ("DisableAni", 57, 52, 200, 30);
+    label ("DisableGL", 57, 82, 200, 30);
+    label ("DisableTt", 57, 112, 200, 30);
+    label ("KBSkin", 32, 147, 200, 30);
+
+    if (storeMessage.isNotEmpty())
+    {
+        g.setColour (juce::Colour (0xffc03030));
+        g.drawFittedText (storeMessage, 22, 192, 540, 36, juce::Justification::centredLeft, 2);
+    }
+}

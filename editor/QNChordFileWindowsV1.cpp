@@ -1,0 +1,198 @@
+#include "QNChordFileWindowsV1.h"
+
+#include "FXImageButton.h"
+#include "LocalParameters.h"
+#include "PresetImages.h"
+#include "QNLookAndFeelWhite.h"
+#include "engine/QNChordFile.h"
+#include "engine/QNSharedTables.h"
+
+#include <BinaryDataCommon.h>
+
+namespace
+{
+presetimages::Data strumKindIcon()
+{
+    return { BinaryDataCommon::temp_binary_data_477, BinaryDataCommon::temp_binary_data_477Size };
+}
+
+/** Index of the first entry equal (case-sensitive) to text, or fallback. */
+template <typename Table>
+int indexIn (const Table& table, const juce::String& text, int fallback)
+{
+    for (int i = 0; i < (int) table.size(); ++i)
+        if (table[(size_t) i] == text)
+            return i;
+    return fallback;
+}
+} // namespace
+
+//==============================================================================
+ChordPresetContent::ChordPresetContent (juce::Component* parent, QNGParameterList* list, QNPresetManager& manager, Loader load)
+    : PresetContent (parent, list, presetChordBank, manager), loader (std::move (load))
+{
+    setUpKind (strumKindIcon(),
+               { { "Name", 130, 130, 0.23f }, { "LMTime", 120, 120, 0.18f }, { "Author", 100, 100, 0.18f },
+                 { "Rat", 85, 85, 0.15f }, { "Key", 20, 20, 0.06f }, { "Cat", 100, 100, 0.14f } },
+               820, 420);
+    treeConstrainer.setMinimumWidth (60);
+}
+
+ChordPresetContent::~ChordPresetContent() = default;
+
+bool ChordPresetContent::sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const
+{
+    const auto text = [this] (int c) { return sortForwards ? c < 0 : c > 0; };
+    switch (sortColumnId)
+    {
+        case 1: return text (a.name.compare (b.name));
+        case 2: return sortForwards ? a.modified < b.modified : a.modified > b.modified;
+        case 3: return text (a.author.compare (b.author));
+        case 4: return sortForwards ? a.rating < b.rating : a.rating > b.rating;
+        case 5: return text (a.key.compareIgnoreCase (b.key));
+        case 6: return text (a.category.compare (b.category));
+        default: return false;
+    }
+}
+
+void ChordPresetContent::doSort()
+{
+    if (sortColumnId <= 0)
+        return;
+    std::stable_sort (shownPresets.begin(), shownPresets.end(),
+                      [this] (const PresetInfo& a, const PresetInfo& b) { return sortPresetFiles (a, b); });
+}
+
+QNChordFile ChordPresetContent::recordOf (const PresetInfo& info)
+{
+    QNChordFile record;
+    record.path = info.folder();
+    record.name = info.name;
+    record.author = info.author;
+    record.key = indexIn (NOTE_NAMES(), info.key, 11);
+    record.category = indexIn (CATEGORIES(), info.category, 12);
+    return record;
+}
+
+juce::Result ChordPresetContent::loadPreset (const PresetInfo& info)
+{
+    if (! loader)
+        return juce::Result::fail ("Chord banks cannot be loaded here.");
+    const auto error = loader (recordOf (info));
+    return error.isEmpty() ? juce::Result::ok() : juce::Result::fail (error);
+}
+
+juce::String ChordPresetContent::getColumnString (int row, int columnId)
+{
+    if (row < 0 || row >= getNumRows())
+        return {};
+    const auto& p = shownPresets[(size_t) row];
+    switch (columnId)
+    {
+        case 1: return p.name;
+        case 2: return p.modifiedText;
+        case 3: return p.author;
+        case 5: return p.key;
+        case 6: return p.category;
+        default: return {};
+    }
+}
+
+void ChordPresetContent::filterList (const std::vector<PresetInfo>& list)
+{
+    runFilter (list, [this] (const PresetInfo& p) { return searchMatches (p, { &p.author, &p.name, &p.key }); });
+}
+
+//==============================================================================
+QNChordFileLoadWindowV1::QNChordFileLoadWindowV1 (juce::ChangeListener* listener, QNGParameterList& list,
+                                                  ChordPresetContent::Loader load)
+    : QNWindowWhite ("presetWindow", true, true)
+{
+    if (listener != nullptr)
+        addChangeListener (listener);
+    if (auto* manager = list.getPresetManager (presetChordBank))
+    {
+        content = std::make_unique<ChordPresetContent> (this, &list, *manager, std::move (load));
+        setContentNonOwned (content.get(), true);
+    }
+    setAlwaysOnTop (true);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
+    const auto monitor = display != nullptr ? display->totalArea : juce::Rectangle<int> (0, 0, 4096, 4096);
+    setResizeLimits (800, 400, monitor.getWidth(), monitor.getHeight());
+    setLookAndFeel (&QNLookAndFeelWhite::getDefault());
+}
+
+QNChordFileLoadWindowV1::~QNChordFileLoadWindowV1()
+{
+    clearContentComponent();
+    content.reset();
+    setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+QNChordFileSaveWindowV1::QNChordFileSaveWindowV1 (QNGParameterList& list, DocumentMaker maker)
+    : PresetSaveDialog (nullptr, &list, presetChordBank), makeDocument (std::move (maker))
+{
+    const auto& record = list.chordFile;
+    if (! nameLabel->getText().equalsIgnoreCase (record.name))
+        nameLabel->setText (record.name.removeCharacters ("*"), juce::dontSendNotification);
+
+    const auto icon = strumKindIcon();
+    kindIcon = std::make_unique<FXImageButton> (nullptr, icon.data, icon.size);
+    addAndMakeVisible (*kindIcon);
+
+    categoryBox->setSelectedId (record.category + 1, juce::dontSendNotification);
+
+    keyBox = std::make_unique<QNSimpleComboBox> (nullptr, BinaryDataCommon::temp_binary_data_541,
+                                                 BinaryDataCommon::temp_binary_data_541Size);
+    const auto& notes = NOTE_NAMES();
+    for (int k = 0; k < notes.size(); ++k)
+        keyBox->addItem (notes[k], k + 1);
+    keyBox->setSelectedId (record.key + 1, juce::dontSendNotification);
+    keyBox->setLookAndFeel (&QNLookAndFeelWhite::getDefault());
+    addAndMakeVisible (*keyBox);
+
+    setLookAndFeel (&QNLookAndFeelWhite::getDefault());
+    setSize (520, 306);
+}
+
+QNChordFileSaveWindowV1::~QNChordFileSaveWindowV1()
+{
+    keyBox->setLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+}
+
+void QNChordFileSaveWindowV1::resized()
+{
+    layOutFields();
+    keyBox->setBounds (382, categoryBox->getY(), 100, 26);
+}
+
+void QNChordFileSaveWindowV1::paint (juce::Graphics& g)
+{
+    paintFields (g);
+    paintCaption (g, "Key", *keyBox, 342, 40);
+}
+
+juce::Result QNChordFileSaveWindowV1::savePreset (const juce::String& path)
+{
+    auto& list = *parameterList;
+    // The record takes the dialog's values only once the file is written.
+    QNChordFile record = list.chordFile;
+    record.path = path.upToLastOccurrenceOf ("/", false, false);
+    record.name = path.fromLastOccurrenceOf ("/", false, false).upToLastOccurrenceOf (".", false, false);
+    record.author = authorLabel->getText();
+    record.category = juce::jmax (0, categoryBox->getSelectedItemIndex());
+    record.key = juce::jmax (0, keyBox->getSelectedItemIndex());
+
+    auto document = makeDocument ? makeDocument (record) : nullptr;
+    if (document == nullptr)
+        return juce::Result::fail ("The chord bank could not be written.");
+    const auto result = writeDocument (*document, path);
+    if (result.failed())
+        return result;
+    record.saved = true;
+    list.chordFile = record;
+    list.chordPath = record.path;
+    return result;
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "QNTab.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class FXClickButton;
+class FXComboBox;
+class FXStateButton;
+class QGLocalPluginController;
+class QNExportClickButton;
+class QNGParameterList;
+class QNGTabGenerators;
+class QNPluginExtAPI;
+class QNPopUpClickButtonV1;
+class QNTabViewer;
+class QNTextSlider;
+
+/** The tab page, 1250 x 290 in the lower half of the window: the tab viewer
+    over a control row of the tab player's sliders, track box, transport,
+    switches and the conversions of the current measure.
+
+    The page is a view: the song and the position belong to the tab player,
+    the settings to the parameter table. Transport buttons and clicks on the
+    tab queue control messages for the audio thread; the switches and sliders
+    write their rows.
+
+    Enabling follows two facts, a song loaded and the player running:
+      no song: Play, To riff and To strum pattern disabled, the track box too;
+      running: Load, Reload, the track box and To strum pattern disabled.
+    Tempo sync is enabled exactly while Host playback is off.
+
+    Threading: message thread only. */
+class QNTabPanelV1 : public juce::Component,
+                     public juce::Button::Listener,
+                     public juce::ComboBox::Listener,
+                     public juce::Slider::Listener,
+                     public juce::ChangeListener
+{
+public:
+    QNTabPanelV1 (juce::Image background, QNGTabGenerators& tab, QNPluginExtAPI& api, QNGParameterList& list,
+                  QGLocalPluginController& controller);
+    ~QNTabPanelV1() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void buttonClicked (juce::Button*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    /** Refills the track box from the loaded song and selects the track of
+        "T-Track Index". */
+    void updateTabTrackBox();
+    /** A song was loaded elsewhere (state restore, another instance). */
+    void songLoadedOutside();
+    /** Applies the enabling rules to every control. */
+    void applyEnabling();
+
+    /** Loads a file as Load does after the chooser; false (with the alert)
+        when it fails. */
+    bool loadFile (const juce::String& path, bool rememberFolder);
+    /** The folder Load's chooser opens. */
+    juce::File loadFolder() const;
+
+    /** One follow step: the view marks the player's published place when it
+        belongs to the loaded song, and scrolls to keep it in view. */
+    void followPlayer();
+
+    /** The place the view marks: the player's position in its track. */
+    QNTab::Place playerPlace() const;
+
+    /** The control row's top edge. */
+    int rowTop() const noexcept { return getHeight() - 35; }
+
+    std::unique_ptr<QNTabViewer> viewer;
+    std::unique_ptr<QNTextSlider> swing, velHum, velProp, strumTimeProp;
+    std::unique_ptr<FXComboBox> trackBox;
+    std::unique_ptr<QNExportClickButton> dragButton;
+    std::unique_ptr<FXClickButton> loadButton, reloadButton, firstButton, prevMarkerButton, prevButton;
+    std::unique_ptr<FXStateButton> playButton;
+    std::unique_ptr<FXClickButton> nextButton, nextMarkerButton, lastButton;
+    std::unique_ptr<FXStateButton> loopButton, hostButton, syncButton;
+    std::unique_ptr<FXClickButton> toRiffButton;
+    std::unique_ptr<QNPopUpClickButtonV1> toStrumButton;
+    std::unique_ptr<FXStateButton> fixedButton;
+
+    /** Called with a strum pattern slot (0 ... 7) chosen from To strum
+        pattern, and by To riff; set by the window. */
+    std::function<void()> convertToRiff;
+    std::function<void (int slot)> convertToStrumPattern;
+
+private:
+    bool hasSong() const;
+    bool isRunning() const;
+    void pushType (int type);
+    void showLoadFailure (const juce::String& reason);
+    void applySyncEnabling();
+    void applyFixedByStrum();
+
+    juce::Image background;
+    std::array<juce::Image, 4> captions;
+    QNGTabGenerators& tab;
+    QNPluginExtAPI& api;
+    QNGParameterList& list;
+    QGLocalPluginController& controller;
+    /** While shown and playing, every display frame follows the player. */
+    std::unique_ptr<juce::VBlankAttachment> frames;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNTabPanelV1)
+};

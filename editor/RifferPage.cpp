@@ -1,0 +1,196 @@
+#include "RifferPage.h"
+
+#include "LocalAppInfo.h"
+#include "LocalParameters.h"
+#include "QNERiffer.h"
+#include "QNLookAndFeelWhite.h"
+#include "QNPluginController.h"
+#include "QNPluginExtAPI.h"
+#include "QNProperty.h"
+#include "QNSharedTables.h"
+
+#include <BinaryDataCommon.h>
+
+namespace
+{
+QNParamRow rowOf (juce::Component* control)
+{
+    auto* bound = dynamic_cast<QNAutomationControl*> (control);
+    return bound != nullptr ? bound->paramIndex : QNParamRow();
+}
+
+std::unique_ptr<QNSimpleStateButton> makeCheckBox (juce::Button::Listener* l, bool on, const juce::String& tooltip)
+{
+    auto b = std::make_unique<QNSimpleStateButton> (l, BinaryDataCommon::temp_binary_data_911,
+                                                    BinaryDataCommon::temp_binary_data_911Size);
+    b->setToggleState (on, juce::dontSendNotification);
+    b->setTooltip (tooltip);
+    return b;
+}
+} // namespace
+
+RifferPage::RifferPage (juce::Component* dragTarget, QNPluginExtAPI* apiToUse, QNGParameterList* list,
+                        QNPluginController* controllerToUse)
+    : DraggableComponent (dragTarget), api (apiToUse), parameterList (list), controller (controllerToUse)
+{
+    jassert (parameterList != nullptr);
+
+    exportHumanisation = makeCheckBox (this, parameterList->riffExportHumanise,
+                                       "Riff Export Humanization\n*Determines if exported midi will include Riff Swing, "
+                                       "Velocity Humanization and Velocity Proportion.");
+    exportStringForce = makeCheckBox (this, parameterList->riffExportStringForce, "Export the midi notes for string force");
+    autoScroll = makeCheckBox (this, parameterList->riffAutoScrollEnabled, "Auto scroll during playback");
+    for (auto* b : { exportHumanisation.get(), exportStringForce.get(), autoScroll.get() })
+        addAndMakeVisible (b);
+
+    noteDisplay = std::make_unique<QNSimpleComboBox> (this, BinaryDataCommon::temp_binary_data_1012,
+                                                      BinaryDataCommon::temp_binary_data_1012Size);
+    addAndMakeVisible (*noteDisplay);
+    noteDisplay->setLookAndFeel (&QNLookAndFeelWhite::getDefault());
+    noteDisplay->setTooltip ("Note Display\n*Select information to be shown on top of notes.");
+    const auto& names = riffNoteDispTypes();
+    for (int i = 0; i < (int) names.size(); ++i)
+        noteDisplay->addItem (names[(size_t) i], i + 1);
+    noteDisplay->setSelectedItemIndex (parameterList->riffNoteDisplay, juce::dontSendNotification);
+    noteDisplay->setJustificationType (juce::Justification::centredLeft);
+
+    metronomeSound = std::make_unique<FXComboBox> (this, BinaryDataCommon::temp_binary_data_1012,
+                                                   BinaryDataCommon::temp_binary_data_1012Size, list,
+                                                   QNGRow::rMetronomeSnd);
+    addAndMakeVisible (*metronomeSound);
+    metronomeSound->setLookAndFeel (&QNLookAndFeelWhite::getDefault());
+    metronomeSound->addItem (QNERiffer::metronomeSoundNames_[0], 1);
+    metronomeSound->setSelectedItemIndex ((int) parameterList->getParameter (QNGRow::rMetronomeSnd), juce::dontSendNotification);
+    metronomeSound->setJustificationType (juce::Justification::centredLeft);
+
+    const auto row = [this, list] (std::unique_ptr<QNSliderH>& slider, std::unique_ptr<QNTextSlider>& text, QNGRow r,
+                                   const juce::String& name) {
+        slider = std::make_unique<QNSliderH> (this, 1.0f, nullptr, 0, 0, list, r);
+        addAndMakeVisible (*slider);
+        text = std::make_unique<QNTextSlider> (this, 1.0, BinaryDataCommon::temp_binary_data_413,
+                                               BinaryDataCommon::temp_binary_data_413Size, list, r, name, false);
+        addAndMakeVisible (*text);
+    };
+    row (metronomeVelocitySlider, metronomeVelocityText, QNGRow::rMetronomeVel, "Metronome Velocity");
+    row (swingSlider, swingText, QNGRow::rSwing, "Riff Swing");
+    row (velocityHumanisationSlider, velocityHumanisationText, QNGRow::rVelHum, "Riff Vel Hum");
+}
+
+RifferPage::~RifferPage()
+{
+    noteDisplay->setLookAndFeel (nullptr);
+    metronomeSound->setLookAndFeel (nullptr);
+}
+
+void RifferPage::store (const juce::String& key, const juce::String& value)
+{
+    const bool stored = QNProperty::setKey ("info", LocalAppInfo::getAppCode(), key, value);
+    const auto message = stored ? juce::String() : juce::translate ("SettingNotStored");
+    if (message != storeMessage)
+    {
+        storeMessage = message;
+        repaint();
+    }
+}
+
+void RifferPage::buttonClicked (juce::Button* button)
+{
+    const bool on = button->getToggleState();
+    auto* riffer = parameterList->riffer;
+    if (button == exportHumanisation.get())
+    {
+        store ("riffDoesExportHum", on ? "true" : "false");
+        parameterList->riffExportHumanise = on;
+        if (riffer != nullptr)
+            riffer->exportHumanise = on;
+    }
+    else if (button == autoScroll.get())
+    {
+        store ("riffAutoScroll", on ? "true" : "false");
+        parameterList->riffAutoScrollEnabled = on;
+    }
+    else if (button == exportStringForce.get())
+    {
+        store ("riffDoesExportStrF", on ? "true" : "false");
+        parameterList->riffExportStringForce = on;
+        if (riffer != nullptr)
+            riffer->exportStringForce = on;
+    }
+}
+
+void RifferPage::comboBoxChanged (juce::ComboBox* box)
+{
+    const int index = box->getSelectedItemIndex();
+    if (index < 0)
+        return;
+    if (box == noteDisplay.get())
+    {
+        store ("riffNoteDisp", box->getText());
+        parameterList->riffNoteDisplay = index;
+        // The controller raises it only while an editor is open.
+        if (controller != nullptr)
+            controller->raiseUpdateFlag (QNPluginController::flagRiffPage);
+    }
+    else if (box == metronomeSound.get() && api != nullptr)
+    {
+        api->setParameterFromGUI (QNGRow::rMetronomeSnd, (float) index, metronomeSound.get());
+    }
+}
+
+void RifferPage::sliderValueChanged (juce::Slider* slider)
+{
+    if (api != nullptr)
+        api->setParameterFromGUI (rowOf (slider), (float) slider->getValue(), dynamic_cast<QNAutomationControl*> (slider));
+}
+
+void RifferPage::sliderDragStarted (juce::Slider* slider)
+{
+    parameterList->beginParameterChangeGesture (rowOf (slider));
+}
+
+void RifferPage::sliderDragEnded (juce::Slider* slider)
+{
+    parameterList->endParameterChangeGesture (rowOf (slider));
+}
+
+void RifferPage::resized()
+{
+    exportHumanisation->setBounds (32, 29, 15, 15);
+    exportStringForce->setBounds (32, 59, 15, 15);
+    autoScroll->setBounds (32, 89, 15, 15);
+    noteDisplay->setBounds (113, 119, 200, 26);
+    metronomeSound->setBounds (113, 149, 200, 26);
+    metronomeVelocitySlider->setBounds (162, 179, 290, 26);
+    metronomeVelocityText->setBounds (462, 179, 30, 26);
+    swingSlider->setBounds (162, 209, 290, 26);
+    swingText->setBounds (462, 209, 30, 26);
+    velocityHumanisationSlider->setBounds (162, 239, 290, 26);
+    velocityHumanisationText->setBounds (462, 239, 30, 26);
+}
+
+void RifferPage::paint (juce::Graphics& g)
+{
+    g.setColour (juce::Colour (0xffd4d4d4));
+    g.drawRoundedRectangle (17.5f, 16.5f, 543.0f, 256.0f, 3.0f, 1.0f);
+
+    g.setColour (QNLookAndFeelWhite::textColour_);
+    g.setFont (QNLookAndFeelWhite::getBodyFont());
+    struct Caption
+    {
+        const char* key;
+        int x, y, w;
+    };
+    static const Caption captions[] = {
+        { "ExportHum", 57, 22, 150 },  { "ExportStrF", 57, 52, 150 },   { "AutoScroll", 57, 82, 100 },
+        { "NoteDisp", 32, 117, 100 },  { "Metronome", 32, 147, 100 },   { "MetronomeVel", 32, 177, 150 },
+        { "Swing", 32, 207, 100 },     { "VelHum", 32, 237, 150 },
+    };
+    for (const auto& c : captions)
+        g.drawText (juce::translate (c.key), c.x, c.y, c.w, 30, juce::Justification::centredLeft, true);
+
+    if (storeMessage.isNotEmpty())
+    {
+        g.setColour (juce::Colour (0xffc03030));
+        g.drawFittedText (storeMessage, 22, 282, 540, 36, juce::Justification::centredLeft, 2);
+    }
+}

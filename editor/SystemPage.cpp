@@ -1,0 +1,250 @@
+#include "SystemPage.h"
+
+#include "LocalAppInfo.h"
+#include "LocalParameters.h"
+#include "QNInstrument.h"
+#include "QNLookAndFeelWhite.h"
+#include "QNPluginExtAPI.h"
+#include "QNPrompt.h"
+#include "QNProperty.h"
+#include "QNSamplePool.h"
+
+#include <BinaryDataCommon.h>
+
+namespace
+{
+void setUpLabel (juce::Component& page, juce::Label& label, const juce::String& text)
+{
+    label.setText (text, juce::dontSendNotification);
+    label.setJustificationType (juce::Justification::centredLeft);
+    label.setFont (QNLookAndFeelWhite::getBodyFont());
+    label.setColour (juce::Label::textColourId, QNLookAndFeelWhite::textColour_);
+    label.setInterceptsMouseClicks (false, false);
+    page.addAndMakeVisible (label);
+}
+} // namespace
+
+SystemPage::SystemPage (juce::Component* dragTarget, QNPluginExtAPI* apiToUse, QNGParameterList* list,
+                        QNInstrument* instrumentToUse)
+    : DraggableComponent (dragTarget), api (apiToUse), parameterList (list), instrument (instrumentToUse)
+{
+    jassert (parameterList != nullptr);
+
+    browseButton = std::make_unique<FXClickTextButton> (this, BinaryDataCommon::temp_binary_data_924,
+                                                        BinaryDataCommon::temp_binary_data_924Size);
+    browseButton->setButtonText (juce::translate ("Browse"));
+    browseButton->setColour (juce::TextButton::textColourOffId, QNLookAndFeelWhite::textColour_);
+    browseButton->setTooltip (juce::translate ("instPathBrowseC"));
+    addAndMakeVisible (*browseButton);
+
+    setUpLabel (*this, folderLabel,
+                folderText (QNProperty::readKey ("inst", LocalAppInfo::getAppCode(), "InstDir").toString()));
+
+    const auto wideField = [] (juce::Slider::Listener* l, QNGParameterList* pl, QNGRow row, const juce::String& name) {
+        return std::make_unique<QNTextSlider> (l, 1.0, BinaryDataCommon::temp_binary_data_415,
+                                               BinaryDataCommon::temp_binary_data_415Size, pl, row, name, false);
+    };
+    const auto narrowField = [] (juce::Slider::Listener* l, QNGParameterList* pl, QNGRow row, const juce::String& name) {
+        return std::make_unique<QNTextSlider> (l, 1.0, BinaryDataCommon::temp_binary_data_413,
+                                               BinaryDataCommon::temp_binary_data_413Size, pl, row, name, false);
+    };
+    const auto bar = [] (juce::Slider::Listener* l, QNGParameterList* pl, QNGRow row) {
+        return std::make_unique<QNSliderH> (l, 1.0f, nullptr, 0, 0, pl, row);
+    };
+    const auto checkBox = [] (juce::Button::Listener* l, QNGParameterList* pl, QNGRow row) {
+        return std::make_unique<FXStateButton> (l, BinaryDataCommon::temp_binary_data_911,
+                                                BinaryDataCommon::temp_binary_data_911Size, pl, row);
+    };
+
+    masterTuneSlider = bar (this, list, QNGRow::masterTune);
+    masterTuneSlider->setTooltip ({});
+    masterTuneText = narrowField (this, list, QNGRow::masterTune, "Master Tune");
+    masterTuneText->setTooltip ({});
+    voiceLimitSlider = bar (this, list, QNGRow::maxVoices);
+    voiceLimitText = narrowField (this, list, QNGRow::maxVoices, "Max Voices");
+    voiceLimitText->alwaysShowValue = true; // locked while voices sound, still showing the limit
+    setUpLabel (*this, voiceCountLabel, {});
+    setUpLabel (*this, memoryLabel, {});
+    bendRangeSlider = bar (this, list, QNGRow::bendRange);
+    bendRangeText = narrowField (this, list, QNGRow::bendRange, "Bend Range");
+    polyBend = checkBox (this, list, QNGRow::polyBenderTog);
+    polyBend->setTooltip (juce::translate ("PolyBendC"));
+    pedalNoise = checkBox (this, list, QNGRow::pedalNoiseTog);
+    for (juce::Component* c : { (juce::Component*) masterTuneSlider.get(), (juce::Component*) masterTuneText.get(),
+                                (juce::Component*) voiceLimitSlider.get(), (juce::Component*) voiceLimitText.get(),
+                                (juce::Component*) bendRangeSlider.get(), (juce::Component*) bendRangeText.get(),
+                                (juce::Component*) polyBend.get(), (juce::Component*) pedalNoise.get() })
+        addAndMakeVisible (c);
+
+    modCurve = std::make_unique<QNAHDSCurve> (list, api, QNGRow::sModStartTime, QNGRow::sModSustain);
+    addAndMakeVisible (*modCurve);
+
+    modTime = wideField (this, list, QNGRow::sModTime, "Mod Time");
+    modTime->setSuffix ("ms");
+    modTime->setTooltip (juce::translate ("ModTimeC"));
+    modPitch = wideField (this, list, QNGRow::sModPitchRange, {});
+    modPitch->setSuffix ("cents");
+    modPitch->setTooltip ({});
+    modGain = wideField (this, list, QNGRow::sModVolumeRange, {});
+    modGain->setSuffix ("db");
+    modGain->setTooltip ({});
+    autoMod = checkBox (this, list, QNGRow::sAutoModTog);
+    autoMod->setTooltip (juce::translate ("AutoModC"));
+    for (juce::Component* c : { (juce::Component*) modTime.get(), (juce::Component*) modPitch.get(),
+                                (juce::Component*) modGain.get(), (juce::Component*) autoMod.get() })
+        addAndMakeVisible (c);
+
+    refreshLiveFigures();
+    startTimer (500);
+}
+
+SystemPage::~SystemPage()
+{
+    stopTimer();
+}
+
+juce::String SystemPage::formatMemory (double megabytes)
+{
+    return juce::String (megabytes, 2) + "MB";
+}
+
+juce::String SystemPage::folderText (const juce::String& stored)
+{
+    return QNProperty::isMarker (stored) ? juce::String() : stored;
+}
+
+juce::File SystemPage::chooserStart (const juce::String& shown)
+{
+    if (juce::File::isAbsolutePath (shown) && juce::File (shown).isDirectory())
+        return juce::File (shown);
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+QNParamRow SystemPage::rowOf (juce::Component* control)
+{
+    auto* bound = dynamic_cast<QNAutomationControl*> (control);
+    return bound != nullptr ? bound->paramIndex : QNParamRow();
+}
+
+void SystemPage::applyChosenFolder (const juce::File& folder)
+{
+    if (folder == juce::File() || api == nullptr)
+        return;
+    if (api->setInstDir (folder.getFullPathName()))
+        folderLabel.setText (folder.getFullPathName(), juce::dontSendNotification);
+}
+
+void SystemPage::buttonClicked (juce::Button* button)
+{
+    if (button == browseButton.get())
+    {
+        QNPrompt::FileRequest request;
+        request.mode = QNPrompt::FileRequest::Mode::folder;
+        request.title = "Select New Path";
+        request.start = chooserStart (folderLabel.getText());
+        juce::Component::SafePointer<SystemPage> self (this);
+        QNPrompt::get().chooseFile (request, *this, [self] (const juce::File& chosen) {
+            if (self != nullptr)
+                self->applyChosenFolder (chosen);
+        });
+        return;
+    }
+    if (api != nullptr)
+        api->setParameterFromGUI (rowOf (button), button->getToggleState() ? 1.0f : -1.0f,
+                                  dynamic_cast<QNAutomationControl*> (button));
+}
+
+void SystemPage::sliderValueChanged (juce::Slider* slider)
+{
+    if (api != nullptr)
+        api->setParameterFromGUI (rowOf (slider), (float) slider->getValue(), dynamic_cast<QNAutomationControl*> (slider));
+}
+
+void SystemPage::sliderDragStarted (juce::Slider* slider)
+{
+    parameterList->beginParameterChangeGesture (rowOf (slider));
+}
+
+void SystemPage::sliderDragEnded (juce::Slider* slider)
+{
+    parameterList->endParameterChangeGesture (rowOf (slider));
+}
+
+void SystemPage::timerCallback()
+{
+    refreshLiveFigures();
+}
+
+void SystemPage::refreshLiveFigures()
+{
+    const int voices = instrument != nullptr ? instrument->activeVoiceCount.load() : 0;
+    const double streamed = instrument != nullptr ? (double) instrument->streamMemoryMB.load() : 0.0;
+    const auto memory = formatMemory (streamed + (double) QNSamplePool::getMemoryUsage());
+    if (memoryLabel.getText() != memory)
+        memoryLabel.setText (memory, juce::dontSendNotification);
+    const juce::String count (voices);
+    if (voiceCountLabel.getText() != count)
+        voiceCountLabel.setText (count, juce::dontSendNotification);
+
+    // The voice limit changes only while nothing sounds.
+    if (voices > 0 && voiceLimitSlider->isEnabled())
+    {
+        voiceLimitSlider->setEnabled (false);
+        voiceLimitText->setActive (false);
+    }
+    else if (voices == 0 && ! voiceLimitSlider->isEnabled())
+    {
+        voiceLimitSlider->setEnabled (true);
+        voiceLimitText->setActive (true);
+    }
+}
+
+void SystemPage::resized()
+{
+    browseButton->setBounds (390, 27, 90, 20);
+    folderLabel.setBounds (69, 24, 300, 26);
+    masterTuneSlider->setBounds (111, 54, 290, 26);
+    masterTuneText->setBounds (410, 54, 30, 26);
+    voiceLimitSlider->setBounds (111, 84, 290, 26);
+    voiceLimitText->setBounds (410, 84, 30, 26);
+    voiceCountLabel.setBounds (93, 119, 25, 16);
+    memoryLabel.setBounds (184, 119, 80, 16);
+    bendRangeSlider->setBounds (111, 174, 290, 26);
+    bendRangeText->setBounds (410, 174, 30, 26);
+    polyBend->setBounds (32, 209, 15, 15);
+    pedalNoise->setBounds (159, 209, 15, 15);
+    modCurve->setBounds (27, 294, 515, 157);
+    modTime->setBounds (99, 443, 60, 26);
+    modPitch->setBounds (442, 443, 60, 26);
+    modGain->setBounds (271, 443, 60, 26);
+    autoMod->setBounds (458, 270, 15, 15);
+}
+
+void SystemPage::paint (juce::Graphics& g)
+{
+    g.setColour (juce::Colour (0xffd4d4d4));
+    g.drawRoundedRectangle (17.5f, 16.5f, 543.0f, 131.0f, 3.0f, 1.0f);
+    g.drawRoundedRectangle (17.5f, 166.5f, 543.0f, 71.0f, 3.0f, 1.0f);
+    g.drawRoundedRectangle (17.5f, 256.5f, 543.0f, 221.0f, 3.0f, 1.0f);
+
+    g.setColour (QNLookAndFeelWhite::textColour_);
+    g.setFont (QNLookAndFeelWhite::getBodyFont());
+    struct Caption
+    {
+        const char* key;
+        int x, y, w, h;
+        bool right;
+    };
+    static const Caption captions[] = {
+        { "Path", 32, 22, 100, 30, false },       { "MasterTune", 32, 52, 100, 30, false },
+        { "MaxVoices", 32, 82, 100, 30, false },  { "Voices", 42, 112, 50, 30, true },
+        { "Memory", 133, 112, 50, 30, true },     { "BendRange", 32, 172, 100, 30, false },
+        { "PolyBend", 56, 202, 100, 30, false },  { "PedalNoise", 183, 202, 100, 30, false },
+        { "Modulation", 33, 270, 100, 15, false }, { "AutoMod", 481, 270, 100, 15, false },
+        { "ModTime", 33, 442, 100, 30, false },   { "ModGain", 205, 442, 100, 30, false },
+        { "ModPitch", 376, 442, 100, 30, false },
+    };
+    for (const auto& c : captions)
+        g.drawText (juce::translate (c.key), c.x, c.y, c.w, c.h,
+                    c.right ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
+}

@@ -1,0 +1,308 @@
+// The tab page of the plug-in's window, hosted by the command-line host
+// through the bundle and driven with real X input as a new user would: a tab
+// opened through the file chooser, drawn, played with the host's transport
+// and by the page's own Play button, and a damaged file refused.
+
+#include "host/EditorSession.h"
+#include "host/HostInstall.h"
+#include "host/HostRunner.h"
+#include "support/TempRoot.h"
+#include "unit/TabTestWriters.h"
+
+#include <cmath>
+
+namespace tabpagehost
+{
+using namespace editorsession;
+
+namespace at
+{
+const char* const tabTab = "167,24";
+const char* const load = "457,558";
+const char* const play = "637,558";
+const char* const hostPlayback = "817,558";
+const char* const fixedByStrum = "1155,558";
+const char* const chooserFileBox = "800,786"; // the file name box of the chooser window at (500, 350)
+const Area view { 0, 290, 1250, 255 }; // the tab view above the page's control row
+const Area fixedButton { 1142, 545, 26, 26 }, strumSlider { 1072, 545, 60, 26 };
+const Area hostButton { 804, 545, 26, 26 }, syncButton { 840, 545, 26, 26 };
+// The Tab tab of the header: lit while the pointer rests on it after its click
+// (as a button is, until the pointer goes to the next click).
+const Area tabTabButton { 155, 12, 25, 26 };
+} // namespace at
+
+constexpr int pitches[4] = { 64, 67, 71, 76 };
+
+juce::File file (const juce::String& name) { return TempRoot::get().getChildFile (name); }
+
+/** A version-5 file at 120 BPM in 4/4: four measures of one whole note each on
+    the top string (frets 0, 3, 7, 12), a marker on the first, a bend on the last. */
+juce::File writeWholeNotes()
+{
+    using namespace tabtest;
+    FileWriter w (Version::v500);
+    SongPlan plan;
+    plan.tempo = 120;
+    plan.title = "Station Road";
+    w.songHead (plan, 4, 1);
+    for (int i = 0; i < 4; ++i)
+    {
+        HeaderPlan h;
+        if (i == 0)
+        {
+            h.numerator = 4;
+            h.denominator = 4;
+            h.marker = "Intro";
+        }
+        w.measureHeader (i, h);
+    }
+    w.track (0, TrackPlan {});
+    w.tracksEnd();
+    const int frets[4] = { 0, 3, 7, 12 };
+    for (int m = 0; m < 4; ++m)
+    {
+        w.lastMeasure = m == 3;
+        BeatPlan whole;
+        whole.duration = -2;
+        whole.notes = { fretOn (0, frets[m]) };
+        w.measure ({ whole });
+    }
+    auto out = file ("station-road.gp5");
+    out.replaceWithData (w.data.data(), w.data.size());
+    return out;
+}
+
+std::vector<float> readWav (const juce::File& f)
+{
+    auto reader = f.existsAsFile() ? HostRunner::openWav (f) : nullptr;
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
+    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
+}
+
+double frequencyOf (int note) { return 440.0 * std::pow (2.0, (note - 69.0) / 12.0); }
+
+/** Magnitude of one frequency in the 10 ms that end at `end` seconds (Goertzel). */
+double toneLevel (const std::vector<float>& x, double frequency, double end)
+{
+    const double rate = 48000.0;
+    const auto last = (size_t) std::max (0.0, end * rate);
+    const size_t length = (size_t) (0.01 * rate);
+    if (last < length || last > x.size())
+        return 0.0;
+    const double w = 2.0 * juce::MathConstants<double>::pi * frequency / rate;
+    const double c = 2.0 * std::cos (w);
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = last - length; i < last; ++i)
+    {
+        const double s0 = x[i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return std::sqrt (std::max (0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / (double) length;
+}
+
+/** When a tone starts near `expected` seconds: the 10 ms level crosses half
+    way to its peak (less the 5 ms the window needs to get there); -1 when none. */
+double toneOnset (const std::vector<float>& x, double frequency, double expected)
+{
+    double peak = 0.0;
+    const double before = toneLevel (x, frequency, expected - 0.06);
+    for (double t = expected - 0.05; t < expected + 0.15; t += 0.001)
+        peak = std::max (peak, toneLevel (x, frequency, t));
+    if (peak < 0.01)
+        return -1.0;
+    const double half = before + 0.5 * (peak - before);
+    for (double t = expected - 0.05; t < expected + 0.15; t += 0.0005)
+        if (toneLevel (x, frequency, t) >= half)
+            return t - 0.005;
+    return -1.0;
+}
+
+/** The frequency of a pure tone from its zero crossings between two times (seconds). */
+double measuredFrequency (const std::vector<float>& x, double from, double to)
+{
+    const double rate = 48000.0;
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    for (auto i = (size_t) (from * rate); i + 1 < std::min (x.size(), (size_t) (to * rate)); ++i)
+        if (x[i] <= 0.0f && x[i + 1] > 0.0f)
+        {
+            const double at = (double) i + x[i] / (x[i] - x[i + 1]);
+            if (first < 0.0)
+                first = at;
+            else
+                ++crossings;
+            last = at;
+        }
+    return crossings > 0 ? crossings * rate / (last - first) : 0.0;
+}
+
+/** The frame at which the audio thread took the last "--playing 1". */
+double playingFrom (const juce::String& output)
+{
+    double frame = -1.0;
+    for (const auto& line : juce::StringArray::fromLines (output))
+        if (line.startsWith ("transport\t"))
+        {
+            const auto fields = juce::StringArray::fromTokens (line, "\t", "");
+            if (fields.size() >= 4 && fields[2] == "1")
+                frame = fields[3].getDoubleValue();
+        }
+    return frame;
+}
+
+class TabPageHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! PrivateDisplay::server.existsAsFile())
+            GTEST_SKIP() << "no Xvfb for a display of the test's own";
+        setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
+        HostInstall::sines();
+    }
+};
+
+// One window with the audio running: the tab opened through the chooser,
+// its picture, the host's transport playing it, then a damaged file refused.
+TEST_F (TabPageHost, OpensATabFollowsTheHostAndRefusesADamagedFile)
+{
+    const auto tab = writeWholeNotes();
+    const auto damaged = file ("damaged.gp5");
+    {
+        juce::MemoryBlock bytes;
+        tab.loadFileAsData (bytes);
+        damaged.replaceWithData (bytes.getData(), bytes.getSize() / 3);
+    }
+    const auto wav = file ("tab-page.wav"), shot = file ("tab-page.png"), chooser = file ("tab-chooser.png"),
+               alert = file ("tab-alert.png"), loaded = file ("tab-loaded.state"), after = file ("tab-after.state");
+    // The chooser's file box takes a whole path: the first Return goes to its
+    // folder, the second opens the file.
+    const auto choose = [] (const juce::File& f) {
+        return juce::StringArray { "--click", at::load, "--pause", "500", "--click", at::chooserFileBox, "--key", "ctrl+a", "--type",
+                                   f.getFullPathName(), "--key", "Return", "--key", "Return", "--pause", "500" };
+    };
+    juce::StringArray actions { "--audio", "--tempo", "120", "--out", wav.getFullPathName(), "--click", at::tabTab, "--pause", "500" };
+    actions.addArray (choose (tab));
+    actions.addArray ({ "--shot", shot.getFullPathName(), "--state-out", loaded.getFullPathName(), "--click", at::hostPlayback,
+                        "--playing", "1", "--pause", "8600", "--playing", "0", "--pause", "300" });
+    actions.addArray (choose (damaged));
+    actions.addArray ({ "--shot-screen", alert.getFullPathName(), "--key", "Return", "--state-out", after.getFullPathName() });
+    // Host playback off, then the page's own Play button.
+    actions.addArray ({ "--click", at::hostPlayback, "--pause", "300", "--click", at::play, "--pause", "1500" });
+    auto r = editor (actions);
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+
+    // The page shows the song: the view holds the staff, numbers and marks.
+    const auto picture = load (shot);
+    ASSERT_TRUE (picture.isValid());
+    EXPECT_GT (colours (picture, at::view), 20);
+    EXPECT_EQ (stateDocument (loaded)->getChildByName ("Tab-Path")->getStringAttribute ("Value"), tab.getFullPathName());
+
+    // Played in time with the host from the frame its transport started.
+    const auto x = readWav (wav);
+    const double start = playingFrom (r.output) / 48000.0;
+    ASSERT_GT (start, 0.0) << r.output;
+    for (int k = 0; k < 4; ++k)
+    {
+        const double t = start + 2.0 * k;
+        const double f = measuredFrequency (x, t + 0.3, t + 0.8);
+        EXPECT_NEAR (1200.0 * std::log2 (f / frequencyOf (pitches[k])), 0.0, 20.0) << "measure " << k;
+        // Within 5 ms, the bound included (onsets are found on a half-millisecond grid).
+        EXPECT_NEAR (toneOnset (x, frequencyOf (pitches[k]), t), t, 0.005 + 1e-9) << "measure " << k;
+    }
+
+    // The damaged file: an alert with the reason, the song and its path kept.
+    EXPECT_TRUE (r.output.contains ("window\tOpen Tab Failed")) << r.output;
+    EXPECT_EQ (stateDocument (after)->getChildByName ("Tab-Path")->getStringAttribute ("Value"), tab.getFullPathName());
+
+    // Play alone sounds the tab within a beat of its click.
+    double playClick = -1.0;
+    for (const auto& line : juce::StringArray::fromLines (r.output))
+        if (line.startsWith ("at\tclick\t"))
+            playClick = juce::StringArray::fromTokens (line, "\t", "")[3].getDoubleValue() / 48000.0;
+    ASSERT_GT (playClick, start);
+    double loudest = 0.0;
+    for (int p : pitches)
+        for (double t = playClick + 0.05; t < playClick + 0.6; t += 0.01)
+            loudest = std::max (loudest, toneLevel (x, frequencyOf (p), t));
+    EXPECT_GT (loudest, 0.01);
+    double before = 0.0;
+    for (int p : pitches)
+        before = std::max (before, toneLevel (x, frequencyOf (p), playClick - 0.05));
+    EXPECT_LT (before, 0.01) << "silent before Play";
+}
+// Switches change only themselves and what they govern: Fixed by strum its
+// row and the strum slider's text ("--"), Host playback its row and the
+// Tempo sync button (greyed).
+TEST_F (TabPageHost, SwitchesChangeOnlyWhatTheyGovern)
+{
+    const auto before = file ("tab-switch-0.png"), fixed = file ("tab-switch-1.png"), host = file ("tab-switch-2.png");
+    const auto s0 = file ("tab-switch-0.state"), s1 = file ("tab-switch-1.state");
+    auto r = editor ({ "--click", at::tabTab, "--pause", "1500", "--shot", before.getFullPathName(), "--state-out", s0.getFullPathName(),
+                       "--click", at::fixedByStrum, "--shot", fixed.getFullPathName(), "--state-out", s1.getFullPathName(), "--click",
+                       at::hostPlayback, "--shot", host.getFullPathName() });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+
+    const auto a = load (before), b = load (fixed), c = load (host);
+    ASSERT_TRUE (a.isValid() && b.isValid() && c.isValid());
+    const auto first = differingOutside (a, b, { at::fixedButton, at::strumSlider, at::tabTabButton });
+    EXPECT_EQ (first.pixels, 0) << first.box.toString();
+    EXPECT_GT (differingPixels (a, b, at::strumSlider), 0);
+    // (The pointer leaves the Fixed button, lit while it rested there.)
+    const auto second = differingOutside (b, c, { at::hostButton, at::syncButton, at::fixedButton });
+    EXPECT_EQ (second.pixels, 0) << second.box.toString();
+    EXPECT_GT (differingPixels (b, c, at::syncButton), 0);
+
+    // One stored row changed: Fixed by strum.
+    auto d0 = stateDocument (s0), d1 = stateDocument (s1);
+    ASSERT_TRUE (d0 != nullptr && d1 != nullptr);
+    juce::StringArray changed;
+    for (auto* e : d1->getChildWithTagNameIterator ("Parameter"))
+        if (storedText (s0, e->getStringAttribute ("Name")) != e->getStringAttribute ("Value"))
+            changed.add (e->getStringAttribute ("Name"));
+    EXPECT_EQ (changed, juce::StringArray ("T-Fixed by Strum"));
+}
+// The window opened and closed on the tab page while the host's transport
+// plays a tab and the view follows it: the session ends cleanly (with the
+// sanitizers: fifty times, no report) and, without them, the tab still sounds
+// after it.
+TEST_F (TabPageHost, OpensAndClosesOnThePlayingTabPage)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const juce::String cycles ("50");
+#else
+    const juce::String cycles ("10");
+#endif
+    const auto tab = writeWholeNotes();
+    const auto wav = file ("tab-cycles.wav");
+    juce::StringArray actions { "--audio", "--tempo", "120", "--out", wav.getFullPathName(), "--click", at::tabTab, "--pause", "500",
+                                "--click", at::load, "--pause", "500", "--click", at::chooserFileBox, "--key", "ctrl+a", "--type",
+                                tab.getFullPathName(), "--key", "Return", "--key", "Return", "--pause", "500", "--click",
+                                at::hostPlayback, "--playing", "1", "--pause", "300", "--cycles", cycles, "--pause", "500" };
+    auto r = editor (actions);
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (HostRunner::field (r.output, "cycled"), cycles);
+
+#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+    // Right after the last cycle the tab still sounds one of its pitches (or,
+    // when the cycles outlasted the tab's eight seconds on a busy machine, at
+    // its last measure).
+    const auto x = readWav (wav);
+    ASSERT_GT (x.size(), (size_t) 48000);
+    double cyclesEnd = -1.0;
+    for (const auto& line : juce::StringArray::fromLines (r.output))
+        if (line.startsWith ("at\tcycles\t"))
+            cyclesEnd = juce::StringArray::fromTokens (line, "\t", "")[2].getDoubleValue() / 48000.0;
+    ASSERT_GT (cyclesEnd, 0.0) << r.output;
+    const double at = std::min ({ cyclesEnd + 0.05, 7.5, (double) x.size() / 48000.0 - 0.05 });
+    double loudest = 0.0;
+    for (int p : pitches)
+        loudest = std::max (loudest, toneLevel (x, frequencyOf (p), at));
+    EXPECT_GT (loudest, 0.01) << "at " << at << " s";
+#endif
+}
+} // namespace tabpagehost
