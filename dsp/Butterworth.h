@@ -683,8 +683,7 @@ public:
 
     void process (int numSamples, float* const* channels) override
     {
-        for (int c = 0; c < Channels; ++c)
-            runBlock (numSamples, channels[c], states[(size_t) c], this->design.getCascade());
+        runChannels (numSamples, channels, this->design.getCascade());
     }
 
     void process (int numSamples, double* const* channels) override
@@ -711,6 +710,26 @@ public:
     }
 
 protected:
+    /** Every channel through its own state; two channels run in step. */
+    void runChannels (int numSamples, float* const* channels, const Cascade& cascade) noexcept
+    {
+        if constexpr (Channels == 2)
+        {
+            if (channels[0] != channels[1])
+            {
+                switch (cascade.getNumStages())
+                {
+                    case 1: runPairStages<1> (numSamples, channels, cascade); return;
+                    case 2: runPairStages<2> (numSamples, channels, cascade); return;
+                    case 3: runPairStages<3> (numSamples, channels, cascade); return;
+                    default: break;
+                }
+            }
+        }
+        for (int c = 0; c < Channels; ++c)
+            runBlock (numSamples, channels[c], states[(size_t) c], cascade);
+    }
+
     static void runBlock (int numSamples, float* samples, ChannelState& state, const Cascade& cascade) noexcept
     {
         switch (cascade.getNumStages())
@@ -779,6 +798,72 @@ protected:
         }
     }
 
+    /** runStages for both channels at once, each in one lane of a vector of
+        two doubles. Each lane does the arithmetic of the one-channel loop (the
+        same operations in the same order, its own state and tiny value), so
+        each channel comes out as it would alone; the two recursions overlap
+        instead of running one after the other. */
+    template <int N>
+    void runPairStages (int numSamples, float* const* channels, const Cascade& cascade) noexcept
+    {
+        if constexpr (N > ChannelState::maxStages)
+        {
+            for (int c = 0; c < Channels; ++c)
+                runBlock (numSamples, channels[c], states[(size_t) c], cascade);
+        }
+        else
+        {
+            typedef double Pair __attribute__ ((vector_size (16)));
+            const Stage* st = cascade.getStages();
+            auto* left = states[0].getStageStates();
+            auto* right = states[1].getStageStates();
+            Pair a1[N], a2[N], b0[N], b1[N], b2[N], s1[N], s2[N];
+            for (int k = 0; k < N; ++k)
+            {
+                a1[k] = Pair { st[k].a1, st[k].a1 };
+                a2[k] = Pair { st[k].a2, st[k].a2 };
+                b0[k] = Pair { st[k].b0, st[k].b0 };
+                b1[k] = Pair { st[k].b1, st[k].b1 };
+                b2[k] = Pair { st[k].b2, st[k].b2 };
+                s1[k] = Pair { left[k].s1, right[k].s1 };
+                s2[k] = Pair { left[k].s2, right[k].s2 };
+            }
+            Pair tiny { states[0].getTiny(), states[1].getTiny() };
+            float* xl = channels[0];
+            float* xr = channels[1];
+            for (int i = 0; i < numSamples; ++i)
+            {
+                Pair x { (double) xl[i], (double) xr[i] };
+                {
+                    const Pair w = x - a1[0] * s1[0] - a2[0] * s2[0] - tiny;
+                    x = b0[0] * w + b1[0] * s1[0] + b2[0] * s2[0];
+                    s2[0] = s1[0];
+                    s1[0] = w;
+                }
+                tiny = -tiny;
+#pragma GCC unroll 8
+                for (int k = 1; k < N; ++k)
+                {
+                    const Pair w = x - a1[k] * s1[k] - a2[k] * s2[k];
+                    x = b0[k] * w + b1[k] * s1[k] + b2[k] * s2[k];
+                    s2[k] = s1[k];
+                    s1[k] = w;
+                }
+                xl[i] = (float) x[0];
+                xr[i] = (float) x[1];
+            }
+            for (int k = 0; k < N; ++k)
+            {
+                left[k].s1 = s1[k][0];
+                left[k].s2 = s2[k][0];
+                right[k].s1 = s1[k][1];
+                right[k].s2 = s2[k][1];
+            }
+            states[0].setTiny (tiny[0]);
+            states[1].setTiny (tiny[1]);
+        }
+    }
+
     std::array<ChannelState, (size_t) Channels> states {};
 };
 
@@ -808,8 +893,12 @@ public:
         }
         finishGlide (k);
         if (numSamples > k)
+        {
+            float* rest[Channels];
             for (int c = 0; c < Channels; ++c)
-                FilterDesign<DesignClass, Channels, StateType>::runBlock (numSamples - k, channels[c] + k, this->states[(size_t) c], this->design.getCascade());
+                rest[c] = channels[c] + k;
+            this->runChannels (numSamples - k, rest, this->design.getCascade());
+        }
     }
 
     using FilterDesign<DesignClass, Channels, StateType>::process;

@@ -29,12 +29,9 @@ const std::array<CabinetResponse, CabinetBody::numResponses>& CabinetBody::respo
     return table;
 }
 
-CabinetBody::CabinetBody (ConvolutionQueue& queue)
-    : processor (std::make_unique<ConvolutionProcessor> (queue)), responses (responseTable())
+CabinetBody::CabinetBody (ConvolutionQueue&)
+    : processor (std::make_unique<CabinetConvolver> (responseTable().data(), numResponses)), responses (responseTable())
 {
-    const auto& first = responses[0];
-    processor->responseData = first.data;
-    processor->responseSize = first.size;
 }
 
 CabinetBody::~CabinetBody() = default;
@@ -54,15 +51,12 @@ void CabinetBody::selectEntry (int index)
     if (index == currentIndex)
         return;
     currentIndex = index;
-    const auto& e = responses[(size_t) index];
-    processor->load (e.data, e.size);
+    processor->load (index);
 }
 
 void CabinetBody::prepareWithEntry (int index)
 {
     currentIndex = juce::jlimit (0, numResponses - 1, index);
-    const auto& e = responses[(size_t) currentIndex];
-    processor->responseData = e.data;
-    processor->responseSize = e.size;
+    processor->load (currentIndex);
     processor->prepare (spec);
 }

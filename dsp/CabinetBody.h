@@ -1,18 +1,10 @@
 #pragma once
 
-#include "ConvolutionProcessor.h"
+#include "CabinetConvolver.h"
+#include "ConvolutionQueue.h"
 
 #include <array>
 #include <memory>
-
-/** One entry of the cabinet impulse-response table: a whole embedded
-    RIFF/WAVE file and the make-up gain that goes with it. */
-struct CabinetResponse
-{
-    const char* data = nullptr;
-    int size = 0;
-    float gainDb = 0.0f;
-};
 
 /** A loudspeaker cabinet heard through a microphone: a convolution with one
     entry of the 56-entry response table (7 cabinets x 8 microphones, index =
@@ -32,7 +24,7 @@ public:
 
     void process (int numSamples, float* samples) override { processor->process (numSamples, samples); }
     void process (int numSamples, float* const* channels) override { processor->process (numSamples, channels); }
-    /** A new rate prepares the engine again and reloads the current entry; the same rate does nothing. */
+    /** A new rate prepares the convolution again with the current entry; the same rate does nothing. */
     void setSampleRate (float rate) override;
     void reset() override { processor->reset(); }
 
@@ -44,15 +36,16 @@ public:
     static const std::array<CabinetResponse, numResponses>& responseTable();
 
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
-    std::unique_ptr<ConvolutionProcessor> processor;
+    std::unique_ptr<CabinetConvolver> processor;
     /** The entry now loaded. */
     int currentIndex = 0;
     const std::array<CabinetResponse, numResponses>& responses;
 
 protected:
-    /** Entry 0 stands ready; the subclass prepares the engine with its first choice. */
+    /** Entry 0 stands ready; the subclass prepares the convolution with its first choice.
+        The cabinet's responses are all prepared with the rate: it posts nothing to queue. */
     explicit CabinetBody (ConvolutionQueue& queue);
-    /** Loads entry index (clamped) unless it is the one loaded; the engine takes it over later. */
+    /** Chooses entry index (clamped) unless it is the one chosen; the next block crossfades to it. */
     void selectEntry (int index);
     /** Prepares the engine with entry index in place (construction time). */
     void prepareWithEntry (int index);

@@ -14,7 +14,7 @@
     short crossfade) at the start of a later process() call; nobody waits.
 
     Threading: construction and prepare() allocate (preparation time). load()
-    on the thread that owns the cabinet's settings (it neither allocates nor
+    on the thread that owns the block's settings (it neither allocates nor
     blocks). process() and reset() on the audio thread. */
 class ConvolutionProcessor : public AmpProcessor
 {

@@ -12,7 +12,8 @@
 #include <mutex>
 
 /** Convolution with a loadable response, without latency: the engine the
-    cabinets, the room and the reverb play through.
+    room and the reverb play through (the cabinets run CabinetConvolver, every
+    response of their table prepared with the rate).
 
     A response is a RIFF/WAVE file in memory (not owned; it must outlive the
     convolution) or samples with their rate. Its first two channels are used,

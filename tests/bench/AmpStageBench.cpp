@@ -2,6 +2,7 @@
 // "realTime" is seconds of audio processed per second: the real-time factor.
 
 #include "AmpCabinet.h"
+#include "ConvolutionProcessor.h"
 #include "QNDI.h"
 #include "QNMicCab.h"
 #include "QNRoomEffect.h"
@@ -84,6 +85,111 @@ static void CabinetConvolution (benchmark::State& state)
     report (state);
 }
 BENCHMARK (CabinetConvolution);
+
+/** The same response through JUCE's general convolution engine (zero latency,
+    512-frame engine blocks), which the cabinet first ran on: the ratio of the
+    two is the cabinet's gain. */
+static void CabinetConvolutionGeneralEngine (benchmark::State& state)
+{
+    juce::dsp::ConvolutionMessageQueue queue;
+    juce::dsp::Convolution convolution (juce::dsp::Convolution::Latency { 0 }, queue);
+    const auto& e = CabinetBody::responseTable()[1];
+    convolution.loadImpulseResponse (e.data, (size_t) e.size, juce::dsp::Convolution::Stereo::yes,
+                                     juce::dsp::Convolution::Trim::no, 0, juce::dsp::Convolution::Normalise::yes);
+    convolution.prepare ({ rate, 512, 2 });
+    Signal s;
+    for (auto _ : state)
+    {
+        juce::dsp::AudioBlock<float> audio (s.next(), 2, (size_t) block);
+        convolution.process (juce::dsp::ProcessContextReplacing<float> (audio));
+        benchmark::DoNotOptimize (s.left.data());
+    }
+    report (state);
+}
+BENCHMARK (CabinetConvolutionGeneralEngine);
+
+/** The cabinet's convolution against the response convolution the room and
+    the reverb play through (set up as a cabinet would be: the same response,
+    512-frame largest block), on the same tone in host blocks of the given
+    size: 4,096 frames a run. */
+namespace
+{
+constexpr int chunkedFrames = 4096;
+
+struct ChunkedSignal
+{
+    std::vector<float> source, left, right;
+    float* io[2];
+    ChunkedSignal() : source (chunkedFrames), left (chunkedFrames), right (chunkedFrames)
+    {
+        for (int i = 0; i < chunkedFrames; ++i)
+            source[(size_t) i] = 0.3f * std::sin (0.05f * (float) i) + 0.1f * std::sin (0.31f * (float) i);
+        io[0] = left.data();
+        io[1] = right.data();
+    }
+    void refill()
+    {
+        std::copy (source.begin(), source.end(), left.begin());
+        std::copy (source.begin(), source.end(), right.begin());
+    }
+};
+
+template <typename Block>
+void runChunked (benchmark::State& state, Block& convolution)
+{
+    const int chunk = (int) state.range (0);
+    ChunkedSignal s;
+    for (auto _ : state)
+    {
+        s.refill();
+        for (int done = 0; done < chunkedFrames; done += chunk)
+        {
+            float* io[2] = { s.io[0] + done, s.io[1] + done };
+            convolution.process (chunk, io);
+        }
+        benchmark::DoNotOptimize (s.left.data());
+    }
+    state.counters["realTime"] =
+        benchmark::Counter ((double) state.iterations() * chunkedFrames / rate, benchmark::Counter::kIsRate);
+}
+} // namespace
+
+static void CabinetEngineCabinetConvolver (benchmark::State& state)
+{
+    ConvolutionQueue queue;
+    AmpCabinet cabinet (queue);
+    cabinet.setSampleRate ((float) rate);
+    runChunked (state, cabinet);
+}
+BENCHMARK (CabinetEngineCabinetConvolver)->Arg (64)->Arg (256)->Arg (512);
+
+static void CabinetEngineResponseConvolution (benchmark::State& state)
+{
+    ConvolutionQueue queue;
+    ConvolutionProcessor convolution (queue);
+    const auto& e = CabinetBody::responseTable()[1];
+    convolution.responseData = e.data;
+    convolution.responseSize = e.size;
+    convolution.prepare ({ rate, (juce::uint32) state.range (1), 2 });
+    runChunked (state, convolution);
+}
+/** Host block, then the largest block prepared (512 as the cabinet does, or the host block: its best partition). */
+BENCHMARK (CabinetEngineResponseConvolution)->Args ({ 64, 512 })->Args ({ 256, 512 })->Args ({ 512, 512 })
+    ->Args ({ 64, 64 })->Args ({ 256, 256 });
+
+/** Preparing every cabinet response for a rate (what an instance's first
+    cabinet pays at preparation; the other cabinets share the result). */
+static void CabinetResponsesPrepared (benchmark::State& state)
+{
+    const auto& table = CabinetBody::responseTable();
+    const double at = state.range (0);
+    for (auto _ : state)
+    {
+        auto bank = CabinetResponseBank::forRate (table.data(), CabinetBody::numResponses, at);
+        benchmark::DoNotOptimize (bank.get());
+    }
+}
+BENCHMARK (CabinetResponsesPrepared)->Arg (44100)->Arg (48000)->Unit (benchmark::kMillisecond);
 
 /** The room convolution: stereo, a 22050-frame response. */
 static void RoomConvolution (benchmark::State& state)

@@ -1,4 +1,4 @@
-// The convolution the cabinets, the room and the reverb play through, against
+// The convolution the room and the reverb play through, against
 // JUCE's convolution on the same responses, at 48 kHz in 512-frame stereo
 // blocks. "realTime" is seconds of audio processed per second: the ratio of
 // the two is the cost of ours against JUCE's.

@@ -2,6 +2,7 @@
 //
 //   BM_BiquadFilter       vs BM_PlainDirectFormOne   (biquad, direct form I, double)
 //   BM_ButterworthCascade vs BM_PlainDirectFormTwo   (order-6 low-pass, 3 stages, direct form II)
+//   BM_ButterworthStereoInStep vs BM_ButterworthStereoOneByOne (both channels of a block)
 //   BM_ButterworthGlide: a smoothed design redesigned on every sample of a
 //   2048-sample glide; the "core_share_48k" counter is the share of one core
 //   (seconds of processing per second of audio) that one filter takes at
@@ -135,6 +136,37 @@ static void BM_ButterworthCascade (benchmark::State& state)
     perSample (state);
 }
 BENCHMARK (BM_ButterworthCascade);
+
+/** Both channels of a stereo block: one after the other through processMono()
+    (the baseline), and in step through process(). Per stereo sample frame,
+    order 2 (one section, the clippers' smoothing filter) and order 6. */
+static void stereoCascade (benchmark::State& state, bool inStep)
+{
+    Dsp::FilterDesign<Dsp::Butterworth::Design::LowPass<6>, 2, Dsp::DirectFormII> filter;
+    auto p = filter.getDefaultParams();
+    p[0] = 48000.0;
+    p[1] = (double) state.range (0);
+    p[2] = 2000.0;
+    filter.setParams (p);
+    auto left = noise(), right = noise();
+    float* io[2] = { left.data(), right.data() };
+    for (auto _ : state)
+    {
+        if (inStep)
+            filter.process (blockSize, io);
+        else
+            for (auto* channel : io)
+                filter.processMono (blockSize, channel);
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+        benchmark::ClobberMemory();
+    }
+    perSample (state);
+}
+static void BM_ButterworthStereoOneByOne (benchmark::State& state) { stereoCascade (state, false); }
+static void BM_ButterworthStereoInStep (benchmark::State& state) { stereoCascade (state, true); }
+BENCHMARK (BM_ButterworthStereoOneByOne)->Arg (2)->Arg (6);
+BENCHMARK (BM_ButterworthStereoInStep)->Arg (2)->Arg (6);
 
 static void BM_ButterworthGlide (benchmark::State& state)
 {

@@ -3,6 +3,9 @@
 #include "Butterworth.h"
 
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace Dsp;
 
@@ -181,6 +184,67 @@ TEST (Butterworth, SmoothedDesignTakesTheFirstSettingAtOnceAndGlidesOverExactly2
     ASSERT_EQ (t.getNumStages(), m.getNumStages());
     for (int i = 0; i < m.getNumStages(); ++i)
         EXPECT_NEAR (t[i].b0, m[i].b0, 1e-12);
+}
+
+TEST (Butterworth, StereoBlocksEqualEachChannelFilteredAlone)
+{
+    // Both channels of a block run in step: each must come out bit for bit as
+    // the same channel through a filter of its own, whatever the order (one to
+    // three sections, and six for the band-pass), through a glide and across
+    // uneven blocks.
+    auto signal = [] (int n, unsigned seed)
+    {
+        std::vector<float> x ((size_t) n);
+        for (auto& v : x)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            v = (float) ((double) seed / 4294967296.0 - 0.5);
+        }
+        return x;
+    };
+    auto check = [&] (auto makeFilter, double frequency, double other, const char* what)
+    {
+        for (int order = 1; order <= 6; ++order)
+        {
+            SCOPED_TRACE (std::string (what) + ", order " + std::to_string (order));
+            auto stereo = makeFilter(), left = makeFilter(), right = makeFilter();
+            auto p = stereo->getDefaultParams();
+            p[0] = 48000.0;
+            p[1] = order;
+            p[2] = frequency;
+            for (auto* f : { stereo.get(), left.get(), right.get() })
+                f->setParams (p);
+
+            const int n = 5000;
+            auto l = signal (n, 1), r = signal (n, 2), expectL = l, expectR = r;
+            const int blocks[] = { 256, 1, 77, 512, 3 };
+            for (int done = 0, k = 0; done < n; ++k)
+            {
+                if (k == 3)
+                {
+                    p[2] = other;
+                    for (auto* f : { stereo.get(), left.get(), right.get() })
+                        f->setParams (p);
+                }
+                const int m = std::min (blocks[k % 5], n - done);
+                float* io[2] = { l.data() + done, r.data() + done };
+                stereo->process (m, io);
+                left->processMono (m, expectL.data() + done);
+                right->processMono (m, expectR.data() + done);
+                done += m;
+            }
+            ASSERT_EQ (l, expectL);
+            ASSERT_EQ (r, expectR);
+        }
+    };
+    check ([] { return std::make_unique<FilterDesign<Butterworth::Design::LowPass<6>, 2, DirectFormII>>(); }, 2000.0,
+           900.0, "low-pass");
+    check ([] { return std::make_unique<FilterDesign<Butterworth::Design::HighPass<6>, 2, DirectFormII>>(); }, 300.0,
+           120.0, "high-pass");
+    check ([] { return std::make_unique<SmoothedFilterDesign<Butterworth::Design::LowPass<6>, 2, DirectFormII>> (2048); },
+           3000.0, 500.0, "gliding low-pass");
+    check ([] { return std::make_unique<SmoothedFilterDesign<Butterworth::Design::BandPass<6>, 2, DirectFormII>> (2048); },
+           1000.0, 2500.0, "gliding band-pass");
 }
 
 TEST (Butterworth, ParameterTablesAndConversions)

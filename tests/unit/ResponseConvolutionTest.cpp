@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-// The convolution the cabinets, the room and the reverb play through renders
+// The convolution the room and the reverb play through renders
 // what JUCE's convolution rendered for them, to float rounding: the same
 // responses (resampled and normalised the same way), the same crossfade to a
 // newly loaded response, at any block sizes up to the prepared one.

@@ -1,0 +1,108 @@
+#include "CabinetConvolver.h"
+
+#include <algorithm>
+
+CabinetConvolver::CabinetConvolver (const CabinetResponse* t, int n) : table (t), count (std::max (1, n))
+{
+    responseData = table[0].data;
+    responseSize = table[0].size;
+}
+
+void CabinetConvolver::load (int index)
+{
+    index = juce::jlimit (0, count - 1, index);
+    chosen = index;
+    responseData = table[index].data;
+    responseSize = table[index].size;
+    pending.store (index, std::memory_order_release);
+}
+
+void CabinetConvolver::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    bank = CabinetResponseBank::forRate (table, count, spec.sampleRate);
+    blockSize = std::max (1, (int) spec.maximumBlockSize);
+    for (auto& e : engines)
+        e.prepare (bank->maxPartitions());
+    ramp.assign ((size_t) blockSize, 0.0f);
+    for (auto& f : fadeOut)
+        f.assign ((size_t) blockSize, 0.0f);
+    fade.reset (spec.sampleRate, 0.05);
+    fade.setCurrentAndTargetValue (1.0f);
+    pending.store (-1, std::memory_order_relaxed);
+    currentIndex = previousIndex = chosen;
+}
+
+void CabinetConvolver::reset()
+{
+    fade.setCurrentAndTargetValue (1.0f);
+    for (auto& e : engines)
+        e.reset();
+}
+
+void CabinetConvolver::startCrossfade (int index) noexcept
+{
+    previousIndex = currentIndex;
+    currentIndex = index;
+    current = 1 - current;
+    engines[current].reset();
+    fade.setCurrentAndTargetValue (1.0f);
+    fade.setTargetValue (0.0f);
+}
+
+void CabinetConvolver::run (int numSamples, float* const* channels, int numChannels) noexcept
+{
+    if (bank == nullptr)
+        return;
+    for (int done = 0; done < numSamples;)
+    {
+        // A new choice starts with a chunk, once no crossfade runs.
+        if (! fade.isSmoothing())
+        {
+            const int next = pending.exchange (-1, std::memory_order_acquire);
+            if (next >= 0)
+                startCrossfade (next);
+        }
+        auto& now = engines[current];
+        const auto& response = (*bank)[currentIndex];
+        const int n = std::min (blockSize, numSamples - done);
+        float* chunk[2] = { channels[0] + done, numChannels > 1 ? channels[1] + done : nullptr };
+        if (! fade.isSmoothing())
+        {
+            now.process (response, n, chunk, chunk, numChannels);
+            done += n;
+            continue;
+        }
+
+        // The previous response fades out (weight from 1 to 0) while the new one fades in.
+        float* gone[2] = { fadeOut[0].data(), fadeOut[1].data() };
+        engines[1 - current].process ((*bank)[previousIndex], n, chunk, gone, numChannels);
+        for (int i = 0; i < n; ++i)
+            ramp[(size_t) i] = fade.getNextValue();
+        for (int ch = 0; ch < numChannels; ++ch)
+            juce::FloatVectorOperations::multiply (gone[ch], ramp.data(), n);
+        juce::FloatVectorOperations::multiply (ramp.data(), -1.0f, n);
+        juce::FloatVectorOperations::add (ramp.data(), 1.0f, n);
+        now.process (response, n, chunk, chunk, numChannels);
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            juce::FloatVectorOperations::multiply (chunk[ch], ramp.data(), n);
+            juce::FloatVectorOperations::add (chunk[ch], gone[ch], n);
+        }
+        done += n;
+    }
+}
+
+void CabinetConvolver::process (int numSamples, float* samples)
+{
+    if (numSamples < 1)
+        return;
+    float* channels[1] = { samples };
+    run (numSamples, channels, 1);
+}
+
+void CabinetConvolver::process (int numSamples, float* const* channels)
+{
+    if (numSamples < 1)
+        return;
+    run (numSamples, channels, 2);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "CabinetResponseBank.h"
+#include "QNAmpModule.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+/** The cabinet's convolution block: zero latency, processed in place, one of
+    a table's responses at a time.
+
+    Preparing for a rate takes the table's bank at that rate (every response
+    ready, shared with the other cabinets), so choosing another response needs
+    no loading: the choice is taken over at the start of the next process()
+    call, which then crossfades from the old response (with its history) to the
+    new one (starting from silence) over 50 ms. A choice made during a
+    crossfade waits for its end; of several, the last one counts.
+
+    Threading: construction and prepare() allocate (preparation time). load()
+    on the thread that owns the cabinet's settings: lock-free, no allocation.
+    process() and reset() on the audio thread: no allocation, no lock. */
+class CabinetConvolver : public AmpProcessor
+{
+public:
+    /** table: count responses that outlive this block. Entry 0 stands chosen. */
+    CabinetConvolver (const CabinetResponse* table, int count);
+
+    /** Chooses entry index (clamped to the table). */
+    void load (int index);
+    /** Takes the bank for the spec's rate and starts from silence with the
+        entry chosen last in place. Preparation time. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    /** Mono, in place; n < 1 does nothing. */
+    void process (int numSamples, float* samples) override;
+    /** Stereo, in place; n < 1 does nothing. */
+    void process (int numSamples, float* const* channels) override;
+    /** Clears the history and ends a crossfade; a choice still waiting stays. */
+    void reset() override;
+
+    /** The chosen entry's file bytes (not owned: embedded data). */
+    const void* responseData = nullptr;
+    /** Its size in bytes. */
+    int responseSize = 0;
+    /** Largest chunk one crossfade step handles. */
+    int blockSize = 512;
+
+private:
+    void run (int numSamples, float* const* channels, int numChannels) noexcept;
+    void startCrossfade (int index) noexcept;
+
+    const CabinetResponse* table;
+    const int count;
+    std::shared_ptr<const CabinetResponseBank> bank;
+    CabinetPartitionedConvolver engines[2];
+    /** Which engine plays the current response; the other fades the previous one out. */
+    int current = 0;
+    int currentIndex = 0;
+    int previousIndex = 0;
+    int chosen = 0;
+    std::atomic<int> pending { -1 };
+    juce::SmoothedValue<float> fade { 1.0f };
+    std::vector<float> ramp;
+    std::vector<float> fadeOut[2];
+};

@@ -1,0 +1,312 @@
+#include "CabinetPartitionedConvolver.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+using FVO = juce::FloatVectorOperations;
+
+/** The two transforms every engine runs, planned once. FFTW's planner is not
+    reentrant and JUCE plans behind a lock of its own: the planner is made
+    thread-safe, and these plans are made, while the library loads, before
+    any thread of ours plans. Executing a plan is thread-safe. */
+struct Plans
+{
+    fftwf_plan forward = nullptr, backward = nullptr;
+    Plans()
+    {
+        fftwf_make_planner_thread_safe();
+        float* time = fftwf_alloc_real (CabinetPartitionedConvolver::fftSize);
+        fftwf_complex* bins = fftwf_alloc_complex (CabinetPartitionedConvolver::numBins);
+        forward = fftwf_plan_dft_r2c_1d (CabinetPartitionedConvolver::fftSize, time, bins, FFTW_ESTIMATE);
+        backward = fftwf_plan_dft_c2r_1d (CabinetPartitionedConvolver::fftSize, bins, time, FFTW_ESTIMATE);
+        fftwf_free (time);
+        fftwf_free (bins);
+    }
+};
+
+const Plans& plans()
+{
+    static const Plans p;
+    return p;
+}
+
+[[maybe_unused]] const Plans& plannedAtLoad = plans();
+
+/** Direct-form work (multiply-adds) below which a short call's head skips the transform pair. */
+constexpr int directHeadLimit = 2048;
+
+/** Splits the interleaved bins of a real forward transform into real and imaginary parts. */
+void split (const float* interleaved, float* re, float* im) noexcept
+{
+    for (int k = 0; k < CabinetPartitionedConvolver::numBins; ++k)
+    {
+        re[k] = interleaved[2 * k];
+        im[k] = interleaved[2 * k + 1];
+    }
+}
+} // namespace
+
+CabinetPartitionedConvolver::Response CabinetPartitionedConvolver::makeResponse (const juce::AudioBuffer<float>& source)
+{
+    juce::AudioBuffer<float> unit (1, 1);
+    unit.setSample (0, 0, 1.0f);
+    const auto& ir = (source.getNumChannels() > 0 && source.getNumSamples() > 0) ? source : unit;
+
+    Response r;
+    r.numChannels = std::min (2, ir.getNumChannels());
+    const int length = ir.getNumSamples();
+    r.numPartitions = (length + partition - 1) / partition;
+    r.spectra.allocate ((size_t) r.numPartitions * (size_t) r.numChannels * 2 * binStride);
+    r.head.assign ((size_t) r.numChannels * partition, 0.0f);
+
+    AlignedFloats time, bins;
+    time.allocate (fftSize);
+    bins.allocate (2 * numBins);
+    const float scale = 1.0f / (float) fftSize;
+    for (int ch = 0; ch < r.numChannels; ++ch)
+    {
+        const float* h = ir.getReadPointer (ch);
+        std::copy (h, h + std::min (length, partition), r.head.begin() + (std::ptrdiff_t) ch * partition);
+        for (int p = 0; p < r.numPartitions; ++p)
+        {
+            time.clear();
+            const int start = p * partition;
+            std::copy (h + start, h + std::min (length, start + partition), time.data);
+            fftwf_execute_dft_r2c (plans().forward, time.data, reinterpret_cast<fftwf_complex*> (bins.data));
+            FVO::multiply (bins.data, scale, 2 * numBins);
+            float* re = r.spectra.data + ((size_t) p * (size_t) r.numChannels + (size_t) ch) * 2 * binStride;
+            split (bins.data, re, re + binStride);
+        }
+    }
+    return r;
+}
+
+void CabinetPartitionedConvolver::prepare (int partitions)
+{
+    maxPartitions = std::max (1, partitions);
+    historySpectra.allocate ((size_t) maxPartitions * 2 * 2 * binStride);
+    meets.assign ((size_t) maxPartitions, nullptr);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        input[ch].assign (partition, 0.0f);
+        overlap[ch].assign (partition, 0.0f);
+        tail[ch].assign (partition, 0.0f);
+        tailSpill[ch].assign (partition, 0.0f);
+        accRe[ch].allocate (binStride);
+        accIm[ch].allocate (binStride);
+    }
+    timeBuffer.allocate (fftSize);
+    spectrumBuffer.allocate (2 * numBins);
+    reset();
+}
+
+void CabinetPartitionedConvolver::reset() noexcept
+{
+    historySpectra.clear();
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        std::fill (input[ch].begin(), input[ch].end(), 0.0f);
+        std::fill (overlap[ch].begin(), overlap[ch].end(), 0.0f);
+    }
+    newest = 0;
+    position = 0;
+    tailReady = false;
+}
+
+float* CabinetPartitionedConvolver::history (int age, int channel) noexcept
+{
+    const int slot = (newest - age + maxPartitions) % maxPartitions;
+    return historySpectra.data + ((size_t) slot * 2 + (size_t) channel) * 2 * binStride;
+}
+
+void CabinetPartitionedConvolver::accumulate (const Response& response, int channel, int first, int last) noexcept
+{
+    // The first partition meets the newest block in the history when this runs
+    // after the current block went in (first == 0), the block before it otherwise.
+    const int shift = first;
+    const int rc = std::min (channel, response.numChannels - 1);
+    const int count = last - first;
+    for (int p = first; p < last; ++p)
+        meets[(size_t) (p - first)] = history (p - shift, channel);
+    const float* h = response.re (first, rc);
+    const size_t hStep = (size_t) response.numChannels * 2 * binStride;
+
+    // Bins in registers, partitions inside: each sum is loaded and stored once.
+    using V = juce::dsp::SIMDRegister<float>;
+    constexpr int width = (int) V::SIMDNumElements;
+    static_assert (binStride % width == 0);
+    float* re = accRe[channel].data;
+    float* im = accIm[channel].data;
+    for (int k = 0; k < binStride; k += width)
+    {
+        V sumRe (0.0f), sumIm (0.0f);
+        const float* hp = h + k;
+        for (int j = 0; j < count; ++j, hp += hStep)
+        {
+            const float* x = meets[(size_t) j] + k;
+            const V xr = V::fromRawArray (x), xi = V::fromRawArray (x + binStride);
+            const V hr = V::fromRawArray (hp), hi = V::fromRawArray (hp + binStride);
+            sumRe += xr * hr - xi * hi;
+            sumIm += xr * hi + xi * hr;
+        }
+        sumRe.copyToRawArray (re + k);
+        sumIm.copyToRawArray (im + k);
+    }
+}
+
+void CabinetPartitionedConvolver::inverse (int channel) noexcept
+{
+    const float* re = accRe[channel].data;
+    const float* im = accIm[channel].data;
+    float* b = spectrumBuffer.data;
+    for (int k = 0; k < numBins; ++k)
+    {
+        b[2 * k] = re[k];
+        b[2 * k + 1] = im[k];
+    }
+    fftwf_execute_dft_c2r (plans().backward, reinterpret_cast<fftwf_complex*> (b), timeBuffer.data);
+}
+
+void CabinetPartitionedConvolver::forward (float* re, float* im) noexcept
+{
+    fftwf_execute_dft_r2c (plans().forward, timeBuffer.data, reinterpret_cast<fftwf_complex*> (spectrumBuffer.data));
+    split (spectrumBuffer.data, re, im);
+}
+
+void CabinetPartitionedConvolver::forwardBlock (int channel) noexcept
+{
+    float* t = timeBuffer.data;
+    std::memcpy (t, input[channel].data(), sizeof (float) * partition);
+    std::fill (t + partition, t + fftSize, 0.0f);
+    float* re = history (0, channel);
+    forward (re, re + binStride);
+}
+
+void CabinetPartitionedConvolver::fullBlock (const Response& response, const float* const* in, float* const* out, int offset,
+                                      int numChannels) noexcept
+{
+    newest = (newest + 1) % maxPartitions;
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        std::memcpy (input[ch].data(), in[ch] + offset, sizeof (float) * partition);
+        forwardBlock (ch);
+        accumulate (response, ch, 0, response.numPartitions);
+        inverse (ch);
+        float* o = out[ch] + offset;
+        const float* y = timeBuffer.data;
+        float* ov = overlap[ch].data();
+        for (int t = 0; t < partition; ++t)
+        {
+            o[t] = y[t] + ov[t];
+            ov[t] = y[partition + t];
+        }
+    }
+}
+
+void CabinetPartitionedConvolver::partialBlock (const Response& response, const float* const* in, float* const* out,
+                                         int offset, int count, int numChannels) noexcept
+{
+    if (! tailReady)
+    {
+        // What the blocks before this one add to it, and to the next.
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            if (response.numPartitions > 1)
+            {
+                accumulate (response, ch, 1, response.numPartitions);
+                inverse (ch);
+            }
+            else
+            {
+                timeBuffer.clear();
+            }
+            FVO::add (tail[ch].data(), overlap[ch].data(), timeBuffer.data, partition);
+            FVO::copy (tailSpill[ch].data(), timeBuffer.data + partition, partition);
+        }
+        tailReady = true;
+    }
+
+    const int end = position + count;
+    const bool direct = count * (position + (count + 1) / 2) <= directHeadLimit;
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        float* x = input[ch].data();
+        std::memcpy (x + position, in[ch] + offset, sizeof (float) * (size_t) count);
+        float* o = out[ch] + offset;
+        const float* t0 = tail[ch].data();
+        if (direct)
+        {
+            const float* h = response.head.data() + (size_t) std::min (ch, response.numChannels - 1) * partition;
+            for (int t = position; t < end; ++t)
+            {
+                float sum = 0.0f;
+                for (int i = 0; i <= t; ++i)
+                    sum += h[i] * x[t - i];
+                o[t - position] = t0[t] + sum;
+            }
+        }
+        else
+        {
+            // The block so far, zero-padded, through the first partition.
+            float* b = timeBuffer.data;
+            std::memcpy (b, x, sizeof (float) * (size_t) end);
+            std::fill (b + end, b + fftSize, 0.0f);
+            float* re = accRe[ch].data;
+            float* im = accIm[ch].data;
+            forward (re, im);
+            const int rc = std::min (ch, response.numChannels - 1);
+            const float* hr = response.re (0, rc);
+            const float* hi = response.im (0, rc);
+            for (int k = 0; k < numBins; ++k)
+            {
+                const float xr = re[k], xi = im[k];
+                re[k] = xr * hr[k] - xi * hi[k];
+                im[k] = xr * hi[k] + xi * hr[k];
+            }
+            inverse (ch);
+            for (int t = position; t < end; ++t)
+                o[t - position] = t0[t] + b[t];
+        }
+    }
+
+    position = end;
+    if (position < partition)
+        return;
+
+    // The block is complete: it joins the history, and its spill through the
+    // first partition joins what the next block receives.
+    newest = (newest + 1) % maxPartitions;
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        forwardBlock (ch);
+        accumulate (response, ch, 0, 1);
+        inverse (ch);
+        FVO::add (overlap[ch].data(), tailSpill[ch].data(), timeBuffer.data + partition, partition);
+    }
+    position = 0;
+    tailReady = false;
+}
+
+void CabinetPartitionedConvolver::process (const Response& response, int numSamples, const float* const* in,
+                                    float* const* out, int numChannels) noexcept
+{
+    numChannels = juce::jlimit (1, 2, numChannels);
+    for (int done = 0; done < numSamples;)
+    {
+        if (position == 0 && numSamples - done >= partition)
+        {
+            fullBlock (response, in, out, done, numChannels);
+            done += partition;
+        }
+        else
+        {
+            const int count = std::min (numSamples - done, partition - position);
+            partialBlock (response, in, out, done, count, numChannels);
+            done += count;
+        }
+    }
+}
