@@ -17,28 +17,28 @@ class QNSampleEditor;
 
     The window owns its sample editor and shows it as content without
     handing it over. Threading: message thread. */
-class QNSampleEditorWindowV1 : public QNWindowWhite,
-                               public juce::ChangeBroadcaster {
+class QNSampleEditorWindowV1 : public QNWindowWhite, public juce::ChangeBroadcaster
+{
 public:
-  /** Builds the window over a new sample editor for the instrument, sized
+    /** Builds the window over a new sample editor for the instrument, sized
       to it, resizable from 550 x 300 up to the screen area, centred, on top
       of other windows when the parameter list says so. Not yet on the
       desktop. */
-  QNSampleEditorWindowV1(QNGParameterList *list, QNInstrument *instrument);
-  ~QNSampleEditorWindowV1() override;
+    QNSampleEditorWindowV1 (QNGParameterList* list, QNInstrument* instrument);
+    ~QNSampleEditorWindowV1() override;
 
-  /** Asks first while edits are unsaved; on "Yes" (or with nothing
+    /** Asks first while edits are unsaved; on "Yes" (or with nothing
       unsaved) sends the change message. */
-  void closeButtonPressed() override;
+    void closeButtonPressed() override;
 
-  QNSampleEditor &getEditor() noexcept { return *editor; }
-  /** True while the question is on screen. */
-  bool isAsking() const noexcept { return asking; }
+    QNSampleEditor& getEditor() noexcept { return *editor; }
+    /** True while the question is on screen. */
+    bool isAsking() const noexcept { return asking; }
 
 private:
-  QNGParameterList *parameterList = nullptr;
-  std::unique_ptr<QNSampleEditor> editor;
-  bool asking = false;
+    QNGParameterList* parameterList = nullptr;
+    std::unique_ptr<QNSampleEditor> editor;
+    bool asking = false;
 
-  JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QNSampleEditorWindowV1)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNSampleEditorWindowV1)
 };

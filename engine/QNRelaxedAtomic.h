@@ -10,29 +10,29 @@
 
     Threading: any thread; lock-free for the arithmetic types it is used with.
  */
-template <typename T> class QNRelaxedAtomic {
+template <typename T>
+class QNRelaxedAtomic
+{
 public:
-  static_assert(std::atomic<T>::is_always_lock_free,
-                "the audio thread reads it");
+    static_assert (std::atomic<T>::is_always_lock_free, "the audio thread reads it");
 
-  QNRelaxedAtomic(T initial = T()) noexcept : value(initial) {}
-  QNRelaxedAtomic(const QNRelaxedAtomic &other) noexcept
-      : value(other.load()) {}
-  QNRelaxedAtomic &operator=(const QNRelaxedAtomic &other) noexcept {
-    store(other.load());
-    return *this;
-  }
-  QNRelaxedAtomic &operator=(T newValue) noexcept {
-    store(newValue);
-    return *this;
-  }
+    QNRelaxedAtomic (T initial = T()) noexcept : value (initial) {}
+    QNRelaxedAtomic (const QNRelaxedAtomic& other) noexcept : value (other.load()) {}
+    QNRelaxedAtomic& operator= (const QNRelaxedAtomic& other) noexcept
+    {
+        store (other.load());
+        return *this;
+    }
+    QNRelaxedAtomic& operator= (T newValue) noexcept
+    {
+        store (newValue);
+        return *this;
+    }
 
-  T load() const noexcept { return value.load(std::memory_order_relaxed); }
-  void store(T newValue) noexcept {
-    value.store(newValue, std::memory_order_relaxed);
-  }
-  operator T() const noexcept { return load(); }
+    T load() const noexcept { return value.load (std::memory_order_relaxed); }
+    void store (T newValue) noexcept { value.store (newValue, std::memory_order_relaxed); }
+    operator T() const noexcept { return load(); }
 
 private:
-  std::atomic<T> value;
+    std::atomic<T> value;
 };
