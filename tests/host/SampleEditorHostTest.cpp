@@ -73,12 +73,8 @@ protected:
 };
 
 // Pitch filter "E1(40)", select all, 30 typed into a Tune cell: note 40 of
-// the same run sounds 30 cents higher than before (at 0.25 s and at 20 s).
-// Disabled: the window's gestures all land (filter, selection, the typed value
-// in every row, "*" on the bar), but in this run the second note still starts
-// before the typed value reaches the samples; which clock the --midi events
-// and the gestures follow in the host's --audio run is still to be sorted out.
-TEST_F (SampleEditorHost, DISABLED_ATypedTuneRetunesTheNextNoteOfEveryFilteredSample)
+// the same run sounds 30 cents higher than before (at 0.25 s and at 10 s).
+TEST_F (SampleEditorHost, ATypedTuneRetunesTheNextNoteOfEveryFilteredSample)
 {
     HostInstall::sines();
     const auto file = [] (const char* name) { return TempRoot::get().getChildFile (name); };
@@ -94,34 +90,28 @@ TEST_F (SampleEditorHost, DISABLED_ATypedTuneRetunesTheNextNoteOfEveryFilteredSa
     const int tick = 960; // per beat, 120 BPM: 1920 ticks a second
     const auto midi = HostInstall::midiFile ("note40.mid", { { tick / 2, 0x90, 40, 100 },
                                                              { 5 * tick / 2, 0x80, 40, 0 },
-                                                             { 40 * tick, 0x90, 40, 100 },
-                                                             { 42 * tick, 0x80, 40, 0 } });
-    const auto out = file ("sample-editor-tune.wav"), shot = file ("sample-editor-tune.png");
+                                                             { 20 * tick, 0x90, 40, 100 },
+                                                             { 22 * tick, 0x80, 40, 0 } });
+    const auto out = file ("sample-editor-tune.wav");
     auto r = editor ({ "--audio", "--midi", midi.getFullPathName(), "--out", out.getFullPathName(),
                        // The engine's own output: the amplifier stage and the effects stay out.
-                       "--param", "205=0", "--param", "60=0",
-                       "--click", editorTab, "--pause", "200",
-                       "--click", point (window, in::pitchFilter), "--pause", "200",
-                       "--key", "Down", "--key", "Down", "--key", "Return",
-                       "--click", point (window, in::selectAll),
-                       "--click", point (window, in::firstTuneCell),
-                       "--type", "30", "--key", "Return", "--pause", "200",
-                       "--shot-screen", shot.getFullPathName(),
-                       "--pause", "22000" });
+                       "--param", "205=0", "--param", "60=0", "--click", editorTab, "--pause", "200", "--click",
+                       point (window, in::pitchFilter), "--pause", "200",
+                       // The menu closed, the focused box steps to its next item.
+                       "--key", "Escape", "--key", "Down", "--click", point (window, in::selectAll), "--click",
+                       point (window, in::firstTuneCell), "--type", "30", "--key", "Return", "--pause", "12000" });
     ASSERT_EQ (r.exitCode, 0) << r.output;
     const auto left = leftChannel (out);
-    ASSERT_GT (left.size(), (size_t) (21.2 * rate)) << r.output;
+    ASSERT_GT (left.size(), (size_t) (11.2 * rate)) << r.output;
 
-    // The Tune cell was clicked (and then typed into) long before the second note: the
-    // typing and the screen shot after it take a while of their own.
+    // The Tune cell was clicked (and then typed into) well before the second note.
     const auto cell = framesOf (r.output, "click", 3);
     ASSERT_GT (cell.first, 0) << r.output;
-    ASSERT_LT (cell.second, (juce::int64) (10.0 * rate)) << r.output;
+    ASSERT_LT (cell.second, (juce::int64) (8.0 * rate)) << r.output;
 
     const double before = frequency (left, rate, (size_t) (0.45 * rate), (size_t) (1.2 * rate));
-    const double after = frequency (left, rate, (size_t) (20.2 * rate), (size_t) (20.95 * rate));
+    const double after = frequency (left, rate, (size_t) (10.2 * rate), (size_t) (10.95 * rate));
     ASSERT_GT (before, 0.0) << r.output;
-    EXPECT_NEAR (1200.0 * std::log2 (after / before), 30.0, 1.0) << before << " Hz, then " << after << " Hz; "
-                                                                 << shot.getFullPathName();
+    EXPECT_NEAR (1200.0 * std::log2 (after / before), 30.0, 1.0) << before << " Hz, then " << after << " Hz";
 }
 } // namespace sampleeditorhost
