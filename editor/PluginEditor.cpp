@@ -4,6 +4,7 @@
 #include "QNAutomationWindowV1.h"
 #include "QNPrompt.h"
 
+#include "QNSampleEditorWindowV1.h"
 #include "QNSettingsPanelV1.h"
 #include "QNGFretBoard.h"
 
@@ -84,6 +85,7 @@ OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processo
     for (int t = 0; t < QNGEditorHeader::numTabs; ++t)
         header.getTab (t).setEnabled (pages->contains (QNGEditorHeader::pageNameOf (t)));
     header.getTab (QNGEditorHeader::settingsTab).setEnabled (true);
+    header.getTab (QNGEditorHeader::editorTab).setEnabled (true);
 
     setSize (windowWidth, windowHeight);
     pages->open();
@@ -121,6 +123,7 @@ OrvoAudioProcessorEditor::~OrvoAudioProcessorEditor()
     orvo.getController().displayFramesEnded();
     flags.reset();
     closeSettingsWindow();
+    closeSampleEditorWindow();
     QNAutomationWindowV1::editorClosed (&paramList);
     endInterruptedGestures();
     orvo.getController().editorClosing();
@@ -330,6 +333,11 @@ void OrvoAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* 
         closeSettingsWindow();
         return;
     }
+    if (sampleEditorWindow != nullptr && source == sampleEditorWindow.get())
+    {
+        closeSampleEditorWindow();
+        return;
+    }
     if (source == &orvo && busy && ! orvo.isThreadRunning())
         setBusy (false);
     else if (source == &orvo)
@@ -359,13 +367,27 @@ void OrvoAudioProcessorEditor::buttonClicked (juce::Button* button)
         return;
     }
 
+    if (button == &header.getTab (QNGEditorHeader::editorTab))
+    {
+        if (sampleEditorWindow != nullptr)
+        {
+            // Stays on while the window asks, or stays after "No".
+            header.getTab (QNGEditorHeader::editorTab).setToggleState (true, juce::dontSendNotification);
+            sampleEditorWindow->closeButtonPressed();
+        }
+        else
+            openSampleEditorWindow();
+        return;
+    }
+
     if (button == &header.getDatabaseSelector())
     {
         const int i = header.getDatabaseSelector().getSelectedIndex();
         auto* info = LocalAppInfo::getInstance();
         if (i < 0 || i >= info->getNumSupportedDB())
             return;
-        header.getTab (QNGEditorHeader::editorTab).setToggleState (false, juce::dontSendNotification);
+        // The sample editor lists samples of the database that goes.
+        closeSampleEditorWindow();
         orvo.changeDB (info->getSupportedDBName (i), true);
         header.showDatabase (i);
         if (orvo.isThreadRunning())
@@ -432,7 +454,7 @@ void OrvoAudioProcessorEditor::showStringMarker()
 
 void OrvoAudioProcessorEditor::showCurrentDatabase()
 {
-    header.getTab (QNGEditorHeader::editorTab).setToggleState (false, juce::dontSendNotification);
+    closeSampleEditorWindow();
     header.showDatabase (QNGEditorHeader::databaseIndexOf (orvo.getLoadedDatabase()));
     repaint();
 }
@@ -476,6 +498,28 @@ void OrvoAudioProcessorEditor::applyAlwaysOnTop()
 {
     if (settingsWindow != nullptr)
         settingsWindow->setAlwaysOnTop (paramList.dialogsOnTop);
+    if (sampleEditorWindow != nullptr)
+        sampleEditorWindow->setAlwaysOnTop (paramList.dialogsOnTop);
+}
+
+void OrvoAudioProcessorEditor::openSampleEditorWindow()
+{
+    sampleEditorWindow = std::make_unique<QNSampleEditorWindowV1> (&paramList, &orvo.getInstrument());
+    sampleEditorWindow->addToDesktop();
+    sampleEditorWindow->addChangeListener (this);
+    header.getTab (QNGEditorHeader::editorTab).setToggleState (true, juce::dontSendNotification);
+    sampleEditorWindow->setVisible (true);
+    sampleEditorWindow->toFront (true);
+}
+
+void OrvoAudioProcessorEditor::closeSampleEditorWindow()
+{
+    header.getTab (QNGEditorHeader::editorTab).setToggleState (false, juce::dontSendNotification);
+    if (sampleEditorWindow == nullptr)
+        return;
+    sampleEditorWindow->removeChangeListener (this);
+    sampleEditorWindow->removeFromDesktop();
+    sampleEditorWindow.reset();
 }
 
 void OrvoAudioProcessorEditor::strumToggleChanged()

@@ -14,6 +14,7 @@ class OrvoAudioProcessor;
 class QNGEditorFlags;
 class QNGParameterList;
 class QNRiffPanelV3;
+class QNSampleEditorWindowV1;
 class QNSettingsPanelV1;
 class QNUpdateCheck;
 
@@ -82,6 +83,11 @@ public:
 
     /** The settings window while it is open, else null. */
     QNSettingsPanelV1* getSettingsWindow() noexcept { return settingsWindow.get(); }
+    /** The sample editor window while it is open, else null. */
+    QNSampleEditorWindowV1* getSampleEditorWindow() noexcept { return sampleEditorWindow.get(); }
+    /** Removes and deletes the sample editor window at once, without asking
+        (its samples are about to go, or the window is closing). */
+    void closeSampleEditorWindow();
 
     /** Pick and keyboard tooltips after "S-Strum Toggle" changed. */
     void strumToggleChanged();
@@ -140,6 +146,7 @@ private:
     static bool readOpenGLSetting();
     void openSettingsWindow();
     void closeSettingsWindow();
+    void openSampleEditorWindow();
 
     OrvoAudioProcessor& orvo;
     QNGParameterList& paramList;
@@ -156,6 +163,8 @@ private:
     std::unique_ptr<QNUpdateCheck> updateCheck;
     /** One settings window per editor; it lives on the desktop, not in the window. */
     std::unique_ptr<QNSettingsPanelV1> settingsWindow;
+    /** One sample editor window per editor, on the desktop too. */
+    std::unique_ptr<QNSampleEditorWindowV1> sampleEditorWindow;
     std::unique_ptr<QNGEditorFlags> flags;
     /** The window's display frames, which time the controller's refresh while
         the window is on screen (one wake-up with the repaint instead of two). */

@@ -44,7 +44,7 @@ QNGEditorFlags::QNGEditorFlags (QGLocalPluginController& controllerToUse, OrvoAu
     controller.setUpdateAction (Flag::flagDatabaseChanged, [e] { e->showCurrentDatabase(); });
     controller.setUpdateAction (Flag::flagRiffGrid, [e] { e->followRiffPlayback(); });
     controller.setUpdateAction (Flag::flagRiffChanged, [e] { e->riffChanged(); });
-    // The settings window and the riff page's floating windows.
+    // The settings window, the sample editor window and the riff page's floating windows.
     controller.setUpdateAction (Flag::flagAlwaysOnTop, [e] {
         e->applyAlwaysOnTop();
         e->applyWindowsOnTop();

@@ -7,7 +7,7 @@ class QGLocalPluginController;
     action per update flag: keyboard skin (1), pick strokes (2, 3) and pick
     placement (4), tooltips on or off (13), sounding notes and the fretboard
     (14, 16), the key-switch keyboard (15, 18), the string-mode marker (17),
-    a changed database (20), the strummer page's host tempo (0), sounding
+    a changed database (20: the sample editor window closes), the strummer page's host tempo (0), sounding
     step (5) and replaced pattern (19), the riff page's host tempo (0),
     playback follow (6), replaced riff (7), floating and pop-up windows on top (12) and
     repaint (24), and the tab page's follow (10) and a song loaded outside

@@ -25,7 +25,10 @@ SamplesComponent::SamplesComponent (QNGParameterList* list, QNInstrument* inst)
     : PresetComponentBase (list, presetTune, inst, true), instrument (inst)
 {
     if (auto* pool = QNSamplePool::getInstance())
+    {
+        samplesGeneration = pool->getGeneration();
         samples = pool->getTuneEnabledSamples (databasesInUse());
+    }
     if (presetManager != nullptr && parameterList != nullptr)
         presetManager->usePreset (parameterList->tunePath, true);
     updateDisplayedPresetName();
@@ -76,6 +79,7 @@ bool SamplesComponent::loadPreset (const juce::String& path)
     loadFailure.clear();
     if (! pool->loadTuning (path, &loadFailure))
         return false;
+    samplesGeneration = pool->getGeneration();
     samples = pool->getTuneEnabledSamples (names);
     return ! samples.empty();
 }
@@ -136,7 +140,14 @@ void SamplesComponent::save()
         }
         auto* pool = QNSamplePool::getInstance();
         juce::String reason = "no sample database is loaded";
-        if (pool == nullptr || ! pool->saveTuning (self->samples, target.getFullPathName(), "Norvik", &reason))
+        bool saved = false;
+        // The listed samples are read only while their database is still loaded.
+        if (pool != nullptr
+            && ! pool->whileGeneration (self->samplesGeneration, [&] {
+                   saved = pool->saveTuning (self->samples, target.getFullPathName(), "Norvik", &reason);
+               }))
+            reason = "the sample database is being changed";
+        if (! saved)
         {
             QNPrompt::get().showMessage ("Warning", "The tuning could not be saved to " + target.getFullPathName() + ": " + reason, {});
             return;

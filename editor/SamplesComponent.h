@@ -2,6 +2,7 @@
 
 #include "PresetComponentBase.h"
 
+#include <cstdint>
 #include <vector>
 
 class QNInstrument;
@@ -43,6 +44,9 @@ public:
     QNInstrument* instrument;
     /** The tune-enabled samples of the databases in use; the set Save writes. */
     std::vector<QNSample*> samples;
+    /** The sample pool's generation when samples was listed: the pointers are
+        valid while the pool still has it (QNSamplePool::getGeneration). */
+    std::uint64_t samplesGeneration = 0;
 
 private:
     std::vector<std::string> databasesInUse() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QNRelaxedAtomic.h"
+
 #include <cstdint>
 #include <string>
 
@@ -7,7 +9,9 @@
     database configuration (and, for tune and gain, from tuning files).
 
     Plain data. The loader fills it; the sample editor and the tuning file change
-    tune and gain on the message thread while voices may read them. */
+    tune and gain on the message thread while voices read them: those two are
+    written and read whole (a voice takes the tune when it starts, the gain for
+    each block), so an edit sounds from the next note without a lock. */
 struct QNSampleInfo
 {
     /** "SampleID". */
@@ -38,9 +42,9 @@ struct QNSampleInfo
     /** Heads preloaded with the database, the first included. */
     int numHeads = 0;
     /** Detune in cents. */
-    int tune = 0;
+    QNRelaxedAtomic<int> tune { 0 };
     /** Linear gain. */
-    float gain = 1.0f;
+    QNRelaxedAtomic<float> gain { 1.0f };
     /** Cue switch, stored with the sample. */
     int useCue = 0;
     /** Frames skipped at the start of the packed sample. */

@@ -639,6 +639,7 @@ void QNSamplePool::removeDB (const std::string& dbName)
             going.push_back (info.name);
     if (going.empty())
         return;
+    ++generation;
 
     // Readers stop seeing the databases first; they go once no reader can reach them.
     publishGroupIndex (going);

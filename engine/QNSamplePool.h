@@ -168,6 +168,25 @@ public:
         group id (highest first), then root note, layer and take index (rising). */
     std::vector<QNSample*> getTuneEnabledSamples (const std::vector<std::string>& dbNames) const;
 
+    /** Rises each time a database is taken out of the pool: a sample pointer
+        taken while it read g stays valid as long as it still reads g. Any thread. */
+    std::uint64_t getGeneration() const noexcept { return generation.load(); }
+
+    /** Runs f holding the load lock when no database is being loaded or
+        removed and the generation is still g, so that the samples f touches
+        cannot go meanwhile. Never waits for a load: returns false without
+        running f while one is under way, or when the generation moved on.
+        Message thread (any non-audio thread). */
+    template <typename F>
+    bool whileGeneration (std::uint64_t g, F&& f) const
+    {
+        const juce::ScopedTryLock sl (loadRemoveSampleCS_);
+        if (! sl.isLocked() || generation.load() != g)
+            return false;
+        f();
+        return true;
+    }
+
     /** Writes a tuning file with the tune and gain of the takes. The file is
         written beside the target and renamed over it. Returns false when the
         write failed (the old file is then unchanged), with the reason in error. */
@@ -248,6 +267,9 @@ private:
     std::atomic<const GroupIndex*> groupIndex { nullptr };
     std::unique_ptr<GroupIndex> ownedIndex;
     std::uint64_t nextIndexVersion = 1;
+
+    /** See getGeneration (raised under loadRemoveSampleCS_ before a database's samples go). */
+    std::atomic<std::uint64_t> generation { 1 };
 
     /** Index in files of the first record of the database being loaded (under loadRemoveSampleCS_). */
     size_t firstOwnFile = 0;

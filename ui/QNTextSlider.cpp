@@ -179,6 +179,9 @@ void QNTextSlider::labelTextChanged (juce::Label* label)
         if (listener != nullptr)
             listener->sliderDragStarted (this);
         const double typed = juce::CharacterFunctions::readDoubleValue (p);
+        // The listener reads the delta while it hears the new value: it is
+        // the typed value as the slider will hold it (clamped, snapped).
+        valueDelta = constrained (typed) - valueAtPress;
         setValue (typed, juce::sendNotificationSync);
         valueDelta = getValue() - valueAtPress;
         if (listener != nullptr)
@@ -216,6 +219,16 @@ void QNTextSlider::setSuffix (const juce::String& s)
     setTextValueSuffix (s);
     valueLabel.suffix = s;
     repaint();
+}
+
+double QNTextSlider::constrained (double v) const
+{
+    const double lo = getMinimum(), hi = getMaximum(), step = getInterval();
+    if (! std::isfinite (v))
+        return getValue();
+    if (step > 0.0)
+        v = lo + step * std::floor ((v - lo) / step + 0.5);
+    return juce::jlimit (lo, hi, v);
 }
 
 juce::String QNTextSlider::formatValue (double v) const

@@ -11,7 +11,7 @@
 
     The value delta of the last change (new minus the value at press; for a
     logarithmic drag the ratio new / value at press) is measured on the clamped
-    value. A typed entry that is not a number keeps the value.
+    value, and holds already while the listener hears the change. A typed entry that is not a number keeps the value.
     Threading: message thread. */
 class QNTextSlider : public QNTextSliderBase,
                      public juce::Label::Listener,
@@ -61,6 +61,8 @@ public:
 private:
     void takeRangeFromParameter (double step);
     juce::String formatValue (double v) const;
+    /** v as setValue would hold it: snapped to the interval and clamped to the range. */
+    double constrained (double v) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNTextSlider)
 };

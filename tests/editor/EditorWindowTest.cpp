@@ -93,20 +93,15 @@ TEST_F (EditorWindow, LaysTheHeaderOutAtItsPlaces)
     for (auto& c : cases)
         EXPECT_EQ (c.component->getBounds(), c.bounds) << c.component->getName() << " at " << c.bounds.toString();
 
-    // Only the tabs of registered pages and Settings can be clicked; main is on.
+    // Every tab can be clicked (the pages, Settings and Editor); main is on.
     EXPECT_TRUE (h.getTab (QNGEditorHeader::mainTab).isEnabled());
     EXPECT_TRUE (h.getTab (QNGEditorHeader::mainTab).getToggleState());
     EXPECT_TRUE (h.getTab (QNGEditorHeader::ampTab).isEnabled());
     EXPECT_TRUE (h.getTab (QNGEditorHeader::rifferTab).isEnabled());
     EXPECT_TRUE (h.getTab (QNGEditorHeader::strummerTab).isEnabled());
     EXPECT_TRUE (h.getTab (QNGEditorHeader::tabTab).isEnabled());
-    EXPECT_TRUE (h.getTab (QNGEditorHeader::settingsTab).isEnabled());
-    for (int t = QNGEditorHeader::strummerTab + 1; t < QNGEditorHeader::numTabs; ++t)
-        if (t != QNGEditorHeader::ampTab && t != QNGEditorHeader::rifferTab && t != QNGEditorHeader::tabTab
-            && t != QNGEditorHeader::settingsTab)
-        {
-            EXPECT_EQ (h.getTab (t).isEnabled(), t == QNGEditorHeader::fxTab) << t;
-        }
+    for (int t = 0; t < QNGEditorHeader::numTabs; ++t)
+        EXPECT_TRUE (h.getTab (t).isEnabled()) << t;
 }
 
 TEST_F (EditorWindow, TunersWriteTheirParameterAndShowTheirTexts)

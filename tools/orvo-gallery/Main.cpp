@@ -8,6 +8,7 @@
 
 #include "HeadlessDisplay.h"
 #include "PresetGallery.h"
+#include "SampleEditorGallery.h"
 #include "StrumGallery.h"
 #include "TabPageGallery.h"
 #include "WidgetGallery.h"
@@ -504,6 +505,9 @@ int main (int argc, char** argv)
                 writer.add (family, name, image);
             });
             shootPresetViews ([&writer] (const juce::String& family, const juce::String& name, const juce::Image& image) {
+                writer.add (family, name, image);
+            });
+            shootSampleEditor ([&writer] (const juce::String& family, const juce::String& name, const juce::Image& image) {
                 writer.add (family, name, image);
             });
             for (auto* skin : { (juce::LookAndFeel*) &QNLookAndFeelV1::getDefault(), (juce::LookAndFeel*) &QNLookAndFeelWhite::getDefault(),

@@ -1,6 +1,7 @@
 #include "ImageArt.h"
 
-// The settings window: its title icon and the six page tabs. A tab is an
+// The settings window: its title icon and the six page tabs; the controller
+// window's and the sample editor's icons and buttons. A tab is an
 // embossed glyph, grey on a light plate when off and white on a blue plate
 // when on.
 
@@ -188,6 +189,41 @@ ImageArtFunction roundButton (std::function<juce::Path (Rectangle<float>)> sign)
         glyph (g, sign (body.reduced (6.0f)), down);
     };
 }
+juce::Path tuningFork (Rectangle<float> r)
+{
+    juce::Path p;
+    const float cx = r.getCentreX(), w = r.getWidth();
+    const float top = r.getY(), bend = r.getY() + r.getHeight() * 0.58f;
+    juce::Path prongs;
+    prongs.startNewSubPath (cx - w * 0.22f, top);
+    prongs.lineTo (cx - w * 0.22f, bend - w * 0.12f);
+    prongs.quadraticTo (cx - w * 0.22f, bend + w * 0.1f, cx, bend + w * 0.1f);
+    prongs.quadraticTo (cx + w * 0.22f, bend + w * 0.1f, cx + w * 0.22f, bend - w * 0.12f);
+    prongs.lineTo (cx + w * 0.22f, top);
+    p.addPath (stroked (prongs, w * 0.13f));
+    p.addRoundedRectangle (cx - w * 0.07f, bend + w * 0.08f, w * 0.14f, r.getBottom() - bend - w * 0.08f, w * 0.05f);
+    return p;
+}
+
+/** Three list rows, each with a check box that is ticked or empty. */
+juce::Path listRows (Rectangle<float> r, bool ticked)
+{
+    juce::Path p;
+    const float rowH = r.getHeight() / 3.0f, box = rowH * 0.8f;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float y = r.getY() + rowH * (float) i + (rowH - box) * 0.5f;
+        juce::Path square;
+        square.addRectangle (r.getX(), y, box, box);
+        if (ticked)
+            p.addRectangle (r.getX(), y, box, box);
+        else
+            p.addPath (stroked (square, 0.9f));
+        p.addRectangle (r.getX() + box + 1.5f, y + box * 0.3f, r.getWidth() - box - 1.5f, box * 0.4f);
+    }
+    return p;
+}
+
 } // namespace
 
 void addSettingsArt (std::map<juce::String, ImageArtFunction>& m)
@@ -283,6 +319,19 @@ void addSettingsArt (std::map<juce::String, ImageArtFunction>& m)
         g.setColour (juce::Colours::white);
         g.fillPath (midiSocket (body.reduced (5.0f)));
     };
+    m["sample-editor-icon"] = [] (Graphics& g, Rectangle<float> r, int, int) {
+        auto body = r.reduced (1.5f);
+        g.setColour (juce::Colours::black.withAlpha (0.2f));
+        g.fillEllipse (body.translated (0.0f, 1.0f));
+        g.setGradientFill (juce::ColourGradient (Colour (0xff38bdf0), 0.0f, body.getY(), deepBlue, 0.0f, body.getBottom(), false));
+        g.fillEllipse (body);
+        g.setColour (juce::Colours::white.withAlpha (0.35f));
+        g.drawEllipse (body.reduced (0.8f), 0.8f);
+        g.setColour (juce::Colours::white);
+        g.fillPath (tuningFork (body.reduced (5.5f, 4.5f)));
+    };
+    m["sample-select-all"] = roundButton ([] (Rectangle<float> r) { return listRows (r.expanded (1.0f), true); });
+    m["sample-deselect-all"] = roundButton ([] (Rectangle<float> r) { return listRows (r.expanded (1.0f), false); });
     m["cc-assign"] = roundButton ([] (Rectangle<float> r) {
         juce::Path p;
         p.startNewSubPath (r.getX(), r.getCentreY());
