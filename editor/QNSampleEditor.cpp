@@ -130,10 +130,12 @@ QNSampleEditor::QNSampleEditor (juce::Component* window, QNGParameterList* list,
         const auto digits = numComs.trimStart().initialSectionContainingOnly ("0123456789");
         numComplements = digits.isNotEmpty() && digits.length() <= 3 ? digits.getIntValue() : 0;
     }
-    if (numComplements > 0 && pool != nullptr && instrument != nullptr)
+    if (numComplements > 0 && pool != nullptr && instrument != nullptr && list != nullptr)
+    {
+        const auto loaded = list->loadedDatabaseName().toStdString();
         for (int k = 1; k <= numComplements; ++k)
-            complementLists.push_back (
-                pool->getTuneEnabledSamples ({ instrument->dbName + "Com" + std::to_string (k) }));
+            complementLists.push_back (pool->getTuneEnabledSamples ({ loaded + "Com" + std::to_string (k) }));
+    }
 
     bar = std::make_unique<SamplesComponent> (list, instrument);
     bar->addChangeListener (this);
