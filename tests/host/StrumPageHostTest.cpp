@@ -221,6 +221,10 @@ TEST_F (StrumPageHost, FilesRoundTripAndHostileFilesAreRefused)
 {
     const auto maker = QNSystemFolders::getApplicationsFolder().getChildFile ("Norvik");
     const auto chords = maker.getChildFile ("Chord Banks"), patterns = maker.getChildFile ("Strum Patterns");
+    // The folders hold only this test's files (the tests before it in this
+    // process saved into them too: a "Groove" there would be asked about).
+    chords.deleteRecursively();
+    patterns.deleteRecursively();
     chords.createDirectory();
     patterns.createDirectory();
     // Listed after the saved file ("Bank1", "Groove"), in name order.
