@@ -28,7 +28,7 @@ public:
 
     /** Chooses entry index (clamped to the table). */
     void load (int index);
-    /** Takes the bank for the spec's rate and starts from silence with the
+    /** Takes the bank for the processing's sample rate and starts from silence with the
         entry chosen last in place. Preparation time. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
