@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -98,6 +99,10 @@ struct AudioThread
             if (n >= warmUp && level < 1.0e-6f)
                 ++silentBlocks;
             ++blocks;
+            // A block's worth of real time is about 5 ms: a fifth of it keeps
+            // the thread ahead of a real host's without spinning a core for
+            // as long as the loads take.
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
     }
 };
@@ -150,7 +155,10 @@ TEST (InstanceThreads, TwoInstancesPlayWhileStatesSwitchDatabaseAndVoicesInBoth)
         std::thread pages ([&]
         {
             for (int i = 0; loading.load(); ++i)
+            {
                 instances[(size_t) (i % 2)]->setParameterFromGUI (QNGRow::maxVoices, (float) (4 + i % 60), nullptr);
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
         });
         loaderA.join();
         loaderB.join();
