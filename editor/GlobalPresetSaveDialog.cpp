@@ -47,7 +47,7 @@ juce::String GlobalPresetSaveDialog::libraryOf (const juce::String& databaseName
 
 juce::Result GlobalPresetSaveDialog::savePreset (const juce::String& path)
 {
-    const auto lib = libraryOf (instrument != nullptr ? parameterList->loadedDatabaseName() : juce::String());
+    const auto lib = libraryOf (instrument != nullptr ? parameterList->loadedDatabaseName (instrument) : juce::String());
     auto document = QNPresetWriter::createGlobalDocument (*parameterList, authorLabel->getText(), categoryBox->getText(),
                                                           distBox->getText(), typeBox->getText(), lib);
     if (document == nullptr)

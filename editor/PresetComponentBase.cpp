@@ -12,7 +12,7 @@ QNPresetManager* getTuneFileManager (QNGParameterList* list, QNInstrument* instr
     if (list == nullptr || instrument == nullptr)
         return nullptr;
     auto* info = LocalAppInfo::getInstance();
-    const auto loaded = list->loadedDatabaseName();
+    const auto loaded = list->loadedDatabaseName (instrument);
     for (int i = 0; i < info->getNumSupportedDB() && i < (int) list->tunePresetManagers.size(); ++i)
         if (loaded == juce::String (info->getSupportedDBName (i)))
             return list->tunePresetManagers[(size_t) i].get();

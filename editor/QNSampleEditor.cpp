@@ -132,7 +132,7 @@ QNSampleEditor::QNSampleEditor (juce::Component* window, QNGParameterList* list,
     }
     if (numComplements > 0 && pool != nullptr && instrument != nullptr && list != nullptr)
     {
-        const auto loaded = list->loadedDatabaseName().toStdString();
+        const auto loaded = list->loadedDatabaseName (instrument).toStdString();
         for (int k = 1; k <= numComplements; ++k)
             complementLists.push_back (pool->getTuneEnabledSamples ({ loaded + "Com" + std::to_string (k) }));
     }

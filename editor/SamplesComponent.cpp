@@ -40,7 +40,7 @@ std::vector<std::string> SamplesComponent::databasesInUse() const
 {
     std::vector<std::string> names;
     if (instrument != nullptr && parameterList != nullptr)
-        names.push_back (parameterList->loadedDatabaseName().toStdString());
+        names.push_back (parameterList->loadedDatabaseName (instrument).toStdString());
     if (QNProperty::readKey ("info", LocalAppInfo::getAppCode(), "HasCmInst").toString().equalsIgnoreCase ("1"))
         names.push_back (LocalAppInfo::getInstance()->getCommonDBName());
     return names;
@@ -119,7 +119,7 @@ void SamplesComponent::save()
     request.mode = QNPrompt::FileRequest::Mode::saveFile;
     request.title = "Save to";
     request.start = juce::File (presetManager->root.path);
-    request.patterns = "*." + parameterList->loadedDatabaseName();
+    request.patterns = "*." + parameterList->loadedDatabaseName (instrument);
     request.warnAboutOverwriting = true;
     juce::Component::SafePointer<SamplesComponent> self (this);
     QNPrompt::get().chooseFile (request, *this, [self] (const juce::File& chosen) {
@@ -127,7 +127,7 @@ void SamplesComponent::save()
             return;
         // The file always takes the database's extension; what is there is
         // replaced only when it is a tuning file.
-        const auto extension = "." + self->parameterList->loadedDatabaseName();
+        const auto extension = "." + self->parameterList->loadedDatabaseName (self->instrument);
         const auto target = chosen.getFileExtension().equalsIgnoreCase (extension) ? chosen : chosen.withFileExtension (extension);
         if (target.exists())
         {
@@ -165,7 +165,7 @@ void SamplesComponent::load()
     request.mode = QNPrompt::FileRequest::Mode::openFile;
     request.title = "Load Preset";
     request.start = juce::File (presetManager->root.path);
-    request.patterns = "*." + parameterList->loadedDatabaseName();
+    request.patterns = "*." + parameterList->loadedDatabaseName (instrument);
     juce::Component::SafePointer<SamplesComponent> self (this);
     QNPrompt::get().chooseFile (request, *this, [self] (const juce::File& chosen) {
         if (self == nullptr || chosen == juce::File())

@@ -216,11 +216,12 @@ void QNGParameterList::createPresetManagers()
     ampPresetManager = make (presetAmp);
 }
 
-juce::String QNGParameterList::loadedDatabaseName() const
+juce::String QNGParameterList::loadedDatabaseName (const QNInstrument* fallback) const
 {
     if (stateLinks.getLoadedDatabase)
         return stateLinks.getLoadedDatabase();
-    return instrument != nullptr ? juce::String (instrument->dbName) : juce::String();
+    const auto* from = fallback != nullptr ? fallback : instrument;
+    return from != nullptr ? juce::String (from->dbName) : juce::String();
 }
 
 QNPresetManager* QNGParameterList::getPresetManager (int kind, const juce::String& dbName) const

@@ -329,8 +329,9 @@ public:
     StateLinks stateLinks;
 
     /** The database the instrument plays now, read safely while a database
-        loads; without a link (tests), the instrument's own field. */
-    juce::String loadedDatabaseName() const;
+        loads; without a link (tests), the field of the instrument given, or
+        else of the list's own. */
+    juce::String loadedDatabaseName (const QNInstrument* fallback = nullptr) const;
 
     /** Work a state hands to the audio thread, applied there after the rows'
         handlers (so with the capo and string tuners the document set):
