@@ -58,7 +58,8 @@ public:
     /** The MIDI note of an FX type. Empty: type + 89 for types below 8, else 101. */
     std::function<int (int fxType)> getFxNote;
 
-    /** The strummer's current chord; returns false when there is no strummer.
+    /** The strummer's current chord as the audio thread last published it;
+        returns false when the strummer held none (or nothing was published yet).
         Empty: no strummer. */
     std::function<bool (Chord& chord)> getStrummerChord;
 

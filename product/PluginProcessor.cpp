@@ -184,7 +184,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     // Dice, MIDI import and riff files act on the riffer's riff through the controller.
     riffCommands.riffer = &riffer;
     riffCommands.controller = &controller;
-    riffCommands.strummer = &strumGenerators.strummer;
+    riffCommands.chordSource = &tabGenerators.player;
     riffCommands.registerHandlers();
     ampStageHandlers.registerHandlers();
     fxRackHandlers.registerHandlers();

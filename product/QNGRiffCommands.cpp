@@ -8,7 +8,7 @@
 #include "QNRiffFile.h"
 #include "QNRiffMidiImport.h"
 #include "QNRiffer.h"
-#include "QNStrummer.h"
+#include "QNTabPlayer.h"
 
 QNGRiffCommands::QNGRiffCommands (QNGParameterList& p) : params (p)
 {
@@ -66,19 +66,19 @@ QNRiffEditContext QNGRiffCommands::makeContext() const
     context.defaultFxArticulation = r->getDefaultFxArticulation();
     context.getFxNote = [r] (int type) { return r->getFxNote (type); };
 
-    if (auto* s = strummer)
+    if (const auto* source = chordSource)
     {
-        context.getStrummerChord = [s] (QNRiffEditContext::Chord& chord)
+        context.getStrummerChord = [source] (QNRiffEditContext::Chord& chord)
         {
-            const auto* current = s->currentChord;
+            const auto published = source->getPublishedStrummerChord();
 
-            if (current == nullptr)
+            if (! published.held)
                 return false;
 
-            std::copy (std::begin (current->frets), std::end (current->frets), chord.frets.begin());
-            chord.root = current->getRootIndex();
-            chord.type = current->getTypeIndex();
-            chord.position = current->position;
+            chord.frets = published.frets;
+            chord.root = published.numbers.root;
+            chord.type = published.numbers.type;
+            chord.position = published.numbers.position;
             return true;
         };
     }

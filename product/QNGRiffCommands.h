@@ -10,7 +10,7 @@ class QNGParameterList;
 class QNPluginController;
 class QNRiff;
 class QNRiffer;
-class QNStrummer;
+class QNTabPlayer;
 
 /** The commands of the riff page that replace the riff being edited as a whole:
     the dice, the MIDI file import and the riff file's save and load, with the
@@ -21,7 +21,7 @@ class QNStrummer;
     import and a load restart the undo history; the riff reaches the audio
     thread through the riffer's hand-off; a playing riffer is restarted through
     the controller's message queue (message 11); the riff page is told through
-    update flag 7. Every link (riffer, strummer, controller) is a pointer that
+    update flag 7. Every link (riffer, chord source, controller) is a pointer that
     may still be null: a command without its riffer does nothing and says so,
     and the page notices are skipped without a controller.
 
@@ -40,8 +40,9 @@ public:
     //==============================================================================
     /** The riffer whose riff the commands edit; not owned. */
     QNRiffer* riffer = nullptr;
-    /** The strummer whose chord the strum-key import reads; not owned, may be null. */
-    QNStrummer* strummer = nullptr;
+    /** Publishes the strummer's chord that the strum-key import reads (the
+        strummer's own pointer is the audio thread's); not owned, may be null. */
+    const QNTabPlayer* chordSource = nullptr;
     /** The controller that restarts a playing riff and tells the riff page; not owned, may be null. */
     QNPluginController* controller = nullptr;
 

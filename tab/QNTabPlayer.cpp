@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 QNTabPlayer::QNTabPlayer (QNInstrument* inst, QNPluginExtAPI* a, QNParameterList* p, const Rows& r)
     : instrument (inst), api (a), parameters (p), rows (r)
@@ -78,15 +79,52 @@ QNTabPlayer::ChordNumbers QNTabPlayer::ChordNumbers::unpack (uint32_t w) noexcep
 
 void QNTabPlayer::publishStrummerChord() noexcept
 {
-    ChordNumbers numbers;
+    HeldChord next;
     if (strummer != nullptr && strummer->currentChord != nullptr)
     {
         const auto& chord = *strummer->currentChord;
-        numbers.root = chord.getRootIndex();
-        numbers.type = chord.getTypeIndex();
-        numbers.position = chord.position;
+        next.held = true;
+        next.numbers.root = chord.getRootIndex();
+        next.numbers.type = chord.getTypeIndex();
+        next.numbers.position = chord.position;
+        std::copy (std::begin (chord.frets), std::end (chord.frets), next.frets.begin());
     }
-    publishedChord.store (numbers.pack(), std::memory_order_release);
+
+    const auto& last = lastPublishedChord;
+    if (next.held == last.held && next.frets == last.frets && next.numbers.pack() == last.numbers.pack())
+        return;
+
+    // A sequence lock without fences: the odd count is stored before the words,
+    // whose release stores keep it ahead of them; a reader loads the words with
+    // acquire, so a word from this publication shows it the odd count, or the
+    // even one after it, when it looks again.
+    const auto sequence = chordSequence.load (std::memory_order_relaxed);
+    chordSequence.store (sequence + 1, std::memory_order_relaxed);
+    publishedHeld.store (next.held, std::memory_order_release);
+    for (size_t s = 0; s < next.frets.size(); ++s)
+        publishedFrets[s].store (next.frets[s], std::memory_order_release);
+    publishedChord.store (next.numbers.pack(), std::memory_order_release);
+    chordSequence.store (sequence + 2, std::memory_order_release);
+    lastPublishedChord = next;
+}
+
+QNTabPlayer::HeldChord QNTabPlayer::getPublishedStrummerChord() const noexcept
+{
+    for (;;)
+    {
+        const auto before = chordSequence.load (std::memory_order_acquire);
+        if ((before & 1u) == 0)
+        {
+            HeldChord chord;
+            chord.held = publishedHeld.load (std::memory_order_acquire);
+            for (size_t s = 0; s < chord.frets.size(); ++s)
+                chord.frets[s] = publishedFrets[s].load (std::memory_order_acquire);
+            chord.numbers = ChordNumbers::unpack (publishedChord.load (std::memory_order_acquire));
+            if (chordSequence.load (std::memory_order_relaxed) == before)
+                return chord;
+        }
+        std::this_thread::yield();
+    }
 }
 
 int QNTabPlayer::getLoadedTrackIndex() const noexcept

@@ -279,15 +279,29 @@ public:
         uint32_t pack() const noexcept;
         static ChordNumbers unpack (uint32_t word) noexcept;
     };
-    /** Publishes the numbers of the strummer's chord for the views. Audio
+    /** The strummer's chord whole: whether it holds one, its numbers and the
+        fret of each string (-1 = not played; all -1 without a chord). */
+    struct HeldChord
+    {
+        bool held = false;
+        ChordNumbers numbers;
+        QNChordV1::Voicing frets { -1, -1, -1, -1, -1, -1 };
+    };
+    /** Publishes the strummer's chord (numbers and frets) for the views. Audio
         thread, once a callback after its parameter changes (the chord bank's
-        owner points the strummer at its chord there); allocates nothing. */
+        owner points the strummer at its chord there), or the message thread
+        while audio is stopped; one writer at a time. Allocates nothing, waits
+        for nothing, and writes only when the chord changed. */
     void publishStrummerChord() noexcept;
-    /** The chord published last. Any thread. */
+    /** The numbers of the chord published last. Any thread. */
     ChordNumbers getPublishedChord() const noexcept
     {
         return ChordNumbers::unpack (publishedChord.load (std::memory_order_acquire));
     }
+    /** The chord published last, numbers and frets from one publication. Any
+        thread; retries while a publication is being written (never long: the
+        writer only stores a few words). */
+    HeldChord getPublishedStrummerChord() const noexcept;
 
     /** Sizes of the effect-clock pools. */
     static constexpr int notePoolSize = 24, smallPoolSize = 8, maxModules = 64;
@@ -351,6 +365,14 @@ private:
     void raisePosition();
     std::atomic<uint64_t> publishedPlace { 0 };
     std::atomic<uint32_t> publishedChord { 0 };
+    /** The frets and the held flag go with publishedChord under a sequence
+        count: odd while the writer stores them, so that a reader that saw it
+        change reads again. */
+    std::atomic<uint32_t> chordSequence { 0 };
+    std::array<std::atomic<int>, QNChordV1::numStrings> publishedFrets { -1, -1, -1, -1, -1, -1 };
+    std::atomic<bool> publishedHeld { false };
+    /** What the writer published last (writer only). */
+    HeldChord lastPublishedChord;
     /** Repeat and ending counters + 1, 16 bits each. */
     std::atomic<uint32_t> publishedCounters { 0 };
     uint32_t loadCount = 0;

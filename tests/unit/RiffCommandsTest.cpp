@@ -6,10 +6,15 @@
 #include "QNERiffer.h"
 #include "QNRiff.h"
 #include "QNRiffFile.h"
+#include "QNStrummer.h"
+#include "QNTabPlayer.h"
 #include "QNUtility.h"
 #include "support/TempRoot.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -159,4 +164,82 @@ TEST (RiffCommands, DiceImportAndFilesReplaceTheRiffThroughTheRiffer)
     f.commands.riffer = nullptr;
     EXPECT_FALSE (f.commands.rollDice());
     EXPECT_TRUE (f.commands.saveRiff().failed());
+}
+
+// The strum-key import reads the strummer's chord from what the audio thread
+// published after its block, never from the strummer's pointer, which the audio
+// thread swaps. Every read is one published chord whole: frets and names from the
+// same chord, or no chord at all.
+TEST (RiffCommands, StrumKeyImportReadsThePublishedChordWhileTheAudioThreadSwapsIt)
+{
+    RiffCommandsFixture f;
+    auto& strummer = f.processor.getStrumGenerators().strummer;
+    auto& player = f.processor.getTabGenerators().player;
+    auto* bankChord = strummer.currentChord;
+
+    QNChordV1 major; // C Maj, first voicing
+    QNChordV1 own;
+    own.root = "E";
+    own.type = "User";
+    own.position = QNChordV1::userPosition;
+    const int ownFrets[] = { 0, 7, 9, 9, 8, 0 };
+    std::copy (std::begin (ownFrets), std::end (ownFrets), std::begin (own.frets));
+
+    const auto read = [&f] (QNRiffEditContext::Chord& chord)
+    {
+        const auto context = f.commands.makeContext();
+        return context.getStrummerChord != nullptr && context.getStrummerChord (chord);
+    };
+    const auto sameChord = [] (const QNRiffEditContext::Chord& read, const QNChordV1& chord)
+    {
+        return std::equal (read.frets.begin(), read.frets.end(), std::begin (chord.frets)) && read.root == chord.getRootIndex()
+            && read.type == chord.getTypeIndex() && read.position == chord.position;
+    };
+
+    // Until the audio thread publishes, the strummer's chord is not read.
+    strummer.currentChord = &own;
+    QNRiffEditContext::Chord chord;
+    EXPECT_FALSE (read (chord));
+    player.publishStrummerChord();
+    ASSERT_TRUE (read (chord));
+    EXPECT_TRUE (sameChord (chord, own));
+    strummer.currentChord = &major;
+    ASSERT_TRUE (read (chord));
+    EXPECT_TRUE (sameChord (chord, own));
+
+    // The audio thread swaps and publishes while the message thread reads.
+    std::atomic<bool> done { false };
+    std::atomic<int> swaps { 0 };
+    std::thread audio ([&]
+    {
+        QNChordV1* chords[] = { &major, &own, nullptr };
+        for (int i = 0; ! done.load (std::memory_order_relaxed); ++i)
+        {
+            strummer.currentChord = chords[i % 3];
+            player.publishStrummerChord();
+            swaps.fetch_add (1, std::memory_order_relaxed);
+        }
+    });
+    const auto context = f.commands.makeContext();
+    ASSERT_TRUE (context.getStrummerChord != nullptr);
+    int majors = 0, owns = 0, none = 0, torn = 0;
+    for (int i = 0; i < 20000 || swaps.load (std::memory_order_relaxed) < 3; ++i)
+    {
+        QNRiffEditContext::Chord c;
+        if (! context.getStrummerChord (c))
+            ++none;
+        else if (sameChord (c, major))
+            ++majors;
+        else if (sameChord (c, own))
+            ++owns;
+        else
+            ++torn;
+    }
+    done = true;
+    audio.join();
+    EXPECT_EQ (torn, 0);
+    EXPECT_GT (majors + owns + none, 0);
+
+    strummer.currentChord = bankChord;
+    player.publishStrummerChord();
 }
