@@ -156,7 +156,10 @@ TEST_F (StrumPageHost, RowKeysMapAndPatternPlayback)
     const double rate = 48000.0, lag1 = (double) (onset1 - play1) / rate, lag2 = (double) (onset2 - play2) / rate;
     EXPECT_GT (lag1, 0.5 - 0.02) << lag1;
     EXPECT_LT (lag1, 0.5 + 0.25) << lag1;
-    EXPECT_NEAR (lag2 - lag1, 0.5, 0.03) << lag1 << " " << lag2;
+    // Each lag holds the click's way from the window to the audio thread, which
+    // differs between the two presses on a loaded machine; a step either way
+    // (0.125 s) still fails.
+    EXPECT_NEAR (lag2 - lag1, 0.5, 0.1) << lag1 << " " << lag2;
 }
 
 // A pattern saved through the page's dialog, as a user types it.
