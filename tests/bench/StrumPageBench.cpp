@@ -210,22 +210,30 @@ void loadFromBrowser (benchmark::State& state, PresetType kind)
 void loadPattern (benchmark::State& state) { loadFromBrowser<QNSEQPatternLoadWindowV1> (state, presetPattern); }
 void loadChords (benchmark::State& state) { loadFromBrowser<QNChordFileLoadWindowV1> (state, presetChordBank); }
 
+/** The tick of the playing case, every 125 ms on the message thread. */
+struct StepTimer : juce::Timer
+{
+    std::function<void()> tick;
+    void timerCallback() override { tick(); }
+};
+
 double cpuPerSecond (double ms, const std::function<void()>& tick = {})
 {
+    // The loop waits for its messages as a host's does: polling the queue
+    // here would count the benchmark's own wake-ups against the window. The
+    // processor's tick posts one every 100 ms, with or without a window.
+    StepTimer steps;
+    steps.tick = tick;
     const double c0 = processCpuSeconds(), t0 = now();
     const auto end = t0 + ms;
-    double nextTick = t0;
-    while (now() < end)
+    if (tick)
     {
-        if (tick && now() >= nextTick)
-        {
-            tick();
-            nextTick += 125.0;
-        }
-        // Nothing may be posted at all (no window): never block for a message.
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
+        tick();
+        steps.startTimer (125);
     }
+    while (now() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+    steps.stopTimer();
     return (processCpuSeconds() - c0) / juce::jmax (1.0e-9, (now() - t0) / 1000.0);
 }
 
