@@ -242,7 +242,7 @@ void idle (benchmark::State& state)
     // The figure without the window is that of the process with its processor,
     // also when this benchmark runs alone (made on first use otherwise).
     benchProcessor();
-    double alone = 0.0, still = 0.0, playing = 0.0;
+    double alone = 0.0, still = 0.0, playing = 0.0, wakeUps = 0.0;
     for (auto _ : state)
     {
         alone = cpuPerSecond (10000.0); // the processor alone, no window
@@ -252,7 +252,10 @@ void idle (benchmark::State& state)
         fillPattern();
         page->patternChanged();
         cpuPerSecond (1000.0);
+        const long long w0 = processWakeUps();
+        const double t0 = now();
         still = cpuPerSecond (10000.0);
+        wakeUps = (double) (processWakeUps() - w0) / juce::jmax (1.0e-9, (now() - t0) / 1000.0);
         int step = 0;
         auto& sequencer = *benchProcessor().getParameterList().sequencer;
         playing = cpuPerSecond (10000.0, [&] {
@@ -263,6 +266,7 @@ void idle (benchmark::State& state)
     }
     state.counters["cpuSecondsPerSecond"] = still;
     state.counters["ratioTo0.02"] = still / 0.02;
+    state.counters["wakeUpsPerSecond"] = wakeUps;
     state.counters["playingSecondsPerSecond"] = playing;
     state.counters["playingRatioTo0.02"] = playing / 0.02;
     state.counters["withoutWindowSecondsPerSecond"] = alone;
