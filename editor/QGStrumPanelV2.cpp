@@ -90,16 +90,13 @@ QGStrumPanelV2::QGStrumPanelV2 (juce::Image image, QNPluginExtAPI& a, QNGParamet
             showRiffPage();
     };
 
-    // The browsers live as long as the page, on the desktop and hidden until asked for.
+    // The browsers live as long as the page, hidden (off the desktop) until asked for.
     patternLoadWindow = std::make_unique<QNSEQPatternLoadWindowV1> (this, list);
     chordLoadWindow = std::make_unique<QNChordFileLoadWindowV1> (this, list, [this] (const QNChordFile& record) {
         return loadChords ? loadChords (record) : juce::String ("Chord banks cannot be loaded here.");
     });
     for (juce::TopLevelWindow* w : { (juce::TopLevelWindow*) patternLoadWindow.get(), (juce::TopLevelWindow*) chordLoadWindow.get() })
-    {
         w->setVisible (false);
-        w->addToDesktop();
-    }
 
     setLookAndFeel (&QNLookAndFeelV1::getDefault());
     setSize (1250, 290);

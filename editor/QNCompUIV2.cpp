@@ -222,6 +222,21 @@ void WaveUIGL::scrollHistories (float gr, float out, float in)
     shift (inHistory.vertices, in);
 }
 
+void WaveUIGL::markSteadyIfFlat()
+{
+    const int n = pointCount;
+    if (n <= 0 || steadyTicks > n)
+        return;
+    auto flat = [n] (const std::vector<CPVertex>& v) {
+        for (int k = 0; k < n - 1; ++k)
+            if (v[(size_t) k].amplitude != v[(size_t) n - 1].amplitude)
+                return false;
+        return true;
+    };
+    if (flat (grHistory.vertices) && flat (outHistory.vertices) && flat (inHistory.vertices))
+        markSteady();
+}
+
 void WaveUIGL::publish()
 {
     // Once every point equals the newest one, shifting changes nothing on screen.
@@ -759,7 +774,7 @@ void QNCompUIV1::updateLiveDisplay()
     {
         if (! isTimerRunning())
             emptyRings(); // what a block added after the last stop
-        startTimer (tickMs);
+        startTimer (pace.start());
         compressor->history.historyEnabled = true;
         return;
     }
@@ -806,11 +821,13 @@ void QNCompUIV1::clearHistory()
 void QNCompUIV1::timerCallback()
 {
     ++tickCounter;
+    bool arrived = false;
     if (compressor != nullptr)
     {
         auto& h = compressor->history;
         if (h.gainReduction.getSize() > 0)
         {
+            arrived = true;
             gainReduction = h.gainReduction.getValue();
             inputLevelLeft = h.inputLeft.getValue();
             outputLevelLeft = h.outputLeft.getValue();
@@ -824,6 +841,8 @@ void QNCompUIV1::timerCallback()
     skipRender = false;
     scrollHistories (gainReduction, outputLevelLeft, inputLevelLeft);
     publish();
+    if (! arrived)
+        markSteadyIfFlat(); // a history that started at its resting values
     if (tickCounter >= ticksPerMeter)
     {
         tickCounter = 0;
@@ -831,4 +850,9 @@ void QNCompUIV1::timerCallback()
         FXPageControls::showLevels (*outputMeter, outputLevelLeft, outputLevelRight);
         FXPageControls::showLevels (*gainMeter, gainReduction, gainReduction);
     }
+    // The rest waits until the histories stand still and the meters show the
+    // last values: a slower scroll would otherwise show.
+    const int wanted = pace.next (arrived || ! isSteady());
+    if (isTimerRunning() && getTimerInterval() != wanted)
+        startTimer (wanted);
 }

@@ -2,6 +2,7 @@
 
 #include "GLSubComponent.h"
 #include "QNFXPanelV2.h"
+#include "QNPollPace.h"
 #include "QNPivotPoint.h"
 #include "QNPoint.h"
 #include "QNTripleBuffer.h"
@@ -129,6 +130,12 @@ public:
     void scrollHistories (float gainReduction, float outputLevel, float inputLevel);
     /** Tells publish that every point of each history equals its newest one. */
     void markSteady() noexcept { steadyTicks = pointCount + 1; }
+    /** After a publish: marks the histories steady when every point of each
+        already equals its newest one (shifting the same values in again
+        changes nothing on screen). */
+    void markSteadyIfFlat();
+    /** True once every point of each history equals its newest one. */
+    bool isSteady() const noexcept { return steadyTicks > pointCount; }
 
     /** What the render thread draws. */
     struct Frame
@@ -289,6 +296,8 @@ public:
     static const juce::Rectangle<int> outMeterBound_;
     static const juce::Rectangle<int> gainMeterBound_;
     static constexpr int tickMs = 13;
+    /** The timer's pace: tickMs while the rings fill, a rest poll when nothing comes. */
+    QNPollPace pace { tickMs };
     static constexpr int ticksPerMeter = 4;
 
     std::unique_ptr<CPointPanel> curvePanel;

@@ -888,7 +888,7 @@ void QNDelayUIV1::updateLiveDisplay()
     {
         if (! isTimerRunning())
             emptyRings(); // what a block added after the last stop
-        startTimer (tickMs);
+        startTimer (pace.start());
         delay->history.historyEnabled = true;
         return;
     }
@@ -918,6 +918,9 @@ void QNDelayUIV1::clearHistory()
 void QNDelayUIV1::timerCallback()
 {
     auto& h = delay->history;
+    const int wanted = pace.next (h.inputLeft.getSize() > 0);
+    if (isTimerRunning() && getTimerInterval() != wanted)
+        startTimer (wanted);
     if (h.inputLeft.getSize() <= 0)
         return;
     inLevels[0] = h.inputLeft.getValue();

@@ -4,6 +4,7 @@
 #include "MultiParametersAutomationControl.h"
 #include "QNFXPanelV2.h"
 #include "QNGParameterRowNames.h"
+#include "QNPollPace.h"
 #include "QNTripleBuffer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -303,6 +304,8 @@ public:
     static const juce::Rectangle<int> sendMeterBound_;
     static const juce::Rectangle<int> sendReverbMeterBound_;
     static constexpr int tickMs = 20;
+    /** The timer's pace: tickMs while the rings fill, a rest poll when nothing comes. */
+    QNPollPace pace { tickMs };
 
     std::unique_ptr<FXPageHeader> header;
     std::unique_ptr<FXMeter> inMeter, sendMeter, sendReverbMeter;

@@ -1282,7 +1282,8 @@ void QNEQUIV1::onEQStatusChanged()
             meterRingLeft->discardReady();
             meterRingRight->discardReady();
         }
-        startTimerHz (juce::jmax (1, (int) eq->levelRate));
+        pace = QNPollPace (juce::jmax (1, 1000 / juce::jmax (1, (int) eq->levelRate)));
+        startTimer (pace.start());
         eq->historyEnabled = true;
         return;
     }
@@ -1309,8 +1310,10 @@ void QNEQUIV1::stopLiveDisplay()
 
 void QNEQUIV1::timerCallback()
 {
+    bool arrived = false;
     if (eq->spectrumEnabled.load() && eq->getHistoryData (inputSpectrum, outputSpectrum))
     {
+        arrived = true;
         noSpectrum = false;
         publishSpectra();
         if (context.isAttached())
@@ -1318,6 +1321,7 @@ void QNEQUIV1::timerCallback()
     }
     if (meterRingLeft->getSize() >= 1)
     {
+        arrived = true;
         const float left = meterRingLeft->getValue(), right = meterRingRight->getValue();
         if (left != outputMeter->leftLevel || right != outputMeter->rightLevel)
         {
@@ -1326,6 +1330,9 @@ void QNEQUIV1::timerCallback()
             outputMeter->repaint();
         }
     }
+    const int wanted = pace.next (arrived);
+    if (isTimerRunning() && getTimerInterval() != wanted)
+        startTimer (wanted);
 }
 
 void QNEQUIV1::mouseDown (const juce::MouseEvent& e)

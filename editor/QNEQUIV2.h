@@ -4,6 +4,7 @@
 #include "MultiParametersAutomationControl.h"
 #include "QNFXPanelV2.h"
 #include "QNGParameterRowNames.h"
+#include "QNPollPace.h"
 #include "QNSpectrum.h"
 #include "QNTripleBuffer.h"
 
@@ -391,6 +392,8 @@ public:
     int panelInset = 9;
 
 private:
+    /** The timer's pace: the level rate while the equaliser feeds the page, a rest poll when nothing comes. */
+    QNPollPace pace { 20 };
     void timerCallback() override;
     void stopLiveDisplay();
 

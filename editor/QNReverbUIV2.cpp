@@ -506,7 +506,7 @@ void QNReverbUIV1::updateLiveDisplay()
     {
         if (! isTimerRunning())
             emptyRings();
-        startTimer (tickMs);
+        startTimer (pace.start());
         reverb->metersOn = true;
         return;
     }
@@ -526,6 +526,9 @@ void QNReverbUIV1::emptyRings()
 void QNReverbUIV1::timerCallback()
 {
     auto& m = reverb->meters;
+    const int wanted = pace.next (m[0].getSize() >= 1);
+    if (isTimerRunning() && getTimerInterval() != wanted)
+        startTimer (wanted);
     if (m[0].getSize() < 1)
         return;
     float levels[4];

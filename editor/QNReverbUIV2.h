@@ -3,6 +3,7 @@
 #include "QNAutomationControl.h"
 #include "QNFXPanelV2.h"
 #include "QNGParameterRowNames.h"
+#include "QNPollPace.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -144,6 +145,8 @@ public:
     static const juce::Rectangle<int> inMeterBound_;
     static const juce::Rectangle<int> outMeterBound_;
     static constexpr int tickMs = 50;
+    /** The timer's pace: tickMs while the rings fill, a rest poll when nothing comes. */
+    QNPollPace pace { tickMs };
 
     QNPluginExtAPI* api;
     QNGParameterList* paramList;

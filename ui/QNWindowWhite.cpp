@@ -4,7 +4,7 @@
 
 QNWindowWhite::QNWindowWhite (const juce::String& title, bool, bool)
     : juce::DocumentWindow (title, juce::Colour (0x00ffffff),
-                            juce::DocumentWindow::closeButton | juce::DocumentWindow::maximiseButton, true)
+                            juce::DocumentWindow::closeButton | juce::DocumentWindow::maximiseButton, false)
 {
     setResizable (true, false);
     for (auto* child : getChildren())
@@ -18,6 +18,18 @@ QNWindowWhite::QNWindowWhite (const juce::String& title, bool, bool)
 QNWindowWhite::~QNWindowWhite()
 {
     setLookAndFeel (nullptr);
+}
+
+void QNWindowWhite::setVisible (bool shouldBeVisible)
+{
+    // Only a shown window has a native window: each one runs its own repaint
+    // timer at the display's rate for as long as it exists, hidden or not.
+    const bool topLevel = getParentComponent() == nullptr;
+    if (shouldBeVisible && topLevel && ! isOnDesktop())
+        juce::TopLevelWindow::addToDesktop();
+    juce::DocumentWindow::setVisible (shouldBeVisible);
+    if (! shouldBeVisible && topLevel && isOnDesktop())
+        removeFromDesktop();
 }
 
 juce::BorderSize<int> QNWindowWhite::getBorderThickness() { return { 0, 0, 11, 11 }; }

@@ -1,7 +1,9 @@
 // An open plug-in window left alone on the main page, no audio: the process's
 // CPU time (every thread, from getrusage) over 10 s of a running message loop.
 // "cpuSecondsPerSecond" is CPU time per second of wall time; "ratioTo0.02"
-// divides it by the budget of 0.02 (at most 1 meets it). window:0 is the same
+// divides it by the budget of 0.02 (at most 1 meets it); "wakeUpsPerSecond"
+// counts the times the process's threads were woken, which other load on the
+// machine does not inflate as it does the CPU time. window:0 is the same
 // process with the processor alone (no window), for the share of the window;
 // window:2 has the preset browser open over 1,000 presets in 50 folders too.
 //
@@ -112,15 +114,18 @@ void editorIdle (benchmark::State& state)
     runLoop (1000.0); // settle: first paints, tooltips, the version check's worker
 
     double cpu = 0.0, wall = 0.0;
+    long long wakeUps = 0;
     std::map<int, ThreadTimes> before, after;
     for (auto _ : state)
     {
         before = threadTimes();
+        const long long w0 = processWakeUps();
         const double c0 = processCpuSeconds();
         const double t0 = juce::Time::getMillisecondCounterHiRes();
         runLoop (10000.0);
         wall += (juce::Time::getMillisecondCounterHiRes() - t0) / 1000.0;
         cpu += processCpuSeconds() - c0;
+        wakeUps += processWakeUps() - w0;
         after = threadTimes();
     }
     // Where the time went: each thread's share, per second of wall time.
@@ -143,6 +148,7 @@ void editorIdle (benchmark::State& state)
     window.removeFromDesktop();
     const double perSecond = cpu / juce::jmax (1.0e-9, wall);
     state.counters["cpuSecondsPerSecond"] = perSecond;
+    state.counters["wakeUpsPerSecond"] = (double) wakeUps / juce::jmax (1.0e-9, wall);
     state.counters["ratioTo0.02"] = perSecond / 0.02;
     state.counters["startupWorkSeconds"] = startupWork;
     // The rate JUCE read from the display (0: none, and it took 100).

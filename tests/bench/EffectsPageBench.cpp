@@ -199,15 +199,19 @@ void idle (benchmark::State& state)
     runLoop (1000.0);
     double cpu = 0.0, wall = 0.0;
     int frames = 0;
+    long long wakeUps = 0;
     for (auto _ : state)
     {
+        const long long w0 = processWakeUps();
         const double c0 = processCpuSeconds(), t0 = juce::Time::getMillisecondCounterHiRes();
         const int f0 = r.frame().framesDrawn.load();
         runLoop (10000.0);
         wall += (juce::Time::getMillisecondCounterHiRes() - t0) / 1000.0;
         cpu += processCpuSeconds() - c0;
+        wakeUps += processWakeUps() - w0;
         frames += r.frame().framesDrawn.load() - f0;
     }
+    state.counters["wakeUpsPerSecond"] = (double) wakeUps / juce::jmax (1.0e-9, wall);
     state.counters["framesPerSecond"] = frames / juce::jmax (1.0e-9, wall);
     r.frame().disableOpenGL();
     const double perSecond = cpu / juce::jmax (1.0e-9, wall);

@@ -210,22 +210,30 @@ void loadFromBrowser (benchmark::State& state, PresetType kind)
 void loadPattern (benchmark::State& state) { loadFromBrowser<QNSEQPatternLoadWindowV1> (state, presetPattern); }
 void loadChords (benchmark::State& state) { loadFromBrowser<QNChordFileLoadWindowV1> (state, presetChordBank); }
 
+/** The tick of the playing case, every 125 ms on the message thread. */
+struct StepTimer : juce::Timer
+{
+    std::function<void()> tick;
+    void timerCallback() override { tick(); }
+};
+
 double cpuPerSecond (double ms, const std::function<void()>& tick = {})
 {
+    // The loop waits for its messages as a host's does: polling the queue
+    // here would count the benchmark's own wake-ups against the window. The
+    // processor's tick posts one every 100 ms, with or without a window.
+    StepTimer steps;
+    steps.tick = tick;
     const double c0 = processCpuSeconds(), t0 = now();
     const auto end = t0 + ms;
-    double nextTick = t0;
-    while (now() < end)
+    if (tick)
     {
-        if (tick && now() >= nextTick)
-        {
-            tick();
-            nextTick += 125.0;
-        }
-        // Nothing may be posted at all (no window): never block for a message.
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
+        tick();
+        steps.startTimer (125);
     }
+    while (now() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+    steps.stopTimer();
     return (processCpuSeconds() - c0) / juce::jmax (1.0e-9, (now() - t0) / 1000.0);
 }
 
@@ -234,7 +242,7 @@ void idle (benchmark::State& state)
     // The figure without the window is that of the process with its processor,
     // also when this benchmark runs alone (made on first use otherwise).
     benchProcessor();
-    double alone = 0.0, still = 0.0, playing = 0.0;
+    double alone = 0.0, still = 0.0, playing = 0.0, wakeUps = 0.0;
     for (auto _ : state)
     {
         alone = cpuPerSecond (10000.0); // the processor alone, no window
@@ -244,7 +252,10 @@ void idle (benchmark::State& state)
         fillPattern();
         page->patternChanged();
         cpuPerSecond (1000.0);
+        const long long w0 = processWakeUps();
+        const double t0 = now();
         still = cpuPerSecond (10000.0);
+        wakeUps = (double) (processWakeUps() - w0) / juce::jmax (1.0e-9, (now() - t0) / 1000.0);
         int step = 0;
         auto& sequencer = *benchProcessor().getParameterList().sequencer;
         playing = cpuPerSecond (10000.0, [&] {
@@ -255,6 +266,7 @@ void idle (benchmark::State& state)
     }
     state.counters["cpuSecondsPerSecond"] = still;
     state.counters["ratioTo0.02"] = still / 0.02;
+    state.counters["wakeUpsPerSecond"] = wakeUps;
     state.counters["playingSecondsPerSecond"] = playing;
     state.counters["playingRatioTo0.02"] = playing / 0.02;
     state.counters["withoutWindowSecondsPerSecond"] = alone;

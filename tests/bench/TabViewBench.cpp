@@ -263,19 +263,23 @@ void idle (benchmark::State& state)
     // The figure without the window is that of the process with its processor,
     // also when this benchmark runs alone (made on first use otherwise).
     processor();
-    double alone = 0.0, withPage = 0.0;
+    double alone = 0.0, withPage = 0.0, wakeUps = 0.0;
     for (auto _ : state)
     {
         alone = cpuPerSecond (10000.0);
         Window w;
         w.clickTab();
         cpuPerSecond (1000.0);
+        const long long w0 = processWakeUps();
+        const double t0 = now();
         withPage = cpuPerSecond (10000.0);
+        wakeUps = (double) (processWakeUps() - w0) / juce::jmax (1.0e-9, (now() - t0) / 1000.0);
     }
     state.counters["cpuSecondsPerSecond"] = withPage;
     state.counters["ratioTo0.02"] = withPage / 0.02;
     state.counters["withoutWindowSecondsPerSecond"] = alone;
     state.counters["windowRatioTo0.02"] = (withPage - alone) / 0.02;
+    state.counters["wakeUpsPerSecond"] = wakeUps;
 }
 BENCHMARK (idle)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
 } // namespace

@@ -294,6 +294,38 @@ TEST_F (EffectsPage, CompressorRunsOnlyWhileShownAndOnAndMovesItsMetersEveryFour
     EXPECT_FALSE (page.isLive());
 }
 
+TEST_F (EffectsPage, CompressorPollsSlowlyOnceNothingArrivesAndCatchesUpAtTheFirstValue)
+{
+    // A window left open with nothing playing: the live display rests at a
+    // slow poll once its histories stand still, and the first value back
+    // brings the full rate back.
+    open (true);
+    showPage (FXPageHeader::compressorPage);
+    auto& page = comp();
+    mouse->click (centreOf (*page.header->pageSwitch));
+    ASSERT_TRUE (page.isLive());
+    auto& history = rack().compressor.history;
+    for (int t = 0; t < QNPollPace::emptyPollsBeforeRest + 1; ++t)
+        page.tick();
+    EXPECT_TRUE (page.pace.isResting()) << "the histories start flat: no need to scroll them out first";
+    EXPECT_TRUE (page.isLive());
+
+    const float resting = page.grHistory.vertices.back().amplitude;
+    history.gainReduction.feed (std::pow (10.0f, -6.0f / 20.0f));
+    history.gainReduction.insert();
+    page.tick();
+    EXPECT_FALSE (page.pace.isResting());
+    EXPECT_NE (page.grHistory.vertices.back().amplitude, resting) << "the value shows at that poll";
+
+    // A moving history keeps the full rate until it stands still again.
+    for (int t = 0; t < QNPollPace::emptyPollsBeforeRest + 1; ++t)
+        page.tick();
+    EXPECT_FALSE (page.pace.isResting()) << "the -6 dB point is still scrolling out";
+    for (int t = 0; t < page.pointCount + QNPollPace::emptyPollsBeforeRest + 1; ++t)
+        page.tick();
+    EXPECT_TRUE (page.pace.isResting());
+}
+
 TEST_F (EffectsPage, CompressorSwitchesWriteOneAndZeroAndSetTheirSliders)
 {
     write (QNGRow::fxCompAutoRelease, 1.0f);

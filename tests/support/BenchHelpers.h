@@ -40,6 +40,17 @@ inline double processCpuSeconds()
          + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) / 1.0e6;
 }
 
+/** How many times the process's threads went to sleep and were woken again
+    (voluntary context switches, every thread). An idle window's cost is
+    mostly its wake-ups, and unlike its CPU time their count does not grow
+    when other processes load the machine. */
+inline long long processWakeUps()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (long long) usage.ru_nvcsw;
+}
+
 /** Wall time in milliseconds, high resolution. */
 inline double now() { return juce::Time::getMillisecondCounterHiRes(); }
 
