@@ -143,7 +143,9 @@ TEST_F (EffectsPageHost, GesturesChangeTheirControlsAndTheBandDragShapesTheSound
     using editorsession::differingOutside;
     editorsession::Outside o;
     EXPECT_GT (editorsession::differingPixels (images[0], images[1], at::pageSwitch), 0);
-    EXPECT_EQ ((o = differingOutside (images[0], images[1], { at::pageSwitch })).pixels, 0) << o.box.toString();
+    // The FX tab was the click before the first shot: its lit look under the
+    // pointer may be drawn in one shot and gone in the next.
+    EXPECT_EQ ((o = differingOutside (images[0], images[1], { at::pageSwitch, at::fxTab })).pixels, 0) << o.box.toString();
     EXPECT_GT (editorsession::differingPixels (images[1], images[2], at::eqPanel), 0);
     EXPECT_GT (editorsession::differingPixels (images[1], images[2], at::bandRow), 0);
     EXPECT_EQ ((o = differingOutside (images[1], images[2], { at::eqPanel, at::bandRow })).pixels, 0) << o.box.toString();
