@@ -1,6 +1,7 @@
 #include "QNRiffFile.h"
 
 #include "QNGuardedXml.h"
+#include "QNXmlTextWriter.h"
 #include "QNXmlTreeWriter.h"
 
 #include "QNERiffer.h"
@@ -529,16 +530,22 @@ juce::Result QNRiffFile::saveRiff (QNRiff& riff)
         return juce::Result::fail ("The folder " + file.getParentDirectory().getFullPathName()
                                    + " could not be created: " + r.getErrorMessage());
 
-    const auto xml = createRiffXml (riff);
-
-    juce::XmlElement::TextFormat format;
-    format.lineWrapLength = 60;
-    format.newLineChars = "\r\n";
-
-    // The text is made in memory: the XML writer goes a character at a time,
-    // which costs far more through a file stream than appending to a block.
-    juce::MemoryOutputStream text (1 << 16);
-    xml->writeTo (text, format);
+    // The text goes straight from the riff into memory, laid out as JUCE lays
+    // out the same tree (line ends "\r\n", start tags wrapped after 60 bytes):
+    // no element tree is built on the way.
+    size_t notes = 0;
+    for (const auto& list : riff.noteLists)
+        notes += (size_t) list.size();
+    std::string text;
+    text.reserve (512 + 256 * notes);
+    {
+        QNXmlTextWriter w (text, "\r\n", 60);
+        w.header();
+        w.startElement ("Riff");
+        writeRiffAttributes (w, riff);
+        writeRiffNotes (w, riff);
+        w.endElement();
+    }
 
     // Written beside the target and renamed over it, so a failure leaves the old file whole.
     juce::TemporaryFile temp (file);
@@ -550,7 +557,7 @@ juce::Result QNRiffFile::saveRiff (QNRiff& riff)
             return juce::Result::fail ("The riff could not be written to " + file.getFullPathName() + ": "
                                        + out.getStatus().getErrorMessage());
 
-        out.write (text.getData(), text.getDataSize());
+        out.write (text.data(), text.size());
         out.flush();
 
         if (out.getStatus().failed())

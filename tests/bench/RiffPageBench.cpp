@@ -11,14 +11,25 @@
 //   diceRoll     a roll of the dice over a riff of 16 measures with its undo
 //                step and hand-off, "ratioTo5ms";
 //   saveRiff     a riff of 2,000 notes given its name, folder and metadata and
-//                written through the riff file's atomic writer, "ratioTo10ms".
+//                written through the riff file's atomic writer, "ratioTo10ms";
+//   saveWindow   the same riff saved through the save window's Save (fields
+//                read, the copy written, the riff and the manager told),
+//                "ratioTo10ms";
+//   loadWindow   the riff browser over a folder of 1,000 riffs: the refresh
+//                (rescan, filter, tree), "ratioTo200ms", and its ratio to a bare
+//                walk of that folder measured in the same run,
+//                "ratioToBareWalk".
 
 #include "LocalParameters.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "QNGRiffCommands.h"
 #include "QNRiffPanelV3.h"
+#include "QNPresetManager.h"
+#include "QNRiffSaveWindowV1.h"
 #include "QNRiffer.h"
+#include "RiffPresetContent.h"
+#include "support/PresetTrees.h"
 #include "support/DisplayBenchMain.h"
 #include "support/EditorBenchWindow.h"
 #include "support/TempRoot.h"
@@ -191,11 +202,65 @@ void saveRiff (benchmark::State& state)
     report (state, total, "ratioTo10ms", 10.0);
 }
 
+void saveWindow (benchmark::State& state)
+{
+    auto folder = TempRoot::get().getChildFile ("bench-riffs-window");
+    folder.createDirectory();
+    useRiff (riffOf (64, 2000));
+    auto& riff = *benchProcessor().getParameterList().riffer->riff;
+    QNRiffSaveWindowV1 window (nullptr, &benchProcessor().getParameterList(), riff);
+    window.fillFrom (0, 0, 96);
+    const auto target = folder.getChildFile ("Bench Window.griff").getFullPathName();
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = now();
+        if (window.savePreset (target).failed())
+            return state.SkipWithError ("the riff was not written");
+        total += now() - start;
+    }
+    report (state, total, "ratioTo10ms", 10.0);
+}
+
+void loadWindow (benchmark::State& state)
+{
+    static const juce::File folder = [] {
+        auto f = TempRoot::get().getChildFile ("bench-riff-folder");
+        presettrees::generate (f, presetRiff, 1000, 1);
+        return f;
+    }();
+    auto manager = presettrees::managerOn (folder, presetRiff);
+    if (manager->presets.size() != 1000)
+        return state.SkipWithError ("the folder was not listed whole");
+    RiffPresetContent content (nullptr, &benchProcessor().getParameterList(), *manager);
+    content.setSize (1220, 420);
+    double total = 0.0, walk = 0.0;
+    for (auto _ : state)
+    {
+        auto start = now();
+        content.buttonClicked (content.refreshButton.get());
+        total += now() - start;
+        if (content.shownPresets.size() != 1000)
+            return state.SkipWithError ("the browser does not list the folder");
+        start = now();
+        int files = 0;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.griff", juce::File::findFiles))
+            files += entry.getFile().getFileName().isNotEmpty() ? 1 : 0;
+        walk += now() - start;
+        benchmark::DoNotOptimize (files);
+    }
+    report (state, total, "ratioTo200ms", 200.0);
+    state.counters["bareWalkMs"] = walk / (double) state.iterations();
+    state.counters["ratioToBareWalk"] = total / walk;
+}
+
 BENCHMARK (rifferTab)->ArgName ("warm")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (5);
 BENCHMARK (fullRepaint)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (30);
 BENCHMARK (idle)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
 BENCHMARK (diceRoll)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (50);
 BENCHMARK (saveRiff)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (30);
+BENCHMARK (saveWindow)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (30);
+BENCHMARK (loadWindow)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);
 } // namespace
 
 int main (int argc, char** argv)

@@ -116,6 +116,47 @@ TEST (RiffFile, SaveAndLoadRoundTrip)
     EXPECT_EQ (loaded, riff);
 }
 
+// The file is written straight from the riff: byte for byte the text of its
+// element tree laid out as JUCE lays it out, and it reads back equal.
+TEST (RiffFile, SavedFileIsTheElementTreesTextAndLoadsBackEqual)
+{
+    const auto treeText = [] (const QNRiff& r) {
+        juce::XmlElement::TextFormat format;
+        format.lineWrapLength = 60;
+        format.newLineChars = "\r\n";
+        juce::MemoryOutputStream out;
+        QNRiffFile::createRiffXml (r)->writeTo (out, format);
+        return out.getMemoryBlock();
+    };
+    auto sample = makeRiffFileSample();
+    QNRiff empty, odd, large;
+    odd.author = "A \"quoted\" <name> & co, \xc3\xa9t\xc3\xa9";
+    odd.chord = juce::String::fromUTF8 ("C\xe2\x99\xaf" "m7/\tB\r\n");
+    addRiffFileNote (odd, 3, 0, 0)->setBendType (3);
+    large.measures = 64;
+    for (int i = 0; i < 2000; ++i)
+    {
+        auto* n = addRiffFileNote (large, i % 6, (2 * (i / 6)) % 1024, (2 * (i / 6)) % 1024);
+        n->fret = i % 23;
+        if (i % 7 == 0)
+            n->setBendType (1 + i % 3);
+    }
+    for (auto* riff : { &sample, &empty, &odd, &large })
+    {
+        riff->path = TempRoot::get().getChildFile ("riffs-text").getFullPathName();
+        riff->name = "Text " + juce::String (riff == &sample ? 0 : riff == &empty ? 1 : riff == &odd ? 2 : 3);
+        const auto expected = treeText (*riff);
+        ASSERT_TRUE (QNRiffFile::saveRiff (*riff).wasOk()) << riff->name;
+        juce::MemoryBlock written;
+        ASSERT_TRUE (QNRiffFile::getRiffFile (*riff).loadFileAsData (written));
+        EXPECT_TRUE (written == expected) << riff->name << "\n" << written.toString() << "\n---\n" << expected.toString();
+
+        QNRiff loaded;
+        ASSERT_TRUE (QNRiffFile::loadRiffFile (QNRiffFile::getRiffFile (*riff), loaded).wasOk()) << riff->name;
+        EXPECT_EQ (loaded, *riff) << riff->name;
+    }
+}
+
 TEST (RiffFile, EmptyRiffIsABareElementAndLoadsFromAFilePath)
 {
     QNRiff riff;
