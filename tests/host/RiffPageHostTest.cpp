@@ -38,6 +38,7 @@ const char* const emptyGridSpot = "700,440";
 // The File and Edit menus open below their buttons at (180, 571) and (216, 571).
 const char* const importMidiItem = "243,680";
 const char* const editMenu = "229,558", *const undoItem = "290,585";
+const char* const loadItem = "243,608", *const saveAsItem = "243,656";
 // Screen pixels of the windows the page opens, centred on the screen: the
 // file chooser (500, 350), the save window (540, 397), the browser (190, 390).
 const char* const chooserFileBox = "800,786";
@@ -522,5 +523,62 @@ TEST_F (RiffPageHost, HostileFilesAndNamesAreRefusedAndChangeNothing)
     juce::Array<juce::File> escaped;
     QNSystemFolders::getApplicationsFolder().findChildFiles (escaped, juce::File::findFiles, true, "x.griff");
     EXPECT_TRUE (escaped.isEmpty()) << escaped[0].getFullPathName();
+}
+
+// The window closed and reopened over and over on the riff page with the dice
+// panel, the bend editor, the save window and the browser open, the riff
+// playing. Under the sanitizers 50 times and once more in the middle of a
+// bend drag; in the release build the offline audio equals that of a render
+// without any window.
+TEST_F (RiffPageHost, OpensAndClosesWithItsWindowsWhileTheRiffPlays)
+{
+    HostInstall::sines();
+    // The riff starts 4 s in, once the windows are open (a playing riff is not
+    // edited, and its bend editor stays shut).
+    const auto midi = HostInstall::midiFile ("riff-cycles.mid", { { 4 * 2 * 960, 0x90, 106, 100 } }).getFullPathName();
+    // The default riff's notes selected (with the keys: a click would sound
+    // the note), then every window.
+    const juce::StringArray windows { "--click", at::rifferTab, "--pause", "300", "--key", "ctrl+a", "--click",
+                                      at::dice, "--click", at::bendButton, "--click", at::fileMenu, "--pause", "200",
+                                      "--click", at::saveAsItem, "--pause", "300", "--click", at::fileMenu, "--pause", "200",
+                                      "--click", at::loadItem, "--pause", "2000" };
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    juce::StringArray actions { "--audio", "--midi", midi, "--out", file ("riff-cycles.wav").getFullPathName() };
+    actions.addArray (windows);
+    actions.addArray ({ "--cycles", "50", "--pause", "300" });
+    actions.addArray (windows);
+    actions.addArray ({ "--drag-hold", "704,160,704,200", "--cycles", "1", "--pause", "300" });
+    auto r = editor (actions);
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (occurrences (r.output, "cycled\t50"), 1);
+    EXPECT_EQ (occurrences (r.output, "cycled\t1"), 1);
+    EXPECT_GE (occurrences (r.output, "window\tpresetSaveDialog\t"), 2) << r.output;
+    EXPECT_GE (occurrences (r.output, "window\tpresetWindow\t"), 2) << r.output;
+#else
+    const auto cycled = file ("riff-cycles-offline.wav"), plain = file ("riff-cycles-plain.wav");
+    juce::StringArray actions { "--audio", "--offline", "--midi", midi, "--out", cycled.getFullPathName() };
+    actions.addArray (windows);
+    actions.addArray ({ "--cycles", "10", "--pause", "300" });
+    auto r = editor (actions);
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (occurrences (r.output, "cycled\t10"), 1);
+    EXPECT_EQ (occurrences (r.output, "window\tpresetSaveDialog\t"), 1) << r.output;
+    EXPECT_EQ (occurrences (r.output, "window\tpresetWindow\t"), 1) << r.output;
+    EXPECT_EQ (occurrences (r.output, "window\tRiff Dice\t"), 1) << r.output;
+    EXPECT_EQ (occurrences (r.output, "window\tBend Editor\t"), 1) << r.output;
+    const auto b = leftChannel (cycled);
+    ASSERT_GT (b.size(), (size_t) 48000) << r.output;
+    auto rendered = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi, "--out", plain.getFullPathName(),
+                                       "--seconds", juce::String ((double) b.size() / 48000.0, 6), "--playing", "0", "--wait", "120" });
+    ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
+    const auto a = leftChannel (plain);
+    ASSERT_EQ (a.size(), b.size());
+    EXPECT_GT (rms (a, 0, (juce::int64) a.size()), 0.01);
+    size_t firstDifference = a.size();
+    for (size_t i = 0; i < a.size() && firstDifference == a.size(); ++i)
+        if (a[i] != b[i])
+            firstDifference = i;
+    EXPECT_EQ (firstDifference, a.size()) << "first differing frame";
+#endif
 }
 } // namespace riffpagehost
