@@ -9,7 +9,6 @@
 #include "QNSystemFolders.h"
 
 #include <cmath>
-#include <map>
 #include <set>
 
 namespace riffpagehost
@@ -99,76 +98,6 @@ double stepSeconds (const juce::XmlElement& riff)
     return beats * 60.0 / riff.getDoubleAttribute ("Tempo", 120.0);
 }
 
-/** The first frame from `from` on whose level leaves silence. */
-juce::int64 firstSound (const std::vector<float>& x, juce::int64 from, float threshold = 1.0e-3f)
-{
-    for (auto i = std::max<juce::int64> (0, from); i < (juce::int64) x.size(); ++i)
-        if (std::abs (x[(size_t) i]) > threshold)
-            return i;
-    return -1;
-}
-
-/** How badly 0.5 ms of audio from `at` is foretold by a linear prediction
-    fitted to the 10 ms before it: the plug-in's notes are sums of steady
-    sines, which the prediction follows, so a note that starts (or stops)
-    shows as a jump in the error. */
-double predictionError (const std::vector<float>& x, juce::int64 at)
-{
-    constexpr int order = 24, history = 480, ahead = 24;
-    if (at < history + order || at + ahead > (juce::int64) x.size())
-        return 0.0;
-    std::vector<double> w ((size_t) history);
-    for (int i = 0; i < history; ++i)
-        w[(size_t) i] = x[(size_t) (at - history + i)] * (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * (i + 0.5) / history));
-    std::vector<double> r (order + 1, 0.0), a (order + 1, 0.0), previous;
-    for (int k = 0; k <= order; ++k)
-        for (int i = k; i < history; ++i)
-            r[(size_t) k] += w[(size_t) i] * w[(size_t) (i - k)];
-    // Levinson-Durbin (after silence nothing is foretold).
-    a[0] = 1.0;
-    r[0] *= 1.0 + 1.0e-9;
-    double e = r[0];
-    for (int m = 1; m <= order && r[0] > 1.0e-12; ++m)
-    {
-        double acc = r[(size_t) m];
-        for (int j = 1; j < m; ++j)
-            acc += a[(size_t) j] * r[(size_t) (m - j)];
-        const double k = -acc / e;
-        previous = a;
-        for (int j = 1; j < m; ++j)
-            a[(size_t) j] = previous[(size_t) j] + k * previous[(size_t) (m - j)];
-        a[(size_t) m] = k;
-        e *= 1.0 - k * k;
-    }
-    double error = 0.0, level = 0.0;
-    for (auto n = at; n < at + ahead; ++n)
-    {
-        double predicted = 0.0;
-        for (int j = 1; j <= order; ++j)
-            predicted -= a[(size_t) j] * x[(size_t) (n - j)];
-        error += (x[(size_t) n] - predicted) * (x[(size_t) n] - predicted);
-    }
-    for (auto n = at - history; n < at; ++n)
-        level += (double) x[(size_t) n] * x[(size_t) n];
-    return error / ahead / (level / history + 1.0e-12);
-}
-
-/** Where within `radius` frames of `expected` a note starts: the first
-    half-millisecond whose prediction error reaches half the largest there. */
-juce::int64 onsetNear (const std::vector<float>& x, juce::int64 expected, juce::int64 radius)
-{
-    std::vector<std::pair<juce::int64, double>> errors;
-    double largest = 0.0;
-    for (auto at = expected - radius; at <= expected + radius; at += 24)
-    {
-        errors.emplace_back (at, predictionError (x, at));
-        largest = std::max (largest, errors.back().second);
-    }
-    for (auto& [at, error] : errors)
-        if (error >= 0.5 * largest)
-            return at;
-    return -1;
-}
 
 juce::File file (const juce::String& name) { return TempRoot::get().getChildFile (name); }
 
