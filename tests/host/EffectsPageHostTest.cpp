@@ -91,14 +91,14 @@ int differingBeyond (const juce::Image& a, const juce::Image& b, Area area, int 
     return n;
 }
 
-class EffectsPageHost : public ::testing::Test
+class EffectsPageHost : public editorsession::WindowTest
 {
 protected:
     void SetUp() override
     {
-        if (! editorsession::PrivateDisplay::server.existsAsFile())
-            GTEST_SKIP() << "no Xvfb for a display of the test's own";
-        setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
+        editorsession::WindowTest::SetUp();
+        if (IsSkipped())
+            return;
         guitar();
     }
 };

@@ -5,6 +5,7 @@
 #include "QNStateChunk.h"
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
+#include "support/SineFrequency.h"
 
 #include <cmath>
 
@@ -67,23 +68,6 @@ Render render (const juce::String& name, const juce::File& midi, const juce::Str
     return result;
 }
 
-double frequency (const std::vector<float>& x, double rate, size_t from, size_t to)
-{
-    double first = -1.0, last = -1.0;
-    int n = 0;
-    for (size_t i = std::max<size_t> (1, from); i < std::min (to, x.size()); ++i)
-        if (x[i - 1] <= 0.0f && x[i] > 0.0f)
-        {
-            const double t = (double) (i - 1) - x[i - 1] / (x[i] - x[i - 1]);
-            if (first < 0.0)
-                first = t;
-            else
-                ++n;
-            last = t;
-        }
-    return n > 0 ? rate * n / (last - first) : 0.0;
-}
-
 float peak (const std::vector<float>& x)
 {
     float p = 0.0f;
@@ -119,7 +103,7 @@ TEST (StateHost, RestoredEngineRowsPlay)
     ASSERT_FALSE (tuned.left.empty());
 
     const double rate = 48000.0;
-    const double f = statehost::frequency (tuned.left, rate, 12000 + 4800, 12000 + 48000);
+    const double f = sineFrequency (tuned.left, rate, 12000 + 4800, 12000 + 48000);
     EXPECT_NEAR (1200.0 * std::log2 (f / 450.0), 0.0, 2.0) << f;
     // With a quarter of the sensitivity a soft note plays much louder.
     EXPECT_GT (statehost::peak (tuned.left), 1.5f * statehost::peak (plain.left));

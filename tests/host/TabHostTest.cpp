@@ -6,6 +6,7 @@
 #include "unit/TabTestWriters.h"
 
 #include "QNStateChunk.h"
+#include "support/SineFrequency.h"
 
 #include <cmath>
 
@@ -155,19 +156,7 @@ double toneOnset (const std::vector<float>& x, double frequency, double expected
 double measuredFrequency (const std::vector<float>& x, double from, double to)
 {
     const double rate = 48000.0;
-    double first = -1.0, last = -1.0;
-    int crossings = 0;
-    for (auto i = (size_t) (from * rate); i + 1 < std::min (x.size(), (size_t) (to * rate)); ++i)
-        if (x[i] <= 0.0f && x[i + 1] > 0.0f)
-        {
-            const double at = (double) i + x[i] / (x[i] - x[i + 1]);
-            if (first < 0.0)
-                first = at;
-            else
-                ++crossings;
-            last = at;
-        }
-    return crossings > 0 ? crossings * rate / (last - first) : 0.0;
+    return sineFrequency (x, rate, (size_t) (from * rate) + 1, (size_t) (to * rate));
 }
 
 /** The strongest of the four measure pitches in the 20 ms ending at t. */

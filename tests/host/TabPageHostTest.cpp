@@ -6,6 +6,7 @@
 #include "host/EditorSession.h"
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
+#include "support/SineFrequency.h"
 #include "support/TempRoot.h"
 #include "unit/TabTestWriters.h"
 
@@ -126,19 +127,7 @@ double toneOnset (const std::vector<float>& x, double frequency, double expected
 double measuredFrequency (const std::vector<float>& x, double from, double to)
 {
     const double rate = 48000.0;
-    double first = -1.0, last = -1.0;
-    int crossings = 0;
-    for (auto i = (size_t) (from * rate); i + 1 < std::min (x.size(), (size_t) (to * rate)); ++i)
-        if (x[i] <= 0.0f && x[i + 1] > 0.0f)
-        {
-            const double at = (double) i + x[i] / (x[i] - x[i + 1]);
-            if (first < 0.0)
-                first = at;
-            else
-                ++crossings;
-            last = at;
-        }
-    return crossings > 0 ? crossings * rate / (last - first) : 0.0;
+    return sineFrequency (x, rate, (size_t) (from * rate) + 1, (size_t) (to * rate));
 }
 
 /** The frame at which the audio thread took the last "--playing 1". */
@@ -155,14 +144,14 @@ double playingFrom (const juce::String& output)
     return frame;
 }
 
-class TabPageHost : public ::testing::Test
+class TabPageHost : public WindowTest
 {
 protected:
     void SetUp() override
     {
-        if (! PrivateDisplay::server.existsAsFile())
-            GTEST_SKIP() << "no Xvfb for a display of the test's own";
-        setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
+        WindowTest::SetUp();
+        if (IsSkipped())
+            return;
         HostInstall::sines();
     }
 };
