@@ -22,6 +22,7 @@
 #include "QNGParameterRowNames.h"
 #include "QNProperty.h"
 #include "QNSamplePool.h"
+#include "support/BenchDatabase.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,20 +35,7 @@ constexpr int hostRate = 48000;
 constexpr int blockFrames = 256;
 constexpr int wantedVoices = 128;
 
-juce::File databaseFolder()
-{
-    if (auto* env = std::getenv ("ORVO_BENCH_DB"))
-        return juce::File (env);
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvo-bench-db");
-    if (! QNDBWriter::configFile (folder, "ORVOBg").existsAsFile())
-    {
-        auto options = ORVODatabaseGenerator::defaultSet();
-        options.threads = 2;
-        if (ORVODatabaseGenerator::generate (folder, options).isNotEmpty())
-            std::abort();
-    }
-    return folder;
-}
+juce::File databaseFolder() { return benchDatabaseFolder (2); }
 
 /** Points every user folder of this process at a fresh temporary root and writes the settings a
     fresh install has: the sample folder, the common database and 16384-frame buffers. */

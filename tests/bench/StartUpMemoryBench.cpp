@@ -27,6 +27,7 @@
 #include "PluginProcessor.h"
 #include "QNDBWriter.h"
 #include "QNSamplePool.h"
+#include "support/BenchDatabase.h"
 #include "support/SettingsInstall.h"
 
 #include <algorithm>
@@ -42,19 +43,7 @@ namespace
 {
 constexpr int headFrames = 16384;
 
-juce::File databaseFolder()
-{
-    if (auto* env = std::getenv ("ORVO_BENCH_DB"))
-        return juce::File (env);
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvo-bench-db");
-    if (! QNDBWriter::configFile (folder, "ORVOBg").existsAsFile())
-    {
-        const auto error = ORVODatabaseGenerator::generate (folder, ORVODatabaseGenerator::defaultSet());
-        if (error.isNotEmpty())
-            std::abort();
-    }
-    return folder;
-}
+juce::File databaseFolder() { return benchDatabaseFolder (); }
 
 juce::File installTemporaryRoot()
 {
