@@ -23,6 +23,7 @@
 #include "support/BenchDatabase.h"
 #include "support/PresetTrees.h"
 #include "support/SettingsInstall.h"
+#include "support/TempRoot.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -36,14 +37,8 @@ juce::File databaseFolder() { return benchDatabaseFolder (); }
 
 juce::File installTemporaryRoot()
 {
-    auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("orvo-start-bench-" + juce::String (juce::Time::currentTimeMillis()));
-    for (auto [name, sub] : { std::pair { "NORVIK_APPS_DIR", "Applications" }, { "XDG_DATA_HOME", "data" },
-                              { "XDG_CONFIG_HOME", "config" }, { "XDG_CACHE_HOME", "cache" }, { "HOME", "home" } })
-    {
-        root.getChildFile (sub).createDirectory();
-        ::setenv (name, root.getChildFile (sub).getFullPathName().toRawUTF8(), 1);
-    }
+    TempRoot::installForProcess();
+    auto root = TempRoot::get();
     if (! installSampleSettings (databaseFolder(), true, headFrames))
         std::abort();
     return root;
