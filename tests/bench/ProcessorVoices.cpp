@@ -23,6 +23,8 @@
 #include "QNProperty.h"
 #include "QNSamplePool.h"
 #include "support/BenchDatabase.h"
+#include "support/SettingsInstall.h"
+#include "support/TempRoot.h"
 
 #include <algorithm>
 #include <chrono>
@@ -41,26 +43,9 @@ juce::File databaseFolder() { return benchDatabaseFolder (2); }
     fresh install has: the sample folder, the common database and 16384-frame buffers. */
 juce::File installTemporaryRoot (const juce::File& samples)
 {
-    auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("orvo-processor-bench-" + juce::String (juce::Time::currentTimeMillis()));
-    for (auto [name, sub] : { std::pair { "NORVIK_APPS_DIR", "Applications" }, { "XDG_DATA_HOME", "data" },
-                              { "XDG_CONFIG_HOME", "config" }, { "XDG_CACHE_HOME", "cache" }, { "HOME", "home" } })
-    {
-        root.getChildFile (sub).createDirectory();
-        ::setenv (name, root.getChildFile (sub).getFullPathName().toRawUTF8(), 1);
-    }
-    const auto app = LocalAppInfo::getAppCode();
-    for (auto group : { "info", "inst" })
-    {
-        auto file = QNProperty::getSettingsFile (group, app);
-        file.getParentDirectory().createDirectory();
-        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
-                              "<plist version=\"1.0\">\r\n  <dict/>\r\n</plist>\r\n");
-    }
-    QNProperty::setKey ("inst", app, "InstDir", samples.getFullPathName());
-    QNProperty::setKey ("info", app, "HasCmInst", "1");
-    QNProperty::setKey ("info", app, "BufSize", "16384");
-    return root;
+    TempRoot::installForProcess();
+    installSampleSettings (samples, true, 16384);
+    return TempRoot::get();
 }
 
 double threadCpuSeconds()

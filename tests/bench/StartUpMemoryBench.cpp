@@ -29,6 +29,7 @@
 #include "QNSamplePool.h"
 #include "support/BenchDatabase.h"
 #include "support/SettingsInstall.h"
+#include "support/TempRoot.h"
 
 #include <algorithm>
 #include <chrono>
@@ -47,14 +48,8 @@ juce::File databaseFolder() { return benchDatabaseFolder (); }
 
 juce::File installTemporaryRoot()
 {
-    auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("orvo-memory-bench-" + juce::String (juce::Time::currentTimeMillis()));
-    for (auto [name, sub] : { std::pair { "NORVIK_APPS_DIR", "Applications" }, { "XDG_DATA_HOME", "data" },
-                              { "XDG_CONFIG_HOME", "config" }, { "HOME", "home" } })
-    {
-        root.getChildFile (sub).createDirectory();
-        ::setenv (name, root.getChildFile (sub).getFullPathName().toRawUTF8(), 1);
-    }
+    TempRoot::installForProcess();
+    auto root = TempRoot::get();
     const auto cache = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvo-bench-cache");
     cache.createDirectory();
     ::setenv ("XDG_CACHE_HOME", cache.getFullPathName().toRawUTF8(), 1);
