@@ -21,6 +21,7 @@
 #include "QNDBWriter.h"
 #include "QNSamplePool.h"
 #include "support/BenchDatabase.h"
+#include "support/BenchHelpers.h"
 #include "support/PresetTrees.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
@@ -161,12 +162,7 @@ BENCHMARK (BM_DatabasesAloneWarm)->Unit (benchmark::kMillisecond)->Iterations (3
 int main (int argc, char** argv)
 {
     const auto root = installTemporaryRoot();
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
+    runBenchmarks (argc, argv);
     root.deleteRecursively();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "LocalParameters.h"
 #include "PluginProcessor.h"
 #include "QNProperty.h"
+#include "support/BenchHelpers.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
 
@@ -51,12 +52,7 @@ int main (int argc, char** argv)
 {
     const auto root = installTemporaryRoot();
     int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
+    runBenchmarks (argc, argv);
     root.deleteRecursively();
     return result;
 }

@@ -12,6 +12,7 @@
 #include "QNGPresetReader.h"
 #include "QNGuardedXml.h"
 #include "QNProperty.h"
+#include "support/BenchHelpers.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
 
@@ -113,12 +114,7 @@ BENCHMARK (BM_LoadReverbPresetWithUserResponse)->Unit (benchmark::kMillisecond);
 int main (int argc, char** argv)
 {
     root = installTemporaryRoot();
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
+    runBenchmarks (argc, argv);
     root.deleteRecursively();
     return 0;
 }

@@ -23,6 +23,7 @@
 #include "QNProperty.h"
 #include "QNSamplePool.h"
 #include "support/BenchDatabase.h"
+#include "support/BenchHelpers.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
 
@@ -155,12 +156,7 @@ int main (int argc, char** argv)
 {
     const auto samples = databaseFolder();
     const auto root = installTemporaryRoot (samples);
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
+    runBenchmarks (argc, argv);
     root.deleteRecursively();
     return 0;
 }

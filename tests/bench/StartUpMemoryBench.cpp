@@ -28,6 +28,7 @@
 #include "QNDBWriter.h"
 #include "QNSamplePool.h"
 #include "support/BenchDatabase.h"
+#include "support/BenchHelpers.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
 
@@ -178,12 +179,7 @@ BENCHMARK (BM_OneNotePeakMemory)->Unit (benchmark::kMillisecond)->Iterations (1)
 int main (int argc, char** argv)
 {
     const auto root = installTemporaryRoot();
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
+    runBenchmarks (argc, argv);
     root.deleteRecursively();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "QNGuardedXml.h"
 #include "QNProperty.h"
 #include "QNStateChunk.h"
+#include "support/BenchHelpers.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
 
@@ -176,12 +177,7 @@ BENCHMARK (BM_JuceWriteAndParse)->Unit (benchmark::kMillisecond);
 int main (int argc, char** argv)
 {
     const auto root = installTemporaryRoot();
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
+    runBenchmarks (argc, argv);
     root.deleteRecursively();
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+#include "support/BenchHelpers.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
 #include "unit/TabTestWriters.h"
@@ -140,12 +141,7 @@ BENCHMARK (BM_TabLoadUntilTaken)->Unit (benchmark::kMillisecond);
 int main (int argc, char** argv)
 {
     const auto root = installTemporaryRoot();
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
+    runBenchmarks (argc, argv);
     root.deleteRecursively();
     return 0;
 }
