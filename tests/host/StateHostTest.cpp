@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "QNStateChunk.h"
+#include "host/EditorSession.h"
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "support/SineFrequency.h"
@@ -11,20 +12,6 @@
 
 namespace statehost
 {
-/** The plug-in's document inside a host state file as the command-line host writes it. */
-std::unique_ptr<juce::XmlElement> documentInHostState (const juce::File& file)
-{
-    juce::MemoryBlock saved;
-    if (! file.loadFileAsData (saved))
-        return nullptr;
-    auto state = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-    if (state == nullptr || state->getChildByName ("IComponent") == nullptr)
-        return nullptr;
-    juce::MemoryBlock chunk;
-    chunk.fromBase64Encoding (state->getChildByName ("IComponent")->getAllSubText());
-    return QNStateChunk::unwrap (chunk.getData(), (int) chunk.getSize());
-}
-
 /** A host state file carrying a plug-in document. */
 juce::File hostStateWith (const juce::String& name, const juce::XmlElement& document)
 {
@@ -93,7 +80,7 @@ TEST (StateHost, RestoredEngineRowsPlay)
     auto midi = HostInstall::midiFile ("state-a4.mid", { { 480, 0x90, 69, 30 }, { 2400, 0x80, 69, 0 } });
     auto plain = statehost::render ("state-plain", midi, {});
     ASSERT_FALSE (plain.left.empty());
-    auto document = statehost::documentInHostState (plain.stateOut);
+    auto document = editorsession::stateDocument (plain.stateOut);
     ASSERT_NE (document, nullptr);
 
     statehost::setParameter (*document, "Master Tune", "450");
@@ -109,7 +96,7 @@ TEST (StateHost, RestoredEngineRowsPlay)
     EXPECT_GT (statehost::peak (tuned.left), 1.5f * statehost::peak (plain.left));
 
     // The host reads back what it restored.
-    auto back = statehost::documentInHostState (tuned.stateOut);
+    auto back = editorsession::stateDocument (tuned.stateOut);
     ASSERT_NE (back, nullptr);
     EXPECT_EQ (back->toString(), document->toString());
 }
@@ -120,7 +107,7 @@ TEST (StateHost, AStateComesBackWhole)
     HostInstall::sines();
     auto midi = HostInstall::midiFile ("state-none.mid", { { 0, 0x90, 69, 100 }, { 480, 0x80, 69, 0 } });
     auto first = statehost::render ("state-first", midi, {});
-    auto document = statehost::documentInHostState (first.stateOut);
+    auto document = editorsession::stateDocument (first.stateOut);
     ASSERT_NE (document, nullptr);
 
     statehost::setParameter (*document, "M-Pan", "-12.345678");
@@ -147,7 +134,7 @@ TEST (StateHost, AStateComesBackWhole)
     const auto state = statehost::hostStateWith ("whole.state", *document);
 
     auto second = statehost::render ("state-second", midi, { "--state-in", state.getFullPathName() });
-    auto back = statehost::documentInHostState (second.stateOut);
+    auto back = editorsession::stateDocument (second.stateOut);
     ASSERT_NE (back, nullptr);
     EXPECT_EQ (back->toString(), document->toString());
 }
