@@ -665,6 +665,37 @@ protected:
     DesignClass design;
 };
 
+/** Two doubles in one vector register: a lane per channel. */
+typedef double SectionPair __attribute__ ((vector_size (16)));
+
+/** One sample x through N direct form II sections, in place, their
+    coefficients and states held by the caller in local arrays, in lanes of
+    type T (double for one channel, SectionPair for two side by side): the
+    arithmetic of CascadeStages::State::process, the same operations in the
+    same order. The first section also takes away tiny, whose sign then flips
+    for the next sample. Always inlined, also into kernels built for wider
+    vectors (AVX); x is passed by reference so that no vector crosses a call. */
+template <int N, class T>
+__attribute__ ((always_inline)) inline void sectionStep (T& x, T& tiny, const T (&a1)[N], const T (&a2)[N], const T (&b0)[N],
+                                                         const T (&b1)[N], const T (&b2)[N], T (&s1)[N], T (&s2)[N]) noexcept
+{
+    {
+        const T w = x - a1[0] * s1[0] - a2[0] * s2[0] - tiny;
+        x = b0[0] * w + b1[0] * s1[0] + b2[0] * s2[0];
+        s2[0] = s1[0];
+        s1[0] = w;
+    }
+    tiny = -tiny;
+#pragma GCC unroll 8
+    for (int k = 1; k < N; ++k)
+    {
+        const T w = x - a1[k] * s1[k] - a2[k] * s2[k];
+        x = b0[k] * w + b1[k] * s1[k] + b2[k] * s2[k];
+        s2[k] = s1[k];
+        s1[k] = w;
+    }
+}
+
 /** A design with one processing state per channel. */
 template <class DesignClass, int Channels, class StateType>
 class FilterDesign : public FilterDesignBase<DesignClass>
@@ -772,21 +803,7 @@ protected:
             for (int i = 0; i < numSamples; ++i)
             {
                 double x = (double) samples[i];
-                {
-                    const double w = x - a1[0] * s1[0] - a2[0] * s2[0] - tiny;
-                    x = b0[0] * w + b1[0] * s1[0] + b2[0] * s2[0];
-                    s2[0] = s1[0];
-                    s1[0] = w;
-                }
-                tiny = -tiny;
-#pragma GCC unroll 8
-                for (int k = 1; k < N; ++k)
-                {
-                    const double w = x - a1[k] * s1[k] - a2[k] * s2[k];
-                    x = b0[k] * w + b1[k] * s1[k] + b2[k] * s2[k];
-                    s2[k] = s1[k];
-                    s1[k] = w;
-                }
+                sectionStep<N> (x, tiny, a1, a2, b0, b1, b2, s1, s2);
                 samples[i] = (float) x;
             }
             for (int k = 0; k < N; ++k)
@@ -813,7 +830,7 @@ protected:
         }
         else
         {
-            typedef double Pair __attribute__ ((vector_size (16)));
+            using Pair = SectionPair;
             const Stage* st = cascade.getStages();
             auto* left = states[0].getStageStates();
             auto* right = states[1].getStageStates();
@@ -834,21 +851,7 @@ protected:
             for (int i = 0; i < numSamples; ++i)
             {
                 Pair x { (double) xl[i], (double) xr[i] };
-                {
-                    const Pair w = x - a1[0] * s1[0] - a2[0] * s2[0] - tiny;
-                    x = b0[0] * w + b1[0] * s1[0] + b2[0] * s2[0];
-                    s2[0] = s1[0];
-                    s1[0] = w;
-                }
-                tiny = -tiny;
-#pragma GCC unroll 8
-                for (int k = 1; k < N; ++k)
-                {
-                    const Pair w = x - a1[k] * s1[k] - a2[k] * s2[k];
-                    x = b0[k] * w + b1[k] * s1[k] + b2[k] * s2[k];
-                    s2[k] = s1[k];
-                    s1[k] = w;
-                }
+                sectionStep<N> (x, tiny, a1, a2, b0, b1, b2, s1, s2);
                 xl[i] = (float) x[0];
                 xr[i] = (float) x[1];
             }

@@ -51,21 +51,7 @@ void runBandPair (const BandLane& a, const BandLane& b, bool single, int n) noex
     for (int i = 0; i < n; ++i)
     {
         BandPair x { (double) xa[i], (double) xb[i] };
-        {
-            const BandPair w = x - a1[0] * s1[0] - a2[0] * s2[0] - tiny;
-            x = b0[0] * w + b1[0] * s1[0] + b2[0] * s2[0];
-            s2[0] = s1[0];
-            s1[0] = w;
-        }
-        tiny = -tiny;
-#pragma GCC unroll 8
-        for (int k = 1; k < bandStages; ++k)
-        {
-            const BandPair w = x - a1[k] * s1[k] - a2[k] * s2[k];
-            x = b0[k] * w + b1[k] * s1[k] + b2[k] * s2[k];
-            s2[k] = s1[k];
-            s1[k] = w;
-        }
+        Dsp::sectionStep<bandStages> (x, tiny, a1, a2, b0, b1, b2, s1, s2);
         if (! single)
             xb[i] = (float) x[1];
         xa[i] = (float) x[0];
@@ -128,21 +114,7 @@ __attribute__ ((target ("avx"))) void runBandQuad (const BandLane* const* lane, 
     for (int i = 0; i < n; ++i)
     {
         BandQuad v { (double) x0[i], (double) x1[i], (double) x2[i], (double) x3[i] };
-        {
-            const BandQuad w = v - a1[0] * s1[0] - a2[0] * s2[0] - tiny;
-            v = b0[0] * w + b1[0] * s1[0] + b2[0] * s2[0];
-            s2[0] = s1[0];
-            s1[0] = w;
-        }
-        tiny = -tiny;
-#pragma GCC unroll 8
-        for (int k = 1; k < bandStages; ++k)
-        {
-            const BandQuad w = v - a1[k] * s1[k] - a2[k] * s2[k];
-            v = b0[k] * w + b1[k] * s1[k] + b2[k] * s2[k];
-            s2[k] = s1[k];
-            s1[k] = w;
-        }
+        Dsp::sectionStep<bandStages> (v, tiny, a1, a2, b0, b1, b2, s1, s2);
         // Unused lanes write lane 0's buffer first, then lane 0 its own value.
         x3[i] = (float) v[3];
         x2[i] = (float) v[2];

@@ -179,21 +179,7 @@ QNDelayHistory::QNDelayHistory()
 void QNDelayHistory::updateHistoryStereo (float inL, float inR, float outL, float outR, float sendL, float sendR,
                                           float gain) noexcept
 {
-    inputLeft.feed (inL);
-    inputRight.feed (inR);
-    sendLeft.feed (sendL);
-    sendRight.feed (sendR);
-    outputLeft.feed (outL, gain);
-    outputRight.feed (outR, gain);
-    if (inputLeft.countSample())
-    {
-        inputLeft.insert();
-        inputRight.insert();
-        outputLeft.insert();
-        outputRight.insert();
-        sendLeft.insert();
-        sendRight.insert();
-    }
+    updateHistoryStereo (&inL, &inR, &outL, &outR, &sendL, &sendR, gain, 1);
 }
 
 void QNDelayHistory::updateHistoryStereo (const float* inL, const float* inR, const float* outL, const float* outR,

@@ -40,7 +40,7 @@ MenuBar::MenuBar (QNHostMainComponent& owner, double startTempo) : host (owner)
     for (int i = 0; i < 2; ++i)
     {
         const auto r = resource (tabIds[i]);
-        auto* tab = tabButtons.add (new QNStateButton (this, r.data, r.size, {}));
+        auto* tab = tabButtons.add (new QNHostStateButton (this, r.data, r.size, {}));
         tab->setRadioGroupId (100);
         tab->setComponentID (i == 0 ? "pluginTab" : "settingsTab");
         if (i == 0)
@@ -62,17 +62,17 @@ MenuBar::MenuBar (QNHostMainComponent& owner, double startTempo) : host (owner)
     addAndMakeVisible (*volumeSlider);
 
     auto browserImage = resource ("browser_toggle_png");
-    browserToggle = std::make_unique<QNClickButton> (this, browserImage.data, browserImage.size, juce::String());
+    browserToggle = std::make_unique<QNHostClickButton> (this, browserImage.data, browserImage.size, juce::String());
     browserToggle->setComponentID ("browserToggle");
     addAndMakeVisible (*browserToggle);
 
     auto keyboardImage = resource ("keyboard_toggle_png");
-    keyboardToggle = std::make_unique<QNClickButton> (this, keyboardImage.data, keyboardImage.size, juce::String());
+    keyboardToggle = std::make_unique<QNHostClickButton> (this, keyboardImage.data, keyboardImage.size, juce::String());
     keyboardToggle->setComponentID ("keyboardToggle");
     addAndMakeVisible (*keyboardToggle);
 
     auto recordImage = resource ("record_png");
-    recordButton = std::make_unique<QNStateButton> (this, recordImage.data, recordImage.size, juce::String());
+    recordButton = std::make_unique<QNHostStateButton> (this, recordImage.data, recordImage.size, juce::String());
     recordButton->setComponentID ("recordButton");
     addAndMakeVisible (*recordButton);
 }
@@ -133,7 +133,7 @@ void MenuBar::buttonClicked (juce::Button* button)
     {
         // The tab that the radio group switches off reports too: only the
         // tab that is on now names the page.
-        const int k = tabButtons.indexOf (dynamic_cast<QNStateButton*> (button));
+        const int k = tabButtons.indexOf (dynamic_cast<QNHostStateButton*> (button));
         if (k >= 0 && button->getToggleState())
             host.showPage (k);
     }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "MouseTransparentComponent.h"
-#include "QNClickButton.h"
+#include "QNHostClickButton.h"
 #include "QNRectSlider.h"
-#include "QNStateButton.h"
+#include "QNHostStateButton.h"
 
 namespace quadrel
 {
@@ -35,12 +35,12 @@ public:
     /** Switches the tab of page index on, without notification. */
     void showTab (int index);
 
-    juce::OwnedArray<QNStateButton> tabButtons;
+    juce::OwnedArray<QNHostStateButton> tabButtons;
     std::unique_ptr<QNRectSlider> tempoSlider;
     std::unique_ptr<QNRectSlider> volumeSlider;
-    std::unique_ptr<QNClickButton> browserToggle;
-    std::unique_ptr<QNClickButton> keyboardToggle;
-    std::unique_ptr<QNStateButton> recordButton;
+    std::unique_ptr<QNHostClickButton> browserToggle;
+    std::unique_ptr<QNHostClickButton> keyboardToggle;
+    std::unique_ptr<QNHostStateButton> recordButton;
 
 private:
     void recordClicked();

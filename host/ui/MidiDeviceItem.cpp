@@ -1,7 +1,7 @@
 #include "MidiDeviceItem.h"
 
-#include "QNImageControl.h"
-#include "QNLookAndFeel.h"
+#include "QNHostImageControl.h"
+#include "QNHostLookAndFeel.h"
 
 namespace quadrel
 {
@@ -20,9 +20,9 @@ void MidiDeviceItem::mouseUp (const juce::MouseEvent&)
 void MidiDeviceItem::paint (juce::Graphics& g)
 {
     const int h = getHeight();
-    QNImageControl::drawFrame (g, checkImage, isOn, { 15, (h - 14) / 2, 14, 14 });
+    QNHostImageControl::drawFrame (g, checkImage, isOn, { 15, (h - 14) / 2, 14, 14 });
 
-    const auto font = QNLookAndFeel::defaultFont (16.0f);
+    const auto font = QNHostLookAndFeel::defaultFont (16.0f);
     g.setColour (juce::Colour (0xffd2d2d2));
     g.setFont (font);
     const int width = (int) std::ceil (font.getStringWidthFloat (text)) + 6;

@@ -1,13 +1,13 @@
 #include "PluginInfo.h"
 
-#include "QNLookAndFeel.h"
+#include "QNHostLookAndFeel.h"
 #include "QNUrlOpener.h"
 #include "QuadrelRes.h"
 
 namespace quadrel
 {
 PluginInfo::PluginInfo()
-    : QNImageControl (nullptr, 0), pageButton (nullptr, nullptr, 0, "Product Page>>")
+    : QNHostImageControl (nullptr, 0), pageButton (nullptr, nullptr, 0, "Product Page>>")
 {
     int size = 0;
     if (const char* icon = QuadrelRes::getNamedResource ("info_icon_png", size))
@@ -16,7 +16,7 @@ PluginInfo::PluginInfo()
     setComponentID ("infoRow");
     pageButton.setComponentID ("productPageButton");
     addAndMakeVisible (pageButton);
-    pageButton.font = QNLookAndFeel::defaultFont (16.0f);
+    pageButton.font = QNHostLookAndFeel::defaultFont (16.0f);
     pageButton.textJustification = juce::Justification::centred;
     pageButton.repaint();
     pageButton.textColour = juce::Colour (0xff787878);
@@ -36,7 +36,7 @@ void PluginInfo::resized()
 {
     if (productName.isEmpty())
         return;
-    const int w = (int) std::ceil (QNLookAndFeel::defaultFont (16.0f).getStringWidthFloat (description));
+    const int w = (int) std::ceil (QNHostLookAndFeel::defaultFont (16.0f).getStringWidthFloat (description));
     // The link follows the description, but a long description does not push
     // it out of the row.
     const int x = juce::jmin (w + 64, juce::jmax (64, getWidth() - 100 - 4));
@@ -55,9 +55,9 @@ void PluginInfo::paint (juce::Graphics& g)
         g.drawImage (image, juce::Rectangle<float> (20.0f, 35.0f, 16.0f, 16.0f));
 
     g.setColour (juce::Colour (0xff787878));
-    g.setFont (QNLookAndFeel::defaultFont (18.0f));
+    g.setFont (QNHostLookAndFeel::defaultFont (18.0f));
     g.drawText (productName, 56, 24, w - 56, 18, juce::Justification::centredLeft, true);
-    g.setFont (QNLookAndFeel::defaultFont (16.0f));
+    g.setFont (QNHostLookAndFeel::defaultFont (16.0f));
     // The description leaves room for the link when it would run into it.
     const int textWidth = juce::jmax (0, juce::jmin (w - 56, pageButton.getX() - 8 - 56));
     g.drawText (description, 56, 48, productName.isEmpty() ? w - 56 : textWidth, 16, juce::Justification::centredLeft,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MouseTransparentComponent.h"
-#include "QNClickButton.h"
+#include "QNHostClickButton.h"
 
 namespace quadrel
 {
@@ -9,7 +9,7 @@ namespace quadrel
     last, its description and a "Product Page>>" link placed after the
     description (kept inside the row). Threading: message thread. */
 class PluginInfo : public MouseTransparentComponent,
-                   public QNImageControl
+                   public QNHostImageControl
 {
 public:
     PluginInfo();
@@ -21,7 +21,7 @@ public:
     void showProduct (const juce::String& name, const juce::String& text, const juce::String& pageAddress);
 
     /** The link to the product page. */
-    QNClickButton pageButton;
+    QNHostClickButton pageButton;
     /** The texts shown. */
     juce::String productName, description, pageUrl;
 };

@@ -1,6 +1,6 @@
 #include "PluginListItem.h"
 
-#include "QNLookAndFeel.h"
+#include "QNHostLookAndFeel.h"
 
 namespace quadrel
 {
@@ -23,7 +23,7 @@ void PluginListItem::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xffb4b4b4));
     g.fillPath (dot);
 
-    g.setFont (QNLookAndFeel::defaultFont (16.0f));
+    g.setFont (QNHostLookAndFeel::defaultFont (16.0f));
     g.drawText (displayText, 15, 0, getWidth() - 15, getHeight(), juce::Justification::centredLeft, true);
 }
 } // namespace quadrel

@@ -1,7 +1,7 @@
 #include "PluginThumbnailComponent.h"
 
 #include "QNHostMainComponent.h"
-#include "QNLookAndFeel.h"
+#include "QNHostLookAndFeel.h"
 #include "QNUrlOpener.h"
 
 namespace quadrel
@@ -58,7 +58,7 @@ void PluginThumbnailComponent::resized()
 void PluginThumbnailComponent::paint (juce::Graphics& g)
 {
     g.setColour (juce::Colour (0xffb4b4b4));
-    g.setFont (QNLookAndFeel::defaultFont (16.0f));
+    g.setFont (QNHostLookAndFeel::defaultFont (16.0f));
     g.drawText (getPluginClassString (pluginClass), 0, 0, getWidth(), 16, juce::Justification::centredLeft, true);
 }
 

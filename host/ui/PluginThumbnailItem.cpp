@@ -1,6 +1,6 @@
 #include "PluginThumbnailItem.h"
 
-#include "QNLookAndFeel.h"
+#include "QNHostLookAndFeel.h"
 
 namespace quadrel
 {
@@ -30,7 +30,7 @@ void PluginThumbnailItem::paint (juce::Graphics& g)
     }
 
     g.setColour (juce::Colour (0xffb4b4b4));
-    g.setFont (QNLookAndFeel::defaultFont (16.0f));
+    g.setFont (QNHostLookAndFeel::defaultFont (16.0f));
     g.drawText (displayText, 10, 8, getWidth(), 16, juce::Justification::centredLeft, false);
 }
 } // namespace quadrel

@@ -1,7 +1,7 @@
 #include "PluginVListComponent.h"
 
 #include "QNHostMainComponent.h"
-#include "QNLookAndFeel.h"
+#include "QNHostLookAndFeel.h"
 #include "QNUrlOpener.h"
 
 namespace quadrel
@@ -46,7 +46,7 @@ void PluginVListComponent::resized()
 void PluginVListComponent::paint (juce::Graphics& g)
 {
     g.setColour (juce::Colour (0xffb4b4b4));
-    g.setFont (QNLookAndFeel::defaultFont (16.0f));
+    g.setFont (QNHostLookAndFeel::defaultFont (16.0f));
     g.drawText (title, 0, 2, getWidth(), 16, juce::Justification::centredLeft, true);
 }
 

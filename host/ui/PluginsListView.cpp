@@ -1,7 +1,7 @@
 #include "PluginsListView.h"
 
 #include "QNHostMainComponent.h"
-#include "QNLookAndFeel.h"
+#include "QNHostLookAndFeel.h"
 
 namespace quadrel
 {
@@ -62,7 +62,7 @@ void PluginsListView::paint (juce::Graphics& g)
     if (! notInstalledGroups.isEmpty())
     {
         g.setColour (juce::Colour (0xffb4b4b4));
-        g.setFont (QNLookAndFeel::defaultFont (14.0f));
+        g.setFont (QNHostLookAndFeel::defaultFont (14.0f));
         g.drawText ("Not Installed", 14, notInstalledGroups[0]->getY() - 30, 200, 18, juce::Justification::centredLeft,
                     true);
     }

@@ -1,7 +1,7 @@
 #include "PluginsThumbnailView.h"
 
 #include "QNHostMainComponent.h"
-#include "QNLookAndFeel.h"
+#include "QNHostLookAndFeel.h"
 
 namespace quadrel
 {
@@ -71,7 +71,7 @@ void PluginsThumbnailView::paint (juce::Graphics& g)
     if (notInstalledGroups.isEmpty())
         return;
     g.setColour (juce::Colour (0xffb4b4b4));
-    g.setFont (QNLookAndFeel::defaultFont (14.0f));
+    g.setFont (QNHostLookAndFeel::defaultFont (14.0f));
     g.drawText ("Not Installed", 9, notInstalledGroups[0]->getY() - 26, 200, 18, juce::Justification::centredLeft, true);
 }
 } // namespace quadrel

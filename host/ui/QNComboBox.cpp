@@ -1,7 +1,7 @@
 #include "QNComboBox.h"
 
-#include "QNImageControl.h"
-#include "QNLookAndFeel.h"
+#include "QNHostImageControl.h"
+#include "QNHostLookAndFeel.h"
 
 namespace quadrel
 {
@@ -13,7 +13,7 @@ QNComboBox::QNComboBox (juce::ComboBox::Listener* listener, const void* imageDat
     if (imageData != nullptr && imageSize > 0)
         image = juce::ImageCache::getFromMemory (imageData, imageSize);
     setJustificationType (juce::Justification::centred);
-    setLookAndFeel (&QNLookAndFeel::getDefault());
+    setLookAndFeel (&QNHostLookAndFeel::getDefault());
 }
 
 QNComboBox::~QNComboBox()
@@ -39,7 +39,7 @@ void QNComboBox::paint (juce::Graphics& g)
     {
         if (source.isDragging() && source.getComponentUnderMouse() == this)
         {
-            QNImageControl::drawFrame (g, image, true, getLocalBounds());
+            QNHostImageControl::drawFrame (g, image, true, getLocalBounds());
             return;
         }
     }
@@ -47,6 +47,6 @@ void QNComboBox::paint (juce::Graphics& g)
     const auto mouse = getLocalPoint (nullptr, juce::Desktop::getMousePosition());
     const bool over = mouse.x >= 0 && mouse.y >= 0 && mouse.x < getWidth() && mouse.y < getHeight();
     g.setOpacity (over ? 0.7f : 1.0f);
-    QNImageControl::drawFrame (g, image, false, getLocalBounds());
+    QNHostImageControl::drawFrame (g, image, false, getLocalBounds());
 }
 } // namespace quadrel

@@ -1,6 +1,6 @@
 #include "QNHostKeyboard.h"
 
-#include "QNLookAndFeel.h"
+#include "QNHostLookAndFeel.h"
 #include "QuadrelRes.h"
 
 namespace quadrel
@@ -63,12 +63,12 @@ QNHostKeyboard::QNHostKeyboard (std::function<void (const juce::MidiMessage&)> m
     sounding.fill (-1);
 
     const auto lamp = picture ("input_toggle_png");
-    inputToggle = std::make_unique<QNStateButton> (this, lamp.data, lamp.size, juce::String());
+    inputToggle = std::make_unique<QNHostStateButton> (this, lamp.data, lamp.size, juce::String());
     inputToggle->setComponentID ("keyboardInputToggle");
     addAndMakeVisible (*inputToggle);
 
     const auto pedal = picture ("sustain_png");
-    sustainButton = std::make_unique<QNStateButton> (this, pedal.data, pedal.size, juce::String());
+    sustainButton = std::make_unique<QNHostStateButton> (this, pedal.data, pedal.size, juce::String());
     sustainButton->setComponentID ("sustainButton");
     addAndMakeVisible (*sustainButton);
 
@@ -102,7 +102,7 @@ QNHostKeyboard::QNHostKeyboard (std::function<void (const juce::MidiMessage&)> m
     velocitySlider->setComponentID ("velocitySlider");
     addAndMakeVisible (*velocitySlider);
 
-    setLookAndFeel (&QNLookAndFeel::getDefault());
+    setLookAndFeel (&QNHostLookAndFeel::getDefault());
 }
 
 QNHostKeyboard::~QNHostKeyboard()

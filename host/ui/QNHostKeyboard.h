@@ -2,7 +2,7 @@
 
 #include "QNKeyboardButton.h"
 #include "QNRectSlider.h"
-#include "QNStateButton.h"
+#include "QNHostStateButton.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -67,9 +67,9 @@ public:
     std::function<void (bool)> onStateChanged;
 
     int octave = 2;
-    std::unique_ptr<QNStateButton> inputToggle;
+    std::unique_ptr<QNHostStateButton> inputToggle;
     std::unique_ptr<QNRectSlider> octaveSlider, velocitySlider;
-    std::unique_ptr<QNStateButton> sustainButton;
+    std::unique_ptr<QNHostStateButton> sustainButton;
     juce::Array<juce::KeyPress> heldKeys;
     bool keyboardInputEnabled = false;
     juce::OwnedArray<QNKeyboardButton> blackKeys, whiteKeys;

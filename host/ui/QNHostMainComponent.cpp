@@ -1,7 +1,7 @@
 #include "QNHostMainComponent.h"
 
 #include "SettingsPanel.h"
-#include "QNLookAndFeel.h"
+#include "QNHostLookAndFeel.h"
 
 #include "params/QNGuardedXml.h"
 
@@ -211,7 +211,7 @@ QNHostMainComponent::QNHostMainComponent (juce::ApplicationProperties& hostSetti
     pages[(size_t) currentPage]->setVisible (true);
 
     setSize (1250, 714);
-    setLookAndFeel (&QNLookAndFeel::getDefault());
+    setLookAndFeel (&QNHostLookAndFeel::getDefault());
     updateSize();
     pluginManager.startScan();
 }

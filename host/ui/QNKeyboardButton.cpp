@@ -4,7 +4,7 @@ namespace quadrel
 {
 QNKeyboardButton::QNKeyboardButton (juce::Button::Listener*, const void* imageData, int imageSize,
                                     const juce::String& text, std::function<void (QNKeyboardButton*)> onKey)
-    : QNClickButton (nullptr, imageData, imageSize, text), callback (std::move (onKey))
+    : QNHostClickButton (nullptr, imageData, imageSize, text), callback (std::move (onKey))
 {
     if (callback == nullptr)
         setMouseCursor (juce::MouseCursor::NormalCursor);
@@ -13,7 +13,7 @@ QNKeyboardButton::QNKeyboardButton (juce::Button::Listener*, const void* imageDa
 void QNKeyboardButton::mouseDown (const juce::MouseEvent& e)
 {
     lit = true;
-    QNClickButton::mouseDown (e);
+    QNHostClickButton::mouseDown (e);
     if (callback != nullptr)
         callback (this);
 }
@@ -21,7 +21,7 @@ void QNKeyboardButton::mouseDown (const juce::MouseEvent& e)
 void QNKeyboardButton::mouseUp (const juce::MouseEvent& e)
 {
     lit = false;
-    QNClickButton::mouseUp (e);
+    QNHostClickButton::mouseUp (e);
     if (callback != nullptr)
         callback (this);
 }

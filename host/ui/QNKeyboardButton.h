@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QNClickButton.h"
+#include "QNHostClickButton.h"
 
 #include <functional>
 
@@ -10,7 +10,7 @@ namespace quadrel
     note sounds from the computer keyboard; calls back on every press and
     release. A key without callback is a gap: it draws its whole picture and
     does nothing. Threading: message thread. */
-class QNKeyboardButton : public QNClickButton
+class QNKeyboardButton : public QNHostClickButton
 {
 public:
     /** The listener argument is not used: the key reports through callback. */

@@ -3,7 +3,7 @@
 #include "PluginsListView.h"
 #include "PluginsThumbnailView.h"
 #include "QNHostMainComponent.h"
-#include "QNLookAndFeel.h"
+#include "QNHostLookAndFeel.h"
 
 namespace quadrel
 {
@@ -30,7 +30,7 @@ QNPluginSelector::QNPluginSelector (QNHostMainComponent* owner, QNPluginManager*
     viewport.setViewedComponent (new PluginsThumbnailView (host, manager), true);
     viewport.setViewPosition (0, 0);
 
-    setLookAndFeel (&QNLookAndFeel::getDefault());
+    setLookAndFeel (&QNHostLookAndFeel::getDefault());
     setSize (296, 678);
 }
 

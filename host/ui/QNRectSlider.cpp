@@ -1,7 +1,7 @@
 #include "QNRectSlider.h"
 
 #include "CenteredTextEditor.h"
-#include "QNFontInfo.h"
+#include "QNHostFontInfo.h"
 
 #include <cstdlib>
 
@@ -11,13 +11,13 @@ namespace
 {
 juce::Font dinFont (float height)
 {
-    return QNFontInfo ("DINPro", "Regular", juce::jlimit (0.1f, 10000.0f, height)).getFont();
+    return QNHostFontInfo ("DINPro", "Regular", juce::jlimit (0.1f, 10000.0f, height)).getFont();
 }
 } // namespace
 
 QNRectSlider::QNRectSlider (juce::Slider::Listener* sliderListener, double minimum, double maximum, double interval,
                             const void* imageData, int imageSize, bool logarithmic)
-    : QNImageControl (imageData, imageSize),
+    : QNHostImageControl (imageData, imageSize),
       editorFont (dinFont (16.0f)),
       listener (sliderListener),
       isLog (logarithmic)

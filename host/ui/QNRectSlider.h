@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QNImageControl.h"
+#include "QNHostImageControl.h"
 
 namespace quadrel
 {
@@ -13,7 +13,7 @@ namespace quadrel
     and drag end, for drags and typed values alike.
     Threading: message thread. */
 class QNRectSlider : public juce::Slider,
-                     public QNImageControl,
+                     public QNHostImageControl,
                      public juce::Label::Listener
 {
 public:

@@ -1,7 +1,7 @@
 #include "QuadrelMainWindow.h"
 
 #include "QNHostPrompts.h"
-#include "QNLookAndFeel.h"
+#include "QNHostLookAndFeel.h"
 
 namespace quadrel
 {
@@ -41,7 +41,7 @@ QuadrelMainWindow::QuadrelMainWindow (juce::ApplicationProperties& hostSettings,
     applyLimits (minimumWidth, minimumHeight);
     setDraggable (true);
     centreWithSize (width, height);
-    setLookAndFeel (&QNLookAndFeel::getDefault());
+    setLookAndFeel (&QNHostLookAndFeel::getDefault());
     setOpaque (true);
     addToDesktop();
     setVisible (true);

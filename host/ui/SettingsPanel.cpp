@@ -3,7 +3,7 @@
 #include "QNCatalogueData.h"
 #include "QNHostMainComponent.h"
 #include "QNHostPrompts.h"
-#include "QNLookAndFeel.h"
+#include "QNHostLookAndFeel.h"
 #include "QNPropertyV3.h"
 #include "QNUrlOpener.h"
 #include "QuadrelRes.h"
@@ -45,11 +45,11 @@ SettingsPanel::SettingsPanel (QNHostMainComponent* host, juce::AudioDeviceManage
     setComponentID ("settingsPage");
     int size = 0;
     const char* pathImage = QuadrelRes::getNamedResource ("plugins_path_png", size);
-    pluginsPathButton = std::make_unique<QNClickButton> (this, pathImage, size,
+    pluginsPathButton = std::make_unique<QNHostClickButton> (this, pathImage, size,
                                                          owner != nullptr ? owner->pluginManager.getPluginsPath() : juce::String());
     pluginsPathButton->textJustification = juce::Justification::centredLeft;
     pluginsPathButton->textX = 8;
-    pluginsPathButton->font = QNLookAndFeel::defaultFont (16.0f);
+    pluginsPathButton->font = QNHostLookAndFeel::defaultFont (16.0f);
     pluginsPathButton->textColour = juce::Colour (0xffd2d2d2);
     pluginsPathButton->setComponentID ("pluginsPathButton");
     addAndMakeVisible (*pluginsPathButton);
@@ -323,12 +323,12 @@ void SettingsPanel::paint (juce::Graphics& g)
     g.fillRect (4, 4, juce::jmax (0, w - 8), juce::jmax (0, h - 8));
 
     g.setColour (juce::Colour (0xffd2d2d2));
-    g.setFont (QNLookAndFeel::defaultFont (26.0f));
+    g.setFont (QNHostLookAndFeel::defaultFont (26.0f));
     g.drawText ("Plugins", pluginsPathButton->getX() - 50, 33, 100, 28, juce::Justification::topLeft, true);
     g.drawText ("MIDI", midiDevicesSelector->getX() - 50, 198, 100, 28, juce::Justification::topLeft, true);
     g.drawText ("Audio", audioTypeBox->getX() - 50, 33, 100, 28, juce::Justification::topLeft, true);
 
-    g.setFont (QNLookAndFeel::defaultFont (16.0f));
+    g.setFont (QNHostLookAndFeel::defaultFont (16.0f));
     auto label = [&g] (const char* text, const juce::Component& control, int dx, int y, int width)
     { g.drawText (text, control.getX() + dx, y, width, 16, juce::Justification::centredLeft, true); };
     label ("Path:", *pluginsPathButton, -50, 109, 48);

@@ -2,7 +2,7 @@
 
 #include "MidiDevicesSelector.h"
 #include "MouseTransparentComponent.h"
-#include "QNClickButton.h"
+#include "QNHostClickButton.h"
 #include "QNComboBox.h"
 #include "upgradeButton.h"
 
@@ -51,7 +51,7 @@ public:
     /** The address of the maker's account page. */
     static juce::String accountPageAddress();
 
-    std::unique_ptr<QNClickButton> pluginsPathButton;
+    std::unique_ptr<QNHostClickButton> pluginsPathButton;
     std::unique_ptr<QNComboBox> audioTypeBox, audioDeviceBox, sampleRateBox, bufferSizeBox;
     std::unique_ptr<MidiDevicesSelector> midiDevicesSelector;
     std::unique_ptr<upgradeButton> upgradeBtn;

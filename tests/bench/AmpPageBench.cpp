@@ -25,6 +25,7 @@
 #include "circuit/QNTriodeTableCache.h"
 #include "support/DisplayBenchMain.h"
 #include "support/EditorBenchWindow.h"
+#include "support/PageBench.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -143,16 +144,7 @@ void fullRepaint (benchmark::State& state)
     if (state.range (0) == 1)
         page->buttonClicked (page->cabViewButton.get());
     w.settle();
-    juce::Image image (juce::Image::RGB, page->getWidth(), page->getHeight(), false, juce::SoftwareImageType());
-    double total = 0.0;
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        const auto start = now();
-        page->paintEntireComponent (g, true);
-        total += now() - start;
-    }
-    report (state, total, "ratioTo8ms", 8.0);
+    paintLoop (state, *page, "ratioTo8ms", 8.0);
 }
 
 void idle (benchmark::State& state)
@@ -174,10 +166,7 @@ void idle (benchmark::State& state)
         cpuPerSecond (1000.0); // settle
         withPage = cpuPerSecond (10000.0);
     }
-    state.counters["cpuSecondsPerSecond"] = withPage;
-    state.counters["ratioTo0.02"] = withPage / 0.02;
-    state.counters["withoutWindowSecondsPerSecond"] = alone;
-    state.counters["windowRatioTo0.02"] = (withPage - alone) / 0.02;
+    reportWindowCost (state, withPage, alone);
 }
 
 BENCHMARK (ampTabCold)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);

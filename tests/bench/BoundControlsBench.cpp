@@ -21,6 +21,8 @@
 #include "QNTextSlider.h"
 #include "PluginProcessor.h"
 #include "support/EditorMaker.h"
+#include "support/SettingsInstall.h"
+#include "support/TempRoot.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -35,19 +37,11 @@ constexpr int numControls = 70;
     installed settings file, so the benchmark never reads or writes the real ones. */
 juce::File installTemporaryRoot()
 {
-    auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("orvo-controls-bench-" + juce::String (juce::Time::currentTimeMillis()));
-    for (auto [name, sub] : { std::pair { "NORVIK_APPS_DIR", "Applications" }, { "XDG_DATA_HOME", "data" },
-                              { "XDG_CONFIG_HOME", "config" }, { "XDG_CACHE_HOME", "cache" }, { "HOME", "home" } })
-    {
-        root.getChildFile (sub).createDirectory();
-        ::setenv (name, root.getChildFile (sub).getFullPathName().toRawUTF8(), 1);
-    }
+    TempRoot::installForProcess();
+    auto root = TempRoot::get();
     // The plug-in window's update check asks no one.
     ::setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
-    auto settings = QNProperty::getSettingsFile ("info", LocalAppInfo::getInstance()->getAppName());
-    settings.getParentDirectory().createDirectory();
-    settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<plist version=\"1.0\">\r\n  <dict/>\r\n</plist>\r\n");
+    writeEmptySettings ("info", LocalAppInfo::getInstance()->getAppName());
     return root;
 }
 

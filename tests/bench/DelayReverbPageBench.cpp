@@ -31,6 +31,7 @@
 #include "support/BenchHelpers.h"
 #include "support/DisplayBenchMain.h"
 #include "support/EditorBenchWindow.h"
+#include "support/PageBench.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
 
@@ -112,16 +113,7 @@ void fullRepaint (benchmark::State& state)
     auto& page = w.page (shown);
     // The page and every control on it, painted in software as the window
     // paints them (into an image of the page's size).
-    juce::Image target (juce::Image::RGB, page.getWidth(), page.getHeight(), false, juce::SoftwareImageType());
-    double total = 0.0;
-    for (auto _ : state)
-    {
-        juce::Graphics g (target);
-        const auto start = now();
-        page.paintEntireComponent (g, true);
-        total += now() - start;
-    }
-    report (state, total, "ratioTo8ms", 8.0);
+    paintLoop (state, page, "ratioTo8ms", 8.0);
 }
 
 /** The process's CPU seconds per second without the window, measured once. */
@@ -147,34 +139,12 @@ void idle (benchmark::State& state)
     for (const auto row : { QNGRow::fxBypassed, shown == FXPageHeader::delayPage ? QNGRow::fxDelayToggle : QNGRow::fxReverbToggle })
         processor.setParameterFromGUI (row, 1.0f, nullptr);
     processor.getController().processGuiUpdate();
-    w.frame().enableOpenGL();
-    for (int i = 0; i < 300 && ! w.frame().hasContext(); ++i)
-        runLoop (100.0);
-    if (! w.frame().hasContext())
+    if (! startOpenGL (w.frame()))
         return state.SkipWithError ("no OpenGL context on the display");
-    runLoop (1000.0);
-    double cpu = 0.0, wall = 0.0;
-    int frames = 0;
-    long long wakeUps = 0;
-    for (auto _ : state)
-    {
-        const long long w0 = processWakeUps();
-        const double c0 = processCpuSeconds(), t0 = now();
-        const int f0 = w.frame().framesDrawn.load();
-        runLoop (10000.0);
-        wall += (now() - t0) / 1000.0;
-        cpu += processCpuSeconds() - c0;
-        wakeUps += processWakeUps() - w0;
-        frames += w.frame().framesDrawn.load() - f0;
-    }
-    state.counters["wakeUpsPerSecond"] = (double) wakeUps / juce::jmax (1.0e-9, wall);
+    const auto figures = idleLoop (state, w.frame());
     w.frame().disableOpenGL();
-    state.counters["framesPerSecond"] = frames / juce::jmax (1.0e-9, wall);
-    const double perSecond = cpu / juce::jmax (1.0e-9, wall);
-    state.counters["cpuSecondsPerSecond"] = perSecond;
-    state.counters["ratioTo0.02"] = perSecond / 0.02;
-    state.counters["withoutWindowSecondsPerSecond"] = alone;
-    state.counters["windowRatioTo0.02"] = (perSecond - alone) / 0.02;
+    figures.report (state);
+    reportWindowCost (state, figures.cpuPerSecond(), alone);
 }
 
 /** 4 s of a decaying stereo response at 48 kHz, made the reverb's user response and selected. */

@@ -26,6 +26,7 @@
 #include "support/BenchHelpers.h"
 #include "support/DisplayBenchMain.h"
 #include "support/EditorMaker.h"
+#include "support/PageBench.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
 
@@ -188,35 +189,11 @@ void idle (benchmark::State& state)
     r.frame().actionListenerCallback (FXPageHeader::messageOf (shown));
     r.processor.setParameterFromGUI (shown == 0 ? QNGRow::fxCompToggle : QNGRow::fxEqToggle, 1.0f, nullptr);
     r.processor.getController().processGuiUpdate();
-    r.frame().enableOpenGL();
-    for (int i = 0; i < 300 && ! r.frame().hasContext(); ++i)
-        runLoop (100.0);
-    if (! r.frame().hasContext())
-    {
-        state.SkipWithError ("no OpenGL context on the display");
-        return;
-    }
-    runLoop (1000.0);
-    double cpu = 0.0, wall = 0.0;
-    int frames = 0;
-    long long wakeUps = 0;
-    for (auto _ : state)
-    {
-        const long long w0 = processWakeUps();
-        const double c0 = processCpuSeconds(), t0 = juce::Time::getMillisecondCounterHiRes();
-        const int f0 = r.frame().framesDrawn.load();
-        runLoop (10000.0);
-        wall += (juce::Time::getMillisecondCounterHiRes() - t0) / 1000.0;
-        cpu += processCpuSeconds() - c0;
-        wakeUps += processWakeUps() - w0;
-        frames += r.frame().framesDrawn.load() - f0;
-    }
-    state.counters["wakeUpsPerSecond"] = (double) wakeUps / juce::jmax (1.0e-9, wall);
-    state.counters["framesPerSecond"] = frames / juce::jmax (1.0e-9, wall);
+    if (! startOpenGL (r.frame()))
+        return state.SkipWithError ("no OpenGL context on the display");
+    const auto figures = idleLoop (state, r.frame());
     r.frame().disableOpenGL();
-    const double perSecond = cpu / juce::jmax (1.0e-9, wall);
-    state.counters["cpuSecondsPerSecond"] = perSecond;
-    state.counters["ratioTo0.02"] = perSecond / 0.02;
+    figures.report (state);
 }
 
 BENCHMARK (dragStep)->Unit (benchmark::kMillisecond)->Iterations (400);

@@ -17,6 +17,7 @@
 #include "QNDBWriter.h"
 #include "QNStateToggle.h"
 #include "SRCWrapper.h"
+#include "support/BenchDatabase.h"
 #include "unit/EngineRig.h"
 
 #include <algorithm>
@@ -32,20 +33,7 @@ constexpr int blockFrames = 256;
 constexpr int bufSize = 16384;
 constexpr int numVoices = 128;
 
-juce::File databaseFolder()
-{
-    if (auto* env = std::getenv ("ORVO_BENCH_DB"))
-        return juce::File (env);
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvo-bench-db");
-    if (! QNDBWriter::configFile (folder, "ORVOBg").existsAsFile())
-    {
-        auto options = ORVODatabaseGenerator::defaultSet();
-        options.threads = 2;
-        if (ORVODatabaseGenerator::generate (folder, options).isNotEmpty())
-            std::abort();
-    }
-    return folder;
-}
+juce::File databaseFolder() { return benchDatabaseFolder (2); }
 
 /** The unit tests' engine rig on the guitar database, behind the output converter at the host rate. */
 struct Engine

@@ -9,6 +9,7 @@
 #include "ORVODatabaseGenerator.h"
 #include "PluginProcessor.h"
 #include "support/SettingsInstall.h"
+#include "support/TempRoot.h"
 
 #include <cstdlib>
 
@@ -16,14 +17,8 @@ namespace
 {
 juce::File installTemporaryRoot()
 {
-    auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("orvo-bench-storm-" + juce::String (juce::Time::currentTimeMillis()));
-    for (auto [name, sub] : { std::pair { "NORVIK_APPS_DIR", "Applications" }, { "XDG_DATA_HOME", "data" },
-                              { "XDG_CONFIG_HOME", "config" }, { "XDG_CACHE_HOME", "cache" }, { "HOME", "home" } })
-    {
-        root.getChildFile (sub).createDirectory();
-        ::setenv (name, root.getChildFile (sub).getFullPathName().toRawUTF8(), 1);
-    }
+    TempRoot::installForProcess();
+    auto root = TempRoot::get();
     const auto samples = root.getChildFile ("samples");
     samples.createDirectory();
     ORVODatabaseGenerator::generateSines (samples, "ORVOBg", { 45, 57, 69, 76 }, 1.0);

@@ -29,6 +29,7 @@
 #include "QNEQUIV2.h"
 #include "QNFXPanelV2.h"
 #include "QNImageControl.h"
+#include "support/DisplayBenchMain.h"
 #include "support/TempRoot.h"
 
 #include <BinaryDataCommon.h>
@@ -358,18 +359,5 @@ BENCHMARK (effectsPageFrame)->ArgName ("page")->Arg (0)->Arg (1)->Arg (2)->UseMa
 
 int main (int argc, char** argv)
 {
-    TempRoot::installForProcess();
-    setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
-    prepareHeadlessDisplay();
-    {
-        juce::ScopedJuceInitialiser_GUI gui;
-        benchmark::Initialize (&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments (argc, argv))
-            return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    finishHeadlessDisplay();
-    TempRoot::removeForProcess();
-    return 0;
+    return runBenchmarksOnDisplay (argc, argv, 0, nullptr, nullptr);
 }

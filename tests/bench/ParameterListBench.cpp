@@ -9,6 +9,9 @@
 #include "LocalParameters.h"
 #include "PluginProcessor.h"
 #include "QNProperty.h"
+#include "support/BenchHelpers.h"
+#include "support/SettingsInstall.h"
+#include "support/TempRoot.h"
 
 #include <cstdlib>
 
@@ -18,18 +21,9 @@ namespace
     installed settings file, so the benchmark never reads or writes the real ones. */
 juce::File installTemporaryRoot()
 {
-    auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("orvo-bench-" + juce::String (juce::Time::currentTimeMillis()));
-    for (auto [name, sub] : { std::pair { "NORVIK_APPS_DIR", "Applications" }, { "XDG_DATA_HOME", "data" },
-                              { "XDG_CONFIG_HOME", "config" }, { "XDG_CACHE_HOME", "cache" }, { "HOME", "home" } })
-    {
-        root.getChildFile (sub).createDirectory();
-        ::setenv (name, root.getChildFile (sub).getFullPathName().toRawUTF8(), 1);
-    }
-
-    auto settings = QNProperty::getSettingsFile ("info", LocalAppInfo::getInstance()->getAppName());
-    settings.getParentDirectory().createDirectory();
-    settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<plist version=\"1.0\">\r\n  <dict/>\r\n</plist>\r\n");
+    TempRoot::installForProcess();
+    auto root = TempRoot::get();
+    writeEmptySettings ("info", LocalAppInfo::getInstance()->getAppName());
     return root;
 }
 
@@ -58,12 +52,7 @@ int main (int argc, char** argv)
 {
     const auto root = installTemporaryRoot();
     int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
+    runBenchmarks (argc, argv);
     root.deleteRecursively();
     return result;
 }

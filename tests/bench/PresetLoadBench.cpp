@@ -12,6 +12,9 @@
 #include "QNGPresetReader.h"
 #include "QNGuardedXml.h"
 #include "QNProperty.h"
+#include "support/BenchHelpers.h"
+#include "support/SettingsInstall.h"
+#include "support/TempRoot.h"
 
 #include <cstdlib>
 
@@ -21,17 +24,9 @@ juce::File root;
 
 juce::File installTemporaryRoot()
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getChildFile ("orvo-preset-bench-" + juce::String (juce::Time::currentTimeMillis()));
-    for (auto [name, sub] : { std::pair { "NORVIK_APPS_DIR", "Applications" }, { "XDG_DATA_HOME", "data" },
-                              { "XDG_CONFIG_HOME", "config" }, { "XDG_CACHE_HOME", "cache" }, { "HOME", "home" } })
-    {
-        folder.getChildFile (sub).createDirectory();
-        ::setenv (name, folder.getChildFile (sub).getFullPathName().toRawUTF8(), 1);
-    }
-    auto settings = QNProperty::getSettingsFile ("info", LocalAppInfo::getInstance()->getAppName());
-    settings.getParentDirectory().createDirectory();
-    settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<plist version=\"1.0\">\r\n  <dict/>\r\n</plist>\r\n");
+    TempRoot::installForProcess();
+    auto folder = TempRoot::get();
+    writeEmptySettings ("info", LocalAppInfo::getInstance()->getAppName());
     return folder;
 }
 
@@ -119,12 +114,7 @@ BENCHMARK (BM_LoadReverbPresetWithUserResponse)->Unit (benchmark::kMillisecond);
 int main (int argc, char** argv)
 {
     root = installTemporaryRoot();
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
+    runBenchmarks (argc, argv);
     root.deleteRecursively();
     return 0;
 }

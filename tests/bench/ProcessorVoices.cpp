@@ -22,6 +22,10 @@
 #include "QNGParameterRowNames.h"
 #include "QNProperty.h"
 #include "QNSamplePool.h"
+#include "support/BenchDatabase.h"
+#include "support/BenchHelpers.h"
+#include "support/SettingsInstall.h"
+#include "support/TempRoot.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,45 +38,15 @@ constexpr int hostRate = 48000;
 constexpr int blockFrames = 256;
 constexpr int wantedVoices = 128;
 
-juce::File databaseFolder()
-{
-    if (auto* env = std::getenv ("ORVO_BENCH_DB"))
-        return juce::File (env);
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvo-bench-db");
-    if (! QNDBWriter::configFile (folder, "ORVOBg").existsAsFile())
-    {
-        auto options = ORVODatabaseGenerator::defaultSet();
-        options.threads = 2;
-        if (ORVODatabaseGenerator::generate (folder, options).isNotEmpty())
-            std::abort();
-    }
-    return folder;
-}
+juce::File databaseFolder() { return benchDatabaseFolder (2); }
 
 /** Points every user folder of this process at a fresh temporary root and writes the settings a
     fresh install has: the sample folder, the common database and 16384-frame buffers. */
 juce::File installTemporaryRoot (const juce::File& samples)
 {
-    auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("orvo-processor-bench-" + juce::String (juce::Time::currentTimeMillis()));
-    for (auto [name, sub] : { std::pair { "NORVIK_APPS_DIR", "Applications" }, { "XDG_DATA_HOME", "data" },
-                              { "XDG_CONFIG_HOME", "config" }, { "XDG_CACHE_HOME", "cache" }, { "HOME", "home" } })
-    {
-        root.getChildFile (sub).createDirectory();
-        ::setenv (name, root.getChildFile (sub).getFullPathName().toRawUTF8(), 1);
-    }
-    const auto app = LocalAppInfo::getAppCode();
-    for (auto group : { "info", "inst" })
-    {
-        auto file = QNProperty::getSettingsFile (group, app);
-        file.getParentDirectory().createDirectory();
-        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
-                              "<plist version=\"1.0\">\r\n  <dict/>\r\n</plist>\r\n");
-    }
-    QNProperty::setKey ("inst", app, "InstDir", samples.getFullPathName());
-    QNProperty::setKey ("info", app, "HasCmInst", "1");
-    QNProperty::setKey ("info", app, "BufSize", "16384");
-    return root;
+    TempRoot::installForProcess();
+    installSampleSettings (samples, true, 16384);
+    return TempRoot::get();
 }
 
 double threadCpuSeconds()
@@ -182,12 +156,7 @@ int main (int argc, char** argv)
 {
     const auto samples = databaseFolder();
     const auto root = installTemporaryRoot (samples);
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
+    runBenchmarks (argc, argv);
     root.deleteRecursively();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "ORVODatabaseGenerator.h"
 #include "QNDBWriter.h"
 #include "QNSamplePool.h"
+#include "support/BenchDatabase.h"
 
 #include <juce_core/juce_core.h>
 
@@ -25,19 +26,7 @@
 
 namespace
 {
-juce::File databaseFolder()
-{
-    if (auto* env = std::getenv ("ORVO_BENCH_DB"))
-        return juce::File (env);
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvo-bench-db");
-    if (! QNDBWriter::configFile (folder, "ORVOBg").existsAsFile())
-    {
-        const auto error = ORVODatabaseGenerator::generate (folder, ORVODatabaseGenerator::defaultSet());
-        if (error.isNotEmpty())
-            std::abort();
-    }
-    return folder;
-}
+juce::File databaseFolder() { return benchDatabaseFolder (); }
 
 juce::Array<juce::File> databaseFiles (const juce::File& folder)
 {

@@ -27,7 +27,10 @@
 #include "PluginProcessor.h"
 #include "QNDBWriter.h"
 #include "QNSamplePool.h"
+#include "support/BenchDatabase.h"
+#include "support/BenchHelpers.h"
 #include "support/SettingsInstall.h"
+#include "support/TempRoot.h"
 
 #include <algorithm>
 #include <chrono>
@@ -42,30 +45,12 @@ namespace
 {
 constexpr int headFrames = 16384;
 
-juce::File databaseFolder()
-{
-    if (auto* env = std::getenv ("ORVO_BENCH_DB"))
-        return juce::File (env);
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvo-bench-db");
-    if (! QNDBWriter::configFile (folder, "ORVOBg").existsAsFile())
-    {
-        const auto error = ORVODatabaseGenerator::generate (folder, ORVODatabaseGenerator::defaultSet());
-        if (error.isNotEmpty())
-            std::abort();
-    }
-    return folder;
-}
+juce::File databaseFolder() { return benchDatabaseFolder (); }
 
 juce::File installTemporaryRoot()
 {
-    auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("orvo-memory-bench-" + juce::String (juce::Time::currentTimeMillis()));
-    for (auto [name, sub] : { std::pair { "NORVIK_APPS_DIR", "Applications" }, { "XDG_DATA_HOME", "data" },
-                              { "XDG_CONFIG_HOME", "config" }, { "HOME", "home" } })
-    {
-        root.getChildFile (sub).createDirectory();
-        ::setenv (name, root.getChildFile (sub).getFullPathName().toRawUTF8(), 1);
-    }
+    TempRoot::installForProcess();
+    auto root = TempRoot::get();
     const auto cache = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvo-bench-cache");
     cache.createDirectory();
     ::setenv ("XDG_CACHE_HOME", cache.getFullPathName().toRawUTF8(), 1);
@@ -194,12 +179,7 @@ BENCHMARK (BM_OneNotePeakMemory)->Unit (benchmark::kMillisecond)->Iterations (1)
 int main (int argc, char** argv)
 {
     const auto root = installTemporaryRoot();
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
+    runBenchmarks (argc, argv);
     root.deleteRecursively();
     return 0;
 }

@@ -11,6 +11,9 @@
 #include "QNGuardedXml.h"
 #include "QNProperty.h"
 #include "QNStateChunk.h"
+#include "support/BenchHelpers.h"
+#include "support/SettingsInstall.h"
+#include "support/TempRoot.h"
 
 #include <array>
 #include <cstdlib>
@@ -20,17 +23,9 @@ namespace
 {
 juce::File installTemporaryRoot()
 {
-    auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("orvo-state-bench-" + juce::String (juce::Time::currentTimeMillis()));
-    for (auto [name, sub] : { std::pair { "NORVIK_APPS_DIR", "Applications" }, { "XDG_DATA_HOME", "data" },
-                              { "XDG_CONFIG_HOME", "config" }, { "XDG_CACHE_HOME", "cache" }, { "HOME", "home" } })
-    {
-        root.getChildFile (sub).createDirectory();
-        ::setenv (name, root.getChildFile (sub).getFullPathName().toRawUTF8(), 1);
-    }
-    auto settings = QNProperty::getSettingsFile ("info", LocalAppInfo::getInstance()->getAppName());
-    settings.getParentDirectory().createDirectory();
-    settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<plist version=\"1.0\">\r\n  <dict/>\r\n</plist>\r\n");
+    TempRoot::installForProcess();
+    auto root = TempRoot::get();
+    writeEmptySettings ("info", LocalAppInfo::getInstance()->getAppName());
     return root;
 }
 
@@ -182,12 +177,7 @@ BENCHMARK (BM_JuceWriteAndParse)->Unit (benchmark::kMillisecond);
 int main (int argc, char** argv)
 {
     const auto root = installTemporaryRoot();
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
+    runBenchmarks (argc, argv);
     root.deleteRecursively();
     return 0;
 }

@@ -32,6 +32,7 @@
 #include "product/QNGStrumFiles.h"
 #include "support/DisplayBenchMain.h"
 #include "support/EditorBenchWindow.h"
+#include "support/PageBench.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -81,20 +82,6 @@ void fillPattern()
         for (int step = 0; step < 16; ++step)
             pattern->notes.push_back ({ QNStrumSEQMap::strumSEQNotes_[(size_t) row], 20 + 7 * step, step, step });
     list.sequencer->playingStep = 5;
-}
-
-void paintLoop (benchmark::State& state, juce::Component& c, const char* ratio, double budget)
-{
-    juce::Image image (juce::Image::RGB, c.getWidth(), c.getHeight(), false, juce::SoftwareImageType());
-    double total = 0.0;
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        const auto start = now();
-        c.paintEntireComponent (g, true);
-        total += now() - start;
-    }
-    report (state, total, ratio, budget);
 }
 
 void fullRepaint (benchmark::State& state)
@@ -264,13 +251,10 @@ void idle (benchmark::State& state)
             benchProcessor().getController().processGuiUpdate();
         });
     }
-    state.counters["cpuSecondsPerSecond"] = still;
-    state.counters["ratioTo0.02"] = still / 0.02;
+    reportWindowCost (state, still, alone);
     state.counters["wakeUpsPerSecond"] = wakeUps;
     state.counters["playingSecondsPerSecond"] = playing;
     state.counters["playingRatioTo0.02"] = playing / 0.02;
-    state.counters["withoutWindowSecondsPerSecond"] = alone;
-    state.counters["windowRatioTo0.02"] = (still - alone) / 0.02;
     state.counters["playingWindowRatioTo0.02"] = (playing - alone) / 0.02;
 }
 

@@ -30,6 +30,7 @@
 #include "QNTabViewer.h"
 #include "support/DisplayBenchMain.h"
 #include "support/EditorBenchWindow.h"
+#include "support/PageBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -245,16 +246,7 @@ void fullRepaint (benchmark::State& state)
     auto* page = w.page();
     if (page == nullptr)
         return state.SkipWithError ("no tab page");
-    juce::Image image (juce::Image::RGB, page->getWidth(), page->getHeight(), false, juce::SoftwareImageType());
-    double total = 0.0;
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        const auto start = now();
-        page->paintEntireComponent (g, true);
-        total += now() - start;
-    }
-    report (state, total, "ratioTo8ms", 8.0);
+    paintLoop (state, *page, "ratioTo8ms", 8.0);
 }
 BENCHMARK (fullRepaint)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (30);
 
@@ -275,10 +267,7 @@ void idle (benchmark::State& state)
         withPage = cpuPerSecond (10000.0);
         wakeUps = (double) (processWakeUps() - w0) / juce::jmax (1.0e-9, (now() - t0) / 1000.0);
     }
-    state.counters["cpuSecondsPerSecond"] = withPage;
-    state.counters["ratioTo0.02"] = withPage / 0.02;
-    state.counters["withoutWindowSecondsPerSecond"] = alone;
-    state.counters["windowRatioTo0.02"] = (withPage - alone) / 0.02;
+    reportWindowCost (state, withPage, alone);
     state.counters["wakeUpsPerSecond"] = wakeUps;
 }
 BENCHMARK (idle)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);

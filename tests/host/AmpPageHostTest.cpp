@@ -37,15 +37,8 @@ juce::File file (const juce::String& name) { return TempRoot::get().getChildFile
 
 juce::String midiPhrase() { return HostRunner::sourceDir().getChildFile ("resources/midi/phrase.mid").getFullPathName(); }
 
-class AmpPageHost : public ::testing::Test
+class AmpPageHost : public WindowTest
 {
-protected:
-    void SetUp() override
-    {
-        if (! PrivateDisplay::server.existsAsFile())
-            GTEST_SKIP() << "no Xvfb for a display of the test's own";
-        setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
-    }
 };
 
 // One window, no audio: the page as a user first sees it, a knob turned, the

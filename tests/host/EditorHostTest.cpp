@@ -5,6 +5,7 @@
 #include "host/EditorSession.h"
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
+#include "support/SineFrequency.h"
 #include "support/TempRoot.h"
 
 #include <cmath>
@@ -30,24 +31,6 @@ const Area keyboard { 180, 443, 980, 133 }, meter { 1170, 325, 30, 97 };
 } // namespace at
 
 using namespace editorsession;
-
-/** Frequency from the rising zero crossings in [from, to). */
-double frequency (const std::vector<float>& x, double rate, juce::int64 from, juce::int64 to)
-{
-    double first = -1.0, last = -1.0;
-    int n = 0;
-    for (auto i = std::max<juce::int64> (1, from); i < std::min<juce::int64> (to, (juce::int64) x.size()); ++i)
-        if (x[(size_t) i - 1] <= 0.0f && x[(size_t) i] > 0.0f)
-        {
-            const double t = (double) (i - 1) - x[(size_t) i - 1] / (x[(size_t) i] - x[(size_t) i - 1]);
-            if (first < 0.0)
-                first = t;
-            else
-                ++n;
-            last = t;
-        }
-    return n > 0 ? rate * n / (last - first) : 0.0;
-}
 
 /** The longest stretch of [from, to) where the sound holds throughout: every
     5 ms window at least a quarter of the loudest one's level, less 10 ms at
@@ -78,15 +61,8 @@ std::pair<juce::int64, juce::int64> unbrokenStretch (const std::vector<float>& x
     return { from + (juce::int64) (bestStart + 2) * window, from + (juce::int64) (bestEnd - 2) * window };
 }
 
-class EditorHost : public ::testing::Test
+class EditorHost : public WindowTest
 {
-protected:
-    void SetUp() override
-    {
-        if (! PrivateDisplay::server.existsAsFile())
-            GTEST_SKIP() << "no Xvfb for a display of the test's own";
-        setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
-    }
 };
 
 // The tests stay inside the namespace: the host tests are compiled in batches,
@@ -209,7 +185,7 @@ TEST_F (EditorHost, KeyFretAndArticulationGesturesReachTheAudioThread)
     EXPECT_LT (rms (left, 0, key.first), 1.0e-4) << "nothing before the key";
     const auto unbroken = unbrokenStretch (left, key.first + settle, key.second);
     EXPECT_GE (unbroken.second - unbroken.first, 4800) << "no 100 ms of unbroken sound while the key was held";
-    EXPECT_NEAR (frequency (left, 48000.0, unbroken.first, unbroken.second), 261.63, 1.5)
+    EXPECT_NEAR (sineFrequency (left, 48000.0, (size_t) unbroken.first, (size_t) unbroken.second), 261.63, 1.5)
         << "note 60, frames " << unbroken.first << " to " << unbroken.second << " of " << key.first + settle << " to " << key.second;
     EXPECT_LT (rms (left, fret.first - 4800, fret.first), 0.1 * keyLevel) << "the key's note ended with it";
     const auto click = framesOf (r.output, "click", 0);

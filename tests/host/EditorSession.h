@@ -93,6 +93,20 @@ private:
     int number = -1;
 };
 
+/** The base of a test that opens the window in the host: skipped where no
+    Xvfb is installed, and the update check aims at a closed local port. A
+    fixture with more to set up calls this first and stops when IsSkipped(). */
+class WindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! PrivateDisplay::server.existsAsFile())
+            GTEST_SKIP() << "no Xvfb for a display of the test's own";
+        setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
+    }
+};
+
 /** Runs the host's editor command on an X server of its own. */
 inline HostRunner::Result editor (juce::StringArray actions)
 {

@@ -67,6 +67,39 @@ juce::File strums (double seconds)
     return HostInstall::midiFile ("fx-strums.mid", events);
 }
 
+/** The left channel of 2 s of the MIDI file played from a saved state, the
+    amplifier stage out (an empty vector when the render failed). */
+std::vector<float> renderState (const juce::File& midi, const juce::File& state)
+{
+    const auto out = file (state.getFileNameWithoutExtension() + ".wav");
+    auto rendered = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
+                                       out.getFullPathName(), "--state-in", state.getFullPathName(), "--seconds", "2.0",
+                                       "--wait", "120", "--param", "205=0" });
+    EXPECT_EQ (rendered.exitCode, 0) << rendered.output;
+    return editorsession::leftChannel (out);
+}
+
+/** Where two renders of the same notes start: the note in the first, and what
+    the second adds (their difference), in frames; -1 where nothing sounds. */
+struct Onsets
+{
+    double note = -1.0, difference = -1.0;
+};
+
+Onsets onsets (const std::vector<float>& x, const std::vector<float>& y)
+{
+    auto firstAbove = [] (const std::vector<float>& v, float level) {
+        for (size_t i = 0; i < v.size(); ++i)
+            if (std::abs (v[i]) > level)
+                return (double) i;
+        return -1.0;
+    };
+    std::vector<float> added (std::min (x.size(), y.size()));
+    for (size_t i = 0; i < added.size(); ++i)
+        added[i] = y[i] - x[i];
+    return { firstAbove (x, 1e-4f), firstAbove (added, 1e-5f) };
+}
+
 int count (const juce::String& text, const juce::String& line)
 {
     int n = 0;
@@ -91,14 +124,14 @@ int differingBeyond (const juce::Image& a, const juce::Image& b, Area area, int 
     return n;
 }
 
-class EffectsPageHost : public ::testing::Test
+class EffectsPageHost : public editorsession::WindowTest
 {
 protected:
     void SetUp() override
     {
-        if (! editorsession::PrivateDisplay::server.existsAsFile())
-            GTEST_SKIP() << "no Xvfb for a display of the test's own";
-        setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
+        editorsession::WindowTest::SetUp();
+        if (IsSkipped())
+            return;
         guitar();
     }
 };
@@ -244,30 +277,13 @@ TEST_F (EffectsPageHost, DelayTapDragMovesItsEcho)
     // One strum; both states play it the same, so their difference starts
     // where the moved echo does. The amplifier stage stays out.
     const auto midi = strums (0.125);
-    auto render = [&] (const juce::File& state) {
-        const auto out = file (state.getFileNameWithoutExtension() + ".wav");
-        auto rendered = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
-                                           out.getFullPathName(), "--state-in", state.getFullPathName(), "--seconds", "2.0",
-                                           "--wait", "120", "--param", "205=0" });
-        EXPECT_EQ (rendered.exitCode, 0) << rendered.output;
-        return editorsession::leftChannel (out);
-    };
-    const auto x = render (before), y = render (after);
+    const auto x = renderState (midi, before), y = renderState (midi, after);
     ASSERT_EQ (x.size(), y.size());
     ASSERT_GE (x.size(), (size_t) 96000);
-    auto firstAbove = [] (const std::vector<float>& v, float level) {
-        for (size_t i = 0; i < v.size(); ++i)
-            if (std::abs (v[i]) > level)
-                return (double) i;
-        return -1.0;
-    };
-    std::vector<float> moved (x.size());
-    for (size_t i = 0; i < x.size(); ++i)
-        moved[i] = y[i] - x[i];
-    const double note = firstAbove (x, 1e-4f), echo = firstAbove (moved, 1e-5f);
-    ASSERT_GE (note, 0.0);
-    ASSERT_GE (echo, 0.0);
-    EXPECT_NEAR ((echo - note) / 48.0, 250.0, 1.0) << "ms after the note";
+    const auto starts = onsets (x, y);
+    ASSERT_GE (starts.note, 0.0);
+    ASSERT_GE (starts.difference, 0.0);
+    EXPECT_NEAR ((starts.difference - starts.note) / 48.0, 250.0, 1.0) << "ms after the note";
 }
 
 // The reverb page's four room buttons: each click sets the type (no host
@@ -415,30 +431,13 @@ TEST_F (EffectsPageHost, AReverbPresetBringsTheUsersResponse)
     for (int s = 0; s < 6; ++s)
         events.push_back ({ 1920 + 220, 0x80, keys[s], 0 });
     const auto midi = HostInstall::midiFile ("user-ir-strum.mid", events);
-    auto render = [&] (const juce::File& state) {
-        const auto out = file (state.getFileNameWithoutExtension() + ".wav");
-        auto rendered = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
-                                           out.getFullPathName(), "--state-in", state.getFullPathName(), "--seconds", "2.0",
-                                           "--wait", "120", "--param", "205=0" });
-        EXPECT_EQ (rendered.exitCode, 0) << rendered.output;
-        return editorsession::leftChannel (out);
-    };
-    const auto x = render (dry), y = render (loaded);
+    const auto x = renderState (midi, dry), y = renderState (midi, loaded);
     ASSERT_EQ (x.size(), y.size());
     ASSERT_GE (x.size(), (size_t) 48000);
-    auto firstAbove = [] (const std::vector<float>& v, float level) {
-        for (size_t i = 0; i < v.size(); ++i)
-            if (std::abs (v[i]) > level)
-                return (double) i;
-        return -1.0;
-    };
-    std::vector<float> wet (x.size());
-    for (size_t i = 0; i < x.size(); ++i)
-        wet[i] = y[i] - x[i];
-    const double note = firstAbove (x, 1e-4f), echo = firstAbove (wet, 1e-5f);
-    ASSERT_GE (note, 0.0);
-    ASSERT_GE (echo, 0.0);
-    EXPECT_NEAR ((echo - note) / 48.0, 250.0, 1.0) << "ms after the note; the note at " << note / 48.0 << " ms";
+    const auto starts = onsets (x, y);
+    ASSERT_GE (starts.note, 0.0);
+    ASSERT_GE (starts.difference, 0.0);
+    EXPECT_NEAR ((starts.difference - starts.note) / 48.0, 250.0, 1.0) << "ms after the note; the note at " << starts.note / 48.0 << " ms";
 }
 
 // Playing with the compressor and the equaliser on: two pictures 300 ms apart

@@ -2,6 +2,7 @@
 
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
+#include "support/SineFrequency.h"
 
 #include <cmath>
 
@@ -40,23 +41,6 @@ Rendered render (const juce::File& midi, int rate, int block, const juce::String
     result.right.assign (buffer.getReadPointer (1), buffer.getReadPointer (1) + buffer.getNumSamples());
     result.rate = reader->sampleRate;
     return result;
-}
-
-double frequency (const std::vector<float>& x, double rate, size_t from, size_t to)
-{
-    double first = -1.0, last = -1.0;
-    int n = 0;
-    for (size_t i = std::max<size_t> (1, from); i < std::min (to, x.size()); ++i)
-        if (x[i - 1] <= 0.0f && x[i] > 0.0f)
-        {
-            const double t = (double) (i - 1) - x[i - 1] / (x[i] - x[i - 1]);
-            if (first < 0.0)
-                first = t;
-            else
-                ++n;
-            last = t;
-        }
-    return n > 0 ? rate * n / (last - first) : 0.0;
 }
 
 /** Amplitude of the sinusoid at hz in frames [from, to) (Hann-windowed Goertzel filter). */
@@ -100,7 +84,7 @@ TEST (EngineHost, KeySixtyNineSoundsAt440HzAtEveryHostRate)
         ASSERT_FALSE (r.left.empty()) << rate;
         const auto start = (int) (0.25 * rate);
         EXPECT_NEAR (onset (r.left), start, 4 + rate / 8000) << rate;
-        const double f = frequency (r.left, r.rate, (size_t) start + (size_t) rate / 10, (size_t) start + (size_t) rate);
+        const double f = sineFrequency (r.left, r.rate, (size_t) start + (size_t) rate / 10, (size_t) start + (size_t) rate);
         EXPECT_NEAR (1200.0 * std::log2 (f / 440.0), 0.0, 1.0) << rate;
         EXPECT_EQ (r.left, r.right) << rate;
     }
@@ -140,7 +124,7 @@ TEST (EngineHost, HostAutomationOfThePitchBendRowBendsTheNote)
     {
         auto r = render (midi, 48000, 512, { "--param", juce::String ("16=") + normalised });
         ASSERT_FALSE (r.left.empty());
-        const double f = frequency (r.left, r.rate, 12000 + 4800, 12000 + 48000);
+        const double f = sineFrequency (r.left, r.rate, 12000 + 4800, 12000 + 48000);
         EXPECT_NEAR (1200.0 * std::log2 (f / 440.0), 100.0 * semitones, 2.0) << normalised;
     }
 }

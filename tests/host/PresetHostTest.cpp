@@ -80,14 +80,14 @@ std::unique_ptr<juce::XmlElement> everyRowChanged (const juce::XmlElement& docum
     return changed;
 }
 
-class PresetHost : public ::testing::Test
+class PresetHost : public WindowTest
 {
 protected:
     void SetUp() override
     {
-        if (! PrivateDisplay::server.existsAsFile())
-            GTEST_SKIP() << "no Xvfb for a display of the test's own";
-        setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
+        WindowTest::SetUp();
+        if (IsSkipped())
+            return;
         presetFolder().deleteRecursively();
         ampPresetFolder().deleteRecursively();
     }

@@ -3,6 +3,7 @@
 #include "host/EditorSession.h"
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
+#include "support/SineFrequency.h"
 #include "support/TempRoot.h"
 
 #include <cmath>
@@ -38,38 +39,13 @@ juce::Rectangle<int> windowNamed (const juce::String& output, const juce::String
     return found;
 }
 
-/** Frequency of a pure tone from its rising zero crossings between two frames. */
-double frequency (const std::vector<float>& x, double rate, size_t from, size_t to)
-{
-    double first = -1.0, last = -1.0;
-    int n = 0;
-    for (size_t i = std::max<size_t> (1, from); i < std::min (to, x.size()); ++i)
-        if (x[i - 1] <= 0.0f && x[i] > 0.0f)
-        {
-            const double t = (double) (i - 1) - x[i - 1] / (x[i] - x[i - 1]);
-            if (first < 0.0)
-                first = t;
-            else
-                ++n;
-            last = t;
-        }
-    return n > 0 ? rate * n / (last - first) : 0.0;
-}
-
 juce::String point (juce::Rectangle<int> window, juce::Point<int> p)
 {
     return juce::String (window.getX() + p.x) + "," + juce::String (window.getY() + p.y);
 }
 
-class SampleEditorHost : public ::testing::Test
+class SampleEditorHost : public WindowTest
 {
-protected:
-    void SetUp() override
-    {
-        if (! PrivateDisplay::server.existsAsFile())
-            GTEST_SKIP() << "no Xvfb for a display of the test's own";
-        setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
-    }
 };
 
 // Pitch filter "E1(40)", select all, 30 typed into a Tune cell: note 40 of
@@ -109,8 +85,8 @@ TEST_F (SampleEditorHost, ATypedTuneRetunesTheNextNoteOfEveryFilteredSample)
     ASSERT_GT (cell.first, 0) << r.output;
     ASSERT_LT (cell.second, (juce::int64) (8.0 * rate)) << r.output;
 
-    const double before = frequency (left, rate, (size_t) (0.45 * rate), (size_t) (1.2 * rate));
-    const double after = frequency (left, rate, (size_t) (10.2 * rate), (size_t) (10.95 * rate));
+    const double before = sineFrequency (left, rate, (size_t) (0.45 * rate), (size_t) (1.2 * rate));
+    const double after = sineFrequency (left, rate, (size_t) (10.2 * rate), (size_t) (10.95 * rate));
     ASSERT_GT (before, 0.0) << r.output;
     EXPECT_NEAR (1200.0 * std::log2 (after / before), 30.0, 1.0) << before << " Hz, then " << after << " Hz";
 }

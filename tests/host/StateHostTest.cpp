@@ -3,27 +3,15 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "QNStateChunk.h"
+#include "host/EditorSession.h"
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
+#include "support/SineFrequency.h"
 
 #include <cmath>
 
 namespace statehost
 {
-/** The plug-in's document inside a host state file as the command-line host writes it. */
-std::unique_ptr<juce::XmlElement> documentInHostState (const juce::File& file)
-{
-    juce::MemoryBlock saved;
-    if (! file.loadFileAsData (saved))
-        return nullptr;
-    auto state = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-    if (state == nullptr || state->getChildByName ("IComponent") == nullptr)
-        return nullptr;
-    juce::MemoryBlock chunk;
-    chunk.fromBase64Encoding (state->getChildByName ("IComponent")->getAllSubText());
-    return QNStateChunk::unwrap (chunk.getData(), (int) chunk.getSize());
-}
-
 /** A host state file carrying a plug-in document. */
 juce::File hostStateWith (const juce::String& name, const juce::XmlElement& document)
 {
@@ -67,23 +55,6 @@ Render render (const juce::String& name, const juce::File& midi, const juce::Str
     return result;
 }
 
-double frequency (const std::vector<float>& x, double rate, size_t from, size_t to)
-{
-    double first = -1.0, last = -1.0;
-    int n = 0;
-    for (size_t i = std::max<size_t> (1, from); i < std::min (to, x.size()); ++i)
-        if (x[i - 1] <= 0.0f && x[i] > 0.0f)
-        {
-            const double t = (double) (i - 1) - x[i - 1] / (x[i] - x[i - 1]);
-            if (first < 0.0)
-                first = t;
-            else
-                ++n;
-            last = t;
-        }
-    return n > 0 ? rate * n / (last - first) : 0.0;
-}
-
 float peak (const std::vector<float>& x)
 {
     float p = 0.0f;
@@ -109,7 +80,7 @@ TEST (StateHost, RestoredEngineRowsPlay)
     auto midi = HostInstall::midiFile ("state-a4.mid", { { 480, 0x90, 69, 30 }, { 2400, 0x80, 69, 0 } });
     auto plain = statehost::render ("state-plain", midi, {});
     ASSERT_FALSE (plain.left.empty());
-    auto document = statehost::documentInHostState (plain.stateOut);
+    auto document = editorsession::stateDocument (plain.stateOut);
     ASSERT_NE (document, nullptr);
 
     statehost::setParameter (*document, "Master Tune", "450");
@@ -119,13 +90,13 @@ TEST (StateHost, RestoredEngineRowsPlay)
     ASSERT_FALSE (tuned.left.empty());
 
     const double rate = 48000.0;
-    const double f = statehost::frequency (tuned.left, rate, 12000 + 4800, 12000 + 48000);
+    const double f = sineFrequency (tuned.left, rate, 12000 + 4800, 12000 + 48000);
     EXPECT_NEAR (1200.0 * std::log2 (f / 450.0), 0.0, 2.0) << f;
     // With a quarter of the sensitivity a soft note plays much louder.
     EXPECT_GT (statehost::peak (tuned.left), 1.5f * statehost::peak (plain.left));
 
     // The host reads back what it restored.
-    auto back = statehost::documentInHostState (tuned.stateOut);
+    auto back = editorsession::stateDocument (tuned.stateOut);
     ASSERT_NE (back, nullptr);
     EXPECT_EQ (back->toString(), document->toString());
 }
@@ -136,7 +107,7 @@ TEST (StateHost, AStateComesBackWhole)
     HostInstall::sines();
     auto midi = HostInstall::midiFile ("state-none.mid", { { 0, 0x90, 69, 100 }, { 480, 0x80, 69, 0 } });
     auto first = statehost::render ("state-first", midi, {});
-    auto document = statehost::documentInHostState (first.stateOut);
+    auto document = editorsession::stateDocument (first.stateOut);
     ASSERT_NE (document, nullptr);
 
     statehost::setParameter (*document, "M-Pan", "-12.345678");
@@ -163,7 +134,7 @@ TEST (StateHost, AStateComesBackWhole)
     const auto state = statehost::hostStateWith ("whole.state", *document);
 
     auto second = statehost::render ("state-second", midi, { "--state-in", state.getFullPathName() });
-    auto back = statehost::documentInHostState (second.stateOut);
+    auto back = editorsession::stateDocument (second.stateOut);
     ASSERT_NE (back, nullptr);
     EXPECT_EQ (back->toString(), document->toString());
 }

@@ -25,15 +25,8 @@ const Area adsr { 198, 362, 26, 26 }, pairs { 134, 349, 60, 92 }, rowKeys { 635,
 
 juce::File file (const juce::String& name) { return TempRoot::get().getChildFile (name); }
 
-class StrumPageHost : public ::testing::Test
+class StrumPageHost : public WindowTest
 {
-protected:
-    void SetUp() override
-    {
-        if (! PrivateDisplay::server.existsAsFile())
-            GTEST_SKIP() << "no Xvfb for a display of the test's own";
-        setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
-    }
 };
 
 // One window, no audio: each gesture changes its row and only its part of the page.

@@ -3,14 +3,21 @@
 
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
+#include "host/ToneTiming.h"
 #include "unit/TabTestWriters.h"
 
 #include "QNStateChunk.h"
+#include "support/SineFrequency.h"
 
 #include <cmath>
 
 namespace
 {
+using namespace tonetiming;
+
+/** Tone levels are measured over 20 ms. */
+constexpr double levelWindow = 0.02;
+
 /** Pitches of the four measures (string 1, frets 0, 3, 7 and 12). */
 constexpr int tabPitches[4] = { 64, 67, 71, 76 };
 
@@ -112,62 +119,11 @@ std::vector<float> renderTab (const juce::File& state, double seconds, const juc
     return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
 }
 
-double frequencyOf (int note) { return 440.0 * std::pow (2.0, (note - 69.0) / 12.0); }
-
-/** Magnitude of one frequency in the 20 ms that end at `end` seconds (Goertzel). */
-double toneLevel (const std::vector<float>& x, double frequency, double end)
-{
-    const double rate = 48000.0;
-    const auto last = (size_t) std::max (0.0, end * rate);
-    const size_t length = (size_t) (0.02 * rate);
-    if (last < length || last > x.size())
-        return 0.0;
-    const double w = 2.0 * juce::MathConstants<double>::pi * frequency / rate;
-    const double c = 2.0 * std::cos (w);
-    double s1 = 0.0, s2 = 0.0;
-    for (size_t i = last - length; i < last; ++i)
-    {
-        const double s0 = x[i] + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return std::sqrt (std::max (0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / (double) length;
-}
-
-/** When a tone starts near `expected` seconds: its 20 ms level crosses half way
-    to its peak (less the 10 ms the window needs to get there); -1 when none. */
-double toneOnset (const std::vector<float>& x, double frequency, double expected)
-{
-    double peak = 0.0;
-    const double before = toneLevel (x, frequency, expected - 0.06);
-    for (double t = expected - 0.05; t < expected + 0.15; t += 0.001)
-        peak = std::max (peak, toneLevel (x, frequency, t));
-    if (peak < 0.01)
-        return -1.0;
-    const double half = before + 0.5 * (peak - before);
-    for (double t = expected - 0.05; t < expected + 0.15; t += 0.0005)
-        if (toneLevel (x, frequency, t) >= half)
-            return t - 0.01;
-    return -1.0;
-}
-
 /** The frequency of a pure tone from its zero crossings between two times (seconds). */
 double measuredFrequency (const std::vector<float>& x, double from, double to)
 {
     const double rate = 48000.0;
-    double first = -1.0, last = -1.0;
-    int crossings = 0;
-    for (auto i = (size_t) (from * rate); i + 1 < std::min (x.size(), (size_t) (to * rate)); ++i)
-        if (x[i] <= 0.0f && x[i + 1] > 0.0f)
-        {
-            const double at = (double) i + x[i] / (x[i] - x[i + 1]);
-            if (first < 0.0)
-                first = at;
-            else
-                ++crossings;
-            last = at;
-        }
-    return crossings > 0 ? crossings * rate / (last - first) : 0.0;
+    return sineFrequency (x, rate, (size_t) (from * rate) + 1, (size_t) (to * rate));
 }
 
 /** The strongest of the four measure pitches in the 20 ms ending at t. */
@@ -176,7 +132,7 @@ int loudestPitch (const std::vector<float>& x, double t)
     int best = -1;
     double level = 0.0;
     for (int p : tabPitches)
-        if (const double l = toneLevel (x, frequencyOf (p), t); l > level)
+        if (const double l = toneLevel (x, frequencyOf (p), t, levelWindow); l > level)
         {
             level = l;
             best = p;
@@ -223,12 +179,12 @@ TEST (TabHost, AStateWithATabPlaysItsMeasuresInTimeWithTheHost)
             EXPECT_NEAR (1200.0 * std::log2 (f / frequencyOf (pitch)), 0.0, 20.0) << "measure " << k;
             if (k > 0)
             {
-                EXPECT_NEAR (toneOnset (x, frequencyOf (pitch), t), t, 0.010) << "measure " << k;
+                EXPECT_NEAR (toneOnset (x, frequencyOf (pitch), t, levelWindow), t, 0.010) << "measure " << k;
             }
         }
         double tail = 0.0;
         for (int p : tabPitches)
-            tail = std::max (tail, toneLevel (x, frequencyOf (p), length + 0.9));
+            tail = std::max (tail, toneLevel (x, frequencyOf (p), length + 0.9, levelWindow));
         EXPECT_LT (tail, 0.01) << "silence after the end";
 
     }

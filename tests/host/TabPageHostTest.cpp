@@ -6,6 +6,8 @@
 #include "host/EditorSession.h"
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
+#include "host/ToneTiming.h"
+#include "support/SineFrequency.h"
 #include "support/TempRoot.h"
 #include "unit/TabTestWriters.h"
 
@@ -14,6 +16,10 @@
 namespace tabpagehost
 {
 using namespace editorsession;
+using namespace tonetiming;
+
+/** Tone levels are measured over 10 ms. */
+constexpr double levelWindow = 0.01;
 
 namespace at
 {
@@ -73,72 +79,11 @@ juce::File writeWholeNotes()
     return out;
 }
 
-std::vector<float> readWav (const juce::File& f)
-{
-    auto reader = f.existsAsFile() ? HostRunner::openWav (f) : nullptr;
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
-    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
-}
-
-double frequencyOf (int note) { return 440.0 * std::pow (2.0, (note - 69.0) / 12.0); }
-
-/** Magnitude of one frequency in the 10 ms that end at `end` seconds (Goertzel). */
-double toneLevel (const std::vector<float>& x, double frequency, double end)
-{
-    const double rate = 48000.0;
-    const auto last = (size_t) std::max (0.0, end * rate);
-    const size_t length = (size_t) (0.01 * rate);
-    if (last < length || last > x.size())
-        return 0.0;
-    const double w = 2.0 * juce::MathConstants<double>::pi * frequency / rate;
-    const double c = 2.0 * std::cos (w);
-    double s1 = 0.0, s2 = 0.0;
-    for (size_t i = last - length; i < last; ++i)
-    {
-        const double s0 = x[i] + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return std::sqrt (std::max (0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / (double) length;
-}
-
-/** When a tone starts near `expected` seconds: the 10 ms level crosses half
-    way to its peak (less the 5 ms the window needs to get there); -1 when none. */
-double toneOnset (const std::vector<float>& x, double frequency, double expected)
-{
-    double peak = 0.0;
-    const double before = toneLevel (x, frequency, expected - 0.06);
-    for (double t = expected - 0.05; t < expected + 0.15; t += 0.001)
-        peak = std::max (peak, toneLevel (x, frequency, t));
-    if (peak < 0.01)
-        return -1.0;
-    const double half = before + 0.5 * (peak - before);
-    for (double t = expected - 0.05; t < expected + 0.15; t += 0.0005)
-        if (toneLevel (x, frequency, t) >= half)
-            return t - 0.005;
-    return -1.0;
-}
-
 /** The frequency of a pure tone from its zero crossings between two times (seconds). */
 double measuredFrequency (const std::vector<float>& x, double from, double to)
 {
     const double rate = 48000.0;
-    double first = -1.0, last = -1.0;
-    int crossings = 0;
-    for (auto i = (size_t) (from * rate); i + 1 < std::min (x.size(), (size_t) (to * rate)); ++i)
-        if (x[i] <= 0.0f && x[i + 1] > 0.0f)
-        {
-            const double at = (double) i + x[i] / (x[i] - x[i + 1]);
-            if (first < 0.0)
-                first = at;
-            else
-                ++crossings;
-            last = at;
-        }
-    return crossings > 0 ? crossings * rate / (last - first) : 0.0;
+    return sineFrequency (x, rate, (size_t) (from * rate) + 1, (size_t) (to * rate));
 }
 
 /** The frame at which the audio thread took the last "--playing 1". */
@@ -155,14 +100,14 @@ double playingFrom (const juce::String& output)
     return frame;
 }
 
-class TabPageHost : public ::testing::Test
+class TabPageHost : public WindowTest
 {
 protected:
     void SetUp() override
     {
-        if (! PrivateDisplay::server.existsAsFile())
-            GTEST_SKIP() << "no Xvfb for a display of the test's own";
-        setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
+        WindowTest::SetUp();
+        if (IsSkipped())
+            return;
         HostInstall::sines();
     }
 };
@@ -208,7 +153,7 @@ TEST_F (TabPageHost, OpensATabFollowsTheHostAndRefusesADamagedFile)
     EXPECT_EQ (stateDocument (loaded)->getChildByName ("Tab-Path")->getStringAttribute ("Value"), tab.getFullPathName());
 
     // Played in time with the host from the frame its transport started.
-    const auto x = readWav (wav);
+    const auto x = leftChannel (wav);
     const double start = playingFrom (r.output) / 48000.0;
     ASSERT_GT (start, 0.0) << r.output;
     for (int k = 0; k < 4; ++k)
@@ -217,7 +162,7 @@ TEST_F (TabPageHost, OpensATabFollowsTheHostAndRefusesADamagedFile)
         const double f = measuredFrequency (x, t + 0.3, t + 0.8);
         EXPECT_NEAR (1200.0 * std::log2 (f / frequencyOf (pitches[k])), 0.0, 20.0) << "measure " << k;
         // Within 5 ms, the bound included (onsets are found on a half-millisecond grid).
-        EXPECT_NEAR (toneOnset (x, frequencyOf (pitches[k]), t), t, 0.005 + 1e-9) << "measure " << k;
+        EXPECT_NEAR (toneOnset (x, frequencyOf (pitches[k]), t, levelWindow), t, 0.005 + 1e-9) << "measure " << k;
     }
 
     // The damaged file: an alert with the reason, the song and its path kept.
@@ -230,11 +175,11 @@ TEST_F (TabPageHost, OpensATabFollowsTheHostAndRefusesADamagedFile)
     double loudest = 0.0;
     for (int p : pitches)
         for (double t = playClick + 0.05; t < playClick + 0.6; t += 0.01)
-            loudest = std::max (loudest, toneLevel (x, frequencyOf (p), t));
+            loudest = std::max (loudest, toneLevel (x, frequencyOf (p), t, levelWindow));
     EXPECT_GT (loudest, 0.01);
     double before = 0.0;
     for (int p : pitches)
-        before = std::max (before, toneLevel (x, frequencyOf (p), playClick - 0.05));
+        before = std::max (before, toneLevel (x, frequencyOf (p), playClick - 0.05, levelWindow));
     EXPECT_LT (before, 0.01) << "silent before Play";
 
     // To riff: the whole note of the measure fills the riff's sixteen steps on
@@ -312,7 +257,7 @@ TEST_F (TabPageHost, OpensAndClosesOnThePlayingTabPage)
     // Right after the last cycle the tab still sounds one of its pitches (or,
     // when the cycles outlasted the tab's eight seconds on a busy machine, at
     // its last measure).
-    const auto x = readWav (wav);
+    const auto x = leftChannel (wav);
     ASSERT_GT (x.size(), (size_t) 48000);
     double cyclesEnd = -1.0;
     for (const auto& line : juce::StringArray::fromLines (r.output))
@@ -322,7 +267,7 @@ TEST_F (TabPageHost, OpensAndClosesOnThePlayingTabPage)
     const double at = std::min ({ cyclesEnd + 0.05, 7.5, (double) x.size() / 48000.0 - 0.05 });
     double loudest = 0.0;
     for (int p : pitches)
-        loudest = std::max (loudest, toneLevel (x, frequencyOf (p), at));
+        loudest = std::max (loudest, toneLevel (x, frequencyOf (p), at, levelWindow));
     EXPECT_GT (loudest, 0.01) << "at " << at << " s";
 #endif
 }

@@ -2,8 +2,8 @@
 // faces, and the drawing rules that are easy to get subtly wrong.
 
 #include "QNComboBox.h"
-#include "QNFontInfo.h"
-#include "QNLookAndFeel.h"
+#include "QNHostFontInfo.h"
+#include "QNHostLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -27,21 +27,21 @@ TEST (HostFonts, FamilyAndStyleResolveToTheirFace)
         { "No Such Family", "Regular", 3 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (QNFontInfo (c.family, c.style, 12.0f).face, c.face) << c.family << " / " << c.style;
+        EXPECT_EQ (QNHostFontInfo (c.family, c.style, 12.0f).face, c.face) << c.family << " / " << c.style;
 }
 
 TEST (HostFonts, UnknownFamilyFallsBackToTheDefaultFaceAtThirteen)
 {
-    const QNFontInfo info ("No Such Family", "Light", 40.0f);
+    const QNHostFontInfo info ("No Such Family", "Light", 40.0f);
     EXPECT_EQ (info.face, 3);
     EXPECT_EQ (info.size, 13.0f);
-    EXPECT_EQ (info.getFont().getTypefacePtr(), QNFontInfo::fts_()[3].getTypefacePtr());
+    EXPECT_EQ (info.getFont().getTypefacePtr(), QNHostFontInfo::fts_()[3].getTypefacePtr());
 }
 
 TEST (HostFonts, EmbeddedFacesDecodeAndHeightsClamp)
 {
     juce::StringArray names;
-    for (const auto& font : QNFontInfo::fts_())
+    for (const auto& font : QNHostFontInfo::fts_())
     {
         ASSERT_NE (font.getTypefacePtr(), nullptr);
         names.add (font.getTypefacePtr()->getName());
@@ -51,17 +51,17 @@ TEST (HostFonts, EmbeddedFacesDecodeAndHeightsClamp)
     EXPECT_EQ (names[6], "Droid Sans Fallback");
 
     // A face used by name in the value boxes really is the embedded one.
-    const auto din = QNFontInfo ("DINPro", "Regular", 16.0f).getFont();
-    EXPECT_EQ (din.getTypefacePtr(), QNFontInfo::fts_()[0].getTypefacePtr());
+    const auto din = QNHostFontInfo ("DINPro", "Regular", 16.0f).getFont();
+    EXPECT_EQ (din.getTypefacePtr(), QNHostFontInfo::fts_()[0].getTypefacePtr());
     EXPECT_FLOAT_EQ (din.getHeight(), 16.0f);
-    EXPECT_FLOAT_EQ (QNFontInfo ("Helvetica", "Regular", 0.0f).getFont().getHeight(), 0.1f);
-    EXPECT_FLOAT_EQ (QNFontInfo ("Helvetica", "Regular", 1.0e6f).getFont().getHeight(), 10000.0f);
-    EXPECT_GT (QNLookAndFeel::defaultFont (16.0f).getStringWidthFloat ("Quadrel"), 20.0f);
+    EXPECT_FLOAT_EQ (QNHostFontInfo ("Helvetica", "Regular", 0.0f).getFont().getHeight(), 0.1f);
+    EXPECT_FLOAT_EQ (QNHostFontInfo ("Helvetica", "Regular", 1.0e6f).getFont().getHeight(), 10000.0f);
+    EXPECT_GT (QNHostLookAndFeel::defaultFont (16.0f).getStringWidthFloat ("Quadrel"), 20.0f);
 }
 
 TEST (HostLook, PopupItemSizes)
 {
-    auto& look = QNLookAndFeel::getDefault();
+    auto& look = QNHostLookAndFeel::getDefault();
     int w = 0, h = 0;
     look.getIdealPopupMenuItemSize ({}, true, 10, w, h);
     EXPECT_EQ (w, 150);
@@ -94,7 +94,7 @@ TEST (HostLook, ComboTextWidthDependsOnTheBoxClass)
             box = std::make_unique<OtherBox>();
         box->setSize (c.width, 20);
         juce::Label label;
-        QNLookAndFeel::getDefault().positionComboBoxText (*box, label);
+        QNHostLookAndFeel::getDefault().positionComboBoxText (*box, label);
         EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (8, 0, c.labelWidth, 20)) << c.hostBox << " " << c.width;
         EXPECT_FLOAT_EQ (label.getFont().getHeight(), 16.0f);
     }
@@ -103,13 +103,13 @@ TEST (HostLook, ComboTextWidthDependsOnTheBoxClass)
 TEST (HostLook, HoveredScrollThumbIsLightened)
 {
     juce::ScrollBar bar (true);
-    bar.setLookAndFeel (&QNLookAndFeel::getDefault());
+    bar.setLookAndFeel (&QNHostLookAndFeel::getDefault());
     for (bool hover : { false, true })
     {
         juce::Image image (juce::Image::ARGB, 12, 100, true);
         {
             juce::Graphics g (image);
-            QNLookAndFeel::getDefault().drawScrollbar (g, bar, 0, 0, 12, 100, true, 20, 40, hover, false);
+            QNHostLookAndFeel::getDefault().drawScrollbar (g, bar, 0, 0, 12, 100, true, 20, 40, hover, false);
         }
         const auto thumb = image.getPixelAt (5, 40);
         const auto background = image.getPixelAt (10, 5);
@@ -125,11 +125,11 @@ TEST (HostLook, LabelsNamedVlabelDrawNothingAndComboLabelsHaveNoOutline)
     auto render = [] (juce::Label& label)
     {
         label.setSize (40, 20);
-        label.setLookAndFeel (&QNLookAndFeel::getDefault());
+        label.setLookAndFeel (&QNHostLookAndFeel::getDefault());
         juce::Image image (juce::Image::ARGB, 40, 20, true);
         {
             juce::Graphics g (image);
-            QNLookAndFeel::getDefault().drawLabel (g, label);
+            QNHostLookAndFeel::getDefault().drawLabel (g, label);
         }
         label.setLookAndFeel (nullptr);
         return image;

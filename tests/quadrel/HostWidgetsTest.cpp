@@ -2,9 +2,9 @@
 // where panel mouse events go, and the value box's drag and typing rules.
 
 #include "MouseTransparentComponent.h"
-#include "QNClickButton.h"
+#include "QNHostClickButton.h"
 #include "QNRectSlider.h"
-#include "QNStateButton.h"
+#include "QNHostStateButton.h"
 #include "QNTabButton.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ juce::Colour centreColour (ButtonType& button, bool over, bool down)
 TEST (HostWidgets, ButtonsDrawTheFrameOfTheirState)
 {
     const auto& png = twoFramePng();
-    QNClickButton click (nullptr, png.getData(), (int) png.getSize(), {});
+    QNHostClickButton click (nullptr, png.getData(), (int) png.getSize(), {});
     EXPECT_EQ (centreColour (click, false, false), juce::Colours::red);
     EXPECT_EQ (centreColour (click, false, true), juce::Colours::blue);
     click.lit = true;
@@ -56,7 +56,7 @@ TEST (HostWidgets, ButtonsDrawTheFrameOfTheirState)
     const auto hovered = centreColour (click, true, false);
     EXPECT_NEAR (hovered.getFloatAlpha(), 0.75f, 0.01f); // lit and hovered: lower frame at 0.75
 
-    QNStateButton state (nullptr, png.getData(), (int) png.getSize(), {});
+    QNHostStateButton state (nullptr, png.getData(), (int) png.getSize(), {});
     EXPECT_FALSE (state.getToggleState());
     EXPECT_EQ (centreColour (state, false, true), juce::Colours::red); // a press alone does not switch the frame
     state.setToggleState (true, juce::dontSendNotification);
@@ -68,7 +68,7 @@ TEST (HostWidgets, ButtonsDrawTheFrameOfTheirState)
     EXPECT_EQ (centreColour (tab, false, false).getARGB(), 0xff1e1e1eu);
 
     // Without a picture only the text is drawn.
-    QNClickButton textOnly (nullptr, nullptr, 0, "Product Page>>");
+    QNHostClickButton textOnly (nullptr, nullptr, 0, "Product Page>>");
     EXPECT_FALSE (textOnly.image.isValid());
     textOnly.setSize (20, 20);
     juce::Image image (juce::Image::ARGB, 20, 20, true);

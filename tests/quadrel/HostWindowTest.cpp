@@ -220,7 +220,7 @@ TEST_F (HostWindow, InfoLinkFollowsTheDescriptionInsideTheRow)
     EXPECT_EQ (row.pageButton.getWidth(), 0); // nothing loaded: no link to click
 
     row.showProduct ("Norvik Cedar", "Short.", "https://www.norvik-instruments.example/en/pro-pd.asp?id=1101");
-    const int textWidth = (int) std::ceil (QNLookAndFeel::defaultFont (16.0f).getStringWidthFloat ("Short."));
+    const int textWidth = (int) std::ceil (QNHostLookAndFeel::defaultFont (16.0f).getStringWidthFloat ("Short."));
     EXPECT_EQ (row.pageButton.getBounds(), juce::Rectangle<int> (textWidth + 64, 48, 100, 16));
 
     row.showProduct ("Norvik Cedar", juce::String::repeatedString ("A long description ", 20), "https://x.example/");

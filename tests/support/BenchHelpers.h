@@ -81,3 +81,13 @@ inline void report (benchmark::State& state, double total, const char* ratioName
     state.counters["ms"] = ms;
     state.counters[ratioName] = ms / budgetMs;
 }
+
+/** Runs the benchmarks the command line selects, inside JUCE's initialiser
+    (its message manager lives exactly as long as the benchmarks run). */
+inline void runBenchmarks (int& argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}

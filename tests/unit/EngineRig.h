@@ -5,6 +5,7 @@
 #include "ORVODatabaseGenerator.h"
 #include "QNDSHelper.h"
 #include "support/QNGBasicCtrlModule.h"
+#include "support/SineFrequency.h"
 #include "QNInstrument.h"
 #include "QNPluginExtAPI.h"
 #include "QNSamplePool.h"
@@ -94,24 +95,6 @@ struct EngineRig
         return out;
     }
 };
-
-/** Frequency of a sine from its rising zero crossings between frames from and to. */
-inline double measureFrequency (const std::vector<float>& x, double rate, size_t from, size_t to)
-{
-    double first = -1.0, last = -1.0;
-    int crossings = 0;
-    for (size_t i = std::max<size_t> (from, 1); i < std::min (to, x.size()); ++i)
-        if (x[i - 1] <= 0.0f && x[i] > 0.0f)
-        {
-            const double t = (double) (i - 1) + (double) (-x[i - 1]) / (double) (x[i] - x[i - 1]);
-            if (first < 0.0)
-                first = t;
-            else
-                ++crossings;
-            last = t;
-        }
-    return crossings > 0 ? rate * crossings / (last - first) : 0.0;
-}
 
 inline double centsBetween (double f, double reference)
 {

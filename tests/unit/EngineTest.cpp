@@ -174,7 +174,7 @@ TEST_F (EngineTest, NotesSoundAtTheirPitchFromMemoryAndFromDisk)
         rig.inst.tuningA4 = c.tuning;
         rig.noteOn (c.key);
         const auto out = rig.render (44100);
-        const double f = measureFrequency (out, 44100.0, 4000, 40000);
+        const double f = sineFrequency (out, 44100.0, 4000, 40000);
         EXPECT_NEAR (centsBetween (f, c.hz), 0.0, 0.5) << "key " << c.key << " streaming " << c.streaming;
         EXPECT_EQ (QNDSHelper::underruns_.load(), underrunsBefore);
     }
@@ -672,7 +672,7 @@ TEST_F (EngineTest, NotesKeepTheirPitchAtEveryHostRate)
             rig.inst.events.clear();
             out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
         }
-        const double f = measureFrequency (out, (double) host, (size_t) host / 10, (size_t) total);
+        const double f = sineFrequency (out, (double) host, (size_t) host / 10, (size_t) total);
         EXPECT_NEAR (centsBetween (f, 440.0), 0.0, 1.0) << host;
         EXPECT_GT (peakOf (out, (size_t) host / 10, (size_t) total), 0.1f) << host;
         const int onset = firstNonZero (out);

@@ -43,13 +43,13 @@ TEST_F (SampleTuneEdit, TuneSoundsFromTheNextNoteAndGainFromTheNextBlock)
     EngineRig rig (false, 2048);
     rig.noteOn (69);
     const auto first = rig.render (22050);
-    EXPECT_NEAR (centsBetween (measureFrequency (first, 44100.0, 4000, 20000), 440.0), 0.0, 0.5);
+    EXPECT_NEAR (centsBetween (sineFrequency (first, 44100.0, 4000, 20000), 440.0), 0.0, 0.5);
     const float level = peakOf (first, 15000, 22050);
 
     // While the note sounds: its pitch stays, its level follows the gain at once.
     ASSERT_GT (setTakes (69, 30, 0.5f), 0);
     const auto during = rig.render (11025);
-    EXPECT_NEAR (centsBetween (measureFrequency (during, 44100.0, 600, 11000), 440.0), 0.0, 0.5);
+    EXPECT_NEAR (centsBetween (sineFrequency (during, 44100.0, 600, 11000), 440.0), 0.0, 0.5);
     EXPECT_NEAR (peakOf (during, 600, 11025) / level, 0.5f, 0.05f);
 
     // The next note plays the new tune.
@@ -57,7 +57,7 @@ TEST_F (SampleTuneEdit, TuneSoundsFromTheNextNoteAndGainFromTheNextBlock)
     rig.render (44100);
     rig.noteOn (69);
     const auto next = rig.render (22050);
-    EXPECT_NEAR (centsBetween (measureFrequency (next, 44100.0, 4000, 20000), 440.0), 30.0, 0.5);
+    EXPECT_NEAR (centsBetween (sineFrequency (next, 44100.0, 4000, 20000), 440.0), 30.0, 0.5);
 }
 
 TEST_F (SampleTuneEdit, TheAudioThreadTakesNoLockWhileTunesAreEdited)

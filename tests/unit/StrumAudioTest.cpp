@@ -65,7 +65,7 @@ TEST (StrumAudio, HeldChordStrumsInTimeAtTheHostTempo)
         const int chord[6] = { 0, 0, 7, 9, 10, 12 };
         const int other[6] = { 5, 12, 14, 14, 5, 5 };
         const auto base = render (chord);
-        EXPECT_NEAR (measureFrequency (base, 44100.0, 500, 4000), 82.41, 1.0) << "the lowest string sounds first";
+        EXPECT_NEAR (sineFrequency (base, 44100.0, 500, 4000), 82.41, 1.0) << "the lowest string sounds first";
         for (int k = 0; k < 6; ++k)
         {
             int moved[6];

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QNFontInfo.h"
+#include "QNHostFontInfo.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,17 +11,17 @@ namespace quadrel
     everything else is JUCE's V3 look.
 
     Threading: message thread. One process-wide instance (getDefault). */
-class QNLookAndFeel : public juce::LookAndFeel_V3
+class QNHostLookAndFeel : public juce::LookAndFeel_V3
 {
 public:
     /** Fills the colour table. */
-    QNLookAndFeel();
+    QNHostLookAndFeel();
 
     /** The host default font: Helvetica Regular 12 (embedded face 3). */
-    static const QNFontInfo& font_();
+    static const QNHostFontInfo& font_();
 
     /** The process-wide instance, built on first use. */
-    static QNLookAndFeel& getDefault();
+    static QNHostLookAndFeel& getDefault();
 
     /** The default font at a height of the caller's choice. */
     static juce::Font defaultFont (float height);

@@ -1,4 +1,4 @@
-#include "QNFontInfo.h"
+#include "QNHostFontInfo.h"
 
 #include "BinaryDataFont.h"
 
@@ -35,7 +35,7 @@ const juce::StringArray& installedFamilies()
 }
 } // namespace
 
-const std::array<juce::Font, QNFontInfo::numFaces>& QNFontInfo::fts_()
+const std::array<juce::Font, QNHostFontInfo::numFaces>& QNHostFontInfo::fts_()
 {
     static const std::array<juce::Font, numFaces> faces = []
     {
@@ -51,7 +51,7 @@ const std::array<juce::Font, QNFontInfo::numFaces>& QNFontInfo::fts_()
     return faces;
 }
 
-QNFontInfo::QNFontInfo (const juce::String& familyName, const juce::String& styleName, float height)
+QNHostFontInfo::QNHostFontInfo (const juce::String& familyName, const juce::String& styleName, float height)
     : family (familyName), style (styleName), size (height)
 {
     for (int i = 0; i < (int) std::size (namedFaces); ++i)
@@ -81,7 +81,7 @@ QNFontInfo::QNFontInfo (const juce::String& familyName, const juce::String& styl
     face = defaultFace;
 }
 
-juce::Font QNFontInfo::getFont() const
+juce::Font QNHostFontInfo::getFont() const
 {
     const float height = juce::jlimit (0.1f, 10000.0f, size);
     if (face >= 0 && face < numFaces)

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "QNImageControl.h"
+#include "QNHostImageControl.h"
 
 namespace quadrel
 {
 /** A push button drawn from a two-frame picture (the lower frame while held
     or lit), with an optional text. Threading: message thread. */
-class QNClickButton : public juce::Button,
-                      public QNImageControl
+class QNHostClickButton : public juce::Button,
+                      public QNHostImageControl
 {
 public:
     /** A button with an empty name; listener may be null. */
-    QNClickButton (juce::Button::Listener* listener, const void* imageData, int imageSize, const juce::String& text);
+    QNHostClickButton (juce::Button::Listener* listener, const void* imageData, int imageSize, const juce::String& text);
 
     void paintButton (juce::Graphics&, bool isMouseOver, bool isButtonDown) override;
 

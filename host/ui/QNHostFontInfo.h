@@ -13,14 +13,14 @@ namespace quadrel
 
     Threading: message thread. The face table is built on first use and only
     read afterwards; getFont returns copies. */
-class QNFontInfo
+class QNHostFontInfo
 {
 public:
     /** The number of embedded faces. */
     static constexpr int numFaces = 9;
 
     /** Resolves the face of this family and style. */
-    QNFontInfo (const juce::String& family, const juce::String& style, float size);
+    QNHostFontInfo (const juce::String& family, const juce::String& style, float size);
 
     /** The font: a copy of the embedded face with the height set to size
         (clamped to 0.1 ... 10000), or a font made by name. */

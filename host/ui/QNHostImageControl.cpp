@@ -1,17 +1,17 @@
-#include "QNImageControl.h"
+#include "QNHostImageControl.h"
 
-#include "QNLookAndFeel.h"
+#include "QNHostLookAndFeel.h"
 
 namespace quadrel
 {
-QNImageControl::QNImageControl (const void* imageData, int imageSize)
-    : font (QNLookAndFeel::font_().getFont())
+QNHostImageControl::QNHostImageControl (const void* imageData, int imageSize)
+    : font (QNHostLookAndFeel::font_().getFont())
 {
     if (imageData != nullptr && imageSize > 0)
         image = juce::ImageCache::getFromMemory (imageData, imageSize);
 }
 
-void QNImageControl::drawFrame (juce::Graphics& g, const juce::Image& picture, bool lowerFrame, juce::Rectangle<int> area)
+void QNHostImageControl::drawFrame (juce::Graphics& g, const juce::Image& picture, bool lowerFrame, juce::Rectangle<int> area)
 {
     if (! picture.isValid())
         return;

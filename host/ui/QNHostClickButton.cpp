@@ -1,10 +1,10 @@
-#include "QNClickButton.h"
+#include "QNHostClickButton.h"
 
 namespace quadrel
 {
-QNClickButton::QNClickButton (juce::Button::Listener* listener, const void* imageData, int imageSize,
+QNHostClickButton::QNHostClickButton (juce::Button::Listener* listener, const void* imageData, int imageSize,
                               const juce::String& text)
-    : juce::Button ({}), QNImageControl (imageData, imageSize)
+    : juce::Button ({}), QNHostImageControl (imageData, imageSize)
 {
     if (listener != nullptr)
         addListener (listener);
@@ -12,7 +12,7 @@ QNClickButton::QNClickButton (juce::Button::Listener* listener, const void* imag
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
-void QNClickButton::paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown)
+void QNHostClickButton::paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown)
 {
     const bool down = isButtonDown || lit;
     if (image.isValid())

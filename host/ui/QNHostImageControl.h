@@ -7,12 +7,12 @@ namespace quadrel
 /** The picture and the text style that the host's image widgets share. A
     two-frame picture holds the normal frame above the pressed (or on) frame.
     Threading: message thread. */
-class QNImageControl
+class QNHostImageControl
 {
 public:
     /** The picture from the image cache; null when data is null or does not decode. */
-    QNImageControl (const void* imageData, int imageSize);
-    virtual ~QNImageControl() = default;
+    QNHostImageControl (const void* imageData, int imageSize);
+    virtual ~QNHostImageControl() = default;
 
     /** Draws the upper (false) or lower (true) frame of a two-frame picture over area. */
     static void drawFrame (juce::Graphics&, const juce::Image&, bool lowerFrame, juce::Rectangle<int> area);

@@ -1,25 +1,25 @@
-#include "QNLookAndFeel.h"
+#include "QNHostLookAndFeel.h"
 
 namespace quadrel
 {
-const QNFontInfo& QNLookAndFeel::font_()
+const QNHostFontInfo& QNHostLookAndFeel::font_()
 {
-    static const QNFontInfo font ("Helvetica", "Regular", 12.0f);
+    static const QNHostFontInfo font ("Helvetica", "Regular", 12.0f);
     return font;
 }
 
-QNLookAndFeel& QNLookAndFeel::getDefault()
+QNHostLookAndFeel& QNHostLookAndFeel::getDefault()
 {
-    static QNLookAndFeel instance;
+    static QNHostLookAndFeel instance;
     return instance;
 }
 
-juce::Font QNLookAndFeel::defaultFont (float height)
+juce::Font QNHostLookAndFeel::defaultFont (float height)
 {
     return font_().getFont().withHeight (juce::jlimit (0.1f, 10000.0f, height));
 }
 
-QNLookAndFeel::QNLookAndFeel()
+QNHostLookAndFeel::QNHostLookAndFeel()
 {
     struct Entry
     {
@@ -54,7 +54,7 @@ QNLookAndFeel::QNLookAndFeel()
         setColour (c.id, juce::Colour (c.argb));
 }
 
-void QNLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height,
+void QNHostLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height,
                                    bool vertical, int thumbStart, int thumbSize, bool mouseOver, bool)
 {
     g.setColour (bar.findColour (juce::ScrollBar::backgroundColourId));
@@ -75,14 +75,14 @@ void QNLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, int 
         g.fillRoundedRectangle ((float) thumbStart, 5.0f, (float) thumbSize, 5.0f, 4.0f);
 }
 
-void QNLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
+void QNHostLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
     g.fillAll (findColour (juce::PopupMenu::backgroundColourId));
     g.setColour (juce::Colour (0xffc8c8c8));
     g.drawRect (0, 0, width, height, 1);
 }
 
-void QNLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+void QNHostLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
                                        bool isActive, bool isHighlighted, bool isTicked, bool, const juce::String& text,
                                        const juce::String&, const juce::Drawable* icon, const juce::Colour*)
 {
@@ -126,24 +126,24 @@ void QNLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<
                       juce::Justification::centredLeft, 1);
 }
 
-juce::Font QNLookAndFeel::getPopupMenuFont()
+juce::Font QNHostLookAndFeel::getPopupMenuFont()
 {
     return defaultFont (16.0f);
 }
 
-void QNLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int, int& idealWidth,
+void QNHostLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int, int& idealWidth,
                                                int& idealHeight)
 {
     idealHeight = 24;
     idealWidth = isSeparator ? 150 : (int) std::ceil (getPopupMenuFont().getStringWidthFloat (text)) + 44;
 }
 
-juce::Font QNLookAndFeel::getComboBoxFont (juce::ComboBox&)
+juce::Font QNHostLookAndFeel::getComboBoxFont (juce::ComboBox&)
 {
     return defaultFont (16.0f);
 }
 
-void QNLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+void QNHostLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
     // The host combo box is recognised by its own class name, as its
     // subclasses are meant to look like plain boxes.
@@ -160,7 +160,7 @@ void QNLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& labe
     label.setJustificationType (box.getJustificationType());
 }
 
-void QNLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+void QNHostLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     if (label.getName().equalsIgnoreCase ("vlabel"))
         return;
@@ -185,12 +185,12 @@ void QNLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
                       label.getMinimumHorizontalScale());
 }
 
-juce::Font QNLookAndFeel::getLabelFont (juce::Label&)
+juce::Font QNHostLookAndFeel::getLabelFont (juce::Label&)
 {
     return defaultFont (12.0f);
 }
 
-void QNLookAndFeel::drawTableHeaderBackground (juce::Graphics& g, juce::TableHeaderComponent& header)
+void QNHostLookAndFeel::drawTableHeaderBackground (juce::Graphics& g, juce::TableHeaderComponent& header)
 {
     g.setColour (juce::Colour (0xffdedede));
     g.setFont (font_().getFont());

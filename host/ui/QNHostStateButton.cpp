@@ -1,10 +1,10 @@
-#include "QNStateButton.h"
+#include "QNHostStateButton.h"
 
 namespace quadrel
 {
-QNStateButton::QNStateButton (juce::Button::Listener* listener, const void* imageData, int imageSize,
+QNHostStateButton::QNHostStateButton (juce::Button::Listener* listener, const void* imageData, int imageSize,
                               const juce::String& text)
-    : QNImageControl (imageData, imageSize)
+    : QNHostImageControl (imageData, imageSize)
 {
     if (listener != nullptr)
         addListener (listener);
@@ -13,7 +13,7 @@ QNStateButton::QNStateButton (juce::Button::Listener* listener, const void* imag
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
-void QNStateButton::paintButton (juce::Graphics& g, bool isMouseOver, bool)
+void QNHostStateButton::paintButton (juce::Graphics& g, bool isMouseOver, bool)
 {
     if (image.isValid())
     {
