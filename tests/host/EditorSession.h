@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -141,7 +142,7 @@ struct Outside
     Area box;
 };
 
-inline Outside differingOutside (const juce::Image& a, const juce::Image& b, std::initializer_list<Area> allowed)
+inline Outside differingOutside (const juce::Image& a, const juce::Image& b, const std::vector<Area>& allowed)
 {
     Outside o;
     for (int y = 0; y < std::min (a.getHeight(), b.getHeight()); ++y)
@@ -156,6 +157,11 @@ inline Outside differingOutside (const juce::Image& a, const juce::Image& b, std
             }
         }
     return o;
+}
+
+inline Outside differingOutside (const juce::Image& a, const juce::Image& b, std::initializer_list<Area> allowed)
+{
+    return differingOutside (a, b, std::vector<Area> (allowed));
 }
 
 /** The plug-in's state document inside a host state file the command-line
