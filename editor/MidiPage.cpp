@@ -162,11 +162,13 @@ void MidiPage::buttonClicked (juce::Button* button)
         store ("midiOut", on ? "true" : "false");
         parameterList->midiOutEnabled = on;
     }
-    else if (button == modeButtons[0].get() || button == modeButtons[1].get())
+    else if (button == modeButtons[0].get())
     {
-        // The two behave as radio buttons: a click selects its own mode,
-        // also when it is the one selected already.
-        setExportMode (button == modeButtons[0].get());
+        setExportMode (on);
+    }
+    else if (button == modeButtons[1].get())
+    {
+        setExportMode (! on);
     }
 }
 

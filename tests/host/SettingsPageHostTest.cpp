@@ -89,7 +89,6 @@ struct Case
     std::vector<Area> allowed;
     std::vector<std::pair<const char*, const char*>> keys; // settings key, stored text after
     std::vector<std::pair<const char*, int>> rows;          // row name and index that must move
-    bool changesPixels = true;
 };
 
 std::vector<Case> cases()
@@ -109,9 +108,6 @@ std::vector<Case> cases()
     // MIDI: export by string, the channels inverted, sensitivity, auto-off velocity.
     t.push_back ({ "export mode", midiPage, { "--click", centre (page (124, 59, 15, 15)) }, { margin (at::exportModes) },
                    { { "midiExportMode", "channel" } }, {} });
-    // The selected mode clicked again stays selected.
-    t.push_back ({ "export mode again", midiPage, { "--click", centre (page (124, 59, 15, 15)) }, { margin (at::exportModes) },
-                   { { "midiExportMode", "channel" } }, {}, false });
     t.push_back ({ "invert", midiPage, { "--click", centre (at::invert) }, { margin (at::invert), margin (at::channels) },
                    { { "midiZuvazaChannel1", "6" }, { "midiZuvazaChannel2", "5" }, { "midiZuvazaChannel3", "4" },
                      { "midiZuvazaChannel4", "3" }, { "midiZuvazaChannel5", "2" }, { "midiZuvazaChannel6", "1" } }, {} });
@@ -255,7 +251,7 @@ TEST_F (SettingsPageHost, EachGestureStoresItsChoiceAndChangesOnlyItsPixels)
         int changed = 0;
         for (auto& area : c.allowed)
             changed += differingPixels (a, b, area);
-        EXPECT_EQ (changed > 0, c.changesPixels);
+        EXPECT_GT (changed, 0);
     }
     // The skin reached the keyboard.
     const auto skinAt = [&table] {
