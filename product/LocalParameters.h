@@ -323,6 +323,9 @@ public:
         std::function<juce::String()> getLoadedDatabase;
         /** Changes to a supported database (prepared: processing was prepared). */
         std::function<void (const juce::String& name, bool prepared)> changeDatabase;
+        /** Applies a tuning file to the samples of the database the instrument
+            plays, when the file belongs to it; the file becomes the tune path. */
+        std::function<void (const juce::String& path)> applyTuning;
         /** True when an editor is open (GUI flags are raised only then). */
         std::function<bool()> hasEditor;
     };

@@ -206,6 +206,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     links.getDatabaseName = [this] { return juce::String (getChosenDatabase()); };
     links.getLoadedDatabase = [this] { return juce::String (getLoadedDatabase()); };
     links.changeDatabase = [this] (const juce::String& name, bool prepared) { changeDB (name.toStdString(), prepared); };
+    links.applyTuning = [this] (const juce::String& path) { applyTuningFile (path); };
     links.hasEditor = [this] { return hasActiveEditor(); };
     parameterList.applyArticulationAndPosition = [this] (int articulation, int position)
     {
@@ -762,6 +763,28 @@ void OrvoAudioProcessor::stopVoicesForLoad()
     QNDSHelper::drainInstrument (*instrument);
 }
 
+void OrvoAudioProcessor::applyTuningFile (const juce::String& path)
+{
+    const std::lock_guard<std::mutex> oneAtATime (changeLock);
+    waitForLoad();
+    const juce::File file (path);
+    const auto database = juce::String (getChosenDatabase());
+    auto* pool = QNSamplePool::getInstance();
+    // A file of another database, or one the pool refuses, leaves the
+    // samples and the current path as they were.
+    if (pool == nullptr || ! file.existsAsFile() || file.getFileExtension().fromFirstOccurrenceOf (".", false, false) != database
+        || ! pool->loadTuning (path))
+    {
+        parameterList.tunePath = tuneFilePath;
+        return;
+    }
+    tuneFilePath = path;
+    parameterList.tunePath = path;
+    // An open sample editor lists the values of before.
+    if (hasActiveEditor())
+        controller.raiseUpdateFlag (QNPluginController::flagDatabaseChanged);
+}
+
 void OrvoAudioProcessor::changeDB (const std::string& dbName, bool removePrevious, bool, bool)
 {
     const std::lock_guard<std::mutex> oneAtATime (changeLock);
@@ -772,6 +795,9 @@ void OrvoAudioProcessor::changeDB (const std::string& dbName, bool removePreviou
         fallbackFor.clear();
     }
 
+    // The list's path is the latest choice: a loaded state's or the tuning bar's.
+    if (parameterList.tunePath.isNotEmpty())
+        tuneFilePath = parameterList.tunePath;
     auto* info = LocalAppInfo::getInstance();
     const juce::File current (tuneFilePath);
     if (! (tuneFilePath.isNotEmpty() && current.existsAsFile()

@@ -109,6 +109,8 @@ public:
         the voices, releases the previous database when asked to, loads and
         rebuilds the voices). Returns at once. Not on the audio thread. */
     void changeDB (const std::string& dbName, bool removePrevious, bool = false, bool = false);
+    /** Applies a tuning file of the chosen database to its samples (a loaded state's). */
+    void applyTuningFile (const juce::String& path);
     /** Releases the instance's databases from the pool (voices stopped first) and
         returns when that is done. Not on the audio thread. */
     void unloadInst();

@@ -308,12 +308,18 @@ bool QNGStateDocument::loadDocument (const Element& state)
             list.fxModule->reverb.rebuildCurrentIfChanged();
     }
 
-    if (namesExistingPath (savedTunePath) && juce::File (savedTunePath).existsAsFile())
+    const bool tuneFileRestored = namesExistingPath (savedTunePath) && juce::File (savedTunePath).existsAsFile();
+    if (tuneFileRestored)
         list.tunePath = savedTunePath;
 
     // Only another supported database is loaded; a name becomes part of a path.
-    if (list.stateLinks.changeDatabase && savedDatabaseName.isNotEmpty()
-        && ! (list.stateLinks.getDatabaseName && list.stateLinks.getDatabaseName() == savedDatabaseName))
+    // The database that stays takes the document's tuning file now; another
+    // one takes it when it is switched in.
+    const bool sameDatabase = savedDatabaseName.isEmpty()
+                              || (list.stateLinks.getDatabaseName && list.stateLinks.getDatabaseName() == savedDatabaseName);
+    if (sameDatabase && tuneFileRestored && list.stateLinks.applyTuning)
+        list.stateLinks.applyTuning (list.tunePath);
+    if (list.stateLinks.changeDatabase && ! sameDatabase)
     {
         auto* info = LocalAppInfo::getInstance();
         for (int i = 0; i < info->getNumSupportedDB(); ++i)

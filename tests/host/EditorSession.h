@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -155,21 +156,30 @@ struct Outside
     Area box;
 };
 
-inline Outside differingOutside (const juce::Image& a, const juce::Image& b, std::initializer_list<Area> allowed)
+inline Outside differingOutside (const juce::Image& a, const juce::Image& b, const std::vector<Area>& allowed)
 {
     Outside o;
-    for (int y = 0; y < std::min (a.getHeight(), b.getHeight()); ++y)
-        for (int x = 0; x < std::min (a.getWidth(), b.getWidth()); ++x)
+    const int w = std::min (a.getWidth(), b.getWidth()), h = std::min (a.getHeight(), b.getHeight());
+    if (w <= 0 || h <= 0)
+        return o;
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
         {
+            if (da.getPixelColour (x, y) == db.getPixelColour (x, y))
+                continue;
             bool inside = false;
             for (auto& r : allowed)
                 inside = inside || r.contains (x, y);
-            if (! inside && a.getPixelAt (x, y) != b.getPixelAt (x, y))
-            {
+            if (! inside)
                 o.box = o.pixels++ == 0 ? Area (x, y, 1, 1) : o.box.getUnion ({ x, y, 1, 1 });
-            }
         }
     return o;
+}
+
+inline Outside differingOutside (const juce::Image& a, const juce::Image& b, std::initializer_list<Area> allowed)
+{
+    return differingOutside (a, b, std::vector<Area> (allowed));
 }
 
 /** The plug-in's state document inside a host state file the command-line

@@ -48,6 +48,16 @@ class SampleEditorHost : public WindowTest
 {
 };
 
+/** The bar's Save button in a sample editor window of the given width (bar centred at the top). */
+juce::Point<int> saveButton (int width) { return { ((width - 310) >> 1) + 10 + 277, 35 }; }
+
+/** Note 40 held from 0.25 s to 1.25 s. */
+juce::File note40()
+{
+    const int tick = 960;
+    return HostInstall::midiFile ("note40-once.mid", { { tick / 2, 0x90, 40, 100 }, { 5 * tick / 2, 0x80, 40, 0 } });
+}
+
 // Pitch filter "E1(40)", select all, 30 typed into a Tune cell: note 40 of
 // the same run sounds 30 cents higher than before (at 0.25 s and at 10 s).
 TEST_F (SampleEditorHost, ATypedTuneRetunesTheNextNoteOfEveryFilteredSample)
@@ -89,5 +99,83 @@ TEST_F (SampleEditorHost, ATypedTuneRetunesTheNextNoteOfEveryFilteredSample)
     const double after = sineFrequency (left, rate, (size_t) (10.2 * rate), (size_t) (10.95 * rate));
     ASSERT_GT (before, 0.0) << r.output;
     EXPECT_NEAR (1200.0 * std::log2 (after / before), 30.0, 1.0) << before << " Hz, then " << after << " Hz";
+}
+
+// The same edit saved through the tuning bar: the saved state names the
+// file, and a render of that state sounds note 40 30 cents higher than a
+// render of the state before.
+TEST_F (SampleEditorHost, ASavedTuningSoundsInARenderOfTheStateThatNamesIt)
+{
+    HostInstall::sines();
+    const auto file = [] (const char* name) { return TempRoot::get().getChildFile (name); };
+    const auto before = file ("tuning-before.state"), after = file ("tuning-after.state");
+    auto r = editor ({ "--state-out", before.getFullPathName(), "--click", editorTab, "--pause", "300" });
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto window = windowNamed (r.output, "Edit");
+    ASSERT_FALSE (window.isEmpty()) << r.output;
+
+    r = editor ({ "--click", editorTab, "--pause", "300", "--click",
+                  point (window, in::pitchFilter), "--pause", "200", "--key", "Escape", "--key", "Down", "--click",
+                  point (window, in::selectAll), "--click", point (window, in::firstTuneCell), "--type", "30", "--key", "Return",
+                  "--click", point (window, saveButton (window.getWidth())), "--pause", "500",
+                  // The chooser (600 x 500, centred): its file name box, the name, Return.
+                  "--click", "809,786", "--key", "ctrl+a", "--type", "Plus30", "--key", "Return", "--pause", "500",
+                  "--state-out", after.getFullPathName() });
+    EXPECT_TRUE (r.output.contains ("window\tSave to\t500\t350\t600\t500\n")) << r.output;
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+
+    juce::File saved;
+    for (const auto& entry : juce::RangedDirectoryIterator (TempRoot::get(), true, "Plus30.*", juce::File::findFiles))
+        saved = entry.getFile();
+    ASSERT_TRUE (saved.existsAsFile()) << r.output;
+    EXPECT_EQ (saved.getFileExtension(), ".ORVOBg");
+    const auto document = stateDocument (after);
+    ASSERT_NE (document, nullptr);
+    juce::String named;
+    for (auto* e : document->getChildWithTagNameIterator ("Tune-Path"))
+        named = e->getStringAttribute ("Value");
+    EXPECT_EQ (named, saved.getFullPathName());
+
+    const double rate = 48000.0;
+    const auto render = [&] (const juce::File& state, const char* out) {
+        const auto wav = file (out);
+        auto run = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--out", wav.getFullPathName(), "--state-in",
+                                      state.getFullPathName(), "--midi", note40().getFullPathName(), "--param", "205=0",
+                                      "--param", "60=0", "--seconds", "1.5" });
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        const auto left = leftChannel (wav);
+        return frequency (left, rate, (size_t) (0.45 * rate), (size_t) (1.2 * rate));
+    };
+    const double plain = render (before, "tuning-plain.wav"), tuned = render (after, "tuning-tuned.wav");
+    ASSERT_GT (plain, 0.0);
+    EXPECT_NEAR (1200.0 * std::log2 (tuned / plain), 30.0, 1.0) << plain << " Hz, then " << tuned << " Hz";
+
+    // Tuning files the pool refuses, named by a state: no sample changes,
+    // not even the entries before the bad one.
+    const auto text = saved.loadFileAsString();
+    const auto lastValue = [&text] (const juce::String& attribute, const juce::String& value) {
+        const int at = text.lastIndexOf (attribute + "=\"") + attribute.length() + 2;
+        return text.substring (0, at) + value + text.substring (text.indexOfChar (at, '"'));
+    };
+    ASSERT_GT (text.indexOf ("Gain=\""), 0) << text;
+    const std::pair<const char*, juce::String> hostile[] = {
+        { "not XML", "Tune 30 everywhere, please" },
+        { "truncated", text.substring (0, text.length() * 2 / 3) },
+        { "gain nan", lastValue ("Gain", "nan") },
+        { "tune 1e309", lastValue ("Tune", "1e309") },
+    };
+    auto plainDocument = stateDocument (before);
+    ASSERT_NE (plainDocument, nullptr);
+    for (const auto& [name, body] : hostile)
+    {
+        SCOPED_TRACE (name);
+        const auto bad = saved.getSiblingFile (juce::String ("Hostile ") + name + ".ORVOBg");
+        ASSERT_TRUE (bad.replaceWithText (body));
+        for (auto* e : plainDocument->getChildWithTagNameIterator ("Tune-Path"))
+            e->setAttribute ("Value", bad.getFullPathName());
+        const auto state = file ("tuning-hostile.state");
+        ASSERT_TRUE (writeStateDocument (before, *plainDocument, state));
+        EXPECT_NEAR (1200.0 * std::log2 (render (state, "tuning-hostile.wav") / plain), 0.0, 0.3);
+    }
 }
 } // namespace sampleeditorhost
