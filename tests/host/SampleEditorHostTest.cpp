@@ -144,7 +144,7 @@ TEST_F (SampleEditorHost, ASavedTuningSoundsInARenderOfTheStateThatNamesIt)
                                       "--param", "60=0", "--seconds", "1.5" });
         EXPECT_EQ (run.exitCode, 0) << run.output;
         const auto left = leftChannel (wav);
-        return frequency (left, rate, (size_t) (0.45 * rate), (size_t) (1.2 * rate));
+        return sineFrequency (left, rate, (size_t) (0.45 * rate), (size_t) (1.2 * rate));
     };
     const double plain = render (before, "tuning-plain.wav"), tuned = render (after, "tuning-tuned.wav");
     ASSERT_GT (plain, 0.0);
