@@ -1,3 +1,8 @@
+# Source files of a layer compiled together at most (batches below); a
+# smaller batch rebuilds less after an edit: -DORVO_LAYER_UNITY_BATCH=16 while
+# working on a layer.
+set(ORVO_LAYER_UNITY_BATCH 48 CACHE STRING "Source files of a layer compiled together in one batch")
+
 # One static library per source folder. Sources are picked up from the
 # folder, so adding a class means adding its .h/.cpp pair.
 function(orvo_add_layer name)
@@ -22,7 +27,19 @@ function(orvo_add_layer name)
     if(ORVO_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
-    # Our sources compile in batches: JUCE's large headers are parsed once per
-    # batch instead of once per file.
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    # Our sources compile in batches: JUCE's large headers are parsed (or their
+    # precompiled form loaded: 350 MB, some 6 processor-seconds) once per batch
+    # instead of once per file. A layer is cut into as few batches as
+    # ORVO_LAYER_UNITY_BATCH allows, of equal size, so that no batch is left
+    # with a handful of files that pays the load alone: two batches of 16 DSP
+    # files take 37 processor-seconds, the same 32 files in one batch 28.
+    set(cpp_sources ${sources})
+    list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH cpp_sources count)
+    set(batch ${ORVO_LAYER_UNITY_BATCH})
+    if(count GREATER 0 AND batch GREATER 0)
+        math(EXPR batches "(${count} + ${batch} - 1) / ${batch}")
+        math(EXPR batch "(${count} + ${batches} - 1) / ${batches}")
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
 endfunction()

@@ -77,6 +77,9 @@ TEST (HostileFilesHost, EveryStartUpDocumentRefusedAndThePlugInPlays)
 
     const auto folder = HostInstall::sines();
     const auto norvik = QNSystemFolders::getApplicationsFolder().getChildFile ("Norvik");
+    // Each complaint is one piece of what the plug-in writes: its error
+    // stream is written piece by piece from several threads, and another
+    // thread's line can land between the tab's path and the ": " after it.
     const struct
     {
         juce::File file;
@@ -86,7 +89,7 @@ TEST (HostileFilesHost, EveryStartUpDocumentRefusedAndThePlugInPlays)
         { QNProperty::getSettingsFile ("info", "ORVO"), "plist", "settings file not read" },
         { norvik.getChildFile ("Chord Banks/Default.chords"), "Chords", "default chord bank" },
         { norvik.getChildFile ("Riffs/Zuvaza/Default.griff"), "Riff", "default riff" },
-        { norvik.getChildFile ("Tabs/Zuvaza/Welcome.gpx"), "GPIF", "Tabs/Zuvaza/Welcome.gpx: " },
+        { norvik.getChildFile ("Tabs/Zuvaza/Welcome.gpx"), "GPIF", "Tabs/Zuvaza/Welcome.gpx" },
     };
     auto midi = HostInstall::midiFile ("hostile-files.mid", { { 0, 0x90, 69, 100 }, { 960, 0x80, 69, 0 } });
 

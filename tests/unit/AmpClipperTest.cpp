@@ -21,6 +21,11 @@
 #include <random>
 #include <vector>
 
+// Its own namespace: helpers named as in other amplifier tests compile in one
+// batch with them.
+namespace clipper_tests
+{
+
 namespace
 {
 constexpr double twoPi = 6.283185307179586;
@@ -538,3 +543,5 @@ TEST (Clippers, FastLogarithmsAndPowersHoldTheirPrecision)
         EXPECT_NEAR (QNFastMath::exp2 (y) / std::exp2 (y), 1.0f, 3e-7f) << y;
     EXPECT_EQ (QNFastMath::exp2 (-300.0f), 0.0f);
 }
+
+} // namespace clipper_tests

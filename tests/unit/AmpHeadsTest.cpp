@@ -21,6 +21,11 @@
 #include <random>
 #include <vector>
 
+// Its own namespace: helpers named as in other amplifier tests compile in one
+// batch with them.
+namespace amp_head_tests
+{
+
 namespace
 {
 constexpr double twoPi = 6.283185307179586;
@@ -694,3 +699,5 @@ TEST (AmpStageHeads, EveryHeadAndEveryPedalIsHeardThroughTheStage)
         EXPECT_GT (differenceDb (render(), through), -20.0) << QNZuvazaPedalModule::pedalTypeStrings_[pedal];
     }
 }
+
+} // namespace amp_head_tests
