@@ -160,6 +160,72 @@ __attribute__ ((target ("avx"))) void runBandQuad (const BandLane* const* lane, 
     }
 }
 
+/** Runs eight cascades over their buffers in step, with AVX: two vectors
+    of four lanes with the arithmetic of runBandQuad, in one loop so that
+    their chains of dependent operations overlap. */
+__attribute__ ((target ("avx"))) void runBandOctet (const BandLane* lane, int n) noexcept
+{
+    constexpr int lanes = 8;
+    BandQuad a1[2][bandStages], a2[2][bandStages], b0[2][bandStages], b1[2][bandStages], b2[2][bandStages];
+    BandQuad s1[2][bandStages], s2[2][bandStages], tiny[2];
+    float* x[lanes];
+    for (int l = 0; l < lanes; ++l)
+    {
+        const int q = l / 4, j = l % 4;
+        const Dsp::Stage* st = lane[l].cascade->getStages();
+        const auto* ds = lane[l].state->getStageStates();
+        for (int k = 0; k < bandStages; ++k)
+        {
+            a1[q][k][j] = st[k].a1;
+            a2[q][k][j] = st[k].a2;
+            b0[q][k][j] = st[k].b0;
+            b1[q][k][j] = st[k].b1;
+            b2[q][k][j] = st[k].b2;
+            s1[q][k][j] = ds[k].s1;
+            s2[q][k][j] = ds[k].s2;
+        }
+        tiny[q][j] = lane[l].state->getTiny();
+        x[l] = lane[l].buffer;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        BandQuad v[2] = { BandQuad { (double) x[0][i], (double) x[1][i], (double) x[2][i], (double) x[3][i] },
+                          BandQuad { (double) x[4][i], (double) x[5][i], (double) x[6][i], (double) x[7][i] } };
+#pragma GCC unroll 2
+        for (int q = 0; q < 2; ++q)
+        {
+            const BandQuad w = v[q] - a1[q][0] * s1[q][0] - a2[q][0] * s2[q][0] - tiny[q];
+            v[q] = b0[q][0] * w + b1[q][0] * s1[q][0] + b2[q][0] * s2[q][0];
+            s2[q][0] = s1[q][0];
+            s1[q][0] = w;
+            tiny[q] = -tiny[q];
+        }
+#pragma GCC unroll 8
+        for (int k = 1; k < bandStages; ++k)
+#pragma GCC unroll 2
+            for (int q = 0; q < 2; ++q)
+            {
+                const BandQuad w = v[q] - a1[q][k] * s1[q][k] - a2[q][k] * s2[q][k];
+                v[q] = b0[q][k] * w + b1[q][k] * s1[q][k] + b2[q][k] * s2[q][k];
+                s2[q][k] = s1[q][k];
+                s1[q][k] = w;
+            }
+        for (int l = 0; l < lanes; ++l)
+            x[l][i] = (float) v[l / 4][l % 4];
+    }
+    for (int l = 0; l < lanes; ++l)
+    {
+        const int q = l / 4, j = l % 4;
+        auto* ds = lane[l].state->getStageStates();
+        for (int k = 0; k < bandStages; ++k)
+        {
+            ds[k].s1 = s1[q][k][j];
+            ds[k].s2 = s2[q][k][j];
+        }
+        lane[l].state->setTiny (tiny[q][j]);
+    }
+}
+
 /** True where the processor runs AVX. */
 bool bandsHaveAvx() noexcept
 {
@@ -234,6 +300,9 @@ bool MultiBandDist::filterBandsSideBySide (int n, float* const* channels, int nu
             lanes[numLanes++] = { &design.getDesign().getCascade(), &design.getChannelState (c), bandBuffer (k, c, channels) };
     }
     int l = 0;
+    if (bandsHaveAvx())
+        for (; numLanes - l >= 8; l += 8)
+            runBandOctet (lanes + l, n);
     if (bandsHaveAvx())
         for (; numLanes - l >= 3; l += 4)
         {
