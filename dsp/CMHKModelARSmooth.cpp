@@ -77,6 +77,12 @@ namespace
     }
 } // namespace
 
+void CMHKModelARSmooth::processUnsmoothed (int n, float* const* channels, int numChannels)
+{
+    limitChannels (n, channels, numChannels, envelope, threshold, detector.attackCoefficient(),
+                   detector.releaseCoefficient());
+}
+
 void CMHKModelARSmooth::process (int n, float* x)
 {
     limitChannels (n, &x, 1, envelope, threshold, detector.attackCoefficient(), detector.releaseCoefficient());

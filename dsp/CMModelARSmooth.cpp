@@ -191,6 +191,13 @@ int CMModelARSmooth::applyGains4 (int count, float* y, const double* level, floa
     return done + gainsOfGroups<Float4, Int4, GainDouble4> (count - done, y + done, level + done, clip, floorLevel, *current);
 }
 
+void CMModelARSmooth::processUnsmoothed (int n, float* const* channels, int numChannels)
+{
+    takePendingTable();
+    if (n > 0)
+        processChannels (n, channels, numChannels, getClipLevel());
+}
+
 void CMModelARSmooth::process (int n, float* samples)
 {
     takePendingTable();

@@ -21,6 +21,8 @@ public:
     void process (int numSamples, float* const* channels) override;
     void setSampleRate (float rate) override;
     void reset() override;
+    QNAmpFilter* smoothingLowPass() noexcept override { return lowPassOn ? &lowPass : nullptr; }
+    void processUnsmoothed (int numSamples, float* const* channels, int numChannels) override;
 
     /** Envelope values, left and right. */
     double envelope[2] { 0.0, 0.0 };

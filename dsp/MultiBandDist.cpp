@@ -226,6 +226,68 @@ __attribute__ ((target ("avx"))) void runBandOctet (const BandLane* lane, int n)
     }
 }
 
+/** Runs one-stage cascades (the clippers' smoothing low-passes) over their
+    buffers in step, with AVX: Quads vectors of four lanes in one loop, so
+    that the chains of dependent operations overlap. Each lane does the
+    arithmetic of the cascade's own loop. Lanes from `used` on repeat lane 0
+    and nothing of them is kept. */
+/** One smoothing low-pass over one buffer, in place. */
+struct SmoothingLane
+{
+    const Dsp::Cascade* cascade;
+    QNSmoothedLowPass::ChannelState* state;
+    float* buffer;
+};
+
+template <int Quads>
+__attribute__ ((target ("avx"))) void runSmoothingLanes (const SmoothingLane* lane, int used, int n) noexcept
+{
+    constexpr int lanes = 4 * Quads;
+    BandQuad a1[Quads], a2[Quads], b0[Quads], b1[Quads], b2[Quads], s1[Quads], s2[Quads], tiny[Quads];
+    float* x[lanes];
+    for (int l = 0; l < lanes; ++l)
+    {
+        const SmoothingLane& b = lane[l < used ? l : 0];
+        const int q = l / 4, j = l % 4;
+        const Dsp::Stage& st = b.cascade->getStages()[0];
+        const auto& ds = b.state->getStageStates()[0];
+        a1[q][j] = st.a1;
+        a2[q][j] = st.a2;
+        b0[q][j] = st.b0;
+        b1[q][j] = st.b1;
+        b2[q][j] = st.b2;
+        s1[q][j] = ds.s1;
+        s2[q][j] = ds.s2;
+        tiny[q][j] = b.state->getTiny();
+        x[l] = b.buffer;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        BandQuad y[Quads];
+#pragma GCC unroll 4
+        for (int q = 0; q < Quads; ++q)
+        {
+            const BandQuad v { (double) x[4 * q][i], (double) x[4 * q + 1][i], (double) x[4 * q + 2][i], (double) x[4 * q + 3][i] };
+            const BandQuad w = v - a1[q] * s1[q] - a2[q] * s2[q] - tiny[q];
+            y[q] = b0[q] * w + b1[q] * s1[q] + b2[q] * s2[q];
+            s2[q] = s1[q];
+            s1[q] = w;
+            tiny[q] = -tiny[q];
+        }
+        // Unused lanes write lane 0's buffer first, then lane 0 its own value.
+        for (int l = lanes - 1; l >= 0; --l)
+            x[l][i] = (float) y[l / 4][l % 4];
+    }
+    for (int l = 0; l < used; ++l)
+    {
+        const int q = l / 4, j = l % 4;
+        auto& ds = lane[l].state->getStageStates()[0];
+        ds.s1 = s1[q][j];
+        ds.s2 = s2[q][j];
+        lane[l].state->setTiny (tiny[q][j]);
+    }
+}
+
 /** True where the processor runs AVX. */
 bool bandsHaveAvx() noexcept
 {
@@ -350,6 +412,38 @@ void MultiBandDist::addBand (QNAmpGain& outputGain, float* const* sum, float* co
     }
 }
 
+bool MultiBandDist::smoothBandsSideBySide (int n, float* const* channels, int numChannels) noexcept
+{
+    if (! bandsHaveAvx())
+        return false;
+    SmoothingLane lanes[maxBandLanes];
+    int numLanes = 0;
+    for (size_t k = 0; k < bandModels.size(); ++k)
+    {
+        QNAmpFilter* lowPass = bandModels[k]->smoothingLowPass();
+        if (lowPass == nullptr)
+            continue;
+        lowPass->applyPendingDesign();
+        auto* lpf = dynamic_cast<QNAmpLPF*> (lowPass->getFilter());
+        if (lpf == nullptr || numLanes + numChannels > maxBandLanes)
+            return false;
+        auto& design = lpf->getLowPassDesign();
+        if (design.getRemainingSamples() != 0 || design.getDesign().getCascade().getNumStages() != 1)
+            return false;
+        for (int c = 0; c < numChannels; ++c)
+            lanes[numLanes++] = { &design.getDesign().getCascade(), &design.getChannelState (c), bandBuffer (k, c, channels) };
+    }
+    switch ((numLanes + 3) / 4)
+    {
+        case 0: break;
+        case 1: runSmoothingLanes<1> (lanes, numLanes, n); break;
+        case 2: runSmoothingLanes<2> (lanes, numLanes, n); break;
+        case 3: runSmoothingLanes<3> (lanes, numLanes, n); break;
+        default: runSmoothingLanes<4> (lanes, numLanes, n); break;
+    }
+    return true;
+}
+
 void MultiBandDist::processBands (int n, float* const* channels, int numChannels)
 {
     const size_t bands = bandModels.size();
@@ -365,12 +459,30 @@ void MultiBandDist::processBands (int n, float* const* channels, int numChannels
     if (bands > 1)
         filterBands (n, channels, numChannels);
 
+    // The clippers first, then their smoothing low-passes side by side (or
+    // each after the other while one glides), then the output gains and the
+    // sum in band order: each band's operations as in the clipper alone.
     for (size_t k = 0; k < bands; ++k)
     {
         float* buffer[2] = { bandBuffer (k, 0, channels), numChannels > 1 ? bandBuffer (k, 1, channels) : nullptr };
         auto* model = bandModels[k];
         runBandBlock (model->inputGain, n, buffer, numChannels);
-        runBandBlock (*model, n, buffer, numChannels);
+        if (model->smoothingLowPass() != nullptr)
+            model->processUnsmoothed (n, buffer, numChannels);
+        else
+            runBandBlock (*model, n, buffer, numChannels);
+    }
+    if (! smoothBandsSideBySide (n, channels, numChannels))
+        for (size_t k = 0; k < bands; ++k)
+            if (auto* lowPass = bandModels[k]->smoothingLowPass())
+            {
+                float* buffer[2] = { bandBuffer (k, 0, channels), numChannels > 1 ? bandBuffer (k, 1, channels) : nullptr };
+                runBandBlock (*lowPass, n, buffer, numChannels);
+            }
+    for (size_t k = 0; k < bands; ++k)
+    {
+        float* buffer[2] = { bandBuffer (k, 0, channels), numChannels > 1 ? bandBuffer (k, 1, channels) : nullptr };
+        auto* model = bandModels[k];
         if (k == 0)
             runBandBlock (model->outputGain, n, buffer, numChannels);
         else
