@@ -1,6 +1,7 @@
 #include "CMHKModelARSmooth.h"
 
 #include <cmath>
+#include <cstdint>
 
 CMHKModelARSmooth::CMHKModelARSmooth (float t, float attackMs, float releaseMs, bool withLowPass, float lowPassHz)
     : CMHKModel (0.0f), detector (attackMs, releaseMs), lowPassOn (withLowPass)
@@ -36,41 +37,62 @@ void CMHKModelARSmooth::reset()
 
 namespace
 {
-    inline float limitSample (float x, double g, double& e, double a, double r) noexcept
+    typedef double LimiterPair __attribute__ ((vector_size (16)));
+    typedef std::int64_t LimiterMask __attribute__ ((vector_size (16)));
+
+    /** The limiter over one or two channels: both envelopes in one vector
+        and without branches, with the operations of the sample-by-sample
+        form (e follows |x| by attack or release; above g the sample is
+        scaled by g / e). */
+    void limitChannels (int n, float* const* x, int numChannels, double* envelope, QNRampedValue& threshold,
+                        double a, double r) noexcept
     {
-        const double m = std::abs ((double) x);
-        e = m > e ? e * (1.0 - a) + m * a : e * (1.0 - r);
-        return e > g ? (float) ((double) x * (g / e)) : x;
+        threshold.syncTarget();
+        const bool ramping = threshold.isSmoothing();
+        const double fixed = threshold.getAppliedTarget();
+        const LimiterPair attack { a, a }, keepAttack = LimiterPair { 1.0, 1.0 } - attack;
+        const LimiterPair keepRelease = LimiterPair { 1.0, 1.0 } - LimiterPair { r, r };
+        const LimiterMask absMask = LimiterMask { 0, 0 } + 0x7fffffffffffffffLL;
+        float* const left = x[0];
+        float* const right = x[numChannels > 1 ? 1 : 0];
+        LimiterPair e { envelope[0], envelope[1] };
+        for (int i = 0; i < n; ++i)
+        {
+            const double gain = ramping ? (double) threshold.getNextValue() : fixed;
+            const LimiterPair g { gain, gain };
+            const LimiterPair s { (double) left[i], (double) right[i] };
+            const LimiterPair m = (LimiterPair) ((LimiterMask) s & absMask);
+            const LimiterMask rising = m > e;
+            const LimiterPair up = e * keepAttack + m * attack, down = e * keepRelease;
+            e = (LimiterPair) ((rising & (LimiterMask) up) | (~rising & (LimiterMask) down));
+            const LimiterMask over = e > g;
+            const LimiterPair scaled = s * (g / e);
+            const LimiterPair y = (LimiterPair) ((over & (LimiterMask) scaled) | (~over & (LimiterMask) s));
+            right[i] = (float) y[1];
+            left[i] = (float) y[0];
+        }
+        envelope[0] = e[0];
+        if (numChannels > 1)
+            envelope[1] = e[1];
     }
 } // namespace
 
+void CMHKModelARSmooth::processUnsmoothed (int n, float* const* channels, int numChannels)
+{
+    limitChannels (n, channels, numChannels, envelope, threshold, detector.attackCoefficient(),
+                   detector.releaseCoefficient());
+}
+
 void CMHKModelARSmooth::process (int n, float* x)
 {
-    const double a = detector.attackCoefficient(), r = detector.releaseCoefficient();
-    threshold.syncTarget();
-    const bool ramping = threshold.isSmoothing();
-    const double fixed = threshold.getAppliedTarget();
-    for (int i = 0; i < n; ++i)
-    {
-        const double g = ramping ? (double) threshold.getNextValue() : fixed;
-        x[i] = limitSample (x[i], g, envelope[0], a, r);
-    }
+    limitChannels (n, &x, 1, envelope, threshold, detector.attackCoefficient(), detector.releaseCoefficient());
     if (lowPassOn)
         lowPass.process (n, x);
 }
 
 void CMHKModelARSmooth::process (int n, float* const* channels)
 {
-    const double a = detector.attackCoefficient(), r = detector.releaseCoefficient();
-    threshold.syncTarget();
-    const bool ramping = threshold.isSmoothing();
-    const double fixed = threshold.getAppliedTarget();
-    for (int i = 0; i < n; ++i)
-    {
-        const double g = ramping ? (double) threshold.getNextValue() : fixed;
-        channels[0][i] = limitSample (channels[0][i], g, envelope[0], a, r);
-        channels[1][i] = limitSample (channels[1][i], g, envelope[1], a, r);
-    }
+    limitChannels (n, channels, 2, envelope, threshold, detector.attackCoefficient(), detector.releaseCoefficient());
     if (lowPassOn)
         lowPass.process (n, channels);
 }

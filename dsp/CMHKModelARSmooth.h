@@ -18,6 +18,8 @@ public:
     void process (int numSamples, float* const* channels) override;
     void setSampleRate (float rate) override;
     void reset() override;
+    QNAmpFilter* smoothingLowPass() noexcept override { return lowPassOn ? &lowPass : nullptr; }
+    void processUnsmoothed (int numSamples, float* const* channels, int numChannels) override;
 
     double envelope[2] { 0.0, 0.0 };
     PeakAttRelEnvelope detector;

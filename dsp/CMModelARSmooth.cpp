@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 CMModelARSmooth::CMModelARSmooth (float t, float attackMs, float releaseMs, float lowPassHz, bool, float)
     : CMModel (t), detector (attackMs, releaseMs), lowPassFrequency (lowPassHz)
@@ -26,102 +28,181 @@ void CMModelARSmooth::reset()
     envelope[0] = envelope[1] = 0.0;
 }
 
-void CMModelARSmooth::processChannel (int n, float* x, double& e, float clip) noexcept
+void CMModelARSmooth::processChannels (int n, float* const* x, int numChannels, float clip) noexcept
 {
-    // Two passes per chunk: the envelope follower (a chain from sample to
-    // sample) runs alone, then the gains, which do not depend on each other,
-    // are computed so that their logarithms and table reads overlap.
+    // Two passes per chunk: the envelope followers (a chain from sample to
+    // sample, both channels in one vector, without branches) run first, then
+    // the gains, which do not depend on each other, are computed so that
+    // their logarithms and table reads overlap.
+    typedef double Pair __attribute__ ((vector_size (16)));
+    typedef std::int64_t PairMask __attribute__ ((vector_size (16)));
     const double a = detector.attackCoefficient(), r = detector.releaseCoefficient();
-    const double keepAttack = 1.0 - a, keepRelease = 1.0 - r;
+    const Pair attack { a, a }, keepAttack = Pair { 1.0, 1.0 } - attack;
+    const Pair keepRelease = Pair { 1.0, 1.0 } - Pair { r, r };
     const double floorLevel = (double) minValue_;
+    const Pair absMask = (Pair) (PairMask { 0, 0 } + 0x7fffffffffffffffLL);
     constexpr int chunk = 64;
-    double level[chunk];
+    double level[2][chunk];
+    float* const right = x[numChannels > 1 ? 1 : 0];
     for (int start = 0; start < n; start += chunk)
     {
         const int count = std::min (chunk, n - start);
-        float* const y = x + start;
-        double env = e;
-        bool quiet = true;
+        float* const y[2] = { x[0] + start, right + start };
+        Pair env { envelope[0], envelope[1] };
         for (int i = 0; i < count; ++i)
         {
-            const double m = std::abs ((double) y[i]);
-            env = m > env ? env * keepAttack + m * a : env * keepRelease;
-            level[i] = env;
-            quiet = quiet && env <= floorLevel;
+            const Pair m = (Pair) ((PairMask) Pair { (double) y[0][i], (double) y[1][i] } & (PairMask) absMask);
+            const PairMask rising = m > env;
+            const Pair up = env * keepAttack + m * attack, down = env * keepRelease;
+            env = (Pair) ((rising & (PairMask) up) | (~rising & (PairMask) down));
+            level[0][i] = env[0];
+            level[1][i] = env[1];
         }
-        e = env;
-        if (quiet)
-            continue; // every sample at or below the floor is left alone
-        int i = 0;
-        if (current != nullptr && current->values.size() >= 2)
-            i = applyGains4 (count, y, level, clip, floorLevel);
-        for (; i < count; ++i)
+        envelope[0] = env[0];
+        if (numChannels > 1)
+            envelope[1] = env[1];
+        for (int c = 0; c < numChannels; ++c)
+            applyGains (count, y[c], level[c], clip, floorLevel);
+    }
+}
+
+void CMModelARSmooth::applyGains (int count, float* y, const double* level, float clip, double floorLevel) const noexcept
+{
+    bool quiet = true;
+    for (int i = 0; i < count; ++i)
+        quiet = quiet && level[i] <= floorLevel;
+    if (quiet)
+        return; // every sample at or below the floor is left alone
+    int i = 0;
+    if (current != nullptr && current->values.size() >= 2)
+        i = applyGains4 (count, y, level, clip, floorLevel);
+    for (; i < count; ++i)
+    {
+        const double s = (double) y[i], v = level[i];
+        if (v >= 1.0)
+            y[i] = (float) ((double) clip / v * s);
+        else if (v > floorLevel)
         {
-            const double s = (double) y[i], v = level[i];
-            if (v >= 1.0)
-                y[i] = (float) ((double) clip / v * s);
-            else if (v > floorLevel)
-            {
-                double db = QNFastMath::decibels (v);
-                if (db < -100.0)
-                    db = -100.0;
-                y[i] = (float) (s * currentGain (db));
-            }
+            double db = QNFastMath::decibels (v);
+            if (db < -100.0)
+                db = -100.0;
+            y[i] = (float) (s * currentGain (db));
         }
     }
 }
 
-int CMModelARSmooth::applyGains4 (int count, float* y, const double* level, float clip, double floorLevel) const noexcept
+namespace
 {
-    // Four samples at a time in float: the level's logarithm, the position
-    // in the table and the interpolation between its entries. Float keeps
-    // the gain within about 1e-6 of the double form, far below what can be
-    // heard; lanes outside the table's range take the same branches as the
-    // sample-by-sample form.
-    using namespace QNFastMath;
-    const QNLookupTable& table = *current;
+/** Eight floats and eight ints: one AVX register each. */
+typedef float GainFloat8 __attribute__ ((vector_size (32)));
+typedef std::int32_t GainInt8 __attribute__ ((vector_size (32)));
+typedef double GainDouble8 __attribute__ ((vector_size (64)));
+typedef double GainDouble4 __attribute__ ((vector_size (32)));
+
+/** The gains of whole groups of W samples (W = 4 or 8), W lanes per vector.
+    Every lane does the float operations of the four-lane form in the same
+    order (no fused multiply-adds), so the width changes no bit. */
+template <class F, class I, class D>
+__attribute__ ((always_inline)) inline int gainsOfGroups (int count, float* y, const double* level, float clip,
+                                                         double floorLevel, const QNLookupTable& table) noexcept
+{
+    constexpr int W = (int) (sizeof (F) / sizeof (float));
     const int size = (int) table.values.size();
     const double* values = table.values.data();
-    const Float4 firstX = splat ((float) table.firstX), inverseStep = splat ((float) table.inverseStep);
-    const Float4 lastIndex = splat ((float) (size - 1)), lastValue = splat ((float) values[size - 1]);
-    const Float4 one = splat (1.0f), floor4 = splat ((float) floorLevel);
+    const F firstX = (F {} + ((float) table.firstX)), inverseStep = (F {} + ((float) table.inverseStep));
+    const F lastIndex = (F {} + ((float) (size - 1))), lastValue = (F {} + ((float) values[size - 1]));
+    const F one = (F {} + (1.0f)), floorN = (F {} + ((float) floorLevel)), lowest = (F {} + (-100.0f));
+    const F minusOne = (F {} + (-1.0f)), zero = (F {} + (0.0f));
+#define ORVO_GAIN_SELECT(mask, a, b) ((F) ((((I) (a)) & (mask)) | (((I) (b)) & ~(mask))))
     int i = 0;
-    for (; i + 4 <= count; i += 4)
+    for (; i + W <= count; i += W)
     {
-        const Float4 v { (float) level[i], (float) level[i + 1], (float) level[i + 2], (float) level[i + 3] };
-        const Float4 s = load4 (y + i);
-        Float4 db = 6.02059991f * log2Accurate (v);
-        db = select (db < splat (-100.0f), splat (-100.0f), db);
-        const Float4 position = (db - firstX) * inverseStep;
-        // The entry at or below the position, held to 0 .. size - 2: below
-        // the table the first two entries extrapolate, as in tableGain().
-        Float4 held = select (position < splat (-1.0f), splat (-1.0f), position);
-        held = select (held > lastIndex, lastIndex, held); // in int range before converting
-        Float4 whole = __builtin_convertvector (__builtin_convertvector (held, Int4), Float4);
-        whole = select (whole > held, whole - one, whole);
-        whole = select (whole < splat (0.0f), splat (0.0f), whole);
-        whole = select (whole > lastIndex - one, lastIndex - one, whole);
-        const Int4 index = __builtin_convertvector (whole, Int4);
-        const Float4 fraction = position - whole;
-        const Float4 low { (float) values[index[0]], (float) values[index[1]], (float) values[index[2]], (float) values[index[3]] };
-        const Float4 high { (float) values[index[0] + 1], (float) values[index[1] + 1], (float) values[index[2] + 1], (float) values[index[3] + 1] };
-        Float4 gain = low + fraction * (high - low);
-        gain = select (position >= lastIndex, lastValue, gain);
-        Float4 out = select (v > floor4, s * gain, s);
-        if (__builtin_expect (level[i] >= 1.0 || level[i + 1] >= 1.0 || level[i + 2] >= 1.0 || level[i + 3] >= 1.0, 0))
-            for (int k = 0; k < 4; ++k)
+        D levels;
+        std::memcpy (&levels, level + i, sizeof levels);
+        const F v = __builtin_convertvector (levels, F);
+        F s;
+        std::memcpy (&s, y + i, sizeof s);
+        // log2 as QNFastMath::log2Accurate
+        const I vb = (I) v;
+        const I e = ((vb >> 23) & 0xff) - 127;
+        F m = (F) ((vb & 0x007fffff) | 0x3f800000);
+        const I above = m > (F {} + (1.41421356f));
+        m = ORVO_GAIN_SELECT (above, m * (F {} + (0.5f)), m);
+        const F exponent = __builtin_convertvector (e - above, F);
+        const F t = (m - one) / (m + one), t2 = t * t;
+        const F series = t * (2.0f + t2 * (2.0f / 3.0f + t2 * (2.0f / 5.0f + t2 * (2.0f / 7.0f + t2 * (2.0f / 9.0f)))));
+        F db = 6.02059991f * (exponent + series * 1.44269504f);
+        db = ORVO_GAIN_SELECT (db < lowest, lowest, db);
+        const F position = (db - firstX) * inverseStep;
+        F held = ORVO_GAIN_SELECT (position < minusOne, minusOne, position);
+        held = ORVO_GAIN_SELECT (held > lastIndex, lastIndex, held);
+        F whole = __builtin_convertvector (__builtin_convertvector (held, I), F);
+        whole = ORVO_GAIN_SELECT (whole > held, whole - one, whole);
+        whole = ORVO_GAIN_SELECT (whole < zero, zero, whole);
+        whole = ORVO_GAIN_SELECT (whole > lastIndex - one, lastIndex - one, whole);
+        const I index = __builtin_convertvector (whole, I);
+        const F fraction = position - whole;
+        F low, high;
+        for (int k = 0; k < W; ++k)
+        {
+            low[k] = (float) values[index[k]];
+            high[k] = (float) values[index[k] + 1];
+        }
+        F gain = low + fraction * (high - low);
+        gain = ORVO_GAIN_SELECT (position >= lastIndex, lastValue, gain);
+        F out = ORVO_GAIN_SELECT (v > floorN, s * gain, s);
+        bool loud = false;
+        for (int k = 0; k < W; ++k)
+            loud = loud || level[i + k] >= 1.0;
+        if (__builtin_expect (loud, 0))
+            for (int k = 0; k < W; ++k)
                 if (level[i + k] >= 1.0)
                     out[k] = (float) ((double) clip / level[i + k] * (double) s[k]);
-        store4 (y + i, out);
+        std::memcpy (y + i, &out, sizeof out);
     }
     return i;
+#undef ORVO_GAIN_SELECT
+}
+
+__attribute__ ((target ("avx2"))) int gainsOfGroups8 (int count, float* y, const double* level, float clip,
+                                                      double floorLevel, const QNLookupTable& table) noexcept
+{
+    return gainsOfGroups<GainFloat8, GainInt8, GainDouble8> (count, y, level, clip, floorLevel, table);
+}
+
+bool gainsHaveAvx2() noexcept
+{
+    static const bool avx2 = __builtin_cpu_supports ("avx2");
+    return avx2;
+}
+} // namespace
+
+int CMModelARSmooth::applyGains4 (int count, float* y, const double* level, float clip, double floorLevel) const noexcept
+{
+    // The level's logarithm, the position in the table and the interpolation
+    // between its entries, in float, a vector of samples at a time. Float
+    // keeps the gain within about 1e-6 of the double form, far below what
+    // can be heard; lanes outside the table's range take the same branches
+    // as the sample-by-sample form.
+    using namespace QNFastMath;
+    int done = 0;
+    if (gainsHaveAvx2())
+        done = gainsOfGroups8 (count, y, level, clip, floorLevel, *current);
+    return done + gainsOfGroups<Float4, Int4, GainDouble4> (count - done, y + done, level + done, clip, floorLevel, *current);
+}
+
+void CMModelARSmooth::processUnsmoothed (int n, float* const* channels, int numChannels)
+{
+    takePendingTable();
+    if (n > 0)
+        processChannels (n, channels, numChannels, getClipLevel());
 }
 
 void CMModelARSmooth::process (int n, float* samples)
 {
     takePendingTable();
     if (n > 0)
-        processChannel (n, samples, envelope[0], getClipLevel());
+        processChannels (n, &samples, 1, getClipLevel());
     if (lowPassOn)
         lowPass.process (n, samples);
 }
@@ -130,11 +211,7 @@ void CMModelARSmooth::process (int n, float* const* channels)
 {
     takePendingTable();
     if (n > 0)
-    {
-        const float clip = getClipLevel();
-        processChannel (n, channels[0], envelope[0], clip);
-        processChannel (n, channels[1], envelope[1], clip);
-    }
+        processChannels (n, channels, 2, getClipLevel());
     if (lowPassOn)
         lowPass.process (n, channels);
 }

@@ -21,6 +21,8 @@ public:
     void process (int numSamples, float* const* channels) override;
     void setSampleRate (float rate) override;
     void reset() override;
+    QNAmpFilter* smoothingLowPass() noexcept override { return lowPassOn ? &lowPass : nullptr; }
+    void processUnsmoothed (int numSamples, float* const* channels, int numChannels) override;
 
     /** Envelope values, left and right. */
     double envelope[2] { 0.0, 0.0 };
@@ -31,7 +33,10 @@ public:
     float lowPassFrequency;
 
 private:
-    void processChannel (int numSamples, float* samples, double& e, float clip) noexcept;
+    /** One or two channels: their envelopes in step, then the gains of each. */
+    void processChannels (int numSamples, float* const* channels, int numChannels, float clip) noexcept;
+    /** The gains of one channel's chunk from its envelope levels. */
+    void applyGains (int count, float* samples, const double* levels, float clip, double floorLevel) const noexcept;
     /** The gains of whole groups of four samples; returns how many were done. */
     int applyGains4 (int count, float* samples, const double* levels, float clip, double floorLevel) const noexcept;
 };

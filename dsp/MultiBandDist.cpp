@@ -132,6 +132,134 @@ __attribute__ ((target ("avx"))) void runBandQuad (const BandLane* const* lane, 
     }
 }
 
+/** Runs eight cascades over their buffers in step, with AVX: two vectors
+    of four lanes with the arithmetic of runBandQuad, in one loop so that
+    their chains of dependent operations overlap. */
+__attribute__ ((target ("avx"))) void runBandOctet (const BandLane* lane, int n) noexcept
+{
+    constexpr int lanes = 8;
+    BandQuad a1[2][bandStages], a2[2][bandStages], b0[2][bandStages], b1[2][bandStages], b2[2][bandStages];
+    BandQuad s1[2][bandStages], s2[2][bandStages], tiny[2];
+    float* x[lanes];
+    for (int l = 0; l < lanes; ++l)
+    {
+        const int q = l / 4, j = l % 4;
+        const Dsp::Stage* st = lane[l].cascade->getStages();
+        const auto* ds = lane[l].state->getStageStates();
+        for (int k = 0; k < bandStages; ++k)
+        {
+            a1[q][k][j] = st[k].a1;
+            a2[q][k][j] = st[k].a2;
+            b0[q][k][j] = st[k].b0;
+            b1[q][k][j] = st[k].b1;
+            b2[q][k][j] = st[k].b2;
+            s1[q][k][j] = ds[k].s1;
+            s2[q][k][j] = ds[k].s2;
+        }
+        tiny[q][j] = lane[l].state->getTiny();
+        x[l] = lane[l].buffer;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        BandQuad v[2] = { BandQuad { (double) x[0][i], (double) x[1][i], (double) x[2][i], (double) x[3][i] },
+                          BandQuad { (double) x[4][i], (double) x[5][i], (double) x[6][i], (double) x[7][i] } };
+#pragma GCC unroll 2
+        for (int q = 0; q < 2; ++q)
+        {
+            const BandQuad w = v[q] - a1[q][0] * s1[q][0] - a2[q][0] * s2[q][0] - tiny[q];
+            v[q] = b0[q][0] * w + b1[q][0] * s1[q][0] + b2[q][0] * s2[q][0];
+            s2[q][0] = s1[q][0];
+            s1[q][0] = w;
+            tiny[q] = -tiny[q];
+        }
+#pragma GCC unroll 8
+        for (int k = 1; k < bandStages; ++k)
+#pragma GCC unroll 2
+            for (int q = 0; q < 2; ++q)
+            {
+                const BandQuad w = v[q] - a1[q][k] * s1[q][k] - a2[q][k] * s2[q][k];
+                v[q] = b0[q][k] * w + b1[q][k] * s1[q][k] + b2[q][k] * s2[q][k];
+                s2[q][k] = s1[q][k];
+                s1[q][k] = w;
+            }
+        for (int l = 0; l < lanes; ++l)
+            x[l][i] = (float) v[l / 4][l % 4];
+    }
+    for (int l = 0; l < lanes; ++l)
+    {
+        const int q = l / 4, j = l % 4;
+        auto* ds = lane[l].state->getStageStates();
+        for (int k = 0; k < bandStages; ++k)
+        {
+            ds[k].s1 = s1[q][k][j];
+            ds[k].s2 = s2[q][k][j];
+        }
+        lane[l].state->setTiny (tiny[q][j]);
+    }
+}
+
+/** Runs one-stage cascades (the clippers' smoothing low-passes) over their
+    buffers in step, with AVX: Quads vectors of four lanes in one loop, so
+    that the chains of dependent operations overlap. Each lane does the
+    arithmetic of the cascade's own loop. Lanes from `used` on repeat lane 0
+    and nothing of them is kept. */
+/** One smoothing low-pass over one buffer, in place. */
+struct SmoothingLane
+{
+    const Dsp::Cascade* cascade;
+    QNSmoothedLowPass::ChannelState* state;
+    float* buffer;
+};
+
+template <int Quads>
+__attribute__ ((target ("avx"))) void runSmoothingLanes (const SmoothingLane* lane, int used, int n) noexcept
+{
+    constexpr int lanes = 4 * Quads;
+    BandQuad a1[Quads], a2[Quads], b0[Quads], b1[Quads], b2[Quads], s1[Quads], s2[Quads], tiny[Quads];
+    float* x[lanes];
+    for (int l = 0; l < lanes; ++l)
+    {
+        const SmoothingLane& b = lane[l < used ? l : 0];
+        const int q = l / 4, j = l % 4;
+        const Dsp::Stage& st = b.cascade->getStages()[0];
+        const auto& ds = b.state->getStageStates()[0];
+        a1[q][j] = st.a1;
+        a2[q][j] = st.a2;
+        b0[q][j] = st.b0;
+        b1[q][j] = st.b1;
+        b2[q][j] = st.b2;
+        s1[q][j] = ds.s1;
+        s2[q][j] = ds.s2;
+        tiny[q][j] = b.state->getTiny();
+        x[l] = b.buffer;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        BandQuad y[Quads];
+#pragma GCC unroll 4
+        for (int q = 0; q < Quads; ++q)
+        {
+            const BandQuad v { (double) x[4 * q][i], (double) x[4 * q + 1][i], (double) x[4 * q + 2][i], (double) x[4 * q + 3][i] };
+            const BandQuad w = v - a1[q] * s1[q] - a2[q] * s2[q] - tiny[q];
+            y[q] = b0[q] * w + b1[q] * s1[q] + b2[q] * s2[q];
+            s2[q] = s1[q];
+            s1[q] = w;
+            tiny[q] = -tiny[q];
+        }
+        // Unused lanes write lane 0's buffer first, then lane 0 its own value.
+        for (int l = lanes - 1; l >= 0; --l)
+            x[l][i] = (float) y[l / 4][l % 4];
+    }
+    for (int l = 0; l < used; ++l)
+    {
+        const int q = l / 4, j = l % 4;
+        auto& ds = lane[l].state->getStageStates()[0];
+        ds.s1 = s1[q][j];
+        ds.s2 = s2[q][j];
+        lane[l].state->setTiny (tiny[q][j]);
+    }
+}
+
 /** True where the processor runs AVX. */
 bool bandsHaveAvx() noexcept
 {
@@ -207,6 +335,9 @@ bool MultiBandDist::filterBandsSideBySide (int n, float* const* channels, int nu
     }
     int l = 0;
     if (bandsHaveAvx())
+        for (; numLanes - l >= 8; l += 8)
+            runBandOctet (lanes + l, n);
+    if (bandsHaveAvx())
         for (; numLanes - l >= 3; l += 4)
         {
             const BandLane* quad[4] = { &lanes[l], &lanes[std::min (l + 1, numLanes - 1)],
@@ -253,6 +384,38 @@ void MultiBandDist::addBand (QNAmpGain& outputGain, float* const* sum, float* co
     }
 }
 
+bool MultiBandDist::smoothBandsSideBySide (int n, float* const* channels, int numChannels) noexcept
+{
+    if (! bandsHaveAvx())
+        return false;
+    SmoothingLane lanes[maxBandLanes];
+    int numLanes = 0;
+    for (size_t k = 0; k < bandModels.size(); ++k)
+    {
+        QNAmpFilter* lowPass = bandModels[k]->smoothingLowPass();
+        if (lowPass == nullptr)
+            continue;
+        lowPass->applyPendingDesign();
+        auto* lpf = dynamic_cast<QNAmpLPF*> (lowPass->getFilter());
+        if (lpf == nullptr || numLanes + numChannels > maxBandLanes)
+            return false;
+        auto& design = lpf->getLowPassDesign();
+        if (design.getRemainingSamples() != 0 || design.getDesign().getCascade().getNumStages() != 1)
+            return false;
+        for (int c = 0; c < numChannels; ++c)
+            lanes[numLanes++] = { &design.getDesign().getCascade(), &design.getChannelState (c), bandBuffer (k, c, channels) };
+    }
+    switch ((numLanes + 3) / 4)
+    {
+        case 0: break;
+        case 1: runSmoothingLanes<1> (lanes, numLanes, n); break;
+        case 2: runSmoothingLanes<2> (lanes, numLanes, n); break;
+        case 3: runSmoothingLanes<3> (lanes, numLanes, n); break;
+        default: runSmoothingLanes<4> (lanes, numLanes, n); break;
+    }
+    return true;
+}
+
 void MultiBandDist::processBands (int n, float* const* channels, int numChannels)
 {
     const size_t bands = bandModels.size();
@@ -268,12 +431,30 @@ void MultiBandDist::processBands (int n, float* const* channels, int numChannels
     if (bands > 1)
         filterBands (n, channels, numChannels);
 
+    // The clippers first, then their smoothing low-passes side by side (or
+    // each after the other while one glides), then the output gains and the
+    // sum in band order: each band's operations as in the clipper alone.
     for (size_t k = 0; k < bands; ++k)
     {
         float* buffer[2] = { bandBuffer (k, 0, channels), numChannels > 1 ? bandBuffer (k, 1, channels) : nullptr };
         auto* model = bandModels[k];
         runBandBlock (model->inputGain, n, buffer, numChannels);
-        runBandBlock (*model, n, buffer, numChannels);
+        if (model->smoothingLowPass() != nullptr)
+            model->processUnsmoothed (n, buffer, numChannels);
+        else
+            runBandBlock (*model, n, buffer, numChannels);
+    }
+    if (! smoothBandsSideBySide (n, channels, numChannels))
+        for (size_t k = 0; k < bands; ++k)
+            if (auto* lowPass = bandModels[k]->smoothingLowPass())
+            {
+                float* buffer[2] = { bandBuffer (k, 0, channels), numChannels > 1 ? bandBuffer (k, 1, channels) : nullptr };
+                runBandBlock (*lowPass, n, buffer, numChannels);
+            }
+    for (size_t k = 0; k < bands; ++k)
+    {
+        float* buffer[2] = { bandBuffer (k, 0, channels), numChannels > 1 ? bandBuffer (k, 1, channels) : nullptr };
+        auto* model = bandModels[k];
         if (k == 0)
             runBandBlock (model->outputGain, n, buffer, numChannels);
         else

@@ -47,6 +47,9 @@ private:
     void processBands (int numSamples, float* const* channels, int numChannels);
     float* bandBuffer (size_t band, int channel, float* const* channels) noexcept;
     bool filterBandsSideBySide (int numSamples, float* const* channels, int numChannels) noexcept;
+    /** Runs every clipper's smoothing low-pass over its band, side by side;
+        false (nothing run) while one glides or has another design. */
+    bool smoothBandsSideBySide (int numSamples, float* const* channels, int numChannels) noexcept;
     static void addBand (QNAmpGain& outputGain, float* const* sum, float* const* band, int numChannels, int n) noexcept;
 
     std::vector<std::vector<float>> scratchLeft, scratchRight;

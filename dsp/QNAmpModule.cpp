@@ -296,10 +296,9 @@ void QNAmpLHPFilter::setParameters (float rate, int filterOrder, float f, float 
                                      { Dsp::idFrequency, f }, { Dsp::idQ, newQ } });
 }
 
-using SmoothedLowPass = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::LowPass<6>, 2, Dsp::DirectFormII>;
 using SmoothedHighPass = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::HighPass<6>, 2, Dsp::DirectFormII>;
 
-QNAmpLPF::QNAmpLPF() : QNAmpLHPFilter (std::make_unique<SmoothedLowPass> (2048)) {}
+QNAmpLPF::QNAmpLPF() : QNAmpLHPFilter (std::make_unique<QNSmoothedLowPass> (2048)) {}
 QNAmpHPF::QNAmpHPF() : QNAmpLHPFilter (std::make_unique<SmoothedHighPass> (2048)) {}
 QNAmpBPF::QNAmpBPF()
     : QNAmpDesignFilter (std::make_unique<QNSmoothedBandPass> (2048)),

@@ -158,6 +158,8 @@ public:
 };
 
 //==============================================================================
+class QNAmpFilter;
+
 /** Base of the nonlinear models: threshold, input and output gains, drive.
     Threading: as AmpProcessor; setThreshold()/setDist() may be called from
     any thread that handles the model's knobs (targets only). */
@@ -172,6 +174,18 @@ public:
     virtual void setDist (float amount);
     /** Stores and forwards the rate; the input and output gains keep their ramp length. */
     void setSampleRate (float rate) override;
+
+    /** The low-pass that ends process(), or null where none does. A caller
+        that runs it itself calls processUnsmoothed() instead of process(). */
+    virtual QNAmpFilter* smoothingLowPass() noexcept { return nullptr; }
+    /** process() without the smoothing low-pass, one or two channels. */
+    virtual void processUnsmoothed (int numSamples, float* const* channels, int numChannels)
+    {
+        if (numChannels == 1)
+            process (numSamples, channels[0]);
+        else
+            process (numSamples, channels);
+    }
 
     /** Smoothed linear threshold; subclasses set its start value and ramp. */
     QNRampedValue threshold { 1.0f, 0 };
@@ -243,11 +257,16 @@ public:
     void setParameters (float rate, int order, float frequency, float q);
 };
 
+/** The gliding two-channel Butterworth low-pass design that QNAmpLPF runs. */
+using QNSmoothedLowPass = Dsp::SmoothedFilterDesign<Dsp::Butterworth::Design::LowPass<6>, 2, Dsp::DirectFormII>;
+
 /** Butterworth low-pass (order up to 6) with glide. */
 class QNAmpLPF : public QNAmpLHPFilter
 {
 public:
     QNAmpLPF();
+    /** The design with its cascade and channel states (for block kernels). */
+    QNSmoothedLowPass& getLowPassDesign() noexcept { return *static_cast<QNSmoothedLowPass*> (design.get()); }
 };
 
 /** Butterworth high-pass (order up to 6) with glide. */

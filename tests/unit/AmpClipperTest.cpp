@@ -17,6 +17,7 @@
 #include "support/ReferenceARSmooth.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -365,10 +366,15 @@ TEST (MultiBand, BandsAndTheirSum)
 
 TEST (MultiBand, BandsRunSideBySideExactlyAsEachFilterAlone)
 {
-    // Three pass-through bands (an odd number of cascades per channel), mono
-    // and stereo, through a rate change whose glides the filters run one by
-    // one: the sum equals each band filter run alone, summed in band order.
-    const float edges[][2] = { { 20.0f, 200.0f }, { 200.0f, 3000.0f }, { 3000.0f, 20000.0f } };
+    // Two, three and four pass-through bands (2 to 8 cascades: two, four or
+    // eight per loop, odd counts included), mono and stereo,
+    // through a rate change whose glides the filters run one by one: the sum
+    // equals each band filter run alone, summed in band order.
+    const std::vector<std::array<float, 2>> bandSets[] = {
+        { { 20.0f, 750.0f }, { 750.0f, 20000.0f } },
+        { { 20.0f, 200.0f }, { 200.0f, 3000.0f }, { 3000.0f, 20000.0f } },
+        { { 20.0f, 125.0f }, { 125.0f, 500.0f }, { 500.0f, 2000.0f }, { 2000.0f, 20000.0f } },
+    };
     std::mt19937 random (9);
     std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
     std::vector<float> left (6000), right (6000);
@@ -376,61 +382,68 @@ TEST (MultiBand, BandsRunSideBySideExactlyAsEachFilterAlone)
         for (auto& s : *v)
             s = dist (random);
 
-    for (int channels : { 1, 2 })
-    {
-        SCOPED_TRACE (channels);
-        PassModel models[3];
-        MultiBandDist bands;
-        QNAmpFilter alone[3][2];
-        bands.setSampleRate (176400.0f);
-        for (int k = 0; k < 3; ++k)
+    for (const auto& edges : bandSets)
+        for (int channels : { 1, 2 })
         {
-            bands.addBandCompressor (&models[k], edges[k][0], edges[k][1]);
-            for (auto& f : alone[k])
-                f.createBPF (176400.0f, edges[k][0], edges[k][1]);
-        }
-        auto l = left, r = right;
-        std::vector<float> expected[2] = { left, right };
-        for (size_t done = 0; done < l.size(); done += 300)
-        {
-            if (done == 3000)
+            const int numBands = (int) edges.size();
+            SCOPED_TRACE (testing::Message() << numBands << " bands, " << channels << " channels");
+            PassModel models[4];
+            MultiBandDist bands;
+            QNAmpFilter alone[4][2];
+            bands.setSampleRate (176400.0f);
+            for (int k = 0; k < numBands; ++k)
             {
-                bands.setSampleRate (88200.0f);
-                for (auto& pair : alone)
-                    for (auto& f : pair)
-                        f.setSampleRate (88200.0f);
+                bands.addBandCompressor (&models[k], edges[(size_t) k][0], edges[(size_t) k][1]);
+                for (auto& f : alone[k])
+                    f.createBPF (176400.0f, edges[(size_t) k][0], edges[(size_t) k][1]);
             }
-            const int n = (int) std::min<size_t> (300, l.size() - done);
-            float* io[2] = { l.data() + done, r.data() + done };
-            if (channels == 1)
-                bands.process (n, io[0]);
-            else
-                bands.process (n, io);
-            for (int c = 0; c < channels; ++c)
+            auto l = left, r = right;
+            std::vector<float> expected[2] = { left, right };
+            // Uneven blocks, one of a single sample.
+            bool rateChanged = false;
+            for (size_t done = 0, b = 0; done < l.size(); ++b)
             {
-                std::vector<float> sum;
-                for (int k = 0; k < 3; ++k)
+                if (done >= 3000 && ! rateChanged)
                 {
-                    std::vector<float> band (expected[c].begin() + (long) done, expected[c].begin() + (long) done + n);
-                    alone[k][c].process (n, band.data());
-                    if (k == 0)
-                        sum = band;
-                    else
-                        for (int i = 0; i < n; ++i)
-                            sum[(size_t) i] += band[(size_t) i];
+                    rateChanged = true;
+                    bands.setSampleRate (88200.0f);
+                    for (auto& pair : alone)
+                        for (auto& f : pair)
+                            f.setSampleRate (88200.0f);
                 }
-                std::copy (sum.begin(), sum.end(), expected[c].begin() + (long) done);
+                const size_t want = b == 4 ? 1 : (b % 2 == 0 ? 300 : 77);
+                const int n = (int) std::min<size_t> (want, l.size() - done);
+                float* io[2] = { l.data() + done, r.data() + done };
+                if (channels == 1)
+                    bands.process (n, io[0]);
+                else
+                    bands.process (n, io);
+                for (int c = 0; c < channels; ++c)
+                {
+                    std::vector<float> sum;
+                    for (int k = 0; k < numBands; ++k)
+                    {
+                        std::vector<float> band (expected[c].begin() + (long) done, expected[c].begin() + (long) done + n);
+                        alone[k][c].process (n, band.data());
+                        if (k == 0)
+                            sum = band;
+                        else
+                            for (int i = 0; i < n; ++i)
+                                sum[(size_t) i] += band[(size_t) i];
+                    }
+                    std::copy (sum.begin(), sum.end(), expected[c].begin() + (long) done);
+                }
+                done += (size_t) n;
             }
-        }
-        for (size_t i = 0; i < l.size(); ++i)
-        {
-            ASSERT_EQ (l[i], expected[0][i]) << i;
-            if (channels == 2)
+            for (size_t i = 0; i < l.size(); ++i)
             {
-                ASSERT_EQ (r[i], expected[1][i]) << i;
+                ASSERT_EQ (l[i], expected[0][i]) << i;
+                if (channels == 2)
+                {
+                    ASSERT_EQ (r[i], expected[1][i]) << i;
+                }
             }
         }
-    }
 }
 
 TEST (MultiBand, EdgesFollowTheRateAlsoForBandsAddedLater)
