@@ -393,6 +393,33 @@ int ORVOSoundFigures::notchPartial (const std::vector<Partial>& partials, int ma
     return 0;
 }
 
+namespace
+{
+/** Whether partial i lies under both neighbours and at least 12 dB under the louder of them. */
+bool isNotch (const std::vector<ORVOSoundFigures::Partial>& partials, size_t i)
+{
+    if (i == 0 || i + 1 >= partials.size())
+        return false;
+    const double own = ORVOSoundFigures::db (partials[i].level), before = ORVOSoundFigures::db (partials[i - 1].level),
+                 after = ORVOSoundFigures::db (partials[i + 1].level);
+    return own < before && own < after && own < std::max (before, after) - 12.0;
+}
+} // namespace
+
+int ORVOSoundFigures::pickNotchPartial (const std::vector<Partial>& one, const std::vector<Partial>& other, int maxPartial)
+{
+    for (size_t i = 1; i + 1 < one.size(); ++i)
+    {
+        const int n = one[i].number;
+        if (n < 3 || n > maxPartial || ! isNotch (one, i))
+            continue;
+        for (size_t k = 1; k + 1 < other.size(); ++k)
+            if (other[k].number == n && isNotch (other, k))
+                return n;
+    }
+    return 0;
+}
+
 double ORVOSoundFigures::roughnessDb (const std::vector<Partial>& partials, int maxPartial)
 {
     std::vector<double> off;

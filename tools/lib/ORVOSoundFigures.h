@@ -122,6 +122,13 @@ struct ORVOSoundFigures
         under both neighbours and at least 12 dB under the louder of them; 0 when none does. */
     static int notchPartial (const std::vector<Partial>& partials, int maxPartial);
 
+    /** The first notch of the pick's comb, told apart from the pickups' combs: the pick's comb is
+        in the takes of both pickups, each pickup's own comb only in its own. The lowest partial
+        (3..maxPartial) that is a notch (as in notchPartial) in both takes of one note, one from
+        each pickup; 0 when none is. */
+    static int pickNotchPartial (const std::vector<Partial>& onePickup, const std::vector<Partial>& otherPickup,
+                                 int maxPartial);
+
     /** Median distance in dB of the partials' levels (2..maxPartial) from the mean of their two
         neighbours: how far the spectrum lies from a smooth envelope. */
     static double roughnessDb (const std::vector<Partial>& partials, int maxPartial);
