@@ -52,10 +52,13 @@ namespace MesaDouble3CH
         return (float) ((transferTable[i] * (xi + step - x) + transferTable[i + 1] * (x - xi)) * inverse);
     }
 
-    void DualRectifierCh2Ch3Common::finish (int n, float* x) noexcept
+    const AntiderivativeCurve& DualRectifierCh2Ch3Common::curveV2b()
     {
-        for (int i = 0; i < n; ++i)
-            x[i] = plateV2b (shapeV2b (x[i]));
+        // A grid of 2.5 mV: the tables' corners lie 50 mV (shaper) and 147 mV (plate table,
+        // seen through the shaper's slope) apart, so the curve is followed within a few
+        // millivolts of its 305 V swing.
+        static const AntiderivativeCurve curve ([] (float x) { return plateV2b (shapeV2b (x)); }, -101.0, 4.0, 0.0025);
+        return curve;
     }
 
     void DualRectifierCh2Ch3Common::process (int n, float* samples)
@@ -65,7 +68,7 @@ namespace MesaDouble3CH
         v1aL.process (n, samples);
         gainWrap.gain.process (n, samples);
         v2aL.process (n, samples);
-        finish (n, samples);
+        v2b.process (n, samples, v2bL);
     }
 
     void DualRectifierCh2Ch3Common::process (int n, float* const* c)
@@ -77,7 +80,7 @@ namespace MesaDouble3CH
         gainWrap.gain.process (n, c);
         v2aL.process (n, c[0]);
         v2aR.process (n, c[1]);
-        finish (n, c[0]);
-        finish (n, c[1]);
+        v2b.process (n, c[0], v2bL);
+        v2b.process (n, c[1], v2bR);
     }
 } // namespace MesaDouble3CH

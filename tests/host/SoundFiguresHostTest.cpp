@@ -634,5 +634,8 @@ TEST (SoundFigures, DISABLED_PartialsAttackTakesLoopsAndAliasing)
         std::printf ("%-12s: before the note %.1f dBFS (at %.3f s); strongest non-harmonic line %.1f dB at %.0f Hz, non-harmonic energy %.1f dB\n",
                      m < 0 ? "voices alone" : AmpModelStates::models()[m].toRawUTF8(), Figures::db (before), beforeAt, lines.strongestDb,
                      lines.strongestHz, lines.energyDb);
+        // Silent until the note, and what folds back from the driven stages 60 dB under the strongest line.
+        EXPECT_LT (Figures::db (before), -80.0) << m;
+        EXPECT_LT (lines.strongestDb, -60.0) << (m < 0 ? "voices alone" : AmpModelStates::models()[m]) << " at " << lines.strongestHz << " Hz";
     }
 }

@@ -450,11 +450,14 @@ TEST (AmpDouble, AtFullGainWithItsTablesItStartsSilentAndFoldsLittleBack)
         runStereo (model, l, r);
         EXPECT_LT (20.0 * std::log10 (std::max (peak (l, 0, l.size()), peak (r, 0, r.size())) + 1e-30), -80.0) << rate;
 
-        // A D6 with its first harmonics, driven into the clipping tubes: the harmonics above half
-        // the rate are filtered at the tubes' four-fold rate instead of folding back under the
-        // band a cabinet passes (clipped this hard at the plain rate, they came back 26 dB under
-        // the strongest line).
-        const double hz = 1174.66;
+        // A D6 a little sharp, with its first harmonics, driven into the clipping tubes: the
+        // harmonics above half the rate are filtered at the tubes' four-fold rate instead of
+        // folding back under the band a cabinet passes (clipped this hard at the plain rate, they
+        // came back 26 dB under the strongest line), and V2b's near-square output is applied
+        // through its antiderivative, so that its harmonics 150 and up (past the four-fold rate)
+        // do not fold back 67 Hz beside every partial (40 dB under the strongest line when V2b
+        // was read sample by sample).
+        const double hz = 1175.55;
         const auto n = (size_t) rate + 32768;
         std::vector<float> x (n);
         for (size_t i = 0; i < n; ++i)
@@ -466,7 +469,7 @@ TEST (AmpDouble, AtFullGainWithItsTablesItStartsSilentAndFoldsLittleBack)
         auto y = x;
         runStereo (model, x, y);
         const auto lines = ORVOSoundFigures::nonHarmonicLines ({ x, (double) rate }, hz, 0.0, 0.5, 15, 0.005, 8000.0);
-        EXPECT_LT (lines.strongestDb, -40.0) << rate << ": a line at " << lines.strongestHz << " Hz";
+        EXPECT_LT (lines.strongestDb, -65.0) << rate << ": a line at " << lines.strongestHz << " Hz";
     }
 }
 
@@ -609,4 +612,31 @@ TEST (AmpDouble, ChannelsBuiltAtTheFirstRatePlayAsChannelsBuiltUpFront)
     EXPECT_FALSE (stage.ampDouble.isBuilt());
     stage.setSampleRate (44100.0f);
     EXPECT_TRUE (stage.ampDouble.isBuilt());
+}
+
+TEST (AmpDouble, V2bThroughItsAntiderivativeFollowsTheCurve)
+{
+    const auto& curve = DualRectifierCh2Ch3Common::curveV2b();
+    auto exact = [] (double x) { return (double) DualRectifierCh2Ch3Common::plateV2b (DualRectifierCh2Ch3Common::shapeV2b ((float) x)); };
+    // A slow sweep over the whole swing and past both ends: each output is the curve at the
+    // middle of its step, to within the grid's millivolts; the first sample is the curve itself.
+    std::vector<float> x;
+    for (double v = -130.0; v < 12.0; v += 0.0007)
+        x.push_back ((float) v);
+    auto y = x;
+    AntiderivativeCurve::State state;
+    curve.process ((int) y.size(), y.data(), state);
+    EXPECT_NEAR (y[0], exact (x[0]), 1e-3);
+    double worst = 0.0;
+    for (size_t i = 1; i < x.size(); ++i)
+        worst = std::max (worst, std::abs (y[i] - exact (0.5 * ((double) x[i - 1] + x[i]))));
+    EXPECT_LT (worst, 0.05);
+
+    // Held inputs (the core at rest) come out as the curve's own value, whatever came before.
+    for (float held : { -60.0f, -3.0f, 0.0f, 2.5f, 50.0f })
+    {
+        std::vector<float> h (64, held);
+        curve.process ((int) h.size(), h.data(), state);
+        EXPECT_NEAR (h.back(), exact (held), 1e-3) << held;
+    }
 }

@@ -57,12 +57,15 @@ constexpr int loopCrossfade = 441;
     under the peak is a few dB less), then fades over endFadeSeconds. */
 constexpr double endDb = -66.0, endFadeSeconds = 0.04;
 /** Where the pick meets the string and the pickups sit, as fractions of the open string's length
-    from the bridge (about 57 and 58 mm on a 648 mm scale; the neck pickup 162 mm): fixed distances,
-    so on a fretted string each lies further along the vibrating length. */
+    from the bridge (the pick about 57 mm on a 648 mm scale; the bridge pickup 42 mm, the neck
+    pickup 162 mm): fixed distances, so on a fretted string each lies further along the vibrating
+    length and the notches of its comb move down through the partials (the pick's first one from
+    the 11th partial open to the 8th or 9th at fret 5). The bridge pickup stays clear of the pick's
+    place: on it, the two combs would notch the same partials. */
 constexpr double pickDistance = 0.088;
 /** How far the partials' start phases scatter between takes; the pick's release noise and the
     string's longitudinal ring against the peak of the note. */
-constexpr double takePhaseScatter = 3.14159265358979323846, releaseNoiseDb = -8.0, longitudinalDb = -9.0;
+constexpr double takePhaseScatter = 3.14159265358979323846, releaseNoiseDb = -6.0, longitudinalDb = -7.5;
 
 double dbToGain (double db)
 {
@@ -150,10 +153,12 @@ double layerStrength (int layer, int layers)
 }
 
 /** Peak of a stroke of the given strength. The engine scales by velocity as well,
-    so the samples only add the little a harder stroke gains over the layer below. */
+    so the samples only add the little a harder stroke gains over the layer below
+    (about a decibel of the string's energy: a harder stroke is brighter, so its
+    peak stands further above its energy). */
 double strokePeak (double strength)
 {
-    return fullPeak * dbToGain (-4.5 * (1.0 - strength));
+    return fullPeak * dbToGain (-6.0 * (1.0 - strength));
 }
 
 /** The take-to-take variations of a performance: uniform in -1 .. 1, from the take's seed. */
@@ -174,13 +179,15 @@ struct Pickup
 {
     double position, resonance, q;
 };
-const Pickup bridgePickup { 0.09, 4200.0, 1.9 };
+const Pickup bridgePickup { 0.065, 4200.0, 1.9 };
 const Pickup neckPickup { 0.25, 2600.0, 1.4 };
 
 /** The six strings of a light set (10-46): the wound E, A and D, the plain G, B and E. Each has
     its own stiffness (the inharmonicity B of the open string) and its own loss: the windings of
-    the wound strings rub and lose the highs faster, the plain strings keep them longer; the bridge
-    and the neck draw on each string at places of their own. */
+    the wound strings rub and lose the highs faster, the more the heavier the string; a plain
+    string keeps them longer, the thinner the longer (it bends with less internal friction). At
+    2.6 kHz the six lose about 30, 25, 20, 16.5, 14 and 12 dB per second, low to high; the
+    bridge and the neck draw on each string at places of their own. */
 struct GuitarString
 {
     double stiffness;
@@ -190,9 +197,9 @@ struct GuitarString
     double palm;
 };
 const GuitarString guitarStrings[6] = {
-    { 8.0e-5, { 2.0, 4.8, 1.9, 6.0, 11 }, 4.0 },   { 7.0e-5, { 2.0, 5.6, 1.5, 6.0, 23 }, 6.0 },
-    { 6.0e-5, { 2.4, 6.6, 1.1, 6.0, 37 }, 4.0 },   { 9.0e-5, { 2.4, 5.0, 0.4, 5.0, 41 }, 40.0 },
-    { 4.5e-5, { 2.2, 5.8, 0.2, 5.0, 53 }, 80.0 },  { 1.6e-5, { 2.0, 6.0, 0.0, 5.0, 67 }, 120.0 },
+    { 8.0e-5, { 2.0, 4.8, 1.9, 6.0, 11 }, 4.0 },   { 7.0e-5, { 2.0, 5.6, 0.8, 6.0, 23 }, 6.0 },
+    { 6.0e-5, { 2.4, 5.0, 0.5, 6.0, 37 }, 4.0 },   { 9.0e-5, { 2.2, 3.6, 0.2, 5.0, 41 }, 40.0 },
+    { 4.5e-5, { 2.0, 3.0, 0.1, 5.0, 53 }, 80.0 },  { 1.6e-5, { 2.0, 3.7, 0.0, 5.0, 67 }, 120.0 },
 };
 /** Where the palm rests, as a fraction of the open string's length from the bridge. */
 constexpr double palmDistance = 0.03;

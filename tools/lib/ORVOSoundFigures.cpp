@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace
 {
@@ -391,6 +392,53 @@ int ORVOSoundFigures::notchPartial (const std::vector<Partial>& partials, int ma
             return n;
     }
     return 0;
+}
+
+double ORVOSoundFigures::pickNotch (const std::vector<std::vector<Partial>>& takes, int maxPartial)
+{
+    // The correlation, over the partials of one take, between their levels and a comb's, with
+    // the part of each that a straight line in log n explains (the spectrum's tilt) taken out.
+    auto score = [maxPartial] (const std::vector<Partial>& partials, double notch)
+    {
+        std::vector<double> u, y, c;
+        for (const auto& p : partials)
+            if (p.number >= 1 && p.number <= maxPartial && p.level > 0.0)
+            {
+                u.push_back (std::log ((double) p.number));
+                y.push_back (db (p.level));
+                c.push_back (db (std::abs (std::sin (pi * (double) p.number / notch)) + 0.03));
+            }
+        if (u.size() < 4)
+            return 0.0;
+        auto residuals = [&u] (std::vector<double> v)
+        {
+            const double mu = std::accumulate (u.begin(), u.end(), 0.0) / (double) u.size();
+            const double mv = std::accumulate (v.begin(), v.end(), 0.0) / (double) v.size();
+            double num = 0.0, den = 0.0;
+            for (size_t i = 0; i < u.size(); ++i)
+                num += (u[i] - mu) * (v[i] - mv), den += (u[i] - mu) * (u[i] - mu);
+            const double slope = den > 0.0 ? num / den : 0.0;
+            for (size_t i = 0; i < u.size(); ++i)
+                v[i] -= mv + slope * (u[i] - mu);
+            return v;
+        };
+        const auto ry = residuals (y), rc = residuals (c);
+        double yy = 0.0, cc = 0.0, yc = 0.0;
+        for (size_t i = 0; i < ry.size(); ++i)
+            yy += ry[i] * ry[i], cc += rc[i] * rc[i], yc += ry[i] * rc[i];
+        return yy > 0.0 && cc > 0.0 ? yc / std::sqrt (yy * cc) : 0.0;
+    };
+    double best = 0.0, bestScore = -1.0e9;
+    for (double notch = 3.0; notch <= (double) maxPartial; notch += 0.02)
+    {
+        // The weakest fit among the takes: a pickup's own comb fits its take alone.
+        double total = 1.0e9;
+        for (const auto& t : takes)
+            total = std::min (total, score (t, notch));
+        if (total > bestScore)
+            bestScore = total, best = notch;
+    }
+    return takes.empty() ? 0.0 : best;
 }
 
 double ORVOSoundFigures::roughnessDb (const std::vector<Partial>& partials, int maxPartial)

@@ -122,6 +122,15 @@ struct ORVOSoundFigures
         under both neighbours and at least 12 dB under the louder of them; 0 when none does. */
     static int notchPartial (const std::vector<Partial>& partials, int maxPartial);
 
+    /** Where the first notch of the pick's comb lies, as a partial number (a fraction when it
+        falls between two partials), told apart from the pickups' combs: the comb of a pluck at a
+        share p of the length scales partial n by |sin (pi n p)|, and the pick's comb is in the
+        takes of every pickup while each pickup's own comb is only in its own. The notch N = 1 / p
+        (3..maxPartial) whose comb follows the partial levels (1..maxPartial, the spectrum's tilt
+        taken out) best in the take it fits least, among the takes of one note, one from each
+        pickup; 0 with no takes. */
+    static double pickNotch (const std::vector<std::vector<Partial>>& takes, int maxPartial);
+
     /** Median distance in dB of the partials' levels (2..maxPartial) from the mean of their two
         neighbours: how far the spectrum lies from a smooth envelope. */
     static double roughnessDb (const std::vector<Partial>& partials, int maxPartial);

@@ -319,19 +319,26 @@ int main (int argc, char** argv)
     }
 
     // The pick's comb: a pluck at a distance from the bridge puts its notch at a partial that moves with the fret.
-    std::printf ("# pick and pickup notches (the partial deepest under its neighbours, 3..25) and the partials' distance "
-                 "from a smooth envelope (median dB, partials 2..20), loudest layer, first take\n");
+    // The pickup's comb moves too; the pick's is the one the other pickup's takes share.
+    const std::string otherPickup = name == "ORVONk" ? "ORVOBg" : "ORVONk";
+    const bool withOther = QNDBWriter::configFile (folder, otherPickup).existsAsFile()
+                           && pool->addDB (QNDBWriter::configFile (folder, otherPickup).getFullPathName(), otherPickup, 16384, memory) == 0;
+    std::printf ("# first notch (the lowest partial 3..25 deep under its neighbours), the pick's notch (the comb that fits "
+                 "this take and the %s take best, as a partial number) and the partials' distance from a smooth envelope "
+                 "(median dB, partials 2..20), loudest layer, first take\n", otherPickup.c_str());
     for (int s = 0; s < 6; ++s)
     {
         std::printf ("string %d:", s);
         for (int fret : { 0, 3, 5, 7, 12 })
             if (auto* x = takeOf (name, "Sustain" + std::to_string (s), open[s] + fret, 0, 0))
             {
-                const auto f = floatsOf (*x);
-                const auto found = ORVOSoundFigures::partials ({ f, fs }, ORVODatabaseGenerator::noteFrequency (open[s] + fret),
-                                                              (double) lead / fs + 0.02, 12000.0);
-                std::printf ("  fret %d: notch %d, %.1f dB", fret, ORVOSoundFigures::notchPartial (found, 25),
-                             ORVOSoundFigures::roughnessDb (found, 20));
+                const double f0 = ORVODatabaseGenerator::noteFrequency (open[s] + fret);
+                const auto found = ORVOSoundFigures::partials ({ floatsOf (*x), fs }, f0, (double) lead / fs + 0.02, 12000.0);
+                std::vector<std::vector<ORVOSoundFigures::Partial>> takes { found };
+                if (auto* y = withOther ? takeOf (otherPickup, "Sustain" + std::to_string (s), open[s] + fret, 0, 0) : nullptr)
+                    takes.push_back (ORVOSoundFigures::partials ({ floatsOf (*y), fs }, f0, (double) lead / fs + 0.02, 12000.0));
+                std::printf ("  fret %d: notch %d, pick %.1f, %.1f dB", fret, ORVOSoundFigures::notchPartial (found, 25),
+                             ORVOSoundFigures::pickNotch (takes, 25), ORVOSoundFigures::roughnessDb (found, 20));
             }
         std::printf ("\n");
     }

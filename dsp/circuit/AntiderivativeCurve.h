@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+namespace MesaDouble3CH
+{
+    /** A static curve applied with first-order antiderivative anti-aliasing: each
+        output sample is the curve's mean over the straight line from the previous
+        input to this one, (F (x1) - F (x0)) / (x1 - x0) with F the curve's
+        antiderivative. A curve that clips hard makes harmonics far above any rate
+        it runs at; averaging over the sample interval is a continuous-time filter
+        whose zeros sit on the multiples of the rate, so the harmonics that would
+        fold back next to the audible ones are suppressed before they are sampled.
+
+        The curve is tabulated at construction on a fine uniform grid over the
+        inputs where it changes (it must be constant beyond them); between grid
+        points it is taken as linear, so F is exact piecewise quadratic.
+
+        Threading: construction allocates and may take a few milliseconds; process()
+        on the audio thread, allocation-free, one State per signal. */
+    class AntiderivativeCurve
+    {
+    public:
+        /** Tabulates curve over [lowest, highest] in steps of `step`; below and above the
+            range it holds the value at the range's end. */
+        AntiderivativeCurve (const std::function<float (float)>& curve, double lowest, double highest, double step);
+
+        /** The previous input of one signal. The first sample a State sees passes
+            through the curve as it is (no line from an input it never had). */
+        struct State
+        {
+            double x = 0.0, antiderivative = 0.0;
+            bool primed = false;
+        };
+
+        /** Replaces the n samples of x by the curve's anti-aliased output. */
+        void process (int n, float* x, State& state) const noexcept;
+
+        /** The tabulated curve at x (linear between grid points). */
+        double value (double x) const noexcept;
+        /** Its antiderivative at x, zero at the range's lower end. */
+        double antiderivative (double x) const noexcept;
+
+    private:
+        double lowest, highest, step, inverseStep;
+        std::vector<double> values, integrals;
+    };
+} // namespace MesaDouble3CH
