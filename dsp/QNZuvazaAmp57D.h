@@ -31,10 +31,43 @@ namespace GAMP_57
         QNAmpGainWrap post;
         CMModelARSmooth& model() noexcept { return *static_cast<CMModelARSmooth*> (band.model.get()); }
     };
+
+    /** Runs a block at twice the rate it is given (a half-band polyphase IIR
+        pair, JUCE's in maximum quality). The gain stage's follower tracks each
+        peak within a few samples, so at full gain it clips almost hard, and
+        what its sample-by-sample switching makes above the rate it runs at
+        folds back beside a high note's partials; two of these around the
+        four-fold resampler run it at sixteen times the host rate, where that
+        falls 12 dB further under the strongest line.
+
+        Threading: construction and setSampleRate() allocate (preparation
+        time); process() and reset() on the audio thread, allocation-free, in
+        pieces of up to maxBlockSize samples. */
+    class DoubledRate : public AmpProcessor
+    {
+    public:
+        /** Most samples per call at the rate this block is given. */
+        static constexpr int maxBlockSize = 512;
+
+        /** The inner block is not owned. */
+        explicit DoubledRate (AmpProcessor* inner);
+
+        void process (int numSamples, float* samples) override;
+        void process (int numSamples, float* const* channels) override;
+        /** The inner block runs at twice the rate; the filters are cleared either way. */
+        void setSampleRate (float rate) override;
+        void reset() override;
+
+    private:
+        void run (int numSamples, float* const* channels, int numChannels) noexcept;
+
+        AmpProcessor* inner;
+        juce::dsp::Oversampling<float> resampler;
+    };
 } // namespace GAMP_57
 
-/** "57 Tweed": input EQ, tone shelves, the gain stage four times
-    oversampled, volume. Knobs run from 1 to 12.
+/** "57 Tweed": input EQ, tone shelves, the gain stage sixteen times
+    oversampled (four, then twice two), volume. Knobs run from 1 to 12.
 
     Threading: setParam() from any one control thread at a time (knob
     changes are handed to the audio thread by the blocks); processing on the
@@ -59,6 +92,8 @@ public:
     GAMP_57::FundalmentalEQ inputEQ;
     GAMP_57::ToneControl tone;
     GAMP_57::VolumeControl57 gain;
-    QNOverSamplingProcessor oversampler { &gain };
+    GAMP_57::DoubledRate gainAt16 { &gain };
+    GAMP_57::DoubledRate gainAt8 { &gainAt16 };
+    QNOverSamplingProcessor oversampler { &gainAt8 };
     MasterControl master;
 };
