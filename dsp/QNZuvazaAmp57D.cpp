@@ -41,11 +41,15 @@ namespace GAMP_57
 
     VolumeControl57::~VolumeControl57() = default;
 
-    DoubledRate::DoubledRate (AmpProcessor* innerBlock)
-        : inner (innerBlock), resampler (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false)
+    DoubledRate::DoubledRate (AmpProcessor* innerBlock) : inner (innerBlock)
     {
-        addSubProcessor (inner);
+        // The transition spans 30 % of the higher rate around its quarter: the band
+        // from 0 to the host's Nyquist frequency (a sixteenth of it) passes, its image
+        // is 90 dB down, and on the way down the band that would fold onto it is 80 dB
+        // down.
+        resampler.addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, 0.3f, -90.0f, 0.3f, -80.0f);
         resampler.initProcessing ((size_t) maxBlockSize);
+        addSubProcessor (inner);
         inner->setSampleRate (2.0f * sampleRate);
     }
 
@@ -84,9 +88,10 @@ namespace GAMP_57
             juce::dsp::AudioBlock<float> block (piece, (size_t) numChannels, (size_t) n);
             auto up = resampler.processSamplesUp (block);
             // The inner blocks take at most maxBlockSize samples a call.
-            for (int at = 0; at < 2 * n; at += maxBlockSize)
+            const int total = (int) up.getNumSamples();
+            for (int at = 0; at < total; at += maxBlockSize)
             {
-                const int m = std::min (maxBlockSize, 2 * n - at);
+                const int m = std::min (maxBlockSize, total - at);
                 float* high[2] { up.getChannelPointer (0) + at, numChannels > 1 ? up.getChannelPointer (1) + at : nullptr };
                 if (numChannels > 1)
                     inner->process (m, high);

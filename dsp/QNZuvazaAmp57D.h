@@ -32,21 +32,23 @@ namespace GAMP_57
         CMModelARSmooth& model() noexcept { return *static_cast<CMModelARSmooth*> (band.model.get()); }
     };
 
-    /** Runs a block at twice the rate it is given (a half-band polyphase IIR
-        pair, JUCE's in maximum quality). The gain stage's follower tracks each
-        peak within a few samples, so at full gain it clips almost hard, and
-        what its sample-by-sample switching makes above the rate it runs at
-        folds back beside a high note's partials; two of these around the
-        four-fold resampler run it at sixteen times the host rate, where that
-        falls 12 dB further under the strongest line.
+    /** Runs a block at twice the rate it is given, through one half-band
+        polyphase IIR stage (JUCE's) whose wide transition suits a signal that
+        holds nothing above the host's band: what the block makes between that
+        band and its image is left for the outer resampler to remove. The gain
+        stage's follower tracks each peak within a few samples, so at full gain
+        it clips almost hard, and what its sample-by-sample switching makes
+        above the rate it runs at folds back beside a high note's partials;
+        inside the four-fold resampler this runs it at eight times the host
+        rate, where that lies some 10 dB lower.
 
-        Threading: construction and setSampleRate() allocate (preparation
-        time); process() and reset() on the audio thread, allocation-free, in
+        Threading: construction allocates; setSampleRate() at preparation
+        time; process() and reset() on the audio thread, allocation-free, in
         pieces of up to maxBlockSize samples. */
     class DoubledRate : public AmpProcessor
     {
     public:
-        /** Most samples per call at the rate this block is given. */
+        /** Most samples per call, at either rate. */
         static constexpr int maxBlockSize = 512;
 
         /** The inner block is not owned. */
@@ -62,12 +64,12 @@ namespace GAMP_57
         void run (int numSamples, float* const* channels, int numChannels) noexcept;
 
         AmpProcessor* inner;
-        juce::dsp::Oversampling<float> resampler;
+        juce::dsp::Oversampling<float> resampler { 2 };
     };
 } // namespace GAMP_57
 
-/** "57 Tweed": input EQ, tone shelves, the gain stage sixteen times
-    oversampled (four, then twice two), volume. Knobs run from 1 to 12.
+/** "57 Tweed": input EQ, tone shelves, the gain stage eight times
+    oversampled (four, then two), volume. Knobs run from 1 to 12.
 
     Threading: setParam() from any one control thread at a time (knob
     changes are handed to the audio thread by the blocks); processing on the
@@ -92,8 +94,7 @@ public:
     GAMP_57::FundalmentalEQ inputEQ;
     GAMP_57::ToneControl tone;
     GAMP_57::VolumeControl57 gain;
-    GAMP_57::DoubledRate gainAt16 { &gain };
-    GAMP_57::DoubledRate gainAt8 { &gainAt16 };
+    GAMP_57::DoubledRate gainAt8 { &gain };
     QNOverSamplingProcessor oversampler { &gainAt8 };
     MasterControl master;
 };
