@@ -14,6 +14,7 @@
 #include <stk/Stk.h>
 
 #include "Butterworth.h"
+#include "ORVOSoundFigures.h"
 
 #include <cmath>
 #include <functional>
@@ -381,6 +382,94 @@ TEST (AmpHeads, AliasingStaysBelowTheTone)
             if (k % 5 != 0)
                 worst = std::max (worst, db (amplitudeAt (x, 24000, 48000, 1000.0 * k, rate) / tone));
         EXPECT_LE (worst, -unit.aliasingDb) << unit.name;
+    }
+}
+
+namespace
+{
+/** Tones with their first four partials (a strong third), at 44.1 kHz. */
+std::vector<float> brightTones (const std::vector<double>& hz, double seconds, double amplitude)
+{
+    const double rate = 44100.0;
+    std::vector<float> x ((size_t) (seconds * rate), 0.0f);
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const double t = (double) i / rate;
+        double v = 0.0;
+        for (double f : hz)
+            v += std::sin (twoPi * f * t) + 0.5 * std::sin (2.0 * twoPi * f * t + 0.4) + 0.6 * std::sin (3.0 * twoPi * f * t + 1.1)
+                 + 0.2 * std::sin (4.0 * twoPi * f * t + 2.0);
+        x[i] = (float) (amplitude * v);
+    }
+    return x;
+}
+
+/** Level (dB RMS) and spectral centroid (Hz) of x from `from` on (a 32768-point transform). */
+std::pair<double, double> levelAndCentroid (const std::vector<float>& x, size_t from)
+{
+    constexpr int order = 15, size = 1 << order;
+    juce::dsp::FFT fft (order);
+    std::vector<float> s (2 * (size_t) size, 0.0f);
+    double e = 0.0;
+    for (int i = 0; i < size; ++i)
+    {
+        const float v = x[from + (size_t) i];
+        e += (double) v * v;
+        s[(size_t) i] = v * (float) (0.5 - 0.5 * std::cos (twoPi * i / size));
+    }
+    fft.performFrequencyOnlyForwardTransform (s.data());
+    double weighted = 0.0, total = 0.0;
+    for (int k = 1; k < size / 2; ++k)
+    {
+        const double p = (double) s[(size_t) k] * s[(size_t) k];
+        weighted += p * k * 44100.0 / size;
+        total += p;
+    }
+    return { 10.0 * std::log10 (e / size), weighted / total };
+}
+} // namespace
+
+TEST (AmpHeads, TweedAtFullGainFoldsLittleBackAndKeepsItsSound)
+{
+    // A sharp D6 with its first harmonics driven through the gain stage at full gain: the stage's
+    // near-hard clipping makes harmonics far past 150, which must not fold back beside the
+    // partials (at four times the rate they came back 58.6 dB under the strongest line, at eight
+    // times 65 dB).
+    {
+        QNZuvazaAmp57D tweed;
+        tweed.setSampleRate (44100.0f);
+        tweed.setParam (QNZuvazaAmp57D::Gain, 12.0f);
+        settle (tweed);
+        const double hz = 1175.55;
+        std::vector<float> x (79380);
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            const double t = (double) i / 44100.0;
+            x[i] = (float) (0.05 * (std::sin (twoPi * hz * t) + 0.5 * std::sin (2.0 * twoPi * hz * t + 0.4) + 0.3 * std::sin (3.0 * twoPi * hz * t + 1.1)));
+        }
+        run (tweed, x, 512);
+        const auto lines = ORVOSoundFigures::nonHarmonicLines ({ x, 44100.0 }, hz, 0.0, 0.5, 15, 0.005, 8000.0);
+        EXPECT_LT (lines.strongestDb, -62.0) << "a line at " << lines.strongestHz << " Hz";
+    }
+
+    // A chord at the default and at full gain: the level and brightness the head had when its
+    // gain stage ran at four times the rate.
+    struct Case
+    {
+        float gain;
+        double levelDb, centroidHz;
+    };
+    for (const Case& c : { Case { 3.5f, -21.85, 290.4 }, Case { 12.0f, -12.23, 413.4 } })
+    {
+        QNZuvazaAmp57D tweed;
+        tweed.setSampleRate (44100.0f);
+        tweed.setParam (QNZuvazaAmp57D::Gain, c.gain);
+        settle (tweed);
+        auto x = brightTones ({ 130.81, 164.81, 196.0, 261.63, 329.63 }, 1.3, 0.04);
+        run (tweed, x, 512);
+        const auto [level, centroid] = levelAndCentroid (x, 22050);
+        EXPECT_NEAR (level, c.levelDb, 0.5) << c.gain;
+        EXPECT_NEAR (centroid, c.centroidHz, 0.05 * c.centroidHz) << c.gain;
     }
 }
 
