@@ -535,15 +535,22 @@ TEST (StrumSequencer, EditsFromAnotherThreadWhileTheAudioThreadPlays)
     rig.seq.turnOn (1.0, rig.seq.multiplier, &rig.beatsPerFrame, 0.0, true, false, true);
 
     std::atomic<bool> done { false };
+    std::atomic<int> hits { 0 };
     std::thread audio ([&]
     {
         while (! done.load())
         {
             rig.seq.checkAndUpdatePattern();
             rig.seq.onHit();
+            hits.fetch_add (1);
         }
         rig.seq.checkAndUpdatePattern();
     });
+    // On a loaded machine the edits below can all be made before the audio
+    // thread first runs: let it play the first step (the note handed over
+    // above) before they start.
+    while (hits.load() == 0)
+        std::this_thread::yield();
     int last = 0;
     for (int i = 1; i <= 3000; ++i)
     {
