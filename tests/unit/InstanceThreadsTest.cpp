@@ -58,7 +58,7 @@ struct AudioThread
 {
     OrvoAudioProcessor& p;
     int warmUp = 0;
-    std::atomic<bool> stop { false };
+    std::atomic<bool> stop { false }, forgetLoudest { false };
     std::atomic<int> blocks { 0 }, silentBlocks { 0 };
     std::atomic<float> loudest { 0.0f };
     std::thread thread;
@@ -95,7 +95,9 @@ struct AudioThread
                     p.processBlock (buffer, midi);
             }
             const float level = buffer.getMagnitude (0, 0, 256);
-            loudest = std::max (loudest.load(), level);
+            // Only this thread writes the peak: a reset asked for from another
+            // thread cannot be lost under a late write of the old peak.
+            loudest = std::max (forgetLoudest.exchange (false) ? 0.0f : loudest.load(), level);
             if (n >= warmUp && level < 1.0e-6f)
                 ++silentBlocks;
             ++blocks;
@@ -166,11 +168,16 @@ TEST (InstanceThreads, TwoInstancesPlayWhileStatesSwitchDatabaseAndVoicesInBoth)
         pages.join();
         for (auto& p : instances)
             p->waitForLoad();
-        // The instances play on once the loads are done.
+        // The instances play on once the loads are done: each sounds again
+        // within a few strikes (one every 24 blocks, after the samples a
+        // loaded state asks for have been read), at most 4,000 blocks on.
+        for (auto& a : audio)
+            a->forgetLoudest = true;
         for (auto& a : audio)
         {
             const int seen = a->blocks.load();
-            while (a->blocks.load() < seen + 8)
+            while (a->blocks.load() < seen + 8
+                   || (a->loudest.load() <= 0.01f && a->blocks.load() < seen + 4000))
                 std::this_thread::yield();
             a->join();
         }
