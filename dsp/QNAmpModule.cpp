@@ -841,11 +841,10 @@ void QNOverSamplingProcessor::reset()
 const juce::StringArray QNAmpModule::ampTypeStrings_ { "57 Tweed", "65 Twang", "Jazz 120",
                                                        "Lead 800", "Metal Treble", "Mesa Double" };
 
-QNAmpModule::QNAmpModule (QNInstrument* owner, ConvolutionQueue* queue)
+QNAmpModule::QNAmpModule (ConvolutionQueue* queue)
     : SwitchableAmpProcessor (false),
       ownConvolutionQueue (queue == nullptr ? std::make_unique<ConvolutionQueue>() : nullptr),
-      convolutionQueue (queue != nullptr ? *queue : *ownConvolutionQueue),
-      instrument (owner)
+      convolutionQueue (queue != nullptr ? *queue : *ownConvolutionQueue)
 {
 }
 

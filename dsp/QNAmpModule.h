@@ -585,7 +585,6 @@ private:
 class QNDI;
 class QNMicCab;
 class QNRoomEffect;
-class QNInstrument;
 
 /** The amplifier stage: a pedal slot, a six-way amplifier switch, and four
     mixer channels (direct, two cabinet microphones, room) summed under a
@@ -654,12 +653,11 @@ public:
     std::unique_ptr<QNMicCab> micChannel2;
     std::unique_ptr<QNRoomEffect> roomChannel;
     std::atomic<int> ampTypeIndex { -1 };
-    QNInstrument* instrument = nullptr;
     std::vector<float> workLeft, workRight;
     SwitchableAmpProcessor* pedalSlot = nullptr;
 
 protected:
     /** Bypassed, master pan 0 and volume 1.0, meters off, no channels yet. The
         convolutions post to queue, or to a queue of the stage's own when it is null. */
-    explicit QNAmpModule (QNInstrument* owner, ConvolutionQueue* queue = nullptr);
+    explicit QNAmpModule (ConvolutionQueue* queue = nullptr);
 };

@@ -1,12 +1,11 @@
 #include "QNFxModuleV1.h"
 
-#include "QNInstrument.h"
-#include "QNParameterList.h"
+#include "QNDspSettings.h"
 
 #include <algorithm>
 
-QNFxModuleV1::QNFxModuleV1 (const QNInstrument* owner, QNParameterList* list, ConvolutionQueue* convolutionQueue)
-    : reverb (convolutionQueue), instrument (owner), paramList (list)
+QNFxModuleV1::QNFxModuleV1 (const QNDspSettings* storedSettings, ConvolutionQueue* convolutionQueue)
+    : reverb (convolutionQueue), settings (storedSettings)
 {
     delay.setSampleRate (44100.0);
     delay.setOutputLevel (-9.0f);
@@ -15,10 +14,6 @@ QNFxModuleV1::QNFxModuleV1 (const QNInstrument* owner, QNParameterList* list, Co
     doublingLine.reserveSamples ((int) (0.05 * 48000.0) + 1);
     soundModeLine.reserveSamples ((int) (0.002 * 192000.0) + 1);
 
-    if (instrument != nullptr)
-        const_cast<QNInstrument*> (instrument)->fxModule = this;
-    if (paramList != nullptr)
-        paramList->fxModule = this;
     init();
 
     soundModeLine.reset();
@@ -36,10 +31,6 @@ QNFxModuleV1::~QNFxModuleV1()
 {
     worker.reset();
     eq.log.drain();
-    if (instrument != nullptr && instrument->fxModule == this)
-        const_cast<QNInstrument*> (instrument)->fxModule = nullptr;
-    if (paramList != nullptr && paramList->fxModule == this)
-        paramList->fxModule = nullptr;
 }
 
 void QNFxModuleV1::init()
@@ -53,14 +44,9 @@ void QNFxModuleV1::init()
     }
 }
 
-bool QNFxModuleV1::flag (QNParamRow row) const noexcept
-{
-    return paramList != nullptr && paramList->getParameter (row) > 0.5f;
-}
-
 bool QNFxModuleV1::needsProcessing() const noexcept
 {
-    return flag (rowEffectsOn) || eq.fadingOut.load() || reverb.isFading();
+    return (settings != nullptr && settings->effectsOn()) || eq.fadingOut.load() || reverb.isFading();
 }
 
 void QNFxModuleV1::runJobs (std::uint32_t jobs)
@@ -139,11 +125,10 @@ void QNFxModuleV1::setDoublingWidthMs (float ms) noexcept
 
 void QNFxModuleV1::prepareSoundModeBlocks()
 {
-    const float rate = instrument != nullptr ? instrument->sampleRate : 44100.0f;
     soundModeHighPass.reset();
-    soundModeHighPass.prepare (rate, 300.0f, 2, 1.0f);
+    soundModeHighPass.prepare (soundModeRate, 300.0f, 2, 1.0f);
     soundModeShelf.reset();
-    soundModeShelf.prepare (HighShelf, rate, soundModeShelfFrequency, 1.0f, soundModeShelfGain);
+    soundModeShelf.prepare (HighShelf, soundModeRate, soundModeShelfFrequency, 1.0f, soundModeShelfGain);
 }
 
 void QNFxModuleV1::processSoundModeRight (float* right, int n) noexcept
@@ -152,10 +137,10 @@ void QNFxModuleV1::processSoundModeRight (float* right, int n) noexcept
     soundModeShelf.processMono (n, right);
 }
 
-void QNFxModuleV1::reInit (bool useDefaultRate)
+void QNFxModuleV1::reInit (double fs)
 {
     reset();
-    const double fs = useDefaultRate || instrument == nullptr ? 44100.0 : (double) instrument->sampleRate;
+    soundModeRate = (float) fs;
     compressor.setSampleRate (fs);
     delay.setSampleRate (fs);
     eq.setSampleRate ((float) fs);
@@ -188,7 +173,7 @@ void QNFxModuleV1::processBlock (juce::dsp::ProcessContextReplacing<float>& cont
     float* L = block.getChannelPointer (0);
     float* R = block.getChannelPointer (1);
 
-    if (flag (rowCompressorOn))
+    if (settings != nullptr && settings->compressorOn())
     {
         if (compressor.installPendingTable())
             worker->request (jobCompressorFree);
@@ -224,7 +209,7 @@ void QNFxModuleV1::processBlock (juce::dsp::ProcessContextReplacing<float>& cont
     auto eqBlock = block.getSubBlock (0, (size_t) n);
     eq.process (eqBlock);
 
-    const bool delayActive = flag (rowDelayOn) && delay.getActiveCount() > 0;
+    const bool delayActive = settings != nullptr && settings->delayOn() && delay.getActiveCount() > 0;
     const bool reverbActive = reverb.isActive();
     if (! delayActive && ! reverbActive)
         return;

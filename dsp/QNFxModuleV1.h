@@ -6,7 +6,6 @@
 #include "QNEQV1.h"
 #include "QNFxWorker.h"
 #include "QNReverbV1.h"
-#include "QNParamRow.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -15,8 +14,7 @@
 #include <memory>
 #include <mutex>
 
-class QNInstrument;
-class QNParameterList;
+class QNDspSettings;
 
 /** The effects rack: compressor, equaliser, delay and reverb in that order on
     the stereo signal after the amplifier stage; out = equaliser output +
@@ -33,11 +31,6 @@ class QNParameterList;
 class QNFxModuleV1
 {
 public:
-    /** Rows whose stored flags the rack reads. */
-    static constexpr QNParamRow rowEffectsOn = QNParamRow::fromIndex (60);
-    static constexpr QNParamRow rowCompressorOn = QNParamRow::fromIndex (61);
-    static constexpr QNParamRow rowDelayOn = QNParamRow::fromIndex (131);
-
     /** Worker jobs. */
     enum Job : std::uint32_t
     {
@@ -49,14 +42,16 @@ public:
         jobUserResponse = 1u << 5
     };
 
-    /** The reverb's convolution posts to convolutionQueue (the instance's queue,
-        which must outlive the rack), or to a queue of its own when it is null. */
-    QNFxModuleV1 (const QNInstrument* instrument, QNParameterList* list,
-                  ConvolutionQueue* convolutionQueue = nullptr);
+    /** The rack reads its switches from settings (which must outlive the
+        rack; null reads them all off). The reverb's convolution posts to
+        convolutionQueue (the instance's queue, which must outlive the rack),
+        or to a queue of its own when it is null. Built at 44100 Hz. */
+    explicit QNFxModuleV1 (const QNDspSettings* settings = nullptr, ConvolutionQueue* convolutionQueue = nullptr);
     virtual ~QNFxModuleV1();
 
     virtual void init();
-    virtual void reInit (bool useDefaultRate);
+    /** Re-rates every effect and the sound-mode blocks to rate. */
+    virtual void reInit (double rate);
     virtual void reset() {}
 
     /** One stereo block of at most blockSize samples, in place. */
@@ -101,12 +96,12 @@ public:
     int blockSize = 512;
 
 private:
-    bool flag (QNParamRow row) const noexcept;
     void runJobs (std::uint32_t jobs);
     void prepareSoundModeBlocks();
 
-    const QNInstrument* instrument;
-    QNParameterList* paramList;
+    const QNDspSettings* settings;
+    /** The rate the sound-mode blocks were prepared at. */
+    float soundModeRate = 44100.0f;
     juce::AudioBuffer<float> delayBuffer, reverbBuffer, reverbInput;
     std::atomic<float> pendingThreshold { -18.0f }, pendingRatio { 4.0f };
     std::atomic<bool> pendingSoftKnee { false };

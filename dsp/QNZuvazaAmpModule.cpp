@@ -1,29 +1,21 @@
 #include "QNZuvazaAmpModule.h"
 
 #include "QNDI.h"
-#include "QNInstrument.h"
+#include "QNDspSettings.h"
 #include "QNMicCab.h"
-#include "QNParameterList.h"
 #include "QNRoomEffect.h"
 #include "QNSystemFolders.h"
 
 #include <iostream>
 
-QNZuvazaAmpModule::QNZuvazaAmpModule (QNInstrument* owner, QNParameterList* parameterList, bool doubleAtFirstRate,
-                                      ConvolutionQueue* queue)
-    : QNAmpModule (owner, queue),
-      ampDouble (doubleAtFirstRate ? QNZuvazaAmpDouble::Build::atFirstRate : QNZuvazaAmpDouble::Build::now)
+QNZuvazaAmpModule::QNZuvazaAmpModule (const QNDspSettings* storedSettings, bool doubleAtFirstRate, ConvolutionQueue* queue)
+    : QNAmpModule (queue),
+      ampDouble (doubleAtFirstRate ? QNZuvazaAmpDouble::Build::atFirstRate : QNZuvazaAmpDouble::Build::now),
+      settings (storedSettings)
 {
-    if (instrument != nullptr)
-        instrument->ampModule = this;
-
     directChannel = std::make_unique<QNDI>();
 
     cacheFolderReady = prepareCacheFolder (juce::File (cacheDirPath()));
-
-    if (parameterList != nullptr)
-        parameterList->ampModule = this;
-    rows = parameterList;
 
     roomChannel = std::make_unique<QNRoomEffect> (convolutionQueue);
     ampSwitch = std::make_unique<SwitchableNodes> (
@@ -43,11 +35,7 @@ QNZuvazaAmpModule::QNZuvazaAmpModule (QNInstrument* owner, QNParameterList* para
     pedalSlot = &pedalModule;
 }
 
-QNZuvazaAmpModule::~QNZuvazaAmpModule()
-{
-    if (instrument != nullptr && instrument->ampModule == this)
-        instrument->ampModule = nullptr;
-}
+QNZuvazaAmpModule::~QNZuvazaAmpModule() = default;
 
 void QNZuvazaAmpModule::setSampleRate (float rate)
 {
@@ -55,8 +43,8 @@ void QNZuvazaAmpModule::setSampleRate (float rate)
     if (! ampDouble.isBuilt())
         ampDouble.setSampleRate (rate);
     QNAmpModule::setSampleRate (rate);
-    constexpr int rowAmpType = 206, mesaDouble = 5;
-    ampDouble.setSelected (rows != nullptr && (int) rows->getParameter (QNParamRow::fromIndex (rowAmpType)) == mesaDouble);
+    constexpr int mesaDouble = 5;
+    ampDouble.setSelected (settings != nullptr && settings->ampModel() == mesaDouble);
 }
 
 bool QNZuvazaAmpModule::prepareCacheFolder (const juce::File& folder)

@@ -9,7 +9,7 @@
 #include "QNZuvazaAmpTwinReverb.h"
 #include "QNZuvazaPedalModule.h"
 
-class QNParameterList;
+class QNDspSettings;
 
 /** The product's amplifier stage: the pedal slot, the six amplifier models in
     switch order ("57 Tweed", "65 Twang", "Jazz 120", "Lead 800", "Metal
@@ -26,14 +26,15 @@ class QNParameterList;
 class QNZuvazaAmpModule : public QNAmpModule
 {
 public:
-    /** Builds the stage at 44100 Hz and registers it with the instrument and
-        the list. With doubleAtFirstRate the "Mesa Double" channels are built
-        by the first setSampleRate() instead (for an owner that always sets
-        the rate before the stage plays). The convolutions post to
-        convolutionQueue (the instance's queue, which must outlive the stage),
-        or to a queue of the stage's own when it is null. */
-    QNZuvazaAmpModule (QNInstrument* instrument, QNParameterList* parameterList, bool doubleAtFirstRate = false,
-                       ConvolutionQueue* convolutionQueue = nullptr);
+    /** Builds the stage at 44100 Hz. It reads the stored model from settings
+        (which must outlive the stage; null reads model 0). With
+        doubleAtFirstRate the "Mesa Double" channels are built by the first
+        setSampleRate() instead (for an owner that always sets the rate before
+        the stage plays). The convolutions post to convolutionQueue (the
+        instance's queue, which must outlive the stage), or to a queue of the
+        stage's own when it is null. */
+    explicit QNZuvazaAmpModule (const QNDspSettings* settings = nullptr, bool doubleAtFirstRate = false,
+                                ConvolutionQueue* convolutionQueue = nullptr);
     ~QNZuvazaAmpModule() override;
 
     void updateDB() override {}
@@ -58,6 +59,6 @@ public:
     QNZuvazaAmpDouble ampDouble;
     /** True when the table cache folder exists. */
     bool cacheFolderReady = false;
-    /** The parameter rows the stage reads its stored model from (may be null). */
-    QNParameterList* rows = nullptr;
+    /** Where the stage reads its stored model (may be null). */
+    const QNDspSettings* settings = nullptr;
 };

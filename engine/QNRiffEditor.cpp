@@ -260,11 +260,6 @@ bool QNRiffEditor::handOver (std::shared_ptr<const QNRiff> snapshot)
     return riffer.handOff.publish (std::move (snapshot));
 }
 
-bool QNRiffEditor::retryHandOff()
-{
-    return riffer.handOff.retryWaiting();
-}
-
 void QNRiffEditor::setChord (QNRiffNote* chordNote, bool apply)
 {
     if (riffer.riff == nullptr || chordNote == nullptr)

@@ -43,8 +43,6 @@ public:
     /** Hands a snapshot equal to the edited riff to the audio thread, with the stops
         of the notes of the previous hand-off that sound and are gone from it. */
     bool handOver (std::shared_ptr<const QNRiff> snapshot);
-    /** See QNRiffer::retryHandOff. */
-    bool retryHandOff();
     /** Makes the edited riff equal to a snapshot of the history and hands it over. */
     void applySnapshot (const std::shared_ptr<const QNRiff>& snapshot);
 

@@ -832,11 +832,6 @@ bool QNRiffer::notifyRiffChanged (std::shared_ptr<const QNRiff> snapshot)
     return riff != nullptr && editor.handOver (std::move (snapshot));
 }
 
-bool QNRiffer::retryHandOff()
-{
-    return editor.retryHandOff();
-}
-
 bool QNRiffer::checkAndUpdateRiff()
 {
     applyPendingClockChange();

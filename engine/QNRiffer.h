@@ -38,14 +38,13 @@ class QNStrummer;
 
     The riff the audio thread plays is a private copy. The message thread makes
     a copy after every edit (notifyRiffChanged; an edit, a load or an undo step
-    hands over the snapshot it keeps in the undo history) and puts it into a ring of
-    riffFifoSize slots; at the start of every engine chunk the audio thread takes
-    what is waiting and keeps only the newest copy (checkAndUpdateRiff). The
-    audio thread never drops the last reference to a copy: a copy is freed on the
-    message thread when its slot is written again, or later if the audio thread
-    still plays it then. So playback neither allocates nor frees a riff. A copy
-    that finds the ring full waits and goes at the next hand-off or at
-    retryHandOff, so the audio thread always ends up with the newest riff.
+    hands over the snapshot it keeps in the undo history) and hands it over
+    (QNRiffHandOff); a copy not taken yet is replaced by the next, and at the
+    start of every engine chunk the audio thread takes the newest
+    (checkAndUpdateRiff), so it always ends up with the newest riff. The audio
+    thread never drops a reference to a copy: the copy it let go of is freed on
+    the message thread at the next hand-off. So playback neither allocates nor
+    frees a riff.
 
     A hand-off while the riff plays also stops the notes of the riff handed over
     before that sound at the playing step and are gone from the new one (a note
@@ -80,8 +79,6 @@ class QNStrummer;
 class QNRiffer : public QNClock, public QNFileExporter
 {
 public:
-    /** Slots of the riff hand-off ring (at most one less are pending). */
-    static constexpr int riffFifoSize = QNRiffHandOff::numSlots;
     /** Strings the riffer plays. */
     static constexpr int maxStrings = 6;
     /** Lane number of the FX lane. */
@@ -175,20 +172,16 @@ public:
         it to the audio thread. Message thread. */
     void riffInital (bool notify);
 
-    /** Hands a copy of the edited riff to the audio thread. When the ring is full
-        the copy waits and false is returned; the next hand-off or retryHandOff
-        sends it. Message thread. */
+    /** Hands a copy of the edited riff to the audio thread; false without a
+        riff. Message thread. */
     bool notifyRiffChanged();
     /** Hands a snapshot equal to the edited riff to the audio thread as it is
-        (the undo history's, without another copy); false as above. Message thread. */
+        (the undo history's, without another copy); false without a riff or a
+        snapshot. Message thread. */
     bool notifyRiffChanged (std::shared_ptr<const QNRiff> snapshot);
 
-    /** Sends the copy that waits for room in the ring, if any; true when none
-        waits any more. Message thread (the controller's tick). */
-    bool retryHandOff();
-
     /** Applies a grid or tempo change made while playing, sends the stops of notes
-        removed while playing, then takes every copy waiting in the ring; the newest
+        removed while playing, then takes the newest copy handed over, which
         becomes the playing riff. True when a copy was taken. Audio thread (start of
         every chunk). */
     bool checkAndUpdateRiff();

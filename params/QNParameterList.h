@@ -16,8 +16,6 @@ class QNPluginExtAPI;
 class QNInstrument;
 class QNModControl;
 class QNBendControl;
-class QNZuvazaAmpModule;
-class QNFxModuleV1;
 
 /** The abstract parameter table: the parameters by index, the host tempo and transport
     values, the MIDI controller map with its learn slot, the list-wide registry of
@@ -113,10 +111,6 @@ public:
     std::atomic<int> prepared { 0 };
     /** True while a plug-in state or an amplifier preset is being applied. */
     std::atomic<bool> loadingState { false };
-    /** The amplifier stage (not owned; set by the stage when it is built). */
-    QNZuvazaAmpModule* ampModule = nullptr;
-    /** The effects rack (not owned; set by the rack when it is built). */
-    QNFxModuleV1* fxModule = nullptr;
     /** Host tempo. */
     std::atomic<double> bpm { 120.0 };
     /** Host time-signature denominator. */

@@ -25,6 +25,7 @@
 
 class QNERiffer;
 class QNFxModuleV1;
+class QNZuvazaAmpModule;
 class QNPluginExtAPI;
 class QNInstrument;
 class QGLocalPluginController;
@@ -483,6 +484,8 @@ public:
     /** The instance's effects rack, set by the processor that owns both; the
         effect pages reach the compressor, equaliser, delay and reverb through it. */
     QNFxModuleV1* fxModule = nullptr;
+    /** The instance's amplifier stage, set by the processor that owns both. */
+    QNZuvazaAmpModule* ampModule = nullptr;
 
     /** File name of the tab a new instance opens, installed in the tab folder. */
     static const char* const welcomeTabFileName;

@@ -75,16 +75,22 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       rifferGenerators (parameterList, *instrument, *this),
       riffCommands (parameterList),
       tabGenerators (parameterList, *instrument, *this),
-      fxRack (instrument.get(), &parameterList, &convolutionQueue),
+      dspSettings (parameterList),
+      fxRack (&dspSettings, &convolutionQueue),
       fxRackHandlers (parameterList, fxRack, *instrument),
-      ampStage (instrument.get(), &parameterList, true, &convolutionQueue),
+      ampStage (&dspSettings, true, &convolutionQueue),
       ampStageHandlers (parameterList, ampStage),
       convolutionLoads (convolutionQueue)
 {
+    // The signal chain: the instrument runs the stage and the rack after its
+    // voices, the pages and the state reach them through the table.
+    instrument->ampModule = &ampStage;
+    instrument->fxModule = &fxRack;
+    parameterList.ampModule = &ampStage;
+    parameterList.fxModule = &fxRack;
     // The pages and the engine meet in the controller: the control module's
     // update flags and sounding notes go there.
     parameterList.controller = &controller;
-    parameterList.fxModule = &fxRack;
     controlModule.onUpdateFlag = [this] (int flag) { controller.raiseUpdateFlag (flag); };
     controlModule.onUiNote = [this] (const QNCtrlMsg& msg) { controller.notifyUiNoteUpdate (msg); };
     controller.onGuiTick = [this]
@@ -95,9 +101,6 @@ OrvoAudioProcessor::OrvoAudioProcessor()
         parameterList.sendHostReports();
         parameterList.runMessageThreadChanges();
         keyboardState.showHostNotes();
-        // A riff that found the hand-off ring full goes now.
-        if (auto* r = parameterList.riffer)
-            r->retryHandOff();
     };
 
     {
@@ -294,6 +297,12 @@ OrvoAudioProcessor::~OrvoAudioProcessor()
         QNSamplePool::getInstance()->releaseSpareMemory();
         QNDSHelper::stop();
     }
+
+    // The stage and the rack go before the instrument and the table.
+    instrument->ampModule = nullptr;
+    instrument->fxModule = nullptr;
+    parameterList.ampModule = nullptr;
+    parameterList.fxModule = nullptr;
 }
 
 //==============================================================================
@@ -315,7 +324,7 @@ void OrvoAudioProcessor::prepareToPlay (double sampleRate, int)
         srcWrapper = std::move (wrapper);
     }
 
-    fxRack.reInit (false);
+    fxRack.reInit ((double) instrument->sampleRate);
     fxRack.updateBPM (parameterList.bpm.load(), parameterList.timeSigDenominator.load());
     ampStage.reset();
     ampStage.setSampleRate ((float) engineRate);

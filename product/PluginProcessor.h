@@ -27,6 +27,7 @@
 #include "AmpMeterParts.h"
 #include "QNConvolutionLoads.h"
 #include "QNFxModuleV1.h"
+#include "QNGDspSettings.h"
 #include "QNGFxRackHandlers.h"
 #include "QNInstrument.h"
 #include "QNModControl.h"
@@ -302,6 +303,8 @@ private:
         reverb): one per instance, since each queue takes its commands from one
         thread at a time. Built before them and destroyed after them. */
     ConvolutionQueue convolutionQueue;
+    /** What the effects rack and the amplifier stage read of the table. */
+    QNGDspSettings dspSettings;
     /** The effects rack and its rows' handlers, built before the amplifier stage. */
     QNFxModuleV1 fxRack;
     QNGFxRackHandlers fxRackHandlers;

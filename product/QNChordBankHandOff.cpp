@@ -1,20 +1,18 @@
 #include "QNChordBankHandOff.h"
 
-#include <memory>
-
-QNChordBankHandOff::~QNChordBankHandOff()
+namespace
 {
-    delete pending.exchange (nullptr);
-    delete current;
-    for (auto& s : spent)
-        delete s.exchange (nullptr);
-}
-
-void QNChordBankHandOff::freeSpent()
+// A copy the audio thread has not taken yet is replaced: the new one carries
+// its slots as well (the source holds their latest state).
+struct AddMasks
 {
-    for (auto& s : spent)
-        delete s.exchange (nullptr);
-}
+    template <typename Posted>
+    void operator() (Posted& next, const Posted& waiting) const noexcept
+    {
+        next.mask |= waiting.mask;
+    }
+};
+} // namespace
 
 void QNChordBankHandOff::copySlots (const Posted& from, Bank& target) noexcept
 {
@@ -25,58 +23,21 @@ void QNChordBankHandOff::copySlots (const Posted& from, Bank& target) noexcept
             target[(size_t) i] = from.bank[(size_t) i];
 }
 
-std::unique_ptr<QNChordBankHandOff::Posted> QNChordBankHandOff::makePosted (const Bank& source, juce::uint32 mask)
-{
-    auto made = std::make_unique<Posted>();
-    made->bank = source;
-    made->mask = mask;
-    // A copy the audio thread has not taken yet is replaced: the new one
-    // carries its slots as well (the source holds their latest state).
-    if (auto* waiting = pending.exchange (nullptr))
-    {
-        made->mask |= waiting->mask;
-        delete waiting;
-    }
-    freeSpent();
-    return made;
-}
-
 void QNChordBankHandOff::publish (const Bank& source, juce::uint32 mask)
 {
     if (mask != 0)
-        pending.store (makePosted (source, mask).release());
+        posts.post (Posted { source, mask }, AddMasks {});
 }
 
 void QNChordBankHandOff::publishDirect (const Bank& source, juce::uint32 mask, Bank& target)
 {
-    if (mask == 0)
-        return;
-    auto made = makePosted (source, mask);
-    copySlots (*made, target);
-    delete current;
-    current = made.release();
+    if (mask != 0)
+        copySlots (posts.install (Posted { source, mask }, AddMasks {}), target);
 }
 
 bool QNChordBankHandOff::take (Bank& target) noexcept
 {
-    if (pending.load() == nullptr)
-        return false;
-    // Only this thread fills the spent places, so one found free stays free.
-    std::atomic<Posted*>* place = nullptr;
-    for (auto& s : spent)
-        if (s.load() == nullptr)
-        {
-            place = &s;
-            break;
-        }
-    if (place == nullptr)
-        return false; // the message thread frees them at its next publish
-    auto* posted = pending.exchange (nullptr);
-    if (posted == nullptr)
-        return false;
-    copySlots (*posted, target);
-    if (current != nullptr)
-        place->store (current);
-    current = posted;
-    return true;
+    // The copy taken before stays alive while target's names are replaced:
+    // the last reference to their text is never dropped here.
+    return posts.take ([&target] (const Posted& next, const Posted*) noexcept { copySlots (next, target); });
 }

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "QNChordV1.h"
+#include "QNHandOff.h"
 
 #include <array>
-#include <atomic>
-#include <memory>
 
 /** Hands the chord bank that the message thread edits to the copy the audio
     thread plays, without a lock.
@@ -14,11 +13,11 @@
     and copies the 24 chord slots into its own bank, and the detected chord
     (which the audio thread writes itself) only when the mask holds it. A
     copy that the audio thread has not taken yet is replaced by the next one
-    (their masks add up). The copy the audio thread took last stays alive
-    until the next one replaces it and is freed by the message thread
-    afterwards: the names of the audio thread's chords share their text with
-    it or with the shared name tables, so the audio thread never frees a
-    name.
+    (their masks add up). The copies go through a QNHandOff: the one the
+    audio thread took last stays alive until the next one replaces it and is
+    freed by the message thread afterwards. The names of the audio thread's
+    chords share their text with it or with the shared name tables, so the
+    audio thread never frees a name.
 
     Threading: publish and publishDirect on the message thread (one thread at
     a time); publishDirect only while no audio callback can run. take on the
@@ -33,7 +32,6 @@ public:
     using Bank = std::array<QNChordV1, numSlots>;
 
     QNChordBankHandOff() = default;
-    ~QNChordBankHandOff();
 
     /** Posts the slots of mask (bit n = slot n) of source for the next take. */
     void publish (const Bank& source, juce::uint32 mask);
@@ -43,7 +41,7 @@ public:
         Never allocates, frees or waits. */
     bool take (Bank& target) noexcept;
     /** True when a posted bank waits for take. Any thread. */
-    bool isPending() const noexcept { return pending.load() != nullptr; }
+    bool isPending() const noexcept { return posts.isPending(); }
 
 private:
     struct Posted
@@ -52,16 +50,10 @@ private:
         juce::uint32 mask = 0;
     };
 
-    /** A copy of source's slots of mask, with those of a copy still waiting; frees the spent ones. */
-    std::unique_ptr<Posted> makePosted (const Bank& source, juce::uint32 mask);
-    void freeSpent();
     static void copySlots (const Posted& from, Bank& target) noexcept;
 
-    std::atomic<Posted*> pending { nullptr };
-    /** The copy the audio thread's names share their text with; the audio thread's. */
-    Posted* current = nullptr;
-    /** Copies the audio thread let go of, freed by the message thread. */
-    std::array<std::atomic<Posted*>, 2> spent {};
+    /** The copies; the one taken last is the one the audio thread's names share their text with. */
+    QNHandOff<Posted> posts;
 
     JUCE_DECLARE_NON_COPYABLE (QNChordBankHandOff)
 };

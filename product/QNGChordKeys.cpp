@@ -1,9 +1,7 @@
 #include "QNGChordKeys.h"
 
-#include "QNGLocalCtrlModule.h"
+#include "QNGHarmonicTable.h"
 #include "QNGroupIds.h"
-#include "LocalParameters.h"
-#include "QNStrummer.h"
 
 #include <algorithm>
 
@@ -12,15 +10,23 @@ namespace
 using G = QNGroupIds;
 } // namespace
 
+QNCtrlMsg QNGChordKeys::fretNoteMsg (int type, int string, int fret, int velocity)
+{
+    QNCtrlMsg m;
+    m.type = type;
+    m.ext.string = string;
+    m.ext.fret = fret;
+    m.ext.velocity = velocity;
+    return m;
+}
+
 const QNChordV1* QNGChordKeys::currentChord() const
 {
-    if (ctrl.strummer != nullptr && ctrl.strummer->currentChord != nullptr)
-        return ctrl.strummer->currentChord;
-    if (ctrl.params == nullptr)
-        return nullptr;
-    if (ctrl.iparam (QNGRow::sChordMode) == 0)
-        return &ctrl.params->chordBank[(size_t) juce::jlimit (0, 23, ctrl.iparam (QNGRow::sChordIndex))];
-    return &ctrl.params->chordBank[(size_t) QNGParameterList::detectedChordSlot];
+    if (const auto* strummed = ctrl.strummerChord())
+        return strummed;
+    if (row (QNGRow::sChordMode) == 0)
+        return ctrl.bankChord (juce::jlimit (0, 23, row (QNGRow::sChordIndex)));
+    return ctrl.detectedChord();
 }
 
 int QNGChordKeys::arpeggioFret (int string) const
@@ -38,42 +44,44 @@ int QNGChordKeys::arpeggioFret (int string) const
 
 void QNGChordKeys::chordKey (int key, int velocity)
 {
-    if (ctrl.params == nullptr || currentChord() == nullptr)
+    // Nothing without a parameter table (no detected chord then).
+    auto* detectedSlot = ctrl.detectedChord();
+    if (detectedSlot == nullptr || currentChord() == nullptr)
         return;
     const QNChordV1 previous = *currentChord();
 
-    if (ctrl.iparam (QNGRow::sChordMode) == 0)
+    if (row (QNGRow::sChordMode) == 0)
     {
-        ctrl.setParam (QNGRow::sChordIndex, (float) (key - 36));
+        ctrl.setRowValue (QNGRow::sChordIndex, (float) (key - 36));
         chordChanged (previous, *currentChord(), velocity);
         return;
     }
 
     // Detection: the held keys, in ascending order, name the chord.
     int at = 0;
-    while (at < ctrl.numHeldChordKeys && ctrl.heldChordKeys[(size_t) at] < key)
+    while (at < numHeldChordKeys && heldChordKeys[(size_t) at] < key)
         ++at;
-    if (! (at < ctrl.numHeldChordKeys && ctrl.heldChordKeys[(size_t) at] == key) && ctrl.numHeldChordKeys < (int) ctrl.heldChordKeys.size())
+    if (! (at < numHeldChordKeys && heldChordKeys[(size_t) at] == key) && numHeldChordKeys < (int) heldChordKeys.size())
     {
-        for (int j = ctrl.numHeldChordKeys; j > at; --j)
-            ctrl.heldChordKeys[(size_t) j] = ctrl.heldChordKeys[(size_t) j - 1];
-        ctrl.heldChordKeys[(size_t) at] = key;
-        ++ctrl.numHeldChordKeys;
+        for (int j = numHeldChordKeys; j > at; --j)
+            heldChordKeys[(size_t) j] = heldChordKeys[(size_t) j - 1];
+        heldChordKeys[(size_t) at] = key;
+        ++numHeldChordKeys;
     }
-    auto& detected = ctrl.params->chordBank[(size_t) QNGParameterList::detectedChordSlot];
+    auto& detected = *detectedSlot;
     QNChordV1 candidate = detected;
-    candidate.detectChord (ctrl.numHeldChordKeys, std::span<const int> (ctrl.heldChordKeys.data(), (size_t) ctrl.numHeldChordKeys), false);
+    candidate.detectChord (numHeldChordKeys, heldKeys(), false);
     if (candidate.type != "User")
         detected = candidate;
 
-    const int lowest = ctrl.heldChordKeys[0];
-    if ((ctrl.numHeldChordKeys == 1 || lowest >= 48) && ! (ctrl.articulation() == QNGLocalCtrlModule::artLS && key < 48))
-        ctrl.setParam (key < 48 ? QNGRow::sDtChordBass : QNGRow::sDtChordTreble, (float) (key % 12));
+    const int lowest = heldChordKeys[0];
+    if ((numHeldChordKeys == 1 || lowest >= 48) && ! (ctrl.playsLS() && key < 48))
+        ctrl.setRowValue (key < 48 ? QNGRow::sDtChordBass : QNGRow::sDtChordTreble, (float) (key % 12));
     else
     {
-        ctrl.setParam (QNGRow::sDtChordP, (float) detected.position);
-        ctrl.setParam (QNGRow::sDtChordR, (float) detected.getRootIndex());
-        ctrl.setParam (QNGRow::sDtChordT, (float) detected.getTypeIndex());
+        ctrl.setRowValue (QNGRow::sDtChordP, (float) detected.position);
+        ctrl.setRowValue (QNGRow::sDtChordR, (float) detected.getRootIndex());
+        ctrl.setRowValue (QNGRow::sDtChordT, (float) detected.getTypeIndex());
     }
     chordChanged (previous, detected, velocity);
 }
@@ -92,16 +100,29 @@ void QNGChordKeys::sendHarmonicLayerOff (int string, int note, int velocity)
     m.ext.capoOffset = QNGHarmonicTable::notePitchShifts[i];
     m.ext.velocity = velocity;
     m.processed = true;
-    ctrl.send (m);
+    ctrl.sendMessage (m);
+}
+
+void QNGChordKeys::chordKeyReleased (int key)
+{
+    for (int i = 0; i < numHeldChordKeys; ++i)
+        if (heldChordKeys[(size_t) i] == key)
+        {
+            for (int j = i; j + 1 < numHeldChordKeys; ++j)
+                heldChordKeys[(size_t) j] = heldChordKeys[(size_t) j + 1];
+            --numHeldChordKeys;
+            break;
+        }
+    if (numHeldChordKeys == 0)
+        chordSounding = false;
 }
 
 void QNGChordKeys::chordChanged (const QNChordV1& oldChord, const QNChordV1& newChord, int velocity)
 {
-    const int a = ctrl.articulation();
-    const bool detection = ctrl.iparam (QNGRow::sChordMode) == 1;
+    const bool detection = row (QNGRow::sChordMode) == 1;
     const bool newIsUser = newChord.type == "User";
 
-    if (a != QNGLocalCtrlModule::artLS && a != QNGLocalCtrlModule::artHP)
+    if (! ctrl.playsLS() && ! ctrl.playsHP())
     {
         if (velocity < 64)
         {
@@ -112,28 +133,28 @@ void QNGChordKeys::chordChanged (const QNChordV1& oldChord, const QNChordV1& new
                 const int fret = oldChord.frets[i];
                 if (fret == -1 || fret == newChord.frets[i])
                     continue;
-                ctrl.sendFretNote (QNCtrlMsg::fastNoteOff, i, fret, velocity);
-                sendHarmonicLayerOff (i, fret + ctrl.openStringNotes[(size_t) i], velocity);
+                ctrl.playFretNote (QNCtrlMsg::fastNoteOff, i, fret, velocity);
+                sendHarmonicLayerOff (i, fret + ctrl.openStringNote (i), velocity);
             }
             return;
         }
         if (detection)
         {
-            if (ctrl.chordSounding)
+            if (chordSounding)
                 return;
             if (! newIsUser)
-                ctrl.chordSounding = true;
+                chordSounding = true;
         }
-        ctrl.sendFastReleaseAll();
+        ctrl.releaseAllFast();
         if (! (detection && newIsUser))
-            ctrl.feedSelf (89, velocity);
+            ctrl.feedKey (89, velocity);
         return;
     }
 
     // LS and HP: the held notes move to the new chord as slides or hammer-ons.
     std::array<QNCtrlMsg, 12> queue;
     int queued = 0;
-    for (const auto& n : ctrl.heldNotes)
+    for (const auto& n : ctrl.heldNoteList())
     {
         const int s = n.displayString;
         if (s < 0 || s > 5 || queued + 2 > (int) queue.size())
@@ -143,11 +164,11 @@ void QNGChordKeys::chordChanged (const QNChordV1& oldChord, const QNChordV1& new
         {
             if (oldChord.frets[s] < 0)
                 continue;
-            queue[(size_t) queued++] = QNGLocalCtrlModule::fretNoteMsg (QNCtrlMsg::fastNoteOff, s, oldChord.frets[s], velocity);
+            queue[(size_t) queued++] = fretNoteMsg (QNCtrlMsg::fastNoteOff, s, oldChord.frets[s], velocity);
         }
-        else if (newFret + ctrl.capo() != n.absoluteFret)
+        else if (newFret + ctrl.capoFret() != n.absoluteFret)
         {
-            queue[(size_t) queued++] = QNGLocalCtrlModule::fretNoteMsg (QNCtrlMsg::noteOn, s, newFret, velocity);
+            queue[(size_t) queued++] = fretNoteMsg (QNCtrlMsg::noteOn, s, newFret, velocity);
         }
     }
     for (int i = 0; i < queued; ++i)
@@ -155,8 +176,8 @@ void QNGChordKeys::chordChanged (const QNChordV1& oldChord, const QNChordV1& new
         auto& m = queue[(size_t) i];
         const bool off = m.type == QNCtrlMsg::fastNoteOff;
         const int s = m.ext.string, fret = m.ext.fret;
-        ctrl.send (m);
+        ctrl.sendMessage (m);
         if (off)
-            sendHarmonicLayerOff (s, fret + ctrl.openStringNotes[(size_t) s], velocity);
+            sendHarmonicLayerOff (s, fret + ctrl.openStringNote (s), velocity);
     }
 }

@@ -234,6 +234,62 @@ void QNGLocalCtrlModule::armClock (QNClock& clock, double unitMs, bool immediate
     instrument->startClock (&clock, how);
 }
 
+//==============================================================================
+void QNGLocalCtrlModule::setRowNormalised (QNGRow row, float normalised)
+{
+    if (params != nullptr)
+        if (auto* p = params->getParam (row))
+            setParam (row, p->convertFromNormValue (normalised));
+}
+
+void QNGLocalCtrlModule::chordKeyDown (int key, int velocity)
+{
+    chordKeys.chordKey (key, velocity);
+}
+
+void QNGLocalCtrlModule::chordKeyUp (int key)
+{
+    chordKeys.chordKeyReleased (key);
+}
+
+int QNGLocalCtrlModule::arpeggioFret (int string) const
+{
+    return chordKeys.arpeggioFret (string);
+}
+
+const QNChordV1* QNGLocalCtrlModule::strummerChord() const
+{
+    return strummer != nullptr ? strummer->currentChord : nullptr;
+}
+
+QNChordV1* QNGLocalCtrlModule::bankChord (int slot) const
+{
+    return params != nullptr ? &params->chordBank[(size_t) slot] : nullptr;
+}
+
+QNChordV1* QNGLocalCtrlModule::detectedChord() const
+{
+    return params != nullptr ? &params->chordBank[(size_t) QNGParameterList::detectedChordSlot] : nullptr;
+}
+
+bool QNGLocalCtrlModule::canStrum() const
+{
+    return strummer != nullptr && params != nullptr && instrument != nullptr;
+}
+
+void QNGLocalCtrlModule::startStrum (int type, bool muted, int velocity, bool strokeNoise, double timeMs)
+{
+    strummer->start ((QNStrummer::Strum_Type) type, muted, velocity, strokeNoise, true, timeMs, params->bpm.load(),
+                     &params->beatsPerFrame, params->ppqPosition.load());
+}
+
+void QNGLocalCtrlModule::stopStrum()
+{
+    if (strummer != nullptr)
+        removeClockIfRunning (*strummer);
+    sendType (QNCtrlMsg::releaseAll);
+}
+
 void QNGLocalCtrlModule::removeClockIfRunning (QNClock& clock)
 {
     if (instrument != nullptr && clock.active)
@@ -304,19 +360,9 @@ void QNGLocalCtrlModule::sendType (int type)
     send (m);
 }
 
-QNCtrlMsg QNGLocalCtrlModule::fretNoteMsg (int type, int string, int fret, int velocity)
-{
-    QNCtrlMsg m;
-    m.type = type;
-    m.ext.string = string;
-    m.ext.fret = fret;
-    m.ext.velocity = velocity;
-    return m;
-}
-
 void QNGLocalCtrlModule::sendFretNote (int type, int string, int fret, int velocity)
 {
-    auto m = fretNoteMsg (type, string, fret, velocity);
+    auto m = QNGChordKeys::fretNoteMsg (type, string, fret, velocity);
     send (m);
 }
 
@@ -777,7 +823,7 @@ void QNGLocalCtrlModule::processMidi (QNMidiEvent& event, QNCtrlMsg& msg)
         if ((key >= 24 && key <= 30) || (key >= 89 && key <= 107))
             keySwitches.keySwitch (key, velocity, msg);
         else if (strumMode())
-            strumKeys.strumModeNoteOn (key, velocity, msg);
+            strumKeys.strumModeNoteOn (key, velocity);
         else
             keyMap.playNoteOn (event, key, velocity, msg);
     }
@@ -861,10 +907,9 @@ void QNGLocalCtrlModule::checkAndUpdatePattern()
 //==============================================================================
 void QNGLocalCtrlModule::reset()
 {
-    numHeldChordKeys = 0;
+    chordKeys.reset();
     heldSusPmKey = positionKey = -1;
-    strumKey = patternKey = -1;
-    chordSounding = false;
+    strumKeys.reset();
     heldNotes.clear();
     harmonicNotes.clear();
     repeatNotes.clear();

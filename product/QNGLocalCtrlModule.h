@@ -47,7 +47,7 @@ class QNTabPlayer;
     construction and destruction, which run on the message thread while no
     callback runs. Nothing on the playing path allocates: the note lists have
     fixed capacity and the delay clocks come from a pool built here. */
-class QNGLocalCtrlModule : public QNControlModule
+class QNGLocalCtrlModule : public QNControlModule, private QNGStrumModeKeys::Module, private QNGChordKeys::Module
 {
 public:
     /** Articulation ids as the parameter table stores them. */
@@ -179,14 +179,11 @@ public:
     bool noiseToggle = true;
     int strokeNoiseIndex = 0;
     int heldSusPmKey = -1, positionKey = -1;
-    int strumKey = -1, patternKey = -1;
-    bool chordSounding = false;
     QNCtrlExt lastNote, lastReleased;
     Notes heldNotes, harmonicNotes, legatoPhrase, repeatNotes;
     std::array<NoteList<16>, 6> stringNotes;
-    /** Held chord keys 36..59 in ascending order (numHeldChordKeys of them). */
-    std::array<int, 24> heldChordKeys {};
-    int numHeldChordKeys = 0;
+    /** The chord keys held for detection, in ascending order. */
+    std::span<const int> heldChordKeys() const noexcept { return chordKeys.heldKeys(); }
     int cycleCounters[9][6][23] {};
     std::array<std::unique_ptr<QNCtrlMsgDelay>, 6> stringDelays;
     std::unique_ptr<QNCtrlMsgDelay> sharedDelay;
@@ -278,7 +275,6 @@ private:
     void sendType (int type);
     /** Sends a note message given string, fret and velocity; the rest of the note is left to the instrument. */
     void sendFretNote (int type, int string, int fret, int velocity);
-    static QNCtrlMsg fretNoteMsg (int type, int string, int fret, int velocity);
     /** Sends a finished note (already articulated) of the given type. */
     void sendProcessed (int type, const QNCtrlExt& ext);
     void sendOrDelay (QNCtrlMsg& msg, bool delayed);
@@ -300,12 +296,37 @@ private:
     int localArticulation = artSus, localPosition = 0, localForcedString = -1;
     bool localPositionPending = false;
 
+    // What the strum-mode keyboard asks of the module.
+    float rowValue (QNGRow row) const override { return param (row); }
+    void setRowValue (QNGRow row, float value) override { setParam (row, value); }
+    void setRowNormalised (QNGRow row, float normalised) override;
+    void chordKeyDown (int key, int velocity) override;
+    void chordKeyUp (int key) override;
+    int arpeggioFret (int string) const override;
+    void playFretNote (int type, int string, int fret, int velocity) override { sendFretNote (type, string, fret, velocity); }
+    void showStrumStop() override { flag (flagStrumStop); }
+    void showArpeggio() override { flag (flagArpeggio); }
+    void releaseAllFast() override { sendFastReleaseAll(); }
+    void feedKey (int key, int velocity) override { feedSelf (key, velocity); }
+    bool canStrum() const override;
+    void startStrum (int type, bool muted, int velocity, bool strokeNoise, double timeMs) override;
+    void stopStrum() override;
+
+    // What the chord keys ask of the module (the rows, the notes and the keyboard as above).
+    const QNChordV1* strummerChord() const override;
+    QNChordV1* bankChord (int slot) const override;
+    QNChordV1* detectedChord() const override;
+    bool playsLS() const override { return articulation() == artLS; }
+    bool playsHP() const override { return articulation() == artHP; }
+    int capoFret() const override { return capo(); }
+    int openStringNote (int string) const override { return openStringNotes[(size_t) string]; }
+    std::span<const QNCtrlExt> heldNoteList() const override { return { heldNotes.items.data(), (size_t) heldNotes.count }; }
+    void sendMessage (QNCtrlMsg& msg) override { send (msg); }
+
     // The jobs of the module, each in its own collaborator; they work on the state above.
     friend class QNGKeySwitches;
     friend class QNGKeyMap;
     friend class QNGLegatoHelper;
-    friend class QNGChordKeys;
-    friend class QNGStrumModeKeys;
     friend class QNGGeneratorNotes;
     QNGKeySwitches keySwitches { *this };
     QNGKeyMap keyMap { *this };

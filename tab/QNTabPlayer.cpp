@@ -23,10 +23,9 @@ QNTabPlayer::QNTabPlayer (QNInstrument* inst, QNPluginExtAPI* a, QNParameterList
     for (auto& f : strokeChord.frets)
         f = -1;
     fallbackIncrement = 2.0 / 44100.0;
-    ownedSongs.reserve (8);
 }
 
-// Every song lives in ownedSongs; the slot and the queue only point at them.
+// Every song lives in the hand-off, which frees them.
 QNTabPlayer::~QNTabPlayer() = default;
 
 //==============================================================================
@@ -34,12 +33,14 @@ QNTabPlayer::~QNTabPlayer() = default;
 
 const QNTabSong* QNTabPlayer::getLoadedSong() const noexcept
 {
-    return ownedSongs.empty() ? nullptr : ownedSongs.back()->song.get();
+    const auto* loaded = songs.latest();
+    return loaded != nullptr ? loaded->song.get() : nullptr;
 }
 
 uint32_t QNTabPlayer::getLoadedGeneration() const noexcept
 {
-    return ownedSongs.empty() ? 0u : ownedSongs.back()->generation;
+    const auto* loaded = songs.latest();
+    return loaded != nullptr ? loaded->generation : 0u;
 }
 
 uint64_t QNTabPlayer::Place::pack() const noexcept
@@ -129,16 +130,8 @@ QNTabPlayer::HeldChord QNTabPlayer::getPublishedStrummerChord() const noexcept
 
 int QNTabPlayer::getLoadedTrackIndex() const noexcept
 {
-    return ownedSongs.empty() ? -1 : ownedSongs.back()->firstTrack;
-}
-
-void QNTabPlayer::collectRetiredSongs()
-{
-    LoadedSong* done = nullptr;
-    while (retiredSongs.pop (done))
-        ownedSongs.erase (std::remove_if (ownedSongs.begin(), ownedSongs.end(),
-                                          [done] (const auto& s) { return s.get() == done; }),
-                          ownedSongs.end());
+    const auto* loaded = songs.latest();
+    return loaded != nullptr ? loaded->firstTrack : -1;
 }
 
 bool QNTabPlayer::load (const juce::String& path) { return load (path, Resume {}); }
@@ -158,7 +151,7 @@ QNTabPlayer::Resume QNTabPlayer::getResume() const noexcept
 
 bool QNTabPlayer::load (const juce::String& path, Resume resume)
 {
-    collectRetiredSongs();
+    songs.collect();
 
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
     {
@@ -180,7 +173,7 @@ bool QNTabPlayer::loadSong (std::unique_ptr<QNTabSong> newSong) { return loadSon
 
 bool QNTabPlayer::loadSong (std::unique_ptr<QNTabSong> newSong, Resume resume)
 {
-    collectRetiredSongs();
+    songs.collect();
     int first = newSong != nullptr ? QNTabLoader::findPlayableTrack (*newSong) : -1;
     if (first < 0)
     {
@@ -188,45 +181,30 @@ bool QNTabPlayer::loadSong (std::unique_ptr<QNTabSong> newSong, Resume resume)
         return false;
     }
 
-    auto entry = std::make_unique<LoadedSong>();
-    entry->song = std::move (newSong);
-    if (resume.track >= 0 && resume.track < (int) entry->song->tracks.size() && entry->song->tracks[(size_t) resume.track].isPlayable())
+    LoadedSong entry;
+    entry.song = std::move (newSong);
+    if (resume.track >= 0 && resume.track < (int) entry.song->tracks.size() && entry.song->tracks[(size_t) resume.track].isPlayable())
         first = resume.track;
-    entry->firstTrack = first;
-    const auto& measures = entry->song->tracks[(size_t) first].measures;
+    entry.firstTrack = first;
+    const auto& measures = entry.song->tracks[(size_t) first].measures;
     if (resume.measure >= 0 && resume.measure < (int) measures.size() && ! measures[(size_t) resume.measure].beats.empty())
     {
-        entry->startMeasure = resume.measure;
-        entry->repeatCount = resume.repeatCount;
-        entry->endingCount = resume.endingCount;
+        entry.startMeasure = resume.measure;
+        entry.repeatCount = resume.repeatCount;
+        entry.endingCount = resume.endingCount;
     }
     loadCount = loadCount % 0xffffu + 1u;
-    entry->generation = loadCount;
-    auto* raw = entry.get();
-    ownedSongs.push_back (std::move (entry));
-
-    // A song that waited and was never taken is replaced: nobody else holds it.
-    if (auto* unused = pendingSong.exchange (raw))
-        ownedSongs.erase (std::remove_if (ownedSongs.begin(), ownedSongs.end(),
-                                          [unused] (const auto& s) { return s.get() == unused; }),
-                          ownedSongs.end());
+    entry.generation = loadCount;
+    // A song that waited and was never taken is replaced and freed: nobody else holds it.
+    songs.post (std::move (entry));
     lastError.clear();
     return true;
 }
 
 bool QNTabPlayer::adoptPendingSong()
 {
-    if (pendingSong.load (std::memory_order_acquire) == nullptr)
-        return false;
-    // The song let go of must be able to return to the loading side.
-    if (current != nullptr && retiredSongs.getNumReady() >= 15)
-        return false;
-
-    auto* next = pendingSong.exchange (nullptr, std::memory_order_acq_rel);
-    if (next == nullptr)
-        return false;
-    replaceSong (next);
-    return true;
+    // The song let go of goes back to the loading side once its notes are ended.
+    return songs.take ([this] (LoadedSong& next, LoadedSong*) noexcept { replaceSong (&next); });
 }
 
 void QNTabPlayer::replaceSong (LoadedSong* next)
@@ -234,9 +212,6 @@ void QNTabPlayer::replaceSong (LoadedSong* next)
     const bool wasPlaying = active;
     if (wasPlaying)
         endEngineState (true);
-
-    if (current != nullptr)
-        retiredSongs.push (current);
 
     current = next;
     song = next->song.get();

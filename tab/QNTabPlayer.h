@@ -4,7 +4,7 @@
 #include "QNClock.h"
 #include "QNCtrlMsg.h"
 #include "QNFileExporter.h"
-#include "QNLockFreeQueue.h"
+#include "QNHandOff.h"
 #include "QNParamRow.h"
 #include "QNTabBeatPlayer.h"
 #include "QNTabBendModule.h"
@@ -41,14 +41,15 @@ class QNStrummer;
     Songs and threads
     -----------------
     load reads a file on the calling thread (message thread or start-up) into
-    a new song and hands it to the audio thread through a lock-free slot: the
-    audio thread takes it over in adoptPendingSong at the start of its next
+    a new song and hands it to the audio thread (QNHandOff; a song not taken
+    yet is replaced by the next one): the audio thread takes it over in adoptPendingSong at the start of its next
     callback, before the deferred parameter changes of that callback run, so a
     track chosen after the load (a restored state) applies to the new song. A
     running player then ends the old song's notes and clocks and goes on at the
-    new song's first beat. The song it lets go of returns through a second
-    queue and is freed by the next load on the loading thread (or by the
-    destructor); the audio thread neither allocates nor frees a song.
+    new song's first beat. The song it lets go of returns to the loading side
+    once its notes are ended and is freed by the next load on the loading
+    thread (or by the destructor); the audio thread neither allocates nor frees
+    a song.
 
     Playing never allocates: the effect clocks come from pools built here
     (an effect whose pool is empty is dropped), let-ring notes are held as
@@ -356,7 +357,6 @@ private:
         }
     };
 
-    void collectRetiredSongs();
     void replaceSong (LoadedSong* next);
     void endEngineState (bool endLastBeat);
     void resetPlayState();
@@ -417,10 +417,8 @@ private:
     /** A note of no string for the beat-level clocks. */
     QNTabNote plainNote;
 
-    /** Loading side. */
-    std::vector<std::unique_ptr<LoadedSong>> ownedSongs;
-    std::atomic<LoadedSong*> pendingSong { nullptr };
-    QNLockFreeQueue<LoadedSong*> retiredSongs { 16 };
+    /** The songs on their way from the loading side to the audio thread and back. */
+    QNHandOff<LoadedSong> songs;
     juce::String lastError;
 
     // Playing a beat: note-ons, effect clocks, strokes and note-offs.

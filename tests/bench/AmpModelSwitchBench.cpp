@@ -100,7 +100,7 @@ double timedBlock (QNZuvazaAmpModule& stage, Signal& s)
 void BM_MesaDoubleSwitch (benchmark::State& state)
 {
     useTemporaryFolders();
-    QNZuvazaAmpModule stage (nullptr, nullptr);
+    QNZuvazaAmpModule stage;
     stage.setSampleRate (rate);
     stage.setEnabled (true);
     Signal s;

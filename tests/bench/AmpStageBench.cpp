@@ -50,7 +50,7 @@ void report (benchmark::State& state)
 /** The whole stage: direct, both microphones and room on, pass-through models. */
 static void AmpStageAllChannels (benchmark::State& state)
 {
-    QNZuvazaAmpModule stage (nullptr, nullptr);
+    QNZuvazaAmpModule stage;
     stage.setSampleRate ((float) rate);
     stage.setEnabled (true);
     stage.directChannel->setChannelOn (true);

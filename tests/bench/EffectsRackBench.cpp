@@ -4,6 +4,8 @@
 //   taskset -c 2 build/tests/bench_EffectsRackBench
 
 #include "QNFxModuleV1.h"
+#include "QNGDspSettings.h"
+#include "QNGParameterRowNames.h"
 #include "QNParameterList.h"
 #include "support/StoredParameterRows.h"
 
@@ -52,16 +54,17 @@ void reportRate (benchmark::State& state)
 struct BenchRack
 {
     StoredParameterRows rows;
+    QNGDspSettings settings { rows };
     std::unique_ptr<QNFxModuleV1> rack;
 
     BenchRack (bool heavy, int reverbIndex)
     {
-        rows.setParameter (QNFxModuleV1::rowEffectsOn, 1.0f);
-        rows.setParameter (QNFxModuleV1::rowCompressorOn, 1.0f);
-        rows.setParameter (QNFxModuleV1::rowDelayOn, 1.0f);
-        rack = std::make_unique<QNFxModuleV1> (nullptr, &rows);
+        rows.setParameter (QNGRow::fxBypassed, 1.0f);
+        rows.setParameter (QNGRow::fxCompToggle, 1.0f);
+        rows.setParameter (QNGRow::fxDelayToggle, 1.0f);
+        rack = std::make_unique<QNFxModuleV1> (&settings);
         auto& r = *rack;
-        r.reInit (true);
+        r.reInit (44100.0);
         r.compressor.setSampleRate (benchRate);
         r.delay.setSampleRate (benchRate);
         r.eq.setSampleRate ((float) benchRate);

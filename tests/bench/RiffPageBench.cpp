@@ -173,9 +173,6 @@ void diceRoll (benchmark::State& state)
         if (! commands.rollDice())
             return state.SkipWithError ("the dice did not roll");
         total += now() - start;
-        state.PauseTiming();
-        benchProcessor().getParameterList().riffer->retryHandOff();
-        state.ResumeTiming();
     }
     report (state, total, "ratioTo5ms", 5.0);
 }

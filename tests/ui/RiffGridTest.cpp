@@ -827,7 +827,5 @@ TEST (RiffGridRandom, SeededGesturesKeepTheRiffSound)
         r.grid->riffReplaced();
     EXPECT_TRUE (r.riff() == newest);
     r.riffer().checkAndUpdateRiff();
-    r.riffer().retryHandOff();
-    r.riffer().checkAndUpdateRiff();
     EXPECT_TRUE (*r.riffer().getPlayingRiff() == r.riff());
 }

@@ -6,6 +6,7 @@
 
 #include "LocalParameters.h"
 #include "QNGAmpStageHandlers.h"
+#include "QNGDspSettings.h"
 #include "QNZuvazaAmpDouble.h"
 #include "QNZuvazaAmpModule.h"
 #include "circuit/Ch1Gain.h"
@@ -491,7 +492,8 @@ TEST (AmpDouble, ANewModelOnAnOnDemandCacheReadsNoTable)
 TEST (AmpDouble, RowsReachTheModel)
 {
     QNGParameterList list { nullptr, nullptr, nullptr };
-    QNZuvazaAmpModule stage (nullptr, &list);
+    QNGDspSettings settings (list);
+    QNZuvazaAmpModule stage (&settings);
     QNGAmpStageHandlers handlers (list, stage);
     handlers.registerHandlers();
     list.prepared = 1;
@@ -608,7 +610,7 @@ TEST (AmpDouble, ChannelsBuiltAtTheFirstRatePlayAsChannelsBuiltUpFront)
 
     // A stage that builds its model at the first rate does so at the rate it
     // starts with as well.
-    QNZuvazaAmpModule stage (nullptr, nullptr, true);
+    QNZuvazaAmpModule stage (nullptr, true);
     EXPECT_FALSE (stage.ampDouble.isBuilt());
     stage.setSampleRate (44100.0f);
     EXPECT_TRUE (stage.ampDouble.isBuilt());

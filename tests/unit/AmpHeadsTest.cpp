@@ -739,7 +739,7 @@ TEST (Chorus, EachInstanceSweepsAtItsOwnRate)
 
 TEST (AmpStageHeads, EveryHeadAndEveryPedalIsHeardThroughTheStage)
 {
-    QNZuvazaAmpModule stage (nullptr, nullptr);
+    QNZuvazaAmpModule stage;
     stage.setSampleRate (48000.0f);
     stage.setEnabled (true);
     const auto tone = sine (4800, 220.0, 48000.0, 0.3);

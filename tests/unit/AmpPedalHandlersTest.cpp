@@ -8,6 +8,7 @@
 #include "QNDI.h"
 #include "QNGAmpPedalHandlers.h"
 #include "QNGAmpStageHandlers.h"
+#include "QNGDspSettings.h"
 #include "QNGParameterRowNames.h"
 #include "QNMicCab.h"
 #include "QNRoomEffect.h"
@@ -24,7 +25,7 @@ using R = QNGRow;
 class AmpPedalHandlers : public ::testing::Test
 {
 protected:
-    AmpPedalHandlers() : stage (nullptr, &list), handlers (list, stage)
+    AmpPedalHandlers() : settings (list), stage (&settings), handlers (list, stage)
     {
         handlers.registerHandlers();
         list.prepared = 1;
@@ -42,6 +43,7 @@ protected:
     QNZuvazaPedalModule& slot() { return stage.pedalModule; }
 
     QNGParameterList list { nullptr, nullptr, nullptr };
+    QNGDspSettings settings;
     QNZuvazaAmpModule stage;
     QNGAmpStageHandlers handlers;
 };

@@ -4,6 +4,7 @@
 #include "LocalParameters.h"
 #include "QNDI.h"
 #include "QNGAmpStageHandlers.h"
+#include "QNGDspSettings.h"
 #include "QNGParameterRowNames.h"
 #include "QNMicCab.h"
 #include "QNRoomEffect.h"
@@ -23,7 +24,7 @@ using H = QNGAmpStageHandlers;
 class AmpStageHandlers : public ::testing::Test
 {
 protected:
-    AmpStageHandlers() : stage (nullptr, &list), handlers (list, stage)
+    AmpStageHandlers() : settings (list), stage (&settings), handlers (list, stage)
     {
         handlers.registerHandlers();
         // The table's defaults: microphone 1 plays, the others are muted.
@@ -54,18 +55,18 @@ protected:
     }
 
     QNGParameterList list { nullptr, nullptr, nullptr };
+    QNGDspSettings settings;
     QNZuvazaAmpModule stage;
     QNGAmpStageHandlers handlers;
 };
 
 TEST_F (AmpStageHandlers, StageRowsReachTheStage)
 {
-    EXPECT_EQ (list.ampModule, &stage);
-
     set (QNGRow::ampEnabled, 1.0f);
     EXPECT_TRUE (stage.isEnabled());
     set (QNGRow::ampTypeIndex, 4.0f);
     EXPECT_EQ (stage.getAmpType(), 4);
+    EXPECT_EQ (settings.ampModel(), 4) << "the model the stage reads at a new rate";
 
     set (QNGRow::ampCabinetMic2Index, 6.0f);
     EXPECT_EQ (stage.micChannel2->cabinet->currentIndex, 6);

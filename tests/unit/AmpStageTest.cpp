@@ -48,7 +48,7 @@ void runSilence (QNAmpModule& stage, int n)
 
 TEST (AmpStage, BlocksAreCutIntoChunksOf512)
 {
-    QNZuvazaAmpModule stage (nullptr, nullptr);
+    QNZuvazaAmpModule stage;
     ChunkProbe probe;
     stage.amp57D.addSubProcessor (&probe);
     stage.setEnabled (true);
@@ -60,7 +60,7 @@ TEST (AmpStage, BlocksAreCutIntoChunksOf512)
 
 TEST (AmpStage, OffAndIdlePassesTheInputBitForBit)
 {
-    QNZuvazaAmpModule stage (nullptr, nullptr);
+    QNZuvazaAmpModule stage;
     stage.meterOn = true;
 
     std::mt19937 random (7);
@@ -82,7 +82,7 @@ TEST (AmpStage, OffAndIdlePassesTheInputBitForBit)
 
 TEST (AmpStage, RateChangeRederivesLengths)
 {
-    QNZuvazaAmpModule stage (nullptr, nullptr);
+    QNZuvazaAmpModule stage;
     stage.setSampleRate (48000.0f);
     EXPECT_EQ (stage.windowSamples, 960);
     EXPECT_EQ (stage.getBypassFadeLength(), 19200);
@@ -109,7 +109,7 @@ TEST (AmpStage, AmpTypeIsClamped)
     {
         int type, index;
     };
-    QNZuvazaAmpModule stage (nullptr, nullptr);
+    QNZuvazaAmpModule stage;
     EXPECT_EQ (stage.getAmpType(), -1);
     for (auto c : { Case { 3, 3 }, Case { 9, 5 }, Case { -3, 0 }, Case { 0, 0 }, Case { 5, 5 } })
     {
@@ -122,7 +122,7 @@ TEST (AmpStage, AmpTypeIsClamped)
 
 TEST (AmpStage, MixAddsTheChannelsAndSilenceWhenAllAreOff)
 {
-    QNZuvazaAmpModule stage (nullptr, nullptr);
+    QNZuvazaAmpModule stage;
     stage.setEnabled (true);
     runSilence (stage, 20000);
 
@@ -160,7 +160,7 @@ TEST (AmpStage, CacheFolderIsMadeAndAFileInItsWayIsKept)
 
     ASSERT_TRUE (folder.deleteRecursively());
     ASSERT_TRUE (folder.replaceWithText ("not a folder"));
-    QNZuvazaAmpModule stage (nullptr, nullptr);
+    QNZuvazaAmpModule stage;
     EXPECT_FALSE (stage.cacheFolderReady);
     EXPECT_TRUE (folder.existsAsFile());
     EXPECT_EQ (folder.loadFileAsString(), "not a folder");
@@ -206,7 +206,7 @@ float clickDb (const std::vector<float>& x, const std::vector<float>& low, int a
 TEST (AmpStage, ChangesWhileATonePlaysDoNotClick)
 {
     constexpr double rate = 48000.0;
-    QNZuvazaAmpModule stage (nullptr, nullptr);
+    QNZuvazaAmpModule stage;
     stage.setSampleRate ((float) rate);
     stage.setEnabled (true);
     stage.micChannel2->setChannelOn (true);

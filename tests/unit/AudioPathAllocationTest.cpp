@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ORVODatabaseGenerator.h"
+#include "QNGDspSettings.h"
 #include "PluginProcessor.h"
 #include "QNAmpModule.h"
 #include "QNClock.h"
@@ -204,7 +205,7 @@ TEST (AudioPathAllocation, ArmingAndEndingClocksAllocatesNothing)
 
 TEST (AudioPathAllocation, AmplifierStageAllocatesNothingWhileItsSettingsChange)
 {
-    QNZuvazaAmpModule stage (nullptr, nullptr);
+    QNZuvazaAmpModule stage;
     stage.setSampleRate (48000.0f);
     stage.setEnabled (true);
     for (MixableChannel* ch : { (MixableChannel*) stage.directChannel.get(), (MixableChannel*) stage.micChannel2.get(),
@@ -263,7 +264,7 @@ TEST (AudioPathAllocation, AmplifierStageAllocatesNothingWhileItsSettingsChange)
     or allocates, also while the page starts and stops the meters. */
 TEST (AudioPathAllocation, AmplifierMetersTakeNoLockAndAllocateNothingOnEitherSide)
 {
-    QNZuvazaAmpModule stage (nullptr, nullptr);
+    QNZuvazaAmpModule stage;
     stage.setSampleRate (48000.0f);
     stage.setEnabled (true);
     for (MixableChannel* ch : { (MixableChannel*) stage.directChannel.get(), (MixableChannel*) stage.micChannel2.get(),
@@ -344,7 +345,8 @@ TEST (AudioPathAllocation, AmplifierRowsAllocateNothingWhileAutomated)
     // table, on the audio thread and handed over from another, with every
     // row handler registered.
     QNGParameterList list (nullptr, nullptr, nullptr);
-    QNZuvazaAmpModule stage (nullptr, &list);
+    QNGDspSettings settings (list);
+    QNZuvazaAmpModule stage (&settings);
     QNGAmpStageHandlers handlers (list, stage);
     handlers.registerHandlers();
     stage.setSampleRate (48000.0f);
@@ -875,7 +877,6 @@ TEST (AudioThread, RiffGridEditsWhileTheRiffPlays)
             g.keyPressed (juce::KeyPress ('a'), cmd);
             g.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey), none);
         }
-        riffer->retryHandOff();
         rounds = round + 1;
         std::this_thread::yield();
     }
@@ -895,7 +896,7 @@ TEST (AudioThread, RiffGridEditsWhileTheRiffPlays)
     slot turned from another thread while the audio thread runs the stage. */
 TEST (AudioThread, HeadAndPedalSettingsFromAnotherThreadWhileTheStageRuns)
 {
-    QNZuvazaAmpModule stage (nullptr, nullptr);
+    QNZuvazaAmpModule stage;
     stage.setSampleRate (48000.0f);
     stage.setEnabled (true);
     stage.pedalModule.setEnabled (true);
@@ -939,7 +940,7 @@ TEST (AudioThread, HeadAndPedalSettingsFromAnotherThreadWhileTheStageRuns)
     from another thread while the audio thread runs it. */
 TEST (AudioThread, MetalTrebleSettingsFromAnotherThreadWhileItRuns)
 {
-    QNZuvazaAmpModule stage (nullptr, nullptr);
+    QNZuvazaAmpModule stage;
     stage.setSampleRate (48000.0f);
     stage.setEnabled (true);
     stage.setAmpType (4);
@@ -1023,10 +1024,11 @@ TEST (AudioPathAllocation, MetalTrebleProcessAndSetParamAllocateNothing)
 TEST (AudioPathAllocation, EffectsRackDisplayFeedsAllocateAndWaitForNothing)
 {
     StoredParameterRows rows;
-    rows.setParameter (QNFxModuleV1::rowEffectsOn, 1.0f);
-    rows.setParameter (QNFxModuleV1::rowCompressorOn, 1.0f);
-    QNFxModuleV1 rack (nullptr, &rows);
-    rack.reInit (true);
+    rows.setParameter (QNGRow::fxBypassed, 1.0f);
+    rows.setParameter (QNGRow::fxCompToggle, 1.0f);
+    QNGDspSettings settings (rows);
+    QNFxModuleV1 rack (&settings);
+    rack.reInit (44100.0);
     rack.eq.setSampleRate (48000.0f);
     for (int b = 0; b < 2; ++b)
     {
@@ -1035,7 +1037,7 @@ TEST (AudioPathAllocation, EffectsRackDisplayFeedsAllocateAndWaitForNothing)
         rack.eq.setParam (b, eqEnabled, 1.0f);
     }
     rack.eq.isOn = true;
-    rows.setParameter (QNFxModuleV1::rowDelayOn, 1.0f);
+    rows.setParameter (QNGRow::fxDelayToggle, 1.0f);
     rack.delay.setSampleRate (48000.0);
     rack.updateBPM (120.0, 4);
     rack.delay.setNoteValue (4);

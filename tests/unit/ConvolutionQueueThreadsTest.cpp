@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "QNFxModuleV1.h"
+#include "QNGDspSettings.h"
+#include "QNGParameterRowNames.h"
 #include "QNMicCab.h"
 #include "QNParameterList.h"
 #include "QNZuvazaAmpModule.h"
@@ -28,13 +30,14 @@ struct QueueTestInstance
 {
     ConvolutionQueue queue;
     StoredParameterRows rows;
-    QNFxModuleV1 rack { nullptr, &rows, &queue };
-    QNZuvazaAmpModule stage { nullptr, nullptr, false, &queue };
+    QNGDspSettings settings { rows };
+    QNFxModuleV1 rack { &settings, &queue };
+    QNZuvazaAmpModule stage { nullptr, false, &queue };
 
     QueueTestInstance()
     {
-        rows.setParameter (QNFxModuleV1::rowEffectsOn, 1.0f);
-        rack.reInit (true);
+        rows.setParameter (QNGRow::fxBypassed, 1.0f);
+        rack.reInit (44100.0);
         rack.reverb.setOn (true);
         stage.setEnabled (true);
     }

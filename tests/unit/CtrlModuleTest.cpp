@@ -655,13 +655,13 @@ TEST (CtrlModule, ChordKeysInDetectionMode)
     EXPECT_EQ (detected.root, "A");
     EXPECT_EQ ((int) rig.params.getParameter (QNGRow::sDtChordR), 9);
     EXPECT_EQ ((int) rig.params.getParameter (QNGRow::sDtChordT), typeIndexOf ("min"));
-    EXPECT_EQ (rig.ctrl.numHeldChordKeys, 3);
-    EXPECT_EQ (rig.ctrl.heldChordKeys[0], 36);
+    ASSERT_EQ (rig.ctrl.heldChordKeys().size(), 3u);
+    EXPECT_EQ (rig.ctrl.heldChordKeys()[0], 36);
 
     // One key above the bass range names the treble note and keeps the chord.
     for (int key : { 45, 40, 36 })
         rig.off (key);
-    EXPECT_EQ (rig.ctrl.numHeldChordKeys, 0);
+    EXPECT_TRUE (rig.ctrl.heldChordKeys().empty());
     rig.on (50);
     EXPECT_EQ ((int) rig.params.getParameter (QNGRow::sDtChordTreble), 2);
     EXPECT_EQ (detected.root, "A");

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "QNFxModuleV1.h"
+#include "QNGDspSettings.h"
+#include "QNGParameterRowNames.h"
 #include "QNParameterList.h"
 #include "support/StoredParameterRows.h"
 
@@ -40,10 +42,11 @@ void runRack (QNFxModuleV1& rack, std::vector<float>& left, std::vector<float>& 
 TEST (EffectsRack, DelayOnWithoutLinesAndReverbOffLeavesTheEqualiserOutputUntouched)
 {
     StoredParameterRows rows;
-    rows.setParameter (QNFxModuleV1::rowEffectsOn, 1.0f);
-    rows.setParameter (QNFxModuleV1::rowDelayOn, 1.0f);
-    QNFxModuleV1 rack (nullptr, &rows);
-    rack.reInit (true);
+    rows.setParameter (QNGRow::fxBypassed, 1.0f);
+    rows.setParameter (QNGRow::fxDelayToggle, 1.0f);
+    QNGDspSettings switches (rows);
+    QNFxModuleV1 rack (&switches);
+    rack.reInit (44100.0);
     QNEQV1 twin;
     for (auto* eq : { &rack.eq, &twin })
     {
@@ -73,9 +76,10 @@ TEST (EffectsRack, DelayOnWithoutLinesAndReverbOffLeavesTheEqualiserOutputUntouc
 TEST (EffectsRack, ReverbTailAndItsSwitchOffFade)
 {
     StoredParameterRows rows;
-    rows.setParameter (QNFxModuleV1::rowEffectsOn, 1.0f);
-    QNFxModuleV1 rack (nullptr, &rows);
-    rack.reInit (true);
+    rows.setParameter (QNGRow::fxBypassed, 1.0f);
+    QNGDspSettings switches (rows);
+    QNFxModuleV1 rack (&switches);
+    rack.reInit (44100.0);
     rack.reverb.setOn (true);
     rack.reverb.setSendDb (-12.0f);
 
@@ -111,11 +115,12 @@ TEST (EffectsRack, ReverbTailAndItsSwitchOffFade)
 TEST (EffectsRackThreads, SettingsChangeFromAnotherThreadWhileAudioRuns)
 {
     StoredParameterRows rows;
-    rows.setParameter (QNFxModuleV1::rowEffectsOn, 1.0f);
-    rows.setParameter (QNFxModuleV1::rowCompressorOn, 1.0f);
-    rows.setParameter (QNFxModuleV1::rowDelayOn, 1.0f);
-    QNFxModuleV1 rack (nullptr, &rows);
-    rack.reInit (true);
+    rows.setParameter (QNGRow::fxBypassed, 1.0f);
+    rows.setParameter (QNGRow::fxCompToggle, 1.0f);
+    rows.setParameter (QNGRow::fxDelayToggle, 1.0f);
+    QNGDspSettings switches (rows);
+    QNFxModuleV1 rack (&switches);
+    rack.reInit (44100.0);
     rack.eq.isOn = true;
     rack.reverb.setOn (true);
     for (int n = 0; n < 2; ++n)

@@ -571,7 +571,7 @@ TEST (MetalTreble, NodeFourOfTheStagePlaysChannelThreeMod)
     // Renders one second of a tone through a stage on model 4 after the
     // given settings and returns the last half second.
     auto render = [] (int model, const std::function<void (QNZuvazaAmpTriple&)>& set) {
-        QNZuvazaAmpModule stage (nullptr, nullptr);
+        QNZuvazaAmpModule stage;
         stage.setSampleRate (48000.0f);
         stage.setEnabled (true);
         stage.setAmpType (model);

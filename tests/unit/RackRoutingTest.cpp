@@ -166,7 +166,7 @@ TEST (SoundMode, OneOrTwoMicrophonesByModeAndDoubling)
                       + (c.withRack ? ", rack" : ", no rack"));
         list.setParameter (QNGRow::mDoublingTog, c.doubling);
         list.setParameter (QNGRow::soundMode, c.soundMode);
-        rig.rack->reInit (false);
+        rig.rack->reInit (rig.processor->getInstrument().sampleRate);
         const float m1 = list.getParameter (QNGRow::mMic1Vol);
 
         std::vector<std::vector<std::vector<float>>> layers (1, std::vector<std::vector<float>> (2, std::vector<float> ((size_t) n)));
@@ -213,7 +213,7 @@ TEST (SoundMode, MicrophoneGainsRampWithoutSteps)
         list.setParameter (QNGRow::soundMode, mode);
         list.setParameter (QNGRow::mMic1Vol, 1.0f);
         list.setParameter (QNGRow::mMic2Vol, 1.0f);
-        rig.rack->reInit (false);
+        rig.rack->reInit (rig.processor->getInstrument().sampleRate);
         const int block = 256;
         auto render = [&] (std::vector<float>* left, std::vector<float>* right)
         {

@@ -252,25 +252,20 @@ TEST (RiffEditing, NotesKeepTheirIdentityThroughCopiesOnly)
     EXPECT_EQ (rig.riff.noteLists[0][2]->begin, 8);
 }
 
-TEST (RiffEditing, ARiffThatFindsTheRingFullWaitsForTheNextTick)
+TEST (RiffEditing, EditsMadeWhileTheAudioThreadTakesNothingReachItAsTheNewestRiff)
 {
     RiffRig rig;
     rig.riffer.riffInital (true);
-    // The audio thread takes nothing for a while: the ring fills up.
-    for (int i = 0; i < QNRiffer::riffFifoSize + 3; ++i)
+    // The audio thread takes nothing for a while: every edit replaces the one waiting.
+    for (int i = 0; i < 16; ++i)
     {
         rig.riffer.addNote (i, 1, i % 12, 80, false);
         rig.riffer.riffModified();
     }
-    rig.riffer.checkAndUpdateRiff();
+    ASSERT_TRUE (rig.riffer.checkAndUpdateRiff());
     ASSERT_NE (rig.riffer.getPlayingRiff(), nullptr);
-    EXPECT_FALSE (*rig.riffer.getPlayingRiff() == rig.riff);
-
-    // The next tick sends the newest riff, which the audio thread then plays.
-    EXPECT_TRUE (rig.riffer.retryHandOff());
-    rig.riffer.checkAndUpdateRiff();
     EXPECT_TRUE (*rig.riffer.getPlayingRiff() == rig.riff);
-    EXPECT_TRUE (rig.riffer.retryHandOff());
+    EXPECT_FALSE (rig.riffer.checkAndUpdateRiff()) << "nothing waits after the take";
 }
 
 TEST (RiffEditing, AHandOffStopsTheSoundingNotesItRemoves)

@@ -305,7 +305,7 @@ TEST (RifferPlayback, StopSilencesAndRestoresSustain)
     EXPECT_EQ (rig.api.audioChanges, (std::vector<std::pair<QNParamRow, float>> { { QNGRow::sStrumToggle, 0.0f }, { QNGRow::sChordMode, 0.0f } }));
 }
 
-TEST (RifferPlayback, HandOffKeepsOnlyTheNewestCopyAndDropsWhenFull)
+TEST (RifferPlayback, HandOffKeepsOnlyTheNewestCopy)
 {
     RiffRig rig;
     rig.riffer.riffInital (false);
@@ -324,9 +324,14 @@ TEST (RifferPlayback, HandOffKeepsOnlyTheNewestCopyAndDropsWhenFull)
     rig.riff.tempo = 90;
     EXPECT_EQ (rig.riffer.getPlayingRiff()->tempo, 130);
 
-    for (int i = 0; i < QNRiffer::riffFifoSize - 1; ++i)
+    // Hand-offs the audio thread does not take are never refused; the next take plays the last.
+    for (int i = 0; i < 40; ++i)
+    {
+        rig.riff.tempo = 140 + i;
         EXPECT_TRUE (rig.riffer.notifyRiffChanged()) << i;
-    EXPECT_FALSE (rig.riffer.notifyRiffChanged());
+    }
+    ASSERT_TRUE (rig.riffer.checkAndUpdateRiff());
+    EXPECT_EQ (rig.riffer.getPlayingRiff()->tempo, 179);
 
     // Many rounds: the playing copy stays valid while the ring is rewritten around it.
     for (int round = 0; round < 50; ++round)
@@ -390,7 +395,7 @@ TEST (RifferPlayback, HandOffWhileTheAudioThreadPlays)
     stop = true;
     audio.join();
 
-    // A copy dropped while the ring was full is made up by the next hand-off.
+    // The last edit may have come after the audio side's last take.
     rig.riffer.checkAndUpdateRiff();
     ASSERT_TRUE (rig.riffer.notifyRiffChanged());
     rig.riffer.checkAndUpdateRiff();

@@ -7,6 +7,10 @@
 
 #include <complex>
 
+// Inside a namespace of its own: the circuit names would otherwise meet other
+// tests' names wherever this file is compiled together with them.
+namespace TriodeStageTests
+{
 using namespace MesaDouble3CH;
 
 namespace
@@ -234,3 +238,4 @@ TEST (TriodeStages, EmbeddedSnapshotsEqualAFreshRun)
             EXPECT_EQ (fresh.contains ("\r\n"), variant.startsWith ("Ch1")) << variant;
         }
 }
+} // namespace TriodeStageTests
