@@ -17,7 +17,7 @@ seconds="${PEER_SECONDS:-5}"
 host="$build/lv2-peer-bench"
 c++ -O2 -std=c++17 tools/lv2-peer-bench/Main.cpp -o "$host" $(pkg-config --cflags --libs lilv-0)
 gx=http://guitarix.sourceforge.net/plugins
-peer() { taskset -c "$core" "$host" "$1" 256 "$seconds" 2> /dev/null | awk '{print $2}'; }
+peer() { taskset -c "$core" "$host" "$1" 256 "$seconds" 2> /dev/null | awk -v u="$1" '$1 == u {print $2}'; }
 ours() { taskset -c "$core" "$build/tests/$1" --benchmark_filter="$2" --benchmark_min_time=1 --benchmark_format=json 2> /dev/null |
          python3 -c 'import json,sys; b=json.load(sys.stdin)["benchmarks"]; print(b[0]["cpu_time"]/1000.0 if b[0]["time_unit"]=="ns" else b[0]["cpu_time"])'; }
 echo "load: $(uptime)"
