@@ -1,7 +1,5 @@
 #include "CabinetPartitionedConvolver.h"
 
-#include <fftw3.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -9,45 +7,13 @@ namespace
 {
 using FVO = juce::FloatVectorOperations;
 
-/** The two transforms every engine runs, planned once. FFTW's planner is not
-    reentrant and JUCE plans behind a lock of its own: the planner is made
-    thread-safe, and these plans are made, while the library loads, before
-    any thread of ours plans. Executing a plan is thread-safe. */
-struct Plans
-{
-    fftwf_plan forward = nullptr, backward = nullptr;
-    Plans()
-    {
-        fftwf_make_planner_thread_safe();
-        float* time = fftwf_alloc_real (CabinetPartitionedConvolver::fftSize);
-        fftwf_complex* bins = fftwf_alloc_complex (CabinetPartitionedConvolver::numBins);
-        forward = fftwf_plan_dft_r2c_1d (CabinetPartitionedConvolver::fftSize, time, bins, FFTW_ESTIMATE);
-        backward = fftwf_plan_dft_c2r_1d (CabinetPartitionedConvolver::fftSize, bins, time, FFTW_ESTIMATE);
-        fftwf_free (time);
-        fftwf_free (bins);
-    }
-};
-
-const Plans& plans()
-{
-    static const Plans p;
-    return p;
-}
-
-[[maybe_unused]] const Plans& plannedAtLoad = plans();
+// The transforms every engine runs, planned while the library loads, before
+// any thread of ours plans.
+[[maybe_unused]] const FFTPlan& plannedAtLoad = FFTPlan::get (CabinetPartitionedConvolver::fftSize);
 
 /** Direct-form work (multiply-adds) below which a short call's head skips the transform pair. */
 constexpr int directHeadLimit = 2048;
 
-/** Splits the interleaved bins of a real forward transform into real and imaginary parts. */
-void split (const float* interleaved, float* re, float* im) noexcept
-{
-    for (int k = 0; k < CabinetPartitionedConvolver::numBins; ++k)
-    {
-        re[k] = interleaved[2 * k];
-        im[k] = interleaved[2 * k + 1];
-    }
-}
 } // namespace
 
 CabinetPartitionedConvolver::Response CabinetPartitionedConvolver::makeResponse (const juce::AudioBuffer<float>& source)
@@ -63,9 +29,10 @@ CabinetPartitionedConvolver::Response CabinetPartitionedConvolver::makeResponse 
     r.spectra.allocate ((size_t) r.numPartitions * (size_t) r.numChannels * 2 * binStride);
     r.head.assign ((size_t) r.numChannels * partition, 0.0f);
 
-    AlignedFloats time, bins;
+    const auto& fft = FFTPlan::get (fftSize);
+    AlignedFloats time, work;
     time.allocate (fftSize);
-    bins.allocate (2 * numBins);
+    work.allocate ((size_t) fft.workSize());
     const float scale = 1.0f / (float) fftSize;
     for (int ch = 0; ch < r.numChannels; ++ch)
     {
@@ -76,10 +43,10 @@ CabinetPartitionedConvolver::Response CabinetPartitionedConvolver::makeResponse 
             time.clear();
             const int start = p * partition;
             std::copy (h + start, h + std::min (length, start + partition), time.data);
-            fftwf_execute_dft_r2c (plans().forward, time.data, reinterpret_cast<fftwf_complex*> (bins.data));
-            FVO::multiply (bins.data, scale, 2 * numBins);
             float* re = r.spectra.data + ((size_t) p * (size_t) r.numChannels + (size_t) ch) * 2 * binStride;
-            split (bins.data, re, re + binStride);
+            fft.forward (time.data, re, re + binStride, work.data);
+            FVO::multiply (re, scale, numBins);
+            FVO::multiply (re + binStride, scale, numBins);
         }
     }
     return r;
@@ -100,7 +67,8 @@ void CabinetPartitionedConvolver::prepare (int partitions)
         accIm[ch].allocate (binStride);
     }
     timeBuffer.allocate (fftSize);
-    spectrumBuffer.allocate (2 * numBins);
+    fft = &FFTPlan::get (fftSize);
+    spectrumBuffer.allocate ((size_t) fft->workSize());
     reset();
 }
 
@@ -160,21 +128,12 @@ void CabinetPartitionedConvolver::accumulate (const Response& response, int chan
 
 void CabinetPartitionedConvolver::inverse (int channel) noexcept
 {
-    const float* re = accRe[channel].data;
-    const float* im = accIm[channel].data;
-    float* b = spectrumBuffer.data;
-    for (int k = 0; k < numBins; ++k)
-    {
-        b[2 * k] = re[k];
-        b[2 * k + 1] = im[k];
-    }
-    fftwf_execute_dft_c2r (plans().backward, reinterpret_cast<fftwf_complex*> (b), timeBuffer.data);
+    fft->inverse (accRe[channel].data, accIm[channel].data, timeBuffer.data, spectrumBuffer.data);
 }
 
 void CabinetPartitionedConvolver::forward (float* re, float* im) noexcept
 {
-    fftwf_execute_dft_r2c (plans().forward, timeBuffer.data, reinterpret_cast<fftwf_complex*> (spectrumBuffer.data));
-    split (spectrumBuffer.data, re, im);
+    fft->forward (timeBuffer.data, re, im, spectrumBuffer.data);
 }
 
 void CabinetPartitionedConvolver::forwardBlock (int channel) noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FFTPlan.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <vector>
@@ -18,8 +20,8 @@
 
     A Response holds a response in the form this engine uses (spectra scaled
     for the unnormalised inverse transform); it is immutable once made and may
-    be shared by any number of engines. The transforms run on FFTW plans made
-    once for the process, when the library loads.
+    be shared by any number of engines. The transforms run on the process's
+    shared plans (FFTPlan), made when the library loads.
 
     Threading: makeResponse() and prepare() allocate (preparation time, any
     thread). process() and reset() on the audio thread: no allocation, no lock. */
@@ -108,8 +110,10 @@ private:
     AlignedFloats accRe[2], accIm[2];
     /** The history spectra each partition meets in one accumulation. */
     std::vector<const float*> meets;
-    /** Transform buffers (aligned as the shared plans require). */
+    /** Transform buffers (aligned as the shared plans require): time, and the plans' work. */
     AlignedFloats timeBuffer, spectrumBuffer;
+    /** The shared plans of fftSize points (set by prepare()). */
+    const FFTPlan* fft = nullptr;
     int position = 0;
     bool tailReady = false;
 };

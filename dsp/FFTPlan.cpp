@@ -15,17 +15,25 @@ std::mutex& plansLock()
     return lock;
 }
 
-// FFTW's planner serialises every planning call of the process from the moment
-// the library is loaded, before any thread (JUCE's spectrum among them) plans.
-const bool plannerIsThreadSafe = []
+/** Makes FFTW's planner serialise every planning call of the process (once). */
+bool makePlannerThreadSafe()
 {
-    fftwf_make_planner_thread_safe();
-    return true;
-}();
+    static const bool done = []
+    {
+        fftwf_make_planner_thread_safe();
+        return true;
+    }();
+    return done;
+}
+
+// From the moment the library is loaded, before any thread (JUCE's spectrum
+// among them) plans; plans made while other libraries load come here first.
+[[maybe_unused]] const bool plannerIsThreadSafe = makePlannerThreadSafe();
 } // namespace
 
 const FFTPlan& FFTPlan::get (int n)
 {
+    makePlannerThreadSafe();
     // Plans live as long as the process: a handful of sizes, shared by every instance.
     static std::map<int, std::unique_ptr<FFTPlan>> plans;
     const std::lock_guard<std::mutex> g (plansLock());
@@ -53,11 +61,10 @@ FFTPlan::FFTPlan (int size) : n (size)
 {
     // Planned on buffers of the alignment allocate() gives, with FFTW's estimate
     // (the same plan, and so the same rounding, on every run).
-    auto time = allocate ((size_t) n), re = allocate ((size_t) bins()), im = allocate ((size_t) bins());
-    fftwf_iodim dim { n, 1, 1 };
-    r2c = fftwf_plan_guru_split_dft_r2c (1, &dim, 0, nullptr, time.get(), re.get(), im.get(), FFTW_ESTIMATE);
-    c2r = fftwf_plan_guru_split_dft_c2r (1, &dim, 0, nullptr, re.get(), im.get(), time.get(),
-                                         FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    auto time = allocate ((size_t) n), work = allocate ((size_t) workSize());
+    auto* bins = reinterpret_cast<fftwf_complex*> (work.get());
+    r2c = fftwf_plan_dft_r2c_1d (n, time.get(), bins, FFTW_ESTIMATE);
+    c2r = fftwf_plan_dft_c2r_1d (n, bins, time.get(), FFTW_ESTIMATE);
     if (r2c == nullptr || c2r == nullptr)
         throw std::bad_alloc();
 }
@@ -68,12 +75,25 @@ FFTPlan::~FFTPlan()
     fftwf_destroy_plan (static_cast<fftwf_plan> (c2r));
 }
 
-void FFTPlan::forward (const float* time, float* re, float* im) const noexcept
+void FFTPlan::forward (const float* time, float* re, float* im, float* work) const noexcept
 {
-    fftwf_execute_split_dft_r2c (static_cast<fftwf_plan> (r2c), const_cast<float*> (time), re, im);
+    fftwf_execute_dft_r2c (static_cast<fftwf_plan> (r2c), const_cast<float*> (time), reinterpret_cast<fftwf_complex*> (work));
+    const int b = bins();
+    for (int k = 0; k < b; ++k)
+    {
+        re[k] = work[2 * k];
+        im[k] = work[2 * k + 1];
+    }
 }
 
-void FFTPlan::inverse (float* re, float* im, float* time) const noexcept
+void FFTPlan::inverse (const float* re, const float* im, float* time, float* work) const noexcept
 {
-    fftwf_execute_split_dft_c2r (static_cast<fftwf_plan> (c2r), re, im, time);
+    const int b = bins();
+    for (int k = 0; k < b; ++k)
+    {
+        work[2 * k] = re[k];
+        work[2 * k + 1] = im[k];
+    }
+    // The complex-to-real transform overwrites its input: the work buffer.
+    fftwf_execute_dft_c2r (static_cast<fftwf_plan> (c2r), reinterpret_cast<fftwf_complex*> (work), time);
 }

@@ -5,7 +5,10 @@
 
 /** Real FFTs of one power-of-two size through FFTW (single precision), the
     spectrum in split form: bins 0 to n/2 as an array of real parts and an
-    array of imaginary parts, the form the convolutions multiply in.
+    array of imaginary parts, the form the convolutions multiply in. The
+    transforms run interleaved (FFTW's vectorised kernels need the real and
+    imaginary parts side by side: a third faster than its split-form plans)
+    through a work buffer of the caller's, and are split or merged on the way.
 
     The plans of a size are made once per process and shared; FFTW's planner
     is made thread-safe first, as JUCE's FFT plans through the same library.
@@ -34,10 +37,14 @@ public:
     /** Bins of the spectrum: n / 2 + 1. */
     int bins() const noexcept { return n / 2 + 1; }
 
-    /** time (n samples, left as it was) to re and im. */
-    void forward (const float* time, float* re, float* im) const noexcept;
-    /** re and im (destroyed) to time, unscaled: n times the signal. */
-    void inverse (float* re, float* im, float* time) const noexcept;
+    /** Floats a work buffer of these transforms holds: 2 bins(). */
+    int workSize() const noexcept { return 2 * bins(); }
+
+    /** time (n samples, left as it was) to re and im; work: workSize() floats
+        from allocate(), the caller's own. */
+    void forward (const float* time, float* re, float* im, float* work) const noexcept;
+    /** re and im (left as they were) to time, unscaled: n times the signal. */
+    void inverse (const float* re, const float* im, float* time, float* work) const noexcept;
 
     ~FFTPlan();
 

@@ -27,6 +27,7 @@ PartitionedConvolver::PartitionedConvolver (const float* response, int length, i
     sumIm = FFTPlan::allocate ((size_t) bins);
     result = FFTPlan::allocate ((size_t) (2 * partition));
     pending = FFTPlan::allocate ((size_t) partition);
+    work = FFTPlan::allocate ((size_t) fft.workSize());
 
     // Each partition of the response, zero-padded to the transform size; the inverse
     // transform's factor of 2 * partition is taken out here once.
@@ -37,7 +38,8 @@ PartitionedConvolver::PartitionedConvolver (const float* response, int length, i
         const int start = p * partition, count = std::min (partition, length - start);
         for (int i = 0; i < count; ++i)
             time[(size_t) i] = response[start + i] * scale;
-        fft.forward (time.get(), responseRe.get() + (size_t) p * (size_t) bins, responseIm.get() + (size_t) p * (size_t) bins);
+        fft.forward (time.get(), responseRe.get() + (size_t) p * (size_t) bins, responseIm.get() + (size_t) p * (size_t) bins,
+                     work.get());
     }
     reset();
 }
@@ -109,11 +111,11 @@ void PartitionedConvolver::processNow (const float* in, float* out, int n) noexc
         const int next = newest + 1 == partitions ? 0 : newest + 1;
         float* xRe = inputRe.get() + (size_t) next * b;
         float* xIm = inputIm.get() + (size_t) next * b;
-        fft.forward (time.get(), xRe, xIm);
+        fft.forward (time.get(), xRe, xIm, work.get());
         std::memcpy (sumRe.get(), pastRe.get(), sizeof (float) * b);
         std::memcpy (sumIm.get(), pastIm.get(), sizeof (float) * b);
         multiplyAdd (sumRe.get(), sumIm.get(), xRe, xIm, responseRe.get(), responseIm.get());
-        fft.inverse (sumRe.get(), sumIm.get(), result.get());
+        fft.inverse (sumRe.get(), sumIm.get(), result.get(), work.get());
         std::memcpy (out + done, result.get() + partition + position, sizeof (float) * (size_t) m);
 
         position += m;
@@ -138,7 +140,7 @@ void PartitionedConvolver::processDelayed (const float* in, float* out, int n) n
 
         // A complete partition: its output, with every older partition's, plays during the next one.
         const int next = newest + 1 == partitions ? 0 : newest + 1;
-        fft.forward (time.get(), inputRe.get() + (size_t) next * b, inputIm.get() + (size_t) next * b);
+        fft.forward (time.get(), inputRe.get() + (size_t) next * b, inputIm.get() + (size_t) next * b, work.get());
         std::fill (sumRe.get(), sumRe.get() + bins, 0.0f);
         std::fill (sumIm.get(), sumIm.get() + bins, 0.0f);
         for (int p = 0; p < partitions; ++p)
@@ -147,7 +149,7 @@ void PartitionedConvolver::processDelayed (const float* in, float* out, int n) n
             multiplyAdd (sumRe.get(), sumIm.get(), inputRe.get() + slot, inputIm.get() + slot, responseRe.get() + h,
                          responseIm.get() + h);
         }
-        fft.inverse (sumRe.get(), sumIm.get(), result.get());
+        fft.inverse (sumRe.get(), sumIm.get(), result.get(), work.get());
         std::memcpy (pending.get(), result.get() + partition, sizeof (float) * (size_t) partition);
         completePartition();
     }

@@ -66,4 +66,6 @@ private:
     FFTPlan::Floats sumRe, sumIm, result;
     /** Delayed: the output of the last complete partition, played during the current one. */
     FFTPlan::Floats pending;
+    /** The transforms' work buffer. */
+    FFTPlan::Floats work;
 };

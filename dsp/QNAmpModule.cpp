@@ -780,13 +780,20 @@ void SwitchableNodes::reset()
 }
 
 //==============================================================================
-QNOverSamplingProcessor::QNOverSamplingProcessor (AmpProcessor* innerBlock)
+QNOverSamplingProcessor::QNOverSamplingProcessor (AmpProcessor* innerBlock, const QNPolyphaseOversampler::Design& design)
     : inner (innerBlock),
-      oversampling (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false)
+      resampler (maxBlockSize, design)
 {
+    oversampling.clearOversamplingStages();
+    for (int s = 0; s < design.numStages; ++s)
+    {
+        const auto& d = design.stages[s];
+        oversampling.addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, d.widthUp, d.stopbandUp,
+                                           d.widthDown, d.stopbandDown);
+    }
     addSubProcessor (inner);
     if (inner != nullptr)
-        inner->setSampleRate (4.0f * sampleRate);
+        inner->setSampleRate ((float) getFactor() * sampleRate);
 }
 
 void QNOverSamplingProcessor::runInner (float* const* up, int total, int numChannels)
@@ -813,7 +820,7 @@ void QNOverSamplingProcessor::resample (int numSamples, float* const* channels, 
     {
         const int n = std::min (maxBlockSize, numSamples - done);
         const ChannelsFrom chunk (channels, numChannels, done);
-        runInner (resampler.processUp (chunk.data, numChannels, n), QNPolyphaseOversampler::factor * n, numChannels);
+        runInner (resampler.processUp (chunk.data, numChannels, n), getFactor() * n, numChannels);
         resampler.processDown (chunk.data, numChannels, n);
     }
 }
@@ -824,7 +831,7 @@ void QNOverSamplingProcessor::setSampleRate (float rate)
     {
         sampleRate = rate;
         if (inner != nullptr)
-            inner->setSampleRate (4.0f * rate);
+            inner->setSampleRate ((float) getFactor() * rate);
     }
     reset();
 }

@@ -541,11 +541,13 @@ private:
 };
 
 //==============================================================================
-/** Runs an inner block at four times the rate: upsampling by two half-band
-    polyphase IIR stages in maximum quality (QNPolyphaseOversampler, the
-    filters of juce::dsp::Oversampling's polyphase IIR type), the inner block
-    in pieces of at most 512 high-rate samples, and downsampling, in place.
-    The resampler's delay is not compensated.
+/** Runs an inner block at a higher rate: upsampling through half-band
+    polyphase IIR stages (QNPolyphaseOversampler, the filters of
+    juce::dsp::Oversampling's polyphase IIR type), the inner block in pieces
+    of at most 512 high-rate samples, and downsampling, in place. By default
+    two stages in maximum quality, four times the rate; a design of its own
+    gives another factor or other filters. The resampler's delay is not
+    compensated.
 
     Threading: construction allocates; process() and reset() on the audio
     thread; setSampleRate() at preparation time. */
@@ -555,16 +557,19 @@ public:
     /** Most host-rate samples per resampler call. */
     static constexpr int maxBlockSize = 512;
 
-    /** The inner block is not owned; it is told 176400 Hz at once. */
-    explicit QNOverSamplingProcessor (AmpProcessor* inner);
+    /** The inner block is not owned; it is told the factor times 44100 Hz at once. */
+    explicit QNOverSamplingProcessor (AmpProcessor* inner,
+                                      const QNPolyphaseOversampler::Design& design = QNPolyphaseOversampler::Design::maximumQuality (2));
 
     void process (int numSamples, float* samples) override;
     void process (int numSamples, float* const* channels) override;
-    /** A changed rate goes to the inner block times four; the filters are cleared either way. */
+    /** A changed rate goes to the inner block times the factor; the filters are cleared either way. */
     void setSampleRate (float rate) override;
     /** Clears the resampling filters and resets the inner block. */
     void reset() override;
 
+    /** Rate factor: the inner block runs at this many times the rate. */
+    int getFactor() const noexcept { return resampler.getFactor(); }
     /** Delay of the resampler in host-rate samples. */
     float getLatencyInSamples() const noexcept { return oversampling.getLatencyInSamples(); }
 
@@ -573,9 +578,9 @@ private:
     void resample (int numSamples, float* const* channels, int numChannels);
 
     AmpProcessor* inner;
-    /** JUCE's oversampler of the same settings, kept for its latency figure (it processes nothing). */
-    juce::dsp::Oversampling<float> oversampling;
-    QNPolyphaseOversampler resampler { maxBlockSize };
+    /** JUCE's oversampler of the same stages, kept for its latency figure (it processes nothing). */
+    juce::dsp::Oversampling<float> oversampling { 2 };
+    QNPolyphaseOversampler resampler;
 };
 
 //==============================================================================

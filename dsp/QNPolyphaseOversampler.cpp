@@ -164,26 +164,52 @@ void QNPolyphaseOversampler::Paths::design (float transitionWidth, float stopban
         alpha[j][1] = alpha[j][3] = structure.delayedPath.getObjectPointer (j + 1)->coefficients[0];
 }
 
-QNPolyphaseOversampler::QNPolyphaseOversampler (int maxBlockSize) : maxBlock (std::max (1, maxBlockSize))
+QNPolyphaseOversampler::Design QNPolyphaseOversampler::Design::maximumQuality (int count) noexcept
 {
-    // Maximum quality: transition widths 0.05 up and 0.06 down in the first
-    // stage, twice that in the second; stop bands at -90 / -75 dB, then 10 dB more.
-    for (int s = 0; s < 2; ++s)
+    // JUCE's maximum quality: transition widths 0.05 up and 0.06 down in the
+    // first stage, twice that further on; stop bands at -90 / -75 dB, 10 dB
+    // higher with every stage.
+    Design d;
+    d.numStages = count < 1 ? 1 : (count > maxStages ? maxStages : count);
+    for (int s = 0; s < d.numStages; ++s)
     {
         const float scale = s == 0 ? 0.5f : 1.0f;
-        stages[s].up.design (0.10f * scale, -90.0f + 10.0f * (float) s);
-        stages[s].down.design (0.12f * scale, -75.0f + 10.0f * (float) s);
-        for (auto& b : stages[s].buffer)
-            b.assign ((size_t) (maxBlock * (s == 0 ? 2 : 4)), 0.0f);
+        d.stages[s] = { 0.10f * scale, -90.0f + 10.0f * (float) s, 0.12f * scale, -75.0f + 10.0f * (float) s };
     }
-    highRate[0] = stages[1].buffer[0].data();
-    highRate[1] = stages[1].buffer[1].data();
+    return d;
+}
+
+QNPolyphaseOversampler::Design QNPolyphaseOversampler::Design::then (StageDesign next) const noexcept
+{
+    Design d = *this;
+    if (d.numStages < maxStages)
+        d.stages[d.numStages++] = next;
+    return d;
+}
+
+QNPolyphaseOversampler::QNPolyphaseOversampler (int maxBlockSize, const Design& wanted)
+    : maxBlock (std::max (1, maxBlockSize))
+{
+    const Design design = wanted.numStages < 1 ? Design::maximumQuality (1) : wanted;
+    numStages = std::min (design.numStages, (int) maxStages);
+    factor = 1 << numStages;
+    for (int s = 0; s < numStages; ++s)
+    {
+        const auto& d = design.stages[s];
+        stages[s].up.design (d.widthUp, d.stopbandUp);
+        stages[s].down.design (d.widthDown, d.stopbandDown);
+        for (auto& b : stages[s].buffer)
+            b.assign ((size_t) maxBlock << (s + 1), 0.0f);
+    }
+    highRate[0] = stages[numStages - 1].buffer[0].data();
+    highRate[1] = stages[numStages - 1].buffer[1].data();
 }
 
 void QNPolyphaseOversampler::reset() noexcept
 {
-    for (auto& s : stages)
+    for (int i = 0; i < numStages; ++i)
     {
+        auto& s = stages[i];
         for (auto* p : { &s.up, &s.down })
             for (auto& lanes : p->state)
                 std::fill (std::begin (lanes), std::end (lanes), 0.0f);
@@ -199,8 +225,9 @@ float* const* QNPolyphaseOversampler::processUp (const float* const* channels, i
     const bool stereo = numChannels > 1;
     const float* in[2] = { channels[0], stereo ? channels[1] : nullptr };
     int length = n;
-    for (auto& s : stages)
+    for (int i = 0; i < numStages; ++i)
     {
+        auto& s = stages[i];
         float* out[2] = { s.buffer[0].data(), s.buffer[1].data() };
         withSections (s.up, [&]<int D, int E>() { upPass<D, E> (s.up, in[0], in[1], out[0], out[1], length, stereo); });
         in[0] = out[0];
@@ -214,16 +241,20 @@ void QNPolyphaseOversampler::processDown (float* const* channels, int numChannel
 {
     n = std::min (n, maxBlock);
     const bool stereo = numChannels > 1;
-    auto& second = stages[1];
-    auto& first = stages[0];
-    float* middle[2] = { first.buffer[0].data(), first.buffer[1].data() };
-    const int m = 2 * n;
-    withSections (second.down, [&]<int D, int E>() {
-        downPass<D, E> (second.down, second.delayDown, second.buffer[0].data(), second.buffer[1].data(), middle[0],
-                        middle[1], m, stereo);
-    });
-    withSections (first.down, [&]<int D, int E>() {
-        downPass<D, E> (first.down, first.delayDown, middle[0], middle[1], channels[0], stereo ? channels[1] : nullptr,
-                        n, stereo);
-    });
+    // From the highest rate down: each stage reads its own buffer and writes
+    // the buffer of the stage below it, the first stage writes the channels.
+    for (int i = numStages - 1; i >= 0; --i)
+    {
+        auto& s = stages[i];
+        float* out[2] = { channels[0], stereo ? channels[1] : nullptr };
+        if (i > 0)
+        {
+            out[0] = stages[i - 1].buffer[0].data();
+            out[1] = stages[i - 1].buffer[1].data();
+        }
+        const int m = n << i;
+        withSections (s.down, [&]<int D, int E>() {
+            downPass<D, E> (s.down, s.delayDown, s.buffer[0].data(), s.buffer[1].data(), out[0], out[1], m, stereo);
+        });
+    }
 }

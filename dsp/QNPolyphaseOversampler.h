@@ -2,33 +2,60 @@
 
 #include <vector>
 
-/** Four-times up- and down-sampling through two cascaded half-band polyphase
-    IIR stages (first-order allpass sections on a direct and a delayed path)
-    in maximum quality: the designs of JUCE's polyphase IIR oversampler with
-    those settings, taken from juce::dsp::FilterDesign, and its arithmetic per
-    sample, including the flush of tiny filter states after every call. The
-    direct and delayed paths of both channels run side by side in one vector,
-    so the output of a channel equals JUCE's for that channel.
+/** Up- and down-sampling by a power of two through cascaded half-band
+    polyphase IIR stages (first-order allpass sections on a direct and a
+    delayed path): the designs of JUCE's polyphase IIR oversampler, taken
+    from juce::dsp::FilterDesign, and its arithmetic per sample, including the
+    flush of tiny filter states after every call. The direct and delayed paths
+    of both channels run side by side in one vector, so the output of a
+    channel equals that of a juce::dsp::Oversampling holding the same stages.
+
+    By default two stages of JUCE's maximum quality: four times the rate.
 
     Threading: construction allocates; reset(), processUp() and processDown()
     on the audio thread, allocation-free. */
 class QNPolyphaseOversampler
 {
 public:
-    /** Rate factor. */
-    static constexpr int factor = 4;
     /** Most allpass sections per path that a stage holds. */
     static constexpr int maxSections = 16;
+    /** Most half-band stages in one cascade (eight times the rate). */
+    static constexpr int maxStages = 3;
+
+    /** The filters of one half-band stage: transition widths as fractions of
+        the stage's higher rate, stop-band levels in dB, going up and going down. */
+    struct StageDesign
+    {
+        float widthUp = 0.1f, stopbandUp = -90.0f, widthDown = 0.12f, stopbandDown = -75.0f;
+    };
+
+    /** A cascade of half-band stages, the first one nearest the base rate. */
+    struct Design
+    {
+        StageDesign stages[maxStages] {};
+        int numStages = 0;
+
+        /** The stages juce::dsp::Oversampling makes for a factor of 2^count in
+            maximum quality (count clamped to 1..maxStages). */
+        static Design maximumQuality (int count) noexcept;
+        /** This cascade with one more stage at its high-rate end (ignored when full). */
+        Design then (StageDesign next) const noexcept;
+        /** Rate factor: 2^numStages. */
+        int factor() const noexcept { return 1 << numStages; }
+    };
 
     /** Buffers for blocks of up to maxBlockSize base-rate samples, two channels. */
-    explicit QNPolyphaseOversampler (int maxBlockSize);
+    explicit QNPolyphaseOversampler (int maxBlockSize, const Design& design = Design::maximumQuality (2));
+
+    /** Rate factor of the cascade. */
+    int getFactor() const noexcept { return factor; }
 
     /** Clears the filter states and the buffers. */
     void reset() noexcept;
     /** Upsamples n base-rate samples (n <= the maximum block) of one or two
-        channels; returns the channels' 4 n samples at the high rate. */
+        channels; returns the channels' factor * n samples at the high rate. */
     float* const* processUp (const float* const* channels, int numChannels, int n) noexcept;
-    /** Downsamples the 4 n high-rate samples into n samples of the channels. */
+    /** Downsamples the factor * n high-rate samples into n samples of the channels. */
     void processDown (float* const* channels, int numChannels, int n) noexcept;
 
     /** Allpass sections of the direct and delayed paths of one filter. */
@@ -45,7 +72,8 @@ public:
         void design (float normalisedTransitionWidth, float stopbandDb);
     };
 
-    /** One half-band stage: its up and down filters, the down path's one-sample delay and its output buffer. */
+    /** One half-band stage: its up and down filters, the down path's one-sample
+        delay and its output buffer (the stage's higher rate). */
     struct Stage
     {
         Paths up, down;
@@ -54,7 +82,9 @@ public:
     };
 
 private:
-    Stage stages[2];
+    Stage stages[maxStages];
+    int numStages = 0;
+    int factor = 1;
     float* highRate[2] = { nullptr, nullptr };
     int maxBlock;
 };

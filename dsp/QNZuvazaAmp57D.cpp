@@ -41,65 +41,13 @@ namespace GAMP_57
 
     VolumeControl57::~VolumeControl57() = default;
 
-    DoubledRate::DoubledRate (AmpProcessor* innerBlock) : inner (innerBlock)
+    QNPolyphaseOversampler::Design gainStageResampling() noexcept
     {
-        // The transition spans 30 % of the higher rate around its quarter: the band
-        // from 0 to the host's Nyquist frequency (a sixteenth of it) passes, its image
-        // is 90 dB down, and on the way down the band that would fold onto it is 80 dB
-        // down.
-        resampler.addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, 0.3f, -90.0f, 0.3f, -80.0f);
-        resampler.initProcessing ((size_t) maxBlockSize);
-        addSubProcessor (inner);
-        inner->setSampleRate (2.0f * sampleRate);
-    }
-
-    void DoubledRate::setSampleRate (float rate)
-    {
-        if (std::abs (rate - sampleRate) > 1.1920929e-7f)
-        {
-            sampleRate = rate;
-            inner->setSampleRate (2.0f * rate);
-        }
-        reset();
-    }
-
-    void DoubledRate::reset()
-    {
-        resampler.reset();
-        inner->reset();
-    }
-
-    void DoubledRate::process (int numSamples, float* samples)
-    {
-        run (numSamples, &samples, 1);
-    }
-
-    void DoubledRate::process (int numSamples, float* const* channels)
-    {
-        run (numSamples, channels, 2);
-    }
-
-    void DoubledRate::run (int numSamples, float* const* channels, int numChannels) noexcept
-    {
-        for (int done = 0; done < numSamples; done += maxBlockSize)
-        {
-            const int n = std::min (maxBlockSize, numSamples - done);
-            float* piece[2] { channels[0] + done, numChannels > 1 ? channels[1] + done : nullptr };
-            juce::dsp::AudioBlock<float> block (piece, (size_t) numChannels, (size_t) n);
-            auto up = resampler.processSamplesUp (block);
-            // The inner blocks take at most maxBlockSize samples a call.
-            const int total = (int) up.getNumSamples();
-            for (int at = 0; at < total; at += maxBlockSize)
-            {
-                const int m = std::min (maxBlockSize, total - at);
-                float* high[2] { up.getChannelPointer (0) + at, numChannels > 1 ? up.getChannelPointer (1) + at : nullptr };
-                if (numChannels > 1)
-                    inner->process (m, high);
-                else
-                    inner->process (m, high[0]);
-            }
-            resampler.processSamplesDown (block);
-        }
+        // The third stage's transition spans 30 % of the highest rate around its
+        // quarter: the band from 0 to the host's Nyquist frequency (a sixteenth of
+        // it) passes, its image is 90 dB down, and on the way down the band that
+        // would fold onto it is 80 dB down.
+        return QNPolyphaseOversampler::Design::maximumQuality (2).then ({ 0.3f, -90.0f, 0.3f, -80.0f });
     }
 } // namespace GAMP_57
 

@@ -32,44 +32,20 @@ namespace GAMP_57
         CMModelARSmooth& model() noexcept { return *static_cast<CMModelARSmooth*> (band.model.get()); }
     };
 
-    /** Runs a block at twice the rate it is given, through one half-band
-        polyphase IIR stage (JUCE's) whose wide transition suits a signal that
-        holds nothing above the host's band: what the block makes between that
-        band and its image is left for the outer resampler to remove. The gain
+    /** The gain stage's resampling: the four-fold cascade of maximum quality,
+        then one more half-band stage to eight times the host rate. The gain
         stage's follower tracks each peak within a few samples, so at full gain
         it clips almost hard, and what its sample-by-sample switching makes
-        above the rate it runs at folds back beside a high note's partials;
-        inside the four-fold resampler this runs it at eight times the host
-        rate, where that lies some 10 dB lower.
-
-        Threading: construction allocates; setSampleRate() at preparation
-        time; process() and reset() on the audio thread, allocation-free, in
-        pieces of up to maxBlockSize samples. */
-    class DoubledRate : public AmpProcessor
-    {
-    public:
-        /** Most samples per call, at either rate. */
-        static constexpr int maxBlockSize = 512;
-
-        /** The inner block is not owned. */
-        explicit DoubledRate (AmpProcessor* inner);
-
-        void process (int numSamples, float* samples) override;
-        void process (int numSamples, float* const* channels) override;
-        /** The inner block runs at twice the rate; the filters are cleared either way. */
-        void setSampleRate (float rate) override;
-        void reset() override;
-
-    private:
-        void run (int numSamples, float* const* channels, int numChannels) noexcept;
-
-        AmpProcessor* inner;
-        juce::dsp::Oversampling<float> resampler { 2 };
-    };
+        above the rate it runs at folds back beside a high note's partials; at
+        eight times the rate that lies some 10 dB lower than at four. The last
+        stage's wide transition suits a signal that holds nothing above the
+        host's band: what the gain stage makes between that band and its image
+        is left for the stages below it to remove. */
+    QNPolyphaseOversampler::Design gainStageResampling() noexcept;
 } // namespace GAMP_57
 
 /** "57 Tweed": input EQ, tone shelves, the gain stage eight times
-    oversampled (four, then two), volume. Knobs run from 1 to 12.
+    oversampled, volume. Knobs run from 1 to 12.
 
     Threading: setParam() from any one control thread at a time (knob
     changes are handed to the audio thread by the blocks); processing on the
@@ -94,7 +70,6 @@ public:
     GAMP_57::FundalmentalEQ inputEQ;
     GAMP_57::ToneControl tone;
     GAMP_57::VolumeControl57 gain;
-    GAMP_57::DoubledRate gainAt8 { &gain };
-    QNOverSamplingProcessor oversampler { &gainAt8 };
+    QNOverSamplingProcessor oversampler { &gain, GAMP_57::gainStageResampling() };
     MasterControl master;
 };

@@ -22,15 +22,19 @@ namespace MesaDouble3CH
     public:
         Ch1V1a (float sampleRate, const char* variant, StageStart start = StageStart::snapshot);
 
-        /** Per sample: input volts -> -(v(Rt)/2 + v(zb)). */
+        /** One sample: input volts -> -(v(Rt)/2 + v(zb)). */
+        float step (float x) noexcept
+        {
+            this->setInput (x);
+            this->cycle();
+            return (float) this->checked (output());
+        }
+
+        /** Per sample, in place. */
         void process (int n, float* samples) noexcept
         {
             for (int s = 0; s < n; ++s)
-            {
-                this->setInput (samples[s]);
-                this->cycle();
-                samples[s] = (float) this->checked (output());
-            }
+                samples[s] = step (samples[s]);
         }
 
         double output() const noexcept { return -(0.5 * ch1ts->Rt->voltage() + ch1ts->zb->voltage()); }

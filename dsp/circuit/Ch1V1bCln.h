@@ -12,16 +12,18 @@ namespace MesaDouble3CH
     public:
         explicit Ch1V1bCln (float sampleRate) : Ch1V1bBase (sampleRate) {}
 
+        /** One sample. */
+        float step (float x) noexcept
+        {
+            Vsrc.process (*sp2, (double) cleanCurve (x));
+            return (float) cpNext->voltage();
+        }
+
         /** In place; count <= 0 does nothing. */
         void process (int count, float* samples) noexcept
         {
-            auto& tree = *sp2;
-            const auto& out = *cpNext;
             for (int i = 0; i < count; ++i)
-            {
-                Vsrc.process (tree, (double) cleanCurve (samples[i]));
-                samples[i] = (float) out.voltage();
-            }
+                samples[i] = step (samples[i]);
         }
     };
 } // namespace MesaDouble3CH

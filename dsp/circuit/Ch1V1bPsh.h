@@ -17,16 +17,18 @@ namespace MesaDouble3CH
 
         explicit Ch1V1bPsh (float sampleRate);
 
+        /** One sample. */
+        float step (float x) noexcept
+        {
+            Vsrc.process (*sp3, (double) pushedCurve (x));
+            return (float) cpNext->voltage();
+        }
+
         /** In place; count <= 0 does nothing. */
         void process (int count, float* samples) noexcept
         {
-            auto& tree = *sp3;
-            const auto& out = *cpNext;
             for (int i = 0; i < count; ++i)
-            {
-                Vsrc.process (tree, (double) pushedCurve (samples[i]));
-                samples[i] = (float) out.voltage();
-            }
+                samples[i] = step (samples[i]);
         }
 
         /** The plate voltage at zero input. */

@@ -24,15 +24,19 @@ namespace MesaDouble3CH
     class Ch1V2a : public TriodeStage<ResVoltageSource, detail::Ch1V2aCathode, detail::Ch1V2aPlate<X>>
     {
     public:
-        /** Per sample: input volts -> v("cpNext"). n <= 0 does nothing. */
+        /** One sample: input volts -> v("cpNext"). */
+        float step (float x) noexcept
+        {
+            this->setInput (x);
+            this->cycle();
+            return (float) this->checked (output());
+        }
+
+        /** Per sample, in place. n <= 0 does nothing. */
         void process (int n, float* samples) noexcept
         {
             for (int s = 0; s < n; ++s)
-            {
-                this->setInput (samples[s]);
-                this->cycle();
-                samples[s] = (float) this->checked (output());
-            }
+                samples[s] = step (samples[s]);
         }
 
         double output() const noexcept { return cpNext->voltage(); }

@@ -25,15 +25,19 @@ namespace MesaDouble3CH
         /** The flag has no effect. */
         explicit Ch3V1a (float sampleRate, bool = false, StageStart start = StageStart::snapshot);
 
-        /** Per sample, in place: input volts -> shaped v("CpNext"). */
+        /** One sample: input volts -> shaped v("CpNext"). */
+        float step (float x) noexcept
+        {
+            setInput (x);
+            cycle();
+            return (float) shape ((float) checked (output()));
+        }
+
+        /** Per sample, in place. */
         void process (int n, float* samples) noexcept
         {
             for (int s = 0; s < n; ++s)
-            {
-                setInput (samples[s]);
-                cycle();
-                samples[s] = (float) shape ((float) checked (output()));
-            }
+                samples[s] = step (samples[s]);
         }
 
         double output() const noexcept { return CpNext->voltage(); }

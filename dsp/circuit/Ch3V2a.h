@@ -18,15 +18,19 @@ namespace MesaDouble3CH
     public:
         explicit Ch3V2a (float sampleRate, StageStart start = StageStart::snapshot);
 
-        /** Per sample, in place: input volts -> shaped, scaled v("Rp"). */
+        /** One sample: input volts -> shaped, scaled v("Rp"). */
+        float step (float x) noexcept
+        {
+            setInput (x);
+            cycle();
+            return (float) shape ((float) checked (output()));
+        }
+
+        /** Per sample, in place. */
         void process (int n, float* samples) noexcept
         {
             for (int s = 0; s < n; ++s)
-            {
-                setInput (samples[s]);
-                cycle();
-                samples[s] = (float) shape ((float) checked (output()));
-            }
+                samples[s] = step (samples[s]);
         }
 
         double output() const noexcept { return Rp->voltage(); }

@@ -5,14 +5,15 @@
 #include "Ch1V1bCln.h"
 #include "Ch1V1bPsh.h"
 #include "Ch1V2a.h"
+#include "PairedRun.h"
 #include "QNTriodeTableCache.h"
 
 namespace MesaDouble3CH
 {
     /** One preamp path of channel 1, two instances (left, right) of each stage:
-        V1a -> gain stage -> V2a -> V1b. Stereo runs each step for the left
-        instance on channel 0, then for the right on channel 1; mono uses the
-        left instances only.
+        V1a -> gain stage -> V2a -> V1b. Stereo runs each stage's left instance
+        on channel 0 beside its right one on channel 1; mono uses the left
+        instances only.
         Threading: built on the amplifier's thread, processed on the audio thread. */
     template <typename V1a, typename V2a, typename V1b>
     class DualRectifierCh1Path : public AmpProcessor
@@ -48,14 +49,11 @@ namespace MesaDouble3CH
         {
             if (n <= 0)
                 return;
-            v1aL.process (n, c[0]);
-            v1aR.process (n, c[1]);
+            runPaired (v1aL, v1aR, n, c[0], c[1]);
             gainL.process (n, c[0]);
             gainR.process (n, c[1]);
-            v2aL.process (n, c[0]);
-            v2aR.process (n, c[1]);
-            v1bL.process (n, c[0]);
-            v1bR.process (n, c[1]);
+            runPaired (v2aL, v2aR, n, c[0], c[1]);
+            runPaired (v1bL, v1bR, n, c[0], c[1]);
         }
 
         /** Jumps both gain stages to their knob level. */

@@ -1,4 +1,5 @@
 #include "DualRectifierCh2Ch3Common.h"
+#include "PairedRun.h"
 
 #include <cmath>
 
@@ -46,8 +47,9 @@ namespace MesaDouble3CH
             return (float) transferTable[0];
         if (x >= 4.0)
             return (float) transferTable[42];
-        int i = (int) std::floor ((x - start) * inverse);
-        i = i > 41 ? 41 : i;
+        // x > start here: the truncation is the floor.
+        const double position = (x - start) * inverse;
+        const int i = position < 41.0 ? (int) position : 41;
         const double xi = start + i * step;
         return (float) ((transferTable[i] * (xi + step - x) + transferTable[i + 1] * (x - xi)) * inverse);
     }
@@ -75,11 +77,9 @@ namespace MesaDouble3CH
     {
         if (n <= 0)
             return;
-        v1aL.process (n, c[0]);
-        v1aR.process (n, c[1]);
+        runPaired (v1aL, v1aR, n, c[0], c[1]);
         gainWrap.gain.process (n, c);
-        v2aL.process (n, c[0]);
-        v2aR.process (n, c[1]);
+        runPaired (v2aL, v2aR, n, c[0], c[1]);
         v2b.process (n, c[0], v2bL);
         v2b.process (n, c[1], v2bR);
     }

@@ -21,8 +21,11 @@ namespace MesaDouble3CH
         static double read (const QNLookupTable& t, double x) noexcept
         {
             const int n = (int) t.values.size();
-            int i = (int) std::floor ((x - t.firstX) * t.inverseStep);
-            i = i < 0 ? 0 : (i > n - 2 ? n - 2 : i);
+            // The segment is held in range before it becomes an integer, so the
+            // truncation is the floor (and NaN takes the first segment) without
+            // the library call.
+            const double position = (x - t.firstX) * t.inverseStep;
+            const int i = position >= 0.0 ? (position < (double) (n - 2) ? (int) position : n - 2) : 0;
             const double xi = t.firstX + i * t.step;
             return (t.values[(size_t) i] * (xi + t.step - x) + t.values[(size_t) i + 1] * (x - xi)) * t.inverseStep;
         }

@@ -6,6 +6,7 @@ namespace MesaDouble3CH
 {
     OversampledCore::OversampledCore (AmpProcessor& innerCircuit, float rate) : inner (innerCircuit)
     {
+        jassert (resampler.getFactor() == factor);
         sampleRate = rate;
     }
 

@@ -23,8 +23,8 @@ namespace MesaDouble3CH
     public:
         /** Most outer-rate samples per resampler call. */
         static constexpr int maxBlockSize = 512;
-        /** The inner circuit's rate against the outer one. */
-        static constexpr int factor = QNPolyphaseOversampler::factor;
+        /** The inner circuit's rate against the outer one: the resampler's two stages. */
+        static constexpr int factor = 4;
 
         /** Wraps inner (not owned), which runs at factor times rate. */
         OversampledCore (AmpProcessor& inner, float rate);
@@ -40,7 +40,7 @@ namespace MesaDouble3CH
         void run (int n, float* const* channels, int numChannels) noexcept;
 
         AmpProcessor& inner;
-        QNPolyphaseOversampler resampler { maxBlockSize };
+        QNPolyphaseOversampler resampler { maxBlockSize, QNPolyphaseOversampler::Design::maximumQuality (2) };
         float rest[2] {};
         bool rested = false;
     };

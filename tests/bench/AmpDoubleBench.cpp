@@ -3,7 +3,8 @@
 //
 //   BM_Channel/<case>/table: with every triode table loaded ("x_realtime" is
 //     the real-time ratio on one core; "table_hits" the share of triode
-//     samples the tables answered).
+//     samples the tables answered); "stereo:0" runs the same channel mono, so
+//     the stereo time over the mono one is the cost of the second channel.
 //   BM_Channel/<case>/direct: the same with no tables (every sample solved).
 //   BM_RateChange: rebuilding a whole model at 48 kHz after 44.1 kHz
 //     (warm-up and re-application included), tables cached or not.
@@ -78,7 +79,7 @@ std::vector<triode_cc*> triodesOf (DualRectifierChannel& ch, int channel)
 void BM_Channel (benchmark::State& state)
 {
     const int channel = (int) state.range (0), mode = (int) state.range (1);
-    const bool tables = state.range (2) != 0;
+    const bool tables = state.range (2) != 0, stereo = state.range (3) != 0;
     auto cache = tables ? tableCache() : nullptr;
     auto ch = makeChannel (channel, cache.get());
     if (tables)
@@ -101,10 +102,17 @@ void BM_Channel (benchmark::State& state)
             l[(size_t) i] = r[(size_t) i] = 0.1f * (float) std::sin (6.283185307179586 * 1000.0 * (double) (frame + i) / rate);
         frame += block;
     };
+    auto run = [&]
+    {
+        if (stereo)
+            ch->process (block, io);
+        else
+            ch->process (block, l.data());
+    };
     for (int k = 0; k < 40; ++k)
     {
         fill();
-        ch->process (block, io);
+        run();
     }
 
     for (auto _ : state)
@@ -112,7 +120,7 @@ void BM_Channel (benchmark::State& state)
         state.PauseTiming();
         fill();
         state.ResumeTiming();
-        ch->process (block, io);
+        run();
         benchmark::DoNotOptimize (l.data());
     }
     state.counters["x_realtime"] = benchmark::Counter ((double) block / rate, benchmark::Counter::kIsIterationInvariantRate);
@@ -143,15 +151,17 @@ void BM_Channel (benchmark::State& state)
 
 void channelCases (benchmark::internal::Benchmark* b)
 {
-    b->ArgNames ({ "channel", "mode", "tables" });
+    b->ArgNames ({ "channel", "mode", "tables", "stereo" });
     for (int tables : { 1, 0 })
     {
         for (int m = 0; m < 2; ++m)
-            b->Args ({ 0, m, tables });
+            b->Args ({ 0, m, tables, 1 });
         for (int c = 1; c < 3; ++c)
             for (int m = 0; m < 3; ++m)
-                b->Args ({ c, m, tables });
+                b->Args ({ c, m, tables, 1 });
     }
+    for (int c = 0; c < 3; ++c)
+        b->Args ({ c, 0, 1, 0 });
 }
 
 void BM_RateChange (benchmark::State& state)

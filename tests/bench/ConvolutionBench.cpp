@@ -2,9 +2,21 @@
 // JUCE's convolution on the same responses, at 48 kHz in 512-frame stereo
 // blocks. "realTime" is seconds of audio processed per second: the ratio of
 // the two is the cost of ours against JUCE's.
+//
+// EngineCabinet/<block> and EngineShared/<block>: the cabinet's partitioned
+// engine and the room's (ConvolutionEngine, no tail) on one stereo response of
+// 2,205 frames, in host blocks of 64, 256 and 512 frames.
+// Transform/shared, /split and /interleaved: one forward and one inverse real
+// transform of 512 points through the shared plans (FFTPlan), through FFTW's
+// split-form plans, and through its interleaved plans with a split and a merge.
 
 #include "CabinetBody.h"
+#include "CabinetPartitionedConvolver.h"
+#include "ConvolutionEngine.h"
+#include "FFTPlan.h"
 #include "ResponseConvolution.h"
+
+#include <fftw3.h>
 
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
@@ -100,6 +112,141 @@ void juces (benchmark::State& state, bool reverb)
     }
     report (state);
 }
+
+/** A cabinet-like stereo response: 2,205 frames of decaying noise. */
+juce::AudioBuffer<float> cabinetLike()
+{
+    juce::AudioBuffer<float> h (2, 2205);
+    juce::Random random (7);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < h.getNumSamples(); ++i)
+            h.setSample (c, i, (random.nextFloat() - 0.5f) * (float) std::exp (-8.0 * i / 2205.0));
+    return h;
+}
+
+/** Stereo blocks of n frames of noise. */
+struct Blocks
+{
+    juce::AudioBuffer<float> source, work;
+    explicit Blocks (int n) : source (2, n), work (2, n)
+    {
+        juce::Random random (5);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                source.setSample (c, i, random.nextFloat() - 0.5f);
+    }
+    float* const* next()
+    {
+        work.makeCopyOf (source, true);
+        return work.getArrayOfWritePointers();
+    }
+};
+
+void reportFrames (benchmark::State& state, int frames)
+{
+    state.counters["realTime"] = benchmark::Counter ((double) state.iterations() * frames / rate, benchmark::Counter::kIsRate);
+}
+
+void EngineCabinet (benchmark::State& state)
+{
+    const int n = (int) state.range (0);
+    const auto response = CabinetPartitionedConvolver::makeResponse (cabinetLike());
+    CabinetPartitionedConvolver engine;
+    engine.prepare (response.numPartitions);
+    Blocks blocks (n);
+    for (auto _ : state)
+    {
+        auto* io = blocks.next();
+        engine.process (response, n, io, io, 2);
+        benchmark::DoNotOptimize (io[0][0]);
+    }
+    reportFrames (state, n);
+}
+
+void EngineShared (benchmark::State& state)
+{
+    const int n = (int) state.range (0);
+    ConvolutionEngine engine (cabinetLike(), n, 0);
+    Blocks blocks (n);
+    for (auto _ : state)
+    {
+        auto* io = blocks.next();
+        engine.process (io, io, 2, n);
+        benchmark::DoNotOptimize (io[0][0]);
+    }
+    reportFrames (state, n);
+}
+
+void TransformShared (benchmark::State& state)
+{
+    const auto& plan = FFTPlan::get (512);
+    auto time = FFTPlan::allocate (512), re = FFTPlan::allocate (257), im = FFTPlan::allocate (257),
+         work = FFTPlan::allocate ((size_t) plan.workSize());
+    for (int i = 0; i < 256; ++i)
+        time[(size_t) i] = std::sin ((float) i);
+    for (auto _ : state)
+    {
+        plan.forward (time.get(), re.get(), im.get(), work.get());
+        plan.inverse (re.get(), im.get(), time.get(), work.get());
+        for (int i = 0; i < 512; ++i)
+            time[(size_t) i] *= 1.0f / 512.0f;
+        benchmark::DoNotOptimize (time[0]);
+    }
+}
+
+void TransformSplit (benchmark::State& state)
+{
+    auto time = FFTPlan::allocate (512), re = FFTPlan::allocate (257), im = FFTPlan::allocate (257);
+    fftwf_iodim dim { 512, 1, 1 };
+    const auto forward = fftwf_plan_guru_split_dft_r2c (1, &dim, 0, nullptr, time.get(), re.get(), im.get(), FFTW_ESTIMATE);
+    const auto backward = fftwf_plan_guru_split_dft_c2r (1, &dim, 0, nullptr, re.get(), im.get(), time.get(),
+                                                         FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    for (int i = 0; i < 256; ++i)
+        time[(size_t) i] = std::sin ((float) i);
+    for (auto _ : state)
+    {
+        fftwf_execute (forward);
+        fftwf_execute (backward);
+        for (int i = 0; i < 512; ++i)
+            time[(size_t) i] *= 1.0f / 512.0f;
+        benchmark::DoNotOptimize (time[0]);
+    }
+    fftwf_destroy_plan (forward);
+    fftwf_destroy_plan (backward);
+}
+
+void TransformInterleaved (benchmark::State& state)
+{
+    float* time = fftwf_alloc_real (512);
+    auto* bins = fftwf_alloc_complex (257);
+    auto re = FFTPlan::allocate (264), im = FFTPlan::allocate (264);
+    const auto forward = fftwf_plan_dft_r2c_1d (512, time, bins, FFTW_ESTIMATE);
+    const auto backward = fftwf_plan_dft_c2r_1d (512, bins, time, FFTW_ESTIMATE);
+    for (int i = 0; i < 512; ++i)
+        time[i] = i < 256 ? std::sin ((float) i) : 0.0f;
+    for (auto _ : state)
+    {
+        fftwf_execute (forward);
+        for (int k = 0; k < 257; ++k)
+        {
+            re[(size_t) k] = bins[k][0];
+            im[(size_t) k] = bins[k][1];
+        }
+        for (int k = 0; k < 257; ++k)
+        {
+            bins[k][0] = re[(size_t) k];
+            bins[k][1] = im[(size_t) k];
+        }
+        fftwf_execute (backward);
+        for (int i = 0; i < 512; ++i)
+            time[i] *= 1.0f / 512.0f;
+        benchmark::DoNotOptimize (time[0]);
+    }
+    fftwf_destroy_plan (forward);
+    fftwf_destroy_plan (backward);
+    fftwf_free (time);
+    fftwf_free (bins);
+}
 } // namespace
 
 static void CabinetOurs (benchmark::State& state) { ours (state, false); }
@@ -110,4 +257,9 @@ BENCHMARK (CabinetOurs);
 BENCHMARK (CabinetJuce);
 BENCHMARK (ReverbOurs);
 BENCHMARK (ReverbJuce);
+BENCHMARK (EngineCabinet)->Arg (64)->Arg (256)->Arg (512);
+BENCHMARK (EngineShared)->Arg (64)->Arg (256)->Arg (512);
+BENCHMARK (TransformShared)->Name ("Transform/shared");
+BENCHMARK (TransformSplit)->Name ("Transform/split");
+BENCHMARK (TransformInterleaved)->Name ("Transform/interleaved");
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "QNAmpModule.h"
+#include "QNZuvazaAmp57D.h"
 
 #include <cmath>
 #include <random>
@@ -301,54 +302,67 @@ TEST (Oversampler, InnerBlockSeesFourTimesTheRateInPiecesOf512)
     EXPECT_EQ (inner.sampleRate, 192000.0f);
 }
 
-TEST (Oversampler, ResamplesExactlyAsJuceOversamplingOfTheSameSettings)
+TEST (Oversampler, ResamplesExactlyAsJuceOversamplingOfTheSameStages)
 {
     // Ours against JUCE's, mono and stereo, through blocks of odd lengths,
-    // with a nonlinear step at the high rate and a reset half-way.
-    std::mt19937 random (3);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    for (int channels : { 1, 2 })
-    {
-        SCOPED_TRACE (channels);
-        QNPolyphaseOversampler ours (512);
-        juce::dsp::Oversampling<float> theirs (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
-        theirs.initProcessing (512);
-        int count = 0;
-        for (int n : { 512, 37, 1, 256, 511, 100, 512, 3 })
+    // with a nonlinear step at the high rate and a reset half-way: the
+    // four-fold maximum quality cascade, and the 57 Tweed's eight-fold one.
+    using Design = QNPolyphaseOversampler::Design;
+    for (const Design& design : { Design::maximumQuality (2), GAMP_57::gainStageResampling() })
+        for (int channels : { 1, 2 })
         {
-            if (count++ == 5)
+            SCOPED_TRACE (testing::Message() << design.factor() << "x, channels " << channels);
+            std::mt19937 random (3);
+            std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+            QNPolyphaseOversampler ours (512, design);
+            juce::dsp::Oversampling<float> theirs (2);
+            theirs.clearOversamplingStages();
+            for (int s = 0; s < design.numStages; ++s)
             {
-                ours.reset();
-                theirs.reset();
+                const auto& d = design.stages[s];
+                theirs.addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, d.widthUp,
+                                             d.stopbandUp, d.widthDown, d.stopbandDown);
             }
-            std::vector<float> a[2], b[2];
-            for (int c = 0; c < 2; ++c)
+            theirs.initProcessing (512);
+            const int factor = ours.getFactor();
+            ASSERT_EQ ((size_t) factor, theirs.getOversamplingFactor());
+            int count = 0;
+            for (int n : { 512, 37, 1, 256, 511, 100, 512, 3 })
             {
-                a[c].resize ((size_t) n);
-                for (auto& v : a[c])
-                    v = dist (random);
-                b[c] = a[c];
-            }
-            float* pa[2] = { a[0].data(), a[1].data() };
-            float* pb[2] = { b[0].data(), b[1].data() };
-            float* const* up = ours.processUp (pa, channels, n);
-            juce::dsp::AudioBlock<float> block (pb, (size_t) channels, (size_t) n);
-            auto theirUp = theirs.processSamplesUp (block);
-            for (int c = 0; c < channels; ++c)
-                for (int i = 0; i < 4 * n; ++i)
+                if (count++ == 5)
                 {
-                    ASSERT_EQ (up[c][i], theirUp.getSample (c, i)) << n << " up " << i;
-                    const float shaped = std::tanh (3.0f * up[c][i]);
-                    up[c][i] = shaped;
-                    theirUp.setSample (c, i, shaped);
+                    ours.reset();
+                    theirs.reset();
                 }
-            ours.processDown (pa, channels, n);
-            theirs.processSamplesDown (block);
-            for (int c = 0; c < channels; ++c)
-                for (int i = 0; i < n; ++i)
-                    ASSERT_EQ (a[c][(size_t) i], b[c][(size_t) i]) << n << " down " << i;
+                std::vector<float> a[2], b[2];
+                for (int c = 0; c < 2; ++c)
+                {
+                    a[c].resize ((size_t) n);
+                    for (auto& v : a[c])
+                        v = dist (random);
+                    b[c] = a[c];
+                }
+                float* pa[2] = { a[0].data(), a[1].data() };
+                float* pb[2] = { b[0].data(), b[1].data() };
+                float* const* up = ours.processUp (pa, channels, n);
+                juce::dsp::AudioBlock<float> block (pb, (size_t) channels, (size_t) n);
+                auto theirUp = theirs.processSamplesUp (block);
+                ASSERT_EQ (theirUp.getNumSamples(), (size_t) (factor * n));
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < factor * n; ++i)
+                    {
+                        ASSERT_EQ (up[c][i], theirUp.getSample (c, i)) << n << " up " << i;
+                        const float shaped = std::tanh (3.0f * up[c][i]);
+                        up[c][i] = shaped;
+                        theirUp.setSample (c, i, shaped);
+                    }
+                ours.processDown (pa, channels, n);
+                theirs.processSamplesDown (block);
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_EQ (a[c][(size_t) i], b[c][(size_t) i]) << n << " down " << i;
+            }
         }
-    }
 }
 
 TEST (Oversampler, DcAndPassBandComeThroughAfterTheLatency)

@@ -436,6 +436,33 @@ TEST (AmpDouble, MonoTouchesOnlyTheLeftInstances)
     EXPECT_NE (ch1.pushedPath.v2aL.captureState(), rightBefore);
 }
 
+TEST (AmpDouble, StereoPlaysEachChannelAsItsLeftInstancesPlayItAlone)
+{
+    // Stereo runs the left and the right instances of each stage side by side:
+    // each channel must come out as the same circuit gives it on its own.
+    for (const auto& c : allModes)
+    {
+        SCOPED_TRACE (c.name);
+        std::unique_ptr<DualRectifierChannel> stereo = makeChannel (c.channel, 48000.0f), left = makeChannel (c.channel, 48000.0f),
+                                              right = makeChannel (c.channel, 48000.0f);
+        for (auto* ch : { stereo.get(), left.get(), right.get() })
+        {
+            ch->setMode (c.mode);
+            ch->settleGains();
+        }
+        auto l = sine (1536, 440.0, 48000.0, 0.2), r = sine (1536, 1234.5, 48000.0, 0.05);
+        auto l1 = l, r1 = r;
+        runStereo (*stereo, l, r);
+        for (size_t done = 0; done < l1.size(); done += 256)
+        {
+            left->process (256, l1.data() + done);
+            right->process (256, r1.data() + done);
+        }
+        ASSERT_EQ (l, l1);
+        ASSERT_EQ (r, r1);
+    }
+}
+
 TEST (AmpDouble, AtFullGainWithItsTablesItStartsSilentAndFoldsLittleBack)
 {
     // The model as a host plays it: its tubes read the shared tables (their values lie a little

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "QNZuvazaAmp57D.h"
 #include "QNZuvazaAmpJC120.h"
 #include "QNZuvazaAmpJCM800.h"
 #include "QNZuvazaAmpTriple.h"
@@ -42,6 +43,14 @@ std::unique_ptr<AmpProcessor> twang (bool loud)
         h->setParam (QNZuvazaAmpTwinReverb::Volume, 10.0f);
         h->setParam (QNZuvazaAmpTwinReverb::Bright, 1.0f);
     }
+    return h;
+}
+
+std::unique_ptr<AmpProcessor> tweed (bool loud)
+{
+    auto h = std::make_unique<QNZuvazaAmp57D>();
+    if (loud)
+        h->setParam (QNZuvazaAmp57D::Gain, 12.0f);
     return h;
 }
 
@@ -84,6 +93,8 @@ std::vector<RenderCase> renderCases()
         const int channel = p < 2 ? 0 : (p < 5 ? 1 : 2), mode = p < 2 ? p : (p < 5 ? p - 2 : p - 5);
         cases.push_back ({ paths[p], true, [channel, mode] { return metal (channel, mode); } });
     }
+    cases.push_back ({ "57 Tweed defaults mono", false, [] { return tweed (false); } });
+    cases.push_back ({ "57 Tweed loud", true, [] { return tweed (true); } });
     return cases;
 }
 
