@@ -1310,6 +1310,10 @@ void QNEQUIV1::stopLiveDisplay()
 
 void QNEQUIV1::timerCallback()
 {
+    // The frames the audio thread collected since the last tick are analysed
+    // on the rack's worker; their spectra arrive at a later tick.
+    if (eq->spectrumEnabled.load())
+        eq->requestAnalysis();
     bool arrived = false;
     if (eq->spectrumEnabled.load() && eq->getHistoryData (inputSpectrum, outputSpectrum))
     {

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // The effects page in process: the frame and its page switch, the compressor
 // and equaliser pages driven by the mouse through a window on the display,
 // their live rules and what they draw.
@@ -118,6 +120,47 @@ TEST_F (EffectsPage, PaintsInSoftwareUntilAContextExists)
     EXPECT_FALSE (f.glEnabled.load());
     f.disableOpenGL(); // again, detached: only the flags
     EXPECT_EQ (f.openGLContext.getTargetComponent(), nullptr);
+}
+
+// The wait for the context's first frame, looked at every 100 ms over 20 s:
+// it gives up only after a second without a step while the frame shows, and
+// a message thread held up does not run its clock out.
+TEST (EffectsPageContextWait, GivesUpOnlyAfterASecondWithoutProgressWhileShowing)
+{
+    using Wait = QNFXPanelV1::ContextWait;
+    struct Case
+    {
+        const char* what;
+        std::function<int (int)> steps;
+        std::function<bool (int)> showing;
+        int firstFrameAt, heldFrom, heldUntil;
+        Wait::Verdict verdict;
+        int at;
+    };
+    const auto always = [] (int) { return true; };
+    const Case cases[] = {
+        { "attached, then nothing", [] (int) { return 1; }, always, -1, -1, -1, Wait::giveUp, 1100 },
+        { "a step every 0.7 s", [] (int t) { return t / 700; }, always, 15000, -1, -1, Wait::arrived, 15000 },
+        { "the first frame", [] (int t) { return t < 300 ? 1 : 5; }, always, 400, -1, -1, Wait::arrived, 400 },
+        { "off the screen for 10 s", [] (int) { return 0; }, [] (int t) { return t >= 10000; }, -1, -1, -1, Wait::giveUp, 10900 },
+        { "message thread held 5 s", [] (int) { return 1; }, always, -1, 200, 5200, Wait::giveUp, 5900 },
+    };
+    for (const auto& c : cases)
+    {
+        Wait wait;
+        wait.start (0.0);
+        auto verdict = Wait::waiting;
+        int at = 0;
+        for (int t = Wait::checkMs; t <= 20000 && verdict == Wait::waiting; t += Wait::checkMs)
+        {
+            if (t > c.heldFrom && t < c.heldUntil)
+                continue;
+            at = t;
+            verdict = wait.look ((double) t, c.steps (t), c.firstFrameAt >= 0 && t >= c.firstFrameAt, c.showing (t));
+        }
+        EXPECT_EQ (verdict, c.verdict) << c.what;
+        EXPECT_EQ (at, c.at) << c.what;
+    }
 }
 
 //==============================================================================
