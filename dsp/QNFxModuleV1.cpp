@@ -22,7 +22,7 @@ QNFxModuleV1::QNFxModuleV1 (const QNDspSettings* storedSettings, ConvolutionQueu
     prepareSoundModeBlocks();
 
     eq.log.onLine = [this] { if (worker != nullptr) worker->request (jobLog); };
-    eq.onFrameReady = [this] { if (worker != nullptr) worker->request (jobSpectrum); };
+    eq.onAnalysisWanted = [this] { if (worker != nullptr) worker->request (jobSpectrum); };
     worker = std::make_unique<QNFxWorker> ([this] (std::uint32_t jobs) { runJobs (jobs); });
     worker->request (jobLog);
 }

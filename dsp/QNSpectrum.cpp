@@ -191,25 +191,28 @@ void QNEQHistory::updateHistory (const juce::dsp::AudioBlock<float>& block, bool
         return;
     auto& collector = isInput ? *inputCollector : *outputCollector;
     auto& ring = isInput ? rawInput : rawOutput;
-    bool queued = false;
-    collector.collect (block.getChannelPointer (0), n,
-                       [&] (const float* frame)
-                       {
-                           if (ring.push (frame))
-                               queued = true;
-                       });
-    if (queued && onFrameReady)
-        onFrameReady();
+    // A full ring drops the frame: nobody has asked for the analysis lately.
+    collector.collect (block.getChannelPointer (0), n, [&ring] (const float* frame) { ring.push (frame); });
+}
+
+void QNEQHistory::requestAnalysis()
+{
+    if (framesWaiting() && onAnalysisWanted)
+        onAnalysisWanted();
 }
 
 void QNEQHistory::analysePending()
 {
     // The smoothing memory belongs to this thread: a reset asked for elsewhere
-    // happens here, before the next frame.
+    // happens here, before the next frame. Frames collected before it (the
+    // view asked for none since) go with it.
     if (smoothingResetPending.exchange (false))
     {
         std::fill (inputSpectrum.begin(), inputSpectrum.end(), 0.0);
         std::fill (outputSpectrum.begin(), outputSpectrum.end(), 0.0);
+        for (auto* ring : { &rawInput, &rawOutput })
+            while (ring->peek() != nullptr)
+                ring->pop();
     }
     for (int side = 0; side < 2; ++side)
     {

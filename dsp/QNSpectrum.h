@@ -121,12 +121,14 @@ public:
     The audio thread only collects samples: each finished frame is copied into
     a preallocated ring and the analysis (window, FFT, spline, smoothing) runs
     on a worker (analysePending), which pushes the spectra into the two queues
-    the view reads. Frames with non-finite magnitudes are skipped.
+    the view reads. The view asks for the analysis at its tick
+    (requestAnalysis), so the audio thread wakes no other thread. Frames with
+    non-finite magnitudes are skipped.
 
     Threading: updateHistory on the audio thread; analysePending on one
-    worker thread (onFrameReady tells it, from the audio thread, that frames
-    wait); getHistoryData on the view's thread; setHistorySampleRate while no
-    audio runs. */
+    worker thread (onAnalysisWanted tells it that frames wait);
+    requestAnalysis and getHistoryData on the view's thread;
+    setHistorySampleRate while no audio runs. */
 class QNEQHistory
 {
 public:
@@ -142,11 +144,18 @@ public:
     /** Re-prepares for a rate (collectors emptied, smoothing coefficients). Preparation only. */
     void setHistorySampleRate (float rate);
 
-    /** Called on the audio thread after a frame was queued for analysis. */
-    std::function<void()> onFrameReady;
+    /** Tells the worker, through onAnalysisWanted, when frames wait for the
+        analysis. View's thread. */
+    void requestAnalysis();
+    /** True while frames wait for the analysis. Any thread. */
+    bool framesWaiting() const noexcept { return rawInput.hasFrames() || rawOutput.hasFrames(); }
+
+    /** Asks for analysePending on the worker (requestAnalysis calls it). */
+    std::function<void()> onAnalysisWanted;
 
     /** Asks the analysis to start its smoothing afresh: the next frame it
-        analyses forgets the magnitudes carried from earlier frames. Any thread. */
+        analyses forgets the magnitudes carried from earlier frames, and the
+        frames waiting when it next runs are dropped. Any thread. */
     void requestSmoothingReset() noexcept { smoothingResetPending.store (true); }
 
     float levelRate = 50.0f;
@@ -177,6 +186,7 @@ private:
         bool push (const float* frame) noexcept;
         const float* peek() const noexcept;
         void pop() noexcept;
+        bool hasFrames() const noexcept { return readPosition.load() != writePosition.load(); }
     };
 
     void analyse (const float* frame, bool isInput);

@@ -1,5 +1,7 @@
 #include "QNCompUIV2.h"
 
+#include "FillUnderCurve.h"
+
 #include "FXMeter.h"
 #include "FXPageControls.h"
 #include "FXRadioButton.h"
@@ -112,12 +114,12 @@ CPContinuousWaveShape::CPContinuousWaveShape (const std::vector<juce::uint32>& i
     glBufferData (GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr) (indices.size() * sizeof (juce::uint32)), indices.data(), GL_STATIC_DRAW);
 }
 
-void CPContinuousWaveShape::draw (CPAttributes& attributes)
+void CPContinuousWaveShape::draw (CPAttributes& attributes, GLenum mode)
 {
     glBindBuffer (GL_ARRAY_BUFFER, vertexBuffer);
     glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     attributes.enable();
-    glDrawElements (GL_TRIANGLE_STRIP, (GLsizei) indexList.size(), GL_UNSIGNED_INT, nullptr);
+    glDrawElements (mode, (GLsizei) indexList.size(), GL_UNSIGNED_INT, nullptr);
     attributes.disable();
     glBindBuffer (GL_ARRAY_BUFFER, 0);
     glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -276,12 +278,20 @@ void WaveUIGL::renderOverBackground (float scale)
         if (uniforms->sourceColour != nullptr)
             uniforms->sourceColour->set (c[0], c[1], c[2], c[3]);
     };
+    // Each area as the strip of fillIndices covers it, in fewer blocks.
+    auto fill = [this] (const std::vector<CPVertex>& history) {
+        fillVertices.assign (history.begin(), history.end());
+        fillUnderCurve (
+            fillVertices, fillTriangles, [] (const CPVertex& v) { return v.amplitude; },
+            [] (const CPVertex& x, const CPVertex& l) { return CPVertex { l.amplitude, x.pointX }; });
+        CPContinuousWaveShape (fillTriangles, fillVertices).draw (*attributes, GL_TRIANGLES);
+    };
     colour (inputAreaColour);
-    CPContinuousWaveShape (fillIndices, f.in).draw (*attributes);
+    fill (f.in);
     colour (inputLineColour);
     CPContinuousLineShape (f.in, pointCount).draw (*attributes, 1);
     colour (outputAreaColour);
-    CPContinuousWaveShape (fillIndices, f.out).draw (*attributes);
+    fill (f.out);
     colour (outputLineColour);
     CPContinuousLineShape (f.out, pointCount).draw (*attributes, 2);
     colour (grLineColour);

@@ -75,7 +75,8 @@ class CPContinuousWaveShape
 {
 public:
     CPContinuousWaveShape (const std::vector<juce::uint32>& indices, const std::vector<CPVertex>& vertices);
-    void draw (CPAttributes& attributes);
+    /** Draws the indices as a strip, or as separate triangles with GL_TRIANGLES. */
+    void draw (CPAttributes& attributes, GLenum mode = juce::gl::GL_TRIANGLE_STRIP);
 
 private:
     const std::vector<juce::uint32>& indexList;
@@ -161,6 +162,9 @@ public:
     CPTriangleObject outHistory;
     CPTriangleObject inHistory;
     std::vector<juce::uint32> fillIndices;
+    /** The fill drawn each frame (fillUnderCurve; render thread). */
+    std::vector<CPVertex> fillVertices;
+    std::vector<juce::uint32> fillTriangles;
     bool skipRender = true;
 
     /** Frames drawn with layers so far (render thread writes; any thread reads). */

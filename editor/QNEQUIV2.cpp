@@ -1,5 +1,7 @@
 #include "QNEQUIV2.h"
 
+#include "FillUnderCurve.h"
+
 #include "FXClickButton.h"
 #include "FXComboBox.h"
 #include "FXImageButton.h"
@@ -615,12 +617,12 @@ EQContinuousWaveShape::EQContinuousWaveShape (const std::vector<EQHistoryData>& 
     glBufferData (GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr) (indices.size() * sizeof (unsigned int)), indices.data(), GL_STREAM_DRAW);
 }
 
-void EQContinuousWaveShape::draw (EQAttributes& attributes)
+void EQContinuousWaveShape::draw (EQAttributes& attributes, GLenum mode)
 {
     glBindBuffer (GL_ARRAY_BUFFER, vertexBuffer);
     glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     attributes.enable();
-    glDrawElements (GL_TRIANGLE_STRIP, (GLsizei) indexList.size(), GL_UNSIGNED_INT, nullptr);
+    glDrawElements (mode, (GLsizei) indexList.size(), GL_UNSIGNED_INT, nullptr);
     attributes.disable();
     glBindBuffer (GL_ARRAY_BUFFER, 0);
     glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -757,12 +759,23 @@ void EQGLCore::renderGL (juce::OpenGLContext&, float scale)
         if (u.sourceColour != nullptr)
             u.sourceColour->set (c[0], c[1], c[2], c[3]);
     };
+    // Each area as the strip of fillIndices covers it, in fewer blocks. The
+    // program holds every level under its floor (0.0000281838 of the
+    // transform's length) at the floor's height: so do the levels compared.
+    const float lowest = 0.0000281838f * (float) fftLength;
+    auto fill = [this, lowest] (const std::vector<EQHistoryData>& spectrum) {
+        fillVertices.assign (spectrum.begin(), spectrum.end());
+        fillUnderCurve (
+            fillVertices, fillTriangles, [lowest] (const EQHistoryData& v) { return std::max (v.amplitude, lowest); },
+            [] (const EQHistoryData& x, const EQHistoryData& l) { return EQHistoryData { x.frequency, l.amplitude }; });
+        EQContinuousWaveShape (fillVertices, fillTriangles).draw (*attributes, GL_TRIANGLES);
+    };
     colour (inputFillColour);
-    EQContinuousWaveShape (f.input, fillIndices).draw (*attributes);
+    fill (f.input);
     colour (inputLineColour);
     EQContinuousLineShape (f.input, numSpectrumPoints).draw (*attributes);
     colour (outputFillColour);
-    EQContinuousWaveShape (f.output, fillIndices).draw (*attributes);
+    fill (f.output);
     colour (outputLineColour);
     EQContinuousLineShape (f.output, numSpectrumPoints).draw (*attributes);
     spectrumFrames.fetch_add (1);
@@ -1310,6 +1323,10 @@ void QNEQUIV1::stopLiveDisplay()
 
 void QNEQUIV1::timerCallback()
 {
+    // The frames the audio thread collected since the last tick are analysed
+    // on the rack's worker; their spectra arrive at a later tick.
+    if (eq->spectrumEnabled.load())
+        eq->requestAnalysis();
     bool arrived = false;
     if (eq->spectrumEnabled.load() && eq->getHistoryData (inputSpectrum, outputSpectrum))
     {

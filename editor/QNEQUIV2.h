@@ -178,7 +178,8 @@ class EQContinuousWaveShape
 {
 public:
     EQContinuousWaveShape (const std::vector<EQHistoryData>& vertices, const std::vector<unsigned int>& indices);
-    void draw (EQAttributes& attributes);
+    /** Draws the indices as a strip, or as separate triangles with GL_TRIANGLES. */
+    void draw (EQAttributes& attributes, GLenum mode = juce::gl::GL_TRIANGLE_STRIP);
 
 private:
     const std::vector<unsigned int>& indexList;
@@ -247,6 +248,9 @@ public:
     float outputFillColour[4] { 1.0f, 1.0f, 1.0f, 0.03f };
     float outputLineColour[4] { 1.0f, 1.0f, 1.0f, 0.5f };
     std::vector<unsigned int> fillIndices;
+    /** The fill drawn each frame (fillUnderCurve; render thread). */
+    std::vector<EQHistoryData> fillVertices;
+    std::vector<unsigned int> fillTriangles;
     std::vector<EQHistoryData> inputSpectrum, outputSpectrum;
     bool noSpectrum = true;
     int fftLength = 2048;

@@ -309,12 +309,14 @@ void QNFXPanelV1::enableOpenGL()
     if (openGLContext.getTargetComponent() != nullptr)
         return;
     contextReady = false;
+    creationSteps = 0;
+    framesAtAttach = framesDrawn.load();
     openGLContext.attachTo (*this);
     // Without continuous repainting the render thread sleeps until a frame is
     // asked for: the first one creates the context.
     openGLContext.triggerRepaint();
-    contextDeadline = juce::Time::getMillisecondCounterHiRes() + contextWaitMs;
-    startTimer (contextCheckMs);
+    contextWait.start (juce::Time::getMillisecondCounterHiRes());
+    startTimer (ContextWait::checkMs);
 }
 
 void QNFXPanelV1::disableOpenGL()
@@ -330,21 +332,54 @@ void QNFXPanelV1::disableOpenGL()
     repaint();
 }
 
+void QNFXPanelV1::ContextWait::start (double nowMs) noexcept
+{
+    lastLook = nowMs;
+    quiet = 0.0;
+    lastSteps = 0;
+}
+
+QNFXPanelV1::ContextWait::Verdict QNFXPanelV1::ContextWait::look (double nowMs, int steps, bool firstFrame, bool showing) noexcept
+{
+    if (firstFrame)
+        return arrived;
+    const double elapsed = juce::jlimit (0.0, 2.0 * checkMs, nowMs - lastLook);
+    lastLook = nowMs;
+    if (steps != lastSteps || ! showing)
+    {
+        lastSteps = steps;
+        quiet = 0.0;
+        return waiting;
+    }
+    quiet += elapsed;
+    return quiet >= quietMs ? giveUp : waiting;
+}
+
+int QNFXPanelV1::contextSteps() const noexcept
+{
+    return (openGLContext.isAttached() ? 1 : 0) + creationSteps.load() + (contextReady.load() ? 1 : 0);
+}
+
 void QNFXPanelV1::timerCallback()
 {
-    // By the clock: JUCE's timers call back early after the message thread was held up.
-    if (contextReady.load())
-        stopTimer();
-    else if (juce::Time::getMillisecondCounterHiRes() >= contextDeadline)
+    switch (contextWait.look (juce::Time::getMillisecondCounterHiRes(), contextSteps(), framesDrawn.load() != framesAtAttach,
+                              isShowing()))
     {
-        stopTimer();
-        contextDidNotArrive();
+        case ContextWait::waiting:
+            break;
+        case ContextWait::arrived:
+            stopTimer();
+            break;
+        case ContextWait::giveUp:
+            stopTimer();
+            contextDidNotArrive();
+            break;
     }
 }
 
 void QNFXPanelV1::contextDidNotArrive()
 {
-    if (contextReady.load())
+    if (openGLContext.getTargetComponent() != nullptr && framesDrawn.load() != framesAtAttach)
         return;
     // Without a context nothing would draw the backgrounds: detach and paint in software.
     disableOpenGL();
@@ -360,7 +395,16 @@ void QNFXPanelV1::markPagesDrawnInOpenGL()
 
 void QNFXPanelV1::newOpenGLContextCreated()
 {
-    OpenGLComponent::newOpenGLContextCreated();
+    // As the host does it, with a step counted for each page's part (the
+    // pages compile their programs here, slowly on a busy software renderer).
+    creationSteps.fetch_add (1);
+    loadTextureToGL();
+    loadExTextureToGL();
+    for (auto* p : pages)
+    {
+        p->newOpenGLContextCreated();
+        creationSteps.fetch_add (1);
+    }
     // Only now can the context draw the backgrounds: the pages stop painting them.
     markPagesDrawnInOpenGL();
     juce::MessageManager::callAsync ([safe = juce::WeakReference<QNFXPanelV1> (this)] {

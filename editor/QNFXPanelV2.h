@@ -129,8 +129,9 @@ struct FXPageContext
 
     OpenGL. enableOpenGL attaches the context; the pages keep painting their
     backgrounds in software until the context exists (newOpenGLContextCreated
-    marks them), and when none has come contextWaitMs after attaching they
-    stay in software (the context is detached again). The frame draws on
+    marks them). The frame waits for the context's first frame as long as the
+    context makes progress towards it (ContextWait); after a second without
+    any, it stays in software (the context is detached again). The frame draws on
     demand: a page calls triggerRepaint on the context when a tick changed what
     it draws. Each frame draws only the page shown: its background, then its
     live content. disableOpenGL detaches (JUCE runs the context's closing on
@@ -149,10 +150,34 @@ class QNFXPanelV1 : public OpenGLComponent,
 {
 public:
     static constexpr int numPages = FXPageHeader::numPages;
-    /** enableOpenGL stays in software when no context has come contextWaitMs
-        after attaching; it looks every contextCheckMs. */
-    static constexpr int contextWaitMs = 5000;
-    static constexpr int contextCheckMs = 250;
+
+    /** The wait for a context's first frame. The steps towards it (the native
+        context made, the render thread creating the context, each page's
+        part of it made, the context ready) are counted; the wait gives up
+        once quietMs have passed without a new step while the frame was
+        showing (a frame not on the screen gets no context: the wait starts
+        when it shows). It looks every checkMs; a look that comes late, after
+        the message thread was held up, counts as at most two looks, so a
+        machine too busy to run the message thread does not run the clock
+        out either. */
+    struct ContextWait
+    {
+        static constexpr double quietMs = 1000.0;
+        static constexpr int checkMs = 100;
+        enum Verdict
+        {
+            waiting,
+            arrived,
+            giveUp
+        };
+
+        void start (double nowMs) noexcept;
+        /** steps: the steps reached so far; firstFrame: a frame was drawn. */
+        Verdict look (double nowMs, int steps, bool firstFrame, bool showing) noexcept;
+
+        double lastLook = 0.0, quiet = 0.0;
+        int lastSteps = 0;
+    };
 
     using PageMaker = FXPageEntry (*) (FXPageContext&);
     /** The maker of each page index (null: no page at that index). */
@@ -178,9 +203,12 @@ public:
     int getCurrentPage() const;
     /** True once a context of the current attachment exists. */
     bool hasContext() const noexcept { return contextReady.load(); }
-    /** What happens when no context came in time: detaches and stays in
-        software. Message thread (the wait's timer; tests). */
+    /** What happens when the context brought no frame: detaches and stays in
+        software (nothing once a frame was drawn). Message thread (the wait's
+        timer; tests). */
     void contextDidNotArrive();
+    /** The steps the current attachment has made towards its context (see ContextWait). */
+    int contextSteps() const noexcept;
 
     /** Frames drawn so far (the render thread counts; any thread reads). */
     std::atomic<int> framesDrawn { 0 };
@@ -200,7 +228,10 @@ private:
     QNFxModuleV1* rack;
     std::array<FXPageEntry, numPages> pageEntries;
     std::atomic<bool> contextReady { false };
-    double contextDeadline = 0.0;
+    /** Steps the render thread made while creating the context. */
+    std::atomic<int> creationSteps { 0 };
+    int framesAtAttach = 0;
+    ContextWait contextWait;
     std::unique_ptr<AncestorWatcher> ancestors;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (QNFXPanelV1)

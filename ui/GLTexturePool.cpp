@@ -136,8 +136,12 @@ void GLTexturePool::overlay (const juce::Point<int>& origin, const juce::Point<i
         return;
     QNGLCalls::current().bindTexture (GL_TEXTURE_2D, t.textureID);
     const float scale = (float) size.x / (float) t.imageWidth;
+    // Texel for pixel, a linear filter reads each texel at its centre: the
+    // nearest texel is the same colour, for less work.
+    const bool exact = size.x == t.imageWidth;
+    t.useFilter (exact ? GL_NEAREST : GL_LINEAR);
     copyTexture (context, { origin.x, origin.y, size.x, size.y }, { origin.x, origin.y, t.textureWidth, t.textureHeight },
-                 size.x, size.y, blend, scale);
+                 size.x, size.y, blend, scale, exact && ! blend);
 }
 
 void GLTexturePool::overlayTexture (const juce::Point<int>& origin, const juce::Point<int>& size, bool blend)
@@ -151,7 +155,7 @@ void GLTexturePool::overlayTexture (const juce::Point<int>& size, bool blend)
 }
 
 void GLTexturePool::copyTexture (juce::OpenGLContext& context, juce::Rectangle<int> target, juce::Rectangle<int> anchor,
-                                 int viewportWidth, int viewportHeight, bool blend, float scale)
+                                 int viewportWidth, int viewportHeight, bool blend, float scale, bool wholePixels)
 {
     if (viewportWidth < 1 || viewportHeight < 1)
         return;
@@ -186,7 +190,15 @@ void GLTexturePool::copyTexture (juce::OpenGLContext& context, juce::Rectangle<i
     const auto position = (GLuint) shader->position;
     glVertexAttribPointer (position, 2, GL_SHORT, GL_FALSE, 4, nullptr);
     glEnableVertexAttribArray (position);
+    // An opaque copy of whole pixels gives every sample of a pixel the same
+    // colour with or without multisampling: without, a software renderer
+    // writes the pixel once instead of per sample.
+    const bool multisampled = wholePixels && glIsEnabled (GL_MULTISAMPLE);
+    if (multisampled)
+        glDisable (GL_MULTISAMPLE);
     glDrawArrays (GL_TRIANGLE_STRIP, 0, 4);
+    if (multisampled)
+        glEnable (GL_MULTISAMPLE);
     glBindBuffer (GL_ARRAY_BUFFER, 0);
     glUseProgram (0);
     glDisableVertexAttribArray (position);

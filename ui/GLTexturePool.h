@@ -32,9 +32,11 @@ public:
     virtual void useExImage (bool use);
 
     /** Draws the bound texture into target, anchored at anchor.getPosition() with
-        the texture's size anchor.getWidth() x getHeight(), scaled by scale. */
+        the texture's size anchor.getWidth() x getHeight(), scaled by scale.
+        wholePixels: an opaque copy, texel for pixel, drawn without multisampling
+        (every sample of a pixel gets its colour either way). */
     static void copyTexture (juce::OpenGLContext& context, juce::Rectangle<int> target, juce::Rectangle<int> anchor,
-                             int viewportWidth, int viewportHeight, bool blend, float scale);
+                             int viewportWidth, int viewportHeight, bool blend, float scale, bool wholePixels = false);
 
     /** Uploads a staged alternative picture, if any (render thread). */
     void takeStagedExImage();

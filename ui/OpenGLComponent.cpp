@@ -154,6 +154,6 @@ bool OpenGLComponent::drawComposedLayer()
 
     gl.viewport (0, 0, w, h);
     gl.bindTexture (GL_TEXTURE_2D, layer.getTextureID());
-    copyTexture (openGLContext, { 0, 0, w, h }, { 0, 0, w, h }, w, h, false, 1.0f);
+    copyTexture (openGLContext, { 0, 0, w, h }, { 0, 0, w, h }, w, h, false, 1.0f, true);
     return true;
 }

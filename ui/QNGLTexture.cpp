@@ -82,6 +82,7 @@ void QNGLTexture::loadTextureToGL()
         gl.texParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl.texParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         gl.texParameteri (GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        filter = GL_LINEAR;
     }
     else
     {
@@ -104,6 +105,16 @@ void QNGLTexture::loadTextureToGL()
     }
 }
 
+void QNGLTexture::useFilter (int glFilter)
+{
+    if (filter == glFilter)
+        return;
+    auto& gl = QNGLCalls::current();
+    gl.texParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, glFilter);
+    gl.texParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glFilter);
+    filter = glFilter;
+}
+
 void QNGLTexture::release()
 {
     if (textureID == 0)
@@ -113,6 +124,7 @@ void QNGLTexture::release()
         return;
     gl.deleteTextures (1, &textureID);
     textureID = 0;
+    filter = 0;
     textureWidth = 0;
     textureHeight = 0;
 }

@@ -35,6 +35,11 @@ struct QNGLTexture
     const void* ownerContext = nullptr;
     /** Counts the uploads of pixels (render thread): a new count is a new picture. */
     juce::uint32 uploads = 0;
+    /** The texture's minification and magnification filter (GL_LINEAR from its creation). */
+    int filter = 0;
+
+    /** Sets the filter of the bound texture when it differs (render thread). */
+    void useFilter (int glFilter);
 
     JUCE_DECLARE_NON_COPYABLE (QNGLTexture)
 };

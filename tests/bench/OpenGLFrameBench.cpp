@@ -13,6 +13,11 @@
 // equaliser (page:1) and delay (page:2) pages in their frame, histories,
 // spectra and level fans full, one frame of the page shown (its background,
 // then its live layers).
+// Every timed frame must draw the page's live layers ("framesWithLiveLayers").
+// ORVO_FRAME_DUMP=PREFIX writes the last timed frame of each page, read back
+// before the window's controls are drawn over it, as PREFIX-pageN.png and
+// .raw (rows top-down, 32-bit BGRA): two builds draw the same picture when
+// their .raw files are equal.
 // draw:0 is the host's own frame (the composed pictures copied once, then the
 // live content); the others split it up, in the same run:
 //   draw:1 every picture drawn every frame, then the live content (the frame
@@ -40,6 +45,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace juce
 {
@@ -236,6 +243,17 @@ struct TimedEffectsFrame : QNFXPanelV1
         QNFXPanelV1::renderOpenGL();
         glFinish();
         lastFrameSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        if (std::getenv ("ORVO_FRAME_DUMP") != nullptr)
+        {
+            GLint v[4] {};
+            glGetIntegerv (GL_VIEWPORT, v);
+            dump = juce::Image (juce::Image::ARGB, v[2], v[3], true);
+            juce::Image::BitmapData d (dump, juce::Image::BitmapData::writeOnly);
+            std::vector<juce::uint8> px ((size_t) (v[2] * v[3] * 4));
+            glReadPixels (0, 0, v[2], v[3], GL_BGRA, GL_UNSIGNED_BYTE, px.data());
+            for (int y = 0; y < v[3]; ++y)
+                std::memcpy (d.getLinePointer (v[3] - 1 - y), px.data() + (size_t) (y * v[2] * 4), (size_t) v[2] * 4);
+        }
         ++frames;
         frameDone.signal();
     }
@@ -259,6 +277,7 @@ struct TimedEffectsFrame : QNFXPanelV1
     std::atomic<int> frames { 0 };
     std::atomic<double> lastFrameSeconds { 0.0 };
     juce::WaitableEvent frameDone;
+    juce::Image dump;
 };
 
 void effectsPageFrame (benchmark::State& state)
@@ -275,29 +294,6 @@ void effectsPageFrame (benchmark::State& state)
     TimedEffectsFrame frame (*processor, inner);
     frame.setSize (hostWidth, hostHeight);
 
-    // Full histories and spectra, as while a guitar plays.
-    if (auto* comp = dynamic_cast<QNCompUIV1*> (frame.getPage (0)))
-    {
-        for (int i = 0; i < comp->pointCount; ++i)
-        {
-            const float level = -30.0f + 20.0f * std::sin (0.07f * (float) i) * std::sin (0.011f * (float) i);
-            comp->scrollHistories (std::min (0.0f, -18.0f - level) * 0.5f, level - 3.0f, level);
-        }
-        comp->skipRender = false;
-        comp->publish();
-    }
-    if (auto* eq = dynamic_cast<QNEQUIV1*> (frame.getPage (1)))
-    {
-        for (int i = 0; i < eq->numSpectrumPoints; ++i)
-        {
-            const float shape = (float) eq->fftLength * 0.05f * std::exp (-0.006f * (float) i) * (1.2f + std::sin (0.3f * (float) i));
-            eq->inputSpectrum[(size_t) i].amplitude = shape;
-            eq->outputSpectrum[(size_t) i].amplitude = 0.7f * shape;
-        }
-        eq->noSpectrum = false;
-        eq->publishSpectra();
-    }
-
     frame.addToDesktop (0);
     frame.setVisible (true);
     if (frame.getPeer() == nullptr)
@@ -313,25 +309,64 @@ void effectsPageFrame (benchmark::State& state)
             frame.removeFromDesktop();
             return;
         }
+    // Full histories, spectra and fans, as while a guitar plays, once the
+    // page is on screen (showing it settles its live rule, which may clear
+    // them); every frame then moves them on by one step, so that no frame
+    // draws what the one before drew.
+    auto* comp = shown == 0 ? dynamic_cast<QNCompUIV1*> (frame.getPage (0)) : nullptr;
+    auto* eq = shown == 1 ? dynamic_cast<QNEQUIV1*> (frame.getPage (1)) : nullptr;
     auto* delay = shown == 2 ? dynamic_cast<QNDelayUIV1*> (frame.getPage (2)) : nullptr;
-    if (delay != nullptr)
-    {
-        // Both fans full, once the page is on screen: a different level at
-        // every vertex, up to 0 dB.
-        for (int i = 0; i <= delay->arcVertexCount; ++i)
-            delay->pushFans (-40.0f * std::abs (std::sin (0.05f * (float) i)), -36.0f * std::abs (std::cos (0.04f * (float) i)));
-        delay->publish();
-        if (frame.nextFrame() < 0.0)
+    int step = 0;
+    auto advance = [&] (int steps) {
+        for (int k = 0; k < steps; ++k, ++step)
         {
-            state.SkipWithError ("no OpenGL frame within 10 s");
-            frame.removeFromDesktop();
-            return;
+            const float t = (float) step;
+            if (comp != nullptr)
+            {
+                const float level = -30.0f + 20.0f * std::sin (0.07f * t) * std::sin (0.011f * t);
+                comp->scrollHistories (std::min (0.0f, -18.0f - level) * 0.5f, level - 3.0f, level);
+            }
+            if (delay != nullptr) // a different level at every vertex, up to 0 dB
+                delay->pushFans (-40.0f * std::abs (std::sin (0.05f * t)), -36.0f * std::abs (std::cos (0.04f * t)));
         }
+        if (comp != nullptr)
+        {
+            comp->skipRender = false;
+            comp->publish();
+        }
+        if (eq != nullptr)
+        {
+            for (int i = 0; i < eq->numSpectrumPoints; ++i)
+            {
+                const float shape = (float) eq->fftLength * 0.05f * std::exp (-0.006f * (float) i)
+                                    * (1.2f + std::sin (0.3f * (float) i + 0.1f * (float) step));
+                eq->inputSpectrum[(size_t) i].amplitude = shape;
+                eq->outputSpectrum[(size_t) i].amplitude = 0.7f * shape;
+            }
+            eq->noSpectrum = false;
+            eq->publishSpectra();
+            ++step;
+        }
+        if (delay != nullptr)
+            delay->publish();
+    };
+    advance (comp != nullptr ? comp->pointCount : (delay != nullptr ? delay->arcVertexCount + 1 : 1));
+    if (frame.nextFrame() < 0.0)
+    {
+        state.SkipWithError ("no OpenGL frame within 10 s");
+        frame.removeFromDesktop();
+        return;
     }
-    const int fansBefore = delay != nullptr ? delay->fanFrames.load() : 0;
+    // Frames that drew the page's live layers.
+    auto liveFrames = [&] {
+        return comp != nullptr ? comp->layerFrames.load()
+                               : (eq != nullptr ? eq->spectrumFrames.load() : (delay != nullptr ? delay->fanFrames.load() : 0));
+    };
+    const int liveBefore = liveFrames();
     double total = 0.0;
     for (auto _ : state)
     {
+        advance (1);
         const double seconds = frame.nextFrame();
         if (seconds < 0.0)
         {
@@ -343,16 +378,28 @@ void effectsPageFrame (benchmark::State& state)
     }
     frame.disableOpenGL();
     frame.removeFromDesktop();
+    if (const char* dumpTo = std::getenv ("ORVO_FRAME_DUMP"); dumpTo != nullptr && frame.dump.isValid())
+    {
+        juce::File target (juce::String (dumpTo) + "-page" + juce::String (shown) + ".png");
+        target.deleteFile();
+        {
+            juce::FileOutputStream out (target);
+            juce::PNGImageFormat().writeImageToStream (frame.dump, out);
+        }
+        juce::File raw (juce::String (dumpTo) + "-page" + juce::String (shown) + ".raw");
+        raw.deleteFile();
+        juce::FileOutputStream out (raw);
+        const juce::Image::BitmapData d (frame.dump, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < frame.dump.getHeight(); ++y)
+            out.write (d.getLinePointer (y), (size_t) frame.dump.getWidth() * 4);
+    }
     const double ms = total * 1000.0 / (double) std::max<benchmark::IterationCount> (1, state.iterations());
     state.counters["msPerFrame"] = ms;
     state.counters["ratioTo4ms"] = ms / 4.0;
-    if (delay != nullptr)
-    {
-        // Every timed frame drew the fans.
-        state.counters["framesWithFans"] = delay->fanFrames.load() - fansBefore;
-        if (delay->fanFrames.load() - fansBefore < (int) state.iterations())
-            state.SkipWithError ("frames without the fans");
-    }
+    // Every timed frame drew the live layers.
+    state.counters["framesWithLiveLayers"] = liveFrames() - liveBefore;
+    if (liveFrames() - liveBefore < (int) state.iterations())
+        state.SkipWithError ("frames without the live layers");
 }
 BENCHMARK (effectsPageFrame)->ArgName ("page")->Arg (0)->Arg (1)->Arg (2)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (200);
 } // namespace

@@ -53,9 +53,9 @@ protected:
 
     QNFXPanelV1& frame() { return *wrapper->fxPanel; }
 
-    /** The page gives up on a context that has not come in five seconds; on
-        a loaded machine (software rendering, sanitizers) the first one can
-        take longer: the test attaches again until one minute has passed. */
+    /** The page gives up on a context that makes no progress for a second;
+        on a loaded machine (software rendering, sanitizers) that can happen:
+        the test attaches again until one minute has passed. */
     bool waitForContext()
     {
         frame().enableOpenGL();

@@ -6,6 +6,7 @@
 #include "FXRadioButton.h"
 #include "FXSlider.h"
 #include "FXStateButton.h"
+#include "FillUnderCurve.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "QNCompUIV2.h"
@@ -25,6 +26,8 @@
 #include "ui/UiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 // The effects page in process: the frame and its page switch, the compressor
 // and equaliser pages driven by the mouse through a window on the display,
@@ -118,6 +121,101 @@ TEST_F (EffectsPage, PaintsInSoftwareUntilAContextExists)
     EXPECT_FALSE (f.glEnabled.load());
     f.disableOpenGL(); // again, detached: only the flags
     EXPECT_EQ (f.openGLContext.getTargetComponent(), nullptr);
+}
+
+// The wait for the context's first frame, looked at every 100 ms over 20 s:
+// it gives up only after a second without a step while the frame shows, and
+// a message thread held up does not run its clock out.
+TEST (EffectsPageContextWait, GivesUpOnlyAfterASecondWithoutProgressWhileShowing)
+{
+    using Wait = QNFXPanelV1::ContextWait;
+    struct Case
+    {
+        const char* what;
+        std::function<int (int)> steps;
+        std::function<bool (int)> showing;
+        int firstFrameAt, heldFrom, heldUntil;
+        Wait::Verdict verdict;
+        int at;
+    };
+    const auto always = [] (int) { return true; };
+    const Case cases[] = {
+        { "attached, then nothing", [] (int) { return 1; }, always, -1, -1, -1, Wait::giveUp, 1100 },
+        { "a step every 0.7 s", [] (int t) { return t / 700; }, always, 15000, -1, -1, Wait::arrived, 15000 },
+        { "the first frame", [] (int t) { return t < 300 ? 1 : 5; }, always, 400, -1, -1, Wait::arrived, 400 },
+        { "off the screen for 10 s", [] (int) { return 0; }, [] (int t) { return t >= 10000; }, -1, -1, -1, Wait::giveUp, 10900 },
+        { "message thread held 5 s", [] (int) { return 1; }, always, -1, 200, 5200, Wait::giveUp, 5900 },
+    };
+    for (const auto& c : cases)
+    {
+        Wait wait;
+        wait.start (0.0);
+        auto verdict = Wait::waiting;
+        int at = 0;
+        for (int t = Wait::checkMs; t <= 20000 && verdict == Wait::waiting; t += Wait::checkMs)
+        {
+            if (t > c.heldFrom && t < c.heldUntil)
+                continue;
+            at = t;
+            verdict = wait.look ((double) t, c.steps (t), c.firstFrameAt >= 0 && t >= c.firstFrameAt, c.showing (t));
+        }
+        EXPECT_EQ (verdict, c.verdict) << c.what;
+        EXPECT_EQ (at, c.at) << c.what;
+    }
+}
+
+// The fill of a live area covers what the plain strip (fillIndices' pairs of
+// triangles) covers, as often: sampled on a grid off the edges, for a jagged
+// curve, one with flat runs and one dipping under its floor (drawn plain).
+TEST (EffectsPageFill, CoversTheAreaUnderTheCurveOnce)
+{
+    struct V
+    {
+        float x = 0.0f, level = 0.0f;
+    };
+    const auto jagged = [] (int k) { return 40.0f + 30.0f * std::sin (0.9f * (float) k) + 0.37f * (float) (k % 7); };
+    const auto steps = [] (int k) { return (float) ((k / 5) % 3) * 10.0f + 5.0f; };
+    const auto dipping = [] (int k) { return 10.0f * std::sin (0.4f * (float) k); };
+    for (const std::function<float (int)>& curve : { std::function<float (int)> (jagged), std::function<float (int)> (steps),
+                                                     std::function<float (int)> (dipping) })
+    {
+        const int n = 150;
+        std::vector<V> vertices ((size_t) (2 * n));
+        for (int k = 0; k < n; ++k)
+        {
+            vertices[(size_t) k] = { 2.0f * (float) k, curve (k) };
+            vertices[(size_t) (n + k)] = { 2.0f * (float) k, 0.0f };
+        }
+        std::vector<juce::uint32> triangles;
+        fillUnderCurve (
+            vertices, triangles, [] (const V& v) { return v.level; }, [] (const V& x, const V& l) { return V { x.x, l.level }; });
+        ASSERT_EQ (triangles.size() % 3, 0u);
+        std::vector<juce::uint32> plain;
+        for (int k = 1; k < n; ++k)
+            for (int i : { k - 1, k, n + k - 1, n + k - 1, n + k, k })
+                plain.push_back ((juce::uint32) i);
+        auto side = [] (const V& a, const V& b, float px, float py) { return (b.x - a.x) * (py - a.level) - (b.level - a.level) * (px - a.x); };
+        auto covering = [&] (const std::vector<juce::uint32>& list, float px, float py) {
+            int count = 0;
+            for (size_t i = 0; i + 2 < list.size(); i += 3)
+            {
+                const auto &a = vertices[list[i]], &b = vertices[list[i + 1]], &c = vertices[list[i + 2]];
+                const float s1 = side (a, b, px, py), s2 = side (b, c, px, py), s3 = side (c, a, px, py);
+                count += (s1 > 0 && s2 > 0 && s3 > 0) || (s1 < 0 && s2 < 0 && s3 < 0) ? 1 : 0;
+            }
+            return count;
+        };
+        int wrong = 0, covered = 0;
+        for (float px = 0.0913f; px < 2.0f * (float) (n - 1); px += 1.37f)
+            for (float py = -12.07f; py < 80.0f; py += 1.13f)
+            {
+                const int expected = covering (plain, px, py);
+                covered += expected;
+                wrong += covering (triangles, px, py) == expected ? 0 : 1;
+            }
+        EXPECT_GT (covered, 500);
+        EXPECT_EQ (wrong, 0);
+    }
 }
 
 //==============================================================================

@@ -440,24 +440,30 @@ TEST_F (EffectsPageHost, AReverbPresetBringsTheUsersResponse)
     EXPECT_NEAR ((starts.difference - starts.note) / 48.0, 250.0, 1.0) << "ms after the note; the note at " << starts.note / 48.0 << " ms";
 }
 
-// Playing with the compressor and the equaliser on: two pictures 300 ms apart
-// differ, and only inside the live displays.
+// Playing with the compressor and the equaliser on: two pictures of each page
+// a frame apart differ, and only inside the live displays.
 TEST_F (EffectsPageHost, LiveDisplaysMoveOnlyInsideTheirAreas)
 {
     const juce::File shots[] = { file ("fx-live-eq1.png"), file ("fx-live-eq2.png"), file ("fx-live-comp1.png"),
                                  file ("fx-live-comp2.png") };
-    // Grabbed at once: a live display never settles. The page's first frames
-    // come from a software renderer, many times slower under the sanitizers.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    const juce::String firstFrames ("10000");
-#else
-    const juce::String firstFrames ("3000");
-#endif
+    // Grabbed at once: a live display never settles. Each grab waits for the
+    // display's next frame instead of a fixed time (a software renderer
+    // draws them late on a loaded machine). The first waits for three: the
+    // page painted in software, the context's first frame, then a live one;
+    // the page comes without its slide, whose steps would count too.
+    QNProperty::setKey ("info", "ORVO", "AnimationEnabled", "false");
+    auto changes = [] (const Area& a, int count) {
+        return juce::String (a.getX()) + "," + juce::String (a.getY()) + "," + juce::String (a.getWidth()) + ","
+               + juce::String (a.getHeight()) + "," + juce::String (count);
+    };
     auto r = editorsession::editor ({ "--audio", "--midi", strums (20.0).getFullPathName(), "--param", "61=1", "--param", "73=1", "--param", "205=0",
-                                   "--click", "261,24", "--pause", firstFrames, "--grab", shots[0].getFullPathName(), "--pause",
-                                   "300", "--grab", shots[1].getFullPathName(), "--click", "30,364", "--pause", "800", "--grab",
-                                   shots[2].getFullPathName(), "--pause", "300", "--grab", shots[3].getFullPathName() });
+                                   "--click", "261,24", "--wait-change", changes (at::spectrum, 3), "--grab", shots[0].getFullPathName(),
+                                   "--wait-change", changes (at::spectrum, 1), "--grab", shots[1].getFullPathName(),
+                                   "--click", "30,364", "--pause", "800", "--wait-change", changes (at::wave, 1), "--grab",
+                                   shots[2].getFullPathName(), "--wait-change", changes (at::wave, 1), "--grab", shots[3].getFullPathName() });
     ASSERT_EQ (r.exitCode, 0) << r.output;
+    HostInstall::writeSettings (guitar(), true, 16384);
+    EXPECT_EQ (editorsession::occurrences (r.output, "unchanged\t"), 0) << r.output;
     juce::Image images[4];
     for (int i = 0; i < 4; ++i)
         images[i] = editorsession::load (shots[i]);

@@ -33,6 +33,14 @@ const char* const editorUsageText = R"(  editor  --bundle PATH [--audio [--offli
                                  own windows, browsers and dialogs, included)
           --grab PNG             screenshot of the window at once, without
                                  waiting for it to settle (live displays never do)
+          --wait-change X,Y,W,H[,N]
+                                 run the message loop until the window's
+                                 pixels inside the area have changed N times
+                                 (1 by default), each change against the
+                                 previous look, at most 60 s; prints "changed
+                                 N MS" or, at the bound, "unchanged DONE MS"
+                                 (live displays: wait for their frames
+                                 instead of pausing)
           --click X,Y            press and release the left button
           --double-click X,Y     two clicks of the left button, in double-click time
           --right-click X,Y      press and release the right button
@@ -422,6 +430,12 @@ void validate (const Action& a)
         numbers (v, 2, a.name);
     else if (a.name == "drag" || a.name == "drag-hold")
         numbers (v, 4, a.name);
+    else if (a.name == "wait-change")
+    {
+        auto n = numbers (v, juce::StringArray::fromTokens (v, ",", "").size() == 5 ? 5 : 4, a.name);
+        if (n[2] <= 0 || n[3] <= 0 || (n.size() == 5 && (n[4] < 1 || n[4] > 1000)))
+            fail ("--wait-change needs an area of at least one pixel and a count of 1 to 1000");
+    }
     else if (a.name == "hold")
     {
         if (numbers (v, 3, a.name)[2] < 0)
@@ -553,6 +567,8 @@ public:
             release();
             printFrames (a.name);
         }
+        else if (a.name == "wait-change")
+            waitForChanges (v);
         else if (a.name == "drag-hold")
         {
             auto n = numbers (v, 4, a.name);
@@ -750,6 +766,35 @@ private:
         std::cout << "\n";
     }
 
+    /** Runs the message loop until the area has changed the asked number of
+        times (each grab against the one before), or 60 s have passed. */
+    void waitForChanges (const juce::String& spec)
+    {
+        const auto parts = juce::StringArray::fromTokens (spec, ",", "");
+        const auto n = numbers (spec, parts.size() == 5 ? 5 : 4, "wait-change");
+        const int wanted = n.size() == 5 ? n[4] : 1;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        auto last = input.grab (n[0], n[1], n[2], n[3]);
+        if (last.empty())
+            fail ("cannot read the screen");
+        int changes = 0;
+        while (changes < wanted && juce::Time::getMillisecondCounterHiRes() - start < 60000.0)
+        {
+            pump (15);
+            auto now = input.grab (n[0], n[1], n[2], n[3]);
+            if (now != last)
+            {
+                ++changes;
+                last = std::move (now);
+            }
+        }
+        const int waited = juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - start);
+        if (changes < wanted)
+            std::cout << "unchanged\t" << changes << "\t" << waited << "\n";
+        else
+            std::cout << "changed\t" << changes << "\t" << waited << "\n";
+    }
+
     void setParameter (const juce::String& assignment)
     {
         setHostParameter (plugin, observer, assignment);
@@ -778,7 +823,7 @@ int runEditor (const juce::StringArray& args)
     static const juce::StringArray actionNames { "shot",  "shot-screen", "grab",     "click",        "double-click",
                                                  "right-click", "drag",  "hold",     "type",         "key",
                                                  "param", "pause",       "state-in", "state-out",    "cycles",
-                                                 "tempo", "playing",     "drag-hold" };
+                                                 "tempo", "playing",     "drag-hold",    "wait-change" };
     for (int i = 0; i < args.size(); ++i)
     {
         const auto arg = args[i];
