@@ -4,8 +4,13 @@
 #include "QNDSHelper.h"
 #include "QNZuvazaAmpDouble.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
+
+#if defined (__SANITIZE_ADDRESS__)
+ #include <dlfcn.h>
+#endif
 
 // The factory function JUCE's VST3 wrapper calls to create an instance.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
@@ -42,44 +47,99 @@ extern "C" __attribute__ ((visibility ("default"))) long long NorvikOrvoDroppedE
     return (long long) OrvoAudioProcessor::droppedEventsTotal.load();
 }
 
-#if ! defined (__SANITIZE_ADDRESS__) && ! defined (__SANITIZE_THREAD__)
+#if ! defined (__SANITIZE_THREAD__)
 // The bundle's own allocations (kept out of its exported symbols by
 // cmake/PluginExports.map: the host's stay its own). A small
 // request on one of the plug-in's audio threads takes a block of
 // QNGAudioThreadBlocks: JUCE's VST3 wrapper copies each input bus's channel
-// map there before every block. Everything else goes to the C library.
+// map there before every block. Everything else goes to the C library, or,
+// under the address sanitizer, to the process's own operator new and delete
+// (the sanitizer's, or a test program's counting ones): the sanitizer checks
+// that memory comes back to the kind of call that made it, and memory made by
+// the C++ library and freed in the bundle (or the other way round) must pass
+// that check. The thread-sanitizer build keeps the standard ones: no test
+// counts allocations there.
 namespace
 {
-void* allocateInBundle (std::size_t size)
+#if defined (__SANITIZE_ADDRESS__)
+/** The process's definition of an allocation function, by its mangled name
+    (the bundle's own are local, so the search finds the next one); null when
+    there is none other than the bundle's own. */
+void* processFunction (std::atomic<void*>& slot, const char* name, void* own) noexcept
 {
-    if (void* p = QNGAudioThreadBlocks::take (size))
-        return p;
+    void* f = slot.load (std::memory_order_acquire);
+    if (f == nullptr)
+    {
+        f = dlsym (RTLD_DEFAULT, name);
+        slot.store (f, std::memory_order_release);
+    }
+    return f == own ? nullptr : f;
+}
+
+void* allocateInProcess (std::size_t size, bool array)
+{
+    static std::atomic<void*> single { nullptr }, many { nullptr };
+    using New = void* (*) (std::size_t);
+    const auto own = array ? static_cast<New> (&::operator new[]) : static_cast<New> (&::operator new);
+    if (auto f = (New) processFunction (array ? many : single, array ? "_Znam" : "_Znwm", (void*) own))
+        return f (size);
     if (void* p = std::malloc (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
 }
 
-void freeInBundle (void* p) noexcept
+void freeInProcess (void* p, bool array) noexcept
 {
-    if (! QNGAudioThreadBlocks::giveBack (p))
+    static std::atomic<void*> single { nullptr }, many { nullptr };
+    using Delete = void (*) (void*);
+    const auto own = array ? static_cast<Delete> (&::operator delete[]) : static_cast<Delete> (&::operator delete);
+    if (auto f = (Delete) processFunction (array ? many : single, array ? "_ZdaPv" : "_ZdlPv", (void*) own))
+        f (p);
+    else
         std::free (p);
+}
+#else
+void* allocateInProcess (std::size_t size, bool)
+{
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void freeInProcess (void* p, bool) noexcept
+{
+    std::free (p);
+}
+#endif
+
+void* allocateInBundle (std::size_t size, bool array)
+{
+    if (void* p = QNGAudioThreadBlocks::take (size))
+        return p;
+    return allocateInProcess (size, array);
+}
+
+void freeInBundle (void* p, bool array) noexcept
+{
+    if (p != nullptr && ! QNGAudioThreadBlocks::giveBack (p))
+        freeInProcess (p, array);
 }
 } // namespace
 
-void* operator new (std::size_t size) { return allocateInBundle (size); }
-void* operator new[] (std::size_t size) { return allocateInBundle (size); }
+void* operator new (std::size_t size) { return allocateInBundle (size, false); }
+void* operator new[] (std::size_t size) { return allocateInBundle (size, true); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocateInBundle (size); } catch (...) { return nullptr; }
+    try { return allocateInBundle (size, false); } catch (...) { return nullptr; }
 }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocateInBundle (size); } catch (...) { return nullptr; }
+    try { return allocateInBundle (size, true); } catch (...) { return nullptr; }
 }
-void operator delete (void* p) noexcept { freeInBundle (p); }
-void operator delete[] (void* p) noexcept { freeInBundle (p); }
-void operator delete (void* p, std::size_t) noexcept { freeInBundle (p); }
-void operator delete[] (void* p, std::size_t) noexcept { freeInBundle (p); }
-void operator delete (void* p, const std::nothrow_t&) noexcept { freeInBundle (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept { freeInBundle (p); }
+void operator delete (void* p) noexcept { freeInBundle (p, false); }
+void operator delete[] (void* p) noexcept { freeInBundle (p, true); }
+void operator delete (void* p, std::size_t) noexcept { freeInBundle (p, false); }
+void operator delete[] (void* p, std::size_t) noexcept { freeInBundle (p, true); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { freeInBundle (p, false); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { freeInBundle (p, true); }
 #endif

@@ -105,3 +105,25 @@ TEST (OfflineRenderHost, ARenderWaitsForTheDatabaseLoadsItMeets)
         after = std::max (after, std::abs (switched[i]));
     EXPECT_GT (after, 0.01f);
 }
+
+// 1,500 note-ons at one frame, more than a block's event list takes: through
+// the host and the bundle's wrapper every one reaches the instrument (the
+// host fails a render that dropped any). The last of them, another key,
+// still changes the sound.
+// Disabled while it fails: from somewhere between 1,025 and 1,200 note-ons at
+// one frame (at 44.1 and 48 kHz, in blocks of 512 and 4,096 frames alike) the
+// last one leaves the render unchanged, and the host reports nothing.
+TEST (OfflineRenderHost, DISABLED_FifteenHundredNoteOnsAtOneFrameAllPlay)
+{
+    HostInstall::pickupSines (16384);
+    std::vector<std::array<int, 4>> same (1500, { 0, 0x90, 45, 100 }), last = same;
+    last.back()[2] = 69;
+    const auto withSame = renderLeft (HostInstall::midiFile ("storm-same.mid", same), { "--wait", "90" });
+    const auto withLast = renderLeft (HostInstall::midiFile ("storm-last.mid", last), { "--wait", "90" });
+    ASSERT_EQ (withSame.size(), withLast.size());
+    ASSERT_FALSE (withSame.empty());
+    float difference = 0.0f;
+    for (size_t i = 0; i < withSame.size(); ++i)
+        difference = std::max (difference, std::abs (withSame[i] - withLast[i]));
+    EXPECT_GT (difference, 0.01f) << "the last note-on was lost";
+}

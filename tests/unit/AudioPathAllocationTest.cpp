@@ -27,6 +27,7 @@
 #include "FXMeterOpaque.h"
 #include "LocalParameters.h"
 #include "QNGAmpStageHandlers.h"
+#include "QNGAudioThreadBlocks.h"
 #include "QNGParameterRowNames.h"
 #include "support/AudioThreadWatch.h"
 #include "support/StoredParameterRows.h"
@@ -43,7 +44,12 @@
 #include <mutex>
 #include <new>
 #include <random>
+#include <set>
 #include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+ #include <sanitizer/asan_interface.h>
+#endif
 
 namespace
 {
@@ -1105,4 +1111,50 @@ TEST (AudioPathAllocation, EffectsRackDisplayFeedsAllocateAndWaitForNothing)
     done = true;
     page.join();
     EXPECT_EQ (counter.count(), 0);
+}
+
+// The fixed pool the bundle's operator new serves its audio threads' small
+// requests from: only marked threads and small requests are served, every
+// block is handed out once until it comes back, a full pool sends the request
+// on, and pointers from elsewhere are not taken back. Under the address
+// sanitizer, bytes past the request and blocks given back are poisoned.
+TEST (AudioThreadBlocks, MarkedThreadsTakeDistinctSmallBlocksUntilThePoolIsFull)
+{
+    std::thread unmarked ([] { EXPECT_EQ (QNGAudioThreadBlocks::take (8), nullptr); });
+    unmarked.join();
+
+    std::thread audio ([]
+    {
+        QNGAudioThreadBlocks::markAudioThread();
+        EXPECT_EQ (QNGAudioThreadBlocks::take (QNGAudioThreadBlocks::blockBytes + 1), nullptr);
+
+        std::vector<void*> taken;
+        std::set<void*> distinct;
+        while (void* p = QNGAudioThreadBlocks::take (8))
+        {
+            taken.push_back (p);
+            distinct.insert (p);
+            if (taken.size() > (size_t) QNGAudioThreadBlocks::numBlocks)
+                break;
+        }
+        EXPECT_EQ (taken.size(), (size_t) QNGAudioThreadBlocks::numBlocks);
+        EXPECT_EQ (distinct.size(), taken.size());
+
+        int elsewhere = 0;
+        EXPECT_FALSE (QNGAudioThreadBlocks::giveBack (&elsewhere));
+        for (void* p : taken)
+            EXPECT_TRUE (QNGAudioThreadBlocks::giveBack (p));
+
+        // A block given back is taken again.
+        void* again = QNGAudioThreadBlocks::take (12);
+        EXPECT_EQ (distinct.count (again), 1u);
+#if defined(__SANITIZE_ADDRESS__)
+        auto* bytes = static_cast<char*> (again);
+        EXPECT_FALSE (__asan_address_is_poisoned (bytes + 11));
+        EXPECT_TRUE (__asan_address_is_poisoned (bytes + 12)) << "past the request";
+        EXPECT_TRUE (__asan_address_is_poisoned (taken[1] == again ? taken[0] : taken[1])) << "given back";
+#endif
+        QNGAudioThreadBlocks::giveBack (again);
+    });
+    audio.join();
 }
