@@ -54,15 +54,26 @@ void SamplePage::buttonClicked (juce::Button* button)
         return;
     if (button == extraCycles.get())
     {
-        api->setParameterFromGUI (QNGRow::cyclePlusTog, button->getToggleState() ? 1.0f : -1.0f, nullptr);
+        writeRow (QNGRow::cyclePlusTog, button->getToggleState() ? 1.0f : -1.0f);
         return;
     }
+    // The group turns the old choice off with a click of its own first: only
+    // the new choice writes.
     for (auto& b : cycleModes)
         if (button == b.get())
         {
-            api->setParameterFromGUI (QNGRow::cycleModeSwitch, (float) cycleGroup.selectedIndex, nullptr);
+            if (b->getToggleState())
+                writeRow (QNGRow::cycleModeSwitch, (float) cycleGroup.selectedIndex);
             return;
         }
+}
+
+void SamplePage::writeRow (QNGRow row, float value)
+{
+    // A click is a whole change: the host records it inside its own gesture.
+    parameterList->beginParameterChangeGesture (row);
+    api->setParameterFromGUI (row, value, nullptr);
+    parameterList->endParameterChangeGesture (row);
 }
 
 void SamplePage::resized()

@@ -4,6 +4,7 @@
 #include "FXClickTextButton.h"
 #include "FXStateButton.h"
 #include "QNADSRCurve.h"
+#include "QNGParameterRowNames.h"
 #include "QNRadioButton.h"
 #include "QNRadioButtonManager.h"
 
@@ -20,9 +21,9 @@ class QNInstrument;
     sample envelope as a curve.
 
     The cycle mode, extra cycles and envelope are parameters written through
-    setParameterFromGUI without a calling control, so the controller's
-    refresh shows the new value on every control bound to it, the clicked
-    one included. The reset touches no parameter.
+    setParameterFromGUI inside a host gesture, without a calling control, so
+    the controller's refresh shows the new value on every control bound to
+    it, the clicked one included. The reset touches no parameter.
     Threading: message thread. */
 class SamplePage : public DraggableComponent,
                    public juce::Button::Listener
@@ -41,6 +42,9 @@ public:
     QNADSRCurve& getEnvelope() { return *envelope; }
 
 private:
+    /** Writes a row as one change, inside a host gesture. */
+    void writeRow (QNGRow row, float value);
+
     QNPluginExtAPI* api = nullptr;
     QNGParameterList* parameterList = nullptr;
     QNInstrument* instrument = nullptr;

@@ -149,9 +149,18 @@ void SystemPage::buttonClicked (juce::Button* button)
         });
         return;
     }
-    if (api != nullptr)
-        api->setParameterFromGUI (rowOf (button), button->getToggleState() ? 1.0f : -1.0f,
-                                  dynamic_cast<QNAutomationControl*> (button));
+    writeBound (button, button->getToggleState() ? 1.0f : -1.0f);
+}
+
+void SystemPage::writeBound (juce::Component* control, float value)
+{
+    // A click is a whole change: the host records it inside its own gesture.
+    if (api == nullptr)
+        return;
+    const auto row = rowOf (control);
+    parameterList->beginParameterChangeGesture (row);
+    api->setParameterFromGUI (row, value, dynamic_cast<QNAutomationControl*> (control));
+    parameterList->endParameterChangeGesture (row);
 }
 
 void SystemPage::sliderValueChanged (juce::Slider* slider)

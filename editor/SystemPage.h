@@ -19,7 +19,8 @@ class QNInstrument;
     envelope, automatic modulation, time, gain and pitch depth).
 
     Every control but the folder is bound to its parameter and writes it
-    through setParameterFromGUI, slider drags bracketed by a gesture. The
+    through setParameterFromGUI inside a host gesture: a slider's for the
+    length of its drag, a toggle's around its click. The
     folder comes from the settings store and changes through setInstDir; a
     marker ("FileNotFound", "KeyNotFound") is never shown, and the chooser
     then starts in the home folder.
@@ -76,6 +77,8 @@ public:
 private:
     void timerCallback() override;
     static QNParamRow rowOf (juce::Component*);
+    /** Writes a bound control's row as one change, inside a host gesture. */
+    void writeBound (juce::Component* control, float value);
 
     QNPluginExtAPI* api = nullptr;
     QNGParameterList* parameterList = nullptr;

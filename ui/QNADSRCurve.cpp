@@ -8,6 +8,8 @@
 
 #include <BinaryDataCommon.h>
 
+#include <utility>
+
 namespace
 {
 constexpr double euler = 2.718281828459045;
@@ -99,7 +101,27 @@ QNADSRCurve::QNADSRCurve (QNParameterList* list, QNPluginExtAPI* a, QNParamRow f
     selectedPoint = -1;
 }
 
-QNADSRCurve::~QNADSRCurve() = default;
+QNADSRCurve::~QNADSRCurve()
+{
+    // Taken away in the middle of a drag: the host does not keep the row touched.
+    endGesture();
+}
+
+void QNADSRCurve::beginGesture (int i)
+{
+    if (gesturePoint == i || parameters == nullptr)
+        return;
+    endGesture();
+    gesturePoint = i;
+    parameters->beginParameterChangeGesture (rows[i]);
+}
+
+void QNADSRCurve::endGesture()
+{
+    if (gesturePoint < 0 || parameters == nullptr)
+        return;
+    parameters->endParameterChangeGesture (rows[std::exchange (gesturePoint, -1)]);
+}
 
 float QNADSRCurve::taper (int i) const
 {
@@ -163,6 +185,17 @@ void QNADSRCurve::sliderValueChanged (juce::Slider* slider)
         api->setParameterFromGUI (rows[i], points[(size_t) i].value, valueSliders[i]);
 }
 
+void QNADSRCurve::sliderDragStarted (juce::Slider* slider)
+{
+    if (const int i = valueSliders.indexOf (dynamic_cast<QNTextSlider*> (slider)); i >= 0)
+        beginGesture (i);
+}
+
+void QNADSRCurve::sliderDragEnded (juce::Slider*)
+{
+    endGesture();
+}
+
 void QNADSRCurve::select (int i)
 {
     stageLabel.setText (stageNames[i], juce::dontSendNotification);
@@ -212,9 +245,11 @@ void QNADSRCurve::mouseDown (const juce::MouseEvent& e)
         auto* param = parameters->getParam (rows[i]);
         if (param == nullptr)
             continue;
+        beginGesture (i);
         writeValue (i, param->defaultValue, juce::sendNotificationAsync);
         if (api != nullptr)
             api->setParameterFromGUI (rows[i], param->defaultValue, valueSliders[i]);
+        endGesture();
     }
     updatePositionFromValue();
     repaint();
@@ -241,7 +276,14 @@ void QNADSRCurve::mouseDrag (const juce::MouseEvent& e)
         const float t = hi > lo ? (x - previous - (float) lo) / (float) (hi - lo) : 0.0f;
         value = p.minimum + (p.maximum - p.minimum) * t * t * t * t;
     }
+    // The drag's gesture opens with its first move and closes on release.
+    beginGesture (i);
     valueSliders[i]->setValue (value, juce::sendNotificationSync);
+}
+
+void QNADSRCurve::mouseUp (const juce::MouseEvent&)
+{
+    endGesture();
 }
 
 void QNADSRCurve::resized()

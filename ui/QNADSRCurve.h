@@ -10,7 +10,9 @@ class QNPluginExtAPI;
     taper), the sustain point moves up and down; one text slider per parameter
     (the one of the hovered point shows) types values. Every change goes
     through setParameterFromGUI; changes from elsewhere come back through the
-    range binding. This class is the sample envelope (start, attack, decay,
+    range binding. A point's drag, a typed value and a reset each write
+    inside a host gesture of the row, so a host records them as changes of
+    the user's. This class is the sample envelope (start, attack, decay,
     sustain in dB, release); QNAHDSCurve is the modulation envelope.
     Threading: message thread. */
 class QNADSRCurve : public juce::Component,
@@ -29,10 +31,13 @@ public:
     void updatePositionFromValue();
     void update() override;
     void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
 
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -80,6 +85,13 @@ private:
     static Layout adsrLayout();
     void select (int i);
     void writeValue (int i, float value, juce::NotificationType);
+    /** Opens the host gesture of point i's row, closing another point's first. */
+    void beginGesture (int i);
+    /** Closes the open host gesture, if any. */
+    void endGesture();
+
+    /** The point whose row is inside a host gesture, or -1. */
+    int gesturePoint = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNADSRCurve)
 };

@@ -127,5 +127,15 @@ TEST_F (ControllerWindowHost, ClearAssignAndLearnReachTheStateAndTheSound)
     // The master volume spans 0 to 2.
     EXPECT_NEAR (storedRow (rendered, "M-Master Vol") / 2.0, 64.0 / 127.0, 0.01);
     EXPECT_EQ (controlRows (rendered, "M-Master Vol"), std::set<int> { volumeRow });
+
+    // The cleared state in a fresh instance: the volume controller a new
+    // instance starts with stays free, and CC 7 leaves the master volume alone.
+    const auto reloaded = file ("cpc-cleared-reloaded.state");
+    render = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--out", file ("cpc-cleared.wav").getFullPathName(),
+                                "--state-in", cleared.getFullPathName(), "--param", "2=0.25", "--midi", cc7.getFullPathName(),
+                                "--seconds", "1", "--state-out", reloaded.getFullPathName() });
+    ASSERT_EQ (render.exitCode, 0) << render.output;
+    EXPECT_NEAR (storedRow (reloaded, "M-Master Vol") / 2.0, 0.25, 0.01);
+    EXPECT_EQ (controlRows (reloaded, "M-Master Vol"), std::set<int> {});
 }
 } // namespace controllerwindowhost

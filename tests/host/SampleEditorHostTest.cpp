@@ -178,4 +178,80 @@ TEST_F (SampleEditorHost, ASavedTuningSoundsInARenderOfTheStateThatNamesIt)
         EXPECT_NEAR (1200.0 * std::log2 (render (state, "tuning-hostile.wav") / plain), 0.0, 0.3);
     }
 }
+
+// The three windows of the settings pages (the settings window, the sample
+// editor and the controller window) open while the audio thread plays, and
+// the editor closes under them: all three at once, then each alone; then a
+// database switch arrives while a Tune drag of every sample holds the
+// button down. Every window goes with the editor, and the audio thread plays
+// on. Under the address sanitizer leaks are counted.
+TEST_F (SampleEditorHost, OpensAndClosesWithTheSettingsAndControllerWindowsWhileTheAudioThreadPlays)
+{
+    HostInstall::pickupSines (16384);
+#if defined(__SANITIZE_ADDRESS__)
+    const juce::String asanOptions (std::getenv ("ASAN_OPTIONS") != nullptr ? std::getenv ("ASAN_OPTIONS") : "");
+    setenv ("ASAN_OPTIONS", (asanOptions + ":detect_leaks=1").toRawUTF8(), 1);
+#endif
+    const auto file = [] (const char* name) { return TempRoot::get().getChildFile (name); };
+
+    // Where the sample editor opens (centred, the same each time).
+    auto first = editor ({ "--click", editorTab, "--pause", "200" });
+    ASSERT_EQ (first.exitCode, 0) << first.output;
+    const auto window = windowNamed (first.output, "Edit");
+    ASSERT_FALSE (window.isEmpty()) << first.output;
+
+    // The controller window is modal, so it comes last, from the bend range
+    // of the settings window's System page (on top of the sample editor).
+    const juce::StringArray controllerWindow { "--right-click", "757,545", "--pause", "100" },
+        settingsWindow { "--click", "308,24", "--pause", "300" }, sampleEditor { "--click", editorTab, "--pause", "200" };
+    const auto neck = HostInstall::hostStateWithChunk ("sample-editor-neck.state", "<QNE_STATE><DBName Value=\"ORVONk\"/></QNE_STATE>");
+    const auto bridge = HostInstall::hostStateWithChunk ("sample-editor-bridge.state", "<QNE_STATE><DBName Value=\"ORVOBg\"/></QNE_STATE>");
+    const auto out = file ("sample-editor-cycles.wav");
+    juce::StringArray actions { "--audio", "--midi", HostRunner::sourceDir().getChildFile ("resources/midi/phrase.mid").getFullPathName(),
+                                "--out", out.getFullPathName() };
+    // Fifty cycles, the first of every ten with all three windows open.
+    constexpr int rounds = 5;
+    for (int i = 0; i < rounds; ++i)
+    {
+        actions.addArray (sampleEditor);
+        actions.addArray (settingsWindow);
+        actions.addArray (controllerWindow);
+        actions.addArray ({ "--cycles", "10" });
+    }
+    for (const auto* alone : { &sampleEditor, &settingsWindow })
+    {
+        actions.addArray (*alone);
+        actions.addArray ({ "--cycles", "1" });
+    }
+    // The controller window alone, from the master knob.
+    actions.addArray ({ "--right-click", "470,373", "--pause", "100", "--cycles", "1" });
+    // Every sample selected, a Tune cell held mid-drag while the state names
+    // the other database, and back; the editor closes after each switch.
+    const auto cell = point (window, in::firstTuneCell);
+    const auto up = point (window, in::firstTuneCell - juce::Point<int> (0, 30));
+    for (const auto& state : { neck, bridge })
+    {
+        actions.addArray (sampleEditor);
+        actions.addArray ({ "--click", point (window, in::selectAll), "--drag-hold", cell + "," + up, "--state-in",
+                            state.getFullPathName(), "--pause", "500", "--cycles", "1" });
+    }
+    auto r = editor (actions);
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (occurrences (r.output, "cycled\t"), rounds + 5) << r.output;
+
+    // Each window went as often as it came.
+    int settingsShown = 0;
+    for (auto& line : juce::StringArray::fromLines (r.output))
+        settingsShown += line.startsWith ("window\t") && line.endsWith ("\t490\t298\t620\t605") ? 1 : 0;
+    EXPECT_EQ (settingsShown, rounds + 1) << r.output;
+    EXPECT_EQ (occurrences (r.output, "window\tCPC\t"), rounds + 1) << r.output;
+    EXPECT_EQ (occurrences (r.output, "closed\tCPC\n"), rounds + 1) << r.output;
+    EXPECT_EQ (occurrences (r.output, "window\tEdit\t"), rounds + 3) << r.output;
+    EXPECT_EQ (occurrences (r.output, "closed\tEdit\n"), rounds + 3) << r.output;
+
+    // The audio thread played through it all.
+    const auto left = leftChannel (out);
+    EXPECT_GT (left.size(), (size_t) 48000 * 5) << r.output;
+    EXPECT_GT (rms (left, 0, (juce::int64) left.size()), 1.0e-3) << r.output;
+}
 } // namespace sampleeditorhost

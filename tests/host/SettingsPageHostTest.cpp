@@ -186,6 +186,51 @@ std::vector<Case> cases()
 
 juce::String infoKey (const char* key) { return QNProperty::readKey ("info", "ORVO", key).toString(); }
 
+/** Rows below this index are the host's parameters. */
+constexpr int hostParameterRows = 326;
+
+/** The host's view of one row over a stretch of the host's output: the
+    changes it heard, the gestures around them, the changes outside any
+    gesture and whether a gesture opened twice or stayed open. */
+struct HostView
+{
+    int changes = 0, gestures = 0, outside = 0;
+    bool nested = false, open = false;
+};
+
+HostView hostView (const juce::StringArray& lines, int from, int to, int row)
+{
+    HostView v;
+    const juce::String index (row);
+    for (int i = from; i < to; ++i)
+    {
+        const auto f = juce::StringArray::fromTokens (lines[i], "\t", "");
+        if (f[0] == "param" && f[1] == index)
+        {
+            ++v.changes;
+            v.outside += v.open ? 0 : 1;
+        }
+        else if (f[0] == "gesture" && f[2] == index)
+        {
+            const bool begin = f[1] == "begin";
+            v.nested = v.nested || begin == v.open;
+            v.gestures += begin ? 1 : 0;
+            v.open = begin;
+        }
+    }
+    return v;
+}
+
+/** The line at which the host printed that it wrote this shot. */
+int shotLine (const juce::StringArray& lines, const juce::File& shot)
+{
+    const auto path = shot.getFullPathName();
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith ("shot\t") && (lines[i].endsWith ("\t" + path) || lines[i].contains ("\t" + path + "\t")))
+            return i;
+    return -1;
+}
+
 class SettingsPageHost : public ::testing::Test
 {
 protected:
@@ -231,6 +276,7 @@ TEST_F (SettingsPageHost, EachGestureStoresItsChoiceAndChangesOnlyItsPixels)
         placed = placed || line.endsWith ("\t490\t298\t620\t605");
     ASSERT_TRUE (placed) << r.output;
 
+    const auto lines = juce::StringArray::fromLines (r.output);
     for (size_t i = 0; i < table.size(); ++i)
     {
         const auto& c = table[i];
@@ -239,6 +285,24 @@ TEST_F (SettingsPageHost, EachGestureStoresItsChoiceAndChangesOnlyItsPixels)
             EXPECT_EQ (infoKey (key), juce::String (value)) << key;
         for (auto& [name, index] : c.rows)
             EXPECT_NE (storedRow (before, name), storedRow (after, name)) << name;
+
+        // The host hears each change of its parameters inside a gesture of
+        // the row, one gesture for each click or drag at most, all closed.
+        const int from = shotLine (lines, shot (2 * i)), to = shotLine (lines, shot (2 * i + 1));
+        ASSERT_TRUE (from >= 0 && to > from) << r.output;
+        int presses = 0;
+        for (auto& a : c.actions)
+            presses += a == "--click" || a == "--drag" ? 1 : 0;
+        for (auto& [name, index] : c.rows)
+            if (index < hostParameterRows)
+            {
+                const auto v = hostView (lines, from, to, index);
+                EXPECT_GT (v.changes, 0) << name;
+                EXPECT_EQ (v.outside, 0) << name << ": changes outside a gesture";
+                EXPECT_GE (v.gestures, 1) << name;
+                EXPECT_LE (v.gestures, presses) << name;
+                EXPECT_FALSE (v.nested || v.open) << name << ": gestures out of step";
+            }
 
         const auto a = load (shot (2 * i)), b = load (shot (2 * i + 1));
         ASSERT_TRUE (a.isValid() && b.isValid()) << r.output;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -424,6 +425,34 @@ TEST_F (StateDocument, PatternSlotEndsAtItsSavedValueAndContentRoundTrips)
     EXPECT_EQ (r.getLayerThresholds(), (std::vector<int> { 95, 70, 31 }));
     EXPECT_EQ (r.globalPresetManager->current.name, "My Sound");
     EXPECT_EQ (r.saveState()->toString(), list.saveState()->toString());
+}
+
+// A loaded state replaces the controller assignments whole: what it leaves
+// out is free afterwards, a new instance's own assignments among them.
+TEST_F (StateDocument, ALoadedStateReplacesTheControllerAssignmentsWhole)
+{
+    const auto assignments = [] (OrvoAudioProcessor& p)
+    {
+        std::vector<int> held;
+        for (auto& row : p.getParameterList().controllerMap)
+            held.push_back (row.load());
+        return held;
+    };
+    OrvoAudioProcessor source;
+    auto& map = source.getParameterList().controllerMap;
+    map[QNParameterList::rowFirstController + 7] = -1; // the volume controller cleared
+    map[QNParameterList::rowFirstController + 20] = QNGRows::indexOf (QNGRow::mPan);
+    const auto withPan = chunkOf (source);
+    const auto expected = assignments (source);
+
+    // A new instance holds the volume controller until a state says otherwise.
+    OrvoAudioProcessor p;
+    loadChunk (p, withPan);
+    EXPECT_EQ (assignments (p), expected);
+    loadDocument (p, *documentOf ("<Parameter Name='M-Pan' Value='-20'/>"));
+    EXPECT_EQ (assignments (p), std::vector<int> (QNParameterList::numControllerRows, -1));
+    loadChunk (p, withPan);
+    EXPECT_EQ (assignments (p), expected);
 }
 
 TEST_F (StateDocument, EngineRowsOfAStateReachTheEngineOnceItIsReady)
