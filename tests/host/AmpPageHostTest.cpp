@@ -246,8 +246,10 @@ TEST_F (AmpPageHost, EachModelButtonSoundsAsTheRenderOfItsChange)
 
 // The window opened and closed over and over on the cabinet view (which
 // meters its channels) while the audio thread plays. With the sanitizers:
-// fifty times, then once more in the middle of a head's slide. Without them,
-// rendered offline: the session sounds as a render without any window.
+// fifty times, then once more in the middle of a head's slide and once in the
+// middle of a pan knob's drag on the cabinet view (its gesture ends with the
+// window). Without them, rendered offline: the session sounds as a render
+// without any window.
 TEST_F (AmpPageHost, OpensAndClosesOnTheMeteringCabinetViewWhileTheAudioThreadPlays)
 {
     HostInstall::sines();
@@ -257,9 +259,13 @@ TEST_F (AmpPageHost, OpensAndClosesOnTheMeteringCabinetViewWhileTheAudioThreadPl
     setenv ("ASAN_OPTIONS", (asanOptions + ":detect_leaks=1").toRawUTF8(), 1);
  #endif
     auto r = editor ({ "--audio", "--midi", midiPhrase(), "--out", file ("amp-cycles.wav").getFullPathName(), "--click", at::ampTab,
-                       "--click", at::cabinetView, "--cycles", "50", "--click", at::headView, "--click", "1185,309", "--cycles", "2" });
+                       "--click", at::cabinetView, "--cycles", "50", "--click", at::headView, "--click", "1185,309", "--cycles", "2",
+                       "--click", at::cabinetView, "--drag-hold", "954,294,954,274", "--cycles", "1", "--pause", "300" });
     ASSERT_EQ (r.exitCode, 0) << r.output;
     EXPECT_EQ (HostRunner::field (r.output, "cycled"), "50");
+    EXPECT_EQ (occurrences (r.output, "cycled\t1\n"), 1);
+    EXPECT_EQ (occurrences (r.output, "gesture\tbegin\t284\n"), 1) << r.output;
+    EXPECT_EQ (occurrences (r.output, "gesture\tend\t284\n"), 1) << r.output;
 #else
     auto r = editor ({ "--audio", "--offline", "--midi", midiPhrase(), "--out", file ("amp-offline.wav").getFullPathName(), "--param",
                        "60=0", "--click", at::ampTab, "--click", at::cabinetView, "--cycles", "10" });

@@ -373,6 +373,37 @@ inline juce::int64 onsetNear (const std::vector<float>& x, juce::int64 expected,
     return -1;
 }
 
+/** The first frame at which two renders differ; their common length when none does. */
+inline size_t firstDifferingFrame (const std::vector<float>& a, const std::vector<float>& b)
+{
+    const auto n = std::min (a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return i;
+    return n;
+}
+
+/** Where notes start in frames [from, to): the half-milliseconds whose
+    prediction error reaches `threshold` (a steady chord of the sine
+    database stays below 1e-5, a new strum passes 1e-4) where the 10 ms
+    that follow are audible, those within `gap` frames of the one before
+    joined into one start: the strings of one strum and the choke of the
+    chord before it (some 35 ms ahead of a strum that follows another). */
+inline std::vector<juce::int64> noteStarts (const std::vector<float>& x, juce::int64 from, juce::int64 to, double threshold = 1.0e-4,
+                                            juce::int64 gap = 7200, double audible = 1.0e-3)
+{
+    std::vector<juce::int64> starts;
+    juce::int64 last = -1;
+    for (auto at = std::max<juce::int64> (0, from); at < std::min<juce::int64> (to, (juce::int64) x.size()); at += 24)
+        if (predictionError (x, at) >= threshold && rms (x, at, at + 480) >= audible)
+        {
+            if (last < 0 || at - last > gap)
+                starts.push_back (at);
+            last = at;
+        }
+    return starts;
+}
+
 /** The fret of each string (lowest first, -1 muted) of a chord slot (1 to 24)
     in a host state file the command-line host wrote; empty when missing. */
 inline std::vector<int> storedChordFrets (const juce::File& hostState, int slot)

@@ -9,6 +9,8 @@
 #include "support/TempRoot.h"
 #include "QNSystemFolders.h"
 
+#include <tuple>
+
 namespace strumpagehost
 {
 using namespace editorsession;
@@ -86,7 +88,9 @@ TEST_F (StrumPageHost, RowKeysMapAndPatternPlayback)
     HostInstall::sines();
     const auto out = file ("strum-pitches.wav"), slotState = file ("strum-pitches-slot.state"),
                mapState = file ("strum-pitches-map.state");
-    auto r = editor ({ "--audio", "--out", out.getFullPathName(), "--playing", "1", "--param", "18=1", "--click", at::strumTab,
+    // Offline, the plug-in waits for its streamed samples: a busy machine
+    // leaves no gap in a ringing chord that would count as a strum.
+    auto r = editor ({ "--audio", "--offline", "--out", out.getFullPathName(), "--playing", "1", "--param", "18=1", "--click", at::strumTab,
                        "--pause", "300", "--click", "322,433", "--pause", "300", "--state-out", slotState.getFullPathName(),
                        "--hold", "642,435,1500", "--pause", "300",
                        "--click", "384,319", "--pause", "300", "--state-out", mapState.getFullPathName(),
@@ -153,6 +157,20 @@ TEST_F (StrumPageHost, RowKeysMapAndPatternPlayback)
     // differs between the two presses on a loaded machine; a step either way
     // (0.125 s) still fails.
     EXPECT_NEAR (lag2 - lag1, 0.5, 0.1) << lag1 << " " << lag2;
+
+    // Each run played the pattern (16 steps, 2 s a cycle) for some 4.3 s: one
+    // strum in each cycle, at its step, none between and none missing.
+    const auto stop1 = framesOf (r.output, "click", 6).first, stop2 = framesOf (r.output, "click", 9).first;
+    for (const auto& [play, stop, onset] : { std::tuple (play1, stop1, onset1), std::tuple (play2, stop2, onset2) })
+    {
+        const auto starts = noteStarts (left, play, stop);
+        ASSERT_GE (starts.size(), 2u) << "strums from " << (double) play / rate << " s to " << (double) stop / rate << " s";
+        EXPECT_NEAR ((double) (starts[0] - onset) / rate, 0.0, 0.011);
+        for (size_t k = 1; k < starts.size(); ++k)
+            EXPECT_NEAR ((double) (starts[k] - starts[0]) / rate, 2.0 * (double) k, 0.05) << "strum " << k;
+        // None missing before the stop (which reaches the audio thread a block or two later).
+        EXPECT_GT ((double) (starts.back() - stop) / rate + 2.0, -0.05);
+    }
 }
 
 // A pattern saved through the page's dialog, as a user types it.
@@ -170,6 +188,83 @@ TEST_F (StrumPageHost, PatternSavedThroughTheDialog)
     EXPECT_TRUE (text.startsWith ("<?xml"));
     EXPECT_TRUE (text.contains ("\r\n"));
     EXPECT_TRUE (text.contains ("<Note")) << text;
+}
+
+// The window closed and reopened over and over on the strummer page while the
+// host's keys hold chord 1 and pattern 1, a single down strum at step 4: each
+// cycle of the pattern (16 steps, 2 s at 120 BPM) strums once, at its step,
+// the window open or not. With the sanitizers fifty times, then once more
+// with each of the page's windows and states the window can close under (the
+// chord browser, the save dialog, a question, a row key held, a grid drag).
+// Without them, rendered offline: the session sounds as a render without any
+// window.
+TEST_F (StrumPageHost, OpensAndClosesWhileAPatternPlays)
+{
+    HostInstall::sines();
+    const auto state = HostInstall::hostStateWithChunk (
+        "strum-cycles.state", "<QNE_STATE><Pattern ID=\"1\" Author=\"\" Category=\"Rock\" Time-Signature=\"4/4\" Quantize=\"1/16\" "
+                              "BPM=\"120\"><Note Note=\"72\" Velocity=\"100\" Begin=\"5\" End=\"5\"/></Pattern></QNE_STATE>");
+    const auto midi = HostInstall::midiFile ("strum-cycles.mid", { { 0, 0x90, 36, 100 }, { 0, 0x90, 60, 100 } }).getFullPathName();
+    // Set before the first block: the transport plays from it, the pattern's
+    // bar starts at frame 0. (The effects stay out: their responses arrive
+    // from a loading thread at no fixed block.)
+    const juce::StringArray start { "--tempo", "120", "--playing", "1", "--state-in", state.getFullPathName(), "--param", "18=1",
+                                    "--param", "60=0", "--click", at::strumTab };
+    constexpr double rate = 48000.0, cycle = 2.0, step = 0.125;
+    // One strum in each whole cycle before `end` (frames), at step 4.
+    const auto oneStrumACycle = [&] (const std::vector<float>& left, juce::int64 end) {
+        const int cycles = (int) ((double) end / rate / cycle);
+        ASSERT_GE (cycles, 2) << "the session ended after " << (double) end / rate << " s";
+        for (int k = 0; k < cycles; ++k)
+        {
+            const auto from = (juce::int64) (k * cycle * rate);
+            const auto starts = noteStarts (left, from, from + (juce::int64) (cycle * rate));
+            ASSERT_EQ (starts.size(), 1u) << "cycle " << k;
+            EXPECT_NEAR ((double) (starts[0] - from) / rate, 4 * step, 0.05) << "cycle " << k;
+        }
+    };
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Offline here too (the plug-in waits for its streamed samples): a slow
+    // disk read under the sanitizer would break a ringing chord.
+    juce::StringArray actions { "--audio", "--offline", "--midi", midi, "--out", file ("strum-cycles.wav").getFullPathName() };
+    actions.addArray (start);
+    actions.addArray ({ "--cycles", "50", "--pause", "300",
+                        // The chord bank browser, the save dialog, then a question (an edited chord, then load).
+                        "--click", "496,560", "--pause", "300", "--cycles", "1", "--click", "532,560", "--pause", "300", "--cycles",
+                        "1", "--click", "384,319", "--click", "496,560", "--pause", "300", "--cycles", "1",
+                        // Row key 7 held, then a drag in the grid.
+                        "--drag-hold", "642,435,642,436", "--pause", "300", "--cycles", "1", "--drag-hold", "733,436,733,420",
+                        "--cycles", "1", "--pause", "300" });
+    auto r = editor (actions);
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (occurrences (r.output, "cycled\t50"), 1);
+    EXPECT_EQ (occurrences (r.output, "cycled\t1\n"), 5);
+    EXPECT_GE (occurrences (r.output, "window\tpresetSaveDialog\t"), 1) << r.output;
+    // Counted up to the end of the fifty cycles, before the page's own strums.
+    juce::int64 cyclesEnd = -1;
+    for (const auto& line : juce::StringArray::fromLines (r.output))
+        if (cyclesEnd < 0 && line.startsWith ("at\tcycles\t"))
+            cyclesEnd = juce::StringArray::fromTokens (line, "\t", "")[2].getLargeIntValue();
+    oneStrumACycle (leftChannel (file ("strum-cycles.wav")), cyclesEnd);
+#else
+    juce::StringArray actions { "--audio", "--offline", "--midi", midi, "--out", file ("strum-cycles-offline.wav").getFullPathName() };
+    actions.addArray (start);
+    actions.addArray ({ "--cycles", "10", "--pause", "1500", "--cycles", "10", "--pause", "4500" });
+    auto r = editor (actions);
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (occurrences (r.output, "cycled\t10"), 2);
+    const auto b = leftChannel (file ("strum-cycles-offline.wav"));
+    ASSERT_GT (b.size(), (size_t) 48000) << r.output;
+    oneStrumACycle (b, (juce::int64) b.size());
+    auto rendered = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi, "--out",
+                                       file ("strum-cycles-plain.wav").getFullPathName(), "--seconds",
+                                       juce::String ((double) b.size() / rate, 6), "--tempo", "120", "--playing", "1", "--wait", "120",
+                                       "--state-in", state.getFullPathName(), "--param", "18=1", "--param", "60=0" });
+    ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
+    const auto a = leftChannel (file ("strum-cycles-plain.wav"));
+    ASSERT_EQ (a.size(), b.size());
+    EXPECT_EQ (firstDifferingFrame (a, b), a.size()) << "first differing frame";
+#endif
 }
 } // namespace strumpagehost
 

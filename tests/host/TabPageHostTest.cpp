@@ -233,42 +233,52 @@ TEST_F (TabPageHost, SwitchesChangeOnlyWhatTheyGovern)
     EXPECT_EQ (changed, juce::StringArray ("T-Fixed by Strum"));
 }
 // The window opened and closed on the tab page while the host's transport
-// plays a tab and the view follows it: the session ends cleanly (with the
-// sanitizers: fifty times, no report) and, without them, the tab still sounds
-// after it.
+// plays a tab and the view follows it. With the sanitizers: fifty times, the
+// tab opened through the chooser while the audio runs, and the session ends
+// cleanly. Without them, rendered offline with the tab in the state from the
+// first block: the session sounds as a render without any window.
 TEST_F (TabPageHost, OpensAndClosesOnThePlayingTabPage)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    const juce::String cycles ("50");
-#else
-    const juce::String cycles ("10");
-#endif
     const auto tab = writeWholeNotes();
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     const auto wav = file ("tab-cycles.wav");
     juce::StringArray actions { "--audio", "--tempo", "120", "--out", wav.getFullPathName(), "--click", at::tabTab, "--pause", "500",
                                 "--click", at::load, "--pause", "500", "--click", at::chooserFileBox, "--key", "ctrl+a", "--type",
                                 tab.getFullPathName(), "--key", "Return", "--key", "Return", "--pause", "500", "--click",
-                                at::hostPlayback, "--playing", "1", "--pause", "300", "--cycles", cycles, "--pause", "500" };
+                                at::hostPlayback, "--playing", "1", "--pause", "300", "--cycles", "50", "--pause", "500" };
     auto r = editor (actions);
     ASSERT_EQ (r.exitCode, 0) << r.output;
-    EXPECT_EQ (HostRunner::field (r.output, "cycled"), cycles);
-
-#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
-    // Right after the last cycle the tab still sounds one of its pitches (or,
-    // when the cycles outlasted the tab's eight seconds on a busy machine, at
-    // its last measure).
-    const auto x = leftChannel (wav);
-    ASSERT_GT (x.size(), (size_t) 48000);
-    double cyclesEnd = -1.0;
-    for (const auto& line : juce::StringArray::fromLines (r.output))
-        if (line.startsWith ("at\tcycles\t"))
-            cyclesEnd = juce::StringArray::fromTokens (line, "\t", "")[2].getDoubleValue() / 48000.0;
-    ASSERT_GT (cyclesEnd, 0.0) << r.output;
-    const double at = std::min ({ cyclesEnd + 0.05, 7.5, (double) x.size() / 48000.0 - 0.05 });
-    double loudest = 0.0;
-    for (int p : pitches)
-        loudest = std::max (loudest, toneLevel (x, frequencyOf (p), at, levelWindow));
-    EXPECT_GT (loudest, 0.01) << "at " << at << " s";
+    EXPECT_EQ (HostRunner::field (r.output, "cycled"), "50");
+#else
+    // The tab and Host playback from the state; the effects stay out (their
+    // responses arrive from a loading thread at no fixed block).
+    juce::XmlElement document ("QNE_STATE");
+    auto* hostPlayback = document.createNewChildElement ("Parameter");
+    hostPlayback->setAttribute ("Name", "T-Playback Toggle");
+    hostPlayback->setAttribute ("Value", "1");
+    document.createNewChildElement ("Tab-Path")->setAttribute ("Value", tab.getFullPathName());
+    const auto state = HostInstall::hostStateWithChunk (
+        "tab-cycles.state", document.toString (juce::XmlElement::TextFormat().withoutHeader().singleLine()).toStdString());
+    const juce::StringArray setUp { "--tempo", "120", "--playing", "1", "--state-in", state.getFullPathName(), "--param", "60=0" };
+    const auto cycled = file ("tab-cycles-offline.wav"), plain = file ("tab-cycles-plain.wav");
+    juce::StringArray actions { "--audio", "--offline", "--out", cycled.getFullPathName() };
+    actions.addArray (setUp);
+    actions.addArray ({ "--click", at::tabTab, "--pause", "500", "--cycles", "10", "--pause", "1500", "--cycles", "10", "--pause", "500" });
+    auto r = editor (actions);
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (occurrences (r.output, "cycled\t10"), 2);
+    const auto b = leftChannel (cycled);
+    ASSERT_GT (b.size(), (size_t) 3 * 48000) << r.output;
+    juce::StringArray render { "render", "--bundle", HostRunner::bundle(), "--out", plain.getFullPathName(), "--seconds",
+                               juce::String ((double) b.size() / 48000.0, 6), "--wait", "120" };
+    render.addArray (setUp); // the render command takes the same options
+    auto rendered = HostRunner::run (render);
+    ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
+    const auto a = leftChannel (plain);
+    ASSERT_EQ (a.size(), b.size());
+    // The render plays the tab: its first measure's pitch sounds.
+    EXPECT_GT (toneLevel (a, frequencyOf (pitches[0]), 1.0, levelWindow), 0.01);
+    EXPECT_EQ (firstDifferingFrame (a, b), a.size()) << "first differing frame";
 #endif
 }
 } // namespace tabpagehost

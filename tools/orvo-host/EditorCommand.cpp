@@ -63,7 +63,10 @@ const char* const editorUsageText = R"(  editor  --bundle PATH [--audio [--offli
                                  are set before the first block
           --pause MS             run the message loop for MS (with --audio,
                                  also until MS of audio has been rendered)
-          --state-in FILE        load a plug-in state, as a host restores one
+          --state-in FILE        load a plug-in state, as a host restores one;
+                                 with --audio, one before any other action is
+                                 loaded before the plug-in is prepared, as the
+                                 render command loads its --state-in
           --state-out FILE       save the plug-in state
           --cycles N             close and reopen the window N times
           --tempo BPM            (--audio) the host's tempo from the next block (120)
@@ -888,6 +891,23 @@ int runEditor (const juce::StringArray& args)
     plugin->setNonRealtime (offline);
     EditorPlayHead playHead;
     plugin->setPlayHead (&playHead);
+    // With audio, the actions before any other (parameters, the transport and
+    // states) set up what the first block plays. A state among them is loaded
+    // before the plug-in is prepared, as the render command loads one, so that
+    // a session and a render of the same state play the same blocks.
+    size_t firstAction = 0;
+    for (; audio && firstAction < actions.size()
+           && (actions[firstAction].name == "param" || actions[firstAction].name == "state-in" || isTransport (actions[firstAction]));
+         ++firstAction)
+        if (actions[firstAction].name == "state-in")
+        {
+            juce::MemoryBlock state;
+            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (actions[firstAction].value);
+            if (! file.loadFileAsData (state))
+                fail ("cannot read " + file.getFullPathName());
+            plugin->setStateInformation (state.getData(), (int) state.getSize());
+            std::cout << "state-in\t" << state.getSize() << " bytes\n";
+        }
     plugin->prepareToPlay (sampleRate, blockSize);
     // Actions on a window that is still busy with the first load would find
     // it disabled, and renders would start before the samples are in.
@@ -901,11 +921,11 @@ int runEditor (const juce::StringArray& args)
     // before the first block, as the render command sets its --param values.
     double bpm = 120.0;
     bool playing = false;
-    size_t firstAction = 0;
-    for (; audio && firstAction < actions.size() && (actions[firstAction].name == "param" || isTransport (actions[firstAction]));
-         ++firstAction)
+    for (size_t i = 0; i < firstAction; ++i)
     {
-        const auto& a = actions[firstAction];
+        const auto& a = actions[i];
+        if (a.name == "state-in")
+            continue;
         if (a.name == "param")
             setHostParameter (*plugin, observer, a.value);
         else if (a.name == "tempo")
