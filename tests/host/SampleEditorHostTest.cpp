@@ -254,4 +254,40 @@ TEST_F (SampleEditorHost, OpensAndClosesWithTheSettingsAndControllerWindowsWhile
     EXPECT_GT (left.size(), (size_t) 48000 * 5) << r.output;
     EXPECT_GT (rms (left, 0, (juce::int64) left.size()), 1.0e-3) << r.output;
 }
+
+#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+// Rendered offline while the three windows open and the editor closes under
+// them, the phrase sounds exactly as a render without any window. The
+// effects stay out (their responses arrive from a loading thread at no fixed
+// block).
+TEST_F (SampleEditorHost, TheWindowsLeaveTheOfflineAudioAsItWas)
+{
+    HostInstall::pickupSines (16384);
+    const auto midi = HostRunner::sourceDir().getChildFile ("resources/midi/phrase.mid").getFullPathName();
+    const juce::StringArray setUp { "--midi", midi, "--param", "60=0" };
+    const auto cycled = TempRoot::get().getChildFile ("windows-offline.wav"),
+               plain = TempRoot::get().getChildFile ("windows-plain.wav");
+    juce::StringArray actions { "--audio", "--offline", "--out", cycled.getFullPathName() };
+    actions.addArray (setUp);
+    for (int i = 0; i < 2; ++i)
+        actions.addArray ({ "--click", editorTab, "--pause", "200", "--click", "308,24", "--pause", "300", "--right-click", "757,545",
+                            "--pause", "100", "--cycles", "5" });
+    auto r = editor (actions);
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (occurrences (r.output, "cycled\t5"), 2) << r.output;
+    EXPECT_EQ (occurrences (r.output, "closed\tCPC\n"), 2) << r.output;
+    const auto b = leftChannel (cycled);
+    ASSERT_GT (b.size(), (size_t) 48000) << r.output;
+
+    juce::StringArray render { "render", "--bundle", HostRunner::bundle(), "--out", plain.getFullPathName(), "--seconds",
+                               juce::String ((double) b.size() / 48000.0, 6), "--wait", "120" };
+    render.addArray (setUp);
+    auto rendered = HostRunner::run (render);
+    ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
+    const auto a = leftChannel (plain);
+    ASSERT_EQ (a.size(), b.size());
+    EXPECT_GT (rms (a, 0, (juce::int64) a.size()), 1.0e-3);
+    EXPECT_EQ (firstDifferingFrame (a, b), a.size()) << "first differing frame";
+}
+#endif
 } // namespace sampleeditorhost
