@@ -13,17 +13,23 @@
 #                                      suites start first)
 #       [NAME_PREFIX <text>]           put before each suite's entry name (two
 #                                      programs may have suites of one name)
+#       [SUITES_PER_PROCESS <n>]       run up to n suites, in listing order, in
+#                                      one process (one entry)
 #       [PROPERTIES <name> <value>...])
 #
 # A suite's entry is named "Suite.*" and runs exactly the suite's tests that
-# pass the filter and are not ALONE. The tests are listed when CTest starts,
+# pass the filter and are not ALONE; an entry of several suites is named
+# "SuiteA.*+SuiteB.*" (`ctest -R SuiteB` still finds it). The tests are listed when CTest starts,
 # from the built program, so a new test needs no CMake run.
 set(ORVO_GTEST_SUITES_LISTER "${CMAKE_CURRENT_LIST_DIR}/GTestSuitesAddTests.cmake")
 
 function(orvo_gtest_suites target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEST_FILTER;COST_PER_TEST;NAME_PREFIX" "ALONE;PROPERTIES")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEST_FILTER;COST_PER_TEST;NAME_PREFIX;SUITES_PER_PROCESS" "ALONE;PROPERTIES")
     if(NOT arg_COST_PER_TEST)
         set(arg_COST_PER_TEST 1)
+    endif()
+    if(NOT arg_SUITES_PER_PROCESS)
+        set(arg_SUITES_PER_PROCESS 1)
     endif()
     get_property(count TARGET ${target} PROPERTY ORVO_GTEST_SUITES_CALLS)
     if(NOT count)
@@ -42,6 +48,7 @@ set(orvo_filter [==[${arg_TEST_FILTER}]==])
 set(orvo_alone [==[${arg_ALONE}]==])
 set(orvo_cost_per_test [==[${arg_COST_PER_TEST}]==])
 set(orvo_name_prefix [==[${arg_NAME_PREFIX}]==])
+set(orvo_suites_per_process [==[${arg_SUITES_PER_PROCESS}]==])
 set(orvo_properties [==[${arg_PROPERTIES}]==])
 set(orvo_working_directory [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 include([==[${ORVO_GTEST_SUITES_LISTER}]==])

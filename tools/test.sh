@@ -163,8 +163,14 @@ release_only=$(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' -e 's/[.*]/\\&/
 # tests/support/TestClock.h), the plug-in's in the bundle tests' host too. A
 # run of its own would cost a second pass of the unit tests.
 new_cpu_log
+# The tests that open and close the plug-in window many times while the audio
+# thread plays (a cycle costs several times its release cost under a
+# sanitizer) run a fifth of their cycles in both sanitizer runs
+# (tests/support/CycleCount.h); ORVO_TEST_SAMPLED=0 bash tools/test.sh runs
+# them whole.
+sampled=${ORVO_TEST_SAMPLED:-1}
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:handle_sigill=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ORVO_TEST_CLOCK_OFFSET_MS=864000000 ORVO_TEST_CPU_LOG=$cpu_log \
+    ORVO_TEST_SAMPLED=$sampled ORVO_TEST_CLOCK_OFFSET_MS=864000000 ORVO_TEST_CPU_LOG=$cpu_log \
     ctest_on_displays --test-dir build-asan --output-on-failure "${retry[@]}" -j "$jobs" -E "^(${release_only})\$" || status=1
 suite_table "address and undefined-behaviour sanitizer, clock ten days on"
 step "thread-sanitizer build (the rest of it)"
@@ -172,7 +178,7 @@ wait_behind "thread-sanitizer build"
 step "thread-sanitizer tests, with the fuzz build behind them"
 build_behind bash tools/fuzz.sh build
 new_cpu_log
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ORVO_TEST_CPU_LOG=$cpu_log \
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ORVO_TEST_SAMPLED=$sampled ORVO_TEST_CPU_LOG=$cpu_log \
     ctest_on_displays --test-dir build-tsan -L tsan --output-on-failure -j "$jobs" || status=1
 suite_table "thread sanitizer"
 step "fuzz build (the rest of it)"

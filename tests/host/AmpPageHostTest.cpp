@@ -7,6 +7,7 @@
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "support/TempRoot.h"
+#include "support/CycleCount.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -259,10 +260,10 @@ TEST_F (AmpPageHost, OpensAndClosesOnTheMeteringCabinetViewWhileTheAudioThreadPl
     setenv ("ASAN_OPTIONS", (asanOptions + ":detect_leaks=1").toRawUTF8(), 1);
  #endif
     auto r = editor ({ "--audio", "--midi", midiPhrase(), "--out", file ("amp-cycles.wav").getFullPathName(), "--click", at::ampTab,
-                       "--click", at::cabinetView, "--cycles", "50", "--click", at::headView, "--click", "1185,309", "--cycles", "2",
+                       "--click", at::cabinetView, "--cycles", cycles (50), "--click", at::headView, "--click", "1185,309", "--cycles", "2",
                        "--click", at::cabinetView, "--drag-hold", "954,294,954,274", "--cycles", "1", "--pause", "300" });
     ASSERT_EQ (r.exitCode, 0) << r.output;
-    EXPECT_EQ (HostRunner::field (r.output, "cycled"), "50");
+    EXPECT_EQ (HostRunner::field (r.output, "cycled"), cycles (50));
     EXPECT_EQ (occurrences (r.output, "cycled\t1\n"), 1);
     EXPECT_EQ (occurrences (r.output, "gesture\tbegin\t284\n"), 1) << r.output;
     EXPECT_EQ (occurrences (r.output, "gesture\tend\t284\n"), 1) << r.output;

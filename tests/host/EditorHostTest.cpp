@@ -7,6 +7,7 @@
 #include "host/HostRunner.h"
 #include "support/SineFrequency.h"
 #include "support/TempRoot.h"
+#include "support/CycleCount.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -213,10 +214,10 @@ TEST_F (EditorHost, OpensAndClosesFiftyTimesWhileTheAudioThreadPlays)
 #endif
     const auto out = TempRoot::get().getChildFile ("editor-cycles.wav");
     auto r = editor ({ "--audio", "--midi", HostRunner::sourceDir().getChildFile ("resources/midi/phrase.mid").getFullPathName(),
-                       "--out", out.getFullPathName(), "--param", "18=1", "--cycles", "50", "--click", "13,11",
+                       "--out", out.getFullPathName(), "--param", "18=1", "--cycles", cycles (50), "--click", "13,11",
                        "--param", "18=0", "--cycles", "5" });
     ASSERT_EQ (r.exitCode, 0) << r.output;
-    EXPECT_EQ (HostRunner::field (r.output, "cycled"), "50");
+    EXPECT_EQ (HostRunner::field (r.output, "cycled"), cycles (50));
     auto reader = HostRunner::openWav (out);
     ASSERT_NE (reader, nullptr);
     EXPECT_GT (reader->lengthInSamples, 48000);
@@ -229,10 +230,10 @@ TEST_F (EditorHost, PresetWindowsGoWithTheWindowThroughThirtyCycles)
     HostInstall::sines();
     const auto out = TempRoot::get().getChildFile ("editor-preset-cycles.wav");
     auto r = editor ({ "--audio", "--midi", HostRunner::sourceDir().getChildFile ("resources/midi/phrase.mid").getFullPathName(),
-                       "--out", out.getFullPathName(), "--click", "608,24", "--click", "731,24", "--cycles", "30",
+                       "--out", out.getFullPathName(), "--click", "608,24", "--click", "731,24", "--cycles", cycles (30),
                        "--click", "608,24", "--cycles", "1" });
     ASSERT_EQ (r.exitCode, 0) << r.output;
-    EXPECT_EQ (HostRunner::field (r.output, "cycled"), "30");
+    EXPECT_EQ (HostRunner::field (r.output, "cycled"), cycles (30));
     EXPECT_EQ (occurrences (r.output, "window\tpresetWindow\t"), 2) << r.output;
     EXPECT_EQ (occurrences (r.output, "window\tpresetSaveDialog\t"), 1) << r.output;
     EXPECT_EQ (occurrences (r.output, "closed\tpresetWindow\n"), 2) << r.output;

@@ -5,6 +5,7 @@
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "support/TempRoot.h"
+#include "support/CycleCount.h"
 
 #include "QNSystemFolders.h"
 
@@ -474,12 +475,12 @@ TEST_F (RiffPageHost, OpensAndClosesWithItsWindowsWhileTheRiffPlays)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     juce::StringArray actions { "--audio", "--midi", midi, "--out", file ("riff-cycles.wav").getFullPathName() };
     actions.addArray (windows);
-    actions.addArray ({ "--cycles", "50", "--pause", "300" });
+    actions.addArray ({ "--cycles", cycles (50), "--pause", "300" });
     actions.addArray (windows);
     actions.addArray ({ "--drag-hold", "704,160,704,200", "--cycles", "1", "--pause", "300" });
     auto r = editor (actions);
     ASSERT_EQ (r.exitCode, 0) << r.output;
-    EXPECT_EQ (occurrences (r.output, "cycled\t50"), 1);
+    EXPECT_EQ (occurrences (r.output, "cycled\t" + cycles (50) + "\n"), 1);
     EXPECT_EQ (occurrences (r.output, "cycled\t1"), 1);
     EXPECT_GE (occurrences (r.output, "window\tpresetSaveDialog\t"), 2) << r.output;
     EXPECT_GE (occurrences (r.output, "window\tpresetWindow\t"), 2) << r.output;

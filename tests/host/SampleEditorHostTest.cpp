@@ -5,6 +5,7 @@
 #include "host/HostRunner.h"
 #include "support/SineFrequency.h"
 #include "support/TempRoot.h"
+#include "support/CycleCount.h"
 
 #include <cmath>
 
@@ -216,7 +217,7 @@ TEST_F (SampleEditorHost, OpensAndClosesWithTheSettingsAndControllerWindowsWhile
         actions.addArray (sampleEditor);
         actions.addArray (settingsWindow);
         actions.addArray (controllerWindow);
-        actions.addArray ({ "--cycles", "10" });
+        actions.addArray ({ "--cycles", cycles (10) });
     }
     for (const auto* alone : { &sampleEditor, &settingsWindow })
     {

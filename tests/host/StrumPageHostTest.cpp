@@ -7,6 +7,7 @@
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "support/TempRoot.h"
+#include "support/CycleCount.h"
 #include "QNSystemFolders.h"
 
 #include <tuple>
@@ -228,7 +229,7 @@ TEST_F (StrumPageHost, OpensAndClosesWhileAPatternPlays)
     // disk read under the sanitizer would break a ringing chord.
     juce::StringArray actions { "--audio", "--offline", "--midi", midi, "--out", file ("strum-cycles.wav").getFullPathName() };
     actions.addArray (start);
-    actions.addArray ({ "--cycles", "50", "--pause", "300",
+    actions.addArray ({ "--cycles", cycles (50), "--pause", "300",
                         // The chord bank browser, the save dialog, then a question (an edited chord, then load).
                         "--click", "496,560", "--pause", "300", "--cycles", "1", "--click", "532,560", "--pause", "300", "--cycles",
                         "1", "--click", "384,319", "--click", "496,560", "--pause", "300", "--cycles", "1",
@@ -237,7 +238,7 @@ TEST_F (StrumPageHost, OpensAndClosesWhileAPatternPlays)
                         "--cycles", "1", "--pause", "300" });
     auto r = editor (actions);
     ASSERT_EQ (r.exitCode, 0) << r.output;
-    EXPECT_EQ (occurrences (r.output, "cycled\t50"), 1);
+    EXPECT_EQ (occurrences (r.output, "cycled\t" + cycles (50) + "\n"), 1);
     EXPECT_EQ (occurrences (r.output, "cycled\t1\n"), 5);
     EXPECT_GE (occurrences (r.output, "window\tpresetSaveDialog\t"), 1) << r.output;
     // Counted up to the end of the fifty cycles, before the page's own strums.

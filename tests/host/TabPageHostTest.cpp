@@ -9,6 +9,7 @@
 #include "host/ToneTiming.h"
 #include "support/SineFrequency.h"
 #include "support/TempRoot.h"
+#include "support/CycleCount.h"
 #include "unit/TabTestWriters.h"
 
 #include <cmath>
@@ -245,10 +246,10 @@ TEST_F (TabPageHost, OpensAndClosesOnThePlayingTabPage)
     juce::StringArray actions { "--audio", "--tempo", "120", "--out", wav.getFullPathName(), "--click", at::tabTab, "--pause", "500",
                                 "--click", at::load, "--pause", "500", "--click", at::chooserFileBox, "--key", "ctrl+a", "--type",
                                 tab.getFullPathName(), "--key", "Return", "--key", "Return", "--pause", "500", "--click",
-                                at::hostPlayback, "--playing", "1", "--pause", "300", "--cycles", "50", "--pause", "500" };
+                                at::hostPlayback, "--playing", "1", "--pause", "300", "--cycles", cycles (50), "--pause", "500" };
     auto r = editor (actions);
     ASSERT_EQ (r.exitCode, 0) << r.output;
-    EXPECT_EQ (HostRunner::field (r.output, "cycled"), "50");
+    EXPECT_EQ (HostRunner::field (r.output, "cycled"), cycles (50));
 #else
     // The tab and Host playback from the state; the effects stay out (their
     // responses arrive from a loading thread at no fixed block).

@@ -24,6 +24,7 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         ::testing::InitGoogleTest (&argc, argv);
+        timeTestSuites();
         result = RUN_ALL_TESTS();
     }
 #if ORVO_TEST_HEADLESS_DISPLAY

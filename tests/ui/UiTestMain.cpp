@@ -42,6 +42,7 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         ::testing::InitGoogleTest (&argc, argv);
+        timeTestSuites();
         result = RUN_ALL_TESTS();
     }
     finishHeadlessDisplay();
