@@ -29,6 +29,9 @@ class StderrCapture
 public:
     StderrCapture()
     {
+        // A write refused earlier (a file size limit while standard error was
+        // a file) leaves std::cerr failed, and it would write nothing more.
+        std::cerr.clear();
         flushAll();
         int fds[2];
         if (::pipe2 (fds, O_CLOEXEC) != 0)
