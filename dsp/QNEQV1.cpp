@@ -134,7 +134,7 @@ void QNFxLog::drain (const std::function<void (const char*)>& write)
         if (write)
             write (slot.text);
         else
-            std::cerr << slot.text << std::endl;
+            std::cerr << (std::string (slot.text) + "\n") << std::flush; // one write: a line other threads cannot split
         slot.sequence.store (tail + numSlots, std::memory_order_release);
         ++tail;
     }

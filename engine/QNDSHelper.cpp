@@ -22,6 +22,7 @@ std::atomic<int> QNDSHelper::offlineTimeouts_ { 0 };
 std::atomic<int> QNDSHelper::offlineStallLimitMs_ { QNDSHelper::defaultOfflineStallLimitMs };
 std::atomic<int> QNDSHelper::passDelayMs_ { 0 };
 std::atomic<uint64_t> QNDSHelper::stalledAtPass_ { ~(uint64_t) 0 };
+std::atomic<int> QNDSHelper::offlineStalls_ { 0 };
 std::vector<QNInstrument*> QNDSHelper::insts_;
 
 namespace

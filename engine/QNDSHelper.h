@@ -81,6 +81,9 @@ public:
         count stays there the thread is still hung, and further waits end at once
         instead of stalling the render once more for each segment. */
     static std::atomic<uint64_t> stalledAtPass_;
+    /** Offline waits that ran into the stall limit (each held the render for the
+        whole limit); the waits after one end at once while the thread stays hung. */
+    static std::atomic<int> offlineStalls_;
 
     /** A pause before every refill pass, in ms (0: none): stands in for a slow disk
         or a loaded machine in tests. NORVIK_DISK_PASS_DELAY_MS sets it (and

@@ -180,6 +180,7 @@ bool QNDSVoice::waitOffline (size_t half, int64_t wanted)
         else if (now - lastProgress > std::chrono::milliseconds (QNDSHelper::offlineStallLimitMs_.load()))
         {
             QNDSHelper::stalledAtPass_.store (passes);
+            QNDSHelper::offlineStalls_.fetch_add (1);
             return false;
         }
     }

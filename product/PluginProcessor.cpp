@@ -240,9 +240,10 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     const juce::File defaultPreset (info->getPresetsPath() + "/Default." + globalPresets.extensions[0]);
     if (const auto loaded = globalPresets.loadPreset (defaultPreset.getFullPathName()); loaded.failed())
     {
-        // No default preset is normal; one that is there and refused is said.
+        // No default preset is normal; one that is there and refused is said,
+        // in one write so that the effects' log thread cannot split the line.
         if (defaultPreset.exists() || QNGuardedXml::whyNotARegularFile (defaultPreset).isNotEmpty())
-            std::cerr << "default preset not loaded: " << loaded.getErrorMessage() << std::endl;
+            std::cerr << ("default preset not loaded: " + loaded.getErrorMessage() + "\n").toStdString() << std::flush;
         changeDB (info->getDefaultDBName(), false);
     }
 

@@ -13,11 +13,11 @@
 #include "QNStateChunk.h"
 #include "QNTabLoader.h"
 #include "QNXmlView.h"
+#include "support/StderrCapture.h"
 #include "support/TempRoot.h"
 
 #include <csignal>
 #include <functional>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -370,13 +370,11 @@ TEST_F (HostileDocuments, AFolderOrALinkLoopInPlaceOfADocumentIsNamed)
         // other tests put a folder in place of the usual one.
         const auto settings = QNProperty::getSettingsFile ("hostile", "ORVO");
         place.make (settings);
-        std::stringstream said;
-        auto* before = std::cerr.rdbuf (said.rdbuf());
+        StderrCapture capture;
         const auto value = QNProperty::readKey ("hostile", "ORVO", "Language");
-        std::cerr.rdbuf (before);
+        const auto& said = capture.release();
         EXPECT_TRUE (QNProperty::isMarker (value));
-        EXPECT_NE (said.str().find ("settings file not read: " + settings.getFullPathName().toStdString()), std::string::npos)
-            << said.str();
+        EXPECT_NE (said.find ("settings file not read: " + settings.getFullPathName().toStdString()), std::string::npos);
 
         const auto bank = TempRoot::get().getChildFile ("Default.chords");
         place.make (bank);
@@ -417,17 +415,15 @@ TEST_F (HostileDocuments, ASettingsWriteThatCannotCompleteIsSaidAndLeavesTheFile
     rlimit small = saved;
     small.rlim_cur = 32;
     ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &small), 0);
-    std::stringstream said;
-    auto* const oldBuffer = std::cerr.rdbuf (said.rdbuf());
+    StderrCapture capture;
     QNProperty::setKey ("info", "ORVO", "Language", "German");
-    std::cerr.rdbuf (oldBuffer);
     ::setrlimit (RLIMIT_FSIZE, &saved);
     std::signal (SIGXFSZ, oldHandler);
+    const auto& said = capture.release();
 
     EXPECT_EQ (fingerprint (file), before);
-    EXPECT_NE (said.str().find ("settings not saved (Language): cannot write " + file.getFullPathName().toStdString()),
-               std::string::npos)
-        << said.str();
+    EXPECT_NE (said.find ("settings not saved (Language): cannot write " + file.getFullPathName().toStdString()),
+               std::string::npos);
     EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*_temp*").size(), 0)
         << "no temporary file left behind";
 }

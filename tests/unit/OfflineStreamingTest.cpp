@@ -28,6 +28,7 @@ struct Render
 {
     std::vector<float> left;
     int timeouts = 0;
+    int stalls = 0; // waits that ran into the stall limit
     double seconds = 0.0;
 };
 
@@ -61,10 +62,12 @@ Render renderStreamed (int stallMs, bool stopThread = false)
     }
     Render r;
     const int before = QNDSHelper::offlineTimeouts_.load();
+    const int stallsBefore = QNDSHelper::offlineStalls_.load();
     const testclock::Stopwatch watch;
     r.left = rig.render (24000, 512);
     r.seconds = watch.elapsedMs() / 1000.0;
     r.timeouts = QNDSHelper::offlineTimeouts_.load() - before;
+    r.stalls = QNDSHelper::offlineStalls_.load() - stallsBefore;
     rendered.set_value();
     if (stall.joinable())
         stall.join();
@@ -107,15 +110,13 @@ TEST_F (OfflineStreaming, AHungOrEndedDiskThreadIsCountedAndDoesNotStallEverySeg
     const auto hung = renderStreamed (hungUntilTheEnd);
     EXPECT_GE (hung.timeouts, 1);
     EXPECT_NE (firstDifference (reference.left, hung.left), -1);
-    // Once one wait ran into the limit, the others end while the thread still serves nothing:
-    // eight waits into the limit would add more than this to a render that waited for nothing
-    // (however slowly this build renders).
-    EXPECT_LT (hung.seconds, reference.seconds + 2.1);
+    // Once one wait ran into the limit, the others end at once while the thread still serves nothing.
+    EXPECT_EQ (hung.stalls, 1);
 
     // Ended: no wait at all.
     const auto ended = renderStreamed (0, true);
     EXPECT_GE (ended.timeouts, 1);
     EXPECT_NE (firstDifference (reference.left, ended.left), -1);
-    EXPECT_LT (ended.seconds, reference.seconds + 2.0);
+    EXPECT_EQ (ended.stalls, 0);
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "support/TempRoot.h"
 
 #include <csignal>
+#include <iostream>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -257,6 +258,9 @@ TEST_F (SettingsStore, FailedWriteLeavesTheOldFileIntact)
     set ("InstDir", "/a/much/longer/folder/name/than/before");
     setrlimit (RLIMIT_FSIZE, &saved);
     std::signal (SIGXFSZ, previousHandler);
+    // Where standard error is a file the limit refused the warning too, which
+    // leaves std::cerr failed for every later test of the process.
+    std::cerr.clear();
 
     EXPECT_EQ (bytes (file), original);
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);

@@ -7,10 +7,10 @@
 #include "QNStateChunk.h"
 #include "QNGuardedXml.h"
 #include "QNGStrumFiles.h"
+#include "support/StderrCapture.h"
 #include "support/TempRoot.h"
 
 #include <cmath>
-#include <sstream>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -198,17 +198,16 @@ TEST_F (StateDocument, ARefusedDefaultPresetIsSaid)
     const auto preset = juce::File (LocalAppInfo::getInstance()->getPresetsPath()).getChildFile ("Default.orvostate");
     ASSERT_TRUE (preset.getParentDirectory().createDirectory());
     ASSERT_TRUE (preset.replaceWithText ("<Riff Name=\"not a state\"/>"));
-    std::stringstream said;
-    auto* before = std::cerr.rdbuf (said.rdbuf());
+    StderrCapture said;
     {
         OrvoAudioProcessor p;
         EXPECT_EQ (p.getChosenDatabase(), LocalAppInfo::getInstance()->getDefaultDBName());
     }
-    std::cerr.rdbuf (before);
+    const auto& text = said.release();
     preset.deleteFile();
-    const auto line = said.str().substr (std::min (said.str().size(), said.str().find ("default preset not loaded: ")));
-    EXPECT_NE (line.find ("not a preset"), std::string::npos) << said.str();
-    EXPECT_NE (line.find (preset.getFileName().toStdString()), std::string::npos) << said.str();
+    const auto line = StderrCapture::lineFrom (text, "default preset not loaded: ");
+    EXPECT_NE (line.find ("not a preset"), std::string::npos) << line;
+    EXPECT_NE (line.find (preset.getFileName().toStdString()), std::string::npos) << line;
 }
 
 TEST_F (StateDocument, ValuesFromTextFollowTheirRows)
