@@ -122,6 +122,22 @@ bool QNAudioModule::matches (const QNVoice& v, const QNCtrlExt& e, int kind, int
         && v.config.capoOffset == e.capoOffset && v.layerKind == kind && v.complementIndex == k;
 }
 
+bool QNAudioModule::pendingMatches (const QNVoice& v, const QNCtrlExt& e, int kind, int k) noexcept
+{
+    return v.active && v.pendingRestart && v.pendingSample != nullptr && v.pendingSample->info.groupID == e.group
+        && v.pendingConfig.note == e.note && v.pendingConfig.capoOffset == e.capoOffset && v.pendingLayerKind == kind
+        && v.pendingComplementIndex == k;
+}
+
+void QNAudioModule::cancelPendingRestarts (int group, int kind, int k, bool chokableOnly) noexcept
+{
+    for (auto* v : activeVoices)
+        if (v->pendingRestart && v->pendingSample != nullptr && (group < 0 || (v->pendingSample->info.groupID == group
+            && v->pendingLayerKind == kind && v->pendingComplementIndex == k))
+            && (v->pendingConfig.chokable || ! chokableOnly))
+            v->pendingRestart = false;
+}
+
 void QNAudioModule::configVoices (QNCtrlMsg& msg)
 {
     const bool doubling = instrument->doubling.load (std::memory_order_relaxed);
@@ -142,12 +158,24 @@ void QNAudioModule::configVoices (QNCtrlMsg& msg)
             for (int pass = 0; pass < passes; ++pass)
             {
                 const int kind = pass, k = pass == 0 ? k0 : kd;
+                bool released = false;
                 for (auto* v : activeVoices)
                     if (! v->releasing && matches (*v, msg.ext, kind, k))
                     {
                         releaseVoice (v);
+                        released = true;
                         break;
                     }
+                // A note still waiting in a stolen voice ends before it starts: started and
+                // released at once it would fall silent on its first frame. Left waiting, it
+                // would sound on with nothing left to end it.
+                if (! released)
+                    for (auto* v : activeVoices)
+                        if (pendingMatches (*v, msg.ext, kind, k))
+                        {
+                            v->pendingRestart = false;
+                            break;
+                        }
             }
             break;
         case QNCtrlMsg::fastNoteOff:
@@ -156,24 +184,28 @@ void QNAudioModule::configVoices (QNCtrlMsg& msg)
                 const int kind = pass, k = pass == 0 ? k0 : kd;
                 bool sounding = false;
                 for (auto* v : activeVoices)
-                    sounding = sounding || matches (*v, msg.ext, kind, k);
+                    sounding = sounding || matches (*v, msg.ext, kind, k) || pendingMatches (*v, msg.ext, kind, k);
                 if (! sounding)
                     continue;
-                // The voices of the note's string and articulation (no temporary list).
+                // The voices of the note's string and articulation (no temporary list), and
+                // the notes of that string still waiting in stolen voices.
                 for (auto* v : activeVoices)
                     if (v->active && v->sample != nullptr && v->sample->info.groupID == msg.ext.group
                         && v->layerKind == kind && v->complementIndex == k)
                         chokeVoice (v);
+                cancelPendingRestarts (msg.ext.group, kind, k, true);
             }
             break;
         case QNCtrlMsg::releaseAll:
             for (auto* v : activeVoices)
                 if (v->active && ! v->releasing)
                     releaseVoice (v);
+            cancelPendingRestarts (-1, -1, -1, false);
             break;
         case QNCtrlMsg::fastReleaseAll:
             for (auto* v : activeVoices)
                 chokeVoice (v);
+            cancelPendingRestarts (-1, -1, -1, true);
             break;
         default:
             break;

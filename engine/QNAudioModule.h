@@ -64,4 +64,9 @@ public:
 private:
     void deleteVoices();
     bool matches (const QNVoice& v, const QNCtrlExt& e, int kind, int k) const noexcept;
+    /** True when v waits to restart with the note e of the layer kind and complement k. */
+    static bool pendingMatches (const QNVoice& v, const QNCtrlExt& e, int kind, int k) noexcept;
+    /** Drops the restarts waiting in stolen voices: every one, or with group >= 0 those of that
+        group, of the layer kind and complement k, only chokable ones when chokableOnly is set. */
+    void cancelPendingRestarts (int group, int kind, int k, bool chokableOnly) noexcept;
 };

@@ -59,9 +59,10 @@ int OrvoAudioProcessor::readStartUpSettings()
 }
 
 OrvoAudioProcessor::OrvoAudioProcessor()
+    // Both buses are declared inactive: the host activates what it uses.
     : juce::AudioProcessor (BusesProperties()
-                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), false)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), false)),
       juce::Thread (loadingThreadName()),
       bufSize (readStartUpSettings()),
       instrument (std::make_unique<QNInstrument> (LocalAppInfo::getInstance()->getInstNumChnls(), bufSize)),

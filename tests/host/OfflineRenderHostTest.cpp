@@ -51,7 +51,8 @@ TEST (OfflineRenderHost, ASlowDiskChangesNoSampleAndOneThatNeverDeliversFailsThe
 namespace
 {
 /** The left channel of an orvo-host render of midi for three seconds, with more arguments and an environment. */
-std::vector<float> renderLeft (const juce::File& midi, const juce::StringArray& extra, const std::vector<std::string>& environment = {})
+std::vector<float> renderLeft (const juce::File& midi, const juce::StringArray& extra, const std::vector<std::string>& environment = {},
+                               std::string* output = nullptr)
 {
     const auto out = TempRoot::get().getChildFile ("offline-load.wav");
     out.deleteFile();
@@ -64,6 +65,8 @@ std::vector<float> renderLeft (const juce::File& midi, const juce::StringArray& 
         argv.push_back (a.toStdString());
     const auto r = ChildRunner::run (argv, 180000);
     EXPECT_EQ (r.exitCode, 0) << r.output;
+    if (output != nullptr)
+        *output = r.output;
     auto reader = out.existsAsFile() ? HostRunner::openWav (out) : nullptr;
     if (reader == nullptr)
         return {};
@@ -106,24 +109,28 @@ TEST (OfflineRenderHost, ARenderWaitsForTheDatabaseLoadsItMeets)
     EXPECT_GT (after, 0.01f);
 }
 
-// 1,500 note-ons at one frame, more than a block's event list takes: through
-// the host and the bundle's wrapper every one reaches the instrument (the
-// host fails a render that dropped any). The last of them, another key,
-// still changes the sound.
-// Disabled while it fails: from somewhere between 1,025 and 1,200 note-ons at
-// one frame (at 44.1 and 48 kHz, in blocks of 512 and 4,096 frames alike) the
-// last one leaves the render unchanged, and the host reports nothing.
-TEST (OfflineRenderHost, DISABLED_FifteenHundredNoteOnsAtOneFrameAllPlay)
+// 1,500 note-ons of one key at one frame: reading the file, the host ends each
+// before the next (2,999 events), more than one block may hand the plug-in.
+// The block ends early and the crowd plays from it and the next frame, said in
+// one line; every note reaches the instrument (the host fails a render that
+// dropped any), so the last one, another key, sounds on.
+TEST (OfflineRenderHost, FifteenHundredNoteOnsAtOneFrameAllPlay)
 {
     HostInstall::pickupSines (16384);
     std::vector<std::array<int, 4>> same (1500, { 0, 0x90, 45, 100 }), last = same;
     last.back()[2] = 69;
-    const auto withSame = renderLeft (HostInstall::midiFile ("storm-same.mid", same), { "--wait", "90" });
+    std::string said;
+    const auto withSame = renderLeft (HostInstall::midiFile ("storm-same.mid", same), { "--wait", "90" }, {}, &said);
     const auto withLast = renderLeft (HostInstall::midiFile ("storm-last.mid", last), { "--wait", "90" });
     ASSERT_EQ (withSame.size(), withLast.size());
     ASSERT_FALSE (withSame.empty());
-    float difference = 0.0f;
+    float peak = 0.0f, difference = 0.0f;
     for (size_t i = 0; i < withSame.size(); ++i)
+    {
+        peak = std::max (peak, std::abs (withSame[i]));
         difference = std::max (difference, std::abs (withSame[i] - withLast[i]));
-    EXPECT_GT (difference, 0.01f) << "the last note-on was lost";
+    }
+    EXPECT_GT (peak, 0.05f) << "the struck key fell silent";
+    EXPECT_GT (difference, 0.05f) << "the last note-on was lost";
+    EXPECT_NE (said.find ("951 MIDI events played late (at most 1 frame)"), std::string::npos) << said;
 }

@@ -3,7 +3,7 @@
 #include "host/HostRunner.h"
 #include "support/TempRoot.h"
 
-TEST (PluginShell, HostSeesNameVendorCategoryAndTwoActiveStereoBuses)
+TEST (PluginShell, HostSeesNameVendorCategoryAndTwoStereoBusesItActivates)
 {
     auto r = HostRunner::run ({ "info", "--bundle", HostRunner::bundle() });
     ASSERT_EQ (r.exitCode, 0) << r.output;
@@ -13,8 +13,9 @@ TEST (PluginShell, HostSeesNameVendorCategoryAndTwoActiveStereoBuses)
     EXPECT_EQ (HostRunner::field (r.output, "version"), "3.5.0");
     EXPECT_EQ (HostRunner::field (r.output, "instrument"), "1");
     EXPECT_EQ (HostRunner::field (r.output, "accepts-midi"), "1");
-    EXPECT_EQ (HostRunner::field (r.output, "input-bus"), "Input\tchannels=2\tactive-by-default=1\tenabled=1");
-    EXPECT_EQ (HostRunner::field (r.output, "output-bus"), "Output\tchannels=2\tactive-by-default=1\tenabled=1");
+    // Both declared inactive until the host activates them (render does).
+    EXPECT_EQ (HostRunner::field (r.output, "input-bus"), "Input\tchannels=2\tactive-by-default=0\tenabled=0");
+    EXPECT_EQ (HostRunner::field (r.output, "output-bus"), "Output\tchannels=2\tactive-by-default=0\tenabled=0");
 }
 
 TEST (PluginShell, RenderWritesAStereoWavOfTheRequestedLength)

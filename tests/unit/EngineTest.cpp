@@ -561,6 +561,37 @@ TEST_F (EngineTest, StealingReusesTheOldestVoiceAfterAShortFade)
     EXPECT_FALSE (oldest->releasing);
 }
 
+// A note that ends while it still waits in a stolen voice (its start follows the thief's
+// fade) never sounds: left waiting, it would start after its note-off and ring on.
+TEST_F (EngineTest, ANoteEndedWhileItWaitsInAStolenVoiceNeverSounds)
+{
+    const struct
+    {
+        const char* name;
+        uint8_t status;
+        int data1;
+    } endings[] = { { "note-off", 0x80, 57 }, { "all notes off", 0xB0, 123 }, { "all sound off", 0xB0, 120 } };
+    for (const auto& ending : endings)
+    {
+        EngineRig rig (false, 4096, 2);
+        rig.noteOn (40);
+        rig.noteOn (45);
+        rig.render (512);
+        // The third note steals the oldest voice and ends at the same frame.
+        rig.noteOn (57);
+        rig.event (ending.status, ending.data1, 0, 0);
+        rig.render (512);
+        for (auto* v : rig.inst.audioModule.activeVoices)
+            EXPECT_FALSE (v->config.note == 57 && ! v->releasing) << ending.name;
+        // The two other notes end too: then nothing sounds.
+        rig.noteOff (40);
+        rig.noteOff (45);
+        const auto tail = rig.render (44100);
+        EXPECT_EQ (peakOf (tail, 22050, 44100), 0.0f) << ending.name;
+        EXPECT_TRUE (rig.inst.audioModule.activeVoices.empty()) << ending.name;
+    }
+}
+
 TEST_F (EngineTest, ReleaseTailsAndTheHoldPedal)
 {
     // Without the pedal a note-off fades within the release time (300 ms here).

@@ -48,8 +48,11 @@ TEST_F (ProcessorCore, AnswersTheHostsQuestions)
     ASSERT_EQ (p.getBusCount (false), 1);
     EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
-    EXPECT_TRUE (p.getBus (true, 0)->isEnabledByDefault());
-    EXPECT_TRUE (p.getBus (false, 0)->isEnabledByDefault());
+    // Declared inactive: the host activates the buses it uses.
+    EXPECT_FALSE (p.getBus (true, 0)->isEnabledByDefault());
+    EXPECT_FALSE (p.getBus (false, 0)->isEnabledByDefault());
+    EXPECT_EQ (p.getTotalNumOutputChannels(), 0);
+    EXPECT_TRUE (p.enableAllBuses());
     EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
     EXPECT_EQ (p.getInputChannelName (0), "1");
     EXPECT_EQ (p.getOutputChannelName (1), "2");

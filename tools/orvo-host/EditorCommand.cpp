@@ -300,7 +300,8 @@ public:
         {
             buffer.clear();
             blockEvents.clear();
-            for (; next < midi.size() && midi[next].first < frame + blockSize; ++next)
+            // JUCE's VST3 hosting drops what a block carries beyond 2,048 events: the rest plays in the next block.
+            for (; next < midi.size() && midi[next].first < frame + blockSize && blockEvents.getNumEvents() < 2048; ++next)
                 blockEvents.addEvent (midi[next].second, (int) std::max<juce::int64> (0, midi[next].first - frame));
             playHead.startBlock (frame);
             plugin.processBlock (buffer, blockEvents);

@@ -1,6 +1,7 @@
 #include "HostCommands.h"
 
 #include "EditorCommand.h"
+#include "HostBlockCut.h"
 #include "PluginScanCache.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -569,6 +570,13 @@ int commandRender (const Options& options)
     juce::AudioBuffer<float> buffer (channels, block);
     juce::MidiBuffer blockEvents;
     size_t nextEvent = 0;
+    // JUCE's VST3 hosting passes at most this many events per block and drops the rest unseen.
+    constexpr size_t maxBlockEvents = 2048;
+    std::vector<int64_t> eventFrames;
+    eventFrames.reserve (events.size());
+    for (const auto& e : events)
+        eventFrames.push_back ((int64_t) e.frame);
+    juce::int64 lateEvents = 0, mostLate = 0;
 
     // The render's own cost, apart from start-up and loading: the CPU time of every thread of the
     // process (the plug-in's disk thread included) and of this one, over the blocks alone.
@@ -606,17 +614,32 @@ int commandRender (const Options& options)
         n = std::min<juce::int64> (block, totalFrames - start);
         if (nextChange < changes.size())
             n = std::min (n, changes[nextChange].frame - start);
+        // No block carries more events than the plug-in's side takes: the block ends earlier,
+        // and only a crowd larger than that at one frame plays partly a frame late.
+        const auto cut = HostBlockCut::next (eventFrames, nextEvent, start, n, maxBlockEvents);
+        n = cut.frames;
         buffer.setSize (channels, (int) n, false, false, true);
         buffer.clear();
         blockEvents.clear();
-        for (; nextEvent < events.size() && events[nextEvent].frame < start + n; ++nextEvent)
-            if (events[nextEvent].frame >= start)
-                blockEvents.addEvent (events[nextEvent].message, (int) (events[nextEvent].frame - start));
+        for (; nextEvent < cut.end; ++nextEvent)
+        {
+            const auto late = start - events[nextEvent].frame;
+            if (late > 0)
+            {
+                ++lateEvents;
+                mostLate = std::max (mostLate, late);
+            }
+            blockEvents.addEvent (events[nextEvent].message, (int) std::max<juce::int64> (0, -late));
+        }
         playHead.frame = start;
         plugin.processBlock (buffer, blockEvents);
         for (int c = 0; c < outChannels; ++c)
             result.copyFrom (c, (int) start, buffer, c, 0, (int) n);
     }
+    if (lateEvents > 0)
+        std::cerr << "note: " << lateEvents << " MIDI event" << (lateEvents == 1 ? "" : "s")
+                  << " played late (at most " << mostLate << " frame" << (mostLate == 1 ? "" : "s")
+                  << "): more than " << maxBlockEvents << " events at one frame do not fit one block" << std::endl;
     const double renderProcessCpu = processCpu() - processCpuBefore, renderThreadCpu = threadCpu() - threadCpuBefore;
     const double renderWall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;
     plugin.releaseResources();
