@@ -82,10 +82,9 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       ampStageHandlers (parameterList, ampStage),
       convolutionLoads (convolutionQueue)
 {
-    // The signal chain: the instrument runs the stage and the rack after its
-    // voices, the pages and the state reach them through the table.
-    instrument->ampModule = &ampStage;
-    instrument->fxModule = &fxRack;
+    // The signal chain: the configurator runs the stage and the rack after the
+    // instrument's voices, the pages and the state reach them through the table.
+    configurator.setStages (&ampStage, &fxRack);
     parameterList.ampModule = &ampStage;
     parameterList.fxModule = &fxRack;
     // The pages and the engine meet in the controller: the control module's
@@ -299,8 +298,7 @@ OrvoAudioProcessor::~OrvoAudioProcessor()
     }
 
     // The stage and the rack go before the instrument and the table.
-    instrument->ampModule = nullptr;
-    instrument->fxModule = nullptr;
+    configurator.setStages (nullptr, nullptr);
     parameterList.ampModule = nullptr;
     parameterList.fxModule = nullptr;
 }
