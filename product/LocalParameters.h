@@ -370,6 +370,10 @@ public:
     /** The thresholds as the audio thread will see them (pending ones included). */
     std::vector<int> getLayerThresholds() const;
 
+    /** Raises a window update flag through the controller, only while an
+        editor is open (the state document's riff and tab). Message thread. */
+    void raiseGuiFlag (int flag);
+
     /** Switches the amplifier stage's mixer channels from the stored solo and
         mute rows: at once on the audio thread, otherwise at the start of the
         next audio callback (the state loader ends with it). */
@@ -527,8 +531,6 @@ private:
     const Handler& handlerOf (QNGRow row) const noexcept;
     void runOrDefer (QNGRow row, bool changed, bool quiet = false);
     bool gatesOpen (QNGRow row) const noexcept;
-    void raiseGuiFlag (int flag);
-    friend class QNGStateDocument;
 
     std::vector<std::unique_ptr<QNParam>> rows;
     std::vector<Handler> handlers;
