@@ -10,8 +10,6 @@ struct QNCtrlExt;
 class QNInstrument;
 class QNParameterList;
 class QNSample;
-class QNFxModuleV1;
-class SwitchableAmpProcessor;
 
 /** The product's hooks into the generic engine: envelope and start offset of a
     note, per-voice and master gains, the signal chain after the voice sum, the
@@ -49,14 +47,14 @@ public:
     virtual bool rendersMonoVoices() const { return false; }
     /** Per frame of stereo output: pan and master volume. */
     virtual void configInstSamples1 (float& left, float& right) const = 0;
-    /** Per chunk: the amplifier stage. */
-    virtual void configInstAmp (float** channels, int numChannels, int numFrames, SwitchableAmpProcessor* amp) = 0;
-    /** Per chunk: the effects rack. */
-    virtual void configInstFX1 (float** channels, int numChannels, int numFrames, QNFxModuleV1* fx) const = 0;
+    /** Per chunk: the amplifier stage (the product wires its own stage in). */
+    virtual void configInstAmp (float** channels, int numChannels, int numFrames) = 0;
+    /** Per chunk: the effects rack (the product wires its own rack in). */
+    virtual void configInstFX1 (float** channels, int numChannels, int numFrames) const = 0;
     /** Further sample layers (none in this system). */
     virtual void configComplementInstSamples1 (float&, float&, int) {}
     /** Per chunk for layer 0 (nothing by default). */
-    virtual void configComplementInstFX1 (std::vector<std::vector<float>>&, int, int, QNFxModuleV1*, int) {}
+    virtual void configComplementInstFX1 (std::vector<std::vector<float>>&, int, int, int) {}
     /** Adjusts the start data and envelope of a voice about to start. */
     virtual void configVoicePreparation (QNVoice::VoiceConfig& config, QNSample* sample, QNEnvelopeConfig& envelope,
                                          QNCtrlExt& note, QNVoice* voice, int complementIndex) const = 0;
@@ -67,7 +65,7 @@ public:
     virtual void configLiveVoiceEnvelope (QNVoice* voice, QNEnvelopeConfig::EnvType type, float value, int a, int b) = 0;
     /** Per chunk: microphone mix of layer 0. */
     virtual void configSoundMode (std::vector<std::vector<std::vector<float>>>& layers, int numFrames,
-                                  QNFxModuleV1* fx, int complementLayers) = 0;
+                                  int complementLayers) = 0;
     /** Complement index of doubled voices. */
     virtual int getDoublingComplementIndex() { return 0; }
     /** A voice stopped. */

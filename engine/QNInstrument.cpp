@@ -159,8 +159,8 @@ void QNInstrument::processBlock (float** outputs, int channels, int n)
 
     if (configurator != nullptr)
     {
-        configurator->configComplementInstFX1 (layerBuffers[0], channels, n, fxModule, 0);
-        configurator->configSoundMode (layerBuffers, n, fxModule, 0);
+        configurator->configComplementInstFX1 (layerBuffers[0], channels, n, 0);
+        configurator->configSoundMode (layerBuffers, n, 0);
     }
 
     for (int c = 0; c < channels; ++c)
@@ -168,8 +168,8 @@ void QNInstrument::processBlock (float** outputs, int channels, int n)
 
     if (configurator != nullptr)
     {
-        configurator->configInstAmp (outputs, channels, n, ampModule);
-        configurator->configInstFX1 (outputs, channels, n, fxModule);
+        configurator->configInstAmp (outputs, channels, n);
+        configurator->configInstFX1 (outputs, channels, n);
     }
 
     if (channels == 2)

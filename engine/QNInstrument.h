@@ -19,11 +19,9 @@
 class QNClock;
 class QNConfigurator;
 class QNControlModule;
-class QNFxModuleV1;
 class QNModControl;
 class QNPluginExtAPI;
 class QNSample;
-class SwitchableAmpProcessor;
 
 /** The sampler engine of one plug-in instance: the MIDI events of the block
     being rendered, the voice allocator with its voices, the active beat clocks,
@@ -128,8 +126,6 @@ public:
     std::vector<QNMidiEvent> events;
     std::atomic<int> cycleMode { 0 };
     QNControlModule* controlModule = nullptr;
-    QNFxModuleV1* fxModule = nullptr;
-    SwitchableAmpProcessor* ampModule = nullptr;
     QNPluginExtAPI* pluginApi = nullptr;
     QNModControl* modControl = nullptr;
 

@@ -59,20 +59,6 @@ std::unique_ptr<QNParam> makeParam (int kind)
 
 
 
-juce::String readInfo (const juce::String& key)
-{
-    return QNProperty::readKey ("info", LocalAppInfo::getAppCode(), key).toString();
-}
-
-template <size_t N>
-int positionIn (const std::array<juce::String, N>& names, const juce::String& text)
-{
-    for (size_t i = 0; i < N; ++i)
-        if (text.equalsIgnoreCase (names[i]))
-            return (int) i;
-
-    return -1;
-}
 } // namespace
 
 const char* const QNGParameterList::welcomeTabFileName = "Welcome.gpx";
@@ -88,7 +74,7 @@ QNGParameterList::QNGParameterList (QNPluginExtAPI* apiToUse, QNInstrument* inst
     for (int i = 0; i < 6; ++i)
         midiZuvazaChannels[(size_t) i] = 5 - i;
 
-    readStoredSettings();
+    QNGUserSettings::read();
 
     // The rows, in index order, each entered into the table by assignParam.
     params.assign ((size_t) numParameters, nullptr);
@@ -113,7 +99,7 @@ QNGParameterList::QNGParameterList (QNPluginExtAPI* apiToUse, QNInstrument* inst
     // "R-Theme" holds 1 for the life of the instance; its change function stores nothing.
     storeIntegerValue (QNGRow::rTheme, 1);
 
-    createPresetManagers();
+    createPresetManagers (this, presetAuthor);
 
     // Play state kept with the settings rows.
     savedPlayMode = getParameter (QNGRow::playMode);
@@ -151,105 +137,12 @@ QNGParameterList::QNGParameterList (QNPluginExtAPI* apiToUse, QNInstrument* inst
 QNGParameterList::~QNGParameterList() = default;
 
 //==============================================================================
-void QNGParameterList::readStoredSettings()
-{
-    auto isFalse = [] (const juce::String& text) { return text.equalsIgnoreCase ("false"); };
-    auto isTrue = [] (const juce::String& text) { return text.equalsIgnoreCase ("true"); };
-
-    dialogsOnTop = ! isFalse (readInfo ("DlgAlwaysOnTop"));
-    animationsOff = isFalse (readInfo ("AnimationEnabled"));
-    tooltipsOff = isFalse (readInfo ("TooltipEnabled"));
-
-    keyboardSkin = 1;
-    if (const int p = positionIn (KeyboardSkinNames(), readInfo ("KBSkin")); p >= 0)
-        keyboardSkin = p + 1;
-
-    riffNoteDisplay = 1;
-    riffExportHumanise = ! isFalse (readInfo ("riffDoesExportHum"));
-    riffExportStringForce = ! isFalse (readInfo ("riffDoesExportStrF"));
-    riffAutoScrollEnabled = ! isFalse (readInfo ("riffAutoScroll"));
-    riffGuideStrip = true;
-
-    if (const int p = positionIn (riffNoteDispTypes(), readInfo ("riffNoteDisp")); p >= 0)
-        riffNoteDisplay = p;
-
-    for (int i = 0; i < 6; ++i)
-    {
-        midiZuvazaChannels[(size_t) i] = 5 - i;
-        const auto text = readInfo ("midiZuvazaChannel" + juce::String (6 - i));
-
-        if (text.isEmpty() || text.containsIgnoreCase ("NotFound"))
-            continue;
-
-        const int channel = text.getIntValue();
-        if (channel >= 1 && channel <= 16)
-            midiZuvazaChannels[(size_t) i] = channel - 1;
-    }
-
-    midiExportByChannel = readInfo ("midiExportMode").equalsIgnoreCase ("channel");
-    midiExportModeIndex = midiExportByChannel ? 0 : 1;
-    midiZuvazaEnabled = isTrue (readInfo ("midiZuvazaMode"));
-    midiOutEnabled = isTrue (readInfo ("midiOut"));
-}
-
-void QNGParameterList::createPresetManagers()
-{
-    auto* info = LocalAppInfo::getInstance();
-    auto make = [this] (PresetType kind, const juce::String& dbName = {})
-    {
-        return std::make_unique<QNPresetManager> (this, presetAuthor, QNPresetManager::getLabel (kind),
-                                                  QNPresetManager::getWildcard (kind, dbName), kind);
-    };
-
-    globalPresetManager = make (presetGlobal);
-
-    for (int i = 0; i < info->getNumSupportedDB(); ++i)
-        tunePresetManagers.push_back (make (presetTune, info->getSupportedDBName (i)));
-
-    fxPresetManagers.push_back (make (presetCompressor));
-    fxPresetManagers.push_back (make (presetEQ));
-    fxPresetManagers.push_back (make (presetEcho));
-    fxPresetManagers.push_back (make (presetReverb));
-    riffPresetManager = make (presetRiff);
-    chordPresetManager = make (presetChordBank);
-    patternPresetManager = make (presetPattern);
-    ampPresetManager = make (presetAmp);
-}
-
 juce::String QNGParameterList::loadedDatabaseName (const QNInstrument* fallback) const
 {
     if (stateLinks.getLoadedDatabase)
         return stateLinks.getLoadedDatabase();
     const auto* from = fallback != nullptr ? fallback : instrument;
     return from != nullptr ? juce::String (from->dbName) : juce::String();
-}
-
-QNPresetManager* QNGParameterList::getPresetManager (int kind, const juce::String& dbName) const
-{
-    switch (kind)
-    {
-        case presetGlobal:     return globalPresetManager.get();
-        case presetCompressor: return fxPresetManagers[0].get();
-        case presetEQ:         return fxPresetManagers[1].get();
-        case presetEcho:       return fxPresetManagers[2].get();
-        case presetReverb:     return fxPresetManagers[3].get();
-        case presetChordBank:  return chordPresetManager.get();
-        case presetPattern:    return patternPresetManager.get();
-        case presetRiff:       return riffPresetManager.get();
-        case presetAmp:        return ampPresetManager.get();
-
-        case presetTune:
-        {
-            auto* info = LocalAppInfo::getInstance();
-            for (int i = 0; i < info->getNumSupportedDB() && i < (int) tunePresetManagers.size(); ++i)
-                if (dbName == juce::String (info->getSupportedDBName (i)))
-                    return tunePresetManagers[(size_t) i].get();
-            return nullptr;
-        }
-
-        default:
-            return nullptr;
-    }
 }
 
 //==============================================================================

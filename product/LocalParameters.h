@@ -5,9 +5,12 @@
 #include "QNChordBankHandOff.h"
 #include "QNChordV1.h"
 #include "QNChordFile.h"
+#include "QNGEditorViewState.h"
+#include "QNGFilesAndPresets.h"
 #include "QNGParameterRows.h"
 #include "QNGRowUse.h"
 #include "QNGStrumFiles.h"
+#include "QNGUserSettings.h"
 #include "QNSEQPattern.h"
 #include "QNParam.h"
 #include "QNParameterList.h"
@@ -85,11 +88,19 @@ class QNGStateDocument;
     setParameter, doSetParameter and getParameter on any thread. The gestures
     on the message thread. handleControllerMessage and processPendingChanges on
     the audio thread (processPendingChanges also from prepareToPlay while no
-    callback runs). The settings members, preset managers, paths and page
-    state are plain fields of the message thread, except midiZuvazaEnabled and
-    midiZuvazaChannels, which the audio thread reads. saveState and loadState
-    on the message thread. */
-class QNGParameterList : public QNParameterList
+    callback runs). saveState and loadState on the message thread.
+
+    Parts by job
+    ------------
+    Besides the host-facing table and its dispatch, the list is made of parts
+    that each keep their own threading note: the user's settings
+    (QNGUserSettings), the files and preset managers (QNGFilesAndPresets) and
+    the window's view state (QNGEditorViewState). Code that needs one part
+    takes it alone (userSettings(), files(), viewState()). */
+class QNGParameterList : public QNParameterList,
+                         public QNGUserSettings,
+                         public QNGFilesAndPresets,
+                         public QNGEditorViewState
 {
 public:
     /** Number of parameter indices of the instrument. */
@@ -105,6 +116,11 @@ public:
     /** Releases the rows, the name index and the preset managers; the host
         parameters belong to the processor and are left alone. */
     ~QNGParameterList() override;
+
+    /** The parts of the list by job (see the class comment). */
+    QNGUserSettings& userSettings() noexcept { return *this; }
+    QNGFilesAndPresets& files() noexcept { return *this; }
+    QNGEditorViewState& viewState() noexcept { return *this; }
 
     //==============================================================================
     /** Applies a value through doSetParameter; no range test of its own. Any thread. */
@@ -354,6 +370,10 @@ public:
     /** The thresholds as the audio thread will see them (pending ones included). */
     std::vector<int> getLayerThresholds() const;
 
+    /** Raises a window update flag through the controller, only while an
+        editor is open (the state document's riff and tab). Message thread. */
+    void raiseGuiFlag (int flag);
+
     /** Switches the amplifier stage's mixer channels from the stored solo and
         mute rows: at once on the audio thread, otherwise at the start of the
         next audio callback (the state loader ends with it). */
@@ -395,60 +415,6 @@ public:
     /** Texts of the values of "Sound Mode": "Stereo", "DI". */
     juce::StringArray soundModeNames;
 
-    /** @name Settings read from the settings store when the table is built */
-    ///@{
-    /** Windows and dialogs the pages open stay in front of the host. */
-    bool dialogsOnTop = true;
-    /** Page and panel changes happen at once, without sliding. */
-    bool animationsOff = false;
-    /** Tooltips are switched off. */
-    bool tooltipsOff = false;
-    /** Skin number of the on-screen keyboard, 1 to 3. */
-    int keyboardSkin = 1;
-    /** Riff MIDI export includes humanisation. */
-    bool riffExportHumanise = true;
-    /** Riff MIDI export includes string force. */
-    bool riffExportStringForce = true;
-    /** The riff editor scrolls along while playing. */
-    bool riffAutoScrollEnabled = true;
-    /** Label mode of the riff editor's notes, an index into riffNoteDispTypes. */
-    int riffNoteDisplay = 1;
-    /** The riff grid draws its guide strip. */
-    bool riffGuideStrip = true;
-    /** Zero-based MIDI channel of each string in MIDI guitar mode; entry i is string 6 - i. */
-    std::array<std::atomic<int>, 6> midiZuvazaChannels;
-    /** 0: MIDI export by channel, 1: the other mode. */
-    int midiExportModeIndex = 1;
-    /** True exactly when midiExportModeIndex is 0. */
-    bool midiExportByChannel = false;
-    /** MIDI guitar input mode (one channel per string). */
-    std::atomic<bool> midiZuvazaEnabled { false };
-    /** Played notes go to the plug-in's MIDI output; the audio thread reads it. */
-    std::atomic<bool> midiOutEnabled { false };
-    ///@}
-
-    /** @name Preset managers, one per kind that has presets */
-    ///@{
-    /** Whole-instrument presets. */
-    std::unique_ptr<QNPresetManager> globalPresetManager;
-    /** Entry i belongs to the sample database LocalAppInfo::getSupportedDBName (i). */
-    std::vector<std::unique_ptr<QNPresetManager>> tunePresetManagers;
-    /** Compressor, EQ, echo, reverb, in this order. */
-    std::vector<std::unique_ptr<QNPresetManager>> fxPresetManagers;
-    /** Riffs. */
-    std::unique_ptr<QNPresetManager> riffPresetManager;
-    /** Strum patterns. */
-    std::unique_ptr<QNPresetManager> patternPresetManager;
-    /** Chord banks. */
-    std::unique_ptr<QNPresetManager> chordPresetManager;
-    /** Amplifier presets. */
-    std::unique_ptr<QNPresetManager> ampPresetManager;
-    ///@}
-
-    /** The manager of a preset kind, or null (kind 5, kind 6 with no matching
-        database name, unknown kinds). dbName picks the tuning manager. */
-    QNPresetManager* getPresetManager (int kind, const juce::String& dbName = {}) const;
-
     /** @name Play state kept with the settings rows */
     ///@{
     /** Value of "Play Mode" while a riff plays. */
@@ -467,20 +433,6 @@ public:
     std::atomic<int> ctrlModuleKey { -1 };
     /** The control module's flag that goes with ctrlModuleKey. */
     std::atomic<bool> ctrlModuleFlag { false };
-    /** Velocity of a note added on the strum pattern grid. */
-    int strumNoteVelocity = 90;
-    /** Full path of the current tab file. */
-    juce::String tabFilePath;
-    /** Path of the current sample tuning file. */
-    juce::String tunePath;
-    /** The current sample tuning has no unsaved edits. */
-    bool tuneSaved = true;
-    /** Editor page to show. */
-    juce::String currentPage;
-    /** Folders of the last chord bank, strum pattern and riff files. */
-    juce::String chordPath, patternPath, riffPath;
-    /** Which of the amplifier page's two views is shown. */
-    int ampPageView = 0;
     /** The instance's effects rack, set by the processor that owns both; the
         effect pages reach the compressor, equaliser, delay and reverb through it. */
     QNFxModuleV1* fxModule = nullptr;
@@ -575,14 +527,10 @@ private:
         bool onCallingThread = false;
     };
 
-    void readStoredSettings();
-    void createPresetManagers();
     void echoToHost (QNParam& p, float value, int intValue, bool flag);
     const Handler& handlerOf (QNGRow row) const noexcept;
     void runOrDefer (QNGRow row, bool changed, bool quiet = false);
     bool gatesOpen (QNGRow row) const noexcept;
-    void raiseGuiFlag (int flag);
-    friend class QNGStateDocument;
 
     std::vector<std::unique_ptr<QNParam>> rows;
     std::vector<Handler> handlers;

@@ -9,13 +9,16 @@
 #include <atomic>
 #include <vector>
 
+class QNFxModuleV1;
 class QNModControl;
+class SwitchableAmpProcessor;
 class QNGEngineParameterHandlers;
 
 /** The guitar's engine hooks: envelope and start offset by articulation group,
     group and master gains, the pick-attack accent, the microphone mix and the
     limit of about 50 full-length release tails. The effects rack and the
-    amplifier stage pass the signal through until they exist.
+    amplifier stage pass the signal through until the processor wires them in
+    (setStages, while no audio runs).
     Threading: as QNConfigurator; releasingVoices is used on the audio thread only. */
 class ORVOConfigurator : public QNConfigurator
 {
@@ -28,8 +31,18 @@ public:
                                   QNSample* sample, QNVoice* voice) const override;
     bool rendersMonoVoices() const override { return true; }
     void configInstSamples1 (float& left, float& right) const override;
-    void configInstAmp (float** channels, int numChannels, int numFrames, SwitchableAmpProcessor* amp) override;
-    void configInstFX1 (float** channels, int numChannels, int numFrames, QNFxModuleV1* fx) const override;
+    /** The amplifier stage and the effects rack the chunks run through (either may be null: the
+        signal then passes); set while no audio runs. */
+    void setStages (SwitchableAmpProcessor* amp, QNFxModuleV1* rack) noexcept
+    {
+        ampStage = amp;
+        fxRack = rack;
+    }
+    void configInstAmp (float** channels, int numChannels, int numFrames) override { configInstAmp (channels, numChannels, numFrames, ampStage); }
+    void configInstFX1 (float** channels, int numChannels, int numFrames) const override { configInstFX1 (channels, numChannels, numFrames, fxRack); }
+    /** The hooks above through a given stage or rack (null passes the signal). */
+    void configInstAmp (float** channels, int numChannels, int numFrames, SwitchableAmpProcessor* amp);
+    void configInstFX1 (float** channels, int numChannels, int numFrames, QNFxModuleV1* fx) const;
     void configVoicePreparation (QNVoice::VoiceConfig& config, QNSample* sample, QNEnvelopeConfig& envelope,
                                  QNCtrlExt& note, QNVoice* voice, int complementIndex) const override;
     /** A note that continues the string's ringing note (hammer-on, pull-off, slide, slide-out)
@@ -38,8 +51,13 @@ public:
         new note's attack. */
     void configVoiceStarted (QNVoice* voice) override;
     void configLiveVoiceEnvelope (QNVoice* voice, QNEnvelopeConfig::EnvType type, float value, int a, int b) override;
+    void configSoundMode (std::vector<std::vector<std::vector<float>>>& layers, int numFrames, int complementLayers) override
+    {
+        configSoundMode (layers, numFrames, fxRack, complementLayers);
+    }
+    /** The microphone mix with a given rack's second-microphone filter and line (null: one microphone). */
     void configSoundMode (std::vector<std::vector<std::vector<float>>>& layers, int numFrames, QNFxModuleV1* fx,
-                          int complementLayers) override;
+                          int complementLayers);
     void onVoiceReset (QNVoice* voice) override;
     void onVoiceStartRelease (QNVoice* voice) override;
     void processBend (float&, float&, int) override {}
@@ -112,6 +130,8 @@ public:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mic1Gain, mic2Gain;
 
 private:
+    SwitchableAmpProcessor* ampStage = nullptr;
+    QNFxModuleV1* fxRack = nullptr;
     /** Scales the frames a voice reads before its lead end (see VoiceConfig::leadGain); clears
         the lead gain once the positions have passed it. */
     static void applyLeadGain (float* x, const double* positions, int n, QNVoice::VoiceConfig& config) noexcept;

@@ -83,10 +83,34 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       ampStageHandlers (parameterList, ampStage),
       convolutionLoads (convolutionQueue)
 {
-    // The signal chain: the instrument runs the stage and the rack after its
-    // voices, the pages and the state reach them through the table.
-    instrument->ampModule = &ampStage;
-    instrument->fxModule = &fxRack;
+    wireSignalChainAndController();
+    storeVersionAndStartValues();
+    wireEngine();
+    wireStrumAndRiffGenerators();
+    wireStateDocument();
+    // Samples of an earlier session may be dropped from the cache first.
+    QNSamplePool::purgeAtStart_ = QNProperty::readKey ("info", appCode(), "PurgeAtStart") == juce::var (true);
+    wireTabPlayer();
+    parameterList.initParams (*this);
+    loadStartingFiles();
+    QNDSHelper::registerInstrument (instrument.get());
+
+    ++QNUtility::instanceCount;
+
+    if (wrapperType == wrapperType_Standalone)
+        prepareToPlay (44100.0, 512);
+
+    // Refreshes start once everything the timer reads is built and wired.
+    controller.startTimer (QNPluginController::timerPeriodMs);
+}
+
+//==============================================================================
+// Wires the stage, the rack and the controller (part of the constructor).
+void OrvoAudioProcessor::wireSignalChainAndController()
+{
+    // The signal chain: the configurator runs the stage and the rack after the
+    // instrument's voices, the pages and the state reach them through the table.
+    configurator.setStages (&ampStage, &fxRack);
     parameterList.ampModule = &ampStage;
     parameterList.fxModule = &fxRack;
     // The pages and the engine meet in the controller: the control module's
@@ -103,7 +127,12 @@ OrvoAudioProcessor::OrvoAudioProcessor()
         parameterList.runMessageThreadChanges();
         keyboardState.showHostNotes();
     };
+}
 
+//==============================================================================
+// Writes the settings version and the product's start values (part of the constructor).
+void OrvoAudioProcessor::storeVersionAndStartValues()
+{
     {
         // The settings key "Version" is written under the instrument's creation lock.
         static std::recursive_mutex instrumentCreateFinishCS;
@@ -127,7 +156,12 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     initialiseSharedTables();
     QNChordV1::initialisePresetTables();
     QNUtility::fillPowerOf2Table();
+}
 
+//==============================================================================
+// Hands the instrument its hooks and registers the engine and control rows (part of the constructor).
+void OrvoAudioProcessor::wireEngine()
+{
     instrument->pluginApi = this;
     instrument->controlModule = &controlModule;
     instrument->configurator = &configurator;
@@ -148,7 +182,12 @@ OrvoAudioProcessor::OrvoAudioProcessor()
             row == QNGRow::maxVoices);
 
     QNGCtrlParameterHandlers::registerHandlers (parameterList, controlModule);
+}
 
+//==============================================================================
+// Wires the strummer, sequencer, riffer, riff commands, stage and rack handlers (part of the constructor).
+void OrvoAudioProcessor::wireStrumAndRiffGenerators()
+{
     strumGenerators.chordBank = parameterList.chordBank.data();
     strumGenerators.setChord = [this] (int slot) { parameterList.setChord (slot); };
     strumGenerators.registerHandlers();
@@ -192,7 +231,12 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     riffCommands.registerHandlers();
     ampStageHandlers.registerHandlers();
     fxRackHandlers.registerHandlers();
+}
 
+//==============================================================================
+// Links the state document to what it reads and writes beyond the table (part of the constructor).
+void OrvoAudioProcessor::wireStateDocument()
+{
     // What the state document reads and writes beyond the table.
     auto& links = parameterList.stateLinks;
     // The message thread's chord bank; the audio thread takes a loaded one at its next block.
@@ -219,10 +263,13 @@ OrvoAudioProcessor::OrvoAudioProcessor()
         if (position != QNGParameterList::noPosition)
             controlModule.setPosition (position);
     };
+}
 
-    // Samples of an earlier session may be dropped from the cache first.
-    QNSamplePool::purgeAtStart_ = QNProperty::readKey ("info", appCode(), "PurgeAtStart") == juce::var (true);
-
+//==============================================================================
+// Wires the tab player (part of the constructor).
+void OrvoAudioProcessor::wireTabPlayer()
+{
+    auto& riffer = rifferGenerators.riffer;
     // The tab player: reached by the control module and the controller's tab
     // transport; its strokes play on the strummer.
     auto& tabPlayer = tabGenerators.player;
@@ -232,9 +279,12 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     controlModule.tabPlayer = &tabPlayer;
     controller.tabTransport = &tabPlayer;
     tabGenerators.registerHandlers();
+}
 
-    parameterList.initParams (*this);
-
+//==============================================================================
+// Loads the default preset, patterns, riff, chord bank and tab (part of the constructor).
+void OrvoAudioProcessor::loadStartingFiles()
+{
     // The default whole-instrument preset names the database; without it the default database.
     auto* info = LocalAppInfo::getInstance();
     auto& globalPresets = *parameterList.globalPresetManager;
@@ -261,15 +311,6 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     // The default tab, unless a song is there already; a missing file leaves the player empty.
     if (tabGenerators.player.getLoadedSong() == nullptr)
         loadTabPath (parameterList.tabFilePath);
-    QNDSHelper::registerInstrument (instrument.get());
-
-    ++QNUtility::instanceCount;
-
-    if (wrapperType == wrapperType_Standalone)
-        prepareToPlay (44100.0, 512);
-
-    // Refreshes start once everything the timer reads is built and wired.
-    controller.startTimer (QNPluginController::timerPeriodMs);
 }
 
 juce::AudioProcessorEditor* OrvoAudioProcessor::createEditor()
@@ -301,8 +342,7 @@ OrvoAudioProcessor::~OrvoAudioProcessor()
     }
 
     // The stage and the rack go before the instrument and the table.
-    instrument->ampModule = nullptr;
-    instrument->fxModule = nullptr;
+    configurator.setStages (nullptr, nullptr);
     parameterList.ampModule = nullptr;
     parameterList.fxModule = nullptr;
 }

@@ -201,6 +201,17 @@ public:
     static inline std::atomic<EditorMaker> editorMaker_ { nullptr };
 
 private:
+    /** @name The constructor's steps, in the order it takes them */
+    ///@{
+    void wireSignalChainAndController();
+    void storeVersionAndStartValues();
+    void wireEngine();
+    void wireStrumAndRiffGenerators();
+    void wireStateDocument();
+    void wireTabPlayer();
+    void loadStartingFiles();
+    ///@}
+
     /** The voice count the "Max Voices" row holds. */
     int storedVoiceLimit();
     /** Signals that the instance is being used, so that its first database load goes ahead now. */

@@ -1,9 +1,12 @@
 #include "QNGGeneratorNotes.h"
 
+#include "QNGCtrlIds.h"
 #include "QNGGroupFamilies.h"
-#include "QNGLocalCtrlModule.h"
+#include "QNGHarmonicTable.h"
 #include "QNGroupIds.h"
-#include "QNInstrument.h"
+#include "QNSlideSmoother.h"
+
+#include <algorithm>
 
 #include <cstdlib>
 
@@ -28,29 +31,29 @@ void QNGGeneratorNotes::startNote (QNCtrlMsg& msg)
     const int a = ctrl.articulation();
     bool push = false;
 
-    if (a == QNGLocalCtrlModule::artLS || a == QNGLocalCtrlModule::artHP)
+    if (a == QNGCtrlIds::artLS || a == QNGCtrlIds::artHP)
     {
         int held = -1;
-        for (int i = 0; i < ctrl.heldNotes.size(); ++i)
-            if (ctrl.heldNotes[i].displayString == s)
+        auto& heldNotes = ctrl.held();
+        for (int i = 0; i < heldNotes.size(); ++i)
+            if (heldNotes[i].displayString == s)
             {
                 held = i;
                 break;
             }
         if (held >= 0)
         {
-            const auto h = ctrl.heldNotes[held];
-            auto& slide = ctrl.stringSlides[(size_t) s];
+            const auto h = heldNotes[held];
+            auto& slide = ctrl.stringSlide (s);
             const int diff = e.fret - h.absoluteFret;
             if (diff == 0)
             {
                 ctrl.standardArticulationProcess (e);
                 push = true;
             }
-            else if (! slide.active && std::abs (diff) > 2 && a == QNGLocalCtrlModule::artLS)
+            else if (! slide.active && std::abs (diff) > 2 && a == QNGCtrlIds::artLS)
             {
                 const bool up = h.absoluteFret < e.fret;
-                slide.instrument = ctrl.instrument;
                 slide.string = s;
                 slide.upward = up;
                 slide.current = up ? h.absoluteFret + 1 - c : h.absoluteFret - 1 - c;
@@ -66,14 +69,14 @@ void QNGGeneratorNotes::startNote (QNCtrlMsg& msg)
             {
                 e.displayString = s;
                 e.absoluteFret = e.fret;
-                e.group = QNGGroupFamilies::legatoGroup (s, diff > 0, h.absoluteFret, e.fret, a == QNGLocalCtrlModule::artLS);
-                ctrl.stringFollowsPosition = e.velocity > 63;
-                ctrl.legato.legatoCheckPos (e.fret, h);
+                e.group = QNGGroupFamilies::legatoGroup (s, diff > 0, h.absoluteFret, e.fret, a == QNGCtrlIds::artLS);
+                ctrl.setFollowsPosition (e.velocity > 63);
+                ctrl.legatoCheckPos (e.fret, h);
                 push = true;
             }
         }
     }
-    else if (a == QNGLocalCtrlModule::artNH && e.velocity < 127)
+    else if (a == QNGCtrlIds::artNH && e.velocity < 127)
     {
         if (relativeFret > 12 || (relativeFret != 3 && relativeFret != 5 && relativeFret != 7
                                   && relativeFret != 9 && relativeFret != 12))
@@ -87,27 +90,25 @@ void QNGGeneratorNotes::startNote (QNCtrlMsg& msg)
         e.string = QNGHarmonicTable::frettedStrings[5 * s + k];
         e.fret = QNGHarmonicTable::frettedFrets[5 * s + k];
         e.capoOffset = c + ctrl.tuner (s);
-        e.note = QNGLocalCtrlModule::standardOpenNotes[e.string] + QNGGroupFamilies::harmonicInterval (e.fret) - 12;
+        e.note = QNGCtrlIds::standardOpenNotes[e.string] + QNGGroupFamilies::harmonicInterval (e.fret) - 12;
         e.showOnFretboard = true;
         e.naturalHarmonic = true;
         ctrl.standardArticulationProcess (e);
         ctrl.nhPushNote (e);
-        if (ctrl.instrument != nullptr)
-            ctrl.instrument->idleFrameCounter = 0;
+        ctrl.markPlaying();
         return;
     }
 
     if (push)
     {
-        e.note = e.fret + ctrl.openStringNotes[(size_t) s];
+        e.note = e.fret + ctrl.openStringNote (s);
         if (! ctrl.standardPushNote (e, false))
             msg.type = QNCtrlMsg::nothing;
     }
     else if (! ctrl.standardNoteOn (e))
         msg.type = QNCtrlMsg::nothing;
     msg.processed = true;
-    if (ctrl.instrument != nullptr)
-        ctrl.instrument->idleFrameCounter = 0;
+    ctrl.markPlaying();
 }
 
 void QNGGeneratorNotes::endNote (QNCtrlMsg& msg)
@@ -119,7 +120,7 @@ void QNGGeneratorNotes::endNote (QNCtrlMsg& msg)
     msg.type = QNCtrlMsg::nothing;
     if (s < 0 || s > 5)
         return;
-    auto& slide = ctrl.stringSlides[(size_t) s];
+    auto& slide = ctrl.stringSlide (s);
     if (slide.target >= 0 && slide.target == e.fret)
     {
         slide.target = -1;
@@ -128,32 +129,34 @@ void QNGGeneratorNotes::endNote (QNCtrlMsg& msg)
     }
     const int absFret = e.fret + c;
 
-    for (int i = 0; i < ctrl.harmonicNotes.size(); ++i)
-        if (ctrl.harmonicNotes[i].displayString == s && ctrl.harmonicNotes[i].absoluteFret == absFret)
+    auto& harmonics = ctrl.harmonics();
+    for (int i = 0; i < harmonics.size(); ++i)
+        if (harmonics[i].displayString == s && harmonics[i].absoluteFret == absFret)
         {
-            const auto h = ctrl.harmonicNotes[i];
-            ctrl.harmonicNotes.erase (i);
+            const auto h = harmonics[i];
+            harmonics.erase (i);
             ctrl.releaseNote (h, fast);
             return;
         }
 
-    for (int i = 0; i < ctrl.heldNotes.size(); ++i)
+    auto& held = ctrl.held();
+    for (int i = 0; i < held.size(); ++i)
     {
-        if (ctrl.heldNotes[i].displayString != s || ctrl.heldNotes[i].absoluteFret != absFret)
+        if (held[i].displayString != s || held[i].absoluteFret != absFret)
             continue;
-        const auto h = ctrl.heldNotes[i];
+        const auto h = held[i];
         const int messageVelocity = e.velocity;
         const bool generatorNote = e.generated;
         e = h;
-        e.velocity = (ctrl.bparam (QNGRow::autoOffVelocity) || h.velocity < messageVelocity) ? h.velocity : messageVelocity;
-        ctrl.heldNotes.erase (i);
+        e.velocity = (ctrl.rowValue (QNGRow::autoOffVelocity) > 0.5f || h.velocity < messageVelocity) ? h.velocity : messageVelocity;
+        held.erase (i);
         ctrl.releaseNote (e, fast);
-        if (ctrl.heldNotes.empty())
+        if (held.empty())
             ctrl.revertArticulationAfterRelease();
         if (! generatorNote)
         {
             ctrl.checkRelease (e, h.velocity);
-            if (ctrl.heldNotes.empty() && ! ctrl.bparam (QNGRow::holdPedalTog) && ctrl.bparam (QNGRow::mFretSound) && e.velocity > 0
+            if (held.empty() && ctrl.rowValue (QNGRow::holdPedalTog) <= 0.5f && ctrl.rowValue (QNGRow::mFretSound) > 0.5f && e.velocity > 0
                 && ! QNGGroupFamilies::isPalmMute (e.group))
             {
                 QNCtrlMsg noise;
@@ -165,7 +168,7 @@ void QNGGeneratorNotes::endNote (QNCtrlMsg& msg)
                 noise.ext.showOnFretboard = false;
                 noise.ext.naturalHarmonic = false;
                 noise.processed = true;
-                ctrl.armDelay (*ctrl.sharedDelay, noise, 50.0);
+                ctrl.releaseNoiseLater (noise, 50.0);
             }
         }
         break;

@@ -1,16 +1,20 @@
 #include "QNGKeyMap.h"
 
-#include "QNGLocalCtrlModule.h"
+#include "QNGCtrlIds.h"
+#include "QNGHarmonicTable.h"
+#include "QNGKeySwitches.h"
 #include "QNGroupIds.h"
-#include "LocalParameters.h"
-#include "QNInstrument.h"
 #include "QNLocalGroupUtility.h"
+#include "QNSlideSmoother.h"
+
+#include <juce_core/juce_core.h>
 
 #include <algorithm>
 
 namespace
 {
 using G = QNGroupIds;
+using Ids = QNGCtrlIds;
 } // namespace
 
 void QNGKeyMap::playNoteOn (QNMidiEvent& event, int key, int velocity, QNCtrlMsg& msg)
@@ -18,8 +22,8 @@ void QNGKeyMap::playNoteOn (QNMidiEvent& event, int key, int velocity, QNCtrlMsg
     // string choice and the position key
     if (key >= 31 && key <= 36)
     {
-        ctrl.stringFollowsPosition = velocity > 63;
-        if (ctrl.articulation() == QNGLocalCtrlModule::artNH)
+        ctrl.setFollowsPosition (velocity > 63);
+        if (ctrl.articulation() == Ids::artNH)
             ctrl.setForcedString (-1);
         else
         {
@@ -34,27 +38,27 @@ void QNGKeyMap::playNoteOn (QNMidiEvent& event, int key, int velocity, QNCtrlMsg
         ctrl.setForcedString (-1);
         return;
     }
-    if (key < ctrl.openStringNotes[0] || key > 86 + ctrl.tuner (5))
+    if (key < ctrl.openStringNote (0) || key > 86 + ctrl.tuner (5))
         return;
 
     if (ctrl.positionPending())
     {
-        const bool logic = ctrl.iparam (QNGRow::mCapoLogicSwitch) == 1;
+        const bool logic = (int) ctrl.rowValue (QNGRow::mCapoLogicSwitch) == 1;
         if (key < 40 || key > (logic ? 58 : 50))
             return;
         ctrl.setPositionPending (false);
         ctrl.setPosition (std::min (key + ctrl.capo() - 40, logic ? 18 : 10));
-        ctrl.positionKey = key;
-        ctrl.keySwitches.noiseNote (msg, G::shiftNoiseA, velocity);
+        positionKey = key;
+        QNGKeySwitches::noiseNote (msg, G::shiftNoiseA, velocity);
         return;
     }
 
     // MIDI guitar: the channel names the string
-    if (ctrl.params != nullptr && ctrl.params->midiZuvazaEnabled.load())
+    if (ctrl.midiGuitarMode())
         for (int s = 0; s < 6; ++s)
-            if (ctrl.params->midiZuvazaChannels[(size_t) s].load() == (int) event.channel)
+            if (ctrl.midiGuitarChannel (s) == (int) event.channel)
             {
-                ctrl.feedSelf (31 + s, 80);
+                ctrl.feedKey (31 + s, 80);
                 break;
             }
 
@@ -64,25 +68,24 @@ void QNGKeyMap::playNoteOn (QNMidiEvent& event, int key, int velocity, QNCtrlMsg
     msg.ext.key = shifted;
     msg.ext.velocity = velocity;
 
-    if (ctrl.articulation() == QNGLocalCtrlModule::artNH && velocity <= 126 && shifted >= ctrl.openStringNotes[0] + c
-        && shifted <= ctrl.openStringNotes[0] + c + 43 && key <= 86)
+    if (ctrl.articulation() == Ids::artNH && velocity <= 126 && shifted >= ctrl.openStringNote (0) + c
+        && shifted <= ctrl.openStringNote (0) + c + 43 && key <= 86)
     {
         naturalHarmonicKey (shifted, velocity, msg);
         return;
     }
 
-    if (shifted > ctrl.openStringNotes[5] + QNGLocalCtrlModule::maxFret)
+    if (shifted > ctrl.openStringNote (5) + Ids::maxFret)
     {
         msg = QNCtrlMsg();
         return;
     }
 
     const int a = ctrl.articulation();
-    if ((a == QNGLocalCtrlModule::artLS || a == QNGLocalCtrlModule::artHP) && ctrl.legato.legatoPhraseNote (shifted, velocity, msg))
+    if ((a == Ids::artLS || a == Ids::artHP) && ctrl.legatoPhraseNote (shifted, velocity, msg))
         return;
 
-    ctrl.pushedPosition = ctrl.position();
-    const bool sounds = ctrl.forcedString() >= 0 ? ctrl.midiStrManNoteOn (msg.ext) : ctrl.midiCapoNoteOn (msg.ext);
+    const bool sounds = ctrl.keyNoteOn (msg.ext);
     msg.type = sounds ? QNCtrlMsg::noteOn : QNCtrlMsg::nothing;
     msg.processed = true;
 }
@@ -127,91 +130,67 @@ void QNGKeyMap::noteOffPath (QNMidiEvent& event, int key, int velocity, QNCtrlMs
 {
     msg = QNCtrlMsg();
 
-    if (key == 24 || key == 26)
-        ctrl.heldSusPmKey = -1;
-    if (key == ctrl.positionKey)
-        ctrl.positionKey = -1;
-    if (key == 98 || key == 100)
-    {
-        for (const auto& r : ctrl.repeatNotes)
-            ctrl.releaseNote (r, false);
-        ctrl.flag (QNGLocalCtrlModule::flagNotes);
-        return;
-    }
-    if (key == 101)
-    {
-        msg.type = QNCtrlMsg::noteOff;
-        msg.ext.group = G::holdNoise;
-        msg.ext.note = 0;
-        msg.ext.velocity = velocity;
-        msg.ext.chokable = false;
-        msg.processed = true;
-        return;
-    }
-    if ((key >= 24 && key <= 30) || key >= 89)
-        return;
+    if (key == positionKey)
+        positionKey = -1;
 
-    if (ctrl.strumMode())
-    {
-        ctrl.strumKeys.strumModeNoteOff (key, velocity);
-        return;
-    }
-
-    if (key > 86 || key < ctrl.openStringNotes[0])
+    if (key > 86 || key < ctrl.openStringNote (0))
         return;
 
     const int c = ctrl.capo();
     int k = key + c;
 
-    for (int i = ctrl.harmonicNotes.size(); --i >= 0;)
-        if (ctrl.harmonicNotes[i].note + ctrl.harmonicNotes[i].capoOffset == k)
+    auto& harmonics = ctrl.harmonics();
+    for (int i = harmonics.size(); --i >= 0;)
+        if (harmonics[i].note + harmonics[i].capoOffset == k)
         {
-            const auto h = ctrl.harmonicNotes[i];
-            ctrl.harmonicNotes.erase (i);
+            const auto h = harmonics[i];
+            harmonics.erase (i);
             ctrl.releaseNote (h, false);
         }
 
-    if (ctrl.monoSlide.target >= 0 && ctrl.monoSlide.target == key)
+    auto& slide = ctrl.keyboardSlide();
+    if (slide.target >= 0 && slide.target == key)
     {
-        ctrl.monoSlide.target = -1;
-        const int last = ctrl.monoSlide.upward ? ctrl.monoSlide.current - 1 : ctrl.monoSlide.current + 1;
+        slide.target = -1;
+        const int last = slide.upward ? slide.current - 1 : slide.current + 1;
         event.data1 = (uint8_t) juce::jlimit (0, 127, last);
         k = last + c;
-        ctrl.stopMonoSlide();
+        ctrl.stopKeyboardSlide();
     }
 
-    const bool autoOff = ctrl.bparam (QNGRow::autoOffVelocity);
-    const bool guitarMode = ctrl.params != nullptr && ctrl.params->midiZuvazaEnabled.load();
-    for (int i = ctrl.heldNotes.size(); --i >= 0;)
+    const bool autoOff = ctrl.rowValue (QNGRow::autoOffVelocity) > 0.5f;
+    const bool guitarMode = ctrl.midiGuitarMode();
+    auto& held = ctrl.held();
+    for (int i = held.size(); --i >= 0;)
     {
-        const auto n = ctrl.heldNotes[i];
+        const auto n = held[i];
         bool match = n.key == k;
         if (! match && n.note + n.capoOffset == k)
         {
             match = true;
             if (guitarMode && n.displayString >= 0
-                && ctrl.params->midiZuvazaChannels[(size_t) n.displayString].load() != (int) event.channel)
+                && ctrl.midiGuitarChannel (n.displayString) != (int) event.channel)
                 match = false;
         }
         if (! match)
             continue;
-        const bool only = ctrl.heldNotes.size() == 1;
-        ctrl.heldNotes.erase (i);
+        const bool only = held.size() == 1;
+        held.erase (i);
         auto off = n;
         off.velocity = autoOff ? n.velocity : std::min (n.velocity, velocity);
         ctrl.releaseNote (off, false);
         if (only && G::slideOut.contains (n.group))
         {
             QNCtrlMsg noise;
-            ctrl.keySwitches.noiseNote (noise, 0, off.velocity);
-            ctrl.send (noise);
+            QNGKeySwitches::noiseNote (noise, 0, off.velocity);
+            ctrl.sendMessage (noise);
         }
     }
 
     const int a = ctrl.articulation();
     for (int s = 0; s < 6; ++s)
     {
-        auto& list = ctrl.stringNotes[(size_t) s];
+        auto& list = ctrl.onString (s);
         for (int i = list.size(); --i >= 0;)
         {
             const auto n = list[i];
@@ -219,7 +198,7 @@ void QNGKeyMap::noteOffPath (QNMidiEvent& event, int key, int velocity, QNCtrlMs
                 continue;
             const bool newest = i == list.size() - 1 && list.size() >= 2;
             list.erase (i);
-            if (newest && ! ctrl.legatoPhraseStart && (a == QNGLocalCtrlModule::artLS || a == QNGLocalCtrlModule::artHP))
+            if (newest && ! ctrl.legatoPhraseStarting() && (a == Ids::artLS || a == Ids::artHP))
             {
                 ctrl.releaseNote (n, true);
                 auto prev = list[list.size() - 1];
@@ -233,9 +212,9 @@ void QNGKeyMap::noteOffPath (QNMidiEvent& event, int key, int velocity, QNCtrlMs
                 e.group = group;
                 e.string = s;
                 e.fret = prev.absoluteFret;
-                e.note = ctrl.openStringNotes[(size_t) s] + prev.absoluteFret;
+                e.note = ctrl.openStringNote (s) + prev.absoluteFret;
                 e.velocity = autoOff ? prev.velocity : std::min (prev.velocity, velocity);
-                ctrl.legato.legatoCheckPos (prev.absoluteFret, n);
+                ctrl.legatoCheckPos (prev.absoluteFret, n);
                 if (ctrl.standardPushNote (e, true))
                     ctrl.sendProcessed (QNCtrlMsg::noteOn, e);
             }

@@ -1,14 +1,17 @@
 #include "QNGKeySwitches.h"
 
-#include "QNGLocalCtrlModule.h"
+#include "QNGCtrlIds.h"
+#include "QNGHarmonicTable.h"
 #include "QNGroupIds.h"
-#include "LocalParameters.h"
+
+#include <juce_core/juce_core.h>
 
 #include <algorithm>
 
 namespace
 {
 using G = QNGroupIds;
+using Ids = QNGCtrlIds;
 } // namespace
 
 void QNGKeySwitches::noiseNote (QNCtrlMsg& msg, int group, int velocity)
@@ -26,67 +29,67 @@ void QNGKeySwitches::keySwitch (int key, int velocity, QNCtrlMsg& msg)
 {
     const bool on = velocity > 63;
     if (key <= 30 || key == 107)
-        ctrl.stopMonoSlide();
+        ctrl.stopKeyboardSlide();
 
     switch (key)
     {
         case 24:
-            if (ctrl.heldSusPmKey == 26)
-                ctrl.storeArticulation (QNGLocalCtrlModule::artSusPM);
+            if (susPmKey == 26)
+                ctrl.storeArticulation (Ids::artSusPM);
             else
             {
-                ctrl.storeArticulation (QNGLocalCtrlModule::artSus);
-                ctrl.heldSusPmKey = 24;
+                ctrl.storeArticulation (Ids::artSus);
+                susPmKey = 24;
             }
-            ctrl.flag (QNGLocalCtrlModule::flagArticulation);
+            ctrl.flag (Ids::flagArticulation);
             ctrl.stopStringSlides();
             break;
         case 25:
             ctrl.setForcedString (-1);
-            ctrl.storeArticulation (QNGLocalCtrlModule::artNH);
-            ctrl.flag (QNGLocalCtrlModule::flagArticulation);
+            ctrl.storeArticulation (Ids::artNH);
+            ctrl.flag (Ids::flagArticulation);
             break;
         case 26:
-            if (ctrl.heldSusPmKey == 24)
-                ctrl.storeArticulation (QNGLocalCtrlModule::artSusPM);
+            if (susPmKey == 24)
+                ctrl.storeArticulation (Ids::artSusPM);
             else
             {
-                ctrl.storeArticulation (QNGLocalCtrlModule::artPM);
-                ctrl.heldSusPmKey = 26;
+                ctrl.storeArticulation (Ids::artPM);
+                susPmKey = 26;
             }
-            ctrl.flag (QNGLocalCtrlModule::flagArticulation);
+            ctrl.flag (Ids::flagArticulation);
             break;
         case 27: sioKey (velocity); break;
         case 28:
         case 29: legatoKey (key, velocity); break;
         case 30: break;
         case 89:
-            noiseNote (msg, ctrl.noiseToggle ? G::shiftNoiseA : G::shiftNoiseB, velocity);
-            ctrl.noiseToggle = ! ctrl.noiseToggle;
+            noiseNote (msg, noiseToggle ? G::shiftNoiseA : G::shiftNoiseB, velocity);
+            noiseToggle = ! noiseToggle;
             break;
         case 90: noiseNote (msg, G::stringHit, velocity); break;
         case 91:
         case 92:
-            ctrl.sendFastReleaseAll();
+            ctrl.releaseAllFast();
             noiseNote (msg, key == 91 ? G::pickScrape : G::mutedStrum, velocity);
             break;
         case 93: noiseNote (msg, G::strokeNoise1, velocity); break;
         case 94: noiseNote (msg, G::strokeNoise3, velocity); break;
         case 95: noiseNote (msg, G::strokeNoise2, velocity); break;
         case 96: noiseNote (msg, G::strokeNoise4, velocity); break;
-        case 97: ctrl.setParam (QNGRow::sStrumToggle, on ? 1.0f : 0.0f); break;
+        case 97: ctrl.setRowValue (QNGRow::sStrumToggle, on ? 1.0f : 0.0f); break;
         case 98:
         case 100: repeatKeyOn (velocity); break;
-        case 99: ctrl.setParam (QNGRow::autoLegato, on ? 2.0f : 1.0f); break;
+        case 99: ctrl.setRowValue (QNGRow::autoLegato, on ? 2.0f : 1.0f); break;
         case 101: noiseNote (msg, G::holdNoise, velocity); break;
         case 102:
         case 103:
             noiseNote (msg, -1, velocity);
             break;
-        case 104: ctrl.setParam (QNGRow::openStrFirst, on ? 1.0f : 0.0f); break;
-        case 105: ctrl.setParam (QNGRow::tPlayToggle, on ? 1.0f : 0.0f); break;
-        case 106: ctrl.setParam (QNGRow::rPlayToggle, on ? 1.0f : 0.0f); break;
-        case 107: ctrl.setParam (QNGRow::mCapoLogicSwitch, on ? 1.0f : 0.0f); break;
+        case 104: ctrl.setRowValue (QNGRow::openStrFirst, on ? 1.0f : 0.0f); break;
+        case 105: ctrl.setRowValue (QNGRow::tPlayToggle, on ? 1.0f : 0.0f); break;
+        case 106: ctrl.setRowValue (QNGRow::rPlayToggle, on ? 1.0f : 0.0f); break;
+        case 107: ctrl.setRowValue (QNGRow::mCapoLogicSwitch, on ? 1.0f : 0.0f); break;
         default: break;
     }
 }
@@ -94,20 +97,20 @@ void QNGKeySwitches::keySwitch (int key, int velocity, QNCtrlMsg& msg)
 void QNGKeySwitches::sioKey (int velocity)
 {
     bool anyHigh = false;
-    for (const auto& n : ctrl.heldNotes)
+    for (const auto& n : ctrl.held())
         anyHigh = anyHigh || n.absoluteFret > 2;
 
     if (! anyHigh)
     {
         if (ctrl.position() <= 1)
             ctrl.setPosition (ctrl.capo() >= 3 ? ctrl.capo() : 2);
-        ctrl.storeArticulation (QNGLocalCtrlModule::artSIO);
-        ctrl.flag (QNGLocalCtrlModule::flagArticulation);
+        ctrl.storeArticulation (Ids::artSIO);
+        ctrl.flag (Ids::flagArticulation);
         return;
     }
 
     // Every held note slides out: the low ones just stop.
-    QNGLocalCtrlModule::Notes held = ctrl.heldNotes;
+    QNGCtrlCore::Notes held = ctrl.held();
     for (const auto& n : held)
         ctrl.releaseNote (n, true);
     for (const auto& n : held)
@@ -136,41 +139,35 @@ void QNGKeySwitches::sioKey (int velocity)
         m.ext.group = G::slideOut.forString (s);
         m.ext.harmonicAdd = false;
         m.processed = true;
-        ctrl.send (m);
+        ctrl.sendMessage (m);
     }
-    ctrl.heldNotes.clear();
-    ctrl.harmonicNotes.clear();
-    for (auto& l : ctrl.stringNotes)
-        l.clear();
-    ctrl.flag (QNGLocalCtrlModule::flagNotes);
-    ctrl.storeArticulation (QNGLocalCtrlModule::artSus);
-    ctrl.flag (QNGLocalCtrlModule::flagArticulation);
+    ctrl.held().clear();
+    ctrl.harmonics().clear();
+    for (int s = 0; s < 6; ++s)
+        ctrl.onString (s).clear();
+    ctrl.flag (Ids::flagNotes);
+    ctrl.storeArticulation (Ids::artSus);
+    ctrl.flag (Ids::flagArticulation);
 }
 
 void QNGKeySwitches::legatoKey (int key, int velocity)
 {
-    ctrl.stringFollowsPosition = velocity > 63;
-    const int a = ctrl.articulation();
-    if (a == QNGLocalCtrlModule::artSus || a == QNGLocalCtrlModule::artPM || a == QNGLocalCtrlModule::artSusPM || a == QNGLocalCtrlModule::artSIO)
-        ctrl.savedArticulation = a;
-    if (a != QNGLocalCtrlModule::artLS && a != QNGLocalCtrlModule::artHP)
-        ctrl.legato.startPhrase();
-    ctrl.storeArticulation (key == 28 ? QNGLocalCtrlModule::artLS : QNGLocalCtrlModule::artHP);
-    ctrl.flag (QNGLocalCtrlModule::flagArticulation);
+    ctrl.setFollowsPosition (velocity > 63);
+    ctrl.setArticulation (key == 28 ? Ids::artLS : Ids::artHP);
 }
 
 void QNGKeySwitches::repeatKeyOn (int velocity)
 {
-    if (ctrl.repeatNotes.empty())
+    if (repeats.empty())
     {
-        for (const auto& n : ctrl.heldNotes)
-            ctrl.repeatNotes.push (n);
-        for (const auto& n : ctrl.harmonicNotes)
-            ctrl.repeatNotes.push (n);
-        if (ctrl.repeatNotes.empty() && ctrl.lastNote.string >= 0)
-            ctrl.repeatNotes.push (ctrl.lastNote);
+        for (const auto& n : ctrl.held())
+            repeats.push (n);
+        for (const auto& n : ctrl.harmonics())
+            repeats.push (n);
+        if (repeats.empty() && ctrl.lastPlayedNote().string >= 0)
+            repeats.push (ctrl.lastPlayedNote());
     }
-    for (const auto& n : ctrl.repeatNotes)
+    for (const auto& n : repeats)
     {
         QNCtrlMsg m;
         m.type = QNCtrlMsg::noteOn;
@@ -178,8 +175,39 @@ void QNGKeySwitches::repeatKeyOn (int velocity)
         m.ext.velocity = velocity;
         m.processed = true;
         if (n.showOnFretboard)
-            ctrl.uiNote (m);
-        ctrl.send (m);
+            ctrl.showOnFretboard (m);
+        ctrl.sendMessage (m);
     }
-    ctrl.flag (QNGLocalCtrlModule::flagNotes);
+    ctrl.flag (Ids::flagNotes);
+}
+
+bool QNGKeySwitches::keySwitchUp (int key, int velocity, QNCtrlMsg& msg)
+{
+    if (! ((key >= 24 && key <= 30) || key >= 89))
+        return false;
+    if (key == 24 || key == 26)
+        susPmKey = -1;
+    if (key == 98 || key == 100)
+    {
+        for (const auto& r : repeats)
+            ctrl.releaseNote (r, false);
+        ctrl.flag (Ids::flagNotes);
+    }
+    if (key == 101)
+    {
+        msg.type = QNCtrlMsg::noteOff;
+        msg.ext.group = G::holdNoise;
+        msg.ext.note = 0;
+        msg.ext.velocity = velocity;
+        msg.ext.chokable = false;
+        msg.processed = true;
+    }
+    return true;
+}
+
+void QNGKeySwitches::endRepeatedNotes()
+{
+    for (const auto& r : repeats)
+        ctrl.releaseNote (r, false);
+    repeats.clear();
 }

@@ -337,7 +337,7 @@ void QNGLocalCtrlModule::sendOrDelay (QNCtrlMsg& msg, bool delayed)
     send (msg);
 }
 
-void QNGLocalCtrlModule::stopMonoSlide()
+void QNGLocalCtrlModule::stopKeyboardSlide()
 {
     removeClockIfRunning (monoSlide);
 }
@@ -639,9 +639,7 @@ bool QNGLocalCtrlModule::standardPushNote (QNCtrlExt& ext, bool fromKeyboard)
     }
 
     // 2. a new note ends the repeated ones
-    for (const auto& r : repeatNotes)
-        releaseNote (r, false);
-    repeatNotes.clear();
+    keySwitches.endRepeatedNotes();
 
     // 3., 4. display place and the sample of a detuned string
     ext.displayString = s;
@@ -736,9 +734,7 @@ bool QNGLocalCtrlModule::standardPushNote (QNCtrlExt& ext, bool fromKeyboard)
 
 void QNGLocalCtrlModule::nhPushNote (QNCtrlExt& ext)
 {
-    for (const auto& r : repeatNotes)
-        releaseNote (r, false);
-    repeatNotes.clear();
+    keySwitches.endRepeatedNotes();
 
     for (int i = harmonicNotes.size(); --i >= 0;)
     {
@@ -828,7 +824,14 @@ void QNGLocalCtrlModule::processMidi (QNMidiEvent& event, QNCtrlMsg& msg)
             keyMap.playNoteOn (event, key, velocity, msg);
     }
     else if (noteOff)
-        keyMap.noteOffPath (event, key, velocity, msg);
+    {
+        if (keySwitches.keySwitchUp (key, velocity, msg))
+            return;
+        if (strumMode())
+            strumKeys.strumModeNoteOff (key, velocity);
+        else
+            keyMap.noteOffPath (event, key, velocity, msg);
+    }
     else if (event.status == 0xB0 && event.numBytes >= 3 && (key == 120 || key == 123))
     {
         // All sound off and all notes off end every note.
@@ -847,7 +850,7 @@ void QNGLocalCtrlModule::revertArticulationAfterRelease()
         storeArticulation (artSus);
         flag (flagArticulation);
     }
-    else if ((a == artLS || a == artHP) && ! (legatoPhraseStart && ! strumMode()))
+    else if ((a == artLS || a == artHP) && ! (legato.phraseStarting() && ! strumMode()))
         setArticulation (savedArticulation == artSIO ? artSus : savedArticulation);
 }
 
@@ -876,7 +879,7 @@ void QNGLocalCtrlModule::processCtrlMsg (QNCtrlMsg& msg)
             harmonicNotes.clear();
             for (auto& l : stringNotes)
                 l.clear();
-            legatoPhrase.clear();
+            legato.clearPhrase();
             QNCtrlMsg copy;
             copy.type = msg.type;
             uiNote (copy);
@@ -908,12 +911,12 @@ void QNGLocalCtrlModule::checkAndUpdatePattern()
 void QNGLocalCtrlModule::reset()
 {
     chordKeys.reset();
-    heldSusPmKey = positionKey = -1;
+    keySwitches.reset();
+    keyMap.reset();
     strumKeys.reset();
     heldNotes.clear();
     harmonicNotes.clear();
-    repeatNotes.clear();
-    legatoPhrase.clear();
+    legato.clearPhrase();
     for (auto& l : stringNotes)
         l.clear();
     if (bparam (QNGRow::sSeqPlayTog))
@@ -939,4 +942,26 @@ const QNChordV1* QNGLocalCtrlModule::currentChord() const
 void QNGLocalCtrlModule::legatoCheckPos (int newAbsoluteFret, const QNCtrlExt& previous)
 {
     legato.legatoCheckPos (newAbsoluteFret, previous);
+}
+
+bool QNGLocalCtrlModule::keyNoteOn (QNCtrlExt& ext)
+{
+    pushedPosition = position();
+    return forcedString() >= 0 ? midiStrManNoteOn (ext) : midiCapoNoteOn (ext);
+}
+
+bool QNGLocalCtrlModule::midiGuitarMode() const
+{
+    return params != nullptr && params->midiZuvazaEnabled.load();
+}
+
+int QNGLocalCtrlModule::midiGuitarChannel (int string) const
+{
+    return params != nullptr ? params->midiZuvazaChannels[(size_t) string].load() : -1;
+}
+
+void QNGLocalCtrlModule::markPlaying()
+{
+    if (instrument != nullptr)
+        instrument->idleFrameCounter = 0;
 }

@@ -2,6 +2,7 @@
 
 #include "QNChordV1.h"
 #include "QNGChordKeys.h"
+#include "QNGCtrlIds.h"
 #include "QNGGeneratorNotes.h"
 #include "QNGHarmonicTable.h"
 #include "QNGKeyMap.h"
@@ -47,39 +48,16 @@ class QNTabPlayer;
     construction and destruction, which run on the message thread while no
     callback runs. Nothing on the playing path allocates: the note lists have
     fixed capacity and the delay clocks come from a pool built here. */
-class QNGLocalCtrlModule : public QNControlModule, private QNGStrumModeKeys::Module, private QNGChordKeys::Module
+class QNGLocalCtrlModule : public QNControlModule,
+                           public QNGCtrlIds,
+                           private QNGStrumModeKeys::Module,
+                           private QNGChordKeys::Module,
+                           private QNGKeySwitches::Module,
+                           private QNGKeyMap::Module,
+                           private QNGLegatoHelper::Module,
+                           private QNGGeneratorNotes::Module
 {
 public:
-    /** Articulation ids as the parameter table stores them. */
-    enum Articulation
-    {
-        artSus = 86,
-        artNH = 87,
-        artPM = 88,
-        artSusPM = 89,
-        artSIO = 90,
-        artLS = 91,
-        artHP = 92
-    };
-
-    /** Update flags of the user interface that the module raises. */
-    enum UpdateFlag
-    {
-        flagStrumStop = 2,
-        flagPatternStop = 3,
-        flagArpeggio = 4,
-        flagNotes = 14,
-        flagArticulation = 15,
-        flagPosition = 16,
-        flagForcedString = 17,
-        flagPositionPending = 18
-    };
-
-    /** Open-string notes of standard tuning, lowest string first. */
-    static constexpr int standardOpenNotes[6] = { 40, 45, 50, 55, 59, 64 };
-    /** Highest fret. */
-    static constexpr int maxFret = 22;
-
     /** String of the natural harmonic of each key, by semitones above E2 (44 entries). */
     static constexpr const int (&nhNoteStrings_)[44] = QNGHarmonicTable::noteStrings;
     /** Fret of the natural harmonic of each key (44 entries). */
@@ -109,9 +87,9 @@ public:
 
     //==============================================================================
     /** Sets the articulation (86..92) as the parameter dispatch and the state do. */
-    void setArticulation (int articulation);
+    void setArticulation (int articulation) override;
     /** Moves the hand position (clamped between the capo and 10 or 18) and the playing window. */
-    void setPosition (int position);
+    void setPosition (int position) override;
     /** Takes a new tuner value (-2..0) of a string. */
     void setStringTuner (int string, int semitones);
     /** The capo changed: releases everything fast (when sendRelease) and moves
@@ -135,32 +113,7 @@ public:
     //==============================================================================
     /** A fixed-capacity list of note descriptions in push order. */
     template <int Capacity>
-    struct NoteList
-    {
-        std::array<QNCtrlExt, Capacity> items {};
-        int count = 0;
-
-        bool empty() const noexcept { return count == 0; }
-        int size() const noexcept { return count; }
-        QNCtrlExt& operator[] (int i) noexcept { return items[(size_t) i]; }
-        const QNCtrlExt& operator[] (int i) const noexcept { return items[(size_t) i]; }
-        QNCtrlExt* begin() noexcept { return items.data(); }
-        QNCtrlExt* end() noexcept { return items.data() + count; }
-        void clear() noexcept { count = 0; }
-        /** Appends; when full the oldest entry makes room. */
-        void push (const QNCtrlExt& e) noexcept
-        {
-            if (count == Capacity)
-                erase (0);
-            items[(size_t) count++] = e;
-        }
-        void erase (int i) noexcept
-        {
-            for (int j = i; j + 1 < count; ++j)
-                items[(size_t) j] = items[(size_t) j + 1];
-            --count;
-        }
-    };
+    using NoteList = QNGNoteList<Capacity>;
 
     using Notes = NoteList<64>;
 
@@ -172,22 +125,20 @@ public:
     int windowLow = 40, windowHigh = 68, windowSpan = 4;
     int pushedPosition = 0;
     bool stringFollowsPosition = false;
-    /** Lowest fret, highest fret, lowest note, highest note of the LS/HP phrase. */
-    std::array<int, 4> phraseRange { maxFret, -1, 127, -1 };
-    bool legatoPhraseStart = false;
     int savedArticulation = artSus;
-    bool noiseToggle = true;
     int strokeNoiseIndex = 0;
-    int heldSusPmKey = -1, positionKey = -1;
     QNCtrlExt lastNote, lastReleased;
-    Notes heldNotes, harmonicNotes, legatoPhrase, repeatNotes;
+    Notes heldNotes, harmonicNotes;
+    /** The notes the repeat keys play. */
+    const Notes& repeatNotes() const noexcept { return keySwitches.repeatNotes(); }
+    /** The sustain (24) or palm-mute (26) key held, -1 for none. */
+    int heldSusPmKey() const noexcept { return keySwitches.heldSusPmKey(); }
     std::array<NoteList<16>, 6> stringNotes;
     /** The chord keys held for detection, in ascending order. */
     std::span<const int> heldChordKeys() const noexcept { return chordKeys.heldKeys(); }
     int cycleCounters[9][6][23] {};
     std::array<std::unique_ptr<QNCtrlMsgDelay>, 6> stringDelays;
     std::unique_ptr<QNCtrlMsgDelay> sharedDelay;
-    QNStateToggle phraseStartClock { &legatoPhraseStart };
     QNSlideSmoother monoSlide;
     std::array<QNSlideSmoother, 6> stringSlides;
     ///@}
@@ -225,17 +176,17 @@ private:
     int iparam (QNGRow row) const { return (int) param (row); }
     bool bparam (QNGRow row) const { return param (row) > 0.5f; }
     void setParam (QNGRow row, float value);
-    int capo() const { return juce::jlimit (0, 11, iparam (QNGRow::mCapo)); }
-    int tuner (int s) const { return openStringNotes[(size_t) s] - standardOpenNotes[s]; }
-    int articulation() const;
-    void storeArticulation (int a);
-    int position() const;
+    int capo() const override { return juce::jlimit (0, 11, iparam (QNGRow::mCapo)); }
+    int tuner (int s) const override { return openStringNotes[(size_t) s] - standardOpenNotes[s]; }
+    int articulation() const override;
+    void storeArticulation (int a) override;
+    int position() const override;
     int forcedString() const;
-    void setForcedString (int s);
-    bool positionPending() const;
-    void setPositionPending (bool pending);
+    void setForcedString (int s) override;
+    bool positionPending() const override;
+    void setPositionPending (bool pending) override;
     bool strumMode() const { return bparam (QNGRow::sStrumToggle); }
-    void flag (int f);
+    void flag (int f) override;
     void uiNote (const QNCtrlMsg& msg);
     void uiNote (const QNCtrlExt& ext, int type);
 
@@ -246,44 +197,44 @@ private:
     // articulation operations
 public:
     /** Fills the group from the articulation when it is -1. */
-    void standardArticulationProcess (QNCtrlExt& ext);
+    void standardArticulationProcess (QNCtrlExt& ext) override;
     /** Note-on given string and fret (generators, fretboard). */
-    bool standardNoteOn (QNCtrlExt& ext);
+    bool standardNoteOn (QNCtrlExt& ext) override;
     /** Note-on given a key: chooses string and fret. */
     bool midiCapoNoteOn (QNCtrlExt& ext);
     /** Note-on given a key on the forced string. */
     bool midiStrManNoteOn (QNCtrlExt& ext);
     /** Common tail of every standard note-on; false when the note was delayed. */
-    bool standardPushNote (QNCtrlExt& ext, bool fromKeyboard);
+    bool standardPushNote (QNCtrlExt& ext, bool fromKeyboard) override;
     /** Registers a natural-harmonic note. */
-    void nhPushNote (QNCtrlExt& ext);
+    void nhPushNote (QNCtrlExt& ext) override;
     /** Ends one note (with its harmonic partner when it carries one); withDelayedNote holds the
         note-off back as long as a hammer-on or pull-off that replaces the note. */
-    void releaseNote (const QNCtrlExt& ext, bool fast, bool withDelayedNote = false);
+    void releaseNote (const QNCtrlExt& ext, bool fast, bool withDelayedNote = false) override;
     /** Arms the fret-release noise of a string that fell silent. */
-    void checkRelease (const QNCtrlExt& ext, int velocity);
+    void checkRelease (const QNCtrlExt& ext, int velocity) override;
     /** Moves the position for a legato move. */
-    void legatoCheckPos (int newAbsoluteFret, const QNCtrlExt& previous);
+    void legatoCheckPos (int newAbsoluteFret, const QNCtrlExt& previous) override;
 
 private:
-    void recomputeWindow();
+    void recomputeWindow() override;
     void applySamplePlace (QNCtrlExt& ext);
     void applyCyclePlus (QNCtrlExt& ext);
-    void revertArticulationAfterRelease();
+    void revertArticulationAfterRelease() override;
     void send (QNCtrlMsg& msg);
     /** Sends a message that carries only its type. */
     void sendType (int type);
     /** Sends a note message given string, fret and velocity; the rest of the note is left to the instrument. */
     void sendFretNote (int type, int string, int fret, int velocity);
     /** Sends a finished note (already articulated) of the given type. */
-    void sendProcessed (int type, const QNCtrlExt& ext);
+    void sendProcessed (int type, const QNCtrlExt& ext) override;
     void sendOrDelay (QNCtrlMsg& msg, bool delayed);
     bool armDelay (QNCtrlMsgDelay& clock, const QNCtrlMsg& msg, double ms);
     QNCtrlMsgDelay* freeDelay();
-    void armClock (QNClock& clock, double unitMs, bool immediate);
-    void removeClockIfRunning (QNClock& clock);
-    void stopMonoSlide();
-    void stopStringSlides();
+    void armClock (QNClock& clock, double unitMs, bool immediate) override;
+    void removeClockIfRunning (QNClock& clock) override;
+    void stopKeyboardSlide() override;
+    void stopStringSlides() override;
     bool startTimeDelays (int group) const;
     double msToBeats (double ms) const;
     const double* beatIncrement() const;
@@ -323,11 +274,26 @@ private:
     std::span<const QNCtrlExt> heldNoteList() const override { return { heldNotes.items.data(), (size_t) heldNotes.count }; }
     void sendMessage (QNCtrlMsg& msg) override { send (msg); }
 
-    // The jobs of the module, each in its own collaborator; they work on the state above.
-    friend class QNGKeySwitches;
-    friend class QNGKeyMap;
-    friend class QNGLegatoHelper;
-    friend class QNGGeneratorNotes;
+    // What the key switches, the playing keys, legato phrases and generator notes ask of the module.
+    void setFollowsPosition (bool follows) override { stringFollowsPosition = follows; }
+    bool followsPosition() const override { return stringFollowsPosition; }
+    int windowTop() const override { return windowSpan; }
+    Notes& held() override { return heldNotes; }
+    Notes& harmonics() override { return harmonicNotes; }
+    NoteList<16>& onString (int string) override { return stringNotes[(size_t) string]; }
+    QNSlideSmoother& keyboardSlide() override { return monoSlide; }
+    QNSlideSmoother& stringSlide (int string) override { return stringSlides[(size_t) string]; }
+    bool keyNoteOn (QNCtrlExt& ext) override;
+    const QNCtrlExt& lastPlayedNote() const override { return lastNote; }
+    void showOnFretboard (const QNCtrlMsg& msg) override { uiNote (msg); }
+    bool midiGuitarMode() const override;
+    int midiGuitarChannel (int string) const override;
+    bool legatoPhraseNote (int key, int velocity, QNCtrlMsg& msg) override { return legato.legatoPhraseNote (key, velocity, msg); }
+    bool legatoPhraseStarting() const override { return legato.phraseStarting(); }
+    void markPlaying() override;
+    void releaseNoiseLater (const QNCtrlMsg& noise, double ms) override { armDelay (*sharedDelay, noise, ms); }
+
+    // The jobs of the module, each in its own collaborator.
     QNGKeySwitches keySwitches { *this };
     QNGKeyMap keyMap { *this };
     QNGLegatoHelper legato { *this };

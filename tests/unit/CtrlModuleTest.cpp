@@ -369,13 +369,13 @@ TEST (CtrlModule, RepeatKeysReplayHeldNotes)
     rig.on (98, 77);
     ASSERT_EQ (rig.noteOns().size(), 2u);
     EXPECT_EQ (rig.noteOns()[0].velocity, 77);
-    EXPECT_EQ (rig.ctrl.repeatNotes.size(), 2);
+    EXPECT_EQ (rig.ctrl.repeatNotes().size(), 2);
     rig.sent.clear();
     rig.off (98);
     EXPECT_EQ (rig.sent.size(), 2u);
-    EXPECT_EQ (rig.ctrl.repeatNotes.size(), 2);
+    EXPECT_EQ (rig.ctrl.repeatNotes().size(), 2);
     rig.on (55);
-    EXPECT_TRUE (rig.ctrl.repeatNotes.empty());
+    EXPECT_TRUE (rig.ctrl.repeatNotes().empty());
 }
 
 TEST (CtrlModule, SlideOutKeyEndsHighNotesWithSlideOuts)
@@ -565,7 +565,7 @@ TEST (CtrlModule, ReleaseAllEmptiesTheListsButKeepsTheRepeatNotes)
     EXPECT_TRUE (rig.ctrl.heldNotes.empty());
     for (auto& l : rig.ctrl.stringNotes)
         EXPECT_TRUE (l.empty());
-    EXPECT_EQ (rig.ctrl.repeatNotes.size(), 2);
+    EXPECT_EQ (rig.ctrl.repeatNotes().size(), 2);
     // LS keeps its phrase start, so the articulation stays until the phrase has begun.
     EXPECT_EQ (rig.params.articulation.load(), 91);
 }
@@ -830,7 +830,7 @@ TEST (CtrlModule, ResetForgetsKeysAndStopsThePlayToggles)
     rig.set (QNGRow::sSeqPlayTog, 1.0f);
     rig.set (QNGRow::tPlayToggle, 1.0f);
     rig.ctrl.reset();
-    EXPECT_EQ (rig.ctrl.heldSusPmKey, -1);
+    EXPECT_EQ (rig.ctrl.heldSusPmKey(), -1);
     EXPECT_TRUE (rig.ctrl.heldNotes.empty());
     EXPECT_LE (rig.params.getParameter (QNGRow::sSeqPlayTog), 0.0f);
     EXPECT_LE (rig.params.getParameter (QNGRow::tPlayToggle), 0.0f);

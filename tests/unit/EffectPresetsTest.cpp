@@ -237,7 +237,7 @@ TEST_F (EffectPresets, TheUserResponseBecomesResponseFourOnceAndOnlyWhenUsable)
     OrvoAudioProcessor p;
     p.prepareToPlay (44100.0, 256);
     auto& list = p.getParameterList();
-    auto& reverb = p.getInstrument().fxModule->reverb;
+    auto& reverb = p.getParameterList().fxModule->reverb;
 
     // A four-channel file plays its first two channels; the IR type may come after the file.
     const auto four = writeWav ("four.wav", 4, 4410);
@@ -361,7 +361,7 @@ TEST_F (EffectPresets, AnEmptyEqualiserPresetStillRebuildsTheBands)
 {
     OrvoAudioProcessor p;
     p.prepareToPlay (44100.0, 256);
-    auto& eq = p.getInstrument().fxModule->eq;
+    auto& eq = p.getParameterList().fxModule->eq;
     const auto* before = eq.bandFilters[0].get();
     auto file = writePresetText ("eq.fxeqstate", "<eq/>");
     EXPECT_TRUE (p.getParameterList().loadFXPreset (file.getFullPathName(), presetEQ).wasOk());

@@ -30,7 +30,7 @@ struct RackRig
         TempRoot::clear();
         processor = std::make_unique<OrvoAudioProcessor>();
         processor->prepareToPlay (44100.0, 256);
-        rack = processor->getInstrument().fxModule;
+        rack = processor->getParameterList().fxModule;
         configurator = dynamic_cast<ORVOConfigurator*> (processor->getInstrument().configurator);
     }
     QNGParameterList& list() { return processor->getParameterList(); }

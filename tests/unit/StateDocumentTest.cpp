@@ -509,7 +509,7 @@ TEST_F (StateDocument, TheRackIsRebuiltOnceAfterTheDocument)
     {
         SCOPED_TRACE (preparedFirst ? "prepared first" : "loaded before preparation");
         OrvoAudioProcessor p;
-        auto* rack = p.getInstrument().fxModule;
+        auto* rack = p.getParameterList().fxModule;
         ASSERT_NE (rack, nullptr);
         if (preparedFirst)
             p.prepareToPlay (44100.0, 256);
