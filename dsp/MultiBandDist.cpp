@@ -282,13 +282,12 @@ __attribute__ ((target ("avx"))) void runBandHalves (const BandLane& a, const Ba
         }
         const BandQuad keptTiny = tiny;
         halvesStep (v, tiny, a1, a2, b0, b1, b2, s1, s2);
-        const int from = firstHalf ? 2 : 0, to = firstHalf ? 4 : 2;
         for (int k = 0; k < half; ++k)
-            for (int l = from; l < to; ++l)
-            {
-                s1[k][l] = k1[k][l];
-                s2[k][l] = k2[k][l];
-            }
+        {
+            // Lanes 0 and 1 from the first vector, 2 and 3 from the second.
+            s1[k] = firstHalf ? __builtin_shufflevector (s1[k], k1[k], 0, 1, 6, 7) : __builtin_shufflevector (k1[k], s1[k], 0, 1, 6, 7);
+            s2[k] = firstHalf ? __builtin_shufflevector (s2[k], k2[k], 0, 1, 6, 7) : __builtin_shufflevector (k2[k], s2[k], 0, 1, 6, 7);
+        }
         if (! firstHalf)
             tiny = keptTiny;
         if (firstHalf)
