@@ -198,6 +198,161 @@ __attribute__ ((target ("avx"))) void runBandOctet (const BandLane* lane, int n)
     }
 }
 
+/** The three sections of one half of two cascades, with AVX: lanes 0 and 1
+    run sections 0 to 2 of cascades a and b, lanes 2 and 3 sections 3 to 5.
+    Each lane does the arithmetic of sectionStep for its section (the same
+    operations in the same order); tiny is subtracted in section 0 only
+    (lanes 2 and 3 hold +0, which leaves every value as it is) and flipped
+    there. */
+__attribute__ ((target ("avx"), always_inline)) inline void halvesStep (BandQuad& x, BandQuad& tiny,
+                                                                         const BandQuad (&a1)[bandStages / 2],
+                                                                         const BandQuad (&a2)[bandStages / 2],
+                                                                         const BandQuad (&b0)[bandStages / 2],
+                                                                         const BandQuad (&b1)[bandStages / 2],
+                                                                         const BandQuad (&b2)[bandStages / 2],
+                                                                         BandQuad (&s1)[bandStages / 2],
+                                                                         BandQuad (&s2)[bandStages / 2]) noexcept
+{
+    {
+        const BandQuad w = x - a1[0] * s1[0] - a2[0] * s2[0] - tiny;
+        x = b0[0] * w + b1[0] * s1[0] + b2[0] * s2[0];
+        s2[0] = s1[0];
+        s1[0] = w;
+    }
+    tiny = tiny * BandQuad { -1.0, -1.0, 1.0, 1.0 };
+#pragma GCC unroll 4
+    for (int k = 1; k < bandStages / 2; ++k)
+    {
+        const BandQuad w = x - a1[k] * s1[k] - a2[k] * s2[k];
+        x = b0[k] * w + b1[k] * s1[k] + b2[k] * s2[k];
+        s2[k] = s1[k];
+        s1[k] = w;
+    }
+}
+
+/** Runs two cascades over their buffers as runBandPair does, with AVX, in
+    half the vector steps: the first three sections take sample i while the
+    last three take the first three's result for sample i - lag, side by side
+    in one vector of four lanes. The lag keeps one step's long chain of
+    dependent operations off the next few steps. Every sample gets exactly
+    the operations of runBandPair in the same order, so the outputs are the
+    same. With `single`, lane b repeats lane a and nothing of it is kept.
+    Blocks of up to maxBlockSize samples. */
+__attribute__ ((target ("avx"))) void runBandHalves (const BandLane& a, const BandLane& b, bool single, int n) noexcept
+{
+    constexpr int half = bandStages / 2;
+    constexpr int lag = 8;
+    if (n <= 0)
+        return;
+    n = std::min (n, MultiBandDist::maxBlockSize);
+    const Dsp::Stage* sa = a.cascade->getStages();
+    const Dsp::Stage* sb = b.cascade->getStages();
+    auto* da = a.state->getStageStates();
+    auto* db = b.state->getStageStates();
+    BandQuad a1[half], a2[half], b0[half], b1[half], b2[half], s1[half], s2[half];
+    for (int k = 0; k < half; ++k)
+    {
+        const int m = k + half;
+        a1[k] = BandQuad { sa[k].a1, sb[k].a1, sa[m].a1, sb[m].a1 };
+        a2[k] = BandQuad { sa[k].a2, sb[k].a2, sa[m].a2, sb[m].a2 };
+        b0[k] = BandQuad { sa[k].b0, sb[k].b0, sa[m].b0, sb[m].b0 };
+        b1[k] = BandQuad { sa[k].b1, sb[k].b1, sa[m].b1, sb[m].b1 };
+        b2[k] = BandQuad { sa[k].b2, sb[k].b2, sa[m].b2, sb[m].b2 };
+        s1[k] = BandQuad { da[k].s1, db[k].s1, da[m].s1, db[m].s1 };
+        s2[k] = BandQuad { da[k].s2, db[k].s2, da[m].s2, db[m].s2 };
+    }
+    BandQuad tiny { a.state->getTiny(), b.state->getTiny(), 0.0, 0.0 };
+    float* xa = a.buffer;
+    float* xb = b.buffer;
+    // The first half's results, two lanes per sample, waiting for the last half.
+    double middle[2 * MultiBandDist::maxBlockSize];
+
+    // Steps where only one half has a sample: the other half keeps its states.
+    auto partialStep = [&] (int i) __attribute__ ((target ("avx"))) {
+        const bool firstHalf = i < n, lastHalf = i >= lag;
+        if (! firstHalf && ! lastHalf)
+            return;
+        BandQuad v { firstHalf ? (double) xa[i] : 0.0, firstHalf ? (double) xb[i] : 0.0,
+                     lastHalf ? middle[2 * (i - lag)] : 0.0, lastHalf ? middle[2 * (i - lag) + 1] : 0.0 };
+        BandQuad k1[half], k2[half];
+        for (int k = 0; k < half; ++k)
+        {
+            k1[k] = s1[k];
+            k2[k] = s2[k];
+        }
+        const BandQuad keptTiny = tiny;
+        halvesStep (v, tiny, a1, a2, b0, b1, b2, s1, s2);
+        for (int k = 0; k < half; ++k)
+        {
+            // Lanes 0 and 1 from the first vector, 2 and 3 from the second.
+            s1[k] = firstHalf ? __builtin_shufflevector (s1[k], k1[k], 0, 1, 6, 7) : __builtin_shufflevector (k1[k], s1[k], 0, 1, 6, 7);
+            s2[k] = firstHalf ? __builtin_shufflevector (s2[k], k2[k], 0, 1, 6, 7) : __builtin_shufflevector (k2[k], s2[k], 0, 1, 6, 7);
+        }
+        if (! firstHalf)
+            tiny = keptTiny;
+        if (firstHalf)
+        {
+            middle[2 * i] = v[0];
+            middle[2 * i + 1] = v[1];
+        }
+        if (lastHalf)
+        {
+            if (! single)
+                xb[i - lag] = (float) v[3];
+            xa[i - lag] = (float) v[2];
+        }
+    };
+    const int full = std::max (lag, n);
+    for (int i = 0; i < std::min (lag, n); ++i)
+        partialStep (i);
+    {
+        // Both halves busy: states stay in registers.
+        BandQuad r1[half], r2[half];
+        for (int k = 0; k < half; ++k)
+        {
+            r1[k] = s1[k];
+            r2[k] = s2[k];
+        }
+        BandQuad t = tiny;
+        for (int i = lag; i < n; ++i)
+        {
+            BandQuad v { (double) xa[i], (double) xb[i], middle[2 * (i - lag)], middle[2 * (i - lag) + 1] };
+            halvesStep (v, t, a1, a2, b0, b1, b2, r1, r2);
+            middle[2 * i] = v[0];
+            middle[2 * i + 1] = v[1];
+            if (! single)
+                xb[i - lag] = (float) v[3];
+            xa[i - lag] = (float) v[2];
+        }
+        for (int k = 0; k < half; ++k)
+        {
+            s1[k] = r1[k];
+            s2[k] = r2[k];
+        }
+        tiny = t;
+    }
+    for (int i = full; i < n + lag; ++i)
+        partialStep (i);
+    for (int k = 0; k < half; ++k)
+    {
+        da[k].s1 = s1[k][0];
+        da[k].s2 = s2[k][0];
+        da[k + half].s1 = s1[k][2];
+        da[k + half].s2 = s2[k][2];
+    }
+    a.state->setTiny (tiny[0]);
+    if (single)
+        return;
+    for (int k = 0; k < half; ++k)
+    {
+        db[k].s1 = s1[k][1];
+        db[k].s2 = s2[k][1];
+        db[k + half].s1 = s1[k][3];
+        db[k + half].s2 = s2[k][3];
+    }
+    b.state->setTiny (tiny[1]);
+}
+
 /** Runs one-stage cascades (the clippers' smoothing low-passes) over their
     buffers in step, with AVX: Quads vectors of four lanes in one loop, so
     that the chains of dependent operations overlap. Each lane does the
@@ -347,7 +502,10 @@ bool MultiBandDist::filterBandsSideBySide (int n, float* const* channels, int nu
     for (; l < numLanes; l += 2)
     {
         const bool single = l + 1 == numLanes;
-        runBandPair (lanes[l], lanes[single ? l : l + 1], single, n);
+        if (bandsHaveAvx())
+            runBandHalves (lanes[l], lanes[single ? l : l + 1], single, n);
+        else
+            runBandPair (lanes[l], lanes[single ? l : l + 1], single, n);
     }
     return true;
 }

@@ -12,6 +12,37 @@ namespace GPedalDeluxe
             addSubProcessor (f);
     }
 
+    void PreEQ::process (int numSamples, float* samples)
+    {
+        runSections (numSamples, &samples, 1);
+    }
+
+    void PreEQ::process (int numSamples, float* const* channels)
+    {
+        runSections (numSamples, channels, 2);
+    }
+
+    void PreEQ::runSections (int numSamples, float* const* channels, int numChannels)
+    {
+        BiquadFilter* sections[3] = {};
+        int k = 0;
+        for (auto* f : { &lowShelf, &peak, &highShelf })
+        {
+            f->applyPendingDesign();
+            auto* biquad = dynamic_cast<BiquadFilter*> (f->getFilter());
+            if (biquad == nullptr || biquad->getNumChannels() < numChannels)
+            {
+                processChildren (numSamples, channels, numChannels);
+                return;
+            }
+            sections[k++] = biquad;
+        }
+        if (numSamples <= 0)
+            return;
+        for (int c = 0; c < numChannels; ++c)
+            BiquadFilter::runChain (sections, 3, c, channels[c], numSamples);
+    }
+
     DriveControl::DriveControl() : SingleValueControl (5.0f), drive (this, { 0.0f, 5.0f, 10.0f, -6.0f, 0.0f, 6.0f })
     {
         addSubProcessor (&drive);

@@ -5,12 +5,19 @@
 
 namespace GPedalDeluxe
 {
-    /** Fixed pre-EQ of the Deluxe pedal. */
+    /** Fixed pre-EQ of the Deluxe pedal: its three sections in one pass
+        over the samples where they allow (BiquadFilter::runChain), else one
+        after another; the samples come out the same either way. */
     class PreEQ : public AmpProcessor
     {
     public:
         PreEQ();
+        void process (int numSamples, float* samples) override;
+        void process (int numSamples, float* const* channels) override;
         QNAmpFilter lowShelf, peak, highShelf;
+
+    private:
+        void runSections (int numSamples, float* const* channels, int numChannels);
     };
 
     /** Drive knob: its gain then the algebraic clipper. */

@@ -101,6 +101,14 @@ public:
     /** The section of one channel. */
     const RBJBiquad& getSection (int channel) const noexcept { return sections[(size_t) channel]; }
 
+    /** Runs one channel of several filters in turn over the samples, in
+        place. Three filters share one pass over the samples, so that their
+        recursions overlap; every filter does the arithmetic of its own pass
+        (its output rounded to float before the next one reads it), so the
+        result equals running them one after another, which is what any
+        other count does. Each filter must hold the channel. */
+    static void runChain (BiquadFilter* const* filters, int count, int channel, float* samples, int n) noexcept;
+
 private:
     static void run (RBJBiquad& s, const float* in, float* out, int n) noexcept;
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 float TarelModel::driveGainFor (float d) noexcept
 {
@@ -42,7 +44,101 @@ QNFastMath::Float4 tarelShape4 (QNFastMath::Float4 x) noexcept
     y = fm::select (y > fm::splat (0.9999f), fm::splat (0.9999f), y);
     return fm::select (y < fm::splat (-0.9999f), fm::splat (-0.9999f), y);
 }
+
+bool shapeHasAvx2() noexcept
+{
+    static const bool avx2 = __builtin_cpu_supports ("avx2");
+    return avx2;
+}
 } // namespace
+
+// The same curve eight samples at a time, for processors with AVX2: every
+// step below is the operation tarelShape4 and QNFastMath's log2Accurate and
+// exp2 do, in the same order and without fused multiply-adds, so each lane
+// gives exactly the four-lane result.
+#pragma GCC push_options
+#pragma GCC target ("avx2")
+namespace
+{
+typedef float Lanes8 __attribute__ ((vector_size (32)));
+typedef std::int32_t Ints8 __attribute__ ((vector_size (32)));
+
+inline Lanes8 floats8 (Ints8 b) noexcept
+{
+    Lanes8 v;
+    std::memcpy (&v, &b, sizeof v);
+    return v;
+}
+
+inline Ints8 bits8 (Lanes8 v) noexcept
+{
+    Ints8 b;
+    std::memcpy (&b, &v, sizeof b);
+    return b;
+}
+
+inline Lanes8 select8 (Ints8 mask, Lanes8 a, Lanes8 b) noexcept
+{
+    return floats8 ((bits8 (a) & mask) | (bits8 (b) & ~mask));
+}
+
+inline Lanes8 all8 (float v) noexcept { return Lanes8 {} + v; }
+
+inline Lanes8 log2Accurate8 (Lanes8 x) noexcept
+{
+    const Ints8 bits = bits8 (x);
+    Ints8 e = ((bits >> 23) & 0xff) - 127;
+    Lanes8 m = floats8 ((bits & 0x007fffff) | 0x3f800000);
+    const Ints8 above = m > all8 (1.41421356f);
+    m = select8 (above, m * all8 (0.5f), m);
+    e -= above;
+    const Lanes8 exponent = __builtin_convertvector (e, Lanes8);
+    const Lanes8 t = (m - all8 (1.0f)) / (m + all8 (1.0f)), t2 = t * t;
+    const Lanes8 series = t * (2.0f + t2 * (2.0f / 3.0f + t2 * (2.0f / 5.0f + t2 * (2.0f / 7.0f + t2 * (2.0f / 9.0f)))));
+    return exponent + series * 1.44269504f;
+}
+
+inline Lanes8 exp2Of8 (Lanes8 y) noexcept
+{
+    const Ints8 tooSmall = y < all8 (-126.0f);
+    Lanes8 c = select8 (tooSmall, all8 (-126.0f), y);
+    c = select8 (c > all8 (127.0f), all8 (127.0f), c);
+    const Lanes8 magic = all8 (12582912.0f);
+    const Lanes8 whole = (c + magic) - magic;
+    const Lanes8 f = (c - whole) * 0.693147181f;
+    const Lanes8 p = 1.0f + f * (1.0f + f * (0.5f + f * (1.0f / 6.0f + f * (1.0f / 24.0f + f * (1.0f / 120.0f
+                     + f * (1.0f / 720.0f + f * (1.0f / 5040.0f)))))));
+    const Lanes8 scale = floats8 ((__builtin_convertvector (whole, Ints8) + 127) << 23);
+    return select8 (tooSmall, all8 (0.0f), p * scale);
+}
+
+inline Lanes8 tarelShape8 (Lanes8 x) noexcept
+{
+    x = select8 (x != x, all8 (0.0f), x);
+    x = select8 (x > all8 (1.0e15f), all8 (1.0e15f), x);
+    x = select8 (x < all8 (-1.0e15f), all8 (-1.0e15f), x);
+    const Lanes8 a = floats8 (bits8 (x) & 0x7fffffff);
+    const Lanes8 u = select8 (a > all8 (0.0f), exp2Of8 (2.505f * log2Accurate8 (a)), all8 (0.0f));
+    Lanes8 y = x * exp2Of8 (-0.40096232f * log2Accurate8 (1.0f + u));
+    y = select8 (y > all8 (0.9999f), all8 (0.9999f), y);
+    return select8 (y < all8 (-0.9999f), all8 (-0.9999f), y);
+}
+
+/** Gain then curve over the whole groups of eight samples; returns how many it did. */
+int shapeGroupsOf8 (int n, float* x, float gain) noexcept
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        Lanes8 v;
+        std::memcpy (&v, x + i, sizeof v);
+        v = tarelShape8 (v * gain);
+        std::memcpy (x + i, &v, sizeof v);
+    }
+    return i;
+}
+} // namespace
+#pragma GCC pop_options
 
 float TarelModel::shape (float x) noexcept
 {
@@ -52,7 +148,7 @@ float TarelModel::shape (float x) noexcept
 void TarelModel::processChannel (int n, float* x, float gain) noexcept
 {
     namespace fm = QNFastMath;
-    int i = 0;
+    int i = shapeHasAvx2() ? shapeGroupsOf8 (n, x, gain) : 0;
     for (; i + 4 <= n; i += 4)
         fm::store4 (x + i, tarelShape4 (fm::load4 (x + i) * gain));
     if (i == n)

@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -108,26 +109,29 @@ std::unique_ptr<AmpProcessor> makeUnit (int id, bool loud)
     return unit;
 }
 
-/** Noise at a level, one fresh block per call (processing in place must not feed back). */
+/** Noise at a level, one fresh block per call (processing in place must not
+    feed back). The right channel reads the same second of noise 7919 samples
+    later; both are copied from one unrolled run, so the copy costs the
+    measured units next to nothing. */
 struct Noise
 {
-    std::vector<float> source, left, right;
+    static constexpr size_t rightOffset = 7919;
+    std::vector<float> unrolled, left, right;
     size_t position = 0;
-    explicit Noise (float amplitude) : source ((size_t) rate), left (block), right (block)
+    explicit Noise (float amplitude) : unrolled ((size_t) rate + rightOffset + block), left (block), right (block)
     {
         std::mt19937 random (11);
         std::uniform_real_distribution<float> dist (-amplitude, amplitude);
-        for (auto& v : source)
-            v = dist (random);
+        for (size_t i = 0; i < (size_t) rate; ++i)
+            unrolled[i] = dist (random);
+        for (size_t i = (size_t) rate; i < unrolled.size(); ++i)
+            unrolled[i] = unrolled[i - (size_t) rate];
     }
     void next()
     {
-        for (int i = 0; i < block; ++i)
-        {
-            left[(size_t) i] = source[position];
-            right[(size_t) i] = source[(position + 7919) % source.size()];
-            position = (position + 1) % source.size();
-        }
+        std::copy_n (unrolled.begin() + (long) position, block, left.begin());
+        std::copy_n (unrolled.begin() + (long) (position + rightOffset), block, right.begin());
+        position = (position + block) % (size_t) rate;
     }
 };
 

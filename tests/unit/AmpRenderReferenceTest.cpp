@@ -1,4 +1,4 @@
-// The heads that share the clipper and band kernels, rendered through
+// The heads and pedals that share the clipper and band kernels, rendered through
 // noise and compared with renders stored from an earlier build: a faster
 // kernel may change a sample by float rounding, never by more than -100 dB
 // of the render's peak. ORVO_WRITE_AMP_RENDERS=1 writes the file anew.
@@ -10,6 +10,7 @@
 #include "QNZuvazaAmpJCM800.h"
 #include "QNZuvazaAmpTriple.h"
 #include "QNZuvazaAmpTwinReverb.h"
+#include "QNZuvazaPedalModule.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -65,6 +66,18 @@ std::unique_ptr<AmpProcessor> metal (int channel, int mode)
     return h;
 }
 
+/** The pedal slot on, with one pedal; loud puts every drive knob at maximum. */
+std::unique_ptr<AmpProcessor> pedal (int index, bool loud)
+{
+    auto slot = std::make_unique<QNZuvazaPedalModule>();
+    slot->setEnabled (true);
+    slot->selectPedal (index);
+    if (loud)
+        for (auto p : { QNZuvazaPedalModule::DeluxDrive, QNZuvazaPedalModule::ChampDrive, QNZuvazaPedalModule::TS808Drive })
+            slot->setParam (p, 10.0f);
+    return slot;
+}
+
 std::vector<RenderCase> renderCases()
 {
     std::vector<RenderCase> cases {
@@ -95,6 +108,13 @@ std::vector<RenderCase> renderCases()
     }
     cases.push_back ({ "57 Tweed defaults mono", false, [] { return tweed (false); } });
     cases.push_back ({ "57 Tweed loud", true, [] { return tweed (true); } });
+    const char* quiet[] = { "Deluxe defaults mono", "Champ defaults mono", "TS808 defaults mono" };
+    const char* loud[] = { "Deluxe loud", "Champ loud", "TS808 loud" };
+    for (int p = 0; p < 3; ++p)
+    {
+        cases.push_back ({ quiet[p], false, [p] { return pedal (p, false); } });
+        cases.push_back ({ loud[p], true, [p] { return pedal (p, true); } });
+    }
     return cases;
 }
 
