@@ -32,7 +32,7 @@ using namespace juce::gl;
 // translated when the context needs the newer one: no name here may contain
 // the words the translation replaces.
 const juce::Rectangle<int> WaveUIGL::waveArea_ { 316, 48, 662, 187 };
-const juce::Rectangle<int> WaveUIGL::ownedArea_ { 314, 0, 666, 236 };
+const juce::Rectangle<int> WaveUIGL::ownedArea_ { 316, 0, 664, 236 };
 
 const juce::String WaveUIGL::vertexShader_ = R"(
 attribute float amplitude;

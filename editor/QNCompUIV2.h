@@ -173,8 +173,9 @@ public:
     std::atomic<int> layerFrames { 0 };
 
     static const juce::Rectangle<int> waveArea_;
-    /** Where the layers draw: the wave area, a pixel each side for the lines'
-        width, and above it (levels over 0 dB) up to the page's top. */
+    /** Where the layers draw: the wave area's columns and two more on the
+        right (the lines' width at the newest point), from the page's top
+        (levels over 0 dB) to the row under the area. */
     static const juce::Rectangle<int> ownedArea_;
     static const juce::String vertexShader_;
     static const juce::String fragmentShader_;

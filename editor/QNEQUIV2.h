@@ -225,11 +225,12 @@ public:
     void renderGL (juce::OpenGLContext& context, float scale, const GLOwnedArea::Layer& hostLayer = {},
                    const std::function<void()>& drawPicture = {},
                    const std::function<void (std::vector<juce::uint64>&)>& appendPictureKey = {});
-    /** Where the spectra draw: the spectrum area with a margin for the
-        lines, and above it (levels over 0 dB) up to the page's top. */
+    /** Where the spectra draw: the spectrum area's columns (the smoothed
+        lines end at its edges), from the page's top (levels over 0 dB) to
+        the row under the area. */
     juce::Rectangle<int> spectrumOwnedArea() const
     {
-        return juce::Rectangle<int>::leftTopRightBottom (spectrumBounds.getX() - 2, 0, spectrumBounds.getRight() + 2, spectrumBounds.getBottom() + 1);
+        return juce::Rectangle<int>::leftTopRightBottom (spectrumBounds.getX(), 0, spectrumBounds.getRight(), spectrumBounds.getBottom() + 1);
     }
     /** Frees the program and its handles (render thread). */
     void releaseGL();

@@ -270,7 +270,7 @@ TEST_F (EffectsPageGL, LiveAreasDrawnApartLeaveThePictureAroundTheirLayers)
             {
                 const auto* p = &picture[(size_t) ((y * pageWidth + x) * 4)];
                 const auto* f = &drawnFrame[(size_t) ((y * pageWidth + x) * 4)];
-                const bool near = x >= c.curves.getX() - 2 && x < c.curves.getRight() + 2 && y >= c.curves.getY() - 3;
+                const bool near = x >= c.curves.getX() - 2 && x < c.curves.getRight() + 2 && y >= c.curves.getY() - 3 && y <= c.curves.getBottom();
                 if (! near || ! owned.contains (x, y))
                     movedOutside += (p[0] != f[0] || p[1] != f[1] || p[2] != f[2]) ? 1 : 0;
                 else if (y >= c.curves.getY() + 3 && y < c.curves.getBottom() && x >= c.curves.getX() && x < c.curves.getRight())
