@@ -9,8 +9,10 @@
     a floor row up to its curve, drawn as one rectangle whose fragments compare
     their row with the curves' heights at their column (a texture of the
     heights, read with linear filtering: the straight line between two points).
-    Two triangles in place of the many thin ones that follow the curves: a
-    software renderer pays for every triangle. The top edges are smoothed over
+    A few rectangles in place of the many thin triangles that follow the
+    curves: a software renderer pays for every triangle. Under the lowest
+    point of each run of points both areas cover every pixel: those rows get
+    one colour and skip the comparison. The top edges are smoothed over
     one pixel; where both areas cover a pixel, the second lies over the first.
     Threading: the render thread, its context current. */
 class CurveAreas
@@ -46,7 +48,10 @@ public:
     void draw (const Curves& curves, juce::Point<int> viewport, float rowOffset);
 
 private:
-    std::unique_ptr<juce::OpenGLShaderProgram> program;
+    std::unique_ptr<juce::OpenGLShaderProgram> program, solidProgram;
+    GLint solidPosition = -1;
+    std::unique_ptr<juce::OpenGLShaderProgram::Uniform> bothColour;
+    std::vector<GLfloat> solidVertices, curveVertices;
     GLint positionAttribute = -1, alongAttribute = -1;
     std::unique_ptr<juce::OpenGLShaderProgram::Uniform> heights, firstColour, secondColour, rowOffsetUniform, floorRowUniform;
     GLuint texture = 0;
