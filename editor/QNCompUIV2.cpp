@@ -32,6 +32,7 @@ using namespace juce::gl;
 // translated when the context needs the newer one: no name here may contain
 // the words the translation replaces.
 const juce::Rectangle<int> WaveUIGL::waveArea_ { 316, 48, 662, 187 };
+const juce::Rectangle<int> WaveUIGL::ownedArea_ { 316, 0, 664, 236 };
 
 const juce::String WaveUIGL::vertexShader_ = R"(
 attribute float amplitude;
@@ -262,17 +263,37 @@ void WaveUIGL::publish()
 void WaveUIGL::renderOverBackground (float scale)
 {
     const auto& f = frames.takeLatest();
-    if (f.skip || shader == nullptr || pointCount <= 0)
+    const bool live = ! f.skip && shader != nullptr && pointCount > 0;
+    // When the host leaves the owned area to the page, the page draws its
+    // picture there: into a frame buffer of its own, with the layers over it,
+    // when there are layers; else (or without a frame buffer) straight into
+    // the frame.
+    const bool owned = hostLayer.isValid();
+    const juce::Point<int> size (hostLayer.width, hostLayer.height);
+    bool intoOwnFrame = false;
+    if (owned && live)
+    {
+        pictureKey.clear();
+        appendLayerKey (pictureKey);
+        intoOwnFrame = ownedFrame.begin (context, hostLayer, pictureKey, [this, size] { overlayTexture (size, false); });
+    }
+    if (owned && ! intoOwnFrame)
+        GLOwnedArea::scissored (hostLayer, true, [this, size] { overlayTexture (size, false); });
+    if (! live)
         return;
 
+    // One sample a pixel in the frame buffer: its lines are smoothed instead.
     glEnable (GL_MULTISAMPLE);
+    if (intoOwnFrame)
+        glEnable (GL_LINE_SMOOTH);
     glEnable (GL_BLEND);
     glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     shader->use();
     if (uniforms->yRange != nullptr)
         uniforms->yRange->set (yRangeNdc[0], yRangeNdc[1]);
+    const float rowOffset = intoOwnFrame ? (float) ownedFrame.rowOffset() : 0.0f;
     if (uniforms->fragYRange != nullptr)
-        uniforms->fragYRange->set ((float) fragYRangeBase[0] * scale, (float) fragYRangeBase[1] * scale);
+        uniforms->fragYRange->set ((float) fragYRangeBase[0] * scale - rowOffset, (float) fragYRangeBase[1] * scale - rowOffset);
 
     auto colour = [this] (const float* c) {
         if (uniforms->sourceColour != nullptr)
@@ -286,16 +307,53 @@ void WaveUIGL::renderOverBackground (float scale)
             [] (const CPVertex& x, const CPVertex& l) { return CPVertex { l.amplitude, x.pointX }; });
         CPContinuousWaveShape (fillTriangles, fillVertices).draw (*attributes, GL_TRIANGLES);
     };
-    colour (inputAreaColour);
-    fill (f.in);
-    colour (inputLineColour);
-    CPContinuousLineShape (f.in, pointCount).draw (*attributes, 1);
-    colour (outputAreaColour);
-    fill (f.out);
+    if (intoOwnFrame && areas.isBuilt())
+    {
+        // Both areas in one rectangle, then the lines over them.
+        const float W = (float) hostLayer.width, H = (float) hostLayer.height;
+        auto rows = [this, H] (const std::vector<CPVertex>& history, std::vector<float>& out) {
+            out.resize ((size_t) pointCount);
+            for (int k = 0; k < pointCount; ++k)
+            {
+                const float y = yRangeNdc[0] + (history[(size_t) k].amplitude / 60.0f + 1.0f) * (yRangeNdc[1] - yRangeNdc[0]);
+                out[(size_t) k] = 0.5f * (y + 1.0f) * H;
+            }
+        };
+        rows (f.in, inRows);
+        rows (f.out, outRows);
+        CurveAreas::Curves c;
+        c.first = inRows.data();
+        c.second = outRows.data();
+        c.n = pointCount;
+        c.firstX = 0.5f * (f.in[0].pointX + 1.0f) * W;
+        c.lastX = 0.5f * (f.in[(size_t) pointCount - 1].pointX + 1.0f) * W;
+        c.floorRow = (float) fragYRangeBase[0] * scale;
+        c.topRow = H - (float) hostLayer.area.getY();
+        c.firstColour = inputAreaColour;
+        c.secondColour = outputAreaColour;
+        areas.draw (c, { hostLayer.width, hostLayer.height }, (float) ownedFrame.rowOffset());
+        shader->use();
+        colour (inputLineColour);
+        CPContinuousLineShape (f.in, pointCount).draw (*attributes, 1);
+    }
+    else
+    {
+        colour (inputAreaColour);
+        fill (f.in);
+        colour (inputLineColour);
+        CPContinuousLineShape (f.in, pointCount).draw (*attributes, 1);
+        colour (outputAreaColour);
+        fill (f.out);
+    }
     colour (outputLineColour);
     CPContinuousLineShape (f.out, pointCount).draw (*attributes, 2);
     colour (grLineColour);
     CPContinuousLineShape (f.gr, (int) f.gr.size()).draw (*attributes, 2);
+    if (intoOwnFrame)
+    {
+        glDisable (GL_LINE_SMOOTH);
+        ownedFrame.end (context);
+    }
     layerFrames.fetch_add (1);
 }
 
@@ -307,6 +365,8 @@ void WaveUIGL::openGLContextClosing()
 
 void WaveUIGL::freeAllContextObjects()
 {
+    ownedFrame.release();
+    areas.release();
     shader.reset();
     attributes.reset();
     uniforms.reset();
@@ -320,6 +380,7 @@ bool WaveUIGL::buildProgram()
         || ! program->addFragmentShader (juce::OpenGLHelpers::translateFragmentShaderToV3 (fragmentShader_))
         || ! program->link())
         return false;
+    areas.build (context);
     program->use();
     attributes = std::make_unique<CPAttributes> (*program);
     uniforms = std::make_unique<CPUniforms> (*program);

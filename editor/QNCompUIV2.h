@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CurveAreas.h"
 #include "GLSubComponent.h"
 #include "QNFXPanelV2.h"
 #include "QNPollPace.h"
@@ -115,6 +116,7 @@ public:
     ~WaveUIGL() override;
 
     void renderOverBackground (float scale) override;
+    juce::Rectangle<int> ownedArea() const override { return ownedArea_; }
     void openGLContextClosing() override;
 
     /** Deletes the program and its handles (render thread). */
@@ -171,6 +173,10 @@ public:
     std::atomic<int> layerFrames { 0 };
 
     static const juce::Rectangle<int> waveArea_;
+    /** Where the layers draw: the wave area's columns and two more on the
+        right (the lines' width at the newest point), from the page's top
+        (levels over 0 dB) to the row under the area. */
+    static const juce::Rectangle<int> ownedArea_;
     static const juce::String vertexShader_;
     static const juce::String fragmentShader_;
     /** The floor of the histories: a sixtieth of the area below the bottom edge. */
@@ -178,6 +184,10 @@ public:
 
 private:
     QNTripleBuffer<Frame> frames;
+    GLOwnedArea ownedFrame;
+    CurveAreas areas;
+    std::vector<float> inRows, outRows;
+    std::vector<juce::uint64> pictureKey;
     /** Ticks since the newest value of every history last changed (the
         picture stands still once all points are equal). */
     int steadyTicks = 0;

@@ -720,6 +720,7 @@ bool EQGLCore::initGL (juce::OpenGLContext& context)
         EQUICore::printLine ("");
         return false;
     }
+    areas.build (context);
     program->use();
     attributes = std::make_unique<EQAttributes> (*program);
     uniforms = std::make_unique<EQUniforms> (*program);
@@ -730,17 +731,41 @@ bool EQGLCore::initGL (juce::OpenGLContext& context)
 
 void EQGLCore::releaseGL()
 {
+    ownedFrame.release();
+    areas.release();
     shader.reset();
     attributes.reset();
     uniforms.reset();
 }
 
-void EQGLCore::renderGL (juce::OpenGLContext&, float scale)
+void EQGLCore::renderGL (juce::OpenGLContext& context, float scale, const GLOwnedArea::Layer& hostLayer,
+                         const std::function<void()>& drawPicture,
+                         const std::function<void (std::vector<juce::uint64>&)>& appendPictureKey)
 {
     const auto& f = frames.takeLatest();
-    if (f.none || shader == nullptr)
+    const bool live = ! f.none && shader != nullptr;
+    // When the host leaves the owned area to the view, the view draws the
+    // page's picture there: into a frame buffer of its own, with the spectra
+    // over it, when there are spectra; else (or without a frame buffer)
+    // straight into the frame.
+    const bool owned = hostLayer.isValid() && drawPicture != nullptr;
+    bool intoOwnFrame = false;
+    if (owned && live)
+    {
+        pictureKey.clear();
+        if (appendPictureKey)
+            appendPictureKey (pictureKey);
+        intoOwnFrame = ownedFrame.begin (context, hostLayer, pictureKey, drawPicture);
+    }
+    if (owned && ! intoOwnFrame)
+        GLOwnedArea::scissored (hostLayer, true, drawPicture);
+    if (! live)
         return;
+    const float rowOffset = intoOwnFrame ? (float) ownedFrame.rowOffset() : 0.0f;
     glEnable (GL_MULTISAMPLE);
+    // One sample a pixel in the frame buffer: its lines are smoothed instead.
+    if (intoOwnFrame)
+        glEnable (GL_LINE_SMOOTH);
     glEnable (GL_BLEND);
     glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     shader->use();
@@ -754,7 +779,7 @@ void EQGLCore::renderGL (juce::OpenGLContext&, float scale)
     if (u.fftLength != nullptr)
         u.fftLength->set ((GLfloat) fftLength);
     if (u.fragYRange != nullptr)
-        u.fragYRange->set ((float) fragYLimits[0] * scale, (float) fragYLimits[1] * scale);
+        u.fragYRange->set ((float) fragYLimits[0] * scale - rowOffset, (float) fragYLimits[1] * scale - rowOffset);
     auto colour = [&u] (const float* c) {
         if (u.sourceColour != nullptr)
             u.sourceColour->set (c[0], c[1], c[2], c[3]);
@@ -770,14 +795,59 @@ void EQGLCore::renderGL (juce::OpenGLContext&, float scale)
             [] (const EQHistoryData& x, const EQHistoryData& l) { return EQHistoryData { x.frequency, l.amplitude }; });
         EQContinuousWaveShape (fillVertices, fillTriangles).draw (*attributes, GL_TRIANGLES);
     };
-    colour (inputFillColour);
-    fill (f.input);
-    colour (inputLineColour);
-    EQContinuousLineShape (f.input, numSpectrumPoints).draw (*attributes);
-    colour (outputFillColour);
-    fill (f.output);
+    if (intoOwnFrame && areas.isBuilt())
+    {
+        // Both areas in one rectangle, then the lines over them; the rows
+        // as the program computes them.
+        const float W = (float) hostLayer.width, H = (float) hostLayer.height;
+        const float length = (float) fftLength;
+        auto rows = [this, H, length] (const std::vector<EQHistoryData>& spectrum, std::vector<float>& out) {
+            out.resize ((size_t) numSpectrumPoints);
+            for (int k = 0; k < numSpectrumPoints; ++k)
+            {
+                const float level = std::max (spectrum[(size_t) k].amplitude / length, 0.0000281838f);
+                const float db = std::log2 (level) / std::log2 (10.0f) * 20.0f;
+                const float y = yRangeNdc[0] + ((db + 90.0f) / 90.0f) * (yRangeNdc[1] - yRangeNdc[0]);
+                out[(size_t) k] = 0.5f * (y + 1.0f) * H;
+            }
+        };
+        auto column = [this, W] (float frequency) {
+            const float x = xRangeNdc[0] + (xRangeNdc[1] - xRangeNdc[0]) * (frequency - freqRangeLog10[0]) / (freqRangeLog10[1] - freqRangeLog10[0]);
+            return 0.5f * (x + 1.0f) * W;
+        };
+        rows (f.input, inputRows);
+        rows (f.output, outputRows);
+        CurveAreas::Curves c;
+        c.first = inputRows.data();
+        c.second = outputRows.data();
+        c.n = numSpectrumPoints;
+        c.firstX = column (f.input[0].frequency);
+        c.lastX = column (f.input[(size_t) numSpectrumPoints - 1].frequency);
+        c.floorRow = (float) fragYLimits[0] * scale;
+        c.topRow = H - (float) hostLayer.area.getY();
+        c.firstColour = inputFillColour;
+        c.secondColour = outputFillColour;
+        areas.draw (c, { hostLayer.width, hostLayer.height }, rowOffset);
+        shader->use();
+        colour (inputLineColour);
+        EQContinuousLineShape (f.input, numSpectrumPoints).draw (*attributes);
+    }
+    else
+    {
+        colour (inputFillColour);
+        fill (f.input);
+        colour (inputLineColour);
+        EQContinuousLineShape (f.input, numSpectrumPoints).draw (*attributes);
+        colour (outputFillColour);
+        fill (f.output);
+    }
     colour (outputLineColour);
     EQContinuousLineShape (f.output, numSpectrumPoints).draw (*attributes);
+    if (intoOwnFrame)
+    {
+        glDisable (GL_LINE_SMOOTH);
+        ownedFrame.end (context);
+    }
     spectrumFrames.fetch_add (1);
 }
 
@@ -1364,7 +1434,10 @@ void QNEQUIV1::mouseDown (const juce::MouseEvent& e)
 
 void QNEQUIV1::renderOverBackground (float scale)
 {
-    renderGL (context, scale);
+    const juce::Point<int> size (hostLayer.width, hostLayer.height);
+    renderGL (
+        context, scale, hostLayer, [this, size] { overlayTexture (size, false); },
+        [this] (std::vector<juce::uint64>& key) { appendLayerKey (key); });
 }
 
 void QNEQUIV1::openGLContextClosing()

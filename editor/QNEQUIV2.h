@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CurveAreas.h"
 #include "GLSubComponent.h"
 #include "MultiParametersAutomationControl.h"
 #include "QNFXPanelV2.h"
@@ -12,6 +13,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -216,7 +218,20 @@ public:
     ~EQGLCore();
 
     bool initGL (juce::OpenGLContext& context);
-    void renderGL (juce::OpenGLContext& context, float scale);
+    /** Draws the spectra. With a valid host layer, the area of it is the
+        view's to draw whole: drawPicture draws the page's picture (into the
+        current target), appendPictureKey tells when that picture changed
+        (GLSubComponent::appendLayerKey), and the spectra go over it. */
+    void renderGL (juce::OpenGLContext& context, float scale, const GLOwnedArea::Layer& hostLayer = {},
+                   const std::function<void()>& drawPicture = {},
+                   const std::function<void (std::vector<juce::uint64>&)>& appendPictureKey = {});
+    /** Where the spectra draw: the spectrum area's columns (the smoothed
+        lines end at its edges), from the page's top (levels over 0 dB) to
+        the row under the area. */
+    juce::Rectangle<int> spectrumOwnedArea() const
+    {
+        return juce::Rectangle<int>::leftTopRightBottom (spectrumBounds.getX(), 0, spectrumBounds.getRight(), spectrumBounds.getBottom() + 1);
+    }
     /** Frees the program and its handles (render thread). */
     void releaseGL();
 
@@ -263,6 +278,10 @@ public:
 
 private:
     QNTripleBuffer<SpectrumFrame> frames;
+    GLOwnedArea ownedFrame;
+    CurveAreas areas;
+    std::vector<float> inputRows, outputRows;
+    std::vector<juce::uint64> pictureKey;
 };
 
 /** The faint vertical grid of the spectrum at fixed frequencies, 20 Hz at the
@@ -383,6 +402,7 @@ public:
     void visibilityChanged() override;
     void mouseDown (const juce::MouseEvent&) override;
     void renderOverBackground (float scale) override;
+    juce::Rectangle<int> ownedArea() const override { return spectrumOwnedArea(); }
     void openGLContextClosing() override;
     void newOpenGLContextCreated() override;
 

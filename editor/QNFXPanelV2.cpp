@@ -436,7 +436,21 @@ void QNFXPanelV1::renderOpenGL()
     const int shown = getCurrentPage();
     if (auto* page = getGLPage (shown))
     {
-        page->overlayTexture (pixelSize, false);
+        // The area a page draws whole itself is left out of its picture here.
+        page->hostLayer = {};
+        const auto a = page->ownedArea();
+        const auto x0 = (int) std::floor (a.getX() * renderScale), y0 = (int) std::floor (a.getY() * renderScale);
+        const auto x1 = (int) std::ceil (a.getRight() * renderScale), y1 = (int) std::ceil (a.getBottom() * renderScale);
+        const auto owned = juce::Rectangle<int>::leftTopRightBottom (x0, y0, x1, y1).getIntersection ({ 0, 0, pixelSize.x, pixelSize.y });
+        if (owned.isEmpty())
+        {
+            page->overlayTexture (pixelSize, false);
+        }
+        else
+        {
+            page->hostLayer = { owned, pixelSize.x, pixelSize.y };
+            GLOwnedArea::scissored (page->hostLayer, false, [page, this] { page->overlayTexture (pixelSize, false); });
+        }
         page->renderOverBackground ((float) renderScale);
     }
 }

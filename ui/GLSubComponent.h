@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GLOwnedArea.h"
 #include "GLTexturePool.h"
 
 /** One page drawn into its host's OpenGL context: while OpenGL is off it paints
@@ -25,6 +26,15 @@ public:
     void paint (juce::Graphics&) override;
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
+
+    /** The area (host pixels before the scale: pages cover their host) of
+        which this page draws every pixel in renderOverBackground when the
+        host hands it the composed layer, or an empty one (render thread). */
+    virtual juce::Rectangle<int> ownedArea() const { return {}; }
+    /** Set by the host before each renderOverBackground: its composed layer and
+        the owned area in viewport pixels, which the host left out of its copy
+        of the layer; invalid when the host left nothing out (render thread). */
+    GLOwnedArea::Layer hostLayer;
 
     /** False while the page is hidden in its parent (read on the render thread). */
     bool isDrawnByHost() const noexcept { return drawnByHost.load(); }

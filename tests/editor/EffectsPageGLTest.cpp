@@ -105,6 +105,37 @@ protected:
         return rows;
     }
 
+    /** Runs draw on the render thread into a cleared frame buffer of the page's
+        size and returns its pixels (RGBA, rows from the top). */
+    std::vector<juce::uint8> pixels (std::function<void()> draw)
+    {
+        std::atomic<bool> done { false };
+        std::vector<juce::uint8> rows;
+        frame().openGLContext.executeOnGLThread (
+            [&] (juce::OpenGLContext& c) {
+                juce::OpenGLFrameBuffer target;
+                if (target.initialise (c, pageWidth, pageHeight))
+                {
+                    target.makeCurrentRenderingTarget();
+                    glViewport (0, 0, pageWidth, pageHeight);
+                    glClearColor (0.0f, 0.0f, 0.0f, 0.0f);
+                    glClear (GL_COLOR_BUFFER_BIT);
+                    draw();
+                    std::vector<juce::uint8> read ((size_t) (pageWidth * pageHeight * 4));
+                    glReadPixels (0, 0, pageWidth, pageHeight, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
+                    target.releaseAsRenderingTarget();
+                    rows.resize (read.size());
+                    for (int glRow = 0; glRow < pageHeight; ++glRow)
+                        std::copy_n (read.begin() + (long) glRow * pageWidth * 4, pageWidth * 4,
+                                     rows.begin() + (long) (pageHeight - 1 - glRow) * pageWidth * 4);
+                }
+                done = true;
+            },
+            false);
+        uitest::pumpUntil ([&] { return done.load(); }, 20000);
+        return rows;
+    }
+
     std::unique_ptr<OrvoAudioProcessor> processor;
     std::unique_ptr<FXPanelWrapped> wrapper;
 };
@@ -185,5 +216,72 @@ TEST_F (EffectsPageGL, WaveLayersDrawFromTheTopEdgeAtZeroDecibels)
     EXPECT_NEAR (above.first, 48 - 187 / 10, 2) << "+6 dB a tenth of the area above it";
     page.clearHistory();
     EXPECT_EQ (drawn ([&] { page.renderOverBackground (1.0f); }).pixels, 0) << "nothing until the next tick";
+}
+
+// The compressor's and the equaliser's live layers are drawn apart, over
+// their page's picture, and the frame gets their area in one copy in place
+// of its copy of the picture there: with flat curves at -30 dB, the frame
+// is the picture to the pixel everywhere but on and under the curves, and
+// the areas under the curves are lighter than the picture.
+TEST_F (EffectsPageGL, LiveAreasDrawnApartLeaveThePictureAroundTheirLayers)
+{
+    ASSERT_TRUE (waitForContext()) << "no OpenGL context on the display";
+    auto& comp = *dynamic_cast<QNCompUIV1*> (frame().getPage (FXPageHeader::compressorPage));
+    auto& eq = *dynamic_cast<QNEQUIV1*> (frame().getPage (FXPageHeader::equaliserPage));
+    struct Case
+    {
+        int page;
+        GLSubComponent* view;
+        juce::Rectangle<int> curves; // columns of the curves, rows from the curve to the area's bottom
+    };
+    const Case cases[] = { { FXPageHeader::compressorPage, &comp, { 318, 48 + 187 / 2, 660, 187 - 187 / 2 } },
+                           { FXPageHeader::equaliserPage, &eq, { 129, 48 + 187 / 3, 1002, 187 - 187 / 3 } } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.page);
+        processor->getParameterList().fxModule->currentFxPage = c.page;
+        if (c.view == &comp)
+        {
+            for (int i = 0; i < comp.pointCount; ++i)
+                comp.scrollHistories (-61.0f, -30.0f, -30.0f);
+            comp.skipRender = false;
+            comp.publish();
+        }
+        else
+        {
+            for (int i = 0; i < eq.numSpectrumPoints; ++i)
+            {
+                eq.inputSpectrum[(size_t) i].amplitude = (float) eq.fftLength * 0.0316f;
+                eq.outputSpectrum[(size_t) i].amplitude = (float) eq.fftLength * 0.0316f;
+            }
+            eq.noSpectrum = false;
+            eq.publishSpectra();
+        }
+        const auto picture = pixels ([&] { c.view->overlayTexture ({ pageWidth, pageHeight }, false); });
+        const auto drawnFrame = pixels ([&] { frame().renderOpenGL(); });
+        ASSERT_EQ (picture.size(), (size_t) (pageWidth * pageHeight * 4));
+        ASSERT_EQ (drawnFrame.size(), picture.size());
+        EXPECT_TRUE (c.view->hostLayer.isValid()) << "the frame left the area to the page";
+
+        const auto owned = c.view->ownedArea();
+        int movedOutside = 0, lighterUnder = 0, under = 0;
+        for (int y = 0; y < pageHeight; ++y)
+            for (int x = 0; x < pageWidth; ++x)
+            {
+                const auto* p = &picture[(size_t) ((y * pageWidth + x) * 4)];
+                const auto* f = &drawnFrame[(size_t) ((y * pageWidth + x) * 4)];
+                const bool near = x >= c.curves.getX() - 2 && x < c.curves.getRight() + 2 && y >= c.curves.getY() - 3 && y <= c.curves.getBottom();
+                if (! near || ! owned.contains (x, y))
+                    movedOutside += (p[0] != f[0] || p[1] != f[1] || p[2] != f[2]) ? 1 : 0;
+                else if (y >= c.curves.getY() + 3 && y < c.curves.getBottom() && x >= c.curves.getX() && x < c.curves.getRight())
+                {
+                    ++under;
+                    lighterUnder += f[0] + f[1] + f[2] > p[0] + p[1] + p[2] ? 1 : 0;
+                }
+            }
+        EXPECT_EQ (movedOutside, 0) << "pixels off the curves and their areas differ from the picture";
+        EXPECT_GT (under, 0);
+        EXPECT_EQ (lighterUnder, under) << "the areas under the curves are lighter than the picture";
+    }
 }
 } // namespace
