@@ -385,12 +385,13 @@ void QNGStateDocument::loadUserResponse (QNReverbV1& reverb)
     const auto path = savedUserResponse;
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
         return;
+    // This document's file wins over one an earlier document is still reading.
+    const int request = ++responseRequests;
     if (reverb.getUserResponseName().equalsIgnoreCase (path))
     {
         reverb.userResponsePath = path;
         return;
     }
-    const int request = ++responseRequests;
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
     if (mm == nullptr || list.fxModule == nullptr || ! list.fxModule->hasWorker())
     {

@@ -246,15 +246,16 @@ TEST_F (ReverbPage, StateKeepsTheUserResponseByItsPath)
     EXPECT_EQ (otherReverb.getUserResponseName(), file.getFullPathName());
     EXPECT_TRUE (other.getDocumentStatus().contains (hostile.getFullPathName())) << other.getDocumentStatus();
 
-    // Two loads in a row naming different files: the later one's file stays,
-    // whichever read ends first.
+    // Two loads in a row, the first naming another file, the second the one
+    // in place: the second's file stays, though the first's read ends later.
     const auto second = writeWav (dir.getChildFile ("eighth.wav"), impulseAt (48000, 6000), 48000.0);
-    auto other2 = std::make_unique<juce::XmlElement> (*saved);
-    other2->getChildByName ("third_IR")->setAttribute ("path", second.getFullPathName());
-    ASSERT_TRUE (other.getParameterList().loadState (*other2));
-    ASSERT_TRUE (other.getParameterList().loadState (*changed));
+    auto naming = std::make_unique<juce::XmlElement> (*saved);
+    naming->getChildByName ("third_IR")->setAttribute ("path", second.getFullPathName());
+    ASSERT_TRUE (other.getParameterList().loadState (*naming));
+    ASSERT_TRUE (other.getParameterList().loadState (*saved));
     waitForStateResponses();
-    EXPECT_EQ (otherReverb.userResponsePath, file.getFullPathName()) << "the later, refused file keeps what was there";
+    EXPECT_EQ (otherReverb.userResponsePath, file.getFullPathName());
+    EXPECT_EQ (otherReverb.getUserResponseName(), file.getFullPathName());
 }
 
 /** Waits for the reverb preset manager's response read to be answered. */

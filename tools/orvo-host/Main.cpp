@@ -15,28 +15,10 @@ extern "C" __attribute__ ((visibility ("default"), used)) const char* __lsan_def
 }
 #endif
 
-#if defined(__SANITIZE_THREAD__)
-// The software OpenGL driver a plug-in window draws with (Mesa's swrast with
-// its LLVM code generator) is not instrumented: the checker sees only the
-// locks and memory calls it makes, and reports races between its own locks
-// and lock-order inversions inside its code generator that never involve
-// ours. What those libraries call is ignored as a whole (their locks and
-// memory calls are left out); a report with a frame of our code, or of
-// JUCE's, still stops the run. Each name must match exactly one mapped
-// library; the drivers are kept mapped (below) so that holds to the end.
-extern "C" __attribute__ ((visibility ("default"), used)) const char* __tsan_default_suppressions()
-{
-    return "called_from_lib:/swrast_dri.so\n"
-           "called_from_lib:/libLLVM-\n"
-           "called_from_lib:/libGLX_mesa.so\n"
-           "called_from_lib:/libglapi.so\n";
-}
-#endif
-
 int main (int argc, char** argv)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // Keep the OpenGL drivers mapped to the end, so reports can name them.
+#if defined(__SANITIZE_ADDRESS__)
+    // Keep the OpenGL drivers mapped to the end, so leak reports can name them.
     for (auto* name : { "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so" })
         dlopen (name, RTLD_NOW | RTLD_NODELETE);
 #endif
