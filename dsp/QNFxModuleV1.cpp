@@ -67,29 +67,35 @@ void QNFxModuleV1::runJobs (std::uint32_t jobs)
         eq.log.drain();
     if ((jobs & jobUserResponse) != 0)
     {
-        juce::File file;
-        ResponseReadDone done;
+        std::vector<ResponseRead> reads;
         {
             const std::lock_guard<std::mutex> guard (responseReadLock);
-            file = responseReadFile;
-            done = std::move (responseReadDone);
-            responseReadDone = nullptr;
+            reads.swap (responseReads);
         }
-        if (done != nullptr)
+        for (auto& read : reads)
         {
             std::unique_ptr<QNIRData> response;
-            auto result = QNReverbV1::readUserResponse (file, response);
-            done (std::move (response), std::move (result));
+            auto result = QNReverbV1::readUserResponse (read.file, response);
+            read.done (std::move (response), std::move (result));
         }
     }
 }
 
-void QNFxModuleV1::readUserResponseOnWorker (const juce::File& file, ResponseReadDone done)
+void QNFxModuleV1::readUserResponseOnWorker (const juce::File& file, ResponseReadDone done, const void* requester)
 {
+    if (done == nullptr)
+        return;
     {
         const std::lock_guard<std::mutex> guard (responseReadLock);
-        responseReadFile = file;
-        responseReadDone = std::move (done);
+        auto waiting = std::find_if (responseReads.begin(), responseReads.end(),
+                                     [requester] (const ResponseRead& r) { return r.requester == requester; });
+        if (waiting == responseReads.end())
+            responseReads.push_back ({ requester, file, std::move (done) });
+        else
+        {
+            waiting->file = file;
+            waiting->done = std::move (done);
+        }
     }
     worker->request (jobUserResponse);
 }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <mutex>
 
 class QNDspSettings;
@@ -73,9 +74,13 @@ public:
     using ResponseReadDone = std::function<void (std::unique_ptr<QNIRData> response, juce::Result result)>;
     /** Reads a user response file (QNReverbV1::readUserResponse) on the worker,
         touching nothing of the reverb, and calls done there with what it read.
-        A request the worker has not started yet is replaced by a newer one:
-        only the newer one's done runs. Not on the audio thread. */
-    void readUserResponseOnWorker (const juce::File& file, ResponseReadDone done);
+        A request the worker has not started yet is replaced by a newer one
+        of the same requester (any tag; the preset bars' and the state
+        documents' reads do not replace each other): only the newer one's
+        done runs. Not on the audio thread. */
+    void readUserResponseOnWorker (const juce::File& file, ResponseReadDone done, const void* requester = nullptr);
+    /** False before the worker is made (readUserResponseOnWorker would not run). */
+    bool hasWorker() const noexcept { return worker != nullptr; }
 
     /** The doubling line's delay (parameter 8, milliseconds); the audio thread resizes it. */
     void setDoublingWidthMs (float ms) noexcept;
@@ -105,9 +110,14 @@ private:
     juce::AudioBuffer<float> delayBuffer, reverbBuffer, reverbInput;
     std::atomic<float> pendingThreshold { -18.0f }, pendingRatio { 4.0f };
     std::atomic<bool> pendingSoftKnee { false };
-    /** The user response file waiting for the worker, and whom to tell. */
+    /** The user response files waiting for the worker, and whom to tell: one per requester. */
+    struct ResponseRead
+    {
+        const void* requester = nullptr;
+        juce::File file;
+        ResponseReadDone done;
+    };
     std::mutex responseReadLock;
-    juce::File responseReadFile;
-    ResponseReadDone responseReadDone;
+    std::vector<ResponseRead> responseReads;
     std::unique_ptr<QNFxWorker> worker;
 };

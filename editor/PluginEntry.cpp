@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "QNGAudioThreadBlocks.h"
+#include "QNGStateDocument.h"
 #include "QNDSHelper.h"
 #include "QNZuvazaAmpDouble.h"
 
@@ -23,11 +24,12 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 // hosts): how many database loads are running, so they can wait for the
 // samples instead of guessing how long a load takes. While an instance was
 // prepared with the circuit-level amplifier selected, the building of its
-// lookup tables counts too.
+// lookup tables counts too, and so do the user reverb responses that loaded
+// states named, until the message thread has installed them.
 extern "C" __attribute__ ((visibility ("default"))) int NorvikOrvoLoadsRunning()
 {
     const int tables = QNZuvazaAmpDouble::modelsSelected() > 0 ? QNTriodeTableCache::cachesBusy() : 0;
-    return OrvoAudioProcessor::loadsRunning() + tables;
+    return OrvoAudioProcessor::loadsRunning() + tables + QNGStateDocument::responseReadsWaiting();
 }
 
 // For the same tools: how many times an offline render stopped waiting for

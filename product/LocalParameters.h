@@ -345,6 +345,8 @@ public:
         std::function<void (const juce::String& path)> applyTuning;
         /** True when an editor is open (GUI flags are raised only then). */
         std::function<bool()> hasEditor;
+        /** Tells the user why a part a document named was left as it was. */
+        std::function<void (const juce::String& reason)> reportProblem;
     };
     StateLinks stateLinks;
 

@@ -256,6 +256,11 @@ void OrvoAudioProcessor::wireStateDocument()
     links.changeDatabase = [this] (const juce::String& name, bool prepared) { changeDB (name.toStdString(), prepared); };
     links.applyTuning = [this] (const juce::String& path) { applyTuningFile (path); };
     links.hasEditor = [this] { return hasActiveEditor(); };
+    links.reportProblem = [this] (const juce::String& reason)
+    {
+        std::cerr << reason << std::endl;
+        setDocumentStatus (reason);
+    };
     parameterList.applyArticulationAndPosition = [this] (int articulation, int position)
     {
         if (articulation >= 0)

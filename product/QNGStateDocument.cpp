@@ -15,6 +15,8 @@
 #include "QNGValueText.h"
 #include "QNXmlTreeWriter.h"
 
+#include <juce_events/juce_events.h>
+
 #include <cmath>
 
 namespace
@@ -82,9 +84,34 @@ juce::String loadChordsElement (QNGParameterList& list, const QNXmlView::Node& e
 
 static_assert (QNGStateDocument::maxLayers == QNGParameterList::maxLayers);
 
-QNGStateDocument::QNGStateDocument (QNGParameterList& listToUse)
-    : list (listToUse)
+namespace
 {
+std::atomic<int> waitingResponseReads { 0 };
+
+/** Counts one user response read from the request until its answer has been
+    taken or dropped (whichever copy of the callbacks holds it last). */
+struct WaitingResponseRead
+{
+    WaitingResponseRead() { ++waitingResponseReads; }
+    ~WaitingResponseRead() { --waitingResponseReads; }
+    JUCE_DECLARE_NON_COPYABLE (WaitingResponseRead)
+};
+} // namespace
+
+QNGStateDocument::QNGStateDocument (QNGParameterList& listToUse)
+    : list (listToUse), alive (std::make_shared<Alive>())
+{
+    alive->document = this;
+}
+
+QNGStateDocument::~QNGStateDocument()
+{
+    alive->document = nullptr;
+}
+
+int QNGStateDocument::responseReadsWaiting() noexcept
+{
+    return waitingResponseReads.load();
 }
 
 //==============================================================================
@@ -355,16 +382,58 @@ bool QNGStateDocument::loadDocument (const Element& state)
 
 void QNGStateDocument::loadUserResponse (QNReverbV1& reverb)
 {
-    const auto& path = savedUserResponse;
+    const auto path = savedUserResponse;
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
         return;
-    if (! reverb.getUserResponseName().equalsIgnoreCase (path))
+    // This document's file wins over one an earlier document is still reading.
+    const int request = ++responseRequests;
+    if (reverb.getUserResponseName().equalsIgnoreCase (path))
     {
-        std::unique_ptr<QNIRData> response;
-        if (QNReverbV1::readUserResponse (juce::File (path), response).failed())
-            return;
-        reverb.installUserResponse (std::move (response));
+        reverb.userResponsePath = path;
+        return;
     }
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm == nullptr || list.fxModule == nullptr || ! list.fxModule->hasWorker())
+    {
+        // No message loop will answer (a tool without one): read here.
+        std::unique_ptr<QNIRData> response;
+        const auto read = QNReverbV1::readUserResponse (juce::File (path), response);
+        finishUserResponse (path, std::move (response), read, request);
+        return;
+    }
+    // The file is read on the rack's worker and installed on the message
+    // thread; a host's offline render waits for it (responseReadsWaiting).
+    auto waiting = std::make_shared<WaitingResponseRead>();
+    list.fxModule->readUserResponseOnWorker (
+        juce::File (path),
+        [token = alive, waiting, path, request] (std::unique_ptr<QNIRData> response, juce::Result read)
+        {
+            auto made = std::make_shared<std::unique_ptr<QNIRData>> (std::move (response));
+            juce::MessageManager::callAsync (
+                [token, waiting, path, request, made, read]
+                {
+                    if (token->document != nullptr)
+                        token->document->finishUserResponse (path, std::move (*made), read, request);
+                });
+        },
+        this);
+}
+
+void QNGStateDocument::finishUserResponse (const juce::String& path, std::unique_ptr<QNIRData> response,
+                                           const juce::Result& read, int request)
+{
+    if (request != responseRequests || list.fxModule == nullptr)
+        return; // a later document named another file
+    if (read.failed() || response == nullptr)
+    {
+        const auto reason = "The reverb keeps its response: the user response the state names was refused. "
+                            + (read.failed() ? read.getErrorMessage() : juce::String ("It was not read: ") + path);
+        if (list.stateLinks.reportProblem)
+            list.stateLinks.reportProblem (reason);
+        return;
+    }
+    auto& reverb = list.fxModule->reverb;
+    reverb.installUserResponse (std::move (response));
     reverb.userResponsePath = path;
 }
 

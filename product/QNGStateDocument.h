@@ -12,6 +12,7 @@
 #include <vector>
 
 class QNGParameterList;
+class QNIRData;
 class QNReverbV1;
 
 /** The plug-in state document of a parameter table: writing it, applying it,
@@ -25,6 +26,13 @@ class QNGStateDocument
 public:
     /** Works for the table; list must outlive the object. */
     explicit QNGStateDocument (QNGParameterList& list);
+    ~QNGStateDocument();
+
+    /** User response files that loaded documents named and that are being
+        read, or whose answer the message thread has not taken yet, in every
+        instance of the process. A tool that renders after loading a state
+        runs the message loop until this is 0. Any thread. */
+    static int responseReadsWaiting() noexcept;
 
     /** A new plug-in state document (see QNGParameterList::saveState). */
     std::unique_ptr<juce::XmlElement> save();
@@ -58,8 +66,15 @@ private:
     void applyElement (const Element& child, int& position, bool& hasPosition);
     template <typename Element>
     void applyParameter (const Element& child);
-    /** Reads and installs the user response the document named. */
+    /** Has the user response the document named read on the rack's worker
+        and installed on the message thread (at once when there is no message
+        loop to answer). */
     void loadUserResponse (QNReverbV1& reverb);
+    /** Installs a user response read for the request-th document that named
+        one, unless a later document named another; a refused file keeps the
+        response there is and its reason is reported. Message thread. */
+    void finishUserResponse (const juce::String& path, std::unique_ptr<QNIRData> response, const juce::Result& read,
+                             int request);
 
     QNGParameterList& list;
     juce::StringArray unreadValues;
@@ -68,6 +83,15 @@ private:
     /** The user response file the document named ("third_IR"), if any. */
     juce::String savedUserResponse;
     bool namesUserResponse = false;
+    /** The documents that asked for a user response read so far: an answer
+        for an earlier one is dropped. */
+    int responseRequests = 0;
+    /** Cleared when the document goes, so a read answered later is dropped. */
+    struct Alive
+    {
+        QNGStateDocument* document = nullptr;
+    };
+    std::shared_ptr<Alive> alive;
     /** The row a Parameter element most likely names (the one after the last). */
     int nextRow = 0;
     std::array<std::atomic<int>, maxLayers> pendingLayers {};

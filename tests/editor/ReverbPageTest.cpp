@@ -196,6 +196,19 @@ TEST_F (ReverbPage, SizeDragWritesItsRowOnceAtTheEnd)
     EXPECT_GT (page.picturesRequested(), requested);
 }
 
+/** Runs the message loop until the user responses loaded states named are in. */
+void waitForStateResponses()
+{
+    for (int i = 0; i < 100000 && QNGStateDocument::responseReadsWaiting() > 0; ++i)
+    {
+        uitest::drain();
+        juce::Thread::yield();
+    }
+}
+
+// A project reopened in another instance brings its user response back: the
+// file is read off the message thread and installed on it; a file gone
+// unreadable keeps the response there is and the load says why.
 TEST_F (ReverbPage, StateKeepsTheUserResponseByItsPath)
 {
     const auto dir = TempRoot::get().getChildFile ("responses");
@@ -211,21 +224,36 @@ TEST_F (ReverbPage, StateKeepsTheUserResponseByItsPath)
     const auto saved = document.save();
     ASSERT_NE (saved->getChildByName ("third_IR"), nullptr);
 
-    // Another instance reopens the project: the response comes back.
     OrvoAudioProcessor other;
     other.waitForLoad();
     auto& otherReverb = other.getParameterList().fxModule->reverb;
-    QNGStateDocument (other.getParameterList()).load (*saved);
+    ASSERT_TRUE (other.getParameterList().loadState (*saved));
+    EXPECT_EQ (otherReverb.getNumResponses(), 4) << "read on the message thread";
+    EXPECT_GT (QNGStateDocument::responseReadsWaiting(), 0);
+    waitForStateResponses();
+    EXPECT_EQ (QNGStateDocument::responseReadsWaiting(), 0);
     EXPECT_EQ (otherReverb.userResponsePath, file.getFullPathName());
     EXPECT_EQ (otherReverb.getNumResponses(), 5);
     EXPECT_FLOAT_EQ (other.getParameterList().getParameter (QNGRow::fxReverbIRType), 4.0f);
 
-    // A file gone unreadable keeps the response there is.
     juce::File hostile = dir.getChildFile ("text.wav");
     hostile.replaceWithText ("not a wave");
     auto changed = std::make_unique<juce::XmlElement> (*saved);
     changed->getChildByName ("third_IR")->setAttribute ("path", hostile.getFullPathName());
-    QNGStateDocument (other.getParameterList()).load (*changed);
+    ASSERT_TRUE (other.getParameterList().loadState (*changed));
+    waitForStateResponses();
+    EXPECT_EQ (otherReverb.userResponsePath, file.getFullPathName());
+    EXPECT_EQ (otherReverb.getUserResponseName(), file.getFullPathName());
+    EXPECT_TRUE (other.getDocumentStatus().contains (hostile.getFullPathName())) << other.getDocumentStatus();
+
+    // Two loads in a row, the first naming another file, the second the one
+    // in place: the second's file stays, though the first's read ends later.
+    const auto second = writeWav (dir.getChildFile ("eighth.wav"), impulseAt (48000, 6000), 48000.0);
+    auto naming = std::make_unique<juce::XmlElement> (*saved);
+    naming->getChildByName ("third_IR")->setAttribute ("path", second.getFullPathName());
+    ASSERT_TRUE (other.getParameterList().loadState (*naming));
+    ASSERT_TRUE (other.getParameterList().loadState (*saved));
+    waitForStateResponses();
     EXPECT_EQ (otherReverb.userResponsePath, file.getFullPathName());
     EXPECT_EQ (otherReverb.getUserResponseName(), file.getFullPathName());
 }

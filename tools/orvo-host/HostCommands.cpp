@@ -18,6 +18,12 @@
 #include <optional>
 #include <vector>
 
+namespace juce
+{
+// JUCE's own dispatch of one message or X event; modal loops are switched off.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace
 {
 const char* const usageText = R"(usage: orvo-host COMMAND [options]
@@ -357,7 +363,18 @@ bool waitForBackgroundLoad (double seconds)
             std::cout << "loaded after\t" << juce::String ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0, 3) << " s\n";
             return true;
         }
-        juce::Thread::sleep (loadsRunning != nullptr ? 10 : 50);
+        // Some loads end on the message thread (a state's user reverb
+        // response is installed there): on it, its messages are handled.
+        const auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+        if (mm != nullptr && mm->isThisTheMessageThread())
+        {
+            const auto pauseEnd = juce::Time::getMillisecondCounterHiRes() + (loadsRunning != nullptr ? 10 : 50);
+            while (juce::Time::getMillisecondCounterHiRes() < pauseEnd)
+                if (! juce::dispatchNextMessageOnSystemQueue (true))
+                    juce::Thread::sleep (1);
+        }
+        else
+            juce::Thread::sleep (loadsRunning != nullptr ? 10 : 50);
     }
     return loadsRunning == nullptr || loadsRunning() == 0;
 }
@@ -610,7 +627,12 @@ int commandRender (const Options& options)
     {
         // A timed change applies between blocks: the block before it ends where it starts.
         for (; nextChange < changes.size() && changes[nextChange].frame <= start; ++nextChange)
+        {
             applyTimedChange (plugin, changes[nextChange]);
+            // What a state loads in the background is in before the next block.
+            if (changes[nextChange].isState && wait > 0.0 && ! waitForBackgroundLoad (wait))
+                fail ("the plug-in was still loading after " + juce::String (wait) + " s (--wait)");
+        }
         n = std::min<juce::int64> (block, totalFrames - start);
         if (nextChange < changes.size())
             n = std::min (n, changes[nextChange].frame - start);
