@@ -11,6 +11,7 @@
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "support/TempRoot.h"
+#include "support/CycleCount.h"
 
 namespace delayreverbhost
 {
@@ -75,7 +76,7 @@ protected:
 };
 
 // With the delay and the reverb (on from the start) playing, the window closes and opens again on
-// both pages fifty times, then under a held tap drag (its pan gesture ends
+// both pages twenty-five times each, then under a held tap drag (its pan gesture ends
 // with the window), right after a room click (its picture still being worked
 // out) and with the browser open. The audio thread plays through it all.
 TEST_F (DelayReverbPageHost, OpensAndClosesOnTheDelayAndReverbPagesWhileTheAudioThreadPlays)
@@ -83,14 +84,14 @@ TEST_F (DelayReverbPageHost, OpensAndClosesOnTheDelayAndReverbPagesWhileTheAudio
     const auto out = file ("delay-reverb-cycles.wav");
     juce::StringArray actions { "--audio", "--midi", strums (4.0).getFullPathName(), "--out", out.getFullPathName(),
                                 "--param", "131=1", "--param", "205=0" };
-    actions.addArray ({ "--click", effectsTab, "--pause", "400", "--click", delayPage, "--pause", "600", "--cycles", "25",
+    actions.addArray ({ "--click", effectsTab, "--pause", "400", "--click", delayPage, "--pause", "600", "--cycles", cycles (25),
                         "--pause", "600", "--drag-hold", firstTapDrag, "--cycles", "1", "--pause", "600",
-                        "--click", reverbPage, "--pause", "600", "--cycles", "25", "--pause", "600",
+                        "--click", reverbPage, "--pause", "600", "--cycles", cycles (25), "--pause", "600",
                         "--click", roomButton, "--cycles", "1", "--pause", "600",
                         "--click", reverbBrowse, "--pause", "400", "--cycles", "1" });
     auto r = editorsession::editor (actions);
     ASSERT_EQ (r.exitCode, 0) << r.output;
-    EXPECT_EQ (count (r.output, "cycled\t25"), 2) << r.output;
+    EXPECT_EQ (count (r.output, "cycled\t" + cycles (25)), 2) << r.output;
     EXPECT_EQ (count (r.output, "cycled\t1"), 3) << r.output;
     // The held drag opened the tap's pan gesture; the closing window ended it.
     EXPECT_EQ (count (r.output, "gesture\tbegin\t159"), 1) << r.output;
