@@ -129,10 +129,10 @@ suite_table() {
     awk -F '\t' -v title="$1" '
         {
             key = sprintf ("%-18s %s", $1, $3 == "" ? "(none)" : $3)
-            cpu[key] += $2; total += $2; ++processes
+            cpu[key] += $2; total += $2; ++lines
         }
         END {
-            printf "== processor-seconds per test suite, %s: %d processes, %.0f s in all\n", title, processes, total
+            printf "== processor-seconds per test suite, %s: %d lines, %.0f s in all\n", title, lines, total
             for (k in cpu) printf "%8.1f  %s\n", cpu[k], k | "sort -k2"
             close ("sort -k2")
             printf "== the ten most expensive suites, %s\n", title

@@ -481,7 +481,7 @@ TEST_F (RiffPageHost, OpensAndClosesWithItsWindowsWhileTheRiffPlays)
     auto r = editor (actions);
     ASSERT_EQ (r.exitCode, 0) << r.output;
     EXPECT_EQ (occurrences (r.output, "cycled\t" + cycles (50) + "\n"), 1);
-    EXPECT_EQ (occurrences (r.output, "cycled\t1"), 1);
+    EXPECT_EQ (occurrences (r.output, "cycled\t1\n"), 1);
     EXPECT_GE (occurrences (r.output, "window\tpresetSaveDialog\t"), 2) << r.output;
     EXPECT_GE (occurrences (r.output, "window\tpresetWindow\t"), 2) << r.output;
 #else
