@@ -381,6 +381,16 @@ void QNFXPanelV1::contextDidNotArrive()
 {
     if (openGLContext.getTargetComponent() != nullptr && framesDrawn.load() != framesAtAttach)
         return;
+    // The render thread is making the context (a busy software renderer
+    // compiles slowly): a detachment would hold the message thread until it
+    // is done, only to throw it away. The pages paint in software until it
+    // is; the wait starts again and can still give up once it is made.
+    if (creationSteps.load() > 0 && ! contextReady.load())
+    {
+        contextWait.start (juce::Time::getMillisecondCounterHiRes());
+        startTimer (ContextWait::checkMs);
+        return;
+    }
     // Without a context nothing would draw the backgrounds: detach and paint in software.
     disableOpenGL();
 }
@@ -398,6 +408,8 @@ void QNFXPanelV1::newOpenGLContextCreated()
     // As the host does it, with a step counted for each page's part (the
     // pages compile their programs here, slowly on a busy software renderer).
     creationSteps.fetch_add (1);
+    if (whileCreating)
+        whileCreating();
     loadTextureToGL();
     loadExTextureToGL();
     for (auto* p : pages)
@@ -411,6 +423,7 @@ void QNFXPanelV1::newOpenGLContextCreated()
         if (auto* frame = safe.get())
             frame->repaint();
     });
+    letGoOfCreatedContext();
 }
 
 void QNFXPanelV1::openGLContextClosing()

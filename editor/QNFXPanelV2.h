@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class FXRadioButton;
@@ -131,7 +132,9 @@ struct FXPageContext
     backgrounds in software until the context exists (newOpenGLContextCreated
     marks them). The frame waits for the context's first frame as long as the
     context makes progress towards it (ContextWait); after a second without
-    any, it stays in software (the context is detached again). The frame draws on
+    any, it stays in software (the context is detached again), except while
+    the render thread is making the context: it is never detached half made,
+    the wait starts again instead. The frame draws on
     demand: a page calls triggerRepaint on the context when a tick changed what
     it draws. Each frame draws only the page shown: its background, then its
     live content. disableOpenGL detaches (JUCE runs the context's closing on
@@ -204,11 +207,17 @@ public:
     /** True once a context of the current attachment exists. */
     bool hasContext() const noexcept { return contextReady.load(); }
     /** What happens when the context brought no frame: detaches and stays in
-        software (nothing once a frame was drawn). Message thread (the wait's
+        software (nothing once a frame was drawn; while the render thread is
+        making the context, the wait starts again). Message thread (the wait's
         timer; tests). */
     void contextDidNotArrive();
     /** The steps the current attachment has made towards its context (see ContextWait). */
     int contextSteps() const noexcept;
+
+    /** Called on the render thread after the context's first creation step,
+        before the pages make their parts (tests hold the creation there). Set
+        it only while detached. */
+    std::function<void()> whileCreating;
 
     /** Frames drawn so far (the render thread counts; any thread reads). */
     std::atomic<int> framesDrawn { 0 };

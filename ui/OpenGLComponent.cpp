@@ -63,10 +63,24 @@ void OpenGLComponent::newOpenGLContextCreated()
     loadExTextureToGL();
     for (auto* p : pages)
         p->newOpenGLContextCreated();
+    letGoOfCreatedContext();
+}
+
+void OpenGLComponent::letGoOfCreatedContext()
+{
+    // JUCE makes the new context current on the render thread to create it
+    // and leaves it so when it abandons the first frame for a detachment
+    // waiting on the message thread. The detaching thread then makes it
+    // current a second time to close it (GLX allows one thread; Mesa lets it
+    // pass), and its destruction waits until the render thread lets go of
+    // it, at the next attachment, long after its window went. Every frame
+    // makes it current again.
+    juce::OpenGLContext::deactivateCurrentContext();
 }
 
 void OpenGLComponent::openGLContextClosing()
 {
+    closedInItsContext = openGLContext.isActive();
     layer.release();
     composedKey.clear();
     layerUnavailable = false;

@@ -54,6 +54,14 @@ public:
     juce::Point<int> pixelSize;
     std::vector<GLSubComponent*> pages;
     juce::WaitableEvent contextClosed;
+    /** Whether the last closing ran with the context current on its thread,
+        so that what it released went from the context itself. */
+    std::atomic<bool> closedInItsContext { false };
+
+protected:
+    /** Releases the context from the render thread at the end of its
+        creation (see newOpenGLContextCreated). Render thread. */
+    static void letGoOfCreatedContext();
 
 private:
     bool drawComposedLayer();

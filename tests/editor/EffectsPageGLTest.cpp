@@ -5,6 +5,7 @@
 #include "QNFxModuleV1.h"
 #include "QNImageControl.h"
 #include "support/TempRoot.h"
+#include "support/TestClock.h"
 #include "ui/UiTestSupport.h"
 
 #include <BinaryDataCommon.h>
@@ -12,10 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 // The effects page in OpenGL on the display (Mesa's software renderer under
-// Xvfb): the hand-over of the context, and what the page programs draw,
-// read back from a frame buffer of the page's size on the render thread.
+// Xvfb): the hand-over of the context, taken away at the awkward moments
+// (while the render thread still makes it, and before its first frame could
+// take the message thread's lock), and what the page programs draw, read back
+// from a frame buffer of the page's size on the render thread.
 
 using namespace juce::gl;
 
@@ -45,6 +49,7 @@ protected:
 
     void TearDown() override
     {
+        creation.signal(); // never leave the render thread held
         if (wrapper != nullptr)
             wrapper->removeFromDesktop();
         wrapper.reset();
@@ -136,8 +141,35 @@ protected:
         return rows;
     }
 
+    /** Holds the next context's creation after its first step until `creation` is signalled. */
+    void holdCreation()
+    {
+        creationReached = false;
+        creation.reset();
+        frame().whileCreating = [this] {
+            creationReached = true;
+            creation.wait (60000);
+        };
+    }
+
+    /** Waits without handling messages (the render thread makes the context
+        without the message thread; its first frame then waits for it). */
+    static bool waitWithoutMessages (const std::function<bool()>& condition)
+    {
+        const testclock::Deadline end (60000);
+        while (! condition())
+        {
+            if (end.passed())
+                return false;
+            juce::Thread::sleep (1);
+        }
+        return true;
+    }
+
     std::unique_ptr<OrvoAudioProcessor> processor;
     std::unique_ptr<FXPanelWrapped> wrapper;
+    std::atomic<bool> creationReached { false };
+    juce::WaitableEvent creation { true };
 };
 
 TEST_F (EffectsPageGL, MarksThePagesOnlyOnceTheContextExistsAndDetachesBeforeThePagesGo)
@@ -165,6 +197,68 @@ TEST_F (EffectsPageGL, MarksThePagesOnlyOnceTheContextExistsAndDetachesBeforeThe
     wrapper.reset();
 }
 
+// Detached right after its creation, while the first frame waits for the
+// message thread (which is busy detaching), and in the middle of its
+// creation (as when the window closes then): either way the context is
+// closed in itself, and the next attachment draws.
+TEST_F (EffectsPageGL, ADetachmentBeforeTheFirstFrameClosesTheContextInItself)
+{
+    frame().enableOpenGL();
+    ASSERT_TRUE (waitWithoutMessages ([this] { return frame().hasContext(); })) << "no OpenGL context on the display";
+    frame().disableOpenGL();
+    EXPECT_EQ (frame().openGLContext.getTargetComponent(), nullptr);
+    EXPECT_TRUE (frame().closedInItsContext.load()) << "created, its first frame abandoned";
+
+    holdCreation();
+    frame().enableOpenGL();
+    ASSERT_TRUE (waitWithoutMessages ([this] { return creationReached.load(); }));
+    // The detachment waits for the creation: let it go once the message
+    // thread is on its way into the detachment.
+    std::atomic<bool> detaching { false };
+    std::thread releaser ([&] {
+        while (! detaching.load())
+            juce::Thread::sleep (1);
+        juce::Thread::sleep (50);
+        creation.signal();
+    });
+    detaching = true;
+    frame().disableOpenGL();
+    releaser.join();
+    EXPECT_TRUE (frame().closedInItsContext.load()) << "detached while being made";
+    frame().whileCreating = nullptr;
+
+    frame().enableOpenGL();
+    EXPECT_TRUE (uitest::pumpUntil ([this] { return frame().framesDrawn.load() > 0; }, 60000));
+    frame().disableOpenGL();
+    EXPECT_TRUE (frame().closedInItsContext.load()) << "after frames";
+}
+
+// The wait for the first frame gives up while the render thread is still
+// making the context (a busy software renderer): the frame stays attached
+// and paints in software until the context is made, then draws in it.
+TEST_F (EffectsPageGL, GivingUpWhileTheContextIsMadeLetsItFinish)
+{
+    holdCreation();
+    frame().enableOpenGL();
+    ASSERT_TRUE (waitWithoutMessages ([this] { return creationReached.load(); })) << "no OpenGL context on the display";
+    frame().contextDidNotArrive();
+    EXPECT_EQ (frame().openGLContext.getTargetComponent(), &frame()) << "never detached half made";
+    EXPECT_FALSE (frame().hasContext());
+    EXPECT_FALSE (frame().glEnabled.load()) << "the pages paint their backgrounds meanwhile";
+    for (auto* page : frame().pages)
+        EXPECT_FALSE (page->glInitialised.load());
+
+    creation.signal();
+    ASSERT_TRUE (uitest::pumpUntil ([this] { return frame().framesDrawn.load() > 0; }, 60000));
+    EXPECT_TRUE (frame().hasContext());
+    EXPECT_TRUE (frame().glEnabled.load());
+    frame().contextDidNotArrive(); // a frame came: nothing to give up
+    EXPECT_EQ (frame().openGLContext.getTargetComponent(), &frame());
+
+    frame().disableOpenGL();
+    frame().whileCreating = nullptr;
+    EXPECT_TRUE (frame().closedInItsContext.load());
+}
 TEST_F (EffectsPageGL, SpectraDrawInsideTheirAreaAndSilenceDrawsNothing)
 {
     ASSERT_TRUE (waitForContext()) << "no OpenGL context on the display";

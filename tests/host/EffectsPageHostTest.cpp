@@ -12,6 +12,7 @@
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "QNProperty.h"
+#include "support/CycleCount.h"
 #include "support/TempRoot.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -479,11 +480,11 @@ TEST_F (EffectsPageHost, LiveDisplaysMoveOnlyInsideTheirAreas)
 
 // The window closed and opened again on the effects page while the audio
 // thread plays: before the context is attached, while it is, and with the
-// band type popup open. With the sanitizers fifty times at first, then once
-// more in the middle of a band drag (the window closes under the held
-// button). Without them, rendered offline: the session sounds as a render
-// without any window. (Here and in the live test the amplifier stage stays
-// out: the time goes to the page, not to it.)
+// band type popup open. With the sanitizers fifty times at first (a fifth
+// of that sampled), then once more in the middle of a band drag (the window
+// closes under the held button). Without them, rendered offline: the
+// session sounds as a render without any window. (Here and in the live test
+// the amplifier stage stays out: the time goes to the page, not to it.)
 TEST_F (EffectsPageHost, OpensAndClosesOnTheEffectsPageWhileTheAudioThreadPlays)
 {
     const auto midi = strums (4.0).getFullPathName();
@@ -495,11 +496,11 @@ TEST_F (EffectsPageHost, OpensAndClosesOnTheEffectsPageWhileTheAudioThreadPlays)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     juce::StringArray actions { "--audio", "--midi", midi, "--out", file ("fx-cycles.wav").getFullPathName() };
     actions.addArray (rows);
-    actions.addArray (cycling ("50"));
+    actions.addArray (cycling (cycles (50)));
     actions.addArray ({ "--click", "30,409", "--pause", "600", "--drag-hold", "698,433,698,413", "--cycles", "1" });
     auto r = editorsession::editor (actions);
     ASSERT_EQ (r.exitCode, 0) << r.output;
-    EXPECT_EQ (count (r.output, "cycled\t50"), 1);
+    EXPECT_EQ (count (r.output, "cycled\t" + cycles (50)), 1);
     EXPECT_EQ (count (r.output, "cycled\t2"), 1);
     EXPECT_EQ (count (r.output, "cycled\t1"), 3); // two in the cycling, one after the held drag
     // The drag's gestures end as its window closes.

@@ -7,6 +7,7 @@
 #endif
 #include "support/TempRoot.h"
 #include "support/TestDisplay.h"
+#include "support/ThreadCheckDrivers.h"
 
 int main (int argc, char** argv)
 {
@@ -14,6 +15,7 @@ int main (int argc, char** argv)
     // before anything reads it; tests never see the real home folder.
     // The display CTest gave this process, when it gave one.
     useTestDisplay();
+    passDriverSuppressionsToChildren();
     TempRoot::installForProcess();
     // Editors some tests open put windows on the screen, which may be a bare
     // X server without a window manager.

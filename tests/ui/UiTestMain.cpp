@@ -6,6 +6,7 @@
 #include "support/ProcessorTime.h"
 #include "support/TempRoot.h"
 #include "support/TestDisplay.h"
+#include "support/ThreadCheckDrivers.h"
 
 #include <cstring>
 #include <dlfcn.h>
