@@ -1,5 +1,7 @@
 #include "CurveAreas.h"
 
+#include "GLProgramNames.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -68,10 +70,7 @@ bool CurveAreas::build (juce::OpenGLContext& context)
     alongAttribute = glGetAttribLocation (p->getProgramID(), "along");
     if (positionAttribute < 0 || alongAttribute < 0)
         return false;
-    auto uniform = [&p] (const char* name) -> std::unique_ptr<juce::OpenGLShaderProgram::Uniform> {
-        auto u = std::make_unique<juce::OpenGLShaderProgram::Uniform> (*p, name);
-        return u->uniformID < 0 ? nullptr : std::move (u);
-    };
+    auto uniform = [&p] (const char* name) { return glprogram::uniform (*p, name); };
     heights = uniform ("curveHeights");
     firstColour = uniform ("firstColour");
     secondColour = uniform ("secondColour");
