@@ -107,6 +107,29 @@ void CurveAreas::release()
     solidProgram.reset();
 }
 
+void CurveAreas::drawTriangles (const std::vector<GLfloat>& v, GLint position, GLint along)
+{
+    if (v.empty())
+        return;
+    GLuint buffer = 0;
+    glGenBuffers (1, &buffer);
+    glBindBuffer (GL_ARRAY_BUFFER, buffer);
+    glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) (v.size() * sizeof (GLfloat)), v.data(), GL_STREAM_DRAW);
+    glVertexAttribPointer ((GLuint) position, 2, GL_FLOAT, GL_FALSE, 3 * sizeof (GLfloat), nullptr);
+    glEnableVertexAttribArray ((GLuint) position);
+    if (along >= 0)
+    {
+        glVertexAttribPointer ((GLuint) along, 1, GL_FLOAT, GL_FALSE, 3 * sizeof (GLfloat), (GLvoid*) (2 * sizeof (GLfloat)));
+        glEnableVertexAttribArray ((GLuint) along);
+    }
+    glDrawArrays (GL_TRIANGLES, 0, (GLsizei) (v.size() / 3));
+    glDisableVertexAttribArray ((GLuint) position);
+    if (along >= 0)
+        glDisableVertexAttribArray ((GLuint) along);
+    glBindBuffer (GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers (1, &buffer);
+}
+
 void CurveAreas::draw (const Curves& c, juce::Point<int> viewport, float rowOffset)
 {
     if (program == nullptr || c.n < 2 || c.first == nullptr || c.second == nullptr || viewport.x <= 0 || viewport.y <= 0
@@ -171,27 +194,6 @@ void CurveAreas::draw (const Curves& c, juce::Point<int> viewport, float rowOffs
             quad (curveVertices, x0, x1, ndcY (middle), ndcY (top), u (k0), u (k1));
     }
 
-    auto drawTriangles = [] (const std::vector<GLfloat>& v, GLint position, GLint along) {
-        if (v.empty())
-            return;
-        GLuint buffer = 0;
-        glGenBuffers (1, &buffer);
-        glBindBuffer (GL_ARRAY_BUFFER, buffer);
-        glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) (v.size() * sizeof (GLfloat)), v.data(), GL_STREAM_DRAW);
-        glVertexAttribPointer ((GLuint) position, 2, GL_FLOAT, GL_FALSE, 3 * sizeof (GLfloat), nullptr);
-        glEnableVertexAttribArray ((GLuint) position);
-        if (along >= 0)
-        {
-            glVertexAttribPointer ((GLuint) along, 1, GL_FLOAT, GL_FALSE, 3 * sizeof (GLfloat), (GLvoid*) (2 * sizeof (GLfloat)));
-            glEnableVertexAttribArray ((GLuint) along);
-        }
-        glDrawArrays (GL_TRIANGLES, 0, (GLsizei) (v.size() / 3));
-        glDisableVertexAttribArray ((GLuint) position);
-        if (along >= 0)
-            glDisableVertexAttribArray ((GLuint) along);
-        glBindBuffer (GL_ARRAY_BUFFER, 0);
-        glDeleteBuffers (1, &buffer);
-    };
     glEnable (GL_BLEND);
     glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     {

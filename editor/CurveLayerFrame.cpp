@@ -8,6 +8,7 @@ void CurveLayerFrame::release()
 {
     ownedFrame.release();
     areas.release();
+    lines.release();
     intoOwnFrame = false;
 }
 
@@ -30,9 +31,6 @@ bool CurveLayerFrame::begin (juce::OpenGLContext& context, const GLOwnedArea::La
     if (! live)
         return false;
     glEnable (GL_MULTISAMPLE);
-    // One sample a pixel in the own frame buffer: its lines are smoothed instead.
-    if (intoOwnFrame)
-        glEnable (GL_LINE_SMOOTH);
     glEnable (GL_BLEND);
     glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     return intoOwnFrame;
@@ -40,6 +38,9 @@ bool CurveLayerFrame::begin (juce::OpenGLContext& context, const GLOwnedArea::La
 
 void CurveLayerFrame::drawAreas (float firstX, float lastX, float floorRow, const float* firstColour, const float* secondColour)
 {
+    columns[0] = firstX;
+    columns[1] = lastX;
+    floor = floorRow;
     CurveAreas::Curves c;
     c.first = firstRows.data();
     c.second = secondRows.data();
@@ -53,11 +54,23 @@ void CurveLayerFrame::drawAreas (float firstX, float lastX, float floorRow, cons
     areas.draw (c, { layer.width, layer.height }, rowOffset());
 }
 
+void CurveLayerFrame::drawLine (const std::vector<float>& rows, float width, const float* colour)
+{
+    CurveLines::Line line;
+    line.rows = rows.data();
+    line.n = (int) rows.size();
+    line.firstX = columns[0];
+    line.lastX = columns[1];
+    line.width = width;
+    line.floorRow = floor;
+    line.colour = colour;
+    lines.draw (line, { layer.width, layer.height }, rowOffset());
+}
+
 void CurveLayerFrame::end (juce::OpenGLContext& context)
 {
     if (! intoOwnFrame)
         return;
-    glDisable (GL_LINE_SMOOTH);
     ownedFrame.end (context);
     intoOwnFrame = false;
 }

@@ -288,7 +288,7 @@ void WaveUIGL::renderOverBackground (float scale)
             [] (const CPVertex& x, const CPVertex& l) { return CPVertex { l.amplitude, x.pointX }; });
         CPContinuousWaveShape (fillTriangles, fillVertices).draw (*attributes, GL_TRIANGLES);
     };
-    if (layerFrame.drawsAreas())
+    if (layerFrame.drawsLayers())
     {
         // Both areas in one rectangle, then the lines over them.
         const float W = (float) hostLayer.width, H = (float) hostLayer.height;
@@ -302,11 +302,12 @@ void WaveUIGL::renderOverBackground (float scale)
         };
         rows (f.in, layerFrame.firstRows);
         rows (f.out, layerFrame.secondRows);
+        rows (f.gr, grRows);
         layerFrame.drawAreas (0.5f * (f.in[0].pointX + 1.0f) * W, 0.5f * (f.in[(size_t) pointCount - 1].pointX + 1.0f) * W,
                               (float) fragYRangeBase[0] * scale, inputAreaColour, outputAreaColour);
-        shader->use();
-        colour (inputLineColour);
-        CPContinuousLineShape (f.in, pointCount).draw (*attributes, 1);
+        layerFrame.drawLine (layerFrame.firstRows, 1.0f, inputLineColour);
+        layerFrame.drawLine (layerFrame.secondRows, 2.0f, outputLineColour);
+        layerFrame.drawLine (grRows, 2.0f, grLineColour);
     }
     else
     {
@@ -316,11 +317,11 @@ void WaveUIGL::renderOverBackground (float scale)
         CPContinuousLineShape (f.in, pointCount).draw (*attributes, 1);
         colour (outputAreaColour);
         fill (f.out);
+        colour (outputLineColour);
+        CPContinuousLineShape (f.out, pointCount).draw (*attributes, 2);
+        colour (grLineColour);
+        CPContinuousLineShape (f.gr, (int) f.gr.size()).draw (*attributes, 2);
     }
-    colour (outputLineColour);
-    CPContinuousLineShape (f.out, pointCount).draw (*attributes, 2);
-    colour (grLineColour);
-    CPContinuousLineShape (f.gr, (int) f.gr.size()).draw (*attributes, 2);
     layerFrame.end (context);
     layerFrames.fetch_add (1);
 }

@@ -185,6 +185,7 @@ public:
 private:
     QNTripleBuffer<Frame> frames;
     CurveLayerFrame layerFrame;
+    std::vector<float> grRows;
     /** Ticks since the newest value of every history last changed (the
         picture stands still once all points are equal). */
     int steadyTicks = 0;

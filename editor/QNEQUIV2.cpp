@@ -772,7 +772,7 @@ void EQGLCore::renderGL (juce::OpenGLContext& context, float scale, const GLOwne
             [] (const EQHistoryData& x, const EQHistoryData& l) { return EQHistoryData { x.frequency, l.amplitude }; });
         EQContinuousWaveShape (fillVertices, fillTriangles).draw (*attributes, GL_TRIANGLES);
     };
-    if (layerFrame.drawsAreas())
+    if (layerFrame.drawsLayers())
     {
         // Both areas in one rectangle, then the lines over them; the rows
         // as the program computes them.
@@ -796,9 +796,8 @@ void EQGLCore::renderGL (juce::OpenGLContext& context, float scale, const GLOwne
         rows (f.output, layerFrame.secondRows);
         layerFrame.drawAreas (column (f.input[0].frequency), column (f.input[(size_t) numSpectrumPoints - 1].frequency),
                               (float) fragYLimits[0] * scale, inputFillColour, outputFillColour);
-        shader->use();
-        colour (inputLineColour);
-        EQContinuousLineShape (f.input, numSpectrumPoints).draw (*attributes);
+        layerFrame.drawLine (layerFrame.firstRows, 1.0f, inputLineColour);
+        layerFrame.drawLine (layerFrame.secondRows, 1.0f, outputLineColour);
     }
     else
     {
@@ -808,9 +807,9 @@ void EQGLCore::renderGL (juce::OpenGLContext& context, float scale, const GLOwne
         EQContinuousLineShape (f.input, numSpectrumPoints).draw (*attributes);
         colour (outputFillColour);
         fill (f.output);
+        colour (outputLineColour);
+        EQContinuousLineShape (f.output, numSpectrumPoints).draw (*attributes);
     }
-    colour (outputLineColour);
-    EQContinuousLineShape (f.output, numSpectrumPoints).draw (*attributes);
     layerFrame.end (context);
     spectrumFrames.fetch_add (1);
 }
