@@ -62,9 +62,8 @@ CurveAreas::~CurveAreas() = default;
 bool CurveAreas::build (juce::OpenGLContext& context)
 {
     release();
-    auto p = std::make_unique<juce::OpenGLShaderProgram> (context);
-    if (! p->addVertexShader (juce::OpenGLHelpers::translateVertexShaderToV3 (vertexSource))
-        || ! p->addFragmentShader (juce::OpenGLHelpers::translateFragmentShaderToV3 (fragmentSource)) || ! p->link())
+    auto p = glprogram::build (context, vertexSource, fragmentSource);
+    if (p == nullptr)
         return false;
     positionAttribute = glGetAttribLocation (p->getProgramID(), "position");
     alongAttribute = glGetAttribLocation (p->getProgramID(), "along");
@@ -78,9 +77,8 @@ bool CurveAreas::build (juce::OpenGLContext& context)
     floorRowUniform = uniform ("floorRow");
     if (heights == nullptr || firstColour == nullptr || secondColour == nullptr || rowOffsetUniform == nullptr || floorRowUniform == nullptr)
         return false;
-    auto solid = std::make_unique<juce::OpenGLShaderProgram> (context);
-    if (! solid->addVertexShader (juce::OpenGLHelpers::translateVertexShaderToV3 (vertexSource))
-        || ! solid->addFragmentShader (juce::OpenGLHelpers::translateFragmentShaderToV3 (solidFragmentSource)) || ! solid->link())
+    auto solid = glprogram::build (context, vertexSource, solidFragmentSource);
+    if (solid == nullptr)
         return false;
     solidPosition = glGetAttribLocation (solid->getProgramID(), "position");
     bothColour = std::make_unique<juce::OpenGLShaderProgram::Uniform> (*solid, "bothColour");

@@ -45,9 +45,8 @@ CurveLines::~CurveLines() = default;
 bool CurveLines::build (juce::OpenGLContext& context)
 {
     release();
-    auto p = std::make_unique<juce::OpenGLShaderProgram> (context);
-    if (! p->addVertexShader (juce::OpenGLHelpers::translateVertexShaderToV3 (lineVertexSource))
-        || ! p->addFragmentShader (juce::OpenGLHelpers::translateFragmentShaderToV3 (lineFragmentSource)) || ! p->link())
+    auto p = glprogram::build (context, lineVertexSource, lineFragmentSource);
+    if (p == nullptr)
         return false;
     positionAttribute = glGetAttribLocation (p->getProgramID(), "position");
     acrossAttribute = glGetAttribLocation (p->getProgramID(), "across");
