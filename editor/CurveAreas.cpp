@@ -1,5 +1,7 @@
 #include "CurveAreas.h"
 
+#include "GLProgramNames.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -60,18 +62,14 @@ CurveAreas::~CurveAreas() = default;
 bool CurveAreas::build (juce::OpenGLContext& context)
 {
     release();
-    auto p = std::make_unique<juce::OpenGLShaderProgram> (context);
-    if (! p->addVertexShader (juce::OpenGLHelpers::translateVertexShaderToV3 (vertexSource))
-        || ! p->addFragmentShader (juce::OpenGLHelpers::translateFragmentShaderToV3 (fragmentSource)) || ! p->link())
+    auto p = glprogram::build (context, vertexSource, fragmentSource);
+    if (p == nullptr)
         return false;
     positionAttribute = glGetAttribLocation (p->getProgramID(), "position");
     alongAttribute = glGetAttribLocation (p->getProgramID(), "along");
     if (positionAttribute < 0 || alongAttribute < 0)
         return false;
-    auto uniform = [&p] (const char* name) -> std::unique_ptr<juce::OpenGLShaderProgram::Uniform> {
-        auto u = std::make_unique<juce::OpenGLShaderProgram::Uniform> (*p, name);
-        return u->uniformID < 0 ? nullptr : std::move (u);
-    };
+    auto uniform = [&p] (const char* name) { return glprogram::uniform (*p, name); };
     heights = uniform ("curveHeights");
     firstColour = uniform ("firstColour");
     secondColour = uniform ("secondColour");
@@ -79,9 +77,8 @@ bool CurveAreas::build (juce::OpenGLContext& context)
     floorRowUniform = uniform ("floorRow");
     if (heights == nullptr || firstColour == nullptr || secondColour == nullptr || rowOffsetUniform == nullptr || floorRowUniform == nullptr)
         return false;
-    auto solid = std::make_unique<juce::OpenGLShaderProgram> (context);
-    if (! solid->addVertexShader (juce::OpenGLHelpers::translateVertexShaderToV3 (vertexSource))
-        || ! solid->addFragmentShader (juce::OpenGLHelpers::translateFragmentShaderToV3 (solidFragmentSource)) || ! solid->link())
+    auto solid = glprogram::build (context, vertexSource, solidFragmentSource);
+    if (solid == nullptr)
         return false;
     solidPosition = glGetAttribLocation (solid->getProgramID(), "position");
     bothColour = std::make_unique<juce::OpenGLShaderProgram::Uniform> (*solid, "bothColour");
@@ -106,6 +103,29 @@ void CurveAreas::release()
     bothColour.reset();
     program.reset();
     solidProgram.reset();
+}
+
+void CurveAreas::drawTriangles (const std::vector<GLfloat>& v, GLint position, GLint along)
+{
+    if (v.empty())
+        return;
+    GLuint buffer = 0;
+    glGenBuffers (1, &buffer);
+    glBindBuffer (GL_ARRAY_BUFFER, buffer);
+    glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) (v.size() * sizeof (GLfloat)), v.data(), GL_STREAM_DRAW);
+    glVertexAttribPointer ((GLuint) position, 2, GL_FLOAT, GL_FALSE, 3 * sizeof (GLfloat), nullptr);
+    glEnableVertexAttribArray ((GLuint) position);
+    if (along >= 0)
+    {
+        glVertexAttribPointer ((GLuint) along, 1, GL_FLOAT, GL_FALSE, 3 * sizeof (GLfloat), (GLvoid*) (2 * sizeof (GLfloat)));
+        glEnableVertexAttribArray ((GLuint) along);
+    }
+    glDrawArrays (GL_TRIANGLES, 0, (GLsizei) (v.size() / 3));
+    glDisableVertexAttribArray ((GLuint) position);
+    if (along >= 0)
+        glDisableVertexAttribArray ((GLuint) along);
+    glBindBuffer (GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers (1, &buffer);
 }
 
 void CurveAreas::draw (const Curves& c, juce::Point<int> viewport, float rowOffset)
@@ -172,27 +192,6 @@ void CurveAreas::draw (const Curves& c, juce::Point<int> viewport, float rowOffs
             quad (curveVertices, x0, x1, ndcY (middle), ndcY (top), u (k0), u (k1));
     }
 
-    auto drawTriangles = [] (const std::vector<GLfloat>& v, GLint position, GLint along) {
-        if (v.empty())
-            return;
-        GLuint buffer = 0;
-        glGenBuffers (1, &buffer);
-        glBindBuffer (GL_ARRAY_BUFFER, buffer);
-        glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) (v.size() * sizeof (GLfloat)), v.data(), GL_STREAM_DRAW);
-        glVertexAttribPointer ((GLuint) position, 2, GL_FLOAT, GL_FALSE, 3 * sizeof (GLfloat), nullptr);
-        glEnableVertexAttribArray ((GLuint) position);
-        if (along >= 0)
-        {
-            glVertexAttribPointer ((GLuint) along, 1, GL_FLOAT, GL_FALSE, 3 * sizeof (GLfloat), (GLvoid*) (2 * sizeof (GLfloat)));
-            glEnableVertexAttribArray ((GLuint) along);
-        }
-        glDrawArrays (GL_TRIANGLES, 0, (GLsizei) (v.size() / 3));
-        glDisableVertexAttribArray ((GLuint) position);
-        if (along >= 0)
-            glDisableVertexAttribArray ((GLuint) along);
-        glBindBuffer (GL_ARRAY_BUFFER, 0);
-        glDeleteBuffers (1, &buffer);
-    };
     glEnable (GL_BLEND);
     glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     {

@@ -1,6 +1,7 @@
 #include "QNCompUIV2.h"
 
 #include "FillUnderCurve.h"
+#include "GLProgramNames.h"
 
 #include "FXMeter.h"
 #include "FXPageControls.h"
@@ -62,11 +63,7 @@ void main()
 //==============================================================================
 CPAttributes::CPAttributes (juce::OpenGLShaderProgram& program)
 {
-    auto make = [&program] (const char* name) -> std::unique_ptr<juce::OpenGLShaderProgram::Attribute> {
-        if (glGetAttribLocation (program.getProgramID(), name) < 0)
-            return nullptr;
-        return std::make_unique<juce::OpenGLShaderProgram::Attribute> (program, name);
-    };
+    auto make = [&program] (const char* name) { return glprogram::attribute (program, name); };
     amplitude = make ("amplitude");
     pointX = make ("pointX");
 }
@@ -95,10 +92,7 @@ void CPAttributes::disable()
 
 CPUniforms::CPUniforms (juce::OpenGLShaderProgram& program)
 {
-    auto make = [&program] (const char* name) -> std::unique_ptr<juce::OpenGLShaderProgram::Uniform> {
-        auto u = std::make_unique<juce::OpenGLShaderProgram::Uniform> (program, name);
-        return u->uniformID < 0 ? nullptr : std::move (u);
-    };
+    auto make = [&program] (const char* name) { return glprogram::uniform (program, name); };
     sourceColour = make ("sourceColour");
     yRange = make ("yRange");
     fragYRange = make ("fragYRange");
@@ -268,30 +262,17 @@ void WaveUIGL::renderOverBackground (float scale)
     // picture there: into a frame buffer of its own, with the layers over it,
     // when there are layers; else (or without a frame buffer) straight into
     // the frame.
-    const bool owned = hostLayer.isValid();
     const juce::Point<int> size (hostLayer.width, hostLayer.height);
-    bool intoOwnFrame = false;
-    if (owned && live)
-    {
-        pictureKey.clear();
-        appendLayerKey (pictureKey);
-        intoOwnFrame = ownedFrame.begin (context, hostLayer, pictureKey, [this, size] { overlayTexture (size, false); });
-    }
-    if (owned && ! intoOwnFrame)
-        GLOwnedArea::scissored (hostLayer, true, [this, size] { overlayTexture (size, false); });
+    layerFrame.begin (
+        context, hostLayer, live, [this, size] { overlayTexture (size, false); },
+        [this] (std::vector<juce::uint64>& key) { appendLayerKey (key); });
     if (! live)
         return;
 
-    // One sample a pixel in the frame buffer: its lines are smoothed instead.
-    glEnable (GL_MULTISAMPLE);
-    if (intoOwnFrame)
-        glEnable (GL_LINE_SMOOTH);
-    glEnable (GL_BLEND);
-    glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     shader->use();
     if (uniforms->yRange != nullptr)
         uniforms->yRange->set (yRangeNdc[0], yRangeNdc[1]);
-    const float rowOffset = intoOwnFrame ? (float) ownedFrame.rowOffset() : 0.0f;
+    const float rowOffset = layerFrame.rowOffset();
     if (uniforms->fragYRange != nullptr)
         uniforms->fragYRange->set ((float) fragYRangeBase[0] * scale - rowOffset, (float) fragYRangeBase[1] * scale - rowOffset);
 
@@ -307,7 +288,7 @@ void WaveUIGL::renderOverBackground (float scale)
             [] (const CPVertex& x, const CPVertex& l) { return CPVertex { l.amplitude, x.pointX }; });
         CPContinuousWaveShape (fillTriangles, fillVertices).draw (*attributes, GL_TRIANGLES);
     };
-    if (intoOwnFrame && areas.isBuilt())
+    if (layerFrame.drawsLayers())
     {
         // Both areas in one rectangle, then the lines over them.
         const float W = (float) hostLayer.width, H = (float) hostLayer.height;
@@ -319,22 +300,14 @@ void WaveUIGL::renderOverBackground (float scale)
                 out[(size_t) k] = 0.5f * (y + 1.0f) * H;
             }
         };
-        rows (f.in, inRows);
-        rows (f.out, outRows);
-        CurveAreas::Curves c;
-        c.first = inRows.data();
-        c.second = outRows.data();
-        c.n = pointCount;
-        c.firstX = 0.5f * (f.in[0].pointX + 1.0f) * W;
-        c.lastX = 0.5f * (f.in[(size_t) pointCount - 1].pointX + 1.0f) * W;
-        c.floorRow = (float) fragYRangeBase[0] * scale;
-        c.topRow = H - (float) hostLayer.area.getY();
-        c.firstColour = inputAreaColour;
-        c.secondColour = outputAreaColour;
-        areas.draw (c, { hostLayer.width, hostLayer.height }, (float) ownedFrame.rowOffset());
-        shader->use();
-        colour (inputLineColour);
-        CPContinuousLineShape (f.in, pointCount).draw (*attributes, 1);
+        rows (f.in, layerFrame.firstRows);
+        rows (f.out, layerFrame.secondRows);
+        rows (f.gr, grRows);
+        layerFrame.drawAreas (0.5f * (f.in[0].pointX + 1.0f) * W, 0.5f * (f.in[(size_t) pointCount - 1].pointX + 1.0f) * W,
+                              (float) fragYRangeBase[0] * scale, inputAreaColour, outputAreaColour);
+        layerFrame.drawLine (layerFrame.firstRows, 1.0f, inputLineColour);
+        layerFrame.drawLine (layerFrame.secondRows, 2.0f, outputLineColour);
+        layerFrame.drawLine (grRows, 2.0f, grLineColour);
     }
     else
     {
@@ -344,16 +317,12 @@ void WaveUIGL::renderOverBackground (float scale)
         CPContinuousLineShape (f.in, pointCount).draw (*attributes, 1);
         colour (outputAreaColour);
         fill (f.out);
+        colour (outputLineColour);
+        CPContinuousLineShape (f.out, pointCount).draw (*attributes, 2);
+        colour (grLineColour);
+        CPContinuousLineShape (f.gr, (int) f.gr.size()).draw (*attributes, 2);
     }
-    colour (outputLineColour);
-    CPContinuousLineShape (f.out, pointCount).draw (*attributes, 2);
-    colour (grLineColour);
-    CPContinuousLineShape (f.gr, (int) f.gr.size()).draw (*attributes, 2);
-    if (intoOwnFrame)
-    {
-        glDisable (GL_LINE_SMOOTH);
-        ownedFrame.end (context);
-    }
+    layerFrame.end (context);
     layerFrames.fetch_add (1);
 }
 
@@ -365,8 +334,7 @@ void WaveUIGL::openGLContextClosing()
 
 void WaveUIGL::freeAllContextObjects()
 {
-    ownedFrame.release();
-    areas.release();
+    layerFrame.release();
     shader.reset();
     attributes.reset();
     uniforms.reset();
@@ -380,7 +348,7 @@ bool WaveUIGL::buildProgram()
         || ! program->addFragmentShader (juce::OpenGLHelpers::translateFragmentShaderToV3 (fragmentShader_))
         || ! program->link())
         return false;
-    areas.build (context);
+    layerFrame.build (context);
     program->use();
     attributes = std::make_unique<CPAttributes> (*program);
     uniforms = std::make_unique<CPUniforms> (*program);

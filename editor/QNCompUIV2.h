@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CurveAreas.h"
+#include "CurveLayerFrame.h"
 #include "GLSubComponent.h"
 #include "QNFXPanelV2.h"
 #include "QNPollPace.h"
@@ -184,10 +184,8 @@ public:
 
 private:
     QNTripleBuffer<Frame> frames;
-    GLOwnedArea ownedFrame;
-    CurveAreas areas;
-    std::vector<float> inRows, outRows;
-    std::vector<juce::uint64> pictureKey;
+    CurveLayerFrame layerFrame;
+    std::vector<float> grRows;
     /** Ticks since the newest value of every history last changed (the
         picture stands still once all points are equal). */
     int steadyTicks = 0;

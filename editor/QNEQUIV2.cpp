@@ -1,6 +1,7 @@
 #include "QNEQUIV2.h"
 
 #include "FillUnderCurve.h"
+#include "GLProgramNames.h"
 
 #include "FXClickButton.h"
 #include "FXComboBox.h"
@@ -561,11 +562,7 @@ void main()
 
 EQAttributes::EQAttributes (juce::OpenGLShaderProgram& program)
 {
-    auto make = [&program] (const char* name) -> std::unique_ptr<juce::OpenGLShaderProgram::Attribute> {
-        if (glGetAttribLocation (program.getProgramID(), name) < 0)
-            return nullptr;
-        return std::make_unique<juce::OpenGLShaderProgram::Attribute> (program, name);
-    };
+    auto make = [&program] (const char* name) { return glprogram::attribute (program, name); };
     amplitude = make ("amplitude");
     frequency = make ("frequency");
 }
@@ -594,10 +591,7 @@ void EQAttributes::disable()
 
 EQUniforms::EQUniforms (juce::OpenGLShaderProgram& program)
 {
-    auto make = [&program] (const char* name) -> std::unique_ptr<juce::OpenGLShaderProgram::Uniform> {
-        auto u = std::make_unique<juce::OpenGLShaderProgram::Uniform> (program, name);
-        return u->uniformID < 0 ? nullptr : std::move (u);
-    };
+    auto make = [&program] (const char* name) { return glprogram::uniform (program, name); };
     sourceColour = make ("sourceColour");
     xRange = make ("xRange");
     yRange = make ("yRange");
@@ -720,7 +714,7 @@ bool EQGLCore::initGL (juce::OpenGLContext& context)
         EQUICore::printLine ("");
         return false;
     }
-    areas.build (context);
+    layerFrame.build (context);
     program->use();
     attributes = std::make_unique<EQAttributes> (*program);
     uniforms = std::make_unique<EQUniforms> (*program);
@@ -731,8 +725,7 @@ bool EQGLCore::initGL (juce::OpenGLContext& context)
 
 void EQGLCore::releaseGL()
 {
-    ownedFrame.release();
-    areas.release();
+    layerFrame.release();
     shader.reset();
     attributes.reset();
     uniforms.reset();
@@ -748,26 +741,10 @@ void EQGLCore::renderGL (juce::OpenGLContext& context, float scale, const GLOwne
     // page's picture there: into a frame buffer of its own, with the spectra
     // over it, when there are spectra; else (or without a frame buffer)
     // straight into the frame.
-    const bool owned = hostLayer.isValid() && drawPicture != nullptr;
-    bool intoOwnFrame = false;
-    if (owned && live)
-    {
-        pictureKey.clear();
-        if (appendPictureKey)
-            appendPictureKey (pictureKey);
-        intoOwnFrame = ownedFrame.begin (context, hostLayer, pictureKey, drawPicture);
-    }
-    if (owned && ! intoOwnFrame)
-        GLOwnedArea::scissored (hostLayer, true, drawPicture);
+    layerFrame.begin (context, hostLayer, live, drawPicture, appendPictureKey);
     if (! live)
         return;
-    const float rowOffset = intoOwnFrame ? (float) ownedFrame.rowOffset() : 0.0f;
-    glEnable (GL_MULTISAMPLE);
-    // One sample a pixel in the frame buffer: its lines are smoothed instead.
-    if (intoOwnFrame)
-        glEnable (GL_LINE_SMOOTH);
-    glEnable (GL_BLEND);
-    glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const float rowOffset = layerFrame.rowOffset();
     shader->use();
     auto& u = *uniforms;
     if (u.yRange != nullptr)
@@ -795,7 +772,7 @@ void EQGLCore::renderGL (juce::OpenGLContext& context, float scale, const GLOwne
             [] (const EQHistoryData& x, const EQHistoryData& l) { return EQHistoryData { x.frequency, l.amplitude }; });
         EQContinuousWaveShape (fillVertices, fillTriangles).draw (*attributes, GL_TRIANGLES);
     };
-    if (intoOwnFrame && areas.isBuilt())
+    if (layerFrame.drawsLayers())
     {
         // Both areas in one rectangle, then the lines over them; the rows
         // as the program computes them.
@@ -815,22 +792,12 @@ void EQGLCore::renderGL (juce::OpenGLContext& context, float scale, const GLOwne
             const float x = xRangeNdc[0] + (xRangeNdc[1] - xRangeNdc[0]) * (frequency - freqRangeLog10[0]) / (freqRangeLog10[1] - freqRangeLog10[0]);
             return 0.5f * (x + 1.0f) * W;
         };
-        rows (f.input, inputRows);
-        rows (f.output, outputRows);
-        CurveAreas::Curves c;
-        c.first = inputRows.data();
-        c.second = outputRows.data();
-        c.n = numSpectrumPoints;
-        c.firstX = column (f.input[0].frequency);
-        c.lastX = column (f.input[(size_t) numSpectrumPoints - 1].frequency);
-        c.floorRow = (float) fragYLimits[0] * scale;
-        c.topRow = H - (float) hostLayer.area.getY();
-        c.firstColour = inputFillColour;
-        c.secondColour = outputFillColour;
-        areas.draw (c, { hostLayer.width, hostLayer.height }, rowOffset);
-        shader->use();
-        colour (inputLineColour);
-        EQContinuousLineShape (f.input, numSpectrumPoints).draw (*attributes);
+        rows (f.input, layerFrame.firstRows);
+        rows (f.output, layerFrame.secondRows);
+        layerFrame.drawAreas (column (f.input[0].frequency), column (f.input[(size_t) numSpectrumPoints - 1].frequency),
+                              (float) fragYLimits[0] * scale, inputFillColour, outputFillColour);
+        layerFrame.drawLine (layerFrame.firstRows, 1.0f, inputLineColour);
+        layerFrame.drawLine (layerFrame.secondRows, 1.0f, outputLineColour);
     }
     else
     {
@@ -840,14 +807,10 @@ void EQGLCore::renderGL (juce::OpenGLContext& context, float scale, const GLOwne
         EQContinuousLineShape (f.input, numSpectrumPoints).draw (*attributes);
         colour (outputFillColour);
         fill (f.output);
+        colour (outputLineColour);
+        EQContinuousLineShape (f.output, numSpectrumPoints).draw (*attributes);
     }
-    colour (outputLineColour);
-    EQContinuousLineShape (f.output, numSpectrumPoints).draw (*attributes);
-    if (intoOwnFrame)
-    {
-        glDisable (GL_LINE_SMOOTH);
-        ownedFrame.end (context);
-    }
+    layerFrame.end (context);
     spectrumFrames.fetch_add (1);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CurveAreas.h"
+#include "CurveLayerFrame.h"
 #include "GLSubComponent.h"
 #include "MultiParametersAutomationControl.h"
 #include "QNFXPanelV2.h"
@@ -278,10 +278,7 @@ public:
 
 private:
     QNTripleBuffer<SpectrumFrame> frames;
-    GLOwnedArea ownedFrame;
-    CurveAreas areas;
-    std::vector<float> inputRows, outputRows;
-    std::vector<juce::uint64> pictureKey;
+    CurveLayerFrame layerFrame;
 };
 
 /** The faint vertical grid of the spectrum at fixed frequencies, 20 Hz at the

@@ -1,3 +1,4 @@
+#include "CurveLines.h"
 #include "PluginProcessor.h"
 #include "QNCompUIV2.h"
 #include "QNEQUIV2.h"
@@ -259,6 +260,70 @@ TEST_F (EffectsPageGL, GivingUpWhileTheContextIsMadeLetsItFinish)
     frame().whileCreating = nullptr;
     EXPECT_TRUE (frame().closedInItsContext.load());
 }
+
+// The curves' lines as ribbons: a flat line lights its own rows and half a
+// pixel past each edge, at full strength at its centre; nothing at or under
+// its floor; a zigzag of the equaliser's jagged spectra keeps its mitred
+// edges within the ribbon's reach of the points.
+TEST_F (EffectsPageGL, CurveLinesLightTheirWidthAndHalfAPixelBeyond)
+{
+    ASSERT_TRUE (waitForContext()) << "no OpenGL context on the display";
+    const float white[4] { 1.0f, 1.0f, 1.0f, 1.0f };
+    struct Case
+    {
+        float width, floor;
+        std::vector<float> rows;
+        int firstLit, lastLit; // page rows (0 at the top) of the ribbon
+        bool flat;             // then exactly those rows, full strength on the line
+    };
+    // Frame row 100.5 from the bottom is the centre of page row 187. The
+    // zigzag's mitres reach at most twice the half width past its points.
+    const std::vector<float> flat (50, 100.5f);
+    const Case cases[] = { { 2.0f, 0.0f, flat, 186, 188, true },
+                           { 1.0f, 0.0f, flat, 187, 187, true },
+                           { 2.0f, 100.0f, flat, 186, 187, true },
+                           { 1.0f, 0.0f, { 100.5f, 140.5f, 100.5f, 140.5f, 100.5f, 140.5f }, 287 - 142, 287 - 98, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.width);
+        SCOPED_TRACE (c.floor);
+        const auto drawnLine = pixels ([&] {
+            CurveLines lines;
+            ASSERT_TRUE (lines.build (frame().openGLContext));
+            CurveLines::Line line;
+            line.rows = c.rows.data();
+            line.n = (int) c.rows.size();
+            line.firstX = 100.0f;
+            line.lastX = 100.0f + 2.0f * (float) (line.n - 1);
+            line.width = c.width;
+            line.floorRow = c.floor;
+            line.colour = white;
+            lines.draw (line, { pageWidth, pageHeight }, 0.0f);
+            lines.release();
+        });
+        ASSERT_EQ (drawnLine.size(), (size_t) (pageWidth * pageHeight * 4));
+        int first = -1, last = -1, strongest = 0;
+        for (int y = 0; y < pageHeight; ++y)
+            for (int x = 0; x < pageWidth; ++x)
+                if (const int alpha = drawnLine[(size_t) ((y * pageWidth + x) * 4 + 3)]; alpha > 0)
+                {
+                    EXPECT_TRUE (x >= 98 && x <= 102 + 2 * ((int) c.rows.size() - 1)) << x;
+                    first = first < 0 ? y : first;
+                    last = y;
+                    if (y == 187 && x == 110)
+                        strongest = alpha;
+                }
+        EXPECT_GE (first, c.firstLit);
+        EXPECT_LE (last, c.lastLit);
+        if (c.flat)
+        {
+            EXPECT_EQ (first, c.firstLit);
+            EXPECT_EQ (last, c.lastLit);
+            EXPECT_EQ (strongest, 255) << "full strength on the line";
+        }
+    }
+}
+
 TEST_F (EffectsPageGL, SpectraDrawInsideTheirAreaAndSilenceDrawsNothing)
 {
     ASSERT_TRUE (waitForContext()) << "no OpenGL context on the display";
