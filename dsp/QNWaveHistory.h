@@ -94,6 +94,14 @@ protected:
     std::vector<float> slots;
 };
 
+/** Stores the running value of each of a set of rings fed side by side (their
+    insert()). Producer side. */
+template <class... Rings>
+void insertEach (Rings&... rings) noexcept
+{
+    (rings.insert(), ...);
+}
+
 /** Level ring: stores the running peak of the samples since the last value. */
 class QNWaveHistory : public QNWaveSimple
 {
