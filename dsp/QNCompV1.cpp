@@ -1,5 +1,7 @@
 #include "QNCompV1.h"
 
+#include "BlockExtrema.h"
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -12,7 +14,6 @@ CompHistory::CompHistory (int maxBlock)
       outputRight (44100.0f, -70.0f, 75.0f, -70.0f)
 {
     ensureSize (maxBlock);
-    duePositions.reserve ((size_t) maxBlock);
 }
 
 void CompHistory::ensureSize (int n)
@@ -21,40 +22,31 @@ void CompHistory::ensureSize (int n)
         return;
     for (auto* v : { &inputLefts, &inputRights, &outputLefts, &outputRights, &gains })
         v->resize ((size_t) n);
-    if ((int) duePositions.capacity() < n)
-        duePositions.reserve ((size_t) n);
 }
 
 void CompHistory::updateHistoryStereo (int n) noexcept
 {
-    channelCount.store (2);
-    duePositions.clear();
-    inputLeft.checkAndInsert (n, duePositions);
+    if (channelCount.load (std::memory_order_relaxed) != 2)
+        channelCount.store (2);
     // Each value takes the peaks (and the smallest gain) of the samples up to
-    // and including the sample at which it falls due.
-    int start = 0;
-    auto feedUpTo = [this, &start] (int end) {
-        const int m = end - start;
-        if (m <= 0)
-            return;
-        using V = juce::FloatVectorOperations;
-        inputLeft.feed (V::findMaximum (inputLefts.data() + start, m));
-        inputRight.feed (V::findMaximum (inputRights.data() + start, m));
-        outputLeft.feed (V::findMaximum (outputLefts.data() + start, m));
-        outputRight.feed (V::findMaximum (outputRights.data() + start, m));
-        gainReduction.feed (V::findMinimum (gains.data() + start, m));
-        start = end;
-    };
-    for (int due : duePositions)
+    // and including the sample at which it falls due: the block is cut there,
+    // and each piece is scanned once for all five.
+    for (int start = 0; start < n;)
     {
-        feedUpTo (due + 1);
-        inputLeft.insert();
-        inputRight.insert();
-        outputLeft.insert();
-        outputRight.insert();
-        gainReduction.insert();
+        const int m = std::min (n - start, std::max (1, inputLeft.samplesToNextValue()));
+        const float* runs[5] = { inputLefts.data() + start, inputRights.data() + start, outputLefts.data() + start,
+                                 outputRights.data() + start, gains.data() + start };
+        float extremes[5];
+        blockextrema::scan<4, 1> (runs, m, extremes);
+        inputLeft.feed (extremes[0]);
+        inputRight.feed (extremes[1]);
+        outputLeft.feed (extremes[2]);
+        outputRight.feed (extremes[3]);
+        gainReduction.feed (extremes[4]);
+        start += m;
+        if (inputLeft.countSamples (m))
+            insertEach (inputLeft, inputRight, outputLeft, outputRight, gainReduction);
     }
-    feedUpTo (n);
 }
 
 //==============================================================================

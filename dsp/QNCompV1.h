@@ -36,7 +36,6 @@ public:
     /** Per sample of a block: input levels (absolute), output samples and gain factors. */
     std::vector<float> inputLefts, inputRights, outputLefts, outputRights;
     std::vector<float> gains;
-    std::vector<int> duePositions;
     std::atomic<int> channelCount { 1 };
 };
 

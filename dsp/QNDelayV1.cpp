@@ -197,14 +197,7 @@ void QNDelayHistory::updateHistoryStereo (const float* inL, const float* inR, co
         outputRight.feed (V::findMaximum (outR + start, m), gain);
         start += m;
         if (inputLeft.countSamples (m))
-        {
-            inputLeft.insert();
-            inputRight.insert();
-            outputLeft.insert();
-            outputRight.insert();
-            sendLeft.insert();
-            sendRight.insert();
-        }
+            insertEach (inputLeft, inputRight, outputLeft, outputRight, sendLeft, sendRight);
     }
 }
 

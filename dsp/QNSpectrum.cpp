@@ -1,5 +1,7 @@
 #include "QNSpectrum.h"
 
+#include "BlockExtrema.h"
+
 #define BOOST_ALLOW_DEPRECATED_HEADERS 1
 #include <boost/math/interpolators/cubic_b_spline.hpp>
 
@@ -43,10 +45,7 @@ void FFTBuffer::pop() noexcept
 }
 
 //==============================================================================
-FFTFrameCollector::FFTFrameCollector (int size, int hopSamples)
-    : fftSize (size), hop (std::max (hopSamples, size)), buffer ((size_t) (2 * size), 0.0f)
-{
-}
+FFTFrameCollector::FFTFrameCollector (int size, int hopSamples) : fftSize (size), hop (std::max (hopSamples, size)) {}
 
 //==============================================================================
 namespace
@@ -102,12 +101,16 @@ void QNEQHistory::RawRing::prepare (int size)
     writePosition = 0;
 }
 
-bool QNEQHistory::RawRing::push (const float* frame) noexcept
+float* QNEQHistory::RawRing::freeSlot() noexcept
 {
-    const int r = readPosition.load(), w = writePosition.load();
+    return slots.data() + (size_t) writePosition.load (std::memory_order_relaxed) * (size_t) frameSize;
+}
+
+bool QNEQHistory::RawRing::publish() noexcept
+{
+    const int r = readPosition.load(), w = writePosition.load (std::memory_order_relaxed);
     if ((w + 1) % numSlots == r)
         return false;
-    std::copy (frame, frame + frameSize, slots.begin() + (long) w * frameSize);
     writePosition.store ((w + 1) % numSlots);
     return true;
 }
@@ -172,9 +175,21 @@ void QNEQHistory::updateHistory (const juce::dsp::AudioBlock<float>& block, bool
         for (int i = 0; i < n;)
         {
             const int take = std::min (n - i, perValue - levelCounter);
-            leftLevels.feed (juce::FloatVectorOperations::findMaximum (l + i, take));
             if (r != nullptr)
-                rightLevels.feed (juce::FloatVectorOperations::findMaximum (r + i, take));
+            {
+                const float* runs[2] = { l + i, r + i };
+                float peaks[2];
+                blockextrema::scan<2, 0> (runs, take, peaks);
+                leftLevels.feed (peaks[0]);
+                rightLevels.feed (peaks[1]);
+            }
+            else
+            {
+                const float* runs[1] = { l + i };
+                float peak;
+                blockextrema::scan<1, 0> (runs, take, &peak);
+                leftLevels.feed (peak);
+            }
             i += take;
             levelCounter += take;
             if (levelCounter >= perValue)
@@ -191,8 +206,10 @@ void QNEQHistory::updateHistory (const juce::dsp::AudioBlock<float>& block, bool
         return;
     auto& collector = isInput ? *inputCollector : *outputCollector;
     auto& ring = isInput ? rawInput : rawOutput;
-    // A full ring drops the frame: nobody has asked for the analysis lately.
-    collector.collect (block.getChannelPointer (0), n, [&ring] (const float* frame) { ring.push (frame); });
+    // Frames are built in place in the ring's free slot. A full ring drops
+    // the frame (nobody has asked for the analysis lately): the slot stays
+    // free and the next frame is built over it.
+    collector.collect (block.getChannelPointer (0), n, [&ring] { return ring.freeSlot(); }, [&ring] { ring.publish(); });
 }
 
 void QNEQHistory::requestAnalysis()

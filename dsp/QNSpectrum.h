@@ -45,16 +45,19 @@ private:
 };
 
 /** Collects the samples of one side into frames: of every period of `hop`
-    samples the last fftSize samples form a frame.
+    samples the last fftSize samples form a frame. The frame is built where
+    the caller says: frameStart() gives the place of the frame under way
+    (fftSize floats that must keep what was written there until the frame
+    ends), and frameDone() is called as each frame is complete.
     Threading: one thread (the audio thread). */
 class FFTFrameCollector
 {
 public:
     FFTFrameCollector (int fftSize, int hop);
 
-    /** Feeds n samples; calls onFrame (frame of fftSize samples) for each frame completed. */
-    template <class OnFrame>
-    void collect (const float* samples, int n, OnFrame&& onFrame) noexcept
+    /** Feeds n samples. */
+    template <class FrameStart, class FrameDone>
+    void collect (const float* samples, int n, FrameStart&& frameStart, FrameDone&& frameDone) noexcept
     {
         const int windowStart = hop - fftSize;
         int offset = 0;
@@ -69,11 +72,11 @@ public:
             const int take = std::min (n, hop - fill); // samples up to the period's end
             const int from = std::max (fill, windowStart); // the first period position inside the window
             if (fill + take > from)
-                std::copy (samples + offset + (from - fill), samples + offset + take, buffer.begin() + (from - windowStart));
+                std::copy (samples + offset + (from - fill), samples + offset + take, frameStart() + (from - windowStart));
             if (fill + take >= hop)
             {
                 fill = 0;
-                onFrame (buffer.data());
+                frameDone();
             }
             else
             {
@@ -87,8 +90,6 @@ public:
     int fftSize;
     int hop;
     int fill = 0;
-    /** 2 x fftSize floats (the transform works in place). */
-    std::vector<float> buffer;
 };
 
 /** The FFT, window and frequency grid of the spectrum analysis. */
@@ -118,8 +119,8 @@ public:
     block before and after the filters on 501 log-spaced points from 20 Hz to
     20 kHz, 15 per second per side, and output peak levels 50 times a second.
 
-    The audio thread only collects samples: each finished frame is copied into
-    a preallocated ring and the analysis (window, FFT, spline, smoothing) runs
+    The audio thread only collects samples: each frame is built in place in a
+    preallocated ring and the analysis (window, FFT, spline, smoothing) runs
     on a worker (analysePending), which pushes the spectra into the two queues
     the view reads. The view asks for the analysis at its tick
     (requestAnalysis), so the audio thread wakes no other thread. Frames with
@@ -183,7 +184,12 @@ private:
         int frameSize = 0;
         std::atomic<int> readPosition { 0 }, writePosition { 0 };
         void prepare (int size);
-        bool push (const float* frame) noexcept;
+        /** The slot the producer builds its next frame in: never one the
+            consumer may read, even while the ring is full. Producer side. */
+        float* freeSlot() noexcept;
+        /** Hands the free slot's frame to the consumer; false (the frame
+            dropped, the slot still free) when the ring is full. Producer side. */
+        bool publish() noexcept;
         const float* peek() const noexcept;
         void pop() noexcept;
         bool hasFrames() const noexcept { return readPosition.load() != writePosition.load(); }

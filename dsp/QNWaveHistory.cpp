@@ -54,7 +54,8 @@ float QNWaveSimple::getValue() noexcept
     const int slot = readSlot();
     if (slot < 0)
         return emptyValue;
-    const float v = slots[(size_t) slot];
+    // The producer stores linear values: the decibels are worked out here, off the audio thread.
+    const float v = toStoredDb (slots[(size_t) slot]);
     release();
     return v;
 }
@@ -119,7 +120,7 @@ void QNWaveHistory::insert() noexcept
 {
     if (freeSpace() <= 0)
         return;
-    slots[(size_t) writeSlot()] = toStoredDb (runningPeak);
+    slots[(size_t) writeSlot()] = runningPeak;
     runningPeak = resetGain;
     publish();
 }
@@ -134,7 +135,7 @@ void QNGRHistory::insert() noexcept
 {
     if (freeSpace() <= 0)
         return;
-    slots[(size_t) writeSlot()] = toStoredDb (runningMinimum);
+    slots[(size_t) writeSlot()] = runningMinimum;
     runningMinimum = 1.0f;
     publish();
 }

@@ -6,7 +6,9 @@
 
 /** A display level ring: a single-producer, single-consumer queue of a few
     decibel values that carries meter readings from the audio thread to the
-    views, filled at a fixed number of values per second.
+    views, filled at a fixed number of values per second. The producer stores
+    linear levels; the consumer's read turns them into decibels, so the
+    logarithms stay off the audio thread.
 
     One slot always stays free, so a ring of capacity 4 holds at most 3
     values. Each side writes only its own position, with one atomic store
@@ -27,7 +29,8 @@ public:
     /** Number of values ready for the consumer (0 .. capacity - 1). Consumer side. */
     virtual int getSize() const noexcept;
 
-    /** The oldest ready value, or the empty value when none is ready. Consumer side. */
+    /** The oldest ready value in dB (toStoredDb of the linear value the
+        producer stored), or the empty value when none is ready. Consumer side. */
     float getValue() noexcept;
 
     /** Fills `duePositions` with the sample indices of an n-sample block at which
@@ -68,7 +71,7 @@ public:
     /** What getValue() returns when nothing is ready. */
     float getEmptyValue() const noexcept { return emptyValue; }
 
-    /** Level in dB of a linear value, as the rings store it: -100 for 0, negatives and anything below -100 dB. */
+    /** Level in dB of a linear value, as the rings give it: -100 for 0, negatives and anything below -100 dB. */
     static float toStoredDb (float v) noexcept;
 
 protected:
@@ -94,6 +97,14 @@ protected:
     std::vector<float> slots;
 };
 
+/** Stores the running value of each of a set of rings fed side by side (their
+    insert()). Producer side. */
+template <class... Rings>
+void insertEach (Rings&... rings) noexcept
+{
+    (rings.insert(), ...);
+}
+
 /** Level ring: stores the running peak of the samples since the last value. */
 class QNWaveHistory : public QNWaveSimple
 {
@@ -110,7 +121,7 @@ public:
     /** Raises the running peak with every sample of a buffer. Producer side. */
     void feed (const float* samples, int n) noexcept;
 
-    /** Stores the running peak in dB and restarts it; does nothing while the ring is full. Producer side. */
+    /** Stores the running peak (read in dB) and restarts it; does nothing while the ring is full. Producer side. */
     void insert() noexcept;
 
     /** The running peak. */
@@ -135,7 +146,7 @@ public:
             runningMinimum = gain;
     }
 
-    /** Stores the running minimum in dB and restarts it at 1; does nothing while the ring is full. Producer side. */
+    /** Stores the running minimum (read in dB) and restarts it at 1; does nothing while the ring is full. Producer side. */
     void insert() noexcept;
 
 private:

@@ -147,14 +147,19 @@ TEST_F (EffectsPageHost, GesturesChangeTheirControlsAndTheBandDragShapesTheSound
                                  file ("fx-comp-drag.png") };
     const auto before = file ("fx-before.state"), after = file ("fx-after.state"), comp = file ("fx-comp.state");
     using editorsession::editor;
-    // The context of a software renderer takes a while to come on a loaded machine.
-    auto r = editor ({ "--click", "261,24", "--pause", "3000", "--shot", shots[0].getFullPathName(),
+    // The first shot waits for the context's second frame. The first still
+    // shows the page as painted before the context existed; the second
+    // follows the repaint the frame asks for once the context is made, and
+    // its picture differs a little all over from that one (a software
+    // renderer brings both late on a loaded machine).
+    auto r = editor ({ "--click", "261,24", "--wait-gl", "2", "--shot", shots[0].getFullPathName(),
                        "--click", "98,463", "--state-out", before.getFullPathName(), "--shot", shots[1].getFullPathName(),
                        "--drag", "698,433,698,393", "--state-out", after.getFullPathName(), "--shot", shots[2].getFullPathName(),
                        "--click", "30,364", "--pause", "600", "--shot", shots[3].getFullPathName(),
                        "--drag", "316,366,316,376", "--drag", "260,394,260,376", "--state-out", comp.getFullPathName(),
                        "--shot", shots[4].getFullPathName() });
     ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (editorsession::occurrences (r.output, "no-gl\t"), 0) << r.output;
 
     EXPECT_EQ (count (r.output, "param\t73\t1.0000"), 1) << r.output;
     for (int row : { 99, 83, 91 })
@@ -246,17 +251,13 @@ TEST_F (EffectsPageHost, DelayTapDragMovesItsEcho)
     const auto before = file ("delay-before.state"), after = file ("delay-after.state");
     using editorsession::editor;
     // The delay page's fans come from the OpenGL context, which a software
-    // renderer brings late on a loaded machine, later still under the
-    // sanitizers: both shots are taken once it draws.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    const juce::String firstFrames ("10000");
-#else
-    const juce::String firstFrames ("3000");
-#endif
-    auto r = editor ({ "--click", "261,24", "--pause", "400", "--click", "30,454", "--pause", firstFrames, "--click", "98,463",
+    // renderer brings late on a loaded machine: both shots are taken once it
+    // has drawn.
+    auto r = editor ({ "--click", "261,24", "--wait-gl", "2", "--click", "30,454", "--click", "98,463",
                        "--state-out", before.getFullPathName(), "--shot", shots[0].getFullPathName(),
                        "--drag", "580,430,610,474", "--state-out", after.getFullPathName(), "--shot", shots[1].getFullPathName() });
     ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (editorsession::occurrences (r.output, "no-gl\t"), 0) << r.output;
     EXPECT_EQ (count (r.output, "param\t131\t1.0000"), 1) << r.output;
     // The tap times are no host parameters: the pan carries the drag's gesture.
     EXPECT_EQ (count (r.output, "gesture\tbegin\t159"), 1) << r.output;
@@ -294,7 +295,7 @@ TEST_F (EffectsPageHost, DelayTapDragMovesItsEcho)
 TEST_F (EffectsPageHost, RoomButtonsChooseTheResponseAndItsPicture)
 {
     using editorsession::editor;
-    juce::StringArray args { "--click", "261,24", "--pause", "400", "--click", "30,500", "--pause", "600" };
+    juce::StringArray args { "--click", "261,24", "--wait-gl", "2", "--click", "30,500", "--pause", "600" };
     const int xs[] = { 215, 295, 215, 295 }, ys[] = { 393, 393, 473, 473 };
     std::vector<juce::File> states, shots;
     for (int t = 0; t < 4; ++t)
@@ -308,6 +309,7 @@ TEST_F (EffectsPageHost, RoomButtonsChooseTheResponseAndItsPicture)
     }
     auto r = editor (args);
     ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (editorsession::occurrences (r.output, "no-gl\t"), 0) << r.output;
     for (int t = 0; t < 4; ++t)
         EXPECT_EQ (editorsession::storedRow (states[(size_t) t], "FX-Reverb-IRType"), (double) t) << t;
     for (int t = 1; t < 4; ++t)
@@ -384,12 +386,13 @@ TEST_F (EffectsPageHost, AReverbPresetBringsTheUsersResponse)
 
     const auto before = file ("user-ir-before.png"), after = file ("user-ir-after.png"), refused = file ("user-ir-refused.png");
     const auto loaded = file ("user-ir.state"), dry = file ("user-ir-dry.state"), kept = file ("user-ir-kept.state");
-    auto r = editorsession::editor ({ "--click", "261,24", "--pause", "400", "--click", "30,500", "--pause", "600", "--shot",
+    auto r = editorsession::editor ({ "--click", "261,24", "--wait-gl", "2", "--click", "30,500", "--pause", "600", "--shot",
                                       before.getFullPathName(), "--click", at::reverbNext, "--pause", "800", "--shot",
                                       after.getFullPathName(), "--state-out", loaded.getFullPathName(), "--click",
                                       at::reverbNext, "--pause", "800", "--shot", refused.getFullPathName(), "--state-out",
                                       kept.getFullPathName() });
     ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_EQ (editorsession::occurrences (r.output, "no-gl\t"), 0) << r.output;
     EXPECT_EQ (editorsession::storedRow (loaded, "FX-Reverb-IRType"), 4.0);
     auto document = editorsession::stateDocument (loaded);
     ASSERT_NE (document, nullptr);
@@ -449,22 +452,24 @@ TEST_F (EffectsPageHost, LiveDisplaysMoveOnlyInsideTheirAreas)
                                  file ("fx-live-comp2.png") };
     // Grabbed at once: a live display never settles. Each grab waits for the
     // display's next frame instead of a fixed time (a software renderer
-    // draws them late on a loaded machine). The first waits for three: the
-    // page painted in software, the context's first frame, then a live one;
-    // the page comes without its slide, whose steps would count too.
+    // draws them late on a loaded machine). The first waits for the
+    // context's OpenGL picture (its second frame, as in the gesture test),
+    // then for a live one; the page comes without its slide, whose steps
+    // would count too.
     QNProperty::setKey ("info", "ORVO", "AnimationEnabled", "false");
     auto changes = [] (const Area& a, int count) {
         return juce::String (a.getX()) + "," + juce::String (a.getY()) + "," + juce::String (a.getWidth()) + ","
                + juce::String (a.getHeight()) + "," + juce::String (count);
     };
     auto r = editorsession::editor ({ "--audio", "--midi", strums (20.0).getFullPathName(), "--param", "61=1", "--param", "73=1", "--param", "205=0",
-                                   "--click", "261,24", "--wait-change", changes (at::spectrum, 3), "--grab", shots[0].getFullPathName(),
+                                   "--click", "261,24", "--wait-gl", "2", "--wait-change", changes (at::spectrum, 1), "--grab", shots[0].getFullPathName(),
                                    "--wait-change", changes (at::spectrum, 1), "--grab", shots[1].getFullPathName(),
                                    "--click", "30,364", "--pause", "800", "--wait-change", changes (at::wave, 1), "--grab",
                                    shots[2].getFullPathName(), "--wait-change", changes (at::wave, 1), "--grab", shots[3].getFullPathName() });
     ASSERT_EQ (r.exitCode, 0) << r.output;
     HostInstall::writeSettings (guitar(), true, 16384);
     EXPECT_EQ (editorsession::occurrences (r.output, "unchanged\t"), 0) << r.output;
+    EXPECT_EQ (editorsession::occurrences (r.output, "no-gl\t"), 0) << r.output;
     juce::Image images[4];
     for (int i = 0; i < 4; ++i)
         images[i] = editorsession::load (shots[i]);

@@ -1,5 +1,6 @@
 #include "EditorCommand.h"
 
+#include "GLFrameWatch.h"
 #include "HeadlessDisplay.h"
 #include "HostCommands.h"
 #include "PluginScanCache.h"
@@ -8,6 +9,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <iostream>
@@ -41,6 +43,15 @@ const char* const editorUsageText = R"(  editor  --bundle PATH [--audio [--offli
                                  N MS" or, at the bound, "unchanged DONE MS"
                                  (live displays: wait for their frames
                                  instead of pausing)
+          --wait-gl N            run the message loop until an OpenGL
+                                 context inside the window has shown N frames
+                                 since its window appeared, at most 60 s;
+                                 prints "gl N MS", "gl-gone 0 MS" when the
+                                 context went away without one (the plug-in
+                                 stays in software) or, at the bound, "no-gl
+                                 FRAMES MS" (a window's pictures in software
+                                 and in OpenGL may look nearly alike: pixels
+                                 cannot tell when the context took over)
           --click X,Y            press and release the left button
           --double-click X,Y     two clicks of the left button, in double-click time
           --right-click X,Y      press and release the right button
@@ -100,6 +111,22 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int numInstrumentParameters = 468;
 
+/** The OpenGL frames counted while the message loop runs (only for a
+    session that waits for them): the watch must look often enough to see
+    a context's window before the render thread first draws into it. */
+GLFrameWatch* glFrames = nullptr;
+
+void pollGLFrames()
+{
+    static double lastPoll = 0.0;
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    if (glFrames != nullptr && now - lastPoll >= 4.0)
+    {
+        lastPoll = now;
+        glFrames->poll();
+    }
+}
+
 /** Runs the message loop for a while, then until nothing is waiting: on a
     loaded machine the process may not run at all during the while, and what
     the input or the last action queued (X events, asynchronous
@@ -108,11 +135,15 @@ void pump (int milliseconds)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
     while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
+        pollGLFrames();
+    }
     // Bounded: a view that keeps posting (an animation) never lets the queue
     // run empty.
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+        pollGLFrames();
 }
 
 juce::Array<int> numbers (const juce::String& text, int count, const juce::String& option)
@@ -440,6 +471,11 @@ void validate (const Action& a)
         if (n[2] <= 0 || n[3] <= 0 || (n.size() == 5 && (n[4] < 1 || n[4] > 1000)))
             fail ("--wait-change needs an area of at least one pixel and a count of 1 to 1000");
     }
+    else if (a.name == "wait-gl")
+    {
+        if (! isCount (v, 1000) || v.getIntValue() < 1)
+            fail ("--wait-gl needs a count of frames, 1 to 1000");
+    }
     else if (a.name == "hold")
     {
         if (numbers (v, 3, a.name)[2] < 0)
@@ -573,6 +609,8 @@ public:
         }
         else if (a.name == "wait-change")
             waitForChanges (v);
+        else if (a.name == "wait-gl")
+            waitForGLFrames (v.getIntValue());
         else if (a.name == "drag-hold")
         {
             auto n = numbers (v, 4, a.name);
@@ -799,6 +837,33 @@ private:
             std::cout << "changed\t" << changes << "\t" << waited << "\n";
     }
 
+    /** Runs the message loop until an OpenGL context has shown the asked
+        number of frames, its window went away without them, or 60 s have passed. */
+    void waitForGLFrames (int wanted)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        bool appeared = false;
+        const char* outcome = "no-gl";
+        while (juce::Time::getMillisecondCounterHiRes() - start < 60000.0)
+        {
+            glFrames->poll();
+            if (glFrames->mostFrames() >= wanted)
+            {
+                outcome = "gl";
+                break;
+            }
+            appeared = appeared || glFrames->windowCount() > 0;
+            if (appeared && glFrames->windowCount() == 0)
+            {
+                outcome = "gl-gone";
+                break;
+            }
+            pump (5);
+        }
+        std::cout << outcome << "\t" << glFrames->mostFrames() << "\t"
+                  << juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - start) << "\n";
+    }
+
     void setParameter (const juce::String& assignment)
     {
         setHostParameter (plugin, observer, assignment);
@@ -827,7 +892,8 @@ int runEditor (const juce::StringArray& args)
     static const juce::StringArray actionNames { "shot",  "shot-screen", "grab",     "click",        "double-click",
                                                  "right-click", "drag",  "hold",     "type",         "key",
                                                  "param", "pause",       "state-in", "state-out",    "cycles",
-                                                 "tempo", "playing",     "drag-hold",    "wait-change" };
+                                                 "tempo", "playing",     "drag-hold",    "wait-change",
+                                                 "wait-gl" };
     for (int i = 0; i < args.size(); ++i)
     {
         const auto arg = args[i];
@@ -944,6 +1010,16 @@ int runEditor (const juce::StringArray& args)
         audioThread->startThread (juce::Thread::Priority::highest);
     }
 
+    // A session that waits for OpenGL frames watches for them from the start.
+    std::unique_ptr<GLFrameWatch> frameWatch;
+    if (std::any_of (actions.begin(), actions.end(), [] (const Action& a) { return a.name == "wait-gl"; }))
+    {
+        frameWatch = std::make_unique<GLFrameWatch>();
+        if (! frameWatch->isReady())
+            fail ("--wait-gl needs the display's DAMAGE extension");
+        glFrames = frameWatch.get();
+    }
+
     {
         EditorSession session (*plugin, observer, input, playHead, audioThread.get(), bpm, playing);
         session.open();
@@ -952,6 +1028,8 @@ int runEditor (const juce::StringArray& args)
         session.releaseHeld();
         session.close();
     }
+    glFrames = nullptr;
+    frameWatch.reset();
 
     if (audioThread != nullptr)
     {

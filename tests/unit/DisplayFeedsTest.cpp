@@ -1,0 +1,221 @@
+// What the compressor's and the equaliser's display feeds hand to the pages,
+// fed block by block in blocks of any size, against the same signals fed one
+// sample at a time: the level and gain values, and the spectra built from the
+// frames the collector cuts (a full ring drops the later frames, never a
+// frame waiting to be read).
+
+#include <gtest/gtest.h>
+
+#include "BlockExtrema.h"
+#include "QNCompV1.h"
+#include "QNSpectrum.h"
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+/** Block sizes that cut the 588- and 882-sample value periods everywhere. */
+const std::vector<int> blockSizes { 1, 7, 64, 255, 256, 587, 588, 589, 512, 100, 33, 900 };
+
+std::vector<float> noise (int n, unsigned seed, float low, float high)
+{
+    std::mt19937 random (seed);
+    std::uniform_real_distribution<float> d (low, high);
+    std::vector<float> x ((size_t) n);
+    for (auto& v : x)
+        v = d (random);
+    return x;
+}
+
+/** Every value ready in a ring, oldest first. */
+std::vector<float> take (QNWaveSimple& ring)
+{
+    std::vector<float> values;
+    while (ring.getSize() > 0)
+        values.push_back (ring.getValue());
+    return values;
+}
+} // namespace
+
+TEST (DisplayFeeds, ExtremaOfRunsOfAnyLengthSkipNaNs)
+{
+    const auto a = noise (75, 1, -1.0f, 1.0f), b = noise (75, 2, 0.0f, 1.0f), c = noise (75, 3, -2.0f, 0.5f);
+    for (int count : { 0, 1, 3, 7, 8, 9, 16, 17, 75 })
+    {
+        const float* runs[3] = { a.data(), b.data(), c.data() };
+        float out[3];
+        blockextrema::scan<2, 1> (runs, count, out);
+        float expected[3] = { -INFINITY, -INFINITY, INFINITY };
+        for (int i = 0; i < count; ++i)
+        {
+            expected[0] = std::max (expected[0], a[(size_t) i]);
+            expected[1] = std::max (expected[1], b[(size_t) i]);
+            expected[2] = std::min (expected[2], c[(size_t) i]);
+        }
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ (out[k], expected[k]) << "run " << k << ", " << count << " values";
+    }
+
+    auto withNaN = a;
+    for (size_t i : { 0u, 5u, 8u, 74u })
+        withNaN[i] = std::numeric_limits<float>::quiet_NaN();
+    const float* runs[1] = { withNaN.data() };
+    float largest;
+    blockextrema::scan<1, 0> (runs, 75, &largest);
+    float expected = -INFINITY;
+    for (float v : withNaN)
+        if (v > expected)
+            expected = v;
+    EXPECT_EQ (largest, expected);
+}
+
+TEST (DisplayFeeds, CompressorMetersTakeTheSameValuesInBlocksAsSampleBySample)
+{
+    constexpr int total = 20000;
+    const auto inL = noise (total, 4, 0.0f, 1.0f), inR = noise (total, 5, 0.0f, 0.8f);
+    const auto outL = noise (total, 6, -1.0f, 1.0f), outR = noise (total, 7, -0.5f, 0.5f);
+    const auto gains = noise (total, 8, 0.05f, 1.0f);
+
+    CompHistory blocks (1024), samples (1024);
+    QNWaveSimple* blockRings[5] = { &blocks.inputLeft, &blocks.inputRight, &blocks.outputLeft, &blocks.outputRight,
+                                    &blocks.gainReduction };
+    std::vector<float> got[5], want[5];
+    for (int start = 0, k = 0; start < total; ++k)
+    {
+        const int n = std::min (total - start, blockSizes[(size_t) k % blockSizes.size()]);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto s = (size_t) (start + i);
+            blocks.inputLefts[(size_t) i] = inL[s];
+            blocks.inputRights[(size_t) i] = inR[s];
+            blocks.outputLefts[(size_t) i] = outL[s];
+            blocks.outputRights[(size_t) i] = outR[s];
+            blocks.gains[(size_t) i] = gains[s];
+        }
+        blocks.updateHistoryStereo (n);
+        for (int r = 0; r < 5; ++r)
+            for (float v : take (*blockRings[r]))
+                got[r].push_back (v);
+
+        // The plain per-sample way: feed each sample, store at the due ones.
+        for (int i = 0; i < n; ++i)
+        {
+            const auto s = (size_t) (start + i);
+            samples.inputLeft.feed (inL[s]);
+            samples.inputRight.feed (inR[s]);
+            samples.outputLeft.feed (outL[s]);
+            samples.outputRight.feed (outR[s]);
+            samples.gainReduction.feed (gains[s]);
+            if (samples.inputLeft.countSample())
+            {
+                QNWaveSimple* rings[5] = { &samples.inputLeft, &samples.inputRight, &samples.outputLeft, &samples.outputRight,
+                                           &samples.gainReduction };
+                samples.inputLeft.insert();
+                samples.inputRight.insert();
+                samples.outputLeft.insert();
+                samples.outputRight.insert();
+                samples.gainReduction.insert();
+                for (int r = 0; r < 5; ++r)
+                    for (float v : take (*rings[r]))
+                        want[r].push_back (v);
+            }
+        }
+        start += n;
+    }
+    EXPECT_EQ (blocks.channelCount.load(), 2);
+    for (int r = 0; r < 5; ++r)
+    {
+        EXPECT_EQ (got[r].size(), (size_t) (total / 588)) << "ring " << r;
+        EXPECT_EQ (got[r], want[r]) << "ring " << r;
+    }
+}
+
+TEST (DisplayFeeds, EqualiserLevelsTakeTheSameValuesInBlocksAsSampleBySample)
+{
+    constexpr int total = 12000;
+    const auto left = noise (total, 9, -1.0f, 1.0f), right = noise (total, 10, -0.3f, 0.9f);
+    for (int channels : { 1, 2 })
+    {
+        QNEQHistory history;
+        history.spectrumEnabled = false;
+        QNWaveHistory wantLeft (44100.0f, -70.0f, 50.0f, -70.0f), wantRight (44100.0f, -70.0f, 50.0f, -70.0f);
+        std::vector<float> got[2], want[2];
+        auto l = left, r = right;
+        for (int start = 0, k = 0; start < total; ++k)
+        {
+            const int n = std::min (total - start, blockSizes[(size_t) k % blockSizes.size()]);
+            float* io[2] = { l.data() + start, r.data() + start };
+            history.updateHistory (juce::dsp::AudioBlock<float> (io, (size_t) channels, (size_t) n), false);
+            for (float v : take (history.leftLevels))
+                got[0].push_back (v);
+            for (float v : take (history.rightLevels))
+                got[1].push_back (v);
+            for (int i = start; i < start + n; ++i)
+            {
+                wantLeft.feed (left[(size_t) i]);
+                wantRight.feed (right[(size_t) i]);
+                if (wantLeft.countSample())
+                {
+                    wantLeft.insert();
+                    want[0].push_back (wantLeft.getValue());
+                    if (channels == 2)
+                    {
+                        wantRight.insert();
+                        want[1].push_back (wantRight.getValue());
+                    }
+                }
+            }
+            start += n;
+        }
+        EXPECT_EQ (got[0].size(), (size_t) (total / 882)) << channels;
+        EXPECT_EQ (got[0], want[0]) << channels;
+        EXPECT_EQ (got[1], want[1]) << channels;
+    }
+}
+
+TEST (DisplayFeeds, SpectraAreTheSameInAnyBlocksAndAFullRingKeepsItsFrames)
+{
+    // 44.1 kHz: frames of 2048 samples, one every 2940.
+    constexpr int hop = 2940;
+    const auto x = noise (hop * 11, 11, -0.5f, 0.5f);
+    auto spectra = [&x] (const std::vector<int>& sizes, int frames, bool analyseEachFrame) {
+        QNEQHistory history;
+        history.levelsEnabled = false;
+        auto input = x;
+        const int total = frames * hop;
+        for (int start = 0, k = 0; start < total; ++k)
+        {
+            const int n = std::min (total - start, sizes[(size_t) k % sizes.size()]);
+            float* io[1] = { input.data() + start };
+            const juce::dsp::AudioBlock<float> block (io, 1, (size_t) n);
+            history.updateHistory (block, true);
+            history.updateHistory (block, false);
+            if (analyseEachFrame && (start + n) % hop == 0)
+                history.analysePending();
+            start += n;
+        }
+        history.analysePending();
+        std::vector<std::vector<float>> result;
+        std::vector<EQHistoryData> in (501), out (501);
+        while (history.getHistoryData (in, out))
+        {
+            std::vector<float> both;
+            for (const auto* side : { &in, &out })
+                for (const auto& point : *side)
+                    both.push_back (point.amplitude);
+            result.push_back (both);
+        }
+        return result;
+    };
+
+    const auto whole = spectra ({ hop }, 7, true);
+    ASSERT_EQ (whole.size(), 7u);
+    EXPECT_EQ (spectra (blockSizes, 7, false), whole) << "cut into blocks";
+    // Eleven frames with nobody reading: the ring keeps seven (one slot stays
+    // free), the first seven, and the four after them are dropped whole.
+    EXPECT_EQ (spectra (blockSizes, 11, false), whole) << "full ring";
+    EXPECT_EQ (spectra ({ 512 }, 11, false), whole) << "full ring, blocks of 512";
+}
