@@ -178,6 +178,14 @@ struct ShortLanes<2>
     typedef std::int32_t Mask __attribute__ ((vector_size (16)));
     static V fma (V a, V x, V c) noexcept { return _mm_fmadd_ps (a, x, c); }
     static V fnma (V a, V x, V c) noexcept { return _mm_fnmadd_ps (a, x, c); }
+    /** The low half's lanes (0 and 1 of low) beside the high half's two from the ring. */
+    static V join (__m128 low, const float* high) noexcept
+    {
+        return _mm_movelh_ps (low, _mm_castpd_ps (_mm_load_sd ((const double*) high)));
+    }
+    static void keepLow (float* ring, V v) noexcept { _mm_storel_pi ((__m64*) ring, v); }
+    /** The high half's lanes in lanes 0 and 1. */
+    static __m128 high (V v) noexcept { return _mm_movehl_ps (v, v); }
 };
 
 template <>
@@ -187,6 +195,12 @@ struct ShortLanes<4>
     typedef std::int32_t Mask __attribute__ ((vector_size (32)));
     static V fma (V a, V x, V c) noexcept { return _mm256_fmadd_ps (a, x, c); }
     static V fnma (V a, V x, V c) noexcept { return _mm256_fnmadd_ps (a, x, c); }
+    static V join (__m128 low, const float* high) noexcept
+    {
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (low), _mm_load_ps (high), 1);
+    }
+    static void keepLow (float* ring, V v) noexcept { _mm_store_ps (ring, _mm256_castps256_ps128 (v)); }
+    static __m128 high (V v) noexcept { return _mm256_extractf128_ps (v, 1); }
 };
 
 /** The sections of a path pair as H slots of one vector: lane j < P of slot
@@ -267,50 +281,52 @@ struct ShortSections
     }
 };
 
-/** Runs a pass of n steps: in(i, v) fills the low lanes of v with step i's
-    input, out(i, direct, delayed) takes the high lanes' path outputs for
-    sample i. */
+/** Runs a pass of n steps: in(i) gives step i's input for the low lanes (a
+    half: lanes 0 to P - 1), out(i, direct, delayed) takes the high lanes'
+    path outputs for sample i (as a half). */
 template <int P, int D, int E, typename In, typename Out>
-void shortPass (QNPolyphaseOversampler::Paths& p, int n, In&& in, Out&& out) noexcept
+__attribute__ ((always_inline)) inline void shortPass (QNPolyphaseOversampler::Paths& p, int n, In&& in, Out&& out) noexcept
 {
     constexpr int H = (D + 1) / 2;
-    using V = typename ShortLanes<P>::V;
+    using L = ShortLanes<P>;
+    using V = typename L::V;
     ShortSections<P, H> s (p);
-    alignas (32) float ring[shortRing][P] {};
-    auto input = [&] (int i, bool low, bool high) {
-        V v {};
-        if (low)
-            in (i, v);
-        if (high)
-            for (int j = 0; j < P; ++j)
-                v[P + j] = ring[(unsigned) (i - shortLag) % shortRing][j];
-        return v;
-    };
-    auto keep = [&] (int i, const V& v) {
-        for (int j = 0; j < P; ++j)
-            ring[(unsigned) i % shortRing][j] = v[j];
-    };
+    alignas (32) float ring[shortRing][4] {};
+    auto fromRing = [&] (int i) { return ring[(unsigned) (i - shortLag) % shortRing]; };
     V direct {}, delayed {};
+    const __m128 none = _mm_setzero_ps();
     for (int i = 0; i < shortLag && i < n; ++i)
     {
-        V v = input (i, true, false);
+        V v = L::join (in (i), fromRing (i));
         s.template partialStep<D - H, E - H> (v, direct, delayed, true);
-        keep (i, v);
+        L::keepLow (ring[(unsigned) i % shortRing], v);
     }
     for (int i = shortLag; i < n; ++i)
     {
-        V v = input (i, true, true);
+        V v = L::join (in (i), fromRing (i));
         s.template step<D - H, E - H> (v, direct, delayed);
-        keep (i, v);
-        out (i - shortLag, direct, delayed);
+        L::keepLow (ring[(unsigned) i % shortRing], v);
+        out (i - shortLag, L::high (direct), L::high (delayed));
     }
     for (int i = shortLag > n ? shortLag : n; i < n + shortLag; ++i)
     {
-        V v = input (i, false, true);
+        V v = L::join (none, fromRing (i));
         s.template partialStep<D - H, E - H> (v, direct, delayed, false);
-        out (i - shortLag, direct, delayed);
+        out (i - shortLag, L::high (direct), L::high (delayed));
     }
     s.store (p);
+}
+
+/** Lanes 0 and 2 of direct beside lanes 1 and 3 of delayed. */
+inline __m128 pathOutputs (__m128 direct, __m128 delayed) noexcept
+{
+    return _mm_blend_ps (direct, delayed, 0b1010);
+}
+
+/** Two floats into lanes 0 and 1. */
+inline __m128 loadPair (const float* p) noexcept
+{
+    return _mm_castpd_ps (_mm_load_sd ((const double*) p));
 }
 
 template <int D, int E>
@@ -319,19 +335,17 @@ void shortUpPass (QNPolyphaseOversampler::Paths& p, const float* l, const float*
 {
     if (stereo)
         shortPass<4, D, E> (
-            p, n, [&] (int i, ShortLanes<4>::V& v) { v[0] = v[1] = l[i]; v[2] = v[3] = r[i]; },
-            [&] (int i, const ShortLanes<4>::V& direct, const ShortLanes<4>::V& delayed) {
-                outL[2 * i] = direct[4];
-                outL[2 * i + 1] = delayed[5];
-                outR[2 * i] = direct[6];
-                outR[2 * i + 1] = delayed[7];
+            p, n, [&] (int i) { return _mm_set_ps (r[i], r[i], l[i], l[i]); },
+            [&] (int i, __m128 direct, __m128 delayed) {
+                const __m128 y = pathOutputs (direct, delayed);
+                _mm_storel_pi ((__m64*) (outL + 2 * i), y);
+                _mm_storeh_pi ((__m64*) (outR + 2 * i), y);
             });
     else
         shortPass<2, D, E> (
-            p, n, [&] (int i, ShortLanes<2>::V& v) { v[0] = v[1] = l[i]; },
-            [&] (int i, const ShortLanes<2>::V& direct, const ShortLanes<2>::V& delayed) {
-                outL[2 * i] = direct[2];
-                outL[2 * i + 1] = delayed[3];
+            p, n, [&] (int i) { return _mm_set1_ps (l[i]); },
+            [&] (int i, __m128 direct, __m128 delayed) {
+                _mm_storel_pi ((__m64*) (outL + 2 * i), pathOutputs (direct, delayed));
             });
 }
 
@@ -342,29 +356,19 @@ void shortDownPass (QNPolyphaseOversampler::Paths& p, float* delay, const float*
     float delayL = delay[0], delayR = delay[1];
     if (stereo)
         shortPass<4, D, E> (
-            p, n,
-            [&] (int i, ShortLanes<4>::V& v) {
-                v[0] = inL[2 * i];
-                v[1] = inL[2 * i + 1];
-                v[2] = inR[2 * i];
-                v[3] = inR[2 * i + 1];
-            },
-            [&] (int i, const ShortLanes<4>::V& direct, const ShortLanes<4>::V& delayed) {
-                outL[i] = (delayL + direct[4]) * 0.5f;
-                delayL = delayed[5];
-                outR[i] = (delayR + direct[6]) * 0.5f;
-                delayR = delayed[7];
+            p, n, [&] (int i) { return _mm_movelh_ps (loadPair (inL + 2 * i), loadPair (inR + 2 * i)); },
+            [&] (int i, __m128 direct, __m128 delayed) {
+                outL[i] = (delayL + direct[0]) * 0.5f;
+                delayL = delayed[1];
+                outR[i] = (delayR + direct[2]) * 0.5f;
+                delayR = delayed[3];
             });
     else
         shortPass<2, D, E> (
-            p, n,
-            [&] (int i, ShortLanes<2>::V& v) {
-                v[0] = inL[2 * i];
-                v[1] = inL[2 * i + 1];
-            },
-            [&] (int i, const ShortLanes<2>::V& direct, const ShortLanes<2>::V& delayed) {
-                outL[i] = (delayL + direct[2]) * 0.5f;
-                delayL = delayed[3];
+            p, n, [&] (int i) { return loadPair (inL + 2 * i); },
+            [&] (int i, __m128 direct, __m128 delayed) {
+                outL[i] = (delayL + direct[0]) * 0.5f;
+                delayL = delayed[1];
             });
     delay[0] = delayL;
     if (stereo)
