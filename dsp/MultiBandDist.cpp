@@ -75,10 +75,25 @@ void runBandPair (const BandLane& a, const BandLane& b, bool single, int n) noex
 /** Four doubles, one per cascade (two registers without AVX). */
 typedef double BandQuad __attribute__ ((vector_size (32)));
 
-/** Runs three or four cascades over their buffers in step, with AVX: the
-    arithmetic of runBandPair on four lanes. Lanes from `used` on repeat
-    lane 0 and nothing of them is kept. */
-__attribute__ ((target ("avx"))) void runBandQuad (const BandLane* const* lane, int used, int n) noexcept
+/** One section of four cascades with its sums reordered so that, compiled
+    with fused multiply-adds, one operation lies between the state and the
+    next one: the same filter as sectionStep within double rounding, not bit
+    for bit. */
+__attribute__ ((always_inline)) inline void fusedSection (BandQuad& x, BandQuad a1, BandQuad a2, BandQuad b0, BandQuad b1,
+                                                          BandQuad b2, BandQuad& s1, BandQuad& s2) noexcept
+{
+    const BandQuad w = (x - a2 * s2) - a1 * s1;
+    x = b0 * w + (b1 * s1 + b2 * s2);
+    s2 = s1;
+    s1 = w;
+}
+
+/** Runs three or four cascades over their buffers in step: the arithmetic
+    of runBandPair on four lanes, or with Fused each section as
+    fusedSection. Lanes from `used` on repeat lane 0 and nothing of them is
+    kept. Compiled by the caller's target (AVX, or AVX2 with FMA when fused). */
+template <bool Fused>
+__attribute__ ((always_inline)) inline void runBandQuadWith (const BandLane* const* lane, int used, int n) noexcept
 {
     const Dsp::Stage* st[4];
     Dsp::DirectFormII* ds[4];
@@ -114,7 +129,16 @@ __attribute__ ((target ("avx"))) void runBandQuad (const BandLane* const* lane, 
     for (int i = 0; i < n; ++i)
     {
         BandQuad v { (double) x0[i], (double) x1[i], (double) x2[i], (double) x3[i] };
-        Dsp::sectionStep<bandStages> (v, tiny, a1, a2, b0, b1, b2, s1, s2);
+        if constexpr (Fused)
+        {
+            v -= tiny;
+            tiny = -tiny;
+#pragma GCC unroll 8
+            for (int k = 0; k < bandStages; ++k)
+                fusedSection (v, a1[k], a2[k], b0[k], b1[k], b2[k], s1[k], s2[k]);
+        }
+        else
+            Dsp::sectionStep<bandStages> (v, tiny, a1, a2, b0, b1, b2, s1, s2);
         // Unused lanes write lane 0's buffer first, then lane 0 its own value.
         x3[i] = (float) v[3];
         x2[i] = (float) v[2];
@@ -130,6 +154,16 @@ __attribute__ ((target ("avx"))) void runBandQuad (const BandLane* const* lane, 
         }
         lane[l]->state->setTiny (tiny[l]);
     }
+}
+
+__attribute__ ((target ("avx"))) void runBandQuad (const BandLane* const* lane, int used, int n) noexcept
+{
+    runBandQuadWith<false> (lane, used, n);
+}
+
+__attribute__ ((target ("avx2,fma"))) void runBandQuadFused (const BandLane* const* lane, int used, int n) noexcept
+{
+    runBandQuadWith<true> (lane, used, n);
 }
 
 /** Runs eight cascades over their buffers in step, with AVX: two vectors
@@ -221,21 +255,11 @@ __attribute__ ((always_inline)) inline void halvesStep (BandQuad& x, BandQuad& t
 {
     if constexpr (Fused)
     {
-        {
-            const BandQuad w = ((x - tiny) - a2[0] * s2[0]) - a1[0] * s1[0];
-            x = b0[0] * w + (b1[0] * s1[0] + b2[0] * s2[0]);
-            s2[0] = s1[0];
-            s1[0] = w;
-        }
+        x -= tiny;
         tiny = tiny * BandQuad { -1.0, -1.0, 1.0, 1.0 };
 #pragma GCC unroll 4
-        for (int k = 1; k < bandStages / 2; ++k)
-        {
-            const BandQuad w = (x - a2[k] * s2[k]) - a1[k] * s1[k];
-            x = b0[k] * w + (b1[k] * s1[k] + b2[k] * s2[k]);
-            s2[k] = s1[k];
-            s1[k] = w;
-        }
+        for (int k = 0; k < bandStages / 2; ++k)
+            fusedSection (x, a1[k], a2[k], b0[k], b1[k], b2[k], s1[k], s2[k]);
         return;
     }
     {
@@ -542,7 +566,10 @@ bool MultiBandDist::filterBandsSideBySide (int n, float* const* channels, int nu
         {
             const BandLane* quad[4] = { &lanes[l], &lanes[std::min (l + 1, numLanes - 1)],
                                         &lanes[std::min (l + 2, numLanes - 1)], &lanes[std::min (l + 3, numLanes - 1)] };
-            runBandQuad (quad, std::min (4, numLanes - l), n);
+            if (fusedBands && bandsHaveFma())
+                runBandQuadFused (quad, std::min (4, numLanes - l), n);
+            else
+                runBandQuad (quad, std::min (4, numLanes - l), n);
         }
     for (; l < numLanes; l += 2)
     {

@@ -38,9 +38,9 @@ public:
     std::vector<std::unique_ptr<QNAmpFilter>> bandFilters;
     /** The band clippers, in band order (not owned). */
     std::vector<QNAmpCompressorBasic*> bandModels;
-    /** A pair of band filters side by side with fused multiply-adds, each
-        section's feedback reordered to one operation between a state and
-        the next: faster, equal to the exact arithmetic within double
+    /** Two to four band cascades side by side with fused multiply-adds,
+        each section's feedback reordered to one operation between a state
+        and the next: faster, equal to the exact arithmetic within double
         rounding rather than bit for bit (where AVX2 and FMA run). Build time. */
     bool fusedBands = false;
 

@@ -302,6 +302,26 @@ TEST (Oversampler, InnerBlockSeesFourTimesTheRateInPiecesOf512)
     EXPECT_EQ (inner.sampleRate, 192000.0f);
 }
 
+namespace
+{
+/** Two channels of n noise samples in [-1, 1), twice: a for one resampler, b for the other. */
+struct TwinNoise
+{
+    std::vector<float> a[2], b[2];
+    TwinNoise (int n, std::mt19937& random)
+    {
+        std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+        for (int c = 0; c < 2; ++c)
+        {
+            a[c].resize ((size_t) n);
+            for (auto& v : a[c])
+                v = dist (random);
+            b[c] = a[c];
+        }
+    }
+};
+} // namespace
+
 TEST (Oversampler, ResamplesExactlyAsJuceOversamplingOfTheSameStages)
 {
     // Ours against JUCE's, mono and stereo, through blocks of odd lengths,
@@ -313,7 +333,6 @@ TEST (Oversampler, ResamplesExactlyAsJuceOversamplingOfTheSameStages)
         {
             SCOPED_TRACE (testing::Message() << design.factor() << "x, channels " << channels);
             std::mt19937 random (3);
-            std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
             QNPolyphaseOversampler ours (512, design);
             juce::dsp::Oversampling<float> theirs (2);
             theirs.clearOversamplingStages();
@@ -334,14 +353,9 @@ TEST (Oversampler, ResamplesExactlyAsJuceOversamplingOfTheSameStages)
                     ours.reset();
                     theirs.reset();
                 }
-                std::vector<float> a[2], b[2];
-                for (int c = 0; c < 2; ++c)
-                {
-                    a[c].resize ((size_t) n);
-                    for (auto& v : a[c])
-                        v = dist (random);
-                    b[c] = a[c];
-                }
+                TwinNoise blocks (n, random);
+                auto& a = blocks.a;
+                auto& b = blocks.b;
                 float* pa[2] = { a[0].data(), a[1].data() };
                 float* pb[2] = { b[0].data(), b[1].data() };
                 float* const* up = ours.processUp (pa, channels, n);
@@ -378,7 +392,6 @@ TEST (Oversampler, TheShortRecursionStaysWithinRoundingOfTheExactForm)
         {
             SCOPED_TRACE (testing::Message() << design.factor() << "x, mode " << mode);
             std::mt19937 random (4);
-            std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
             QNPolyphaseOversampler exact (512, design), fast (512, design.withShortRecursion());
             const int factor = exact.getFactor();
             ASSERT_EQ (fast.getFactor(), factor);
@@ -393,14 +406,9 @@ TEST (Oversampler, TheShortRecursionStaysWithinRoundingOfTheExactForm)
                 }
                 const int channels = mode == 3 ? 1 + count % 2 : mode;
                 ++count;
-                std::vector<float> a[2], b[2];
-                for (int c = 0; c < 2; ++c)
-                {
-                    a[c].resize ((size_t) n);
-                    for (auto& v : a[c])
-                        v = dist (random);
-                    b[c] = a[c];
-                }
+                TwinNoise blocks (n, random);
+                auto& a = blocks.a;
+                auto& b = blocks.b;
                 float* pa[2] = { a[0].data(), a[1].data() };
                 float* pb[2] = { b[0].data(), b[1].data() };
                 float* const* upA = exact.processUp (pa, channels, n);
