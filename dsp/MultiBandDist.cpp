@@ -507,6 +507,11 @@ MultiBandDist::~MultiBandDist()
         bandFilters.pop_back();
 }
 
+void MultiBandDist::useFusedBands() noexcept
+{
+    fusedBands = bandsHaveFma();
+}
+
 void MultiBandDist::addBandCompressor (QNAmpCompressorBasic* model, float lowHz, float highHz)
 {
     if (model == nullptr)
@@ -566,7 +571,7 @@ bool MultiBandDist::filterBandsSideBySide (int n, float* const* channels, int nu
         {
             const BandLane* quad[4] = { &lanes[l], &lanes[std::min (l + 1, numLanes - 1)],
                                         &lanes[std::min (l + 2, numLanes - 1)], &lanes[std::min (l + 3, numLanes - 1)] };
-            if (fusedBands && bandsHaveFma())
+            if (fusedBands)
                 runBandQuadFused (quad, std::min (4, numLanes - l), n);
             else
                 runBandQuad (quad, std::min (4, numLanes - l), n);
@@ -574,7 +579,7 @@ bool MultiBandDist::filterBandsSideBySide (int n, float* const* channels, int nu
     for (; l < numLanes; l += 2)
     {
         const bool single = l + 1 == numLanes;
-        if (fusedBands && bandsHaveFma())
+        if (fusedBands)
             runBandHalvesFused (lanes[l], lanes[single ? l : l + 1], single, n);
         else if (bandsHaveAvx())
             runBandHalves (lanes[l], lanes[single ? l : l + 1], single, n);

@@ -437,7 +437,7 @@ QNPolyphaseOversampler::QNPolyphaseOversampler (int maxBlockSize, const Design& 
     const Design design = wanted.numStages < 1 ? Design::maximumQuality (1) : wanted;
     numStages = std::min (design.numStages, (int) maxStages);
     factor = 1 << numStages;
-    shortRecursion = design.shortRecursion;
+    shortRecursion = design.shortRecursion && hasShortRecursion(); // known before any audio call
     for (int s = 0; s < numStages; ++s)
     {
         const auto& d = design.stages[s];
@@ -472,7 +472,7 @@ float* const* QNPolyphaseOversampler::processUp (const float* const* channels, i
 {
     n = std::min (n, maxBlock);
     const bool stereo = numChannels > 1;
-    const bool fast = shortRecursion && hasShortRecursion();
+    const bool fast = shortRecursion;
     const float* in[2] = { channels[0], stereo ? channels[1] : nullptr };
     int length = n;
     for (int i = 0; i < numStages; ++i)
@@ -496,7 +496,7 @@ void QNPolyphaseOversampler::processDown (float* const* channels, int numChannel
 {
     n = std::min (n, maxBlock);
     const bool stereo = numChannels > 1;
-    const bool fast = shortRecursion && hasShortRecursion();
+    const bool fast = shortRecursion;
     // From the highest rate down: each stage reads its own buffer and writes
     // the buffer of the stage below it, the first stage writes the channels.
     for (int i = numStages - 1; i >= 0; --i)

@@ -100,6 +100,7 @@ private:
     Stage stages[maxStages];
     int numStages = 0;
     int factor = 1;
+    /** The design's short recursion, where the processor runs it. */
     bool shortRecursion = false;
     float* highRate[2] = { nullptr, nullptr };
     int maxBlock;
