@@ -2,6 +2,22 @@
 #include "QNVectorOps.h"
 
 #include <algorithm>
+#include <immintrin.h>
+
+namespace
+{
+/** std::clamp (x[i], -g, g) over a block, four samples a step: minps then
+    maxps give exactly what clamp gives, NaN included (passed through). */
+void clampBlock (float* x, int n, float g) noexcept
+{
+    const __m128 hi = _mm_set1_ps (g), lo = _mm_set1_ps (-g);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps (x + i, _mm_max_ps (lo, _mm_min_ps (hi, _mm_loadu_ps (x + i))));
+    for (; i < n; ++i)
+        x[i] = std::clamp (x[i], -g, g);
+}
+} // namespace
 
 CMHKModel::CMHKModel (float t)
 {
@@ -20,9 +36,7 @@ void CMHKModel::process (int n, float* x)
     threshold.syncTarget();
     if (! threshold.isSmoothing())
     {
-        const float g = threshold.getAppliedTarget();
-        for (int i = 0; i < n; ++i)
-            x[i] = std::clamp (x[i], -g, g);
+        clampBlock (x, n, threshold.getAppliedTarget());
         return;
     }
     for (int i = 0; i < n; ++i)
@@ -40,11 +54,8 @@ void CMHKModel::process (int n, float* const* channels)
     if (! threshold.isSmoothing())
     {
         const float g = threshold.getAppliedTarget();
-        for (int i = 0; i < n; ++i)
-        {
-            l[i] = std::clamp (l[i], -g, g);
-            r[i] = std::clamp (r[i], -g, g);
-        }
+        clampBlock (l, n, g);
+        clampBlock (r, n, g);
         return;
     }
     for (int i = 0; i < n; ++i)

@@ -75,10 +75,25 @@ void runBandPair (const BandLane& a, const BandLane& b, bool single, int n) noex
 /** Four doubles, one per cascade (two registers without AVX). */
 typedef double BandQuad __attribute__ ((vector_size (32)));
 
-/** Runs three or four cascades over their buffers in step, with AVX: the
-    arithmetic of runBandPair on four lanes. Lanes from `used` on repeat
-    lane 0 and nothing of them is kept. */
-__attribute__ ((target ("avx"))) void runBandQuad (const BandLane* const* lane, int used, int n) noexcept
+/** One section of four cascades with its sums reordered so that, compiled
+    with fused multiply-adds, one operation lies between the state and the
+    next one: the same filter as sectionStep within double rounding, not bit
+    for bit. */
+__attribute__ ((always_inline)) inline void fusedSection (BandQuad& x, BandQuad a1, BandQuad a2, BandQuad b0, BandQuad b1,
+                                                          BandQuad b2, BandQuad& s1, BandQuad& s2) noexcept
+{
+    const BandQuad w = (x - a2 * s2) - a1 * s1;
+    x = b0 * w + (b1 * s1 + b2 * s2);
+    s2 = s1;
+    s1 = w;
+}
+
+/** Runs three or four cascades over their buffers in step: the arithmetic
+    of runBandPair on four lanes, or with Fused each section as
+    fusedSection. Lanes from `used` on repeat lane 0 and nothing of them is
+    kept. Compiled by the caller's target (AVX, or AVX2 with FMA when fused). */
+template <bool Fused>
+__attribute__ ((always_inline)) inline void runBandQuadWith (const BandLane* const* lane, int used, int n) noexcept
 {
     const Dsp::Stage* st[4];
     Dsp::DirectFormII* ds[4];
@@ -114,7 +129,16 @@ __attribute__ ((target ("avx"))) void runBandQuad (const BandLane* const* lane, 
     for (int i = 0; i < n; ++i)
     {
         BandQuad v { (double) x0[i], (double) x1[i], (double) x2[i], (double) x3[i] };
-        Dsp::sectionStep<bandStages> (v, tiny, a1, a2, b0, b1, b2, s1, s2);
+        if constexpr (Fused)
+        {
+            v -= tiny;
+            tiny = -tiny;
+#pragma GCC unroll 8
+            for (int k = 0; k < bandStages; ++k)
+                fusedSection (v, a1[k], a2[k], b0[k], b1[k], b2[k], s1[k], s2[k]);
+        }
+        else
+            Dsp::sectionStep<bandStages> (v, tiny, a1, a2, b0, b1, b2, s1, s2);
         // Unused lanes write lane 0's buffer first, then lane 0 its own value.
         x3[i] = (float) v[3];
         x2[i] = (float) v[2];
@@ -130,6 +154,16 @@ __attribute__ ((target ("avx"))) void runBandQuad (const BandLane* const* lane, 
         }
         lane[l]->state->setTiny (tiny[l]);
     }
+}
+
+__attribute__ ((target ("avx"))) void runBandQuad (const BandLane* const* lane, int used, int n) noexcept
+{
+    runBandQuadWith<false> (lane, used, n);
+}
+
+__attribute__ ((target ("avx2,fma"))) void runBandQuadFused (const BandLane* const* lane, int used, int n) noexcept
+{
+    runBandQuadWith<true> (lane, used, n);
 }
 
 /** Runs eight cascades over their buffers in step, with AVX: two vectors
@@ -198,13 +232,19 @@ __attribute__ ((target ("avx"))) void runBandOctet (const BandLane* lane, int n)
     }
 }
 
-/** The three sections of one half of two cascades, with AVX: lanes 0 and 1
-    run sections 0 to 2 of cascades a and b, lanes 2 and 3 sections 3 to 5.
+/** The three sections of one half of two cascades: lanes 0 and 1 run
+    sections 0 to 2 of cascades a and b, lanes 2 and 3 sections 3 to 5.
     Each lane does the arithmetic of sectionStep for its section (the same
     operations in the same order); tiny is subtracted in section 0 only
     (lanes 2 and 3 hold +0, which leaves every value as it is) and flipped
-    there. */
-__attribute__ ((target ("avx"), always_inline)) inline void halvesStep (BandQuad& x, BandQuad& tiny,
+    there.
+
+    Fused: each section's sums reordered so that, compiled with fused
+    multiply-adds, one operation lies between a section's state and the
+    next one: the same filter within double rounding, not bit for bit.
+    Compiled by the caller's target (AVX, or AVX2 with FMA when fused). */
+template <bool Fused>
+__attribute__ ((always_inline)) inline void halvesStep (BandQuad& x, BandQuad& tiny,
                                                                          const BandQuad (&a1)[bandStages / 2],
                                                                          const BandQuad (&a2)[bandStages / 2],
                                                                          const BandQuad (&b0)[bandStages / 2],
@@ -213,6 +253,15 @@ __attribute__ ((target ("avx"), always_inline)) inline void halvesStep (BandQuad
                                                                          BandQuad (&s1)[bandStages / 2],
                                                                          BandQuad (&s2)[bandStages / 2]) noexcept
 {
+    if constexpr (Fused)
+    {
+        x -= tiny;
+        tiny = tiny * BandQuad { -1.0, -1.0, 1.0, 1.0 };
+#pragma GCC unroll 4
+        for (int k = 0; k < bandStages / 2; ++k)
+            fusedSection (x, a1[k], a2[k], b0[k], b1[k], b2[k], s1[k], s2[k]);
+        return;
+    }
     {
         const BandQuad w = x - a1[0] * s1[0] - a2[0] * s2[0] - tiny;
         x = b0[0] * w + b1[0] * s1[0] + b2[0] * s2[0];
@@ -237,8 +286,10 @@ __attribute__ ((target ("avx"), always_inline)) inline void halvesStep (BandQuad
     dependent operations off the next few steps. Every sample gets exactly
     the operations of runBandPair in the same order, so the outputs are the
     same. With `single`, lane b repeats lane a and nothing of it is kept.
-    Blocks of up to maxBlockSize samples. */
-__attribute__ ((target ("avx"))) void runBandHalves (const BandLane& a, const BandLane& b, bool single, int n) noexcept
+    Blocks of up to maxBlockSize samples. Fused: halvesStep<true>, for
+    runBandHalvesFused. */
+template <bool Fused>
+__attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a, const BandLane& b, bool single, int n) noexcept
 {
     constexpr int half = bandStages / 2;
     constexpr int lag = 8;
@@ -268,7 +319,7 @@ __attribute__ ((target ("avx"))) void runBandHalves (const BandLane& a, const Ba
     double middle[2 * MultiBandDist::maxBlockSize];
 
     // Steps where only one half has a sample: the other half keeps its states.
-    auto partialStep = [&] (int i) __attribute__ ((target ("avx"))) {
+    auto partialStep = [&] (int i) __attribute__ ((always_inline)) {
         const bool firstHalf = i < n, lastHalf = i >= lag;
         if (! firstHalf && ! lastHalf)
             return;
@@ -281,7 +332,7 @@ __attribute__ ((target ("avx"))) void runBandHalves (const BandLane& a, const Ba
             k2[k] = s2[k];
         }
         const BandQuad keptTiny = tiny;
-        halvesStep (v, tiny, a1, a2, b0, b1, b2, s1, s2);
+        halvesStep<Fused> (v, tiny, a1, a2, b0, b1, b2, s1, s2);
         for (int k = 0; k < half; ++k)
         {
             // Lanes 0 and 1 from the first vector, 2 and 3 from the second.
@@ -317,7 +368,7 @@ __attribute__ ((target ("avx"))) void runBandHalves (const BandLane& a, const Ba
         for (int i = lag; i < n; ++i)
         {
             BandQuad v { (double) xa[i], (double) xb[i], middle[2 * (i - lag)], middle[2 * (i - lag) + 1] };
-            halvesStep (v, t, a1, a2, b0, b1, b2, r1, r2);
+            halvesStep<Fused> (v, t, a1, a2, b0, b1, b2, r1, r2);
             middle[2 * i] = v[0];
             middle[2 * i + 1] = v[1];
             if (! single)
@@ -351,6 +402,17 @@ __attribute__ ((target ("avx"))) void runBandHalves (const BandLane& a, const Ba
         db[k + half].s2 = s2[k][3];
     }
     b.state->setTiny (tiny[1]);
+}
+
+__attribute__ ((target ("avx"))) void runBandHalves (const BandLane& a, const BandLane& b, bool single, int n) noexcept
+{
+    runBandHalvesWith<false> (a, b, single, n);
+}
+
+__attribute__ ((target ("avx2,fma"))) void runBandHalvesFused (const BandLane& a, const BandLane& b, bool single,
+                                                                int n) noexcept
+{
+    runBandHalvesWith<true> (a, b, single, n);
 }
 
 /** Runs one-stage cascades (the clippers' smoothing low-passes) over their
@@ -422,6 +484,13 @@ bool bandsHaveAvx() noexcept
     return avx;
 }
 
+/** True where the processor runs AVX2 and FMA. */
+bool bandsHaveFma() noexcept
+{
+    static const bool fma = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    return fma;
+}
+
 /** The mono or the stereo process() of a block, by channel count. */
 void runBandBlock (AmpProcessor& block, int n, float* const* channels, int numChannels)
 {
@@ -436,6 +505,11 @@ MultiBandDist::~MultiBandDist()
 {
     while (! bandFilters.empty())
         bandFilters.pop_back();
+}
+
+void MultiBandDist::useFusedBands() noexcept
+{
+    fusedBands = bandsHaveFma();
 }
 
 void MultiBandDist::addBandCompressor (QNAmpCompressorBasic* model, float lowHz, float highHz)
@@ -497,12 +571,17 @@ bool MultiBandDist::filterBandsSideBySide (int n, float* const* channels, int nu
         {
             const BandLane* quad[4] = { &lanes[l], &lanes[std::min (l + 1, numLanes - 1)],
                                         &lanes[std::min (l + 2, numLanes - 1)], &lanes[std::min (l + 3, numLanes - 1)] };
-            runBandQuad (quad, std::min (4, numLanes - l), n);
+            if (fusedBands)
+                runBandQuadFused (quad, std::min (4, numLanes - l), n);
+            else
+                runBandQuad (quad, std::min (4, numLanes - l), n);
         }
     for (; l < numLanes; l += 2)
     {
         const bool single = l + 1 == numLanes;
-        if (bandsHaveAvx())
+        if (fusedBands)
+            runBandHalvesFused (lanes[l], lanes[single ? l : l + 1], single, n);
+        else if (bandsHaveAvx())
             runBandHalves (lanes[l], lanes[single ? l : l + 1], single, n);
         else
             runBandPair (lanes[l], lanes[single ? l : l + 1], single, n);

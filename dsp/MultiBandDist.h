@@ -38,6 +38,12 @@ public:
     std::vector<std::unique_ptr<QNAmpFilter>> bandFilters;
     /** The band clippers, in band order (not owned). */
     std::vector<QNAmpCompressorBasic*> bandModels;
+    /** From now on two to four band cascades side by side run with fused
+        multiply-adds, each section's feedback reordered to one operation
+        between a state and the next: faster, equal to the exact arithmetic
+        within double rounding rather than bit for bit. Only where AVX2 and
+        FMA run (else nothing changes). Build time. */
+    void useFusedBands() noexcept;
 
 private:
     /** Runs the band filters over one block of copies: band 0 in channels,
@@ -53,6 +59,7 @@ private:
     static void addBand (QNAmpGain& outputGain, float* const* sum, float* const* band, int numChannels, int n) noexcept;
 
     std::vector<std::vector<float>> scratchLeft, scratchRight;
+    bool fusedBands = false;
     /** The band filters' designs, in band order (owned by bandFilters). */
     std::vector<QNAmpBPF*> bandPasses;
 };

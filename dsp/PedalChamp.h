@@ -17,7 +17,7 @@ public:
     QNAmpFilter lowShelf, highShelf;
     QNAmpGainWrap gain;
     TarelModel tarel;
-    QNOverSamplingProcessor oversampler { &tarel };
+    QNOverSamplingProcessor oversampler { &tarel, QNPolyphaseOversampler::Design::maximumQuality (2).withShortRecursion() };
     GainHelperV2 driveCurve { 0.0f, 5.0f, 10.0f, 0.0f, 0.15f, 0.3f };
 };
 

@@ -39,6 +39,6 @@ public:
 
     GPedalDeluxe::PreEQ preEQ;
     GPedalDeluxe::DriveControl drive;
-    QNOverSamplingProcessor oversampler { &drive };
+    QNOverSamplingProcessor oversampler { &drive, QNPolyphaseOversampler::Design::maximumQuality (2).withShortRecursion() };
     MasterControl level;
 };

@@ -33,6 +33,6 @@ public:
 
     GPedalTS808::PreEQ tone;
     GPedalTS808::PedalGain drive;
-    QNOverSamplingProcessor oversampler { &drive };
+    QNOverSamplingProcessor oversampler { &drive, QNPolyphaseOversampler::Design::maximumQuality (2).withShortRecursion() };
     MasterControl level;
 };

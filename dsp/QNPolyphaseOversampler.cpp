@@ -3,6 +3,8 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <immintrin.h>
 
 namespace
 {
@@ -150,6 +152,241 @@ void withSections (const QNPolyphaseOversampler::Paths& p, F&& f) noexcept
 }
 } // namespace
 
+// The short recursion. Every section keeps its last input and output, so a
+// step is u = a x + x1 (nothing waits on the last step), then y = u - a y1:
+// one fused operation on the chain from one sample to the next. The first
+// half of each path's sections runs in the low lanes on sample i while the
+// last half runs in the high lanes on the first half's result for sample
+// i - shortLag, in one vector: the lag keeps the long chain through the
+// sections of one sample off the next few steps.
+#pragma GCC push_options
+#pragma GCC target ("avx2,fma")
+namespace
+{
+constexpr int shortLag = 8;
+/** The first half's results waiting for the last half: a ring of 2 * shortLag steps. */
+constexpr int shortRing = 2 * shortLag;
+
+/** P lanes per half: 2 for one channel (direct, delayed), 4 for two. */
+template <int P>
+struct ShortLanes;
+
+template <>
+struct ShortLanes<2>
+{
+    typedef float V __attribute__ ((vector_size (16)));
+    typedef std::int32_t Mask __attribute__ ((vector_size (16)));
+    static V fma (V a, V x, V c) noexcept { return _mm_fmadd_ps (a, x, c); }
+    static V fnma (V a, V x, V c) noexcept { return _mm_fnmadd_ps (a, x, c); }
+    /** The low half's lanes (0 and 1 of low) beside the high half's two from the ring. */
+    static V join (__m128 low, const float* high) noexcept
+    {
+        return _mm_movelh_ps (low, _mm_castpd_ps (_mm_load_sd ((const double*) high)));
+    }
+    static void keepLow (float* ring, V v) noexcept { _mm_storel_pi ((__m64*) ring, v); }
+    /** The high half's lanes in lanes 0 and 1. */
+    static __m128 high (V v) noexcept { return _mm_movehl_ps (v, v); }
+};
+
+template <>
+struct ShortLanes<4>
+{
+    typedef float V __attribute__ ((vector_size (32)));
+    typedef std::int32_t Mask __attribute__ ((vector_size (32)));
+    static V fma (V a, V x, V c) noexcept { return _mm256_fmadd_ps (a, x, c); }
+    static V fnma (V a, V x, V c) noexcept { return _mm256_fnmadd_ps (a, x, c); }
+    static V join (__m128 low, const float* high) noexcept
+    {
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (low), _mm_load_ps (high), 1);
+    }
+    static void keepLow (float* ring, V v) noexcept { _mm_store_ps (ring, _mm256_castps256_ps128 (v)); }
+    static __m128 high (V v) noexcept { return _mm256_extractf128_ps (v, 1); }
+};
+
+/** The sections of a path pair as H slots of one vector: lane j < P of slot
+    k is section k of stored lane j, lane P + j section H + k. */
+template <int P, int H>
+struct ShortSections
+{
+    using L = ShortLanes<P>;
+    using V = typename L::V;
+    V a[H], x1[H], y1[H];
+
+    explicit ShortSections (const QNPolyphaseOversampler::Paths& p) noexcept
+    {
+        for (int k = 0; k < H; ++k)
+            for (int j = 0; j < 2 * P; ++j)
+            {
+                const int section = j < P ? k : H + k, lane = j % P;
+                a[k][j] = p.alpha[section][lane];
+                x1[k][j] = p.input[section][lane];
+                y1[k][j] = p.state[section][lane];
+            }
+    }
+
+    /** Stores the states, those inside +-1e-8 as 0 (as the exact form does). */
+    void store (QNPolyphaseOversampler::Paths& p) const noexcept
+    {
+        auto flushed = [] (float v) { return (v < -1.0e-8f || v > 1.0e-8f) ? v : 0.0f; };
+        for (int k = 0; k < H; ++k)
+            for (int j = 0; j < 2 * P; ++j)
+            {
+                const int section = j < P ? k : H + k, lane = j % P;
+                p.input[section][lane] = flushed (x1[k][j]);
+                p.state[section][lane] = flushed (y1[k][j]);
+            }
+    }
+
+    /** One step of every slot on x. On return x holds the first half's result
+        in its low lanes; direct and delayed hold the vector after CD and CE
+        slots (the high lanes' path outputs). */
+    template <int CD, int CE>
+    void step (V& x, V& direct, V& delayed) noexcept
+    {
+        if constexpr (CE == 0)
+            delayed = x;
+#pragma GCC unroll 8
+        for (int k = 0; k < H; ++k)
+        {
+            const V u = L::fma (a[k], x, x1[k]);
+            x1[k] = x;
+            x = L::fnma (a[k], y1[k], u);
+            y1[k] = x;
+            if (k + 1 == CD)
+                direct = x;
+            if (k + 1 == CE)
+                delayed = x;
+        }
+    }
+
+    /** A step where one half has no sample: that half's states stay. */
+    template <int CD, int CE>
+    void partialStep (V& x, V& direct, V& delayed, bool lowHalf) noexcept
+    {
+        typename L::Mask keep;
+        for (int j = 0; j < 2 * P; ++j)
+            keep[j] = (j < P) != lowHalf ? -1 : 0;
+        V kx[H], ky[H];
+        for (int k = 0; k < H; ++k)
+        {
+            kx[k] = x1[k];
+            ky[k] = y1[k];
+        }
+        step<CD, CE> (x, direct, delayed);
+        for (int k = 0; k < H; ++k)
+        {
+            x1[k] = (V) (((typename L::Mask) kx[k] & keep) | ((typename L::Mask) x1[k] & ~keep));
+            y1[k] = (V) (((typename L::Mask) ky[k] & keep) | ((typename L::Mask) y1[k] & ~keep));
+        }
+    }
+};
+
+/** Runs a pass of n steps: in(i) gives step i's input for the low lanes (a
+    half: lanes 0 to P - 1), out(i, direct, delayed) takes the high lanes'
+    path outputs for sample i (as a half). */
+template <int P, int D, int E, typename In, typename Out>
+__attribute__ ((always_inline)) inline void shortPass (QNPolyphaseOversampler::Paths& p, int n, In&& in, Out&& out) noexcept
+{
+    constexpr int H = (D + 1) / 2;
+    using L = ShortLanes<P>;
+    using V = typename L::V;
+    ShortSections<P, H> s (p);
+    alignas (32) float ring[shortRing][4] {};
+    auto fromRing = [&] (int i) { return ring[(unsigned) (i - shortLag) % shortRing]; };
+    V direct {}, delayed {};
+    const __m128 none = _mm_setzero_ps();
+    for (int i = 0; i < shortLag && i < n; ++i)
+    {
+        V v = L::join (in (i), fromRing (i));
+        s.template partialStep<D - H, E - H> (v, direct, delayed, true);
+        L::keepLow (ring[(unsigned) i % shortRing], v);
+    }
+    for (int i = shortLag; i < n; ++i)
+    {
+        V v = L::join (in (i), fromRing (i));
+        s.template step<D - H, E - H> (v, direct, delayed);
+        L::keepLow (ring[(unsigned) i % shortRing], v);
+        out (i - shortLag, L::high (direct), L::high (delayed));
+    }
+    for (int i = shortLag > n ? shortLag : n; i < n + shortLag; ++i)
+    {
+        V v = L::join (none, fromRing (i));
+        s.template partialStep<D - H, E - H> (v, direct, delayed, false);
+        out (i - shortLag, L::high (direct), L::high (delayed));
+    }
+    s.store (p);
+}
+
+/** Lanes 0 and 2 of direct beside lanes 1 and 3 of delayed. */
+inline __m128 pathOutputs (__m128 direct, __m128 delayed) noexcept
+{
+    return _mm_blend_ps (direct, delayed, 0b1010);
+}
+
+/** Two floats into lanes 0 and 1. */
+inline __m128 loadPair (const float* p) noexcept
+{
+    return _mm_castpd_ps (_mm_load_sd ((const double*) p));
+}
+
+template <int D, int E>
+void shortUpPass (QNPolyphaseOversampler::Paths& p, const float* l, const float* r, float* outL, float* outR, int n,
+                  bool stereo) noexcept
+{
+    if (stereo)
+        shortPass<4, D, E> (
+            p, n, [&] (int i) { return _mm_set_ps (r[i], r[i], l[i], l[i]); },
+            [&] (int i, __m128 direct, __m128 delayed) {
+                const __m128 y = pathOutputs (direct, delayed);
+                _mm_storel_pi ((__m64*) (outL + 2 * i), y);
+                _mm_storeh_pi ((__m64*) (outR + 2 * i), y);
+            });
+    else
+        shortPass<2, D, E> (
+            p, n, [&] (int i) { return _mm_set1_ps (l[i]); },
+            [&] (int i, __m128 direct, __m128 delayed) {
+                _mm_storel_pi ((__m64*) (outL + 2 * i), pathOutputs (direct, delayed));
+            });
+}
+
+template <int D, int E>
+void shortDownPass (QNPolyphaseOversampler::Paths& p, float* delay, const float* inL, const float* inR, float* outL,
+                    float* outR, int n, bool stereo) noexcept
+{
+    float delayL = delay[0], delayR = delay[1];
+    if (stereo)
+        shortPass<4, D, E> (
+            p, n, [&] (int i) { return _mm_movelh_ps (loadPair (inL + 2 * i), loadPair (inR + 2 * i)); },
+            [&] (int i, __m128 direct, __m128 delayed) {
+                outL[i] = (delayL + direct[0]) * 0.5f;
+                delayL = delayed[1];
+                outR[i] = (delayR + direct[2]) * 0.5f;
+                delayR = delayed[3];
+            });
+    else
+        shortPass<2, D, E> (
+            p, n, [&] (int i) { return loadPair (inL + 2 * i); },
+            [&] (int i, __m128 direct, __m128 delayed) {
+                outL[i] = (delayL + direct[0]) * 0.5f;
+                delayL = delayed[1];
+            });
+    delay[0] = delayL;
+    if (stereo)
+        delay[1] = delayR;
+}
+} // namespace
+#pragma GCC pop_options
+
+namespace
+{
+/** True where the short recursion can run. */
+bool hasShortRecursion() noexcept
+{
+    static const bool fma = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    return fma;
+}
+} // namespace
+
 void QNPolyphaseOversampler::Paths::design (float transitionWidth, float stopbandDb)
 {
     const auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (transitionWidth, stopbandDb);
@@ -157,7 +394,7 @@ void QNPolyphaseOversampler::Paths::design (float transitionWidth, float stopban
     delayed = std::min (structure.delayedPath.size() - 1, direct);
     for (int j = 0; j < maxSections; ++j)
         for (int k = 0; k < 4; ++k)
-            alpha[j][k] = state[j][k] = 0.0f;
+            alpha[j][k] = state[j][k] = input[j][k] = 0.0f;
     for (int j = 0; j < direct; ++j)
         alpha[j][0] = alpha[j][2] = structure.directPath.getObjectPointer (j)->coefficients[0];
     for (int j = 0; j < delayed; ++j)
@@ -187,12 +424,20 @@ QNPolyphaseOversampler::Design QNPolyphaseOversampler::Design::then (StageDesign
     return d;
 }
 
+QNPolyphaseOversampler::Design QNPolyphaseOversampler::Design::withShortRecursion() const noexcept
+{
+    Design d = *this;
+    d.shortRecursion = true;
+    return d;
+}
+
 QNPolyphaseOversampler::QNPolyphaseOversampler (int maxBlockSize, const Design& wanted)
     : maxBlock (std::max (1, maxBlockSize))
 {
     const Design design = wanted.numStages < 1 ? Design::maximumQuality (1) : wanted;
     numStages = std::min (design.numStages, (int) maxStages);
     factor = 1 << numStages;
+    shortRecursion = design.shortRecursion && hasShortRecursion(); // known before any audio call
     for (int s = 0; s < numStages; ++s)
     {
         const auto& d = design.stages[s];
@@ -211,8 +456,12 @@ void QNPolyphaseOversampler::reset() noexcept
     {
         auto& s = stages[i];
         for (auto* p : { &s.up, &s.down })
+        {
             for (auto& lanes : p->state)
                 std::fill (std::begin (lanes), std::end (lanes), 0.0f);
+            for (auto& lanes : p->input)
+                std::fill (std::begin (lanes), std::end (lanes), 0.0f);
+        }
         s.delayDown[0] = s.delayDown[1] = 0.0f;
         for (auto& b : s.buffer)
             std::fill (b.begin(), b.end(), 0.0f);
@@ -223,13 +472,19 @@ float* const* QNPolyphaseOversampler::processUp (const float* const* channels, i
 {
     n = std::min (n, maxBlock);
     const bool stereo = numChannels > 1;
+    const bool fast = shortRecursion;
     const float* in[2] = { channels[0], stereo ? channels[1] : nullptr };
     int length = n;
     for (int i = 0; i < numStages; ++i)
     {
         auto& s = stages[i];
         float* out[2] = { s.buffer[0].data(), s.buffer[1].data() };
-        withSections (s.up, [&]<int D, int E>() { upPass<D, E> (s.up, in[0], in[1], out[0], out[1], length, stereo); });
+        withSections (s.up, [&]<int D, int E>() {
+            if constexpr (D >= 2)
+                if (fast)
+                    return shortUpPass<D, E> (s.up, in[0], in[1], out[0], out[1], length, stereo);
+            upPass<D, E> (s.up, in[0], in[1], out[0], out[1], length, stereo);
+        });
         in[0] = out[0];
         in[1] = out[1];
         length *= 2;
@@ -241,6 +496,7 @@ void QNPolyphaseOversampler::processDown (float* const* channels, int numChannel
 {
     n = std::min (n, maxBlock);
     const bool stereo = numChannels > 1;
+    const bool fast = shortRecursion;
     // From the highest rate down: each stage reads its own buffer and writes
     // the buffer of the stage below it, the first stage writes the channels.
     for (int i = numStages - 1; i >= 0; --i)
@@ -254,6 +510,10 @@ void QNPolyphaseOversampler::processDown (float* const* channels, int numChannel
         }
         const int m = n << i;
         withSections (s.down, [&]<int D, int E>() {
+            if constexpr (D >= 2)
+                if (fast)
+                    return shortDownPass<D, E> (s.down, s.delayDown, s.buffer[0].data(), s.buffer[1].data(), out[0],
+                                                out[1], m, stereo);
             downPass<D, E> (s.down, s.delayDown, s.buffer[0].data(), s.buffer[1].data(), out[0], out[1], m, stereo);
         });
     }

@@ -12,6 +12,14 @@
 
     By default two stages of JUCE's maximum quality: four times the rate.
 
+    A design may ask for the short recursion instead (Design::withShortRecursion):
+    each section computed as y = (a x[n] + x[n-1]) - a y[n-1] with fused
+    multiply-adds, which leaves one operation between a section's output and
+    its next one, and the first half of the sections of every path side by
+    side with the last half, eight samples behind. Its output equals the
+    exact form's within float rounding, not bit for bit; it needs AVX2 and
+    FMA and runs the exact form without them.
+
     Threading: construction allocates; reset(), processUp() and processDown()
     on the audio thread, allocation-free. */
 class QNPolyphaseOversampler
@@ -34,12 +42,16 @@ public:
     {
         StageDesign stages[maxStages] {};
         int numStages = 0;
+        /** The short recursion (see the class) instead of JUCE's arithmetic. */
+        bool shortRecursion = false;
 
         /** The stages juce::dsp::Oversampling makes for a factor of 2^count in
             maximum quality (count clamped to 1..maxStages). */
         static Design maximumQuality (int count) noexcept;
         /** This cascade with one more stage at its high-rate end (ignored when full). */
         Design then (StageDesign next) const noexcept;
+        /** This cascade in the short recursion. */
+        Design withShortRecursion() const noexcept;
         /** Rate factor: 2^numStages. */
         int factor() const noexcept { return 1 << numStages; }
     };
@@ -65,8 +77,11 @@ public:
         int direct = 0, delayed = 0;
         /** Per section, the lanes' coefficients: direct left, delayed left, direct right, delayed right. */
         alignas (16) float alpha[maxSections][4] {};
-        /** Per section, the lanes' filter states, in the same lane order. */
+        /** Per section, the lanes' filter states, in the same lane order; in
+            the short recursion the sections' last outputs. */
         alignas (16) float state[maxSections][4] {};
+        /** Per section, the lanes' last inputs (the short recursion only). */
+        alignas (16) float input[maxSections][4] {};
 
         /** Designs the half-band filter for a transition width and a stop-band level. */
         void design (float normalisedTransitionWidth, float stopbandDb);
@@ -85,6 +100,8 @@ private:
     Stage stages[maxStages];
     int numStages = 0;
     int factor = 1;
+    /** The design's short recursion, where the processor runs it. */
+    bool shortRecursion = false;
     float* highRate[2] = { nullptr, nullptr };
     int maxBlock;
 };

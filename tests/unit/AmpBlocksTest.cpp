@@ -302,6 +302,26 @@ TEST (Oversampler, InnerBlockSeesFourTimesTheRateInPiecesOf512)
     EXPECT_EQ (inner.sampleRate, 192000.0f);
 }
 
+namespace
+{
+/** Two channels of n noise samples in [-1, 1), twice: a for one resampler, b for the other. */
+struct TwinNoise
+{
+    std::vector<float> a[2], b[2];
+    TwinNoise (int n, std::mt19937& random)
+    {
+        std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+        for (int c = 0; c < 2; ++c)
+        {
+            a[c].resize ((size_t) n);
+            for (auto& v : a[c])
+                v = dist (random);
+            b[c] = a[c];
+        }
+    }
+};
+} // namespace
+
 TEST (Oversampler, ResamplesExactlyAsJuceOversamplingOfTheSameStages)
 {
     // Ours against JUCE's, mono and stereo, through blocks of odd lengths,
@@ -313,7 +333,6 @@ TEST (Oversampler, ResamplesExactlyAsJuceOversamplingOfTheSameStages)
         {
             SCOPED_TRACE (testing::Message() << design.factor() << "x, channels " << channels);
             std::mt19937 random (3);
-            std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
             QNPolyphaseOversampler ours (512, design);
             juce::dsp::Oversampling<float> theirs (2);
             theirs.clearOversamplingStages();
@@ -334,14 +353,9 @@ TEST (Oversampler, ResamplesExactlyAsJuceOversamplingOfTheSameStages)
                     ours.reset();
                     theirs.reset();
                 }
-                std::vector<float> a[2], b[2];
-                for (int c = 0; c < 2; ++c)
-                {
-                    a[c].resize ((size_t) n);
-                    for (auto& v : a[c])
-                        v = dist (random);
-                    b[c] = a[c];
-                }
+                TwinNoise blocks (n, random);
+                auto& a = blocks.a;
+                auto& b = blocks.b;
                 float* pa[2] = { a[0].data(), a[1].data() };
                 float* pb[2] = { b[0].data(), b[1].data() };
                 float* const* up = ours.processUp (pa, channels, n);
@@ -362,6 +376,62 @@ TEST (Oversampler, ResamplesExactlyAsJuceOversamplingOfTheSameStages)
                     for (int i = 0; i < n; ++i)
                         ASSERT_EQ (a[c][(size_t) i], b[c][(size_t) i]) << n << " down " << i;
             }
+        }
+}
+
+TEST (Oversampler, TheShortRecursionStaysWithinRoundingOfTheExactForm)
+{
+    // The same cascades both ways, through blocks shorter and longer than the
+    // short form's lag, with a nonlinear step at the high rate and a reset
+    // half-way; one channel, two, and the two alternating (the left lanes
+    // must carry over between mono and stereo calls).
+    using Design = QNPolyphaseOversampler::Design;
+    for (const Design& design : { Design::maximumQuality (1), Design::maximumQuality (2), Design::maximumQuality (3),
+                                  GAMP_57::gainStageResampling() })
+        for (int mode : { 1, 2, 3 })
+        {
+            SCOPED_TRACE (testing::Message() << design.factor() << "x, mode " << mode);
+            std::mt19937 random (4);
+            QNPolyphaseOversampler exact (512, design), fast (512, design.withShortRecursion());
+            const int factor = exact.getFactor();
+            ASSERT_EQ (fast.getFactor(), factor);
+            double worst = 0.0, peak = 0.0;
+            int count = 0;
+            for (int n : { 512, 37, 1, 8, 256, 511, 7, 100, 512, 3, 9, 300 })
+            {
+                if (count == 7)
+                {
+                    exact.reset();
+                    fast.reset();
+                }
+                const int channels = mode == 3 ? 1 + count % 2 : mode;
+                ++count;
+                TwinNoise blocks (n, random);
+                auto& a = blocks.a;
+                auto& b = blocks.b;
+                float* pa[2] = { a[0].data(), a[1].data() };
+                float* pb[2] = { b[0].data(), b[1].data() };
+                float* const* upA = exact.processUp (pa, channels, n);
+                float* const* upB = fast.processUp (pb, channels, n);
+                auto compare = [&] (float x, float y) {
+                    worst = std::max (worst, std::abs ((double) x - (double) y));
+                    peak = std::max (peak, (double) std::abs (x));
+                };
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < factor * n; ++i)
+                    {
+                        compare (upA[c][i], upB[c][i]);
+                        upA[c][i] = std::tanh (3.0f * upA[c][i]);
+                        upB[c][i] = std::tanh (3.0f * upB[c][i]);
+                    }
+                exact.processDown (pa, channels, n);
+                fast.processDown (pb, channels, n);
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < n; ++i)
+                        compare (a[c][(size_t) i], b[c][(size_t) i]);
+            }
+            EXPECT_GT (peak, 0.5);
+            EXPECT_LT (worst, 1.0e-6 * peak); // -120 dB
         }
 }
 
