@@ -129,14 +129,24 @@ public:
     }
     /** extra: modifier keys still held as the button goes up. */
     void release (juce::Point<int> p, juce::ModifierKeys extra = {}) { send (p, extra); }
-    void click (juce::Point<int> p) { press (p); release (p); }
+    /** The button goes down and up with no message handled in between. JUCE
+        asks the display where the pointer is (which is outside the window)
+        whenever a button works out its state by itself: a timer or a focus
+        change that did so between a press and its release would let a
+        pressed button go, and the release would not click it. */
+    void click (juce::Point<int> p)
+    {
+        send (p, {});
+        send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), false);
+        send (p, {});
+    }
     /** The centre of a child of the window, in window coordinates. */
     juce::Point<int> centreOf (juce::Component& c) const { return window.getLocalPoint (&c, c.getLocalBounds().getCentre()); }
 
     juce::Component window;
 
 private:
-    void send (juce::Point<int> p, juce::ModifierKeys mods)
+    void send (juce::Point<int> p, juce::ModifierKeys mods, bool thenDrain = true)
     {
         time += 20;
         lastEventTime() = time;
@@ -144,7 +154,8 @@ private:
         if (auto* peer = window.getPeer())
             peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), mods,
                                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
-        drain();
+        if (thenDrain)
+            drain();
     }
 
     static juce::int64& lastEventTime()
