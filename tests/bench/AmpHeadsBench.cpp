@@ -16,18 +16,15 @@
 #include "QNZuvazaAmpJCM800.h"
 #include "QNZuvazaAmpTwinReverb.h"
 #include "QNZuvazaPedalModule.h"
+#include "support/AmpBenchBlocks.h"
 
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
 #include <memory>
-#include <random>
 #include <vector>
+
+using namespace ampbench;
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int block = 256;
 
 enum UnitId
 {
@@ -109,48 +106,6 @@ std::unique_ptr<AmpProcessor> makeUnit (int id, bool loud)
     return unit;
 }
 
-/** Noise at a level, one fresh block per call (processing in place must not
-    feed back). The right channel reads the same second of noise 7919 samples
-    later; both are copied from one unrolled run, so the copy costs the
-    measured units next to nothing. */
-struct Noise
-{
-    static constexpr size_t rightOffset = 7919;
-    std::vector<float> unrolled, left, right;
-    size_t position = 0;
-    explicit Noise (float amplitude) : unrolled ((size_t) rate + rightOffset + block), left (block), right (block)
-    {
-        std::mt19937 random (11);
-        std::uniform_real_distribution<float> dist (-amplitude, amplitude);
-        for (size_t i = 0; i < (size_t) rate; ++i)
-            unrolled[i] = dist (random);
-        for (size_t i = (size_t) rate; i < unrolled.size(); ++i)
-            unrolled[i] = unrolled[i - (size_t) rate];
-    }
-    void next()
-    {
-        std::copy_n (unrolled.begin() + (long) position, block, left.begin());
-        std::copy_n (unrolled.begin() + (long) (position + rightOffset), block, right.begin());
-        position = (position + block) % (size_t) rate;
-    }
-};
-
-void processBlock (AmpProcessor& unit, Noise& n, bool stereo)
-{
-    n.next();
-    if (stereo)
-    {
-        float* io[2] = { n.left.data(), n.right.data() };
-        unit.process (block, io);
-    }
-    else
-        unit.process (block, n.left.data());
-}
-
-void report (benchmark::State& state)
-{
-    state.counters["realTime"] = benchmark::Counter ((double) state.iterations() * block / rate, benchmark::Counter::kIsRate);
-}
 } // namespace
 
 static void AmpHead (benchmark::State& state)
@@ -158,17 +113,7 @@ static void AmpHead (benchmark::State& state)
     const int id = (int) state.range (0);
     const bool loud = state.range (1) != 0, stereo = state.range (2) == 2;
     state.SetLabel (std::string (unitNames[id]) + (loud ? " loud" : " defaults") + (stereo ? " stereo" : " mono"));
-    auto unit = makeUnit (id, loud);
-    Noise noise (0.25f); // -12 dBFS
-    juce::ScopedNoDenormals noDenormals;
-    for (int i = 0; i < 200; ++i)
-        processBlock (*unit, noise, stereo);
-    for (auto _ : state)
-    {
-        processBlock (*unit, noise, stereo);
-        benchmark::DoNotOptimize (noise.left.data());
-    }
-    report (state);
+    timeBlocks (state, *makeUnit (id, loud), 0.25f, stereo); // -12 dBFS
 }
 BENCHMARK (AmpHead)->ArgsProduct ({ { lead800, jazz120, tweed57, twang65, pedalDeluxe, pedalChamp, pedalTS808, pedalHM2 },
                                     { 1, 0 }, { 1, 2 } });
@@ -209,28 +154,7 @@ static void AmpHeadSilence (benchmark::State& state)
     const int id = (int) state.range (0);
     const bool flush = state.range (1) != 0;
     state.SetLabel (std::string (unitNames[id]) + (flush ? " no denormals" : " denormals allowed"));
-    auto unit = makeUnit (id, true);
-    Noise loud (1.0f), silence (0.0f);
-    std::unique_ptr<juce::ScopedNoDenormals> noDenormals;
-    if (flush)
-        noDenormals = std::make_unique<juce::ScopedNoDenormals>();
-    const int loudBlocks = (int) rate / block, silentBlocks = 10 * (int) rate / block;
-    int silent = silentBlocks;
-    for (auto _ : state)
-    {
-        if (silent == silentBlocks)
-        {
-            state.PauseTiming();
-            for (int i = 0; i < loudBlocks; ++i)
-                processBlock (*unit, loud, false);
-            silent = 0;
-            state.ResumeTiming();
-        }
-        processBlock (*unit, silence, false);
-        benchmark::DoNotOptimize (silence.left.data());
-        ++silent;
-    }
-    report (state);
+    timeSilence (state, *makeUnit (id, true), flush);
 }
 BENCHMARK (AmpHeadSilence)->ArgsProduct ({ { lead800, jazz120, tweed57, twang65, pedalDeluxe, pedalChamp, pedalTS808, pedalHM2 },
                                            { 1, 0 } });

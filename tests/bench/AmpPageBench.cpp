@@ -60,29 +60,13 @@ double ampTabOnce()
 
 void ampTabCold (benchmark::State& state)
 {
-    double total = 0.0;
-    for (auto _ : state)
-    {
-        const double ms = ampTabOnce();
-        if (ms < 0.0)
-            return state.SkipWithError ("the page never painted (no display?)");
-        total += ms;
-    }
-    report (state, total, "ratioTo50ms", 50.0);
+    timeFirstPaints (state, ampTabOnce);
 }
 
 void ampTabWarm (benchmark::State& state)
 {
     ampTabOnce();
-    double total = 0.0;
-    for (auto _ : state)
-    {
-        const double ms = ampTabOnce();
-        if (ms < 0.0)
-            return state.SkipWithError ("the page never painted (no display?)");
-        total += ms;
-    }
-    report (state, total, "ratioTo50ms", 50.0);
+    timeFirstPaints (state, ampTabOnce);
 }
 
 /** A model's button clicked, to the first paint of its head. */

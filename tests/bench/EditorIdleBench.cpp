@@ -31,6 +31,7 @@
 #include "PluginProcessor.h"
 #include "PresetComponent.h"
 #include "support/BenchHelpers.h"
+#include "support/DisplayBenchMain.h"
 #include "support/EditorMaker.h"
 #include "support/PresetTrees.h"
 #include "circuit/QNTriodeTableCache.h"
@@ -160,22 +161,6 @@ BENCHMARK (editorIdle)->ArgName ("window")->Arg (1)->Arg (2)->Arg (0)->Unit (ben
 
 int main (int argc, char** argv)
 {
-    TempRoot::installForProcess();
-    setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
-    prepareHeadlessDisplay();
     const char* hzText = std::getenv ("ORVO_BENCH_DISPLAY_HZ");
-    const int hz = hzText != nullptr ? std::atoi (hzText) : 60;
-    const bool rateGiven = hz > 0 && giveHeadlessDisplayRefreshRate (hz);
-    benchmark::AddCustomContext ("displayRefreshHz", rateGiven ? std::to_string (hz) : "none reported");
-    {
-        juce::ScopedJuceInitialiser_GUI gui;
-        benchmark::Initialize (&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments (argc, argv))
-            return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    finishHeadlessDisplay();
-    TempRoot::removeForProcess();
-    return 0;
+    return runBenchmarksOnDisplay (argc, argv, hzText != nullptr ? std::atoi (hzText) : 60, nullptr, nullptr);
 }

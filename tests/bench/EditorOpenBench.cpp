@@ -66,7 +66,8 @@ void report (benchmark::State& state, double total)
     state.counters["ratioTo150ms"] = ms / 150.0;
 }
 
-void editorOpenCold (benchmark::State& state)
+/** Times each iteration's opening to its first paint. */
+void timeOpenings (benchmark::State& state)
 {
     double total = 0.0;
     for (auto _ : state)
@@ -82,21 +83,12 @@ void editorOpenCold (benchmark::State& state)
     report (state, total);
 }
 
+void editorOpenCold (benchmark::State& state) { timeOpenings (state); }
+
 void editorOpenWarm (benchmark::State& state)
 {
     openOnce(); // fills the caches
-    double total = 0.0;
-    for (auto _ : state)
-    {
-        const double ms = openOnce();
-        if (ms < 0.0)
-        {
-            state.SkipWithError ("the window never painted (no display?)");
-            return;
-        }
-        total += ms;
-    }
-    report (state, total);
+    timeOpenings (state);
 }
 
 BENCHMARK (editorOpenCold)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);

@@ -18,6 +18,7 @@
 #include "QNStateToggle.h"
 #include "SRCWrapper.h"
 #include "support/BenchDatabase.h"
+#include "support/ThreadCpuTime.h"
 #include "unit/EngineRig.h"
 
 #include <algorithm>
@@ -85,13 +86,6 @@ double seconds (std::chrono::steady_clock::duration d)
     return std::chrono::duration<double> (d).count();
 }
 
-/** CPU time of the calling thread in seconds: blind to preemption by other processes and to waits. */
-double threadCpuSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-}
 } // namespace
 
 static void BM_Streaming128VoicesOffline (benchmark::State& state)

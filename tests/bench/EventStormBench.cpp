@@ -8,6 +8,7 @@
 
 #include "ORVODatabaseGenerator.h"
 #include "PluginProcessor.h"
+#include "support/BenchRoot.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
 
@@ -15,17 +16,6 @@
 
 namespace
 {
-juce::File installTemporaryRoot()
-{
-    TempRoot::installForProcess();
-    auto root = TempRoot::get();
-    const auto samples = root.getChildFile ("samples");
-    samples.createDirectory();
-    ORVODatabaseGenerator::generateSines (samples, "ORVOBg", { 45, 57, 69, 76 }, 1.0);
-    installSampleSettings (samples, false, 1024);
-    return root;
-}
-
 void BM_RenderNoteStorm (benchmark::State& state)
 {
     const int notesPerSecond = (int) state.range (0);
@@ -80,11 +70,10 @@ BENCHMARK (BM_RenderNoteStorm)
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    const auto root = installTemporaryRoot();
-    ::benchmark::Initialize (&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    root.deleteRecursively();
-    return 0;
+    return runBenchmarksInTemporaryRoot (argc, argv, [] {
+        const auto samples = TempRoot::get().getChildFile ("samples");
+        samples.createDirectory();
+        ORVODatabaseGenerator::generateSines (samples, "ORVOBg", { 45, 57, 69, 76 }, 1.0);
+        installSampleSettings (samples, false, 1024);
+    });
 }

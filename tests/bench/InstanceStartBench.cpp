@@ -22,6 +22,7 @@
 #include "QNSamplePool.h"
 #include "support/BenchDatabase.h"
 #include "support/BenchHelpers.h"
+#include "support/BenchRoot.h"
 #include "support/PresetTrees.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
@@ -35,15 +36,6 @@ namespace
 constexpr int headFrames = 16384;
 
 juce::File databaseFolder() { return benchDatabaseFolder (); }
-
-juce::File installTemporaryRoot()
-{
-    TempRoot::installForProcess();
-    auto root = TempRoot::get();
-    if (! installSampleSettings (databaseFolder(), true, headFrames))
-        std::abort();
-    return root;
-}
 
 /** Drops the database files' pages from the page cache. */
 void evict()
@@ -161,8 +153,8 @@ BENCHMARK (BM_DatabasesAloneWarm)->Unit (benchmark::kMillisecond)->Iterations (3
 
 int main (int argc, char** argv)
 {
-    const auto root = installTemporaryRoot();
-    runBenchmarks (argc, argv);
-    root.deleteRecursively();
-    return 0;
+    return runBenchmarksInTemporaryRoot (argc, argv, [] {
+        if (! installSampleSettings (databaseFolder(), true, headFrames))
+            std::abort();
+    });
 }

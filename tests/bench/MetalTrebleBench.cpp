@@ -10,17 +10,14 @@
 // plug-in runs under; compare with Loud, the same sub-path at 0 dBFS.
 
 #include "QNZuvazaAmpTriple.h"
-
-#include <benchmark/benchmark.h>
+#include "support/AmpBenchBlocks.h"
 
 #include <memory>
-#include <random>
-#include <vector>
+
+using namespace ampbench;
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int block = 256;
 using P = QNZuvazaAmpTriple::ParamIndex;
 
 const struct
@@ -41,46 +38,6 @@ std::unique_ptr<QNZuvazaAmpTriple> makeAmp (int path)
     return amp;
 }
 
-/** Noise at a level, one fresh block per call (processing in place must not feed back). */
-struct Noise
-{
-    std::vector<float> source, left, right;
-    size_t position = 0;
-    explicit Noise (float amplitude) : source ((size_t) rate), left (block), right (block)
-    {
-        std::mt19937 random (11);
-        std::uniform_real_distribution<float> dist (-amplitude, amplitude);
-        for (auto& v : source)
-            v = dist (random);
-    }
-    void next()
-    {
-        for (int i = 0; i < block; ++i)
-        {
-            left[(size_t) i] = source[position];
-            right[(size_t) i] = source[(position + 7919) % source.size()];
-            position = (position + 1) % source.size();
-        }
-    }
-};
-
-void processBlock (QNZuvazaAmpTriple& amp, Noise& n, bool stereo)
-{
-    n.next();
-    if (stereo)
-    {
-        float* io[2] = { n.left.data(), n.right.data() };
-        amp.process (block, io);
-    }
-    else
-        amp.process (block, n.left.data());
-}
-
-void report (benchmark::State& state)
-{
-    state.counters["realTime"] = benchmark::Counter ((double) state.iterations() * block / rate, benchmark::Counter::kIsRate);
-}
-
 /** Noise peaking at -12 dBFS, as for the other heads. */
 constexpr float minus12dB = 0.25f;
 } // namespace
@@ -90,17 +47,7 @@ static void MetalTrebleSubPath (benchmark::State& state)
     const int path = (int) state.range (0);
     const bool stereo = state.range (1) == 2;
     state.SetLabel (std::string (subPaths[path].name) + (stereo ? " stereo" : " mono"));
-    auto amp = makeAmp (path);
-    Noise noise (minus12dB);
-    juce::ScopedNoDenormals noDenormals;
-    for (int i = 0; i < 200; ++i)
-        processBlock (*amp, noise, stereo);
-    for (auto _ : state)
-    {
-        processBlock (*amp, noise, stereo);
-        benchmark::DoNotOptimize (noise.left.data());
-    }
-    report (state);
+    timeBlocks (state, *makeAmp (path), minus12dB, stereo);
 }
 BENCHMARK (MetalTrebleSubPath)->ArgsProduct ({ benchmark::CreateDenseRange (0, 7, 1), { 1, 2 } })->Unit (benchmark::kMicrosecond);
 
@@ -137,15 +84,7 @@ static void MetalTrebleLoud (benchmark::State& state)
 {
     const int path = (int) state.range (0);
     state.SetLabel (subPaths[path].name);
-    auto amp = makeAmp (path);
-    Noise loud (1.0f);
-    juce::ScopedNoDenormals noDenormals;
-    for (auto _ : state)
-    {
-        processBlock (*amp, loud, false);
-        benchmark::DoNotOptimize (loud.left.data());
-    }
-    report (state);
+    timeBlocks (state, *makeAmp (path), 1.0f, false);
 }
 BENCHMARK (MetalTrebleLoud)->DenseRange (0, 7)->Unit (benchmark::kMicrosecond);
 
@@ -154,28 +93,7 @@ static void MetalTrebleSilence (benchmark::State& state)
     const int path = (int) state.range (0);
     const bool flush = state.range (1) != 0;
     state.SetLabel (std::string (subPaths[path].name) + (flush ? " no denormals" : " denormals allowed"));
-    auto amp = makeAmp (path);
-    Noise loud (1.0f), silence (0.0f);
-    std::unique_ptr<juce::ScopedNoDenormals> noDenormals;
-    if (flush)
-        noDenormals = std::make_unique<juce::ScopedNoDenormals>();
-    const int loudBlocks = (int) rate / block, silentBlocks = 10 * (int) rate / block;
-    int silent = silentBlocks;
-    for (auto _ : state)
-    {
-        if (silent == silentBlocks)
-        {
-            state.PauseTiming();
-            for (int i = 0; i < loudBlocks; ++i)
-                processBlock (*amp, loud, false);
-            silent = 0;
-            state.ResumeTiming();
-        }
-        processBlock (*amp, silence, false);
-        benchmark::DoNotOptimize (silence.left.data());
-        ++silent;
-    }
-    report (state);
+    timeSilence (state, *makeAmp (path), flush);
 }
 BENCHMARK (MetalTrebleSilence)->ArgsProduct ({ benchmark::CreateDenseRange (0, 7, 1), { 1, 0 } })->Unit (benchmark::kMicrosecond);
 

@@ -10,6 +10,7 @@
 #include "PluginProcessor.h"
 #include "QNProperty.h"
 #include "support/BenchHelpers.h"
+#include "support/BenchRoot.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
 
@@ -17,16 +18,6 @@
 
 namespace
 {
-/** Points every folder the plug-in touches into a temporary root, with an
-    installed settings file, so the benchmark never reads or writes the real ones. */
-juce::File installTemporaryRoot()
-{
-    TempRoot::installForProcess();
-    auto root = TempRoot::get();
-    writeEmptySettings ("info", LocalAppInfo::getInstance()->getAppName());
-    return root;
-}
-
 void BM_ConstructParameterList (benchmark::State& state)
 {
     for (auto _ : state)
@@ -50,9 +41,5 @@ BENCHMARK (BM_ConstructPluginInstance)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
-    const auto root = installTemporaryRoot();
-    int result = 0;
-    runBenchmarks (argc, argv);
-    root.deleteRecursively();
-    return result;
+    return runBenchmarksInTemporaryRoot (argc, argv);
 }

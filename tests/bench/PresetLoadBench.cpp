@@ -13,6 +13,7 @@
 #include "QNGuardedXml.h"
 #include "QNProperty.h"
 #include "support/BenchHelpers.h"
+#include "support/BenchRoot.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
 
@@ -21,14 +22,6 @@
 namespace
 {
 juce::File root;
-
-juce::File installTemporaryRoot()
-{
-    TempRoot::installForProcess();
-    auto folder = TempRoot::get();
-    writeEmptySettings ("info", LocalAppInfo::getInstance()->getAppName());
-    return folder;
-}
 
 juce::File ampPresetFile (QNGParameterList& list)
 {
@@ -113,8 +106,8 @@ BENCHMARK (BM_LoadReverbPresetWithUserResponse)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
-    root = installTemporaryRoot();
-    runBenchmarks (argc, argv);
-    root.deleteRecursively();
-    return 0;
+    return runBenchmarksInTemporaryRoot (argc, argv, [] {
+        writeEmptyAppSettings();
+        root = TempRoot::get();
+    });
 }

@@ -24,8 +24,10 @@
 #include "QNSamplePool.h"
 #include "support/BenchDatabase.h"
 #include "support/BenchHelpers.h"
+#include "support/BenchRoot.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
+#include "support/ThreadCpuTime.h"
 
 #include <algorithm>
 #include <chrono>
@@ -40,21 +42,6 @@ constexpr int wantedVoices = 128;
 
 juce::File databaseFolder() { return benchDatabaseFolder (2); }
 
-/** Points every user folder of this process at a fresh temporary root and writes the settings a
-    fresh install has: the sample folder, the common database and 16384-frame buffers. */
-juce::File installTemporaryRoot (const juce::File& samples)
-{
-    TempRoot::installForProcess();
-    installSampleSettings (samples, true, 16384);
-    return TempRoot::get();
-}
-
-double threadCpuSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-}
 } // namespace
 
 static void BM_Processor128Voices (benchmark::State& state)
@@ -155,8 +142,8 @@ BENCHMARK (BM_ScanInstance)->Iterations (3)->Unit (benchmark::kMillisecond);
 int main (int argc, char** argv)
 {
     const auto samples = databaseFolder();
-    const auto root = installTemporaryRoot (samples);
-    runBenchmarks (argc, argv);
-    root.deleteRecursively();
-    return 0;
+    return runBenchmarksInTemporaryRoot (argc, argv, [&] {
+        // The settings a fresh install has: the sample folder, the common database and 16384-frame buffers.
+        installSampleSettings (samples, true, 16384);
+    });
 }

@@ -9,6 +9,7 @@
 
 #include "HeadlessDisplay.h"
 #include "support/BenchHelpers.h"
+#include "support/DisplayBenchMain.h"
 #include "support/RiffGridRig.h"
 
 #include "QNRiffGridTools.h"
@@ -147,15 +148,5 @@ BENCHMARK (riffGridUndoRedo)->Unit (benchmark::kMillisecond)->UseRealTime();
 int main (int argc, char** argv)
 {
     pinToOneCore();
-    prepareHeadlessDisplay();
-    {
-        juce::ScopedJuceInitialiser_GUI gui;
-        benchmark::Initialize (&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments (argc, argv))
-            return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    finishHeadlessDisplay();
-    return 0;
+    return runBenchmarksOnDisplay (argc, argv, 0, nullptr, nullptr);
 }

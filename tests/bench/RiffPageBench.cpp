@@ -29,6 +29,7 @@
 #include "QNRiffSaveWindowV1.h"
 #include "QNRiffer.h"
 #include "RiffPresetContent.h"
+#include "support/PageBench.h"
 #include "support/PresetTrees.h"
 #include "support/DisplayBenchMain.h"
 #include "support/EditorBenchWindow.h"
@@ -81,15 +82,7 @@ void rifferTab (benchmark::State& state)
 {
     if (state.range (0) == 1)
         rifferTabOnce();
-    double total = 0.0;
-    for (auto _ : state)
-    {
-        const double ms = rifferTabOnce();
-        if (ms < 0.0)
-            return state.SkipWithError ("the page never painted (no display?)");
-        total += ms;
-    }
-    report (state, total, "ratioTo50ms", 50.0);
+    timeFirstPaints (state, rifferTabOnce);
 }
 
 /** A riff of so many measures, strings filled with one note every other step. */

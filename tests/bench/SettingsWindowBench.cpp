@@ -34,6 +34,7 @@
 #include "support/MouseEvents.h"
 #include "support/DisplayBenchMain.h"
 #include "support/EditorBenchWindow.h"
+#include "support/ThreadCpuTime.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -196,13 +197,6 @@ juce::File benchDatabase()
             return {};
     }
     return folder;
-}
-
-double threadCpuSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
 }
 
 void tuneDrag (benchmark::State& state)

@@ -29,6 +29,7 @@
 #include "QNSamplePool.h"
 #include "support/BenchDatabase.h"
 #include "support/BenchHelpers.h"
+#include "support/BenchRoot.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
 
@@ -46,18 +47,6 @@ namespace
 constexpr int headFrames = 16384;
 
 juce::File databaseFolder() { return benchDatabaseFolder (); }
-
-juce::File installTemporaryRoot()
-{
-    TempRoot::installForProcess();
-    auto root = TempRoot::get();
-    const auto cache = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvo-bench-cache");
-    cache.createDirectory();
-    ::setenv ("XDG_CACHE_HOME", cache.getFullPathName().toRawUTF8(), 1);
-    if (! installSampleSettings (databaseFolder(), true, headFrames))
-        std::abort();
-    return root;
-}
 
 /** A field of /proc/self/status in MiB ("VmHWM", "VmRSS"). */
 double statusMiB (const std::string& field)
@@ -178,8 +167,11 @@ BENCHMARK (BM_OneNotePeakMemory)->Unit (benchmark::kMillisecond)->Iterations (1)
 
 int main (int argc, char** argv)
 {
-    const auto root = installTemporaryRoot();
-    runBenchmarks (argc, argv);
-    root.deleteRecursively();
-    return 0;
+    return runBenchmarksInTemporaryRoot (argc, argv, [] {
+        const auto cache = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvo-bench-cache");
+        cache.createDirectory();
+        ::setenv ("XDG_CACHE_HOME", cache.getFullPathName().toRawUTF8(), 1);
+        if (! installSampleSettings (databaseFolder(), true, headFrames))
+            std::abort();
+    });
 }

@@ -12,6 +12,7 @@
 #include "QNProperty.h"
 #include "QNStateChunk.h"
 #include "support/BenchHelpers.h"
+#include "support/BenchRoot.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
 
@@ -21,14 +22,6 @@
 
 namespace
 {
-juce::File installTemporaryRoot()
-{
-    TempRoot::installForProcess();
-    auto root = TempRoot::get();
-    writeEmptySettings ("info", LocalAppInfo::getInstance()->getAppName());
-    return root;
-}
-
 /** Fills an instance with a full state, every row at `fraction` of its
     range; returns the number of riff notes. */
 int fillFullState (OrvoAudioProcessor& p, float fraction = 0.3718291f)
@@ -176,8 +169,5 @@ BENCHMARK (BM_JuceWriteAndParse)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
-    const auto root = installTemporaryRoot();
-    runBenchmarks (argc, argv);
-    root.deleteRecursively();
-    return 0;
+    return runBenchmarksInTemporaryRoot (argc, argv);
 }

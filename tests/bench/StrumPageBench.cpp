@@ -61,15 +61,7 @@ double strumTabOnce()
 void strumTabWarm (benchmark::State& state)
 {
     strumTabOnce();
-    double total = 0.0;
-    for (auto _ : state)
-    {
-        const double ms = strumTabOnce();
-        if (ms < 0.0)
-            return state.SkipWithError ("the page never painted (no display?)");
-        total += ms;
-    }
-    report (state, total, "ratioTo50ms", 50.0);
+    timeFirstPaints (state, strumTabOnce);
 }
 
 /** Fills every cell of the edited pattern's 16 steps and makes a step sound. */

@@ -16,6 +16,7 @@
 #include <juce_events/juce_events.h>
 
 #include "support/BenchHelpers.h"
+#include "support/BenchRoot.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
 #include "unit/TabTestWriters.h"
@@ -34,14 +35,6 @@
 
 namespace
 {
-juce::File installTemporaryRoot()
-{
-    TempRoot::installForProcess();
-    auto root = TempRoot::get();
-    writeEmptySettings ("info", LocalAppInfo::getInstance()->getAppName());
-    return root;
-}
-
 juce::File writeSong (const juce::String& name, int measures)
 {
     const auto bytes = tabtest::mixedSong (tabtest::Version::v500, measures, 1);
@@ -140,8 +133,5 @@ BENCHMARK (BM_TabLoadUntilTaken)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
-    const auto root = installTemporaryRoot();
-    runBenchmarks (argc, argv);
-    root.deleteRecursively();
-    return 0;
+    return runBenchmarksInTemporaryRoot (argc, argv);
 }

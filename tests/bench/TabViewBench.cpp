@@ -226,15 +226,7 @@ double tabTabOnce()
 void tabTab (benchmark::State& state)
 {
     tabTabOnce();
-    double total = 0.0;
-    for (auto _ : state)
-    {
-        const double ms = tabTabOnce();
-        if (ms < 0.0)
-            return state.SkipWithError ("the page never painted (no display?)");
-        total += ms;
-    }
-    report (state, total, "ratioTo50ms", 50.0);
+    timeFirstPaints (state, tabTabOnce);
 }
 BENCHMARK (tabTab)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (10);
 

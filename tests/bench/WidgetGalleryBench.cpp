@@ -7,6 +7,7 @@
 
 #include "HeadlessDisplay.h"
 #include "support/BenchHelpers.h"
+#include "support/DisplayBenchMain.h"
 #include "WidgetGallery.h"
 
 #include <benchmark/benchmark.h>
@@ -72,15 +73,5 @@ BENCHMARK (galleryRepaint)->Unit (benchmark::kMillisecond)->UseRealTime();
 int main (int argc, char** argv)
 {
     pinToOneCore();
-    prepareHeadlessDisplay();
-    {
-        juce::ScopedJuceInitialiser_GUI gui;
-        benchmark::Initialize (&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments (argc, argv))
-            return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    finishHeadlessDisplay();
-    return 0;
+    return runBenchmarksOnDisplay (argc, argv, 0, nullptr, nullptr);
 }

@@ -6,6 +6,7 @@
 #include "QNParam.h"
 #include "QNAmpPanel.h"
 #include "QNGParameterRowNames.h"
+#include "support/ProcessorTest.h"
 #include "support/HostGestureLog.h"
 #include "support/TempRoot.h"
 #include "ui/UiTestSupport.h"
@@ -23,14 +24,12 @@ namespace
 using Area = juce::Rectangle<int>;
 using R = QNGRow;
 
-class AmpPage : public ::testing::Test
+class AmpPage : public LoadedProcessorTest
 {
 protected:
     void SetUp() override
     {
-        TempRoot::clear();
-        processor = std::make_unique<OrvoAudioProcessor>();
-        processor->waitForLoad();
+        LoadedProcessorTest::SetUp();
         list().animationsOff = true; // slides have a test of their own
         processor->juce::AudioProcessor::addListener (&gestures);
         editor = std::make_unique<OrvoAudioProcessorEditor> (*processor);
@@ -48,7 +47,6 @@ protected:
         processor.reset();
     }
 
-    QNGParameterList& list() { return processor->getParameterList(); }
     float row (QNGRow r) { return list().getParameter (r); }
     /** One refresh of the controller (as its timer does), then the messages it sent. */
     void tick()
@@ -99,7 +97,6 @@ protected:
     void showCabinetView() { click (*page->cabViewButton); }
 
     GestureLog gestures;
-    std::unique_ptr<OrvoAudioProcessor> processor;
     std::unique_ptr<OrvoAudioProcessorEditor> editor;
     std::unique_ptr<uitest::MouseDriver> driver;
     QNAmpPanel* page = nullptr;

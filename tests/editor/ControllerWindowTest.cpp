@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 #include "QNAutomationWindowV1.h"
 #include "QNSliderH.h"
+#include "support/ProcessorTest.h"
 #include "support/TempRoot.h"
 #include "ui/UiTestSupport.h"
 
@@ -12,23 +13,19 @@ namespace
 {
 using uitest::drain;
 
-class ControllerWindow : public ::testing::Test
+class ControllerWindow : public LoadedProcessorTest
 {
 protected:
     void SetUp() override
     {
-        TempRoot::clear();
-        processor = std::make_unique<OrvoAudioProcessor>();
-        processor->waitForLoad();
+        LoadedProcessorTest::SetUp();
         for (auto& entry : list().controllerMap)
             entry = -1;
         list().learnIndex = -1;
     }
 
-    QNGParameterList& list() { return processor->getParameterList(); }
     int held (int row) { return list().controllerMap[(size_t) row].load(); }
 
-    std::unique_ptr<OrvoAudioProcessor> processor;
     const QNParamRow volume { QNGRow::mMasterVol };
     const QNParamRow tune { QNGRow::masterTune };
 };

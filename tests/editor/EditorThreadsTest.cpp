@@ -7,6 +7,7 @@
 #include "PresetContent.h"
 #include "QNGParameterRowNames.h"
 #include "QNParam.h"
+#include "support/HostAudioThread.h"
 #include "support/PresetTrees.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
@@ -44,30 +45,15 @@ public:
         p.prepareToPlay (48000.0, 256);
         p.waitForLoad();
         p.juce::AudioProcessor::addListener (&gestures);
-        audio = std::thread ([this] {
-            juce::AudioBuffer<float> buffer (2, 256);
-            // The notes come from the windows only: two instances that start
-            // notes at once share the sample pool's take counters, which is
-            // not this test's business.
-            juce::MidiBuffer midi;
-            while (! stop.load())
-            {
-                buffer.clear();
-                {
-                    const juce::ScopedLock sl (p.getCallbackLock());
-                    if (! p.isSuspended())
-                        p.processBlock (buffer, midi);
-                }
-                ++blocks;
-                std::this_thread::yield();
-            }
-        });
+        // The notes come from the windows only: two instances that start
+        // notes at once share the sample pool's take counters, which is
+        // not this test's business.
+        audio = std::make_unique<HostAudioThread> (p);
     }
 
     ~PlayingInstance()
     {
-        stop = true;
-        audio.join();
+        audio.reset();
         p.juce::AudioProcessor::removeListener (&gestures);
         p.releaseResources();
     }
@@ -86,18 +72,16 @@ public:
     /** Waits until the audio thread has rendered some more blocks. */
     void renderSome (int count = 4)
     {
-        const int target = blocks.load() + count;
-        while (blocks.load() < target)
+        const int target = audio->blocks() + count;
+        while (audio->blocks() < target)
             std::this_thread::yield();
     }
 
     OrvoAudioProcessor p;
     GestureCount gestures;
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
 
 private:
-    std::thread audio;
+    std::unique_ptr<HostAudioThread> audio;
 };
 
 /** A window of an instance on the desktop with real mouse input, built as a host builds it. */

@@ -6,6 +6,7 @@
 #include "QNSamplePool.h"
 #include "QNParam.h"
 #include "QNGParameterRowNames.h"
+#include "support/ProcessorTest.h"
 #include "support/TempRoot.h"
 #include "ui/UiTestSupport.h"
 
@@ -18,19 +19,9 @@ namespace
 {
 using Flag = QNPluginController::UpdateFlag;
 
-class EditorWindow : public ::testing::Test
+class EditorWindow : public ProcessorTest
 {
 protected:
-    void SetUp() override { TempRoot::clear(); }
-
-    /** A processor whose first load (no sample folder: it fails) has ended. */
-    static std::unique_ptr<OrvoAudioProcessor> loadedProcessor()
-    {
-        auto p = std::make_unique<OrvoAudioProcessor>();
-        p->waitForLoad();
-        return p;
-    }
-
     /** Holds the sample pool's lock of loads, which every database load takes
         before it ends: no load can end until release(). */
     struct LoadHeld

@@ -5,6 +5,7 @@
 #include "QNFXPanelV2.h"
 #include "QNFxModuleV1.h"
 #include "QNImageControl.h"
+#include "support/FrameBufferPixels.h"
 #include "support/TempRoot.h"
 #include "support/TestClock.h"
 #include "ui/UiTestSupport.h"
@@ -76,38 +77,18 @@ protected:
         size and returns the page rows it lit. */
     LitRows drawn (std::function<void()> draw)
     {
-        std::atomic<bool> done { false };
+        const auto rgba = pixels (std::move (draw));
         LitRows rows;
-        auto& context = frame().openGLContext;
-        context.executeOnGLThread (
-            [&] (juce::OpenGLContext& c) {
-                juce::OpenGLFrameBuffer target;
-                if (target.initialise (c, pageWidth, pageHeight))
-                {
-                    target.makeCurrentRenderingTarget();
-                    glViewport (0, 0, pageWidth, pageHeight);
-                    glClearColor (0.0f, 0.0f, 0.0f, 0.0f);
-                    glClear (GL_COLOR_BUFFER_BIT);
-                    draw();
-                    std::vector<juce::uint8> pixels ((size_t) (pageWidth * pageHeight * 4));
-                    glReadPixels (0, 0, pageWidth, pageHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-                    target.releaseAsRenderingTarget();
-                    for (int glRow = 0; glRow < pageHeight; ++glRow)
-                        for (int x = 0; x < pageWidth; ++x)
-                        {
-                            const auto* p = &pixels[(size_t) ((glRow * pageWidth + x) * 4)];
-                            if (p[0] + p[1] + p[2] + p[3] == 0)
-                                continue;
-                            const int row = pageHeight - 1 - glRow;
-                            rows.first = rows.first < 0 ? row : juce::jmin (rows.first, row);
-                            rows.last = juce::jmax (rows.last, row);
-                            ++rows.pixels;
-                        }
-                }
-                done = true;
-            },
-            false);
-        uitest::pumpUntil ([&] { return done.load(); }, 20000);
+        for (int row = 0; row < pageHeight && ! rgba.empty(); ++row)
+            for (int x = 0; x < pageWidth; ++x)
+            {
+                const auto* p = &rgba[(size_t) ((row * pageWidth + x) * 4)];
+                if (p[0] + p[1] + p[2] + p[3] == 0)
+                    continue;
+                rows.first = rows.first < 0 ? row : rows.first;
+                rows.last = row;
+                ++rows.pixels;
+            }
         return rows;
     }
 
@@ -119,22 +100,7 @@ protected:
         std::vector<juce::uint8> rows;
         frame().openGLContext.executeOnGLThread (
             [&] (juce::OpenGLContext& c) {
-                juce::OpenGLFrameBuffer target;
-                if (target.initialise (c, pageWidth, pageHeight))
-                {
-                    target.makeCurrentRenderingTarget();
-                    glViewport (0, 0, pageWidth, pageHeight);
-                    glClearColor (0.0f, 0.0f, 0.0f, 0.0f);
-                    glClear (GL_COLOR_BUFFER_BIT);
-                    draw();
-                    std::vector<juce::uint8> read ((size_t) (pageWidth * pageHeight * 4));
-                    glReadPixels (0, 0, pageWidth, pageHeight, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
-                    target.releaseAsRenderingTarget();
-                    rows.resize (read.size());
-                    for (int glRow = 0; glRow < pageHeight; ++glRow)
-                        std::copy_n (read.begin() + (long) glRow * pageWidth * 4, pageWidth * 4,
-                                     rows.begin() + (long) (pageHeight - 1 - glRow) * pageWidth * 4);
-                }
+                rows = frameBufferPixels (c, pageWidth, pageHeight, juce::Colours::transparentBlack, draw);
                 done = true;
             },
             false);

@@ -10,7 +10,7 @@
 #include "QNStarsV1.h"
 #include "SamplesComponent.h"
 #include "TreeItemComponent.h"
-#include "support/PresetTrees.h"
+#include "support/PresetTreeTest.h"
 #include "support/TempRoot.h"
 #include "ui/UiTestSupport.h"
 
@@ -25,28 +25,9 @@ namespace presetviews
 {
 using namespace presettrees;
 
-juce::StringArray texts (std::initializer_list<juce::String> items)
-{
-    juce::StringArray a;
-    for (auto& i : items)
-        a.add (i);
-    return a;
-}
-
-class PresetViews : public ::testing::Test
+class PresetViews : public TreeTest
 {
 protected:
-    void SetUp() override
-    {
-        TempRoot::clear();
-        setenv ("TZ", "UTC", 1);
-        tzset();
-        tree = TempRoot::get().getChildFile ("tree");
-        tree.createDirectory();
-    }
-
-    juce::String at (const juce::String& relative) const { return tree.getChildFile (relative).getFullPathName(); }
-
     /** Points a manager of the list at the tree, as the folder chooser does. */
     QNPresetManager& use (QNGParameterList& list, PresetType kind)
     {
@@ -63,8 +44,6 @@ protected:
             n.add (p.name);
         return n;
     }
-
-    juce::File tree;
 };
 
 // The global list: its columns' widths, filters, search and sorting.

@@ -8,6 +8,7 @@
 #include "QNInstrument.h"
 #include "QNSamplePool.h"
 #include "QNSettingsPanelV1.h"
+#include "support/ProcessorTest.h"
 #include "support/TempRoot.h"
 #include "ui/UiTestSupport.h"
 
@@ -19,18 +20,9 @@ using Flag = QNPluginController::UpdateFlag;
 using uitest::drain;
 using uitest::pumpUntil;
 
-class SettingsWindow : public ::testing::Test
+class SettingsWindow : public ProcessorTest
 {
 protected:
-    void SetUp() override { TempRoot::clear(); }
-
-    static std::unique_ptr<OrvoAudioProcessor> loadedProcessor()
-    {
-        auto p = std::make_unique<OrvoAudioProcessor>();
-        p->waitForLoad();
-        return p;
-    }
-
     static juce::String stored (const char* key)
     {
         return QNProperty::readKey ("info", LocalAppInfo::getAppCode(), key).toString();

@@ -24,6 +24,7 @@
 #include "QNSEQPatternWindowsV1.h"
 #include "engine/QNSequencer.h"
 #include "params/QNAppInfo.h"
+#include "support/ProcessorTest.h"
 #include "support/TempRoot.h"
 #include "ui/UiTestSupport.h"
 
@@ -35,14 +36,12 @@
 
 namespace
 {
-class StrumPage : public ::testing::Test
+class StrumPage : public LoadedProcessorTest
 {
 protected:
     void SetUp() override
     {
-        TempRoot::clear();
-        processor = std::make_unique<OrvoAudioProcessor>();
-        processor->waitForLoad();
+        LoadedProcessorTest::SetUp();
         list().animationsOff = true;
         editor = std::make_unique<OrvoAudioProcessorEditor> (*processor);
         driver = std::make_unique<uitest::MouseDriver> (*editor);
@@ -58,7 +57,6 @@ protected:
         processor.reset();
     }
 
-    QNGParameterList& list() { return processor->getParameterList(); }
     void tick()
     {
         processor->getController().processGuiUpdate();
@@ -73,7 +71,6 @@ protected:
         return c != nullptr ? QNGRows::of (c->paramIndex) : QNGRow::none;
     }
 
-    std::unique_ptr<OrvoAudioProcessor> processor;
     std::unique_ptr<OrvoAudioProcessorEditor> editor;
     std::unique_ptr<uitest::MouseDriver> driver;
     QGStrumPanelV2* page = nullptr;

@@ -24,6 +24,8 @@
 #include "QNTabPlayer.h"
 #include "QNTabViewer.h"
 #include "QNTextSlider.h"
+#include "support/ProcessorTest.h"
+#include "support/TabSongParts.h"
 #include "support/RecordingCanvas.h"
 #include "support/TempRoot.h"
 #include "ui/UiTestSupport.h"
@@ -41,14 +43,7 @@ namespace
 {
 using DrawKind = RecordingCanvas::Kind;
 
-QNTabNote tabPageNote (int string, int fret, int velocity = 95)
-{
-    QNTabNote n;
-    n.string = string;
-    n.fret = fret;
-    n.velocity = velocity;
-    return n;
-}
+using tabparts::tabNote;
 
 /** A song of tracks (the flags say which are playable); measure i at
     x = 8 + 200 i with four quarter beats 40 px apart from x + 30. */
@@ -75,7 +70,7 @@ std::unique_ptr<QNTabSong> tabPageSong (int tracks = 1, int measures = 3, std::v
             {
                 QNTabBeat beat;
                 beat.voices[0].duration.value = 4;
-                beat.voices[0].notes = { tabPageNote (1, b == 0 ? 12 : b, b == 1 ? 100 : 95) };
+                beat.voices[0].notes = { tabNote (1, b == 0 ? 12 : b, b == 1 ? 100 : 95) };
                 beat.x = measure.x + 30 + 40 * b;
                 measure.beats.push_back (beat);
             }
@@ -89,14 +84,12 @@ std::unique_ptr<QNTabSong> tabPageSong (int tracks = 1, int measures = 3, std::v
     return song;
 }
 
-class TabPage : public ::testing::Test
+class TabPage : public LoadedProcessorTest
 {
 protected:
     void SetUp() override
     {
-        TempRoot::clear();
-        processor = std::make_unique<OrvoAudioProcessor>();
-        processor->waitForLoad();
+        LoadedProcessorTest::SetUp();
         processor->getParameterList().animationsOff = true;
     }
 
@@ -131,7 +124,6 @@ protected:
     int queued() { return processor->getController().getNumQueuedMessages(); }
     QNTab& view() { return page->viewer->getTab(); }
 
-    std::unique_ptr<OrvoAudioProcessor> processor;
     std::unique_ptr<OrvoAudioProcessorEditor> editor;
     std::unique_ptr<uitest::MouseDriver> driver;
     QNTabPanelV1* page = nullptr;
@@ -341,7 +333,7 @@ struct BeatSheet
 
 QNTabNote markNote (int string, int fret, std::function<void (QNTabNote&)> setup = {})
 {
-    auto n = tabPageNote (string, fret);
+    auto n = tabNote (string, fret);
     if (setup)
         setup (n);
     return n;
@@ -587,16 +579,16 @@ std::unique_ptr<QNTabSong> conversionSong()
     auto song = tabPageSong (1, 3);
     auto& measure = song->tracks[0].measures[1];
     auto& beats = measure.beats;
-    beats[0].voices[0].notes = { tabPageNote (1, 0), tabPageNote (2, 1), tabPageNote (3, 0), tabPageNote (4, 2), tabPageNote (5, 3) };
+    beats[0].voices[0].notes = { tabNote (1, 0), tabNote (2, 1), tabNote (3, 0), tabNote (4, 2), tabNote (5, 3) };
     beats[0].effect.strokeDirection = 2;
-    beats[1].voices[0].notes = { tabPageNote (4, 0, 79), tabPageNote (5, 0, 79), tabPageNote (6, 0, 79) };
+    beats[1].voices[0].notes = { tabNote (4, 0, 79), tabNote (5, 0, 79), tabNote (6, 0, 79) };
     for (auto& n : beats[1].voices[0].notes)
         n.effect.deadNote = true;
     beats[1].notesDead = true;
     beats[1].notesDeadVelocity = 79;
     beats[1].effect.strokeDirection = 1;
-    beats[2].voices[0].notes = { tabPageNote (1, 3, 127) };
-    beats[3].voices[0].notes = { tabPageNote (1, 3, 127) };
+    beats[2].voices[0].notes = { tabNote (1, 3, 127) };
+    beats[3].voices[0].notes = { tabNote (1, 3, 127) };
     beats[3].voices[0].notes[0].tie = true;
     beats[3].notesTied = 1;
     return song;
@@ -733,7 +725,7 @@ TEST (TabMeasureConversion, TiesStopAtTheRiffsEndOddStringsAreSkippedUnknownChor
     auto& measures = song->tracks[0].measures;
     // The last beat reaches into a tied beat of the next measure; a note on
     // string 7 and one on fret 30 have no place in a riff.
-    measures[0].beats[3].voices[0].notes = { tabPageNote (1, 5), tabPageNote (7, 2), tabPageNote (2, 30) };
+    measures[0].beats[3].voices[0].notes = { tabNote (1, 5), tabNote (7, 2), tabNote (2, 30) };
     measures[0].beats[3].effect.strokeDirection = 1;
     measures[1].beats[0].voices[0].notes[0].tie = true;
     measures[1].beats[0].notesTied = 1;

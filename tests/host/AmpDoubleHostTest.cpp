@@ -28,26 +28,11 @@ juce::File doubleState()
                                           TempRoot::get().getChildFile ("amp-double-base.wav").getFullPathName(),
                                           "--seconds", "0.1", "--state-out", base.getFullPathName() });
         EXPECT_EQ (r.exitCode, 0) << r.output;
-        juce::MemoryBlock saved, chunk;
-        base.loadFileAsData (saved);
-        auto hostDoc = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-        auto* component = hostDoc != nullptr ? hostDoc->getChildByName ("IComponent") : nullptr;
-        if (component == nullptr || ! chunk.fromBase64Encoding (component->getAllSubText().trim()))
-            return juce::File();
-        auto doc = QNStateChunk::unwrap (chunk.getData(), (int) chunk.getSize());
-        if (doc == nullptr)
-            return juce::File();
-        for (auto* e : doc->getChildWithTagNameIterator ("Parameter"))
-            if (e->getStringAttribute ("Name") == "AMP-Type-Index")
-                e->setAttribute ("Value", "Mesa Double");
-        QNStateChunk::wrap (*doc, chunk);
-        component->deleteAllTextElements();
-        component->addTextElement (chunk.toBase64Encoding());
-        juce::MemoryBlock out;
-        juce::AudioProcessor::copyXmlToBinary (*hostDoc, out);
         auto f = TempRoot::get().getChildFile ("amp-double.state");
-        f.replaceWithData (out.getData(), out.getSize());
-        return f;
+        const bool written = HostedBundle::editSavedState (base, f, [] (juce::XmlElement& doc) {
+            HostedBundle::setRow (doc, "AMP-Type-Index", "Mesa Double");
+        });
+        return written ? f : juce::File();
     }();
     return file;
 }
@@ -61,20 +46,11 @@ std::vector<float> renderChannel (const juce::String& channel)
                                                                   { 1440, 0x90, 52, 100 }, { 2880, 0x80, 52, 0 } });
     const auto out = TempRoot::get().getChildFile ("amp-double.wav");
     out.deleteFile();
-    const auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
-                                      out.getFullPathName(), "--rate", "48000", "--block", "256", "--tempo", "120",
-                                      "--seconds", "1.6", "--wait", "120", "--state-in", state.getFullPathName(),
-                                      "--param", "259=" + channel });
-    EXPECT_EQ (r.exitCode, 0) << r.output;
-    auto reader = HostRunner::openWav (out);
-    if (reader == nullptr)
-    {
-        ADD_FAILURE() << r.output;
-        return {};
-    }
-    juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&b, 0, b.getNumSamples(), 0, true, true);
-    return { b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples() };
+    return HostRunner::renderLeft ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
+                                     out.getFullPathName(), "--rate", "48000", "--block", "256", "--tempo", "120",
+                                     "--seconds", "1.6", "--wait", "120", "--state-in", state.getFullPathName(),
+                                     "--param", "259=" + channel },
+                                   out);
 }
 
 double peakOf (const std::vector<float>& x, size_t from, size_t to)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "host/HostInstall.h"
+#include "support/ToneAmplitude.h"
 #include "host/HostRunner.h"
 
 #include <cmath>
@@ -22,35 +23,12 @@ std::vector<float> renderHeld (const juce::StringArray& extra)
                              "--out", out.getFullPathName(), "--rate", "48000", "--block", "256",
                              "--tempo", "120", "--seconds", "1.5", "--wait", "90" };
     args.addArray (extra);
-    const auto r = HostRunner::run (args);
-    EXPECT_EQ (r.exitCode, 0) << r.output;
-    auto reader = HostRunner::openWav (out);
-    if (reader == nullptr)
-    {
-        ADD_FAILURE() << r.output;
-        return {};
-    }
-    juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&b, 0, b.getNumSamples(), 0, true, true);
-    return { b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples() };
+    return HostRunner::renderLeft (args, out);
 }
 
-/** Amplitude at hz over x[from, to) (Hann-windowed Goertzel filter). */
 double amplitudeAt (const std::vector<float>& x, double hz, size_t from, size_t to)
 {
-    to = std::min (to, x.size());
-    const double n = (double) (to - from), w = 2.0 * juce::MathConstants<double>::pi * hz / 48000.0;
-    const double coeff = 2.0 * std::cos (w);
-    double s1 = 0.0, s2 = 0.0, windowSum = 0.0;
-    for (size_t i = from; i < to; ++i)
-    {
-        const double hann = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * (double) (i - from) / (n - 1.0));
-        const double s0 = (double) x[i] * hann + coeff * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-        windowSum += hann;
-    }
-    return 2.0 * std::sqrt (std::max (0.0, s1 * s1 + s2 * s2 - coeff * s1 * s2)) / windowSum;
+    return toneamplitude::hannAmplitudeAt (x, 48000.0, hz, from, to);
 }
 
 /** Second and third harmonic against the fundamental, in dB, after the stage's fade-in. */

@@ -2,6 +2,7 @@
 
 #include "QNStateChunk.h"
 #include "host/HostRunner.h"
+#include "host/HostedBundle.h"
 #include "support/TempRoot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -24,28 +25,10 @@ struct AmpModelStates
         const auto file = TempRoot::get().getChildFile ("amp-model-" + juce::String (model) + ".state");
         if (file.existsAsFile())
             return file;
-        juce::MemoryBlock saved, chunk;
-        base().loadFileAsData (saved);
-        auto hostDoc = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-        auto* component = hostDoc != nullptr ? hostDoc->getChildByName ("IComponent") : nullptr;
-        if (component == nullptr || ! chunk.fromBase64Encoding (component->getAllSubText().trim()))
-            return {};
-        auto doc = QNStateChunk::unwrap (chunk.getData(), (int) chunk.getSize());
-        if (doc == nullptr)
-            return {};
-        // Only the model row: a whole state would also reload the patterns and
-        // the riff, which ends the notes that play.
-        doc->deleteAllChildElements();
-        auto* row = doc->createNewChildElement ("Parameter");
-        row->setAttribute ("Name", "AMP-Type-Index");
-        row->setAttribute ("Value", models()[model]);
-        QNStateChunk::wrap (*doc, chunk);
-        component->deleteAllTextElements();
-        component->addTextElement (chunk.toBase64Encoding());
-        juce::MemoryBlock out;
-        juce::AudioProcessor::copyXmlToBinary (*hostDoc, out);
-        file.replaceWithData (out.getData(), out.getSize());
-        return file;
+        const bool written = HostedBundle::editSavedState (base(), file, [model] (juce::XmlElement& doc) {
+            HostedBundle::keepOnlyRows (doc, { { "AMP-Type-Index", models()[model] } });
+        });
+        return written ? file : juce::File();
     }
 
 private:

@@ -35,12 +35,7 @@ std::vector<float> render (const juce::StringArray& extra, const juce::String& n
     args.addArray (extra);
     const auto r = HostRunner::run (args);
     EXPECT_EQ (r.exitCode, 0) << r.output;
-    auto reader = HostRunner::openWav (out);
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&b, 0, b.getNumSamples(), 0, true, true);
-    return { b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples() };
+    return HostRunner::leftChannel (out);
 }
 
 double largestStep (const std::vector<float>& x, size_t from, size_t to)

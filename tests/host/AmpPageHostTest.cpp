@@ -142,33 +142,12 @@ double bandDifference (const Sound& a, const Sound& b)
 /** A host state that sets the model and cabinet rows and changes nothing else. */
 juce::File modelState (const juce::File& base, int model, const juce::String& name)
 {
-    juce::MemoryBlock saved, chunk;
-    base.loadFileAsData (saved);
-    auto hostDoc = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-    auto* component = hostDoc != nullptr ? hostDoc->getChildByName ("IComponent") : nullptr;
-    if (component == nullptr || ! chunk.fromBase64Encoding (component->getAllSubText().trim()))
-        return {};
-    auto doc = QNStateChunk::unwrap (chunk.getData(), (int) chunk.getSize());
-    if (doc == nullptr)
-        return {};
-    // Only the two rows: a whole state would reload the patterns and the riff,
-    // which ends the notes that play.
-    doc->deleteAllChildElements();
-    for (auto [row, value] : { std::pair<const char*, const char*> { "AMP-Type-Index", modelNames[model] },
-                               { "AMP-Cabinet Type Index", cabinetNames[defaultCabinet[model]] } })
-    {
-        auto* p = doc->createNewChildElement ("Parameter");
-        p->setAttribute ("Name", row);
-        p->setAttribute ("Value", value);
-    }
-    QNStateChunk::wrap (*doc, chunk);
-    component->deleteAllTextElements();
-    component->addTextElement (chunk.toBase64Encoding());
-    juce::MemoryBlock out;
-    juce::AudioProcessor::copyXmlToBinary (*hostDoc, out);
     auto f = file (name);
-    f.replaceWithData (out.getData(), out.getSize());
-    return f;
+    const bool written = HostedBundle::editSavedState (base, f, [model] (juce::XmlElement& doc) {
+        HostedBundle::keepOnlyRows (doc, { { "AMP-Type-Index", modelNames[model] },
+                                           { "AMP-Cabinet Type Index", cabinetNames[defaultCabinet[model]] } });
+    });
+    return written ? f : juce::File();
 }
 
 /** A chord struck on every beat (120 BPM) for 30 s: sound all along the
@@ -274,18 +253,7 @@ TEST_F (AmpPageHost, OpensAndClosesOnTheMeteringCabinetViewWhileTheAudioThreadPl
     EXPECT_EQ (HostRunner::field (r.output, "cycled"), "10");
     const auto b = leftChannel (file ("amp-offline.wav"));
     ASSERT_GT (b.size(), (size_t) 48000) << r.output;
-    auto rendered = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midiPhrase(), "--out",
-                                       file ("amp-plain.wav").getFullPathName(), "--seconds", juce::String ((double) b.size() / 48000.0, 6),
-                                       "--playing", "0", "--wait", "120", "--param", "60=0" });
-    ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
-    const auto a = leftChannel (file ("amp-plain.wav"));
-    ASSERT_EQ (a.size(), b.size());
-    EXPECT_GT (rms (a, 0, (juce::int64) a.size()), 0.01);
-    size_t firstDifference = a.size();
-    for (size_t i = 0; i < a.size() && firstDifference == a.size(); ++i)
-        if (a[i] != b[i])
-            firstDifference = i;
-    EXPECT_EQ (firstDifference, a.size()) << "first differing frame";
+    expectSameAsPlainRender (b, midiPhrase(), file ("amp-plain.wav"), { "--param", "60=0" });
 #endif
 }
 } // namespace amppagehost

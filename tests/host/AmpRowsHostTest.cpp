@@ -184,34 +184,12 @@ const juce::MemoryBlock& defaultHostState()
 /** The default document with the values changed, written as a host state file. */
 juce::File stateFile (const juce::String& name, const Values& values)
 {
-    const auto& saved = defaultHostState();
-    auto hostDoc = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-    auto* component = hostDoc != nullptr ? hostDoc->getChildByName ("IComponent") : nullptr;
-    juce::MemoryBlock chunk;
-    if (component == nullptr || ! chunk.fromBase64Encoding (component->getAllSubText().trim()))
-        return {};
-    auto doc = QNStateChunk::unwrap (chunk.getData(), (int) chunk.getSize());
-    if (doc == nullptr)
-        return {};
-    for (const auto& [row, value] : values)
-    {
-        bool found = false;
-        for (auto* e : doc->getChildWithTagNameIterator ("Parameter"))
-            if (e->getStringAttribute ("Name") == row)
-            {
-                e->setAttribute ("Value", value);
-                found = true;
-            }
-        EXPECT_TRUE (found) << row;
-    }
-    QNStateChunk::wrap (*doc, chunk);
-    component->deleteAllTextElements();
-    component->addTextElement (chunk.toBase64Encoding());
-    juce::MemoryBlock out;
-    juce::AudioProcessor::copyXmlToBinary (*hostDoc, out);
     auto f = TempRoot::get().getChildFile ("amp-rows-" + name + ".state");
-    f.replaceWithData (out.getData(), out.getSize());
-    return f;
+    const bool written = HostedBundle::editSavedState (defaultHostState(), f, [&values] (juce::XmlElement& doc) {
+        for (const auto& [row, value] : values)
+            EXPECT_TRUE (HostedBundle::setRow (doc, row, value)) << row;
+    });
+    return written ? f : juce::File();
 }
 
 /** Default normalised value of every host parameter, by row. */

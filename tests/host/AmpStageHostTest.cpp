@@ -17,14 +17,6 @@ namespace
 {
 constexpr int rate = 48000;
 
-juce::File guitar()
-{
-    // The small guitar database the build makes for the host tests.
-    static const juce::File folder = HostInstall::database ("strum", { "--tiny", "--last-fret", "7" });
-    HostInstall::writeSettings (folder, true, 16384);
-    return folder;
-}
-
 /** A chord of three notes, held for the whole render. */
 juce::File chord()
 {
@@ -40,17 +32,7 @@ std::vector<float> render (const juce::StringArray& extra)
                              "--out", out.getFullPathName(), "--rate", juce::String (rate), "--block", "256",
                              "--seconds", "1.2", "--wait", "90", "--param", "60=0" };
     args.addArray (extra);
-    const auto r = HostRunner::run (args);
-    EXPECT_EQ (r.exitCode, 0) << r.output;
-    auto reader = HostRunner::openWav (out);
-    if (reader == nullptr)
-    {
-        ADD_FAILURE() << r.output;
-        return {};
-    }
-    juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&b, 0, b.getNumSamples(), 0, true, true);
-    return { b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples() };
+    return HostRunner::renderLeft (args, out);
 }
 
 /** Third-octave band levels (dB) of 0.5 s .. 1.15 s, after the stage's 0.4 s fade-in. */
@@ -94,45 +76,21 @@ double treble (const std::vector<double>& level) { return energy (level, 8000.0,
     host keeps the plug-in's chunk base64-encoded in its VST3PluginState document. */
 juce::File stateWith (const juce::File& base, const juce::String& name, const juce::String& value, const juce::String& fileName)
 {
-    juce::MemoryBlock saved, chunk;
-    base.loadFileAsData (saved);
-    auto hostDoc = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-    auto* component = hostDoc != nullptr ? hostDoc->getChildByName ("IComponent") : nullptr;
-    if (component == nullptr || ! chunk.fromBase64Encoding (component->getAllSubText().trim()))
+    auto file = TempRoot::get().getChildFile (fileName);
+    bool found = false;
+    if (! HostedBundle::editSavedState (base, file, [&] (juce::XmlElement& doc) { found = HostedBundle::setRow (doc, name, value); }))
     {
         ADD_FAILURE() << "no plug-in state in " << base.getFullPathName();
         return {};
     }
-    auto doc = QNStateChunk::unwrap (chunk.getData(), (int) chunk.getSize());
-    if (doc == nullptr)
-    {
-        ADD_FAILURE() << "the plug-in's chunk does not unwrap";
-        return {};
-    }
-
-    bool found = false;
-    for (auto* e : doc->getChildWithTagNameIterator ("Parameter"))
-        if (e->getStringAttribute ("Name") == name)
-        {
-            e->setAttribute ("Value", value);
-            found = true;
-        }
     EXPECT_TRUE (found) << name;
-
-    QNStateChunk::wrap (*doc, chunk);
-    component->deleteAllTextElements();
-    component->addTextElement (chunk.toBase64Encoding());
-    juce::MemoryBlock out;
-    juce::AudioProcessor::copyXmlToBinary (*hostDoc, out);
-    auto file = TempRoot::get().getChildFile (fileName);
-    file.replaceWithData (out.getData(), out.getSize());
     return file;
 }
 } // namespace
 
 TEST (AmpStageHost, CabinetsShapeTheGuitar)
 {
-    guitar();
+    HostInstall::strumGuitar();
 
     // The default stage against the same guitar with the stage switched off.
     const auto base = TempRoot::get().getChildFile ("amp-base.state");

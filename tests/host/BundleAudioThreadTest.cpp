@@ -79,20 +79,13 @@ TEST (BundleAudioThread, FiveSecondsOfStrummingWithStageAndRackOnAllocateNothing
         forgetLockedMutexes();
         // The host's side of the hosting takes locks of its own: only the bundle's count.
         countLocksOnlyFrom ("Norvik Orvo.so");
-        AllocationCounter counter;
-#if ORVO_WATCH_LOCKS
-        locksTaken = 0;
-        watchingLocks = true;
-#endif
-        for (int b = second; b < 6 * second; ++b)
-            loudest = std::max (loudest, render (b));
-#if ORVO_WATCH_LOCKS
-        watchingLocks = false;
-        locks = locksTaken.load();
-#endif
-        made = counter.count();
-        freed = counter.freed();
-        counter.stop();
+        const auto watched = watchWork ([&] {
+            for (int b = second; b < 6 * second; ++b)
+                loudest = std::max (loudest, render (b));
+        });
+        made = watched.made;
+        freed = watched.freed;
+        locks = watched.locks;
         countLocksOnlyFrom ("no library at all");
     });
     audio.join();

@@ -50,17 +50,7 @@ juce::String at (Area window, int x, int y) { return juce::String (window.getX()
 // controllers 0 to 127; a state numbers them from 1.
 constexpr int volumeRow = 4 + 7 + 1, learntRow = 4 + 20 + 1;
 
-class ControllerWindowHost : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (! PrivateDisplay::server.existsAsFile())
-            GTEST_SKIP() << "no Xvfb for a display of the test's own";
-        setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
-        HostInstall::sines();
-    }
-};
+using ControllerWindowHost = SineWindowTest;
 
 // Clear frees the volume controller, row "7 - Volume" and Assign bring it
 // back, Learn takes the next controller of the run (CC 20 at 8 s); a render

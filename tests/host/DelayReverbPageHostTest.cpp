@@ -17,36 +17,8 @@ namespace delayreverbhost
 {
 juce::File file (const juce::String& name) { return TempRoot::get().getChildFile (name); }
 
-void installGuitar()
-{
-    static const juce::File folder = HostInstall::database ("strum", { "--tiny", "--last-fret", "7" });
-    HostInstall::writeSettings (folder, true, 16384);
-}
-
 /** Strummed chords, eight a second for the given number of seconds. */
-juce::File strums (double seconds)
-{
-    std::vector<std::array<int, 4>> events;
-    const int chords = (int) (seconds * 8.0);
-    for (int c = 0; c < chords; ++c)
-    {
-        const int tick = c * 240; // 960 per beat at 120 BPM
-        const int keys[] = { 40 + (c % 3) * 2, 47, 52, 56 + (c % 2), 59, 64 };
-        for (int s = 0; s < 6; ++s)
-            events.push_back ({ tick + s * 8, 0x90, keys[s], 90 + (c * 7) % 30 });
-        for (int s = 0; s < 6; ++s)
-            events.push_back ({ tick + 220, 0x80, keys[s], 0 });
-    }
-    return HostInstall::midiFile ("delay-reverb-strums.mid", events);
-}
-
-int count (const juce::String& text, const juce::String& line)
-{
-    int n = 0;
-    for (auto& l : juce::StringArray::fromLines (text))
-        n += l == line ? 1 : 0;
-    return n;
-}
+juce::File strums (double seconds) { return HostInstall::strummedChords ("delay-reverb-strums.mid", seconds); }
 
 // Window points: the effects tab, the delay and reverb page buttons, the
 // first tap of the delay's panel, the reverb's Room button and the reverb
@@ -63,17 +35,7 @@ juce::StringArray pageCycles (int delayCycles, int reverbCycles)
              "--pause", "400", "--cycles", "1" };
 }
 
-class DelayReverbPageHost : public editorsession::WindowTest
-{
-protected:
-    void SetUp() override
-    {
-        editorsession::WindowTest::SetUp();
-        if (IsSkipped())
-            return;
-        installGuitar();
-    }
-};
+using DelayReverbPageHost = editorsession::GuitarWindowTest;
 
 // With the delay and the reverb (on from the start) playing, the window closes and opens again on
 // both pages twenty-five times each, then under a held tap drag (its pan gesture ends
@@ -91,11 +53,11 @@ TEST_F (DelayReverbPageHost, OpensAndClosesOnTheDelayAndReverbPagesWhileTheAudio
                         "--click", reverbBrowse, "--pause", "400", "--cycles", "1" });
     auto r = editorsession::editor (actions);
     ASSERT_EQ (r.exitCode, 0) << r.output;
-    EXPECT_EQ (count (r.output, "cycled\t" + cycles (25)), 2) << r.output;
-    EXPECT_EQ (count (r.output, "cycled\t1"), 3) << r.output;
+    EXPECT_EQ (editorsession::lines (r.output, "cycled\t" + cycles (25)), 2) << r.output;
+    EXPECT_EQ (editorsession::lines (r.output, "cycled\t1"), 3) << r.output;
     // The held drag opened the tap's pan gesture; the closing window ended it.
-    EXPECT_EQ (count (r.output, "gesture\tbegin\t159"), 1) << r.output;
-    EXPECT_EQ (count (r.output, "gesture\tend\t159"), 1) << r.output;
+    EXPECT_EQ (editorsession::lines (r.output, "gesture\tbegin\t159"), 1) << r.output;
+    EXPECT_EQ (editorsession::lines (r.output, "gesture\tend\t159"), 1) << r.output;
     EXPECT_EQ (editorsession::occurrences (r.output, "window\tpresetWindow\t"), 1) << r.output;
     EXPECT_EQ (editorsession::occurrences (r.output, "closed\tpresetWindow\n"), 1) << r.output;
 
@@ -120,20 +82,12 @@ TEST_F (DelayReverbPageHost, OpeningThePagesLeavesTheOfflineAudioAsItWas)
     actions.addArray (pageCycles (5, 5));
     auto r = editorsession::editor (actions);
     ASSERT_EQ (r.exitCode, 0) << r.output;
-    EXPECT_EQ (count (r.output, "cycled\t5"), 2) << r.output;
+    EXPECT_EQ (editorsession::lines (r.output, "cycled\t5"), 2) << r.output;
     EXPECT_EQ (editorsession::occurrences (r.output, "closed\tpresetWindow\n"), 1) << r.output;
     const auto b = editorsession::leftChannel (cycled);
     ASSERT_GT (b.size(), (size_t) 48000) << r.output;
 
-    juce::StringArray render { "render", "--bundle", HostRunner::bundle(), "--midi", midi, "--out", plain.getFullPathName(),
-                               "--seconds", juce::String ((double) b.size() / 48000.0, 6), "--playing", "0", "--wait", "120" };
-    render.addArray (rows);
-    auto rendered = HostRunner::run (render);
-    ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
-    const auto a = editorsession::leftChannel (plain);
-    ASSERT_EQ (a.size(), b.size());
-    EXPECT_GT (editorsession::rms (a, 0, (juce::int64) a.size()), 0.01);
-    EXPECT_EQ (editorsession::firstDifferingFrame (a, b), a.size()) << "first differing frame";
+    editorsession::expectSameAsPlainRender (b, midi, plain, rows);
 }
 #endif
 } // namespace delayreverbhost

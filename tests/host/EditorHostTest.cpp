@@ -62,6 +62,21 @@ std::pair<juce::int64, juce::int64> unbrokenStretch (const std::vector<float>& x
     return { from + (juce::int64) (bestStart + 2) * window, from + (juce::int64) (bestEnd - 2) * window };
 }
 
+/** The screen shots, loaded; one that does not load fails the test and is left out. */
+template <size_t N>
+std::vector<juce::Image> loadShots (const juce::File (&shots)[N], const juce::String& output)
+{
+    std::vector<juce::Image> images;
+    for (auto& f : shots)
+    {
+        auto image = load (f);
+        EXPECT_TRUE (image.isValid()) << f.getFullPathName() << "\n" << output;
+        if (image.isValid())
+            images.push_back (image);
+    }
+    return images;
+}
+
 class EditorHost : public WindowTest
 {
 };
@@ -88,12 +103,8 @@ TEST_F (EditorHost, ShowsHeaderAndPageAndEachGestureChangesOnlyItsControls)
                        // The header's pick-attack knob (1153, 70, 41 x 41), up from its centre.
                        "--drag", "1173,90,1173,40", "--state-out", after.getFullPathName() });
     ASSERT_EQ (r.exitCode, 0) << r.output;
-    std::vector<juce::Image> images;
-    for (auto& f : shots)
-    {
-        images.push_back (load (f));
-        ASSERT_TRUE (images.back().isValid()) << f.getFullPathName() << "\n" << r.output;
-    }
+    const auto images = loadShots (shots, r.output);
+    ASSERT_EQ (images.size(), std::size (shots));
 
     Outside o;
     const auto& image = images[0];
@@ -164,12 +175,8 @@ TEST_F (EditorHost, KeyFretAndArticulationGesturesReachTheAudioThread)
                        "--hold", "439,205,600", "--pause", "600", "--shot", shots[2].getFullPathName(),
                        "--click", "108,393", "--shot", shots[3].getFullPathName() });
     ASSERT_EQ (r.exitCode, 0) << r.output;
-    std::vector<juce::Image> images;
-    for (auto& f : shots)
-    {
-        images.push_back (load (f));
-        ASSERT_TRUE (images.back().isValid()) << f.getFullPathName() << "\n" << r.output;
-    }
+    const auto images = loadShots (shots, r.output);
+    ASSERT_EQ (images.size(), std::size (shots));
 
     Outside o;
     // The key and the fret: sound only while held (and its release after).
@@ -261,19 +268,7 @@ TEST_F (EditorHost, CyclingTheWindowLeavesTheOfflineRenderUnchanged)
     ASSERT_EQ (r.exitCode, 0) << r.output;
     const auto b = leftChannel (cycled);
     ASSERT_GT (b.size(), (size_t) 48000) << r.output;
-    // The render without a window, as long as the session was.
-    auto rendered = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi, "--out",
-                                       plain.getFullPathName(), "--seconds", juce::String ((double) b.size() / 48000.0, 6),
-                                       "--playing", "0", "--wait", "120", "--param", "60=0" });
-    ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
-    const auto a = leftChannel (plain);
-    ASSERT_EQ (a.size(), b.size());
-    EXPECT_GT (rms (a, 0, (juce::int64) a.size()), 0.01);
-    size_t firstDifference = a.size();
-    for (size_t i = 0; i < a.size() && firstDifference == a.size(); ++i)
-        if (a[i] != b[i])
-            firstDifference = i;
-    EXPECT_EQ (firstDifference, a.size()) << "first differing frame";
+    expectSameAsPlainRender (b, midi, plain, { "--param", "60=0" });
 }
 #endif
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/HostInstall.h"
 #include "host/HostRunner.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,30 @@ protected:
     }
 };
 
+/** A window test that plays the sine database (HostInstall::sines). */
+class SineWindowTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        if (! IsSkipped())
+            HostInstall::sines();
+    }
+};
+
+/** A window test that plays the small guitar database (HostInstall::strumGuitar). */
+class GuitarWindowTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        if (! IsSkipped())
+            HostInstall::strumGuitar();
+    }
+};
+
 /** Runs the host's editor command on an X server of its own. */
 inline HostRunner::Result editor (juce::StringArray actions)
 {
@@ -126,6 +151,16 @@ inline int occurrences (const juce::String& text, const juce::String& what)
     int n = 0;
     for (int i = text.indexOf (what); i >= 0; i = text.indexOf (i + 1, what))
         ++n;
+    return n;
+}
+
+/** How many whole lines of text are exactly line (a line that only begins
+    with it does not count). */
+inline int lines (const juce::String& text, const juce::String& line)
+{
+    int n = 0;
+    for (auto& l : juce::StringArray::fromLines (text))
+        n += l == line ? 1 : 0;
     return n;
 }
 
@@ -249,12 +284,7 @@ inline std::pair<juce::int64, juce::int64> framesOf (const juce::String& output,
 
 inline std::vector<float> leftChannel (const juce::File& wav)
 {
-    auto reader = HostRunner::openWav (wav);
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&b, 0, b.getNumSamples(), 0, true, true);
-    return { b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples() };
+    return HostRunner::leftChannel (wav);
 }
 
 inline double rms (const std::vector<float>& x, juce::int64 from, juce::int64 to)
@@ -381,6 +411,23 @@ inline size_t firstDifferingFrame (const std::vector<float>& a, const std::vecto
         if (a[i] != b[i])
             return i;
     return n;
+}
+
+/** Renders the MIDI file without any window, for as long as the session's
+    left channel `session` lasted (extra: more arguments of the render), and
+    expects it to sound exactly as the session did. */
+inline void expectSameAsPlainRender (const std::vector<float>& session, const juce::String& midi, const juce::File& plain,
+                                     const juce::StringArray& extra = {})
+{
+    juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", midi, "--out", plain.getFullPathName(),
+                             "--seconds", juce::String ((double) session.size() / 48000.0, 6), "--playing", "0", "--wait", "120" };
+    args.addArray (extra);
+    const auto rendered = HostRunner::run (args);
+    ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
+    const auto a = leftChannel (plain);
+    ASSERT_EQ (a.size(), session.size());
+    EXPECT_GT (rms (a, 0, (juce::int64) a.size()), 0.01);
+    EXPECT_EQ (firstDifferingFrame (a, session), a.size()) << "first differing frame";
 }
 
 /** Where notes start in frames [from, to): the half-milliseconds whose

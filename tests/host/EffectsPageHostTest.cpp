@@ -44,29 +44,8 @@ const juce::String reverbNext ("206,562");
 
 juce::File file (const juce::String& name) { return TempRoot::get().getChildFile (name); }
 
-juce::File guitar()
-{
-    static const juce::File folder = HostInstall::database ("strum", { "--tiny", "--last-fret", "7" });
-    HostInstall::writeSettings (folder, true, 16384);
-    return folder;
-}
-
 /** Strummed chords, eight a second for the given number of seconds. */
-juce::File strums (double seconds)
-{
-    std::vector<std::array<int, 4>> events;
-    const int chords = (int) (seconds * 8.0);
-    for (int c = 0; c < chords; ++c)
-    {
-        const int tick = c * 240; // 960 per beat at 120 BPM
-        const int keys[] = { 40 + (c % 3) * 2, 47, 52, 56 + (c % 2), 59, 64 };
-        for (int s = 0; s < 6; ++s)
-            events.push_back ({ tick + s * 8, 0x90, keys[s], 90 + (c * 7) % 30 });
-        for (int s = 0; s < 6; ++s)
-            events.push_back ({ tick + 220, 0x80, keys[s], 0 });
-    }
-    return HostInstall::midiFile ("fx-strums.mid", events);
-}
+juce::File strums (double seconds) { return HostInstall::strummedChords ("fx-strums.mid", seconds); }
 
 /** The left channel of 2 s of the MIDI file played from a saved state, the
     amplifier stage out (an empty vector when the render failed). */
@@ -101,13 +80,7 @@ Onsets onsets (const std::vector<float>& x, const std::vector<float>& y)
     return { firstAbove (x, 1e-4f), firstAbove (added, 1e-5f) };
 }
 
-int count (const juce::String& text, const juce::String& line)
-{
-    int n = 0;
-    for (auto& l : juce::StringArray::fromLines (text))
-        n += l == line ? 1 : 0;
-    return n;
-}
+constexpr auto count = editorsession::lines;
 
 /** The page pixels of two pictures whose colours differ by more than tolerance in a channel. */
 int differingBeyond (const juce::Image& a, const juce::Image& b, Area area, int tolerance)
@@ -125,17 +98,7 @@ int differingBeyond (const juce::Image& a, const juce::Image& b, Area area, int 
     return n;
 }
 
-class EffectsPageHost : public editorsession::WindowTest
-{
-protected:
-    void SetUp() override
-    {
-        editorsession::WindowTest::SetUp();
-        if (IsSkipped())
-            return;
-        guitar();
-    }
-};
+using EffectsPageHost = editorsession::GuitarWindowTest;
 
 // A new instance opens the effects page on the equaliser; the page switch,
 // a band drag and the compressor's two points each change their controls and
@@ -192,7 +155,7 @@ TEST_F (EffectsPageHost, GesturesChangeTheirControlsAndTheBandDragShapesTheSound
     EXPECT_EQ ((o = differingOutside (images[3], images[4], { at::compPanel, at::compRow })).pixels, 0) << o.box.toString();
 
     // The same pages painted in software.
-    HostInstall::writeSettings (guitar(), true, 16384);
+    HostInstall::strumGuitar();
     QNProperty::setKey ("info", "ORVO", "GLEnabled", "FALSE");
     const juce::File soft[] = { file ("fx-eq-soft.png"), file ("fx-comp-soft.png") };
     r = editor ({ "--click", "261,24", "--pause", "600", "--shot", soft[0].getFullPathName(), "--click", "30,364",
@@ -200,7 +163,7 @@ TEST_F (EffectsPageHost, GesturesChangeTheirControlsAndTheBandDragShapesTheSound
     ASSERT_EQ (r.exitCode, 0) << r.output;
     EXPECT_LT (differingBeyond (images[0], editorsession::load (soft[0]), at::pageArea, 24), 200) << "equaliser";
     EXPECT_LT (differingBeyond (images[3], editorsession::load (soft[1]), at::pageArea, 24), 200) << "compressor";
-    HostInstall::writeSettings (guitar(), true, 16384);
+    HostInstall::strumGuitar();
 
     // The sound of the two equaliser states: their ratio is the band's response.
     const auto midi = strums (3.0);
@@ -467,7 +430,7 @@ TEST_F (EffectsPageHost, LiveDisplaysMoveOnlyInsideTheirAreas)
                                    "--click", "30,364", "--pause", "800", "--wait-change", changes (at::wave, 1), "--grab",
                                    shots[2].getFullPathName(), "--wait-change", changes (at::wave, 1), "--grab", shots[3].getFullPathName() });
     ASSERT_EQ (r.exitCode, 0) << r.output;
-    HostInstall::writeSettings (guitar(), true, 16384);
+    HostInstall::strumGuitar();
     EXPECT_EQ (editorsession::occurrences (r.output, "unchanged\t"), 0) << r.output;
     EXPECT_EQ (editorsession::occurrences (r.output, "no-gl\t"), 0) << r.output;
     juce::Image images[4];
@@ -523,19 +486,7 @@ TEST_F (EffectsPageHost, OpensAndClosesOnTheEffectsPageWhileTheAudioThreadPlays)
     EXPECT_EQ (count (r.output, "cycled\t10"), 1);
     const auto b = editorsession::leftChannel (file ("fx-offline.wav"));
     ASSERT_GT (b.size(), (size_t) 48000) << r.output;
-    juce::StringArray render { "render", "--bundle", HostRunner::bundle(), "--midi", midi, "--out", file ("fx-plain.wav").getFullPathName(),
-                               "--seconds", juce::String ((double) b.size() / 48000.0, 6), "--playing", "0", "--wait", "120" };
-    render.addArray (rows);
-    auto rendered = HostRunner::run (render);
-    ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
-    const auto a = editorsession::leftChannel (file ("fx-plain.wav"));
-    ASSERT_EQ (a.size(), b.size());
-    EXPECT_GT (editorsession::rms (a, 0, (juce::int64) a.size()), 0.01);
-    size_t firstDifference = a.size();
-    for (size_t i = 0; i < a.size() && firstDifference == a.size(); ++i)
-        if (a[i] != b[i])
-            firstDifference = i;
-    EXPECT_EQ (firstDifference, a.size()) << "first differing frame";
+    editorsession::expectSameAsPlainRender (b, midi, file ("fx-plain.wav"), rows);
 #endif
 }
 } // namespace fxpagehost

@@ -15,17 +15,10 @@ namespace
 {
 constexpr int rackRate = 48000;
 
-juce::File rackGuitar()
-{
-    static const juce::File folder = HostInstall::database ("strum", { "--tiny", "--last-fret", "7" });
-    HostInstall::writeSettings (folder, true, 16384);
-    return folder;
-}
-
 /** Both channels of a render of one short note. */
 juce::AudioBuffer<float> renderNote (const juce::StringArray& extra, double seconds)
 {
-    rackGuitar();
+    HostInstall::strumGuitar();
     const auto midi = HostInstall::midiFile ("rack-note.mid", { { 0, 0x90, 64, 110 }, { 96, 0x80, 64, 0 } });
     const auto out = TempRoot::get().getChildFile ("rack-render.wav");
     out.deleteFile();
@@ -35,15 +28,12 @@ juce::AudioBuffer<float> renderNote (const juce::StringArray& extra, double seco
     args.addArray (extra);
     const auto r = HostRunner::run (args);
     EXPECT_EQ (r.exitCode, 0) << r.output;
-    auto reader = HostRunner::openWav (out);
-    juce::AudioBuffer<float> b (2, 0);
-    if (reader == nullptr)
+    auto b = HostRunner::readWav (out);
+    if (b.getNumChannels() == 0)
     {
         ADD_FAILURE() << r.output;
-        return b;
+        b.setSize (2, 0);
     }
-    b.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&b, 0, b.getNumSamples(), 0, true, true);
     return b;
 }
 

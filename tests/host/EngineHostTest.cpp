@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/HostInstall.h"
+#include "support/ToneAmplitude.h"
 #include "host/HostRunner.h"
 #include "support/SineFrequency.h"
 
@@ -41,27 +42,6 @@ Rendered render (const juce::File& midi, int rate, int block, const juce::String
     result.right.assign (buffer.getReadPointer (1), buffer.getReadPointer (1) + buffer.getNumSamples());
     result.rate = reader->sampleRate;
     return result;
-}
-
-/** Amplitude of the sinusoid at hz in frames [from, to) (Hann-windowed Goertzel filter). */
-double amplitudeAt (const std::vector<float>& x, double rate, double hz, size_t from, size_t to)
-{
-    to = std::min (to, x.size());
-    if (to <= from + 1)
-        return 0.0;
-    const double n = (double) (to - from), w = 2.0 * juce::MathConstants<double>::pi * hz / rate;
-    const double coeff = 2.0 * std::cos (w);
-    double s1 = 0.0, s2 = 0.0, windowSum = 0.0;
-    for (size_t i = from; i < to; ++i)
-    {
-        const double hann = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * (double) (i - from) / (n - 1.0));
-        const double s0 = (double) x[i] * hann + coeff * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-        windowSum += hann;
-    }
-    const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
-    return 2.0 * std::sqrt (std::max (0.0, power)) / windowSum;
 }
 
 int onset (const std::vector<float>& x)
@@ -153,7 +133,7 @@ TEST (EngineHost, NotesBeyondTheVoiceLimitStealTheOldestVoices)
     auto hz = [] (int key) { return 440.0 * std::pow (2.0, (key - 69) / 12.0); };
     auto level = [&r, rate] (double frequency, double from, double to)
     {
-        return amplitudeAt (r.left, rate, frequency, (size_t) (from * rate), (size_t) (to * rate));
+        return toneamplitude::hannAmplitudeAt (r.left, rate, frequency, (size_t) (from * rate), (size_t) (to * rate));
     };
     // Every voice sounds: both markers are there.
     EXPECT_GT (level (hz (84), 0.60, 0.88), 0.05);

@@ -10,6 +10,7 @@
 #include "QNSystemFolders.h"
 #include "support/ChildRunner.h"
 #include "support/SettingsInstall.h"
+#include "support/StrumContent.h"
 #include "support/TempRoot.h"
 
 #include <array>
@@ -90,28 +91,7 @@ struct HostInstall
         and the high E string at fret 2; pattern 1 strikes a down stroke on every
         beat of a 4/4 bar (sixteenths), each held for three steps and then
         released, which chokes the chord before the next beat. */
-    static void strumContent()
-    {
-        const auto maker = QNSystemFolders::getApplicationsFolder().getChildFile ("Norvik");
-        const auto chords = maker.getChildFile ("Chord Banks");
-        const auto patterns = maker.getChildFile ("Strum Patterns");
-        chords.createDirectory();
-        patterns.createDirectory();
-        chords.getChildFile ("Default.chords").replaceWithText (
-            "<Chords Author=\"Test\" Category=\"Rock\" Key=\"C\">\r\n"
-            "  <Chord ID=\"1\" Root=\"E\" Type=\"User\" Pos=\"4\">\r\n"
-            "    <String ID=\"6\" Fret=\"0\"/><String ID=\"5\" Fret=\"-1\"/><String ID=\"4\" Fret=\"-1\"/>\r\n"
-            "    <String ID=\"3\" Fret=\"-1\"/><String ID=\"2\" Fret=\"-1\"/><String ID=\"1\" Fret=\"2\"/>\r\n"
-            "  </Chord>\r\n"
-            "</Chords>\r\n");
-        patterns.getChildFile ("Default1.strumseq").replaceWithText (
-            "<Pattern Author=\"Test\" Category=\"Rock\" Time-Signature=\"4/4\" Quantize=\"1/16\" BPM=\"120\">\r\n"
-            "  <Note Note=\"72\" Velocity=\"100\" Begin=\"1\" End=\"3\"/>\r\n"
-            "  <Note Note=\"72\" Velocity=\"100\" Begin=\"5\" End=\"7\"/>\r\n"
-            "  <Note Note=\"72\" Velocity=\"100\" Begin=\"9\" End=\"11\"/>\r\n"
-            "  <Note Note=\"72\" Velocity=\"100\" Begin=\"13\" End=\"15\"/>\r\n"
-            "</Pattern>\r\n");
-    }
+    static void strumContent() { strumcontent::installDefaults(); }
 
     /** A host state file (as orvo-host reads --state-in and --state-at) carrying
         the given text as the plug-in's chunk. */
@@ -121,6 +101,24 @@ struct HostInstall
         auto file = TempRoot::get().getChildFile (name);
         file.replaceWithData (saved.getData(), saved.getSize());
         return file;
+    }
+
+    /** A MIDI file of strummed six-string chords, eight a second for the given
+        number of seconds at 120 BPM, each let go just before the next. */
+    static juce::File strummedChords (const juce::String& name, double seconds)
+    {
+        std::vector<std::array<int, 4>> events;
+        const int chords = (int) (seconds * 8.0);
+        for (int c = 0; c < chords; ++c)
+        {
+            const int tick = c * 240; // 960 per beat at 120 BPM
+            const int keys[] = { 40 + (c % 3) * 2, 47, 52, 56 + (c % 2), 59, 64 };
+            for (int s = 0; s < 6; ++s)
+                events.push_back ({ tick + s * 8, 0x90, keys[s], 90 + (c * 7) % 30 });
+            for (int s = 0; s < 6; ++s)
+                events.push_back ({ tick + 220, 0x80, keys[s], 0 });
+        }
+        return midiFile (name, events);
     }
 
     /** Writes a one-track MIDI file (960 ticks per beat) of note-ons and note-offs: {tick, status, key, velocity}. */

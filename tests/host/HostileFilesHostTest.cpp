@@ -6,21 +6,13 @@
 #include "QNSystemFolders.h"
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
+#include "support/RepeatedText.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace hostilefiles
 {
-std::string repeat (const std::string& s, int n)
-{
-    std::string out;
-    out.reserve (s.size() * (size_t) n);
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
-
 /** Type, size and content of a file, to show that nothing wrote to it. */
 std::string fingerprint (const juce::File& file)
 {
@@ -38,12 +30,8 @@ float peak (const juce::File& wav)
 {
     if (! wav.existsAsFile())
         return 0.0f;
-    auto reader = HostRunner::openWav (wav);
-    if (reader == nullptr)
-        return 0.0f;
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
-    return buffer.getMagnitude (0, 0, buffer.getNumSamples());
+    const auto buffer = HostRunner::readWav (wav);
+    return buffer.getNumChannels() > 0 ? buffer.getMagnitude (0, 0, buffer.getNumSamples()) : 0.0f;
 }
 } // namespace hostilefiles
 
@@ -67,9 +55,9 @@ TEST (HostileFilesHost, EveryStartUpDocumentRefusedAndThePlugInPlays)
         std::string (*body) (const char* root);
     } cases[] = {
         { "instruction", Make::text, [] (const char* r) { return std::string ("<") + r + "><?a?>text</" + r + ">"; } },
-        { "nesting", Make::text, [] (const char* r) { return std::string ("<") + r + ">" + hostilefiles::repeat ("<a>", 300000); } },
+        { "nesting", Make::text, [] (const char* r) { return std::string ("<") + r + ">" + repeated ("<a>", 300000); } },
         { "quoted-close", Make::text,
-          [] (const char* r) { return std::string ("<") + r + ">" + hostilefiles::repeat ("<a x=\"/>\">", 100000); } },
+          [] (const char* r) { return std::string ("<") + r + ">" + repeated ("<a x=\"/>\">", 100000); } },
         { "utf8", Make::text, [] (const char* r) { return std::string ("<") + r + " Name=\"\xff\xfe\xc3\"/>"; } },
         { "sparse-1GB", Make::sparse, nullptr },
         { "fifo", Make::fifo, nullptr },

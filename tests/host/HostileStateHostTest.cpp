@@ -8,35 +8,10 @@
 
 namespace
 {
-/** A host state file carrying the given bytes as the plug-in's chunk, as the
-    host stores it: its own document with the chunk base64-encoded. */
-juce::File hostStateWithChunk (const juce::String& name, const std::string& text)
-{
-    juce::MemoryBlock chunk;
-    {
-        juce::MemoryOutputStream out (chunk, false);
-        out.writeInt ((int) QNStateChunk::magic);
-        out.writeInt ((int) text.size());
-        out.write (text.data(), text.size());
-        out.writeByte (0);
-    }
-    juce::XmlElement state ("VST3PluginState");
-    state.createNewChildElement ("IComponent")->addTextElement (chunk.toBase64Encoding());
-    juce::MemoryBlock saved;
-    juce::AudioProcessor::copyXmlToBinary (state, saved);
-    auto file = TempRoot::get().getChildFile (name);
-    file.replaceWithData (saved.getData(), saved.getSize());
-    return file;
-}
-
 float peak (const juce::File& wav)
 {
-    auto reader = HostRunner::openWav (wav);
-    if (reader == nullptr)
-        return 0.0f;
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
-    return buffer.getMagnitude (0, 0, buffer.getNumSamples());
+    const auto buffer = HostRunner::readWav (wav);
+    return buffer.getNumChannels() > 0 ? buffer.getMagnitude (0, 0, buffer.getNumSamples()) : 0.0f;
 }
 } // namespace
 
@@ -63,7 +38,7 @@ TEST (HostileStateHost, RefusedStatesLeaveThePlugInPlaying)
 
     for (const auto& c : cases)
     {
-        const auto state = hostStateWithChunk (juce::String ("state-") + c.name, c.chunk);
+        const auto state = HostInstall::hostStateWithChunk (juce::String ("state-") + c.name, c.chunk);
         const auto out = TempRoot::get().getChildFile (juce::String ("hostile-") + c.name + ".wav");
         auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(),
                                     "--out", out.getFullPathName(), "--rate", "44100", "--block", "512", "--seconds",
@@ -81,7 +56,7 @@ TEST (HostileStateHost, ALevelThatIsNoNumberKeepsItsDefaultAndIsNamed)
 {
     HostInstall::sines();
     auto midi = HostInstall::midiFile ("garbled.mid", { { 0, 0x90, 69, 100 }, { 960, 0x80, 69, 0 } });
-    const auto state = hostStateWithChunk ("state-garbled", "<QNE_STATE><Parameter Name=\"M-Mic 1 Vol\" Value=\"abc\"/></QNE_STATE>");
+    const auto state = HostInstall::hostStateWithChunk ("state-garbled", "<QNE_STATE><Parameter Name=\"M-Mic 1 Vol\" Value=\"abc\"/></QNE_STATE>");
     const auto out = TempRoot::get().getChildFile ("garbled.wav");
     auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
                                 out.getFullPathName(), "--rate", "44100", "--block", "512", "--seconds", "1", "--wait", "90",

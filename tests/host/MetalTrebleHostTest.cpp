@@ -44,50 +44,23 @@ std::vector<float> renderNote(const juce::File &stateIn,
     args.addArray({"--state-in", stateIn.getFullPathName()});
   if (stateOut != juce::File())
     args.addArray({"--state-out", stateOut.getFullPathName()});
-  const auto r = HostRunner::run(args);
-  EXPECT_EQ(r.exitCode, 0) << r.output;
-  auto reader = HostRunner::openWav(out);
-  if (reader == nullptr) {
-    ADD_FAILURE() << r.output;
-    return {};
-  }
-  juce::AudioBuffer<float> b((int)reader->numChannels,
-                             (int)reader->lengthInSamples);
-  reader->read(&b, 0, b.getNumSamples(), 0, true, true);
-  return {b.getReadPointer(0), b.getReadPointer(0) + b.getNumSamples()};
+  return HostRunner::renderLeft(args, out);
 }
 
 /** A saved state with the amplifier model replaced. */
 juce::File withModel(const juce::File &base, const juce::String &model) {
-  juce::MemoryBlock saved, chunk;
-  base.loadFileAsData(saved);
-  auto hostDoc = juce::AudioProcessor::getXmlFromBinary(saved.getData(),
-                                                        (int)saved.getSize());
-  auto *component =
-      hostDoc != nullptr ? hostDoc->getChildByName("IComponent") : nullptr;
-  if (component == nullptr ||
-      !chunk.fromBase64Encoding(component->getAllSubText().trim()))
-    return {};
-  auto doc = QNStateChunk::unwrap(chunk.getData(), (int)chunk.getSize());
-  if (doc == nullptr)
-    return {};
-  bool found = false;
-  for (auto *e : doc->getChildWithTagNameIterator("Parameter"))
-    if (e->getStringAttribute("Name") == "AMP-Type-Index") {
-      EXPECT_NE(e->getStringAttribute("Value"), model)
-          << "the default state already holds it";
-      e->setAttribute("Value", model);
-      found = true;
-    }
-  EXPECT_TRUE(found);
-  QNStateChunk::wrap(*doc, chunk);
-  component->deleteAllTextElements();
-  component->addTextElement(chunk.toBase64Encoding());
-  juce::MemoryBlock out;
-  juce::AudioProcessor::copyXmlToBinary(*hostDoc, out);
   auto f = TempRoot::get().getChildFile("metal-treble.state");
-  f.replaceWithData(out.getData(), out.getSize());
-  return f;
+  bool found = false;
+  const bool written = HostedBundle::editSavedState(
+      base, f, [&](juce::XmlElement &doc) {
+        for (auto *e : doc.getChildWithTagNameIterator("Parameter"))
+          if (e->getStringAttribute("Name") == "AMP-Type-Index")
+            EXPECT_NE(e->getStringAttribute("Value"), model)
+                << "the default state already holds it";
+        found = HostedBundle::setRow(doc, "AMP-Type-Index", model);
+      });
+  EXPECT_TRUE(found);
+  return written ? f : juce::File();
 }
 
 double peakOf(const std::vector<float> &x, size_t from, size_t to) {

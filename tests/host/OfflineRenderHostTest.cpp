@@ -67,12 +67,7 @@ std::vector<float> renderLeft (const juce::File& midi, const juce::StringArray& 
     EXPECT_EQ (r.exitCode, 0) << r.output;
     if (output != nullptr)
         *output = r.output;
-    auto reader = out.existsAsFile() ? HostRunner::openWav (out) : nullptr;
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
-    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
+    return HostRunner::leftChannel (out);
 }
 } // namespace
 

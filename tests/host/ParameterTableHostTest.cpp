@@ -4,6 +4,7 @@
 
 #include "QNStateChunk.h"
 #include "host/HostRunner.h"
+#include "host/HostedBundle.h"
 #include "support/TempRoot.h"
 
 #include <map>
@@ -16,14 +17,10 @@ namespace
 std::map<juce::String, juce::String> parameterValues (const juce::File& stateFile)
 {
     std::map<juce::String, juce::String> values;
-    juce::MemoryBlock saved, chunk;
+    juce::MemoryBlock saved;
     if (! stateFile.loadFileAsData (saved))
         return values;
-    auto hostDoc = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-    if (hostDoc == nullptr || hostDoc->getChildByName ("IComponent") == nullptr
-        || ! chunk.fromBase64Encoding (hostDoc->getChildByName ("IComponent")->getAllSubText().trim()))
-        return values;
-    if (auto doc = QNStateChunk::unwrap (chunk.getData(), (int) chunk.getSize()))
+    if (auto doc = HostedBundle::pluginDocument (saved))
         for (auto* e : doc->getChildWithTagNameIterator ("Parameter"))
             values[e->getStringAttribute ("Name")] = e->getStringAttribute ("Value");
     return values;

@@ -2,6 +2,7 @@
 
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
+#include "host/ToneTiming.h"
 
 #include <cmath>
 
@@ -14,35 +15,13 @@ std::vector<float> renderRiff (const juce::File& midi, double tempo, double seco
                              "--out", out.getFullPathName(), "--rate", "48000", "--block", "512",
                              "--tempo", juce::String (tempo), "--seconds", juce::String (seconds), "--wait", "90" };
     args.addArray (extra);
-    auto r = HostRunner::run (args);
-    EXPECT_EQ (r.exitCode, 0) << r.output;
-    auto reader = out.existsAsFile() ? HostRunner::openWav (out) : nullptr;
-    if (reader == nullptr)
-    {
-        ADD_FAILURE() << r.output;
-        return {};
-    }
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
-    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
+    return HostRunner::renderLeft (args, out);
 }
 
 /** Magnitude of one frequency in the 20 ms that end at frame `end` (Goertzel). */
 double riffToneLevel (const std::vector<float>& x, double rate, double frequency, size_t end)
 {
-    const size_t length = (size_t) (0.02 * rate);
-    if (end < length || end > x.size())
-        return 0.0;
-    const double w = 2.0 * juce::MathConstants<double>::pi * frequency / rate;
-    const double c = 2.0 * std::cos (w);
-    double s1 = 0.0, s2 = 0.0;
-    for (size_t i = end - length; i < end; ++i)
-    {
-        const double s0 = x[i] + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return std::sqrt (s1 * s1 + s2 * s2 - c * s1 * s2) / (double) length;
+    return tonetiming::levelOverFrames (x, rate, frequency, end, (size_t) (0.02 * rate));
 }
 
 /** When a tone starts near `expected` seconds: the moment its 20 ms level crosses

@@ -103,16 +103,7 @@ double stepSeconds (const juce::XmlElement& riff)
 juce::File file (const juce::String& name) { return TempRoot::get().getChildFile (name); }
 
 
-class RiffPageHost : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (! PrivateDisplay::server.existsAsFile())
-            GTEST_SKIP() << "no Xvfb for a display of the test's own";
-        setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
-    }
-};
+using RiffPageHost = WindowTest;
 
 // One window: the page as a user first sees it, then the host turning riff
 // sync on, which swaps the riff's tempo slider for the host's tempo and
@@ -498,17 +489,7 @@ TEST_F (RiffPageHost, OpensAndClosesWithItsWindowsWhileTheRiffPlays)
     EXPECT_EQ (occurrences (r.output, "window\tBend Editor\t"), 1) << r.output;
     const auto b = leftChannel (cycled);
     ASSERT_GT (b.size(), (size_t) 48000) << r.output;
-    auto rendered = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi, "--out", plain.getFullPathName(),
-                                       "--seconds", juce::String ((double) b.size() / 48000.0, 6), "--playing", "0", "--wait", "120" });
-    ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
-    const auto a = leftChannel (plain);
-    ASSERT_EQ (a.size(), b.size());
-    EXPECT_GT (rms (a, 0, (juce::int64) a.size()), 0.01);
-    size_t firstDifference = a.size();
-    for (size_t i = 0; i < a.size() && firstDifference == a.size(); ++i)
-        if (a[i] != b[i])
-            firstDifference = i;
-    EXPECT_EQ (firstDifference, a.size()) << "first differing frame";
+    expectSameAsPlainRender (b, midi, plain);
 #endif
 }
 } // namespace riffpagehost

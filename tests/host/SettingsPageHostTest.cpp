@@ -231,17 +231,7 @@ int shotLine (const juce::StringArray& lines, const juce::File& shot)
     return -1;
 }
 
-class SettingsPageHost : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (! PrivateDisplay::server.existsAsFile())
-            GTEST_SKIP() << "no Xvfb for a display of the test's own";
-        setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
-        HostInstall::sines();
-    }
-};
+using SettingsPageHost = SineWindowTest;
 
 // One editor process for the whole table: the Settings tab, then each
 // page's gestures, a screen shot after each, the state before and after.

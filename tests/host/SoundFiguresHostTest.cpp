@@ -50,12 +50,7 @@ std::vector<float> figuresRender (const juce::File& midi, double seconds, const 
     args.addArray (extra);
     auto r = HostRunner::run (args, 600000);
     EXPECT_EQ (r.exitCode, 0) << r.output;
-    auto reader = HostRunner::openWav (out);
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
-    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
+    return HostRunner::leftChannel (out);
 }
 
 /** 50 ms RMS levels in dB. */

@@ -15,12 +15,7 @@ namespace statehost
 /** A host state file carrying a plug-in document. */
 juce::File hostStateWith (const juce::String& name, const juce::XmlElement& document)
 {
-    juce::MemoryBlock chunk;
-    QNStateChunk::wrap (document, chunk);
-    juce::XmlElement state ("VST3PluginState");
-    state.createNewChildElement ("IComponent")->addTextElement (chunk.toBase64Encoding());
-    juce::MemoryBlock saved;
-    juce::AudioProcessor::copyXmlToBinary (state, saved);
+    const auto saved = HostedBundle::hostState (document);
     auto file = TempRoot::get().getChildFile (name);
     file.replaceWithData (saved.getData(), saved.getSize());
     return file;

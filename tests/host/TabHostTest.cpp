@@ -7,7 +7,6 @@
 #include "unit/TabTestWriters.h"
 
 #include "QNStateChunk.h"
-#include "support/SineFrequency.h"
 
 #include <cmath>
 
@@ -39,17 +38,7 @@ juce::File writeRepeatTab()
         if (i == 3) h.alternate = 2;
         w.measureHeader (i, h);
     }
-    w.track (0, TrackPlan {});
-    w.tracksEnd();
-    const int frets[4] = { 0, 3, 7, 12 };
-    for (int m = 0; m < 4; ++m)
-    {
-        w.lastMeasure = m == 3;
-        BeatPlan whole;
-        whole.duration = -2;
-        whole.notes = { fretOn (0, frets[m]) };
-        w.measure ({ whole });
-    }
+    w.wholeNotesOnTopString ({ 0, 3, 7, 12 });
     auto file = TempRoot::get().getChildFile ("repeat.gp5");
     file.replaceWithData (w.data.data(), w.data.size());
     return file;
@@ -68,36 +57,19 @@ juce::File stateWithTab (const juce::File& tab, bool follow, const juce::String&
         return state;
     }();
 
-    juce::MemoryBlock saved, chunk;
-    base.loadFileAsData (saved);
-    auto hostDoc = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-    auto* component = hostDoc != nullptr ? hostDoc->getChildByName ("IComponent") : nullptr;
-    if (component == nullptr || ! chunk.fromBase64Encoding (component->getAllSubText().trim()))
+    auto file = TempRoot::get().getChildFile (name);
+    const bool written = HostedBundle::editSavedState (base, file, [&] (juce::XmlElement& doc) {
+        auto* path = doc.getChildByName ("Tab-Path");
+        if (path == nullptr)
+            path = doc.createNewChildElement ("Tab-Path");
+        path->setAttribute ("Value", tab.getFullPathName());
+        HostedBundle::setRow (doc, "T-Playback Toggle", follow ? "1" : "0");
+    });
+    if (! written)
     {
         ADD_FAILURE() << "no plug-in state";
         return {};
     }
-    auto doc = QNStateChunk::unwrap (chunk.getData(), (int) chunk.getSize());
-    if (doc == nullptr)
-    {
-        ADD_FAILURE() << "the chunk does not unwrap";
-        return {};
-    }
-    auto* path = doc->getChildByName ("Tab-Path");
-    if (path == nullptr)
-        path = doc->createNewChildElement ("Tab-Path");
-    path->setAttribute ("Value", tab.getFullPathName());
-    for (auto* e : doc->getChildWithTagNameIterator ("Parameter"))
-        if (e->getStringAttribute ("Name") == "T-Playback Toggle")
-            e->setAttribute ("Value", follow ? "1" : "0");
-
-    QNStateChunk::wrap (*doc, chunk);
-    component->deleteAllTextElements();
-    component->addTextElement (chunk.toBase64Encoding());
-    juce::MemoryBlock out;
-    juce::AudioProcessor::copyXmlToBinary (*hostDoc, out);
-    auto file = TempRoot::get().getChildFile (name);
-    file.replaceWithData (out.getData(), out.getSize());
     return file;
 }
 
@@ -111,19 +83,7 @@ std::vector<float> renderTab (const juce::File& state, double seconds, const juc
     args.addArray (extra);
     auto r = HostRunner::run (args);
     EXPECT_EQ (r.exitCode, 0) << r.output;
-    auto reader = out.existsAsFile() ? HostRunner::openWav (out) : nullptr;
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
-    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
-}
-
-/** The frequency of a pure tone from its zero crossings between two times (seconds). */
-double measuredFrequency (const std::vector<float>& x, double from, double to)
-{
-    const double rate = 48000.0;
-    return sineFrequency (x, rate, (size_t) (from * rate) + 1, (size_t) (to * rate));
+    return HostRunner::leftChannel (out);
 }
 
 /** The strongest of the four measure pitches in the 20 ms ending at t. */

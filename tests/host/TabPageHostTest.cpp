@@ -7,7 +7,6 @@
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "host/ToneTiming.h"
-#include "support/SineFrequency.h"
 #include "support/TempRoot.h"
 #include "support/CycleCount.h"
 #include "unit/TabTestWriters.h"
@@ -64,27 +63,10 @@ juce::File writeWholeNotes()
         }
         w.measureHeader (i, h);
     }
-    w.track (0, TrackPlan {});
-    w.tracksEnd();
-    const int frets[4] = { 0, 3, 7, 12 };
-    for (int m = 0; m < 4; ++m)
-    {
-        w.lastMeasure = m == 3;
-        BeatPlan whole;
-        whole.duration = -2;
-        whole.notes = { fretOn (0, frets[m]) };
-        w.measure ({ whole });
-    }
+    w.wholeNotesOnTopString ({ 0, 3, 7, 12 });
     auto out = file ("station-road.gp5");
     out.replaceWithData (w.data.data(), w.data.size());
     return out;
-}
-
-/** The frequency of a pure tone from its zero crossings between two times (seconds). */
-double measuredFrequency (const std::vector<float>& x, double from, double to)
-{
-    const double rate = 48000.0;
-    return sineFrequency (x, rate, (size_t) (from * rate) + 1, (size_t) (to * rate));
 }
 
 /** The frame at which the audio thread took the last "--playing 1". */

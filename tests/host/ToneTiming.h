@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/SineFrequency.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -14,25 +16,38 @@ namespace tonetiming
 /** Equal-tempered frequency of a MIDI note (A4 = 440 Hz). */
 inline double frequencyOf (int note) { return 440.0 * std::pow (2.0, (note - 69.0) / 12.0); }
 
-/** Magnitude of one frequency in the `window` seconds that end at `end`
-    seconds (Goertzel, rectangular window); 0 where the window leaves x. */
-inline double toneLevel (const std::vector<float>& x, double frequency, double end, double window)
+/** The frequency of a pure tone from its zero crossings between two times (seconds). */
+inline double measuredFrequency (const std::vector<float>& x, double from, double to)
 {
     const double rate = 48000.0;
-    const auto last = (size_t) std::max (0.0, end * rate);
-    const size_t length = (size_t) (window * rate);
-    if (last < length || last > x.size())
+    return sineFrequency (x, rate, (size_t) (from * rate) + 1, (size_t) (to * rate));
+}
+
+/** Magnitude of one frequency in the `length` frames that end at frame `end`
+    (Goertzel, rectangular window); 0 where the window leaves x. */
+inline double levelOverFrames (const std::vector<float>& x, double rate, double frequency, size_t end, size_t length)
+{
+    if (end < length || end > x.size() || length == 0)
         return 0.0;
     const double w = 2.0 * juce::MathConstants<double>::pi * frequency / rate;
     const double c = 2.0 * std::cos (w);
     double s1 = 0.0, s2 = 0.0;
-    for (size_t i = last - length; i < last; ++i)
+    for (size_t i = end - length; i < end; ++i)
     {
         const double s0 = x[i] + c * s1 - s2;
         s2 = s1;
         s1 = s0;
     }
     return std::sqrt (std::max (0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / (double) length;
+}
+
+/** Magnitude of one frequency in the `window` seconds that end at `end`
+    seconds of a 48 kHz render (Goertzel, rectangular window); 0 where the
+    window leaves x. */
+inline double toneLevel (const std::vector<float>& x, double frequency, double end, double window)
+{
+    const double rate = 48000.0;
+    return levelOverFrames (x, rate, frequency, (size_t) std::max (0.0, end * rate), (size_t) (window * rate));
 }
 
 /** When a tone starts near `expected` seconds: its level over `window`

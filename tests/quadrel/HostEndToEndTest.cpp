@@ -1,6 +1,7 @@
 #include "QuadrelTestSupport.h"
 
 #include "QuadrelTestPaths.h"
+#include "support/SineFrequency.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -29,12 +30,7 @@ protected:
         writePluginsPath (plugins.getFullPathName());
 
         // The host plays through the null device.
-        QNHostMainComponent::getSettingsFolder().createDirectory();
-        juce::PropertiesFile audio (QNHostMainComponent::getAudioSettingsOptions());
-        auto setup = juce::parseXML ("<DEVICESETUP deviceType=\"Null\" audioOutputDeviceName=\"Null Output\" "
-                                     "audioDeviceRate=\"44100\" audioDeviceBufferSize=\"256\"/>");
-        audio.setValue ("audioSetup", setup.get());
-        ASSERT_TRUE (audio.saveIfNeeded());
+        ASSERT_TRUE (useNullAudioDevice());
 
         report = TempRoot::get().getChildFile ("tone-report.txt");
         ::setenv ("QUADREL_TONE_REPORT", report.getFullPathName().toRawUTF8(), 1);
@@ -77,25 +73,6 @@ protected:
     juce::File plugins, cedar, spruce, broken, report;
     juce::StringArray problems;
 };
-
-/** The frequency of a steady tone, from the first and last rising zero crossings. */
-double measurePitch (const float* samples, int numSamples, double rate)
-{
-    double first = -1.0, last = -1.0;
-    int crossings = 0;
-    for (int i = 1; i < numSamples; ++i)
-    {
-        if (samples[i - 1] < 0.0f && samples[i] >= 0.0f)
-        {
-            const double t = (i - 1) + samples[i - 1] / (samples[i - 1] - samples[i]);
-            if (first < 0.0)
-                first = t;
-            last = t;
-            ++crossings;
-        }
-    }
-    return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0.0;
-}
 
 TEST_F (HostEndToEnd, ScansLoadsPlaysRecordsAndWritesTheWav)
 {
@@ -144,7 +121,7 @@ TEST_F (HostEndToEnd, ScansLoadsPlaysRecordsAndWritesTheWav)
     ASSERT_LT (onset + 22050, frames) << "the note sounds for at least half a second";
     for (int c = 0; c < 2; ++c)
     {
-        EXPECT_NEAR (measurePitch (audio.getReadPointer (c, onset), frames - onset, 44100.0), 440.0, 0.5);
+        EXPECT_NEAR (sineFrequency (audio.getReadPointer (c, onset), (size_t) (frames - onset), 44100.0), 440.0, 0.5);
         EXPECT_NEAR (audio.getMagnitude (c, onset, frames - onset), 0.125f, 0.003f) << "0.25 at volume 0.5";
     }
 

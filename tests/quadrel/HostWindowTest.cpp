@@ -36,12 +36,7 @@ protected:
         spruce = makeBundle (plugins, "AZS.vst", makePlist ("Norvik Spruce"), binary);
         writePluginsPath (plugins.getFullPathName());
 
-        QNHostMainComponent::getSettingsFolder().createDirectory();
-        juce::PropertiesFile audio (QNHostMainComponent::getAudioSettingsOptions());
-        auto setup = juce::parseXML ("<DEVICESETUP deviceType=\"Null\" audioOutputDeviceName=\"Null Output\" "
-                                     "audioDeviceRate=\"44100\" audioDeviceBufferSize=\"256\"/>");
-        audio.setValue ("audioSetup", setup.get());
-        ASSERT_TRUE (audio.saveIfNeeded());
+        ASSERT_TRUE (useNullAudioDevice());
         settings.setStorageParameters (QNHostMainComponent::getHostSettingsOptions());
     }
 

@@ -3,6 +3,7 @@
 #include "QNHostMainComponent.h"
 #include "QNNullAudioDevice.h"
 
+#include "support/MessagePump.h"
 #include "support/TempRoot.h"
 #include "support/TestClock.h"
 #include "params/QNProperty.h"
@@ -11,27 +12,12 @@
 
 #include <functional>
 
-namespace juce
-{
-// JUCE's own message dispatch of this platform; tests pump the queue with it
-// because modal loops (runDispatchLoopUntil) are switched off.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace quadrel::test
 {
 /** Runs the message loop until the condition holds or the time is up; true when it held. */
 inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
 {
-    const testclock::Deadline end (timeoutMs);
-    while (! condition())
-    {
-        if (end.passed())
-            return false;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-    return true;
+    return messagepump::pumpUntil (condition, timeoutMs);
 }
 
 /** Runs the message loop for a while. */
@@ -85,5 +71,15 @@ inline void writePluginsPath (const juce::String& path)
     file.getParentDirectory().createDirectory();
     file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>PluginsPath</key><string>"
                           + path + "</string></dict></plist>");
+}
+/** Host settings that play through the null device at 44.1 kHz in blocks of 256; true when written. */
+inline bool useNullAudioDevice()
+{
+    QNHostMainComponent::getSettingsFolder().createDirectory();
+    juce::PropertiesFile audio (QNHostMainComponent::getAudioSettingsOptions());
+    auto setup = juce::parseXML ("<DEVICESETUP deviceType=\"Null\" audioOutputDeviceName=\"Null Output\" "
+                                 "audioDeviceRate=\"44100\" audioDeviceBufferSize=\"256\"/>");
+    audio.setValue ("audioSetup", setup.get());
+    return audio.saveIfNeeded();
 }
 } // namespace quadrel::test

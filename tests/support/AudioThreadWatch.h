@@ -41,3 +41,33 @@ void forgetLockedMutexes();
     apart from the host's own code on the same thread); false when no such
     library is loaded. */
 bool countLocksOnlyFrom (const char* nameEnd);
+
+/** What a stretch of work did on its thread that an audio thread must not. */
+struct WatchedWork
+{
+    long made = -1, freed = -1;
+    /** Locks taken; 0 where locks are not watched. */
+    long locks = 0;
+};
+
+/** Runs work on the current thread, counting its allocations, frees and
+    (where they are watched) the locks it takes. */
+template <typename Work>
+WatchedWork watchWork (Work&& work)
+{
+    WatchedWork w;
+    AllocationCounter counter;
+#if ORVO_WATCH_LOCKS
+    locksTaken = 0;
+    watchingLocks = true;
+#endif
+    work();
+#if ORVO_WATCH_LOCKS
+    watchingLocks = false;
+    w.locks = locksTaken.load();
+#endif
+    w.made = counter.count();
+    w.freed = counter.freed();
+    counter.stop();
+    return w;
+}

@@ -8,11 +8,12 @@
 
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 /** The body of a benchmark program that puts windows on the display: a
     temporary root for the user's folders, no update server, the headless
     display (given refreshHz frames per second when above 0, as a monitor
-    reports them), JUCE's GUI, then the benchmarks the command line selects.
+    reports them, and named in the output's context), JUCE's GUI, then the benchmarks the command line selects.
     beforeRun runs once the arguments are read; afterRun before JUCE shuts
     down (to delete what the benchmarks share). */
 inline int runBenchmarksOnDisplay (int argc, char** argv, int refreshHz, const std::function<void()>& beforeRun,
@@ -22,7 +23,8 @@ inline int runBenchmarksOnDisplay (int argc, char** argv, int refreshHz, const s
     setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
     prepareHeadlessDisplay();
     if (refreshHz > 0)
-        giveHeadlessDisplayRefreshRate (refreshHz);
+        benchmark::AddCustomContext ("displayRefreshHz", giveHeadlessDisplayRefreshRate (refreshHz) ? std::to_string (refreshHz)
+                                                                                                     : "none reported");
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI gui;

@@ -25,6 +25,22 @@ inline void paintLoop (benchmark::State& state, juce::Component& c, const char* 
     report (state, total, ratio, budgetMs);
 }
 
+/** Times once() an iteration: the milliseconds it returns, to a page's first
+    paint (negative: it never painted). Reports the mean over the 50 ms budget. */
+template <typename Once>
+void timeFirstPaints (benchmark::State& state, Once once)
+{
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        const double ms = once();
+        if (ms < 0.0)
+            return state.SkipWithError ("the page never painted (no display?)");
+        total += ms;
+    }
+    report (state, total, "ratioTo50ms", 50.0);
+}
+
 /** Turns on the window's OpenGL drawing, waits up to 30 s for its context and
     lets the window settle for a second; false when no context came. */
 template <class Frame>

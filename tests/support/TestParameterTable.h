@@ -9,6 +9,7 @@
 #include "QNParamFloatLog.h"
 #include "QNParamInt.h"
 #include "QNParameterList.h"
+#include "support/TestProcessor.h"
 
 #include <atomic>
 
@@ -104,33 +105,6 @@ public:
 
     std::atomic<int> dispatchCount { 0 };
     std::atomic<float> lastDispatchedValue { 0.0f };
-};
-
-/** The smallest processor that can hold host parameters. */
-class TestProcessor : public juce::AudioProcessor
-{
-public:
-    TestProcessor()
-        : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    {
-    }
-
-    const juce::String getName() const override                    { return "Test"; }
-    void prepareToPlay (double, int) override                      {}
-    void releaseResources() override                               {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override                   { return 0.0; }
-    bool acceptsMidi() const override                              { return true; }
-    bool producesMidi() const override                             { return false; }
-    juce::AudioProcessorEditor* createEditor() override            { return nullptr; }
-    bool hasEditor() const override                                { return false; }
-    int getNumPrograms() override                                  { return 1; }
-    int getCurrentProgram() override                               { return 0; }
-    void setCurrentProgram (int) override                          {}
-    const juce::String getProgramName (int) override               { return "Default"; }
-    void changeProgramName (int, const juce::String&) override     {}
-    void getStateInformation (juce::MemoryBlock&) override         {}
-    void setStateInformation (const void*, int) override           {}
 };
 
 /** A table whose host parameters live in a processor. The table is destroyed before the

@@ -20,6 +20,7 @@
 #include "QNStateButton.h"
 #include "QNTextSlider.h"
 #include "QNTuner.h"
+#include "support/StoringParameterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ using uitest::sizeOf;
 namespace
 {
 /** The parameters the controls are bound to here. */
-class ControlTable : public QNParameterList
+class ControlTable : public StoringParameterTable
 {
 public:
     // Level 0..1, default 0.25, resettable, automatable; toggle, default off,
@@ -42,7 +43,7 @@ public:
                                 delayIndex = QNParamRow::fromIndex (6);
     static constexpr int numParams = 7;
 
-    ControlTable() : QNParameterList (nullptr, nullptr)
+    ControlTable()
     {
         params.assign (numParams, nullptr);
         auto* t = params.data();
@@ -60,13 +61,6 @@ public:
             p->storeValue (p->defaultValue);
         }
     }
-
-    void setParameter (QNParamRow index, float value) override { if (auto* p = getParam (index)) p->storeValue (value); }
-    float getParameter (QNParamRow index) override { auto* p = getParam (index); return p != nullptr ? p->getValueAsFloat() : 0.0f; }
-    void initParams (juce::AudioProcessor&) override {}
-    void initParamsThatNeedSR() override {}
-    void beginParameterChangeGesture (QNParamRow) override {}
-    void endParameterChangeGesture (QNParamRow) override {}
 
     /** What a page does after a control changed: store, then mark the others. */
     void writeFromPage (QNParamRow index, float value, QNAutomationControl* source)
@@ -104,20 +98,6 @@ struct Page : juce::Slider::Listener, juce::Button::Listener, juce::ComboBox::Li
     int changes = 0;
 };
 
-/** A 31-frame knob strip, frame f in red f x 8 (built on first use, after JUCE starts). */
-const juce::MemoryBlock& knobStripData()
-{
-    static const juce::MemoryBlock block = [] {
-    juce::Image image (juce::Image::ARGB, 20, 20 * 31, true);
-    for (int f = 0; f < 31; ++f)
-        image.clear ({ 0, f * 20, 20, 20 }, juce::Colour ((juce::uint8) (f * 8), 0, 0));
-    juce::MemoryOutputStream out;
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return out.getMemoryBlock();
-    }();
-    return block;
-}
-
 int frameShown (juce::Component& c)
 {
     return uitest::pixel (c, c.getWidth() / 2, c.getHeight() / 2).getRed() / 8;
@@ -132,7 +112,7 @@ TEST (BoundControls, KnobTakesRangeValueTooltipAndShowsTheFrameOfItsValue)
 {
     ControlTable table;
     Page page;
-    QNKnob knob (&page, 0.01, dataOf (knobStripData()), sizeOf (knobStripData()), &table, ControlTable::levelIndex);
+    QNKnob knob (&page, 0.01, dataOf (uitest::knobStrip()), sizeOf (uitest::knobStrip()), &table, ControlTable::levelIndex);
     knob.setSize (20, 20);
     EXPECT_EQ (knob.getMinimum(), 0.0);
     EXPECT_EQ (knob.getMaximum(), 1.0);
@@ -150,7 +130,7 @@ TEST (BoundControls, KnobTakesRangeValueTooltipAndShowsTheFrameOfItsValue)
     EXPECT_EQ (page.changes, 3) << "each refresh sends one change message";
 
     // A parameter with a single value shows frame 0 and divides by nothing.
-    QNKnob single (nullptr, 1.0, dataOf (knobStripData()), sizeOf (knobStripData()), &table, ControlTable::singleIndex);
+    QNKnob single (nullptr, 1.0, dataOf (uitest::knobStrip()), sizeOf (uitest::knobStrip()), &table, ControlTable::singleIndex);
     single.setSize (20, 20);
     EXPECT_EQ (frameShown (single), 0);
 }
@@ -162,8 +142,8 @@ TEST (BoundControls, ModifierClicksOpenTheWindowOnlyWhenAutomatableAndResetOnlyW
     Page page;
     table.level.storeValue (0.9f);
     table.locked.storeValue (0.9f);
-    QNKnob knob (&page, 0.01, dataOf (knobStripData()), sizeOf (knobStripData()), &table, ControlTable::levelIndex);
-    QNKnob locked (&page, 0.01, dataOf (knobStripData()), sizeOf (knobStripData()), &table, ControlTable::lockedIndex);
+    QNKnob knob (&page, 0.01, dataOf (uitest::knobStrip()), sizeOf (uitest::knobStrip()), &table, ControlTable::levelIndex);
+    QNKnob locked (&page, 0.01, dataOf (uitest::knobStrip()), sizeOf (uitest::knobStrip()), &table, ControlTable::lockedIndex);
     juce::Component box;
     box.setSize (60, 20);
     knob.setBounds (0, 0, 20, 20);

@@ -5,16 +5,18 @@
 #include "QNParamFloat.h"
 #include "QNParameterList.h"
 #include "QNPluginExtAPI.h"
+#include "support/FakePluginApi.h"
+#include "support/StoringParameterTable.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 /** Five envelope parameters and a page-side API that stores what the curve writes. */
-class EnvelopeTable : public QNParameterList, public QNPluginExtAPI
+class EnvelopeTable : public StoringParameterTable, public FakePluginApi
 {
 public:
-    EnvelopeTable() : QNParameterList (nullptr, nullptr)
+    EnvelopeTable()
     {
         params.assign (5, nullptr);
         auto* t = params.data();
@@ -28,31 +30,17 @@ public:
             p->owner = this;
             p->storeValue (p->defaultValue);
         }
+        table = this;
+        offline = false;
     }
 
-    void setParameter (QNParamRow index, float value) override { if (auto* p = getParam (index)) p->storeValue (value); }
-    float getParameter (QNParamRow index) override { auto* p = getParam (index); return p != nullptr ? p->getValueAsFloat() : 0.0f; }
-    void initParams (juce::AudioProcessor&) override {}
-    void initParamsThatNeedSR() override {}
-    void beginParameterChangeGesture (QNParamRow) override {}
-    void endParameterChangeGesture (QNParamRow) override {}
-
-    void setParameterFromGUI (QNParamRow index, float value, QNAutomationControl*) override
+    void setParameterFromGUI (QNParamRow index, float value, QNAutomationControl* source) override
     {
-        setParameter (index, value);
+        FakePluginApi::setParameterFromGUI (index, value, source);
         writes.add (juce::String (index.index()) + "=" + juce::String (value));
     }
-    void setParameterFromAudio (QNParamRow, float) override {}
-    juce::MidiKeyboardState& getKeyboardState() override { return keyboard; }
-    bool setInstDir (const juce::String&) override { return false; }
-    bool saveStateToFile (const juce::String&) override { return false; }
-    bool loadStateFromFile (const juce::String&) override { return false; }
-    void suspendAudioIO (bool) override {}
-    bool isHostNonRealtime() override { return false; }
-    void updateBpm (double, int) override {}
 
     QNParamFloat start, attack, decay, sustain, release;
-    juce::MidiKeyboardState keyboard;
     juce::StringArray writes;
 };
 } // namespace

@@ -26,18 +26,7 @@
 
 namespace
 {
-const juce::MemoryBlock& knobStrip()
-{
-    static const juce::MemoryBlock strip = [] {
-        juce::Image image (juce::Image::ARGB, 20, 20 * 31, true);
-        for (int f = 0; f < 31; ++f)
-            image.clear ({ 0, f * 20, 20, 20 }, juce::Colour ((juce::uint8) (f * 8), 0, 0));
-        juce::MemoryOutputStream out;
-        juce::PNGImageFormat().writeImageToStream (image, out);
-        return out.getMemoryBlock();
-    }();
-    return strip;
-}
+using uitest::knobStrip;
 
 /** A page of the editor: controls on rows of the instrument, two of them on the
     master volume. A change of a control is written as the pages write it. */

@@ -2,7 +2,9 @@
 
 #include "QNPrompt.h"
 #include "engine/QNPluginController.h"
+#include "support/MessagePump.h"
 #include "support/TestClock.h"
+#include "support/TestProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,34 +12,15 @@
 #include <functional>
 #include <vector>
 
-namespace juce
-{
-// JUCE's own message dispatch of this platform; the tests pump the queue with
-// it because modal loops are switched off.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace uitest
 {
 /** Runs the message loop until the condition holds or the time is up. */
 inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
 {
-    const testclock::Deadline end (timeoutMs);
-    while (! condition())
-    {
-        if (end.passed())
-            return false;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-    return true;
+    return messagepump::pumpUntil (condition, timeoutMs);
 }
 
-/** Handles every message already queued. */
-inline void drain()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true)) {}
-}
+using messagepump::drain;
 
 /** A PNG strip of solid frames, top to bottom, one colour each. */
 inline juce::MemoryBlock makeStrip (std::initializer_list<juce::uint32> colours, int width, int frameHeight)
@@ -50,6 +33,21 @@ inline juce::MemoryBlock makeStrip (std::initializer_list<juce::uint32> colours,
     juce::MemoryOutputStream out;
     juce::PNGImageFormat().writeImageToStream (image, out);
     return out.getMemoryBlock();
+}
+
+/** A 31-frame knob strip of 20 x 20 frames, frame f in red f x 8 (made on
+    first use, once JUCE runs). */
+inline const juce::MemoryBlock& knobStrip()
+{
+    static const juce::MemoryBlock strip = [] {
+        juce::Image image (juce::Image::ARGB, 20, 20 * 31, true);
+        for (int f = 0; f < 31; ++f)
+            image.clear ({ 0, f * 20, 20, 20 }, juce::Colour ((juce::uint8) (f * 8), 0, 0));
+        juce::MemoryOutputStream out;
+        juce::PNGImageFormat().writeImageToStream (image, out);
+        return out.getMemoryBlock();
+    }();
+    return strip;
 }
 
 inline const char* dataOf (const juce::MemoryBlock& b) { return static_cast<const char*> (b.getData()); }
@@ -129,14 +127,24 @@ public:
     }
     /** extra: modifier keys still held as the button goes up. */
     void release (juce::Point<int> p, juce::ModifierKeys extra = {}) { send (p, extra); }
-    void click (juce::Point<int> p) { press (p); release (p); }
+    /** The button goes down and up with no message handled in between. JUCE
+        asks the display where the pointer is (which is outside the window)
+        whenever a button works out its state by itself: a timer or a focus
+        change that did so between a press and its release would let a
+        pressed button go, and the release would not click it. */
+    void click (juce::Point<int> p)
+    {
+        send (p, {});
+        send (p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), false);
+        send (p, {});
+    }
     /** The centre of a child of the window, in window coordinates. */
     juce::Point<int> centreOf (juce::Component& c) const { return window.getLocalPoint (&c, c.getLocalBounds().getCentre()); }
 
     juce::Component window;
 
 private:
-    void send (juce::Point<int> p, juce::ModifierKeys mods)
+    void send (juce::Point<int> p, juce::ModifierKeys mods, bool thenDrain = true)
     {
         time += 20;
         lastEventTime() = time;
@@ -144,7 +152,8 @@ private:
         if (auto* peer = window.getPeer())
             peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), mods,
                                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
-        drain();
+        if (thenDrain)
+            drain();
     }
 
     static juce::int64& lastEventTime()
@@ -222,26 +231,7 @@ public:
 };
 
 /** The smallest processor a controller can stand on. */
-class NullProcessor : public juce::AudioProcessor
-{
-public:
-    const juce::String getName() const override { return "null"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return "p"; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
+using NullProcessor = TestProcessor;
 
 /** A controller whose audio side collects the queued MIDI events. */
 class RecordingController : public QNPluginController

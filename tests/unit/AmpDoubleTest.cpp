@@ -16,6 +16,7 @@
 #include "circuit/DualRectifierCh2.h"
 #include "circuit/DualRectifierCh3.h"
 #include "support/TempRoot.h"
+#include "support/ToneAmplitude.h"
 #include "ORVOSoundFigures.h"
 
 #include <algorithm>
@@ -40,17 +41,7 @@ std::vector<float> sine (size_t n, double hz, double rate, double amplitude)
     return v;
 }
 
-double amplitudeAt (const std::vector<float>& x, size_t from, size_t n, double hz, double rate)
-{
-    double c = 0.0, s = 0.0;
-    const double w = twoPi * hz / rate;
-    for (size_t i = 0; i < n; ++i)
-    {
-        c += x[from + i] * std::cos (w * (double) i);
-        s += x[from + i] * std::sin (w * (double) i);
-    }
-    return 2.0 * std::sqrt (c * c + s * s) / (double) n;
-}
+using toneamplitude::amplitudeAt;
 
 double peak (const std::vector<float>& x, size_t from, size_t to)
 {

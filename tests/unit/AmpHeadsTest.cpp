@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "QNChorus.h"
+#include "support/ToneAmplitude.h"
 #include "QNZuvazaAmp57D.h"
 #include "QNZuvazaAmpJC120.h"
 #include "QNZuvazaAmpJCM800.h"
@@ -41,18 +42,7 @@ void run (AmpProcessor& block, std::vector<float>& x, int piece = 256)
         block.process ((int) std::min<size_t> ((size_t) piece, x.size() - done), x.data() + done);
 }
 
-/** Amplitude of the component at hz in x[from .. from + n) (n a whole number of periods is best). */
-double amplitudeAt (const std::vector<float>& x, size_t from, size_t n, double hz, double rate)
-{
-    double c = 0.0, s = 0.0;
-    const double w = twoPi * hz / rate;
-    for (size_t i = 0; i < n; ++i)
-    {
-        c += x[from + i] * std::cos (w * (double) i);
-        s += x[from + i] * std::sin (w * (double) i);
-    }
-    return 2.0 * std::sqrt (c * c + s * s) / (double) n;
-}
+using toneamplitude::amplitudeAt;
 
 std::vector<float> sine (size_t n, double hz, double rate, double amplitude)
 {

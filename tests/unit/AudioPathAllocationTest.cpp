@@ -34,6 +34,7 @@
 #include "support/TempRoot.h"
 #include "QNFxModuleV1.h"
 #include "support/SettingsInstall.h"
+#include "support/StrumContent.h"
 #include "TabTestWriters.h"
 #include "QNGRiffGridLink.h"
 #include "QNRiffMapV2.h"
@@ -209,14 +210,24 @@ TEST (AudioPathAllocation, ArmingAndEndingClocksAllocatesNothing)
     EXPECT_TRUE (inst.clockList.empty());
 }
 
-TEST (AudioPathAllocation, AmplifierStageAllocatesNothingWhileItsSettingsChange)
+namespace
 {
-    QNZuvazaAmpModule stage;
+/** The stage at 48 kHz, switched on, with the direct, second microphone and
+    room channels on beside the first microphone's. */
+void startWithEveryChannel (QNZuvazaAmpModule& stage)
+{
     stage.setSampleRate (48000.0f);
     stage.setEnabled (true);
     for (MixableChannel* ch : { (MixableChannel*) stage.directChannel.get(), (MixableChannel*) stage.micChannel2.get(),
                                 (MixableChannel*) stage.roomChannel.get() })
         ch->setChannelOn (true);
+}
+} // namespace
+
+TEST (AudioPathAllocation, AmplifierStageAllocatesNothingWhileItsSettingsChange)
+{
+    QNZuvazaAmpModule stage;
+    startWithEveryChannel (stage);
     stage.meterOn = true;
 
     // A fresh input every block, as a host gives it: fed back in place, the
@@ -271,11 +282,7 @@ TEST (AudioPathAllocation, AmplifierStageAllocatesNothingWhileItsSettingsChange)
 TEST (AudioPathAllocation, AmplifierMetersTakeNoLockAndAllocateNothingOnEitherSide)
 {
     QNZuvazaAmpModule stage;
-    stage.setSampleRate (48000.0f);
-    stage.setEnabled (true);
-    for (MixableChannel* ch : { (MixableChannel*) stage.directChannel.get(), (MixableChannel*) stage.micChannel2.get(),
-                                (MixableChannel*) stage.roomChannel.get() })
-        ch->setChannelOn (true);
+    startWithEveryChannel (stage);
     AmpMeterParts parts;
     parts.stage = &stage;
     parts.channels[AmpMeterParts::microphone1] = stage.micChannel1.get();
@@ -412,25 +419,7 @@ void installAudioPathContent()
     }
     installSampleSettings (folder, false, 1024);
 
-    const auto maker = QNSystemFolders::getApplicationsFolder().getChildFile ("Norvik");
-    const auto chords = maker.getChildFile ("Chord Banks");
-    const auto patterns = maker.getChildFile ("Strum Patterns");
-    chords.createDirectory();
-    patterns.createDirectory();
-    chords.getChildFile ("Default.chords").replaceWithText (
-        "<Chords Author=\"Test\" Category=\"Rock\" Key=\"C\">\r\n"
-        "  <Chord ID=\"1\" Root=\"E\" Type=\"User\" Pos=\"4\">\r\n"
-        "    <String ID=\"6\" Fret=\"0\"/><String ID=\"5\" Fret=\"-1\"/><String ID=\"4\" Fret=\"-1\"/>\r\n"
-        "    <String ID=\"3\" Fret=\"-1\"/><String ID=\"2\" Fret=\"-1\"/><String ID=\"1\" Fret=\"2\"/>\r\n"
-        "  </Chord>\r\n"
-        "</Chords>\r\n");
-    patterns.getChildFile ("Default1.strumseq").replaceWithText (
-        "<Pattern Author=\"Test\" Category=\"Rock\" Time-Signature=\"4/4\" Quantize=\"1/16\" BPM=\"120\">\r\n"
-        "  <Note Note=\"72\" Velocity=\"100\" Begin=\"1\" End=\"3\"/>\r\n"
-        "  <Note Note=\"72\" Velocity=\"100\" Begin=\"5\" End=\"7\"/>\r\n"
-        "  <Note Note=\"72\" Velocity=\"100\" Begin=\"9\" End=\"11\"/>\r\n"
-        "  <Note Note=\"72\" Velocity=\"100\" Begin=\"13\" End=\"15\"/>\r\n"
-        "</Pattern>\r\n");
+    strumcontent::installDefaults();
 }
 
 void removeAudioPathContent()
@@ -666,19 +655,13 @@ TEST (AudioPathAllocation, FiveSecondsOfStrummingWithStageAndRackOnAllocateAndLo
     long made = -1, freed = -1, locks = 0;
     std::thread audio ([&]
     {
-        AllocationCounter counter;
-#if ORVO_WATCH_LOCKS
-        locksTaken = 0;
-        watchingLocks = true;
-#endif
-        for (int b = 0; b < 5 * second; ++b)
-            rig.renderBlock (rig.silence);
-#if ORVO_WATCH_LOCKS
-        watchingLocks = false;
-        locks = locksTaken.load();
-#endif
-        made = counter.count();
-        freed = counter.freed();
+        const auto watched = watchWork ([&] {
+            for (int b = 0; b < 5 * second; ++b)
+                rig.renderBlock (rig.silence);
+        });
+        made = watched.made;
+        freed = watched.freed;
+        locks = watched.locks;
     });
     audio.join();
     EXPECT_EQ (made, 0);
@@ -898,6 +881,53 @@ TEST (AudioThread, RiffGridEditsWhileTheRiffPlays)
 #endif
 }
 
+namespace
+{
+/** Blocks of a sine run through the stage on a thread of its own, as the
+    audio thread runs it, counting what the thread allocates or frees;
+    beforeBlock (block number) runs before each block, afterBlock (left
+    channel) after it. */
+class StageOnAudioThread
+{
+public:
+    template <typename Before, typename After>
+    StageOnAudioThread (QNZuvazaAmpModule& stage, int blocks, Before beforeBlock, After afterBlock)
+        : thread ([this, &stage, blocks, beforeBlock, afterBlock] {
+              std::vector<float> left (256), right (256);
+              float* io[2] = { left.data(), right.data() };
+              AllocationCounter counter;
+              for (int block = 0; block < blocks; ++block)
+              {
+                  for (int i = 0; i < 256; ++i)
+                      left[(size_t) i] = right[(size_t) i] = 0.3f * std::sin (0.05f * (float) (block * 256 + i));
+                  beforeBlock (block);
+                  stage.process (256, io);
+                  afterBlock (left);
+                  blocksDone.fetch_add (1);
+              }
+              counter.stop();
+              allocations = counter.count() + counter.freed();
+              done = true;
+          })
+    {
+    }
+
+    /** Waits for the last block; then what the thread allocated or freed. */
+    long join()
+    {
+        thread.join();
+        return allocations.load();
+    }
+
+    std::atomic<bool> done { false };
+    std::atomic<int> blocksDone { 0 };
+
+private:
+    std::atomic<long> allocations { -1 };
+    std::thread thread;
+};
+} // namespace
+
 /** Knobs, switches and pedal choices of the amplifier heads and the pedal
     slot turned from another thread while the audio thread runs the stage. */
 TEST (AudioThread, HeadAndPedalSettingsFromAnotherThreadWhileTheStageRuns)
@@ -907,27 +937,15 @@ TEST (AudioThread, HeadAndPedalSettingsFromAnotherThreadWhileTheStageRuns)
     stage.setEnabled (true);
     stage.pedalModule.setEnabled (true);
 
-    std::atomic<bool> done { false };
-    std::atomic<long> audioAllocations { -1 };
-    std::thread audio ([&]
-    {
-        std::vector<float> left (256), right (256);
-        float* io[2] = { left.data(), right.data() };
-        AllocationCounter counter;
-        for (int block = 0; block < 300; ++block)
-        {
-            for (int i = 0; i < 256; ++i)
-                left[(size_t) i] = right[(size_t) i] = 0.3f * std::sin (0.05f * (float) (block * 256 + i));
+    StageOnAudioThread audio (
+        stage, 300,
+        [&] (int block) {
             if (block % 50 == 0)
                 stage.setAmpType (block / 50 % 4);
-            stage.process (256, io);
-        }
-        counter.stop();
-        audioAllocations = counter.count() + counter.freed();
-        done = true;
-    });
+        },
+        [] (const std::vector<float>&) {});
 
-    for (int round = 0; ! done.load(); ++round)
+    for (int round = 0; ! audio.done.load(); ++round)
     {
         const float v = (float) (round % 11);
         stage.amp57D.setParam ((QNZuvazaAmp57D::ParamIndex) (round % 3), 1.0f + v);
@@ -937,8 +955,7 @@ TEST (AudioThread, HeadAndPedalSettingsFromAnotherThreadWhileTheStageRuns)
         stage.pedalModule.setParam ((QNZuvazaPedalModule::ParamIndex) (round % 13), v);
         std::this_thread::yield();
     }
-    audio.join();
-    EXPECT_EQ (audioAllocations.load(), 0);
+    EXPECT_EQ (audio.join(), 0);
 }
 
 //==============================================================================
@@ -951,47 +968,29 @@ TEST (AudioThread, MetalTrebleSettingsFromAnotherThreadWhileItRuns)
     stage.setEnabled (true);
     stage.setAmpType (4);
 
-    std::atomic<bool> done { false };
-    std::atomic<int> blocksDone { 0 };
-    std::atomic<long> audioAllocations { -1 };
     std::atomic<bool> finite { true };
-    std::thread audio ([&]
-    {
-        std::vector<float> left (256), right (256);
-        float* io[2] = { left.data(), right.data() };
-        AllocationCounter counter;
-        for (int block = 0; block < 150; ++block)
-        {
-            for (int i = 0; i < 256; ++i)
-                left[(size_t) i] = right[(size_t) i] = 0.3f * std::sin (0.05f * (float) (block * 256 + i));
-            stage.process (256, io);
-            for (float v : left)
-                if (! std::isfinite (v))
-                    finite = false;
-            blocksDone.fetch_add (1);
-        }
-        counter.stop();
-        audioAllocations = counter.count() + counter.freed();
-        done = true;
+    StageOnAudioThread audio (stage, 150, [] (int) {}, [&finite] (const std::vector<float>& left) {
+        for (float v : left)
+            if (! std::isfinite (v))
+                finite = false;
     });
 
     std::mt19937 random (23);
     std::uniform_int_distribution<int> index (-1, QNZuvazaAmpTriple::numParams);
     std::uniform_real_distribution<float> value (-2.0f, 12.0f);
     // A few changes per processed block.
-    for (int seen = 0; ! done.load();)
+    for (int seen = 0; ! audio.done.load();)
     {
-        if (blocksDone.load() == seen)
+        if (audio.blocksDone.load() == seen)
         {
             std::this_thread::yield();
             continue;
         }
-        seen = blocksDone.load();
+        seen = audio.blocksDone.load();
         for (int i = 0; i < 3; ++i)
             stage.ampTriple.setParam ((QNZuvazaAmpTriple::ParamIndex) index (random), value (random));
     }
-    audio.join();
-    EXPECT_EQ (audioAllocations.load(), 0);
+    EXPECT_EQ (audio.join(), 0);
     EXPECT_TRUE (finite.load());
 }
 

@@ -4,6 +4,7 @@
 #include "QNFxModuleV1.h"
 #include "QNGPresetReader.h"
 #include "QNParam.h"
+#include "support/RowValues.h"
 #include "support/TempRoot.h"
 
 #include <sys/stat.h>
@@ -58,19 +59,6 @@ juce::File writeWav (const juce::String& name, int channels, int frames)
 
 /** The state document's text: what a failed load must leave unchanged. */
 juce::String stateText (QNGParameterList& list) { return list.saveState()->toString(); }
-
-/** A value of a row other than its current one, inside its range. */
-float otherValue (QNGParameterList& list, QNGRow index)
-{
-    auto* p = list.getParam (index);
-    const float now = list.getParameter (index);
-    if (p->kind == QNParam::kindBool)
-        return now > 0.5f ? 0.0f : 1.0f;
-    if (p->kind == QNParam::kindInt)
-        return now + 1.0f <= p->max ? now + 1.0f : p->min;
-    const float v = p->min + (p->max - p->min) * 0.3718f;
-    return v == now ? p->min : v;
-}
 
 /** An effect preset as the save dialog writes it. */
 std::unique_ptr<juce::XmlElement> effectPreset (QNGParameterList& list, int kind)
@@ -135,7 +123,7 @@ TEST_F (EffectPresets, EveryKindRoundTripsThroughItsFile)
                                   : effectRows[kind].first != QNGRow::none && i >= effectRows[kind].first && i <= effectRows[kind].second)
                 rows.push_back (i);
         for (auto i : rows)
-            from.setParameter (i, otherValue (from, i));
+            from.setParameter (i, rowvalues::otherValue (from, i));
 
         const auto file = writePreset ("preset.xml", kind == presetAmp ? *ampPreset (from) : *effectPreset (from, kind));
         int differing = 0;
@@ -226,7 +214,7 @@ TEST_F (EffectPresets, ReverbElementsWriteDoublesAndRoundTrip)
     for (auto i : QNGRows::Range (QNGRow::fxReverbToggle, QNGRow::fxReverbSend))
         saved.push_back (list.getParameter (i));
     for (auto i : QNGRows::Range (QNGRow::fxReverbToggle, QNGRow::fxReverbSend))
-        list.setParameter (i, otherValue (list, i));
+        list.setParameter (i, rowvalues::otherValue (list, i));
     EXPECT_TRUE (list.loadXmlForReverb (parent.getFirstChildElement()).wasOk());
     for (auto i : QNGRows::Range (QNGRow::fxReverbToggle, QNGRow::fxReverbSend))
         EXPECT_EQ (list.getParameter (i), saved[(size_t) (i - QNGRow::fxReverbToggle)]) << i;

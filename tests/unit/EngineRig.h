@@ -109,3 +109,22 @@ inline float peakOf (const std::vector<float>& x, size_t from, size_t to)
         p = std::max (p, std::abs (x[i]));
     return p;
 }
+
+/** The largest difference between two renders of one length, and the first frame where it is. */
+struct WorstDifference
+{
+    float value = 0.0f;
+    size_t at = 0;
+};
+
+inline WorstDifference worstDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    WorstDifference w;
+    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+        if (std::abs (a[i] - b[i]) > w.value)
+        {
+            w.value = std::abs (a[i] - b[i]);
+            w.at = i;
+        }
+    return w;
+}

@@ -25,9 +25,11 @@ struct EngineTest : ::testing::Test
     }
 };
 
-/** The reference for the run rendering: the instrument's loop one frame at a time, each voice
-    through processFrame, with the events delivered at their frames and the chunk hooks on each frame. */
-std::vector<float> renderFrameByFrame (EngineRig& rig, const std::vector<QNMidiEvent>& events, int from, int to)
+/** The instrument's loop one frame at a time over frames [from, to): the events delivered at
+    their frames, voiceFrame summing the active voices of a frame (left, right), then the chunk
+    hooks on the frame. Returns the left channel. */
+template <typename VoiceFrame>
+std::vector<float> renderFrames (EngineRig& rig, const std::vector<QNMidiEvent>& events, int from, int to, VoiceFrame voiceFrame)
 {
     std::vector<float> out;
     auto& active = rig.inst.audioModule.activeVoices;
@@ -42,14 +44,7 @@ std::vector<float> renderFrameByFrame (EngineRig& rig, const std::vector<QNMidiE
             }
         float sumL = 0.0f, sumR = 0.0f;
         for (auto* v : active)
-        {
-            float l = 0.0f, r = 0.0f;
-            if (v->processFrame (&l, &r))
-            {
-                sumL += l;
-                sumR += r;
-            }
-        }
+            voiceFrame (*v, sumL, sumR);
         active.erase (std::remove_if (active.begin(), active.end(), [] (QNVoice* v) { return ! v->active; }),
                       active.end());
         std::vector<std::vector<std::vector<float>>> layers { { { sumL }, { sumR } } };
@@ -59,6 +54,19 @@ std::vector<float> renderFrameByFrame (EngineRig& rig, const std::vector<QNMidiE
         out.push_back (l);
     }
     return out;
+}
+
+/** The reference for the run rendering: each voice through processFrame. */
+std::vector<float> renderFrameByFrame (EngineRig& rig, const std::vector<QNMidiEvent>& events, int from, int to)
+{
+    return renderFrames (rig, events, from, to, [] (QNVoice& v, float& sumL, float& sumR) {
+        float l = 0.0f, r = 0.0f;
+        if (v.processFrame (&l, &r))
+        {
+            sumL += l;
+            sumR += r;
+        }
+    });
 }
 
 /** The voice path as first written, one frame at a time on a voice's public state: the frame
@@ -114,30 +122,14 @@ float firstVoicePathFrame (QNVoice& v, const ORVOConfigurator& config)
 /** The instrument's loop over frames [from, to) with every voice through firstVoicePathFrame. */
 std::vector<float> renderFirstVoicePath (EngineRig& rig, const std::vector<QNMidiEvent>& events, int from, int to)
 {
-    std::vector<float> out;
-    auto& active = rig.inst.audioModule.activeVoices;
-    for (int f = from; f < to; ++f)
-    {
-        for (auto e : events)
-            if (e.frameOffset == f)
-            {
-                QNCtrlMsg msg;
-                rig.ctrl.processMidi (e, msg);
-                rig.inst.audioModule.configVoices (msg);
-            }
-        float sum = 0.0f;
-        for (auto* v : active)
-            if (v->active && v->sample != nullptr)
-                sum += firstVoicePathFrame (*v, rig.config);
-        active.erase (std::remove_if (active.begin(), active.end(), [] (QNVoice* v) { return ! v->active; }),
-                      active.end());
-        std::vector<std::vector<std::vector<float>>> layers { { { sum }, { sum } } };
-        rig.config.configSoundMode (layers, 1, nullptr, 0);
-        float l = layers[0][0][0], r = layers[0][1][0];
-        rig.config.configInstSamples1 (l, r);
-        out.push_back (l);
-    }
-    return out;
+    return renderFrames (rig, events, from, to, [&rig] (QNVoice& v, float& sumL, float& sumR) {
+        if (v.active && v.sample != nullptr)
+        {
+            const float x = firstVoicePathFrame (v, rig.config);
+            sumL += x;
+            sumR += x;
+        }
+    });
 }
 
 /** Gives every take of the sine databases an attack offset (0: none). */
@@ -425,14 +417,7 @@ TEST_F (EngineTest, RunsStayWithinRoundingOfTheFirstPerFrameVoicePath)
         expected.insert (expected.end(), d.begin(), d.end());
 
         ASSERT_EQ (actual.size(), expected.size());
-        float worst = 0.0f;
-        size_t at = 0;
-        for (size_t i = 0; i < actual.size(); ++i)
-            if (std::abs (actual[i] - expected[i]) > worst)
-            {
-                worst = std::abs (actual[i] - expected[i]);
-                at = i;
-            }
+        const auto [worst, at] = worstDifference (actual, expected);
         const float peak = peakOf (expected, 0, expected.size());
         EXPECT_GT (peak, 0.1f);
         EXPECT_LE (worst, 2.0e-6f * peak) << "streaming " << streaming << " at frame " << at;
@@ -526,14 +511,7 @@ TEST_F (EngineTest, VoicesRenderingBehindEventsSoundAsVoicesRenderingInStep)
         const auto lagging = playDensePhrase (streaming, true, lagTrace, lagRuns);
         const auto inStep = playDensePhrase (streaming, false, stepTrace, stepRuns);
         ASSERT_EQ (lagging.size(), inStep.size());
-        float worst = 0.0f;
-        size_t at = 0;
-        for (size_t i = 0; i < lagging.size(); ++i)
-            if (std::abs (lagging[i] - inStep[i]) > worst)
-            {
-                worst = std::abs (lagging[i] - inStep[i]);
-                at = i;
-            }
+        const auto [worst, at] = worstDifference (lagging, inStep);
         const float peak = peakOf (inStep, 0, inStep.size());
         EXPECT_GT (peak, 0.1f);
         // Only the order in which the voices add up differs.

@@ -187,35 +187,23 @@ TEST (Equaliser, BlocksInstallAndRetireFiltersWithoutLockAllocationOrFree)
     {
         SCOPED_TRACE (step.what);
         step.post (eq);
-        long made = -1, freed = -1, locks = 0;
         int firstState = -1, blocks = 0;
         std::vector<float> left = input, right = input;
         float* channels[2] = { left.data(), right.data() };
         juce::dsp::AudioBlock<float> block (channels, 2, left.size());
-        {
-            AllocationCounter counter;
-#if ORVO_WATCH_LOCKS
-            locksTaken = 0;
-            watchingLocks = true;
-#endif
+        const auto watched = watchWork ([&] {
             do
             {
                 eq.process (block);
                 if (firstState < 0)
                     firstState = eq.transitionState.load();
             } while (eq.transitionState.load() != 0 && ++blocks < 64);
-#if ORVO_WATCH_LOCKS
-            watchingLocks = false;
-            locks = locksTaken.load();
-#endif
-            made = counter.count();
-            freed = counter.freed();
-        }
+        });
         EXPECT_EQ (firstState, step.transition);
         EXPECT_EQ (eq.transitionState.load(), 0) << "the transition ends";
-        EXPECT_EQ (made, 0);
-        EXPECT_EQ (freed, 0);
-        EXPECT_EQ (locks, 0);
+        EXPECT_EQ (watched.made, 0);
+        EXPECT_EQ (watched.freed, 0);
+        EXPECT_EQ (watched.locks, 0);
     }
     eq.freeRetiredFilters();
 }

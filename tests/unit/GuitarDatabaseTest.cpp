@@ -3,6 +3,7 @@
 #include "ORVODatabaseGenerator.h"
 #include "QNAttackOffsetFile.h"
 #include "QNSamplePool.h"
+#include "support/SineFrequency.h"
 #include "unit/SampleDBFixture.h"
 
 #include <cmath>
@@ -99,24 +100,6 @@ protected:
         const double a = r[(size_t) best - 1], b = r[(size_t) best], c = r[(size_t) best + 1];
         const double shift = 0.5 * (a - c) / (a - 2.0 * b + c);
         return 44100.0 / ((double) best + shift);
-    }
-
-    /** Frequency of a pure tone from its rising zero crossings, interpolated between frames. */
-    static double sinePitch (const QNSampleFrames& x)
-    {
-        double first = -1.0, last = -1.0;
-        int crossings = 0;
-        for (size_t i = 1; i < x.size(); ++i)
-            if (x[i - 1] < 0.0f && x[i] >= 0.0f)
-            {
-                const double t = (double) (i - 1) + x[i - 1] / (x[i - 1] - x[i]);
-                if (first < 0.0)
-                    first = t;
-                else
-                    ++crossings;
-                last = t;
-            }
-        return crossings > 0 ? 44100.0 * crossings / (last - first) : 0.0;
     }
 
     static double cents (double f, double reference) { return 1200.0 * std::log2 (f / reference); }
@@ -230,7 +213,7 @@ TEST_F (GuitarDatabase, SamplesSoundAtTheirRootNote)
     for (int note : { 40, 57, 69, 86 })
     {
         const double f = ORVODatabaseGenerator::noteFrequency (note);
-        EXPECT_NEAR (cents (sinePitch (take ("T_sines", 82, note)), f), 0.0, 0.05) << note;
+        EXPECT_NEAR (cents (sineFrequency (take ("T_sines", 82, note), 44100.0), f), 0.0, 0.05) << note;
     }
     for (auto db : { "ORVOBg", "ORVONk" })
         for (int note : { 40, 41, 64, 65 })

@@ -15,6 +15,7 @@
 #include "QNXmlView.h"
 #include "support/StderrCapture.h"
 #include "support/TempRoot.h"
+#include "support/RepeatedText.h"
 
 #include <csignal>
 #include <functional>
@@ -25,15 +26,6 @@
 namespace
 {
 using Kind = QNGuardedXml::Kind;
-
-std::string repeat (const std::string& s, int n)
-{
-    std::string out;
-    out.reserve (s.size() * (size_t) n);
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
 
 //==============================================================================
 // The guard on its own: what passes and why the rest is refused.
@@ -67,9 +59,9 @@ TEST (GuardedXml, RefusesWhatTheParserCannotReadSafely)
         { "instruction then text", "<x><?a?>text</x>", "processing instruction" },
         { "instruction inside", "<x><y/><?a?></x>", "processing instruction" },
         { "text after prolog instruction", "<?a?>text<x/>", "text after" },
-        { "nesting", repeat ("<a>", 300000), "nested deeper" },
-        { "quoted /> nesting", repeat ("<a x=\"/>\">", 300), "nested deeper" },
-        { "quoted > nesting", repeat ("<a x='>' >", 300), "nested deeper" },
+        { "nesting", repeated ("<a>", 300000), "nested deeper" },
+        { "quoted /> nesting", repeated ("<a x=\"/>\">", 300), "nested deeper" },
+        { "quoted > nesting", repeated ("<a x='>' >", 300), "nested deeper" },
         { "internal subset", "<!DOCTYPE x [<!ENTITY a \"aaaa\">]><x>&a;</x>", "declarations of its own" },
         { "bare entity", "<!ENTITY a \"b\"><x/>", "declaration" },
         { "overlong UTF-8", "<x a=\"\xc0\xaf\"/>", "UTF-8" },
@@ -217,9 +209,9 @@ TEST_F (HostileDocuments, EveryReaderRefusesEveryHostileFileWithAReasonAndLeaves
         { "instruction then text", [] (const juce::File& f, const char* root)
           { writeBytes (f, std::string ("<?xml version=\"1.0\"?><") + root + "><?a?>text</" + root + ">"); } },
         { "300,000 levels", [] (const juce::File& f, const char* root)
-          { writeBytes (f, std::string ("<") + root + ">" + repeat ("<a>", 300000)); } },
+          { writeBytes (f, std::string ("<") + root + ">" + repeated ("<a>", 300000)); } },
         { "quoted /> in attributes", [] (const juce::File& f, const char* root)
-          { writeBytes (f, std::string ("<") + root + ">" + repeat ("<a x=\"/>\">", 100000)); } },
+          { writeBytes (f, std::string ("<") + root + ">" + repeated ("<a x=\"/>\">", 100000)); } },
         { "invalid UTF-8", [] (const juce::File& f, const char* root)
           { writeBytes (f, std::string ("<") + root + " Name=\"\xff\xfe\xc3\"/>"); } },
         { "entity bomb", [] (const juce::File& f, const char* root)

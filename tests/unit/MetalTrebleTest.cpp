@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "CMModelARSmooth.h"
+#include "support/ToneAmplitude.h"
 #include "QNZuvazaAmpModule.h"
 #include "QNZuvazaAmpTriple.h"
 
@@ -43,14 +44,7 @@ void run (AmpProcessor& block, std::vector<float>& x, int piece = 256)
 
 double amplitudeAt (const std::vector<float>& x, size_t from, size_t n, double hz)
 {
-    double c = 0.0, s = 0.0;
-    const double w = twoPi * hz / rate;
-    for (size_t i = 0; i < n; ++i)
-    {
-        c += x[from + i] * std::cos (w * (double) i);
-        s += x[from + i] * std::sin (w * (double) i);
-    }
-    return 2.0 * std::sqrt (c * c + s * s) / (double) n;
+    return toneamplitude::amplitudeAt (x, from, n, hz, rate);
 }
 
 /** Gain of a linear block at hz in dB, after half a second (longer than every glide). */

@@ -5,7 +5,7 @@
 #include "QNPresetManager.h"
 #include "QNPresetRootTag.h"
 #include "QNProperty.h"
-#include "support/PresetTrees.h"
+#include "support/PresetTreeTest.h"
 #include "support/TempRoot.h"
 
 #include <fcntl.h>
@@ -21,29 +21,9 @@ namespace presetmodel
 {
 using namespace presettrees;
 
-juce::StringArray texts (std::initializer_list<juce::String> items)
-{
-    juce::StringArray a;
-    for (auto& i : items)
-        a.add (i);
-    return a;
-}
-
-class PresetModel : public ::testing::Test
+class PresetModel : public TreeTest
 {
 protected:
-    void SetUp() override
-    {
-        TempRoot::clear();
-        // Modification times are shown in local time: the tests' is UTC.
-        setenv ("TZ", "UTC", 1);
-        tzset();
-        tree = TempRoot::get().getChildFile ("tree");
-        tree.createDirectory();
-    }
-
-    juce::String at (const juce::String& relative) const { return tree.getChildFile (relative).getFullPathName(); }
-
     /** Every file below the tree with its bytes, to see that nothing changed. */
     juce::StringArray snapshot() const
     {
@@ -61,8 +41,6 @@ protected:
         seen.sort (false);
         return seen;
     }
-
-    juce::File tree;
 };
 
 // The root start tag from at most 8192 bytes, through the guarded reader.

@@ -4,6 +4,7 @@
 #include "QNGPresetReader.h"
 #include "QNParam.h"
 #include "QNPresetWriter.h"
+#include "support/RowValues.h"
 #include "support/PresetTrees.h"
 #include "support/TempRoot.h"
 
@@ -15,19 +16,6 @@
 
 namespace presetwriter
 {
-/** A value of a row other than its current one, inside its range. */
-float otherValue (QNGParameterList& list, QNGRow index)
-{
-    auto* p = list.getParam (index);
-    const float now = list.getParameter (index);
-    if (p->kind == QNParam::kindBool)
-        return now > 0.5f ? 0.0f : 1.0f;
-    if (p->kind == QNParam::kindInt)
-        return now + 1.0f <= p->max ? now + 1.0f : p->min;
-    const float v = p->min + (p->max - p->min) * 0.3718f;
-    return v == now ? p->min : v;
-}
-
 class PresetWriter : public ::testing::Test
 {
 protected:
@@ -60,7 +48,7 @@ TEST_F (PresetWriter, EachKindRoundTripsThroughItsManager)
                 for (auto r : QNGRows::Range (c.secondFirst, c.secondLast))
                     each (r);
         };
-        rows ([&] (QNGRow i) { source.setParameter (i, otherValue (source, i)); });
+        rows ([&] (QNGRow i) { source.setParameter (i, rowvalues::otherValue (source, i)); });
 
         auto document = QNPresetWriter::createEffectDocument (source, c.kind, "Ann", "Pop");
         ASSERT_NE (document, nullptr);

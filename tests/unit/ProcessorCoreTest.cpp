@@ -206,13 +206,7 @@ TEST_F (ProcessorCore, ARefusedHostStateIsReportedAndChangesNothing)
     p.getStateInformation (before);
     const std::string text = "<QNE_STATE><?a?>text</QNE_STATE>";
     juce::MemoryBlock chunk;
-    {
-        juce::MemoryOutputStream out (chunk, false);
-        out.writeInt ((int) QNStateChunk::magic);
-        out.writeInt ((int) text.size());
-        out.write (text.data(), text.size());
-        out.writeByte (0);
-    }
+    QNStateChunk::wrapText (text, chunk);
     p.setStateInformation (chunk.getData(), (int) chunk.getSize());
     EXPECT_TRUE (p.getDocumentStatus().contains ("processing instruction")) << p.getDocumentStatus();
     juce::MemoryBlock after;

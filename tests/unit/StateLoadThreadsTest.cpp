@@ -4,6 +4,7 @@
 #include "PluginProcessor.h"
 #include "QNProperty.h"
 #include "QNStateChunk.h"
+#include "support/HostAudioThread.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
 
@@ -37,25 +38,12 @@ TEST (StateLoadThreads, StatesLoadWhileTheAudioThreadPlays)
         document->getChildByName ("DBName")->setAttribute ("Value", "ORVONk");
         QNStateChunk::wrap (*document, otherPickup);
 
-        std::atomic<bool> stop { false };
-        std::atomic<int> blocks { 0 };
-        std::thread audio ([&]
-        {
-            juce::AudioBuffer<float> buffer (2, 256);
-            for (int n = 0; ! stop.load(); ++n)
-            {
-                juce::MidiBuffer midi;
-                if (n % 16 == 0)
-                    for (int key : { 45, 57, 69 })
-                        midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
-                if (n % 16 == 12)
-                    midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
-                buffer.clear();
-                const juce::ScopedLock sl (p.getCallbackLock());
-                if (! p.isSuspended())
-                    p.processBlock (buffer, midi);
-                ++blocks;
-            }
+        HostAudioThread audio (p, [] (int n, juce::MidiBuffer& midi) {
+            if (n % 16 == 0)
+                for (int key : { 45, 57, 69 })
+                    midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
+            if (n % 16 == 12)
+                midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
         });
 
         for (int i = 0; i < 12; ++i)
@@ -64,19 +52,18 @@ TEST (StateLoadThreads, StatesLoadWhileTheAudioThreadPlays)
             list.setParameter (i % 2 == 0 ? QNGRow::sSeqPlayTog : QNGRow::rPlayToggle, 1.0f);
             const auto& chunk = i % 3 == 2 ? otherPickup : plain;
             p.setStateInformation (chunk.getData(), (int) chunk.getSize());
-            const int seen = blocks.load();
+            const int seen = audio.blocks();
             // A database load suspends processing meanwhile.
-            while (blocks.load() < seen + 4 && ! p.isThreadRunning())
+            while (audio.blocks() < seen + 4 && ! p.isThreadRunning())
                 std::this_thread::yield();
         }
         p.waitForLoad();
-        stop = true;
-        audio.join();
+        audio.stop();
 
         EXPECT_EQ (p.getLoadStatus(), "Success");
         EXPECT_EQ (list.getParameter (QNGRow::masterTune), 442.0f);
         EXPECT_EQ (p.getInstrument().tuningA4.load(), 442);
-        EXPECT_GT (blocks.load(), 12);
+        EXPECT_GT (audio.blocks(), 12);
     }
     for (auto group : { "info", "inst" })
         QNProperty::getSettingsFile (group, "ORVO").deleteFile();
@@ -104,24 +91,11 @@ TEST (StateLoadThreads, ChordBankChangesWhileTheAudioThreadStrums)
         list.setParameter (QNGRow::sChordType1 + 3, 1.0f);
         QNStateChunk::wrap (*list.saveState(), second);
 
-        std::atomic<bool> stop { false };
-        std::atomic<int> blocks { 0 };
-        std::thread audio ([&]
-        {
-            juce::AudioBuffer<float> buffer (2, 256);
-            for (int n = 0; ! stop.load(); ++n)
-            {
-                juce::MidiBuffer midi;
-                if (n % 8 == 0)
-                    midi.addEvent (juce::MidiMessage::noteOn (1, 36 + (n / 8) % 24, (juce::uint8) 100), 0);
-                if (n % 8 == 6)
-                    midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
-                buffer.clear();
-                const juce::ScopedLock sl (p.getCallbackLock());
-                if (! p.isSuspended())
-                    p.processBlock (buffer, midi);
-                ++blocks;
-            }
+        HostAudioThread audio (p, [] (int n, juce::MidiBuffer& midi) {
+            if (n % 8 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 36 + (n / 8) % 24, (juce::uint8) 100), 0);
+            if (n % 8 == 6)
+                midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
         });
 
         for (int i = 0; i < 24; ++i)
@@ -134,13 +108,12 @@ TEST (StateLoadThreads, ChordBankChangesWhileTheAudioThreadStrums)
                 const auto& chunk = i % 8 == 7 ? second : first;
                 p.setStateInformation (chunk.getData(), (int) chunk.getSize());
             }
-            const int seen = blocks.load();
-            while (blocks.load() < seen + 2)
+            const int seen = audio.blocks();
+            while (audio.blocks() < seen + 2)
                 std::this_thread::yield();
         }
         p.setStateInformation (second.getData(), (int) second.getSize());
-        stop = true;
-        audio.join();
+        audio.stop();
 
         // The next block start hands the last bank over: the audio thread's
         // chords equal the message thread's.
@@ -150,7 +123,7 @@ TEST (StateLoadThreads, ChordBankChangesWhileTheAudioThreadStrums)
             EXPECT_TRUE (list.chordBank[(size_t) s] == list.editedChordBank[(size_t) s]) << "slot " << s;
         EXPECT_EQ (list.chordBank[3].type, list.editedChordBank[3].type);
         EXPECT_EQ (list.getParameter (QNGRow::sTranspose), 7.0f);
-        EXPECT_GT (blocks.load(), 48);
+        EXPECT_GT (audio.blocks(), 48);
     }
     for (auto group : { "info", "inst" })
         QNProperty::getSettingsFile (group, "ORVO").deleteFile();

@@ -8,6 +8,7 @@
 #include "QNInstrument.h"
 #include "QNPluginExtAPI.h"
 #include "QNUtility.h"
+#include "support/StrumContent.h"
 #include "support/TempRoot.h"
 
 namespace
@@ -575,13 +576,7 @@ TEST (StrumDefaults, NewInstanceLoadsTheDefaultBankAndPatterns)
 TEST (StrumChordBankFile, UserVoicingKeepsItsFrets)
 {
     const auto folder = strumFilesFolder ("chords-user");
-    folder.getChildFile ("U.chords").replaceWithText (
-        "<Chords Author=\"Test\" Category=\"Rock\" Key=\"C\">\r\n"
-        "  <Chord ID=\"1\" Root=\"E\" Type=\"User\" Pos=\"4\">\r\n"
-        "    <String ID=\"6\" Fret=\"0\"/><String ID=\"5\" Fret=\"-1\"/><String ID=\"4\" Fret=\"-1\"/>\r\n"
-        "    <String ID=\"3\" Fret=\"-1\"/><String ID=\"2\" Fret=\"-1\"/><String ID=\"1\" Fret=\"2\"/>\r\n"
-        "  </Chord>\r\n"
-        "</Chords>\r\n");
+    folder.getChildFile ("U.chords").replaceWithText (strumcontent::chordBank);
     StrumFilesRig rig;
     QNChordFile record;
     record.path = folder.getFullPathName();

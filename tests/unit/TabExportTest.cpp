@@ -4,6 +4,7 @@
 #include "QNGTabGenerators.h"
 #include "QNInstrument.h"
 #include "QNTabMidiExport.h"
+#include "support/TabSongParts.h"
 #include "support/FakePluginApi.h"
 #include "support/TempRoot.h"
 
@@ -11,22 +12,7 @@
 
 namespace
 {
-QNTabNote exportNote (int string, int fret, int velocity = 95)
-{
-    QNTabNote n;
-    n.string = string;
-    n.fret = fret;
-    n.velocity = velocity;
-    return n;
-}
-
-QNTabBeat exportBeat (std::vector<QNTabNote> notes, int value = 4)
-{
-    QNTabBeat b;
-    b.voices[0].duration.value = value;
-    b.voices[0].notes = std::move (notes);
-    return b;
-}
+using namespace tabparts;
 
 std::unique_ptr<QNTabSong> exportSong (std::vector<QNTabBeat> beats, const juce::String& title = "tSong")
 {
@@ -100,9 +86,9 @@ std::vector<std::array<int, 3>> only (const std::vector<std::array<int, 3>>& eve
 TEST (TabExport, NotesKeysAndStringsTickForTickInBothModes)
 {
     // A three-note chord, then two single notes (string 1 open, string 6 fret 3).
-    auto beats = [] { return std::vector<QNTabBeat> { exportBeat ({ exportNote (1, 0), exportNote (2, 1), exportNote (3, 0) }),
-                                                      exportBeat ({ exportNote (1, 0) }), exportBeat ({ exportNote (6, 3) }),
-                                                      exportBeat ({ exportNote (1, 5) }) }; };
+    auto beats = [] { return std::vector<QNTabBeat> { tabBeat ({ tabNote (1, 0), tabNote (2, 1), tabNote (3, 0) }),
+                                                      tabBeat ({ tabNote (1, 0) }), tabBeat ({ tabNote (6, 3) }),
+                                                      tabBeat ({ tabNote (1, 5) }) }; };
     {
         SCOPED_TRACE ("strman");
         ExportRig rig;
@@ -140,12 +126,12 @@ TEST (TabExport, JitterIsFreshPerBeatBendsAreLimitedAndHighNotesDropped)
     rig.params.setParameter (QNGRow::tSwing, 50.0f);
     std::vector<QNTabBeat> beats;
     for (int i = 0; i < 32; ++i)
-        beats.push_back (exportBeat ({ exportNote (1, 0) }, 16));
-    auto bent = exportNote (3, 5);
+        beats.push_back (tabBeat ({ tabNote (1, 0) }, 16));
+    auto bent = tabNote (3, 5);
     bent.effect.bend = true;
     bent.effect.bendPoints = { { 0, 0, false }, { 600, 40, false }, { 1200, 40, false } };
-    beats.push_back (exportBeat ({ bent }));
-    beats.push_back (exportBeat ({ exportNote (1, 99) }));
+    beats.push_back (tabBeat ({ bent }));
+    beats.push_back (tabBeat ({ tabNote (1, 99) }));
     const auto events = rig.exportEvents (exportSong (beats));
 
     std::vector<int> ticks;
@@ -171,14 +157,14 @@ TEST (TabExport, TitlesStayInTheFolderAndFailedWritesKeepTheEarlierFile)
     {
         SCOPED_TRACE (title);
         ExportRig rig;
-        ASSERT_TRUE (rig.tab.loadSong (exportSong ({ exportBeat ({ exportNote (1, 0) }) }, title)));
+        ASSERT_TRUE (rig.tab.loadSong (exportSong ({ tabBeat ({ tabNote (1, 0) }) }, title)));
         const juce::File written (rig.tab.player.generateFile());
         EXPECT_TRUE (written.existsAsFile());
         EXPECT_EQ (written.getParentDirectory(), rig.folder);
     }
 
     ExportRig rig;
-    ASSERT_TRUE (rig.tab.loadSong (exportSong ({ exportBeat ({ exportNote (1, 0) }) }, "tkeep")));
+    ASSERT_TRUE (rig.tab.loadSong (exportSong ({ tabBeat ({ tabNote (1, 0) }) }, "tkeep")));
     const juce::File first (rig.tab.player.generateFile());
     ASSERT_TRUE (first.existsAsFile());
     const auto before = first.loadFileAsString();

@@ -13,6 +13,7 @@
 #include "QNTabLoader.h"
 #include "QNTabPlayer.h"
 #include "TabTestWriters.h"
+#include "support/TabSongParts.h"
 #include "support/FakePluginApi.h"
 #include "support/TempRoot.h"
 
@@ -80,22 +81,7 @@ struct RecordingModule : QNControlModule
     }
 };
 
-QNTabNote tabNote (int string, int fret, int velocity = 95)
-{
-    QNTabNote n;
-    n.string = string;
-    n.fret = fret;
-    n.velocity = velocity;
-    return n;
-}
-
-QNTabBeat tabBeat (std::vector<QNTabNote> notes, int value = 4)
-{
-    QNTabBeat b;
-    b.voices[0].duration.value = value;
-    b.voices[0].notes = std::move (notes);
-    return b;
-}
+using namespace tabparts;
 
 /** A six-string guitar track at 120 BPM with the given measures (4/4). */
 std::unique_ptr<QNTabSong> makeSong (std::vector<std::vector<QNTabBeat>> measures, int tempo = 120)

@@ -340,6 +340,23 @@ namespace tabtest
                     u8 (0);
             }
         }
+
+        /** One plain track, then a measure per fret, each a whole note on the
+            top string; the last of them ends the song. */
+        void wholeNotesOnTopString (std::initializer_list<int> frets)
+        {
+            track (0, TrackPlan {});
+            tracksEnd();
+            size_t m = 0;
+            for (int fret : frets)
+            {
+                lastMeasure = ++m == frets.size();
+                BeatPlan whole;
+                whole.duration = -2;
+                whole.notes = { fretOn (0, fret) };
+                measure ({ whole });
+            }
+        }
     };
 
     /** A song as other programs write it: a header with another word, several

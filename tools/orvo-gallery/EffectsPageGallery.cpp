@@ -13,6 +13,7 @@
 #include "QNImageControl.h"
 #include "QNImageIndexButton.h"
 #include "QNLookAndFeelV1.h"
+#include "support/FrameBufferPixels.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
 
@@ -154,38 +155,27 @@ void setBands (OrvoAudioProcessor& processor)
     context came. */
 juce::Image drawnInOpenGL (QNFXPanelV1& frame, juce::Component& page)
 {
-    using namespace juce::gl;
     const int w = frame.getWidth(), h = frame.getHeight();
-    juce::Image image (juce::Image::ARGB, w, h, true);
-    std::atomic<bool> done { false }, drawn { false };
+    std::vector<juce::uint8> rgba;
+    std::atomic<bool> done { false };
     frame.openGLContext.executeOnGLThread (
         [&] (juce::OpenGLContext& c) {
-            juce::OpenGLFrameBuffer target;
-            if (target.initialise (c, w, h))
-            {
-                target.makeCurrentRenderingTarget();
-                glViewport (0, 0, w, h);
-                glClearColor (0.0f, 0.0f, 0.0f, 1.0f);
-                glClear (GL_COLOR_BUFFER_BIT);
-                frame.renderOpenGL();
-                glFinish();
-                std::vector<juce::uint8> rgba ((size_t) (w * h * 4));
-                glReadPixels (0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-                target.releaseAsRenderingTarget();
-                juce::Image::BitmapData out (image, juce::Image::BitmapData::writeOnly);
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x)
-                    {
-                        const auto* p = rgba.data() + ((size_t) (h - 1 - y) * (size_t) w + (size_t) x) * 4;
-                        out.setPixelColour (x, y, juce::Colour (p[0], p[1], p[2], (juce::uint8) 255));
-                    }
-                drawn = true;
-            }
+            rgba = frameBufferPixels (c, w, h, juce::Colours::black, [&] { frame.renderOpenGL(); });
             done = true;
         },
         false);
-    if (! pumpUntil ([&] { return done.load(); }, 20000) || ! drawn.load())
+    if (! pumpUntil ([&] { return done.load(); }, 20000) || rgba.empty())
         return {};
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    {
+        juce::Image::BitmapData out (image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const auto* p = rgba.data() + ((size_t) y * (size_t) w + (size_t) x) * 4;
+                out.setPixelColour (x, y, juce::Colour (p[0], p[1], p[2], (juce::uint8) 255));
+            }
+    }
     juce::Graphics g (image);
     for (auto* child : page.getChildren())
         if (child->isVisible())
