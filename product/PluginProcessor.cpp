@@ -123,7 +123,7 @@ void OrvoAudioProcessor::wireSignalChainAndController()
         // A voice limit changed from the audio thread is rebuilt from here.
         if (voicesDue.load())
             requestVoiceRebuild();
-        parameterList.sendHostReports();
+        parameterList.host().sendHostReports();
         parameterList.runMessageThreadChanges();
         keyboardState.showHostNotes();
     };
@@ -145,11 +145,11 @@ void OrvoAudioProcessor::storeVersionAndStartValues()
     for (const auto& v : QNGParameterRows::startValues())
         parameterList.getParam (v.row)->defaultValue = v.value;
 
-    parameterList.articulation = 86;
+    parameterList.live().articulation = 86;
     parameterList.storeIntegerValue (QNGRow::mCapo, 0);
-    parameterList.position = juce::jmax (0, (int) parameterList.getParameter (QNGRow::mCapo));
-    parameterList.ctrlModuleKey = -1;
-    parameterList.ctrlModuleFlag = false;
+    parameterList.live().position = juce::jmax (0, (int) parameterList.getParameter (QNGRow::mCapo));
+    parameterList.live().ctrlModuleKey = -1;
+    parameterList.live().ctrlModuleFlag = false;
 
     std::cout << "processor const" << std::endl;
 
@@ -188,8 +188,8 @@ void OrvoAudioProcessor::wireEngine()
 // Wires the strummer, sequencer, riffer, riff commands, stage and rack handlers (part of the constructor).
 void OrvoAudioProcessor::wireStrumAndRiffGenerators()
 {
-    strumGenerators.chordBank = parameterList.chordBank.data();
-    strumGenerators.setChord = [this] (int slot) { parameterList.setChord (slot); };
+    strumGenerators.chordBank = parameterList.live().chordBank.data();
+    strumGenerators.setChord = [this] (int slot) { parameterList.live().setChord (slot); };
     strumGenerators.registerHandlers();
     controlModule.strummer = &strumGenerators.strummer;
     controlModule.sequencer = &strumGenerators.sequencer;
@@ -241,7 +241,7 @@ void OrvoAudioProcessor::wireStateDocument()
     auto& links = parameterList.stateLinks;
     // The message thread's chord bank; the audio thread takes a loaded one at its next block.
     links.writeChords = [this] (QNXmlWriter& w)
-    { strumGenerators.writeChordsChildren (w, parameterList.editedChordBank.data()); };
+    { strumGenerators.writeChordsChildren (w, parameterList.live().editedChordBank.data()); };
     links.applyChords = [this] (const QNGStrumFiles::ChordBank& bank) { return strumGenerators.applyChordBank (bank); };
     links.getTabPath = [this] { return getTabPath(); };
     links.loadTabPath = [this] (const juce::String& path)
@@ -292,7 +292,7 @@ void OrvoAudioProcessor::loadStartingFiles()
 {
     // The default whole-instrument preset names the database; without it the default database.
     auto* info = LocalAppInfo::getInstance();
-    auto& globalPresets = *parameterList.globalPresetManager;
+    auto& globalPresets = *parameterList.files().globalPresetManager;
     const juce::File defaultPreset (info->getPresetsPath() + "/Default." + globalPresets.extensions[0]);
     if (const auto loaded = globalPresets.loadPreset (defaultPreset.getFullPathName()); loaded.failed())
     {
@@ -310,12 +310,12 @@ void OrvoAudioProcessor::loadStartingFiles()
     {
         m.usePreset (folder + "/" + name + "." + m.extensions[0], true);
     };
-    presetPath (*parameterList.chordPresetManager, parameterList.chordFile.path, parameterList.chordFile.name);
-    presetPath (*parameterList.patternPresetManager, parameterList.patterns[0].path, parameterList.patterns[0].name);
-    presetPath (*parameterList.riffPresetManager, parameterList.riff.path, parameterList.riff.name);
+    presetPath (*parameterList.files().chordPresetManager, parameterList.live().chordFile.path, parameterList.live().chordFile.name);
+    presetPath (*parameterList.files().patternPresetManager, parameterList.live().patterns[0].path, parameterList.live().patterns[0].name);
+    presetPath (*parameterList.files().riffPresetManager, parameterList.live().riff.path, parameterList.live().riff.name);
     // The default tab, unless a song is there already; a missing file leaves the player empty.
     if (tabGenerators.player.getLoadedSong() == nullptr)
-        loadTabPath (parameterList.tabFilePath);
+        loadTabPath (parameterList.files().tabFilePath);
 }
 
 juce::AudioProcessorEditor* OrvoAudioProcessor::createEditor()
@@ -607,7 +607,7 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     midi.clear();
     if (! instrument->midiOut.isEmpty())
     {
-        if (parameterList.midiOutEnabled.load (std::memory_order_relaxed))
+        if (parameterList.userSettings().midiOutEnabled.load (std::memory_order_relaxed))
             midi.addEvents (instrument->midiOut, 0, numFrames, 0);
         instrument->midiOut.clear();
     }
@@ -831,11 +831,11 @@ void OrvoAudioProcessor::applyTuningFile (const juce::String& path)
     if (pool == nullptr || ! file.existsAsFile() || file.getFileExtension().fromFirstOccurrenceOf (".", false, false) != database
         || ! pool->loadTuning (path))
     {
-        parameterList.tunePath = tuneFilePath;
+        parameterList.files().tunePath = tuneFilePath;
         return;
     }
     tuneFilePath = path;
-    parameterList.tunePath = path;
+    parameterList.files().tunePath = path;
     // An open sample editor lists the values of before.
     if (hasActiveEditor())
         controller.raiseUpdateFlag (QNPluginController::flagDatabaseChanged);
@@ -852,15 +852,15 @@ void OrvoAudioProcessor::changeDB (const std::string& dbName, bool removePreviou
     }
 
     // The list's path is the latest choice: a loaded state's or the tuning bar's.
-    if (parameterList.tunePath.isNotEmpty())
-        tuneFilePath = parameterList.tunePath;
+    if (parameterList.files().tunePath.isNotEmpty())
+        tuneFilePath = parameterList.files().tunePath;
     auto* info = LocalAppInfo::getInstance();
     const juce::File current (tuneFilePath);
     if (! (tuneFilePath.isNotEmpty() && current.existsAsFile()
            && current.getFileExtension().fromFirstOccurrenceOf (".", false, false) == juce::String (dbName)))
         tuneFilePath = info->getTunePath() + "/Tune_Default." + juce::String (dbName);
 
-    parameterList.tunePath = tuneFilePath;
+    parameterList.files().tunePath = tuneFilePath;
     auto* pool = QNSamplePool::getInstance();
     pool->loadTuning (tuneFilePath);
 
@@ -1131,7 +1131,7 @@ void OrvoAudioProcessor::addLoadStatus (QNXmlWriter& document) const
 
 juce::String OrvoAudioProcessor::getTabPath() const
 {
-    return parameterList.tabFilePath;
+    return parameterList.files().tabFilePath;
 }
 
 bool OrvoAudioProcessor::loadTabPath (const juce::String& path)
@@ -1141,7 +1141,7 @@ bool OrvoAudioProcessor::loadTabPath (const juce::String& path)
         std::cerr << "tab " << path << ": " << tabGenerators.getLastError() << std::endl;
         return false;
     }
-    parameterList.tabFilePath = path;
+    parameterList.files().tabFilePath = path;
     return true;
 }
 
@@ -1323,7 +1323,7 @@ bool OrvoAudioProcessor::loadStateFromFile (const juce::String& path)
     if (! applyStateText (text, error, "a state file", file.getFullPathName() + ": "))
         return false;
     // The file becomes the current whole-instrument preset.
-    parameterList.globalPresetManager->usePreset (juce::File (path).getFullPathName(), true);
+    parameterList.files().globalPresetManager->usePreset (juce::File (path).getFullPathName(), true);
     return true;
 }
 

@@ -42,10 +42,10 @@ QNGTabGenerators::QNGTabGenerators (QNGParameterList& p, QNInstrument& inst, QNP
     player.exportFolder = juce::File (LocalAppInfo::getInstance()->getQNPath()).getChildFile ("Temp Mid Tab");
     player.readExportSettings = [this] (QNTabPlayer::ExportSettings& s)
     {
-        s.byChannel = params.midiExportByChannel;
+        s.byChannel = params.userSettings().midiExportByChannel;
         // The table keeps string 6 first.
         for (int string = 1; string <= 6; ++string)
-            s.channels[(size_t) string - 1] = params.midiZuvazaChannels[(size_t) (6 - string)].load();
+            s.channels[(size_t) string - 1] = params.userSettings().midiZuvazaChannels[(size_t) (6 - string)].load();
     };
 }
 

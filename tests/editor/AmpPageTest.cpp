@@ -31,7 +31,7 @@ protected:
         TempRoot::clear();
         processor = std::make_unique<OrvoAudioProcessor>();
         processor->waitForLoad();
-        list().animationsOff = true; // slides have a test of their own
+        list().userSettings().animationsOff = true; // slides have a test of their own
         processor->juce::AudioProcessor::addListener (&gestures);
         editor = std::make_unique<OrvoAudioProcessorEditor> (*processor);
         driver = std::make_unique<uitest::MouseDriver> (*editor);
@@ -168,7 +168,7 @@ TEST_F (AmpPage, EveryControlSitsAtItsPlaceAndIsBoundToItsRow)
 {
     EXPECT_TRUE (editor->getHeader().getTab (QNGEditorHeader::ampTab).isEnabled());
     EXPECT_EQ (page->getBounds(), Area (0, 0, 1250, 580));
-    EXPECT_EQ (list().currentPage, "amp");
+    EXPECT_EQ (list().viewState().currentPage, "amp");
     const std::pair<juce::Component*, Area> pagePlaces[] = {
         { page->headViewButton.get(), { 1146, 11, 27, 27 } }, { page->cabViewButton.get(), { 1193, 11, 27, 27 } },
         { &page->controlBar, { 0, 527, 1250, 53 } },          { page->inMeter.get(), { 10, 543, 153, 32 } },
@@ -390,7 +390,7 @@ TEST_F (AmpPage, ModelSlidesEndWithOnlyTheNewHeadAtHome)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "no display: the heads change without sliding";
-    list().animationsOff = false;
+    list().userSettings().animationsOff = false;
     auto& heads = *page->headPanel;
     click (*heads.nextButton);
     EXPECT_EQ (row (R::ampTypeIndex), 1.0f);
@@ -414,7 +414,7 @@ TEST_F (AmpPage, ModelSlidesEndWithOnlyTheNewHeadAtHome)
 TEST_F (AmpPage, CabinetViewShowsBoxesPicturesAndLabels)
 {
     showCabinetView();
-    EXPECT_EQ (list().ampPageView, 1);
+    EXPECT_EQ (list().viewState().ampPageView, 1);
     auto& cab = *page->cabPanel;
     EXPECT_TRUE (cab.isVisible());
     EXPECT_FALSE (page->headPanel->isVisible());
