@@ -83,14 +83,24 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       ampStageHandlers (parameterList, ampStage),
       convolutionLoads (convolutionQueue)
 {
+    // Each part links itself to the parts it works with and installs its rows'
+    // handlers; the order is the order in which the rows' handlers are installed.
     wireSignalChainAndController();
     storeVersionAndStartValues();
     wireEngine();
-    wireStrumAndRiffGenerators();
+    auto& strummer = strumGenerators.strummer;
+    auto& riffer = rifferGenerators.riffer;
+    auto& tabPlayer = tabGenerators.player;
+    strumGenerators.wire (controller, riffer);
+    controlModule.connect (strummer, strumGenerators.sequencer, riffer, tabPlayer, controller);
+    rifferGenerators.wire (controlModule.openStringNotes.data(), strummer, controller);
+    riffCommands.wire (riffer, controller, tabPlayer);
+    ampStageHandlers.registerHandlers();
+    fxRackHandlers.registerHandlers();
     wireStateDocument();
     // Samples of an earlier session may be dropped from the cache first.
     QNSamplePool::purgeAtStart_ = QNProperty::readKey ("info", appCode(), "PurgeAtStart") == juce::var (true);
-    wireTabPlayer();
+    tabGenerators.wire (strummer, riffer, controller);
     parameterList.initParams (*this);
     loadStartingFiles();
     QNDSHelper::registerInstrument (instrument.get());
@@ -113,11 +123,12 @@ void OrvoAudioProcessor::wireSignalChainAndController()
     configurator.setStages (&ampStage, &fxRack);
     parameterList.ampModule = &ampStage;
     parameterList.fxModule = &fxRack;
-    // The pages and the engine meet in the controller: the control module's
-    // update flags and sounding notes go there.
+    // The pages and the engine meet in the controller; the control module
+    // sends its update flags and sounding notes there once it is connected.
     parameterList.controller = &controller;
-    controlModule.onUpdateFlag = [this] (int flag) { controller.raiseUpdateFlag (flag); };
-    controlModule.onUiNote = [this] (const QNCtrlMsg& msg) { controller.notifyUiNoteUpdate (msg); };
+    controller.strumBusy = [this] { return strumGenerators.strummer.active; };
+    controller.onStrumNow = [this] (const QNCtrlMsg& msg) { strumGenerators.strumNow (msg); };
+    controller.tabTransport = &tabGenerators.player;
     controller.onGuiTick = [this]
     {
         // A voice limit changed from the audio thread is rebuilt from here.
@@ -151,8 +162,6 @@ void OrvoAudioProcessor::storeVersionAndStartValues()
     parameterList.live().ctrlModuleKey = -1;
     parameterList.live().ctrlModuleFlag = false;
 
-    std::cout << "processor const" << std::endl;
-
     initialiseSharedTables();
     QNChordV1::initialisePresetTables();
     QNUtility::fillPowerOf2Table();
@@ -182,55 +191,6 @@ void OrvoAudioProcessor::wireEngine()
             row == QNGRow::maxVoices);
 
     QNGCtrlParameterHandlers::registerHandlers (parameterList, controlModule);
-}
-
-//==============================================================================
-// Wires the strummer, sequencer, riffer, riff commands, stage and rack handlers (part of the constructor).
-void OrvoAudioProcessor::wireStrumAndRiffGenerators()
-{
-    strumGenerators.chordBank = parameterList.live().chordBank.data();
-    strumGenerators.setChord = [this] (int slot) { parameterList.live().setChord (slot); };
-    strumGenerators.registerHandlers();
-    controlModule.strummer = &strumGenerators.strummer;
-    controlModule.sequencer = &strumGenerators.sequencer;
-    strumGenerators.sequencer.controller = &controller;
-
-    // The riffer: the control module reaches it, its chord strums play on the
-    // strummer, the sequencer's play toggle stops it, its update flags go to the
-    // controller.
-    auto& riffer = rifferGenerators.riffer;
-    controlModule.riffer = &riffer;
-    riffer.openStringNotes = controlModule.openStringNotes.data();
-    riffer.strummer = &strumGenerators.strummer;
-    riffer.raiseUpdateFlag = [this] (int flag) { controller.raiseUpdateFlag (flag); };
-    controller.strumBusy = [this] { return strumGenerators.strummer.active; };
-    controller.onStrumNow = [this] (const QNCtrlMsg& msg)
-    {
-        // The strum the riff page asked for (controller message 17), on the frets
-        // the message carries: the strummer points at them only while it starts.
-        QNRiffer::StrumRequest request;
-        if (! QNRiffer::readStrumMessage (msg, request))
-            return;
-        auto& strummer = strumGenerators.strummer;
-        std::copy (request.frets.begin(), request.frets.end(), std::begin (auditionChord.frets));
-        auto* chord = strummer.currentChord;
-        strummer.currentChord = &auditionChord;
-        strummer.start (request.downward ? QNStrummer::strumDown : QNStrummer::strumUp, request.muted,
-                        request.velocity, true, false, (double) request.strumTimeMs,
-                        request.tempoBeatsPerMs * 60000.0, &parameterList.beatsPerFrame,
-                        parameterList.ppqPosition.load());
-        strummer.currentChord = chord;
-    };
-    strumGenerators.rifferClock = &riffer;
-    rifferGenerators.registerHandlers();
-
-    // Dice, MIDI import and riff files act on the riffer's riff through the controller.
-    riffCommands.riffer = &riffer;
-    riffCommands.controller = &controller;
-    riffCommands.chordSource = &tabGenerators.player;
-    riffCommands.registerHandlers();
-    ampStageHandlers.registerHandlers();
-    fxRackHandlers.registerHandlers();
 }
 
 //==============================================================================
@@ -268,22 +228,6 @@ void OrvoAudioProcessor::wireStateDocument()
         if (position != QNGParameterList::noPosition)
             controlModule.setPosition (position);
     };
-}
-
-//==============================================================================
-// Wires the tab player (part of the constructor).
-void OrvoAudioProcessor::wireTabPlayer()
-{
-    auto& riffer = rifferGenerators.riffer;
-    // The tab player: reached by the control module and the controller's tab
-    // transport; its strokes play on the strummer.
-    auto& tabPlayer = tabGenerators.player;
-    tabPlayer.strummer = &strumGenerators.strummer;
-    tabPlayer.riffer = &riffer;
-    tabPlayer.raiseUpdateFlag = [this] (int flag) { controller.raiseUpdateFlag (flag); };
-    controlModule.tabPlayer = &tabPlayer;
-    controller.tabTransport = &tabPlayer;
-    tabGenerators.registerHandlers();
 }
 
 //==============================================================================
@@ -326,8 +270,6 @@ juce::AudioProcessorEditor* OrvoAudioProcessor::createEditor()
 
 OrvoAudioProcessor::~OrvoAudioProcessor()
 {
-    std::cout << "processor dest" << std::endl;
-
     // A load in progress stops before its next sample and leaves nothing in the
     // pool; the jobs still queued are dropped and no new one starts.
     closing = true;

@@ -8,6 +8,7 @@
 #include "QNInstrument.h"
 #include "QNLocalGroupUtility.h"
 #include "QNERiffer.h"
+#include "QNPluginController.h"
 #include "QNPluginExtAPI.h"
 #include "QNSequencer.h"
 #include "QNStrummer.h"
@@ -48,6 +49,17 @@ QNGLocalCtrlModule::~QNGLocalCtrlModule()
 {
     // Audio processing has ended; the instrument frees its clock list without
     // touching the clocks, so no clock of ours is removed here.
+}
+
+void QNGLocalCtrlModule::connect (QNStrummer& strummerToUse, QNSequencer& sequencerToUse, QNERiffer& rifferToUse,
+                                  QNTabPlayer& tabPlayerToUse, QNPluginController& controller)
+{
+    strummer = &strummerToUse;
+    sequencer = &sequencerToUse;
+    riffer = &rifferToUse;
+    tabPlayer = &tabPlayerToUse;
+    onUpdateFlag = [&controller] (int flag) { controller.raiseUpdateFlag (flag); };
+    onUiNote = [&controller] (const QNCtrlMsg& msg) { controller.notifyUiNoteUpdate (msg); };
 }
 
 //==============================================================================

@@ -5,6 +5,7 @@
 #include "LocalParameters.h"
 #include "QNInstrument.h"
 #include "QNParamBool.h"
+#include "QNPluginController.h"
 #include "QNPluginExtAPI.h"
 #include "QNRiffFile.h"
 
@@ -71,6 +72,14 @@ QNRiff QNGRifferGenerators::makeBuiltInRiff()
 }
 
 //==============================================================================
+void QNGRifferGenerators::wire (const int* openStringNotes, QNStrummer& strummer, QNPluginController& controller)
+{
+    riffer.openStringNotes = openStringNotes;
+    riffer.strummer = &strummer;
+    riffer.raiseUpdateFlag = [&controller] (int flag) { controller.raiseUpdateFlag (flag); };
+    registerHandlers();
+}
+
 void QNGRifferGenerators::registerHandlers()
 {
     using List = QNGParameterList;

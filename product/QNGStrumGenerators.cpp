@@ -10,6 +10,7 @@
 #include "QNGStrumFiles.h"
 #include "QNParamInt.h"
 #include "QNPluginExtAPI.h"
+#include "QNRiffer.h"
 #include "QNSharedTables.h"
 
 #include <algorithm>
@@ -66,6 +67,27 @@ QNGStrumGenerators::QNGStrumGenerators (QNGParameterList& p, QNInstrument& inst,
 }
 
 //==============================================================================
+void QNGStrumGenerators::wire (QNPluginController& controller, QNClock& riffClock)
+{
+    registerHandlers();
+    sequencer.controller = &controller;
+    rifferClock = &riffClock;
+}
+
+void QNGStrumGenerators::strumNow (const QNCtrlMsg& message)
+{
+    QNRiffer::StrumRequest request;
+    if (! QNRiffer::readStrumMessage (message, request))
+        return;
+    std::copy (request.frets.begin(), request.frets.end(), std::begin (auditionChord.frets));
+    auto* chord = strummer.currentChord;
+    strummer.currentChord = &auditionChord;
+    strummer.start (request.downward ? QNStrummer::strumDown : QNStrummer::strumUp, request.muted,
+                    request.velocity, true, false, (double) request.strumTimeMs,
+                    request.tempoBeatsPerMs * 60000.0, &params.beatsPerFrame, params.ppqPosition.load());
+    strummer.currentChord = chord;
+}
+
 void QNGStrumGenerators::registerHandlers()
 {
     using List = QNGParameterList;

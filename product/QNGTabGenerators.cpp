@@ -4,6 +4,7 @@
 #include "LocalParameters.h"
 #include "QNInstrument.h"
 #include "QNParamBool.h"
+#include "QNPluginController.h"
 #include "QNPluginExtAPI.h"
 
 #include <cmath>
@@ -47,6 +48,14 @@ QNGTabGenerators::QNGTabGenerators (QNGParameterList& p, QNInstrument& inst, QNP
         for (int string = 1; string <= 6; ++string)
             s.channels[(size_t) string - 1] = params.userSettings().midiZuvazaChannels[(size_t) (6 - string)].load();
     };
+}
+
+void QNGTabGenerators::wire (QNStrummer& strummer, QNRiffer& riffer, QNPluginController& controller)
+{
+    player.strummer = &strummer;
+    player.riffer = &riffer;
+    player.raiseUpdateFlag = [&controller] (int flag) { controller.raiseUpdateFlag (flag); };
+    registerHandlers();
 }
 
 void QNGTabGenerators::registerHandlers()
