@@ -43,9 +43,9 @@ DisplayPage::DisplayPage (juce::Component* dragTarget, QNPluginExtAPI* apiToUse,
     : DraggableComponent (dragTarget), api (apiToUse), parameterList (list), controller (controllerToUse)
 {
     jassert (parameterList != nullptr);
-    alwaysOnTop = makeToggle (*this, parameterList->dialogsOnTop, "Set if pop up windows are always on top");
-    disableAnimation = makeToggle (*this, parameterList->animationsOff, juce::translate ("DisableAniC"));
-    disableTooltips = makeToggle (*this, parameterList->tooltipsOff, juce::translate ("DisableTtC"));
+    alwaysOnTop = makeToggle (*this, parameterList->userSettings().dialogsOnTop, "Set if pop up windows are always on top");
+    disableAnimation = makeToggle (*this, parameterList->userSettings().animationsOff, juce::translate ("DisableAniC"));
+    disableTooltips = makeToggle (*this, parameterList->userSettings().tooltipsOff, juce::translate ("DisableTtC"));
 
     keyboardSkin = std::make_unique<QNSimpleComboBox> (this, BinaryDataCommon::temp_binary_data_1012,
                                                        BinaryDataCommon::temp_binary_data_1012Size);
@@ -54,7 +54,7 @@ DisplayPage::DisplayPage (juce::Component* dragTarget, QNPluginExtAPI* apiToUse,
     keyboardSkin->setJustificationType (juce::Justification::centredLeft);
     for (int i = 0; i < 3; ++i)
         keyboardSkin->addItem (keyboardSkinNames[i], i + 1);
-    keyboardSkin->setSelectedItemIndex (itemIndexForSkin (parameterList->keyboardSkin), juce::dontSendNotification);
+    keyboardSkin->setSelectedItemIndex (itemIndexForSkin (parameterList->userSettings().keyboardSkin), juce::dontSendNotification);
 
     const auto gl = QNProperty::readKey ("info", LocalAppInfo::getAppCode(), "GLEnabled").toString();
     disableOpenGL = makeToggle (*this, gl.equalsIgnoreCase ("false"), juce::translate ("DisableGLC"));
@@ -88,7 +88,7 @@ void DisplayPage::buttonClicked (juce::Button* button)
     const bool on = button->getToggleState();
     if (button == alwaysOnTop.get())
     {
-        parameterList->dialogsOnTop = on;
+        parameterList->userSettings().dialogsOnTop = on;
         store ("DlgAlwaysOnTop", on ? "true" : "false");
         if (auto* window = getParentComponent())
             window->setAlwaysOnTop (on);
@@ -96,7 +96,7 @@ void DisplayPage::buttonClicked (juce::Button* button)
     }
     else if (button == disableAnimation.get())
     {
-        parameterList->animationsOff = on;
+        parameterList->userSettings().animationsOff = on;
         store ("AnimationEnabled", on ? "false" : "true");
     }
     else if (button == disableOpenGL.get())
@@ -105,7 +105,7 @@ void DisplayPage::buttonClicked (juce::Button* button)
     }
     else if (button == disableTooltips.get())
     {
-        parameterList->tooltipsOff = on;
+        parameterList->userSettings().tooltipsOff = on;
         store ("TooltipEnabled", on ? "false" : "true");
         raiseFlag (QNPluginController::flagTooltips);
     }
@@ -118,7 +118,7 @@ void DisplayPage::comboBoxChanged (juce::ComboBox* box)
     const int index = box->getSelectedItemIndex();
     if (index < 0 || index > 2)
         return;
-    parameterList->keyboardSkin = keyboardSkinIndex_[index];
+    parameterList->userSettings().keyboardSkin = keyboardSkinIndex_[index];
     store ("KBSkin", box->getText());
     raiseFlag (QNPluginController::flagKeyboardSkin);
 }

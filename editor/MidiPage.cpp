@@ -33,7 +33,7 @@ MidiPage::MidiPage (juce::Component* dragTarget, QNPluginExtAPI* apiToUse, QNGPa
 {
     jassert (parameterList != nullptr);
 
-    midiOut = makeCheckBox (this, parameterList->midiOutEnabled.load(),
+    midiOut = makeCheckBox (this, parameterList->userSettings().midiOutEnabled.load(),
                             "MIDI Out\n*Toggle on MIDI Out, add a midi track in project and set the input to midi out "
                             "of Norvik Orvo. Then any notes being played will be converted to midi, including those "
                             "by strum and tab.");
@@ -45,12 +45,12 @@ MidiPage::MidiPage (juce::Component* dragTarget, QNPluginExtAPI* apiToUse, QNGPa
         b = std::make_unique<QNRadioButton> (this, nullptr, i, BinaryDataCommon::temp_binary_data_1907,
                                              BinaryDataCommon::temp_binary_data_1907Size, nullptr, QNParamRow(),
                                              juce::String(), nullptr);
-        b->setToggleState (parameterList->midiExportModeIndex == i, juce::dontSendNotification);
+        b->setToggleState (parameterList->userSettings().midiExportModeIndex == i, juce::dontSendNotification);
         b->setTooltip (juce::translate (i == 0 ? "MIDIChannelModeC" : "MIDIKeySWModeC"));
         addAndMakeVisible (*b);
     }
 
-    midiGuitar = makeCheckBox (this, parameterList->midiZuvazaEnabled.load(), juce::translate ("MIDIZuvazaModeSwitchC"));
+    midiGuitar = makeCheckBox (this, parameterList->userSettings().midiZuvazaEnabled.load(), juce::translate ("MIDIZuvazaModeSwitchC"));
     addAndMakeVisible (*midiGuitar);
 
     invertButton = std::make_unique<FXClickTextButton> (this, BinaryDataCommon::temp_binary_data_924,
@@ -69,7 +69,7 @@ MidiPage::MidiPage (juce::Component* dragTarget, QNPluginExtAPI* apiToUse, QNGPa
         c->setTooltip ({});
         for (int id = 1; id <= 16; ++id)
             c->addItem (juce::String (id), id);
-        c->setSelectedId (parameterList->midiZuvazaChannels[(size_t) k].load() + 1, juce::dontSendNotification);
+        c->setSelectedId (parameterList->userSettings().midiZuvazaChannels[(size_t) k].load() + 1, juce::dontSendNotification);
     }
 
     autoOffVelocity = std::make_unique<FXStateButton> (this, BinaryDataCommon::temp_binary_data_911,
@@ -124,9 +124,9 @@ void MidiPage::setExportMode (bool byChannel)
     modeButtons[0]->setToggleState (byChannel, juce::dontSendNotification);
     modeButtons[1]->setToggleState (! byChannel, juce::dontSendNotification);
     store ("midiExportMode", byChannel ? "channel" : "strman");
-    parameterList->midiExportModeIndex = byChannel ? 0 : 1;
-    parameterList->midiExportByChannel = byChannel;
-    if (auto* r = parameterList->riffer)
+    parameterList->userSettings().midiExportModeIndex = byChannel ? 0 : 1;
+    parameterList->userSettings().midiExportByChannel = byChannel;
+    if (auto* r = parameterList->live().riffer)
         r->exportChannelMode = byChannel ? 0 : 1;
 }
 
@@ -147,7 +147,7 @@ void MidiPage::buttonClicked (juce::Button* button)
     else if (button == midiGuitar.get())
     {
         store ("midiZuvazaMode", on ? "true" : "false");
-        parameterList->midiZuvazaEnabled = on;
+        parameterList->userSettings().midiZuvazaEnabled = on;
     }
     else if (button == invertButton.get())
     {
@@ -160,7 +160,7 @@ void MidiPage::buttonClicked (juce::Button* button)
     else if (button == midiOut.get())
     {
         store ("midiOut", on ? "true" : "false");
-        parameterList->midiOutEnabled = on;
+        parameterList->userSettings().midiOutEnabled = on;
     }
     else if (button == modeButtons[0].get())
     {
@@ -180,7 +180,7 @@ void MidiPage::comboBoxChanged (juce::ComboBox* box)
             const int index = box->getSelectedItemIndex();
             if (index < 0 || index > 15)
                 return;
-            parameterList->midiZuvazaChannels[(size_t) k] = index;
+            parameterList->userSettings().midiZuvazaChannels[(size_t) k] = index;
             store ("midiZuvazaChannel" + juce::String (numStrings - k), juce::String (box->getSelectedId()));
             return;
         }

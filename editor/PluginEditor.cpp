@@ -73,7 +73,7 @@ OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processo
 
     header.addTo (*this);
 
-    pages = std::make_unique<QNGPageTable> (*this, paramList.currentPage, paramList.animationsOff, openGLEnabled,
+    pages = std::make_unique<QNGPageTable> (*this, paramList.viewState().currentPage, paramList.userSettings().animationsOff, openGLEnabled,
                                             &header.getTab (QNGEditorHeader::mainTab));
     pages->add (mainPageEntry());
     pages->add (ampPageEntry());
@@ -399,7 +399,7 @@ void OrvoAudioProcessorEditor::buttonClicked (juce::Button* button)
 void OrvoAudioProcessorEditor::showKeyboardSkin()
 {
     if (pages->getPage ("main") != nullptr && mainPage.setKeyboardSkin)
-        mainPage.setKeyboardSkin (paramList.keyboardSkin);
+        mainPage.setKeyboardSkin (paramList.userSettings().keyboardSkin);
 }
 
 void OrvoAudioProcessorEditor::strokePick (bool down)
@@ -418,7 +418,7 @@ void OrvoAudioProcessorEditor::placePickAtNewestNote()
 
 void OrvoAudioProcessorEditor::applyTooltipSetting()
 {
-    if (paramList.tooltipsOff)
+    if (paramList.userSettings().tooltipsOff)
     {
         tooltips.reset();
         return;
@@ -449,7 +449,7 @@ void OrvoAudioProcessorEditor::checkKeyboardState()
 
 void OrvoAudioProcessorEditor::showStringMarker()
 {
-    header.showStringMarker (paramList.ctrlModuleKey.load());
+    header.showStringMarker (paramList.live().ctrlModuleKey.load());
 }
 
 void OrvoAudioProcessorEditor::showCurrentDatabase()
@@ -467,10 +467,10 @@ void OrvoAudioProcessorEditor::openSettingsWindow()
                     : juce::Rectangle<int> (0, 0, 1600, 1200);
     settingsWindow->setCentrePosition (area.getCentre());
     settingsWindow->addToDesktop (0);
-    settingsWindow->setAlwaysOnTop (paramList.dialogsOnTop);
+    settingsWindow->setAlwaysOnTop (paramList.userSettings().dialogsOnTop);
     settingsWindow->addChangeListener (this);
     header.getTab (QNGEditorHeader::settingsTab).setToggleState (true, juce::dontSendNotification);
-    if (paramList.animationsOff)
+    if (paramList.userSettings().animationsOff)
     {
         settingsWindow->setVisible (true);
     }
@@ -497,9 +497,9 @@ void OrvoAudioProcessorEditor::closeSettingsWindow()
 void OrvoAudioProcessorEditor::applyAlwaysOnTop()
 {
     if (settingsWindow != nullptr)
-        settingsWindow->setAlwaysOnTop (paramList.dialogsOnTop);
+        settingsWindow->setAlwaysOnTop (paramList.userSettings().dialogsOnTop);
     if (sampleEditorWindow != nullptr)
-        sampleEditorWindow->setAlwaysOnTop (paramList.dialogsOnTop);
+        sampleEditorWindow->setAlwaysOnTop (paramList.userSettings().dialogsOnTop);
 }
 
 void OrvoAudioProcessorEditor::openSampleEditorWindow()

@@ -46,7 +46,7 @@ PresetComponent::~PresetComponent()
 
 bool PresetComponent::dialogsOnTop() const
 {
-    return parameterList == nullptr || parameterList->dialogsOnTop;
+    return parameterList == nullptr || parameterList->userSettings().dialogsOnTop;
 }
 
 void PresetComponent::showCurrentName()

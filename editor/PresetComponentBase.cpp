@@ -13,16 +13,16 @@ QNPresetManager* getTuneFileManager (QNGParameterList* list, QNInstrument* instr
         return nullptr;
     auto* info = LocalAppInfo::getInstance();
     const auto loaded = list->loadedDatabaseName (instrument);
-    for (int i = 0; i < info->getNumSupportedDB() && i < (int) list->tunePresetManagers.size(); ++i)
+    for (int i = 0; i < info->getNumSupportedDB() && i < (int) list->files().tunePresetManagers.size(); ++i)
         if (loaded == juce::String (info->getSupportedDBName (i)))
-            return list->tunePresetManagers[(size_t) i].get();
+            return list->files().tunePresetManagers[(size_t) i].get();
     return nullptr;
 }
 
 PresetComponentBase::PresetComponentBase (QNGParameterList* list, PresetType kind, QNInstrument* instrument, bool whiteVariant)
     : white (whiteVariant), presetType (kind), parameterList (list),
       presetManager (list == nullptr ? nullptr
-                                     : (kind == presetTune ? getTuneFileManager (list, instrument) : list->getPresetManager (kind)))
+                                     : (kind == presetTune ? getTuneFileManager (list, instrument) : list->files().getPresetManager (kind)))
 {
     using namespace presetimages;
     const auto prev = white ? prevWhite() : prevDark();

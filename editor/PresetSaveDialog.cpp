@@ -17,7 +17,7 @@ using namespace presetsavedialog;
 
 PresetSaveDialog::PresetSaveDialog (juce::ChangeListener* listener, QNGParameterList* list, PresetType kind)
     : parameterList (list), presetType (kind),
-      presetManager (list != nullptr ? list->getPresetManager (kind) : nullptr)
+      presetManager (list != nullptr ? list->files().getPresetManager (kind) : nullptr)
 {
     jassert (presetManager != nullptr);
     if (listener != nullptr)

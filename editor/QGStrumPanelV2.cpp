@@ -62,7 +62,7 @@ QGStrumPanelV2::QGStrumPanelV2 (juce::Image image, QNPluginExtAPI& a, QNGParamet
         });
     };
     chords->onLoad = [this, ask] {
-        if (list.chordFile.saved)
+        if (list.live().chordFile.saved)
             openChordLoadWindow();
         else
             ask ("You have unsaved chords. Do you want to proceed?", [this] { openChordLoadWindow(); });
@@ -216,9 +216,9 @@ void QGStrumPanelV2::present (juce::Component& window, bool keyboardFocus)
     if (display == nullptr && ! displays.displays.isEmpty())
         display = &displays.displays.getReference (0);
     if (auto* top = dynamic_cast<juce::TopLevelWindow*> (&window))
-        top->setAlwaysOnTop (list.dialogsOnTop);
+        top->setAlwaysOnTop (list.userSettings().dialogsOnTop);
     else
-        window.setAlwaysOnTop (list.dialogsOnTop);
+        window.setAlwaysOnTop (list.userSettings().dialogsOnTop);
     if (display != nullptr)
         window.setBounds (display->userArea.withSizeKeepingCentre (window.getWidth(), window.getHeight()));
     // Without a window manager a window made before the host's stays under
@@ -257,7 +257,7 @@ void QGStrumPanelV2::openPatternLoadWindow()
 
 void QGStrumPanelV2::openChordSaveWindow()
 {
-    if (list.getPresetManager (presetChordBank) == nullptr)
+    if (list.files().getPresetManager (presetChordBank) == nullptr)
         return;
     chordSaveWindow.reset();
     chordSaveWindow = std::make_unique<QNChordFileSaveWindowV1> (list, [this] (QNChordFile& record) {
@@ -273,12 +273,12 @@ void QGStrumPanelV2::openChordSaveWindow()
 
 void QGStrumPanelV2::openPatternSaveWindow()
 {
-    if (list.getPresetManager (presetPattern) == nullptr)
+    if (list.files().getPresetManager (presetPattern) == nullptr)
         return;
     const int slot = pattern->currentSlot();
     const bool followsHost = list.getParameter (QNGRow::sSeqSyncTog) >= 0.5f;
     const auto& sequencer = pattern->getSequencer();
-    const int tempo = followsHost ? (int) list.bpm.load() : list.patterns[(size_t) slot].bpm;
+    const int tempo = followsHost ? (int) list.bpm.load() : list.live().patterns[(size_t) slot].bpm;
     patternSaveWindow.reset();
     patternSaveWindow = std::make_unique<QNSEQPatternSaveWindowV1> (list, slot, tempo, sequencer.timeSignatureIndex.load(),
                                                                     sequencer.quantizeIndex.load());
@@ -295,7 +295,7 @@ void QGStrumPanelV2::chordSaved (int result, QGStrumPanelV2* page)
     if (result <= 0 || page == nullptr)
         return;
     // The transpose box applies the saved key through its own handler.
-    page->chords->getTransposeBox().setSelectedId (page->list.chordFile.key + 1, juce::sendNotificationAsync);
+    page->chords->getTransposeBox().setSelectedId (page->list.live().chordFile.key + 1, juce::sendNotificationAsync);
 }
 
 void QGStrumPanelV2::patternSaved (int result, QGStrumPanelV2* page)
@@ -310,7 +310,7 @@ void QGStrumPanelV2::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (chordLoadWindow != nullptr && source == chordLoadWindow.get())
     {
         chords->bankLoaded();
-        chords->getTransposeBox().setSelectedId (list.chordFile.key + 1, juce::sendNotificationAsync);
+        chords->getTransposeBox().setSelectedId (list.live().chordFile.key + 1, juce::sendNotificationAsync);
         return;
     }
     if (patternLoadWindow != nullptr && source == patternLoadWindow.get())

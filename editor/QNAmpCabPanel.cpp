@@ -302,7 +302,7 @@ void QNAmpCabPanel::turnCabinet (int step)
     auto* fresh = cabinetImages[target];
     const auto home = juce::Rectangle<int> (596, 495).withPosition (cabinetHome (*fresh));
     cabinetAnimator().cancelAnimation (fresh, false);
-    if (paramList.animationsOff || ! cabinetAnimatorCanSlide())
+    if (paramList.userSettings().animationsOff || ! cabinetAnimatorCanSlide())
     {
         old->setVisible (false);
         currentCabinet = target;

@@ -94,7 +94,7 @@ void QNAmpHeadPanel::buttonClicked (juce::Button* b)
 
 void QNAmpHeadPanel::changeModel (int target, int direction, bool fromArrow)
 {
-    const bool animated = ! paramList.animationsOff && headAnimatorCanSlide();
+    const bool animated = ! paramList.userSettings().animationsOff && headAnimatorCanSlide();
     if (direction != 0)
     {
         auto* old = heads[currentModel];

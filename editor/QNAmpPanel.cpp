@@ -62,8 +62,8 @@ QNAmpPanel::QNAmpPanel (juce::Image picture, QNPluginExtAPI& apiToUse, QNGParame
     }
     headViewButton->setTooltip (juce::translate ("AmpHeadC"));
     cabViewButton->setTooltip (juce::translate ("AmpCabC"));
-    headViewButton->setToggleState (list.ampPageView == 0, juce::sendNotification);
-    cabViewButton->setToggleState (list.ampPageView == 1, juce::sendNotification);
+    headViewButton->setToggleState (list.viewState().ampPageView == 0, juce::sendNotification);
+    cabViewButton->setToggleState (list.viewState().ampPageView == 1, juce::sendNotification);
 
     const auto barImage = QNAmpPictures::load (QNAmpPictures::controlBar());
     controlBar.setImage (barImage);
@@ -166,13 +166,13 @@ void QNAmpPanel::buttonClicked (juce::Button* b)
     {
         headPanel->setVisible (true);
         cabPanel->setVisible (false);
-        paramList.ampPageView = 0;
+        paramList.viewState().ampPageView = 0;
     }
     else if (b == cabViewButton.get())
     {
         headPanel->setVisible (false);
         cabPanel->setVisible (true);
-        paramList.ampPageView = 1;
+        paramList.viewState().ampPageView = 1;
     }
     else if (b == ampSwitch.get())
     {

@@ -110,7 +110,7 @@ QNChordFileLoadWindowV1::QNChordFileLoadWindowV1 (juce::ChangeListener* listener
 {
     if (listener != nullptr)
         addChangeListener (listener);
-    if (auto* manager = list.getPresetManager (presetChordBank))
+    if (auto* manager = list.files().getPresetManager (presetChordBank))
     {
         content = std::make_unique<ChordPresetContent> (this, &list, *manager, std::move (load));
         setContentNonOwned (content.get(), true);
@@ -133,7 +133,7 @@ QNChordFileLoadWindowV1::~QNChordFileLoadWindowV1()
 QNChordFileSaveWindowV1::QNChordFileSaveWindowV1 (QNGParameterList& list, DocumentMaker maker)
     : PresetSaveDialog (nullptr, &list, presetChordBank), makeDocument (std::move (maker))
 {
-    const auto& record = list.chordFile;
+    const auto& record = list.live().chordFile;
     if (! nameLabel->getText().equalsIgnoreCase (record.name))
         nameLabel->setText (record.name.removeCharacters ("*"), juce::dontSendNotification);
 
@@ -178,7 +178,7 @@ juce::Result QNChordFileSaveWindowV1::savePreset (const juce::String& path)
 {
     auto& list = *parameterList;
     // The record takes the dialog's values only once the file is written.
-    QNChordFile record = list.chordFile;
+    QNChordFile record = list.live().chordFile;
     record.path = path.upToLastOccurrenceOf ("/", false, false);
     record.name = path.fromLastOccurrenceOf ("/", false, false).upToLastOccurrenceOf (".", false, false);
     record.author = authorLabel->getText();
@@ -192,7 +192,7 @@ juce::Result QNChordFileSaveWindowV1::savePreset (const juce::String& path)
     if (result.failed())
         return result;
     record.saved = true;
-    list.chordFile = record;
-    list.chordPath = record.path;
+    list.live().chordFile = record;
+    list.files().chordPath = record.path;
     return result;
 }

@@ -1,5 +1,10 @@
 #pragma once
 
+// The equaliser page and the classes it is built from (band editor, live
+// spectrum drawing, the page itself) share this header and one source file of
+// over 1,000 lines; no class in it reaches 1,000 lines on its own, and the
+// drawing code they share is easier to change in one place.
+
 #include "CurveLayerFrame.h"
 #include "GLSubComponent.h"
 #include "MultiParametersAutomationControl.h"

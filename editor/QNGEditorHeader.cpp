@@ -157,7 +157,7 @@ void QNGEditorHeader::addTo (juce::Component& window)
     window.addAndMakeVisible (*presetBar);
     window.addAndMakeVisible (*stripImage);
     window.addChildComponent (*spinner);
-    showStringMarker (paramList.ctrlModuleKey.load());
+    showStringMarker (paramList.live().ctrlModuleKey.load());
 }
 
 void QNGEditorHeader::layOut()
@@ -181,7 +181,7 @@ void QNGEditorHeader::layOut()
         fretBoard->setBounds (OrvoAudioProcessorEditor::fretBoardBound_);
     spinner->setBounds (600, 167, 50, 50);
     pick->setTopLeftPosition (932, 133);
-    showStringMarker (paramList.ctrlModuleKey.load());
+    showStringMarker (paramList.live().ctrlModuleKey.load());
 }
 
 juce::String QNGEditorHeader::pageNameOf (int tab)

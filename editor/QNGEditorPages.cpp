@@ -47,16 +47,16 @@ std::unique_ptr<juce::Component> QNGEditorPages::makeAmpPage (OrvoAudioProcessor
 std::unique_ptr<juce::Component> QNGEditorPages::makeStrumPage (OrvoAudioProcessor& processor)
 {
     auto& list = processor.getParameterList();
-    jassert (list.sequencer != nullptr);
+    jassert (list.live().sequencer != nullptr);
     auto background = QNImageControl::loadImage (BinaryDataCommon::temp_binary_data_585, BinaryDataCommon::temp_binary_data_585Size);
-    auto page = std::make_unique<QGStrumPanelV2> (background, processor, list, processor.getController(), *list.sequencer,
+    auto page = std::make_unique<QGStrumPanelV2> (background, processor, list, processor.getController(), *list.live().sequencer,
                                                   processor.getControlModule().openStringNotes.data());
     auto& strum = processor.getStrumGenerators();
-    page->makeChordsDocument = [&strum, &list] (QNChordFile& record) { return strum.createChordsXml (record, list.editedChordBank.data()); };
+    page->makeChordsDocument = [&strum, &list] (QNChordFile& record) { return strum.createChordsXml (record, list.live().editedChordBank.data()); };
     page->loadChords = [&strum] (const QNChordFile& record) { return strum.loadChords (record); };
     page->patternToRiff = [&processor]() -> juce::String {
         auto& params = processor.getParameterList();
-        auto* sequencer = params.sequencer;
+        auto* sequencer = params.live().sequencer;
         if (sequencer == nullptr)
             return "There is no pattern to convert.";
         // A playing riff stops before it is replaced.

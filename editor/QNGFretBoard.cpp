@@ -44,8 +44,8 @@ constexpr StringPlace stringPlaces[QNFretBoard::numStrings] = { { 229, 22 }, { 2
 } // namespace
 
 QNGFretBoard::QNGFretBoard (OrvoAudioProcessor& processor)
-    : QNFretBoard (fretXL_, fretXR_, fretY_, processor.getController(), &processor.getParameterList().position,
-                   &processor.getParameterList().capoLogicCopy, fretBoardBound_.getPosition(),
+    : QNFretBoard (fretXL_, fretXR_, fretY_, processor.getController(), &processor.getParameterList().live().position,
+                   &processor.getParameterList().live().capoLogicCopy, fretBoardBound_.getPosition(),
                    (int) processor.getParameterList().getParameter (QNGRow::mCapo)),
       parameters (processor.getParameterList())
 {
@@ -56,7 +56,7 @@ QNGFretBoard::QNGFretBoard (OrvoAudioProcessor& processor)
         noteMarks[i] = commonImage (markResources[i]);
     background = commonImage (980);
     harmonicOverlay = QNImageControl::loadImage (BinaryDataLocal::temp_binary_data_3, BinaryDataLocal::temp_binary_data_3Size);
-    currentArticulation = &parameters.articulation;
+    currentArticulation = &parameters.live().articulation;
 
     const std::pair<const char*, int> stringData[numStrings] = {
         { BinaryDataLocal::temp_binary_data_9, BinaryDataLocal::temp_binary_data_9Size },

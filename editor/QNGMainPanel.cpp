@@ -226,7 +226,7 @@ QNGMainPanel::QNGMainPanel (OrvoAudioProcessor& p)
         auto keyboard = std::make_unique<QNMidiKeyboard> (processor.getKeyboardState(),
                                                           juce::MidiKeyboardComponent::horizontalKeyboard,
                                                           strumMode ? strumTips_.data() : soloTips_.data(),
-                                                          &parameters.capoLogicCopy, &parameters.keyboardSkin, &midiKeyRange_);
+                                                          &parameters.live().capoLogicCopy, &parameters.userSettings().keyboardSkin, &midiKeyRange_);
         keyboard->setTooltipTable (strumMode ? strumTips_.data() : soloTips_.data(), strumMode ? strumTipsTranslatedFrom : 0);
         keyboardComponent = std::make_unique<QNMidiKeyboardComponent> (juce::String(), std::move (keyboard));
         keyboardComponent->setLookAndFeel (&QNLookAndFeelV1::getDefault());
@@ -485,7 +485,7 @@ void QNGMainPanel::checkKeyboardState()
     auto& keyboard = getKeyboard();
     const bool strumMode = parameters.getParameter (QNGRow::sStrumToggle) >= 0.5f;
     keyboard.setTooltipTable (strumMode ? strumTips_.data() : soloTips_.data(), strumMode ? strumTipsTranslatedFrom : 0);
-    if (parameters.ctrlModuleFlag.load() && ! strumMode)
+    if (parameters.live().ctrlModuleFlag.load() && ! strumMode)
         keyboard.colourMode = 2;
     else
     {
@@ -493,7 +493,7 @@ void QNGMainPanel::checkKeyboardState()
                          legatoSlideButton.get(), hammerOnButton.get() })
             b->setToggleState (false, juce::dontSendNotification);
         keyboard.colourMode = 0;
-        switch (parameters.articulation.load())
+        switch (parameters.live().articulation.load())
         {
             case 86: sustainButton->setToggleState (true, juce::dontSendNotification); break;
             case 87:

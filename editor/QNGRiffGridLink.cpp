@@ -16,12 +16,12 @@ bool QNGRiffGridLink::isAuditionOn() const
 
 int QNGRiffGridLink::getNoteLabelMode() const
 {
-    return processor.getParameterList().riffNoteDisplay;
+    return processor.getParameterList().userSettings().riffNoteDisplay;
 }
 
 bool QNGRiffGridLink::drawsLaneSeparator() const
 {
-    return processor.getParameterList().riffGuideStrip;
+    return processor.getParameterList().userSettings().riffGuideStrip;
 }
 
 void QNGRiffGridLink::strumChord (const QNRiffNote& strum)
@@ -34,15 +34,15 @@ juce::Result QNGRiffGridLink::importMidiFile (const juce::File& file, int startM
 {
     auto& params = processor.getParameterList();
     return processor.getRiffCommands().convertMidi (file.getFullPathName(), startMeasure, asChordStrums,
-                                                    params.position.load());
+                                                    params.live().position.load());
 }
 
 bool QNGRiffGridLink::alignRiffer (QNGParameterList& params)
 {
     // The riff's grid and tempo reach the riffer through the sync row's handler, which
     // also rewinds a playing riff: only when the riff's grid differs from the riffer's.
-    const auto* riffer = params.riffer;
-    const auto& riff = params.riff;
+    const auto* riffer = params.live().riffer;
+    const auto& riff = params.live().riff;
     const bool gridDiffers = riffer == nullptr || riffer->timeSignature.load() != riff.timeSignature
                              || riffer->quantize.load() != riff.quantize
                              || riffer->totalSteps.load() != riff.measures * QNRiff::stepsPerMeasure (riff.timeSignature);

@@ -10,7 +10,7 @@ QNPresetLoadingWindow::QNPresetLoadingWindow (juce::ChangeListener* listener, QN
 {
     if (listener != nullptr)
         addChangeListener (listener);
-    auto* manager = list != nullptr ? list->getPresetManager (kind) : nullptr;
+    auto* manager = list != nullptr ? list->files().getPresetManager (kind) : nullptr;
     if (manager != nullptr)
     {
         if (kind == presetGlobal)

@@ -110,7 +110,7 @@ void QNRiffFileOperations::importMidiFile()
             tell ("MIDI Import", juce::translate ("Stop the riff before importing a MIDI file."));
             return;
         }
-        const auto result = commands.importMidi (file.getFullPathName(), 0, false, params.position.load(), false);
+        const auto result = commands.importMidi (file.getFullPathName(), 0, false, params.live().position.load(), false);
         if (result.failed())
             tell ("MIDI Import", result.getErrorMessage());
         else if (hooks.riffChanged)

@@ -8,7 +8,7 @@ QNRiffLoadWindowV1::QNRiffLoadWindowV1 (juce::ChangeListener* listener, QNGParam
 {
     if (listener != nullptr)
         addChangeListener (listener);
-    if (auto* manager = list != nullptr ? list->getPresetManager (presetRiff) : nullptr)
+    if (auto* manager = list != nullptr ? list->files().getPresetManager (presetRiff) : nullptr)
     {
         content = std::make_unique<RiffPresetContent> (this, list, *manager);
         setContentNonOwned (content.get(), true);

@@ -92,7 +92,7 @@ const std::array<juce::String, 7>& QNRiffPanelV3::fileMenuItem_()
 QNRiffPanelV3::QNRiffPanelV3 (OrvoAudioProcessor& p)
     : processor (p),
       params (p.getParameterList()),
-      riffer (*p.getParameterList().riffer),
+      riffer (*p.getParameterList().live().riffer),
       commands (p.getRiffCommands()),
       controller (p.getController()),
       gridLink (p)
@@ -104,7 +104,7 @@ QNRiffPanelV3::QNRiffPanelV3 (OrvoAudioProcessor& p)
     gridLink.onStrum = [this] (const QNRiffNote& strum) { onRiffStrumClicked (strum); };
     gridLink.onRiffReplaced = [this] { riffGridReplaced(); };
     riffViewer = std::make_unique<QNRiffViewerV2> (this, riffer, gridLink.getAuditionOut(), gridLink,
-                                                   params.riffAutoScrollEnabled);
+                                                   params.userSettings().riffAutoScrollEnabled);
     riffMap = &riffViewer->getGrid();
     addAndMakeVisible (*riffViewer);
 
@@ -1008,7 +1008,7 @@ void QNRiffPanelV3::openDicePanel()
         dicePanel->setName ("Riff Dice");
         dicePanel->onRoll = [this] { rollDice(); };
         dicePanel->onClose = [this] { closeDicePanel(); };
-        putOnDesktop (*dicePanel, params.dialogsOnTop);
+        putOnDesktop (*dicePanel, params.userSettings().dialogsOnTop);
     }
     dicePanel->toFront (false);
     placeFloating (*dicePanel, dicePanelOffsetX, dicePanelOffsetY);
@@ -1064,7 +1064,7 @@ void QNRiffPanelV3::openBendEditor()
     bendEditor->addChangeListener (this);
     bendEditor->onEditFinished = [this] { commitEdit(); };
     bendEditor->onClose = [this] { closeBendEditor(); };
-    putOnDesktop (*bendEditor, params.dialogsOnTop);
+    putOnDesktop (*bendEditor, params.userSettings().dialogsOnTop);
     placeFloating (*bendEditor, bendEditorOffsetX, bendEditorOffsetY);
 }
 
@@ -1082,7 +1082,7 @@ void QNRiffPanelV3::applyWindowsOnTop()
 {
     for (juce::Component* w : { (juce::Component*) bendEditor.get(), (juce::Component*) dicePanel.get() })
         if (w != nullptr)
-            w->setAlwaysOnTop (params.dialogsOnTop);
+            w->setAlwaysOnTop (params.userSettings().dialogsOnTop);
 }
 
 //==============================================================================
@@ -1107,7 +1107,7 @@ void QNRiffPanelV3::showLoadWindow()
     content->presetManager.refreshContent();
     content->doFiltering();
     content->tree.update (false);
-    riffLoadWindow->setAlwaysOnTop (params.dialogsOnTop);
+    riffLoadWindow->setAlwaysOnTop (params.userSettings().dialogsOnTop);
     centreRiffWindow (*riffLoadWindow);
     // Without a window manager a window made before the host's stays under
     // it: a hidden one is put on the desktop anew, on top.

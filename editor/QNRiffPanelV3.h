@@ -53,6 +53,11 @@ class QGLocalPluginController;
     that closed them; the page's destructor deletes them, the file operations'
     pending questions and the save window.
 
+    Its source is over 1,000 lines: the page has some forty controls whose
+    handlers all edit the one riff and grid selection the page holds; the
+    work that is not the page's (riff commands, file operations, the dice
+    window, the grid's link to the riffer) already lives in classes of its own.
+
     Threading: message thread. */
 class QNRiffPanelV3 : public juce::Component,
                       public juce::ChangeListener,

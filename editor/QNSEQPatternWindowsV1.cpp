@@ -88,7 +88,7 @@ juce::Result PatternPresetContent::loadPreset (const PresetInfo& info)
     QNSEQPattern record;
     record.path = info.folder();
     record.name = info.name;
-    const auto error = parameterList->loadPattern (record);
+    const auto error = parameterList->live().loadPattern (record);
     return error.isEmpty() ? juce::Result::ok() : juce::Result::fail (error);
 }
 
@@ -153,7 +153,7 @@ QNSEQPatternLoadWindowV1::QNSEQPatternLoadWindowV1 (juce::ChangeListener* listen
 {
     if (listener != nullptr)
         addChangeListener (listener);
-    if (auto* manager = list.getPresetManager (presetPattern))
+    if (auto* manager = list.files().getPresetManager (presetPattern))
     {
         content = std::make_unique<PatternPresetContent> (this, &list, *manager);
         setContentNonOwned (content.get(), true);
@@ -174,9 +174,9 @@ QNSEQPatternLoadWindowV1::~QNSEQPatternLoadWindowV1()
 
 //==============================================================================
 QNSEQPatternSaveWindowV1::QNSEQPatternSaveWindowV1 (QNGParameterList& list, int s, int tempo, int signature, int quantize)
-    : PresetSaveDialog (nullptr, &list, presetPattern), slot (juce::jlimit (0, (int) list.patterns.size() - 1, s))
+    : PresetSaveDialog (nullptr, &list, presetPattern), slot (juce::jlimit (0, (int) list.live().patterns.size() - 1, s))
 {
-    const auto& pattern = list.patterns[(size_t) slot];
+    const auto& pattern = list.live().patterns[(size_t) slot];
     if (! nameLabel->getText().equalsIgnoreCase (pattern.name))
         nameLabel->setText (pattern.name.removeCharacters ("*"), juce::dontSendNotification);
 
@@ -239,7 +239,7 @@ juce::Result QNSEQPatternSaveWindowV1::savePreset (const juce::String& path)
                                    + juce::String (QNSEQPattern::maxBpm) + " BPM.");
 
     // The slot takes the dialog's values only once the file is written.
-    QNSEQPattern record = list.patterns[(size_t) slot];
+    QNSEQPattern record = list.live().patterns[(size_t) slot];
     record.path = path.upToLastOccurrenceOf ("/", false, false);
     record.name = path.fromLastOccurrenceOf ("/", false, false).upToLastOccurrenceOf (".", false, false);
     record.author = authorLabel->getText();
@@ -255,7 +255,7 @@ juce::Result QNSEQPatternSaveWindowV1::savePreset (const juce::String& path)
     if (result.failed())
         return result;
     record.saved = true;
-    list.patterns[(size_t) slot] = record;
-    list.patternPath = record.path;
+    list.live().patterns[(size_t) slot] = record;
+    list.files().patternPath = record.path;
     return result;
 }

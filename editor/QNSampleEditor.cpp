@@ -512,9 +512,9 @@ void QNSampleEditor::sliderValueChanged (juce::Slider* s)
         setSampleInfo (slider->getValue(), r, c);
     }
 
-    if (parameterList != nullptr && parameterList->tuneSaved)
+    if (parameterList != nullptr && parameterList->files().tuneSaved)
     {
-        parameterList->tuneSaved = false;
+        parameterList->files().tuneSaved = false;
         bar->updateDisplayedPresetName();
     }
 }

@@ -17,7 +17,7 @@ QNSampleEditorWindowV1::QNSampleEditorWindowV1 (QNGParameterList* list, QNInstru
     setResizable (true, false);
     setResizeLimits (550, 300, area.getWidth(), area.getHeight());
     setCentrePosition (area.getCentre());
-    setAlwaysOnTop (list != nullptr && list->dialogsOnTop);
+    setAlwaysOnTop (list != nullptr && list->userSettings().dialogsOnTop);
 }
 
 QNSampleEditorWindowV1::~QNSampleEditorWindowV1()
@@ -31,7 +31,7 @@ void QNSampleEditorWindowV1::closeButtonPressed()
 {
     if (asking)
         return;
-    if (parameterList == nullptr || parameterList->tuneSaved)
+    if (parameterList == nullptr || parameterList->files().tuneSaved)
     {
         sendChangeMessage();
         return;

@@ -72,7 +72,7 @@ QNSettingsPanelV1::QNSettingsPanelV1 (QNPluginExtAPI* api, QNGParameterList* lis
                                                          BinaryDataCommon::temp_binary_data_462Size);
     addAndMakeVisible (*closeButton);
 
-    if (list != nullptr && list->dialogsOnTop)
+    if (list != nullptr && list->userSettings().dialogsOnTop)
         setAlwaysOnTop (true);
     setSize (windowWidth, windowHeight);
 }

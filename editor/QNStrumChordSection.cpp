@@ -37,7 +37,7 @@ QNStrumChordSection::QNStrumChordSection (juce::Component& p, QNPluginExtAPI& a,
     map = std::make_unique<QNChordMap> ([this] { return shownChord(); }, openNotes, QNChordV1::numStrings, neck);
     map->onChordEdited = [this] {
         if (const int slot = shownSlot(); slot >= 0)
-            list.publishChords (1u << (unsigned) slot);
+            list.live().publishChords (1u << (unsigned) slot);
     };
     map->addChangeListener (this);
     viewport.setViewedComponent (map.get(), false);
@@ -163,15 +163,15 @@ bool QNStrumChordSection::isDetectMode() const
 int QNStrumChordSection::shownSlot() const
 {
     if (list.getParameter (QNGRow::sChordMode) >= 0.5f)
-        return QNGParameterList::detectedChordSlot;
+        return QNGLiveSettings::detectedChordSlot;
     const int slot = (int) list.getParameter (QNGRow::sChordIndex);
-    return slot >= 0 && slot < QNGParameterList::detectedChordSlot ? slot : -1;
+    return slot >= 0 && slot < QNGLiveSettings::detectedChordSlot ? slot : -1;
 }
 
 QNChordV1* QNStrumChordSection::shownChord()
 {
     const int slot = shownSlot();
-    return slot >= 0 ? &list.editedChordBank[(size_t) slot] : nullptr;
+    return slot >= 0 ? &list.live().editedChordBank[(size_t) slot] : nullptr;
 }
 
 void QNStrumChordSection::refreshMap()
@@ -358,7 +358,7 @@ void QNStrumChordSection::chordEdited()
     const int k = shownSlot();
     if (k < 0)
         return;
-    auto& chord = list.editedChordBank[(size_t) k];
+    auto& chord = list.live().editedChordBank[(size_t) k];
     const QNChordV1 edited = chord;
     const int root = NOTE_NAMES().indexOf (edited.root);
     const int type = CHORD_TYPE_NAMES().indexOf (edited.type);
@@ -380,8 +380,8 @@ void QNStrumChordSection::chordEdited()
     // Writing the rows rebuilds the slot from the preset tables: the edited
     // frets and voicing are what the user made, so they stay.
     chord = edited;
-    list.chordFile.saved = false;
-    list.publishChords (1u << (unsigned) k);
+    list.live().chordFile.saved = false;
+    list.live().publishChords (1u << (unsigned) k);
     refreshMap();
 }
 

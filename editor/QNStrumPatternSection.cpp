@@ -84,7 +84,7 @@ QNStrumPatternSection::QNStrumPatternSection (juce::Component& p, QNPluginExtAPI
     strumStateChanged (strumOn);
 
     auto line = QNImageControl::loadImage (PATTERN_IMAGE (574));
-    grid = std::make_unique<QNStrumSEQMap> (sequencer, &list.strumNoteVelocity, labels[1].get(), line);
+    grid = std::make_unique<QNStrumSEQMap> (sequencer, &list.viewState().strumNoteVelocity, labels[1].get(), line);
     grid->addChangeListener (this);
     page.addAndMakeVisible (*grid);
 
@@ -100,7 +100,7 @@ QNStrumPatternSection::QNStrumPatternSection (juce::Component& p, QNPluginExtAPI
     velocity->setTooltip (juce::translate ("SeqDefaultVelC"));
     page.addAndMakeVisible (*velocity);
     velocity->setTextFont (valueFont);
-    velocity->setValue (list.strumNoteVelocity, juce::dontSendNotification);
+    velocity->setValue (list.viewState().strumNoteVelocity, juce::dontSendNotification);
 
     load = std::make_unique<FXClickButton> (buttons, PATTERN_IMAGE (89), true);
     load->setTooltip (juce::translate ("LoadPatternC"));
@@ -249,12 +249,12 @@ int QNStrumPatternSection::stepsOf (int timeSignatureIndex) noexcept
 
 int QNStrumPatternSection::currentSlot() const
 {
-    return juce::jlimit (0, (int) list.patterns.size() - 1, (int) list.getParameter (QNGRow::sPatternIndex));
+    return juce::jlimit (0, (int) list.live().patterns.size() - 1, (int) list.getParameter (QNGRow::sPatternIndex));
 }
 
 QNSEQPattern& QNStrumPatternSection::slotPattern()
 {
-    return list.patterns[(size_t) juce::jlimit (0, (int) list.patterns.size() - 1, slotGroup.selectedIndex)];
+    return list.live().patterns[(size_t) juce::jlimit (0, (int) list.live().patterns.size() - 1, slotGroup.selectedIndex)];
 }
 
 void QNStrumPatternSection::resizeGrid()
@@ -297,7 +297,7 @@ void QNStrumPatternSection::seqSyncChanged()
     else
     {
         tempo->setTooltip (juce::translate ("UserBpmC"));
-        tempo->setValue (list.patterns[(size_t) currentSlot()].bpm, juce::dontSendNotification);
+        tempo->setValue (list.live().patterns[(size_t) currentSlot()].bpm, juce::dontSendNotification);
     }
     tempo->setActive (! s);
     tempo->repaint();
@@ -339,9 +339,9 @@ void QNStrumPatternSection::updatePlayState()
 void QNStrumPatternSection::copyFrom (int from)
 {
     auto* target = sequencer.getEditedPattern();
-    if (target == nullptr || from < 0 || from >= (int) list.patterns.size())
+    if (target == nullptr || from < 0 || from >= (int) list.live().patterns.size())
         return;
-    *target = list.patterns[(size_t) from];
+    *target = list.live().patterns[(size_t) from];
     sequencer.notifyPatternChanged();
     patternChanged();
 }
@@ -373,14 +373,14 @@ void QNStrumPatternSection::stepFile (int direction)
 
 void QNStrumPatternSection::loadFile (int direction)
 {
-    auto* manager = list.patternPresetManager.get();
+    auto* manager = list.files().patternPresetManager.get();
     if (manager == nullptr)
         return;
     const auto [index, path] = direction < 0 ? manager->getPrevPreset() : manager->getNextPreset();
     // An empty folder lists nothing: there is no file to step to.
     if (index < 0 || path.isEmpty())
         return;
-    const auto error = list.loadPattern (recordOf (path));
+    const auto error = list.live().loadPattern (recordOf (path));
     if (error.isNotEmpty())
     {
         if (onMessage)
@@ -484,7 +484,7 @@ bool QNStrumPatternSection::handleSlider (juce::Slider* s)
 {
     if (s == velocity.get())
     {
-        list.strumNoteVelocity = (int) s->getValue();
+        list.viewState().strumNoteVelocity = (int) s->getValue();
         return true;
     }
     if (s == tempo.get())

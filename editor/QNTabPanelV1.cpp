@@ -239,7 +239,7 @@ bool QNTabPanelV1::loadFile (const juce::String& path, bool rememberFolder)
     viewer->songLoaded();
     applyEnabling();
     updateTabTrackBox();
-    list.tabFilePath = path;
+    list.files().tabFilePath = path;
     if (rememberFolder)
         QNProperty::setKey ("info", LocalAppInfo::getAppCode(), "TabPath", juce::File (path).getParentDirectory().getFullPathName());
     return true;
@@ -270,13 +270,13 @@ void QNTabPanelV1::buttonClicked (juce::Button* b)
     }
     if (b == reloadButton.get())
     {
-        if (list.tabFilePath.isNotEmpty())
+        if (list.files().tabFilePath.isNotEmpty())
         {
             // The track, the measure and its counters go over with the new song,
             // so the audio thread never sees the new song at another place.
             auto resume = tab.player.getResume();
             resume.track = (int) list.getParameter (QNGRow::tTrackIndex);
-            if (! tab.loadTab (list.tabFilePath, resume))
+            if (! tab.loadTab (list.files().tabFilePath, resume))
             {
                 showLoadFailure (tab.getLastError());
                 return;
@@ -347,7 +347,7 @@ void QNTabPanelV1::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == viewer.get())
     {
-        list.tabFilePath = viewer->getDroppedPath();
+        list.files().tabFilePath = viewer->getDroppedPath();
         songLoadedOutside();
     }
     else if (source == static_cast<QNAutomationControl*> (playButton.get()))
@@ -409,7 +409,7 @@ const QNTabMeasure* QNTabPanelV1::currentMeasure (const QNTabMeasure** next) con
 
 void QNTabPanelV1::convertMeasureToRiff()
 {
-    auto* riffer = list.riffer;
+    auto* riffer = list.live().riffer;
     if (riffer == nullptr || riffer->riff == nullptr)
         return;
     auto& riff = *riffer->riff;
@@ -455,9 +455,9 @@ void QNTabPanelV1::convertMeasureToRiff()
 
 void QNTabPanelV1::convertMeasureToStrumPattern (int slot)
 {
-    if (slot < 1 || slot > (int) list.patterns.size())
+    if (slot < 1 || slot > (int) list.live().patterns.size())
         return;
-    auto& pattern = list.patterns[(size_t) slot - 1];
+    auto& pattern = list.live().patterns[(size_t) slot - 1];
     const QNTabMeasure* next = nullptr;
     if (const auto* measure = currentMeasure (&next))
         QNTabMeasureConversion (*measure, next).toStrumPattern (pattern);
@@ -468,8 +468,8 @@ void QNTabPanelV1::convertMeasureToStrumPattern (int slot)
     }
 
     // The slot goes over even when "S-Pattern Index" names it already.
-    if (list.sequencer != nullptr)
-        list.sequencer->notifyPatternChanged (slot - 1);
+    if (list.live().sequencer != nullptr)
+        list.live().sequencer->notifyPatternChanged (slot - 1);
     api.setParameterFromGUI (QNGRow::sPatternIndex, (float) (slot - 1), nullptr);
     if (showPage)
         showPage ("strum");

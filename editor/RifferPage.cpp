@@ -35,11 +35,11 @@ RifferPage::RifferPage (juce::Component* dragTarget, QNPluginExtAPI* apiToUse, Q
 {
     jassert (parameterList != nullptr);
 
-    exportHumanisation = makeCheckBox (this, parameterList->riffExportHumanise,
+    exportHumanisation = makeCheckBox (this, parameterList->userSettings().riffExportHumanise,
                                        "Riff Export Humanization\n*Determines if exported midi will include Riff Swing, "
                                        "Velocity Humanization and Velocity Proportion.");
-    exportStringForce = makeCheckBox (this, parameterList->riffExportStringForce, "Export the midi notes for string force");
-    autoScroll = makeCheckBox (this, parameterList->riffAutoScrollEnabled, "Auto scroll during playback");
+    exportStringForce = makeCheckBox (this, parameterList->userSettings().riffExportStringForce, "Export the midi notes for string force");
+    autoScroll = makeCheckBox (this, parameterList->userSettings().riffAutoScrollEnabled, "Auto scroll during playback");
     for (auto* b : { exportHumanisation.get(), exportStringForce.get(), autoScroll.get() })
         addAndMakeVisible (b);
 
@@ -51,7 +51,7 @@ RifferPage::RifferPage (juce::Component* dragTarget, QNPluginExtAPI* apiToUse, Q
     const auto& names = riffNoteDispTypes();
     for (int i = 0; i < (int) names.size(); ++i)
         noteDisplay->addItem (names[(size_t) i], i + 1);
-    noteDisplay->setSelectedItemIndex (parameterList->riffNoteDisplay, juce::dontSendNotification);
+    noteDisplay->setSelectedItemIndex (parameterList->userSettings().riffNoteDisplay, juce::dontSendNotification);
     noteDisplay->setJustificationType (juce::Justification::centredLeft);
 
     metronomeSound = std::make_unique<FXComboBox> (this, BinaryDataCommon::temp_binary_data_1012,
@@ -96,23 +96,23 @@ void RifferPage::store (const juce::String& key, const juce::String& value)
 void RifferPage::buttonClicked (juce::Button* button)
 {
     const bool on = button->getToggleState();
-    auto* riffer = parameterList->riffer;
+    auto* riffer = parameterList->live().riffer;
     if (button == exportHumanisation.get())
     {
         store ("riffDoesExportHum", on ? "true" : "false");
-        parameterList->riffExportHumanise = on;
+        parameterList->userSettings().riffExportHumanise = on;
         if (riffer != nullptr)
             riffer->exportHumanise = on;
     }
     else if (button == autoScroll.get())
     {
         store ("riffAutoScroll", on ? "true" : "false");
-        parameterList->riffAutoScrollEnabled = on;
+        parameterList->userSettings().riffAutoScrollEnabled = on;
     }
     else if (button == exportStringForce.get())
     {
         store ("riffDoesExportStrF", on ? "true" : "false");
-        parameterList->riffExportStringForce = on;
+        parameterList->userSettings().riffExportStringForce = on;
         if (riffer != nullptr)
             riffer->exportStringForce = on;
     }
@@ -126,7 +126,7 @@ void RifferPage::comboBoxChanged (juce::ComboBox* box)
     if (box == noteDisplay.get())
     {
         store ("riffNoteDisp", box->getText());
-        parameterList->riffNoteDisplay = index;
+        parameterList->userSettings().riffNoteDisplay = index;
         // The controller raises it only while an editor is open.
         if (controller != nullptr)
             controller->raiseUpdateFlag (QNPluginController::flagRiffPage);

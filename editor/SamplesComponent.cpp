@@ -30,7 +30,7 @@ SamplesComponent::SamplesComponent (QNGParameterList* list, QNInstrument* inst)
         samples = pool->getTuneEnabledSamples (databasesInUse());
     }
     if (presetManager != nullptr && parameterList != nullptr)
-        presetManager->usePreset (parameterList->tunePath, true);
+        presetManager->usePreset (parameterList->files().tunePath, true);
     updateDisplayedPresetName();
 }
 
@@ -48,9 +48,9 @@ std::vector<std::string> SamplesComponent::databasesInUse() const
 
 void SamplesComponent::updateDisplayedPresetName()
 {
-    const bool saved = parameterList == nullptr || parameterList->tuneSaved;
+    const bool saved = parameterList == nullptr || parameterList->files().tuneSaved;
     const juce::String prefix = saved ? "" : "*";
-    const auto path = parameterList != nullptr ? parameterList->tunePath : juce::String();
+    const auto path = parameterList != nullptr ? parameterList->files().tunePath : juce::String();
     if (isExistingFile (path))
     {
         const auto fileName = path.fromLastOccurrenceOf ("/", false, false);
@@ -86,7 +86,7 @@ bool SamplesComponent::loadPreset (const juce::String& path)
 
 void SamplesComponent::askUnsaved (std::function<void()> then)
 {
-    if (parameterList == nullptr || parameterList->tuneSaved)
+    if (parameterList == nullptr || parameterList->files().tuneSaved)
     {
         then();
         return;
@@ -152,8 +152,8 @@ void SamplesComponent::save()
             QNPrompt::get().showMessage ("Warning", "The tuning could not be saved to " + target.getFullPathName() + ": " + reason, {});
             return;
         }
-        self->parameterList->tuneSaved = true;
-        self->parameterList->tunePath = target.getFullPathName();
+        self->parameterList->files().tuneSaved = true;
+        self->parameterList->files().tunePath = target.getFullPathName();
         self->updateDisplayedPresetName();
         self->presetManager->usePreset (target.getFullPathName(), true);
     });
@@ -176,8 +176,8 @@ void SamplesComponent::load()
             self->updateDisplayedPresetName();
             return;
         }
-        self->parameterList->tuneSaved = true;
-        self->parameterList->tunePath = chosen.getFullPathName();
+        self->parameterList->files().tuneSaved = true;
+        self->parameterList->files().tunePath = chosen.getFullPathName();
         self->updateDisplayedPresetName();
         self->sendChangeMessage();
     });
@@ -198,8 +198,8 @@ void SamplesComponent::step (bool forwards)
         updateDisplayedPresetName();
         return;
     }
-    parameterList->tuneSaved = true;
-    parameterList->tunePath = next.second;
+    parameterList->files().tuneSaved = true;
+    parameterList->files().tunePath = next.second;
     presetManager->usePreset (next.first, false);
     updateDisplayedPresetName();
     sendChangeMessage();

@@ -42,23 +42,6 @@ constexpr QNGRow velocitySensitivityRow = QNGRow::velSensitivity;
 constexpr QNGRow reverbResponseRow = QNGRow::fxReverbIRType;
 constexpr int numReverbResponses = 5;
 
-/** The word and the bit of a row in the table's bit sets. */
-constexpr size_t wordOf (QNGRow row) noexcept { return (size_t) (QNGRows::indexOf (row) >> 5); }
-constexpr juce::uint32 bitOf (QNGRow row) noexcept { return 1u << (QNGRows::indexOf (row) & 31); }
-
-std::unique_ptr<QNParam> makeParam (int kind)
-{
-    switch (kind)
-    {
-        case QNParam::kindFloatLog: return std::make_unique<QNParamFloatLog>();
-        case QNParam::kindInt:      return std::make_unique<QNParamInt>();
-        case QNParam::kindBool:     return std::make_unique<QNParamBool>();
-        default:                    return std::make_unique<QNParamFloat>();
-    }
-}
-
-
-
 } // namespace
 
 const char* const QNGParameterList::welcomeTabFileName = "Welcome.gpx";
@@ -69,52 +52,37 @@ QNGParameterList::QNGParameterList (QNPluginExtAPI* apiToUse, QNInstrument* inst
     : QNParameterList (apiToUse, instrumentToUse),
       soundModeNames ({ "Stereo", "DI" }),
       controller (controllerToUse),
+      livePart (*this),
+      hostPart (params),
       stateDocument (std::make_unique<QNGStateDocument> (*this))
 {
     for (int i = 0; i < 6; ++i)
-        midiZuvazaChannels[(size_t) i] = 5 - i;
+        settingsPart.midiZuvazaChannels[(size_t) i] = 5 - i;
 
-    QNGUserSettings::read();
+    settingsPart.read();
 
-    // The rows, in index order, each entered into the table by assignParam.
-    params.assign ((size_t) numParameters, nullptr);
-    rows.reserve ((size_t) numParameters);
+    // The rows themselves were built into params by the host table.
     handlers.resize ((size_t) numParameters);
-
-    for (const auto& row : QNGParameterRows::get())
-    {
-        auto p = makeParam (row.kind);
-
-        if (row.kind == QNParam::kindFloatLog)
-            static_cast<QNParamFloatLog&> (*p).assignParam (row.name, row.row, row.defaultValue, 0.0f, 0.0f,
-                                                            row.tooltip, params.data());
-        else
-            p->assignParam (row.name, row.row, row.min, row.max, row.defaultValue, row.tooltip,
-                            params.data(), row.resetAllowed);
-
-        p->automatable = row.host;
-        rows.push_back (std::move (p));
-    }
 
     // "R-Theme" holds 1 for the life of the instance; its change function stores nothing.
     storeIntegerValue (QNGRow::rTheme, 1);
 
-    createPresetManagers (this, presetAuthor);
+    filesPart.createPresetManagers (this, presetAuthor);
 
     // Play state kept with the settings rows.
-    savedPlayMode = getParameter (QNGRow::playMode);
-    savedAutoLegato = getParameter (QNGRow::autoLegato);
-    capoLogicCopy = 1;
+    livePart.savedPlayMode = getParameter (QNGRow::playMode);
+    livePart.savedAutoLegato = getParameter (QNGRow::autoLegato);
+    livePart.capoLogicCopy = 1;
 
     auto* info = LocalAppInfo::getInstance();
-    tuneSaved = true;
-    currentPage = "main";
-    chordPath = info->getChordPath();
-    patternPath = info->getPatternPath();
-    strumNoteVelocity = 90;
-    riffPath = info->getRiffPath();
-    tabFilePath = info->getTabPath() + "/" + welcomeTabFileName;
-    ampPageView = 0;
+    filesPart.tuneSaved = true;
+    filesPart.chordPath = info->getChordPath();
+    filesPart.patternPath = info->getPatternPath();
+    filesPart.riffPath = info->getRiffPath();
+    filesPart.tabFilePath = info->getTabPath() + "/" + welcomeTabFileName;
+    viewPart.currentPage = "main";
+    viewPart.strumNoteVelocity = 90;
+    viewPart.ampPageView = 0;
 
     // Default controller assignments of a new instance.
     controllerMap[(size_t) rowPitchBend] = QNGRows::indexOf (QNGRow::mPitchBend);
@@ -283,87 +251,16 @@ void QNGParameterList::storeIntegerValue (QNGRow row, int value)
 
 void QNGParameterList::echoToHost (QNParam& p, float value, int intValue, bool flag)
 {
-    auto* host = p.hostParameter;
-
-    if (host == nullptr || p.isInHostCallback())
-        return;
-
-    float normalised = 0.0f;
-
-    switch (p.kind)
-    {
-        case QNParam::kindBool:
-            if ((host->getValue() >= 0.5f) == flag)
-                return;
-            normalised = flag ? 1.0f : 0.0f;
-            break;
-
-        case QNParam::kindInt:
-            if (std::nearbyint (host->convertFrom0to1 (host->getValue())) == (float) intValue)
-                return;
-            normalised = host->convertTo0to1 ((float) intValue);
-            break;
-
-        default:
-            if (host->convertFrom0to1 (host->getValue()) == value)
-                return;
-            normalised = host->convertTo0to1 (value);
-            break;
-    }
-
-    // The adapter sees busy and does not bring the echo back into the dispatch.
-    if (! isInsideAudioCallback())
-    {
-        host->setValueNotifyingHost (normalised);
-        return;
-    }
-
-    // The audio thread stores the value and leaves the listeners to the message thread.
-    host->setValue (normalised);
-    if (const auto row = QNGRows::of (p.row); QNGRows::isRow (row))
-        pendingHostReports[wordOf (row)].fetch_or (bitOf (row), std::memory_order_acq_rel);
-}
-
-void QNGParameterList::sendHostReports()
-{
-    for (int w = 0; w < numPendingWords; ++w)
-    {
-        auto bits = pendingHostReports[(size_t) w].exchange (0, std::memory_order_acq_rel);
-
-        while (bits != 0)
-        {
-            const int bit = juce::countNumberOfBits ((bits & (~bits + 1)) - 1);
-            bits &= bits - 1;
-
-            if (auto* p = getParam (QNGRows::fromIndex (w * 32 + bit)); p != nullptr && p->hostParameter != nullptr)
-                p->hostParameter->sendValueChangedMessageToListeners (p->hostParameter->getValue());
-        }
-    }
+    hostPart.echo (p, value, intValue, flag, isInsideAudioCallback());
 }
 
 void QNGParameterList::runMessageThreadChanges()
 {
-    for (int w = 0; w < numPendingWords; ++w)
+    messageThreadChanges.takeEach ([this] (QNGRow row)
     {
-        auto bits = messageThreadChanges[(size_t) w].exchange (0, std::memory_order_acq_rel);
-
-        while (bits != 0)
-        {
-            const int bit = juce::countNumberOfBits ((bits & (~bits + 1)) - 1);
-            bits &= bits - 1;
-            if (const auto row = QNGRows::fromIndex (w * 32 + bit); QNGRows::isRow (row) && handlerOf (row).run && gatesOpen (row))
-                handlerOf (row).run (row);
-        }
-    }
-}
-
-bool QNGParameterList::hasPendingHostReports() const noexcept
-{
-    for (auto& word : pendingHostReports)
-        if (word.load (std::memory_order_acquire) != 0)
-            return true;
-
-    return false;
+        if (handlerOf (row).run && gatesOpen (row))
+            handlerOf (row).run (row);
+    });
 }
 
 //==============================================================================
@@ -424,7 +321,7 @@ void QNGParameterList::runOrDefer (QNGRow row, bool changed, bool quiet)
     {
         // The engine takes the new value once the gate opens.
         if (changed && (h.gates & gateReplay) != 0 && ! storesGeneratorState (row))
-            heldChanges[wordOf (row)].fetch_or (bitOf (row), std::memory_order_acq_rel);
+            heldChanges.mark (row);
         return;
     }
 
@@ -434,13 +331,13 @@ void QNGParameterList::runOrDefer (QNGRow row, bool changed, bool quiet)
         h.links (row);
 
     if (quiet)
-        quietChanges[wordOf (row)].fetch_or (bitOf (row), std::memory_order_acq_rel);
+        quietChanges.mark (row);
     else
-        quietChanges[wordOf (row)].fetch_and (~bitOf (row), std::memory_order_acq_rel);
+        quietChanges.unmark (row);
 
     if ((h.gates & gateMessageThread) != 0 && ! isMessageThread())
     {
-        messageThreadChanges[wordOf (row)].fetch_or (bitOf (row), std::memory_order_acq_rel);
+        messageThreadChanges.mark (row);
         return;
     }
 
@@ -450,37 +347,27 @@ void QNGParameterList::runOrDefer (QNGRow row, bool changed, bool quiet)
         return;
     }
 
-    pendingChanges[wordOf (row)].fetch_or (bitOf (row), std::memory_order_acq_rel);
+    pendingChanges.mark (row);
 }
 
 void QNGParameterList::runAgainNextCallback (QNGRow row) noexcept
 {
-    if (QNGRows::isRow (row))
-        pendingChanges[wordOf (row)].fetch_or (bitOf (row), std::memory_order_acq_rel);
+    pendingChanges.mark (row);
 }
 
 void QNGParameterList::processPendingChanges()
 {
     // The chord bank first: the rows' handlers may point the strummer into it.
-    chordHandOff.take (chordBank);
+    livePart.takePublishedChords();
 
     if (beforePendingChanges)
         beforePendingChanges();
 
-    for (int w = 0; w < numPendingWords; ++w)
+    pendingChanges.takeEach ([this] (QNGRow row)
     {
-        auto bits = pendingChanges[(size_t) w].exchange (0, std::memory_order_acq_rel);
-
-        while (bits != 0)
-        {
-            const int bit = juce::countNumberOfBits ((bits & (~bits + 1)) - 1);
-            bits &= bits - 1;
-
-            if (const auto row = QNGRows::fromIndex (w * 32 + bit); QNGRows::isRow (row))
-                if (const auto& h = handlerOf (row); h.run)
-                    h.run (row);
-        }
-    }
+        if (const auto& h = handlerOf (row); h.run)
+            h.run (row);
+    });
 
     if (afterPendingChanges)
         afterPendingChanges();
@@ -495,49 +382,27 @@ void QNGParameterList::processPendingChanges()
 
 void QNGParameterList::releaseHeldChanges()
 {
-    for (int w = 0; w < numPendingWords; ++w)
-    {
-        auto bits = heldChanges[(size_t) w].exchange (0, std::memory_order_acq_rel);
-
-        while (bits != 0)
-        {
-            const int bit = juce::countNumberOfBits ((bits & (~bits + 1)) - 1);
-            bits &= bits - 1;
-            if (const auto row = QNGRows::fromIndex (w * 32 + bit); QNGRows::isRow (row))
-                runOrDefer (row, true, true);
-        }
-    }
+    heldChanges.takeEach ([this] (QNGRow row) { runOrDefer (row, true, true); });
 }
 
 bool QNGParameterList::takeQuietChange (QNGRow row) noexcept
 {
-    if (! QNGRows::isRow (row))
-        return false;
-    const auto bit = bitOf (row);
-    return (quietChanges[wordOf (row)].fetch_and (~bit, std::memory_order_acq_rel) & bit) != 0;
+    return quietChanges.take (row);
 }
 
 void QNGParameterList::forgetHeldChange (QNGRow row) noexcept
 {
-    if (QNGRows::isRow (row))
-        heldChanges[wordOf (row)].fetch_and (~bitOf (row), std::memory_order_acq_rel);
+    heldChanges.unmark (row);
 }
 
 void QNGParameterList::forgetHeldChanges() noexcept
 {
-    for (auto& word : heldChanges)
-        word.store (0, std::memory_order_release);
+    heldChanges.clear();
 }
 
 bool QNGParameterList::hasPendingChanges() const noexcept
 {
-    if (chordHandOff.isPending())
-        return true;
-    for (auto& word : pendingChanges)
-        if (word.load (std::memory_order_acquire) != 0)
-            return true;
-
-    return false;
+    return livePart.hasPendingChords() || pendingChanges.any();
 }
 
 QNGParameterList::ScopedAudioCallback::ScopedAudioCallback (QNGParameterList& l)
@@ -579,9 +444,7 @@ void QNGParameterList::initParams (juce::AudioProcessor& processor)
     // The generators' timing and the signal chain at 44100 Hz are brought into
     // line with these defaults here once those objects exist.
 
-    for (auto row : QNGRows::hostRange())
-        if (auto* p = getParam (row); p->automatable)
-            processor.addParameter (makeHostParameter (*p).release());
+    hostPart.addHostParameters (processor);
 }
 
 void QNGParameterList::initParamsThatNeedSR()
@@ -589,29 +452,9 @@ void QNGParameterList::initParamsThatNeedSR()
     // The effects rack and the amplifier stage are re-rated here once they exist.
 }
 
-void QNGParameterList::beginParameterChangeGesture (QNParamRow row)
-{
-    if (row.isNone() || row.index() >= numHostRange)
-        return;
+void QNGParameterList::beginParameterChangeGesture (QNParamRow row) { hostPart.beginGesture (row); }
 
-    auto* p = getParam (row);
-    if (p->gesture.load() || p->hostParameter == nullptr)
-        return;
-
-    p->beginGesture();
-}
-
-void QNGParameterList::endParameterChangeGesture (QNParamRow row)
-{
-    if (row.isNone() || row.index() >= numHostRange)
-        return;
-
-    auto* p = getParam (row);
-    if (! p->gesture.load() || p->hostParameter == nullptr)
-        return;
-
-    p->endGesture();
-}
+void QNGParameterList::endParameterChangeGesture (QNParamRow row) { hostPart.endGesture (row); }
 
 //==============================================================================
 std::unique_ptr<juce::XmlElement> QNGParameterList::saveState() { return stateDocument->save(); }
@@ -688,118 +531,4 @@ void QNGParameterList::updateAmpChannelStatus()
     ampChannelStatusDue = false;
     if (ampChannelStatusHandler)
         ampChannelStatusHandler();
-}
-
-//==============================================================================
-void QNGParameterList::setChord (int slot)
-{
-    if (slot < 0 || slot >= numChordSlots)
-        return;
-    auto& chord = editedChordBank[(size_t) slot];
-    const int root = (int) getParameter (QNGRow::sChordRoot1 + slot);
-    const int type = (int) getParameter (QNGRow::sChordType1 + slot);
-    const auto& roots = NOTE_NAMES();
-    const auto& types = CHORD_TYPE_NAMES();
-    chord.root = root >= 0 && root < roots.size() ? roots[root] : juce::String();
-    chord.type = type >= 0 && type < types.size() ? types[type] : juce::String();
-    chord.position = (int) getParameter (QNGRow::sChordPos1 + slot);
-    if (chord.position != QNChordV1::userPosition && chord.type != "User")
-        chord.updatePresetIndexAndFrets();
-    if (prepared.load() != 0 && ! loadingState.load())
-        chordFile.saved = false;
-    publishChords (1u << slot);
-}
-
-void QNGParameterList::publishChords (juce::uint32 mask)
-{
-    static_assert (QNChordBankHandOff::numSlots == numChordSlots);
-    if (prepared.load() == 0)
-        chordHandOff.publishDirect (editedChordBank, mask, chordBank);
-    else
-        chordHandOff.publish (editedChordBank, mask);
-}
-
-//==============================================================================
-// Strum pattern files
-
-std::unique_ptr<juce::XmlElement> QNGParameterList::createPatternXml (QNSEQPattern& pattern)
-{
-    return QNGStrumFiles::createPatternXml (pattern);
-}
-
-juce::String QNGParameterList::loadPatternFromXml (juce::XmlElement* root)
-{
-    if (root == nullptr)
-        return "no pattern";
-    return usePattern ([root] (QNSEQPattern& pattern) { return QNGStrumFiles::readPattern (*root, pattern); });
-}
-
-juce::String QNGParameterList::loadPatternFromXml (const QNXmlView::Node& root)
-{
-    return usePattern ([&root] (QNSEQPattern& pattern) { return QNGStrumFiles::readPattern (root, pattern); });
-}
-
-juce::String QNGParameterList::usePattern (const std::function<juce::String (QNSEQPattern&)>& read)
-{
-    const int slot = juce::jlimit (0, (int) patterns.size() - 1, (int) getParameter (QNGRow::sPatternIndex));
-    auto& pattern = patterns[(size_t) slot];
-    if (const auto problem = read (pattern); problem.isNotEmpty())
-        return problem;
-
-    // The sequencer's grid follows the pattern's own time signature and
-    // quantize while it does not follow the host.
-    setParameter (QNGRow::sSeqSyncTog, getParameter (QNGRow::sSeqSyncTog));
-    pattern.saved = true;
-    pattern.loaded = true;
-    if (sequencer != nullptr)
-        sequencer->notifyPatternChanged (slot);
-    return {};
-}
-
-juce::String QNGParameterList::loadPattern (QNSEQPattern record)
-{
-    const int slot = juce::jlimit (0, (int) patterns.size() - 1, (int) getParameter (QNGRow::sPatternIndex));
-    if (! juce::File::isAbsolutePath (record.path))
-        return "the pattern has no folder";
-    juce::String error;
-    const auto document = QNGStrumFiles::readDocument (juce::File (record.path + "/" + record.name + ".strumseq"),
-                                                       "Pattern", error);
-    if (document == nullptr)
-        return error;
-
-    auto candidate = record;
-    if (const auto problem = QNGStrumFiles::readPattern (*document, candidate); problem.isNotEmpty())
-        return problem;
-
-    auto& pattern = patterns[(size_t) slot];
-    const auto previous = pattern;
-    pattern = record;
-    if (const auto problem = loadPatternFromXml (document.get()); problem.isNotEmpty())
-    {
-        pattern = previous;
-        return problem;
-    }
-
-    // A running sequencer restarts with the new pattern at once.
-    if (getParameter (QNGRow::sSeqPlayTog) > 0.5f)
-        setParameter (QNGRow::sSeqPlayTog, 1.0f);
-    if (controller != nullptr)
-        controller->raiseUpdateFlag (QNPluginController::flagPatternChanged);
-    return {};
-}
-
-juce::String QNGParameterList::savePattern (int slot)
-{
-    if (slot < 0 || slot >= (int) patterns.size())
-        return "no pattern slot " + juce::String (slot);
-
-    auto& pattern = patterns[(size_t) slot];
-    if (! juce::File::isAbsolutePath (pattern.path))
-        return "the pattern has no folder";
-    const auto target = QNFileExporter::exportTarget (juce::File (pattern.path), pattern.name, ".strumseq", "Pattern");
-    juce::String error;
-    if (! QNGStrumFiles::writeDocument (*QNGStrumFiles::createPatternXml (pattern), target, error))
-        return error;
-    pattern.saved = true;
-    return {};
 }

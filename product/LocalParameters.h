@@ -2,20 +2,18 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "QNChordBankHandOff.h"
-#include "QNChordV1.h"
-#include "QNChordFile.h"
 #include "QNGEditorViewState.h"
 #include "QNGFilesAndPresets.h"
+#include "QNGHostTable.h"
+#include "QNGLiveSettings.h"
 #include "QNGParameterRows.h"
+#include "QNGRowBits.h"
 #include "QNGRowUse.h"
 #include "QNGStrumFiles.h"
 #include "QNGUserSettings.h"
-#include "QNSEQPattern.h"
 #include "QNParam.h"
 #include "QNParameterList.h"
 #include "QNPresetManager.h"
-#include "QNRiff.h"
 #include "QNXmlView.h"
 #include "QNXmlWriter.h"
 
@@ -26,20 +24,16 @@
 #include <memory>
 #include <vector>
 
-class QNERiffer;
 class QNFxModuleV1;
 class QNZuvazaAmpModule;
 class QNPluginExtAPI;
 class QNInstrument;
 class QGLocalPluginController;
-class QNSequencer;
-class QNStrummer;
 class QNGStateDocument;
 
 /** The instrument's parameter table: the 468 parameters built from
-    QNGParameterRows, the name index, the host parameters, the settings read
-    from the settings store, the preset managers, and the dispatch through
-    which every change of a value passes.
+    QNGParameterRows, the name index, the dispatch through which every change
+    of a value passes, and the parts of the instance's state by job.
 
     The dispatch
     ------------
@@ -92,15 +86,15 @@ class QNGStateDocument;
 
     Parts by job
     ------------
-    Besides the host-facing table and its dispatch, the list is made of parts
-    that each keep their own threading note: the user's settings
-    (QNGUserSettings), the files and preset managers (QNGFilesAndPresets) and
-    the window's view state (QNGEditorViewState). Code that needs one part
-    takes it alone (userSettings(), files(), viewState()). */
-class QNGParameterList : public QNParameterList,
-                         public QNGUserSettings,
-                         public QNGFilesAndPresets,
-                         public QNGEditorViewState
+    Besides the dispatch, the list holds parts that each keep their own
+    threading note, and code that needs one part takes it alone:
+      - host(): the rows' parameter objects and their host side (QNGHostTable);
+      - live(): the chord bank, strum patterns, riff and play state the
+        instance plays from (QNGLiveSettings);
+      - userSettings(): the settings read from the settings store (QNGUserSettings);
+      - files(): the file paths and the preset managers (QNGFilesAndPresets);
+      - viewState(): what the window shows (QNGEditorViewState). */
+class QNGParameterList : public QNParameterList
 {
 public:
     /** Number of parameter indices of the instrument. */
@@ -118,9 +112,15 @@ public:
     ~QNGParameterList() override;
 
     /** The parts of the list by job (see the class comment). */
-    QNGUserSettings& userSettings() noexcept { return *this; }
-    QNGFilesAndPresets& files() noexcept { return *this; }
-    QNGEditorViewState& viewState() noexcept { return *this; }
+    QNGUserSettings& userSettings() noexcept { return settingsPart; }
+    const QNGUserSettings& userSettings() const noexcept { return settingsPart; }
+    QNGFilesAndPresets& files() noexcept { return filesPart; }
+    const QNGFilesAndPresets& files() const noexcept { return filesPart; }
+    QNGEditorViewState& viewState() noexcept { return viewPart; }
+    const QNGEditorViewState& viewState() const noexcept { return viewPart; }
+    QNGLiveSettings& live() noexcept { return livePart; }
+    const QNGLiveSettings& live() const noexcept { return livePart; }
+    QNGHostTable& host() noexcept { return hostPart; }
 
     //==============================================================================
     /** Applies a value through doSetParameter; no range test of its own. Any thread. */
@@ -241,15 +241,6 @@ public:
 
     /** True when changes are waiting for the audio thread. Any thread. */
     bool hasPendingChanges() const noexcept;
-
-    /** Tells the host's listeners about the values the audio thread reported
-        since the last call. The audio thread stores a reported value in the host
-        parameter at once but leaves the listeners (JUCE's listener lock, the
-        host's callbacks) to this call. Message thread. */
-    void sendHostReports();
-
-    /** True when values reported on the audio thread wait for sendHostReports. Any thread. */
-    bool hasPendingHostReports() const noexcept;
 
     //==============================================================================
     /** Applies a MIDI message through the controller map: note-on velocity,
@@ -417,24 +408,6 @@ public:
     /** Texts of the values of "Sound Mode": "Stereo", "DI". */
     juce::StringArray soundModeNames;
 
-    /** @name Play state kept with the settings rows */
-    ///@{
-    /** Value of "Play Mode" while a riff plays. */
-    float savedPlayMode = 0.0f;
-    /** Value of "Auto Legato" while a riff plays. */
-    float savedAutoLegato = 0.0f;
-    /** Copy of "M-Capo Logic Switch" that the keyboard reads. */
-    std::atomic<int> capoLogicCopy { 1 };
-    ///@}
-
-    /** Current articulation id (86 to 92); set by the processor. */
-    std::atomic<int> articulation { 0 };
-    /** The control module's hand position; set by the processor from "M-Capo". */
-    std::atomic<int> position { 0 };
-    /** The control module's pending key (-1 none); set by the processor. */
-    std::atomic<int> ctrlModuleKey { -1 };
-    /** The control module's flag that goes with ctrlModuleKey. */
-    std::atomic<bool> ctrlModuleFlag { false };
     /** The instance's effects rack, set by the processor that owns both; the
         effect pages reach the compressor, equaliser, delay and reverb through it. */
     QNFxModuleV1* fxModule = nullptr;
@@ -444,82 +417,16 @@ public:
     /** File name of the tab a new instance opens, installed in the tab folder. */
     static const char* const welcomeTabFileName;
 
-    /** @name Chord bank: slots 0..23 of the chord map and slot 24, the detected chord */
-    ///@{
-    /** Number of chord slots, the detected chord included. */
-    static constexpr int numChordSlots = 25;
-    /** Slot of the detected chord. */
-    static constexpr int detectedChordSlot = 24;
-    /** The chords the audio thread plays: a copy of editedChordBank that
-        takes its changes at block starts (publishChords), and whose slot 24
-        the control module's detection writes. Audio thread once processing
-        was prepared. */
-    std::array<QNChordV1, numChordSlots> chordBank;
-    /** The chord bank as the message thread edits, saves, loads and
-        transposes it. Message thread. */
-    std::array<QNChordV1, numChordSlots> editedChordBank;
-    /** Rebuilds a chord slot (0..24) of editedChordBank from its root (QNGRow::sChordRoot1 + slot), type
-        (QNGRow::sChordType1 + slot) and position (QNGRow::sChordPos1 + slot) rows; a user chord or user voicing keeps its
-        frets. Marks the chord bank file unsaved while processing is prepared
-        and no state is applied, and hands the slot to the audio thread.
-        Message thread (the rows' handlers run where the rows change). */
-    void setChord (int slot);
-    /** Hands the slots of mask (bit n = slot n) of editedChordBank to the
-        audio thread's chordBank: at the next block start, or at once while
-        processing was never prepared. Message thread. */
-    void publishChords (juce::uint32 mask = (1u << numChordSlots) - 1);
-    /** True when a published chord bank waits for the next block start. */
-    bool hasPendingChords() const noexcept { return chordHandOff.isPending(); }
-    //==============================================================================
-    /** @name Strum patterns and chord bank files
-        The eight pattern slots and the chord bank record belong to the message
-        thread; the audio thread sees patterns only as the sequencer's copies.
-        Every loader checks the whole document before it changes anything: a
-        bad file leaves the slot or the bank as it was and the reason is
-        returned (empty text = success). */
-    ///@{
-    /** The current chord bank file. */
-    QNChordFile chordFile;
-    /** The eight strum pattern slots. */
-    std::array<QNSEQPattern, 8> patterns;
-    /** The strum sequencer and the strummer (not owned; null until set). */
-    QNSequencer* sequencer = nullptr;
-    QNStrummer* strummer = nullptr;
-
-    /** A new "Pattern" element of a slot; the caller owns it. */
-    std::unique_ptr<juce::XmlElement> createPatternXml (QNSEQPattern& pattern);
-    /** Applies a "Pattern" element to the slot that "S-Pattern Index" names. */
-    juce::String loadPatternFromXml (juce::XmlElement* root);
-    /** The same, from a parsed view of the text. */
-    juce::String loadPatternFromXml (const QNXmlView::Node& root);
-    /** Reads a pattern into the slot "S-Pattern Index" names with read, then
-        makes the sequencer follow it; read's reason when it refuses. */
-    juce::String usePattern (const std::function<juce::String (QNSEQPattern&)>& read);
-    /** Reads record's folder + "/" + name + ".strumseq" into the slot "S-Pattern Index" names; on success
-        the slot takes the record's folder and name as well. */
-    juce::String loadPattern (QNSEQPattern record);
-    /** Writes a slot to its folder + "/" + name + ".strumseq" through a
-        temporary file; the slot's saved mark is set only after the write. */
-    juce::String savePattern (int slot);
-    ///@}
-
-    /** @name Riff
-        The riff the riffer edits and the record of the riff a new instance
-        loads; both belong to the message thread (the audio thread plays the
-        riffer's copies). */
-    ///@{
-    /** The riff being edited. */
-    QNRiff riff;
-    /** Folder and name of the default riff. */
-    QNRiff defaultRiff;
-    /** The riffer (not owned; null until set). */
-    QNERiffer* riffer = nullptr;
-    ///@}
-
     /** The audio/GUI controller; not owned. */
     QGLocalPluginController* controller = nullptr;
 
 private:
+    QNGUserSettings settingsPart;
+    QNGFilesAndPresets filesPart;
+    QNGEditorViewState viewPart;
+    QNGLiveSettings livePart;
+    QNGHostTable hostPart;
+
     struct Handler
     {
         EngineHandler run;
@@ -534,17 +441,13 @@ private:
     void runOrDefer (QNGRow row, bool changed, bool quiet = false);
     bool gatesOpen (QNGRow row) const noexcept;
 
-    std::vector<std::unique_ptr<QNParam>> rows;
     std::vector<Handler> handlers;
 
-    static constexpr int numPendingWords = (numParameters + 31) / 32;
-    std::array<std::atomic<juce::uint32>, numPendingWords> pendingChanges {};
-    std::array<std::atomic<juce::uint32>, numPendingWords> pendingHostReports {};
-    std::array<std::atomic<juce::uint32>, numPendingWords> heldChanges {};
-    std::array<std::atomic<juce::uint32>, numPendingWords> quietChanges {};
-    std::array<std::atomic<juce::uint32>, numPendingWords> messageThreadChanges {};
+    QNGRowBits pendingChanges;
+    QNGRowBits heldChanges;
+    QNGRowBits quietChanges;
+    QNGRowBits messageThreadChanges;
     const juce::Thread::ThreadID messageThread = juce::Thread::getCurrentThreadId();
-    QNChordBankHandOff chordHandOff;
     std::unique_ptr<QNGStateDocument> stateDocument;
     std::atomic<void*> audioCallbackThread { nullptr };
     std::atomic<bool> ampChannelStatusDue { false };

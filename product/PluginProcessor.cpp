@@ -83,14 +83,24 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       ampStageHandlers (parameterList, ampStage),
       convolutionLoads (convolutionQueue)
 {
+    // Each part links itself to the parts it works with and installs its rows'
+    // handlers; the order is the order in which the rows' handlers are installed.
     wireSignalChainAndController();
     storeVersionAndStartValues();
     wireEngine();
-    wireStrumAndRiffGenerators();
+    auto& strummer = strumGenerators.strummer;
+    auto& riffer = rifferGenerators.riffer;
+    auto& tabPlayer = tabGenerators.player;
+    strumGenerators.wire (controller, riffer);
+    controlModule.connect (strummer, strumGenerators.sequencer, riffer, tabPlayer, controller);
+    rifferGenerators.wire (controlModule.openStringNotes.data(), strummer, controller);
+    riffCommands.wire (riffer, controller, tabPlayer);
+    ampStageHandlers.registerHandlers();
+    fxRackHandlers.registerHandlers();
     wireStateDocument();
     // Samples of an earlier session may be dropped from the cache first.
     QNSamplePool::purgeAtStart_ = QNProperty::readKey ("info", appCode(), "PurgeAtStart") == juce::var (true);
-    wireTabPlayer();
+    tabGenerators.wire (strummer, riffer, controller);
     parameterList.initParams (*this);
     loadStartingFiles();
     QNDSHelper::registerInstrument (instrument.get());
@@ -113,17 +123,18 @@ void OrvoAudioProcessor::wireSignalChainAndController()
     configurator.setStages (&ampStage, &fxRack);
     parameterList.ampModule = &ampStage;
     parameterList.fxModule = &fxRack;
-    // The pages and the engine meet in the controller: the control module's
-    // update flags and sounding notes go there.
+    // The pages and the engine meet in the controller; the control module
+    // sends its update flags and sounding notes there once it is connected.
     parameterList.controller = &controller;
-    controlModule.onUpdateFlag = [this] (int flag) { controller.raiseUpdateFlag (flag); };
-    controlModule.onUiNote = [this] (const QNCtrlMsg& msg) { controller.notifyUiNoteUpdate (msg); };
+    controller.strumBusy = [this] { return strumGenerators.strummer.active; };
+    controller.onStrumNow = [this] (const QNCtrlMsg& msg) { strumGenerators.strumNow (msg); };
+    controller.tabTransport = &tabGenerators.player;
     controller.onGuiTick = [this]
     {
         // A voice limit changed from the audio thread is rebuilt from here.
         if (voicesDue.load())
             requestVoiceRebuild();
-        parameterList.sendHostReports();
+        parameterList.host().sendHostReports();
         parameterList.runMessageThreadChanges();
         keyboardState.showHostNotes();
     };
@@ -145,11 +156,11 @@ void OrvoAudioProcessor::storeVersionAndStartValues()
     for (const auto& v : QNGParameterRows::startValues())
         parameterList.getParam (v.row)->defaultValue = v.value;
 
-    parameterList.articulation = 86;
+    parameterList.live().articulation = 86;
     parameterList.storeIntegerValue (QNGRow::mCapo, 0);
-    parameterList.position = juce::jmax (0, (int) parameterList.getParameter (QNGRow::mCapo));
-    parameterList.ctrlModuleKey = -1;
-    parameterList.ctrlModuleFlag = false;
+    parameterList.live().position = juce::jmax (0, (int) parameterList.getParameter (QNGRow::mCapo));
+    parameterList.live().ctrlModuleKey = -1;
+    parameterList.live().ctrlModuleFlag = false;
 
     std::cout << "processor const" << std::endl;
 
@@ -185,55 +196,6 @@ void OrvoAudioProcessor::wireEngine()
 }
 
 //==============================================================================
-// Wires the strummer, sequencer, riffer, riff commands, stage and rack handlers (part of the constructor).
-void OrvoAudioProcessor::wireStrumAndRiffGenerators()
-{
-    strumGenerators.chordBank = parameterList.chordBank.data();
-    strumGenerators.setChord = [this] (int slot) { parameterList.setChord (slot); };
-    strumGenerators.registerHandlers();
-    controlModule.strummer = &strumGenerators.strummer;
-    controlModule.sequencer = &strumGenerators.sequencer;
-    strumGenerators.sequencer.controller = &controller;
-
-    // The riffer: the control module reaches it, its chord strums play on the
-    // strummer, the sequencer's play toggle stops it, its update flags go to the
-    // controller.
-    auto& riffer = rifferGenerators.riffer;
-    controlModule.riffer = &riffer;
-    riffer.openStringNotes = controlModule.openStringNotes.data();
-    riffer.strummer = &strumGenerators.strummer;
-    riffer.raiseUpdateFlag = [this] (int flag) { controller.raiseUpdateFlag (flag); };
-    controller.strumBusy = [this] { return strumGenerators.strummer.active; };
-    controller.onStrumNow = [this] (const QNCtrlMsg& msg)
-    {
-        // The strum the riff page asked for (controller message 17), on the frets
-        // the message carries: the strummer points at them only while it starts.
-        QNRiffer::StrumRequest request;
-        if (! QNRiffer::readStrumMessage (msg, request))
-            return;
-        auto& strummer = strumGenerators.strummer;
-        std::copy (request.frets.begin(), request.frets.end(), std::begin (auditionChord.frets));
-        auto* chord = strummer.currentChord;
-        strummer.currentChord = &auditionChord;
-        strummer.start (request.downward ? QNStrummer::strumDown : QNStrummer::strumUp, request.muted,
-                        request.velocity, true, false, (double) request.strumTimeMs,
-                        request.tempoBeatsPerMs * 60000.0, &parameterList.beatsPerFrame,
-                        parameterList.ppqPosition.load());
-        strummer.currentChord = chord;
-    };
-    strumGenerators.rifferClock = &riffer;
-    rifferGenerators.registerHandlers();
-
-    // Dice, MIDI import and riff files act on the riffer's riff through the controller.
-    riffCommands.riffer = &riffer;
-    riffCommands.controller = &controller;
-    riffCommands.chordSource = &tabGenerators.player;
-    riffCommands.registerHandlers();
-    ampStageHandlers.registerHandlers();
-    fxRackHandlers.registerHandlers();
-}
-
-//==============================================================================
 // Links the state document to what it reads and writes beyond the table (part of the constructor).
 void OrvoAudioProcessor::wireStateDocument()
 {
@@ -241,7 +203,7 @@ void OrvoAudioProcessor::wireStateDocument()
     auto& links = parameterList.stateLinks;
     // The message thread's chord bank; the audio thread takes a loaded one at its next block.
     links.writeChords = [this] (QNXmlWriter& w)
-    { strumGenerators.writeChordsChildren (w, parameterList.editedChordBank.data()); };
+    { strumGenerators.writeChordsChildren (w, parameterList.live().editedChordBank.data()); };
     links.applyChords = [this] (const QNGStrumFiles::ChordBank& bank) { return strumGenerators.applyChordBank (bank); };
     links.getTabPath = [this] { return getTabPath(); };
     links.loadTabPath = [this] (const juce::String& path)
@@ -271,28 +233,12 @@ void OrvoAudioProcessor::wireStateDocument()
 }
 
 //==============================================================================
-// Wires the tab player (part of the constructor).
-void OrvoAudioProcessor::wireTabPlayer()
-{
-    auto& riffer = rifferGenerators.riffer;
-    // The tab player: reached by the control module and the controller's tab
-    // transport; its strokes play on the strummer.
-    auto& tabPlayer = tabGenerators.player;
-    tabPlayer.strummer = &strumGenerators.strummer;
-    tabPlayer.riffer = &riffer;
-    tabPlayer.raiseUpdateFlag = [this] (int flag) { controller.raiseUpdateFlag (flag); };
-    controlModule.tabPlayer = &tabPlayer;
-    controller.tabTransport = &tabPlayer;
-    tabGenerators.registerHandlers();
-}
-
-//==============================================================================
 // Loads the default preset, patterns, riff, chord bank and tab (part of the constructor).
 void OrvoAudioProcessor::loadStartingFiles()
 {
     // The default whole-instrument preset names the database; without it the default database.
     auto* info = LocalAppInfo::getInstance();
-    auto& globalPresets = *parameterList.globalPresetManager;
+    auto& globalPresets = *parameterList.files().globalPresetManager;
     const juce::File defaultPreset (info->getPresetsPath() + "/Default." + globalPresets.extensions[0]);
     if (const auto loaded = globalPresets.loadPreset (defaultPreset.getFullPathName()); loaded.failed())
     {
@@ -310,12 +256,12 @@ void OrvoAudioProcessor::loadStartingFiles()
     {
         m.usePreset (folder + "/" + name + "." + m.extensions[0], true);
     };
-    presetPath (*parameterList.chordPresetManager, parameterList.chordFile.path, parameterList.chordFile.name);
-    presetPath (*parameterList.patternPresetManager, parameterList.patterns[0].path, parameterList.patterns[0].name);
-    presetPath (*parameterList.riffPresetManager, parameterList.riff.path, parameterList.riff.name);
+    presetPath (*parameterList.files().chordPresetManager, parameterList.live().chordFile.path, parameterList.live().chordFile.name);
+    presetPath (*parameterList.files().patternPresetManager, parameterList.live().patterns[0].path, parameterList.live().patterns[0].name);
+    presetPath (*parameterList.files().riffPresetManager, parameterList.live().riff.path, parameterList.live().riff.name);
     // The default tab, unless a song is there already; a missing file leaves the player empty.
     if (tabGenerators.player.getLoadedSong() == nullptr)
-        loadTabPath (parameterList.tabFilePath);
+        loadTabPath (parameterList.files().tabFilePath);
 }
 
 juce::AudioProcessorEditor* OrvoAudioProcessor::createEditor()
@@ -607,7 +553,7 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     midi.clear();
     if (! instrument->midiOut.isEmpty())
     {
-        if (parameterList.midiOutEnabled.load (std::memory_order_relaxed))
+        if (parameterList.userSettings().midiOutEnabled.load (std::memory_order_relaxed))
             midi.addEvents (instrument->midiOut, 0, numFrames, 0);
         instrument->midiOut.clear();
     }
@@ -831,11 +777,11 @@ void OrvoAudioProcessor::applyTuningFile (const juce::String& path)
     if (pool == nullptr || ! file.existsAsFile() || file.getFileExtension().fromFirstOccurrenceOf (".", false, false) != database
         || ! pool->loadTuning (path))
     {
-        parameterList.tunePath = tuneFilePath;
+        parameterList.files().tunePath = tuneFilePath;
         return;
     }
     tuneFilePath = path;
-    parameterList.tunePath = path;
+    parameterList.files().tunePath = path;
     // An open sample editor lists the values of before.
     if (hasActiveEditor())
         controller.raiseUpdateFlag (QNPluginController::flagDatabaseChanged);
@@ -852,15 +798,15 @@ void OrvoAudioProcessor::changeDB (const std::string& dbName, bool removePreviou
     }
 
     // The list's path is the latest choice: a loaded state's or the tuning bar's.
-    if (parameterList.tunePath.isNotEmpty())
-        tuneFilePath = parameterList.tunePath;
+    if (parameterList.files().tunePath.isNotEmpty())
+        tuneFilePath = parameterList.files().tunePath;
     auto* info = LocalAppInfo::getInstance();
     const juce::File current (tuneFilePath);
     if (! (tuneFilePath.isNotEmpty() && current.existsAsFile()
            && current.getFileExtension().fromFirstOccurrenceOf (".", false, false) == juce::String (dbName)))
         tuneFilePath = info->getTunePath() + "/Tune_Default." + juce::String (dbName);
 
-    parameterList.tunePath = tuneFilePath;
+    parameterList.files().tunePath = tuneFilePath;
     auto* pool = QNSamplePool::getInstance();
     pool->loadTuning (tuneFilePath);
 
@@ -1131,7 +1077,7 @@ void OrvoAudioProcessor::addLoadStatus (QNXmlWriter& document) const
 
 juce::String OrvoAudioProcessor::getTabPath() const
 {
-    return parameterList.tabFilePath;
+    return parameterList.files().tabFilePath;
 }
 
 bool OrvoAudioProcessor::loadTabPath (const juce::String& path)
@@ -1141,7 +1087,7 @@ bool OrvoAudioProcessor::loadTabPath (const juce::String& path)
         std::cerr << "tab " << path << ": " << tabGenerators.getLastError() << std::endl;
         return false;
     }
-    parameterList.tabFilePath = path;
+    parameterList.files().tabFilePath = path;
     return true;
 }
 
@@ -1323,7 +1269,7 @@ bool OrvoAudioProcessor::loadStateFromFile (const juce::String& path)
     if (! applyStateText (text, error, "a state file", file.getFullPathName() + ": "))
         return false;
     // The file becomes the current whole-instrument preset.
-    parameterList.globalPresetManager->usePreset (juce::File (path).getFullPathName(), true);
+    parameterList.files().globalPresetManager->usePreset (juce::File (path).getFullPathName(), true);
     return true;
 }
 

@@ -46,6 +46,11 @@
     parked (QNGAudioPark); the calls that ask for them only queue the job and
     start the thread when it is idle.
 
+    Its source is over 1,000 lines: the host's entry points, the state calls
+    and the loading thread's jobs share the processor's locks, work queue and
+    parked audio, so the loading thread stays part of the processor; the
+    per-instance parts it owns each wire themselves and keep their own code.
+
     Threading: constructed and destroyed on the message thread. The audio
     callbacks run on the host's audio thread; the state calls on the message
     thread or any other one that is not the audio thread (documents apply one
@@ -206,9 +211,7 @@ private:
     void wireSignalChainAndController();
     void storeVersionAndStartValues();
     void wireEngine();
-    void wireStrumAndRiffGenerators();
     void wireStateDocument();
-    void wireTabPlayer();
     void loadStartingFiles();
     ///@}
 
@@ -304,8 +307,6 @@ private:
     QGLocalPluginController controller;
     /** The riffer with the handlers of its rows and the default riff. */
     QNGRifferGenerators rifferGenerators;
-    /** The chord of a chord strum the riff page auditions (message 17). Audio thread. */
-    QNChordV1 auditionChord;
     /** Dice, MIDI import and riff file commands with the dice rows' handlers. */
     QNGRiffCommands riffCommands;
     /** The tab player with the handlers of its rows. */

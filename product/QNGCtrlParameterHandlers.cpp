@@ -42,11 +42,11 @@ void QNGCtrlParameterHandlers::registerHandlers (QNGParameterList& params, QNGLo
     // thread, which has put its chord in the audio bank already) rebuilds it
     // at the message thread's next tick.
     QNChordV1::initialisePresetTables();
-    for (int slot = 0; slot < QNGParameterList::numChordSlots; ++slot)
+    for (int slot = 0; slot < QNGLiveSettings::numChordSlots; ++slot)
     {
-        params.setChord (slot);
+        params.live().setChord (slot);
         for (QNGRow family : { QNGRow::sChordRoot1, QNGRow::sChordType1, QNGRow::sChordPos1 })
-            params.setEngineHandler (family + slot, QNGRowUse::anyWhole(), [list, slot] (QNGRow) { list->setChord (slot); },
+            params.setEngineHandler (family + slot, QNGRowUse::anyWhole(), [list, slot] (QNGRow) { list->live().setChord (slot); },
                                      QNGParameterList::gatePrepared | QNGParameterList::gateNotLoading
                                          | QNGParameterList::gateMessageThread,
                                      true);

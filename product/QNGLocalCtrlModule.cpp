@@ -8,6 +8,7 @@
 #include "QNInstrument.h"
 #include "QNLocalGroupUtility.h"
 #include "QNERiffer.h"
+#include "QNPluginController.h"
 #include "QNPluginExtAPI.h"
 #include "QNSequencer.h"
 #include "QNStrummer.h"
@@ -50,6 +51,17 @@ QNGLocalCtrlModule::~QNGLocalCtrlModule()
     // touching the clocks, so no clock of ours is removed here.
 }
 
+void QNGLocalCtrlModule::connect (QNStrummer& strummerToUse, QNSequencer& sequencerToUse, QNERiffer& rifferToUse,
+                                  QNTabPlayer& tabPlayerToUse, QNPluginController& controller)
+{
+    strummer = &strummerToUse;
+    sequencer = &sequencerToUse;
+    riffer = &rifferToUse;
+    tabPlayer = &tabPlayerToUse;
+    onUpdateFlag = [&controller] (int flag) { controller.raiseUpdateFlag (flag); };
+    onUiNote = [&controller] (const QNCtrlMsg& msg) { controller.notifyUiNoteUpdate (msg); };
+}
+
 //==============================================================================
 float QNGLocalCtrlModule::param (QNGRow row) const
 {
@@ -68,43 +80,43 @@ void QNGLocalCtrlModule::setParam (QNGRow row, float value)
 
 int QNGLocalCtrlModule::articulation() const
 {
-    return params != nullptr ? params->articulation.load() : localArticulation;
+    return params != nullptr ? params->live().articulation.load() : localArticulation;
 }
 
 void QNGLocalCtrlModule::storeArticulation (int a)
 {
     if (params != nullptr)
-        params->articulation = a;
+        params->live().articulation = a;
     localArticulation = a;
 }
 
 int QNGLocalCtrlModule::position() const
 {
-    return params != nullptr ? params->position.load() : localPosition;
+    return params != nullptr ? params->live().position.load() : localPosition;
 }
 
 int QNGLocalCtrlModule::forcedString() const
 {
-    return params != nullptr ? params->ctrlModuleKey.load() : localForcedString;
+    return params != nullptr ? params->live().ctrlModuleKey.load() : localForcedString;
 }
 
 void QNGLocalCtrlModule::setForcedString (int s)
 {
     if (params != nullptr)
-        params->ctrlModuleKey = s;
+        params->live().ctrlModuleKey = s;
     localForcedString = s;
     flag (flagForcedString);
 }
 
 bool QNGLocalCtrlModule::positionPending() const
 {
-    return params != nullptr ? params->ctrlModuleFlag.load() : localPositionPending;
+    return params != nullptr ? params->live().ctrlModuleFlag.load() : localPositionPending;
 }
 
 void QNGLocalCtrlModule::setPositionPending (bool pending)
 {
     if (params != nullptr)
-        params->ctrlModuleFlag = pending;
+        params->live().ctrlModuleFlag = pending;
     localPositionPending = pending;
     flag (flagPositionPending);
 }
@@ -146,7 +158,7 @@ void QNGLocalCtrlModule::setPosition (int requested)
     const int limit = iparam (QNGRow::mCapoLogicSwitch) != 0 ? 18 : 10;
     const int pos = requested < c ? c : juce::jlimit (0, limit, requested);
     if (params != nullptr)
-        params->position = pos;
+        params->live().position = pos;
     localPosition = pos;
     recomputeWindow();
     flag (flagPosition);
@@ -181,7 +193,7 @@ void QNGLocalCtrlModule::strumModeChanged()
 void QNGLocalCtrlModule::capoLogicChanged (int capoLogic)
 {
     if (params != nullptr)
-        params->capoLogicCopy = capoLogic;
+        params->live().capoLogicCopy = capoLogic;
     int pos = position();
     if (capoLogic == 1 && pos >= 11)
         pos = 10;
@@ -264,12 +276,12 @@ const QNChordV1* QNGLocalCtrlModule::strummerChord() const
 
 QNChordV1* QNGLocalCtrlModule::bankChord (int slot) const
 {
-    return params != nullptr ? &params->chordBank[(size_t) slot] : nullptr;
+    return params != nullptr ? &params->live().chordBank[(size_t) slot] : nullptr;
 }
 
 QNChordV1* QNGLocalCtrlModule::detectedChord() const
 {
-    return params != nullptr ? &params->chordBank[(size_t) QNGParameterList::detectedChordSlot] : nullptr;
+    return params != nullptr ? &params->live().chordBank[(size_t) QNGLiveSettings::detectedChordSlot] : nullptr;
 }
 
 bool QNGLocalCtrlModule::canStrum() const
@@ -569,7 +581,7 @@ bool QNGLocalCtrlModule::midiStrManNoteOn (QNCtrlExt& ext)
                 const int limit = iparam (QNGRow::mCapoLogicSwitch) != 0 ? 18 : 10;
                 int p = h + 1 < c ? c : (h < limit ? h + 1 : limit);
                 if (params != nullptr)
-                    params->position = p;
+                    params->live().position = p;
                 localPosition = p;
                 recomputeWindow();
                 flag (flagPosition);
@@ -952,12 +964,12 @@ bool QNGLocalCtrlModule::keyNoteOn (QNCtrlExt& ext)
 
 bool QNGLocalCtrlModule::midiGuitarMode() const
 {
-    return params != nullptr && params->midiZuvazaEnabled.load();
+    return params != nullptr && params->userSettings().midiZuvazaEnabled.load();
 }
 
 int QNGLocalCtrlModule::midiGuitarChannel (int string) const
 {
-    return params != nullptr ? params->midiZuvazaChannels[(size_t) string].load() : -1;
+    return params != nullptr ? params->userSettings().midiZuvazaChannels[(size_t) string].load() : -1;
 }
 
 void QNGLocalCtrlModule::markPlaying()

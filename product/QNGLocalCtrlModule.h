@@ -23,6 +23,7 @@
 
 class QNGParameterList;
 class QNInstrument;
+class QNPluginController;
 class QNPluginExtAPI;
 class QNStrummer;
 class QNSequencer;
@@ -149,6 +150,10 @@ public:
     QNSequencer* sequencer = nullptr;
     QNERiffer* riffer = nullptr;
     QNTabPlayer* tabPlayer = nullptr;
+    /** Points the module at the generators it plays and sends its update
+        flags and sounding notes to controller. Once, before audio starts. */
+    void connect (QNStrummer& strummerToUse, QNSequencer& sequencerToUse, QNERiffer& rifferToUse,
+                  QNTabPlayer& tabPlayerToUse, QNPluginController& controller);
     ///@}
 
     /** Raises a user-interface update flag (the processor connects the controller). */

@@ -14,6 +14,14 @@ QNGRiffCommands::QNGRiffCommands (QNGParameterList& p) : params (p)
 {
 }
 
+void QNGRiffCommands::wire (QNRiffer& rifferToEdit, QNPluginController& controllerToTell, const QNTabPlayer& chords)
+{
+    riffer = &rifferToEdit;
+    controller = &controllerToTell;
+    chordSource = &chords;
+    registerHandlers();
+}
+
 void QNGRiffCommands::registerHandlers()
 {
     using List = QNGParameterList;

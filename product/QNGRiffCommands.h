@@ -37,6 +37,10 @@ public:
     /** Installs the handlers of the dice rows on the parameter table. */
     void registerHandlers();
 
+    /** Links the commands to the riffer, the controller and the chord source
+        below, then installs the dice rows' handlers. Once, before audio starts. */
+    void wire (QNRiffer& rifferToEdit, QNPluginController& controllerToTell, const QNTabPlayer& chords);
+
     //==============================================================================
     /** The riffer whose riff the commands edit; not owned. */
     QNRiffer* riffer = nullptr;

@@ -5,6 +5,7 @@
 #include "LocalParameters.h"
 #include "QNInstrument.h"
 #include "QNParamBool.h"
+#include "QNPluginController.h"
 #include "QNPluginExtAPI.h"
 #include "QNRiffFile.h"
 
@@ -26,21 +27,21 @@ constexpr QNGRow rifferGenPlay = QNGRow::rPlayToggle;
 } // namespace
 
 QNGRifferGenerators::QNGRifferGenerators (QNGParameterList& p, QNInstrument& inst, QNPluginExtAPI& a)
-    : riffer (&inst, &a, &p.riff, nullptr, inst.midiChannelMap), params (p), instrument (inst), api (a)
+    : riffer (&inst, &a, &p.live().riff, nullptr, inst.midiChannelMap), params (p), instrument (inst), api (a)
 {
-    params.riffer = &riffer;
-    riffer.exportChannelMode = params.midiExportByChannel ? 0 : 1;
-    riffer.exportStringForce = params.riffExportStringForce;
-    riffer.exportHumanise = params.riffExportHumanise;
+    params.live().riffer = &riffer;
+    riffer.exportChannelMode = params.userSettings().midiExportByChannel ? 0 : 1;
+    riffer.exportStringForce = params.userSettings().riffExportStringForce;
+    riffer.exportHumanise = params.userSettings().riffExportHumanise;
 
     auto* info = LocalAppInfo::getInstance();
-    params.defaultRiff = QNRiff();
-    params.defaultRiff.path = info->getRiffPath();
-    params.defaultRiff.name = "Default";
+    params.live().defaultRiff = QNRiff();
+    params.live().defaultRiff.path = info->getRiffPath();
+    params.live().defaultRiff.name = "Default";
 
-    params.riff = makeBuiltInRiff();
-    params.riff.path = params.defaultRiff.path;
-    params.riff.name = params.defaultRiff.name;
+    params.live().riff = makeBuiltInRiff();
+    params.live().riff.path = params.live().defaultRiff.path;
+    params.live().riff.name = params.live().defaultRiff.name;
 }
 
 QNRiff QNGRifferGenerators::makeBuiltInRiff()
@@ -71,6 +72,14 @@ QNRiff QNGRifferGenerators::makeBuiltInRiff()
 }
 
 //==============================================================================
+void QNGRifferGenerators::wire (const int* openStringNotes, QNStrummer& strummer, QNPluginController& controller)
+{
+    riffer.openStringNotes = openStringNotes;
+    riffer.strummer = &strummer;
+    riffer.raiseUpdateFlag = [&controller] (int flag) { controller.raiseUpdateFlag (flag); };
+    registerHandlers();
+}
+
 void QNGRifferGenerators::registerHandlers()
 {
     using List = QNGParameterList;
@@ -118,8 +127,8 @@ void QNGRifferGenerators::playRiff (bool on)
             return;
         }
 
-        params.savedPlayMode = params.getParameter (QNGRow::playMode);
-        params.savedAutoLegato = params.getParameter (QNGRow::autoLegato);
+        params.live().savedPlayMode = params.getParameter (QNGRow::playMode);
+        params.live().savedAutoLegato = params.getParameter (QNGRow::autoLegato);
         api.setParameterFromAudio (QNGRow::sSeqPlayTog, 0.0f);
         api.setParameterFromAudio (QNGRow::tPlayToggle, 0.0f);
 
@@ -138,8 +147,8 @@ void QNGRifferGenerators::playRiff (bool on)
     }
     else if (! on)
     {
-        api.setParameterFromAudio (QNGRow::playMode, params.savedPlayMode);
-        api.setParameterFromAudio (QNGRow::autoLegato, params.savedAutoLegato);
+        api.setParameterFromAudio (QNGRow::playMode, params.live().savedPlayMode);
+        api.setParameterFromAudio (QNGRow::autoLegato, params.live().savedAutoLegato);
     }
 
     // The toggle tells whether the riffer really plays.
@@ -150,7 +159,7 @@ void QNGRifferGenerators::playRiff (bool on)
 //==============================================================================
 juce::Result QNGRifferGenerators::loadRiff (const QNRiff& record)
 {
-    const auto result = QNRiffFile::loadRiff (record, params.riff);
+    const auto result = QNRiffFile::loadRiff (record, params.live().riff);
     if (result.failed())
         return result;
 
@@ -161,11 +170,11 @@ juce::Result QNGRifferGenerators::loadRiff (const QNRiff& record)
 
 void QNGRifferGenerators::loadDefaultRiff()
 {
-    const auto result = loadRiff (QNRiff (params.defaultRiff));
+    const auto result = loadRiff (QNRiff (params.live().defaultRiff));
 
     if (result.failed())
     {
-        const auto file = QNRiffFile::getRiffFile (params.defaultRiff);
+        const auto file = QNRiffFile::getRiffFile (params.live().defaultRiff);
         if (file.existsAsFile() || QNGuardedXml::whyNotARegularFile (file).isNotEmpty())
             std::cerr << "default riff: " << result.getErrorMessage() << std::endl;
 

@@ -4,7 +4,9 @@
 
 class QNGParameterList;
 class QNInstrument;
+class QNPluginController;
 class QNPluginExtAPI;
+class QNStrummer;
 
 /** The riffer of one plug-in instance with the handlers of the parameter rows
     that drive it: metronome switch, sound and velocity, swing, velocity
@@ -29,6 +31,11 @@ public:
 
     /** Installs the row handlers on the table. */
     void registerHandlers();
+
+    /** Links the riffer to the instance (the open strings it plays, the
+        strummer its chord strums play on, the controller its update flags go
+        to), then installs the row handlers. Once, before audio starts. */
+    void wire (const int* openStringNotes, QNStrummer& strummer, QNPluginController& controller);
 
     /** Loads a riff record's file into the table's riff, restarts the undo
         history and hands the riff to the audio thread (before processing starts

@@ -52,13 +52,13 @@ juce::XmlElement& withTag (const juce::XmlElement& e, const char* tag, std::uniq
 juce::String loadPatternElement (QNGParameterList& list, const juce::XmlElement& e)
 {
     std::unique_ptr<juce::XmlElement> copy;
-    return list.loadPatternFromXml (&withTag (e, "Pattern", copy));
+    return list.live().loadPatternFromXml (&withTag (e, "Pattern", copy));
 }
 
 juce::String loadPatternElement (QNGParameterList& list, const QNXmlView::Node& e)
 {
     // The reader compares the tag without case.
-    return list.loadPatternFromXml (e);
+    return list.live().loadPatternFromXml (e);
 }
 
 /** Reads a Chords element of a document and applies the bank it holds;
@@ -160,7 +160,7 @@ std::unique_ptr<juce::XmlElement> QNGStateDocument::save()
 void QNGStateDocument::write (QNXmlWriter& w, const std::function<void (QNXmlWriter&)>& moreChildren)
 {
     w.startElement (QNGParameterList::stateTag);
-    w.attribute ("Name", list.globalPresetManager != nullptr ? list.globalPresetManager->getNameForState() : list.currentPresetName);
+    w.attribute ("Name", list.files().globalPresetManager != nullptr ? list.files().globalPresetManager->getNameForState() : list.currentPresetName);
     w.attribute ("Ver", QNGParameterList::stateVersion);
 
     auto addValue = [&w] (const char* tag, const juce::String& value)
@@ -171,28 +171,28 @@ void QNGStateDocument::write (QNXmlWriter& w, const std::function<void (QNXmlWri
     };
 
     const int pendingA = list.pendingArticulation.load();
-    const int art = pendingA >= 0 ? pendingA : list.articulation.load();
+    const int art = pendingA >= 0 ? pendingA : list.live().articulation.load();
     addValue ("Articulation", QNGParameterList::articulationNames()[juce::jlimit (0, 6, art - 86)]);
     const int pendingP = list.pendingPosition.load();
     w.startElement ("Position");
-    w.attribute ("Value", pendingP != QNGParameterList::noPosition ? pendingP : list.position.load());
+    w.attribute ("Value", pendingP != QNGParameterList::noPosition ? pendingP : list.live().position.load());
     w.endElement();
 
-    addValue ("Chord-Path", list.chordPath);
+    addValue ("Chord-Path", list.files().chordPath);
     if (list.stateLinks.writeChords)
     {
         w.startElement ("Chords");
-        QNGStrumFiles::writeChordsAttributes (w, list.chordFile);
-        w.attribute ("Path", list.chordFile.path);
-        w.attribute ("Name", list.chordFile.name);
+        QNGStrumFiles::writeChordsAttributes (w, list.live().chordFile);
+        w.attribute ("Path", list.live().chordFile.path);
+        w.attribute ("Name", list.live().chordFile.name);
         list.stateLinks.writeChords (w);
         w.endElement();
     }
 
-    addValue ("Pattern-Path", list.patternPath);
-    for (int k = 0; k < (int) list.patterns.size(); ++k)
+    addValue ("Pattern-Path", list.files().patternPath);
+    for (int k = 0; k < (int) list.live().patterns.size(); ++k)
     {
-        auto& slot = list.patterns[(size_t) k];
+        auto& slot = list.live().patterns[(size_t) k];
         w.startElement ("Pattern");
         QNGStrumFiles::writePatternAttributes (w, slot);
         w.attribute ("ID", k + 1);
@@ -202,15 +202,15 @@ void QNGStateDocument::write (QNXmlWriter& w, const std::function<void (QNXmlWri
         w.endElement();
     }
 
-    addValue ("Riff-Path", list.riffPath);
+    addValue ("Riff-Path", list.files().riffPath);
     w.startElement ("Riff");
-    QNRiffFile::writeRiffAttributes (w, list.riff);
-    w.attribute ("Path", list.riff.path);
-    w.attribute ("Name", list.riff.name);
-    QNRiffFile::writeRiffNotes (w, list.riff);
+    QNRiffFile::writeRiffAttributes (w, list.live().riff);
+    w.attribute ("Path", list.live().riff.path);
+    w.attribute ("Name", list.live().riff.name);
+    QNRiffFile::writeRiffNotes (w, list.live().riff);
     w.endElement();
 
-    addValue ("Tab-Path", list.stateLinks.getTabPath ? list.stateLinks.getTabPath() : list.tabFilePath);
+    addValue ("Tab-Path", list.stateLinks.getTabPath ? list.stateLinks.getTabPath() : list.files().tabFilePath);
 
     const auto thresholds = getLayerThresholds();
     for (size_t i = 0; i < thresholds.size(); ++i)
@@ -241,9 +241,9 @@ void QNGStateDocument::write (QNXmlWriter& w, const std::function<void (QNXmlWri
 
     addValue ("DBName", list.stateLinks.getDatabaseName ? list.stateLinks.getDatabaseName()
                                                    : (list.instrument != nullptr ? juce::String (list.instrument->dbName) : juce::String()));
-    addValue ("Tune-Path", list.tunePath);
+    addValue ("Tune-Path", list.files().tunePath);
     w.startElement ("PresetDirectory");
-    w.attribute ("PresetDir", list.globalPresetManager != nullptr ? list.globalPresetManager->getFolderForState() : juce::String());
+    w.attribute ("PresetDir", list.files().globalPresetManager != nullptr ? list.files().globalPresetManager->getFolderForState() : juce::String());
     w.endElement();
     // The reverb's user response by its path, as reverb presets name it (readers
     // that do not know the element skip it).
@@ -278,8 +278,8 @@ bool QNGStateDocument::loadDocument (const Element& state)
 
     // A playing riff stops: the riff may be replaced below. (Removing a clock
     // that does not run changes nothing; its flag belongs to the audio thread.)
-    if (list.riffer != nullptr && list.instrument != nullptr)
-        list.instrument->removeClock (list.riffer);
+    if (list.live().riffer != nullptr && list.instrument != nullptr)
+        list.instrument->removeClock (list.live().riffer);
 
     const auto presetName = state.getStringAttribute ("Name");
     list.currentPresetName = presetName;
@@ -337,7 +337,7 @@ bool QNGStateDocument::loadDocument (const Element& state)
 
     const bool tuneFileRestored = namesExistingPath (savedTunePath) && juce::File (savedTunePath).existsAsFile();
     if (tuneFileRestored)
-        list.tunePath = savedTunePath;
+        list.files().tunePath = savedTunePath;
 
     // Only another supported database is loaded; a name becomes part of a path.
     // The database that stays takes the document's tuning file now; another
@@ -345,7 +345,7 @@ bool QNGStateDocument::loadDocument (const Element& state)
     const bool sameDatabase = savedDatabaseName.isEmpty()
                               || (list.stateLinks.getDatabaseName && list.stateLinks.getDatabaseName() == savedDatabaseName);
     if (sameDatabase && tuneFileRestored && list.stateLinks.applyTuning)
-        list.stateLinks.applyTuning (list.tunePath);
+        list.stateLinks.applyTuning (list.files().tunePath);
     if (list.stateLinks.changeDatabase && ! sameDatabase)
     {
         auto* info = LocalAppInfo::getInstance();
@@ -361,17 +361,17 @@ bool QNGStateDocument::loadDocument (const Element& state)
     // The preset managers belong to the message thread: the whole-instrument
     // preset's name and folder, and the authors (the riff's from the
     // document, the other kinds' back to their default), are handed to them.
-    if (list.globalPresetManager != nullptr)
-        list.globalPresetManager->restoreFromState (presetName, savedPresetFolder);
-    if (list.riffPresetManager != nullptr)
+    if (list.files().globalPresetManager != nullptr)
+        list.files().globalPresetManager->restoreFromState (presetName, savedPresetFolder);
+    if (list.files().riffPresetManager != nullptr)
     {
         const auto author = state.hasAttribute ("Author") ? state.getStringAttribute ("Author") : list.presetAuthor;
-        list.riffPresetManager->onMessageThread ([author] (QNPresetManager& m) { m.current.author = author; });
+        list.files().riffPresetManager->onMessageThread ([author] (QNPresetManager& m) { m.current.author = author; });
     }
     auto defaultAuthor = [] (QNPresetManager& m) { m.current.author = m.defaultAuthor; };
-    for (auto& m : list.fxPresetManagers)
+    for (auto& m : list.files().fxPresetManagers)
         m->onMessageThread (defaultAuthor);
-    for (auto* m : { list.ampPresetManager.get(), list.chordPresetManager.get(), list.patternPresetManager.get() })
+    for (auto* m : { list.files().ampPresetManager.get(), list.files().chordPresetManager.get(), list.files().patternPresetManager.get() })
         if (m != nullptr)
             m->onMessageThread (defaultAuthor);
 
@@ -488,27 +488,27 @@ void QNGStateDocument::applyElement (const Element& child, int& newPosition, boo
     else if (is ("Chord-Path") || is ("Pattern-Path") || is ("Riff-Path"))
     {
         if (namesExistingPath (value))
-            (is ("Chord-Path") ? list.chordPath : is ("Pattern-Path") ? list.patternPath : list.riffPath) = value;
+            (is ("Chord-Path") ? list.files().chordPath : is ("Pattern-Path") ? list.files().patternPath : list.files().riffPath) = value;
     }
     else if (is ("Chords"))
     {
         if (! list.stateLinks.applyChords)
             return;
-        const auto previous = list.chordFile;
+        const auto previous = list.live().chordFile;
         if (const auto path = child.getStringAttribute ("Path"); namesExistingPath (path))
-            list.chordFile.path = path;
-        list.chordFile.name = child.getStringAttribute ("Name");
+            list.live().chordFile.path = path;
+        list.live().chordFile.name = child.getStringAttribute ("Name");
         if (loadChordsElement (list, child).isNotEmpty())
-            list.chordFile = previous;
+            list.live().chordFile = previous;
     }
     else if (is ("Pattern"))
     {
         const auto id = integerAttribute (child, "ID", 1);
-        if (id < 1 || id > (juce::int64) list.patterns.size())
+        if (id < 1 || id > (juce::int64) list.live().patterns.size())
             return;
         const int slot = (int) id - 1;
         list.storeIntegerValue (QNGRow::sPatternIndex, slot);
-        auto& pattern = list.patterns[(size_t) slot];
+        auto& pattern = list.live().patterns[(size_t) slot];
         const auto previous = pattern;
         if (const auto path = child.getStringAttribute ("Path"); namesExistingPath (path))
             pattern.path = path;
@@ -520,19 +520,19 @@ void QNGStateDocument::applyElement (const Element& child, int& newPosition, boo
     {
         // The reader leaves the riff alone when it refuses the element: only
         // the folder and name set here go back.
-        const auto previousPath = list.riff.path, previousName = list.riff.name;
+        const auto previousPath = list.live().riff.path, previousName = list.live().riff.name;
         if (const auto path = child.getStringAttribute ("Path"); namesExistingPath (path))
-            list.riff.path = path;
-        list.riff.name = child.getStringAttribute ("Name");
-        if (QNRiffFile::loadRiffFromXml (child, list.riff).failed())
+            list.live().riff.path = path;
+        list.live().riff.name = child.getStringAttribute ("Name");
+        if (QNRiffFile::loadRiffFromXml (child, list.live().riff).failed())
         {
-            list.riff.path = previousPath;
-            list.riff.name = previousName;
+            list.live().riff.path = previousPath;
+            list.live().riff.name = previousName;
             return;
         }
-        list.riff.setSaveState (true);
-        if (list.riffer != nullptr)
-            list.riffer->riffInital (true);
+        list.live().riff.setSaveState (true);
+        if (list.live().riffer != nullptr)
+            list.live().riffer->riffInital (true);
         // The riff's grid reaches the riffer through the sync row's handler.
         list.setParameter (QNGRow::rSyncToggle, list.getParameter (QNGRow::rSyncToggle));
         list.raiseGuiFlag (QNPluginController::flagRiffChanged);

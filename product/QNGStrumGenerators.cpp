@@ -10,6 +10,7 @@
 #include "QNGStrumFiles.h"
 #include "QNParamInt.h"
 #include "QNPluginExtAPI.h"
+#include "QNRiffer.h"
 #include "QNSharedTables.h"
 
 #include <algorithm>
@@ -34,15 +35,15 @@ QNGStrumGenerators::QNGStrumGenerators (QNGParameterList& p, QNInstrument& inst,
 {
     auto* info = LocalAppInfo::getInstance();
     sequencer.appInfo = info;
-    sequencer.setPatternSlots (params.patterns.data());
-    params.strummer = &strummer;
-    params.sequencer = &sequencer;
-    chordBank = params.chordBank.data();
-    setChord = [this] (int slot) { params.setChord (slot); };
+    sequencer.setPatternSlots (params.live().patterns.data());
+    params.live().strummer = &strummer;
+    params.live().sequencer = &sequencer;
+    chordBank = params.live().chordBank.data();
+    setChord = [this] (int slot) { params.live().setChord (slot); };
 
     // The records of a new instance: the default chord bank and the eight
     // default patterns in the product's folders.
-    auto& bank = params.chordFile;
+    auto& bank = params.live().chordFile;
     bank.path = info->getChordPath();
     bank.name = "Default";
     bank.author = "Norvik";
@@ -50,9 +51,9 @@ QNGStrumGenerators::QNGStrumGenerators (QNGParameterList& p, QNInstrument& inst,
     bank.key = 0;
     bank.saved = true;
 
-    for (size_t i = 0; i < params.patterns.size(); ++i)
+    for (size_t i = 0; i < params.live().patterns.size(); ++i)
     {
-        auto& pattern = params.patterns[i];
+        auto& pattern = params.live().patterns[i];
         pattern = QNSEQPattern();
         pattern.path = info->getPatternPath();
         pattern.name = "Default" + juce::String ((int) i + 1);
@@ -66,6 +67,27 @@ QNGStrumGenerators::QNGStrumGenerators (QNGParameterList& p, QNInstrument& inst,
 }
 
 //==============================================================================
+void QNGStrumGenerators::wire (QNPluginController& controller, QNClock& riffClock)
+{
+    registerHandlers();
+    sequencer.controller = &controller;
+    rifferClock = &riffClock;
+}
+
+void QNGStrumGenerators::strumNow (const QNCtrlMsg& message)
+{
+    QNRiffer::StrumRequest request;
+    if (! QNRiffer::readStrumMessage (message, request))
+        return;
+    std::copy (request.frets.begin(), request.frets.end(), std::begin (auditionChord.frets));
+    auto* chord = strummer.currentChord;
+    strummer.currentChord = &auditionChord;
+    strummer.start (request.downward ? QNStrummer::strumDown : QNStrummer::strumUp, request.muted,
+                    request.velocity, true, false, (double) request.strumTimeMs,
+                    request.tempoBeatsPerMs * 60000.0, &params.beatsPerFrame, params.ppqPosition.load());
+    strummer.currentChord = chord;
+}
+
 void QNGStrumGenerators::registerHandlers()
 {
     using List = QNGParameterList;
@@ -223,7 +245,7 @@ void QNGStrumGenerators::applyStartState()
         setLeadInKeysFromDetectedChord();
     lastTranspose = (int) params.getParameter (QNGRow::sTranspose);
 
-    const auto& pattern = params.patterns[(size_t) slot];
+    const auto& pattern = params.live().patterns[(size_t) slot];
     const bool sync = params.getParameter (strumGenSync) > 0.5f;
     sequencer.applyGrid (sync ? (int) params.getParameter (strumGenTimeSig) : pattern.timeSignature,
                          sync ? (int) params.getParameter (strumGenQuantize) : pattern.quantize);
@@ -238,13 +260,13 @@ void QNGStrumGenerators::loadDefaults()
     QNChordV1::initialisePresetTables();
     for (int slot = 0; slot < numChords; ++slot)
         setChord (slot);
-    if (const auto problem = loadChords (params.chordFile); problem.isNotEmpty() && ! problem.startsWith ("file not found"))
+    if (const auto problem = loadChords (params.live().chordFile); problem.isNotEmpty() && ! problem.startsWith ("file not found"))
         std::cerr << "default chord bank: " << problem << std::endl;
 
     for (int i = 0; i < QNSequencer::numSlots; ++i)
     {
         params.setParameter (strumGenPatternIndex, (float) i);
-        const auto problem = params.loadPattern (params.patterns[(size_t) i]);
+        const auto problem = params.live().loadPattern (params.live().patterns[(size_t) i]);
         if (problem.isNotEmpty() && ! problem.startsWith ("file not found"))
             std::cerr << "default strum pattern " << (i + 1) << ": " << problem << std::endl;
     }
@@ -282,7 +304,7 @@ void QNGStrumGenerators::transpose (int value)
         return;
 
     // The message thread's bank moves; the audio thread takes it at its next block.
-    auto& bank = params.editedChordBank;
+    auto& bank = params.live().editedChordBank;
     const bool up = value > old;
     for (int step = 0; step < std::abs (value - old); ++step)
         for (int i = 0; i < numChords - 1; ++i)
@@ -301,8 +323,8 @@ void QNGStrumGenerators::transpose (int value)
     for (int i = 0; i < numChords - 1; ++i)
         if ((int) params.getParameter (QNGRow::sChordType1 + i) != QNChordV1::userType)
             setChord (i);
-    params.chordFile.key = value;
-    params.publishChords();
+    params.live().chordFile.key = value;
+    params.live().publishChords();
 }
 
 //==============================================================================
@@ -345,9 +367,9 @@ juce::String QNGStrumGenerators::loadChordsFromXml (juce::XmlElement* root)
 juce::String QNGStrumGenerators::applyChordBank (const QNGStrumFiles::ChordBank& bank)
 {
 
-    params.chordFile.author = bank.author;
-    params.chordFile.category = bank.category;
-    params.chordFile.key = bank.key;
+    params.live().chordFile.author = bank.author;
+    params.live().chordFile.category = bank.category;
+    params.live().chordFile.key = bank.key;
     params.storeIntegerValue (QNGRow::sTranspose, bank.key);
     lastTranspose = bank.key;
 
@@ -357,7 +379,7 @@ juce::String QNGStrumGenerators::applyChordBank (const QNGStrumFiles::ChordBank&
         const auto& entry = bank.chords[(size_t) slot];
         if (! entry.present)
             continue;
-        auto& chord = params.editedChordBank[(size_t) slot];
+        auto& chord = params.live().editedChordBank[(size_t) slot];
         for (int k = 0; k < 6; ++k)
             chord.frets[k] = entry.frets[(size_t) k];
 
@@ -387,8 +409,8 @@ juce::String QNGStrumGenerators::applyChordBank (const QNGStrumFiles::ChordBank&
             chord.position = position;
         }
     }
-    params.chordFile.saved = true;
-    params.publishChords();
+    params.live().chordFile.saved = true;
+    params.live().publishChords();
     return {};
 }
 
@@ -405,8 +427,8 @@ juce::String QNGStrumGenerators::loadChords (QNChordFile record)
     if (const auto problem = QNGStrumFiles::readChords (*document, check); problem.isNotEmpty())
         return problem;
 
-    params.chordFile.path = record.path;
-    params.chordFile.name = record.name;
+    params.live().chordFile.path = record.path;
+    params.live().chordFile.name = record.name;
     params.loadingState = true;
     const auto problem = loadChordsFromXml (document.get());
     params.loadingState = false;
@@ -415,12 +437,12 @@ juce::String QNGStrumGenerators::loadChords (QNChordFile record)
 
 juce::String QNGStrumGenerators::saveChords()
 {
-    auto& file = params.chordFile;
+    auto& file = params.live().chordFile;
     if (! juce::File::isAbsolutePath (file.path))
         return "the chord bank has no folder";
     const auto target = QNFileExporter::exportTarget (juce::File (file.path), file.name, ".chords", "Chords");
     juce::String error;
-    if (! QNGStrumFiles::writeDocument (*createChordsXml (file, params.editedChordBank.data()), target, error))
+    if (! QNGStrumFiles::writeDocument (*createChordsXml (file, params.live().editedChordBank.data()), target, error))
         return error;
     file.saved = true;
     return {};

@@ -12,6 +12,7 @@
 
 class QNGParameterList;
 class QNInstrument;
+class QNPluginController;
 class QNPluginExtAPI;
 
 /** The strummer and the strum sequencer of one plug-in instance, with the
@@ -40,6 +41,16 @@ public:
 
     /** Installs the row handlers on the table. */
     void registerHandlers();
+
+    /** Installs the row handlers, then links the generators to the instance:
+        the sequencer tells controller about its patterns, and the play
+        toggles stop riffClock. Once, before audio starts. */
+    void wire (QNPluginController& controller, QNClock& riffClock);
+
+    /** Plays the strum the riff page asked for (controller message 17) on
+        the frets the message carries: the strummer points at them only while
+        it starts. Audio thread, from the controller. */
+    void strumNow (const QNCtrlMsg& message);
 
     /** Start-up: the eight default strum patterns are loaded into their slots
         (slot 0 selected afterwards), then the generators take the state the
@@ -95,6 +106,8 @@ private:
 
     /** The transposition the bank was last moved to ("S-Transpose"). */
     int lastTranspose = 0;
+    /** The chord strumNow plays. */
+    QNChordV1 auditionChord;
 
     QNGParameterList& params;
     QNInstrument& instrument;

@@ -4,6 +4,7 @@
 #include "LocalParameters.h"
 #include "QNInstrument.h"
 #include "QNParamBool.h"
+#include "QNPluginController.h"
 #include "QNPluginExtAPI.h"
 
 #include <cmath>
@@ -42,11 +43,19 @@ QNGTabGenerators::QNGTabGenerators (QNGParameterList& p, QNInstrument& inst, QNP
     player.exportFolder = juce::File (LocalAppInfo::getInstance()->getQNPath()).getChildFile ("Temp Mid Tab");
     player.readExportSettings = [this] (QNTabPlayer::ExportSettings& s)
     {
-        s.byChannel = params.midiExportByChannel;
+        s.byChannel = params.userSettings().midiExportByChannel;
         // The table keeps string 6 first.
         for (int string = 1; string <= 6; ++string)
-            s.channels[(size_t) string - 1] = params.midiZuvazaChannels[(size_t) (6 - string)].load();
+            s.channels[(size_t) string - 1] = params.userSettings().midiZuvazaChannels[(size_t) (6 - string)].load();
     };
+}
+
+void QNGTabGenerators::wire (QNStrummer& strummer, QNRiffer& riffer, QNPluginController& controller)
+{
+    player.strummer = &strummer;
+    player.riffer = &riffer;
+    player.raiseUpdateFlag = [&controller] (int flag) { controller.raiseUpdateFlag (flag); };
+    registerHandlers();
 }
 
 void QNGTabGenerators::registerHandlers()

@@ -4,6 +4,7 @@
 
 class QNGParameterList;
 class QNInstrument;
+class QNPluginController;
 class QNPluginExtAPI;
 
 /** The tab player of one plug-in instance with the handlers of the rows that
@@ -23,6 +24,11 @@ public:
 
     /** Installs the row handlers and the song hand-off on the table. */
     void registerHandlers();
+
+    /** Links the player to the instance (the strummer its strokes play on,
+        the riffer, the controller its update flags go to), then installs the
+        row handlers. Once, before audio starts. */
+    void wire (QNStrummer& strummer, QNRiffer& riffer, QNPluginController& controller);
 
     /** Loads a tab: on success the played track's range becomes the song's
         tracks, its default the first playable track, and the row takes that

@@ -46,8 +46,8 @@ struct Window : EditorBenchWindow
 void resetPage (int model = 0)
 {
     auto& list = benchProcessor().getParameterList();
-    list.currentPage = "main";
-    list.ampPageView = 0;
+    list.viewState().currentPage = "main";
+    list.viewState().ampPageView = 0;
     list.setParameter (QNGRow::ampTypeIndex, (float) model);
 }
 

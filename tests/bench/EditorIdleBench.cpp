@@ -106,7 +106,7 @@ void editorIdle (benchmark::State& state)
         // The browser open over 1,000 presets in 50 folders.
         const auto presets = TempRoot::get().getChildFile ("idle-presets");
         presettrees::generate (presets, presetGlobal, 1000, 50);
-        auto& manager = *p.getParameterList().globalPresetManager;
+        auto& manager = *p.getParameterList().files().globalPresetManager;
         manager.fillTreeNode (manager.root, presets.getFullPathName(), false);
         manager.refreshPresetList();
         auto& bar = dynamic_cast<OrvoAudioProcessorEditor&> (*editor).getHeader().getPresetBar();

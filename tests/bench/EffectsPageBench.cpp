@@ -51,7 +51,7 @@ struct Rig
         // Software pages for the paints; the idle figure attaches OpenGL itself.
         installSampleSettings (TempRoot::get().getChildFile ("none"), false, 16384);
         QNProperty::setKey ("info", "ORVO", "GLEnabled", "false");
-        processor.getParameterList().animationsOff = true;
+        processor.getParameterList().userSettings().animationsOff = true;
         installEditorMaker();
         editor.reset (processor.createEditorIfNeeded());
         window.setSize (editor->getWidth(), editor->getHeight());

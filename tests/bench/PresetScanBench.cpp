@@ -108,7 +108,7 @@ BENCHMARK (BM_FilterGlobalList)->Unit (benchmark::kMillisecond);
 void BM_LoadToFirstPaint (benchmark::State& state)
 {
     QNGParameterList list (nullptr, nullptr, nullptr);
-    auto& manager = *list.globalPresetManager;
+    auto& manager = *list.files().globalPresetManager;
     manager.fillTreeNode (manager.root, tree().getFullPathName(), false);
     manager.refreshPresetList();
     PresetComponent bar (&list, presetGlobal, nullptr);

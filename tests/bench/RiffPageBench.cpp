@@ -52,7 +52,7 @@ struct Window : EditorBenchWindow
 
 void resetPage()
 {
-    benchProcessor().getParameterList().currentPage = "main";
+    benchProcessor().getParameterList().viewState().currentPage = "main";
 }
 
 double rifferTabOnce()
@@ -108,7 +108,7 @@ QNRiff riffOf (int measures, int notes)
 
 void useRiff (const QNRiff& r)
 {
-    auto& riffer = *benchProcessor().getParameterList().riffer;
+    auto& riffer = *benchProcessor().getParameterList().live().riffer;
     *riffer.riff = r;
     riffer.riffInital (true);
 }
@@ -179,7 +179,7 @@ void saveRiff (benchmark::State& state)
     double total = 0.0;
     for (auto _ : state)
     {
-        auto& riff = *benchProcessor().getParameterList().riffer->riff;
+        auto& riff = *benchProcessor().getParameterList().live().riffer->riff;
         const auto start = now();
         riff.path = folder.getFullPathName();
         riff.name = "Bench Save";
@@ -197,7 +197,7 @@ void saveWindow (benchmark::State& state)
     auto folder = TempRoot::get().getChildFile ("bench-riffs-window");
     folder.createDirectory();
     useRiff (riffOf (64, 2000));
-    auto& riff = *benchProcessor().getParameterList().riffer->riff;
+    auto& riff = *benchProcessor().getParameterList().live().riffer->riff;
     QNRiffSaveWindowV1 window (nullptr, &benchProcessor().getParameterList(), riff);
     window.fillFrom (0, 0, 96);
     const auto target = folder.getChildFile ("Bench Window.griff").getFullPathName();

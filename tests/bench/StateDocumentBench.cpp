@@ -31,14 +31,14 @@ int fillFullState (OrvoAudioProcessor& p, float fraction = 0.3718291f)
         if (auto* param = list.getParam (i))
             list.setParameter (i, param->min + (param->max - param->min) * fraction);
 
-    for (auto& pattern : list.patterns)
+    for (auto& pattern : list.live().patterns)
     {
         pattern.notes.clear();
         for (int k = 0; k < 32; ++k)
             pattern.notes.push_back ({ 48 + k % 12, 100, k * 2, k * 2 + 1 });
     }
 
-    auto& riff = list.riff;
+    auto& riff = list.live().riff;
     riff.measures = 64;
     int notes = 0;
     for (int lane = 0; lane < 6; ++lane)
@@ -79,7 +79,7 @@ void BM_StateSaveAndLoad (benchmark::State& state)
         source.getStateInformation (chunk);
         target.setStateInformation (chunk.getData(), (int) chunk.getSize());
     }
-    if (riffNotes (target.getParameterList().riff) != notes)
+    if (riffNotes (target.getParameterList().live().riff) != notes)
         state.SkipWithError ("the riff did not come back whole");
     state.counters["bytes"] = (double) chunk.getSize();
 }
@@ -93,7 +93,7 @@ void BM_StateLoadAlternating (benchmark::State& state)
     OrvoAudioProcessor first, second, target;
     const int notes = fillFullState (first);
     fillFullState (second, 0.6180339f);
-    for (auto& lane : second.getParameterList().riff.noteLists)
+    for (auto& lane : second.getParameterList().live().riff.noteLists)
         for (auto* note : lane)
             note->fret = (note->fret + 3) % 20;
     std::array<juce::MemoryBlock, 2> chunks;
@@ -107,7 +107,7 @@ void BM_StateLoadAlternating (benchmark::State& state)
         const auto& chunk = chunks[k++ % 2];
         target.setStateInformation (chunk.getData(), (int) chunk.getSize());
     }
-    if (riffNotes (target.getParameterList().riff) != notes)
+    if (riffNotes (target.getParameterList().live().riff) != notes)
         state.SkipWithError ("the riff did not come back whole");
 }
 BENCHMARK (BM_StateLoadAlternating)->Unit (benchmark::kMillisecond);
@@ -145,7 +145,7 @@ void BM_StateSaveAndLoadThroughTrees (benchmark::State& state)
         auto document = QNStateChunk::unwrap (chunk.getData(), (int) chunk.getSize());
         target.getParameterList().loadState (*document);
     }
-    if (riffNotes (target.getParameterList().riff) != notes)
+    if (riffNotes (target.getParameterList().live().riff) != notes)
         state.SkipWithError ("the riff did not come back whole");
 }
 BENCHMARK (BM_StateSaveAndLoadThroughTrees)->Unit (benchmark::kMillisecond);

@@ -49,7 +49,7 @@ struct Window : EditorBenchWindow
     }
 };
 
-void resetPage() { benchProcessor().getParameterList().currentPage = "main"; }
+void resetPage() { benchProcessor().getParameterList().viewState().currentPage = "main"; }
 
 double strumTabOnce()
 {
@@ -68,12 +68,12 @@ void strumTabWarm (benchmark::State& state)
 void fillPattern()
 {
     auto& list = benchProcessor().getParameterList();
-    auto* pattern = list.sequencer->getEditedPattern();
+    auto* pattern = list.live().sequencer->getEditedPattern();
     pattern->notes.clear();
     for (int row = 0; row < QNStrumSEQMap::numRows; ++row)
         for (int step = 0; step < 16; ++step)
             pattern->notes.push_back ({ QNStrumSEQMap::strumSEQNotes_[(size_t) row], 20 + 7 * step, step, step });
-    list.sequencer->playingStep = 5;
+    list.live().sequencer->playingStep = 5;
 }
 
 void fullRepaint (benchmark::State& state)
@@ -106,7 +106,7 @@ void mapRepaint (benchmark::State& state)
     auto& list = benchProcessor().getParameterList();
     list.setParameter (QNGRow::sChordIndex, 0.0f);
     const int frets[] = { 3, 3, 2, 0, 1, 0 };
-    std::copy (std::begin (frets), std::end (frets), std::begin (list.editedChordBank[0].frets));
+    std::copy (std::begin (frets), std::end (frets), std::begin (list.live().editedChordBank[0].frets));
     page->getChordSection().refreshMap();
     w.settle();
     paintLoop (state, page->getChordSection().getMap(), "ratioTo2ms", 2.0);
@@ -116,7 +116,7 @@ void mapRepaint (benchmark::State& state)
 void fillFolder (PresetType kind)
 {
     auto& list = benchProcessor().getParameterList();
-    auto* manager = list.getPresetManager (kind);
+    auto* manager = list.files().getPresetManager (kind);
     const juce::File root (manager->root.path);
     root.createDirectory();
     if (root.getNumberOfChildFiles (juce::File::findFiles) >= 1000)
@@ -136,7 +136,7 @@ void fillFolder (PresetType kind)
         {
             QNChordFile record;
             record.name = name;
-            auto document = benchProcessor().getStrumGenerators().createChordsXml (record, list.editedChordBank.data());
+            auto document = benchProcessor().getStrumGenerators().createChordsXml (record, list.live().editedChordBank.data());
             QNGStrumFiles::writeDocument (*document, root.getChildFile (name + ".chords"), error);
         }
     }
@@ -150,8 +150,8 @@ void loadFromBrowser (benchmark::State& state, PresetType kind)
     Window w;
     auto* page = w.clickStrumTab();
     auto& list = benchProcessor().getParameterList();
-    list.chordFile.saved = true;
-    for (auto& p : list.patterns)
+    list.live().chordFile.saved = true;
+    for (auto& p : list.live().patterns)
         p.saved = true;
     WindowType* browser = nullptr;
     if constexpr (std::is_same_v<WindowType, QNChordFileLoadWindowV1>)
@@ -236,7 +236,7 @@ void idle (benchmark::State& state)
         still = cpuPerSecond (10000.0);
         wakeUps = (double) (processWakeUps() - w0) / juce::jmax (1.0e-9, (now() - t0) / 1000.0);
         int step = 0;
-        auto& sequencer = *benchProcessor().getParameterList().sequencer;
+        auto& sequencer = *benchProcessor().getParameterList().live().sequencer;
         playing = cpuPerSecond (10000.0, [&] {
             sequencer.playingStep = step = (step + 1) % 16;
             benchProcessor().getController().raiseUpdateFlag (QNPluginController::flagPatternGrid);

@@ -197,7 +197,7 @@ OrvoAudioProcessor& processor()
 /** The processor, its window to open on the main page. */
 OrvoAudioProcessor& onMainPage()
 {
-    processor().getParameterList().currentPage = "main";
+    processor().getParameterList().viewState().currentPage = "main";
     return processor();
 }
 

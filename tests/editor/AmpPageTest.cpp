@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         LoadedProcessorTest::SetUp();
-        list().animationsOff = true; // slides have a test of their own
+        list().userSettings().animationsOff = true; // slides have a test of their own
         processor->juce::AudioProcessor::addListener (&gestures);
         editor = std::make_unique<OrvoAudioProcessorEditor> (*processor);
         driver = std::make_unique<uitest::MouseDriver> (*editor);
@@ -165,7 +165,7 @@ TEST_F (AmpPage, EveryControlSitsAtItsPlaceAndIsBoundToItsRow)
 {
     EXPECT_TRUE (editor->getHeader().getTab (QNGEditorHeader::ampTab).isEnabled());
     EXPECT_EQ (page->getBounds(), Area (0, 0, 1250, 580));
-    EXPECT_EQ (list().currentPage, "amp");
+    EXPECT_EQ (list().viewState().currentPage, "amp");
     const std::pair<juce::Component*, Area> pagePlaces[] = {
         { page->headViewButton.get(), { 1146, 11, 27, 27 } }, { page->cabViewButton.get(), { 1193, 11, 27, 27 } },
         { &page->controlBar, { 0, 527, 1250, 53 } },          { page->inMeter.get(), { 10, 543, 153, 32 } },
@@ -387,7 +387,7 @@ TEST_F (AmpPage, ModelSlidesEndWithOnlyTheNewHeadAtHome)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "no display: the heads change without sliding";
-    list().animationsOff = false;
+    list().userSettings().animationsOff = false;
     auto& heads = *page->headPanel;
     click (*heads.nextButton);
     EXPECT_EQ (row (R::ampTypeIndex), 1.0f);
@@ -411,7 +411,7 @@ TEST_F (AmpPage, ModelSlidesEndWithOnlyTheNewHeadAtHome)
 TEST_F (AmpPage, CabinetViewShowsBoxesPicturesAndLabels)
 {
     showCabinetView();
-    EXPECT_EQ (list().ampPageView, 1);
+    EXPECT_EQ (list().viewState().ampPageView, 1);
     auto& cab = *page->cabPanel;
     EXPECT_TRUE (cab.isVisible());
     EXPECT_FALSE (page->headPanel->isVisible());

@@ -186,7 +186,7 @@ TEST (EditorThreads, StatesRestoredOnAWorkerWhileTheBrowserFilters)
 
     OrvoAudioProcessor p;
     p.waitForLoad();
-    auto& manager = *p.getParameterList().globalPresetManager;
+    auto& manager = *p.getParameterList().files().globalPresetManager;
     manager.refreshContent();
     manager.refreshPresetList();
     std::vector<juce::MemoryBlock> states (2);

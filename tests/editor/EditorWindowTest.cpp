@@ -179,7 +179,7 @@ TEST_F (EditorWindow, PlacesTheStringMarkerAndThePickFromTheirFlags)
     };
     for (auto c : { Case { 0, 239 }, Case { 5, 173 }, Case { 3, 199 }, Case { -1, -1 }, Case { 9, -1 } })
     {
-        p->getParameterList().ctrlModuleKey = c.string;
+        p->getParameterList().live().ctrlModuleKey = c.string;
         tick (*p, Flag::flagStringMode);
         EXPECT_EQ (marker.isVisible(), c.y >= 0) << c.string;
         if (c.y >= 0)
@@ -271,10 +271,10 @@ TEST_F (EditorWindow, TwoWindowsOfTwoInstancesOpenAndCloseMidSlideOfTheirParts)
 {
     auto a = loadedProcessor();
     auto b = loadedProcessor();
-    a->getParameterList().currentPage = "no such page";
+    a->getParameterList().viewState().currentPage = "no such page";
     auto first = std::make_unique<OrvoAudioProcessorEditor> (*a);
     auto second = std::make_unique<OrvoAudioProcessorEditor> (*b);
-    EXPECT_EQ (a->getParameterList().currentPage, "main") << "an unknown page opens main";
+    EXPECT_EQ (a->getParameterList().viewState().currentPage, "main") << "an unknown page opens main";
     tick (*a, Flag::flagPickDown);
     tick (*b, Flag::flagPickUp);
     first.reset(); // while the pick glides

@@ -31,7 +31,7 @@ protected:
     /** Points a manager of the list at the tree, as the folder chooser does. */
     QNPresetManager& use (QNGParameterList& list, PresetType kind)
     {
-        auto& m = *list.getPresetManager (kind);
+        auto& m = *list.files().getPresetManager (kind);
         m.fillTreeNode (m.root, tree.getFullPathName(), false);
         m.refreshPresetList();
         return m;
@@ -429,9 +429,9 @@ TEST_F (PresetViews, BarsStepLoadAndFollowTheCurrentPreset)
     SamplesComponent tuning (&list, nullptr);
     tuning.setSize (PresetComponentBase::whiteWidth, 26);
     EXPECT_EQ (tuning.loadButton->getButtonText(), "Default");
-    list.tuneSaved = false;
+    list.files().tuneSaved = false;
     tuning.updateDisplayedPresetName();
     EXPECT_EQ (tuning.loadButton->getButtonText(), "*Default");
-    list.tuneSaved = true;
+    list.files().tuneSaved = true;
 }
 } // namespace presetviews

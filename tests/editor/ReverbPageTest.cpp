@@ -276,7 +276,7 @@ TEST_F (ReverbPage, PresetResponseIsReadOffTheMessageThreadAndAnUnusableOneChang
     const auto other = writeWav (dir.getChildFile ("half.wav"), impulseAt (48000, 24000), 48000.0);
     const auto text = dir.getChildFile ("text.wav");
     text.replaceWithText ("not a wave");
-    auto& manager = *list().getPresetManager (presetReverb);
+    auto& manager = *list().files().getPresetManager (presetReverb);
     ASSERT_TRUE (manager.root.path.isNotEmpty());
     const juce::File folder (manager.root.path);
     folder.createDirectory();

@@ -34,7 +34,7 @@ protected:
         processor = new OrvoAudioProcessor();
         processor->prepareToPlay (48000.0, 512);
         processor->waitForLoad();
-        processor->getParameterList().animationsOff = true; // page slides have tests of their own
+        processor->getParameterList().userSettings().animationsOff = true; // page slides have tests of their own
         editor = new OrvoAudioProcessorEditor (*processor);
         driver = new uitest::MouseDriver (*editor);
         uitest::pumpUntil ([] { return ! editor->isBusy(); });
@@ -70,7 +70,7 @@ protected:
     }
 
     QNGParameterList& list() { return processor->getParameterList(); }
-    QNRiffer& riffer() { return *list().riffer; }
+    QNRiffer& riffer() { return *list().live().riffer; }
     QNRiff& riff() { return *riffer().riff; }
     QNRiffMapV2& grid() { return page->getGrid(); }
 
@@ -200,10 +200,10 @@ TEST_F (RiffPage, FollowScrollKeepsTheTargetAwayFromTheEdges)
     EXPECT_EQ (page->getViewer().followTarget(), 34 * 70);
 
     // Auto-scroll off: the view never moves on its own.
-    list().riffAutoScrollEnabled = false;
+    list().userSettings().riffAutoScrollEnabled = false;
     page->followPlayback();
     EXPECT_EQ (page->getViewer().getViewport().getViewPositionX(), 0);
-    list().riffAutoScrollEnabled = true;
+    list().userSettings().riffAutoScrollEnabled = true;
     page->followPlayback();
     EXPECT_GT (page->getViewer().getViewport().getViewPositionX(), 0);
 }
@@ -717,7 +717,7 @@ TEST_F (RiffPage, SaveWindowWritesACopyAndTakesItOverOnlyOnceWritten)
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getBounds().getWidth(), 520);
     EXPECT_EQ (window->chordLabel->getY(), 324);
-    auto* manager = list().getPresetManager (presetRiff);
+    auto* manager = list().files().getPresetManager (presetRiff);
     ASSERT_NE (manager, nullptr);
     const juce::File folder (window->folder.isNotEmpty() ? window->folder : manager->root.path);
     const auto target = folder.getChildFile ("Intro.griff");
@@ -754,7 +754,7 @@ TEST_F (RiffPage, SaveWindowWritesACopyAndTakesItOverOnlyOnceWritten)
 
 TEST_F (RiffPage, BrowserLoadsOnlyRiffFilesItCanRead)
 {
-    auto* manager = list().getPresetManager (presetRiff);
+    auto* manager = list().files().getPresetManager (presetRiff);
     ASSERT_NE (manager, nullptr);
     const juce::File root (manager->root.path);
     root.createDirectory();

@@ -279,7 +279,7 @@ TEST_F (SampleEditor, EditsMoveEverySelectedRowAndReachTheComplementsByKey)
     ASSERT_NE (tune1, nullptr);
     EXPECT_EQ (tune1->displayText(), "0");
     EXPECT_EQ (editor.sliderAt (1, Col::gainColumn)->displayText(), "1.0");
-    EXPECT_TRUE (list.tuneSaved);
+    EXPECT_TRUE (list.files().tuneSaved);
     const auto press = mouseEventAt (*tune1, { 10, 10 });
     tune1->mouseDown (press);
     tune1->mouseDrag (mouseEventAt (*tune1, { 10, 10 }, juce::ModifierKeys::leftButtonModifier, true)
@@ -291,7 +291,7 @@ TEST_F (SampleEditor, EditsMoveEverySelectedRowAndReachTheComplementsByKey)
     EXPECT_EQ (sample (complementDb, "Sus6", 40)->info.tune, 100);
     EXPECT_EQ (sample (complementDb, "PM6", 40)->info.tune, 60);
     EXPECT_EQ (editor.sliderAt (0, Col::tuneColumn)->getValue(), 100.0);
-    EXPECT_FALSE (list.tuneSaved);
+    EXPECT_FALSE (list.files().tuneSaved);
     EXPECT_TRUE (editor.getBar().loadButton->getButtonText().startsWith ("*"));
 
     // Typing 1.5 into a selected Gain cell raises the others by 0.5, clamped.
@@ -357,7 +357,7 @@ TEST_F (SampleEditor, WindowClosesAfterTheQuestionWithoutMarkingTheTuningSaved)
     EXPECT_EQ (listener.messages, 1);
 
     // Unsaved: "No" keeps everything, "Yes" closes and leaves the mark alone.
-    list.tuneSaved = false;
+    list.files().tuneSaved = false;
     prompt.nextAnswer = 0;
     window.closeButtonPressed();
     uitest::drain();
@@ -367,7 +367,7 @@ TEST_F (SampleEditor, WindowClosesAfterTheQuestionWithoutMarkingTheTuningSaved)
     window.closeButtonPressed();
     uitest::drain();
     EXPECT_EQ (listener.messages, 2);
-    EXPECT_FALSE (list.tuneSaved);
+    EXPECT_FALSE (list.files().tuneSaved);
     window.removeChangeListener (&listener);
 }
 
@@ -396,15 +396,15 @@ TEST_F (SampleEditor, EditorTabOpensOneWindowThatTheWindowsEventsClose)
     ASSERT_NE (window, nullptr);
     EXPECT_TRUE (window->isOnDesktop() && window->isVisible());
     EXPECT_TRUE (tab.getToggleState());
-    EXPECT_EQ (window->isAlwaysOnTop(), params.dialogsOnTop);
+    EXPECT_EQ (window->isAlwaysOnTop(), params.userSettings().dialogsOnTop);
     EXPECT_GE (window->getWidth(), 916);
 
-    params.dialogsOnTop = ! params.dialogsOnTop;
+    params.userSettings().dialogsOnTop = ! params.userSettings().dialogsOnTop;
     tick (Flag::flagAlwaysOnTop);
-    EXPECT_EQ (window->isAlwaysOnTop(), params.dialogsOnTop);
+    EXPECT_EQ (window->isAlwaysOnTop(), params.userSettings().dialogsOnTop);
 
     // Unsaved edits: the tab asks; "Cancel" keeps the window and the tab on.
-    params.tuneSaved = false;
+    params.files().tuneSaved = false;
     prompt.nextAnswer = 0;
     tab.triggerClick();
     uitest::drain();
@@ -415,18 +415,18 @@ TEST_F (SampleEditor, EditorTabOpensOneWindowThatTheWindowsEventsClose)
     tab.triggerClick();
     EXPECT_TRUE (uitest::pumpUntil ([&] { return editor->getSampleEditorWindow() == nullptr; }));
     EXPECT_FALSE (tab.getToggleState());
-    EXPECT_FALSE (params.tuneSaved);
-    params.tuneSaved = true;
+    EXPECT_FALSE (params.files().tuneSaved);
+    params.files().tuneSaved = true;
 
     // A changed database closes it at once, without asking.
     tab.triggerClick();
     uitest::drain();
     ASSERT_NE (editor->getSampleEditorWindow(), nullptr);
-    params.tuneSaved = false;
+    params.files().tuneSaved = false;
     tick (Flag::flagDatabaseChanged);
     EXPECT_EQ (editor->getSampleEditorWindow(), nullptr);
     EXPECT_FALSE (tab.getToggleState());
-    params.tuneSaved = true;
+    params.files().tuneSaved = true;
 
     // The editor takes its window along.
     tab.triggerClick();

@@ -77,7 +77,7 @@ TEST_F (SettingsWindow, OneWindowPerEditorOpenedAndClosedByTheTabTheCloseButtonA
 {
     auto p = loadedProcessor();
     auto& list = p->getParameterList();
-    list.animationsOff = true;
+    list.userSettings().animationsOff = true;
     auto editor = std::make_unique<OrvoAudioProcessorEditor> (*p);
     auto& tab = editor->getHeader().getTab (QNGEditorHeader::settingsTab);
 
@@ -95,7 +95,7 @@ TEST_F (SettingsWindow, OneWindowPerEditorOpenedAndClosedByTheTabTheCloseButtonA
     EXPECT_FALSE (tab.getToggleState());
 
     // The close button hides at once; the editor deletes it on the message.
-    list.dialogsOnTop = false;
+    list.userSettings().dialogsOnTop = false;
     clickTab (*editor);
     window = editor->getSettingsWindow();
     ASSERT_NE (window, nullptr);
@@ -117,7 +117,7 @@ TEST_F (SettingsWindow, DisplayPageStoresEachChoiceAndAppliesItAtOnce)
     auto p = loadedProcessor();
     auto& list = p->getParameterList();
     auto editor = std::make_unique<OrvoAudioProcessorEditor> (*p);
-    list.animationsOff = true;
+    list.userSettings().animationsOff = true;
     clickTab (*editor);
     auto* window = editor->getSettingsWindow();
     ASSERT_NE (window, nullptr);
@@ -140,10 +140,10 @@ TEST_F (SettingsWindow, DisplayPageStoresEachChoiceAndAppliesItAtOnce)
         std::function<bool()> live;
     };
     const Case cases[] = {
-        { page.getAlwaysOnTopToggle(), "DlgAlwaysOnTop", "true", "false", [&] { return list.dialogsOnTop && window->isAlwaysOnTop(); } },
-        { page.getAnimationToggle(), "AnimationEnabled", "false", "true", [&] { return list.animationsOff; } },
+        { page.getAlwaysOnTopToggle(), "DlgAlwaysOnTop", "true", "false", [&] { return list.userSettings().dialogsOnTop && window->isAlwaysOnTop(); } },
+        { page.getAnimationToggle(), "AnimationEnabled", "false", "true", [&] { return list.userSettings().animationsOff; } },
         { page.getOpenGLToggle(), "GLEnabled", "false", "true", nullptr },
-        { page.getTooltipToggle(), "TooltipEnabled", "false", "true", [&] { return list.tooltipsOff && editor->getTooltipWindow() == nullptr; } },
+        { page.getTooltipToggle(), "TooltipEnabled", "false", "true", [&] { return list.userSettings().tooltipsOff && editor->getTooltipWindow() == nullptr; } },
     };
     for (const auto& c : cases)
         for (int round = 0; round < 2; ++round)
@@ -159,7 +159,7 @@ TEST_F (SettingsWindow, DisplayPageStoresEachChoiceAndAppliesItAtOnce)
 
     page.getSkinCombo().setSelectedItemIndex (2, juce::sendNotificationSync);
     EXPECT_EQ (stored ("KBSkin"), "Dark Keys");
-    EXPECT_EQ (list.keyboardSkin, 3);
+    EXPECT_EQ (list.userSettings().keyboardSkin, 3);
     EXPECT_TRUE (p->getController().isUpdateFlagRaised (Flag::flagKeyboardSkin));
     EXPECT_TRUE (page.getStoreMessage().isEmpty());
 }
@@ -183,7 +183,7 @@ TEST_F (SettingsWindow, KeyboardSkinNamesAndAFileThatCannotBeWritten)
     DisplayPage page (nullptr, &*p, &list, &p->getController());
     page.getAnimationToggle().triggerClick();
     drain();
-    EXPECT_TRUE (list.animationsOff);
+    EXPECT_TRUE (list.userSettings().animationsOff);
     EXPECT_TRUE (page.getStoreMessage().isNotEmpty());
     EXPECT_EQ (settingsFile().loadFileAsString(), garbage);
 }
@@ -294,17 +294,17 @@ TEST_F (SettingsWindow, MidiPageStoresItsSettingsAndSetsTheLiveValues)
         step.clicked.triggerClick();
         drain();
         EXPECT_EQ (stored ("midiExportMode"), step.stored);
-        EXPECT_EQ (list.midiExportModeIndex, step.index);
-        EXPECT_EQ (list.midiExportByChannel, step.index == 0);
+        EXPECT_EQ (list.userSettings().midiExportModeIndex, step.index);
+        EXPECT_EQ (list.userSettings().midiExportByChannel, step.index == 0);
         EXPECT_NE (channel.getToggleState(), keySwitch.getToggleState());
         EXPECT_EQ (channel.getToggleState(), step.index == 0);
-        if (list.riffer != nullptr)
-            EXPECT_EQ (list.riffer->exportChannelMode.load(), step.index);
+        if (list.live().riffer != nullptr)
+            EXPECT_EQ (list.live().riffer->exportChannelMode.load(), step.index);
     }
 
     struct Toggle { juce::Button& box; const char* key; std::function<bool()> live; };
-    for (const auto& t : { Toggle { page.getMidiOutToggle(), "midiOut", [&] { return list.midiOutEnabled.load(); } },
-                           Toggle { page.getMidiGuitarToggle(), "midiZuvazaMode", [&] { return list.midiZuvazaEnabled.load(); } } })
+    for (const auto& t : { Toggle { page.getMidiOutToggle(), "midiOut", [&] { return list.userSettings().midiOutEnabled.load(); } },
+                           Toggle { page.getMidiGuitarToggle(), "midiZuvazaMode", [&] { return list.userSettings().midiZuvazaEnabled.load(); } } })
         for (int round = 0; round < 2; ++round)
         {
             t.box.triggerClick();
@@ -316,14 +316,14 @@ TEST_F (SettingsWindow, MidiPageStoresItsSettingsAndSetsTheLiveValues)
     // Invert reverses the strings' channels and rewrites all six keys.
     page.getChannelCombo (0).setSelectedId (10, juce::sendNotificationSync);
     EXPECT_EQ (stored ("midiZuvazaChannel6"), "10");
-    EXPECT_EQ (list.midiZuvazaChannels[0].load(), 9);
+    EXPECT_EQ (list.userSettings().midiZuvazaChannels[0].load(), 9);
     page.getInvertButton().triggerClick();
     drain();
     const int expected[] = { 1, 2, 3, 4, 5, 10 }; // combo k is string 6 - k
     for (int k = 0; k < 6; ++k)
     {
         EXPECT_EQ (page.getChannelCombo (k).getSelectedId(), expected[k]) << k;
-        EXPECT_EQ (list.midiZuvazaChannels[(size_t) k].load(), expected[k] - 1) << k;
+        EXPECT_EQ (list.userSettings().midiZuvazaChannels[(size_t) k].load(), expected[k] - 1) << k;
         EXPECT_EQ (stored (("midiZuvazaChannel" + juce::String (6 - k)).toRawUTF8()), juce::String (expected[k])) << k;
     }
 
@@ -405,10 +405,10 @@ TEST_F (SettingsWindow, RifferPageStoresItsSettingsAndRaisesTheRepaintOnlyWithAn
         struct Toggle { juce::Button& box; const char* key; std::function<bool()> live; };
         const Toggle toggles[] = {
             { page.getExportHumanisationToggle(), "riffDoesExportHum",
-              [&] { return list.riffExportHumanise && (list.riffer == nullptr || list.riffer->exportHumanise.load()); } },
+              [&] { return list.userSettings().riffExportHumanise && (list.live().riffer == nullptr || list.live().riffer->exportHumanise.load()); } },
             { page.getExportStringForceToggle(), "riffDoesExportStrF",
-              [&] { return list.riffExportStringForce && (list.riffer == nullptr || list.riffer->exportStringForce.load()); } },
-            { page.getAutoScrollToggle(), "riffAutoScroll", [&] { return list.riffAutoScrollEnabled; } },
+              [&] { return list.userSettings().riffExportStringForce && (list.live().riffer == nullptr || list.live().riffer->exportStringForce.load()); } },
+            { page.getAutoScrollToggle(), "riffAutoScroll", [&] { return list.userSettings().riffAutoScrollEnabled; } },
         };
         for (const auto& t : toggles)
             for (int round = 0; round < 2; ++round)
@@ -422,7 +422,7 @@ TEST_F (SettingsWindow, RifferPageStoresItsSettingsAndRaisesTheRepaintOnlyWithAn
         controller.takeUpdateFlag (Flag::flagRiffPage);
         page.getNoteDisplayCombo().setSelectedItemIndex (5, juce::sendNotificationSync);
         EXPECT_EQ (stored ("riffNoteDisp"), "Off Velocity");
-        EXPECT_EQ (list.riffNoteDisplay, 5);
+        EXPECT_EQ (list.userSettings().riffNoteDisplay, 5);
         EXPECT_TRUE (controller.takeUpdateFlag (Flag::flagRiffPage));
 
         auto& metronome = page.getMetronomeCombo();
@@ -443,7 +443,7 @@ TEST_F (SettingsWindow, RifferPageStoresItsSettingsAndRaisesTheRepaintOnlyWithAn
     EXPECT_EQ (page.getNoteDisplayCombo().getSelectedItemIndex(), 5);
     page.getNoteDisplayCombo().setSelectedItemIndex (2, juce::sendNotificationSync);
     EXPECT_EQ (stored ("riffNoteDisp"), "Pitch & Fret");
-    EXPECT_EQ (list.riffNoteDisplay, 2);
+    EXPECT_EQ (list.userSettings().riffNoteDisplay, 2);
     EXPECT_FALSE (controller.takeUpdateFlag (Flag::flagRiffPage));
 }
 TEST_F (SettingsWindow, AboutPageOpensItsLinksAndShowsTheCheckWhenItArrives)

@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         LoadedProcessorTest::SetUp();
-        list().animationsOff = true;
+        list().userSettings().animationsOff = true;
         editor = std::make_unique<OrvoAudioProcessorEditor> (*processor);
         driver = std::make_unique<uitest::MouseDriver> (*editor);
         driver->click (driver->centreOf (editor->getHeader().getTab (QNGEditorHeader::strummerTab)));
@@ -85,26 +85,26 @@ TEST_F (StrumPage, MapEditsTheEditedBankAndPublishesIt)
     const int slot = page->getChordSection().shownSlot();
     ASSERT_EQ (slot, 2);
 
-    list().editedChordBank[(size_t) slot].frets[5] = 0;
+    list().live().editedChordBank[(size_t) slot].frets[5] = 0;
     page->getChordSection().refreshMap();
-    const auto playedBefore = list().chordBank;
+    const auto playedBefore = list().live().chordBank;
 
     driver->move (px (384, 319));
     driver->click (px (384, 319));
-    const auto& edited = list().editedChordBank[(size_t) slot];
+    const auto& edited = list().live().editedChordBank[(size_t) slot];
     EXPECT_EQ (edited.frets[5], 3);
     // Processing was never prepared: the edit reaches the played bank at once,
     // and only the edited slot changes there.
-    ASSERT_FALSE (list().hasPendingChords());
-    EXPECT_EQ (list().chordBank[(size_t) slot], edited);
-    for (int other = 0; other < QNGParameterList::numChordSlots; ++other)
+    ASSERT_FALSE (list().live().hasPendingChords());
+    EXPECT_EQ (list().live().chordBank[(size_t) slot], edited);
+    for (int other = 0; other < QNGLiveSettings::numChordSlots; ++other)
         if (other != slot)
-            EXPECT_EQ (list().chordBank[(size_t) other], playedBefore[(size_t) other]) << other;
+            EXPECT_EQ (list().live().chordBank[(size_t) other], playedBefore[(size_t) other]) << other;
 }
 
 TEST_F (StrumPage, GridClickWritesAStepAndMarksTheSlotUnsaved)
 {
-    auto* pattern = list().sequencer->getEditedPattern();
+    auto* pattern = list().live().sequencer->getEditedPattern();
     ASSERT_NE (pattern, nullptr);
     pattern->notes.clear();
     pattern->saved = true;
@@ -155,7 +155,7 @@ protected:
 
 TEST_F (StrumChords, SlotClickSelectsTheSlotAndShowsItsChord)
 {
-    auto& chord = list().editedChordBank[2];
+    auto& chord = list().live().editedChordBank[2];
     const int frets[] = { -1, 0, 2, 2, 1, 0 };
     std::copy (std::begin (frets), std::end (frets), std::begin (chord.frets));
     driver->click (px (322, 433));
@@ -183,22 +183,22 @@ TEST_F (StrumChords, MapEditReachesTheSlotsPickersAndKeepsTheVoicing)
 {
     processor->setParameterFromGUI (QNGRow::sChordIndex, 2.0f, nullptr);
     tick();
-    list().editedChordBank[2].frets[5] = 0;
+    list().live().editedChordBank[2].frets[5] = 0;
     chords().refreshMap();
 
     driver->move (px (384, 319));
     driver->click (px (384, 319));
     uitest::drain();
 
-    const auto edited = list().editedChordBank[2];
+    const auto edited = list().live().editedChordBank[2];
     EXPECT_EQ (edited.frets[5], 3);
     EXPECT_EQ (chords().getRootPicker (2).index, NOTE_NAMES().indexOf (edited.root));
     EXPECT_EQ (chords().getTypePicker (2).index, CHORD_TYPE_NAMES().indexOf (edited.type));
     EXPECT_EQ (chords().getPositionPicker (2).index, edited.position);
     if (const int root = NOTE_NAMES().indexOf (edited.root); root >= 0)
         EXPECT_EQ ((int) list().getParameter (QNGRow::sChordRoot3), root);
-    EXPECT_FALSE (list().chordFile.saved);
-    EXPECT_EQ (list().chordBank[2], edited);
+    EXPECT_FALSE (list().live().chordFile.saved);
+    EXPECT_EQ (list().live().chordBank[2], edited);
 }
 
 TEST_F (StrumChords, RootChoiceLeavesTheUsersVoicingButADismissedMenuDoesNot)
@@ -277,25 +277,25 @@ protected:
 
 TEST_F (StrumPatterns, SlotClickShowsTheSlotsNameAndGrid)
 {
-    list().patterns[3] = makePattern ("Funk", false, 0);
-    list().patterns[3].timeSignature = 2;
-    list().patterns[3].quantize = 2;
-    list().patterns[3].bpm = 120;
+    list().live().patterns[3] = makePattern ("Funk", false, 0);
+    list().live().patterns[3].timeSignature = 2;
+    list().live().patterns[3].quantize = 2;
+    list().live().patterns[3].bpm = 120;
     driver->click (px (1207, 351));
     EXPECT_EQ ((int) list().getParameter (QNGRow::sPatternIndex), 3);
     EXPECT_EQ (patterns().getLabel (0).getText(), "SEQ#4");
     EXPECT_EQ (patterns().getLabel (2).getText(), "*Funk");
     EXPECT_EQ (patterns().getLabel (3).getText(), "4/4 | 1/16 | 120");
 
-    list().patterns[3].saved = true;
+    list().live().patterns[3].saved = true;
     page->patternChanged();
     EXPECT_EQ (patterns().getLabel (2).getText(), "Funk");
 }
 
 TEST_F (StrumPatterns, CopyTakesTheWholeSlotAndADismissedMenuNothing)
 {
-    list().patterns[4] = makePattern ("Saved", true, 3);
-    auto* edited = list().sequencer->getEditedPattern();
+    list().live().patterns[4] = makePattern ("Saved", true, 3);
+    auto* edited = list().live().sequencer->getEditedPattern();
     ASSERT_NE (edited, nullptr);
     *edited = makePattern ("Mine", false, 1);
 
@@ -306,13 +306,13 @@ TEST_F (StrumPatterns, CopyTakesTheWholeSlotAndADismissedMenuNothing)
     prompt.nextAnswer = 5;
     driver->click (px (1104, 560));
     EXPECT_EQ (edited->name, "Saved");
-    EXPECT_EQ (edited->notes, list().patterns[4].notes);
+    EXPECT_EQ (edited->notes, list().live().patterns[4].notes);
     EXPECT_EQ (patterns().getLabel (2).getText(), "Saved");
 }
 
 TEST_F (StrumPatterns, ClearMarksTheSlotUnsavedOnlyWhenItHadNotes)
 {
-    auto* edited = list().sequencer->getEditedPattern();
+    auto* edited = list().live().sequencer->getEditedPattern();
     ASSERT_NE (edited, nullptr);
     for (int notes : { 0, 2 })
     {
@@ -364,34 +364,34 @@ TEST_F (StrumPatterns, TempoTravelsWithThePatternAndMarksItUnsaved)
 {
     processor->setParameterFromGUI (QNGRow::sSeqSyncTog, 0.0f, nullptr);
     tick();
-    auto* edited = list().sequencer->getEditedPattern();
+    auto* edited = list().live().sequencer->getEditedPattern();
     ASSERT_NE (edited, nullptr);
     *edited = makePattern ("T", true, 1);
     edited->bpm = 120;
     page->patternChanged();
-    const double unitBefore = list().sequencer->unit;
+    const double unitBefore = list().live().sequencer->unit;
 
     patterns().getTempoSlider().setValue (95.4, juce::sendNotificationSync);
     EXPECT_EQ (edited->bpm, 95);
     EXPECT_FALSE (edited->saved);
     EXPECT_EQ (patterns().getLabel (2).getText(), "*T");
     // The page writes no clock field: the audio side takes the tempo from the pattern.
-    EXPECT_EQ (list().sequencer->unit, unitBefore);
+    EXPECT_EQ (list().live().sequencer->unit, unitBefore);
 
     patterns().getVelocitySlider().setValue (64.0, juce::sendNotificationSync);
-    EXPECT_EQ (list().strumNoteVelocity, 64);
+    EXPECT_EQ (list().viewState().strumNoteVelocity, 64);
 }
 
 TEST_F (StrumPatterns, ToRiffCarriesTheTimingIntoTheRiffAndShowsTheRiffPage)
 {
-    auto& riffer = *list().riffer;
+    auto& riffer = *list().live().riffer;
     auto& riff = *riffer.riff;
     riff.measures = 3;
-    list().sequencer->applyGrid (1, 3); // "3/4", "1/8"
+    list().live().sequencer->applyGrid (1, 3); // "3/4", "1/8"
     processor->setParameterFromGUI (QNGRow::sSeqSwing, 37.0f, nullptr);
     processor->setParameterFromGUI (QNGRow::mCapo, 0.0f, nullptr);
     list().bpm = 97.6;
-    auto* edited = list().sequencer->getEditedPattern();
+    auto* edited = list().live().sequencer->getEditedPattern();
     ASSERT_NE (edited, nullptr);
     *edited = makePattern ("R", true, 3);
 
@@ -422,15 +422,15 @@ TEST_F (StrumPatterns, ToRiffCarriesTheTimingIntoTheRiffAndShowsTheRiffPage)
 
 TEST_F (StrumPatterns, ToRiffThatCannotWriteItsFileSaysWhyAndKeepsTheRiff)
 {
-    auto& riff = *list().riffer->riff;
+    auto& riff = *list().live().riffer->riff;
     const int quantize = riff.quantize, signature = riff.timeSignature, tempo = riff.tempo;
     const auto notesBefore = riff.noteLists[5].size();
-    list().sequencer->applyGrid (1, 3);
-    auto* edited = list().sequencer->getEditedPattern();
+    list().live().sequencer->applyGrid (1, 3);
+    auto* edited = list().live().sequencer->getEditedPattern();
     ASSERT_NE (edited, nullptr);
     *edited = makePattern ("R", true, 3);
     // A file where the export folder belongs: the pattern cannot be written.
-    const auto folder = juce::File (list().sequencer->appInfo->getQNPath()).getChildFile ("Temp Mid Strum");
+    const auto folder = juce::File (list().live().sequencer->appInfo->getQNPath()).getChildFile ("Temp Mid Strum");
     folder.deleteRecursively();
     ASSERT_TRUE (folder.getParentDirectory().createDirectory());
     ASSERT_TRUE (folder.replaceWithText ("x"));
@@ -455,7 +455,7 @@ namespace
 class StrumFiles : public StrumPage
 {
 protected:
-    juce::File rootOf (PresetType kind) { return juce::File (list().getPresetManager (kind)->root.path); }
+    juce::File rootOf (PresetType kind) { return juce::File (list().files().getPresetManager (kind)->root.path); }
     /** The row of the shown list that names name, or -1. */
     static int rowNamed (PresetContent& content, const juce::String& name)
     {
@@ -471,7 +471,7 @@ protected:
 TEST_F (StrumFiles, ChordBankSavesAndLoadsBackThroughTheWindows)
 {
     rootOf (presetChordBank).createDirectory();
-    list().chordFile.saved = false;
+    list().live().chordFile.saved = false;
     driver->click (px (532, 560));
     auto* dialog = page->getChordSaveWindow();
     ASSERT_NE (dialog, nullptr);
@@ -480,7 +480,7 @@ TEST_F (StrumFiles, ChordBankSavesAndLoadsBackThroughTheWindows)
     dialog->nameLabel->setText ("Bank1", juce::dontSendNotification);
     dialog->keyBox->setSelectedId (3, juce::dontSendNotification);
     dialog->categoryBox->setSelectedItemIndex (CATEGORIES()[3] == "Jazz" ? 3 : 0, juce::dontSendNotification);
-    const auto savedBank = list().editedChordBank;
+    const auto savedBank = list().live().editedChordBank;
     dialog->buttonClicked (dialog->saveButton.get());
     uitest::drain();
 
@@ -490,14 +490,14 @@ TEST_F (StrumFiles, ChordBankSavesAndLoadsBackThroughTheWindows)
     EXPECT_TRUE (text.startsWith ("<?xml"));
     EXPECT_TRUE (text.contains ("\r\n"));
     EXPECT_TRUE (text.contains ("Key=\"D\""));
-    EXPECT_EQ (list().chordFile.name, "Bank1");
-    EXPECT_EQ (list().chordFile.key, 2);
-    EXPECT_TRUE (list().chordFile.saved);
+    EXPECT_EQ (list().live().chordFile.name, "Bank1");
+    EXPECT_EQ (list().live().chordFile.key, 2);
+    EXPECT_TRUE (list().live().chordFile.saved);
     EXPECT_TRUE (uitest::pumpUntil ([this] { return (int) list().getParameter (QNGRow::sTranspose) == 2; }));
 
     // An edit, then the load asks first: "No" opens nothing, "Yes" the browser.
-    list().editedChordBank[2].frets[5] = 7;
-    list().chordFile.saved = false;
+    list().live().editedChordBank[2].frets[5] = 7;
+    list().live().chordFile.saved = false;
     prompt.nextAnswer = 0;
     driver->click (px (496, 560));
     auto* browser = page->getChordLoadWindow();
@@ -514,8 +514,8 @@ TEST_F (StrumFiles, ChordBankSavesAndLoadsBackThroughTheWindows)
     ASSERT_GE (row, 0);
     content.onRowDoubleClicked (row);
     uitest::drain();
-    EXPECT_TRUE (list().chordFile.saved);
-    EXPECT_TRUE (std::equal (std::begin (savedBank[2].frets), std::end (savedBank[2].frets), std::begin (list().editedChordBank[2].frets)));
+    EXPECT_TRUE (list().live().chordFile.saved);
+    EXPECT_TRUE (std::equal (std::begin (savedBank[2].frets), std::end (savedBank[2].frets), std::begin (list().live().editedChordBank[2].frets)));
 }
 
 TEST_F (StrumFiles, PatternSaveRefusesATempoItCannotReadBack)
@@ -523,7 +523,7 @@ TEST_F (StrumFiles, PatternSaveRefusesATempoItCannotReadBack)
     rootOf (presetPattern).createDirectory();
     processor->setParameterFromGUI (QNGRow::sSeqSyncTog, 0.0f, nullptr);
     tick();
-    auto& slot = list().patterns[0];
+    auto& slot = list().live().patterns[0];
     slot.name = "Before";
     slot.saved = false;
     slot.bpm = 100;
@@ -581,8 +581,8 @@ TEST_F (StrumFiles, SaveThatCannotBeWrittenSaysWhyAndKeepsTheRecords)
     rootOf (presetPattern).getChildFile ("Groove.strumseq").createDirectory();
     prompt.nextAnswer = 1; // an overwrite question, if one comes, says yes
 
-    list().chordFile.name = "Before";
-    list().chordFile.saved = false;
+    list().live().chordFile.name = "Before";
+    list().live().chordFile.saved = false;
     driver->click (px (532, 560));
     auto* chordDialog = page->getChordSaveWindow();
     ASSERT_NE (chordDialog, nullptr);
@@ -591,16 +591,16 @@ TEST_F (StrumFiles, SaveThatCannotBeWrittenSaysWhyAndKeepsTheRecords)
     chordDialog->buttonClicked (chordDialog->saveButton.get());
     uitest::drain();
     EXPECT_FALSE (prompt.messages.isEmpty());
-    EXPECT_EQ (list().chordFile.name, "Before");
-    EXPECT_FALSE (list().chordFile.saved);
+    EXPECT_EQ (list().live().chordFile.name, "Before");
+    EXPECT_FALSE (list().live().chordFile.saved);
     EXPECT_TRUE (rootOf (presetChordBank).getChildFile ("Bank1.chords").isDirectory());
     // The dialog stays for another name; closed, it ends with nothing saved.
     ASSERT_TRUE (chordDialog->isCurrentlyModal());
     chordDialog->exitModalState (0);
     uitest::drain();
-    EXPECT_EQ (list().chordFile.name, "Before");
+    EXPECT_EQ (list().live().chordFile.name, "Before");
 
-    auto& slot = list().patterns[0];
+    auto& slot = list().live().patterns[0];
     slot.name = "Before";
     slot.saved = false;
     page->patternChanged();

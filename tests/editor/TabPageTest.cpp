@@ -90,7 +90,7 @@ protected:
     void SetUp() override
     {
         LoadedProcessorTest::SetUp();
-        processor->getParameterList().animationsOff = true;
+        processor->getParameterList().userSettings().animationsOff = true;
     }
 
     void openPage()
@@ -615,7 +615,7 @@ TEST_F (TabPage, ToRiffAndToStrumPatternTurnTheMeasureThePlayerStandsAt)
     load (conversionSong());
     auto& player = processor->getTabGenerators().player;
     auto& list = processor->getParameterList();
-    auto& riffer = *list.riffer;
+    auto& riffer = *list.live().riffer;
     auto& riff = *riffer.riff;
     player.adoptPendingSong();
     ASSERT_TRUE (player.jumpToBeat (1, 2));
@@ -691,16 +691,16 @@ TEST_F (TabPage, ToRiffAndToStrumPatternTurnTheMeasureThePlayerStandsAt)
     // reaches the sequencer.
     editor->getPages().show ("tab");
     list.setParameter (QNGRow::sPatternIndex, 2.0f);
-    auto& sequencer = *list.sequencer;
+    auto& sequencer = *list.live().sequencer;
     sequencer.checkAndUpdatePattern();
-    list.patterns[2].saved = true;
+    list.live().patterns[2].saved = true;
     page->convertMeasureToStrumPattern (0); // a dismissed list
-    EXPECT_TRUE (list.patterns[2].saved);
+    EXPECT_TRUE (list.live().patterns[2].saved);
 
     page->convertMeasureToStrumPattern (3);
     const std::vector<QNSEQNote> steps { { 72, 95, 0, 3 }, { 77, 80, 4, 7 }, { 71, 125, 8, 11 } };
-    EXPECT_EQ (list.patterns[2].notes, steps);
-    EXPECT_FALSE (list.patterns[2].saved);
+    EXPECT_EQ (list.live().patterns[2].notes, steps);
+    EXPECT_FALSE (list.live().patterns[2].saved);
     EXPECT_EQ ((int) list.getParameter (QNGRow::sPatternIndex), 2);
     sequencer.checkAndUpdatePattern();
     ASSERT_NE (sequencer.getSlotCopy (2), nullptr);
@@ -716,7 +716,7 @@ TEST_F (TabPage, ToRiffAndToStrumPatternTurnTheMeasureThePlayerStandsAt)
     tick();
     EXPECT_EQ (strumPage->getPatternSection().getLabel (0).getText(), "SEQ#5");
     EXPECT_TRUE (strumPage->getPatternSection().getLabel (2).getText().startsWith ("*"));
-    EXPECT_EQ (list.patterns[4].notes, steps);
+    EXPECT_EQ (list.live().patterns[4].notes, steps);
 }
 
 TEST (TabMeasureConversion, TiesStopAtTheRiffsEndOddStringsAreSkippedUnknownChordsAreNamed)

@@ -18,7 +18,7 @@ inline OrvoAudioProcessor& benchProcessor()
     static auto* p = [] {
         auto* made = new OrvoAudioProcessor();
         made->waitForLoad();
-        made->getParameterList().animationsOff = true;
+        made->getParameterList().userSettings().animationsOff = true;
         return made;
     }();
     return *p;

@@ -33,7 +33,7 @@ protected:
         QNProperty::setKey ("info", "ORVO", "GLEnabled", "false");
         processor = std::make_unique<OrvoAudioProcessor>();
         processor->waitForLoad();
-        list().animationsOff = true;
+        list().userSettings().animationsOff = true;
     }
 
     void TearDown() override

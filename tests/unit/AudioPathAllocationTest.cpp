@@ -780,7 +780,7 @@ TEST (AudioThread, NeverWaitsForALockWhileTheMessageThreadWorks)
         }
         else if (round % 3 == 2)
             p.getInstrument().removeClock (&clock);
-        list.sendHostReports();
+        list.host().sendHostReports();
         static_cast<QNMidiKeyboardState&> (keys).showHostNotes();
         std::this_thread::yield();
     }
@@ -803,7 +803,7 @@ TEST (AudioThread, RiffGridEditsWhileTheRiffPlays)
 {
     ScriptedProcessor rig;
     auto& p = *rig.processor;
-    auto* riffer = p.getParameterList().riffer;
+    auto* riffer = p.getParameterList().live().riffer;
     ASSERT_NE (riffer, nullptr);
     p.setParameterFromGUI (QNGRow::rFeedback, 1.0f, nullptr);
     p.setParameterFromGUI (QNGRow::rPlayToggle, 1.0f, nullptr);

@@ -19,10 +19,10 @@ struct Step
 TEST (CtrlModule, ConstructionStateAndDefaults)
 {
     CtrlModuleRig rig;
-    EXPECT_EQ (rig.params.articulation.load(), 86);
-    EXPECT_EQ (rig.params.position.load(), 0);
-    EXPECT_EQ (rig.params.ctrlModuleKey.load(), -1);
-    EXPECT_FALSE (rig.params.ctrlModuleFlag.load());
+    EXPECT_EQ (rig.params.live().articulation.load(), 86);
+    EXPECT_EQ (rig.params.live().position.load(), 0);
+    EXPECT_EQ (rig.params.live().ctrlModuleKey.load(), -1);
+    EXPECT_FALSE (rig.params.live().ctrlModuleFlag.load());
     EXPECT_EQ (rig.ctrl.windowLow, 40);
     EXPECT_EQ (rig.ctrl.windowHigh, 68);
     EXPECT_EQ ((int) rig.params.getParameter (QNGRow::mStartTime), 35);
@@ -73,10 +73,10 @@ TEST (CtrlModule, SusAndPmKeysFollowWhichIsHeld)
     CtrlModuleRig rig;
     rig.on (26);
     rig.on (24);
-    EXPECT_EQ (rig.params.articulation.load(), 89);
+    EXPECT_EQ (rig.params.live().articulation.load(), 89);
     rig.off (26);
     rig.on (24);
-    EXPECT_EQ (rig.params.articulation.load(), 86);
+    EXPECT_EQ (rig.params.live().articulation.load(), 86);
 }
 
 TEST (CtrlModule, NoiseKeys)
@@ -147,11 +147,11 @@ TEST (CtrlModule, StringChoiceIsUsedByTheNextNoteOnly)
 {
     CtrlModuleRig rig;
     rig.on (31, 40);
-    EXPECT_EQ (rig.params.ctrlModuleKey.load(), 0);
+    EXPECT_EQ (rig.params.live().ctrlModuleKey.load(), 0);
     auto m = rig.on (45);
     EXPECT_EQ (m.ext.string, 0);
     EXPECT_EQ (m.ext.fret, 5);
-    EXPECT_EQ (rig.params.ctrlModuleKey.load(), -1);
+    EXPECT_EQ (rig.params.live().ctrlModuleKey.load(), -1);
     rig.off (45);
     m = rig.on (45);
     EXPECT_EQ (m.ext.string, 1);
@@ -162,15 +162,15 @@ TEST (CtrlModule, PositionKeySetsThePositionFromTheNextKeyInRange)
 {
     CtrlModuleRig rig;
     rig.on (37);
-    EXPECT_TRUE (rig.params.ctrlModuleFlag.load());
+    EXPECT_TRUE (rig.params.live().ctrlModuleFlag.load());
     auto m = rig.on (70);
     EXPECT_EQ (m.type, QNCtrlMsg::nothing);
-    EXPECT_TRUE (rig.params.ctrlModuleFlag.load());
+    EXPECT_TRUE (rig.params.live().ctrlModuleFlag.load());
     m = rig.on (47);
     EXPECT_EQ (m.type, QNCtrlMsg::noteOn);
     EXPECT_EQ (m.ext.group, 46);
-    EXPECT_EQ (rig.params.position.load(), 7);
-    EXPECT_FALSE (rig.params.ctrlModuleFlag.load());
+    EXPECT_EQ (rig.params.live().position.load(), 7);
+    EXPECT_FALSE (rig.params.live().ctrlModuleFlag.load());
     EXPECT_EQ (rig.ctrl.windowLow, 47);
     // At position 7 key 50 lies on string 0 at fret 10, key 52 on string 1 at fret 7.
     m = rig.on (50);
@@ -185,7 +185,7 @@ TEST (CtrlModule, CapoShiftsKeysAndTheirNoteOffs)
 {
     CtrlModuleRig rig;
     rig.set (QNGRow::mCapo, 2.0f);
-    EXPECT_EQ (rig.params.position.load(), 2);
+    EXPECT_EQ (rig.params.live().position.load(), 2);
     const auto m = rig.on (62);
     ASSERT_EQ (m.type, QNCtrlMsg::noteOn);
     EXPECT_EQ (m.ext.note + m.ext.capoOffset, 64);
@@ -393,7 +393,7 @@ TEST (CtrlModule, SlideOutKeyEndsHighNotesWithSlideOuts)
     EXPECT_EQ (ons[0].note + ons[0].capoOffset, 47);
     EXPECT_EQ (ons[0].velocity, 90);
     EXPECT_TRUE (rig.ctrl.heldNotes.empty());
-    EXPECT_EQ (rig.params.articulation.load(), 86);
+    EXPECT_EQ (rig.params.live().articulation.load(), 86);
 }
 
 TEST (CtrlModule, NaturalHarmonicKeysAtTheTopOfATunedDownRangeAreIgnored)
@@ -471,7 +471,7 @@ TEST (CtrlModule, GeneratorNotesAndTheirArticulations)
         const auto m = rig.fromGenerator (QNCtrlMsg::noteOn, 1, 5);
         EXPECT_EQ (m.ext.group, 57);
         EXPECT_EQ (rig.fromGenerator (QNCtrlMsg::noteOff, 1, 5).type, QNCtrlMsg::nothing);
-        EXPECT_EQ (rig.params.articulation.load(), 86);
+        EXPECT_EQ (rig.params.live().articulation.load(), 86);
         rig.sent.clear();
         EXPECT_EQ (rig.fromGenerator (QNCtrlMsg::fastNoteOff, 1, 5).type, QNCtrlMsg::nothing);
         EXPECT_TRUE (rig.sent.empty());
@@ -567,7 +567,7 @@ TEST (CtrlModule, ReleaseAllEmptiesTheListsButKeepsTheRepeatNotes)
         EXPECT_TRUE (l.empty());
     EXPECT_EQ (rig.ctrl.repeatNotes().size(), 2);
     // LS keeps its phrase start, so the articulation stays until the phrase has begun.
-    EXPECT_EQ (rig.params.articulation.load(), 91);
+    EXPECT_EQ (rig.params.live().articulation.load(), 91);
 }
 
 TEST (CtrlModule, StrumModeKeys)
@@ -611,8 +611,8 @@ TEST (CtrlModule, ChordKeysInSelectMode)
     rig.params.prepared = 1;
     rig.set (QNGRow::sStrumToggle, 1.0f);
     rig.set (QNGRow::sChordRoot2, 7.0f); // slot 1: G major
-    const auto c = rig.params.chordBank[0];
-    const auto g = rig.params.chordBank[1];
+    const auto c = rig.params.live().chordBank[0];
+    const auto g = rig.params.live().chordBank[1];
     ASSERT_EQ (g.root, "G");
 
     // A soft chord key ends only the strings whose fret changes.
@@ -650,7 +650,7 @@ TEST (CtrlModule, ChordKeysInDetectionMode)
     rig.set (QNGRow::sChordMode, 1.0f);
     for (int key : { 45, 40, 36 }) // A, E, C: A minor over C... held as C E A
         rig.on (key, 100);
-    const auto& detected = rig.params.chordBank[QNGParameterList::detectedChordSlot];
+    const auto& detected = rig.params.live().chordBank[QNGLiveSettings::detectedChordSlot];
     EXPECT_EQ (detected.type, "min");
     EXPECT_EQ (detected.root, "A");
     EXPECT_EQ ((int) rig.params.getParameter (QNGRow::sDtChordR), 9);
@@ -671,7 +671,7 @@ TEST (CtrlModule, ArpeggioKeysPickOneStringOfTheChord)
 {
     CtrlModuleRig rig;
     rig.set (QNGRow::sStrumToggle, 1.0f);
-    const auto& c = rig.params.chordBank[0]; // C major, low E muted
+    const auto& c = rig.params.live().chordBank[0]; // C major, low E muted
     rig.sent.clear();
     rig.on (64, 90);
     auto ons = rig.noteOns();
@@ -697,8 +697,8 @@ TEST (CtrlModule, LegatoChordChangeMovesHeldNotes)
     rig.set (QNGRow::mStartTime, 50.0f);
     rig.set (QNGRow::sStrumToggle, 1.0f);
     rig.set (QNGRow::sChordRoot2, 2.0f); // slot 1: D major
-    const auto c = rig.params.chordBank[0];
-    const auto d = rig.params.chordBank[1];
+    const auto c = rig.params.live().chordBank[0];
+    const auto d = rig.params.live().chordBank[1];
     strumChord (rig, c);
     rig.on (29); // HP
     rig.sent.clear();
@@ -786,9 +786,9 @@ TEST (CtrlModule, SlideClockPlaysEveryFretWithShrinkingSteps)
 TEST (CtrlModule, MidiGuitarChannelChoosesTheString)
 {
     CtrlModuleRig rig;
-    rig.params.midiZuvazaEnabled = true;
+    rig.params.userSettings().midiZuvazaEnabled = true;
     for (int s = 0; s < 6; ++s)
-        rig.params.midiZuvazaChannels[(size_t) s] = s;
+        rig.params.userSettings().midiZuvazaChannels[(size_t) s] = s;
     const auto m = rig.midi (0x90, 52, 100, 0); // channel of string 0
     EXPECT_EQ (m.ext.string, 0);
     EXPECT_EQ (m.ext.fret, 12);
@@ -802,7 +802,7 @@ TEST (CtrlModule, ReleasingAStrumKeyStopsTheStrumAndReleasesTheChord)
 {
     CtrlModuleRig rig;
     QNStrummer strummer (&rig.inst);
-    strummer.currentChord = &rig.params.chordBank[0];
+    strummer.currentChord = &rig.params.live().chordBank[0];
     rig.ctrl.strummer = &strummer;
     rig.set (QNGRow::sStrumToggle, 1.0f);
     rig.set (QNGRow::sStrumTime, 200.0f); // a slow strum
@@ -836,5 +836,5 @@ TEST (CtrlModule, ResetForgetsKeysAndStopsThePlayToggles)
     EXPECT_LE (rig.params.getParameter (QNGRow::tPlayToggle), 0.0f);
     // Key 24 after the reset is plain sustain again.
     rig.on (24);
-    EXPECT_EQ (rig.params.articulation.load(), 86);
+    EXPECT_EQ (rig.params.live().articulation.load(), 86);
 }

@@ -362,7 +362,7 @@ TEST_F (EffectPresets, ManagersLoadTheirKindAndMakeItCurrent)
 {
     OrvoAudioProcessor p;
     auto& list = p.getParameterList();
-    auto& amps = *list.ampPresetManager;
+    auto& amps = *list.files().ampPresetManager;
     juce::File (amps.root.path).createDirectory();
     auto good = juce::File (amps.root.path).getChildFile ("Crunch.gamp");
     good.replaceWithText ("<amp Ver='1.0'><Parameter Name='" + list.getParam (QNGRow::ampTypeIndex)->name + "' Value='"
@@ -377,7 +377,7 @@ TEST_F (EffectPresets, ManagersLoadTheirKindAndMakeItCurrent)
     EXPECT_EQ (list.getParameter (QNGRow::ampTypeIndex), 2.0f);
     EXPECT_EQ (amps.current.name, "Crunch");
 
-    auto& reverbs = *list.getPresetManager (presetReverb);
+    auto& reverbs = *list.files().getPresetManager (presetReverb);
     juce::File (reverbs.root.path).createDirectory();
     auto skipping = juce::File (reverbs.root.path).getChildFile ("Room.fxreverbstate");
     skipping.replaceWithText ("<Reverb><third_IR path='/nowhere/room.wav'/></Reverb>");

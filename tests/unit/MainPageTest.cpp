@@ -378,7 +378,7 @@ TEST_F (MainPage, ArticulationButtonsPlayTheirKeySwitchAndLightFromTheControlMod
         EXPECT_EQ (processor->getController().getNumQueuedMidiEvents(), 2);
         renderBlock();
         EXPECT_EQ (processor->getController().getNumQueuedMidiEvents(), 0);
-        EXPECT_EQ (parameters().articulation.load(), c.articulation) << c.note;
+        EXPECT_EQ (parameters().live().articulation.load(), c.articulation) << c.note;
         tick();
         for (auto* b : { p.sustainButton.get(), p.harmonicButton.get(), p.palmMuteButton.get(), p.slideInOutButton.get(),
                          p.legatoSlideButton.get(), p.hammerOnButton.get() })
@@ -408,8 +408,8 @@ TEST_F (MainPage, CheckKeyboardStateFollowsArticulationCapoPendingAndStrumMode)
     };
     for (const auto& c : cases)
     {
-        parameters().articulation = c.articulation;
-        parameters().ctrlModuleFlag = c.capoPending;
+        parameters().live().articulation = c.articulation;
+        parameters().live().ctrlModuleFlag = c.capoPending;
         processor->setParameterFromGUI (QNGRow::sStrumToggle, c.strum ? 1.0f : 0.0f, nullptr);
         p.checkKeyboardState();
         for (auto* b : { p.sustainButton.get(), p.harmonicButton.get(), p.palmMuteButton.get(), p.slideInOutButton.get(),
@@ -418,7 +418,7 @@ TEST_F (MainPage, CheckKeyboardStateFollowsArticulationCapoPendingAndStrumMode)
         EXPECT_EQ (p.getKeyboard().colourMode, c.colourMode) << c.articulation;
         EXPECT_EQ (p.getKeyboard().tooltipTexts, c.strum ? QNGMainPanel::strumTips_.data() : QNGMainPanel::soloTips_.data());
     }
-    parameters().ctrlModuleFlag = false;
+    parameters().live().ctrlModuleFlag = false;
     processor->setParameterFromGUI (QNGRow::sStrumToggle, 0.0f, nullptr);
 }
 

@@ -85,7 +85,7 @@ TEST (AudioThread, RendersWhileTheMessageThreadIsHeldInsideAKeyPressAfterAPushAn
 
     EXPECT_TRUE (latch.released);
     EXPECT_EQ (blocks.load(), 100);
-    EXPECT_EQ (p.getParameterList().articulation.load(), 88);
+    EXPECT_EQ (p.getParameterList().live().articulation.load(), 88);
     EXPECT_EQ (p.getParameterList().getParameter (QNGRow::mMasterVol), 0.5f);
     p.getKeyboardState().noteOff (1, 60, 0.0f);
 }

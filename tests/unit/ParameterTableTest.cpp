@@ -387,11 +387,11 @@ TEST_F (ParameterTable, TableNameIndexAndChangeFunctions)
         EXPECT_EQ (list.controllerMap[(size_t) row].load(), expected.count (row) ? expected[row] : -1) << row;
     EXPECT_EQ (list.learnIndex.load(), -1);
 
-    EXPECT_EQ (list.currentPage, "main");
-    EXPECT_EQ (list.strumNoteVelocity, 90);
-    EXPECT_EQ (list.tabFilePath, LocalAppInfo::getInstance()->getTabPath() + "/Welcome.gpx");
-    EXPECT_EQ (list.capoLogicCopy.load(), 1);
-    EXPECT_FLOAT_EQ (list.savedAutoLegato, 0.0f);
+    EXPECT_EQ (list.viewState().currentPage, "main");
+    EXPECT_EQ (list.viewState().strumNoteVelocity, 90);
+    EXPECT_EQ (list.files().tabFilePath, LocalAppInfo::getInstance()->getTabPath() + "/Welcome.gpx");
+    EXPECT_EQ (list.live().capoLogicCopy.load(), 1);
+    EXPECT_FLOAT_EQ (list.live().savedAutoLegato, 0.0f);
 }
 
 TEST_F (ParameterTable, EveryRowStartsAtItsDefault)
@@ -414,8 +414,8 @@ TEST_F (ParameterTable, EveryRowStartsAtItsDefault)
     EXPECT_FLOAT_EQ (list.getParameter (QNGRow::velSensitivity), 100.0f);
     EXPECT_FLOAT_EQ (list.getParameter (QNGRow::fxCompToggle), -1.0f) << "a signal-chain switch reads -1 when off";
     EXPECT_FLOAT_EQ (list.getParameter (QNGRow::fxCompSoftKnee), 0.0f) << "the soft-knee switch reads 0 when off";
-    EXPECT_EQ (list.articulation.load(), 86);
-    EXPECT_EQ (list.position.load(), 0);
+    EXPECT_EQ (list.live().articulation.load(), 86);
+    EXPECT_EQ (list.live().position.load(), 0);
 }
 
 TEST_F (ParameterTable, HostParametersInIndexOrderWithLogMapping)
@@ -462,18 +462,18 @@ TEST_F (ParameterTable, StoredSettingsReadAtConstruction)
 {
     {
         QNGParameterList list (nullptr, nullptr, nullptr);
-        EXPECT_TRUE (list.dialogsOnTop);
-        EXPECT_FALSE (list.animationsOff);
-        EXPECT_FALSE (list.tooltipsOff);
-        EXPECT_EQ (list.keyboardSkin, 1);
-        EXPECT_TRUE (list.riffExportHumanise && list.riffExportStringForce && list.riffAutoScrollEnabled && list.riffGuideStrip);
-        EXPECT_EQ (list.riffNoteDisplay, 1);
+        EXPECT_TRUE (list.userSettings().dialogsOnTop);
+        EXPECT_FALSE (list.userSettings().animationsOff);
+        EXPECT_FALSE (list.userSettings().tooltipsOff);
+        EXPECT_EQ (list.userSettings().keyboardSkin, 1);
+        EXPECT_TRUE (list.userSettings().riffExportHumanise && list.userSettings().riffExportStringForce && list.userSettings().riffAutoScrollEnabled && list.userSettings().riffGuideStrip);
+        EXPECT_EQ (list.userSettings().riffNoteDisplay, 1);
         for (int i = 0; i < 6; ++i)
-            EXPECT_EQ (list.midiZuvazaChannels[(size_t) i].load(), 5 - i);
-        EXPECT_EQ (list.midiExportModeIndex, 1);
-        EXPECT_FALSE (list.midiExportByChannel);
-        EXPECT_FALSE (list.midiZuvazaEnabled.load());
-        EXPECT_FALSE (list.midiOutEnabled.load());
+            EXPECT_EQ (list.userSettings().midiZuvazaChannels[(size_t) i].load(), 5 - i);
+        EXPECT_EQ (list.userSettings().midiExportModeIndex, 1);
+        EXPECT_FALSE (list.userSettings().midiExportByChannel);
+        EXPECT_FALSE (list.userSettings().midiZuvazaEnabled.load());
+        EXPECT_FALSE (list.userSettings().midiOutEnabled.load());
         EXPECT_FALSE (QNProperty::getSettingsFile ("info", "ORVO").exists()) << "reads never create the file";
     }
 
@@ -484,31 +484,31 @@ TEST_F (ParameterTable, StoredSettingsReadAtConstruction)
         std::function<bool (const QNGParameterList&)> holds;
     };
     const std::vector<Case> cases {
-        { "DlgAlwaysOnTop", "FALSE", [] (auto& l) { return ! l.dialogsOnTop; } },
-        { "DlgAlwaysOnTop", "no", [] (auto& l) { return l.dialogsOnTop; } },
-        { "DlgAlwaysOnTop", "0", [] (auto& l) { return l.dialogsOnTop; } },
-        { "AnimationEnabled", "false", [] (auto& l) { return l.animationsOff; } },
-        { "AnimationEnabled", "maybe", [] (auto& l) { return ! l.animationsOff; } },
-        { "TooltipEnabled", "False", [] (auto& l) { return l.tooltipsOff; } },
-        { "KBSkin", "dark keys", [] (auto& l) { return l.keyboardSkin == 3; } },
-        { "KBSkin", "Seaboard Keys", [] (auto& l) { return l.keyboardSkin == 2; } },
-        { "KBSkin", "Light Keys", [] (auto& l) { return l.keyboardSkin == 1; } },
-        { "riffAutoScroll", "false", [] (auto& l) { return ! l.riffAutoScrollEnabled && l.riffGuideStrip; } },
-        { "riffNoteDisp", "Off Velocity", [] (auto& l) { return l.riffNoteDisplay == 5; } },
-        { "riffNoteDisp", "Colour", [] (auto& l) { return l.riffNoteDisplay == 1; } },
-        { "midiZuvazaChannel6", "16", [] (auto& l) { return l.midiZuvazaChannels[0] == 15; } },
-        { "midiZuvazaChannel6", " 7 ", [] (auto& l) { return l.midiZuvazaChannels[0] == 6; } },
-        { "midiZuvazaChannel6", "0", [] (auto& l) { return l.midiZuvazaChannels[0] == 5; } },
-        { "midiZuvazaChannel6", "17", [] (auto& l) { return l.midiZuvazaChannels[0] == 5; } },
-        { "midiZuvazaChannel6", "-3", [] (auto& l) { return l.midiZuvazaChannels[0] == 5; } },
-        { "midiZuvazaChannel6", "ten", [] (auto& l) { return l.midiZuvazaChannels[0] == 5; } },
-        { "midiZuvazaChannel6", "keynotfound", [] (auto& l) { return l.midiZuvazaChannels[0] == 5; } },
-        { "midiZuvazaChannel1", "3", [] (auto& l) { return l.midiZuvazaChannels[5] == 2; } },
-        { "midiExportMode", "Channel", [] (auto& l) { return l.midiExportByChannel && l.midiExportModeIndex == 0; } },
-        { "midiExportMode", "strman", [] (auto& l) { return ! l.midiExportByChannel && l.midiExportModeIndex == 1; } },
-        { "midiZuvazaMode", "TRUE", [] (auto& l) { return l.midiZuvazaEnabled.load(); } },
-        { "midiZuvazaMode", "1", [] (auto& l) { return ! l.midiZuvazaEnabled.load(); } },
-        { "midiOut", "true", [] (auto& l) { return l.midiOutEnabled.load(); } },
+        { "DlgAlwaysOnTop", "FALSE", [] (auto& l) { return ! l.userSettings().dialogsOnTop; } },
+        { "DlgAlwaysOnTop", "no", [] (auto& l) { return l.userSettings().dialogsOnTop; } },
+        { "DlgAlwaysOnTop", "0", [] (auto& l) { return l.userSettings().dialogsOnTop; } },
+        { "AnimationEnabled", "false", [] (auto& l) { return l.userSettings().animationsOff; } },
+        { "AnimationEnabled", "maybe", [] (auto& l) { return ! l.userSettings().animationsOff; } },
+        { "TooltipEnabled", "False", [] (auto& l) { return l.userSettings().tooltipsOff; } },
+        { "KBSkin", "dark keys", [] (auto& l) { return l.userSettings().keyboardSkin == 3; } },
+        { "KBSkin", "Seaboard Keys", [] (auto& l) { return l.userSettings().keyboardSkin == 2; } },
+        { "KBSkin", "Light Keys", [] (auto& l) { return l.userSettings().keyboardSkin == 1; } },
+        { "riffAutoScroll", "false", [] (auto& l) { return ! l.userSettings().riffAutoScrollEnabled && l.userSettings().riffGuideStrip; } },
+        { "riffNoteDisp", "Off Velocity", [] (auto& l) { return l.userSettings().riffNoteDisplay == 5; } },
+        { "riffNoteDisp", "Colour", [] (auto& l) { return l.userSettings().riffNoteDisplay == 1; } },
+        { "midiZuvazaChannel6", "16", [] (auto& l) { return l.userSettings().midiZuvazaChannels[0] == 15; } },
+        { "midiZuvazaChannel6", " 7 ", [] (auto& l) { return l.userSettings().midiZuvazaChannels[0] == 6; } },
+        { "midiZuvazaChannel6", "0", [] (auto& l) { return l.userSettings().midiZuvazaChannels[0] == 5; } },
+        { "midiZuvazaChannel6", "17", [] (auto& l) { return l.userSettings().midiZuvazaChannels[0] == 5; } },
+        { "midiZuvazaChannel6", "-3", [] (auto& l) { return l.userSettings().midiZuvazaChannels[0] == 5; } },
+        { "midiZuvazaChannel6", "ten", [] (auto& l) { return l.userSettings().midiZuvazaChannels[0] == 5; } },
+        { "midiZuvazaChannel6", "keynotfound", [] (auto& l) { return l.userSettings().midiZuvazaChannels[0] == 5; } },
+        { "midiZuvazaChannel1", "3", [] (auto& l) { return l.userSettings().midiZuvazaChannels[5] == 2; } },
+        { "midiExportMode", "Channel", [] (auto& l) { return l.userSettings().midiExportByChannel && l.userSettings().midiExportModeIndex == 0; } },
+        { "midiExportMode", "strman", [] (auto& l) { return ! l.userSettings().midiExportByChannel && l.userSettings().midiExportModeIndex == 1; } },
+        { "midiZuvazaMode", "TRUE", [] (auto& l) { return l.userSettings().midiZuvazaEnabled.load(); } },
+        { "midiZuvazaMode", "1", [] (auto& l) { return ! l.userSettings().midiZuvazaEnabled.load(); } },
+        { "midiOut", "true", [] (auto& l) { return l.userSettings().midiOutEnabled.load(); } },
     };
 
     for (const auto& c : cases)
@@ -529,27 +529,27 @@ TEST_F (ParameterTable, PresetManagersByKind)
     riffs.getChildFile ("notes.txt").replaceWithText ("x");
 
     QNGParameterList list (nullptr, nullptr, nullptr);
-    ASSERT_EQ (list.tunePresetManagers.size(), 2u);
-    EXPECT_EQ (list.tunePresetManagers[0]->extensions, juce::StringArray ("ORVOBg"));
-    EXPECT_EQ (list.tunePresetManagers[1]->extensions, juce::StringArray ("ORVONk"));
-    EXPECT_EQ (list.getPresetManager (6, "ORVONk"), list.tunePresetManagers[1].get());
-    EXPECT_EQ (list.getPresetManager (6, "ORVOXx"), nullptr);
-    EXPECT_EQ (list.getPresetManager (5), nullptr);
+    ASSERT_EQ (list.files().tunePresetManagers.size(), 2u);
+    EXPECT_EQ (list.files().tunePresetManagers[0]->extensions, juce::StringArray ("ORVOBg"));
+    EXPECT_EQ (list.files().tunePresetManagers[1]->extensions, juce::StringArray ("ORVONk"));
+    EXPECT_EQ (list.files().getPresetManager (6, "ORVONk"), list.files().tunePresetManagers[1].get());
+    EXPECT_EQ (list.files().getPresetManager (6, "ORVOXx"), nullptr);
+    EXPECT_EQ (list.files().getPresetManager (5), nullptr);
 
-    ASSERT_EQ (list.fxPresetManagers.size(), 4u);
+    ASSERT_EQ (list.files().fxPresetManagers.size(), 4u);
     const int fxKinds[] = { 1, 3, 2, 4 };
     for (size_t i = 0; i < 4; ++i)
-        EXPECT_EQ ((int) list.fxPresetManagers[i]->presetType, fxKinds[i]);
+        EXPECT_EQ ((int) list.files().fxPresetManagers[i]->presetType, fxKinds[i]);
     for (int kind : { 0, 1, 2, 3, 4, 7, 8, 9, 10 })
-        ASSERT_NE (list.getPresetManager (kind), nullptr) << kind;
-    EXPECT_EQ ((int) list.getPresetManager (2)->presetType, 2);
-    EXPECT_EQ ((int) list.getPresetManager (3)->presetType, 3);
+        ASSERT_NE (list.files().getPresetManager (kind), nullptr) << kind;
+    EXPECT_EQ ((int) list.files().getPresetManager (2)->presetType, 2);
+    EXPECT_EQ ((int) list.files().getPresetManager (3)->presetType, 3);
 
-    EXPECT_EQ (list.globalPresetManager->extensions, juce::StringArray ("orvostate"));
-    EXPECT_EQ (list.ampPresetManager->root.path, LocalAppInfo::getInstance()->getQNPath() + "/AMP/Zuvaza");
-    EXPECT_EQ (list.riffPresetManager->root.path, riffs.getFullPathName());
-    ASSERT_EQ (list.riffPresetManager->presets.size(), 1u);
-    EXPECT_EQ (juce::File (list.riffPresetManager->presets[0].path).getFileName(), "one.griff");
+    EXPECT_EQ (list.files().globalPresetManager->extensions, juce::StringArray ("orvostate"));
+    EXPECT_EQ (list.files().ampPresetManager->root.path, LocalAppInfo::getInstance()->getQNPath() + "/AMP/Zuvaza");
+    EXPECT_EQ (list.files().riffPresetManager->root.path, riffs.getFullPathName());
+    ASSERT_EQ (list.files().riffPresetManager->presets.size(), 1u);
+    EXPECT_EQ (juce::File (list.files().riffPresetManager->presets[0].path).getFileName(), "one.griff");
 
     // Missing folder keys get the default folder written back.
     EXPECT_EQ (QNProperty::readKey ("info", "ORVO", "RiffPath").toString(), riffs.getFullPathName());

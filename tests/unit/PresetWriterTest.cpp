@@ -55,7 +55,7 @@ TEST_F (PresetWriter, EachKindRoundTripsThroughItsManager)
         EXPECT_EQ (document->getNumChildElements(), c.children);
         for (auto* e : document->getChildWithTagNameIterator ("Parameter"))
             EXPECT_EQ (e->hasAttribute ("Index"), c.kind == presetAmp);
-        auto& manager = *target.getPresetManager (c.kind);
+        auto& manager = *target.files().getPresetManager (c.kind);
         juce::File (manager.root.path).createDirectory();
         const auto file = juce::File (manager.root.path).getChildFile ("Saved." + manager.extensions[0]);
         ASSERT_TRUE (QNPresetWriter::write (*document, file).wasOk());
@@ -87,7 +87,7 @@ TEST_F (PresetWriter, AWholeInstrumentPresetIsTheStateWithItsMetadata)
         names.add (document->getAttributeName (i));
     EXPECT_EQ (names, juce::StringArray ({ "Name", "Ver", "Author", "Category", "Dist", "Type", "Lib", "Rating" }));
 
-    auto& manager = *target.globalPresetManager;
+    auto& manager = *target.files().globalPresetManager;
     juce::File (manager.root.path).createDirectory();
     const auto file = juce::File (manager.root.path).getChildFile ("Mine.orvostate");
     ASSERT_TRUE (QNPresetWriter::write (*document, file).wasOk());

@@ -146,9 +146,9 @@ TEST (RiffCommands, DiceImportAndFilesReplaceTheRiffThroughTheRiffer)
 
     // After a riff the grid replaced, the instance's riffer follows its measures.
     auto& params = f.processor.getParameterList();
-    params.riff.measures = 3;
+    params.live().riff.measures = 3;
     link.riffReplaced();
-    EXPECT_EQ (params.riffer->totalSteps.load(), 3 * QNRiff::stepsPerMeasure (params.riff.timeSignature));
+    EXPECT_EQ (params.live().riffer->totalSteps.load(), 3 * QNRiff::stepsPerMeasure (params.live().riff.timeSignature));
 
     // A playing riff restarts with the new one through the controller's queue.
     auto* controller = f.processor.getParameterList().controller;

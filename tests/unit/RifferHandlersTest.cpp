@@ -23,7 +23,7 @@ TEST (RifferHandlers, SettingsRowsReachTheRiffer)
     TempRoot::clear();
     OrvoAudioProcessor p;
     auto& params = p.getParameterList();
-    auto* riffer = params.riffer;
+    auto* riffer = params.live().riffer;
     ASSERT_NE (riffer, nullptr);
 
     // Start values: the table's defaults.
@@ -48,9 +48,9 @@ TEST (RifferHandlers, SettingsRowsReachTheRiffer)
     }
 
     // Host sync: the grid comes from the riff, the unit from the tempo rule.
-    params.riff.timeSignature = 1;
-    params.riff.quantize = 3;
-    params.riff.tempo = 60;
+    params.live().riff.timeSignature = 1;
+    params.live().riff.quantize = 3;
+    params.live().riff.tempo = 60;
     params.setParameter (QNGRow::rSyncToggle, 0.0f);
     EXPECT_EQ (riffer->measureSteps.load(), 12);
     EXPECT_EQ (riffer->stepTicks.load(), 240);
@@ -64,7 +64,7 @@ TEST (RifferHandlers, PlayToggleFollowsTheRiffer)
     TempRoot::clear();
     OrvoAudioProcessor p;
     auto& params = p.getParameterList();
-    auto* riffer = params.riffer;
+    auto* riffer = params.live().riffer;
 
     // Not prepared: the toggle does nothing to the engine.
     params.setParameter (QNGRow::rPlayToggle, 1.0f);
@@ -102,7 +102,7 @@ TEST (RifferHandlers, DefaultRiffFileIsLoadedAtStartUp)
     QNRiff stored;
     {
         OrvoAudioProcessor first;
-        stored = first.getParameterList().defaultRiff;
+        stored = first.getParameterList().live().defaultRiff;
     }
 
     // A default riff file with one FX note in 3/4.
@@ -118,15 +118,15 @@ TEST (RifferHandlers, DefaultRiffFileIsLoadedAtStartUp)
 
     OrvoAudioProcessor p;
     auto& params = p.getParameterList();
-    EXPECT_EQ (params.riff.noteLists[QNRiff::fxList].size(), 1);
-    EXPECT_TRUE (params.riff.noteLists[5].isEmpty());
-    EXPECT_EQ (params.riffer->measureSteps.load(), 12);
-    EXPECT_EQ (params.riffer->totalSteps.load(), 24);
-    EXPECT_EQ (params.riffer->getHistorySize(), 1);
-    EXPECT_TRUE (params.riff.saved);
+    EXPECT_EQ (params.live().riff.noteLists[QNRiff::fxList].size(), 1);
+    EXPECT_TRUE (params.live().riff.noteLists[5].isEmpty());
+    EXPECT_EQ (params.live().riffer->measureSteps.load(), 12);
+    EXPECT_EQ (params.live().riffer->totalSteps.load(), 24);
+    EXPECT_EQ (params.live().riffer->getHistorySize(), 1);
+    EXPECT_TRUE (params.live().riff.saved);
 
     // A broken default file leaves the built-in riff and says nothing fatal.
     QNRiffFile::getRiffFile (stored).replaceWithText ("<Riff Measures=\"0\"/>");
     OrvoAudioProcessor q;
-    EXPECT_FALSE (q.getParameterList().riff.noteLists[5].isEmpty());
+    EXPECT_FALSE (q.getParameterList().live().riff.noteLists[5].isEmpty());
 }

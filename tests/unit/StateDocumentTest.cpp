@@ -288,7 +288,7 @@ TEST_F (StateDocument, ReaderCasesOfTheDocument)
               EXPECT_EQ (p.getParameterList().getParameter (QNGRow::mPan), -20.0f);
               for (int r = 0; r < QNParameterList::numControllerRows; ++r)
                   EXPECT_EQ (mapped (p, r), -1);
-              EXPECT_EQ (p.getParameterList().globalPresetManager->current.name, "");
+              EXPECT_EQ (p.getParameterList().files().globalPresetManager->current.name, "");
           } },
         { "tags in any case, attribute names exact",
           "<PARAMETER Name='M-Pan' Value='-30'/><parameter Name='M-Master Vol' value='0.1'/>",
@@ -325,9 +325,9 @@ TEST_F (StateDocument, ReaderCasesOfTheDocument)
           "<Pattern ID='4294967297' Author='x' Category='Rock' Time-Signature='4/4' Quantize='1/16' BPM='98'/>",
           [] (OrvoAudioProcessor& p)
           {
-              for (auto& slot : p.getParameterList().patterns)
+              for (auto& slot : p.getParameterList().live().patterns)
                   EXPECT_NE (slot.bpm, 99);
-              EXPECT_NE (p.getParameterList().patterns[0].bpm, 98);
+              EXPECT_NE (p.getParameterList().live().patterns[0].bpm, 98);
           } },
         { "unknown database names, articulations and paths are ignored",
           "<DBName Value='../../etc/passwd'/><Articulation Value='sus'/><Chord-Path Value='/no/such/folder'/>"
@@ -335,9 +335,9 @@ TEST_F (StateDocument, ReaderCasesOfTheDocument)
           [] (OrvoAudioProcessor& p)
           {
               EXPECT_NE (p.getInstrument().dbName, "../../etc/passwd");
-              EXPECT_EQ (p.getParameterList().chordPath, LocalAppInfo::getInstance()->getChordPath());
+              EXPECT_EQ (p.getParameterList().files().chordPath, LocalAppInfo::getInstance()->getChordPath());
               EXPECT_EQ (p.getTabPath(), LocalAppInfo::getInstance()->getTabPath() + "/Welcome.gpx");
-              EXPECT_EQ (p.getParameterList().globalPresetManager->root.path,
+              EXPECT_EQ (p.getParameterList().files().globalPresetManager->root.path,
                          QNPresetManager::getDefaultRootPath (presetGlobal));
               EXPECT_EQ (p.getParameterList().pendingArticulation.load(), -1);
           } },
@@ -346,7 +346,7 @@ TEST_F (StateDocument, ReaderCasesOfTheDocument)
     {
         SCOPED_TRACE (c.name);
         OrvoAudioProcessor p;
-        p.getParameterList().globalPresetManager->restoreFromState ("Before", {});
+        p.getParameterList().files().globalPresetManager->restoreFromState ("Before", {});
         loadDocument (p, *documentOf (c.children));
         c.check (p);
     }
@@ -375,7 +375,7 @@ TEST_F (StateDocument, PositionIsClampedWithTheDocumentsCapo)
                              + "<Parameter Name='M-Capo Logic Switch' Value='" + c.logic + "'/>";
         loadDocument (p, *documentOf (children));
         p.prepareToPlay (44100.0, 256);
-        EXPECT_EQ (p.getParameterList().position.load(), c.expected) << c.capo << " " << c.logic << " " << c.position;
+        EXPECT_EQ (p.getParameterList().live().position.load(), c.expected) << c.capo << " " << c.logic << " " << c.position;
     }
 }
 
@@ -408,21 +408,21 @@ TEST_F (StateDocument, PatternSlotEndsAtItsSavedValueAndContentRoundTrips)
     OrvoAudioProcessor source;
     auto& list = source.getParameterList();
     list.setParameter (QNGRow::sPatternIndex, 3.0f);
-    list.patterns[2].bpm = 97;
-    list.riff.tempo = 133;
+    list.live().patterns[2].bpm = 97;
+    list.live().riff.tempo = 133;
     list.controllerMap[20] = QNGRows::indexOf (QNGRow::mPan);
     ASSERT_TRUE (list.setLayerThreshold (1, 70));
-    list.globalPresetManager->restoreFromState ("My Sound", {});
+    list.files().globalPresetManager->restoreFromState ("My Sound", {});
 
     OrvoAudioProcessor restored;
     loadChunk (restored, chunkOf (source));
     auto& r = restored.getParameterList();
     EXPECT_EQ (r.getParameter (QNGRow::sPatternIndex), 3.0f);
-    EXPECT_EQ (r.patterns[2].bpm, 97);
-    EXPECT_EQ (r.riff.tempo, 133);
+    EXPECT_EQ (r.live().patterns[2].bpm, 97);
+    EXPECT_EQ (r.live().riff.tempo, 133);
     EXPECT_EQ (r.controllerMap[20].load(), QNGRows::indexOf (QNGRow::mPan));
     EXPECT_EQ (r.getLayerThresholds(), (std::vector<int> { 95, 70, 31 }));
-    EXPECT_EQ (r.globalPresetManager->current.name, "My Sound");
+    EXPECT_EQ (r.files().globalPresetManager->current.name, "My Sound");
     EXPECT_EQ (r.saveState()->toString(), list.saveState()->toString());
 }
 
@@ -472,7 +472,7 @@ TEST_F (StateDocument, EngineRowsOfAStateReachTheEngineOnceItIsReady)
         { "velocity sensitivity", [] (OrvoAudioProcessor& p)
           { return (int) std::lround (p.getInstrument().velocityGain[1].load() * 1000.0f); }, 603 },
         { "cycle mode", [] (OrvoAudioProcessor& p) { return p.getInstrument().cycleMode.load(); }, 2 },
-        { "capo", [] (OrvoAudioProcessor& p) { return p.getParameterList().position.load(); }, 3 },
+        { "capo", [] (OrvoAudioProcessor& p) { return p.getParameterList().live().position.load(); }, 3 },
         { "low string tuner", [] (OrvoAudioProcessor& p) { return p.getControlModule().openStringNotes[0]; }, 38 },
         { "high string tuner", [] (OrvoAudioProcessor& p) { return p.getControlModule().openStringNotes[5]; }, 63 },
     };
@@ -568,12 +568,12 @@ TEST_F (StateDocument, StartUpLoadsTheDefaultPresetWhenThereIsOne)
         auto& list = p.getParameterList();
         EXPECT_EQ (list.getParameter (QNGRow::mPan), withPreset ? -20.0f : list.getParam (QNGRow::mPan)->defaultValue);
         EXPECT_EQ (p.getChosenDatabase(), info->getDefaultDBName());
-        EXPECT_EQ (list.globalPresetManager->currentIndex, withPreset ? 0 : -1);
+        EXPECT_EQ (list.files().globalPresetManager->currentIndex, withPreset ? 0 : -1);
         // The eight default patterns are in their slots and the first is selected.
         EXPECT_EQ (list.getParameter (QNGRow::sPatternIndex), 0.0f);
         for (int k = 0; k < 8; ++k)
-            EXPECT_EQ (list.patterns[(size_t) k].name, "Default" + juce::String (k + 1));
-        EXPECT_EQ (list.patternPresetManager->currentIndex, 0);
+            EXPECT_EQ (list.live().patterns[(size_t) k].name, "Default" + juce::String (k + 1));
+        EXPECT_EQ (list.files().patternPresetManager->currentIndex, 0);
     }
 }
 
@@ -581,17 +581,17 @@ TEST_F (StateDocument, LoadingAStateFileMakesItTheCurrentPreset)
 {
     OrvoAudioProcessor p;
     auto& list = p.getParameterList();
-    const auto folder = juce::File (list.globalPresetManager->root.path);
+    const auto folder = juce::File (list.files().globalPresetManager->root.path);
     ASSERT_TRUE (folder.createDirectory());
     const auto file = folder.getChildFile ("Mine.orvostate");
     ASSERT_TRUE (p.saveStateToFile (file.getFullPathName()));
     EXPECT_FALSE (p.saveStateToFile ("relative.orvostate"));
     EXPECT_FALSE (p.saveStateToFile (folder.getChildFile ("no/such/folder/x.orvostate").getFullPathName()));
 
-    list.globalPresetManager->refreshContent();
+    list.files().globalPresetManager->refreshContent();
     ASSERT_TRUE (p.loadStateFromFile (file.getFullPathName()));
-    EXPECT_EQ (list.globalPresetManager->current.name, "Mine");
-    EXPECT_EQ (list.globalPresetManager->current.path, file.getFullPathName());
+    EXPECT_EQ (list.files().globalPresetManager->current.name, "Mine");
+    EXPECT_EQ (list.files().globalPresetManager->current.path, file.getFullPathName());
 }
 
 TEST_F (StateDocument, HostileChunksAreRefusedOrLeaveEveryRowInRange)
@@ -713,26 +713,26 @@ TEST_F (StateDocument, TheAudioThreadsChordsChangeAtItsNextBlock)
     OrvoAudioProcessor p;
     p.prepareToPlay (44100.0, 256);
     auto& list = p.getParameterList();
-    const auto before = list.chordBank;
+    const auto before = list.live().chordBank;
 
     // A chord row, then a state whose bank is transposed: the message thread's
     // bank changes at once, the audio thread's at its next block start.
     list.setParameter (QNGRow::sChordType1 + 2, 1.0f);
-    EXPECT_FALSE (list.editedChordBank[2] == before[2]);
-    EXPECT_TRUE (list.chordBank[2] == before[2]);
+    EXPECT_FALSE (list.live().editedChordBank[2] == before[2]);
+    EXPECT_TRUE (list.live().chordBank[2] == before[2]);
     list.processPendingChanges();
-    EXPECT_TRUE (list.chordBank[2] == list.editedChordBank[2]);
+    EXPECT_TRUE (list.live().chordBank[2] == list.live().editedChordBank[2]);
 
     list.setParameter (QNGRow::sTranspose, 2.0f);
     const auto moved = list.saveState();
     list.setParameter (QNGRow::sTranspose, 0.0f);
     list.processPendingChanges();
     loadDocument (p, *moved);
-    EXPECT_EQ (list.editedChordBank[0].root, "D");
-    EXPECT_EQ (list.chordBank[0].root, "C");
+    EXPECT_EQ (list.live().editedChordBank[0].root, "D");
+    EXPECT_EQ (list.live().chordBank[0].root, "C");
     list.processPendingChanges();
-    for (int s = 0; s < QNGParameterList::detectedChordSlot; ++s)
-        EXPECT_TRUE (list.chordBank[(size_t) s] == list.editedChordBank[(size_t) s]) << "slot " << s;
+    for (int s = 0; s < QNGLiveSettings::detectedChordSlot; ++s)
+        EXPECT_TRUE (list.live().chordBank[(size_t) s] == list.live().editedChordBank[(size_t) s]) << "slot " << s;
 }
 
 // The host or a controller transposes the bank from another thread: the
@@ -744,26 +744,26 @@ TEST_F (StateDocument, ATranspositionFromAnotherThreadWaitsForTheMessageThread)
     p.prepareToPlay (44100.0, 256);
     auto& list = p.getParameterList();
     list.processPendingChanges();
-    const auto before = list.editedChordBank;
+    const auto before = list.live().editedChordBank;
 
     std::thread host ([&list] { list.setParameter (QNGRow::sTranspose, 3.0f); });
     host.join();
     EXPECT_EQ (list.getParameter (QNGRow::sTranspose), 3.0f);
-    EXPECT_TRUE (list.editedChordBank[0] == before[0]);
+    EXPECT_TRUE (list.live().editedChordBank[0] == before[0]);
     list.processPendingChanges();
-    EXPECT_TRUE (list.chordBank[0] == before[0]);
+    EXPECT_TRUE (list.live().chordBank[0] == before[0]);
 
     list.runMessageThreadChanges();
-    EXPECT_EQ (list.editedChordBank[0].root, "D#");
-    EXPECT_EQ (list.chordFile.key, 3);
-    EXPECT_TRUE (list.chordBank[0] == before[0]);
+    EXPECT_EQ (list.live().editedChordBank[0].root, "D#");
+    EXPECT_EQ (list.live().chordFile.key, 3);
+    EXPECT_TRUE (list.live().chordBank[0] == before[0]);
     list.processPendingChanges();
-    for (int s = 0; s < QNGParameterList::detectedChordSlot; ++s)
-        EXPECT_TRUE (list.chordBank[(size_t) s] == list.editedChordBank[(size_t) s]) << "slot " << s;
+    for (int s = 0; s < QNGLiveSettings::detectedChordSlot; ++s)
+        EXPECT_TRUE (list.live().chordBank[(size_t) s] == list.live().editedChordBank[(size_t) s]) << "slot " << s;
 
     // A second tick has nothing left to do.
     list.runMessageThreadChanges();
-    EXPECT_EQ (list.editedChordBank[0].root, "D#");
+    EXPECT_EQ (list.live().editedChordBank[0].root, "D#");
 }
 
 // A chord slot's rows changed on another thread (the host, or chord detection
@@ -775,24 +775,24 @@ TEST_F (StateDocument, AChordSlotChangedOnAnotherThreadWaitsForTheMessageThread)
     p.prepareToPlay (44100.0, 256);
     auto& list = p.getParameterList();
     list.processPendingChanges();
-    list.chordFile.saved = true;
-    const auto before = list.editedChordBank;
-    const int detected = QNGParameterList::detectedChordSlot;
+    list.live().chordFile.saved = true;
+    const auto before = list.live().editedChordBank;
+    const int detected = QNGLiveSettings::detectedChordSlot;
 
     std::thread other ([&list] {
         list.setParameter (QNGRow::sChordRoot1 + 2, 5.0f);
         list.setParameter (QNGRow::sDtChordR, 7.0f);
     });
     other.join();
-    EXPECT_TRUE (list.editedChordBank[2] == before[2]);
-    EXPECT_TRUE (list.editedChordBank[(size_t) detected] == before[(size_t) detected]);
-    EXPECT_TRUE (list.chordFile.saved);
+    EXPECT_TRUE (list.live().editedChordBank[2] == before[2]);
+    EXPECT_TRUE (list.live().editedChordBank[(size_t) detected] == before[(size_t) detected]);
+    EXPECT_TRUE (list.live().chordFile.saved);
 
     list.runMessageThreadChanges();
-    EXPECT_EQ (list.editedChordBank[2].root, "F");
-    EXPECT_EQ (list.editedChordBank[(size_t) detected].root, "G");
-    EXPECT_FALSE (list.chordFile.saved);
+    EXPECT_EQ (list.live().editedChordBank[2].root, "F");
+    EXPECT_EQ (list.live().editedChordBank[(size_t) detected].root, "G");
+    EXPECT_FALSE (list.live().chordFile.saved);
     list.processPendingChanges();
-    EXPECT_TRUE (list.chordBank[2] == list.editedChordBank[2]);
-    EXPECT_TRUE (list.chordBank[(size_t) detected] == list.editedChordBank[(size_t) detected]);
+    EXPECT_TRUE (list.live().chordBank[2] == list.live().editedChordBank[2]);
+    EXPECT_TRUE (list.live().chordBank[(size_t) detected] == list.live().editedChordBank[(size_t) detected]);
 }

@@ -118,10 +118,10 @@ TEST (StateLoadThreads, ChordBankChangesWhileTheAudioThreadStrums)
         // The next block start hands the last bank over: the audio thread's
         // chords equal the message thread's.
         list.processPendingChanges();
-        EXPECT_FALSE (list.hasPendingChords());
-        for (int s = 0; s < QNGParameterList::detectedChordSlot; ++s)
-            EXPECT_TRUE (list.chordBank[(size_t) s] == list.editedChordBank[(size_t) s]) << "slot " << s;
-        EXPECT_EQ (list.chordBank[3].type, list.editedChordBank[3].type);
+        EXPECT_FALSE (list.live().hasPendingChords());
+        for (int s = 0; s < QNGLiveSettings::detectedChordSlot; ++s)
+            EXPECT_TRUE (list.live().chordBank[(size_t) s] == list.live().editedChordBank[(size_t) s]) << "slot " << s;
+        EXPECT_EQ (list.live().chordBank[3].type, list.live().editedChordBank[3].type);
         EXPECT_EQ (list.getParameter (QNGRow::sTranspose), 7.0f);
         EXPECT_GT (audio.blocks(), 48);
     }

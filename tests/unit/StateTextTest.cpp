@@ -28,7 +28,7 @@ void fillFullState (OrvoAudioProcessor& p)
             list.setParameter (i, param->min + (param->max - param->min) * 0.3718291f);
 
     int k = 0;
-    for (auto& pattern : list.patterns)
+    for (auto& pattern : list.live().patterns)
     {
         pattern.name = "Strum \"" + juce::String (++k) + "\" & <more>";
         pattern.notes.clear();
@@ -36,7 +36,7 @@ void fillFullState (OrvoAudioProcessor& p)
             pattern.notes.push_back ({ 48 + n, 90 + k, n * 2, n * 2 + 1 });
     }
 
-    auto& riff = list.riff;
+    auto& riff = list.live().riff;
     riff.name = juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 riff \xf0\x9f\x8e\xb8 'one'"));
     riff.author = "A\tB\r\nC^`";
     riff.measures = 8;

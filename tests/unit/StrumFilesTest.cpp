@@ -31,7 +31,7 @@ struct StrumFilesRig
                 list.setParameter (k, p->defaultValue);
         QNChordV1::initialisePresetTables();
         for (int s = 0; s < QNGStrumGenerators::numChords; ++s)
-            list.setChord (s);
+            list.live().setChord (s);
         gen.applyStartState();
     }
 
@@ -76,9 +76,9 @@ TEST (StrumPatternFile, SavedPatternReadsBackWithOneBasedSteps)
     auto pattern = strumFilesPattern();
     pattern.path = folder.getFullPathName();
     pattern.name = "Funk 1";
-    a.list.patterns[2] = pattern;
-    ASSERT_EQ (a.list.savePattern (2), "");
-    EXPECT_TRUE (a.list.patterns[2].saved);
+    a.list.live().patterns[2] = pattern;
+    ASSERT_EQ (a.list.live().savePattern (2), "");
+    EXPECT_TRUE (a.list.live().patterns[2].saved);
 
     const auto text = folder.getChildFile ("Funk 1.strumseq").loadFileAsString();
     EXPECT_TRUE (text.contains ("\r\n"));
@@ -91,9 +91,9 @@ TEST (StrumPatternFile, SavedPatternReadsBackWithOneBasedSteps)
     QNSEQPattern record;
     record.path = pattern.path;
     record.name = pattern.name;
-    ASSERT_EQ (b.list.loadPattern (record), "");
-    EXPECT_TRUE (strumFilesSamePattern (b.list.patterns[2], pattern));
-    EXPECT_TRUE (b.list.patterns[2].saved);
+    ASSERT_EQ (b.list.live().loadPattern (record), "");
+    EXPECT_TRUE (strumFilesSamePattern (b.list.live().patterns[2], pattern));
+    EXPECT_TRUE (b.list.live().patterns[2].saved);
 }
 
 TEST (StrumPatternFile, NamesAndMissingValuesReadAsTheFormatSays)
@@ -153,7 +153,7 @@ TEST (StrumPatternFile, HostileFilesLeaveTheSlotAloneAndSayWhy)
     auto before = strumFilesPattern();
     before.path = folder.getFullPathName();
     before.name = "Kept";
-    rig.list.patterns[1] = before;
+    rig.list.live().patterns[1] = before;
 
     for (const auto& [what, content] : cases)
     {
@@ -162,16 +162,16 @@ TEST (StrumPatternFile, HostileFilesLeaveTheSlotAloneAndSayWhy)
         QNSEQPattern record;
         record.path = folder.getFullPathName();
         record.name = what;
-        const auto problem = rig.list.loadPattern (record);
+        const auto problem = rig.list.live().loadPattern (record);
         EXPECT_TRUE (problem.isNotEmpty()) << what;
-        EXPECT_TRUE (strumFilesSamePattern (rig.list.patterns[1], before)) << what << ": " << problem;
+        EXPECT_TRUE (strumFilesSamePattern (rig.list.live().patterns[1], before)) << what << ": " << problem;
     }
 
     QNSEQPattern missing;
     missing.path = folder.getFullPathName();
     missing.name = "nowhere";
-    EXPECT_TRUE (rig.list.loadPattern (missing).startsWith ("file not found"));
-    EXPECT_TRUE (strumFilesSamePattern (rig.list.patterns[1], before));
+    EXPECT_TRUE (rig.list.live().loadPattern (missing).startsWith ("file not found"));
+    EXPECT_TRUE (strumFilesSamePattern (rig.list.live().patterns[1], before));
 }
 
 TEST (StrumPatternFile, FailedSaveKeepsTheOldFileAndTheUnsavedMark)
@@ -182,26 +182,26 @@ TEST (StrumPatternFile, FailedSaveKeepsTheOldFileAndTheUnsavedMark)
     pattern.path = folder.getFullPathName();
     pattern.name = "Target";
     pattern.saved = false;
-    rig.list.patterns[0] = pattern;
+    rig.list.live().patterns[0] = pattern;
 
     // The target name is taken by a folder: nothing can replace it.
     folder.getChildFile ("Target.strumseq").createDirectory();
-    EXPECT_TRUE (rig.list.savePattern (0).isNotEmpty());
-    EXPECT_FALSE (rig.list.patterns[0].saved);
+    EXPECT_TRUE (rig.list.live().savePattern (0).isNotEmpty());
+    EXPECT_FALSE (rig.list.live().patterns[0].saved);
     EXPECT_TRUE (folder.getChildFile ("Target.strumseq").isDirectory());
 
     // A folder that cannot be made (a file is in the way).
     folder.getChildFile ("blocked").replaceWithText ("x");
-    rig.list.patterns[0].path = folder.getChildFile ("blocked").getChildFile ("deeper").getFullPathName();
-    EXPECT_TRUE (rig.list.savePattern (0).isNotEmpty());
-    EXPECT_FALSE (rig.list.patterns[0].saved);
+    rig.list.live().patterns[0].path = folder.getChildFile ("blocked").getChildFile ("deeper").getFullPathName();
+    EXPECT_TRUE (rig.list.live().savePattern (0).isNotEmpty());
+    EXPECT_FALSE (rig.list.live().patterns[0].saved);
 
     // An existing file is replaced only by a complete new one.
-    rig.list.patterns[0].path = folder.getFullPathName();
-    rig.list.patterns[0].name = "Good";
+    rig.list.live().patterns[0].path = folder.getFullPathName();
+    rig.list.live().patterns[0].name = "Good";
     ASSERT_TRUE (folder.getChildFile ("Good.strumseq").replaceWithText ("old"));
-    ASSERT_EQ (rig.list.savePattern (0), "");
-    EXPECT_TRUE (rig.list.patterns[0].saved);
+    ASSERT_EQ (rig.list.live().savePattern (0), "");
+    EXPECT_TRUE (rig.list.live().patterns[0].saved);
     EXPECT_TRUE (folder.getChildFile ("Good.strumseq").loadFileAsString().contains ("<Pattern"));
 }
 
@@ -215,20 +215,20 @@ TEST (StrumChordBankFile, BankRoundTripsWithKeyCategoryAndUserVoicings)
     a.list.setParameter (QNGRow::sChordRoot1 + 3, 7.0f);  // G
     a.list.setParameter (QNGRow::sChordType1 + 3, 0.0f);
     a.list.setParameter (QNGRow::sChordPos1 + 3, 1.0f);
-    a.list.setChord (3);
+    a.list.live().setChord (3);
     // The message thread edits its own bank; the files are written from it.
-    auto& user = a.list.editedChordBank[5];
+    auto& user = a.list.live().editedChordBank[5];
     const int userFrets[6] = { -1, 5, 7, 7, 6, -1 };
     std::copy (std::begin (userFrets), std::end (userFrets), user.frets);
     a.list.setParameter (QNGRow::sChordType1 + 5, (float) QNChordV1::userType);
-    a.list.setChord (5);
-    a.list.chordFile.path = folder.getFullPathName();
-    a.list.chordFile.name = "Mine";
-    a.list.chordFile.author = "Me";
-    a.list.chordFile.category = 4;
-    a.list.chordFile.key = 2;
+    a.list.live().setChord (5);
+    a.list.live().chordFile.path = folder.getFullPathName();
+    a.list.live().chordFile.name = "Mine";
+    a.list.live().chordFile.author = "Me";
+    a.list.live().chordFile.category = 4;
+    a.list.live().chordFile.key = 2;
     ASSERT_EQ (a.gen.saveChords(), "");
-    EXPECT_TRUE (a.list.chordFile.saved);
+    EXPECT_TRUE (a.list.live().chordFile.saved);
 
     const auto text = folder.getChildFile ("Mine.chords").loadFileAsString();
     EXPECT_TRUE (text.contains ("Key=\"D\""));
@@ -238,7 +238,7 @@ TEST (StrumChordBankFile, BankRoundTripsWithKeyCategoryAndUserVoicings)
     auto* chord4 = xml->getChildElement (3);
     ASSERT_NE (chord4, nullptr);
     EXPECT_EQ (chord4->getChildElement (0)->getIntAttribute ("ID"), 6);
-    EXPECT_EQ (chord4->getChildElement (0)->getIntAttribute ("Fret"), a.list.editedChordBank[3].frets[0]);
+    EXPECT_EQ (chord4->getChildElement (0)->getIntAttribute ("Fret"), a.list.live().editedChordBank[3].frets[0]);
 
     StrumFilesRig b;
     QNChordFile record;
@@ -247,22 +247,22 @@ TEST (StrumChordBankFile, BankRoundTripsWithKeyCategoryAndUserVoicings)
     ASSERT_EQ (b.gen.loadChords (record), "");
     for (int s = 0; s < 24; ++s)
         for (int k = 0; k < 6; ++k)
-            EXPECT_EQ (b.gen.chordBank[s].frets[k], a.list.editedChordBank[(size_t) s].frets[k]) << s << "/" << k;
+            EXPECT_EQ (b.gen.chordBank[s].frets[k], a.list.live().editedChordBank[(size_t) s].frets[k]) << s << "/" << k;
     EXPECT_EQ (b.gen.chordBank[3].root, "G");
-    EXPECT_EQ (b.list.chordFile.author, "Me");
-    EXPECT_EQ (b.list.chordFile.category, 4);
-    EXPECT_EQ (b.list.chordFile.key, 2);
+    EXPECT_EQ (b.list.live().chordFile.author, "Me");
+    EXPECT_EQ (b.list.live().chordFile.category, 4);
+    EXPECT_EQ (b.list.live().chordFile.key, 2);
     EXPECT_EQ ((int) b.list.getParameter (QNGRow::sTranspose), 2);
-    EXPECT_TRUE (b.list.chordFile.saved);
+    EXPECT_TRUE (b.list.live().chordFile.saved);
 }
 
 TEST (StrumChordBankFile, UnknownNamesFallBackAndBadFretsAreRefused)
 {
     const auto folder = strumFilesFolder ("chords-bad");
     StrumFilesRig rig;
-    rig.list.chordFile.path = "/kept";
-    rig.list.chordFile.name = "Kept";
-    const auto before = rig.list.chordBank;
+    rig.list.live().chordFile.path = "/kept";
+    rig.list.live().chordFile.name = "Kept";
+    const auto before = rig.list.live().chordBank;
 
     const auto write = [&] (const char* name, const juce::String& xml)
     {
@@ -279,19 +279,19 @@ TEST (StrumChordBankFile, UnknownNamesFallBackAndBadFretsAreRefused)
                                      { "kind", "<Pattern/>" } })
     {
         EXPECT_TRUE (write (name, xml).isNotEmpty()) << name;
-        EXPECT_EQ (rig.list.chordFile.name, "Kept") << name;
+        EXPECT_EQ (rig.list.live().chordFile.name, "Kept") << name;
         for (int s = 0; s < 25; ++s)
-            EXPECT_TRUE (rig.list.chordBank[(size_t) s] == before[(size_t) s]) << name;
+            EXPECT_TRUE (rig.list.live().chordBank[(size_t) s] == before[(size_t) s]) << name;
     }
 
     // IDs outside the bank and the strings are skipped; unknown names fall back.
     ASSERT_EQ (write ("odd", "<Chords Category=\"rock\" Key=\"Db\"><Chord ID=\"30\" Root=\"D\"/>"
                              "<Chord ID=\"2\" Root=\"E\" Type=\"Maj\" Pos=\"1\"><String ID=\"9\" Fret=\"3\"/></Chord></Chords>"), "");
-    EXPECT_EQ (rig.list.chordFile.category, 12);
-    EXPECT_EQ (rig.list.chordFile.key, 11);
+    EXPECT_EQ (rig.list.live().chordFile.category, 12);
+    EXPECT_EQ (rig.list.live().chordFile.key, 11);
     EXPECT_EQ ((int) rig.list.getParameter (QNGRow::sTranspose), 11);
     EXPECT_EQ (rig.gen.chordBank[1].root, "E");
-    EXPECT_EQ (rig.list.chordFile.name, "odd");
+    EXPECT_EQ (rig.list.live().chordFile.name, "odd");
 }
 
 //==============================================================================
@@ -300,7 +300,7 @@ TEST (StrumPatternExport, OneCycleAtNineHundredSixtyTicksPerBeat)
     StrumFilesRig rig;
     auto& seq = rig.gen.sequencer;
     seq.applyGrid (2, 2);
-    auto& slot = rig.list.patterns[0];
+    auto& slot = rig.list.live().patterns[0];
     slot.name = "Export Me";
     slot.notes = { { 72, 100, 0, 3 }, { 77, 200, 0, 0 }, { 76, 90, 6, 7 }, { 74, 80, 6, 20 } };
     const int lead = 39;
@@ -365,7 +365,7 @@ TEST (StrumPatternExport, EmptyPatternsAndHostileNames)
 {
     StrumFilesRig rig;
     auto& seq = rig.gen.sequencer;
-    auto& slot = rig.list.patterns[0];
+    auto& slot = rig.list.live().patterns[0];
     slot.notes.clear();
     const juce::File folder (LocalAppInfo::getInstance()->getQNPath() + "/Temp Mid Strum");
 
@@ -443,9 +443,9 @@ TEST (StrumRows, SyncTempoModeAndPatternSelectionSetTheGrid)
 {
     StrumFilesRig rig;
     auto& seq = rig.gen.sequencer;
-    rig.list.patterns[3].timeSignature = 1;
-    rig.list.patterns[3].quantize = 3;
-    rig.list.patterns[3].bpm = 60;
+    rig.list.live().patterns[3].timeSignature = 1;
+    rig.list.live().patterns[3].quantize = 3;
+    rig.list.live().patterns[3].bpm = 60;
     for (int i = 0; i < 8; ++i)
         seq.notifyPatternChanged (i);
     rig.prepare();
@@ -512,7 +512,7 @@ TEST (StrumRows, TranspositionStepsRootsAndUserFrets)
     rig.list.setParameter (QNGRow::sChordRoot1, 11.0f); // B
     rig.list.setParameter (QNGRow::sChordType1 + 1, (float) QNChordV1::userType);
     const int frets[6] = { 23, -1, 0, 5, 5, 3 };
-    std::copy (std::begin (frets), std::end (frets), rig.list.editedChordBank[1].frets);
+    std::copy (std::begin (frets), std::end (frets), rig.list.live().editedChordBank[1].frets);
 
     // The audio thread's bank moves at its next block start.
     rig.list.setParameter (QNGRow::sTranspose, 5.0f);
@@ -522,7 +522,7 @@ TEST (StrumRows, TranspositionStepsRootsAndUserFrets)
     const int expected[6] = { 14, -1, 3, 8, 8, 6 }; // 23 -> 24 -> 13 -> 14
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ (rig.gen.chordBank[1].frets[k], expected[k]) << k;
-    EXPECT_EQ (rig.list.chordFile.key, 5);
+    EXPECT_EQ (rig.list.live().chordFile.key, 5);
 
     rig.list.setParameter (QNGRow::sTranspose, 4.0f);
     EXPECT_EQ (rig.gen.chordBank[1].frets[2], 3);
@@ -549,21 +549,21 @@ TEST (StrumDefaults, NewInstanceLoadsTheDefaultBankAndPatterns)
     rig.gen.loadDefaults();
     EXPECT_EQ ((int) rig.list.getParameter (QNGRow::sPatternIndex), 0);
     const auto defaults = QNGStrumFiles::defaultPatterns();
-    EXPECT_EQ (rig.list.patterns[0].notes, defaults[4].notes) << "the user's file is kept";
+    EXPECT_EQ (rig.list.live().patterns[0].notes, defaults[4].notes) << "the user's file is kept";
     for (int i = 1; i < 8; ++i)
     {
-        EXPECT_EQ (rig.list.patterns[(size_t) i].name, "Default" + juce::String (i + 1));
-        EXPECT_EQ (rig.list.patterns[(size_t) i].notes, defaults[(size_t) i].notes) << i;
-        EXPECT_EQ (rig.list.patterns[(size_t) i].timeSignature, defaults[(size_t) i].timeSignature) << i;
-        EXPECT_TRUE (rig.list.patterns[(size_t) i].saved);
+        EXPECT_EQ (rig.list.live().patterns[(size_t) i].name, "Default" + juce::String (i + 1));
+        EXPECT_EQ (rig.list.live().patterns[(size_t) i].notes, defaults[(size_t) i].notes) << i;
+        EXPECT_EQ (rig.list.live().patterns[(size_t) i].timeSignature, defaults[(size_t) i].timeSignature) << i;
+        EXPECT_TRUE (rig.list.live().patterns[(size_t) i].saved);
     }
     const int cMajor[6] = { -1, 3, 2, 0, 1, 0 };
     for (int k = 0; k < 6; ++k)
-        EXPECT_EQ (rig.list.chordBank[0].frets[k], cMajor[k]);
-    EXPECT_EQ (rig.list.chordBank[1].root, "G");
-    EXPECT_EQ (rig.list.chordBank[2].type, "min");
+        EXPECT_EQ (rig.list.live().chordBank[0].frets[k], cMajor[k]);
+    EXPECT_EQ (rig.list.live().chordBank[1].root, "G");
+    EXPECT_EQ (rig.list.live().chordBank[2].type, "min");
     EXPECT_EQ ((int) rig.list.getParameter (QNGRow::sChordRoot1 + 20), 6) << "F# minor";
-    EXPECT_TRUE (rig.list.chordFile.saved);
+    EXPECT_TRUE (rig.list.live().chordFile.saved);
 
     // Every slot reaches the audio thread; slot 0 plays first.
     rig.gen.sequencer.checkAndUpdatePattern();
@@ -584,13 +584,13 @@ TEST (StrumChordBankFile, UserVoicingKeepsItsFrets)
     ASSERT_EQ (rig.gen.loadChords (record), "");
     const int expected[6] = { 0, -1, -1, -1, -1, 2 };
     for (int k = 0; k < 6; ++k)
-        EXPECT_EQ (rig.list.chordBank[0].frets[k], expected[k]) << k;
+        EXPECT_EQ (rig.list.live().chordBank[0].frets[k], expected[k]) << k;
 
     // Processing prepared: the slot's rows change without rebuilding the voicing.
     rig.prepare();
     const QNGParameterList::ScopedAudioCallback audio (rig.list);
     rig.list.setParameter (QNGRow::sChordIndex, 0.0f);
-    EXPECT_EQ (rig.gen.strummer.currentChord, &rig.list.chordBank[0]);
+    EXPECT_EQ (rig.gen.strummer.currentChord, &rig.list.live().chordBank[0]);
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ (rig.gen.strummer.currentChord->frets[k], expected[k]) << k;
 }

@@ -195,7 +195,7 @@ void shootEffectsPages (const GalleryPictureSink& add)
         OrvoAudioProcessor processor;
         processor.waitForLoad();
         processor.prepareToPlay (48000.0, 512);
-        processor.getParameterList().animationsOff = true;
+        processor.getParameterList().userSettings().animationsOff = true;
         Strums strums;
         setBands (processor);
         processor.getController().processGuiUpdate();

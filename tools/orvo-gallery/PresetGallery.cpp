@@ -81,11 +81,11 @@ void shootPresetViews (const std::function<void (const juce::String&, const juce
     QNGParameterList list (nullptr, nullptr, nullptr);
     for (auto [kind, folder] : { std::pair { presetGlobal, globals }, std::pair { presetAmp, amps } })
     {
-        auto& m = *list.getPresetManager (kind);
+        auto& m = *list.files().getPresetManager (kind);
         m.fillTreeNode (m.root, folder.getFullPathName(), false);
         m.refreshPresetList();
     }
-    list.globalPresetManager->usePreset (globals.getChildFile ("Lead Solo.orvostate").getFullPathName(), false);
+    list.files().globalPresetManager->usePreset (globals.getChildFile ("Lead Solo.orvostate").getFullPathName(), false);
     const juce::String family ("presets");
     // English captions from the shipped translation file, as the plug-in
     // shows them.
