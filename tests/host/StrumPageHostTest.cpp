@@ -229,7 +229,9 @@ TEST_F (StrumPageHost, OpensAndClosesWhileAPatternPlays)
     // disk read under the sanitizer would break a ringing chord.
     juce::StringArray actions { "--audio", "--offline", "--midi", midi, "--out", file ("strum-cycles.wav").getFullPathName() };
     actions.addArray (start);
-    actions.addArray ({ "--cycles", cycles (50), "--pause", "300",
+    // However fast the sampled cycles run, the count covers at least two
+    // whole pattern cycles: it ends after a pause that follows them.
+    actions.addArray ({ "--cycles", cycles (50), "--pause", "4200", "--cycles", "0", "--pause", "300",
                         // The chord bank browser, the save dialog, then a question (an edited chord, then load).
                         "--click", "496,560", "--pause", "300", "--cycles", "1", "--click", "532,560", "--pause", "300", "--cycles",
                         "1", "--click", "384,319", "--click", "496,560", "--pause", "300", "--cycles", "1",
@@ -241,11 +243,16 @@ TEST_F (StrumPageHost, OpensAndClosesWhileAPatternPlays)
     EXPECT_EQ (occurrences (r.output, "cycled\t" + cycles (50) + "\n"), 1);
     EXPECT_EQ (occurrences (r.output, "cycled\t1\n"), 5);
     EXPECT_GE (occurrences (r.output, "window\tpresetSaveDialog\t"), 1) << r.output;
-    // Counted up to the end of the fifty cycles, before the page's own strums.
+    // Counted up to the end of the pause after the cycles, before the page's own strums.
     juce::int64 cyclesEnd = -1;
+    bool pauseEnded = false;
     for (const auto& line : juce::StringArray::fromLines (r.output))
-        if (cyclesEnd < 0 && line.startsWith ("at\tcycles\t"))
+    {
+        pauseEnded = pauseEnded || line == "cycled\t0";
+        if (pauseEnded && cyclesEnd < 0 && line.startsWith ("at\tcycles\t"))
             cyclesEnd = juce::StringArray::fromTokens (line, "\t", "")[2].getLargeIntValue();
+    }
+    ASSERT_GT (cyclesEnd, 0) << r.output;
     oneStrumACycle (leftChannel (file ("strum-cycles.wav")), cyclesEnd);
 #else
     juce::StringArray actions { "--audio", "--offline", "--midi", midi, "--out", file ("strum-cycles-offline.wav").getFullPathName() };
