@@ -91,7 +91,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
     auto& strummer = strumGenerators.strummer;
     auto& riffer = rifferGenerators.riffer;
     auto& tabPlayer = tabGenerators.player;
-    strumGenerators.wire (controller, riffer);
+    strumGenerators.wire (controller);
     controlModule.connect (strummer, strumGenerators.sequencer, riffer, tabPlayer, controller);
     rifferGenerators.wire (controlModule.openStringNotes.data(), strummer, controller);
     riffCommands.wire (riffer, controller, tabPlayer);

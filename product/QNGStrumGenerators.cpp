@@ -67,11 +67,10 @@ QNGStrumGenerators::QNGStrumGenerators (QNGParameterList& p, QNInstrument& inst,
 }
 
 //==============================================================================
-void QNGStrumGenerators::wire (QNPluginController& controller, QNClock& riffClock)
+void QNGStrumGenerators::wire (QNPluginController& controller)
 {
     registerHandlers();
     sequencer.controller = &controller;
-    rifferClock = &riffClock;
 }
 
 void QNGStrumGenerators::strumNow (const QNCtrlMsg& message)

@@ -43,9 +43,10 @@ public:
     void registerHandlers();
 
     /** Installs the row handlers, then links the generators to the instance:
-        the sequencer tells controller about its patterns, and the play
-        toggles stop riffClock. Once, before audio starts. */
-    void wire (QNPluginController& controller, QNClock& riffClock);
+        the sequencer tells controller about its patterns. Starting the
+        sequencer stops the riffer and the tab player through their play rows.
+        Once, before audio starts. */
+    void wire (QNPluginController& controller);
 
     /** Plays the strum the riff page asked for (controller message 17) on
         the frets the message carries: the strummer points at them only while
@@ -89,10 +90,6 @@ public:
 
     /** The open-string notes with the string tuners. */
     std::array<int, 6> openStringNotes() const;
-    /** Clocks of the other generators that the play toggles stop (may be null). */
-    QNClock* rifferClock = nullptr;
-    QNClock* tabClock = nullptr;
-
     QNStrummer strummer;
     QNSequencer sequencer;
 
