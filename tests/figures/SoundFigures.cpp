@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include "host/AmpModelStates.h"
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
@@ -14,13 +12,26 @@
 // held note, a held chord, the velocity sweep, palm mutes and noises; the
 // partials' decay per string, the attack's periodicity, the takes, the looped
 // families and the amplifiers' aliasing. Slow (it generates the whole default
-// set), so it is not part of the test run; run it after changing the generator:
-//   build/tests/orvo_host_tests --gtest_also_run_disabled_tests --gtest_filter='*SoundFigures*'
-// ORVO_FIGURES_DB names a folder that already holds the generated default set.
+// set), so it is a program of its own, built with the benchmarks; run it after
+// changing the generator:
+//   build/tests/orvo_sound_figures [held] [legato] [noises] [partials]
+// (no name: all four). ORVO_FIGURES_DB names a folder that already holds the
+// generated default set; ORVO_FIGURES_PARTS picks parts of "partials". The
+// exit status is 1 when a render failed or a model's checks failed.
 
 namespace
 {
 constexpr int figuresRate = 48000;
+
+/** Renders that failed and checks that did not hold. */
+int figuresFailures = 0;
+
+/** Counts a failure and says what failed. */
+void figuresFail (const juce::String& what)
+{
+    ++figuresFailures;
+    std::printf ("FAILED: %s\n", what.toRawUTF8());
+}
 
 /** The default set (or the one ORVO_FIGURES_DB names). */
 juce::File figuresGuitar()
@@ -49,7 +60,8 @@ std::vector<float> figuresRender (const juce::File& midi, double seconds, const 
                              "120", "--seconds", juce::String (seconds), "--wait", "90" };
     args.addArray (extra);
     auto r = HostRunner::run (args, 600000);
-    EXPECT_EQ (r.exitCode, 0) << r.output;
+    if (r.exitCode != 0)
+        figuresFail ("render (exit " + juce::String (r.exitCode) + "):\n" + r.output);
     return HostRunner::leftChannel (out);
 }
 
@@ -100,14 +112,15 @@ double figuresHighShare (const std::vector<float>& x, size_t from)
 }
 } // namespace
 
-TEST (SoundFigures, DISABLED_HeldNotesChordVelocityPalmMutesAndNoises)
+static void heldNotesChordVelocityPalmMutesAndNoises()
 {
     // A key held 8 s: the largest drop between 50 ms windows until it lies 60 dB under its peak.
     for (int key : { 40, 64, 76 })
     {
         const auto midi = HostInstall::midiFile ("figures-held.mid", { { 0, 0x90, key, 100 }, { 15360, 0x80, key, 0 } });
         const auto env = figuresEnvelope (figuresRender (midi, 8.5));
-        ASSERT_FALSE (env.empty());
+        if (env.empty())
+            return figuresFail ("held key " + juce::String (key) + ": no audio");
         const double top = *std::max_element (env.begin(), env.end());
         double worst = 0.0, at4 = env.size() > 80 ? env[80] - top : -200.0, endsAt = 0.0;
         for (size_t i = 1; i < env.size() && env[i - 1] > top - 60.0; ++i)
@@ -259,7 +272,7 @@ void figuresLegato (const char* what, const std::vector<float>& x, double from, 
 }
 } // namespace
 
-TEST (SoundFigures, DISABLED_LegatoAtEverySpacing)
+static void legatoAtEverySpacing()
 {
     const juce::StringArray noRack { "--param", "60=0" };
     // The high E string alone, at full length.
@@ -289,7 +302,7 @@ TEST (SoundFigures, DISABLED_LegatoAtEverySpacing)
         }
 }
 
-TEST (SoundFigures, DISABLED_LegatoNoisesAndVoiceEnd)
+static void legatoNoisesAndVoiceEnd()
 {
     const juce::StringArray noRack { "--param", "60=0" };
     // Every move starts 0.5 s into the render, after the chain has settled (a note at the very
@@ -428,7 +441,7 @@ std::vector<double> figuresSeconds (const std::vector<float>& x, double from, in
 }
 } // namespace
 
-TEST (SoundFigures, DISABLED_PartialsAttackTakesLoopsAndAliasing)
+static void partialsAttackTakesLoopsAndAliasing()
 {
     // Every key from E2 to E5, 2.5 s apart, velocity 100, the voices alone.
     constexpr double slot = 2.5;
@@ -630,7 +643,37 @@ TEST (SoundFigures, DISABLED_PartialsAttackTakesLoopsAndAliasing)
                      m < 0 ? "voices alone" : AmpModelStates::models()[m].toRawUTF8(), Figures::db (before), beforeAt, lines.strongestDb,
                      lines.strongestHz, lines.energyDb);
         // Silent until the note, and what folds back from the driven stages 60 dB under the strongest line.
-        EXPECT_LT (Figures::db (before), -80.0) << m;
-        EXPECT_LT (lines.strongestDb, -60.0) << (m < 0 ? "voices alone" : AmpModelStates::models()[m]) << " at " << lines.strongestHz << " Hz";
+        const juce::String model = m < 0 ? juce::String ("voices alone") : AmpModelStates::models()[m];
+        if (Figures::db (before) >= -80.0)
+            figuresFail (model + ": sound before the note");
+        if (lines.strongestDb >= -60.0)
+            figuresFail (model + ": a non-harmonic line at " + juce::String (lines.strongestHz) + " Hz");
     }
+}
+
+int main (int argc, char** argv)
+{
+    const std::pair<const char*, void (*)()> figures[] = { { "held", heldNotesChordVelocityPalmMutesAndNoises },
+                                                           { "legato", legatoAtEverySpacing },
+                                                           { "noises", legatoNoisesAndVoiceEnd },
+                                                           { "partials", partialsAttackTakesLoopsAndAliasing } };
+    juce::StringArray wanted;
+    for (int i = 1; i < argc; ++i)
+        wanted.add (argv[i]);
+    for (const auto& w : wanted)
+        if (std::none_of (std::begin (figures), std::end (figures), [&w] (const auto& f) { return w == f.first; }))
+        {
+            std::fprintf (stderr, "usage: orvo_sound_figures [held] [legato] [noises] [partials]\n");
+            return 2;
+        }
+    // Every user folder of the process lies below a temporary root.
+    TempRoot::installForProcess();
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        for (const auto& [name, run] : figures)
+            if (wanted.isEmpty() || wanted.contains (name))
+                run();
+    }
+    TempRoot::removeForProcess();
+    return figuresFailures == 0 ? 0 : 1;
 }
