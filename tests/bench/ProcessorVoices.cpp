@@ -148,6 +148,7 @@ static void BM_NoteBurst128 (benchmark::State& state)
     };
 
     std::vector<double> worst;
+    int sounding = 0;
     for (auto _ : state)
     {
         double roundWorst = 0.0, roundCpu = 0.0;
@@ -161,6 +162,8 @@ static void BM_NoteBurst128 (benchmark::State& state)
             const double cpu = threadCpuSeconds() - c0;
             roundWorst = std::max (roundWorst, cpu);
             roundCpu += cpu;
+            if (b == 0)
+                sounding = instrument.activeVoiceCount.load();
         }
         worst.push_back (roundWorst / blockSeconds);
         state.SetIterationTime (roundCpu);
@@ -173,6 +176,7 @@ static void BM_NoteBurst128 (benchmark::State& state)
     std::sort (worst.begin(), worst.end());
     state.counters["worst_block_lengths"] = worst.back();
     state.counters["median_worst_block_lengths"] = worst[worst.size() / 2];
+    state.counters["voices_after_burst"] = sounding;
     processor.releaseResources();
 }
 BENCHMARK (BM_NoteBurst128)->Iterations (12)->UseManualTime()->Unit (benchmark::kMillisecond);
