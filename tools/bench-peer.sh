@@ -81,6 +81,9 @@ root="$(mktemp -d /tmp/bench-peer.XXXXXX)"
 trap '[ -n "${PEER_KEEP:-}" ] || rm -rf "$root"' EXIT
 export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data" XDG_CACHE_HOME="$root/cache"
 export NORVIK_APPS_DIR="$root/apps" NORVIK_UPDATE_SERVERS="http://127.0.0.1:9"
+# No display: a render needs none, and JUCE would otherwise connect to :0.0, whose end (a test's
+# virtual display going away) makes Xlib end the process in the middle of a render.
+export DISPLAY=:none
 configs="$NORVIK_APPS_DIR/Norvik/ORVO/Configs"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$configs"
 plist() {
