@@ -1,11 +1,68 @@
 #include "PartitionedConvolver.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
 #include <algorithm>
 #include <cstring>
 
-using FVO = juce::FloatVectorOperations;
+namespace
+{
+/** The products of one bin range in one pass: each bin gets the same four roundings, in the same order, as
+    four passes of multiply-adds over the whole range would give it (no fused multiply-add). */
+template <typename Lanes>
+__attribute__ ((always_inline)) inline int multiplyAddLanes (int from, int bins, float* accRe, float* accIm,
+                                                            const float* xRe, const float* xIm, const float* hRe,
+                                                            const float* hIm) noexcept
+{
+    constexpr int width = (int) (sizeof (Lanes) / sizeof (float));
+    int k = from;
+    for (; k + width <= bins; k += width)
+    {
+        Lanes xr, xi, hr, hi, re, im;
+        std::memcpy (&xr, xRe + k, sizeof (Lanes));
+        std::memcpy (&xi, xIm + k, sizeof (Lanes));
+        std::memcpy (&hr, hRe + k, sizeof (Lanes));
+        std::memcpy (&hi, hIm + k, sizeof (Lanes));
+        std::memcpy (&re, accRe + k, sizeof (Lanes));
+        std::memcpy (&im, accIm + k, sizeof (Lanes));
+        re = re + xr * hr;
+        re = re - xi * hi;
+        im = im + xr * hi;
+        im = im + xi * hr;
+        std::memcpy (accRe + k, &re, sizeof (Lanes));
+        std::memcpy (accIm + k, &im, sizeof (Lanes));
+    }
+    return k;
+}
+
+using Lanes4 = float __attribute__ ((vector_size (16)));
+using Lanes8 = float __attribute__ ((vector_size (32)));
+
+void multiplyAddNarrow (int bins, float* accRe, float* accIm, const float* xRe, const float* xIm, const float* hRe,
+                        const float* hIm) noexcept
+{
+    const int k = multiplyAddLanes<Lanes4> (0, bins, accRe, accIm, xRe, xIm, hRe, hIm);
+    multiplyAddLanes<float> (k, bins, accRe, accIm, xRe, xIm, hRe, hIm);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// AVX without FMA: eight bins a step, the same arithmetic.
+__attribute__ ((target ("avx"))) void multiplyAddWide (int bins, float* accRe, float* accIm, const float* xRe,
+                                                       const float* xIm, const float* hRe, const float* hIm) noexcept
+{
+    const int k = multiplyAddLanes<Lanes8> (0, bins, accRe, accIm, xRe, xIm, hRe, hIm);
+    multiplyAddLanes<float> (k, bins, accRe, accIm, xRe, xIm, hRe, hIm);
+}
+
+bool hasWideLanes() noexcept { return __builtin_cpu_supports ("avx"); }
+#else
+void multiplyAddWide (int bins, float* accRe, float* accIm, const float* xRe, const float* xIm, const float* hRe,
+                      const float* hIm) noexcept
+{
+    multiplyAddNarrow (bins, accRe, accIm, xRe, xIm, hRe, hIm);
+}
+
+bool hasWideLanes() noexcept { return false; }
+#endif
+} // namespace
 
 PartitionedConvolver::PartitionedConvolver (const float* response, int length, int partitionSize, bool isDelayed,
                                             float gain)
@@ -13,7 +70,8 @@ PartitionedConvolver::PartitionedConvolver (const float* response, int length, i
       partition (partitionSize),
       bins (partitionSize + 1),
       partitions (std::max (1, (length + partitionSize - 1) / partitionSize)),
-      delayed (isDelayed)
+      delayed (isDelayed),
+      wide (hasWideLanes())
 {
     const auto spectra = (size_t) partitions * (size_t) bins;
     responseRe = FFTPlan::allocate (spectra);
@@ -61,13 +119,11 @@ int PartitionedConvolver::slotOf (int base, int age) const noexcept
     return slot < 0 ? slot + partitions : slot;
 }
 
+
 void PartitionedConvolver::multiplyAdd (float* accRe, float* accIm, const float* xRe, const float* xIm,
                                         const float* hRe, const float* hIm) const noexcept
 {
-    FVO::addWithMultiply (accRe, xRe, hRe, bins);
-    FVO::subtractWithMultiply (accRe, xIm, hIm, bins);
-    FVO::addWithMultiply (accIm, xRe, hIm, bins);
-    FVO::addWithMultiply (accIm, xIm, hRe, bins);
+    (wide ? multiplyAddWide : multiplyAddNarrow) (bins, accRe, accIm, xRe, xIm, hRe, hIm);
 }
 
 void PartitionedConvolver::completePartition() noexcept

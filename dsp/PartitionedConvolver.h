@@ -51,6 +51,8 @@ private:
     const FFTPlan& fft;
     const int partition, bins, partitions;
     const bool delayed;
+    /** Whether the products run eight bins a step (AVX), chosen once when built. */
+    const bool wide;
     /** The response's spectra (partitions x bins, real then imaginary), scaled by 1 / FFT size. */
     FFTPlan::Floats responseRe, responseIm;
     /** The input spectra, one slot per partition; newest: the last complete partition. */

@@ -6,9 +6,12 @@
 // CPU time: the speed as a ratio to real time, voice-seconds per CPU-second,
 // the 99th-percentile block against the mean block, and the blocks that strike
 // notes against the others; with lag:0 every voice renders up to every event's
-// frame (the reference for voices that render behind the events). Beside it the start-up of
-// an instance until its samples are ready, and the cost of a host's throwaway
-// scan instance.
+// frame (the reference for voices that render behind the events). NoteBurst128:
+// 128 notes struck at one frame from silence (three channels over the neck),
+// then held; the costliest of the 32 blocks from the burst on, in block lengths
+// (the block's CPU time over its 5.3 ms of audio), worst and median over the
+// rounds. Beside it the start-up of an instance until its samples are ready,
+// and the cost of a host's throwaway scan instance.
 //
 // The databases come from $ORVO_BENCH_DB when set, else they are synthesised
 // once into the system's temporary folder ("orvo-bench-db").
@@ -33,6 +36,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 namespace
 {
@@ -110,6 +114,72 @@ static void BM_Processor128Voices (benchmark::State& state)
     processor.releaseResources();
 }
 BENCHMARK (BM_Processor128Voices)->ArgName ("lag")->Arg (1)->Arg (0)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+
+static void BM_NoteBurst128 (benchmark::State& state)
+{
+    OrvoAudioProcessor processor;
+    processor.waitForLoad();
+    processor.setNonRealtime (true);
+    processor.prepareToPlay (hostRate, blockFrames);
+    processor.setParameterFromGUI (QNGRow::playMode, 1.0f, nullptr);
+    processor.setParameterFromGUI (QNGRow::ampEnabled, 0.0f, nullptr);
+    processor.setParameterFromGUI (QNGRow::fxBypassed, 0.0f, nullptr);
+
+    juce::AudioBuffer<float> buffer (2, blockFrames);
+    juce::MidiBuffer midi;
+    midi.ensureSize (8192);
+    auto& instrument = processor.getInstrument();
+    const double blockSeconds = (double) blockFrames / hostRate;
+    // Three channels over the neck, as a keyboard player's three layers: 128 distinct notes.
+    auto burst = [&] (bool on)
+    {
+        for (int i = 0; i < wantedVoices; ++i)
+        {
+            const int channel = 1 + i / 43, key = 40 + i % 43;
+            midi.addEvent (on ? juce::MidiMessage::noteOn (channel, key, (juce::uint8) (40 + (i * 37) % 87))
+                              : juce::MidiMessage::noteOff (channel, key),
+                           0);
+        }
+    };
+    auto renderUntilSilent = [&]
+    {
+        for (int b = 0; b < 4000 && instrument.activeVoiceCount.load() > 0; ++b)
+            processor.processBlock (buffer, midi);
+    };
+
+    std::vector<double> worst;
+    int sounding = 0;
+    for (auto _ : state)
+    {
+        double roundWorst = 0.0, roundCpu = 0.0;
+        for (int b = 0; b < 32; ++b)
+        {
+            midi.clear();
+            if (b == 0)
+                burst (true);
+            const double c0 = threadCpuSeconds();
+            processor.processBlock (buffer, midi);
+            const double cpu = threadCpuSeconds() - c0;
+            roundWorst = std::max (roundWorst, cpu);
+            roundCpu += cpu;
+            if (b == 0)
+                sounding = instrument.activeVoiceCount.load();
+        }
+        worst.push_back (roundWorst / blockSeconds);
+        state.SetIterationTime (roundCpu);
+        midi.clear();
+        burst (false);
+        processor.processBlock (buffer, midi);
+        midi.clear();
+        renderUntilSilent();
+    }
+    std::sort (worst.begin(), worst.end());
+    state.counters["worst_block_lengths"] = worst.back();
+    state.counters["median_worst_block_lengths"] = worst[worst.size() / 2];
+    state.counters["voices_after_burst"] = sounding;
+    processor.releaseResources();
+}
+BENCHMARK (BM_NoteBurst128)->Iterations (12)->UseManualTime()->Unit (benchmark::kMillisecond);
 
 static void BM_StartUpToSamplesReady (benchmark::State& state)
 {
