@@ -11,6 +11,7 @@ PedalChampDriveControl::PedalChampDriveControl()
     lowShelf.addGainControl (this, { 0.0f, 5.0f, 10.0f, 0.0f, -18.0f, -36.0f });
     highShelf.addGainControl (this, { 0.0f, 5.0f, 10.0f, 0.0f, -15.0f, -30.0f });
     tarel.setDrive (0.0f, 0.988592f);
+    tarel.useCurveTable();
     for (AmpProcessor* child : std::initializer_list<AmpProcessor*> { &lowShelf, &highShelf, &gain, &oversampler })
         addSubProcessor (child);
 }

@@ -4,8 +4,8 @@
 #include "TarelModel.h"
 
 /** Drive knob of the Champ pedal: two shelves and a gain that follow the
-    knob, then a TarelModel (four times oversampled) whose drive follows it
-    on a linear curve (0 .. 0.3).
+    knob, then a TarelModel (four times oversampled, its curve from the
+    table) whose drive follows it on a linear curve (0 .. 0.3).
     Threading: as SingleValueControl. */
 class PedalChampDriveControl : public SingleValueControl
 {

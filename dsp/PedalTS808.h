@@ -5,12 +5,24 @@
 
 namespace GPedalTS808
 {
-    /** Tone knob: a low shelf and a first-order Butterworth low-pass that follow it. */
+    /** Tone knob: a low shelf and a first-order Butterworth low-pass that follow it.
+        While neither glides (and the shelf is not at 0 dB), both run in one
+        pass with fused multiply-adds, each recursion reordered to one
+        operation between an output and the next: the same filters within
+        double rounding, not bit for bit. Elsewhere, and without FMA, one
+        after the other. */
     class PreEQ : public SingleValueControl
     {
     public:
         PreEQ();
+        void process (int numSamples, float* samples) override;
+        void process (int numSamples, float* const* channels) override;
         QNAmpFilter lowShelf, lowPass;
+
+    private:
+        /** Runs both filters over the channels in one pass; false (nothing run) where it cannot. */
+        bool runInOnePass (int numSamples, float* const* channels, int numChannels) noexcept;
+        bool hasFma;
     };
 
     /** Drive knob: pre-gain and two hard-clipped bands, no post-gain. */

@@ -100,6 +100,8 @@ public:
     int getNumChannels() const noexcept { return numChannels; }
     /** The section of one channel. */
     const RBJBiquad& getSection (int channel) const noexcept { return sections[(size_t) channel]; }
+    /** The section of one channel, for a kernel that runs it with other filters. Audio thread. */
+    RBJBiquad& getSection (int channel) noexcept { return sections[(size_t) channel]; }
 
     /** Runs one channel of several filters in turn over the samples, in
         place. Three filters share one pass over the samples, so that their

@@ -145,9 +145,16 @@ float TarelModel::shape (float x) noexcept
     return tarelShape4 (QNFastMath::splat (x))[0];
 }
 
-void TarelModel::processChannel (int n, float* x, float gain) noexcept
+void TarelModel::useCurveTable()
+{
+    curveTable = &TarelCurveTable::get();
+}
+
+void TarelModel::processChannel (int n, float* x, float gain) const noexcept
 {
     namespace fm = QNFastMath;
+    if (curveTable != nullptr)
+        return curveTable->apply (x, n, gain);
     int i = shapeHasAvx2() ? shapeGroupsOf8 (n, x, gain) : 0;
     for (; i + 4 <= n; i += 4)
         fm::store4 (x + i, tarelShape4 (fm::load4 (x + i) * gain));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QNAmpModule.h"
+#include "TarelCurveTable.h"
 
 #include <atomic>
 
@@ -8,6 +9,9 @@
     y = x / (1 + |x|^2.505)^0.40096232, held within +-0.9999, four samples at
     a time through the vector log2 and exp2 of QNFastMath.
     The drive gain follows the drive amount d as 1.035395^(150 d) x 0.988592.
+    A model may read the curve from TarelCurveTable instead (useCurveTable):
+    closer to the exact curve and several times cheaper, not bit for bit the
+    series form.
 
     Threading: setDist() from any thread (two atomics read once per block);
     process() on the audio thread. */
@@ -22,6 +26,9 @@ public:
     void setDist (float d) override;
     /** Sets amount and gain directly (the owners' starting values). */
     void setDrive (float amount, float gain) noexcept;
+    /** From now on the curve comes from the shared TarelCurveTable (built
+        here if it is not yet). Build time. */
+    void useCurveTable();
 
     /** Drive gain of an amount. */
     static float driveGainFor (float d) noexcept;
@@ -32,8 +39,9 @@ public:
     float getDriveGain() const noexcept { return driveGain.load (std::memory_order_relaxed); }
 
 private:
-    static void processChannel (int numSamples, float* samples, float gain) noexcept;
+    void processChannel (int numSamples, float* samples, float gain) const noexcept;
 
     std::atomic<float> driveAmount { 0.0f };
     std::atomic<float> driveGain { 0.988592f };
+    const TarelCurveTable* curveTable = nullptr;
 };

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -268,6 +270,47 @@ TEST (Clippers, SoftClipperBlocksStayWithinFloatRoundingOfTheCurve)
     }
     EXPECT_LT (worstToFloat, 4.0e-6);
     EXPECT_LT (worstToExact, referenceToExact + 2.5e-7);
+}
+
+TEST (Clippers, SoftClipperTableStaysOnTheExactCurve)
+{
+    // The table against the curve in double over its whole range and past
+    // both ends, lane by lane equal to its one-sample read (blocks of eight
+    // and tails, the drive gain applied first), and the odd inputs held as
+    // the series form holds them.
+    const TarelCurveTable& table = TarelCurveTable::get();
+    std::vector<float> in;
+    for (double v = 1.0e-7; v < 1.0e17; v *= 1.00731)
+    {
+        in.push_back ((float) v);
+        in.push_back ((float) -v * 0.93f);
+    }
+    in.insert (in.end(), { 0.0f, -0.0f, NAN, INFINITY, -INFINITY, 1.0e-41f, 3.0f });
+    const float gain = 1.75f;
+    TarelModel model;
+    model.setDrive (0.0f, gain);
+    model.useCurveTable();
+    auto out = in;
+    for (size_t done = 0, k = 0; done < out.size(); done += 1 + k % 13, ++k)
+        model.process ((int) std::min<size_t> (1 + k % 13, out.size() - done), out.data() + done);
+
+    double worst = 0.0;
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const float x = in[i] * gain;
+        ASSERT_EQ (std::bit_cast<std::uint32_t> (out[i]), std::bit_cast<std::uint32_t> (table.shape (x))) << x;
+        if (std::isnan (x))
+        {
+            ASSERT_EQ (out[i], 0.0f);
+            continue;
+        }
+        const double held = std::clamp ((double) x, -1.0e15, 1.0e15);
+        const double exact = held / std::pow (1.0 + std::pow (std::abs (held), 2.505), 0.40096232);
+        worst = std::max (worst, std::abs (out[i] - exact));
+        ASSERT_EQ (std::signbit (out[i]), std::signbit (x)) << x;
+    }
+    EXPECT_LT (worst, 1.0e-7); // the series form: about 1e-6
+    EXPECT_EQ (table.shape (1.0e30f), table.shape (1.0e15f));
 }
 
 TEST (Clippers, CurveClipperBlocksEqualTheCurveReadPerSample)

@@ -582,6 +582,59 @@ TEST (PedalSlot, OffIsBitIdenticalAndHm2ToneKnobsDoNothing)
     EXPECT_EQ (ya, yb);
 }
 
+TEST (PedalSlot, Ts808ToneInOnePassStaysWithinRoundingOfTheFiltersInTurn)
+{
+    // The tone's shelf and low-pass in one pass against the same filters run
+    // one after the other, mono and stereo, over odd blocks and through a
+    // knob turn whose low-pass glide runs them in turn.
+    std::mt19937 random (12);
+    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+    for (int channels : { 1, 2 })
+    {
+        SCOPED_TRACE (channels);
+        GPedalTS808::PreEQ fused, inTurn;
+        for (auto* eq : { &fused, &inTurn })
+            eq->setSampleRate (48000.0f);
+        std::vector<float> a[2], b[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            a[c].resize (24000);
+            for (auto& v : a[c])
+                v = dist (random);
+            b[c] = a[c];
+        }
+        double worst = 0.0, peak = 0.0;
+        for (size_t done = 0, k = 0; done < a[0].size(); ++k)
+        {
+            if (k == 20)
+                for (auto* eq : { &fused, &inTurn })
+                    eq->setValue (8.5f);
+            const int n = (int) std::min<size_t> (k % 3 == 0 ? 256 : (k % 3 == 1 ? 77 : 1), a[0].size() - done);
+            float* pa[2] = { a[0].data() + done, a[1].data() + done };
+            float* pb[2] = { b[0].data() + done, b[1].data() + done };
+            if (channels == 1)
+            {
+                fused.process (n, pa[0]);
+                inTurn.AmpProcessor::process (n, pb[0]);
+            }
+            else
+            {
+                fused.process (n, pa);
+                inTurn.AmpProcessor::process (n, pb);
+            }
+            done += (size_t) n;
+        }
+        for (int c = 0; c < channels; ++c)
+            for (size_t i = 0; i < a[c].size(); ++i)
+            {
+                worst = std::max (worst, std::abs ((double) a[c][i] - b[c][i]));
+                peak = std::max (peak, (double) std::abs (b[c][i]));
+            }
+        EXPECT_GT (peak, 0.05);
+        EXPECT_LT (worst, 1.0e-6 * peak); // -120 dB
+    }
+}
+
 TEST (Jazz120Switches, DistortionAndChorusFadeInAndOutOverATenthOfASecond)
 {
     // Each switch of the head run alone on noise, against the dry input and
