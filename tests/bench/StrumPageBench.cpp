@@ -76,7 +76,9 @@ void fillPattern()
     list.live().sequencer->playingStep = 5;
 }
 
-void fullRepaint (benchmark::State& state)
+/** The page on a full pattern, settled, and its repaint timed in paint(). */
+template <typename Paint>
+void onFilledPage (Paint paint)
 {
     resetPage();
     Window w;
@@ -84,18 +86,17 @@ void fullRepaint (benchmark::State& state)
     fillPattern();
     page->patternChanged();
     w.settle();
-    paintLoop (state, *page, "ratioTo8ms", 8.0);
+    paint (*page);
+}
+
+void fullRepaint (benchmark::State& state)
+{
+    onFilledPage ([&] (auto& page) { paintLoop (state, page, "ratioTo8ms", 8.0); });
 }
 
 void gridRepaint (benchmark::State& state)
 {
-    resetPage();
-    Window w;
-    auto* page = w.clickStrumTab();
-    fillPattern();
-    page->patternChanged();
-    w.settle();
-    paintLoop (state, page->getPatternSection().getGrid(), "ratioTo4ms", 4.0);
+    onFilledPage ([&] (auto& page) { paintLoop (state, page.getPatternSection().getGrid(), "ratioTo4ms", 4.0); });
 }
 
 void mapRepaint (benchmark::State& state)
