@@ -232,10 +232,7 @@ void idle (benchmark::State& state)
         fillPattern();
         page->patternChanged();
         cpuPerSecond (1000.0);
-        const long long w0 = processWakeUps();
-        const double t0 = now();
-        still = cpuPerSecond (10000.0);
-        wakeUps = (double) (processWakeUps() - w0) / juce::jmax (1.0e-9, (now() - t0) / 1000.0);
+        still = cpuPerSecondAndWakeUps (10000.0, wakeUps);
         int step = 0;
         auto& sequencer = *benchProcessor().getParameterList().live().sequencer;
         playing = cpuPerSecond (10000.0, [&] {

@@ -244,10 +244,7 @@ void idle (benchmark::State& state)
         Window w;
         w.clickTab();
         cpuPerSecond (1000.0);
-        const long long w0 = processWakeUps();
-        const double t0 = now();
-        withPage = cpuPerSecond (10000.0);
-        wakeUps = (double) (processWakeUps() - w0) / juce::jmax (1.0e-9, (now() - t0) / 1000.0);
+        withPage = cpuPerSecondAndWakeUps (10000.0, wakeUps);
     }
     reportWindowCost (state, withPage, alone);
     state.counters["wakeUpsPerSecond"] = wakeUps;

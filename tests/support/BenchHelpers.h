@@ -73,6 +73,17 @@ inline double cpuPerSecond (double ms)
     return (processCpuSeconds() - c0) / juce::jmax (1.0e-9, (now() - t0) / 1000.0);
 }
 
+/** cpuPerSecond over ms, and the process's wake-ups per second over the same
+    stretch into wakeUpsPerSecond. */
+inline double cpuPerSecondAndWakeUps (double ms, double& wakeUpsPerSecond)
+{
+    const long long w0 = processWakeUps();
+    const double t0 = now();
+    const double cpu = cpuPerSecond (ms);
+    wakeUpsPerSecond = (double) (processWakeUps() - w0) / juce::jmax (1.0e-9, (now() - t0) / 1000.0);
+    return cpu;
+}
+
 /** The mean of total milliseconds over count (at least one) under msName, and
     that mean over the budget under ratioName. */
 inline void reportMean (benchmark::State& state, double total, int64_t count, const char* msName, const char* ratioName,
