@@ -45,6 +45,31 @@ void report (benchmark::State& state)
 {
     state.counters["realTime"] = benchmark::Counter ((double) state.iterations() * block / rate, benchmark::Counter::kIsRate);
 }
+
+/** Runs process on a fresh block of the signal an iteration and reports the
+    real-time factor. */
+template <typename Process>
+void timeBlocks (benchmark::State& state, Signal& s, Process process)
+{
+    for (auto _ : state)
+    {
+        process (s.next());
+        benchmark::DoNotOptimize (s.left.data());
+    }
+    report (state);
+}
+
+/** An effect that takes the convolution queue, at the rate, timed as timeBlocks
+    does with process (effect, io). */
+template <typename Effect, typename Process>
+void timeQueuedEffect (benchmark::State& state, Process process)
+{
+    ConvolutionQueue queue;
+    Effect effect (queue);
+    effect.setSampleRate ((float) rate);
+    Signal s;
+    timeBlocks (state, s, [&] (float* const* io) { process (effect, io); });
+}
 } // namespace
 
 /** The whole stage: direct, both microphones and room on, pass-through models. */
@@ -61,28 +86,14 @@ static void AmpStageAllChannels (benchmark::State& state)
     for (int i = 0; i < 200; ++i)
         stage.process (block, s.next());
     juce::ScopedNoDenormals noDenormals;
-    for (auto _ : state)
-    {
-        stage.process (block, s.next());
-        benchmark::DoNotOptimize (s.left.data());
-    }
-    report (state);
+    timeBlocks (state, s, [&] (float* const* io) { stage.process (block, io); });
 }
 BENCHMARK (AmpStageAllChannels);
 
 /** One cabinet convolution: stereo, a 2205-frame response. */
 static void CabinetConvolution (benchmark::State& state)
 {
-    ConvolutionQueue queue;
-    AmpCabinet cabinet (queue);
-    cabinet.setSampleRate ((float) rate);
-    Signal s;
-    for (auto _ : state)
-    {
-        cabinet.process (block, s.next());
-        benchmark::DoNotOptimize (s.left.data());
-    }
-    report (state);
+    timeQueuedEffect<AmpCabinet> (state, [] (AmpCabinet& cabinet, float* const* io) { cabinet.process (block, io); });
 }
 BENCHMARK (CabinetConvolution);
 
@@ -98,13 +109,10 @@ static void CabinetConvolutionGeneralEngine (benchmark::State& state)
                                      juce::dsp::Convolution::Trim::no, 0, juce::dsp::Convolution::Normalise::yes);
     convolution.prepare ({ rate, 512, 2 });
     Signal s;
-    for (auto _ : state)
-    {
-        juce::dsp::AudioBlock<float> audio (s.next(), 2, (size_t) block);
+    timeBlocks (state, s, [&] (float* const* io) {
+        juce::dsp::AudioBlock<float> audio (io, 2, (size_t) block);
         convolution.process (juce::dsp::ProcessContextReplacing<float> (audio));
-        benchmark::DoNotOptimize (s.left.data());
-    }
-    report (state);
+    });
 }
 BENCHMARK (CabinetConvolutionGeneralEngine);
 
@@ -194,16 +202,7 @@ BENCHMARK (CabinetResponsesPrepared)->Arg (44100)->Arg (48000)->Unit (benchmark:
 /** The room convolution: stereo, a 22050-frame response. */
 static void RoomConvolution (benchmark::State& state)
 {
-    ConvolutionQueue queue;
-    QNRoomEffect room (queue);
-    room.setSampleRate ((float) rate);
-    Signal s;
-    for (auto _ : state)
-    {
-        room.doProcess (block, s.next());
-        benchmark::DoNotOptimize (s.left.data());
-    }
-    report (state);
+    timeQueuedEffect<QNRoomEffect> (state, [] (QNRoomEffect& room, float* const* io) { room.doProcess (block, io); });
 }
 BENCHMARK (RoomConvolution);
 

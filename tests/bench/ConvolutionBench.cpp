@@ -40,14 +40,15 @@ juce::AudioBuffer<float> reverbLike()
     return h;
 }
 
-struct Input
+/** Stereo blocks of n frames of noise. */
+struct Blocks
 {
-    juce::AudioBuffer<float> source { 2, block }, work { 2, block };
-    Input()
+    juce::AudioBuffer<float> source, work;
+    explicit Blocks (int n) : source (2, n), work (2, n)
     {
         juce::Random random (5);
         for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < block; ++i)
+            for (int i = 0; i < n; ++i)
                 source.setSample (c, i, random.nextFloat() - 0.5f);
     }
     float* const* next()
@@ -77,7 +78,7 @@ void ours (benchmark::State& state, bool reverb)
         convolution.loadResponse (cabinet.data, (size_t) cabinet.size);
     }
     convolution.prepare (rate, block);
-    Input input;
+    Blocks input { block };
     for (auto _ : state)
     {
         auto* io = input.next();
@@ -102,7 +103,7 @@ void juces (benchmark::State& state, bool reverb)
                                          juce::dsp::Convolution::Trim::no, 0, juce::dsp::Convolution::Normalise::yes);
     }
     convolution.prepare ({ rate, (juce::uint32) block, 2 });
-    Input input;
+    Blocks input { block };
     for (auto _ : state)
     {
         auto* io = input.next();
@@ -124,23 +125,6 @@ juce::AudioBuffer<float> cabinetLike()
     return h;
 }
 
-/** Stereo blocks of n frames of noise. */
-struct Blocks
-{
-    juce::AudioBuffer<float> source, work;
-    explicit Blocks (int n) : source (2, n), work (2, n)
-    {
-        juce::Random random (5);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < n; ++i)
-                source.setSample (c, i, random.nextFloat() - 0.5f);
-    }
-    float* const* next()
-    {
-        work.makeCopyOf (source, true);
-        return work.getArrayOfWritePointers();
-    }
-};
 
 void reportFrames (benchmark::State& state, int frames)
 {

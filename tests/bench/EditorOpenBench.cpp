@@ -59,13 +59,6 @@ double openOnce()
     return ms;
 }
 
-void report (benchmark::State& state, double total)
-{
-    const double ms = total / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
-    state.counters["msToFirstPaint"] = ms;
-    state.counters["ratioTo150ms"] = ms / 150.0;
-}
-
 /** Times each iteration's opening to its first paint. */
 void timeOpenings (benchmark::State& state)
 {
@@ -80,7 +73,7 @@ void timeOpenings (benchmark::State& state)
         }
         total += ms;
     }
-    report (state, total);
+    reportAs (state, total, "msToFirstPaint", "ratioTo150ms", 150.0);
 }
 
 void editorOpenCold (benchmark::State& state) { timeOpenings (state); }

@@ -126,9 +126,7 @@ void dragStep (benchmark::State& state)
         total += juce::Time::getMillisecondCounterHiRes() - start;
     }
     panel.mouseUp (event (press, press));
-    const double ms = total / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
-    state.counters["msPerStep"] = ms;
-    state.counters["ratioTo0.5ms"] = ms / 0.5;
+    reportAs (state, total, "msPerStep", "ratioTo0.5ms", 0.5);
 }
 
 void firstPaint (benchmark::State& state)
@@ -154,9 +152,7 @@ void firstPaint (benchmark::State& state)
         }
         total += juce::Time::getMillisecondCounterHiRes() - start;
     }
-    const double ms = total / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
-    state.counters["msToFirstPaint"] = ms;
-    state.counters["ratioTo50ms"] = ms / 50.0;
+    reportAs (state, total, "msToFirstPaint", "ratioTo50ms", 50.0);
 }
 
 void fullRepaint (benchmark::State& state)
@@ -168,18 +164,7 @@ void fullRepaint (benchmark::State& state)
     // The page and every control on it, painted in software as the window
     // paints them (into an image of the page's size; the transfer to the
     // display is the window's, not the page's).
-    juce::Image target (juce::Image::RGB, page.getWidth(), page.getHeight(), false);
-    double total = 0.0;
-    for (auto _ : state)
-    {
-        juce::Graphics g (target);
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        page.paintEntireComponent (g, true);
-        total += juce::Time::getMillisecondCounterHiRes() - start;
-    }
-    const double ms = total / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
-    state.counters["msPerRepaint"] = ms;
-    state.counters["ratioTo8ms"] = ms / 8.0;
+    paintLoop (state, page, "ratioTo8ms", 8.0, "msPerRepaint");
 }
 
 void idle (benchmark::State& state)

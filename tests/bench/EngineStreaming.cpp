@@ -37,6 +37,11 @@ constexpr int numVoices = 128;
 juce::File databaseFolder() { return benchDatabaseFolder (2); }
 
 /** The unit tests' engine rig on the guitar database, behind the output converter at the host rate. */
+double seconds (std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double> (d).count();
+}
+
 struct Engine
 {
     EngineRig rig { true, bufSize, numVoices };
@@ -79,12 +84,26 @@ struct Engine
         inst.events.clear();
         inst.midiOut.clear();
     }
-};
 
-double seconds (std::chrono::steady_clock::duration d)
-{
-    return std::chrono::duration<double> (d).count();
-}
+    /** A burst of voices, then the given number of blocks, the voices topped up
+        as notes end; timed (wall seconds, thread CPU seconds) after each block. */
+    template <typename Timed>
+    void run (int blocks, Timed timed)
+    {
+        burst (numVoices);
+        for (int b = 0; b < blocks; ++b)
+        {
+            if (b % 94 == 93)
+                burst (numVoices - inst.activeVoiceCount.load());
+            const auto t0 = std::chrono::steady_clock::now();
+            const double c0 = threadCpuSeconds();
+            block();
+            const double dt = seconds (std::chrono::steady_clock::now() - t0);
+            const double cpu = threadCpuSeconds() - c0;
+            timed (dt, cpu);
+        }
+    }
+};
 
 } // namespace
 
@@ -98,24 +117,14 @@ static void BM_Streaming128VoicesOffline (benchmark::State& state)
     int voices = 0;
     for (auto _ : state)
     {
-        engine.burst (numVoices);
-        for (int b = 0; b < blocks; ++b)
-        {
-            // Keep the voice count up as notes end.
-            if (b % 94 == 93)
-                engine.burst (numVoices - engine.inst.activeVoiceCount.load());
-            const auto t0 = std::chrono::steady_clock::now();
-            const double c0 = threadCpuSeconds();
-            engine.block();
-            const double dt = seconds (std::chrono::steady_clock::now() - t0);
-            const double cpu = threadCpuSeconds() - c0;
+        engine.run (blocks, [&] (double dt, double cpu) {
             worstCpu = std::max (worstCpu, cpu);
             totalCpu += cpu;
             worst = std::max (worst, dt);
             times.push_back (dt);
             total += dt;
             voices += engine.inst.activeVoiceCount.load();
-        }
+        });
         state.SetIterationTime (total);
     }
     const double blockSeconds = (double) blockFrames / hostRate;
@@ -145,19 +154,11 @@ static void BM_Streaming128VoicesWhileAClockRuns (benchmark::State& state)
     double total = 0.0, worst = 0.0, totalCpu = 0.0;
     for (auto _ : state)
     {
-        engine.burst (numVoices);
-        for (int b = 0; b < blocks; ++b)
-        {
-            if (b % 94 == 93)
-                engine.burst (numVoices - engine.inst.activeVoiceCount.load());
-            const auto t0 = std::chrono::steady_clock::now();
-            const double c0 = threadCpuSeconds();
-            engine.block();
-            const double dt = seconds (std::chrono::steady_clock::now() - t0);
-            totalCpu += threadCpuSeconds() - c0;
+        engine.run (blocks, [&] (double dt, double cpu) {
+            totalCpu += cpu;
             worst = std::max (worst, dt);
             total += dt;
-        }
+        });
         state.SetIterationTime (total);
     }
     engine.inst.removeClock (&clock);

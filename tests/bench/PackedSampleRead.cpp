@@ -43,31 +43,30 @@ PackedFixture& fixture()
     return f;
 }
 
-void BM_Convert16 (benchmark::State& state)
+/** Samples per second through one conversion of 65,536 packed samples of the given width. */
+template <typename Convert>
+void timeConversion (benchmark::State& state, size_t bytesPerSample, Convert convert)
 {
     const int n = 65536;
-    std::vector<uint8_t> in ((size_t) n * 2, 0x35);
+    std::vector<uint8_t> in ((size_t) n * bytesPerSample, 0x35);
     std::vector<float> out ((size_t) n);
     for (auto _ : state)
     {
-        QNPackedWavFile::convert16 (in.data(), out.data(), n);
+        convert (in.data(), out.data(), n);
         benchmark::DoNotOptimize (out.data());
     }
     state.SetItemsProcessed (state.iterations() * n);
+}
+
+void BM_Convert16 (benchmark::State& state)
+{
+    timeConversion (state, 2, QNPackedWavFile::convert16);
 }
 BENCHMARK (BM_Convert16);
 
 void BM_Convert24 (benchmark::State& state)
 {
-    const int n = 65536;
-    std::vector<uint8_t> in ((size_t) n * 3, 0x35);
-    std::vector<float> out ((size_t) n);
-    for (auto _ : state)
-    {
-        QNPackedWavFile::convert24 (in.data(), out.data(), n);
-        benchmark::DoNotOptimize (out.data());
-    }
-    state.SetItemsProcessed (state.iterations() * n);
+    timeConversion (state, 3, QNPackedWavFile::convert24);
 }
 BENCHMARK (BM_Convert24);
 

@@ -73,9 +73,7 @@ void riffGridRepaint (benchmark::State& state)
         grid.paintEntireComponent (g, false);
         elapsed += juce::Time::getMillisecondCounterHiRes() - start;
     }
-    const double ms = elapsed / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
-    state.counters["msPerRepaint"] = ms;
-    state.counters["ratioTo8ms"] = ms / 8.0;
+    reportAs (state, elapsed, "msPerRepaint", "ratioTo8ms", 8.0);
 }
 BENCHMARK (riffGridRepaint)->Unit (benchmark::kMillisecond)->UseRealTime();
 
@@ -93,7 +91,7 @@ void riffGridDrag (benchmark::State& state)
     }
 
     double elapsed = 0.0;
-    long events = 0;
+    int64_t events = 0;
     for (auto _ : state)
     {
         // One step on, one step back: every event crosses a cell.
@@ -104,9 +102,7 @@ void riffGridDrag (benchmark::State& state)
         ++events;
     }
     r.release (big.pressAt, shift);
-    const double ms = elapsed / (double) juce::jmax (1L, events);
-    state.counters["msPerEvent"] = ms;
-    state.counters["ratioTo2ms"] = ms / 2.0;
+    reportMean (state, elapsed, events, "msPerEvent", "ratioTo2ms", 2.0);
 }
 BENCHMARK (riffGridDrag)->Unit (benchmark::kMillisecond)->UseRealTime();
 

@@ -121,16 +121,7 @@ void fullRepaint (benchmark::State& state)
     auto* page = w.clickRifferTab();
     page->riffChanged();
     w.settle();
-    juce::Image image (juce::Image::RGB, page->getWidth(), page->getHeight(), false, juce::SoftwareImageType());
-    double total = 0.0;
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        const auto start = now();
-        page->paintEntireComponent (g, true);
-        total += now() - start;
-    }
-    report (state, total, "ratioTo8ms", 8.0);
+    paintLoop (state, *page, "ratioTo8ms", 8.0);
 }
 
 void idle (benchmark::State& state)

@@ -151,16 +151,6 @@ void fullRepaint (benchmark::State& state)
     report (state, total, "ratioTo8ms", 8.0);
 }
 
-double cpuPerSecond (double ms)
-{
-    // The loop waits for its messages as a host's does.
-    const double c0 = processCpuSeconds(), t0 = now();
-    const auto end = t0 + ms;
-    while (now() < end)
-        juce::dispatchNextMessageOnSystemQueue (false);
-    return (processCpuSeconds() - c0) / juce::jmax (1.0e-9, (now() - t0) / 1000.0);
-}
-
 void idle (benchmark::State& state)
 {
     benchProcessor();
@@ -172,10 +162,7 @@ void idle (benchmark::State& state)
         if (w.open() == nullptr)
             return state.SkipWithError ("no settings window");
         cpuPerSecond (1000.0);
-        const long long w0 = processWakeUps();
-        const double t0 = now();
-        open = cpuPerSecond (10000.0);
-        wakeUps = (double) (processWakeUps() - w0) / juce::jmax (1.0e-9, (now() - t0) / 1000.0);
+        open = cpuPerSecondAndWakeUps (10000.0, wakeUps);
     }
     state.counters["cpuSecondsPerSecond"] = open;
     state.counters["ratioTo0.02"] = open / 0.02;

@@ -62,10 +62,7 @@ double statusMiB (const std::string& field)
 /** The CPU time of the whole process (every thread), user and system, in milliseconds. */
 double processCpuMs()
 {
-    rusage usage {};
-    ::getrusage (RUSAGE_SELF, &usage);
-    auto ms = [] (const timeval& t) { return (double) t.tv_sec * 1000.0 + (double) t.tv_usec / 1000.0; };
-    return ms (usage.ru_utime) + ms (usage.ru_stime);
+    return 1000.0 * processCpuSeconds();
 }
 
 /** Starts counting the peak afresh (Linux: "5" to clear_refs resets VmHWM). */

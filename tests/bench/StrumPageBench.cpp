@@ -76,7 +76,9 @@ void fillPattern()
     list.live().sequencer->playingStep = 5;
 }
 
-void fullRepaint (benchmark::State& state)
+/** The page on a full pattern, settled, and its repaint timed in paint(). */
+template <typename Paint>
+void onFilledPage (Paint paint)
 {
     resetPage();
     Window w;
@@ -84,18 +86,17 @@ void fullRepaint (benchmark::State& state)
     fillPattern();
     page->patternChanged();
     w.settle();
-    paintLoop (state, *page, "ratioTo8ms", 8.0);
+    paint (*page);
+}
+
+void fullRepaint (benchmark::State& state)
+{
+    onFilledPage ([&] (auto& page) { paintLoop (state, page, "ratioTo8ms", 8.0); });
 }
 
 void gridRepaint (benchmark::State& state)
 {
-    resetPage();
-    Window w;
-    auto* page = w.clickStrumTab();
-    fillPattern();
-    page->patternChanged();
-    w.settle();
-    paintLoop (state, page->getPatternSection().getGrid(), "ratioTo4ms", 4.0);
+    onFilledPage ([&] (auto& page) { paintLoop (state, page.getPatternSection().getGrid(), "ratioTo4ms", 4.0); });
 }
 
 void mapRepaint (benchmark::State& state)
@@ -231,10 +232,7 @@ void idle (benchmark::State& state)
         fillPattern();
         page->patternChanged();
         cpuPerSecond (1000.0);
-        const long long w0 = processWakeUps();
-        const double t0 = now();
-        still = cpuPerSecond (10000.0);
-        wakeUps = (double) (processWakeUps() - w0) / juce::jmax (1.0e-9, (now() - t0) / 1000.0);
+        still = cpuPerSecondAndWakeUps (10000.0, wakeUps);
         int step = 0;
         auto& sequencer = *benchProcessor().getParameterList().live().sequencer;
         playing = cpuPerSecond (10000.0, [&] {

@@ -91,9 +91,7 @@ void tabLayout (benchmark::State& state)
         }
         benchmark::DoNotOptimize (read.song->tracks[0].width);
     }
-    const double ms = elapsed / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
-    state.counters["msPerLayout"] = ms;
-    state.counters["ratioTo50ms"] = ms / 50.0;
+    reportAs (state, elapsed, "msPerLayout", "ratioTo50ms", 50.0);
 }
 BENCHMARK (tabLayout)->Unit (benchmark::kMillisecond)->UseRealTime();
 
@@ -101,10 +99,7 @@ void tabPaint (benchmark::State& state)
 {
     ShownSong shown;
     if (! shown.ok)
-    {
-        state.SkipWithError ("no song shown");
-        return;
-    }
+        return state.SkipWithError ("no song shown");
     const auto& tab = shown.viewer->getTab();
     const juce::Rectangle<int> visible (tab.getWidth() / 2, 0, 1050, 150);
     juce::Image image (juce::Image::ARGB, visible.getWidth(), visible.getHeight(), true);
@@ -115,9 +110,7 @@ void tabPaint (benchmark::State& state)
         shown.paintVisible (image, visible);
         elapsed += juce::Time::getMillisecondCounterHiRes() - start;
     }
-    const double ms = elapsed / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
-    state.counters["msPerPaint"] = ms;
-    state.counters["ratioTo8ms"] = ms / 8.0;
+    reportAs (state, elapsed, "msPerPaint", "ratioTo8ms", 8.0);
 }
 BENCHMARK (tabPaint)->Unit (benchmark::kMillisecond)->UseRealTime();
 
@@ -125,10 +118,7 @@ void tabFollow (benchmark::State& state)
 {
     ShownSong shown;
     if (! shown.ok)
-    {
-        state.SkipWithError ("no song shown");
-        return;
-    }
+        return state.SkipWithError ("no song shown");
     auto& player = shown.player;
     auto& viewer = *shown.viewer;
     auto& tab = viewer.getTab();
@@ -254,10 +244,7 @@ void idle (benchmark::State& state)
         Window w;
         w.clickTab();
         cpuPerSecond (1000.0);
-        const long long w0 = processWakeUps();
-        const double t0 = now();
-        withPage = cpuPerSecond (10000.0);
-        wakeUps = (double) (processWakeUps() - w0) / juce::jmax (1.0e-9, (now() - t0) / 1000.0);
+        withPage = cpuPerSecondAndWakeUps (10000.0, wakeUps);
     }
     reportWindowCost (state, withPage, alone);
     state.counters["wakeUpsPerSecond"] = wakeUps;

@@ -63,9 +63,7 @@ void galleryRepaint (benchmark::State& state)
     gallery.removeFromDesktop();
     if (painted < (int) state.iterations())
         state.SkipWithError ("the window did not repaint every frame");
-    const double msPerFrame = elapsed / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
-    state.counters["msPerFrame"] = msPerFrame;
-    state.counters["ratioTo60fps"] = msPerFrame / (1000.0 / 60.0);
+    reportAs (state, elapsed, "msPerFrame", "ratioTo60fps", 1000.0 / 60.0);
 }
 BENCHMARK (galleryRepaint)->Unit (benchmark::kMillisecond)->UseRealTime();
 } // namespace

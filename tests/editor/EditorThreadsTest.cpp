@@ -10,6 +10,7 @@
 #include "support/HostAudioThread.h"
 #include "support/PresetTrees.h"
 #include "support/SettingsInstall.h"
+#include "support/SineInstall.h"
 #include "support/TempRoot.h"
 #include "ui/UiTestSupport.h"
 
@@ -105,11 +106,8 @@ void raiseEveryFlag (OrvoAudioProcessor& p)
 
 TEST (EditorThreads, TwoWindowsCloseMidDragHoldingNotesMidGlideAndDuringALoadWhileTheirAudioPlays)
 {
-    TempRoot::clear();
-    const auto folder = TempRoot::get().getChildFile ("editor-sines");
-    ASSERT_TRUE (folder.createDirectory());
-    ORVODatabaseGenerator::generateSines (folder, "ORVOBg", { 45, 57, 60 }, 0.2);
-    ASSERT_TRUE (installSampleSettings (folder, false, 1024));
+    const auto folder = installFreshSines ("editor-sines", { "ORVOBg" }, { 45, 57, 60 }, 0.2);
+    ASSERT_TRUE (folder.isDirectory());
 
     PlayingInstance a, b;
     const long registeredA = a.registeredControls(), registeredB = b.registeredControls();
@@ -177,11 +175,8 @@ TEST (EditorThreads, TwoWindowsCloseMidDragHoldingNotesMidGlideAndDuringALoadWhi
 // one stays.
 TEST (EditorThreads, StatesRestoredOnAWorkerWhileTheBrowserFilters)
 {
-    TempRoot::clear();
-    const auto folder = TempRoot::get().getChildFile ("editor-sines");
-    ASSERT_TRUE (folder.createDirectory());
-    ORVODatabaseGenerator::generateSines (folder, "ORVOBg", { 45, 57, 60 }, 0.2);
-    ASSERT_TRUE (installSampleSettings (folder, false, 1024));
+    const auto folder = installFreshSines ("editor-sines", { "ORVOBg" }, { 45, 57, 60 }, 0.2);
+    ASSERT_TRUE (folder.isDirectory());
     const auto presets = presettrees::generate (juce::File (QNPresetManager::getDefaultRootPath (presetGlobal)), presetGlobal, 200, 10);
 
     OrvoAudioProcessor p;

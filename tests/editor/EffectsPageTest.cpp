@@ -383,11 +383,7 @@ TEST_F (EffectsPage, CompressorRunsOnlyWhileShownAndOnAndMovesItsMetersEveryFour
     EXPECT_TRUE (page.isLive());
 
     // Another editor page shown: the page's own flag is still set, but it is not shown.
-    editor->getPages().show ("main");
-    EXPECT_FALSE (page.isLive());
-    EXPECT_FALSE (history.historyEnabled.load());
-    editor->getPages().show ("fx");
-    EXPECT_TRUE (page.isLive());
+    expectStopsBehindAnotherEditorPage (page, history.historyEnabled);
     showPage (FXPageHeader::equaliserPage);
     EXPECT_FALSE (page.isLive());
 }
@@ -724,11 +720,7 @@ TEST_F (EffectsPage, EqualiserRunsOnlyWhileShownAndOnAndEmptiesItsFeedsWhenItSto
     // Live again, then hidden behind another editor page: stopped.
     mouse->click (centreOf (*page.header->pageSwitch));
     EXPECT_TRUE (page.isLive());
-    editor->getPages().show ("main");
-    EXPECT_FALSE (page.isLive());
-    EXPECT_FALSE (equaliser.historyEnabled.load());
-    editor->getPages().show ("fx");
-    EXPECT_TRUE (page.isLive());
+    expectStopsBehindAnotherEditorPage (page, equaliser.historyEnabled);
 
     // The type popup closes on a press beside it, not on one inside it.
     mouse->click (centreOf (*page.filterTypeButton));

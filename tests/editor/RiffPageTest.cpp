@@ -12,6 +12,7 @@
 #include "QNRiffPanelV3.h"
 #include "QNRiffViewerV2.h"
 #include "QNRiffer.h"
+#include "support/OneNoteMidi.h"
 #include "support/TempRoot.h"
 #include "ui/UiTestSupport.h"
 
@@ -81,6 +82,28 @@ protected:
         riffer().riffInital (true);
         page->riffChanged();
         uitest::drain();
+    }
+
+    /** A riff of one note under the name, shown and marked unsaved. */
+    void setUnsavedRiff (const juce::String& name)
+    {
+        QNRiff r;
+        r.name = name;
+        addNote (r, 0, 0, 3);
+        setRiff (r);
+        riff().setSaveState (false);
+    }
+
+    /** A riff of one "Bend" note (lowest lane, steps 1 to 8, fret 5), the note
+        selected and the bend editor opened on it. */
+    void openBendEditorOnOneBendNote()
+    {
+        QNRiff r;
+        auto* n = addNote (r, 0, 1, 8, 5);
+        n->setBendType (1);
+        setRiff (r);
+        select (*riff().noteLists[0][0]);
+        page->openBendEditor();
     }
 
     static QNRiffNote* addNote (QNRiff& r, int list, int begin, int end, int fret = 0)
@@ -466,12 +489,7 @@ TEST_F (RiffPage, BendDragsFollowTheLevelRowsAndTypeRules)
         EXPECT_EQ (QNBendMap::levelEditable (c.type, c.index), c.editable) << c.type << "/" << c.index;
 
     // A "Bend" note: point 1 dragged down to level 2, one undo step at release.
-    QNRiff r;
-    auto* n = addNote (r, 0, 1, 8, 5);
-    n->setBendType (1);
-    setRiff (r);
-    select (*riff().noteLists[0][0]);
-    page->openBendEditor();
+    openBendEditorOnOneBendNote();
     auto* bend = page->getBendEditor();
     ASSERT_NE (bend, nullptr);
     ASSERT_NE (bend->getNote(), nullptr);
@@ -496,12 +514,7 @@ TEST_F (RiffPage, BendDragsFollowTheLevelRowsAndTypeRules)
 
 TEST_F (RiffPage, BendEditorFollowsTheNoteThroughUndoAndReplacedRiffs)
 {
-    QNRiff r;
-    auto* n = addNote (r, 0, 1, 8, 5);
-    n->setBendType (1);
-    setRiff (r);
-    select (*riff().noteLists[0][0]);
-    page->openBendEditor();
+    openBendEditorOnOneBendNote();
     ASSERT_NE (page->getBendEditor(), nullptr);
 
     // The note is deleted: the editor holds no note and ignores the curve.
@@ -554,11 +567,7 @@ TEST_F (RiffPage, ChordStrumAuditionCarriesItsFrets)
 
 TEST_F (RiffPage, KeysRunTheFileOperations)
 {
-    QNRiff r;
-    r.name = "Kept";
-    addNote (r, 0, 0, 3);
-    setRiff (r);
-    riff().setSaveState (false);
+    setUnsavedRiff ("Kept");
 
     const auto key = [] (int code, int mods) { return juce::KeyPress (code, juce::ModifierKeys (mods), 0); };
     // Ctrl+N alone does nothing; every key is consumed.
@@ -643,18 +652,7 @@ TEST_F (RiffPage, ImportWhilePlayingIsRefusedWithAMessage)
     r.name = "Playing";
     setRiff (r);
     auto file = TempRoot::get().getChildFile ("in.mid");
-    {
-        juce::MidiMessageSequence track;
-        track.addEvent (juce::MidiMessage::noteOn (1, 52, (juce::uint8) 100), 0);
-        track.addEvent (juce::MidiMessage::noteOff (1, 52), 240);
-        juce::MidiFile midi;
-        midi.setTicksPerQuarterNote (480);
-        midi.addTrack (track);
-        juce::FileOutputStream out (file);
-        out.setPosition (0);
-        out.truncate();
-        midi.writeTo (out);
-    }
+    ASSERT_TRUE (writeOneNoteMidi (file, 52, 240, 480));
     riffer().playing = true;
     prompt->fileAnswers = { file };
     page->fileOperation (QNRiffFileOperations::importMidi);
@@ -707,11 +705,7 @@ TEST_F (RiffPage, BoundControlsWriteWithGesturesAndFollowAutomation)
 }
 TEST_F (RiffPage, SaveWindowWritesACopyAndTakesItOverOnlyOnceWritten)
 {
-    QNRiff r;
-    r.name = "Draft";
-    addNote (r, 0, 0, 3);
-    setRiff (r);
-    riff().setSaveState (false);
+    setUnsavedRiff ("Draft");
     page->fileOperation (QNRiffFileOperations::saveAs);
     auto* window = page->getSaveWindow();
     ASSERT_NE (window, nullptr);

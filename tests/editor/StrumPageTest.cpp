@@ -464,6 +464,17 @@ protected:
                 return row;
         return -1;
     }
+    /** Saves through the dialog under name where nothing can be written: the
+        user is told why. */
+    template <typename Dialog>
+    void saveRefused (Dialog& dialog, const juce::String& name)
+    {
+        dialog.nameLabel->setText (name, juce::dontSendNotification);
+        prompt.messages.clear();
+        dialog.buttonClicked (dialog.saveButton.get());
+        uitest::drain();
+        EXPECT_FALSE (prompt.messages.isEmpty());
+    }
     uitest::ScriptedPrompt prompt;
 };
 } // namespace
@@ -586,11 +597,7 @@ TEST_F (StrumFiles, SaveThatCannotBeWrittenSaysWhyAndKeepsTheRecords)
     driver->click (px (532, 560));
     auto* chordDialog = page->getChordSaveWindow();
     ASSERT_NE (chordDialog, nullptr);
-    chordDialog->nameLabel->setText ("Bank1", juce::dontSendNotification);
-    prompt.messages.clear();
-    chordDialog->buttonClicked (chordDialog->saveButton.get());
-    uitest::drain();
-    EXPECT_FALSE (prompt.messages.isEmpty());
+    saveRefused (*chordDialog, "Bank1");
     EXPECT_EQ (list().live().chordFile.name, "Before");
     EXPECT_FALSE (list().live().chordFile.saved);
     EXPECT_TRUE (rootOf (presetChordBank).getChildFile ("Bank1.chords").isDirectory());
@@ -608,11 +615,7 @@ TEST_F (StrumFiles, SaveThatCannotBeWrittenSaysWhyAndKeepsTheRecords)
     uitest::drain();
     auto* patternDialog = page->getPatternSaveWindow();
     ASSERT_NE (patternDialog, nullptr);
-    patternDialog->nameLabel->setText ("Groove", juce::dontSendNotification);
-    prompt.messages.clear();
-    patternDialog->buttonClicked (patternDialog->saveButton.get());
-    uitest::drain();
-    EXPECT_FALSE (prompt.messages.isEmpty());
+    saveRefused (*patternDialog, "Groove");
     EXPECT_EQ (slot.name, "Before");
     EXPECT_FALSE (slot.saved);
     EXPECT_EQ (page->getPatternSection().getLabel (2).getText(), "*Before");

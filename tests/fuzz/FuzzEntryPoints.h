@@ -18,12 +18,12 @@
 
 namespace fuzzing
 {
-/** The body of a version 3 tab file. A load error is the expected outcome
+/** A tab file's body read by reader. A load error is the expected outcome
     for most inputs; a crash, a sanitizer report or an allocation failure
     escaping as std::bad_alloc is a finding. */
-inline void gp3Body (const uint8_t* data, size_t size)
+template <typename Reader>
+void readBody (Reader&& reader, const uint8_t* data, size_t size)
 {
-    QNGP3Reader reader ("FICHIER ZUVAZA PRO v3.00");
     QNTabSong song;
     QNTabByteReader in (data, size);
     try
@@ -35,21 +35,18 @@ inline void gp3Body (const uint8_t* data, size_t size)
     }
 }
 
+/** The body of a version 3 tab file. */
+inline void gp3Body (const uint8_t* data, size_t size)
+{
+    readBody (QNGP3Reader ("FICHIER ZUVAZA PRO v3.00"), data, size);
+}
+
 /** The body of a version 4 file; the first byte picks the minor version. */
 inline void gp4Body (const uint8_t* data, size_t size)
 {
     if (size < 1)
         return;
-    QNGP4Reader reader ((data[0] & 1) != 0 ? "FICHIER ZUVAZA PRO v4.00" : "FICHIER ZUVAZA PRO v4.07");
-    QNTabSong song;
-    QNTabByteReader in (data + 1, size - 1);
-    try
-    {
-        reader.readSong (in, song);
-    }
-    catch (const QNTabLoadError&)
-    {
-    }
+    readBody (QNGP4Reader ((data[0] & 1) != 0 ? "FICHIER ZUVAZA PRO v4.00" : "FICHIER ZUVAZA PRO v4.07"), data + 1, size - 1);
 }
 
 /** The body of a version 5 file; the first byte picks the minor version. */
@@ -57,16 +54,7 @@ inline void gp5Body (const uint8_t* data, size_t size)
 {
     if (size < 1)
         return;
-    QNGP5Reader reader ((data[0] & 1) != 0 ? "FICHIER ZUVAZA PRO v5.00" : "FICHIER ZUVAZA PRO v5.10");
-    QNTabSong song;
-    QNTabByteReader in (data + 1, size - 1);
-    try
-    {
-        reader.readSong (in, song);
-    }
-    catch (const QNTabLoadError&)
-    {
-    }
+    readBody (QNGP5Reader ((data[0] & 1) != 0 ? "FICHIER ZUVAZA PRO v5.00" : "FICHIER ZUVAZA PRO v5.10"), data + 1, size - 1);
 }
 
 /** A whole GPX container. */

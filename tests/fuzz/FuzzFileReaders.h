@@ -22,6 +22,7 @@
 #include "product/QNGStrumFiles.h"
 #include "product/QNRiffFile.h"
 #include "tab/QNTabLoader.h"
+#include "tests/support/RiffImport.h"
 #include "tools/lib/ORVODatabaseGenerator.h"
 
 #include <cstdint>
@@ -168,34 +169,37 @@ inline void tuningFile (const uint8_t* data, size_t size)
     QNSamplePool::getInstance()->loadTuning (file.getFullPathName());
 }
 
-/** A chord bank document; an accepted bank is read whole. */
-inline void chordBank (const uint8_t* data, size_t size)
+/** A guarded document of the given kind; an accepted one is read whole into
+    a fresh Value by read (root, value). */
+template <typename Value, typename Read>
+void readAccepted (const uint8_t* data, size_t size, QNGuardedXml::Kind kind, Read read)
 {
-    auto parsed = QNGuardedXml::parse (data, size, QNGuardedXml::Kind::chordBank);
+    auto parsed = QNGuardedXml::parse (data, size, kind);
     if (parsed.root == nullptr)
         return;
-    QNGStrumFiles::ChordBank bank;
-    QNGStrumFiles::readChords (*parsed.root, bank);
+    Value value;
+    read (*parsed.root, value);
+}
+
+/** A chord bank document. */
+inline void chordBank (const uint8_t* data, size_t size)
+{
+    readAccepted<QNGStrumFiles::ChordBank> (data, size, QNGuardedXml::Kind::chordBank,
+                                            [] (const auto& root, auto& bank) { QNGStrumFiles::readChords (root, bank); });
 }
 
 /** A strum pattern document. */
 inline void strumPattern (const uint8_t* data, size_t size)
 {
-    auto parsed = QNGuardedXml::parse (data, size, QNGuardedXml::Kind::strumPattern);
-    if (parsed.root == nullptr)
-        return;
-    QNSEQPattern pattern;
-    QNGStrumFiles::readPattern (*parsed.root, pattern);
+    readAccepted<QNSEQPattern> (data, size, QNGuardedXml::Kind::strumPattern,
+                                [] (const auto& root, auto& pattern) { QNGStrumFiles::readPattern (root, pattern); });
 }
 
 /** A riff document. */
 inline void riffDocument (const uint8_t* data, size_t size)
 {
-    auto parsed = QNGuardedXml::parse (data, size, QNGuardedXml::Kind::riff);
-    if (parsed.root == nullptr)
-        return;
-    QNRiff riff;
-    QNRiffFile::loadRiffFromXml (*parsed.root, riff);
+    readAccepted<QNRiff> (data, size, QNGuardedXml::Kind::riff,
+                          [] (const auto& root, auto& riff) { QNRiffFile::loadRiffFromXml (root, riff); });
 }
 
 /** A standard MIDI file imported into a riff; the first byte picks the
@@ -206,16 +210,7 @@ inline void midiImport (const uint8_t* data, size_t size)
     if (size < 1)
         return;
     const auto file = scratchPathOfKind ("import.mid", data[0] >> 2, data + 1, size - 1);
-    QNRiff riff;
-    riff.name = "Import";
-    riff.measures = 1;
-    QNRiffEditContext context;
-    context.riff = &riff;
-    context.timeSignature = 2;
-    context.measureSteps = 16;
-    context.stepTicks = 120;
-    QNRiffMidiImport::convertMidiToRiff (context, file.getFullPathName(), data[0] & 3, false, 5 + (data[0] >> 4),
-                                         false);
+    importIntoOneMeasure (file.getFullPathName(), data[0] & 3, 5 + (data[0] >> 4), "Import");
 }
 
 /** A tab file named by a state, loaded from its path; the first byte picks a

@@ -217,15 +217,25 @@ inline Outside differingOutside (const juce::Image& a, const juce::Image& b, std
     return differingOutside (a, b, std::vector<Area> (allowed));
 }
 
-/** The plug-in's state document inside a host state file the command-line
-    host wrote, or null. */
-inline std::unique_ptr<juce::XmlElement> stateDocument (const juce::File& hostState)
+/** A host state file the command-line host wrote, as its document; null when
+    it cannot be read or holds no plug-in component. */
+inline std::unique_ptr<juce::XmlElement> hostStateXml (const juce::File& hostState)
 {
     juce::MemoryBlock saved;
     if (! hostState.loadFileAsData (saved))
         return nullptr;
     auto state = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
     if (state == nullptr || state->getChildByName ("IComponent") == nullptr)
+        return nullptr;
+    return state;
+}
+
+/** The plug-in's state document inside a host state file the command-line
+    host wrote, or null. */
+inline std::unique_ptr<juce::XmlElement> stateDocument (const juce::File& hostState)
+{
+    auto state = hostStateXml (hostState);
+    if (state == nullptr)
         return nullptr;
     juce::MemoryBlock chunk;
     chunk.fromBase64Encoding (state->getChildByName ("IComponent")->getAllSubText());
@@ -236,11 +246,8 @@ inline std::unique_ptr<juce::XmlElement> stateDocument (const juce::File& hostSt
     given; false when `from` cannot be read. */
 inline bool writeStateDocument (const juce::File& from, const juce::XmlElement& document, const juce::File& to)
 {
-    juce::MemoryBlock saved;
-    if (! from.loadFileAsData (saved))
-        return false;
-    auto state = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-    if (state == nullptr || state->getChildByName ("IComponent") == nullptr)
+    auto state = hostStateXml (from);
+    if (state == nullptr)
         return false;
     juce::MemoryBlock chunk;
     QNStateChunk::wrap (document, chunk);

@@ -80,6 +80,18 @@ Onsets onsets (const std::vector<float>& x, const std::vector<float>& y)
     return { firstAbove (x, 1e-4f), firstAbove (added, 1e-5f) };
 }
 
+/** The dry render x and the render with the echo y: the echo adds its first
+    sound a quarter second (250 ms at 48 kHz) after the note. */
+void expectEchoAQuarterSecondAfterTheNote (const std::vector<float>& x, const std::vector<float>& y, size_t minFrames)
+{
+    ASSERT_EQ (x.size(), y.size());
+    ASSERT_GE (x.size(), minFrames);
+    const auto starts = onsets (x, y);
+    ASSERT_GE (starts.note, 0.0);
+    ASSERT_GE (starts.difference, 0.0);
+    EXPECT_NEAR ((starts.difference - starts.note) / 48.0, 250.0, 1.0) << "ms after the note; the note at " << starts.note / 48.0 << " ms";
+}
+
 constexpr auto count = editorsession::lines;
 
 /** The page pixels of two pictures whose colours differ by more than tolerance in a channel. */
@@ -242,13 +254,7 @@ TEST_F (EffectsPageHost, DelayTapDragMovesItsEcho)
     // One strum; both states play it the same, so their difference starts
     // where the moved echo does. The amplifier stage stays out.
     const auto midi = strums (0.125);
-    const auto x = renderState (midi, before), y = renderState (midi, after);
-    ASSERT_EQ (x.size(), y.size());
-    ASSERT_GE (x.size(), (size_t) 96000);
-    const auto starts = onsets (x, y);
-    ASSERT_GE (starts.note, 0.0);
-    ASSERT_GE (starts.difference, 0.0);
-    EXPECT_NEAR ((starts.difference - starts.note) / 48.0, 250.0, 1.0) << "ms after the note";
+    expectEchoAQuarterSecondAfterTheNote (renderState (midi, before), renderState (midi, after), 96000);
 }
 
 // The reverb page's four room buttons: each click sets the type (no host
@@ -398,13 +404,7 @@ TEST_F (EffectsPageHost, AReverbPresetBringsTheUsersResponse)
     for (int s = 0; s < 6; ++s)
         events.push_back ({ 1920 + 220, 0x80, keys[s], 0 });
     const auto midi = HostInstall::midiFile ("user-ir-strum.mid", events);
-    const auto x = renderState (midi, dry), y = renderState (midi, loaded);
-    ASSERT_EQ (x.size(), y.size());
-    ASSERT_GE (x.size(), (size_t) 48000);
-    const auto starts = onsets (x, y);
-    ASSERT_GE (starts.note, 0.0);
-    ASSERT_GE (starts.difference, 0.0);
-    EXPECT_NEAR ((starts.difference - starts.note) / 48.0, 250.0, 1.0) << "ms after the note; the note at " << starts.note / 48.0 << " ms";
+    expectEchoAQuarterSecondAfterTheNote (renderState (midi, dry), renderState (midi, loaded), 48000);
 }
 
 // Playing with the compressor and the equaliser on: two pictures of each page

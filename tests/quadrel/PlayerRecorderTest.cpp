@@ -20,6 +20,14 @@ void appendBlock (QNBufferRecorder& recorder, int numOutputs, int numSamples, fl
     recorder.append (block.getArrayOfReadPointers(), numOutputs, numSamples);
 }
 
+/** Configures the recorder, starts it and records one stereo block of frames. */
+void recordOneBlock (QNBufferRecorder& recorder, double rate, int capacity, int frames)
+{
+    recorder.config (rate, capacity);
+    recorder.start();
+    appendBlock (recorder, 2, frames, 0.25f);
+}
+
 std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& f)
 {
     juce::WavAudioFormat wav;
@@ -70,9 +78,7 @@ TEST (Recorder, WritesA16BitStereoWavThroughATemporaryFile)
 {
     TempRoot::clear();
     QNBufferRecorder recorder;
-    recorder.config (48000.0, 4800);
-    recorder.start();
-    appendBlock (recorder, 2, 480, 0.25f);
+    recordOneBlock (recorder, 48000.0, 4800, 480);
 
     const auto target = TempRoot::get().getChildFile ("take.wav");
     target.replaceWithText ("an older, longer file that must not leave bytes behind ............................................");
@@ -102,9 +108,7 @@ TEST (Recorder, AFailedWriteIsReportedAndKeepsTheOldFile)
 {
     TempRoot::clear();
     QNBufferRecorder recorder;
-    recorder.config (44100.0, 1000);
-    recorder.start();
-    appendBlock (recorder, 2, 100, 0.25f);
+    recordOneBlock (recorder, 44100.0, 1000, 100);
 
     const auto folder = TempRoot::get().getChildFile ("locked");
     folder.createDirectory();

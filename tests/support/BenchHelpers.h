@@ -73,13 +73,39 @@ inline double cpuPerSecond (double ms)
     return (processCpuSeconds() - c0) / juce::jmax (1.0e-9, (now() - t0) / 1000.0);
 }
 
+/** cpuPerSecond over ms, and the process's wake-ups per second over the same
+    stretch into wakeUpsPerSecond. */
+inline double cpuPerSecondAndWakeUps (double ms, double& wakeUpsPerSecond)
+{
+    const long long w0 = processWakeUps();
+    const double t0 = now();
+    const double cpu = cpuPerSecond (ms);
+    wakeUpsPerSecond = (double) (processWakeUps() - w0) / juce::jmax (1.0e-9, (now() - t0) / 1000.0);
+    return cpu;
+}
+
+/** The mean of total milliseconds over count (at least one) under msName, and
+    that mean over the budget under ratioName. */
+inline void reportMean (benchmark::State& state, double total, int64_t count, const char* msName, const char* ratioName,
+                        double budgetMs)
+{
+    const double ms = total / (double) juce::jmax ((int64_t) 1, count);
+    state.counters[msName] = ms;
+    state.counters[ratioName] = ms / budgetMs;
+}
+
+/** The mean of total milliseconds over the iterations under msName, and that
+    mean over the budget under ratioName. */
+inline void reportAs (benchmark::State& state, double total, const char* msName, const char* ratioName, double budgetMs)
+{
+    reportMean (state, total, (int64_t) state.iterations(), msName, ratioName, budgetMs);
+}
+
 /** The mean of total milliseconds over the iterations as "ms", and that mean
     over the budget under ratioName. */
 inline void report (benchmark::State& state, double total, const char* ratioName, double budgetMs)
 {
-    const double ms = total / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
-    state.counters["ms"] = ms;
-    state.counters[ratioName] = ms / budgetMs;
+    reportAs (state, total, "ms", ratioName, budgetMs);
 }
 
 /** Runs the benchmarks the command line selects, inside JUCE's initialiser

@@ -70,6 +70,18 @@ protected:
         ASSERT_EQ (frame().getCurrentPage(), page);
     }
 
+    /** A live page stops, its display feed off, while another editor page is
+        shown, and runs again when the effects are shown again. */
+    template <typename Page, typename Flag>
+    void expectStopsBehindAnotherEditorPage (Page& page, const Flag& feedOn)
+    {
+        editor->getPages().show ("main");
+        EXPECT_FALSE (page.isLive());
+        EXPECT_FALSE (feedOn.load());
+        editor->getPages().show ("fx");
+        EXPECT_TRUE (page.isLive());
+    }
+
     /** A page point in the coordinates of the mouse's window. */
     juce::Point<int> at (int x, int y) const
     {

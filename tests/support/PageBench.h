@@ -9,9 +9,10 @@
 // component, and the cost of an idle window (CPU, wake-ups, frames).
 
 /** Paints the component and everything on it into an image of its size, once
-    an iteration, as the window paints it; reports the mean as "ms" and over
-    the budget under ratio. */
-inline void paintLoop (benchmark::State& state, juce::Component& c, const char* ratio, double budgetMs)
+    an iteration, as the window paints it; reports the mean under msName and
+    over the budget under ratio. */
+inline void paintLoop (benchmark::State& state, juce::Component& c, const char* ratio, double budgetMs,
+                       const char* msName = "ms")
 {
     juce::Image image (juce::Image::RGB, c.getWidth(), c.getHeight(), false, juce::SoftwareImageType());
     double total = 0.0;
@@ -22,7 +23,7 @@ inline void paintLoop (benchmark::State& state, juce::Component& c, const char* 
         c.paintEntireComponent (g, true);
         total += now() - start;
     }
-    report (state, total, ratio, budgetMs);
+    reportAs (state, total, msName, ratio, budgetMs);
 }
 
 /** Times once() an iteration: the milliseconds it returns, to a page's first

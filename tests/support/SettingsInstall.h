@@ -27,3 +27,10 @@ inline bool installSampleSettings (const juce::File& sampleFolder, bool hasCommo
     QNProperty::setKey ("info", "ORVO", "BufSize", juce::String (bufSize));
     return QNProperty::readString ("inst", "ORVO", "InstDir", {}) == sampleFolder.getFullPathName();
 }
+
+/** Deletes the product's two settings files from the test root. */
+inline void removeSampleSettings()
+{
+    for (auto group : { "info", "inst" })
+        QNProperty::getSettingsFile (group, "ORVO").deleteFile();
+}

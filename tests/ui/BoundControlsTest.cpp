@@ -106,6 +106,19 @@ int frameShown (juce::Component& c)
 const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
 const auto alt = juce::ModifierKeys (juce::ModifierKeys::altModifier);
 const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+
+/** A 60 x 20 box holding two 20-pixel controls side by side, at x 0 and 30. */
+struct SideBySide : juce::Component
+{
+    SideBySide (juce::Component& first, juce::Component& second)
+    {
+        setSize (60, 20);
+        first.setBounds (0, 0, 20, 20);
+        second.setBounds (30, 0, 20, 20);
+        addAndMakeVisible (first);
+        addAndMakeVisible (second);
+    }
+};
 } // namespace
 
 TEST (BoundControls, KnobTakesRangeValueTooltipAndShowsTheFrameOfItsValue)
@@ -144,12 +157,7 @@ TEST (BoundControls, ModifierClicksOpenTheWindowOnlyWhenAutomatableAndResetOnlyW
     table.locked.storeValue (0.9f);
     QNKnob knob (&page, 0.01, dataOf (uitest::knobStrip()), sizeOf (uitest::knobStrip()), &table, ControlTable::levelIndex);
     QNKnob locked (&page, 0.01, dataOf (uitest::knobStrip()), sizeOf (uitest::knobStrip()), &table, ControlTable::lockedIndex);
-    juce::Component box;
-    box.setSize (60, 20);
-    knob.setBounds (0, 0, 20, 20);
-    locked.setBounds (30, 0, 20, 20);
-    box.addAndMakeVisible (knob);
-    box.addAndMakeVisible (locked);
+    SideBySide box (knob, locked);
     uitest::MouseDriver mouse (box);
     const auto k = mouse.centreOf (knob), l = mouse.centreOf (locked);
 
@@ -443,12 +451,7 @@ TEST (BoundControls, TogglesAndBoxesMapValuesAndAnswerTheirGestures)
     table.toggle.storeValue (1.0f);
     FXStateButton fx (&page, nullptr, 0, &table, ControlTable::toggleIndex);
     QNStateButton state (&page, nullptr, 0, &table, ControlTable::toggleIndex, nullptr, {});
-    juce::Component box;
-    box.setSize (60, 20);
-    fx.setBounds (0, 0, 20, 20);
-    state.setBounds (30, 0, 20, 20);
-    box.addAndMakeVisible (fx);
-    box.addAndMakeVisible (state);
+    SideBySide box (fx, state);
     uitest::MouseDriver mouse (box);
     const auto ctrlRight = ctrl.withFlags (juce::ModifierKeys::rightButtonModifier);
     mouse.press (mouse.centreOf (fx), ctrlRight);

@@ -15,6 +15,7 @@
 #include "QNPeakMeterV1.h"
 #include "QNTextSlider.h"
 #include "support/SettingsInstall.h"
+#include "support/SineInstall.h"
 #include "support/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -139,11 +140,8 @@ TEST (ProductControls, APageWritesAndTheOtherControlsFollowAtTheNextTick)
 // builds pages, writes from them, runs the tick and paints.
 TEST (ProductControlsThreads, AudioAndHostChangesWhileTheMessageThreadRefreshesAndPaints)
 {
-    TempRoot::clear();
-    const auto folder = TempRoot::get().getChildFile ("controls-sines");
-    ASSERT_TRUE (folder.createDirectory());
-    ORVODatabaseGenerator::generateSines (folder, "ORVOBg", { 45, 57 }, 0.2);
-    ASSERT_TRUE (installSampleSettings (folder, false, 1024));
+    const auto folder = installFreshSines ("controls-sines", { "ORVOBg" }, { 45, 57 }, 0.2);
+    ASSERT_TRUE (folder.isDirectory());
 
     setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
     OrvoAudioProcessor p;

@@ -30,7 +30,7 @@
 #include "QNGAudioThreadBlocks.h"
 #include "QNGParameterRowNames.h"
 #include "support/AudioThreadWatch.h"
-#include "support/StoredParameterRows.h"
+#include "support/SwitchedRack.h"
 #include "support/TempRoot.h"
 #include "QNFxModuleV1.h"
 #include "support/SettingsInstall.h"
@@ -426,8 +426,7 @@ void removeAudioPathContent()
 {
     for (int i = 0; i < 4; ++i)
         QNSamplePool::getInstance()->removeDB ("ORVOBg");
-    for (auto group : { "info", "inst" })
-        QNProperty::getSettingsFile (group, "ORVO").deleteFile();
+    removeSampleSettings();
 }
 
 struct PlayingHead : juce::AudioPlayHead
@@ -1028,12 +1027,9 @@ TEST (AudioPathAllocation, MetalTrebleProcessAndSetParamAllocateNothing)
 // for no lock.
 TEST (AudioPathAllocation, EffectsRackDisplayFeedsAllocateAndWaitForNothing)
 {
-    StoredParameterRows rows;
-    rows.setParameter (QNGRow::fxBypassed, 1.0f);
-    rows.setParameter (QNGRow::fxCompToggle, 1.0f);
-    QNGDspSettings settings (rows);
-    QNFxModuleV1 rack (&settings);
-    rack.reInit (44100.0);
+    SwitchedRack switched ({ QNGRow::fxCompToggle });
+    auto& rows = switched.rows;
+    auto& rack = switched.rack;
     rack.eq.setSampleRate (48000.0f);
     for (int b = 0; b < 2; ++b)
     {

@@ -147,11 +147,7 @@ TEST (BeatClock, VoicesRenderInRunsUntilTheNextHitWithTheSameResult)
     for (double position = beatsPerFrame; position < 0.1; position += beatsPerFrame)
         ++hitFrame;
     const auto without = renderWith (false, false);
-    int firstDifference = -1;
-    for (size_t i = 0; i < runs.size() && firstDifference < 0; ++i)
-        if (runs[i] != without[i])
-            firstDifference = (int) i;
-    EXPECT_EQ (firstDifference, hitFrame);
+    EXPECT_EQ (firstDifference (runs, without), hitFrame);
     EXPECT_NEAR (hitFrame, 2205, 1);
     QNSamplePool::getInstance()->removeDB ("E_sinesMem");
 }

@@ -22,6 +22,16 @@ int firstAbove (const std::vector<float>& x, float threshold, int from = 0)
 }
 
 /** Runs an impulse through one line and returns n output samples of each channel. */
+/** The delay at 44.1 kHz and 120 beats a minute, its first line on the grid's
+    first note value at factor 1. */
+void setUpFirstLineGrid (QNDelayV1& delay)
+{
+    delay.setSampleRate (44100.0);
+    delay.setBPM (120.0, 4);
+    delay.setNoteValue (0);
+    delay.setTimeFactor (0, 1);
+}
+
 void impulseThrough (QNDelayCore& line, int n, std::vector<float>& left, std::vector<float>& right)
 {
     left.assign ((size_t) n, 0.0f);
@@ -152,10 +162,7 @@ TEST (Delay, TwoActiveLinesHearTheRightChannelSevenMillisecondsLater)
 TEST (Delay, SlowerTempoKeepsTheEchoesAndGrowsStorageOffTheAudioThread)
 {
     QNDelayV1 delay;
-    delay.setSampleRate (44100.0);
-    delay.setBPM (120.0, 4);
-    delay.setNoteValue (0);
-    delay.setTimeFactor (0, 1);
+    setUpFirstLineGrid (delay);
     delay.applyPendingChanges();
     auto& line = delay.lines[0];
     line.activated = line.enabled = true;
@@ -206,10 +213,7 @@ TEST (Delay, SlowerTempoKeepsTheEchoesAndGrowsStorageOffTheAudioThread)
 TEST (Delay, EveryRestartAfterSoundIsSilentAndTheSameGridKeepsTheEchoes)
 {
     QNDelayV1 delay;
-    delay.setSampleRate (44100.0);
-    delay.setBPM (120.0, 4);
-    delay.setNoteValue (0);
-    delay.setTimeFactor (0, 1);
+    setUpFirstLineGrid (delay);
     auto& line = delay.lines[0];
     line.activated = line.enabled = true;
     line.setFeedbackPercent (90.0f);

@@ -7,7 +7,7 @@
 #include "QNGDspSettings.h"
 #include "QNGParameterRowNames.h"
 #include "QNParameterList.h"
-#include "support/StoredParameterRows.h"
+#include "support/SwitchedRack.h"
 
 #include <array>
 #include <atomic>
@@ -41,12 +41,8 @@ void runRack (QNFxModuleV1& rack, std::vector<float>& left, std::vector<float>& 
 
 TEST (EffectsRack, DelayOnWithoutLinesAndReverbOffLeavesTheEqualiserOutputUntouched)
 {
-    StoredParameterRows rows;
-    rows.setParameter (QNGRow::fxBypassed, 1.0f);
-    rows.setParameter (QNGRow::fxDelayToggle, 1.0f);
-    QNGDspSettings switches (rows);
-    QNFxModuleV1 rack (&switches);
-    rack.reInit (44100.0);
+    SwitchedRack switched ({ QNGRow::fxDelayToggle });
+    auto& rack = switched.rack;
     QNEQV1 twin;
     for (auto* eq : { &rack.eq, &twin })
     {
@@ -75,11 +71,8 @@ TEST (EffectsRack, DelayOnWithoutLinesAndReverbOffLeavesTheEqualiserOutputUntouc
 
 TEST (EffectsRack, ReverbTailAndItsSwitchOffFade)
 {
-    StoredParameterRows rows;
-    rows.setParameter (QNGRow::fxBypassed, 1.0f);
-    QNGDspSettings switches (rows);
-    QNFxModuleV1 rack (&switches);
-    rack.reInit (44100.0);
+    SwitchedRack switched;
+    auto& rack = switched.rack;
     rack.reverb.setOn (true);
     rack.reverb.setSendDb (-12.0f);
 
@@ -114,13 +107,8 @@ TEST (EffectsRack, ReverbTailAndItsSwitchOffFade)
 
 TEST (EffectsRackThreads, SettingsChangeFromAnotherThreadWhileAudioRuns)
 {
-    StoredParameterRows rows;
-    rows.setParameter (QNGRow::fxBypassed, 1.0f);
-    rows.setParameter (QNGRow::fxCompToggle, 1.0f);
-    rows.setParameter (QNGRow::fxDelayToggle, 1.0f);
-    QNGDspSettings switches (rows);
-    QNFxModuleV1 rack (&switches);
-    rack.reInit (44100.0);
+    SwitchedRack switched ({ QNGRow::fxCompToggle, QNGRow::fxDelayToggle });
+    auto& rack = switched.rack;
     rack.eq.isOn = true;
     rack.reverb.setOn (true);
     for (int n = 0; n < 2; ++n)

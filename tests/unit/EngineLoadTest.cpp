@@ -30,8 +30,7 @@ juce::File installPickupSines()
 
 void removeSettings()
 {
-    for (auto group : { "info", "inst" })
-        QNProperty::getSettingsFile (group, "ORVO").deleteFile();
+    removeSampleSettings();
 }
 
 /** Renders one block as the host wrapper does (under the callback lock, skipped while suspended). */

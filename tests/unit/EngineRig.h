@@ -110,6 +110,15 @@ inline float peakOf (const std::vector<float>& x, size_t from, size_t to)
     return p;
 }
 
+/** The first frame where two renders differ (compared over the shorter), or -1. */
+inline int firstDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+        if (a[i] != b[i])
+            return (int) i;
+    return -1;
+}
+
 /** The largest difference between two renders of one length, and the first frame where it is. */
 struct WorstDifference
 {

@@ -316,11 +316,7 @@ TEST_F (EngineTest, RunRenderingMatchesFrameByFrameRendering)
         expected.insert (expected.end(), expectedRest.begin(), expectedRest.end());
         actual.insert (actual.end(), actualRest.begin(), actualRest.end());
         ASSERT_EQ (actual.size(), expected.size());
-        int firstDifference = -1;
-        for (size_t i = 0; i < actual.size() && firstDifference < 0; ++i)
-            if (actual[i] != expected[i])
-                firstDifference = (int) i;
-        EXPECT_EQ (firstDifference, -1) << "streaming " << c.streaming << " rate " << c.rate;
+        EXPECT_EQ (firstDifference (actual, expected), -1) << "streaming " << c.streaming << " rate " << c.rate;
         EXPECT_GT (peakOf (actual, 30000, 40000), 0.05f);
         // The notes have ended: the last sample ended its voice, the others were released or stolen.
         EXPECT_TRUE (runs.inst.audioModule.activeVoices.empty());
@@ -356,11 +352,7 @@ TEST_F (EngineTest, AccentRatioRunsMatchFrameByFrameRendering)
         expected.insert (expected.end(), expectedRest.begin(), expectedRest.end());
         actual.insert (actual.end(), actualRest.begin(), actualRest.end());
         ASSERT_EQ (actual.size(), expected.size());
-        int firstDifference = -1;
-        for (size_t i = 0; i < actual.size() && firstDifference < 0; ++i)
-            if (actual[i] != expected[i])
-                firstDifference = (int) i;
-        EXPECT_EQ (firstDifference, -1) << "streaming " << streaming;
+        EXPECT_EQ (firstDifference (actual, expected), -1) << "streaming " << streaming;
         // The ratios have settled at the target (1 by default).
         ASSERT_EQ (runs.inst.audioModule.activeVoices.size(), 2u);
         for (auto* v : runs.inst.audioModule.activeVoices)

@@ -13,12 +13,16 @@
 
 namespace
 {
-    /** Counts what the host side of a parameter hears. */
+    /** Counts what the host side of a parameter hears while it lives. */
     struct HostListener : juce::AudioProcessorParameter::Listener
     {
+        explicit HostListener (juce::AudioProcessorParameter& p) : parameter (p)   { parameter.addListener (this); }
+        ~HostListener() override                                                   { parameter.removeListener (this); }
+
         void parameterValueChanged (int, float) override           { ++valueChanges; }
         void parameterGestureChanged (int, bool starting) override { ++(starting ? gestureStarts : gestureEnds); }
 
+        juce::AudioProcessorParameter& parameter;
         int valueChanges = 0, gestureStarts = 0, gestureEnds = 0;
     };
 
@@ -112,8 +116,7 @@ TEST (HostAdapters, HostChangesReachTheDispatchAndAreNotReportedBack)
     HostedTable hosted;
     auto& t = hosted.table;
     auto& host = hosted.host (TestParameterTable::volumeIndex);
-    HostListener listener;
-    host.addListener (&listener);
+    HostListener listener (host);
     CountingControl control (&t, TestParameterTable::volumeIndex, nullptr);
     CountingRangeControl range (&t, rowAt (0), rowAt (3), nullptr);
 
@@ -130,8 +133,6 @@ TEST (HostAdapters, HostChangesReachTheDispatchAndAreNotReportedBack)
     // The same value again is no change.
     host.setValue (0.25f);
     EXPECT_EQ (t.dispatchCount, before + 1);
-
-    host.removeListener (&listener);
 }
 
 TEST (HostAdapters, ReportedValuesAreNotEchoed)
@@ -139,8 +140,7 @@ TEST (HostAdapters, ReportedValuesAreNotEchoed)
     HostedTable hosted;
     auto& t = hosted.table;
     auto& host = hosted.host (TestParameterTable::volumeIndex);
-    HostListener listener;
-    host.addListener (&listener);
+    HostListener listener (host);
 
     const int before = t.dispatchCount;
     t.setParameter (TestParameterTable::volumeIndex, 1.5f);
@@ -153,8 +153,6 @@ TEST (HostAdapters, ReportedValuesAreNotEchoed)
     // Setting the value the host already holds reports nothing.
     t.setParameter (TestParameterTable::volumeIndex, 1.5f);
     EXPECT_EQ (listener.valueChanges, 1);
-
-    host.removeListener (&listener);
 }
 
 TEST (HostAdapters, AutomationIsIgnoredWhileAGestureIsOpen)
@@ -162,8 +160,7 @@ TEST (HostAdapters, AutomationIsIgnoredWhileAGestureIsOpen)
     HostedTable hosted;
     auto& t = hosted.table;
     auto& host = hosted.host (TestParameterTable::capoIndex);
-    HostListener listener;
-    host.addListener (&listener);
+    HostListener listener (host);
 
     t.beginParameterChangeGesture (TestParameterTable::capoIndex);
     t.beginParameterChangeGesture (TestParameterTable::capoIndex);
@@ -188,8 +185,6 @@ TEST (HostAdapters, AutomationIsIgnoredWhileAGestureIsOpen)
     // A parameter the host does not see has no gesture.
     t.beginParameterChangeGesture (TestParameterTable::hiddenIndex);
     EXPECT_FALSE (t.hidden.gesture.load());
-
-    host.removeListener (&listener);
 }
 
 TEST (HostAdapters, FloatChangesWithinTheEpsilonAreIgnored)

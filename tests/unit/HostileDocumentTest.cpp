@@ -16,6 +16,7 @@
 #include "support/StderrCapture.h"
 #include "support/TempRoot.h"
 #include "support/RepeatedText.h"
+#include "support/RiffImport.h"
 
 #include <csignal>
 #include <functional>
@@ -269,18 +270,8 @@ TEST_F (HostileDocuments, PathsToFifosDevicesFoldersAndHugeFilesAreRefusedAtOnce
         bool capped = true;
     } readers[] = {
         { "tab", [] (const juce::File& f) { return QNTabLoader::loadFile (f).error; } },
-        { "MIDI import", [] (const juce::File& f)
-          {
-              QNRiff riff;
-              riff.measures = 1;
-              QNRiffEditContext context;
-              context.riff = &riff;
-              context.timeSignature = 2;
-              context.measureSteps = 16;
-              context.stepTicks = 120;
-              return QNRiffMidiImport::convertMidiToRiff (context, f.getFullPathName(), 0, false, 5, false)
-                  .result.getErrorMessage();
-          } },
+        { "MIDI import",
+          [] (const juce::File& f) { return importIntoOneMeasure (f.getFullPathName(), 0, 5).result.getErrorMessage(); } },
         { "reverb response", [] (const juce::File& f)
           {
               std::unique_ptr<QNIRData> response;

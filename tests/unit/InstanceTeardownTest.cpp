@@ -6,18 +6,15 @@
 #include "QNProperty.h"
 #include "QNSamplePool.h"
 #include "support/SettingsInstall.h"
+#include "support/SineInstall.h"
 #include "support/TempRoot.h"
 
 // Instances that play, load and go in any order leave nothing of theirs in
 // the process-wide pool once the last one is gone.
 TEST (InstanceTeardown, TheLastInstanceLeavesThePoolEmpty)
 {
-    TempRoot::clear();
-    const auto folder = TempRoot::get().getChildFile ("teardown-sines");
-    ASSERT_TRUE (folder.createDirectory());
-    ORVODatabaseGenerator::generateSines (folder, "ORVOBg", { 45, 57, 69 }, 0.5);
-    ORVODatabaseGenerator::generateSines (folder, "ORVONk", { 45, 57, 69 }, 0.5);
-    ASSERT_TRUE (installSampleSettings (folder, false, 1024));
+    const auto folder = installFreshSines ("teardown-sines", { "ORVOBg", "ORVONk" }, { 45, 57, 69 }, 0.5);
+    ASSERT_TRUE (folder.isDirectory());
 
     auto* pool = QNSamplePool::getInstance();
     {
@@ -48,8 +45,7 @@ TEST (InstanceTeardown, TheLastInstanceLeavesThePoolEmpty)
     EXPECT_TRUE (pool->groups.empty());
     EXPECT_TRUE (pool->files.empty());
     EXPECT_FALSE (QNDSHelper::isRunning());
-    for (auto group : { "info", "inst" })
-        QNProperty::getSettingsFile (group, "ORVO").deleteFile();
+    removeSampleSettings();
 }
 
 // A load stopped half way leaves the pool as it was.

@@ -35,8 +35,7 @@ void installPickupSines (bool inMemory)
 
 void removeSettings()
 {
-    for (auto group : { "info", "inst" })
-        QNProperty::getSettingsFile (group, "ORVO").deleteFile();
+    removeSampleSettings();
 }
 
 /** A state of p's table with another database and voice limit. */

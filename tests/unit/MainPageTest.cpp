@@ -32,18 +32,21 @@ struct RecordingController : QNPluginController
 
     std::vector<QNCtrlMsg> takeMessages()
     {
-        std::vector<QNCtrlMsg> out;
-        QNCtrlMsg m;
-        while (popCtrlMsg (m))
-            out.push_back (m);
-        return out;
+        return takeAll<QNCtrlMsg> ([this] (QNCtrlMsg& m) { return popCtrlMsg (m); });
     }
     std::vector<QNMidiEvent> takeMidi()
     {
-        std::vector<QNMidiEvent> out;
-        QNMidiEvent e;
-        while (popMidiEvent (e))
-            out.push_back (e);
+        return takeAll<QNMidiEvent> ([this] (QNMidiEvent& e) { return popMidiEvent (e); });
+    }
+
+    /** Everything pop hands out until it has nothing left. */
+    template <typename Item, typename Pop>
+    static std::vector<Item> takeAll (Pop pop)
+    {
+        std::vector<Item> out;
+        Item item;
+        while (pop (item))
+            out.push_back (item);
         return out;
     }
 };

@@ -9,6 +9,7 @@
 #include "QNStrummer.h"
 #include "QNTabPlayer.h"
 #include "QNUtility.h"
+#include "support/OneNoteMidi.h"
 #include "support/TempRoot.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -111,17 +112,8 @@ TEST (RiffCommands, DiceImportAndFilesReplaceTheRiffThroughTheRiffer)
     EXPECT_EQ (f.riff, before);
 
     // A MIDI import replaces the riff and restarts the history.
-    juce::MidiMessageSequence track;
-    track.addEvent (juce::MidiMessage::noteOn (1, 45, (juce::uint8) 100), 0.0);
-    track.addEvent (juce::MidiMessage::noteOff (1, 45), 96.0);
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (96);
-    midi.addTrack (track);
     const auto midiFile = TempRoot::get().getChildFile ("commands/one.mid");
-    {
-        juce::FileOutputStream out (midiFile);
-        ASSERT_TRUE (midi.writeTo (out));
-    }
+    ASSERT_TRUE (writeOneNoteMidi (midiFile, 45, 96, 96));
 
     ASSERT_TRUE (f.commands.importMidi (midiFile.getFullPathName(), 0, false, 12, false).wasOk());
     EXPECT_EQ (f.riffer->getHistorySize(), 1);

@@ -2,19 +2,14 @@
 
 #include "QNRiff.h"
 #include "QNRiffFile.h"
+#include "support/RiffNotes.h"
 #include "support/TempRoot.h"
 
 namespace
 {
     QNRiffNote* addRiffFileNote (QNRiff& riff, int list, int begin, int end)
     {
-        auto* note = riff.noteLists[(size_t) list].add (new QNRiffNote());
-        note->begin = begin;
-        note->end = end;
-        note->velocity = 90;
-        note->string = juce::jmin (list, 7);
-        note->kind = list < 6 ? 0 : (list == QNRiff::fxList ? 1 : 2);
-        return note;
+        return addRiffNote (riff, list, begin, end, 90);
     }
 
     /** A riff that uses every field the file stores. */

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "QNRiff.h"
+#include "support/RiffNotes.h"
 
 #include <functional>
 
@@ -8,13 +9,7 @@ namespace
 {
     QNRiffNote* addRiffModelNote (QNRiff& riff, int list, int begin, int end)
     {
-        auto* note = riff.noteLists[(size_t) list].add (new QNRiffNote());
-        note->begin = begin;
-        note->end = end;
-        note->velocity = 80;
-        note->string = juce::jmin (list, 7);
-        note->kind = list < 6 ? 0 : (list == QNRiff::fxList ? 1 : 2);
-        return note;
+        return addRiffNote (riff, list, begin, end, 80);
     }
 }
 

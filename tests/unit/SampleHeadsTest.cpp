@@ -209,11 +209,7 @@ TEST (SampleHeads, SixteenBitHeadsStreamAsWholeSamplesPlayFromMemory)
         const auto a = disk.render (20000, 333);
         const auto b = memory.render (20000, 333);
         ASSERT_EQ (a.size(), b.size());
-        int firstDifference = -1;
-        for (size_t i = 0; i < a.size() && firstDifference < 0; ++i)
-            if (a[i] != b[i])
-                firstDifference = (int) i;
-        EXPECT_EQ (firstDifference, -1) << "rate " << c.rate << " speed " << c.speed;
+        EXPECT_EQ (firstDifference (a, b), -1) << "rate " << c.rate << " speed " << c.speed;
         EXPECT_GT (peakOf (a, 0, 4000), 0.1f);
     }
     for (auto name : { "T_tones16", "T_tones16Mem" })
@@ -244,11 +240,7 @@ TEST (SampleHeads, MemoryVoicesReadASixteenBitHeadInRunsAsFrameByFrame)
     }
     const auto b = frames.render (length, 1);
     ASSERT_EQ (a.size(), b.size());
-    int firstDifference = -1;
-    for (size_t i = 0; i < a.size() && firstDifference < 0; ++i)
-        if (a[i] != b[i])
-            firstDifference = (int) i;
-    EXPECT_EQ (firstDifference, -1);
+    EXPECT_EQ (firstDifference (a, b), -1);
     EXPECT_GT (peakOf (a, 0, a.size()), 0.1f);
     unloadAll ("T_tones16");
 }

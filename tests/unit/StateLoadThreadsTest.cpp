@@ -6,6 +6,7 @@
 #include "QNStateChunk.h"
 #include "support/HostAudioThread.h"
 #include "support/SettingsInstall.h"
+#include "support/SineInstall.h"
 #include "support/TempRoot.h"
 
 #include <atomic>
@@ -15,12 +16,8 @@
 // thread plays held notes, a strum pattern and a riff.
 TEST (StateLoadThreads, StatesLoadWhileTheAudioThreadPlays)
 {
-    TempRoot::clear();
-    const auto folder = TempRoot::get().getChildFile ("state-thread-sines");
-    ASSERT_TRUE (folder.createDirectory());
-    ORVODatabaseGenerator::generateSines (folder, "ORVOBg", { 45, 57, 69 }, 0.3);
-    ORVODatabaseGenerator::generateSines (folder, "ORVONk", { 45, 57, 69 }, 0.3);
-    ASSERT_TRUE (installSampleSettings (folder, false, 1024));
+    const auto folder = installFreshSines ("state-thread-sines", { "ORVOBg", "ORVONk" }, { 45, 57, 69 }, 0.3);
+    ASSERT_TRUE (folder.isDirectory());
     {
         OrvoAudioProcessor p;
         p.waitForLoad();
@@ -65,19 +62,15 @@ TEST (StateLoadThreads, StatesLoadWhileTheAudioThreadPlays)
         EXPECT_EQ (p.getInstrument().tuningA4.load(), 442);
         EXPECT_GT (audio.blocks(), 12);
     }
-    for (auto group : { "info", "inst" })
-        QNProperty::getSettingsFile (group, "ORVO").deleteFile();
+    removeSampleSettings();
 }
 
 // The chord bank is transposed, edited and loaded from states on the message
 // thread while the audio thread strums from its own copy.
 TEST (StateLoadThreads, ChordBankChangesWhileTheAudioThreadStrums)
 {
-    TempRoot::clear();
-    const auto folder = TempRoot::get().getChildFile ("chord-thread-sines");
-    ASSERT_TRUE (folder.createDirectory());
-    ORVODatabaseGenerator::generateSines (folder, "ORVOBg", { 45, 57, 69 }, 0.3);
-    ASSERT_TRUE (installSampleSettings (folder, false, 1024));
+    const auto folder = installFreshSines ("chord-thread-sines", { "ORVOBg" }, { 45, 57, 69 }, 0.3);
+    ASSERT_TRUE (folder.isDirectory());
     {
         OrvoAudioProcessor p;
         p.waitForLoad();
@@ -125,6 +118,5 @@ TEST (StateLoadThreads, ChordBankChangesWhileTheAudioThreadStrums)
         EXPECT_EQ (list.getParameter (QNGRow::sTranspose), 7.0f);
         EXPECT_GT (audio.blocks(), 48);
     }
-    for (auto group : { "info", "inst" })
-        QNProperty::getSettingsFile (group, "ORVO").deleteFile();
+    removeSampleSettings();
 }

@@ -47,7 +47,8 @@ juce::File strumFilesFolder (const juce::String& name)
     return f;
 }
 
-QNSEQPattern strumFilesPattern()
+/** A pattern of three notes named name in folder. */
+QNSEQPattern strumFilesPattern (const juce::File& folder, const juce::String& name)
 {
     QNSEQPattern p;
     p.author = "Someone";
@@ -56,6 +57,8 @@ QNSEQPattern strumFilesPattern()
     p.quantize = 3;
     p.bpm = 96;
     p.notes = { { 72, 100, 0, 3 }, { 76, 64, 4, 4 }, { 83, 127, 8, 15 } };
+    p.path = folder.getFullPathName();
+    p.name = name;
     return p;
 }
 
@@ -73,9 +76,7 @@ TEST (StrumPatternFile, SavedPatternReadsBackWithOneBasedSteps)
 {
     const auto folder = strumFilesFolder ("roundtrip");
     StrumFilesRig a;
-    auto pattern = strumFilesPattern();
-    pattern.path = folder.getFullPathName();
-    pattern.name = "Funk 1";
+    auto pattern = strumFilesPattern (folder, "Funk 1");
     a.list.live().patterns[2] = pattern;
     ASSERT_EQ (a.list.live().savePattern (2), "");
     EXPECT_TRUE (a.list.live().patterns[2].saved);
@@ -150,9 +151,7 @@ TEST (StrumPatternFile, HostileFilesLeaveTheSlotAloneAndSayWhy)
 
     StrumFilesRig rig;
     rig.list.setParameter (QNGRow::sPatternIndex, 1.0f);
-    auto before = strumFilesPattern();
-    before.path = folder.getFullPathName();
-    before.name = "Kept";
+    auto before = strumFilesPattern (folder, "Kept");
     rig.list.live().patterns[1] = before;
 
     for (const auto& [what, content] : cases)
@@ -178,9 +177,7 @@ TEST (StrumPatternFile, FailedSaveKeepsTheOldFileAndTheUnsavedMark)
 {
     const auto folder = strumFilesFolder ("failed-save");
     StrumFilesRig rig;
-    auto pattern = strumFilesPattern();
-    pattern.path = folder.getFullPathName();
-    pattern.name = "Target";
+    auto pattern = strumFilesPattern (folder, "Target");
     pattern.saved = false;
     rig.list.live().patterns[0] = pattern;
 
