@@ -236,6 +236,16 @@ static void feedsOnVersusOff (benchmark::State& state, QNFxModuleV1& rack, const
     state.counters["offMicrosPerBlock"] = off * 1.0e6;
     state.counters["onMicrosPerBlock"] = onTime * 1.0e6;
     state.counters["feedOverhead"] = off > 0.0 ? difference / off : 0.0;
+    // The 95 % interval of the median difference, from the order statistics
+    // (no assumption on their distribution): what one run can tell apart.
+    if (differences.size() >= 16 && off > 0.0)
+    {
+        std::sort (differences.begin(), differences.end());
+        const double n = (double) differences.size(), half = 0.98 * std::sqrt (n);
+        const auto at = [&] (double rank) { return differences[(size_t) std::clamp (rank, 0.0, n - 1.0)] / off; };
+        state.counters["feedOverheadLow95"] = at (std::floor (n / 2.0 - half));
+        state.counters["feedOverheadHigh95"] = at (std::ceil (n / 2.0 + half));
+    }
 }
 
 /** One run: the rack's block (as RackWithoutReverb) with the compressor's and
