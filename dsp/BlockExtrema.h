@@ -31,7 +31,10 @@ inline void scan (const float* const* runs, int count, float* out) noexcept
     for (int k = 0; k < numRuns; ++k)
         a[k] = b[k] = _mm_set1_ps (k < numLargest ? lowest : highest);
     // The accumulator is the second operand: a NaN sample leaves it as it was.
+    // The runs' loop is unrolled so that the accumulators stay in registers
+    // (left as a loop, they live on the stack and every step waits for a store).
     for (; i + 8 <= count; i += 8)
+#pragma GCC unroll 6
         for (int k = 0; k < numRuns; ++k)
         {
             const __m128 x = _mm_loadu_ps (runs[k] + i), y = _mm_loadu_ps (runs[k] + i + 4);

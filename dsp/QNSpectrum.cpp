@@ -111,7 +111,7 @@ bool QNEQHistory::RawRing::publish() noexcept
     const int r = readPosition.load(), w = writePosition.load (std::memory_order_relaxed);
     if ((w + 1) % numSlots == r)
         return false;
-    writePosition.store ((w + 1) % numSlots);
+    writePosition.store ((w + 1) % numSlots, std::memory_order_release);
     return true;
 }
 

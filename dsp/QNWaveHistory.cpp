@@ -36,7 +36,9 @@ int QNWaveSimple::freeSpace() const noexcept
 
 void QNWaveSimple::publish() noexcept
 {
-    writePosition.store ((writePosition.load() + 1) % capacity);
+    // Release order is all the consumer needs (it loads the position before
+    // the slot); a sequentially consistent store would be a full fence here.
+    writePosition.store ((writePosition.load (std::memory_order_relaxed) + 1) % capacity, std::memory_order_release);
 }
 
 int QNWaveSimple::readSlot() const noexcept

@@ -185,23 +185,22 @@ static double threadSeconds()
     return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
 }
 
-/** Alternating stretches of 16 blocks with display feeds on and off, timed by
-    the audio thread's own CPU time; drain empties the rings between
-    stretches, as the pages do. "feedOverhead" is (on - off) / off of the
-    median block time. */
+/** Pairs of stretches of 16 blocks, one with the display feeds off and one
+    with them on (in turn off first and on first, so that neither always
+    follows the other), timed by the audio thread's own CPU time; drain
+    empties the rings before each stretch, as the pages do. "feedOverhead"
+    is the median of the pairs' differences (on - off) over the median
+    block time with the feeds off: the two stretches of a pair run within a
+    millisecond of each other, so a change of the machine's pace cancels out
+    of their difference, and a pair the machine interrupted lies in the tail
+    the median leaves out. */
 static void feedsOnVersusOff (benchmark::State& state, QNFxModuleV1& rack, const std::function<void (bool)>& setFeeds,
                               const std::function<void()>& drain)
 {
     Tone t;
     juce::ScopedNoDenormals noDenormals;
-    std::vector<double> stretches[2];
-    stretches[0].reserve (2048);
-    stretches[1].reserve (2048);
-    int stretch = 0;
-    for (auto _ : state)
-    {
-        const int on = stretch++ % 2;
-        setFeeds (on != 0);
+    auto stretch = [&] (bool on) {
+        setFeeds (on);
         drain();
         const double start = threadSeconds();
         for (int i = 0; i < 16; ++i)
@@ -211,19 +210,42 @@ static void feedsOnVersusOff (benchmark::State& state, QNFxModuleV1& rack, const
             rack.processBlock (c);
             benchmark::DoNotOptimize (t.left.data());
         }
-        stretches[on].push_back ((threadSeconds() - start) / 16.0);
+        return (threadSeconds() - start) / 16.0;
+    };
+    std::vector<double> offs, ons, differences;
+    for (auto* v : { &offs, &ons, &differences })
+        v->reserve ((size_t) state.max_iterations);
+    bool onFirst = false;
+    for (auto _ : state)
+    {
+        double times[2];
+        times[onFirst ? 1 : 0] = stretch (onFirst);
+        times[onFirst ? 0 : 1] = stretch (! onFirst);
+        onFirst = ! onFirst;
+        offs.push_back (times[0]);
+        ons.push_back (times[1]);
+        differences.push_back (times[1] - times[0]);
     }
-    // Medians: a stretch the machine interrupted says nothing about the feeds.
     auto median = [] (std::vector<double>& v) {
         if (v.empty())
             return 0.0;
         std::nth_element (v.begin(), v.begin() + (long) v.size() / 2, v.end());
         return v[v.size() / 2];
     };
-    const double off = median (stretches[0]), onTime = median (stretches[1]);
+    const double off = median (offs), onTime = median (ons), difference = median (differences);
     state.counters["offMicrosPerBlock"] = off * 1.0e6;
     state.counters["onMicrosPerBlock"] = onTime * 1.0e6;
-    state.counters["feedOverhead"] = off > 0.0 ? (onTime - off) / off : 0.0;
+    state.counters["feedOverhead"] = off > 0.0 ? difference / off : 0.0;
+    // The 95 % interval of the median difference, from the order statistics
+    // (no assumption on their distribution): what one run can tell apart.
+    if (differences.size() >= 16 && off > 0.0)
+    {
+        std::sort (differences.begin(), differences.end());
+        const double n = (double) differences.size(), half = 0.98 * std::sqrt (n);
+        const auto at = [&] (double rank) { return differences[(size_t) std::clamp (rank, 0.0, n - 1.0)] / off; };
+        state.counters["feedOverheadLow95"] = at (std::floor (n / 2.0 - half));
+        state.counters["feedOverheadHigh95"] = at (std::ceil (n / 2.0 + half));
+    }
 }
 
 /** One run: the rack's block (as RackWithoutReverb) with the compressor's and
