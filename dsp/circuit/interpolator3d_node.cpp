@@ -153,8 +153,7 @@ bool interpolator3d_node::lookupElsewhere (double ak, double ap, double ag, QNTr
     const auto* region = find ((float) ak, (float) ap, (float) ag);
     if (region == nullptr)
         return false;
-    bool moved = cur.region != region;
-    if (moved)
+    if (cur.region != region)
     {
         cur.region = region;
         for (int n = 0; n < 3; ++n)
@@ -163,19 +162,9 @@ bool interpolator3d_node::lookupElsewhere (double ak, double ap, double ag, QNTr
             cur.lower[n] = region->axisValues[n][0];
             cur.upper[n] = region->axisValues[n][std::min<size_t> (1, region->axisValues[n].size() - 1)];
         }
-    }
-    const double w[3] = { ak, ap, ag };
-    for (int n = 0; n < 3; ++n)
-        if (w[n] < cur.lower[n] || w[n] > cur.upper[n])
-        {
-            region->moveCell (n, w[n], cur);
-            moved = true;
-        }
-    if (moved)
         region->settleCell (cur);
-    const double dl[3] = { ak - cur.lower[0], ap - cur.lower[1], ag - cur.lower[2] };
-    const double dh[3] = { cur.upper[0] - ak, cur.upper[1] - ap, cur.upper[2] - ag };
-    result = cur.norm * region->blend (cur.corner, dl, dh);
+    }
+    result = region->readInside (ak, ap, ag, cur);
     return true;
 }
 
