@@ -118,24 +118,6 @@ const triodecc_d3_interpolator* interpolator3d_node::find (float k, float p, flo
     return node->table.get();
 }
 
-void triodecc_d3_interpolator::moveCell (int n, double w, QNTriodeTableCursor& cur) const noexcept
-{
-    // The cell floor((w - minimum) / step) held to 0 .. lastCell: the point lies in the
-    // region, so the truncation of a non-negative position is its floor.
-    const double position = (w - (double) axes.minimum[n]) * (double) invStep[n];
-    const int last = lastCell[n];
-    const int c = position >= 0.0 ? (position < (double) last ? (int) position : last) : 0;
-    cur.cell[n] = c;
-    cur.lower[n] = axisValues[n][(size_t) c];
-    cur.upper[n] = axisValues[n][(size_t) std::min (c + 1, axes.count[n] - 1)];
-}
-
-void triodecc_d3_interpolator::settleCell (QNTriodeTableCursor& cur) const noexcept
-{
-    cur.corner = point (cur.cell[0], cur.cell[1], cur.cell[2]);
-    cur.norm = 1.0 / ((cur.upper[0] - cur.lower[0]) * (cur.upper[1] - cur.lower[1]) * (cur.upper[2] - cur.lower[2]));
-}
-
 bool interpolator3d_node::lookup (double ak, double ap, double ag, QNTriodeTableCursor& cursor, double& i) const noexcept
 {
     // The regions of a table do not overlap: a point well inside the region

@@ -3,6 +3,7 @@
 #include "QNTableValues.h"
 #include "triode_common.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -76,7 +77,17 @@ struct triodecc_d3_interpolator
     }
 
     /** Puts the cursor's cell on an axis at the one holding w (held to the region's cells). */
-    void moveCell (int axis, double w, QNTriodeTableCursor& cursor) const noexcept;
+    void moveCell (int axis, double w, QNTriodeTableCursor& cursor) const noexcept
+    {
+        // The cell floor((w - minimum) / step) held to 0 .. lastCell: the point lies in the
+        // region, so the truncation of a non-negative position is its floor.
+        const double position = (w - (double) axes.minimum[axis]) * (double) invStep[axis];
+        const int last = lastCell[axis];
+        const int c = position >= 0.0 ? (position < (double) last ? (int) position : last) : 0;
+        cursor.cell[axis] = c;
+        cursor.lower[axis] = axisValues[axis][(size_t) c];
+        cursor.upper[axis] = axisValues[axis][(size_t) std::min (c + 1, axes.count[axis] - 1)];
+    }
 
     /** The current at a point well inside this region, the cursor's region
         (its cell moved when the point left it). */
@@ -101,7 +112,12 @@ struct triodecc_d3_interpolator
         the cell's own widths rather than the nominal steps: the float axis values differ
         from min + k step by up to an ulp, which would otherwise bias the result by up to
         1e-5 relative. */
-    void settleCell (QNTriodeTableCursor& cursor) const noexcept;
+    void settleCell (QNTriodeTableCursor& cursor) const noexcept
+    {
+        cursor.corner = point (cursor.cell[0], cursor.cell[1], cursor.cell[2]);
+        cursor.norm = 1.0 / ((cursor.upper[0] - cursor.lower[0]) * (cursor.upper[1] - cursor.lower[1])
+                             * (cursor.upper[2] - cursor.lower[2]));
+    }
 
     /** The value at (i, j, k), as a pointer into the values. */
     const float* point (int i, int j, int k) const noexcept
