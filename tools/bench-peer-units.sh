@@ -4,7 +4,8 @@
 # 256-frame blocks, -12 dBFS noise in, knobs at their defaults, processor time
 # per block. The peers run in a small lilv host of ours
 # (tools/lv2-peer-bench, built here against liblilv-dev); ours in the
-# committed benchmarks (AmpHeadsBench, AmpDoubleBench, ConvolutionBench).
+# committed benchmarks (AmpHeadsBench, MetalTrebleBench, AmpDoubleBench,
+# ConvolutionBench).
 # Prints each pair's microseconds and the ratio peer / ours (> 1: ours is
 # lighter), per channel where a side is stereo and the other mono.
 #   tools/bench-peer-units.sh [build dir]
@@ -31,6 +32,7 @@ pair "Lead 800 mono"        bench_AmpHeadsBench 'AmpHead/0/0/1$' 1 "$gx/gx_jcm80
 pair "Jazz 120 mono"        bench_AmpHeadsBench 'AmpHead/1/0/1$' 1 "$gx/gx_amp#GUITARIX" 1
 pair "57 Tweed mono"        bench_AmpHeadsBench 'AmpHead/2/0/1$' 1 "$gx/gx_redeye#chump" 1
 pair "65 Twang mono"        bench_AmpHeadsBench 'AmpHead/3/0/1$' 1 "$gx/gx_redeye#vibrochump" 1
+pair "Metal Treble ch3 mono"  bench_MetalTrebleBench 'MetalTrebleSubPath/5/1$' 1 "$gx/gxmetal_head#metal_head" 1
 pair "Mesa Double ch2, /ch" bench_AmpDoubleBench 'BM_Channel/channel:1/mode:0/tables:1/stereo:1' 2 "$gx/gx_amp_stereo#GUITARIX_ST" 2
 pair "Mesa Double ch2 mono" bench_AmpDoubleBench 'BM_Channel/channel:1/mode:0/tables:1/stereo:0' 1 "$gx/gx_amp#GUITARIX" 1
 pair "TS808 mono"           bench_AmpHeadsBench 'AmpHead/6/0/1$' 1 "$gx/gxts9#ts9sim" 1

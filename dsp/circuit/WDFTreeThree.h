@@ -17,10 +17,11 @@ struct WDFTreeThree
     /** One sample: each subtree up (grid, cathode, plate), the root, then each subtree down. */
     void cycle() noexcept
     {
-        root->a[0] = grid->reflected();
-        root->a[1] = cathode->reflected();
-        root->a[2] = plate->reflected();
-        root->process_ascending_wave();
+        const double ag = grid->reflected(), ak = cathode->reflected(), ap = plate->reflected();
+        root->a[0] = ag;
+        root->a[1] = ak;
+        root->a[2] = ap;
+        root->process_ascending_wave (ag, ak, ap);
         grid->incident (root->b[0]);
         cathode->incident (root->b[1]);
         plate->incident (root->b[2]);

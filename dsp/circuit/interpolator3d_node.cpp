@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 QNTriodeRegionAxes::QNTriodeRegionAxes (const wdf_variables_ranges_of_triodecc& r)
 {
@@ -41,6 +42,17 @@ triodecc_d3_interpolator::triodecc_d3_interpolator (const QNTriodeRegionAxes& a,
             axisValues[n][(size_t) k] = axes.value (n, k);
     }
     normalisation = 1.0 / (double) (axes.step[0] * axes.step[1] * axes.step[2]);
+    for (int n = 0; n < 3; ++n)
+    {
+        const auto& a = axisValues[n];
+        const bool inner = a.size() >= 3;
+        insideLow[n] = inner ? (double) a[1] : std::numeric_limits<double>::infinity();
+        insideHigh[n] = inner ? (double) a[a.size() - 2] : -std::numeric_limits<double>::infinity();
+    }
+    for (int n = 0; n < 3; ++n)
+        lastCell[n] = std::max (0, axes.count[n] - 2);
+    plateStride = (size_t) axes.count[2];
+    cathodeStride = (size_t) axes.count[1] * (size_t) axes.count[2];
 }
 
 void interpolator3d_node::addInterpolator (std::unique_ptr<triodecc_d3_interpolator> region)
@@ -106,18 +118,24 @@ const triodecc_d3_interpolator* interpolator3d_node::find (float k, float p, flo
     return node->table.get();
 }
 
-bool interpolator3d_node::lookup (double ak, double ap, double ag, QNTriodeTableCursor& cur, double& result) const noexcept
+bool interpolator3d_node::lookup (double ak, double ap, double ag, QNTriodeTableCursor& cursor, double& i) const noexcept
 {
-    const double w[3] = { ak, ap, ag };
     // The regions of a table do not overlap: a point well inside the region
     // used last belongs to it, and the tree need not be searched.
-    const auto* region = cur.region;
-    if (region == nullptr || ! region->holdsWellInside (w))
-        region = find ((float) ak, (float) ap, (float) ag);
+    const auto* region = cursor.region;
+    if (region == nullptr || ! region->holdsWellInside (ak, ap, ag))
+        return lookupElsewhere (ak, ap, ag, cursor, i);
+    i = region->readInside (ak, ap, ag, cursor);
+    return true;
+}
+
+bool interpolator3d_node::lookupElsewhere (double ak, double ap, double ag, QNTriodeTableCursor& cur,
+                                           double& result) const noexcept
+{
+    const auto* region = find ((float) ak, (float) ap, (float) ag);
     if (region == nullptr)
         return false;
-    bool moved = cur.region != region;
-    if (moved)
+    if (cur.region != region)
     {
         cur.region = region;
         for (int n = 0; n < 3; ++n)
@@ -126,35 +144,9 @@ bool interpolator3d_node::lookup (double ak, double ap, double ag, QNTriodeTable
             cur.lower[n] = region->axisValues[n][0];
             cur.upper[n] = region->axisValues[n][std::min<size_t> (1, region->axisValues[n].size() - 1)];
         }
+        region->settleCell (cur);
     }
-    double dl[3], dh[3];
-    for (int n = 0; n < 3; ++n)
-    {
-        if (w[n] < cur.lower[n] || w[n] > cur.upper[n])
-        {
-            const int last = region->axes.count[n] - 2;
-            const int c = std::clamp ((int) std::floor ((w[n] - region->axes.minimum[n]) * region->invStep[n]), 0, std::max (0, last));
-            cur.cell[n] = c;
-            moved = true;
-            cur.lower[n] = region->axisValues[n][(size_t) c];
-            cur.upper[n] = region->axisValues[n][(size_t) std::min (c + 1, region->axes.count[n] - 1)];
-        }
-        dl[n] = w[n] - cur.lower[n];
-        dh[n] = cur.upper[n] - w[n];
-    }
-    const int i0 = cur.cell[0], j0 = cur.cell[1], k0 = cur.cell[2];
-    double sum = 0.0;
-    for (int di = 0; di < 2; ++di)
-        for (int dj = 0; dj < 2; ++dj)
-            for (int dk = 0; dk < 2; ++dk)
-                sum += (double) region->at (i0 + di, j0 + dj, k0 + dk) * (di ? dl[0] : dh[0]) * (dj ? dl[1] : dh[1])
-                       * (dk ? dl[2] : dh[2]);
-    // Normalised by the cell's own widths rather than the nominal steps: the
-    // float axis values differ from min + k step by up to an ulp, which would
-    // otherwise bias the result by up to 1e-5 relative.
-    if (moved)
-        cur.norm = 1.0 / ((cur.upper[0] - cur.lower[0]) * (cur.upper[1] - cur.lower[1]) * (cur.upper[2] - cur.lower[2]));
-    result = cur.norm * sum;
+    result = region->readInside (ak, ap, ag, cur);
     return true;
 }
 

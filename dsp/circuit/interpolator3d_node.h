@@ -3,6 +3,7 @@
 #include "QNTableValues.h"
 #include "triode_common.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,18 @@ struct QNTriodeRegionAxes
     float minimum[3] {}, maximum[3] {}, step[3] {};
 };
 
+struct triodecc_d3_interpolator;
+
+/** The per-stage look-up state: the region last used and its cell per axis. */
+struct QNTriodeTableCursor
+{
+    const triodecc_d3_interpolator* region = nullptr;
+    int cell[3] {};
+    double lower[3] {}, upper[3] {};
+    double norm = 0.0;             ///< 1 / the product of the cell's widths
+    const float* corner = nullptr; ///< the value at the cell's lowest corner
+};
+
 /** One region of a loaded table: its axes and N1 x N2 x N3 currents (amperes),
     value (i, j, k) at (i N2 + j) N3 + k. Immutable once built. */
 struct triodecc_d3_interpolator
@@ -37,15 +50,79 @@ struct triodecc_d3_interpolator
 
     /** True when the point lies beyond the first and the last cell of every
         axis, where no neighbouring region can claim it. */
-    bool holdsWellInside (const double w[3]) const noexcept
+    bool holdsWellInside (double k, double p, double g) const noexcept
     {
+        return k > insideLow[0] && k < insideHigh[0] && p > insideLow[1] && p < insideHigh[1] && g > insideLow[2]
+               && g < insideHigh[2];
+    }
+
+    /** The trilinear sum over the cell whose lowest corner is `corner`, each
+        corner's value weighted by its distances to the far faces (dl: from the
+        lower face, dh: to the upper face, per axis), not yet normalised. */
+    double blend (const float* corner, const double dl[3], const double dh[3]) const noexcept
+    {
+        const float* c = corner;
+        const size_t pl = plateStride, ca = cathodeStride;
+        // Corner by corner in one fixed order, each product taken left to right.
+        double sum = 0.0;
+        sum += (double) c[0] * dh[0] * dh[1] * dh[2];
+        sum += (double) c[1] * dh[0] * dh[1] * dl[2];
+        sum += (double) c[pl] * dh[0] * dl[1] * dh[2];
+        sum += (double) c[pl + 1] * dh[0] * dl[1] * dl[2];
+        sum += (double) c[ca] * dl[0] * dh[1] * dh[2];
+        sum += (double) c[ca + 1] * dl[0] * dh[1] * dl[2];
+        sum += (double) c[ca + pl] * dl[0] * dl[1] * dh[2];
+        sum += (double) c[ca + pl + 1] * dl[0] * dl[1] * dl[2];
+        return sum;
+    }
+
+    /** Puts the cursor's cell on an axis at the one holding w (held to the region's cells). */
+    void moveCell (int axis, double w, QNTriodeTableCursor& cursor) const noexcept
+    {
+        // The cell floor((w - minimum) / step) held to 0 .. lastCell: the point lies in the
+        // region, so the truncation of a non-negative position is its floor.
+        const double position = (w - (double) axes.minimum[axis]) * (double) invStep[axis];
+        const int last = lastCell[axis];
+        const int c = position >= 0.0 ? (position < (double) last ? (int) position : last) : 0;
+        cursor.cell[axis] = c;
+        cursor.lower[axis] = axisValues[axis][(size_t) c];
+        cursor.upper[axis] = axisValues[axis][(size_t) std::min (c + 1, axes.count[axis] - 1)];
+    }
+
+    /** The current at a point well inside this region, the cursor's region
+        (its cell moved when the point left it). */
+    double readInside (double ak, double ap, double ag, QNTriodeTableCursor& cursor) const noexcept
+    {
+        const double w[3] = { ak, ap, ag };
+        bool moved = false;
         for (int n = 0; n < 3; ++n)
-        {
-            const auto& a = axisValues[n];
-            if (a.size() < 3 || ! (w[n] > a[1] && w[n] < a[a.size() - 2]))
-                return false;
-        }
-        return true;
+            if (w[n] < cursor.lower[n] || w[n] > cursor.upper[n])
+            {
+                moveCell (n, w[n], cursor);
+                moved = true;
+            }
+        if (moved)
+            settleCell (cursor);
+        const double dl[3] = { ak - cursor.lower[0], ap - cursor.lower[1], ag - cursor.lower[2] };
+        const double dh[3] = { cursor.upper[0] - ak, cursor.upper[1] - ap, cursor.upper[2] - ag };
+        return cursor.norm * blend (cursor.corner, dl, dh);
+    }
+
+    /** After the cursor's cell moved: its lowest corner and its normalisation. Normalised by
+        the cell's own widths rather than the nominal steps: the float axis values differ
+        from min + k step by up to an ulp, which would otherwise bias the result by up to
+        1e-5 relative. */
+    void settleCell (QNTriodeTableCursor& cursor) const noexcept
+    {
+        cursor.corner = point (cursor.cell[0], cursor.cell[1], cursor.cell[2]);
+        cursor.norm = 1.0 / ((cursor.upper[0] - cursor.lower[0]) * (cursor.upper[1] - cursor.lower[1])
+                             * (cursor.upper[2] - cursor.lower[2]));
+    }
+
+    /** The value at (i, j, k), as a pointer into the values. */
+    const float* point (int i, int j, int k) const noexcept
+    {
+        return values.begin() + (size_t) i * cathodeStride + (size_t) j * plateStride + (size_t) k;
     }
 
     QNTriodeRegionAxes axes;
@@ -53,15 +130,11 @@ struct triodecc_d3_interpolator
     double normalisation;             ///< 1 / (step1 step2 step3)
     std::vector<float> axisValues[3]; ///< minimum + k step per axis
     QNTableValues values;
-};
-
-/** The per-stage look-up state: the region last used and its cell per axis. */
-struct QNTriodeTableCursor
-{
-    const triodecc_d3_interpolator* region = nullptr;
-    int cell[3] {};
-    double lower[3] {}, upper[3] {};
-    double norm = 0.0; ///< 1 / the product of the cell's widths
+    /** Per axis, the second and the last but one axis value (holdsWellInside's
+        bounds); +inf and -inf on an axis of fewer than three points. */
+    double insideLow[3], insideHigh[3];
+    size_t plateStride, cathodeStride; ///< N3 and N2 N3: the step between values along each axis
+    int lastCell[3];                   ///< per axis, the highest cell (0 with a single point)
 };
 
 /** A node of a table's region tree. Level 0 (the root) splits the cathode axis,
@@ -102,4 +175,8 @@ public:
     std::vector<std::unique_ptr<interpolator3d_node>> children;
     std::unique_ptr<triodecc_d3_interpolator> table;
     int level;
+
+private:
+    /** lookup() for a point not well inside the cursor's region: finds the region and the cell. */
+    bool lookupElsewhere (double ak, double ap, double ag, QNTriodeTableCursor& cursor, double& i) const noexcept;
 };

@@ -20,34 +20,38 @@ public:
     /** subtrees: the grid, cathode and plate subtree tops, in that order. */
     triode_cc (triodecc_ip_solver& solver, std::initializer_list<const WDF*> subtrees, const juce::String& triodeName);
 
-    /** One sample: a[0..2] -> b[0..2]. Never fails, never allocates. */
-    void process_ascending_wave() noexcept
+    /** One sample: a[0..2] -> b[0..2]. The caller has stored the incident waves
+        in a[] and hands them over in registers too: the table path reads them
+        from there, without waiting for the stores. Never fails, never allocates. */
+    void process_ascending_wave (double ag, double ak, double ap) noexcept
     {
         auto& s = solver;
         const auto* tree = s.table();
         if (tree != biasOf)
             measureTableBias (tree);
-        if (tree != nullptr && tree->lookup (a[1], a[2], a[0], cursor, s.i))
+        double i;
+        if (tree != nullptr && tree->lookup (ak, ap, ag, cursor, i))
         {
-            s.i += tableBias;
-            s.Vp = a[2] + s.Rp * s.i;
-            s.Vg = a[0];
-            s.Vk = a[1] - s.Rk * s.i;
+            i += tableBias;
+            s.i = i;
+            s.Vp = ap + s.Rp * i;
+            s.Vg = ag;
+            s.Vk = ak - s.Rk * i;
             s.Ig = 0.0;
             if (s.Vg - s.Vk > s.Vgamma)
             {
-                s.Vg = s.RgkRkD * a[0] + s.RgD * (s.Vgamma + a[1]) + s.minusRkRgD * s.i;
-                s.Ig = (s.Vg - a[0]) * s.invRg;
-                s.Vk = a[1] - s.Rk * (s.i + s.Ig);
+                s.Vg = s.RgkRkD * ag + s.RgD * (s.Vgamma + ak) + s.minusRkRgD * i;
+                s.Ig = (s.Vg - ag) * s.invRg;
+                s.Vk = ak - s.Rk * (i + s.Ig);
             }
         }
         else
         {
             s.solveForTable (a);
         }
-        b[0] = 2.0 * s.Vg - a[0];
-        b[1] = 2.0 * s.Vk - a[1];
-        b[2] = 2.0 * s.Vp - a[2];
+        b[0] = 2.0 * s.Vg - ag;
+        b[1] = 2.0 * s.Vk - ak;
+        b[2] = 2.0 * s.Vp - ap;
     }
 
     /** Restores a[] and b[] from "ag" .. "bp" ("Vg", "Vk", "Vp" are ignored) and

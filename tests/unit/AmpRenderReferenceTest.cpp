@@ -1,12 +1,14 @@
-// The heads and pedals that share the clipper and band kernels, rendered through
-// noise and compared with renders stored from an earlier build: a faster
-// kernel may change a sample by float rounding, never by more than -100 dB
-// of the render's peak. ORVO_WRITE_AMP_RENDERS=1 writes the file anew.
+// The heads and pedals that share the clipper and band kernels, and the
+// circuit-level "Mesa Double" on its triode tables, rendered through noise and
+// compared with renders stored from an earlier build: a faster kernel may
+// change a sample by float rounding, never by more than -100 dB of the
+// render's peak. ORVO_WRITE_AMP_RENDERS=1 writes the file anew.
 
 #include <gtest/gtest.h>
 
 #include "QNZuvazaAmp57D.h"
 #include "QNZuvazaAmpJC120.h"
+#include "QNZuvazaAmpDouble.h"
 #include "QNZuvazaAmpJCM800.h"
 #include "QNZuvazaAmpTriple.h"
 #include "QNZuvazaAmpTwinReverb.h"
@@ -66,6 +68,19 @@ std::unique_ptr<AmpProcessor> metal (int channel, int mode)
     return h;
 }
 
+/** The circuit amplifier on one channel and mode, its triode tables in place
+    before the first block (the shared test tables). */
+std::unique_ptr<AmpProcessor> circuit (int channel, int mode)
+{
+    auto h = std::make_unique<QNZuvazaAmpDouble> (QNZuvazaAmpDouble::Build::atFirstRate);
+    h->setSampleRate (48000.0f);
+    h->setChannelIndex ((float) channel);
+    h->setMode (channel, (float) mode);
+    h->setSelected (true);
+    EXPECT_TRUE (h->waitForTables (300000));
+    return h;
+}
+
 /** The pedal slot on, with one pedal; loud puts every drive knob at maximum. */
 std::unique_ptr<AmpProcessor> pedal (int index, bool loud)
 {
@@ -115,6 +130,10 @@ std::vector<RenderCase> renderCases()
         cases.push_back ({ quiet[p], false, [p] { return pedal (p, false); } });
         cases.push_back ({ loud[p], true, [p] { return pedal (p, true); } });
     }
+    // Appended last: the renders stored before them stay as they were.
+    cases.push_back ({ "Mesa Double ch1 Push", true, [] { return circuit (0, 0); } });
+    cases.push_back ({ "Mesa Double ch2 Modern", true, [] { return circuit (1, 0); } });
+    cases.push_back ({ "Mesa Double ch3 Raw mono", false, [] { return circuit (2, 2); } });
     return cases;
 }
 

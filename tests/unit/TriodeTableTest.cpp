@@ -5,6 +5,8 @@
 
 #include <zlib.h>
 
+#include <cmath>
+
 namespace
 {
     /** A table file in memory: header, then regions of given counts, bounds and values. */
@@ -103,6 +105,17 @@ TEST (TriodeTables, TrilinearLookUpIsExactOnLinearDataAndBordersGoToTheSolver)
     {
         const double k = 1.5 + 0.6 * r.nextDouble(), p = 210.0 + 65.0 * r.nextDouble();
         const double g = t % 50 == 0 ? 1.0 : -1.0 + 4.0 * r.nextDouble();
+        QNTriodeTableCursor fresh;
+        double a = -1.0, b = -1.0;
+        ASSERT_EQ (tree->lookup (k, p, g, carried, a), tree->lookup (k, p, g, fresh, b)) << k << " " << p << " " << g;
+        ASSERT_EQ (a, b) << k << " " << p << " " << g;
+    }
+    // A point that drifts as a signal does, mostly within its cell, now and then
+    // into the next one along any axis, and across the border between the regions.
+    for (int t = 0; t < 2000; ++t)
+    {
+        const double s = 0.003 * t;
+        const double k = 1.8 + 0.25 * std::sin (0.7 * s), p = 242.0 + 30.0 * std::sin (1.3 * s), g = 1.0 + 1.5 * std::sin (s);
         QNTriodeTableCursor fresh;
         double a = -1.0, b = -1.0;
         ASSERT_EQ (tree->lookup (k, p, g, carried, a), tree->lookup (k, p, g, fresh, b)) << k << " " << p << " " << g;
