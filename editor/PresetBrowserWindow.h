@@ -28,6 +28,21 @@ public:
         setLookAndFeel (nullptr);
     }
 
+    /** Shows the window in front, keyboard focus included. Without a window
+        manager a window made before the host's stays under it: a hidden one
+        is put on the desktop anew, on top. */
+    void showInFront()
+    {
+        if (! isVisible())
+        {
+            const auto flags = getDesktopWindowStyleFlags();
+            removeFromDesktop();
+            addToDesktop (flags);
+        }
+        setVisible (true);
+        toFront (true);
+    }
+
     /** The browser list; null when the plug-in has no manager of its kind. */
     std::unique_ptr<Content> content;
 

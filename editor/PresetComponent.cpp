@@ -108,22 +108,10 @@ void PresetComponent::openBrowser()
     if (content == nullptr)
         return;
     const auto noticesBefore = content->presetManager.scanNotices;
-    content->presetManager.refreshContent();
-    content->doFiltering();
-    content->tree.update (false);
+    content->rescan();
     loadingWindow->setAlwaysOnTop (dialogsOnTop());
     centreOnMainDisplay (*loadingWindow);
-    // A window manager raises a window it maps; without one (a bare X
-    // server) a window made before the host's stays under it: a new desktop
-    // window is made on top.
-    if (! loadingWindow->isVisible())
-    {
-        const auto flags = loadingWindow->getDesktopWindowStyleFlags();
-        loadingWindow->removeFromDesktop();
-        loadingWindow->addToDesktop (flags);
-    }
-    loadingWindow->setVisible (true);
-    loadingWindow->toFront (true);
+    loadingWindow->showInFront();
     if (const auto& notices = content->presetManager.scanNotices; ! notices.isEmpty() && notices != noticesBefore)
         QNPrompt::get().showMessage ("Warning", notices.joinIntoString ("\n"), {});
 }

@@ -186,6 +186,13 @@ void PresetContent::runFilter (const std::vector<PresetInfo>& list, const std::f
     std::cerr << "finishing filtering preset files:" << shownPresets.size() << std::endl;
 }
 
+void PresetContent::rescan()
+{
+    presetManager.refreshContent();
+    doFiltering();
+    tree.update (false);
+}
+
 void PresetContent::doFiltering()
 {
     if (getSearchText().isNotEmpty())

@@ -74,6 +74,9 @@ public:
     PresetContent (juce::Component* parent, QNGParameterList* parameterList, PresetType type, QNPresetManager& manager);
     ~PresetContent() override;
 
+    /** Reads the kind's folders again and refills the tree and the table. */
+    void rescan();
+
     /** Refills the table: from every preset of the kind while the search
         text is set, else from the tree's current folder. */
     void doFiltering();

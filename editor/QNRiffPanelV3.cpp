@@ -1104,21 +1104,10 @@ void QNRiffPanelV3::showLoadWindow()
     auto* content = riffLoadWindow != nullptr ? riffLoadWindow->content.get() : nullptr;
     if (content == nullptr)
         return;
-    content->presetManager.refreshContent();
-    content->doFiltering();
-    content->tree.update (false);
+    content->rescan();
     riffLoadWindow->setAlwaysOnTop (params.userSettings().dialogsOnTop);
     centreRiffWindow (*riffLoadWindow);
-    // Without a window manager a window made before the host's stays under
-    // it: a hidden one is put on the desktop anew, on top.
-    if (! riffLoadWindow->isVisible())
-    {
-        const auto flags = riffLoadWindow->getDesktopWindowStyleFlags();
-        riffLoadWindow->removeFromDesktop();
-        riffLoadWindow->addToDesktop (flags);
-    }
-    riffLoadWindow->setVisible (true);
-    riffLoadWindow->toFront (true);
+    riffLoadWindow->showInFront();
 }
 
 void QNRiffPanelV3::showSaveWindow()
