@@ -1,6 +1,5 @@
 #include "QNChordFileWindowsV1.h"
 
-#include "FXImageButton.h"
 #include "LocalParameters.h"
 #include "PresetImages.h"
 #include "QNLookAndFeelWhite.h"
@@ -11,11 +10,6 @@
 
 namespace
 {
-presetimages::Data strumKindIcon()
-{
-    return { BinaryDataCommon::temp_binary_data_477, BinaryDataCommon::temp_binary_data_477Size };
-}
-
 /** Index of the first entry equal (case-sensitive) to text, or fallback. */
 template <typename Table>
 int indexIn (const Table& table, const juce::String& text, int fallback)
@@ -31,7 +25,7 @@ int indexIn (const Table& table, const juce::String& text, int fallback)
 ChordPresetContent::ChordPresetContent (juce::Component* parent, QNGParameterList* list, QNPresetManager& manager, Loader load)
     : PresetContent (parent, list, presetChordBank, manager), loader (std::move (load))
 {
-    setUpKind (strumKindIcon(),
+    setUpKind (presetimages::kindStrum(),
                { { "Name", 130, 130, 0.23f, Field::name },
                  { "LMTime", 120, 120, 0.18f, Field::modified },
                  { "Author", 100, 100, 0.18f, Field::author },
@@ -83,14 +77,7 @@ QNChordFileSaveWindowV1::QNChordFileSaveWindowV1 (QNGParameterList& list, Docume
     : PresetSaveDialog (nullptr, &list, presetChordBank), makeDocument (std::move (maker))
 {
     const auto& record = list.live().chordFile;
-    if (! nameLabel->getText().equalsIgnoreCase (record.name))
-        nameLabel->setText (record.name.removeCharacters ("*"), juce::dontSendNotification);
-
-    const auto icon = strumKindIcon();
-    kindIcon = std::make_unique<FXImageButton> (nullptr, icon.data, icon.size);
-    addAndMakeVisible (*kindIcon);
-
-    categoryBox->setSelectedId (record.category + 1, juce::dontSendNotification);
+    showRecord (record.name, record.category, presetimages::kindStrum());
 
     keyBox = std::make_unique<QNSimpleComboBox> (nullptr, BinaryDataCommon::temp_binary_data_541,
                                                  BinaryDataCommon::temp_binary_data_541Size);
@@ -128,10 +115,7 @@ juce::Result QNChordFileSaveWindowV1::savePreset (const juce::String& path)
     auto& list = *parameterList;
     // The record takes the dialog's values only once the file is written.
     QNChordFile record = list.live().chordFile;
-    record.path = path.upToLastOccurrenceOf ("/", false, false);
-    record.name = path.fromLastOccurrenceOf ("/", false, false).upToLastOccurrenceOf (".", false, false);
-    record.author = authorLabel->getText();
-    record.category = juce::jmax (0, categoryBox->getSelectedItemIndex());
+    takeFields (record, path);
     record.key = juce::jmax (0, keyBox->getSelectedItemIndex());
 
     auto document = makeDocument ? makeDocument (record) : nullptr;

@@ -11,6 +11,7 @@
 #include "QNRiffPageArt.h"
 #include "QNSharedTables.h"
 #include "QNUtility.h"
+#include "WindowPlacement.h"
 
 namespace
 {
@@ -1086,18 +1087,6 @@ void QNRiffPanelV3::applyWindowsOnTop()
 }
 
 //==============================================================================
-namespace
-{
-void centreRiffWindow (juce::Component& window)
-{
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const auto* main = displays.getPrimaryDisplay();
-    if (main == nullptr && ! displays.displays.isEmpty())
-        main = &displays.displays.getReference (0);
-    const auto area = main != nullptr ? main->userArea : juce::Rectangle<int> (0, 0, 1600, 1200);
-    window.setTopLeftPosition (area.getCentreX() - window.getWidth() / 2, area.getCentreY() - window.getHeight() / 2);
-}
-} // namespace
 
 void QNRiffPanelV3::showLoadWindow()
 {
@@ -1106,7 +1095,7 @@ void QNRiffPanelV3::showLoadWindow()
         return;
     content->rescan();
     riffLoadWindow->setAlwaysOnTop (params.userSettings().dialogsOnTop);
-    centreRiffWindow (*riffLoadWindow);
+    windowplacement::centreOnMainDisplay (*riffLoadWindow);
     riffLoadWindow->showInFront();
 }
 
@@ -1132,7 +1121,7 @@ void QNRiffPanelV3::showSaveWindow()
     riffSaveWindow->setAlwaysOnTop (true);
     riffSaveWindow->setOpaque (false);
     riffSaveWindow->addToDesktop (juce::ComponentPeer::windowHasCloseButton);
-    centreRiffWindow (*riffSaveWindow);
+    windowplacement::centreOnMainDisplay (*riffSaveWindow);
     riffSaveWindow->setVisible (true);
     riffSaveWindow->toFront (true);
 }

@@ -1,6 +1,5 @@
 #include "QNSEQPatternWindowsV1.h"
 
-#include "FXImageButton.h"
 #include "LocalParameters.h"
 #include "PresetImages.h"
 #include "QNLookAndFeelWhite.h"
@@ -12,11 +11,6 @@
 
 namespace
 {
-presetimages::Data strumKindIcon()
-{
-    return { BinaryDataCommon::temp_binary_data_477, BinaryDataCommon::temp_binary_data_477Size };
-}
-
 juce::StringArray signatureTexts()
 {
     juce::StringArray texts;
@@ -41,7 +35,7 @@ std::unique_ptr<QNSimpleComboBox> makeDialogBox (juce::Component& owner, const j
 PatternPresetContent::PatternPresetContent (juce::Component* parent, QNGParameterList* list, QNPresetManager& manager)
     : PresetContent (parent, list, presetPattern, manager)
 {
-    setUpKind (strumKindIcon(),
+    setUpKind (presetimages::kindStrum(),
                { { "Name", 130, 130, 0.18f, Field::name },
                  { "LMTime", 120, 120, 0.15f, Field::modified },
                  { "Author", 100, 100, 0.10f, Field::author },
@@ -122,13 +116,7 @@ QNSEQPatternSaveWindowV1::QNSEQPatternSaveWindowV1 (QNGParameterList& list, int 
     : PresetSaveDialog (nullptr, &list, presetPattern), slot (juce::jlimit (0, (int) list.live().patterns.size() - 1, s))
 {
     const auto& pattern = list.live().patterns[(size_t) slot];
-    if (! nameLabel->getText().equalsIgnoreCase (pattern.name))
-        nameLabel->setText (pattern.name.removeCharacters ("*"), juce::dontSendNotification);
-
-    const auto icon = strumKindIcon();
-    kindIcon = std::make_unique<FXImageButton> (nullptr, icon.data, icon.size);
-    addAndMakeVisible (*kindIcon);
-    categoryBox->setSelectedId (pattern.category + 1, juce::dontSendNotification);
+    showRecord (pattern.name, pattern.category, presetimages::kindStrum());
 
     signatureBox = makeDialogBox (*this, signatureTexts(), signature);
     juce::StringArray quantizes;
@@ -185,10 +173,7 @@ juce::Result QNSEQPatternSaveWindowV1::savePreset (const juce::String& path)
 
     // The slot takes the dialog's values only once the file is written.
     QNSEQPattern record = list.live().patterns[(size_t) slot];
-    record.path = path.upToLastOccurrenceOf ("/", false, false);
-    record.name = path.fromLastOccurrenceOf ("/", false, false).upToLastOccurrenceOf (".", false, false);
-    record.author = authorLabel->getText();
-    record.category = juce::jmax (0, categoryBox->getSelectedItemIndex());
+    takeFields (record, path);
     record.timeSignature = juce::jmax (0, signatureBox->getSelectedItemIndex());
     record.quantize = juce::jmax (0, quantizeBox->getSelectedItemIndex());
     record.bpm = tempo;
