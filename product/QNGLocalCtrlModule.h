@@ -18,9 +18,11 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 
+class QNGLiveSettings;
 class QNGParameterList;
 class QNInstrument;
 class QNPluginController;
@@ -223,6 +225,15 @@ public:
 
 private:
     void recomputeWindow() override;
+    /** Moves the hand to pos (already within its bounds). */
+    void placeAt (int pos);
+
+    /** A value shared through the live settings when there is a parameter
+        list; the module keeps its own copy for when there is none. */
+    template <typename T>
+    T shared (std::atomic<T> QNGLiveSettings::*field, T local) const;
+    template <typename T>
+    void share (std::atomic<T> QNGLiveSettings::*field, T& local, T value);
     void applySamplePlace (QNCtrlExt& ext);
     void applyCyclePlus (QNCtrlExt& ext);
     void revertArticulationAfterRelease() override;
