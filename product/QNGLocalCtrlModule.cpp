@@ -541,15 +541,7 @@ bool QNGLocalCtrlModule::midiCapoNoteOn (QNCtrlExt& ext)
     if (fret < 0 || fret > maxFret)
         return false;
 
-    ext.string = s;
-    ext.fret = fret;
-    ext.note = k;
-    standardArticulationProcess (ext);
-    const bool result = standardPushNote (ext, true);
-    if (instrument != nullptr)
-        instrument->idleFrameCounter = 0;
-    stringNotes[(size_t) s].push (ext);
-    return result;
+    return playKey (ext, s, fret);
 }
 
 bool QNGLocalCtrlModule::midiStrManNoteOn (QNCtrlExt& ext)
@@ -581,15 +573,21 @@ bool QNGLocalCtrlModule::midiStrManNoteOn (QNCtrlExt& ext)
             }
         }
     }
+    const bool result = playKey (ext, s, fret);
+    setForcedString (-1);
+    return result;
+}
+
+bool QNGLocalCtrlModule::playKey (QNCtrlExt& ext, int s, int fret)
+{
     ext.string = s;
     ext.fret = fret;
-    ext.note = k;
+    ext.note = ext.key;
     standardArticulationProcess (ext);
     const bool result = standardPushNote (ext, true);
     if (instrument != nullptr)
         instrument->idleFrameCounter = 0;
     stringNotes[(size_t) s].push (ext);
-    setForcedString (-1);
     return result;
 }
 

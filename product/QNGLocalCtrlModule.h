@@ -227,6 +227,8 @@ private:
     void recomputeWindow() override;
     /** Moves the hand to pos (already within its bounds). */
     void placeAt (int pos);
+    /** Plays a MIDI key's note at string s and fret and keeps it as the string's last note. */
+    bool playKey (QNCtrlExt& ext, int s, int fret);
 
     /** A value shared through the live settings when there is a parameter
         list; the module keeps its own copy for when there is none. */
