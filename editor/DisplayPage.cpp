@@ -25,27 +25,13 @@ int DisplayPage::itemIndexForSkin (int skin)
     return skin == 3 ? 2 : (skin == 2 ? 1 : 0);
 }
 
-namespace
-{
-std::unique_ptr<QNSimpleStateButton> makeToggle (DisplayPage& page, bool on, const juce::String& tooltip)
-{
-    auto b = std::make_unique<QNSimpleStateButton> (&page, BinaryDataCommon::temp_binary_data_911,
-                                                    BinaryDataCommon::temp_binary_data_911Size);
-    b->setToggleState (on, juce::dontSendNotification);
-    b->setTooltip (tooltip);
-    page.addAndMakeVisible (*b);
-    return b;
-}
-} // namespace
-
 DisplayPage::DisplayPage (juce::Component* dragTarget, QNPluginExtAPI* apiToUse, QNGParameterList* list,
                           QNPluginController* controllerToUse)
-    : DraggableComponent (dragTarget), api (apiToUse), parameterList (list), controller (controllerToUse)
+    : SettingsPage (dragTarget, apiToUse, list), controller (controllerToUse)
 {
-    jassert (parameterList != nullptr);
-    alwaysOnTop = makeToggle (*this, parameterList->userSettings().dialogsOnTop, "Set if pop up windows are always on top");
-    disableAnimation = makeToggle (*this, parameterList->userSettings().animationsOff, juce::translate ("DisableAniC"));
-    disableTooltips = makeToggle (*this, parameterList->userSettings().tooltipsOff, juce::translate ("DisableTtC"));
+    alwaysOnTop = makeCheckBox (this, parameterList->userSettings().dialogsOnTop, "Set if pop up windows are always on top");
+    disableAnimation = makeCheckBox (this, parameterList->userSettings().animationsOff, juce::translate ("DisableAniC"));
+    disableTooltips = makeCheckBox (this, parameterList->userSettings().tooltipsOff, juce::translate ("DisableTtC"));
 
     keyboardSkin = std::make_unique<QNSimpleComboBox> (this, BinaryDataCommon::temp_binary_data_1012,
                                                        BinaryDataCommon::temp_binary_data_1012Size);
@@ -57,23 +43,12 @@ DisplayPage::DisplayPage (juce::Component* dragTarget, QNPluginExtAPI* apiToUse,
     keyboardSkin->setSelectedItemIndex (itemIndexForSkin (parameterList->userSettings().keyboardSkin), juce::dontSendNotification);
 
     const auto gl = QNProperty::readKey ("info", LocalAppInfo::getAppCode(), "GLEnabled").toString();
-    disableOpenGL = makeToggle (*this, gl.equalsIgnoreCase ("false"), juce::translate ("DisableGLC"));
+    disableOpenGL = makeCheckBox (this, gl.equalsIgnoreCase ("false"), juce::translate ("DisableGLC"));
 }
 
 DisplayPage::~DisplayPage()
 {
     keyboardSkin->setLookAndFeel (nullptr);
-}
-
-void DisplayPage::store (const juce::String& key, const juce::String& value)
-{
-    const bool stored = QNProperty::setKey ("info", LocalAppInfo::getAppCode(), key, value);
-    const auto message = stored ? juce::String() : juce::translate ("SettingNotStored");
-    if (message != storeMessage)
-    {
-        storeMessage = message;
-        repaint();
-    }
 }
 
 void DisplayPage::raiseFlag (int flag)
@@ -134,23 +109,11 @@ void DisplayPage::resized()
 
 void DisplayPage::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colour (0xffd4d4d4));
-    g.drawRoundedRectangle (17.5f, 16.5f, 543.0f, 166.0f, 3.0f, 1.0f);
-
-    g.setColour (QNLookAndFeelWhite::textColour_);
-    g.setFont (QNLookAndFeelWhite::getBodyFont());
-    const auto label = [&g] (const char* key, int x, int y, int w, int h) {
-        g.drawText (juce::translate (key), x, y, w, h, juce::Justification::centredLeft, true);
-    };
-    label ("DlgOnTop", 57, 22, 300, 30);
-    label ("DisableAni", 57, 52, 200, 30);
-    label ("DisableGL", 57, 82, 200, 30);
-    label ("DisableTt", 57, 112, 200, 30);
-    label ("KBSkin", 32, 147, 200, 30);
-
-    if (storeMessage.isNotEmpty())
-    {
-        g.setColour (juce::Colour (0xffc03030));
-        g.drawFittedText (storeMessage, 22, 192, 540, 36, juce::Justification::centredLeft, 2);
-    }
+    paintFramesAndCaptions (g, { { 16.5f, 166.0f } },
+                            { { "DlgOnTop", 57, 22, 300 },
+                              { "DisableAni", 57, 52, 200 },
+                              { "DisableGL", 57, 82, 200 },
+                              { "DisableTt", 57, 112, 200 },
+                              { "KBSkin", 32, 147, 200 } });
+    paintStoreMessage (g, 192);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DraggableComponent.h"
+#include "SettingsPage.h"
 #include "QNSimpleComboBox.h"
 #include "QNSimpleStateButton.h"
 
@@ -19,7 +19,7 @@ class QNPluginController;
 
     The controls show the values of the moment the window opened.
     Threading: message thread. */
-class DisplayPage : public DraggableComponent,
+class DisplayPage : public SettingsPage,
                     public juce::Button::Listener,
                     public juce::ComboBox::Listener
 {
@@ -48,10 +48,7 @@ public:
     juce::ComboBox& getSkinCombo() { return *keyboardSkin; }
 
     /** A line under the controls when the last choice could not be stored. */
-    juce::String getStoreMessage() const { return storeMessage; }
-
 private:
-    void store (const juce::String& key, const juce::String& value);
     void raiseFlag (int flag);
 
     std::unique_ptr<QNSimpleStateButton> alwaysOnTop;
@@ -59,10 +56,7 @@ private:
     std::unique_ptr<QNSimpleStateButton> disableOpenGL;
     std::unique_ptr<QNSimpleStateButton> disableTooltips;
     std::unique_ptr<QNSimpleComboBox> keyboardSkin;
-    QNPluginExtAPI* api = nullptr;
-    QNGParameterList* parameterList = nullptr;
     QNPluginController* controller = nullptr;
-    juce::String storeMessage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DisplayPage)
 };

@@ -14,14 +14,9 @@ public:
     FXPresetContent (juce::Component* parent, QNGParameterList* parameterList, PresetType type, QNPresetManager& manager);
     ~FXPresetContent() override;
 
-    void doSort() override;
     juce::Result loadPreset (const PresetInfo& info) override;
-    int getRatingColumnID() const override { return 4; }
-    juce::String getColumnString (int row, int columnId) override;
     void filterList (const std::vector<PresetInfo>& list) override;
 
-    /** True when a comes before b under the sort column and direction. */
-    bool sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FXPresetContent)

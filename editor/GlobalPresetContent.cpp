@@ -9,9 +9,14 @@ GlobalPresetContent::GlobalPresetContent (juce::Component* parent, QNGParameterL
     : PresetContent (parent, list, type, manager)
 {
     setUpKind (presetimages::kindGlobal(),
-               { { "Name", 130, 130, 0.18f }, { "LMTime", 120, 120, 0.15f }, { "Type", 80, 80, 0.15f },
-                 { "Dist", 100, 85, 0.11f }, { "Lib", 80, 80, 0.11f }, { "Cat", 100, 40, 0.10f },
-                 { "Author", 120, 40, 0.10f }, { "Rat", 85, 85, 0.10f } },
+               { { "Name", 130, 130, 0.18f, Field::name },
+                 { "LMTime", 120, 120, 0.15f, Field::modified },
+                 { "Type", 80, 80, 0.15f, Field::type },
+                 { "Dist", 100, 85, 0.11f, Field::dist },
+                 { "Lib", 80, 80, 0.11f, Field::lib },
+                 { "Cat", 100, 40, 0.10f, Field::category },
+                 { "Author", 120, 40, 0.10f, Field::author },
+                 { "Rat", 85, 85, 0.10f, Field::rating } },
                1320, 420);
 
     typeBox = makeFilterBox (GlobalPresetSaveDialog::typeStrings_);
@@ -34,55 +39,9 @@ GlobalPresetContent::~GlobalPresetContent()
     typeBox.reset();
 }
 
-bool GlobalPresetContent::sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const
-{
-    auto text = [this] (const juce::String& x, const juce::String& y) {
-        const int c = x.compare (y);
-        return sortForwards ? c < 0 : c > 0;
-    };
-    switch (sortColumnId)
-    {
-        case 1: return text (a.name, b.name);
-        case 2: return sortForwards ? a.modified < b.modified : a.modified > b.modified;
-        case 3: return text (a.type, b.type);
-        case 4: return text (a.dist, b.dist);
-        case 5: return text (a.lib, b.lib);
-        case 6: return text (a.category, b.category);
-        case 7: return text (a.author, b.author);
-        case 8: return sortForwards ? a.rating < b.rating : a.rating > b.rating;
-        default: return false;
-    }
-}
-
-void GlobalPresetContent::doSort()
-{
-    if (sortColumnId <= 0)
-        return;
-    std::stable_sort (shownPresets.begin(), shownPresets.end(),
-                      [this] (const PresetInfo& a, const PresetInfo& b) { return sortPresetFiles (a, b); });
-}
-
 juce::Result GlobalPresetContent::loadPreset (const PresetInfo& info)
 {
     return presetManager.loadPreset (info.path);
-}
-
-juce::String GlobalPresetContent::getColumnString (int row, int columnId)
-{
-    if (row < 0 || row >= getNumRows())
-        return {};
-    const auto& p = shownPresets[(size_t) row];
-    switch (columnId)
-    {
-        case 1: return p.name;
-        case 2: return p.modifiedText;
-        case 3: return p.type;
-        case 4: return p.dist;
-        case 5: return p.lib;
-        case 6: return p.category;
-        case 7: return p.author;
-        default: return {};
-    }
 }
 
 void GlobalPresetContent::filterList (const std::vector<PresetInfo>& list)

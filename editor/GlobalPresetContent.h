@@ -13,17 +13,12 @@ public:
     GlobalPresetContent (juce::Component* parent, QNGParameterList* parameterList, PresetType type, QNPresetManager& manager);
     ~GlobalPresetContent() override;
 
-    void doSort() override;
     juce::Result loadPreset (const PresetInfo& info) override;
-    int getRatingColumnID() const override { return 8; }
-    juce::String getColumnString (int row, int columnId) override;
     void filterList (const std::vector<PresetInfo>& list) override;
     void comboBoxChanged (juce::ComboBox*) override;
     void resized() override;
     void paint (juce::Graphics&) override;
 
-    /** True when a comes before b under the sort column and direction. */
-    bool sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const;
 
     std::unique_ptr<QNSimpleComboBox> typeBox, distBox, libBox;
 

@@ -10,34 +10,14 @@
 
 #include <BinaryDataCommon.h>
 
-namespace
-{
-QNParamRow rowOf (juce::Component* control)
-{
-    auto* bound = dynamic_cast<QNAutomationControl*> (control);
-    return bound != nullptr ? bound->paramIndex : QNParamRow();
-}
-
-std::unique_ptr<QNSimpleStateButton> makeCheckBox (juce::Button::Listener* l, bool on, const juce::String& tooltip)
-{
-    auto b = std::make_unique<QNSimpleStateButton> (l, BinaryDataCommon::temp_binary_data_911,
-                                                    BinaryDataCommon::temp_binary_data_911Size);
-    b->setToggleState (on, juce::dontSendNotification);
-    b->setTooltip (tooltip);
-    return b;
-}
-} // namespace
-
 MidiPage::MidiPage (juce::Component* dragTarget, QNPluginExtAPI* apiToUse, QNGParameterList* list)
-    : DraggableComponent (dragTarget), api (apiToUse), parameterList (list)
+    : SettingsPage (dragTarget, apiToUse, list)
 {
-    jassert (parameterList != nullptr);
 
     midiOut = makeCheckBox (this, parameterList->userSettings().midiOutEnabled.load(),
                             "MIDI Out\n*Toggle on MIDI Out, add a midi track in project and set the input to midi out "
                             "of Norvik Orvo. Then any notes being played will be converted to midi, including those "
                             "by strum and tab.");
-    addAndMakeVisible (*midiOut);
 
     for (int i = 0; i < 2; ++i)
     {
@@ -51,7 +31,6 @@ MidiPage::MidiPage (juce::Component* dragTarget, QNPluginExtAPI* apiToUse, QNGPa
     }
 
     midiGuitar = makeCheckBox (this, parameterList->userSettings().midiZuvazaEnabled.load(), juce::translate ("MIDIZuvazaModeSwitchC"));
-    addAndMakeVisible (*midiGuitar);
 
     invertButton = std::make_unique<FXClickTextButton> (this, BinaryDataCommon::temp_binary_data_924,
                                                         BinaryDataCommon::temp_binary_data_924Size);
@@ -106,17 +85,6 @@ MidiPage::~MidiPage()
 {
     for (auto& c : channelCombos)
         c->setLookAndFeel (nullptr);
-}
-
-void MidiPage::store (const juce::String& key, const juce::String& value)
-{
-    const bool stored = QNProperty::setKey ("info", LocalAppInfo::getAppCode(), key, value);
-    const auto message = stored ? juce::String() : juce::translate ("SettingNotStored");
-    if (message != storeMessage)
-    {
-        storeMessage = message;
-        repaint();
-    }
 }
 
 void MidiPage::setExportMode (bool byChannel)
@@ -186,22 +154,6 @@ void MidiPage::comboBoxChanged (juce::ComboBox* box)
         }
 }
 
-void MidiPage::sliderValueChanged (juce::Slider* slider)
-{
-    if (api != nullptr)
-        api->setParameterFromGUI (rowOf (slider), (float) slider->getValue(), dynamic_cast<QNAutomationControl*> (slider));
-}
-
-void MidiPage::sliderDragStarted (juce::Slider* slider)
-{
-    parameterList->beginParameterChangeGesture (rowOf (slider));
-}
-
-void MidiPage::sliderDragEnded (juce::Slider* slider)
-{
-    parameterList->endParameterChangeGesture (rowOf (slider));
-}
-
 void MidiPage::resized()
 {
     midiOut->setBounds (32, 29, 15, 15);
@@ -219,30 +171,15 @@ void MidiPage::resized()
 
 void MidiPage::paint (juce::Graphics& g)
 {
-    const float e = numStrings > 6 ? 30.0f : 0.0f;
-    g.setColour (juce::Colour (0xffd4d4d4));
-    g.drawRoundedRectangle (17.5f, 16.5f, 543.0f, 161.0f + e, 3.0f, 1.0f);
-    g.drawRoundedRectangle (17.5f, 196.5f + e, 543.0f, 131.0f, 3.0f, 1.0f);
-
-    g.setColour (QNLookAndFeelWhite::textColour_);
-    g.setFont (QNLookAndFeelWhite::getBodyFont());
-    const int ei = (int) e;
-    struct Caption
-    {
-        const char* key;
-        int x, y, w;
-    };
-    const Caption captions[] = {
-        { "MIDIOut", 57, 22, 100 },          { "MIDIExportMode", 32, 52, 100 }, { "MIDIChannelMode", 142, 52, 100 },
-        { "MIDIKeySWMode", 223, 52, 100 },   { "MIDIZuvazaModeSwitch", 56, 82, 100 },
-        { "VelLayThres", 32, 202 + ei, 200 }, { "VelSens", 32, 262 + ei, 100 }, { "AutoOffVel", 56, 292 + ei, 100 },
-    };
-    for (const auto& c : captions)
-        g.drawText (juce::translate (c.key), c.x, c.y, c.w, 30, juce::Justification::centredLeft, true);
-
-    if (storeMessage.isNotEmpty())
-    {
-        g.setColour (juce::Colour (0xffc03030));
-        g.drawFittedText (storeMessage, 22, 340, 540, 36, juce::Justification::centredLeft, 2);
-    }
+    const int e = numStrings > 6 ? 30 : 0;
+    paintFramesAndCaptions (g, { { 16.5f, 161.0f + (float) e }, { 196.5f + (float) e, 131.0f } },
+                            { { "MIDIOut", 57, 22, 100 },
+                              { "MIDIExportMode", 32, 52, 100 },
+                              { "MIDIChannelMode", 142, 52, 100 },
+                              { "MIDIKeySWMode", 223, 52, 100 },
+                              { "MIDIZuvazaModeSwitch", 56, 82, 100 },
+                              { "VelLayThres", 32, 202 + e, 200 },
+                              { "VelSens", 32, 262 + e, 100 },
+                              { "AutoOffVel", 56, 292 + e, 100 } });
+    paintStoreMessage (g, 340);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DraggableComponent.h"
+#include "SettingsPage.h"
 #include "FXClickTextButton.h"
 #include "FXStateButton.h"
 #include "QNMultipleSlidersV1.h"
@@ -28,9 +28,8 @@ class QNGParameterList;
     page says it will not be remembered. Thresholds go to the audio thread
     through setLayerThreshold; the two parameters through setParameterFromGUI.
     Threading: message thread. */
-class MidiPage : public DraggableComponent,
+class MidiPage : public SettingsPage,
                  public juce::Button::Listener,
-                 public juce::Slider::Listener,
                  public juce::ComboBox::Listener
 {
 public:
@@ -43,9 +42,6 @@ public:
     void resized() override;
     void buttonClicked (juce::Button*) override;
     void comboBoxChanged (juce::ComboBox*) override;
-    void sliderValueChanged (juce::Slider*) override;
-    void sliderDragStarted (juce::Slider*) override;
-    void sliderDragEnded (juce::Slider*) override;
 
     juce::Button& getMidiOutToggle() { return *midiOut; }
     juce::Button& getModeButton (int index) { return *modeButtons[(size_t) index]; }
@@ -56,15 +52,11 @@ public:
     FXStateButton& getAutoOffToggle() { return *autoOffVelocity; }
     QNMultipleSlidersV1& getThresholds() { return *thresholds; }
     QNTextSlider& getSensitivityText() { return *sensitivityText; }
-    juce::String getStoreMessage() const { return storeMessage; }
 
 private:
-    void store (const juce::String& key, const juce::String& value);
     void setExportMode (bool byChannel);
     void thresholdsChanged();
 
-    QNPluginExtAPI* api = nullptr;
-    QNGParameterList* parameterList = nullptr;
 
     std::unique_ptr<QNSimpleStateButton> midiOut;
     std::array<std::unique_ptr<QNRadioButton>, 2> modeButtons;
@@ -76,7 +68,6 @@ private:
     std::unique_ptr<QNMultipleSlidersV1> thresholds;
     std::unique_ptr<QNSliderH> sensitivitySlider;
     std::unique_ptr<QNTextSlider> sensitivityText;
-    juce::String storeMessage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiPage)
 };

@@ -5,21 +5,9 @@
 #include "LocalParameters.h"
 #include "PresetContent.h"
 #include "QNPrompt.h"
+#include "WindowPlacement.h"
 
-namespace presetbar
-{
-/** Centres a window on the user area of the main display. */
-void centreOnMainDisplay (juce::Component& window)
-{
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const auto* main = displays.getPrimaryDisplay();
-    if (main == nullptr && ! displays.displays.isEmpty())
-        main = &displays.displays.getReference (0);
-    const auto area = main != nullptr ? main->userArea : juce::Rectangle<int> (0, 0, 1600, 1200);
-    window.setTopLeftPosition (area.getCentreX() - window.getWidth() / 2, area.getCentreY() - window.getHeight() / 2);
-}
-} // namespace presetbar
-using namespace presetbar;
+using windowplacement::centreOnMainDisplay;
 
 PresetComponent::PresetComponent (QNGParameterList* list, PresetType kind, QNInstrument* inst)
     : PresetComponentBase (list, kind, nullptr, false), instrument (inst)
@@ -108,22 +96,10 @@ void PresetComponent::openBrowser()
     if (content == nullptr)
         return;
     const auto noticesBefore = content->presetManager.scanNotices;
-    content->presetManager.refreshContent();
-    content->doFiltering();
-    content->tree.update (false);
+    content->rescan();
     loadingWindow->setAlwaysOnTop (dialogsOnTop());
     centreOnMainDisplay (*loadingWindow);
-    // A window manager raises a window it maps; without one (a bare X
-    // server) a window made before the host's stays under it: a new desktop
-    // window is made on top.
-    if (! loadingWindow->isVisible())
-    {
-        const auto flags = loadingWindow->getDesktopWindowStyleFlags();
-        loadingWindow->removeFromDesktop();
-        loadingWindow->addToDesktop (flags);
-    }
-    loadingWindow->setVisible (true);
-    loadingWindow->toFront (true);
+    loadingWindow->showInFront();
     if (const auto& notices = content->presetManager.scanNotices; ! notices.isEmpty() && notices != noticesBefore)
         QNPrompt::get().showMessage ("Warning", notices.joinIntoString ("\n"), {});
 }

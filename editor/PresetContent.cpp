@@ -12,6 +12,7 @@
 #include "QNStarsV1.h"
 #include "TreeItemComponent.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace presetcontent
@@ -105,8 +106,9 @@ PresetContent::~PresetContent()
         table->setModel (nullptr);
 }
 
-void PresetContent::setUpKind (presetimages::Data icon, const std::vector<Column>& columns, int width, int height)
+void PresetContent::setUpKind (presetimages::Data icon, std::vector<Column> kindColumns, int width, int height)
 {
+    columns = std::move (kindColumns);
     kindIcon = std::make_unique<FXImageButton> (nullptr, icon.data, icon.size);
     addAndMakeVisible (*kindIcon);
 
@@ -126,8 +128,6 @@ void PresetContent::setUpKind (presetimages::Data icon, const std::vector<Column
     addAndMakeVisible (*treeResizer);
 
     title = presetManager.label;
-    for (auto& c : columns)
-        columnRatios.push_back (c.fraction);
     setSize (width, height);
 }
 
@@ -186,6 +186,13 @@ void PresetContent::runFilter (const std::vector<PresetInfo>& list, const std::f
     std::cerr << "finishing filtering preset files:" << shownPresets.size() << std::endl;
 }
 
+void PresetContent::rescan()
+{
+    presetManager.refreshContent();
+    doFiltering();
+    tree.update (false);
+}
+
 void PresetContent::doFiltering()
 {
     if (getSearchText().isNotEmpty())
@@ -232,8 +239,8 @@ void PresetContent::layOutCard()
     {
         auto& header = table->getHeader();
         const int tableWidth = table->getWidth();
-        for (size_t i = 0; i < columnRatios.size(); ++i)
-            header.setColumnWidth ((int) i + 1, (int) (columnRatios[i] * (float) tableWidth));
+        for (size_t i = 0; i < columns.size(); ++i)
+            header.setColumnWidth ((int) i + 1, (int) (columns[i].fraction * (float) tableWidth));
     }
     juce::ignoreUnused (w);
 }
@@ -306,6 +313,87 @@ void PresetContent::paint (juce::Graphics& g)
 }
 
 //==============================================================================
+namespace presetcontent
+{
+/** The text a field holds; null for the fields held as numbers. */
+const juce::String* textOf (const PresetInfo& p, PresetContent::Field field)
+{
+    using Field = PresetContent::Field;
+    switch (field)
+    {
+        case Field::name:          return &p.name;
+        case Field::author:        return &p.author;
+        case Field::key:           return &p.key;
+        case Field::quantize:      return &p.quantize;
+        case Field::timeSignature: return &p.timeSignature;
+        case Field::type:          return &p.type;
+        case Field::dist:          return &p.dist;
+        case Field::lib:           return &p.lib;
+        case Field::category:      return &p.category;
+        case Field::modified:
+        case Field::rating:
+        case Field::tempo:         return nullptr;
+    }
+    return nullptr;
+}
+} // namespace presetcontent
+
+const PresetContent::Column* PresetContent::columnWithId (int columnId) const
+{
+    return columnId >= 1 && columnId <= (int) columns.size() ? &columns[(size_t) columnId - 1] : nullptr;
+}
+
+int PresetContent::getRatingColumnID() const
+{
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].field == Field::rating)
+            return (int) i + 1;
+    return 0;
+}
+
+bool PresetContent::sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const
+{
+    const auto* column = columnWithId (sortColumnId);
+    if (column == nullptr)
+        return false;
+    const auto ordered = [this] (auto x, auto y) { return sortForwards ? x < y : y < x; };
+    switch (column->field)
+    {
+        case Field::modified: return ordered (a.modified, b.modified);
+        case Field::rating:   return ordered (a.rating, b.rating);
+        case Field::tempo:    return ordered (a.tempo, b.tempo);
+        default:
+        {
+            const auto& x = *textOf (a, column->field);
+            const auto& y = *textOf (b, column->field);
+            return ordered (column->ignoreCase ? x.compareIgnoreCase (y) : x.compare (y), 0);
+        }
+    }
+}
+
+void PresetContent::doSort()
+{
+    if (sortColumnId <= 0)
+        return;
+    std::stable_sort (shownPresets.begin(), shownPresets.end(),
+                      [this] (const PresetInfo& a, const PresetInfo& b) { return sortPresetFiles (a, b); });
+}
+
+juce::String PresetContent::getColumnString (int row, int columnId)
+{
+    const auto* column = columnWithId (columnId);
+    if (column == nullptr || row < 0 || row >= getNumRows())
+        return {};
+    const auto& p = shownPresets[(size_t) row];
+    switch (column->field)
+    {
+        case Field::modified: return p.modifiedText;
+        case Field::rating:   return {};
+        case Field::tempo:    return juce::String (p.tempo);
+        default:              return *textOf (p, column->field);
+    }
+}
+
 int PresetContent::getNumRows() { return (int) shownPresets.size(); }
 
 void PresetContent::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool)

@@ -42,17 +42,15 @@ class QNGParameterList;
       a juce::ChangeBroadcaster: the panel posts its change message after a
       load; null posts nothing and the card drags itself), the parameter list,
       the kind and the kind's manager;
-    - then call setUpKind() with the kind's picture, its columns, their width
-      fractions and the panel's size; build any extra filter combo boxes
-      (makeFilterBox) and, when the list should be full at once, call
+    - then call setUpKind() with the kind's picture, its columns (each with
+      its width fraction and the record field it shows and sorts by) and the
+      panel's size; build any extra filter combo boxes (makeFilterBox) and,
+      when the list should be full at once, call
       filterList (presetManager.getPresets (tree.currentFolder));
-    - implement the five pure virtual operations: doSort (sort shownPresets
-      stably by sortColumnId and sortForwards; nothing while sortColumnId is
-      0 or less), loadPreset (load the record's file; the result's message is
-      shown when it fails), getRatingColumnID, getColumnString (an empty text
-      for a row past the end, for the stars column and unknown ids) and
+    - implement the two pure virtual operations: loadPreset (load the
+      record's file; the result's message is shown when it fails) and
       filterList (usually: runFilter with the kind's test of one record,
-      which passesCategory and searchMatches help with);
+      which passesBox and searchMatches help with);
     - override comboBoxChanged when it has more filter boxes (each runs
       doFiltering), and resized/paint when its filter row differs
       (layOutCard and paintCard do the shared part).
@@ -75,6 +73,9 @@ public:
         drags with the card and gets the change message); may be null. */
     PresetContent (juce::Component* parent, QNGParameterList* parameterList, PresetType type, QNPresetManager& manager);
     ~PresetContent() override;
+
+    /** Reads the kind's folders again and refills the tree and the table. */
+    void rescan();
 
     /** Refills the table: from every preset of the kind while the search
         text is set, else from the tree's current folder. */
@@ -105,11 +106,14 @@ public:
 
     //==============================================================================
     /** The kind's operations. */
-    virtual void doSort() = 0;
     virtual juce::Result loadPreset (const PresetInfo& info) = 0;
-    virtual int getRatingColumnID() const = 0;
-    virtual juce::String getColumnString (int row, int columnId) = 0;
     virtual void filterList (const std::vector<PresetInfo>& list) = 0;
+
+    /** The record field a column shows and sorts by. */
+    enum class Field
+    {
+        name, modified, author, rating, key, quantize, timeSignature, tempo, type, dist, lib, category
+    };
 
     /** One column of a kind's table. */
     struct Column
@@ -117,7 +121,21 @@ public:
         const char* title;
         int width, minimumWidth;
         float fraction;
+        Field field;
+        /** Texts sort ignoring case. */
+        bool ignoreCase = false;
     };
+
+    /** Sorts shownPresets stably by the sort column and direction; nothing
+        while sortColumnId is 0 or less. */
+    void doSort();
+    /** True when a comes before b under the sort column and direction. */
+    bool sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const;
+    /** The id of the column of rating stars; 0 when there is none. */
+    int getRatingColumnID() const;
+    /** A cell's text: empty for a row past the end, the stars column and
+        unknown ids; the time as formatted when read. */
+    juce::String getColumnString (int row, int columnId);
 
     /** The search text and whether it narrows the list (neither empty nor "*"). */
     juce::String getSearchText() const;
@@ -141,7 +159,7 @@ public:
     bool sortForwards = true;
     int treeWidth = 190;
     int minTreeWidth = 190;
-    std::vector<float> columnRatios;
+    std::vector<Column> columns;
     std::vector<PresetInfo> shownPresets;
 
 protected:
@@ -149,7 +167,7 @@ protected:
         ("Presets", header "CenterLeft") with the columns in id order from 1,
         the tree with its edge, the title and the column fractions, then the
         size. */
-    void setUpKind (presetimages::Data icon, const std::vector<Column>& columns, int width, int height);
+    void setUpKind (presetimages::Data icon, std::vector<Column> kindColumns, int width, int height);
 
     /** A filter combo box: "All" (id 1) selected, then the items with ids
         from 2, the white skin, the panel as listener, visible. */
@@ -180,6 +198,7 @@ private:
     void chooseRootFolder();
     void selectRowsNamed (const juce::String& name, bool firstOnly);
     void placeBesideTree();
+    const Column* columnWithId (int columnId) const;
 
     juce::Component* parentWindow;
     std::unique_ptr<QNTooltipOnDemand> tooltips;

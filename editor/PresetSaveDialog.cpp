@@ -1,5 +1,6 @@
 #include "PresetSaveDialog.h"
 
+#include "FXImageButton.h"
 #include "LocalParameters.h"
 #include "PresetImages.h"
 #include "QNAlertWindowComponentWhite.h"
@@ -231,4 +232,13 @@ void PresetSaveDialog::paintFields (juce::Graphics& g)
 void PresetSaveDialog::paint (juce::Graphics& g)
 {
     paintFields (g);
+}
+
+void PresetSaveDialog::showRecord (const juce::String& name, int category, presetimages::Data icon)
+{
+    if (! nameLabel->getText().equalsIgnoreCase (name))
+        nameLabel->setText (name.removeCharacters ("*"), juce::dontSendNotification);
+    kindIcon = std::make_unique<FXImageButton> (nullptr, icon.data, icon.size);
+    addAndMakeVisible (*kindIcon);
+    categoryBox->setSelectedId (category + 1, juce::dontSendNotification);
 }

@@ -3,6 +3,7 @@
 #include "FXClickButton.h"
 #include "FXClickTextButton.h"
 #include "FXLabelWhite.h"
+#include "PresetImages.h"
 #include "QNPresetManager.h"
 #include "QNSimpleComboBox.h"
 #include "QNTooltipOnDemand.h"
@@ -82,6 +83,22 @@ protected:
     void paintFields (juce::Graphics&);
     /** Draws a caption at x 41 beside a control, 54 wide unless given. */
     void paintCaption (juce::Graphics&, const juce::String& key, const juce::Component& control, int x = 41, int width = 54);
+
+    /** Shows the record being saved: its name (without the unsaved mark)
+        unless the name field holds it already (ignoring case), its category
+        and the kind's picture. */
+    void showRecord (const juce::String& name, int category, presetimages::Data icon);
+
+    /** Gives a record the folder and file name of path and the dialog's
+        author and category. */
+    template <typename Record>
+    void takeFields (Record& record, const juce::String& path) const
+    {
+        record.path = path.upToLastOccurrenceOf ("/", false, false);
+        record.name = path.fromLastOccurrenceOf ("/", false, false).upToLastOccurrenceOf (".", false, false);
+        record.author = authorLabel->getText();
+        record.category = juce::jmax (0, categoryBox->getSelectedItemIndex());
+    }
 
 private:
     void browse();

@@ -237,10 +237,7 @@ void QGStrumPanelV2::openChordLoadWindow()
 {
     if (chordLoadWindow == nullptr || chordLoadWindow->content == nullptr)
         return;
-    auto& content = *chordLoadWindow->content;
-    content.presetManager.refreshContent();
-    content.doFiltering();
-    content.tree.update (false);
+    chordLoadWindow->content->rescan();
     present (*chordLoadWindow, true);
 }
 
@@ -248,10 +245,7 @@ void QGStrumPanelV2::openPatternLoadWindow()
 {
     if (patternLoadWindow == nullptr || patternLoadWindow->content == nullptr)
         return;
-    auto& content = *patternLoadWindow->content;
-    content.presetManager.refreshContent();
-    content.doFiltering();
-    content.tree.update (false);
+    patternLoadWindow->content->rescan();
     present (*patternLoadWindow, true);
 }
 

@@ -1,6 +1,5 @@
 #include "QNChordFileWindowsV1.h"
 
-#include "FXImageButton.h"
 #include "LocalParameters.h"
 #include "PresetImages.h"
 #include "QNLookAndFeelWhite.h"
@@ -11,11 +10,6 @@
 
 namespace
 {
-presetimages::Data strumKindIcon()
-{
-    return { BinaryDataCommon::temp_binary_data_477, BinaryDataCommon::temp_binary_data_477Size };
-}
-
 /** Index of the first entry equal (case-sensitive) to text, or fallback. */
 template <typename Table>
 int indexIn (const Table& table, const juce::String& text, int fallback)
@@ -31,37 +25,18 @@ int indexIn (const Table& table, const juce::String& text, int fallback)
 ChordPresetContent::ChordPresetContent (juce::Component* parent, QNGParameterList* list, QNPresetManager& manager, Loader load)
     : PresetContent (parent, list, presetChordBank, manager), loader (std::move (load))
 {
-    setUpKind (strumKindIcon(),
-               { { "Name", 130, 130, 0.23f }, { "LMTime", 120, 120, 0.18f }, { "Author", 100, 100, 0.18f },
-                 { "Rat", 85, 85, 0.15f }, { "Key", 20, 20, 0.06f }, { "Cat", 100, 100, 0.14f } },
+    setUpKind (presetimages::kindStrum(),
+               { { "Name", 130, 130, 0.23f, Field::name },
+                 { "LMTime", 120, 120, 0.18f, Field::modified },
+                 { "Author", 100, 100, 0.18f, Field::author },
+                 { "Rat", 85, 85, 0.15f, Field::rating },
+                 { "Key", 20, 20, 0.06f, Field::key, true },
+                 { "Cat", 100, 100, 0.14f, Field::category } },
                820, 420);
     treeConstrainer.setMinimumWidth (60);
 }
 
 ChordPresetContent::~ChordPresetContent() = default;
-
-bool ChordPresetContent::sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const
-{
-    const auto text = [this] (int c) { return sortForwards ? c < 0 : c > 0; };
-    switch (sortColumnId)
-    {
-        case 1: return text (a.name.compare (b.name));
-        case 2: return sortForwards ? a.modified < b.modified : a.modified > b.modified;
-        case 3: return text (a.author.compare (b.author));
-        case 4: return sortForwards ? a.rating < b.rating : a.rating > b.rating;
-        case 5: return text (a.key.compareIgnoreCase (b.key));
-        case 6: return text (a.category.compare (b.category));
-        default: return false;
-    }
-}
-
-void ChordPresetContent::doSort()
-{
-    if (sortColumnId <= 0)
-        return;
-    std::stable_sort (shownPresets.begin(), shownPresets.end(),
-                      [this] (const PresetInfo& a, const PresetInfo& b) { return sortPresetFiles (a, b); });
-}
 
 QNChordFile ChordPresetContent::recordOf (const PresetInfo& info)
 {
@@ -82,22 +57,6 @@ juce::Result ChordPresetContent::loadPreset (const PresetInfo& info)
     return error.isEmpty() ? juce::Result::ok() : juce::Result::fail (error);
 }
 
-juce::String ChordPresetContent::getColumnString (int row, int columnId)
-{
-    if (row < 0 || row >= getNumRows())
-        return {};
-    const auto& p = shownPresets[(size_t) row];
-    switch (columnId)
-    {
-        case 1: return p.name;
-        case 2: return p.modifiedText;
-        case 3: return p.author;
-        case 5: return p.key;
-        case 6: return p.category;
-        default: return {};
-    }
-}
-
 void ChordPresetContent::filterList (const std::vector<PresetInfo>& list)
 {
     runFilter (list, [this] (const PresetInfo& p) { return searchMatches (p, { &p.author, &p.name, &p.key }); });
@@ -106,27 +65,11 @@ void ChordPresetContent::filterList (const std::vector<PresetInfo>& list)
 //==============================================================================
 QNChordFileLoadWindowV1::QNChordFileLoadWindowV1 (juce::ChangeListener* listener, QNGParameterList& list,
                                                   ChordPresetContent::Loader load)
-    : QNWindowWhite ("presetWindow", true, true)
+    : PresetBrowserWindow (listener)
 {
-    if (listener != nullptr)
-        addChangeListener (listener);
     if (auto* manager = list.files().getPresetManager (presetChordBank))
-    {
         content = std::make_unique<ChordPresetContent> (this, &list, *manager, std::move (load));
-        setContentNonOwned (content.get(), true);
-    }
-    setAlwaysOnTop (true);
-    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
-    const auto monitor = display != nullptr ? display->totalArea : juce::Rectangle<int> (0, 0, 4096, 4096);
-    setResizeLimits (800, 400, monitor.getWidth(), monitor.getHeight());
-    setLookAndFeel (&QNLookAndFeelWhite::getDefault());
-}
-
-QNChordFileLoadWindowV1::~QNChordFileLoadWindowV1()
-{
-    clearContentComponent();
-    content.reset();
-    setLookAndFeel (nullptr);
+    holdContent (800);
 }
 
 //==============================================================================
@@ -134,14 +77,7 @@ QNChordFileSaveWindowV1::QNChordFileSaveWindowV1 (QNGParameterList& list, Docume
     : PresetSaveDialog (nullptr, &list, presetChordBank), makeDocument (std::move (maker))
 {
     const auto& record = list.live().chordFile;
-    if (! nameLabel->getText().equalsIgnoreCase (record.name))
-        nameLabel->setText (record.name.removeCharacters ("*"), juce::dontSendNotification);
-
-    const auto icon = strumKindIcon();
-    kindIcon = std::make_unique<FXImageButton> (nullptr, icon.data, icon.size);
-    addAndMakeVisible (*kindIcon);
-
-    categoryBox->setSelectedId (record.category + 1, juce::dontSendNotification);
+    showRecord (record.name, record.category, presetimages::kindStrum());
 
     keyBox = std::make_unique<QNSimpleComboBox> (nullptr, BinaryDataCommon::temp_binary_data_541,
                                                  BinaryDataCommon::temp_binary_data_541Size);
@@ -179,10 +115,7 @@ juce::Result QNChordFileSaveWindowV1::savePreset (const juce::String& path)
     auto& list = *parameterList;
     // The record takes the dialog's values only once the file is written.
     QNChordFile record = list.live().chordFile;
-    record.path = path.upToLastOccurrenceOf ("/", false, false);
-    record.name = path.fromLastOccurrenceOf ("/", false, false).upToLastOccurrenceOf (".", false, false);
-    record.author = authorLabel->getText();
-    record.category = juce::jmax (0, categoryBox->getSelectedItemIndex());
+    takeFields (record, path);
     record.key = juce::jmax (0, keyBox->getSelectedItemIndex());
 
     auto document = makeDocument ? makeDocument (record) : nullptr;

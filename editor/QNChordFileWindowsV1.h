@@ -1,8 +1,8 @@
 #pragma once
 
+#include "PresetBrowserWindow.h"
 #include "PresetContent.h"
 #include "PresetSaveDialog.h"
-#include "QNWindowWhite.h"
 
 #include <functional>
 #include <memory>
@@ -24,14 +24,9 @@ public:
     ChordPresetContent (juce::Component* parent, QNGParameterList* list, QNPresetManager& manager, Loader load);
     ~ChordPresetContent() override;
 
-    void doSort() override;
     juce::Result loadPreset (const PresetInfo& info) override;
-    int getRatingColumnID() const override { return 4; }
-    juce::String getColumnString (int row, int columnId) override;
     void filterList (const std::vector<PresetInfo>& list) override;
 
-    /** True when a goes before b under the sort column and direction. */
-    bool sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const;
     /** The record a listed file loads with: its folder and name, author,
         key (11 when unknown) and category (12, "Other", when unknown). */
     static QNChordFile recordOf (const PresetInfo& info);
@@ -42,22 +37,14 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChordPresetContent)
 };
 
-/** The chord bank browser window ("presetWindow"): a white window holding a
-    ChordPresetContent of 820 x 420, always on top, resizable from 800 x 400
-    up to its monitor; hidden until the strummer page shows it. Its change
-    message follows a load.
+/** The chord bank browser window (800 x 400 at the least), holding a
+    ChordPresetContent of 820 x 420; hidden until the strummer page shows it.
+    Its change message follows a load.
     Threading: message thread. */
-class QNChordFileLoadWindowV1 : public QNWindowWhite,
-                                public juce::ChangeBroadcaster
+class QNChordFileLoadWindowV1 : public PresetBrowserWindow<ChordPresetContent>
 {
 public:
     QNChordFileLoadWindowV1 (juce::ChangeListener* listener, QNGParameterList& list, ChordPresetContent::Loader load);
-    ~QNChordFileLoadWindowV1() override;
-
-    std::unique_ptr<ChordPresetContent> content;
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNChordFileLoadWindowV1)
 };
 
 /** The chord bank's save dialog: the fields of every save dialog and a key

@@ -11,6 +11,7 @@
 #include "QNRiffPageArt.h"
 #include "QNSharedTables.h"
 #include "QNUtility.h"
+#include "WindowPlacement.h"
 
 namespace
 {
@@ -1086,39 +1087,16 @@ void QNRiffPanelV3::applyWindowsOnTop()
 }
 
 //==============================================================================
-namespace
-{
-void centreRiffWindow (juce::Component& window)
-{
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const auto* main = displays.getPrimaryDisplay();
-    if (main == nullptr && ! displays.displays.isEmpty())
-        main = &displays.displays.getReference (0);
-    const auto area = main != nullptr ? main->userArea : juce::Rectangle<int> (0, 0, 1600, 1200);
-    window.setTopLeftPosition (area.getCentreX() - window.getWidth() / 2, area.getCentreY() - window.getHeight() / 2);
-}
-} // namespace
 
 void QNRiffPanelV3::showLoadWindow()
 {
     auto* content = riffLoadWindow != nullptr ? riffLoadWindow->content.get() : nullptr;
     if (content == nullptr)
         return;
-    content->presetManager.refreshContent();
-    content->doFiltering();
-    content->tree.update (false);
+    content->rescan();
     riffLoadWindow->setAlwaysOnTop (params.userSettings().dialogsOnTop);
-    centreRiffWindow (*riffLoadWindow);
-    // Without a window manager a window made before the host's stays under
-    // it: a hidden one is put on the desktop anew, on top.
-    if (! riffLoadWindow->isVisible())
-    {
-        const auto flags = riffLoadWindow->getDesktopWindowStyleFlags();
-        riffLoadWindow->removeFromDesktop();
-        riffLoadWindow->addToDesktop (flags);
-    }
-    riffLoadWindow->setVisible (true);
-    riffLoadWindow->toFront (true);
+    windowplacement::centreOnMainDisplay (*riffLoadWindow);
+    riffLoadWindow->showInFront();
 }
 
 void QNRiffPanelV3::showSaveWindow()
@@ -1143,7 +1121,7 @@ void QNRiffPanelV3::showSaveWindow()
     riffSaveWindow->setAlwaysOnTop (true);
     riffSaveWindow->setOpaque (false);
     riffSaveWindow->addToDesktop (juce::ComponentPeer::windowHasCloseButton);
-    centreRiffWindow (*riffSaveWindow);
+    windowplacement::centreOnMainDisplay (*riffSaveWindow);
     riffSaveWindow->setVisible (true);
     riffSaveWindow->toFront (true);
 }

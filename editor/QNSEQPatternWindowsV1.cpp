@@ -1,6 +1,5 @@
 #include "QNSEQPatternWindowsV1.h"
 
-#include "FXImageButton.h"
 #include "LocalParameters.h"
 #include "PresetImages.h"
 #include "QNLookAndFeelWhite.h"
@@ -12,11 +11,6 @@
 
 namespace
 {
-presetimages::Data strumKindIcon()
-{
-    return { BinaryDataCommon::temp_binary_data_477, BinaryDataCommon::temp_binary_data_477Size };
-}
-
 juce::StringArray signatureTexts()
 {
     juce::StringArray texts;
@@ -41,10 +35,15 @@ std::unique_ptr<QNSimpleComboBox> makeDialogBox (juce::Component& owner, const j
 PatternPresetContent::PatternPresetContent (juce::Component* parent, QNGParameterList* list, QNPresetManager& manager)
     : PresetContent (parent, list, presetPattern, manager)
 {
-    setUpKind (strumKindIcon(),
-               { { "Name", 130, 130, 0.18f }, { "LMTime", 120, 120, 0.15f }, { "Author", 100, 100, 0.10f },
-                 { "Rat", 85, 85, 0.10f }, { "Quantize", 60, 60, 0.10f }, { "Signature", 80, 80, 0.10f },
-                 { "BPM", 40, 40, 0.10f }, { "Cat", 100, 100, 0.17f } },
+    setUpKind (presetimages::kindStrum(),
+               { { "Name", 130, 130, 0.18f, Field::name },
+                 { "LMTime", 120, 120, 0.15f, Field::modified },
+                 { "Author", 100, 100, 0.10f, Field::author },
+                 { "Rat", 85, 85, 0.10f, Field::rating },
+                 { "Quantize", 60, 60, 0.10f, Field::quantize },
+                 { "Signature", 80, 80, 0.10f, Field::timeSignature },
+                 { "BPM", 40, 40, 0.10f, Field::tempo },
+                 { "Cat", 100, 100, 0.17f, Field::category } },
                1220, 420);
     treeConstrainer.setMinimumWidth (60);
     signatureBox = makeFilterBox (signatureTexts());
@@ -57,32 +56,6 @@ PatternPresetContent::~PatternPresetContent()
         signatureBox->setLookAndFeel (nullptr);
 }
 
-bool PatternPresetContent::sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const
-{
-    const auto text = [this] (int c) { return sortForwards ? c < 0 : c > 0; };
-    const auto number = [this] (auto x, auto y) { return sortForwards ? x < y : x > y; };
-    switch (sortColumnId)
-    {
-        case 1: return text (a.name.compare (b.name));
-        case 2: return number (a.modified, b.modified);
-        case 3: return text (a.author.compare (b.author));
-        case 4: return number (a.rating, b.rating);
-        case 5: return text (a.quantize.compare (b.quantize));
-        case 6: return text (a.timeSignature.compare (b.timeSignature));
-        case 7: return number (a.tempo, b.tempo);
-        case 8: return text (a.category.compare (b.category));
-        default: return false;
-    }
-}
-
-void PatternPresetContent::doSort()
-{
-    if (sortColumnId <= 0)
-        return;
-    std::stable_sort (shownPresets.begin(), shownPresets.end(),
-                      [this] (const PresetInfo& a, const PresetInfo& b) { return sortPresetFiles (a, b); });
-}
-
 juce::Result PatternPresetContent::loadPreset (const PresetInfo& info)
 {
     QNSEQPattern record;
@@ -90,24 +63,6 @@ juce::Result PatternPresetContent::loadPreset (const PresetInfo& info)
     record.name = info.name;
     const auto error = parameterList->live().loadPattern (record);
     return error.isEmpty() ? juce::Result::ok() : juce::Result::fail (error);
-}
-
-juce::String PatternPresetContent::getColumnString (int row, int columnId)
-{
-    if (row < 0 || row >= getNumRows())
-        return {};
-    const auto& p = shownPresets[(size_t) row];
-    switch (columnId)
-    {
-        case 1: return p.name;
-        case 2: return p.modifiedText;
-        case 3: return p.author;
-        case 5: return p.quantize;
-        case 6: return p.timeSignature;
-        case 7: return juce::String (p.tempo);
-        case 8: return p.category;
-        default: return {};
-    }
 }
 
 void PatternPresetContent::filterList (const std::vector<PresetInfo>& list)
@@ -149,27 +104,11 @@ void PatternPresetContent::paint (juce::Graphics& g)
 
 //==============================================================================
 QNSEQPatternLoadWindowV1::QNSEQPatternLoadWindowV1 (juce::ChangeListener* listener, QNGParameterList& list)
-    : QNWindowWhite ("presetWindow", true, true)
+    : PresetBrowserWindow (listener)
 {
-    if (listener != nullptr)
-        addChangeListener (listener);
     if (auto* manager = list.files().getPresetManager (presetPattern))
-    {
         content = std::make_unique<PatternPresetContent> (this, &list, *manager);
-        setContentNonOwned (content.get(), true);
-    }
-    setAlwaysOnTop (true);
-    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
-    const auto monitor = display != nullptr ? display->totalArea : juce::Rectangle<int> (0, 0, 4096, 4096);
-    setResizeLimits (800, 400, monitor.getWidth(), monitor.getHeight());
-    setLookAndFeel (&QNLookAndFeelWhite::getDefault());
-}
-
-QNSEQPatternLoadWindowV1::~QNSEQPatternLoadWindowV1()
-{
-    clearContentComponent();
-    content.reset();
-    setLookAndFeel (nullptr);
+    holdContent (800);
 }
 
 //==============================================================================
@@ -177,13 +116,7 @@ QNSEQPatternSaveWindowV1::QNSEQPatternSaveWindowV1 (QNGParameterList& list, int 
     : PresetSaveDialog (nullptr, &list, presetPattern), slot (juce::jlimit (0, (int) list.live().patterns.size() - 1, s))
 {
     const auto& pattern = list.live().patterns[(size_t) slot];
-    if (! nameLabel->getText().equalsIgnoreCase (pattern.name))
-        nameLabel->setText (pattern.name.removeCharacters ("*"), juce::dontSendNotification);
-
-    const auto icon = strumKindIcon();
-    kindIcon = std::make_unique<FXImageButton> (nullptr, icon.data, icon.size);
-    addAndMakeVisible (*kindIcon);
-    categoryBox->setSelectedId (pattern.category + 1, juce::dontSendNotification);
+    showRecord (pattern.name, pattern.category, presetimages::kindStrum());
 
     signatureBox = makeDialogBox (*this, signatureTexts(), signature);
     juce::StringArray quantizes;
@@ -240,10 +173,7 @@ juce::Result QNSEQPatternSaveWindowV1::savePreset (const juce::String& path)
 
     // The slot takes the dialog's values only once the file is written.
     QNSEQPattern record = list.live().patterns[(size_t) slot];
-    record.path = path.upToLastOccurrenceOf ("/", false, false);
-    record.name = path.fromLastOccurrenceOf ("/", false, false).upToLastOccurrenceOf (".", false, false);
-    record.author = authorLabel->getText();
-    record.category = juce::jmax (0, categoryBox->getSelectedItemIndex());
+    takeFields (record, path);
     record.timeSignature = juce::jmax (0, signatureBox->getSelectedItemIndex());
     record.quantize = juce::jmax (0, quantizeBox->getSelectedItemIndex());
     record.bpm = tempo;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "FXLabelWhite.h"
+#include "PresetBrowserWindow.h"
 #include "PresetContent.h"
 #include "PresetSaveDialog.h"
-#include "QNWindowWhite.h"
 
 #include <memory>
 
@@ -22,17 +22,12 @@ public:
     PatternPresetContent (juce::Component* parent, QNGParameterList* list, QNPresetManager& manager);
     ~PatternPresetContent() override;
 
-    void doSort() override;
     juce::Result loadPreset (const PresetInfo& info) override;
-    int getRatingColumnID() const override { return 4; }
-    juce::String getColumnString (int row, int columnId) override;
     void filterList (const std::vector<PresetInfo>& list) override;
     void comboBoxChanged (juce::ComboBox*) override;
     void resized() override;
     void paint (juce::Graphics&) override;
 
-    /** True when a goes before b under the sort column and direction. */
-    bool sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const;
 
     std::unique_ptr<QNSimpleComboBox> signatureBox;
 
@@ -40,22 +35,14 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternPresetContent)
 };
 
-/** The strum pattern browser window ("presetWindow"): a white window holding
-    a PatternPresetContent of 1220 x 420, always on top, resizable from
-    800 x 400 up to its monitor; hidden until the strummer page shows it. Its
-    change message follows a load.
+/** The strum pattern browser window (800 x 400 at the least), holding a
+    PatternPresetContent of 1220 x 420; hidden until the strummer page shows
+    it. Its change message follows a load.
     Threading: message thread. */
-class QNSEQPatternLoadWindowV1 : public QNWindowWhite,
-                                 public juce::ChangeBroadcaster
+class QNSEQPatternLoadWindowV1 : public PresetBrowserWindow<PatternPresetContent>
 {
 public:
     QNSEQPatternLoadWindowV1 (juce::ChangeListener* listener, QNGParameterList& list);
-    ~QNSEQPatternLoadWindowV1() override;
-
-    std::unique_ptr<PatternPresetContent> content;
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNSEQPatternLoadWindowV1)
 };
 
 /** The strum pattern's save dialog: the fields of every save dialog and the

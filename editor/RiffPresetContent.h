@@ -29,14 +29,9 @@ public:
     void resized() override;
     void comboBoxChanged (juce::ComboBox*) override;
 
-    void doSort() override;
     juce::Result loadPreset (const PresetInfo& info) override;
-    int getRatingColumnID() const override { return 4; }
-    juce::String getColumnString (int row, int columnId) override;
     void filterList (const std::vector<PresetInfo>& list) override;
 
-    /** True when a comes before b under the sort column and direction. */
-    bool sortPresetFiles (const PresetInfo& a, const PresetInfo& b) const;
 
     std::unique_ptr<QNSimpleComboBox> signatureBox, typeBox;
 

@@ -11,37 +11,16 @@
 
 #include <BinaryDataCommon.h>
 
-namespace
-{
-QNParamRow rowOf (juce::Component* control)
-{
-    auto* bound = dynamic_cast<QNAutomationControl*> (control);
-    return bound != nullptr ? bound->paramIndex : QNParamRow();
-}
-
-std::unique_ptr<QNSimpleStateButton> makeCheckBox (juce::Button::Listener* l, bool on, const juce::String& tooltip)
-{
-    auto b = std::make_unique<QNSimpleStateButton> (l, BinaryDataCommon::temp_binary_data_911,
-                                                    BinaryDataCommon::temp_binary_data_911Size);
-    b->setToggleState (on, juce::dontSendNotification);
-    b->setTooltip (tooltip);
-    return b;
-}
-} // namespace
-
 RifferPage::RifferPage (juce::Component* dragTarget, QNPluginExtAPI* apiToUse, QNGParameterList* list,
                         QNPluginController* controllerToUse)
-    : DraggableComponent (dragTarget), api (apiToUse), parameterList (list), controller (controllerToUse)
+    : SettingsPage (dragTarget, apiToUse, list), controller (controllerToUse)
 {
-    jassert (parameterList != nullptr);
 
     exportHumanisation = makeCheckBox (this, parameterList->userSettings().riffExportHumanise,
                                        "Riff Export Humanization\n*Determines if exported midi will include Riff Swing, "
                                        "Velocity Humanization and Velocity Proportion.");
     exportStringForce = makeCheckBox (this, parameterList->userSettings().riffExportStringForce, "Export the midi notes for string force");
     autoScroll = makeCheckBox (this, parameterList->userSettings().riffAutoScrollEnabled, "Auto scroll during playback");
-    for (auto* b : { exportHumanisation.get(), exportStringForce.get(), autoScroll.get() })
-        addAndMakeVisible (b);
 
     noteDisplay = std::make_unique<QNSimpleComboBox> (this, BinaryDataCommon::temp_binary_data_1012,
                                                       BinaryDataCommon::temp_binary_data_1012Size);
@@ -80,17 +59,6 @@ RifferPage::~RifferPage()
 {
     noteDisplay->setLookAndFeel (nullptr);
     metronomeSound->setLookAndFeel (nullptr);
-}
-
-void RifferPage::store (const juce::String& key, const juce::String& value)
-{
-    const bool stored = QNProperty::setKey ("info", LocalAppInfo::getAppCode(), key, value);
-    const auto message = stored ? juce::String() : juce::translate ("SettingNotStored");
-    if (message != storeMessage)
-    {
-        storeMessage = message;
-        repaint();
-    }
 }
 
 void RifferPage::buttonClicked (juce::Button* button)
@@ -137,22 +105,6 @@ void RifferPage::comboBoxChanged (juce::ComboBox* box)
     }
 }
 
-void RifferPage::sliderValueChanged (juce::Slider* slider)
-{
-    if (api != nullptr)
-        api->setParameterFromGUI (rowOf (slider), (float) slider->getValue(), dynamic_cast<QNAutomationControl*> (slider));
-}
-
-void RifferPage::sliderDragStarted (juce::Slider* slider)
-{
-    parameterList->beginParameterChangeGesture (rowOf (slider));
-}
-
-void RifferPage::sliderDragEnded (juce::Slider* slider)
-{
-    parameterList->endParameterChangeGesture (rowOf (slider));
-}
-
 void RifferPage::resized()
 {
     exportHumanisation->setBounds (32, 29, 15, 15);
@@ -170,27 +122,14 @@ void RifferPage::resized()
 
 void RifferPage::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colour (0xffd4d4d4));
-    g.drawRoundedRectangle (17.5f, 16.5f, 543.0f, 256.0f, 3.0f, 1.0f);
-
-    g.setColour (QNLookAndFeelWhite::textColour_);
-    g.setFont (QNLookAndFeelWhite::getBodyFont());
-    struct Caption
-    {
-        const char* key;
-        int x, y, w;
-    };
-    static const Caption captions[] = {
-        { "ExportHum", 57, 22, 150 },  { "ExportStrF", 57, 52, 150 },   { "AutoScroll", 57, 82, 100 },
-        { "NoteDisp", 32, 117, 100 },  { "Metronome", 32, 147, 100 },   { "MetronomeVel", 32, 177, 150 },
-        { "Swing", 32, 207, 100 },     { "VelHum", 32, 237, 150 },
-    };
-    for (const auto& c : captions)
-        g.drawText (juce::translate (c.key), c.x, c.y, c.w, 30, juce::Justification::centredLeft, true);
-
-    if (storeMessage.isNotEmpty())
-    {
-        g.setColour (juce::Colour (0xffc03030));
-        g.drawFittedText (storeMessage, 22, 282, 540, 36, juce::Justification::centredLeft, 2);
-    }
+    paintFramesAndCaptions (g, { { 16.5f, 256.0f } },
+                            { { "ExportHum", 57, 22, 150 },
+                              { "ExportStrF", 57, 52, 150 },
+                              { "AutoScroll", 57, 82, 100 },
+                              { "NoteDisp", 32, 117, 100 },
+                              { "Metronome", 32, 147, 100 },
+                              { "MetronomeVel", 32, 177, 150 },
+                              { "Swing", 32, 207, 100 },
+                              { "VelHum", 32, 237, 150 } });
+    paintStoreMessage (g, 282);
 }

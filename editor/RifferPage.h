@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DraggableComponent.h"
+#include "SettingsPage.h"
 #include "FXComboBox.h"
 #include "QNSimpleComboBox.h"
 #include "QNSimpleStateButton.h"
@@ -23,9 +23,8 @@ class QNPluginController;
     the note labels raises the riff page's repaint flag. The rest are
     parameters written through setParameterFromGUI.
     Threading: message thread. */
-class RifferPage : public DraggableComponent,
+class RifferPage : public SettingsPage,
                    public juce::Button::Listener,
-                   public juce::Slider::Listener,
                    public juce::ComboBox::Listener
 {
 public:
@@ -36,9 +35,6 @@ public:
     void resized() override;
     void buttonClicked (juce::Button*) override;
     void comboBoxChanged (juce::ComboBox*) override;
-    void sliderValueChanged (juce::Slider*) override;
-    void sliderDragStarted (juce::Slider*) override;
-    void sliderDragEnded (juce::Slider*) override;
 
     juce::Button& getExportHumanisationToggle() { return *exportHumanisation; }
     juce::Button& getExportStringForceToggle() { return *exportStringForce; }
@@ -46,13 +42,9 @@ public:
     juce::ComboBox& getNoteDisplayCombo() { return *noteDisplay; }
     juce::ComboBox& getMetronomeCombo() { return *metronomeSound; }
     QNTextSlider& getSwingText() { return *swingText; }
-    juce::String getStoreMessage() const { return storeMessage; }
 
 private:
-    void store (const juce::String& key, const juce::String& value);
 
-    QNPluginExtAPI* api = nullptr;
-    QNGParameterList* parameterList = nullptr;
     QNPluginController* controller = nullptr;
 
     std::unique_ptr<QNSimpleStateButton> exportHumanisation;
@@ -66,7 +58,6 @@ private:
     std::unique_ptr<QNTextSlider> swingText;
     std::unique_ptr<QNSliderH> velocityHumanisationSlider;
     std::unique_ptr<QNTextSlider> velocityHumanisationText;
-    juce::String storeMessage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RifferPage)
 };

@@ -10,9 +10,8 @@
 
 SamplePage::SamplePage (juce::Component* dragTarget, QNPluginExtAPI* apiToUse, QNGParameterList* list,
                         QNInstrument* instrumentToUse)
-    : DraggableComponent (dragTarget), api (apiToUse), parameterList (list), instrument (instrumentToUse)
+    : SettingsPage (dragTarget, apiToUse, list), instrument (instrumentToUse)
 {
-    jassert (parameterList != nullptr);
 
     extraCycles = std::make_unique<FXStateButton> (this, BinaryDataCommon::temp_binary_data_911,
                                                    BinaryDataCommon::temp_binary_data_911Size, list, QNGRow::cyclePlusTog);
@@ -87,21 +86,11 @@ void SamplePage::resized()
 
 void SamplePage::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colour (0xffd4d4d4));
-    g.drawRoundedRectangle (17.5f, 16.5f, 543.0f, 101.0f, 3.0f, 1.0f);
-    g.drawRoundedRectangle (17.5f, 136.5f, 543.0f, 199.0f, 3.0f, 1.0f);
-
-    g.setColour (QNLookAndFeelWhite::textColour_);
-    g.setFont (QNLookAndFeelWhite::getBodyFont());
-    struct Caption
-    {
-        const char* key;
-        int x, y, w;
-    };
-    static const Caption captions[] = {
-        { "SampleCycle", 33, 21, 100 },     { "SeparateCycle", 77, 52, 100 }, { "RoundRobinCycle", 177, 52, 100 },
-        { "RandomCycle", 277, 52, 100 },    { "CycleX3", 57, 82, 100 },       { "GlobalEnvelope", 33, 142, 200 },
-    };
-    for (const auto& c : captions)
-        g.drawText (juce::translate (c.key), c.x, c.y, c.w, 30, juce::Justification::centredLeft, true);
+    paintFramesAndCaptions (g, { { 16.5f, 101.0f }, { 136.5f, 199.0f } },
+                            { { "SampleCycle", 33, 21, 100 },
+                              { "SeparateCycle", 77, 52, 100 },
+                              { "RoundRobinCycle", 177, 52, 100 },
+                              { "RandomCycle", 277, 52, 100 },
+                              { "CycleX3", 57, 82, 100 },
+                              { "GlobalEnvelope", 33, 142, 200 } });
 }

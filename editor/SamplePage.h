@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DraggableComponent.h"
+#include "SettingsPage.h"
 #include "FXClickTextButton.h"
 #include "FXStateButton.h"
 #include "QNADSRCurve.h"
@@ -25,7 +25,7 @@ class QNInstrument;
     the controller's refresh shows the new value on every control bound to
     it, the clicked one included. The reset touches no parameter.
     Threading: message thread. */
-class SamplePage : public DraggableComponent,
+class SamplePage : public SettingsPage,
                    public juce::Button::Listener
 {
 public:
@@ -45,8 +45,6 @@ private:
     /** Writes a row as one change, inside a host gesture. */
     void writeRow (QNGRow row, float value);
 
-    QNPluginExtAPI* api = nullptr;
-    QNGParameterList* parameterList = nullptr;
     QNInstrument* instrument = nullptr;
 
     std::unique_ptr<FXStateButton> extraCycles;

@@ -26,9 +26,8 @@ void setUpLabel (juce::Component& page, juce::Label& label, const juce::String& 
 
 SystemPage::SystemPage (juce::Component* dragTarget, QNPluginExtAPI* apiToUse, QNGParameterList* list,
                         QNInstrument* instrumentToUse)
-    : DraggableComponent (dragTarget), api (apiToUse), parameterList (list), instrument (instrumentToUse)
+    : SettingsPage (dragTarget, apiToUse, list), instrument (instrumentToUse)
 {
-    jassert (parameterList != nullptr);
 
     browseButton = std::make_unique<FXClickTextButton> (this, BinaryDataCommon::temp_binary_data_924,
                                                         BinaryDataCommon::temp_binary_data_924Size);
@@ -120,12 +119,6 @@ juce::File SystemPage::chooserStart (const juce::String& shown)
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
 
-QNParamRow SystemPage::rowOf (juce::Component* control)
-{
-    auto* bound = dynamic_cast<QNAutomationControl*> (control);
-    return bound != nullptr ? bound->paramIndex : QNParamRow();
-}
-
 void SystemPage::applyChosenFolder (const juce::File& folder)
 {
     if (folder == juce::File() || api == nullptr)
@@ -161,22 +154,6 @@ void SystemPage::writeBound (juce::Component* control, float value)
     parameterList->beginParameterChangeGesture (row);
     api->setParameterFromGUI (row, value, dynamic_cast<QNAutomationControl*> (control));
     parameterList->endParameterChangeGesture (row);
-}
-
-void SystemPage::sliderValueChanged (juce::Slider* slider)
-{
-    if (api != nullptr)
-        api->setParameterFromGUI (rowOf (slider), (float) slider->getValue(), dynamic_cast<QNAutomationControl*> (slider));
-}
-
-void SystemPage::sliderDragStarted (juce::Slider* slider)
-{
-    parameterList->beginParameterChangeGesture (rowOf (slider));
-}
-
-void SystemPage::sliderDragEnded (juce::Slider* slider)
-{
-    parameterList->endParameterChangeGesture (rowOf (slider));
 }
 
 void SystemPage::timerCallback()
@@ -231,29 +208,18 @@ void SystemPage::resized()
 
 void SystemPage::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colour (0xffd4d4d4));
-    g.drawRoundedRectangle (17.5f, 16.5f, 543.0f, 131.0f, 3.0f, 1.0f);
-    g.drawRoundedRectangle (17.5f, 166.5f, 543.0f, 71.0f, 3.0f, 1.0f);
-    g.drawRoundedRectangle (17.5f, 256.5f, 543.0f, 221.0f, 3.0f, 1.0f);
-
-    g.setColour (QNLookAndFeelWhite::textColour_);
-    g.setFont (QNLookAndFeelWhite::getBodyFont());
-    struct Caption
-    {
-        const char* key;
-        int x, y, w, h;
-        bool right;
-    };
-    static const Caption captions[] = {
-        { "Path", 32, 22, 100, 30, false },       { "MasterTune", 32, 52, 100, 30, false },
-        { "MaxVoices", 32, 82, 100, 30, false },  { "Voices", 42, 112, 50, 30, true },
-        { "Memory", 133, 112, 50, 30, true },     { "BendRange", 32, 172, 100, 30, false },
-        { "PolyBend", 56, 202, 100, 30, false },  { "PedalNoise", 183, 202, 100, 30, false },
-        { "Modulation", 33, 270, 100, 15, false }, { "AutoMod", 481, 270, 100, 15, false },
-        { "ModTime", 33, 442, 100, 30, false },   { "ModGain", 205, 442, 100, 30, false },
-        { "ModPitch", 376, 442, 100, 30, false },
-    };
-    for (const auto& c : captions)
-        g.drawText (juce::translate (c.key), c.x, c.y, c.w, c.h,
-                    c.right ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
+    paintFramesAndCaptions (g, { { 16.5f, 131.0f }, { 166.5f, 71.0f }, { 256.5f, 221.0f } },
+                            { { "Path", 32, 22, 100 },
+                              { "MasterTune", 32, 52, 100 },
+                              { "MaxVoices", 32, 82, 100 },
+                              { "Voices", 42, 112, 50, 30, true },
+                              { "Memory", 133, 112, 50, 30, true },
+                              { "BendRange", 32, 172, 100 },
+                              { "PolyBend", 56, 202, 100 },
+                              { "PedalNoise", 183, 202, 100 },
+                              { "Modulation", 33, 270, 100, 15 },
+                              { "AutoMod", 481, 270, 100, 15 },
+                              { "ModTime", 33, 442, 100 },
+                              { "ModGain", 205, 442, 100 },
+                              { "ModPitch", 376, 442, 100 } });
 }

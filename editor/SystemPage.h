@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DraggableComponent.h"
+#include "SettingsPage.h"
 #include "FXClickTextButton.h"
 #include "FXStateButton.h"
 #include "QNAHDSCurve.h"
@@ -28,9 +28,8 @@ class QNInstrument;
     A timer (500 ms) shows the voice count and the memory figure, and locks
     the voice limit while any voice sounds.
     Threading: message thread. */
-class SystemPage : public DraggableComponent,
+class SystemPage : public SettingsPage,
                    public juce::Button::Listener,
-                   public juce::Slider::Listener,
                    private juce::Timer
 {
 public:
@@ -40,9 +39,6 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void buttonClicked (juce::Button*) override;
-    void sliderValueChanged (juce::Slider*) override;
-    void sliderDragStarted (juce::Slider*) override;
-    void sliderDragEnded (juce::Slider*) override;
 
     /** The memory figure as shown: two decimals and "MB" with no space. */
     static juce::String formatMemory (double megabytes);
@@ -76,12 +72,9 @@ public:
 
 private:
     void timerCallback() override;
-    static QNParamRow rowOf (juce::Component*);
     /** Writes a bound control's row as one change, inside a host gesture. */
     void writeBound (juce::Component* control, float value);
 
-    QNPluginExtAPI* api = nullptr;
-    QNGParameterList* parameterList = nullptr;
     QNInstrument* instrument = nullptr;
 
     std::unique_ptr<FXClickTextButton> browseButton;

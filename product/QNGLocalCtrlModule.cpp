@@ -78,46 +78,42 @@ void QNGLocalCtrlModule::setParam (QNGRow row, float value)
         params->setParameter (row, value);
 }
 
-int QNGLocalCtrlModule::articulation() const
+template <typename T>
+T QNGLocalCtrlModule::shared (std::atomic<T> QNGLiveSettings::*field, T local) const
 {
-    return params != nullptr ? params->live().articulation.load() : localArticulation;
+    return params != nullptr ? (params->live().*field).load() : local;
 }
 
-void QNGLocalCtrlModule::storeArticulation (int a)
+template <typename T>
+void QNGLocalCtrlModule::share (std::atomic<T> QNGLiveSettings::*field, T& local, T value)
 {
     if (params != nullptr)
-        params->live().articulation = a;
-    localArticulation = a;
+        params->live().*field = value;
+    local = value;
 }
 
-int QNGLocalCtrlModule::position() const
-{
-    return params != nullptr ? params->live().position.load() : localPosition;
-}
+int QNGLocalCtrlModule::articulation() const { return shared (&QNGLiveSettings::articulation, localArticulation); }
 
-int QNGLocalCtrlModule::forcedString() const
-{
-    return params != nullptr ? params->live().ctrlModuleKey.load() : localForcedString;
-}
+void QNGLocalCtrlModule::storeArticulation (int a) { share (&QNGLiveSettings::articulation, localArticulation, a); }
+
+int QNGLocalCtrlModule::position() const { return shared (&QNGLiveSettings::position, localPosition); }
+
+int QNGLocalCtrlModule::forcedString() const { return shared (&QNGLiveSettings::ctrlModuleKey, localForcedString); }
 
 void QNGLocalCtrlModule::setForcedString (int s)
 {
-    if (params != nullptr)
-        params->live().ctrlModuleKey = s;
-    localForcedString = s;
+    share (&QNGLiveSettings::ctrlModuleKey, localForcedString, s);
     flag (flagForcedString);
 }
 
 bool QNGLocalCtrlModule::positionPending() const
 {
-    return params != nullptr ? params->live().ctrlModuleFlag.load() : localPositionPending;
+    return shared (&QNGLiveSettings::ctrlModuleFlag, localPositionPending);
 }
 
 void QNGLocalCtrlModule::setPositionPending (bool pending)
 {
-    if (params != nullptr)
-        params->live().ctrlModuleFlag = pending;
-    localPositionPending = pending;
+    share (&QNGLiveSettings::ctrlModuleFlag, localPositionPending, pending);
     flag (flagPositionPending);
 }
 
@@ -156,10 +152,12 @@ void QNGLocalCtrlModule::setPosition (int requested)
 {
     const int c = capo();
     const int limit = iparam (QNGRow::mCapoLogicSwitch) != 0 ? 18 : 10;
-    const int pos = requested < c ? c : juce::jlimit (0, limit, requested);
-    if (params != nullptr)
-        params->live().position = pos;
-    localPosition = pos;
+    placeAt (requested < c ? c : juce::jlimit (0, limit, requested));
+}
+
+void QNGLocalCtrlModule::placeAt (int pos)
+{
+    share (&QNGLiveSettings::position, localPosition, pos);
     recomputeWindow();
     flag (flagPosition);
 }
@@ -543,15 +541,7 @@ bool QNGLocalCtrlModule::midiCapoNoteOn (QNCtrlExt& ext)
     if (fret < 0 || fret > maxFret)
         return false;
 
-    ext.string = s;
-    ext.fret = fret;
-    ext.note = k;
-    standardArticulationProcess (ext);
-    const bool result = standardPushNote (ext, true);
-    if (instrument != nullptr)
-        instrument->idleFrameCounter = 0;
-    stringNotes[(size_t) s].push (ext);
-    return result;
+    return playKey (ext, s, fret);
 }
 
 bool QNGLocalCtrlModule::midiStrManNoteOn (QNCtrlExt& ext)
@@ -579,24 +569,25 @@ bool QNGLocalCtrlModule::midiStrManNoteOn (QNCtrlExt& ext)
             else
             {
                 const int limit = iparam (QNGRow::mCapoLogicSwitch) != 0 ? 18 : 10;
-                int p = h + 1 < c ? c : (h < limit ? h + 1 : limit);
-                if (params != nullptr)
-                    params->live().position = p;
-                localPosition = p;
-                recomputeWindow();
-                flag (flagPosition);
+                placeAt (h + 1 < c ? c : (h < limit ? h + 1 : limit));
             }
         }
     }
+    const bool result = playKey (ext, s, fret);
+    setForcedString (-1);
+    return result;
+}
+
+bool QNGLocalCtrlModule::playKey (QNCtrlExt& ext, int s, int fret)
+{
     ext.string = s;
     ext.fret = fret;
-    ext.note = k;
+    ext.note = ext.key;
     standardArticulationProcess (ext);
     const bool result = standardPushNote (ext, true);
     if (instrument != nullptr)
         instrument->idleFrameCounter = 0;
     stringNotes[(size_t) s].push (ext);
-    setForcedString (-1);
     return result;
 }
 

@@ -18,9 +18,11 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 
+class QNGLiveSettings;
 class QNGParameterList;
 class QNInstrument;
 class QNPluginController;
@@ -223,6 +225,17 @@ public:
 
 private:
     void recomputeWindow() override;
+    /** Moves the hand to pos (already within its bounds). */
+    void placeAt (int pos);
+    /** Plays a MIDI key's note at string s and fret and keeps it as the string's last note. */
+    bool playKey (QNCtrlExt& ext, int s, int fret);
+
+    /** A value shared through the live settings when there is a parameter
+        list; the module keeps its own copy for when there is none. */
+    template <typename T>
+    T shared (std::atomic<T> QNGLiveSettings::*field, T local) const;
+    template <typename T>
+    void share (std::atomic<T> QNGLiveSettings::*field, T& local, T value);
     void applySamplePlace (QNCtrlExt& ext);
     void applyCyclePlus (QNCtrlExt& ext);
     void revertArticulationAfterRelease() override;

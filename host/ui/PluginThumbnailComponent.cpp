@@ -1,14 +1,11 @@
 #include "PluginThumbnailComponent.h"
 
-#include "QNHostMainComponent.h"
-#include "QNHostLookAndFeel.h"
-#include "QNUrlOpener.h"
 
 namespace quadrel
 {
 PluginThumbnailComponent::PluginThumbnailComponent (QNHostMainComponent* owner, const PluginClassifier& group,
                                                     RadioComponentManager<PluginItem>& radio)
-    : installed (true), host (owner), pluginClass (group.pluginClass), pluginClassifier (group)
+    : PluginGroupComponent (owner, group), pluginClass (group.pluginClass)
 {
     for (size_t i = 0; i < group.descriptions.size(); ++i)
     {
@@ -21,7 +18,7 @@ PluginThumbnailComponent::PluginThumbnailComponent (QNHostMainComponent* owner, 
 
 PluginThumbnailComponent::PluginThumbnailComponent (QNHostMainComponent* owner, const NotInstalledPluginClassifier& group,
                                                     RadioComponentManager<PluginItem>& radio)
-    : installed (false), host (owner), pluginClass (group.pluginClass), notInstalledClassifier (group)
+    : PluginGroupComponent (owner, group), pluginClass (group.pluginClass)
 {
     for (const auto& [name, record] : group.plugins)
         addEntry (new PluginThumbnailItem (record.shortName, name, false, radio, host, record.thumbnailData,
@@ -57,24 +54,11 @@ void PluginThumbnailComponent::resized()
 
 void PluginThumbnailComponent::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colour (0xffb4b4b4));
-    g.setFont (QNHostLookAndFeel::defaultFont (16.0f));
-    g.drawText (getPluginClassString (pluginClass), 0, 0, getWidth(), 16, juce::Justification::centredLeft, true);
+    paintHeading (g, getPluginClassString (pluginClass), 0);
 }
 
 void PluginThumbnailComponent::onItemClicked (const PluginItem* item)
 {
-    const int index = entries.indexOf (dynamic_cast<const PluginThumbnailItem*> (item));
-    if (index < 0)
-        return;
-    if (installed)
-    {
-        if (host != nullptr)
-            host->insertPlugin (item->filePath);
-    }
-    else if ((size_t) index < notInstalledClassifier.plugins.size())
-    {
-        QNUrlOpener::open (notInstalledClassifier.plugins[(size_t) index].second.pageUrl);
-    }
+    openEntry (entries.indexOf (dynamic_cast<const PluginThumbnailItem*> (item)), item->filePath);
 }
 } // namespace quadrel

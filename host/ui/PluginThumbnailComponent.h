@@ -1,15 +1,13 @@
 #pragma once
 
-#include "MouseTransparentComponent.h"
-#include "NotInstalledPluginClassifier.h"
-#include "PluginClassifier.h"
+#include "PluginGroupComponent.h"
 #include "PluginThumbnailItem.h"
 
 namespace quadrel
 {
 /** One titled group of the thumbnail view: a grid of tiles of one class.
     Threading: message thread. */
-class PluginThumbnailComponent : public MouseTransparentComponent
+class PluginThumbnailComponent : public PluginGroupComponent
 {
 public:
     /** A group of installed plug-ins, 2 columns. */
@@ -33,16 +31,11 @@ public:
 
     /** The group's tiles. */
     juce::OwnedArray<PluginThumbnailItem> entries;
-    /** False for a group of products that are not installed. */
-    const bool installed;
 
 private:
     void addEntry (PluginThumbnailItem* entry);
 
-    QNHostMainComponent* host;
     int columns = 2;
     int pluginClass = 0;
-    PluginClassifier pluginClassifier;
-    NotInstalledPluginClassifier notInstalledClassifier;
 };
 } // namespace quadrel

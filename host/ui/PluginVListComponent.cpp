@@ -1,14 +1,11 @@
 #include "PluginVListComponent.h"
 
-#include "QNHostMainComponent.h"
-#include "QNHostLookAndFeel.h"
-#include "QNUrlOpener.h"
 
 namespace quadrel
 {
 PluginVListComponent::PluginVListComponent (QNHostMainComponent* owner, const PluginClassifier& group,
                                             RadioComponentManager<PluginItem>& radio)
-    : title (getPluginClassString (group.pluginClass)), installed (true), host (owner), pluginClassifier (group)
+    : PluginGroupComponent (owner, group), title (getPluginClassString (group.pluginClass))
 {
     for (size_t i = 0; i < group.descriptions.size(); ++i)
         addEntry (new PluginListItem (group.properties[i].listName, group.descriptions[i].fileOrIdentifier, true, radio, host));
@@ -17,7 +14,7 @@ PluginVListComponent::PluginVListComponent (QNHostMainComponent* owner, const Pl
 
 PluginVListComponent::PluginVListComponent (QNHostMainComponent* owner, const NotInstalledPluginClassifier& group,
                                             RadioComponentManager<PluginItem>& radio)
-    : title (getPluginClassString (group.pluginClass)), installed (false), host (owner), notInstalledClassifier (group)
+    : PluginGroupComponent (owner, group), title (getPluginClassString (group.pluginClass))
 {
     for (const auto& [name, record] : group.plugins)
         addEntry (new PluginListItem (record.listName, name, false, radio, host));
@@ -45,24 +42,11 @@ void PluginVListComponent::resized()
 
 void PluginVListComponent::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colour (0xffb4b4b4));
-    g.setFont (QNHostLookAndFeel::defaultFont (16.0f));
-    g.drawText (title, 0, 2, getWidth(), 16, juce::Justification::centredLeft, true);
+    paintHeading (g, title, 2);
 }
 
 void PluginVListComponent::onItemClicked (const PluginItem* item)
 {
-    const int index = entries.indexOf (dynamic_cast<const PluginListItem*> (item));
-    if (index < 0)
-        return;
-    if (installed)
-    {
-        if (host != nullptr)
-            host->insertPlugin (item->filePath);
-    }
-    else if ((size_t) index < notInstalledClassifier.plugins.size())
-    {
-        QNUrlOpener::open (notInstalledClassifier.plugins[(size_t) index].second.pageUrl);
-    }
+    openEntry (entries.indexOf (dynamic_cast<const PluginListItem*> (item)), item->filePath);
 }
 } // namespace quadrel

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "MouseTransparentComponent.h"
-#include "NotInstalledPluginClassifier.h"
-#include "PluginClassifier.h"
+#include "PluginGroupComponent.h"
 #include "PluginListItem.h"
 
 namespace quadrel
 {
 /** One titled group of the list view: a row per product of one class.
     Threading: message thread. */
-class PluginVListComponent : public MouseTransparentComponent
+class PluginVListComponent : public PluginGroupComponent
 {
 public:
     /** A group of installed plug-ins. */
@@ -29,14 +27,8 @@ public:
     juce::OwnedArray<PluginListItem> entries;
     /** The title. */
     juce::String title;
-    /** False for a group of products that are not installed. */
-    const bool installed;
 
 private:
     void addEntry (PluginListItem* entry);
-
-    QNHostMainComponent* host;
-    PluginClassifier pluginClassifier;
-    NotInstalledPluginClassifier notInstalledClassifier;
 };
 } // namespace quadrel

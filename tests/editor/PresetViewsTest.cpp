@@ -5,6 +5,8 @@
 #include "LocalParameters.h"
 #include "PresetComponent.h"
 #include "PresetTreeItem.h"
+#include "QNChordFileWindowsV1.h"
+#include "QNSEQPatternWindowsV1.h"
 #include "QNPresetWriter.h"
 #include "QNParam.h"
 #include "QNStarsV1.h"
@@ -107,6 +109,50 @@ TEST_F (PresetViews, GlobalListColumnsFiltersSearchAndSorting)
     EXPECT_EQ (names (panel), texts ({ "Beta", "alpha", "Zed" }));
     panel.sortOrderChanged (8, true);
     EXPECT_EQ (names (panel), texts ({ "alpha", "Zed", "Beta" }));
+}
+
+// The chord bank and strum pattern lists: each column sorts by its own field
+// (keys ignoring case, tempi as numbers) and shows it as text.
+TEST_F (PresetViews, ChordAndPatternListsSortAndShowTheirColumns)
+{
+    QNGParameterList list (nullptr, nullptr, nullptr);
+    ChordPresetContent chords (nullptr, &list, use (list, presetChordBank), {});
+    PatternPresetContent patterns (nullptr, &list, use (list, presetPattern));
+    EXPECT_EQ (chords.getRatingColumnID(), 4);
+    EXPECT_EQ (patterns.getRatingColumnID(), 4);
+
+    PresetInfo a, b;
+    a.key = "a";
+    b.key = "A";
+    a.tempo = 90;
+    b.tempo = 120;
+    a.rating = 3.0f;
+    struct Case
+    {
+        PresetContent* content;
+        int column;
+        bool forwards, aFirst, bFirst;
+    } cases[] = {
+        { &chords, 5, true, false, false },  // "a" and "A" are one key
+        { &patterns, 7, true, true, false }, // 90 before 120
+        { &patterns, 7, false, false, true },
+        { &chords, 4, true, false, true },   // unrated first
+        { &chords, 0, true, false, false },  // no sort column
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.column);
+        c.content->sortColumnId = c.column;
+        c.content->sortForwards = c.forwards;
+        EXPECT_EQ (c.content->sortPresetFiles (a, b), c.aFirst);
+        EXPECT_EQ (c.content->sortPresetFiles (b, a), c.bFirst);
+    }
+
+    patterns.shownPresets = { a };
+    EXPECT_EQ (patterns.getColumnString (0, 7), "90");
+    EXPECT_EQ (patterns.getColumnString (0, 4), "");
+    EXPECT_EQ (patterns.getColumnString (0, 9), "");
+    EXPECT_EQ (patterns.getColumnString (1, 7), "");
 }
 
 // The effect list: its picture and size, the tree's edge kept within bounds,
