@@ -428,7 +428,32 @@ void QNFXPanelV1::newOpenGLContextCreated()
 
 void QNFXPanelV1::openGLContextClosing()
 {
+    keptFrame.reset();
     OpenGLComponent::openGLContextClosing();
+}
+
+juce::RectangleList<int> QNFXPanelV1::controlRectangles()
+{
+    juce::RectangleList<int> rectangles;
+    const juce::Rectangle<int> whole (0, 0, pixelSize.x, pixelSize.y);
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& parent) {
+        for (auto* child : parent.getChildren())
+        {
+            if (! child->isVisible())
+                continue;
+            // A page paints nothing of its own while OpenGL draws it: its controls do.
+            if (dynamic_cast<GLSubComponent*> (child) != nullptr)
+            {
+                collect (*child);
+                continue;
+            }
+            const auto area = getLocalArea (&parent, child->getBounds()).toDouble() * renderScale;
+            rectangles.add (area.getSmallestIntegerContainer().expanded (1).getIntersection (whole));
+        }
+    };
+    collect (*this);
+    rectangles.consolidate();
+    return rectangles;
 }
 
 void QNFXPanelV1::renderOpenGL()
@@ -455,16 +480,29 @@ void QNFXPanelV1::renderOpenGL()
         const auto x0 = (int) std::floor (a.getX() * renderScale), y0 = (int) std::floor (a.getY() * renderScale);
         const auto x1 = (int) std::ceil (a.getRight() * renderScale), y1 = (int) std::ceil (a.getBottom() * renderScale);
         const auto owned = juce::Rectangle<int>::leftTopRightBottom (x0, y0, x1, y1).getIntersection ({ 0, 0, pixelSize.x, pixelSize.y });
-        if (owned.isEmpty())
-        {
-            page->overlayTexture (pixelSize, false);
-        }
-        else
-        {
+        if (! owned.isEmpty())
             page->hostLayer = { owned, pixelSize.x, pixelSize.y };
-            GLOwnedArea::scissored (page->hostLayer, false, [page, this] { page->overlayTexture (pixelSize, false); });
+
+        // Into the window's frame, the picture goes where the frame does not
+        // keep it (see GLKeptFrame); elsewhere (a test's frame buffer) whole.
+        const bool intoWindow = juce::OpenGLFrameBuffer::getCurrentFrameBufferTarget() == 0;
+        juce::RectangleList<int> picture (juce::Rectangle<int> (0, 0, pixelSize.x, pixelSize.y));
+        if (intoWindow)
+        {
+            frameKey.assign (1, (juce::uint64) shown);
+            page->appendLayerKey (frameKey);
+            // The controls can be read, and JUCE paints them again, only in a
+            // frame that holds the message thread's lock.
+            const auto controls = juce::MessageManager::existsAndIsLockedByCurrentThread()
+                                      ? std::optional<juce::RectangleList<int>> (controlRectangles())
+                                      : std::nullopt;
+            picture = keptFrame.begin (pixelSize, frameKey, controls ? &*controls : nullptr);
         }
+        picture.subtract (owned);
+        page->overlayTexture (pixelSize, picture);
         page->renderOverBackground ((float) renderScale);
+        if (intoWindow && keptFrame.end())
+            openGLContext.triggerRepaint();
     }
 }
 

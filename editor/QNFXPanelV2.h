@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GLKeptFrame.h"
 #include "OpenGLComponent.h"
 #include "QNGParameterRowNames.h"
 
@@ -9,6 +10,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class FXRadioButton;
 class FXStateButton;
@@ -137,7 +140,10 @@ struct FXPageContext
     the wait starts again instead. The frame draws on
     demand: a page calls triggerRepaint on the context when a tick changed what
     it draws. Each frame draws only the page shown: its background, then its
-    live content. disableOpenGL detaches (JUCE runs the context's closing on
+    live content. Where the window's frame keeps its pixels between frames
+    (GLKeptFrame), the background is drawn again only under the controls and
+    in the area the page owns, the whole of it when something else changed.
+    disableOpenGL detaches (JUCE runs the context's closing on
     the calling thread) and the pages paint in software again.
 
     Live pages. A page runs its timers and its rack feed only while it is
@@ -229,6 +235,10 @@ private:
     class AncestorWatcher;
 
     void timerCallback() override;
+    /** The rectangles (viewport pixels) under the visible controls of the
+        shown pages, where JUCE blends its picture of the controls over the
+        frame. Render thread, holding the message thread's lock. */
+    juce::RectangleList<int> controlRectangles();
     void pageVisibilityMayHaveChanged();
     void markPagesDrawnInOpenGL();
 
@@ -242,6 +252,9 @@ private:
     int framesAtAttach = 0;
     ContextWait contextWait;
     std::unique_ptr<AncestorWatcher> ancestors;
+    /** What the window's frame keeps between frames, and the picture's key (render thread). */
+    GLKeptFrame keptFrame;
+    std::vector<juce::uint64> frameKey;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (QNFXPanelV1)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNFXPanelV1)

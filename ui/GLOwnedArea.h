@@ -60,10 +60,18 @@ public:
             parts = juce::RectangleList<int> (juce::Rectangle<int> (0, 0, layer.width, layer.height));
             parts.subtract (layer.area);
         }
+        scissored (parts, layer.height, draw);
+    }
+
+    /** Runs draw once for each of the rectangles (viewport pixels, rows from
+        the top, in a viewport height rows high), the scissor test set to it. */
+    template <class Draw>
+    static void scissored (const juce::RectangleList<int>& parts, int height, Draw&& draw)
+    {
         juce::gl::glEnable (juce::gl::GL_SCISSOR_TEST);
         for (const auto& r : parts)
         {
-            juce::gl::glScissor (r.getX(), layer.height - r.getBottom(), r.getWidth(), r.getHeight());
+            juce::gl::glScissor (r.getX(), height - r.getBottom(), r.getWidth(), r.getHeight());
             draw();
         }
         juce::gl::glDisable (juce::gl::GL_SCISSOR_TEST);

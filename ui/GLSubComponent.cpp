@@ -20,6 +20,14 @@ void GLSubComponent::overlayTexture (const juce::Point<int>& size, bool blend)
         p->overlayTexture (size, true);
 }
 
+void GLSubComponent::overlayTexture (const juce::Point<int>& size, const juce::RectangleList<int>& parts)
+{
+    takeStagedExImage();
+    overlay (overlayOrigin, size, false, &parts);
+    for (auto* p : nestedPages)
+        GLOwnedArea::scissored (parts, size.y, [p, &size] { p->overlayTexture (size, true); });
+}
+
 void GLSubComponent::takeStagedPictures()
 {
     takeStagedExImage();

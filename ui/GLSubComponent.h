@@ -20,6 +20,9 @@ public:
     virtual void renderOverBackground (float scale) = 0;
     void overlayTexture (const juce::Point<int>& size, bool blend) override;
     using GLTexturePool::overlayTexture;
+    /** The picture, opaque, into the given rectangles only (viewport pixels,
+        rows from the top): one draw however many there are. */
+    void overlayTexture (const juce::Point<int>& size, const juce::RectangleList<int>& parts);
     virtual void openGLContextClosing();
     virtual void newOpenGLContextCreated();
 

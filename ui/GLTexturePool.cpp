@@ -129,7 +129,8 @@ void GLTexturePool::appendPictureKey (std::vector<juce::uint64>& key) const
     key.push_back (useEx.load() ? 1u : 0u);
 }
 
-void GLTexturePool::overlay (const juce::Point<int>& origin, const juce::Point<int>& size, bool blend)
+void GLTexturePool::overlay (const juce::Point<int>& origin, const juce::Point<int>& size, bool blend,
+                             const juce::RectangleList<int>* parts)
 {
     auto& t = useEx.load() && exTexture.textureID != 0 ? exTexture : texture;
     if (t.textureID == 0 || t.imageWidth <= 0)
@@ -141,7 +142,7 @@ void GLTexturePool::overlay (const juce::Point<int>& origin, const juce::Point<i
     const bool exact = size.x == t.imageWidth;
     t.useFilter (exact ? GL_NEAREST : GL_LINEAR);
     copyTexture (context, { origin.x, origin.y, size.x, size.y }, { origin.x, origin.y, t.textureWidth, t.textureHeight },
-                 size.x, size.y, blend, scale, exact && ! blend);
+                 size.x, size.y, blend, scale, exact && ! blend, parts);
 }
 
 void GLTexturePool::overlayTexture (const juce::Point<int>& origin, const juce::Point<int>& size, bool blend)
@@ -155,7 +156,8 @@ void GLTexturePool::overlayTexture (const juce::Point<int>& size, bool blend)
 }
 
 void GLTexturePool::copyTexture (juce::OpenGLContext& context, juce::Rectangle<int> target, juce::Rectangle<int> anchor,
-                                 int viewportWidth, int viewportHeight, bool blend, float scale, bool wholePixels)
+                                 int viewportWidth, int viewportHeight, bool blend, float scale, bool wholePixels,
+                                 const juce::RectangleList<int>* parts)
 {
     if (viewportWidth < 1 || viewportHeight < 1)
         return;
@@ -163,8 +165,21 @@ void GLTexturePool::copyTexture (juce::OpenGLContext& context, juce::Rectangle<i
     if (context.getTargetComponent() == nullptr || ! context.areShadersAvailable())
         return;
 
-    const GLshort vertices[] = { (GLshort) target.getX(), (GLshort) target.getBottom(), (GLshort) target.getRight(), (GLshort) target.getBottom(),
-                                 (GLshort) target.getX(), (GLshort) target.getY(), (GLshort) target.getRight(), (GLshort) target.getY() };
+    // Two triangles a rectangle: the target, or each of the parts within it.
+    std::vector<GLshort> vertices;
+    auto add = [&vertices] (juce::Rectangle<int> r) {
+        const auto x0 = (GLshort) r.getX(), x1 = (GLshort) r.getRight(), top = (GLshort) r.getY(), bottom = (GLshort) r.getBottom();
+        for (GLshort v : { x0, bottom, x1, bottom, x0, top, x1, bottom, x0, top, x1, top })
+            vertices.push_back (v);
+    };
+    if (parts == nullptr)
+        add (target);
+    else
+        for (const auto& r : *parts)
+            if (const auto clipped = r.getIntersection (target); ! clipped.isEmpty())
+                add (clipped);
+    if (vertices.empty())
+        return;
 
     auto* shader = dynamic_cast<OverlayShaderProgram*> (context.getAssociatedObject (overlayShaderName));
     if (shader == nullptr)
@@ -186,7 +201,7 @@ void GLTexturePool::copyTexture (juce::OpenGLContext& context, juce::Rectangle<i
     GLuint buffer = 0;
     glGenBuffers (1, &buffer);
     glBindBuffer (GL_ARRAY_BUFFER, buffer);
-    glBufferData (GL_ARRAY_BUFFER, sizeof (vertices), vertices, GL_STATIC_DRAW);
+    glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) (vertices.size() * sizeof (GLshort)), vertices.data(), GL_STREAM_DRAW);
     const auto position = (GLuint) shader->position;
     glVertexAttribPointer (position, 2, GL_SHORT, GL_FALSE, 4, nullptr);
     glEnableVertexAttribArray (position);
@@ -196,7 +211,7 @@ void GLTexturePool::copyTexture (juce::OpenGLContext& context, juce::Rectangle<i
     const bool multisampled = wholePixels && glIsEnabled (GL_MULTISAMPLE);
     if (multisampled)
         glDisable (GL_MULTISAMPLE);
-    glDrawArrays (GL_TRIANGLE_STRIP, 0, 4);
+    glDrawArrays (GL_TRIANGLES, 0, (GLsizei) (vertices.size() / 2));
     if (multisampled)
         glEnable (GL_MULTISAMPLE);
     glBindBuffer (GL_ARRAY_BUFFER, 0);

@@ -34,9 +34,12 @@ public:
     /** Draws the bound texture into target, anchored at anchor.getPosition() with
         the texture's size anchor.getWidth() x getHeight(), scaled by scale.
         wholePixels: an opaque copy, texel for pixel, drawn without multisampling
-        (every sample of a pixel gets its colour either way). */
+        (every sample of a pixel gets its colour either way). parts, when
+        given: only those rectangles of target (viewport pixels, rows from
+        the top), all in one draw. */
     static void copyTexture (juce::OpenGLContext& context, juce::Rectangle<int> target, juce::Rectangle<int> anchor,
-                             int viewportWidth, int viewportHeight, bool blend, float scale, bool wholePixels = false);
+                             int viewportWidth, int viewportHeight, bool blend, float scale, bool wholePixels = false,
+                             const juce::RectangleList<int>* parts = nullptr);
 
     /** Uploads a staged alternative picture, if any (render thread). */
     void takeStagedExImage();
@@ -59,7 +62,8 @@ public:
     const juce::Image& shownImage() const { return useEx.load() && exImage.isValid() ? exImage : backgroundImage; }
 
 protected:
-    void overlay (const juce::Point<int>& origin, const juce::Point<int>& size, bool blend);
+    void overlay (const juce::Point<int>& origin, const juce::Point<int>& size, bool blend,
+                  const juce::RectangleList<int>* parts = nullptr);
 
 private:
     juce::SpinLock stagedLock;

@@ -6,7 +6,11 @@
 // next swap. Needs a display (tools/bench.sh gives it a virtual one); on Xvfb
 // the context is Mesa's software renderer: run it once more with
 // LP_NUM_THREADS=1 for the figure on a single rasteriser thread.
-// "msPerFrame" is the mean frame; "ratioTo4ms" divides it by 4 ms.
+// "msPerFrame" is the mean frame; "ratioTo4ms" divides it by 4 ms;
+// "cpuMsPerFrame" (effectsPageFrame) the processor time the render thread
+// and the rasteriser threads spent on a frame (every frame drawn while the
+// frames are timed, those the page asked for itself too), which a loaded
+// machine inflates less than the wall time.
 // multisampling:1 is the host as it is set up (4 samples per pixel);
 // multisampling:0 switches that off, to show its share of the frame.
 // effectsPageFrame is the effects page itself: the real compressor (page:0),
@@ -226,6 +230,22 @@ BENCHMARK (openGLFrame)
     ->UseManualTime()
     ->Unit (benchmark::kMillisecond)
     ->Iterations (200);
+/** The processor time the renderer's threads have run so far: the calling
+    thread and the software renderer's rasteriser threads (named "llvmpipe-N"),
+    from the scheduler's figures. Under load a frame's wall time also counts
+    the waits for a core; this does not. */
+double rendererSeconds()
+{
+    auto runTime = [] (const juce::File& task) {
+        return task.getChildFile ("schedstat").loadFileAsString().upToFirstOccurrenceOf (" ", false, false).getLargeIntValue();
+    };
+    juce::int64 ns = runTime (juce::File ("/proc/thread-self"));
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().startsWith ("llvmpipe"))
+            ns += runTime (task);
+    return 1.0e-9 * (double) ns;
+}
+
 /** The effects page frame, timing its frames from the start of its render
     callback to glFinish. Frames are asked for one at a time (the page draws
     on demand). */
@@ -239,10 +259,12 @@ struct TimedEffectsFrame : QNFXPanelV1
 
     void renderOpenGL() override
     {
+        const double cpuStart = rendererSeconds();
         const auto start = std::chrono::steady_clock::now();
         QNFXPanelV1::renderOpenGL();
         glFinish();
         lastFrameSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        cpuSeconds = cpuSeconds.load() + rendererSeconds() - cpuStart;
         if (std::getenv ("ORVO_FRAME_DUMP") != nullptr)
         {
             GLint v[4] {};
@@ -275,7 +297,7 @@ struct TimedEffectsFrame : QNFXPanelV1
     }
 
     std::atomic<int> frames { 0 };
-    std::atomic<double> lastFrameSeconds { 0.0 };
+    std::atomic<double> lastFrameSeconds { 0.0 }, cpuSeconds { 0.0 };
     juce::WaitableEvent frameDone;
     juce::Image dump;
 };
@@ -364,6 +386,8 @@ void effectsPageFrame (benchmark::State& state)
     };
     const int liveBefore = liveFrames();
     double total = 0.0;
+    const double cpuBefore = frame.cpuSeconds.load();
+    const int framesBefore = frame.frames.load();
     for (auto _ : state)
     {
         advance (1);
@@ -396,6 +420,7 @@ void effectsPageFrame (benchmark::State& state)
     const double ms = total * 1000.0 / (double) std::max<benchmark::IterationCount> (1, state.iterations());
     state.counters["msPerFrame"] = ms;
     state.counters["ratioTo4ms"] = ms / 4.0;
+    state.counters["cpuMsPerFrame"] = (frame.cpuSeconds.load() - cpuBefore) * 1000.0 / (double) std::max (1, frame.frames.load() - framesBefore);
     // Every timed frame drew the live layers.
     state.counters["framesWithLiveLayers"] = liveFrames() - liveBefore;
     if (liveFrames() - liveBefore < (int) state.iterations())

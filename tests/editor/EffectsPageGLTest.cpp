@@ -1,4 +1,5 @@
 #include "CurveLines.h"
+#include "GLKeptFrame.h"
 #include "PluginProcessor.h"
 #include "QNCompUIV2.h"
 #include "QNEQUIV2.h"
@@ -408,5 +409,86 @@ TEST_F (EffectsPageGL, LiveAreasDrawnApartLeaveThePictureAroundTheirLayers)
         EXPECT_GT (under, 0);
         EXPECT_EQ (lighterUnder, under) << "the areas under the curves are lighter than the picture";
     }
+}
+// Which parts of the window's frame are drawn again, with a frame buffer
+// standing in for the window's: the whole frame until the probe has told
+// that the buffer keeps its pixels and whenever the picture, the size or the
+// controls change (and every fullEvery frames), else only the controls'
+// rectangles; a buffer that loses its pixels between frames gets the whole
+// frame every time, and so does one whose probe pixel lies under a control.
+TEST_F (EffectsPageGL, KeptFrameDrawsOnlyUnderTheControlsOnceTheBufferKeepsItsPixels)
+{
+    ASSERT_TRUE (waitForContext()) << "no OpenGL context on the display";
+    const juce::Point<int> size (pageWidth, pageHeight);
+    const juce::RectangleList<int> controls (juce::Rectangle<int> (10, 10, 40, 20)), moved (juce::Rectangle<int> (12, 10, 40, 20));
+    const juce::RectangleList<int> overProbe (juce::Rectangle<int> (0, pageHeight - 20, 40, 20));
+    const std::vector<juce::uint64> picture { 1 }, otherPicture { 2 };
+    enum Region
+    {
+        whole,
+        underControls
+    };
+    struct Step
+    {
+        const std::vector<juce::uint64>* key;
+        const juce::RectangleList<int>* controls; // null: not known this frame
+        Region expected;
+    };
+    struct Case
+    {
+        const char* name;
+        bool keepsPixels;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        { "kept",
+          true,
+          { { &picture, &controls, whole }, // the probe is set
+            { &picture, nullptr, whole },   // read, and the probe pixel drawn back
+            { &picture, nullptr, underControls },
+            { &picture, &controls, underControls },
+            { &otherPicture, nullptr, whole },
+            { &otherPicture, nullptr, underControls },
+            { &otherPicture, &moved, whole },
+            { &otherPicture, &moved, underControls } } },
+        { "lost between frames", false, { { &picture, &controls, whole }, { &picture, &controls, whole }, { &picture, &controls, whole } } },
+        { "probe under a control", true, { { &picture, &overProbe, whole }, { &picture, &overProbe, whole }, { &picture, &overProbe, whole } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<Region> got;
+        pixels ([&] {
+            GLKeptFrame kept;
+            for (const auto& step : c.steps)
+            {
+                if (! c.keepsPixels)
+                {
+                    glClearColor (0.2f, 0.3f, 0.4f, 1.0f);
+                    glClear (GL_COLOR_BUFFER_BIT);
+                }
+                const auto region = kept.begin (size, *step.key, step.controls);
+                got.push_back (region.getBounds() == juce::Rectangle<int> (0, 0, size.x, size.y) ? whole : underControls);
+                if (got.back() == underControls)
+                    EXPECT_EQ (region.getBounds(), step.controls != nullptr ? step.controls->getBounds() : controls.getBounds());
+                kept.end();
+            }
+            EXPECT_EQ (kept.isKept(), c.keepsPixels && c.steps.front().controls != &overProbe);
+        });
+        ASSERT_EQ (got.size(), c.steps.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ (got[i], c.steps[i].expected) << "frame " << i;
+    }
+    // The whole frame again every fullEvery frames.
+    int wholeFrames = 0;
+    pixels ([&] {
+        GLKeptFrame kept;
+        for (int i = 0; i < 2 + 2 * GLKeptFrame::fullEvery; ++i)
+        {
+            wholeFrames += kept.begin (size, picture, &controls).getBounds().getWidth() == size.x ? 1 : 0;
+            kept.end();
+        }
+    });
+    EXPECT_EQ (wholeFrames, 2 + 2);
 }
 } // namespace
