@@ -282,14 +282,19 @@ __attribute__ ((always_inline)) inline void halvesStep (BandQuad& x, BandQuad& t
 }
 
 /** True where every section of the cascade has a numerator b0 (1 +- z^-1)^2,
-    as the Butterworth band-passes have. */
+    as the Butterworth band-passes have, and the product of the b0 stays far
+    from underflow and overflow. */
 bool hasBandPassNumerators (const BandLane& lane) noexcept
 {
     const Dsp::Stage* st = lane.cascade->getStages();
+    double product = 1.0;
     for (int k = 0; k < bandStages; ++k)
-        if (st[k].b0 == 0.0 || st[k].b2 != st[k].b0 || std::abs (st[k].b1) != 2.0 * std::abs (st[k].b0))
+    {
+        if (st[k].b2 != st[k].b0 || std::abs (st[k].b1) != 2.0 * std::abs (st[k].b0))
             return false;
-    return true;
+        product *= st[k].b0;
+    }
+    return std::abs (product) > 1.0e-150 && std::abs (product) < 1.0e150;
 }
 
 /** Both cascades' samples of a block as doubles, side by side (cascade a at
