@@ -321,14 +321,17 @@ __attribute__ ((target ("avx"))) void loadBandLine (double* line, const float* x
     }
 }
 
-/** Writes the outputs of loadBandLine's block back as floats (b's only without `single`). */
-__attribute__ ((target ("avx"))) void storeBandLine (const double* line, float* xa, float* xb, bool single, int n) noexcept
+/** Writes the outputs of loadBandLine's block back as floats, each
+    cascade's times its gain (b's only without `single`). */
+__attribute__ ((target ("avx"))) void storeBandLine (const double* line, float* xa, float* xb, bool single, int n,
+                                                     double gainA, double gainB) noexcept
 {
+    const __m256d gain = _mm256_setr_pd (gainA, gainB, gainA, gainB);
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
-        const __m128 lo = _mm256_cvtpd_ps (_mm256_load_pd (line + 2 * i));
-        const __m128 hi = _mm256_cvtpd_ps (_mm256_load_pd (line + 2 * i + 4));
+        const __m128 lo = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_load_pd (line + 2 * i), gain));
+        const __m128 hi = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_load_pd (line + 2 * i + 4), gain));
         if (! single)
             _mm_storeu_ps (xb + i, _mm_shuffle_ps (lo, hi, _MM_SHUFFLE (3, 1, 3, 1)));
         _mm_storeu_ps (xa + i, _mm_shuffle_ps (lo, hi, _MM_SHUFFLE (2, 0, 2, 0)));
@@ -336,8 +339,8 @@ __attribute__ ((target ("avx"))) void storeBandLine (const double* line, float* 
     for (; i < n; ++i)
     {
         if (! single)
-            xb[i] = (float) line[2 * i + 1];
-        xa[i] = (float) line[2 * i];
+            xb[i] = (float) (line[2 * i + 1] * gainB);
+        xa[i] = (float) (line[2 * i] * gainA);
     }
 }
 
@@ -354,7 +357,7 @@ __attribute__ ((target ("avx"))) void storeBandLine (const double* line, float* 
     b0 (1 +- z^-1)^2 (hasBandPassNumerators), so each section leaves its b0
     to the end: its input, output and states are divided by the b0 of the
     sections before it while the block runs (four operations a section
-    instead of five, one product at the output): the same filter within
+    instead of five, one product as the output is stored): the same filter within
     double rounding.
 
     The block is converted once into one line of doubles that every step
@@ -436,7 +439,6 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
                 r2[k] = r1[k];
                 r1[k] = w;
             }
-            v *= gain;
         }
         else if constexpr (Fused)
         {
@@ -511,7 +513,7 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
     }
     for (int i = full; i < n + lag; ++i)
         partialStep (i);
-    storeBandLine (line, xa, xb, single, n);
+    storeBandLine (line, xa, xb, single, n, gain[2], gain[3]);
     if constexpr (Scaled)
         for (int k = 0; k < half; ++k)
         {
