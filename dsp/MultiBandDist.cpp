@@ -2,6 +2,8 @@
 #include "QNVectorOps.h"
 
 #include <algorithm>
+#include <cmath>
+#include <immintrin.h>
 
 namespace
 {
@@ -279,6 +281,69 @@ __attribute__ ((always_inline)) inline void halvesStep (BandQuad& x, BandQuad& t
     }
 }
 
+/** True where every section of the cascade has a numerator b0 (1 +- z^-1)^2,
+    as the Butterworth band-passes have, and the product of the b0 stays far
+    from underflow and overflow. */
+bool hasBandPassNumerators (const BandLane& lane) noexcept
+{
+    const Dsp::Stage* st = lane.cascade->getStages();
+    double product = 1.0;
+    for (int k = 0; k < bandStages; ++k)
+    {
+        if (st[k].b2 != st[k].b0 || std::abs (st[k].b1) != 2.0 * std::abs (st[k].b0))
+            return false;
+        product *= st[k].b0;
+    }
+    return std::abs (product) > 1.0e-150 && std::abs (product) < 1.0e150;
+}
+
+/** Both cascades' samples of a block as doubles, side by side (cascade a at
+    even places), while runBandHalvesWith runs: the input, then the first
+    half's result, then the output. With `tiny`, the alternating tiny value
+    of each cascade is subtracted on the way in (tiny[0] and tiny[1] from the
+    first sample on), as the first section would. */
+__attribute__ ((target ("avx"))) void loadBandLine (double* line, const float* xa, const float* xb, int n,
+                                                          const double* tiny) noexcept
+{
+    const __m256d sub = tiny != nullptr ? _mm256_setr_pd (tiny[0], tiny[1], -tiny[0], -tiny[1]) : _mm256_setzero_pd();
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 a = _mm_loadu_ps (xa + i), b = _mm_loadu_ps (xb + i);
+        _mm256_store_pd (line + 2 * i, _mm256_sub_pd (_mm256_cvtps_pd (_mm_unpacklo_ps (a, b)), sub));
+        _mm256_store_pd (line + 2 * i + 4, _mm256_sub_pd (_mm256_cvtps_pd (_mm_unpackhi_ps (a, b)), sub));
+    }
+    for (; i < n; ++i)
+    {
+        const double sign = (i & 1) != 0 ? -1.0 : 1.0;
+        line[2 * i] = (double) xa[i] - (tiny != nullptr ? sign * tiny[0] : 0.0);
+        line[2 * i + 1] = (double) xb[i] - (tiny != nullptr ? sign * tiny[1] : 0.0);
+    }
+}
+
+/** Writes the outputs of loadBandLine's block back as floats, each
+    cascade's times its gain (b's only without `single`). */
+__attribute__ ((target ("avx"))) void storeBandLine (const double* line, float* xa, float* xb, bool single, int n,
+                                                     double gainA, double gainB) noexcept
+{
+    const __m256d gain = _mm256_setr_pd (gainA, gainB, gainA, gainB);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 lo = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_load_pd (line + 2 * i), gain));
+        const __m128 hi = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_load_pd (line + 2 * i + 4), gain));
+        if (! single)
+            _mm_storeu_ps (xb + i, _mm_shuffle_ps (lo, hi, _MM_SHUFFLE (3, 1, 3, 1)));
+        _mm_storeu_ps (xa + i, _mm_shuffle_ps (lo, hi, _MM_SHUFFLE (2, 0, 2, 0)));
+    }
+    for (; i < n; ++i)
+    {
+        if (! single)
+            xb[i] = (float) (line[2 * i + 1] * gainB);
+        xa[i] = (float) (line[2 * i] * gainA);
+    }
+}
+
 /** Runs two cascades over their buffers as runBandPair does, with AVX, in
     half the vector steps: the first three sections take sample i while the
     last three take the first three's result for sample i - lag, side by side
@@ -287,12 +352,24 @@ __attribute__ ((always_inline)) inline void halvesStep (BandQuad& x, BandQuad& t
     the operations of runBandPair in the same order, so the outputs are the
     same. With `single`, lane b repeats lane a and nothing of it is kept.
     Blocks of up to maxBlockSize samples. Fused: halvesStep<true>, for
-    runBandHalvesFused. */
-template <bool Fused>
+    runBandHalvesFused, with the tiny values subtracted as the block is
+    converted to doubles. Scaled (with Fused): every section's numerator is
+    b0 (1 +- z^-1)^2 (hasBandPassNumerators), so each section leaves its b0
+    to the end: its input, output and states are divided by the b0 of the
+    sections before it while the block runs (four operations a section
+    instead of five, one product as the output is stored): the same filter within
+    double rounding.
+
+    The block is converted once into one line of doubles that every step
+    reads and writes in place (loadBandLine), so that a step takes two
+    pairs of lanes from memory and leaves two. */
+template <bool Fused, bool Scaled = false>
 __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a, const BandLane& b, bool single, int n) noexcept
 {
+    static_assert (Fused || ! Scaled);
     constexpr int half = bandStages / 2;
     constexpr int lag = 8;
+    typedef double Pair __attribute__ ((vector_size (16)));
     if (n <= 0)
         return;
     n = std::min (n, MultiBandDist::maxBlockSize);
@@ -312,19 +389,73 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
         s1[k] = BandQuad { da[k].s1, db[k].s1, da[m].s1, db[m].s1 };
         s2[k] = BandQuad { da[k].s2, db[k].s2, da[m].s2, db[m].s2 };
     }
+    // Scaled: the b0 of the sections before each one, its numerator's middle
+    // term over b0 (+-2) in b1, and the product of all b0 at the output.
+    BandQuad before[half], gain { 1.0, 1.0, 1.0, 1.0 };
+    if constexpr (Scaled)
+    {
+        double ga = 1.0, gb = 1.0;
+        for (int k = 0; k < bandStages; ++k)
+        {
+            const int lane = k < half ? 0 : 2;
+            before[k % half][lane] = ga;
+            before[k % half][lane + 1] = gb;
+            ga *= sa[k].b0;
+            gb *= sb[k].b0;
+        }
+        gain = BandQuad { 1.0, 1.0, ga, gb };
+        for (int k = 0; k < half; ++k)
+        {
+            b1[k] = b1[k] / b0[k];
+            s1[k] = s1[k] / before[k];
+            s2[k] = s2[k] / before[k];
+        }
+    }
     BandQuad tiny { a.state->getTiny(), b.state->getTiny(), 0.0, 0.0 };
     float* xa = a.buffer;
     float* xb = b.buffer;
-    // The first half's results, two lanes per sample, waiting for the last half.
-    double middle[2 * MultiBandDist::maxBlockSize];
+    // Step i reads its input at 2i and the first half's result for i - lag
+    // at 2 (i - lag); it leaves its first half's result at 2i and the output
+    // for i - lag at 2 (i - lag).
+    alignas (32) double line[2 * MultiBandDist::maxBlockSize];
+    if constexpr (Fused)
+    {
+        const double entering[2] = { tiny[0], tiny[1] };
+        loadBandLine (line, xa, single ? xa : xb, n, entering);
+        if ((n & 1) != 0)
+            tiny = -tiny;
+    }
+    else
+        loadBandLine (line, xa, single ? xa : xb, n, nullptr);
 
+    auto step = [&] (BandQuad& v, BandQuad& t, BandQuad (&r1)[half], BandQuad (&r2)[half]) __attribute__ ((always_inline)) {
+        if constexpr (Scaled)
+        {
+#pragma GCC unroll 4
+            for (int k = 0; k < half; ++k)
+            {
+                const BandQuad w = (v - a2[k] * r2[k]) - a1[k] * r1[k];
+                v = b1[k] * r1[k] + (w + r2[k]);
+                r2[k] = r1[k];
+                r1[k] = w;
+            }
+        }
+        else if constexpr (Fused)
+        {
+#pragma GCC unroll 4
+            for (int k = 0; k < half; ++k)
+                fusedSection (v, a1[k], a2[k], b0[k], b1[k], b2[k], r1[k], r2[k]);
+        }
+        else
+            halvesStep<false> (v, t, a1, a2, b0, b1, b2, r1, r2);
+    };
     // Steps where only one half has a sample: the other half keeps its states.
     auto partialStep = [&] (int i) __attribute__ ((always_inline)) {
         const bool firstHalf = i < n, lastHalf = i >= lag;
         if (! firstHalf && ! lastHalf)
             return;
-        BandQuad v { firstHalf ? (double) xa[i] : 0.0, firstHalf ? (double) xb[i] : 0.0,
-                     lastHalf ? middle[2 * (i - lag)] : 0.0, lastHalf ? middle[2 * (i - lag) + 1] : 0.0 };
+        BandQuad v { firstHalf ? line[2 * i] : 0.0, firstHalf ? line[2 * i + 1] : 0.0,
+                     lastHalf ? line[2 * (i - lag)] : 0.0, lastHalf ? line[2 * (i - lag) + 1] : 0.0 };
         BandQuad k1[half], k2[half];
         for (int k = 0; k < half; ++k)
         {
@@ -332,7 +463,7 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
             k2[k] = s2[k];
         }
         const BandQuad keptTiny = tiny;
-        halvesStep<Fused> (v, tiny, a1, a2, b0, b1, b2, s1, s2);
+        step (v, tiny, s1, s2);
         for (int k = 0; k < half; ++k)
         {
             // Lanes 0 and 1 from the first vector, 2 and 3 from the second.
@@ -343,14 +474,13 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
             tiny = keptTiny;
         if (firstHalf)
         {
-            middle[2 * i] = v[0];
-            middle[2 * i + 1] = v[1];
+            line[2 * i] = v[0];
+            line[2 * i + 1] = v[1];
         }
         if (lastHalf)
         {
-            if (! single)
-                xb[i - lag] = (float) v[3];
-            xa[i - lag] = (float) v[2];
+            line[2 * (i - lag)] = v[2];
+            line[2 * (i - lag) + 1] = v[3];
         }
     };
     const int full = std::max (lag, n);
@@ -367,13 +497,12 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
         BandQuad t = tiny;
         for (int i = lag; i < n; ++i)
         {
-            BandQuad v { (double) xa[i], (double) xb[i], middle[2 * (i - lag)], middle[2 * (i - lag) + 1] };
-            halvesStep<Fused> (v, t, a1, a2, b0, b1, b2, r1, r2);
-            middle[2 * i] = v[0];
-            middle[2 * i + 1] = v[1];
-            if (! single)
-                xb[i - lag] = (float) v[3];
-            xa[i - lag] = (float) v[2];
+            Pair* here = reinterpret_cast<Pair*> (line + 2 * i);
+            Pair* lagged = reinterpret_cast<Pair*> (line + 2 * (i - lag));
+            BandQuad v = __builtin_shufflevector (*here, *lagged, 0, 1, 2, 3);
+            step (v, t, r1, r2);
+            *here = __builtin_shufflevector (v, v, 0, 1);
+            *lagged = __builtin_shufflevector (v, v, 2, 3);
         }
         for (int k = 0; k < half; ++k)
         {
@@ -384,6 +513,13 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
     }
     for (int i = full; i < n + lag; ++i)
         partialStep (i);
+    storeBandLine (line, xa, xb, single, n, gain[2], gain[3]);
+    if constexpr (Scaled)
+        for (int k = 0; k < half; ++k)
+        {
+            s1[k] = s1[k] * before[k];
+            s2[k] = s2[k] * before[k];
+        }
     for (int k = 0; k < half; ++k)
     {
         da[k].s1 = s1[k][0];
@@ -412,7 +548,10 @@ __attribute__ ((target ("avx"))) void runBandHalves (const BandLane& a, const Ba
 __attribute__ ((target ("avx2,fma"))) void runBandHalvesFused (const BandLane& a, const BandLane& b, bool single,
                                                                 int n) noexcept
 {
-    runBandHalvesWith<true> (a, b, single, n);
+    if (hasBandPassNumerators (a) && hasBandPassNumerators (b))
+        runBandHalvesWith<true, true> (a, b, single, n);
+    else
+        runBandHalvesWith<true> (a, b, single, n);
 }
 
 /** Runs one-stage cascades (the clippers' smoothing low-passes) over their
