@@ -478,29 +478,25 @@ void QNReverbV1::setOn (bool on) noexcept
     }
 }
 
-void QNReverbV1::setBassOn (bool on)
+QNIRData* QNReverbV1::currentResponse()
+{
+    return ready.load() ? getResponse (responseIndex.load()) : nullptr;
+}
+
+void QNReverbV1::setShelfOn (std::atomic<bool>& shelfOn, bool on)
 {
     const std::lock_guard<std::mutex> guard (responseLock);
-    if (bassOn.exchange (on) == on)
+    if (shelfOn.exchange (on) == on)
         return;
-    if (auto* response = ready.load() ? getResponse (responseIndex.load()) : nullptr)
+    if (auto* response = currentResponse())
     {
         response->setFilterStatus (lowShelf, bassOn.load(), highShelf, trebleOn.load());
         loadIRToConvolver (responseIndex.load());
     }
 }
 
-void QNReverbV1::setTrebleOn (bool on)
-{
-    const std::lock_guard<std::mutex> guard (responseLock);
-    if (trebleOn.exchange (on) == on)
-        return;
-    if (auto* response = ready.load() ? getResponse (responseIndex.load()) : nullptr)
-    {
-        response->setFilterStatus (lowShelf, bassOn.load(), highShelf, trebleOn.load());
-        loadIRToConvolver (responseIndex.load());
-    }
-}
+void QNReverbV1::setBassOn (bool on) { setShelfOn (bassOn, on); }
+void QNReverbV1::setTrebleOn (bool on) { setShelfOn (trebleOn, on); }
 
 void QNReverbV1::setResponseIndex (int index)
 {
@@ -522,7 +518,7 @@ void QNReverbV1::setRoomSize (int percent)
     if (percent == roomSize)
         return;
     roomSize = percent;
-    if (auto* response = ready.load() ? getResponse (responseIndex.load()) : nullptr)
+    if (auto* response = currentResponse())
     {
         response->setRoomSize (roomSize);
         if (bassOn.load() || trebleOn.load())
@@ -541,40 +537,30 @@ void QNReverbV1::setPreDelayMs (int ms)
     if (ms == preDelayMs)
         return;
     preDelayMs = ms;
-    if (auto* response = ready.load() ? getResponse (responseIndex.load()) : nullptr)
+    if (auto* response = currentResponse())
     {
         response->preDelay = preDelaySamplesFor (preDelayMs, response->sampleRate);
         loadIRToConvolver (responseIndex.load());
     }
 }
 
-void QNReverbV1::setBassGain (float db)
+void QNReverbV1::setShelfGain (bool low, float db)
 {
     const std::lock_guard<std::mutex> guard (responseLock);
-    if (std::abs (db - bassGain) < 0.001f)
+    float& gain = low ? bassGain : trebleGain;
+    if (std::abs (db - gain) < 0.001f)
         return;
-    bassGain = db;
-    lowShelf.prepare (LowShelf, (float) spec.sampleRate, 160.0f, 0.5f, bassGain);
-    if (auto* response = ready.load() && bassOn.load() ? getResponse (responseIndex.load()) : nullptr)
+    gain = db;
+    designShelves();
+    if (auto* response = (low ? bassOn : trebleOn).load() ? currentResponse() : nullptr)
     {
-        response->setFilterCoeff (lowShelf, highShelf, true);
+        response->setFilterCoeff (lowShelf, highShelf, low);
         loadIRToConvolver (responseIndex.load());
     }
 }
 
-void QNReverbV1::setTrebleGain (float db)
-{
-    const std::lock_guard<std::mutex> guard (responseLock);
-    if (std::abs (db - trebleGain) < 0.001f)
-        return;
-    trebleGain = db;
-    highShelf.prepare (HighShelf, (float) spec.sampleRate, 5000.0f, 0.5f, trebleGain);
-    if (auto* response = ready.load() && trebleOn.load() ? getResponse (responseIndex.load()) : nullptr)
-    {
-        response->setFilterCoeff (lowShelf, highShelf, false);
-        loadIRToConvolver (responseIndex.load());
-    }
-}
+void QNReverbV1::setBassGain (float db) { setShelfGain (true, db); }
+void QNReverbV1::setTrebleGain (float db) { setShelfGain (false, db); }
 
 void QNReverbV1::setVolumeDb (float db) noexcept
 {

@@ -184,6 +184,12 @@ private:
     void updateInputGain() noexcept;
     void prepareCurrent (QNIRData& response);
     void designShelves();
+    /** The selected response once the responses are loaded, else nullptr (hold the response lock). */
+    QNIRData* currentResponse();
+    /** Switches one shelf (bassOn or trebleOn) and remakes the response when it changed. */
+    void setShelfOn (std::atomic<bool>& shelfOn, bool on);
+    /** Sets the bass (low) or treble shelf's gain and remakes the response when that shelf is on. */
+    void setShelfGain (bool low, float db);
 
     /** The settings a response handed to the engine was made with. */
     struct BuiltSettings
