@@ -134,6 +134,22 @@ void QNIRData::shelfPass (BiquadFilter& filter, juce::AudioBuffer<float>& destin
 void QNIRData::applyLSFilter (BiquadFilter& lowShelf) { shelfPass (lowShelf, lowShelfOutput, true); }
 void QNIRData::applyHSFilter (BiquadFilter& highShelf) { shelfPass (highShelf, highShelfOutput, false); }
 
+void QNIRData::rerunBothShelves (BiquadFilter& ls, BiquadFilter& hs, bool lowLast)
+{
+    lowApplied = highApplied = false;
+    if (lowLast)
+    {
+        applyHSFilter (hs);
+        applyLSFilter (ls);
+    }
+    else
+    {
+        applyLSFilter (ls);
+        applyHSFilter (hs);
+    }
+    shelfOrder = lowLast ? 2 : 3;
+}
+
 void QNIRData::setFilterStatus (BiquadFilter& ls, bool lowOn, BiquadFilter& hs, bool highOn)
 {
     const bool low = lowApplied, high = highApplied;
@@ -197,12 +213,7 @@ void QNIRData::setFilterStatus (BiquadFilter& ls, bool lowOn, BiquadFilter& hs, 
                 applyHSFilter (hs);
         }
         else
-        {
-            lowApplied = highApplied = false;
-            applyLSFilter (ls);
-            applyHSFilter (hs);
-            shelfOrder = 3;
-        }
+            rerunBothShelves (ls, hs, false);
     }
 }
 
@@ -226,24 +237,14 @@ void QNIRData::setFilterCoeff (BiquadFilter& ls, BiquadFilter& hs, bool lowChang
             if (shelfOrder == 2)
                 applyLSFilter (ls);
             else
-            {
-                lowApplied = highApplied = false;
-                applyHSFilter (hs);
-                applyLSFilter (ls);
-                shelfOrder = 2;
-            }
+                rerunBothShelves (ls, hs, true);
         }
         else
         {
             if (shelfOrder == 3)
                 applyHSFilter (hs);
             else
-            {
-                lowApplied = highApplied = false;
-                applyLSFilter (ls);
-                applyHSFilter (hs);
-                shelfOrder = 3;
-            }
+                rerunBothShelves (ls, hs, false);
         }
     }
 }

@@ -58,6 +58,9 @@ public:
 private:
     void ensureVariant (juce::AudioBuffer<float>& variant);
     const juce::AudioBuffer<float>& shelfSource (bool forLow) const noexcept;
+    /** Runs both shelves from the unshelved response, the low one last when lowLast
+        (shelfOrder 2) or the high one (shelfOrder 3); current() then gives the last one's output. */
+    void rerunBothShelves (BiquadFilter& lowShelf, BiquadFilter& highShelf, bool lowLast);
     void shelfPass (BiquadFilter& filter, juce::AudioBuffer<float>& destination, bool forLow);
 };
 
