@@ -217,18 +217,12 @@ namespace AmpUtilities
 
     std::unique_ptr<QNLookupTable> PivotPointCollection::genLKTable()
     {
-        const std::lock_guard<QNRecursiveMutex> guard (generator.getLock());
-        const PivotPoint first = points.empty() ? PivotPoint { xMinimum, xMinimum } : points.front();
-        return QNCurveTableWalker::walk (generator.path, first, xMinimum, xMaximum, step, true,
-                                         QNCurveTableWalker::CubicSolver::roots);
+        return generator.walkTable (points, step, true, QNCurveTableWalker::CubicSolver::roots);
     }
 
     std::unique_ptr<QNLookupTable> PivotPointCollection::genLKTableV1()
     {
-        const std::lock_guard<QNRecursiveMutex> guard (generator.getLock());
-        const PivotPoint first = points.empty() ? PivotPoint { xMinimum, xMinimum } : points.front();
-        return QNCurveTableWalker::walk (generator.path, first, xMinimum, xMaximum, step, false,
-                                         QNCurveTableWalker::CubicSolver::roots);
+        return generator.walkTable (points, step, false, QNCurveTableWalker::CubicSolver::roots);
     }
 
     float PivotPointCollection::solveYFromXOnCubicCurve (const CurvePath& cubic, PivotPoint current, float x)

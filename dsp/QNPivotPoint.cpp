@@ -198,6 +198,14 @@ void QNCurvePathBuilder::setKneeWidth (float k) noexcept
     halfKneeWidth = k / 2.0f;
 }
 
+std::unique_ptr<QNLookupTable> QNCurvePathBuilder::walkTable (const std::vector<PivotPoint>& points, float step,
+                                                              bool gainTable, QNCurveTableWalker::CubicSolver solver)
+{
+    const std::lock_guard<QNRecursiveMutex> guard (lock);
+    const PivotPoint first = points.empty() ? PivotPoint { xMinimum, xMinimum } : points.front();
+    return QNCurveTableWalker::walk (path, first, xMinimum, xMaximum, step, gainTable, solver);
+}
+
 void QNCurvePathBuilder::updatePivotPoints (const std::vector<PivotPoint>& points)
 {
     QNCurveGeometry::buildSegments (points, segments);
@@ -288,8 +296,5 @@ void PivotPointCollection::addPoint (std::pair<float, float> point)
 
 std::unique_ptr<QNLookupTable> PivotPointCollection::genLKTable()
 {
-    const std::lock_guard<QNRecursiveMutex> guard (generator.getLock());
-    const PivotPoint first = points.empty() ? PivotPoint { xMinimum, xMinimum } : points.front();
-    return QNCurveTableWalker::walk (generator.path, first, xMinimum, xMaximum, step, true,
-                                     QNCurveTableWalker::CubicSolver::newton);
+    return generator.walkTable (points, step, true, QNCurveTableWalker::CubicSolver::newton);
 }

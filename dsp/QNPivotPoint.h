@@ -124,6 +124,12 @@ public:
     /** The lock around the path. */
     QNRecursiveMutex& getLock() noexcept { return lock; }
 
+    /** A table walked from the path under the lock (QNCurveTableWalker::walk over
+        the curve's range), from the first of the points, or from the diagonal's
+        start when there are none. */
+    std::unique_ptr<QNLookupTable> walkTable (const std::vector<PivotPoint>& points, float step, bool gainTable,
+                                              QNCurveTableWalker::CubicSolver solver);
+
     std::vector<CurveSegment> segments;
     std::vector<CurveKnee> knees;
     float kneeWidth = 0.0f;

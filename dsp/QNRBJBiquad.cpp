@@ -4,6 +4,25 @@
 #include <cmath>
 #include <complex>
 
+namespace
+{
+    /** True when the section's numerator equals its denominator and its past
+        inputs equal its past outputs: its output is then its input. */
+    bool passesThrough (const RBJBiquad& s) noexcept
+    {
+        return s.b0 == 1.0 && s.b1 == s.a1 && s.b2 == s.a2 && s.x1 == s.y1 && s.x2 == s.y2;
+    }
+
+    /** Stores the past inputs and outputs of a block run on a local copy of the section. */
+    void keepState (RBJBiquad& s, const RBJBiquad& copy) noexcept
+    {
+        s.x1 = copy.x1;
+        s.x2 = copy.x2;
+        s.y1 = copy.y1;
+        s.y2 = copy.y2;
+    }
+} // namespace
+
 BiquadFilter::BiquadFilter (int channels)
     : numChannels (std::max (0, channels)), sections ((size_t) std::max (0, channels))
 {
@@ -86,7 +105,7 @@ void BiquadFilter::run (RBJBiquad& s, const float* in, float* out, int n) noexce
 {
     // A shelf or peak at 0 dB has a numerator equal to its denominator; while
     // its past inputs and outputs agree too, its output is its input.
-    if (s.b0 == 1.0 && s.b1 == s.a1 && s.b2 == s.a2 && s.x1 == s.y1 && s.x2 == s.y2 && n > 0)
+    if (passesThrough (s) && n > 0)
     {
         if (out != in)
             std::copy (in, in + n, out);
@@ -94,33 +113,19 @@ void BiquadFilter::run (RBJBiquad& s, const float* in, float* out, int n) noexce
         s.x1 = s.y1 = (double) in[n - 1];
         return;
     }
-    const double b0 = s.b0, b1 = s.b1, b2 = s.b2, a1 = s.a1, a2 = s.a2;
-    double x1 = s.x1, x2 = s.x2, y1 = s.y1, y2 = s.y2;
+    // A local copy, so that its coefficients and state stay in registers.
+    RBJBiquad section = s;
     for (int i = 0; i < n; ++i)
-    {
-        const double x = (double) in[i];
-        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        out[i] = (float) y;
-    }
-    s.x1 = x1;
-    s.x2 = x2;
-    s.y1 = y1;
-    s.y2 = y2;
+        out[i] = (float) section.step ((double) in[i]);
+    keepState (s, section);
 }
 
 void BiquadFilter::runChain (BiquadFilter* const* filters, int count, int channel, float* samples, int n) noexcept
 {
     bool together = count == 3 && n > 0;
+    // A section that passes its input through this block takes run()'s own path.
     for (int k = 0; k < count && together; ++k)
-    {
-        // A section that passes its input through this block takes run()'s own path.
-        const RBJBiquad& s = filters[k]->sections[(size_t) channel];
-        together = ! (s.b0 == 1.0 && s.b1 == s.a1 && s.b2 == s.a2 && s.x1 == s.y1 && s.x2 == s.y2);
-    }
+        together = ! passesThrough (filters[k]->sections[(size_t) channel]);
     if (! together)
     {
         for (int k = 0; k < count; ++k)
@@ -130,37 +135,17 @@ void BiquadFilter::runChain (BiquadFilter* const* filters, int count, int channe
     RBJBiquad& p = filters[0]->sections[(size_t) channel];
     RBJBiquad& q = filters[1]->sections[(size_t) channel];
     RBJBiquad& r = filters[2]->sections[(size_t) channel];
-    const double pb0 = p.b0, pb1 = p.b1, pb2 = p.b2, pa1 = p.a1, pa2 = p.a2;
-    const double qb0 = q.b0, qb1 = q.b1, qb2 = q.b2, qa1 = q.a1, qa2 = q.a2;
-    const double rb0 = r.b0, rb1 = r.b1, rb2 = r.b2, ra1 = r.a1, ra2 = r.a2;
-    double px1 = p.x1, px2 = p.x2, py1 = p.y1, py2 = p.y2;
-    double qx1 = q.x1, qx2 = q.x2, qy1 = q.y1, qy2 = q.y2;
-    double rx1 = r.x1, rx2 = r.x2, ry1 = r.y1, ry2 = r.y2;
+    RBJBiquad first = p, second = q, third = r;
+    // Each section's output is rounded to float before the next, as three runs would store it.
     for (int i = 0; i < n; ++i)
     {
-        const double x = (double) samples[i];
-        const double y = pb0 * x + pb1 * px1 + pb2 * px2 - pa1 * py1 - pa2 * py2;
-        px2 = px1;
-        px1 = x;
-        py2 = py1;
-        py1 = y;
-        const double u = (double) (float) y;
-        const double v = qb0 * u + qb1 * qx1 + qb2 * qx2 - qa1 * qy1 - qa2 * qy2;
-        qx2 = qx1;
-        qx1 = u;
-        qy2 = qy1;
-        qy1 = v;
-        const double w = (double) (float) v;
-        const double z = rb0 * w + rb1 * rx1 + rb2 * rx2 - ra1 * ry1 - ra2 * ry2;
-        rx2 = rx1;
-        rx1 = w;
-        ry2 = ry1;
-        ry1 = z;
-        samples[i] = (float) z;
+        const double y = first.step ((double) samples[i]);
+        const double v = second.step ((double) (float) y);
+        samples[i] = (float) third.step ((double) (float) v);
     }
-    p.x1 = px1, p.x2 = px2, p.y1 = py1, p.y2 = py2;
-    q.x1 = qx1, q.x2 = qx2, q.y1 = qy1, q.y2 = qy2;
-    r.x1 = rx1, r.x2 = rx2, r.y1 = ry1, r.y2 = ry2;
+    keepState (p, first);
+    keepState (q, second);
+    keepState (r, third);
 }
 
 void BiquadFilter::process (int numSamples, float* const* channels)

@@ -55,7 +55,11 @@ public:
     /** Clears x1, x2, y1, y2. */
     virtual void reset() { x1 = x2 = y1 = y2 = 0.0; }
     /** One sample in, one out. */
-    virtual double filter (double x)
+    virtual double filter (double x) { return step (x); }
+
+    /** The section's own step, without the virtual call: the block loops run it
+        on a local copy of the section. */
+    double step (double x) noexcept
     {
         const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
         x2 = x1;

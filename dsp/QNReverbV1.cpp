@@ -134,6 +134,22 @@ void QNIRData::shelfPass (BiquadFilter& filter, juce::AudioBuffer<float>& destin
 void QNIRData::applyLSFilter (BiquadFilter& lowShelf) { shelfPass (lowShelf, lowShelfOutput, true); }
 void QNIRData::applyHSFilter (BiquadFilter& highShelf) { shelfPass (highShelf, highShelfOutput, false); }
 
+void QNIRData::rerunBothShelves (BiquadFilter& ls, BiquadFilter& hs, bool lowLast)
+{
+    lowApplied = highApplied = false;
+    if (lowLast)
+    {
+        applyHSFilter (hs);
+        applyLSFilter (ls);
+    }
+    else
+    {
+        applyLSFilter (ls);
+        applyHSFilter (hs);
+    }
+    shelfOrder = lowLast ? 2 : 3;
+}
+
 void QNIRData::setFilterStatus (BiquadFilter& ls, bool lowOn, BiquadFilter& hs, bool highOn)
 {
     const bool low = lowApplied, high = highApplied;
@@ -197,12 +213,7 @@ void QNIRData::setFilterStatus (BiquadFilter& ls, bool lowOn, BiquadFilter& hs, 
                 applyHSFilter (hs);
         }
         else
-        {
-            lowApplied = highApplied = false;
-            applyLSFilter (ls);
-            applyHSFilter (hs);
-            shelfOrder = 3;
-        }
+            rerunBothShelves (ls, hs, false);
     }
 }
 
@@ -226,24 +237,14 @@ void QNIRData::setFilterCoeff (BiquadFilter& ls, BiquadFilter& hs, bool lowChang
             if (shelfOrder == 2)
                 applyLSFilter (ls);
             else
-            {
-                lowApplied = highApplied = false;
-                applyHSFilter (hs);
-                applyLSFilter (ls);
-                shelfOrder = 2;
-            }
+                rerunBothShelves (ls, hs, true);
         }
         else
         {
             if (shelfOrder == 3)
                 applyHSFilter (hs);
             else
-            {
-                lowApplied = highApplied = false;
-                applyLSFilter (ls);
-                applyHSFilter (hs);
-                shelfOrder = 3;
-            }
+                rerunBothShelves (ls, hs, false);
         }
     }
 }
@@ -478,29 +479,25 @@ void QNReverbV1::setOn (bool on) noexcept
     }
 }
 
-void QNReverbV1::setBassOn (bool on)
+QNIRData* QNReverbV1::currentResponse()
+{
+    return ready.load() ? getResponse (responseIndex.load()) : nullptr;
+}
+
+void QNReverbV1::setShelfOn (std::atomic<bool>& shelfOn, bool on)
 {
     const std::lock_guard<std::mutex> guard (responseLock);
-    if (bassOn.exchange (on) == on)
+    if (shelfOn.exchange (on) == on)
         return;
-    if (auto* response = ready.load() ? getResponse (responseIndex.load()) : nullptr)
+    if (auto* response = currentResponse())
     {
         response->setFilterStatus (lowShelf, bassOn.load(), highShelf, trebleOn.load());
         loadIRToConvolver (responseIndex.load());
     }
 }
 
-void QNReverbV1::setTrebleOn (bool on)
-{
-    const std::lock_guard<std::mutex> guard (responseLock);
-    if (trebleOn.exchange (on) == on)
-        return;
-    if (auto* response = ready.load() ? getResponse (responseIndex.load()) : nullptr)
-    {
-        response->setFilterStatus (lowShelf, bassOn.load(), highShelf, trebleOn.load());
-        loadIRToConvolver (responseIndex.load());
-    }
-}
+void QNReverbV1::setBassOn (bool on) { setShelfOn (bassOn, on); }
+void QNReverbV1::setTrebleOn (bool on) { setShelfOn (trebleOn, on); }
 
 void QNReverbV1::setResponseIndex (int index)
 {
@@ -522,7 +519,7 @@ void QNReverbV1::setRoomSize (int percent)
     if (percent == roomSize)
         return;
     roomSize = percent;
-    if (auto* response = ready.load() ? getResponse (responseIndex.load()) : nullptr)
+    if (auto* response = currentResponse())
     {
         response->setRoomSize (roomSize);
         if (bassOn.load() || trebleOn.load())
@@ -541,40 +538,30 @@ void QNReverbV1::setPreDelayMs (int ms)
     if (ms == preDelayMs)
         return;
     preDelayMs = ms;
-    if (auto* response = ready.load() ? getResponse (responseIndex.load()) : nullptr)
+    if (auto* response = currentResponse())
     {
         response->preDelay = preDelaySamplesFor (preDelayMs, response->sampleRate);
         loadIRToConvolver (responseIndex.load());
     }
 }
 
-void QNReverbV1::setBassGain (float db)
+void QNReverbV1::setShelfGain (bool low, float db)
 {
     const std::lock_guard<std::mutex> guard (responseLock);
-    if (std::abs (db - bassGain) < 0.001f)
+    float& gain = low ? bassGain : trebleGain;
+    if (std::abs (db - gain) < 0.001f)
         return;
-    bassGain = db;
-    lowShelf.prepare (LowShelf, (float) spec.sampleRate, 160.0f, 0.5f, bassGain);
-    if (auto* response = ready.load() && bassOn.load() ? getResponse (responseIndex.load()) : nullptr)
+    gain = db;
+    designShelves();
+    if (auto* response = (low ? bassOn : trebleOn).load() ? currentResponse() : nullptr)
     {
-        response->setFilterCoeff (lowShelf, highShelf, true);
+        response->setFilterCoeff (lowShelf, highShelf, low);
         loadIRToConvolver (responseIndex.load());
     }
 }
 
-void QNReverbV1::setTrebleGain (float db)
-{
-    const std::lock_guard<std::mutex> guard (responseLock);
-    if (std::abs (db - trebleGain) < 0.001f)
-        return;
-    trebleGain = db;
-    highShelf.prepare (HighShelf, (float) spec.sampleRate, 5000.0f, 0.5f, trebleGain);
-    if (auto* response = ready.load() && trebleOn.load() ? getResponse (responseIndex.load()) : nullptr)
-    {
-        response->setFilterCoeff (lowShelf, highShelf, false);
-        loadIRToConvolver (responseIndex.load());
-    }
-}
+void QNReverbV1::setBassGain (float db) { setShelfGain (true, db); }
+void QNReverbV1::setTrebleGain (float db) { setShelfGain (false, db); }
 
 void QNReverbV1::setVolumeDb (float db) noexcept
 {

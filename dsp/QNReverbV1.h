@@ -58,6 +58,9 @@ public:
 private:
     void ensureVariant (juce::AudioBuffer<float>& variant);
     const juce::AudioBuffer<float>& shelfSource (bool forLow) const noexcept;
+    /** Runs both shelves from the unshelved response, the low one last when lowLast
+        (shelfOrder 2) or the high one (shelfOrder 3); current() then gives the last one's output. */
+    void rerunBothShelves (BiquadFilter& lowShelf, BiquadFilter& highShelf, bool lowLast);
     void shelfPass (BiquadFilter& filter, juce::AudioBuffer<float>& destination, bool forLow);
 };
 
@@ -184,6 +187,12 @@ private:
     void updateInputGain() noexcept;
     void prepareCurrent (QNIRData& response);
     void designShelves();
+    /** The selected response once the responses are loaded, else nullptr (hold the response lock). */
+    QNIRData* currentResponse();
+    /** Switches one shelf (bassOn or trebleOn) and remakes the response when it changed. */
+    void setShelfOn (std::atomic<bool>& shelfOn, bool on);
+    /** Sets the bass (low) or treble shelf's gain and remakes the response when that shelf is on. */
+    void setShelfGain (bool low, float db);
 
     /** The settings a response handed to the engine was made with. */
     struct BuiltSettings

@@ -1,60 +1,10 @@
 #include "ResponseConvolution.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "ImpulseResponseFile.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
-/** The first two channels of a WAV file in memory, or an empty buffer. */
-juce::AudioBuffer<float> decode (const void* data, size_t size, double& rate)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        wav.createReaderFor (new juce::MemoryInputStream (data, size, false), true));
-    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->lengthInSamples > (1 << 26))
-        return {};
-    juce::AudioBuffer<float> samples (juce::jlimit (1, 2, (int) reader->numChannels), (int) reader->lengthInSamples);
-    reader->read (samples.getArrayOfWritePointers(), samples.getNumChannels(), 0, samples.getNumSamples());
-    rate = reader->sampleRate;
-    return samples;
-}
-
-/** The response at another rate, by JUCE's resampling source (as long as it lasts). */
-juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& response, double from, double to)
-{
-    if (from == to || from <= 0.0 || to <= 0.0)
-        return response;
-    const auto ratio = from / to;
-    juce::AudioBuffer<float> original = response;
-    juce::MemoryAudioSource memory (original, false);
-    juce::ResamplingAudioSource resampler (&memory, false, response.getNumChannels());
-    const auto frames = juce::roundToInt (std::max (1.0, response.getNumSamples() / ratio));
-    resampler.setResamplingRatio (ratio);
-    resampler.prepareToPlay (frames, from);
-    juce::AudioBuffer<float> result (response.getNumChannels(), frames);
-    resampler.getNextAudioBlock ({ &result, 0, frames });
-    return result;
-}
-
-/** Scales the response to 0.125 over the root of its larger channel energy (summed in order). */
-void normalise (juce::AudioBuffer<float>& response)
-{
-    float largest = 0.0f;
-    for (int c = 0; c < response.getNumChannels(); ++c)
-    {
-        float energy = 0.0f;
-        const float* s = response.getReadPointer (c);
-        for (int i = 0; i < response.getNumSamples(); ++i)
-            energy += s[i] * s[i];
-        largest = std::max (largest, energy);
-    }
-    if (largest < 1.0e-8f)
-        return;
-    response.applyGain (0.125f / std::sqrt (largest));
-}
-
 juce::AudioBuffer<float> unitImpulse()
 {
     juce::AudioBuffer<float> one (1, 1);
@@ -142,7 +92,7 @@ bool ResponseConvolution::takeRequest()
     if (fileNumber > sampleNumber)
     {
         double decodedRate = 0.0;
-        auto decoded = data != nullptr ? decode (data, size, decodedRate) : juce::AudioBuffer<float>();
+        auto decoded = data != nullptr ? ImpulseResponseFile::decode (data, size, decodedRate) : juce::AudioBuffer<float>();
         if (decoded.getNumSamples() == 0)
             return false;
         source = std::move (decoded);
@@ -162,8 +112,8 @@ bool ResponseConvolution::takeRequest()
 
 std::unique_ptr<ConvolutionEngine> ResponseConvolution::build() const
 {
-    auto response = resample (source, sourceRate, sampleRate);
-    normalise (response);
+    auto response = ImpulseResponseFile::resample (source, sourceRate, sampleRate);
+    ImpulseResponseFile::normalise (response);
     return std::make_unique<ConvolutionEngine> (response, maximumBlockSize, headSize);
 }
 

@@ -15,22 +15,18 @@ bool QNSlideSmoother::onHit()
 
     if (string != -1)
     {
-        QNCtrlMsg on;
-        on.type = QNCtrlMsg::noteOn;
-        on.ext.string = string;
-        on.ext.fret = current;
-        on.ext.velocity = velocity;
-        instrument->deliver (on);
-
-        if (hits > 0.0)
+        auto deliver = [this] (QNCtrlMsg::Type type, int fret)
         {
-            QNCtrlMsg off;
-            off.type = QNCtrlMsg::noteOff;
-            off.ext.string = string;
-            off.ext.fret = previous;
-            off.ext.velocity = velocity;
-            instrument->deliver (off);
-        }
+            QNCtrlMsg msg;
+            msg.type = type;
+            msg.ext.string = string;
+            msg.ext.fret = fret;
+            msg.ext.velocity = velocity;
+            instrument->deliver (msg);
+        };
+        deliver (QNCtrlMsg::noteOn, current);
+        if (hits > 0.0)
+            deliver (QNCtrlMsg::noteOff, previous);
     }
     else if (instrument->controlModule != nullptr)
     {

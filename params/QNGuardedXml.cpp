@@ -1,6 +1,6 @@
 #include "QNGuardedXml.h"
+#include "QNXmlBytes.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -12,28 +12,10 @@ namespace guardedxml
 {
 constexpr size_t megabyte = 1024 * 1024;
 
-bool isSpace (uint8_t c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-/** A byte that may be part of an element or attribute name: the ASCII
-    letters, digits and "_-:." that JUCE's parser reads as a name. Any other
-    byte where a name should be makes the parser skip ahead on its own terms,
-    so the tag is refused instead. */
-constexpr std::array<bool, 256> nameBytes = []
-{
-    std::array<bool, 256> table {};
-    for (int c = 0; c < 256; ++c)
-        table[(size_t) c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
-                         || c == '-' || c == ':' || c == '.';
-    return table;
-}();
-
-bool isNameByte (uint8_t c)
-{
-    return nameBytes[c];
-}
+// Any other byte where a name should be makes JUCE's parser skip ahead on
+// its own terms, so such a tag is refused instead.
+using QNXmlBytes::isNameByte;
+using QNXmlBytes::isSpace;
 
 /** The offset of the first "&" in [from, to) that does not start a
     reference the parser reads safely ("&name;", or "&#digits;" / "&#xhex;"

@@ -1,8 +1,8 @@
 #include "QNXmlView.h"
 
 #include "QNGuardedXml.h"
+#include "QNXmlBytes.h"
 
-#include <array>
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -10,25 +10,8 @@
 
 namespace
 {
-bool isSpace (char c) noexcept
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-/** The name bytes JUCE's parser reads (the guard allows no others in names). */
-constexpr std::array<bool, 256> nameChars = []
-{
-    std::array<bool, 256> table {};
-    for (int c = 0; c < 256; ++c)
-        table[(size_t) c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
-                         || c == '-' || c == ':' || c == '.';
-    return table;
-}();
-
-bool isNameChar (char c) noexcept
-{
-    return nameChars[(juce::uint8) c];
-}
+using QNXmlBytes::isNameByte;
+using QNXmlBytes::isSpace;
 
 char lower (char c) noexcept
 {
@@ -290,7 +273,7 @@ bool QNXmlView::parse (const char* textToRead, size_t size)
         }
         break;
     }
-    if (p + 1 >= end || *p != '<' || ! isNameChar (p[1]))
+    if (p + 1 >= end || *p != '<' || ! isNameByte (p[1]))
         return fail();
 
     // Roughly one element and a few attributes per 40 bytes of our documents.
@@ -327,7 +310,7 @@ bool QNXmlView::parse (const char* textToRead, size_t size)
                 return true;
             continue;
         }
-        if (! isNameChar (p[1]))
+        if (! isNameByte (p[1]))
             return fail(); // comments, character data, declarations
 
         const auto index = (juce::uint32) nodes.size();
@@ -335,7 +318,7 @@ bool QNXmlView::parse (const char* textToRead, size_t size)
         node.owner = this;
         ++p;
         node.tagStart = (juce::uint32) (p - text);
-        while (p < end && isNameChar (*p))
+        while (p < end && isNameByte (*p))
             ++p;
         node.tagLength = (juce::uint32) (p - text) - node.tagStart;
         node.firstAttribute = (juce::uint32) attributes.size();
@@ -360,7 +343,7 @@ bool QNXmlView::parse (const char* textToRead, size_t size)
                 break;
             }
             const char* nameStart = p;
-            while (p < end && isNameChar (*p))
+            while (p < end && isNameByte (*p))
                 ++p;
             if (p == nameStart)
                 return fail();

@@ -9,19 +9,16 @@ int QNTabLayout::add (int x, int amount) noexcept
 
 int QNTabLayout::getBeatWidth (int ticks) noexcept
 {
-    if (ticks > 2880) return 25;
-    if (ticks > 1960) return 24;
-    if (ticks > 1440) return 23;
-    if (ticks > 960)  return 22;
-    if (ticks > 720)  return 21;
-    if (ticks > 480)  return 20;
-    if (ticks > 360)  return 19;
-    if (ticks > 240)  return 18;
-    if (ticks > 180)  return 17;
-    if (ticks > 120)  return 16;
-    if (ticks > 90)   return 15;
-    if (ticks > 60)   return 14;
-    return 13;
+    // A pixel less for each of these lengths the beat does not exceed.
+    constexpr int longerThan[] = { 2880, 1960, 1440, 960, 720, 480, 360, 240, 180, 120, 90, 60 };
+    int width = 25;
+    for (const int bound : longerThan)
+    {
+        if (ticks > bound)
+            return width;
+        --width;
+    }
+    return width;
 }
 
 int QNTabLayout::startMeasure (QNTabMeasure& measure, const QNTabMeasure* previous, int x) noexcept

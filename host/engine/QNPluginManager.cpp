@@ -48,6 +48,18 @@ bool namesEqualIgnoringCase (const juce::PluginDescription& d, const juce::Strin
 {
     return d.name.equalsIgnoreCase (name);
 }
+
+/** The group of a plug-in class, appended at the end when there is none yet. */
+template <class Group>
+Group& groupOfClass (std::vector<Group>& groups, int pluginClass)
+{
+    auto group = std::find_if (groups.begin(), groups.end(), [&] (const auto& g) { return g.pluginClass == pluginClass; });
+    if (group != groups.end())
+        return *group;
+    groups.push_back ({});
+    groups.back().pluginClass = pluginClass;
+    return groups.back();
+}
 } // namespace
 
 void ensureDirectoryExist (const juce::File& folder)
@@ -295,32 +307,10 @@ QNPluginManager::Lists QNPluginManager::scanFolders (const juce::String& searchP
 
     // Installed groups, in order of first appearance; sorted below.
     for (const auto& d : installed)
-    {
-        const int pluginClass = pluginProperties_.at (d.name).pluginClass;
-        auto group = std::find_if (result.installedGroups.begin(), result.installedGroups.end(),
-                                   [&] (const auto& g) { return g.pluginClass == pluginClass; });
-        if (group == result.installedGroups.end())
-        {
-            result.installedGroups.push_back ({});
-            group = std::prev (result.installedGroups.end());
-            group->pluginClass = pluginClass;
-        }
-        group->descriptions.push_back (d);
-    }
+        groupOfClass (result.installedGroups, pluginProperties_.at (d.name).pluginClass).descriptions.push_back (d);
 
     for (const auto& pair : result.notInstalledPlugins)
-    {
-        const int pluginClass = pair.second.pluginClass;
-        auto group = std::find_if (result.notInstalledGroups.begin(), result.notInstalledGroups.end(),
-                                   [&] (const auto& g) { return g.pluginClass == pluginClass; });
-        if (group == result.notInstalledGroups.end())
-        {
-            result.notInstalledGroups.push_back ({});
-            group = std::prev (result.notInstalledGroups.end());
-            group->pluginClass = pluginClass;
-        }
-        group->plugins.push_back (pair);
-    }
+        groupOfClass (result.notInstalledGroups, pair.second.pluginClass).plugins.push_back (pair);
 
     // Final order: groups by class, names by character code within a group.
     std::stable_sort (result.installedGroups.begin(), result.installedGroups.end(),

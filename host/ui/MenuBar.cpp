@@ -27,6 +27,16 @@ Resource resource (const char* id)
     const char* data = QuadrelRes::getNamedResource (id, size);
     return { data, size };
 }
+
+/** A picture button of the bar, named for the tests and listened to by the bar. */
+template <class ButtonType>
+std::unique_ptr<ButtonType> pictureButton (juce::Button::Listener* bar, const char* imageId, const char* componentId)
+{
+    const auto r = resource (imageId);
+    auto button = std::make_unique<ButtonType> (bar, r.data, r.size, juce::String());
+    button->setComponentID (componentId);
+    return button;
+}
 } // namespace
 
 MenuBar::MenuBar (QNHostMainComponent& owner, double startTempo) : host (owner)
@@ -39,10 +49,8 @@ MenuBar::MenuBar (QNHostMainComponent& owner, double startTempo) : host (owner)
     const char* tabIds[] = { "tab_plugins_png", "tab_settings_png" };
     for (int i = 0; i < 2; ++i)
     {
-        const auto r = resource (tabIds[i]);
-        auto* tab = tabButtons.add (new QNHostStateButton (this, r.data, r.size, {}));
+        auto* tab = tabButtons.add (pictureButton<QNHostStateButton> (this, tabIds[i], i == 0 ? "pluginTab" : "settingsTab").release());
         tab->setRadioGroupId (100);
-        tab->setComponentID (i == 0 ? "pluginTab" : "settingsTab");
         if (i == 0)
             tab->setToggleState (true, juce::dontSendNotification);
         addAndMakeVisible (tab);
@@ -61,19 +69,11 @@ MenuBar::MenuBar (QNHostMainComponent& owner, double startTempo) : host (owner)
     volumeSlider->setComponentID ("volumeSlider");
     addAndMakeVisible (*volumeSlider);
 
-    auto browserImage = resource ("browser_toggle_png");
-    browserToggle = std::make_unique<QNHostClickButton> (this, browserImage.data, browserImage.size, juce::String());
-    browserToggle->setComponentID ("browserToggle");
+    browserToggle = pictureButton<QNHostClickButton> (this, "browser_toggle_png", "browserToggle");
     addAndMakeVisible (*browserToggle);
-
-    auto keyboardImage = resource ("keyboard_toggle_png");
-    keyboardToggle = std::make_unique<QNHostClickButton> (this, keyboardImage.data, keyboardImage.size, juce::String());
-    keyboardToggle->setComponentID ("keyboardToggle");
+    keyboardToggle = pictureButton<QNHostClickButton> (this, "keyboard_toggle_png", "keyboardToggle");
     addAndMakeVisible (*keyboardToggle);
-
-    auto recordImage = resource ("record_png");
-    recordButton = std::make_unique<QNHostStateButton> (this, recordImage.data, recordImage.size, juce::String());
-    recordButton->setComponentID ("recordButton");
+    recordButton = pictureButton<QNHostStateButton> (this, "record_png", "recordButton");
     addAndMakeVisible (*recordButton);
 }
 

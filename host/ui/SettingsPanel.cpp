@@ -174,6 +174,19 @@ juce::String applyChange (QNHostMainComponent* owner, const std::function<juce::
 {
     return owner != nullptr ? owner->changeDeviceSetup (change) : change();
 }
+
+/** Applies the current device setup with one change made to it, on the default output channels. */
+juce::String applySetup (QNHostMainComponent* owner, juce::AudioDeviceManager& deviceManager,
+                         const std::function<void (juce::AudioDeviceManager::AudioDeviceSetup&)>& edit)
+{
+    return applyChange (owner, [&]
+                        {
+                            auto setup = deviceManager.getAudioDeviceSetup();
+                            edit (setup);
+                            setup.useDefaultOutputChannels = true;
+                            return deviceManager.setAudioDeviceSetup (setup, true);
+                        });
+}
 } // namespace
 
 void SettingsPanel::onAudioTypeChanged()
@@ -196,13 +209,7 @@ void SettingsPanel::onAudioDeviceChanged()
         return;
     }
 
-    const auto error = applyChange (owner, [&]
-                                    {
-                                        auto setup = deviceManager.getAudioDeviceSetup();
-                                        setup.outputDeviceName = deviceName;
-                                        setup.useDefaultOutputChannels = true;
-                                        return deviceManager.setAudioDeviceSetup (setup, true);
-                                    });
+    const auto error = applySetup (owner, deviceManager, [&] (auto& setup) { setup.outputDeviceName = deviceName; });
     if (error.isNotEmpty())
         audioDeviceBox->setText ("(Device unavailable)", juce::dontSendNotification);
     fillRateAndBufferBoxes();
@@ -214,16 +221,10 @@ void SettingsPanel::onSampleRateChanged()
     if (id < 1 || id > rates.size())
         return; // an empty box applies nothing
     const double rate = rates[id - 1];
-    auto setup = deviceManager.getAudioDeviceSetup();
-    if (std::abs (setup.sampleRate - rate) <= std::numeric_limits<double>::epsilon())
+    if (std::abs (deviceManager.getAudioDeviceSetup().sampleRate - rate) <= std::numeric_limits<double>::epsilon())
         return;
 
-    applyChange (owner, [&]
-                 {
-                     setup.sampleRate = rate;
-                     setup.useDefaultOutputChannels = true;
-                     return deviceManager.setAudioDeviceSetup (setup, true);
-                 });
+    applySetup (owner, deviceManager, [&] (auto& setup) { setup.sampleRate = rate; });
     fillRateAndBufferBoxes();
 }
 
@@ -233,16 +234,10 @@ void SettingsPanel::onBufferSizeChanged()
     if (id < 1 || id > bufferSizes.size())
         return;
     const int size = bufferSizes[id - 1];
-    auto setup = deviceManager.getAudioDeviceSetup();
-    if (setup.bufferSize == size)
+    if (deviceManager.getAudioDeviceSetup().bufferSize == size)
         return;
 
-    applyChange (owner, [&]
-                 {
-                     setup.bufferSize = size;
-                     setup.useDefaultOutputChannels = true;
-                     return deviceManager.setAudioDeviceSetup (setup, true);
-                 });
+    applySetup (owner, deviceManager, [&] (auto& setup) { setup.bufferSize = size; });
     fillRateAndBufferBoxes();
 }
 

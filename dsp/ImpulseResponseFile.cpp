@@ -1,0 +1,57 @@
+#include "ImpulseResponseFile.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ImpulseResponseFile
+{
+    juce::AudioBuffer<float> decode (const void* data, std::size_t size, double& rate)
+    {
+        if (data == nullptr || size == 0)
+            return {};
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            wav.createReaderFor (new juce::MemoryInputStream (data, size, false), true));
+        if (reader == nullptr || reader->numChannels < 1 || reader->lengthInSamples <= 0
+            || reader->lengthInSamples > (1 << 26))
+            return {};
+        juce::AudioBuffer<float> samples (juce::jlimit (1, 2, (int) reader->numChannels), (int) reader->lengthInSamples);
+        reader->read (samples.getArrayOfWritePointers(), samples.getNumChannels(), 0, samples.getNumSamples());
+        rate = reader->sampleRate;
+        return samples;
+    }
+
+    juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& response, double from, double to)
+    {
+        if (from == to || from <= 0.0 || to <= 0.0)
+            return response;
+        const auto ratio = from / to;
+        juce::AudioBuffer<float> original = response;
+        juce::MemoryAudioSource memory (original, false);
+        juce::ResamplingAudioSource resampler (&memory, false, response.getNumChannels());
+        const auto frames = juce::roundToInt (std::max (1.0, response.getNumSamples() / ratio));
+        resampler.setResamplingRatio (ratio);
+        resampler.prepareToPlay (frames, from);
+        juce::AudioBuffer<float> result (response.getNumChannels(), frames);
+        resampler.getNextAudioBlock ({ &result, 0, frames });
+        return result;
+    }
+
+    void normalise (juce::AudioBuffer<float>& response)
+    {
+        float largest = 0.0f;
+        for (int c = 0; c < response.getNumChannels(); ++c)
+        {
+            float energy = 0.0f;
+            const float* s = response.getReadPointer (c);
+            for (int i = 0; i < response.getNumSamples(); ++i)
+                energy += s[i] * s[i];
+            largest = std::max (largest, energy);
+        }
+        if (largest < 1.0e-8f)
+            return;
+        response.applyGain (0.125f / std::sqrt (largest));
+    }
+}
