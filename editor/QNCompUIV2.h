@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CurveLayerFrame.h"
+#include "FXPagePoll.h"
 #include "GLSubComponent.h"
 #include "QNFXPanelV2.h"
-#include "QNPollPace.h"
 #include "QNPivotPoint.h"
 #include "QNPoint.h"
 #include "QNTripleBuffer.h"
@@ -275,7 +275,7 @@ class QNCompUIV1 : public WaveUIGL,
                    public juce::Button::Listener,
                    public juce::ChangeListener,
                    public juce::ActionBroadcaster,
-                   private juce::Timer
+                   public FXPagePoll
 {
 public:
     QNCompUIV1 (QNPluginExtAPI* api, QNGParameterList* params, juce::Image background, juce::OpenGLContext& context,
@@ -297,19 +297,11 @@ public:
 
     void clearHistory();
     void onAutoRelStatusChanged();
-    /** Starts or stops the live display by the rule above. */
-    void updateLiveDisplay();
-    /** True while the timer runs and the rack feeds the rings. */
-    bool isLive() const noexcept { return isTimerRunning(); }
-    /** One tick of the timer (tests call it directly). */
-    void tick() { timerCallback(); }
 
     static const juce::Rectangle<int> inMeterBound_;
     static const juce::Rectangle<int> outMeterBound_;
     static const juce::Rectangle<int> gainMeterBound_;
     static constexpr int tickMs = 13;
-    /** The timer's pace: tickMs while the rings fill, a rest poll when nothing comes. */
-    QNPollPace pace { tickMs };
     static constexpr int ticksPerMeter = 4;
 
     std::unique_ptr<CPointPanel> curvePanel;
@@ -332,7 +324,10 @@ public:
 private:
     void timerCallback() override;
     void writeSwitch (juce::Button& button);
-    void emptyRings();
+    bool hasFeed() const override { return compressor != nullptr; }
+    void setFeedOn (bool on) override;
+    void emptyRings() override;
+    void clearDisplay() override { clearHistory(); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNCompUIV1)
 };
