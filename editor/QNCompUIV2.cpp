@@ -574,6 +574,7 @@ FXPageEntry QNCompUIV1::makePage (FXPageContext& c)
 QNCompUIV1::QNCompUIV1 (QNPluginExtAPI* apiToUse, QNGParameterList* params, juce::Image background, juce::OpenGLContext& c,
                         const juce::Rectangle<int>& pageBounds)
     : WaveUIGL (c, std::move (background), pageBounds),
+      QNBoundSliderListener (*params),
       FXPagePoll (*this, *params, QNGRow::fxCompToggle, tickMs),
       api (apiToUse),
       paramList (params),
@@ -731,16 +732,6 @@ void QNCompUIV1::sliderValueChanged (juce::Slider* slider)
         curvePanel->rebuildCurvePath();
         curvePanel->repaint();
     }
-}
-
-void QNCompUIV1::sliderDragStarted (juce::Slider* slider)
-{
-    paramList->beginParameterChangeGesture (FXPageControls::rowOf (slider));
-}
-
-void QNCompUIV1::sliderDragEnded (juce::Slider* slider)
-{
-    paramList->endParameterChangeGesture (FXPageControls::rowOf (slider));
 }
 
 void QNCompUIV1::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -3,6 +3,7 @@
 #include "CurveLayerFrame.h"
 #include "FXPagePoll.h"
 #include "GLSubComponent.h"
+#include "QNBoundSliderListener.h"
 #include "QNFXPanelV2.h"
 #include "QNPivotPoint.h"
 #include "QNPoint.h"
@@ -271,7 +272,7 @@ private:
     Threading: message thread; the OpenGL parts as WaveUIGL. */
 class QNCompUIV1 : public WaveUIGL,
                    public juce::ActionListener,
-                   public juce::Slider::Listener,
+                   public QNBoundSliderListener,
                    public juce::Button::Listener,
                    public juce::ChangeListener,
                    public juce::ActionBroadcaster,
@@ -290,8 +291,6 @@ public:
     void newOpenGLContextCreated() override;
     void actionListenerCallback (const juce::String& message) override;
     void sliderValueChanged (juce::Slider*) override;
-    void sliderDragStarted (juce::Slider*) override;
-    void sliderDragEnded (juce::Slider*) override;
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 

@@ -569,6 +569,7 @@ FXPageEntry QNDelayUIV1::makePage (FXPageContext& c)
 QNDelayUIV1::QNDelayUIV1 (QNPluginExtAPI* apiToUse, QNGParameterList* params, juce::Image background, juce::OpenGLContext& c,
                           const juce::Rectangle<int>& pageBounds)
     : DelayPanel (c, std::move (background), pageBounds),
+      QNBoundSliderListener (*params),
       MultiParametersAutomationControl (params, QNGRow::fxDelayActivated1, QNGRow::fxDelayLowcutFreq6, nullptr),
       FXPagePoll (*this, *params, QNGRow::fxDelayToggle, tickMs),
       api (apiToUse),
@@ -748,16 +749,6 @@ void QNDelayUIV1::sliderValueChanged (juce::Slider* slider)
         api->setParameterFromGUI (row, (float) slider->getValue(), FXPageControls::boundPartOf (slider));
     if (pointsPanel->selectedTap >= 0 && (slider == panSlider.get() || slider == timeSlider.get()))
         pointsPanel->updatePoint (pointsPanel->selectedTap);
-}
-
-void QNDelayUIV1::sliderDragStarted (juce::Slider* slider)
-{
-    paramList->beginParameterChangeGesture (FXPageControls::rowOf (slider));
-}
-
-void QNDelayUIV1::sliderDragEnded (juce::Slider* slider)
-{
-    paramList->endParameterChangeGesture (FXPageControls::rowOf (slider));
 }
 
 void QNDelayUIV1::comboBoxChanged (juce::ComboBox* box)

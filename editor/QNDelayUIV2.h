@@ -3,6 +3,7 @@
 #include "FXPagePoll.h"
 #include "GLSubComponent.h"
 #include "MultiParametersAutomationControl.h"
+#include "QNBoundSliderListener.h"
 #include "QNFXPanelV2.h"
 #include "QNGParameterRowNames.h"
 #include "QNTripleBuffer.h"
@@ -263,7 +264,7 @@ private:
 
     Threading: message thread; the OpenGL parts as DelayPanel. */
 class QNDelayUIV1 : public DelayPanel,
-                    public juce::Slider::Listener,
+                    public QNBoundSliderListener,
                     public juce::Button::Listener,
                     public juce::ComboBox::Listener,
                     public juce::ChangeListener,
@@ -283,8 +284,6 @@ public:
     void resized() override;
     void newOpenGLContextCreated() override;
     void sliderValueChanged (juce::Slider*) override;
-    void sliderDragStarted (juce::Slider*) override;
-    void sliderDragEnded (juce::Slider*) override;
     void buttonClicked (juce::Button*) override;
     void comboBoxChanged (juce::ComboBox*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;

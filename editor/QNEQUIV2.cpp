@@ -867,7 +867,8 @@ void EQUICore::printLine (const char* line)
 }
 
 EQUICore::EQUICore (QNPluginExtAPI* apiToUse, QNGParameterList* params, QNEQV1& eqToUse)
-    : MultiParametersAutomationControl (params, QNGRow::fxEqFilterType1, QNGRow::fxEqEnabled8, this),
+    : QNBoundSliderListener (*params),
+      MultiParametersAutomationControl (params, QNGRow::fxEqFilterType1, QNGRow::fxEqEnabled8, this),
       api (apiToUse),
       paramList (params),
       eq (&eqToUse)
@@ -974,16 +975,6 @@ void EQUICore::sliderValueChanged (juce::Slider* slider)
     controlPanel->updatePoint (s);
     controlPanel->updateFinalMagnitudeResponseCurve();
     controlPanel->repaint();
-}
-
-void EQUICore::sliderDragStarted (juce::Slider* slider)
-{
-    paramList->beginParameterChangeGesture (boundRowOf (slider));
-}
-
-void EQUICore::sliderDragEnded (juce::Slider* slider)
-{
-    paramList->endParameterChangeGesture (boundRowOf (slider));
 }
 
 void EQUICore::comboBoxChanged (juce::ComboBox* box)

@@ -9,6 +9,7 @@
 #include "FXPagePoll.h"
 #include "GLSubComponent.h"
 #include "MultiParametersAutomationControl.h"
+#include "QNBoundSliderListener.h"
 #include "QNFXPanelV2.h"
 #include "QNGParameterRowNames.h"
 #include "QNSpectrum.h"
@@ -305,7 +306,7 @@ public:
     with the band rows 75..130 whoever changes them. No component: the page
     adds the controls to itself.
     Threading: message thread. */
-class EQUICore : public juce::Slider::Listener,
+class EQUICore : public QNBoundSliderListener,
                  public juce::ComboBox::Listener,
                  public juce::Button::Listener,
                  public juce::ActionBroadcaster,
@@ -317,8 +318,6 @@ public:
     ~EQUICore() override;
 
     void sliderValueChanged (juce::Slider*) override;
-    void sliderDragStarted (juce::Slider*) override;
-    void sliderDragEnded (juce::Slider*) override;
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void comboBoxChanged (juce::ComboBox*) override;

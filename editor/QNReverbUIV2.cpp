@@ -183,7 +183,8 @@ FXPageEntry QNReverbUIV1::makePage (FXPageContext& c)
 }
 
 QNReverbUIV1::QNReverbUIV1 (QNPluginExtAPI* apiToUse, QNGParameterList* params, juce::Image image)
-    : QNAutomationControl (params, QNGRow::fxReverbIRType, nullptr),
+    : QNBoundSliderListener (*params),
+      QNAutomationControl (params, QNGRow::fxReverbIRType, nullptr),
       FXPagePoll (*this, *params, QNGRow::fxReverbToggle, tickMs),
       api (apiToUse),
       paramList (params),
@@ -417,11 +418,6 @@ void QNReverbUIV1::sliderValueChanged (juce::Slider* s)
         api->setParameterFromGUI (FXPageControls::rowOf (s), (float) s->getValue(), FXPageControls::boundPartOf (s));
 }
 
-void QNReverbUIV1::sliderDragStarted (juce::Slider* s)
-{
-    paramList->beginParameterChangeGesture (FXPageControls::rowOf (s));
-}
-
 void QNReverbUIV1::sliderDragEnded (juce::Slider* s)
 {
     const auto row = FXPageControls::rowOf (s);
@@ -433,7 +429,7 @@ void QNReverbUIV1::sliderDragEnded (juce::Slider* s)
         else
             onRoomSizeOrFreqRespChanged();
     }
-    paramList->endParameterChangeGesture (row);
+    QNBoundSliderListener::sliderDragEnded (s);
 }
 
 void QNReverbUIV1::buttonClicked (juce::Button* button)

@@ -2,6 +2,7 @@
 
 #include "FXPagePoll.h"
 #include "QNAutomationControl.h"
+#include "QNBoundSliderListener.h"
 #include "QNFXPanelV2.h"
 #include "QNGParameterRowNames.h"
 
@@ -100,7 +101,7 @@ private:
 
     Threading: message thread; the analysis on the page's worker. */
 class QNReverbUIV1 : public juce::ImageComponent,
-                     public juce::Slider::Listener,
+                     public QNBoundSliderListener,
                      public juce::Button::Listener,
                      public juce::ActionBroadcaster,
                      public juce::ChangeListener,
@@ -117,7 +118,6 @@ public:
     void visibilityChanged() override;
     void resized() override;
     void sliderValueChanged (juce::Slider*) override;
-    void sliderDragStarted (juce::Slider*) override;
     void sliderDragEnded (juce::Slider*) override;
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
