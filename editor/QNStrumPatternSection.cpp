@@ -475,11 +475,6 @@ bool QNStrumPatternSection::handleClick (juce::Button* b)
     return false;
 }
 
-bool QNStrumPatternSection::isUnboundSlider (const juce::Slider* s) const
-{
-    return s == velocity.get() || s == tempo.get();
-}
-
 bool QNStrumPatternSection::handleSlider (juce::Slider* s)
 {
     if (s == velocity.get())
