@@ -300,12 +300,6 @@ std::vector<AmpHead::Control> AmpHeadTriple::controlTable()
                               { QNGRow::ampTripleCh3Mode, QNGRow::ampTripleCh2Mode, QNGRow::ampTripleCh1Mode });
 }
 
-void AmpHeadTriple::buttonClicked (juce::Button* b)
-{
-    if (! writeChannelChoice (b))
-        AmpHead::buttonClicked (b);
-}
-
 AmpHeadDouble::AmpHeadDouble (QNPluginExtAPI& a, QNParameterList& l, QNSliderAndKnobLabel& v)
     : AmpHead ("Metal Double", QNAmpPictures::face (5), controlTable(), a, l, v)
 {
@@ -315,10 +309,4 @@ std::vector<AmpHead::Control> AmpHeadDouble::controlTable()
 {
     return threeChannelTable (QNGRow::ampDoubleChannelIndex, QNGRow::ampDoubleCh3Presence,
                               { QNGRow::ampDoubleCh3Mode, QNGRow::ampDoubleCh2Mode, QNGRow::ampDoubleCh1Mode });
-}
-
-void AmpHeadDouble::buttonClicked (juce::Button* b)
-{
-    if (! writeChannelChoice (b))
-        AmpHead::buttonClicked (b);
 }

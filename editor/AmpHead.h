@@ -103,14 +103,14 @@ public:
     std::unique_ptr<QNStateButton> powerSwitch;
 
 protected:
-    /** Writes the channel of a clicked channel button; false for any other button. */
-    bool writeChannelChoice (juce::Button*);
-
     QNPluginExtAPI& api;
     QNParameterList& paramList;
     QNSliderAndKnobLabel& valueLabel;
 
 private:
+    /** Writes the channel of a clicked channel button; false for any other button. */
+    bool writeChannelChoice (juce::Button*);
+
     /** The controls in table order, each with its table entry. */
     std::vector<std::pair<juce::Component*, const Control*>> placed;
     std::vector<Control> controls;
@@ -159,7 +159,6 @@ class AmpHeadTriple : public AmpHead
 {
 public:
     AmpHeadTriple (QNPluginExtAPI&, QNParameterList&, QNSliderAndKnobLabel&);
-    void buttonClicked (juce::Button*) override;
     static std::vector<Control> controlTable();
 };
 
@@ -168,6 +167,5 @@ class AmpHeadDouble : public AmpHead
 {
 public:
     AmpHeadDouble (QNPluginExtAPI&, QNParameterList&, QNSliderAndKnobLabel&);
-    void buttonClicked (juce::Button*) override;
     static std::vector<Control> controlTable();
 };

@@ -2,13 +2,19 @@
 
 #include "FXMeter.h"
 #include "QNAutomationControl.h"
+#include "QNFXPanelV2.h"
+#include "QNPluginExtAPI.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+#include <type_traits>
+
 /** What the effect pages do alike with their controls: find a control's
     bound part and row, tell whether a change message came from a control,
-    lay controls out from a table, and move a meter only when its levels
-    change.
+    lay controls out from a table, move a meter only when its levels
+    change, answer the header's switches and tabs, and hand the page to the
+    frame.
     Threading: message thread. */
 namespace FXPageControls
 {
@@ -55,5 +61,41 @@ inline void showLevels (FXMeter& meter, float left, float right)
     meter.leftLevel = left;
     meter.rightLevel = right;
     meter.repaint();
+}
+/** A click on one of the header's switches (the page's own or the rack's)
+    writes the switch's row: 1 when on, offValue when off. False for any
+    other button. */
+inline bool writeHeaderSwitch (const FXPageHeader& header, juce::Button* button, QNPluginExtAPI& api, float offValue = 0.0f)
+{
+    if (button != header.pageSwitch.get() && button != header.rackSwitch.get())
+        return false;
+    api.setParameterFromGUI (rowOf (button), button->getToggleState() ? 1.0f : offValue, boundPartOf (button));
+    return true;
+}
+
+/** A click on another page's tab sends that page's message. False for any
+    other button (the page's own tab included). */
+inline bool sendTabMessage (const FXPageHeader& header, const juce::Button* button, juce::ActionBroadcaster& messages)
+{
+    const auto message = header.messageFor (button);
+    if (message.isEmpty())
+        return false;
+    messages.sendActionMessage (message);
+    return true;
+}
+
+/** The frame's entry of a page. Part is the page's component base the
+    frame deletes it through; a Part drawn in OpenGL is also the page's
+    OpenGL part. */
+template <typename Part, typename Page>
+FXPageEntry entryOf (std::unique_ptr<Page> page)
+{
+    FXPageEntry entry;
+    if constexpr (std::is_base_of_v<GLSubComponent, Part>)
+        entry.glPage = page.get();
+    entry.messages = page.get();
+    entry.header = page->header.get();
+    entry.component.reset (static_cast<Part*> (page.release()));
+    return entry;
 }
 } // namespace FXPageControls

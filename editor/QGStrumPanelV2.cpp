@@ -48,7 +48,7 @@ const juce::Point<int> knobPlaces[] = { { 40, 59 }, { 136, 59 }, { 136, 59 }, { 
 
 QGStrumPanelV2::QGStrumPanelV2 (juce::Image image, QNPluginExtAPI& a, QNGParameterList& l, QNPluginController& c,
                                 QNSequencer& sequencer, const int* openNotes)
-    : background (std::move (image)), api (a), list (l), controller (c)
+    : QNBoundSliderListener (l), background (std::move (image)), api (a), list (l), controller (c)
 {
     buildStrumSettings();
     chords = std::make_unique<QNStrumChordSection> (*this, api, list, openNotes);
@@ -360,22 +360,6 @@ void QGStrumPanelV2::comboBoxChanged (juce::ComboBox* box)
         return;
     if (auto* c = dynamic_cast<QNAutomationControl*> (box); c != nullptr && c->paramList != nullptr)
         api.setParameterFromGUI (c->paramIndex, (float) (box->getSelectedId() - 1), c);
-}
-
-void QGStrumPanelV2::sliderDragStarted (juce::Slider* s)
-{
-    if (pattern->isUnboundSlider (s))
-        return;
-    if (auto* c = dynamic_cast<QNAutomationControl*> (s); c != nullptr && c->paramList != nullptr)
-        list.beginParameterChangeGesture (c->paramIndex);
-}
-
-void QGStrumPanelV2::sliderDragEnded (juce::Slider* s)
-{
-    if (pattern->isUnboundSlider (s))
-        return;
-    if (auto* c = dynamic_cast<QNAutomationControl*> (s); c != nullptr && c->paramList != nullptr)
-        list.endParameterChangeGesture (c->paramIndex);
 }
 
 #undef STRUM_PAGE_IMAGE

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QNBoundSliderListener.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -35,7 +37,7 @@ class QNTextSlider;
 class QGStrumPanelV2 : public juce::Component,
                        public juce::ChangeListener,
                        public juce::Button::Listener,
-                       public juce::Slider::Listener,
+                       public QNBoundSliderListener,
                        public juce::ComboBox::Listener
 {
 public:
@@ -50,8 +52,6 @@ public:
     void buttonClicked (juce::Button*) override;
     void sliderValueChanged (juce::Slider*) override;
     void comboBoxChanged (juce::ComboBox*) override;
-    void sliderDragStarted (juce::Slider*) override;
-    void sliderDragEnded (juce::Slider*) override;
 
     /** The edited pattern was replaced (load, slot, copy, clear, playback hand-off). */
     void patternChanged();

@@ -1,5 +1,21 @@
 #include "QNAmpMeterTick.h"
 
+namespace
+{
+/** Sets a meter's levels and repaints it only when what it draws of them,
+    drawn (level), changes; true when it repainted. */
+template <typename Meter, typename Drawn>
+bool showWhenDrawnChanges (Meter& meter, float left, float right, Drawn drawn) noexcept
+{
+    const bool changed = drawn (left) != drawn (meter.leftLevel) || drawn (right) != drawn (meter.rightLevel);
+    meter.leftLevel = left;
+    meter.rightLevel = right;
+    if (changed)
+        meter.repaint();
+    return changed;
+}
+} // namespace
+
 void QNAmpMeterTick::setStageMeters (FXMeterH* in, FXMeterH* out) noexcept
 {
     input = in;
@@ -13,24 +29,12 @@ void QNAmpMeterTick::setColumnMeters (const std::array<FXMeter*, AmpMeterParts::
 
 bool QNAmpMeterTick::show (FXMeterH& meter, float left, float right) noexcept
 {
-    const bool changed = meter.barColumns (left) != meter.barColumns (meter.leftLevel)
-                         || meter.barColumns (right) != meter.barColumns (meter.rightLevel);
-    meter.leftLevel = left;
-    meter.rightLevel = right;
-    if (changed)
-        meter.repaint();
-    return changed;
+    return showWhenDrawnChanges (meter, left, right, [&meter] (float level) { return meter.barColumns (level); });
 }
 
 bool QNAmpMeterTick::show (FXMeter& meter, float left, float right) noexcept
 {
-    const bool changed = meter.barLength (left) != meter.barLength (meter.leftLevel)
-                         || meter.barLength (right) != meter.barLength (meter.rightLevel);
-    meter.leftLevel = left;
-    meter.rightLevel = right;
-    if (changed)
-        meter.repaint();
-    return changed;
+    return showWhenDrawnChanges (meter, left, right, [&meter] (float level) { return meter.barLength (level); });
 }
 
 int QNAmpMeterTick::tick (bool withColumns) noexcept

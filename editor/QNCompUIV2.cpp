@@ -567,18 +567,15 @@ const juce::Rectangle<int> QNCompUIV1::gainMeterBound_ { 1165, 43, 35, 201 };
 
 FXPageEntry QNCompUIV1::makePage (FXPageContext& c)
 {
-    auto page = std::make_unique<QNCompUIV1> (c.api, c.params, c.background, *c.context, c.bounds);
-    FXPageEntry entry;
-    entry.glPage = page.get();
-    entry.messages = page.get();
-    entry.header = page->header.get();
-    entry.component = std::move (page);
-    return entry;
+    return FXPageControls::entryOf<GLSubComponent> (
+        std::make_unique<QNCompUIV1> (c.api, c.params, c.background, *c.context, c.bounds));
 }
 
 QNCompUIV1::QNCompUIV1 (QNPluginExtAPI* apiToUse, QNGParameterList* params, juce::Image background, juce::OpenGLContext& c,
                         const juce::Rectangle<int>& pageBounds)
     : WaveUIGL (c, std::move (background), pageBounds),
+      QNBoundSliderListener (*params),
+      FXPagePoll (*this, *params, QNGRow::fxCompToggle, tickMs),
       api (apiToUse),
       paramList (params),
       compressor (params != nullptr && params->fxModule != nullptr ? &params->fxModule->compressor : nullptr)
@@ -648,10 +645,7 @@ QNCompUIV1::QNCompUIV1 (QNPluginExtAPI* apiToUse, QNGParameterList* params, juce
 
 QNCompUIV1::~QNCompUIV1()
 {
-    stopTimer();
-    if (compressor != nullptr)
-        compressor->history.historyEnabled = false;
-    emptyRings();
+    endPolling();
     curvePanel->removeActionListener (this);
     setLookAndFeel (nullptr);
 }
@@ -692,18 +686,13 @@ void QNCompUIV1::writeSwitch (juce::Button& button)
 
 void QNCompUIV1::buttonClicked (juce::Button* button)
 {
-    if (button == header->pageSwitch.get() || button == header->rackSwitch.get())
+    if (FXPageControls::writeHeaderSwitch (*header, button, *api))
     {
-        writeSwitch (*button);
         updateLiveDisplay();
         return;
     }
-    const auto message = header->messageFor (button);
-    if (message.isNotEmpty())
-    {
-        sendActionMessage (message);
+    if (FXPageControls::sendTabMessage (*header, button, *this))
         return;
-    }
     if (button == static_cast<juce::Button*> (&header->compTab))
         return;
     if (button == autoGainSwitch.get() || button == autoReleaseSwitch.get() || button == softKneeSwitch.get()
@@ -743,16 +732,6 @@ void QNCompUIV1::sliderValueChanged (juce::Slider* slider)
         curvePanel->rebuildCurvePath();
         curvePanel->repaint();
     }
-}
-
-void QNCompUIV1::sliderDragStarted (juce::Slider* slider)
-{
-    paramList->beginParameterChangeGesture (FXPageControls::rowOf (slider));
-}
-
-void QNCompUIV1::sliderDragEnded (juce::Slider* slider)
-{
-    paramList->endParameterChangeGesture (FXPageControls::rowOf (slider));
 }
 
 void QNCompUIV1::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -805,22 +784,9 @@ void QNCompUIV1::onAutoRelStatusChanged()
 }
 
 //==============================================================================
-void QNCompUIV1::updateLiveDisplay()
+void QNCompUIV1::setFeedOn (bool on)
 {
-    const bool live = FXPageHeader::isShownInWindow (*this) && paramList->getParameter (QNGRow::fxCompToggle) > 0.5f
-                      && paramList->getParameter (QNGRow::fxBypassed) > 0.5f;
-    if (live && compressor != nullptr)
-    {
-        if (! isTimerRunning())
-            emptyRings(); // what a block added after the last stop
-        startTimer (pace.start());
-        compressor->history.historyEnabled = true;
-        return;
-    }
-    if (compressor != nullptr)
-        compressor->history.historyEnabled = false;
-    stopTimer();
-    clearHistory();
+    compressor->history.historyEnabled = on;
 }
 
 void QNCompUIV1::emptyRings()
@@ -891,7 +857,5 @@ void QNCompUIV1::timerCallback()
     }
     // The rest waits until the histories stand still and the meters show the
     // last values: a slower scroll would otherwise show.
-    const int wanted = pace.next (arrived || ! isSteady());
-    if (isTimerRunning() && getTimerInterval() != wanted)
-        startTimer (wanted);
+    paceNextPoll (arrived || ! isSteady());
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "CurveLayerFrame.h"
+#include "FXPagePoll.h"
 #include "GLSubComponent.h"
+#include "QNBoundSliderListener.h"
 #include "QNFXPanelV2.h"
-#include "QNPollPace.h"
 #include "QNPivotPoint.h"
 #include "QNPoint.h"
 #include "QNTripleBuffer.h"
@@ -271,11 +272,11 @@ private:
     Threading: message thread; the OpenGL parts as WaveUIGL. */
 class QNCompUIV1 : public WaveUIGL,
                    public juce::ActionListener,
-                   public juce::Slider::Listener,
+                   public QNBoundSliderListener,
                    public juce::Button::Listener,
                    public juce::ChangeListener,
                    public juce::ActionBroadcaster,
-                   private juce::Timer
+                   public FXPagePoll
 {
 public:
     QNCompUIV1 (QNPluginExtAPI* api, QNGParameterList* params, juce::Image background, juce::OpenGLContext& context,
@@ -290,26 +291,16 @@ public:
     void newOpenGLContextCreated() override;
     void actionListenerCallback (const juce::String& message) override;
     void sliderValueChanged (juce::Slider*) override;
-    void sliderDragStarted (juce::Slider*) override;
-    void sliderDragEnded (juce::Slider*) override;
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     void clearHistory();
     void onAutoRelStatusChanged();
-    /** Starts or stops the live display by the rule above. */
-    void updateLiveDisplay();
-    /** True while the timer runs and the rack feeds the rings. */
-    bool isLive() const noexcept { return isTimerRunning(); }
-    /** One tick of the timer (tests call it directly). */
-    void tick() { timerCallback(); }
 
     static const juce::Rectangle<int> inMeterBound_;
     static const juce::Rectangle<int> outMeterBound_;
     static const juce::Rectangle<int> gainMeterBound_;
     static constexpr int tickMs = 13;
-    /** The timer's pace: tickMs while the rings fill, a rest poll when nothing comes. */
-    QNPollPace pace { tickMs };
     static constexpr int ticksPerMeter = 4;
 
     std::unique_ptr<CPointPanel> curvePanel;
@@ -332,7 +323,10 @@ public:
 private:
     void timerCallback() override;
     void writeSwitch (juce::Button& button);
-    void emptyRings();
+    bool hasFeed() const override { return compressor != nullptr; }
+    void setFeedOn (bool on) override;
+    void emptyRings() override;
+    void clearDisplay() override { clearHistory(); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNCompUIV1)
 };

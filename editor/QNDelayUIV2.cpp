@@ -562,19 +562,16 @@ FXPageEntry QNDelayUIV1::makePage (FXPageContext& c)
 {
     if (c.params == nullptr || c.params->fxModule == nullptr)
         return {};
-    auto page = std::make_unique<QNDelayUIV1> (c.api, c.params, c.background, *c.context, c.bounds);
-    FXPageEntry entry;
-    entry.glPage = page.get();
-    entry.messages = page.get();
-    entry.header = page->header.get();
-    entry.component.reset (static_cast<GLSubComponent*> (page.release()));
-    return entry;
+    return FXPageControls::entryOf<GLSubComponent> (
+        std::make_unique<QNDelayUIV1> (c.api, c.params, c.background, *c.context, c.bounds));
 }
 
 QNDelayUIV1::QNDelayUIV1 (QNPluginExtAPI* apiToUse, QNGParameterList* params, juce::Image background, juce::OpenGLContext& c,
                           const juce::Rectangle<int>& pageBounds)
     : DelayPanel (c, std::move (background), pageBounds),
+      QNBoundSliderListener (*params),
       MultiParametersAutomationControl (params, QNGRow::fxDelayActivated1, QNGRow::fxDelayLowcutFreq6, nullptr),
+      FXPagePoll (*this, *params, QNGRow::fxDelayToggle, tickMs),
       api (apiToUse),
       paramList (params),
       delay (&params->fxModule->delay)
@@ -665,9 +662,7 @@ QNDelayUIV1::QNDelayUIV1 (QNPluginExtAPI* apiToUse, QNGParameterList* params, ju
 
 QNDelayUIV1::~QNDelayUIV1()
 {
-    stopTimer();
-    delay->history.historyEnabled = false;
-    emptyRings();
+    endPolling();
     pointsPanel->removeChangeListener (this);
     setLookAndFeel (nullptr);
 }
@@ -707,20 +702,14 @@ void QNDelayUIV1::newOpenGLContextCreated()
 //==============================================================================
 void QNDelayUIV1::buttonClicked (juce::Button* button)
 {
-    if (button == header->pageSwitch.get() || button == header->rackSwitch.get())
+    // The delay page's switches write -1 for off.
+    if (FXPageControls::writeHeaderSwitch (*header, button, *api, -1.0f))
     {
-        // The delay page's switches write -1 for off.
-        api->setParameterFromGUI (FXPageControls::rowOf (button), button->getToggleState() ? 1.0f : -1.0f,
-                                  FXPageControls::boundPartOf (button));
         updateLiveDisplay();
         return;
     }
-    const auto message = header->messageFor (button);
-    if (message.isNotEmpty())
-    {
-        sendActionMessage (message);
+    if (FXPageControls::sendTabMessage (*header, button, *this))
         return;
-    }
     if (button == static_cast<juce::Button*> (&header->echoTab))
         return;
     if (button == lockButton.get())
@@ -760,16 +749,6 @@ void QNDelayUIV1::sliderValueChanged (juce::Slider* slider)
         api->setParameterFromGUI (row, (float) slider->getValue(), FXPageControls::boundPartOf (slider));
     if (pointsPanel->selectedTap >= 0 && (slider == panSlider.get() || slider == timeSlider.get()))
         pointsPanel->updatePoint (pointsPanel->selectedTap);
-}
-
-void QNDelayUIV1::sliderDragStarted (juce::Slider* slider)
-{
-    paramList->beginParameterChangeGesture (FXPageControls::rowOf (slider));
-}
-
-void QNDelayUIV1::sliderDragEnded (juce::Slider* slider)
-{
-    paramList->endParameterChangeGesture (FXPageControls::rowOf (slider));
 }
 
 void QNDelayUIV1::comboBoxChanged (juce::ComboBox* box)
@@ -880,21 +859,9 @@ void QNDelayUIV1::updateControls()
 }
 
 //==============================================================================
-void QNDelayUIV1::updateLiveDisplay()
+void QNDelayUIV1::setFeedOn (bool on)
 {
-    const bool live = FXPageHeader::isShownInWindow (*this) && delayRowOn (*paramList, QNGRow::fxDelayToggle)
-                      && delayRowOn (*paramList, QNGRow::fxBypassed);
-    if (live)
-    {
-        if (! isTimerRunning())
-            emptyRings(); // what a block added after the last stop
-        startTimer (pace.start());
-        delay->history.historyEnabled = true;
-        return;
-    }
-    delay->history.historyEnabled = false;
-    stopTimer();
-    clearHistory();
+    delay->history.historyEnabled = on;
 }
 
 void QNDelayUIV1::emptyRings()
@@ -918,9 +885,7 @@ void QNDelayUIV1::clearHistory()
 void QNDelayUIV1::timerCallback()
 {
     auto& h = delay->history;
-    const int wanted = pace.next (h.inputLeft.getSize() > 0);
-    if (isTimerRunning() && getTimerInterval() != wanted)
-        startTimer (wanted);
+    paceNextPoll (h.inputLeft.getSize() > 0);
     if (h.inputLeft.getSize() <= 0)
         return;
     inLevels[0] = h.inputLeft.getValue();

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "FXPagePoll.h"
 #include "GLSubComponent.h"
 #include "MultiParametersAutomationControl.h"
+#include "QNBoundSliderListener.h"
 #include "QNFXPanelV2.h"
 #include "QNGParameterRowNames.h"
-#include "QNPollPace.h"
 #include "QNTripleBuffer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -263,13 +264,13 @@ private:
 
     Threading: message thread; the OpenGL parts as DelayPanel. */
 class QNDelayUIV1 : public DelayPanel,
-                    public juce::Slider::Listener,
+                    public QNBoundSliderListener,
                     public juce::Button::Listener,
                     public juce::ComboBox::Listener,
                     public juce::ChangeListener,
                     public MultiParametersAutomationControl,
                     public juce::ActionBroadcaster,
-                    private juce::Timer
+                    public FXPagePoll
 {
 public:
     QNDelayUIV1 (QNPluginExtAPI* api, QNGParameterList* params, juce::Image background, juce::OpenGLContext& context,
@@ -283,8 +284,6 @@ public:
     void resized() override;
     void newOpenGLContextCreated() override;
     void sliderValueChanged (juce::Slider*) override;
-    void sliderDragStarted (juce::Slider*) override;
-    void sliderDragEnded (juce::Slider*) override;
     void buttonClicked (juce::Button*) override;
     void comboBoxChanged (juce::ComboBox*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
@@ -294,18 +293,11 @@ public:
     void updateControls();
     /** Fans collapsed and hidden, meters at -60 dB, rings emptied. */
     void clearHistory();
-    /** Starts or stops the live display by the rule above. */
-    void updateLiveDisplay();
-    bool isLive() const noexcept { return isTimerRunning(); }
-    /** One tick of the timer (tests call it directly). */
-    void tick() { timerCallback(); }
 
     static const juce::Rectangle<int> inMeterBound_;
     static const juce::Rectangle<int> sendMeterBound_;
     static const juce::Rectangle<int> sendReverbMeterBound_;
     static constexpr int tickMs = 20;
-    /** The timer's pace: tickMs while the rings fill, a rest poll when nothing comes. */
-    QNPollPace pace { tickMs };
 
     std::unique_ptr<FXPageHeader> header;
     std::unique_ptr<FXMeter> inMeter, sendMeter, sendReverbMeter;
@@ -325,7 +317,9 @@ public:
 
 private:
     void timerCallback() override;
-    void emptyRings();
+    void setFeedOn (bool on) override;
+    void emptyRings() override;
+    void clearDisplay() override { clearHistory(); }
     /** The page's tap-row control whose rows start at first, bound to tap s or unbound. */
     void bindTapControl (juce::Component& control, QNGRow first, int s);
 

@@ -867,7 +867,8 @@ void EQUICore::printLine (const char* line)
 }
 
 EQUICore::EQUICore (QNPluginExtAPI* apiToUse, QNGParameterList* params, QNEQV1& eqToUse)
-    : MultiParametersAutomationControl (params, QNGRow::fxEqFilterType1, QNGRow::fxEqEnabled8, this),
+    : QNBoundSliderListener (*params),
+      MultiParametersAutomationControl (params, QNGRow::fxEqFilterType1, QNGRow::fxEqEnabled8, this),
       api (apiToUse),
       paramList (params),
       eq (&eqToUse)
@@ -974,16 +975,6 @@ void EQUICore::sliderValueChanged (juce::Slider* slider)
     controlPanel->updatePoint (s);
     controlPanel->updateFinalMagnitudeResponseCurve();
     controlPanel->repaint();
-}
-
-void EQUICore::sliderDragStarted (juce::Slider* slider)
-{
-    paramList->beginParameterChangeGesture (boundRowOf (slider));
-}
-
-void EQUICore::sliderDragEnded (juce::Slider* slider)
-{
-    paramList->endParameterChangeGesture (boundRowOf (slider));
 }
 
 void EQUICore::comboBoxChanged (juce::ComboBox* box)
@@ -1211,17 +1202,8 @@ EQPanel::~EQPanel()
 
 void EQPanel::buttonClicked (juce::Button* button)
 {
-    const auto message = header->messageFor (button);
-    if (message.isNotEmpty())
-    {
-        sendActionMessage (message);
+    if (FXPageControls::sendTabMessage (*header, button, *this) || FXPageControls::writeHeaderSwitch (*header, button, *api))
         return;
-    }
-    if (button == header->pageSwitch.get() || button == header->rackSwitch.get())
-    {
-        api->setParameterFromGUI (boundRowOf (button), button->getToggleState() ? 1.0f : 0.0f, FXPageControls::boundPartOf (button));
-        return;
-    }
     EQUICore::buttonClicked (button);
 }
 
@@ -1242,20 +1224,17 @@ FXPageEntry QNEQUIV1::makePage (FXPageContext& c)
     auto* rack = c.params != nullptr ? c.params->fxModule : nullptr;
     if (rack == nullptr)
         return {};
-    auto page = std::make_unique<QNEQUIV1> (c.api, c.params, rack->eq, c.background, *c.context, c.bounds);
-    FXPageEntry entry;
-    entry.glPage = page.get();
-    entry.messages = page.get();
-    entry.header = page->header.get();
-    entry.component.reset (static_cast<GLSubComponent*> (page.release()));
-    return entry;
+    return FXPageControls::entryOf<GLSubComponent> (
+        std::make_unique<QNEQUIV1> (c.api, c.params, rack->eq, c.background, *c.context, c.bounds));
 }
 
 QNEQUIV1::QNEQUIV1 (QNPluginExtAPI* apiToUse, QNGParameterList* params, QNEQV1& eqToUse, juce::Image background,
                     juce::OpenGLContext& c, const juce::Rectangle<int>& pageBounds)
     : EQPanel (apiToUse, params, eqToUse),
       EQGLCore ({ 129, 48, 1002, 187 }, pageBounds, eqToUse.interpolator.fftSize),
-      GLSubComponent (c, std::move (background))
+      GLSubComponent (c, std::move (background)),
+      // The poll runs at the equaliser's level rate.
+      FXPagePoll (*this, *params, QNGRow::fxEqToggle, juce::jmax (1, 1000 / juce::jmax (1, (int) eqToUse.levelRate)))
 {
     meterRingLeft = &eq->leftLevels;
     meterRingRight = &eq->rightLevels;
@@ -1277,8 +1256,7 @@ QNEQUIV1::QNEQUIV1 (QNPluginExtAPI* apiToUse, QNGParameterList* params, QNEQV1& 
 
 QNEQUIV1::~QNEQUIV1()
 {
-    stopTimer();
-    eq->historyEnabled = false;
+    endPolling();
     setLookAndFeel (nullptr);
 }
 
@@ -1317,29 +1295,19 @@ void QNEQUIV1::buttonClicked (juce::Button* button)
         onEQStatusChanged();
 }
 
-void QNEQUIV1::onEQStatusChanged()
+void QNEQUIV1::setFeedOn (bool on)
 {
-    const bool live = FXPageHeader::isShownInWindow (*this) && paramList->getParameter (QNGRow::fxEqToggle) > 0.5f
-                      && paramList->getParameter (QNGRow::fxBypassed) > 0.5f;
-    if (live)
-    {
-        if (! isTimerRunning())
-        {
-            meterRingLeft->discardReady();
-            meterRingRight->discardReady();
-        }
-        pace = QNPollPace (juce::jmax (1, 1000 / juce::jmax (1, (int) eq->levelRate)));
-        startTimer (pace.start());
-        eq->historyEnabled = true;
-        return;
-    }
-    stopLiveDisplay();
+    eq->historyEnabled = on;
 }
 
-void QNEQUIV1::stopLiveDisplay()
+void QNEQUIV1::emptyRings()
 {
-    eq->historyEnabled = false;
-    stopTimer();
+    meterRingLeft->discardReady();
+    meterRingRight->discardReady();
+}
+
+void QNEQUIV1::clearDisplay()
+{
     flattenSpectra();
     if (context.isAttached())
         context.triggerRepaint();
@@ -1348,8 +1316,7 @@ void QNEQUIV1::stopLiveDisplay()
     scratchInput.resize (inputSpectrum.size());
     scratchOutput.resize (outputSpectrum.size());
     for (int i = 0; i < 64 && eq->getHistoryData (scratchInput, scratchOutput); ++i) {}
-    meterRingLeft->discardReady();
-    meterRingRight->discardReady();
+    emptyRings();
     outputMeter->leftLevel = outputMeter->rightLevel = -60.0f;
     outputMeter->repaint();
 }
@@ -1380,9 +1347,7 @@ void QNEQUIV1::timerCallback()
             outputMeter->repaint();
         }
     }
-    const int wanted = pace.next (arrived);
-    if (isTimerRunning() && getTimerInterval() != wanted)
-        startTimer (wanted);
+    paceNextPoll (arrived);
 }
 
 void QNEQUIV1::mouseDown (const juce::MouseEvent& e)

@@ -6,11 +6,12 @@
 // drawing code they share is easier to change in one place.
 
 #include "CurveLayerFrame.h"
+#include "FXPagePoll.h"
 #include "GLSubComponent.h"
 #include "MultiParametersAutomationControl.h"
+#include "QNBoundSliderListener.h"
 #include "QNFXPanelV2.h"
 #include "QNGParameterRowNames.h"
-#include "QNPollPace.h"
 #include "QNSpectrum.h"
 #include "QNTripleBuffer.h"
 
@@ -305,7 +306,7 @@ public:
     with the band rows 75..130 whoever changes them. No component: the page
     adds the controls to itself.
     Threading: message thread. */
-class EQUICore : public juce::Slider::Listener,
+class EQUICore : public QNBoundSliderListener,
                  public juce::ComboBox::Listener,
                  public juce::Button::Listener,
                  public juce::ActionBroadcaster,
@@ -317,8 +318,6 @@ public:
     ~EQUICore() override;
 
     void sliderValueChanged (juce::Slider*) override;
-    void sliderDragStarted (juce::Slider*) override;
-    void sliderDragEnded (juce::Slider*) override;
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void comboBoxChanged (juce::ComboBox*) override;
@@ -386,9 +385,9 @@ public:
 
     Threading: message thread; the three OpenGL callbacks on the render thread. */
 class QNEQUIV1 : public EQPanel,
-                 private juce::Timer,
                  public EQGLCore,
-                 public GLSubComponent
+                 public GLSubComponent,
+                 public FXPagePoll
 {
 public:
     QNEQUIV1 (QNPluginExtAPI* api, QNGParameterList* params, QNEQV1& eq, juce::Image background,
@@ -398,7 +397,7 @@ public:
     /** The frame's maker of page 1. */
     static FXPageEntry makePage (FXPageContext& context);
 
-    void onEQStatusChanged() override;
+    void onEQStatusChanged() override { updateLiveDisplay(); }
     void buttonClicked (juce::Button*) override;
     void resized() override;
     void visibilityChanged() override;
@@ -408,20 +407,15 @@ public:
     void openGLContextClosing() override;
     void newOpenGLContextCreated() override;
 
-    /** True while the timer runs and the equaliser feeds the page. */
-    bool isLive() const noexcept { return isTimerRunning(); }
-    /** One tick of the timer (tests call it directly). */
-    void tick() { timerCallback(); }
-
     QNWaveSimple* meterRingLeft = nullptr;
     QNWaveSimple* meterRingRight = nullptr;
     int panelInset = 9;
 
 private:
-    /** The timer's pace: the level rate while the equaliser feeds the page, a rest poll when nothing comes. */
-    QNPollPace pace { 20 };
     void timerCallback() override;
-    void stopLiveDisplay();
+    void setFeedOn (bool on) override;
+    void emptyRings() override;
+    void clearDisplay() override;
 
     std::vector<EQHistoryData> scratchInput, scratchOutput;
 

@@ -44,7 +44,8 @@ const juce::Rectangle<int> tunerBounds[6] = { { 160, 252, 39, 39 }, { 117, 252, 
 } // namespace
 
 QNGEditorHeader::QNGEditorHeader (OrvoAudioProcessor& processorToUse, juce::Button::Listener& buttons)
-    : processor (processorToUse),
+    : QNBoundSliderListener (processorToUse.getParameterList()),
+      processor (processorToUse),
       paramList (processorToUse.getParameterList())
 {
     auto* list = &paramList;
@@ -285,20 +286,6 @@ void QNGEditorHeader::sliderValueChanged (juce::Slider* slider)
     showTunerTexts (tuner);
     if (tuner >= 0 && onTunerChanged)
         onTunerChanged();
-}
-
-void QNGEditorHeader::sliderDragStarted (juce::Slider* slider)
-{
-    if (auto* control = dynamic_cast<QNAutomationControl*> (slider))
-        if (! control->paramIndex.isNone())
-            paramList.beginParameterChangeGesture (control->paramIndex);
-}
-
-void QNGEditorHeader::sliderDragEnded (juce::Slider* slider)
-{
-    if (auto* control = dynamic_cast<QNAutomationControl*> (slider))
-        if (! control->paramIndex.isNone())
-            paramList.endParameterChangeGesture (control->paramIndex);
 }
 
 void QNGEditorHeader::changeListenerCallback (juce::ChangeBroadcaster* source)

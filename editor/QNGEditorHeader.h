@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QNBoundSliderListener.h"
 #include "QNIndexButton.h"
 #include "QNKnob.h"
 #include "QNLabel.h"
@@ -34,7 +35,7 @@ class QNGParameterList;
     tab buttons and the selector report to the window's button listener.
 
     Threading: message thread. */
-class QNGEditorHeader : private juce::Slider::Listener,
+class QNGEditorHeader : private QNBoundSliderListener,
                         private juce::ChangeListener
 {
 public:
@@ -115,8 +116,6 @@ public:
 
 private:
     void sliderValueChanged (juce::Slider*) override;
-    void sliderDragStarted (juce::Slider*) override;
-    void sliderDragEnded (juce::Slider*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     int tunerIndexOf (const void* source) const;
 

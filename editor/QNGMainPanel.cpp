@@ -116,7 +116,8 @@ const QNGMainPanel::TipTable QNGMainPanel::strumTips_ = makeStrumTips();
 const QNMidiKeyboard::KeyTypeTable QNGMainPanel::midiKeyRange_ = makeKeyTypes();
 
 QNGMainPanel::QNGMainPanel (OrvoAudioProcessor& p)
-    : processor (p),
+    : QNBoundSliderListener (p.getParameterList()),
+      processor (p),
       parameters (p.getParameterList())
 {
     setLookAndFeel (&QNLookAndFeelV1::getDefault());
@@ -432,18 +433,6 @@ void QNGMainPanel::sliderValueChanged (juce::Slider* s)
     processor.setParameterFromGUI (control->paramIndex, (float) s->getValue(), control);
     if (s == capoKnob.get() || s == capoText.get())
         capoMoved (s->getValue());
-}
-
-void QNGMainPanel::sliderDragStarted (juce::Slider* s)
-{
-    if (auto* control = dynamic_cast<QNAutomationControl*> (s); control != nullptr && ! control->paramIndex.isNone())
-        parameters.beginParameterChangeGesture (control->paramIndex);
-}
-
-void QNGMainPanel::sliderDragEnded (juce::Slider* s)
-{
-    if (auto* control = dynamic_cast<QNAutomationControl*> (s); control != nullptr && ! control->paramIndex.isNone())
-        parameters.endParameterChangeGesture (control->paramIndex);
 }
 
 void QNGMainPanel::comboBoxChanged (juce::ComboBox* box)

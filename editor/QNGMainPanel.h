@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QNBender.h"
+#include "QNBoundSliderListener.h"
 #include "QNComboBoxV1.h"
 #include "QNIndexButton.h"
 #include "QNKnob.h"
@@ -35,7 +36,7 @@ class QNGParameterList;
 class QNGMainPanel : public juce::Component,
                      public juce::ChangeListener,
                      public juce::Button::Listener,
-                     public juce::Slider::Listener,
+                     public QNBoundSliderListener,
                      public juce::ComboBox::Listener
 {
 public:
@@ -63,8 +64,6 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void buttonClicked (juce::Button*) override;
     void sliderValueChanged (juce::Slider*) override;
-    void sliderDragStarted (juce::Slider*) override;
-    void sliderDragEnded (juce::Slider*) override;
     void comboBoxChanged (juce::ComboBox*) override;
 
     /** Lights the articulation buttons from the current articulation, sets the

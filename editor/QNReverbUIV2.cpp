@@ -179,16 +179,13 @@ FXPageEntry QNReverbUIV1::makePage (FXPageContext& c)
 {
     if (c.params == nullptr || c.params->fxModule == nullptr)
         return {};
-    auto page = std::make_unique<QNReverbUIV1> (c.api, c.params, c.background);
-    FXPageEntry entry;
-    entry.messages = page.get();
-    entry.header = page->header.get();
-    entry.component.reset (static_cast<juce::ImageComponent*> (page.release()));
-    return entry;
+    return FXPageControls::entryOf<juce::ImageComponent> (std::make_unique<QNReverbUIV1> (c.api, c.params, c.background));
 }
 
 QNReverbUIV1::QNReverbUIV1 (QNPluginExtAPI* apiToUse, QNGParameterList* params, juce::Image image)
-    : QNAutomationControl (params, QNGRow::fxReverbIRType, nullptr),
+    : QNBoundSliderListener (*params),
+      QNAutomationControl (params, QNGRow::fxReverbIRType, nullptr),
+      FXPagePoll (*this, *params, QNGRow::fxReverbToggle, tickMs),
       api (apiToUse),
       paramList (params),
       reverb (&params->fxModule->reverb),
@@ -273,9 +270,7 @@ QNReverbUIV1::QNReverbUIV1 (QNPluginExtAPI* apiToUse, QNGParameterList* params, 
 
 QNReverbUIV1::~QNReverbUIV1()
 {
-    stopTimer();
-    reverb->metersOn = false;
-    emptyRings();
+    endPolling();
     // A running analysis ends before the page goes; its answer finds no page.
     worker.removeAllJobs (true, 10000);
     setLookAndFeel (nullptr);
@@ -423,11 +418,6 @@ void QNReverbUIV1::sliderValueChanged (juce::Slider* s)
         api->setParameterFromGUI (FXPageControls::rowOf (s), (float) s->getValue(), FXPageControls::boundPartOf (s));
 }
 
-void QNReverbUIV1::sliderDragStarted (juce::Slider* s)
-{
-    paramList->beginParameterChangeGesture (FXPageControls::rowOf (s));
-}
-
 void QNReverbUIV1::sliderDragEnded (juce::Slider* s)
 {
     const auto row = FXPageControls::rowOf (s);
@@ -439,24 +429,18 @@ void QNReverbUIV1::sliderDragEnded (juce::Slider* s)
         else
             onRoomSizeOrFreqRespChanged();
     }
-    paramList->endParameterChangeGesture (row);
+    QNBoundSliderListener::sliderDragEnded (s);
 }
 
 void QNReverbUIV1::buttonClicked (juce::Button* button)
 {
-    if (button == header->pageSwitch.get() || button == header->rackSwitch.get())
+    if (FXPageControls::writeHeaderSwitch (*header, button, *api))
     {
-        api->setParameterFromGUI (FXPageControls::rowOf (button), button->getToggleState() ? 1.0f : 0.0f,
-                                  FXPageControls::boundPartOf (button));
         updateLiveDisplay();
         return;
     }
-    const auto message = header->messageFor (button);
-    if (message.isNotEmpty())
-    {
-        sendActionMessage (message);
+    if (FXPageControls::sendTabMessage (*header, button, *this))
         return;
-    }
     if (button == bassSwitch.get() || button == trebleSwitch.get())
     {
         reverbLine ("reverb:gain button");
@@ -498,20 +482,13 @@ void QNReverbUIV1::changeListenerCallback (juce::ChangeBroadcaster* source)
 }
 
 //==============================================================================
-void QNReverbUIV1::updateLiveDisplay()
+void QNReverbUIV1::setFeedOn (bool on)
 {
-    const bool live = FXPageHeader::isShownInWindow (*this) && paramList->getParameter (QNGRow::fxReverbToggle) > 0.5f
-                      && paramList->getParameter (QNGRow::fxBypassed) > 0.5f;
-    if (live)
-    {
-        if (! isTimerRunning())
-            emptyRings();
-        startTimer (pace.start());
-        reverb->metersOn = true;
-        return;
-    }
-    reverb->metersOn = false;
-    stopTimer();
+    reverb->metersOn = on;
+}
+
+void QNReverbUIV1::clearDisplay()
+{
     FXPageControls::showLevels (*inMeter, -60.0f, -60.0f);
     FXPageControls::showLevels (*outMeter, -60.0f, -60.0f);
     emptyRings();
@@ -526,9 +503,7 @@ void QNReverbUIV1::emptyRings()
 void QNReverbUIV1::timerCallback()
 {
     auto& m = reverb->meters;
-    const int wanted = pace.next (m[0].getSize() >= 1);
-    if (isTimerRunning() && getTimerInterval() != wanted)
-        startTimer (wanted);
+    paceNextPoll (m[0].getSize() >= 1);
     if (m[0].getSize() < 1)
         return;
     float levels[4];

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "FXPagePoll.h"
 #include "QNAutomationControl.h"
+#include "QNBoundSliderListener.h"
 #include "QNFXPanelV2.h"
 #include "QNGParameterRowNames.h"
-#include "QNPollPace.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -100,12 +101,12 @@ private:
 
     Threading: message thread; the analysis on the page's worker. */
 class QNReverbUIV1 : public juce::ImageComponent,
-                     public juce::Slider::Listener,
+                     public QNBoundSliderListener,
                      public juce::Button::Listener,
                      public juce::ActionBroadcaster,
                      public juce::ChangeListener,
-                     private juce::Timer,
-                     public QNAutomationControl
+                     public QNAutomationControl,
+                     public FXPagePoll
 {
 public:
     QNReverbUIV1 (QNPluginExtAPI* api, QNGParameterList* params, juce::Image pageImage);
@@ -117,7 +118,6 @@ public:
     void visibilityChanged() override;
     void resized() override;
     void sliderValueChanged (juce::Slider*) override;
-    void sliderDragStarted (juce::Slider*) override;
     void sliderDragEnded (juce::Slider*) override;
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
@@ -130,10 +130,6 @@ public:
     /** The pre-delay lines from the row: 0 below 125 ms ... 3 from 375 ms; the
         lines are rebuilt (no analysis) when they change. */
     void updatePreDelayLines();
-    /** The meters' rule: running while shown and the reverb and rack are on. */
-    void updateLiveDisplay();
-    bool isLive() const noexcept { return isTimerRunning(); }
-    void tick() { timerCallback(); }
     /** The number of pictures asked for so far and answered so far. */
     int picturesRequested() const noexcept { return latestRequest; }
     int picturesReceived() const noexcept { return receivedPictures; }
@@ -145,8 +141,6 @@ public:
     static const juce::Rectangle<int> inMeterBound_;
     static const juce::Rectangle<int> outMeterBound_;
     static constexpr int tickMs = 50;
-    /** The timer's pace: tickMs while the rings fill, a rest poll when nothing comes. */
-    QNPollPace pace { tickMs };
 
     QNPluginExtAPI* api;
     QNGParameterList* paramList;
@@ -165,8 +159,10 @@ public:
 
 private:
     void timerCallback() override;
+    void setFeedOn (bool on) override;
+    void emptyRings() override;
+    void clearDisplay() override;
     void requestPicture();
-    void emptyRings();
     FXRadioButton* typeButton (int type) const;
     /** The knob or text slider paired with a control of the same row, or null. */
     juce::Slider* partnerOf (juce::Slider* s) const;

@@ -646,17 +646,22 @@ void QNRiffPanelV3::resizeGrid()
     riffViewer->resizeGrid();
 }
 
+void QNRiffPanelV3::showRiffHeader (const QNRiff& riff)
+{
+    riffNameLabel->setText (riff.name, juce::dontSendNotification);
+    measuresSlider->setValue (riff.measures, juce::dontSendNotification);
+    riffTempoSlider->setValue (riff.tempo, juce::dontSendNotification);
+    timeSignatureBox->setSelectedId (riff.timeSignature + 1, juce::dontSendNotification);
+    quantizeBox->setSelectedId (riff.quantize + 1, juce::dontSendNotification);
+}
+
 void QNRiffPanelV3::riffChanged()
 {
     auto* riff = riffer.riff;
     if (riff == nullptr)
         return;
-    riffNameLabel->setText (riff->name, juce::dontSendNotification);
-    measuresSlider->setValue (riff->measures, juce::dontSendNotification);
+    showRiffHeader (*riff);
     QNGRiffGridLink::alignRiffer (params);
-    riffTempoSlider->setValue (riff->tempo, juce::dontSendNotification);
-    timeSignatureBox->setSelectedId (riff->timeSignature + 1, juce::dontSendNotification);
-    quantizeBox->setSelectedId (riff->quantize + 1, juce::dontSendNotification);
     riffMap->riffReplaced();
     riffMap->clearSelection();
     resizeGrid();
@@ -677,11 +682,7 @@ void QNRiffPanelV3::riffGridReplaced()
     auto* riff = riffer.riff;
     if (riff == nullptr)
         return;
-    riffNameLabel->setText (riff->name, juce::dontSendNotification);
-    measuresSlider->setValue (riff->measures, juce::dontSendNotification);
-    riffTempoSlider->setValue (riff->tempo, juce::dontSendNotification);
-    timeSignatureBox->setSelectedId (riff->timeSignature + 1, juce::dontSendNotification);
-    quantizeBox->setSelectedId (riff->quantize + 1, juce::dontSendNotification);
+    showRiffHeader (*riff);
     resizeGrid();
     onNumMeasuresChanged();
     if (bendEditor != nullptr)

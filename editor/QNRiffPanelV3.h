@@ -190,6 +190,8 @@ private:
     void quantizeChosen (int newIndex);
     void applyQuantize (int oldIndex, int newIndex, bool preserveDurations);
     void riffGridReplaced();
+    /** The riff's name, measures, tempo, time signature and grid in the controls. */
+    void showRiffHeader (const QNRiff& riff);
     void retargetBendEditor();
     void placeFloating (juce::Component& window, int offsetX, int offsetY);
     void putOnDesktop (juce::Component& window, bool onTop);

@@ -453,9 +453,9 @@ void QNSampleEditor::sliderDragStarted (juce::Slider* s)
 
 void QNSampleEditor::sliderDragEnded (juce::Slider*) { mouseDownValues.clear(); }
 
-void QNSampleEditor::recordMouseDownValues (int row, int columnId)
+std::vector<std::pair<int, double>> QNSampleEditor::otherSelectedValues (int row, int columnId)
 {
-    mouseDownValues.clear();
+    std::vector<std::pair<int, double>> values;
     const auto selected = table->getSelectedRows();
     withSamples (
         [&]
@@ -464,9 +464,15 @@ void QNSampleEditor::recordMouseDownValues (int row, int columnId)
             {
                 const int r = selected[i];
                 if (r != row && r >= 0 && r < (int) rows.size())
-                    mouseDownValues.emplace_back (r, valueOf (*rows[(size_t) r].second, columnId));
+                    values.emplace_back (r, valueOf (*rows[(size_t) r].second, columnId));
             }
         });
+    return values;
+}
+
+void QNSampleEditor::recordMouseDownValues (int row, int columnId)
+{
+    mouseDownValues = otherSelectedValues (row, columnId);
 }
 
 void QNSampleEditor::sliderValueChanged (juce::Slider* s)
@@ -487,28 +493,11 @@ void QNSampleEditor::sliderValueChanged (juce::Slider* s)
             delta = interval * std::round (delta / interval);
         const double lo = rangeMin (c), hi = rangeMax (c);
         const auto clamp = [lo, hi] (double x) { return x < lo ? lo : (x > hi ? hi : x); };
-        if (mouseDownValues.empty())
-        {
-            const auto selected = table->getSelectedRows();
-            std::vector<std::pair<int, double>> targets;
-            withSamples (
-                [&]
-                {
-                    for (int i = 0; i < selected.size(); ++i)
-                    {
-                        const int other = selected[i];
-                        if (other != r && other >= 0 && other < (int) rows.size())
-                            targets.emplace_back (other, valueOf (*rows[(size_t) other].second, c));
-                    }
-                });
-            for (auto& [other, value] : targets)
-                setSampleInfo (clamp (value + delta), other, c);
-        }
-        else
-        {
-            for (auto& [other, value] : mouseDownValues)
-                setSampleInfo (clamp (value + delta), other, c);
-        }
+        // The other selected rows move by the same step: from their values at the
+        // press when those were kept, else from their values now.
+        const auto others = mouseDownValues.empty() ? otherSelectedValues (r, c) : mouseDownValues;
+        for (const auto& [other, value] : others)
+            setSampleInfo (clamp (value + delta), other, c);
         setSampleInfo (slider->getValue(), r, c);
     }
 

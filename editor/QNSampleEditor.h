@@ -91,6 +91,8 @@ public:
     bool sortSamples (const Row& a, const Row& b) const;
     /** Remembers the other selected rows' values as a gesture begins. */
     void recordMouseDownValues (int row, int columnId);
+    /** The other selected rows (not row) with their values in a column. */
+    std::vector<std::pair<int, double>> otherSelectedValues (int row, int columnId);
     /** Writes one value into one row's sample and its complement samples. */
     void setSampleInfo (double value, int row, int columnId);
 

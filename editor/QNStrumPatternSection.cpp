@@ -62,6 +62,11 @@ QNStrumPatternSection::QNStrumPatternSection (juce::Component& p, QNPluginExtAPI
     auto* boxes = dynamic_cast<juce::ComboBox::Listener*> (&page);
     const auto widgetFont = QNLookAndFeelV1::widgetFontInfo_.getFont();
     const auto labelFont = widgetFont.withHeight (13.0f), valueFont = widgetFont.withHeight (14.0f);
+    // A control shown on the page with its tooltip.
+    const auto show = [this] (auto& control, const juce::String& tip) {
+        control.setTooltip (juce::translate (tip));
+        page.addAndMakeVisible (control);
+    };
 
     for (auto& label : labels)
     {
@@ -77,9 +82,7 @@ QNStrumPatternSection::QNStrumPatternSection (juce::Component& p, QNPluginExtAPI
         auto& key = rowKeys[(size_t) r];
         key = std::make_unique<QNMIDIClickButton> (&controller, QNStrumSEQMap::strumSEQNotes_[(size_t) r], rowKeyPictures[r].data,
                                                    rowKeyPictures[r].size);
-        const auto tip = "SeqIconC" + juce::String (r + 1);
-        key->setTooltip (juce::translate (tip, tip));
-        page.addAndMakeVisible (*key);
+        show (*key, "SeqIconC" + juce::String (r + 1));
     }
     strumStateChanged (strumOn);
 
@@ -89,31 +92,24 @@ QNStrumPatternSection::QNStrumPatternSection (juce::Component& p, QNPluginExtAPI
     page.addAndMakeVisible (*grid);
 
     copy = std::make_unique<QNPopUpClickButtonV1> (buttons, PATTERN_IMAGE (104), nullptr, 8);
-    copy->setTooltip (juce::translate ("SeqCopyC"));
-    page.addAndMakeVisible (*copy);
+    show (*copy, "SeqCopyC");
     clear = std::make_unique<FXClickButton> (buttons, PATTERN_IMAGE (92), true);
-    clear->setTooltip (juce::translate ("SeqNewC"));
-    page.addAndMakeVisible (*clear);
+    show (*clear, "SeqNewC");
 
     velocity = std::make_unique<QNTextSlider> (sliders, 1.0, PATTERN_IMAGE (38), nullptr, QNParamRow(), "SEQ Default Vel", false);
     velocity->setRange (0.0, 127.0, 1.0);
-    velocity->setTooltip (juce::translate ("SeqDefaultVelC"));
-    page.addAndMakeVisible (*velocity);
+    show (*velocity, "SeqDefaultVelC");
     velocity->setTextFont (valueFont);
     velocity->setValue (list.viewState().strumNoteVelocity, juce::dontSendNotification);
 
     load = std::make_unique<FXClickButton> (buttons, PATTERN_IMAGE (89), true);
-    load->setTooltip (juce::translate ("LoadPatternC"));
-    page.addAndMakeVisible (*load);
+    show (*load, "LoadPatternC");
     save = std::make_unique<FXClickButton> (buttons, PATTERN_IMAGE (96), true);
-    save->setTooltip (juce::translate ("SavePatternC"));
-    page.addAndMakeVisible (*save);
+    show (*save, "SavePatternC");
     sync = std::make_unique<FXStateButton> (buttons, PATTERN_IMAGE (98), &list, QNGRow::sSeqSyncTog);
-    sync->setTooltip (juce::translate ("SeqSyncC"));
-    page.addAndMakeVisible (*sync);
+    show (*sync, "SeqSyncC");
     toRiff = std::make_unique<FXClickButton> (buttons, PATTERN_IMAGE (115), true);
-    toRiff->setTooltip (juce::translate ("Seq2RiffC"));
-    page.addAndMakeVisible (*toRiff);
+    show (*toRiff, "Seq2RiffC");
 
     tempoIcon.setImage (QNImageControl::loadImage (PATTERN_IMAGE (56)));
     tempoIcon.setEnabled (false);
@@ -121,22 +117,17 @@ QNStrumPatternSection::QNStrumPatternSection (juce::Component& p, QNPluginExtAPI
     tempo = std::make_unique<QNTextSlider> (sliders, 1.0, PATTERN_IMAGE (40), nullptr, QNParamRow(), juce::String(), false);
     tempo->setRange (1.0, 300.0);
     tempo->alwaysShowValue = true;
-    tempo->setTooltip (juce::translate ("HostBpmC"));
-    page.addAndMakeVisible (*tempo);
+    show (*tempo, "HostBpmC");
 
     exportButton = std::make_unique<QNExportClickButton> (&sequencer, PATTERN_IMAGE (105), juce::String());
-    exportButton->setTooltip (juce::translate ("ExportC"));
-    page.addAndMakeVisible (*exportButton);
+    show (*exportButton, "ExportC");
 
     prev = std::make_unique<FXClickButton> (buttons, PATTERN_IMAGE (95), true);
-    prev->setTooltip (juce::translate ("SeqPrevC"));
-    page.addAndMakeVisible (*prev);
+    show (*prev, "SeqPrevC");
     play = std::make_unique<FXStateButton> (buttons, PATTERN_IMAGE (94), &list, QNGRow::sSeqPlayTog);
-    play->setTooltip (juce::translate ("SeqPlayC"));
-    page.addAndMakeVisible (*play);
+    show (*play, "SeqPlayC");
     next = std::make_unique<FXClickButton> (buttons, PATTERN_IMAGE (93), true);
-    next->setTooltip (juce::translate ("SeqNextC"));
-    page.addAndMakeVisible (*next);
+    show (*next, "SeqNextC");
 
     for (int k = 0; k < (int) slots.size(); ++k)
     {
@@ -144,17 +135,14 @@ QNStrumPatternSection::QNStrumPatternSection (juce::Component& p, QNPluginExtAPI
         slot = std::make_unique<QNRadioButton> (buttons, &slotGroup, k, slotPictures[k].data, slotPictures[k].size, &list,
                                                 QNGRow::sPatternIndex, juce::String(), nullptr);
         slot->textOffsetX = slot->textOffsetY = -1;
-        const auto tip = "PatternSwitchC" + juce::String (k + 1);
-        slot->setTooltip (juce::translate (tip, tip));
-        page.addAndMakeVisible (*slot);
+        show (*slot, "PatternSwitchC" + juce::String (k + 1));
     }
     slotGroup.selectedIndex = juce::jlimit (0, 7, (int) list.getParameter (QNGRow::sPatternIndex));
     patternChanged();
 
     const auto makeKnob = [&] (QNParamRow row, const char* tip) {
         auto knob = std::make_unique<QNKnob> (sliders, 1.0, PATTERN_IMAGE (427), &list, row);
-        knob->setTooltip (juce::translate (tip));
-        page.addAndMakeVisible (*knob);
+        show (*knob, tip);
         return knob;
     };
     swingKnob = makeKnob (QNGRow::sSeqSwing, "SeqSwingC");
@@ -165,8 +153,7 @@ QNStrumPatternSection::QNStrumPatternSection (juce::Component& p, QNPluginExtAPI
     page.addAndMakeVisible (velocityIcon);
 
     swingText = std::make_unique<QNTextSlider> (sliders, 1.0, PATTERN_IMAGE (415), &list, QNGRow::sSeqSwing, "SEQ Swing", false);
-    swingText->setTooltip (juce::translate ("SeqSwingC"));
-    page.addAndMakeVisible (*swingText);
+    show (*swingText, "SeqSwingC");
     swingText->setTextFont (valueFont);
     swingText->setSuffix ("ticks");
 
@@ -473,11 +460,6 @@ bool QNStrumPatternSection::handleClick (juce::Button* b)
         return true;
     }
     return false;
-}
-
-bool QNStrumPatternSection::isUnboundSlider (const juce::Slider* s) const
-{
-    return s == velocity.get() || s == tempo.get();
 }
 
 bool QNStrumPatternSection::handleSlider (juce::Slider* s)

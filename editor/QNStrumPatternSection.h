@@ -66,8 +66,6 @@ public:
     bool handleSlider (juce::Slider* s);
     bool handleBox (juce::ComboBox* box);
     bool handleChange (juce::ChangeBroadcaster* source);
-    /** True for the sliders that have no row (default velocity, tempo): their drags start no gesture. */
-    bool isUnboundSlider (const juce::Slider* s) const;
 
     /** Load, save: set by the page (the file windows). */
     std::function<void()> onLoad, onSave;

@@ -38,7 +38,7 @@ using namespace QNTabPanelParts;
 
 QNTabPanelV1::QNTabPanelV1 (juce::Image bg, QNGTabGenerators& tabToUse, QNPluginExtAPI& apiToUse, QNGParameterList& listToUse,
                             QGLocalPluginController& controllerToUse)
-    : background (bg), tab (tabToUse), api (apiToUse), list (listToUse), controller (controllerToUse)
+    : QNBoundSliderListener (listToUse), background (bg), tab (tabToUse), api (apiToUse), list (listToUse), controller (controllerToUse)
 {
     captions = { QNImageControl::loadImage (ORVO_TAB_IMAGE (1950)), QNImageControl::loadImage (ORVO_TAB_IMAGE (1951)),
                  QNImageControl::loadImage (ORVO_TAB_IMAGE (1952)), QNImageControl::loadImage (ORVO_TAB_IMAGE (1953)) };
@@ -331,16 +331,6 @@ void QNTabPanelV1::sliderValueChanged (juce::Slider* s)
 {
     auto* text = static_cast<QNTextSlider*> (s);
     api.setParameterFromGUI (text->paramIndex, (float) s->getValue(), text);
-}
-
-void QNTabPanelV1::sliderDragStarted (juce::Slider* s)
-{
-    list.beginParameterChangeGesture (static_cast<QNTextSlider*> (s)->paramIndex);
-}
-
-void QNTabPanelV1::sliderDragEnded (juce::Slider* s)
-{
-    list.endParameterChangeGesture (static_cast<QNTextSlider*> (s)->paramIndex);
 }
 
 void QNTabPanelV1::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QNBoundSliderListener.h"
 #include "QNTab.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -39,7 +40,7 @@ class QNTextSlider;
 class QNTabPanelV1 : public juce::Component,
                      public juce::Button::Listener,
                      public juce::ComboBox::Listener,
-                     public juce::Slider::Listener,
+                     public QNBoundSliderListener,
                      public juce::ChangeListener
 {
 public:
@@ -52,8 +53,6 @@ public:
     void buttonClicked (juce::Button*) override;
     void comboBoxChanged (juce::ComboBox*) override;
     void sliderValueChanged (juce::Slider*) override;
-    void sliderDragStarted (juce::Slider*) override;
-    void sliderDragEnded (juce::Slider*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     /** Refills the track box from the loaded song and selects the track of

@@ -113,13 +113,19 @@ void SamplesComponent::buttonClicked (juce::Button* button)
     }
 }
 
-void SamplesComponent::save()
+QNPrompt::FileRequest SamplesComponent::tuningFileRequest (QNPrompt::FileRequest::Mode mode, const juce::String& title) const
 {
     QNPrompt::FileRequest request;
-    request.mode = QNPrompt::FileRequest::Mode::saveFile;
-    request.title = "Save to";
+    request.mode = mode;
+    request.title = title;
     request.start = juce::File (presetManager->root.path);
     request.patterns = "*." + parameterList->loadedDatabaseName (instrument);
+    return request;
+}
+
+void SamplesComponent::save()
+{
+    auto request = tuningFileRequest (QNPrompt::FileRequest::Mode::saveFile, "Save to");
     request.warnAboutOverwriting = true;
     juce::Component::SafePointer<SamplesComponent> self (this);
     QNPrompt::get().chooseFile (request, *this, [self] (const juce::File& chosen) {
@@ -161,11 +167,7 @@ void SamplesComponent::save()
 
 void SamplesComponent::load()
 {
-    QNPrompt::FileRequest request;
-    request.mode = QNPrompt::FileRequest::Mode::openFile;
-    request.title = "Load Preset";
-    request.start = juce::File (presetManager->root.path);
-    request.patterns = "*." + parameterList->loadedDatabaseName (instrument);
+    const auto request = tuningFileRequest (QNPrompt::FileRequest::Mode::openFile, "Load Preset");
     juce::Component::SafePointer<SamplesComponent> self (this);
     QNPrompt::get().chooseFile (request, *this, [self] (const juce::File& chosen) {
         if (self == nullptr || chosen == juce::File())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PresetComponentBase.h"
+#include "QNPrompt.h"
 
 #include <cstdint>
 #include <vector>
@@ -51,6 +52,8 @@ public:
 private:
     std::vector<std::string> databasesInUse() const;
     void askUnsaved (std::function<void()> then);
+    /** A chooser of tuning files: the preset root, the loaded database's extension. */
+    QNPrompt::FileRequest tuningFileRequest (QNPrompt::FileRequest::Mode mode, const juce::String& title) const;
     void save();
     void load();
     void step (bool forwards);

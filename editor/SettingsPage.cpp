@@ -10,7 +10,7 @@
 #include <BinaryDataCommon.h>
 
 SettingsPage::SettingsPage (juce::Component* dragTarget, QNPluginExtAPI* apiToUse, QNGParameterList* list)
-    : DraggableComponent (dragTarget), api (apiToUse), parameterList (list)
+    : DraggableComponent (dragTarget), QNBoundSliderListener (*list), api (apiToUse), parameterList (list)
 {
     jassert (parameterList != nullptr);
 }
@@ -27,16 +27,6 @@ void SettingsPage::sliderValueChanged (juce::Slider* slider)
 {
     if (api != nullptr)
         api->setParameterFromGUI (rowOf (slider), (float) slider->getValue(), dynamic_cast<QNAutomationControl*> (slider));
-}
-
-void SettingsPage::sliderDragStarted (juce::Slider* slider)
-{
-    parameterList->beginParameterChangeGesture (rowOf (slider));
-}
-
-void SettingsPage::sliderDragEnded (juce::Slider* slider)
-{
-    parameterList->endParameterChangeGesture (rowOf (slider));
 }
 
 std::unique_ptr<QNSimpleStateButton> SettingsPage::makeCheckBox (juce::Button::Listener* listener, bool on,

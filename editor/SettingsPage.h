@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DraggableComponent.h"
+#include "QNBoundSliderListener.h"
 #include "QNParamRow.h"
 #include "QNSimpleStateButton.h"
 
@@ -21,14 +22,12 @@ class QNGParameterList;
     be written still applies; the page then says it will not be remembered.
     Threading: message thread. */
 class SettingsPage : public DraggableComponent,
-                     public juce::Slider::Listener
+                     public QNBoundSliderListener
 {
 public:
     ~SettingsPage() override;
 
     void sliderValueChanged (juce::Slider*) override;
-    void sliderDragStarted (juce::Slider*) override;
-    void sliderDragEnded (juce::Slider*) override;
 
     /** The message shown while the last setting could not be written; empty otherwise. */
     juce::String getStoreMessage() const { return storeMessage; }

@@ -3,6 +3,8 @@
 #include "LocalParameters.h"
 #include "QNZuvazaAmpModule.h"
 
+#include <span>
+
 namespace
 {
 using R = QNGRow;
@@ -41,53 +43,66 @@ SetUp ruleFor (QNGParameterList& params, const ChannelRows& rows)
     return QNGAmpPedalHandlers::channelRule (rows.model == QNGAmpPedalHandlers::doubleModel, c, m);
 }
 
+/** One setting of the pedal a channel's set-up switches on: its row and the
+    pedal slot's parameter, which get the same value. */
+struct PedalSetting
+{
+    QNGRow row;
+    Pedals::ParamIndex param;
+    float value;
+};
+
+/** The pedal a set-up switches on: its type in the slot and its settings. */
+struct PedalSetUp
+{
+    int type;
+    std::span<const PedalSetting> settings;
+};
+
+constexpr PedalSetting ts808Settings[] = { { R::pedal808Tone, Pedals::TS808Tone, 5.0f },
+                                           { R::pedal808Drive, Pedals::TS808Drive, 10.0f },
+                                           { R::pedal808Level, Pedals::TS808Level, 5.0f } };
+constexpr PedalSetting hm2Settings[] = { { R::pedalHm2Dist, Pedals::HM2Dist, 10.0f },
+                                         { R::pedalHm2Level, Pedals::HM2Level, 5.0f },
+                                         { R::pedalHm2Bass, Pedals::HM2Bass, 0.0f },
+                                         { R::pedalHm2Treble, Pedals::HM2Treble, 0.0f } };
+
+/** The pedal of the set-ups that switch one on (TS808, HM2). */
+PedalSetUp pedalOf (SetUp setUp) noexcept
+{
+    return setUp == SetUp::ts808 ? PedalSetUp { 2, ts808Settings } : PedalSetUp { 3, hm2Settings };
+}
+
 void writeChannelRows (QNGParameterList& params, const ChannelRows& rows)
 {
-    switch (ruleFor (params, rows))
+    const auto setUp = ruleFor (params, rows);
+    if (setUp == SetUp::nothing)
+        return;
+    if (setUp == SetUp::off)
     {
-        case SetUp::ts808:
-            write (params, R::pedal808Tone, 5.0f);
-            write (params, R::pedal808Drive, 10.0f);
-            write (params, R::pedal808Level, 5.0f);
-            write (params, rows.pedalEnabled, 1.0f);
-            write (params, rows.pedalType, 2.0f);
-            break;
-        case SetUp::bossHm2:
-            write (params, R::pedalHm2Dist, 10.0f);
-            write (params, R::pedalHm2Level, 5.0f);
-            write (params, R::pedalHm2Bass, 0.0f);
-            write (params, R::pedalHm2Treble, 0.0f);
-            write (params, rows.pedalEnabled, 1.0f);
-            write (params, rows.pedalType, 3.0f);
-            break;
-        case SetUp::off: write (params, rows.pedalEnabled, 0.0f); break;
-        case SetUp::nothing: break;
+        write (params, rows.pedalEnabled, 0.0f);
+        return;
     }
+    const auto pedal = pedalOf (setUp);
+    for (const auto& s : pedal.settings)
+        write (params, s.row, s.value);
+    write (params, rows.pedalEnabled, 1.0f);
+    write (params, rows.pedalType, (float) pedal.type);
 }
 
 void applyChannelRule (QNGParameterList& params, QNZuvazaAmpModule& stage, const ChannelRows& rows) noexcept
 {
     auto& slot = stage.pedalModule;
-    switch (ruleFor (params, rows))
-    {
-        case SetUp::ts808:
-            slot.setEnabled (true);
-            slot.selectPedal (2);
-            slot.setParam (Pedals::TS808Tone, 5.0f);
-            slot.setParam (Pedals::TS808Drive, 10.0f);
-            slot.setParam (Pedals::TS808Level, 5.0f);
-            break;
-        case SetUp::bossHm2:
-            slot.setEnabled (true);
-            slot.selectPedal (3);
-            slot.setParam (Pedals::HM2Dist, 10.0f);
-            slot.setParam (Pedals::HM2Level, 5.0f);
-            slot.setParam (Pedals::HM2Bass, 0.0f);
-            slot.setParam (Pedals::HM2Treble, 0.0f);
-            break;
-        case SetUp::off: slot.setEnabled (false); break;
-        case SetUp::nothing: break;
-    }
+    const auto setUp = ruleFor (params, rows);
+    if (setUp == SetUp::nothing)
+        return;
+    slot.setEnabled (setUp != SetUp::off);
+    if (setUp == SetUp::off)
+        return;
+    const auto pedal = pedalOf (setUp);
+    slot.selectPedal (pedal.type);
+    for (const auto& s : pedal.settings)
+        slot.setParam (s.param, s.value);
 }
 
 /** The rows model t's set-up writes (calling thread). */

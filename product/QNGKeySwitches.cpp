@@ -25,6 +25,19 @@ void QNGKeySwitches::noiseNote (QNCtrlMsg& msg, int group, int velocity)
     msg.processed = true;
 }
 
+void QNGKeySwitches::susOrPmKey (int key, int articulation)
+{
+    // With the other key of the pair held, the two make sustained palm mute.
+    if (susPmKey == (key == 24 ? 26 : 24))
+        ctrl.storeArticulation (Ids::artSusPM);
+    else
+    {
+        ctrl.storeArticulation (articulation);
+        susPmKey = key;
+    }
+    ctrl.flag (Ids::flagArticulation);
+}
+
 void QNGKeySwitches::keySwitch (int key, int velocity, QNCtrlMsg& msg)
 {
     const bool on = velocity > 63;
@@ -34,14 +47,7 @@ void QNGKeySwitches::keySwitch (int key, int velocity, QNCtrlMsg& msg)
     switch (key)
     {
         case 24:
-            if (susPmKey == 26)
-                ctrl.storeArticulation (Ids::artSusPM);
-            else
-            {
-                ctrl.storeArticulation (Ids::artSus);
-                susPmKey = 24;
-            }
-            ctrl.flag (Ids::flagArticulation);
+            susOrPmKey (24, Ids::artSus);
             ctrl.stopStringSlides();
             break;
         case 25:
@@ -49,16 +55,7 @@ void QNGKeySwitches::keySwitch (int key, int velocity, QNCtrlMsg& msg)
             ctrl.storeArticulation (Ids::artNH);
             ctrl.flag (Ids::flagArticulation);
             break;
-        case 26:
-            if (susPmKey == 24)
-                ctrl.storeArticulation (Ids::artSusPM);
-            else
-            {
-                ctrl.storeArticulation (Ids::artPM);
-                susPmKey = 26;
-            }
-            ctrl.flag (Ids::flagArticulation);
-            break;
+        case 26: susOrPmKey (26, Ids::artPM); break;
         case 27: sioKey (velocity); break;
         case 28:
         case 29: legatoKey (key, velocity); break;

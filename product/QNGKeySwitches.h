@@ -56,6 +56,8 @@ public:
     }
 
 private:
+    /** Sustain (24) or palm mute (26) stores its articulation. */
+    void susOrPmKey (int key, int articulation);
     void sioKey (int velocity);
     void legatoKey (int key, int velocity);
     void repeatKeyOn (int velocity);

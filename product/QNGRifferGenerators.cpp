@@ -12,20 +12,6 @@
 #include <algorithm>
 #include <iostream>
 
-namespace
-{
-constexpr QNGRow rifferGenMetronome = QNGRow::rMetronome;
-constexpr QNGRow rifferGenSwing = QNGRow::rSwing;
-constexpr QNGRow rifferGenVelocityHumanise = QNGRow::rVelHum;
-constexpr QNGRow rifferGenVelocityProportion = QNGRow::rVelProp;
-constexpr QNGRow rifferGenInsertVelocity = QNGRow::rInsertVel;
-constexpr QNGRow rifferGenDurationProportion = QNGRow::rDuration;
-constexpr QNGRow rifferGenSync = QNGRow::rSyncToggle;
-constexpr QNGRow rifferGenMetronomeSound = QNGRow::rMetronomeSnd;
-constexpr QNGRow rifferGenMetronomeVelocity = QNGRow::rMetronomeVel;
-constexpr QNGRow rifferGenPlay = QNGRow::rPlayToggle;
-} // namespace
-
 QNGRifferGenerators::QNGRifferGenerators (QNGParameterList& p, QNInstrument& inst, QNPluginExtAPI& a)
     : riffer (&inst, &a, &p.live().riff, nullptr, inst.midiChannelMap), params (p), instrument (inst), api (a)
 {
@@ -91,26 +77,26 @@ void QNGRifferGenerators::registerHandlers()
                                  List::gateNone, true);
     };
 
-    set (rifferGenMetronome, [this] (int v) { riffer.metronomeOn = v != 0; }, QNGRowUse::onOff());
-    set (rifferGenSwing, [this] (int v) { riffer.swing = v; });
-    set (rifferGenVelocityHumanise, [this] (int v) { riffer.velocityHumanise = v; });
-    set (rifferGenVelocityProportion, [this] (int v) { riffer.velocityProportion = 10 * v + 10; });
-    set (rifferGenInsertVelocity, [this] (int v) { riffer.insertVelocity = v; });
-    set (rifferGenDurationProportion, [this] (int v) { riffer.durationProportion = 10 * v + 10; });
-    set (rifferGenMetronomeSound, [this] (int v) { riffer.metronomeSound = v; });
-    set (rifferGenMetronomeVelocity, [this] (int v) { riffer.metronomeVelocity = v; });
+    set (QNGRow::rMetronome, [this] (int v) { riffer.metronomeOn = v != 0; }, QNGRowUse::onOff());
+    set (QNGRow::rSwing, [this] (int v) { riffer.swing = v; });
+    set (QNGRow::rVelHum, [this] (int v) { riffer.velocityHumanise = v; });
+    set (QNGRow::rVelProp, [this] (int v) { riffer.velocityProportion = 10 * v + 10; });
+    set (QNGRow::rInsertVel, [this] (int v) { riffer.insertVelocity = v; });
+    set (QNGRow::rDuration, [this] (int v) { riffer.durationProportion = 10 * v + 10; });
+    set (QNGRow::rMetronomeSnd, [this] (int v) { riffer.metronomeSound = v; });
+    set (QNGRow::rMetronomeVel, [this] (int v) { riffer.metronomeVelocity = v; });
 
     // The grid comes from the edited riff, which lives on the message thread: the
     // handler runs where the change is made (the pages and the state loader).
-    params.setEngineHandler (rifferGenSync, QNGRowUse::onOff(), [this] (QNGRow) { applyRiffGrid(); }, List::gateNone, true);
+    params.setEngineHandler (QNGRow::rSyncToggle, QNGRowUse::onOff(), [this] (QNGRow) { applyRiffGrid(); }, List::gateNone, true);
 
-    params.setEngineHandler (rifferGenPlay, QNGRowUse::onOff(), [this] (QNGRow i) { playRiff (params.getParameter (i) > 0.5f); },
+    params.setEngineHandler (QNGRow::rPlayToggle, QNGRowUse::onOff(), [this] (QNGRow i) { playRiff (params.getParameter (i) > 0.5f); },
                              List::gatePrepared | List::gateNotLoading);
 }
 
 void QNGRifferGenerators::applyRiffGrid()
 {
-    riffer.applySync (params.getParameter (rifferGenSync) > 0.5f, params.bpm.load());
+    riffer.applySync (params.getParameter (QNGRow::rSyncToggle) > 0.5f, params.bpm.load());
 }
 
 void QNGRifferGenerators::playRiff (bool on)
@@ -123,7 +109,7 @@ void QNGRifferGenerators::playRiff (bool on)
         // Another thread is setting the stopped clock's grid: start at the next callback.
         if (! riffer.beginStart())
         {
-            params.runAgainNextCallback (rifferGenPlay);
+            params.runAgainNextCallback (QNGRow::rPlayToggle);
             return;
         }
 
@@ -135,7 +121,7 @@ void QNGRifferGenerators::playRiff (bool on)
         riffer.checkAndUpdateRiff();
         const auto* playing = riffer.getPlayingRiff();
         const int tempo = playing != nullptr && playing->tempo > 0 ? playing->tempo : 120;
-        const double unit = params.getParameter (rifferGenSync) > 0.5f ? 1.0 : params.bpm.load() / tempo;
+        const double unit = params.getParameter (QNGRow::rSyncToggle) > 0.5f ? 1.0 : params.bpm.load() / tempo;
 
         QNInstrument::ClockStart how;
         how.unit = unit;
@@ -152,7 +138,7 @@ void QNGRifferGenerators::playRiff (bool on)
     }
 
     // The toggle tells whether the riffer really plays.
-    if (auto* toggle = dynamic_cast<QNParamBool*> (params.getParam (rifferGenPlay)))
+    if (auto* toggle = dynamic_cast<QNParamBool*> (params.getParam (QNGRow::rPlayToggle)))
         toggle->value = riffer.active;
 }
 
@@ -184,12 +170,12 @@ void QNGRifferGenerators::loadDefaultRiff()
     applyRiffGrid();
 
     // The settings rows take their start values.
-    riffer.metronomeOn = params.getParameter (rifferGenMetronome) > 0.5f;
-    riffer.swing = (int) params.getParameter (rifferGenSwing);
-    riffer.velocityHumanise = (int) params.getParameter (rifferGenVelocityHumanise);
-    riffer.velocityProportion = 10 * (int) params.getParameter (rifferGenVelocityProportion) + 10;
-    riffer.insertVelocity = (int) params.getParameter (rifferGenInsertVelocity);
-    riffer.durationProportion = 10 * (int) params.getParameter (rifferGenDurationProportion) + 10;
-    riffer.metronomeSound = (int) params.getParameter (rifferGenMetronomeSound);
-    riffer.metronomeVelocity = (int) params.getParameter (rifferGenMetronomeVelocity);
+    riffer.metronomeOn = params.getParameter (QNGRow::rMetronome) > 0.5f;
+    riffer.swing = (int) params.getParameter (QNGRow::rSwing);
+    riffer.velocityHumanise = (int) params.getParameter (QNGRow::rVelHum);
+    riffer.velocityProportion = 10 * (int) params.getParameter (QNGRow::rVelProp) + 10;
+    riffer.insertVelocity = (int) params.getParameter (QNGRow::rInsertVel);
+    riffer.durationProportion = 10 * (int) params.getParameter (QNGRow::rDuration) + 10;
+    riffer.metronomeSound = (int) params.getParameter (QNGRow::rMetronomeSnd);
+    riffer.metronomeVelocity = (int) params.getParameter (QNGRow::rMetronomeVel);
 }

@@ -16,20 +16,6 @@
 #include <algorithm>
 #include <iostream>
 
-namespace
-{
-constexpr QNGRow strumGenChordIndex = QNGRow::sChordIndex;
-constexpr QNGRow strumGenChordPage = QNGRow::sChordPage;
-constexpr QNGRow strumGenPatternIndex = QNGRow::sPatternIndex;
-constexpr QNGRow strumGenTempoMode = QNGRow::sTempoMode;
-constexpr QNGRow strumGenPlay = QNGRow::sSeqPlayTog;
-constexpr QNGRow strumGenChordMode = QNGRow::sChordMode;
-constexpr QNGRow strumGenSync = QNGRow::sSeqSyncTog;
-constexpr QNGRow strumGenSwing = QNGRow::sSeqSwing;
-constexpr QNGRow strumGenQuantize = QNGRow::sSeqQuantize;
-constexpr QNGRow strumGenTimeSig = QNGRow::sSeqTimeSig;
-} // namespace
-
 QNGStrumGenerators::QNGStrumGenerators (QNGParameterList& p, QNInstrument& inst, QNPluginExtAPI& a)
     : strummer (&inst), sequencer (&inst), params (p), instrument (inst), api (a)
 {
@@ -95,12 +81,12 @@ void QNGStrumGenerators::registerHandlers()
     // Plain atomics: they act where they are changed.
     params.setEngineHandler (QNGRow::sHumStEach, QNGRowUse::anyWhole(), [this] (QNGRow i) { strummer.gapHumanise = (int) params.getParameter (i); }, List::gateNone, true);
     params.setEngineHandler (QNGRow::sHumStrumVel, QNGRowUse::anyWhole(), [this] (QNGRow i) { strummer.velocityHumanise = (int) params.getParameter (i); }, List::gateNone, true);
-    params.setEngineHandler (strumGenSwing, QNGRowUse::anyNumber(), [this] (QNGRow i) { sequencer.swing = (int) params.getParameter (i); }, List::gateNone, true);
+    params.setEngineHandler (QNGRow::sSeqSwing, QNGRowUse::anyNumber(), [this] (QNGRow i) { sequencer.swing = (int) params.getParameter (i); }, List::gateNone, true);
 
-    params.setEngineHandler (strumGenChordMode, QNGRowUse::anyWhole(), [this] (QNGRow)
+    params.setEngineHandler (QNGRow::sChordMode, QNGRowUse::anyWhole(), [this] (QNGRow)
     {
         selectChord();
-        if ((int) params.getParameter (strumGenChordMode) == 1)
+        if ((int) params.getParameter (QNGRow::sChordMode) == 1)
             setLeadInKeysFromDetectedChord();
     }, prepared);
 
@@ -110,51 +96,51 @@ void QNGStrumGenerators::registerHandlers()
     params.setEngineHandler (QNGRow::sTranspose, QNGRowUse::anyWhole(), [this] (QNGRow i) { transpose ((int) params.getParameter (i)); },
                              prepared | List::gateNotLoading | List::gateMessageThread, true);
 
-    params.setEngineHandler (strumGenChordIndex, QNGRowUse::anyWhole(), [this] (QNGRow)
+    params.setEngineHandler (QNGRow::sChordIndex, QNGRowUse::anyWhole(), [this] (QNGRow)
     {
         // A change a state made keeps the page the state set.
-        const bool fromState = params.takeQuietChange (strumGenChordIndex);
-        if ((int) params.getParameter (strumGenChordMode) != 0)
+        const bool fromState = params.takeQuietChange (QNGRow::sChordIndex);
+        if ((int) params.getParameter (QNGRow::sChordMode) != 0)
             return;
-        const int index = juce::jlimit (0, numChords - 2, (int) params.getParameter (strumGenChordIndex));
+        const int index = juce::jlimit (0, numChords - 2, (int) params.getParameter (QNGRow::sChordIndex));
         selectChord();
         const int key = 36 + index;
         sequencer.setLeadInKeys (&key, 1);
         const int page = index / 12;
-        if (! fromState && page != (int) params.getParameter (strumGenChordPage))
-            api.setParameterFromAudio (strumGenChordPage, (float) page);
+        if (! fromState && page != (int) params.getParameter (QNGRow::sChordPage))
+            api.setParameterFromAudio (QNGRow::sChordPage, (float) page);
     }, prepared | List::gateNotLoading | List::gateReplay);
 
-    params.setEngineHandler (strumGenSync, QNGRowUse::onOff(), [this] (QNGRow)
+    params.setEngineHandler (QNGRow::sSeqSyncTog, QNGRowUse::onOff(), [this] (QNGRow)
     {
         applyGrid();
         rewindWithUnit();
     }, prepared);
 
-    params.setEngineHandler (strumGenQuantize, QNGRowUse::anyWhole(), [this] (QNGRow i)
+    params.setEngineHandler (QNGRow::sSeqQuantize, QNGRowUse::anyWhole(), [this] (QNGRow i)
     {
-        if (params.getParameter (strumGenSync) > 0.5f)
+        if (params.getParameter (QNGRow::sSeqSyncTog) > 0.5f)
             sequencer.applyGrid (sequencer.timeSignatureIndex, (int) params.getParameter (i));
     }, prepared);
 
-    params.setEngineHandler (strumGenTimeSig, QNGRowUse::anyWhole(), [this] (QNGRow i)
+    params.setEngineHandler (QNGRow::sSeqTimeSig, QNGRowUse::anyWhole(), [this] (QNGRow i)
     {
-        if (params.getParameter (strumGenSync) > 0.5f)
+        if (params.getParameter (QNGRow::sSeqSyncTog) > 0.5f)
             sequencer.applyGrid ((int) params.getParameter (i), sequencer.quantizeIndex);
     }, prepared);
 
-    params.setEngineHandler (strumGenPatternIndex, QNGRowUse::anyWhole(), [this] (QNGRow i)
+    params.setEngineHandler (QNGRow::sPatternIndex, QNGRowUse::anyWhole(), [this] (QNGRow i)
     {
         sequencer.editedSlot = juce::jlimit (0, QNSequencer::numSlots - 1, (int) params.getParameter (i));
         sequencer.checkAndUpdatePattern();
         applyGrid();
         if (sequencer.active)
-            params.setParameter (strumGenPlay, 1.0f);
+            params.setParameter (QNGRow::sSeqPlayTog, 1.0f);
     }, prepared | List::gateReplay);
 
-    params.setEngineHandler (strumGenTempoMode, QNGRowUse::anyWhole(), [this] (QNGRow) { rewindWithUnit(); }, List::gateNone);
+    params.setEngineHandler (QNGRow::sTempoMode, QNGRowUse::anyWhole(), [this] (QNGRow) { rewindWithUnit(); }, List::gateNone);
 
-    params.setEngineHandler (strumGenPlay, QNGRowUse::onOff(), [this] (QNGRow i) { playSequencer (params.getParameter (i) > 0.5f); },
+    params.setEngineHandler (QNGRow::sSeqPlayTog, QNGRowUse::onOff(), [this] (QNGRow i) { playSequencer (params.getParameter (i) > 0.5f); },
                              prepared | List::gateNotLoading);
 }
 
@@ -163,17 +149,17 @@ void QNGStrumGenerators::selectChord()
 {
     if (chordBank == nullptr)
         return;
-    if ((int) params.getParameter (strumGenChordMode) == 0)
-        strummer.currentChord = &chordBank[juce::jlimit (0, numChords - 2, (int) params.getParameter (strumGenChordIndex))];
+    if ((int) params.getParameter (QNGRow::sChordMode) == 0)
+        strummer.currentChord = &chordBank[juce::jlimit (0, numChords - 2, (int) params.getParameter (QNGRow::sChordIndex))];
     else
         strummer.currentChord = &chordBank[numChords - 1];
 }
 
 void QNGStrumGenerators::applyGrid()
 {
-    if (params.getParameter (strumGenSync) > 0.5f)
+    if (params.getParameter (QNGRow::sSeqSyncTog) > 0.5f)
     {
-        sequencer.applyGrid ((int) params.getParameter (strumGenTimeSig), (int) params.getParameter (strumGenQuantize));
+        sequencer.applyGrid ((int) params.getParameter (QNGRow::sSeqTimeSig), (int) params.getParameter (QNGRow::sSeqQuantize));
         return;
     }
     // The pattern's own grid, from the copy the audio thread holds.
@@ -186,9 +172,9 @@ void QNGStrumGenerators::rewindWithUnit()
 {
     sequencer.checkAndUpdatePattern();
     const auto* pattern = sequencer.getSlotCopy (sequencer.editedSlot);
-    sequencer.unit = QNSequencer::unitFor (params.getParameter (strumGenSync) > 0.5f, params.bpm.load(),
+    sequencer.unit = QNSequencer::unitFor (params.getParameter (QNGRow::sSeqSyncTog) > 0.5f, params.bpm.load(),
                                            pattern != nullptr ? pattern->bpm : 120,
-                                           (int) params.getParameter (strumGenTempoMode));
+                                           (int) params.getParameter (QNGRow::sTempoMode));
     sequencer.rewind();
 }
 
@@ -208,9 +194,9 @@ void QNGStrumGenerators::playSequencer (bool on)
 
         sequencer.checkAndUpdatePattern();
         const auto* pattern = sequencer.getSlotCopy (sequencer.editedSlot);
-        const double unit = QNSequencer::unitFor (params.getParameter (strumGenSync) > 0.5f, params.bpm.load(),
+        const double unit = QNSequencer::unitFor (params.getParameter (QNGRow::sSeqSyncTog) > 0.5f, params.bpm.load(),
                                                   pattern != nullptr ? pattern->bpm : 120,
-                                                  (int) params.getParameter (strumGenTempoMode));
+                                                  (int) params.getParameter (QNGRow::sTempoMode));
 
         QNInstrument::ClockStart how;
         how.unit = unit;
@@ -221,23 +207,23 @@ void QNGStrumGenerators::playSequencer (bool on)
     }
 
     // The toggle tells whether the sequencer really plays.
-    if (auto* toggle = dynamic_cast<QNParamBool*> (params.getParam (strumGenPlay)))
+    if (auto* toggle = dynamic_cast<QNParamBool*> (params.getParam (QNGRow::sSeqPlayTog)))
         toggle->value = sequencer.active;
 }
 
 //==============================================================================
 void QNGStrumGenerators::applyStartState()
 {
-    const int slot = juce::jlimit (0, QNSequencer::numSlots - 1, (int) params.getParameter (strumGenPatternIndex));
+    const int slot = juce::jlimit (0, QNSequencer::numSlots - 1, (int) params.getParameter (QNGRow::sPatternIndex));
     sequencer.editedSlot = slot;
     strummer.gapHumanise = (int) params.getParameter (QNGRow::sHumStEach);
     strummer.velocityHumanise = (int) params.getParameter (QNGRow::sHumStrumVel);
-    sequencer.swing = (int) params.getParameter (strumGenSwing);
+    sequencer.swing = (int) params.getParameter (QNGRow::sSeqSwing);
 
     selectChord();
-    if ((int) params.getParameter (strumGenChordMode) == 0)
+    if ((int) params.getParameter (QNGRow::sChordMode) == 0)
     {
-        const int key = 36 + juce::jlimit (0, numChords - 2, (int) params.getParameter (strumGenChordIndex));
+        const int key = 36 + juce::jlimit (0, numChords - 2, (int) params.getParameter (QNGRow::sChordIndex));
         sequencer.setLeadInKeys (&key, 1);
     }
     else
@@ -245,11 +231,11 @@ void QNGStrumGenerators::applyStartState()
     lastTranspose = (int) params.getParameter (QNGRow::sTranspose);
 
     const auto& pattern = params.live().patterns[(size_t) slot];
-    const bool sync = params.getParameter (strumGenSync) > 0.5f;
-    sequencer.applyGrid (sync ? (int) params.getParameter (strumGenTimeSig) : pattern.timeSignature,
-                         sync ? (int) params.getParameter (strumGenQuantize) : pattern.quantize);
+    const bool sync = params.getParameter (QNGRow::sSeqSyncTog) > 0.5f;
+    sequencer.applyGrid (sync ? (int) params.getParameter (QNGRow::sSeqTimeSig) : pattern.timeSignature,
+                         sync ? (int) params.getParameter (QNGRow::sSeqQuantize) : pattern.quantize);
     sequencer.unit = QNSequencer::unitFor (sync, params.bpm.load(), pattern.bpm,
-                                           (int) params.getParameter (strumGenTempoMode));
+                                           (int) params.getParameter (QNGRow::sTempoMode));
     sequencer.start = 0.0;
     sequencer.position = 0.0;
 }
@@ -264,12 +250,12 @@ void QNGStrumGenerators::loadDefaults()
 
     for (int i = 0; i < QNSequencer::numSlots; ++i)
     {
-        params.setParameter (strumGenPatternIndex, (float) i);
+        params.setParameter (QNGRow::sPatternIndex, (float) i);
         const auto problem = params.live().loadPattern (params.live().patterns[(size_t) i]);
         if (problem.isNotEmpty() && ! problem.startsWith ("file not found"))
             std::cerr << "default strum pattern " << (i + 1) << ": " << problem << std::endl;
     }
-    params.setParameter (strumGenPatternIndex, 0.0f);
+    params.setParameter (QNGRow::sPatternIndex, 0.0f);
 
     applyStartState();
     for (int i = 0; i < QNSequencer::numSlots; ++i)

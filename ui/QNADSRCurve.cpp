@@ -296,7 +296,6 @@ void QNADSRCurve::resized()
 
 juce::Path QNADSRCurve::curvePath() const
 {
-    const auto& start = points[0];
     const double A = points[1].x - points[0].x, D = points[2].x - points[1].x, Sw = points[3].x - points[2].x,
                  R = points[4].x - points[3].x;
     const double S = std::pow (10.0, points[3].value / 20.0);
@@ -305,7 +304,20 @@ juce::Path QNADSRCurve::curvePath() const
     const int attackSteps = (int) (100.0 * A);
     const int decayEnd = (int) (A + D);
     const double sustainEnd = (int) (A + D) + Sw;
-    const int n = (int) (sustainEnd + R);
+    return traceFromStart ((int) (sustainEnd + R), [&] (int i, double v) {
+        if (i <= decayEnd && 100 * i < attackSteps)
+            return (euler / (euler - 1.0)) * (1.0 - std::pow (eA, 100.0 * i));
+        if (i <= decayEnd)
+            return dA + (1.0 - dA) * std::pow (eD, 100.0 * i - attackSteps);
+        if (i < sustainEnd)
+            return v; // sustain: flat
+        return juce::jlimit (0.0, 1.0, b + (S - b) * std::pow (eR, (double) (int) (100.0 * (i - A - D - Sw))));
+    });
+}
+
+juce::Path QNADSRCurve::traceFromStart (int n, const std::function<double (int, double)>& levelAt) const
+{
+    const auto& start = points[0];
     const int x0 = (int) (start.x + 6.0f), y0 = (int) (106.0f - start.y);
     double v = 0.0;
     juce::Path path;
@@ -313,14 +325,7 @@ juce::Path QNADSRCurve::curvePath() const
     path.lineTo ((float) x0, (float) y0);
     for (int i = 0; i <= n; ++i)
     {
-        if (i <= decayEnd && 100 * i < attackSteps)
-            v = (euler / (euler - 1.0)) * (1.0 - std::pow (eA, 100.0 * i));
-        else if (i <= decayEnd)
-            v = dA + (1.0 - dA) * std::pow (eD, 100.0 * i - attackSteps);
-        else if (i > decayEnd && i < sustainEnd)
-            ; // sustain: flat
-        else
-            v = juce::jlimit (0.0, 1.0, b + (S - b) * std::pow (eR, (double) (int) (100.0 * (i - A - D - Sw))));
+        v = levelAt (i, v);
         path.lineTo ((float) (x0 + i), (float) (y0 - 90.0 * v));
     }
     return path;

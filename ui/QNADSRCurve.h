@@ -3,6 +3,8 @@
 #include "MultiParametersAutomationControl.h"
 #include "QNTextSlider.h"
 
+#include <functional>
+
 class QNPluginExtAPI;
 
 /** An envelope of five consecutive parameters edited as a curve: time points
@@ -76,6 +78,10 @@ protected:
     float levelValue (float y) const;
     /** The curve through the points, in component pixels. */
     virtual juce::Path curvePath() const;
+    /** The curve from the start point, one pixel a step over steps 0..n: the
+        level of step i (0..1) is levelAt (i, the level of step i - 1), the
+        level before the first step 0. */
+    juce::Path traceFromStart (int n, const std::function<double (int, double)>& levelAt) const;
     /** Taper position 0..1 of point i. */
     float taper (int i) const;
 

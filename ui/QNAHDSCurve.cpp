@@ -34,7 +34,6 @@ QNAHDSCurve::~QNAHDSCurve() = default;
 juce::Path QNAHDSCurve::curvePath() const
 {
     const double e = eulerAHDS;
-    const auto& start = points[0];
     const double A = points[1].x - points[0].x, H = points[2].x - points[1].x, D = points[3].x - points[2].x,
                  Sw = points[4].x - points[3].x;
     const double S = points[4].value * 0.01;
@@ -44,25 +43,13 @@ juce::Path QNAHDSCurve::curvePath() const
     const int holdEnd = attackSteps + (int) (100.0 * H);
     const int decayEndSteps = holdEnd + (int) (100.0 * D);
     const int decayEnd = (int) (A + H + D);
-    const int n = (int) (decayEnd + Sw);
-    const int x0 = (int) (start.x + 6.0f), y0 = (int) (106.0f - start.y);
-    double v = 0.0;
-    juce::Path path;
-    path.startNewSubPath (start.x + 6.0f, 106.0f - start.y);
-    path.lineTo ((float) x0, (float) y0);
-    for (int i = 0; i <= n; ++i)
-    {
+    return traceFromStart ((int) (decayEnd + Sw), [&] (int i, double v) {
         if (i > decayEnd)
-            ; // sustain
-        else if (100 * i <= attackSteps)
-            v = (e / (e - 1.0)) * (1.0 - std::pow (eA, 100.0 * i));
-        else if (100 * i < holdEnd)
-            ; // hold
-        else if (100 * i > decayEndSteps)
-            ;
-        else
-            v = dA + (1.0 - dA) * std::pow (eD, 100.0 * i - holdEnd);
-        path.lineTo ((float) (x0 + i), (float) (y0 - 90.0 * v));
-    }
-    return path;
+            return v; // sustain
+        if (100 * i <= attackSteps)
+            return (e / (e - 1.0)) * (1.0 - std::pow (eA, 100.0 * i));
+        if (100 * i < holdEnd || 100 * i > decayEndSteps)
+            return v; // hold, or past the decay's last step
+        return dA + (1.0 - dA) * std::pow (eD, 100.0 * i - holdEnd);
+    });
 }

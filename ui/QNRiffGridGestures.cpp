@@ -118,10 +118,7 @@ void QNRiffGridGestures::mouseDown (juce::Point<int> p, const EditModifiers& mod
 
     if (state.hoverStep < 0)
     {
-        if (mods.command)
-            state.selectionSnapshot = state.selection;
-        else
-            commands.clearSelection();
+        keepOrClearSelection (mods);
         state.repaint();
         state.changed();
         return;
@@ -142,15 +139,18 @@ void QNRiffGridGestures::mouseDown (juce::Point<int> p, const EditModifiers& mod
     pressEmpty (mods);
 }
 
+void QNRiffGridGestures::keepOrClearSelection (const EditModifiers& mods)
+{
+    if (mods.command)
+        state.selectionSnapshot = state.selection;
+    else
+        commands.clearSelection();
+}
+
 void QNRiffGridGestures::pressEmpty (const EditModifiers& mods)
 {
     if (! state.selection.empty())
-    {
-        if (mods.command)
-            state.selectionSnapshot = state.selection;
-        else
-            commands.clearSelection();
-    }
+        keepOrClearSelection (mods);
 
     state.repaint();
     state.changed();

@@ -59,6 +59,8 @@ private:
     void pressDraw (juce::Point<int> p, const EditModifiers& mods);
     void pressNote (QNRiffNote& note, juce::Point<int> p, const EditModifiers& mods);
     void pressEmpty (const EditModifiers& mods);
+    /** With command the selection becomes the snapshot a rubber band adds to; otherwise it is cleared. */
+    void keepOrClearSelection (const EditModifiers& mods);
     QNRiffNote* createNoteAtHover (const EditModifiers& mods);
     void split();
     void glue();

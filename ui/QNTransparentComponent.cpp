@@ -8,32 +8,33 @@ QNTransparentComponent::QNTransparentComponent (int width, int height)
 
 QNTransparentComponent::~QNTransparentComponent() = default;
 
-void QNTransparentComponent::mouseMove (const juce::MouseEvent& e)
+void QNTransparentComponent::toParent (const juce::MouseEvent& e, void (juce::Component::*handler) (const juce::MouseEvent&))
 {
     if (auto* p = getParentComponent())
-        p->mouseMove (e.getEventRelativeTo (p));
+        (p->*handler) (e.getEventRelativeTo (p));
+}
+
+void QNTransparentComponent::mouseMove (const juce::MouseEvent& e)
+{
+    toParent (e, &juce::Component::mouseMove);
 }
 
 void QNTransparentComponent::mouseDown (const juce::MouseEvent& e)
 {
-    if (auto* p = getParentComponent())
-        p->mouseDown (e.getEventRelativeTo (p));
+    toParent (e, &juce::Component::mouseDown);
 }
 
 void QNTransparentComponent::mouseDrag (const juce::MouseEvent& e)
 {
-    if (auto* p = getParentComponent())
-        p->mouseDrag (e.getEventRelativeTo (p));
+    toParent (e, &juce::Component::mouseDrag);
 }
 
 void QNTransparentComponent::mouseUp (const juce::MouseEvent& e)
 {
-    if (auto* p = getParentComponent())
-        p->mouseUp (e.getEventRelativeTo (p));
+    toParent (e, &juce::Component::mouseUp);
 }
 
 void QNTransparentComponent::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (auto* p = getParentComponent())
-        p->mouseDoubleClick (e.getEventRelativeTo (p));
+    toParent (e, &juce::Component::mouseDoubleClick);
 }

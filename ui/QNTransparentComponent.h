@@ -20,5 +20,8 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
 
 private:
+    /** Hands an event to the parent's handler, in the parent's coordinates. */
+    void toParent (const juce::MouseEvent& e, void (juce::Component::*handler) (const juce::MouseEvent&));
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNTransparentComponent)
 };

@@ -76,11 +76,7 @@ void TableRowComp::mouseDown (const juce::MouseEvent& e)
         selectOnMouseUp = true;
         return;
     }
-    owner.selectRowsBasedOnModifierKeys (row, e.mods, false);
-    const int id = owner.columnIdAtX (e.x);
-    if (id != 0)
-        if (auto* model = owner.getModel())
-            model->cellClicked (row, id, e);
+    selectAndReportClick (e, false);
 }
 
 void TableRowComp::mouseDrag (const juce::MouseEvent& e)
@@ -106,7 +102,12 @@ void TableRowComp::mouseUp (const juce::MouseEvent& e)
 {
     if (! selectOnMouseUp || e.mouseWasDraggedSinceMouseDown() || ! isRowEnabled())
         return;
-    owner.selectRowsBasedOnModifierKeys (row, e.mods, true);
+    selectAndReportClick (e, true);
+}
+
+void TableRowComp::selectAndReportClick (const juce::MouseEvent& e, bool isMouseUp)
+{
+    owner.selectRowsBasedOnModifierKeys (row, e.mods, isMouseUp);
     const int id = owner.columnIdAtX (e.x);
     if (id != 0)
         if (auto* model = owner.getModel())

@@ -40,6 +40,9 @@ public:
 
 private:
     bool isRowEnabled() const;
+    /** Selects the row as a press (or release) with the event's keys would and
+        tells the model which cell was clicked. */
+    void selectAndReportClick (const juce::MouseEvent& e, bool isMouseUp);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TableRowComp)
 };
