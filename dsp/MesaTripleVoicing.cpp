@@ -37,6 +37,9 @@ namespace
 //==============================================================================
 BassBoost::BassBoost()
 {
+    // The core is driven far into saturation: its curve read from the shared
+    // table is closer to the exact curve than the series and far cheaper.
+    core.getModel().useCurveTable();
     highPass.createHPF (44100.0f, 100.0f, 1.0f, 3);
     lowPass.createLPF (44100.0f, 270.0f, 1.0f, 4);
     addSubProcessor (&core);
@@ -73,6 +76,7 @@ VoicingGain::VoicingGain (const VoicingTable& t)
     }
     for (size_t i = 0; i < bands.size(); ++i)
         multiBand.addBandCompressor (bands[i]->model.get(), t.bands[i].lowHz, t.bands[i].highHz);
+    multiBand.useFusedBands();
     preGain = &pre;
     postGain = &post;
     addSubProcessor (&pre);

@@ -567,8 +567,8 @@ struct SmoothingLane
     float* buffer;
 };
 
-template <int Quads>
-__attribute__ ((target ("avx"))) void runSmoothingLanes (const SmoothingLane* lane, int used, int n) noexcept
+template <int Quads, bool Fused>
+__attribute__ ((always_inline)) inline void runSmoothingLanesWith (const SmoothingLane* lane, int used, int n) noexcept
 {
     constexpr int lanes = 4 * Quads;
     BandQuad a1[Quads], a2[Quads], b0[Quads], b1[Quads], b2[Quads], s1[Quads], s2[Quads], tiny[Quads];
@@ -595,11 +595,20 @@ __attribute__ ((target ("avx"))) void runSmoothingLanes (const SmoothingLane* la
 #pragma GCC unroll 4
         for (int q = 0; q < Quads; ++q)
         {
-            const BandQuad v { (double) x[4 * q][i], (double) x[4 * q + 1][i], (double) x[4 * q + 2][i], (double) x[4 * q + 3][i] };
-            const BandQuad w = v - a1[q] * s1[q] - a2[q] * s2[q] - tiny[q];
-            y[q] = b0[q] * w + b1[q] * s1[q] + b2[q] * s2[q];
-            s2[q] = s1[q];
-            s1[q] = w;
+            BandQuad v { (double) x[4 * q][i], (double) x[4 * q + 1][i], (double) x[4 * q + 2][i], (double) x[4 * q + 3][i] };
+            if constexpr (Fused)
+            {
+                v -= tiny[q];
+                y[q] = v;
+                fusedSection (y[q], a1[q], a2[q], b0[q], b1[q], b2[q], s1[q], s2[q]);
+            }
+            else
+            {
+                const BandQuad w = v - a1[q] * s1[q] - a2[q] * s2[q] - tiny[q];
+                y[q] = b0[q] * w + b1[q] * s1[q] + b2[q] * s2[q];
+                s2[q] = s1[q];
+                s1[q] = w;
+            }
             tiny[q] = -tiny[q];
         }
         // Unused lanes write lane 0's buffer first, then lane 0 its own value.
@@ -614,6 +623,34 @@ __attribute__ ((target ("avx"))) void runSmoothingLanes (const SmoothingLane* la
         ds.s2 = s2[q][j];
         lane[l].state->setTiny (tiny[q][j]);
     }
+}
+
+template <int Quads>
+__attribute__ ((target ("avx"))) void runSmoothingLanes (const SmoothingLane* lane, int used, int n) noexcept
+{
+    runSmoothingLanesWith<Quads, false> (lane, used, n);
+}
+
+/** The same lanes with each section as fusedSection (AVX2 and FMA). */
+template <int Quads>
+__attribute__ ((target ("avx2,fma"))) void runSmoothingLanesFused (const SmoothingLane* lane, int used, int n) noexcept
+{
+    runSmoothingLanesWith<Quads, true> (lane, used, n);
+}
+
+/** Runs the lanes in as few vectors of four as take them. */
+template <bool Fused>
+void runSmoothingQuads (const SmoothingLane* lane, int used, int n) noexcept
+{
+    using Run = void (*) (const SmoothingLane*, int, int) noexcept;
+    static constexpr Run runs[] = { nullptr,
+                                    Fused ? runSmoothingLanesFused<1> : runSmoothingLanes<1>,
+                                    Fused ? runSmoothingLanesFused<2> : runSmoothingLanes<2>,
+                                    Fused ? runSmoothingLanesFused<3> : runSmoothingLanes<3>,
+                                    Fused ? runSmoothingLanesFused<4> : runSmoothingLanes<4> };
+    const int quads = std::min ((used + 3) / 4, 4);
+    if (quads > 0)
+        runs[quads] (lane, used, n);
 }
 
 /** True where the processor runs AVX. */
@@ -781,14 +818,10 @@ bool MultiBandDist::smoothBandsSideBySide (int n, float* const* channels, int nu
         for (int c = 0; c < numChannels; ++c)
             lanes[numLanes++] = { &design.getDesign().getCascade(), &design.getChannelState (c), bandBuffer (k, c, channels) };
     }
-    switch ((numLanes + 3) / 4)
-    {
-        case 0: break;
-        case 1: runSmoothingLanes<1> (lanes, numLanes, n); break;
-        case 2: runSmoothingLanes<2> (lanes, numLanes, n); break;
-        case 3: runSmoothingLanes<3> (lanes, numLanes, n); break;
-        default: runSmoothingLanes<4> (lanes, numLanes, n); break;
-    }
+    if (fusedBands)
+        runSmoothingQuads<true> (lanes, numLanes, n);
+    else
+        runSmoothingQuads<false> (lanes, numLanes, n);
     return true;
 }
 

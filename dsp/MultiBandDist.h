@@ -40,9 +40,10 @@ public:
     std::vector<QNAmpCompressorBasic*> bandModels;
     /** From now on two to four band cascades side by side run with fused
         multiply-adds, each section's feedback reordered to one operation
-        between a state and the next: faster, equal to the exact arithmetic
-        within double rounding rather than bit for bit. Only where AVX2 and
-        FMA run (else nothing changes). Build time. */
+        between a state and the next, and so do the clippers' smoothing
+        low-passes: faster, equal to the exact arithmetic within double
+        rounding rather than bit for bit. Only where AVX2 and FMA run (else
+        nothing changes). Build time. */
     void useFusedBands() noexcept;
 
 private:
