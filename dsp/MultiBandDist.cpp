@@ -90,12 +90,10 @@ __attribute__ ((always_inline)) inline void fusedSection (BandQuad& x, BandQuad 
     s1 = w;
 }
 
-/** Runs three or four cascades over their buffers in step: the arithmetic
-    of runBandPair on four lanes, or with Fused each section as
-    fusedSection. Lanes from `used` on repeat lane 0 and nothing of them is
-    kept. Compiled by the caller's target (AVX, or AVX2 with FMA when fused). */
-template <bool Fused>
-__attribute__ ((always_inline)) inline void runBandQuadWith (const BandLane* const* lane, int used, int n) noexcept
+/** Runs three or four cascades over their buffers in step, with AVX: the
+    arithmetic of runBandPair on four lanes. Lanes from `used` on repeat
+    lane 0 and nothing of them is kept. */
+__attribute__ ((target ("avx"))) void runBandQuad (const BandLane* const* lane, int used, int n) noexcept
 {
     const Dsp::Stage* st[4];
     Dsp::DirectFormII* ds[4];
@@ -131,16 +129,7 @@ __attribute__ ((always_inline)) inline void runBandQuadWith (const BandLane* con
     for (int i = 0; i < n; ++i)
     {
         BandQuad v { (double) x0[i], (double) x1[i], (double) x2[i], (double) x3[i] };
-        if constexpr (Fused)
-        {
-            v -= tiny;
-            tiny = -tiny;
-#pragma GCC unroll 8
-            for (int k = 0; k < bandStages; ++k)
-                fusedSection (v, a1[k], a2[k], b0[k], b1[k], b2[k], s1[k], s2[k]);
-        }
-        else
-            Dsp::sectionStep<bandStages> (v, tiny, a1, a2, b0, b1, b2, s1, s2);
+        Dsp::sectionStep<bandStages> (v, tiny, a1, a2, b0, b1, b2, s1, s2);
         // Unused lanes write lane 0's buffer first, then lane 0 its own value.
         x3[i] = (float) v[3];
         x2[i] = (float) v[2];
@@ -156,16 +145,6 @@ __attribute__ ((always_inline)) inline void runBandQuadWith (const BandLane* con
         }
         lane[l]->state->setTiny (tiny[l]);
     }
-}
-
-__attribute__ ((target ("avx"))) void runBandQuad (const BandLane* const* lane, int used, int n) noexcept
-{
-    runBandQuadWith<false> (lane, used, n);
-}
-
-__attribute__ ((target ("avx2,fma"))) void runBandQuadFused (const BandLane* const* lane, int used, int n) noexcept
-{
-    runBandQuadWith<true> (lane, used, n);
 }
 
 /** Runs eight cascades over their buffers in step, with AVX: two vectors
@@ -739,18 +718,17 @@ bool MultiBandDist::filterBandsSideBySide (int n, float* const* channels, int nu
             lanes[numLanes++] = { &design.getDesign().getCascade(), &design.getChannelState (c), bandBuffer (k, c, channels) };
     }
     int l = 0;
-    if (bandsHaveAvx())
+    // Fused, pairs of cascades split in halves side by side outrun four or
+    // eight in a vector: half the chain of dependent operations per step.
+    if (bandsHaveAvx() && ! fusedBands)
         for (; numLanes - l >= 8; l += 8)
             runBandOctet (lanes + l, n);
-    if (bandsHaveAvx())
+    if (bandsHaveAvx() && ! fusedBands)
         for (; numLanes - l >= 3; l += 4)
         {
             const BandLane* quad[4] = { &lanes[l], &lanes[std::min (l + 1, numLanes - 1)],
                                         &lanes[std::min (l + 2, numLanes - 1)], &lanes[std::min (l + 3, numLanes - 1)] };
-            if (fusedBands)
-                runBandQuadFused (quad, std::min (4, numLanes - l), n);
-            else
-                runBandQuad (quad, std::min (4, numLanes - l), n);
+            runBandQuad (quad, std::min (4, numLanes - l), n);
         }
     for (; l < numLanes; l += 2)
     {
