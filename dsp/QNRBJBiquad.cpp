@@ -112,14 +112,49 @@ void BiquadFilter::run (RBJBiquad& s, const float* in, float* out, int n) noexce
     s.y2 = y2;
 }
 
+namespace
+{
+/** N sections over the samples in one pass, each with the arithmetic of
+    BiquadFilter::run (its output rounded to float before the next reads it). */
+template <int N>
+void runTogether (RBJBiquad* const* s, float* samples, int n) noexcept
+{
+    double b0[N], b1[N], b2[N], a1[N], a2[N], x1[N], x2[N], y1[N], y2[N];
+    for (int k = 0; k < N; ++k)
+    {
+        b0[k] = s[k]->b0, b1[k] = s[k]->b1, b2[k] = s[k]->b2, a1[k] = s[k]->a1, a2[k] = s[k]->a2;
+        x1[k] = s[k]->x1, x2[k] = s[k]->x2, y1[k] = s[k]->y1, y2[k] = s[k]->y2;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        double x = (double) samples[i];
+#pragma GCC unroll 4
+        for (int k = 0; k < N; ++k)
+        {
+            const double y = b0[k] * x + b1[k] * x1[k] + b2[k] * x2[k] - a1[k] * y1[k] - a2[k] * y2[k];
+            x2[k] = x1[k];
+            x1[k] = x;
+            y2[k] = y1[k];
+            y1[k] = y;
+            x = (double) (float) y;
+        }
+        samples[i] = (float) x;
+    }
+    for (int k = 0; k < N; ++k)
+        s[k]->x1 = x1[k], s[k]->x2 = x2[k], s[k]->y1 = y1[k], s[k]->y2 = y2[k];
+}
+} // namespace
+
 void BiquadFilter::runChain (BiquadFilter* const* filters, int count, int channel, float* samples, int n) noexcept
 {
-    bool together = count == 3 && n > 0;
+    bool together = count >= 2 && count <= 4 && n > 0;
+    RBJBiquad* s[4] = {};
     for (int k = 0; k < count && together; ++k)
     {
         // A section that passes its input through this block takes run()'s own path.
-        const RBJBiquad& s = filters[k]->sections[(size_t) channel];
-        together = ! (s.b0 == 1.0 && s.b1 == s.a1 && s.b2 == s.a2 && s.x1 == s.y1 && s.x2 == s.y2);
+        s[k] = &filters[k]->sections[(size_t) channel];
+        together = ! (s[k]->b0 == 1.0 && s[k]->b1 == s[k]->a1 && s[k]->b2 == s[k]->a2 && s[k]->x1 == s[k]->y1
+                      && s[k]->x2 == s[k]->y2);
     }
     if (! together)
     {
@@ -127,40 +162,12 @@ void BiquadFilter::runChain (BiquadFilter* const* filters, int count, int channe
             run (filters[k]->sections[(size_t) channel], samples, samples, n);
         return;
     }
-    RBJBiquad& p = filters[0]->sections[(size_t) channel];
-    RBJBiquad& q = filters[1]->sections[(size_t) channel];
-    RBJBiquad& r = filters[2]->sections[(size_t) channel];
-    const double pb0 = p.b0, pb1 = p.b1, pb2 = p.b2, pa1 = p.a1, pa2 = p.a2;
-    const double qb0 = q.b0, qb1 = q.b1, qb2 = q.b2, qa1 = q.a1, qa2 = q.a2;
-    const double rb0 = r.b0, rb1 = r.b1, rb2 = r.b2, ra1 = r.a1, ra2 = r.a2;
-    double px1 = p.x1, px2 = p.x2, py1 = p.y1, py2 = p.y2;
-    double qx1 = q.x1, qx2 = q.x2, qy1 = q.y1, qy2 = q.y2;
-    double rx1 = r.x1, rx2 = r.x2, ry1 = r.y1, ry2 = r.y2;
-    for (int i = 0; i < n; ++i)
+    switch (count)
     {
-        const double x = (double) samples[i];
-        const double y = pb0 * x + pb1 * px1 + pb2 * px2 - pa1 * py1 - pa2 * py2;
-        px2 = px1;
-        px1 = x;
-        py2 = py1;
-        py1 = y;
-        const double u = (double) (float) y;
-        const double v = qb0 * u + qb1 * qx1 + qb2 * qx2 - qa1 * qy1 - qa2 * qy2;
-        qx2 = qx1;
-        qx1 = u;
-        qy2 = qy1;
-        qy1 = v;
-        const double w = (double) (float) v;
-        const double z = rb0 * w + rb1 * rx1 + rb2 * rx2 - ra1 * ry1 - ra2 * ry2;
-        rx2 = rx1;
-        rx1 = w;
-        ry2 = ry1;
-        ry1 = z;
-        samples[i] = (float) z;
+        case 2: runTogether<2> (s, samples, n); break;
+        case 3: runTogether<3> (s, samples, n); break;
+        default: runTogether<4> (s, samples, n); break;
     }
-    p.x1 = px1, p.x2 = px2, p.y1 = py1, p.y2 = py2;
-    q.x1 = qx1, q.x2 = qx2, q.y1 = qy1, q.y2 = qy2;
-    r.x1 = rx1, r.x2 = rx2, r.y1 = ry1, r.y2 = ry2;
 }
 
 void BiquadFilter::process (int numSamples, float* const* channels)
