@@ -37,6 +37,9 @@ namespace
 //==============================================================================
 BassBoost::BassBoost()
 {
+    // The core is driven far into saturation: its curve read from the shared
+    // table is closer to the exact curve than the series and far cheaper.
+    core.getModel().useCurveTable();
     highPass.createHPF (44100.0f, 100.0f, 1.0f, 3);
     lowPass.createLPF (44100.0f, 270.0f, 1.0f, 4);
     addSubProcessor (&core);
@@ -60,6 +63,49 @@ FilterChain::FilterChain (const std::vector<FilterRow>& rows)
     }
 }
 
+void FilterChain::process (int n, float* samples)
+{
+    runFilters (n, &samples, 1);
+}
+
+void FilterChain::process (int n, float* const* channels)
+{
+    runFilters (n, channels, 2);
+}
+
+void FilterChain::runFilters (int n, float* const* channels, int numChannels) noexcept
+{
+    constexpr int mostTogether = 4;
+    for (int k = 0; k < numFilters;)
+    {
+        // The longest run of biquads from k (each holding the channels), up to four.
+        BiquadFilter* run[mostTogether];
+        int count = 0;
+        for (; count < mostTogether && k + count < numFilters; ++count)
+        {
+            auto& f = filters[(size_t) (k + count)];
+            f.applyPendingDesign();
+            auto* biquad = dynamic_cast<BiquadFilter*> (f.getFilter());
+            if (biquad == nullptr || biquad->getNumChannels() < numChannels)
+                break;
+            run[count] = biquad;
+        }
+        if (count == 0)
+        {
+            auto& f = filters[(size_t) k++];
+            if (numChannels == 1)
+                f.process (n, channels[0]);
+            else
+                f.process (n, channels);
+            continue;
+        }
+        if (n > 0)
+            for (int c = 0; c < numChannels; ++c)
+                BiquadFilter::runChain (run, count, c, channels[c], n);
+        k += count;
+    }
+}
+
 //==============================================================================
 VoicingGain::VoicingGain (const VoicingTable& t)
     : VolumeControl (t.initialGain),
@@ -73,6 +119,7 @@ VoicingGain::VoicingGain (const VoicingTable& t)
     }
     for (size_t i = 0; i < bands.size(); ++i)
         multiBand.addBandCompressor (bands[i]->model.get(), t.bands[i].lowHz, t.bands[i].highHz);
+    multiBand.useFusedBands();
     preGain = &pre;
     postGain = &post;
     addSubProcessor (&pre);

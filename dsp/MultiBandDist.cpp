@@ -90,12 +90,10 @@ __attribute__ ((always_inline)) inline void fusedSection (BandQuad& x, BandQuad 
     s1 = w;
 }
 
-/** Runs three or four cascades over their buffers in step: the arithmetic
-    of runBandPair on four lanes, or with Fused each section as
-    fusedSection. Lanes from `used` on repeat lane 0 and nothing of them is
-    kept. Compiled by the caller's target (AVX, or AVX2 with FMA when fused). */
-template <bool Fused>
-__attribute__ ((always_inline)) inline void runBandQuadWith (const BandLane* const* lane, int used, int n) noexcept
+/** Runs three or four cascades over their buffers in step, with AVX: the
+    arithmetic of runBandPair on four lanes. Lanes from `used` on repeat
+    lane 0 and nothing of them is kept. */
+__attribute__ ((target ("avx"))) void runBandQuad (const BandLane* const* lane, int used, int n) noexcept
 {
     const Dsp::Stage* st[4];
     Dsp::DirectFormII* ds[4];
@@ -131,16 +129,7 @@ __attribute__ ((always_inline)) inline void runBandQuadWith (const BandLane* con
     for (int i = 0; i < n; ++i)
     {
         BandQuad v { (double) x0[i], (double) x1[i], (double) x2[i], (double) x3[i] };
-        if constexpr (Fused)
-        {
-            v -= tiny;
-            tiny = -tiny;
-#pragma GCC unroll 8
-            for (int k = 0; k < bandStages; ++k)
-                fusedSection (v, a1[k], a2[k], b0[k], b1[k], b2[k], s1[k], s2[k]);
-        }
-        else
-            Dsp::sectionStep<bandStages> (v, tiny, a1, a2, b0, b1, b2, s1, s2);
+        Dsp::sectionStep<bandStages> (v, tiny, a1, a2, b0, b1, b2, s1, s2);
         // Unused lanes write lane 0's buffer first, then lane 0 its own value.
         x3[i] = (float) v[3];
         x2[i] = (float) v[2];
@@ -156,16 +145,6 @@ __attribute__ ((always_inline)) inline void runBandQuadWith (const BandLane* con
         }
         lane[l]->state->setTiny (tiny[l]);
     }
-}
-
-__attribute__ ((target ("avx"))) void runBandQuad (const BandLane* const* lane, int used, int n) noexcept
-{
-    runBandQuadWith<false> (lane, used, n);
-}
-
-__attribute__ ((target ("avx2,fma"))) void runBandQuadFused (const BandLane* const* lane, int used, int n) noexcept
-{
-    runBandQuadWith<true> (lane, used, n);
 }
 
 /** Runs eight cascades over their buffers in step, with AVX: two vectors
@@ -567,8 +546,8 @@ struct SmoothingLane
     float* buffer;
 };
 
-template <int Quads>
-__attribute__ ((target ("avx"))) void runSmoothingLanes (const SmoothingLane* lane, int used, int n) noexcept
+template <int Quads, bool Fused>
+__attribute__ ((always_inline)) inline void runSmoothingLanesWith (const SmoothingLane* lane, int used, int n) noexcept
 {
     constexpr int lanes = 4 * Quads;
     BandQuad a1[Quads], a2[Quads], b0[Quads], b1[Quads], b2[Quads], s1[Quads], s2[Quads], tiny[Quads];
@@ -595,11 +574,20 @@ __attribute__ ((target ("avx"))) void runSmoothingLanes (const SmoothingLane* la
 #pragma GCC unroll 4
         for (int q = 0; q < Quads; ++q)
         {
-            const BandQuad v { (double) x[4 * q][i], (double) x[4 * q + 1][i], (double) x[4 * q + 2][i], (double) x[4 * q + 3][i] };
-            const BandQuad w = v - a1[q] * s1[q] - a2[q] * s2[q] - tiny[q];
-            y[q] = b0[q] * w + b1[q] * s1[q] + b2[q] * s2[q];
-            s2[q] = s1[q];
-            s1[q] = w;
+            BandQuad v { (double) x[4 * q][i], (double) x[4 * q + 1][i], (double) x[4 * q + 2][i], (double) x[4 * q + 3][i] };
+            if constexpr (Fused)
+            {
+                v -= tiny[q];
+                y[q] = v;
+                fusedSection (y[q], a1[q], a2[q], b0[q], b1[q], b2[q], s1[q], s2[q]);
+            }
+            else
+            {
+                const BandQuad w = v - a1[q] * s1[q] - a2[q] * s2[q] - tiny[q];
+                y[q] = b0[q] * w + b1[q] * s1[q] + b2[q] * s2[q];
+                s2[q] = s1[q];
+                s1[q] = w;
+            }
             tiny[q] = -tiny[q];
         }
         // Unused lanes write lane 0's buffer first, then lane 0 its own value.
@@ -614,6 +602,34 @@ __attribute__ ((target ("avx"))) void runSmoothingLanes (const SmoothingLane* la
         ds.s2 = s2[q][j];
         lane[l].state->setTiny (tiny[q][j]);
     }
+}
+
+template <int Quads>
+__attribute__ ((target ("avx"))) void runSmoothingLanes (const SmoothingLane* lane, int used, int n) noexcept
+{
+    runSmoothingLanesWith<Quads, false> (lane, used, n);
+}
+
+/** The same lanes with each section as fusedSection (AVX2 and FMA). */
+template <int Quads>
+__attribute__ ((target ("avx2,fma"))) void runSmoothingLanesFused (const SmoothingLane* lane, int used, int n) noexcept
+{
+    runSmoothingLanesWith<Quads, true> (lane, used, n);
+}
+
+/** Runs the lanes in as few vectors of four as take them. */
+template <bool Fused>
+void runSmoothingQuads (const SmoothingLane* lane, int used, int n) noexcept
+{
+    using Run = void (*) (const SmoothingLane*, int, int) noexcept;
+    static constexpr Run runs[] = { nullptr,
+                                    Fused ? runSmoothingLanesFused<1> : runSmoothingLanes<1>,
+                                    Fused ? runSmoothingLanesFused<2> : runSmoothingLanes<2>,
+                                    Fused ? runSmoothingLanesFused<3> : runSmoothingLanes<3>,
+                                    Fused ? runSmoothingLanesFused<4> : runSmoothingLanes<4> };
+    const int quads = std::min ((used + 3) / 4, 4);
+    if (quads > 0)
+        runs[quads] (lane, used, n);
 }
 
 /** True where the processor runs AVX. */
@@ -702,18 +718,17 @@ bool MultiBandDist::filterBandsSideBySide (int n, float* const* channels, int nu
             lanes[numLanes++] = { &design.getDesign().getCascade(), &design.getChannelState (c), bandBuffer (k, c, channels) };
     }
     int l = 0;
-    if (bandsHaveAvx())
+    // Fused, pairs of cascades split in halves side by side outrun four or
+    // eight in a vector: half the chain of dependent operations per step.
+    if (bandsHaveAvx() && ! fusedBands)
         for (; numLanes - l >= 8; l += 8)
             runBandOctet (lanes + l, n);
-    if (bandsHaveAvx())
+    if (bandsHaveAvx() && ! fusedBands)
         for (; numLanes - l >= 3; l += 4)
         {
             const BandLane* quad[4] = { &lanes[l], &lanes[std::min (l + 1, numLanes - 1)],
                                         &lanes[std::min (l + 2, numLanes - 1)], &lanes[std::min (l + 3, numLanes - 1)] };
-            if (fusedBands)
-                runBandQuadFused (quad, std::min (4, numLanes - l), n);
-            else
-                runBandQuad (quad, std::min (4, numLanes - l), n);
+            runBandQuad (quad, std::min (4, numLanes - l), n);
         }
     for (; l < numLanes; l += 2)
     {
@@ -781,14 +796,10 @@ bool MultiBandDist::smoothBandsSideBySide (int n, float* const* channels, int nu
         for (int c = 0; c < numChannels; ++c)
             lanes[numLanes++] = { &design.getDesign().getCascade(), &design.getChannelState (c), bandBuffer (k, c, channels) };
     }
-    switch ((numLanes + 3) / 4)
-    {
-        case 0: break;
-        case 1: runSmoothingLanes<1> (lanes, numLanes, n); break;
-        case 2: runSmoothingLanes<2> (lanes, numLanes, n); break;
-        case 3: runSmoothingLanes<3> (lanes, numLanes, n); break;
-        default: runSmoothingLanes<4> (lanes, numLanes, n); break;
-    }
+    if (fusedBands)
+        runSmoothingQuads<true> (lanes, numLanes, n);
+    else
+        runSmoothingQuads<false> (lanes, numLanes, n);
     return true;
 }
 

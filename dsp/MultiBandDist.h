@@ -38,11 +38,12 @@ public:
     std::vector<std::unique_ptr<QNAmpFilter>> bandFilters;
     /** The band clippers, in band order (not owned). */
     std::vector<QNAmpCompressorBasic*> bandModels;
-    /** From now on two to four band cascades side by side run with fused
-        multiply-adds, each section's feedback reordered to one operation
-        between a state and the next: faster, equal to the exact arithmetic
-        within double rounding rather than bit for bit. Only where AVX2 and
-        FMA run (else nothing changes). Build time. */
+    /** From now on the band cascades run in pairs, each cascade's halves
+        side by side, with fused multiply-adds, each section's feedback
+        reordered to one operation between a state and the next, and so do
+        the clippers' smoothing low-passes: faster, equal to the exact
+        arithmetic within double rounding rather than bit for bit. Only
+        where AVX2 and FMA run (else nothing changes). Build time. */
     void useFusedBands() noexcept;
 
 private:

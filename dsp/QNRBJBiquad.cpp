@@ -120,32 +120,61 @@ void BiquadFilter::run (RBJBiquad& s, const float* in, float* out, int n) noexce
     keepState (s, section);
 }
 
+namespace
+{
+/** N sections over the samples in one pass, each with the arithmetic of
+    BiquadFilter::run (its output rounded to float before the next reads it). */
+template <int N>
+void runTogether (RBJBiquad* const* s, float* samples, int n) noexcept
+{
+    double b0[N], b1[N], b2[N], a1[N], a2[N], x1[N], x2[N], y1[N], y2[N];
+    for (int k = 0; k < N; ++k)
+    {
+        b0[k] = s[k]->b0, b1[k] = s[k]->b1, b2[k] = s[k]->b2, a1[k] = s[k]->a1, a2[k] = s[k]->a2;
+        x1[k] = s[k]->x1, x2[k] = s[k]->x2, y1[k] = s[k]->y1, y2[k] = s[k]->y2;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        double x = (double) samples[i];
+#pragma GCC unroll 4
+        for (int k = 0; k < N; ++k)
+        {
+            const double y = b0[k] * x + b1[k] * x1[k] + b2[k] * x2[k] - a1[k] * y1[k] - a2[k] * y2[k];
+            x2[k] = x1[k];
+            x1[k] = x;
+            y2[k] = y1[k];
+            y1[k] = y;
+            x = (double) (float) y;
+        }
+        samples[i] = (float) x;
+    }
+    for (int k = 0; k < N; ++k)
+        s[k]->x1 = x1[k], s[k]->x2 = x2[k], s[k]->y1 = y1[k], s[k]->y2 = y2[k];
+}
+} // namespace
+
 void BiquadFilter::runChain (BiquadFilter* const* filters, int count, int channel, float* samples, int n) noexcept
 {
-    bool together = count == 3 && n > 0;
-    // A section that passes its input through this block takes run()'s own path.
+    bool together = count >= 2 && count <= 4 && n > 0;
+    RBJBiquad* s[4] = {};
     for (int k = 0; k < count && together; ++k)
-        together = ! passesThrough (filters[k]->sections[(size_t) channel]);
+    {
+        // A section that passes its input through this block takes run()'s own path.
+        s[k] = &filters[k]->sections[(size_t) channel];
+        together = ! passesThrough (*s[k]);
+    }
     if (! together)
     {
         for (int k = 0; k < count; ++k)
             run (filters[k]->sections[(size_t) channel], samples, samples, n);
         return;
     }
-    RBJBiquad& p = filters[0]->sections[(size_t) channel];
-    RBJBiquad& q = filters[1]->sections[(size_t) channel];
-    RBJBiquad& r = filters[2]->sections[(size_t) channel];
-    RBJBiquad first = p, second = q, third = r;
-    // Each section's output is rounded to float before the next, as three runs would store it.
-    for (int i = 0; i < n; ++i)
+    switch (count)
     {
-        const double y = first.step ((double) samples[i]);
-        const double v = second.step ((double) (float) y);
-        samples[i] = (float) third.step ((double) (float) v);
+        case 2: runTogether<2> (s, samples, n); break;
+        case 3: runTogether<3> (s, samples, n); break;
+        default: runTogether<4> (s, samples, n); break;
     }
-    keepState (p, first);
-    keepState (q, second);
-    keepState (r, third);
 }
 
 void BiquadFilter::process (int numSamples, float* const* channels)

@@ -108,8 +108,8 @@ public:
     RBJBiquad& getSection (int channel) noexcept { return sections[(size_t) channel]; }
 
     /** Runs one channel of several filters in turn over the samples, in
-        place. Three filters share one pass over the samples, so that their
-        recursions overlap; every filter does the arithmetic of its own pass
+        place. Two to four filters share one pass over the samples, so that
+        their recursions overlap; every filter does the arithmetic of its own pass
         (its output rounded to float before the next one reads it), so the
         result equals running them one after another, which is what any
         other count does. Each filter must hold the channel. */

@@ -21,7 +21,9 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 // Its own namespace: helpers named as in other amplifier tests compile in one
@@ -491,63 +493,79 @@ TEST (MultiBand, BandsRunSideBySideExactlyAsEachFilterAlone)
 
 TEST (MultiBand, FusedBandsStayWithinDoubleRoundingOfTheExactOnes)
 {
-    // TS808's two bands, mono and stereo, through uneven blocks (one shorter
-    // than the lag between the halves of a cascade, odd ones) and a rate
-    // change whose glides run the filters one by one.
+    // TS808's two plain bands, and four bands whose clippers end in smoothing
+    // low-passes (as the "Metal Treble" gain stage has), mono and stereo,
+    // through uneven blocks (one shorter than the lag between the halves of a
+    // cascade, odd ones) and a rate change whose glides run the filters one by one.
+    struct Layout
+    {
+        const char* name;
+        std::vector<std::pair<float, float>> edges;
+        bool smoothed;
+    };
+    const Layout layouts[] = { { "two plain bands", { { 20.0f, 750.0f }, { 750.0f, 20000.0f } }, false },
+                               { "four smoothed bands",
+                                 { { 20.0f, 100.0f }, { 100.0f, 360.0f }, { 360.0f, 1800.0f }, { 1800.0f, 20000.0f } },
+                                 true } };
     std::mt19937 random (4);
     std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-    for (int channels : { 1, 2 })
-    {
-        SCOPED_TRACE (channels);
-        PassModel models[2][2];
-        MultiBandDist exact, fused;
-        for (auto* bands : { &exact, &fused })
-            bands->setSampleRate (176400.0f);
-        fused.useFusedBands();
-        for (int k = 0; k < 2; ++k)
+    for (const auto& layout : layouts)
+        for (int channels : { 1, 2 })
         {
-            exact.addBandCompressor (&models[0][k], k == 0 ? 20.0f : 750.0f, k == 0 ? 750.0f : 20000.0f);
-            fused.addBandCompressor (&models[1][k], k == 0 ? 20.0f : 750.0f, k == 0 ? 750.0f : 20000.0f);
-        }
-        std::vector<float> in[2] = { std::vector<float> (8000), std::vector<float> (8000) };
-        for (auto& v : in)
-            for (auto& s : v)
-                s = dist (random);
-        auto a = in, b = in;
-        const int sizes[] = { 300, 77, 1, 5, 512, 64 };
-        for (size_t done = 0, k = 0; done < in[0].size(); ++k)
-        {
-            if (done >= 4000 && done < 4300)
-                for (auto* bands : { &exact, &fused })
-                    bands->setSampleRate (88200.0f);
-            const int n = (int) std::min<size_t> ((size_t) sizes[k % 6], in[0].size() - done);
-            float* ia[2] = { a[0].data() + done, a[1].data() + done };
-            float* ib[2] = { b[0].data() + done, b[1].data() + done };
-            if (channels == 1)
+            SCOPED_TRACE (std::string (layout.name) + (channels == 1 ? " mono" : " stereo"));
+            std::vector<std::unique_ptr<QNAmpCompressorBasic>> models[2];
+            MultiBandDist exact, fused;
+            for (auto* bands : { &exact, &fused })
+                bands->setSampleRate (176400.0f);
+            fused.useFusedBands();
+            for (int side = 0; side < 2; ++side)
+                for (const auto& [low, high] : layout.edges)
+                {
+                    if (layout.smoothed)
+                        models[side].push_back (std::make_unique<CMModelARSmooth> (-18.0f, 0.02f, 0.2f, 9000.0f));
+                    else
+                        models[side].push_back (std::make_unique<PassModel>());
+                    (side == 0 ? exact : fused).addBandCompressor (models[side].back().get(), low, high);
+                }
+            std::vector<float> in[2] = { std::vector<float> (8000), std::vector<float> (8000) };
+            for (auto& v : in)
+                for (auto& s : v)
+                    s = dist (random);
+            auto a = in, b = in;
+            const int sizes[] = { 300, 77, 1, 5, 512, 64 };
+            for (size_t done = 0, k = 0; done < in[0].size(); ++k)
             {
-                exact.process (n, ia[0]);
-                fused.process (n, ib[0]);
+                if (done >= 4000 && done < 4300)
+                    for (auto* bands : { &exact, &fused })
+                        bands->setSampleRate (88200.0f);
+                const int n = (int) std::min<size_t> ((size_t) sizes[k % 6], in[0].size() - done);
+                float* ia[2] = { a[0].data() + done, a[1].data() + done };
+                float* ib[2] = { b[0].data() + done, b[1].data() + done };
+                if (channels == 1)
+                {
+                    exact.process (n, ia[0]);
+                    fused.process (n, ib[0]);
+                }
+                else
+                {
+                    exact.process (n, ia);
+                    fused.process (n, ib);
+                }
+                done += (size_t) n;
             }
-            else
+            for (int c = 0; c < channels; ++c)
             {
-                exact.process (n, ia);
-                fused.process (n, ib);
+                double worst = 0.0, peak = 0.0;
+                for (size_t i = 0; i < a[c].size(); ++i)
+                {
+                    ASSERT_TRUE (std::isfinite (b[c][i])) << i;
+                    worst = std::max (worst, std::abs ((double) a[c][i] - b[c][i]));
+                    peak = std::max (peak, std::abs ((double) a[c][i]));
+                }
+                EXPECT_GT (peak, 0.1);
+                EXPECT_LT (worst, peak * 1.0e-6);
             }
-            done += (size_t) n;
         }
-        for (int c = 0; c < channels; ++c)
-        {
-            double worst = 0.0, peak = 0.0;
-            for (size_t i = 0; i < a[c].size(); ++i)
-            {
-                ASSERT_TRUE (std::isfinite (b[c][i])) << i;
-                worst = std::max (worst, std::abs ((double) a[c][i] - b[c][i]));
-                peak = std::max (peak, std::abs ((double) a[c][i]));
-            }
-            EXPECT_GT (peak, 0.1);
-            EXPECT_LT (worst, peak * 1.0e-6);
-        }
-    }
 }
 
 TEST (MultiBand, EdgesFollowTheRateAlsoForBandsAddedLater)

@@ -188,42 +188,48 @@ TEST (BiquadFilter, ZeroDecibelSectionsPassTheSignalAndKeepTheirHistory)
     }
 }
 
-TEST (BiquadFilter, ChainOfThreeEqualsTheFiltersOneAfterAnother)
+TEST (BiquadFilter, ChainsOfTwoToFourEqualTheFiltersOneAfterAnother)
 {
     // Two channels through blocks of 64, 1 and 13 samples; in the second
-    // round the middle section sits at 0 dB (its pass-through path), in the
-    // third it cuts again: the chain equals each filter run alone in turn.
+    // round the second section sits at 0 dB (its pass-through path), in the
+    // third it cuts again: a chain of two, three or four sections equals each
+    // filter run alone in turn.
     const struct { RBJFilterType type; float hz, gains[3]; } sections[] = { { LowShelf, 50.0f, { -36.0f, -36.0f, -20.0f } },
                                                                             { Peaking, 300.0f, { 15.0f, 0.0f, -8.0f } },
-                                                                            { HighShelf, 12000.0f, { -9.0f, -9.0f, 4.0f } } };
-    BiquadFilter chained[3] = { BiquadFilter (2), BiquadFilter (2), BiquadFilter (2) };
-    BiquadFilter alone[3] = { BiquadFilter (2), BiquadFilter (2), BiquadFilter (2) };
-    BiquadFilter* chain[3] = { &chained[0], &chained[1], &chained[2] };
-    juce::Random r (5);
-    for (int round = 0; round < 3; ++round)
+                                                                            { HighShelf, 12000.0f, { -9.0f, -9.0f, 4.0f } },
+                                                                            { Peaking, 1300.0f, { 7.5f, 7.5f, -3.0f } } };
+    for (int count = 2; count <= 4; ++count)
     {
-        for (int k = 0; k < 3; ++k)
+        SCOPED_TRACE (count);
+        BiquadFilter chained[4] = { BiquadFilter (2), BiquadFilter (2), BiquadFilter (2), BiquadFilter (2) };
+        BiquadFilter alone[4] = { BiquadFilter (2), BiquadFilter (2), BiquadFilter (2), BiquadFilter (2) };
+        BiquadFilter* chain[4] = { &chained[0], &chained[1], &chained[2], &chained[3] };
+        juce::Random r (5);
+        for (int round = 0; round < 3; ++round)
         {
-            chained[k].prepare (sections[k].type, fs, sections[k].hz, 0.7f, sections[k].gains[round]);
-            alone[k].prepare (sections[k].type, fs, sections[k].hz, 0.7f, sections[k].gains[round]);
-        }
-        for (int n : { 64, 1, 13 })
-        {
-            std::vector<float> x[2], y[2];
-            for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < count; ++k)
             {
-                x[c].resize ((size_t) n);
-                for (auto& v : x[c])
-                    v = r.nextFloat() - 0.5f;
-                y[c] = x[c];
-                BiquadFilter::runChain (chain, 3, c, y[c].data(), n);
+                chained[k].prepare (sections[k].type, fs, sections[k].hz, 0.7f, sections[k].gains[round]);
+                alone[k].prepare (sections[k].type, fs, sections[k].hz, 0.7f, sections[k].gains[round]);
             }
-            float* io[2] = { x[0].data(), x[1].data() };
-            for (auto& f : alone)
-                f.process (n, io);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < n; ++i)
-                    ASSERT_EQ (y[c][(size_t) i], x[c][(size_t) i]) << "round " << round << ", block of " << n << ", channel " << c;
+            for (int n : { 64, 1, 13 })
+            {
+                std::vector<float> x[2], y[2];
+                for (int c = 0; c < 2; ++c)
+                {
+                    x[c].resize ((size_t) n);
+                    for (auto& v : x[c])
+                        v = r.nextFloat() - 0.5f;
+                    y[c] = x[c];
+                    BiquadFilter::runChain (chain, count, c, y[c].data(), n);
+                }
+                float* io[2] = { x[0].data(), x[1].data() };
+                for (int k = 0; k < count; ++k)
+                    alone[k].process (n, io);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_EQ (y[c][(size_t) i], x[c][(size_t) i]) << "round " << round << ", block of " << n << ", channel " << c;
+            }
         }
     }
 }
