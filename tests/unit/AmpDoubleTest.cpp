@@ -628,7 +628,7 @@ TEST (AmpDouble, ChannelsBuiltAtTheFirstRatePlayAsChannelsBuiltUpFront)
 
     // A stage that builds its model at the first rate does so at the rate it
     // starts with as well.
-    QNZuvazaAmpModule stage (nullptr, true);
+    QNZuvazaAmpModule stage (nullptr, QNZuvazaAmpDouble::Build::atFirstRate);
     EXPECT_FALSE (stage.ampDouble.isBuilt());
     stage.setSampleRate (44100.0f);
     EXPECT_TRUE (stage.ampDouble.isBuilt());
