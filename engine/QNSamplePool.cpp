@@ -17,6 +17,7 @@
 #include "QNUtility.h"
 
 #include <algorithm>
+#include <malloc.h>
 #include <chrono>
 #include <thread>
 #include <cmath>
@@ -395,6 +396,7 @@ int QNSamplePool::loadDocument (const Element& root, const juce::File& configFil
     // Everything the frames need is in the samples now: the document's memory goes back before the
     // frames take theirs, so that the two never count together.
     releaseDocument();
+    ::malloc_trim (0);
 
     const int code = preloadAll (toPreload, dbName, headFrames, context);
     if (code != loadOK)
