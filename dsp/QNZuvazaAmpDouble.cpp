@@ -4,6 +4,7 @@
 #include "circuit/DualRectifierCh2.h"
 #include "circuit/DualRectifierCh3.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -30,8 +31,10 @@ namespace
 QNZuvazaAmpDouble::QNZuvazaAmpDouble (Build when) : QNZuvazaAmpDouble (sharedTableCache(), when) {}
 
 QNZuvazaAmpDouble::QNZuvazaAmpDouble (std::shared_ptr<QNTriodeTableCache> tableCache, Build when)
-    : cache (std::move (tableCache))
+    : cache (std::move (tableCache)), buildWhen (when)
 {
+    // The switcher joins the children on the audio thread when it arrives from the builder.
+    children.reserve (1);
     for (auto& channelKnobs : knobs)
         for (int k = 0; k < (int) channelKnobs.size(); ++k)
             channelKnobs[(size_t) k].store (k == Knob::gainKnob ? 10.0f : 5.0f);
@@ -62,8 +65,68 @@ bool QNZuvazaAmpDouble::waitForTables (int timeoutMs)
     return cache->waitUntilIdle (timeoutMs);
 }
 
+bool QNZuvazaAmpDouble::takeBuiltChannels() noexcept
+{
+    if (playing)
+        return true;
+    if (! isBuilt())
+    {
+        requestBuild();
+        return false;
+    }
+    // Settings that arrived while the builder ran reach the channels now.
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& ch = *channels[(size_t) c];
+        for (int k = 0; k < MesaDouble3CH::DualRectifierChannel::numKnobs; ++k)
+            ch.knob ((Knob) k).setValue (knobs[(size_t) c][(size_t) k].load());
+        ch.setMode (modes[(size_t) c].load());
+    }
+    switcher->selectNode (channelIndex.load());
+    addSubProcessor (switcher.get()); // within the capacity reserved at construction
+    playing = true;
+    return true;
+}
+
+void QNZuvazaAmpDouble::requestBuild() noexcept
+{
+    if (! buildRequested.exchange (true))
+        buildWanted.release();
+}
+
+bool QNZuvazaAmpDouble::waitForBuild (int timeoutMs)
+{
+    if (isBuilt())
+        return true;
+    if (! builder.joinable())
+        return false;
+    requestBuild();
+    return builtEvent.wait (timeoutMs) && isBuilt();
+}
+
+void QNZuvazaAmpDouble::startBuilder()
+{
+    if (! builder.joinable())
+        builder = std::thread ([this] { runBuilder(); });
+}
+
+void QNZuvazaAmpDouble::runBuilder()
+{
+    buildWanted.acquire();
+    if (stopBuilder.load() || isBuilt())
+        return;
+    makeChannels (sampleRate);
+    channelsReady.store (true, std::memory_order_release);
+    builtEvent.signal();
+}
+
 void QNZuvazaAmpDouble::process (int numSamples, float* samples)
 {
+    if (! takeBuiltChannels())
+    {
+        std::fill (samples, samples + std::max (numSamples, 0), 0.0f);
+        return;
+    }
     if (cache != nullptr)
         cache->demandFromAudioThread();
     AmpProcessor::process (numSamples, samples);
@@ -71,6 +134,12 @@ void QNZuvazaAmpDouble::process (int numSamples, float* samples)
 
 void QNZuvazaAmpDouble::process (int numSamples, float* const* channels)
 {
+    if (! takeBuiltChannels())
+    {
+        for (int c = 0; c < 2; ++c)
+            std::fill (channels[c], channels[c] + std::max (numSamples, 0), 0.0f);
+        return;
+    }
     if (cache != nullptr)
         cache->demandFromAudioThread();
     AmpProcessor::process (numSamples, channels);
@@ -78,6 +147,12 @@ void QNZuvazaAmpDouble::process (int numSamples, float* const* channels)
 
 QNZuvazaAmpDouble::~QNZuvazaAmpDouble()
 {
+    if (builder.joinable())
+    {
+        stopBuilder = true;
+        buildWanted.release();
+        builder.join();
+    }
     setSelected (false);
     children.clear();
     switcher.reset();
@@ -87,8 +162,18 @@ QNZuvazaAmpDouble::~QNZuvazaAmpDouble()
 
 void QNZuvazaAmpDouble::build (float rate)
 {
-    using namespace MesaDouble3CH;
     children.clear();
+    playing = false;
+    makeChannels (rate);
+    addSubProcessor (switcher.get());
+    playing = true;
+    channelsReady.store (true, std::memory_order_release);
+    builtEvent.signal();
+}
+
+void QNZuvazaAmpDouble::makeChannels (float rate)
+{
+    using namespace MesaDouble3CH;
     switcher.reset();
     channels[2] = std::make_unique<DualRectifierCh3> (rate, cache.get());
     channels[1] = std::make_unique<DualRectifierCh2> (rate, cache.get());
@@ -103,7 +188,6 @@ void QNZuvazaAmpDouble::build (float rate)
     switcher->setSampleRate (rate);
     switcher->selectNode (channelIndex.load());
     switcher->applyPendingSelection();
-    addSubProcessor (switcher.get());
 }
 
 void QNZuvazaAmpDouble::applyMirror (int c)
@@ -117,10 +201,18 @@ void QNZuvazaAmpDouble::applyMirror (int c)
 
 void QNZuvazaAmpDouble::setSampleRate (float rate)
 {
-    if (! (rate > 0.0f) || (isBuilt() && std::abs (rate - sampleRate) <= 1.1920929e-7f))
+    if (! (rate > 0.0f))
+        return;
+    // A build under way finishes before the rate moves (no audio plays here).
+    if (buildRequested.load() && builder.joinable() && ! isBuilt())
+        builtEvent.wait (-1);
+    if (isBuilt() && std::abs (rate - sampleRate) <= 1.1920929e-7f)
         return;
     sampleRate = rate;
-    build (rate);
+    if (isBuilt() || buildWhen != Build::whenSelected || selected)
+        build (rate);
+    else
+        startBuilder();
 }
 
 void QNZuvazaAmpDouble::setChannelIndex (float value)
@@ -129,7 +221,7 @@ void QNZuvazaAmpDouble::setChannelIndex (float value)
         return;
     const int index = (int) juce::jlimit (0.0f, 2.0f, value);
     channelIndex.store (index);
-    if (switcher != nullptr)
+    if (isBuilt())
         switcher->selectNode (index);
 }
 
@@ -139,7 +231,7 @@ void QNZuvazaAmpDouble::setKnob (int c, Knob k, float value)
         return;
     value = juce::jlimit (0.0f, 10.0f, value);
     knobs[(size_t) c][(size_t) k].store (value);
-    if (auto* ch = channels[(size_t) c].get())
+    if (auto* ch = isBuilt() ? channels[(size_t) c].get() : nullptr)
         ch->knob (k).setValue (value);
 }
 
@@ -149,7 +241,7 @@ void QNZuvazaAmpDouble::setMode (int c, float value)
         return;
     const int mode = (int) juce::jlimit (0.0f, c == 0 ? 1.0f : 2.0f, value);
     modes[(size_t) c].store (mode);
-    if (auto* ch = channels[(size_t) c].get())
+    if (auto* ch = isBuilt() ? channels[(size_t) c].get() : nullptr)
         ch->setMode (mode);
 }
 

@@ -7,6 +7,8 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <semaphore>
+#include <thread>
 
 /** "Mesa Double": the three circuit-level channels behind a channel switch
     (settled change: 0.1 s warm-up, 0.1 s crossfade, at the running rate).
@@ -20,10 +22,19 @@
     missing; the stages solve directly until then). The process-wide cache
     reads or builds nothing until a model is selected or plays.
 
+    A model built when selected leaves its channels unbuilt until the stage
+    selects it: at the rate, when the stored model is it; while playing, a
+    block that finds the channels missing renders silence and asks the
+    model's builder thread for them, and the first block after they are in
+    plays them (with the mirror as it is then). Rendering offline waits for
+    them with waitForBuild().
+
     Threading: built and setSampleRate() on the preparing thread (allocates,
     never while processing); process() and reset() on the audio thread; the
     operations (channel, knob, mode) from any one control thread: the mirror
-    is atomic and the channels take the values through atomics and ramps. */
+    is atomic and the channels take the values through atomics and ramps. The
+    builder thread builds the channels alone and hands them over through an
+    atomic flag; the audio thread never waits for it. */
 class QNZuvazaAmpDouble : public AmpProcessor
 {
 public:
@@ -36,7 +47,9 @@ public:
     enum class Build
     {
         now,
-        atFirstRate
+        atFirstRate,
+        /** At the rate when selected, else when a block first plays the model. */
+        whenSelected
     };
 
     /** The model on the process-wide table cache. */
@@ -53,7 +66,13 @@ public:
         (builds them at any rate when they are not built yet). */
     void setSampleRate (float rate) override;
     /** True once the channels are built. */
-    bool isBuilt() const noexcept { return switcher != nullptr; }
+    bool isBuilt() const noexcept { return channelsReady.load (std::memory_order_acquire); }
+    /** Asks the builder thread for the channels (lock-free; once). */
+    void requestBuild() noexcept;
+    /** Asks for the channels and waits at most timeoutMs until they are built;
+        true when they are. False at once when no builder runs (no rate yet).
+        Not the audio thread of a real-time host. */
+    bool waitForBuild (int timeoutMs);
 
     /** Selects the channel by index 0..2 (truncated, clamped; NaN ignored). */
     void setChannelIndex (float value);
@@ -86,7 +105,12 @@ public:
 
 private:
     void build (float rate);
+    void makeChannels (float rate);
     void applyMirror (int channel);
+    /** Audio thread: plays channels the builder has finished; false while there are none. */
+    bool takeBuiltChannels() noexcept;
+    void startBuilder();
+    void runBuilder();
 
     std::shared_ptr<QNTriodeTableCache> cache;
     std::array<std::unique_ptr<MesaDouble3CH::DualRectifierChannel>, numChannels> channels;
@@ -95,5 +119,16 @@ private:
     std::array<std::atomic<int>, numChannels> modes;
     std::atomic<int> channelIndex { 2 };
     bool selected = false;
+    const Build buildWhen;
+
+    /** Set once channels and switcher are complete (release); read before either is used. */
+    std::atomic<bool> channelsReady { false };
+    /** The switcher is among the children (audio thread, or the preparing thread while none plays). */
+    bool playing = false;
+    std::atomic<bool> buildRequested { false };
+    std::atomic<bool> stopBuilder { false };
+    std::binary_semaphore buildWanted { 0 };
+    juce::WaitableEvent builtEvent { true };
+    std::thread builder;
     static std::atomic<int> selectedModels;
 };

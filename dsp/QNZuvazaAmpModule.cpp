@@ -8,9 +8,10 @@
 
 #include <iostream>
 
-QNZuvazaAmpModule::QNZuvazaAmpModule (const QNDspSettings* storedSettings, bool doubleAtFirstRate, ConvolutionQueue* queue)
+QNZuvazaAmpModule::QNZuvazaAmpModule (const QNDspSettings* storedSettings, QNZuvazaAmpDouble::Build doubleBuild,
+                                      ConvolutionQueue* queue)
     : QNAmpModule (queue),
-      ampDouble (doubleAtFirstRate ? QNZuvazaAmpDouble::Build::atFirstRate : QNZuvazaAmpDouble::Build::now),
+      ampDouble (doubleBuild),
       settings (storedSettings)
 {
     directChannel = std::make_unique<QNDI>();
@@ -39,12 +40,13 @@ QNZuvazaAmpModule::~QNZuvazaAmpModule() = default;
 
 void QNZuvazaAmpModule::setSampleRate (float rate)
 {
-    // Built before the stage resets its nodes, as a model built up front is.
+    // Selected first, so that a model built when selected is built at this rate;
+    // built before the stage resets its nodes, as a model built up front is.
+    constexpr int mesaDouble = 5;
+    ampDouble.setSelected (settings != nullptr && settings->ampModel() == mesaDouble);
     if (! ampDouble.isBuilt())
         ampDouble.setSampleRate (rate);
     QNAmpModule::setSampleRate (rate);
-    constexpr int mesaDouble = 5;
-    ampDouble.setSelected (settings != nullptr && settings->ampModel() == mesaDouble);
 }
 
 bool QNZuvazaAmpModule::prepareCacheFolder (const juce::File& folder)

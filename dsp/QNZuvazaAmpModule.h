@@ -27,20 +27,22 @@ class QNZuvazaAmpModule : public QNAmpModule
 {
 public:
     /** Builds the stage at 44100 Hz. It reads the stored model from settings
-        (which must outlive the stage; null reads model 0). With
-        doubleAtFirstRate the "Mesa Double" channels are built by the first
-        setSampleRate() instead (for an owner that always sets the rate before
-        the stage plays). The convolutions post to convolutionQueue (the
+        (which must outlive the stage; null reads model 0). doubleBuild says
+        when the "Mesa Double" channels are built: at once, by the first
+        setSampleRate() (for an owner that always sets the rate before the
+        stage plays), or only once the model is selected. The convolutions post to convolutionQueue (the
         instance's queue, which must outlive the stage), or to a queue of the
         stage's own when it is null. */
-    explicit QNZuvazaAmpModule (const QNDspSettings* settings = nullptr, bool doubleAtFirstRate = false,
+    explicit QNZuvazaAmpModule (const QNDspSettings* settings = nullptr,
+                                QNZuvazaAmpDouble::Build doubleBuild = QNZuvazaAmpDouble::Build::now,
                                 ConvolutionQueue* convolutionQueue = nullptr);
     ~QNZuvazaAmpModule() override;
 
     void updateDB() override {}
 
-    /** As the base (a "Mesa Double" not built yet is built first, at this
-        rate), and marks "Mesa Double" selected when the stored model is it. */
+    /** Marks "Mesa Double" selected when the stored model is it, then as the
+        base (a "Mesa Double" not built yet is built first, at this rate, when
+        its build allows). */
     void setSampleRate (float rate) override;
 
     /** Makes the lookup-table cache folder when it is missing. A file in its

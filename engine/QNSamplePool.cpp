@@ -17,6 +17,7 @@
 #include "QNUtility.h"
 
 #include <algorithm>
+#include <malloc.h>
 #include <chrono>
 #include <thread>
 #include <cmath>
@@ -395,6 +396,7 @@ int QNSamplePool::loadDocument (const Element& root, const juce::File& configFil
     // Everything the frames need is in the samples now: the document's memory goes back before the
     // frames take theirs, so that the two never count together.
     releaseDocument();
+    ::malloc_trim (0);
 
     const int code = preloadAll (toPreload, dbName, headFrames, context);
     if (code != loadOK)
@@ -622,8 +624,8 @@ int QNSamplePool::preloadAll (const std::vector<QNSample*>& samples, const std::
         QNSampleArena& arena;
         ~Prefault() { arena.stopPrefault(); }
     } prefault { arena };
-    if (fresh && total >= prefaultFromBytes)
-        arena.startPrefault (prefaultHelpers());
+    if (fresh && preloader.getCopiedBytes() >= prefaultFromBytes)
+        arena.startPrefault (prefaultHelpers(), preloader.getCopiedBytes());
 
     return preloader.fill (arena, context.cancelled) ? loadOK : loadCancelled;
 }
@@ -655,6 +657,7 @@ void QNSamplePool::removeDB (const std::string& dbName)
         {
             if ((*a)->dbName == name)
             {
+                (*a)->unmapFiles();
                 spareArenas.push_back (std::move (*a));
                 a = arenas.erase (a);
             }

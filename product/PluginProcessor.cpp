@@ -79,7 +79,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       dspSettings (parameterList),
       fxRack (&dspSettings, &convolutionQueue),
       fxRackHandlers (parameterList, fxRack, *instrument),
-      ampStage (&dspSettings, true, &convolutionQueue),
+      ampStage (&dspSettings, QNZuvazaAmpDouble::Build::whenSelected, &convolutionQueue),
       ampStageHandlers (parameterList, ampStage),
       convolutionLoads (convolutionQueue)
 {
@@ -586,9 +586,12 @@ void OrvoAudioProcessor::finishBackgroundWork()
     if (fxRack.needsProcessing() && fxRack.reverb.isActive())
         fxRack.reverb.takePendingResponse();
     convolutionLoads.finishPending();
-    // The circuit-level model solves directly until its tables are in.
+    // The circuit-level model is built when first chosen, and solves directly until its tables are in.
     if ((int) parameterList.getParameter (QNGRow::ampTypeIndex) == mesaDoubleModel)
+    {
+        ampStage.ampDouble.waitForBuild (tableWaitMs);
         ampStage.ampDouble.waitForTables (tableWaitMs);
+    }
 }
 
 bool OrvoAudioProcessor::waitForOfflineLoad()

@@ -186,13 +186,23 @@ static void BM_StartUpToSamplesReady (benchmark::State& state)
     // Warm: the first iteration reads the files into the page cache.
     for (auto _ : state)
     {
-        const auto t0 = std::chrono::steady_clock::now();
+        using Clock = std::chrono::steady_clock;
+        const auto ms = [] (Clock::time_point from, Clock::time_point to)
+        { return std::chrono::duration<double, std::milli> (to - from).count(); };
+        const auto t0 = Clock::now();
         {
             OrvoAudioProcessor processor;
+            const auto built = Clock::now();
             processor.prepareToPlay (hostRate, blockFrames);
+            const auto prepared = Clock::now();
             processor.waitForLoad();
-            state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count());
+            const auto loaded = Clock::now();
+            state.SetIterationTime (ms (t0, loaded) / 1000.0);
             state.counters["poolMB"] = QNSamplePool::getMemoryUsage();
+            // Where the last start went: construction, prepareToPlay, and the load left after it.
+            state.counters["build_ms"] = ms (t0, built);
+            state.counters["prepare_ms"] = ms (built, prepared);
+            state.counters["load_ms"] = ms (prepared, loaded);
         }
     }
 }

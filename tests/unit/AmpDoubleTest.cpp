@@ -628,10 +628,63 @@ TEST (AmpDouble, ChannelsBuiltAtTheFirstRatePlayAsChannelsBuiltUpFront)
 
     // A stage that builds its model at the first rate does so at the rate it
     // starts with as well.
-    QNZuvazaAmpModule stage (nullptr, true);
+    QNZuvazaAmpModule stage (nullptr, QNZuvazaAmpDouble::Build::atFirstRate);
     EXPECT_FALSE (stage.ampDouble.isBuilt());
     stage.setSampleRate (44100.0f);
     EXPECT_TRUE (stage.ampDouble.isBuilt());
+}
+
+TEST (AmpDouble, ChannelsBuiltWhenSelectedPlayAsChannelsBuiltAtTheRate)
+{
+    // A model that is not selected at the rate builds nothing; the first block
+    // that plays it is silent and asks for the channels, which then play as a
+    // model built at the rate with the same settings would, settings moved
+    // while unbuilt included.
+    QNZuvazaAmpDouble atRate (nullptr, QNZuvazaAmpDouble::Build::atFirstRate),
+        whenSelected (nullptr, QNZuvazaAmpDouble::Build::whenSelected);
+    EXPECT_FALSE (whenSelected.waitForBuild (0)) << "no builder before the rate";
+    for (auto* model : { &atRate, &whenSelected })
+    {
+        model->setKnob (1, QNZuvazaAmpDouble::Knob::gainKnob, 3.0f);
+        model->setSampleRate (48000.0f);
+        model->setMode (1, 1.0f);
+        model->setChannelIndex (1.0f);
+    }
+    EXPECT_TRUE (atRate.isBuilt());
+    EXPECT_FALSE (whenSelected.isBuilt());
+
+    auto block = [] (QNZuvazaAmpDouble& model, int b)
+    {
+        std::vector<float> l (256), r (256);
+        for (size_t i = 0; i < l.size(); ++i)
+            l[i] = r[i] = 0.2f * std::sin (0.05f * (float) (b * 256 + (int) i));
+        float* io[2] = { l.data(), r.data() };
+        model.process (256, io);
+        l.insert (l.end(), r.begin(), r.end());
+        return l;
+    };
+    EXPECT_EQ (block (whenSelected, 0), std::vector<float> (512, 0.0f));
+    ASSERT_TRUE (whenSelected.waitForBuild (120000));
+    for (int b = 1; b < 24; ++b)
+        ASSERT_EQ (block (whenSelected, b), block (atRate, b)) << "block " << b;
+
+    // A stage builds it at the rate when the stored model is it, and only then.
+    struct Stored : QNDspSettings
+    {
+        int model = 0;
+        bool effectsOn() const noexcept override { return false; }
+        bool compressorOn() const noexcept override { return false; }
+        bool delayOn() const noexcept override { return false; }
+        int ampModel() const noexcept override { return model; }
+    };
+    for (int model : { 0, 5 })
+    {
+        Stored settings;
+        settings.model = model;
+        QNZuvazaAmpModule stage (&settings, QNZuvazaAmpDouble::Build::whenSelected);
+        stage.setSampleRate (48000.0f);
+        EXPECT_EQ (stage.ampDouble.isBuilt(), model == 5) << model;
+    }
 }
 
 TEST (AmpDouble, V2bThroughItsAntiderivativeFollowsTheCurve)

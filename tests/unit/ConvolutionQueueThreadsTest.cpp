@@ -32,7 +32,7 @@ struct QueueTestInstance
     StoredParameterRows rows;
     QNGDspSettings settings { rows };
     QNFxModuleV1 rack { &settings, &queue };
-    QNZuvazaAmpModule stage { nullptr, false, &queue };
+    QNZuvazaAmpModule stage { nullptr, QNZuvazaAmpDouble::Build::now, &queue };
 
     QueueTestInstance()
     {
