@@ -3,6 +3,7 @@
 #include "CurveAreas.h"
 #include "GLProgramNames.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace juce::gl;
@@ -74,44 +75,71 @@ void CurveLines::draw (const Line& line, juce::Point<int> viewport, float rowOff
 {
     if (program == nullptr || line.n < 2 || line.rows == nullptr || line.colour == nullptr || viewport.x <= 0 || viewport.y <= 0)
         return;
+    // The points the line bends at: a point within bendTolerance rows of the
+    // straight line between the points kept either side of it is left out
+    // (a software renderer pays for every triangle; the line moves by less
+    // than that share of a pixel). A run left out ends after maxRun points.
+    const float step = (line.lastX - line.firstX) / (float) (line.n - 1);
+    const float* rows = line.rows;
+    kept.clear();
+    kept.push_back (0);
+    for (int a = 0; a < line.n - 1;)
+    {
+        int e = a + 1;
+        for (int candidate = e + 1; candidate < line.n && candidate - a <= maxRun; ++candidate)
+        {
+            const float slope = (rows[candidate] - rows[a]) / (float) (candidate - a);
+            bool straight = true;
+            for (int k = a + 1; k < candidate && straight; ++k)
+                straight = std::abs (rows[a] + slope * (float) (k - a) - rows[k]) <= bendTolerance;
+            if (! straight)
+                break;
+            e = candidate;
+        }
+        kept.push_back (e);
+        a = e;
+    }
+
     // A ribbon along the line, half a pixel past its edges on both sides,
     // carrying the distance from the line: at each point its edges are
     // mitred between the two segments' normals (no overlap to blend twice),
     // the mitre at most twice the ribbon's half width.
     const float reach = 0.5f * line.width + 0.5f;
-    const float step = (line.lastX - line.firstX) / (float) (line.n - 1);
     const float sx = 2.0f / (float) viewport.x, sy = 2.0f / (float) viewport.y;
-    auto normalOf = [step, &line] (int k) {
-        const float dy = line.rows[k + 1] - line.rows[k];
-        const float length = std::sqrt (step * step + dy * dy);
-        return length > 0.0f ? juce::Point<float> (-dy / length, step / length) : juce::Point<float> (0.0f, 1.0f);
+    const int points = (int) kept.size();
+    auto normalOf = [&] (int i) {
+        const float dx = step * (float) (kept[(size_t) i + 1] - kept[(size_t) i]);
+        const float dy = rows[kept[(size_t) i + 1]] - rows[kept[(size_t) i]];
+        const float length = std::sqrt (dx * dx + dy * dy);
+        return length > 0.0f ? juce::Point<float> (-dy / length, dx / length) : juce::Point<float> (0.0f, 1.0f);
     };
-    edges.resize ((size_t) line.n);
-    for (int k = 0; k < line.n; ++k)
+    edges.resize ((size_t) points);
+    for (int i = 0; i < points; ++i)
     {
-        const auto before = normalOf (std::max (0, k - 1)), after = normalOf (std::min (line.n - 2, k));
+        const auto before = normalOf (std::max (0, i - 1)), after = normalOf (std::min (points - 2, i));
         auto mitre = before + after;
         const float length = mitre.getDistanceFromOrigin();
         mitre = length > 0.0f ? mitre / length : after;
         const float cosine = std::max (0.5f, mitre.getDotProduct (after));
-        edges[(size_t) k] = mitre * (reach / cosine);
+        edges[(size_t) i] = mitre * (reach / cosine);
     }
     vertices.clear();
-    vertices.reserve ((size_t) (18 * (line.n - 1)));
-    auto corner = [&] (int k, float side) {
-        const auto e = edges[(size_t) k] * side;
+    vertices.reserve ((size_t) (18 * (points - 1)));
+    auto corner = [&] (int i, float side) {
+        const auto e = edges[(size_t) i] * side;
+        const int k = kept[(size_t) i];
         vertices.push_back ((line.firstX + step * (float) k + e.x) * sx - 1.0f);
-        vertices.push_back ((line.rows[k] + e.y) * sy - 1.0f);
+        vertices.push_back ((rows[k] + e.y) * sy - 1.0f);
         vertices.push_back (side * reach);
     };
-    for (int k = 0; k + 1 < line.n; ++k)
+    for (int i = 0; i + 1 < points; ++i)
     {
-        corner (k, 1.0f);
-        corner (k, -1.0f);
-        corner (k + 1, 1.0f);
-        corner (k + 1, 1.0f);
-        corner (k, -1.0f);
-        corner (k + 1, -1.0f);
+        corner (i, 1.0f);
+        corner (i, -1.0f);
+        corner (i + 1, 1.0f);
+        corner (i + 1, 1.0f);
+        corner (i, -1.0f);
+        corner (i + 1, -1.0f);
     }
     glEnable (GL_BLEND);
     glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

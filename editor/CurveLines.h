@@ -9,7 +9,9 @@
     program: each line is a ribbon a pixel wider than the line, whose
     fragments cover the share of the line's width within half a pixel of
     their distance from it. A plain list of triangles: a software renderer
-    draws it without the per-segment stages of its smoothed lines.
+    draws it without the per-segment stages of its smoothed lines. Points
+    on the straight line between their neighbours add no bend: they are left
+    out, and with them their triangles.
     Threading: the render thread, its context current. */
 class CurveLines
 {
@@ -41,10 +43,17 @@ public:
         target's first row (see GLOwnedArea). */
     void draw (const Line& line, juce::Point<int> viewport, float rowOffset);
 
+    /** A point this close (rows) to the straight line between the points
+        kept either side of it is left out of the ribbon, in runs of at most
+        maxRun points. */
+    static constexpr float bendTolerance = 0.2f;
+    static constexpr int maxRun = 64;
+
 private:
     std::unique_ptr<juce::OpenGLShaderProgram> program;
     std::unique_ptr<juce::OpenGLShaderProgram::Uniform> colour, halfWidth, rowOffsetUniform, floorRowUniform;
     GLint positionAttribute = -1, acrossAttribute = -1;
     std::vector<GLfloat> vertices;
     std::vector<juce::Point<float>> edges;
+    std::vector<int> kept;
 };

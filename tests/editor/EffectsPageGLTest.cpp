@@ -291,6 +291,42 @@ TEST_F (EffectsPageGL, CurveLinesLightTheirWidthAndHalfAPixelBeyond)
     }
 }
 
+// Points on the straight line between their neighbours add no bend: a slope
+// through 60 points draws what its two ends draw; a bend of one row at one
+// point is kept, and the line lights the rows above the slope there.
+TEST_F (EffectsPageGL, CurveLinesLeaveOutOnlyPointsOnTheStraightLine)
+{
+    ASSERT_TRUE (waitForContext()) << "no OpenGL context on the display";
+    const float white[4] { 1.0f, 1.0f, 1.0f, 1.0f };
+    auto draw = [&] (const std::vector<float>& rows) {
+        return pixels ([&] {
+            CurveLines lines;
+            ASSERT_TRUE (lines.build (frame().openGLContext));
+            CurveLines::Line line;
+            line.rows = rows.data();
+            line.n = (int) rows.size();
+            line.firstX = 100.0f;
+            line.lastX = 218.0f;
+            line.width = 2.0f;
+            line.colour = white;
+            lines.draw (line, { pageWidth, pageHeight }, 0.0f);
+            lines.release();
+        });
+    };
+    std::vector<float> slope (60);
+    for (size_t k = 0; k < slope.size(); ++k)
+        slope[k] = 100.5f + 0.37f * (float) k;
+    const auto ends = draw ({ slope.front(), slope.back() });
+    ASSERT_EQ (ends.size(), (size_t) (pageWidth * pageHeight * 4));
+    EXPECT_EQ (draw (slope), ends) << "the points between the ends left out";
+
+    auto bent = slope;
+    bent[30] += 1.0f; // column 160, frame row 112.6 (the slope 111.6): page row 174 lit only with the bend
+    const auto withBend = draw (bent);
+    auto alphaAt = [] (const std::vector<juce::uint8>& p, int x, int y) { return p[(size_t) ((y * pageWidth + x) * 4 + 3)]; };
+    EXPECT_GT (alphaAt (withBend, 160, 174), alphaAt (ends, 160, 174)) << "the bend kept";
+}
+
 TEST_F (EffectsPageGL, SpectraDrawInsideTheirAreaAndSilenceDrawsNothing)
 {
     ASSERT_TRUE (waitForContext()) << "no OpenGL context on the display";
