@@ -160,49 +160,71 @@ void QNEQHistory::setHistorySampleRate (float rate)
 
 void QNEQHistory::updateHistory (const juce::dsp::AudioBlock<float>& block, bool isInput) noexcept
 {
+    if (! isInput && levelsEnabled.load (std::memory_order_relaxed))
+        feedLevels (block, nullptr);
+    collectSpectrum (block, isInput);
+}
+
+void QNEQHistory::scaleOutput (const juce::dsp::AudioBlock<float>& block, float gain, bool meter) noexcept
+{
+    if (meter && levelsEnabled.load (std::memory_order_relaxed))
+        return feedLevels (block, &gain);
+    const int n = (int) block.getNumSamples();
+    for (int c = 0; c < std::min (2, (int) block.getNumChannels()); ++c)
+        juce::FloatVectorOperations::multiply (block.getChannelPointer ((size_t) c), gain, n);
+}
+
+void QNEQHistory::feedLevels (const juce::dsp::AudioBlock<float>& block, const float* gain) noexcept
+{
     const int n = (int) block.getNumSamples();
     const int channels = (int) block.getNumChannels();
     if (n <= 0 || channels <= 0)
         return;
-
-    if (! isInput && levelsEnabled.load (std::memory_order_relaxed))
+    float* l = block.getChannelPointer (0);
+    float* r = channels > 1 ? block.getChannelPointer (1) : nullptr;
+    const int perValue = std::max (1, (int) (44100.0f / levelRate));
+    // A value falls due every perValue samples; it takes the peak up to
+    // and including that sample.
+    for (int i = 0; i < n;)
     {
-        const float* l = block.getChannelPointer (0);
-        const float* r = channels > 1 ? block.getChannelPointer (1) : nullptr;
-        const int perValue = std::max (1, (int) (44100.0f / levelRate));
-        // A value falls due every perValue samples; it takes the peak up to
-        // and including that sample.
-        for (int i = 0; i < n;)
+        const int take = std::min (n - i, perValue - levelCounter);
+        if (gain != nullptr)
         {
-            const int take = std::min (n - i, perValue - levelCounter);
+            leftLevels.feed (blockextrema::scaleAndFindLargest (l + i, take, *gain));
             if (r != nullptr)
-            {
-                const float* runs[2] = { l + i, r + i };
-                float peaks[2];
-                blockextrema::scan<2, 0> (runs, take, peaks);
-                leftLevels.feed (peaks[0]);
-                rightLevels.feed (peaks[1]);
-            }
-            else
-            {
-                const float* runs[1] = { l + i };
-                float peak;
-                blockextrema::scan<1, 0> (runs, take, &peak);
-                leftLevels.feed (peak);
-            }
-            i += take;
-            levelCounter += take;
-            if (levelCounter >= perValue)
-            {
-                levelCounter = 0;
-                leftLevels.insert();
-                if (r != nullptr)
-                    rightLevels.insert();
-            }
+                rightLevels.feed (blockextrema::scaleAndFindLargest (r + i, take, *gain));
+        }
+        else if (r != nullptr)
+        {
+            const float* runs[2] = { l + i, r + i };
+            float peaks[2];
+            blockextrema::scan<2, 0> (runs, take, peaks);
+            leftLevels.feed (peaks[0]);
+            rightLevels.feed (peaks[1]);
+        }
+        else
+        {
+            const float* runs[1] = { l + i };
+            float peak;
+            blockextrema::scan<1, 0> (runs, take, &peak);
+            leftLevels.feed (peak);
+        }
+        i += take;
+        levelCounter += take;
+        if (levelCounter >= perValue)
+        {
+            levelCounter = 0;
+            leftLevels.insert();
+            if (r != nullptr)
+                rightLevels.insert();
         }
     }
+}
 
-    if (! spectrumEnabled.load (std::memory_order_relaxed))
+void QNEQHistory::collectSpectrum (const juce::dsp::AudioBlock<float>& block, bool isInput) noexcept
+{
+    const int n = (int) block.getNumSamples();
+    if (n <= 0 || block.getNumChannels() == 0 || ! spectrumEnabled.load (std::memory_order_relaxed))
         return;
     auto& collector = isInput ? *inputCollector : *outputCollector;
     auto& ring = isInput ? rawInput : rawOutput;

@@ -138,6 +138,12 @@ public:
 
     /** Feeds a block: before the filters (isInput) or after them. Audio thread. */
     void updateHistory (const juce::dsp::AudioBlock<float>& block, bool isInput) noexcept;
+    /** The output's last step: multiplies the first two channels by gain and,
+        when `meter` is set and the levels are on, feeds the output levels
+        from the products in the same pass. Audio thread. */
+    void scaleOutput (const juce::dsp::AudioBlock<float>& block, float gain, bool meter) noexcept;
+    /** Feeds the spectrum collection alone (the levels of a block scaleOutput metered). Audio thread. */
+    void collectSpectrum (const juce::dsp::AudioBlock<float>& block, bool isInput) noexcept;
     /** Takes the oldest spectrum of each side that has one; false when none. */
     bool getHistoryData (std::vector<EQHistoryData>& input, std::vector<EQHistoryData>& output);
     /** Analyses the frames waiting in the rings. Worker thread. */
@@ -196,6 +202,8 @@ private:
     };
 
     void analyse (const float* frame, bool isInput);
+    /** Feeds the output levels; with a gain, scales the samples first, in the same pass. */
+    void feedLevels (const juce::dsp::AudioBlock<float>& block, const float* gain) noexcept;
 
     RawRing rawInput, rawOutput;
     std::vector<float> work;

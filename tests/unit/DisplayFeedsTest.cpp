@@ -135,45 +135,63 @@ TEST (DisplayFeeds, CompressorMetersTakeTheSameValuesInBlocksAsSampleBySample)
 
 TEST (DisplayFeeds, EqualiserLevelsTakeTheSameValuesInBlocksAsSampleBySample)
 {
+    // The levels are fed either from the finished output (gain 1) or as the
+    // output gain is applied, where the samples must come out as a plain
+    // multiplication leaves them.
     constexpr int total = 12000;
-    const auto left = noise (total, 9, -1.0f, 1.0f), right = noise (total, 10, -0.3f, 0.9f);
-    for (int channels : { 1, 2 })
-    {
-        QNEQHistory history;
-        history.spectrumEnabled = false;
-        QNWaveHistory wantLeft (44100.0f, -70.0f, 50.0f, -70.0f), wantRight (44100.0f, -70.0f, 50.0f, -70.0f);
-        std::vector<float> got[2], want[2];
-        auto l = left, r = right;
-        for (int start = 0, k = 0; start < total; ++k)
+    auto left = noise (total, 9, -1.0f, 1.0f);
+    const auto right = noise (total, 10, -0.3f, 0.9f);
+    for (size_t i : { 0u, 881u, 882u, 7000u })
+        left[i] = std::numeric_limits<float>::quiet_NaN();
+    for (float gain : { 1.0f, 0.7f })
+        for (int channels : { 1, 2 })
         {
-            const int n = std::min (total - start, blockSizes[(size_t) k % blockSizes.size()]);
-            float* io[2] = { l.data() + start, r.data() + start };
-            history.updateHistory (juce::dsp::AudioBlock<float> (io, (size_t) channels, (size_t) n), false);
-            for (float v : take (history.leftLevels))
-                got[0].push_back (v);
-            for (float v : take (history.rightLevels))
-                got[1].push_back (v);
-            for (int i = start; i < start + n; ++i)
+            QNEQHistory history;
+            history.spectrumEnabled = false;
+            QNWaveHistory wantLeft (44100.0f, -70.0f, 50.0f, -70.0f), wantRight (44100.0f, -70.0f, 50.0f, -70.0f);
+            std::vector<float> got[2], want[2];
+            auto l = left, r = right;
+            for (int start = 0, k = 0; start < total; ++k)
             {
-                wantLeft.feed (left[(size_t) i]);
-                wantRight.feed (right[(size_t) i]);
-                if (wantLeft.countSample())
+                const int n = std::min (total - start, blockSizes[(size_t) k % blockSizes.size()]);
+                float* io[2] = { l.data() + start, r.data() + start };
+                const juce::dsp::AudioBlock<float> block (io, (size_t) channels, (size_t) n);
+                if (gain == 1.0f)
+                    history.updateHistory (block, false);
+                else
+                    history.scaleOutput (block, gain, true);
+                for (float v : take (history.leftLevels))
+                    got[0].push_back (v);
+                for (float v : take (history.rightLevels))
+                    got[1].push_back (v);
+                for (int i = start; i < start + n; ++i)
                 {
-                    wantLeft.insert();
-                    want[0].push_back (wantLeft.getValue());
-                    if (channels == 2)
+                    const float x = left[(size_t) i] * gain, y = channels == 2 ? right[(size_t) i] * gain : right[(size_t) i];
+                    ASSERT_EQ (std::isnan (x) ? 1 : 0, std::isnan (l[(size_t) i]) ? 1 : 0);
+                    if (! std::isnan (x))
                     {
-                        wantRight.insert();
-                        want[1].push_back (wantRight.getValue());
+                        ASSERT_EQ (l[(size_t) i], x) << i;
+                    }
+                    ASSERT_EQ (r[(size_t) i], y) << i;
+                    wantLeft.feed (x);
+                    wantRight.feed (y);
+                    if (wantLeft.countSample())
+                    {
+                        wantLeft.insert();
+                        want[0].push_back (wantLeft.getValue());
+                        if (channels == 2)
+                        {
+                            wantRight.insert();
+                            want[1].push_back (wantRight.getValue());
+                        }
                     }
                 }
+                start += n;
             }
-            start += n;
+            EXPECT_EQ (got[0].size(), (size_t) (total / 882)) << channels;
+            EXPECT_EQ (got[0], want[0]) << channels << " channels, gain " << gain;
+            EXPECT_EQ (got[1], want[1]) << channels << " channels, gain " << gain;
         }
-        EXPECT_EQ (got[0].size(), (size_t) (total / 882)) << channels;
-        EXPECT_EQ (got[0], want[0]) << channels;
-        EXPECT_EQ (got[1], want[1]) << channels;
-    }
 }
 
 TEST (DisplayFeeds, SpectraAreTheSameInAnyBlocksAndAFullRingKeepsItsFrames)
