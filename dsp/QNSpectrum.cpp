@@ -97,33 +97,48 @@ void QNEQHistory::RawRing::prepare (int size)
 {
     frameSize = size;
     slots.assign ((size_t) (numSlots * size), 0.0f);
-    readPosition = 0;
-    writePosition = 0;
-}
-
-float* QNEQHistory::RawRing::freeSlot() noexcept
-{
-    return slots.data() + (size_t) writePosition.load (std::memory_order_relaxed) * (size_t) frameSize;
+    readCount = 0;
+    writeCount = 0;
+    letGoCount = 0;
+    letGoTaken = 0;
+    building = 0;
+    numFree = numSlots - 1;
+    for (int k = 0; k < numFree; ++k)
+        freeSlots[(size_t) k] = numSlots - 1 - k;
 }
 
 bool QNEQHistory::RawRing::publish() noexcept
 {
-    const int r = readPosition.load(), w = writePosition.load (std::memory_order_relaxed);
-    if ((w + 1) % numSlots == r)
+    const std::uint32_t w = writeCount.load (std::memory_order_relaxed);
+    if (w - readCount.load (std::memory_order_acquire) >= (std::uint32_t) numSlots - 1)
         return false;
-    writePosition.store ((w + 1) % numSlots, std::memory_order_release);
+    waiting[w % numSlots].store (building, std::memory_order_relaxed);
+    writeCount.store (w + 1, std::memory_order_release);
+    // The slots let go of since the last frame go on top of the free ones. One
+    // is free now: eight slots, at most seven waiting, and a slot is let go of
+    // before the read count passes it.
+    const std::uint32_t g = letGoCount.load (std::memory_order_acquire);
+    for (; letGoTaken != g; ++letGoTaken)
+        freeSlots[(size_t) numFree++] = letGo[letGoTaken % numSlots].load (std::memory_order_relaxed);
+    building = freeSlots[(size_t) --numFree];
     return true;
 }
 
 const float* QNEQHistory::RawRing::peek() const noexcept
 {
-    const int r = readPosition.load();
-    return r == writePosition.load() ? nullptr : slots.data() + (size_t) r * (size_t) frameSize;
+    const std::uint32_t r = readCount.load (std::memory_order_relaxed);
+    if (r == writeCount.load (std::memory_order_acquire))
+        return nullptr;
+    return slots.data() + (size_t) waiting[r % numSlots].load (std::memory_order_relaxed) * (size_t) frameSize;
 }
 
 void QNEQHistory::RawRing::pop() noexcept
 {
-    readPosition.store ((readPosition.load() + 1) % numSlots);
+    const std::uint32_t r = readCount.load (std::memory_order_relaxed);
+    const std::uint32_t g = letGoCount.load (std::memory_order_relaxed);
+    letGo[g % numSlots].store (waiting[r % numSlots].load (std::memory_order_relaxed), std::memory_order_relaxed);
+    letGoCount.store (g + 1, std::memory_order_release);
+    readCount.store (r + 1, std::memory_order_release);
 }
 
 QNEQHistory::QNEQHistory()
