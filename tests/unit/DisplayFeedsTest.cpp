@@ -8,11 +8,14 @@
 
 #include "BlockExtrema.h"
 #include "QNCompV1.h"
+#include "QNEQV1.h"
 #include "QNSpectrum.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace
@@ -194,12 +197,68 @@ TEST (DisplayFeeds, EqualiserLevelsTakeTheSameValuesInBlocksAsSampleBySample)
         }
 }
 
+TEST (DisplayFeeds, EqualiserSoundsTheSameWithItsFeedsOnOrOff)
+{
+    // With the feeds on the output gain is applied by the metering pass.
+    constexpr int total = 20000;
+    const auto input = noise (total, 12, -0.8f, 0.8f);
+    std::vector<float> outputs[2][2];
+    for (bool on : { false, true })
+    {
+        QNEQV1 eq;
+        eq.setParam (0, eqFrequency, 900.0f);
+        eq.setParam (0, eqGain, 6.0f);
+        eq.setParam (0, eqType, 2.0f);
+        eq.init();
+        eq.setMakeupDb (-4.5f);
+        eq.isOn = true;
+        eq.historyEnabled = on;
+        auto& out = outputs[on ? 1 : 0];
+        out[0] = input;
+        out[1] = input;
+        for (int start = 0, k = 0; start < total; ++k)
+        {
+            const int n = std::min ({ total - start, blockSizes[(size_t) k % blockSizes.size()], QNEQV1::maxBlock });
+            float* io[2] = { out[0].data() + start, out[1].data() + start };
+            juce::dsp::AudioBlock<float> block (io, 2, (size_t) n);
+            eq.process (block);
+            start += n;
+        }
+        EXPECT_EQ (eq.leftLevels.getSize() > 0, on);
+    }
+    EXPECT_NE (outputs[0][0], input);
+    EXPECT_EQ (outputs[1][0], outputs[0][0]);
+    EXPECT_EQ (outputs[1][1], outputs[0][1]);
+}
+
+namespace
+{
+// 44.1 kHz: frames of 2048 samples, one every 2940.
+constexpr int spectrumHop = 2940;
+
+/** Both sides' amplitudes of every spectrum ready, oldest first. */
+std::vector<std::vector<float>> takeSpectra (QNEQHistory& history)
+{
+    std::vector<std::vector<float>> result;
+    std::vector<EQHistoryData> in (501), out (501);
+    while (history.getHistoryData (in, out))
+    {
+        std::vector<float> both;
+        for (const auto* side : { &in, &out })
+            for (const auto& point : *side)
+                both.push_back (point.amplitude);
+        result.push_back (both);
+    }
+    return result;
+}
+} // namespace
+
 TEST (DisplayFeeds, SpectraAreTheSameInAnyBlocksAndAFullRingKeepsItsFrames)
 {
-    // 44.1 kHz: frames of 2048 samples, one every 2940.
-    constexpr int hop = 2940;
-    const auto x = noise (hop * 11, 11, -0.5f, 0.5f);
-    auto spectra = [&x] (const std::vector<int>& sizes, int frames, bool analyseEachFrame) {
+    constexpr int hop = spectrumHop;
+    const auto x = noise (hop * 20, 11, -0.5f, 0.5f);
+    // analyseEvery: the analysis runs after every so many frames (0: only at the end).
+    auto spectra = [&x] (const std::vector<int>& sizes, int frames, int analyseEvery) {
         QNEQHistory history;
         history.levelsEnabled = false;
         auto input = x;
@@ -211,29 +270,78 @@ TEST (DisplayFeeds, SpectraAreTheSameInAnyBlocksAndAFullRingKeepsItsFrames)
             const juce::dsp::AudioBlock<float> block (io, 1, (size_t) n);
             history.updateHistory (block, true);
             history.updateHistory (block, false);
-            if (analyseEachFrame && (start + n) % hop == 0)
-                history.analysePending();
             start += n;
+            if (analyseEvery > 0 && start / hop > (start - n) / hop && (start / hop) % analyseEvery == 0)
+                history.analysePending();
         }
         history.analysePending();
-        std::vector<std::vector<float>> result;
-        std::vector<EQHistoryData> in (501), out (501);
-        while (history.getHistoryData (in, out))
-        {
-            std::vector<float> both;
-            for (const auto* side : { &in, &out })
-                for (const auto& point : *side)
-                    both.push_back (point.amplitude);
-            result.push_back (both);
-        }
-        return result;
+        return takeSpectra (history);
     };
 
-    const auto whole = spectra ({ hop }, 7, true);
-    ASSERT_EQ (whole.size(), 7u);
-    EXPECT_EQ (spectra (blockSizes, 7, false), whole) << "cut into blocks";
+    const auto whole = spectra ({ hop }, 20, 1);
+    ASSERT_EQ (whole.size(), 20u);
+    const decltype (whole) firstSeven (whole.begin(), whole.begin() + 7);
+    EXPECT_EQ (spectra (blockSizes, 7, 0), firstSeven) << "cut into blocks";
+    // The slots come back in another order than they went out: the frames keep theirs.
+    EXPECT_EQ (spectra (blockSizes, 20, 3), whole) << "analysed every third frame";
+    EXPECT_EQ (spectra ({ 512 }, 20, 7), whole) << "analysed every seventh frame";
     // Eleven frames with nobody reading: the ring keeps seven (one slot stays
     // free), the first seven, and the four after them are dropped whole.
-    EXPECT_EQ (spectra (blockSizes, 11, false), whole) << "full ring";
-    EXPECT_EQ (spectra ({ 512 }, 11, false), whole) << "full ring, blocks of 512";
+    EXPECT_EQ (spectra (blockSizes, 11, 0), firstSeven) << "full ring";
+    EXPECT_EQ (spectra ({ 512 }, 11, 0), firstSeven) << "full ring, blocks of 512";
+}
+
+TEST (DisplayFeedsThreads, SpectrumFramesCrossFromTheAudioThreadWhole)
+{
+    // The audio thread feeds a frame and waits until the analysis has taken
+    // it (so none is dropped); the analysis thread reads on its own: each
+    // spectrum must be the one of a single-threaded run.
+    constexpr int frames = 12;
+    const auto x = noise (spectrumHop * frames, 13, -0.5f, 0.5f);
+    std::vector<std::vector<float>> want;
+    {
+        QNEQHistory history;
+        auto input = x;
+        for (int f = 0; f < frames; ++f)
+        {
+            float* io[1] = { input.data() + f * spectrumHop };
+            const juce::dsp::AudioBlock<float> block (io, 1, (size_t) spectrumHop);
+            history.updateHistory (block, true);
+            history.updateHistory (block, false);
+            history.analysePending();
+        }
+        want = takeSpectra (history);
+    }
+    ASSERT_EQ (want.size(), (size_t) frames);
+
+    QNEQHistory history;
+    std::atomic<bool> fed { false };
+    std::vector<std::vector<float>> got;
+    std::thread analysis ([&] {
+        for (;;)
+        {
+            const bool last = fed.load();
+            history.analysePending();
+            for (auto& spectrum : takeSpectra (history))
+                got.push_back (std::move (spectrum));
+            if (last)
+                break;
+            std::this_thread::yield();
+        }
+    });
+    auto input = x;
+    for (int start = 0, k = 0; start < spectrumHop * frames; ++k)
+    {
+        const int n = std::min (spectrumHop * frames - start, blockSizes[(size_t) k % blockSizes.size()]);
+        float* io[2] = { input.data() + start, input.data() + start };
+        const juce::dsp::AudioBlock<float> block (io, 2, (size_t) n);
+        history.updateHistory (block, true);
+        history.updateHistory (block, false);
+        start += n;
+        while (history.framesWaiting())
+            std::this_thread::yield();
+    }
+    fed = true;
+    analysis.join();
+    EXPECT_EQ (got, want);
 }
