@@ -16,6 +16,21 @@
     it is the exact extreme of the run's values. */
 namespace blockextrema
 {
+#if ORVO_BLOCK_EXTREMA_SSE
+/** The largest (or smallest) of the four lanes. */
+template <bool largest>
+inline float reduceLanes (__m128 v) noexcept
+{
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, v);
+    float r = lanes[0];
+    for (int l = 1; l < 4; ++l)
+        if (largest ? lanes[l] > r : lanes[l] < r)
+            r = lanes[l];
+    return r;
+}
+#endif
+
 /** out[k] = the largest of runs[k][0 .. count) for k < numLargest, the
     smallest for the numSmallest runs after them. */
 template <int numLargest, int numSmallest>
@@ -50,15 +65,7 @@ inline void scan (const float* const* runs, int count, float* out) noexcept
             }
         }
     for (int k = 0; k < numRuns; ++k)
-    {
-        alignas (16) float lanes[4];
-        _mm_store_ps (lanes, k < numLargest ? _mm_max_ps (a[k], b[k]) : _mm_min_ps (a[k], b[k]));
-        float v = lanes[0];
-        for (int l = 1; l < 4; ++l)
-            if (k < numLargest ? lanes[l] > v : lanes[l] < v)
-                v = lanes[l];
-        out[k] = v;
-    }
+        out[k] = k < numLargest ? reduceLanes<true> (_mm_max_ps (a[k], b[k])) : reduceLanes<false> (_mm_min_ps (a[k], b[k]));
 #else
     for (int k = 0; k < numRuns; ++k)
         out[k] = k < numLargest ? lowest : highest;
@@ -70,5 +77,34 @@ inline void scan (const float* const* runs, int count, float* out) noexcept
             if (k < numLargest ? x > out[k] : x < out[k])
                 out[k] = x;
         }
+}
+
+/** Multiplies x[0 .. count) by gain in place (each product rounded as a plain
+    multiplication rounds it) and returns the largest product, NaNs passed
+    over as above: one pass where a scale and a scan would take two. */
+inline float scaleAndFindLargest (float* x, int count, float gain) noexcept
+{
+    float largest = -std::numeric_limits<float>::infinity();
+    int i = 0;
+#if ORVO_BLOCK_EXTREMA_SSE
+    const __m128 g = _mm_set1_ps (gain);
+    __m128 a = _mm_set1_ps (largest), b = a;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128 p = _mm_mul_ps (_mm_loadu_ps (x + i), g), q = _mm_mul_ps (_mm_loadu_ps (x + i + 4), g);
+        _mm_storeu_ps (x + i, p);
+        _mm_storeu_ps (x + i + 4, q);
+        a = _mm_max_ps (p, a);
+        b = _mm_max_ps (q, b);
+    }
+    largest = reduceLanes<true> (_mm_max_ps (a, b));
+#endif
+    for (; i < count; ++i)
+    {
+        x[i] *= gain;
+        if (x[i] > largest)
+            largest = x[i];
+    }
+    return largest;
 }
 } // namespace blockextrema

@@ -951,11 +951,10 @@ void QNEQV1::process (juce::dsp::AudioBlock<float>& block) noexcept
             default:
                 break;
         }
-        const float gain = outputGain.load();
-        for (int c = 0; c < numChannels; ++c)
-            juce::FloatVectorOperations::multiply (channels[c], gain, n);
+        // The output levels are taken as the gain is applied.
+        scaleOutput (block, outputGain.load(), history);
     }
     releaseRetired();
     if (history)
-        updateHistory (block, false);
+        collectSpectrum (block, false);
 }

@@ -97,33 +97,48 @@ void QNEQHistory::RawRing::prepare (int size)
 {
     frameSize = size;
     slots.assign ((size_t) (numSlots * size), 0.0f);
-    readPosition = 0;
-    writePosition = 0;
-}
-
-float* QNEQHistory::RawRing::freeSlot() noexcept
-{
-    return slots.data() + (size_t) writePosition.load (std::memory_order_relaxed) * (size_t) frameSize;
+    readCount = 0;
+    writeCount = 0;
+    letGoCount = 0;
+    letGoTaken = 0;
+    building = 0;
+    numFree = numSlots - 1;
+    for (int k = 0; k < numFree; ++k)
+        freeSlots[(size_t) k] = numSlots - 1 - k;
 }
 
 bool QNEQHistory::RawRing::publish() noexcept
 {
-    const int r = readPosition.load(), w = writePosition.load (std::memory_order_relaxed);
-    if ((w + 1) % numSlots == r)
+    const std::uint32_t w = writeCount.load (std::memory_order_relaxed);
+    if (w - readCount.load (std::memory_order_acquire) >= (std::uint32_t) numSlots - 1)
         return false;
-    writePosition.store ((w + 1) % numSlots, std::memory_order_release);
+    waiting[w % numSlots].store (building, std::memory_order_relaxed);
+    writeCount.store (w + 1, std::memory_order_release);
+    // The slots let go of since the last frame go on top of the free ones. One
+    // is free now: eight slots, at most seven waiting, and a slot is let go of
+    // before the read count passes it.
+    const std::uint32_t g = letGoCount.load (std::memory_order_acquire);
+    for (; letGoTaken != g; ++letGoTaken)
+        freeSlots[(size_t) numFree++] = letGo[letGoTaken % numSlots].load (std::memory_order_relaxed);
+    building = freeSlots[(size_t) --numFree];
     return true;
 }
 
 const float* QNEQHistory::RawRing::peek() const noexcept
 {
-    const int r = readPosition.load();
-    return r == writePosition.load() ? nullptr : slots.data() + (size_t) r * (size_t) frameSize;
+    const std::uint32_t r = readCount.load (std::memory_order_relaxed);
+    if (r == writeCount.load (std::memory_order_acquire))
+        return nullptr;
+    return slots.data() + (size_t) waiting[r % numSlots].load (std::memory_order_relaxed) * (size_t) frameSize;
 }
 
 void QNEQHistory::RawRing::pop() noexcept
 {
-    readPosition.store ((readPosition.load() + 1) % numSlots);
+    const std::uint32_t r = readCount.load (std::memory_order_relaxed);
+    const std::uint32_t g = letGoCount.load (std::memory_order_relaxed);
+    letGo[g % numSlots].store (waiting[r % numSlots].load (std::memory_order_relaxed), std::memory_order_relaxed);
+    letGoCount.store (g + 1, std::memory_order_release);
+    readCount.store (r + 1, std::memory_order_release);
 }
 
 QNEQHistory::QNEQHistory()
@@ -160,49 +175,71 @@ void QNEQHistory::setHistorySampleRate (float rate)
 
 void QNEQHistory::updateHistory (const juce::dsp::AudioBlock<float>& block, bool isInput) noexcept
 {
+    if (! isInput && levelsEnabled.load (std::memory_order_relaxed))
+        feedLevels (block, nullptr);
+    collectSpectrum (block, isInput);
+}
+
+void QNEQHistory::scaleOutput (const juce::dsp::AudioBlock<float>& block, float gain, bool meter) noexcept
+{
+    if (meter && levelsEnabled.load (std::memory_order_relaxed))
+        return feedLevels (block, &gain);
+    const int n = (int) block.getNumSamples();
+    for (int c = 0; c < std::min (2, (int) block.getNumChannels()); ++c)
+        juce::FloatVectorOperations::multiply (block.getChannelPointer ((size_t) c), gain, n);
+}
+
+void QNEQHistory::feedLevels (const juce::dsp::AudioBlock<float>& block, const float* gain) noexcept
+{
     const int n = (int) block.getNumSamples();
     const int channels = (int) block.getNumChannels();
     if (n <= 0 || channels <= 0)
         return;
-
-    if (! isInput && levelsEnabled.load (std::memory_order_relaxed))
+    float* l = block.getChannelPointer (0);
+    float* r = channels > 1 ? block.getChannelPointer (1) : nullptr;
+    const int perValue = std::max (1, (int) (44100.0f / levelRate));
+    // A value falls due every perValue samples; it takes the peak up to
+    // and including that sample.
+    for (int i = 0; i < n;)
     {
-        const float* l = block.getChannelPointer (0);
-        const float* r = channels > 1 ? block.getChannelPointer (1) : nullptr;
-        const int perValue = std::max (1, (int) (44100.0f / levelRate));
-        // A value falls due every perValue samples; it takes the peak up to
-        // and including that sample.
-        for (int i = 0; i < n;)
+        const int take = std::min (n - i, perValue - levelCounter);
+        if (gain != nullptr)
         {
-            const int take = std::min (n - i, perValue - levelCounter);
+            leftLevels.feed (blockextrema::scaleAndFindLargest (l + i, take, *gain));
             if (r != nullptr)
-            {
-                const float* runs[2] = { l + i, r + i };
-                float peaks[2];
-                blockextrema::scan<2, 0> (runs, take, peaks);
-                leftLevels.feed (peaks[0]);
-                rightLevels.feed (peaks[1]);
-            }
-            else
-            {
-                const float* runs[1] = { l + i };
-                float peak;
-                blockextrema::scan<1, 0> (runs, take, &peak);
-                leftLevels.feed (peak);
-            }
-            i += take;
-            levelCounter += take;
-            if (levelCounter >= perValue)
-            {
-                levelCounter = 0;
-                leftLevels.insert();
-                if (r != nullptr)
-                    rightLevels.insert();
-            }
+                rightLevels.feed (blockextrema::scaleAndFindLargest (r + i, take, *gain));
+        }
+        else if (r != nullptr)
+        {
+            const float* runs[2] = { l + i, r + i };
+            float peaks[2];
+            blockextrema::scan<2, 0> (runs, take, peaks);
+            leftLevels.feed (peaks[0]);
+            rightLevels.feed (peaks[1]);
+        }
+        else
+        {
+            const float* runs[1] = { l + i };
+            float peak;
+            blockextrema::scan<1, 0> (runs, take, &peak);
+            leftLevels.feed (peak);
+        }
+        i += take;
+        levelCounter += take;
+        if (levelCounter >= perValue)
+        {
+            levelCounter = 0;
+            leftLevels.insert();
+            if (r != nullptr)
+                rightLevels.insert();
         }
     }
+}
 
-    if (! spectrumEnabled.load (std::memory_order_relaxed))
+void QNEQHistory::collectSpectrum (const juce::dsp::AudioBlock<float>& block, bool isInput) noexcept
+{
+    const int n = (int) block.getNumSamples();
+    if (n <= 0 || block.getNumChannels() == 0 || ! spectrumEnabled.load (std::memory_order_relaxed))
         return;
     auto& collector = isInput ? *inputCollector : *outputCollector;
     auto& ring = isInput ? rawInput : rawOutput;

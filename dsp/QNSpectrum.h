@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -138,6 +139,12 @@ public:
 
     /** Feeds a block: before the filters (isInput) or after them. Audio thread. */
     void updateHistory (const juce::dsp::AudioBlock<float>& block, bool isInput) noexcept;
+    /** The output's last step: multiplies the first two channels by gain and,
+        when `meter` is set and the levels are on, feeds the output levels
+        from the products in the same pass. Audio thread. */
+    void scaleOutput (const juce::dsp::AudioBlock<float>& block, float gain, bool meter) noexcept;
+    /** Feeds the spectrum collection alone (the levels of a block scaleOutput metered). Audio thread. */
+    void collectSpectrum (const juce::dsp::AudioBlock<float>& block, bool isInput) noexcept;
     /** Takes the oldest spectrum of each side that has one; false when none. */
     bool getHistoryData (std::vector<EQHistoryData>& input, std::vector<EQHistoryData>& output);
     /** Analyses the frames waiting in the rings. Worker thread. */
@@ -176,26 +183,43 @@ public:
 
 private:
     std::atomic<bool> smoothingResetPending { false };
-    /** Raw frames waiting for the analysis, per side. */
+    /** Raw frames waiting for the analysis, per side: eight slots, at most
+        seven frames waiting and one under way. Slots go round through two
+        single-producer, single-consumer queues of slot numbers: the waiting
+        frames (in order) and the slots the consumer has let go of. The
+        producer builds its next frame in the slot let go of last, so while
+        the analysis keeps up two slots take turns and stay in the cache,
+        instead of the frames walking through all eight. */
     struct RawRing
     {
         static constexpr int numSlots = 8;
         std::vector<float> slots;
         int frameSize = 0;
-        std::atomic<int> readPosition { 0 }, writePosition { 0 };
         void prepare (int size);
         /** The slot the producer builds its next frame in: never one the
             consumer may read, even while the ring is full. Producer side. */
-        float* freeSlot() noexcept;
+        float* freeSlot() noexcept { return slots.data() + (size_t) building * (size_t) frameSize; }
         /** Hands the free slot's frame to the consumer; false (the frame
-            dropped, the slot still free) when the ring is full. Producer side. */
+            dropped, the slot still free) when seven wait. Producer side. */
         bool publish() noexcept;
         const float* peek() const noexcept;
         void pop() noexcept;
-        bool hasFrames() const noexcept { return readPosition.load() != writePosition.load(); }
+        bool hasFrames() const noexcept { return readCount.load() != writeCount.load(); }
+
+    private:
+        // Counters run on; an entry is at count % numSlots.
+        std::array<std::atomic<int>, numSlots> waiting {}, letGo {};
+        std::atomic<std::uint32_t> readCount { 0 }, writeCount { 0 }, letGoCount { 0 };
+        // The producer's own: the slot under way and the free slots, the last one let go of on top.
+        int building = 0;
+        std::array<int, numSlots> freeSlots {};
+        int numFree = 0;
+        std::uint32_t letGoTaken = 0;
     };
 
     void analyse (const float* frame, bool isInput);
+    /** Feeds the output levels; with a gain, scales the samples first, in the same pass. */
+    void feedLevels (const juce::dsp::AudioBlock<float>& block, const float* gain) noexcept;
 
     RawRing rawInput, rawOutput;
     std::vector<float> work;

@@ -8,11 +8,14 @@
 
 #include "BlockExtrema.h"
 #include "QNCompV1.h"
+#include "QNEQV1.h"
 #include "QNSpectrum.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace
@@ -135,53 +138,127 @@ TEST (DisplayFeeds, CompressorMetersTakeTheSameValuesInBlocksAsSampleBySample)
 
 TEST (DisplayFeeds, EqualiserLevelsTakeTheSameValuesInBlocksAsSampleBySample)
 {
+    // The levels are fed either from the finished output (gain 1) or as the
+    // output gain is applied, where the samples must come out as a plain
+    // multiplication leaves them.
     constexpr int total = 12000;
-    const auto left = noise (total, 9, -1.0f, 1.0f), right = noise (total, 10, -0.3f, 0.9f);
-    for (int channels : { 1, 2 })
-    {
-        QNEQHistory history;
-        history.spectrumEnabled = false;
-        QNWaveHistory wantLeft (44100.0f, -70.0f, 50.0f, -70.0f), wantRight (44100.0f, -70.0f, 50.0f, -70.0f);
-        std::vector<float> got[2], want[2];
-        auto l = left, r = right;
-        for (int start = 0, k = 0; start < total; ++k)
+    auto left = noise (total, 9, -1.0f, 1.0f);
+    const auto right = noise (total, 10, -0.3f, 0.9f);
+    for (size_t i : { 0u, 881u, 882u, 7000u })
+        left[i] = std::numeric_limits<float>::quiet_NaN();
+    for (float gain : { 1.0f, 0.7f })
+        for (int channels : { 1, 2 })
         {
-            const int n = std::min (total - start, blockSizes[(size_t) k % blockSizes.size()]);
-            float* io[2] = { l.data() + start, r.data() + start };
-            history.updateHistory (juce::dsp::AudioBlock<float> (io, (size_t) channels, (size_t) n), false);
-            for (float v : take (history.leftLevels))
-                got[0].push_back (v);
-            for (float v : take (history.rightLevels))
-                got[1].push_back (v);
-            for (int i = start; i < start + n; ++i)
+            QNEQHistory history;
+            history.spectrumEnabled = false;
+            QNWaveHistory wantLeft (44100.0f, -70.0f, 50.0f, -70.0f), wantRight (44100.0f, -70.0f, 50.0f, -70.0f);
+            std::vector<float> got[2], want[2];
+            auto l = left, r = right;
+            for (int start = 0, k = 0; start < total; ++k)
             {
-                wantLeft.feed (left[(size_t) i]);
-                wantRight.feed (right[(size_t) i]);
-                if (wantLeft.countSample())
+                const int n = std::min (total - start, blockSizes[(size_t) k % blockSizes.size()]);
+                float* io[2] = { l.data() + start, r.data() + start };
+                const juce::dsp::AudioBlock<float> block (io, (size_t) channels, (size_t) n);
+                if (gain == 1.0f)
+                    history.updateHistory (block, false);
+                else
+                    history.scaleOutput (block, gain, true);
+                for (float v : take (history.leftLevels))
+                    got[0].push_back (v);
+                for (float v : take (history.rightLevels))
+                    got[1].push_back (v);
+                for (int i = start; i < start + n; ++i)
                 {
-                    wantLeft.insert();
-                    want[0].push_back (wantLeft.getValue());
-                    if (channels == 2)
+                    const float x = left[(size_t) i] * gain, y = channels == 2 ? right[(size_t) i] * gain : right[(size_t) i];
+                    ASSERT_EQ (std::isnan (x) ? 1 : 0, std::isnan (l[(size_t) i]) ? 1 : 0);
+                    if (! std::isnan (x))
                     {
-                        wantRight.insert();
-                        want[1].push_back (wantRight.getValue());
+                        ASSERT_EQ (l[(size_t) i], x) << i;
+                    }
+                    ASSERT_EQ (r[(size_t) i], y) << i;
+                    wantLeft.feed (x);
+                    wantRight.feed (y);
+                    if (wantLeft.countSample())
+                    {
+                        wantLeft.insert();
+                        want[0].push_back (wantLeft.getValue());
+                        if (channels == 2)
+                        {
+                            wantRight.insert();
+                            want[1].push_back (wantRight.getValue());
+                        }
                     }
                 }
+                start += n;
             }
+            EXPECT_EQ (got[0].size(), (size_t) (total / 882)) << channels;
+            EXPECT_EQ (got[0], want[0]) << channels << " channels, gain " << gain;
+            EXPECT_EQ (got[1], want[1]) << channels << " channels, gain " << gain;
+        }
+}
+
+TEST (DisplayFeeds, EqualiserSoundsTheSameWithItsFeedsOnOrOff)
+{
+    // With the feeds on the output gain is applied by the metering pass.
+    constexpr int total = 20000;
+    const auto input = noise (total, 12, -0.8f, 0.8f);
+    std::vector<float> outputs[2][2];
+    for (bool on : { false, true })
+    {
+        QNEQV1 eq;
+        eq.setParam (0, eqFrequency, 900.0f);
+        eq.setParam (0, eqGain, 6.0f);
+        eq.setParam (0, eqType, 2.0f);
+        eq.init();
+        eq.setMakeupDb (-4.5f);
+        eq.isOn = true;
+        eq.historyEnabled = on;
+        auto& out = outputs[on ? 1 : 0];
+        out[0] = input;
+        out[1] = input;
+        for (int start = 0, k = 0; start < total; ++k)
+        {
+            const int n = std::min ({ total - start, blockSizes[(size_t) k % blockSizes.size()], QNEQV1::maxBlock });
+            float* io[2] = { out[0].data() + start, out[1].data() + start };
+            juce::dsp::AudioBlock<float> block (io, 2, (size_t) n);
+            eq.process (block);
             start += n;
         }
-        EXPECT_EQ (got[0].size(), (size_t) (total / 882)) << channels;
-        EXPECT_EQ (got[0], want[0]) << channels;
-        EXPECT_EQ (got[1], want[1]) << channels;
+        EXPECT_EQ (eq.leftLevels.getSize() > 0, on);
     }
+    EXPECT_NE (outputs[0][0], input);
+    EXPECT_EQ (outputs[1][0], outputs[0][0]);
+    EXPECT_EQ (outputs[1][1], outputs[0][1]);
 }
+
+namespace
+{
+// 44.1 kHz: frames of 2048 samples, one every 2940.
+constexpr int spectrumHop = 2940;
+
+/** Both sides' amplitudes of every spectrum ready, oldest first. */
+std::vector<std::vector<float>> takeSpectra (QNEQHistory& history)
+{
+    std::vector<std::vector<float>> result;
+    std::vector<EQHistoryData> in (501), out (501);
+    while (history.getHistoryData (in, out))
+    {
+        std::vector<float> both;
+        for (const auto* side : { &in, &out })
+            for (const auto& point : *side)
+                both.push_back (point.amplitude);
+        result.push_back (both);
+    }
+    return result;
+}
+} // namespace
 
 TEST (DisplayFeeds, SpectraAreTheSameInAnyBlocksAndAFullRingKeepsItsFrames)
 {
-    // 44.1 kHz: frames of 2048 samples, one every 2940.
-    constexpr int hop = 2940;
-    const auto x = noise (hop * 11, 11, -0.5f, 0.5f);
-    auto spectra = [&x] (const std::vector<int>& sizes, int frames, bool analyseEachFrame) {
+    constexpr int hop = spectrumHop;
+    const auto x = noise (hop * 20, 11, -0.5f, 0.5f);
+    // analyseEvery: the analysis runs after every so many frames (0: only at the end).
+    auto spectra = [&x] (const std::vector<int>& sizes, int frames, int analyseEvery) {
         QNEQHistory history;
         history.levelsEnabled = false;
         auto input = x;
@@ -193,29 +270,78 @@ TEST (DisplayFeeds, SpectraAreTheSameInAnyBlocksAndAFullRingKeepsItsFrames)
             const juce::dsp::AudioBlock<float> block (io, 1, (size_t) n);
             history.updateHistory (block, true);
             history.updateHistory (block, false);
-            if (analyseEachFrame && (start + n) % hop == 0)
-                history.analysePending();
             start += n;
+            if (analyseEvery > 0 && start / hop > (start - n) / hop && (start / hop) % analyseEvery == 0)
+                history.analysePending();
         }
         history.analysePending();
-        std::vector<std::vector<float>> result;
-        std::vector<EQHistoryData> in (501), out (501);
-        while (history.getHistoryData (in, out))
-        {
-            std::vector<float> both;
-            for (const auto* side : { &in, &out })
-                for (const auto& point : *side)
-                    both.push_back (point.amplitude);
-            result.push_back (both);
-        }
-        return result;
+        return takeSpectra (history);
     };
 
-    const auto whole = spectra ({ hop }, 7, true);
-    ASSERT_EQ (whole.size(), 7u);
-    EXPECT_EQ (spectra (blockSizes, 7, false), whole) << "cut into blocks";
+    const auto whole = spectra ({ hop }, 20, 1);
+    ASSERT_EQ (whole.size(), 20u);
+    const decltype (whole) firstSeven (whole.begin(), whole.begin() + 7);
+    EXPECT_EQ (spectra (blockSizes, 7, 0), firstSeven) << "cut into blocks";
+    // The slots come back in another order than they went out: the frames keep theirs.
+    EXPECT_EQ (spectra (blockSizes, 20, 3), whole) << "analysed every third frame";
+    EXPECT_EQ (spectra ({ 512 }, 20, 7), whole) << "analysed every seventh frame";
     // Eleven frames with nobody reading: the ring keeps seven (one slot stays
     // free), the first seven, and the four after them are dropped whole.
-    EXPECT_EQ (spectra (blockSizes, 11, false), whole) << "full ring";
-    EXPECT_EQ (spectra ({ 512 }, 11, false), whole) << "full ring, blocks of 512";
+    EXPECT_EQ (spectra (blockSizes, 11, 0), firstSeven) << "full ring";
+    EXPECT_EQ (spectra ({ 512 }, 11, 0), firstSeven) << "full ring, blocks of 512";
+}
+
+TEST (DisplayFeedsThreads, SpectrumFramesCrossFromTheAudioThreadWhole)
+{
+    // The audio thread feeds a frame and waits until the analysis has taken
+    // it (so none is dropped); the analysis thread reads on its own: each
+    // spectrum must be the one of a single-threaded run.
+    constexpr int frames = 12;
+    const auto x = noise (spectrumHop * frames, 13, -0.5f, 0.5f);
+    std::vector<std::vector<float>> want;
+    {
+        QNEQHistory history;
+        auto input = x;
+        for (int f = 0; f < frames; ++f)
+        {
+            float* io[1] = { input.data() + f * spectrumHop };
+            const juce::dsp::AudioBlock<float> block (io, 1, (size_t) spectrumHop);
+            history.updateHistory (block, true);
+            history.updateHistory (block, false);
+            history.analysePending();
+        }
+        want = takeSpectra (history);
+    }
+    ASSERT_EQ (want.size(), (size_t) frames);
+
+    QNEQHistory history;
+    std::atomic<bool> fed { false };
+    std::vector<std::vector<float>> got;
+    std::thread analysis ([&] {
+        for (;;)
+        {
+            const bool last = fed.load();
+            history.analysePending();
+            for (auto& spectrum : takeSpectra (history))
+                got.push_back (std::move (spectrum));
+            if (last)
+                break;
+            std::this_thread::yield();
+        }
+    });
+    auto input = x;
+    for (int start = 0, k = 0; start < spectrumHop * frames; ++k)
+    {
+        const int n = std::min (spectrumHop * frames - start, blockSizes[(size_t) k % blockSizes.size()]);
+        float* io[2] = { input.data() + start, input.data() + start };
+        const juce::dsp::AudioBlock<float> block (io, 2, (size_t) n);
+        history.updateHistory (block, true);
+        history.updateHistory (block, false);
+        start += n;
+        while (history.framesWaiting())
+            std::this_thread::yield();
+    }
+    fed = true;
+    analysis.join();
+    EXPECT_EQ (got, want);
 }
