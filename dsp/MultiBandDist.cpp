@@ -357,7 +357,9 @@ __attribute__ ((target ("avx"))) void storeBandLine (const double* line, float* 
     b0 (1 +- z^-1)^2 (hasBandPassNumerators), so each section leaves its b0
     to the end: its input, output and states are divided by the b0 of the
     sections before it while the block runs (four operations a section
-    instead of five, one product as the output is stored): the same filter within
+    instead of five, one product as the output is stored; the output is
+    the new state plus a sum of the older ones, so that three operations
+    lie between a section's input and its output): the same filter within
     double rounding.
 
     The block is converted once into one line of doubles that every step
@@ -435,7 +437,7 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
             for (int k = 0; k < half; ++k)
             {
                 const BandQuad w = (v - a2[k] * r2[k]) - a1[k] * r1[k];
-                v = b1[k] * r1[k] + (w + r2[k]);
+                v = w + (b1[k] * r1[k] + r2[k]);
                 r2[k] = r1[k];
                 r1[k] = w;
             }
@@ -495,7 +497,33 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
             r2[k] = s2[k];
         }
         BandQuad t = tiny;
-        for (int i = lag; i < n; ++i)
+        int i = lag;
+        if constexpr (Scaled)
+        {
+            // Two steps at a time, the second with the states' roles swapped:
+            // each step overwrites the older state with its new one, so no
+            // state is copied.
+            auto stepInto = [&] (int at, BandQuad (&newer)[half], BandQuad (&older)[half]) __attribute__ ((always_inline)) {
+                Pair* here = reinterpret_cast<Pair*> (line + 2 * at);
+                Pair* lagged = reinterpret_cast<Pair*> (line + 2 * (at - lag));
+                BandQuad v = __builtin_shufflevector (*here, *lagged, 0, 1, 2, 3);
+#pragma GCC unroll 4
+                for (int k = 0; k < half; ++k)
+                {
+                    const BandQuad w = (v - a2[k] * older[k]) - a1[k] * newer[k];
+                    v = w + (b1[k] * newer[k] + older[k]);
+                    older[k] = w;
+                }
+                *here = __builtin_shufflevector (v, v, 0, 1);
+                *lagged = __builtin_shufflevector (v, v, 2, 3);
+            };
+            for (; i + 1 < n; i += 2)
+            {
+                stepInto (i, r1, r2);
+                stepInto (i + 1, r2, r1);
+            }
+        }
+        for (; i < n; ++i)
         {
             Pair* here = reinterpret_cast<Pair*> (line + 2 * i);
             Pair* lagged = reinterpret_cast<Pair*> (line + 2 * (i - lag));

@@ -243,6 +243,16 @@ struct ShortSections
     template <int CD, int CE>
     void step (V& x, V& direct, V& delayed) noexcept
     {
+        stepOn<CD, CE> (a, x1, y1, x, direct, delayed);
+    }
+
+    /** step() on coefficients and states held elsewhere: the caller's
+        locals, which the compiler keeps in registers across a loop where
+        stores through float pointers could otherwise reach the members. */
+    template <int CD, int CE>
+    __attribute__ ((always_inline)) static void stepOn (const V (&a)[H], V (&x1)[H], V (&y1)[H], V& x, V& direct,
+                                                        V& delayed) noexcept
+    {
         if constexpr (CE == 0)
             delayed = x;
 #pragma GCC unroll 8
@@ -256,6 +266,44 @@ struct ShortSections
                 direct = x;
             if (k + 1 == CE)
                 delayed = x;
+        }
+    }
+
+    /** Two steps, on x0 then x1: the first as stepOn, the second's output
+        taken from the state before the first, y[n+1] = (u[n+1] - a u[n]) +
+        a^2 y[n-1], so that one operation lies between a section's state and
+        its state two steps later (the same filter within float rounding). */
+    template <int CD, int CE>
+    __attribute__ ((always_inline)) static void stepPairOn (const V (&a)[H], const V (&aa)[H], V (&x1)[H], V (&y1)[H],
+                                                            V& x0, V& x1n, V& direct0, V& delayed0, V& direct1,
+                                                            V& delayed1) noexcept
+    {
+        if constexpr (CE == 0)
+        {
+            delayed0 = x0;
+            delayed1 = x1n;
+        }
+#pragma GCC unroll 8
+        for (int k = 0; k < H; ++k)
+        {
+            const V u0 = L::fma (a[k], x0, x1[k]);
+            const V u1 = L::fma (a[k], x1n, x0);
+            const V y0 = L::fnma (a[k], y1[k], u0);
+            const V y1next = L::fma (aa[k], y1[k], L::fnma (a[k], u0, u1));
+            x1[k] = x1n;
+            y1[k] = y1next;
+            x0 = y0;
+            x1n = y1next;
+            if (k + 1 == CD)
+            {
+                direct0 = x0;
+                direct1 = x1n;
+            }
+            if (k + 1 == CE)
+            {
+                delayed0 = x0;
+                delayed1 = x1n;
+            }
         }
     }
 
@@ -301,12 +349,43 @@ __attribute__ ((always_inline)) inline void shortPass (QNPolyphaseOversampler::P
         s.template partialStep<D - H, E - H> (v, direct, delayed, true);
         L::keepLow (ring[(unsigned) i % shortRing], v);
     }
-    for (int i = shortLag; i < n; ++i)
+    if (n > shortLag)
     {
-        V v = L::join (in (i), fromRing (i));
-        s.template step<D - H, E - H> (v, direct, delayed);
-        L::keepLow (ring[(unsigned) i % shortRing], v);
-        out (i - shortLag, L::high (direct), L::high (delayed));
+        V a[H], aa[H], x1[H], y1[H];
+        for (int k = 0; k < H; ++k)
+        {
+            a[k] = s.a[k];
+            aa[k] = s.a[k] * s.a[k];
+            x1[k] = s.x1[k];
+            y1[k] = s.y1[k];
+        }
+        int i = shortLag;
+        for (; i + 1 < n; i += 2)
+        {
+            V v0 = L::join (in (i), fromRing (i));
+            V v1 = L::join (in (i + 1), fromRing (i + 1));
+            V direct1, delayed1;
+            ShortSections<P, H>::template stepPairOn<D - H, E - H> (a, aa, x1, y1, v0, v1, direct, delayed, direct1,
+                                                                    delayed1);
+            L::keepLow (ring[(unsigned) i % shortRing], v0);
+            L::keepLow (ring[(unsigned) (i + 1) % shortRing], v1);
+            out (i - shortLag, L::high (direct), L::high (delayed));
+            out (i + 1 - shortLag, L::high (direct1), L::high (delayed1));
+            direct = direct1;
+            delayed = delayed1;
+        }
+        if (i < n)
+        {
+            V v = L::join (in (i), fromRing (i));
+            ShortSections<P, H>::template stepOn<D - H, E - H> (a, x1, y1, v, direct, delayed);
+            L::keepLow (ring[(unsigned) i % shortRing], v);
+            out (i - shortLag, L::high (direct), L::high (delayed));
+        }
+        for (int k = 0; k < H; ++k)
+        {
+            s.x1[k] = x1[k];
+            s.y1[k] = y1[k];
+        }
     }
     for (int i = shortLag > n ? shortLag : n; i < n + shortLag; ++i)
     {
