@@ -1,9 +1,11 @@
 #include "MultiBandDist.h"
+#include "CMHKModel.h"
 #include "QNVectorOps.h"
 
 #include <algorithm>
 #include <cmath>
 #include <immintrin.h>
+#include <typeinfo>
 
 namespace
 {
@@ -644,6 +646,49 @@ __attribute__ ((target ("avx"))) void runSmoothingLanes (const SmoothingLane* la
     }
 }
 
+/** The hard-clipped bands' input gains, clamps, output gains and sum over
+    one channel in one pass: band 0 is sum's own buffer. The operations of
+    each sample, in their order, are those of the gains', the clippers' and
+    the sum's own passes, so the output is the same bit for bit (a gain of 1,
+    which those passes skip, changes no value). AVX without FMA: no product
+    is fused into a sum. */
+template <int Bands>
+__attribute__ ((target ("avx"))) void clampAndSumBands (float* sum, const float* const* band, const float* inGain,
+                                                        const float* limit, const float* outGain, int n) noexcept
+{
+    __m256 gi[Bands], hi[Bands], lo[Bands], go[Bands];
+    for (int k = 0; k < Bands; ++k)
+    {
+        gi[k] = _mm256_set1_ps (inGain[k]);
+        hi[k] = _mm256_set1_ps (limit[k]);
+        lo[k] = _mm256_set1_ps (-limit[k]);
+        go[k] = _mm256_set1_ps (outGain[k]);
+    }
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        __m256 acc = _mm256_setzero_ps();
+#pragma GCC unroll 8
+        for (int k = 0; k < Bands; ++k)
+        {
+            const __m256 x = _mm256_mul_ps (_mm256_loadu_ps (band[k] + i), gi[k]);
+            const __m256 v = _mm256_mul_ps (go[k], _mm256_max_ps (lo[k], _mm256_min_ps (hi[k], x)));
+            acc = k == 0 ? v : _mm256_add_ps (acc, v);
+        }
+        _mm256_storeu_ps (sum + i, acc);
+    }
+    for (; i < n; ++i)
+    {
+        float acc = 0.0f;
+        for (int k = 0; k < Bands; ++k)
+        {
+            const float v = outGain[k] * std::clamp (band[k][i] * inGain[k], -limit[k], limit[k]);
+            acc = k == 0 ? v : acc + v;
+        }
+        sum[i] = acc;
+    }
+}
+
 /** True where the processor runs AVX. */
 bool bandsHaveAvx() noexcept
 {
@@ -684,6 +729,7 @@ void MultiBandDist::addBandCompressor (QNAmpCompressorBasic* model, float lowHz,
     if (model == nullptr)
         return;
     bandModels.push_back (model);
+    hardClipsOnly = hardClipsOnly && typeid (*model) == typeid (CMHKModel);
     if (bandModels.size() > 1)
     {
         scratchLeft.emplace_back ((size_t) maxBlockSize, 0.0f);
@@ -788,6 +834,43 @@ void MultiBandDist::addBand (QNAmpGain& outputGain, float* const* sum, float* co
     }
 }
 
+bool MultiBandDist::clipAndSumInOnePass (int n, float* const* channels, int numChannels) noexcept
+{
+    constexpr int most = 4;
+    const int bands = (int) bandModels.size();
+    if (! hardClipsOnly || bands > most || ! bandsHaveAvx())
+        return false;
+    float inGain[most], limit[most], outGain[most];
+    for (int k = 0; k < bands; ++k)
+    {
+        auto* model = bandModels[(size_t) k];
+        QNRampedValue* ramps[] = { &model->inputGain, &model->threshold, &model->outputGain };
+        for (auto* ramp : ramps)
+        {
+            ramp->syncTarget();
+            if (ramp->isSmoothing())
+                return false;
+        }
+        inGain[k] = model->inputGain.getAppliedTarget();
+        limit[k] = model->threshold.getAppliedTarget();
+        outGain[k] = model->outputGain.getAppliedTarget();
+    }
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float* band[most];
+        for (int k = 0; k < bands; ++k)
+            band[k] = bandBuffer ((size_t) k, c, channels);
+        switch (bands)
+        {
+            case 1: clampAndSumBands<1> (channels[c], band, inGain, limit, outGain, n); break;
+            case 2: clampAndSumBands<2> (channels[c], band, inGain, limit, outGain, n); break;
+            case 3: clampAndSumBands<3> (channels[c], band, inGain, limit, outGain, n); break;
+            default: clampAndSumBands<4> (channels[c], band, inGain, limit, outGain, n); break;
+        }
+    }
+    return true;
+}
+
 bool MultiBandDist::smoothBandsSideBySide (int n, float* const* channels, int numChannels) noexcept
 {
     if (! bandsHaveAvx())
@@ -834,6 +917,9 @@ void MultiBandDist::processBands (int n, float* const* channels, int numChannels
     // before the first clipper.
     if (bands > 1)
         filterBands (n, channels, numChannels);
+
+    if (clipAndSumInOnePass (n, channels, numChannels))
+        return;
 
     // The clippers first, then their smoothing low-passes side by side (or
     // each after the other while one glides), then the output gains and the

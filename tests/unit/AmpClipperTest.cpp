@@ -509,7 +509,8 @@ TEST (MultiBand, FusedBandsStayWithinDoubleRoundingOfTheExactOnes)
             exact.addBandCompressor (&models[0][k], k == 0 ? 20.0f : 750.0f, k == 0 ? 750.0f : 20000.0f);
             fused.addBandCompressor (&models[1][k], k == 0 ? 20.0f : 750.0f, k == 0 ? 750.0f : 20000.0f);
         }
-        std::vector<float> in[2] = { std::vector<float> (8000), std::vector<float> (8000) };
+        // std::array: a plain array would decay, and a and b would both be in.
+        std::array<std::vector<float>, 2> in { std::vector<float> (8000), std::vector<float> (8000) };
         for (auto& v : in)
             for (auto& s : v)
                 s = dist (random);
@@ -547,6 +548,76 @@ TEST (MultiBand, FusedBandsStayWithinDoubleRoundingOfTheExactOnes)
             EXPECT_GT (peak, 0.1);
             EXPECT_LT (worst, peak * 1.0e-6);
         }
+    }
+}
+
+/** A hard clipper that the bands do not recognise as one: the band-by-band chain. */
+struct OpaqueHardClip : CMHKModel
+{
+    using CMHKModel::CMHKModel;
+};
+
+TEST (MultiBand, HardClippedBandsInOnePassEqualTheBandByBandChain)
+{
+    // TS808's bands with hard clippers (one pass) against the same clippers
+    // seen as opaque models (band by band), bit for bit, mono and stereo,
+    // through uneven blocks and a gain and a threshold that ramp and settle
+    // in between (the one pass stands aside while they ramp).
+    std::mt19937 random (9);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    for (int channels : { 1, 2 })
+    {
+        SCOPED_TRACE (channels);
+        CMHKModel fastLow (-15.0f), fastHigh (-15.0f);
+        OpaqueHardClip slowLow (-15.0f), slowHigh (-15.0f);
+        MultiBandDist fast, slow;
+        for (auto* bands : { &fast, &slow })
+            bands->setSampleRate (192000.0f);
+        for (QNAmpCompressorBasic* m : { (QNAmpCompressorBasic*) &fastLow, (QNAmpCompressorBasic*) &slowLow })
+            m->inputGain.setTargetValue (1.4125376f);
+        for (QNAmpCompressorBasic* m : { (QNAmpCompressorBasic*) &fastHigh, (QNAmpCompressorBasic*) &slowHigh })
+            m->outputGain.setTargetValue (0.7f);
+        fast.addBandCompressor (&fastLow, 20.0f, 700.0f);
+        fast.addBandCompressor (&fastHigh, 700.0f, 20000.0f);
+        slow.addBandCompressor (&slowLow, 20.0f, 700.0f);
+        slow.addBandCompressor (&slowHigh, 700.0f, 20000.0f);
+        std::array<std::vector<float>, 2> a { std::vector<float> (60000), std::vector<float> (60000) };
+        for (auto& v : a)
+            for (auto& x : v)
+                x = dist (random);
+        auto b = a;
+        const int sizes[] = { 512, 77, 1, 300, 13 };
+        for (size_t done = 0, k = 0; done < a[0].size(); ++k)
+        {
+            if (k == 30)
+                for (QNAmpCompressorBasic* m : { (QNAmpCompressorBasic*) &fastLow, (QNAmpCompressorBasic*) &slowLow })
+                    m->setThreshold (-20.0f);
+            if (k == 60)
+                for (QNAmpCompressorBasic* m : { (QNAmpCompressorBasic*) &fastHigh, (QNAmpCompressorBasic*) &slowHigh })
+                    m->inputGain.setTargetValue (2.0f);
+            const int n = (int) std::min<size_t> ((size_t) sizes[k % 5], a[0].size() - done);
+            float* pa[2] = { a[0].data() + done, a[1].data() + done };
+            float* pb[2] = { b[0].data() + done, b[1].data() + done };
+            if (channels == 1)
+            {
+                fast.process (n, pa[0]);
+                slow.process (n, pb[0]);
+            }
+            else
+            {
+                fast.process (n, pa);
+                slow.process (n, pb);
+            }
+            done += (size_t) n;
+        }
+        float peak = 0.0f;
+        for (int c = 0; c < channels; ++c)
+            for (size_t i = 0; i < a[c].size(); ++i)
+            {
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (a[c][i]), std::bit_cast<std::uint32_t> (b[c][i])) << c << " " << i;
+                peak = std::max (peak, std::abs (a[c][i]));
+            }
+        EXPECT_GT (peak, 0.1f);
     }
 }
 
