@@ -489,6 +489,36 @@ TEST (MultiBand, BandsRunSideBySideExactlyAsEachFilterAlone)
         }
 }
 
+/** Two channels; copies of it are copies (a plain array would decay to a pointer). */
+using TwinChannels = std::array<std::vector<float>, 2>;
+
+/** Runs x over a and y over b (one or two channels) in blocks whose sizes
+    cycle through `sizes`; before block k, at `done` samples, calls
+    beforeBlock (k, done). */
+template <typename BeforeBlock>
+void runTwinBands (MultiBandDist& x, MultiBandDist& y, TwinChannels& a, TwinChannels& b, int channels,
+                   const std::vector<int>& sizes, BeforeBlock&& beforeBlock)
+{
+    for (size_t done = 0, k = 0; done < a[0].size(); ++k)
+    {
+        beforeBlock (k, done);
+        const int n = (int) std::min<size_t> ((size_t) sizes[k % sizes.size()], a[0].size() - done);
+        float* pa[2] = { a[0].data() + done, a[1].data() + done };
+        float* pb[2] = { b[0].data() + done, b[1].data() + done };
+        if (channels == 1)
+        {
+            x.process (n, pa[0]);
+            y.process (n, pb[0]);
+        }
+        else
+        {
+            x.process (n, pa);
+            y.process (n, pb);
+        }
+        done += (size_t) n;
+    }
+}
+
 TEST (MultiBand, FusedBandsStayWithinDoubleRoundingOfTheExactOnes)
 {
     // TS808's two bands, mono and stereo, through uneven blocks (one shorter
@@ -509,33 +539,16 @@ TEST (MultiBand, FusedBandsStayWithinDoubleRoundingOfTheExactOnes)
             exact.addBandCompressor (&models[0][k], k == 0 ? 20.0f : 750.0f, k == 0 ? 750.0f : 20000.0f);
             fused.addBandCompressor (&models[1][k], k == 0 ? 20.0f : 750.0f, k == 0 ? 750.0f : 20000.0f);
         }
-        // std::array: a plain array would decay, and a and b would both be in.
-        std::array<std::vector<float>, 2> in { std::vector<float> (8000), std::vector<float> (8000) };
+        TwinChannels in { std::vector<float> (8000), std::vector<float> (8000) };
         for (auto& v : in)
             for (auto& s : v)
                 s = dist (random);
         auto a = in, b = in;
-        const int sizes[] = { 300, 77, 1, 5, 512, 64 };
-        for (size_t done = 0, k = 0; done < in[0].size(); ++k)
-        {
+        runTwinBands (exact, fused, a, b, channels, { 300, 77, 1, 5, 512, 64 }, [&] (size_t, size_t done) {
             if (done >= 4000 && done < 4300)
                 for (auto* bands : { &exact, &fused })
                     bands->setSampleRate (88200.0f);
-            const int n = (int) std::min<size_t> ((size_t) sizes[k % 6], in[0].size() - done);
-            float* ia[2] = { a[0].data() + done, a[1].data() + done };
-            float* ib[2] = { b[0].data() + done, b[1].data() + done };
-            if (channels == 1)
-            {
-                exact.process (n, ia[0]);
-                fused.process (n, ib[0]);
-            }
-            else
-            {
-                exact.process (n, ia);
-                fused.process (n, ib);
-            }
-            done += (size_t) n;
-        }
+        });
         for (int c = 0; c < channels; ++c)
         {
             double worst = 0.0, peak = 0.0;
@@ -581,35 +594,19 @@ TEST (MultiBand, HardClippedBandsInOnePassEqualTheBandByBandChain)
         fast.addBandCompressor (&fastHigh, 700.0f, 20000.0f);
         slow.addBandCompressor (&slowLow, 20.0f, 700.0f);
         slow.addBandCompressor (&slowHigh, 700.0f, 20000.0f);
-        std::array<std::vector<float>, 2> a { std::vector<float> (60000), std::vector<float> (60000) };
+        TwinChannels a { std::vector<float> (60000), std::vector<float> (60000) };
         for (auto& v : a)
             for (auto& x : v)
                 x = dist (random);
         auto b = a;
-        const int sizes[] = { 512, 77, 1, 300, 13 };
-        for (size_t done = 0, k = 0; done < a[0].size(); ++k)
-        {
+        runTwinBands (fast, slow, a, b, channels, { 512, 77, 1, 300, 13 }, [&] (size_t k, size_t) {
             if (k == 30)
                 for (QNAmpCompressorBasic* m : { (QNAmpCompressorBasic*) &fastLow, (QNAmpCompressorBasic*) &slowLow })
                     m->setThreshold (-20.0f);
             if (k == 60)
                 for (QNAmpCompressorBasic* m : { (QNAmpCompressorBasic*) &fastHigh, (QNAmpCompressorBasic*) &slowHigh })
                     m->inputGain.setTargetValue (2.0f);
-            const int n = (int) std::min<size_t> ((size_t) sizes[k % 5], a[0].size() - done);
-            float* pa[2] = { a[0].data() + done, a[1].data() + done };
-            float* pb[2] = { b[0].data() + done, b[1].data() + done };
-            if (channels == 1)
-            {
-                fast.process (n, pa[0]);
-                slow.process (n, pb[0]);
-            }
-            else
-            {
-                fast.process (n, pa);
-                slow.process (n, pb);
-            }
-            done += (size_t) n;
-        }
+        });
         float peak = 0.0f;
         for (int c = 0; c < channels; ++c)
             for (size_t i = 0; i < a[c].size(); ++i)
