@@ -1,9 +1,11 @@
 #include "MultiBandDist.h"
+#include "CMHKModel.h"
 #include "QNVectorOps.h"
 
 #include <algorithm>
 #include <cmath>
 #include <immintrin.h>
+#include <typeinfo>
 
 namespace
 {
@@ -336,7 +338,9 @@ __attribute__ ((target ("avx"))) void storeBandLine (const double* line, float* 
     b0 (1 +- z^-1)^2 (hasBandPassNumerators), so each section leaves its b0
     to the end: its input, output and states are divided by the b0 of the
     sections before it while the block runs (four operations a section
-    instead of five, one product as the output is stored): the same filter within
+    instead of five, one product as the output is stored; the output is
+    the new state plus a sum of the older ones, so that three operations
+    lie between a section's input and its output): the same filter within
     double rounding.
 
     The block is converted once into one line of doubles that every step
@@ -414,7 +418,7 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
             for (int k = 0; k < half; ++k)
             {
                 const BandQuad w = (v - a2[k] * r2[k]) - a1[k] * r1[k];
-                v = b1[k] * r1[k] + (w + r2[k]);
+                v = w + (b1[k] * r1[k] + r2[k]);
                 r2[k] = r1[k];
                 r1[k] = w;
             }
@@ -474,7 +478,33 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
             r2[k] = s2[k];
         }
         BandQuad t = tiny;
-        for (int i = lag; i < n; ++i)
+        int i = lag;
+        if constexpr (Scaled)
+        {
+            // Two steps at a time, the second with the states' roles swapped:
+            // each step overwrites the older state with its new one, so no
+            // state is copied.
+            auto stepInto = [&] (int at, BandQuad (&newer)[half], BandQuad (&older)[half]) __attribute__ ((always_inline)) {
+                Pair* here = reinterpret_cast<Pair*> (line + 2 * at);
+                Pair* lagged = reinterpret_cast<Pair*> (line + 2 * (at - lag));
+                BandQuad v = __builtin_shufflevector (*here, *lagged, 0, 1, 2, 3);
+#pragma GCC unroll 4
+                for (int k = 0; k < half; ++k)
+                {
+                    const BandQuad w = (v - a2[k] * older[k]) - a1[k] * newer[k];
+                    v = w + (b1[k] * newer[k] + older[k]);
+                    older[k] = w;
+                }
+                *here = __builtin_shufflevector (v, v, 0, 1);
+                *lagged = __builtin_shufflevector (v, v, 2, 3);
+            };
+            for (; i + 1 < n; i += 2)
+            {
+                stepInto (i, r1, r2);
+                stepInto (i + 1, r2, r1);
+            }
+        }
+        for (; i < n; ++i)
         {
             Pair* here = reinterpret_cast<Pair*> (line + 2 * i);
             Pair* lagged = reinterpret_cast<Pair*> (line + 2 * (i - lag));
@@ -632,6 +662,49 @@ void runSmoothingQuads (const SmoothingLane* lane, int used, int n) noexcept
         runs[quads] (lane, used, n);
 }
 
+/** The hard-clipped bands' input gains, clamps, output gains and sum over
+    one channel in one pass: band 0 is sum's own buffer. The operations of
+    each sample, in their order, are those of the gains', the clippers' and
+    the sum's own passes, so the output is the same bit for bit (a gain of 1,
+    which those passes skip, changes no value). AVX without FMA: no product
+    is fused into a sum. */
+template <int Bands>
+__attribute__ ((target ("avx"))) void clampAndSumBands (float* sum, const float* const* band, const float* inGain,
+                                                        const float* limit, const float* outGain, int n) noexcept
+{
+    __m256 gi[Bands], hi[Bands], lo[Bands], go[Bands];
+    for (int k = 0; k < Bands; ++k)
+    {
+        gi[k] = _mm256_set1_ps (inGain[k]);
+        hi[k] = _mm256_set1_ps (limit[k]);
+        lo[k] = _mm256_set1_ps (-limit[k]);
+        go[k] = _mm256_set1_ps (outGain[k]);
+    }
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        __m256 acc = _mm256_setzero_ps();
+#pragma GCC unroll 8
+        for (int k = 0; k < Bands; ++k)
+        {
+            const __m256 x = _mm256_mul_ps (_mm256_loadu_ps (band[k] + i), gi[k]);
+            const __m256 v = _mm256_mul_ps (go[k], _mm256_max_ps (lo[k], _mm256_min_ps (hi[k], x)));
+            acc = k == 0 ? v : _mm256_add_ps (acc, v);
+        }
+        _mm256_storeu_ps (sum + i, acc);
+    }
+    for (; i < n; ++i)
+    {
+        float acc = 0.0f;
+        for (int k = 0; k < Bands; ++k)
+        {
+            const float v = outGain[k] * std::clamp (band[k][i] * inGain[k], -limit[k], limit[k]);
+            acc = k == 0 ? v : acc + v;
+        }
+        sum[i] = acc;
+    }
+}
+
 /** True where the processor runs AVX. */
 bool bandsHaveAvx() noexcept
 {
@@ -672,6 +745,7 @@ void MultiBandDist::addBandCompressor (QNAmpCompressorBasic* model, float lowHz,
     if (model == nullptr)
         return;
     bandModels.push_back (model);
+    hardClipsOnly = hardClipsOnly && typeid (*model) == typeid (CMHKModel);
     if (bandModels.size() > 1)
     {
         scratchLeft.emplace_back ((size_t) maxBlockSize, 0.0f);
@@ -775,6 +849,43 @@ void MultiBandDist::addBand (QNAmpGain& outputGain, float* const* sum, float* co
     }
 }
 
+bool MultiBandDist::clipAndSumInOnePass (int n, float* const* channels, int numChannels) noexcept
+{
+    constexpr int most = 4;
+    const int bands = (int) bandModels.size();
+    if (! hardClipsOnly || bands > most || ! bandsHaveAvx())
+        return false;
+    float inGain[most], limit[most], outGain[most];
+    for (int k = 0; k < bands; ++k)
+    {
+        auto* model = bandModels[(size_t) k];
+        QNRampedValue* ramps[] = { &model->inputGain, &model->threshold, &model->outputGain };
+        for (auto* ramp : ramps)
+        {
+            ramp->syncTarget();
+            if (ramp->isSmoothing())
+                return false;
+        }
+        inGain[k] = model->inputGain.getAppliedTarget();
+        limit[k] = model->threshold.getAppliedTarget();
+        outGain[k] = model->outputGain.getAppliedTarget();
+    }
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float* band[most];
+        for (int k = 0; k < bands; ++k)
+            band[k] = bandBuffer ((size_t) k, c, channels);
+        switch (bands)
+        {
+            case 1: clampAndSumBands<1> (channels[c], band, inGain, limit, outGain, n); break;
+            case 2: clampAndSumBands<2> (channels[c], band, inGain, limit, outGain, n); break;
+            case 3: clampAndSumBands<3> (channels[c], band, inGain, limit, outGain, n); break;
+            default: clampAndSumBands<4> (channels[c], band, inGain, limit, outGain, n); break;
+        }
+    }
+    return true;
+}
+
 bool MultiBandDist::smoothBandsSideBySide (int n, float* const* channels, int numChannels) noexcept
 {
     if (! bandsHaveAvx())
@@ -817,6 +928,9 @@ void MultiBandDist::processBands (int n, float* const* channels, int numChannels
     // before the first clipper.
     if (bands > 1)
         filterBands (n, channels, numChannels);
+
+    if (clipAndSumInOnePass (n, channels, numChannels))
+        return;
 
     // The clippers first, then their smoothing low-passes side by side (or
     // each after the other while one glides), then the output gains and the

@@ -57,10 +57,16 @@ private:
     /** Runs every clipper's smoothing low-pass over its band, side by side;
         false (nothing run) while one glides or has another design. */
     bool smoothBandsSideBySide (int numSamples, float* const* channels, int numChannels) noexcept;
+    /** Where every clipper is a plain hard clip and no gain or threshold
+        ramps: the clippers, their gains and the sum in one pass over each
+        channel, bit for bit as band by band; false (nothing run) elsewhere. */
+    bool clipAndSumInOnePass (int numSamples, float* const* channels, int numChannels) noexcept;
     static void addBand (QNAmpGain& outputGain, float* const* sum, float* const* band, int numChannels, int n) noexcept;
 
     std::vector<std::vector<float>> scratchLeft, scratchRight;
     bool fusedBands = false;
+    /** Every band's clipper is a CMHKModel (no smoothing low-pass). */
+    bool hardClipsOnly = true;
     /** The band filters' designs, in band order (owned by bandFilters). */
     std::vector<QNAmpBPF*> bandPasses;
 };

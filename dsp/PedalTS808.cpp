@@ -8,9 +8,10 @@ namespace
 /** The shelf (direct form I) then the first-order low-pass (direct form II,
     its tiny value first) over one channel, the shelf's output rounded to
     float as between two blocks. Each recursion's sum is reordered: the
-    older values' part first, then the input's, then the last output's, so
-    that one fused operation lies between an output and the next and two
-    between the input and the output. */
+    inputs' part first, then the output before last, then the last output,
+    so that one fused operation lies between an output and the next and two
+    between the output before last and the next: a step waits on neither
+    for more than one operation's latency on average. */
 __attribute__ ((target ("fma"))) void runShelfThenLowPass (RBJBiquad& shelf, const Dsp::Stage& st, Dsp::DirectFormII& state,
                                                           double& tiny, float* x, int n) noexcept
 {
@@ -21,12 +22,12 @@ __attribute__ ((target ("fma"))) void runShelfThenLowPass (RBJBiquad& shelf, con
     for (int i = 0; i < n; ++i)
     {
         const double in = (double) x[i];
-        const double y = (b0 * in + ((b1 * x1 + b2 * x2) - a2 * y2)) - a1 * y1;
+        const double y = ((b0 * in + (b1 * x1 + b2 * x2)) - a2 * y2) - a1 * y1;
         x2 = x1;
         x1 = in;
         y2 = y1;
         y1 = y;
-        const double w = ((double) (float) y - (t + la2 * s2)) - la1 * s1;
+        const double w = (((double) (float) y - t) - la2 * s2) - la1 * s1;
         t = -t;
         x[i] = (float) ((lb1 * s1 + lb2 * s2) + lb0 * w);
         s2 = s1;

@@ -178,14 +178,13 @@ struct ShortLanes<2>
     typedef std::int32_t Mask __attribute__ ((vector_size (16)));
     static V fma (V a, V x, V c) noexcept { return _mm_fmadd_ps (a, x, c); }
     static V fnma (V a, V x, V c) noexcept { return _mm_fnmadd_ps (a, x, c); }
-    /** The low half's lanes (0 and 1 of low) beside the high half's two from the ring. */
+    /** The low half's lanes (0 and 1 of low) beside the high half's two from
+        the ring, loaded twice over and blended in: no shuffle. */
     static V join (__m128 low, const float* high) noexcept
     {
-        return _mm_movelh_ps (low, _mm_castpd_ps (_mm_load_sd ((const double*) high)));
+        return _mm_blend_ps (low, _mm_castpd_ps (_mm_loaddup_pd ((const double*) high)), 0b1100);
     }
     static void keepLow (float* ring, V v) noexcept { _mm_storel_pi ((__m64*) ring, v); }
-    /** The high half's lanes in lanes 0 and 1. */
-    static __m128 high (V v) noexcept { return _mm_movehl_ps (v, v); }
 };
 
 template <>
@@ -200,6 +199,7 @@ struct ShortLanes<4>
         return _mm256_insertf128_ps (_mm256_castps128_ps256 (low), _mm_load_ps (high), 1);
     }
     static void keepLow (float* ring, V v) noexcept { _mm_store_ps (ring, _mm256_castps256_ps128 (v)); }
+    /** The high half's lanes. */
     static __m128 high (V v) noexcept { return _mm256_extractf128_ps (v, 1); }
 };
 
@@ -243,6 +243,16 @@ struct ShortSections
     template <int CD, int CE>
     void step (V& x, V& direct, V& delayed) noexcept
     {
+        stepOn<CD, CE> (a, x1, y1, x, direct, delayed);
+    }
+
+    /** step() on coefficients and states held elsewhere: the caller's
+        locals, which the compiler keeps in registers across a loop where
+        stores through float pointers could otherwise reach the members. */
+    template <int CD, int CE>
+    __attribute__ ((always_inline)) static void stepOn (const V (&a)[H], V (&x1)[H], V (&y1)[H], V& x, V& direct,
+                                                        V& delayed) noexcept
+    {
         if constexpr (CE == 0)
             delayed = x;
 #pragma GCC unroll 8
@@ -256,6 +266,44 @@ struct ShortSections
                 direct = x;
             if (k + 1 == CE)
                 delayed = x;
+        }
+    }
+
+    /** Two steps, on x0 then x1: the first as stepOn, the second's output
+        taken from the state before the first, y[n+1] = (u[n+1] - a u[n]) +
+        a^2 y[n-1], so that one operation lies between a section's state and
+        its state two steps later (the same filter within float rounding). */
+    template <int CD, int CE>
+    __attribute__ ((always_inline)) static void stepPairOn (const V (&a)[H], const V (&aa)[H], V (&x1)[H], V (&y1)[H],
+                                                            V& x0, V& x1n, V& direct0, V& delayed0, V& direct1,
+                                                            V& delayed1) noexcept
+    {
+        if constexpr (CE == 0)
+        {
+            delayed0 = x0;
+            delayed1 = x1n;
+        }
+#pragma GCC unroll 8
+        for (int k = 0; k < H; ++k)
+        {
+            const V u0 = L::fma (a[k], x0, x1[k]);
+            const V u1 = L::fma (a[k], x1n, x0);
+            const V y0 = L::fnma (a[k], y1[k], u0);
+            const V y1next = L::fma (aa[k], y1[k], L::fnma (a[k], u0, u1));
+            x1[k] = x1n;
+            y1[k] = y1next;
+            x0 = y0;
+            x1n = y1next;
+            if (k + 1 == CD)
+            {
+                direct0 = x0;
+                direct1 = x1n;
+            }
+            if (k + 1 == CE)
+            {
+                delayed0 = x0;
+                delayed1 = x1n;
+            }
         }
     }
 
@@ -282,8 +330,8 @@ struct ShortSections
 };
 
 /** Runs a pass of n steps: in(i) gives step i's input for the low lanes (a
-    half: lanes 0 to P - 1), out(i, direct, delayed) takes the high lanes'
-    path outputs for sample i (as a half). */
+    half: lanes 0 to P - 1), out(i, direct, delayed) takes the path outputs
+    for sample i in the high lanes (lanes P to 2P - 1) of whole vectors. */
 template <int P, int D, int E, typename In, typename Out>
 __attribute__ ((always_inline)) inline void shortPass (QNPolyphaseOversampler::Paths& p, int n, In&& in, Out&& out) noexcept
 {
@@ -301,18 +349,60 @@ __attribute__ ((always_inline)) inline void shortPass (QNPolyphaseOversampler::P
         s.template partialStep<D - H, E - H> (v, direct, delayed, true);
         L::keepLow (ring[(unsigned) i % shortRing], v);
     }
-    for (int i = shortLag; i < n; ++i)
+    if (n > shortLag)
     {
-        V v = L::join (in (i), fromRing (i));
-        s.template step<D - H, E - H> (v, direct, delayed);
-        L::keepLow (ring[(unsigned) i % shortRing], v);
-        out (i - shortLag, L::high (direct), L::high (delayed));
+        V a[H], aa[H], x1[H], y1[H];
+        for (int k = 0; k < H; ++k)
+        {
+            a[k] = s.a[k];
+            aa[k] = s.a[k] * s.a[k];
+            x1[k] = s.x1[k];
+            y1[k] = s.y1[k];
+        }
+        // Steps i and i + 1, the ring's places given by r (i modulo shortRing).
+        auto pairAt = [&] (int i, unsigned r) __attribute__ ((always_inline)) {
+            V v0 = L::join (in (i), ring[(r - shortLag) % shortRing]);
+            V v1 = L::join (in (i + 1), ring[(r + 1 - shortLag) % shortRing]);
+            V direct1, delayed1;
+            ShortSections<P, H>::template stepPairOn<D - H, E - H> (a, aa, x1, y1, v0, v1, direct, delayed, direct1,
+                                                                    delayed1);
+            L::keepLow (ring[r % shortRing], v0);
+            L::keepLow (ring[(r + 1) % shortRing], v1);
+            out (i - shortLag, direct, delayed);
+            out (i + 1 - shortLag, direct1, delayed1);
+            direct = direct1;
+            delayed = delayed1;
+        };
+        int i = shortLag;
+        // A round of shortRing steps starts at a multiple of shortRing plus
+        // shortLag, so that the ring's places are constants.
+        static_assert (shortRing % 2 == 0 && shortLag % 2 == 0);
+        for (; i + shortRing <= n; i += shortRing)
+        {
+#pragma GCC unroll 16
+            for (int j = 0; j < shortRing; j += 2)
+                pairAt (i + j, (unsigned) (shortLag + j));
+        }
+        for (; i + 1 < n; i += 2)
+            pairAt (i, (unsigned) i);
+        if (i < n)
+        {
+            V v = L::join (in (i), fromRing (i));
+            ShortSections<P, H>::template stepOn<D - H, E - H> (a, x1, y1, v, direct, delayed);
+            L::keepLow (ring[(unsigned) i % shortRing], v);
+            out (i - shortLag, direct, delayed);
+        }
+        for (int k = 0; k < H; ++k)
+        {
+            s.x1[k] = x1[k];
+            s.y1[k] = y1[k];
+        }
     }
     for (int i = shortLag > n ? shortLag : n; i < n + shortLag; ++i)
     {
         V v = L::join (none, fromRing (i));
         s.template partialStep<D - H, E - H> (v, direct, delayed, false);
-        out (i - shortLag, L::high (direct), L::high (delayed));
+        out (i - shortLag, direct, delayed);
     }
     s.store (p);
 }
@@ -336,8 +426,8 @@ void shortUpPass (QNPolyphaseOversampler::Paths& p, const float* l, const float*
     if (stereo)
         shortPass<4, D, E> (
             p, n, [&] (int i) { return _mm_set_ps (r[i], r[i], l[i], l[i]); },
-            [&] (int i, __m128 direct, __m128 delayed) {
-                const __m128 y = pathOutputs (direct, delayed);
+            [&] (int i, ShortLanes<4>::V directLanes, ShortLanes<4>::V delayedLanes) {
+                const __m128 y = pathOutputs (ShortLanes<4>::high (directLanes), ShortLanes<4>::high (delayedLanes));
                 _mm_storel_pi ((__m64*) (outL + 2 * i), y);
                 _mm_storeh_pi ((__m64*) (outR + 2 * i), y);
             });
@@ -345,7 +435,8 @@ void shortUpPass (QNPolyphaseOversampler::Paths& p, const float* l, const float*
         shortPass<2, D, E> (
             p, n, [&] (int i) { return _mm_set1_ps (l[i]); },
             [&] (int i, __m128 direct, __m128 delayed) {
-                _mm_storel_pi ((__m64*) (outL + 2 * i), pathOutputs (direct, delayed));
+                // The direct path's lane 2 beside the delayed path's lane 3.
+                _mm_storeh_pi ((__m64*) (outL + 2 * i), _mm_blend_ps (direct, delayed, 0b1000));
             });
 }
 
@@ -357,7 +448,8 @@ void shortDownPass (QNPolyphaseOversampler::Paths& p, float* delay, const float*
     if (stereo)
         shortPass<4, D, E> (
             p, n, [&] (int i) { return _mm_movelh_ps (loadPair (inL + 2 * i), loadPair (inR + 2 * i)); },
-            [&] (int i, __m128 direct, __m128 delayed) {
+            [&] (int i, ShortLanes<4>::V directLanes, ShortLanes<4>::V delayedLanes) {
+                const __m128 direct = ShortLanes<4>::high (directLanes), delayed = ShortLanes<4>::high (delayedLanes);
                 outL[i] = (delayL + direct[0]) * 0.5f;
                 delayL = delayed[1];
                 outR[i] = (delayR + direct[2]) * 0.5f;
@@ -367,8 +459,8 @@ void shortDownPass (QNPolyphaseOversampler::Paths& p, float* delay, const float*
         shortPass<2, D, E> (
             p, n, [&] (int i) { return loadPair (inL + 2 * i); },
             [&] (int i, __m128 direct, __m128 delayed) {
-                outL[i] = (delayL + direct[0]) * 0.5f;
-                delayL = delayed[1];
+                outL[i] = (delayL + direct[2]) * 0.5f;
+                delayL = delayed[3];
             });
     delay[0] = delayL;
     if (stereo)

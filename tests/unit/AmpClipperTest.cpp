@@ -491,6 +491,36 @@ TEST (MultiBand, BandsRunSideBySideExactlyAsEachFilterAlone)
         }
 }
 
+/** Two channels; copies of it are copies (a plain array would decay to a pointer). */
+using TwinChannels = std::array<std::vector<float>, 2>;
+
+/** Runs x over a and y over b (one or two channels) in blocks whose sizes
+    cycle through `sizes`; before block k, at `done` samples, calls
+    beforeBlock (k, done). */
+template <typename BeforeBlock>
+void runTwinBands (MultiBandDist& x, MultiBandDist& y, TwinChannels& a, TwinChannels& b, int channels,
+                   const std::vector<int>& sizes, BeforeBlock&& beforeBlock)
+{
+    for (size_t done = 0, k = 0; done < a[0].size(); ++k)
+    {
+        beforeBlock (k, done);
+        const int n = (int) std::min<size_t> ((size_t) sizes[k % sizes.size()], a[0].size() - done);
+        float* pa[2] = { a[0].data() + done, a[1].data() + done };
+        float* pb[2] = { b[0].data() + done, b[1].data() + done };
+        if (channels == 1)
+        {
+            x.process (n, pa[0]);
+            y.process (n, pb[0]);
+        }
+        else
+        {
+            x.process (n, pa);
+            y.process (n, pb);
+        }
+        done += (size_t) n;
+    }
+}
+
 TEST (MultiBand, FusedBandsStayWithinDoubleRoundingOfTheExactOnes)
 {
     // TS808's two plain bands, and four bands whose clippers end in smoothing
@@ -527,32 +557,16 @@ TEST (MultiBand, FusedBandsStayWithinDoubleRoundingOfTheExactOnes)
                         models[side].push_back (std::make_unique<PassModel>());
                     (side == 0 ? exact : fused).addBandCompressor (models[side].back().get(), low, high);
                 }
-            std::vector<float> in[2] = { std::vector<float> (8000), std::vector<float> (8000) };
+            TwinChannels in { std::vector<float> (8000), std::vector<float> (8000) };
             for (auto& v : in)
                 for (auto& s : v)
                     s = dist (random);
             auto a = in, b = in;
-            const int sizes[] = { 300, 77, 1, 5, 512, 64 };
-            for (size_t done = 0, k = 0; done < in[0].size(); ++k)
-            {
+            runTwinBands (exact, fused, a, b, channels, { 300, 77, 1, 5, 512, 64 }, [&] (size_t, size_t done) {
                 if (done >= 4000 && done < 4300)
                     for (auto* bands : { &exact, &fused })
                         bands->setSampleRate (88200.0f);
-                const int n = (int) std::min<size_t> ((size_t) sizes[k % 6], in[0].size() - done);
-                float* ia[2] = { a[0].data() + done, a[1].data() + done };
-                float* ib[2] = { b[0].data() + done, b[1].data() + done };
-                if (channels == 1)
-                {
-                    exact.process (n, ia[0]);
-                    fused.process (n, ib[0]);
-                }
-                else
-                {
-                    exact.process (n, ia);
-                    fused.process (n, ib);
-                }
-                done += (size_t) n;
-            }
+            });
             for (int c = 0; c < channels; ++c)
             {
                 double worst = 0.0, peak = 0.0;
@@ -566,6 +580,60 @@ TEST (MultiBand, FusedBandsStayWithinDoubleRoundingOfTheExactOnes)
                 EXPECT_LT (worst, peak * 1.0e-6);
             }
         }
+}
+
+/** A hard clipper that the bands do not recognise as one: the band-by-band chain. */
+struct OpaqueHardClip : CMHKModel
+{
+    using CMHKModel::CMHKModel;
+};
+
+TEST (MultiBand, HardClippedBandsInOnePassEqualTheBandByBandChain)
+{
+    // TS808's bands with hard clippers (one pass) against the same clippers
+    // seen as opaque models (band by band), bit for bit, mono and stereo,
+    // through uneven blocks and a gain and a threshold that ramp and settle
+    // in between (the one pass stands aside while they ramp).
+    std::mt19937 random (9);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    for (int channels : { 1, 2 })
+    {
+        SCOPED_TRACE (channels);
+        CMHKModel fastLow (-15.0f), fastHigh (-15.0f);
+        OpaqueHardClip slowLow (-15.0f), slowHigh (-15.0f);
+        MultiBandDist fast, slow;
+        for (auto* bands : { &fast, &slow })
+            bands->setSampleRate (192000.0f);
+        for (QNAmpCompressorBasic* m : { (QNAmpCompressorBasic*) &fastLow, (QNAmpCompressorBasic*) &slowLow })
+            m->inputGain.setTargetValue (1.4125376f);
+        for (QNAmpCompressorBasic* m : { (QNAmpCompressorBasic*) &fastHigh, (QNAmpCompressorBasic*) &slowHigh })
+            m->outputGain.setTargetValue (0.7f);
+        fast.addBandCompressor (&fastLow, 20.0f, 700.0f);
+        fast.addBandCompressor (&fastHigh, 700.0f, 20000.0f);
+        slow.addBandCompressor (&slowLow, 20.0f, 700.0f);
+        slow.addBandCompressor (&slowHigh, 700.0f, 20000.0f);
+        TwinChannels a { std::vector<float> (60000), std::vector<float> (60000) };
+        for (auto& v : a)
+            for (auto& x : v)
+                x = dist (random);
+        auto b = a;
+        runTwinBands (fast, slow, a, b, channels, { 512, 77, 1, 300, 13 }, [&] (size_t k, size_t) {
+            if (k == 30)
+                for (QNAmpCompressorBasic* m : { (QNAmpCompressorBasic*) &fastLow, (QNAmpCompressorBasic*) &slowLow })
+                    m->setThreshold (-20.0f);
+            if (k == 60)
+                for (QNAmpCompressorBasic* m : { (QNAmpCompressorBasic*) &fastHigh, (QNAmpCompressorBasic*) &slowHigh })
+                    m->inputGain.setTargetValue (2.0f);
+        });
+        float peak = 0.0f;
+        for (int c = 0; c < channels; ++c)
+            for (size_t i = 0; i < a[c].size(); ++i)
+            {
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (a[c][i]), std::bit_cast<std::uint32_t> (b[c][i])) << c << " " << i;
+                peak = std::max (peak, std::abs (a[c][i]));
+            }
+        EXPECT_GT (peak, 0.1f);
+    }
 }
 
 TEST (MultiBand, EdgesFollowTheRateAlsoForBandsAddedLater)
