@@ -1,5 +1,4 @@
 #include "DualRectifierCh2Ch3Common.h"
-#include "PairedRun.h"
 
 #include <cmath>
 
@@ -77,9 +76,9 @@ namespace MesaDouble3CH
     {
         if (n <= 0)
             return;
-        runPaired (v1aL, v1aR, n, c[0], c[1]);
+        Ch3V1a::processPair (v1aL, v1aR, n, c[0], c[1]);
         gainWrap.gain.process (n, c);
-        runPaired (v2aL, v2aR, n, c[0], c[1]);
+        Ch3V2a::processPair (v2aL, v2aR, n, c[0], c[1]);
         v2b.process (n, c[0], v2bL);
         v2b.process (n, c[1], v2bR);
     }
