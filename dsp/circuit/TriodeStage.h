@@ -117,11 +117,11 @@ namespace MesaDouble3CH
                 const double inL = x[s], inR = y[s];
                 t.grid.Vs = WDFPair { std::isfinite (inL) ? inL : 0.0, std::isfinite (inR) ? inR : 0.0 };
                 const WDFPair ag = t.grid.reflected(), ak = t.cathode.reflected(), ap = t.plate.reflected();
-                cycleRoot (rootL, ag[0], ak[0], ap[0]);
-                cycleRoot (rootR, ag[1], ak[1], ap[1]);
-                t.grid.incident (WDFPair { rootL.b[0], rootR.b[0] });
-                t.cathode.incident (WDFPair { rootL.b[1], rootR.b[1] });
-                t.plate.incident (WDFPair { rootL.b[2], rootR.b[2] });
+                WDFPair b[3];
+                triode_cc::processPair (rootL, rootR, ag, ak, ap, b);
+                t.grid.incident (b[0]);
+                t.cathode.incident (b[1]);
+                t.plate.incident (b[2]);
                 const WDFPair v = Stage::outputOf (t);
                 double vL = v[0], vR = v[1];
                 if (! std::isfinite (vL))
