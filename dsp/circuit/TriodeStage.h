@@ -69,22 +69,25 @@ namespace MesaDouble3CH
             }
         };
 
-        /** n samples in place through a stage, as its per-sample step would run
-            them: input volts (non-finite read as 0 V), a cycle of the tree, the
-            output checked, then finished. The stage (Stage derives from this
-            class) gives `template <typename L> static auto outputOf (const L&)`,
-            its output from a working copy, and `float finish (double)`. */
+        /** A stage run a sample at a time as its per-sample step would run it:
+            input volts (non-finite read as 0 V), a cycle of the tree, the output
+            checked, then finished, on a working copy of the tree taken at
+            construction and written back by finish(). The stage (Stage derives
+            from this class) gives `template <typename L> static auto outputOf
+            (const L&)`, its output from a working copy, and `float finish (double)`. */
         template <typename Stage>
-        static void runBlock (Stage& stage, int n, float* x) noexcept
+        class Stepped
         {
-            Local<double> t;
-            t.load (stage.tree, 0);
-            auto& root = *stage.tree.root;
-            for (int s = 0; s < n; ++s)
+        public:
+            explicit Stepped (Stage& s) noexcept : stage (s) { t.load (stage.tree, 0); }
+
+            /** One sample, in place. */
+            void step (float& x) noexcept
             {
-                const double in = x[s];
+                const double in = x;
                 t.grid.Vs = std::isfinite (in) ? in : 0.0;
                 const double ag = t.grid.reflected(), ak = t.cathode.reflected(), ap = t.plate.reflected();
+                auto& root = *stage.tree.root;
                 cycleRoot (root, ag, ak, ap);
                 t.grid.incident (root.b[0]);
                 t.cathode.incident (root.b[1]);
@@ -96,9 +99,25 @@ namespace MesaDouble3CH
                     t.load (stage.tree, 0);
                     v = 0.0;
                 }
-                x[s] = stage.finish (v);
+                x = stage.finish (v);
             }
-            t.store (stage.tree, 0);
+
+            /** Writes the working copy back to the tree. */
+            void finish() noexcept { t.store (stage.tree, 0); }
+
+        private:
+            Stage& stage;
+            Local<double> t;
+        };
+
+        /** n samples in place through a stage (see Stepped). */
+        template <typename Stage>
+        static void runBlock (Stage& stage, int n, float* x) noexcept
+        {
+            Stepped<Stage> run (stage);
+            for (int s = 0; s < n; ++s)
+                run.step (x[s]);
+            run.finish();
         }
 
         /** runBlock() of two stages of the same circuit over their own channels,
