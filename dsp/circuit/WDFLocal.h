@@ -164,3 +164,43 @@ struct WDFLocal<Parallel<A, B>, V> : WDFLocalAdaptor<Parallel<A, B>, V>
         this->right.incident (aR);
     }
 };
+
+/** n samples through L trees of the same shape (L = 1 with V = double, or 2 with
+    V = WDFPair), each driven at its root by an ideal voltage source, as
+    IdealVoltageSource::process would run them one sample after the other.
+    sources[l], trees[l] and io[l] belong to lane l; input (float) gives the
+    source voltage of a sample, output (copy, voltage) the sample written back
+    from the working copy of the tree. */
+template <typename V, int L, typename Tree, typename Input, typename Output>
+void wdfRunDriven (IdealVoltageSource* const (&sources)[L], Tree* const (&trees)[L], int n, float* const (&io)[L],
+                   Input&& input, Output&& output) noexcept
+{
+    using Lanes = WDFLocalWaves<V>;
+    WDFLocal<Tree, V> t;
+    for (int l = 0; l < L; ++l)
+        t.load (*trees[l], l);
+    V E2 {}, a0 {}, b0 {};
+    for (int i = 0; i < n; ++i)
+    {
+        V x {};
+        for (int l = 0; l < L; ++l)
+            Lanes::setLane (x, l, input (io[l][i]));
+        E2 = 2.0 * x;
+        a0 = t.reflected();
+        b0 = E2 - a0;
+        t.incident (b0);
+        const V y = output (t, x);
+        for (int l = 0; l < L; ++l)
+            io[l][i] = (float) Lanes::getLane (y, l);
+    }
+    for (int l = 0; l < L; ++l)
+    {
+        t.store (*trees[l], l);
+        if (n > 0)
+        {
+            sources[l]->E2 = Lanes::getLane (E2, l);
+            sources[l]->a[0] = Lanes::getLane (a0, l);
+            sources[l]->b[0] = Lanes::getLane (b0, l);
+        }
+    }
+}
