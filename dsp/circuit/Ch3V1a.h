@@ -42,7 +42,7 @@ namespace MesaDouble3CH
         }
 
         /** A checked output value, shaped. */
-        float finish (double v) const noexcept { return (float) shape ((float) v); }
+        float outputSample (double v) const noexcept { return (float) shape ((float) v); }
 
         double output() const noexcept { return CpNext->voltage(); }
 

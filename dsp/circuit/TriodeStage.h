@@ -74,7 +74,7 @@ namespace MesaDouble3CH
             checked, then finished, on a working copy of the tree taken at
             construction and written back by finish(). The stage (Stage derives
             from this class) gives `template <typename L> static auto outputOf
-            (const L&)`, its output from a working copy, and `float finish (double)`. */
+            (const L&)`, its output from a working copy, and `float outputSample (double)`, the sample it gives for a checked output value. */
         template <typename Stage>
         class Stepped
         {
@@ -99,7 +99,7 @@ namespace MesaDouble3CH
                     t.load (stage.tree, 0);
                     v = 0.0;
                 }
-                x = stage.finish (v);
+                x = stage.outputSample (v);
             }
 
             /** Writes the working copy back to the tree. */
@@ -155,8 +155,8 @@ namespace MesaDouble3CH
                     t.load (right.tree, 1);
                     vR = 0.0;
                 }
-                x[s] = left.finish (vL);
-                y[s] = right.finish (vR);
+                x[s] = left.outputSample (vL);
+                y[s] = right.outputSample (vR);
             }
             t.store (left.tree, 0);
             t.store (right.tree, 1);
