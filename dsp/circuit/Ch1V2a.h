@@ -24,20 +24,18 @@ namespace MesaDouble3CH
     class Ch1V2a : public TriodeStage<ResVoltageSource, detail::Ch1V2aCathode, detail::Ch1V2aPlate<X>>
     {
     public:
-        /** One sample: input volts -> v("cpNext"). */
-        float step (float x) noexcept
+        /** Per sample, in place: input volts -> v("cpNext"). n <= 0 does nothing. */
+        void process (int n, float* samples) noexcept { this->runBlock (*this, n, samples); }
+
+        /** v("cpNext") of a working copy of the tree: the plate's network ends in ppNext (rpNext | cpNext). */
+        template <typename L>
+        static auto outputOf (const L& t) noexcept
         {
-            this->setInput (x);
-            this->cycle();
-            return (float) this->checked (output());
+            return t.plate.right.right.right.right.right.voltage();
         }
 
-        /** Per sample, in place. n <= 0 does nothing. */
-        void process (int n, float* samples) noexcept
-        {
-            for (int s = 0; s < n; ++s)
-                samples[s] = step (samples[s]);
-        }
+        /** A checked output value as a sample. */
+        float outputSample (double v) const noexcept { return (float) v; }
 
         double output() const noexcept { return cpNext->voltage(); }
 

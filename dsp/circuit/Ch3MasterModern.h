@@ -1,6 +1,8 @@
 #pragma once
 
-#include "WDF.h"
+#include "WDFLocal.h"
+
+#include <type_traits>
 
 #include <memory>
 
@@ -22,12 +24,15 @@ namespace MesaDouble3CH
 
         void process (int n, float* samples) noexcept
         {
-            auto& tree = *P;
-            for (int i = 0; i < n; ++i)
-            {
-                src.process (tree, (double) samples[i]);
-                samples[i] = (float) -Pm->voltage();
-            }
+            Ch3MasterModern* masters[1] = { this };
+            run<double> (masters, n, { samples });
+        }
+
+        /** Two networks over their own channels in one pass, each as its own process() would. */
+        static void processPair (Ch3MasterModern& left, Ch3MasterModern& right, int n, float* x, float* y) noexcept
+        {
+            Ch3MasterModern* masters[2] = { &left, &right };
+            run<WDFPair> (masters, n, { x, y });
         }
 
         juce::String name { "ch3MasterModern" };
@@ -41,5 +46,22 @@ namespace MesaDouble3CH
         std::unique_ptr<Serie<Parallel<TC, TR>, TR>> Sm;
         std::unique_ptr<Parallel<Serie<TR, TC>, Serie<Parallel<TC, TR>, TR>>> P;
         IdealVoltageSource src { "src" };
+
+    private:
+        template <typename V, int L>
+        static void run (Ch3MasterModern* const (&masters)[L], int n, float* const (&io)[L]) noexcept
+        {
+            IdealVoltageSource* sources[L];
+            std::remove_reference_t<decltype (*P)>* trees[L];
+            for (int l = 0; l < L; ++l)
+            {
+                sources[l] = &masters[l]->src;
+                trees[l] = masters[l]->P.get();
+            }
+            // P = (Rp + Cp) | (Pm + Rmc): the output is minus v(Pm).
+            auto input = [] (float v) { return (double) v; };
+            auto output = [] (const auto& t, V) { return -t.right.left.voltage(); };
+            wdfRunDriven<V> (sources, trees, n, io, input, output);
+        }
     };
 } // namespace MesaDouble3CH

@@ -36,17 +36,15 @@ namespace MesaDouble3CH
         /** In place, per sample. */
         void process (int n, float* samples) noexcept
         {
-            auto& tree = *Sall;
-            const double keepTreble = 1.0 - (double) trebleSetting;
-            for (int i = 0; i < n; ++i)
-            {
-                const double x = (double) (samples[i] - 213.0f);
-                Vsrc.process (tree, x);
-                if constexpr (Modern)
-                    samples[i] = (float) (x + C1->voltage() + keepTreble * Rt->voltage());
-                else
-                    samples[i] = (float) (x - C2->voltage() + keepTreble * Rt->voltage());
-            }
+            Ch3ToneStack* stacks[1] = { this };
+            run<double> (stacks, n, { samples });
+        }
+
+        /** Two stacks over their own channels in one pass, each as its own process() would. */
+        static void processPair (Ch3ToneStack& left, Ch3ToneStack& right, int n, float* x, float* y) noexcept
+        {
+            Ch3ToneStack* stacks[2] = { &left, &right };
+            run<WDFPair> (stacks, n, { x, y });
         }
 
         juce::String name { "ch3ts" };
@@ -66,6 +64,32 @@ namespace MesaDouble3CH
         std::unique_ptr<Parallel<Serie<detail::TR, ToneStack::Za>, detail::Ch3S1t<Modern>>> P2;
         std::unique_ptr<detail::Ch3Sall<Modern>> Sall;
         IdealVoltageSource Vsrc { "Vsrc" };
+
+    private:
+        template <typename V, int L>
+        static void run (Ch3ToneStack* const (&stacks)[L], int n, float* const (&io)[L]) noexcept
+        {
+            IdealVoltageSource* sources[L];
+            detail::Ch3Sall<Modern>* trees[L];
+            V keepTreble {};
+            for (int l = 0; l < L; ++l)
+            {
+                sources[l] = &stacks[l]->Vsrc;
+                trees[l] = stacks[l]->Sall.get();
+                WDFLocalWaves<V>::setLane (keepTreble, l, 1.0 - (double) stacks[l]->trebleSetting);
+            }
+            // Sall = (sa | (treble + (Rt + zb))) + sc.
+            auto input = [] (float v) { return (double) (v - 213.0f); };
+            auto output = [keepTreble] (const auto& t, V x)
+            {
+                const auto& s1t = t.left.right;
+                if constexpr (Modern)
+                    return x + s1t.left.voltage() + keepTreble * s1t.right.left.voltage();
+                else
+                    return x - s1t.left.right.voltage() + keepTreble * s1t.right.left.voltage();
+            };
+            wdfRunDriven<V> (sources, trees, n, io, input, output);
+        }
     };
 
     extern template class Ch3ToneStack<false>;

@@ -18,20 +18,24 @@ namespace MesaDouble3CH
     public:
         explicit Ch3V2a (float sampleRate, StageStart start = StageStart::snapshot);
 
-        /** One sample: input volts -> shaped, scaled v("Rp"). */
-        float step (float x) noexcept
+        /** Per sample, in place: input volts -> the shaped output. */
+        void process (int n, float* samples) noexcept { runBlock (*this, n, samples); }
+
+        /** Both channels' stages in one pass (see TriodeStage::runPair). */
+        static void processPair (Ch3V2a& left, Ch3V2a& right, int n, float* x, float* y) noexcept
         {
-            setInput (x);
-            cycle();
-            return (float) shape ((float) checked (output()));
+            runPair (left, right, n, x, y);
         }
 
-        /** Per sample, in place. */
-        void process (int n, float* samples) noexcept
+        /** v("Rp") of a working copy of the tree. */
+        template <typename L>
+        static auto outputOf (const L& t) noexcept
         {
-            for (int s = 0; s < n; ++s)
-                samples[s] = step (samples[s]);
+            return t.plate.right.left.voltage();
         }
+
+        /** A checked output value, shaped. */
+        float outputSample (double v) const noexcept { return (float) shape ((float) v); }
 
         double output() const noexcept { return Rp->voltage(); }
 

@@ -52,7 +52,7 @@ namespace MesaDouble3CH
             runPaired (v1aL, v1aR, n, c[0], c[1]);
             gainL.process (n, c[0]);
             gainR.process (n, c[1]);
-            runPaired (v2aL, v2aR, n, c[0], c[1]);
+            V2a::runPair (v2aL, v2aR, n, c[0], c[1]);
             runPaired (v1bL, v1bR, n, c[0], c[1]);
         }
 

@@ -67,9 +67,13 @@ namespace MesaDouble3CH
     {
         if (n <= 0)
             return;
-        v1aL.process (n, samples);
-        gainWrap.gain.process (n, samples);
-        v2aL.process (n, samples);
+        // V1a, the gain and V2a overlap: V2a takes each chunk of the block after V1a and the gain did.
+        Ch3V1a::Stepped<Ch3V1a> first (v1aL);
+        Ch3V2a::Stepped<Ch3V2a> second (v2aL);
+        auto gain = [this, samples] (int from, int count) { gainWrap.gain.process (count, samples + from); };
+        runInTurn (first, second, gain, n, samples);
+        first.finish();
+        second.finish();
         v2b.process (n, samples, v2bL);
     }
 
@@ -77,9 +81,9 @@ namespace MesaDouble3CH
     {
         if (n <= 0)
             return;
-        runPaired (v1aL, v1aR, n, c[0], c[1]);
+        Ch3V1a::processPair (v1aL, v1aR, n, c[0], c[1]);
         gainWrap.gain.process (n, c);
-        runPaired (v2aL, v2aR, n, c[0], c[1]);
+        Ch3V2a::processPair (v2aL, v2aR, n, c[0], c[1]);
         v2b.process (n, c[0], v2bL);
         v2b.process (n, c[1], v2bR);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 namespace MesaDouble3CH
 {
     /** Runs two independent circuits (each with a `float step (float)`) over
@@ -18,5 +20,41 @@ namespace MesaDouble3CH
             x[s] = u;
             y[s] = v;
         }
+    }
+
+    /** Two stages in turn with a step between them: first over the block, then
+        between, then second, run as a pipeline. While the first stage takes a
+        chunk of the block, the second takes the chunk before it, so that their
+        two dependent chains overlap. The output equals that of the three run
+        one after the other over the block.
+
+        first and second have `void step (float&)`; between (from, count)
+        processes samples from .. from + count - 1, and must give the same
+        samples however the block is cut into calls. */
+    template <typename First, typename Second, typename Between>
+    inline void runInTurn (First& first, Second& second, Between&& between, int n, float* x) noexcept
+    {
+        constexpr int chunk = 32;
+        int previous = 0, previousCount = 0;
+        for (int from = 0; from < n; from += chunk)
+        {
+            // Whole chunks but the last: count <= previousCount once there is a previous one.
+            const int count = std::min (chunk, n - from);
+            int s = 0;
+            for (; s < count && s < previousCount; ++s)
+            {
+                first.step (x[from + s]);
+                second.step (x[previous + s]);
+            }
+            for (; s < count; ++s)
+                first.step (x[from + s]);
+            for (; s < previousCount; ++s)
+                second.step (x[previous + s]);
+            between (from, count);
+            previous = from;
+            previousCount = count;
+        }
+        for (int s = 0; s < previousCount; ++s)
+            second.step (x[previous + s]);
     }
 } // namespace MesaDouble3CH

@@ -5,7 +5,8 @@
 namespace MesaDouble3CH
 {
     /** A block of two independent instances of a circuit: mono runs the left
-        one, stereo the left on channel 0 and the right on channel 1.
+        one, stereo the left on channel 0 and the right on channel 1 (both in one
+        pass where the circuit has a static processPair (left, right, n, x, y)).
         Threading: as the circuit. */
     template <typename Circuit>
     class StereoPair : public AmpProcessor
@@ -23,8 +24,15 @@ namespace MesaDouble3CH
         {
             if (n <= 0)
                 return;
-            left.process (n, channels[0]);
-            right.process (n, channels[1]);
+            if constexpr (requires { Circuit::processPair (left, right, n, channels[0], channels[1]); })
+            {
+                Circuit::processPair (left, right, n, channels[0], channels[1]);
+            }
+            else
+            {
+                left.process (n, channels[0]);
+                right.process (n, channels[1]);
+            }
         }
 
         Circuit left, right;

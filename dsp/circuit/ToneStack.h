@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WDF.h"
+#include "WDFLocal.h"
 
 #include <memory>
 
@@ -90,3 +90,17 @@ namespace ToneStack
         using detail::ZParallelParts::res;
     };
 } // namespace ToneStack
+
+/** The star impedances copy as the adaptors they are (see WDFLocal.h). */
+template <typename V>
+struct WDFLocal<ToneStack::Za, V> : WDFLocal<Serie<TerminatedCapacitor, Parallel<TerminatedCapacitor, TerminatedResistor>>, V>
+{
+};
+template <typename V>
+struct WDFLocal<ToneStack::Zb, V> : WDFLocal<Parallel<TerminatedCapacitor, TerminatedResistor>, V>
+{
+};
+template <typename V>
+struct WDFLocal<ToneStack::Zc, V> : WDFLocal<Parallel<TerminatedCapacitor, TerminatedResistor>, V>
+{
+};

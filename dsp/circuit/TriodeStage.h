@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QNTriodeTableHandle.h"
+#include "WDFLocal.h"
 #include "WDFSnapshot.h"
 #include "WDFTreeThree.h"
 
@@ -44,6 +45,122 @@ namespace MesaDouble3CH
 
         /** One sample of the whole tree. */
         void cycle() noexcept { tree.cycle(); }
+
+        /** The three subtrees as a working copy (WDFLocal.h), V as there. */
+        template <typename V>
+        struct Local
+        {
+            WDFLocal<Grid, V> grid;
+            WDFLocal<Cathode, V> cathode;
+            WDFLocal<Plate, V> plate;
+
+            void load (const Tree& t, int lane) noexcept
+            {
+                grid.load (*t.grid, lane);
+                cathode.load (*t.cathode, lane);
+                plate.load (*t.plate, lane);
+            }
+
+            void store (Tree& t, int lane) const noexcept
+            {
+                grid.store (*t.grid, lane);
+                cathode.store (*t.cathode, lane);
+                plate.store (*t.plate, lane);
+            }
+        };
+
+        /** A stage run a sample at a time as its per-sample step would run it:
+            input volts (non-finite read as 0 V), a cycle of the tree, the output
+            checked, then finished, on a working copy of the tree taken at
+            construction and written back by finish(). The stage (Stage derives
+            from this class) gives `template <typename L> static auto outputOf
+            (const L&)`, its output from a working copy, and `float outputSample (double)`, the sample it gives for a checked output value. */
+        template <typename Stage>
+        class Stepped
+        {
+        public:
+            explicit Stepped (Stage& s) noexcept : stage (s) { t.load (stage.tree, 0); }
+
+            /** One sample, in place. */
+            void step (float& x) noexcept
+            {
+                const double in = x;
+                t.grid.Vs = std::isfinite (in) ? in : 0.0;
+                const double ag = t.grid.reflected(), ak = t.cathode.reflected(), ap = t.plate.reflected();
+                auto& root = *stage.tree.root;
+                cycleRoot (root, ag, ak, ap);
+                t.grid.incident (root.b[0]);
+                t.cathode.incident (root.b[1]);
+                t.plate.incident (root.b[2]);
+                double v = Stage::outputOf (t);
+                if (! std::isfinite (v))
+                {
+                    stage.restoreInitialState();
+                    t.load (stage.tree, 0);
+                    v = 0.0;
+                }
+                x = stage.outputSample (v);
+            }
+
+            /** Writes the working copy back to the tree. */
+            void finish() noexcept { t.store (stage.tree, 0); }
+
+        private:
+            Stage& stage;
+            Local<double> t;
+        };
+
+        /** n samples in place through a stage (see Stepped). */
+        template <typename Stage>
+        static void runBlock (Stage& stage, int n, float* x) noexcept
+        {
+            Stepped<Stage> run (stage);
+            for (int s = 0; s < n; ++s)
+                run.step (x[s]);
+            run.finish();
+        }
+
+        /** runBlock() of two stages of the same circuit over their own channels,
+            the two trees in the two lanes of one working copy: each channel's
+            output equals what its stage's own runBlock() gives. */
+        template <typename Stage>
+        static void runPair (Stage& left, Stage& right, int n, float* x, float* y) noexcept
+        {
+            Local<WDFPair> t;
+            t.load (left.tree, 0);
+            t.load (right.tree, 1);
+            auto& rootL = *left.tree.root;
+            auto& rootR = *right.tree.root;
+            for (int s = 0; s < n; ++s)
+            {
+                const double inL = x[s], inR = y[s];
+                t.grid.Vs = WDFPair { std::isfinite (inL) ? inL : 0.0, std::isfinite (inR) ? inR : 0.0 };
+                const WDFPair ag = t.grid.reflected(), ak = t.cathode.reflected(), ap = t.plate.reflected();
+                WDFPair b[3];
+                triode_cc::processPair (rootL, rootR, ag, ak, ap, b);
+                t.grid.incident (b[0]);
+                t.cathode.incident (b[1]);
+                t.plate.incident (b[2]);
+                const WDFPair v = Stage::outputOf (t);
+                double vL = v[0], vR = v[1];
+                if (! std::isfinite (vL))
+                {
+                    left.restoreInitialState();
+                    t.load (left.tree, 0);
+                    vL = 0.0;
+                }
+                if (! std::isfinite (vR))
+                {
+                    right.restoreInitialState();
+                    t.load (right.tree, 1);
+                    vR = 0.0;
+                }
+                x[s] = left.outputSample (vL);
+                y[s] = right.outputSample (vR);
+            }
+            t.store (left.tree, 0);
+            t.store (right.tree, 1);
+        }
 
         /** The stage input: the grid source voltage, non-finite values read as 0 V. */
         void setInput (double volts) noexcept { tree.grid->Vs = std::isfinite (volts) ? volts : 0.0; }
@@ -155,6 +272,15 @@ namespace MesaDouble3CH
 
     protected:
         TriodeStage() = default;
+
+        static void cycleRoot (triode_cc& root, double ag, double ak, double ap) noexcept
+        {
+            root.a[0] = ag;
+            root.a[1] = ak;
+            root.a[2] = ap;
+            root.process_ascending_wave (ag, ak, ap);
+        }
+
         ~TriodeStage() = default;
 
         /** Creates solver and triode over the built subtrees, then applies the snapshot. */

@@ -89,9 +89,8 @@ struct triodecc_d3_interpolator
         cursor.upper[axis] = axisValues[axis][(size_t) std::min (c + 1, axes.count[axis] - 1)];
     }
 
-    /** The current at a point well inside this region, the cursor's region
-        (its cell moved when the point left it). */
-    double readInside (double ak, double ap, double ag, QNTriodeTableCursor& cursor) const noexcept
+    /** Moves the cursor's cell onto a point well inside this region, the cursor's region. */
+    void placeCursor (double ak, double ap, double ag, QNTriodeTableCursor& cursor) const noexcept
     {
         const double w[3] = { ak, ap, ag };
         bool moved = false;
@@ -103,6 +102,13 @@ struct triodecc_d3_interpolator
             }
         if (moved)
             settleCell (cursor);
+    }
+
+    /** The current at a point well inside this region, the cursor's region
+        (its cell moved when the point left it). */
+    double readInside (double ak, double ap, double ag, QNTriodeTableCursor& cursor) const noexcept
+    {
+        placeCursor (ak, ap, ag, cursor);
         const double dl[3] = { ak - cursor.lower[0], ap - cursor.lower[1], ag - cursor.lower[2] };
         const double dh[3] = { cursor.upper[0] - ak, cursor.upper[1] - ap, cursor.upper[2] - ag };
         return cursor.norm * blend (cursor.corner, dl, dh);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WDF.h"
+#include "WDFLocal.h"
 #include "interpolator3d_node.h"
 #include "triode_common.h"
 
@@ -54,6 +55,14 @@ public:
         b[2] = 2.0 * s.Vp - ap;
     }
 
+    /** One sample of two triodes side by side, one per lane of the waves: each
+        ends as its own process_ascending_wave() would leave it (a[] and b[] set,
+        b returned in the lanes). When both read their table inside the region
+        they used last, the arithmetic after each one's cell is found is done
+        once for both. */
+    static void processPair (triode_cc& left, triode_cc& right, WDFPair ag, WDFPair ak, WDFPair ap,
+                             WDFPair (&reflected)[3]) noexcept;
+
     /** Restores a[] and b[] from "ag" .. "bp" ("Vg", "Vk", "Vp" are ignored) and
         seeds the solver with the plate current the restored waves imply. */
     void set_xml_status (const juce::XmlElement* e);
@@ -65,6 +74,10 @@ public:
     QNTriodeTableCursor cursor;
 
 private:
+    /** The table region to read this sample in place, or nullptr when the point needs
+        the whole look-up or the solver (the cursor's cell is moved onto the point). */
+    const triodecc_d3_interpolator* regionInPlace (double ak, double ap, double ag) noexcept;
+
     /** The table's error at the stage's rest state, taken off every value read from it: the
         stage starts from a rest state solved without the table, and a table that put rest a
         little elsewhere would move the whole circuit off it (a burst from a silent start). */

@@ -2,10 +2,12 @@
 #include "circuit/Ch1V2a.h"
 #include "circuit/Ch3V2a.h"
 #include "circuit/QNAmpStateGenerator.h"
+#include "circuit/QNTriodeTableFile.h"
 
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <limits>
 
 // Inside a namespace of its own: the circuit names would otherwise meet other
 // tests' names wherever this file is compiled together with them.
@@ -175,6 +177,84 @@ TEST (TriodeStages, SecondStageCouplingNetworkRatios)
         EXPECT_NEAR (ratio (c1, c2, r.f), r.clean, 0.03 * r.clean) << r.f;
         EXPECT_NEAR (ratio (p1, p2, r.f), r.pushed, 0.03 * r.pushed) << r.f;
     }
+}
+
+namespace
+{
+    /** A table over a stage's regions at a fifth of their resolution (quick to solve). */
+    template <typename Stage>
+    std::shared_ptr<QNTriodeTableHandle> coarseTable (Stage& stage, std::vector<wdf_variables_ranges_of_triodecc> ranges)
+    {
+        for (auto& r : ranges)
+            r.kStep *= 5.0f, r.pStep *= 5.0f, r.gStep *= 5.0f;
+        triodecc_ip_solver builder (&params_triodek_model::array_params_triodek_struct[0], stage.portResistances(), "b");
+        juce::MemoryBlock built;
+        builder.export_table (ranges, built);
+        auto slot = std::make_shared<QNTriodeTableHandle>();
+        slot->publish (QNTriodeTableFile::parseRegions (built.getData(), built.getSize()));
+        return slot;
+    }
+
+    /** One sample through the stage's own tree, element by element. */
+    template <typename Stage>
+    float stepOnTheTree (Stage& stage, float x)
+    {
+        stage.setInput (x);
+        stage.cycle();
+        return stage.outputSample (stage.checked (stage.output()));
+    }
+
+    /** Blocks run on working copies (alone and as a stereo pair) against the same
+        stages stepped on their trees: the same samples bit for bit, through table
+        cells and regions, beyond the table (the solver), a non-finite input in one
+        channel and a non-finite state in one stage. */
+    template <typename Stage>
+    void expectBlocksEqualTheTreeStepped (const std::vector<wdf_variables_ranges_of_triodecc>& ranges, float level)
+    {
+        Stage soloRef (192000.0f), solo (192000.0f), leftRef (192000.0f), rightRef (192000.0f), left (192000.0f),
+            right (192000.0f);
+        const auto table = coarseTable (soloRef, ranges);
+        for (Stage* s : { &soloRef, &solo, &leftRef, &rightRef, &left, &right })
+            s->attachTable (table);
+
+        constexpr int n = 3000;
+        std::vector<float> x (n), y (n);
+        for (int block = 0; block < 2; ++block)
+        {
+            for (int k = 0; k < n; ++k)
+            {
+                const double t = (block * n + k) / 192000.0;
+                // A sweep that swells past the table's reach in the middle of each block.
+                const double swell = k > n / 3 && k < n / 2 ? 8.0 : 1.0;
+                x[(size_t) k] = (float) (level * swell * std::sin (2.0 * juce::MathConstants<double>::pi * (200.0 + 40000.0 * t) * t));
+                y[(size_t) k] = (float) (0.7 * level * std::sin (2.0 * juce::MathConstants<double>::pi * 3000.0 * t));
+            }
+            x[100] = std::numeric_limits<float>::quiet_NaN();
+            if (block == 1)
+                for (Stage* s : { &soloRef, &solo, &leftRef, &left })
+                    s->tree.cathode->visit ([] (WDF& w) { w.a = w.b = std::numeric_limits<double>::quiet_NaN(); });
+
+            auto soloOut = x, leftOut = x, rightOut = y;
+            solo.process (n, soloOut.data());
+            Stage::runPair (left, right, n, leftOut.data(), rightOut.data());
+            for (int k = 0; k < n; ++k)
+            {
+                ASSERT_EQ (stepOnTheTree (soloRef, x[(size_t) k]), soloOut[(size_t) k]) << "alone, block " << block << ", sample " << k;
+                ASSERT_EQ (stepOnTheTree (leftRef, x[(size_t) k]), leftOut[(size_t) k]) << "left, block " << block << ", sample " << k;
+                ASSERT_EQ (stepOnTheTree (rightRef, y[(size_t) k]), rightOut[(size_t) k]) << "right, block " << block << ", sample " << k;
+            }
+        }
+        EXPECT_NE (left.getTriode().cursor.region, nullptr);
+        EXPECT_EQ (left.getSolver().i, leftRef.getSolver().i);
+        EXPECT_EQ (right.getTriode().b[2], rightRef.getTriode().b[2]);
+    }
+} // namespace
+
+TEST (TriodeStages, BlocksOnWorkingCopiesEqualTheTreeSampleBySample)
+{
+    expectBlocksEqualTheTreeStepped<Ch3V1a> (Ch3V1a::wvrsForNonRawMode_(), 0.5f);
+    expectBlocksEqualTheTreeStepped<Ch3V2a> (Ch3V2a::wvrs_(), 6.0f);
+    expectBlocksEqualTheTreeStepped<Ch1V2aPsh> (Ch1V2aPsh::wvrs_(), 2.0f);
 }
 
 TEST (TriodeStages, ProcessShapesAndRecoversFromNonFiniteInput)
