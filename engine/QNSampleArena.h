@@ -2,10 +2,8 @@
 
 #include <atomic>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 /** The memory of one loaded database's preloaded frames: a single mapping
@@ -17,16 +15,6 @@
     An unloaded database's arena can serve the next load (reuse): on a
     machine where fresh pages are expensive, a database switch then costs no
     page faults.
-
-    Frames that are kept exactly as the packed file stores them need no copy:
-    the arena maps the packed file read-only (mapFile) and makes the pages
-    behind those frames resident (populate) while the database loads, so that
-    no reader ever waits for a page later. The kernel then neither clears
-    fresh pages nor copies them from its cache. The mappings go with the arena
-    (destroyed, or reused for another database). A packed file cut short in
-    place while it is mapped would fault its readers; the load checks every
-    sample against the file's size, and a file replaced or removed keeps the
-    mapped pages as they were.
 
     Threading: built and filled by the sample-loading thread (its prefault
     helpers only make pages resident); read through the
@@ -60,25 +48,13 @@ public:
         not cleared: the reads overwrite them. */
     void reuse (std::string newDbName, size_t bytes) noexcept;
 
-    /** Makes the arena's first bytes (all of it by default) resident on up to helpers threads, front to back, while the caller
+    /** Makes the arena's pages resident on up to helpers threads, front to back, while the caller
         fills it: the kernel clears fresh pages on other cores instead of on the filling thread.
         Contents are never touched (a page already written stays as it is). Where the system cannot
         do it the helpers simply end. */
-    void startPrefault (int helpers, size_t bytes = SIZE_MAX);
+    void startPrefault (int helpers);
     /** Stops the helpers and joins them (also done by the destructor and reuse()). */
     void stopPrefault() noexcept;
-
-    /** The bytes of the open file descriptor, mapped read-only up to size (the size the samples were
-        checked against), or null where they cannot be mapped. The same file (key) is mapped once. */
-    const uint8_t* mapFile (const void* key, int descriptor, int64_t size);
-    /** Makes bytes [at, at + bytes) of a mapping resident now; false when the system cannot (the
-        caller then reads them instead). */
-    bool populate (const uint8_t* at, size_t bytes) noexcept;
-    /** Takes back the pages of the mappings that the populated ranges do not need (the kernel maps
-        cached neighbours of a page along with it). */
-    void trimMappings() noexcept;
-    /** Unmaps every mapped file. */
-    void unmapFiles() noexcept;
 
     /** The database whose samples point into the arena (its groups' database name). */
     std::string dbName;
@@ -86,18 +62,6 @@ public:
 private:
     void* base = nullptr;
     size_t capacity = 0, mapped = 0, used = 0;
-
-    struct FileMapping
-    {
-        const void* key = nullptr;
-        void* base = nullptr;
-        size_t length = 0;
-        /** Page ranges made resident, [first, second) from base, in the order populated. */
-        std::vector<std::pair<size_t, size_t>> resident;
-    };
-    std::vector<FileMapping> mappings;
-    /** The system cannot populate mapped pages: no file is mapped any more. */
-    bool noPopulate = false;
 
     std::vector<std::thread> prefaulters;
     std::atomic<bool> stopPrefaulting { false };

@@ -624,8 +624,8 @@ int QNSamplePool::preloadAll (const std::vector<QNSample*>& samples, const std::
         QNSampleArena& arena;
         ~Prefault() { arena.stopPrefault(); }
     } prefault { arena };
-    if (fresh && preloader.getCopiedBytes() >= prefaultFromBytes)
-        arena.startPrefault (prefaultHelpers(), preloader.getCopiedBytes());
+    if (fresh && total >= prefaultFromBytes)
+        arena.startPrefault (prefaultHelpers());
 
     return preloader.fill (arena, context.cancelled) ? loadOK : loadCancelled;
 }
@@ -657,7 +657,6 @@ void QNSamplePool::removeDB (const std::string& dbName)
         {
             if ((*a)->dbName == name)
             {
-                (*a)->unmapFiles();
                 spareArenas.push_back (std::move (*a));
                 a = arenas.erase (a);
             }

@@ -5,22 +5,10 @@
 #include "QNSampleArena.h"
 
 #include <algorithm>
-#include <bit>
 #include <fcntl.h>
 
 namespace
 {
-/** A streamed sample's heads are in place. */
-void headsLoaded (QNSample& sample, int64_t cueHeads, int headFrames)
-{
-    auto& info = sample.info;
-    info.numHeads = (int) cueHeads + 1;
-    if (info.cueStartPos != 0)
-        info.cueHeadIndex = (int) (info.cueStartPos / headFrames);
-    sample.headState = 0;
-    sample.loaded = true;
-}
-
 /** A cue start more than this many frames into a head block preloads that block as well. */
 constexpr int64_t cueHeadMargin = 11025;
 
@@ -61,8 +49,6 @@ QNSamplePreloader::QNSamplePreloader (const std::vector<QNSample*>& s, int frame
         plans.push_back (planFor (*sample, headFrames, purge));
         if (plans.back().bytes > 0)
             arenaBytes += QNSampleArena::blockSize (plans.back().bytes);
-        if (! plans.back().mappable)
-            copiedBytes += QNSampleArena::blockSize (plans.back().bytes);
     }
 }
 
@@ -92,10 +78,6 @@ QNSamplePreloader::Plan QNSamplePreloader::planFor (const QNSample& sample, int 
     plan.pcm16 = file.is16Bit == 1 && ! (loops && readEnd > loopEnd - QNPackedWavFile::crossfadeFrames);
     plan.bytes = plan.pcm16 ? (size_t) (plan.frames + 2) * channels * sizeof (int16_t)
                             : (size_t) plan.frames * channels * sizeof (float);
-    // Mapped values are the file's bytes: little-endian, every value in the file, each on an even address.
-    const int64_t firstByte = file.offset + file.dataOffset + info.startSamplePos * file.frameBytes;
-    plan.mappable = plan.pcm16 && std::endian::native == std::endian::little
-                    && info.startSamplePos + plan.frames + 2 <= (int64_t) file.frames && firstByte % 2 == 0;
     return plan;
 }
 
@@ -137,7 +119,6 @@ bool QNSamplePreloader::fill (QNSampleArena& arena, const std::function<bool()>&
         aheadBytes -= fileRange (*samples[i], plans[i]).second;
         preload (*samples[i], plans[i], arena);
     }
-    arena.trimMappings();
     return true;
 }
 
@@ -145,8 +126,6 @@ void QNSamplePreloader::preload (QNSample& sample, const Plan& plan, QNSampleAre
 {
     auto& info = sample.info;
     auto& reader = sample.file;
-    if (plan.mappable && preloadMapped (sample, plan, arena))
-        return;
     void* block = plan.bytes > 0 ? arena.take (plan.bytes) : nullptr;
 
     if (! sample.streaming)
@@ -181,26 +160,13 @@ void QNSamplePreloader::preload (QNSample& sample, const Plan& plan, QNSampleAre
         preloadPcm16 (sample, plan, static_cast<int16_t*> (block));
     else
         preloadFloats (sample, plan, static_cast<float*> (block));
-    sample.closeFileIfNeeded();
-    headsLoaded (sample, plan.cueHeads, headFrames);
-}
 
-bool QNSamplePreloader::preloadMapped (QNSample& sample, const Plan& plan, QNSampleArena& arena) const
-{
-    auto& reader = sample.file;
-    const auto& record = *reader.file;
-    const int fd = record.getDescriptor();
-    // The database's files are held open while it loads; a closed one is read as before.
-    const auto* file = fd >= 0 ? arena.mapFile (&record, fd, reader.file->getSizeWhileOpen()) : nullptr;
-    if (file == nullptr)
-        return false;
-    const int64_t start = sample.info.startSamplePos;
-    const auto* values = file + reader.offset + reader.dataOffset + start * reader.frameBytes;
-    if (! arena.populate (values, plan.bytes))
-        return false;
-    pointAtPcm16 (sample, plan, reinterpret_cast<const int16_t*> (values), plan.frames + 2);
-    headsLoaded (sample, plan.cueHeads, headFrames);
-    return true;
+    info.numHeads = (int) plan.cueHeads + 1;
+    if (info.cueStartPos != 0)
+        info.cueHeadIndex = (int) (info.cueStartPos / headFrames);
+    sample.closeFileIfNeeded();
+    sample.headState = 0;
+    sample.loaded = true;
 }
 
 void QNSamplePreloader::preloadPcm16 (QNSample& sample, const Plan& plan, int16_t* values) const
@@ -208,20 +174,12 @@ void QNSamplePreloader::preloadPcm16 (QNSample& sample, const Plan& plan, int16_
     // The file's values as they are: all heads in one read, then the two frames after the last.
     auto& reader = sample.file;
     const auto ch = (size_t) reader.channels;
+    const auto headValues = (size_t) headFrames * ch;
+    const auto n = plan.cueHeads;
     const auto start = (uint64_t) sample.info.startSamplePos;
     const int64_t wanted = plan.frames + 2;
     const int64_t got = reader.readPcm16 (values, start, (uint64_t) wanted);
     std::fill (values + (size_t) got * ch, values + (size_t) wanted * ch, (int16_t) 0);
-    pointAtPcm16 (sample, plan, values, got);
-}
-
-void QNSamplePreloader::pointAtPcm16 (QNSample& sample, const Plan& plan, const int16_t* values, int64_t got) const
-{
-    const auto& reader = sample.file;
-    const auto ch = (size_t) reader.channels;
-    const auto headValues = (size_t) headFrames * ch;
-    const auto n = plan.cueHeads;
-    const auto start = (uint64_t) sample.info.startSamplePos;
 
     // Positions as a read of headFrames frames at a time leaves them.
     const auto available = (int64_t) start + got;

@@ -18,10 +18,7 @@ class QNSampleArena;
     converted, else floats as the streaming reads give them), so that the caller
     can size the arena before any frame is read; fill() then reads every
     sample's block, going through each packed file front to back with the
-    read-ahead a few megabytes before the reads. The file's own 16-bit values
-    are not copied where the arena can map the file: the views point into the
-    mapping and its pages are made resident instead (a block in the arena is
-    kept for them all the same, and read into when mapping is not possible).
+    read-ahead a few megabytes before the reads.
 
     Threading: the sample-loading thread, while audio processing is suspended. */
 class QNSamplePreloader
@@ -32,8 +29,6 @@ public:
 
     /** Bytes of arena the samples' blocks take together. */
     size_t getArenaBytes() const noexcept { return arenaBytes; }
-    /** Bytes of those that are read into the arena (the others are mapped where the system allows). */
-    size_t getCopiedBytes() const noexcept { return copiedBytes; }
 
     /** Reads every sample's frames into blocks of the arena and points the sample at them.
         cancelled (when set) is asked before every sample; returns false when it stopped the fill. */
@@ -59,23 +54,17 @@ private:
         bool pcm16 = false;
         /** Bytes of the sample's block in the arena. */
         size_t bytes = 0;
-        /** The 16-bit values lie whole and aligned in the file: they can be mapped instead of read. */
-        bool mappable = false;
     };
 
     static Plan planFor (const QNSample& sample, int headFrames, bool purge);
     /** Byte range of the packed file that a plan reads (for the read-ahead). */
     static std::pair<int64_t, int64_t> fileRange (const QNSample& sample, const Plan& plan);
     void preload (QNSample& sample, const Plan& plan, QNSampleArena& arena) const;
-    /** Maps the sample's values when its plan allows; false when they must be read instead. */
-    bool preloadMapped (QNSample& sample, const Plan& plan, QNSampleArena& arena) const;
     void preloadPcm16 (QNSample& sample, const Plan& plan, int16_t* values) const;
-    /** Points the sample's heads and tails at values, of which the first got frames came from the file. */
-    void pointAtPcm16 (QNSample& sample, const Plan& plan, const int16_t* values, int64_t got) const;
     void preloadFloats (QNSample& sample, const Plan& plan, float* values) const;
 
     const std::vector<QNSample*>& samples;
     const int headFrames;
     std::vector<Plan> plans;
-    size_t arenaBytes = 0, copiedBytes = 0;
+    size_t arenaBytes = 0;
 };
