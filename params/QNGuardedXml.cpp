@@ -14,8 +14,6 @@ constexpr size_t megabyte = 1024 * 1024;
 
 // Any other byte where a name should be makes JUCE's parser skip ahead on
 // its own terms, so such a tag is refused instead.
-using QNXmlBytes::isNameByte;
-using QNXmlBytes::isSpace;
 
 /** The offset of the first "&" in [from, to) that does not start a
     reference the parser reads safely ("&name;", or "&#digits;" / "&#xhex;"
@@ -56,7 +54,7 @@ size_t findBadReference (const uint8_t* text, size_t from, size_t to)
         }
         else
         {
-            while (p < to && isNameByte (text[p]))
+            while (p < to && QNXmlBytes::isNameByte (text[p]))
                 ++p;
 
             if (p == i + 1 || p >= to || text[p] != ';')
@@ -220,7 +218,7 @@ juce::String checkMarkup (const uint8_t* text, size_t size)
 
             i = end + 2;
 
-            while (i < size && isSpace (text[i]))
+            while (i < size && QNXmlBytes::isSpace (text[i]))
                 ++i;
 
             if (i < size && text[i] != '<')
@@ -305,17 +303,17 @@ juce::String checkMarkup (const uint8_t* text, size_t size)
             inProlog = false;
             size_t p = start + 1;
 
-            if (p >= size || ! isNameByte (text[p]))
+            if (p >= size || ! QNXmlBytes::isNameByte (text[p]))
                 return "a malformed tag" + at (start);
 
-            while (p < size && isNameByte (text[p]))
+            while (p < size && QNXmlBytes::isNameByte (text[p]))
                 ++p;
 
             bool closesItself = false;
 
             for (;;)
             {
-                while (p < size && isSpace (text[p]))
+                while (p < size && QNXmlBytes::isSpace (text[p]))
                     ++p;
 
                 if (p >= size)
@@ -336,13 +334,13 @@ juce::String checkMarkup (const uint8_t* text, size_t size)
                     return "a malformed tag" + at (start);
                 }
 
-                if (! isNameByte (text[p]))
+                if (! QNXmlBytes::isNameByte (text[p]))
                     return "a malformed attribute" + at (p);
 
-                while (p < size && isNameByte (text[p]))
+                while (p < size && QNXmlBytes::isNameByte (text[p]))
                     ++p;
 
-                while (p < size && isSpace (text[p]))
+                while (p < size && QNXmlBytes::isSpace (text[p]))
                     ++p;
 
                 if (p >= size || text[p] != '=')
@@ -350,7 +348,7 @@ juce::String checkMarkup (const uint8_t* text, size_t size)
 
                 ++p;
 
-                while (p < size && isSpace (text[p]))
+                while (p < size && QNXmlBytes::isSpace (text[p]))
                     ++p;
 
                 if (p >= size || (text[p] != '"' && text[p] != '\''))

@@ -10,8 +10,6 @@
 
 namespace
 {
-using QNXmlBytes::isNameByte;
-using QNXmlBytes::isSpace;
 
 char lower (char c) noexcept
 {
@@ -247,7 +245,7 @@ bool QNXmlView::parse (const char* textToRead, size_t size)
     };
     auto skipSpace = [&p, end]
     {
-        while (p < end && isSpace (*p))
+        while (p < end && QNXmlBytes::isSpace (*p))
             ++p;
     };
 
@@ -273,7 +271,7 @@ bool QNXmlView::parse (const char* textToRead, size_t size)
         }
         break;
     }
-    if (p + 1 >= end || *p != '<' || ! isNameByte (p[1]))
+    if (p + 1 >= end || *p != '<' || ! QNXmlBytes::isNameByte (p[1]))
         return fail();
 
     // Roughly one element and a few attributes per 40 bytes of our documents.
@@ -292,7 +290,7 @@ bool QNXmlView::parse (const char* textToRead, size_t size)
         if (*p != '<')
         {
             // Only blanks between elements.
-            if (! isSpace (*p))
+            if (! QNXmlBytes::isSpace (*p))
                 return fail();
             ++p;
             continue;
@@ -310,7 +308,7 @@ bool QNXmlView::parse (const char* textToRead, size_t size)
                 return true;
             continue;
         }
-        if (! isNameByte (p[1]))
+        if (! QNXmlBytes::isNameByte (p[1]))
             return fail(); // comments, character data, declarations
 
         const auto index = (juce::uint32) nodes.size();
@@ -318,7 +316,7 @@ bool QNXmlView::parse (const char* textToRead, size_t size)
         node.owner = this;
         ++p;
         node.tagStart = (juce::uint32) (p - text);
-        while (p < end && isNameByte (*p))
+        while (p < end && QNXmlBytes::isNameByte (*p))
             ++p;
         node.tagLength = (juce::uint32) (p - text) - node.tagStart;
         node.firstAttribute = (juce::uint32) attributes.size();
@@ -343,7 +341,7 @@ bool QNXmlView::parse (const char* textToRead, size_t size)
                 break;
             }
             const char* nameStart = p;
-            while (p < end && isNameByte (*p))
+            while (p < end && QNXmlBytes::isNameByte (*p))
                 ++p;
             if (p == nameStart)
                 return fail();
