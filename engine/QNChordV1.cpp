@@ -97,12 +97,20 @@ namespace
                 requiredMask &= ~fifthMask;
             }
             minStrings = tones <= 2 ? 3 : 4;
+
+            for (int s = 0; s < QNChordV1::numStrings; ++s)
+                for (int f = 0; f <= chordV1MaxFret; ++f)
+                {
+                    const int pc = chordV1PitchClass (chordV1OpenStrings[s] + f);
+                    if (((toneMask >> pc) & 1) != 0)
+                        toneFrets[(size_t) s].push_back ({ f, pc });
+                }
         }
 
         std::vector<ChordV1Candidate> run()
         {
             QNChordV1::Voicing frets {};
-            search (0, frets, false, false, 99, -1);
+            search (0, frets, false, false, 99, -1, 0, 0, -1);
             return std::move (found);
         }
 
@@ -155,28 +163,36 @@ namespace
         }
 
     private:
-        void search (int s, QNChordV1::Voicing& frets, bool started, bool ended, int lowest, int highest)
+        /** Walks the strings from the lowest. `present` holds the pitch classes
+            sounding so far, `sounding` their strings and `bassPc` the lowest
+            one's. A branch stops as soon as the strings left to it can no longer
+            bring every required tone or enough strings: none of its voicings
+            would be kept. */
+        void search (int s, QNChordV1::Voicing& frets, bool started, bool ended, int lowest, int highest,
+                     int present, int sounding, int bassPc)
         {
+            const int stringsLeft = ended ? 0 : QNChordV1::numStrings - s;
+            if (sounding + stringsLeft < minStrings || countBits (requiredMask & ~present) > stringsLeft)
+                return;
+
             if (s == QNChordV1::numStrings)
             {
-                consider (frets, lowest, highest);
+                consider (frets, lowest, highest, present, bassPc);
                 return;
             }
 
             // Mute this string (before the first sounding string, or after the last).
             frets[(size_t) s] = -1;
             if (started)
-                search (s + 1, frets, true, true, lowest, highest);
+                search (s + 1, frets, true, true, lowest, highest, present, sounding, bassPc);
             else if (QNChordV1::numStrings - (s + 1) >= minStrings)
-                search (s + 1, frets, false, false, lowest, highest);
+                search (s + 1, frets, false, false, lowest, highest, present, sounding, bassPc);
 
             if (ended)
                 return;
 
-            for (int f = 0; f <= chordV1MaxFret; ++f)
+            for (const auto& [f, pc] : toneFrets[(size_t) s])
             {
-                if (((toneMask >> chordV1PitchClass (chordV1OpenStrings[s] + f)) & 1) == 0)
-                    continue;
                 int newLowest = lowest, newHighest = highest;
                 if (f > 0)
                 {
@@ -186,28 +202,25 @@ namespace
                         continue;
                 }
                 frets[(size_t) s] = f;
-                search (s + 1, frets, true, false, newLowest, newHighest);
+                search (s + 1, frets, true, false, newLowest, newHighest, present | (1 << pc), sounding + 1,
+                        started ? bassPc : pc);
             }
             frets[(size_t) s] = -1;
         }
 
-        void consider (const QNChordV1::Voicing& frets, int lowest, int highest)
+        static int countBits (int mask) noexcept
         {
-            int present = 0, bassPc = -1;
-            for (int s = 0; s < QNChordV1::numStrings; ++s)
-                if (frets[(size_t) s] >= 0)
-                {
-                    const int pc = chordV1PitchClass (chordV1OpenStrings[s] + frets[(size_t) s]);
-                    if (bassPc < 0)
-                        bassPc = pc;
-                    present |= 1 << pc;
-                }
-            if ((present & requiredMask) != requiredMask)
-                return;
+            int n = 0;
+            for (; mask != 0; mask &= mask - 1)
+                ++n;
+            return n;
+        }
 
+        void consider (const QNChordV1::Voicing& frets, int lowest, int highest, int present, int bassPc)
+        {
             int sounding = 0, fingers = 0, opens = 0;
             countHand (frets, lowest, sounding, fingers, opens);
-            if (sounding < minStrings || fingers > chordV1MaxFingers)
+            if (fingers > chordV1MaxFingers)
                 return;
 
             ChordV1Candidate c;
@@ -224,6 +237,8 @@ namespace
         int requiredMask = 0;
         int fifthMask = 0;
         int minStrings = 4;
+        /** The frets of each string that sound a chord tone, lowest first, with their pitch classes. */
+        std::array<std::vector<std::pair<int, int>>, QNChordV1::numStrings> toneFrets;
         std::vector<ChordV1Candidate> found;
     };
 

@@ -4,6 +4,7 @@
 #include "QNSharedTables.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 #include <list>
 #include <vector>
@@ -387,4 +388,16 @@ TEST (ChordModel, ChordNotesAreTheKeysThatPlayTheChord)
             EXPECT_EQ (back.type, chord.type);
             EXPECT_EQ (back.position, 0);
         }
+}
+
+TEST (ChordModel, GeneratedTablesKeepEveryShippedVoicing)
+{
+    // A fingerprint of every strummed and arpeggio row: a change to the voicing
+    // search that moves any chord of any type, root or position shows here.
+    std::uint64_t hash = 1469598103934665603ull;
+    for (const auto* table : { &QNChordV1::chordPresets(), &QNChordV1::arpChordPresets() })
+        for (const auto& row : *table)
+            for (int fret : row)
+                hash = (hash ^ (std::uint64_t) (fret + 7)) * 1099511628211ull;
+    EXPECT_EQ (hash, 0xbc9649e8c2646785ull);
 }
