@@ -1,6 +1,8 @@
 #include "CurveLayerFrame.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 using namespace juce::gl;
 
@@ -10,6 +12,7 @@ void CurveLayerFrame::release()
     areas.release();
     lines.release();
     intoOwnFrame = false;
+    lastReachKnown = false;
 }
 
 bool CurveLayerFrame::begin (juce::OpenGLContext& context, const GLOwnedArea::Layer& hostLayer, bool live,
@@ -18,6 +21,8 @@ bool CurveLayerFrame::begin (juce::OpenGLContext& context, const GLOwnedArea::La
 {
     layer = hostLayer;
     intoOwnFrame = false;
+    highestRow = -std::numeric_limits<float>::infinity();
+    const GLuint target = juce::OpenGLFrameBuffer::getCurrentFrameBufferTarget();
     const bool owned = hostLayer.isValid() && drawPicture != nullptr;
     if (owned && live)
     {
@@ -28,6 +33,8 @@ bool CurveLayerFrame::begin (juce::OpenGLContext& context, const GLOwnedArea::La
     }
     if (owned && ! intoOwnFrame)
         GLOwnedArea::scissored (hostLayer, true, drawPicture);
+    if (! intoOwnFrame && target == lastTarget)
+        lastReachKnown = false;
     if (! live)
         return false;
     glEnable (GL_MULTISAMPLE);
@@ -51,6 +58,8 @@ void CurveLayerFrame::drawAreas (float firstX, float lastX, float floorRow, cons
     c.topRow = (float) (layer.height - layer.area.getY());
     c.firstColour = firstColour;
     c.secondColour = secondColour;
+    for (int k = 0; k < c.n; ++k)
+        highestRow = std::max ({ highestRow, c.first[k], c.second[k] });
     areas.draw (c, { layer.width, layer.height }, rowOffset());
 }
 
@@ -64,6 +73,8 @@ void CurveLayerFrame::drawLine (const std::vector<float>& rows, float width, con
     line.width = width;
     line.floorRow = floor;
     line.colour = colour;
+    for (int k = 0; k < line.n; ++k)
+        highestRow = std::max (highestRow, line.rows[k] + 0.5f * width);
     lines.draw (line, { layer.width, layer.height }, rowOffset());
 }
 
@@ -71,6 +82,24 @@ void CurveLayerFrame::end (juce::OpenGLContext& context)
 {
     if (! intoOwnFrame)
         return;
-    ownedFrame.end (context);
     intoOwnFrame = false;
+    const auto a = layer.area;
+    // The first frame row the layers lit (nothing lit: none of the area).
+    const float top = (float) layer.height - highestRow - edgeRows;
+    const int reach = std::isfinite (top) ? juce::jlimit (a.getY(), a.getBottom(), (int) std::floor (top)) : a.getBottom();
+    const GLuint target = ownedFrame.target();
+    const bool partial = layer.kept && lastReachKnown && target == lastTarget;
+    const int from = partial ? std::min (reach, lastReach) : a.getY();
+    lastReach = reach;
+    lastTarget = target;
+    lastReachKnown = true;
+    if (! partial)
+    {
+        ownedFrame.end (context);
+        return;
+    }
+    auto parts = layer.redraw;
+    parts.clipTo (a);
+    parts.add (a.withTop (from));
+    ownedFrame.end (context, &parts);
 }

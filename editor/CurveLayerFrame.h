@@ -51,8 +51,15 @@ public:
         height a point, as firstRows), on the same columns and floor. */
     void drawLine (const std::vector<float>& rows, float width, const float* colour);
 
-    /** Ends a frame begun live: the own frame buffer's area into the frame. */
+    /** Ends a frame begun live: the own frame buffer's area into the frame.
+        When the host layer says the frame kept the last copy, only the
+        layer's redraw parts and the rows the layers reach, in this frame or
+        in the last one copied into the same target (so that nothing of a
+        taller curve stays behind), are copied. */
     void end (juce::OpenGLContext& context);
+
+    /** Rows over a curve's height that its smoothed edge or a line may light. */
+    static constexpr float edgeRows = 3.0f;
 
 private:
     GLOwnedArea ownedFrame;
@@ -60,6 +67,13 @@ private:
     CurveLines lines;
     GLOwnedArea::Layer layer;
     float columns[2] {}, floor = 0.0f;
+    /** The highest row (frame rows from the bottom) lit this frame. */
+    float highestRow = 0.0f;
+    /** The first frame row (from the top) the layers reached in the last
+        copy into lastTarget; unknown after a frame drawn otherwise there. */
+    int lastReach = 0;
+    GLuint lastTarget = 0;
+    bool lastReachKnown = false;
     std::vector<juce::uint64> pictureKey;
     bool intoOwnFrame = false;
 };

@@ -481,7 +481,7 @@ void QNFXPanelV1::renderOpenGL()
         const auto x1 = (int) std::ceil (a.getRight() * renderScale), y1 = (int) std::ceil (a.getBottom() * renderScale);
         const auto owned = juce::Rectangle<int>::leftTopRightBottom (x0, y0, x1, y1).getIntersection ({ 0, 0, pixelSize.x, pixelSize.y });
         if (! owned.isEmpty())
-            page->hostLayer = { owned, pixelSize.x, pixelSize.y };
+            page->hostLayer = { owned, pixelSize.x, pixelSize.y, false, {} };
 
         // Into the window's frame, the picture goes where the frame does not
         // keep it (see GLKeptFrame); elsewhere (a test's frame buffer) whole.
@@ -497,6 +497,14 @@ void QNFXPanelV1::renderOpenGL()
                                       ? std::optional<juce::RectangleList<int>> (controlRectangles())
                                       : std::nullopt;
             picture = keptFrame.begin (pixelSize, frameKey, controls ? &*controls : nullptr);
+            // On a kept frame the page's area holds its last copy, but for
+            // the controls over it (JUCE blends them again).
+            if (page->hostLayer.isValid() && ! picture.containsRectangle ({ 0, 0, pixelSize.x, pixelSize.y }))
+            {
+                page->hostLayer.kept = true;
+                page->hostLayer.redraw = picture;
+                page->hostLayer.redraw.clipTo (owned);
+            }
         }
         picture.subtract (owned);
         page->overlayTexture (pixelSize, picture);

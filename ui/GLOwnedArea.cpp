@@ -58,13 +58,13 @@ bool GLOwnedArea::begin (juce::OpenGLContext& context, const Layer& layer, const
     return true;
 }
 
-void GLOwnedArea::end (juce::OpenGLContext& context)
+void GLOwnedArea::end (juce::OpenGLContext& context, const juce::RectangleList<int>* parts)
 {
     context.extensions.glBindFramebuffer (GL_FRAMEBUFFER, previousTarget);
     auto& gl = QNGLCalls::current();
     gl.viewport (0, 0, current.width, current.height);
     gl.bindTexture (GL_TEXTURE_2D, buffer.getTextureID());
-    GLTexturePool::copyTexture (context, current.area, current.area, current.width, current.height, false, 1.0f, true);
+    GLTexturePool::copyTexture (context, current.area, current.area, current.width, current.height, false, 1.0f, true, parts);
 }
 
 void GLOwnedArea::release()

@@ -27,6 +27,13 @@ public:
     {
         juce::Rectangle<int> area;
         int width = 0, height = 0;
+        /** True when the target still holds, in the area, what the page
+            copied there in its last frame into it, but for redraw (viewport
+            pixels, rows from the top), which the page must draw again: the
+            page may then copy only those and the rows its layers reach now
+            or reached then. False: the whole area. */
+        bool kept = false;
+        juce::RectangleList<int> redraw;
 
         bool isValid() const noexcept { return width > 0 && height > 0 && ! area.isEmpty(); }
     };
@@ -42,8 +49,11 @@ public:
         unchanged) without frame buffers. */
     bool begin (juce::OpenGLContext& context, const Layer& layer, const std::vector<juce::uint64>& pictureKey,
                 const std::function<void()>& drawPicture);
-    /** Copies the frame buffer into the area of the target current at begin. */
-    void end (juce::OpenGLContext& context);
+    /** Copies the frame buffer into the area of the target current at begin,
+        or only into parts of it (viewport pixels, rows from the top). */
+    void end (juce::OpenGLContext& context, const juce::RectangleList<int>* parts = nullptr);
+    /** The target current at the last begin. */
+    GLuint target() const noexcept { return previousTarget; }
     /** Rows of the frame under the frame buffer's first row. */
     int rowOffset() const noexcept { return current.height - current.area.getBottom(); }
     /** Deletes the frame buffer (its context current). */

@@ -1,3 +1,4 @@
+#include "CurveLayerFrame.h"
 #include "CurveLines.h"
 #include "GLKeptFrame.h"
 #include "PluginProcessor.h"
@@ -446,6 +447,63 @@ TEST_F (EffectsPageGL, LiveAreasDrawnApartLeaveThePictureAroundTheirLayers)
         EXPECT_EQ (lighterUnder, under) << "the areas under the curves are lighter than the picture";
     }
 }
+// On a frame that keeps its pixels the live area is copied again only in
+// the parts the host names and in the rows the curves reach, in this frame
+// or the last: after a tall curve a low one leaves nothing of the tall one
+// behind, and rows above both keep what the frame held.
+TEST_F (EffectsPageGL, KeptLiveAreaCopiesTheRowsTheCurvesReachNowAndInTheLastFrame)
+{
+    ASSERT_TRUE (waitForContext()) << "no OpenGL context on the display";
+    auto& context = frame().openGLContext;
+    CurveLayerFrame layers;
+    const juce::Rectangle<int> area (100, 0, 600, 236);
+    const float fill[] = { 1.0f, 1.0f, 1.0f, 0.5f }, line[] = { 0.2f, 1.0f, 0.2f, 1.0f };
+    const auto tall = (float) (pageHeight - 60), low = (float) (pageHeight - 200);
+    auto layerFrame = [&] (float row, bool kept, juce::RectangleList<int> redraw) {
+        layers.begin (context, { area, pageWidth, pageHeight, kept, redraw }, true,
+                      [] {
+                          glClearColor (0.1f, 0.2f, 0.3f, 1.0f);
+                          glClear (GL_COLOR_BUFFER_BIT);
+                      },
+                      {});
+        layers.firstRows.assign (64, row);
+        layers.secondRows.assign (64, row - 10.0f);
+        layers.drawAreas (120.0f, 680.0f, (float) (pageHeight - 235), fill, fill);
+        layers.drawLine (layers.firstRows, 2.0f, line);
+        layers.end (context);
+    };
+    const auto lowAlone = pixels ([&] {
+        ASSERT_TRUE (layers.build (context));
+        layerFrame (low, false, {});
+    });
+    const auto tallThenLow = pixels ([&] {
+        layerFrame (tall, false, {});
+        layerFrame (low, true, {});
+    });
+    // A marker over the whole frame, then a low curve after a low one, the
+    // host naming the area's top ten rows.
+    const auto marked = pixels ([&] {
+        layerFrame (low, false, {});
+        glClearColor (1.0f, 0.0f, 0.0f, 1.0f);
+        glClear (GL_COLOR_BUFFER_BIT);
+        layerFrame (low, true, juce::RectangleList<int> (area.withHeight (10)));
+        layers.release();
+    });
+    ASSERT_EQ (lowAlone.size(), (size_t) (pageWidth * pageHeight * 4));
+    EXPECT_TRUE (tallThenLow == lowAlone) << "the tall curve left pixels behind";
+    ASSERT_EQ (marked.size(), lowAlone.size());
+    auto at = [] (const std::vector<juce::uint8>& p, int x, int y) {
+        const auto* q = &p[(size_t) ((y * pageWidth + x) * 4)];
+        return juce::Colour (q[0], q[1], q[2], q[3]);
+    };
+    const auto marker = juce::Colour ((juce::uint8) 255, (juce::uint8) 0, (juce::uint8) 0, (juce::uint8) 255);
+    EXPECT_EQ (at (marked, 300, 5), at (lowAlone, 300, 5)) << "a part the host names";
+    EXPECT_EQ (at (marked, 300, 150), marker) << "over the curves' reach";
+    for (int y : { 200, 230 })
+        EXPECT_EQ (at (marked, 300, y), at (lowAlone, 300, y)) << y;
+    EXPECT_EQ (at (marked, 50, 230), marker) << "outside the area";
+}
+
 // Which parts of the window's frame are drawn again, with a frame buffer
 // standing in for the window's: the whole frame until the probe has told
 // that the buffer keeps its pixels and whenever the picture, the size or the
