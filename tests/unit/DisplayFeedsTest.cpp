@@ -251,6 +251,35 @@ std::vector<std::vector<float>> takeSpectra (QNEQHistory& history)
     }
     return result;
 }
+
+/** The spectra waiting on each side, in order, each side on its own: a
+    reader running beside the audio thread may find one side's frame before
+    the other side's is in. */
+struct SpectraBySide
+{
+    std::vector<std::vector<float>> input, output;
+};
+
+void takeSpectraBySide (QNEQHistory& history, SpectraBySide& into)
+{
+    std::vector<EQHistoryData> in (501), out (501);
+    for (;;)
+    {
+        for (auto* side : { &in, &out })
+            for (auto& point : *side)
+                point.amplitude = std::numeric_limits<float>::quiet_NaN();
+        if (! history.getHistoryData (in, out))
+            return;
+        for (auto [side, list] : { std::pair { &in, &into.input }, std::pair { &out, &into.output } })
+            if (! std::isnan ((*side)[0].amplitude))
+            {
+                std::vector<float> amplitudes;
+                for (const auto& point : *side)
+                    amplitudes.push_back (point.amplitude);
+                list->push_back (std::move (amplitudes));
+            }
+    }
+}
 } // namespace
 
 TEST (DisplayFeeds, SpectraAreTheSameInAnyBlocksAndAFullRingKeepsItsFrames)
@@ -298,7 +327,7 @@ TEST (DisplayFeedsThreads, SpectrumFramesCrossFromTheAudioThreadWhole)
     // spectrum must be the one of a single-threaded run.
     constexpr int frames = 12;
     const auto x = noise (spectrumHop * frames, 13, -0.5f, 0.5f);
-    std::vector<std::vector<float>> want;
+    SpectraBySide want;
     {
         QNEQHistory history;
         auto input = x;
@@ -310,20 +339,20 @@ TEST (DisplayFeedsThreads, SpectrumFramesCrossFromTheAudioThreadWhole)
             history.updateHistory (block, false);
             history.analysePending();
         }
-        want = takeSpectra (history);
+        takeSpectraBySide (history, want);
     }
-    ASSERT_EQ (want.size(), (size_t) frames);
+    ASSERT_EQ (want.input.size(), (size_t) frames);
+    ASSERT_EQ (want.output.size(), (size_t) frames);
 
     QNEQHistory history;
     std::atomic<bool> fed { false };
-    std::vector<std::vector<float>> got;
+    SpectraBySide got;
     std::thread analysis ([&] {
         for (;;)
         {
             const bool last = fed.load();
             history.analysePending();
-            for (auto& spectrum : takeSpectra (history))
-                got.push_back (std::move (spectrum));
+            takeSpectraBySide (history, got);
             if (last)
                 break;
             std::this_thread::yield();
@@ -343,5 +372,6 @@ TEST (DisplayFeedsThreads, SpectrumFramesCrossFromTheAudioThreadWhole)
     }
     fed = true;
     analysis.join();
-    EXPECT_EQ (got, want);
+    EXPECT_EQ (got.input, want.input);
+    EXPECT_EQ (got.output, want.output);
 }
