@@ -68,6 +68,11 @@ void PluginEditorPanel::resized()
     lastBounds = getBounds();
 }
 
+void PluginEditorPanel::childrenChanged()
+{
+    nativeWatch.watch (editor != nullptr && editor->getParentComponent() == this ? editor.get() : nullptr);
+}
+
 void PluginEditorPanel::timerCallback()
 {
     stopTimer();
@@ -79,6 +84,7 @@ void PluginEditorPanel::timerCallback()
 
 void PluginEditorPanel::setEditor (std::unique_ptr<juce::AudioProcessorEditor> newEditor)
 {
+    nativeWatch.watch (nullptr);
     if (editor != nullptr)
         removeChildComponent (editor.get());
     editor = std::move (newEditor);
@@ -86,6 +92,7 @@ void PluginEditorPanel::setEditor (std::unique_ptr<juce::AudioProcessorEditor> n
 
 std::unique_ptr<juce::AudioProcessorEditor> PluginEditorPanel::releaseEditor()
 {
+    nativeWatch.watch (nullptr);
     if (editor != nullptr)
     {
         removeChildComponent (editor.get());

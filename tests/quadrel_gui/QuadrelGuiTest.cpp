@@ -7,6 +7,7 @@
 #include "QuadrelTestPaths.h"
 #include "QuadrelMainWindow.h"
 #include "TopLevelWindowLog.h"
+#include "XChildWindows.h"
 #include "XScreenshot.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +245,28 @@ TEST_F (QuadrelGui, OversizedEditorGrowsThePage)
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (5, 5, 1400, 700));
     const auto shot = settledShot ("oversized", editor->getScreenBounds(), 20);
     EXPECT_GT (distinctColours (shot, editor->getScreenBounds()), 20);
+}
+
+// A plug-in whose editor runs on its own thread may put its window back in
+// the parent's corner after the host placed it: the page moves it back under
+// the editor, where a click or a drop on the page lands.
+TEST_F (QuadrelGui, EditorWindowPutInTheCornerByThePlugInReturnsToThePage)
+{
+    open();
+    ASSERT_TRUE (load (0));
+    auto* editor = host().editorPanel->getEditor();
+    auto* peer = window->getPeer();
+    ASSERT_TRUE (peer != nullptr);
+    const auto wanted = window->getLocalArea (editor, editor->getLocalBounds());
+    const auto onPage = [&] {
+        const auto children = xChildWindowBounds (peer->getNativeHandle());
+        return std::find (children.begin(), children.end(), wanted) != children.end();
+    };
+    ASSERT_TRUE (pumpUntil (onPage));
+
+    xMoveChildWindows (peer->getNativeHandle(), 0, 0);
+    ASSERT_FALSE (onPage());
+    EXPECT_TRUE (pumpUntil (onPage));
 }
 
 TEST_F (QuadrelGui, MaximiseRestoresAndQuitKeyReachesTheCommand)
