@@ -162,7 +162,10 @@ TEST_F (EffectsPageHost, GesturesChangeTheirControlsAndTheBandDragShapesTheSound
     EXPECT_EQ ((o = differingOutside (images[0], images[1], { at::pageSwitch, at::fxTab })).pixels, 0) << o.box.toString();
     EXPECT_GT (editorsession::differingPixels (images[1], images[2], at::eqPanel), 0);
     EXPECT_GT (editorsession::differingPixels (images[1], images[2], at::bandRow), 0);
-    EXPECT_EQ ((o = differingOutside (images[1], images[2], { at::eqPanel, at::bandRow })).pixels, 0) << o.box.toString();
+    // The switch was the click before: its lit look under the pointer may
+    // still be drawn in one shot and gone once the drag has moved the pointer.
+    EXPECT_EQ ((o = differingOutside (images[1], images[2], { at::eqPanel, at::bandRow, at::pageSwitch })).pixels, 0)
+        << o.box.toString();
     EXPECT_GT (editorsession::differingPixels (images[3], images[4], at::compRow), 0);
     EXPECT_EQ ((o = differingOutside (images[3], images[4], { at::compPanel, at::compRow })).pixels, 0) << o.box.toString();
 
