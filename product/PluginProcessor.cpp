@@ -340,6 +340,7 @@ void OrvoAudioProcessor::prepareToPlay (double sampleRate, int)
     }
     parameterList.forgetHeldChange (QNGRow::maxVoices);
     parameterList.prepared = 1;
+    parameterList.host().openReports();
 
     // Rows a state or preset set before the engine was ready take effect now.
     parameterList.releaseHeldChanges();
@@ -352,7 +353,12 @@ int OrvoAudioProcessor::storedVoiceLimit()
     return juce::jlimit (2, 256, (int) parameterList.getParameter (QNGRow::maxVoices));
 }
 
-void OrvoAudioProcessor::releaseResources() {}
+void OrvoAudioProcessor::releaseResources()
+{
+    // A host may end its controller, and with it the listeners of the
+    // parameters, right after this.
+    parameterList.host().closeReports();
+}
 
 void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {

@@ -119,8 +119,26 @@ void QNGHostTable::endGesture (QNParamRow row)
     p->endGesture();
 }
 
+void QNGHostTable::openReports()
+{
+    const std::lock_guard<std::mutex> g (reportGate);
+    reportsOpen = true;
+}
+
+void QNGHostTable::closeReports()
+{
+    const std::lock_guard<std::mutex> g (reportGate);
+    reportsOpen = false;
+}
+
 void QNGHostTable::sendHostReports()
 {
+    // The message thread never waits here: while the host releases the
+    // processor, the reports stay marked for a later tick.
+    std::unique_lock<std::mutex> gate (reportGate, std::try_to_lock);
+    if (! gate.owns_lock() || ! reportsOpen)
+        return;
+
     pendingReports.takeEach ([this] (QNGRow row)
     {
         if (auto* p = index[(size_t) QNGRows::indexOf (row)]; p != nullptr && p->hostParameter != nullptr)

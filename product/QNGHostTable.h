@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QNParam;
@@ -24,7 +25,13 @@ class QNParam;
       host at once; on the audio thread it only stores the value in the host
       parameter and marks the row, leaving JUCE's listener lock and the host's
       callbacks to sendHostReports on the message thread;
-    - the gestures on the message thread; hasPendingReports on any thread. */
+    - the gestures on the message thread; hasPendingReports on any thread;
+    - openReports and closeReports on the host's thread that prepares and
+      releases the processor. A plug-in's message thread may be its own, not
+      the host's: a host that releases the processor and then takes its
+      listeners away (as a VST3 host does when it ends the controller) must not
+      find sendHostReports walking those listeners, so closeReports waits for
+      a send under way and the reports then wait until the next open. */
 class QNGHostTable
 {
 public:
@@ -54,6 +61,11 @@ public:
     /** Tells the host's listeners about the values the audio thread reported
         since the last call. Message thread. */
     void sendHostReports();
+    /** Lets sendHostReports reach the host's listeners (the processor is prepared). */
+    void openReports();
+    /** Holds the reports back from now on, after a send under way has ended
+        (the processor is released). Reports that arrive meanwhile wait. */
+    void closeReports();
     /** True when values reported on the audio thread wait for sendHostReports. */
     bool hasPendingHostReports() const noexcept { return pendingReports.any(); }
 
@@ -61,6 +73,8 @@ private:
     std::vector<QNParam*>& index;
     std::vector<std::unique_ptr<QNParam>> rows;
     QNGRowBits pendingReports;
+    std::mutex reportGate;
+    bool reportsOpen = false;
 
     QNGHostTable (const QNGHostTable&) = delete;
     QNGHostTable& operator= (const QNGHostTable&) = delete;

@@ -697,6 +697,50 @@ TEST_F (ParameterTable, ControllerMapDrivesItsRows)
     EXPECT_FLOAT_EQ (list.getParameter (QNGRow::mPickARatio), 3.0f);
 }
 
+// A VST3 host releases the processor and then ends its controller, which takes
+// the controller's listeners off the processor on the host's thread while the
+// plug-in's own message thread may be sending reports: values the audio thread
+// changed wait while the processor is released and reach the host once it is
+// prepared again.
+TEST_F (ParameterTable, AudioThreadReportsWaitWhileTheProcessorIsReleased)
+{
+    OrvoAudioProcessor processor;
+    auto& list = processor.getParameterList();
+    processor.prepareToPlay (48000.0, 64);
+    processor.waitForLoad();
+
+    auto* host = list.params[(size_t) QNGRow::mVibrato]->hostParameter;
+    ASSERT_NE (host, nullptr);
+    TableHostListener listener;
+    host->addListener (&listener);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    const auto modWheel = [&] (int value)
+    {
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, value), 0);
+        processor.processBlock (buffer, midi);
+    };
+
+    modWheel (127);
+    EXPECT_EQ (listener.values.load(), 0) << "the audio thread leaves the report to the message thread";
+    list.host().sendHostReports();
+    EXPECT_EQ (listener.values.load(), 1);
+
+    modWheel (0);
+    processor.releaseResources();
+    list.host().sendHostReports();
+    EXPECT_EQ (listener.values.load(), 1) << "nothing reaches the host while the processor is released";
+    EXPECT_TRUE (list.host().hasPendingHostReports());
+
+    processor.prepareToPlay (48000.0, 64);
+    list.host().sendHostReports();
+    EXPECT_EQ (listener.values.load(), 2);
+    EXPECT_FLOAT_EQ (host->getValue(), 0.0f);
+    host->removeListener (&listener);
+}
+
 TEST_F (ParameterTable, EngineWorkRunsOnTheAudioThreadOnly)
 {
     QNGParameterList list (nullptr, nullptr, nullptr);
