@@ -40,7 +40,12 @@ printf '<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict><key>Pl
 
 shots="${QUADREL_E2E_SHOTS:-}"
 shot() { [ -n "$shots" ] && mkdir -p "$shots" && xwd -root -silent | convert xwd:- "png:$shots/$1.png" || true; }
-fail() { shot failure; echo "FAILED: $*" >&2; tail -5 "$root/quadrel.log" >&2; exit 1; }
+# On failure the log stays beside the build (the temporary folder goes).
+fail() {
+    shot failure; echo "FAILED: $*" >&2; tail -40 "$root/quadrel.log" >&2
+    cp "$root/quadrel.log" "$build/quadrel-e2e-failure.log" 2> /dev/null || true
+    exit 1
+}
 
 # Waits up to $1 seconds for the command after it to succeed.
 within() {
