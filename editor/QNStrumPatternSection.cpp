@@ -220,20 +220,6 @@ void QNStrumPatternSection::layOut()
     timeSigBox->setBounds (1164, 218, 60, 26);
 }
 
-int QNStrumPatternSection::stepsOf (int timeSignatureIndex) noexcept
-{
-    switch (timeSignatureIndex)
-    {
-        case 0: return 8;
-        case 1: return 12;
-        case 2: return 16;
-        case 3: return 12;
-        case 4: return 12;
-        case 5: return 9;
-        default: return 16;
-    }
-}
-
 int QNStrumPatternSection::currentSlot() const
 {
     return juce::jlimit (0, (int) list.live().patterns.size() - 1, (int) list.getParameter (QNGRow::sPatternIndex));
@@ -250,7 +236,7 @@ void QNStrumPatternSection::resizeGrid()
     // while it follows the host, the pattern's own otherwise.
     const bool followsHost = list.getParameter (QNGRow::sSeqSyncTog) >= 0.5f;
     const int signature = followsHost ? (int) list.getParameter (QNGRow::sSeqTimeSig) : slotPattern().timeSignature;
-    grid->setSize (QNStrumSEQMap::stepWidth * stepsOf (signature), 224);
+    grid->setSize (QNStrumSEQMap::stepWidth * QNSequencer::stepsPerCycleFor (signature), 224);
     grid->repaintIfChanged();
 }
 
