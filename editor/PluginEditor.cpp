@@ -223,24 +223,6 @@ QNGPageTable::Entry OrvoAudioProcessorEditor::strumPageEntry()
     return entry;
 }
 
-void OrvoAudioProcessorEditor::strumPatternChanged()
-{
-    if (auto* page = dynamic_cast<QGStrumPanelV2*> (pages->getPage ("strum")))
-        page->patternChanged();
-}
-
-void OrvoAudioProcessorEditor::strumTempoChanged()
-{
-    if (auto* page = dynamic_cast<QGStrumPanelV2*> (pages->getPage ("strum")))
-        page->seqSyncChanged();
-}
-
-void OrvoAudioProcessorEditor::strumStepChanged()
-{
-    if (auto* page = dynamic_cast<QGStrumPanelV2*> (pages->getPage ("strum")))
-        page->playingStepChanged();
-}
-
 QNGPageTable::Entry OrvoAudioProcessorEditor::tabPageEntry()
 {
     QNGPageTable::Entry entry;
@@ -545,32 +527,3 @@ void OrvoAudioProcessorEditor::tunerChanged()
     }
 }
 
-void OrvoAudioProcessorEditor::showRiffHostTempo()
-{
-    if (auto* riff = getRiffPage())
-        riff->showHostTempo();
-}
-
-void OrvoAudioProcessorEditor::followRiffPlayback()
-{
-    if (auto* riff = getRiffPage())
-        riff->followPlayback();
-}
-
-void OrvoAudioProcessorEditor::riffChanged()
-{
-    if (auto* riff = getRiffPage())
-        riff->riffChanged();
-}
-
-void OrvoAudioProcessorEditor::applyWindowsOnTop()
-{
-    if (auto* riff = getRiffPage())
-        riff->applyWindowsOnTop();
-}
-
-void OrvoAudioProcessorEditor::repaintRiffPage()
-{
-    if (auto* riff = getRiffPage())
-        riff->repaint();
-}

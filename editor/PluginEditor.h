@@ -70,12 +70,6 @@ public:
     void checkKeyboardState();
     void showStringMarker();
     void showCurrentDatabase();
-    /** The strum page's pattern was replaced (update flag 19). */
-    void strumPatternChanged();
-    /** The strum sequencer's sounding step moved (update flag 5). */
-    void strumStepChanged();
-    /** The host tempo changed: the strummer page's tempo follows it while it syncs. */
-    void strumTempoChanged();
     ///@}
 
     /** Sets the open pop-up windows always on top or not, after the setting. */
@@ -91,15 +85,6 @@ public:
 
     /** Pick and keyboard tooltips after "S-Strum Toggle" changed. */
     void strumToggleChanged();
-
-    /** @name Refresh actions of the riff page (QNGEditorFlags), only once it is built */
-    ///@{
-    void showRiffHostTempo();
-    void followRiffPlayback();
-    void riffChanged();
-    void applyWindowsOnTop();
-    void repaintRiffPage();
-    ///@}
 
     /** The riff page, null until it was first shown. */
     QNRiffPanelV3* getRiffPage() const;
