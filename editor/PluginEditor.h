@@ -119,12 +119,7 @@ private:
     /** Ends what a drag cut short by the window's closing left open. */
     void endInterruptedGestures();
     void timerCallback() override;
-    QNGPageTable::Entry mainPageEntry();
-    QNGPageTable::Entry ampPageEntry();
-    QNGPageTable::Entry riffPageEntry();
     void tunerChanged();
-    QNGPageTable::Entry strumPageEntry();
-    QNGPageTable::Entry tabPageEntry();
     /** Shows a page as a click on its tab does, the tab lit; nothing for a
         page without a tab or not registered. */
     void showPageOfTab (const juce::String& name);
