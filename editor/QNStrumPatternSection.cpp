@@ -1,5 +1,6 @@
 #include "QNStrumPatternSection.h"
 
+#include "ComponentList.h"
 #include "FXClickButton.h"
 #include "FXComboBox.h"
 #include "FXLabel.h"
@@ -274,8 +275,7 @@ void QNStrumPatternSection::seqSyncChanged()
     }
     tempo->setActive (! s);
     tempo->repaint();
-    for (juce::Component* c : { (juce::Component*) quantizeKnob.get(), (juce::Component*) quantizeBox.get(),
-                                (juce::Component*) timeSigKnob.get(), (juce::Component*) timeSigBox.get() })
+    for (auto* c : componentsOf (quantizeKnob.get(), quantizeBox.get(), timeSigKnob.get(), timeSigBox.get()))
         c->setEnabled (s);
     labels[3]->setColour (juce::Label::textColourId, s ? juce::Colours::white : juce::Colour (ownTempoColour));
 }
