@@ -7,10 +7,11 @@
 #include <memory>
 #include <vector>
 
-/** The pieces the compressor's and equaliser's histories and the delay's fans draw with: a
-    vertex of two floats, an area of indexed triangles and a line strip, each
-    made for one draw and deleted after it. The family is kept together: the
-    shapes are only ever drawn with these attributes.
+/** What the compressor's and equaliser's histories and the delay's fans are
+    drawn with: the attributes of a vertex of two floats, an area of indexed
+    triangles and a line strip, each shape made for one draw and deleted after
+    it. The family is kept together: the shapes are only drawn with these
+    attributes.
     Threading: the render thread, its context current. */
 namespace floatpair
 {
