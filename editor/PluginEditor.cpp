@@ -75,11 +75,25 @@ OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processo
 
     pages = std::make_unique<QNGPageTable> (*this, paramList.viewState().currentPage, paramList.userSettings().animationsOff, openGLEnabled,
                                             &header.getTab (QNGEditorHeader::mainTab));
-    pages->add (mainPageEntry());
-    pages->add (ampPageEntry());
-    pages->add (riffPageEntry());
-    pages->add (strumPageEntry());
-    pages->add (tabPageEntry());
+    pages->add ({ "main", [this] {
+                     mainPage = QNGEditorPages::makeMainPage (orvo);
+                     return std::move (mainPage.component);
+                 } });
+    pages->add ({ "amp", [this] { return QNGEditorPages::makeAmpPage (orvo); }, true });
+    pages->add ({ "riff", [this] { return std::make_unique<QNRiffPanelV3> (orvo); } });
+    pages->add ({ "strum", [this] {
+                     auto page = QNGEditorPages::makeStrumPage (orvo);
+                     if (auto* strum = dynamic_cast<QGStrumPanelV2*> (page.get()))
+                         strum->showRiffPage = [this] { showRiffPage(); };
+                     return page;
+                 } });
+    pages->add ({ "tab", [this] {
+                     auto page = QNGEditorPages::makeTabPage (orvo);
+                     // The conversions end on the page that shows their result.
+                     if (auto* tab = dynamic_cast<QNTabPanelV1*> (page.get()))
+                         tab->showPage = [this] (const juce::String& name) { showPageOfTab (name); };
+                     return page;
+                 } });
     pages->add (QNGEditorPages::effectsPageEntry (orvo));
     header.onTunerChanged = [this] { tunerChanged(); };
     for (int t = 0; t < QNGEditorHeader::numTabs; ++t)
@@ -167,34 +181,6 @@ bool OrvoAudioProcessorEditor::readOpenGLSetting()
     return ! value.equalsIgnoreCase ("false");
 }
 
-QNGPageTable::Entry OrvoAudioProcessorEditor::mainPageEntry()
-{
-    QNGPageTable::Entry entry;
-    entry.name = "main";
-    entry.build = [this] {
-        mainPage = QNGEditorPages::makeMainPage (orvo);
-        return std::move (mainPage.component);
-    };
-    return entry;
-}
-
-QNGPageTable::Entry OrvoAudioProcessorEditor::ampPageEntry()
-{
-    QNGPageTable::Entry entry;
-    entry.name = "amp";
-    entry.wholeWindow = true;
-    entry.build = [this] { return QNGEditorPages::makeAmpPage (orvo); };
-    return entry;
-}
-
-QNGPageTable::Entry OrvoAudioProcessorEditor::riffPageEntry()
-{
-    QNGPageTable::Entry entry;
-    entry.name = "riff";
-    entry.build = [this] { return std::make_unique<QNRiffPanelV3> (orvo); };
-    return entry;
-}
-
 void OrvoAudioProcessorEditor::showRiffPage()
 {
     // As a click on the riff tab, then the page takes the riff's header.
@@ -208,51 +194,6 @@ void OrvoAudioProcessorEditor::showRiffPage()
 QNRiffPanelV3* OrvoAudioProcessorEditor::getRiffPage() const
 {
     return pages != nullptr ? dynamic_cast<QNRiffPanelV3*> (pages->getPage ("riff")) : nullptr;
-}
-
-QNGPageTable::Entry OrvoAudioProcessorEditor::strumPageEntry()
-{
-    QNGPageTable::Entry entry;
-    entry.name = "strum";
-    entry.build = [this] {
-        auto page = QNGEditorPages::makeStrumPage (orvo);
-        if (auto* strum = dynamic_cast<QGStrumPanelV2*> (page.get()))
-            strum->showRiffPage = [this] { showRiffPage(); };
-        return page;
-    };
-    return entry;
-}
-
-void OrvoAudioProcessorEditor::strumPatternChanged()
-{
-    if (auto* page = dynamic_cast<QGStrumPanelV2*> (pages->getPage ("strum")))
-        page->patternChanged();
-}
-
-void OrvoAudioProcessorEditor::strumTempoChanged()
-{
-    if (auto* page = dynamic_cast<QGStrumPanelV2*> (pages->getPage ("strum")))
-        page->seqSyncChanged();
-}
-
-void OrvoAudioProcessorEditor::strumStepChanged()
-{
-    if (auto* page = dynamic_cast<QGStrumPanelV2*> (pages->getPage ("strum")))
-        page->playingStepChanged();
-}
-
-QNGPageTable::Entry OrvoAudioProcessorEditor::tabPageEntry()
-{
-    QNGPageTable::Entry entry;
-    entry.name = "tab";
-    entry.build = [this] {
-        auto page = QNGEditorPages::makeTabPage (orvo);
-        // The conversions end on the page that shows their result.
-        if (auto* tab = dynamic_cast<QNTabPanelV1*> (page.get()))
-            tab->showPage = [this] (const juce::String& name) { showPageOfTab (name); };
-        return page;
-    };
-    return entry;
 }
 
 void OrvoAudioProcessorEditor::showPageOfTab (const juce::String& name)
@@ -545,32 +486,3 @@ void OrvoAudioProcessorEditor::tunerChanged()
     }
 }
 
-void OrvoAudioProcessorEditor::showRiffHostTempo()
-{
-    if (auto* riff = getRiffPage())
-        riff->showHostTempo();
-}
-
-void OrvoAudioProcessorEditor::followRiffPlayback()
-{
-    if (auto* riff = getRiffPage())
-        riff->followPlayback();
-}
-
-void OrvoAudioProcessorEditor::riffChanged()
-{
-    if (auto* riff = getRiffPage())
-        riff->riffChanged();
-}
-
-void OrvoAudioProcessorEditor::applyWindowsOnTop()
-{
-    if (auto* riff = getRiffPage())
-        riff->applyWindowsOnTop();
-}
-
-void OrvoAudioProcessorEditor::repaintRiffPage()
-{
-    if (auto* riff = getRiffPage())
-        riff->repaint();
-}

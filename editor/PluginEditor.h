@@ -70,12 +70,6 @@ public:
     void checkKeyboardState();
     void showStringMarker();
     void showCurrentDatabase();
-    /** The strum page's pattern was replaced (update flag 19). */
-    void strumPatternChanged();
-    /** The strum sequencer's sounding step moved (update flag 5). */
-    void strumStepChanged();
-    /** The host tempo changed: the strummer page's tempo follows it while it syncs. */
-    void strumTempoChanged();
     ///@}
 
     /** Sets the open pop-up windows always on top or not, after the setting. */
@@ -91,15 +85,6 @@ public:
 
     /** Pick and keyboard tooltips after "S-Strum Toggle" changed. */
     void strumToggleChanged();
-
-    /** @name Refresh actions of the riff page (QNGEditorFlags), only once it is built */
-    ///@{
-    void showRiffHostTempo();
-    void followRiffPlayback();
-    void riffChanged();
-    void applyWindowsOnTop();
-    void repaintRiffPage();
-    ///@}
 
     /** The riff page, null until it was first shown. */
     QNRiffPanelV3* getRiffPage() const;
@@ -134,12 +119,7 @@ private:
     /** Ends what a drag cut short by the window's closing left open. */
     void endInterruptedGestures();
     void timerCallback() override;
-    QNGPageTable::Entry mainPageEntry();
-    QNGPageTable::Entry ampPageEntry();
-    QNGPageTable::Entry riffPageEntry();
     void tunerChanged();
-    QNGPageTable::Entry strumPageEntry();
-    QNGPageTable::Entry tabPageEntry();
     /** Shows a page as a click on its tab does, the tab lit; nothing for a
         page without a tab or not registered. */
     void showPageOfTab (const juce::String& name);

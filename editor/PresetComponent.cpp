@@ -83,11 +83,7 @@ void PresetComponent::openSaveDialog()
     centreOnMainDisplay (*saveDialog);
     saveDialog->setVisible (true);
     saveDialog->toFront (true);
-    // The name is being edited from the start, all of it selected: typing
-    // replaces it. Not as a modal edit: a click on Save then takes the text
-    // and saves, where a modal one would only end the edit.
-    saveDialog->nameLabel->showEditor();
-    saveDialog->nameLabel->exitModalState (0);
+    saveDialog->beginNameEdit();
 }
 
 void PresetComponent::openBrowser()

@@ -85,6 +85,12 @@ PresetSaveDialog::~PresetSaveDialog()
     tooltips.reset();
 }
 
+void PresetSaveDialog::beginNameEdit()
+{
+    nameLabel->showEditor();
+    nameLabel->exitModalState (0);
+}
+
 juce::String PresetSaveDialog::checkName (const juce::String& name)
 {
     if (name.isEmpty())

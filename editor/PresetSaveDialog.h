@@ -59,6 +59,11 @@ public:
     /** The message of a name Save refuses, or empty. */
     static juce::String checkName (const juce::String& name);
 
+    /** Puts the name in edit, all of it selected, so that typing replaces it.
+        The edit is not modal: a click on Save takes the text and saves, where
+        a modal edit would only end. Call once the dialog is on the desktop. */
+    void beginNameEdit();
+
     QNGParameterList* parameterList;
     PresetType presetType;
     QNPresetManager* presetManager;

@@ -249,6 +249,15 @@ void QGStrumPanelV2::openPatternLoadWindow()
     present (*patternLoadWindow, true);
 }
 
+void QGStrumPanelV2::presentSaveWindow (PresetSaveDialog& window, void (*saved) (int, QGStrumPanelV2*))
+{
+    window.addChangeListener (this);
+    window.addToDesktop (juce::ComponentPeer::windowHasCloseButton);
+    present (window, true);
+    window.beginNameEdit();
+    window.enterModalState (true, juce::ModalCallbackFunction::forComponent (saved, this));
+}
+
 void QGStrumPanelV2::openChordSaveWindow()
 {
     if (list.files().getPresetManager (presetChordBank) == nullptr)
@@ -257,12 +266,7 @@ void QGStrumPanelV2::openChordSaveWindow()
     chordSaveWindow = std::make_unique<QNChordFileSaveWindowV1> (list, [this] (QNChordFile& record) {
         return makeChordsDocument ? makeChordsDocument (record) : nullptr;
     });
-    chordSaveWindow->addChangeListener (this);
-    chordSaveWindow->addToDesktop (juce::ComponentPeer::windowHasCloseButton);
-    present (*chordSaveWindow, true);
-    chordSaveWindow->nameLabel->showEditor();
-    chordSaveWindow->nameLabel->exitModalState (0);
-    chordSaveWindow->enterModalState (true, juce::ModalCallbackFunction::forComponent (&QGStrumPanelV2::chordSaved, this));
+    presentSaveWindow (*chordSaveWindow, &QGStrumPanelV2::chordSaved);
 }
 
 void QGStrumPanelV2::openPatternSaveWindow()
@@ -276,12 +280,7 @@ void QGStrumPanelV2::openPatternSaveWindow()
     patternSaveWindow.reset();
     patternSaveWindow = std::make_unique<QNSEQPatternSaveWindowV1> (list, slot, tempo, sequencer.timeSignatureIndex.load(),
                                                                     sequencer.quantizeIndex.load());
-    patternSaveWindow->addChangeListener (this);
-    patternSaveWindow->addToDesktop (juce::ComponentPeer::windowHasCloseButton);
-    present (*patternSaveWindow, true);
-    patternSaveWindow->nameLabel->showEditor();
-    patternSaveWindow->nameLabel->exitModalState (0);
-    patternSaveWindow->enterModalState (true, juce::ModalCallbackFunction::forComponent (&QGStrumPanelV2::patternSaved, this));
+    presentSaveWindow (*patternSaveWindow, &QGStrumPanelV2::patternSaved);
 }
 
 void QGStrumPanelV2::chordSaved (int result, QGStrumPanelV2* page)

@@ -11,6 +11,7 @@
 class FXStateButton;
 class QNGParameterList;
 class QNChordFileLoadWindowV1;
+class PresetSaveDialog;
 class QNChordFileSaveWindowV1;
 class QNKnob;
 class QNSEQPatternLoadWindowV1;
@@ -104,6 +105,8 @@ private:
     void openPatternSaveWindow();
     /** Shows a window of the page on top (as the settings ask), centred on the main display's work area. */
     void present (juce::Component& window, bool keyboardFocus);
+    /** Shows a save window modally with its name in edit; saved runs when it closes. */
+    void presentSaveWindow (PresetSaveDialog& window, void (*saved) (int result, QGStrumPanelV2* page));
 
     juce::Image background;
     QNPluginExtAPI& api;

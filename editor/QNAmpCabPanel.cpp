@@ -8,6 +8,7 @@
 #include "QNLookAndFeelV1.h"
 #include "QNPluginExtAPI.h"
 #include "QNSliderAndKnobLabel.h"
+#include "SlidingPictures.h"
 
 #include <algorithm>
 
@@ -21,12 +22,6 @@ const juce::Rectangle<int> QNAmpCabPanel::mixerBound_ { 910, 156, 347, 384 };
 
 namespace
 {
-juce::ComponentAnimator& cabinetAnimator() { return juce::Desktop::getInstance().getAnimator(); }
-
-/** A slide draws the leaving picture through a snapshot made for a display;
-    without any display the pictures change at once. */
-bool cabinetAnimatorCanSlide() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr; }
-
 /** Column rows, in column order. */
 const QNGRow cabinetPanRows[] = { QNGRow::ampCabinetMic1Pan, QNGRow::ampCabinetMic2Pan, QNGRow::ampCabinetRoomPan,
                         QNGRow::ampCabinetDiDelay, QNGRow::ampCabinetPan };
@@ -184,14 +179,13 @@ QNAmpCabPanel::QNAmpCabPanel (QNPluginExtAPI& apiToUse, QNGParameterList& list, 
         }
     }
 
-    cabinetAnimator().addChangeListener (this);
+    slidingpictures::animator().addChangeListener (this);
 }
 
 QNAmpCabPanel::~QNAmpCabPanel()
 {
-    cabinetAnimator().removeChangeListener (this);
-    for (auto* picture : cabinetImages)
-        cabinetAnimator().cancelAnimation (picture, false);
+    slidingpictures::animator().removeChangeListener (this);
+    slidingpictures::cancelAll (cabinetImages);
     for (auto* channel : meterParts.channels)
         if (channel != nullptr)
             channel->stopMetering();
@@ -230,7 +224,7 @@ void QNAmpCabPanel::resized()
 {
     const int h = getHeight();
     for (auto* picture : cabinetImages)
-        if (! cabinetAnimator().isAnimating (picture))
+        if (! slidingpictures::animator().isAnimating (picture))
             picture->setBounds (juce::Rectangle<int> (596, 495).withPosition (cabinetHome (*picture)));
     for (int k = 0; k < micImages.size(); ++k)
         micImages[k]->setBounds (k % 2 == 0 ? 57 : 553, h - 345, 309, 356);
@@ -301,8 +295,8 @@ void QNAmpCabPanel::turnCabinet (int step)
     auto* old = cabinetImages[currentCabinet];
     auto* fresh = cabinetImages[target];
     const auto home = juce::Rectangle<int> (596, 495).withPosition (cabinetHome (*fresh));
-    cabinetAnimator().cancelAnimation (fresh, false);
-    if (paramList.userSettings().animationsOff || ! cabinetAnimatorCanSlide())
+    slidingpictures::animator().cancelAnimation (fresh, false);
+    if (paramList.userSettings().animationsOff || ! slidingpictures::canSlide())
     {
         old->setVisible (false);
         currentCabinet = target;
@@ -312,11 +306,11 @@ void QNAmpCabPanel::turnCabinet (int step)
         return;
     }
     const int w = old->getWidth();
-    cabinetAnimator().animateComponent (old, old->getBounds().withX (step > 0 ? -w : getWidth()), 1.0f, slideMs, true, 1.0, 1.0);
+    slidingpictures::animator().animateComponent (old, old->getBounds().withX (step > 0 ? -w : getWidth()), 1.0f, slideMs, true, 1.0, 1.0);
     currentCabinet = target;
     fresh->setBounds (home.withX (step > 0 ? getWidth() : -fresh->getWidth()));
     api.setParameterFromGUI (QNGRow::ampCabinetTypeIndex, (float) currentCabinet, this);
-    cabinetAnimator().animateComponent (fresh, home, 1.0f, slideMs, false, 1.0, 1.0);
+    slidingpictures::animator().animateComponent (fresh, home, 1.0f, slideMs, false, 1.0, 1.0);
 }
 
 void QNAmpCabPanel::update()
@@ -324,15 +318,8 @@ void QNAmpCabPanel::update()
     const int v = QNControlGestures::truncate (paramList.getParameter (QNGRow::ampCabinetTypeIndex));
     if (v == currentCabinet || v < 0 || v >= numCabinets)
         return;
-    for (auto* picture : cabinetImages)
-    {
-        cabinetAnimator().cancelAnimation (picture, false);
-        picture->setVisible (false);
-    }
     currentCabinet = v;
-    auto* shown = cabinetImages[v];
-    shown->setBounds (juce::Rectangle<int> (596, 495).withPosition (cabinetHome (*shown)));
-    shown->setVisible (true);
+    slidingpictures::showOnly (cabinetImages, v, juce::Rectangle<int> (596, 495).withPosition (cabinetHome (*cabinetImages[v])));
 }
 
 void QNAmpCabPanel::buttonClicked (juce::Button* b)
@@ -467,12 +454,9 @@ void QNAmpCabPanel::onComboBoxChanged (int box)
 
 void QNAmpCabPanel::changeListenerCallback (juce::ChangeBroadcaster* b)
 {
-    if (b == &cabinetAnimator())
+    if (b == &slidingpictures::animator())
     {
-        // A picture that slid out ends visible off the panel: hide it.
-        for (int c = 0; c < cabinetImages.size(); ++c)
-            if (c != currentCabinet && ! cabinetAnimator().isAnimating (cabinetImages[c]))
-                cabinetImages[c]->setVisible (false);
+        slidingpictures::hideSlidOut (cabinetImages, currentCabinet);
         return;
     }
     for (int i = 0; i < comboBoxes.size(); ++i)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AmpMeterParts.h"
-#include "FXMeterOpaque.h"
+#include "OpaqueMeter.h"
 #include "QNAmpPictures.h"
 #include "QNAutomationControl.h"
 #include "QNClickButton.h"

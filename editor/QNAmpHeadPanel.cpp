@@ -4,18 +4,10 @@
 #include "QNAmpCabPanel.h"
 #include "QNControlGestures.h"
 #include "QNGParameterRowNames.h"
+#include "SlidingPictures.h"
 
 const char* const QNAmpHeadPanel::modelNames_[numModels] = { "57 Delight", "65 Twang", "Jazz 120",
                                                              "Lead 800", "Metal Treble", "Metal Double" };
-
-namespace
-{
-juce::ComponentAnimator& headAnimator() { return juce::Desktop::getInstance().getAnimator(); }
-
-/** A slide draws the leaving picture through a snapshot made for a display;
-    without any display the pictures change at once. */
-bool headAnimatorCanSlide() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr; }
-} // namespace
 
 QNAmpHeadPanel::QNAmpHeadPanel (QNPluginExtAPI& api, QNGParameterList& list, QNSliderAndKnobLabel& valueLabel,
                                 QNAmpCabPanel& cabinetView)
@@ -50,14 +42,13 @@ QNAmpHeadPanel::QNAmpHeadPanel (QNPluginExtAPI& api, QNGParameterList& list, QNS
     addAndMakeVisible (*prevButton);
     addAndMakeVisible (*nextButton);
 
-    headAnimator().addChangeListener (this);
+    slidingpictures::animator().addChangeListener (this);
 }
 
 QNAmpHeadPanel::~QNAmpHeadPanel()
 {
-    headAnimator().removeChangeListener (this);
-    for (auto* head : heads)
-        headAnimator().cancelAnimation (head, false);
+    slidingpictures::animator().removeChangeListener (this);
+    slidingpictures::cancelAll (heads);
 }
 
 juce::Rectangle<int> QNAmpHeadPanel::homeOf (const AmpHead& head) const
@@ -69,7 +60,7 @@ void QNAmpHeadPanel::resized()
 {
     const int h = getHeight();
     for (auto* head : heads)
-        if (! headAnimator().isAnimating (head))
+        if (! slidingpictures::animator().isAnimating (head))
             head->setBounds (homeOf (*head));
     for (int i = 0; i < modelButtons.size(); ++i)
         modelButtons[i]->setBounds (1121 + 17 * i, h - 509, 17, 17);
@@ -94,16 +85,16 @@ void QNAmpHeadPanel::buttonClicked (juce::Button* b)
 
 void QNAmpHeadPanel::changeModel (int target, int direction, bool fromArrow)
 {
-    const bool animated = ! paramList.userSettings().animationsOff && headAnimatorCanSlide();
+    const bool animated = ! paramList.userSettings().animationsOff && slidingpictures::canSlide();
     if (direction != 0)
     {
         auto* old = heads[currentModel];
         auto* fresh = heads[target];
-        headAnimator().cancelAnimation (fresh, false);
+        slidingpictures::animator().cancelAnimation (fresh, false);
         const auto home = homeOf (*fresh);
         if (! animated)
         {
-            headAnimator().cancelAnimation (old, false);
+            slidingpictures::animator().cancelAnimation (old, false);
             old->setVisible (false);
             currentModel = target;
             fresh->setBounds (home);
@@ -111,7 +102,7 @@ void QNAmpHeadPanel::changeModel (int target, int direction, bool fromArrow)
         else
         {
             const bool forward = direction > 0;
-            headAnimator().animateComponent (old, old->getBounds().withX (forward ? -old->getWidth() : getWidth()), 1.0f, slideMs, true,
+            slidingpictures::animator().animateComponent (old, old->getBounds().withX (forward ? -old->getWidth() : getWidth()), 1.0f, slideMs, true,
                                              1.0, 1.0);
             currentModel = target;
             fresh->setBounds (home.withX (forward ? getWidth() : -fresh->getWidth()));
@@ -132,7 +123,7 @@ void QNAmpHeadPanel::changeModel (int target, int direction, bool fromArrow)
         if (! animated)
             fresh->setVisible (true);
         else
-            headAnimator().animateComponent (fresh, homeOf (*fresh), 1.0f, slideMs, false, 1.0, 1.0);
+            slidingpictures::animator().animateComponent (fresh, homeOf (*fresh), 1.0f, slideMs, false, 1.0, 1.0);
     }
 
     const int position = currentModel < QNAmpCabPanel::defaultCabMap_.size() ? QNAmpCabPanel::defaultCabMap_[currentModel] : 0;
@@ -143,12 +134,9 @@ void QNAmpHeadPanel::changeModel (int target, int direction, bool fromArrow)
 
 void QNAmpHeadPanel::changeListenerCallback (juce::ChangeBroadcaster* b)
 {
-    if (b == &headAnimator())
+    if (b == &slidingpictures::animator())
     {
-        // A head that slid out ends visible beside the panel: hide it.
-        for (int i = 0; i < heads.size(); ++i)
-            if (i != currentModel && heads[i]->isVisible() && ! headAnimator().isAnimating (heads[i]))
-                heads[i]->setVisible (false);
+        slidingpictures::hideSlidOut (heads, currentModel);
         return;
     }
     bool fromModelButton = false;
@@ -159,12 +147,6 @@ void QNAmpHeadPanel::changeListenerCallback (juce::ChangeBroadcaster* b)
     const int v = QNControlGestures::truncate (paramList.getParameter (QNGRow::ampTypeIndex));
     if (v == currentModel || v < 0 || v >= numModels)
         return;
-    for (auto* head : heads)
-    {
-        headAnimator().cancelAnimation (head, false);
-        head->setVisible (false);
-    }
     currentModel = v;
-    heads[v]->setBounds (homeOf (*heads[v]));
-    heads[v]->setVisible (true);
+    slidingpictures::showOnly (heads, v, homeOf (*heads[v]));
 }

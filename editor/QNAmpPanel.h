@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AmpMeterParts.h"
-#include "FXMeterHOpaque.h"
+#include "OpaqueMeter.h"
 #include "FXStateButton.h"
 #include "QNAmpCabPanel.h"
 #include "QNAmpHeadPanel.h"

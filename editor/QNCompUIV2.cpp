@@ -49,96 +49,13 @@ void main()
 }
 )";
 
-const juce::String WaveUIGL::fragmentShader_ = R"(
-varying vec4 destinationColour;
-uniform vec2 fragYRange;
-void main()
-{
-    if (gl_FragCoord.y <= fragYRange.x)
-        discard;
-    gl_FragColor = destinationColour;
-}
-)";
-
 //==============================================================================
-CPAttributes::CPAttributes (juce::OpenGLShaderProgram& program)
-{
-    auto make = [&program] (const char* name) { return glprogram::attribute (program, name); };
-    amplitude = make ("amplitude");
-    pointX = make ("pointX");
-}
-
-void CPAttributes::enable()
-{
-    if (amplitude != nullptr)
-    {
-        glVertexAttribPointer (amplitude->attributeID, 1, GL_FLOAT, GL_FALSE, sizeof (CPVertex), nullptr);
-        glEnableVertexAttribArray (amplitude->attributeID);
-    }
-    if (pointX != nullptr)
-    {
-        glVertexAttribPointer (pointX->attributeID, 1, GL_FLOAT, GL_FALSE, sizeof (CPVertex), (GLvoid*) (sizeof (float)));
-        glEnableVertexAttribArray (pointX->attributeID);
-    }
-}
-
-void CPAttributes::disable()
-{
-    if (amplitude != nullptr)
-        glDisableVertexAttribArray (amplitude->attributeID);
-    if (pointX != nullptr)
-        glDisableVertexAttribArray (pointX->attributeID);
-}
-
 CPUniforms::CPUniforms (juce::OpenGLShaderProgram& program)
 {
     auto make = [&program] (const char* name) { return glprogram::uniform (program, name); };
     sourceColour = make ("sourceColour");
     yRange = make ("yRange");
     fragYRange = make ("fragYRange");
-}
-
-CPContinuousWaveShape::CPContinuousWaveShape (const std::vector<juce::uint32>& indices, const std::vector<CPVertex>& vertices)
-    : indexList (indices)
-{
-    glGenBuffers (1, &vertexBuffer);
-    glBindBuffer (GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) (vertices.size() * sizeof (CPVertex)), vertices.data(), GL_STATIC_DRAW);
-    glGenBuffers (1, &indexBuffer);
-    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    glBufferData (GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr) (indices.size() * sizeof (juce::uint32)), indices.data(), GL_STATIC_DRAW);
-}
-
-void CPContinuousWaveShape::draw (CPAttributes& attributes, GLenum mode)
-{
-    glBindBuffer (GL_ARRAY_BUFFER, vertexBuffer);
-    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    attributes.enable();
-    glDrawElements (mode, (GLsizei) indexList.size(), GL_UNSIGNED_INT, nullptr);
-    attributes.disable();
-    glBindBuffer (GL_ARRAY_BUFFER, 0);
-    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, 0);
-    glDeleteBuffers (1, &vertexBuffer);
-    glDeleteBuffers (1, &indexBuffer);
-}
-
-CPContinuousLineShape::CPContinuousLineShape (const std::vector<CPVertex>& vertices, int count)
-    : vertexCount (juce::jlimit (0, (int) vertices.size(), count))
-{
-    glGenBuffers (1, &vertexBuffer);
-    glBindBuffer (GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) ((size_t) vertexCount * sizeof (CPVertex)), vertices.data(), GL_STATIC_DRAW);
-}
-
-void CPContinuousLineShape::draw (CPAttributes& attributes, int width)
-{
-    glBindBuffer (GL_ARRAY_BUFFER, vertexBuffer);
-    attributes.enable();
-    glLineWidth ((GLfloat) width);
-    glDrawArrays (GL_LINE_STRIP, 0, vertexCount);
-    attributes.disable();
-    glBindBuffer (GL_ARRAY_BUFFER, 0);
-    glDeleteBuffers (1, &vertexBuffer);
 }
 
 //==============================================================================
@@ -286,7 +203,7 @@ void WaveUIGL::renderOverBackground (float scale)
         fillUnderCurve (
             fillVertices, fillTriangles, [] (const CPVertex& v) { return v.amplitude; },
             [] (const CPVertex& x, const CPVertex& l) { return CPVertex { l.amplitude, x.pointX }; });
-        CPContinuousWaveShape (fillTriangles, fillVertices).draw (*attributes, GL_TRIANGLES);
+        floatpair::AreaShape<CPVertex> (fillVertices, fillTriangles, GL_STATIC_DRAW).draw (*attributes, GL_TRIANGLES);
     };
     if (layerFrame.drawsLayers())
     {
@@ -314,13 +231,13 @@ void WaveUIGL::renderOverBackground (float scale)
         colour (inputAreaColour);
         fill (f.in);
         colour (inputLineColour);
-        CPContinuousLineShape (f.in, pointCount).draw (*attributes, 1);
+        floatpair::LineShape<CPVertex> (f.in, pointCount, GL_STATIC_DRAW).draw (*attributes, 1);
         colour (outputAreaColour);
         fill (f.out);
         colour (outputLineColour);
-        CPContinuousLineShape (f.out, pointCount).draw (*attributes, 2);
+        floatpair::LineShape<CPVertex> (f.out, pointCount, GL_STATIC_DRAW).draw (*attributes, 2);
         colour (grLineColour);
-        CPContinuousLineShape (f.gr, (int) f.gr.size()).draw (*attributes, 2);
+        floatpair::LineShape<CPVertex> (f.gr, (int) f.gr.size(), GL_STATIC_DRAW).draw (*attributes, 2);
     }
     layerFrame.end (context);
     layerFrames.fetch_add (1);
@@ -345,12 +262,12 @@ bool WaveUIGL::buildProgram()
     freeAllContextObjects();
     auto program = std::make_unique<juce::OpenGLShaderProgram> (context);
     if (! program->addVertexShader (juce::OpenGLHelpers::translateVertexShaderToV3 (vertexShader_))
-        || ! program->addFragmentShader (juce::OpenGLHelpers::translateFragmentShaderToV3 (fragmentShader_))
+        || ! program->addFragmentShader (juce::OpenGLHelpers::translateFragmentShaderToV3 (floatpair::clippedFragmentShader))
         || ! program->link())
         return false;
     layerFrame.build (context);
     program->use();
-    attributes = std::make_unique<CPAttributes> (*program);
+    attributes = std::make_unique<floatpair::Attributes> (*program, "amplitude", "pointX", (GLsizei) sizeof (CPVertex));
     uniforms = std::make_unique<CPUniforms> (*program);
     shader = std::move (program);
     return true;

@@ -2,6 +2,7 @@
 
 #include "CurveLayerFrame.h"
 #include "FXPagePoll.h"
+#include "FloatPairShapes.h"
 #include "GLSubComponent.h"
 #include "QNBoundSliderListener.h"
 #include "QNFXPanelV2.h"
@@ -50,51 +51,12 @@ struct CPTriangleObject : CPGLObject
 {
 };
 
-/** The vertex attributes of the wave program: amplitude and pointX, each null
-    when the program has none of that name. Render thread. */
-struct CPAttributes
-{
-    CPAttributes (juce::OpenGLShaderProgram& program);
-    /** Points each present attribute into the bound vertex buffer and enables it. */
-    void enable();
-    /** Disables the present attributes. */
-    void disable();
-
-    std::unique_ptr<juce::OpenGLShaderProgram::Attribute> amplitude, pointX;
-};
-
 /** The uniforms of the wave program, each null when the program has none of that name. */
 struct CPUniforms
 {
     CPUniforms (juce::OpenGLShaderProgram& program);
 
     std::unique_ptr<juce::OpenGLShaderProgram::Uniform> sourceColour, yRange, fragYRange;
-};
-
-/** One filled area for one frame: its vertex and index buffers, made at
-    construction and deleted after drawing. Render thread, context current. */
-class CPContinuousWaveShape
-{
-public:
-    CPContinuousWaveShape (const std::vector<juce::uint32>& indices, const std::vector<CPVertex>& vertices);
-    /** Draws the indices as a strip, or as separate triangles with GL_TRIANGLES. */
-    void draw (CPAttributes& attributes, GLenum mode = juce::gl::GL_TRIANGLE_STRIP);
-
-private:
-    const std::vector<juce::uint32>& indexList;
-    GLuint vertexBuffer = 0, indexBuffer = 0;
-};
-
-/** One line of count points for one frame. Render thread, context current. */
-class CPContinuousLineShape
-{
-public:
-    CPContinuousLineShape (const std::vector<CPVertex>& vertices, int count);
-    void draw (CPAttributes& attributes, int width);
-
-private:
-    int vertexCount = 0;
-    GLuint vertexBuffer = 0;
 };
 
 /** The OpenGL part of the compressor page: three scrolling histories (input
@@ -152,7 +114,7 @@ public:
     int pointCount = 0;
     float pointStepX = 0.0f;
     std::unique_ptr<juce::OpenGLShaderProgram> shader;
-    std::unique_ptr<CPAttributes> attributes;
+    std::unique_ptr<floatpair::Attributes> attributes;
     std::unique_ptr<CPUniforms> uniforms;
     float yRangeNdc[2] {};
     int fragYRangeBase[2] {};
@@ -179,7 +141,6 @@ public:
         (levels over 0 dB) to the row under the area. */
     static const juce::Rectangle<int> ownedArea_;
     static const juce::String vertexShader_;
-    static const juce::String fragmentShader_;
     /** The floor of the histories: a sixtieth of the area below the bottom edge. */
     static constexpr float floorDb = -61.0f;
 

@@ -362,63 +362,13 @@ void GLObjectCW::collapse() noexcept
         vertices[(size_t) j].radius = inner;
 }
 
-DelayAttributes::DelayAttributes (juce::OpenGLShaderProgram& program)
-{
-    auto make = [&program] (const char* name) -> std::unique_ptr<juce::OpenGLShaderProgram::Attribute> {
-        if (glGetAttribLocation (program.getProgramID(), name) < 0)
-            return nullptr;
-        return std::make_unique<juce::OpenGLShaderProgram::Attribute> (program, name);
-    };
-    radius = make ("radius");
-    angleIndex = make ("angleIndex");
-}
-
 DelayUniforms::DelayUniforms (juce::OpenGLShaderProgram& program)
 {
-    auto make = [&program] (const char* name) -> std::unique_ptr<juce::OpenGLShaderProgram::Uniform> {
-        if (glGetUniformLocation (program.getProgramID(), name) < 0)
-            return nullptr;
-        return std::make_unique<juce::OpenGLShaderProgram::Uniform> (program, name);
-    };
+    auto make = [&program] (const char* name) { return glprogram::uniform (program, name); };
     centerPosition = make ("centerPosition");
     heightOverWidth = make ("heightOverWidth");
 }
 
-DShape::DShape (const std::vector<DelayVertex>& vertices, const std::vector<juce::uint32>& indexList)
-    : indexCount ((GLsizei) indexList.size())
-{
-    glGenBuffers (1, &vertexBuffer);
-    glBindBuffer (GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) (vertices.size() * sizeof (DelayVertex)), vertices.data(), GL_STATIC_DRAW);
-    glGenBuffers (1, &indexBuffer);
-    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    glBufferData (GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr) (indexList.size() * sizeof (juce::uint32)), indexList.data(), GL_STATIC_DRAW);
-}
-
-void DShape::draw (DelayAttributes& a)
-{
-    glBindBuffer (GL_ARRAY_BUFFER, vertexBuffer);
-    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    if (a.radius != nullptr)
-    {
-        glVertexAttribPointer (a.radius->attributeID, 1, GL_FLOAT, GL_FALSE, sizeof (DelayVertex), nullptr);
-        glEnableVertexAttribArray (a.radius->attributeID);
-    }
-    if (a.angleIndex != nullptr)
-    {
-        glVertexAttribPointer (a.angleIndex->attributeID, 1, GL_FLOAT, GL_FALSE, sizeof (DelayVertex), (GLvoid*) sizeof (float));
-        glEnableVertexAttribArray (a.angleIndex->attributeID);
-    }
-    glDrawElements (GL_TRIANGLE_STRIP, indexCount, GL_UNSIGNED_INT, nullptr);
-    if (a.radius != nullptr)
-        glDisableVertexAttribArray (a.radius->attributeID);
-    if (a.angleIndex != nullptr)
-        glDisableVertexAttribArray (a.angleIndex->attributeID);
-    glBindBuffer (GL_ARRAY_BUFFER, 0);
-    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, 0);
-    glDeleteBuffers (1, &vertexBuffer);
-    glDeleteBuffers (1, &indexBuffer);
-}
 
 namespace
 {
@@ -520,9 +470,9 @@ void DelayPanel::renderOverBackground (float)
             uniforms->centerPosition->set (centre[0], centre[1]);
     };
     place (leftFanCentre);
-    DShape (f.left, indices).draw (*attributes);
+    floatpair::AreaShape<DelayVertex> (f.left, indices, GL_STATIC_DRAW).draw (*attributes);
     place (rightFanCentre);
-    DShape (f.right, indices).draw (*attributes);
+    floatpair::AreaShape<DelayVertex> (f.right, indices, GL_STATIC_DRAW).draw (*attributes);
     fanFrames.fetch_add (1);
 }
 
@@ -547,7 +497,7 @@ bool DelayPanel::buildProgram()
         || ! made->addFragmentShader (juce::OpenGLHelpers::translateFragmentShaderToV3 (fragmentShader_)) || ! made->link())
         return false;
     made->use();
-    attributes = std::make_unique<DelayAttributes> (*made);
+    attributes = std::make_unique<floatpair::Attributes> (*made, "radius", "angleIndex", (GLsizei) sizeof (DelayVertex));
     uniforms = std::make_unique<DelayUniforms> (*made);
     program = std::move (made);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FXPagePoll.h"
+#include "FloatPairShapes.h"
 #include "GLSubComponent.h"
 #include "MultiParametersAutomationControl.h"
 #include "QNBoundSliderListener.h"
@@ -150,13 +151,6 @@ struct GLObjectCW
     std::vector<DelayVertex> vertices;
 };
 
-/** The attributes of the fan program, each null when the program has none of that name. */
-struct DelayAttributes
-{
-    explicit DelayAttributes (juce::OpenGLShaderProgram& program);
-    std::unique_ptr<juce::OpenGLShaderProgram::Attribute> radius, angleIndex;
-};
-
 /** The uniforms of the fan program, each null when the program has none of that name. */
 struct DelayUniforms
 {
@@ -164,18 +158,6 @@ struct DelayUniforms
     std::unique_ptr<juce::OpenGLShaderProgram::Uniform> centerPosition, heightOverWidth;
 };
 
-/** One fan for one frame: its vertex and index buffers, made at construction
-    and deleted after drawing. Render thread, context current. */
-class DShape
-{
-public:
-    DShape (const std::vector<DelayVertex>& vertices, const std::vector<juce::uint32>& indices);
-    void draw (DelayAttributes& attributes);
-
-private:
-    GLuint vertexBuffer = 0, indexBuffer = 0;
-    GLsizei indexCount = 0;
-};
 
 /** The OpenGL part of the delay page: two level fans (left and right wet
     output) hanging below two centres near the page's top edge, drawn over
@@ -228,7 +210,7 @@ public:
     std::vector<juce::uint32> indices;
     GLObjectCW leftFan, rightFan;
     std::unique_ptr<juce::OpenGLShaderProgram> program;
-    std::unique_ptr<DelayAttributes> attributes;
+    std::unique_ptr<floatpair::Attributes> attributes;
     std::unique_ptr<DelayUniforms> uniforms;
 
     /** Frames drawn with fans so far (render thread writes; any thread reads). */

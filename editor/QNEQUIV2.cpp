@@ -549,46 +549,6 @@ void main()
 }
 )";
 
-const juce::String EQGLCore::fragmentShader_ = R"(
-varying vec4 destinationColour;
-uniform vec2 fragYRange;
-void main()
-{
-    if (gl_FragCoord.y <= fragYRange.x)
-        discard;
-    gl_FragColor = destinationColour;
-}
-)";
-
-EQAttributes::EQAttributes (juce::OpenGLShaderProgram& program)
-{
-    auto make = [&program] (const char* name) { return glprogram::attribute (program, name); };
-    amplitude = make ("amplitude");
-    frequency = make ("frequency");
-}
-
-void EQAttributes::enable()
-{
-    if (frequency != nullptr)
-    {
-        glVertexAttribPointer (frequency->attributeID, 1, GL_FLOAT, GL_FALSE, sizeof (EQHistoryData), nullptr);
-        glEnableVertexAttribArray (frequency->attributeID);
-    }
-    if (amplitude != nullptr)
-    {
-        glVertexAttribPointer (amplitude->attributeID, 1, GL_FLOAT, GL_FALSE, sizeof (EQHistoryData), (GLvoid*) (sizeof (float)));
-        glEnableVertexAttribArray (amplitude->attributeID);
-    }
-}
-
-void EQAttributes::disable()
-{
-    if (frequency != nullptr)
-        glDisableVertexAttribArray (frequency->attributeID);
-    if (amplitude != nullptr)
-        glDisableVertexAttribArray (amplitude->attributeID);
-}
-
 EQUniforms::EQUniforms (juce::OpenGLShaderProgram& program)
 {
     auto make = [&program] (const char* name) { return glprogram::uniform (program, name); };
@@ -598,49 +558,6 @@ EQUniforms::EQUniforms (juce::OpenGLShaderProgram& program)
     freqInLog10Range = make ("freqInLog10Range");
     fftLength = make ("fftLength");
     fragYRange = make ("fragYRange");
-}
-
-EQContinuousWaveShape::EQContinuousWaveShape (const std::vector<EQHistoryData>& vertices, const std::vector<unsigned int>& indices)
-    : indexList (indices)
-{
-    glGenBuffers (1, &vertexBuffer);
-    glBindBuffer (GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) (vertices.size() * sizeof (EQHistoryData)), vertices.data(), GL_STREAM_DRAW);
-    glGenBuffers (1, &indexBuffer);
-    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    glBufferData (GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr) (indices.size() * sizeof (unsigned int)), indices.data(), GL_STREAM_DRAW);
-}
-
-void EQContinuousWaveShape::draw (EQAttributes& attributes, GLenum mode)
-{
-    glBindBuffer (GL_ARRAY_BUFFER, vertexBuffer);
-    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    attributes.enable();
-    glDrawElements (mode, (GLsizei) indexList.size(), GL_UNSIGNED_INT, nullptr);
-    attributes.disable();
-    glBindBuffer (GL_ARRAY_BUFFER, 0);
-    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, 0);
-    glDeleteBuffers (1, &vertexBuffer);
-    glDeleteBuffers (1, &indexBuffer);
-}
-
-EQContinuousLineShape::EQContinuousLineShape (const std::vector<EQHistoryData>& vertices, int count)
-    : vertexCount (juce::jlimit (0, (int) vertices.size(), count))
-{
-    glGenBuffers (1, &vertexBuffer);
-    glBindBuffer (GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) ((size_t) vertexCount * sizeof (EQHistoryData)), vertices.data(), GL_STREAM_DRAW);
-}
-
-void EQContinuousLineShape::draw (EQAttributes& attributes)
-{
-    glBindBuffer (GL_ARRAY_BUFFER, vertexBuffer);
-    attributes.enable();
-    glLineWidth (1.0f);
-    glDrawArrays (GL_LINE_STRIP, 0, vertexCount);
-    attributes.disable();
-    glBindBuffer (GL_ARRAY_BUFFER, 0);
-    glDeleteBuffers (1, &vertexBuffer);
 }
 
 EQGLCore::EQGLCore (const juce::Rectangle<int>& spectrum, const juce::Rectangle<int>& page, int length)
@@ -708,7 +625,7 @@ bool EQGLCore::initGL (juce::OpenGLContext& context)
     releaseGL();
     auto program = std::make_unique<juce::OpenGLShaderProgram> (context);
     if (! program->addVertexShader (juce::OpenGLHelpers::translateVertexShaderToV3 (vertexShader_))
-        || ! program->addFragmentShader (juce::OpenGLHelpers::translateFragmentShaderToV3 (fragmentShader_))
+        || ! program->addFragmentShader (juce::OpenGLHelpers::translateFragmentShaderToV3 (floatpair::clippedFragmentShader))
         || ! program->link())
     {
         EQUICore::printLine ("");
@@ -716,7 +633,7 @@ bool EQGLCore::initGL (juce::OpenGLContext& context)
     }
     layerFrame.build (context);
     program->use();
-    attributes = std::make_unique<EQAttributes> (*program);
+    attributes = std::make_unique<floatpair::Attributes> (*program, "frequency", "amplitude", (GLsizei) sizeof (EQHistoryData));
     uniforms = std::make_unique<EQUniforms> (*program);
     shader = std::move (program);
     EQUICore::printLine (("GLSL: v" + juce::String (juce::OpenGLShaderProgram::getLanguageVersion(), 2)).toRawUTF8());
@@ -770,7 +687,7 @@ void EQGLCore::renderGL (juce::OpenGLContext& context, float scale, const GLOwne
         fillUnderCurve (
             fillVertices, fillTriangles, [lowest] (const EQHistoryData& v) { return std::max (v.amplitude, lowest); },
             [] (const EQHistoryData& x, const EQHistoryData& l) { return EQHistoryData { x.frequency, l.amplitude }; });
-        EQContinuousWaveShape (fillVertices, fillTriangles).draw (*attributes, GL_TRIANGLES);
+        floatpair::AreaShape<EQHistoryData> (fillVertices, fillTriangles, GL_STREAM_DRAW).draw (*attributes, GL_TRIANGLES);
     };
     if (layerFrame.drawsLayers())
     {
@@ -804,11 +721,11 @@ void EQGLCore::renderGL (juce::OpenGLContext& context, float scale, const GLOwne
         colour (inputFillColour);
         fill (f.input);
         colour (inputLineColour);
-        EQContinuousLineShape (f.input, numSpectrumPoints).draw (*attributes);
+        floatpair::LineShape<EQHistoryData> (f.input, numSpectrumPoints, GL_STREAM_DRAW).draw (*attributes, 1);
         colour (outputFillColour);
         fill (f.output);
         colour (outputLineColour);
-        EQContinuousLineShape (f.output, numSpectrumPoints).draw (*attributes);
+        floatpair::LineShape<EQHistoryData> (f.output, numSpectrumPoints, GL_STREAM_DRAW).draw (*attributes, 1);
     }
     layerFrame.end (context);
     spectrumFrames.fetch_add (1);

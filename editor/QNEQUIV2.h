@@ -7,6 +7,7 @@
 
 #include "CurveLayerFrame.h"
 #include "FXPagePoll.h"
+#include "FloatPairShapes.h"
 #include "GLSubComponent.h"
 #include "MultiParametersAutomationControl.h"
 #include "QNBoundSliderListener.h"
@@ -163,16 +164,6 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQControlPanel)
 };
 
-/** The vertex attributes of the spectrum program, each null when the program lacks it. */
-struct EQAttributes
-{
-    explicit EQAttributes (juce::OpenGLShaderProgram& program);
-    void enable();
-    void disable();
-
-    std::unique_ptr<juce::OpenGLShaderProgram::Attribute> amplitude, frequency;
-};
-
 /** The uniforms of the spectrum program, each null when the program lacks it. */
 struct EQUniforms
 {
@@ -181,30 +172,6 @@ struct EQUniforms
     std::unique_ptr<juce::OpenGLShaderProgram::Uniform> sourceColour, xRange, yRange, freqInLog10Range, fftLength, fragYRange;
 };
 
-/** One spectrum area for one draw. Render thread, context current. */
-class EQContinuousWaveShape
-{
-public:
-    EQContinuousWaveShape (const std::vector<EQHistoryData>& vertices, const std::vector<unsigned int>& indices);
-    /** Draws the indices as a strip, or as separate triangles with GL_TRIANGLES. */
-    void draw (EQAttributes& attributes, GLenum mode = juce::gl::GL_TRIANGLE_STRIP);
-
-private:
-    const std::vector<unsigned int>& indexList;
-    GLuint vertexBuffer = 0, indexBuffer = 0;
-};
-
-/** One spectrum line for one draw. Render thread, context current. */
-class EQContinuousLineShape
-{
-public:
-    EQContinuousLineShape (const std::vector<EQHistoryData>& vertices, int count);
-    void draw (EQAttributes& attributes);
-
-private:
-    int vertexCount = 0;
-    GLuint vertexBuffer = 0;
-};
 
 /** The spectra of the equaliser page: the input and the output spectrum, each
     a translucent area from the bottom of the spectrum area up to the level
@@ -255,7 +222,7 @@ public:
     };
 
     std::unique_ptr<juce::OpenGLShaderProgram> shader;
-    std::unique_ptr<EQAttributes> attributes;
+    std::unique_ptr<floatpair::Attributes> attributes;
     std::unique_ptr<EQUniforms> uniforms;
     juce::Rectangle<int> spectrumBounds;
     juce::Rectangle<int> pageBounds;
@@ -280,7 +247,6 @@ public:
     std::atomic<int> spectrumFrames { 0 };
 
     static const juce::String vertexShader_;
-    static const juce::String fragmentShader_;
 
 private:
     QNTripleBuffer<SpectrumFrame> frames;

@@ -384,18 +384,12 @@ std::pair<QNMidiEvent, QNMidiEvent> QNGMainPanel::keySwitchEvents (int note)
 
 int QNGMainPanel::keySwitchOf (const juce::Button* b) const noexcept
 {
-    if (b == sustainButton.get())
-        return 24;
-    if (b == harmonicButton.get())
-        return 25;
-    if (b == palmMuteButton.get())
-        return 26;
-    if (b == slideInOutButton.get())
-        return 27;
-    if (b == legatoSlideButton.get())
-        return 28;
-    if (b == hammerOnButton.get())
-        return 29;
+    // Notes 24 to 29, in this order.
+    const juce::Button* const buttons[] = { sustainButton.get(), harmonicButton.get(), palmMuteButton.get(),
+                                            slideInOutButton.get(), legatoSlideButton.get(), hammerOnButton.get() };
+    for (int i = 0; i < (int) std::size (buttons); ++i)
+        if (b == buttons[i])
+            return 24 + i;
     return -1;
 }
 

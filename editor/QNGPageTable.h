@@ -41,9 +41,9 @@ public:
         /** The page covers the whole window instead of the lower half. */
         bool wholeWindow = false;
         /** Runs attachDelayMs after the page was chosen (delayed hooks only). */
-        std::function<void (juce::Component&)> shown;
+        std::function<void (juce::Component&)> shown {};
         /** Runs when another page is chosen while this one is current. */
-        std::function<void (juce::Component&)> hidden;
+        std::function<void (juce::Component&)> hidden {};
     };
 
     static constexpr int pageTop = 290;

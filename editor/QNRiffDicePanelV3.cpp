@@ -1,5 +1,6 @@
 #include "QNRiffDicePanelV3.h"
 
+#include "ComponentList.h"
 #include "LocalParameters.h"
 #include "PluginProcessor.h"
 #include "QNControlGestures.h"
@@ -88,9 +89,8 @@ QNRiffDicePanelV3::QNRiffDicePanelV3 (OrvoAudioProcessor& p)
         closeButton = std::make_unique<FXClickButton> (this, r.data, r.size, true);
     }
 
-    for (juce::Component* c : { (juce::Component*) notesBox.get(), (juce::Component*) keyBox.get(), (juce::Component*) templateBox.get(),
-                                (juce::Component*) styleBox.get(), (juce::Component*) velocityVariationBox.get(),
-                                (juce::Component*) keyCircle.get(), (juce::Component*) rollButton.get(), (juce::Component*) closeButton.get() })
+    for (auto* c : componentsOf (notesBox.get(), keyBox.get(), templateBox.get(), styleBox.get(),
+                                 velocityVariationBox.get(), keyCircle.get(), rollButton.get(), closeButton.get()))
         addAndMakeVisible (c);
 
     setWantsKeyboardFocus (false);

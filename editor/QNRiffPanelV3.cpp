@@ -1,5 +1,6 @@
 #include "QNRiffPanelV3.h"
 
+#include "ComponentList.h"
 #include "LocalParameters.h"
 #include "PluginProcessor.h"
 #include "QNERiffer.h"
@@ -192,18 +193,13 @@ void QNRiffPanelV3::buildAttributeRow()
     durationIcon = icon (Art::durationIcon);
     durationSlider = slider (this, Art::textSlider60, 1, 100, "Note Duration\n*Can also be adjusted by ctrl-dragging the note horizontally.", "%");
 
-    for (juce::Component* c : { (juce::Component*) pitchIcon.get(), (juce::Component*) pitchBox.get(),
-                                (juce::Component*) strumDirectionBox.get(), (juce::Component*) velocityIcon.get(),
-                                (juce::Component*) velocitySlider.get(), (juce::Component*) offVelocityIcon.get(),
-                                (juce::Component*) offVelocitySlider.get(), (juce::Component*) strumTimeIcon.get(),
-                                (juce::Component*) strumTimeSlider.get(), (juce::Component*) articulationBox.get(),
-                                (juce::Component*) fxTypeBox.get(), (juce::Component*) legatoBox.get(),
-                                (juce::Component*) expressionIcon.get(), (juce::Component*) expressionSlider.get(),
-                                (juce::Component*) chordRootBox.get(), (juce::Component*) chordTypeBox.get(),
-                                (juce::Component*) chordPositionBox.get(), (juce::Component*) vibratoIcon.get(),
-                                (juce::Component*) vibratoSlider.get(), (juce::Component*) bendIcon.get(),
-                                (juce::Component*) bendTypeBox.get(), (juce::Component*) bendEditorButton.get(),
-                                (juce::Component*) durationIcon.get(), (juce::Component*) durationSlider.get() })
+    for (auto* c : componentsOf (pitchIcon.get(), pitchBox.get(), strumDirectionBox.get(), velocityIcon.get(),
+                                 velocitySlider.get(), offVelocityIcon.get(), offVelocitySlider.get(),
+                                 strumTimeIcon.get(), strumTimeSlider.get(), articulationBox.get(), fxTypeBox.get(),
+                                 legatoBox.get(), expressionIcon.get(), expressionSlider.get(), chordRootBox.get(),
+                                 chordTypeBox.get(), chordPositionBox.get(), vibratoIcon.get(), vibratoSlider.get(),
+                                 bendIcon.get(), bendTypeBox.get(), bendEditorButton.get(), durationIcon.get(),
+                                 durationSlider.get()))
         addChildComponent (c);
 }
 
@@ -281,13 +277,10 @@ void QNRiffPanelV3::buildToolBar()
     quantizeBox = box (this, Art::combo60, "Riff Quantize");
     addItems (*quantizeBox, QUANTIZES());
 
-    for (juce::Component* c : { (juce::Component*) auditionButton.get(), (juce::Component*) metronomeButton.get(),
-                                (juce::Component*) insertVelocityIcon.get(), (juce::Component*) insertVelocitySlider.get(),
-                                (juce::Component*) fixVelocityButton.get(), (juce::Component*) diceButton.get(),
-                                (juce::Component*) legatoButton.get(), (juce::Component*) restrictButton.get(),
-                                (juce::Component*) playButton.get(), (juce::Component*) syncButton.get(),
-                                (juce::Component*) tempoIcon.get(), (juce::Component*) timeSignatureBox.get(),
-                                (juce::Component*) quantizeBox.get() })
+    for (auto* c : componentsOf (auditionButton.get(), metronomeButton.get(), insertVelocityIcon.get(),
+                                 insertVelocitySlider.get(), fixVelocityButton.get(), diceButton.get(),
+                                 legatoButton.get(), restrictButton.get(), playButton.get(), syncButton.get(),
+                                 tempoIcon.get(), timeSignatureBox.get(), quantizeBox.get()))
         addAndMakeVisible (c);
     addChildComponent (*hostTempoLabel);
     addChildComponent (*riffTempoSlider);
@@ -582,11 +575,9 @@ void QNRiffPanelV3::fillAttributes (const QNRiffNote& n, Kind kind)
 void QNRiffPanelV3::updateControlsStatus (bool playing)
 {
     const bool editable = ! playing;
-    for (juce::Component* c : { (juce::Component*) pitchBox.get(), (juce::Component*) strumDirectionBox.get(),
-                                (juce::Component*) articulationBox.get(), (juce::Component*) fxTypeBox.get(),
-                                (juce::Component*) legatoBox.get(), (juce::Component*) bendTypeBox.get(),
-                                (juce::Component*) chordRootBox.get(), (juce::Component*) chordTypeBox.get(),
-                                (juce::Component*) chordPositionBox.get(), (juce::Component*) bendEditorButton.get() })
+    for (auto* c : componentsOf (pitchBox.get(), strumDirectionBox.get(), articulationBox.get(), fxTypeBox.get(),
+                                 legatoBox.get(), bendTypeBox.get(), chordRootBox.get(), chordTypeBox.get(),
+                                 chordPositionBox.get(), bendEditorButton.get()))
         c->setEnabled (editable);
     for (auto* s : { velocitySlider.get(), offVelocitySlider.get(), strumTimeSlider.get(), vibratoSlider.get(),
                      durationSlider.get() })

@@ -1,5 +1,6 @@
 #include "QNStrumChordSection.h"
 
+#include "ComponentList.h"
 #include "FXClickButton.h"
 #include "FXComboBox.h"
 #include "FXStateButton.h"
@@ -184,8 +185,8 @@ void QNStrumChordSection::showPage (int p)
     for (int i = 0; i < numSlots; ++i)
     {
         const bool show = i / slotsPerPage == p;
-        for (juce::Component* c : { (juce::Component*) slots[(size_t) i].get(), (juce::Component*) roots[(size_t) i].get(),
-                                    (juce::Component*) types[(size_t) i].get(), (juce::Component*) positions[(size_t) i].get() })
+        for (auto* c : componentsOf (slots[(size_t) i].get(), roots[(size_t) i].get(), types[(size_t) i].get(),
+                                     positions[(size_t) i].get()))
             c->setVisible (show);
     }
 }
@@ -195,12 +196,10 @@ void QNStrumChordSection::chordModeChanged()
     const bool detect = isDetectMode();
     map->setEnabled (! detect);
     showPage (detect ? -1 : (int) list.getParameter (QNGRow::sChordPage));
-    for (juce::Component* c : { (juce::Component*) transpose.get(), (juce::Component*) load.get(), (juce::Component*) save.get(),
-                                (juce::Component*) chordPage.get() })
+    for (auto* c : componentsOf (transpose.get(), load.get(), save.get(), chordPage.get()))
         c->setVisible (! detect);
-    for (juce::Component* c : { (juce::Component*) &detectPanel, (juce::Component*) roots[numSlots].get(),
-                                (juce::Component*) types[numSlots].get(), (juce::Component*) positions[numSlots].get(),
-                                (juce::Component*) bass.get(), (juce::Component*) treble.get() })
+    for (auto* c : componentsOf (&detectPanel, roots[numSlots].get(), types[numSlots].get(), positions[numSlots].get(),
+                                 bass.get(), treble.get()))
         c->setVisible (detect);
     if (detect && onDetectMode)
         onDetectMode();

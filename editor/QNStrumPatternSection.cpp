@@ -1,5 +1,6 @@
 #include "QNStrumPatternSection.h"
 
+#include "ComponentList.h"
 #include "FXClickButton.h"
 #include "FXComboBox.h"
 #include "FXLabel.h"
@@ -220,20 +221,6 @@ void QNStrumPatternSection::layOut()
     timeSigBox->setBounds (1164, 218, 60, 26);
 }
 
-int QNStrumPatternSection::stepsOf (int timeSignatureIndex) noexcept
-{
-    switch (timeSignatureIndex)
-    {
-        case 0: return 8;
-        case 1: return 12;
-        case 2: return 16;
-        case 3: return 12;
-        case 4: return 12;
-        case 5: return 9;
-        default: return 16;
-    }
-}
-
 int QNStrumPatternSection::currentSlot() const
 {
     return juce::jlimit (0, (int) list.live().patterns.size() - 1, (int) list.getParameter (QNGRow::sPatternIndex));
@@ -250,7 +237,7 @@ void QNStrumPatternSection::resizeGrid()
     // while it follows the host, the pattern's own otherwise.
     const bool followsHost = list.getParameter (QNGRow::sSeqSyncTog) >= 0.5f;
     const int signature = followsHost ? (int) list.getParameter (QNGRow::sSeqTimeSig) : slotPattern().timeSignature;
-    grid->setSize (QNStrumSEQMap::stepWidth * stepsOf (signature), 224);
+    grid->setSize (QNStrumSEQMap::stepWidth * QNSequencer::stepsPerCycleFor (signature), 224);
     grid->repaintIfChanged();
 }
 
@@ -288,8 +275,7 @@ void QNStrumPatternSection::seqSyncChanged()
     }
     tempo->setActive (! s);
     tempo->repaint();
-    for (juce::Component* c : { (juce::Component*) quantizeKnob.get(), (juce::Component*) quantizeBox.get(),
-                                (juce::Component*) timeSigKnob.get(), (juce::Component*) timeSigBox.get() })
+    for (auto* c : componentsOf (quantizeKnob.get(), quantizeBox.get(), timeSigKnob.get(), timeSigBox.get()))
         c->setEnabled (s);
     labels[3]->setColour (juce::Label::textColourId, s ? juce::Colours::white : juce::Colour (ownTempoColour));
 }

@@ -109,8 +109,6 @@ public:
     FXClickButton& getLoadButton() noexcept { return *load; }
     FXClickButton& getSaveButton() noexcept { return *save; }
 
-    /** Steps per pattern of a time signature (any other index: 16). */
-    static int stepsOf (int timeSignatureIndex) noexcept;
     /** Label 4's colour while host sync is off. */
     static constexpr juce::uint32 ownTempoColour = 0xffeb9b0f;
 

@@ -1,5 +1,6 @@
 #include "SystemPage.h"
 
+#include "ComponentList.h"
 #include "LocalAppInfo.h"
 #include "LocalParameters.h"
 #include "QNInstrument.h"
@@ -69,10 +70,9 @@ SystemPage::SystemPage (juce::Component* dragTarget, QNPluginExtAPI* apiToUse, Q
     polyBend = checkBox (this, list, QNGRow::polyBenderTog);
     polyBend->setTooltip (juce::translate ("PolyBendC"));
     pedalNoise = checkBox (this, list, QNGRow::pedalNoiseTog);
-    for (juce::Component* c : { (juce::Component*) masterTuneSlider.get(), (juce::Component*) masterTuneText.get(),
-                                (juce::Component*) voiceLimitSlider.get(), (juce::Component*) voiceLimitText.get(),
-                                (juce::Component*) bendRangeSlider.get(), (juce::Component*) bendRangeText.get(),
-                                (juce::Component*) polyBend.get(), (juce::Component*) pedalNoise.get() })
+    for (auto* c : componentsOf (masterTuneSlider.get(), masterTuneText.get(), voiceLimitSlider.get(),
+                                 voiceLimitText.get(), bendRangeSlider.get(), bendRangeText.get(), polyBend.get(),
+                                 pedalNoise.get()))
         addAndMakeVisible (c);
 
     modCurve = std::make_unique<QNAHDSCurve> (list, api, QNGRow::sModStartTime, QNGRow::sModSustain);
@@ -89,8 +89,7 @@ SystemPage::SystemPage (juce::Component* dragTarget, QNPluginExtAPI* apiToUse, Q
     modGain->setTooltip ({});
     autoMod = checkBox (this, list, QNGRow::sAutoModTog);
     autoMod->setTooltip (juce::translate ("AutoModC"));
-    for (juce::Component* c : { (juce::Component*) modTime.get(), (juce::Component*) modPitch.get(),
-                                (juce::Component*) modGain.get(), (juce::Component*) autoMod.get() })
+    for (auto* c : componentsOf (modTime.get(), modPitch.get(), modGain.get(), autoMod.get()))
         addAndMakeVisible (c);
 
     refreshLiveFigures();

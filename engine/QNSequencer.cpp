@@ -190,17 +190,22 @@ const QNSEQPattern* QNSequencer::getSlotCopy (int slot) const noexcept
 }
 
 //==============================================================================
+int QNSequencer::stepsPerCycleFor (int ts) noexcept
+{
+    static constexpr int stepsBySignature[] = { 8, 12, 16, 12, 12, 9 };
+    return ts >= 0 && ts < 6 ? stepsBySignature[ts] : 16;
+}
+
 void QNSequencer::applyGrid (int ts, int q) noexcept
 {
     q = juce::jlimit (0, 6, q);
     const bool validSignature = ts >= 0 && ts < (int) TIME_SIGNATURES().size();
     const bool triplet = validSignature && TIME_SIGNATURES()[(size_t) ts].contains ("Tri");
-    static constexpr int stepsBySignature[] = { 8, 12, 16, 12, 12, 9 };
 
     timeSignatureIndex = ts;
     quantizeIndex = q;
     stepTicks = (triplet ? 40 : 60) << q;
-    stepsPerCycle = ts >= 0 && ts < 6 ? stepsBySignature[ts] : 16;
+    stepsPerCycle = stepsPerCycleFor (ts);
 
     multiplier = (double) stepTicks.load() / (double) ticksPerBeat;
     rewind();

@@ -90,6 +90,9 @@ public:
         length and the steps per cycle; the clock multiplier becomes step ticks /
         960 and the clock is rewound. */
     void applyGrid (int timeSignatureIndex, int quantizeIndex) noexcept;
+    /** The steps per cycle of time signature ts: the six grids the sequencer
+        plays (0..5), 16 for any other index. */
+    static int stepsPerCycleFor (int timeSignatureIndex) noexcept;
     /** Restarts the cycle at the clock's current position: the next step (step
         1) falls one step length from now. */
     void rewind() noexcept;

@@ -658,41 +658,24 @@ void OrvoAudioProcessor::postWaitCursor (bool show)
     });
 }
 
-void OrvoAudioProcessor::setLoadStatus (const juce::String& text)
+juce::String OrvoAudioProcessor::readStatus (const juce::String& field) const
 {
     const juce::ScopedLock sl (statusLock);
-    loadStatus = text;
+    return field;
 }
 
-void OrvoAudioProcessor::setDocumentStatus (const juce::String& text)
+void OrvoAudioProcessor::writeStatus (juce::String& field, const juce::String& text)
 {
     const juce::ScopedLock sl (statusLock);
-    documentStatus = text;
+    field = text;
 }
 
-juce::String OrvoAudioProcessor::getDocumentStatus() const
-{
-    const juce::ScopedLock sl (statusLock);
-    return documentStatus;
-}
-
-juce::String OrvoAudioProcessor::getLoadStatus() const
-{
-    const juce::ScopedLock sl (statusLock);
-    return loadStatus;
-}
-
-void OrvoAudioProcessor::setLoadReport (const juce::String& text)
-{
-    const juce::ScopedLock sl (statusLock);
-    loadReport = text;
-}
-
-juce::String OrvoAudioProcessor::getLoadReport() const
-{
-    const juce::ScopedLock sl (statusLock);
-    return loadReport;
-}
+void OrvoAudioProcessor::setLoadStatus (const juce::String& text) { writeStatus (loadStatus, text); }
+void OrvoAudioProcessor::setLoadReport (const juce::String& text) { writeStatus (loadReport, text); }
+void OrvoAudioProcessor::setDocumentStatus (const juce::String& text) { writeStatus (documentStatus, text); }
+juce::String OrvoAudioProcessor::getLoadStatus() const { return readStatus (loadStatus); }
+juce::String OrvoAudioProcessor::getLoadReport() const { return readStatus (loadReport); }
+juce::String OrvoAudioProcessor::getDocumentStatus() const { return readStatus (documentStatus); }
 
 std::string OrvoAudioProcessor::getLoadedDatabase() const
 {

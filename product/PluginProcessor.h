@@ -265,6 +265,9 @@ private:
     /** The databases this instance added to the pool (one entry per use);
         the loading thread adds, the message thread removes while no load runs. */
     std::vector<std::string> databasesHeld;
+    /** A status text field, read or written under statusLock. */
+    juce::String readStatus (const juce::String& field) const;
+    void writeStatus (juce::String& field, const juce::String& text);
     void setLoadStatus (const juce::String& text);
     void setLoadReport (const juce::String& text);
     /** Loads the first other supported database that loads after the chosen

@@ -72,17 +72,22 @@ void QNGAmpStageHandlers::updateAmpChannelStatus() noexcept
 }
 
 //==============================================================================
-void QNGAmpStageHandlers::soloAll (bool on)
+void QNGAmpStageHandlers::setEveryChannel (bool solo, bool mute, QNGRow otherMaster)
 {
     for (int k = 0; k < numChannels; ++k)
     {
-        storeFlag (R::ampCabinetMic1Solo + k, on);
-        storeFlag (R::ampCabinetMic1Mute + k, false);
-        muteMemory[(size_t) k] = false;
+        storeFlag (R::ampCabinetMic1Solo + k, solo);
+        storeFlag (R::ampCabinetMic1Mute + k, mute);
+        muteMemory[(size_t) k] = mute;
     }
-    storeFlag (R::ampCabinetMute, false);
+    storeFlag (otherMaster, false);
     refreshAllSwitches();
     updateAmpChannelStatus();
+}
+
+void QNGAmpStageHandlers::soloAll (bool on)
+{
+    setEveryChannel (on, false, R::ampCabinetMute);
 }
 
 void QNGAmpStageHandlers::soloChannel()
@@ -98,15 +103,7 @@ void QNGAmpStageHandlers::soloChannel()
 
 void QNGAmpStageHandlers::muteAll (bool on)
 {
-    for (int k = 0; k < numChannels; ++k)
-    {
-        storeFlag (R::ampCabinetMic1Solo + k, false);
-        storeFlag (R::ampCabinetMic1Mute + k, on);
-        muteMemory[(size_t) k] = on;
-    }
-    storeFlag (R::ampCabinetSolo, false);
-    refreshAllSwitches();
-    updateAmpChannelStatus();
+    setEveryChannel (false, on, R::ampCabinetSolo);
 }
 
 void QNGAmpStageHandlers::muteChannel()

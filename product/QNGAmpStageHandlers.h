@@ -56,6 +56,9 @@ private:
     bool anySolo() const;
     bool gatesOpen() const;
 
+    /** Every channel's solo and mute switch to solo and mute (the mute kept
+        as the channel's own), the other master switch off. */
+    void setEveryChannel (bool solo, bool mute, QNGRow otherMaster);
     void soloAll (bool on);
     void soloChannel();
     void muteAll (bool on);

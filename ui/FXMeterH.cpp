@@ -11,6 +11,11 @@ int FXMeterH::barColumns (float v) const
     return juce::jmin (imageWidth, (int) ((float) imageWidth * ((v - floor) * scale)));
 }
 
+void FXMeterH::paint (juce::Graphics& g)
+{
+    drawBars (g);
+}
+
 void FXMeterH::drawBars (juce::Graphics& g) const
 {
     if (imageWidth <= 0 || imageHeight <= 0)

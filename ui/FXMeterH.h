@@ -15,6 +15,8 @@ public:
         W x (v - floor) x scale truncated, at most W. */
     int barColumns (float v) const;
 
+    void paint (juce::Graphics&) override;
+
 protected:
     void drawBars (juce::Graphics&) const;
 

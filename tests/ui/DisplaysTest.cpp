@@ -1,8 +1,7 @@
 #include "UiTestSupport.h"
 
 #include "FXMeter.h"
-#include "FXMeterHOpaque.h"
-#include "FXMeterOpaque.h"
+#include "OpaqueMeter.h"
 #include "FXPointImages.h"
 #include "FXRoundPoint.h"
 #include "QNPeakMeterV1.h"

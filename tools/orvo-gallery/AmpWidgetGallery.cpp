@@ -1,7 +1,6 @@
 #include "AmpWidgetGallery.h"
 
-#include "FXMeterHOpaque.h"
-#include "FXMeterOpaque.h"
+#include "OpaqueMeter.h"
 #include "GalleryParameters.h"
 #include "QNClickButton.h"
 #include "QNComboBoxV1.h"
