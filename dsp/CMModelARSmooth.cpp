@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <immintrin.h>
 
 CMModelARSmooth::CMModelARSmooth (float t, float attackMs, float releaseMs, float lowPassHz, bool, float)
     : CMModel (t), detector (attackMs, releaseMs), lowPassFrequency (lowPassHz)
@@ -93,15 +94,10 @@ void CMModelARSmooth::applyGains (int count, float* y, const double* level, floa
 
 namespace
 {
-/** Eight floats and eight ints: one AVX register each. */
-typedef float GainFloat8 __attribute__ ((vector_size (32)));
-typedef std::int32_t GainInt8 __attribute__ ((vector_size (32)));
-typedef double GainDouble8 __attribute__ ((vector_size (64)));
 typedef double GainDouble4 __attribute__ ((vector_size (32)));
 
-/** The gains of whole groups of W samples (W = 4 or 8), W lanes per vector.
-    Every lane does the float operations of the four-lane form in the same
-    order (no fused multiply-adds), so the width changes no bit. */
+/** The gains of whole groups of W samples, W lanes per vector (no fused
+    multiply-adds, so the width changes no bit). */
 template <class F, class I, class D>
 __attribute__ ((always_inline)) inline int gainsOfGroups (int count, float* y, const double* level, float clip,
                                                          double floorLevel, const QNLookupTable& table) noexcept
@@ -164,10 +160,81 @@ __attribute__ ((always_inline)) inline int gainsOfGroups (int count, float* y, c
 #undef ORVO_GAIN_SELECT
 }
 
+/** Entries a and a + 1, then b and b + 1, of a table as floats. */
+__attribute__ ((target ("avx2"))) inline __m128 entryPairs (const double* values, int a, int b) noexcept
+{
+    return _mm256_cvtpd_ps (_mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (values + a)),
+                                                  _mm_loadu_pd (values + b), 1));
+}
+
+/** gainsOfGroups over eight lanes: the same float operations in the same order (so the same bits),
+    every value kept in registers, and each lane's two neighbouring table entries taken in one load. */
 __attribute__ ((target ("avx2"))) int gainsOfGroups8 (int count, float* y, const double* level, float clip,
                                                       double floorLevel, const QNLookupTable& table) noexcept
 {
-    return gainsOfGroups<GainFloat8, GainInt8, GainDouble8> (count, y, level, clip, floorLevel, table);
+    const int size = (int) table.values.size();
+    const double* values = table.values.data();
+    const __m256 firstX = _mm256_set1_ps ((float) table.firstX), inverseStep = _mm256_set1_ps ((float) table.inverseStep);
+    const __m256 lastIndex = _mm256_set1_ps ((float) (size - 1)), lastValue = _mm256_set1_ps ((float) values[size - 1]);
+    const __m256 one = _mm256_set1_ps (1.0f), floorN = _mm256_set1_ps ((float) floorLevel);
+    const __m256 lowest = _mm256_set1_ps (-100.0f), minusOne = _mm256_set1_ps (-1.0f), zero = _mm256_setzero_ps();
+    const __m256 lastStart = _mm256_sub_ps (lastIndex, one);
+    const __m256i mantissa = _mm256_set1_epi32 (0x007fffff), unitExponent = _mm256_set1_epi32 (0x3f800000);
+    const __m256i exponentBits = _mm256_set1_epi32 (0xff), bias = _mm256_set1_epi32 (127);
+    const __m256d fullScale = _mm256_set1_pd (1.0);
+    alignas (32) std::int32_t index[8];
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256d levelsA = _mm256_loadu_pd (level + i), levelsB = _mm256_loadu_pd (level + i + 4);
+        const __m256 v = _mm256_set_m128 (_mm256_cvtpd_ps (levelsB), _mm256_cvtpd_ps (levelsA));
+        const __m256 s = _mm256_loadu_ps (y + i);
+        // log2 as QNFastMath::log2Accurate
+        const __m256i vb = _mm256_castps_si256 (v);
+        const __m256i e = _mm256_sub_epi32 (_mm256_and_si256 (_mm256_srai_epi32 (vb, 23), exponentBits), bias);
+        __m256 m = _mm256_castsi256_ps (_mm256_or_si256 (_mm256_and_si256 (vb, mantissa), unitExponent));
+        const __m256 above = _mm256_cmp_ps (m, _mm256_set1_ps (1.41421356f), _CMP_GT_OQ);
+        m = _mm256_blendv_ps (m, _mm256_mul_ps (m, _mm256_set1_ps (0.5f)), above);
+        const __m256 exponent = _mm256_cvtepi32_ps (_mm256_sub_epi32 (e, _mm256_castps_si256 (above)));
+        const __m256 t = _mm256_div_ps (_mm256_sub_ps (m, one), _mm256_add_ps (m, one)), t2 = _mm256_mul_ps (t, t);
+        __m256 series = _mm256_add_ps (_mm256_set1_ps (2.0f / 7.0f), _mm256_mul_ps (t2, _mm256_set1_ps (2.0f / 9.0f)));
+        series = _mm256_add_ps (_mm256_set1_ps (2.0f / 5.0f), _mm256_mul_ps (t2, series));
+        series = _mm256_add_ps (_mm256_set1_ps (2.0f / 3.0f), _mm256_mul_ps (t2, series));
+        series = _mm256_mul_ps (t, _mm256_add_ps (_mm256_set1_ps (2.0f), _mm256_mul_ps (t2, series)));
+        __m256 db = _mm256_mul_ps (_mm256_set1_ps (6.02059991f), _mm256_add_ps (exponent, _mm256_mul_ps (series, _mm256_set1_ps (1.44269504f))));
+        db = _mm256_blendv_ps (db, lowest, _mm256_cmp_ps (db, lowest, _CMP_LT_OS));
+        const __m256 position = _mm256_mul_ps (_mm256_sub_ps (db, firstX), inverseStep);
+        __m256 held = _mm256_blendv_ps (position, minusOne, _mm256_cmp_ps (position, minusOne, _CMP_LT_OS));
+        held = _mm256_blendv_ps (held, lastIndex, _mm256_cmp_ps (held, lastIndex, _CMP_GT_OS));
+        __m256 whole = _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (held));
+        whole = _mm256_blendv_ps (whole, _mm256_sub_ps (whole, one), _mm256_cmp_ps (whole, held, _CMP_GT_OS));
+        whole = _mm256_blendv_ps (whole, zero, _mm256_cmp_ps (whole, zero, _CMP_LT_OS));
+        whole = _mm256_blendv_ps (whole, lastStart, _mm256_cmp_ps (whole, lastStart, _CMP_GT_OS));
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (index), _mm256_cvttps_epi32 (whole));
+        const __m256 fraction = _mm256_sub_ps (position, whole);
+        // Lanes k and k + 1: (low, high) of each in one conversion; then sorted into lows and highs.
+        const __m128 p0 = entryPairs (values, index[0], index[1]), p1 = entryPairs (values, index[2], index[3]);
+        const __m128 p2 = entryPairs (values, index[4], index[5]), p3 = entryPairs (values, index[6], index[7]);
+        const __m256 low = _mm256_set_m128 (_mm_shuffle_ps (p2, p3, _MM_SHUFFLE (2, 0, 2, 0)),
+                                            _mm_shuffle_ps (p0, p1, _MM_SHUFFLE (2, 0, 2, 0)));
+        const __m256 high = _mm256_set_m128 (_mm_shuffle_ps (p2, p3, _MM_SHUFFLE (3, 1, 3, 1)),
+                                             _mm_shuffle_ps (p0, p1, _MM_SHUFFLE (3, 1, 3, 1)));
+        __m256 gain = _mm256_add_ps (low, _mm256_mul_ps (fraction, _mm256_sub_ps (high, low)));
+        gain = _mm256_blendv_ps (gain, lastValue, _mm256_cmp_ps (position, lastIndex, _CMP_GE_OS));
+        const __m256 out = _mm256_blendv_ps (s, _mm256_mul_ps (s, gain), _mm256_cmp_ps (v, floorN, _CMP_GT_OS));
+        _mm256_storeu_ps (y + i, out);
+        const __m256d loud = _mm256_or_pd (_mm256_cmp_pd (levelsA, fullScale, _CMP_GE_OS),
+                                           _mm256_cmp_pd (levelsB, fullScale, _CMP_GE_OS));
+        if (__builtin_expect (_mm256_movemask_pd (loud) != 0, 0))
+        {
+            alignas (32) float in[8];
+            _mm256_store_ps (in, s);
+            for (int k = 0; k < 8; ++k)
+                if (level[i + k] >= 1.0)
+                    y[i + k] = (float) ((double) clip / level[i + k] * (double) in[k]);
+        }
+    }
+    return i;
 }
 
 bool gainsHaveAvx2() noexcept

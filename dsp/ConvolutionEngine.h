@@ -16,7 +16,8 @@
     size H (a power of two) the first H samples are partitioned so and the
     rest, the tail, in partitions of H, delayed by one such partition: a long
     response then costs far fewer multiply-adds per block, at the price of a
-    tail transform every H samples.
+    tail transform every H samples. Beyond 4H the tail takes partitions of 4H
+    (delayed by one of those), a quarter of the multiply-adds again.
 
     Threading: built off the audio thread; process() and reset() on one thread
     at a time, without allocating or locking. */
@@ -40,10 +41,12 @@ public:
 private:
     struct Channel
     {
-        std::unique_ptr<PartitionedConvolver> head, tail;
+        std::unique_ptr<PartitionedConvolver> head, tail, far;
     };
+    /** Where the far tail starts, in head lengths. */
+    static constexpr int farFactor = 4;
     std::vector<Channel> channels;
-    /** The tail's output of one block (prepared size). */
-    std::vector<float> tailOut;
+    /** The tails' outputs of one block (prepared size). */
+    std::vector<float> tailOut, farOut;
     int length = 0, blockSize = 0;
 };

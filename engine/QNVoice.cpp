@@ -10,7 +10,7 @@
 #include <cmath>
 
 #if defined(__SSE2__)
- #include <emmintrin.h>
+ #include <immintrin.h>
 #endif
 
 namespace
@@ -408,6 +408,28 @@ inline __m128 interpolateFour (__m128 xm1, __m128 x0, __m128 x1, __m128 x2, __m1
     return _mm_or_ps (_mm_and_ps (whole, x0), _mm_andnot_ps (whole, y));
 }
 
+/** interpolateFour on eight lanes: the same operations in the same order. */
+__attribute__ ((target ("avx2"))) inline __m256 interpolateEight (__m256 xm1, __m256 x0, __m256 x1, __m256 x2,
+                                                                   __m256 f) noexcept
+{
+    const __m256 half = _mm256_set1_ps (0.5f), epsilon = _mm256_set1_ps (2.220446e-16f), sign = _mm256_set1_ps (-0.0f);
+    const __m256 z = _mm256_sub_ps (f, half);
+    const __m256 even1 = _mm256_add_ps (x1, x0), odd1 = _mm256_sub_ps (x1, x0);
+    const __m256 even2 = _mm256_add_ps (x2, xm1), odd2 = _mm256_sub_ps (x2, xm1);
+    const __m256 c0 = _mm256_add_ps (_mm256_mul_ps (even1, _mm256_set1_ps (0.45868970870461956f)),
+                                     _mm256_mul_ps (even2, _mm256_set1_ps (0.04131401926395584f)));
+    const __m256 c1 = _mm256_add_ps (_mm256_mul_ps (odd1, _mm256_set1_ps (0.48068024766578432f)),
+                                     _mm256_mul_ps (odd2, _mm256_set1_ps (0.17577925564495955f)));
+    const __m256 c2 = _mm256_add_ps (_mm256_mul_ps (even1, _mm256_set1_ps (-0.246185007019907091f)),
+                                     _mm256_mul_ps (even2, _mm256_set1_ps (0.24614027139700284f)));
+    const __m256 c3 = _mm256_add_ps (_mm256_mul_ps (odd1, _mm256_set1_ps (-0.36030925263849456f)),
+                                     _mm256_mul_ps (odd2, _mm256_set1_ps (0.10174985775982505f)));
+    const __m256 y = _mm256_add_ps (
+        _mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (c3, z), c2), z), c1), z), c0);
+    const __m256 whole = _mm256_cmp_ps (_mm256_andnot_ps (sign, f), epsilon, _CMP_LE_OS);
+    return _mm256_blendv_ps (y, x0, whole);
+}
+
 /** The four frames' windows from base + offsets, transposed and interpolated. */
 template <typename Value>
 inline __m128 fetchFour (const Value* base, const int32_t* offsets, __m128 f) noexcept
@@ -420,6 +442,79 @@ inline __m128 fetchFour (const Value* base, const int32_t* offsets, __m128 f) no
     return interpolateFour (xm1, x0, x1, x2, f);
 }
 #endif
+
+/** fetchFour's eight-frame form: two groups of four windows transposed, then interpolated together. */
+template <typename Value>
+__attribute__ ((target ("avx2"))) inline __m256 fetchEight (const Value* base, const int32_t* offsets, __m256 f) noexcept
+{
+    __m128 am1 = loadFour (base + offsets[0]), a0 = loadFour (base + offsets[1]);
+    __m128 a1 = loadFour (base + offsets[2]), a2 = loadFour (base + offsets[3]);
+    __m128 bm1 = loadFour (base + offsets[4]), b0 = loadFour (base + offsets[5]);
+    __m128 b1 = loadFour (base + offsets[6]), b2 = loadFour (base + offsets[7]);
+    _MM_TRANSPOSE4_PS (am1, a0, a1, a2);
+    _MM_TRANSPOSE4_PS (bm1, b0, b1, b2);
+    return interpolateEight (_mm256_set_m128 (bm1, am1), _mm256_set_m128 (b0, a0), _mm256_set_m128 (b1, a1),
+                             _mm256_set_m128 (b2, a2), f);
+}
+
+/** The fixed walk's frames [0, n) eight at a time: positions (exact sums of whole 2^-32 frames, so
+    the same values however they are summed), offsets from base and the fetches, as the four-frame
+    loop gives them. */
+template <typename Value>
+__attribute__ ((target ("avx2"))) void fetchWalkEight (const Value* base, int64_t first, double start, double pos1,
+                                                       double step, int n, float* left, float* right,
+                                                       double* positions) noexcept
+{
+    __m256d pa = _mm256_set_pd (pos1 + 2.0 * step, pos1 + step, pos1, start);
+    __m256d pb = _mm256_set_pd (pos1 + 6.0 * step, pos1 + 5.0 * step, pos1 + 4.0 * step, pos1 + 3.0 * step);
+    // The first frame alone steps by the first increment: the second group starts from pos1.
+    const __m256d secondA = _mm256_set_pd (pos1 + 10.0 * step, pos1 + 9.0 * step, pos1 + 8.0 * step, pos1 + 7.0 * step);
+    const __m256d advance = _mm256_set1_pd (8.0 * step);
+    const __m256i shift = _mm256_set1_epi32 ((int32_t) (first + 1));
+    alignas (32) int32_t offsets[8];
+    for (int k = 0; k < n; k += 8)
+    {
+        const __m128i ia = _mm256_cvttpd_epi32 (pa), ib = _mm256_cvttpd_epi32 (pb);
+        const __m128 fa = _mm256_cvtpd_ps (_mm256_sub_pd (pa, _mm256_cvtepi32_pd (ia)));
+        const __m128 fb = _mm256_cvtpd_ps (_mm256_sub_pd (pb, _mm256_cvtepi32_pd (ib)));
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (offsets), _mm256_sub_epi32 (_mm256_set_m128i (ib, ia), shift));
+        const int take = std::min (8, n - k);
+        // Lanes past the walk's end read the last frame's window again and are dropped.
+        for (int j = take; j < 8; ++j)
+            offsets[j] = offsets[take - 1];
+        // Many voices read at once, more streams than the hardware follows: ask for the lines ahead.
+        _mm_prefetch (reinterpret_cast<const char*> (base + offsets[7]) + 256, _MM_HINT_T0);
+        const __m256 out = fetchEight (base, offsets, _mm256_set_m128 (fb, fa));
+        if (take == 8)
+        {
+            _mm256_storeu_pd (positions + k, pa);
+            _mm256_storeu_pd (positions + k + 4, pb);
+            _mm256_storeu_ps (left + k, out);
+            if (right != nullptr)
+                _mm256_storeu_ps (right + k, out);
+        }
+        else
+        {
+            alignas (32) double pos[8];
+            alignas (32) float values[8];
+            _mm256_store_pd (pos, pa);
+            _mm256_store_pd (pos + 4, pb);
+            _mm256_store_ps (values, out);
+            std::copy (pos, pos + take, positions + k);
+            std::copy (values, values + take, left + k);
+            if (right != nullptr)
+                std::copy (values, values + take, right + k);
+        }
+        pa = k == 0 ? secondA : _mm256_add_pd (pa, advance);
+        pb = _mm256_add_pd (pb, advance);
+    }
+}
+
+bool voicesHaveAvx2() noexcept
+{
+    static const bool avx2 = __builtin_cpu_supports ("avx2");
+    return avx2;
+}
 
 /** One frame's fetch: the frame itself at a whole position, else the interpolation of its window. */
 template <typename Value>
@@ -464,7 +559,13 @@ int QNVoice::fetchMonoFromBuffer (const Value* base, int64_t first, int64_t end,
     const auto at = [&walk, p1] (int k) noexcept { return k == 0 ? walk.start : p1 + (uint64_t) (k - 1) * walk.step; };
     int k = 0;
 #if defined(__SSE2__)
-    if (n > 0)
+    if (n > 0 && voicesHaveAvx2())
+    {
+        fetchWalkEight (base, first, (double) walk.start * unit, (double) p1 * unit, (double) walk.step * unit, n, left,
+                        right, positions);
+        k = n;
+    }
+    if (k < n)
     {
         const double step = (double) walk.step * unit;
         const double pos1 = (double) p1 * unit;

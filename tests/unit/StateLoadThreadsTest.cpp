@@ -116,7 +116,8 @@ TEST (StateLoadThreads, ChordBankChangesWhileTheAudioThreadStrums)
             EXPECT_TRUE (list.live().chordBank[(size_t) s] == list.live().editedChordBank[(size_t) s]) << "slot " << s;
         EXPECT_EQ (list.live().chordBank[3].type, list.live().editedChordBank[3].type);
         EXPECT_EQ (list.getParameter (QNGRow::sTranspose), 7.0f);
-        EXPECT_GT (audio.blocks(), 48);
+        // Each of the 24 rounds waited for two blocks: the audio thread ran throughout.
+        EXPECT_GE (audio.blocks(), 48);
     }
     removeSampleSettings();
 }
