@@ -141,6 +141,78 @@ TEST (SampleHeads, HeadsHoldTheFileValuesAndReadAsTheFloatReaderDoes)
     EXPECT_NEAR (QNSamplePool::getMemoryUsage(), memoryBefore, 1.0e-6);
 }
 
+TEST (SampleHeads, HeadsReadBySeveralThreadsAreEachSamplesOwn)
+{
+    // A database large enough for the load's helper threads, which take a few megabytes of the
+    // packed file at a time: every head and tail still holds its own sample's values (16-bit and
+    // converted ones, mono and stereo, further heads, a sample shorter than a head). A load
+    // stopped while they read leaves nothing behind.
+    TempRoot::clear();
+    constexpr int h = 16384;
+    struct Kind
+    {
+        int channels, bytes;
+        int64_t frames, start, cueStart;
+    };
+    const Kind kinds[] = { { 1, 2, 3 * h, 0, 0 }, { 2, 2, 3 * h, 0, h + 100 }, { 1, 2, 4 * h, 300, 2 * h + 50 },
+                           { 1, 3, 3 * h, 0, h + 20 }, { 1, 2, h / 2, 0, 0 } };
+    constexpr int count = 120;
+    const std::string name = "T_headsThreads";
+    TestDB db (name);
+    db.group (82, "Sus");
+    for (int k = 0; k < count; ++k)
+    {
+        const auto& kind = kinds[k % 5];
+        const int note = k;
+        db.cycle (note, 82, note, note);
+        const auto audio = toneAudio (kind.frames, kind.channels, 50.0 + 7.0 * k);
+        QNDBWriter::Sample s;
+        s.sampleID = note + 1;
+        s.groupName = "Sus";
+        s.rootNote = s.noteRangeLeft = s.noteRangeRight = note;
+        s.cycleGroupID = note;
+        s.compactFileName = db.packName();
+        s.offset = db.writer.appendAudio (db.packName(), audio.data(), kind.frames, kind.channels, kind.bytes);
+        s.startSamplePos = kind.start;
+        s.cueStartPos = kind.cueStart;
+        db.samples.push_back (s);
+    }
+    const auto config = db.finish();
+    auto* pool = QNSamplePool::getInstance();
+    const double memoryBefore = QNSamplePool::getMemoryUsage();
+    const auto groupsBefore = pool->groups.size();
+
+    QNSamplePool::LoadContext stopped;
+    stopped.cancelled = [memoryBefore] { return QNSamplePool::getMemoryUsage() - memoryBefore > 1.0; };
+    ASSERT_EQ (pool->addDB (config, name, h, stopped), QNSamplePool::loadCancelled);
+    EXPECT_EQ (pool->groups.size(), groupsBefore);
+    EXPECT_NEAR (QNSamplePool::getMemoryUsage(), memoryBefore, 1.0e-6);
+
+    QNSamplePool::LoadContext streaming;
+    ASSERT_EQ (pool->addDB (config, name, h, streaming), 0);
+    EXPECT_GT (QNSamplePool::getMemoryUsage() - memoryBefore, 8.0); // the size from which helpers read
+    for (int k = 0; k < count; ++k)
+    {
+        int note = k, layer = 0;
+        auto* s = pool->getSample (name, "Sus", note, layer, 0);
+        ASSERT_NE (s, nullptr) << k;
+        const auto expected = readAsFloats (*s, h, s->info.numHeads);
+        ASSERT_EQ ((int) s->cueHeads.size(), s->info.numHeads - 1) << k;
+        for (int i = 0; i < s->info.numHeads; ++i)
+        {
+            const auto& held = i == 0 ? s->data : s->cueHeads[(size_t) i - 1];
+            ASSERT_EQ (held.size(), expected.heads[(size_t) i].size()) << k;
+            int mismatches = 0;
+            for (size_t j = 0; j < held.size(); ++j)
+                mismatches += held[j] != expected.heads[(size_t) i][j];
+            EXPECT_EQ (mismatches, 0) << "sample " << k << " head " << i;
+            EXPECT_EQ (i == 0 ? s->headTail : s->cueTails[(size_t) i - 1], expected.tails[(size_t) i]) << k;
+        }
+    }
+    unloadAll (name);
+    EXPECT_NEAR (QNSamplePool::getMemoryUsage(), memoryBefore, 1.0e-6);
+}
+
 /** The sine layout of the engine tests (group 82 "Sine" and the other strings' families), as 16-bit PCM. */
 int loadSixteenBitTones (const std::string& name, bool streaming)
 {
