@@ -182,9 +182,13 @@ TEST (SampleHeads, HeadsReadBySeveralThreadsAreEachSamplesOwn)
     const double memoryBefore = QNSamplePool::getMemoryUsage();
     const auto groupsBefore = pool->groups.size();
 
+    // Asked on the loading thread before each of its samples: true from its second one on at the latest.
     QNSamplePool::LoadContext stopped;
-    stopped.cancelled = [memoryBefore] { return QNSamplePool::getMemoryUsage() - memoryBefore > 1.0; };
-    ASSERT_EQ (pool->addDB (config, name, h, stopped), QNSamplePool::loadCancelled);
+    stopped.cancelled = [memoryBefore] { return QNSamplePool::getMemoryUsage() > memoryBefore + 0.01; };
+    const int stoppedCode = pool->addDB (config, name, h, stopped);
+    if (stoppedCode == 0)
+        unloadAll (name);
+    ASSERT_EQ (stoppedCode, QNSamplePool::loadCancelled);
     EXPECT_EQ (pool->groups.size(), groupsBefore);
     EXPECT_NEAR (QNSamplePool::getMemoryUsage(), memoryBefore, 1.0e-6);
 
