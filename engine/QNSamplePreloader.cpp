@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <fcntl.h>
 #include <mutex>
@@ -153,7 +155,14 @@ bool QNSamplePreloader::fill (QNSampleArena& arena, const std::function<bool()>&
     std::atomic<size_t> nextRun { 0 };
     std::atomic<bool> stop { false };
     std::exception_ptr failure;
-    std::mutex failureLock;
+    std::mutex lock; // guards failure and finished
+    std::condition_variable helperDone;
+    size_t finished = 0;
+    auto askToStop = [&]
+    {
+        if (! stop.load() && cancelled && cancelled())
+            stop = true;
+    };
     auto work = [&] (bool caller)
     {
         try
@@ -163,8 +172,8 @@ bool QNSamplePreloader::fill (QNSampleArena& arena, const std::function<bool()>&
                 readAhead (run + runsAhead);
                 for (size_t k = runStarts[run]; k < runStarts[run + 1]; ++k)
                 {
-                    if (caller && cancelled && cancelled())
-                        stop = true;
+                    if (caller)
+                        askToStop();
                     if (stop.load (std::memory_order_relaxed))
                         return;
                     const auto i = order[k];
@@ -175,27 +184,47 @@ bool QNSamplePreloader::fill (QNSampleArena& arena, const std::function<bool()>&
         catch (...)
         {
             stop = true;
-            const std::lock_guard<std::mutex> guard (failureLock);
+            const std::lock_guard<std::mutex> guard (lock);
             if (failure == nullptr)
                 failure = std::current_exception();
         }
+    };
+    auto helperWork = [&]
+    {
+        work (false);
+        const std::lock_guard<std::mutex> guard (lock);
+        ++finished;
+        helperDone.notify_one();
     };
 
     std::vector<std::thread> helperThreads;
     try
     {
         for (size_t t = 1; t < threads; ++t)
-            helperThreads.emplace_back (work, false);
+            helperThreads.emplace_back (helperWork);
     }
     catch (const std::system_error&)
     {
         // Fewer helpers, or none: only slower.
     }
     work (true);
+    {
+        // The helpers may still read when the loading thread runs out of runs: it goes on asking
+        // whether to stop while it waits, and once more at the end.
+        std::unique_lock<std::mutex> guard (lock);
+        while (finished < helperThreads.size())
+        {
+            guard.unlock();
+            askToStop();
+            guard.lock();
+            helperDone.wait_for (guard, std::chrono::milliseconds (2), [&] { return finished == helperThreads.size(); });
+        }
+    }
     for (auto& t : helperThreads)
         t.join();
     if (failure != nullptr)
         std::rethrow_exception (failure);
+    askToStop();
     return ! stop.load();
 }
 

@@ -34,8 +34,9 @@ public:
 
     /** Reads every sample's frames into blocks of the arena and points the sample at them, on the
         calling thread and up to helpers more: each takes the next few megabytes of a packed file in
-        turn. cancelled (when set) is asked on the calling thread only, before each of its samples;
-        returns false when it stopped the fill. */
+        turn. cancelled (when set) is asked on the calling thread only: before each of its samples,
+        every few milliseconds while it waits for the helpers, and once at the end; returns false
+        when it stopped the fill. */
     bool fill (QNSampleArena& arena, const std::function<bool()>& cancelled, int helpers = 0);
 
     /** Heads after the first one that a sample with this cue start preloads. */

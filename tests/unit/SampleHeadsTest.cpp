@@ -182,7 +182,7 @@ TEST (SampleHeads, HeadsReadBySeveralThreadsAreEachSamplesOwn)
     const double memoryBefore = QNSamplePool::getMemoryUsage();
     const auto groupsBefore = pool->groups.size();
 
-    // Asked on the loading thread before each of its samples: true from its second one on at the latest.
+    // True once a sample is read (at the latest when the fill asks a last time).
     QNSamplePool::LoadContext stopped;
     stopped.cancelled = [memoryBefore] { return QNSamplePool::getMemoryUsage() > memoryBefore + 0.01; };
     const int stoppedCode = pool->addDB (config, name, h, stopped);
