@@ -59,6 +59,39 @@ FloatHeads readAsFloats (QNSample& s, int headFrames, int numHeads)
     return out;
 }
 
+/** Appends a tone of its own to the database's pack and lists it as the sample of note in group "Sus". */
+QNDBWriter::Sample& addTone (TestDB& db, int note, int64_t frames, int channels, int bytes, double hz)
+{
+    db.cycle (note, 82, note, note);
+    const auto audio = toneAudio (frames, channels, hz);
+    QNDBWriter::Sample s;
+    s.sampleID = note + 1;
+    s.groupName = "Sus";
+    s.rootNote = s.noteRangeLeft = s.noteRangeRight = note;
+    s.cycleGroupID = note;
+    s.compactFileName = db.packName();
+    s.offset = db.writer.appendAudio (db.packName(), audio.data(), frames, channels, bytes);
+    db.samples.push_back (s);
+    return db.samples.back();
+}
+
+/** Every head and tail the sample holds equals what the reader gives for it. */
+void expectHeadsAsRead (QNSample& s, int headFrames)
+{
+    const auto expected = readAsFloats (s, headFrames, s.info.numHeads);
+    ASSERT_EQ ((int) s.cueHeads.size(), s.info.numHeads - 1);
+    for (int k = 0; k < s.info.numHeads; ++k)
+    {
+        const auto& held = k == 0 ? s.data : s.cueHeads[(size_t) k - 1];
+        ASSERT_EQ (held.size(), expected.heads[(size_t) k].size());
+        int mismatches = 0;
+        for (size_t i = 0; i < held.size(); ++i)
+            mismatches += held[i] != expected.heads[(size_t) k][i];
+        EXPECT_EQ (mismatches, 0) << "head " << k;
+        EXPECT_EQ (k == 0 ? s.headTail : s.cueTails[(size_t) k - 1], expected.tails[(size_t) k]) << "head " << k;
+    }
+}
+
 TEST (SampleHeads, HeadsHoldTheFileValuesAndReadAsTheFloatReaderDoes)
 {
     TempRoot::clear();
@@ -89,21 +122,12 @@ TEST (SampleHeads, HeadsHoldTheFileValuesAndReadAsTheFloatReaderDoes)
     int note = 40;
     for (const auto& c : cases)
     {
-        db.cycle (note, 82, note, note);
-        const auto audio = toneAudio (c.frames, c.channels, 110.0 + note);
-        QNDBWriter::Sample s;
-        s.sampleID = note;
-        s.groupName = "Sus";
-        s.rootNote = s.noteRangeLeft = s.noteRangeRight = note;
-        s.cycleGroupID = note;
-        s.compactFileName = db.packName();
-        s.offset = db.writer.appendAudio (db.packName(), audio.data(), c.frames, c.channels, c.bytes);
+        auto& s = addTone (db, note, c.frames, c.channels, c.bytes, 110.0 + note);
         s.startSamplePos = c.start;
         s.cueStartPos = c.cueStart;
         s.useLoop = c.useLoop;
         s.loopStartPos = c.loopStart;
         s.loopEndPos = c.loopEnd;
-        db.samples.push_back (s);
         ++note;
     }
     const double memoryBefore = QNSamplePool::getMemoryUsage();
@@ -121,20 +145,8 @@ TEST (SampleHeads, HeadsHoldTheFileValuesAndReadAsTheFloatReaderDoes)
         ASSERT_NE (s, nullptr);
         EXPECT_EQ (s->data.pcm16() != nullptr, c.pcm16);
         ASSERT_EQ (s->info.numHeads, c.numHeads);
-        ASSERT_EQ ((int) s->cueHeads.size(), c.numHeads - 1);
         expectedBytes += (double) c.numHeads * h * c.channels * (c.pcm16 ? 2 : 4);
-
-        const auto expected = readAsFloats (*s, h, c.numHeads);
-        for (int k = 0; k < c.numHeads; ++k)
-        {
-            const auto& held = k == 0 ? s->data : s->cueHeads[(size_t) k - 1];
-            ASSERT_EQ (held.size(), expected.heads[(size_t) k].size());
-            int mismatches = 0;
-            for (size_t i = 0; i < held.size(); ++i)
-                mismatches += held[i] != expected.heads[(size_t) k][i];
-            EXPECT_EQ (mismatches, 0) << "head " << k;
-            EXPECT_EQ (k == 0 ? s->headTail : s->cueTails[(size_t) k - 1], expected.tails[(size_t) k]) << "head " << k;
-        }
+        expectHeadsAsRead (*s, h);
     }
     EXPECT_NEAR ((QNSamplePool::getMemoryUsage() - memoryBefore) * 1048576.0, expectedBytes, 1.0);
     unloadAll (name);
@@ -163,19 +175,9 @@ TEST (SampleHeads, HeadsReadBySeveralThreadsAreEachSamplesOwn)
     for (int k = 0; k < count; ++k)
     {
         const auto& kind = kinds[k % 5];
-        const int note = k;
-        db.cycle (note, 82, note, note);
-        const auto audio = toneAudio (kind.frames, kind.channels, 50.0 + 7.0 * k);
-        QNDBWriter::Sample s;
-        s.sampleID = note + 1;
-        s.groupName = "Sus";
-        s.rootNote = s.noteRangeLeft = s.noteRangeRight = note;
-        s.cycleGroupID = note;
-        s.compactFileName = db.packName();
-        s.offset = db.writer.appendAudio (db.packName(), audio.data(), kind.frames, kind.channels, kind.bytes);
+        auto& s = addTone (db, k, kind.frames, kind.channels, kind.bytes, 50.0 + 7.0 * k);
         s.startSamplePos = kind.start;
         s.cueStartPos = kind.cueStart;
-        db.samples.push_back (s);
     }
     const auto config = db.finish();
     auto* pool = QNSamplePool::getInstance();
@@ -200,18 +202,8 @@ TEST (SampleHeads, HeadsReadBySeveralThreadsAreEachSamplesOwn)
         int note = k, layer = 0;
         auto* s = pool->getSample (name, "Sus", note, layer, 0);
         ASSERT_NE (s, nullptr) << k;
-        const auto expected = readAsFloats (*s, h, s->info.numHeads);
-        ASSERT_EQ ((int) s->cueHeads.size(), s->info.numHeads - 1) << k;
-        for (int i = 0; i < s->info.numHeads; ++i)
-        {
-            const auto& held = i == 0 ? s->data : s->cueHeads[(size_t) i - 1];
-            ASSERT_EQ (held.size(), expected.heads[(size_t) i].size()) << k;
-            int mismatches = 0;
-            for (size_t j = 0; j < held.size(); ++j)
-                mismatches += held[j] != expected.heads[(size_t) i][j];
-            EXPECT_EQ (mismatches, 0) << "sample " << k << " head " << i;
-            EXPECT_EQ (i == 0 ? s->headTail : s->cueTails[(size_t) i - 1], expected.tails[(size_t) i]) << k;
-        }
+        SCOPED_TRACE (k);
+        expectHeadsAsRead (*s, h);
     }
     unloadAll (name);
     EXPECT_NEAR (QNSamplePool::getMemoryUsage(), memoryBefore, 1.0e-6);
