@@ -121,11 +121,14 @@ bool QNPluginController::hasActiveEditor() noexcept
 void QNPluginController::editorOpening() noexcept
 {
     ++editorsPresent;
+    ++editorsInProcess;
     editorSeen.store (true, std::memory_order_relaxed);
 }
 
 void QNPluginController::editorClosing() noexcept
 {
+    if (editorsPresent.load() > 0)
+        --editorsInProcess;
     if (--editorsPresent <= 0)
     {
         editorsPresent.store (0);

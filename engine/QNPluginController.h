@@ -164,6 +164,9 @@ public:
         before JUCE has made it the active editor. Message thread. */
     void editorOpening() noexcept;
     void editorClosing() noexcept;
+    /** True while any instance in the process has an editor present (between
+        editorOpening and editorClosing). Any thread. */
+    static bool anyEditorPresent() noexcept { return editorsInProcess.load() > 0; }
 
     /** Raises an update flag when the processor has an editor; a flag outside
         0..24 is ignored. Any thread. */
@@ -224,6 +227,8 @@ private:
     std::atomic<bool> editorSeen { false };
     /** Editors between editorOpening and editorClosing. */
     std::atomic<int> editorsPresent { 0 };
+    /** The editorsPresent of every instance together. */
+    static inline std::atomic<int> editorsInProcess { 0 };
     /** The thread that built the controller: the message thread. */
     const juce::Thread::ThreadID messageThread = juce::Thread::getCurrentThreadId();
 

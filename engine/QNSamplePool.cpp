@@ -24,6 +24,7 @@
 #include <cstring>
 #include <iostream>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 
 juce::CriticalSection QNSamplePool::getInstanceCS_;
@@ -112,13 +113,19 @@ bool decodeBase64 (const char* text, size_t textBytes, juce::MemoryBlock& out)
     return true;
 }
 
-/** Arenas from this size on are made resident by helper threads while they fill. */
-constexpr size_t prefaultFromBytes = (size_t) 8 << 20;
+/** Databases from this size on are loaded with helper threads: they make a fresh arena resident
+    and read the samples beside the loading thread. */
+constexpr size_t helpersFromBytes = (size_t) 8 << 20;
 
-/** Helper threads for a fresh arena: the other cores, at most three. */
-int prefaultHelpers()
+/** Helper threads of a load: the other cores the process may run on, at most three. */
+int loadHelpers()
 {
-    return (int) std::clamp<unsigned> (std::thread::hardware_concurrency(), 1u, 4u) - 1;
+    auto cores = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    CPU_ZERO (&allowed);
+    if (::sched_getaffinity (0, sizeof (allowed), &allowed) == 0)
+        cores = (unsigned) CPU_COUNT (&allowed);
+    return (int) std::clamp<unsigned> (cores, 1u, 4u) - 1;
 }
 
 bool tunableByGroup (int groupID, bool tuningEnabled)
@@ -624,10 +631,12 @@ int QNSamplePool::preloadAll (const std::vector<QNSample*>& samples, const std::
         QNSampleArena& arena;
         ~Prefault() { arena.stopPrefault(); }
     } prefault { arena };
-    if (fresh && total >= prefaultFromBytes)
-        arena.startPrefault (prefaultHelpers());
+    const int helpers = total >= helpersFromBytes ? loadHelpers() : 0;
+    if (fresh)
+        arena.startPrefault (helpers);
 
-    return preloader.fill (arena, context.cancelled) ? loadOK : loadCancelled;
+    // The packed files' pages are copied on as many threads: a warm cache reads at the speed of memory.
+    return preloader.fill (arena, context.cancelled, helpers) ? loadOK : loadCancelled;
 }
 
 //==============================================================================

@@ -5,7 +5,14 @@
 #include "QNSampleArena.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <fcntl.h>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace
 {
@@ -14,6 +21,12 @@ constexpr int64_t cueHeadMargin = 11025;
 
 /** Bytes of the packed files that the read-ahead asks for before the reads. */
 constexpr int64_t readAheadBytes = 16 << 20;
+
+/** Bytes of packed file that a thread of the fill reads at a time (whole samples). */
+constexpr int64_t runFileBytes = 4 << 20;
+
+/** Helper threads a fill uses at most. */
+constexpr int64_t maxHelpers = 7;
 
 /** Lets read fill n values at out (it reports the frames it wrote) and zeroes only what the read left. */
 template <typename Read>
@@ -89,7 +102,7 @@ std::pair<int64_t, int64_t> QNSamplePreloader::fileRange (const QNSample& sample
     return { file.offset + file.dataOffset + first * file.frameBytes, std::max<int64_t> (frames, 0) * file.frameBytes };
 }
 
-bool QNSamplePreloader::fill (QNSampleArena& arena, const std::function<bool()>& cancelled)
+bool QNSamplePreloader::fill (QNSampleArena& arena, const std::function<bool()>& cancelled, int helpers)
 {
     // In file order: the reads go through each packed file front to back, the read-ahead a few megabytes before them.
     std::vector<size_t> order (samples.size());
@@ -98,35 +111,127 @@ bool QNSamplePreloader::fill (QNSampleArena& arena, const std::function<bool()>&
     auto key = [&] (size_t i) { return std::make_pair (samples[i]->file.file.get(), samples[i]->file.offset); };
     std::stable_sort (order.begin(), order.end(), [&] (size_t a, size_t b) { return key (a) < key (b); });
 
-    size_t ahead = 0;
-    int64_t aheadBytes = 0;
+    // The blocks are handed out in the same order whoever reads them, and the samples are cut
+    // into runs of a few megabytes of file, which the threads take one after another.
+    std::vector<void*> blocks (samples.size(), nullptr);
+    std::vector<size_t> runStarts;
+    int64_t runBytes = runFileBytes;
     for (size_t k = 0; k < order.size(); ++k)
     {
-        if (cancelled && cancelled())
-            return false;
-        for (; ahead < order.size() && (ahead <= k || aheadBytes < readAheadBytes); ++ahead)
+        const auto i = order[k];
+        if (plans[i].bytes > 0)
+            blocks[i] = arena.take (plans[i].bytes);
+        if (runBytes >= runFileBytes)
         {
-            const auto* s = samples[order[ahead]];
-            const auto [from, bytes] = fileRange (*s, plans[order[ahead]]);
-            // The header check's read-ahead covers the usual layout already.
+            runStarts.push_back (k);
+            runBytes = 0;
+        }
+        runBytes += fileRange (*samples[i], plans[i]).second;
+    }
+    runStarts.push_back (order.size());
+    const size_t runs = runStarts.size() - 1;
+
+    // Asks the system to read a run's frames ahead, where the header check's read-ahead did not.
+    auto readAhead = [&] (size_t run)
+    {
+        if (run >= runs)
+            return;
+        for (size_t k = runStarts[run]; k < runStarts[run + 1]; ++k)
+        {
+            const auto* s = samples[order[k]];
+            const auto [from, bytes] = fileRange (*s, plans[order[k]]);
             const int64_t asked = headerPrefetchBytes (s->info.cueStartPos, headFrames);
             const bool covered = from >= s->file.offset && from + bytes <= s->file.offset + asked;
             if (const int fd = s->file.file->getDescriptor(); fd >= 0 && bytes > 0 && ! covered)
                 ::posix_fadvise (fd, (off_t) from, (off_t) bytes, POSIX_FADV_WILLNEED);
-            aheadBytes += bytes;
         }
-        const auto i = order[k];
-        aheadBytes -= fileRange (*samples[i], plans[i]).second;
-        preload (*samples[i], plans[i], arena);
+    };
+
+    const auto threads = (size_t) std::clamp<int64_t> (std::min<int64_t> (helpers, (int64_t) runs - 1), 0, maxHelpers) + 1;
+    const size_t runsAhead = std::max<size_t> (threads, (size_t) (readAheadBytes / runFileBytes));
+    for (size_t r = 0; r < runsAhead; ++r)
+        readAhead (r);
+
+    std::atomic<size_t> nextRun { 0 };
+    std::atomic<bool> stop { false };
+    std::exception_ptr failure;
+    std::mutex lock; // guards failure and finished
+    std::condition_variable helperDone;
+    size_t finished = 0;
+    auto askToStop = [&]
+    {
+        if (! stop.load() && cancelled && cancelled())
+            stop = true;
+    };
+    auto work = [&] (bool caller)
+    {
+        try
+        {
+            for (size_t run = nextRun.fetch_add (1); run < runs && ! stop.load(); run = nextRun.fetch_add (1))
+            {
+                readAhead (run + runsAhead);
+                for (size_t k = runStarts[run]; k < runStarts[run + 1]; ++k)
+                {
+                    if (caller)
+                        askToStop();
+                    if (stop.load (std::memory_order_relaxed))
+                        return;
+                    const auto i = order[k];
+                    preload (*samples[i], plans[i], blocks[i]);
+                }
+            }
+        }
+        catch (...)
+        {
+            stop = true;
+            const std::lock_guard<std::mutex> guard (lock);
+            if (failure == nullptr)
+                failure = std::current_exception();
+        }
+    };
+    auto helperWork = [&]
+    {
+        work (false);
+        const std::lock_guard<std::mutex> guard (lock);
+        ++finished;
+        helperDone.notify_one();
+    };
+
+    std::vector<std::thread> helperThreads;
+    try
+    {
+        for (size_t t = 1; t < threads; ++t)
+            helperThreads.emplace_back (helperWork);
     }
-    return true;
+    catch (const std::system_error&)
+    {
+        // Fewer helpers, or none: only slower.
+    }
+    work (true);
+    {
+        // The helpers may still read when the loading thread runs out of runs: it goes on asking
+        // whether to stop while it waits, and once more at the end.
+        std::unique_lock<std::mutex> guard (lock);
+        while (finished < helperThreads.size())
+        {
+            guard.unlock();
+            askToStop();
+            guard.lock();
+            helperDone.wait_for (guard, std::chrono::milliseconds (2), [&] { return finished == helperThreads.size(); });
+        }
+    }
+    for (auto& t : helperThreads)
+        t.join();
+    if (failure != nullptr)
+        std::rethrow_exception (failure);
+    askToStop();
+    return ! stop.load();
 }
 
-void QNSamplePreloader::preload (QNSample& sample, const Plan& plan, QNSampleArena& arena) const
+void QNSamplePreloader::preload (QNSample& sample, const Plan& plan, void* block) const
 {
     auto& info = sample.info;
     auto& reader = sample.file;
-    void* block = plan.bytes > 0 ? arena.take (plan.bytes) : nullptr;
 
     if (! sample.streaming)
     {

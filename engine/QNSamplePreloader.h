@@ -20,7 +20,9 @@ class QNSampleArena;
     sample's block, going through each packed file front to back with the
     read-ahead a few megabytes before the reads.
 
-    Threading: the sample-loading thread, while audio processing is suspended. */
+    Threading: the sample-loading thread, while audio processing is suspended;
+    fill() hands whole samples to its helper threads (each sample is read by
+    one thread, into its own block) and joins them before it returns. */
 class QNSamplePreloader
 {
 public:
@@ -30,9 +32,12 @@ public:
     /** Bytes of arena the samples' blocks take together. */
     size_t getArenaBytes() const noexcept { return arenaBytes; }
 
-    /** Reads every sample's frames into blocks of the arena and points the sample at them.
-        cancelled (when set) is asked before every sample; returns false when it stopped the fill. */
-    bool fill (QNSampleArena& arena, const std::function<bool()>& cancelled);
+    /** Reads every sample's frames into blocks of the arena and points the sample at them, on the
+        calling thread and up to helpers more: each takes the next few megabytes of a packed file in
+        turn. cancelled (when set) is asked on the calling thread only: before each of its samples,
+        every few milliseconds while it waits for the helpers, and once at the end; returns false
+        when it stopped the fill. */
+    bool fill (QNSampleArena& arena, const std::function<bool()>& cancelled, int helpers = 0);
 
     /** Heads after the first one that a sample with this cue start preloads. */
     static int64_t cueHeadCount (int64_t cueStartPos, int headFrames) noexcept;
@@ -59,7 +64,7 @@ private:
     static Plan planFor (const QNSample& sample, int headFrames, bool purge);
     /** Byte range of the packed file that a plan reads (for the read-ahead). */
     static std::pair<int64_t, int64_t> fileRange (const QNSample& sample, const Plan& plan);
-    void preload (QNSample& sample, const Plan& plan, QNSampleArena& arena) const;
+    void preload (QNSample& sample, const Plan& plan, void* block) const;
     void preloadPcm16 (QNSample& sample, const Plan& plan, int16_t* values) const;
     void preloadFloats (QNSample& sample, const Plan& plan, float* values) const;
 

@@ -195,6 +195,10 @@ bool QNProperty::store (const juce::String& group, const juce::String& appCode,
     }
     else if (! hasElementChild (*pair.valueElement))
     {
+        // The value it holds already: nothing to write (settings are stored
+        // again at every start, and each write waits for the disk).
+        if (pair.valueElement->getAllSubText() == value)
+            return true;
         // Text or nothing (an empty value element): the value is replaced in
         // place, so the next read sees it.
         pair.valueElement->deleteAllChildElements();

@@ -11,6 +11,7 @@
 #include "QNGParameterRows.h"
 #include "QNLocalisedStrings.h"
 #include "QNParam.h"
+#include "QNPluginController.h"
 #include "QNProperty.h"
 #include "QNSamplePool.h"
 #include "QNSharedTables.h"
@@ -651,10 +652,20 @@ void OrvoAudioProcessor::postWaitCursor (bool show)
         return;
     juce::MessageManager::callAsync ([show]
     {
-        if (show)
+        // Only over a window of ours: without one there is nothing to show it on, and the
+        // desktop's first use (which asks the system for its theme in a child process)
+        // would only slow a load down. Shown and hidden once however many loads overlap.
+        static bool shown = false;
+        if (show && ! shown && QNPluginController::anyEditorPresent())
+        {
             juce::MouseCursor::showWaitCursor();
-        else
+            shown = true;
+        }
+        else if (! show && shown)
+        {
             juce::MouseCursor::hideWaitCursor();
+            shown = false;
+        }
     });
 }
 

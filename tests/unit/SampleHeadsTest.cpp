@@ -59,6 +59,39 @@ FloatHeads readAsFloats (QNSample& s, int headFrames, int numHeads)
     return out;
 }
 
+/** Appends a tone of its own to the database's pack and lists it as the sample of note in group "Sus". */
+QNDBWriter::Sample& addTone (TestDB& db, int note, int64_t frames, int channels, int bytes, double hz)
+{
+    db.cycle (note, 82, note, note);
+    const auto audio = toneAudio (frames, channels, hz);
+    QNDBWriter::Sample s;
+    s.sampleID = note + 1;
+    s.groupName = "Sus";
+    s.rootNote = s.noteRangeLeft = s.noteRangeRight = note;
+    s.cycleGroupID = note;
+    s.compactFileName = db.packName();
+    s.offset = db.writer.appendAudio (db.packName(), audio.data(), frames, channels, bytes);
+    db.samples.push_back (s);
+    return db.samples.back();
+}
+
+/** Every head and tail the sample holds equals what the reader gives for it. */
+void expectHeadsAsRead (QNSample& s, int headFrames)
+{
+    const auto expected = readAsFloats (s, headFrames, s.info.numHeads);
+    ASSERT_EQ ((int) s.cueHeads.size(), s.info.numHeads - 1);
+    for (int k = 0; k < s.info.numHeads; ++k)
+    {
+        const auto& held = k == 0 ? s.data : s.cueHeads[(size_t) k - 1];
+        ASSERT_EQ (held.size(), expected.heads[(size_t) k].size());
+        int mismatches = 0;
+        for (size_t i = 0; i < held.size(); ++i)
+            mismatches += held[i] != expected.heads[(size_t) k][i];
+        EXPECT_EQ (mismatches, 0) << "head " << k;
+        EXPECT_EQ (k == 0 ? s.headTail : s.cueTails[(size_t) k - 1], expected.tails[(size_t) k]) << "head " << k;
+    }
+}
+
 TEST (SampleHeads, HeadsHoldTheFileValuesAndReadAsTheFloatReaderDoes)
 {
     TempRoot::clear();
@@ -89,21 +122,12 @@ TEST (SampleHeads, HeadsHoldTheFileValuesAndReadAsTheFloatReaderDoes)
     int note = 40;
     for (const auto& c : cases)
     {
-        db.cycle (note, 82, note, note);
-        const auto audio = toneAudio (c.frames, c.channels, 110.0 + note);
-        QNDBWriter::Sample s;
-        s.sampleID = note;
-        s.groupName = "Sus";
-        s.rootNote = s.noteRangeLeft = s.noteRangeRight = note;
-        s.cycleGroupID = note;
-        s.compactFileName = db.packName();
-        s.offset = db.writer.appendAudio (db.packName(), audio.data(), c.frames, c.channels, c.bytes);
+        auto& s = addTone (db, note, c.frames, c.channels, c.bytes, 110.0 + note);
         s.startSamplePos = c.start;
         s.cueStartPos = c.cueStart;
         s.useLoop = c.useLoop;
         s.loopStartPos = c.loopStart;
         s.loopEndPos = c.loopEnd;
-        db.samples.push_back (s);
         ++note;
     }
     const double memoryBefore = QNSamplePool::getMemoryUsage();
@@ -121,22 +145,66 @@ TEST (SampleHeads, HeadsHoldTheFileValuesAndReadAsTheFloatReaderDoes)
         ASSERT_NE (s, nullptr);
         EXPECT_EQ (s->data.pcm16() != nullptr, c.pcm16);
         ASSERT_EQ (s->info.numHeads, c.numHeads);
-        ASSERT_EQ ((int) s->cueHeads.size(), c.numHeads - 1);
         expectedBytes += (double) c.numHeads * h * c.channels * (c.pcm16 ? 2 : 4);
-
-        const auto expected = readAsFloats (*s, h, c.numHeads);
-        for (int k = 0; k < c.numHeads; ++k)
-        {
-            const auto& held = k == 0 ? s->data : s->cueHeads[(size_t) k - 1];
-            ASSERT_EQ (held.size(), expected.heads[(size_t) k].size());
-            int mismatches = 0;
-            for (size_t i = 0; i < held.size(); ++i)
-                mismatches += held[i] != expected.heads[(size_t) k][i];
-            EXPECT_EQ (mismatches, 0) << "head " << k;
-            EXPECT_EQ (k == 0 ? s->headTail : s->cueTails[(size_t) k - 1], expected.tails[(size_t) k]) << "head " << k;
-        }
+        expectHeadsAsRead (*s, h);
     }
     EXPECT_NEAR ((QNSamplePool::getMemoryUsage() - memoryBefore) * 1048576.0, expectedBytes, 1.0);
+    unloadAll (name);
+    EXPECT_NEAR (QNSamplePool::getMemoryUsage(), memoryBefore, 1.0e-6);
+}
+
+TEST (SampleHeads, HeadsReadBySeveralThreadsAreEachSamplesOwn)
+{
+    // A database large enough for the load's helper threads, which take a few megabytes of the
+    // packed file at a time: every head and tail still holds its own sample's values (16-bit and
+    // converted ones, mono and stereo, further heads, a sample shorter than a head). A load
+    // stopped while they read leaves nothing behind.
+    TempRoot::clear();
+    constexpr int h = 16384;
+    struct Kind
+    {
+        int channels, bytes;
+        int64_t frames, start, cueStart;
+    };
+    const Kind kinds[] = { { 1, 2, 3 * h, 0, 0 }, { 2, 2, 3 * h, 0, h + 100 }, { 1, 2, 4 * h, 300, 2 * h + 50 },
+                           { 1, 3, 3 * h, 0, h + 20 }, { 1, 2, h / 2, 0, 0 } };
+    constexpr int count = 120;
+    const std::string name = "T_headsThreads";
+    TestDB db (name);
+    db.group (82, "Sus");
+    for (int k = 0; k < count; ++k)
+    {
+        const auto& kind = kinds[k % 5];
+        auto& s = addTone (db, k, kind.frames, kind.channels, kind.bytes, 50.0 + 7.0 * k);
+        s.startSamplePos = kind.start;
+        s.cueStartPos = kind.cueStart;
+    }
+    const auto config = db.finish();
+    auto* pool = QNSamplePool::getInstance();
+    const double memoryBefore = QNSamplePool::getMemoryUsage();
+    const auto groupsBefore = pool->groups.size();
+
+    // True once a sample is read (at the latest when the fill asks a last time).
+    QNSamplePool::LoadContext stopped;
+    stopped.cancelled = [memoryBefore] { return QNSamplePool::getMemoryUsage() > memoryBefore + 0.01; };
+    const int stoppedCode = pool->addDB (config, name, h, stopped);
+    if (stoppedCode == 0)
+        unloadAll (name);
+    ASSERT_EQ (stoppedCode, QNSamplePool::loadCancelled);
+    EXPECT_EQ (pool->groups.size(), groupsBefore);
+    EXPECT_NEAR (QNSamplePool::getMemoryUsage(), memoryBefore, 1.0e-6);
+
+    QNSamplePool::LoadContext streaming;
+    ASSERT_EQ (pool->addDB (config, name, h, streaming), 0);
+    EXPECT_GT (QNSamplePool::getMemoryUsage() - memoryBefore, 8.0); // the size from which helpers read
+    for (int k = 0; k < count; ++k)
+    {
+        int note = k, layer = 0;
+        auto* s = pool->getSample (name, "Sus", note, layer, 0);
+        ASSERT_NE (s, nullptr) << k;
+        SCOPED_TRACE (k);
+        expectHeadsAsRead (*s, h);
+    }
     unloadAll (name);
     EXPECT_NEAR (QNSamplePool::getMemoryUsage(), memoryBefore, 1.0e-6);
 }

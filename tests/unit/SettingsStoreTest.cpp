@@ -106,6 +106,19 @@ TEST_F (SettingsStore, HostWrittenOneLineFileComesBackReformatted)
     EXPECT_EQ (read ("Language"), "English");
 }
 
+TEST_F (SettingsStore, StoringTheValueAKeyHoldsLeavesTheFileAlone)
+{
+    // Not even reformatted: nothing is written. Another value is.
+    const juce::String oneLine = "<plist version=\"1.0\"><dict><key>BufSize</key><string>8192</string>"
+                                 "<key>Path</key><string>a &amp; b</string></dict></plist>";
+    const auto file = writeInfo (oneLine);
+    set ("BufSize", "8192");
+    set ("Path", "a & b");
+    EXPECT_EQ (bytes (file), oneLine);
+    set ("BufSize", "4096");
+    EXPECT_EQ (bytes (file), storeLayout ({ { "BufSize", "4096" }, { "Path", "a &amp; b" } }));
+}
+
 TEST_F (SettingsStore, ADictRootIsAcceptedAndKeptAsRoot)
 {
     const auto file = writeInfo ("<dict><key>A</key><string>1</string></dict>");

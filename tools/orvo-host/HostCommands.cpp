@@ -368,13 +368,13 @@ bool waitForBackgroundLoad (double seconds)
         const auto* mm = juce::MessageManager::getInstanceWithoutCreating();
         if (mm != nullptr && mm->isThisTheMessageThread())
         {
-            const auto pauseEnd = juce::Time::getMillisecondCounterHiRes() + (loadsRunning != nullptr ? 10 : 50);
+            const auto pauseEnd = juce::Time::getMillisecondCounterHiRes() + (loadsRunning != nullptr ? 1 : 50);
             while (juce::Time::getMillisecondCounterHiRes() < pauseEnd)
                 if (! juce::dispatchNextMessageOnSystemQueue (true))
                     juce::Thread::sleep (1);
         }
         else
-            juce::Thread::sleep (loadsRunning != nullptr ? 10 : 50);
+            juce::Thread::sleep (loadsRunning != nullptr ? 1 : 50);
     }
     return loadsRunning == nullptr || loadsRunning() == 0;
 }
