@@ -44,6 +44,10 @@ public:
             void* p = ::mmap (nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (p == MAP_FAILED)
                 throw std::bad_alloc();
+#ifdef MADV_NOHUGEPAGE
+            // Small pages: a first write makes 4 KiB resident, never a large page to clear.
+            ::madvise (p, bytes, MADV_NOHUGEPAGE);
+#endif
             return static_cast<T*> (p);
         }
         if (void* p = std::calloc (n == 0 ? 1 : n, sizeof (T)))
