@@ -84,7 +84,7 @@ int QNFade::samplesLeftInFade (int n) const noexcept
     return std::max (0, std::min (length - pos, n));
 }
 
-void QNFade::applyTable (const std::vector<float>& table, juce::dsp::AudioBlock<float>& block, int n,
+void QNFade::applyTable (const FadeTable& table, juce::dsp::AudioBlock<float>& block, int n,
                          bool clearAfterEnd) noexcept
 {
     n = std::min (n, (int) block.getNumSamples());
@@ -108,15 +108,15 @@ void QNFade::applyTable (const std::vector<float>& table, juce::dsp::AudioBlock<
 //==============================================================================
 QNCrossFade::QNCrossFade (float, FadeType fadeType) : QNFade (fadeType)
 {
-    fillFadeIn (fadeIn, length, type);
-    fillFadeOut (fadeOut, length, type);
+    fadeIn = FadeTable::make (true, length, type);
+    fadeOut = FadeTable::make (false, length, type);
 }
 
 void QNCrossFade::setSampleRate (float rate)
 {
     updateLengthForRate (rate);
-    fillFadeIn (fadeIn, length, type);
-    fillFadeOut (fadeOut, length, type);
+    fadeIn = FadeTable::make (true, length, type);
+    fadeOut = FadeTable::make (false, length, type);
 }
 
 int QNCrossFade::mixChannel (const float* in, float* out, int n, int from) const noexcept
@@ -168,13 +168,13 @@ void QNCrossFade::processMono (const juce::dsp::AudioBlock<float>& in, juce::dsp
 //==============================================================================
 QNFadeIn::QNFadeIn (float, FadeType fadeType) : QNFade (fadeType)
 {
-    fillFadeIn (fadeIn, length, type);
+    fadeIn = FadeTable::make (true, length, type);
 }
 
 void QNFadeIn::setSampleRate (float rate)
 {
     updateLengthForRate (rate);
-    fillFadeIn (fadeIn, length, type);
+    fadeIn = FadeTable::make (true, length, type);
 }
 
 void QNFadeIn::processStereo (juce::dsp::AudioBlock<float>& block, int n) noexcept
@@ -185,13 +185,13 @@ void QNFadeIn::processStereo (juce::dsp::AudioBlock<float>& block, int n) noexce
 //==============================================================================
 QNFadeOut::QNFadeOut (float, FadeType fadeType) : QNFade (fadeType)
 {
-    fillFadeOut (fadeOut, length, type);
+    fadeOut = FadeTable::make (false, length, type);
 }
 
 void QNFadeOut::setSampleRate (float rate)
 {
     updateLengthForRate (rate);
-    fillFadeOut (fadeOut, length, type);
+    fadeOut = FadeTable::make (false, length, type);
 }
 
 void QNFadeOut::processStereo (juce::dsp::AudioBlock<float>& block, int n) noexcept

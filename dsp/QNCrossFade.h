@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FadeTable.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
@@ -20,7 +22,7 @@ enum FadeType : int
     to -1 at the end.
 
     Threading: tables are (re)built by the constructor and setSampleRate(),
-    which allocate and belong to preparation time (never while the audio thread
+    which allocate (or share a table another fade made) and belong to preparation time (never while the audio thread
     processes the same fade). The position is atomic, so an owner may start a
     fade from another thread than the one that processes it. */
 class QNFade
@@ -76,7 +78,7 @@ protected:
     /** Multiplies up to two channels of the block by the table from the position and
         moves the fade on; what follows the fade's end is cleared when clearAfterEnd is
         set, else left as it is. A call of no samples changes nothing. */
-    void applyTable (const std::vector<float>& table, juce::dsp::AudioBlock<float>& block, int n,
+    void applyTable (const FadeTable& table, juce::dsp::AudioBlock<float>& block, int n,
                      bool clearAfterEnd) noexcept;
 };
 
@@ -109,9 +111,9 @@ public:
     void advance (int k) noexcept;
 
     /** Table of the new signal's gain. */
-    std::vector<float> fadeIn;
+    FadeTable fadeIn;
     /** Table of the old signal's gain. */
-    std::vector<float> fadeOut;
+    FadeTable fadeOut;
 };
 
 /** A fade-in table. Threading: see QNFade. */
@@ -126,7 +128,7 @@ public:
     void processStereo (juce::dsp::AudioBlock<float>& block, int n) noexcept;
 
     /** The table. */
-    std::vector<float> fadeIn;
+    FadeTable fadeIn;
 };
 
 /** A fade-out table. Threading: see QNFade. */
@@ -141,5 +143,5 @@ public:
     void processStereo (juce::dsp::AudioBlock<float>& block, int n) noexcept;
 
     /** The table. */
-    std::vector<float> fadeOut;
+    FadeTable fadeOut;
 };

@@ -111,7 +111,7 @@ void QNDelayCore::updateLength (bool clearBuffers, bool mayAllocate)
     }
 }
 
-void QNDelayCore::adoptStorage (std::vector<float>& newLeft, std::vector<float>& newRight) noexcept
+void QNDelayCore::adoptStorage (Samples& newLeft, Samples& newRight) noexcept
 {
     // Silent storage has nothing to keep (the new storage comes silent).
     if (holdsSound)
@@ -234,6 +234,8 @@ void QNDelayV1::publish() noexcept
         publishedFactors[i].store (lines[i].timeFactor);
         publishedNotes[i].store (lines[i].noteValue);
         publishedWanted[i].store (lines[i].getWantedLength());
+        publishedLeft[i].store (lines[i].left.data());
+        publishedRight[i].store (lines[i].right.data());
         publishedStorage[i].store ((int) lines[i].left.size());
     }
 }
@@ -283,7 +285,11 @@ void QNDelayV1::setSampleRate (double fs)
     applyPendingChanges();
     sampleRate = (float) fs;
     for (auto& line : lines)
+    {
         line.setSampleRate (fs);
+        if (keepResident.load())
+            makeResident (line.left.data(), line.right.data(), line.left.size());
+    }
     offsetLine.reserveSamples ((int) (0.007 * std::max (fs, 192000.0)) + 2);
     offsetLine.changeSampleRate ((float) fs);
     offsetLine.changeDelayTime (0.007f);
@@ -319,12 +325,28 @@ void QNDelayV1::offerStorage (int line, int length)
     auto made = std::make_unique<Storage>();
     made->left.assign ((size_t) length, 0.0f);
     made->right.assign ((size_t) length, 0.0f);
+    if (keepResident.load())
+        makeResident (made->left.data(), made->right.data(), made->left.size());
     // Storage offered before and not taken yet is replaced: the audio thread never holds it.
     delete offered[i].exchange (made.release());
 }
 
+void QNDelayV1::makeResident (float* left, float* right, size_t size) noexcept
+{
+    UntouchedZeroAllocator<float>::makeResident (left, size);
+    UntouchedZeroAllocator<float>::makeResident (right, size);
+}
+
 void QNDelayV1::growStorage()
 {
+    // Before anything let go is freed, so that storage just swapped out is still mapped
+    // when its published address is read.
+    if (keepResident.load())
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            const auto size = (size_t) std::max (0, publishedStorage[i].load());
+            makeResident (publishedLeft[i].load(), publishedRight[i].load(), size);
+        }
     for (size_t i = 0; i < lines.size(); ++i)
     {
         delete spent[i].exchange (nullptr);
@@ -419,6 +441,12 @@ void QNDelayV1::processBlock (const float* inL, const float* inR, float* outL, f
     for (auto& line : lines)
         if (line.activated && line.enabled)
             activeLines[(size_t) numActiveLines++] = &line;
+    // The first time lines sound, their storage is made resident off this thread.
+    if (numActiveLines > 0 && ! keepResident.load (std::memory_order_relaxed))
+    {
+        keepResident.store (true);
+        storageRequested.store (true);
+    }
     const bool offset = numActiveLines >= 2;
     // Clearing the offset line drops its resize mark, so a line whose storage is
     // short of its length is resized here too (within its reservation).

@@ -2,6 +2,7 @@
 
 #include "QNBuffer.h"
 #include "QNWaveHistory.h"
+#include "UntouchedZeroAllocator.h"
 
 #include <array>
 #include <atomic>
@@ -17,13 +18,17 @@
 
     Storage only grows, and only off the audio thread (growStorage). When a
     slower tempo asks for more than the storage holds, the line plays at its
-    storage length until the owner has grown it.
+    storage length until the owner has grown it. Storage is made of untouched
+    zero pages: a line that never sounds costs no resident memory.
 
     Threading: the owner's audio thread, or the thread that prepares it while
     no audio runs; see QNDelayV1. */
 class QNDelayCore
 {
 public:
+    /** A channel's storage (see UntouchedZeroAllocator). */
+    using Samples = std::vector<float, UntouchedZeroAllocator<float>>;
+
     QNDelayCore();
 
     /** Note lengths in whole notes, by note value 0..17, and their names. */
@@ -52,7 +57,7 @@ public:
     int getWantedLength() const noexcept { return wantedLength; }
     /** Swaps in storage of at least the wanted length, keeping the stored samples
         (the caller allocated it and frees what comes back). */
-    void adoptStorage (std::vector<float>& newLeft, std::vector<float>& newRight) noexcept;
+    void adoptStorage (Samples& newLeft, Samples& newRight) noexcept;
     /** Silence in the used part of the buffers, position 0. */
     void clear() noexcept;
 
@@ -115,7 +120,7 @@ public:
     float delayTime = 0.0f;
     float feedback = 0.5f;
     float outputGain = 1.0f;
-    std::vector<float> left, right;
+    Samples left, right;
     float sampleRate = 0.0f;
     float panLeft = 1.0f, panRight = 1.0f, pan = 0.0f;
     Tdf2 lowCutL, lowCutR, highCutL, highCutR;
@@ -164,7 +169,12 @@ public:
     their lengths need (made on the calling thread) through atomics, and the
     audio thread takes both at its next block (applyPendingChanges); storage
     it lets go is freed by growStorage, off the audio thread. No lock is taken
-    anywhere. */
+    anywhere.
+
+    The lines' storage stays out of resident memory until the delay first
+    sounds: the audio thread then asks for it (takeStorageRequest), growStorage
+    makes the lines' pages resident, and from then on new storage is made
+    resident before it is handed over. */
 class QNDelayV1
 {
 public:
@@ -186,8 +196,9 @@ public:
     bool setBPM (double bpm, int denominator) noexcept;
     /** True when a line waits for longer storage. Audio thread. */
     bool needsStorage() const noexcept;
-    /** Makes the storage each line waits for and hands it over, and frees what
-        the audio thread let go. Off the audio thread. */
+    /** Makes the storage each line waits for and hands it over, frees what the
+        audio thread let go, and makes the lines' storage resident once the delay
+        has sounded. Off the audio thread. */
     void growStorage();
     /** Note value (all lines) or one line's time factor: the lines restart
         silent at the audio thread's next block, with storage made here. Off the
@@ -231,8 +242,10 @@ private:
     /** Storage handed between the threads. */
     struct Storage
     {
-        std::vector<float> left, right;
+        QNDelayCore::Samples left, right;
     };
+    /** Makes the pages of a pair of channels resident (off the audio thread). */
+    static void makeResident (float* left, float* right, size_t size) noexcept;
     /** Makes storage of at least `length` for a line unless it has that much (off the audio thread). */
     void offerStorage (int line, int length);
     /** Hands storage the audio thread let go to growStorage (audio thread). */
@@ -246,8 +259,12 @@ private:
     /** Storage let go that found the spent slot taken (audio thread). */
     std::array<Storage*, numLines> keptBack {};
     std::atomic<bool> storageRequested { false };
+    /** Set by the audio thread when lines first sound: storage is kept resident from then on. */
+    std::atomic<bool> keepResident { false };
     /** The lines as the other threads see them. */
     std::atomic<double> publishedTempo { 60.0 };
     std::atomic<float> publishedRate { 0.0f };
     std::array<std::atomic<int>, numLines> publishedFactors, publishedNotes, publishedWanted, publishedStorage;
+    /** The lines' storage; each is published before its size, and storage only grows. */
+    std::array<std::atomic<float*>, numLines> publishedLeft {}, publishedRight {};
 };

@@ -62,7 +62,8 @@ TEST (CrossFade, TooShortFadesAreClampedNotThrown)
         QNCrossFade fade (0.1f, Linear);
         EXPECT_NO_THROW (fade.setSampleRate (rate));
         EXPECT_EQ (fade.length, 2);
-        EXPECT_EQ (fade.fadeIn, (std::vector<float> { 0.0f, 1.0f }));
+        EXPECT_EQ (std::vector<float> (fade.fadeIn.data(), fade.fadeIn.data() + fade.fadeIn.size()),
+                   (std::vector<float> { 0.0f, 1.0f }));
     }
 
     QNFadeOut out (0.1f, Decibel);
@@ -105,4 +106,36 @@ TEST (CrossFade, FadeOutClearsWhatFollowsItsEnd)
     EXPECT_EQ (l, (std::vector<float> { 1.0f, 0.5f, 0.0f, 0.0f, 0.0f }));
     EXPECT_EQ (r, l);
     EXPECT_FALSE (fade.isRunning());
+}
+
+TEST (CrossFade, FadesOfOneKindAndLengthShareTheirTables)
+{
+    QNCrossFade a (0.1f, Decibel), b (0.1f, Decibel), linear (0.1f, Linear);
+    QNFadeIn in (0.1f, Decibel);
+    QNFadeOut out (0.1f, Decibel);
+    for (auto* fade : { &a, &b })
+        fade->setSampleRate (48000.0f);
+    in.setSampleRate (48000.0f);
+    out.setSampleRate (48000.0f);
+    EXPECT_EQ (a.fadeIn.data(), b.fadeIn.data());
+    EXPECT_EQ (a.fadeIn.data(), in.fadeIn.data());
+    EXPECT_EQ (a.fadeOut.data(), out.fadeOut.data());
+    EXPECT_NE (a.fadeIn.data(), a.fadeOut.data());
+    EXPECT_NE (a.fadeIn.data(), linear.fadeIn.data());
+
+    // Another rate gives that fade its own table; the others keep theirs.
+    b.setSampleRate (44100.0f);
+    EXPECT_NE (a.fadeIn.data(), b.fadeIn.data());
+    EXPECT_EQ (a.fadeIn.size(), 4800u);
+    EXPECT_EQ (b.fadeIn.size(), 4410u);
+
+    // A table made again after every holder let it go has the same values.
+    const std::vector<float> before (linear.fadeOut.data(), linear.fadeOut.data() + linear.fadeOut.size());
+    {
+        QNCrossFade other (0.1f, Linear);
+        linear.setSampleRate (96000.0f);
+        other.setSampleRate (96000.0f);
+    }
+    linear.setSampleRate (44100.0f);
+    EXPECT_EQ (std::vector<float> (linear.fadeOut.data(), linear.fadeOut.data() + linear.fadeOut.size()), before);
 }

@@ -7,7 +7,10 @@
 #include "QNDelayV1.h"
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -18,6 +21,19 @@ int firstAbove (const std::vector<float>& x, float threshold, int from = 0)
     for (int i = from; i < (int) x.size(); ++i)
         if (std::abs (x[(size_t) i]) > threshold)
             return i;
+    return -1;
+}
+
+/** The process's resident memory in bytes, counted page by page (pages that only
+    map the shared zero page are not counted). */
+long long residentBytes()
+{
+    std::ifstream in ("/proc/self/smaps_rollup");
+    std::string key;
+    long long kib = 0;
+    while (in >> key)
+        if (key == "Rss:" && in >> kib)
+            return kib * 1024;
     return -1;
 }
 
@@ -299,4 +315,43 @@ TEST (Delay, HistoryFedByBlocksEqualsHistoryFedBySamples)
         EXPECT_GE (expected.size(), (size_t) 20) << blockSize;
         EXPECT_EQ (got, expected) << blockSize;
     }
+}
+
+TEST (Delay, StorageStaysOutOfMemoryUntilTheLinesSoundAndIsResidentFromThen)
+{
+    // Six stereo lines of 4 s at 48 kHz: 9.2 MB.
+    const long long storage = 6 * 2 * 192000 * (long long) sizeof (float);
+    const long long before = residentBytes();
+    ASSERT_GT (before, 0);
+    auto delay = std::make_unique<QNDelayV1>();
+    delay->setSampleRate (48000.0);
+    delay->setBPM (60.0, 4);
+    delay->applyPendingChanges();
+    auto& line = delay->lines[0];
+    ASSERT_EQ (line.left.size(), (size_t) 192000);
+    EXPECT_LT (residentBytes() - before, storage / 8);
+
+    // No line active: nothing sounds and nothing is asked for.
+    std::vector<float> inL (256, 0.0f), inR (256, 0.0f), oL (256), oR (256), sL (256), sR (256);
+    delay->processBlock (inL.data(), inR.data(), oL.data(), oR.data(), sL.data(), sR.data(), 256);
+    EXPECT_FALSE (delay->takeStorageRequest());
+
+    // The first block that sounds asks the worker to make the storage resident.
+    line.activated = line.enabled = true;
+    delay->updateInstanceNumber_();
+    inL[0] = inR[0] = 1.0f;
+    delay->processBlock (inL.data(), inR.data(), oL.data(), oR.data(), sL.data(), sR.data(), 256);
+    ASSERT_TRUE (delay->takeStorageRequest());
+    const long long sounding = residentBytes();
+    delay->growStorage();
+    EXPECT_GE (residentBytes() - sounding, storage * 9 / 10);
+    // The impulse written before is still there.
+    EXPECT_EQ (line.left[0], 1.0f);
+
+    // Storage made later (16 s of one line) is resident before the audio thread takes it.
+    const long long grown = residentBytes();
+    delay->setTimeFactor (0, 8);
+    EXPECT_GE (residentBytes() - grown, 2 * 768000 * (long long) sizeof (float) * 9 / 10);
+    delay->applyPendingChanges();
+    EXPECT_EQ (line.left.size(), (size_t) 768000);
 }

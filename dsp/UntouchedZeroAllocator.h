@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include <sys/mman.h>
+
+/** An allocator for long sample storage that costs no resident memory until it
+    is written: blocks of at least mappedBytes are fresh anonymous mappings (the
+    system hands them out as zero pages it has not made resident yet), smaller
+    ones come zeroed from calloc. Constructing an element writes it only when
+    its bytes differ from the value, so a vector made of zeros, or grown with
+    zeros, leaves its pages alone.
+
+    makeResident() makes the pages of a block resident without changing them
+    (where the system can), so that a later writer takes no page faults; it may
+    run while another thread writes the block.
+
+    Threading: allocate and deallocate map and unmap memory: never on the audio
+    thread. */
+template <typename T>
+class UntouchedZeroAllocator
+{
+public:
+    using value_type = T;
+    /** Blocks from this size up are mapped on their own. */
+    static constexpr std::size_t mappedBytes = 64 * 1024;
+
+    UntouchedZeroAllocator() noexcept = default;
+    template <typename U>
+    UntouchedZeroAllocator (const UntouchedZeroAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate (std::size_t n)
+    {
+        const std::size_t bytes = n * sizeof (T);
+        if (bytes >= mappedBytes)
+        {
+            void* p = ::mmap (nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+#ifdef MADV_NOHUGEPAGE
+            // Small pages: a first write makes 4 KiB resident, never a large page to clear.
+            ::madvise (p, bytes, MADV_NOHUGEPAGE);
+#endif
+            return static_cast<T*> (p);
+        }
+        if (void* p = std::calloc (n == 0 ? 1 : n, sizeof (T)))
+            return static_cast<T*> (p);
+        throw std::bad_alloc();
+    }
+
+    void deallocate (T* p, std::size_t n) noexcept
+    {
+        if (p == nullptr)
+            return;
+        if (n * sizeof (T) >= mappedBytes)
+            ::munmap (p, n * sizeof (T));
+        else
+            std::free (p);
+    }
+
+    /** Constructs in place, writing only when the element does not already hold
+        exactly the new value's bytes. */
+    template <typename U, typename... Args>
+    void construct (U* p, Args&&... args)
+    {
+        static_assert (std::is_trivially_copyable_v<U>, "elements are compared as bytes");
+        const U value = U (std::forward<Args> (args)...);
+        if (std::memcmp (static_cast<const void*> (p), &value, sizeof (U)) != 0)
+            std::memcpy (static_cast<void*> (p), &value, sizeof (U));
+    }
+
+    /** Makes the pages of n elements at p resident without writing them (nothing where the system cannot). */
+    static void makeResident (T* p, std::size_t n) noexcept
+    {
+#ifdef MADV_POPULATE_WRITE
+        const std::size_t bytes = n * sizeof (T);
+        if (p == nullptr || bytes < mappedBytes)
+            return;
+        ::madvise (p, bytes, MADV_POPULATE_WRITE);
+#else
+        (void) p;
+        (void) n;
+#endif
+    }
+
+    template <typename U>
+    bool operator== (const UntouchedZeroAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+    template <typename U>
+    bool operator!= (const UntouchedZeroAllocator<U>&) const noexcept
+    {
+        return false;
+    }
+};
