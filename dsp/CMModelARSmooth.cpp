@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <immintrin.h>
 
 CMModelARSmooth::CMModelARSmooth (float t, float attackMs, float releaseMs, float lowPassHz, bool, float)
     : CMModel (t), detector (attackMs, releaseMs), lowPassFrequency (lowPassHz)
@@ -99,9 +100,52 @@ typedef std::int32_t GainInt8 __attribute__ ((vector_size (32)));
 typedef double GainDouble8 __attribute__ ((vector_size (64)));
 typedef double GainDouble4 __attribute__ ((vector_size (32)));
 
+/** The lanes of a group of four or eight at or above full scale (lane k in
+    bit k), and for those out = clip / level * sample in double, rounded to
+    float, as the sample-by-sample form; out is left alone where no lane is. */
+__attribute__ ((target ("avx2"))) inline int fullScaleLanes8 (const double* level, const float* y, double clip,
+                                                              float* out) noexcept
+{
+    __m256d v[2];
+    int bits = 0;
+    for (int h = 0; h < 2; ++h)
+    {
+        v[h] = _mm256_loadu_pd (level + 4 * h);
+        bits |= _mm256_movemask_pd (_mm256_cmp_pd (v[h], _mm256_set1_pd (1.0), _CMP_GE_OQ)) << (4 * h);
+    }
+    if (bits != 0)
+        for (int h = 0; h < 2; ++h)
+            _mm_storeu_ps (out + 4 * h, _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_div_pd (_mm256_set1_pd (clip), v[h]),
+                                                                        _mm256_cvtps_pd (_mm_loadu_ps (y + 4 * h)))));
+    return bits;
+}
+
+__attribute__ ((always_inline)) inline int fullScaleLanes4 (const double* level, const float* y, double clip,
+                                                           float* out) noexcept
+{
+    __m128d v[2];
+    int bits = 0;
+    for (int h = 0; h < 2; ++h)
+    {
+        v[h] = _mm_loadu_pd (level + 2 * h);
+        bits |= _mm_movemask_pd (_mm_cmpge_pd (v[h], _mm_set1_pd (1.0))) << (2 * h);
+    }
+    if (bits != 0)
+    {
+        const __m128 s = _mm_loadu_ps (y);
+        const __m128d low = _mm_cvtps_pd (s), high = _mm_cvtps_pd (_mm_movehl_ps (s, s));
+        const __m128d c = _mm_set1_pd (clip);
+        _mm_storeu_ps (out, _mm_movelh_ps (_mm_cvtpd_ps (_mm_mul_pd (_mm_div_pd (c, v[0]), low)),
+                                           _mm_cvtpd_ps (_mm_mul_pd (_mm_div_pd (c, v[1]), high))));
+    }
+    return bits;
+}
+
 /** The gains of whole groups of W samples (W = 4 or 8), W lanes per vector.
     Every lane does the float operations of the four-lane form in the same
-    order (no fused multiply-adds), so the width changes no bit. */
+    order (no fused multiply-adds), so the width changes no bit. Lanes at or
+    above full scale take clip / level * sample in double, as the
+    sample-by-sample form; a group entirely there skips the table. */
 template <class F, class I, class D>
 __attribute__ ((always_inline)) inline int gainsOfGroups (int count, float* y, const double* level, float clip,
                                                          double floorLevel, const QNLookupTable& table) noexcept
@@ -117,6 +161,17 @@ __attribute__ ((always_inline)) inline int gainsOfGroups (int count, float* y, c
     int i = 0;
     for (; i + W <= count; i += W)
     {
+        F out {};
+        int loudBits;
+        if constexpr (W == 8)
+            loudBits = fullScaleLanes8 (level + i, y + i, (double) clip, (float*) &out);
+        else
+            loudBits = fullScaleLanes4 (level + i, y + i, (double) clip, (float*) &out);
+        if (loudBits == (1 << W) - 1)
+        {
+            std::memcpy (y + i, &out, sizeof out);
+            continue;
+        }
         D levels;
         std::memcpy (&levels, level + i, sizeof levels);
         const F v = __builtin_convertvector (levels, F);
@@ -150,14 +205,13 @@ __attribute__ ((always_inline)) inline int gainsOfGroups (int count, float* y, c
         }
         F gain = low + fraction * (high - low);
         gain = ORVO_GAIN_SELECT (position >= lastIndex, lastValue, gain);
-        F out = ORVO_GAIN_SELECT (v > floorN, s * gain, s);
-        bool loud = false;
-        for (int k = 0; k < W; ++k)
-            loud = loud || level[i + k] >= 1.0;
-        if (__builtin_expect (loud, 0))
+        const F quiet = ORVO_GAIN_SELECT (v > floorN, s * gain, s);
+        if (loudBits == 0)
+            out = quiet;
+        else
             for (int k = 0; k < W; ++k)
-                if (level[i + k] >= 1.0)
-                    out[k] = (float) ((double) clip / level[i + k] * (double) s[k]);
+                if ((loudBits >> k & 1) == 0)
+                    out[k] = quiet[k];
         std::memcpy (y + i, &out, sizeof out);
     }
     return i;
