@@ -1,4 +1,5 @@
 #include "CMModelARSmooth.h"
+#include "PeakEnvelopePair.h"
 #include "QNFastMath.h"
 
 #include <algorithm>
@@ -35,13 +36,8 @@ void CMModelARSmooth::processChannels (int n, float* const* x, int numChannels, 
     // sample, both channels in one vector, without branches) run first, then
     // the gains, which do not depend on each other, are computed so that
     // their logarithms and table reads overlap.
-    typedef double Pair __attribute__ ((vector_size (16)));
-    typedef std::int64_t PairMask __attribute__ ((vector_size (16)));
-    const double a = detector.attackCoefficient(), r = detector.releaseCoefficient();
-    const Pair attack { a, a }, keepAttack = Pair { 1.0, 1.0 } - attack;
-    const Pair keepRelease = Pair { 1.0, 1.0 } - Pair { r, r };
+    const PeakEnvelopePair follower (detector.attackCoefficient(), detector.releaseCoefficient());
     const double floorLevel = (double) minValue_;
-    const Pair absMask = (Pair) (PairMask { 0, 0 } + 0x7fffffffffffffffLL);
     constexpr int chunk = 64;
     double level[2][chunk];
     float* const right = x[numChannels > 1 ? 1 : 0];
@@ -49,16 +45,7 @@ void CMModelARSmooth::processChannels (int n, float* const* x, int numChannels, 
     {
         const int count = std::min (chunk, n - start);
         float* const y[2] = { x[0] + start, right + start };
-        Pair env { envelope[0], envelope[1] };
-        for (int i = 0; i < count; ++i)
-        {
-            const Pair m = (Pair) ((PairMask) Pair { (double) y[0][i], (double) y[1][i] } & (PairMask) absMask);
-            const PairMask rising = m > env;
-            const Pair up = env * keepAttack + m * attack, down = env * keepRelease;
-            env = (Pair) ((rising & (PairMask) up) | (~rising & (PairMask) down));
-            level[0][i] = env[0];
-            level[1][i] = env[1];
-        }
+        const auto env = follower.follow (PeakEnvelopePair::Pair { envelope[0], envelope[1] }, y[0], y[1], level[0], level[1], count);
         envelope[0] = env[0];
         if (numChannels > 1)
             envelope[1] = env[1];
@@ -250,6 +237,33 @@ void CMModelARSmooth::processUnsmoothed (int n, float* const* channels, int numC
     takePendingTable();
     if (n > 0)
         processChannels (n, channels, numChannels, getClipLevel());
+}
+
+void CMModelARSmooth::processUnsmoothedPair (CMModelARSmooth& first, CMModelARSmooth& second, int n, float* firstSamples,
+                                              float* secondSamples) noexcept
+{
+    first.takePendingTable();
+    second.takePendingTable();
+    if (n <= 0)
+        return;
+    // As processChannels() with the two bands in the lanes of the two channels.
+    typedef PeakEnvelopePair::Pair Pair;
+    const PeakEnvelopePair follower (Pair { first.detector.attackCoefficient(), second.detector.attackCoefficient() },
+                                     Pair { first.detector.releaseCoefficient(), second.detector.releaseCoefficient() });
+    const float firstClip = first.getClipLevel(), secondClip = second.getClipLevel();
+    constexpr int chunk = 64;
+    double level[2][chunk];
+    for (int start = 0; start < n; start += chunk)
+    {
+        const int count = std::min (chunk, n - start);
+        float* const x = firstSamples + start;
+        float* const y = secondSamples + start;
+        const auto env = follower.follow (Pair { first.envelope[0], second.envelope[0] }, x, y, level[0], level[1], count);
+        first.envelope[0] = env[0];
+        second.envelope[0] = env[1];
+        first.applyGains (count, x, level[0], firstClip, (double) first.minValue_);
+        second.applyGains (count, y, level[1], secondClip, (double) second.minValue_);
+    }
 }
 
 void CMModelARSmooth::process (int n, float* samples)
