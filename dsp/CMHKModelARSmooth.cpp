@@ -1,4 +1,5 @@
 #include "CMHKModelARSmooth.h"
+#include "PeakEnvelopePair.h"
 
 #include <cmath>
 #include <cstdint>
@@ -37,8 +38,8 @@ void CMHKModelARSmooth::reset()
 
 namespace
 {
-    typedef double LimiterPair __attribute__ ((vector_size (16)));
-    typedef std::int64_t LimiterMask __attribute__ ((vector_size (16)));
+    typedef PeakEnvelopePair::Pair LimiterPair;
+    typedef PeakEnvelopePair::Mask LimiterMask;
 
     /** The limiter over one or two channels: both envelopes in one vector
         and without branches, with the operations of the sample-by-sample
@@ -50,9 +51,7 @@ namespace
         threshold.syncTarget();
         const bool ramping = threshold.isSmoothing();
         const double fixed = threshold.getAppliedTarget();
-        const LimiterPair attack { a, a }, keepAttack = LimiterPair { 1.0, 1.0 } - attack;
-        const LimiterPair keepRelease = LimiterPair { 1.0, 1.0 } - LimiterPair { r, r };
-        const LimiterMask absMask = LimiterMask { 0, 0 } + 0x7fffffffffffffffLL;
+        const PeakEnvelopePair follower (a, r);
         float* const left = x[0];
         float* const right = x[numChannels > 1 ? 1 : 0];
         LimiterPair e { envelope[0], envelope[1] };
@@ -61,10 +60,7 @@ namespace
             const double gain = ramping ? (double) threshold.getNextValue() : fixed;
             const LimiterPair g { gain, gain };
             const LimiterPair s { (double) left[i], (double) right[i] };
-            const LimiterPair m = (LimiterPair) ((LimiterMask) s & absMask);
-            const LimiterMask rising = m > e;
-            const LimiterPair up = e * keepAttack + m * attack, down = e * keepRelease;
-            e = (LimiterPair) ((rising & (LimiterMask) up) | (~rising & (LimiterMask) down));
+            e = follower.step (e, PeakEnvelopePair::magnitude (left[i], right[i]));
             const LimiterMask over = e > g;
             const LimiterPair scaled = s * (g / e);
             const LimiterPair y = (LimiterPair) ((over & (LimiterMask) scaled) | (~over & (LimiterMask) s));

@@ -1,4 +1,5 @@
 #include "CMModelARSmooth.h"
+#include "PeakEnvelopePair.h"
 #include "QNFastMath.h"
 
 #include <algorithm>
@@ -35,13 +36,8 @@ void CMModelARSmooth::processChannels (int n, float* const* x, int numChannels, 
     // sample, both channels in one vector, without branches) run first, then
     // the gains, which do not depend on each other, are computed so that
     // their logarithms and table reads overlap.
-    typedef double Pair __attribute__ ((vector_size (16)));
-    typedef std::int64_t PairMask __attribute__ ((vector_size (16)));
-    const double a = detector.attackCoefficient(), r = detector.releaseCoefficient();
-    const Pair attack { a, a }, keepAttack = Pair { 1.0, 1.0 } - attack;
-    const Pair keepRelease = Pair { 1.0, 1.0 } - Pair { r, r };
+    const PeakEnvelopePair follower (detector.attackCoefficient(), detector.releaseCoefficient());
     const double floorLevel = (double) minValue_;
-    const Pair absMask = (Pair) (PairMask { 0, 0 } + 0x7fffffffffffffffLL);
     constexpr int chunk = 64;
     double level[2][chunk];
     float* const right = x[numChannels > 1 ? 1 : 0];
@@ -49,16 +45,7 @@ void CMModelARSmooth::processChannels (int n, float* const* x, int numChannels, 
     {
         const int count = std::min (chunk, n - start);
         float* const y[2] = { x[0] + start, right + start };
-        Pair env { envelope[0], envelope[1] };
-        for (int i = 0; i < count; ++i)
-        {
-            const Pair m = (Pair) ((PairMask) Pair { (double) y[0][i], (double) y[1][i] } & (PairMask) absMask);
-            const PairMask rising = m > env;
-            const Pair up = env * keepAttack + m * attack, down = env * keepRelease;
-            env = (Pair) ((rising & (PairMask) up) | (~rising & (PairMask) down));
-            level[0][i] = env[0];
-            level[1][i] = env[1];
-        }
+        const auto env = follower.follow (PeakEnvelopePair::Pair { envelope[0], envelope[1] }, y[0], y[1], level[0], level[1], count);
         envelope[0] = env[0];
         if (numChannels > 1)
             envelope[1] = env[1];
@@ -96,8 +83,52 @@ namespace
 {
 typedef double GainDouble4 __attribute__ ((vector_size (32)));
 
-/** The gains of whole groups of W samples, W lanes per vector (no fused
-    multiply-adds, so the width changes no bit). */
+/** The lanes of a group of four or eight at or above full scale (lane k in
+    bit k), and for those out = clip / level * sample in double, rounded to
+    float, as the sample-by-sample form; out is left alone where no lane is. */
+__attribute__ ((target ("avx2"))) inline int fullScaleLanes8 (const double* level, const float* y, double clip,
+                                                              float* out) noexcept
+{
+    __m256d v[2];
+    int bits = 0;
+    for (int h = 0; h < 2; ++h)
+    {
+        v[h] = _mm256_loadu_pd (level + 4 * h);
+        bits |= _mm256_movemask_pd (_mm256_cmp_pd (v[h], _mm256_set1_pd (1.0), _CMP_GE_OQ)) << (4 * h);
+    }
+    if (bits != 0)
+        for (int h = 0; h < 2; ++h)
+            _mm_storeu_ps (out + 4 * h, _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_div_pd (_mm256_set1_pd (clip), v[h]),
+                                                                        _mm256_cvtps_pd (_mm_loadu_ps (y + 4 * h)))));
+    return bits;
+}
+
+__attribute__ ((always_inline)) inline int fullScaleLanes4 (const double* level, const float* y, double clip,
+                                                           float* out) noexcept
+{
+    __m128d v[2];
+    int bits = 0;
+    for (int h = 0; h < 2; ++h)
+    {
+        v[h] = _mm_loadu_pd (level + 2 * h);
+        bits |= _mm_movemask_pd (_mm_cmpge_pd (v[h], _mm_set1_pd (1.0))) << (2 * h);
+    }
+    if (bits != 0)
+    {
+        const __m128 s = _mm_loadu_ps (y);
+        const __m128d low = _mm_cvtps_pd (s), high = _mm_cvtps_pd (_mm_movehl_ps (s, s));
+        const __m128d c = _mm_set1_pd (clip);
+        _mm_storeu_ps (out, _mm_movelh_ps (_mm_cvtpd_ps (_mm_mul_pd (_mm_div_pd (c, v[0]), low)),
+                                           _mm_cvtpd_ps (_mm_mul_pd (_mm_div_pd (c, v[1]), high))));
+    }
+    return bits;
+}
+
+/** The gains of whole groups of W samples (W = 4 or 8), W lanes per vector.
+    Every lane does the float operations of the four-lane form in the same
+    order (no fused multiply-adds), so the width changes no bit. Lanes at or
+    above full scale take clip / level * sample in double, as the
+    sample-by-sample form; a group entirely there skips the table. */
 template <class F, class I, class D>
 __attribute__ ((always_inline)) inline int gainsOfGroups (int count, float* y, const double* level, float clip,
                                                          double floorLevel, const QNLookupTable& table) noexcept
@@ -113,6 +144,17 @@ __attribute__ ((always_inline)) inline int gainsOfGroups (int count, float* y, c
     int i = 0;
     for (; i + W <= count; i += W)
     {
+        F out {};
+        int loudBits;
+        if constexpr (W == 8)
+            loudBits = fullScaleLanes8 (level + i, y + i, (double) clip, (float*) &out);
+        else
+            loudBits = fullScaleLanes4 (level + i, y + i, (double) clip, (float*) &out);
+        if (loudBits == (1 << W) - 1)
+        {
+            std::memcpy (y + i, &out, sizeof out);
+            continue;
+        }
         D levels;
         std::memcpy (&levels, level + i, sizeof levels);
         const F v = __builtin_convertvector (levels, F);
@@ -146,14 +188,13 @@ __attribute__ ((always_inline)) inline int gainsOfGroups (int count, float* y, c
         }
         F gain = low + fraction * (high - low);
         gain = ORVO_GAIN_SELECT (position >= lastIndex, lastValue, gain);
-        F out = ORVO_GAIN_SELECT (v > floorN, s * gain, s);
-        bool loud = false;
-        for (int k = 0; k < W; ++k)
-            loud = loud || level[i + k] >= 1.0;
-        if (__builtin_expect (loud, 0))
+        const F quiet = ORVO_GAIN_SELECT (v > floorN, s * gain, s);
+        if (loudBits == 0)
+            out = quiet;
+        else
             for (int k = 0; k < W; ++k)
-                if (level[i + k] >= 1.0)
-                    out[k] = (float) ((double) clip / level[i + k] * (double) s[k]);
+                if ((loudBits >> k & 1) == 0)
+                    out[k] = quiet[k];
         std::memcpy (y + i, &out, sizeof out);
     }
     return i;
@@ -181,11 +222,18 @@ __attribute__ ((target ("avx2"))) int gainsOfGroups8 (int count, float* y, const
     const __m256 lastStart = _mm256_sub_ps (lastIndex, one);
     const __m256i mantissa = _mm256_set1_epi32 (0x007fffff), unitExponent = _mm256_set1_epi32 (0x3f800000);
     const __m256i exponentBits = _mm256_set1_epi32 (0xff), bias = _mm256_set1_epi32 (127);
-    const __m256d fullScale = _mm256_set1_pd (1.0);
     alignas (32) std::int32_t index[8];
+    alignas (32) float loudOut[8];
     int i = 0;
     for (; i + 8 <= count; i += 8)
     {
+        // Lanes at or above full scale need no table; a group entirely there skips it.
+        const int loudBits = fullScaleLanes8 (level + i, y + i, (double) clip, loudOut);
+        if (loudBits == 0xff)
+        {
+            _mm256_storeu_ps (y + i, _mm256_load_ps (loudOut));
+            continue;
+        }
         const __m256d levelsA = _mm256_loadu_pd (level + i), levelsB = _mm256_loadu_pd (level + i + 4);
         const __m256 v = _mm256_set_m128 (_mm256_cvtpd_ps (levelsB), _mm256_cvtpd_ps (levelsA));
         const __m256 s = _mm256_loadu_ps (y + i);
@@ -223,16 +271,10 @@ __attribute__ ((target ("avx2"))) int gainsOfGroups8 (int count, float* y, const
         gain = _mm256_blendv_ps (gain, lastValue, _mm256_cmp_ps (position, lastIndex, _CMP_GE_OS));
         const __m256 out = _mm256_blendv_ps (s, _mm256_mul_ps (s, gain), _mm256_cmp_ps (v, floorN, _CMP_GT_OS));
         _mm256_storeu_ps (y + i, out);
-        const __m256d loud = _mm256_or_pd (_mm256_cmp_pd (levelsA, fullScale, _CMP_GE_OS),
-                                           _mm256_cmp_pd (levelsB, fullScale, _CMP_GE_OS));
-        if (__builtin_expect (_mm256_movemask_pd (loud) != 0, 0))
-        {
-            alignas (32) float in[8];
-            _mm256_store_ps (in, s);
+        if (loudBits != 0)
             for (int k = 0; k < 8; ++k)
-                if (level[i + k] >= 1.0)
-                    y[i + k] = (float) ((double) clip / level[i + k] * (double) in[k]);
-        }
+                if ((loudBits >> k & 1) != 0)
+                    y[i + k] = loudOut[k];
     }
     return i;
 }
@@ -263,6 +305,33 @@ void CMModelARSmooth::processUnsmoothed (int n, float* const* channels, int numC
     takePendingTable();
     if (n > 0)
         processChannels (n, channels, numChannels, getClipLevel());
+}
+
+void CMModelARSmooth::processUnsmoothedPair (CMModelARSmooth& first, CMModelARSmooth& second, int n, float* firstSamples,
+                                              float* secondSamples) noexcept
+{
+    first.takePendingTable();
+    second.takePendingTable();
+    if (n <= 0)
+        return;
+    // As processChannels() with the two bands in the lanes of the two channels.
+    typedef PeakEnvelopePair::Pair Pair;
+    const PeakEnvelopePair follower (Pair { first.detector.attackCoefficient(), second.detector.attackCoefficient() },
+                                     Pair { first.detector.releaseCoefficient(), second.detector.releaseCoefficient() });
+    const float firstClip = first.getClipLevel(), secondClip = second.getClipLevel();
+    constexpr int chunk = 64;
+    double level[2][chunk];
+    for (int start = 0; start < n; start += chunk)
+    {
+        const int count = std::min (chunk, n - start);
+        float* const x = firstSamples + start;
+        float* const y = secondSamples + start;
+        const auto env = follower.follow (Pair { first.envelope[0], second.envelope[0] }, x, y, level[0], level[1], count);
+        first.envelope[0] = env[0];
+        second.envelope[0] = env[1];
+        first.applyGains (count, x, level[0], firstClip, (double) first.minValue_);
+        second.applyGains (count, y, level[1], secondClip, (double) second.minValue_);
+    }
 }
 
 void CMModelARSmooth::process (int n, float* samples)

@@ -32,6 +32,12 @@ public:
     QNAmpFilter lowPass;
     float lowPassFrequency;
 
+    /** processUnsmoothed() of two mono clippers (two bands of one channel)
+        at once, their envelopes side by side in one vector: each band's
+        samples and envelope bit for bit as from its own call. Audio thread. */
+    static void processUnsmoothedPair (CMModelARSmooth& first, CMModelARSmooth& second, int numSamples,
+                                       float* firstSamples, float* secondSamples) noexcept;
+
 private:
     /** One or two channels: their envelopes in step, then the gains of each. */
     void processChannels (int numSamples, float* const* channels, int numChannels, float clip) noexcept;

@@ -1,5 +1,6 @@
 #include "MultiBandDist.h"
 #include "CMHKModel.h"
+#include "CMModelARSmooth.h"
 #include "QNVectorOps.h"
 
 #include <algorithm>
@@ -745,6 +746,7 @@ void MultiBandDist::addBandCompressor (QNAmpCompressorBasic* model, float lowHz,
     if (model == nullptr)
         return;
     bandModels.push_back (model);
+    curveClippers.push_back (dynamic_cast<CMModelARSmooth*> (model));
     hardClipsOnly = hardClipsOnly && typeid (*model) == typeid (CMHKModel);
     if (bandModels.size() > 1)
     {
@@ -940,7 +942,16 @@ void MultiBandDist::processBands (int n, float* const* channels, int numChannels
         float* buffer[2] = { bandBuffer (k, 0, channels), numChannels > 1 ? bandBuffer (k, 1, channels) : nullptr };
         auto* model = bandModels[k];
         runBandBlock (model->inputGain, n, buffer, numChannels);
-        if (model->smoothingLowPass() != nullptr)
+        // Two smoothed curve clippers of a mono signal: their envelopes in one vector.
+        if (numChannels == 1 && k + 1 < bands && curveClippers[k] != nullptr && curveClippers[k + 1] != nullptr
+            && model->smoothingLowPass() != nullptr && bandModels[k + 1]->smoothingLowPass() != nullptr)
+        {
+            float* next = bandBuffer (k + 1, 0, channels);
+            bandModels[k + 1]->inputGain.process (n, next);
+            CMModelARSmooth::processUnsmoothedPair (*curveClippers[k], *curveClippers[k + 1], n, buffer[0], next);
+            ++k;
+        }
+        else if (model->smoothingLowPass() != nullptr)
             model->processUnsmoothed (n, buffer, numChannels);
         else
             runBandBlock (*model, n, buffer, numChannels);

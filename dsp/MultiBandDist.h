@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+class CMModelARSmooth;
+
 /** Splits the signal into Butterworth band-passes (order 6), distorts each
     band with its own clipper between the clipper's input and output gains
     and sums the bands. A single band is not filtered at all. Blocks of at
@@ -63,6 +65,8 @@ private:
     bool clipAndSumInOnePass (int numSamples, float* const* channels, int numChannels) noexcept;
     static void addBand (QNAmpGain& outputGain, float* const* sum, float* const* band, int numChannels, int n) noexcept;
 
+    /** The band clippers that are smoothed curve clippers (null for the others). */
+    std::vector<CMModelARSmooth*> curveClippers;
     std::vector<std::vector<float>> scratchLeft, scratchRight;
     bool fusedBands = false;
     /** Every band's clipper is a CMHKModel (no smoothing low-pass). */
