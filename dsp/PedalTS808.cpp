@@ -40,10 +40,10 @@ __attribute__ ((target ("fma"))) void runShelfThenLowPass (RBJBiquad& shelf, con
     const ToneQuad qb0 { b0, b0, b0, b0 }, qb1 { b1, b1, b1, b1 }, qb2 { b2, b2, b2, b2 };
     const ToneQuad ql0 { lb0, lb0, lb0, lb0 }, ql1 { lb1, lb1, lb1, lb1 }, ql2 { lb2, lb2, lb2, lb2 };
     double t = tiny;
-    // in: the chunk's inputs behind the two before it; w: the low-pass's
-    // states behind the two before the chunk; each with room for a last
-    // vector past the chunk's end.
-    alignas (32) double in[chunk + 8], feed[chunk + 4], w[chunk + 8];
+    // in: the chunk's inputs behind the two before it, with room for a last
+    // vector past the chunk's end; w: the low-pass's states behind the two
+    // before the chunk.
+    alignas (32) double in[chunk + 8], feed[chunk + 4], w[chunk + 2];
     in[0] = shelf.x2;
     in[1] = shelf.x1;
     w[0] = state.s2;
@@ -63,10 +63,10 @@ __attribute__ ((target ("fma"))) void runShelfThenLowPass (RBJBiquad& shelf, con
         }
         for (; i < m; ++i)
             in[i + 2] = (double) xs[i];
-        for (int i = m; i < m + 4; ++i)
-            in[i + 2] = 0.0;
-        for (int i = 0; i < m; i += 4)
-            *(ToneQuad*) (feed + i) = qb0 * loadQuad (in + i + 2) + (qb1 * loadQuad (in + i + 1) + qb2 * loadQuad (in + i));
+        for (int k = m; k < m + 4; ++k)
+            in[k + 2] = 0.0;
+        for (int k = 0; k < m; k += 4)
+            *(ToneQuad*) (feed + k) = qb0 * loadQuad (in + k + 2) + (qb1 * loadQuad (in + k + 1) + qb2 * loadQuad (in + k));
         double s1 = w[1], s2 = w[0];
         auto step = [&] (int i, double sign) __attribute__ ((always_inline)) {
             const double y = (feed[i] - a2 * y2) - a1 * y1;
@@ -88,8 +88,6 @@ __attribute__ ((target ("fma"))) void runShelfThenLowPass (RBJBiquad& shelf, con
             step (i, t);
             t = -t;
         }
-        for (int k = m; k < m + 4; ++k)
-            w[k + 2] = 0.0;
         int k = 0;
         for (; k + 4 <= m; k += 4)
         {
