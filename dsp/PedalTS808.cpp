@@ -3,42 +3,113 @@
 #include "QNRBJBiquad.h"
 #include "QNVectorOps.h"
 
+#include <algorithm>
+
 namespace
 {
+/** Four doubles. */
+typedef double ToneQuad __attribute__ ((vector_size (32)));
+
+__attribute__ ((target ("fma"), always_inline)) inline ToneQuad loadQuad (const double* p) noexcept
+{
+    ToneQuad v;
+    __builtin_memcpy (&v, p, sizeof v);
+    return v;
+}
+
 /** The shelf (direct form I) then the first-order low-pass (direct form II,
     its tiny value first) over one channel, the shelf's output rounded to
     float as between two blocks. Each recursion's sum is reordered: the
     inputs' part first, then the output before last, then the last output,
     so that one fused operation lies between an output and the next and two
     between the output before last and the next: a step waits on neither
-    for more than one operation's latency on average. */
+    for more than one operation's latency on average.
+
+    The parts that use no output of their own filter (the shelf's inputs'
+    part, the low-pass's numerator) run over a chunk of samples before and
+    after the two recursions, four samples a vector, with the same
+    operations in the same order: only the feedback stays in the sample
+    loop, two samples a round so that the tiny value's sign is a constant. */
 __attribute__ ((target ("fma"))) void runShelfThenLowPass (RBJBiquad& shelf, const Dsp::Stage& st, Dsp::DirectFormII& state,
                                                           double& tiny, float* x, int n) noexcept
 {
+    constexpr int chunk = 128;
     const double b0 = shelf.b0, b1 = shelf.b1, b2 = shelf.b2, a1 = shelf.a1, a2 = shelf.a2;
-    double x1 = shelf.x1, x2 = shelf.x2, y1 = shelf.y1, y2 = shelf.y2;
+    double y1 = shelf.y1, y2 = shelf.y2;
     const double la1 = st.a1, la2 = st.a2, lb0 = st.b0, lb1 = st.b1, lb2 = st.b2;
-    double s1 = state.s1, s2 = state.s2, t = tiny;
-    for (int i = 0; i < n; ++i)
+    const ToneQuad qb0 { b0, b0, b0, b0 }, qb1 { b1, b1, b1, b1 }, qb2 { b2, b2, b2, b2 };
+    const ToneQuad ql0 { lb0, lb0, lb0, lb0 }, ql1 { lb1, lb1, lb1, lb1 }, ql2 { lb2, lb2, lb2, lb2 };
+    double t = tiny;
+    // in: the chunk's inputs behind the two before it, with room for a last
+    // vector past the chunk's end; w: the low-pass's states behind the two
+    // before the chunk.
+    alignas (32) double in[chunk + 8], feed[chunk + 4], w[chunk + 2];
+    in[0] = shelf.x2;
+    in[1] = shelf.x1;
+    w[0] = state.s2;
+    w[1] = state.s1;
+    for (int done = 0; done < n; done += chunk)
     {
-        const double in = (double) x[i];
-        const double y = ((b0 * in + (b1 * x1 + b2 * x2)) - a2 * y2) - a1 * y1;
-        x2 = x1;
-        x1 = in;
-        y2 = y1;
-        y1 = y;
-        const double w = (((double) (float) y - t) - la2 * s2) - la1 * s1;
-        t = -t;
-        x[i] = (float) ((lb1 * s1 + lb2 * s2) + lb0 * w);
-        s2 = s1;
-        s1 = w;
+        float* const xs = x + done;
+        const int m = std::min (chunk, n - done);
+        int i = 0;
+        for (; i + 4 <= m; i += 4)
+        {
+            typedef float Floats __attribute__ ((vector_size (16)));
+            Floats f;
+            __builtin_memcpy (&f, xs + i, sizeof f);
+            const ToneQuad d = __builtin_convertvector (f, ToneQuad);
+            __builtin_memcpy (in + i + 2, &d, sizeof d);
+        }
+        for (; i < m; ++i)
+            in[i + 2] = (double) xs[i];
+        for (int k = m; k < m + 4; ++k)
+            in[k + 2] = 0.0;
+        for (int k = 0; k < m; k += 4)
+            *(ToneQuad*) (feed + k) = qb0 * loadQuad (in + k + 2) + (qb1 * loadQuad (in + k + 1) + qb2 * loadQuad (in + k));
+        double s1 = w[1], s2 = w[0];
+        auto step = [&] (int i, double sign) __attribute__ ((always_inline)) {
+            const double y = (feed[i] - a2 * y2) - a1 * y1;
+            y2 = y1;
+            y1 = y;
+            const double v = (((double) (float) y - sign) - la2 * s2) - la1 * s1;
+            w[i + 2] = v;
+            s2 = s1;
+            s1 = v;
+        };
+        i = 0;
+        for (; i + 1 < m; i += 2)
+        {
+            step (i, t);
+            step (i + 1, -t);
+        }
+        if (i < m)
+        {
+            step (i, t);
+            t = -t;
+        }
+        int k = 0;
+        for (; k + 4 <= m; k += 4)
+        {
+            const ToneQuad out = (ql1 * loadQuad (w + k + 1) + ql2 * loadQuad (w + k)) + ql0 * loadQuad (w + k + 2);
+            xs[k] = (float) out[0];
+            xs[k + 1] = (float) out[1];
+            xs[k + 2] = (float) out[2];
+            xs[k + 3] = (float) out[3];
+        }
+        for (; k < m; ++k)
+            xs[k] = (float) ((lb1 * w[k + 1] + lb2 * w[k]) + lb0 * w[k + 2]);
+        in[0] = in[m];
+        in[1] = in[m + 1];
+        w[0] = w[m];
+        w[1] = w[m + 1];
     }
-    shelf.x1 = x1;
-    shelf.x2 = x2;
+    shelf.x1 = in[1];
+    shelf.x2 = in[0];
     shelf.y1 = y1;
     shelf.y2 = y2;
-    state.s1 = s1;
-    state.s2 = s2;
+    state.s1 = w[1];
+    state.s2 = w[0];
     tiny = t;
 }
 } // namespace
