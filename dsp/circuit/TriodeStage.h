@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QNTriodeTableHandle.h"
+#include "TriodeNetwork.h"
 #include "WDFLocal.h"
 #include "WDFSnapshot.h"
 #include "WDFTreeThree.h"
@@ -69,45 +70,65 @@ namespace MesaDouble3CH
             }
         };
 
-        /** A stage run a sample at a time as its per-sample step would run it:
-            input volts (non-finite read as 0 V), a cycle of the tree, the output
-            checked, then finished, on a working copy of the tree taken at
-            construction and written back by finish(). The stage (Stage derives
-            from this class) gives `template <typename L> static auto outputOf
-            (const L&)`, its output from a working copy, and `float outputSample (double)`, the sample it gives for a checked output value. */
+        /** A stage run a sample at a time: input volts (non-finite read as 0 V),
+            the triode's sample, the output checked, then finished. The network
+            around the triode runs on its maps (TriodeNetwork.h), read off a
+            working copy of the tree taken at construction; finish() writes the
+            copy back as a walk over the tree would have left it. The stage
+            (Stage derives from this class) gives `template <typename L> static
+            auto outputOf (const L&)`, its output from a working copy, and
+            `float outputSample (double)`, the sample it gives for a checked
+            output value. */
         template <typename Stage>
         class Stepped
         {
         public:
-            explicit Stepped (Stage& s) noexcept : stage (s) { t.load (stage.tree, 0); }
+            explicit Stepped (Stage& s) noexcept : stage (s)
+            {
+                t.load (stage.tree, 0);
+                start();
+            }
 
             /** One sample, in place. */
             void step (float& x) noexcept
             {
                 const double in = x;
-                t.grid.Vs = std::isfinite (in) ? in : 0.0;
-                const double ag = t.grid.reflected(), ak = t.cathode.reflected(), ap = t.plate.reflected();
+                const double u = std::isfinite (in) ? in : 0.0;
                 auto& root = *stage.tree.root;
-                cycleRoot (root, ag, ak, ap);
-                t.grid.incident (root.b[0]);
-                t.cathode.incident (root.b[1]);
-                t.plate.incident (root.b[2]);
-                double v = Stage::outputOf (t);
-                if (! std::isfinite (v))
+                cycleRoot (root, u, net.cathodeWave(), net.plateWave());
+                double v = net.advance (u, root.b);
+                recoveredLast = ! std::isfinite (v);
+                if (recoveredLast)
                 {
                     stage.restoreInitialState();
                     t.load (stage.tree, 0);
+                    start();
                     v = 0.0;
                 }
                 x = stage.outputSample (v);
             }
 
             /** Writes the working copy back to the tree. */
-            void finish() noexcept { t.store (stage.tree, 0); }
+            void finish() noexcept
+            {
+                if (net.advanced())
+                    net.finish (t);
+                if (recoveredLast)
+                    t.load (stage.tree, 0);
+                t.store (stage.tree, 0);
+            }
 
         private:
+            void start() noexcept
+            {
+                net.fit (t, [] (const Local<double>& c) { return Stage::outputOf (c); });
+                net.takeStates (t, -1);
+            }
+
             Stage& stage;
             Local<double> t;
+            TriodeNetwork<Local<double>, double> net;
+            bool recoveredLast = false;
         };
 
         /** n samples in place through a stage (see Stepped). */
@@ -122,42 +143,55 @@ namespace MesaDouble3CH
 
         /** runBlock() of two stages of the same circuit over their own channels,
             the two trees in the two lanes of one working copy: each channel's
-            output equals what its stage's own runBlock() gives. */
+            output is what its stage's own runBlock() gives, to within rounding. */
         template <typename Stage>
         static void runPair (Stage& left, Stage& right, int n, float* x, float* y) noexcept
         {
             Local<WDFPair> t;
             t.load (left.tree, 0);
             t.load (right.tree, 1);
+            TriodeNetwork<Local<WDFPair>, WDFPair> net;
+            auto outputOf = [] (const Local<WDFPair>& c) { return Stage::outputOf (c); };
+            net.fit (t, outputOf);
+            net.takeStates (t, -1);
             auto& rootL = *left.tree.root;
             auto& rootR = *right.tree.root;
+            bool recovered[2] = {};
             for (int s = 0; s < n; ++s)
             {
                 const double inL = x[s], inR = y[s];
-                t.grid.Vs = WDFPair { std::isfinite (inL) ? inL : 0.0, std::isfinite (inR) ? inR : 0.0 };
-                const WDFPair ag = t.grid.reflected(), ak = t.cathode.reflected(), ap = t.plate.reflected();
+                const WDFPair u { std::isfinite (inL) ? inL : 0.0, std::isfinite (inR) ? inR : 0.0 };
                 WDFPair b[3];
-                triode_cc::processPair (rootL, rootR, ag, ak, ap, b);
-                t.grid.incident (b[0]);
-                t.cathode.incident (b[1]);
-                t.plate.incident (b[2]);
-                const WDFPair v = Stage::outputOf (t);
+                triode_cc::processPair (rootL, rootR, u, net.cathodeWave(), net.plateWave(), b);
+                const WDFPair v = net.advance (u, b);
                 double vL = v[0], vR = v[1];
-                if (! std::isfinite (vL))
+                recovered[0] = ! std::isfinite (vL);
+                recovered[1] = ! std::isfinite (vR);
+                if (recovered[0] || recovered[1])
                 {
-                    left.restoreInitialState();
-                    t.load (left.tree, 0);
-                    vL = 0.0;
-                }
-                if (! std::isfinite (vR))
-                {
-                    right.restoreInitialState();
-                    t.load (right.tree, 1);
-                    vR = 0.0;
+                    Stage* stages[2] = { &left, &right };
+                    for (int l = 0; l < 2; ++l)
+                        if (recovered[l])
+                        {
+                            stages[l]->restoreInitialState();
+                            t.load (stages[l]->tree, l);
+                        }
+                    net.fit (t, outputOf);
+                    for (int l = 0; l < 2; ++l)
+                        if (recovered[l])
+                            net.takeStates (t, l);
+                    vL = recovered[0] ? 0.0 : vL;
+                    vR = recovered[1] ? 0.0 : vR;
                 }
                 x[s] = left.outputSample (vL);
                 y[s] = right.outputSample (vR);
             }
+            if (net.advanced())
+                net.finish (t);
+            if (recovered[0])
+                t.load (left.tree, 0);
+            if (recovered[1])
+                t.load (right.tree, 1);
             t.store (left.tree, 0);
             t.store (right.tree, 1);
         }

@@ -63,16 +63,14 @@ struct triodecc_d3_interpolator
     {
         const float* c = corner;
         const size_t pl = plateStride, ca = cathodeStride;
-        // Corner by corner in one fixed order, each product taken left to right.
-        double sum = 0.0;
-        sum += (double) c[0] * dh[0] * dh[1] * dh[2];
-        sum += (double) c[1] * dh[0] * dh[1] * dl[2];
-        sum += (double) c[pl] * dh[0] * dl[1] * dh[2];
-        sum += (double) c[pl + 1] * dh[0] * dl[1] * dl[2];
-        sum += (double) c[ca] * dl[0] * dh[1] * dh[2];
-        sum += (double) c[ca + 1] * dl[0] * dh[1] * dl[2];
-        sum += (double) c[ca + pl] * dl[0] * dl[1] * dh[2];
-        sum += (double) c[ca + pl + 1] * dl[0] * dl[1] * dl[2];
+        // The four corners of each cathode face weighted over the plate and grid
+        // axes, then the two faces over the cathode axis: sums in pairs, so that
+        // the chain from the point to the value is a few operations deep.
+        const double hh = dh[1] * dh[2], hl = dh[1] * dl[2], lh = dl[1] * dh[2], ll = dl[1] * dl[2];
+        const double near = ((double) c[0] * hh + (double) c[1] * hl) + ((double) c[pl] * lh + (double) c[pl + 1] * ll);
+        const double far = ((double) c[ca] * hh + (double) c[ca + 1] * hl)
+                           + ((double) c[ca + pl] * lh + (double) c[ca + pl + 1] * ll);
+        const double sum = dh[0] * near + dl[0] * far;
         return sum;
     }
 
