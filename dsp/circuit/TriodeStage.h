@@ -141,59 +141,81 @@ namespace MesaDouble3CH
             run.finish();
         }
 
-        /** runBlock() of two stages of the same circuit over their own channels,
-            the two trees in the two lanes of one working copy: each channel's
-            output is what its stage's own runBlock() gives, to within rounding. */
+        /** Two stages of the same circuit run a sample at a time side by side,
+            over their own channels, the two trees in the two lanes of one
+            working copy: each channel's output is what its stage's own Stepped
+            gives, to within rounding. */
         template <typename Stage>
-        static void runPair (Stage& left, Stage& right, int n, float* x, float* y) noexcept
+        class SteppedPair
         {
-            Local<WDFPair> t;
-            t.load (left.tree, 0);
-            t.load (right.tree, 1);
-            TriodeNetwork<Local<WDFPair>, WDFPair> net;
-            auto outputOf = [] (const Local<WDFPair>& c) { return Stage::outputOf (c); };
-            net.fit (t, outputOf);
-            net.takeStates (t, -1);
-            auto& rootL = *left.tree.root;
-            auto& rootR = *right.tree.root;
-            bool recovered[2] = {};
-            for (int s = 0; s < n; ++s)
+        public:
+            SteppedPair (Stage& l, Stage& r) noexcept : stages { &l, &r }
             {
-                const double inL = x[s], inR = y[s];
+                t.load (l.tree, 0);
+                t.load (r.tree, 1);
+                net.fit (t, outputOf);
+                net.takeStates (t, -1);
+            }
+
+            /** One sample of each channel, in place. */
+            void step (float& x, float& y) noexcept
+            {
+                const double inL = x, inR = y;
                 const WDFPair u { std::isfinite (inL) ? inL : 0.0, std::isfinite (inR) ? inR : 0.0 };
                 WDFPair b[3];
-                triode_cc::processPair (rootL, rootR, u, net.cathodeWave(), net.plateWave(), b);
+                triode_cc::processPair (*stages[0]->tree.root, *stages[1]->tree.root, u, net.cathodeWave(),
+                                        net.plateWave(), b);
                 const WDFPair v = net.advance (u, b);
-                double vL = v[0], vR = v[1];
-                recovered[0] = ! std::isfinite (vL);
-                recovered[1] = ! std::isfinite (vR);
+                double out[2] = { v[0], v[1] };
+                recovered[0] = ! std::isfinite (out[0]);
+                recovered[1] = ! std::isfinite (out[1]);
                 if (recovered[0] || recovered[1])
                 {
-                    Stage* stages[2] = { &left, &right };
                     for (int l = 0; l < 2; ++l)
                         if (recovered[l])
                         {
                             stages[l]->restoreInitialState();
                             t.load (stages[l]->tree, l);
+                            out[l] = 0.0;
                         }
                     net.fit (t, outputOf);
                     for (int l = 0; l < 2; ++l)
                         if (recovered[l])
                             net.takeStates (t, l);
-                    vL = recovered[0] ? 0.0 : vL;
-                    vR = recovered[1] ? 0.0 : vR;
                 }
-                x[s] = left.outputSample (vL);
-                y[s] = right.outputSample (vR);
+                x = stages[0]->outputSample (out[0]);
+                y = stages[1]->outputSample (out[1]);
             }
-            if (net.advanced())
-                net.finish (t);
-            if (recovered[0])
-                t.load (left.tree, 0);
-            if (recovered[1])
-                t.load (right.tree, 1);
-            t.store (left.tree, 0);
-            t.store (right.tree, 1);
+
+            /** Writes the working copy back to both trees. */
+            void finish() noexcept
+            {
+                if (net.advanced())
+                    net.finish (t);
+                for (int l = 0; l < 2; ++l)
+                    if (recovered[l])
+                        t.load (stages[l]->tree, l);
+                t.store (stages[0]->tree, 0);
+                t.store (stages[1]->tree, 1);
+            }
+
+        private:
+            static WDFPair outputOf (const Local<WDFPair>& c) noexcept { return Stage::outputOf (c); }
+
+            Stage* stages[2];
+            Local<WDFPair> t;
+            TriodeNetwork<Local<WDFPair>, WDFPair> net;
+            bool recovered[2] {};
+        };
+
+        /** n samples of two stages over their own channels (see SteppedPair). */
+        template <typename Stage>
+        static void runPair (Stage& left, Stage& right, int n, float* x, float* y) noexcept
+        {
+            SteppedPair<Stage> run (left, right);
+            for (int s = 0; s < n; ++s)
+                run.step (x[s], y[s]);
+            run.finish();
         }
 
         /** The stage input: the grid source voltage, non-finite values read as 0 V. */

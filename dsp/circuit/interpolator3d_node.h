@@ -33,6 +33,7 @@ struct QNTriodeTableCursor
     const triodecc_d3_interpolator* region = nullptr;
     int cell[3] {};
     double lower[3] {}, upper[3] {};
+    double inverseWidth[3] {};     ///< per axis, 1 / the cell's width
     double norm = 0.0;             ///< 1 / the product of the cell's widths
     const float* corner = nullptr; ///< the value at the cell's lowest corner
 };
@@ -85,6 +86,7 @@ struct triodecc_d3_interpolator
         cursor.cell[axis] = c;
         cursor.lower[axis] = axisValues[axis][(size_t) c];
         cursor.upper[axis] = axisValues[axis][(size_t) std::min (c + 1, axes.count[axis] - 1)];
+        cursor.inverseWidth[axis] = inverseWidths[axis][(size_t) c];
     }
 
     /** Moves the cursor's cell onto a point well inside this region, the cursor's region. */
@@ -115,12 +117,11 @@ struct triodecc_d3_interpolator
     /** After the cursor's cell moved: its lowest corner and its normalisation. Normalised by
         the cell's own widths rather than the nominal steps: the float axis values differ
         from min + k step by up to an ulp, which would otherwise bias the result by up to
-        1e-5 relative. */
+        1e-5 relative. The widths' inverses are kept per axis, so that a move costs no division. */
     void settleCell (QNTriodeTableCursor& cursor) const noexcept
     {
         cursor.corner = point (cursor.cell[0], cursor.cell[1], cursor.cell[2]);
-        cursor.norm = 1.0 / ((cursor.upper[0] - cursor.lower[0]) * (cursor.upper[1] - cursor.lower[1])
-                             * (cursor.upper[2] - cursor.lower[2]));
+        cursor.norm = cursor.inverseWidth[0] * cursor.inverseWidth[1] * cursor.inverseWidth[2];
     }
 
     /** The value at (i, j, k), as a pointer into the values. */
@@ -133,6 +134,8 @@ struct triodecc_d3_interpolator
     float invStep[3];
     double normalisation;             ///< 1 / (step1 step2 step3)
     std::vector<float> axisValues[3]; ///< minimum + k step per axis
+    /** Per axis and cell, 1 / (upper - lower) of the cell (as axisValues give them). */
+    std::vector<double> inverseWidths[3];
     QNTableValues values;
     /** Per axis, the second and the last but one axis value (holdsWellInside's
         bounds); +inf and -inf on an axis of fewer than three points. */

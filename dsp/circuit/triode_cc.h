@@ -91,7 +91,7 @@ private:
     double tableBias = 0.0;
 };
 
-inline const triodecc_d3_interpolator* triode_cc::regionInPlace (double ak, double ap, double ag) noexcept
+__attribute__ ((always_inline)) inline const triodecc_d3_interpolator* triode_cc::regionInPlace (double ak, double ap, double ag) noexcept
 {
     const auto* tree = solver.table();
     const auto* region = cursor.region;
@@ -101,7 +101,7 @@ inline const triodecc_d3_interpolator* triode_cc::regionInPlace (double ak, doub
     return region;
 }
 
-inline void triode_cc::processPair (triode_cc& l, triode_cc& r, WDFPair ag, WDFPair ak, WDFPair ap, WDFPair (&out)[3]) noexcept
+__attribute__ ((always_inline)) inline void triode_cc::processPair (triode_cc& l, triode_cc& r, WDFPair ag, WDFPair ak, WDFPair ap, WDFPair (&out)[3]) noexcept
 {
     for (int n = 0; n < 3; ++n)
     {
