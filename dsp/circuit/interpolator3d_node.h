@@ -90,7 +90,7 @@ struct triodecc_d3_interpolator
     }
 
     /** Moves the cursor's cell onto a point well inside this region, the cursor's region. */
-    void placeCursor (double ak, double ap, double ag, QNTriodeTableCursor& cursor) const noexcept
+    __attribute__ ((always_inline)) void placeCursor (double ak, double ap, double ag, QNTriodeTableCursor& cursor) const noexcept
     {
         const double w[3] = { ak, ap, ag };
         bool moved = false;

@@ -210,7 +210,7 @@ namespace
         (the solver), a non-finite input in one channel and a non-finite state in
         one stage. */
     template <typename Stage>
-    void expectBlocksEqualTheTreeStepped (const std::vector<wdf_variables_ranges_of_triodecc>& ranges, float level)
+    void expectBlocksFollowTheTreeStepped (const std::vector<wdf_variables_ranges_of_triodecc>& ranges, float level)
     {
         Stage soloRef (192000.0f), solo (192000.0f), leftRef (192000.0f), rightRef (192000.0f), left (192000.0f),
             right (192000.0f);
@@ -261,9 +261,9 @@ namespace
 
 TEST (TriodeStages, BlocksOnWorkingCopiesFollowTheTreeSampleBySample)
 {
-    expectBlocksEqualTheTreeStepped<Ch3V1a> (Ch3V1a::wvrsForNonRawMode_(), 0.5f);
-    expectBlocksEqualTheTreeStepped<Ch3V2a> (Ch3V2a::wvrs_(), 6.0f);
-    expectBlocksEqualTheTreeStepped<Ch1V2aPsh> (Ch1V2aPsh::wvrs_(), 2.0f);
+    expectBlocksFollowTheTreeStepped<Ch3V1a> (Ch3V1a::wvrsForNonRawMode_(), 0.5f);
+    expectBlocksFollowTheTreeStepped<Ch3V2a> (Ch3V2a::wvrs_(), 6.0f);
+    expectBlocksFollowTheTreeStepped<Ch1V2aPsh> (Ch1V2aPsh::wvrs_(), 2.0f);
 }
 
 TEST (TriodeStages, ProcessShapesAndRecoversFromNonFiniteInput)
