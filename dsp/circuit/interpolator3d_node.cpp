@@ -124,17 +124,6 @@ const triodecc_d3_interpolator* interpolator3d_node::find (float k, float p, flo
     return node->table.get();
 }
 
-bool interpolator3d_node::lookup (double ak, double ap, double ag, QNTriodeTableCursor& cursor, double& i) const noexcept
-{
-    // The regions of a table do not overlap: a point well inside the region
-    // used last belongs to it, and the tree need not be searched.
-    const auto* region = cursor.region;
-    if (region == nullptr || ! region->holdsWellInside (ak, ap, ag))
-        return lookupElsewhere (ak, ap, ag, cursor, i);
-    i = region->readInside (ak, ap, ag, cursor);
-    return true;
-}
-
 bool interpolator3d_node::lookupElsewhere (double ak, double ap, double ag, QNTriodeTableCursor& cur,
                                            double& result) const noexcept
 {

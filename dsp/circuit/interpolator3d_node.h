@@ -35,6 +35,9 @@ struct QNTriodeTableCursor
     double lower[3] {}, upper[3] {};
     double inverseWidth[3] {};     ///< per axis, 1 / the cell's width
     double norm = 0.0;             ///< 1 / the product of the cell's widths
+    /** The cell lies strictly inside the region's well-inside bounds on every axis:
+        a point in the cell is well inside the region. */
+    bool cellWellInside = false;
     const float* corner = nullptr; ///< the value at the cell's lowest corner
 };
 
@@ -89,6 +92,19 @@ struct triodecc_d3_interpolator
         cursor.inverseWidth[axis] = inverseWidths[axis][(size_t) c];
     }
 
+    /** True when the point lies in the cursor's cell (NaN lies in none). */
+    static bool inCell (double k, double p, double g, const QNTriodeTableCursor& c) noexcept
+    {
+        return k >= c.lower[0] && k <= c.upper[0] && p >= c.lower[1] && p <= c.upper[1] && g >= c.lower[2] && g <= c.upper[2];
+    }
+
+    /** True when the point lies in the cursor's cell and that cell is well inside the
+        region: the region holds it and the cell stays (one test for both). */
+    static bool staysInCell (double k, double p, double g, const QNTriodeTableCursor& c) noexcept
+    {
+        return c.cellWellInside && inCell (k, p, g, c);
+    }
+
     /** Moves the cursor's cell onto a point well inside this region, the cursor's region. */
     __attribute__ ((always_inline)) void placeCursor (double ak, double ap, double ag, QNTriodeTableCursor& cursor) const noexcept
     {
@@ -109,6 +125,12 @@ struct triodecc_d3_interpolator
     double readInside (double ak, double ap, double ag, QNTriodeTableCursor& cursor) const noexcept
     {
         placeCursor (ak, ap, ag, cursor);
+        return readInCell (ak, ap, ag, cursor);
+    }
+
+    /** The current at a point in the cursor's cell. */
+    double readInCell (double ak, double ap, double ag, const QNTriodeTableCursor& cursor) const noexcept
+    {
         const double dl[3] = { ak - cursor.lower[0], ap - cursor.lower[1], ag - cursor.lower[2] };
         const double dh[3] = { cursor.upper[0] - ak, cursor.upper[1] - ap, cursor.upper[2] - ag };
         return cursor.norm * blend (cursor.corner, dl, dh);
@@ -120,6 +142,9 @@ struct triodecc_d3_interpolator
         1e-5 relative. The widths' inverses are kept per axis, so that a move costs no division. */
     void settleCell (QNTriodeTableCursor& cursor) const noexcept
     {
+        cursor.cellWellInside = true;
+        for (int n = 0; n < 3; ++n)
+            cursor.cellWellInside = cursor.cellWellInside && cursor.cell[n] >= 2 && cursor.cell[n] <= axes.count[n] - 4;
         cursor.corner = point (cursor.cell[0], cursor.cell[1], cursor.cell[2]);
         cursor.norm = cursor.inverseWidth[0] * cursor.inverseWidth[1] * cursor.inverseWidth[2];
     }
@@ -187,3 +212,19 @@ private:
     /** lookup() for a point not well inside the cursor's region: finds the region and the cell. */
     bool lookupElsewhere (double ak, double ap, double ag, QNTriodeTableCursor& cursor, double& i) const noexcept;
 };
+
+inline bool interpolator3d_node::lookup (double ak, double ap, double ag, QNTriodeTableCursor& cursor, double& i) const noexcept
+{
+    // The regions of a table do not overlap: a point well inside the region
+    // used last belongs to it, and the tree need not be searched.
+    const auto* region = cursor.region;
+    if (region != nullptr && triodecc_d3_interpolator::staysInCell (ak, ap, ag, cursor))
+    {
+        i = region->readInCell (ak, ap, ag, cursor);
+        return true;
+    }
+    if (region == nullptr || ! region->holdsWellInside (ak, ap, ag))
+        return lookupElsewhere (ak, ap, ag, cursor, i);
+    i = region->readInside (ak, ap, ag, cursor);
+    return true;
+}

@@ -95,7 +95,11 @@ __attribute__ ((always_inline)) inline const triodecc_d3_interpolator* triode_cc
 {
     const auto* tree = solver.table();
     const auto* region = cursor.region;
-    if (tree == nullptr || tree != biasOf || region == nullptr || ! region->holdsWellInside (ak, ap, ag))
+    if (tree == nullptr || tree != biasOf || region == nullptr)
+        return nullptr;
+    if (triodecc_d3_interpolator::staysInCell (ak, ap, ag, cursor))
+        return region;
+    if (! region->holdsWellInside (ak, ap, ag))
         return nullptr;
     region->placeCursor (ak, ap, ag, cursor);
     return region;
