@@ -47,7 +47,7 @@ namespace MesaDouble3CH
         double output() const noexcept { return CpNext->voltage(); }
 
         /** v >= 0: positive curve; -30 <= v < 0: minus the negative curve at -v; below: -21. */
-        double shape (float v) const noexcept
+        __attribute__ ((always_inline)) double shape (float v) const noexcept
         {
             if (v >= 0.0f)
                 return OutputCurves::read (curves->ch3V1aPos, v);

@@ -40,7 +40,7 @@ namespace MesaDouble3CH
         double output() const noexcept { return Rp->voltage(); }
 
         /** u = v x -1000/1475; above 20 the positive curve, below -70 minus the negative curve at -u. */
-        double shape (float v) const noexcept
+        __attribute__ ((always_inline)) double shape (float v) const noexcept
         {
             const float u = v * -1000.0f / 1475.0f;
             if (u > 20.0f)

@@ -71,7 +71,8 @@ namespace MesaDouble3CH
         Ch3V1a::Stepped<Ch3V1a> first (v1aL);
         Ch3V2a::Stepped<Ch3V2a> second (v2aL);
         auto gain = [this, samples] (int from, int count) { gainWrap.gain.process (count, samples + from); };
-        runInTurn (first, second, gain, n, samples);
+        runInTurn ([&first, samples] (int i) { first.step (samples[i]); },
+                   [&second, samples] (int i) { second.step (samples[i]); }, gain, n);
         first.finish();
         second.finish();
         v2b.process (n, samples, v2bL);
@@ -81,9 +82,20 @@ namespace MesaDouble3CH
     {
         if (n <= 0)
             return;
-        Ch3V1a::processPair (v1aL, v1aR, n, c[0], c[1]);
-        gainWrap.gain.process (n, c);
-        Ch3V2a::processPair (v2aL, v2aR, n, c[0], c[1]);
+        // As in mono, V1a, the gain and V2a overlap chunk by chunk.
+        Ch3V1a::SteppedPair<Ch3V1a> first (v1aL, v1aR);
+        Ch3V2a::SteppedPair<Ch3V2a> second (v2aL, v2aR);
+        float* const x = c[0];
+        float* const y = c[1];
+        auto gain = [this, x, y] (int from, int count)
+        {
+            float* part[2] = { x + from, y + from };
+            gainWrap.gain.process (count, part);
+        };
+        runInTurn ([&first, x, y] (int i) { first.step (x[i], y[i]); },
+                   [&second, x, y] (int i) { second.step (x[i], y[i]); }, gain, n);
+        first.finish();
+        second.finish();
         v2b.process (n, c[0], v2bL);
         v2b.process (n, c[1], v2bR);
     }

@@ -17,8 +17,9 @@ namespace MesaDouble3CH
         static const OutputCurves& get();
 
         /** Linear interpolation with the segment floor((x - x0) / h) held in 0 .. n-2,
-            so inputs past the last entry extend the last segment. */
-        static double read (const QNLookupTable& t, double x) noexcept
+            so inputs past the last entry extend the last segment. Inlined: the stages
+            call it for every sample of both channels. */
+        __attribute__ ((always_inline)) static double read (const QNLookupTable& t, double x) noexcept
         {
             const int n = (int) t.values.size();
             // The segment is held in range before it becomes an integer, so the

@@ -28,11 +28,11 @@ namespace MesaDouble3CH
         two dependent chains overlap. The output equals that of the three run
         one after the other over the block.
 
-        first and second have `void step (float&)`; between (from, count)
-        processes samples from .. from + count - 1, and must give the same
+        first (i) and second (i) step their stage over sample i; between (from,
+        count) processes samples from .. from + count - 1, and must give the same
         samples however the block is cut into calls. */
     template <typename First, typename Second, typename Between>
-    inline void runInTurn (First& first, Second& second, Between&& between, int n, float* x) noexcept
+    inline void runInTurn (First&& first, Second&& second, Between&& between, int n) noexcept
     {
         constexpr int chunk = 32;
         int previous = 0, previousCount = 0;
@@ -43,18 +43,18 @@ namespace MesaDouble3CH
             int s = 0;
             for (; s < count && s < previousCount; ++s)
             {
-                first.step (x[from + s]);
-                second.step (x[previous + s]);
+                first (from + s);
+                second (previous + s);
             }
             for (; s < count; ++s)
-                first.step (x[from + s]);
+                first (from + s);
             for (; s < previousCount; ++s)
-                second.step (x[previous + s]);
+                second (previous + s);
             between (from, count);
             previous = from;
             previousCount = count;
         }
         for (int s = 0; s < previousCount; ++s)
-            second.step (x[previous + s]);
+            second (previous + s);
     }
 } // namespace MesaDouble3CH

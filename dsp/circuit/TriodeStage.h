@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QNTriodeTableHandle.h"
+#include "TriodeNetwork.h"
 #include "WDFLocal.h"
 #include "WDFSnapshot.h"
 #include "WDFTreeThree.h"
@@ -69,45 +70,65 @@ namespace MesaDouble3CH
             }
         };
 
-        /** A stage run a sample at a time as its per-sample step would run it:
-            input volts (non-finite read as 0 V), a cycle of the tree, the output
-            checked, then finished, on a working copy of the tree taken at
-            construction and written back by finish(). The stage (Stage derives
-            from this class) gives `template <typename L> static auto outputOf
-            (const L&)`, its output from a working copy, and `float outputSample (double)`, the sample it gives for a checked output value. */
+        /** A stage run a sample at a time: input volts (non-finite read as 0 V),
+            the triode's sample, the output checked, then finished. The network
+            around the triode runs on its maps (TriodeNetwork.h), read off a
+            working copy of the tree taken at construction; finish() writes the
+            copy back as a walk over the tree would have left it. The stage
+            (Stage derives from this class) gives `template <typename L> static
+            auto outputOf (const L&)`, its output from a working copy, and
+            `float outputSample (double)`, the sample it gives for a checked
+            output value. */
         template <typename Stage>
         class Stepped
         {
         public:
-            explicit Stepped (Stage& s) noexcept : stage (s) { t.load (stage.tree, 0); }
+            explicit Stepped (Stage& s) noexcept : stage (s)
+            {
+                t.load (stage.tree, 0);
+                start();
+            }
 
             /** One sample, in place. */
             void step (float& x) noexcept
             {
                 const double in = x;
-                t.grid.Vs = std::isfinite (in) ? in : 0.0;
-                const double ag = t.grid.reflected(), ak = t.cathode.reflected(), ap = t.plate.reflected();
+                const double u = std::isfinite (in) ? in : 0.0;
                 auto& root = *stage.tree.root;
-                cycleRoot (root, ag, ak, ap);
-                t.grid.incident (root.b[0]);
-                t.cathode.incident (root.b[1]);
-                t.plate.incident (root.b[2]);
-                double v = Stage::outputOf (t);
-                if (! std::isfinite (v))
+                cycleRoot (root, u, net.cathodeWave(), net.plateWave());
+                double v = net.advance (u, root.b);
+                recoveredLast = ! std::isfinite (v);
+                if (recoveredLast)
                 {
                     stage.restoreInitialState();
                     t.load (stage.tree, 0);
+                    start();
                     v = 0.0;
                 }
                 x = stage.outputSample (v);
             }
 
             /** Writes the working copy back to the tree. */
-            void finish() noexcept { t.store (stage.tree, 0); }
+            void finish() noexcept
+            {
+                if (net.advanced())
+                    net.finish (t);
+                if (recoveredLast)
+                    t.load (stage.tree, 0);
+                t.store (stage.tree, 0);
+            }
 
         private:
+            void start() noexcept
+            {
+                net.fit (t, [] (const Local<double>& c) { return Stage::outputOf (c); });
+                net.takeStates (t, -1);
+            }
+
             Stage& stage;
             Local<double> t;
+            TriodeNetwork<Local<double>, double> net;
+            bool recoveredLast = false;
         };
 
         /** n samples in place through a stage (see Stepped). */
@@ -120,46 +141,81 @@ namespace MesaDouble3CH
             run.finish();
         }
 
-        /** runBlock() of two stages of the same circuit over their own channels,
-            the two trees in the two lanes of one working copy: each channel's
-            output equals what its stage's own runBlock() gives. */
+        /** Two stages of the same circuit run a sample at a time side by side,
+            over their own channels, the two trees in the two lanes of one
+            working copy: each channel's output is what its stage's own Stepped
+            gives, to within rounding. */
+        template <typename Stage>
+        class SteppedPair
+        {
+        public:
+            SteppedPair (Stage& l, Stage& r) noexcept : stages { &l, &r }
+            {
+                t.load (l.tree, 0);
+                t.load (r.tree, 1);
+                net.fit (t, outputOf);
+                net.takeStates (t, -1);
+            }
+
+            /** One sample of each channel, in place. */
+            void step (float& x, float& y) noexcept
+            {
+                const double inL = x, inR = y;
+                const WDFPair u { std::isfinite (inL) ? inL : 0.0, std::isfinite (inR) ? inR : 0.0 };
+                WDFPair b[3];
+                triode_cc::processPair (*stages[0]->tree.root, *stages[1]->tree.root, u, net.cathodeWave(),
+                                        net.plateWave(), b);
+                const WDFPair v = net.advance (u, b);
+                double out[2] = { v[0], v[1] };
+                recovered[0] = ! std::isfinite (out[0]);
+                recovered[1] = ! std::isfinite (out[1]);
+                if (recovered[0] || recovered[1])
+                {
+                    for (int l = 0; l < 2; ++l)
+                        if (recovered[l])
+                        {
+                            stages[l]->restoreInitialState();
+                            t.load (stages[l]->tree, l);
+                            out[l] = 0.0;
+                        }
+                    net.fit (t, outputOf);
+                    for (int l = 0; l < 2; ++l)
+                        if (recovered[l])
+                            net.takeStates (t, l);
+                }
+                x = stages[0]->outputSample (out[0]);
+                y = stages[1]->outputSample (out[1]);
+            }
+
+            /** Writes the working copy back to both trees. */
+            void finish() noexcept
+            {
+                if (net.advanced())
+                    net.finish (t);
+                for (int l = 0; l < 2; ++l)
+                    if (recovered[l])
+                        t.load (stages[l]->tree, l);
+                t.store (stages[0]->tree, 0);
+                t.store (stages[1]->tree, 1);
+            }
+
+        private:
+            static WDFPair outputOf (const Local<WDFPair>& c) noexcept { return Stage::outputOf (c); }
+
+            Stage* stages[2];
+            Local<WDFPair> t;
+            TriodeNetwork<Local<WDFPair>, WDFPair> net;
+            bool recovered[2] {};
+        };
+
+        /** n samples of two stages over their own channels (see SteppedPair). */
         template <typename Stage>
         static void runPair (Stage& left, Stage& right, int n, float* x, float* y) noexcept
         {
-            Local<WDFPair> t;
-            t.load (left.tree, 0);
-            t.load (right.tree, 1);
-            auto& rootL = *left.tree.root;
-            auto& rootR = *right.tree.root;
+            SteppedPair<Stage> run (left, right);
             for (int s = 0; s < n; ++s)
-            {
-                const double inL = x[s], inR = y[s];
-                t.grid.Vs = WDFPair { std::isfinite (inL) ? inL : 0.0, std::isfinite (inR) ? inR : 0.0 };
-                const WDFPair ag = t.grid.reflected(), ak = t.cathode.reflected(), ap = t.plate.reflected();
-                WDFPair b[3];
-                triode_cc::processPair (rootL, rootR, ag, ak, ap, b);
-                t.grid.incident (b[0]);
-                t.cathode.incident (b[1]);
-                t.plate.incident (b[2]);
-                const WDFPair v = Stage::outputOf (t);
-                double vL = v[0], vR = v[1];
-                if (! std::isfinite (vL))
-                {
-                    left.restoreInitialState();
-                    t.load (left.tree, 0);
-                    vL = 0.0;
-                }
-                if (! std::isfinite (vR))
-                {
-                    right.restoreInitialState();
-                    t.load (right.tree, 1);
-                    vR = 0.0;
-                }
-                x[s] = left.outputSample (vL);
-                y[s] = right.outputSample (vR);
-            }
-            t.store (left.tree, 0);
-            t.store (right.tree, 1);
+                run.step (x[s], y[s]);
+            run.finish();
         }
 
         /** The stage input: the grid source voltage, non-finite values read as 0 V. */

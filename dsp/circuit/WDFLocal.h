@@ -13,7 +13,9 @@
 
     V is the wave's type: double for one tree, or WDFPair, two trees of the
     same shape in the two lanes of a vector (one operation serves both).
-    load() and store() move a lane between the copy and a tree.
+    load() and store() move a lane between the copy and a tree. forEachState()
+    visits the waves a copy carries from one sample to the next (each
+    capacitor's incident wave), in a fixed order; `states` counts them.
 
     Threading: a copy belongs to the block that made it.
 */
@@ -53,6 +55,8 @@ struct WDFLocalWaves
 template <typename V>
 struct WDFLocal<TerminatedResistor, V> : WDFLocalWaves<V>
 {
+    static constexpr int states = 0;
+    template <typename F> void forEachState (F&&) noexcept {}
     V reflected() noexcept { return this->b; }
     void incident (V x) noexcept { this->a = x; }
     void load (const TerminatedResistor& e, int lane) noexcept { this->loadWaves (e, lane); }
@@ -62,6 +66,9 @@ struct WDFLocal<TerminatedResistor, V> : WDFLocalWaves<V>
 template <typename V>
 struct WDFLocal<TerminatedCapacitor, V> : WDFLocalWaves<V>
 {
+    /** Its one state: the incident wave, which it reflects on the next sample. */
+    static constexpr int states = 1;
+    template <typename F> void forEachState (F&& f) noexcept { f (this->a); }
     V reflected() noexcept
     {
         this->b = this->a;
@@ -75,6 +82,8 @@ struct WDFLocal<TerminatedCapacitor, V> : WDFLocalWaves<V>
 template <typename V>
 struct WDFLocal<ResVoltageSource, V> : WDFLocalWaves<V>
 {
+    static constexpr int states = 0;
+    template <typename F> void forEachState (F&&) noexcept {}
     V reflected() noexcept
     {
         this->b = Vs;
@@ -101,6 +110,15 @@ struct WDFLocal<ResVoltageSource, V> : WDFLocalWaves<V>
 template <typename E, typename V>
 struct WDFLocalAdaptor : WDFLocalWaves<V>
 {
+    /** The capacitor states below, left subtree first. */
+    static constexpr int states = WDFLocal<typename E::Left, V>::states + WDFLocal<typename E::Right, V>::states;
+
+    template <typename F> void forEachState (F&& f) noexcept
+    {
+        left.forEachState (f);
+        right.forEachState (f);
+    }
+
     void load (const E& e, int lane) noexcept
     {
         this->loadWaves (e, lane);

@@ -50,7 +50,13 @@ triodecc_d3_interpolator::triodecc_d3_interpolator (const QNTriodeRegionAxes& a,
         insideHigh[n] = inner ? (double) a[a.size() - 2] : -std::numeric_limits<double>::infinity();
     }
     for (int n = 0; n < 3; ++n)
+    {
         lastCell[n] = std::max (0, axes.count[n] - 2);
+        const auto& a = axisValues[n];
+        inverseWidths[n].resize ((size_t) lastCell[n] + 1);
+        for (size_t c = 0; c < inverseWidths[n].size(); ++c)
+            inverseWidths[n][c] = 1.0 / ((double) a[std::min (c + 1, a.size() - 1)] - (double) a[c]);
+    }
     plateStride = (size_t) axes.count[2];
     cathodeStride = (size_t) axes.count[1] * (size_t) axes.count[2];
 }
@@ -118,17 +124,6 @@ const triodecc_d3_interpolator* interpolator3d_node::find (float k, float p, flo
     return node->table.get();
 }
 
-bool interpolator3d_node::lookup (double ak, double ap, double ag, QNTriodeTableCursor& cursor, double& i) const noexcept
-{
-    // The regions of a table do not overlap: a point well inside the region
-    // used last belongs to it, and the tree need not be searched.
-    const auto* region = cursor.region;
-    if (region == nullptr || ! region->holdsWellInside (ak, ap, ag))
-        return lookupElsewhere (ak, ap, ag, cursor, i);
-    i = region->readInside (ak, ap, ag, cursor);
-    return true;
-}
-
 bool interpolator3d_node::lookupElsewhere (double ak, double ap, double ag, QNTriodeTableCursor& cur,
                                            double& result) const noexcept
 {
@@ -143,6 +138,7 @@ bool interpolator3d_node::lookupElsewhere (double ak, double ap, double ag, QNTr
             cur.cell[n] = 0;
             cur.lower[n] = region->axisValues[n][0];
             cur.upper[n] = region->axisValues[n][std::min<size_t> (1, region->axisValues[n].size() - 1)];
+            cur.inverseWidth[n] = region->inverseWidths[n][0];
         }
         region->settleCell (cur);
     }

@@ -33,7 +33,11 @@ struct QNTriodeTableCursor
     const triodecc_d3_interpolator* region = nullptr;
     int cell[3] {};
     double lower[3] {}, upper[3] {};
+    double inverseWidth[3] {};     ///< per axis, 1 / the cell's width
     double norm = 0.0;             ///< 1 / the product of the cell's widths
+    /** The cell lies strictly inside the region's well-inside bounds on every axis:
+        a point in the cell is well inside the region. */
+    bool cellWellInside = false;
     const float* corner = nullptr; ///< the value at the cell's lowest corner
 };
 
@@ -63,16 +67,14 @@ struct triodecc_d3_interpolator
     {
         const float* c = corner;
         const size_t pl = plateStride, ca = cathodeStride;
-        // Corner by corner in one fixed order, each product taken left to right.
-        double sum = 0.0;
-        sum += (double) c[0] * dh[0] * dh[1] * dh[2];
-        sum += (double) c[1] * dh[0] * dh[1] * dl[2];
-        sum += (double) c[pl] * dh[0] * dl[1] * dh[2];
-        sum += (double) c[pl + 1] * dh[0] * dl[1] * dl[2];
-        sum += (double) c[ca] * dl[0] * dh[1] * dh[2];
-        sum += (double) c[ca + 1] * dl[0] * dh[1] * dl[2];
-        sum += (double) c[ca + pl] * dl[0] * dl[1] * dh[2];
-        sum += (double) c[ca + pl + 1] * dl[0] * dl[1] * dl[2];
+        // The four corners of each cathode face weighted over the plate and grid
+        // axes, then the two faces over the cathode axis: sums in pairs, so that
+        // the chain from the point to the value is a few operations deep.
+        const double hh = dh[1] * dh[2], hl = dh[1] * dl[2], lh = dl[1] * dh[2], ll = dl[1] * dl[2];
+        const double near = ((double) c[0] * hh + (double) c[1] * hl) + ((double) c[pl] * lh + (double) c[pl + 1] * ll);
+        const double far = ((double) c[ca] * hh + (double) c[ca + 1] * hl)
+                           + ((double) c[ca + pl] * lh + (double) c[ca + pl + 1] * ll);
+        const double sum = dh[0] * near + dl[0] * far;
         return sum;
     }
 
@@ -87,10 +89,24 @@ struct triodecc_d3_interpolator
         cursor.cell[axis] = c;
         cursor.lower[axis] = axisValues[axis][(size_t) c];
         cursor.upper[axis] = axisValues[axis][(size_t) std::min (c + 1, axes.count[axis] - 1)];
+        cursor.inverseWidth[axis] = inverseWidths[axis][(size_t) c];
+    }
+
+    /** True when the point lies in the cursor's cell (NaN lies in none). */
+    static bool inCell (double k, double p, double g, const QNTriodeTableCursor& c) noexcept
+    {
+        return k >= c.lower[0] && k <= c.upper[0] && p >= c.lower[1] && p <= c.upper[1] && g >= c.lower[2] && g <= c.upper[2];
+    }
+
+    /** True when the point lies in the cursor's cell and that cell is well inside the
+        region: the region holds it and the cell stays (one test for both). */
+    static bool staysInCell (double k, double p, double g, const QNTriodeTableCursor& c) noexcept
+    {
+        return c.cellWellInside && inCell (k, p, g, c);
     }
 
     /** Moves the cursor's cell onto a point well inside this region, the cursor's region. */
-    void placeCursor (double ak, double ap, double ag, QNTriodeTableCursor& cursor) const noexcept
+    __attribute__ ((always_inline)) void placeCursor (double ak, double ap, double ag, QNTriodeTableCursor& cursor) const noexcept
     {
         const double w[3] = { ak, ap, ag };
         bool moved = false;
@@ -109,6 +125,12 @@ struct triodecc_d3_interpolator
     double readInside (double ak, double ap, double ag, QNTriodeTableCursor& cursor) const noexcept
     {
         placeCursor (ak, ap, ag, cursor);
+        return readInCell (ak, ap, ag, cursor);
+    }
+
+    /** The current at a point in the cursor's cell. */
+    double readInCell (double ak, double ap, double ag, const QNTriodeTableCursor& cursor) const noexcept
+    {
         const double dl[3] = { ak - cursor.lower[0], ap - cursor.lower[1], ag - cursor.lower[2] };
         const double dh[3] = { cursor.upper[0] - ak, cursor.upper[1] - ap, cursor.upper[2] - ag };
         return cursor.norm * blend (cursor.corner, dl, dh);
@@ -117,12 +139,14 @@ struct triodecc_d3_interpolator
     /** After the cursor's cell moved: its lowest corner and its normalisation. Normalised by
         the cell's own widths rather than the nominal steps: the float axis values differ
         from min + k step by up to an ulp, which would otherwise bias the result by up to
-        1e-5 relative. */
+        1e-5 relative. The widths' inverses are kept per axis, so that a move costs no division. */
     void settleCell (QNTriodeTableCursor& cursor) const noexcept
     {
+        cursor.cellWellInside = true;
+        for (int n = 0; n < 3; ++n)
+            cursor.cellWellInside = cursor.cellWellInside && cursor.cell[n] >= 2 && cursor.cell[n] <= axes.count[n] - 4;
         cursor.corner = point (cursor.cell[0], cursor.cell[1], cursor.cell[2]);
-        cursor.norm = 1.0 / ((cursor.upper[0] - cursor.lower[0]) * (cursor.upper[1] - cursor.lower[1])
-                             * (cursor.upper[2] - cursor.lower[2]));
+        cursor.norm = cursor.inverseWidth[0] * cursor.inverseWidth[1] * cursor.inverseWidth[2];
     }
 
     /** The value at (i, j, k), as a pointer into the values. */
@@ -135,6 +159,8 @@ struct triodecc_d3_interpolator
     float invStep[3];
     double normalisation;             ///< 1 / (step1 step2 step3)
     std::vector<float> axisValues[3]; ///< minimum + k step per axis
+    /** Per axis and cell, 1 / (upper - lower) of the cell (as axisValues give them). */
+    std::vector<double> inverseWidths[3];
     QNTableValues values;
     /** Per axis, the second and the last but one axis value (holdsWellInside's
         bounds); +inf and -inf on an axis of fewer than three points. */
@@ -186,3 +212,19 @@ private:
     /** lookup() for a point not well inside the cursor's region: finds the region and the cell. */
     bool lookupElsewhere (double ak, double ap, double ag, QNTriodeTableCursor& cursor, double& i) const noexcept;
 };
+
+inline bool interpolator3d_node::lookup (double ak, double ap, double ag, QNTriodeTableCursor& cursor, double& i) const noexcept
+{
+    // The regions of a table do not overlap: a point well inside the region
+    // used last belongs to it, and the tree need not be searched.
+    const auto* region = cursor.region;
+    if (region != nullptr && triodecc_d3_interpolator::staysInCell (ak, ap, ag, cursor))
+    {
+        i = region->readInCell (ak, ap, ag, cursor);
+        return true;
+    }
+    if (region == nullptr || ! region->holdsWellInside (ak, ap, ag))
+        return lookupElsewhere (ak, ap, ag, cursor, i);
+    i = region->readInside (ak, ap, ag, cursor);
+    return true;
+}

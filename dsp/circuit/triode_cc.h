@@ -90,3 +90,90 @@ private:
     const interpolator3d_node* biasOf = nullptr;
     double tableBias = 0.0;
 };
+
+__attribute__ ((always_inline)) inline const triodecc_d3_interpolator* triode_cc::regionInPlace (double ak, double ap, double ag) noexcept
+{
+    const auto* tree = solver.table();
+    const auto* region = cursor.region;
+    if (tree == nullptr || tree != biasOf || region == nullptr)
+        return nullptr;
+    if (triodecc_d3_interpolator::staysInCell (ak, ap, ag, cursor))
+        return region;
+    if (! region->holdsWellInside (ak, ap, ag))
+        return nullptr;
+    region->placeCursor (ak, ap, ag, cursor);
+    return region;
+}
+
+__attribute__ ((always_inline)) inline void triode_cc::processPair (triode_cc& l, triode_cc& r, WDFPair ag, WDFPair ak, WDFPair ap, WDFPair (&out)[3]) noexcept
+{
+    for (int n = 0; n < 3; ++n)
+    {
+        const WDFPair w = n == 0 ? ag : n == 1 ? ak : ap;
+        l.a[n] = w[0];
+        r.a[n] = w[1];
+    }
+    const auto* regionL = l.regionInPlace (ak[0], ap[0], ag[0]);
+    const auto* regionR = regionL != nullptr ? r.regionInPlace (ak[1], ap[1], ag[1]) : nullptr;
+    if (regionR == nullptr)
+    {
+        // One of them needs the whole look-up or the solver: each on its own.
+        l.process_ascending_wave (ag[0], ak[0], ap[0]);
+        r.process_ascending_wave (ag[1], ak[1], ap[1]);
+        for (int n = 0; n < 3; ++n)
+            out[n] = WDFPair { l.b[n], r.b[n] };
+        return;
+    }
+    // As triodecc_d3_interpolator::readInside and process_ascending_wave, lane by lane.
+    const auto& cl = l.cursor;
+    const auto& cr = r.cursor;
+    const WDFPair lower[3] = { { cl.lower[0], cr.lower[0] }, { cl.lower[1], cr.lower[1] }, { cl.lower[2], cr.lower[2] } };
+    const WDFPair upper[3] = { { cl.upper[0], cr.upper[0] }, { cl.upper[1], cr.upper[1] }, { cl.upper[2], cr.upper[2] } };
+    const WDFPair dl[3] = { ak - lower[0], ap - lower[1], ag - lower[2] };
+    const WDFPair dh[3] = { upper[0] - ak, upper[1] - ap, upper[2] - ag };
+    const float* pL = cl.corner;
+    const float* pR = cr.corner;
+    const size_t plL = regionL->plateStride, caL = regionL->cathodeStride;
+    const size_t plR = regionR->plateStride, caR = regionR->cathodeStride;
+    auto at = [&] (size_t offL, size_t offR) { return WDFPair { (double) pL[offL], (double) pR[offR] }; };
+    const WDFPair hh = dh[1] * dh[2], hl = dh[1] * dl[2], lh = dl[1] * dh[2], ll = dl[1] * dl[2];
+    const WDFPair near = (at (0, 0) * hh + at (1, 1) * hl) + (at (plL, plR) * lh + at (plL + 1, plR + 1) * ll);
+    const WDFPair far = (at (caL, caR) * hh + at (caL + 1, caR + 1) * hl)
+                        + (at (caL + plL, caR + plR) * lh + at (caL + plL + 1, caR + plR + 1) * ll);
+    const WDFPair sum = dh[0] * near + dl[0] * far;
+    const WDFPair i = WDFPair { cl.norm, cr.norm } * sum + WDFPair { l.tableBias, r.tableBias };
+
+    auto& sl = l.solver;
+    auto& sr = r.solver;
+    auto pair = [] (double x, double y) { return WDFPair { x, y }; };
+    const WDFPair Vp = ap + pair (sl.Rp, sr.Rp) * i;
+    const WDFPair plainVk = ak - pair (sl.Rk, sr.Rk) * i;
+    const WDFPair Vgamma = pair (sl.Vgamma, sr.Vgamma);
+    // With grid current: the grid held a diode drop above the cathode.
+    const WDFPair gridVg = pair (sl.RgkRkD, sr.RgkRkD) * ag + pair (sl.RgD, sr.RgD) * (Vgamma + ak)
+                           + pair (sl.minusRkRgD, sr.minusRkRgD) * i;
+    const WDFPair gridIg = (gridVg - ag) * pair (sl.invRg, sr.invRg);
+    const WDFPair gridVk = ak - pair (sl.Rk, sr.Rk) * (i + gridIg);
+    const auto conducts = (ag - plainVk) > Vgamma;
+    const WDFPair Vg = conducts ? gridVg : ag;
+    const WDFPair Ig = conducts ? gridIg : WDFPair {};
+    const WDFPair Vk = conducts ? gridVk : plainVk;
+    triodecc_ip_solver* solvers[2] = { &sl, &sr };
+    for (int n = 0; n < 2; ++n)
+    {
+        auto& s = *solvers[n];
+        s.i = i[n];
+        s.Vp = Vp[n];
+        s.Vg = Vg[n];
+        s.Vk = Vk[n];
+        s.Ig = Ig[n];
+    }
+    out[0] = 2.0 * Vg - ag;
+    out[1] = 2.0 * Vk - ak;
+    out[2] = 2.0 * Vp - ap;
+    for (int n = 0; n < 3; ++n)
+    {
+        l.b[n] = out[n][0];
+        r.b[n] = out[n][1];
+    }
+}

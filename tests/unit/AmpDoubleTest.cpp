@@ -413,8 +413,9 @@ TEST (AmpDouble, ChannelChangeSettlesAtTheRunningRate)
         const double weight = ((double) a[i] - b[i]) / apart;
         ASSERT_NEAR (weight, (double) (i - at - 4800) / 4799.0, 1e-3) << i;
     }
+    // The two ran the same channel over different blocks: equal to within rounding.
     for (size_t i = at + 9600; i < a.size(); ++i)
-        ASSERT_EQ (a[i], c[i]) << i;
+        ASSERT_NEAR (a[i], c[i], 1.0e-6f) << i;
 }
 
 TEST (AmpDouble, MonoTouchesOnlyTheLeftInstances)

@@ -205,11 +205,12 @@ namespace
     }
 
     /** Blocks run on working copies (alone and as a stereo pair) against the same
-        stages stepped on their trees: the same samples bit for bit, through table
-        cells and regions, beyond the table (the solver), a non-finite input in one
-        channel and a non-finite state in one stage. */
+        stages stepped on their trees: the same samples to within rounding
+        (-120 dB of the peak), through table cells and regions, beyond the table
+        (the solver), a non-finite input in one channel and a non-finite state in
+        one stage. */
     template <typename Stage>
-    void expectBlocksEqualTheTreeStepped (const std::vector<wdf_variables_ranges_of_triodecc>& ranges, float level)
+    void expectBlocksFollowTheTreeStepped (const std::vector<wdf_variables_ranges_of_triodecc>& ranges, float level)
     {
         Stage soloRef (192000.0f), solo (192000.0f), leftRef (192000.0f), rightRef (192000.0f), left (192000.0f),
             right (192000.0f);
@@ -219,6 +220,7 @@ namespace
 
         constexpr int n = 3000;
         std::vector<float> x (n), y (n);
+        double worst = 0.0, peak = 0.0;
         for (int block = 0; block < 2; ++block)
         {
             for (int k = 0; k < n; ++k)
@@ -239,22 +241,29 @@ namespace
             Stage::runPair (left, right, n, leftOut.data(), rightOut.data());
             for (int k = 0; k < n; ++k)
             {
-                ASSERT_EQ (stepOnTheTree (soloRef, x[(size_t) k]), soloOut[(size_t) k]) << "alone, block " << block << ", sample " << k;
-                ASSERT_EQ (stepOnTheTree (leftRef, x[(size_t) k]), leftOut[(size_t) k]) << "left, block " << block << ", sample " << k;
-                ASSERT_EQ (stepOnTheTree (rightRef, y[(size_t) k]), rightOut[(size_t) k]) << "right, block " << block << ", sample " << k;
+                const float want[3] = { stepOnTheTree (soloRef, x[(size_t) k]), stepOnTheTree (leftRef, x[(size_t) k]),
+                                        stepOnTheTree (rightRef, y[(size_t) k]) };
+                const float got[3] = { soloOut[(size_t) k], leftOut[(size_t) k], rightOut[(size_t) k] };
+                for (int c = 0; c < 3; ++c)
+                {
+                    peak = std::max (peak, std::abs ((double) want[c]));
+                    worst = std::max (worst, std::abs ((double) got[c] - want[c]));
+                    ASSERT_TRUE (std::isfinite (got[c])) << c << ", block " << block << ", sample " << k;
+                }
             }
         }
+        EXPECT_LE (worst, peak * 1.0e-6) << "difference " << 20.0 * std::log10 (worst / peak + 1.0e-300) << " dB";
         EXPECT_NE (left.getTriode().cursor.region, nullptr);
-        EXPECT_EQ (left.getSolver().i, leftRef.getSolver().i);
-        EXPECT_EQ (right.getTriode().b[2], rightRef.getTriode().b[2]);
+        EXPECT_NEAR (left.getSolver().i, leftRef.getSolver().i, 1.0e-9);
+        EXPECT_NEAR (right.getTriode().b[2], rightRef.getTriode().b[2], 1.0e-9 * std::abs (rightRef.getTriode().b[2]));
     }
 } // namespace
 
-TEST (TriodeStages, BlocksOnWorkingCopiesEqualTheTreeSampleBySample)
+TEST (TriodeStages, BlocksOnWorkingCopiesFollowTheTreeSampleBySample)
 {
-    expectBlocksEqualTheTreeStepped<Ch3V1a> (Ch3V1a::wvrsForNonRawMode_(), 0.5f);
-    expectBlocksEqualTheTreeStepped<Ch3V2a> (Ch3V2a::wvrs_(), 6.0f);
-    expectBlocksEqualTheTreeStepped<Ch1V2aPsh> (Ch1V2aPsh::wvrs_(), 2.0f);
+    expectBlocksFollowTheTreeStepped<Ch3V1a> (Ch3V1a::wvrsForNonRawMode_(), 0.5f);
+    expectBlocksFollowTheTreeStepped<Ch3V2a> (Ch3V2a::wvrs_(), 6.0f);
+    expectBlocksFollowTheTreeStepped<Ch1V2aPsh> (Ch1V2aPsh::wvrs_(), 2.0f);
 }
 
 TEST (TriodeStages, ProcessShapesAndRecoversFromNonFiniteInput)
