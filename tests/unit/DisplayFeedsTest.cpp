@@ -79,9 +79,16 @@ TEST (DisplayFeeds, CompressorMetersTakeTheSameValuesInBlocksAsSampleBySample)
 {
     constexpr int total = 20000;
     auto inL = noise (total, 4, -1.0f, 1.0f), inR = noise (total, 5, -0.8f, 0.8f);
-    // A blown-up sample is passed over by the meters, whatever its place in the scan.
+    // A blown-up sample is passed over by the meters, whatever its place in
+    // the scan, and never hides the peak before it (eight samples on: the
+    // same lane of the same accumulator).
     for (size_t s : { 3u, 590u, 4097u })
         inL[s] = std::numeric_limits<float>::quiet_NaN();
+    for (size_t s : { 1000u, 5000u, 9001u, 13002u, 17003u })
+    {
+        inL[s] = 1.5f;
+        inL[s + 8] = std::numeric_limits<float>::quiet_NaN();
+    }
     const auto applied = noise (total, 6, 0.0f, 1.5f);
     const auto gains = noise (total, 8, 0.05f, 1.0f);
 
