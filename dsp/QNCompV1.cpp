@@ -2,6 +2,8 @@
 
 #include "BlockExtrema.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -20,29 +22,35 @@ void CompHistory::ensureSize (int n)
 {
     if ((int) gains.size() >= n)
         return;
-    for (auto* v : { &inputLefts, &inputRights, &outputLefts, &outputRights, &gains })
-        v->resize ((size_t) n);
+    applied.resize ((size_t) n);
+    gains.resize ((size_t) n);
 }
 
-void CompHistory::updateHistoryStereo (int n) noexcept
+void CompHistory::applyGains (float* left, float* right, int n) noexcept
+{
+    if (historyEnabled.load())
+        return applyAndFeed (left, right, n);
+    juce::FloatVectorOperations::multiply (left, applied.data(), n);
+    juce::FloatVectorOperations::multiply (right, applied.data(), n);
+}
+
+void CompHistory::applyAndFeed (float* left, float* right, int n) noexcept
 {
     if (channelCount.load (std::memory_order_relaxed) != 2)
         channelCount.store (2);
     // Each value takes the peaks (and the smallest gain) of the samples up to
-    // and including the sample at which it falls due: the block is cut there,
-    // and each piece is scanned once for all five.
+    // and including the sample at which it falls due: the block is cut there.
     for (int start = 0; start < n;)
     {
         const int m = std::min (n - start, std::max (1, inputLeft.samplesToNextValue()));
-        const float* runs[5] = { inputLefts.data() + start, inputRights.data() + start, outputLefts.data() + start,
-                                 outputRights.data() + start, gains.data() + start };
-        float extremes[5];
-        blockextrema::scan<4, 1> (runs, m, extremes);
-        inputLeft.feed (extremes[0]);
-        inputRight.feed (extremes[1]);
-        outputLeft.feed (extremes[2]);
-        outputRight.feed (extremes[3]);
-        gainReduction.feed (extremes[4]);
+        float levels[5];
+        blockextrema::applyGainsAndFindLevels (left + start, right + start, applied.data() + start, gains.data() + start, m,
+                                               levels);
+        inputLeft.feed (levels[0]);
+        inputRight.feed (levels[1]);
+        outputLeft.feed (levels[2]);
+        outputRight.feed (levels[3]);
+        gainReduction.feed (levels[4]);
         start += m;
         if (inputLeft.countSamples (m))
             insertEach (inputLeft, inputRight, outputLeft, outputRight, gainReduction);

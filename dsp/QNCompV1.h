@@ -14,8 +14,11 @@
 #include <vector>
 
 /** The meters of the compressor page: gain reduction and the input and output
-    levels of both channels, one value every 588 samples, fed by the rack from
-    its per-block vectors while the page has set the flag.
+    levels of both channels, one value every 588 samples, fed by the rack
+    while the page has set the flag. The rack's per-sample loop leaves the
+    gain it applies and the smoothed gain of each sample in the vectors;
+    applyGains then scales the block and, with the flag set, takes the
+    meters' levels in the same pass.
 
     Threading: the vectors and the producer side of the rings on the audio
     thread; the flag is set by the page; the rings are read lock-free. */
@@ -25,18 +28,23 @@ public:
     /** The vectors hold maxBlock entries from the start. */
     explicit CompHistory (int maxBlock = 512);
 
-    /** Consumes the first n entries of the vectors into the rings. */
-    void updateHistoryStereo (int n) noexcept;
+    /** Multiplies left[i] and right[i] by applied[i] for the first n entries
+        and, while the flag is set, feeds the rings: the input levels from the
+        samples before the gain, the output levels from those after it, the
+        gain reduction from the smoothed gains. */
+    void applyGains (float* left, float* right, int n) noexcept;
     /** Makes the vectors at least n long (allocates only for blocks above the reserve). */
     void ensureSize (int n);
 
     std::atomic<bool> historyEnabled { false };
     QNGRHistory gainReduction;
     QNWaveHistory inputLeft, inputRight, outputLeft, outputRight;
-    /** Per sample of a block: input levels (absolute), output samples and gain factors. */
-    std::vector<float> inputLefts, inputRights, outputLefts, outputRights;
-    std::vector<float> gains;
+    /** Per sample of a block: the gain applied to both channels and the smoothed gain factor. */
+    std::vector<float> applied, gains;
     std::atomic<int> channelCount { 1 };
+
+private:
+    void applyAndFeed (float* left, float* right, int n) noexcept;
 };
 
 /** The compressor of the effects rack: a level detector (peak or RMS), a gain

@@ -200,16 +200,13 @@ void QNFxModuleV1::processBlock (juce::dsp::ProcessContextReplacing<float>& cont
                 g = rms ? compressor.processAutoRelRms (d) : compressor.processAutoRelPeak (d);
             else
                 g = rms ? compressor.processManualRelRms (d) : compressor.processManualRelPeak (d);
-            L[i] = (float) (l * g);
-            R[i] = (float) (r * g);
+            // g is a float value: the product of two floats is exact in
+            // double, so the float multiplication of applyGains rounds it
+            // as (float) (l * g) would.
+            h.applied[(size_t) i] = (float) g;
             h.gains[(size_t) i] = (float) compressor.g;
-            h.inputLefts[(size_t) i] = (float) al;
-            h.inputRights[(size_t) i] = (float) ar;
-            h.outputLefts[(size_t) i] = L[i];
-            h.outputRights[(size_t) i] = R[i];
         }
-        if (h.historyEnabled.load())
-            h.updateHistoryStereo (n);
+        h.applyGains (L, R, n);
     }
 
     auto eqBlock = block.getSubBlock (0, (size_t) n);

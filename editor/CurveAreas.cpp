@@ -105,7 +105,7 @@ void CurveAreas::release()
     solidProgram.reset();
 }
 
-void CurveAreas::drawTriangles (const std::vector<GLfloat>& v, GLint position, GLint along)
+void CurveAreas::drawTriangles (const std::vector<GLfloat>& v, GLint position, GLint along, GLenum mode)
 {
     if (v.empty())
         return;
@@ -120,7 +120,7 @@ void CurveAreas::drawTriangles (const std::vector<GLfloat>& v, GLint position, G
         glVertexAttribPointer ((GLuint) along, 1, GL_FLOAT, GL_FALSE, 3 * sizeof (GLfloat), (GLvoid*) (2 * sizeof (GLfloat)));
         glEnableVertexAttribArray ((GLuint) along);
     }
-    glDrawArrays (GL_TRIANGLES, 0, (GLsizei) (v.size() / 3));
+    glDrawArrays (mode, 0, (GLsizei) (v.size() / 3));
     glDisableVertexAttribArray ((GLuint) position);
     if (along >= 0)
         glDisableVertexAttribArray ((GLuint) along);

@@ -47,10 +47,10 @@ public:
         first row (see GLOwnedArea). */
     void draw (const Curves& curves, juce::Point<int> viewport, float rowOffset);
 
-    /** Draws triangles of vertices (x, y in normalised device coordinates,
-        then one more value) from v: position takes x and y, along (when
-        not negative) the third value. */
-    static void drawTriangles (const std::vector<GLfloat>& v, GLint position, GLint along);
+    /** Draws triangles (mode GL_TRIANGLES or GL_TRIANGLE_STRIP) of vertices
+        (x, y in normalised device coordinates, then one more value) from v:
+        position takes x and y, along (when not negative) the third value. */
+    static void drawTriangles (const std::vector<GLfloat>& v, GLint position, GLint along, GLenum mode = juce::gl::GL_TRIANGLES);
 
 private:
     std::unique_ptr<juce::OpenGLShaderProgram> program, solidProgram;

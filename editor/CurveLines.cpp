@@ -123,24 +123,19 @@ void CurveLines::draw (const Line& line, juce::Point<int> viewport, float rowOff
         const float cosine = std::max (0.5f, mitre.getDotProduct (after));
         edges[(size_t) i] = mitre * (reach / cosine);
     }
+    // One strip: the two corners of each kept point, in turn; the quad of
+    // each segment is the strip's two triangles between its points' corners.
     vertices.clear();
-    vertices.reserve ((size_t) (18 * (points - 1)));
-    auto corner = [&] (int i, float side) {
-        const auto e = edges[(size_t) i] * side;
-        const int k = kept[(size_t) i];
-        vertices.push_back ((line.firstX + step * (float) k + e.x) * sx - 1.0f);
-        vertices.push_back ((rows[k] + e.y) * sy - 1.0f);
-        vertices.push_back (side * reach);
-    };
-    for (int i = 0; i + 1 < points; ++i)
-    {
-        corner (i, 1.0f);
-        corner (i, -1.0f);
-        corner (i + 1, 1.0f);
-        corner (i + 1, 1.0f);
-        corner (i, -1.0f);
-        corner (i + 1, -1.0f);
-    }
+    vertices.reserve ((size_t) (6 * points));
+    for (int i = 0; i < points; ++i)
+        for (const float side : { 1.0f, -1.0f })
+        {
+            const auto e = edges[(size_t) i] * side;
+            const int k = kept[(size_t) i];
+            vertices.push_back ((line.firstX + step * (float) k + e.x) * sx - 1.0f);
+            vertices.push_back ((rows[k] + e.y) * sy - 1.0f);
+            vertices.push_back (side * reach);
+        }
     glEnable (GL_BLEND);
     glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     program->use();
@@ -148,5 +143,5 @@ void CurveLines::draw (const Line& line, juce::Point<int> viewport, float rowOff
     halfWidth->set (0.5f * line.width);
     rowOffsetUniform->set (rowOffset);
     floorRowUniform->set (line.floorRow);
-    CurveAreas::drawTriangles (vertices, positionAttribute, acrossAttribute);
+    CurveAreas::drawTriangles (vertices, positionAttribute, acrossAttribute, GL_TRIANGLE_STRIP);
 }

@@ -78,61 +78,80 @@ TEST (DisplayFeeds, ExtremaOfRunsOfAnyLengthSkipNaNs)
 TEST (DisplayFeeds, CompressorMetersTakeTheSameValuesInBlocksAsSampleBySample)
 {
     constexpr int total = 20000;
-    const auto inL = noise (total, 4, 0.0f, 1.0f), inR = noise (total, 5, 0.0f, 0.8f);
-    const auto outL = noise (total, 6, -1.0f, 1.0f), outR = noise (total, 7, -0.5f, 0.5f);
+    auto inL = noise (total, 4, -1.0f, 1.0f), inR = noise (total, 5, -0.8f, 0.8f);
+    // A blown-up sample is passed over by the meters, whatever its place in
+    // the scan, and never hides the peak before it (eight samples on: the
+    // same lane of the same accumulator).
+    for (size_t s : { 3u, 590u, 4097u })
+        inL[s] = std::numeric_limits<float>::quiet_NaN();
+    for (size_t s : { 1000u, 5000u, 9001u, 13002u, 17003u })
+    {
+        inL[s] = 1.5f;
+        inL[s + 8] = std::numeric_limits<float>::quiet_NaN();
+    }
+    const auto applied = noise (total, 6, 0.0f, 1.5f);
     const auto gains = noise (total, 8, 0.05f, 1.0f);
 
-    CompHistory blocks (1024), samples (1024);
-    QNWaveSimple* blockRings[5] = { &blocks.inputLeft, &blocks.inputRight, &blocks.outputLeft, &blocks.outputRight,
-                                    &blocks.gainReduction };
-    std::vector<float> got[5], want[5];
-    for (int start = 0, k = 0; start < total; ++k)
+    for (bool metersOn : { true, false })
     {
-        const int n = std::min (total - start, blockSizes[(size_t) k % blockSizes.size()]);
-        for (int i = 0; i < n; ++i)
+        CompHistory blocks (1024), samples (1024);
+        blocks.historyEnabled = metersOn;
+        QNWaveSimple* blockRings[5] = { &blocks.inputLeft, &blocks.inputRight, &blocks.outputLeft, &blocks.outputRight,
+                                        &blocks.gainReduction };
+        std::vector<float> got[5], want[5];
+        std::vector<float> left (1024), right (1024);
+        for (int start = 0, k = 0; start < total; ++k)
         {
-            const auto s = (size_t) (start + i);
-            blocks.inputLefts[(size_t) i] = inL[s];
-            blocks.inputRights[(size_t) i] = inR[s];
-            blocks.outputLefts[(size_t) i] = outL[s];
-            blocks.outputRights[(size_t) i] = outR[s];
-            blocks.gains[(size_t) i] = gains[s];
-        }
-        blocks.updateHistoryStereo (n);
-        for (int r = 0; r < 5; ++r)
-            for (float v : take (*blockRings[r]))
-                got[r].push_back (v);
-
-        // The plain per-sample way: feed each sample, store at the due ones.
-        for (int i = 0; i < n; ++i)
-        {
-            const auto s = (size_t) (start + i);
-            samples.inputLeft.feed (inL[s]);
-            samples.inputRight.feed (inR[s]);
-            samples.outputLeft.feed (outL[s]);
-            samples.outputRight.feed (outR[s]);
-            samples.gainReduction.feed (gains[s]);
-            if (samples.inputLeft.countSample())
+            const int n = std::min (total - start, blockSizes[(size_t) k % blockSizes.size()]);
+            for (int i = 0; i < n; ++i)
             {
-                QNWaveSimple* rings[5] = { &samples.inputLeft, &samples.inputRight, &samples.outputLeft, &samples.outputRight,
-                                           &samples.gainReduction };
-                samples.inputLeft.insert();
-                samples.inputRight.insert();
-                samples.outputLeft.insert();
-                samples.outputRight.insert();
-                samples.gainReduction.insert();
-                for (int r = 0; r < 5; ++r)
-                    for (float v : take (*rings[r]))
-                        want[r].push_back (v);
+                const auto s = (size_t) (start + i);
+                left[(size_t) i] = inL[s];
+                right[(size_t) i] = inR[s];
+                blocks.applied[(size_t) i] = applied[s];
+                blocks.gains[(size_t) i] = gains[s];
+            }
+            blocks.applyGains (left.data(), right.data(), n);
+            for (int r = 0; r < 5; ++r)
+                for (float v : take (*blockRings[r]))
+                    got[r].push_back (v);
+
+            // The plain per-sample way: the gain as the rack once applied it
+            // (in double, rounded once), each sample fed, stored at the due ones.
+            for (int i = 0; i < n; ++i)
+            {
+                const auto s = (size_t) (start + i);
+                const float outL = (float) ((double) inL[s] * (double) applied[s]);
+                const float outR = (float) ((double) inR[s] * (double) applied[s]);
+                ASSERT_TRUE (left[(size_t) i] == outL || (std::isnan (outL) && std::isnan (left[(size_t) i]))) << "sample " << s;
+                ASSERT_EQ (right[(size_t) i], outR) << "sample " << s;
+                samples.inputLeft.feed (std::abs (inL[s]));
+                samples.inputRight.feed (std::abs (inR[s]));
+                samples.outputLeft.feed (outL);
+                samples.outputRight.feed (outR);
+                samples.gainReduction.feed (gains[s]);
+                if (samples.inputLeft.countSample())
+                {
+                    QNWaveSimple* rings[5] = { &samples.inputLeft, &samples.inputRight, &samples.outputLeft, &samples.outputRight,
+                                               &samples.gainReduction };
+                    insertEach (samples.inputLeft, samples.inputRight, samples.outputLeft, samples.outputRight,
+                                samples.gainReduction);
+                    for (int r = 0; r < 5; ++r)
+                        for (float v : take (*rings[r]))
+                            want[r].push_back (v);
+                }
+            }
+            start += n;
+        }
+        EXPECT_EQ (blocks.channelCount.load(), metersOn ? 2 : 1);
+        for (int r = 0; r < 5; ++r)
+        {
+            EXPECT_EQ (got[r].size(), metersOn ? (size_t) (total / 588) : 0u) << "ring " << r;
+            if (metersOn)
+            {
+                EXPECT_EQ (got[r], want[r]) << "ring " << r;
             }
         }
-        start += n;
-    }
-    EXPECT_EQ (blocks.channelCount.load(), 2);
-    for (int r = 0; r < 5; ++r)
-    {
-        EXPECT_EQ (got[r].size(), (size_t) (total / 588)) << "ring " << r;
-        EXPECT_EQ (got[r], want[r]) << "ring " << r;
     }
 }
 
