@@ -1,8 +1,11 @@
 #include "QNZuvazaAmpJC120.h"
 #include "QNAmpFilterSetup.h"
 
+#include "QNFastMath.h"
+
 #include <algorithm>
 #include <cmath>
+#include <immintrin.h>
 
 namespace GAMP_JC120
 {
@@ -49,19 +52,131 @@ namespace GAMP_JC120
         addSubProcessor (&shelf);
     }
 
+    namespace
+    {
+        bool jazzClipperHasAvx() noexcept
+        {
+            static const bool avx = __builtin_cpu_supports ("avx");
+            return avx;
+        }
+
+        /** CMModel's curve over a block, four samples a step: each sample's
+            level, gain and product with the operations of CMModel's own loop
+            in the same order, so every output is bit for bit the same. The
+            table has at least two entries. */
+        __attribute__ ((target ("avx"))) void clipJazzBand (float* x, int n, const QNLookupTable& table, float clip) noexcept
+        {
+            namespace fm = QNFastMath;
+            const double* values = table.values.data();
+            const int size = (int) table.values.size();
+            const __m256d firstX = _mm256_set1_pd (table.firstX), step = _mm256_set1_pd (table.step),
+                          inverseStep = _mm256_set1_pd (table.inverseStep), zero = _mm256_setzero_pd(),
+                          sizeAsDouble = _mm256_set1_pd ((double) size),
+                          lastIndex = _mm256_set1_pd ((double) (size - 1)), lastPair = _mm256_set1_pd ((double) (size - 2)),
+                          lastValue = _mm256_set1_pd (values[size - 1]);
+            // In chunks: first every level and table slot, then the reads, so
+            // that the long chain from a sample to its entries does not hold up
+            // the next samples.
+            constexpr int chunk = 64;
+            alignas (16) float padded[chunk], levels[chunk];
+            alignas (16) int slots[chunk];
+            for (int start = 0; start < n; start += chunk)
+            {
+                const int m = std::min (chunk, n - start);
+                const int quads = (m + 3) / 4;
+                float* y = x + start;
+                if (m % 4 != 0)
+                {
+                    std::fill (padded, padded + quads * 4, 0.0f);
+                    std::copy (y, y + m, padded);
+                    y = padded;
+                }
+                int inKneeAnywhere = 0;
+                for (int q = 0; q < quads * 4; q += 4)
+                {
+                    const fm::Float4 a = fm::abs (fm::load4 (y + q));
+                    fm::Float4 level = fm::select (a > fm::splat (0.0f), 6.02059991f * fm::log2 (a), fm::splat (-100.0f));
+                    level = fm::select (level < fm::splat (-100.0f), fm::splat (-100.0f), level);
+                    inKneeAnywhere |= _mm_movemask_ps ((__m128) (level > fm::splat (-60.0f)));
+                    fm::store4 (levels + q, level);
+                    const __m256d position = _mm256_mul_pd (_mm256_sub_pd (_mm256_cvtps_pd ((__m128) level), firstX), inverseStep);
+                    const __m256d index = _mm256_min_pd (_mm256_max_pd (_mm256_floor_pd (position), zero), lastPair);
+                    _mm_store_si128 ((__m128i*) (slots + q), _mm256_cvttpd_epi32 (index));
+                }
+                if (inKneeAnywhere == 0)
+                    continue;
+                for (int q = 0; q < quads * 4; q += 4)
+                {
+                    const fm::Float4 s = fm::load4 (y + q), level = fm::load4 (levels + q);
+                    const int* slot = slots + q;
+                    const __m256d l = _mm256_cvtps_pd ((__m128) level);
+                    const __m256d position = _mm256_mul_pd (_mm256_sub_pd (l, firstX), inverseStep);
+                    const __m256d below = _mm256_max_pd (_mm256_floor_pd (position), zero);
+                    // Past the last entry: the last value, as the scalar read gives.
+                    const __m256d past = _mm256_or_pd (_mm256_cmp_pd (position, sizeAsDouble, _CMP_NLT_UQ),
+                                                       _mm256_cmp_pd (below, lastIndex, _CMP_GE_OQ));
+                    const __m256d index = _mm256_min_pd (below, lastPair);
+                    // Each lane's two neighbouring entries in one load (gathers are slow on
+                    // many processors), then the lower and upper entries regrouped.
+                    const __m256d pairs02 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (values + slot[0])),
+                                                                  _mm_loadu_pd (values + slot[2]), 1);
+                    const __m256d pairs13 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (values + slot[1])),
+                                                                  _mm_loadu_pd (values + slot[3]), 1);
+                    const __m256d v0 = _mm256_unpacklo_pd (pairs02, pairs13);
+                    const __m256d v1 = _mm256_unpackhi_pd (pairs02, pairs13);
+                    const __m256d xi = _mm256_add_pd (firstX, _mm256_mul_pd (index, step));
+                    const __m256d weighted = _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (_mm256_add_pd (xi, step), l), v0),
+                                                            _mm256_mul_pd (_mm256_sub_pd (l, xi), v1));
+                    const __m256d gain = _mm256_blendv_pd (_mm256_mul_pd (inverseStep, weighted), lastValue, past);
+                    const fm::Float4 scaled = (fm::Float4) _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_cvtps_pd ((__m128) s), gain));
+                    const fm::Float4 ceiling = fm::select (s > fm::splat (0.0f), fm::splat (clip), fm::splat (-clip));
+                    fm::store4 (y + q, fm::select (level >= fm::splat (0.0f), ceiling,
+                                                   fm::select (level > fm::splat (-60.0f), scaled, s)));
+                }
+                if (y == padded)
+                    std::copy (padded, padded + m, x + start);
+            }
+        }
+    } // namespace
+
+    bool BandClipper::readsFourAtOnce() const noexcept
+    {
+        return jazzClipperHasAvx() && current != nullptr && current->values.size() >= 2;
+    }
+
+    void BandClipper::process (int n, float* samples)
+    {
+        takePendingTable();
+        if (! readsFourAtOnce())
+            CMModel::process (n, samples);
+        else if (isActive() && n > 0)
+            clipJazzBand (samples, n, *current, getClipLevel());
+    }
+
+    void BandClipper::process (int n, float* const* channels)
+    {
+        takePendingTable();
+        if (! readsFourAtOnce())
+            CMModel::process (n, channels);
+        else if (isActive() && n > 0)
+            for (int c = 0; c < 2; ++c)
+                clipJazzBand (channels[c], n, *current, getClipLevel());
+    }
+
     VolumeControlJC120::VolumeControlJC120()
         : VolumeControl (5.0f),
           pre (this, { 0.0f, 5.0f, 10.0f, -12.0f, 0.0f, 12.0f }),
           post (this, { 0.0f, 5.0f, 10.0f, -6.0f, 0.0f, -9.0f }),
           band1 (std::make_unique<CMHKModel> (-3.0f)),
-          band2 (std::make_unique<CMModel> (-3.0f)),
-          band3 (std::make_unique<CMModel> (-3.0f))
+          band2 (std::make_unique<BandClipper> (-3.0f)),
+          band3 (std::make_unique<BandClipper> (-3.0f))
     {
         band1.addOutputGainControl (this, { 0.0f, 5.0f, 10.0f, 0.0f, 0.0f, -3.0f });
         band2.addInputGainControl (this, { 0.0f, 5.0f, 10.0f, 0.0f, 0.0f, 3.0f });
         multiBand.addBandCompressor (band1.model.get(), 20.0f, 200.0f);
         multiBand.addBandCompressor (band2.model.get(), 200.0f, 3000.0f);
         multiBand.addBandCompressor (band3.model.get(), 3000.0f, 20000.0f);
+        multiBand.useFusedBands();
         preGain = &pre;
         postGain = &post;
         addSubProcessor (&pre);

@@ -41,6 +41,21 @@ namespace GAMP_JC120
         QNAmpFilter shelf;
     };
 
+    /** The curve clipper of the upper bands: the same results as CMModel,
+        with the table read four samples at a time where the processor has
+        AVX (elsewhere CMModel's own loop). */
+    class BandClipper : public CMModel
+    {
+    public:
+        explicit BandClipper (float thresholdDb) : CMModel (thresholdDb) {}
+        void process (int numSamples, float* samples) override;
+        void process (int numSamples, float* const* channels) override;
+
+    private:
+        /** Where not (no AVX, no table yet), CMModel runs the block. */
+        bool readsFourAtOnce() const noexcept;
+    };
+
     /** Volume knob (0..10): pre-gain, three clipper bands, post-gain. */
     class VolumeControlJC120 : public VolumeControl
     {

@@ -12,6 +12,7 @@
 #include "CMModelARSmooth.h"
 #include "MultiBandDist.h"
 #include "QNFastMath.h"
+#include "QNZuvazaAmpJC120.h"
 #include "TarelModel.h"
 #include "VolumeControl.h"
 #include "support/ReferenceARSmooth.h"
@@ -350,9 +351,9 @@ TEST (Clippers, SoftClipperTableStaysOnTheExactCurve)
 
 TEST (Clippers, CurveClipperBlocksEqualTheCurveReadPerSample)
 {
-    // Levels four at a time, over blocks of odd lengths, against the level
-    // and table read of one sample at a time.
-    CMModel clipper (-9.0f);
+    // Levels four at a time, over blocks of odd lengths, mono and stereo,
+    // against the level and table read of one sample at a time; the Jazz
+    // 120's band clipper reads its table four samples at a time.
     std::mt19937 random (17);
     std::uniform_real_distribution<float> level (-80.0f, 6.0f);
     std::vector<float> x (1031);
@@ -360,20 +361,38 @@ TEST (Clippers, CurveClipperBlocksEqualTheCurveReadPerSample)
         v = (random() & 1 ? 1.0f : -1.0f) * std::pow (10.0f, level (random) / 20.0f);
     x[10] = 0.0f;
     x[11] = 1.0e-41f; // subnormal
-    auto y = x;
-    for (size_t done = 0; done < y.size(); done += 77)
-        clipper.process ((int) std::min<size_t> (77, y.size() - done), y.data() + done);
-    const float clip = clipper.getClipLevel();
-    for (size_t i = 0; i < x.size(); ++i)
+    x[12] = -1.0f;
+    x[13] = 0.001f; // -60 dB
+    std::vector<float> reversed (x.rbegin(), x.rend());
+    std::unique_ptr<CMModel> clippers[] = { std::make_unique<CMModel> (-9.0f), std::make_unique<GAMP_JC120::BandClipper> (-9.0f),
+                                            std::make_unique<GAMP_JC120::BandClipper> (-3.0f) };
+    for (auto& clipper : clippers)
     {
-        const float a = std::abs (x[i]);
-        const float db = std::max (-100.0f, a > 0.0f ? QNFastMath::decibels (a) : -100.0f);
-        float expected = x[i];
-        if (db >= 0.0f)
-            expected = x[i] > 0.0f ? clip : -clip;
-        else if (db > -60.0f)
-            expected = (float) ((double) x[i] * clipper.curveGainAt ((double) db));
-        ASSERT_EQ (y[i], expected) << i;
+        SCOPED_TRACE (clipper->getClipLevel());
+        auto y = x, right = reversed, mono = x;
+        for (size_t done = 0; done < y.size(); done += 77)
+        {
+            const int n = (int) std::min<size_t> (77, y.size() - done);
+            float* channels[] = { y.data() + done, right.data() + done };
+            clipper->process (n, channels);
+            clipper->process (n, mono.data() + done);
+        }
+        const float clip = clipper->getClipLevel();
+        auto expected = [&] (float v) {
+            const float a = std::abs (v);
+            const float db = std::max (-100.0f, a > 0.0f ? QNFastMath::decibels (a) : -100.0f);
+            if (db >= 0.0f)
+                return v > 0.0f ? clip : -clip;
+            if (db > -60.0f)
+                return (float) ((double) v * clipper->curveGainAt ((double) db));
+            return v;
+        };
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            ASSERT_EQ (y[i], expected (x[i])) << i;
+            ASSERT_EQ (mono[i], y[i]) << i;
+            ASSERT_EQ (right[i], expected (reversed[i])) << i;
+        }
     }
 }
 
