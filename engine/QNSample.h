@@ -45,18 +45,6 @@ public:
     std::vector<QNSampleFrames> cueHeads;
     /** Identifying and tuning fields. */
     QNSampleInfo info;
-    /** The header check passed and preloading finished. */
-    bool loaded = false;
-    /** The instrument streamed from disk when the sample was loaded. */
-    bool streaming = true;
-    /** Frames per head. */
-    int headFrames = 0;
-    /** Frame position just after the preloaded region (0 while no head is loaded). */
-    int64_t preloadEnd = 0;
-    /** Frame position after the latest read into the sample's buffers. */
-    int64_t lastReadEnd = 0;
-    /** 0 head loaded with the database; 1 not loaded yet; 2 and 3 loaded later by a voice. */
-    int headState = 0;
     /** The sample inside its packed file. */
     QNPackedWavFile file;
     /** The two frames (up to two channels each) after the first head. */
@@ -65,6 +53,18 @@ public:
     std::vector<std::array<float, 4>> cueTails;
     /** The cycle group that holds the take. */
     QNCycleGroup* owner = nullptr;
+    /** Frame position just after the preloaded region (0 while no head is loaded). */
+    int64_t preloadEnd = 0;
+    /** Frame position after the latest read into the sample's buffers. */
+    int64_t lastReadEnd = 0;
+    /** Frames per head. */
+    int headFrames = 0;
+    /** 0 head loaded with the database; 1 not loaded yet; 2 and 3 loaded later by a voice. */
+    int headState = 0;
+    /** The header check passed and preloading finished. */
+    bool loaded = false;
+    /** The instrument streamed from disk when the sample was loaded. */
+    bool streaming = true;
 
 private:
     int64_t countedBytes = 0;
