@@ -35,7 +35,7 @@ bool isActive (const juce::String& filter) { return filter.isNotEmpty() && ! fil
 using SampleKey = std::tuple<std::string, std::string, int, int, int>;
 SampleKey keyOf (const QNSample& s, const std::string& dbName)
 {
-    return { dbName, s.info.groupName, s.info.rootNote, s.info.velLayer, s.info.cycle };
+    return { dbName, s.info.groupName.str(), s.info.rootNote, s.info.velLayer, s.info.cycle };
 }
 } // namespace
 
@@ -262,7 +262,7 @@ void QNSampleEditor::matchComplements()
                 matched.reserve (bar->samples.size());
                 for (auto* s : bar->samples)
                 {
-                    const auto it = byKey.find (keyOf (*s, s->info.dbName + "Com" + std::to_string (k)));
+                    const auto it = byKey.find (keyOf (*s, s->info.dbName.str() + "Com" + std::to_string (k)));
                     matched.push_back (it != byKey.end() ? it->second : nullptr);
                 }
                 complements.push_back (std::move (matched));

@@ -198,12 +198,11 @@ void QNDSVoice::frameAt (int64_t pos, float& l, float& r)
     {
         const auto block = pos / headBlockFrames;
         const auto off = (size_t) (pos - block * headBlockFrames);
-        const QNSampleFrames* data = block == 0 ? &sample->data
-                                       : ((size_t) block - 1 < sample->cueHeads.size() ? &sample->cueHeads[(size_t) block - 1] : nullptr);
-        if (data == nullptr || (off + 1) * (size_t) ch > data->size())
+        const QNSampleFrames data = block == 0 ? sample->data : sample->cueHead (block);
+        if ((off + 1) * (size_t) ch > data.size())
             return;
-        l = (*data)[off * (size_t) ch];
-        r = ch == 2 ? (*data)[off * (size_t) ch + 1] : l;
+        l = data[off * (size_t) ch];
+        r = ch == 2 ? data[off * (size_t) ch + 1] : l;
         return;
     }
 
@@ -218,7 +217,7 @@ void QNDSVoice::frameAt (int64_t pos, float& l, float& r)
         {
             const int lastBlock = (int) ((headEnd - 1) / headBlockFrames);
             const auto& t = lastBlock == 0 ? sample->headTail
-                          : ((size_t) lastBlock - 1 < sample->cueTails.size() ? sample->cueTails[(size_t) lastBlock - 1] : sample->headTail);
+                          : (lastBlock <= sample->numCueHeads ? sample->cueTails[(size_t) lastBlock - 1] : sample->headTail);
             l = t[(size_t) (off * ch)];
             r = ch == 2 ? t[(size_t) (off * ch + 1)] : l;
         }

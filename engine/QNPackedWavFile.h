@@ -79,28 +79,28 @@ public:
 
     /** Byte position of the sample's header in the packed file. */
     int64_t offset = 0;
-    /** 1 or 2. */
-    int channels = 0;
     /** Frames of the sample: header frame count minus skipFrames. */
     uint64_t frames = 0;
-    /** The header check passed. */
-    bool valid = false;
-    /** 44100 for every sample; the header carries no rate. */
-    float sampleRate = 44100.0f;
     /** The packed file; shared with the pool and the other samples of the file. */
     std::shared_ptr<QNDBFile> file;
     /** Frames skipped at the start of the data ("CueOffset"). */
     int64_t skipFrames = 0;
     /** Bytes from offset to the sample's frame 0. */
     int64_t dataOffset = 0;
-    /** channels x bytes per sample. */
-    int frameBytes = 0;
     /** Frame position of the latest seek. */
     int64_t lastSeek = 0;
+    /** 1 or 2. */
+    int channels = 0;
+    /** channels x bytes per sample. */
+    int frameBytes = 0;
     /** 1 for 16-bit, 0 for 24-bit, 2 before the header check. */
     int is16Bit = 2;
     /** Frames that fit the raw work buffer. */
     int chunkFrames = 0;
+    /** 44100 for every sample; the header carries no rate. */
+    float sampleRate = 44100.0f;
+    /** The header check passed. */
+    bool valid = false;
 
 private:
     /** Reads and converts n frames from sample frame pos into out; returns the frames read. */

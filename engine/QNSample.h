@@ -6,7 +6,7 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 class QNCycleGroup;
 
@@ -38,33 +38,45 @@ public:
     /** Bytes of preloaded data this sample has added to the memory count. */
     int64_t getCountedMemory() const noexcept { return countedBytes; }
 
+    /** Further head k (1 ..numCueHeads), or an empty view out of that range. The heads follow the
+        first one (data) without gap in the arena, each as many values as the first and held
+        in the same form. */
+    QNSampleFrames cueHead (int64_t k) const noexcept
+    {
+        if (k < 1 || k > numCueHeads)
+            return {};
+        const auto n = data.size();
+        const auto first = (size_t) k * n;
+        return data.pcm16() != nullptr ? QNSampleFrames::ofPcm16 (data.pcm16() + first, n)
+                                       : QNSampleFrames::ofFloats (data.data() + first, n);
+    }
+
     /** Interleaved preloaded frames: the whole sample or its first head (in the database's arena). */
     QNSampleFrames data;
-    /** Further heads in streaming mode, each headFrames frames, following the first without gap
-        (in the arena too, right after the first head). */
-    std::vector<QNSampleFrames> cueHeads;
     /** Identifying and tuning fields. */
     QNSampleInfo info;
-    /** The header check passed and preloading finished. */
-    bool loaded = false;
-    /** The instrument streamed from disk when the sample was loaded. */
-    bool streaming = true;
-    /** Frames per head. */
-    int headFrames = 0;
-    /** Frame position just after the preloaded region (0 while no head is loaded). */
-    int64_t preloadEnd = 0;
-    /** Frame position after the latest read into the sample's buffers. */
-    int64_t lastReadEnd = 0;
-    /** 0 head loaded with the database; 1 not loaded yet; 2 and 3 loaded later by a voice. */
-    int headState = 0;
     /** The sample inside its packed file. */
     QNPackedWavFile file;
     /** The two frames (up to two channels each) after the first head. */
     std::array<float, 4> headTail {};
-    /** The two frames after each further head; entry k - 1 for head k. */
-    std::vector<std::array<float, 4>> cueTails;
+    /** The two frames after each further head; entry k - 1 for head k (numCueHeads entries). */
+    std::unique_ptr<std::array<float, 4>[]> cueTails;
     /** The cycle group that holds the take. */
     QNCycleGroup* owner = nullptr;
+    /** Frame position just after the preloaded region (0 while no head is loaded). */
+    int64_t preloadEnd = 0;
+    /** Frame position after the latest read into the sample's buffers. */
+    int64_t lastReadEnd = 0;
+    /** Frames per head. */
+    int headFrames = 0;
+    /** 0 head loaded with the database; 1 not loaded yet; 2 and 3 loaded later by a voice. */
+    int headState = 0;
+    /** Further heads in streaming mode, after the first. */
+    int numCueHeads = 0;
+    /** The header check passed and preloading finished. */
+    bool loaded = false;
+    /** The instrument streamed from disk when the sample was loaded. */
+    bool streaming = true;
 
 private:
     int64_t countedBytes = 0;

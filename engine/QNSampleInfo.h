@@ -1,23 +1,23 @@
 #pragma once
 
+#include "QNNameRef.h"
 #include "QNRelaxedAtomic.h"
 
 #include <cstdint>
-#include <string>
 
 /** The identifying and tuning fields of one recorded take, as read from the
     database configuration (and, for tune and gain, from tuning files).
 
-    Plain data. The loader fills it; the sample editor and the tuning file change
-    tune and gain on the message thread while voices read them: those two are
-    written and read whole (a voice takes the tune when it starts, the gain for
-    each block), so an edit sounds from the next note without a lock. */
+    Plain data, laid out without padding (the 32-bit fields, then the 64-bit
+    positions): a database lists thousands of takes. The loader fills it; the
+    sample editor and the tuning file change tune and gain on the message
+    thread while voices read them: those two are written and read whole (a
+    voice takes the tune when it starts, the gain for each block), so an edit
+    sounds from the next note without a lock. */
 struct QNSampleInfo
 {
     /** "SampleID". */
     int sampleID = 0;
-    /** "GroupName": the Name of the sample's group. */
-    std::string groupName;
     /** Id of the group found by groupName. */
     int groupID = 0;
     /** MIDI note of the recording. */
@@ -26,17 +26,11 @@ struct QNSampleInfo
     int noteRangeLeft = 0, noteRangeRight = 0;
     /** Velocity range and layer. */
     int velBottom = 0, velTop = 0, velLayer = 0;
-    /** First and last frame to play. */
-    int64_t startSamplePos = 0, endSamplePos = 0;
     /** Loop mode: 0 none, 1 when the reader is asked to, other values always. */
     int useLoop = 0;
-    /** Loop frames. */
-    int64_t loopStartPos = 0, loopEndPos = 0;
     /** dB per second by which a voice's level falls from the moment it plays the loop start ("LoopDecay",
         optional): a looped string keeps decaying. 0 holds the level of the loop. */
     float loopDecayDb = 0.0f;
-    /** Cue start frame; heads are preloaded up to and past it. */
-    int64_t cueStartPos = 0;
     /** cueStartPos / head frames (0 without a cue start). */
     int cueHeadIndex = 0;
     /** Heads preloaded with the database, the first included. */
@@ -47,18 +41,26 @@ struct QNSampleInfo
     QNRelaxedAtomic<float> gain { 1.0f };
     /** Cue switch, stored with the sample. */
     int useCue = 0;
-    /** Frames skipped at the start of the packed sample. */
-    int64_t cueOffset = 0;
-    /** Cue length in frames, stored with the sample. */
-    int64_t cueNumFrames = 0;
     /** 0-based take index. */
     int cycle = 0;
+    /** Frames of the pick attack (from the attack-offset file); 0 when unknown. */
+    int attackOffset = 0;
     /** Doubling switch of the take. */
     bool isDoublingEnabled = false;
     /** The take appears in the sample editor and in tuning files. */
     bool isTunable = false;
-    /** Frames of the pick attack (from the attack-offset file); 0 when unknown. */
-    int attackOffset = 0;
-    /** Database name. */
-    std::string dbName;
+    /** First and last frame to play. */
+    int64_t startSamplePos = 0, endSamplePos = 0;
+    /** Loop frames. */
+    int64_t loopStartPos = 0, loopEndPos = 0;
+    /** Cue start frame; heads are preloaded up to and past it. */
+    int64_t cueStartPos = 0;
+    /** Frames skipped at the start of the packed sample. */
+    int64_t cueOffset = 0;
+    /** Cue length in frames, stored with the sample. */
+    int64_t cueNumFrames = 0;
+    /** "GroupName": the Name of the sample's group (the group's own string). */
+    QNNameRef groupName;
+    /** Database name (the group's own copy). */
+    QNNameRef dbName;
 };

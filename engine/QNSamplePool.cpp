@@ -504,7 +504,7 @@ bool QNSamplePool::listSample (const Element& e, const std::string& dbName, int 
     auto& sample = *out.sample;
     auto& info = sample.info;
     info.sampleID = e.getIntAttribute ("SampleID");
-    info.groupName = attributeText (e, "GroupName");
+    const auto groupName = attributeText (e, "GroupName");
     info.rootNote = e.getIntAttribute ("RootNote");
     info.noteRangeLeft = e.getIntAttribute ("NoteRangeLeft");
     info.noteRangeRight = e.getIntAttribute ("NoteRangeRight");
@@ -527,7 +527,6 @@ bool QNSamplePool::listSample (const Element& e, const std::string& dbName, int 
     info.cueNumFrames = readInt64 (e, "CueNumFrames");
     info.cycle = e.getIntAttribute ("Cycle") - 1;
     info.isDoublingEnabled = e.getIntAttribute ("IsDounblingEnabled") != 0;
-    info.dbName = dbName;
     const int cycleGroupID = e.getIntAttribute ("CycleGroupID");
     const auto fileName = attributeText (e, "CompactFileName");
     out.headerOffset = readInt64 (e, "Offset");
@@ -541,9 +540,12 @@ bool QNSamplePool::listSample (const Element& e, const std::string& dbName, int 
         if (files[k]->fileName == fileName)
             out.record = files[k];
 
-    auto* group = getGroupByName (dbName, info.groupName);
+    auto* group = getGroupByName (dbName, groupName);
     if (group == nullptr)
         return false;
+    // The group holds the names for as long as its samples live.
+    info.groupName = QNNameRef (group->name);
+    info.dbName = QNNameRef (group->dbName);
     info.groupID = group->groupID;
     info.isTunable = tunableByGroup (group->groupID, e.getIntAttribute ("IsTuningEnabled") != 0);
 

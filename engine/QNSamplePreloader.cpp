@@ -274,6 +274,13 @@ void QNSamplePreloader::preload (QNSample& sample, const Plan& plan, void* block
     sample.loaded = true;
 }
 
+void QNSamplePreloader::setCueHeads (QNSample& sample, int64_t n)
+{
+    // The heads themselves follow the first one in the arena (QNSample::cueHead).
+    sample.numCueHeads = (int) n;
+    sample.cueTails = n > 0 ? std::make_unique<std::array<float, 4>[]> ((size_t) n) : nullptr;
+}
+
 void QNSamplePreloader::preloadPcm16 (QNSample& sample, const Plan& plan, int16_t* values) const
 {
     // The file's values as they are: all heads in one read, then the two frames after the last.
@@ -300,13 +307,11 @@ void QNSamplePreloader::preloadPcm16 (QNSample& sample, const Plan& plan, int16_
     sample.data = QNSampleFrames::ofPcm16 (values, headValues);
     tailAt (p, sample.headTail);
     sample.lastReadEnd = sample.preloadEnd = p;
-    sample.cueHeads.resize ((size_t) n);
-    sample.cueTails.assign ((size_t) n, {});
+    setCueHeads (sample, n);
     for (int64_t i = 0; i < n; ++i)
     {
         const int64_t from = p + i * headFrames;
         const int64_t next = readEnd (from);
-        sample.cueHeads[(size_t) i] = QNSampleFrames::ofPcm16 (values + (size_t) (i + 1) * headValues, headValues);
         tailAt (next, sample.cueTails[(size_t) i]);
         sample.lastReadEnd = sample.preloadEnd = next;
     }
@@ -337,8 +342,7 @@ void QNSamplePreloader::preloadFloats (QNSample& sample, const Plan& plan, float
         sample.headTail.fill (0.0f);
     sample.data = QNSampleFrames::ofFloats (values, headValues);
     sample.preloadEnd = (int64_t) p;
-    sample.cueHeads.resize ((size_t) n);
-    sample.cueTails.assign ((size_t) n, {});
+    setCueHeads (sample, n);
     for (int64_t i = 0; i < n; ++i)
     {
         auto* head = values + (size_t) (i + 1) * headValues;
@@ -348,7 +352,6 @@ void QNSamplePreloader::preloadFloats (QNSample& sample, const Plan& plan, float
                     { next = reader.readFrames (out, from, (uint64_t) headFrames, mode, loopStart, loopEnd, false, &written); });
         if (next == from)
             std::fill (head, head + headValues, 0.0f);
-        sample.cueHeads[(size_t) i] = QNSampleFrames::ofFloats (head, headValues);
         sample.lastReadEnd = (int64_t) next;
         auto& tail = sample.cueTails[(size_t) i];
         if (reader.readFrames (tail.data(), next, 2, mode, loopStart, loopEnd, false) == next)

@@ -65,6 +65,8 @@ private:
     /** Byte range of the packed file that a plan reads (for the read-ahead). */
     static std::pair<int64_t, int64_t> fileRange (const QNSample& sample, const Plan& plan);
     void preload (QNSample& sample, const Plan& plan, void* block) const;
+    /** Makes room for the tails of n heads after the first (zeroed). */
+    static void setCueHeads (QNSample& sample, int64_t n);
     void preloadPcm16 (QNSample& sample, const Plan& plan, int16_t* values) const;
     void preloadFloats (QNSample& sample, const Plan& plan, float* values) const;
 

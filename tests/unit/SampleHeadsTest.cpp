@@ -79,10 +79,10 @@ QNDBWriter::Sample& addTone (TestDB& db, int note, int64_t frames, int channels,
 void expectHeadsAsRead (QNSample& s, int headFrames)
 {
     const auto expected = readAsFloats (s, headFrames, s.info.numHeads);
-    ASSERT_EQ ((int) s.cueHeads.size(), s.info.numHeads - 1);
+    ASSERT_EQ (s.numCueHeads, s.info.numHeads - 1);
     for (int k = 0; k < s.info.numHeads; ++k)
     {
-        const auto& held = k == 0 ? s.data : s.cueHeads[(size_t) k - 1];
+        const auto held = k == 0 ? s.data : s.cueHead (k);
         ASSERT_EQ (held.size(), expected.heads[(size_t) k].size());
         int mismatches = 0;
         for (size_t i = 0; i < held.size(); ++i)

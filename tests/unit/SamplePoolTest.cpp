@@ -297,7 +297,7 @@ TEST_F (SamplePool, HeadsCueHeadsPositionsAndMemory)
         auto& s = *takes[(size_t) i];
         EXPECT_TRUE (s.loaded);
         EXPECT_EQ (s.info.numHeads, expectedHeads[i]) << i;
-        EXPECT_EQ ((int) s.cueHeads.size(), expectedHeads[i] - 1) << i;
+        EXPECT_EQ (s.numCueHeads, expectedHeads[i] - 1) << i;
         EXPECT_EQ (s.info.endSamplePos, 59999);
         EXPECT_EQ (s.info.loopEndPos, 59999);
         EXPECT_EQ (s.headState, 0);
@@ -311,7 +311,7 @@ TEST_F (SamplePool, HeadsCueHeadsPositionsAndMemory)
     EXPECT_EQ (s.data[(size_t) h - 1], rampValue (500 + h - 1, base));
     EXPECT_EQ (s.headTail[0], rampValue (500 + h, base));
     EXPECT_EQ (s.headTail[1], rampValue (500 + h + 1, base));
-    EXPECT_EQ (s.cueHeads[0][0], rampValue (500 + h, base));
+    EXPECT_EQ (s.cueHead (1)[0], rampValue (500 + h, base));
     EXPECT_EQ (s.cueTails[2][0], rampValue (500 + 4 * h, base));
     EXPECT_EQ (s.preloadEnd, 500 + 4 * h);
     EXPECT_EQ (s.lastReadEnd, 500 + 4 * h);
