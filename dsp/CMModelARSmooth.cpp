@@ -1,4 +1,5 @@
 #include "CMModelARSmooth.h"
+#include "CMHKModelARSmooth.h"
 #include "PeakEnvelopePair.h"
 #include "QNFastMath.h"
 
@@ -307,13 +308,10 @@ void CMModelARSmooth::processUnsmoothed (int n, float* const* channels, int numC
         processChannels (n, channels, numChannels, getClipLevel());
 }
 
-void CMModelARSmooth::processUnsmoothedPair (CMModelARSmooth& first, CMModelARSmooth& second, int n, float* firstSamples,
-                                              float* secondSamples) noexcept
+template <class Beside>
+void CMModelARSmooth::runPair (CMModelARSmooth& first, CMModelARSmooth& second, int n, float* firstSamples,
+                               float* secondSamples, Beside&& beside) noexcept
 {
-    first.takePendingTable();
-    second.takePendingTable();
-    if (n <= 0)
-        return;
     // As processChannels() with the two bands in the lanes of the two channels.
     typedef PeakEnvelopePair::Pair Pair;
     const PeakEnvelopePair follower (Pair { first.detector.attackCoefficient(), second.detector.attackCoefficient() },
@@ -326,12 +324,34 @@ void CMModelARSmooth::processUnsmoothedPair (CMModelARSmooth& first, CMModelARSm
         const int count = std::min (chunk, n - start);
         float* const x = firstSamples + start;
         float* const y = secondSamples + start;
-        const auto env = follower.follow (Pair { first.envelope[0], second.envelope[0] }, x, y, level[0], level[1], count);
+        const auto env = follower.follow (Pair { first.envelope[0], second.envelope[0] }, x, y, level[0], level[1], count,
+                                          [&beside, start] (int i) { beside (start + i); });
         first.envelope[0] = env[0];
         second.envelope[0] = env[1];
         first.applyGains (count, x, level[0], firstClip, (double) first.minValue_);
         second.applyGains (count, y, level[1], secondClip, (double) second.minValue_);
     }
+}
+
+void CMModelARSmooth::processUnsmoothedPair (CMModelARSmooth& first, CMModelARSmooth& second, int n, float* firstSamples,
+                                              float* secondSamples, CMHKModelARSmooth* limiter,
+                                              float* limitedSamples) noexcept
+{
+    first.takePendingTable();
+    second.takePendingTable();
+    if (n <= 0)
+        return;
+    if (limiter == nullptr)
+    {
+        runPair (first, second, n, firstSamples, secondSamples, [] (int) {});
+        return;
+    }
+    // The limiter's envelope is a chain from sample to sample as the pair's:
+    // stepped in the same loop, the two chains overlap.
+    CMHKModelARSmooth::Stepper limit (*limiter, 1);
+    runPair (first, second, n, firstSamples, secondSamples,
+             [&limit, limitedSamples] (int i) { limit.step (limitedSamples[i], limitedSamples[i]); });
+    limit.finish();
 }
 
 void CMModelARSmooth::process (int n, float* samples)

@@ -3,6 +3,8 @@
 #include "CMModel.h"
 #include "PeakAttRelEnvelope.h"
 
+class CMHKModelARSmooth;
+
 /** The curve clipper driven by a peak envelope (attack/release) instead of
     the instantaneous level, followed by a Butterworth low-pass (order 2)
     whose frequency knobs may move. It always processes: built at or above
@@ -34,11 +36,18 @@ public:
 
     /** processUnsmoothed() of two mono clippers (two bands of one channel)
         at once, their envelopes side by side in one vector: each band's
-        samples and envelope bit for bit as from its own call. Audio thread. */
+        samples and envelope bit for bit as from its own call. With a limiter,
+        its processUnsmoothed() of a third mono band runs in the same loop, as
+        bit for bit. Audio thread. */
     static void processUnsmoothedPair (CMModelARSmooth& first, CMModelARSmooth& second, int numSamples,
-                                       float* firstSamples, float* secondSamples) noexcept;
+                                       float* firstSamples, float* secondSamples,
+                                       CMHKModelARSmooth* limiter = nullptr, float* limitedSamples = nullptr) noexcept;
 
 private:
+    /** processUnsmoothedPair() after the tables are taken, with beside (i) run at every sample i. */
+    template <class Beside>
+    static void runPair (CMModelARSmooth& first, CMModelARSmooth& second, int numSamples, float* firstSamples,
+                         float* secondSamples, Beside&& beside) noexcept;
     /** One or two channels: their envelopes in step, then the gains of each. */
     void processChannels (int numSamples, float* const* channels, int numChannels, float clip) noexcept;
     /** The gains of one channel's chunk from its envelope levels. */

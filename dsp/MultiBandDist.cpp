@@ -1,5 +1,6 @@
 #include "MultiBandDist.h"
 #include "CMHKModel.h"
+#include "CMHKModelARSmooth.h"
 #include "CMModelARSmooth.h"
 #include "QNVectorOps.h"
 
@@ -747,6 +748,7 @@ void MultiBandDist::addBandCompressor (QNAmpCompressorBasic* model, float lowHz,
         return;
     bandModels.push_back (model);
     curveClippers.push_back (dynamic_cast<CMModelARSmooth*> (model));
+    limiters.push_back (dynamic_cast<CMHKModelARSmooth*> (model));
     hardClipsOnly = hardClipsOnly && typeid (*model) == typeid (CMHKModel);
     if (bandModels.size() > 1)
     {
@@ -937,19 +939,28 @@ void MultiBandDist::processBands (int n, float* const* channels, int numChannels
     // The clippers first, then their smoothing low-passes side by side (or
     // each after the other while one glides), then the output gains and the
     // sum in band order: each band's operations as in the clipper alone.
+    const auto curvePairAt = [&] (size_t j) {
+        return numChannels == 1 && j + 1 < bands && curveClippers[j] != nullptr && curveClippers[j + 1] != nullptr
+               && bandModels[j]->smoothingLowPass() != nullptr && bandModels[j + 1]->smoothingLowPass() != nullptr;
+    };
     for (size_t k = 0; k < bands; ++k)
     {
         float* buffer[2] = { bandBuffer (k, 0, channels), numChannels > 1 ? bandBuffer (k, 1, channels) : nullptr };
         auto* model = bandModels[k];
         runBandBlock (model->inputGain, n, buffer, numChannels);
-        // Two smoothed curve clippers of a mono signal: their envelopes in one vector.
-        if (numChannels == 1 && k + 1 < bands && curveClippers[k] != nullptr && curveClippers[k + 1] != nullptr
-            && model->smoothingLowPass() != nullptr && bandModels[k + 1]->smoothingLowPass() != nullptr)
+        // Two smoothed curve clippers of a mono signal: their envelopes in one
+        // vector, and a smoothed limiter just before them in the same loop.
+        auto* limiter = limiters[k] != nullptr && model->smoothingLowPass() != nullptr && curvePairAt (k + 1) ? limiters[k] : nullptr;
+        if (limiter != nullptr || curvePairAt (k))
         {
-            float* next = bandBuffer (k + 1, 0, channels);
-            bandModels[k + 1]->inputGain.process (n, next);
-            CMModelARSmooth::processUnsmoothedPair (*curveClippers[k], *curveClippers[k + 1], n, buffer[0], next);
-            ++k;
+            const size_t j = limiter != nullptr ? k + 1 : k;
+            float* first = bandBuffer (j, 0, channels);
+            float* second = bandBuffer (j + 1, 0, channels);
+            if (limiter != nullptr)
+                bandModels[j]->inputGain.process (n, first);
+            bandModels[j + 1]->inputGain.process (n, second);
+            CMModelARSmooth::processUnsmoothedPair (*curveClippers[j], *curveClippers[j + 1], n, first, second, limiter, buffer[0]);
+            k = j + 1;
         }
         else if (model->smoothingLowPass() != nullptr)
             model->processUnsmoothed (n, buffer, numChannels);

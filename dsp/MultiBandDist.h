@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+class CMHKModelARSmooth;
 class CMModelARSmooth;
 
 /** Splits the signal into Butterworth band-passes (order 6), distorts each
@@ -67,6 +68,8 @@ private:
 
     /** The band clippers that are smoothed curve clippers (null for the others). */
     std::vector<CMModelARSmooth*> curveClippers;
+    /** The band clippers that are smoothed limiters (null for the others). */
+    std::vector<CMHKModelARSmooth*> limiters;
     std::vector<std::vector<float>> scratchLeft, scratchRight;
     bool fusedBands = false;
     /** Every band's clipper is a CMHKModel (no smoothing low-pass). */

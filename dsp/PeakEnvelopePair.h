@@ -43,11 +43,21 @@ struct PeakEnvelopePair
     Pair follow (Pair e, const float* first, const float* second, double* firstLevels, double* secondLevels,
                  int count) const noexcept
     {
+        return follow (e, first, second, firstLevels, secondLevels, count, [] (int) {});
+    }
+
+    /** As follow() above, with beside (i) called at every sample i: other work
+        whose chain from sample to sample then overlaps these envelopes'. */
+    template <class Beside>
+    Pair follow (Pair e, const float* first, const float* second, double* firstLevels, double* secondLevels,
+                 int count, Beside&& beside) const noexcept
+    {
         for (int i = 0; i < count; ++i)
         {
             e = step (e, magnitude (first[i], second[i]));
             firstLevels[i] = e[0];
             secondLevels[i] = e[1];
+            beside (i);
         }
         return e;
     }

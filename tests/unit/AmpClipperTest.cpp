@@ -181,34 +181,57 @@ TEST (Clippers, SmoothedCurveClipperMatchesTheSampleBySampleForm)
 TEST (Clippers, TwoBandsOfCurveClippersInOneVectorEqualEachAlone)
 {
     // Different thresholds and times in the two lanes, quiet to past full
-    // scale, in uneven blocks: every sample and envelope as from each band's own call.
-    for (double levelDb : { -40.0, -6.0, 12.0 })
-    {
-        SCOPED_TRACE (testing::Message() << levelDb << " dBFS");
-        CMModelARSmooth first (-18.0f, 0.016f, 0.16f, 9000.0f), second (-9.0f, 0.02f, 0.2f, 9000.0f);
-        CMModelARSmooth firstAlone (-18.0f, 0.016f, 0.16f, 9000.0f), secondAlone (-9.0f, 0.02f, 0.2f, 9000.0f);
-        for (auto* m : { &first, &second, &firstAlone, &secondAlone })
-            m->setSampleRate (192000.0f);
-        const int n = 20000;
-        const double amplitude = std::pow (10.0, levelDb / 20.0);
-        auto a = struckTone (n, 440.0, 192000.0, amplitude, 0.0), b = struckTone (n, 2500.0, 192000.0, amplitude, 1.0);
-        auto aAlone = a, bAlone = b;
-        for (int done = 0, k = 0; done < n; ++k)
+    // scale, in uneven blocks: every sample and envelope as from each band's
+    // own call; with a limiter on a third band in the same loop, its threshold
+    // ramping half-way, the same for it too.
+    for (bool withLimiter : { false, true })
+        for (double levelDb : { -40.0, -6.0, 12.0 })
         {
-            const int count = std::min (k % 2 == 0 ? 512 : 93, n - done);
-            CMModelARSmooth::processUnsmoothedPair (first, second, count, a.data() + done, b.data() + done);
-            float* pa[1] { aAlone.data() + done };
-            float* pb[1] { bAlone.data() + done };
-            firstAlone.processUnsmoothed (count, pa, 1);
-            secondAlone.processUnsmoothed (count, pb, 1);
-            done += count;
+            SCOPED_TRACE (testing::Message() << levelDb << " dBFS" << (withLimiter ? ", limiter beside" : ""));
+            CMModelARSmooth first (-18.0f, 0.016f, 0.16f, 9000.0f), second (-9.0f, 0.02f, 0.2f, 9000.0f);
+            CMModelARSmooth firstAlone (-18.0f, 0.016f, 0.16f, 9000.0f), secondAlone (-9.0f, 0.02f, 0.2f, 9000.0f);
+            CMHKModelARSmooth limiter (-18.0f, 0.01f, 0.1f, true, 3000.0f), limiterAlone (-18.0f, 0.01f, 0.1f, true, 3000.0f);
+            for (auto* m : std::initializer_list<AmpProcessor*> { &first, &second, &firstAlone, &secondAlone, &limiter, &limiterAlone })
+                m->setSampleRate (192000.0f);
+            const int n = 20000;
+            const double amplitude = std::pow (10.0, levelDb / 20.0);
+            auto a = struckTone (n, 440.0, 192000.0, amplitude, 0.0), b = struckTone (n, 2500.0, 192000.0, amplitude, 1.0);
+            auto c = struckTone (n, 150.0, 192000.0, amplitude, 2.0);
+            auto aAlone = a, bAlone = b, cAlone = c;
+            for (int done = 0, k = 0; done < n; ++k)
+            {
+                const int count = std::min (k % 2 == 0 ? 512 : 93, n - done);
+                if (k == 20)
+                    for (auto* m : { &limiter, &limiterAlone })
+                        m->setThreshold (-6.0f);
+                float* pa[1] { aAlone.data() + done };
+                float* pb[1] { bAlone.data() + done };
+                firstAlone.processUnsmoothed (count, pa, 1);
+                secondAlone.processUnsmoothed (count, pb, 1);
+                if (withLimiter)
+                {
+                    CMModelARSmooth::processUnsmoothedPair (first, second, count, a.data() + done, b.data() + done,
+                                                            &limiter, c.data() + done);
+                    float* pc[1] { cAlone.data() + done };
+                    limiterAlone.processUnsmoothed (count, pc, 1);
+                }
+                else
+                    CMModelARSmooth::processUnsmoothedPair (first, second, count, a.data() + done, b.data() + done);
+                done += count;
+            }
+            EXPECT_EQ (a, aAlone);
+            EXPECT_EQ (b, bAlone);
+            EXPECT_EQ (c, cAlone);
+            EXPECT_EQ (first.envelope[0], firstAlone.envelope[0]);
+            EXPECT_EQ (second.envelope[0], secondAlone.envelope[0]);
+            EXPECT_EQ (limiter.envelope[0], limiterAlone.envelope[0]);
+            EXPECT_EQ (limiter.threshold.getCurrentValue(), limiterAlone.threshold.getCurrentValue());
+            EXPECT_NE (a, struckTone (n, 440.0, 192000.0, amplitude, 0.0)) << "the clipper acted";
+            if (withLimiter && levelDb > -40.0)
+            {
+                EXPECT_NE (c, struckTone (n, 150.0, 192000.0, amplitude, 2.0)) << "the limiter acted";
+            }
         }
-        EXPECT_EQ (a, aAlone);
-        EXPECT_EQ (b, bAlone);
-        EXPECT_EQ (first.envelope[0], firstAlone.envelope[0]);
-        EXPECT_EQ (second.envelope[0], secondAlone.envelope[0]);
-        EXPECT_NE (a, struckTone (n, 440.0, 192000.0, amplitude, 0.0)) << "the clipper acted";
-    }
 }
 
 TEST (Clippers, HardClippersAndTheirRamps)
