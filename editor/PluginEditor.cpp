@@ -245,6 +245,30 @@ void OrvoAudioProcessorEditor::visibilityChanged()
         setBusy (true);
 }
 
+void OrvoAudioProcessorEditor::parentHierarchyChanged()
+{
+    juce::AudioProcessorEditor::parentHierarchyChanged();
+    releaseLostButtons (*this);
+}
+
+void OrvoAudioProcessorEditor::releaseLostButtons (juce::Component& window)
+{
+    // A window that goes away between a press and the handling of its
+    // release (the host closes it while a click's work still holds the
+    // message thread) never receives the release: the pointer stays down for
+    // the toolkit, and the first press in the next window would be taken for
+    // the middle of a drag and reach nothing. When the real buttons are up,
+    // the release is delivered now; a button really held (a drag that goes
+    // on into the new window) is left alone.
+    auto* peer = window.getPeer();
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    if (peer == nullptr || ! source.isDragging() || juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
+        return;
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, peer->globalToLocal (source.getScreenPosition()),
+                            juce::ModifierKeys::currentModifiers.withoutMouseButtons(), juce::MouseInputSource::defaultPressure,
+                            juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+}
+
 void OrvoAudioProcessorEditor::setBusy (bool shouldBeBusy)
 {
     busy = shouldBeBusy;

@@ -57,6 +57,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void visibilityChanged() override;
+    /** On a new native window: lets go of a pointer button that the previous
+        window took down and never saw released (see releaseLostButtons). */
+    void parentHierarchyChanged() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void buttonClicked (juce::Button* button) override;
 
@@ -115,6 +118,9 @@ public:
     static const char* const tunerTexts2_[18];
 
 private:
+    /** Delivers the release of a pointer button the toolkit still holds down
+        while the real buttons are up (lost with a window closed under it). */
+    static void releaseLostButtons (juce::Component& window);
     void setBusy (bool shouldBeBusy);
     /** Ends what a drag cut short by the window's closing left open. */
     void endInterruptedGestures();
