@@ -625,18 +625,24 @@ TEST (MultiBand, HardClippedBandsInOnePassEqualTheBandByBandChain)
 {
     // TS808's bands with hard clippers (one pass) against the same clippers
     // seen as opaque models (band by band), bit for bit, mono and stereo,
-    // through uneven blocks and a gain and a threshold that ramp and settle
-    // in between (the one pass stands aside while they ramp).
+    // exact and fused band filters, through uneven blocks and a gain and a
+    // threshold that ramp and settle in between (the one pass stands aside
+    // while they ramp).
     std::mt19937 random (9);
     std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    for (bool fused : { false, true })
     for (int channels : { 1, 2 })
     {
-        SCOPED_TRACE (channels);
+        SCOPED_TRACE (testing::Message() << channels << (fused ? " fused" : " exact"));
         CMHKModel fastLow (-15.0f), fastHigh (-15.0f);
         OpaqueHardClip slowLow (-15.0f), slowHigh (-15.0f);
         MultiBandDist fast, slow;
         for (auto* bands : { &fast, &slow })
+        {
             bands->setSampleRate (192000.0f);
+            if (fused)
+                bands->useFusedBands();
+        }
         for (QNAmpCompressorBasic* m : { (QNAmpCompressorBasic*) &fastLow, (QNAmpCompressorBasic*) &slowLow })
             m->inputGain.setTargetValue (1.4125376f);
         for (QNAmpCompressorBasic* m : { (QNAmpCompressorBasic*) &fastHigh, (QNAmpCompressorBasic*) &slowHigh })
