@@ -294,26 +294,28 @@ bool hasBandPassNumerators (const BandLane& lane) noexcept
 }
 
 /** Both cascades' samples of a block as doubles, side by side (cascade a at
-    even places), while runBandHalvesWith runs: the input, then the first
-    half's result, then the output. With `tiny`, the alternating tiny value
-    of each cascade is subtracted on the way in (tiny[0] and tiny[1] from the
-    first sample on), as the first section would. */
+    even places), while runBandHalvesWith runs: the input (each float times
+    inputGain first), then the first half's result, then the output. With
+    `tiny`, the alternating tiny value of each cascade is subtracted on the
+    way in (tiny[0] and tiny[1] from the first sample on), as the first
+    section would. */
 __attribute__ ((target ("avx"))) void loadBandLine (double* line, const float* xa, const float* xb, int n,
-                                                          const double* tiny) noexcept
+                                                          const double* tiny, float inputGain) noexcept
 {
     const __m256d sub = tiny != nullptr ? _mm256_setr_pd (tiny[0], tiny[1], -tiny[0], -tiny[1]) : _mm256_setzero_pd();
+    const __m128 g = _mm_set1_ps (inputGain);
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
-        const __m128 a = _mm_loadu_ps (xa + i), b = _mm_loadu_ps (xb + i);
+        const __m128 a = _mm_mul_ps (_mm_loadu_ps (xa + i), g), b = _mm_mul_ps (_mm_loadu_ps (xb + i), g);
         _mm256_store_pd (line + 2 * i, _mm256_sub_pd (_mm256_cvtps_pd (_mm_unpacklo_ps (a, b)), sub));
         _mm256_store_pd (line + 2 * i + 4, _mm256_sub_pd (_mm256_cvtps_pd (_mm_unpackhi_ps (a, b)), sub));
     }
     for (; i < n; ++i)
     {
         const double sign = (i & 1) != 0 ? -1.0 : 1.0;
-        line[2 * i] = (double) xa[i] - (tiny != nullptr ? sign * tiny[0] : 0.0);
-        line[2 * i + 1] = (double) xb[i] - (tiny != nullptr ? sign * tiny[1] : 0.0);
+        line[2 * i] = (double) (xa[i] * inputGain) - (tiny != nullptr ? sign * tiny[0] : 0.0);
+        line[2 * i + 1] = (double) (xb[i] * inputGain) - (tiny != nullptr ? sign * tiny[1] : 0.0);
     }
 }
 
@@ -414,12 +416,12 @@ __attribute__ ((target ("avx"))) void clampAndSumBandLine (const double* line, d
     reads and writes in place (loadBandLine), so that a step takes two
     pairs of lanes from memory and leaves two.
 
-    Each cascade reads its lane's input() and writes its buffer. With
-    `clip` (both lanes kept), the outputs go through clampAndSumBandLine
-    into clip->sum instead of into the buffers. */
+    Each cascade reads its lane's input() (times inputGain) and writes its
+    buffer. With `clip` (both lanes kept), the outputs go through
+    clampAndSumBandLine into clip->sum instead of into the buffers. */
 template <bool Fused, bool Scaled = false>
 __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a, const BandLane& b, bool single, int n,
-                                                               const ClipSum* clip) noexcept
+                                                               const ClipSum* clip, float inputGain) noexcept
 {
     static_assert (Fused || ! Scaled);
     constexpr int half = bandStages / 2;
@@ -476,12 +478,12 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
     if constexpr (Fused)
     {
         const double entering[2] = { tiny[0], tiny[1] };
-        loadBandLine (line, a.input(), single ? a.input() : b.input(), n, entering);
+        loadBandLine (line, a.input(), single ? a.input() : b.input(), n, entering, inputGain);
         if ((n & 1) != 0)
             tiny = -tiny;
     }
     else
-        loadBandLine (line, a.input(), single ? a.input() : b.input(), n, nullptr);
+        loadBandLine (line, a.input(), single ? a.input() : b.input(), n, nullptr, inputGain);
 
     auto step = [&] (BandQuad& v, BandQuad& t, BandQuad (&r1)[half], BandQuad (&r2)[half]) __attribute__ ((always_inline)) {
         if constexpr (Scaled)
@@ -625,18 +627,18 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
 }
 
 __attribute__ ((target ("avx"))) void runBandHalves (const BandLane& a, const BandLane& b, bool single, int n,
-                                                     const ClipSum* clip) noexcept
+                                                     const ClipSum* clip, float inputGain) noexcept
 {
-    runBandHalvesWith<false> (a, b, single, n, clip);
+    runBandHalvesWith<false> (a, b, single, n, clip, inputGain);
 }
 
 __attribute__ ((target ("avx2,fma"))) void runBandHalvesFused (const BandLane& a, const BandLane& b, bool single,
-                                                                int n, const ClipSum* clip) noexcept
+                                                                int n, const ClipSum* clip, float inputGain) noexcept
 {
     if (hasBandPassNumerators (a) && hasBandPassNumerators (b))
-        runBandHalvesWith<true, true> (a, b, single, n, clip);
+        runBandHalvesWith<true, true> (a, b, single, n, clip, inputGain);
     else
-        runBandHalvesWith<true> (a, b, single, n, clip);
+        runBandHalvesWith<true> (a, b, single, n, clip, inputGain);
 }
 
 /** Runs one-stage cascades (the clippers' smoothing low-passes) over their
@@ -795,6 +797,14 @@ bool bandsHaveFma() noexcept
     return fma;
 }
 
+/** The channels times a settled gain, as that gain's own pass does. */
+void applyInputGain (float* const* channels, int numChannels, float gain, int n) noexcept
+{
+    if (gain != 1.0f)
+        for (int c = 0; c < numChannels; ++c)
+            QNVectorOps::multiply (channels[c], gain, n);
+}
+
 /** The mono or the stereo process() of a block, by channel count. */
 void runBandBlock (AmpProcessor& block, int n, float* const* channels, int numChannels)
 {
@@ -846,7 +856,7 @@ float* MultiBandDist::bandBuffer (size_t band, int channel, float* const* channe
 }
 
 bool MultiBandDist::filterBandsSideBySide (int n, float* const* channels, int numChannels, const HardClips* clips,
-                                           bool& summed) noexcept
+                                           float inputGain, bool& summed) noexcept
 {
     summed = false;
     const size_t bands = bandFilters.size();
@@ -877,13 +887,16 @@ bool MultiBandDist::filterBandsSideBySide (int n, float* const* channels, int nu
     // either is written: the second reads the channel as it is, no copy.
     // Two hard-clipped bands of it go from that pair straight into the sum.
     const bool pairFromChannel = inHalves && numChannels == 1;
+    summed = pairFromChannel && numLanes == 2 && clips != nullptr && clips->bands == 2;
+    // The input gain rides into that pair's input; elsewhere it goes first.
+    if (! summed)
+        applyInputGain (channels, numChannels, inputGain, n);
     for (int lane = pairFromChannel ? 2 : numChannels; lane < numLanes; ++lane)
         QNVectorOps::copy (lanes[lane].buffer, channels[lane % numChannels], n);
     if (pairFromChannel)
         lanes[1].source = channels[0];
     const ClipSum clipSum = clips != nullptr ? ClipSum { clips->inGain, clips->limit, clips->outGain, channels[0] }
                                              : ClipSum {};
-    summed = pairFromChannel && numLanes == 2 && clips != nullptr && clips->bands == 2;
     int l = 0;
     if (bandsHaveAvx() && ! fusedBands)
         for (; numLanes - l >= 8; l += 8)
@@ -899,21 +912,24 @@ bool MultiBandDist::filterBandsSideBySide (int n, float* const* channels, int nu
     {
         const bool single = l + 1 == numLanes;
         const ClipSum* clip = summed && l == 0 ? &clipSum : nullptr;
+        const float gain = summed && l == 0 ? inputGain : 1.0f;
         if (fusedBands)
-            runBandHalvesFused (lanes[l], lanes[single ? l : l + 1], single, n, clip);
+            runBandHalvesFused (lanes[l], lanes[single ? l : l + 1], single, n, clip, gain);
         else if (bandsHaveAvx())
-            runBandHalves (lanes[l], lanes[single ? l : l + 1], single, n, clip);
+            runBandHalves (lanes[l], lanes[single ? l : l + 1], single, n, clip, gain);
         else
             runBandPair (lanes[l], lanes[single ? l : l + 1], single, n);
     }
     return true;
 }
 
-bool MultiBandDist::filterBands (int n, float* const* channels, int numChannels, const HardClips* clips) noexcept
+bool MultiBandDist::filterBands (int n, float* const* channels, int numChannels, const HardClips* clips,
+                                float inputGain) noexcept
 {
     bool summed = false;
-    if (n <= 0 || filterBandsSideBySide (n, channels, numChannels, clips, summed))
+    if (n <= 0 || filterBandsSideBySide (n, channels, numChannels, clips, inputGain, summed))
         return summed;
+    applyInputGain (channels, numChannels, inputGain, n);
     for (size_t k = 1; k < bandFilters.size(); ++k)
         for (int c = 0; c < numChannels; ++c)
             QNVectorOps::copy (bandBuffer (k, c, channels), channels[c], n);
@@ -1015,18 +1031,22 @@ bool MultiBandDist::smoothBandsSideBySide (int n, float* const* channels, int nu
     return true;
 }
 
-void MultiBandDist::processBands (int n, float* const* channels, int numChannels)
+void MultiBandDist::processBands (int n, float* const* channels, int numChannels, float inputGain)
 {
     const size_t bands = bandModels.size();
-    if (bands == 0 || n <= 0)
+    if (n <= 0)
         return;
     n = std::min (n, maxBlockSize);
+    if (bands <= 1)
+        applyInputGain (channels, numChannels, inputGain, n);
+    if (bands == 0)
+        return;
     HardClips clips;
     const bool hardClipsInOnePass = settledHardClips (clips);
 
     // Every band filters its own copy of the input, so all filters may run
     // before the first clipper.
-    if (bands > 1 && filterBands (n, channels, numChannels, hardClipsInOnePass ? &clips : nullptr))
+    if (bands > 1 && filterBands (n, channels, numChannels, hardClipsInOnePass ? &clips : nullptr, inputGain))
         return;
 
     if (hardClipsInOnePass)
@@ -1078,6 +1098,17 @@ void MultiBandDist::processBands (int n, float* const* channels, int numChannels
 void MultiBandDist::process (int n, float* x)
 {
     processBands (n, &x, 1);
+}
+
+bool MultiBandDist::processAfterGain (QNAmpGain& gain, int n, float* x)
+{
+    if (n > maxBlockSize)
+        return false;
+    gain.syncTarget();
+    if (gain.isSmoothing())
+        return false;
+    processBands (n, &x, 1, gain.getAppliedTarget());
+    return true;
 }
 
 void MultiBandDist::process (int n, float* const* channels)

@@ -35,6 +35,11 @@ public:
 
     void process (int numSamples, float* samples) override;
     void process (int numSamples, float* const* channels) override;
+    /** gain's process() then process() over a mono block, bit for bit, with
+        a settled gain's product taken as the band filters read their input
+        where they can (else in a pass of its own); false (nothing run)
+        while the gain ramps. */
+    bool processAfterGain (QNAmpGain& gain, int numSamples, float* samples);
 
     /** The band filters, in band order. */
     std::vector<std::unique_ptr<QNAmpFilter>> bandFilters;
@@ -64,12 +69,14 @@ private:
         when no band glides, else one filter after the other. With `clips`,
         true where the filters' results went straight through the clippers
         and into the sum in channels (nothing left to do). */
-    bool filterBands (int numSamples, float* const* channels, int numChannels, const HardClips* clips) noexcept;
-    void processBands (int numSamples, float* const* channels, int numChannels);
+    bool filterBands (int numSamples, float* const* channels, int numChannels, const HardClips* clips,
+                      float inputGain) noexcept;
+    /** With inputGain: the channels times it first (exactly, where it rides into the filters' input). */
+    void processBands (int numSamples, float* const* channels, int numChannels, float inputGain = 1.0f);
     float* bandBuffer (size_t band, int channel, float* const* channels) noexcept;
     /** False (nothing run, nothing copied) while a band glides; `summed` as filterBands returns. */
     bool filterBandsSideBySide (int numSamples, float* const* channels, int numChannels, const HardClips* clips,
-                                bool& summed) noexcept;
+                                float inputGain, bool& summed) noexcept;
     /** Runs every clipper's smoothing low-pass over its band, side by side;
         false (nothing run) while one glides or has another design. */
     bool smoothBandsSideBySide (int numSamples, float* const* channels, int numChannels) noexcept;

@@ -675,6 +675,84 @@ TEST (MultiBand, HardClippedBandsInOnePassEqualTheBandByBandChain)
     }
 }
 
+TEST (MultiBand, APreGainTakenIntoTheBandsEqualsItsOwnPassFirst)
+{
+    // A mono block's pre-gain handed to the bands (processAfterGain) against
+    // the gain's own pass then the bands, bit for bit: TS808's two hard-clipped
+    // bands (the gain rides into the filters' input), two pass-through bands
+    // and three hard-clipped ones (the gain goes first), exact and fused, through
+    // uneven blocks and a gain that ramps (the bands decline) and settles.
+    struct Layout
+    {
+        const char* name;
+        std::vector<std::pair<float, float>> edges;
+        bool hardClips;
+    };
+    const Layout layouts[] = { { "two hard clips", { { 20.0f, 700.0f }, { 700.0f, 20000.0f } }, true },
+                               { "two pass-throughs", { { 20.0f, 700.0f }, { 700.0f, 20000.0f } }, false },
+                               { "three hard clips", { { 20.0f, 200.0f }, { 200.0f, 3000.0f }, { 3000.0f, 20000.0f } }, true } };
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+    for (const auto& layout : layouts)
+        for (bool fused : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << layout.name << (fused ? " fused" : " exact"));
+            std::vector<std::unique_ptr<QNAmpCompressorBasic>> models[2];
+            MultiBandDist taken, alone;
+            QNAmpGain takenGain, aloneGain;
+            for (auto* bands : { &taken, &alone })
+            {
+                bands->setSampleRate (176400.0f);
+                if (fused)
+                    bands->useFusedBands();
+            }
+            for (auto* gain : { &takenGain, &aloneGain })
+            {
+                gain->setSampleRate (176400.0f);
+                gain->setTargetValue (3.98f);
+            }
+            for (int side = 0; side < 2; ++side)
+                for (const auto& [low, high] : layout.edges)
+                {
+                    if (layout.hardClips)
+                        models[side].push_back (std::make_unique<CMHKModel> (-15.0f));
+                    else
+                        models[side].push_back (std::make_unique<PassModel>());
+                    (side == 0 ? taken : alone).addBandCompressor (models[side].back().get(), low, high);
+                }
+            std::vector<float> a (60000);
+            for (auto& x : a)
+                x = dist (random);
+            auto b = a;
+            const int sizes[] = { 512, 77, 1, 300, 13 };
+            int declined = 0;
+            for (size_t done = 0, k = 0; done < a.size(); ++k)
+            {
+                if (k == 40)
+                    for (auto* gain : { &takenGain, &aloneGain })
+                        gain->setTargetValue (1.7f);
+                const int n = (int) std::min<size_t> ((size_t) sizes[k % std::size (sizes)], a.size() - done);
+                if (! taken.processAfterGain (takenGain, n, a.data() + done))
+                {
+                    ++declined;
+                    takenGain.process (n, a.data() + done);
+                    taken.process (n, a.data() + done);
+                }
+                aloneGain.process (n, b.data() + done);
+                alone.process (n, b.data() + done);
+                done += (size_t) n;
+            }
+            EXPECT_GT (declined, 0);
+            float peak = 0.0f;
+            for (size_t i = 0; i < a.size(); ++i)
+            {
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (a[i]), std::bit_cast<std::uint32_t> (b[i])) << i;
+                peak = std::max (peak, std::abs (a[i]));
+            }
+            EXPECT_GT (peak, 0.1f);
+        }
+}
+
 TEST (MultiBand, EdgesFollowTheRateAlsoForBandsAddedLater)
 {
     // Edges at -3.01 dB at 176.4 kHz (as inside the oversamplers).
