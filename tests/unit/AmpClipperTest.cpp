@@ -554,22 +554,47 @@ void runTwinBands (MultiBandDist& x, MultiBandDist& y, TwinChannels& a, TwinChan
     }
 }
 
+/** The clippers of a band layout below. */
+enum class BandClipper
+{
+    pass,
+    hard,
+    smoothed
+};
+
+/** A band layout of the tests below: its edges and its clippers. */
+struct BandLayout
+{
+    const char* name;
+    std::vector<std::pair<float, float>> edges;
+    BandClipper clipper;
+};
+
+/** Builds each of the layout's clippers into models and adds its band to bands. */
+void addLayoutBands (const BandLayout& layout, MultiBandDist& bands, std::vector<std::unique_ptr<QNAmpCompressorBasic>>& models)
+{
+    for (const auto& [low, high] : layout.edges)
+    {
+        if (layout.clipper == BandClipper::smoothed)
+            models.push_back (std::make_unique<CMModelARSmooth> (-18.0f, 0.02f, 0.2f, 9000.0f));
+        else if (layout.clipper == BandClipper::hard)
+            models.push_back (std::make_unique<CMHKModel> (-15.0f));
+        else
+            models.push_back (std::make_unique<PassModel>());
+        bands.addBandCompressor (models.back().get(), low, high);
+    }
+}
+
 TEST (MultiBand, FusedBandsStayWithinDoubleRoundingOfTheExactOnes)
 {
     // TS808's two plain bands, and four bands whose clippers end in smoothing
     // low-passes (as the "Metal Treble" gain stage has), mono and stereo,
     // through uneven blocks (one shorter than the lag between the halves of a
     // cascade, odd ones) and a rate change whose glides run the filters one by one.
-    struct Layout
-    {
-        const char* name;
-        std::vector<std::pair<float, float>> edges;
-        bool smoothed;
-    };
-    const Layout layouts[] = { { "two plain bands", { { 20.0f, 750.0f }, { 750.0f, 20000.0f } }, false },
-                               { "four smoothed bands",
-                                 { { 20.0f, 100.0f }, { 100.0f, 360.0f }, { 360.0f, 1800.0f }, { 1800.0f, 20000.0f } },
-                                 true } };
+    const BandLayout layouts[] = { { "two plain bands", { { 20.0f, 750.0f }, { 750.0f, 20000.0f } }, BandClipper::pass },
+                                   { "four smoothed bands",
+                                     { { 20.0f, 100.0f }, { 100.0f, 360.0f }, { 360.0f, 1800.0f }, { 1800.0f, 20000.0f } },
+                                     BandClipper::smoothed } };
     std::mt19937 random (4);
     std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
     for (const auto& layout : layouts)
@@ -581,15 +606,8 @@ TEST (MultiBand, FusedBandsStayWithinDoubleRoundingOfTheExactOnes)
             for (auto* bands : { &exact, &fused })
                 bands->setSampleRate (176400.0f);
             fused.useFusedBands();
-            for (int side = 0; side < 2; ++side)
-                for (const auto& [low, high] : layout.edges)
-                {
-                    if (layout.smoothed)
-                        models[side].push_back (std::make_unique<CMModelARSmooth> (-18.0f, 0.02f, 0.2f, 9000.0f));
-                    else
-                        models[side].push_back (std::make_unique<PassModel>());
-                    (side == 0 ? exact : fused).addBandCompressor (models[side].back().get(), low, high);
-                }
+            addLayoutBands (layout, exact, models[0]);
+            addLayoutBands (layout, fused, models[1]);
             TwinChannels in { std::vector<float> (8000), std::vector<float> (8000) };
             for (auto& v : in)
                 for (auto& s : v)
@@ -682,15 +700,11 @@ TEST (MultiBand, APreGainTakenIntoTheBandsEqualsItsOwnPassFirst)
     // bands (the gain rides into the filters' input), two pass-through bands
     // and three hard-clipped ones (the gain goes first), exact and fused, through
     // uneven blocks and a gain that ramps (the bands decline) and settles.
-    struct Layout
-    {
-        const char* name;
-        std::vector<std::pair<float, float>> edges;
-        bool hardClips;
+    const BandLayout layouts[] = {
+        { "two hard clips", { { 20.0f, 700.0f }, { 700.0f, 20000.0f } }, BandClipper::hard },
+        { "two pass-throughs", { { 20.0f, 700.0f }, { 700.0f, 20000.0f } }, BandClipper::pass },
+        { "three hard clips", { { 20.0f, 200.0f }, { 200.0f, 3000.0f }, { 3000.0f, 20000.0f } }, BandClipper::hard }
     };
-    const Layout layouts[] = { { "two hard clips", { { 20.0f, 700.0f }, { 700.0f, 20000.0f } }, true },
-                               { "two pass-throughs", { { 20.0f, 700.0f }, { 700.0f, 20000.0f } }, false },
-                               { "three hard clips", { { 20.0f, 200.0f }, { 200.0f, 3000.0f }, { 3000.0f, 20000.0f } }, true } };
     std::mt19937 random (11);
     std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
     for (const auto& layout : layouts)
@@ -711,15 +725,8 @@ TEST (MultiBand, APreGainTakenIntoTheBandsEqualsItsOwnPassFirst)
                 gain->setSampleRate (176400.0f);
                 gain->setTargetValue (3.98f);
             }
-            for (int side = 0; side < 2; ++side)
-                for (const auto& [low, high] : layout.edges)
-                {
-                    if (layout.hardClips)
-                        models[side].push_back (std::make_unique<CMHKModel> (-15.0f));
-                    else
-                        models[side].push_back (std::make_unique<PassModel>());
-                    (side == 0 ? taken : alone).addBandCompressor (models[side].back().get(), low, high);
-                }
+            addLayoutBands (layout, taken, models[0]);
+            addLayoutBands (layout, alone, models[1]);
             std::vector<float> a (60000);
             for (auto& x : a)
                 x = dist (random);
