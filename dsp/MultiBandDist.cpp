@@ -307,7 +307,9 @@ __attribute__ ((target ("avx"))) void loadBandLine (double* line, const float* x
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
-        const __m128 a = _mm_mul_ps (_mm_loadu_ps (xa + i), g), b = _mm_mul_ps (_mm_loadu_ps (xb + i), g);
+        // Both cascades often read the same samples: one load then.
+        const __m128 a = _mm_mul_ps (_mm_loadu_ps (xa + i), g);
+        const __m128 b = xb == xa ? a : _mm_mul_ps (_mm_loadu_ps (xb + i), g);
         _mm256_store_pd (line + 2 * i, _mm256_sub_pd (_mm256_cvtps_pd (_mm_unpacklo_ps (a, b)), sub));
         _mm256_store_pd (line + 2 * i + 4, _mm256_sub_pd (_mm256_cvtps_pd (_mm_unpackhi_ps (a, b)), sub));
     }
