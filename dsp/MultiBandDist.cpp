@@ -21,12 +21,26 @@ constexpr int maxBandLanes = 16;
 
 using BandState = QNSmoothedBandPass::ChannelState;
 
-/** One cascade over one buffer, in place. */
+/** One cascade over one buffer, in place, or (runBandHalves only) from
+    `source` into the buffer. */
 struct BandLane
 {
     const Dsp::Cascade* cascade;
     BandState* state;
     float* buffer;
+    const float* source = nullptr;
+
+    const float* input() const noexcept { return source != nullptr ? source : buffer; }
+};
+
+/** Two hard-clipped bands that go straight into a sum: each band's input
+    gain, limit and output gain, and the sum's buffer. */
+struct ClipSum
+{
+    const float* inGain;
+    const float* limit;
+    const float* outGain;
+    float* sum;
 };
 
 /** Runs two cascades over their buffers in step. The arithmetic of each
@@ -281,26 +295,30 @@ bool hasBandPassNumerators (const BandLane& lane) noexcept
 }
 
 /** Both cascades' samples of a block as doubles, side by side (cascade a at
-    even places), while runBandHalvesWith runs: the input, then the first
-    half's result, then the output. With `tiny`, the alternating tiny value
-    of each cascade is subtracted on the way in (tiny[0] and tiny[1] from the
-    first sample on), as the first section would. */
+    even places), while runBandHalvesWith runs: the input (each float times
+    inputGain first), then the first half's result, then the output. With
+    `tiny`, the alternating tiny value of each cascade is subtracted on the
+    way in (tiny[0] and tiny[1] from the first sample on), as the first
+    section would. */
 __attribute__ ((target ("avx"))) void loadBandLine (double* line, const float* xa, const float* xb, int n,
-                                                          const double* tiny) noexcept
+                                                          const double* tiny, float inputGain) noexcept
 {
     const __m256d sub = tiny != nullptr ? _mm256_setr_pd (tiny[0], tiny[1], -tiny[0], -tiny[1]) : _mm256_setzero_pd();
+    const __m128 g = _mm_set1_ps (inputGain);
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
-        const __m128 a = _mm_loadu_ps (xa + i), b = _mm_loadu_ps (xb + i);
+        // Both cascades often read the same samples: one load then.
+        const __m128 a = _mm_mul_ps (_mm_loadu_ps (xa + i), g);
+        const __m128 b = xb == xa ? a : _mm_mul_ps (_mm_loadu_ps (xb + i), g);
         _mm256_store_pd (line + 2 * i, _mm256_sub_pd (_mm256_cvtps_pd (_mm_unpacklo_ps (a, b)), sub));
         _mm256_store_pd (line + 2 * i + 4, _mm256_sub_pd (_mm256_cvtps_pd (_mm_unpackhi_ps (a, b)), sub));
     }
     for (; i < n; ++i)
     {
         const double sign = (i & 1) != 0 ? -1.0 : 1.0;
-        line[2 * i] = (double) xa[i] - (tiny != nullptr ? sign * tiny[0] : 0.0);
-        line[2 * i + 1] = (double) xb[i] - (tiny != nullptr ? sign * tiny[1] : 0.0);
+        line[2 * i] = (double) (xa[i] * inputGain) - (tiny != nullptr ? sign * tiny[0] : 0.0);
+        line[2 * i + 1] = (double) (xb[i] * inputGain) - (tiny != nullptr ? sign * tiny[1] : 0.0);
     }
 }
 
@@ -327,6 +345,58 @@ __attribute__ ((target ("avx"))) void storeBandLine (const double* line, float* 
     }
 }
 
+/** Four samples of both bands of a block line (a b a b ...) times their
+    gains, as floats, split by band. */
+__attribute__ ((target ("avx"), always_inline)) inline void bandLineFloats (const double* line, __m256d gain, __m128& a,
+                                                                             __m128& b) noexcept
+{
+    const __m128 first = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_load_pd (line), gain));
+    const __m128 second = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_load_pd (line + 4), gain));
+    a = _mm_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0));
+    b = _mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1));
+}
+
+/** The two bands of loadBandLine's block, as storeBandLine would write them
+    back, through clampAndSumBands<2> into the sum, in one pass: each band's
+    float is its double times its gain, rounded, then its input gain, clamp
+    and output gain, then the sum, the same operations in the same order on
+    the same runs of eight (the rest one by one), so the sum is the same bit
+    for bit. AVX without FMA. */
+__attribute__ ((target ("avx"))) void clampAndSumBandLine (const double* line, double gainA, double gainB,
+                                                           const ClipSum& clip, int n) noexcept
+{
+    const __m256d gain = _mm256_setr_pd (gainA, gainB, gainA, gainB);
+    __m256 gi[2], hi[2], lo[2], go[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        gi[k] = _mm256_set1_ps (clip.inGain[k]);
+        hi[k] = _mm256_set1_ps (clip.limit[k]);
+        lo[k] = _mm256_set1_ps (-clip.limit[k]);
+        go[k] = _mm256_set1_ps (clip.outGain[k]);
+    }
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        __m128 a0, b0, a1, b1;
+        bandLineFloats (line + 2 * i, gain, a0, b0);
+        bandLineFloats (line + 2 * i + 8, gain, a1, b1);
+        const __m256 band[2] = { _mm256_insertf128_ps (_mm256_castps128_ps256 (a0), a1, 1),
+                                 _mm256_insertf128_ps (_mm256_castps128_ps256 (b0), b1, 1) };
+        __m256 v[2];
+        for (int k = 0; k < 2; ++k)
+            v[k] = _mm256_mul_ps (go[k], _mm256_max_ps (lo[k], _mm256_min_ps (hi[k], _mm256_mul_ps (band[k], gi[k]))));
+        _mm256_storeu_ps (clip.sum + i, _mm256_add_ps (v[0], v[1]));
+    }
+    for (; i < n; ++i)
+    {
+        const float band[2] = { (float) (line[2 * i] * gainA), (float) (line[2 * i + 1] * gainB) };
+        float v[2];
+        for (int k = 0; k < 2; ++k)
+            v[k] = clip.outGain[k] * std::clamp (band[k] * clip.inGain[k], -clip.limit[k], clip.limit[k]);
+        clip.sum[i] = v[0] + v[1];
+    }
+}
+
 /** Runs two cascades over their buffers as runBandPair does, with AVX, in
     half the vector steps: the first three sections take sample i while the
     last three take the first three's result for sample i - lag, side by side
@@ -347,9 +417,14 @@ __attribute__ ((target ("avx"))) void storeBandLine (const double* line, float* 
 
     The block is converted once into one line of doubles that every step
     reads and writes in place (loadBandLine), so that a step takes two
-    pairs of lanes from memory and leaves two. */
+    pairs of lanes from memory and leaves two.
+
+    Each cascade reads its lane's input() (times inputGain) and writes its
+    buffer. With `clip` (both lanes kept), the outputs go through
+    clampAndSumBandLine into clip->sum instead of into the buffers. */
 template <bool Fused, bool Scaled = false>
-__attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a, const BandLane& b, bool single, int n) noexcept
+__attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a, const BandLane& b, bool single, int n,
+                                                               const ClipSum* clip, float inputGain) noexcept
 {
     static_assert (Fused || ! Scaled);
     constexpr int half = bandStages / 2;
@@ -406,12 +481,12 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
     if constexpr (Fused)
     {
         const double entering[2] = { tiny[0], tiny[1] };
-        loadBandLine (line, xa, single ? xa : xb, n, entering);
+        loadBandLine (line, a.input(), single ? a.input() : b.input(), n, entering, inputGain);
         if ((n & 1) != 0)
             tiny = -tiny;
     }
     else
-        loadBandLine (line, xa, single ? xa : xb, n, nullptr);
+        loadBandLine (line, a.input(), single ? a.input() : b.input(), n, nullptr, inputGain);
 
     auto step = [&] (BandQuad& v, BandQuad& t, BandQuad (&r1)[half], BandQuad (&r2)[half]) __attribute__ ((always_inline)) {
         if constexpr (Scaled)
@@ -524,7 +599,10 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
     }
     for (int i = full; i < n + lag; ++i)
         partialStep (i);
-    storeBandLine (line, xa, xb, single, n, gain[2], gain[3]);
+    if (clip != nullptr && ! single)
+        clampAndSumBandLine (line, gain[2], gain[3], *clip, n);
+    else
+        storeBandLine (line, xa, xb, single, n, gain[2], gain[3]);
     if constexpr (Scaled)
         for (int k = 0; k < half; ++k)
         {
@@ -551,18 +629,19 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
     b.state->setTiny (tiny[1]);
 }
 
-__attribute__ ((target ("avx"))) void runBandHalves (const BandLane& a, const BandLane& b, bool single, int n) noexcept
+__attribute__ ((target ("avx"))) void runBandHalves (const BandLane& a, const BandLane& b, bool single, int n,
+                                                     const ClipSum* clip, float inputGain) noexcept
 {
-    runBandHalvesWith<false> (a, b, single, n);
+    runBandHalvesWith<false> (a, b, single, n, clip, inputGain);
 }
 
 __attribute__ ((target ("avx2,fma"))) void runBandHalvesFused (const BandLane& a, const BandLane& b, bool single,
-                                                                int n) noexcept
+                                                                int n, const ClipSum* clip, float inputGain) noexcept
 {
     if (hasBandPassNumerators (a) && hasBandPassNumerators (b))
-        runBandHalvesWith<true, true> (a, b, single, n);
+        runBandHalvesWith<true, true> (a, b, single, n, clip, inputGain);
     else
-        runBandHalvesWith<true> (a, b, single, n);
+        runBandHalvesWith<true> (a, b, single, n, clip, inputGain);
 }
 
 /** Runs one-stage cascades (the clippers' smoothing low-passes) over their
@@ -721,6 +800,14 @@ bool bandsHaveFma() noexcept
     return fma;
 }
 
+/** The channels times a settled gain, as that gain's own pass does. */
+void applyInputGain (float* const* channels, int numChannels, float gain, int n) noexcept
+{
+    if (gain != 1.0f)
+        for (int c = 0; c < numChannels; ++c)
+            QNVectorOps::multiply (channels[c], gain, n);
+}
+
 /** The mono or the stereo process() of a block, by channel count. */
 void runBandBlock (AmpProcessor& block, int n, float* const* channels, int numChannels)
 {
@@ -772,8 +859,10 @@ float* MultiBandDist::bandBuffer (size_t band, int channel, float* const* channe
     return (channel == 0 ? scratchLeft : scratchRight)[band - 1].data();
 }
 
-bool MultiBandDist::filterBandsSideBySide (int n, float* const* channels, int numChannels) noexcept
+bool MultiBandDist::filterBandsSideBySide (int n, float* const* channels, int numChannels, const HardClips* clips,
+                                           float inputGain, bool& summed) noexcept
 {
+    summed = false;
     const size_t bands = bandFilters.size();
     if ((int) bands * numChannels > maxBandLanes)
         return false;
@@ -795,9 +884,24 @@ bool MultiBandDist::filterBandsSideBySide (int n, float* const* channels, int nu
         for (int c = 0; c < numChannels; ++c)
             lanes[numLanes++] = { &design.getDesign().getCascade(), &design.getChannelState (c), bandBuffer (k, c, channels) };
     }
-    int l = 0;
     // Fused, pairs of cascades split in halves side by side outrun four or
     // eight in a vector: half the chain of dependent operations per step.
+    const bool inHalves = fusedBands || (bandsHaveAvx() && numLanes < 3);
+    // A mono signal's first two bands then run as one pair, loaded before
+    // either is written: the second reads the channel as it is, no copy.
+    // Two hard-clipped bands of it go from that pair straight into the sum.
+    const bool pairFromChannel = inHalves && numChannels == 1;
+    summed = pairFromChannel && numLanes == 2 && clips != nullptr && clips->bands == 2;
+    // The input gain rides into that pair's input; elsewhere it goes first.
+    if (! summed)
+        applyInputGain (channels, numChannels, inputGain, n);
+    for (int lane = pairFromChannel ? 2 : numChannels; lane < numLanes; ++lane)
+        QNVectorOps::copy (lanes[lane].buffer, channels[lane % numChannels], n);
+    if (pairFromChannel)
+        lanes[1].source = channels[0];
+    const ClipSum clipSum = clips != nullptr ? ClipSum { clips->inGain, clips->limit, clips->outGain, channels[0] }
+                                             : ClipSum {};
+    int l = 0;
     if (bandsHaveAvx() && ! fusedBands)
         for (; numLanes - l >= 8; l += 8)
             runBandOctet (lanes + l, n);
@@ -811,25 +915,34 @@ bool MultiBandDist::filterBandsSideBySide (int n, float* const* channels, int nu
     for (; l < numLanes; l += 2)
     {
         const bool single = l + 1 == numLanes;
+        const ClipSum* clip = summed && l == 0 ? &clipSum : nullptr;
+        const float gain = summed && l == 0 ? inputGain : 1.0f;
         if (fusedBands)
-            runBandHalvesFused (lanes[l], lanes[single ? l : l + 1], single, n);
+            runBandHalvesFused (lanes[l], lanes[single ? l : l + 1], single, n, clip, gain);
         else if (bandsHaveAvx())
-            runBandHalves (lanes[l], lanes[single ? l : l + 1], single, n);
+            runBandHalves (lanes[l], lanes[single ? l : l + 1], single, n, clip, gain);
         else
             runBandPair (lanes[l], lanes[single ? l : l + 1], single, n);
     }
     return true;
 }
 
-void MultiBandDist::filterBands (int n, float* const* channels, int numChannels) noexcept
+bool MultiBandDist::filterBands (int n, float* const* channels, int numChannels, const HardClips* clips,
+                                float inputGain) noexcept
 {
-    if (n <= 0 || filterBandsSideBySide (n, channels, numChannels))
-        return;
+    bool summed = false;
+    if (n <= 0 || filterBandsSideBySide (n, channels, numChannels, clips, inputGain, summed))
+        return summed;
+    applyInputGain (channels, numChannels, inputGain, n);
+    for (size_t k = 1; k < bandFilters.size(); ++k)
+        for (int c = 0; c < numChannels; ++c)
+            QNVectorOps::copy (bandBuffer (k, c, channels), channels[c], n);
     for (size_t k = 0; k < bandFilters.size(); ++k)
     {
         float* buffer[2] = { bandBuffer (k, 0, channels), numChannels > 1 ? bandBuffer (k, 1, channels) : nullptr };
         runBandBlock (*bandFilters[k], n, buffer, numChannels);
     }
+    return false;
 }
 
 void MultiBandDist::addBand (QNAmpGain& outputGain, float* const* sum, float* const* band, int numChannels, int n) noexcept
@@ -853,13 +966,12 @@ void MultiBandDist::addBand (QNAmpGain& outputGain, float* const* sum, float* co
     }
 }
 
-bool MultiBandDist::clipAndSumInOnePass (int n, float* const* channels, int numChannels) noexcept
+bool MultiBandDist::settledHardClips (HardClips& clips) noexcept
 {
-    constexpr int most = 4;
     const int bands = (int) bandModels.size();
-    if (! hardClipsOnly || bands > most || ! bandsHaveAvx())
+    if (! hardClipsOnly || bands > mostHardClippedBands || ! bandsHaveAvx())
         return false;
-    float inGain[most], limit[most], outGain[most];
+    clips.bands = bands;
     for (int k = 0; k < bands; ++k)
     {
         auto* model = bandModels[(size_t) k];
@@ -870,16 +982,22 @@ bool MultiBandDist::clipAndSumInOnePass (int n, float* const* channels, int numC
             if (ramp->isSmoothing())
                 return false;
         }
-        inGain[k] = model->inputGain.getAppliedTarget();
-        limit[k] = model->threshold.getAppliedTarget();
-        outGain[k] = model->outputGain.getAppliedTarget();
+        clips.inGain[k] = model->inputGain.getAppliedTarget();
+        clips.limit[k] = model->threshold.getAppliedTarget();
+        clips.outGain[k] = model->outputGain.getAppliedTarget();
     }
+    return true;
+}
+
+void MultiBandDist::clipAndSumInOnePass (const HardClips& clips, int n, float* const* channels, int numChannels) noexcept
+{
+    const float *inGain = clips.inGain, *limit = clips.limit, *outGain = clips.outGain;
     for (int c = 0; c < numChannels; ++c)
     {
-        const float* band[most];
-        for (int k = 0; k < bands; ++k)
+        const float* band[mostHardClippedBands];
+        for (int k = 0; k < clips.bands; ++k)
             band[k] = bandBuffer ((size_t) k, c, channels);
-        switch (bands)
+        switch (clips.bands)
         {
             case 1: clampAndSumBands<1> (channels[c], band, inGain, limit, outGain, n); break;
             case 2: clampAndSumBands<2> (channels[c], band, inGain, limit, outGain, n); break;
@@ -887,7 +1005,6 @@ bool MultiBandDist::clipAndSumInOnePass (int n, float* const* channels, int numC
             default: clampAndSumBands<4> (channels[c], band, inGain, limit, outGain, n); break;
         }
     }
-    return true;
 }
 
 bool MultiBandDist::smoothBandsSideBySide (int n, float* const* channels, int numChannels) noexcept
@@ -918,23 +1035,29 @@ bool MultiBandDist::smoothBandsSideBySide (int n, float* const* channels, int nu
     return true;
 }
 
-void MultiBandDist::processBands (int n, float* const* channels, int numChannels)
+void MultiBandDist::processBands (int n, float* const* channels, int numChannels, float inputGain)
 {
     const size_t bands = bandModels.size();
-    if (bands == 0 || n <= 0)
+    if (n <= 0)
         return;
     n = std::min (n, maxBlockSize);
-    for (size_t k = 1; k < bands; ++k)
-        for (int c = 0; c < numChannels; ++c)
-            QNVectorOps::copy (bandBuffer (k, c, channels), channels[c], n);
+    if (bands <= 1)
+        applyInputGain (channels, numChannels, inputGain, n);
+    if (bands == 0)
+        return;
+    HardClips clips;
+    const bool hardClipsInOnePass = settledHardClips (clips);
 
     // Every band filters its own copy of the input, so all filters may run
     // before the first clipper.
-    if (bands > 1)
-        filterBands (n, channels, numChannels);
-
-    if (clipAndSumInOnePass (n, channels, numChannels))
+    if (bands > 1 && filterBands (n, channels, numChannels, hardClipsInOnePass ? &clips : nullptr, inputGain))
         return;
+
+    if (hardClipsInOnePass)
+    {
+        clipAndSumInOnePass (clips, n, channels, numChannels);
+        return;
+    }
 
     // The clippers first, then their smoothing low-passes side by side (or
     // each after the other while one glides), then the output gains and the
@@ -988,6 +1111,17 @@ void MultiBandDist::processBands (int n, float* const* channels, int numChannels
 void MultiBandDist::process (int n, float* x)
 {
     processBands (n, &x, 1);
+}
+
+bool MultiBandDist::processAfterGain (QNAmpGain& gain, int n, float* x)
+{
+    if (n > maxBlockSize)
+        return false;
+    gain.syncTarget();
+    if (gain.isSmoothing())
+        return false;
+    processBands (n, &x, 1, gain.getAppliedTarget());
+    return true;
 }
 
 void MultiBandDist::process (int n, float* const* channels)

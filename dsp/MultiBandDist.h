@@ -36,6 +36,11 @@ public:
 
     void process (int numSamples, float* samples) override;
     void process (int numSamples, float* const* channels) override;
+    /** gain's process() then process() over a mono block, bit for bit, with
+        a settled gain's product taken as the band filters read their input
+        where they can (else in a pass of its own); false (nothing run)
+        while the gain ramps. */
+    bool processAfterGain (QNAmpGain& gain, int numSamples, float* samples);
 
     /** The band filters, in band order. */
     std::vector<std::unique_ptr<QNAmpFilter>> bandFilters;
@@ -50,20 +55,38 @@ public:
     void useFusedBands() noexcept;
 
 private:
-    /** Runs the band filters over one block of copies: band 0 in channels,
-        band k > 0 in its scratch buffers. Side by side when no band glides,
-        else one filter after the other. */
-    void filterBands (int numSamples, float* const* channels, int numChannels) noexcept;
-    void processBands (int numSamples, float* const* channels, int numChannels);
+    /** Most bands the one pass of hard clippers takes. */
+    static constexpr int mostHardClippedBands = 4;
+    /** The settled gains and thresholds of hard-clipped bands, in band order. */
+    struct HardClips
+    {
+        int bands = 0;
+        float inGain[mostHardClippedBands], limit[mostHardClippedBands], outGain[mostHardClippedBands];
+    };
+
+    /** Runs the band filters over one block: band 0 in channels, band k > 0
+        from a copy of the channel in its scratch buffers (or read from the
+        channel itself where its cascade runs beside band 0's). Side by side
+        when no band glides, else one filter after the other. With `clips`,
+        true where the filters' results went straight through the clippers
+        and into the sum in channels (nothing left to do). */
+    bool filterBands (int numSamples, float* const* channels, int numChannels, const HardClips* clips,
+                      float inputGain) noexcept;
+    /** With inputGain: the channels times it first (exactly, where it rides into the filters' input). */
+    void processBands (int numSamples, float* const* channels, int numChannels, float inputGain = 1.0f);
     float* bandBuffer (size_t band, int channel, float* const* channels) noexcept;
-    bool filterBandsSideBySide (int numSamples, float* const* channels, int numChannels) noexcept;
+    /** False (nothing run, nothing copied) while a band glides; `summed` as filterBands returns. */
+    bool filterBandsSideBySide (int numSamples, float* const* channels, int numChannels, const HardClips* clips,
+                                float inputGain, bool& summed) noexcept;
     /** Runs every clipper's smoothing low-pass over its band, side by side;
         false (nothing run) while one glides or has another design. */
     bool smoothBandsSideBySide (int numSamples, float* const* channels, int numChannels) noexcept;
     /** Where every clipper is a plain hard clip and no gain or threshold
-        ramps: the clippers, their gains and the sum in one pass over each
-        channel, bit for bit as band by band; false (nothing run) elsewhere. */
-    bool clipAndSumInOnePass (int numSamples, float* const* channels, int numChannels) noexcept;
+        ramps (the ramps' targets taken over first), their settings for one
+        pass of clippers, gains and sum over each channel, bit for bit as
+        band by band; false elsewhere. */
+    bool settledHardClips (HardClips& clips) noexcept;
+    void clipAndSumInOnePass (const HardClips& clips, int numSamples, float* const* channels, int numChannels) noexcept;
     static void addBand (QNAmpGain& outputGain, float* const* sum, float* const* band, int numChannels, int n) noexcept;
 
     /** The band clippers that are smoothed curve clippers (null for the others). */

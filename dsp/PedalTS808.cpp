@@ -184,6 +184,12 @@ namespace GPedalTS808
     }
 
     PedalGain::~PedalGain() = default;
+
+    void PedalGain::process (int n, float* samples)
+    {
+        if (! multiBand.processAfterGain (pre.gain, n, samples))
+            VolumeControl::process (n, samples);
+    }
 } // namespace GPedalTS808
 
 PedalTS808::PedalTS808() : level ({ 0.0f, 5.0f, 10.0f, -15.0f, -3.0f, 9.0f }, 5.0f)

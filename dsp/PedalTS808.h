@@ -31,6 +31,10 @@ namespace GPedalTS808
     public:
         PedalGain();
         ~PedalGain() override;
+
+        /** The pre-gain and the bands; a settled pre-gain rides into the bands' input. */
+        void process (int numSamples, float* samples) override;
+        using VolumeControl::process;
         QNAmpGainWrap pre;
         QNAmpCompressorWrap lowBand, highBand;
     };

@@ -596,22 +596,47 @@ void runTwinBands (MultiBandDist& x, MultiBandDist& y, TwinChannels& a, TwinChan
     }
 }
 
+/** The clippers of a band layout below. */
+enum class BandClipper
+{
+    pass,
+    hard,
+    smoothed
+};
+
+/** A band layout of the tests below: its edges and its clippers. */
+struct BandLayout
+{
+    const char* name;
+    std::vector<std::pair<float, float>> edges;
+    BandClipper clipper;
+};
+
+/** Builds each of the layout's clippers into models and adds its band to bands. */
+void addLayoutBands (const BandLayout& layout, MultiBandDist& bands, std::vector<std::unique_ptr<QNAmpCompressorBasic>>& models)
+{
+    for (const auto& [low, high] : layout.edges)
+    {
+        if (layout.clipper == BandClipper::smoothed)
+            models.push_back (std::make_unique<CMModelARSmooth> (-18.0f, 0.02f, 0.2f, 9000.0f));
+        else if (layout.clipper == BandClipper::hard)
+            models.push_back (std::make_unique<CMHKModel> (-15.0f));
+        else
+            models.push_back (std::make_unique<PassModel>());
+        bands.addBandCompressor (models.back().get(), low, high);
+    }
+}
+
 TEST (MultiBand, FusedBandsStayWithinDoubleRoundingOfTheExactOnes)
 {
     // TS808's two plain bands, and four bands whose clippers end in smoothing
     // low-passes (as the "Metal Treble" gain stage has), mono and stereo,
     // through uneven blocks (one shorter than the lag between the halves of a
     // cascade, odd ones) and a rate change whose glides run the filters one by one.
-    struct Layout
-    {
-        const char* name;
-        std::vector<std::pair<float, float>> edges;
-        bool smoothed;
-    };
-    const Layout layouts[] = { { "two plain bands", { { 20.0f, 750.0f }, { 750.0f, 20000.0f } }, false },
-                               { "four smoothed bands",
-                                 { { 20.0f, 100.0f }, { 100.0f, 360.0f }, { 360.0f, 1800.0f }, { 1800.0f, 20000.0f } },
-                                 true } };
+    const BandLayout layouts[] = { { "two plain bands", { { 20.0f, 750.0f }, { 750.0f, 20000.0f } }, BandClipper::pass },
+                                   { "four smoothed bands",
+                                     { { 20.0f, 100.0f }, { 100.0f, 360.0f }, { 360.0f, 1800.0f }, { 1800.0f, 20000.0f } },
+                                     BandClipper::smoothed } };
     std::mt19937 random (4);
     std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
     for (const auto& layout : layouts)
@@ -623,15 +648,8 @@ TEST (MultiBand, FusedBandsStayWithinDoubleRoundingOfTheExactOnes)
             for (auto* bands : { &exact, &fused })
                 bands->setSampleRate (176400.0f);
             fused.useFusedBands();
-            for (int side = 0; side < 2; ++side)
-                for (const auto& [low, high] : layout.edges)
-                {
-                    if (layout.smoothed)
-                        models[side].push_back (std::make_unique<CMModelARSmooth> (-18.0f, 0.02f, 0.2f, 9000.0f));
-                    else
-                        models[side].push_back (std::make_unique<PassModel>());
-                    (side == 0 ? exact : fused).addBandCompressor (models[side].back().get(), low, high);
-                }
+            addLayoutBands (layout, exact, models[0]);
+            addLayoutBands (layout, fused, models[1]);
             TwinChannels in { std::vector<float> (8000), std::vector<float> (8000) };
             for (auto& v : in)
                 for (auto& s : v)
@@ -667,18 +685,24 @@ TEST (MultiBand, HardClippedBandsInOnePassEqualTheBandByBandChain)
 {
     // TS808's bands with hard clippers (one pass) against the same clippers
     // seen as opaque models (band by band), bit for bit, mono and stereo,
-    // through uneven blocks and a gain and a threshold that ramp and settle
-    // in between (the one pass stands aside while they ramp).
+    // exact and fused band filters, through uneven blocks and a gain and a
+    // threshold that ramp and settle in between (the one pass stands aside
+    // while they ramp).
     std::mt19937 random (9);
     std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    for (bool fused : { false, true })
     for (int channels : { 1, 2 })
     {
-        SCOPED_TRACE (channels);
+        SCOPED_TRACE (testing::Message() << channels << (fused ? " fused" : " exact"));
         CMHKModel fastLow (-15.0f), fastHigh (-15.0f);
         OpaqueHardClip slowLow (-15.0f), slowHigh (-15.0f);
         MultiBandDist fast, slow;
         for (auto* bands : { &fast, &slow })
+        {
             bands->setSampleRate (192000.0f);
+            if (fused)
+                bands->useFusedBands();
+        }
         for (QNAmpCompressorBasic* m : { (QNAmpCompressorBasic*) &fastLow, (QNAmpCompressorBasic*) &slowLow })
             m->inputGain.setTargetValue (1.4125376f);
         for (QNAmpCompressorBasic* m : { (QNAmpCompressorBasic*) &fastHigh, (QNAmpCompressorBasic*) &slowHigh })
@@ -709,6 +733,73 @@ TEST (MultiBand, HardClippedBandsInOnePassEqualTheBandByBandChain)
             }
         EXPECT_GT (peak, 0.1f);
     }
+}
+
+TEST (MultiBand, APreGainTakenIntoTheBandsEqualsItsOwnPassFirst)
+{
+    // A mono block's pre-gain handed to the bands (processAfterGain) against
+    // the gain's own pass then the bands, bit for bit: TS808's two hard-clipped
+    // bands (the gain rides into the filters' input), two pass-through bands
+    // and three hard-clipped ones (the gain goes first), exact and fused, through
+    // uneven blocks and a gain that ramps (the bands decline) and settles.
+    const BandLayout layouts[] = {
+        { "two hard clips", { { 20.0f, 700.0f }, { 700.0f, 20000.0f } }, BandClipper::hard },
+        { "two pass-throughs", { { 20.0f, 700.0f }, { 700.0f, 20000.0f } }, BandClipper::pass },
+        { "three hard clips", { { 20.0f, 200.0f }, { 200.0f, 3000.0f }, { 3000.0f, 20000.0f } }, BandClipper::hard }
+    };
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+    for (const auto& layout : layouts)
+        for (bool fused : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << layout.name << (fused ? " fused" : " exact"));
+            std::vector<std::unique_ptr<QNAmpCompressorBasic>> models[2];
+            MultiBandDist taken, alone;
+            QNAmpGain takenGain, aloneGain;
+            for (auto* bands : { &taken, &alone })
+            {
+                bands->setSampleRate (176400.0f);
+                if (fused)
+                    bands->useFusedBands();
+            }
+            for (auto* gain : { &takenGain, &aloneGain })
+            {
+                gain->setSampleRate (176400.0f);
+                gain->setTargetValue (3.98f);
+            }
+            addLayoutBands (layout, taken, models[0]);
+            addLayoutBands (layout, alone, models[1]);
+            std::vector<float> a (60000);
+            for (auto& x : a)
+                x = dist (random);
+            auto b = a;
+            const int sizes[] = { 512, 77, 1, 300, 13 };
+            int declined = 0;
+            for (size_t done = 0, k = 0; done < a.size(); ++k)
+            {
+                if (k == 40)
+                    for (auto* gain : { &takenGain, &aloneGain })
+                        gain->setTargetValue (1.7f);
+                const int n = (int) std::min<size_t> ((size_t) sizes[k % std::size (sizes)], a.size() - done);
+                if (! taken.processAfterGain (takenGain, n, a.data() + done))
+                {
+                    ++declined;
+                    takenGain.process (n, a.data() + done);
+                    taken.process (n, a.data() + done);
+                }
+                aloneGain.process (n, b.data() + done);
+                alone.process (n, b.data() + done);
+                done += (size_t) n;
+            }
+            EXPECT_GT (declined, 0);
+            float peak = 0.0f;
+            for (size_t i = 0; i < a.size(); ++i)
+            {
+                ASSERT_EQ (std::bit_cast<std::uint32_t> (a[i]), std::bit_cast<std::uint32_t> (b[i])) << i;
+                peak = std::max (peak, std::abs (a[i]));
+            }
+            EXPECT_GT (peak, 0.1f);
+        }
 }
 
 TEST (MultiBand, EdgesFollowTheRateAlsoForBandsAddedLater)
