@@ -17,21 +17,11 @@ ConvolutionEngine::ConvolutionEngine (const juce::AudioBuffer<float>& response, 
         Channel channel;
         channel.head = std::make_unique<PartitionedConvolver> (samples, headLength, partition, false);
         if (headLength < length)
-        {
-            // A long tail: partitions of the head's length up to farStart, from there partitions
-            // of farStart (which is also where their one-partition delay ends).
-            const int farStart = farFactor * headLength;
-            const int tailEnd = length > farStart ? farStart : length;
-            channel.tail = std::make_unique<PartitionedConvolver> (samples + headLength, tailEnd - headLength,
+            channel.tail = std::make_unique<PartitionedConvolver> (samples + headLength, length - headLength,
                                                                    headLength, true);
-            if (tailEnd < length)
-                channel.far = std::make_unique<PartitionedConvolver> (samples + farStart, length - farStart, farStart,
-                                                                      true);
-        }
         channels.push_back (std::move (channel));
     }
     tailOut.assign ((size_t) blockSize, 0.0f);
-    farOut.assign ((size_t) blockSize, 0.0f);
 }
 
 void ConvolutionEngine::reset() noexcept
@@ -41,8 +31,6 @@ void ConvolutionEngine::reset() noexcept
         c.head->reset();
         if (c.tail != nullptr)
             c.tail->reset();
-        if (c.far != nullptr)
-            c.far->reset();
     }
 }
 
@@ -55,16 +43,12 @@ void ConvolutionEngine::process (const float* const* in, float* const* out, int 
         for (int c = 0; c < own; ++c)
         {
             auto& channel = channels[(size_t) c];
-            // The tails read the input before the head may write over it (in place).
+            // The tail reads the input before the head may write over it (in place).
             if (channel.tail != nullptr)
                 channel.tail->process (in[c] + done, tailOut.data(), n);
-            if (channel.far != nullptr)
-                channel.far->process (in[c] + done, farOut.data(), n);
             channel.head->process (in[c] + done, out[c] + done, n);
             if (channel.tail != nullptr)
                 juce::FloatVectorOperations::add (out[c] + done, tailOut.data(), n);
-            if (channel.far != nullptr)
-                juce::FloatVectorOperations::add (out[c] + done, farOut.data(), n);
         }
         done += n;
     }

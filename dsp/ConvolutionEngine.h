@@ -16,8 +16,7 @@
     size H (a power of two) the first H samples are partitioned so and the
     rest, the tail, in partitions of H, delayed by one such partition: a long
     response then costs far fewer multiply-adds per block, at the price of a
-    tail transform every H samples. Beyond 4H the tail takes partitions of 4H
-    (delayed by one of those), a quarter of the multiply-adds again.
+    tail transform every H samples.
 
     Threading: built off the audio thread; process() and reset() on one thread
     at a time, without allocating or locking. */
@@ -41,12 +40,10 @@ public:
 private:
     struct Channel
     {
-        std::unique_ptr<PartitionedConvolver> head, tail, far;
+        std::unique_ptr<PartitionedConvolver> head, tail;
     };
-    /** Where the far tail starts, in head lengths. */
-    static constexpr int farFactor = 4;
     std::vector<Channel> channels;
-    /** The tails' outputs of one block (prepared size). */
-    std::vector<float> tailOut, farOut;
+    /** The tail's output of one block (prepared size). */
+    std::vector<float> tailOut;
     int length = 0, blockSize = 0;
 };
