@@ -271,8 +271,9 @@ QNReverbUIV1::QNReverbUIV1 (QNPluginExtAPI* apiToUse, QNGParameterList* params, 
 QNReverbUIV1::~QNReverbUIV1()
 {
     endPolling();
-    // A running analysis ends before the page goes; its answer finds no page.
-    worker.removeAllJobs (true, 10000);
+    // A running analysis ends before the page goes (one waiting for the
+    // response lock gives up); its answer finds no page.
+    worker.reset();
     setLookAndFeel (nullptr);
 }
 
@@ -344,13 +345,16 @@ void QNReverbUIV1::requestPicture()
     const int request = ++latestRequest;
     juce::Component::SafePointer<QNReverbUIV1> page (this);
     auto* r = reverb;
-    worker.addJob ([page, r, t, request] {
+    worker->add ([page, r, t, request] (PageWorker& w) {
         // A copy of the variant in effect, after its lead-in, under the
-        // response lock; the analysis runs on the copy without it.
+        // response lock; the analysis runs on the copy without it. A closing
+        // page does not wait for the lock.
         std::vector<float> copy;
         float rate = 44100.0f;
         {
-            std::lock_guard<std::mutex> hold (r->getResponseLock());
+            if (! w.lockUnlessStopping (r->getResponseLock()))
+                return;
+            std::lock_guard<std::mutex> hold (r->getResponseLock(), std::adopt_lock);
             auto* response = r->getResponse (t);
             if (response == nullptr)
                 return; // no such response (type 4 without a file): the picture stays
@@ -360,6 +364,8 @@ void QNReverbUIV1::requestPicture()
                 copy.assign (view.getReadPointer (0), view.getReadPointer (0) + view.getNumSamples());
             rate = response->sampleRate;
         }
+        if (w.shouldStop())
+            return;
         auto result = std::make_shared<IRAnalysis> (IRAnalysis::analyse (copy.data(), (int) copy.size(), rate));
         result->request = request;
         juce::MessageManager::callAsync ([page, result] {

@@ -5,6 +5,7 @@
 #include "QNBoundSliderListener.h"
 #include "QNFXPanelV2.h"
 #include "QNGParameterRowNames.h"
+#include "PageWorker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -94,7 +95,9 @@ private:
     variant in effect under the reverb's response lock (which the audio thread
     never takes), analyses the copy and hands the result back by a message
     that a closed page never receives; a result older than the latest request
-    is dropped.
+    is dropped. Closing the page stops the worker: an analysis that still
+    waits for the lock gives up, and the page waits for the worker's thread
+    to end, never for a time limit.
 
     Row "FX-Reverb-IRType" holds 0 room ... 3 large hall and 4 for the user's
     response ("3rd Party", no room button lit), which reverb presets load.
@@ -133,6 +136,8 @@ public:
     /** The number of pictures asked for so far and answered so far. */
     int picturesRequested() const noexcept { return latestRequest; }
     int picturesReceived() const noexcept { return receivedPictures; }
+    /** The number of analyses the worker has begun (tests). */
+    int picturesStarted() const noexcept { return worker->jobsStarted(); }
 
     /** The pre-delay lines of a pre-delay in ms. */
     static int preDelayLinesOf (float ms);
@@ -167,7 +172,8 @@ private:
     /** The knob or text slider paired with a control of the same row, or null. */
     juce::Slider* partnerOf (juce::Slider* s) const;
 
-    juce::ThreadPool worker { 1 };
+    /** Stopped and joined first when the page goes. */
+    std::unique_ptr<PageWorker> worker = std::make_unique<PageWorker>();
     int latestRequest = 0;
     int receivedPictures = 0;
 

@@ -22,7 +22,8 @@ QNTriodeTableCache::~QNTriodeTableCache()
 {
     signalThreadShouldExit();
     wakeUp.release();
-    stopThread (10000);
+    // A build ends within a grid row: the worker is waited for, never ended by force.
+    stopThread (-1);
     std::lock_guard<std::mutex> g (lock);
     markBusy (false);
 }

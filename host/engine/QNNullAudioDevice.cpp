@@ -66,7 +66,8 @@ void QNNullAudioDevice::start (juce::AudioIODeviceCallback* newCallback)
 
 void QNNullAudioDevice::stop()
 {
-    stopThread (5000);
+    // The thread leaves after the block it is in: it is waited for, never ended by force.
+    stopThread (-1);
 
     juce::AudioIODeviceCallback* old = nullptr;
     {

@@ -14,9 +14,9 @@
 
 // The reverb page in process: the response picture's geometry and analysis
 // (off the message thread), the room buttons and the user response, the
-// pre-delay lines, the drag rule of the costly rows, the state's user
-// response path, and reverb presets whose user response is read off the
-// message thread.
+// pre-delay lines, the drag rule of the costly rows, closing while the
+// picture waits for the response lock, the state's user response path, and
+// reverb presets whose user response is read off the message thread.
 
 namespace
 {
@@ -194,6 +194,37 @@ TEST_F (ReverbPage, SizeDragWritesItsRowOnceAtTheEnd)
     EXPECT_FLOAT_EQ (read (QNGRow::fxReverbSize), (float) page.sizeTextSlider->getValue());
     // A new picture is asked for once the drag ends (a refresh tick may ask again).
     EXPECT_GT (page.picturesRequested(), requested);
+}
+
+// The window closes while the picture's analysis waits for the response lock
+// (held here as the message thread holds it while it remakes a response): the
+// page stops its worker, which gives up the wait, and goes at once; no thread is
+// left running or ended by force, and the reverb's response work goes on.
+TEST_F (ReverbPage, ClosesWhileItsPictureWaitsForTheResponseLock)
+{
+    open();
+    showPage (FXPageHeader::reverbPage);
+    auto& page = reverbPage();
+    waitForPicture (page, 1);
+    auto& reverb = rack().reverb;
+    {
+        std::unique_lock<std::mutex> hold (reverb.getResponseLock());
+        const int started = page.picturesStarted();
+        page.onRoomSizeOrFreqRespChanged();
+        for (int i = 0; i < 10000000 && page.picturesStarted() == started; ++i)
+            juce::Thread::yield();
+        ASSERT_GT (page.picturesStarted(), started) << "the analysis is under way, waiting for the lock";
+        fx = nullptr;
+        editor.reset();
+        EXPECT_TRUE (hold.owns_lock());
+    }
+    uitest::drain(); // no answer finds the closed page
+
+    reverb.setResponseIndex (0);
+    EXPECT_EQ (reverb.getResponseIndex(), 0);
+    const std::lock_guard<std::mutex> guard (reverb.getResponseLock());
+    ASSERT_NE (reverb.getResponse (0), nullptr);
+    EXPECT_GT (reverb.getResponse (0)->getLength(), 0);
 }
 
 /** Runs the message loop until the user responses loaded states named are in. */

@@ -1033,7 +1033,12 @@ int runEditor (const juce::StringArray& args)
 
     if (audioThread != nullptr)
     {
-        audioThread->stopThread (5000);
+        // The thread leaves after the block it is in; it is never ended by force
+        // (that aborts the process), so a block that hangs is reported and waited for.
+        audioThread->signalThreadShouldExit();
+        if (! audioThread->waitForThreadToExit (5000))
+            std::cerr << "the audio thread is still in a block after 5 s: waiting for it" << std::endl;
+        audioThread->stopThread (-1);
         if (outPath.isNotEmpty())
             writeWav (juce::File::getCurrentWorkingDirectory().getChildFile (outPath), audioThread->output);
     }
