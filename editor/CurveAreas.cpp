@@ -173,7 +173,7 @@ void CurveAreas::draw (const Curves& c, juce::Point<int> viewport, float rowOffs
         for (const auto& p : { std::array<float, 3> { x0, y0, u0 }, { x1, y0, u1 }, { x0, y1, u0 }, { x0, y1, u0 }, { x1, y0, u1 }, { x1, y1, u1 } })
             v.insert (v.end(), p.begin(), p.end());
     };
-    constexpr int run = 16;
+    const int run = std::max (1, c.pointsPerRun);
     for (int k0 = 0; k0 < c.n - 1; k0 += run)
     {
         const int k1 = std::min (k0 + run, c.n - 1);

@@ -40,7 +40,12 @@ public:
         float floorRow = 0.0f, topRow = 0.0f;
         const float* firstColour = nullptr;
         const float* secondColour = nullptr;
+        /** Points a run spans: longer runs draw fewer triangles and compare
+            more rows (with their lowest and highest points further apart). */
+        int pointsPerRun = defaultPointsPerRun;
     };
+
+    static constexpr int defaultPointsPerRun = 16;
 
     /** Draws both areas, blended, into the current target. viewport: the
         frame's size in pixels; rowOffset: rows of the frame under the target's

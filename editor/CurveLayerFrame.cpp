@@ -43,7 +43,8 @@ bool CurveLayerFrame::begin (juce::OpenGLContext& context, const GLOwnedArea::La
     return intoOwnFrame;
 }
 
-void CurveLayerFrame::drawAreas (float firstX, float lastX, float floorRow, const float* firstColour, const float* secondColour)
+void CurveLayerFrame::drawAreas (float firstX, float lastX, float floorRow, const float* firstColour, const float* secondColour,
+                                 int pointsPerRun)
 {
     columns[0] = firstX;
     columns[1] = lastX;
@@ -58,6 +59,7 @@ void CurveLayerFrame::drawAreas (float firstX, float lastX, float floorRow, cons
     c.topRow = (float) (layer.height - layer.area.getY());
     c.firstColour = firstColour;
     c.secondColour = secondColour;
+    c.pointsPerRun = pointsPerRun;
     for (int k = 0; k < c.n; ++k)
         highestRow = std::max ({ highestRow, c.first[k], c.second[k] });
     areas.draw (c, { layer.width, layer.height }, rowOffset());

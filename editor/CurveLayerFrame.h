@@ -45,8 +45,9 @@ public:
     std::vector<float> firstRows, secondRows;
     /** Draws both areas (see CurveAreas) from floorRow up to the curves in
         firstRows and secondRows, from column firstX to lastX, up to the top of
-        the host layer's area. */
-    void drawAreas (float firstX, float lastX, float floorRow, const float* firstColour, const float* secondColour);
+        the host layer's area, in runs of pointsPerRun points. */
+    void drawAreas (float firstX, float lastX, float floorRow, const float* firstColour, const float* secondColour,
+                    int pointsPerRun = CurveAreas::defaultPointsPerRun);
     /** After drawAreas: a line of the given width (pixels) through rows (one
         height a point, as firstRows), on the same columns and floor. */
     void drawLine (const std::vector<float>& rows, float width, const float* colour);

@@ -711,8 +711,11 @@ void EQGLCore::renderGL (juce::OpenGLContext& context, float scale, const GLOwne
         };
         rows (f.input, layerFrame.firstRows);
         rows (f.output, layerFrame.secondRows);
+        // Long runs: over the spectra's many points a software renderer
+        // pays more for the triangles of short runs than for the rows they
+        // spare.
         layerFrame.drawAreas (column (f.input[0].frequency), column (f.input[(size_t) numSpectrumPoints - 1].frequency),
-                              (float) fragYLimits[0] * scale, inputFillColour, outputFillColour);
+                              (float) fragYLimits[0] * scale, inputFillColour, outputFillColour, spectrumPointsPerRun);
         layerFrame.drawLine (layerFrame.firstRows, 1.0f, inputLineColour);
         layerFrame.drawLine (layerFrame.secondRows, 1.0f, outputLineColour);
     }

@@ -228,6 +228,8 @@ public:
     juce::Rectangle<int> pageBounds;
     int fragYLimits[2] {};
     int numSpectrumPoints = 501;
+    /** Points a run of the areas under the spectra spans (CurveAreas). */
+    static constexpr int spectrumPointsPerRun = 64;
     float xRangeNdc[2] {}, yRangeNdc[2] {};
     float freqRangeLog10[2] {};
     float floorDb = -90.0f;

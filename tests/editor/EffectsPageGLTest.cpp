@@ -1,3 +1,4 @@
+#include "CurveAreas.h"
 #include "CurveLayerFrame.h"
 #include "CurveLines.h"
 #include "GLKeptFrame.h"
@@ -326,6 +327,66 @@ TEST_F (EffectsPageGL, CurveLinesLeaveOutOnlyPointsOnTheStraightLine)
     const auto withBend = draw (bent);
     auto alphaAt = [] (const std::vector<juce::uint8>& p, int x, int y) { return p[(size_t) ((y * pageWidth + x) * 4 + 3)]; };
     EXPECT_GT (alphaAt (withBend, 160, 174), alphaAt (ends, 160, 174)) << "the bend kept";
+}
+
+// How many points a run of the areas spans changes which rows the areas
+// compare with the curves, not what they draw (but for rounding): from runs
+// of one point to one run longer than the curves, with a last run shorter
+// than the others.
+TEST_F (EffectsPageGL, CurveAreasDrawTheSameWhateverTheirRunsSpan)
+{
+    ASSERT_TRUE (waitForContext()) << "no OpenGL context on the display";
+    const float grey[4] { 0.8f, 0.8f, 0.8f, 0.3f };
+    const float blue[4] { 0.2f, 0.6f, 1.0f, 0.5f };
+    const int n = 301;
+    std::vector<float> first (n), second (n);
+    for (int k = 0; k < n; ++k)
+    {
+        first[(size_t) k] = 150.0f + 60.0f * std::sin (0.3f * (float) k) * std::exp (-0.006f * (float) k);
+        second[(size_t) k] = 0.8f * first[(size_t) k] + 20.0f;
+    }
+    auto draw = [&] (int pointsPerRun) {
+        return pixels ([&] {
+            CurveAreas areas;
+            ASSERT_TRUE (areas.build (frame().openGLContext));
+            CurveAreas::Curves c;
+            c.first = first.data();
+            c.second = second.data();
+            c.n = n;
+            c.firstX = 100.0f;
+            c.lastX = 100.0f + 2.004f * (float) (n - 1);
+            c.floorRow = 110.0f;
+            c.topRow = 200.0f;
+            c.firstColour = grey;
+            c.secondColour = blue;
+            c.pointsPerRun = pointsPerRun;
+            areas.draw (c, { pageWidth, pageHeight }, 0.0f);
+            areas.release();
+        });
+    };
+    const auto reference = draw (CurveAreas::defaultPointsPerRun);
+    ASSERT_EQ (reference.size(), (size_t) (pageWidth * pageHeight * 4));
+    int lit = 0;
+    for (size_t p = 3; p < reference.size(); p += 4)
+        lit += reference[p] > 0 ? 1 : 0;
+    EXPECT_GT (lit, 20000);
+    for (const int run : { 1, 7, 64, 1000 })
+    {
+        SCOPED_TRACE (run);
+        const auto drawn = draw (run);
+        ASSERT_EQ (drawn.size(), reference.size());
+        int largest = 0, differing = 0;
+        for (size_t p = 0; p < drawn.size(); ++p)
+        {
+            const int d = std::abs ((int) drawn[p] - (int) reference[p]);
+            largest = std::max (largest, d);
+            differing += d > 0 ? 1 : 0;
+        }
+        // Rounding only: where one colour stands for both areas, and where a
+        // run's own texture coordinates give the curves' heights at an edge.
+        EXPECT_LE (largest, 2);
+        EXPECT_LT (differing, lit / 100);
+    }
 }
 
 TEST_F (EffectsPageGL, SpectraDrawInsideTheirAreaAndSilenceDrawsNothing)
