@@ -37,6 +37,14 @@ namespace MesaDouble3CH
         /** A checked output value, shaped. */
         float outputSample (double v) const noexcept { return (float) shape ((float) v); }
 
+        /** n output values, as Stepped::stepUnshaped left them, shaped in place
+            (each as outputSample gives it). */
+        void shapeBlock (int n, float* x) const noexcept
+        {
+            for (int i = 0; i < n; ++i)
+                x[i] = (float) shape (x[i]);
+        }
+
         double output() const noexcept { return Rp->voltage(); }
 
         /** u = v x -1000/1475; above 20 the positive curve, below -70 minus the negative curve at -u. */

@@ -90,23 +90,11 @@ namespace MesaDouble3CH
             }
 
             /** One sample, in place. */
-            void step (float& x) noexcept
-            {
-                const double in = x;
-                const double u = std::isfinite (in) ? in : 0.0;
-                auto& root = *stage.tree.root;
-                cycleRoot (root, u, net.cathodeWave(), net.plateWave());
-                double v = net.advance (u, root.b);
-                recoveredLast = ! std::isfinite (v);
-                if (recoveredLast)
-                {
-                    stage.restoreInitialState();
-                    t.load (stage.tree, 0);
-                    start();
-                    v = 0.0;
-                }
-                x = stage.outputSample (v);
-            }
+            void step (float& x) noexcept { x = stage.outputSample (advance (x)); }
+
+            /** One sample, in place, left as the output value before the stage's
+                output shaping (outputSample (v) is shapeBlock's sample for (float) v). */
+            void stepUnshaped (float& x) noexcept { x = (float) advance (x); }
 
             /** Writes the working copy back to the tree. */
             void finish() noexcept
@@ -119,6 +107,25 @@ namespace MesaDouble3CH
             }
 
         private:
+            /** The triode's sample for input x and the network's step: the checked output value. */
+            __attribute__ ((always_inline)) double advance (float x) noexcept
+            {
+                const double in = x;
+                const double u = std::isfinite (in) ? in : 0.0;
+                double b[3];
+                stage.tree.root->processOne (u, net.cathodeWave(), net.plateWave(), b);
+                double v = net.advance (u, b);
+                recoveredLast = ! std::isfinite (v);
+                if (recoveredLast)
+                {
+                    stage.restoreInitialState();
+                    t.load (stage.tree, 0);
+                    start();
+                    v = 0.0;
+                }
+                return v;
+            }
+
             void start() noexcept
             {
                 net.fit (t, [] (const Local<double>& c) { return Stage::outputOf (c); });
@@ -160,31 +167,19 @@ namespace MesaDouble3CH
             /** One sample of each channel, in place. */
             void step (float& x, float& y) noexcept
             {
-                const double inL = x, inR = y;
-                const WDFPair u { std::isfinite (inL) ? inL : 0.0, std::isfinite (inR) ? inR : 0.0 };
-                WDFPair b[3];
-                triode_cc::processPair (*stages[0]->tree.root, *stages[1]->tree.root, u, net.cathodeWave(),
-                                        net.plateWave(), b);
-                const WDFPair v = net.advance (u, b);
-                double out[2] = { v[0], v[1] };
-                recovered[0] = ! std::isfinite (out[0]);
-                recovered[1] = ! std::isfinite (out[1]);
-                if (recovered[0] || recovered[1])
-                {
-                    for (int l = 0; l < 2; ++l)
-                        if (recovered[l])
-                        {
-                            stages[l]->restoreInitialState();
-                            t.load (stages[l]->tree, l);
-                            out[l] = 0.0;
-                        }
-                    net.fit (t, outputOf);
-                    for (int l = 0; l < 2; ++l)
-                        if (recovered[l])
-                            net.takeStates (t, l);
-                }
+                double out[2];
+                advance (x, y, out);
                 x = stages[0]->outputSample (out[0]);
                 y = stages[1]->outputSample (out[1]);
+            }
+
+            /** One sample of each channel, in place, before the output shaping (as Stepped::stepUnshaped). */
+            void stepUnshaped (float& x, float& y) noexcept
+            {
+                double out[2];
+                advance (x, y, out);
+                x = (float) out[0];
+                y = (float) out[1];
             }
 
             /** Writes the working copy back to both trees. */
@@ -201,6 +196,35 @@ namespace MesaDouble3CH
 
         private:
             static WDFPair outputOf (const Local<WDFPair>& c) noexcept { return Stage::outputOf (c); }
+
+            /** Both triodes' samples and the network's step: the checked output values. */
+            __attribute__ ((always_inline)) void advance (float x, float y, double (&out)[2]) noexcept
+            {
+                const double inL = x, inR = y;
+                const WDFPair u { std::isfinite (inL) ? inL : 0.0, std::isfinite (inR) ? inR : 0.0 };
+                WDFPair b[3];
+                triode_cc::processPair (*stages[0]->tree.root, *stages[1]->tree.root, u, net.cathodeWave(),
+                                        net.plateWave(), b);
+                const WDFPair v = net.advance (u, b);
+                out[0] = v[0];
+                out[1] = v[1];
+                recovered[0] = ! std::isfinite (out[0]);
+                recovered[1] = ! std::isfinite (out[1]);
+                if (recovered[0] || recovered[1])
+                {
+                    for (int l = 0; l < 2; ++l)
+                        if (recovered[l])
+                        {
+                            stages[l]->restoreInitialState();
+                            t.load (stages[l]->tree, l);
+                            out[l] = 0.0;
+                        }
+                    net.fit (t, outputOf);
+                    for (int l = 0; l < 2; ++l)
+                        if (recovered[l])
+                            net.takeStates (t, l);
+                }
+            }
 
             Stage* stages[2];
             Local<WDFPair> t;

@@ -55,6 +55,11 @@ public:
         b[2] = 2.0 * s.Vp - ap;
     }
 
+    /** One sample as process_ascending_wave (a[] and b[] set, b returned in
+        reflected), with the table read inline when the point stays in the
+        region used last: the same arithmetic, without the calls. */
+    void processOne (double ag, double ak, double ap, double (&reflected)[3]) noexcept;
+
     /** One sample of two triodes side by side, one per lane of the waves: each
         ends as its own process_ascending_wave() would leave it (a[] and b[] set,
         b returned in the lanes). When both read their table inside the region
@@ -176,4 +181,45 @@ __attribute__ ((always_inline)) inline void triode_cc::processPair (triode_cc& l
         l.b[n] = out[n][0];
         r.b[n] = out[n][1];
     }
+}
+
+__attribute__ ((always_inline)) inline void triode_cc::processOne (double ag, double ak, double ap, double (&out)[3]) noexcept
+{
+    a[0] = ag;
+    a[1] = ak;
+    a[2] = ap;
+    const auto* region = regionInPlace (ak, ap, ag);
+    if (region == nullptr)
+    {
+        process_ascending_wave (ag, ak, ap);
+        out[0] = b[0];
+        out[1] = b[1];
+        out[2] = b[2];
+        return;
+    }
+    // As the table path of process_ascending_wave.
+    double i = region->readInCell (ak, ap, ag, cursor);
+    i += tableBias;
+    auto& s = solver;
+    const double Vp = ap + s.Rp * i;
+    double Vg = ag;
+    double Vk = ak - s.Rk * i;
+    double Ig = 0.0;
+    if (Vg - Vk > s.Vgamma)
+    {
+        Vg = s.RgkRkD * ag + s.RgD * (s.Vgamma + ak) + s.minusRkRgD * i;
+        Ig = (Vg - ag) * s.invRg;
+        Vk = ak - s.Rk * (i + Ig);
+    }
+    s.i = i;
+    s.Vp = Vp;
+    s.Vg = Vg;
+    s.Vk = Vk;
+    s.Ig = Ig;
+    out[0] = 2.0 * Vg - ag;
+    out[1] = 2.0 * Vk - ak;
+    out[2] = 2.0 * Vp - ap;
+    b[0] = out[0];
+    b[1] = out[1];
+    b[2] = out[2];
 }
