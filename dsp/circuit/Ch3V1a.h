@@ -85,6 +85,9 @@ namespace MesaDouble3CH
         std::unique_ptr<detail::TC> Cp0, Cp1, Cp2, CpNext;
         std::unique_ptr<detail::TR> Rp0, Rp1, Roc, Ro, RpNext;
         float outputPot = 250000.0f;
+        /** The network maps of the stage alone and as the left of a pair (see Stepped). */
+        FittedNetwork<double> fittedMono;
+        FittedNetwork<WDFPair> fittedPair;
 
     private:
         const OutputCurves* curves = &OutputCurves::get();

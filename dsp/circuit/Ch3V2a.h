@@ -71,6 +71,9 @@ namespace MesaDouble3CH
         std::unique_ptr<detail::TR> Rp;
         std::unique_ptr<Serie<detail::TR, detail::TC>> SerieAtPlate;
         std::unique_ptr<detail::Ch3V2aPlate> ParallelAtPlate;
+        /** The network maps of the stage alone and as the left of a pair (see Stepped). */
+        FittedNetwork<double> fittedMono;
+        FittedNetwork<WDFPair> fittedPair;
 
     private:
         const OutputCurves* curves = &OutputCurves::get();

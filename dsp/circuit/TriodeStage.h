@@ -6,7 +6,9 @@
 #include "WDFSnapshot.h"
 #include "WDFTreeThree.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -68,6 +70,49 @@ namespace MesaDouble3CH
                 cathode.store (*t.cathode, lane);
                 plate.store (*t.plate, lane);
             }
+
+            /** What the network's maps are read off besides the states: the
+                cathode's and the plate's constants (the grid's only one is the input). */
+            static constexpr int constants = WDFLocal<Cathode, V>::constants + WDFLocal<Plate, V>::constants;
+
+            std::array<V, constants> constantValues() const noexcept
+            {
+                std::array<V, constants> c {};
+                int j = 0;
+                auto take = [&] (const V& v) { c[(size_t) j++] = v; };
+                cathode.forEachConstant (take);
+                plate.forEachConstant (take);
+                return c;
+            }
+        };
+
+        /** The network maps last read off a working copy, and the constants they
+            were read off: a block whose copy has the same constants (bit for bit)
+            takes them instead of reading them again. A stage that holds
+            `FittedNetwork<double> fittedMono` and `FittedNetwork<WDFPair> fittedPair`
+            (the maps of the stage alone and as the left of a pair) has Stepped
+            and SteppedPair keep its maps there. */
+        template <typename V>
+        struct FittedNetwork
+        {
+            bool valid = false;
+            std::array<V, Local<V>::constants> key {};
+            TriodeNetwork<Local<V>, V> net;
+
+            /** net fitted on t (as net.fit (t, outputOf) on a new network), from here when the constants match. */
+            template <typename OutputOf>
+            void fit (const Local<V>& t, OutputOf&& outputOf, TriodeNetwork<Local<V>, V>& into) noexcept
+            {
+                const auto constants = t.constantValues();
+                if (! valid || std::memcmp (constants.data(), key.data(), sizeof (key)) != 0)
+                {
+                    net = TriodeNetwork<Local<V>, V> {};
+                    net.fit (t, outputOf);
+                    key = constants;
+                    valid = true;
+                }
+                into = net;
+            }
         };
 
         /** A stage run a sample at a time: input volts (non-finite read as 0 V),
@@ -86,7 +131,12 @@ namespace MesaDouble3CH
             explicit Stepped (Stage& s) noexcept : stage (s)
             {
                 t.load (stage.tree, 0);
-                start();
+                auto outputOf = [] (const Local<double>& c) { return Stage::outputOf (c); };
+                if constexpr (requires { stage.fittedMono; })
+                    stage.fittedMono.fit (t, outputOf, net);
+                else
+                    net.fit (t, outputOf);
+                net.takeStates (t, -1);
             }
 
             /** One sample, in place. */
@@ -160,7 +210,10 @@ namespace MesaDouble3CH
             {
                 t.load (l.tree, 0);
                 t.load (r.tree, 1);
-                net.fit (t, outputOf);
+                if constexpr (requires { l.fittedPair; })
+                    l.fittedPair.fit (t, outputOf, net);
+                else
+                    net.fit (t, outputOf);
                 net.takeStates (t, -1);
             }
 
