@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QNTriodeTableHandle.h"
 #include "WDF.h"
 #include "WDFLocal.h"
 #include "interpolator3d_node.h"
@@ -27,7 +28,7 @@ public:
     void process_ascending_wave (double ag, double ak, double ap) noexcept
     {
         auto& s = solver;
-        const auto* tree = s.table();
+        const auto* tree = attachedTable();
         if (tree != biasOf)
             measureTableBias (tree);
         double i;
@@ -79,6 +80,14 @@ public:
     QNTriodeTableCursor cursor;
 
 private:
+    /** The solver's table (solver.table()), read here without a call: the stages
+        ask for it every sample. */
+    const interpolator3d_node* attachedTable() const noexcept
+    {
+        const auto& slot = solver.getTableSlot();
+        return slot != nullptr ? slot->get() : nullptr;
+    }
+
     /** The table region to read this sample in place, or nullptr when the point needs
         the whole look-up or the solver (the cursor's cell is moved onto the point). */
     const triodecc_d3_interpolator* regionInPlace (double ak, double ap, double ag) noexcept;
@@ -98,7 +107,7 @@ private:
 
 __attribute__ ((always_inline)) inline const triodecc_d3_interpolator* triode_cc::regionInPlace (double ak, double ap, double ag) noexcept
 {
-    const auto* tree = solver.table();
+    const auto* tree = attachedTable();
     const auto* region = cursor.region;
     if (tree == nullptr || tree != biasOf || region == nullptr)
         return nullptr;
