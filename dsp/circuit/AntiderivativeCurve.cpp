@@ -20,30 +20,6 @@ namespace MesaDouble3CH
             integrals[i] = integrals[i - 1] + 0.5 * step * (values[i - 1] + values[i]);
     }
 
-    double AntiderivativeCurve::value (double x) const noexcept
-    {
-        if (! (x > lowest))
-            return values.front();
-        if (! (x < highest))
-            return values.back();
-        const double u = (x - lowest) * inverseStep;
-        const auto i = std::min ((size_t) u, values.size() - 2);
-        const double t = u - (double) i;
-        return values[i] + t * (values[i + 1] - values[i]);
-    }
-
-    double AntiderivativeCurve::antiderivative (double x) const noexcept
-    {
-        if (! (x > lowest))
-            return values.front() * (x - lowest);
-        if (! (x < highest))
-            return integrals.back() + values.back() * (x - highest);
-        const double u = (x - lowest) * inverseStep;
-        const auto i = std::min ((size_t) u, values.size() - 2);
-        const double t = u - (double) i;
-        return integrals[i] + step * t * (values[i] + 0.5 * t * (values[i + 1] - values[i]));
-    }
-
     void AntiderivativeCurve::process (int n, float* x, State& s) const noexcept
     {
         // Steps shorter than this take the curve at their midpoint: the difference of the

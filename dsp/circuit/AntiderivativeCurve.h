@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -38,9 +39,29 @@ namespace MesaDouble3CH
         void process (int n, float* x, State& state) const noexcept;
 
         /** The tabulated curve at x (linear between grid points). */
-        double value (double x) const noexcept;
+        double value (double x) const noexcept
+        {
+            if (! (x > lowest))
+                return values.front();
+            if (! (x < highest))
+                return values.back();
+            const double u = (x - lowest) * inverseStep;
+            const auto i = std::min ((size_t) u, values.size() - 2);
+            const double t = u - (double) i;
+            return values[i] + t * (values[i + 1] - values[i]);
+        }
         /** Its antiderivative at x, zero at the range's lower end. */
-        double antiderivative (double x) const noexcept;
+        double antiderivative (double x) const noexcept
+        {
+            if (! (x > lowest))
+                return values.front() * (x - lowest);
+            if (! (x < highest))
+                return integrals.back() + values.back() * (x - highest);
+            const double u = (x - lowest) * inverseStep;
+            const auto i = std::min ((size_t) u, values.size() - 2);
+            const double t = u - (double) i;
+            return integrals[i] + step * t * (values[i] + 0.5 * t * (values[i + 1] - values[i]));
+        }
 
     private:
         double lowest, highest, step, inverseStep;

@@ -44,6 +44,21 @@ namespace MesaDouble3CH
         /** A checked output value, shaped. */
         float outputSample (double v) const noexcept { return (float) shape ((float) v); }
 
+        /** n output values, as Stepped::stepUnshaped left them, shaped in place
+            (each as outputSample gives it). */
+        void shapeBlock (int n, float* x) const noexcept
+        {
+            // Each sample reads one table, chosen by its sign.
+            const auto& c = *curves;
+            for (int i = 0; i < n; ++i)
+            {
+                const float v = x[i];
+                const bool positive = v >= 0.0f;
+                const double r = OutputCurves::read (positive ? c.ch3V1aPos : c.ch3V1aNeg, positive ? v : -v);
+                x[i] = (float) (positive ? r : (v >= -30.0f ? -r : -21.0));
+            }
+        }
+
         double output() const noexcept { return CpNext->voltage(); }
 
         /** v >= 0: positive curve; -30 <= v < 0: minus the negative curve at -v; below: -21. */
@@ -77,6 +92,9 @@ namespace MesaDouble3CH
         std::unique_ptr<detail::TC> Cp0, Cp1, Cp2, CpNext;
         std::unique_ptr<detail::TR> Rp0, Rp1, Roc, Ro, RpNext;
         float outputPot = 250000.0f;
+        /** The network maps of the stage alone and as the left of a pair (see Stepped). */
+        FittedNetwork<double> fittedMono;
+        FittedNetwork<WDFPair> fittedPair;
 
     private:
         const OutputCurves* curves = &OutputCurves::get();

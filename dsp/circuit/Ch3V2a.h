@@ -37,6 +37,24 @@ namespace MesaDouble3CH
         /** A checked output value, shaped. */
         float outputSample (double v) const noexcept { return (float) shape ((float) v); }
 
+        /** n output values, as Stepped::stepUnshaped left them, shaped in place
+            (each as outputSample gives it). */
+        void shapeBlock (int n, float* x) const noexcept
+        {
+            // The scaling of every sample first (a loop the compiler runs several
+            // samples at a time), then the curves, each sample reading one table.
+            for (int i = 0; i < n; ++i)
+                x[i] = x[i] * -1000.0f / 1475.0f;
+            const auto& c = *curves;
+            for (int i = 0; i < n; ++i)
+            {
+                const float u = x[i];
+                const bool high = u > 20.0f;
+                const double r = OutputCurves::read (high ? c.ch3V2aPos : c.ch3V2aNeg, high ? u : -u);
+                x[i] = (float) (high ? r : (u < -70.0f ? -r : (double) u));
+            }
+        }
+
         double output() const noexcept { return Rp->voltage(); }
 
         /** u = v x -1000/1475; above 20 the positive curve, below -70 minus the negative curve at -u. */
@@ -63,6 +81,9 @@ namespace MesaDouble3CH
         std::unique_ptr<detail::TR> Rp;
         std::unique_ptr<Serie<detail::TR, detail::TC>> SerieAtPlate;
         std::unique_ptr<detail::Ch3V2aPlate> ParallelAtPlate;
+        /** The network maps of the stage alone and as the left of a pair (see Stepped). */
+        FittedNetwork<double> fittedMono;
+        FittedNetwork<WDFPair> fittedPair;
 
     private:
         const OutputCurves* curves = &OutputCurves::get();

@@ -70,11 +70,17 @@ namespace MesaDouble3CH
         // V1a, the gain and V2a overlap: V2a takes each chunk of the block after V1a and the gain did.
         Ch3V1a::Stepped<Ch3V1a> first (v1aL);
         Ch3V2a::Stepped<Ch3V2a> second (v2aL);
-        auto gain = [this, samples] (int from, int count) { gainWrap.gain.process (count, samples + from); };
-        runInTurn ([&first, samples] (int i) { first.step (samples[i]); },
-                   [&second, samples] (int i) { second.step (samples[i]); }, gain, n);
+        // The stages' output curves run over whole chunks, outside their sample loops.
+        auto gain = [this, samples] (int from, int count)
+        {
+            v1aL.shapeBlock (count, samples + from);
+            gainWrap.gain.process (count, samples + from);
+        };
+        runInTurn ([&first, samples] (int i) { first.stepUnshaped (samples[i]); },
+                   [&second, samples] (int i) { second.stepUnshaped (samples[i]); }, gain, n);
         first.finish();
         second.finish();
+        v2aL.shapeBlock (n, samples);
         v2b.process (n, samples, v2bL);
     }
 
@@ -89,13 +95,17 @@ namespace MesaDouble3CH
         float* const y = c[1];
         auto gain = [this, x, y] (int from, int count)
         {
+            v1aL.shapeBlock (count, x + from);
+            v1aR.shapeBlock (count, y + from);
             float* part[2] = { x + from, y + from };
             gainWrap.gain.process (count, part);
         };
-        runInTurn ([&first, x, y] (int i) { first.step (x[i], y[i]); },
-                   [&second, x, y] (int i) { second.step (x[i], y[i]); }, gain, n);
+        runInTurn ([&first, x, y] (int i) { first.stepUnshaped (x[i], y[i]); },
+                   [&second, x, y] (int i) { second.stepUnshaped (x[i], y[i]); }, gain, n);
         first.finish();
         second.finish();
+        v2aL.shapeBlock (n, x);
+        v2aR.shapeBlock (n, y);
         v2b.process (n, c[0], v2bL);
         v2b.process (n, c[1], v2bR);
     }

@@ -1,6 +1,7 @@
 #include "DualRectifierEQ.h"
 
 #include "QNAmpFilterSetup.h"
+#include "QNRBJBiquad.h"
 #include "QNVectorOps.h"
 
 namespace MesaDouble3CH
@@ -22,9 +23,61 @@ namespace MesaDouble3CH
         {
             extraGain.setTargetValue (QNVectorOps::dbToGain (extraGainDb));
             addSubProcessor (&extraGain);
+            hasExtraGain = true;
         }
         extraGain.sampleRate = rate;
         settleGain();
+    }
+
+    void DualRectifierEQ::process (int n, float* samples)
+    {
+        run (n, &samples, 1);
+    }
+
+    void DualRectifierEQ::process (int n, float* const* channels)
+    {
+        run (n, channels, 2);
+    }
+
+    void DualRectifierEQ::run (int n, float* const* channels, int numChannels) noexcept
+    {
+        constexpr int mostTogether = 4;
+        const int numFilters = (int) filters.size();
+        for (int k = 0; k < numFilters;)
+        {
+            // The longest run of biquads from k (each holding the channels), up to four.
+            BiquadFilter* together[mostTogether];
+            int count = 0;
+            for (; count < mostTogether && k + count < numFilters; ++count)
+            {
+                auto& f = *filters[(size_t) (k + count)];
+                f.applyPendingDesign();
+                auto* biquad = dynamic_cast<BiquadFilter*> (f.getFilter());
+                if (biquad == nullptr || biquad->getNumChannels() < numChannels)
+                    break;
+                together[count] = biquad;
+            }
+            if (count == 0)
+            {
+                auto& f = *filters[(size_t) k++];
+                if (numChannels == 1)
+                    f.process (n, channels[0]);
+                else
+                    f.process (n, channels);
+                continue;
+            }
+            if (n > 0)
+                for (int c = 0; c < numChannels; ++c)
+                    BiquadFilter::runChain (together, count, c, channels[c], n);
+            k += count;
+        }
+        if (hasExtraGain)
+        {
+            if (numChannels == 1)
+                extraGain.process (n, channels[0]);
+            else
+                extraGain.process (n, channels);
+        }
     }
 
     void DualRectifierEQ::settleGain() noexcept

@@ -29,8 +29,18 @@ namespace MesaDouble3CH
         /** Jumps the fixed gain to its level. */
         void settleGain() noexcept;
 
+        /** The filters in order, consecutive shelves and peaks sharing one pass
+            over the samples (each as its own pass gives it), then the fixed gain. */
+        void process (int numSamples, float* samples) override;
+        void process (int numSamples, float* const* channels) override;
+
         std::vector<std::unique_ptr<QNAmpFilter>> filters;
         /** Fixed gain after the filters, unity unless asked for. */
         QNAmpGain extraGain;
+
+    private:
+        void run (int numSamples, float* const* channels, int numChannels) noexcept;
+
+        bool hasExtraGain = false;
     };
 } // namespace MesaDouble3CH

@@ -103,7 +103,7 @@ public:
 
     /** Finishes the sample: the triode sent b (grid, cathode, plate) for input u.
         Returns the output voltage and moves to the next sample. */
-    V advance (V u, const V (&b)[3]) noexcept
+    __attribute__ ((always_inline)) V advance (V u, const V (&b)[3]) noexcept
     {
         V out = outputBefore (u);
         if (outOfGrid)
@@ -183,7 +183,7 @@ private:
         }
 
         /** Moves the states on with the wave b; returns the wave they reflect next. */
-        V step (V b) noexcept
+        __attribute__ ((always_inline)) V step (V b) noexcept
         {
             // The sums over the states do not wait on b: only the last product and sum do.
             V a = aheadOffset;
@@ -240,7 +240,7 @@ private:
     }
 
     /** The output's terms that do not wait on the triode. */
-    V outputBefore (V u) const noexcept
+    __attribute__ ((always_inline)) V outputBefore (V u) const noexcept
     {
         V s = outOffset;
         if (outOfGrid)

@@ -6,7 +6,9 @@
 #include "WDFSnapshot.h"
 #include "WDFTreeThree.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -68,6 +70,49 @@ namespace MesaDouble3CH
                 cathode.store (*t.cathode, lane);
                 plate.store (*t.plate, lane);
             }
+
+            /** What the network's maps are read off besides the states: the
+                cathode's and the plate's constants (the grid's only one is the input). */
+            static constexpr int constants = WDFLocal<Cathode, V>::constants + WDFLocal<Plate, V>::constants;
+
+            std::array<V, constants> constantValues() const noexcept
+            {
+                std::array<V, constants> c {};
+                int j = 0;
+                auto take = [&] (const V& v) { c[(size_t) j++] = v; };
+                cathode.forEachConstant (take);
+                plate.forEachConstant (take);
+                return c;
+            }
+        };
+
+        /** The network maps last read off a working copy, and the constants they
+            were read off: a block whose copy has the same constants (bit for bit)
+            takes them instead of reading them again. A stage that holds
+            `FittedNetwork<double> fittedMono` and `FittedNetwork<WDFPair> fittedPair`
+            (the maps of the stage alone and as the left of a pair) has Stepped
+            and SteppedPair keep its maps there. */
+        template <typename V>
+        struct FittedNetwork
+        {
+            bool valid = false;
+            std::array<V, Local<V>::constants> key {};
+            TriodeNetwork<Local<V>, V> net;
+
+            /** net fitted on t (as net.fit (t, outputOf) on a new network), from here when the constants match. */
+            template <typename OutputOf>
+            void fit (const Local<V>& t, OutputOf&& outputOf, TriodeNetwork<Local<V>, V>& into) noexcept
+            {
+                const auto constants = t.constantValues();
+                if (! valid || std::memcmp (constants.data(), key.data(), sizeof (key)) != 0)
+                {
+                    net = TriodeNetwork<Local<V>, V> {};
+                    net.fit (t, outputOf);
+                    key = constants;
+                    valid = true;
+                }
+                into = net;
+            }
         };
 
         /** A stage run a sample at a time: input volts (non-finite read as 0 V),
@@ -86,27 +131,20 @@ namespace MesaDouble3CH
             explicit Stepped (Stage& s) noexcept : stage (s)
             {
                 t.load (stage.tree, 0);
-                start();
+                auto outputOf = [] (const Local<double>& c) { return Stage::outputOf (c); };
+                if constexpr (requires { stage.fittedMono; })
+                    stage.fittedMono.fit (t, outputOf, net);
+                else
+                    net.fit (t, outputOf);
+                net.takeStates (t, -1);
             }
 
             /** One sample, in place. */
-            void step (float& x) noexcept
-            {
-                const double in = x;
-                const double u = std::isfinite (in) ? in : 0.0;
-                auto& root = *stage.tree.root;
-                cycleRoot (root, u, net.cathodeWave(), net.plateWave());
-                double v = net.advance (u, root.b);
-                recoveredLast = ! std::isfinite (v);
-                if (recoveredLast)
-                {
-                    stage.restoreInitialState();
-                    t.load (stage.tree, 0);
-                    start();
-                    v = 0.0;
-                }
-                x = stage.outputSample (v);
-            }
+            void step (float& x) noexcept { x = stage.outputSample (advance (x)); }
+
+            /** One sample, in place, left as the output value before the stage's
+                output shaping (outputSample (v) is shapeBlock's sample for (float) v). */
+            void stepUnshaped (float& x) noexcept { x = (float) advance (x); }
 
             /** Writes the working copy back to the tree. */
             void finish() noexcept
@@ -119,6 +157,25 @@ namespace MesaDouble3CH
             }
 
         private:
+            /** The triode's sample for input x and the network's step: the checked output value. */
+            __attribute__ ((always_inline)) double advance (float x) noexcept
+            {
+                const double in = x;
+                const double u = std::isfinite (in) ? in : 0.0;
+                double b[3];
+                stage.tree.root->processOne (u, net.cathodeWave(), net.plateWave(), b);
+                double v = net.advance (u, b);
+                recoveredLast = ! std::isfinite (v);
+                if (recoveredLast)
+                {
+                    stage.restoreInitialState();
+                    t.load (stage.tree, 0);
+                    start();
+                    v = 0.0;
+                }
+                return v;
+            }
+
             void start() noexcept
             {
                 net.fit (t, [] (const Local<double>& c) { return Stage::outputOf (c); });
@@ -153,38 +210,29 @@ namespace MesaDouble3CH
             {
                 t.load (l.tree, 0);
                 t.load (r.tree, 1);
-                net.fit (t, outputOf);
+                if constexpr (requires { l.fittedPair; })
+                    l.fittedPair.fit (t, outputOf, net);
+                else
+                    net.fit (t, outputOf);
                 net.takeStates (t, -1);
             }
 
             /** One sample of each channel, in place. */
             void step (float& x, float& y) noexcept
             {
-                const double inL = x, inR = y;
-                const WDFPair u { std::isfinite (inL) ? inL : 0.0, std::isfinite (inR) ? inR : 0.0 };
-                WDFPair b[3];
-                triode_cc::processPair (*stages[0]->tree.root, *stages[1]->tree.root, u, net.cathodeWave(),
-                                        net.plateWave(), b);
-                const WDFPair v = net.advance (u, b);
-                double out[2] = { v[0], v[1] };
-                recovered[0] = ! std::isfinite (out[0]);
-                recovered[1] = ! std::isfinite (out[1]);
-                if (recovered[0] || recovered[1])
-                {
-                    for (int l = 0; l < 2; ++l)
-                        if (recovered[l])
-                        {
-                            stages[l]->restoreInitialState();
-                            t.load (stages[l]->tree, l);
-                            out[l] = 0.0;
-                        }
-                    net.fit (t, outputOf);
-                    for (int l = 0; l < 2; ++l)
-                        if (recovered[l])
-                            net.takeStates (t, l);
-                }
+                double out[2];
+                advance (x, y, out);
                 x = stages[0]->outputSample (out[0]);
                 y = stages[1]->outputSample (out[1]);
+            }
+
+            /** One sample of each channel, in place, before the output shaping (as Stepped::stepUnshaped). */
+            void stepUnshaped (float& x, float& y) noexcept
+            {
+                double out[2];
+                advance (x, y, out);
+                x = (float) out[0];
+                y = (float) out[1];
             }
 
             /** Writes the working copy back to both trees. */
@@ -201,6 +249,35 @@ namespace MesaDouble3CH
 
         private:
             static WDFPair outputOf (const Local<WDFPair>& c) noexcept { return Stage::outputOf (c); }
+
+            /** Both triodes' samples and the network's step: the checked output values. */
+            __attribute__ ((always_inline)) void advance (float x, float y, double (&out)[2]) noexcept
+            {
+                const double inL = x, inR = y;
+                const WDFPair u { std::isfinite (inL) ? inL : 0.0, std::isfinite (inR) ? inR : 0.0 };
+                WDFPair b[3];
+                triode_cc::processPair (*stages[0]->tree.root, *stages[1]->tree.root, u, net.cathodeWave(),
+                                        net.plateWave(), b);
+                const WDFPair v = net.advance (u, b);
+                out[0] = v[0];
+                out[1] = v[1];
+                recovered[0] = ! std::isfinite (out[0]);
+                recovered[1] = ! std::isfinite (out[1]);
+                if (recovered[0] || recovered[1])
+                {
+                    for (int l = 0; l < 2; ++l)
+                        if (recovered[l])
+                        {
+                            stages[l]->restoreInitialState();
+                            t.load (stages[l]->tree, l);
+                            out[l] = 0.0;
+                        }
+                    net.fit (t, outputOf);
+                    for (int l = 0; l < 2; ++l)
+                        if (recovered[l])
+                            net.takeStates (t, l);
+                }
+            }
 
             Stage* stages[2];
             Local<WDFPair> t;

@@ -16,6 +16,9 @@
     load() and store() move a lane between the copy and a tree. forEachState()
     visits the waves a copy carries from one sample to the next (each
     capacitor's incident wave), in a fixed order; `states` counts them.
+    forEachConstant() visits what a walk reads and never writes (the
+    adaptors' splits, the sources' voltages, the resistors' reflected waves);
+    `constants` counts them.
 
     Threading: a copy belongs to the block that made it.
 */
@@ -57,6 +60,9 @@ struct WDFLocal<TerminatedResistor, V> : WDFLocalWaves<V>
 {
     static constexpr int states = 0;
     template <typename F> void forEachState (F&&) noexcept {}
+    /** Its one constant: the wave it reflects. */
+    static constexpr int constants = 1;
+    template <typename F> void forEachConstant (F&& f) const noexcept { f (this->b); }
     V reflected() noexcept { return this->b; }
     void incident (V x) noexcept { this->a = x; }
     void load (const TerminatedResistor& e, int lane) noexcept { this->loadWaves (e, lane); }
@@ -69,6 +75,8 @@ struct WDFLocal<TerminatedCapacitor, V> : WDFLocalWaves<V>
     /** Its one state: the incident wave, which it reflects on the next sample. */
     static constexpr int states = 1;
     template <typename F> void forEachState (F&& f) noexcept { f (this->a); }
+    static constexpr int constants = 0;
+    template <typename F> void forEachConstant (F&&) const noexcept {}
     V reflected() noexcept
     {
         this->b = this->a;
@@ -84,6 +92,9 @@ struct WDFLocal<ResVoltageSource, V> : WDFLocalWaves<V>
 {
     static constexpr int states = 0;
     template <typename F> void forEachState (F&&) noexcept {}
+    /** Its one constant: the source voltage. */
+    static constexpr int constants = 1;
+    template <typename F> void forEachConstant (F&& f) const noexcept { f (Vs); }
     V reflected() noexcept
     {
         this->b = Vs;
@@ -117,6 +128,16 @@ struct WDFLocalAdaptor : WDFLocalWaves<V>
     {
         left.forEachState (f);
         right.forEachState (f);
+    }
+
+    /** The values a walk reads but never writes: the split, then the children's. */
+    static constexpr int constants = 1 + WDFLocal<typename E::Left, V>::constants + WDFLocal<typename E::Right, V>::constants;
+
+    template <typename F> void forEachConstant (F&& f) const noexcept
+    {
+        f (gamma);
+        left.forEachConstant (f);
+        right.forEachConstant (f);
     }
 
     void load (const E& e, int lane) noexcept

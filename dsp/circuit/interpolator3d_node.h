@@ -54,7 +54,7 @@ struct triodecc_d3_interpolator
 
     /** True when the point lies beyond the first and the last cell of every
         axis, where no neighbouring region can claim it. */
-    bool holdsWellInside (double k, double p, double g) const noexcept
+    __attribute__ ((always_inline)) bool holdsWellInside (double k, double p, double g) const noexcept
     {
         return k > insideLow[0] && k < insideHigh[0] && p > insideLow[1] && p < insideHigh[1] && g > insideLow[2]
                && g < insideHigh[2];
@@ -63,7 +63,7 @@ struct triodecc_d3_interpolator
     /** The trilinear sum over the cell whose lowest corner is `corner`, each
         corner's value weighted by its distances to the far faces (dl: from the
         lower face, dh: to the upper face, per axis), not yet normalised. */
-    double blend (const float* corner, const double dl[3], const double dh[3]) const noexcept
+    __attribute__ ((always_inline)) double blend (const float* corner, const double dl[3], const double dh[3]) const noexcept
     {
         const float* c = corner;
         const size_t pl = plateStride, ca = cathodeStride;
@@ -79,7 +79,7 @@ struct triodecc_d3_interpolator
     }
 
     /** Puts the cursor's cell on an axis at the one holding w (held to the region's cells). */
-    void moveCell (int axis, double w, QNTriodeTableCursor& cursor) const noexcept
+    __attribute__ ((always_inline)) void moveCell (int axis, double w, QNTriodeTableCursor& cursor) const noexcept
     {
         // The cell floor((w - minimum) / step) held to 0 .. lastCell: the point lies in the
         // region, so the truncation of a non-negative position is its floor.
@@ -93,14 +93,14 @@ struct triodecc_d3_interpolator
     }
 
     /** True when the point lies in the cursor's cell (NaN lies in none). */
-    static bool inCell (double k, double p, double g, const QNTriodeTableCursor& c) noexcept
+    __attribute__ ((always_inline)) static bool inCell (double k, double p, double g, const QNTriodeTableCursor& c) noexcept
     {
         return k >= c.lower[0] && k <= c.upper[0] && p >= c.lower[1] && p <= c.upper[1] && g >= c.lower[2] && g <= c.upper[2];
     }
 
     /** True when the point lies in the cursor's cell and that cell is well inside the
         region: the region holds it and the cell stays (one test for both). */
-    static bool staysInCell (double k, double p, double g, const QNTriodeTableCursor& c) noexcept
+    __attribute__ ((always_inline)) static bool staysInCell (double k, double p, double g, const QNTriodeTableCursor& c) noexcept
     {
         return c.cellWellInside && inCell (k, p, g, c);
     }
@@ -129,7 +129,7 @@ struct triodecc_d3_interpolator
     }
 
     /** The current at a point in the cursor's cell. */
-    double readInCell (double ak, double ap, double ag, const QNTriodeTableCursor& cursor) const noexcept
+    __attribute__ ((always_inline)) double readInCell (double ak, double ap, double ag, const QNTriodeTableCursor& cursor) const noexcept
     {
         const double dl[3] = { ak - cursor.lower[0], ap - cursor.lower[1], ag - cursor.lower[2] };
         const double dh[3] = { cursor.upper[0] - ak, cursor.upper[1] - ap, cursor.upper[2] - ag };
@@ -140,7 +140,7 @@ struct triodecc_d3_interpolator
         the cell's own widths rather than the nominal steps: the float axis values differ
         from min + k step by up to an ulp, which would otherwise bias the result by up to
         1e-5 relative. The widths' inverses are kept per axis, so that a move costs no division. */
-    void settleCell (QNTriodeTableCursor& cursor) const noexcept
+    __attribute__ ((always_inline)) void settleCell (QNTriodeTableCursor& cursor) const noexcept
     {
         cursor.cellWellInside = true;
         for (int n = 0; n < 3; ++n)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QNTriodeTableHandle.h"
 #include "WDF.h"
 #include "WDFLocal.h"
 #include "interpolator3d_node.h"
@@ -27,7 +28,7 @@ public:
     void process_ascending_wave (double ag, double ak, double ap) noexcept
     {
         auto& s = solver;
-        const auto* tree = s.table();
+        const auto* tree = attachedTable();
         if (tree != biasOf)
             measureTableBias (tree);
         double i;
@@ -55,6 +56,11 @@ public:
         b[2] = 2.0 * s.Vp - ap;
     }
 
+    /** One sample as process_ascending_wave (a[] and b[] set, b returned in
+        reflected), with the table read inline when the point stays in the
+        region used last: the same arithmetic, without the calls. */
+    void processOne (double ag, double ak, double ap, double (&reflected)[3]) noexcept;
+
     /** One sample of two triodes side by side, one per lane of the waves: each
         ends as its own process_ascending_wave() would leave it (a[] and b[] set,
         b returned in the lanes). When both read their table inside the region
@@ -74,6 +80,14 @@ public:
     QNTriodeTableCursor cursor;
 
 private:
+    /** The solver's table (solver.table()), read here without a call: the stages
+        ask for it every sample. */
+    const interpolator3d_node* attachedTable() const noexcept
+    {
+        const auto& slot = solver.getTableSlot();
+        return slot != nullptr ? slot->get() : nullptr;
+    }
+
     /** The table region to read this sample in place, or nullptr when the point needs
         the whole look-up or the solver (the cursor's cell is moved onto the point). */
     const triodecc_d3_interpolator* regionInPlace (double ak, double ap, double ag) noexcept;
@@ -93,7 +107,7 @@ private:
 
 __attribute__ ((always_inline)) inline const triodecc_d3_interpolator* triode_cc::regionInPlace (double ak, double ap, double ag) noexcept
 {
-    const auto* tree = solver.table();
+    const auto* tree = attachedTable();
     const auto* region = cursor.region;
     if (tree == nullptr || tree != biasOf || region == nullptr)
         return nullptr;
@@ -176,4 +190,45 @@ __attribute__ ((always_inline)) inline void triode_cc::processPair (triode_cc& l
         l.b[n] = out[n][0];
         r.b[n] = out[n][1];
     }
+}
+
+__attribute__ ((always_inline)) inline void triode_cc::processOne (double ag, double ak, double ap, double (&out)[3]) noexcept
+{
+    a[0] = ag;
+    a[1] = ak;
+    a[2] = ap;
+    const auto* region = regionInPlace (ak, ap, ag);
+    if (region == nullptr)
+    {
+        process_ascending_wave (ag, ak, ap);
+        out[0] = b[0];
+        out[1] = b[1];
+        out[2] = b[2];
+        return;
+    }
+    // As the table path of process_ascending_wave.
+    double i = region->readInCell (ak, ap, ag, cursor);
+    i += tableBias;
+    auto& s = solver;
+    const double Vp = ap + s.Rp * i;
+    double Vg = ag;
+    double Vk = ak - s.Rk * i;
+    double Ig = 0.0;
+    if (Vg - Vk > s.Vgamma)
+    {
+        Vg = s.RgkRkD * ag + s.RgD * (s.Vgamma + ak) + s.minusRkRgD * i;
+        Ig = (Vg - ag) * s.invRg;
+        Vk = ak - s.Rk * (i + Ig);
+    }
+    s.i = i;
+    s.Vp = Vp;
+    s.Vg = Vg;
+    s.Vk = Vk;
+    s.Ig = Ig;
+    out[0] = 2.0 * Vg - ag;
+    out[1] = 2.0 * Vk - ak;
+    out[2] = 2.0 * Vp - ap;
+    b[0] = out[0];
+    b[1] = out[1];
+    b[2] = out[2];
 }

@@ -207,8 +207,8 @@ namespace
     /** Blocks run on working copies (alone and as a stereo pair) against the same
         stages stepped on their trees: the same samples to within rounding
         (-120 dB of the peak), through table cells and regions, beyond the table
-        (the solver), a non-finite input in one channel and a non-finite state in
-        one stage. */
+        (the solver), a non-finite input in one channel, a non-finite state in
+        one stage and a supply voltage changed between blocks. */
     template <typename Stage>
     void expectBlocksFollowTheTreeStepped (const std::vector<wdf_variables_ranges_of_triodecc>& ranges, float level)
     {
@@ -233,8 +233,15 @@ namespace
             }
             x[100] = std::numeric_limits<float>::quiet_NaN();
             if (block == 1)
+            {
                 for (Stage* s : { &soloRef, &solo, &leftRef, &left })
                     s->tree.cathode->visit ([] (WDF& w) { w.a = w.b = std::numeric_limits<double>::quiet_NaN(); });
+                // A supply that moves between blocks: the working copies' maps follow it
+                // (the right channel's alone moves in the pair).
+                if constexpr (requires { soloRef.VddAtPlate->Vs; })
+                    for (Stage* s : { &soloRef, &solo, &rightRef, &right })
+                        s->VddAtPlate->Vs *= 0.95;
+            }
 
             auto soloOut = x, leftOut = x, rightOut = y;
             solo.process (n, soloOut.data());
