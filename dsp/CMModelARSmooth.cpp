@@ -50,6 +50,15 @@ void CMModelARSmooth::processChannels (int n, float* const* x, int numChannels, 
         envelope[0] = env[0];
         if (numChannels > 1)
             envelope[1] = env[1];
+        // A stereo signal whose channels are the same samples (a mono source in both) with the same
+        // levels gets the same gains: the left channel's result, copied, is the right one's bit for bit.
+        if (numChannels > 1 && y[0] != y[1] && std::memcmp (level[0], level[1], sizeof (double) * (size_t) count) == 0
+            && std::memcmp (y[0], y[1], sizeof (float) * (size_t) count) == 0)
+        {
+            applyGains (count, y[0], level[0], clip, floorLevel);
+            std::memcpy (y[1], y[0], sizeof (float) * (size_t) count);
+            continue;
+        }
         for (int c = 0; c < numChannels; ++c)
             applyGains (count, y[c], level[c], clip, floorLevel);
     }

@@ -16,7 +16,8 @@
     size H (a power of two) the first H samples are partitioned so and the
     rest, the tail, in partitions of H, delayed by one such partition: a long
     response then costs far fewer multiply-adds per block, at the price of a
-    tail transform every H samples.
+    tail transform every H samples. While both channels play the same input
+    the second takes the first one's input transforms.
 
     Threading: built off the audio thread; process() and reset() on one thread
     at a time, without allocating or locking. */
@@ -46,4 +47,7 @@ private:
     /** The tail's output of one block (prepared size). */
     std::vector<float> tailOut;
     int length = 0, blockSize = 0;
+    /** Samples for which both channels' inputs have been the same (since a reset: all of them). */
+    static constexpr int sameSinceReset = 1 << 30;
+    int sameInput = sameSinceReset;
 };

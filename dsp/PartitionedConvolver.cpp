@@ -134,15 +134,27 @@ void PartitionedConvolver::completePartition() noexcept
     position = 0;
 }
 
-void PartitionedConvolver::process (const float* in, float* out, int n) noexcept
+void PartitionedConvolver::process (const float* in, float* out, int n, const PartitionedConvolver* twin) noexcept
 {
     if (delayed)
-        processDelayed (in, out, n);
+        processDelayed (in, out, n, twin);
     else
-        processNow (in, out, n);
+        processNow (in, out, n, twin);
 }
 
-void PartitionedConvolver::processNow (const float* in, float* out, int n) noexcept
+void PartitionedConvolver::transformInput (int slot, const PartitionedConvolver* twin) noexcept
+{
+    const auto at = (size_t) slot * (size_t) bins;
+    if (twin != nullptr)
+    {
+        std::memcpy (inputRe.get() + at, twin->inputRe.get() + at, sizeof (float) * (size_t) bins);
+        std::memcpy (inputIm.get() + at, twin->inputIm.get() + at, sizeof (float) * (size_t) bins);
+    }
+    else
+        fft.forward (time.get(), inputRe.get() + at, inputIm.get() + at, work.get());
+}
+
+void PartitionedConvolver::processNow (const float* in, float* out, int n, const PartitionedConvolver* twin) noexcept
 {
     const auto b = (size_t) bins;
     for (int done = 0; done < n;)
@@ -167,7 +179,8 @@ void PartitionedConvolver::processNow (const float* in, float* out, int n) noexc
         const int next = newest + 1 == partitions ? 0 : newest + 1;
         float* xRe = inputRe.get() + (size_t) next * b;
         float* xIm = inputIm.get() + (size_t) next * b;
-        fft.forward (time.get(), xRe, xIm, work.get());
+        // The twin's spectrum of this slot is this call's only while the call is one piece.
+        transformInput (next, m == n ? twin : nullptr);
         std::memcpy (sumRe.get(), pastRe.get(), sizeof (float) * b);
         std::memcpy (sumIm.get(), pastIm.get(), sizeof (float) * b);
         multiplyAdd (sumRe.get(), sumIm.get(), xRe, xIm, responseRe.get(), responseIm.get());
@@ -181,7 +194,7 @@ void PartitionedConvolver::processNow (const float* in, float* out, int n) noexc
     }
 }
 
-void PartitionedConvolver::processDelayed (const float* in, float* out, int n) noexcept
+void PartitionedConvolver::processDelayed (const float* in, float* out, int n, const PartitionedConvolver* twin) noexcept
 {
     const auto b = (size_t) bins;
     for (int done = 0; done < n;)
@@ -196,7 +209,7 @@ void PartitionedConvolver::processDelayed (const float* in, float* out, int n) n
 
         // A complete partition: its output, with every older partition's, plays during the next one.
         const int next = newest + 1 == partitions ? 0 : newest + 1;
-        fft.forward (time.get(), inputRe.get() + (size_t) next * b, inputIm.get() + (size_t) next * b, work.get());
+        transformInput (next, m == n ? twin : nullptr);
         std::fill (sumRe.get(), sumRe.get() + bins, 0.0f);
         std::fill (sumIm.get(), sumIm.get() + bins, 0.0f);
         for (int p = 0; p < partitions; ++p)

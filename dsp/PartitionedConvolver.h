@@ -32,8 +32,12 @@ public:
     /** Clears the input history and the output still to come. */
     void reset() noexcept;
 
-    /** Convolves n samples of in into out (which may be in). */
-    void process (const float* in, float* out, int n) noexcept;
+    /** Convolves n samples of in into out (which may be in). twin: null, or a
+        convolver of the same partitioning that has just convolved the same n
+        samples with the same input since its reset or for at least the last
+        two partitions: its input spectrum (the same bits) is taken instead of
+        transforming the input again. */
+    void process (const float* in, float* out, int n, const PartitionedConvolver* twin = nullptr) noexcept;
 
     int getPartition() const noexcept { return partition; }
 
@@ -43,8 +47,10 @@ private:
                       const float* hIm) const noexcept;
     /** The spectrum slot of the input partition `age` partitions before the one in slot base. */
     int slotOf (int base, int age) const noexcept;
-    void processNow (const float* in, float* out, int n) noexcept;
-    void processDelayed (const float* in, float* out, int n) noexcept;
+    void processNow (const float* in, float* out, int n, const PartitionedConvolver* twin) noexcept;
+    void processDelayed (const float* in, float* out, int n, const PartitionedConvolver* twin) noexcept;
+    /** The input spectrum of slot from the twin, or transformed from the current input. */
+    void transformInput (int slot, const PartitionedConvolver* twin) noexcept;
     /** Ends a partition: the next slot becomes the newest, the input moves back by one partition. */
     void completePartition() noexcept;
 

@@ -234,6 +234,47 @@ TEST (Clippers, TwoBandsOfCurveClippersInOneVectorEqualEachAlone)
         }
 }
 
+TEST (Clippers, StereoCurveClipperEqualsEachChannelAlone)
+{
+    // A mono source in both channels is clipped once and copied: with the
+    // channels the same throughout, the same only later (the envelopes still
+    // apart), or the same first and apart later, every sample and envelope is
+    // what each channel's own clipper gives.
+    enum Kind { same, sameLater, apartLater };
+    for (Kind kind : { same, sameLater, apartLater })
+        for (double levelDb : { -6.0, 12.0 })
+        {
+            SCOPED_TRACE (testing::Message() << "kind " << (int) kind << ", " << levelDb << " dBFS");
+            CMModelARSmooth stereo (-9.0f, 0.1f, 0.2f, 15000.0f), left (-9.0f, 0.1f, 0.2f, 15000.0f),
+                right (-9.0f, 0.1f, 0.2f, 15000.0f);
+            for (auto* m : { &stereo, &left, &right })
+                m->setSampleRate (96000.0f);
+            const int n = 24000, half = n / 2;
+            const double amplitude = std::pow (10.0, levelDb / 20.0);
+            auto l = struckTone (n, 220.0, 96000.0, amplitude, 0.0), r = l;
+            const auto other = struckTone (n, 330.0, 96000.0, 0.5 * amplitude, 1.0);
+            const int from = kind == apartLater ? half : 0, to = kind == sameLater ? half : kind == apartLater ? n : 0;
+            std::copy (other.begin() + from, other.begin() + to, r.begin() + from);
+            auto lAlone = l, rAlone = r;
+            for (int done = 0, k = 0; done < n; ++k)
+            {
+                const int count = std::min (k % 2 == 0 ? 512 : 93, n - done);
+                float* both[2] { l.data() + done, r.data() + done };
+                float* pl[1] { lAlone.data() + done };
+                float* pr[1] { rAlone.data() + done };
+                stereo.processUnsmoothed (count, both, 2);
+                left.processUnsmoothed (count, pl, 1);
+                right.processUnsmoothed (count, pr, 1);
+                done += count;
+            }
+            EXPECT_EQ (l, lAlone);
+            EXPECT_EQ (r, rAlone);
+            EXPECT_EQ (stereo.envelope[0], left.envelope[0]);
+            EXPECT_EQ (stereo.envelope[1], right.envelope[0]);
+            EXPECT_NE (l, struckTone (n, 220.0, 96000.0, amplitude, 0.0)) << "the clipper acted";
+        }
+}
+
 TEST (Clippers, HardClippersAndTheirRamps)
 {
     CMHKModel hard (-9.0f);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CabinetBody.h"
+#include "ConvolutionEngine.h"
 #include "ResponseConvolution.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -152,6 +153,45 @@ TEST (ResponseConvolution, RendersWhatJucesConvolutionRendersWithinMinus100Db)
         pair.render (x, c.blocks, ours, reference);
         EXPECT_LT (errorDb (ours, reference), -100.0);
         EXPECT_GT (reference.getRMSLevel (0, 0, reference.getNumSamples()), 0.001f);
+    }
+}
+
+// A mono signal in both channels shares the input transforms between them:
+// every sample is still what each channel's response alone gives, while the
+// channels are the same, after they part and once they are the same again.
+TEST (ResponseConvolution, AStereoEngineEqualsEachChannelAloneWhetherTheChannelsAreTheSameOrNot)
+{
+    const auto h = decayingNoise (40000, 48000.0, 7);
+    juce::AudioBuffer<float> left (1, h.getNumSamples()), right (1, h.getNumSamples());
+    left.copyFrom (0, 0, h, 0, 0, h.getNumSamples());
+    right.copyFrom (0, 0, h, 1, 0, h.getNumSamples());
+    for (const std::vector<int>& blocks : { std::vector<int> { 256 }, std::vector<int> { 97, 256, 13, 256, 200 } })
+    {
+        SCOPED_TRACE (blocks.size());
+        ConvolutionEngine both (h, 256, 2048), leftAlone (left, 256, 2048), rightAlone (right, 256, 2048);
+        // The same, then apart for a while, then the same again.
+        auto x = noise (60000, 3);
+        x.copyFrom (1, 0, x, 0, 0, 20000);
+        x.copyFrom (1, 27000, x, 0, 27000, 33000);
+        juce::AudioBuffer<float> y (x), yl (1, x.getNumSamples()), yr (1, x.getNumSamples());
+        for (int start = 0, k = 0; start < x.getNumSamples(); ++k)
+        {
+            const int n = std::min (blocks[(size_t) k % blocks.size()], x.getNumSamples() - start);
+            float* io[2] = { y.getWritePointer (0, start), y.getWritePointer (1, start) };
+            const float* l[1] = { x.getReadPointer (0, start) };
+            const float* r[1] = { x.getReadPointer (1, start) };
+            float* ol[1] = { yl.getWritePointer (0, start) };
+            float* orr[1] = { yr.getWritePointer (0, start) };
+            both.process (io, io, 2, n);
+            leftAlone.process (l, ol, 1, n);
+            rightAlone.process (r, orr, 1, n);
+            start += n;
+        }
+        for (int i = 0; i < x.getNumSamples(); ++i)
+        {
+            ASSERT_EQ (y.getSample (0, i), yl.getSample (0, i)) << "left, sample " << i;
+            ASSERT_EQ (y.getSample (1, i), yr.getSample (0, i)) << "right, sample " << i;
+        }
     }
 }
 
