@@ -91,18 +91,25 @@ void OpenGLComponent::openGLContextClosing()
     contextClosed.signal();
 }
 
-void OpenGLComponent::renderOpenGL()
+bool OpenGLComponent::followViewport (QNGLCalls& gl)
 {
-    auto& gl = QNGLCalls::current();
     const int width = getWidth();
     if (width <= 0)
-        return;
+        return false;
     const double scale = (double) gl.viewportWidth() / (double) width;
     if (scale != renderScale || std::isnan (scale))
     {
         renderScale = scale;
         pixelSize = { (int) (getWidth() * scale), (int) (getHeight() * scale) };
     }
+    return true;
+}
+
+void OpenGLComponent::renderOpenGL()
+{
+    auto& gl = QNGLCalls::current();
+    if (! followViewport (gl))
+        return;
     takeStagedExImage();
     for (auto* p : pages)
         p->takeStagedPictures();
