@@ -410,8 +410,7 @@ void QNFXPanelV1::newOpenGLContextCreated()
     creationSteps.fetch_add (1);
     if (whileCreating)
         whileCreating();
-    loadTextureToGL();
-    loadExTextureToGL();
+    loadTexturesToGL();
     for (auto* p : pages)
     {
         p->newOpenGLContextCreated();

@@ -52,15 +52,12 @@ void OpenGLComponent::paint (juce::Graphics& g)
 {
     if (glEnabled.load())
         return;
-    const auto& image = shownImage();
-    if (image.isValid())
-        g.drawImageAt (image, 0, 0);
+    paintShownImage (g);
 }
 
 void OpenGLComponent::newOpenGLContextCreated()
 {
-    loadTextureToGL();
-    loadExTextureToGL();
+    loadTexturesToGL();
     for (auto* p : pages)
         p->newOpenGLContextCreated();
     letGoOfCreatedContext();
