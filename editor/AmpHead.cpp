@@ -12,25 +12,19 @@ using HeadKind = AmpHead::Control::Kind;
 using HeadPart = QNAmpPictures::Part;
 using HeadControl = AmpHead::Control;
 
+HeadControl headKnob (QNGRow row, juce::Rectangle<int> bounds, int model)
+{
+    return { .kind = HeadKind::knob, .row = row, .bounds = bounds, .picture = QNAmpPictures::knobStrip (model) };
+}
+
 HeadControl headKnob (QNGRow row, int x, int y, int size, int model)
 {
-    HeadControl c;
-    c.kind = HeadKind::knob;
-    c.row = row;
-    c.bounds = { x, y, size, size };
-    c.picture = QNAmpPictures::knobStrip (model);
-    return c;
+    return headKnob (row, { x, y, size, size }, model);
 }
 
 HeadControl headPart (HeadKind kind, QNGRow row, juce::Rectangle<int> bounds, QNAmpPictures::Picture picture, int channel = -1)
 {
-    HeadControl c;
-    c.kind = kind;
-    c.row = row;
-    c.bounds = bounds;
-    c.picture = picture;
-    c.channel = channel;
-    return c;
+    return { .kind = kind, .row = row, .bounds = bounds, .picture = picture, .channel = channel };
 }
 
 /** The two three-channel heads: the same panel on their own rows. Channel c
@@ -56,12 +50,7 @@ std::vector<HeadControl> threeChannelTable (QNGRow channelRow, QNGRow firstKnobR
             x = 379;
         else if (i > 0)
             x += (i % 3 == 0) ? 97 : 56;
-        HeadControl k;
-        k.kind = HeadKind::knob;
-        k.row = firstKnobRow + i;
-        k.bounds = { x, i <= 8 ? 290 : 349, 38, 44 };
-        k.picture = QNAmpPictures::knobStrip (4);
-        t.push_back (k);
+        t.push_back (headKnob (firstKnobRow + i, { x, i <= 8 ? 290 : 349, 38, 44 }, 4));
     }
     return t;
 }
@@ -92,11 +81,7 @@ std::vector<HeadControl> tableTwin()
     const QNGRow rows[] = { QNGRow::amp65TVolume, QNGRow::amp65TTreble, QNGRow::amp65TMid, QNGRow::amp65TBass,
                          QNGRow::amp65TPreODDrive, QNGRow::amp65TPreODLevel, QNGRow::amp65TMaster };
     for (int i = 0; i < 7; ++i)
-    {
-        auto k = headKnob (rows[i], i < 4 ? 300 + 56 * i : 587 + 56 * (i - 4), 82, 57, 1);
-        k.bounds.setHeight (58);
-        t.push_back (k);
-    }
+        t.push_back (headKnob (rows[i], { i < 4 ? 300 + 56 * i : 587 + 56 * (i - 4), 82, 57, 58 }, 1));
     return t;
 }
 
