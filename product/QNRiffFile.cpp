@@ -182,17 +182,13 @@ namespace
         note.end = e.getIntAttribute ("End") - 1;
     }
 
+    /** The note readers: what a reader does not read keeps a new note's
+        value (no legato, bend or vibrato, expression at 50, full duration). */
     template <typename Element>
     QNRiffNote riffFileReadStringNote (const Element& e, int lane)
     {
-        QNRiffNote note;
-        note.kind = 0;
+        QNRiffNote note; // kind 0, a string note
         note.string = lane;
-        note.legato = 0;
-        note.expPos = 50;
-        note.bendType = 0;
-        note.vibrato = 0;
-        note.duration = 100;
 
         const auto& articulation = riffFileText (e, "Articulation");
         note.articulation = articulation == "SIA" ? 3 : riffFileIndexOr (QNERiffer::articulationAcronyms_, articulation, 0);
@@ -269,11 +265,6 @@ namespace
         note.articulation = riffFileIndexOr (QNERiffer::fxNames_, riffFileText (e, "Articulation"), 0);
         note.velocity = juce::jlimit (0, 127, e.getIntAttribute ("Velocity"));
         riffFileReadSpan (e, note);
-        note.legato = 0;
-        note.expPos = 50;
-        note.bendType = 0;
-        note.vibrato = 0;
-        note.duration = 100;
         return note;
     }
 
@@ -289,11 +280,9 @@ namespace
         note.strumTime = juce::jlimit (0, 1000, e.getIntAttribute ("Strum-Time"));
         note.articulation = riffFileIndexOr (QNERiffer::articulationAcronyms_, riffFileText (e, "Articulation"), 0);
         note.legato = riffFileIndexOr (QNRiffNote::legatoNames_, riffFileText (e, "Legato"), 0);
-        note.expPos = 50;
         note.chordRoot = riffFileIndexOr (NOTE_NAMES(), riffFileText (e, "Chord-Root"), 0);
         note.chordType = riffFileIndexOr (CHORD_TYPE_NAMES(), riffFileText (e, "Chord-Type"), 0);
         note.chordPos = juce::jlimit (0, 3, e.getIntAttribute ("Chord-Pos", 1) - 1);
-        note.duration = 100;
         return note;
     }
 
