@@ -183,12 +183,24 @@ namespace
     }
 
     /** The note readers: what a reader does not read keeps a new note's
-        value (no legato, bend or vibrato, expression at 50, full duration). */
+        value (no legato, bend or vibrato, expression at 50, full duration).
+        Every note starts as a note of kind on string, with the velocity and
+        the span of the element. */
+    template <typename Element>
+    QNRiffNote riffFileStartNote (const Element& e, int kind, int string)
+    {
+        QNRiffNote note;
+        note.kind = kind;
+        note.string = string;
+        note.velocity = juce::jlimit (0, 127, e.getIntAttribute ("Velocity"));
+        riffFileReadSpan (e, note);
+        return note;
+    }
+
     template <typename Element>
     QNRiffNote riffFileReadStringNote (const Element& e, int lane)
     {
-        QNRiffNote note; // kind 0, a string note
-        note.string = lane;
+        auto note = riffFileStartNote (e, 0, lane);
 
         const auto& articulation = riffFileText (e, "Articulation");
         note.articulation = articulation == "SIA" ? 3 : riffFileIndexOr (QNERiffer::articulationAcronyms_, articulation, 0);
@@ -199,9 +211,7 @@ namespace
             fret -= 12;
         note.fret = juce::jlimit (0, 22, fret);
 
-        note.velocity = juce::jlimit (0, 127, e.getIntAttribute ("Velocity"));
         note.offVelocity = juce::jlimit (0, 127, e.getIntAttribute ("Off-Velocity"));
-        riffFileReadSpan (e, note);
 
         const auto& legato = riffFileText (e, "Legato");
         note.legato = riffFileIndexOr (QNRiffNote::legatoNames_, legato, 0);
@@ -259,23 +269,15 @@ namespace
     template <typename Element>
     QNRiffNote riffFileReadFxNote (const Element& e)
     {
-        QNRiffNote note;
-        note.kind = 1;
-        note.string = 6;
+        auto note = riffFileStartNote (e, 1, 6);
         note.articulation = riffFileIndexOr (QNERiffer::fxNames_, riffFileText (e, "Articulation"), 0);
-        note.velocity = juce::jlimit (0, 127, e.getIntAttribute ("Velocity"));
-        riffFileReadSpan (e, note);
         return note;
     }
 
     template <typename Element>
     QNRiffNote riffFileReadChordStrum (const Element& e)
     {
-        QNRiffNote note;
-        note.kind = 2;
-        note.string = 7;
-        note.velocity = juce::jlimit (0, 127, e.getIntAttribute ("Velocity"));
-        riffFileReadSpan (e, note);
+        auto note = riffFileStartNote (e, 2, 7);
         note.direction = riffFileText (e, "Direction") == "Down";
         note.strumTime = juce::jlimit (0, 1000, e.getIntAttribute ("Strum-Time"));
         note.articulation = riffFileIndexOr (QNERiffer::articulationAcronyms_, riffFileText (e, "Articulation"), 0);
