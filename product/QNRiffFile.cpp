@@ -318,12 +318,9 @@ namespace
     /** to gets from's fields and takes its notes instead of copying them. */
     void takeWhole (QNRiff& from, QNRiff& to)
     {
-        std::array<juce::OwnedArray<QNRiffNote>, QNRiff::numNoteLists> notes;
-        for (size_t k = 0; k < notes.size(); ++k)
-            notes[k].swapWith (from.noteLists[k]);
-        to = from;
-        for (size_t k = 0; k < notes.size(); ++k)
-            to.noteLists[k].swapWith (notes[k]);
+        takeFieldsOnly (from, to);
+        for (size_t k = 0; k < from.noteLists.size(); ++k)
+            to.noteLists[k].swapWith (from.noteLists[k]);
     }
 
     template <typename Element>
