@@ -12,25 +12,19 @@ using HeadKind = AmpHead::Control::Kind;
 using HeadPart = QNAmpPictures::Part;
 using HeadControl = AmpHead::Control;
 
+HeadControl headKnob (QNGRow row, juce::Rectangle<int> bounds, int model)
+{
+    return { .kind = HeadKind::knob, .row = row, .bounds = bounds, .picture = QNAmpPictures::knobStrip (model) };
+}
+
 HeadControl headKnob (QNGRow row, int x, int y, int size, int model)
 {
-    HeadControl c;
-    c.kind = HeadKind::knob;
-    c.row = row;
-    c.bounds = { x, y, size, size };
-    c.picture = QNAmpPictures::knobStrip (model);
-    return c;
+    return headKnob (row, { x, y, size, size }, model);
 }
 
 HeadControl headPart (HeadKind kind, QNGRow row, juce::Rectangle<int> bounds, QNAmpPictures::Picture picture, int channel = -1)
 {
-    HeadControl c;
-    c.kind = kind;
-    c.row = row;
-    c.bounds = bounds;
-    c.picture = picture;
-    c.channel = channel;
-    return c;
+    return { .kind = kind, .row = row, .bounds = bounds, .picture = picture, .channel = channel };
 }
 
 /** The two three-channel heads: the same panel on their own rows. Channel c
@@ -56,14 +50,84 @@ std::vector<HeadControl> threeChannelTable (QNGRow channelRow, QNGRow firstKnobR
             x = 379;
         else if (i > 0)
             x += (i % 3 == 0) ? 97 : 56;
-        HeadControl k;
-        k.kind = HeadKind::knob;
-        k.row = firstKnobRow + i;
-        k.bounds = { x, i <= 8 ? 290 : 349, 38, 44 };
-        k.picture = QNAmpPictures::knobStrip (4);
-        t.push_back (k);
+        t.push_back (headKnob (firstKnobRow + i, { x, i <= 8 ? 290 : 349, 38, 44 }, 4));
     }
     return t;
+}
+
+/** "57 Delight": tone, gain and master, a pre-overdrive switch, the on/off
+    switch and its pilot jewel. */
+std::vector<HeadControl> table57()
+{
+    const auto toggle = QNAmpPictures::part (HeadPart::switch57);
+    return { headPart (HeadKind::toggle, QNGRow::amp57DPreODEnabled, { 338, 329, 36, 28 }, toggle),
+             headPart (HeadKind::pilotLamp, QNGRow::none, { 428, 322, 43, 42 }, QNAmpPictures::part (HeadPart::lamp57)),
+             headPart (HeadKind::power, QNGRow::ampEnabled, { 385, 329, 36, 28 }, toggle),
+             headKnob (QNGRow::amp57DTone, 478, 307, 77, 0),
+             headKnob (QNGRow::amp57DGain, 478 + 79, 307, 77, 0),
+             headKnob (QNGRow::amp57DMaster, 478 + 2 * 79, 307, 77, 0) };
+}
+
+/** "65 Twang": volume, treble, middle, bass, the pre-overdrive's drive and
+    level, master; bright and pre-overdrive switches, on/off switch and jewel. */
+std::vector<HeadControl> tableTwin()
+{
+    const auto toggle = QNAmpPictures::part (HeadPart::switchTwin);
+    std::vector<HeadControl> t { headPart (HeadKind::toggle, QNGRow::amp65TBright, { 273, 101, 15, 37 }, toggle),
+                             headPart (HeadKind::toggle, QNGRow::amp65TPreODEnabled, { 560, 101, 15, 37 }, toggle),
+                             headPart (HeadKind::pilotLamp, QNGRow::none, { 921, 91, 37, 37 }, QNAmpPictures::part (HeadPart::lampTwin)),
+                             headPart (HeadKind::power, QNGRow::ampEnabled, { 768, 101, 15, 37 }, toggle) };
+    // The bright switch's row lies between the tone knobs and the drive.
+    const QNGRow rows[] = { QNGRow::amp65TVolume, QNGRow::amp65TTreble, QNGRow::amp65TMid, QNGRow::amp65TBass,
+                         QNGRow::amp65TPreODDrive, QNGRow::amp65TPreODLevel, QNGRow::amp65TMaster };
+    for (int i = 0; i < 7; ++i)
+        t.push_back (headKnob (rows[i], { i < 4 ? 300 + 56 * i : 587 + 56 * (i - 4), 82, 57, 58 }, 1));
+    return t;
+}
+
+/** "Jazz 120": six tone knobs, chorus speed, depth and the two-way chorus
+    selector; bright switch, on/off switch and lamp. */
+std::vector<HeadControl> tableJC120()
+{
+    std::vector<HeadControl> t { headPart (HeadKind::toggle, QNGRow::ampJc120Bright, { 241, 149, 29, 44 }, QNAmpPictures::part (HeadPart::brightJC120)),
+                             headPart (HeadKind::pilotLamp, QNGRow::none, { 904, 163, 22, 22 }, QNAmpPictures::part (HeadPart::lampJC120)),
+                             headPart (HeadKind::power, QNGRow::ampEnabled, { 957, 161, 26, 28 }, QNAmpPictures::part (HeadPart::powerJC120)) };
+    const QNGRow rows[] = { QNGRow::ampJc120Volume, QNGRow::ampJc120Treble, QNGRow::ampJc120Mid, QNGRow::ampJc120Bass,
+                         QNGRow::ampJc120Master, QNGRow::ampJc120Distortion, QNGRow::ampJc120Speed, QNGRow::ampJc120Depth,
+                         QNGRow::ampJc120Chorus };
+    for (int i = 0; i < 9; ++i)
+        t.push_back (headKnob (rows[i], i < 6 ? 271 + 59 * i : 638 + 59 * (i - 6), 146, 53, 2));
+    t.back().interval = 1.0;
+    t.back().componentName = "JC120 Chorus Knob";
+    return t;
+}
+
+/** "Lead 800": six knobs, on/off and pre-overdrive rockers; no pilot lamp. */
+std::vector<HeadControl> tableJCM800()
+{
+    const auto rocker = QNAmpPictures::part (HeadPart::rocker800);
+    std::vector<HeadControl> t { headPart (HeadKind::power, QNGRow::ampEnabled, { 144, 311, 46, 52 }, rocker),
+                             headPart (HeadKind::toggle, QNGRow::ampRock800PreODEnabled, { 200, 311, 46, 52 }, rocker) };
+    const QNGRow rows[] = { QNGRow::ampRock800Presence, QNGRow::ampRock800Bass, QNGRow::ampRock800Mid,
+                         QNGRow::ampRock800Treble, QNGRow::ampRock800Master, QNGRow::ampRock800Preamp };
+    for (int i = 0; i < 6; ++i)
+        t.push_back (headKnob (rows[i], 444 + 70 * i, 318, 49, 3));
+    return t;
+}
+
+/** "Metal Treble": three channels of six knobs each, channel buttons with
+    their lamps, channel modes, on/off switch and jewel. */
+std::vector<HeadControl> tableTriple()
+{
+    return threeChannelTable (QNGRow::ampTripleChannelIndex, QNGRow::ampTripleCh3Presence,
+                              { QNGRow::ampTripleCh3Mode, QNGRow::ampTripleCh2Mode, QNGRow::ampTripleCh1Mode });
+}
+
+/** "Metal Double": laid out as "Metal Treble", on its own rows. */
+std::vector<HeadControl> tableDouble()
+{
+    return threeChannelTable (QNGRow::ampDoubleChannelIndex, QNGRow::ampDoubleCh3Presence,
+                              { QNGRow::ampDoubleCh3Mode, QNGRow::ampDoubleCh2Mode, QNGRow::ampDoubleCh1Mode });
 }
 } // namespace
 
@@ -212,101 +276,16 @@ void AmpHead::changeListenerCallback (juce::ChangeBroadcaster* b)
 }
 
 //==============================================================================
-AmpHead57::AmpHead57 (QNPluginExtAPI& a, QNParameterList& l, QNSliderAndKnobLabel& v)
-    : AmpHead ("57 Delight", QNAmpPictures::face (0), controlTable(), a, l, v)
+std::vector<AmpHead::Control> AmpHead::controlTable (int model)
 {
-}
-
-std::vector<AmpHead::Control> AmpHead57::controlTable()
-{
-    const auto toggle = QNAmpPictures::part (HeadPart::switch57);
-    return { headPart (HeadKind::toggle, QNGRow::amp57DPreODEnabled, { 338, 329, 36, 28 }, toggle),
-             headPart (HeadKind::pilotLamp, QNGRow::none, { 428, 322, 43, 42 }, QNAmpPictures::part (HeadPart::lamp57)),
-             headPart (HeadKind::power, QNGRow::ampEnabled, { 385, 329, 36, 28 }, toggle),
-             headKnob (QNGRow::amp57DTone, 478, 307, 77, 0),
-             headKnob (QNGRow::amp57DGain, 478 + 79, 307, 77, 0),
-             headKnob (QNGRow::amp57DMaster, 478 + 2 * 79, 307, 77, 0) };
-}
-
-AmpHeadTwin::AmpHeadTwin (QNPluginExtAPI& a, QNParameterList& l, QNSliderAndKnobLabel& v)
-    : AmpHead ("65 Twang", QNAmpPictures::face (1), controlTable(), a, l, v)
-{
-}
-
-std::vector<AmpHead::Control> AmpHeadTwin::controlTable()
-{
-    const auto toggle = QNAmpPictures::part (HeadPart::switchTwin);
-    std::vector<HeadControl> t { headPart (HeadKind::toggle, QNGRow::amp65TBright, { 273, 101, 15, 37 }, toggle),
-                             headPart (HeadKind::toggle, QNGRow::amp65TPreODEnabled, { 560, 101, 15, 37 }, toggle),
-                             headPart (HeadKind::pilotLamp, QNGRow::none, { 921, 91, 37, 37 }, QNAmpPictures::part (HeadPart::lampTwin)),
-                             headPart (HeadKind::power, QNGRow::ampEnabled, { 768, 101, 15, 37 }, toggle) };
-    // The bright switch's row lies between the tone knobs and the drive.
-    const QNGRow rows[] = { QNGRow::amp65TVolume, QNGRow::amp65TTreble, QNGRow::amp65TMid, QNGRow::amp65TBass,
-                         QNGRow::amp65TPreODDrive, QNGRow::amp65TPreODLevel, QNGRow::amp65TMaster };
-    for (int i = 0; i < 7; ++i)
+    switch (model)
     {
-        auto k = headKnob (rows[i], i < 4 ? 300 + 56 * i : 587 + 56 * (i - 4), 82, 57, 1);
-        k.bounds.setHeight (58);
-        t.push_back (k);
+        case 0: return table57();
+        case 1: return tableTwin();
+        case 2: return tableJC120();
+        case 3: return tableJCM800();
+        case 4: return tableTriple();
+        case 5: return tableDouble();
+        default: return {};
     }
-    return t;
-}
-
-AmpHeadJC120::AmpHeadJC120 (QNPluginExtAPI& a, QNParameterList& l, QNSliderAndKnobLabel& v)
-    : AmpHead ("Jazz 120", QNAmpPictures::face (2), controlTable(), a, l, v)
-{
-}
-
-std::vector<AmpHead::Control> AmpHeadJC120::controlTable()
-{
-    std::vector<HeadControl> t { headPart (HeadKind::toggle, QNGRow::ampJc120Bright, { 241, 149, 29, 44 }, QNAmpPictures::part (HeadPart::brightJC120)),
-                             headPart (HeadKind::pilotLamp, QNGRow::none, { 904, 163, 22, 22 }, QNAmpPictures::part (HeadPart::lampJC120)),
-                             headPart (HeadKind::power, QNGRow::ampEnabled, { 957, 161, 26, 28 }, QNAmpPictures::part (HeadPart::powerJC120)) };
-    const QNGRow rows[] = { QNGRow::ampJc120Volume, QNGRow::ampJc120Treble, QNGRow::ampJc120Mid, QNGRow::ampJc120Bass,
-                         QNGRow::ampJc120Master, QNGRow::ampJc120Distortion, QNGRow::ampJc120Speed, QNGRow::ampJc120Depth,
-                         QNGRow::ampJc120Chorus };
-    for (int i = 0; i < 9; ++i)
-        t.push_back (headKnob (rows[i], i < 6 ? 271 + 59 * i : 638 + 59 * (i - 6), 146, 53, 2));
-    t.back().interval = 1.0;
-    t.back().componentName = "JC120 Chorus Knob";
-    return t;
-}
-
-AmpHeadJCM800::AmpHeadJCM800 (QNPluginExtAPI& a, QNParameterList& l, QNSliderAndKnobLabel& v)
-    : AmpHead ("Lead 800", QNAmpPictures::face (3), controlTable(), a, l, v)
-{
-}
-
-std::vector<AmpHead::Control> AmpHeadJCM800::controlTable()
-{
-    const auto rocker = QNAmpPictures::part (HeadPart::rocker800);
-    std::vector<HeadControl> t { headPart (HeadKind::power, QNGRow::ampEnabled, { 144, 311, 46, 52 }, rocker),
-                             headPart (HeadKind::toggle, QNGRow::ampRock800PreODEnabled, { 200, 311, 46, 52 }, rocker) };
-    const QNGRow rows[] = { QNGRow::ampRock800Presence, QNGRow::ampRock800Bass, QNGRow::ampRock800Mid,
-                         QNGRow::ampRock800Treble, QNGRow::ampRock800Master, QNGRow::ampRock800Preamp };
-    for (int i = 0; i < 6; ++i)
-        t.push_back (headKnob (rows[i], 444 + 70 * i, 318, 49, 3));
-    return t;
-}
-
-AmpHeadTriple::AmpHeadTriple (QNPluginExtAPI& a, QNParameterList& l, QNSliderAndKnobLabel& v)
-    : AmpHead ("Metal Treble", QNAmpPictures::face (4), controlTable(), a, l, v)
-{
-}
-
-std::vector<AmpHead::Control> AmpHeadTriple::controlTable()
-{
-    return threeChannelTable (QNGRow::ampTripleChannelIndex, QNGRow::ampTripleCh3Presence,
-                              { QNGRow::ampTripleCh3Mode, QNGRow::ampTripleCh2Mode, QNGRow::ampTripleCh1Mode });
-}
-
-AmpHeadDouble::AmpHeadDouble (QNPluginExtAPI& a, QNParameterList& l, QNSliderAndKnobLabel& v)
-    : AmpHead ("Metal Double", QNAmpPictures::face (5), controlTable(), a, l, v)
-{
-}
-
-std::vector<AmpHead::Control> AmpHeadDouble::controlTable()
-{
-    return threeChannelTable (QNGRow::ampDoubleChannelIndex, QNGRow::ampDoubleCh3Presence,
-                              { QNGRow::ampDoubleCh3Mode, QNGRow::ampDoubleCh2Mode, QNGRow::ampDoubleCh1Mode });
 }

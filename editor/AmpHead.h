@@ -86,6 +86,11 @@ public:
         its row (a reset gesture) writes the shown value. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
+    /** The controls of model 0 to 5 (QNAmpHeadPanel's models, in its
+        order): "57 Delight", "65 Twang", "Jazz 120", "Lead 800", "Metal
+        Treble" and "Metal Double"; empty for any other. */
+    static std::vector<Control> controlTable (int model);
+
     /** The table the head was built from. */
     const std::vector<Control>& getControls() const noexcept { return controls; }
     /** The control of a row (knob, switch or button), null when the head has none. */
@@ -116,56 +121,4 @@ private:
     std::vector<Control> controls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AmpHead)
-};
-
-/** "57 Delight": tone, gain and master, a pre-overdrive switch, the on/off
-    switch and its pilot jewel. */
-class AmpHead57 : public AmpHead
-{
-public:
-    AmpHead57 (QNPluginExtAPI&, QNParameterList&, QNSliderAndKnobLabel&);
-    static std::vector<Control> controlTable();
-};
-
-/** "65 Twang": volume, treble, middle, bass, the pre-overdrive's drive and
-    level, master; bright and pre-overdrive switches, on/off switch and jewel. */
-class AmpHeadTwin : public AmpHead
-{
-public:
-    AmpHeadTwin (QNPluginExtAPI&, QNParameterList&, QNSliderAndKnobLabel&);
-    static std::vector<Control> controlTable();
-};
-
-/** "Jazz 120": six tone knobs, chorus speed, depth and the two-way chorus
-    selector; bright switch, on/off switch and lamp. */
-class AmpHeadJC120 : public AmpHead
-{
-public:
-    AmpHeadJC120 (QNPluginExtAPI&, QNParameterList&, QNSliderAndKnobLabel&);
-    static std::vector<Control> controlTable();
-};
-
-/** "Lead 800": six knobs, on/off and pre-overdrive rockers; no pilot lamp. */
-class AmpHeadJCM800 : public AmpHead
-{
-public:
-    AmpHeadJCM800 (QNPluginExtAPI&, QNParameterList&, QNSliderAndKnobLabel&);
-    static std::vector<Control> controlTable();
-};
-
-/** "Metal Treble": three channels of six knobs each, channel buttons with
-    their lamps, channel modes, on/off switch and jewel. */
-class AmpHeadTriple : public AmpHead
-{
-public:
-    AmpHeadTriple (QNPluginExtAPI&, QNParameterList&, QNSliderAndKnobLabel&);
-    static std::vector<Control> controlTable();
-};
-
-/** "Metal Double": laid out as "Metal Treble", on its own rows. */
-class AmpHeadDouble : public AmpHead
-{
-public:
-    AmpHeadDouble (QNPluginExtAPI&, QNParameterList&, QNSliderAndKnobLabel&);
-    static std::vector<Control> controlTable();
 };

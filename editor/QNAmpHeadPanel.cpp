@@ -14,12 +14,8 @@ QNAmpHeadPanel::QNAmpHeadPanel (QNPluginExtAPI& api, QNGParameterList& list, QNS
     : paramList (list),
       cabPanel (cabinetView)
 {
-    heads.add (new AmpHead57 (api, list, valueLabel));
-    heads.add (new AmpHeadTwin (api, list, valueLabel));
-    heads.add (new AmpHeadJC120 (api, list, valueLabel));
-    heads.add (new AmpHeadJCM800 (api, list, valueLabel));
-    heads.add (new AmpHeadTriple (api, list, valueLabel));
-    heads.add (new AmpHeadDouble (api, list, valueLabel));
+    for (int m = 0; m < numModels; ++m)
+        heads.add (new AmpHead (modelNames_[m], QNAmpPictures::face (m), AmpHead::controlTable (m), api, list, valueLabel));
 
     modelManager = std::make_unique<QNRadioButtonManager>();
     // A stored model with no head of its own shows the head that plays.

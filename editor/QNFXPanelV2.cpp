@@ -410,8 +410,7 @@ void QNFXPanelV1::newOpenGLContextCreated()
     creationSteps.fetch_add (1);
     if (whileCreating)
         whileCreating();
-    loadTextureToGL();
-    loadExTextureToGL();
+    loadTexturesToGL();
     for (auto* p : pages)
     {
         p->newOpenGLContextCreated();
@@ -459,15 +458,8 @@ juce::RectangleList<int> QNFXPanelV1::controlRectangles()
 void QNFXPanelV1::renderOpenGL()
 {
     auto& gl = QNGLCalls::current();
-    const int width = getWidth();
-    if (width <= 0)
+    if (! followViewport (gl))
         return;
-    const double scale = (double) gl.viewportWidth() / (double) width;
-    if (scale != renderScale || std::isnan (scale))
-    {
-        renderScale = scale;
-        pixelSize = { (int) (getWidth() * scale), (int) (getHeight() * scale) };
-    }
     gl.viewport (0, 0, pixelSize.x, pixelSize.y);
     framesDrawn.fetch_add (1);
 

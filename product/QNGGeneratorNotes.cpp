@@ -33,14 +33,8 @@ void QNGGeneratorNotes::startNote (QNCtrlMsg& msg)
 
     if (a == QNGCtrlIds::artLS || a == QNGCtrlIds::artHP)
     {
-        int held = -1;
         auto& heldNotes = ctrl.held();
-        for (int i = 0; i < heldNotes.size(); ++i)
-            if (heldNotes[i].displayString == s)
-            {
-                held = i;
-                break;
-            }
+        const int held = heldNotes.firstOnString (s);
         if (held >= 0)
         {
             const auto h = heldNotes[held];

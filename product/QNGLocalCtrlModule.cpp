@@ -666,12 +666,7 @@ bool QNGLocalCtrlModule::standardPushNote (QNCtrlExt& ext, bool fromKeyboard)
     if (playMode == 2)
         previous = heldNotes.empty() ? -1 : 0;
     else if (playMode != 1)
-        for (int i = 0; i < heldNotes.size(); ++i)
-            if (heldNotes[i].displayString == s)
-            {
-                previous = i;
-                break;
-            }
+        previous = heldNotes.firstOnString (s);
 
     if (previous >= 0)
     {

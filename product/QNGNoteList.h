@@ -21,6 +21,14 @@ struct QNGNoteList
     const QNCtrlExt* begin() const noexcept { return items.data(); }
     const QNCtrlExt* end() const noexcept { return items.data() + count; }
     void clear() noexcept { count = 0; }
+    /** The first entry on display string s, in push order; -1 for none. */
+    int firstOnString (int s) const noexcept
+    {
+        for (int i = 0; i < count; ++i)
+            if (items[(size_t) i].displayString == s)
+                return i;
+        return -1;
+    }
     /** Appends; when full the oldest entry makes room. */
     void push (const QNCtrlExt& e) noexcept
     {

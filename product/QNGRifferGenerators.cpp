@@ -8,6 +8,7 @@
 #include "QNPluginController.h"
 #include "QNPluginExtAPI.h"
 #include "QNRiffFile.h"
+#include "StartOnHostBeats.h"
 
 #include <algorithm>
 #include <iostream>
@@ -123,12 +124,7 @@ void QNGRifferGenerators::playRiff (bool on)
         const int tempo = playing != nullptr && playing->tempo > 0 ? playing->tempo : 120;
         const double unit = params.getParameter (QNGRow::rSyncToggle) > 0.5f ? 1.0 : params.bpm.load() / tempo;
 
-        QNInstrument::ClockStart how;
-        how.unit = unit;
-        how.multiplier = (double) riffer.stepTicks.load() / QNRiffer::ticksPerBeat;
-        how.increment = &params.beatsPerFrame;
-        how.start = params.ppqPosition.load();
-        instrument.startClock (&riffer, how);
+        startOnHostBeats (instrument, riffer, unit, params);
         riffer.endStart();
     }
     else if (! on)

@@ -12,6 +12,7 @@
 #include "QNPluginExtAPI.h"
 #include "QNRiffer.h"
 #include "QNSharedTables.h"
+#include "StartOnHostBeats.h"
 
 #include <algorithm>
 #include <iostream>
@@ -198,12 +199,7 @@ void QNGStrumGenerators::playSequencer (bool on)
                                                   pattern != nullptr ? pattern->bpm : 120,
                                                   (int) params.getParameter (QNGRow::sTempoMode));
 
-        QNInstrument::ClockStart how;
-        how.unit = unit;
-        how.multiplier = (double) sequencer.stepTicks.load() / QNSequencer::ticksPerBeat;
-        how.increment = &params.beatsPerFrame;
-        how.start = params.ppqPosition.load();
-        instrument.startClock (&sequencer, how);
+        startOnHostBeats (instrument, sequencer, unit, params);
     }
 
     // The toggle tells whether the sequencer really plays.

@@ -182,17 +182,25 @@ namespace
         note.end = e.getIntAttribute ("End") - 1;
     }
 
+    /** The note readers: what a reader does not read keeps a new note's
+        value (no legato, bend or vibrato, expression at 50, full duration).
+        Every note starts as a note of kind on string, with the velocity and
+        the span of the element. */
+    template <typename Element>
+    QNRiffNote riffFileStartNote (const Element& e, int kind, int string)
+    {
+        QNRiffNote note;
+        note.kind = kind;
+        note.string = string;
+        note.velocity = juce::jlimit (0, 127, e.getIntAttribute ("Velocity"));
+        riffFileReadSpan (e, note);
+        return note;
+    }
+
     template <typename Element>
     QNRiffNote riffFileReadStringNote (const Element& e, int lane)
     {
-        QNRiffNote note;
-        note.kind = 0;
-        note.string = lane;
-        note.legato = 0;
-        note.expPos = 50;
-        note.bendType = 0;
-        note.vibrato = 0;
-        note.duration = 100;
+        auto note = riffFileStartNote (e, 0, lane);
 
         const auto& articulation = riffFileText (e, "Articulation");
         note.articulation = articulation == "SIA" ? 3 : riffFileIndexOr (QNERiffer::articulationAcronyms_, articulation, 0);
@@ -203,9 +211,7 @@ namespace
             fret -= 12;
         note.fret = juce::jlimit (0, 22, fret);
 
-        note.velocity = juce::jlimit (0, 127, e.getIntAttribute ("Velocity"));
         note.offVelocity = juce::jlimit (0, 127, e.getIntAttribute ("Off-Velocity"));
-        riffFileReadSpan (e, note);
 
         const auto& legato = riffFileText (e, "Legato");
         note.legato = riffFileIndexOr (QNRiffNote::legatoNames_, legato, 0);
@@ -263,37 +269,22 @@ namespace
     template <typename Element>
     QNRiffNote riffFileReadFxNote (const Element& e)
     {
-        QNRiffNote note;
-        note.kind = 1;
-        note.string = 6;
+        auto note = riffFileStartNote (e, 1, 6);
         note.articulation = riffFileIndexOr (QNERiffer::fxNames_, riffFileText (e, "Articulation"), 0);
-        note.velocity = juce::jlimit (0, 127, e.getIntAttribute ("Velocity"));
-        riffFileReadSpan (e, note);
-        note.legato = 0;
-        note.expPos = 50;
-        note.bendType = 0;
-        note.vibrato = 0;
-        note.duration = 100;
         return note;
     }
 
     template <typename Element>
     QNRiffNote riffFileReadChordStrum (const Element& e)
     {
-        QNRiffNote note;
-        note.kind = 2;
-        note.string = 7;
-        note.velocity = juce::jlimit (0, 127, e.getIntAttribute ("Velocity"));
-        riffFileReadSpan (e, note);
+        auto note = riffFileStartNote (e, 2, 7);
         note.direction = riffFileText (e, "Direction") == "Down";
         note.strumTime = juce::jlimit (0, 1000, e.getIntAttribute ("Strum-Time"));
         note.articulation = riffFileIndexOr (QNERiffer::articulationAcronyms_, riffFileText (e, "Articulation"), 0);
         note.legato = riffFileIndexOr (QNRiffNote::legatoNames_, riffFileText (e, "Legato"), 0);
-        note.expPos = 50;
         note.chordRoot = riffFileIndexOr (NOTE_NAMES(), riffFileText (e, "Chord-Root"), 0);
         note.chordType = riffFileIndexOr (CHORD_TYPE_NAMES(), riffFileText (e, "Chord-Type"), 0);
         note.chordPos = juce::jlimit (0, 3, e.getIntAttribute ("Chord-Pos", 1) - 1);
-        note.duration = 100;
         return note;
     }
 
@@ -327,12 +318,9 @@ namespace
     /** to gets from's fields and takes its notes instead of copying them. */
     void takeWhole (QNRiff& from, QNRiff& to)
     {
-        std::array<juce::OwnedArray<QNRiffNote>, QNRiff::numNoteLists> notes;
-        for (size_t k = 0; k < notes.size(); ++k)
-            notes[k].swapWith (from.noteLists[k]);
-        to = from;
-        for (size_t k = 0; k < notes.size(); ++k)
-            to.noteLists[k].swapWith (notes[k]);
+        takeFieldsOnly (from, to);
+        for (size_t k = 0; k < from.noteLists.size(); ++k)
+            to.noteLists[k].swapWith (from.noteLists[k]);
     }
 
     template <typename Element>

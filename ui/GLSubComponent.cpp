@@ -69,8 +69,7 @@ void GLSubComponent::openGLContextClosing()
 
 void GLSubComponent::newOpenGLContextCreated()
 {
-    loadTextureToGL();
-    loadExTextureToGL();
+    loadTexturesToGL();
     for (auto* p : nestedPages)
         p->newOpenGLContextCreated();
 }
@@ -79,9 +78,7 @@ void GLSubComponent::paint (juce::Graphics& g)
 {
     if (glInitialised.load())
         return;
-    const auto& image = shownImage();
-    if (image.isValid())
-        g.drawImageAt (image, 0, 0);
+    paintShownImage (g);
 }
 
 void GLSubComponent::finishGLInitialization()

@@ -95,6 +95,19 @@ void GLTexturePool::loadExTextureToGL()
         exTexture.loadTextureToGL();
 }
 
+void GLTexturePool::loadTexturesToGL()
+{
+    loadTextureToGL();
+    loadExTextureToGL();
+}
+
+void GLTexturePool::paintShownImage (juce::Graphics& g) const
+{
+    const auto& image = shownImage();
+    if (image.isValid())
+        g.drawImageAt (image, 0, 0);
+}
+
 void GLTexturePool::setExImage (juce::Image image)
 {
     if (! image.isValid())

@@ -60,6 +60,11 @@ public:
 
     /** The picture to show in software. */
     const juce::Image& shownImage() const { return useEx.load() && exImage.isValid() ? exImage : backgroundImage; }
+    /** Paints the picture to show at the origin, when there is one (software painting). */
+    void paintShownImage (juce::Graphics& g) const;
+    /** Loads both pictures' textures: the background's, then the alternative's
+        (render thread, at a context's creation). */
+    void loadTexturesToGL();
 
 protected:
     void overlay (const juce::Point<int>& origin, const juce::Point<int>& size, bool blend,

@@ -52,15 +52,12 @@ void OpenGLComponent::paint (juce::Graphics& g)
 {
     if (glEnabled.load())
         return;
-    const auto& image = shownImage();
-    if (image.isValid())
-        g.drawImageAt (image, 0, 0);
+    paintShownImage (g);
 }
 
 void OpenGLComponent::newOpenGLContextCreated()
 {
-    loadTextureToGL();
-    loadExTextureToGL();
+    loadTexturesToGL();
     for (auto* p : pages)
         p->newOpenGLContextCreated();
     letGoOfCreatedContext();
@@ -91,18 +88,25 @@ void OpenGLComponent::openGLContextClosing()
     contextClosed.signal();
 }
 
-void OpenGLComponent::renderOpenGL()
+bool OpenGLComponent::followViewport (QNGLCalls& gl)
 {
-    auto& gl = QNGLCalls::current();
     const int width = getWidth();
     if (width <= 0)
-        return;
+        return false;
     const double scale = (double) gl.viewportWidth() / (double) width;
     if (scale != renderScale || std::isnan (scale))
     {
         renderScale = scale;
         pixelSize = { (int) (getWidth() * scale), (int) (getHeight() * scale) };
     }
+    return true;
+}
+
+void OpenGLComponent::renderOpenGL()
+{
+    auto& gl = QNGLCalls::current();
+    if (! followViewport (gl))
+        return;
     takeStagedExImage();
     for (auto* p : pages)
         p->takeStagedPictures();

@@ -2,6 +2,8 @@
 
 #include "GLSubComponent.h"
 
+class QNGLCalls;
+
 /** The host of OpenGL pages: owns the context (it is its renderer) and draws,
     every frame, its own picture, then every registered page's picture, then
     every page's live content. enableOpenGL attaches the context (once),
@@ -62,6 +64,11 @@ protected:
     /** Releases the context from the render thread at the end of its
         creation (see newOpenGLContextCreated). Render thread. */
     static void letGoOfCreatedContext();
+
+    /** Sets renderScale and pixelSize from the viewport's width when it
+        changed; false, and nothing set, while the component has no width.
+        The first step of a frame (render thread). */
+    bool followViewport (QNGLCalls& gl);
 
 private:
     bool drawComposedLayer();

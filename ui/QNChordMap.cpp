@@ -21,14 +21,6 @@ QNChordMap::QNChordMap (std::function<QNChordV1*()> source, const int* notes, in
 
 QNChordMap::~QNChordMap() = default;
 
-bool QNChordMap::enabledWithParents() const
-{
-    for (auto* c = static_cast<const juce::Component*> (this); c != nullptr; c = c->getParentComponent())
-        if (! c->isEnabled())
-            return false;
-    return true;
-}
-
 std::pair<int, int> QNChordMap::cellAt (juce::Point<int> p) const noexcept
 {
     const int s = (int) stringSpacing;
@@ -90,7 +82,7 @@ void QNChordMap::placeMark (int s, int fret)
 
 void QNChordMap::mouseDown (const juce::MouseEvent&)
 {
-    if (hoveredString < 0 || hoveredFret < 0 || ! enabledWithParents())
+    if (hoveredString < 0 || hoveredFret < 0 || ! isEnabled())
         return;
     auto* chord = chordSource ? chordSource() : nullptr;
     if (chord == nullptr || hoveredString >= QNChordV1::numStrings || openNotes == nullptr)

@@ -68,7 +68,6 @@ public:
 
 private:
     void placeMark (int s, int fret);
-    bool enabledWithParents() const;
 
     Mark hoverMark;
     std::array<Mark, 6> stringMarks {};

@@ -68,14 +68,6 @@ int QNStrumSEQMap::stepsPerPattern() const noexcept
     return juce::jmax (1, sequencer.stepsPerCycle.load (std::memory_order_relaxed));
 }
 
-bool QNStrumSEQMap::enabledWithParents() const
-{
-    for (auto* c = static_cast<const juce::Component*> (this); c != nullptr; c = c->getParentComponent())
-        if (! c->isEnabled())
-            return false;
-    return true;
-}
-
 void QNStrumSEQMap::patternReplaced() noexcept
 {
     selection = {};
@@ -142,7 +134,7 @@ void QNStrumSEQMap::mouseExit (const juce::MouseEvent&)
 void QNStrumSEQMap::mouseDown (const juce::MouseEvent& e)
 {
     auto* p = pattern();
-    if (p == nullptr || hoveredStep < 0 || hoveredRow < 0 || hoveredRow >= numRows || ! enabledWithParents())
+    if (p == nullptr || hoveredStep < 0 || hoveredRow < 0 || hoveredRow >= numRows || ! isEnabled())
         return;
 
     const int n = hoveredStep;
@@ -192,7 +184,7 @@ void QNStrumSEQMap::mouseDrag (const juce::MouseEvent& e)
 {
     auto* sel = selectedNote();
     const int x = e.getPosition().x;
-    if (sel == nullptr || x < 0 || ! enabledWithParents())
+    if (sel == nullptr || x < 0 || ! isEnabled())
         return;
     const int a = x / stepWidth;
     if (a >= stepsPerPattern())
@@ -236,7 +228,7 @@ void QNStrumSEQMap::mouseUp (const juce::MouseEvent& e)
 void QNStrumSEQMap::mouseDoubleClick (const juce::MouseEvent&)
 {
     auto* p = pattern();
-    if (p == nullptr || hoveredStep < 0 || hoveredRow < 0 || hoveredRow >= numRows || ! enabledWithParents())
+    if (p == nullptr || hoveredStep < 0 || hoveredRow < 0 || hoveredRow >= numRows || ! isEnabled())
         return;
     const int a = strumSEQNotes_[(size_t) hoveredRow];
     auto& notes = p->notes;

@@ -74,7 +74,6 @@ private:
     QNSEQPattern* pattern() const noexcept;
     QNSEQNote* selectedNote() noexcept;
     int stepsPerPattern() const noexcept;
-    bool enabledWithParents() const;
     void edited();
     void updateHover (juce::Point<int> p);
 

@@ -11,14 +11,6 @@ TableRowComp::TableRowComp (QNTableListBoxV1& o) : owner (o) {}
 
 TableRowComp::~TableRowComp() = default;
 
-bool TableRowComp::isRowEnabled() const
-{
-    for (auto* c = static_cast<const juce::Component*> (this); c != nullptr; c = c->getParentComponent())
-        if (! c->isEnabled())
-            return false;
-    return true;
-}
-
 void TableRowComp::update (int newRow, bool isSelected)
 {
     if (newRow != row || isSelected != selected)
@@ -69,7 +61,7 @@ void TableRowComp::mouseDown (const juce::MouseEvent& e)
 {
     dragging = false;
     selectOnMouseUp = false;
-    if (! isRowEnabled())
+    if (! isEnabled())
         return;
     if (selected)
     {
@@ -82,7 +74,7 @@ void TableRowComp::mouseDown (const juce::MouseEvent& e)
 void TableRowComp::mouseDrag (const juce::MouseEvent& e)
 {
     auto* model = owner.getModel();
-    if (! isRowEnabled() || model == nullptr || ! e.mouseWasDraggedSinceMouseDown() || dragging)
+    if (! isEnabled() || model == nullptr || ! e.mouseWasDraggedSinceMouseDown() || dragging)
         return;
     juce::SparseSet<int> rows;
     if (selected)
@@ -100,7 +92,7 @@ void TableRowComp::mouseDrag (const juce::MouseEvent& e)
 
 void TableRowComp::mouseUp (const juce::MouseEvent& e)
 {
-    if (! selectOnMouseUp || e.mouseWasDraggedSinceMouseDown() || ! isRowEnabled())
+    if (! selectOnMouseUp || e.mouseWasDraggedSinceMouseDown() || ! isEnabled())
         return;
     selectAndReportClick (e, true);
 }

@@ -39,7 +39,6 @@ public:
     bool selectOnMouseUp = false;
 
 private:
-    bool isRowEnabled() const;
     /** Selects the row as a press (or release) with the event's keys would and
         tells the model which cell was clicked. */
     void selectAndReportClick (const juce::MouseEvent& e, bool isMouseUp);
