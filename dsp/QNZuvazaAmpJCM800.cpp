@@ -7,16 +7,6 @@
 
 namespace GAMP_JCM800
 {
-    FundalmentalEQ::FundalmentalEQ()
-    {
-        QNAmpFilterSetup::biquad (lowShelf, QNAmpFilter::lowShelf, 100.0f, 0.8f, -24.0f);
-        QNAmpFilterSetup::biquad (peak, QNAmpFilter::peak, 300.0f, 0.5f, -5.0f);
-        QNAmpFilterSetup::biquad (highShelf, QNAmpFilter::highShelf, 650.0f, 0.6f, 12.0f);
-        lowPass.createLPF (44100.0f, 3500.0f, 1.0f, 1);
-        for (auto* f : { &lowShelf, &peak, &highShelf, &lowPass })
-            addSubProcessor (f);
-    }
-
     MiddleControl::MiddleControl() : SingleValueControl (5.0f)
     {
         QNAmpFilterSetup::biquad (peak, QNAmpFilter::peak, 1000.0f, 0.75f, 0.0f);

@@ -3,16 +3,6 @@
 
 namespace GAMP_TWIN
 {
-    FundamentalEQ::FundamentalEQ()
-    {
-        QNAmpFilterSetup::biquad (lowShelf, QNAmpFilter::lowShelf, 50.0f, 0.75f, -18.0f);
-        QNAmpFilterSetup::biquad (peak, QNAmpFilter::peak, 450.0f, 0.6f, -13.0f);
-        QNAmpFilterSetup::biquad (highShelf, QNAmpFilter::highShelf, 1800.0f, 0.5f, 9.0f);
-        lowPass.createLPF (44100.0f, 13000.0f, 1.0f, 4);
-        for (auto* f : { &lowShelf, &peak, &highShelf, &lowPass })
-            addSubProcessor (f);
-    }
-
     ToneKnob::ToneKnob (int kind, float frequency) : SingleValueControl (5.5f)
     {
         QNAmpFilterSetup::biquad (filter, kind, frequency, 0.5f, 0.0f);
