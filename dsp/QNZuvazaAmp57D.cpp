@@ -24,9 +24,7 @@ namespace GAMP_57
         band.addInputGainControl (this, { 1.0f, 3.5f, 12.0f, -3.0f, 0.0f, 21.0f });
         model().lowPass.addFreqControl (this, { 1.0f, 3.5f, 12.0f, 20000.0f, 15000.0f, 9000.0f });
         multiBand.addBandCompressor (band.model.get(), 20.0f, 20000.0f);
-        postGain = &post;
-        addSubProcessor (&multiBand);
-        addSubProcessor (&post);
+        addGainStages (nullptr, &post);
     }
 
     VolumeControl57::~VolumeControl57() = default;

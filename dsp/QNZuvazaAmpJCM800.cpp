@@ -33,11 +33,7 @@ namespace GAMP_JCM800
         multiBand.addBandCompressor (band2.model.get(), 125.0f, 500.0f);
         multiBand.addBandCompressor (band3.model.get(), 500.0f, 2000.0f);
         multiBand.addBandCompressor (band4.model.get(), 2000.0f, 20000.0f);
-        preGain = &pre;
-        postGain = &post;
-        addSubProcessor (&pre);
-        addSubProcessor (&multiBand);
-        addSubProcessor (&post);
+        addGainStages (&pre, &post);
     }
 
     VolumeControlJCM800::~VolumeControlJCM800() = default;

@@ -19,9 +19,7 @@ namespace GAMP_TWIN
         highBand.addInputGainControl (this, { 1.0f, 3.5f, 10.0f, -3.0f, 0.0f, 24.0f });
         multiBand.addBandCompressor (lowBand.model.get(), 20.0f, 750.0f);
         multiBand.addBandCompressor (highBand.model.get(), 750.0f, 20000.0f);
-        postGain = &post;
-        addSubProcessor (&multiBand);
-        addSubProcessor (&post);
+        addGainStages (nullptr, &post);
     }
 
     VolumeControlTwin::~VolumeControlTwin() = default;
