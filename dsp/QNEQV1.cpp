@@ -95,6 +95,13 @@ void QNEQV1::WorkBuffers::ensure (int n)
             c.resize ((size_t) n, 0.0f);
 }
 
+void QNEQV1::WorkBuffers::copyFrom (float* const* source, int numChannels, int n)
+{
+    ensure (n);
+    for (int c = 0; c < numChannels; ++c)
+        std::copy (source[c], source[c] + n, get (c));
+}
+
 QNEQV1::QNEQV1()
 {
     for (int b = 0; b < numBands; ++b)
@@ -840,10 +847,8 @@ int QNEQV1::crossfadeInto (float* const* channels, WorkBuffers& copy, int numCha
 void QNEQV1::switchStep (float* const* channels, int numChannels, int n) noexcept
 {
     auto& r = switchRecord;
-    r.work.ensure (n);
+    r.work.copyFrom (channels, numChannels, n);
     float* copies[2] = { r.work.get (0), r.work.get (1) };
-    for (int c = 0; c < numChannels; ++c)
-        std::copy (channels[c], channels[c] + n, copies[c]);
     if (r.target != nullptr)
         runFilter (*r.target, copies, numChannels, n);
     if (r.source != nullptr)
@@ -893,10 +898,8 @@ void QNEQV1::fadeOutStep (float* const* channels, int numChannels, int n) noexce
 void QNEQV1::fadeInStep (float* const* channels, int numChannels, int n) noexcept
 {
     auto& f = fadeInRecord;
-    f.work.ensure (n);
+    f.work.copyFrom (channels, numChannels, n);
     float* copies[2] = { f.work.get (0), f.work.get (1) };
-    for (int c = 0; c < numChannels; ++c)
-        std::copy (channels[c], channels[c] + n, copies[c]);
     if (f.single != nullptr)
         runFilter (*f.single, copies, numChannels, n);
     else if (f.list != nullptr)
