@@ -503,6 +503,19 @@ void QNEQV1::fadeOutWorkingInstance (int b) noexcept
 }
 
 //==============================================================================
+namespace
+{
+    /** Stores value, truncated and held within lo..hi; false when that is already stored. */
+    bool storeBandChoice (std::atomic<int>& stored, float value, int lo, int hi) noexcept
+    {
+        const int v = std::clamp ((int) value, lo, hi);
+        if (v == stored.load())
+            return false;
+        stored = v;
+        return true;
+    }
+} // namespace
+
 void QNEQV1::setParam (int b, int type, float value)
 {
     if (b < 0 || b >= numBands)
@@ -512,10 +525,8 @@ void QNEQV1::setParam (int b, int type, float value)
     {
         case eqType:
         {
-            const int v = std::clamp ((int) value, 0, 4);
-            if (v == bandTypes[ub].load())
+            if (! storeBandChoice (bandTypes[ub], value, 0, 4))
                 return;
-            bandTypes[ub] = v;
             logParam ("type", value, b);
             if (! initialised.load())
                 return;
@@ -556,10 +567,8 @@ void QNEQV1::setParam (int b, int type, float value)
         }
         case eqOrder:
         {
-            const int v = std::clamp ((int) value, 1, 6);
-            if (v == bandOrders[ub].load())
+            if (! storeBandChoice (bandOrders[ub], value, 1, 6))
                 return;
-            bandOrders[ub] = v;
             logParam ("order", value, b);
             const int bandType = bandTypes[ub].load();
             if (! initialised.load() || (bandType != 0 && bandType != 4))
