@@ -120,11 +120,7 @@ VoicingGain::VoicingGain (const VoicingTable& t)
     for (size_t i = 0; i < bands.size(); ++i)
         multiBand.addBandCompressor (bands[i]->model.get(), t.bands[i].lowHz, t.bands[i].highHz);
     multiBand.useFusedBands();
-    preGain = &pre;
-    postGain = &post;
-    addSubProcessor (&pre);
-    addSubProcessor (&multiBand);
-    addSubProcessor (&post);
+    addGainStages (&pre, &post);
 }
 
 VoicingGain::~VoicingGain() = default;

@@ -35,9 +35,7 @@ namespace GPedalBossHM2
         multiBand.addBandCompressor (lowBand.model.get(), 20.0f, 500.0f);
         multiBand.addBandCompressor (midBand.model.get(), 500.0f, 2000.0f);
         multiBand.addBandCompressor (highBand.model.get(), 2000.0f, 20000.0f);
-        preGain = &pre;
-        addSubProcessor (&pre);
-        addSubProcessor (&multiBand);
+        addGainStages (&pre, nullptr);
     }
 
     DistControl::~DistControl() = default;

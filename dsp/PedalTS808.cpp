@@ -178,9 +178,7 @@ namespace GPedalTS808
         multiBand.addBandCompressor (lowBand.model.get(), 20.0f, 700.0f);
         multiBand.addBandCompressor (highBand.model.get(), 700.0f, 20000.0f);
         multiBand.useFusedBands();
-        preGain = &pre;
-        addSubProcessor (&pre);
-        addSubProcessor (&multiBand);
+        addGainStages (&pre, nullptr);
     }
 
     PedalGain::~PedalGain() = default;

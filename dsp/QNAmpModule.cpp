@@ -431,16 +431,7 @@ void QNAmpFilter::changeQ (float newQ)
 
 QNAmpFilter::Design QNAmpFilter::currentDesign (bool bandPassRedesign) const noexcept
 {
-    Design d;
-    d.kind = kind;
-    d.rate = sampleRate;
-    d.frequency = frequency;
-    d.upper = upperFrequency;
-    d.q = q;
-    d.gainDb = gainDb;
-    d.order = order;
-    d.bandPassRedesign = bandPassRedesign;
-    return d;
+    return Design { kind, sampleRate, frequency, upperFrequency, q, gainDb, order, bandPassRedesign };
 }
 
 void QNAmpFilter::postDesign (const Design& d) noexcept

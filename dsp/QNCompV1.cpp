@@ -176,22 +176,23 @@ void QNCompressorV1::updateCurveAndTable()
     handOver (curve.genLKTable());
 }
 
-bool QNCompressorV1::setThreshold (float db)
+bool QNCompressorV1::changeCurveSetting (float& setting, float value)
 {
-    if (std::abs ((double) db - (double) threshold) <= 0.01)
+    if (std::abs ((double) value - (double) setting) <= 0.01)
         return false;
-    threshold = db;
+    setting = value;
     updateCurveAndTable();
     return true;
 }
 
+bool QNCompressorV1::setThreshold (float db)
+{
+    return changeCurveSetting (threshold, db);
+}
+
 bool QNCompressorV1::setRatio (float r)
 {
-    if (std::abs ((double) r - (double) ratio) <= 0.01)
-        return false;
-    ratio = r;
-    updateCurveAndTable();
-    return true;
+    return changeCurveSetting (ratio, r);
 }
 
 void QNCompressorV1::setSoftKnee (bool on)

@@ -132,6 +132,8 @@ private:
     template <bool automaticRelease, bool rmsMode>
     double step (double x) noexcept;
     void updateCurveAndTable();
+    /** Stores value in setting and follows with the curve and table, unless it is within 0.01 of it. */
+    bool changeCurveSetting (float& setting, float value);
     void handOver (std::unique_ptr<QNLookupTable> table);
 
     std::unique_ptr<QNLookupTable> currentTable;

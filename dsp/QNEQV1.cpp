@@ -95,6 +95,13 @@ void QNEQV1::WorkBuffers::ensure (int n)
             c.resize ((size_t) n, 0.0f);
 }
 
+void QNEQV1::WorkBuffers::copyFrom (float* const* source, int numChannels, int n)
+{
+    ensure (n);
+    for (int c = 0; c < numChannels; ++c)
+        std::copy (source[c], source[c] + n, get (c));
+}
+
 QNEQV1::QNEQV1()
 {
     for (int b = 0; b < numBands; ++b)
@@ -496,6 +503,19 @@ void QNEQV1::fadeOutWorkingInstance (int b) noexcept
 }
 
 //==============================================================================
+namespace
+{
+    /** Stores value, truncated and held within lo..hi; false when that is already stored. */
+    bool storeBandChoice (std::atomic<int>& stored, float value, int lo, int hi) noexcept
+    {
+        const int v = std::clamp ((int) value, lo, hi);
+        if (v == stored.load())
+            return false;
+        stored = v;
+        return true;
+    }
+} // namespace
+
 void QNEQV1::setParam (int b, int type, float value)
 {
     if (b < 0 || b >= numBands)
@@ -505,10 +525,8 @@ void QNEQV1::setParam (int b, int type, float value)
     {
         case eqType:
         {
-            const int v = std::clamp ((int) value, 0, 4);
-            if (v == bandTypes[ub].load())
+            if (! storeBandChoice (bandTypes[ub], value, 0, 4))
                 return;
-            bandTypes[ub] = v;
             logParam ("type", value, b);
             if (! initialised.load())
                 return;
@@ -549,10 +567,8 @@ void QNEQV1::setParam (int b, int type, float value)
         }
         case eqOrder:
         {
-            const int v = std::clamp ((int) value, 1, 6);
-            if (v == bandOrders[ub].load())
+            if (! storeBandChoice (bandOrders[ub], value, 1, 6))
                 return;
-            bandOrders[ub] = v;
             logParam ("order", value, b);
             const int bandType = bandTypes[ub].load();
             if (! initialised.load() || (bandType != 0 && bandType != 4))
@@ -840,10 +856,8 @@ int QNEQV1::crossfadeInto (float* const* channels, WorkBuffers& copy, int numCha
 void QNEQV1::switchStep (float* const* channels, int numChannels, int n) noexcept
 {
     auto& r = switchRecord;
-    r.work.ensure (n);
+    r.work.copyFrom (channels, numChannels, n);
     float* copies[2] = { r.work.get (0), r.work.get (1) };
-    for (int c = 0; c < numChannels; ++c)
-        std::copy (channels[c], channels[c] + n, copies[c]);
     if (r.target != nullptr)
         runFilter (*r.target, copies, numChannels, n);
     if (r.source != nullptr)
@@ -893,10 +907,8 @@ void QNEQV1::fadeOutStep (float* const* channels, int numChannels, int n) noexce
 void QNEQV1::fadeInStep (float* const* channels, int numChannels, int n) noexcept
 {
     auto& f = fadeInRecord;
-    f.work.ensure (n);
+    f.work.copyFrom (channels, numChannels, n);
     float* copies[2] = { f.work.get (0), f.work.get (1) };
-    for (int c = 0; c < numChannels; ++c)
-        std::copy (channels[c], channels[c] + n, copies[c]);
     if (f.single != nullptr)
         runFilter (*f.single, copies, numChannels, n);
     else if (f.list != nullptr)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -95,18 +96,8 @@ namespace QNFastMath
         return v;
     }
     inline void store4 (float* p, Float4 v) noexcept { std::memcpy (p, &v, sizeof v); }
-    inline Int4 bitsOf (Float4 v) noexcept
-    {
-        Int4 b;
-        std::memcpy (&b, &v, sizeof b);
-        return b;
-    }
-    inline Float4 floatsOf (Int4 b) noexcept
-    {
-        Float4 v;
-        std::memcpy (&v, &b, sizeof v);
-        return v;
-    }
+    inline Int4 bitsOf (Float4 v) noexcept { return std::bit_cast<Int4> (v); }
+    inline Float4 floatsOf (Int4 b) noexcept { return std::bit_cast<Float4> (b); }
     /** Per lane: a where the mask (a comparison's result) is set, else b. */
     inline Float4 select (Int4 mask, Float4 a, Float4 b) noexcept
     {

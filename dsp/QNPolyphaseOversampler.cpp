@@ -48,6 +48,29 @@ void storeStates (QNPolyphaseOversampler::Paths& p, const PolyLanes* v, int sect
     }
 }
 
+/** Runs x through the first-order all-pass sections: returns the lanes after
+    E sections and leaves x as it is after all D. */
+template <int D, int E>
+__attribute__ ((always_inline)) inline PolyLanes runSections (const PolyLanes* a, PolyLanes* v, PolyLanes& x) noexcept
+{
+#pragma GCC unroll 16
+    for (int j = 0; j < E; ++j)
+    {
+        const PolyLanes y = a[j] * x + v[j];
+        v[j] = x - a[j] * y;
+        x = y;
+    }
+    const PolyLanes delayed = x;
+#pragma GCC unroll 16
+    for (int j = E; j < D; ++j)
+    {
+        const PolyLanes y = a[j] * x + v[j];
+        v[j] = x - a[j] * y;
+        x = y;
+    }
+    return delayed;
+}
+
 /** D sections on the direct path, E (D or D - 1) on the delayed one: the
     delayed lanes' output is taken after E sections, the direct lanes' after D. */
 template <int D, int E>
@@ -60,21 +83,7 @@ void upPass (QNPolyphaseOversampler::Paths& p, const float* l, const float* r, f
     {
         const float right = stereo ? r[i] : 0.0f;
         PolyLanes x { l[i], l[i], right, right };
-#pragma GCC unroll 16
-        for (int j = 0; j < E; ++j)
-        {
-            const PolyLanes y = a[j] * x + v[j];
-            v[j] = x - a[j] * y;
-            x = y;
-        }
-        const PolyLanes delayed = x;
-#pragma GCC unroll 16
-        for (int j = E; j < D; ++j)
-        {
-            const PolyLanes y = a[j] * x + v[j];
-            v[j] = x - a[j] * y;
-            x = y;
-        }
+        const PolyLanes delayed = runSections<D, E> (a, v, x);
         outL[2 * i] = x[0];
         outL[2 * i + 1] = delayed[1];
         if (stereo)
@@ -96,21 +105,7 @@ void downPass (QNPolyphaseOversampler::Paths& p, float* delay, const float* inL,
     for (int i = 0; i < n; ++i)
     {
         PolyLanes x { inL[2 * i], inL[2 * i + 1], stereo ? inR[2 * i] : 0.0f, stereo ? inR[2 * i + 1] : 0.0f };
-#pragma GCC unroll 16
-        for (int j = 0; j < E; ++j)
-        {
-            const PolyLanes y = a[j] * x + v[j];
-            v[j] = x - a[j] * y;
-            x = y;
-        }
-        const PolyLanes delayed = x;
-#pragma GCC unroll 16
-        for (int j = E; j < D; ++j)
-        {
-            const PolyLanes y = a[j] * x + v[j];
-            v[j] = x - a[j] * y;
-            x = y;
-        }
+        const PolyLanes delayed = runSections<D, E> (a, v, x);
         outL[i] = (delayL + x[0]) * 0.5f;
         delayL = delayed[1];
         if (stereo)

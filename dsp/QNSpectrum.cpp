@@ -1,6 +1,7 @@
 #include "QNSpectrum.h"
 
 #include "BlockExtrema.h"
+#include "RingSlots.h"
 
 #define BOOST_ALLOW_DEPRECATED_HEADERS 1
 #include <boost/math/interpolators/cubic_b_spline.hpp>
@@ -12,15 +13,12 @@ FFTBuffer::FFTBuffer (int length) : frameLength (length), slots ((size_t) (numSl
 
 int FFTBuffer::getNumReady() const noexcept
 {
-    int ready = writePosition.load() - readPosition.load();
-    if (ready < 0)
-        ready += numSlots;
-    return ready;
+    return RingSlots::ready (writePosition.load(), readPosition.load(), numSlots);
 }
 
 int FFTBuffer::getFreeSpace() const noexcept
 {
-    return numSlots - getNumReady() - 1;
+    return RingSlots::space (writePosition.load(), readPosition.load(), numSlots);
 }
 
 bool FFTBuffer::push (const double* frame) noexcept

@@ -1,4 +1,5 @@
 #include "QNWaveHistory.h"
+#include "RingSlots.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,15 +24,12 @@ float QNWaveSimple::toStoredDb (float v) noexcept
 
 int QNWaveSimple::getSize() const noexcept
 {
-    int ready = writePosition.load() - readPosition.load();
-    if (ready < 0)
-        ready += capacity;
-    return ready;
+    return RingSlots::ready (writePosition.load(), readPosition.load(), capacity);
 }
 
 int QNWaveSimple::freeSpace() const noexcept
 {
-    return capacity - getSize() - 1;
+    return RingSlots::space (writePosition.load(), readPosition.load(), capacity);
 }
 
 void QNWaveSimple::publish() noexcept

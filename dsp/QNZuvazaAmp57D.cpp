@@ -6,16 +6,6 @@
 
 namespace GAMP_57
 {
-    FundalmentalEQ::FundalmentalEQ()
-    {
-        QNAmpFilterSetup::biquad (lowShelf, QNAmpFilter::lowShelf, 30.0f, 1.0f, -6.0f);
-        QNAmpFilterSetup::biquad (peak, QNAmpFilter::peak, 50.0f, 0.35f, 6.0f);
-        QNAmpFilterSetup::biquad (highShelf, QNAmpFilter::highShelf, 90.0f, 0.5f, 0.0f);
-        lowPass.createLPF (44100.0f, 15000.0f, 1.0f, 3);
-        for (auto* f : { &lowShelf, &peak, &highShelf, &lowPass })
-            addSubProcessor (f);
-    }
-
     ToneControl::ToneControl() : SingleValueControl (6.0f)
     {
         QNAmpFilterSetup::biquad (cutShelf, QNAmpFilter::highShelf, 4000.0f, 0.5f, 0.0f);
@@ -34,9 +24,7 @@ namespace GAMP_57
         band.addInputGainControl (this, { 1.0f, 3.5f, 12.0f, -3.0f, 0.0f, 21.0f });
         model().lowPass.addFreqControl (this, { 1.0f, 3.5f, 12.0f, 20000.0f, 15000.0f, 9000.0f });
         multiBand.addBandCompressor (band.model.get(), 20.0f, 20000.0f);
-        postGain = &post;
-        addSubProcessor (&multiBand);
-        addSubProcessor (&post);
+        addGainStages (nullptr, &post);
     }
 
     VolumeControl57::~VolumeControl57() = default;

@@ -1,18 +1,11 @@
 #pragma once
 
 #include "CMModelARSmooth.h"
+#include "ShelfPeakInputEQ.h"
 #include "VolumeControl.h"
 
 namespace GAMP_57
 {
-    /** Fixed input EQ: low shelf, peak, high shelf, Butterworth low-pass. */
-    class FundalmentalEQ : public AmpProcessor
-    {
-    public:
-        FundalmentalEQ();
-        QNAmpFilter lowShelf, peak, highShelf, lowPass;
-    };
-
     /** Tone knob (1..12) with its two high shelves (4000 Hz cut, 300 Hz lift). */
     class ToneControl : public SingleValueControl
     {
@@ -67,7 +60,8 @@ public:
     /** Applies one knob value (held within 1..12; NaN and unknown indices are ignored). */
     void setParam (ParamIndex index, float value);
 
-    GAMP_57::FundalmentalEQ inputEQ;
+    /** Fixed input EQ: low shelf, peak, high shelf, Butterworth low-pass. */
+    ShelfPeakInputEQ inputEQ { { 30.0f, 1.0f, -6.0f }, { 50.0f, 0.35f, 6.0f }, { 90.0f, 0.5f, 0.0f }, 15000.0f, 3 };
     GAMP_57::ToneControl tone;
     GAMP_57::VolumeControl57 gain;
     QNOverSamplingProcessor oversampler { &gain, GAMP_57::gainStageResampling() };

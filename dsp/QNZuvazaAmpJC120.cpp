@@ -177,11 +177,7 @@ namespace GAMP_JC120
         multiBand.addBandCompressor (band2.model.get(), 200.0f, 3000.0f);
         multiBand.addBandCompressor (band3.model.get(), 3000.0f, 20000.0f);
         multiBand.useFusedBands();
-        preGain = &pre;
-        postGain = &post;
-        addSubProcessor (&pre);
-        addSubProcessor (&multiBand);
-        addSubProcessor (&post);
+        addGainStages (&pre, &post);
     }
 
     VolumeControlJC120::~VolumeControlJC120() = default;

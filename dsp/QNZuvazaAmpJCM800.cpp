@@ -7,16 +7,6 @@
 
 namespace GAMP_JCM800
 {
-    FundalmentalEQ::FundalmentalEQ()
-    {
-        QNAmpFilterSetup::biquad (lowShelf, QNAmpFilter::lowShelf, 100.0f, 0.8f, -24.0f);
-        QNAmpFilterSetup::biquad (peak, QNAmpFilter::peak, 300.0f, 0.5f, -5.0f);
-        QNAmpFilterSetup::biquad (highShelf, QNAmpFilter::highShelf, 650.0f, 0.6f, 12.0f);
-        lowPass.createLPF (44100.0f, 3500.0f, 1.0f, 1);
-        for (auto* f : { &lowShelf, &peak, &highShelf, &lowPass })
-            addSubProcessor (f);
-    }
-
     MiddleControl::MiddleControl() : SingleValueControl (5.0f)
     {
         QNAmpFilterSetup::biquad (peak, QNAmpFilter::peak, 1000.0f, 0.75f, 0.0f);
@@ -43,11 +33,7 @@ namespace GAMP_JCM800
         multiBand.addBandCompressor (band2.model.get(), 125.0f, 500.0f);
         multiBand.addBandCompressor (band3.model.get(), 500.0f, 2000.0f);
         multiBand.addBandCompressor (band4.model.get(), 2000.0f, 20000.0f);
-        preGain = &pre;
-        postGain = &post;
-        addSubProcessor (&pre);
-        addSubProcessor (&multiBand);
-        addSubProcessor (&post);
+        addGainStages (&pre, &post);
     }
 
     VolumeControlJCM800::~VolumeControlJCM800() = default;

@@ -4,20 +4,13 @@
 #include "CMHKModel.h"
 #include "CMHKModelARSmooth.h"
 #include "CMModelARSmooth.h"
+#include "ShelfPeakInputEQ.h"
 #include "VolumeControl.h"
 
 #include <vector>
 
 namespace GAMP_JCM800
 {
-    /** Fixed input EQ: low shelf, peak, high shelf, first-order Butterworth low-pass. */
-    class FundalmentalEQ : public AmpProcessor
-    {
-    public:
-        FundalmentalEQ();
-        QNAmpFilter lowShelf, peak, highShelf, lowPass;
-    };
-
     /** Middle knob with its 1000 Hz peak. */
     class MiddleControl : public SingleValueControl
     {
@@ -86,7 +79,8 @@ public:
     /** Applies one value: knobs held within 0..10, the post EQ on above 0.5; NaN and unknown indices ignored. */
     void setParam (ParamIndex index, float value);
 
-    GAMP_JCM800::FundalmentalEQ inputEQ;
+    /** Fixed input EQ: low shelf, peak, high shelf, first-order Butterworth low-pass. */
+    ShelfPeakInputEQ inputEQ { { 100.0f, 0.8f, -24.0f }, { 300.0f, 0.5f, -5.0f }, { 650.0f, 0.6f, 12.0f }, 3500.0f, 1 };
     SingleValueControl bass { 5.0f };
     GAMP_JCM800::MiddleControl middle;
     SingleValueControl treble { 5.0f }, presence { 5.0f };

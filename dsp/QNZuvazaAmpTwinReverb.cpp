@@ -3,16 +3,6 @@
 
 namespace GAMP_TWIN
 {
-    FundamentalEQ::FundamentalEQ()
-    {
-        QNAmpFilterSetup::biquad (lowShelf, QNAmpFilter::lowShelf, 50.0f, 0.75f, -18.0f);
-        QNAmpFilterSetup::biquad (peak, QNAmpFilter::peak, 450.0f, 0.6f, -13.0f);
-        QNAmpFilterSetup::biquad (highShelf, QNAmpFilter::highShelf, 1800.0f, 0.5f, 9.0f);
-        lowPass.createLPF (44100.0f, 13000.0f, 1.0f, 4);
-        for (auto* f : { &lowShelf, &peak, &highShelf, &lowPass })
-            addSubProcessor (f);
-    }
-
     ToneKnob::ToneKnob (int kind, float frequency) : SingleValueControl (5.5f)
     {
         QNAmpFilterSetup::biquad (filter, kind, frequency, 0.5f, 0.0f);
@@ -29,9 +19,7 @@ namespace GAMP_TWIN
         highBand.addInputGainControl (this, { 1.0f, 3.5f, 10.0f, -3.0f, 0.0f, 24.0f });
         multiBand.addBandCompressor (lowBand.model.get(), 20.0f, 750.0f);
         multiBand.addBandCompressor (highBand.model.get(), 750.0f, 20000.0f);
-        postGain = &post;
-        addSubProcessor (&multiBand);
-        addSubProcessor (&post);
+        addGainStages (nullptr, &post);
     }
 
     VolumeControlTwin::~VolumeControlTwin() = default;

@@ -1,20 +1,13 @@
 #pragma once
 
 #include "CMModelARSmooth.h"
+#include "ShelfPeakInputEQ.h"
 #include "VolumeControl.h"
 
 #include <atomic>
 
 namespace GAMP_TWIN
 {
-    /** Fixed input EQ (normal or bright tuning). */
-    class FundamentalEQ : public AmpProcessor
-    {
-    public:
-        FundamentalEQ();
-        QNAmpFilter lowShelf, peak, highShelf, lowPass;
-    };
-
     /** A tone knob (1..10) with its own filter. */
     class ToneKnob : public SingleValueControl
     {
@@ -64,7 +57,8 @@ public:
     /** Applies one value: knobs held within 1..10, Bright on above 0.5; NaN and unknown indices ignored. */
     void setParam (ParamIndex index, float value);
 
-    GAMP_TWIN::FundamentalEQ inputEQ;
+    /** Fixed input EQ (normal or bright tuning). */
+    ShelfPeakInputEQ inputEQ { { 50.0f, 0.75f, -18.0f }, { 450.0f, 0.6f, -13.0f }, { 1800.0f, 0.5f, 9.0f }, 13000.0f, 4 };
     std::atomic<bool> brightOn { false };
     GAMP_TWIN::ToneKnob bass, middle, treble;
     GAMP_TWIN::VolumeControlTwin volume;

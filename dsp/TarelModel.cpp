@@ -63,19 +63,11 @@ namespace
 typedef float Lanes8 __attribute__ ((vector_size (32)));
 typedef std::int32_t Ints8 __attribute__ ((vector_size (32)));
 
-inline Lanes8 floats8 (Ints8 b) noexcept
-{
-    Lanes8 v;
-    std::memcpy (&v, &b, sizeof v);
-    return v;
-}
+// The builtin rather than std::bit_cast, whose instance would be a function
+// built without AVX returning an eight-lane vector.
+inline Lanes8 floats8 (Ints8 b) noexcept { return __builtin_bit_cast (Lanes8, b); }
 
-inline Ints8 bits8 (Lanes8 v) noexcept
-{
-    Ints8 b;
-    std::memcpy (&b, &v, sizeof b);
-    return b;
-}
+inline Ints8 bits8 (Lanes8 v) noexcept { return __builtin_bit_cast (Ints8, v); }
 
 inline Lanes8 select8 (Ints8 mask, Lanes8 a, Lanes8 b) noexcept
 {

@@ -13,3 +13,14 @@ void VolumeControl::setValue (float v)
     if (postGain != nullptr)
         postGain->updateGainFromControls();
 }
+
+void VolumeControl::addGainStages (QNAmpGainWrap* pre, QNAmpGainWrap* post)
+{
+    preGain = pre;
+    postGain = post;
+    if (pre != nullptr)
+        addSubProcessor (pre);
+    addSubProcessor (&multiBand);
+    if (post != nullptr)
+        addSubProcessor (post);
+}

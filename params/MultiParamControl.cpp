@@ -70,13 +70,7 @@ void MultiParamControl::checkUpdate()
             mark (nullptr, QNParamRow::fromIndex (index));
     });
 
-    for (size_t i = 0; i < items.size(); ++i)
-    {
-        auto* c = items[i];
-
-        if (c->dirty.exchange (false))
-            c->update();
-    }
+    updateDirty (items);
 }
 
 long MultiParamControl::size()

@@ -51,13 +51,7 @@ void ParamControls::checkUpdate()
         for (auto* c : items)
             c->dirty.store (true);
 
-    for (size_t i = 0; i < items.size(); ++i)
-    {
-        auto* c = items[i];
-
-        if (c->dirty.exchange (false))
-            c->update();
-    }
+    updateDirty (items);
 }
 
 long ParamControls::size()

@@ -2,6 +2,8 @@
 
 #include "QNParamRow.h"
 
+#include <vector>
+
 class QNAutomationControl;
 
 /** A registry of bound controls: marks them dirty when their value changed and lets the
@@ -29,4 +31,18 @@ public:
     virtual void checkUpdate() = 0;
     /** Number of registrations. */
     virtual long size() = 0;
+
+protected:
+    /** By position, clears each control's mark and calls update() when it was set; the
+        size is read again after every update(). */
+    template <typename Control>
+    static void updateDirty (const std::vector<Control*>& controls)
+    {
+        for (size_t i = 0; i < controls.size(); ++i)
+        {
+            auto* c = controls[i];
+            if (c->dirty.exchange (false))
+                c->update();
+        }
+    }
 };

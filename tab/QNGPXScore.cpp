@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 
 namespace
 {
@@ -90,8 +91,13 @@ namespace
 
         static int64_t costOf (const QNTabBeat& beat) { return 1 + (int64_t) beat.voices[0].notes.size(); }
 
-        template <typename Map>
-        static void index (Map& map, int id, size_t position) { map.emplace (id, position); } // keeps the first
+        /** Appends record to list and maps id to its position; an id seen before keeps its first position. */
+        template <typename Map, typename List, typename Record>
+        static void add (Map& map, int id, List& list, Record&& record)
+        {
+            map.emplace (id, list.size());
+            list.push_back (std::forward<Record> (record));
+        }
 
         template <typename Map>
         static int find (const Map& map, int id)
@@ -134,8 +140,7 @@ namespace
                 }
             });
 
-            Tables::index (tables.rhythmById, rhythm.id, tables.rhythms.size());
-            tables.rhythms.push_back (rhythm);
+            Tables::add (tables.rhythmById, rhythm.id, tables.rhythms, rhythm);
         });
     }
 
@@ -379,8 +384,7 @@ namespace
                     record.beats[i].sourceId = ids[i];
             }
 
-            Tables::index (tables.voiceById, record.sourceId, tables.voices.size());
-            tables.voices.push_back (std::move (record));
+            Tables::add (tables.voiceById, record.sourceId, tables.voices, std::move (record));
         });
     }
 
@@ -488,8 +492,7 @@ namespace
                 beat.effect.strokeValue = x < 31 ? 64 : std::max (1, 1920 / x);
             }
 
-            Tables::index (tables.beatById, beat.sourceId, tables.beats.size());
-            tables.beats.push_back (std::move (beat));
+            Tables::add (tables.beatById, beat.sourceId, tables.beats, std::move (beat));
         });
     }
 
@@ -633,8 +636,7 @@ namespace
                                                               std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
             }
 
-            Tables::index (tables.noteById, note.sourceId, tables.notes.size());
-            tables.notes.push_back (std::move (note));
+            Tables::add (tables.noteById, note.sourceId, tables.notes, std::move (note));
         });
     }
 

@@ -64,31 +64,26 @@ namespace ToneStack
         using detail::ZaParts::minusRes;
     };
 
+    /** Zb (overC1) or Zc: "Cap" C1 (C2 for Zc) parallel to "Res" R C2 / (C1 + C2)
+        (R C1 / (C1 + C2) for Zc). */
+    template <bool overC1>
+    struct ZParallel : private detail::ZParallelParts, public Parallel<TerminatedCapacitor, TerminatedResistor>
+    {
+        ZParallel (double T, double R, double c1, double c2, const juce::String& elementName)
+            : detail::ZParallelParts (T, R, overC1 ? c1 : c2, (overC1 ? c2 : c1) / (c1 + c2)),
+              Parallel (cap.get(), res.get(), elementName)
+        {
+        }
+
+        using detail::ZParallelParts::cap;
+        using detail::ZParallelParts::ratio;
+        using detail::ZParallelParts::res;
+    };
+
     /** Z1 Z3 / S: "Cap" C1 parallel to "Res" R C2 / (C1 + C2). */
-    struct Zb : private detail::ZParallelParts, public Parallel<TerminatedCapacitor, TerminatedResistor>
-    {
-        Zb (double T, double R, double c1, double c2, const juce::String& elementName)
-            : detail::ZParallelParts (T, R, c1, c2 / (c1 + c2)), Parallel (cap.get(), res.get(), elementName)
-        {
-        }
-
-        using detail::ZParallelParts::cap;
-        using detail::ZParallelParts::ratio;
-        using detail::ZParallelParts::res;
-    };
-
+    using Zb = ZParallel<true>;
     /** Z2 Z3 / S: "Cap" C2 parallel to "Res" R C1 / (C1 + C2). */
-    struct Zc : private detail::ZParallelParts, public Parallel<TerminatedCapacitor, TerminatedResistor>
-    {
-        Zc (double T, double R, double c1, double c2, const juce::String& elementName)
-            : detail::ZParallelParts (T, R, c2, c1 / (c1 + c2)), Parallel (cap.get(), res.get(), elementName)
-        {
-        }
-
-        using detail::ZParallelParts::cap;
-        using detail::ZParallelParts::ratio;
-        using detail::ZParallelParts::res;
-    };
+    using Zc = ZParallel<false>;
 } // namespace ToneStack
 
 /** The star impedances copy as the adaptors they are (see WDFLocal.h). */
@@ -96,11 +91,7 @@ template <typename V>
 struct WDFLocal<ToneStack::Za, V> : WDFLocal<Serie<TerminatedCapacitor, Parallel<TerminatedCapacitor, TerminatedResistor>>, V>
 {
 };
-template <typename V>
-struct WDFLocal<ToneStack::Zb, V> : WDFLocal<Parallel<TerminatedCapacitor, TerminatedResistor>, V>
-{
-};
-template <typename V>
-struct WDFLocal<ToneStack::Zc, V> : WDFLocal<Parallel<TerminatedCapacitor, TerminatedResistor>, V>
+template <bool overC1, typename V>
+struct WDFLocal<ToneStack::ZParallel<overC1>, V> : WDFLocal<Parallel<TerminatedCapacitor, TerminatedResistor>, V>
 {
 };

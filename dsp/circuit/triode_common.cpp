@@ -71,29 +71,40 @@ inline void triodecc_ip_solver::koren (double Vgk, double Vpk, double gVgk, doub
     fp = 1.0 + 2.0 * exOverKg1 * P * (sigma * s * Vpk * (gVgk - Vgk * Vpk * u * gVpk) + L * gVpk / k.Kp);
 }
 
-bool triodecc_ip_solver::solve_ip_without_grid_current (const double* w) noexcept
+template <typename Place>
+bool triodecc_ip_solver::newton (Place&& place, double gVgk, double gVpk) noexcept
 {
-    const double ag = w[0], ak = w[1], ap = w[2];
-    Vg = ag;
-    Ig = 0.0;
     for (int n = 0; n < maxIterations; ++n)
     {
-        Vp = ap + Rp * i;
-        Vk = ak - Rk * i;
+        place (i);
         double f, fp;
-        koren (Vg - Vk, Vp - Vk, Rk, RkPlusRp, f, fp);
+        koren (Vg - Vk, Vp - Vk, gVgk, gVpk, f, fp);
         const double next = i - f / fp;
         const bool converged = 1e-5 * std::abs (next) > std::abs (next - i);
         i = next;
         if (converged)
         {
             lastIterations = n + 1;
-            Vp = ap + Rp * i;
-            Vk = ak - Rk * i;
+            place (i);
             return true;
         }
     }
     lastIterations = maxIterations;
+    return false;
+}
+
+bool triodecc_ip_solver::solve_ip_without_grid_current (const double* w) noexcept
+{
+    const double ag = w[0], ak = w[1], ap = w[2];
+    Vg = ag;
+    Ig = 0.0;
+    const auto place = [&] (double current)
+    {
+        Vp = ap + Rp * current;
+        Vk = ak - Rk * current;
+    };
+    if (newton (place, Rk, RkPlusRp))
+        return true;
     i = 0.001;
     return false;
 }
@@ -102,28 +113,15 @@ bool triodecc_ip_solver::solve_ip_with_grid_current (const double* w) noexcept
 {
     const double ag = w[0], ak = w[1], ap = w[2];
     const double c0 = (Vgamma + ak) * RgD + RgkRkD * ag;
-    for (int n = 0; n < maxIterations; ++n)
+    const auto place = [&] (double current)
     {
-        Vp = ap + Rp * i;
-        Vg = c0 + minusRkRgD * i;
+        Vp = ap + Rp * current;
+        Vg = c0 + minusRkRgD * current;
         Ig = (Vg - ag) * invRg;
-        Vk = ak - Rk * (i + Ig);
-        double f, fp;
-        koren (Vg - Vk, Vp - Vk, RgRgkD, gridSlopeVpk, f, fp);
-        const double next = i - f / fp;
-        const bool converged = 1e-5 * std::abs (next) > std::abs (next - i);
-        i = next;
-        if (converged)
-        {
-            lastIterations = n + 1;
-            Vp = ap + Rp * i;
-            Vg = c0 + minusRkRgD * i;
-            Ig = (Vg - ag) * invRg;
-            Vk = ak - Rk * (i + Ig);
-            return true;
-        }
-    }
-    lastIterations = maxIterations;
+        Vk = ak - Rk * (current + Ig);
+    };
+    if (newton (place, RgRgkD, gridSlopeVpk))
+        return true;
     i = 0.0;
     Ig = 0.0;
     Vg = ag;

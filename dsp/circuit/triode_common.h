@@ -88,6 +88,11 @@ public:
 private:
     /** Residual f and slope f' of Koren's equations at Vgk, Vpk. */
     inline void koren (double Vgk, double Vpk, double gVgk, double gVpk, double& f, double& fp) const noexcept;
+    /** Newton steps on i: place (i) sets the port voltages for a current, gVgk and gVpk
+        are the slopes of Vgk and Vpk against it. On convergence the voltages are placed
+        for the final current and true is returned; lastIterations counts the steps. */
+    template <typename Place>
+    bool newton (Place&& place, double gVgk, double gVpk) noexcept;
 
     std::shared_ptr<QNTriodeTableHandle> tableSlot;
 };

@@ -4,6 +4,8 @@
 #include "NotInstalledPluginClassifier.h"
 #include "PluginClassifier.h"
 
+#include <utility>
+
 namespace quadrel
 {
 class QNHostMainComponent;
@@ -31,6 +33,23 @@ protected:
 
     /** The group's heading, in grey, 16 pixels high at y. */
     void paintHeading (juce::Graphics&, const juce::String& text, int y) const;
+
+    /** Keeps entry in entries, shows it and hands a double click on it to onDoubleClick. */
+    template <typename Item, typename Handler>
+    void addEntryTo (juce::OwnedArray<Item>& entries, Item* entry, Handler&& onDoubleClick)
+    {
+        entry->onDoubleClick = std::forward<Handler> (onDoubleClick);
+        entries.add (entry);
+        addAndMakeVisible (entry);
+    }
+
+    /** Deletes the entries, the last one first. */
+    template <typename Item>
+    static void deleteEntries (juce::OwnedArray<Item>& entries)
+    {
+        for (int i = entries.size(); --i >= 0;)
+            entries.remove (i);
+    }
 
     QNHostMainComponent* host;
 

@@ -28,15 +28,12 @@ PluginThumbnailComponent::PluginThumbnailComponent (QNHostMainComponent* owner, 
 
 PluginThumbnailComponent::~PluginThumbnailComponent()
 {
-    for (int i = entries.size(); --i >= 0;)
-        entries.remove (i);
+    deleteEntries (entries);
 }
 
 void PluginThumbnailComponent::addEntry (PluginThumbnailItem* entry)
 {
-    entry->onDoubleClick = [this] (const PluginItem* item) { onItemClicked (item); };
-    entries.add (entry);
-    addAndMakeVisible (entry);
+    addEntryTo (entries, entry, [this] (const PluginItem* item) { onItemClicked (item); });
 }
 
 void PluginThumbnailComponent::setColumns (int count)

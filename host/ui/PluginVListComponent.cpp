@@ -23,15 +23,12 @@ PluginVListComponent::PluginVListComponent (QNHostMainComponent* owner, const No
 
 PluginVListComponent::~PluginVListComponent()
 {
-    for (int i = entries.size(); --i >= 0;)
-        entries.remove (i);
+    deleteEntries (entries);
 }
 
 void PluginVListComponent::addEntry (PluginListItem* entry)
 {
-    entry->onDoubleClick = [this] (const PluginItem* item) { onItemClicked (item); };
-    entries.add (entry);
-    addAndMakeVisible (entry);
+    addEntryTo (entries, entry, [this] (const PluginItem* item) { onItemClicked (item); });
 }
 
 void PluginVListComponent::resized()
