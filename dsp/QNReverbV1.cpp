@@ -348,7 +348,14 @@ void QNReverbV1::setSampleRate (double rate)
     spec.numChannels = 2;
     if (work.getNumSamples() < (int) spec.maximumBlockSize)
         work.setSize (2, (int) spec.maximumBlockSize);
-    convolution.prepare (spec.sampleRate, (int) spec.maximumBlockSize);
+    // The first preparation (construction) leaves the response's engine to the
+    // queue's thread. Later ones hand the response over first, so that the
+    // preparation builds the engine once, with it, instead of building it with
+    // the response it had and then again with this one.
+    const bool first = ! preparedBefore;
+    preparedBefore = true;
+    if (first)
+        convolution.prepare (spec.sampleRate, (int) spec.maximumBlockSize);
     designShelves();
     for (auto& m : meters)
         m.clear();
@@ -358,6 +365,8 @@ void QNReverbV1::setSampleRate (double rate)
         prepareCurrent (*response);
         loadIRToConvolver (index, true);
     }
+    if (! first)
+        convolution.prepare (spec.sampleRate, (int) spec.maximumBlockSize);
     ready = true;
 }
 

@@ -244,6 +244,8 @@ private:
     std::atomic<bool> bassOn { false }, trebleOn { false }, reverbOn { false };
     std::atomic<int> numLoads { 0 }, lastPreDelay { 0 };
     int meterCounter = 0;
+    /** True once setSampleRate() ran (the preparing thread). */
+    bool preparedBefore = false;
     /** Counts the user responses installed; what the engine plays was built
         with these settings (both under the response lock). */
     int userGeneration = 0;
