@@ -36,11 +36,12 @@ void QNIRData::init (const juce::AudioBuffer<float>& response, double rate)
 {
     sampleRate = (float) rate;
     const int frames = response.getNumSamples();
-    base.setSize (2, leadIn + frames);
+    // Only the response is stored: the silent lead-in is added when a pre-delay is made.
+    base.setSize (2, frames);
     base.clear();
     for (int c = 0; c < 2; ++c)
         if (response.getNumChannels() > 0)
-            base.copyFrom (c, leadIn, response, std::min (c, response.getNumChannels() - 1), 0, frames);
+            base.copyFrom (c, 0, response, std::min (c, response.getNumChannels() - 1), 0, frames);
     lowShelfOutput.setSize (0, 0);
     highShelfOutput.setSize (0, 0);
     roomSized.setSize (0, 0);
@@ -73,8 +74,8 @@ void QNIRData::applyRoomSizing()
         return;
     for (int c = 0; c < 2; ++c)
     {
-        const float* src = base.getReadPointer (c, leadIn);
-        float* dst = roomSized.getWritePointer (c, leadIn);
+        const float* src = base.getReadPointer (c);
+        float* dst = roomSized.getWritePointer (c);
         if (roomSize < 75)
         {
             int n = (int) ((float) L * ((float) roomSize * 0.95f / 75.0f + 0.05f));
@@ -127,7 +128,7 @@ void QNIRData::shelfPass (BiquadFilter& filter, juce::AudioBuffer<float>& destin
     const int L = getLength();
     if (source.getNumChannels() == filter.getNumChannels() && L > 0 && source.getNumSamples() == base.getNumSamples())
         for (int c = 0; c < 2; ++c)
-            filter.process (c, source.getReadPointer (c, leadIn), destination.getWritePointer (c, leadIn), L);
+            filter.process (c, source.getReadPointer (c), destination.getWritePointer (c), L);
     (forLow ? lowApplied : highApplied) = true;
 }
 
@@ -260,12 +261,10 @@ const juce::AudioBuffer<float>& QNIRData::current() const noexcept
     return roomSize == 100 ? base : roomSized;
 }
 
-void QNIRData::getProcessedAudioBuffer (juce::AudioBuffer<float>& target, int offset)
+void QNIRData::getProcessedAudioBuffer (juce::AudioBuffer<float>& target)
 {
     auto& variant = const_cast<juce::AudioBuffer<float>&> (current());
-    offset = std::clamp (offset, 0, variant.getNumSamples());
-    target.setDataToReferTo (variant.getArrayOfWritePointers(), variant.getNumChannels(), offset,
-                             variant.getNumSamples() - offset);
+    target.setDataToReferTo (variant.getArrayOfWritePointers(), variant.getNumChannels(), variant.getNumSamples());
 }
 
 //==============================================================================
@@ -349,7 +348,14 @@ void QNReverbV1::setSampleRate (double rate)
     spec.numChannels = 2;
     if (work.getNumSamples() < (int) spec.maximumBlockSize)
         work.setSize (2, (int) spec.maximumBlockSize);
-    convolution.prepare (spec.sampleRate, (int) spec.maximumBlockSize);
+    // The first preparation (construction) leaves the response's engine to the
+    // queue's thread. Later ones hand the response over first, so that the
+    // preparation builds the engine once, with it, instead of building it with
+    // the response it had and then again with this one.
+    const bool first = ! preparedBefore;
+    preparedBefore = true;
+    if (first)
+        convolution.prepare (spec.sampleRate, (int) spec.maximumBlockSize);
     designShelves();
     for (auto& m : meters)
         m.clear();
@@ -359,6 +365,8 @@ void QNReverbV1::setSampleRate (double rate)
         prepareCurrent (*response);
         loadIRToConvolver (index, true);
     }
+    if (! first)
+        convolution.prepare (spec.sampleRate, (int) spec.maximumBlockSize);
     ready = true;
 }
 
@@ -378,14 +386,18 @@ void QNReverbV1::loadIRToConvolver (int index, bool direct)
     built = currentSettings();
     built.index = index;
     const auto& variant = response->current();
-    const int offset = std::max (0, response->leadIn - response->preDelay);
-    const int frames = variant.getNumSamples() - offset;
-    if (frames > 0 && response->getLength() > 0)
+    // The pre-delay is silence in front of the response, at most the lead-in long.
+    const int silence = std::clamp (response->preDelay, 0, response->leadIn);
+    const int length = response->getLength();
+    if (length > 0)
     {
         auto made = std::make_unique<PendingResponse>();
-        made->buffer.setSize (2, frames);
+        made->buffer.setSize (2, silence + length);
         for (int c = 0; c < 2; ++c)
-            made->buffer.copyFrom (c, 0, variant, std::min (c, variant.getNumChannels() - 1), offset, frames);
+        {
+            made->buffer.clear (c, 0, silence);
+            made->buffer.copyFrom (c, silence, variant, std::min (c, variant.getNumChannels() - 1), 0, length);
+        }
         made->rate = (double) response->sampleRate;
         freeSpentResponses();
         if (direct)

@@ -13,9 +13,11 @@
 #include <memory>
 #include <mutex>
 
-/** One reverb response behind a silent lead-in, with the variants the reverb
-    derives from it: room-sized, low-shelved and high-shelved. The variants
-    are made when first needed.
+/** One reverb response, with the variants the reverb derives from it:
+    room-sized, low-shelved and high-shelved. The variants are made when first
+    needed. The buffers hold the response's samples alone; the silent lead-in
+    (leadIn samples at most) that a pre-delay puts in front of them is added
+    only to what the convolution is handed.
 
     Threading: one non-audio thread at a time (the reverb's response lock). */
 class QNIRData
@@ -26,7 +28,7 @@ public:
     /** A response read from a WAV image in memory (not copied); empty when it does not parse. */
     QNIRData (const void* data, size_t size, int leadInLength);
 
-    /** Reads the whole file after the lead-in (one channel fills both; of more, the first two). */
+    /** Reads the whole file (one channel fills both; of more, the first two). */
     void init (juce::AudioFormatReader& reader);
     /** Takes the response from a buffer of one or two channels at a rate. */
     void init (const juce::AudioBuffer<float>& response, double rate);
@@ -40,11 +42,11 @@ public:
 
     /** The variant the settings select. */
     const juce::AudioBuffer<float>& current() const noexcept;
-    /** A two-channel view of the current variant from an offset (0 when negative), without copying. */
-    void getProcessedAudioBuffer (juce::AudioBuffer<float>& target, int offset);
+    /** A two-channel view of the current variant, without copying. */
+    void getProcessedAudioBuffer (juce::AudioBuffer<float>& target);
 
-    /** Samples after the lead-in. */
-    int getLength() const noexcept { return std::max (0, base.getNumSamples() - leadIn); }
+    /** Samples of the response. */
+    int getLength() const noexcept { return base.getNumSamples(); }
 
     juce::AudioBuffer<float> base, lowShelfOutput, highShelfOutput, roomSized;
     juce::String name;
@@ -242,6 +244,8 @@ private:
     std::atomic<bool> bassOn { false }, trebleOn { false }, reverbOn { false };
     std::atomic<int> numLoads { 0 }, lastPreDelay { 0 };
     int meterCounter = 0;
+    /** True once setSampleRate() ran (the preparing thread). */
+    bool preparedBefore = false;
     /** Counts the user responses installed; what the engine plays was built
         with these settings (both under the response lock). */
     int userGeneration = 0;

@@ -359,7 +359,7 @@ void QNReverbUIV1::requestPicture()
             if (response == nullptr)
                 return; // no such response (type 4 without a file): the picture stays
             juce::AudioBuffer<float> view;
-            response->getProcessedAudioBuffer (view, response->leadIn);
+            response->getProcessedAudioBuffer (view);
             if (view.getNumChannels() > 0)
                 copy.assign (view.getReadPointer (0), view.getReadPointer (0) + view.getNumSamples());
             rate = response->sampleRate;

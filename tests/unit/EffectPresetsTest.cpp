@@ -243,8 +243,8 @@ TEST_F (EffectPresets, TheUserResponseBecomesResponseFourOnceAndOnlyWhenUsable)
         const std::lock_guard<std::mutex> guard (reverb.getResponseLock());
         loaded = reverb.getResponse (4);
         ASSERT_NE (loaded, nullptr);
-        EXPECT_NEAR (loaded->base.getSample (0, loaded->leadIn), 0.1f, 1e-5f);
-        EXPECT_NEAR (loaded->base.getSample (1, loaded->leadIn), 0.2f, 1e-5f);
+        EXPECT_NEAR (loaded->base.getSample (0, 0), 0.1f, 1e-5f);
+        EXPECT_NEAR (loaded->base.getSample (1, 0), 0.2f, 1e-5f);
     }
     EXPECT_EQ (list.createXmlForReverb()->getChildByName ("third_IR")->getStringAttribute ("path"), four.getFullPathName());
 

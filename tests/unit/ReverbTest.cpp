@@ -12,7 +12,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace
@@ -163,10 +165,10 @@ TEST (Reverb, InputGainRoomSizeAndPreDelay)
         juce::FloatVectorOperations::fill (ones.getWritePointer (c), 1.0f, 100000);
     data.init (ones, 44100.0);
     data.setRoomSize (50);
-    EXPECT_NEAR (data.current().getSample (0, 16 + 68332), 1.06309573f, 1e-4f);
-    EXPECT_FLOAT_EQ (data.current().getSample (0, 16 + 68333), 0.06309573f);
+    EXPECT_NEAR (data.current().getSample (0, 68332), 1.06309573f, 1e-4f);
+    EXPECT_FLOAT_EQ (data.current().getSample (0, 68333), 0.06309573f);
     data.setRoomSize (99);
-    EXPECT_NEAR (data.current().getSample (1, 16 + 99999), 1.0025238f, 1e-5f);
+    EXPECT_NEAR (data.current().getSample (1, 99999), 1.0025238f, 1e-5f);
     data.setRoomSize (100);
     EXPECT_EQ (&data.current(), &data.base);
 
@@ -206,7 +208,7 @@ TEST (Reverb, ShelvesRunTheFewestPasses)
     for (int c = 0; c < 2; ++c)
         low.process (c, noise.getReadPointer (c), expected.getWritePointer (c), 4096);
     for (int i = 0; i < 4096; i += 97)
-        ASSERT_FLOAT_EQ (data.current().getSample (1, 8 + i), expected.getSample (1, i));
+        ASSERT_FLOAT_EQ (data.current().getSample (1, i), expected.getSample (1, i));
 }
 
 TEST (Reverb, ALoaderRebuildsOnlyWhatItsSettingsChanged)
@@ -352,5 +354,42 @@ TEST (Reverb, AResponseDecodedWhenFirstChosenIsShapedAsOneDecodedUpFront)
             EXPECT_EQ (0, std::memcmp (chosen.getReadPointer (c), upFront.current().getReadPointer (c),
                                        sizeof (float) * (size_t) chosen.getNumSamples()))
                 << index;
+    }
+}
+
+TEST (Reverb, APreDelayIsSilenceInFrontOfTheStoredResponse)
+{
+    // The response keeps its own samples only; the engine gets the pre-delay's
+    // silence in front of them, at most the lead-in long.
+    QNReverbV1 reverb;
+    reverb.prepareToPlay (44100.0, 256);
+    auto made = std::make_unique<QNIRData> (QNReverbV1::leadInLength);
+    juce::AudioBuffer<float> impulse (2, 2000);
+    impulse.clear();
+    impulse.setSample (0, 0, 1.0f);
+    impulse.setSample (1, 0, 1.0f);
+    made->init (impulse, 44100.0);
+    EXPECT_EQ (made->base.getNumSamples(), 2000);
+    reverb.installUserResponse (std::move (made));
+    reverb.setResponseIndex (QNReverbV1::userIndex);
+
+    juce::AudioBuffer<float> in (2, 256), out (2, 256);
+    in.clear();
+    struct Case
+    {
+        int ms, silence;
+    };
+    for (const auto& c : { Case { 10, 440 }, Case { 0, 0 }, Case { 2500, QNReverbV1::leadInLength } })
+    {
+        reverb.setPreDelayMs (c.ms);
+        // The engine is built on the queue's thread and taken over at a block start.
+        for (int i = 0; i < 20000 && reverb.getCurrentResponseSize() != c.silence + 2000; ++i)
+        {
+            juce::dsp::AudioBlock<const float> input (in);
+            juce::dsp::AudioBlock<float> output (out);
+            reverb.process (input, output);
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+        EXPECT_EQ (reverb.getCurrentResponseSize(), c.silence + 2000) << c.ms << " ms";
     }
 }
