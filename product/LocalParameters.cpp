@@ -8,6 +8,7 @@
 #include "QNParamFloatLog.h"
 #include "QNParamInt.h"
 #include "QNPluginExtAPI.h"
+#include "QNGAudioThreadBlocks.h"
 #include "QNProperty.h"
 #include "QGLocalPluginController.h"
 #include "QNSequencer.h"
@@ -258,9 +259,19 @@ void QNGParameterList::runMessageThreadChanges()
 {
     messageThreadChanges.takeEach ([this] (QNGRow row)
     {
-        if (handlerOf (row).run && gatesOpen (row))
-            handlerOf (row).run (row);
+        const auto& h = handlerOf (row);
+        if (! h.run)
+            return;
+        if (gatesOpen (row))
+            h.run (row);
+        else if ((h.gates & gateReplay) != 0)
+            heldChanges.mark (row);
     });
+}
+
+bool QNGParameterList::isRealtimeAudioThread() const noexcept
+{
+    return QNGAudioThreadBlocks::isAudioThread() && ! isMessageThread() && ! (api != nullptr && api->isHostNonRealtime());
 }
 
 //==============================================================================
@@ -341,7 +352,21 @@ void QNGParameterList::runOrDefer (QNGRow row, bool changed, bool quiet)
         return;
     }
 
-    if (h.onCallingThread || isInsideAudioCallback())
+    if (h.onCallingThread)
+    {
+        // Work that must not run on the audio thread: a change made there
+        // while processing is real-time (host automation, which the wrapper
+        // applies before our callback, or a controller inside it) runs at the
+        // message thread's next tick. Offline it runs at once, so that
+        // renders do not depend on the message thread's timing.
+        if ((h.gates & gateAudioThreadSafe) == 0 && isRealtimeAudioThread())
+            messageThreadChanges.mark (row);
+        else
+            h.run (row);
+        return;
+    }
+
+    if (isInsideAudioCallback())
     {
         h.run (row);
         return;

@@ -68,7 +68,12 @@ class QNGStateDocument;
     Nothing in this path allocates, locks or waits. A handler registered with
     runsOnCallingThread does its own synchronisation and runs where the change
     is made (for work that must not run on the audio thread, such as a voice
-    rebuild that suspends processing).
+    rebuild that suspends processing). A change of such a row made on a
+    marked audio thread (QNGAudioThreadBlocks) other than the message thread
+    while processing is real-time, such as host automation, which the VST3
+    wrapper applies before the callback begins, runs at the message thread's
+    next runMessageThreadChanges instead, with the row's latest value; offline
+    it runs at once, and a row registered gateAudioThreadSafe always does.
 
     Engine handlers are registered with setEngineHandler by the objects they
     drive, while the processor builds them (before the first audio callback).
@@ -165,7 +170,11 @@ public:
             other thread (host automation, a MIDI controller) runs it at the
             message thread's next runMessageThreadChanges, with the row's
             latest value. */
-        gateMessageThread = 8
+        gateMessageThread = 8,
+        /** A runsOnCallingThread handler whose work is safe on the audio
+            thread (plain or lock-free stores): it runs at once there too, even
+            while processing is real-time. */
+        gateAudioThreadSafe = 16
     };
 
     /** Work a change does to the engine: called with the row; reads the
@@ -231,9 +240,11 @@ public:
         (the row's own maximum is for the pages). Any thread. */
     std::atomic<int> tabTrackMaximum { 15 };
 
-    /** Runs the work of gateMessageThread rows changed on other threads since
-        the last call (gates open; dropped otherwise, as at the change).
-        Message thread, from its timer. */
+    /** Runs the work of gateMessageThread rows changed on other threads, and
+        of runsOnCallingThread rows changed on a real-time audio thread, since
+        the last call (gates open; otherwise held for a gateReplay row and
+        dropped for any other, as at the change). Message thread, from its
+        timer. */
     void runMessageThreadChanges();
 
     /** True when the calling thread is the one that built the table. */
@@ -440,6 +451,7 @@ private:
     const Handler& handlerOf (QNGRow row) const noexcept;
     void runOrDefer (QNGRow row, bool changed, bool quiet = false);
     bool gatesOpen (QNGRow row) const noexcept;
+    bool isRealtimeAudioThread() const noexcept;
 
     std::vector<Handler> handlers;
 

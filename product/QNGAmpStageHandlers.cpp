@@ -222,7 +222,7 @@ void QNGAmpStageHandlers::registerHandlers()
         // Solo and mute: the mute memory and the gates are taken where the change
         // is made; the rules run on the audio thread.
         H::run (R::ampCabinetMic1Solo, 2 * (numChannels + 1), U::onOff(),
-                [] (Self& s, QNGRow r, int) { s.soloOrMuteChanged (r); }, QNGParameterList::gateNone, true),
+                [] (Self& s, QNGRow r, int) { s.soloOrMuteChanged (r); }, QNGParameterList::gateAudioThreadSafe, true),
     };
 
     registerRowHandlers (params, *this, table);

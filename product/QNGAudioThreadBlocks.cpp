@@ -6,7 +6,7 @@
 
 namespace
 {
-thread_local bool isAudioThread = false;
+thread_local bool markedAudioThread = false;
 
 // Under the address sanitizer a block given back, and the part of a taken
 // block beyond the request, are poisoned: a read or write past what was asked
@@ -32,12 +32,17 @@ std::atomic<std::uint64_t> QNGAudioThreadBlocks::taken { 0 };
 
 void QNGAudioThreadBlocks::markAudioThread() noexcept
 {
-    isAudioThread = true;
+    markedAudioThread = true;
+}
+
+bool QNGAudioThreadBlocks::isAudioThread() noexcept
+{
+    return markedAudioThread;
 }
 
 void* QNGAudioThreadBlocks::take (size_t size) noexcept
 {
-    if (! isAudioThread || size > blockBytes)
+    if (! markedAudioThread || size > blockBytes)
         return nullptr;
     for (int w = 0; w < numBlocks / bitsPerWord; ++w)
     {

@@ -16,7 +16,7 @@
     threads at once. When every block is taken the request goes to the system
     allocator as before.
 
-    Threading: markAudioThread on the audio thread; take and giveBack on any
+    Threading: markAudioThread on the audio thread; isAudioThread, take and giveBack on any
     thread (take only serves a marked one). */
 class QNGAudioThreadBlocks
 {
@@ -28,6 +28,9 @@ public:
 
     /** Marks the calling thread as an audio thread of the plug-in (for its life). */
     static void markAudioThread() noexcept;
+
+    /** True when the calling thread was marked by markAudioThread. */
+    static bool isAudioThread() noexcept;
 
     /** A free block for size bytes when the calling thread is marked, else null. */
     static void* take (size_t size) noexcept;

@@ -75,7 +75,7 @@ void QNGRifferGenerators::registerHandlers()
     auto set = [this] (QNGRow row, std::function<void (int)> apply, QNGRowUse use = QNGRowUse::anyWhole())
     {
         params.setEngineHandler (row, use, [this, apply] (QNGRow i) { apply ((int) params.getParameter (i)); },
-                                 List::gateNone, true);
+                                 List::gateAudioThreadSafe, true);
     };
 
     set (QNGRow::rMetronome, [this] (int v) { riffer.metronomeOn = v != 0; }, QNGRowUse::onOff());

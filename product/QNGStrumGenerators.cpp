@@ -80,9 +80,9 @@ void QNGStrumGenerators::registerHandlers()
     const int prepared = List::gatePrepared;
 
     // Plain atomics: they act where they are changed.
-    params.setEngineHandler (QNGRow::sHumStEach, QNGRowUse::anyWhole(), [this] (QNGRow i) { strummer.gapHumanise = (int) params.getParameter (i); }, List::gateNone, true);
-    params.setEngineHandler (QNGRow::sHumStrumVel, QNGRowUse::anyWhole(), [this] (QNGRow i) { strummer.velocityHumanise = (int) params.getParameter (i); }, List::gateNone, true);
-    params.setEngineHandler (QNGRow::sSeqSwing, QNGRowUse::anyNumber(), [this] (QNGRow i) { sequencer.swing = (int) params.getParameter (i); }, List::gateNone, true);
+    params.setEngineHandler (QNGRow::sHumStEach, QNGRowUse::anyWhole(), [this] (QNGRow i) { strummer.gapHumanise = (int) params.getParameter (i); }, List::gateAudioThreadSafe, true);
+    params.setEngineHandler (QNGRow::sHumStrumVel, QNGRowUse::anyWhole(), [this] (QNGRow i) { strummer.velocityHumanise = (int) params.getParameter (i); }, List::gateAudioThreadSafe, true);
+    params.setEngineHandler (QNGRow::sSeqSwing, QNGRowUse::anyNumber(), [this] (QNGRow i) { sequencer.swing = (int) params.getParameter (i); }, List::gateAudioThreadSafe, true);
 
     params.setEngineHandler (QNGRow::sChordMode, QNGRowUse::anyWhole(), [this] (QNGRow)
     {

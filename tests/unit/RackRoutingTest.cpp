@@ -3,11 +3,13 @@
 #include "ORVOConfigurator.h"
 #include "PluginProcessor.h"
 #include "QNFxModuleV1.h"
+#include "QNGAudioThreadBlocks.h"
 #include "QNParam.h"
 #include "support/TempRoot.h"
 
 #include <cmath>
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -138,6 +140,61 @@ TEST (RackRouting, EveryRowReachesItsEffectOnItsThread)
         EXPECT_EQ (rack.reverb.getInputGainTarget(), gain);
         list.processPendingChanges();
         EXPECT_NE (rack.reverb.getInputGainTarget(), gain) << QNGRows::indexOf (row);
+    }
+}
+
+// A host applies its automation on the audio thread, before the plug-in's
+// callback begins. The rows whose change builds something (the reverb's
+// response, an equaliser band, a delay time) then leave that work to the
+// message thread's next tick while processing is real-time, which takes each
+// row's latest value; offline it runs at once, as before.
+TEST (RackRouting, BuildingRowsChangedOnTheAudioThreadWaitForTheMessageThreadInRealTime)
+{
+    for (const bool offline : { false, true })
+    {
+        SCOPED_TRACE (offline ? "offline" : "real-time");
+        RackRig rig;
+        ASSERT_NE (rig.rack, nullptr);
+        rig.processor->setNonRealtime (offline);
+        auto& list = rig.list();
+        auto& reverb = rig.rack->reverb;
+        auto& eq = rig.rack->eq;
+        // Two built-in responses other than the current one.
+        const int type = reverb.getResponseIndex();
+        const int first = (type + 1) % 4, latest = (type + 2) % 4;
+        const int loads = reverb.getNumLoads();
+        const int band = eq.bandTypes[0].load();
+        const float bandValue = otherValue (list, QNGRow::fxEqFilterType1);
+
+        std::thread audio ([&]
+        {
+            // The processor marks its audio thread at the top of every block.
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            rig.processor->processBlock (buffer, midi);
+            ASSERT_TRUE (QNGAudioThreadBlocks::isAudioThread());
+            list.setParameter (QNGRow::fxReverbIRType, (float) first);
+            list.setParameter (QNGRow::fxReverbIRType, (float) latest);
+            list.setParameter (QNGRow::fxEqFilterType1, bandValue);
+        });
+        audio.join();
+
+        if (offline)
+        {
+            EXPECT_EQ (reverb.getResponseIndex(), latest);
+            EXPECT_GE (reverb.getNumLoads(), loads + 2);
+            EXPECT_EQ (eq.bandTypes[0].load(), (int) bandValue);
+        }
+        else
+        {
+            EXPECT_EQ (reverb.getResponseIndex(), type) << "built on the audio thread";
+            EXPECT_EQ (reverb.getNumLoads(), loads);
+            EXPECT_EQ (eq.bandTypes[0].load(), band);
+            list.runMessageThreadChanges();
+            EXPECT_EQ (reverb.getResponseIndex(), latest);
+            EXPECT_EQ (reverb.getNumLoads(), loads + 1) << "one build for the latest value";
+            EXPECT_EQ (eq.bandTypes[0].load(), (int) bandValue);
+        }
     }
 }
 
