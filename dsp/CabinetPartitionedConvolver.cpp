@@ -83,6 +83,8 @@ void CabinetPartitionedConvolver::reset() noexcept
     newest = 0;
     position = 0;
     tailReady = false;
+    mirrored = true;
+    sameInput = sameSinceReset;
 }
 
 float* CabinetPartitionedConvolver::history (int age, int channel) noexcept
@@ -138,10 +140,16 @@ void CabinetPartitionedConvolver::forward (float* re, float* im) noexcept
 
 void CabinetPartitionedConvolver::forwardBlock (int channel) noexcept
 {
+    float* re = history (0, channel);
+    // The same block in both channels: the second takes the first one's spectrum (the same bits).
+    if (channel == 1 && std::memcmp (input[0].data(), input[1].data(), sizeof (float) * partition) == 0)
+    {
+        std::memcpy (re, history (0, 0), sizeof (float) * 2 * binStride);
+        return;
+    }
     float* t = timeBuffer.data;
     std::memcpy (t, input[channel].data(), sizeof (float) * partition);
     std::fill (t + partition, t + fftSize, 0.0f);
-    float* re = history (0, channel);
     forward (re, re + binStride);
 }
 
@@ -250,22 +258,57 @@ void CabinetPartitionedConvolver::partialBlock (const Response& response, const 
     tailReady = false;
 }
 
+void CabinetPartitionedConvolver::separate() noexcept
+{
+    if (! mirrored)
+        return;
+    // The second channel's state has been the first one's: it becomes its own again.
+    for (int slot = 0; slot < maxPartitions; ++slot)
+    {
+        float* first = historySpectra.data + (size_t) slot * 2 * 2 * binStride;
+        std::memcpy (first + 2 * binStride, first, sizeof (float) * 2 * binStride);
+    }
+    for (auto* state : { input, overlap, tail, tailSpill })
+        std::copy (state[0].begin(), state[0].end(), state[1].begin());
+    mirrored = false;
+}
+
 void CabinetPartitionedConvolver::process (const Response& response, int numSamples, const float* const* in,
                                     float* const* out, int numChannels) noexcept
 {
     numChannels = juce::jlimit (1, 2, numChannels);
+    // Both channels through the same response: while their inputs have been the same over all
+    // the history the state holds, the second channel's state and output are the first one's.
+    const bool canMirror = numChannels == 2 && response.numChannels == 1 && in[1] != out[0];
+    if (! canMirror)
+    {
+        separate();
+        sameInput = 0;
+    }
     for (int done = 0; done < numSamples;)
     {
-        if (position == 0 && numSamples - done >= partition)
+        const bool whole = position == 0 && numSamples - done >= partition;
+        const int count = whole ? partition : std::min (numSamples - done, partition - position);
+        if (canMirror)
         {
-            fullBlock (response, in, out, done, numChannels);
-            done += partition;
+            if (std::memcmp (in[0] + done, in[1] + done, sizeof (float) * (size_t) count) == 0)
+                sameInput = std::min (sameInput, sameSinceReset - count) + count;
+            else
+            {
+                sameInput = 0;
+                separate();
+            }
         }
+        const int own = mirrored ? 1 : numChannels;
+        if (whole)
+            fullBlock (response, in, out, done, own);
         else
-        {
-            const int count = std::min (numSamples - done, partition - position);
-            partialBlock (response, in, out, done, count, numChannels);
-            done += count;
-        }
+            partialBlock (response, in, out, done, count, own);
+        if (mirrored && out[1] != out[0])
+            std::memcpy (out[1] + done, out[0] + done, sizeof (float) * (size_t) count);
+        done += count;
+        // The history covers maxPartitions whole blocks and the current one so far.
+        if (canMirror && ! mirrored && sameInput >= maxPartitions * partition + position)
+            mirrored = true;
     }
 }

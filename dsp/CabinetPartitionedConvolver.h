@@ -18,6 +18,12 @@
     direct form (short calls) or through one transform pair (longer ones).
     Every way of cutting the input gives the same output to rounding.
 
+    Both channels playing the same input (a mono source) share the work, the
+    output bit for bit what each would give alone: through a mono response the
+    second channel is the first one's copy while their inputs have been the
+    same over the whole history; through a response per channel the second
+    takes the first one's spectrum of each block that is the same in both.
+
     A Response holds a response in the form this engine uses (spectra scaled
     for the unnormalised inverse transform); it is immutable once made and may
     be shared by any number of engines. The transforms run on the process's
@@ -96,6 +102,8 @@ private:
     void fullBlock (const Response& response, const float* const* in, float* const* out, int offset, int numChannels) noexcept;
     void partialBlock (const Response& response, const float* const* in, float* const* out, int offset, int count,
                        int numChannels) noexcept;
+    /** Gives the second channel its own state again (a copy of the first one's) if it shared it. */
+    void separate() noexcept;
 
     int maxPartitions = 0;
     /** Spectra of the last maxPartitions input blocks (zero-padded), split like Response::spectra, a ring. */
@@ -116,4 +124,9 @@ private:
     const FFTPlan* fft = nullptr;
     int position = 0;
     bool tailReady = false;
+    /** The second channel's state is the first one's (not kept in its own buffers). */
+    bool mirrored = true;
+    /** Samples for which both channels' inputs have been the same (since a reset: all of them). */
+    static constexpr int sameSinceReset = 1 << 30;
+    int sameInput = sameSinceReset;
 };

@@ -5,10 +5,12 @@
 
 #include "CabinetBody.h"
 #include "CabinetConvolver.h"
+#include "CabinetPartitionedConvolver.h"
 #include "ConvolutionProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -122,4 +124,59 @@ TEST (CabinetConvolver, MonoUsesTheFirstChannelAndResetClearsTheHistory)
     cabinet.process (3000, mono.data());
     for (size_t i = 0; i < mono.size(); ++i)
         ASSERT_NEAR (mono[i], left[i], 1.0e-6f) << i;
+}
+
+// A mono signal in both channels: through one response the second channel's
+// output is the first one's, through a response per channel it takes the first
+// one's input transforms. Every sample is still what each channel alone gives,
+// with the channels the same throughout, parting, meeting later or parting for
+// a moment, in whole and ragged calls.
+TEST (CabinetConvolver, AStereoEngineEqualsEachChannelAloneWhetherTheChannelsAreTheSameOrNot)
+{
+    juce::AudioBuffer<float> stereoResponse (2, 1500), leftResponse (1, 1500), rightResponse (1, 1500);
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto h = noise (1500, 20 + c);
+        for (int i = 0; i < 1500; ++i)
+            stereoResponse.setSample (c, i, h[(size_t) i] * std::exp (-5.0f * (float) i / 1500.0f));
+    }
+    leftResponse.copyFrom (0, 0, stereoResponse, 0, 0, 1500);
+    rightResponse.copyFrom (0, 0, stereoResponse, 1, 0, 1500);
+    const int n = 12000;
+    struct Apart { int from, to; };
+    for (bool stereoCabinet : { false, true })
+        for (Apart apart : { Apart { 0, 0 }, Apart { 4000, n }, Apart { 0, 5000 }, Apart { 3000, 3300 } })
+            for (const std::vector<int>& blocks : { std::vector<int> { 256 }, std::vector<int> { 97, 256, 13, 512, 200 } })
+                {
+                    SCOPED_TRACE (testing::Message() << (stereoCabinet ? "stereo" : "mono") << " response, apart from "
+                                                     << apart.from << " to " << apart.to << ", " << blocks.size()
+                                                     << " call lengths");
+                    using Engine = CabinetPartitionedConvolver;
+                    const auto both = Engine::makeResponse (stereoCabinet ? stereoResponse : leftResponse);
+                    const auto left = Engine::makeResponse (leftResponse);
+                    const auto right = Engine::makeResponse (stereoCabinet ? rightResponse : leftResponse);
+                    Engine stereo, leftAlone, rightAlone;
+                    for (auto* e : { &stereo, &leftAlone, &rightAlone })
+                        e->prepare (both.numPartitions);
+                    auto l = noise (n, 3), r = l;
+                    const auto other = noise (n, 4);
+                    std::copy (other.begin() + apart.from, other.begin() + apart.to, r.begin() + apart.from);
+                    auto lAlone = l, rAlone = r;
+                    for (int start = 0, k = 0; start < n; ++k)
+                    {
+                        const int count = std::min (blocks[(size_t) k % blocks.size()], n - start);
+                        float* io[2] = { l.data() + start, r.data() + start };
+                        float* pl[1] = { lAlone.data() + start };
+                        float* pr[1] = { rAlone.data() + start };
+                        stereo.process (both, count, io, io, 2);
+                        leftAlone.process (left, count, pl, pl, 1);
+                        rightAlone.process (right, count, pr, pr, 1);
+                        start += count;
+                    }
+                    for (int i = 0; i < n; ++i)
+                    {
+                        ASSERT_EQ (l[(size_t) i], lAlone[(size_t) i]) << "left, sample " << i;
+                        ASSERT_EQ (r[(size_t) i], rAlone[(size_t) i]) << "right, sample " << i;
+                    }
+                }
 }
