@@ -397,6 +397,44 @@ private:
     std::atomic<bool> hasPending { false };
 };
 
+/** Runs count filters in order over the channels (filterAt (k) gives the k-th):
+    consecutive biquads that hold every channel run up to four at a time in one
+    pass over the samples (BiquadFilter::runChain, each as its own pass gives
+    it), any other filter alone. */
+template <typename FilterAt>
+void runFiltersInOrder (int count, FilterAt&& filterAt, int n, float* const* channels, int numChannels) noexcept
+{
+    constexpr int mostTogether = 4;
+    for (int k = 0; k < count;)
+    {
+        // The longest run of biquads from k (each holding the channels), up to four.
+        BiquadFilter* together[mostTogether];
+        int run = 0;
+        for (; run < mostTogether && k + run < count; ++run)
+        {
+            QNAmpFilter& f = filterAt (k + run);
+            f.applyPendingDesign();
+            auto* biquad = dynamic_cast<BiquadFilter*> (f.getFilter());
+            if (biquad == nullptr || biquad->getNumChannels() < numChannels)
+                break;
+            together[run] = biquad;
+        }
+        if (run == 0)
+        {
+            QNAmpFilter& f = filterAt (k++);
+            if (numChannels == 1)
+                f.process (n, channels[0]);
+            else
+                f.process (n, channels);
+            continue;
+        }
+        if (n > 0)
+            for (int c = 0; c < numChannels; ++c)
+                BiquadFilter::runChain (together, run, c, channels[c], n);
+        k += run;
+    }
+}
+
 //==============================================================================
 /** A bypassable stage: its children are the processing path; turning it on or
     off crossfades between the dry and the processed signal over 0.1 s, with
