@@ -97,6 +97,18 @@ juce::File writeWav (const juce::String& name, int channels, double rate, int fr
     writer->writeFromAudioSampleBuffer (b, 0, frames);
     return file;
 }
+
+// A user response of 2,000 frames at 44.1 kHz: an impulse in both channels.
+std::unique_ptr<QNIRData> stereoImpulseResponse()
+{
+    auto made = std::make_unique<QNIRData> (QNReverbV1::leadInLength);
+    juce::AudioBuffer<float> impulse (2, 2000);
+    impulse.clear();
+    impulse.setSample (0, 0, 1.0f);
+    impulse.setSample (1, 0, 1.0f);
+    made->init (impulse, 44100.0);
+    return made;
+}
 } // namespace
 
 TEST (ReverbResponses, FormatsFramesDecayFloorAndDecorrelation)
@@ -225,16 +237,6 @@ TEST (Reverb, ALoaderRebuildsOnlyWhatItsSettingsChanged)
         reverb.setReady (true);
         return reverb.rebuildCurrentIfChanged();
     };
-    auto userResponse = []
-    {
-        auto made = std::make_unique<QNIRData> (QNReverbV1::leadInLength);
-        juce::AudioBuffer<float> ones (2, 2000);
-        ones.clear();
-        ones.setSample (0, 0, 1.0f);
-        ones.setSample (1, 0, 1.0f);
-        made->init (ones, 44100.0);
-        return made;
-    };
     struct Case
     {
         const char* what;
@@ -250,9 +252,9 @@ TEST (Reverb, ALoaderRebuildsOnlyWhatItsSettingsChanged)
         { "bass shelf on", [&] { reverb.setBassOn (true); }, true },
         { "bass gain, shelf on", [&] { reverb.setBassGain (6.0f); }, true },
         { "the same values again", [&] { reverb.setRoomSize (50); reverb.setBassGain (6.0f); }, false },
-        { "user file while another response plays", [&] { reverb.installUserResponse (userResponse()); }, false },
+        { "user file while another response plays", [&] { reverb.installUserResponse (stereoImpulseResponse()); }, false },
         { "the user response", [&] { reverb.setResponseIndex (QNReverbV1::userIndex); }, true },
-        { "another user file", [&] { reverb.installUserResponse (userResponse()); }, true },
+        { "another user file", [&] { reverb.installUserResponse (stereoImpulseResponse()); }, true },
     };
     for (const auto& c : cases)
     {
@@ -363,12 +365,7 @@ TEST (Reverb, APreDelayIsSilenceInFrontOfTheStoredResponse)
     // silence in front of them, at most the lead-in long.
     QNReverbV1 reverb;
     reverb.prepareToPlay (44100.0, 256);
-    auto made = std::make_unique<QNIRData> (QNReverbV1::leadInLength);
-    juce::AudioBuffer<float> impulse (2, 2000);
-    impulse.clear();
-    impulse.setSample (0, 0, 1.0f);
-    impulse.setSample (1, 0, 1.0f);
-    made->init (impulse, 44100.0);
+    auto made = stereoImpulseResponse();
     EXPECT_EQ (made->base.getNumSamples(), 2000);
     reverb.installUserResponse (std::move (made));
     reverb.setResponseIndex (QNReverbV1::userIndex);
