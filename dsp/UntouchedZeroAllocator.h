@@ -14,7 +14,9 @@
     system hands them out as zero pages it has not made resident yet), smaller
     ones come zeroed from calloc. Constructing an element writes it only when
     its bytes differ from the value, so a vector made of zeros, or grown with
-    zeros, leaves its pages alone.
+    zeros, leaves its pages alone. Elements constructed in order into the block
+    this thread mapped last are known to be zero and are not even read: some
+    systems have no shared zero page, and there a read makes the page resident.
 
     makeResident() makes the pages of a block resident without changing them
     (where the system can), so that a later writer takes no page faults; it may
@@ -48,6 +50,9 @@ public:
             // Small pages: a first write makes 4 KiB resident, never a large page to clear.
             ::madvise (p, bytes, MADV_NOHUGEPAGE);
 #endif
+            auto& fresh = freshBlock();
+            fresh.next = static_cast<const char*> (p);
+            fresh.end = fresh.next + bytes;
             return static_cast<T*> (p);
         }
         if (void* p = std::calloc (n == 0 ? 1 : n, sizeof (T)))
@@ -60,7 +65,13 @@ public:
         if (p == nullptr)
             return;
         if (n * sizeof (T) >= mappedBytes)
+        {
+            auto& fresh = freshBlock();
+            const auto* b = reinterpret_cast<const char*> (p);
+            if (fresh.end > b && fresh.end <= b + n * sizeof (T))
+                fresh = {};
             ::munmap (p, n * sizeof (T));
+        }
         else
             std::free (p);
     }
@@ -72,6 +83,17 @@ public:
     {
         static_assert (std::is_trivially_copyable_v<U>, "elements are compared as bytes");
         const U value = U (std::forward<Args> (args)...);
+        auto& fresh = freshBlock();
+        const auto* b = reinterpret_cast<const char*> (p);
+        if (b >= fresh.next && b + sizeof (U) <= fresh.end)
+        {
+            // Nothing was constructed here since the block was mapped: its bytes are zeros.
+            fresh.next = b + sizeof (U);
+            const unsigned char zeros[sizeof (U)] = {};
+            if (std::memcmp (&value, zeros, sizeof (U)) != 0)
+                std::memcpy (static_cast<void*> (p), &value, sizeof (U));
+            return;
+        }
         if (std::memcmp (static_cast<const void*> (p), &value, sizeof (U)) != 0)
             std::memcpy (static_cast<void*> (p), &value, sizeof (U));
     }
@@ -90,6 +112,21 @@ public:
 #endif
     }
 
+private:
+    /** The part of the block this thread mapped last that nothing was constructed in yet
+        (elements are constructed in place only, never written past a container's size). */
+    struct FreshBlock
+    {
+        const char* next = nullptr;
+        const char* end = nullptr;
+    };
+    static FreshBlock& freshBlock() noexcept
+    {
+        thread_local FreshBlock fresh;
+        return fresh;
+    }
+
+public:
     template <typename U>
     bool operator== (const UntouchedZeroAllocator<U>&) const noexcept
     {
