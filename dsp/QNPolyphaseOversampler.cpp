@@ -555,6 +555,25 @@ void QNPolyphaseOversampler::reset() noexcept
     }
 }
 
+void QNPolyphaseOversampler::copyChannel (int from, int to) noexcept
+{
+    if (from == to || from < 0 || from > 1 || to < 0 || to > 1)
+        return;
+    // A channel's lanes: its direct and delayed paths, 2 c and 2 c + 1.
+    for (int i = 0; i < numStages; ++i)
+    {
+        auto& s = stages[i];
+        for (auto* p : { &s.up, &s.down })
+            for (int j = 0; j < maxSections; ++j)
+                for (int k = 0; k < 2; ++k)
+                {
+                    p->state[j][2 * to + k] = p->state[j][2 * from + k];
+                    p->input[j][2 * to + k] = p->input[j][2 * from + k];
+                }
+        s.delayDown[to] = s.delayDown[from];
+    }
+}
+
 float* const* QNPolyphaseOversampler::processUp (const float* const* channels, int numChannels, int n) noexcept
 {
     n = std::min (n, maxBlock);

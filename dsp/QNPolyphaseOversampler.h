@@ -69,6 +69,9 @@ public:
     float* const* processUp (const float* const* channels, int numChannels, int n) noexcept;
     /** Downsamples the factor * n high-rate samples into n samples of the channels. */
     void processDown (float* const* channels, int numChannels, int n) noexcept;
+    /** Gives channel `to` the filter states of channel `from` (0 or 1 each): from
+        here on it runs as that channel would. */
+    void copyChannel (int from, int to) noexcept;
 
     /** Allpass sections of the direct and delayed paths of one filter. */
     struct Paths

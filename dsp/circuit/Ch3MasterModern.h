@@ -35,6 +35,16 @@ namespace MesaDouble3CH
             run<WDFPair> (masters, n, { x, y });
         }
 
+        /** Takes the state of other, a network at the same settings: the waves of its
+            tree and of its source. */
+        void copyStateFrom (const Ch3MasterModern& other) noexcept
+        {
+            WDFLocal<std::remove_reference_t<decltype (*P)>, double> t;
+            t.load (*other.P, 0);
+            t.store (*P, 0);
+            copySourceState (other.src, src);
+        }
+
         juce::String name { "ch3MasterModern" };
         float firstSetting = 0.5f, masterSetting = 0.5f;
         std::unique_ptr<TR> Rp;

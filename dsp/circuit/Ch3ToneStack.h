@@ -47,6 +47,16 @@ namespace MesaDouble3CH
             run<WDFPair> (stacks, n, { x, y });
         }
 
+        /** Takes the state of other, a stack at the same settings: the waves of its
+            tree and of its source. */
+        void copyStateFrom (const Ch3ToneStack& other) noexcept
+        {
+            WDFLocal<detail::Ch3Sall<Modern>, double> t;
+            t.load (*other.Sall, 0);
+            t.store (*Sall, 0);
+            copySourceState (other.Vsrc, Vsrc);
+        }
+
         juce::String name { "ch3ts" };
         float bassSetting = 0.5f, midSetting = 0.5f, trebleSetting = 0.5f;
         double c1 = 2e-8, c2 = 2e-8;

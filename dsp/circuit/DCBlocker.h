@@ -23,6 +23,13 @@ namespace MesaDouble3CH
             }
         }
 
+        /** Takes the state of other (a blocker at the same rate). */
+        void copyStateFrom (const DCBlocker& other) noexcept
+        {
+            x1 = other.x1;
+            y1 = other.y1;
+        }
+
         double r, x1 = 0.0, y1 = 0.0;
     };
 } // namespace MesaDouble3CH

@@ -22,6 +22,17 @@ namespace MesaDouble3CH
     public:
         DualRectifierCh2 (float rate, QNTriodeTableCache* cache);
 
+    protected:
+        void copyCoreLeftToRight() noexcept override
+        {
+            DualRectifierHighGainChannel::copyCoreLeftToRight();
+            toneStack.copyLeftToRight();
+            masterStage.copyLeftToRight();
+            dcBlocker.copyLeftToRight();
+        }
+
+    public:
+
         Ch3ToneStackModern toneStack;
         Ch3MasterModernWrapped masterStage;
         StereoPair<DCBlocker> dcBlocker;

@@ -31,6 +31,14 @@ namespace MesaDouble3CH
         void process (int n, float* samples) override;
         void process (int n, float* const* channels) override;
 
+        /** Gives the right stages the state of the left ones. */
+        void copyLeftToRight() noexcept
+        {
+            v1aR.copyStateFrom (v1aL);
+            v2aR.copyStateFrom (v2aL);
+            v2bR = v2bL;
+        }
+
         /** V2b's input shaper. */
         static float shapeV2b (float x) noexcept;
         /** V2b's grid-to-plate table: 359.6 V at -6.5 V and below, 54.12 V at 4 V and above. */

@@ -16,6 +16,15 @@ namespace MesaDouble3CH
     public:
         DualRectifierCh3 (float rate, QNTriodeTableCache* cache);
 
+    protected:
+        void copyCoreLeftToRight() noexcept override
+        {
+            DualRectifierHighGainChannel::copyCoreLeftToRight();
+            toneStack.copyLeftToRight();
+        }
+
+    public:
+
         Ch3ToneStackNonModern toneStack;
     };
 } // namespace MesaDouble3CH

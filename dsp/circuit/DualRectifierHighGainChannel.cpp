@@ -1,6 +1,7 @@
 #include "DualRectifierHighGainChannel.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace MesaDouble3CH
 {
@@ -91,8 +92,42 @@ namespace MesaDouble3CH
             return;
         if (preEQ[(size_t) v] != nullptr)
             preEQ[(size_t) v]->process (n, samples);
-        core.process (n, samples);
+        runCore (n, samples);
         postEQ[(size_t) v]->process (n, samples);
+    }
+
+    void DualRectifierHighGainChannel::copyCoreLeftToRight() noexcept
+    {
+        commonAtRate->copyLeftToRight();
+        common->copyLeftToRight();
+    }
+
+    void DualRectifierHighGainChannel::separateCore() noexcept
+    {
+        if (! coreMirrored)
+            return;
+        copyCoreLeftToRight();
+        coreMirrored = false;
+    }
+
+    void DualRectifierHighGainChannel::runCore (int n, float* samples) noexcept
+    {
+        // Mono runs the left core alone: the right one keeps the state it had.
+        separateCore();
+        core.process (n, samples);
+    }
+
+    void DualRectifierHighGainChannel::runCore (int n, float* const* c) noexcept
+    {
+        if (coreMirrored && std::memcmp (c[0], c[1], sizeof (float) * (size_t) n) == 0)
+        {
+            core.process (n, c[0]);
+            if (c[1] != c[0])
+                std::memcpy (c[1], c[0], sizeof (float) * (size_t) n);
+            return;
+        }
+        separateCore();
+        core.process (n, c);
     }
 
     void DualRectifierHighGainChannel::process (int n, float* samples)

@@ -17,6 +17,14 @@ namespace MesaDouble3CH
         the master. A voicing change takes effect at the next block and the
         core carries on.
 
+        A stereo block whose two channels reach the core with the same samples
+        (a mono source played in both) runs the core once, on the left channel,
+        and copies its output to the right, for as long as the right core's
+        state is the left one's: since the channel was built, and until the
+        first block whose channels differ there (or a mono block). Then the
+        right core takes the left one's state and both run on their own again.
+        The output is what two cores would give, bit for bit.
+
         A channel is built settled: gains at their knob levels, the core and
         every voicing's filters warmed up on silence, so a new channel is
         heard at once without a thump.
@@ -57,8 +65,20 @@ namespace MesaDouble3CH
         /** After the derived channel filled core, preEQ and postEQ: the tone curves, the children, settling. */
         void finishBuild (const std::array<GainHelperV2, 4>& toneCurves, GainHelperV2 rawMidCurve);
 
+        /** Gives the right channel of every block of the core the state of the left
+            one: the common preamp and its resampler here, the derived channel's
+            own blocks in its override (which calls this one). */
+        virtual void copyCoreLeftToRight() noexcept;
+
     private:
         template <typename Samples>
         void run (int n, Samples samples);
+        void runCore (int n, float* samples) noexcept;
+        void runCore (int n, float* const* channels) noexcept;
+        /** The right core takes the left one's state, if it was sharing it. */
+        void separateCore() noexcept;
+
+        /** The right channel's core state is the left one's (not kept in its own blocks). */
+        bool coreMirrored = true;
     };
 } // namespace MesaDouble3CH

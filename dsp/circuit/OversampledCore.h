@@ -35,6 +35,13 @@ namespace MesaDouble3CH
         void setSampleRate (float rate) override;
         /** Clears the resampler and resets the inner circuit (the rest stays). */
         void reset() override;
+        /** Gives the right channel the resampler's state and the rest of the left one
+            (the inner circuit's own state is the owner's to copy). */
+        void copyLeftToRight() noexcept
+        {
+            resampler.copyChannel (0, 1);
+            rest[1] = rest[0];
+        }
 
     private:
         void run (int n, float* const* channels, int numChannels) noexcept;

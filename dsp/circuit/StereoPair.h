@@ -35,6 +35,9 @@ namespace MesaDouble3CH
             }
         }
 
+        /** Gives the right instance the state of the left one (Circuit::copyStateFrom). */
+        void copyLeftToRight() noexcept { right.copyStateFrom (left); }
+
         Circuit left, right;
     };
 } // namespace MesaDouble3CH

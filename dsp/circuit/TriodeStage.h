@@ -295,6 +295,25 @@ namespace MesaDouble3CH
             run.finish();
         }
 
+        /** Takes the state of other, a stage of the same circuit built alike (the
+            waves of its tree, its triode's and its solver's last values): from
+            here on this stage runs as other would. */
+        void copyStateFrom (const TriodeStage& other) noexcept
+        {
+            Local<double> t;
+            t.load (other.tree, 0);
+            t.store (tree, 0);
+            triode->copyStateFrom (*other.triode);
+            const auto& o = *other.solver;
+            auto& s = *solver;
+            s.Vg = o.Vg;
+            s.Ig = o.Ig;
+            s.Vk = o.Vk;
+            s.Vp = o.Vp;
+            s.i = o.i;
+            s.lastIterations = o.lastIterations;
+        }
+
         /** The stage input: the grid source voltage, non-finite values read as 0 V. */
         void setInput (double volts) noexcept { tree.grid->Vs = std::isfinite (volts) ? volts : 0.0; }
 

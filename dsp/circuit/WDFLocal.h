@@ -204,6 +204,14 @@ struct WDFLocal<Parallel<A, B>, V> : WDFLocalAdaptor<Parallel<A, B>, V>
     }
 };
 
+/** The waves a source closing a tree keeps from its last sample, from one source to another. */
+inline void copySourceState (const IdealVoltageSource& from, IdealVoltageSource& to) noexcept
+{
+    to.E2 = from.E2;
+    to.a[0] = from.a[0];
+    to.b[0] = from.b[0];
+}
+
 /** n samples through L trees of the same shape (L = 1 with V = double, or 2 with
     V = WDFPair), each driven at its root by an ideal voltage source, as
     IdealVoltageSource::process would run them one sample after the other.

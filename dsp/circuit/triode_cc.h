@@ -73,6 +73,31 @@ public:
         seeds the solver with the plate current the restored waves imply. */
     void set_xml_status (const juce::XmlElement* e);
 
+    /** Takes the waves, the table cursor and the table's rest error of other, a
+        triode of the same circuit: from here on it runs as other would. */
+    void copyStateFrom (const triode_cc& other) noexcept
+    {
+        for (int n = 0; n < 3; ++n)
+        {
+            a[n] = other.a[n];
+            b[n] = other.b[n];
+            restWaves[n] = other.restWaves[n];
+        }
+        hasRest = other.hasRest;
+        if (attachedTable() == other.attachedTable())
+        {
+            cursor = other.cursor;
+            biasOf = other.biasOf;
+            tableBias = other.tableBias;
+        }
+        else
+        {
+            // Another table: its cursor and error are found again at the next sample.
+            cursor = QNTriodeTableCursor {};
+            biasOf = nullptr;
+        }
+    }
+
     /** Port voltages (a + b) / 2. */
     double voltage (int port) const noexcept { return 0.5 * (a[port] + b[port]); }
 

@@ -72,8 +72,9 @@ std::vector<triode_cc*> triodesOf (DualRectifierChannel& ch, int channel)
         return { &c.pushedPath.v1aL.getTriode(), &c.pushedPath.v1aR.getTriode(), &c.pushedPath.v2aL.getTriode(),
                  &c.pushedPath.v2aR.getTriode() };
     }
+    // Channels 2 and 3 run the left stages alone while both channels carry the same signal.
     auto& core = *static_cast<DualRectifierHighGainChannel&> (ch).common;
-    return { &core.v1aL.getTriode(), &core.v1aR.getTriode(), &core.v2aL.getTriode(), &core.v2aR.getTriode() };
+    return { &core.v1aL.getTriode(), &core.v2aL.getTriode() };
 }
 
 void BM_Channel (benchmark::State& state)

@@ -431,7 +431,10 @@ TEST (AmpDouble, MonoTouchesOnlyTheLeftInstances)
 TEST (AmpDouble, StereoPlaysEachChannelAsItsLeftInstancesPlayItAlone)
 {
     // Stereo runs the left and the right instances of each stage side by side:
-    // each channel must come out as the same circuit gives it on its own.
+    // each channel must come out as the same circuit gives it on its own. The
+    // channels start out the same (where a channel may run one core for both)
+    // and part in the middle of a block, after which the right channel must
+    // play on from where its own circuit would be.
     for (const auto& c : allModes)
     {
         SCOPED_TRACE (c.name);
@@ -443,6 +446,7 @@ TEST (AmpDouble, StereoPlaysEachChannelAsItsLeftInstancesPlayItAlone)
             ch->settleGains();
         }
         auto l = sine (1536, 440.0, 48000.0, 0.2), r = sine (1536, 1234.5, 48000.0, 0.05);
+        std::copy (l.begin(), l.begin() + 700, r.begin());
         auto l1 = l, r1 = r;
         runStereo (*stereo, l, r);
         for (size_t done = 0; done < l1.size(); done += 256)
