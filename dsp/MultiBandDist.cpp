@@ -635,11 +635,195 @@ __attribute__ ((target ("avx"))) void runBandHalves (const BandLane& a, const Ba
     runBandHalvesWith<false> (a, b, single, n, clip, inputGain);
 }
 
+/** runBandHalvesWith<true, true> with each cascade in thirds instead of
+    halves, in vectors of eight doubles (AVX-512): lanes 0 and 1 run sections
+    0 and 1 of cascades a and b on sample i, lanes 2 and 3 sections 2 and 3
+    on the first third's result for sample i - lag, lanes 4 and 5 sections 4
+    and 5 on the second third's result for i - 2 lag (lanes 6 and 7 idle).
+    Every sample gets the same operations in the same order as in halves,
+    so the outputs and states are the same bit for bit; a step's chain is
+    two sections long instead of three, and the coefficients and states stay
+    in the 32 registers. Both cascades must have band-pass numerators. */
+#pragma GCC push_options
+#pragma GCC target ("avx512f,avx512dq,avx512vl,avx2,fma")
+void runBandThirdsScaled (const BandLane& a, const BandLane& b, bool single, int n, const ClipSum* clip,
+                          float inputGain) noexcept
+{
+    constexpr int third = bandStages / 3;
+    constexpr int lag = 8;
+    if (n <= 0)
+        return;
+    n = std::min (n, MultiBandDist::maxBlockSize);
+    const Dsp::Stage* sa = a.cascade->getStages();
+    const Dsp::Stage* sb = b.cascade->getStages();
+    auto* da = a.state->getStageStates();
+    auto* db = b.state->getStageStates();
+    // Slot j, lanes 2g and 2g + 1: section g * third + j of cascades a and b;
+    // the states divided by the b0 of the sections before theirs.
+    alignas (64) double a1[third][8] {}, a2[third][8] {}, b1[third][8] {}, s1[third][8] {}, s2[third][8] {};
+    alignas (64) double before[third][8];
+    double ga = 1.0, gb = 1.0;
+    for (int j = 0; j < third; ++j)
+        for (int l = 0; l < 8; ++l)
+            before[j][l] = 1.0;
+    for (int k = 0; k < bandStages; ++k)
+    {
+        const int j = k % third, l = 2 * (k / third);
+        const Dsp::Stage* st[2] = { sa + k, sb + k };
+        const Dsp::DirectFormII* ds[2] = { da + k, db + k };
+        const double g[2] = { ga, gb };
+        for (int c = 0; c < 2; ++c)
+        {
+            a1[j][l + c] = st[c]->a1;
+            a2[j][l + c] = st[c]->a2;
+            b1[j][l + c] = st[c]->b1 / st[c]->b0;
+            before[j][l + c] = g[c];
+            s1[j][l + c] = ds[c]->s1 / g[c];
+            s2[j][l + c] = ds[c]->s2 / g[c];
+        }
+        ga *= sa[k].b0;
+        gb *= sb[k].b0;
+    }
+    double tiny[2] = { a.state->getTiny(), b.state->getTiny() };
+    alignas (64) double line[2 * MultiBandDist::maxBlockSize];
+    loadBandLine (line, a.input(), single ? a.input() : b.input(), n, tiny, inputGain);
+    if ((n & 1) != 0)
+        tiny[0] = -tiny[0], tiny[1] = -tiny[1];
+
+    __m512d ka1[third], ka2[third], kb1[third], r1[third], r2[third];
+    for (int j = 0; j < third; ++j)
+    {
+        ka1[j] = _mm512_load_pd (a1[j]);
+        ka2[j] = _mm512_load_pd (a2[j]);
+        kb1[j] = _mm512_load_pd (b1[j]);
+        r1[j] = _mm512_load_pd (s1[j]);
+        r2[j] = _mm512_load_pd (s2[j]);
+    }
+    // One section slot: w = (v - a2 older) - a1 newer, v = w + (b1 newer + older).
+    // (w is written last, so it may be the older state itself.)
+    auto section = [] (__m512d& v, __m512d& w, const __m512d& k1, const __m512d& k2, const __m512d& kb,
+                       const __m512d& newer, const __m512d& older) __attribute__ ((always_inline)) {
+        const __m512d fresh = _mm512_fnmadd_pd (k1, newer, _mm512_fnmadd_pd (k2, older, v));
+        v = _mm512_add_pd (fresh, _mm512_fmadd_pd (kb, newer, older));
+        w = fresh;
+    };
+    auto gather = [&] (__m512d& v, int i) __attribute__ ((always_inline)) {
+        v = _mm512_zextpd128_pd512 (_mm_load_pd (line + 2 * i));
+        v = _mm512_insertf64x2 (v, _mm_load_pd (line + 2 * (i - lag)), 1);
+        v = _mm512_insertf64x2 (v, _mm_load_pd (line + 2 * (i - 2 * lag)), 2);
+    };
+    auto scatter = [&] (int i, const __m512d& v) __attribute__ ((always_inline)) {
+        _mm_store_pd (line + 2 * i, _mm512_extractf64x2_pd (v, 0));
+        _mm_store_pd (line + 2 * (i - lag), _mm512_extractf64x2_pd (v, 1));
+        _mm_store_pd (line + 2 * (i - 2 * lag), _mm512_extractf64x2_pd (v, 2));
+    };
+    // Steps where a third has no sample: its lanes read zeros, its states
+    // stay and its place is not written.
+    auto partialStep = [&] (int i) __attribute__ ((always_inline)) {
+        __mmask8 active = 0;
+        __m512d v = _mm512_setzero_pd();
+        const __m128d none = _mm_setzero_pd();
+        bool live[3];
+        int at[3];
+        for (int g = 0; g < 3; ++g)
+        {
+            const int k = i - g * lag;
+            live[g] = k >= 0 && k < n;
+            at[g] = live[g] ? k : 0;
+            if (live[g])
+                active = (__mmask8) (active | (3u << (2 * g)));
+        }
+        if (active == 0)
+            return;
+        v = _mm512_insertf64x2 (v, live[0] ? _mm_load_pd (line + 2 * at[0]) : none, 0);
+        v = _mm512_insertf64x2 (v, live[1] ? _mm_load_pd (line + 2 * at[1]) : none, 1);
+        v = _mm512_insertf64x2 (v, live[2] ? _mm_load_pd (line + 2 * at[2]) : none, 2);
+        for (int j = 0; j < third; ++j)
+        {
+            __m512d w;
+            section (v, w, ka1[j], ka2[j], kb1[j], r1[j], r2[j]);
+            r2[j] = _mm512_mask_blend_pd (active, r2[j], r1[j]);
+            r1[j] = _mm512_mask_blend_pd (active, r1[j], w);
+        }
+        if (live[0])
+            _mm_store_pd (line + 2 * at[0], _mm512_extractf64x2_pd (v, 0));
+        if (live[1])
+            _mm_store_pd (line + 2 * at[1], _mm512_extractf64x2_pd (v, 1));
+        if (live[2])
+            _mm_store_pd (line + 2 * at[2], _mm512_extractf64x2_pd (v, 2));
+    };
+    const int firstFull = 2 * lag;
+    for (int i = 0; i < std::min (firstFull, n); ++i)
+        partialStep (i);
+    int i = firstFull;
+    // Two steps at a time, the second with the states' roles swapped: each
+    // step overwrites the older state with its new one.
+    for (; i + 1 < n; i += 2)
+    {
+        __m512d v;
+        gather (v, i);
+#pragma GCC unroll 4
+        for (int j = 0; j < third; ++j)
+            section (v, r2[j], ka1[j], ka2[j], kb1[j], r1[j], r2[j]);
+        scatter (i, v);
+        gather (v, i + 1);
+#pragma GCC unroll 4
+        for (int j = 0; j < third; ++j)
+            section (v, r1[j], ka1[j], ka2[j], kb1[j], r2[j], r1[j]);
+        scatter (i + 1, v);
+    }
+    for (; i < n; ++i)
+    {
+        __m512d v;
+        gather (v, i);
+        for (int j = 0; j < third; ++j)
+        {
+            __m512d w;
+            section (v, w, ka1[j], ka2[j], kb1[j], r1[j], r2[j]);
+            r2[j] = r1[j];
+            r1[j] = w;
+        }
+        scatter (i, v);
+    }
+    for (i = n; i < n + firstFull; ++i)
+        partialStep (i);
+    if (clip != nullptr && ! single)
+        clampAndSumBandLine (line, ga, gb, *clip, n);
+    else
+        storeBandLine (line, a.buffer, b.buffer, single, n, ga, gb);
+    for (int j = 0; j < third; ++j)
+    {
+        _mm512_store_pd (s1[j], _mm512_mul_pd (r1[j], _mm512_load_pd (before[j])));
+        _mm512_store_pd (s2[j], _mm512_mul_pd (r2[j], _mm512_load_pd (before[j])));
+    }
+    for (int k = 0; k < bandStages; ++k)
+    {
+        const int j = k % third, l = 2 * (k / third);
+        da[k].s1 = s1[j][l];
+        da[k].s2 = s2[j][l];
+        if (! single)
+        {
+            db[k].s1 = s1[j][l + 1];
+            db[k].s2 = s2[j][l + 1];
+        }
+    }
+    a.state->setTiny (tiny[0]);
+    if (! single)
+        b.state->setTiny (tiny[1]);
+}
+#pragma GCC pop_options
+
 __attribute__ ((target ("avx2,fma"))) void runBandHalvesFused (const BandLane& a, const BandLane& b, bool single,
-                                                                int n, const ClipSum* clip, float inputGain) noexcept
+                                                                int n, const ClipSum* clip, float inputGain,
+                                                                bool thirds) noexcept
 {
     if (hasBandPassNumerators (a) && hasBandPassNumerators (b))
-        runBandHalvesWith<true, true> (a, b, single, n, clip, inputGain);
+    {
+        if (thirds)
+            runBandThirdsScaled (a, b, single, n, clip, inputGain);
+        else
+            runBandHalvesWith<true, true> (a, b, single, n, clip, inputGain);
+    }
     else
         runBandHalvesWith<true> (a, b, single, n, clip, inputGain);
 }
@@ -800,6 +984,15 @@ bool bandsHaveFma() noexcept
     return fma;
 }
 
+/** True where the processor runs AVX-512 (foundation, double words and
+    quad words, vector lengths) beside AVX2 and FMA. */
+bool bandsHaveAvx512() noexcept
+{
+    static const bool avx512 = bandsHaveFma() && __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq")
+                               && __builtin_cpu_supports ("avx512vl");
+    return avx512;
+}
+
 /** The channels times a settled gain, as that gain's own pass does. */
 void applyInputGain (float* const* channels, int numChannels, float gain, int n) noexcept
 {
@@ -824,9 +1017,10 @@ MultiBandDist::~MultiBandDist()
         bandFilters.pop_back();
 }
 
-void MultiBandDist::useFusedBands() noexcept
+void MultiBandDist::useFusedBands (bool thirds) noexcept
 {
     fusedBands = bandsHaveFma();
+    bandThirds = fusedBands && thirds && bandsHaveAvx512();
 }
 
 void MultiBandDist::addBandCompressor (QNAmpCompressorBasic* model, float lowHz, float highHz)
@@ -918,7 +1112,7 @@ bool MultiBandDist::filterBandsSideBySide (int n, float* const* channels, int nu
         const ClipSum* clip = summed && l == 0 ? &clipSum : nullptr;
         const float gain = summed && l == 0 ? inputGain : 1.0f;
         if (fusedBands)
-            runBandHalvesFused (lanes[l], lanes[single ? l : l + 1], single, n, clip, gain);
+            runBandHalvesFused (lanes[l], lanes[single ? l : l + 1], single, n, clip, gain, bandThirds);
         else if (bandsHaveAvx())
             runBandHalves (lanes[l], lanes[single ? l : l + 1], single, n, clip, gain);
         else

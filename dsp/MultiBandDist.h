@@ -51,8 +51,10 @@ public:
         reordered to one operation between a state and the next, and so do
         the clippers' smoothing low-passes: faster, equal to the exact
         arithmetic within double rounding rather than bit for bit. Only
-        where AVX2 and FMA run (else nothing changes). Build time. */
-    void useFusedBands() noexcept;
+        where AVX2 and FMA run (else nothing changes). Where AVX-512 runs
+        too (and `thirds` allows), band-pass pairs run in thirds in vectors
+        of eight: the same outputs as in halves, bit for bit. Build time. */
+    void useFusedBands (bool thirds = true) noexcept;
 
 private:
     /** Most bands the one pass of hard clippers takes. */
@@ -95,6 +97,8 @@ private:
     std::vector<CMHKModelARSmooth*> limiters;
     std::vector<std::vector<float>> scratchLeft, scratchRight;
     bool fusedBands = false;
+    /** Fused band-pass pairs run in thirds (AVX-512). */
+    bool bandThirds = false;
     /** Every band's clipper is a CMHKModel (no smoothing low-pass). */
     bool hardClipsOnly = true;
     /** The band filters' designs, in band order (owned by bandFilters). */

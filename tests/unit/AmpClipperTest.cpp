@@ -716,6 +716,54 @@ TEST (MultiBand, FusedBandsStayWithinDoubleRoundingOfTheExactOnes)
         }
 }
 
+TEST (MultiBand, BandPairsInThirdsEqualThemInHalves)
+{
+    // Where AVX-512 runs, fused band-pass pairs run in thirds of eight lanes:
+    // against the same bands in halves, bit for bit, with hard clips (the
+    // mono pair goes straight into the sum) and pass-throughs, mono and
+    // stereo, through blocks shorter than, equal to and just past the two
+    // lags between the thirds, and a rate change whose glides run the
+    // filters one by one.
+    if (! __builtin_cpu_supports ("avx512f") || ! __builtin_cpu_supports ("avx512dq") || ! __builtin_cpu_supports ("avx512vl"))
+        GTEST_SKIP() << "no AVX-512 here";
+    const BandLayout layouts[] = { { "two hard clips", { { 20.0f, 700.0f }, { 700.0f, 20000.0f } }, BandClipper::hard },
+                                   { "three pass-throughs", { { 20.0f, 200.0f }, { 200.0f, 3000.0f }, { 3000.0f, 20000.0f } },
+                                     BandClipper::pass } };
+    std::mt19937 random (21);
+    std::uniform_real_distribution<float> dist (-0.7f, 0.7f);
+    for (const auto& layout : layouts)
+        for (int channels : { 1, 2 })
+        {
+            SCOPED_TRACE (std::string (layout.name) + (channels == 1 ? " mono" : " stereo"));
+            std::vector<std::unique_ptr<QNAmpCompressorBasic>> models[2];
+            MultiBandDist thirds, halves;
+            for (auto* bands : { &thirds, &halves })
+                bands->setSampleRate (192000.0f);
+            thirds.useFusedBands (true);
+            halves.useFusedBands (false);
+            addLayoutBands (layout, thirds, models[0]);
+            addLayoutBands (layout, halves, models[1]);
+            TwinChannels a { std::vector<float> (20000), std::vector<float> (20000) };
+            for (auto& v : a)
+                for (auto& x : v)
+                    x = dist (random);
+            auto b = a;
+            runTwinBands (thirds, halves, a, b, channels, { 512, 15, 16, 17, 1, 300, 31, 33, 7 }, [&] (size_t, size_t done) {
+                if (done >= 9000 && done < 9300)
+                    for (auto* bands : { &thirds, &halves })
+                        bands->setSampleRate (96000.0f);
+            });
+            float peak = 0.0f;
+            for (int c = 0; c < channels; ++c)
+                for (size_t i = 0; i < a[c].size(); ++i)
+                {
+                    ASSERT_EQ (std::bit_cast<std::uint32_t> (a[c][i]), std::bit_cast<std::uint32_t> (b[c][i])) << c << " " << i;
+                    peak = std::max (peak, std::abs (a[c][i]));
+                }
+            EXPECT_GT (peak, 0.1f);
+        }
+}
+
 /** A hard clipper that the bands do not recognise as one: the band-by-band chain. */
 struct OpaqueHardClip : CMHKModel
 {
