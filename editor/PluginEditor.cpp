@@ -107,7 +107,7 @@ OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processo
     if (shownTab >= 0)
         header.getTab (shownTab).setToggleState (true, juce::dontSendNotification);
 
-    orvo.showUserMessage = [] (const juce::String& text) { QNPrompt::get().showMessage ("Norvik", text, {}); };
+    orvo.showUserMessage = [] (const juce::String& text) { QNPrompt::getCurrent().showMessage ("Norvik", text, {}); };
     QNAutomationWindowV1::editorOpened();
     strumBinding = std::make_unique<QNGStrumToggleBinding> (paramList, [this] { strumToggleChanged(); });
     applyTooltipSetting();

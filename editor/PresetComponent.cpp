@@ -65,7 +65,7 @@ void PresetComponent::step (bool forwards)
     const auto next = forwards ? presetManager->getNextPreset() : presetManager->getPrevPreset();
     if (next.second.isNotEmpty())
         if (const auto result = presetManager->loadPreset (next.second); result.failed())
-            QNPrompt::get().showMessage ("Warning", juce::File (next.second).getFileNameWithoutExtension() + ": " + result.getErrorMessage(), {});
+            QNPrompt::getCurrent().showMessage ("Warning", juce::File (next.second).getFileNameWithoutExtension() + ": " + result.getErrorMessage(), {});
     showCurrentName();
 }
 
@@ -97,7 +97,7 @@ void PresetComponent::openBrowser()
     centreOnMainDisplay (*loadingWindow);
     loadingWindow->showInFront();
     if (const auto& notices = content->presetManager.scanNotices; ! notices.isEmpty() && notices != noticesBefore)
-        QNPrompt::get().showMessage ("Warning", notices.joinIntoString ("\n"), {});
+        QNPrompt::getCurrent().showMessage ("Warning", notices.joinIntoString ("\n"), {});
 }
 
 void PresetComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -111,5 +111,5 @@ void PresetComponent::actionListenerCallback (const juce::String& message)
     if (message == "0")
         showCurrentName();
     else if (message.startsWith ("6:"))
-        QNPrompt::get().showMessage ("Warning", message.substring (2), {});
+        QNPrompt::getCurrent().showMessage ("Warning", message.substring (2), {});
 }

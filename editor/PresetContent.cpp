@@ -452,7 +452,7 @@ void PresetContent::onRowDoubleClicked (int row)
             record->damage = result.getErrorMessage();
         }
         table->repaintRow (row);
-        QNPrompt::get().showMessage ("Warning", info.name + ": " + result.getErrorMessage(), {});
+        QNPrompt::getCurrent().showMessage ("Warning", info.name + ": " + result.getErrorMessage(), {});
     }
     else if (presetType == presetChordBank || presetType == presetPattern || presetType == presetRiff)
         presetManager.usePreset (info.path, true);
@@ -504,7 +504,7 @@ void PresetContent::chooseRootFolder()
     request.title = "Select a folder where the presets are stored";
     request.start = juce::File (presetManager.root.path);
     juce::Component::SafePointer<PresetContent> self (this);
-    QNPrompt::get().chooseFile (request, *this, [self] (const juce::File& chosen) {
+    QNPrompt::getCurrent().chooseFile (request, *this, [self] (const juce::File& chosen) {
         if (self == nullptr || chosen == juce::File())
             return;
         const auto path = chosen.getFullPathName();
@@ -518,7 +518,7 @@ void PresetContent::chooseRootFolder()
         self->tree.update (false);
         self->filterList (self->presetManager.getPresets (self->tree.currentFolder));
         if (! self->presetManager.scanNotices.isEmpty())
-            QNPrompt::get().showMessage ("Warning", self->presetManager.scanNotices.joinIntoString ("\n"), {});
+            QNPrompt::getCurrent().showMessage ("Warning", self->presetManager.scanNotices.joinIntoString ("\n"), {});
     });
 }
 
@@ -537,7 +537,7 @@ void PresetContent::changeListenerCallback (juce::ChangeBroadcaster* source)
     std::cerr << "row:" << stars->row << ", change rating:" << stars->rating << std::endl;
     const auto result = QNPresetWriter::writeRating (juce::File (record.path), stars->rating, documentKindOf (presetType));
     if (result.failed())
-        QNPrompt::get().showMessage ("Warning", record.name + ": the rating was not saved (" + result.getErrorMessage() + ")", {});
+        QNPrompt::getCurrent().showMessage ("Warning", record.name + ": the rating was not saved (" + result.getErrorMessage() + ")", {});
 }
 
 void PresetContent::actionListenerCallback (const juce::String& message)

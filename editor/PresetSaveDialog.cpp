@@ -124,7 +124,7 @@ void PresetSaveDialog::browse()
         patterns.add ("*." + e);
     request.patterns = patterns.joinIntoString (";");
     juce::Component::SafePointer<PresetSaveDialog> self (this);
-    QNPrompt::get().chooseFile (request, *this, [self] (const juce::File& chosen) {
+    QNPrompt::getCurrent().chooseFile (request, *this, [self] (const juce::File& chosen) {
         if (self == nullptr || chosen == juce::File())
             return;
         const auto path = chosen.getFullPathName();
@@ -141,7 +141,7 @@ void PresetSaveDialog::save()
     const auto name = nameLabel->getText();
     if (const auto refusal = checkName (name); refusal.isNotEmpty())
     {
-        QNPrompt::get().showMessage ({}, refusal, {});
+        QNPrompt::getCurrent().showMessage ({}, refusal, {});
         return;
     }
     // No folder (no current preset) saves into the kind's root folder.
@@ -153,7 +153,7 @@ void PresetSaveDialog::save()
         juce::File (targetFolder).createDirectory();
     if (const auto check = presetManager->checkSaveTarget (juce::File (path)); check.failed())
     {
-        QNPrompt::get().showMessage ("Warning", check.getErrorMessage(), {});
+        QNPrompt::getCurrent().showMessage ("Warning", check.getErrorMessage(), {});
         return;
     }
 
@@ -164,21 +164,21 @@ void PresetSaveDialog::save()
         const auto result = self->savePreset (path);
         if (result.failed())
         {
-            QNPrompt::get().showMessage ("Warning",
-                                         "Failed to save the preset, please check if the specified directory does exist on the file system!\n"
-                                             + result.getErrorMessage(),
-                                         {});
+            QNPrompt::getCurrent().showMessage ("Warning",
+                                                "Failed to save the preset, please check if the specified directory does exist on the file system!\n"
+                                                    + result.getErrorMessage(),
+                                                {});
             return;
         }
         self->setVisible (false);
         self->sendChangeMessage();
     };
     if (juce::File (path).exists())
-        QNPrompt::get().askOkCancel ("Warning", "The file is already existed, are you sure you want to replace it?",
-                                     [write] (int answer) {
-                                         if (answer != 0)
-                                             write();
-                                     });
+        QNPrompt::getCurrent().askOkCancel ("Warning", "The file is already existed, are you sure you want to replace it?",
+                                            [write] (int answer) {
+                                                if (answer != 0)
+                                                    write();
+                                            });
     else
         write();
 }

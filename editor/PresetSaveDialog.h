@@ -83,6 +83,24 @@ protected:
     /** Writes document to path and tells the manager. */
     juce::Result writeDocument (juce::XmlElement& document, const juce::String& path);
 
+    /** Writes a record's document to path (a null document writes nothing and
+        fails with whatFailed); once the file is written, the record is marked
+        saved and handed to keep. */
+    template <typename Record, typename Keep>
+    juce::Result writeRecord (Record& record, juce::XmlElement* document, const juce::String& path,
+                              const juce::String& whatFailed, Keep&& keep)
+    {
+        if (document == nullptr)
+            return juce::Result::fail (whatFailed);
+        const auto result = writeDocument (*document, path);
+        if (result.wasOk())
+        {
+            record.saved = true;
+            keep (record);
+        }
+        return result;
+    }
+
     /** The shared layout and painting (pixels of a 520-wide dialog). */
     void layOutFields();
     void paintFields (juce::Graphics&);

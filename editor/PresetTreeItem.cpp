@@ -70,7 +70,7 @@ void PresetTreeItem::filesDropped (const juce::StringArray& files, int)
     auto move = [m, files, folder] (bool replace) {
         const auto failures = m->moveFiles (files, folder, replace);
         if (! failures.isEmpty())
-            QNPrompt::get().showMessage ("Warning", "Not moved:\n" + failures.joinIntoString ("\n"), {});
+            QNPrompt::getCurrent().showMessage ("Warning", "Not moved:\n" + failures.joinIntoString ("\n"), {});
     };
     const auto inTheWay = manager.filesInTheWay (files, folderPath);
     if (inTheWay.isEmpty())
@@ -81,8 +81,8 @@ void PresetTreeItem::filesDropped (const juce::StringArray& files, int)
     juce::StringArray names;
     for (auto& p : inTheWay)
         names.add (juce::File (p).getFileName());
-    QNPrompt::get().askOkCancel ("Warning",
-                                 "The folder holds a file of the same name already, are you sure you want to replace it?\n"
-                                     + names.joinIntoString ("\n"),
-                                 [move] (int answer) { move (answer != 0); });
+    QNPrompt::getCurrent().askOkCancel ("Warning",
+                                        "The folder holds a file of the same name already, are you sure you want to replace it?\n"
+                                            + names.joinIntoString ("\n"),
+                                        [move] (int answer) { move (answer != 0); });
 }

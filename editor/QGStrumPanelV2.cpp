@@ -56,7 +56,7 @@ QGStrumPanelV2::QGStrumPanelV2 (juce::Image image, QNPluginExtAPI& a, QNGParamet
 
     juce::Component::SafePointer<QGStrumPanelV2> self (this);
     const auto ask = [self] (const juce::String& question, std::function<void()> then) {
-        QNPrompt::get().askOkCancel ({}, question, [self, then] (int answer) {
+        QNPrompt::getCurrent().askOkCancel ({}, question, [self, then] (int answer) {
             if (self != nullptr && answer == 1)
                 then();
         });
@@ -81,11 +81,11 @@ QGStrumPanelV2::QGStrumPanelV2 (juce::Image image, QNPluginExtAPI& a, QNGParamet
     };
     pattern->onSave = [this] { openPatternSaveWindow(); };
     pattern->onAsk = ask;
-    pattern->onMessage = [] (const juce::String& text) { QNPrompt::get().showMessage ({}, text, {}); };
+    pattern->onMessage = [] (const juce::String& text) { QNPrompt::getCurrent().showMessage ({}, text, {}); };
     pattern->onToRiff = [this] {
         const auto error = patternToRiff ? patternToRiff() : juce::String ("The riff page is not available.");
         if (error.isNotEmpty())
-            QNPrompt::get().showMessage ({}, error, {});
+            QNPrompt::getCurrent().showMessage ({}, error, {});
         else if (showRiffPage)
             showRiffPage();
     };

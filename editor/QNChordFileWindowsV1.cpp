@@ -118,14 +118,9 @@ juce::Result QNChordFileSaveWindowV1::savePreset (const juce::String& path)
     takeFields (record, path);
     record.key = juce::jmax (0, keyBox->getSelectedItemIndex());
 
-    auto document = makeDocument ? makeDocument (record) : nullptr;
-    if (document == nullptr)
-        return juce::Result::fail ("The chord bank could not be written.");
-    const auto result = writeDocument (*document, path);
-    if (result.failed())
-        return result;
-    record.saved = true;
-    list.live().chordFile = record;
-    list.files().chordPath = record.path;
-    return result;
+    const auto document = makeDocument ? makeDocument (record) : nullptr;
+    return writeRecord (record, document.get(), path, "The chord bank could not be written.", [&list] (const QNChordFile& saved) {
+        list.live().chordFile = saved;
+        list.files().chordPath = saved.path;
+    });
 }

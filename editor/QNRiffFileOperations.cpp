@@ -65,7 +65,7 @@ void QNRiffFileOperations::askIfUnsaved (std::function<void()> proceed)
         return;
     }
     juce::Component::SafePointer<juce::Component> guard (&owner);
-    QNPrompt::get().askOkCancel ({}, juce::translate (unsavedQuestion), [guard, proceed] (int answer) {
+    QNPrompt::getCurrent().askOkCancel ({}, juce::translate (unsavedQuestion), [guard, proceed] (int answer) {
         if (answer == 1 && guard != nullptr)
             proceed();
     });
@@ -73,7 +73,7 @@ void QNRiffFileOperations::askIfUnsaved (std::function<void()> proceed)
 
 void QNRiffFileOperations::tell (const juce::String& title, const juce::String& message)
 {
-    QNPrompt::get().showMessage (juce::translate (title), message, {});
+    QNPrompt::getCurrent().showMessage (juce::translate (title), message, {});
 }
 
 void QNRiffFileOperations::saveRiff()
@@ -102,7 +102,7 @@ void QNRiffFileOperations::importMidiFile()
     request.mode = QNPrompt::FileRequest::Mode::openFile;
     request.title = "Import Midi";
     request.patterns = "*.mid;*.midi";
-    QNPrompt::get().chooseFile (request, owner, [this] (const juce::File& file) {
+    QNPrompt::getCurrent().chooseFile (request, owner, [this] (const juce::File& file) {
         if (file == juce::File())
             return;
         if (riffer.playing.load())
@@ -134,7 +134,7 @@ void QNRiffFileOperations::exportMidiFile()
     request.start = source;
     request.patterns = "*.mid;*.midi";
     request.warnAboutOverwriting = true;
-    QNPrompt::get().chooseFile (request, owner, [this, source] (const juce::File& target) {
+    QNPrompt::getCurrent().chooseFile (request, owner, [this, source] (const juce::File& target) {
         if (target != juce::File())
             exportTo (source, target);
     });

@@ -905,11 +905,11 @@ void QNRiffPanelV3::quantizeChosen (int newIndex)
         return;
     }
     juce::Component::SafePointer<QNRiffPanelV3> page (this);
-    QNPrompt::get().askOkCancel ({}, juce::translate ("Do you want to preserve the note durations?"),
-                                 [page, oldIndex, newIndex] (int answer) {
-                                     if (page != nullptr)
-                                         page->applyQuantize (oldIndex, newIndex, answer == 1);
-                                 });
+    QNPrompt::getCurrent().askOkCancel ({}, juce::translate ("Do you want to preserve the note durations?"),
+                                        [page, oldIndex, newIndex] (int answer) {
+                                            if (page != nullptr)
+                                                page->applyQuantize (oldIndex, newIndex, answer == 1);
+                                        });
 }
 
 void QNRiffPanelV3::applyQuantize (int oldIndex, int newIndex, bool preserveDurations)
@@ -925,7 +925,7 @@ void QNRiffPanelV3::applyQuantize (int oldIndex, int newIndex, bool preserveDura
         if (result.failed())
         {
             quantizeBox->setSelectedId (oldIndex + 1, juce::dontSendNotification);
-            QNPrompt::get().showMessage (juce::translate ("Riff Quantize"), result.getErrorMessage(), {});
+            QNPrompt::getCurrent().showMessage (juce::translate ("Riff Quantize"), result.getErrorMessage(), {});
             return;
         }
         measuresSlider->setValue (riff->measures, juce::dontSendNotification);

@@ -178,14 +178,9 @@ juce::Result QNSEQPatternSaveWindowV1::savePreset (const juce::String& path)
     record.quantize = juce::jmax (0, quantizeBox->getSelectedItemIndex());
     record.bpm = tempo;
 
-    auto document = QNGStrumFiles::createPatternXml (record);
-    if (document == nullptr)
-        return juce::Result::fail ("The pattern could not be written.");
-    const auto result = writeDocument (*document, path);
-    if (result.failed())
-        return result;
-    record.saved = true;
-    list.live().patterns[(size_t) slot] = record;
-    list.files().patternPath = record.path;
-    return result;
+    const auto document = QNGStrumFiles::createPatternXml (record);
+    return writeRecord (record, document.get(), path, "The pattern could not be written.", [this, &list] (const QNSEQPattern& saved) {
+        list.live().patterns[(size_t) slot] = saved;
+        list.files().patternPath = saved.path;
+    });
 }

@@ -40,13 +40,13 @@ void QNSampleEditorWindowV1::closeButtonPressed()
     // bar keeps its "*" and a later load still asks before replacing them.
     asking = true;
     juce::Component::SafePointer<QNSampleEditorWindowV1> self (this);
-    QNPrompt::get().askOkCancel ({}, juce::translate ("EditUnsavedWarning"),
-                                 [self] (int answer)
-                                 {
-                                     if (self == nullptr)
-                                         return;
-                                     self->asking = false;
-                                     if (answer != 0)
-                                         self->sendChangeMessage();
-                                 });
+    QNPrompt::getCurrent().askOkCancel ({}, juce::translate ("EditUnsavedWarning"),
+                                        [self] (int answer)
+                                        {
+                                            if (self == nullptr)
+                                                return;
+                                            self->asking = false;
+                                            if (answer != 0)
+                                                self->sendChangeMessage();
+                                        });
 }

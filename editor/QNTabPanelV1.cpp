@@ -226,7 +226,7 @@ void QNTabPanelV1::showLoadFailure (const juce::String& reason)
     auto text = juce::translate ("Please convert tab to an alternative format and try again.");
     if (reason.isNotEmpty())
         text << "\n\n" << reason;
-    QNPrompt::get().showMessage (juce::translate ("Open Tab Failed"), text, [] {});
+    QNPrompt::getCurrent().showMessage (juce::translate ("Open Tab Failed"), text, [] {});
 }
 
 bool QNTabPanelV1::loadFile (const juce::String& path, bool rememberFolder)
@@ -255,7 +255,7 @@ void QNTabPanelV1::buttonClicked (juce::Button* b)
         request.start = loadFolder();
         request.patterns = "*.gp3;*.gp4;*.gp5;*.gpx";
         juce::Component::SafePointer<QNTabPanelV1> self (this);
-        QNPrompt::get().chooseFile (request, *this, [self] (const juce::File& chosen) {
+        QNPrompt::getCurrent().chooseFile (request, *this, [self] (const juce::File& chosen) {
             if (self != nullptr && chosen != juce::File())
                 self->loadFile (chosen.getFullPathName(), true);
             // The chooser's window goes away after this returns; the window

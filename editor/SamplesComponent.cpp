@@ -92,7 +92,7 @@ void SamplesComponent::askUnsaved (std::function<void()> then)
         return;
     }
     juce::Component::SafePointer<SamplesComponent> self (this);
-    QNPrompt::get().askOkCancel ({}, juce::translate ("EditUnsavedWarning"), [self, then] (int answer) {
+    QNPrompt::getCurrent().askOkCancel ({}, juce::translate ("EditUnsavedWarning"), [self, then] (int answer) {
         if (self != nullptr && answer != 0)
             then();
     });
@@ -128,7 +128,7 @@ void SamplesComponent::save()
     auto request = tuningFileRequest (QNPrompt::FileRequest::Mode::saveFile, "Save to");
     request.warnAboutOverwriting = true;
     juce::Component::SafePointer<SamplesComponent> self (this);
-    QNPrompt::get().chooseFile (request, *this, [self] (const juce::File& chosen) {
+    QNPrompt::getCurrent().chooseFile (request, *this, [self] (const juce::File& chosen) {
         if (self == nullptr || chosen == juce::File())
             return;
         // The file always takes the database's extension; what is there is
@@ -140,7 +140,7 @@ void SamplesComponent::save()
             const auto tag = QNPresetRootTag::readFile (target, QNGuardedXml::getSizeLimit (QNGuardedXml::Kind::tuning));
             if (! isExistingFile (target.getFullPathName()) || ! tag || ! tag.root->hasTagName ("Infos"))
             {
-                QNPrompt::get().showMessage ("Warning", target.getFileName() + " is not a tuning file; it is not replaced.", {});
+                QNPrompt::getCurrent().showMessage ("Warning", target.getFileName() + " is not a tuning file; it is not replaced.", {});
                 return;
             }
         }
@@ -155,7 +155,7 @@ void SamplesComponent::save()
             reason = "the sample database is being changed";
         if (! saved)
         {
-            QNPrompt::get().showMessage ("Warning", "The tuning could not be saved to " + target.getFullPathName() + ": " + reason, {});
+            QNPrompt::getCurrent().showMessage ("Warning", "The tuning could not be saved to " + target.getFullPathName() + ": " + reason, {});
             return;
         }
         self->parameterList->files().tuneSaved = true;
@@ -169,12 +169,12 @@ void SamplesComponent::load()
 {
     const auto request = tuningFileRequest (QNPrompt::FileRequest::Mode::openFile, "Load Preset");
     juce::Component::SafePointer<SamplesComponent> self (this);
-    QNPrompt::get().chooseFile (request, *this, [self] (const juce::File& chosen) {
+    QNPrompt::getCurrent().chooseFile (request, *this, [self] (const juce::File& chosen) {
         if (self == nullptr || chosen == juce::File())
             return;
         if (! self->loadPreset (chosen.getFullPathName()))
         {
-            QNPrompt::get().showMessage ("Warning", self->refusalText (chosen), {});
+            QNPrompt::getCurrent().showMessage ("Warning", self->refusalText (chosen), {});
             self->updateDisplayedPresetName();
             return;
         }
@@ -196,7 +196,7 @@ void SamplesComponent::step (bool forwards)
     if (! loadPreset (next.second))
     {
         presetManager->markDamaged (next.second, "not a tuning file of the loaded samples");
-        QNPrompt::get().showMessage ("Warning", refusalText (juce::File (next.second)), {});
+        QNPrompt::getCurrent().showMessage ("Warning", refusalText (juce::File (next.second)), {});
         updateDisplayedPresetName();
         return;
     }

@@ -135,7 +135,7 @@ void SystemPage::buttonClicked (juce::Button* button)
         request.title = "Select New Path";
         request.start = chooserStart (folderLabel.getText());
         juce::Component::SafePointer<SystemPage> self (this);
-        QNPrompt::get().chooseFile (request, *this, [self] (const juce::File& chosen) {
+        QNPrompt::getCurrent().chooseFile (request, *this, [self] (const juce::File& chosen) {
             if (self != nullptr)
                 self->applyChosenFolder (chosen);
         });

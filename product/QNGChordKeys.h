@@ -2,7 +2,7 @@
 
 #include "QNChordV1.h"
 #include "QNCtrlMsg.h"
-#include "QNGParameterRowNames.h"
+#include "QNGRowAccess.h"
 
 #include <array>
 #include <span>
@@ -18,12 +18,9 @@ class QNGChordKeys
 {
 public:
     /** What the chord keys ask of their control module. */
-    class Module
+    class Module : public QNGRowAccess
     {
     public:
-        /** A row's value (its start value without a table). */
-        virtual float rowValue (QNGRow row) const = 0;
-        virtual void setRowValue (QNGRow row, float value) = 0;
         /** The chord the strummer plays now, or null. */
         virtual const QNChordV1* strummerChord() const = 0;
         /** Slot 0..23 of the chord bank, and the detected chord; null without a table. */

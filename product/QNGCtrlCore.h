@@ -2,7 +2,7 @@
 
 #include "QNCtrlMsg.h"
 #include "QNGNoteList.h"
-#include "QNGParameterRowNames.h"
+#include "QNGRowAccess.h"
 
 class QNClock;
 class QNSlideSmoother;
@@ -14,15 +14,11 @@ class QNSlideSmoother;
     the few calls only it needs in an interface of its own.
 
     Threading: audio thread, as the module. */
-class QNGCtrlCore
+class QNGCtrlCore : public QNGRowAccess
 {
 public:
     using Notes = QNGNoteList<64>;
     using StringNotes = QNGNoteList<16>;
-
-    /** A row's value (its start value without a table). */
-    virtual float rowValue (QNGRow row) const = 0;
-    virtual void setRowValue (QNGRow row, float value) = 0;
 
     /** The articulation (86..92), the capo's fret and the hand position. */
     virtual int articulation() const = 0;

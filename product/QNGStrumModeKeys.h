@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QNGParameterRowNames.h"
+#include "QNGRowAccess.h"
 
 /** The keyboard of strum mode: pattern keys, chord keys (handed to the
     chord keys), arpeggio keys, strum and muted-strum keys, and the strum
@@ -12,12 +12,9 @@ class QNGStrumModeKeys
 {
 public:
     /** What the strum-mode keyboard asks of its control module. */
-    class Module
+    class Module : public QNGRowAccess
     {
     public:
-        /** A row's value (its start value without a table). */
-        virtual float rowValue (QNGRow row) const = 0;
-        virtual void setRowValue (QNGRow row, float value) = 0;
         /** Sets a row to the value at a normalised position of its range; nothing without a table. */
         virtual void setRowNormalised (QNGRow row, float normalised) = 0;
         /** The chord keys: a key goes down, a key goes up, the fret the chord plays on a string (-1 none). */

@@ -4,6 +4,7 @@
 #include "LocalParameters.h"
 #include "QNFxModuleV1.h"
 #include "QNGuardedXml.h"
+#include "QNLeadingInteger.h"
 #include "QNPresetRootTag.h"
 #include "QNProperty.h"
 #include "QNSharedTables.h"
@@ -22,25 +23,6 @@ bool namesNoFolder (const juce::String& text)
 {
     return text.isEmpty() || text.equalsIgnoreCase (QNProperty::fileNotFound)
         || text.equalsIgnoreCase (QNProperty::keyNotFound);
-}
-
-/** A root attribute read as a whole number: leading white space, an
-    optional sign, the leading digits; 0 when there are none. */
-int wholeNumber (const juce::String& text)
-{
-    auto p = text.getCharPointer();
-    while (juce::CharacterFunctions::isWhitespace (*p))
-        ++p;
-    bool negative = false;
-    if (*p == '-' || *p == '+')
-        negative = p.getAndAdvance() == '-';
-    juce::int64 value = 0;
-    while (*p >= '0' && *p <= '9')
-    {
-        value = std::min<juce::int64> (value * 10 + (p.getAndAdvance() - '0'), (juce::int64) std::numeric_limits<int>::max() + 1);
-    }
-    value = negative ? -value : value;
-    return (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), value);
 }
 
 juce::String folderOf (const juce::String& path) { return path.upToLastOccurrenceOf ("/", false, false); }
@@ -273,7 +255,7 @@ void QNPresetManager::updatePresetInfo (PresetInfo& info, const juce::File& file
 
     auto text = [&e] (const char* attribute) { return e.getStringAttribute (attribute); };
     auto number = [&e] (const char* attribute, int absent) {
-        return e.hasAttribute (attribute) ? wholeNumber (e.getStringAttribute (attribute)) : absent;
+        return e.hasAttribute (attribute) ? QNLeadingInteger::parseInt (e.getStringAttribute (attribute)) : absent;
     };
 
     info.author = text ("Author");

@@ -21,16 +21,10 @@ public:
     }
 };
 
-QNFontCatalogue* installed = nullptr;
 } // namespace
 
-QNFontCatalogue& QNFontCatalogue::getCurrent()
+QNFontCatalogue& QNFontCatalogue::getDefault()
 {
     static SystemFontCatalogue system;
-    return installed != nullptr ? *installed : system;
-}
-
-void QNFontCatalogue::setCurrent (QNFontCatalogue* catalogue)
-{
-    installed = catalogue;
+    return system;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/QNReplaceable.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 /** The installed font families and their styles, as the font records consult
@@ -7,7 +9,7 @@
     (fontconfig); tests install a catalogue of their own so that fallbacks do
     not depend on the machine's fonts.
     Threading: message thread. */
-class QNFontCatalogue
+class QNFontCatalogue : public QNReplaceable<QNFontCatalogue>
 {
 public:
     virtual ~QNFontCatalogue() = default;
@@ -19,9 +21,7 @@ public:
     /** The styles of one installed family. */
     virtual juce::StringArray getStyles (const juce::String& family) = 0;
 
-    /** The catalogue in use: the one installed with setCurrent, else the system's. */
-    static QNFontCatalogue& getCurrent();
-
-    /** Installs a catalogue (not owned); null restores the system's. */
-    static void setCurrent (QNFontCatalogue* catalogue);
+    /** The system's catalogue: the one in use (getCurrent) unless another is
+        installed with setCurrent. */
+    static QNFontCatalogue& getDefault();
 };

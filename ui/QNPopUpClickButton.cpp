@@ -27,7 +27,7 @@ void QNPopUpClickButton::clicked()
         menu = &built;
     }
     std::weak_ptr<bool> stillHere = alive;
-    QNPrompt::get().showMenu (*menu, options, [this, stillHere] (int result) {
+    QNPrompt::getCurrent().showMenu (*menu, options, [this, stillHere] (int result) {
         if (stillHere.expired())
             return;
         chosenItem = result;

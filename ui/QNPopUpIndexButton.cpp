@@ -38,7 +38,7 @@ void QNPopUpIndexButton::clicked()
     }
 
     juce::Component::SafePointer<QNPopUpIndexButton> self (this);
-    QNPrompt::get().showMenu (menu, juce::PopupMenu::Options().withTargetComponent (this).withStandardItemHeight (15), [self] (int result) {
+    QNPrompt::getCurrent().showMenu (menu, juce::PopupMenu::Options().withTargetComponent (this).withStandardItemHeight (15), [self] (int result) {
         if (self == nullptr)
             return;
         if (result != 0)

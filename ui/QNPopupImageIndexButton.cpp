@@ -88,11 +88,11 @@ void QNPopupImageIndexButton::mouseDown (const juce::MouseEvent&)
         menu.addItem (std::move (item));
     }
     std::weak_ptr<bool> stillHere = alive;
-    QNPrompt::get().showMenu (menu, juce::PopupMenu::Options().withMinimumWidth (itemWidth).withTargetComponent (this),
-                              [this, stillHere] (int result) {
-                                  if (! stillHere.expired())
-                                      handleMenuResult (result);
-                              });
+    QNPrompt::getCurrent().showMenu (menu, juce::PopupMenu::Options().withMinimumWidth (itemWidth).withTargetComponent (this),
+                                     [this, stillHere] (int result) {
+                                         if (! stillHere.expired())
+                                             handleMenuResult (result);
+                                     });
 }
 
 void QNPopupImageIndexButton::handleMenuResult (int result)

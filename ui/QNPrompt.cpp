@@ -118,16 +118,10 @@ private:
     std::vector<std::unique_ptr<PendingChooser>> choosers;
 };
 
-QNPrompt* installed = nullptr;
 } // namespace
 
-QNPrompt& QNPrompt::get()
+QNPrompt& QNPrompt::getDefault()
 {
     static AsyncPrompt real;
-    return installed != nullptr ? *installed : real;
-}
-
-void QNPrompt::setCurrent (QNPrompt* prompt)
-{
-    installed = prompt;
+    return real;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/QNReplaceable.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -16,7 +18,7 @@
     button, else 1. Menus answer the chosen item id, 0 when dismissed.
 
     Threading: message thread. */
-class QNPrompt
+class QNPrompt : public QNReplaceable<QNPrompt>
 {
 public:
     virtual ~QNPrompt() = default;
@@ -58,9 +60,7 @@ public:
     virtual void chooseFile (const FileRequest& request, juce::Component& owner,
                              std::function<void (const juce::File&)> done) = 0;
 
-    /** The prompt in use: the installed one, else the real one. */
-    static QNPrompt& get();
-
-    /** Installs a prompt (not owned); null restores the real one. */
-    static void setCurrent (QNPrompt* prompt);
+    /** The real prompt: the one in use (getCurrent) unless a test installed
+        another with setCurrent. */
+    static QNPrompt& getDefault();
 };

@@ -553,7 +553,7 @@ void QNRiffGridCommands::filesDropped (const juce::StringArray& files, int x, in
 
     if (result.failed())
     {
-        QNPrompt::get().showMessage (juce::translate ("MIDI Import"), result.getErrorMessage(), {});
+        QNPrompt::getCurrent().showMessage (juce::translate ("MIDI Import"), result.getErrorMessage(), {});
         return;
     }
 

@@ -115,7 +115,7 @@ void QNRiffMapV2::showContextMenu()
     juce::Component::SafePointer<QNRiffMapV2> self (this);
 
     // The answer may come after the grid has gone: it then changes nothing.
-    QNPrompt::get().showMenu (*popupMenu, juce::PopupMenu::Options().withMousePosition(), [self] (int chosen)
+    QNPrompt::getCurrent().showMenu (*popupMenu, juce::PopupMenu::Options().withMousePosition(), [self] (int chosen)
     {
         if (auto* grid = self.getComponent())
         {

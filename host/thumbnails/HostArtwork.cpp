@@ -18,21 +18,29 @@ void drawPlate (juce::Graphics& g, juce::Rectangle<float> area, float corner, ju
     g.drawRoundedRectangle (area.reduced (0.5f), corner, 1.0f);
 }
 
+/** A strip of two frames of width x frameHeight, the first above the
+    second: drawFrame paints frame 0, then frame 1. */
+juce::Image twoFrames (int width, int frameHeight, const std::function<void (juce::Graphics&, int frame)>& drawFrame)
+{
+    juce::Image image (juce::Image::ARGB, width, 2 * frameHeight, true);
+    juce::Graphics g (image);
+    for (int frame = 0; frame < 2; ++frame)
+        drawFrame (g, frame);
+    return image;
+}
+
 /** A 64 x 128 button strip: the icon on a plate, grey above, lit below. */
 juce::Image buttonStrip (const std::function<void (juce::Graphics&, juce::Rectangle<float>, juce::Colour, bool)>& icon,
                          juce::Colour onColour = highlight)
 {
-    juce::Image image (juce::Image::ARGB, 64, 128, true);
-    juce::Graphics g (image);
-    for (int frame = 0; frame < 2; ++frame)
+    return twoFrames (64, 64, [&] (juce::Graphics& g, int frame)
     {
         const bool on = frame == 1;
         const juce::Rectangle<float> cell (2.0f, 2.0f + 64.0f * (float) frame, 60.0f, 60.0f);
         drawPlate (g, cell, 10.0f, on ? juce::Colour (0xff2a2a2a) : juce::Colour (0xff4a4a4a),
                    on ? juce::Colour (0xff181818) : juce::Colour (0xff2c2c2c));
         icon (g, cell.reduced (14.0f), on ? onColour : iconGrey, on);
-    }
-    return image;
+    });
 }
 
 void listIcon (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour c, bool)
@@ -137,13 +145,22 @@ juce::Image logo()
     return image;
 }
 
-/** A 180 x 64 caption box with a symbol at its left end. */
-juce::Image caption (bool note)
+/** A width x height box: a plate a pixel inside its edges, lit from 0xff3a3a3a
+    down to bottom, and a symbol drawn in icon grey. */
+juce::Image symbolBox (int width, int height, float corner, juce::Colour bottom,
+                       const std::function<void (juce::Graphics&)>& symbol)
 {
-    juce::Image image (juce::Image::ARGB, 180, 64, true);
+    juce::Image image (juce::Image::ARGB, width, height, true);
     juce::Graphics g (image);
-    drawPlate (g, { 1.0f, 1.0f, 178.0f, 62.0f }, 8.0f, juce::Colour (0xff3a3a3a), juce::Colour (0xff262626));
+    drawPlate (g, { 1.0f, 1.0f, (float) width - 2.0f, (float) height - 2.0f }, corner, juce::Colour (0xff3a3a3a), bottom);
     g.setColour (iconGrey);
+    symbol (g);
+    return image;
+}
+
+/** The note (tempo) or speaker (volume) symbol of a caption box. */
+void captionSymbol (juce::Graphics& g, bool note)
+{
     if (note)
     {
         g.fillEllipse (14.0f, 36.0f, 18.0f, 13.0f);
@@ -174,7 +191,12 @@ juce::Image caption (bool note)
             g.strokePath (wave, juce::PathStrokeType (2.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         }
     }
-    return image;
+}
+
+/** A 180 x 64 caption box with a symbol at its left end. */
+juce::Image caption (bool note)
+{
+    return symbolBox (180, 64, 8.0f, juce::Colour (0xff262626), [note] (juce::Graphics& g) { captionSymbol (g, note); });
 }
 
 juce::Image infoIcon()
@@ -191,9 +213,7 @@ juce::Image infoIcon()
 /** A two-frame field of width x (2 x frameHeight): a dark inset with a lit right-hand end. */
 juce::Image field (int width, int frameHeight, bool arrow)
 {
-    juce::Image image (juce::Image::ARGB, width, frameHeight * 2, true);
-    juce::Graphics g (image);
-    for (int frame = 0; frame < 2; ++frame)
+    return twoFrames (width, frameHeight, [&] (juce::Graphics& g, int frame)
     {
         const float y = (float) (frame * frameHeight);
         const float h = (float) frameHeight;
@@ -218,15 +238,12 @@ juce::Image field (int width, int frameHeight, bool arrow)
                 mark.addEllipse (cx + (float) i * s * 0.9f - s * 0.25f, cy - s * 0.25f, s * 0.5f, s * 0.5f);
         g.setColour (juce::Colour (0xffe8e8e8));
         g.fillPath (mark);
-    }
-    return image;
+    });
 }
 
 juce::Image checkBox()
 {
-    juce::Image image (juce::Image::ARGB, 28, 56, true);
-    juce::Graphics g (image);
-    for (int frame = 0; frame < 2; ++frame)
+    return twoFrames (28, 28, [] (juce::Graphics& g, int frame)
     {
         const juce::Rectangle<float> box (2.0f, 2.0f + 28.0f * (float) frame, 24.0f, 24.0f);
         g.setColour (frame == 1 ? highlight : juce::Colour (0xff2a2a2a));
@@ -242,17 +259,12 @@ juce::Image checkBox()
             g.setColour (juce::Colours::white);
             g.strokePath (tick, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         }
-    }
-    return image;
+    });
 }
 
-/** A 194 x 86 value-box background with its symbol at the left. */
-juce::Image valueBackground (bool octave)
+/** The octave or velocity-steps symbol of a value box. */
+void valueSymbol (juce::Graphics& g, bool octave)
 {
-    juce::Image image (juce::Image::ARGB, 194, 86, true);
-    juce::Graphics g (image);
-    drawPlate (g, { 1.0f, 1.0f, 192.0f, 84.0f }, 10.0f, juce::Colour (0xff3a3a3a), juce::Colour (0xff242424));
-    g.setColour (iconGrey);
     if (octave)
     {
         g.setFont (juce::Font (22.0f, juce::Font::bold));
@@ -263,14 +275,17 @@ juce::Image valueBackground (bool octave)
         for (int i = 0; i < 5; ++i)
             g.fillRect (12.0f + (float) i * 8.0f, 26.0f - (float) i * 4.0f, 5.0f, 4.0f + (float) i * 4.0f);
     }
-    return image;
+}
+
+/** A 194 x 86 value-box background with its symbol at the left. */
+juce::Image valueBackground (bool octave)
+{
+    return symbolBox (194, 86, 10.0f, juce::Colour (0xff242424), [octave] (juce::Graphics& g) { valueSymbol (g, octave); });
 }
 
 juce::Image sustainPedal()
 {
-    juce::Image image (juce::Image::ARGB, 88, 136, true);
-    juce::Graphics g (image);
-    for (int frame = 0; frame < 2; ++frame)
+    return twoFrames (88, 68, [] (juce::Graphics& g, int frame)
     {
         const bool on = frame == 1;
         const juce::Rectangle<float> cell (3.0f, 3.0f + 68.0f * (float) frame, 82.0f, 62.0f);
@@ -279,16 +294,13 @@ juce::Image sustainPedal()
         g.setColour (on ? highlight : juce::Colour (0xffd2d2d2));
         g.setFont (juce::Font (24.0f, juce::Font::bold));
         g.drawText ("Tab", cell.toNearestInt(), juce::Justification::centred);
-    }
-    return image;
+    });
 }
 
 /** A 66 x 136 key strip: white keys mid grey turning light grey, upper keys dark turning near black. */
 juce::Image keyStrip (const juce::String& text, bool upper)
 {
-    juce::Image image (juce::Image::ARGB, 66, 136, true);
-    juce::Graphics g (image);
-    for (int frame = 0; frame < 2; ++frame)
+    return twoFrames (66, 68, [&] (juce::Graphics& g, int frame)
     {
         const bool down = frame == 1;
         const juce::Rectangle<float> cell (2.0f, 2.0f + 68.0f * (float) frame, 62.0f, 64.0f);
@@ -298,8 +310,7 @@ juce::Image keyStrip (const juce::String& text, bool upper)
         g.setColour (upper ? juce::Colour (0xffd2d2d2) : juce::Colour (0xff1e1e1e));
         g.setFont (juce::Font (22.0f, juce::Font::bold));
         g.drawText (text, cell.toNearestInt(), juce::Justification::centred);
-    }
-    return image;
+    });
 }
 
 juce::Image keyGap()

@@ -19,6 +19,18 @@ juce::Font QNHostLookAndFeel::defaultFont (float height)
     return font_().getFont().withHeight (juce::jlimit (0.1f, 10000.0f, height));
 }
 
+void QNHostLookAndFeel::paintPanel (juce::Graphics& g, int width, int height, int wellTop)
+{
+    const juce::Colour rim (0xff4b4b4b);
+    g.fillAll (rim);
+    g.setColour (juce::Colour (0xff3c3c3c));
+    g.fillRect (1, 1, juce::jmax (0, width - 2), juce::jmax (0, height - 2));
+    g.setColour (rim);
+    g.fillRect (3, wellTop, juce::jmax (0, width - 6), juce::jmax (0, height - wellTop - 3));
+    g.setColour (juce::Colour (0xff1e1e1e));
+    g.fillRect (4, wellTop + 1, juce::jmax (0, width - 8), juce::jmax (0, height - wellTop - 5));
+}
+
 QNHostLookAndFeel::QNHostLookAndFeel()
 {
     struct Entry

@@ -26,6 +26,12 @@ public:
     /** The default font at a height of the caller's choice. */
     static juce::Font defaultFont (float height);
 
+    /** A page panel's background, width x height: a pixel of rim grey round a
+        lighter face holding a dark well, from wellTop down to three pixels
+        above the bottom and three pixels in from the sides, framed by a pixel
+        of rim grey. */
+    static void paintPanel (juce::Graphics&, int width, int height, int wellTop);
+
     void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height, bool isScrollbarVertical,
                         int thumbStartPosition, int thumbSize, bool isMouseOver, bool isMouseDown) override;
     int getDefaultScrollbarWidth() override { return 12; }

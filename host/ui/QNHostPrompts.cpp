@@ -34,17 +34,11 @@ private:
     std::unique_ptr<juce::FileChooser> chooser;
 };
 
-QNHostPrompts* installed = nullptr;
 } // namespace
 
-QNHostPrompts& QNHostPrompts::getCurrent()
+QNHostPrompts& QNHostPrompts::getDefault()
 {
     static DialogPrompts dialogs;
-    return installed != nullptr ? *installed : dialogs;
-}
-
-void QNHostPrompts::setCurrent (QNHostPrompts* prompts)
-{
-    installed = prompts;
+    return dialogs;
 }
 } // namespace quadrel

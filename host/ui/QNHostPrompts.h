@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/QNReplaceable.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -9,7 +11,7 @@ namespace quadrel
 /** The host's questions to the user, all asynchronous: a file to save to, a
     folder, a message. Tests install a scripted set with setCurrent.
     Threading: message thread; the callbacks come on the message thread. */
-class QNHostPrompts
+class QNHostPrompts : public QNReplaceable<QNHostPrompts>
 {
 public:
     virtual ~QNHostPrompts() = default;
@@ -23,9 +25,8 @@ public:
     /** Shows a warning message. */
     virtual void showMessage (const juce::String& title, const juce::String& message) = 0;
 
-    /** The prompts in use: JUCE's dialogs unless a test installed others. */
-    static QNHostPrompts& getCurrent();
-    /** Installs prompts (not owned; nullptr restores JUCE's dialogs). */
-    static void setCurrent (QNHostPrompts* prompts);
+    /** JUCE's dialogs: the prompts in use (getCurrent) unless a test
+        installed others with setCurrent. */
+    static QNHostPrompts& getDefault();
 };
 } // namespace quadrel

@@ -84,13 +84,6 @@ void QNPluginSelector::resized()
 
 void QNPluginSelector::paint (juce::Graphics& g)
 {
-    const int w = getWidth(), h = getHeight();
-    g.fillAll (juce::Colour (0xff4b4b4b));
-    g.setColour (juce::Colour (0xff3c3c3c));
-    g.fillRect (1, 1, juce::jmax (0, w - 2), juce::jmax (0, h - 2));
-    g.setColour (juce::Colour (0xff4b4b4b));
-    g.drawRect (3, 35, juce::jmax (0, w - 6), juce::jmax (0, h - 38), 1);
-    g.setColour (juce::Colour (0xff1e1e1e));
-    g.fillRect (4, 36, juce::jmax (0, w - 8), juce::jmax (0, h - 40));
+    QNHostLookAndFeel::paintPanel (g, getWidth(), getHeight(), 35);
 }
 } // namespace quadrel

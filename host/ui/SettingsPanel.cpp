@@ -309,13 +309,7 @@ void SettingsPanel::resized()
 void SettingsPanel::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
-    g.fillAll (juce::Colour (0xff4b4b4b));
-    g.setColour (juce::Colour (0xff3c3c3c));
-    g.fillRect (1, 1, juce::jmax (0, w - 2), juce::jmax (0, h - 2));
-    g.setColour (juce::Colour (0xff4b4b4b));
-    g.fillRect (3, 3, juce::jmax (0, w - 6), juce::jmax (0, h - 6));
-    g.setColour (juce::Colour (0xff1e1e1e));
-    g.fillRect (4, 4, juce::jmax (0, w - 8), juce::jmax (0, h - 8));
+    QNHostLookAndFeel::paintPanel (g, w, h, 3);
 
     g.setColour (juce::Colour (0xffd2d2d2));
     g.setFont (QNHostLookAndFeel::defaultFont (26.0f));

@@ -144,7 +144,7 @@ TEST (AlertWindow, ARealQuestionDismissedByAPostedKey)
 {
     QNPrompt::setCurrent (nullptr);
     int answer = -1;
-    QNPrompt::get().askOkCancel ("Delete", "Delete the pattern?", [&answer] (int r) { answer = r; });
+    QNPrompt::getCurrent().askOkCancel ("Delete", "Delete the pattern?", [&answer] (int r) { answer = r; });
     QNAlertWindow* shown = nullptr;
     ASSERT_TRUE (uitest::pumpUntil ([&] {
         shown = dynamic_cast<QNAlertWindow*> (juce::Component::getCurrentlyModalComponent());

@@ -131,7 +131,7 @@ TEST (XInput, ARealFileChooserAnswersEscapeAndDiesWithItsOwner)
     request.patterns = "*.orvostate";
     int answers = 0;
     juce::File answer ("/not/yet");
-    QNPrompt::get().chooseFile (request, owner, [&] (const juce::File& f) {
+    QNPrompt::getCurrent().chooseFile (request, owner, [&] (const juce::File& f) {
         ++answers;
         answer = f;
     });
@@ -144,7 +144,7 @@ TEST (XInput, ARealFileChooserAnswersEscapeAndDiesWithItsOwner)
     auto doomed = std::make_unique<juce::Component>();
     request.mode = QNPrompt::FileRequest::Mode::folder;
     request.title = "Select a folder";
-    QNPrompt::get().chooseFile (request, *doomed, [&] (const juce::File&) { ++answers; });
+    QNPrompt::getCurrent().chooseFile (request, *doomed, [&] (const juce::File&) { ++answers; });
     ASSERT_TRUE (arrives ([&] { return chooserShown ("Select a folder"); }));
     doomed.reset();
     EXPECT_TRUE (arrives ([&] { return ! chooserShown ("Select a folder"); }));
