@@ -696,6 +696,27 @@ __attribute__ ((always_inline)) inline void sectionStep (T& x, T& tiny, const T 
     }
 }
 
+/** Loads two cascades side by side for sectionStep on SectionPair lanes: lane 0
+    takes the coefficients of sa and the states of da, lane 1 those of sb and
+    db, for the first N sections (sa and sb may be the same cascade). */
+template <int N, class State>
+__attribute__ ((always_inline)) inline void loadSectionPairs (const Stage* sa, const Stage* sb, const State* da, const State* db,
+                                                              SectionPair (&a1)[N], SectionPair (&a2)[N], SectionPair (&b0)[N],
+                                                              SectionPair (&b1)[N], SectionPair (&b2)[N], SectionPair (&s1)[N],
+                                                              SectionPair (&s2)[N]) noexcept
+{
+    for (int k = 0; k < N; ++k)
+    {
+        a1[k] = SectionPair { sa[k].a1, sb[k].a1 };
+        a2[k] = SectionPair { sa[k].a2, sb[k].a2 };
+        b0[k] = SectionPair { sa[k].b0, sb[k].b0 };
+        b1[k] = SectionPair { sa[k].b1, sb[k].b1 };
+        b2[k] = SectionPair { sa[k].b2, sb[k].b2 };
+        s1[k] = SectionPair { da[k].s1, db[k].s1 };
+        s2[k] = SectionPair { da[k].s2, db[k].s2 };
+    }
+}
+
 /** A design with one processing state per channel. */
 template <class DesignClass, int Channels, class StateType>
 class FilterDesign : public FilterDesignBase<DesignClass>
@@ -835,16 +856,7 @@ protected:
             auto* left = states[0].getStageStates();
             auto* right = states[1].getStageStates();
             Pair a1[N], a2[N], b0[N], b1[N], b2[N], s1[N], s2[N];
-            for (int k = 0; k < N; ++k)
-            {
-                a1[k] = Pair { st[k].a1, st[k].a1 };
-                a2[k] = Pair { st[k].a2, st[k].a2 };
-                b0[k] = Pair { st[k].b0, st[k].b0 };
-                b1[k] = Pair { st[k].b1, st[k].b1 };
-                b2[k] = Pair { st[k].b2, st[k].b2 };
-                s1[k] = Pair { left[k].s1, right[k].s1 };
-                s2[k] = Pair { left[k].s2, right[k].s2 };
-            }
+            loadSectionPairs<N> (st, st, left, right, a1, a2, b0, b1, b2, s1, s2);
             Pair tiny { states[0].getTiny(), states[1].getTiny() };
             float* xl = channels[0];
             float* xr = channels[1];

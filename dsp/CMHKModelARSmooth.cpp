@@ -4,35 +4,13 @@
 #include <cstdint>
 
 CMHKModelARSmooth::CMHKModelARSmooth (float t, float attackMs, float releaseMs, bool withLowPass, float lowPassHz)
-    : CMHKModel (0.0f), detector (attackMs, releaseMs), lowPassOn (withLowPass)
+    : ARSmoothed (attackMs, releaseMs, withLowPass, 0.0f)
 {
     threshold.setCurrentAndTargetValue (1.0f);
     threshold.setRampLength (8820);
     setThreshold (t);
     if (lowPassOn)
-    {
-        lowPassFrequency = lowPassHz;
-        lowPass.createLPF (44100.0f, lowPassHz, 1.0f, 2);
-    }
-}
-
-void CMHKModelARSmooth::setSampleRate (float rate)
-{
-    CMHKModel::setSampleRate (rate);
-    if (lowPassOn)
-    {
-        lowPass.setSampleRate (rate);
-        lowPass.reset();
-    }
-    detector.setSampleRate (rate);
-}
-
-void CMHKModelARSmooth::reset()
-{
-    AmpProcessor::reset();
-    if (lowPassOn)
-        lowPass.reset();
-    envelope[0] = envelope[1] = 0.0;
+        buildLowPass (lowPassHz);
 }
 
 namespace

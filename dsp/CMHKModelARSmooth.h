@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ARSmoothed.h"
 #include "CMHKModel.h"
-#include "PeakAttRelEnvelope.h"
 #include "PeakEnvelopePair.h"
 
 /** Peak limiter on the hard clipper's threshold: where the attack/release
@@ -10,16 +10,13 @@
     to its threshold over 8820 samples unless a rate is set first.
 
     Threading: as CMHKModel. */
-class CMHKModelARSmooth : public CMHKModel
+class CMHKModelARSmooth : public ARSmoothed<CMHKModel>
 {
 public:
     CMHKModelARSmooth (float thresholdDb, float attackMs, float releaseMs, bool lowPassOn, float lowPassHz);
 
     void process (int numSamples, float* samples) override;
     void process (int numSamples, float* const* channels) override;
-    void setSampleRate (float rate) override;
-    void reset() override;
-    QNAmpFilter* smoothingLowPass() noexcept override { return lowPassOn ? &lowPass : nullptr; }
     void processUnsmoothed (int numSamples, float* const* channels, int numChannels) override;
 
     /** The limiter over one block a sample at a time, for a caller that runs
@@ -71,10 +68,4 @@ public:
         bool ramping = false;
         double fixed = 1.0;
     };
-
-    double envelope[2] { 0.0, 0.0 };
-    PeakAttRelEnvelope detector;
-    bool lowPassOn;
-    QNAmpFilter lowPass;
-    float lowPassFrequency = 0.0f;
 };

@@ -10,25 +10,9 @@
 #include <immintrin.h>
 
 CMModelARSmooth::CMModelARSmooth (float t, float attackMs, float releaseMs, float lowPassHz, bool, float)
-    : CMModel (t), detector (attackMs, releaseMs), lowPassFrequency (lowPassHz)
+    : ARSmoothed (attackMs, releaseMs, true, t)
 {
-    lowPass.createLPF (44100.0f, lowPassHz, 1.0f, 2);
-}
-
-void CMModelARSmooth::setSampleRate (float rate)
-{
-    QNAmpCompressorBasic::setSampleRate (rate);
-    lowPass.setSampleRate (rate);
-    lowPass.reset();
-    detector.setSampleRate (rate);
-}
-
-void CMModelARSmooth::reset()
-{
-    AmpProcessor::reset();
-    if (lowPassOn)
-        lowPass.reset();
-    envelope[0] = envelope[1] = 0.0;
+    buildLowPass (lowPassHz);
 }
 
 void CMModelARSmooth::processChannels (int n, float* const* x, int numChannels, float clip) noexcept

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ARSmoothed.h"
 #include "CMModel.h"
-#include "PeakAttRelEnvelope.h"
 
 class CMHKModelARSmooth;
 
@@ -12,7 +12,7 @@ class CMHKModelARSmooth;
     above full scale back to the clip level.
 
     Threading: as CMModel; the low-pass hands knob changes over itself. */
-class CMModelARSmooth : public CMModel
+class CMModelARSmooth : public ARSmoothed<CMModel>
 {
 public:
     /** threshold (dB), attack and release (ms), low-pass frequency (Hz); the last two values are not used. */
@@ -21,18 +21,7 @@ public:
 
     void process (int numSamples, float* samples) override;
     void process (int numSamples, float* const* channels) override;
-    void setSampleRate (float rate) override;
-    void reset() override;
-    QNAmpFilter* smoothingLowPass() noexcept override { return lowPassOn ? &lowPass : nullptr; }
     void processUnsmoothed (int numSamples, float* const* channels, int numChannels) override;
-
-    /** Envelope values, left and right. */
-    double envelope[2] { 0.0, 0.0 };
-    PeakAttRelEnvelope detector;
-    bool lowPassOn = true;
-    /** The smoothing low-pass. */
-    QNAmpFilter lowPass;
-    float lowPassFrequency;
 
     /** processUnsmoothed() of two mono clippers (two bands of one channel)
         at once, their envelopes side by side in one vector: each band's

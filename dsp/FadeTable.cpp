@@ -26,10 +26,7 @@ FadeTable FadeTable::make (bool fadeIn, int length, int kind)
                 return table;
 
     auto values = std::make_shared<std::vector<float>>();
-    if (fadeIn)
-        QNFade::fillFadeIn (*values, length, (FadeType) kind);
-    else
-        QNFade::fillFadeOut (*values, length, (FadeType) kind);
+    QNFade::fillFade (*values, length, (FadeType) kind, fadeIn);
     table.values = values;
     cache.push_back ({ fadeIn, length, kind, table.values });
     return table;

@@ -2,7 +2,7 @@
 
 #include "MixableChannelGain.h"
 #include "QNAmpModule.h"
-#include "QNCrossFade.h"
+#include "QNOneWayFade.h"
 
 #include <array>
 #include <atomic>

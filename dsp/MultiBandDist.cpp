@@ -55,16 +55,7 @@ void runBandPair (const BandLane& a, const BandLane& b, bool single, int n) noex
     auto* db = b.state->getStageStates();
     BandPair a1[bandStages], a2[bandStages], b0[bandStages], b1[bandStages], b2[bandStages];
     BandPair s1[bandStages], s2[bandStages];
-    for (int k = 0; k < bandStages; ++k)
-    {
-        a1[k] = BandPair { sa[k].a1, sb[k].a1 };
-        a2[k] = BandPair { sa[k].a2, sb[k].a2 };
-        b0[k] = BandPair { sa[k].b0, sb[k].b0 };
-        b1[k] = BandPair { sa[k].b1, sb[k].b1 };
-        b2[k] = BandPair { sa[k].b2, sb[k].b2 };
-        s1[k] = BandPair { da[k].s1, db[k].s1 };
-        s2[k] = BandPair { da[k].s2, db[k].s2 };
-    }
+    Dsp::loadSectionPairs<bandStages> (sa, sb, da, db, a1, a2, b0, b1, b2, s1, s2);
     BandPair tiny { a.state->getTiny(), b.state->getTiny() };
     float* xa = a.buffer;
     float* xb = b.buffer;
@@ -609,23 +600,22 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
             s1[k] = s1[k] * before[k];
             s2[k] = s2[k] * before[k];
         }
-    for (int k = 0; k < half; ++k)
+    // A cascade's first half of sections ran in `lane`, its second half in lane + 2.
+    const auto keepStates = [&s1, &s2] (auto* d, int lane) __attribute__ ((always_inline))
     {
-        da[k].s1 = s1[k][0];
-        da[k].s2 = s2[k][0];
-        da[k + half].s1 = s1[k][2];
-        da[k + half].s2 = s2[k][2];
-    }
+        for (int k = 0; k < half; ++k)
+        {
+            d[k].s1 = s1[k][lane];
+            d[k].s2 = s2[k][lane];
+            d[k + half].s1 = s1[k][lane + 2];
+            d[k + half].s2 = s2[k][lane + 2];
+        }
+    };
+    keepStates (da, 0);
     a.state->setTiny (tiny[0]);
     if (single)
         return;
-    for (int k = 0; k < half; ++k)
-    {
-        db[k].s1 = s1[k][1];
-        db[k].s2 = s2[k][1];
-        db[k + half].s1 = s1[k][3];
-        db[k + half].s2 = s2[k][3];
-    }
+    keepStates (db, 1);
     b.state->setTiny (tiny[1]);
 }
 

@@ -1,4 +1,5 @@
 #include "QNAmpModule.h"
+#include "QNBlockPieces.h"
 #include "QNDI.h"
 #include "QNMicCab.h"
 #include "QNRoomEffect.h"
@@ -20,17 +21,6 @@ void runBlock (AmpProcessor& block, int numSamples, float* const* channels, int 
     else
         block.process (numSamples, channels);
 }
-
-/** The same channels from a sample offset on. */
-struct ChannelsFrom
-{
-    ChannelsFrom (float* const* channels, int numChannels, int offset) noexcept
-    {
-        for (int c = 0; c < numChannels; ++c)
-            data[c] = channels[c] + offset;
-    }
-    float* data[2] = { nullptr, nullptr };
-};
 
 /** Moves a crossfade on by the k samples just mixed, ending it when none were. */
 void finishFadeStep (QNCrossFade& fade, int k) noexcept
@@ -554,15 +544,14 @@ void SwitchableAmpProcessor::process (int numSamples, float* const* channels)
 void SwitchableAmpProcessor::processInFrames (int numSamples, float* const* channels, int numChannels)
 {
     applyRequestedState();
-    for (int done = 0; done < numSamples; done += frameSize)
-    {
-        const ChannelsFrom frame (channels, numChannels, done);
-        const int n = std::min (frameSize, numSamples - done);
-        if (numChannels == 1)
-            processFrame (n, frame.data[0]);
-        else
-            processFrame (n, frame.data);
-    }
+    forEachPiece (numSamples, channels, numChannels, frameSize,
+                  [this, numChannels] (int n, float* const* frame)
+                  {
+                      if (numChannels == 1)
+                          processFrame (n, frame[0]);
+                      else
+                          processFrame (n, frame);
+                  });
 }
 
 bool SwitchableAmpProcessor::processWithoutFade (int numSamples, float* const* channels, int numChannels)
@@ -688,9 +677,8 @@ void AudioNodeSwitcher::process (int numSamples, float* const* channels)
 
 void AudioNodeSwitcher::processInChunks (int numSamples, float* const* channels, int numChannels)
 {
-    const int frame = SwitchableAmpProcessor::frameSize;
-    for (int done = 0; done < numSamples; done += frame)
-        processChunk (std::min (frame, numSamples - done), ChannelsFrom (channels, numChannels, done).data, numChannels);
+    forEachPiece (numSamples, channels, numChannels, SwitchableAmpProcessor::frameSize,
+                  [this, numChannels] (int n, float* const* chunk) { processChunk (n, chunk, numChannels); });
 }
 
 //==============================================================================
@@ -791,8 +779,8 @@ void QNOverSamplingProcessor::runInner (float* const* up, int total, int numChan
 {
     if (inner == nullptr)
         return;
-    for (int done = 0; done < total; done += maxBlockSize)
-        runBlock (*inner, std::min (maxBlockSize, total - done), ChannelsFrom (up, numChannels, done).data, numChannels);
+    forEachPiece (total, up, numChannels, maxBlockSize,
+                  [this, numChannels] (int n, float* const* block) { runBlock (*inner, n, block, numChannels); });
 }
 
 void QNOverSamplingProcessor::process (int numSamples, float* samples)
@@ -807,13 +795,12 @@ void QNOverSamplingProcessor::process (int numSamples, float* const* channels)
 
 void QNOverSamplingProcessor::resample (int numSamples, float* const* channels, int numChannels)
 {
-    for (int done = 0; done < numSamples; done += maxBlockSize)
-    {
-        const int n = std::min (maxBlockSize, numSamples - done);
-        const ChannelsFrom chunk (channels, numChannels, done);
-        runInner (resampler.processUp (chunk.data, numChannels, n), getFactor() * n, numChannels);
-        resampler.processDown (chunk.data, numChannels, n);
-    }
+    forEachPiece (numSamples, channels, numChannels, maxBlockSize,
+                  [this, numChannels] (int n, float* const* chunk)
+                  {
+                      runInner (resampler.processUp (chunk, numChannels, n), getFactor() * n, numChannels);
+                      resampler.processDown (chunk, numChannels, n);
+                  });
 }
 
 void QNOverSamplingProcessor::setSampleRate (float rate)

@@ -15,7 +15,7 @@ int QNFade::lengthFor (float rate, float seconds) noexcept
     return (int) samples;
 }
 
-void QNFade::fillFadeIn (std::vector<float>& table, int n, FadeType kind)
+void QNFade::fillFade (std::vector<float>& table, int n, FadeType kind, bool rising)
 {
     if (kind != Linear && kind != Decibel)
         return;
@@ -24,38 +24,18 @@ void QNFade::fillFadeIn (std::vector<float>& table, int n, FadeType kind)
     if (kind == Linear)
     {
         for (int i = 0; i < n; ++i)
-            table[(size_t) i] = (float) i / (float) (n - 1);
+            table[(size_t) i] = (float) (rising ? i : n - 1 - i) / (float) (n - 1);
         return;
     }
 
+    // In decibels: -180 dB to 0 dB rising, 0 dB to -180 dB falling, in equal steps.
     const float step = 180.0f / (float) (n - 1);
-    float level = -180.0f;
+    const float move = rising ? step : -step;
+    float level = rising ? -180.0f : 0.0f;
     for (int i = 0; i < n; ++i)
     {
         table[(size_t) i] = std::pow (10.0f, 0.05f * level);
-        level += step;
-    }
-}
-
-void QNFade::fillFadeOut (std::vector<float>& table, int n, FadeType kind)
-{
-    if (kind != Linear && kind != Decibel)
-        return;
-
-    table.resize ((size_t) n);
-    if (kind == Linear)
-    {
-        for (int i = 0; i < n; ++i)
-            table[(size_t) i] = (float) (n - 1 - i) / (float) (n - 1);
-        return;
-    }
-
-    const float step = 180.0f / (float) (n - 1);
-    float level = 0.0f;
-    for (int i = 0; i < n; ++i)
-    {
-        table[(size_t) i] = std::pow (10.0f, 0.05f * level);
-        level -= step;
+        level += move;
     }
 }
 
@@ -163,38 +143,4 @@ void QNCrossFade::processMono (const juce::dsp::AudioBlock<float>& in, juce::dsp
     const int k = mixChannel (in.getChannelPointer (0) + startSample, out.getChannelPointer (0) + startSample, n, from);
     if (from >= 0)
         position.store (k > 0 && from + k < length ? from + k : -1);
-}
-
-//==============================================================================
-QNFadeIn::QNFadeIn (float, FadeType fadeType) : QNFade (fadeType)
-{
-    fadeIn = FadeTable::make (true, length, type);
-}
-
-void QNFadeIn::setSampleRate (float rate)
-{
-    updateLengthForRate (rate);
-    fadeIn = FadeTable::make (true, length, type);
-}
-
-void QNFadeIn::processStereo (juce::dsp::AudioBlock<float>& block, int n) noexcept
-{
-    applyTable (fadeIn, block, n, false);
-}
-
-//==============================================================================
-QNFadeOut::QNFadeOut (float, FadeType fadeType) : QNFade (fadeType)
-{
-    fadeOut = FadeTable::make (false, length, type);
-}
-
-void QNFadeOut::setSampleRate (float rate)
-{
-    updateLengthForRate (rate);
-    fadeOut = FadeTable::make (false, length, type);
-}
-
-void QNFadeOut::processStereo (juce::dsp::AudioBlock<float>& block, int n) noexcept
-{
-    applyTable (fadeOut, block, n, true);
 }

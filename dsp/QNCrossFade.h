@@ -65,10 +65,9 @@ public:
 
     /** Table length for a rate and a time, clamped into minimumLength..maximumLength. */
     static int lengthFor (float rate, float seconds) noexcept;
-    /** Fills a fade-in table of the kind (entries from silence to unity). */
-    static void fillFadeIn (std::vector<float>& table, int n, FadeType kind);
-    /** Fills a fade-out table of the kind (entries from unity to silence). */
-    static void fillFadeOut (std::vector<float>& table, int n, FadeType kind);
+    /** Fills a table of the kind: a fade-in (entries from silence to unity) when
+        rising, else a fade-out (from unity to silence). */
+    static void fillFade (std::vector<float>& table, int n, FadeType kind, bool rising);
 
 protected:
     /** Stores a new rate and recomputes length when the rate changed. */
@@ -113,35 +112,5 @@ public:
     /** Table of the new signal's gain. */
     FadeTable fadeIn;
     /** Table of the old signal's gain. */
-    FadeTable fadeOut;
-};
-
-/** A fade-in table. Threading: see QNFade. */
-class QNFadeIn : public QNFade
-{
-public:
-    /** Builds the table for 4410 samples; the time argument is not used. */
-    QNFadeIn (float time, FadeType type);
-    void setSampleRate (float rate) override;
-
-    /** Multiplies both channels of the block by the table from the position; samples after the end stay unchanged. */
-    void processStereo (juce::dsp::AudioBlock<float>& block, int n) noexcept;
-
-    /** The table. */
-    FadeTable fadeIn;
-};
-
-/** A fade-out table. Threading: see QNFade. */
-class QNFadeOut : public QNFade
-{
-public:
-    /** Builds the table for 4410 samples; the time argument is not used. */
-    QNFadeOut (float time, FadeType type);
-    void setSampleRate (float rate) override;
-
-    /** Multiplies both channels of the block by the table from the position; samples after the end become 0. */
-    void processStereo (juce::dsp::AudioBlock<float>& block, int n) noexcept;
-
-    /** The table. */
     FadeTable fadeOut;
 };

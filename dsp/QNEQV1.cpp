@@ -95,11 +95,12 @@ void QNEQV1::WorkBuffers::ensure (int n)
             c.resize ((size_t) n, 0.0f);
 }
 
-void QNEQV1::WorkBuffers::copyFrom (float* const* source, int numChannels, int n)
+std::array<float*, 2> QNEQV1::WorkBuffers::copyFrom (float* const* source, int numChannels, int n)
 {
     ensure (n);
     for (int c = 0; c < numChannels; ++c)
         std::copy (source[c], source[c] + n, get (c));
+    return { get (0), get (1) };
 }
 
 QNEQV1::QNEQV1()
@@ -856,10 +857,9 @@ int QNEQV1::crossfadeInto (float* const* channels, WorkBuffers& copy, int numCha
 void QNEQV1::switchStep (float* const* channels, int numChannels, int n) noexcept
 {
     auto& r = switchRecord;
-    r.work.copyFrom (channels, numChannels, n);
-    float* copies[2] = { r.work.get (0), r.work.get (1) };
+    const auto copies = r.work.copyFrom (channels, numChannels, n);
     if (r.target != nullptr)
-        runFilter (*r.target, copies, numChannels, n);
+        runFilter (*r.target, copies.data(), numChannels, n);
     if (r.source != nullptr)
         runFilter (*r.source, channels, numChannels, n);
 
@@ -907,13 +907,12 @@ void QNEQV1::fadeOutStep (float* const* channels, int numChannels, int n) noexce
 void QNEQV1::fadeInStep (float* const* channels, int numChannels, int n) noexcept
 {
     auto& f = fadeInRecord;
-    f.work.copyFrom (channels, numChannels, n);
-    float* copies[2] = { f.work.get (0), f.work.get (1) };
+    const auto copies = f.work.copyFrom (channels, numChannels, n);
     if (f.single != nullptr)
-        runFilter (*f.single, copies, numChannels, n);
+        runFilter (*f.single, copies.data(), numChannels, n);
     else if (f.list != nullptr)
         for (auto* filter : *f.list)
-            runFilter (*filter, copies, numChannels, n);
+            runFilter (*filter, copies.data(), numChannels, n);
     crossfadeInto (channels, f.work, numChannels, 0, n);
     if (crossFade.position.load() < 0)
         transitionState.exchange (0);

@@ -180,8 +180,8 @@ private:
     {
         std::array<std::vector<float>, 2> channels;
         void ensure (int n);
-        /** Grows to n samples and copies the first n samples of each channel in. */
-        void copyFrom (float* const* source, int numChannels, int n);
+        /** Grows to n samples and copies the first n samples of each channel in; returns the copies. */
+        std::array<float*, 2> copyFrom (float* const* source, int numChannels, int n);
         float* get (int c) noexcept { return channels[(size_t) c].data(); }
     };
     struct FilterSwitch

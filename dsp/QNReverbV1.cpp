@@ -525,36 +525,40 @@ void QNReverbV1::setResponseIndex (int index)
     }
 }
 
-void QNReverbV1::setRoomSize (int percent)
+template <class Edit>
+void QNReverbV1::changeResponseSetting (int& setting, int value, Edit&& edit)
 {
     const std::lock_guard<std::mutex> guard (responseLock);
-    if (percent == roomSize)
+    if (value == setting)
         return;
-    roomSize = percent;
+    setting = value;
     if (auto* response = currentResponse())
     {
-        response->setRoomSize (roomSize);
-        if (bassOn.load() || trebleOn.load())
-        {
-            // The shelves are re-run on the newly sized response.
-            response->lowApplied = response->highApplied = false;
-            response->setFilterStatus (lowShelf, bassOn.load(), highShelf, trebleOn.load());
-        }
+        edit (*response);
         loadIRToConvolver (responseIndex.load());
     }
 }
 
+void QNReverbV1::setRoomSize (int percent)
+{
+    changeResponseSetting (roomSize, percent,
+                           [this] (QNIRData& response)
+                           {
+                               response.setRoomSize (roomSize);
+                               if (bassOn.load() || trebleOn.load())
+                               {
+                                   // The shelves are re-run on the newly sized response.
+                                   response.lowApplied = response.highApplied = false;
+                                   response.setFilterStatus (lowShelf, bassOn.load(), highShelf, trebleOn.load());
+                               }
+                           });
+}
+
 void QNReverbV1::setPreDelayMs (int ms)
 {
-    const std::lock_guard<std::mutex> guard (responseLock);
-    if (ms == preDelayMs)
-        return;
-    preDelayMs = ms;
-    if (auto* response = currentResponse())
-    {
-        response->preDelay = preDelaySamplesFor (preDelayMs, response->sampleRate);
-        loadIRToConvolver (responseIndex.load());
-    }
+    changeResponseSetting (preDelayMs, ms,
+                           [this] (QNIRData& response)
+                           { response.preDelay = preDelaySamplesFor (preDelayMs, response.sampleRate); });
 }
 
 void QNReverbV1::setShelfGain (bool low, float db)

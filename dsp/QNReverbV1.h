@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QNCrossFade.h"
+#include "QNOneWayFade.h"
 #include "ResponseConvolution.h"
 #include "QNRBJBiquad.h"
 #include "QNWaveHistory.h"
@@ -195,6 +195,10 @@ private:
     void setShelfOn (std::atomic<bool>& shelfOn, bool on);
     /** Sets the bass (low) or treble shelf's gain and remakes the response when that shelf is on. */
     void setShelfGain (bool low, float db);
+    /** Stores a new value of a response setting and, when it changed and a response is
+        loaded, lets edit (QNIRData&) apply it to the response and remakes that. */
+    template <class Edit>
+    void changeResponseSetting (int& setting, int value, Edit&& edit);
 
     /** The settings a response handed to the engine was made with. */
     struct BuiltSettings

@@ -1,5 +1,6 @@
 #include "QNZuvazaAmpJCM800.h"
 #include "QNAmpFilterSetup.h"
+#include "QNBlockPieces.h"
 #include "QNVectorOps.h"
 
 #include <algorithm>
@@ -119,19 +120,12 @@ void QNZuvazaAmpJCM800::processPiece (int n, float* const* channels)
 
 void QNZuvazaAmpJCM800::process (int n, float* x)
 {
-    const int frame = SwitchableAmpProcessor::frameSize;
-    for (int done = 0; done < n; done += frame)
-        processPiece (std::min (frame, n - done), x + done);
+    forEachPiece (n, x, SwitchableAmpProcessor::frameSize, [this] (int k, float* piece) { processPiece (k, piece); });
 }
 
 void QNZuvazaAmpJCM800::process (int n, float* const* channels)
 {
-    const int frame = SwitchableAmpProcessor::frameSize;
-    for (int done = 0; done < n; done += frame)
-    {
-        float* piece[2] = { channels[0] + done, channels[1] + done };
-        processPiece (std::min (frame, n - done), piece);
-    }
+    forEachPiece (n, channels, 2, SwitchableAmpProcessor::frameSize, [this] (int k, float* const* piece) { processPiece (k, piece); });
 }
 
 void QNZuvazaAmpJCM800::setParam (ParamIndex index, float value)

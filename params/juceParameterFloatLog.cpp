@@ -1,8 +1,5 @@
 #include "juceParameterFloatLog.h"
 
-#include "QNParamFloatLog.h"
-#include "juceParameterFloat.h"
-
 #include <cmath>
 
 namespace
@@ -20,14 +17,11 @@ namespace
 
 juceParameterFloatLog::juceParameterFloatLog (QNParamFloatLog* p, const juce::String& id, const juce::String& name,
                                               float min, float max, float defaultValue)
-    : juce::AudioParameterFloat (juce::ParameterID { id, 1 }, name, makeLogRange (min, max), defaultValue,
-                                 juce::AudioParameterFloatAttributes()
-                                     .withStringFromValueFunction ([] (float v, int length) { return valueToText (v, length); })),
-      param (p)
+    : juceHostParameter (p, juce::ParameterID { id, 1 }, name, makeLogRange (min, max), defaultValue,
+                         juce::AudioParameterFloatAttributes()
+                             .withStringFromValueFunction ([] (float v, int length) { return valueToText (v, length); }))
 {
 }
-
-juceParameterFloatLog::~juceParameterFloatLog() = default;
 
 float juceParameterFloatLog::fromNormalised (float a, float b, float v) noexcept
 {
@@ -66,17 +60,4 @@ juce::String juceParameterFloatLog::valueToText (float value, int maximumLength)
     }
 
     return juce::String (juce::roundToInt (value));
-}
-
-void juceParameterFloatLog::valueChanged (float newValue)
-{
-    auto* p = param;
-
-    if (p == nullptr || ! p->acceptsHostChange())
-        return;
-
-    if (std::abs (newValue - p->value.load()) <= juceParameterFloat::changeEpsilon)
-        return;
-
-    p->applyHostChange (newValue);
 }

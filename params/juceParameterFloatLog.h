@@ -1,31 +1,20 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
-class QNParamFloatLog;
+#include "QNParamFloatLog.h"
+#include "juceHostParameter.h"
 
 /** The host parameter of a QNParamFloatLog: logarithmic over min..max (20 to 20000 Hz),
     without snapping, shown as the value with 2 decimals.
 
-    Host changes are forwarded like those of juceParameterFloat (echo, gesture and
-    1.1920929e-7 rules), then every bound control of the parameter is marked dirty.
-
-    Owned by the JUCE processor; the parameter is not owned.
-
-    Threading: as juceParameterFloat; the mapping and text functions are pure and safe
-    on any thread.
+    Host changes are forwarded as juceHostParameter describes; a change of no more than
+    1.1920929e-7 is none. The mapping and text functions are pure and safe on any thread.
 */
-class juceParameterFloatLog : public juce::AudioParameterFloat
+class juceParameterFloatLog : public juceHostParameter<juce::AudioParameterFloat, QNParamFloatLog, float, false>
 {
 public:
     /** Creates the adapter with id, name, logarithmic range min..max (both above 0) and default. */
     juceParameterFloatLog (QNParamFloatLog* param, const juce::String& id, const juce::String& name,
                            float min, float max, float defaultValue);
-    /** Destructor; leaves the parameter alone. */
-    ~juceParameterFloatLog() override;
-
-    /** True: a change may change other parameters. */
-    bool isMetaParameter() const override   { return true; }
 
     /** 10^(log10 a + v * (log10 b - log10 a)); exactly a at v <= 0 and b at v >= 1. */
     static float fromNormalised (float a, float b, float v) noexcept;
@@ -36,11 +25,4 @@ public:
         are never cut, so the text always reads as the value ("1000" stays "1000" even
         for a length of 3). */
     static juce::String valueToText (float value, int maximumLength);
-
-    /** The parameter this adapter serves; not owned. */
-    QNParamFloatLog* param;
-
-protected:
-    /** Forwards a host change to the parameter (see the class comment). */
-    void valueChanged (float newValue) override;
 };

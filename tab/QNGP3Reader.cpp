@@ -917,27 +917,19 @@ void QNGP3Reader::sumBeatEffect (const QNTabNote& note, QNTabBeat& beat)
     if (note.tie)
         beat.notesTied = 1;
 
-    // The marks that carry a value of the last such note.
-    if (e.tremoloPicking)
+    // The marks that carry a value keep that of the last such note.
+    const auto markWithValue = [] (bool noteHasIt, bool& mark, auto& kept, const auto& value)
     {
-        beat.notesTremoloPicking = true;
-        beat.notesTremoloPickingDuration = e.tremoloPickingDuration;
-    }
-    if (e.harmonic)
-    {
-        beat.notesHarmonic = true;
-        beat.notesHarmonicType = e.harmonicType;
-    }
-    if (e.slide)
-    {
-        beat.notesSlide = true;
-        beat.notesSlideType = e.slideType;
-    }
-    if (e.deadNote)
-    {
-        beat.notesDead = true;
-        beat.notesDeadVelocity = note.velocity;
-    }
+        if (noteHasIt)
+        {
+            mark = true;
+            kept = value;
+        }
+    };
+    markWithValue (e.tremoloPicking, beat.notesTremoloPicking, beat.notesTremoloPickingDuration, e.tremoloPickingDuration);
+    markWithValue (e.harmonic, beat.notesHarmonic, beat.notesHarmonicType, e.harmonicType);
+    markWithValue (e.slide, beat.notesSlide, beat.notesSlideType, e.slideType);
+    markWithValue (e.deadNote, beat.notesDead, beat.notesDeadVelocity, note.velocity);
 }
 
 //==============================================================================

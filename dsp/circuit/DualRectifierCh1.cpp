@@ -60,27 +60,26 @@ namespace MesaDouble3CH
         master.gainWrap.gain.setSampleRate (sampleRate);
     }
 
-    void DualRectifierCh1::process (int n, float* samples)
+    template <class Buffers>
+    void DualRectifierCh1::run (int n, Buffers buffers)
     {
         if (n <= 0)
             return;
         if (clean.load (std::memory_order_relaxed))
-            cleanAtRate.process (n, samples);
+            cleanAtRate.process (n, buffers);
         else
-            pushedAtRate.process (n, samples);
-        postEQ.process (n, samples);
-        master.gainWrap.process (n, samples);
+            pushedAtRate.process (n, buffers);
+        postEQ.process (n, buffers);
+        master.gainWrap.process (n, buffers);
+    }
+
+    void DualRectifierCh1::process (int n, float* samples)
+    {
+        run (n, samples);
     }
 
     void DualRectifierCh1::process (int n, float* const* channels)
     {
-        if (n <= 0)
-            return;
-        if (clean.load (std::memory_order_relaxed))
-            cleanAtRate.process (n, channels);
-        else
-            pushedAtRate.process (n, channels);
-        postEQ.process (n, channels);
-        master.gainWrap.process (n, channels);
+        run (n, channels);
     }
 } // namespace MesaDouble3CH

@@ -55,5 +55,8 @@ namespace MesaDouble3CH
 
     private:
         void warmUp (AmpProcessor& path);
+        /** process() for one channel (float*) or two (float* const*). */
+        template <class Buffers>
+        void run (int n, Buffers buffers);
     };
 } // namespace MesaDouble3CH

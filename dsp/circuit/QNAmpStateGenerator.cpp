@@ -47,11 +47,41 @@ namespace
     {
         Ch3V1aBare (float rate, StageStart start) : Ch3V1a (rate, false, start) {}
     };
+
+    /** settle() of a stage whose documents end their lines with CR LF (crlf) or LF. */
+    template <typename Stage, bool crlf>
+    juce::String settleVariantAt (int rate)
+    {
+        return settle<Stage> (rate, crlf);
+    }
+
+    /** A variant's name and its document maker. */
+    struct AmpStateVariant
+    {
+        const char* name;
+        juce::String (*settled) (int rate);
+    };
+
+    /** The variants, in the order variants() lists them. */
+    const AmpStateVariant ampStateVariants[] {
+        { "Ch1V1a_cln", settleVariantAt<MesaDouble3CH::Ch1V1aCln, true> },
+        { "Ch1V1a_psh", settleVariantAt<MesaDouble3CH::Ch1V1aPsh, true> },
+        { "Ch1V2a_cln", settleVariantAt<MesaDouble3CH::Ch1V2aCln, true> },
+        { "Ch1V2a_psh", settleVariantAt<MesaDouble3CH::Ch1V2aPsh, true> },
+        { "Ch3V1a", settleVariantAt<Ch3V1aBare, false> },
+        { "Ch3V2a", settleVariantAt<MesaDouble3CH::Ch3V2a, false> },
+    };
 } // namespace
 
 const juce::StringArray& QNAmpStateGenerator::variants()
 {
-    static const juce::StringArray v { "Ch1V1a_cln", "Ch1V1a_psh", "Ch1V2a_cln", "Ch1V2a_psh", "Ch3V1a", "Ch3V2a" };
+    static const juce::StringArray v = []
+    {
+        juce::StringArray names;
+        for (const auto& variant : ampStateVariants)
+            names.add (variant.name);
+        return names;
+    }();
     return v;
 }
 
@@ -70,18 +100,8 @@ juce::String QNAmpStateGenerator::fileName (const juce::String& variant, int rat
 
 juce::String QNAmpStateGenerator::generate (const juce::String& variant, int rate)
 {
-    using namespace MesaDouble3CH;
-    if (variant == "Ch1V1a_cln")
-        return settle<Ch1V1aCln> (rate, true);
-    if (variant == "Ch1V1a_psh")
-        return settle<Ch1V1aPsh> (rate, true);
-    if (variant == "Ch1V2a_cln")
-        return settle<Ch1V2aCln> (rate, true);
-    if (variant == "Ch1V2a_psh")
-        return settle<Ch1V2aPsh> (rate, true);
-    if (variant == "Ch3V1a")
-        return settle<Ch3V1aBare> (rate, false);
-    if (variant == "Ch3V2a")
-        return settle<Ch3V2a> (rate, false);
+    for (const auto& v : ampStateVariants)
+        if (variant == v.name)
+            return v.settled (rate);
     return {};
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "QNCrossFade.h"
+#include "QNOneWayFade.h"
 
 #include <cmath>
 
@@ -68,7 +69,7 @@ TEST (CrossFade, TooShortFadesAreClampedNotThrown)
 
     QNFadeOut out (0.1f, Decibel);
     EXPECT_NO_THROW (out.setSampleRate (5.0f));
-    EXPECT_EQ (out.fadeOut.size(), 2u);
+    EXPECT_EQ (out.table.size(), 2u);
 }
 
 TEST (CrossFade, RateChangeRebuildsAndARunningFadeBeyondTheNewEndStops)
@@ -118,8 +119,8 @@ TEST (CrossFade, FadesOfOneKindAndLengthShareTheirTables)
     in.setSampleRate (48000.0f);
     out.setSampleRate (48000.0f);
     EXPECT_EQ (a.fadeIn.data(), b.fadeIn.data());
-    EXPECT_EQ (a.fadeIn.data(), in.fadeIn.data());
-    EXPECT_EQ (a.fadeOut.data(), out.fadeOut.data());
+    EXPECT_EQ (a.fadeIn.data(), in.table.data());
+    EXPECT_EQ (a.fadeOut.data(), out.table.data());
     EXPECT_NE (a.fadeIn.data(), a.fadeOut.data());
     EXPECT_NE (a.fadeIn.data(), linear.fadeIn.data());
 
