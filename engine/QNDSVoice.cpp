@@ -403,18 +403,26 @@ void QNDSVoice::serviceStream()
         const auto half = (size_t) (diskNextSegment & 1);
         auto& buf = buffers[half];
         uint64_t written = 0;
+        auto& next = nextFrames[half];
+        bool nextRead = false;
+        // The two frames after the segment usually come with it (else the read of them below).
         const auto n = openedSample->file.readFrames (buf.get(), readPos, (uint64_t) bufferFrames, info.useLoop,
-                                                      info.loopStartPos, info.loopEndPos, true, &written);
+                                                      info.loopStartPos, info.loopEndPos, true, &written,
+                                                      next.data(), &nextRead);
         // Past the sample's end the half holds what an earlier segment left there; the frames read
         // around the last one must find silence.
         if (n == readPos)
             written = 0;
         if (written < (uint64_t) bufferFrames)
             std::fill (buf.get() + (ptrdiff_t) written * ch, buf.get() + (ptrdiff_t) bufferFrames * ch, 0.0f);
-        auto& next = nextFrames[half];
-        next.fill (0.0f);
-        if (openedSample->file.readFrames (next.data(), n, 2, info.useLoop, info.loopStartPos, info.loopEndPos, true) == n)
+        if (nextRead)
+            std::fill (next.begin() + 2 * ch, next.end(), 0.0f);
+        else
+        {
             next.fill (0.0f);
+            if (openedSample->file.readFrames (next.data(), n, 2, info.useLoop, info.loopStartPos, info.loopEndPos, true) == n)
+                next.fill (0.0f);
+        }
         readPos = n;
         openedSample->lastReadEnd = (int64_t) n;
         filledTag[half].store (makeTag (diskGen, diskNextSegment), std::memory_order_release);

@@ -8,6 +8,10 @@
 #include <mutex>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+ #include <immintrin.h>
+#endif
+
 namespace
 {
 // Process-wide work buffers: raw PCM as read, and float work space (the
@@ -111,7 +115,24 @@ bool QNPackedWavFile::checkHeader (std::shared_ptr<QNDBFile> packedFile, int64_t
 //==============================================================================
 void QNPackedWavFile::convert16 (const uint8_t* in, float* out, int64_t numValues) noexcept
 {
-    for (int64_t i = 0; i < numValues; ++i)
+    int64_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        // Eight values at a time: the file's little-endian words as they lie, sign-extended to 32
+        // bits and converted (exact), then the same scaling as one at a time.
+        const __m128 scale = _mm_set1_ps (norm16_);
+        for (; i + 8 <= numValues; i += 8)
+        {
+            const __m128i words = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (in + 2 * i));
+            const __m128i low = _mm_srai_epi32 (_mm_unpacklo_epi16 (words, words), 16);
+            const __m128i high = _mm_srai_epi32 (_mm_unpackhi_epi16 (words, words), 16);
+            _mm_storeu_ps (out + i, _mm_mul_ps (_mm_cvtepi32_ps (low), scale));
+            _mm_storeu_ps (out + i + 4, _mm_mul_ps (_mm_cvtepi32_ps (high), scale));
+        }
+    }
+#endif
+    for (; i < numValues; ++i)
     {
         const auto v = (int16_t) (uint16_t) (in[2 * i] | (in[2 * i + 1] << 8));
         out[i] = (float) v * norm16_;
@@ -146,25 +167,38 @@ int64_t QNPackedWavFile::readPcm16 (int16_t* out, uint64_t position, uint64_t co
     return framesRead;
 }
 
-int64_t QNPackedWavFile::readChunked (int fd, float* out, int64_t pos, int64_t m)
+int64_t QNPackedWavFile::readChunked (int fd, float* out, int64_t pos, int64_t m, float* following, bool* followingRead)
 {
     int64_t total = 0;
     lastSeek = pos;
     while (m > 0)
     {
         const int64_t n = std::min<int64_t> (m, chunkFrames);
-        const int64_t bytes = n * frameBytes;
-        std::memset (tempIntBuffer, 0, (size_t) bytes);
-        const auto got = readFully (fd, tempIntBuffer, bytes, offset + dataOffset + (pos + total) * frameBytes);
+        // The last chunk brings the two frames after the read along when the caller wants them and
+        // they fit the work buffer: one system call instead of two.
+        const int64_t extra = following != nullptr && n == m && (n + 2) * frameBytes <= workBufferBytes ? 2 : 0;
+        const int64_t bytes = n * frameBytes, asked = (n + extra) * frameBytes;
+        const auto got = readFully (fd, tempIntBuffer, asked, offset + dataOffset + (pos + total) * frameBytes);
         if (got < 0)
             break;
+        // What the file did not give converts to silence.
+        if (got < bytes)
+            std::memset (tempIntBuffer + got, 0, (size_t) (bytes - got));
 
         if (is16Bit == 1)
             convert16 (tempIntBuffer, out + total * channels, n * channels);
         else
             convert24 (tempIntBuffer, out + total * channels, n * channels);
+        if (extra > 0 && got == asked)
+        {
+            if (is16Bit == 1)
+                convert16 (tempIntBuffer + bytes, following, extra * channels);
+            else
+                convert24 (tempIntBuffer + bytes, following, extra * channels);
+            *followingRead = true;
+        }
 
-        const int64_t framesRead = got / frameBytes;
+        const int64_t framesRead = std::min (got, bytes) / frameBytes;
         total += framesRead;
         m -= framesRead;
         if (framesRead == 0 || framesRead < n)
@@ -211,11 +245,15 @@ void QNPackedWavFile::crossfade (int fd, float* out, int64_t pos, int64_t from, 
 }
 
 uint64_t QNPackedWavFile::readFrames (float* out, uint64_t position, uint64_t count, int loopMode, int64_t loopStart,
-                                      int64_t loopEnd, bool loopFlag, uint64_t* framesWritten)
+                                      int64_t loopEnd, bool loopFlag, uint64_t* framesWritten, float* following,
+                                      bool* followingRead)
 {
     uint64_t unused = 0;
     auto& done = framesWritten != nullptr ? *framesWritten : unused;
     done = 0;
+    bool unusedRead = false;
+    auto& nextRead = followingRead != nullptr ? *followingRead : unusedRead;
+    nextRead = false;
     if (! valid || file == nullptr || position >= frames || count == 0)
         return position;
     const std::lock_guard<std::mutex> oneReadAtATime (workBuffersLock);
@@ -254,7 +292,13 @@ uint64_t QNPackedWavFile::readFrames (float* out, uint64_t position, uint64_t co
     }
 
     const int64_t n = std::min (wanted, total - pos);
-    const int64_t got = readChunked (fd, out, pos, n);
+    // The two frames after the read come along only where a read of them from the position returned
+    // would neither pass the sample's end nor turn or crossfade at the loop end.
+    const bool takeFollowing = following != nullptr && (! looping || pos + n + 2 <= le - crossfadeFrames)
+                            && pos + n + 2 <= total;
+    const int64_t got = takeFollowing ? readChunked (fd, out, pos, n, following, &nextRead) : readChunked (fd, out, pos, n);
+    if (got < n)
+        nextRead = false;
     done = (uint64_t) got;
     const int64_t p = pos + got;
     if (looping && p > le - crossfadeFrames)

@@ -60,10 +60,12 @@ public:
         being converted. When position is at or past the end, nothing is written
         and position is returned. The file's descriptor must be open. framesWritten,
         when given, receives the number of frames written at the start of out (the
-        rest of out is left as it was). */
+        rest of out is left as it was). following, when given, may receive the two frames that a
+        read of 2 frames from the returned position would give (2 x channels floats), taken with the
+        same system call; *followingRead tells whether it did (else following is left as it was). */
     uint64_t readFrames (float* out, uint64_t position, uint64_t count, int loopMode, int64_t loopStart,
                          int64_t loopEnd, bool loopFlag,
-                         uint64_t* framesWritten = nullptr);
+                         uint64_t* framesWritten = nullptr, float* following = nullptr, bool* followingRead = nullptr);
 
     /** Copies up to count frames of a 16-bit sample from frame position into out
         (count x channels values) as they are stored: no loop, no conversion.
@@ -103,8 +105,11 @@ public:
     bool valid = false;
 
 private:
-    /** Reads and converts n frames from sample frame pos into out; returns the frames read. */
-    int64_t readChunked (int descriptor, float* out, int64_t pos, int64_t n);
+    /** Reads and converts n frames from sample frame pos into out; returns the frames read. With
+        following, the last chunk also converts the two frames after them into it when the file
+        gives them whole (sets *followingRead). */
+    int64_t readChunked (int descriptor, float* out, int64_t pos, int64_t n, float* following = nullptr,
+                         bool* followingRead = nullptr);
     /** Applies the loop crossfade to the frames [from, to) of a read that started at pos. */
     void crossfade (int descriptor, float* out, int64_t pos, int64_t from, int64_t to, int64_t loopStart,
                     int64_t loopEnd);

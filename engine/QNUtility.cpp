@@ -1,7 +1,7 @@
 #include "QNUtility.h"
 
 #if defined(__SSE2__)
- #include <emmintrin.h>
+ #include <immintrin.h>
 #endif
 
 #include "QNSharedTables.h"
@@ -136,10 +136,33 @@ void QNUtility::multiply (float* x, float gain, int n) noexcept
         x[i] *= gain;
 }
 
+#if defined(__SSE2__)
+namespace
+{
+/** multiplyDivide's frames eight at a time (the same operations on each value); returns how many it did. */
+__attribute__ ((target ("avx2"))) int multiplyDivideEight (float* x, float gain, float divisor, int n) noexcept
+{
+    const __m256 g = _mm256_set1_ps (gain), d = _mm256_set1_ps (divisor);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps (x + i, _mm256_div_ps (_mm256_mul_ps (_mm256_loadu_ps (x + i), g), d));
+    return i;
+}
+
+bool utilityHasAvx2() noexcept
+{
+    static const bool avx2 = __builtin_cpu_supports ("avx2");
+    return avx2;
+}
+} // namespace
+#endif
+
 void QNUtility::multiplyDivide (float* x, float gain, float divisor, int n) noexcept
 {
     int i = 0;
 #if defined(__SSE2__)
+    if (utilityHasAvx2())
+        i = multiplyDivideEight (x, gain, divisor, n);
     const __m128 g = _mm_set1_ps (gain), d = _mm_set1_ps (divisor);
     for (; i + 4 <= n; i += 4)
         _mm_storeu_ps (x + i, _mm_div_ps (_mm_mul_ps (_mm_loadu_ps (x + i), g), d));

@@ -351,23 +351,29 @@ int QNVoice::fetchSpan (float*, float*, double*, int)
 int QNVoice::applyLoopDecay (float* left, float* right, const double* positions, int n) noexcept
 {
     const auto loopStart = (double) sample->info.loopStartPos;
+    // The gain in a register: stored through the member, every frame's step would wait for the
+    // store before it (the compiler cannot tell that the samples do not overlap the voice).
+    const float step = loopStep;
+    float gain = loopGain;
     for (int i = 0; i < n; ++i)
     {
         if (positions[i] < loopStart)
             continue;
-        loopGain *= loopStep;
-        left[i] *= loopGain;
+        gain *= step;
+        left[i] *= gain;
         if (right != nullptr)
-            right[i] *= loopGain;
-        if (loopGain < loopEndGain)
+            right[i] *= gain;
+        if (gain < loopEndGain)
         {
             // The frame that crossed the end is silent, as the envelope's last frame is.
             left[i] = 0.0f;
             if (right != nullptr)
                 right[i] = 0.0f;
+            loopGain = gain;
             return i;
         }
     }
+    loopGain = gain;
     return n;
 }
 

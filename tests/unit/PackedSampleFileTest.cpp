@@ -4,7 +4,9 @@
 #include "QNPackedWavFile.h"
 #include "unit/SampleDBFixture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 using namespace sampledb_test;
 
@@ -170,6 +172,30 @@ TEST_F (PackedSampleFile, ScalesSixteenAndTwentyFourBitAndInterleavesStereo)
     EXPECT_NEAR (out[5], 8388607.0f / 8388608.0f, 1.0e-6f);
 }
 
+TEST_F (PackedSampleFile, SixteenBitRunsScaleEveryValueAlike)
+{
+    // Runs long enough for the wide conversion and its remainder, from an odd address: each value
+    // comes out as the one-at-a-time scaling gives it.
+    const int16_t values[] = { -32768, 32767, 0, 1, -1, 12345, -12345, 256, -257, 255, 32000, -32000,
+                               7, -7, 16384, -16384, 3, 30001, -29999, 2, -2 };
+    constexpr int count = (int) std::size (values);
+    uint8_t bytes[2 * count + 1];
+    for (int i = 0; i < count; ++i)
+    {
+        bytes[1 + 2 * i] = (uint8_t) ((uint16_t) values[i] & 0xff);
+        bytes[2 + 2 * i] = (uint8_t) ((uint16_t) values[i] >> 8);
+    }
+    for (const int n : { count, 16, 9, 8, 3 })
+    {
+        float out[count + 1];
+        std::fill (std::begin (out), std::end (out), 9.0f);
+        QNPackedWavFile::convert16 (bytes + 1, out, n);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ (out[i], (float) values[i] * QNPackedWavFile::norm16_) << n << " " << i;
+        EXPECT_EQ (out[n], 9.0f) << n;
+    }
+}
+
 TEST_F (PackedSampleFile, ReadsStopAtTheEndAndInChunks)
 {
     const int64_t frames = QNPackedWavFile::workBufferBytes / 2 + 1000; // more than one chunk
@@ -219,6 +245,55 @@ TEST_F (PackedSampleFile, LoopWrapCrossfadesIntoTheFramesBeforeTheLoopStart)
         EXPECT_EQ (reader.readFrames (out.data(), (uint64_t) (le - 100), 512, mode, ls, le, false), (uint64_t) (le + 412));
         EXPECT_EQ (out[0], rampValue (le - 100));
         EXPECT_EQ (out[511], rampValue (le + 411));
+    }
+}
+
+TEST_F (PackedSampleFile, TheFramesAfterAReadComeAlongAsTheirOwnReadGivesThem)
+{
+    const int64_t frames = QNPackedWavFile::workBufferBytes / 2 + 1000;
+    auto reader = openRamp (frames);
+    const int64_t ls = 2000, le = 10000, xf = QNPackedWavFile::crossfadeFrames;
+    struct Case
+    {
+        int64_t position, count;
+        int mode;
+        bool taken;
+    };
+    const Case cases[] = {
+        { 0, 512, 0, true },                                    // plain
+        { 100, reader.chunkFrames + 50, 0, true },              // over a chunk's end
+        { 100, reader.chunkFrames - 2, 0, true },               // the two frames just fit the work buffer
+        { 100, reader.chunkFrames - 1, 0, false },              // they do not fit it
+        { frames - 514, 512, 0, true },                         // exactly two frames before the end
+        { frames - 513, 512, 0, false },                        // one frame after the read
+        { frames - 100, 512, 0, false },                        // the read reaches the end
+        { le - xf - 514, 512, 2, true },                        // looping, before the crossfade
+        { le - xf - 513, 512, 2, false },                       // the next frames would be crossfaded
+        { le - 600, 512, 2, false },                            // the read itself crossfades
+        { le - 100, 512, 2, false },                            // the read turns at the loop end
+        { le - 100, 512, 1, false },                            // mode 1 loops with the flag
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<float> plain ((size_t) c.count), fused ((size_t) c.count);
+        const auto p = reader.readFrames (plain.data(), (uint64_t) c.position, (uint64_t) c.count, c.mode, ls, le, true);
+        float following[2] = { 9.0f, 9.0f }, alone[2] = { 0.0f, 0.0f };
+        bool read = true;
+        uint64_t written = 0;
+        EXPECT_EQ (reader.readFrames (fused.data(), (uint64_t) c.position, (uint64_t) c.count, c.mode, ls, le, true,
+                                      &written, following, &read),
+                   p)
+            << c.position;
+        EXPECT_EQ (plain, fused) << c.position;
+        EXPECT_EQ (read, c.taken) << c.position;
+        if (read)
+        {
+            reader.readFrames (alone, p, 2, c.mode, ls, le, true);
+            EXPECT_EQ (following[0], alone[0]) << c.position;
+            EXPECT_EQ (following[1], alone[1]) << c.position;
+        }
+        else
+            EXPECT_EQ (following[0], 9.0f) << c.position;
     }
 }
 

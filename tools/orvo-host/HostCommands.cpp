@@ -584,6 +584,9 @@ int commandRender (const Options& options)
         fail ("the plug-in has no output channels");
 
     juce::AudioBuffer<float> result (outChannels, (int) totalFrames);
+    // Written once here, before the timing: the first write to each of its pages faults, a cost of
+    // this host's result and not of the plug-in's blocks.
+    result.clear();
     juce::AudioBuffer<float> buffer (channels, block);
     juce::MidiBuffer blockEvents;
     size_t nextEvent = 0;
