@@ -753,14 +753,21 @@ TEST (MultiBand, BandPairsInThirdsEqualThemInHalves)
                     for (auto* bands : { &thirds, &halves })
                         bands->setSampleRate (96000.0f);
             });
-            float peak = 0.0f;
+            // Bit for bit in the optimised build; an instrumented build may fuse
+            // the edge steps' operations differently, which leaves float rounding.
+            double peak = 0.0, worst = 0.0;
             for (int c = 0; c < channels; ++c)
                 for (size_t i = 0; i < a[c].size(); ++i)
                 {
-                    ASSERT_EQ (std::bit_cast<std::uint32_t> (a[c][i]), std::bit_cast<std::uint32_t> (b[c][i])) << c << " " << i;
-                    peak = std::max (peak, std::abs (a[c][i]));
+                    ASSERT_TRUE (std::isfinite (a[c][i])) << c << " " << i;
+                    worst = std::max (worst, std::abs ((double) a[c][i] - b[c][i]));
+                    peak = std::max (peak, (double) std::abs (b[c][i]));
                 }
-            EXPECT_GT (peak, 0.1f);
+            EXPECT_GT (peak, 0.1);
+#if defined(__OPTIMIZE__) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+            EXPECT_EQ (worst, 0.0);
+#endif
+            EXPECT_LT (worst, peak * 1.0e-6);
         }
 }
 
