@@ -4,7 +4,7 @@
 #include "CMHKModelARSmooth.h"
 #include "CMModelARSmooth.h"
 #include "QNAmpFilterSetup.h"
-#include "QNBlockPieces.h"
+#include "QNBlockFrames.h"
 #include "QNVectorOps.h"
 
 #include <algorithm>
@@ -188,7 +188,7 @@ void Voicing::attach (const CurveRow& row)
     }
 }
 
-void Voicing::processPiece (int n, float* x)
+void Voicing::processFrame (int n, float* x)
 {
     if (bassBoost)
         QNVectorOps::copy (dryLeft.data(), x, n);
@@ -202,7 +202,7 @@ void Voicing::processPiece (int n, float* x)
     }
 }
 
-void Voicing::processPiece (int n, float* const* channels)
+void Voicing::processFrame (int n, float* const* channels)
 {
     float* dry[2] = { dryLeft.data(), dryRight.data() };
     if (bassBoost)
@@ -223,11 +223,11 @@ void Voicing::processPiece (int n, float* const* channels)
 
 void Voicing::process (int n, float* x)
 {
-    forEachPiece (n, x, SwitchableAmpProcessor::frameSize, [this] (int k, float* piece) { processPiece (k, piece); });
+    forEachFrame (n, x, SwitchableAmpProcessor::frameSize, [this] (int k, float* frame) { processFrame (k, frame); });
 }
 
 void Voicing::process (int n, float* const* channels)
 {
-    forEachPiece (n, channels, 2, SwitchableAmpProcessor::frameSize, [this] (int k, float* const* piece) { processPiece (k, piece); });
+    forEachFrame (n, channels, 2, SwitchableAmpProcessor::frameSize, [this] (int k, float* const* frame) { processFrame (k, frame); });
 }
 } // namespace GAMP_MESATRIPLE

@@ -76,7 +76,7 @@ namespace GAMP_MESATRIPLE
         explicit Voicing (VoicingId id);
         ~Voicing() override;
 
-        /** Any length: worked through in pieces of at most 512 samples. */
+        /** Any length: worked through in frames of at most 512 samples. */
         void process (int numSamples, float* samples) override;
         void process (int numSamples, float* const* channels) override;
 
@@ -96,8 +96,8 @@ namespace GAMP_MESATRIPLE
 
     private:
         void attach (const CurveRow& row);
-        void processPiece (int n, float* samples);
-        void processPiece (int n, float* const* channels);
+        void processFrame (int n, float* samples);
+        void processFrame (int n, float* const* channels);
 
         std::vector<float> dryLeft, dryRight;
     };

@@ -1,5 +1,5 @@
 #include "QNAmpModule.h"
-#include "QNBlockPieces.h"
+#include "QNBlockFrames.h"
 #include "QNDI.h"
 #include "QNMicCab.h"
 #include "QNRoomEffect.h"
@@ -544,7 +544,7 @@ void SwitchableAmpProcessor::process (int numSamples, float* const* channels)
 void SwitchableAmpProcessor::processInFrames (int numSamples, float* const* channels, int numChannels)
 {
     applyRequestedState();
-    forEachPiece (numSamples, channels, numChannels, frameSize,
+    forEachFrame (numSamples, channels, numChannels, frameSize,
                   [this, numChannels] (int n, float* const* frame)
                   {
                       if (numChannels == 1)
@@ -677,7 +677,7 @@ void AudioNodeSwitcher::process (int numSamples, float* const* channels)
 
 void AudioNodeSwitcher::processInChunks (int numSamples, float* const* channels, int numChannels)
 {
-    forEachPiece (numSamples, channels, numChannels, SwitchableAmpProcessor::frameSize,
+    forEachFrame (numSamples, channels, numChannels, SwitchableAmpProcessor::frameSize,
                   [this, numChannels] (int n, float* const* chunk) { processChunk (n, chunk, numChannels); });
 }
 
@@ -779,7 +779,7 @@ void QNOverSamplingProcessor::runInner (float* const* up, int total, int numChan
 {
     if (inner == nullptr)
         return;
-    forEachPiece (total, up, numChannels, maxBlockSize,
+    forEachFrame (total, up, numChannels, maxBlockSize,
                   [this, numChannels] (int n, float* const* block) { runBlock (*inner, n, block, numChannels); });
 }
 
@@ -795,7 +795,7 @@ void QNOverSamplingProcessor::process (int numSamples, float* const* channels)
 
 void QNOverSamplingProcessor::resample (int numSamples, float* const* channels, int numChannels)
 {
-    forEachPiece (numSamples, channels, numChannels, maxBlockSize,
+    forEachFrame (numSamples, channels, numChannels, maxBlockSize,
                   [this, numChannels] (int n, float* const* chunk)
                   {
                       runInner (resampler.processUp (chunk, numChannels, n), getFactor() * n, numChannels);

@@ -1,6 +1,6 @@
 #include "QNZuvazaAmpJCM800.h"
 #include "QNAmpFilterSetup.h"
-#include "QNBlockPieces.h"
+#include "QNBlockFrames.h"
 #include "QNVectorOps.h"
 
 #include <algorithm>
@@ -90,7 +90,7 @@ QNZuvazaAmpJCM800::QNZuvazaAmpJCM800()
 
 QNZuvazaAmpJCM800::~QNZuvazaAmpJCM800() = default;
 
-void QNZuvazaAmpJCM800::processPiece (int n, float* x)
+void QNZuvazaAmpJCM800::processFrame (int n, float* x)
 {
     float* dry = dryLeft.data();
     QNVectorOps::copy (dry, x, n);
@@ -103,7 +103,7 @@ void QNZuvazaAmpJCM800::processPiece (int n, float* x)
     master.process (n, x);
 }
 
-void QNZuvazaAmpJCM800::processPiece (int n, float* const* channels)
+void QNZuvazaAmpJCM800::processFrame (int n, float* const* channels)
 {
     float* dry[2] = { dryLeft.data(), dryRight.data() };
     QNVectorOps::copy (dry[0], channels[0], n);
@@ -120,12 +120,12 @@ void QNZuvazaAmpJCM800::processPiece (int n, float* const* channels)
 
 void QNZuvazaAmpJCM800::process (int n, float* x)
 {
-    forEachPiece (n, x, SwitchableAmpProcessor::frameSize, [this] (int k, float* piece) { processPiece (k, piece); });
+    forEachFrame (n, x, SwitchableAmpProcessor::frameSize, [this] (int k, float* frame) { processFrame (k, frame); });
 }
 
 void QNZuvazaAmpJCM800::process (int n, float* const* channels)
 {
-    forEachPiece (n, channels, 2, SwitchableAmpProcessor::frameSize, [this] (int k, float* const* piece) { processPiece (k, piece); });
+    forEachFrame (n, channels, 2, SwitchableAmpProcessor::frameSize, [this] (int k, float* const* frame) { processFrame (k, frame); });
 }
 
 void QNZuvazaAmpJCM800::setParam (ParamIndex index, float value)

@@ -72,7 +72,7 @@ public:
     QNZuvazaAmpJCM800();
     ~QNZuvazaAmpJCM800() override;
 
-    /** Any block length: worked through in pieces of at most 512 samples. */
+    /** Any block length: worked through in frames of at most 512 samples. */
     void process (int numSamples, float* samples) override;
     void process (int numSamples, float* const* channels) override;
 
@@ -92,8 +92,8 @@ public:
     QNOverSamplingProcessor oversampler { &preamp };
 
 private:
-    void processPiece (int numSamples, float* samples);
-    void processPiece (int numSamples, float* const* channels);
+    void processFrame (int numSamples, float* samples);
+    void processFrame (int numSamples, float* const* channels);
 
     std::vector<float> dryLeft, dryRight;
 };
