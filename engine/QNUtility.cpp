@@ -149,19 +149,25 @@ __attribute__ ((target ("avx2"))) int multiplyDivideEight (float* x, float gain,
     return i;
 }
 
-bool utilityHasAvx2() noexcept
-{
-    static const bool avx2 = __builtin_cpu_supports ("avx2");
-    return avx2;
-}
+/** Read once when the library loads, so that no audio thread waits on a first-use guard. */
+const bool processorHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports ("avx2"));
 } // namespace
 #endif
+
+bool QNUtility::hasAvx2() noexcept
+{
+#if defined(__SSE2__)
+    return processorHasAvx2;
+#else
+    return false;
+#endif
+}
 
 void QNUtility::multiplyDivide (float* x, float gain, float divisor, int n) noexcept
 {
     int i = 0;
 #if defined(__SSE2__)
-    if (utilityHasAvx2())
+    if (hasAvx2())
         i = multiplyDivideEight (x, gain, divisor, n);
     const __m128 g = _mm_set1_ps (gain), d = _mm_set1_ps (divisor);
     for (; i + 4 <= n; i += 4)

@@ -77,6 +77,8 @@ public:
     /** x[i] = x[i] * gain / divisor (rounded as written) for i < n, four values
         at a time where the processor allows. */
     static void multiplyDivide (float* x, float gain, float divisor, int n) noexcept;
+    /** True where the processor runs AVX2 (read once when the library loads; any thread). */
+    static bool hasAvx2() noexcept;
 
     //==============================================================================
     /** Number of live processors: raised at the end of each processor constructor,

@@ -516,12 +516,6 @@ __attribute__ ((target ("avx2"))) void fetchWalkEight (const Value* base, int64_
     }
 }
 
-bool voicesHaveAvx2() noexcept
-{
-    static const bool avx2 = __builtin_cpu_supports ("avx2");
-    return avx2;
-}
-
 /** One frame's fetch: the frame itself at a whole position, else the interpolation of its window. */
 template <typename Value>
 inline float fetchOne (const Value* p, float f) noexcept
@@ -565,7 +559,7 @@ int QNVoice::fetchMonoFromBuffer (const Value* base, int64_t first, int64_t end,
     const auto at = [&walk, p1] (int k) noexcept { return k == 0 ? walk.start : p1 + (uint64_t) (k - 1) * walk.step; };
     int k = 0;
 #if defined(__SSE2__)
-    if (n > 0 && voicesHaveAvx2())
+    if (n > 0 && QNUtility::hasAvx2())
     {
         fetchWalkEight (base, first, (double) walk.start * unit, (double) p1 * unit, (double) walk.step * unit, n, left,
                         right, positions);
