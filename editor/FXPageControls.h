@@ -1,23 +1,50 @@
 #pragma once
 
 #include "FXMeter.h"
+#include "FXStateButton.h"
 #include "QNAutomationControl.h"
 #include "QNFXPanelV2.h"
 #include "QNPluginExtAPI.h"
+#include "QNTextSlider.h"
+
+#include <BinaryDataCommon.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 #include <type_traits>
 
-/** What the effect pages do alike with their controls: find a control's
-    bound part and row, tell whether a change message came from a control,
-    lay controls out from a table, move a meter only when its levels
-    change, answer the header's switches and tabs, and hand the page to the
-    frame.
+/** What the effect pages do alike with their controls: make the value
+    fields and switches of their control strip, find a control's bound part
+    and row, tell whether a change message came from a control, lay
+    controls out from a table, move a meter only when its levels change,
+    answer the header's switches and tabs, and hand the page to the frame.
     Threading: message thread. */
 namespace FXPageControls
 {
+/** A value field of the pages' control strip: a text slider bound to row,
+    moving in steps of step, with its tooltip (a translation key). */
+inline std::unique_ptr<QNTextSlider> makeValueField (juce::Slider::Listener* listener, double step, QNParameterList* list,
+                                                     QNParamRow row, const juce::String& name, const char* tip,
+                                                     bool logarithmic = false)
+{
+    auto field = std::make_unique<QNTextSlider> (listener, step, BinaryDataCommon::temp_binary_data_1113,
+                                                 BinaryDataCommon::temp_binary_data_1113Size, list, row, name, logarithmic);
+    field->setTooltip (juce::translate (tip));
+    return field;
+}
+
+/** An on/off switch of the pages' control strip bound to row, with its
+    tooltip (a translation key). */
+inline std::unique_ptr<FXStateButton> makeSwitch (juce::Button::Listener* listener, QNParameterList* list, QNParamRow row,
+                                                  const char* tip)
+{
+    auto button = std::make_unique<FXStateButton> (listener, BinaryDataCommon::temp_binary_data_1110,
+                                                   BinaryDataCommon::temp_binary_data_1110Size, list, row);
+    button->setTooltip (juce::translate (tip));
+    return button;
+}
+
 /** The bound part of a control, or null for a control bound to nothing. */
 inline QNAutomationControl* boundPartOf (juce::Component* control)
 {

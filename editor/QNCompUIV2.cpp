@@ -506,14 +506,14 @@ QNCompUIV1::QNCompUIV1 (QNPluginExtAPI* apiToUse, QNGParameterList* params, juce
 
     attackKnob = std::make_unique<QNKnob> (this, 0.1, ORVO_FX_IMAGE (427), paramList, QNGRow::fxCompAttackTime, juce::String(), juce::String());
     releaseKnob = std::make_unique<QNKnob> (this, 1.0, ORVO_FX_IMAGE (427), paramList, QNGRow::fxCompReleaseTime, juce::String(), juce::String());
-    autoGainSwitch = std::make_unique<FXStateButton> (this, ORVO_FX_IMAGE (1110), paramList, QNGRow::fxCompAutoGain);
-    autoReleaseSwitch = std::make_unique<FXStateButton> (this, ORVO_FX_IMAGE (1110), paramList, QNGRow::fxCompAutoRelease);
-    softKneeSwitch = std::make_unique<FXStateButton> (this, ORVO_FX_IMAGE (1110), paramList, QNGRow::fxCompSoftKnee);
+    autoGainSwitch = FXPageControls::makeSwitch (this, paramList, QNGRow::fxCompAutoGain, "AutoGain");
+    autoReleaseSwitch = FXPageControls::makeSwitch (this, paramList, QNGRow::fxCompAutoRelease, "AutoRel");
+    softKneeSwitch = FXPageControls::makeSwitch (this, paramList, QNGRow::fxCompSoftKnee, "SoftKnee");
     detectorSwitch = std::make_unique<QNStateButton> (this, ORVO_FX_IMAGE (1114), paramList, QNGRow::fxCompRMSDetection, nullptr, juce::String());
-    thresholdText = std::make_unique<QNTextSlider> (this, 0.1, ORVO_FX_IMAGE (1113), paramList, QNGRow::fxCompThres, "sliderThres", false);
-    ratioText = std::make_unique<QNTextSlider> (this, 0.1, ORVO_FX_IMAGE (1113), paramList, QNGRow::fxCompRatio, "sliderRatio", false);
-    attackText = std::make_unique<QNTextSlider> (this, 0.1, ORVO_FX_IMAGE (1113), paramList, QNGRow::fxCompAttackTime, "sliderAtt", false);
-    releaseText = std::make_unique<QNTextSlider> (this, 1.0, ORVO_FX_IMAGE (1113), paramList, QNGRow::fxCompReleaseTime, "sliderRel", false);
+    thresholdText = FXPageControls::makeValueField (this, 0.1, paramList, QNGRow::fxCompThres, "sliderThres", "Threshold");
+    ratioText = FXPageControls::makeValueField (this, 0.1, paramList, QNGRow::fxCompRatio, "sliderRatio", "Ratio");
+    attackText = FXPageControls::makeValueField (this, 0.1, paramList, QNGRow::fxCompAttackTime, "sliderAtt", "Attack");
+    releaseText = FXPageControls::makeValueField (this, 1.0, paramList, QNGRow::fxCompReleaseTime, "sliderRel", "Release");
     const auto levelBar = QNImageControl::loadImage (ORVO_FX_IMAGE (1115));
     inputMeter = std::make_unique<FXMeter> (levelBar, -60.0f);
     outputMeter = std::make_unique<FXMeter> (levelBar, -60.0f);
@@ -524,14 +524,7 @@ QNCompUIV1::QNCompUIV1 (QNPluginExtAPI* apiToUse, QNGParameterList* params, juce
 
     attackKnob->setTooltip (juce::translate ("Attack"));
     releaseKnob->setTooltip (juce::translate ("Release"));
-    autoReleaseSwitch->setTooltip (juce::translate ("AutoRel"));
-    softKneeSwitch->setTooltip (juce::translate ("SoftKnee"));
-    thresholdText->setTooltip (juce::translate ("Threshold"));
-    ratioText->setTooltip (juce::translate ("Ratio"));
-    attackText->setTooltip (juce::translate ("Attack"));
-    releaseText->setTooltip (juce::translate ("Release"));
     detectorSwitch->setTooltip (juce::translate ("PeakRms"));
-    autoGainSwitch->setTooltip (juce::translate ("AutoGain"));
     inputMeter->setTooltip (juce::translate ("InMeter"));
     gainMeter->setTooltip (juce::translate ("GainMeter"));
     outputMeter->setTooltip (juce::translate ("OutMeter"));

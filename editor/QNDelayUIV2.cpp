@@ -562,36 +562,25 @@ QNDelayUIV1::QNDelayUIV1 (QNPluginExtAPI* apiToUse, QNGParameterList* params, ju
     tapLabel = std::make_unique<FXLabel> (nullptr, 0, "PointName");
     tapLabel->setFont (QNLookAndFeelV1::widgetFontInfo_.getFont());
     tapLabel->setJustificationType (juce::Justification::centred);
-    tapOnButton = std::make_unique<FXStateButton> (this, ORVO_FX_IMAGE (1110), paramList, QNGRow::fxDelayEnabled1);
-    tapOnButton->setTooltip (juce::translate ("DelayOnOff"));
+    tapOnButton = FXPageControls::makeSwitch (this, paramList, QNGRow::fxDelayEnabled1, "DelayOnOff");
     panIcon = std::make_unique<FXLabel> (ORVO_FX_IMAGE (2000), "PanImage");
-    panSlider = std::make_unique<QNTextSlider> (this, 1.0, ORVO_FX_IMAGE (1113), paramList, QNGRow::fxDelayPan1, "PAN Slider", false);
-    panSlider->setTooltip (juce::translate ("DelayPan"));
+    panSlider = FXPageControls::makeValueField (this, 1.0, paramList, QNGRow::fxDelayPan1, "PAN Slider", "DelayPan");
     feedbackIcon = std::make_unique<FXLabel> (ORVO_FX_IMAGE (2001), "FeedbackImage");
-    feedbackSlider = std::make_unique<QNTextSlider> (this, 1.0, ORVO_FX_IMAGE (1113), paramList, QNGRow::fxDelayFeedback1,
-                                                     "Feedback Slider", false);
-    feedbackSlider->setTooltip (juce::translate ("DelayFB"));
-    lowCutButton = std::make_unique<FXStateButton> (this, ORVO_FX_IMAGE (1110), paramList, QNGRow::fxDelayLowcutEnabled1);
-    lowCutButton->setTooltip (juce::translate ("DelayLCFSwitch"));
-    lowCutSlider = std::make_unique<QNTextSlider> (this, 5.0, ORVO_FX_IMAGE (1113), paramList, QNGRow::fxDelayLowcutFreq1,
-                                                   "Lowcut Freq Slider", false);
-    lowCutSlider->setTooltip (juce::translate ("DelayLCFFreq"));
-    highCutButton = std::make_unique<FXStateButton> (this, ORVO_FX_IMAGE (1110), paramList, QNGRow::fxDelayHighcutEnabled1);
-    highCutButton->setTooltip (juce::translate ("DelayHCFSwitch"));
-    highCutSlider = std::make_unique<QNTextSlider> (this, 50.0, ORVO_FX_IMAGE (1113), paramList, QNGRow::fxDelayHighcutFreq1,
-                                                    "Highcut Freq Slider", false);
-    highCutSlider->setTooltip (juce::translate ("DelayHCFFreq"));
+    feedbackSlider = FXPageControls::makeValueField (this, 1.0, paramList, QNGRow::fxDelayFeedback1, "Feedback Slider", "DelayFB");
+    lowCutButton = FXPageControls::makeSwitch (this, paramList, QNGRow::fxDelayLowcutEnabled1, "DelayLCFSwitch");
+    lowCutSlider = FXPageControls::makeValueField (this, 5.0, paramList, QNGRow::fxDelayLowcutFreq1, "Lowcut Freq Slider",
+                                                   "DelayLCFFreq");
+    highCutButton = FXPageControls::makeSwitch (this, paramList, QNGRow::fxDelayHighcutEnabled1, "DelayHCFSwitch");
+    highCutSlider = FXPageControls::makeValueField (this, 50.0, paramList, QNGRow::fxDelayHighcutFreq1, "Highcut Freq Slider",
+                                                    "DelayHCFFreq");
     removeButton = std::make_unique<FXClickButton> (this, ORVO_FX_IMAGE (1112), true);
     removeButton->setTooltip (juce::translate ("DelayRemove"));
-    timeSlider = std::make_unique<QNTextSlider> (this, 1.0, ORVO_FX_IMAGE (1113), paramList, QNGRow::fxDelayTime1,
-                                                 "Delay Time Slider", false);
-    timeSlider->setTooltip (juce::translate ("DelayTime"));
+    timeSlider = FXPageControls::makeValueField (this, 1.0, paramList, QNGRow::fxDelayTime1, "Delay Time Slider", "DelayTime");
     lockButton = std::make_unique<FXStateButton> (this, ORVO_FX_IMAGE (2003), nullptr, QNGRow::none);
     lockButton->setTooltip (juce::translate ("DelaySendLock"));
     volumeIcon = std::make_unique<FXLabel> (ORVO_FX_IMAGE (2002), "VolumeLabel");
-    volumeSlider = std::make_unique<QNTextSlider> (this, 0.1, ORVO_FX_IMAGE (1113), paramList, QNGRow::fxDelayVolumeGain1,
-                                                   "VolumeGainSlider", false);
-    volumeSlider->setTooltip (juce::translate ("DelayVolGain"));
+    volumeSlider = FXPageControls::makeValueField (this, 0.1, paramList, QNGRow::fxDelayVolumeGain1, "VolumeGainSlider",
+                                                   "DelayVolGain");
 
     // The page shows the delay's lock as it is: opening a window changes nothing.
     lockButton->setToggleState (delay->sendLock.load(), juce::dontSendNotification);

@@ -816,24 +816,20 @@ EQUICore::EQUICore (QNPluginExtAPI* apiToUse, QNGParameterList* params, QNEQV1& 
     bandLabel = std::make_unique<FXLabel> (nullptr, 0, juce::String());
     bandLabel->setFont (QNLookAndFeelV1::widgetFontInfo_.getFont());
     bandLabel->setJustificationType (juce::Justification::centred);
-    enableButton = std::make_unique<FXStateButton> (this, ORVO_FX_IMAGE (1110), paramList, QNGRow::fxEqEnabled1);
+    enableButton = FXPageControls::makeSwitch (this, paramList, QNGRow::fxEqEnabled1, "EQOnOff");
     soloButton = std::make_unique<FXStateButton> (this, ORVO_FX_IMAGE (1111), nullptr, QNGRow::none);
     filterTypeButton = std::make_unique<FXImageButton> (static_cast<juce::Button::Listener*> (this));
-    enableButton->setTooltip (juce::translate ("EQOnOff"));
     soloButton->setTooltip (juce::translate ("EQSolo"));
     filterTypeButton->setTooltip (juce::translate ("EQFT"));
     filterTypeButton->setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
-    freqSlider = std::make_unique<QNTextSlider> (this, 1.0, ORVO_FX_IMAGE (1113), paramList, QNGRow::fxEqFreq1, "Frequency Slider", true);
-    gainSlider = std::make_unique<QNTextSlider> (this, 0.1, ORVO_FX_IMAGE (1113), paramList, QNGRow::fxEqGain1, "Gain Slider", false);
-    qSlider = std::make_unique<QNTextSlider> (this, 0.01, ORVO_FX_IMAGE (1113), paramList, QNGRow::fxEqQ1, "Q Slider", false);
+    freqSlider = FXPageControls::makeValueField (this, 1.0, paramList, QNGRow::fxEqFreq1, "Frequency Slider", "EQFreq", true);
+    gainSlider = FXPageControls::makeValueField (this, 0.1, paramList, QNGRow::fxEqGain1, "Gain Slider", "EQGain");
+    qSlider = FXPageControls::makeValueField (this, 0.01, paramList, QNGRow::fxEqQ1, "Q Slider", "EQQ");
     makeContinuous (*gainSlider, false);
     makeContinuous (*qSlider, true);
     freqSlider->setSuffix ("Hz");
     gainSlider->setSuffix ("dB");
-    freqSlider->setTooltip (juce::translate ("EQFreq"));
-    gainSlider->setTooltip (juce::translate ("EQGain"));
-    qSlider->setTooltip (juce::translate ("EQQ"));
 
     slopeBox = std::make_unique<FXComboBox> (this, ORVO_FX_IMAGE (1124), nullptr, QNGRow::none);
     for (int order = 1; order <= 6; ++order)

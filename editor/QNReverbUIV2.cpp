@@ -228,10 +228,9 @@ QNReverbUIV1::QNReverbUIV1 (QNPluginExtAPI* apiToUse, QNGParameterList* params, 
     volumeIcon = std::make_unique<FXLabel> (ORVO_FX_IMAGE (2002), "VolumeLabel");
 
     auto text = [this] (double step, QNGRow row, const char* name, const char* suffix, const char* tip) {
-        auto t = std::make_unique<QNTextSlider> (this, step, ORVO_FX_IMAGE (1113), paramList, row, name, false);
+        auto t = FXPageControls::makeValueField (this, step, paramList, row, name, tip);
         if (*suffix != 0)
             t->setSuffix (suffix);
-        t->setTooltip (juce::translate (tip));
         return t;
     };
     sizeTextSlider = text (1.0, QNGRow::fxReverbSize, "SizeSlider", "", "ReverbRoomSize");
@@ -243,10 +242,8 @@ QNReverbUIV1::QNReverbUIV1 (QNPluginExtAPI* apiToUse, QNGParameterList* params, 
     sendTextSlider = text (0.1, QNGRow::fxReverbSend, "SendSlider", "", "ReverbSendLevel");
     volumeTextSlider = text (0.1, QNGRow::fxReverbVolumeGain, "VolGainSlider", "dB", "ReverbVolGain");
 
-    bassSwitch = std::make_unique<FXStateButton> (this, ORVO_FX_IMAGE (1110), paramList, QNGRow::fxReverbBassGainEnabled);
-    bassSwitch->setTooltip (juce::translate ("ReverbBassGainSwitch"));
-    trebleSwitch = std::make_unique<FXStateButton> (this, ORVO_FX_IMAGE (1110), paramList, QNGRow::fxReverbTrebleGainEnabled);
-    trebleSwitch->setTooltip (juce::translate ("ReverbTrebleGainSwitch"));
+    bassSwitch = FXPageControls::makeSwitch (this, paramList, QNGRow::fxReverbBassGainEnabled, "ReverbBassGainSwitch");
+    trebleSwitch = FXPageControls::makeSwitch (this, paramList, QNGRow::fxReverbTrebleGainEnabled, "ReverbTrebleGainSwitch");
     sendLockButton = std::make_unique<FXStateButton> (this, ORVO_FX_IMAGE (2003), nullptr, QNGRow::none);
     sendLockButton->setTooltip (juce::translate ("ReverbSendLock"));
     // The page shows the reverb's lock as it is: opening a window changes nothing.
