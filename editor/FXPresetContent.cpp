@@ -14,11 +14,6 @@ FXPresetContent::FXPresetContent (juce::Component* parent, QNGParameterList* lis
 
 FXPresetContent::~FXPresetContent() = default;
 
-juce::Result FXPresetContent::loadPreset (const PresetInfo& info)
-{
-    return presetManager.loadPreset (info.path);
-}
-
 void FXPresetContent::filterList (const std::vector<PresetInfo>& list)
 {
     runFilter (list, [this] (const PresetInfo& p) { return searchMatches (p, { &p.author, &p.name }); });

@@ -14,7 +14,6 @@ public:
     FXPresetContent (juce::Component* parent, QNGParameterList* parameterList, PresetType type, QNPresetManager& manager);
     ~FXPresetContent() override;
 
-    juce::Result loadPreset (const PresetInfo& info) override;
     void filterList (const std::vector<PresetInfo>& list) override;
 
 

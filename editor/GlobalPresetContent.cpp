@@ -39,11 +39,6 @@ GlobalPresetContent::~GlobalPresetContent()
     typeBox.reset();
 }
 
-juce::Result GlobalPresetContent::loadPreset (const PresetInfo& info)
-{
-    return presetManager.loadPreset (info.path);
-}
-
 void GlobalPresetContent::filterList (const std::vector<PresetInfo>& list)
 {
     runFilter (list, [this] (const PresetInfo& p) {

@@ -13,7 +13,6 @@ public:
     GlobalPresetContent (juce::Component* parent, QNGParameterList* parameterList, PresetType type, QNPresetManager& manager);
     ~GlobalPresetContent() override;
 
-    juce::Result loadPreset (const PresetInfo& info) override;
     void filterList (const std::vector<PresetInfo>& list) override;
     void comboBoxChanged (juce::ComboBox*) override;
     void resized() override;

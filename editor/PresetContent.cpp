@@ -186,6 +186,11 @@ void PresetContent::runFilter (const std::vector<PresetInfo>& list, const std::f
     std::cerr << "finishing filtering preset files:" << shownPresets.size() << std::endl;
 }
 
+juce::Result PresetContent::loadPreset (const PresetInfo& info)
+{
+    return presetManager.loadPreset (info.path);
+}
+
 void PresetContent::rescan()
 {
     presetManager.refreshContent();

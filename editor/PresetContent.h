@@ -47,10 +47,10 @@ class QNGParameterList;
       panel's size; build any extra filter combo boxes (makeFilterBox) and,
       when the list should be full at once, call
       filterList (presetManager.getPresets (tree.currentFolder));
-    - implement the two pure virtual operations: loadPreset (load the
-      record's file; the result's message is shown when it fails) and
-      filterList (usually: runFilter with the kind's test of one record,
-      which passesBox and searchMatches help with);
+    - implement filterList (usually: runFilter with the kind's test of one
+      record, which passesBox and searchMatches help with) and, when the
+      manager's loadPreset is not how the kind loads a record, loadPreset
+      (load the record's file; the result's message is shown when it fails);
     - override comboBoxChanged when it has more filter boxes (each runs
       doFiltering), and resized/paint when its filter row differs
       (layOutCard and paintCard do the shared part).
@@ -105,8 +105,9 @@ public:
     void actionListenerCallback (const juce::String& message) override;
 
     //==============================================================================
-    /** The kind's operations. */
-    virtual juce::Result loadPreset (const PresetInfo& info) = 0;
+    /** The kind's operations. Loading goes through the manager's loadPreset
+        unless the kind loads its records itself. */
+    virtual juce::Result loadPreset (const PresetInfo& info);
     virtual void filterList (const std::vector<PresetInfo>& list) = 0;
 
     /** The record field a column shows and sorts by. */
