@@ -68,6 +68,16 @@ QNStrumPatternSection::QNStrumPatternSection (juce::Component& p, QNPluginExtAPI
         control.setTooltip (juce::translate (tip));
         page.addAndMakeVisible (control);
     };
+    const auto makeClick = [&] (const char* data, int size, const char* tip) {
+        auto button = std::make_unique<FXClickButton> (buttons, data, size, true);
+        show (*button, tip);
+        return button;
+    };
+    const auto makeToggle = [&] (const char* data, int size, QNParamRow row, const char* tip) {
+        auto button = std::make_unique<FXStateButton> (buttons, data, size, &list, row);
+        show (*button, tip);
+        return button;
+    };
 
     for (auto& label : labels)
     {
@@ -94,8 +104,7 @@ QNStrumPatternSection::QNStrumPatternSection (juce::Component& p, QNPluginExtAPI
 
     copy = std::make_unique<QNPopUpClickButtonV1> (buttons, PATTERN_IMAGE (104), nullptr, 8);
     show (*copy, "SeqCopyC");
-    clear = std::make_unique<FXClickButton> (buttons, PATTERN_IMAGE (92), true);
-    show (*clear, "SeqNewC");
+    clear = makeClick (PATTERN_IMAGE (92), "SeqNewC");
 
     velocity = std::make_unique<QNTextSlider> (sliders, 1.0, PATTERN_IMAGE (38), nullptr, QNParamRow(), "SEQ Default Vel", false);
     velocity->setRange (0.0, 127.0, 1.0);
@@ -103,14 +112,10 @@ QNStrumPatternSection::QNStrumPatternSection (juce::Component& p, QNPluginExtAPI
     velocity->setTextFont (valueFont);
     velocity->setValue (list.viewState().strumNoteVelocity, juce::dontSendNotification);
 
-    load = std::make_unique<FXClickButton> (buttons, PATTERN_IMAGE (89), true);
-    show (*load, "LoadPatternC");
-    save = std::make_unique<FXClickButton> (buttons, PATTERN_IMAGE (96), true);
-    show (*save, "SavePatternC");
-    sync = std::make_unique<FXStateButton> (buttons, PATTERN_IMAGE (98), &list, QNGRow::sSeqSyncTog);
-    show (*sync, "SeqSyncC");
-    toRiff = std::make_unique<FXClickButton> (buttons, PATTERN_IMAGE (115), true);
-    show (*toRiff, "Seq2RiffC");
+    load = makeClick (PATTERN_IMAGE (89), "LoadPatternC");
+    save = makeClick (PATTERN_IMAGE (96), "SavePatternC");
+    sync = makeToggle (PATTERN_IMAGE (98), QNGRow::sSeqSyncTog, "SeqSyncC");
+    toRiff = makeClick (PATTERN_IMAGE (115), "Seq2RiffC");
 
     tempoIcon.setImage (QNImageControl::loadImage (PATTERN_IMAGE (56)));
     tempoIcon.setEnabled (false);
@@ -123,12 +128,9 @@ QNStrumPatternSection::QNStrumPatternSection (juce::Component& p, QNPluginExtAPI
     exportButton = std::make_unique<QNExportClickButton> (&sequencer, PATTERN_IMAGE (105), juce::String());
     show (*exportButton, "ExportC");
 
-    prev = std::make_unique<FXClickButton> (buttons, PATTERN_IMAGE (95), true);
-    show (*prev, "SeqPrevC");
-    play = std::make_unique<FXStateButton> (buttons, PATTERN_IMAGE (94), &list, QNGRow::sSeqPlayTog);
-    show (*play, "SeqPlayC");
-    next = std::make_unique<FXClickButton> (buttons, PATTERN_IMAGE (93), true);
-    show (*next, "SeqNextC");
+    prev = makeClick (PATTERN_IMAGE (95), "SeqPrevC");
+    play = makeToggle (PATTERN_IMAGE (94), QNGRow::sSeqPlayTog, "SeqPlayC");
+    next = makeClick (PATTERN_IMAGE (93), "SeqNextC");
 
     for (int k = 0; k < (int) slots.size(); ++k)
     {
