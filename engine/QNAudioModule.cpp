@@ -144,6 +144,12 @@ void QNAudioModule::configVoices (QNCtrlMsg& msg)
     const int kd = instrument->configurator != nullptr ? instrument->configurator->getDoublingComplementIndex() : 0;
     const int k0 = doubling ? kd : 0;
     const int passes = doubling ? 2 : 1;
+    // The note's layers: the main one (kind 0) and, when doubling, its complement (kind 1).
+    const auto forEachLayer = [passes, k0, kd] (auto&& act)
+    {
+        for (int kind = 0; kind < passes; ++kind)
+            act (kind, kind == 0 ? k0 : kd);
+    };
 
     switch (msg.type)
     {
@@ -155,9 +161,8 @@ void QNAudioModule::configVoices (QNCtrlMsg& msg)
             break;
         }
         case QNCtrlMsg::noteOff:
-            for (int pass = 0; pass < passes; ++pass)
+            forEachLayer ([this, &msg] (int kind, int k)
             {
-                const int kind = pass, k = pass == 0 ? k0 : kd;
                 bool released = false;
                 for (auto* v : activeVoices)
                     if (! v->releasing && matches (*v, msg.ext, kind, k))
@@ -176,17 +181,16 @@ void QNAudioModule::configVoices (QNCtrlMsg& msg)
                             v->pendingRestart = false;
                             break;
                         }
-            }
+            });
             break;
         case QNCtrlMsg::fastNoteOff:
-            for (int pass = 0; pass < passes; ++pass)
+            forEachLayer ([this, &msg] (int kind, int k)
             {
-                const int kind = pass, k = pass == 0 ? k0 : kd;
                 bool sounding = false;
                 for (auto* v : activeVoices)
                     sounding = sounding || matches (*v, msg.ext, kind, k) || pendingMatches (*v, msg.ext, kind, k);
                 if (! sounding)
-                    continue;
+                    return;
                 // The voices of the note's string and articulation (no temporary list), and
                 // the notes of that string still waiting in stolen voices.
                 for (auto* v : activeVoices)
@@ -194,7 +198,7 @@ void QNAudioModule::configVoices (QNCtrlMsg& msg)
                         && v->layerKind == kind && v->complementIndex == k)
                         chokeVoice (v);
                 cancelPendingRestarts (msg.ext.group, kind, k, true);
-            }
+            });
             break;
         case QNCtrlMsg::releaseAll:
             for (auto* v : activeVoices)

@@ -595,6 +595,50 @@ TEST_F (EngineTest, ReleaseTailsAndTheHoldPedal)
     }
 }
 
+// A fast note-off chokes every voice of its note's string (group), once that note sounds; a
+// note-off releases its own note only. Alike with the doubling layer asked for.
+TEST_F (EngineTest, AFastNoteOffChokesItsStringOnlyWhileItsNoteSounds)
+{
+    for (const bool doubling : { false, true })
+    {
+        EngineRig rig (false);
+        rig.inst.doubling = doubling;
+        // 64 and 69 share the top string; 57 is on the fourth.
+        for (int k : { 57, 64, 69 })
+            rig.noteOn (k);
+        rig.render (512);
+        const auto voiceOf = [&rig] (int note) -> QNVoice*
+        {
+            for (auto* v : rig.inst.audioModule.activeVoices)
+                if (v->config.note == note)
+                    return v;
+            return nullptr;
+        };
+        auto *v57 = voiceOf (57), *v64 = voiceOf (64), *v69 = voiceOf (69);
+        ASSERT_TRUE (v57 != nullptr && v64 != nullptr && v69 != nullptr) << doubling;
+        ASSERT_EQ (v64->sample->info.groupID, v69->sample->info.groupID);
+
+        QNCtrlMsg msg;
+        msg.type = QNCtrlMsg::fastNoteOff;
+        msg.ext.group = v69->sample->info.groupID;
+        msg.ext.capoOffset = v69->config.capoOffset;
+        msg.ext.note = 76; // not sounding: nothing ends
+        rig.inst.audioModule.configVoices (msg);
+        for (auto* v : { v57, v64, v69 })
+            EXPECT_FALSE (v->releasing || v->choked) << doubling << " note " << v->config.note;
+
+        msg.ext.note = 69;
+        rig.inst.audioModule.configVoices (msg);
+        EXPECT_TRUE (v64->choked && v64->releasing) << doubling;
+        EXPECT_TRUE (v69->choked && v69->releasing) << doubling;
+        EXPECT_FALSE (v57->releasing) << doubling;
+
+        rig.noteOff (57);
+        rig.render (512);
+        EXPECT_TRUE (v57->releasing && ! v57->choked) << doubling;
+    }
+}
+
 TEST_F (EngineTest, NoteMessagesWithoutMidiFlagsWriteNoMidiAndChannelsAreLimited)
 {
     EngineRig rig (false);
