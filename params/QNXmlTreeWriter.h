@@ -26,6 +26,18 @@ public:
     /** The document element written so far; the writer gives it up. */
     std::unique_ptr<juce::XmlElement> release() { return std::move (root); }
 
+    /** A document element tag with what write (called with the writer,
+        the element open) gives it: its attributes, then its children. */
+    template <typename Write>
+    static std::unique_ptr<juce::XmlElement> build (const char* tag, Write&& write)
+    {
+        QNXmlTreeWriter w;
+        w.startElement (tag);
+        write (static_cast<QNXmlWriter&> (w));
+        w.endElement();
+        return w.release();
+    }
+
 private:
     const juce::Identifier& name (const char* text);
     void add (juce::XmlElement* e);

@@ -59,12 +59,11 @@ juce::String strumFilesTagOf (const QNXmlView::Node& e)
 //==============================================================================
 std::unique_ptr<juce::XmlElement> QNGStrumFiles::createPatternXml (const QNSEQPattern& pattern)
 {
-    QNXmlTreeWriter w;
-    w.startElement ("Pattern");
-    writePatternAttributes (w, pattern);
-    writePatternNotes (w, pattern);
-    w.endElement();
-    return w.release();
+    return QNXmlTreeWriter::build ("Pattern", [&pattern] (QNXmlWriter& w)
+    {
+        writePatternAttributes (w, pattern);
+        writePatternNotes (w, pattern);
+    });
 }
 
 void QNGStrumFiles::writePatternAttributes (QNXmlWriter& w, const QNSEQPattern& pattern)
@@ -151,12 +150,11 @@ std::unique_ptr<juce::XmlElement> QNGStrumFiles::createChordsXml (const QNChordF
                                                                   const juce::String* types, const int* positions,
                                                                   const int (*frets)[6])
 {
-    QNXmlTreeWriter w;
-    w.startElement ("Chords");
-    writeChordsAttributes (w, file);
-    writeChordsChildren (w, roots, types, positions, frets);
-    w.endElement();
-    return w.release();
+    return QNXmlTreeWriter::build ("Chords", [&] (QNXmlWriter& w)
+    {
+        writeChordsAttributes (w, file);
+        writeChordsChildren (w, roots, types, positions, frets);
+    });
 }
 
 void QNGStrumFiles::writeChordsAttributes (QNXmlWriter& w, const QNChordFile& file)

@@ -311,12 +311,11 @@ void QNGStrumGenerators::transpose (int value)
 //==============================================================================
 std::unique_ptr<juce::XmlElement> QNGStrumGenerators::createChordsXml (QNChordFile& file, QNChordV1* firstChord)
 {
-    QNXmlTreeWriter w;
-    w.startElement ("Chords");
-    QNGStrumFiles::writeChordsAttributes (w, file);
-    writeChordsChildren (w, firstChord);
-    w.endElement();
-    return w.release();
+    return QNXmlTreeWriter::build ("Chords", [&] (QNXmlWriter& w)
+    {
+        QNGStrumFiles::writeChordsAttributes (w, file);
+        writeChordsChildren (w, firstChord);
+    });
 }
 
 void QNGStrumGenerators::writeChordsChildren (QNXmlWriter& w, const QNChordV1* firstChord)

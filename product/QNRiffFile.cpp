@@ -366,12 +366,11 @@ namespace
 //==============================================================================
 std::unique_ptr<juce::XmlElement> QNRiffFile::createRiffXml (const QNRiff& riff)
 {
-    QNXmlTreeWriter w;
-    w.startElement ("Riff");
-    writeRiffAttributes (w, riff);
-    writeRiffNotes (w, riff);
-    w.endElement();
-    return w.release();
+    return QNXmlTreeWriter::build ("Riff", [&riff] (QNXmlWriter& w)
+    {
+        writeRiffAttributes (w, riff);
+        writeRiffNotes (w, riff);
+    });
 }
 
 void QNRiffFile::writeRiffAttributes (QNXmlWriter& w, const QNRiff& riff)
