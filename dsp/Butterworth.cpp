@@ -202,42 +202,25 @@ void addMappedPoles (LayoutBase& digital, const LayoutBase& analog, Map map)
 }
 } // namespace
 
-LowPassTransform::LowPassTransform (double fc, LayoutBase& digital, const LayoutBase& analog) noexcept
+CutoffPassTransform::CutoffPassTransform (bool high, double fc, LayoutBase& digital, const LayoutBase& analog) noexcept
+    : highPass (high)
 {
     digital.reset();
-    f = std::tan (doublePi * fc);
+    f = highPass ? 1.0 / std::tan (doublePi * fc) : std::tan (doublePi * fc);
 
     addMappedPoles (digital, analog, [this] (complex_t c) { return transform (c); });
 
-    digital.gainFrequency = analog.gainFrequency;
+    digital.gainFrequency = highPass ? doublePi - analog.gainFrequency : analog.gainFrequency;
     digital.gainTarget = analog.gainTarget;
 }
 
-complex_t LowPassTransform::transform (complex_t c) const noexcept
+complex_t CutoffPassTransform::transform (complex_t c) const noexcept
 {
     if (isInfinite (c))
-        return { -1.0, 0.0 };
+        return { highPass ? 1.0 : -1.0, 0.0 };
     c *= f;
-    return (1.0 + c) / (1.0 - c);
-}
-
-HighPassTransform::HighPassTransform (double fc, LayoutBase& digital, const LayoutBase& analog) noexcept
-{
-    digital.reset();
-    f = 1.0 / std::tan (doublePi * fc);
-
-    addMappedPoles (digital, analog, [this] (complex_t c) { return transform (c); });
-
-    digital.gainFrequency = doublePi - analog.gainFrequency;
-    digital.gainTarget = analog.gainTarget;
-}
-
-complex_t HighPassTransform::transform (complex_t c) const noexcept
-{
-    if (isInfinite (c))
-        return { 1.0, 0.0 };
-    c *= f;
-    return -(1.0 + c) / (1.0 - c);
+    const complex_t mapped = (1.0 + c) / (1.0 - c);
+    return highPass ? -mapped : mapped;
 }
 
 BandPassTransform::BandPassTransform (double fc, double fw, LayoutBase& digital, const LayoutBase& analog) noexcept
@@ -464,10 +447,7 @@ namespace Butterworth
         if (! clampFrequencies (sampleRate, cutoffFrequency))
             return;
         analog.design (std::clamp (order, 1, maxOrder), clampResonance (resonance));
-        if (highPass)
-            HighPassTransform (cutoffFrequency / sampleRate, digital, analog);
-        else
-            LowPassTransform (cutoffFrequency / sampleRate, digital, analog);
+        CutoffPassTransform (highPass, cutoffFrequency / sampleRate, digital, analog);
         cascade.setLayout (digital);
     }
 

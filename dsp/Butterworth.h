@@ -335,25 +335,17 @@ private:
 //==============================================================================
 /** Analog-to-digital transforms (bilinear) into a digital layout. Frequencies
     are fractions of the sample rate. */
-class LowPassTransform
+class CutoffPassTransform
 {
 public:
-    /** Maps the prototype to a low-pass at fc: c -> (1 + c f) / (1 - c f), f = tan(pi fc). */
-    LowPassTransform (double fc, LayoutBase& digital, const LayoutBase& analog) noexcept;
+    /** Maps the prototype to a low-pass at fc: c -> (1 + c f) / (1 - c f), f = tan(pi fc);
+        or to a high-pass: c -> -(1 + c f) / (1 - c f), f = 1 / tan(pi fc), with the gain
+        frequency mirrored to pi minus the prototype's. */
+    CutoffPassTransform (bool highPass, double fc, LayoutBase& digital, const LayoutBase& analog) noexcept;
 
 private:
     complex_t transform (complex_t c) const noexcept;
-    double f;
-};
-
-class HighPassTransform
-{
-public:
-    /** Maps the prototype to a high-pass at fc: c -> -(1 + c f) / (1 - c f), f = 1 / tan(pi fc). */
-    HighPassTransform (double fc, LayoutBase& digital, const LayoutBase& analog) noexcept;
-
-private:
-    complex_t transform (complex_t c) const noexcept;
+    bool highPass;
     double f;
 };
 

@@ -49,7 +49,7 @@ void CabinetConvolver::startCrossfade (int index) noexcept
     fade.setTargetValue (0.0f);
 }
 
-void CabinetConvolver::run (int numSamples, float* const* channels, int numChannels) noexcept
+void CabinetConvolver::processChannels (int numSamples, float* const* channels, int numChannels) noexcept
 {
     if (bank == nullptr)
         return;
@@ -90,19 +90,4 @@ void CabinetConvolver::run (int numSamples, float* const* channels, int numChann
         }
         done += n;
     }
-}
-
-void CabinetConvolver::process (int numSamples, float* samples)
-{
-    if (numSamples < 1)
-        return;
-    float* channels[1] = { samples };
-    run (numSamples, channels, 1);
-}
-
-void CabinetConvolver::process (int numSamples, float* const* channels)
-{
-    if (numSamples < 1)
-        return;
-    run (numSamples, channels, 2);
 }

@@ -32,10 +32,6 @@ public:
         entry chosen last in place. Preparation time. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
-    /** Mono, in place; n < 1 does nothing. */
-    void process (int numSamples, float* samples) override;
-    /** Stereo, in place; n < 1 does nothing. */
-    void process (int numSamples, float* const* channels) override;
     /** Clears the history and ends a crossfade; a choice still waiting stays. */
     void reset() override;
 
@@ -46,8 +42,11 @@ public:
     /** Largest chunk one crossfade step handles. */
     int blockSize = 512;
 
+protected:
+    /** In place, in chunks of at most blockSize; n < 1 does nothing. */
+    void processChannels (int numSamples, float* const* channels, int numChannels) noexcept override;
+
 private:
-    void run (int numSamples, float* const* channels, int numChannels) noexcept;
     void startCrossfade (int index) noexcept;
 
     const CabinetResponse* table;

@@ -25,7 +25,7 @@ void ConvolutionProcessor::prepare (const juce::dsp::ProcessSpec& spec)
     blockSize = (int) spec.maximumBlockSize;
 }
 
-void ConvolutionProcessor::run (int numSamples, float* const* channels, int numChannels) noexcept
+void ConvolutionProcessor::processChannels (int numSamples, float* const* channels, int numChannels) noexcept
 {
     for (int done = 0; done < numSamples;)
     {
@@ -36,20 +36,6 @@ void ConvolutionProcessor::run (int numSamples, float* const* channels, int numC
     }
 }
 
-void ConvolutionProcessor::process (int numSamples, float* samples)
-{
-    if (numSamples < 1)
-        return;
-    float* channels[1] = { samples };
-    run (numSamples, channels, 1);
-}
-
-void ConvolutionProcessor::process (int numSamples, float* const* channels)
-{
-    if (numSamples < 1)
-        return;
-    run (numSamples, channels, 2);
-}
 
 void ConvolutionProcessor::reset()
 {

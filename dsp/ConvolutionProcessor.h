@@ -28,10 +28,6 @@ public:
         the response is in place when this returns. Preparation time. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
-    /** Mono, in place; n < 1 does nothing. */
-    void process (int numSamples, float* samples) override;
-    /** Stereo, in place; n < 1 does nothing. */
-    void process (int numSamples, float* const* channels) override;
     /** Clears the convolution's state. */
     void reset() override;
 
@@ -43,6 +39,7 @@ public:
     /** Largest chunk handed to the convolution. */
     int blockSize = 512;
 
-private:
-    void run (int numSamples, float* const* channels, int numChannels) noexcept;
+protected:
+    /** In place, in chunks of at most blockSize; n < 1 does nothing. */
+    void processChannels (int numSamples, float* const* channels, int numChannels) noexcept override;
 };

@@ -64,17 +64,7 @@ FilterChain::FilterChain (const std::vector<FilterRow>& rows)
     }
 }
 
-void FilterChain::process (int n, float* samples)
-{
-    runFilters (n, &samples, 1);
-}
-
-void FilterChain::process (int n, float* const* channels)
-{
-    runFilters (n, channels, 2);
-}
-
-void FilterChain::runFilters (int n, float* const* channels, int numChannels) noexcept
+void FilterChain::processChannels (int n, float* const* channels, int numChannels) noexcept
 {
     runFiltersInOrder (numFilters, [this] (int k) -> QNAmpFilter& { return filters[(size_t) k]; }, n, channels, numChannels);
 }
@@ -155,27 +145,29 @@ void Voicing::attach (const CurveRow& row)
     const auto curve = curveOf (row);
     const bool eqIndexOk = row.index >= 0 && row.index < preEQ.numFilters;
     const bool bandIndexOk = row.index >= 0 && row.index < 4;
+    using FilterSetting = void (QNAmpFilter::*) (SingleValueControl*, GainHelperV2);
+    using BandSetting = void (QNAmpCompressorWrap::*) (SingleValueControl*, GainHelperV2);
     switch (row.target)
     {
         case Target::eqFrequency:
-            if (eqIndexOk)
-                preEQ.filters[(size_t) row.index].addFreqControl (knob, curve);
-            break;
         case Target::eqGain:
-            if (eqIndexOk)
-                preEQ.filters[(size_t) row.index].addGainControl (knob, curve);
-            break;
         case Target::eqQ:
             if (eqIndexOk)
-                preEQ.filters[(size_t) row.index].addQControl (knob, curve);
+            {
+                const FilterSetting setting = row.target == Target::eqFrequency ? &QNAmpFilter::addFreqControl
+                                              : row.target == Target::eqGain    ? &QNAmpFilter::addGainControl
+                                                                                : &QNAmpFilter::addQControl;
+                (preEQ.filters[(size_t) row.index].*setting) (knob, curve);
+            }
             break;
         case Target::bandInput:
-            if (bandIndexOk)
-                gain.band (row.index).addInputGainControl (knob, curve);
-            break;
         case Target::bandOutput:
             if (bandIndexOk)
-                gain.band (row.index).addOutputGainControl (knob, curve);
+            {
+                const BandSetting setting = row.target == Target::bandInput ? &QNAmpCompressorWrap::addInputGainControl
+                                                                            : &QNAmpCompressorWrap::addOutputGainControl;
+                (gain.band (row.index).*setting) (knob, curve);
+            }
             break;
         case Target::bandLowPass:
             if (auto* lp = bandIndexOk ? gain.clipperLowPass (row.index) : nullptr)

@@ -29,15 +29,12 @@ namespace GAMP_MESATRIPLE
         static constexpr int maxFilters = 6;
         explicit FilterChain (const std::vector<FilterRow>& rows);
 
-        /** Consecutive shelf and peak filters share one pass over the samples. */
-        void process (int numSamples, float* samples) override;
-        void process (int numSamples, float* const* channels) override;
-
         std::array<QNAmpFilter, maxFilters> filters;
         int numFilters = 0;
 
-    private:
-        void runFilters (int numSamples, float* const* channels, int numChannels) noexcept;
+    protected:
+        /** Consecutive shelf and peak filters share one pass over the samples. */
+        void processChannels (int numSamples, float* const* channels, int numChannels) noexcept override;
     };
 
     /** The gain stage of a sub-path: pre-gain, four clipper bands, post-gain,

@@ -42,8 +42,7 @@ public:
     void setChannelOn (bool on) noexcept;
     bool isChannelOn() const noexcept { return channelOn.load(); }
 
-    /** The channel's own processing of its buffers. */
-    virtual void doProcess (int numSamples, float* samples) { juce::ignoreUnused (numSamples, samples); }
+    /** The channel's own processing of its two buffers. */
     virtual void doProcess (int numSamples, float* const* buffers) { juce::ignoreUnused (numSamples, buffers); }
 
     QNFadeOut fadeOut { 0.1f, Decibel };

@@ -43,12 +43,17 @@ void addControlCurve (std::vector<ControlCurve>& curves, SingleValueControl* con
 //==============================================================================
 void AmpProcessor::process (int numSamples, float* samples)
 {
-    processChildren (numSamples, &samples, 1);
+    processChannels (numSamples, &samples, 1);
 }
 
 void AmpProcessor::process (int numSamples, float* const* channels)
 {
-    processChildren (numSamples, channels, 2);
+    processChannels (numSamples, channels, 2);
+}
+
+void AmpProcessor::processChannels (int numSamples, float* const* channels, int numChannels)
+{
+    processChildren (numSamples, channels, numChannels);
 }
 
 void AmpProcessor::processChildren (int numSamples, float* const* channels, int numChannels)
@@ -531,17 +536,7 @@ void SwitchableAmpProcessor::applyRequestedState() noexcept
         resetDone = false;
 }
 
-void SwitchableAmpProcessor::process (int numSamples, float* samples)
-{
-    processInFrames (numSamples, &samples, 1);
-}
-
-void SwitchableAmpProcessor::process (int numSamples, float* const* channels)
-{
-    processInFrames (numSamples, channels, 2);
-}
-
-void SwitchableAmpProcessor::processInFrames (int numSamples, float* const* channels, int numChannels)
+void SwitchableAmpProcessor::processChannels (int numSamples, float* const* channels, int numChannels)
 {
     applyRequestedState();
     forEachFrame (numSamples, channels, numChannels, frameSize,
@@ -665,17 +660,7 @@ void AudioNodeSwitcher::processChunk (int numSamples, float* const* channels, in
     finishFadeStep (crossFade, k);
 }
 
-void AudioNodeSwitcher::process (int numSamples, float* samples)
-{
-    processInChunks (numSamples, &samples, 1);
-}
-
-void AudioNodeSwitcher::process (int numSamples, float* const* channels)
-{
-    processInChunks (numSamples, channels, 2);
-}
-
-void AudioNodeSwitcher::processInChunks (int numSamples, float* const* channels, int numChannels)
+void AudioNodeSwitcher::processChannels (int numSamples, float* const* channels, int numChannels)
 {
     forEachFrame (numSamples, channels, numChannels, SwitchableAmpProcessor::frameSize,
                   [this, numChannels] (int n, float* const* chunk) { processChunk (n, chunk, numChannels); });
@@ -721,17 +706,7 @@ void SwitchableNodes::finishBlock()
     }
 }
 
-void SwitchableNodes::process (int numSamples, float* samples)
-{
-    processSelected (numSamples, &samples, 1);
-}
-
-void SwitchableNodes::process (int numSamples, float* const* channels)
-{
-    processSelected (numSamples, channels, 2);
-}
-
-void SwitchableNodes::processSelected (int numSamples, float* const* channels, int numChannels)
+void SwitchableNodes::processChannels (int numSamples, float* const* channels, int numChannels)
 {
     applyPendingSelection();
     sounded = true;
@@ -783,17 +758,7 @@ void QNOverSamplingProcessor::runInner (float* const* up, int total, int numChan
                   [this, numChannels] (int n, float* const* block) { runBlock (*inner, n, block, numChannels); });
 }
 
-void QNOverSamplingProcessor::process (int numSamples, float* samples)
-{
-    resample (numSamples, &samples, 1);
-}
-
-void QNOverSamplingProcessor::process (int numSamples, float* const* channels)
-{
-    resample (numSamples, channels, 2);
-}
-
-void QNOverSamplingProcessor::resample (int numSamples, float* const* channels, int numChannels)
+void QNOverSamplingProcessor::processChannels (int numSamples, float* const* channels, int numChannels)
 {
     forEachFrame (numSamples, channels, numChannels, maxBlockSize,
                   [this, numChannels] (int n, float* const* chunk)

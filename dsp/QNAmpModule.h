@@ -32,9 +32,9 @@ public:
     AmpProcessor (const AmpProcessor&) = delete;
     AmpProcessor& operator= (const AmpProcessor&) = delete;
 
-    /** Mono, in place: every child in order. */
+    /** Mono, in place: processChannels() over one channel. */
     virtual void process (int numSamples, float* samples);
-    /** Stereo, in place: every child in order. */
+    /** Stereo, in place: processChannels() over two. */
     virtual void process (int numSamples, float* const* channels);
     /** Stores a changed rate and tells every child; an unchanged rate does nothing. */
     virtual void setSampleRate (float rate);
@@ -53,6 +53,11 @@ public:
     float sampleRate = 44100.0f;
     /** The block whose list received this one, or null. */
     AmpProcessor* parent = nullptr;
+
+protected:
+    /** The block's work on one or two channels, in place, for both process()
+        forms: every child in order unless a block does its own. */
+    virtual void processChannels (int numSamples, float* const* channels, int numChannels);
 };
 
 //==============================================================================
@@ -459,10 +464,6 @@ public:
     /** Processes one frame of at most 512 samples (stereo). */
     virtual void processFrame (int numSamples, float* const* channels);
 
-    /** Cuts the buffer into frames of 512 samples. */
-    void process (int numSamples, float* samples) override;
-    /** Cuts the buffers into frames of 512 samples. */
-    void process (int numSamples, float* const* channels) override;
     /** Rebuilds the crossfade, then stores and forwards a changed rate. */
     void setSampleRate (float rate) override;
     /** Resets the children and stops a running fade. */
@@ -492,8 +493,8 @@ private:
     bool processWithoutFade (int numSamples, float* const* channels, int numChannels);
     /** The work of processFrame() on one or two channels. */
     void processFadingFrame (int numSamples, float* const* channels, int numChannels);
-    /** The work of process(): processFrame() of the same channel count, frame by frame. */
-    void processInFrames (int numSamples, float* const* channels, int numChannels);
+    /** Cuts the buffers into frames of 512 samples: processFrame() of the same channel count, frame by frame. */
+    void processChannels (int numSamples, float* const* channels, int numChannels) override;
 
     std::atomic<bool> requestedEnabled { false };
 };
@@ -509,8 +510,6 @@ class AudioNodeSwitcher : public AmpProcessor
 public:
     AudioNodeSwitcher();
 
-    void process (int numSamples, float* samples) override;
-    void process (int numSamples, float* const* channels) override;
     /** Warm-up length trunc(rate x 0.1); the crossfade is rebuilt. */
     void setSampleRate (float rate) override;
 
@@ -529,7 +528,7 @@ public:
 private:
     int fadeStart (int numSamples) noexcept;
     void processChunk (int numSamples, float* const* channels, int numChannels);
-    void processInChunks (int numSamples, float* const* channels, int numChannels);
+    void processChannels (int numSamples, float* const* channels, int numChannels) override;
 };
 
 /** One of N alternative blocks is active; a change warms the new one up and
@@ -552,8 +551,6 @@ public:
     /** The node the audio thread runs (-1 before the first processed selection). */
     int getCurrentNode() const noexcept { return current; }
 
-    void process (int numSamples, float* samples) override;
-    void process (int numSamples, float* const* channels) override;
     /** Tells every node the rate (always) and re-rates the switcher. */
     void setSampleRate (float rate) override;
     /** Resets every node; a running change goes on. */
@@ -573,7 +570,7 @@ protected:
 
 private:
     void finishBlock();
-    void processSelected (int numSamples, float* const* channels, int numChannels);
+    void processChannels (int numSamples, float* const* channels, int numChannels) override;
     std::atomic<int> selected { -1 };
     std::atomic<int> pendingIndex { -1 };
 };
@@ -599,8 +596,6 @@ public:
     explicit QNOverSamplingProcessor (AmpProcessor* inner,
                                       const QNPolyphaseOversampler::Design& design = QNPolyphaseOversampler::Design::maximumQuality (2));
 
-    void process (int numSamples, float* samples) override;
-    void process (int numSamples, float* const* channels) override;
     /** A changed rate goes to the inner block times the factor; the filters are cleared either way. */
     void setSampleRate (float rate) override;
     /** Clears the resampling filters and resets the inner block. */
@@ -613,7 +608,7 @@ public:
 
 private:
     void runInner (float* const* up, int numUpSamples, int numChannels);
-    void resample (int numSamples, float* const* channels, int numChannels);
+    void processChannels (int numSamples, float* const* channels, int numChannels) override;
 
     AmpProcessor* inner;
     /** JUCE's oversampler of the same stages, kept for its latency figure (it processes nothing). */

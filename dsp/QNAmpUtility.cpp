@@ -190,14 +190,6 @@ namespace AmpUtilities
     }
 
     //==============================================================================
-    PivotPointCollection::PivotPointCollection (float xMin, float xMax, float yMin, float yMax, float tableStep, float kneeWidth)
-        : xMinimum (xMin), xMaximum (xMax), yMinimum (yMin), yMaximum (yMax), step (tableStep)
-    {
-        generator.xMinimum = xMin;
-        generator.xMaximum = xMax;
-        generator.setKneeWidth (kneeWidth);
-    }
-
     void PivotPointCollection::addPoint (std::pair<float, float> point)
     {
         points.push_back ({ point.first, point.second });

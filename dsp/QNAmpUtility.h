@@ -172,10 +172,10 @@ namespace AmpUtilities
 
     /** Amplifier transfer curve: points kept sorted by x, gain and value tables.
         Threading: as PathGenerator; tables are built off the audio thread. */
-    class PivotPointCollection
+    class PivotPointCollection : public PivotPointCurve<PathGenerator>
     {
     public:
-        PivotPointCollection (float xMin, float xMax, float yMin, float yMax, float step, float kneeWidth);
+        using PivotPointCurve::PivotPointCurve;
 
         /** Appends a point, re-sorts (stable) and rebuilds. */
         void addPoint (std::pair<float, float> point);
@@ -195,10 +195,6 @@ namespace AmpUtilities
             parameter is taken proportionally to x along the element. */
         static float solveYFromXOnCubicCurve (const CurvePath& cubic, PivotPoint current, float x);
 
-        std::vector<PivotPoint> points;
-        PathGenerator generator;
-        float xMinimum, xMaximum, yMinimum, yMaximum;
         float scale = 1.0f;
-        float step;
     };
 } // namespace AmpUtilities

@@ -9,11 +9,6 @@ QNMicCab::QNMicCab (ConvolutionQueue& queue) : cabinet (std::make_unique<AmpCabi
 
 QNMicCab::~QNMicCab() = default;
 
-void QNMicCab::doProcess (int n, float* samples)
-{
-    cabinet->process (n, samples);
-}
-
 void QNMicCab::doProcess (int n, float* const* b)
 {
     cabinet->process (n, b);

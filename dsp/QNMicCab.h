@@ -21,7 +21,6 @@ public:
     explicit QNMicCab (ConvolutionQueue& queue);
     ~QNMicCab() override;
 
-    void doProcess (int numSamples, float* samples) override;
     void doProcess (int numSamples, float* const* buffers) override;
     void process (int numSamples, float* const* out) override;
     using MixableChannel::process;

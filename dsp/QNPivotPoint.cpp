@@ -274,14 +274,6 @@ size_t PathGenerator::applyKneeRule()
 }
 
 //==============================================================================
-PivotPointCollection::PivotPointCollection (float xMin, float xMax, float yMin, float yMax, float tableStep, float kneeWidth)
-    : xMinimum (xMin), xMaximum (xMax), yMinimum (yMin), yMaximum (yMax), step (tableStep)
-{
-    generator.xMinimum = xMin;
-    generator.xMaximum = xMax;
-    generator.setKneeWidth (kneeWidth);
-}
-
 void PivotPointCollection::setPoints (const std::vector<PivotPoint>& newPoints)
 {
     points = newPoints;

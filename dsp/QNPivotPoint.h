@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PivotPointCurve.h"
 #include "QNRecursiveMutex.h"
 
 #include <memory>
@@ -162,11 +163,10 @@ protected:
 
 /** Compressor transfer curve: points in the order given, and gain tables.
     Threading: as PathGenerator; tables are built off the audio thread. */
-class PivotPointCollection
+class PivotPointCollection : public PivotPointCurve<PathGenerator>
 {
 public:
-    /** A collection over the x range with a table step and a knee width K. */
-    PivotPointCollection (float xMin, float xMax, float yMin, float yMax, float step, float kneeWidth);
+    using PivotPointCurve::PivotPointCurve;
 
     /** Replaces the points (kept in the given order) and rebuilds the curve. */
     void setPoints (const std::vector<PivotPoint>& newPoints);
@@ -175,9 +175,5 @@ public:
 
     /** A new gain table from the current path (walked under the generator's lock). */
     std::unique_ptr<QNLookupTable> genLKTable();
-
-    std::vector<PivotPoint> points;
-    PathGenerator generator;
-    float xMinimum, xMaximum, yMinimum, yMaximum, step;
 };
 

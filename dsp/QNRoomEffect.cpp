@@ -12,11 +12,6 @@ QNRoomEffect::QNRoomEffect (ConvolutionQueue& queue)
     convolver.prepare (spec);
 }
 
-void QNRoomEffect::doProcess (int n, float* samples)
-{
-    convolver.process (n, samples);
-}
-
 void QNRoomEffect::doProcess (int n, float* const* b)
 {
     convolver.process (n, b);

@@ -18,7 +18,6 @@ public:
     /** Prepares the convolution for 44100 Hz and loads the room response. */
     explicit QNRoomEffect (ConvolutionQueue& queue);
 
-    void doProcess (int numSamples, float* samples) override;
     void doProcess (int numSamples, float* const* buffers) override;
     void process (int numSamples, float* const* out) override;
     using MixableChannel::process;

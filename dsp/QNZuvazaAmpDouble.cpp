@@ -120,29 +120,17 @@ void QNZuvazaAmpDouble::runBuilder()
     builtEvent.signal();
 }
 
-void QNZuvazaAmpDouble::process (int numSamples, float* samples)
+void QNZuvazaAmpDouble::processChannels (int numSamples, float* const* channels, int numChannels)
 {
     if (! takeBuiltChannels())
     {
-        std::fill (samples, samples + std::max (numSamples, 0), 0.0f);
-        return;
-    }
-    if (cache != nullptr)
-        cache->demandFromAudioThread();
-    AmpProcessor::process (numSamples, samples);
-}
-
-void QNZuvazaAmpDouble::process (int numSamples, float* const* channels)
-{
-    if (! takeBuiltChannels())
-    {
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < numChannels; ++c)
             std::fill (channels[c], channels[c] + std::max (numSamples, 0), 0.0f);
         return;
     }
     if (cache != nullptr)
         cache->demandFromAudioThread();
-    AmpProcessor::process (numSamples, channels);
+    processChildren (numSamples, channels, numChannels);
 }
 
 QNZuvazaAmpDouble::~QNZuvazaAmpDouble()

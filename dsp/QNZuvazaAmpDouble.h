@@ -58,10 +58,6 @@ public:
     explicit QNZuvazaAmpDouble (std::shared_ptr<QNTriodeTableCache> cache, Build when = Build::now);
     ~QNZuvazaAmpDouble() override;
 
-    /** The selected channel; the first block asks the table cache for the tables. */
-    void process (int numSamples, float* samples) override;
-    void process (int numSamples, float* const* channels) override;
-
     /** Rebuilds the channels at a changed rate with the mirror re-applied
         (builds them at any rate when they are not built yet). */
     void setSampleRate (float rate) override;
@@ -102,6 +98,11 @@ public:
     /** The channel objects (index 0..2), for tests and benchmarks; built ones only. */
     MesaDouble3CH::DualRectifierChannel& channel (int index) noexcept { return *channels[(size_t) index]; }
     SwitchableNodes& channelSwitch() noexcept { return *switcher; }
+
+protected:
+    /** The selected channel (silence until the channels are built); the first block asks
+        the table cache for the tables. */
+    void processChannels (int numSamples, float* const* channels, int numChannels) override;
 
 private:
     void build (float rate);

@@ -615,12 +615,12 @@ TEST (PedalSlot, Ts808ToneInOnePassStaysWithinRoundingOfTheFiltersInTurn)
             if (channels == 1)
             {
                 fused.process (n, pa[0]);
-                inTurn.AmpProcessor::process (n, pb[0]);
+                inTurn.processChildren (n, pb, 1);
             }
             else
             {
                 fused.process (n, pa);
-                inTurn.AmpProcessor::process (n, pb);
+                inTurn.processChildren (n, pb, 2);
             }
             done += (size_t) n;
         }
