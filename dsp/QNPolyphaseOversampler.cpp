@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <immintrin.h>
 
 namespace
@@ -562,9 +563,46 @@ __attribute__ ((always_inline)) inline void spreadPass (QNPolyphaseOversampler::
         }
     };
 
+    // Steps i and i + 1 where the sections whose lanes are set in Keep have
+    // samples (the others keep their states): with the input from in
+    // where WithInput, with the outputs to out where WithOutput.
+    auto maskedPair = [&]<int Keep, bool WithInput, bool WithOutput> (int i) __attribute__ ((always_inline)) {
+        const Spread v0 = spreadJoin (WithInput ? in (i) : none, ring[(unsigned) (i - spreadLag) % spreadRing]);
+        const Spread v1 = spreadJoin (WithInput ? in (i + 1) : none, ring[(unsigned) (i + 1 - spreadLag) % spreadRing]);
+        Spread y0, y1n;
+        pair (v0, v1, y0, y1n);
+        x1 = _mm256_blend_ps (x1, v1, Keep);
+        y1 = _mm256_blend_ps (y1, y1n, Keep);
+        ring[(unsigned) i % spreadRing] = y0;
+        ring[(unsigned) (i + 1) % spreadRing] = y1n;
+        if constexpr (WithOutput)
+        {
+            out (i - lead, y0, v0);
+            out (i + 1 - lead, y1n, v1);
+        }
+    };
+    // Before the last sections' first sample: the sections up to g have samples.
+    auto rampUp = [&]<int... g> (std::integer_sequence<int, g...>) __attribute__ ((always_inline)) {
+        auto segment = [&]<int k>() __attribute__ ((always_inline)) {
+#pragma GCC unroll 8
+            for (int j = 0; j < spreadLag; j += 2)
+                maskedPair.template operator()<(1 << (2 * k + 2)) - 1, true, false> (k * spreadLag + j);
+        };
+        (segment.template operator()<g>(), ...);
+    };
+    // After the input's last sample, from step `from`: the sections after g have samples.
+    auto rampDown = [&]<int... g> (int from, std::integer_sequence<int, g...>) __attribute__ ((always_inline)) {
+        auto segment = [&]<int k>() __attribute__ ((always_inline)) {
+#pragma GCC unroll 8
+            for (int j = 0; j < spreadLag; j += 2)
+                maskedPair.template operator()<0xff & ~((1 << (2 * k + 2)) - 1), false, true> (from + k * spreadLag + j);
+        };
+        (segment.template operator()<g>(), ...);
+    };
+
     if (n > lead)
     {
-        partial (0, lead);
+        rampUp (std::make_integer_sequence<int, G - 1>());
         // Every section has a sample: steps i and i + 1, the ring's places
         // given by r (i modulo spreadRing).
         auto pairAt = [&] (int i, unsigned r) __attribute__ ((always_inline)) {
@@ -589,7 +627,9 @@ __attribute__ ((always_inline)) inline void spreadPass (QNPolyphaseOversampler::
         }
         for (; i + 1 < n; i += 2)
             pairAt (i, (unsigned) i);
-        partial (i, n + lead);
+        if (i < n)
+            partial (i, i + 1);
+        rampDown (n, std::make_integer_sequence<int, G - 1>());
     }
     else if (n > 0)
         partial (0, n + lead);
