@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <immintrin.h>
 
 namespace
@@ -461,17 +462,292 @@ void shortDownPass (QNPolyphaseOversampler::Paths& p, float* delay, const float*
     if (stereo)
         delay[1] = delayR;
 }
+
+// The short recursion of one channel spread out: each section of the two
+// paths in lanes of its own, section g of the direct path in lane 2g and of
+// the delayed path in lane 2g + 1, so that a step is one slot of fused
+// operations whatever the number of sections. Section g takes sample
+// i - g spreadLag at step i: its input is section g - 1's output from
+// spreadLag steps before, moved up two lanes. Steps go in pairs (stepPairOn's
+// arithmetic); where only some sections have a sample (the first and last
+// (G - 1) spreadLag steps of a call) the others keep their states.
+constexpr int spreadLag = 8;
+/** The last outputs the next sections wait for: a ring of 2 * spreadLag steps. */
+constexpr int spreadRing = 2 * spreadLag;
+
+typedef float Spread __attribute__ ((vector_size (32)));
+typedef std::int32_t SpreadMask __attribute__ ((vector_size (32)));
+
+/** Lanes 0 and 1 from the step's input, lane j + 2 from lane j of the
+    output spreadLag steps before. */
+__attribute__ ((always_inline)) inline Spread spreadJoin (__m128 input, Spread before) noexcept
+{
+    const Spread in = _mm256_castps128_ps256 (input);
+    return __builtin_shufflevector (before, in, 8, 9, 0, 1, 2, 3, 4, 5);
+}
+
+/** G sections per path (2 to 4, one per lane pair), D on the direct path and
+    E (D or D - 1) on the delayed one: in(i) gives step i's input in lanes 0
+    and 1 (i < n), out(s, outputs, inputs) takes sample s's vectors after and
+    before the last sections (the direct path's output in lane 2G - 2, the
+    delayed path's in lane 2G - 1 of either). */
+template <int D, int E, typename In, typename Out>
+__attribute__ ((always_inline)) inline void spreadPass (QNPolyphaseOversampler::Paths& p, int n, In&& in, Out&& out) noexcept
+{
+    constexpr int G = D;
+    static_assert (G >= 2 && G <= 4 && (E == D || E == D - 1));
+    constexpr int lead = (G - 1) * spreadLag;
+    Spread a {}, x1 {}, y1 {};
+    for (int g = 0; g < G; ++g)
+        for (int k = 0; k < 2; ++k)
+        {
+            a[2 * g + k] = p.alpha[g][k];
+            x1[2 * g + k] = p.input[g][k];
+            y1[2 * g + k] = p.state[g][k];
+        }
+    const Spread aa = a * a;
+    Spread ring[spreadRing] {};
+    const __m128 none = _mm_setzero_ps();
+
+    // Two steps on v0 and v1 (stepPairOn's arithmetic on one slot).
+    auto pair = [&] (Spread v0, Spread v1, Spread& y0, Spread& y1n) __attribute__ ((always_inline)) {
+        const Spread u0 = _mm256_fmadd_ps (a, v0, x1);
+        const Spread u1 = _mm256_fmadd_ps (a, v1, v0);
+        y0 = _mm256_fnmadd_ps (a, y1, u0);
+        y1n = _mm256_fmadd_ps (aa, y1, _mm256_fnmadd_ps (a, u0, u1));
+    };
+
+    // Steps [from, to) where some sections have no sample; the sections'
+    // samples are the same from step to step between the multiples of
+    // spreadLag and n plus them.
+    auto partial = [&] (int from, int to) __attribute__ ((always_inline)) {
+        const SpreadMask lag { 0, 0, spreadLag, spreadLag, 2 * spreadLag, 2 * spreadLag, 3 * spreadLag, 3 * spreadLag };
+        for (int i = from; i < to;)
+        {
+            int next = (i / spreadLag + 1) * spreadLag;
+            if (i >= n)
+                next = std::min (next, n + ((i - n) / spreadLag + 1) * spreadLag);
+            else
+                next = std::min (next, n);
+            next = std::min (next, to);
+            const SpreadMask behind = SpreadMask {} + i - lag;
+            const SpreadMask on = (behind >= 0) & (behind < n);
+            for (; i < next; i += i + 1 < next ? 2 : 1)
+            {
+                const Spread v0 = spreadJoin (i < n ? in (i) : none, ring[(unsigned) (i - spreadLag) % spreadRing]);
+                Spread y0, y1n;
+                if (i + 1 < next)
+                {
+                    const Spread v1 = spreadJoin (i + 1 < n ? in (i + 1) : none, ring[(unsigned) (i + 1 - spreadLag) % spreadRing]);
+                    pair (v0, v1, y0, y1n);
+                    x1 = on ? v1 : x1;
+                    y1 = on ? y1n : y1;
+                    ring[(unsigned) i % spreadRing] = y0;
+                    ring[(unsigned) (i + 1) % spreadRing] = y1n;
+                    if (i >= lead)
+                    {
+                        out (i - lead, y0, v0);
+                        out (i + 1 - lead, y1n, v1);
+                    }
+                }
+                else
+                {
+                    y0 = _mm256_fnmadd_ps (a, y1, _mm256_fmadd_ps (a, v0, x1));
+                    x1 = on ? v0 : x1;
+                    y1 = on ? y0 : y1;
+                    ring[(unsigned) i % spreadRing] = y0;
+                    if (i >= lead)
+                        out (i - lead, y0, v0);
+                }
+            }
+        }
+    };
+
+    // Steps i and i + 1 where the sections whose lanes are set in Keep have
+    // samples (the others keep their states): with the input from in
+    // where WithInput, with the outputs to out where WithOutput.
+    auto maskedPair = [&]<int Keep, bool WithInput, bool WithOutput> (int i) __attribute__ ((always_inline)) {
+        const Spread v0 = spreadJoin (WithInput ? in (i) : none, ring[(unsigned) (i - spreadLag) % spreadRing]);
+        const Spread v1 = spreadJoin (WithInput ? in (i + 1) : none, ring[(unsigned) (i + 1 - spreadLag) % spreadRing]);
+        Spread y0, y1n;
+        pair (v0, v1, y0, y1n);
+        x1 = _mm256_blend_ps (x1, v1, Keep);
+        y1 = _mm256_blend_ps (y1, y1n, Keep);
+        ring[(unsigned) i % spreadRing] = y0;
+        ring[(unsigned) (i + 1) % spreadRing] = y1n;
+        if constexpr (WithOutput)
+        {
+            out (i - lead, y0, v0);
+            out (i + 1 - lead, y1n, v1);
+        }
+    };
+    // Before the last sections' first sample: the sections up to g have samples.
+    auto rampUp = [&]<int... g> (std::integer_sequence<int, g...>) __attribute__ ((always_inline)) {
+        auto segment = [&]<int k>() __attribute__ ((always_inline)) {
+#pragma GCC unroll 8
+            for (int j = 0; j < spreadLag; j += 2)
+                maskedPair.template operator()<(1 << (2 * k + 2)) - 1, true, false> (k * spreadLag + j);
+        };
+        (segment.template operator()<g>(), ...);
+    };
+    // After the input's last sample, from step `from`: the sections after g have samples.
+    auto rampDown = [&]<int... g> (int from, std::integer_sequence<int, g...>) __attribute__ ((always_inline)) {
+        auto segment = [&]<int k>() __attribute__ ((always_inline)) {
+#pragma GCC unroll 8
+            for (int j = 0; j < spreadLag; j += 2)
+                maskedPair.template operator()<0xff & ~((1 << (2 * k + 2)) - 1), false, true> (from + k * spreadLag + j);
+        };
+        (segment.template operator()<g>(), ...);
+    };
+
+    if (n > lead)
+    {
+        rampUp (std::make_integer_sequence<int, G - 1>());
+        // Every section has a sample: steps i and i + 1, the ring's places
+        // given by r (i modulo spreadRing).
+        auto pairAt = [&] (int i, unsigned r) __attribute__ ((always_inline)) {
+            const Spread v0 = spreadJoin (in (i), ring[(r - spreadLag) % spreadRing]);
+            const Spread v1 = spreadJoin (in (i + 1), ring[(r + 1 - spreadLag) % spreadRing]);
+            Spread y0, y1n;
+            pair (v0, v1, y0, y1n);
+            x1 = v1;
+            y1 = y1n;
+            ring[r % spreadRing] = y0;
+            ring[(r + 1) % spreadRing] = y1n;
+            out (i - lead, y0, v0);
+            out (i + 1 - lead, y1n, v1);
+        };
+        int i = lead;
+        static_assert (spreadRing % 2 == 0 && spreadLag % 2 == 0);
+        for (; i + spreadRing <= n; i += spreadRing)
+        {
+#pragma GCC unroll 16
+            for (int j = 0; j < spreadRing; j += 2)
+                pairAt (i + j, (unsigned) (lead + j));
+        }
+        for (; i + 1 < n; i += 2)
+            pairAt (i, (unsigned) i);
+        if (i < n)
+            partial (i, i + 1);
+        rampDown (n, std::make_integer_sequence<int, G - 1>());
+    }
+    else if (n > 0)
+        partial (0, n + lead);
+
+    auto flushed = [] (float v) { return (v < -1.0e-8f || v > 1.0e-8f) ? v : 0.0f; };
+    for (int g = 0; g < G; ++g)
+        for (int k = 0; k < 2; ++k)
+        {
+            p.input[g][k] = flushed (x1[2 * g + k]);
+            p.state[g][k] = flushed (y1[2 * g + k]);
+        }
+}
+
+/** The last sections' outputs of one step as two floats: the direct path's
+    lane beside the delayed path's (from the inputs where E < D). */
+template <int D, int E>
+__attribute__ ((always_inline)) inline __m128 spreadOutputs (Spread outputs, Spread inputs) noexcept
+{
+    constexpr int lane = 2 * D - 2;
+    Spread v = outputs;
+    if constexpr (E < D)
+        v = _mm256_blend_ps (outputs, inputs, 1 << (lane + 1));
+    if constexpr (lane >= 4)
+        return _mm256_extractf128_ps (v, 1);
+    else
+        return _mm256_castps256_ps128 (v);
+}
+
+template <int D, int E>
+__attribute__ ((always_inline)) inline void storeSpreadOutputs (float* to, Spread outputs, Spread inputs) noexcept
+{
+    const __m128 v = spreadOutputs<D, E> (outputs, inputs);
+    if constexpr ((2 * D - 2) % 4 == 0)
+        _mm_storel_pi ((__m64*) to, v);
+    else
+        _mm_storeh_pi ((__m64*) to, v);
+}
+
+template <int D, int E>
+__attribute__ ((always_inline)) inline void spreadUpBody (QNPolyphaseOversampler::Paths& p, const float* l, float* out,
+                                                          int n) noexcept
+{
+    spreadPass<D, E> (
+        p, n, [&] (int i) { return _mm_set1_ps (l[i]); },
+        [&] (int s, Spread outputs, Spread inputs) { storeSpreadOutputs<D, E> (out + 2 * s, outputs, inputs); });
+}
+
+/** The paths' outputs go back into `in` (sample s's at 2s, behind the
+    inputs still to read), then out[s] = (delayed[s - 1] + direct[s]) / 2. */
+template <int D, int E>
+__attribute__ ((always_inline)) inline void spreadDownBody (QNPolyphaseOversampler::Paths& p, float& delay, float* in,
+                                                            float* out, int n) noexcept
+{
+    spreadPass<D, E> (
+        p, n, [&] (int i) { return _mm_castpd_ps (_mm_load_sd ((const double*) (in + 2 * i))); },
+        [&] (int s, Spread outputs, Spread inputs) { storeSpreadOutputs<D, E> (in + 2 * s, outputs, inputs); });
+    if (n <= 0)
+        return;
+    out[0] = (delay + in[0]) * 0.5f;
+    int s = 1;
+    const Spread half = Spread {} + 0.5f;
+    for (; s + 8 <= n; s += 8)
+    {
+        Spread here0, here1, before0, before1;
+        __builtin_memcpy (&here0, in + 2 * s, sizeof (Spread));
+        __builtin_memcpy (&here1, in + 2 * s + 8, sizeof (Spread));
+        __builtin_memcpy (&before0, in + 2 * s - 1, sizeof (Spread));
+        __builtin_memcpy (&before1, in + 2 * s + 7, sizeof (Spread));
+        const Spread direct = __builtin_shufflevector (here0, here1, 0, 2, 4, 6, 8, 10, 12, 14);
+        const Spread delayed = __builtin_shufflevector (before0, before1, 0, 2, 4, 6, 8, 10, 12, 14);
+        const Spread y = (delayed + direct) * half;
+        __builtin_memcpy (out + s, &y, sizeof y);
+    }
+    for (; s < n; ++s)
+        out[s] = (in[2 * s - 1] + in[2 * s]) * 0.5f;
+    delay = in[2 * n - 1];
+}
+
+template <int D, int E>
+void spreadUpPass (QNPolyphaseOversampler::Paths& p, const float* l, float* out, int n) noexcept
+{
+    spreadUpBody<D, E> (p, l, out, n);
+}
+
+template <int D, int E>
+void spreadDownPass (QNPolyphaseOversampler::Paths& p, float& delay, float* in, float* out, int n) noexcept
+{
+    spreadDownBody<D, E> (p, delay, in, out, n);
+}
+} // namespace
+#pragma GCC pop_options
+
+// The same passes where AVX-512 runs: its sixteen more registers keep the
+// ring and the states out of memory.
+#pragma GCC push_options
+#pragma GCC target ("avx512f,avx512vl,avx2,fma")
+namespace
+{
+template <int D, int E>
+void spreadUpPassWide (QNPolyphaseOversampler::Paths& p, const float* l, float* out, int n) noexcept
+{
+    spreadUpBody<D, E> (p, l, out, n);
+}
+
+template <int D, int E>
+void spreadDownPassWide (QNPolyphaseOversampler::Paths& p, float& delay, float* in, float* out, int n) noexcept
+{
+    spreadDownBody<D, E> (p, delay, in, out, n);
+}
 } // namespace
 #pragma GCC pop_options
 
 namespace
 {
-/** True where the short recursion can run. */
-bool hasShortRecursion() noexcept
-{
-    static const bool fma = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-    return fma;
-}
+/** Read once when the library loads: the short recursion's instructions, and
+    AVX-512 for its spread passes. */
+const bool processorHasFma = (__builtin_cpu_init(), __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"));
+const bool processorHasAvx512 = (__builtin_cpu_init(), __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl"));
 } // namespace
 
 void QNPolyphaseOversampler::Paths::design (float transitionWidth, float stopbandDb)
@@ -524,7 +800,8 @@ QNPolyphaseOversampler::QNPolyphaseOversampler (int maxBlockSize, const Design& 
     const Design design = wanted.numStages < 1 ? Design::maximumQuality (1) : wanted;
     numStages = std::min (design.numStages, (int) maxStages);
     factor = 1 << numStages;
-    shortRecursion = design.shortRecursion && hasShortRecursion(); // known before any audio call
+    shortRecursion = design.shortRecursion && processorHasFma; // known before any audio call
+    wideRegisters = processorHasAvx512;
     for (int s = 0; s < numStages; ++s)
     {
         const auto& d = design.stages[s];
@@ -578,7 +855,7 @@ float* const* QNPolyphaseOversampler::processUp (const float* const* channels, i
 {
     n = std::min (n, maxBlock);
     const bool stereo = numChannels > 1;
-    const bool fast = shortRecursion;
+    const bool fast = shortRecursion, wide = wideRegisters;
     const float* in[2] = { channels[0], stereo ? channels[1] : nullptr };
     int length = n;
     for (int i = 0; i < numStages; ++i)
@@ -586,6 +863,10 @@ float* const* QNPolyphaseOversampler::processUp (const float* const* channels, i
         auto& s = stages[i];
         float* out[2] = { s.buffer[0].data(), s.buffer[1].data() };
         withSections (s.up, [&]<int D, int E>() {
+            if constexpr (D >= 2 && D <= 4)
+                if (fast && ! stereo)
+                    return wide ? spreadUpPassWide<D, E> (s.up, in[0], out[0], length)
+                                : spreadUpPass<D, E> (s.up, in[0], out[0], length);
             if constexpr (D >= 2)
                 if (fast)
                     return shortUpPass<D, E> (s.up, in[0], in[1], out[0], out[1], length, stereo);
@@ -602,7 +883,7 @@ void QNPolyphaseOversampler::processDown (float* const* channels, int numChannel
 {
     n = std::min (n, maxBlock);
     const bool stereo = numChannels > 1;
-    const bool fast = shortRecursion;
+    const bool fast = shortRecursion, wide = wideRegisters;
     // From the highest rate down: each stage reads its own buffer and writes
     // the buffer of the stage below it, the first stage writes the channels.
     for (int i = numStages - 1; i >= 0; --i)
@@ -616,6 +897,10 @@ void QNPolyphaseOversampler::processDown (float* const* channels, int numChannel
         }
         const int m = n << i;
         withSections (s.down, [&]<int D, int E>() {
+            if constexpr (D >= 2 && D <= 4)
+                if (fast && ! stereo)
+                    return wide ? spreadDownPassWide<D, E> (s.down, s.delayDown[0], s.buffer[0].data(), out[0], m)
+                                : spreadDownPass<D, E> (s.down, s.delayDown[0], s.buffer[0].data(), out[0], m);
             if constexpr (D >= 2)
                 if (fast)
                     return shortDownPass<D, E> (s.down, s.delayDown, s.buffer[0].data(), s.buffer[1].data(), out[0],

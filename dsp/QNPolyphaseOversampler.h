@@ -16,9 +16,13 @@
     each section computed as y = (a x[n] + x[n-1]) - a y[n-1] with fused
     multiply-adds, which leaves one operation between a section's output and
     its next one, and the first half of the sections of every path side by
-    side with the last half, eight samples behind. Its output equals the
-    exact form's within float rounding, not bit for bit; it needs AVX2 and
-    FMA and runs the exact form without them.
+    side with the last half, eight samples behind; one channel through a
+    filter of two to four sections per path runs every section in lanes of
+    its own instead, each section eight samples behind the one before it, so
+    that a step is one section's operations. Its output equals the exact
+    form's within float rounding, not bit for bit; it needs AVX2 and FMA and
+    runs the exact form without them. processDown() of one channel in the
+    short recursion leaves its high-rate buffers holding other values.
 
     Threading: construction allocates; reset(), processUp() and processDown()
     on the audio thread, allocation-free. */
@@ -105,6 +109,8 @@ private:
     int factor = 1;
     /** The design's short recursion, where the processor runs it. */
     bool shortRecursion = false;
+    /** AVX-512 runs: the spread passes of one channel take its registers. */
+    bool wideRegisters = false;
     float* highRate[2] = { nullptr, nullptr };
     int maxBlock;
 };

@@ -7,10 +7,14 @@
 //   2048-sample glide; the "core_share_48k" counter is the share of one core
 //   (seconds of processing per second of audio) that one filter takes at
 //   48 kHz while it glides.
+//   BM_Oversampler: the pedals' four-fold resampler (maximum quality, short
+//   recursion), up then down over a 256-sample block, per base-rate sample;
+//   argument 1 (mono) or 2 (stereo) channels.
 
 #include <benchmark/benchmark.h>
 
 #include "Butterworth.h"
+#include "QNPolyphaseOversampler.h"
 #include "QNRBJBiquad.h"
 
 #include <cmath>
@@ -195,5 +199,23 @@ static void BM_ButterworthGlide (benchmark::State& state)
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (BM_ButterworthGlide);
+
+static void BM_Oversampler (benchmark::State& state)
+{
+    constexpr int n = 256;
+    const int channels = (int) state.range (0);
+    QNPolyphaseOversampler os (512, QNPolyphaseOversampler::Design::maximumQuality (2).withShortRecursion());
+    auto left = noise(), right = noise();
+    float* io[2] = { left.data(), right.data() };
+    for (auto _ : state)
+    {
+        os.processUp (io, channels, n);
+        os.processDown (io, channels, n);
+        benchmark::DoNotOptimize (left.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed ((int64_t) state.iterations() * n);
+}
+BENCHMARK (BM_Oversampler)->Arg (1)->Arg (2);
 
 BENCHMARK_MAIN();

@@ -382,9 +382,11 @@ TEST (Oversampler, ResamplesExactlyAsJuceOversamplingOfTheSameStages)
 TEST (Oversampler, TheShortRecursionStaysWithinRoundingOfTheExactForm)
 {
     // The same cascades both ways, through blocks shorter and longer than the
-    // short form's lag, with a nonlinear step at the high rate and a reset
-    // half-way; one channel, two, and the two alternating (the left lanes
-    // must carry over between mono and stereo calls).
+    // short form's lag and than its spread form's lead (24, 25, 17: a block
+    // as long as the lead, one longer, an odd one past a stage's lead), with
+    // a nonlinear step at the high rate and a reset half-way; one channel,
+    // two, and the two alternating (the left lanes must carry over between
+    // mono and stereo calls).
     using Design = QNPolyphaseOversampler::Design;
     for (const Design& design : { Design::maximumQuality (1), Design::maximumQuality (2), Design::maximumQuality (3),
                                   GAMP_57::gainStageResampling() })
@@ -397,7 +399,7 @@ TEST (Oversampler, TheShortRecursionStaysWithinRoundingOfTheExactForm)
             ASSERT_EQ (fast.getFactor(), factor);
             double worst = 0.0, peak = 0.0;
             int count = 0;
-            for (int n : { 512, 37, 1, 8, 256, 511, 7, 100, 512, 3, 9, 300 })
+            for (int n : { 512, 37, 1, 8, 256, 511, 7, 100, 512, 3, 9, 300, 24, 25, 17 })
             {
                 if (count == 7)
                 {
