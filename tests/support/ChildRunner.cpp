@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -129,5 +130,8 @@ ChildRunner::Result ChildRunner::run (const std::vector<std::string>& args, int 
     ::kill (-pid, SIGKILL);
     if (WIFEXITED (status))
         result.exitCode = WEXITSTATUS (status);
+    else if (WIFSIGNALED (status))
+        result.output += "\n[ended by signal " + std::to_string (WTERMSIG (status)) + " (" + ::strsignal (WTERMSIG (status))
+                       + (WCOREDUMP (status) ? ", core dumped" : "") + ")]\n";
     return result;
 }

@@ -16,7 +16,7 @@ struct ChildRunner
 {
     struct Result
     {
-        int exitCode = -1;     ///< the child's exit code; -1 when it was killed, timed out or never started
+        int exitCode = -1;     ///< the child's exit code; -1 when it was killed (the output ends naming the signal), timed out or never started
         bool timedOut = false; ///< the time limit ended the child
         std::string output;    ///< standard output, and standard error when merged
     };

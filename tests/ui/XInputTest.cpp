@@ -30,6 +30,7 @@ struct InputWindow : juce::Component
         setName ("XInput probe");
         addAndMakeVisible (field);
         addAndMakeVisible (pad);
+        field.addMouseListener (&fieldPresses, false);
         field.setBounds (10, 10, 280, 24);
         pad.setBounds (10, 50, 280, 100);
         setOpaque (true);
@@ -38,12 +39,35 @@ struct InputWindow : juce::Component
         setVisible (true);
         uitest::pumpUntil ([this] { return isShowing(); });
     }
-    ~InputWindow() override { removeFromDesktop(); }
+    ~InputWindow() override
+    {
+        field.removeMouseListener (&fieldPresses);
+        removeFromDesktop();
+    }
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::grey); }
+
+    /** Counts the presses that reach the text field, so that a field left
+        without focus tells a click that never arrived from one that did. */
+    struct PressCount : juce::MouseListener
+    {
+        void mouseDown (const juce::MouseEvent&) override { ++presses; }
+        int presses = 0;
+    };
 
     juce::TextEditor field;
     Pad pad;
+    PressCount fieldPresses;
 };
+
+/** The screen's top-level windows, bottom to top, for a failure message. */
+std::string listWindows (XInput& input)
+{
+    std::string seen;
+    for (auto& w : input.topLevelWindows())
+        seen += "[" + w.title + " " + std::to_string (w.x) + "," + std::to_string (w.y) + " " + std::to_string (w.width)
+              + "x" + std::to_string (w.height) + "]";
+    return seen;
+}
 
 /** Runs the message loop until the condition holds (the X server delivers
     events in order, so what was sent before has arrived by then). */
@@ -65,20 +89,16 @@ TEST (XInput, TypesKeysAndClicksIntoAJuceWindowAndListsIt)
         for (auto& w : input.topLevelWindows())
             listed = listed || (w.title == "XInput probe" && w.x == 120 && w.y == 90 && w.width == 300 && w.height == 160);
         return listed;
-    })) << [&] {
-        std::string seen;
-        for (auto& w : input.topLevelWindows())
-            seen += "[" + w.title + " " + std::to_string (w.x) + "," + std::to_string (w.y) + " " + std::to_string (w.width)
-                  + "x" + std::to_string (w.height) + "]";
-        return seen;
-    }();
+    })) << listWindows (input);
 
     // Keys reach the focused field: letters on both levels, characters the
     // keyboard map lacks (through a borrowed key), named keys with modifiers.
     input.moveTo (150, 112);
     input.button (true);
     input.button (false);
-    ASSERT_TRUE (arrives ([&] { return window.field.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (arrives ([&] { return window.field.hasKeyboardFocus (false); }))
+        << "presses on the field: " << window.fieldPresses.presses << ", window focused: "
+        << (window.getPeer() != nullptr && window.getPeer()->isFocused()) << ", windows: " << listWindows (input);
     const juce::String typed = juce::CharPointer_UTF8 ("Mine_Ab 1x/\xc3\xa9\xe2\x82\xac");
     ASSERT_TRUE (input.type (typed.toStdString()));
     ASSERT_TRUE (arrives ([&] { return window.field.getText() == typed; })) << window.field.getText();
