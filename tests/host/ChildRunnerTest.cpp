@@ -30,6 +30,13 @@ TEST (ChildRunner, ReturnsTheExitCodeAndTheOutput)
     EXPECT_NE (r.output.find ("err"), std::string::npos);
 
     EXPECT_EQ (ChildRunner::run ({ "/nonexistent/program" }, 10000).exitCode, 127);
+
+    // A child that a signal ends has no exit code; its output says which signal.
+    const auto killed = ChildRunner::run ({ "/bin/sh", "-c", "echo before; kill -SEGV $$" }, 10000);
+    EXPECT_EQ (killed.exitCode, -1);
+    EXPECT_FALSE (killed.timedOut);
+    EXPECT_NE (killed.output.find ("before"), std::string::npos);
+    EXPECT_NE (killed.output.find ("[ended by signal " + std::to_string (SIGSEGV)), std::string::npos) << killed.output;
 }
 
 TEST (ChildRunner, AChildThatOutlivesItsTimeIsKilledWithEverythingItStarted)
