@@ -1,4 +1,5 @@
 #include "QNPolyphaseOversampler.h"
+#include "QNCpuFeatures.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -464,16 +465,6 @@ void shortDownPass (QNPolyphaseOversampler::Paths& p, float* delay, const float*
 } // namespace
 #pragma GCC pop_options
 
-namespace
-{
-/** True where the short recursion can run. */
-bool hasShortRecursion() noexcept
-{
-    static const bool fma = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-    return fma;
-}
-} // namespace
-
 void QNPolyphaseOversampler::Paths::design (float transitionWidth, float stopbandDb)
 {
     const auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (transitionWidth, stopbandDb);
@@ -524,7 +515,7 @@ QNPolyphaseOversampler::QNPolyphaseOversampler (int maxBlockSize, const Design& 
     const Design design = wanted.numStages < 1 ? Design::maximumQuality (1) : wanted;
     numStages = std::min (design.numStages, (int) maxStages);
     factor = 1 << numStages;
-    shortRecursion = design.shortRecursion && hasShortRecursion(); // known before any audio call
+    shortRecursion = design.shortRecursion && QNCpuFeatures::hasAvx2Fma(); // known before any audio call
     for (int s = 0; s < numStages; ++s)
     {
         const auto& d = design.stages[s];
