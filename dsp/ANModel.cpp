@@ -1,4 +1,5 @@
 #include "ANModel.h"
+#include "QNCpuFeatures.h"
 
 #include <cmath>
 
@@ -20,17 +21,11 @@ __attribute__ ((target ("avx2"))) void clipBlockAvx2 (int n, float* x) noexcept
     for (int i = 0; i < n; ++i)
         x[i] = x[i] / (1.0f + std::abs (x[i]));
 }
-
-bool clipHasAvx2() noexcept
-{
-    static const bool avx2 = __builtin_cpu_supports ("avx2");
-    return avx2;
-}
 } // namespace
 
 void ANModel::process (int n, float* x)
 {
-    if (clipHasAvx2())
+    if (QNCpuFeatures::hasAvx2())
         clipBlockAvx2 (n, x);
     else
         clipBlock (n, x);

@@ -2,12 +2,14 @@
 #include "CMHKModelARSmooth.h"
 #include "PeakEnvelopePair.h"
 #include "QNFastMath.h"
+#include "QNCpuFeatures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
+#include <type_traits>
 
 CMModelARSmooth::CMModelARSmooth (float t, float attackMs, float releaseMs, float lowPassHz, bool, float)
     : ARSmoothed (attackMs, releaseMs, true, t)
@@ -34,18 +36,24 @@ void CMModelARSmooth::processChannels (int n, float* const* x, int numChannels, 
         envelope[0] = env[0];
         if (numChannels > 1)
             envelope[1] = env[1];
-        // A stereo signal whose channels are the same samples (a mono source in both) with the same
-        // levels gets the same gains: the left channel's result, copied, is the right one's bit for bit.
-        if (numChannels > 1 && y[0] != y[1] && std::memcmp (level[0], level[1], sizeof (double) * (size_t) count) == 0
-            && std::memcmp (y[0], y[1], sizeof (float) * (size_t) count) == 0)
-        {
-            applyGains (count, y[0], level[0], clip, floorLevel);
-            std::memcpy (y[1], y[0], sizeof (float) * (size_t) count);
-            continue;
-        }
-        for (int c = 0; c < numChannels; ++c)
-            applyGains (count, y[c], level[c], clip, floorLevel);
+        applyChunkGains (count, y, level, numChannels, clip, floorLevel);
     }
+}
+
+void CMModelARSmooth::applyChunkGains (int count, float* const* y, const double (*level)[64], int numChannels, float clip,
+                                       double floorLevel) const noexcept
+{
+    // A stereo signal whose channels are the same samples (a mono source in both) with the same
+    // levels gets the same gains: the left channel's result, copied, is the right one's bit for bit.
+    if (numChannels > 1 && y[0] != y[1] && std::memcmp (level[0], level[1], sizeof (double) * (size_t) count) == 0
+        && std::memcmp (y[0], y[1], sizeof (float) * (size_t) count) == 0)
+    {
+        applyGains (count, y[0], level[0], clip, floorLevel);
+        std::memcpy (y[1], y[0], sizeof (float) * (size_t) count);
+        return;
+    }
+    for (int c = 0; c < numChannels; ++c)
+        applyGains (count, y[c], level[c], clip, floorLevel);
 }
 
 void CMModelARSmooth::applyGains (int count, float* y, const double* level, float clip, double floorLevel) const noexcept
@@ -272,12 +280,6 @@ __attribute__ ((target ("avx2"))) int gainsOfGroups8 (int count, float* y, const
     }
     return i;
 }
-
-bool gainsHaveAvx2() noexcept
-{
-    static const bool avx2 = __builtin_cpu_supports ("avx2");
-    return avx2;
-}
 } // namespace
 
 int CMModelARSmooth::applyGains4 (int count, float* y, const double* level, float clip, double floorLevel) const noexcept
@@ -289,7 +291,7 @@ int CMModelARSmooth::applyGains4 (int count, float* y, const double* level, floa
     // as the sample-by-sample form.
     using namespace QNFastMath;
     int done = 0;
-    if (gainsHaveAvx2())
+    if (QNCpuFeatures::hasAvx2())
         done = gainsOfGroups8 (count, y, level, clip, floorLevel, *current);
     return done + gainsOfGroups<Float4, Int4, GainDouble4> (count - done, y + done, level + done, clip, floorLevel, *current);
 }
@@ -299,6 +301,110 @@ void CMModelARSmooth::processUnsmoothed (int n, float* const* channels, int numC
     takePendingTable();
     if (n > 0)
         processChannels (n, channels, numChannels, getClipLevel());
+}
+
+bool CMModelARSmooth::processSmoothed (int n, float* const* x, int numChannels) noexcept
+{
+    if (! lowPassOn || (numChannels == 2 && x[0] == x[1]))
+        return false;
+    lowPass.applyPendingDesign();
+    auto* lpf = dynamic_cast<QNAmpLPF*> (lowPass.getFilter());
+    if (lpf == nullptr)
+        return false;
+    auto& design = lpf->getLowPassDesign();
+    const auto& cascade = design.getDesign().getCascade();
+    if (design.getRemainingSamples() != 0 || cascade.getNumStages() != 1)
+        return false;
+    takePendingTable();
+    if (n > 0)
+    {
+        if (numChannels == 1)
+            runSmoothed<1> (n, x, design.getChannelState (0), design.getChannelState (0), cascade);
+        else
+            runSmoothed<2> (n, x, design.getChannelState (0), design.getChannelState (1), cascade);
+    }
+    return true;
+}
+
+template <int Channels>
+void CMModelARSmooth::runSmoothed (int n, float* const* x, QNSmoothedLowPass::ChannelState& leftState,
+                                   QNSmoothedLowPass::ChannelState& rightState, const Dsp::Cascade& cascade) noexcept
+{
+    // The low-pass's section in lanes of type T: one channel in a double, two side by side.
+    typedef typename std::conditional<Channels == 1, double, Dsp::SectionPair>::type T;
+    const auto lanes = [] (double l, double r) {
+        if constexpr (Channels == 1)
+            return (void) r, l;
+        else
+            return T { l, r };
+    };
+    const Dsp::Stage& st = cascade.getStages()[0];
+    auto& dl = leftState.getStageStates()[0];
+    auto& dr = rightState.getStageStates()[0];
+    const T a1[1] = { lanes (st.a1, st.a1) }, a2[1] = { lanes (st.a2, st.a2) }, b0[1] = { lanes (st.b0, st.b0) };
+    const T b1[1] = { lanes (st.b1, st.b1) }, b2[1] = { lanes (st.b2, st.b2) };
+    T s1[1] = { lanes (dl.s1, dr.s1) }, s2[1] = { lanes (dl.s2, dr.s2) };
+    T tiny = lanes (leftState.getTiny(), rightState.getTiny());
+    float* behind[2] = {}; // the chunk before, its gains applied, not yet low-passed
+    int behindCount = 0;
+    const auto smooth = [&] (int i) {
+        T v;
+        if constexpr (Channels == 1)
+            v = (double) behind[0][i];
+        else
+            v = T { (double) behind[0][i], (double) behind[1][i] };
+        Dsp::sectionStep<1> (v, tiny, a1, a2, b0, b1, b2, s1, s2);
+        if constexpr (Channels == 1)
+            behind[0][i] = (float) v;
+        else
+        {
+            behind[0][i] = (float) v[0];
+            behind[1][i] = (float) v[1];
+        }
+    };
+
+    typedef PeakEnvelopePair::Pair Pair;
+    const PeakEnvelopePair follower (detector.attackCoefficient(), detector.releaseCoefficient());
+    const float clip = getClipLevel();
+    const double floorLevel = (double) minValue_;
+    constexpr int chunk = 64;
+    double level[2][chunk];
+    float* const right = x[Channels - 1];
+    for (int start = 0; start < n; start += chunk)
+    {
+        const int count = std::min (chunk, n - start);
+        float* const y[2] = { x[0] + start, right + start };
+        // The envelopes of this chunk with the low-pass of the one before beside them.
+        const int overlap = std::min (count, behindCount);
+        Pair e = follower.follow (Pair { envelope[0], envelope[1] }, y[0], y[1], level[0], level[1], overlap, smooth);
+        e = follower.follow (e, y[0] + overlap, y[1] + overlap, level[0] + overlap, level[1] + overlap, count - overlap);
+        envelope[0] = e[0];
+        if (Channels > 1)
+            envelope[1] = e[1];
+        for (int i = overlap; i < behindCount; ++i)
+            smooth (i);
+        applyChunkGains (count, y, level, Channels, clip, floorLevel);
+        behind[0] = y[0];
+        behind[1] = y[1];
+        behindCount = count;
+    }
+    for (int i = 0; i < behindCount; ++i)
+        smooth (i);
+    if constexpr (Channels == 1)
+    {
+        dl.s1 = s1[0];
+        dl.s2 = s2[0];
+        leftState.setTiny (tiny);
+    }
+    else
+    {
+        dl.s1 = s1[0][0];
+        dl.s2 = s2[0][0];
+        dr.s1 = s1[0][1];
+        dr.s2 = s2[0][1];
+        leftState.setTiny (tiny[0]);
+        rightState.setTiny (tiny[1]);
+    }
 }
 
 template <class Beside>

@@ -3,6 +3,7 @@
 #include "CMHKModelARSmooth.h"
 #include "CMModelARSmooth.h"
 #include "QNVectorOps.h"
+#include "QNCpuFeatures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -960,29 +961,6 @@ __attribute__ ((target ("avx"))) void clampAndSumBands (float* sum, const float*
     }
 }
 
-/** True where the processor runs AVX. */
-bool bandsHaveAvx() noexcept
-{
-    static const bool avx = __builtin_cpu_supports ("avx");
-    return avx;
-}
-
-/** True where the processor runs AVX2 and FMA. */
-bool bandsHaveFma() noexcept
-{
-    static const bool fma = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-    return fma;
-}
-
-/** True where the processor runs AVX-512 (foundation, double words and
-    quad words, vector lengths) beside AVX2 and FMA. */
-bool bandsHaveAvx512() noexcept
-{
-    static const bool avx512 = bandsHaveFma() && __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq")
-                               && __builtin_cpu_supports ("avx512vl");
-    return avx512;
-}
-
 /** The channels times a settled gain, as that gain's own pass does. */
 void applyInputGain (float* const* channels, int numChannels, float gain, int n) noexcept
 {
@@ -1009,8 +987,8 @@ MultiBandDist::~MultiBandDist()
 
 void MultiBandDist::useFusedBands (bool thirds) noexcept
 {
-    fusedBands = bandsHaveFma();
-    bandThirds = fusedBands && thirds && bandsHaveAvx512();
+    fusedBands = QNCpuFeatures::hasAvx2Fma();
+    bandThirds = fusedBands && thirds && QNCpuFeatures::hasAvx512();
 }
 
 void MultiBandDist::addBandCompressor (QNAmpCompressorBasic* model, float lowHz, float highHz)
@@ -1070,7 +1048,7 @@ bool MultiBandDist::filterBandsSideBySide (int n, float* const* channels, int nu
     }
     // Fused, pairs of cascades split in halves side by side outrun four or
     // eight in a vector: half the chain of dependent operations per step.
-    const bool inHalves = fusedBands || (bandsHaveAvx() && numLanes < 3);
+    const bool inHalves = fusedBands || (QNCpuFeatures::hasAvx() && numLanes < 3);
     // A mono signal's first two bands then run as one pair, loaded before
     // either is written: the second reads the channel as it is, no copy.
     // Two hard-clipped bands of it go from that pair straight into the sum.
@@ -1086,10 +1064,10 @@ bool MultiBandDist::filterBandsSideBySide (int n, float* const* channels, int nu
     const ClipSum clipSum = clips != nullptr ? ClipSum { clips->inGain, clips->limit, clips->outGain, channels[0] }
                                              : ClipSum {};
     int l = 0;
-    if (bandsHaveAvx() && ! fusedBands)
+    if (QNCpuFeatures::hasAvx() && ! fusedBands)
         for (; numLanes - l >= 8; l += 8)
             runBandOctet (lanes + l, n);
-    if (bandsHaveAvx() && ! fusedBands)
+    if (QNCpuFeatures::hasAvx() && ! fusedBands)
         for (; numLanes - l >= 3; l += 4)
         {
             const BandLane* quad[4] = { &lanes[l], &lanes[std::min (l + 1, numLanes - 1)],
@@ -1103,7 +1081,7 @@ bool MultiBandDist::filterBandsSideBySide (int n, float* const* channels, int nu
         const float gain = summed && l == 0 ? inputGain : 1.0f;
         if (fusedBands)
             runBandHalvesFused (lanes[l], lanes[single ? l : l + 1], single, n, clip, gain, bandThirds);
-        else if (bandsHaveAvx())
+        else if (QNCpuFeatures::hasAvx())
             runBandHalves (lanes[l], lanes[single ? l : l + 1], single, n, clip, gain);
         else
             runBandPair (lanes[l], lanes[single ? l : l + 1], single, n);
@@ -1153,7 +1131,7 @@ void MultiBandDist::addBand (QNAmpGain& outputGain, float* const* sum, float* co
 bool MultiBandDist::settledHardClips (HardClips& clips) noexcept
 {
     const int bands = (int) bandModels.size();
-    if (! hardClipsOnly || bands > mostHardClippedBands || ! bandsHaveAvx())
+    if (! hardClipsOnly || bands > mostHardClippedBands || ! QNCpuFeatures::hasAvx())
         return false;
     clips.bands = bands;
     for (int k = 0; k < bands; ++k)
@@ -1193,7 +1171,7 @@ void MultiBandDist::clipAndSumInOnePass (const HardClips& clips, int n, float* c
 
 bool MultiBandDist::smoothBandsSideBySide (int n, float* const* channels, int numChannels) noexcept
 {
-    if (! bandsHaveAvx())
+    if (! QNCpuFeatures::hasAvx())
         return false;
     SmoothingLane lanes[maxBandLanes];
     int numLanes = 0;
@@ -1250,6 +1228,7 @@ void MultiBandDist::processBands (int n, float* const* channels, int numChannels
         return numChannels == 1 && j + 1 < bands && curveClippers[j] != nullptr && curveClippers[j + 1] != nullptr
                && bandModels[j]->smoothingLowPass() != nullptr && bandModels[j + 1]->smoothingLowPass() != nullptr;
     };
+    bool smoothed = false;
     for (size_t k = 0; k < bands; ++k)
     {
         float* buffer[2] = { bandBuffer (k, 0, channels), numChannels > 1 ? bandBuffer (k, 1, channels) : nullptr };
@@ -1269,12 +1248,17 @@ void MultiBandDist::processBands (int n, float* const* channels, int numChannels
             CMModelARSmooth::processUnsmoothedPair (*curveClippers[j], *curveClippers[j + 1], n, first, second, limiter, buffer[0]);
             k = j + 1;
         }
+        // A single smoothed curve clipper: its low-pass in the clipper's own
+        // loop (the side-by-side low-passes' arithmetic where they do not fuse).
+        else if (bands == 1 && ! fusedBands && curveClippers[k] != nullptr
+                 && curveClippers[k]->processSmoothed (n, buffer, numChannels))
+            smoothed = true;
         else if (model->smoothingLowPass() != nullptr)
             model->processUnsmoothed (n, buffer, numChannels);
         else
             runBandBlock (*model, n, buffer, numChannels);
     }
-    if (! smoothBandsSideBySide (n, channels, numChannels))
+    if (! smoothed && ! smoothBandsSideBySide (n, channels, numChannels))
         for (size_t k = 0; k < bands; ++k)
             if (auto* lowPass = bandModels[k]->smoothingLowPass())
             {

@@ -1,4 +1,5 @@
 #include "PartitionedConvolver.h"
+#include "QNCpuFeatures.h"
 
 #include <algorithm>
 #include <cstring>
@@ -52,7 +53,7 @@ __attribute__ ((target ("avx"))) void multiplyAddWide (int bins, float* accRe, f
     multiplyAddLanes<float> (k, bins, accRe, accIm, xRe, xIm, hRe, hIm);
 }
 
-bool hasWideLanes() noexcept { return __builtin_cpu_supports ("avx"); }
+bool hasWideLanes() noexcept { return QNCpuFeatures::hasAvx(); }
 #else
 void multiplyAddWide (int bins, float* accRe, float* accIm, const float* xRe, const float* xIm, const float* hRe,
                       const float* hIm) noexcept

@@ -39,8 +39,7 @@ namespace GPedalDeluxe
         }
         if (numSamples <= 0)
             return;
-        for (int c = 0; c < numChannels; ++c)
-            BiquadFilter::runChain (sections, 3, c, channels[c], numSamples);
+        BiquadFilter::runChains (sections, 3, channels, numChannels, numSamples);
     }
 
     DriveControl::DriveControl() : SingleValueControl (5.0f), drive (this, { 0.0f, 5.0f, 10.0f, -6.0f, 0.0f, 6.0f })

@@ -6,7 +6,7 @@
 namespace GPedalDeluxe
 {
     /** Fixed pre-EQ of the Deluxe pedal: its three sections in one pass
-        over the samples where they allow (BiquadFilter::runChain), else one
+        over the samples where they allow (BiquadFilter::runChains), else one
         after another; the samples come out the same either way. */
     class PreEQ : public AmpProcessor
     {

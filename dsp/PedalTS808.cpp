@@ -2,6 +2,7 @@
 #include "QNAmpFilterSetup.h"
 #include "QNRBJBiquad.h"
 #include "QNVectorOps.h"
+#include "QNCpuFeatures.h"
 
 #include <algorithm>
 
@@ -122,7 +123,7 @@ namespace GPedalTS808
         lowPass.applyPendingDesign();
         auto* shelf = dynamic_cast<BiquadFilter*> (lowShelf.getFilter());
         auto* lpf = dynamic_cast<QNAmpLPF*> (lowPass.getFilter());
-        if (! hasFma || shelf == nullptr || lpf == nullptr || shelf->getNumChannels() < numChannels)
+        if (! QNCpuFeatures::hasFma() || shelf == nullptr || lpf == nullptr || shelf->getNumChannels() < numChannels)
             return false;
         auto& design = lpf->getLowPassDesign();
         const auto& cascade = design.getDesign().getCascade();
@@ -157,7 +158,7 @@ namespace GPedalTS808
             SingleValueControl::process (n, channels);
     }
 
-    PreEQ::PreEQ() : SingleValueControl (5.0f), hasFma (__builtin_cpu_supports ("fma"))
+    PreEQ::PreEQ() : SingleValueControl (5.0f)
     {
         QNAmpFilterSetup::biquad (lowShelf, QNAmpFilter::lowShelf, 50.0f, 0.4f, -33.0f);
         lowShelf.addFreqControl (this, { 0.0f, 5.0f, 10.0f, 50.0f, 50.0f, 100.0f });

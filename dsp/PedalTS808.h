@@ -22,7 +22,6 @@ namespace GPedalTS808
     private:
         /** Runs both filters over the channels in one pass; false (nothing run) where it cannot. */
         bool runInOnePass (int numSamples, float* const* channels, int numChannels) noexcept;
-        bool hasFma;
     };
 
     /** Drive knob: pre-gain and two hard-clipped bands, no post-gain. */

@@ -404,7 +404,7 @@ private:
 
 /** Runs count filters in order over the channels (filterAt (k) gives the k-th):
     consecutive biquads that hold every channel run up to four at a time in one
-    pass over the samples (BiquadFilter::runChain, each as its own pass gives
+    pass over the samples (BiquadFilter::runChains, each as its own pass gives
     it), any other filter alone. */
 template <typename FilterAt>
 void runFiltersInOrder (int count, FilterAt&& filterAt, int n, float* const* channels, int numChannels) noexcept
@@ -434,8 +434,7 @@ void runFiltersInOrder (int count, FilterAt&& filterAt, int n, float* const* cha
             continue;
         }
         if (n > 0)
-            for (int c = 0; c < numChannels; ++c)
-                BiquadFilter::runChain (together, run, c, channels[c], n);
+            BiquadFilter::runChains (together, run, channels, numChannels, n);
         k += run;
     }
 }

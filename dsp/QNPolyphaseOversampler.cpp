@@ -1,4 +1,5 @@
 #include "QNPolyphaseOversampler.h"
+#include "QNCpuFeatures.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -742,14 +743,6 @@ void spreadDownPassWide (QNPolyphaseOversampler::Paths& p, float& delay, float* 
 } // namespace
 #pragma GCC pop_options
 
-namespace
-{
-/** Read once when the library loads: the short recursion's instructions, and
-    AVX-512 for its spread passes. */
-const bool processorHasFma = (__builtin_cpu_init(), __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"));
-const bool processorHasAvx512 = (__builtin_cpu_init(), __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl"));
-} // namespace
-
 void QNPolyphaseOversampler::Paths::design (float transitionWidth, float stopbandDb)
 {
     const auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (transitionWidth, stopbandDb);
@@ -800,8 +793,8 @@ QNPolyphaseOversampler::QNPolyphaseOversampler (int maxBlockSize, const Design& 
     const Design design = wanted.numStages < 1 ? Design::maximumQuality (1) : wanted;
     numStages = std::min (design.numStages, (int) maxStages);
     factor = 1 << numStages;
-    shortRecursion = design.shortRecursion && processorHasFma; // known before any audio call
-    wideRegisters = processorHasAvx512;
+    shortRecursion = design.shortRecursion && QNCpuFeatures::hasAvx2Fma(); // known before any audio call
+    wideRegisters = QNCpuFeatures::hasAvx512();
     for (int s = 0; s < numStages; ++s)
     {
         const auto& d = design.stages[s];

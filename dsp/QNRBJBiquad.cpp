@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -151,7 +154,75 @@ void runTogether (RBJBiquad* const* s, float* samples, int n) noexcept
     for (int k = 0; k < N; ++k)
         s[k]->x1 = x1[k], s[k]->x2 = x2[k], s[k]->y1 = y1[k], s[k]->y2 = y2[k];
 }
+
+#if defined(__SSE2__)
+/** runTogether for two channels side by side, each in one lane of a vector of
+    two doubles: every lane does the operations of its channel's own pass in the
+    same order, and rounds to float between sections as it does. */
+template <int N>
+void runTogetherPair (RBJBiquad* const* left, RBJBiquad* const* right, float* l, float* r, int n) noexcept
+{
+    typedef double Pair __attribute__ ((vector_size (16)));
+    Pair b0[N], b1[N], b2[N], a1[N], a2[N], x1[N], x2[N], y1[N], y2[N];
+    for (int k = 0; k < N; ++k)
+    {
+        const RBJBiquad &p = *left[k], &q = *right[k];
+        b0[k] = Pair { p.b0, q.b0 }, b1[k] = Pair { p.b1, q.b1 }, b2[k] = Pair { p.b2, q.b2 };
+        a1[k] = Pair { p.a1, q.a1 }, a2[k] = Pair { p.a2, q.a2 };
+        x1[k] = Pair { p.x1, q.x1 }, x2[k] = Pair { p.x2, q.x2 }, y1[k] = Pair { p.y1, q.y1 }, y2[k] = Pair { p.y2, q.y2 };
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        Pair x { (double) l[i], (double) r[i] };
+#pragma GCC unroll 4
+        for (int k = 0; k < N; ++k)
+        {
+            const Pair y = b0[k] * x + b1[k] * x1[k] + b2[k] * x2[k] - a1[k] * y1[k] - a2[k] * y2[k];
+            x2[k] = x1[k];
+            x1[k] = x;
+            y2[k] = y1[k];
+            y1[k] = y;
+            x = (Pair) _mm_cvtps_pd (_mm_cvtpd_ps ((__m128d) y));
+        }
+        l[i] = (float) x[0];
+        r[i] = (float) x[1];
+    }
+    for (int k = 0; k < N; ++k)
+    {
+        left[k]->x1 = x1[k][0], left[k]->x2 = x2[k][0], left[k]->y1 = y1[k][0], left[k]->y2 = y2[k][0];
+        right[k]->x1 = x1[k][1], right[k]->x2 = x2[k][1], right[k]->y1 = y1[k][1], right[k]->y2 = y2[k][1];
+    }
+}
+#endif
 } // namespace
+
+void BiquadFilter::runChains (BiquadFilter* const* filters, int count, float* const* channels, int numChannels, int n) noexcept
+{
+#if defined(__SSE2__)
+    bool paired = numChannels == 2 && channels[0] != channels[1] && count >= 1 && count <= 4 && n > 0;
+    RBJBiquad* s[2][4] = {};
+    for (int k = 0; k < count && paired; ++k)
+        for (int c = 0; c < 2 && paired; ++c)
+        {
+            // A section that passes its input through this block takes run()'s own path.
+            s[c][k] = &filters[k]->sections[(size_t) c];
+            paired = ! passesThrough (*s[c][k]);
+        }
+    if (paired)
+    {
+        switch (count)
+        {
+            case 1: runTogetherPair<1> (s[0], s[1], channels[0], channels[1], n); break;
+            case 2: runTogetherPair<2> (s[0], s[1], channels[0], channels[1], n); break;
+            case 3: runTogetherPair<3> (s[0], s[1], channels[0], channels[1], n); break;
+            default: runTogetherPair<4> (s[0], s[1], channels[0], channels[1], n); break;
+        }
+        return;
+    }
+#endif
+    for (int c = 0; c < numChannels; ++c)
+        runChain (filters, count, c, channels[c], n);
+}
 
 void BiquadFilter::runChain (BiquadFilter* const* filters, int count, int channel, float* samples, int n) noexcept
 {

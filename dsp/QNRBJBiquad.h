@@ -114,6 +114,10 @@ public:
         result equals running them one after another, which is what any
         other count does. Each filter must hold the channel. */
     static void runChain (BiquadFilter* const* filters, int count, int channel, float* samples, int n) noexcept;
+    /** runChain over each of the channels; two channels in distinct buffers
+        share one pass, side by side, each with the arithmetic of its own pass
+        (so each comes out as runChain gives it). */
+    static void runChains (BiquadFilter* const* filters, int count, float* const* channels, int numChannels, int n) noexcept;
 
 private:
     static void run (RBJBiquad& s, const float* in, float* out, int n) noexcept;

@@ -2,6 +2,7 @@
 #include "QNAmpFilterSetup.h"
 
 #include "QNFastMath.h"
+#include "QNCpuFeatures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,12 +55,6 @@ namespace GAMP_JC120
 
     namespace
     {
-        bool jazzClipperHasAvx() noexcept
-        {
-            static const bool avx = __builtin_cpu_supports ("avx");
-            return avx;
-        }
-
         /** CMModel's curve over a block, four samples a step: each sample's
             level, gain and product with the operations of CMModel's own loop
             in the same order, so every output is bit for bit the same. The
@@ -141,7 +136,7 @@ namespace GAMP_JC120
 
     bool BandClipper::readsFourAtOnce() const noexcept
     {
-        return jazzClipperHasAvx() && current != nullptr && current->values.size() >= 2;
+        return QNCpuFeatures::hasAvx() && current != nullptr && current->values.size() >= 2;
     }
 
     void BandClipper::process (int n, float* samples)

@@ -1,4 +1,5 @@
 #include "TarelCurveTable.h"
+#include "QNCpuFeatures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +62,7 @@ const TarelCurveTable& TarelCurveTable::get()
     return table;
 }
 
-TarelCurveTable::TarelCurveTable() : hasAvx2 (__builtin_cpu_supports ("avx2"))
+TarelCurveTable::TarelCurveTable()
 {
     for (int p = 0; p < numPieces; ++p)
     {
@@ -141,6 +142,6 @@ int TarelCurveTable::applyAvx2 (float* x, int n, float gain) const noexcept
 
 void TarelCurveTable::apply (float* x, int n, float gain) const noexcept
 {
-    const int done = hasAvx2 ? applyAvx2 (x, n, gain) : 0;
+    const int done = QNCpuFeatures::hasAvx2() ? applyAvx2 (x, n, gain) : 0;
     applyPortable (x + done, n - done, gain);
 }

@@ -35,6 +35,4 @@ private:
     /** Per piece, the cubic's coefficients from the constant term up, in the
         position within the piece (0..1). */
     alignas (64) float pieces[numPieces][4];
-    /** Whether the processor runs AVX2 (known before any audio call). */
-    bool hasAvx2;
 };

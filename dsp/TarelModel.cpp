@@ -1,5 +1,6 @@
 #include "TarelModel.h"
 #include "QNFastMath.h"
+#include "QNCpuFeatures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,12 +44,6 @@ QNFastMath::Float4 tarelShape4 (QNFastMath::Float4 x) noexcept
     fm::Float4 y = x * fm::exp2 (-0.40096232f * fm::log2Accurate (1.0f + u));
     y = fm::select (y > fm::splat (0.9999f), fm::splat (0.9999f), y);
     return fm::select (y < fm::splat (-0.9999f), fm::splat (-0.9999f), y);
-}
-
-bool shapeHasAvx2() noexcept
-{
-    static const bool avx2 = __builtin_cpu_supports ("avx2");
-    return avx2;
 }
 } // namespace
 
@@ -147,7 +142,7 @@ void TarelModel::processChannel (int n, float* x, float gain) const noexcept
     namespace fm = QNFastMath;
     if (curveTable != nullptr)
         return curveTable->apply (x, n, gain);
-    int i = shapeHasAvx2() ? shapeGroupsOf8 (n, x, gain) : 0;
+    int i = QNCpuFeatures::hasAvx2() ? shapeGroupsOf8 (n, x, gain) : 0;
     for (; i + 4 <= n; i += 4)
         fm::store4 (x + i, tarelShape4 (fm::load4 (x + i) * gain));
     if (i == n)

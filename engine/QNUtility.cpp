@@ -1,4 +1,5 @@
 #include "QNUtility.h"
+#include "QNCpuFeatures.h"
 
 #if defined(__SSE2__)
  #include <immintrin.h>
@@ -148,19 +149,12 @@ __attribute__ ((target ("avx2"))) int multiplyDivideEight (float* x, float gain,
         _mm256_storeu_ps (x + i, _mm256_div_ps (_mm256_mul_ps (_mm256_loadu_ps (x + i), g), d));
     return i;
 }
-
-/** Read once when the library loads, so that no audio thread waits on a first-use guard. */
-const bool processorHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports ("avx2"));
 } // namespace
 #endif
 
 bool QNUtility::hasAvx2() noexcept
 {
-#if defined(__SSE2__)
-    return processorHasAvx2;
-#else
-    return false;
-#endif
+    return QNCpuFeatures::hasAvx2();
 }
 
 void QNUtility::multiplyDivide (float* x, float gain, float divisor, int n) noexcept

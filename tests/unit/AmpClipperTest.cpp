@@ -234,6 +234,61 @@ TEST (Clippers, TwoBandsOfCurveClippersInOneVectorEqualEachAlone)
         }
 }
 
+TEST (Clippers, SmoothedClipperInOneLoopEqualsItsTwoPasses)
+{
+    // The envelopes and the smoothing low-pass in one loop, one channel or
+    // two, quiet to past full scale, in uneven blocks, the low-pass's
+    // frequency changed part-way (its glide takes the two passes): every
+    // sample and envelope as from the clipper's own pass followed by the
+    // low-pass's.
+    for (int channels : { 1, 2 })
+        for (double levelDb : { -40.0, -6.0, 12.0 })
+        {
+            SCOPED_TRACE (testing::Message() << channels << " channels, " << levelDb << " dBFS");
+            CMModelARSmooth oneLoop (-3.0f, 0.1f, 0.2f, 15000.0f), twoPasses (-3.0f, 0.1f, 0.2f, 15000.0f);
+            for (auto* m : { &oneLoop, &twoPasses })
+                m->setSampleRate (384000.0f);
+            const int n = 60000;
+            const double amplitude = std::pow (10.0, levelDb / 20.0);
+            const std::vector<float> dry[2] = { struckTone (n, 440.0, 384000.0, amplitude, 0.0),
+                                                struckTone (n, 660.0, 384000.0, 0.5 * amplitude, 1.0) };
+            std::vector<float> a[2] = { dry[0], dry[1] }, b[2] = { dry[0], dry[1] };
+            int glidingBlocks = 0;
+            for (int done = 0, k = 0; done < n; ++k)
+            {
+                const int count = std::min (k % 3 == 0 ? 2048 : (k % 3 == 1 ? 93 : 64), n - done);
+                if (k == 6)
+                    for (auto* m : { &oneLoop, &twoPasses })
+                        m->lowPass.changeFreq (9000.0f);
+                float* pa[2] { a[0].data() + done, a[1].data() + done };
+                float* pb[2] { b[0].data() + done, b[1].data() + done };
+                if (! oneLoop.processSmoothed (count, pa, channels))
+                {
+                    ++glidingBlocks;
+                    oneLoop.processUnsmoothed (count, pa, channels);
+                    if (channels == 1)
+                        oneLoop.lowPass.process (count, pa[0]);
+                    else
+                        oneLoop.lowPass.process (count, pa);
+                }
+                twoPasses.processUnsmoothed (count, pb, channels);
+                if (channels == 1)
+                    twoPasses.lowPass.process (count, pb[0]);
+                else
+                    twoPasses.lowPass.process (count, pb);
+                done += count;
+            }
+            for (int c = 0; c < channels; ++c)
+            {
+                EXPECT_EQ (a[c], b[c]) << "channel " << c;
+                EXPECT_EQ (oneLoop.envelope[c], twoPasses.envelope[c]) << "channel " << c;
+                EXPECT_NE (a[c], dry[c]) << "the clipper and the low-pass acted on channel " << c;
+            }
+            EXPECT_GT (glidingBlocks, 0);
+            EXPECT_LT (glidingBlocks, 20) << "the low-pass settled again";
+        }
+}
+
 TEST (Clippers, StereoCurveClipperEqualsEachChannelAlone)
 {
     // A mono source in both channels is clipped once and copied: with the

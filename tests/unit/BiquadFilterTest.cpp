@@ -188,48 +188,54 @@ TEST (BiquadFilter, ZeroDecibelSectionsPassTheSignalAndKeepTheirHistory)
     }
 }
 
-TEST (BiquadFilter, ChainsOfTwoToFourEqualTheFiltersOneAfterAnother)
+TEST (BiquadFilter, ChainsEqualTheFiltersOneAfterAnother)
 {
     // Two channels through blocks of 64, 1 and 13 samples; in the second
     // round the second section sits at 0 dB (its pass-through path), in the
-    // third it cuts again: a chain of two, three or four sections equals each
-    // filter run alone in turn.
+    // third it cuts again: a chain of one to four sections, one channel at a
+    // time (runChain) or both side by side (runChains), equals each filter
+    // run alone in turn.
     const struct { RBJFilterType type; float hz, gains[3]; } sections[] = { { LowShelf, 50.0f, { -36.0f, -36.0f, -20.0f } },
                                                                             { Peaking, 300.0f, { 15.0f, 0.0f, -8.0f } },
                                                                             { HighShelf, 12000.0f, { -9.0f, -9.0f, 4.0f } },
                                                                             { Peaking, 1300.0f, { 7.5f, 7.5f, -3.0f } } };
-    for (int count = 2; count <= 4; ++count)
-    {
-        SCOPED_TRACE (count);
-        BiquadFilter chained[4] = { BiquadFilter (2), BiquadFilter (2), BiquadFilter (2), BiquadFilter (2) };
-        BiquadFilter alone[4] = { BiquadFilter (2), BiquadFilter (2), BiquadFilter (2), BiquadFilter (2) };
-        BiquadFilter* chain[4] = { &chained[0], &chained[1], &chained[2], &chained[3] };
-        juce::Random r (5);
-        for (int round = 0; round < 3; ++round)
+    for (bool bothChannels : { false, true })
+        for (int count = bothChannels ? 1 : 2; count <= 4; ++count)
         {
-            for (int k = 0; k < count; ++k)
+            SCOPED_TRACE (testing::Message() << count << (bothChannels ? " sections, both channels" : " sections, each channel"));
+            BiquadFilter chained[4] = { BiquadFilter (2), BiquadFilter (2), BiquadFilter (2), BiquadFilter (2) };
+            BiquadFilter alone[4] = { BiquadFilter (2), BiquadFilter (2), BiquadFilter (2), BiquadFilter (2) };
+            BiquadFilter* chain[4] = { &chained[0], &chained[1], &chained[2], &chained[3] };
+            juce::Random r (5);
+            for (int round = 0; round < 3; ++round)
             {
-                chained[k].prepare (sections[k].type, fs, sections[k].hz, 0.7f, sections[k].gains[round]);
-                alone[k].prepare (sections[k].type, fs, sections[k].hz, 0.7f, sections[k].gains[round]);
-            }
-            for (int n : { 64, 1, 13 })
-            {
-                std::vector<float> x[2], y[2];
-                for (int c = 0; c < 2; ++c)
-                {
-                    x[c].resize ((size_t) n);
-                    for (auto& v : x[c])
-                        v = r.nextFloat() - 0.5f;
-                    y[c] = x[c];
-                    BiquadFilter::runChain (chain, count, c, y[c].data(), n);
-                }
-                float* io[2] = { x[0].data(), x[1].data() };
                 for (int k = 0; k < count; ++k)
-                    alone[k].process (n, io);
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < n; ++i)
-                        ASSERT_EQ (y[c][(size_t) i], x[c][(size_t) i]) << "round " << round << ", block of " << n << ", channel " << c;
+                {
+                    chained[k].prepare (sections[k].type, fs, sections[k].hz, 0.7f, sections[k].gains[round]);
+                    alone[k].prepare (sections[k].type, fs, sections[k].hz, 0.7f, sections[k].gains[round]);
+                }
+                for (int n : { 64, 1, 13 })
+                {
+                    std::vector<float> x[2], y[2];
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        x[c].resize ((size_t) n);
+                        for (auto& v : x[c])
+                            v = r.nextFloat() - 0.5f;
+                        y[c] = x[c];
+                        if (! bothChannels)
+                            BiquadFilter::runChain (chain, count, c, y[c].data(), n);
+                    }
+                    float* out[2] = { y[0].data(), y[1].data() };
+                    if (bothChannels)
+                        BiquadFilter::runChains (chain, count, out, 2, n);
+                    float* io[2] = { x[0].data(), x[1].data() };
+                    for (int k = 0; k < count; ++k)
+                        alone[k].process (n, io);
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < n; ++i)
+                            ASSERT_EQ (y[c][(size_t) i], x[c][(size_t) i]) << "round " << round << ", block of " << n << ", channel " << c;
+                }
             }
         }
-    }
 }
