@@ -5,9 +5,9 @@ const juce::StringArray AmpCabinet::cabTypeStrings_ { "1x12-57D", "2x12-65T", "2
 const juce::StringArray AmpCabinet::micTypeStrings_ { "Dyn57", "Dyn421", "Con87",  "Con414",
                                                       "Con414s", "Dyn609", "Rib121", "Rib160" };
 
-AmpCabinet::AmpCabinet (ConvolutionQueue& queue) : CabinetBody (queue)
+AmpCabinet::AmpCabinet (ConvolutionQueue& queue, bool prepareNow) : CabinetBody (queue)
 {
-    prepareWithEntry (cabType * numMicrophones + micType);
+    prepareWithEntry (cabType * numMicrophones + micType, prepareNow);
 }
 
 void AmpCabinet::setCabType (int cab)

@@ -10,8 +10,11 @@
 class AmpCabinet : public CabinetBody
 {
 public:
-    /** Cabinet 0 with microphone 1 ("1x12-57D", "Dyn421"). */
-    explicit AmpCabinet (ConvolutionQueue& queue);
+    /** Cabinet 0 with microphone 1 ("1x12-57D", "Dyn421"), prepared at 44100 Hz; or, with
+        prepareNow false (an owner that always sets the rate before the cabinet plays), by
+        the first setSampleRate(), so that no bank is made for a rate that never plays.
+        Unprepared, the cabinet passes its input unchanged. */
+    explicit AmpCabinet (ConvolutionQueue& queue, bool prepareNow = true);
 
     void setCabType (int cab) override;
     void setMicType (int mic) override;

@@ -39,10 +39,11 @@ CabinetBody::~CabinetBody() = default;
 void CabinetBody::setSampleRate (float rate)
 {
     sampleRate = rate;
-    if ((double) rate == spec.sampleRate)
+    if (prepared && (double) rate == spec.sampleRate)
         return;
     spec.sampleRate = rate;
     processor->prepare (spec);
+    prepared = true;
 }
 
 void CabinetBody::selectEntry (int index)
@@ -54,9 +55,12 @@ void CabinetBody::selectEntry (int index)
     processor->load (index);
 }
 
-void CabinetBody::prepareWithEntry (int index)
+void CabinetBody::prepareWithEntry (int index, bool prepareNow)
 {
     currentIndex = juce::jlimit (0, numResponses - 1, index);
     processor->load (currentIndex);
+    if (! prepareNow)
+        return;
     processor->prepare (spec);
+    prepared = true;
 }

@@ -24,7 +24,8 @@ public:
 
     void process (int numSamples, float* samples) override { processor->process (numSamples, samples); }
     void process (int numSamples, float* const* channels) override { processor->process (numSamples, channels); }
-    /** A new rate prepares the convolution again with the current entry; the same rate does nothing. */
+    /** A new rate prepares the convolution again with the current entry; the same rate does nothing
+        once the convolution is prepared. */
     void setSampleRate (float rate) override;
     void reset() override { processor->reset(); }
 
@@ -39,6 +40,8 @@ public:
     std::unique_ptr<CabinetConvolver> processor;
     /** The entry now loaded. */
     int currentIndex = 0;
+    /** True once the convolution holds the bank of a rate. */
+    bool prepared = false;
     const std::array<CabinetResponse, numResponses>& responses;
 
 protected:
@@ -47,6 +50,7 @@ protected:
     explicit CabinetBody (ConvolutionQueue& queue);
     /** Chooses entry index (clamped) unless it is the one chosen; the next block crossfades to it. */
     void selectEntry (int index);
-    /** Prepares the engine with entry index in place (construction time). */
-    void prepareWithEntry (int index);
+    /** Chooses entry index (clamped) and, when prepareNow, prepares the engine at the
+        spec's rate with it in place; else the first setSampleRate() does (construction time). */
+    void prepareWithEntry (int index, bool prepareNow);
 };

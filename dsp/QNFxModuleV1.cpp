@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-QNFxModuleV1::QNFxModuleV1 (const QNDspSettings* storedSettings, ConvolutionQueue* convolutionQueue)
-    : reverb (convolutionQueue), settings (storedSettings)
+QNFxModuleV1::QNFxModuleV1 (const QNDspSettings* storedSettings, ConvolutionQueue* convolutionQueue, bool reverbNow)
+    : reverb (convolutionQueue, reverbNow), settings (storedSettings)
 {
     delay.setSampleRate (44100.0);
     delay.setOutputLevel (-9.0f);

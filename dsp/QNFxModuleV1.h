@@ -46,8 +46,11 @@ public:
     /** The rack reads its switches from settings (which must outlive the
         rack; null reads them all off). The reverb's convolution posts to
         convolutionQueue (the instance's queue, which must outlive the rack),
-        or to a queue of its own when it is null. Built at 44100 Hz. */
-    explicit QNFxModuleV1 (const QNDspSettings* settings = nullptr, ConvolutionQueue* convolutionQueue = nullptr);
+        or to a queue of its own when it is null. Built at 44100 Hz; with
+        reverbNow false (an owner that always calls reInit() before the rack
+        plays) the reverb's engine waits for the first rate (see QNReverbV1). */
+    explicit QNFxModuleV1 (const QNDspSettings* settings = nullptr, ConvolutionQueue* convolutionQueue = nullptr,
+                           bool reverbNow = true);
     virtual ~QNFxModuleV1();
 
     virtual void init();

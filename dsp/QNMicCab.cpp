@@ -2,7 +2,7 @@
 
 #include "QNVectorOps.h"
 
-QNMicCab::QNMicCab (ConvolutionQueue& queue) : cabinet (std::make_unique<AmpCabinet> (queue))
+QNMicCab::QNMicCab (ConvolutionQueue& queue, bool prepareNow) : cabinet (std::make_unique<AmpCabinet> (queue, prepareNow))
 {
     updateResponseGain();
 }

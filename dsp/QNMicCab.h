@@ -17,8 +17,9 @@
 class QNMicCab : public PannedChannel
 {
 public:
-    /** A channel with cabinet 0 and microphone 1 loaded; its response gain ramps up from 0. */
-    explicit QNMicCab (ConvolutionQueue& queue);
+    /** A channel with cabinet 0 and microphone 1 loaded; its response gain ramps up from 0.
+        prepareNow: as AmpCabinet's. */
+    explicit QNMicCab (ConvolutionQueue& queue, bool prepareNow = true);
     ~QNMicCab() override;
 
     void doProcess (int numSamples, float* const* buffers) override;

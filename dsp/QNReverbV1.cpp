@@ -268,7 +268,7 @@ void QNIRData::getProcessedAudioBuffer (juce::AudioBuffer<float>& target)
 }
 
 //==============================================================================
-QNReverbV1::QNReverbV1 (ConvolutionQueue* queue)
+QNReverbV1::QNReverbV1 (ConvolutionQueue* queue, bool prepareNow)
     : meters { QNWaveHistory (44100.0f, -60.0f, 20.0f, -60.0f), QNWaveHistory (44100.0f, -60.0f, 20.0f, -60.0f),
                QNWaveHistory (44100.0f, -60.0f, 20.0f, -60.0f), QNWaveHistory (44100.0f, -60.0f, 20.0f, -60.0f) },
       ownConvolutionQueue (queue == nullptr ? std::make_unique<ConvolutionQueue>() : nullptr),
@@ -276,7 +276,10 @@ QNReverbV1::QNReverbV1 (ConvolutionQueue* queue)
 {
     // The embedded responses are decoded when first used (getResponse).
     updateInputGain();
-    prepareToPlay (44100.0, 512);
+    if (prepareNow)
+        prepareToPlay (44100.0, 512);
+    else
+        preparedBefore = true; // the first preparation hands the response over and builds it at once
 }
 
 QNReverbV1::~QNReverbV1()

@@ -91,8 +91,12 @@ public:
     static constexpr int leadInLength = 96000;
 
     /** The convolution posts to convolutionQueue (the instance's queue, which
-        must outlive the reverb), or to a queue of the reverb's own when it is null. */
-    explicit QNReverbV1 (ConvolutionQueue* convolutionQueue = nullptr);
+        must outlive the reverb), or to a queue of the reverb's own when it is null.
+        Prepared at 44100 Hz with 512-frame blocks, the engine of the response
+        built on the queue's thread; with prepareNow false (an owner that always
+        prepares before the reverb plays) nothing is prepared until then, and the
+        first preparation builds the engine at once, as a later one does. */
+    explicit QNReverbV1 (ConvolutionQueue* convolutionQueue = nullptr, bool prepareNow = true);
     ~QNReverbV1();
 
     void prepareToPlay (double rate, int maximumBlockSize);

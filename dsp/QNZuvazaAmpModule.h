@@ -30,7 +30,9 @@ public:
         (which must outlive the stage; null reads model 0). doubleBuild says
         when the "Mesa Double" channels are built: at once, by the first
         setSampleRate() (for an owner that always sets the rate before the
-        stage plays), or only once the model is selected. The convolutions post to convolutionQueue (the
+        stage plays), or only once the model is selected; built at once, the
+        stage also prepares its cabinets now (at 44100 Hz), else the first
+        setSampleRate() does. The convolutions post to convolutionQueue (the
         instance's queue, which must outlive the stage), or to a queue of the
         stage's own when it is null. */
     explicit QNZuvazaAmpModule (const QNDspSettings* settings = nullptr,

@@ -120,6 +120,9 @@ std::unique_ptr<ConvolutionEngine> ResponseConvolution::build() const
 void ResponseConvolution::serveRequests()
 {
     const std::lock_guard<std::mutex> g (buildLock);
+    // Before the first prepare() there is no rate to build for: the load waits for it.
+    if (! rateKnown)
+        return;
     if (takeRequest())
         delete ready.exchange (build().release());
     delete retired.exchange (nullptr);
@@ -131,6 +134,7 @@ void ResponseConvolution::prepare (double rate, int blockSize)
         const std::lock_guard<std::mutex> g (buildLock);
         sampleRate = rate;
         maximumBlockSize = std::max (1, blockSize);
+        rateKnown = true;
         takeRequest();
         delete ready.exchange (nullptr);
         current = build();

@@ -21,11 +21,12 @@
     root of the larger channel energy). Until the first load the response is a
     single unit impulse.
 
-    Loads are posted, never waited for: the queue's thread decodes the response
-    and builds its engine, and process() takes the engine over at its start,
-    crossfading linearly over 50 ms from the engine it played (a new engine
-    starts with no history); a load that comes during a crossfade is taken
-    over once it ended. The latest load wins. Engines the audio thread let go
+    Loads are posted, never waited for: once the convolution is prepared, the
+    queue's thread decodes the response and builds its engine (a load posted
+    before the first prepare() is left for it), and process() takes the
+    engine over at its start, crossfading linearly over 50 ms from the engine
+    it played (a new engine starts with no history); a load that comes during
+    a crossfade is taken over once it ended. The latest load wins. Engines the audio thread let go
     are freed on the queue's thread. prepare() builds the engine of the latest
     response at once.
 
@@ -102,6 +103,8 @@ private:
     double sourceRate = 44100.0;
     double sampleRate = 44100.0;
     int maximumBlockSize = 128;
+    /** Set by the first prepare(); until then the queue's thread builds nothing. */
+    bool rateKnown = false;
 
     /** A built engine waiting for process() to take it over. */
     std::atomic<ConvolutionEngine*> ready { nullptr };

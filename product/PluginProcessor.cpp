@@ -78,7 +78,8 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       riffCommands (parameterList),
       tabGenerators (parameterList, *instrument, *this),
       dspSettings (parameterList),
-      fxRack (&dspSettings, &convolutionQueue),
+      // The rack's reverb and the stage's cabinets wait for prepareToPlay()'s rate.
+      fxRack (&dspSettings, &convolutionQueue, false),
       fxRackHandlers (parameterList, fxRack, *instrument),
       ampStage (&dspSettings, QNZuvazaAmpDouble::Build::whenSelected, &convolutionQueue),
       ampStageHandlers (parameterList, ampStage),

@@ -103,6 +103,44 @@ TEST (AmpStage, RateChangeRederivesLengths)
     EXPECT_TRUE (stage.rightGain.isSmoothing());
 }
 
+TEST (AmpStage, CabinetsLeftForTheFirstRatePlayAsCabinetsPreparedUpFront)
+{
+    // A stage whose owner sets the rate before it plays prepares its cabinets at
+    // that rate only, the rate it starts at included, and then sounds as a stage
+    // that prepared them when it was built.
+    for (const float rate : { 44100.0f, 48000.0f })
+    {
+        SCOPED_TRACE (rate);
+        QNZuvazaAmpModule upFront (nullptr, QNZuvazaAmpDouble::Build::now);
+        QNZuvazaAmpModule atRate (nullptr, QNZuvazaAmpDouble::Build::whenSelected);
+        EXPECT_TRUE (upFront.micChannel1->cabinet->prepared);
+        EXPECT_FALSE (atRate.micChannel1->cabinet->prepared);
+        EXPECT_FALSE (atRate.micChannel2->cabinet->prepared);
+
+        std::vector<float> outputs[2];
+        int which = 0;
+        for (auto* stage : { &upFront, &atRate })
+        {
+            stage->setSampleRate (rate);
+            EXPECT_TRUE (stage->micChannel1->cabinet->prepared);
+            EXPECT_TRUE (stage->micChannel2->cabinet->prepared);
+            stage->setEnabled (true);
+            for (int b = 0; b < 40; ++b)
+            {
+                StereoSignal s (256);
+                for (size_t i = 0; i < s.left.size(); ++i)
+                    s.left[i] = s.right[i] = 0.3f * std::sin (0.07f * (float) (b * 256 + (int) i));
+                stage->process (256, s.get());
+                auto& out = outputs[which];
+                out.insert (out.end(), s.left.begin(), s.left.end());
+                out.insert (out.end(), s.right.begin(), s.right.end());
+            }
+            ++which;
+        }
+        ASSERT_EQ (outputs[0], outputs[1]);
+    }
+}
+
 TEST (AmpStage, AmpTypeIsClamped)
 {
     struct Case

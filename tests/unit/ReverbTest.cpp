@@ -390,3 +390,39 @@ TEST (Reverb, APreDelayIsSilenceInFrontOfTheStoredResponse)
         EXPECT_EQ (reverb.getCurrentResponseSize(), c.silence + 2000) << c.ms << " ms";
     }
 }
+
+TEST (Reverb, AReverbPreparedOnlyByItsOwnerSoundsAsOnePreparedWhenBuilt)
+{
+    // Left unprepared when built, the reverb builds its engine in its first
+    // preparation (no block needed to take it over) and then sounds as a
+    // reverb prepared at construction and then at the owner's rate.
+    QNReverbV1 upFront, atRate (nullptr, false);
+    EXPECT_FALSE (atRate.isReady());
+    EXPECT_EQ (atRate.getNumLoads(), 0) << "nothing is handed to the engine before a rate";
+
+    std::vector<float> outputs[2];
+    int which = 0;
+    for (auto* reverb : { &upFront, &atRate })
+    {
+        reverb->prepareToPlay (48000.0, 256);
+        EXPECT_TRUE (reverb->isReady());
+        EXPECT_GT (reverb->getCurrentResponseSize(), 1);
+        reverb->setOn (true);
+        juce::AudioBuffer<float> in (2, 256), out (2, 256);
+        for (int b = 0; b < 30; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    in.setSample (c, i, 0.3f * std::sin (0.05f * (float) (b * 256 + i) + (float) c));
+            juce::dsp::AudioBlock<const float> input (in);
+            juce::dsp::AudioBlock<float> output (out);
+            reverb->process (input, output);
+            for (int c = 0; c < 2; ++c)
+                outputs[which].insert (outputs[which].end(), out.getReadPointer (c), out.getReadPointer (c) + 256);
+        }
+        ++which;
+    }
+    EXPECT_EQ (upFront.getCurrentResponseSize(), atRate.getCurrentResponseSize());
+    EXPECT_NE (outputs[1], std::vector<float> (outputs[1].size(), 0.0f));
+    ASSERT_EQ (outputs[0], outputs[1]);
+}

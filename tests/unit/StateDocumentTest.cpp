@@ -526,14 +526,19 @@ TEST_F (StateDocument, TheRackIsRebuiltOnceAfterTheDocument)
         EXPECT_EQ (rack->eq.bandTypes[1].load(), 1);
         EXPECT_EQ (rack->eq.bandTypes[2].load(), 3);
 
-        // One response for the whole document, with every setting of the document.
-        EXPECT_TRUE (rack->reverb.isReady());
-        EXPECT_EQ (rack->reverb.getNumLoads(), loadsBefore + 1);
+        // One response for the whole document, with every setting of the document;
+        // an instance not prepared yet makes it when it is prepared.
+        EXPECT_EQ (rack->reverb.isReady(), preparedFirst);
+        const int afterDocument = preparedFirst ? loadsBefore + 1 : loadsBefore;
+        EXPECT_EQ (rack->reverb.getNumLoads(), afterDocument);
         // The same document again leaves the response as it is.
         loadDocument (p, *documentOf (children));
-        EXPECT_EQ (rack->reverb.getNumLoads(), loadsBefore + 1);
+        EXPECT_EQ (rack->reverb.getNumLoads(), afterDocument);
         if (! preparedFirst)
+        {
             p.prepareToPlay (44100.0, 256);
+            EXPECT_EQ (rack->reverb.getNumLoads(), loadsBefore + 1);
+        }
         EXPECT_EQ (rack->reverb.getResponseIndex(), 0);
         const std::lock_guard<std::mutex> guard (rack->reverb.getResponseLock());
         auto* response = rack->reverb.getResponse (0);
