@@ -654,13 +654,14 @@ void runBandThirdsScaled (const BandLane& a, const BandLane& b, bool single, int
     auto* da = a.state->getStageStates();
     auto* db = b.state->getStageStates();
     // Slot j, lanes 2g and 2g + 1: section g * third + j of cascades a and b;
-    // the states divided by the b0 of the sections before theirs.
+    // b1 over b0, and the states divided by the b0 of the sections before
+    // theirs (the quotients taken below, a slot at a time).
     alignas (64) double a1[third][8] {}, a2[third][8] {}, b1[third][8] {}, s1[third][8] {}, s2[third][8] {};
-    alignas (64) double before[third][8];
+    alignas (64) double before[third][8], b0[third][8];
     double ga = 1.0, gb = 1.0;
     for (int j = 0; j < third; ++j)
         for (int l = 0; l < 8; ++l)
-            before[j][l] = 1.0;
+            before[j][l] = b0[j][l] = 1.0;
     for (int k = 0; k < bandStages; ++k)
     {
         const int j = k % third, l = 2 * (k / third);
@@ -671,17 +672,20 @@ void runBandThirdsScaled (const BandLane& a, const BandLane& b, bool single, int
         {
             a1[j][l + c] = st[c]->a1;
             a2[j][l + c] = st[c]->a2;
-            b1[j][l + c] = st[c]->b1 / st[c]->b0;
+            b1[j][l + c] = st[c]->b1;
+            b0[j][l + c] = st[c]->b0;
             before[j][l + c] = g[c];
-            s1[j][l + c] = ds[c]->s1 / g[c];
-            s2[j][l + c] = ds[c]->s2 / g[c];
+            s1[j][l + c] = ds[c]->s1;
+            s2[j][l + c] = ds[c]->s2;
         }
         ga *= sa[k].b0;
         gb *= sb[k].b0;
     }
     double tiny[2] = { a.state->getTiny(), b.state->getTiny() };
-    // With room past the block for the inputs the last full steps read ahead (unused).
-    alignas (64) double line[2 * (MultiBandDist::maxBlockSize + lag)];
+    // With room past the block for the inputs the last full steps read ahead
+    // (unused), and before it for the masked stores of the full steps.
+    alignas (64) double lineStore[8 + 2 * (MultiBandDist::maxBlockSize + lag)];
+    double* const line = lineStore + 8;
     loadBandLine (line, a.input(), single ? a.input() : b.input(), n, tiny, inputGain);
     std::fill (line + 2 * n, line + 2 * (n + lag), 0.0);
     if ((n & 1) != 0)
@@ -692,9 +696,9 @@ void runBandThirdsScaled (const BandLane& a, const BandLane& b, bool single, int
     {
         ka1[j] = _mm512_load_pd (a1[j]);
         ka2[j] = _mm512_load_pd (a2[j]);
-        kb1[j] = _mm512_load_pd (b1[j]);
-        r1[j] = _mm512_load_pd (s1[j]);
-        r2[j] = _mm512_load_pd (s2[j]);
+        kb1[j] = _mm512_div_pd (_mm512_load_pd (b1[j]), _mm512_load_pd (b0[j]));
+        r1[j] = _mm512_div_pd (_mm512_load_pd (s1[j]), _mm512_load_pd (before[j]));
+        r2[j] = _mm512_div_pd (_mm512_load_pd (s2[j]), _mm512_load_pd (before[j]));
     }
     // One section slot: w = (v - a2 older) - a1 newer, v = w + (b1 newer + older).
     // (w is written last, so it may be the older state itself.)
@@ -803,7 +807,8 @@ void runBandThirdsScaled (const BandLane& a, const BandLane& b, bool single, int
 #pragma GCC unroll 4
             for (int j = 0; j < third; ++j)
                 section (v, older[j], ka1[j], ka2[j], kb1[j], newer[j], older[j]);
-            _mm_store_pd (line + 2 * (at - 2 * lag), _mm512_extractf64x2_pd (v, 2));
+            // The last third's lanes straight to their place.
+            _mm512_mask_storeu_pd (line + 2 * (at - 2 * lag) - 4, 0x30, v);
             // Lanes 6 and 7 stay zero.
             const __m512d next = _mm512_maskz_broadcast_f64x2 (0xc0, _mm_load_pd (line + 2 * (at + lag)));
             slot = _mm512_castsi512_pd (_mm512_maskz_alignr_epi64 (0x3f, _mm512_castpd_si512 (v), _mm512_castpd_si512 (next), 6));
