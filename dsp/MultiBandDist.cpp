@@ -634,7 +634,11 @@ __attribute__ ((target ("avx"))) void runBandHalves (const BandLane& a, const Ba
     Every sample gets the same operations in the same order as in halves,
     so the outputs and states are the same bit for bit; a step's chain is
     two sections long instead of three, and the coefficients and states stay
-    in the 32 registers. Both cascades must have band-pass numerators. */
+    in the 32 registers. Where every third has a sample, the vectors of the
+    next lag steps stay in registers too (a ring, each made as the step a lag
+    before it ends); where only some have one (the first and last two lags of
+    a block), the others' lanes keep their states. Both cascades must have
+    band-pass numerators. */
 #pragma GCC push_options
 #pragma GCC target ("avx512f,avx512dq,avx512vl,avx2,fma")
 void runBandThirdsScaled (const BandLane& a, const BandLane& b, bool single, int n, const ClipSum* clip,
@@ -650,13 +654,14 @@ void runBandThirdsScaled (const BandLane& a, const BandLane& b, bool single, int
     auto* da = a.state->getStageStates();
     auto* db = b.state->getStageStates();
     // Slot j, lanes 2g and 2g + 1: section g * third + j of cascades a and b;
-    // the states divided by the b0 of the sections before theirs.
+    // b1 over b0, and the states divided by the b0 of the sections before
+    // theirs (the quotients taken below, a slot at a time).
     alignas (64) double a1[third][8] {}, a2[third][8] {}, b1[third][8] {}, s1[third][8] {}, s2[third][8] {};
-    alignas (64) double before[third][8];
+    alignas (64) double before[third][8], b0[third][8];
     double ga = 1.0, gb = 1.0;
     for (int j = 0; j < third; ++j)
         for (int l = 0; l < 8; ++l)
-            before[j][l] = 1.0;
+            before[j][l] = b0[j][l] = 1.0;
     for (int k = 0; k < bandStages; ++k)
     {
         const int j = k % third, l = 2 * (k / third);
@@ -667,17 +672,22 @@ void runBandThirdsScaled (const BandLane& a, const BandLane& b, bool single, int
         {
             a1[j][l + c] = st[c]->a1;
             a2[j][l + c] = st[c]->a2;
-            b1[j][l + c] = st[c]->b1 / st[c]->b0;
+            b1[j][l + c] = st[c]->b1;
+            b0[j][l + c] = st[c]->b0;
             before[j][l + c] = g[c];
-            s1[j][l + c] = ds[c]->s1 / g[c];
-            s2[j][l + c] = ds[c]->s2 / g[c];
+            s1[j][l + c] = ds[c]->s1;
+            s2[j][l + c] = ds[c]->s2;
         }
         ga *= sa[k].b0;
         gb *= sb[k].b0;
     }
     double tiny[2] = { a.state->getTiny(), b.state->getTiny() };
-    alignas (64) double line[2 * MultiBandDist::maxBlockSize];
+    // With room past the block for the inputs the last full steps read ahead
+    // (unused), and before it for the masked stores of the full steps.
+    alignas (64) double lineStore[8 + 2 * (MultiBandDist::maxBlockSize + lag)];
+    double* const line = lineStore + 8;
     loadBandLine (line, a.input(), single ? a.input() : b.input(), n, tiny, inputGain);
+    std::fill (line + 2 * n, line + 2 * (n + lag), 0.0);
     if ((n & 1) != 0)
         tiny[0] = -tiny[0], tiny[1] = -tiny[1];
 
@@ -686,9 +696,9 @@ void runBandThirdsScaled (const BandLane& a, const BandLane& b, bool single, int
     {
         ka1[j] = _mm512_load_pd (a1[j]);
         ka2[j] = _mm512_load_pd (a2[j]);
-        kb1[j] = _mm512_load_pd (b1[j]);
-        r1[j] = _mm512_load_pd (s1[j]);
-        r2[j] = _mm512_load_pd (s2[j]);
+        kb1[j] = _mm512_div_pd (_mm512_load_pd (b1[j]), _mm512_load_pd (b0[j]));
+        r1[j] = _mm512_div_pd (_mm512_load_pd (s1[j]), _mm512_load_pd (before[j]));
+        r2[j] = _mm512_div_pd (_mm512_load_pd (s2[j]), _mm512_load_pd (before[j]));
     }
     // One section slot: w = (v - a2 older) - a1 newer, v = w + (b1 newer + older).
     // (w is written last, so it may be the older state itself.)
@@ -703,13 +713,38 @@ void runBandThirdsScaled (const BandLane& a, const BandLane& b, bool single, int
         v = _mm512_insertf64x2 (v, _mm_load_pd (line + 2 * (i - lag)), 1);
         v = _mm512_insertf64x2 (v, _mm_load_pd (line + 2 * (i - 2 * lag)), 2);
     };
-    auto scatter = [&] (int i, const __m512d& v) __attribute__ ((always_inline)) {
-        _mm_store_pd (line + 2 * i, _mm512_extractf64x2_pd (v, 0));
-        _mm_store_pd (line + 2 * (i - lag), _mm512_extractf64x2_pd (v, 1));
-        _mm_store_pd (line + 2 * (i - 2 * lag), _mm512_extractf64x2_pd (v, 2));
+    // A step where only the thirds in `active` have a sample (each third's
+    // two lanes all set or all clear): the others read zeros, keep their
+    // states and leave their places unwritten. Two steps, the second with
+    // the states' roles swapped, as in the full steps.
+    auto partialOne = [&] (int at, __mmask8 active, __m512d (&newer)[third], __m512d (&older)[third])
+                          __attribute__ ((always_inline)) {
+        __m512d v = _mm512_setzero_pd();
+        if ((active & 0x03) != 0)
+            v = _mm512_insertf64x2 (v, _mm_load_pd (line + 2 * at), 0);
+        if ((active & 0x0c) != 0)
+            v = _mm512_insertf64x2 (v, _mm_load_pd (line + 2 * (at - lag)), 1);
+        if ((active & 0x30) != 0)
+            v = _mm512_insertf64x2 (v, _mm_load_pd (line + 2 * (at - 2 * lag)), 2);
+#pragma GCC unroll 4
+        for (int j = 0; j < third; ++j)
+        {
+            __m512d w;
+            section (v, w, ka1[j], ka2[j], kb1[j], newer[j], older[j]);
+            older[j] = _mm512_mask_blend_pd (active, older[j], w);
+        }
+        if ((active & 0x03) != 0)
+            _mm_store_pd (line + 2 * at, _mm512_extractf64x2_pd (v, 0));
+        if ((active & 0x0c) != 0)
+            _mm_store_pd (line + 2 * (at - lag), _mm512_extractf64x2_pd (v, 1));
+        if ((active & 0x30) != 0)
+            _mm_store_pd (line + 2 * (at - 2 * lag), _mm512_extractf64x2_pd (v, 2));
     };
-    // Steps where a third has no sample: its lanes read zeros, its states
-    // stay and its place is not written.
+    auto partialPair = [&] (int i, __mmask8 active) __attribute__ ((always_inline)) {
+        partialOne (i, active, r1, r2);
+        partialOne (i + 1, active, r2, r1);
+    };
+    // Any step of a block shorter than two lags (too short for the phases below).
     auto partialStep = [&] (int i) __attribute__ ((always_inline)) {
         __mmask8 active = 0;
         __m512d v = _mm512_setzero_pd();
@@ -744,40 +779,78 @@ void runBandThirdsScaled (const BandLane& a, const BandLane& b, bool single, int
             _mm_store_pd (line + 2 * at[2], _mm512_extractf64x2_pd (v, 2));
     };
     const int firstFull = 2 * lag;
-    for (int i = 0; i < std::min (firstFull, n); ++i)
-        partialStep (i);
-    int i = firstFull;
-    // Two steps at a time, the second with the states' roles swapped: each
-    // step overwrites the older state with its new one.
-    for (; i + 1 < n; i += 2)
+    if (n < firstFull)
     {
-        __m512d v;
-        gather (v, i);
-#pragma GCC unroll 4
-        for (int j = 0; j < third; ++j)
-            section (v, r2[j], ka1[j], ka2[j], kb1[j], r1[j], r2[j]);
-        scatter (i, v);
-        gather (v, i + 1);
-#pragma GCC unroll 4
-        for (int j = 0; j < third; ++j)
-            section (v, r1[j], ka1[j], ka2[j], kb1[j], r2[j], r1[j]);
-        scatter (i + 1, v);
+        for (int i = 0; i < n + firstFull; ++i)
+            partialStep (i);
     }
-    for (; i < n; ++i)
+    else
     {
-        __m512d v;
-        gather (v, i);
-        for (int j = 0; j < third; ++j)
+        // The first third alone, then the first two; at the end the last two,
+        // then the last one alone: lag steps each, in pairs.
+        for (int i = 0; i < lag; i += 2)
+            partialPair (i, 0x03);
+        for (int i = lag; i < firstFull; i += 2)
+            partialPair (i, 0x0f);
+        // Full steps: the vector of step i + lag is made as step i ends (its
+        // first two thirds' results moved up a third, the input of i + lag
+        // in the first), so that no step's inputs wait on a store; lag
+        // vectors in flight, one per step of a round. Only the last third's
+        // results go to the line as they come.
+        __m512d ring[lag];
+        for (int j = 0; j < lag; ++j)
+            if (firstFull + j < n)
+                gather (ring[j], firstFull + j);
+        auto fullStep = [&] (__m512d& slot, int at, __m512d (&newer)[third], __m512d (&older)[third])
+                            __attribute__ ((always_inline)) {
+            __m512d v = slot;
+#pragma GCC unroll 4
+            for (int j = 0; j < third; ++j)
+                section (v, older[j], ka1[j], ka2[j], kb1[j], newer[j], older[j]);
+            // The last third's lanes straight to their place.
+            _mm512_mask_storeu_pd (line + 2 * (at - 2 * lag) - 4, 0x30, v);
+            // Lanes 6 and 7 stay zero.
+            const __m512d next = _mm512_maskz_broadcast_f64x2 (0xc0, _mm_load_pd (line + 2 * (at + lag)));
+            slot = _mm512_castsi512_pd (_mm512_maskz_alignr_epi64 (0x3f, _mm512_castpd_si512 (v), _mm512_castpd_si512 (next), 6));
+        };
+        int i = firstFull;
+        for (; i + lag <= n; i += lag)
         {
-            __m512d w;
-            section (v, w, ka1[j], ka2[j], kb1[j], r1[j], r2[j]);
-            r2[j] = r1[j];
-            r1[j] = w;
+#pragma GCC unroll 8
+            for (int j = 0; j < lag; j += 2)
+            {
+                fullStep (ring[j], i + j, r1, r2);
+                fullStep (ring[j + 1], i + j + 1, r2, r1);
+            }
         }
-        scatter (i, v);
+        const int tail = n - i;
+#pragma GCC unroll 8
+        for (int j = 0; j < lag; j += 2)
+        {
+            if (j < tail)
+                fullStep (ring[j], i + j, r1, r2);
+            if (j + 1 < tail)
+                fullStep (ring[j + 1], i + j + 1, r2, r1);
+        }
+        // An odd count of full steps leaves the newer states in r2.
+        if (((n - firstFull) & 1) != 0)
+            for (int j = 0; j < third; ++j)
+                std::swap (r1[j], r2[j]);
+        // The vectors in flight back to the line, for the last steps: the
+        // first third's result of step at, the second's of at - lag.
+        for (int j = 0; j < lag; ++j)
+        {
+            const int at = firstFull + j + (n - 1 - firstFull - j) / lag * lag;
+            if (firstFull + j >= n)
+                continue;
+            _mm_store_pd (line + 2 * at, _mm512_extractf64x2_pd (ring[j], 1));
+            _mm_store_pd (line + 2 * (at - lag), _mm512_extractf64x2_pd (ring[j], 2));
+        }
+        for (int i = n; i < n + lag; i += 2)
+            partialPair (i, 0x3c);
+        for (int i = n + lag; i < n + firstFull; i += 2)
+            partialPair (i, 0x30);
     }
-    for (i = n; i < n + firstFull; ++i)
-        partialStep (i);
     if (clip != nullptr && ! single)
         clampAndSumBandLine (line, ga, gb, *clip, n);
     else

@@ -118,6 +118,44 @@ static void AmpHead (benchmark::State& state)
 BENCHMARK (AmpHead)->ArgsProduct ({ { lead800, jazz120, tweed57, twang65, pedalDeluxe, pedalChamp, pedalTS808, pedalHM2 },
                                     { 1, 0 }, { 1, 2 } });
 
+/** The TS808's parts alone, mono, defaults, on the noise of the unit
+    benchmarks. TS808Tone: the tone filters over one 256-frame block.
+    TS808Drive: the drive at four times the rate over the 1024 samples of one
+    block, in pieces of the argument's length (the resampler hands it pieces
+    of 512): the pieces' own cost shows against the longer ones. */
+static void TS808Part (benchmark::State& state, int piece)
+{
+    state.SetLabel (piece == 0 ? "tone" : "drive, pieces of " + std::to_string (piece));
+    auto pedal = std::make_unique<PedalTS808>();
+    pedal->setSampleRate ((float) rate);
+    Noise noise (0.25f);
+    std::vector<float> up ((size_t) block * 4);
+    juce::ScopedNoDenormals noDenormals;
+    auto run = [&]
+    {
+        noise.next();
+        if (piece == 0)
+            return pedal->tone.process (block, noise.left.data());
+        for (size_t i = 0; i < up.size(); ++i)
+            up[i] = noise.left[i / 4];
+        for (int at = 0; at < (int) up.size(); at += piece)
+            pedal->drive.process (piece, up.data() + at);
+    };
+    for (int i = 0; i < 200; ++i)
+        run();
+    for (auto _ : state)
+    {
+        run();
+        benchmark::DoNotOptimize (up.data());
+        benchmark::DoNotOptimize (noise.left.data());
+    }
+    report (state);
+}
+static void TS808Tone (benchmark::State& state) { TS808Part (state, 0); }
+static void TS808Drive (benchmark::State& state) { TS808Part (state, (int) state.range (0)); }
+BENCHMARK (TS808Tone);
+BENCHMARK (TS808Drive)->Arg (512)->Arg (256)->Arg (128);
+
 /** A fixed workload that no change to the units touches: six second-order
     sections in double precision over one block at four times the rate. The
     units' figures divided by this one compare runs on a loaded machine. */

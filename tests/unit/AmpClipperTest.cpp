@@ -777,8 +777,9 @@ TEST (MultiBand, BandPairsInThirdsEqualThemInHalves)
     // against the same bands in halves, bit for bit, with hard clips (the
     // mono pair goes straight into the sum) and pass-throughs, mono and
     // stereo, through blocks shorter than, equal to and just past the two
-    // lags between the thirds, and a rate change whose glides run the
-    // filters one by one.
+    // lags between the thirds, blocks whose steps with every third busy fill
+    // one round of the vectors in flight, or a round and an odd few more,
+    // and a rate change whose glides run the filters one by one.
     if (! __builtin_cpu_supports ("avx512f") || ! __builtin_cpu_supports ("avx512dq") || ! __builtin_cpu_supports ("avx512vl"))
         GTEST_SKIP() << "no AVX-512 here";
     const BandLayout layouts[] = { { "two hard clips", { { 20.0f, 700.0f }, { 700.0f, 20000.0f } }, BandClipper::hard },
@@ -803,7 +804,7 @@ TEST (MultiBand, BandPairsInThirdsEqualThemInHalves)
                 for (auto& x : v)
                     x = dist (random);
             auto b = a;
-            runTwinBands (thirds, halves, a, b, channels, { 512, 15, 16, 17, 1, 300, 31, 33, 7 }, [&] (size_t, size_t done) {
+            runTwinBands (thirds, halves, a, b, channels, { 512, 15, 16, 17, 1, 300, 31, 33, 7, 24, 27, 41 }, [&] (size_t, size_t done) {
                 if (done >= 9000 && done < 9300)
                     for (auto* bands : { &thirds, &halves })
                         bands->setSampleRate (96000.0f);
