@@ -13,20 +13,21 @@ namespace
 {
 /** The starting table of a clipper at threshold t. An instrument builds dozens
     of clippers at a handful of thresholds, and each table takes thousands of
-    root findings: a table is made once per threshold and copied after that.
-    The few thresholds the code builds with are kept; others are made afresh. */
-std::unique_ptr<QNLookupTable> startingTable (float t, AmpUtilities::PivotPointCollection& curve)
+    root findings: a table is made once per threshold and shared after that
+    (a table never changes once made). The few thresholds the code builds with
+    are kept; others are made afresh. */
+std::shared_ptr<const QNLookupTable> startingTable (float t, AmpUtilities::PivotPointCollection& curve)
 {
     static std::mutex lock;
-    static std::map<float, std::unique_ptr<const QNLookupTable>> made;
+    static std::map<float, std::shared_ptr<const QNLookupTable>> made;
     constexpr size_t mostKept = 64;
 
     const std::lock_guard<std::mutex> guard (lock);
     if (auto found = made.find (t); found != made.end())
-        return std::make_unique<QNLookupTable> (*found->second);
-    auto table = curve.genLKTable();
+        return found->second;
+    std::shared_ptr<const QNLookupTable> table = curve.genLKTable();
     if (made.size() < mostKept)
-        made.emplace (t, std::make_unique<const QNLookupTable> (*table));
+        made.emplace (t, table);
     return table;
 }
 } // namespace
@@ -42,7 +43,7 @@ CMModel::CMModel (float t, float)
         active.store (true);
         curve.generator.updatePivotPoints (curve.points);
         current = startingTable (t, curve);
-        newest = std::make_unique<QNLookupTable> (*current);
+        newest = current;
     }
     clipLevel.store (QNVectorOps::dbToGain (t));
 }
@@ -68,21 +69,21 @@ void CMModel::setThreshold (float t)
     t = std::max (t, -59.9f); // the curve's corner must stay inside its range
     curve.movePoint (1, { t, t }, false);
     curve.movePoint (2, { 0.0f, t }, true);
-    auto table = curve.genLKTable();
-    auto copy = std::make_unique<QNLookupTable> (*table);
+    std::shared_ptr<const QNLookupTable> table = curve.genLKTable();
 
-    std::unique_ptr<QNLookupTable> toFree1, toFree2;
+    std::shared_ptr<const QNLookupTable> toFree1, toFree2, toFree3;
     {
         const std::lock_guard<QNRecursiveMutex> guard (mutex);
         toFree1 = std::move (pending);
         toFree2 = std::move (retired);
+        toFree3 = std::move (newest);
+        newest = table;
         pending = std::move (table);
-        newest = std::move (copy);
         hasPending.store (true);
         clipLevel.store (QNVectorOps::dbToGain (t));
         active.store (true);
     }
-    // toFree1 / toFree2 are released here, on this thread, outside the lock.
+    // The tables let go are released here, on this thread, outside the lock.
 }
 
 void CMModel::takePendingTable() noexcept

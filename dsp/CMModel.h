@@ -72,14 +72,16 @@ protected:
     }
 
     AmpUtilities::PivotPointCollection curve { -60.0f, 0.0f, -60.0f, 0.0f, 0.02f, 60.0f };
-    /** Table the audio thread reads (audio thread only, once built). */
-    std::unique_ptr<QNLookupTable> current;
+    /** Table the audio thread reads (audio thread only, once built). Tables are immutable and
+        shared: clippers built at one threshold hold one table. */
+    std::shared_ptr<const QNLookupTable> current;
 
 private:
     void processChannel (int numSamples, float* samples, float clip) noexcept;
 
-    std::unique_ptr<QNLookupTable> pending, retired;
-    std::unique_ptr<QNLookupTable> newest; // a copy kept for the control thread's readings
+    std::shared_ptr<const QNLookupTable> pending, retired;
+    /** The table last posted, for the control thread's readings. */
+    std::shared_ptr<const QNLookupTable> newest;
     QNRecursiveMutex mutex;
     std::atomic<bool> hasPending { false };
     std::atomic<float> clipLevel { 1.0f };

@@ -29,8 +29,9 @@ const std::array<CabinetResponse, CabinetBody::numResponses>& CabinetBody::respo
     return table;
 }
 
-CabinetBody::CabinetBody (ConvolutionQueue&)
-    : processor (std::make_unique<CabinetConvolver> (responseTable().data(), numResponses)), responses (responseTable())
+CabinetBody::CabinetBody (ConvolutionQueue& queue)
+    : processor (std::make_unique<CabinetConvolver> (responseTable().data(), numResponses, queue)),
+      responses (responseTable())
 {
 }
 

@@ -46,7 +46,7 @@ public:
 
 protected:
     /** Entry 0 stands ready; the subclass prepares the convolution with its first choice.
-        The cabinet's responses are all prepared with the rate: it posts nothing to queue. */
+        The chosen response is prepared with the rate; one chosen later, on queue's thread. */
     explicit CabinetBody (ConvolutionQueue& queue);
     /** Chooses entry index (clamped) unless it is the one chosen; the next block crossfades to it. */
     void selectEntry (int index);

@@ -1,11 +1,19 @@
 #include "CabinetConvolver.h"
+#include "QNConvolutionLoads.h"
 
 #include <algorithm>
 
-CabinetConvolver::CabinetConvolver (const CabinetResponse* t, int n) : table (t), count (std::max (1, n))
+CabinetConvolver::CabinetConvolver (const CabinetResponse* t, int n, ConvolutionQueue& q)
+    : table (t), count (std::max (1, n)), queue (q)
 {
     responseData = table[0].data;
     responseSize = table[0].size;
+    queue.add (*this);
+}
+
+CabinetConvolver::~CabinetConvolver()
+{
+    queue.remove (*this);
 }
 
 void CabinetConvolver::load (int index)
@@ -14,12 +22,34 @@ void CabinetConvolver::load (int index)
     chosen = index;
     responseData = table[index].data;
     responseSize = table[index].size;
+    // bank changes only in prepare(), which no load or block overlaps.
+    if (bank != nullptr && bank->find (index) == nullptr)
+    {
+        wanted.store (index, std::memory_order_release);
+        QNConvolutionLoads::noteLoad();
+        queue.wake();
+    }
     pending.store (index, std::memory_order_release);
+}
+
+void CabinetConvolver::serveRequests()
+{
+    const int index = wanted.exchange (-1, std::memory_order_acquire);
+    if (index < 0)
+        return;
+    const std::lock_guard<std::mutex> lock (bankLock);
+    if (bank != nullptr)
+        bank->prepareEntry (index);
 }
 
 void CabinetConvolver::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    bank = CabinetResponseBank::forRate (table, count, spec.sampleRate);
+    {
+        auto atRate = CabinetResponseBank::forRate (table, count, spec.sampleRate);
+        const std::lock_guard<std::mutex> lock (bankLock);
+        bank = std::move (atRate);
+    }
+    bank->prepareEntry (chosen);
     blockSize = std::max (1, (int) spec.maximumBlockSize);
     for (auto& e : engines)
         e.prepare (bank->maxPartitions());
@@ -58,12 +88,14 @@ void CabinetConvolver::processChannels (int numSamples, float* const* channels, 
         // A new choice starts with a chunk, once no crossfade runs.
         if (! fade.isSmoothing())
         {
-            const int next = pending.exchange (-1, std::memory_order_acquire);
-            if (next >= 0)
+            // A choice whose response is still being prepared waits for it.
+            int next = pending.load (std::memory_order_acquire);
+            if (next >= 0 && bank->find (next) != nullptr
+                && pending.compare_exchange_strong (next, -1, std::memory_order_acquire))
                 startCrossfade (next);
         }
         auto& now = engines[current];
-        const auto& response = (*bank)[currentIndex];
+        const auto& response = *bank->find (currentIndex);
         const int n = std::min (blockSize, numSamples - done);
         float* chunk[2] = { channels[0] + done, numChannels > 1 ? channels[1] + done : nullptr };
         if (! fade.isSmoothing())
@@ -75,7 +107,7 @@ void CabinetConvolver::processChannels (int numSamples, float* const* channels, 
 
         // The previous response fades out (weight from 1 to 0) while the new one fades in.
         float* gone[2] = { fadeOut[0].data(), fadeOut[1].data() };
-        engines[1 - current].process ((*bank)[previousIndex], n, chunk, gone, numChannels);
+        engines[1 - current].process (*bank->find (previousIndex), n, chunk, gone, numChannels);
         for (int i = 0; i < n; ++i)
             ramp[(size_t) i] = fade.getNextValue();
         for (int ch = 0; ch < numChannels; ++ch)

@@ -1,30 +1,39 @@
 #pragma once
 
 #include "CabinetResponseBank.h"
+#include "ConvolutionQueue.h"
 #include "QNAmpModule.h"
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 /** The cabinet's convolution block: zero latency, processed in place, one of
     a table's responses at a time.
 
-    Preparing for a rate takes the table's bank at that rate (every response
-    ready, shared with the other cabinets), so choosing another response needs
-    no loading: the choice is taken over at the start of the next process()
-    call, which then crossfades from the old response (with its history) to the
-    new one (starting from silence) over 50 ms. A choice made during a
-    crossfade waits for its end; of several, the last one counts.
+    Preparing for a rate takes the table's bank at that rate (shared with the
+    other cabinets) and prepares the chosen response in it. A choice is taken
+    over at the start of the first process() call once its response is
+    prepared, which then crossfades from the old response (with its history) to
+    the new one (starting from silence) over 50 ms. A response the bank does
+    not hold yet is prepared on the queue's thread (a millisecond or two, the
+    old response playing on meanwhile); an offline render finishes that work
+    between blocks (QNConvolutionLoads). A choice made during a crossfade waits
+    for its end; of several, the last one counts.
 
-    Threading: construction and prepare() allocate (preparation time). load()
-    on the thread that owns the cabinet's settings: lock-free, no allocation.
-    process() and reset() on the audio thread: no allocation, no lock. */
-class CabinetConvolver : public AmpProcessor
+    Threading: construction, destruction and prepare() allocate (preparation
+    time, no process() running). load() on the thread that owns the cabinet's
+    settings, the audio thread included: lock-free, no allocation. process()
+    and reset() on the audio thread: no allocation, no lock. */
+class CabinetConvolver : public AmpProcessor,
+                         private ConvolutionQueue::Client
 {
 public:
-    /** table: count responses that outlive this block. Entry 0 stands chosen. */
-    CabinetConvolver (const CabinetResponse* table, int count);
+    /** table: count responses that outlive this block; queue: the thread that prepares
+        responses chosen after prepare() (it outlives this block). Entry 0 stands chosen. */
+    CabinetConvolver (const CabinetResponse* table, int count, ConvolutionQueue& queue);
+    ~CabinetConvolver() override;
 
     /** Chooses entry index (clamped to the table). */
     void load (int index);
@@ -48,10 +57,17 @@ protected:
 
 private:
     void startCrossfade (int index) noexcept;
+    /** Prepares the response last asked for in the bank (the queue's thread). */
+    void serveRequests() override;
 
     const CabinetResponse* table;
     const int count;
+    ConvolutionQueue& queue;
     std::shared_ptr<const CabinetResponseBank> bank;
+    /** Guards bank between prepare() and the queue's thread (never taken on the audio thread). */
+    std::mutex bankLock;
+    /** The entry to prepare on the queue's thread, or -1. */
+    std::atomic<int> wanted { -1 };
     CabinetPartitionedConvolver engines[2];
     /** Which engine plays the current response; the other fades the previous one out. */
     int current = 0;

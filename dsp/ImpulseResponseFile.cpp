@@ -27,14 +27,21 @@ namespace ImpulseResponseFile
     {
         if (from == to || from <= 0.0 || to <= 0.0)
             return response;
+        return resample (juce::AudioBuffer<float> (response), from, to);
+    }
+
+    juce::AudioBuffer<float> resample (juce::AudioBuffer<float>&& response, double from, double to)
+    {
+        if (from == to || from <= 0.0 || to <= 0.0)
+            return std::move (response);
         const auto ratio = from / to;
-        juce::AudioBuffer<float> original = response;
+        juce::AudioBuffer<float> original = std::move (response);
         juce::MemoryAudioSource memory (original, false);
-        juce::ResamplingAudioSource resampler (&memory, false, response.getNumChannels());
-        const auto frames = juce::roundToInt (std::max (1.0, response.getNumSamples() / ratio));
+        juce::ResamplingAudioSource resampler (&memory, false, original.getNumChannels());
+        const auto frames = juce::roundToInt (std::max (1.0, original.getNumSamples() / ratio));
         resampler.setResamplingRatio (ratio);
         resampler.prepareToPlay (frames, from);
-        juce::AudioBuffer<float> result (response.getNumChannels(), frames);
+        juce::AudioBuffer<float> result (original.getNumChannels(), frames);
         resampler.getNextAudioBlock ({ &result, 0, frames });
         return result;
     }

@@ -17,6 +17,8 @@ namespace ImpulseResponseFile
     /** The response at another rate, by JUCE's resampling source (as long as
         it lasts); the response itself when either rate is unusable or they agree. */
     juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& response, double from, double to);
+    /** The same, taking the response's storage instead of copying it (for a response not needed afterwards). */
+    juce::AudioBuffer<float> resample (juce::AudioBuffer<float>&& response, double from, double to);
 
     /** Scales the response to 0.125 over the root of its larger channel energy
         (summed in order); a silent response stays as it is. */

@@ -24,12 +24,21 @@ QNIRData::QNIRData (const void* data, size_t size, int leadInLength) : leadIn (l
 
 void QNIRData::init (juce::AudioFormatReader& reader)
 {
+    // Read straight into the response (a mono file into its first channel, then copied to the
+    // second): no second buffer of the whole file.
     const int frames = (int) std::clamp<juce::int64> (reader.lengthInSamples, 0, 1 << 26);
-    juce::AudioBuffer<float> read ((int) std::max (1u, std::min (2u, reader.numChannels)), frames);
-    read.clear();
+    const bool stereo = reader.numChannels > 1;
+    sampleRate = (float) reader.sampleRate;
+    base.setSize (2, frames);
+    base.clear();
     if (frames > 0)
-        reader.read (&read, 0, frames, 0, true, read.getNumChannels() > 1);
-    init (read, reader.sampleRate);
+    {
+        juce::AudioBuffer<float> target (base.getArrayOfWritePointers(), stereo ? 2 : 1, frames);
+        reader.read (&target, 0, frames, 0, true, stereo);
+        if (! stereo)
+            base.copyFrom (1, 0, base, 0, 0, frames);
+    }
+    resetVariants();
 }
 
 void QNIRData::init (const juce::AudioBuffer<float>& response, double rate)
@@ -42,6 +51,11 @@ void QNIRData::init (const juce::AudioBuffer<float>& response, double rate)
     for (int c = 0; c < 2; ++c)
         if (response.getNumChannels() > 0)
             base.copyFrom (c, 0, response, std::min (c, response.getNumChannels() - 1), 0, frames);
+    resetVariants();
+}
+
+void QNIRData::resetVariants()
+{
     lowShelfOutput.setSize (0, 0);
     highShelfOutput.setSize (0, 0);
     roomSized.setSize (0, 0);
@@ -363,13 +377,15 @@ void QNReverbV1::setSampleRate (double rate)
     for (auto& m : meters)
         m.clear();
     const int index = responseIndex.load();
+    // After the first, the preparation takes the response itself (the engine keeps no copy of it).
+    PendingResponse handed;
     if (auto* response = getResponse (index))
     {
         prepareCurrent (*response);
-        loadIRToConvolver (index, true);
+        loadIRToConvolver (index, true, first ? nullptr : &handed);
     }
     if (! first)
-        convolution.prepare (spec.sampleRate, (int) spec.maximumBlockSize);
+        convolution.prepare (spec.sampleRate, (int) spec.maximumBlockSize, std::move (handed.buffer), handed.rate);
     ready = true;
 }
 
@@ -381,7 +397,7 @@ void QNReverbV1::prepareCurrent (QNIRData& response)
     response.setFilterStatus (lowShelf, bassOn.load(), highShelf, trebleOn.load());
 }
 
-void QNReverbV1::loadIRToConvolver (int index, bool direct)
+void QNReverbV1::loadIRToConvolver (int index, bool direct, PendingResponse* forPreparation)
 {
     auto* response = getResponse (index);
     if (response == nullptr)
@@ -406,9 +422,12 @@ void QNReverbV1::loadIRToConvolver (int index, bool direct)
         if (direct)
         {
             delete pendingResponse.exchange (nullptr);
-            // No block runs: the hand-over is free or waits for the queue's thread a moment.
-            while (! convolution.loadResponse (made->buffer, made->rate))
-                std::this_thread::yield();
+            if (forPreparation != nullptr)
+                *forPreparation = std::move (*made);
+            else
+                // No block runs: the hand-over is free or waits for the queue's thread a moment.
+                while (! convolution.loadResponse (made->buffer, made->rate))
+                    std::this_thread::yield();
             QNConvolutionLoads::noteLoad();
             numLoads.fetch_add (1);
             lastPreDelay.store (response->preDelay);

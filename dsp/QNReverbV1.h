@@ -58,6 +58,8 @@ public:
     int shelfOrder = 0;
 
 private:
+    /** Drops the derived variants (a new base). */
+    void resetVariants();
     void ensureVariant (juce::AudioBuffer<float>& variant);
     const juce::AudioBuffer<float>& shelfSource (bool forLow) const noexcept;
     /** Runs both shelves from the unshelved response, the low one last when lowLast
@@ -187,9 +189,11 @@ public:
     std::array<float, 5> makeupGains { 1.9952623f, 3.9810717f, 3.5481339f, 3.1622777f, 1.0f };
 
 private:
+    struct PendingResponse;
     /** Makes the current variant of a response and hands it to the engine: at the next block
-        start, or at once when `direct` (preparation, while no audio runs). */
-    void loadIRToConvolver (int index, bool direct = false);
+        start, or at once when `direct` (preparation, while no audio runs); with
+        forPreparation, it is left there for the preparation to hand over. */
+    void loadIRToConvolver (int index, bool direct = false, PendingResponse* forPreparation = nullptr);
     void updateInputGain() noexcept;
     void prepareCurrent (QNIRData& response);
     void designShelves();
@@ -230,8 +234,10 @@ private:
     /** The instance's convolution loading thread (see QNAmpModule): only this
         instance's threads post to it. */
     ConvolutionQueue& convolutionQueue;
-    /** The head of 4096 samples is partitioned by the block, the rest in pieces of 4096. */
-    ResponseConvolution convolution { convolutionQueue, 4096 };
+    /** The head of 4096 samples is partitioned by the block, the rest in pieces of 4096. The
+        reverb holds its responses and hands the current one to every preparation but the
+        first (see setSampleRate), so the engine does not keep a copy. */
+    ResponseConvolution convolution { convolutionQueue, 4096, false };
     /** The engine's loading call is made on the audio thread only (the engine does not
         guard its own hand-over against concurrent calls); the builders post here. */
     std::atomic<PendingResponse*> pendingResponse { nullptr };

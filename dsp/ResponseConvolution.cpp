@@ -13,8 +13,8 @@ juce::AudioBuffer<float> unitImpulse()
 }
 } // namespace
 
-ResponseConvolution::ResponseConvolution (ConvolutionQueue& q, int head)
-    : queue (q), headSize (head), source (unitImpulse())
+ResponseConvolution::ResponseConvolution (ConvolutionQueue& q, int head, bool keepResponse)
+    : queue (q), headSize (head), keepsResponse (keepResponse), source (unitImpulse())
 {
     queue.add (*this);
 }
@@ -110,9 +110,17 @@ bool ResponseConvolution::takeRequest()
     return true;
 }
 
-std::unique_ptr<ConvolutionEngine> ResponseConvolution::build() const
+std::unique_ptr<ConvolutionEngine> ResponseConvolution::build()
 {
-    auto response = ImpulseResponseFile::resample (source, sourceRate, sampleRate);
+    if (source.getNumSamples() == 0)
+    {
+        source = unitImpulse();
+        sourceRate = sampleRate;
+    }
+    auto response = keepsResponse ? ImpulseResponseFile::resample (source, sourceRate, sampleRate)
+                                  : ImpulseResponseFile::resample (std::move (source), sourceRate, sampleRate);
+    if (! keepsResponse)
+        source = juce::AudioBuffer<float>();
     ImpulseResponseFile::normalise (response);
     return std::make_unique<ConvolutionEngine> (response, maximumBlockSize, headSize);
 }
@@ -128,7 +136,7 @@ void ResponseConvolution::serveRequests()
     delete retired.exchange (nullptr);
 }
 
-void ResponseConvolution::prepare (double rate, int blockSize)
+void ResponseConvolution::prepare (double rate, int blockSize, juce::AudioBuffer<float>&& response, double responseRate)
 {
     {
         const std::lock_guard<std::mutex> g (buildLock);
@@ -136,6 +144,13 @@ void ResponseConvolution::prepare (double rate, int blockSize)
         maximumBlockSize = std::max (1, blockSize);
         rateKnown = true;
         takeRequest();
+        if (response.getNumSamples() > 0 && response.getNumChannels() > 0 && responseRate > 0.0)
+        {
+            source = std::move (response);
+            if (source.getNumChannels() > 2)
+                source.setSize (2, source.getNumSamples(), true);
+            sourceRate = responseRate;
+        }
         delete ready.exchange (nullptr);
         current = build();
     }

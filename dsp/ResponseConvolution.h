@@ -40,8 +40,11 @@ class ResponseConvolution : private ConvolutionQueue::Client
 public:
     /** headSize: 0 for a uniformly partitioned engine, else a power of two from
         which on the response is partitioned in pieces of that size (see
-        ConvolutionEngine). */
-    explicit ResponseConvolution (ConvolutionQueue& queue, int headSize = 0);
+        ConvolutionEngine). keepResponse false: an owner that hands its response
+        to every prepare() (it holds the samples itself): the loaded response is
+        let go once its engine is built, and a prepare() with no response and
+        no load since then builds the unit impulse. */
+    explicit ResponseConvolution (ConvolutionQueue& queue, int headSize = 0, bool keepResponse = true);
     ~ResponseConvolution() override;
 
     /** Loads a RIFF/WAVE file held in memory. Never fails (the latest wins). */
@@ -53,8 +56,10 @@ public:
     bool loadResponse (juce::AudioBuffer<float>& samples, double sampleRate) noexcept;
 
     /** Prepares for a rate and a largest block: takes the latest load and
-        builds its engine now; no crossfade runs afterwards. */
-    void prepare (double sampleRate, int maximumBlockSize);
+        builds its engine now; no crossfade runs afterwards. response, when it
+        has samples (of responseRate), is taken as the load that comes last. */
+    void prepare (double sampleRate, int maximumBlockSize, juce::AudioBuffer<float>&& response = {},
+                  double responseRate = 0.0);
 
     /** Clears the engine's history and ends any crossfade. */
     void reset() noexcept;
@@ -70,8 +75,9 @@ private:
     void serveRequests() override;
     /** Takes the newest posted load into the source; true when there was one (under buildLock). */
     bool takeRequest();
-    /** Builds the engine of the source for the prepared rate and block (under buildLock). */
-    std::unique_ptr<ConvolutionEngine> build() const;
+    /** Builds the engine of the source for the prepared rate and block, then lets the source go
+        unless it is kept (under buildLock). */
+    std::unique_ptr<ConvolutionEngine> build();
     /** Installs a built engine when no crossfade runs (audio thread). */
     void installReadyEngine() noexcept;
     /** Lets an engine go to the queue's thread (audio thread); false when there is
@@ -81,6 +87,7 @@ private:
 
     ConvolutionQueue& queue;
     const int headSize;
+    const bool keepsResponse;
 
     /** Every load gets the next number: the newer of the two kinds of load wins. */
     std::atomic<std::uint64_t> loadCounter { 0 };

@@ -185,8 +185,8 @@ static void CabinetEngineResponseConvolution (benchmark::State& state)
 BENCHMARK (CabinetEngineResponseConvolution)->Args ({ 64, 512 })->Args ({ 256, 512 })->Args ({ 512, 512 })
     ->Args ({ 64, 64 })->Args ({ 256, 256 });
 
-/** Preparing every cabinet response for a rate (what an instance's first
-    cabinet pays at preparation; the other cabinets share the result). */
+/** Preparing every cabinet response for a rate (what the responses an instance's
+    cabinets choose cost, each the first time; the other cabinets share the result). */
 static void CabinetResponsesPrepared (benchmark::State& state)
 {
     const auto& table = CabinetBody::responseTable();
@@ -194,7 +194,8 @@ static void CabinetResponsesPrepared (benchmark::State& state)
     for (auto _ : state)
     {
         auto bank = CabinetResponseBank::forRate (table.data(), CabinetBody::numResponses, at);
-        benchmark::DoNotOptimize (bank.get());
+        for (int i = 0; i < bank->size(); ++i)
+            benchmark::DoNotOptimize (&bank->prepareEntry (i));
     }
 }
 BENCHMARK (CabinetResponsesPrepared)->Arg (44100)->Arg (48000)->Unit (benchmark::kMillisecond);

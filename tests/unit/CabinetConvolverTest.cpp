@@ -73,7 +73,8 @@ TEST (CabinetConvolver, MatchesTheFormerEngineWithinMinus100dBInAnyChunking)
         SCOPED_TRACE (c.what);
         ReferenceCabinet reference (c.rate, c.entry);
         const auto& table = CabinetBody::responseTable();
-        CabinetConvolver cabinet (table.data(), CabinetBody::numResponses);
+        ConvolutionQueue queue;
+        CabinetConvolver cabinet (table.data(), CabinetBody::numResponses, queue);
         cabinet.load (c.entry);
         cabinet.prepare ({ c.rate, 512, 2 });
 
@@ -86,7 +87,9 @@ TEST (CabinetConvolver, MatchesTheFormerEngineWithinMinus100dBInAnyChunking)
             if (! changed && done >= changeAt)
             {
                 reference.change (c.changeTo);
+                // The new response is prepared on the queue's thread; the switch waits for it.
                 cabinet.load (c.changeTo);
+                queue.runPending();
                 changed = true;
             }
             const int n = std::min (c.calls[call++ % c.calls.size()], length - done);
@@ -111,7 +114,8 @@ TEST (CabinetConvolver, MatchesTheFormerEngineWithinMinus100dBInAnyChunking)
 TEST (CabinetConvolver, MonoUsesTheFirstChannelAndResetClearsTheHistory)
 {
     const auto& table = CabinetBody::responseTable();
-    CabinetConvolver cabinet (table.data(), CabinetBody::numResponses);
+    ConvolutionQueue queue;
+    CabinetConvolver cabinet (table.data(), CabinetBody::numResponses, queue);
     cabinet.load (9);
     cabinet.prepare ({ 48000.0, 512, 2 });
 
@@ -179,4 +183,28 @@ TEST (CabinetConvolver, AStereoEngineEqualsEachChannelAloneWhetherTheChannelsAre
                         ASSERT_EQ (r[(size_t) i], rAlone[(size_t) i]) << "right, sample " << i;
                     }
                 }
+}
+
+// A bank prepares an entry when first asked for, yet sizes the engines for all
+// of them from the files' headers: the partitions it gives must be those the
+// prepared entries have, at the files' rate and resampled.
+TEST (CabinetResponseBank, PreparesEntriesWhenAskedAndKnowsTheLongestBeforehand)
+{
+    const auto& table = CabinetBody::responseTable();
+    for (double rate : { 44100.0, 48000.0, 96000.0, 22050.0 })
+    {
+        SCOPED_TRACE (rate);
+        const auto bank = CabinetResponseBank::forRate (table.data(), CabinetBody::numResponses, rate);
+        int longest = 1;
+        for (int i = 0; i < bank->size(); ++i)
+        {
+            ASSERT_EQ (bank->find (i), nullptr) << "entry " << i << " prepared before it was asked for";
+            const auto& entry = bank->prepareEntry (i);
+            EXPECT_EQ (bank->find (i), &entry);
+            const auto alone = CabinetResponseBank::prepare (table[(size_t) i].data, table[(size_t) i].size, rate);
+            EXPECT_EQ (entry.numPartitions, alone.numPartitions) << "entry " << i;
+            longest = std::max (longest, entry.numPartitions);
+        }
+        EXPECT_EQ (bank->maxPartitions(), longest);
+    }
 }
