@@ -820,7 +820,11 @@ void QNAmpModule::setAmpType (int type)
 void QNAmpModule::setSampleRate (float rate)
 {
     if (rate == sampleRate)
+    {
+        micChannel1->prepareCabinet (rate);
+        micChannel2->prepareCabinet (rate);
         return;
+    }
 
     if (pedalSlot != nullptr)
         pedalSlot->setSampleRate (rate);

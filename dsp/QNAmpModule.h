@@ -750,7 +750,8 @@ public:
 
     ~QNAmpModule() override;
 
-    /** Re-rates every block; the same rate does nothing. */
+    /** Re-rates every block. The same rate changes nothing, but cabinets
+        built to wait for their first rate are prepared at it. */
     void setSampleRate (float rate) override;
     /** One chunk (at most 512 samples) in place. */
     void processFrame (int numSamples, float* const* io) override;
