@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
-#include <type_traits>
 
 CMModelARSmooth::CMModelARSmooth (float t, float attackMs, float releaseMs, float lowPassHz, bool, float)
     : ARSmoothed (attackMs, releaseMs, true, t)
@@ -308,60 +307,27 @@ bool CMModelARSmooth::processSmoothed (int n, float* const* x, int numChannels) 
     if (! lowPassOn || (numChannels == 2 && x[0] == x[1]))
         return false;
     lowPass.applyPendingDesign();
-    auto* lpf = dynamic_cast<QNAmpLPF*> (lowPass.getFilter());
-    if (lpf == nullptr)
-        return false;
-    auto& design = lpf->getLowPassDesign();
-    const auto& cascade = design.getDesign().getCascade();
-    if (design.getRemainingSamples() != 0 || cascade.getNumStages() != 1)
+    QNAmpLPF* lpf = lowPass.getLowPass();
+    if (lpf == nullptr || ! lpf->isOneSettledSection())
         return false;
     takePendingTable();
     if (n > 0)
     {
         if (numChannels == 1)
-            runSmoothed<1> (n, x, design.getChannelState (0), design.getChannelState (0), cascade);
+            runSmoothed<1> (n, x, *lpf);
         else
-            runSmoothed<2> (n, x, design.getChannelState (0), design.getChannelState (1), cascade);
+            runSmoothed<2> (n, x, *lpf);
     }
     return true;
 }
 
 template <int Channels>
-void CMModelARSmooth::runSmoothed (int n, float* const* x, QNSmoothedLowPass::ChannelState& leftState,
-                                   QNSmoothedLowPass::ChannelState& rightState, const Dsp::Cascade& cascade) noexcept
+void CMModelARSmooth::runSmoothed (int n, float* const* x, QNAmpLPF& lpf) noexcept
 {
-    // The low-pass's section in lanes of type T: one channel in a double, two side by side.
-    typedef typename std::conditional<Channels == 1, double, Dsp::SectionPair>::type T;
-    const auto lanes = [] (double l, double r) {
-        if constexpr (Channels == 1)
-            return (void) r, l;
-        else
-            return T { l, r };
-    };
-    const Dsp::Stage& st = cascade.getStages()[0];
-    auto& dl = leftState.getStageStates()[0];
-    auto& dr = rightState.getStageStates()[0];
-    const T a1[1] = { lanes (st.a1, st.a1) }, a2[1] = { lanes (st.a2, st.a2) }, b0[1] = { lanes (st.b0, st.b0) };
-    const T b1[1] = { lanes (st.b1, st.b1) }, b2[1] = { lanes (st.b2, st.b2) };
-    T s1[1] = { lanes (dl.s1, dr.s1) }, s2[1] = { lanes (dl.s2, dr.s2) };
-    T tiny = lanes (leftState.getTiny(), rightState.getTiny());
+    QNAmpLPF::SectionSteps<Channels> section (lpf);
     float* behind[2] = {}; // the chunk before, its gains applied, not yet low-passed
     int behindCount = 0;
-    const auto smooth = [&] (int i) {
-        T v;
-        if constexpr (Channels == 1)
-            v = (double) behind[0][i];
-        else
-            v = T { (double) behind[0][i], (double) behind[1][i] };
-        Dsp::sectionStep<1> (v, tiny, a1, a2, b0, b1, b2, s1, s2);
-        if constexpr (Channels == 1)
-            behind[0][i] = (float) v;
-        else
-        {
-            behind[0][i] = (float) v[0];
-            behind[1][i] = (float) v[1];
-        }
-    };
+    const auto smooth = [&] (int i) { section.step (behind, i); };
 
     typedef PeakEnvelopePair::Pair Pair;
     const PeakEnvelopePair follower (detector.attackCoefficient(), detector.releaseCoefficient());
@@ -390,21 +356,7 @@ void CMModelARSmooth::runSmoothed (int n, float* const* x, QNSmoothedLowPass::Ch
     }
     for (int i = 0; i < behindCount; ++i)
         smooth (i);
-    if constexpr (Channels == 1)
-    {
-        dl.s1 = s1[0];
-        dl.s2 = s2[0];
-        leftState.setTiny (tiny);
-    }
-    else
-    {
-        dl.s1 = s1[0][0];
-        dl.s2 = s2[0][0];
-        dr.s1 = s1[0][1];
-        dr.s2 = s2[0][1];
-        leftState.setTiny (tiny[0]);
-        rightState.setTiny (tiny[1]);
-    }
+    section.keep();
 }
 
 template <class Beside>

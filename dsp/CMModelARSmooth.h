@@ -50,8 +50,7 @@ private:
     void processChannels (int numSamples, float* const* channels, int numChannels, float clip) noexcept;
     /** processSmoothed() of Channels channels once the low-pass is known to allow it. */
     template <int Channels>
-    void runSmoothed (int numSamples, float* const* channels, QNSmoothedLowPass::ChannelState& leftState,
-                      QNSmoothedLowPass::ChannelState& rightState, const Dsp::Cascade& cascade) noexcept;
+    void runSmoothed (int numSamples, float* const* channels, QNAmpLPF& lowPass) noexcept;
     /** The gains of one chunk of up to 64 samples per channel from the channels' envelope levels. */
     void applyChunkGains (int count, float* const* channels, const double (*levels)[64], int numChannels, float clip,
                           double floorLevel) const noexcept;

@@ -1254,7 +1254,7 @@ bool MultiBandDist::smoothBandsSideBySide (int n, float* const* channels, int nu
         if (lowPass == nullptr)
             continue;
         lowPass->applyPendingDesign();
-        auto* lpf = dynamic_cast<QNAmpLPF*> (lowPass->getFilter());
+        auto* lpf = lowPass->getLowPass();
         if (lpf == nullptr || numLanes + numChannels > maxBandLanes)
             return false;
         auto& design = lpf->getLowPassDesign();

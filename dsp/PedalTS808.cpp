@@ -122,7 +122,7 @@ namespace GPedalTS808
         lowShelf.applyPendingDesign();
         lowPass.applyPendingDesign();
         auto* shelf = dynamic_cast<BiquadFilter*> (lowShelf.getFilter());
-        auto* lpf = dynamic_cast<QNAmpLPF*> (lowPass.getFilter());
+        auto* lpf = lowPass.getLowPass();
         if (! QNCpuFeatures::hasFma() || shelf == nullptr || lpf == nullptr || shelf->getNumChannels() < numChannels)
             return false;
         auto& design = lpf->getLowPassDesign();

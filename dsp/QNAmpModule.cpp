@@ -317,8 +317,13 @@ void QNAmpFilter::createButterworth (int newKind, float rate, float f, int filte
     gainDb = 0.0f;
     q = baseQ = 1.0f;
     std::unique_ptr<QNAmpLHPFilter> made;
+    lowPass = nullptr;
     if (newKind == butterworthLowPass)
-        made = std::make_unique<QNAmpLPF>();
+    {
+        auto lpf = std::make_unique<QNAmpLPF>();
+        lowPass = lpf.get();
+        made = std::move (lpf);
+    }
     else
         made = std::make_unique<QNAmpHPF>();
     made->setParameters (sampleRate, order, frequency, q);
@@ -343,6 +348,7 @@ void QNAmpFilter::createBiquad (int biquadKind, float rate)
     auto made = std::make_unique<BiquadFilter> (2);
     made->prepare ((RBJFilterType) kind, sampleRate, frequency, q, gainDb);
     filter = std::move (made);
+    lowPass = nullptr;
     hasPending.store (false);
 }
 
@@ -357,6 +363,7 @@ void QNAmpFilter::createBPF (float rate, float lowerEdge, float upperEdge)
     auto made = std::make_unique<QNAmpBPF>();
     made->setBandParameters (sampleRate, order, (frequency + upperFrequency) * 0.5f, upperFrequency - frequency);
     filter = std::move (made);
+    lowPass = nullptr;
     hasPending.store (false);
 }
 
@@ -813,7 +820,11 @@ void QNAmpModule::setAmpType (int type)
 void QNAmpModule::setSampleRate (float rate)
 {
     if (rate == sampleRate)
+    {
+        micChannel1->prepareCabinet (rate);
+        micChannel2->prepareCabinet (rate);
         return;
+    }
 
     if (pedalSlot != nullptr)
         pedalSlot->setSampleRate (rate);

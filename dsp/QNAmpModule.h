@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 //==============================================================================
@@ -272,6 +273,94 @@ public:
     QNAmpLPF();
     /** The design with its cascade and channel states (for block kernels). */
     QNSmoothedLowPass& getLowPassDesign() noexcept { return *static_cast<QNSmoothedLowPass*> (design.get()); }
+
+    /** True when the glide is over and the design is one section (what SectionSteps runs). */
+    bool isOneSettledSection() noexcept
+    {
+        auto& d = getLowPassDesign();
+        return d.getRemainingSamples() == 0 && d.getDesign().getCascade().getNumStages() == 1;
+    }
+
+    /** The one section of a settled low-pass (isOneSettledSection()) run a
+        sample at a time on samples the caller holds, with the arithmetic of the
+        design's own loop: Channels (1 or 2) channels side by side, in the lanes
+        of a double or a Dsp::SectionPair. The coefficients and states are held
+        from construction until keep() stores the states back; the design must
+        not run in between. */
+    template <int Channels>
+    class SectionSteps
+    {
+    public:
+        static_assert (Channels == 1 || Channels == 2);
+
+        explicit SectionSteps (QNAmpLPF& lowPass) noexcept
+            : left (lowPass.getLowPassDesign().getChannelState (0)),
+              right (lowPass.getLowPassDesign().getChannelState (Channels - 1))
+        {
+            const Dsp::Stage& st = lowPass.getLowPassDesign().getDesign().getCascade().getStages()[0];
+            const auto& dl = left.getStageStates()[0];
+            const auto& dr = right.getStageStates()[0];
+            a1[0] = lanes (st.a1, st.a1), a2[0] = lanes (st.a2, st.a2);
+            b0[0] = lanes (st.b0, st.b0), b1[0] = lanes (st.b1, st.b1), b2[0] = lanes (st.b2, st.b2);
+            s1[0] = lanes (dl.s1, dr.s1), s2[0] = lanes (dl.s2, dr.s2);
+            tiny = lanes (left.getTiny(), right.getTiny());
+        }
+
+        /** Sample i of each channel (samples[0], and samples[1] for two) through the section, in place. */
+        __attribute__ ((always_inline)) void step (float* const* samples, int i) noexcept
+        {
+            T v;
+            if constexpr (Channels == 1)
+                v = (double) samples[0][i];
+            else
+                v = T { (double) samples[0][i], (double) samples[1][i] };
+            Dsp::sectionStep<1> (v, tiny, a1, a2, b0, b1, b2, s1, s2);
+            if constexpr (Channels == 1)
+                samples[0][i] = (float) v;
+            else
+            {
+                samples[0][i] = (float) v[0];
+                samples[1][i] = (float) v[1];
+            }
+        }
+
+        /** Stores the states back in the design. */
+        void keep() noexcept
+        {
+            auto& dl = left.getStageStates()[0];
+            if constexpr (Channels == 1)
+            {
+                dl.s1 = s1[0];
+                dl.s2 = s2[0];
+                left.setTiny (tiny);
+            }
+            else
+            {
+                auto& dr = right.getStageStates()[0];
+                dl.s1 = s1[0][0];
+                dl.s2 = s2[0][0];
+                dr.s1 = s1[0][1];
+                dr.s2 = s2[0][1];
+                left.setTiny (tiny[0]);
+                right.setTiny (tiny[1]);
+            }
+        }
+
+    private:
+        using T = std::conditional_t<Channels == 1, double, Dsp::SectionPair>;
+
+        static T lanes (double l, double r) noexcept
+        {
+            if constexpr (Channels == 1)
+                return (void) r, l;
+            else
+                return T { l, r };
+        }
+
+        QNSmoothedLowPass::ChannelState &left, &right;
+        T a1[1], a2[1], b0[1], b1[1], b2[1], s1[1], s2[1];
+        T tiny;
+    };
 };
 
 /** Butterworth high-pass (order up to 6) with glide. */
@@ -370,6 +459,8 @@ public:
 
     /** The filter that processes the audio (null before a builder ran). */
     RBJFilter* getFilter() const noexcept { return filter.get(); }
+    /** That filter when it is a Butterworth low-pass (createLPF), else null. */
+    QNAmpLPF* getLowPass() const noexcept { return lowPass; }
 
     int kind = butterworthLowPass;
     float frequency = 100.0f;
@@ -397,6 +488,8 @@ private:
     void createButterworth (int newKind, float rate, float f, int filterOrder);
 
     std::unique_ptr<RBJFilter> filter;
+    /** filter as the low-pass it is, known when it is built. */
+    QNAmpLPF* lowPass = nullptr;
     juce::SpinLock pendingLock;
     Design pending;
     std::atomic<bool> hasPending { false };
@@ -657,7 +750,8 @@ public:
 
     ~QNAmpModule() override;
 
-    /** Re-rates every block; the same rate does nothing. */
+    /** Re-rates every block. The same rate changes nothing, but cabinets
+        built to wait for their first rate are prepared at it. */
     void setSampleRate (float rate) override;
     /** One chunk (at most 512 samples) in place. */
     void processFrame (int numSamples, float* const* io) override;

@@ -26,6 +26,10 @@ public:
     void process (int numSamples, float* const* out) override;
     using MixableChannel::process;
     void setSampleRate (float rate) override;
+    /** Prepares the cabinet at rate unless it is prepared at it already (a
+        cabinet built to wait for its first rate is not), and nothing else:
+        the channel's ramps stay as they are. */
+    void prepareCabinet (float rate) { cabinet->setSampleRate (rate); }
     void reset() override;
 
     /** Ramps the response gain to the make-up gain of the entry now selected. */

@@ -326,6 +326,27 @@ struct ShortSections
     }
 };
 
+/** Steps From to n of a pass whose ring of past outputs holds Ring steps, in
+    pairs: pairAt(i, r) runs steps i and i + 1 with r equal to i modulo Ring,
+    last(i) a last step i left over. Rounds of Ring steps start at From plus a
+    multiple of Ring, so that r is a constant in them. */
+template <int Ring, int From, typename PairAt, typename Last>
+__attribute__ ((always_inline)) inline void runStepPairs (int n, PairAt&& pairAt, Last&& last) noexcept
+{
+    static_assert (Ring % 2 == 0 && From % 2 == 0);
+    int i = From;
+    for (; i + Ring <= n; i += Ring)
+    {
+#pragma GCC unroll 16
+        for (int j = 0; j < Ring; j += 2)
+            pairAt (i + j, (unsigned) (From + j));
+    }
+    for (; i + 1 < n; i += 2)
+        pairAt (i, (unsigned) i);
+    if (i < n)
+        last (i);
+}
+
 /** Runs a pass of n steps: in(i) gives step i's input for the low lanes (a
     half: lanes 0 to P - 1), out(i, direct, delayed) takes the path outputs
     for sample i in the high lanes (lanes P to 2P - 1) of whole vectors. */
@@ -370,25 +391,12 @@ __attribute__ ((always_inline)) inline void shortPass (QNPolyphaseOversampler::P
             direct = direct1;
             delayed = delayed1;
         };
-        int i = shortLag;
-        // A round of shortRing steps starts at a multiple of shortRing plus
-        // shortLag, so that the ring's places are constants.
-        static_assert (shortRing % 2 == 0 && shortLag % 2 == 0);
-        for (; i + shortRing <= n; i += shortRing)
-        {
-#pragma GCC unroll 16
-            for (int j = 0; j < shortRing; j += 2)
-                pairAt (i + j, (unsigned) (shortLag + j));
-        }
-        for (; i + 1 < n; i += 2)
-            pairAt (i, (unsigned) i);
-        if (i < n)
-        {
+        runStepPairs<shortRing, shortLag> (n, pairAt, [&] (int i) __attribute__ ((always_inline)) {
             V v = L::join (in (i), fromRing (i));
             ShortSections<P, H>::template stepOn<D - H, E - H> (a, x1, y1, v, direct, delayed);
             L::keepLow (ring[(unsigned) i % shortRing], v);
             out (i - shortLag, direct, delayed);
-        }
+        });
         for (int k = 0; k < H; ++k)
         {
             s.x1[k] = x1[k];
@@ -618,18 +626,7 @@ __attribute__ ((always_inline)) inline void spreadPass (QNPolyphaseOversampler::
             out (i - lead, y0, v0);
             out (i + 1 - lead, y1n, v1);
         };
-        int i = lead;
-        static_assert (spreadRing % 2 == 0 && spreadLag % 2 == 0);
-        for (; i + spreadRing <= n; i += spreadRing)
-        {
-#pragma GCC unroll 16
-            for (int j = 0; j < spreadRing; j += 2)
-                pairAt (i + j, (unsigned) (lead + j));
-        }
-        for (; i + 1 < n; i += 2)
-            pairAt (i, (unsigned) i);
-        if (i < n)
-            partial (i, i + 1);
+        runStepPairs<spreadRing, lead> (n, pairAt, [&] (int i) __attribute__ ((always_inline)) { partial (i, i + 1); });
         rampDown (n, std::make_integer_sequence<int, G - 1>());
     }
     else if (n > 0)

@@ -125,75 +125,94 @@ void BiquadFilter::run (RBJBiquad& s, const float* in, float* out, int n) noexce
 
 namespace
 {
-/** N sections over the samples in one pass, each with the arithmetic of
-    BiquadFilter::run (its output rounded to float before the next reads it). */
-template <int N>
-void runTogether (RBJBiquad* const* s, float* samples, int n) noexcept
+/** The lanes runTogether runs in: a double for one channel, a vector of two
+    doubles for two side by side. */
+typedef double Pair __attribute__ ((vector_size (16)));
+
+template <typename Lane>
+constexpr int numLanes = (int) (sizeof (Lane) / sizeof (double));
+
+/** A lane value from the channels' doubles, at (c) for channel c. */
+template <typename Lane, typename At>
+__attribute__ ((always_inline)) inline Lane lanes (At&& at) noexcept
 {
-    double b0[N], b1[N], b2[N], a1[N], a2[N], x1[N], x2[N], y1[N], y2[N];
-    for (int k = 0; k < N; ++k)
-    {
-        b0[k] = s[k]->b0, b1[k] = s[k]->b1, b2[k] = s[k]->b2, a1[k] = s[k]->a1, a2[k] = s[k]->a2;
-        x1[k] = s[k]->x1, x2[k] = s[k]->x2, y1[k] = s[k]->y1, y2[k] = s[k]->y2;
-    }
-    for (int i = 0; i < n; ++i)
-    {
-        double x = (double) samples[i];
-#pragma GCC unroll 4
-        for (int k = 0; k < N; ++k)
-        {
-            const double y = b0[k] * x + b1[k] * x1[k] + b2[k] * x2[k] - a1[k] * y1[k] - a2[k] * y2[k];
-            x2[k] = x1[k];
-            x1[k] = x;
-            y2[k] = y1[k];
-            y1[k] = y;
-            x = (double) (float) y;
-        }
-        samples[i] = (float) x;
-    }
-    for (int k = 0; k < N; ++k)
-        s[k]->x1 = x1[k], s[k]->x2 = x2[k], s[k]->y1 = y1[k], s[k]->y2 = y2[k];
+    if constexpr (numLanes<Lane> == 1)
+        return at (0);
+    else
+        return Lane { at (0), at (1) };
+}
+
+/** Channel c's double of a lane value. */
+template <typename Lane>
+__attribute__ ((always_inline)) inline double lane (const Lane& v, int c) noexcept
+{
+    if constexpr (numLanes<Lane> == 1)
+        return (void) c, v;
+    else
+        return v[c];
+}
+
+/** A section's output rounded to float, as the next section reads it. */
+__attribute__ ((always_inline)) inline double roundedToFloat (double y) noexcept
+{
+    return (double) (float) y;
 }
 
 #if defined(__SSE2__)
-/** runTogether for two channels side by side, each in one lane of a vector of
-    two doubles: every lane does the operations of its channel's own pass in the
-    same order, and rounds to float between sections as it does. */
-template <int N>
-void runTogetherPair (RBJBiquad* const* left, RBJBiquad* const* right, float* l, float* r, int n) noexcept
+__attribute__ ((always_inline)) inline Pair roundedToFloat (Pair y) noexcept
 {
-    typedef double Pair __attribute__ ((vector_size (16)));
-    Pair b0[N], b1[N], b2[N], a1[N], a2[N], x1[N], x2[N], y1[N], y2[N];
+    return (Pair) _mm_cvtps_pd (_mm_cvtpd_ps ((__m128d) y));
+}
+#endif
+
+/** N sections over the samples in one pass, each with the arithmetic of
+    BiquadFilter::run (its output rounded to float before the next reads it);
+    one channel per lane, s[c] its sections and samples[c] its samples: every
+    lane does the operations of its channel's own pass in the same order. */
+template <int N, typename Lane>
+void runTogether (RBJBiquad* const* const* s, float* const* samples, int n) noexcept
+{
+    constexpr int C = numLanes<Lane>;
+    Lane b0[N], b1[N], b2[N], a1[N], a2[N], x1[N], x2[N], y1[N], y2[N];
     for (int k = 0; k < N; ++k)
     {
-        const RBJBiquad &p = *left[k], &q = *right[k];
-        b0[k] = Pair { p.b0, q.b0 }, b1[k] = Pair { p.b1, q.b1 }, b2[k] = Pair { p.b2, q.b2 };
-        a1[k] = Pair { p.a1, q.a1 }, a2[k] = Pair { p.a2, q.a2 };
-        x1[k] = Pair { p.x1, q.x1 }, x2[k] = Pair { p.x2, q.x2 }, y1[k] = Pair { p.y1, q.y1 }, y2[k] = Pair { p.y2, q.y2 };
+        b0[k] = lanes<Lane> ([&] (int c) { return s[c][k]->b0; });
+        b1[k] = lanes<Lane> ([&] (int c) { return s[c][k]->b1; });
+        b2[k] = lanes<Lane> ([&] (int c) { return s[c][k]->b2; });
+        a1[k] = lanes<Lane> ([&] (int c) { return s[c][k]->a1; });
+        a2[k] = lanes<Lane> ([&] (int c) { return s[c][k]->a2; });
+        x1[k] = lanes<Lane> ([&] (int c) { return s[c][k]->x1; });
+        x2[k] = lanes<Lane> ([&] (int c) { return s[c][k]->x2; });
+        y1[k] = lanes<Lane> ([&] (int c) { return s[c][k]->y1; });
+        y2[k] = lanes<Lane> ([&] (int c) { return s[c][k]->y2; });
     }
+    float* io[C];
+    for (int c = 0; c < C; ++c)
+        io[c] = samples[c];
     for (int i = 0; i < n; ++i)
     {
-        Pair x { (double) l[i], (double) r[i] };
+        Lane x = lanes<Lane> ([&] (int c) { return (double) io[c][i]; });
 #pragma GCC unroll 4
         for (int k = 0; k < N; ++k)
         {
-            const Pair y = b0[k] * x + b1[k] * x1[k] + b2[k] * x2[k] - a1[k] * y1[k] - a2[k] * y2[k];
+            const Lane y = b0[k] * x + b1[k] * x1[k] + b2[k] * x2[k] - a1[k] * y1[k] - a2[k] * y2[k];
             x2[k] = x1[k];
             x1[k] = x;
             y2[k] = y1[k];
             y1[k] = y;
-            x = (Pair) _mm_cvtps_pd (_mm_cvtpd_ps ((__m128d) y));
+            x = roundedToFloat (y);
         }
-        l[i] = (float) x[0];
-        r[i] = (float) x[1];
+        for (int c = 0; c < C; ++c)
+            io[c][i] = (float) lane (x, c);
     }
     for (int k = 0; k < N; ++k)
-    {
-        left[k]->x1 = x1[k][0], left[k]->x2 = x2[k][0], left[k]->y1 = y1[k][0], left[k]->y2 = y2[k][0];
-        right[k]->x1 = x1[k][1], right[k]->x2 = x2[k][1], right[k]->y1 = y1[k][1], right[k]->y2 = y2[k][1];
-    }
+        for (int c = 0; c < C; ++c)
+        {
+            RBJBiquad& section = *s[c][k];
+            section.x1 = lane (x1[k], c), section.x2 = lane (x2[k], c);
+            section.y1 = lane (y1[k], c), section.y2 = lane (y2[k], c);
+        }
 }
-#endif
 } // namespace
 
 void BiquadFilter::runChains (BiquadFilter* const* filters, int count, float* const* channels, int numChannels, int n) noexcept
@@ -210,12 +229,13 @@ void BiquadFilter::runChains (BiquadFilter* const* filters, int count, float* co
         }
     if (paired)
     {
+        RBJBiquad* const* const chains[2] = { s[0], s[1] };
         switch (count)
         {
-            case 1: runTogetherPair<1> (s[0], s[1], channels[0], channels[1], n); break;
-            case 2: runTogetherPair<2> (s[0], s[1], channels[0], channels[1], n); break;
-            case 3: runTogetherPair<3> (s[0], s[1], channels[0], channels[1], n); break;
-            default: runTogetherPair<4> (s[0], s[1], channels[0], channels[1], n); break;
+            case 1: runTogether<1, Pair> (chains, channels, n); break;
+            case 2: runTogether<2, Pair> (chains, channels, n); break;
+            case 3: runTogether<3, Pair> (chains, channels, n); break;
+            default: runTogether<4, Pair> (chains, channels, n); break;
         }
         return;
     }
@@ -240,11 +260,13 @@ void BiquadFilter::runChain (BiquadFilter* const* filters, int count, int channe
             run (filters[k]->sections[(size_t) channel], samples, samples, n);
         return;
     }
+    RBJBiquad* const* const chain[1] = { s };
+    float* const io[1] = { samples };
     switch (count)
     {
-        case 2: runTogether<2> (s, samples, n); break;
-        case 3: runTogether<3> (s, samples, n); break;
-        default: runTogether<4> (s, samples, n); break;
+        case 2: runTogether<2, double> (chain, io, n); break;
+        case 3: runTogether<3, double> (chain, io, n); break;
+        default: runTogether<4, double> (chain, io, n); break;
     }
 }
 

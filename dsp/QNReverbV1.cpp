@@ -293,7 +293,7 @@ QNReverbV1::QNReverbV1 (ConvolutionQueue* queue, bool prepareNow)
     if (prepareNow)
         prepareToPlay (44100.0, 512);
     else
-        preparedBefore = true; // the first preparation hands the response over and builds it at once
+        preparationBuildsEngine = true; // nothing prepared yet: the first preparation builds the engine at once
 }
 
 QNReverbV1::~QNReverbV1()
@@ -369,9 +369,9 @@ void QNReverbV1::setSampleRate (double rate)
     // queue's thread. Later ones hand the response over first, so that the
     // preparation builds the engine once, with it, instead of building it with
     // the response it had and then again with this one.
-    const bool first = ! preparedBefore;
-    preparedBefore = true;
-    if (first)
+    const bool buildsEngine = preparationBuildsEngine;
+    preparationBuildsEngine = true;
+    if (! buildsEngine)
         convolution.prepare (spec.sampleRate, (int) spec.maximumBlockSize);
     designShelves();
     for (auto& m : meters)
@@ -382,9 +382,9 @@ void QNReverbV1::setSampleRate (double rate)
     if (auto* response = getResponse (index))
     {
         prepareCurrent (*response);
-        loadIRToConvolver (index, true, first ? nullptr : &handed);
+        loadIRToConvolver (index, true, buildsEngine ? &handed : nullptr);
     }
-    if (! first)
+    if (buildsEngine)
         convolution.prepare (spec.sampleRate, (int) spec.maximumBlockSize, std::move (handed.buffer), handed.rate);
     ready = true;
 }

@@ -258,8 +258,10 @@ private:
     std::atomic<bool> bassOn { false }, trebleOn { false }, reverbOn { false };
     std::atomic<int> numLoads { 0 }, lastPreDelay { 0 };
     int meterCounter = 0;
-    /** True once setSampleRate() ran (the preparing thread). */
-    bool preparedBefore = false;
+    /** True when a preparation hands the response over first and builds its
+        engine at once; false only until the construction's own preparation,
+        which leaves that engine to the queue's thread (the preparing thread). */
+    bool preparationBuildsEngine = false;
     /** Counts the user responses installed; what the engine plays was built
         with these settings (both under the response lock). */
     int userGeneration = 0;

@@ -9,7 +9,7 @@
 #include <iostream>
 
 QNZuvazaAmpModule::QNZuvazaAmpModule (const QNDspSettings* storedSettings, QNZuvazaAmpDouble::Build doubleBuild,
-                                      ConvolutionQueue* queue)
+                                      ConvolutionQueue* queue, bool cabinetsNow)
     : QNAmpModule (queue),
       ampDouble (doubleBuild),
       settings (storedSettings)
@@ -21,8 +21,6 @@ QNZuvazaAmpModule::QNZuvazaAmpModule (const QNDspSettings* storedSettings, QNZuv
     roomChannel = std::make_unique<QNRoomEffect> (convolutionQueue);
     ampSwitch = std::make_unique<SwitchableNodes> (
         std::vector<AmpProcessor*> { &amp57D, &ampTwinReverb, &ampJC120, &ampJCM800, &ampTriple, &ampDouble });
-    // An owner that sets the rate before the stage plays has the cabinets prepared at that rate only.
-    const bool cabinetsNow = doubleBuild == QNZuvazaAmpDouble::Build::now;
     micChannel1 = std::make_unique<QNMicCab> (convolutionQueue, cabinetsNow);
     micChannel2 = std::make_unique<QNMicCab> (convolutionQueue, cabinetsNow);
 
@@ -48,11 +46,6 @@ void QNZuvazaAmpModule::setSampleRate (float rate)
     ampDouble.setSelected (settings != nullptr && settings->ampModel() == mesaDouble);
     if (! ampDouble.isBuilt())
         ampDouble.setSampleRate (rate);
-    // Cabinets left for the first rate are prepared at it, also when it is the
-    // rate the stage starts at (which the base class takes as no change).
-    for (auto* mic : { micChannel1.get(), micChannel2.get() })
-        if (! mic->cabinet->prepared)
-            mic->cabinet->setSampleRate (rate);
     QNAmpModule::setSampleRate (rate);
 }
 

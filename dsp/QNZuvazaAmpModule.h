@@ -30,14 +30,15 @@ public:
         (which must outlive the stage; null reads model 0). doubleBuild says
         when the "Mesa Double" channels are built: at once, by the first
         setSampleRate() (for an owner that always sets the rate before the
-        stage plays), or only once the model is selected; built at once, the
-        stage also prepares its cabinets now (at 44100 Hz), else the first
-        setSampleRate() does. The convolutions post to convolutionQueue (the
-        instance's queue, which must outlive the stage), or to a queue of the
-        stage's own when it is null. */
+        stage plays), or only once the model is selected. The convolutions
+        post to convolutionQueue (the instance's queue, which must outlive the
+        stage), or to a queue of the stage's own when it is null. The cabinets
+        are prepared now (at 44100 Hz); with cabinetsNow false (an owner that
+        always sets the rate before the stage plays) the first setSampleRate()
+        prepares them, at its rate only, whichever it is. */
     explicit QNZuvazaAmpModule (const QNDspSettings* settings = nullptr,
                                 QNZuvazaAmpDouble::Build doubleBuild = QNZuvazaAmpDouble::Build::now,
-                                ConvolutionQueue* convolutionQueue = nullptr);
+                                ConvolutionQueue* convolutionQueue = nullptr, bool cabinetsNow = true);
     ~QNZuvazaAmpModule() override;
 
     void updateDB() override {}

@@ -81,7 +81,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       // The rack's reverb and the stage's cabinets wait for prepareToPlay()'s rate.
       fxRack (&dspSettings, &convolutionQueue, false),
       fxRackHandlers (parameterList, fxRack, *instrument),
-      ampStage (&dspSettings, QNZuvazaAmpDouble::Build::whenSelected, &convolutionQueue),
+      ampStage (&dspSettings, QNZuvazaAmpDouble::Build::whenSelected, &convolutionQueue, false),
       ampStageHandlers (parameterList, ampStage),
       convolutionLoads (convolutionQueue)
 {

@@ -44,6 +44,23 @@ void runSilence (QNAmpModule& stage, int n)
     for (int done = 0; done < n; done += 512)
         stage.process (std::min (512, n - done), s.get());
 }
+
+/** Turns the stage on and plays 40 blocks of a sine through it: both channels' outputs, block after block. */
+std::vector<float> playTone (QNAmpModule& stage)
+{
+    std::vector<float> out;
+    stage.setEnabled (true);
+    for (int b = 0; b < 40; ++b)
+    {
+        StereoSignal s (256);
+        for (size_t i = 0; i < s.left.size(); ++i)
+            s.left[i] = s.right[i] = 0.3f * std::sin (0.07f * (float) (b * 256 + (int) i));
+        stage.process (256, s.get());
+        out.insert (out.end(), s.left.begin(), s.left.end());
+        out.insert (out.end(), s.right.begin(), s.right.end());
+    }
+    return out;
+}
 } // namespace
 
 TEST (AmpStage, BlocksAreCutIntoChunksOf512)
@@ -112,7 +129,7 @@ TEST (AmpStage, CabinetsLeftForTheFirstRatePlayAsCabinetsPreparedUpFront)
     {
         SCOPED_TRACE (rate);
         QNZuvazaAmpModule upFront (nullptr, QNZuvazaAmpDouble::Build::now);
-        QNZuvazaAmpModule atRate (nullptr, QNZuvazaAmpDouble::Build::whenSelected);
+        QNZuvazaAmpModule atRate (nullptr, QNZuvazaAmpDouble::Build::whenSelected, nullptr, false);
         EXPECT_TRUE (upFront.micChannel1->cabinet->prepared);
         EXPECT_FALSE (atRate.micChannel1->cabinet->prepared);
         EXPECT_FALSE (atRate.micChannel2->cabinet->prepared);
@@ -124,21 +141,24 @@ TEST (AmpStage, CabinetsLeftForTheFirstRatePlayAsCabinetsPreparedUpFront)
             stage->setSampleRate (rate);
             EXPECT_TRUE (stage->micChannel1->cabinet->prepared);
             EXPECT_TRUE (stage->micChannel2->cabinet->prepared);
-            stage->setEnabled (true);
-            for (int b = 0; b < 40; ++b)
-            {
-                StereoSignal s (256);
-                for (size_t i = 0; i < s.left.size(); ++i)
-                    s.left[i] = s.right[i] = 0.3f * std::sin (0.07f * (float) (b * 256 + (int) i));
-                stage->process (256, s.get());
-                auto& out = outputs[which];
-                out.insert (out.end(), s.left.begin(), s.left.end());
-                out.insert (out.end(), s.right.begin(), s.right.end());
-            }
-            ++which;
+            outputs[which++] = playTone (*stage);
         }
         ASSERT_EQ (outputs[0], outputs[1]);
     }
+}
+
+TEST (AmpStage, CabinetsLeftForTheFirstRateFollowTheRatesAfterIt)
+{
+    // Prepared at its first rate, the stage prepares its cabinets again at a
+    // new one, and sounds as a stage whose first rate that was.
+    QNZuvazaAmpModule movedOn (nullptr, QNZuvazaAmpDouble::Build::whenSelected, nullptr, false);
+    QNZuvazaAmpModule direct (nullptr, QNZuvazaAmpDouble::Build::whenSelected, nullptr, false);
+    movedOn.setSampleRate (44100.0f);
+    movedOn.setSampleRate (48000.0f);
+    direct.setSampleRate (48000.0f);
+    for (auto* mic : { movedOn.micChannel1.get(), movedOn.micChannel2.get() })
+        EXPECT_EQ (mic->cabinet->spec.sampleRate, 48000.0);
+    ASSERT_EQ (playTone (movedOn), playTone (direct));
 }
 
 TEST (AmpStage, AmpTypeIsClamped)
