@@ -10,7 +10,7 @@ namespace MesaDouble3CH
 {
     /** Channel 2's master network at its fixed setting (0.5): 72 k + 3 nF across
         a 990 k divider whose upper half is bridged by 10 pF; the output is minus
-        the voltage across that half.
+        the voltage across that half. A block runs on the tree's maps (WDFDrivenMap).
         Threading: built on the amplifier's thread, processed on the audio thread. */
     class Ch3MasterModern
     {
@@ -71,7 +71,18 @@ namespace MesaDouble3CH
             // P = (Rp + Cp) | (Pm + Rmc): the output is minus v(Pm).
             auto input = [] (float v) { return (double) v; };
             auto output = [] (const auto& t, V) { return -t.right.left.voltage(); };
-            wdfRunDriven<V> (sources, trees, n, io, input, output);
+            auto& map = [&]() -> WDFDrivenMap<std::remove_reference_t<decltype (*P)>, V>&
+            {
+                if constexpr (L == 1)
+                    return masters[0]->monoMap;
+                else
+                    return masters[0]->pairMap;
+            }();
+            wdfRunDrivenMapped<V> (map, V {}, sources, trees, n, io, input, output);
         }
+
+        /** The tree's maps alone and as the left of a pair (read off it when its constants change). */
+        WDFDrivenMap<Parallel<Serie<TR, TC>, Serie<Parallel<TC, TR>, TR>>, double> monoMap;
+        WDFDrivenMap<Parallel<Serie<TR, TC>, Serie<Parallel<TC, TR>, TR>>, WDFPair> pairMap;
     };
 } // namespace MesaDouble3CH

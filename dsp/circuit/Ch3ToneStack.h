@@ -23,7 +23,7 @@ namespace MesaDouble3CH
     /** The passive tone stack of channels 2 and 3 at fixed settings (mid and
         treble at 0.5). Modern: a 680 pF treble capacitor; non-modern: 180 pF in
         series with 10 M, bridged by 500 pF. The input loses the core's 213 V
-        operating point first.
+        operating point first. A block runs on the tree's maps (WDFDrivenMap).
         Threading: built on the amplifier's thread, processed on the audio thread. */
     template <bool Modern>
     class Ch3ToneStack
@@ -98,8 +98,19 @@ namespace MesaDouble3CH
                 else
                     return x - s1t.left.right.voltage() + keepTreble * s1t.right.left.voltage();
             };
-            wdfRunDriven<V> (sources, trees, n, io, input, output);
+            auto& map = [&]() -> WDFDrivenMap<detail::Ch3Sall<Modern>, V>&
+            {
+                if constexpr (L == 1)
+                    return stacks[0]->monoMap;
+                else
+                    return stacks[0]->pairMap;
+            }();
+            wdfRunDrivenMapped<V> (map, keepTreble, sources, trees, n, io, input, output);
         }
+
+        /** The tree's maps alone and as the left of a pair (read off it when its constants change). */
+        WDFDrivenMap<detail::Ch3Sall<Modern>, double> monoMap;
+        WDFDrivenMap<detail::Ch3Sall<Modern>, WDFPair> pairMap;
     };
 
     extern template class Ch3ToneStack<false>;

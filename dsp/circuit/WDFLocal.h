@@ -2,6 +2,9 @@
 
 #include "WDF.h"
 
+#include <array>
+#include <cstring>
+
 /*  A working copy of a wave-digital subtree held by value, for a block of
     samples: the elements of a tree live apart on the heap and are linked by
     pointers, so every sample stores each wave and loads it back on the next
@@ -249,5 +252,167 @@ void wdfRunDriven (IdealVoltageSource* const (&sources)[L], Tree* const (&trees)
             sources[l]->a[0] = Lanes::getLane (a0, l);
             sources[l]->b[0] = Lanes::getLane (b0, l);
         }
+    }
+}
+
+/*  A tree driven at its root by an ideal voltage source (as wdfRunDriven runs
+    it) is linear: each sample's output and the next sample's capacitor states
+    are affine in the states and the source voltage. The maps are read off a
+    working copy of the tree (a walk per state and one for the input, from unit
+    values), and then replace the walk up and down the tree: the next states
+    wait on the last ones through a product and a sum of pairs, where the walk
+    waits on every adaptor of the tree in turn. The values are the walk's to
+    within the rounding of the sums, which add in another order.
+
+    `output (copy, voltage)` must be affine in the copy's waves and the voltage;
+    `extra` is any value the output reads besides the copy (a setting), so that
+    the maps are read again when it changes.
+
+    Threading: belongs to the circuit that holds it; never allocates. */
+template <typename Tree, typename V>
+class WDFDrivenMap
+{
+public:
+    using Local = WDFLocal<Tree, V>;
+    static constexpr int states = Local::states;
+    using States = std::array<V, (size_t) states>;
+
+    /** Reads the maps off t's constants (its states are not read), unless they
+        and extra are those the maps were last read off, bit for bit. */
+    template <typename Output>
+    void fit (const Local& t, V extra, Output& output) noexcept
+    {
+        std::array<V, (size_t) Local::constants + 1> k {};
+        int j = 0;
+        t.forEachConstant ([&] (const V& v) { k[(size_t) j++] = v; });
+        k[(size_t) j] = extra;
+        if (valid && std::memcmp (k.data(), key.data(), sizeof (key)) == 0)
+            return;
+        key = k;
+        valid = true;
+        const Probe base = probe (t, output, -1, V {});
+        for (int s = 0; s < states; ++s)
+        {
+            const Probe p = probe (t, output, s, V {});
+            for (int i = 0; i < states; ++i)
+                next[(size_t) i][(size_t) s] = p.x[(size_t) i] - base.x[(size_t) i];
+            outState[(size_t) s] = p.y - base.y;
+        }
+        const Probe in = probe (t, output, -1, V {} + 1.0);
+        for (int i = 0; i < states; ++i)
+            nextInput[(size_t) i] = in.x[(size_t) i] - base.x[(size_t) i];
+        outInput = in.y - base.y;
+        nextOffset = base.x;
+        outOffset = base.y;
+    }
+
+    /** The sample's output for states x and source voltage u. */
+    __attribute__ ((always_inline)) V outputOf (const States& x, V u) const noexcept
+    {
+        return (outOffset + outInput * u) + dot (outState, x);
+    }
+
+    /** The next sample's states. */
+    __attribute__ ((always_inline)) States step (const States& x, V u) const noexcept
+    {
+        States y;
+#pragma GCC unroll 16
+        for (int i = 0; i < states; ++i)
+            y[(size_t) i] = (nextOffset[(size_t) i] + nextInput[(size_t) i] * u) + dot (next[(size_t) i], x);
+        return y;
+    }
+
+private:
+    struct Probe
+    {
+        States x {};
+        V y {};
+    };
+
+    /** A sum of products added in pairs, so that it is a few additions deep. */
+    __attribute__ ((always_inline)) static V dot (const States& w, const States& x) noexcept
+    {
+        States p;
+#pragma GCC unroll 16
+        for (int j = 0; j < states; ++j)
+            p[(size_t) j] = w[(size_t) j] * x[(size_t) j];
+#pragma GCC unroll 4
+        for (int width = 1; width < states; width *= 2)
+#pragma GCC unroll 16
+            for (int j = 0; j + width < states; j += 2 * width)
+                p[(size_t) j] = p[(size_t) j] + p[(size_t) (j + width)];
+        return states > 0 ? p[0] : V {};
+    }
+
+    /** One walk of a copy of t with state `state` at 1 and the others at 0 (none with -1), driven at u. */
+    template <typename Output>
+    static Probe probe (const Local& t, Output& output, int state, V u) noexcept
+    {
+        Local c = t;
+        int j = 0;
+        c.forEachState ([&] (V& a) { a = j++ == state ? V {} + 1.0 : V {}; });
+        const V a0 = c.reflected();
+        c.incident (2.0 * u - a0);
+        Probe r;
+        r.y = output (c, u);
+        j = 0;
+        c.forEachState ([&] (V& a) { r.x[(size_t) j++] = a; });
+        return r;
+    }
+
+    bool valid = false;
+    std::array<V, (size_t) Local::constants + 1> key {};
+    std::array<States, (size_t) states> next {};
+    States nextInput {}, nextOffset {}, outState {};
+    V outInput {}, outOffset {};
+};
+
+/** wdfRunDriven on the maps of the trees (WDFDrivenMap, each lane's read off
+    its own tree, again when the constants of a lane changed): each lane's
+    samples are what its tree gives on its maps alone, and the trees are left as
+    the walk of the last sample leaves them, with the states the maps carry on. */
+template <typename V, int L, typename Tree, typename Input, typename Output>
+void wdfRunDrivenMapped (WDFDrivenMap<Tree, V>& map, V extra, IdealVoltageSource* const (&sources)[L],
+                         Tree* const (&trees)[L], int n, float* const (&io)[L], Input&& input, Output&& output) noexcept
+{
+    using Lanes = WDFLocalWaves<V>;
+    using States = typename WDFDrivenMap<Tree, V>::States;
+    WDFLocal<Tree, V> t;
+    for (int l = 0; l < L; ++l)
+        t.load (*trees[l], l);
+    if (n <= 0)
+        return;
+    map.fit (t, extra, output);
+    States x;
+    int j = 0;
+    t.forEachState ([&] (V& a) { x[(size_t) j++] = a; });
+    States before = x;
+    V u {};
+    for (int i = 0; i < n; ++i)
+    {
+        for (int l = 0; l < L; ++l)
+            Lanes::setLane (u, l, input (io[l][i]));
+        const V y = map.outputOf (x, u);
+        if (i == n - 1)
+            before = x;
+        x = map.step (x, u);
+        for (int l = 0; l < L; ++l)
+            io[l][i] = (float) Lanes::getLane (y, l);
+    }
+    // The walk of the last sample sets every wave of the tree; the states are the maps'.
+    j = 0;
+    t.forEachState ([&] (V& a) { a = before[(size_t) j++]; });
+    const V E2 = 2.0 * u;
+    const V a0 = t.reflected();
+    const V b0 = E2 - a0;
+    t.incident (b0);
+    j = 0;
+    t.forEachState ([&] (V& a) { a = x[(size_t) j++]; });
+    for (int l = 0; l < L; ++l)
+    {
+        t.store (*trees[l], l);
+        sources[l]->E2 = Lanes::getLane (E2, l);
+        sources[l]->a[0] = Lanes::getLane (a0, l);
+        sources[l]->b[0] = Lanes::getLane (b0, l);
     }
 }

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -717,4 +718,47 @@ TEST (AmpDouble, V2bThroughItsAntiderivativeFollowsTheCurve)
         curve.process ((int) h.size(), h.data(), state);
         EXPECT_NEAR (h.back(), exact (held), 1e-3) << held;
     }
+}
+
+TEST (AmpDouble, DrivenNetworksOnTheirMapsFollowTheWalk)
+{
+    // The master network on its maps against a walk up and down its tree, sample by
+    // sample: the same samples to within float rounding, and the tree left where the walk
+    // leaves it. Cut into other blocks, the maps give the same samples bit for bit.
+    std::vector<float> x (1500);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = (float) (40.0 * std::sin (0.031 * (double) i) + 15.0 * std::sin (0.57 * (double) i));
+    Ch3MasterModern walked (48000.0f), mapped (48000.0f), pieces (48000.0f);
+    auto expected = x, y = x, z = x;
+    {
+        IdealVoltageSource* sources[1] = { &walked.src };
+        decltype (walked.P.get()) trees[1] = { walked.P.get() };
+        float* io[1] = { expected.data() };
+        wdfRunDriven<double> (sources, trees, (int) expected.size(), io, [] (float v) { return (double) v; },
+                              [] (const auto& t, double) { return -t.right.left.voltage(); });
+    }
+    mapped.process ((int) y.size(), y.data());
+    double peak = 0.0, worst = 0.0;
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        peak = std::max (peak, std::abs ((double) expected[i]));
+        worst = std::max (worst, std::abs ((double) y[i] - expected[i]));
+    }
+    EXPECT_GT (peak, 1.0);
+    EXPECT_LE (worst, peak * 1.0e-6);
+    auto wavesOf = [] (const Ch3MasterModern& m)
+    {
+        return std::vector<double> { m.Cp->a, m.Cp->b, m.Cm->a, m.Cm->b, m.Rp->a, m.Rm->a, m.Rmc->a, m.P->a, m.P->b };
+    };
+    const auto w = wavesOf (walked), m = wavesOf (mapped);
+    for (size_t k = 0; k < w.size(); ++k)
+        EXPECT_NEAR (m[k], w[k], 1.0e-9 * (1.0 + std::abs (w[k]))) << "wave " << k;
+
+    for (size_t done = 0, k = 0; done < z.size(); ++k)
+    {
+        const int n = (int) std::min<size_t> (k % 3 == 0 ? 77 : k % 3 == 1 ? 256 : 1, z.size() - done);
+        pieces.process (n, z.data() + done);
+        done += (size_t) n;
+    }
+    EXPECT_EQ (z, y);
 }
