@@ -1,7 +1,10 @@
 #include "AntiderivativeCurve.h"
 
+#include "QNCpuFeatures.h"
+
 #include <algorithm>
 #include <cmath>
+#include <immintrin.h>
 
 namespace MesaDouble3CH
 {
@@ -22,9 +25,6 @@ namespace MesaDouble3CH
 
     void AntiderivativeCurve::process (int n, float* x, State& s) const noexcept
     {
-        // Steps shorter than this take the curve at their midpoint: the difference of the
-        // antiderivatives would lose its precision, and the line is too short to alias.
-        constexpr double shortest = 1.0e-4;
         int i = 0;
         if (n > 0 && ! s.primed)
         {
@@ -34,14 +34,108 @@ namespace MesaDouble3CH
             x[0] = (float) value (s.x);
             i = 1;
         }
+        if (QNCpuFeatures::hasAvx2())
+            i += processFour (n - i, x + i, s);
         for (; i < n; ++i)
         {
             const double in = (double) x[i];
             const double a = antiderivative (in);
             const double d = in - s.x;
-            x[i] = (float) (std::abs (d) > shortest ? (a - s.antiderivative) / d : value (0.5 * (in + s.x)));
+            x[i] = (float) (std::abs (d) > shortestStep ? (a - s.antiderivative) / d : value (0.5 * (in + s.x)));
             s.x = in;
             s.antiderivative = a;
         }
     }
 } // namespace MesaDouble3CH
+
+// Four samples a vector: the antiderivatives of four inputs, then each one's
+// step from the input before it (the last lane's input and antiderivative
+// carried to the next four). Every lane does the arithmetic of the sample
+// loop in its order, so the samples are the same.
+#pragma GCC push_options
+#pragma GCC target ("avx2")
+namespace MesaDouble3CH
+{
+    namespace
+    {
+        /** The doubles at base[i] for the four indices i (every lane read). */
+        __attribute__ ((always_inline)) inline __m256d gatherFour (const double* base, __m128i i) noexcept
+        {
+            const __m256d all = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
+            return _mm256_mask_i32gather_pd (_mm256_setzero_pd(), base, i, all, 8);
+        }
+
+        struct CurveLanes
+        {
+            __m256d lowest, highest, inverseStep, step, last, front, back, integralBack, half;
+            const double *values, *integrals;
+
+            /** The segment of each lane's x (held in the table; NaN takes the first) and
+                how far along it x lies. */
+            __attribute__ ((always_inline)) __m128i segment (__m256d x, __m256d& t) const noexcept
+            {
+                const __m256d u = _mm256_mul_pd (_mm256_sub_pd (x, lowest), inverseStep);
+                const __m256d held = _mm256_min_pd (_mm256_max_pd (u, _mm256_setzero_pd()), last);
+                const __m128i i = _mm256_cvttpd_epi32 (held);
+                t = _mm256_sub_pd (u, _mm256_cvtepi32_pd (i));
+                return i;
+            }
+
+            __attribute__ ((always_inline)) __m256d antiderivative (__m256d x) const noexcept
+            {
+                __m256d t;
+                const __m128i i = segment (x, t);
+                const __m256d v0 = gatherFour (values, i), v1 = gatherFour (values + 1, i);
+                const __m256d f = gatherFour (integrals, i);
+                // integrals[i] + step t (values[i] + 0.5 t (values[i + 1] - values[i]))
+                const __m256d rise = _mm256_mul_pd (_mm256_mul_pd (half, t), _mm256_sub_pd (v1, v0));
+                const __m256d inside = _mm256_add_pd (f, _mm256_mul_pd (_mm256_mul_pd (step, t), _mm256_add_pd (v0, rise)));
+                const __m256d under = _mm256_mul_pd (front, _mm256_sub_pd (x, lowest));
+                const __m256d over = _mm256_add_pd (integralBack, _mm256_mul_pd (back, _mm256_sub_pd (x, highest)));
+                const __m256d r = _mm256_blendv_pd (inside, over, _mm256_cmp_pd (x, highest, _CMP_NLT_UQ));
+                return _mm256_blendv_pd (r, under, _mm256_cmp_pd (x, lowest, _CMP_NGT_UQ));
+            }
+
+            __attribute__ ((always_inline)) __m256d value (__m256d x) const noexcept
+            {
+                __m256d t;
+                const __m128i i = segment (x, t);
+                const __m256d v0 = gatherFour (values, i), v1 = gatherFour (values + 1, i);
+                const __m256d inside = _mm256_add_pd (v0, _mm256_mul_pd (t, _mm256_sub_pd (v1, v0)));
+                const __m256d r = _mm256_blendv_pd (inside, back, _mm256_cmp_pd (x, highest, _CMP_NLT_UQ));
+                return _mm256_blendv_pd (r, front, _mm256_cmp_pd (x, lowest, _CMP_NGT_UQ));
+            }
+        };
+    } // namespace
+
+    int AntiderivativeCurve::processFour (int n, float* x, State& s) const noexcept
+    {
+        const CurveLanes c { _mm256_set1_pd (lowest), _mm256_set1_pd (highest), _mm256_set1_pd (inverseStep),
+                             _mm256_set1_pd (step), _mm256_set1_pd ((double) (values.size() - 2)),
+                             _mm256_set1_pd (values.front()), _mm256_set1_pd (values.back()),
+                             _mm256_set1_pd (integrals.back()), _mm256_set1_pd (0.5), values.data(), integrals.data() };
+        const __m256d shortest = _mm256_set1_pd (shortestStep), magnitude = _mm256_set1_pd (-0.0);
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m256d in = _mm256_cvtps_pd (_mm_loadu_ps (x + i));
+            const __m256d a = c.antiderivative (in);
+            // Each lane's predecessor: the lane below, the carried one for the first.
+            const __m256d inBefore = _mm256_blend_pd (_mm256_permute4x64_pd (in, 0x90), _mm256_set1_pd (s.x), 1);
+            const __m256d aBefore = _mm256_blend_pd (_mm256_permute4x64_pd (a, 0x90), _mm256_set1_pd (s.antiderivative), 1);
+            const __m256d d = _mm256_sub_pd (in, inBefore);
+            const __m256d far = _mm256_cmp_pd (_mm256_andnot_pd (magnitude, d), shortest, _CMP_GT_OQ);
+            __m256d y = _mm256_div_pd (_mm256_sub_pd (a, aBefore), d);
+            if (_mm256_movemask_pd (far) != 15)
+                y = _mm256_blendv_pd (c.value (_mm256_mul_pd (c.half, _mm256_add_pd (in, inBefore))), y, far);
+            _mm_storeu_ps (x + i, _mm256_cvtpd_ps (y));
+            double lastIn[4], lastA[4];
+            _mm256_storeu_pd (lastIn, in);
+            _mm256_storeu_pd (lastA, a);
+            s.x = lastIn[3];
+            s.antiderivative = lastA[3];
+        }
+        return i;
+    }
+} // namespace MesaDouble3CH
+#pragma GCC pop_options

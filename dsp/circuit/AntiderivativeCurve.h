@@ -64,6 +64,14 @@ namespace MesaDouble3CH
         }
 
     private:
+        /** Steps shorter than this take the curve at their midpoint: the difference of the
+            antiderivatives would lose its precision, and the line is too short to alias. */
+        static constexpr double shortestStep = 1.0e-4;
+
+        /** The sample loop of process() four samples at a time, from a primed state, while
+            four remain (on processors with AVX2; none elsewhere): how many it did. */
+        int processFour (int n, float* x, State& s) const noexcept;
+
         double lowest, highest, step, inverseStep;
         std::vector<double> values, integrals;
     };

@@ -46,18 +46,7 @@ namespace MesaDouble3CH
 
         /** n output values, as Stepped::stepUnshaped left them, shaped in place
             (each as outputSample gives it). */
-        void shapeBlock (int n, float* x) const noexcept
-        {
-            // Each sample reads one table, chosen by its sign.
-            const auto& c = *curves;
-            for (int i = 0; i < n; ++i)
-            {
-                const float v = x[i];
-                const bool positive = v >= 0.0f;
-                const double r = OutputCurves::read (positive ? c.ch3V1aPos : c.ch3V1aNeg, positive ? v : -v);
-                x[i] = (float) (positive ? r : (v >= -30.0f ? -r : -21.0));
-            }
-        }
+        void shapeBlock (int n, float* x) const noexcept { curves->shapeCh3V1a (n, x); }
 
         double output() const noexcept { return CpNext->voltage(); }
 

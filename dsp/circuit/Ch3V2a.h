@@ -42,17 +42,10 @@ namespace MesaDouble3CH
         void shapeBlock (int n, float* x) const noexcept
         {
             // The scaling of every sample first (a loop the compiler runs several
-            // samples at a time), then the curves, each sample reading one table.
+            // samples at a time), then the curves.
             for (int i = 0; i < n; ++i)
                 x[i] = x[i] * -1000.0f / 1475.0f;
-            const auto& c = *curves;
-            for (int i = 0; i < n; ++i)
-            {
-                const float u = x[i];
-                const bool high = u > 20.0f;
-                const double r = OutputCurves::read (high ? c.ch3V2aPos : c.ch3V2aNeg, high ? u : -u);
-                x[i] = (float) (high ? r : (u < -70.0f ? -r : (double) u));
-            }
+            curves->shapeCh3V2a (n, x);
         }
 
         double output() const noexcept { return Rp->voltage(); }

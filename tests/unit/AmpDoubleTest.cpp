@@ -22,8 +22,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -718,6 +720,52 @@ TEST (AmpDouble, V2bThroughItsAntiderivativeFollowsTheCurve)
         curve.process ((int) h.size(), h.data(), state);
         EXPECT_NEAR (h.back(), exact (held), 1e-3) << held;
     }
+}
+
+TEST (AmpDouble, StageCurvesOverABlockGiveTheirSampleBySampleValues)
+{
+    // The block forms (four samples at a time where the processor allows) against the
+    // curves a sample at a time, bit for bit: every branch of both curves, both ends of
+    // their tables, signed zeros, non-finite values, and a block whose length leaves a tail.
+    std::vector<float> x { 0.0f, -0.0f, -30.0f, -30.0001f, 20.0f, 20.0001f, -70.0f, -70.0001f, 1.0e6f, -1.0e6f,
+                           std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity() };
+    for (double v = -240.0; v < 240.0; v += 0.4871)
+        x.push_back ((float) v);
+    ASSERT_NE (x.size() % 4, 0u);
+    auto bitsOf = [] (float f)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, &f, sizeof b);
+        return b;
+    };
+    Ch3V1a v1a (192000.0f);
+    Ch3V2a v2a (192000.0f);
+    auto first = x, second = x;
+    v1a.shapeBlock ((int) first.size(), first.data());
+    v2a.shapeBlock ((int) second.size(), second.data());
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        EXPECT_EQ (bitsOf (first[i]), bitsOf (v1a.outputSample ((double) x[i]))) << "V1a at " << x[i];
+        EXPECT_EQ (bitsOf (second[i]), bitsOf (v2a.outputSample ((double) x[i]))) << "V2a at " << x[i];
+    }
+
+    // V2b's antiderivative over a block against the same curve fed one sample per call:
+    // steps long and short (held inputs take the curve at the step's middle), past both
+    // ends of the table, and a non-finite input last.
+    std::vector<float> in;
+    for (int i = 0; i < 301; ++i)
+        in.push_back ((float) (120.0 * std::sin (0.05 * i)));
+    in.insert (in.end(), 9, 2.5f);
+    in.insert (in.end(), { 3.5f, 3.50001f, -150.0f, 40.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f, 2.0f });
+    const auto& curve = DualRectifierCh2Ch3Common::curveV2b();
+    AntiderivativeCurve::State whole, single;
+    auto block = in, one = in;
+    curve.process ((int) block.size(), block.data(), whole);
+    for (auto& v : one)
+        curve.process (1, &v, single);
+    for (size_t i = 0; i < in.size(); ++i)
+        EXPECT_EQ (bitsOf (block[i]), bitsOf (one[i])) << "V2b sample " << i;
 }
 
 TEST (AmpDouble, DrivenNetworksOnTheirMapsFollowTheWalk)
