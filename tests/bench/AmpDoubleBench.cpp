@@ -6,6 +6,7 @@
 //     samples the tables answered); "stereo:0" runs the same channel mono, so
 //     the stereo time over the mono one is the cost of the second channel.
 //   BM_Channel/<case>/direct: the same with no tables (every sample solved).
+//   BM_Ch2Part/<part>: channel 2's parts alone, mono (see BM_Ch2Part).
 //   BM_RateChange: rebuilding a whole model at 48 kHz after 44.1 kHz
 //     (warm-up and re-application included), tables cached or not.
 //
@@ -165,6 +166,48 @@ void channelCases (benchmark::internal::Benchmark* b)
         b->Args ({ c, 0, 1, 0 });
 }
 
+/** Channel 2's parts alone, mono, a 256-frame block at a time (1024 samples
+    for the curves of the core, which runs at four times the rate): a 1 kHz
+    sine at a level the part sees in the channel, copied into place before
+    each run (the copy, a few kilobytes, is timed with it).
+      part 0: V1a's output curves; 1: V2b through its antiderivative; 2: the
+      tone stack; 3: the master network; 4: the Modern pre-EQ; 5: the Modern
+      post-EQ. */
+void BM_Ch2Part (benchmark::State& state)
+{
+    const int part = (int) state.range (0);
+    auto cache = tableCache();
+    DualRectifierCh2 ch (rate, cache.get());
+    cache->waitUntilIdle (-1);
+    ch.knob (DualRectifierChannel::gainKnob).setValue (10.0f);
+    ch.settleGains();
+    auto& core = *ch.common;
+    const bool inCore = part <= 1;
+    const int n = inCore ? OversampledCore::factor * block : block;
+    const float amplitude = part == 0 ? 40.0f : part == 1 ? 100.0f : 0.1f;
+    constexpr int blocks = 16;
+    std::vector<float> source ((size_t) (n * blocks)), x ((size_t) n);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = amplitude * (float) std::sin (6.283185307179586 * 1000.0 * (double) i / (inCore ? OversampledCore::factor * rate : rate));
+    AntiderivativeCurve::State v2bState;
+    int b = 0;
+    for (auto _ : state)
+    {
+        std::copy (source.begin() + (long) n * b, source.begin() + (long) n * (b + 1), x.begin());
+        b = (b + 1) % blocks;
+        switch (part)
+        {
+            case 0: core.v1aL.shapeBlock (n, x.data()); break;
+            case 1: DualRectifierCh2Ch3Common::curveV2b().process (n, x.data(), v2bState); break;
+            case 2: ch.toneStack.process (n, x.data()); break;
+            case 3: ch.masterStage.process (n, x.data()); break;
+            case 4: ch.preEQ[0]->process (n, x.data()); break;
+            default: ch.postEQ[0]->process (n, x.data()); break;
+        }
+        benchmark::DoNotOptimize (x.data());
+    }
+}
+
 void BM_RateChange (benchmark::State& state)
 {
     const bool tables = state.range (0) != 0;
@@ -189,5 +232,6 @@ void BM_RateChange (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_Channel)->Apply (channelCases)->Unit (benchmark::kMicrosecond)->MinTime (0.5);
+BENCHMARK (BM_Ch2Part)->ArgName ("part")->DenseRange (0, 5)->Unit (benchmark::kMicrosecond)->MinTime (0.2);
 BENCHMARK (BM_RateChange)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK_MAIN();
