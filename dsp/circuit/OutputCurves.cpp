@@ -3,6 +3,7 @@
 #include "QNAmpUtility.h"
 #include "QNCpuFeatures.h"
 
+#include <cstdint>
 #include <immintrin.h>
 
 namespace
@@ -58,47 +59,52 @@ namespace
         }
     }
 
-    // Four samples a vector: both of a curve's tables read in every lane (each
-    // lane's segment gathered), then the one its sample chooses kept. Every lane
-    // does read()'s arithmetic in read()'s order, so the samples are the same.
+    // Four samples a vector: each lane reads the table its sample chooses (the
+    // two tables' numbers blended lane by lane, each lane's segment gathered from
+    // its own table). Every lane does read()'s arithmetic in read()'s order, so the
+    // samples are the same.
 #pragma GCC push_options
 #pragma GCC target ("avx2")
-    /** The doubles at base[i] for the four indices i (every lane read). */
-    __attribute__ ((always_inline)) inline __m256d gatherFour (const double* base, __m128i i) noexcept
+    /** A curve's two tables' numbers in every lane. */
+    struct TablePair
     {
-        const __m256d all = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
-        return _mm256_mask_i32gather_pd (_mm256_setzero_pd(), base, i, all, 8);
-    }
-
-    /** A table's numbers in every lane. */
-    struct TableLanes
-    {
-        explicit TableLanes (const QNLookupTable& t) noexcept
-            : firstX (_mm256_set1_pd (t.firstX)), step (_mm256_set1_pd (t.step)),
-              inverseStep (_mm256_set1_pd (t.inverseStep)), last (_mm256_set1_pd ((double) ((int) t.values.size() - 2))),
-              values (t.values.data())
+        TablePair (const QNLookupTable& a, const QNLookupTable& b) noexcept
+            : firstX { _mm256_set1_pd (a.firstX), _mm256_set1_pd (b.firstX) },
+              step { _mm256_set1_pd (a.step), _mm256_set1_pd (b.step) },
+              inverseStep { _mm256_set1_pd (a.inverseStep), _mm256_set1_pd (b.inverseStep) },
+              last { _mm256_set1_pd ((double) ((int) a.values.size() - 2)), _mm256_set1_pd ((double) ((int) b.values.size() - 2)) },
+              values (a.values.data()),
+              // The second table's values as indices from the first's (both hold doubles).
+              second (_mm256_set1_epi64x ((long long) (((std::intptr_t) b.values.data() - (std::intptr_t) a.values.data())
+                                                       / (std::intptr_t) sizeof (double))))
         {
         }
 
-        __m256d firstX, step, inverseStep, last;
+        __m256d firstX[2], step[2], inverseStep[2], last[2];
         const double* values;
+        __m256i second;
     };
 
-    /** read (t, x) in each lane. */
-    __attribute__ ((always_inline)) inline __m256d readFour (const TableLanes& t, __m256d x) noexcept
+    /** read (second ? b : a, x) in each lane (second: all bits of a lane set or none). */
+    __attribute__ ((always_inline)) inline __m256d readEither (const TablePair& t, __m256d second, __m256d x) noexcept
     {
-        const __m256d zero = _mm256_setzero_pd();
-        const __m256d position = _mm256_mul_pd (_mm256_sub_pd (x, t.firstX), t.inverseStep);
+        const __m256d firstX = _mm256_blendv_pd (t.firstX[0], t.firstX[1], second);
+        const __m256d step = _mm256_blendv_pd (t.step[0], t.step[1], second);
+        const __m256d inverseStep = _mm256_blendv_pd (t.inverseStep[0], t.inverseStep[1], second);
+        const __m256d last = _mm256_blendv_pd (t.last[0], t.last[1], second);
+        const __m256d position = _mm256_mul_pd (_mm256_sub_pd (x, firstX), inverseStep);
         // position >= 0 ? (position < last ? position : last) : 0, then truncated (NaN takes 0).
-        const __m256d below = _mm256_blendv_pd (t.last, position, _mm256_cmp_pd (position, t.last, _CMP_LT_OQ));
-        const __m256d held = _mm256_and_pd (below, _mm256_cmp_pd (position, zero, _CMP_GE_OQ));
+        const __m256d below = _mm256_blendv_pd (last, position, _mm256_cmp_pd (position, last, _CMP_LT_OQ));
+        const __m256d held = _mm256_and_pd (below, _mm256_cmp_pd (position, _mm256_setzero_pd(), _CMP_GE_OQ));
         const __m128i i = _mm256_cvttpd_epi32 (held);
-        const __m256d xi = _mm256_add_pd (t.firstX, _mm256_mul_pd (_mm256_cvtepi32_pd (i), t.step));
-        const __m256d v0 = gatherFour (t.values, i);
-        const __m256d v1 = gatherFour (t.values + 1, i);
-        const __m256d sum = _mm256_add_pd (_mm256_mul_pd (v0, _mm256_sub_pd (_mm256_add_pd (xi, t.step), x)),
+        const __m256d xi = _mm256_add_pd (firstX, _mm256_mul_pd (_mm256_cvtepi32_pd (i), step));
+        const __m256i at = _mm256_add_epi64 (_mm256_cvtepi32_epi64 (i), _mm256_and_si256 (_mm256_castpd_si256 (second), t.second));
+        const __m256d all = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
+        const __m256d v0 = _mm256_mask_i64gather_pd (_mm256_setzero_pd(), t.values, at, all, 8);
+        const __m256d v1 = _mm256_mask_i64gather_pd (_mm256_setzero_pd(), t.values + 1, at, all, 8);
+        const __m256d sum = _mm256_add_pd (_mm256_mul_pd (v0, _mm256_sub_pd (_mm256_add_pd (xi, step), x)),
                                            _mm256_mul_pd (v1, _mm256_sub_pd (x, xi)));
-        return _mm256_mul_pd (sum, t.inverseStep);
+        return _mm256_mul_pd (sum, inverseStep);
     }
 
     __attribute__ ((always_inline)) inline __m256d loadFour (const float* x) noexcept
@@ -113,32 +119,36 @@ namespace
 
     int shapeCh3V1aFour (const OutputCurves& c, int n, float* x) noexcept
     {
-        const TableLanes pos (c.ch3V1aPos), neg (c.ch3V1aNeg);
+        const TablePair tables (c.ch3V1aPos, c.ch3V1aNeg);
         const __m256d sign = _mm256_set1_pd (-0.0), floor = _mm256_set1_pd (-30.0), clip = _mm256_set1_pd (-21.0);
         int i = 0;
         for (; i + 4 <= n; i += 4)
         {
             const __m256d v = loadFour (x + i);
-            const __m256d up = readFour (pos, v);
-            const __m256d down = _mm256_xor_pd (readFour (neg, _mm256_xor_pd (v, sign)), sign);
-            const __m256d negative = _mm256_blendv_pd (clip, down, _mm256_cmp_pd (v, floor, _CMP_GE_OQ));
-            storeFour (x + i, _mm256_blendv_pd (negative, up, _mm256_cmp_pd (v, _mm256_setzero_pd(), _CMP_GE_OQ)));
+            const __m256d positive = _mm256_cmp_pd (v, _mm256_setzero_pd(), _CMP_GE_OQ);
+            // Positive lanes read the positive curve at v, the others the negative one at -v.
+            const __m256d r = readEither (tables, _mm256_xor_pd (positive, _mm256_castsi256_pd (_mm256_set1_epi64x (-1))),
+                                          _mm256_blendv_pd (_mm256_xor_pd (v, sign), v, positive));
+            const __m256d negative = _mm256_blendv_pd (clip, _mm256_xor_pd (r, sign), _mm256_cmp_pd (v, floor, _CMP_GE_OQ));
+            storeFour (x + i, _mm256_blendv_pd (negative, r, positive));
         }
         return i;
     }
 
     int shapeCh3V2aFour (const OutputCurves& c, int n, float* x) noexcept
     {
-        const TableLanes pos (c.ch3V2aPos), neg (c.ch3V2aNeg);
+        const TablePair tables (c.ch3V2aPos, c.ch3V2aNeg);
         const __m256d sign = _mm256_set1_pd (-0.0), high = _mm256_set1_pd (20.0), low = _mm256_set1_pd (-70.0);
         int i = 0;
         for (; i + 4 <= n; i += 4)
         {
             const __m256d u = loadFour (x + i);
-            const __m256d up = readFour (pos, u);
-            const __m256d down = _mm256_xor_pd (readFour (neg, _mm256_xor_pd (u, sign)), sign);
-            const __m256d rest = _mm256_blendv_pd (u, down, _mm256_cmp_pd (u, low, _CMP_LT_OQ));
-            storeFour (x + i, _mm256_blendv_pd (rest, up, _mm256_cmp_pd (u, high, _CMP_GT_OQ)));
+            const __m256d above = _mm256_cmp_pd (u, high, _CMP_GT_OQ);
+            // Lanes above 20 read the positive curve at u, the others the negative one at -u.
+            const __m256d r = readEither (tables, _mm256_xor_pd (above, _mm256_castsi256_pd (_mm256_set1_epi64x (-1))),
+                                          _mm256_blendv_pd (_mm256_xor_pd (u, sign), u, above));
+            const __m256d rest = _mm256_blendv_pd (u, _mm256_xor_pd (r, sign), _mm256_cmp_pd (u, low, _CMP_LT_OQ));
+            storeFour (x + i, _mm256_blendv_pd (rest, r, above));
         }
         return i;
     }
