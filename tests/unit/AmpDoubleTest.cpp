@@ -810,3 +810,42 @@ TEST (AmpDouble, DrivenNetworksOnTheirMapsFollowTheWalk)
     }
     EXPECT_EQ (z, y);
 }
+
+TEST (AmpDouble, AMonoBlockBetweenStereoOnesLeavesTheRightChannelWhereItWas)
+{
+    // Channels 2 and 3 play a stereo source whose channels are the same (the left
+    // channel alone runs them), then a mono block, then a source whose channels differ:
+    // the left channel plays as an instance that heard all of it, the right one as an
+    // instance that heard the stereo parts only.
+    for (const auto& c : allModes)
+    {
+        if (c.channel == 0)
+            continue;
+        SCOPED_TRACE (c.name);
+        std::unique_ptr<DualRectifierChannel> stereo = makeChannel (c.channel, 48000.0f), left = makeChannel (c.channel, 48000.0f),
+                                              right = makeChannel (c.channel, 48000.0f);
+        for (auto* ch : { stereo.get(), left.get(), right.get() })
+        {
+            ch->setMode (c.mode);
+            ch->settleGains();
+        }
+        auto l = sine (1280, 440.0, 48000.0, 0.2), r = sine (1280, 1234.5, 48000.0, 0.05);
+        std::copy (l.begin(), l.begin() + 512, r.begin());
+        auto l1 = l, r1 = r;
+        for (size_t done = 0; done < l.size(); done += 256)
+        {
+            if (done == 512)
+                stereo->process (256, l.data() + done);
+            else
+            {
+                float* io[2] = { l.data() + done, r.data() + done };
+                stereo->process (256, io);
+                right->process (256, r1.data() + done);
+            }
+            left->process (256, l1.data() + done);
+        }
+        ASSERT_EQ (l, l1);
+        ASSERT_TRUE (std::equal (r.begin(), r.begin() + 512, r1.begin()));
+        ASSERT_TRUE (std::equal (r.begin() + 768, r.end(), r1.begin() + 768));
+    }
+}
