@@ -29,6 +29,7 @@ public:
     ConvolutionProcessor convolver;
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
     const float roomGain = 1.0f;
-    const char* roomResponse = nullptr;
+    /** Its size first: the response's lookup in the constructor writes it. */
     int roomResponseSize = 0;
+    const char* roomResponse = nullptr;
 };

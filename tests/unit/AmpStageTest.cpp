@@ -317,3 +317,15 @@ TEST (AmpStage, ChangesWhileATonePlaysDoNotClick)
         flipped[i] = -flipped[i];
     EXPECT_GT (clickDb (flipped, lowPassZeroPhase (flipped, rate), moments[0], rate), -20.0f);
 }
+
+TEST (AmpStage, TheRoomPlaysItsResponse)
+{
+    // The room's convolution holds the embedded room response, not the unit
+    // impulse it starts with, at the first rate and at a later one.
+    ConvolutionQueue queue;
+    QNRoomEffect room (queue);
+    EXPECT_GT (room.roomResponseSize, 0);
+    EXPECT_GT (room.convolver.convolution.getCurrentIRSize(), 1000);
+    room.setSampleRate (48000.0f);
+    EXPECT_GT (room.convolver.convolution.getCurrentIRSize(), 1000);
+}
