@@ -6,7 +6,7 @@
 
 ConvolutionProcessor::ConvolutionProcessor (ConvolutionQueue& queue) : convolution (queue) {}
 
-void ConvolutionProcessor::load (const void* data, int size)
+void ConvolutionProcessor::load (const void* data, int size) noexcept
 {
     responseData = data;
     responseSize = size;
@@ -23,10 +23,18 @@ void ConvolutionProcessor::prepare (const juce::dsp::ProcessSpec& spec)
     load (responseData, responseSize);
     convolution.prepare (spec.sampleRate, (int) spec.maximumBlockSize);
     blockSize = (int) spec.maximumBlockSize;
+    played = false;
 }
 
 void ConvolutionProcessor::processChannels (int numSamples, float* const* channels, int numChannels) noexcept
 {
+    if (numSamples < 1)
+        return;
+    if (! played)
+    {
+        convolution.takeReadyEngineAtOnce();
+        played = true;
+    }
     for (int done = 0; done < numSamples;)
     {
         const int n = std::min (blockSize, numSamples - done);

@@ -39,10 +39,13 @@ namespace ImpulseResponseFile
         juce::MemoryAudioSource memory (original, false);
         juce::ResamplingAudioSource resampler (&memory, false, original.getNumChannels());
         const auto frames = juce::roundToInt (std::max (1.0, original.getNumSamples() / ratio));
+        // In pieces: the resampler's own buffer holds a piece's input, not the whole response's.
+        constexpr int piece = 4096;
         resampler.setResamplingRatio (ratio);
-        resampler.prepareToPlay (frames, from);
+        resampler.prepareToPlay (std::min (frames, piece), from);
         juce::AudioBuffer<float> result (original.getNumChannels(), frames);
-        resampler.getNextAudioBlock ({ &result, 0, frames });
+        for (int done = 0; done < frames; done += piece)
+            resampler.getNextAudioBlock ({ &result, done, std::min (piece, frames - done) });
         return result;
     }
 

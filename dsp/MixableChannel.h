@@ -39,7 +39,7 @@ public:
     void reset() override;
 
     /** Switches on (fade-in from the start) or off (fade-out from the start); the current state does nothing. */
-    void setChannelOn (bool on) noexcept;
+    virtual void setChannelOn (bool on) noexcept;
     bool isChannelOn() const noexcept { return channelOn.load(); }
 
     /** The channel's own processing of its two buffers. */

@@ -7,9 +7,16 @@ QNRoomEffect::QNRoomEffect (ConvolutionQueue& queue)
     : convolver (queue),
       roomResponse (BinaryDataCab::getNamedResource ("room_wav", roomResponseSize))
 {
-    convolver.responseData = roomResponse;
-    convolver.responseSize = roomResponseSize;
     convolver.prepare (spec);
+}
+
+void QNRoomEffect::setChannelOn (bool on) noexcept
+{
+    // Posted before the channel counts as on, so that the block that first plays it
+    // finds the build asked for.
+    if (on && convolver.responseData == nullptr)
+        convolver.load (roomResponse, roomResponseSize);
+    MixableChannel::setChannelOn (on);
 }
 
 void QNRoomEffect::doProcess (int n, float* const* b)

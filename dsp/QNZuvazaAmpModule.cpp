@@ -8,10 +8,11 @@
 
 #include <iostream>
 
-QNZuvazaAmpModule::QNZuvazaAmpModule (const QNDspSettings* storedSettings, QNZuvazaAmpDouble::Build doubleBuild,
+QNZuvazaAmpModule::QNZuvazaAmpModule (const QNDspSettings* storedSettings, QNZuvazaAmpDouble::Build modelBuild,
                                       ConvolutionQueue* queue, bool cabinetsNow)
     : QNAmpModule (queue),
-      ampDouble (doubleBuild),
+      ampTriple (modelBuild),
+      ampDouble (modelBuild),
       settings (storedSettings)
 {
     directChannel = std::make_unique<QNDI>();
@@ -42,8 +43,12 @@ void QNZuvazaAmpModule::setSampleRate (float rate)
 {
     // Selected first, so that a model built when selected is built at this rate;
     // built before the stage resets its nodes, as a model built up front is.
-    constexpr int mesaDouble = 5;
-    ampDouble.setSelected (settings != nullptr && settings->ampModel() == mesaDouble);
+    constexpr int metalTreble = 4, mesaDouble = 5;
+    const int stored = settings != nullptr ? settings->ampModel() : 0;
+    ampTriple.setSelected (stored == metalTreble);
+    if (! ampTriple.isBuilt())
+        ampTriple.setSampleRate (rate);
+    ampDouble.setSelected (stored == mesaDouble);
     if (! ampDouble.isBuilt())
         ampDouble.setSampleRate (rate);
     QNAmpModule::setSampleRate (rate);

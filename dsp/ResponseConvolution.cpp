@@ -211,6 +211,18 @@ void ResponseConvolution::installReadyEngine() noexcept
     fade.setTargetValue (0.0f);
 }
 
+void ResponseConvolution::takeReadyEngineAtOnce() noexcept
+{
+    if (previous != nullptr || fade.isSmoothing())
+        return;
+    auto* made = ready.exchange (nullptr);
+    if (made == nullptr)
+        return;
+    // Not crossfading, process() lets the replaced engine go before it plays.
+    previous.reset (current.release());
+    current.reset (made);
+}
+
 void ResponseConvolution::reset() noexcept
 {
     fade.setCurrentAndTargetValue (1.0f);

@@ -32,9 +32,9 @@
 
     Threading: construction, destruction and prepare() off the audio thread
     while no process() runs. The loads on one thread at a time, any thread,
-    lock-free and without allocating (so also on the audio thread). process()
-    and reset() on the audio thread, without allocating or locking.
-    getCurrentIRSize() on the audio thread. */
+    lock-free and without allocating (so also on the audio thread). process(),
+    reset() and takeReadyEngineAtOnce() on the audio thread, without
+    allocating or locking. getCurrentIRSize() on the audio thread. */
 class ResponseConvolution : private ConvolutionQueue::Client
 {
 public:
@@ -63,6 +63,11 @@ public:
 
     /** Clears the engine's history and ends any crossfade. */
     void reset() noexcept;
+
+    /** Takes a built engine over now, without the crossfade, unless a crossfade
+        runs: for an owner that has played nothing through the convolution since
+        prepare(). The engine it replaces is let go in the next process(). */
+    void takeReadyEngineAtOnce() noexcept;
 
     /** Convolves numChannels (1 or 2) channels of numSamples from in to out (out
         may be in). Before the first prepare() the input passes unchanged. */

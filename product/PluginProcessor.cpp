@@ -594,8 +594,12 @@ void OrvoAudioProcessor::finishBackgroundWork()
     if (fxRack.needsProcessing() && fxRack.reverb.isActive())
         fxRack.reverb.takePendingResponse();
     convolutionLoads.finishPending();
-    // The circuit-level model is built when first chosen, and solves directly until its tables are in.
-    if ((int) parameterList.getParameter (QNGRow::ampTypeIndex) == mesaDoubleModel)
+    // The two heavy heads are built when first chosen; the circuit-level one
+    // solves directly until its tables are in.
+    const int model = (int) parameterList.getParameter (QNGRow::ampTypeIndex);
+    if (model == metalTrebleModel)
+        ampStage.ampTriple.waitForBuild (tableWaitMs);
+    if (model == mesaDoubleModel)
     {
         ampStage.ampDouble.waitForBuild (tableWaitMs);
         ampStage.ampDouble.waitForTables (tableWaitMs);

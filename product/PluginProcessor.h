@@ -222,9 +222,10 @@ private:
     /** A host's scanning instance is created and destroyed without being prepared: the first load
         waits this long for a sign of use (prepareToPlay, a state, waitForLoad) before it starts. */
     static constexpr int firstLoadGraceMs = 1000;
-    /** The model row's value of the circuit-level amplifier. */
+    /** The model row's values of the three-channel head and of the circuit-level amplifier. */
+    static constexpr int metalTrebleModel = 4;
     static constexpr int mesaDoubleModel = 5;
-    /** The longest an offline block waits for that model's tables (solving them takes seconds). */
+    /** The longest an offline block waits for a head's build or the circuit-level model's tables (solving them takes seconds). */
     static constexpr int tableWaitMs = 120000;
     juce::WaitableEvent samplesWanted;
     bool firstLoad = true;

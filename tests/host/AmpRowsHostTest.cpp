@@ -216,8 +216,9 @@ struct Stereo
 /** Each case's stretch: its setting loaded at the start, a host parameter
     moved just after it, the chord from noteOn to noteOff. The amplifier's
     model crossfade (0.1 s) is over before the measured part starts, and the
-    chord's tail has died down before the next stretch. */
-constexpr int stretchFrames = 33600; // 0.7 s
+    chord's tail has died down before the next stretch: the room's response
+    (0.5 s) rings on after the chord ends at 0.45 s. */
+constexpr int stretchFrames = 45600; // 0.95 s
 constexpr int parameterFrame = 48, noteOnFrame = 600, noteOffFrame = 21600;
 /** The part measured: 0.15 s to 0.4 s after the chord starts. */
 constexpr int measuredFrom = noteOnFrame + 7200, measuredFrames = 12000;

@@ -148,7 +148,7 @@ TEST_F (AmpPedalHandlers, HeadRowsReachTheirModels)
         { R::ampJc120Depth, 10.0f, [&] { return jc.chorus.getModDepth(); }, 0.3f },
         { R::ampJc120Chorus, 1.0f, [&] { return jc.chorusSwitch.isEnabled() ? 1.0f : 0.0f; }, 1.0f },
         { R::ampJc120Chorus, 0.0f, [&] { return jc.chorusSwitch.isEnabled() ? 1.0f : 0.0f; }, 0.0f },
-        { R::ampTripleCh2Master, 4.0f, [&] { return stage.ampTriple.channel2.master.getValue(); }, 4.0f },
+        { R::ampTripleCh2Master, 4.0f, [&] { return stage.ampTriple.head().channel2.master.getValue(); }, 4.0f },
     };
     for (const auto& c : cases)
     {

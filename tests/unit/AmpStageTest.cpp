@@ -317,3 +317,59 @@ TEST (AmpStage, ChangesWhileATonePlaysDoNotClick)
         flipped[i] = -flipped[i];
     EXPECT_GT (clickDb (flipped, lowPassZeroPhase (flipped, rate), moments[0], rate), -20.0f);
 }
+
+TEST (AmpStage, TheRoomBuildsItsResponseWhenFirstSwitchedOn)
+{
+    // Each room against one whose response was built up front (switched on
+    // before preparation, then set as the case has it). Between blocks the
+    // queue's work is finished, as an offline render does: a room switched on
+    // from the start or while playing then sounds exactly as the one built up
+    // front, with the embedded room response. One never switched on builds
+    // nothing but its unit impulse.
+    struct Case
+    {
+        const char* what;
+        int onAtBlock; // -1: never
+    };
+    const Case cases[] = { { "on from the start", 0 }, { "switched on while playing", 6 }, { "off", -1 } };
+    constexpr int blocks = 30, n = 256;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ConvolutionQueue builtQueue, lateQueue;
+        QNRoomEffect built (builtQueue), late (lateQueue);
+        built.setChannelOn (true);
+        built.setSampleRate (48000.0f);
+        built.setChannelOn (c.onAtBlock == 0);
+        late.setSampleRate (48000.0f);
+        ASSERT_GT (built.convolver.convolution.getCurrentIRSize(), 1000);
+
+        std::mt19937 noise (5);
+        std::uniform_real_distribution<float> level (-0.3f, 0.3f);
+        for (int b = 0; b < blocks; ++b)
+        {
+            if (b == c.onAtBlock)
+            {
+                built.setChannelOn (true);
+                late.setChannelOn (true);
+            }
+            lateQueue.runPending();
+            StereoSignal in (n), builtOut (n), lateOut (n);
+            for (int i = 0; i < n; ++i)
+                in.left[(size_t) i] = in.right[(size_t) i] = level (noise);
+            built.preprocess (n, in.get());
+            built.process (n, builtOut.get());
+            late.preprocess (n, in.get());
+            late.process (n, lateOut.get());
+            ASSERT_EQ (lateOut.left, builtOut.left) << "block " << b;
+            ASSERT_EQ (lateOut.right, builtOut.right) << "block " << b;
+        }
+        if (c.onAtBlock < 0)
+        {
+            EXPECT_EQ (late.convolver.convolution.getCurrentIRSize(), 1);
+            EXPECT_EQ (late.convolver.responseData, nullptr);
+        }
+        else
+            EXPECT_EQ (late.convolver.convolution.getCurrentIRSize(), built.convolver.convolution.getCurrentIRSize());
+    }
+}

@@ -404,51 +404,58 @@ TEST (AudioPathAllocation, AmplifierRowsAllocateNothingWhileAutomated)
 
 TEST (AudioPathAllocation, AHeadBuiltWhenFirstPlayedCostsTheAudioThreadNothing)
 {
-    // The circuit-level head chosen while playing: the blocks before its
-    // channels are in, and the one that takes them, neither allocate nor lock.
-    QNZuvazaAmpModule stage (nullptr, QNZuvazaAmpDouble::Build::whenSelected);
-    stage.setEnabled (true);
-    stage.setSampleRate (48000.0f);
-    ASSERT_FALSE (stage.ampDouble.isBuilt());
+    // The three-channel and the circuit-level heads chosen while playing: the
+    // blocks before the head is in, and the one that takes it, neither
+    // allocate nor lock.
+    for (int model : { 4, 5 })
+    {
+        SCOPED_TRACE (model);
+        QNZuvazaAmpModule stage (nullptr, QNZuvazaAmpDouble::Build::whenSelected);
+        auto isBuilt = [&] { return model == 4 ? stage.ampTriple.isBuilt() : stage.ampDouble.isBuilt(); };
+        stage.setEnabled (true);
+        stage.setSampleRate (48000.0f);
+        ASSERT_FALSE (stage.ampDouble.isBuilt());
+        ASSERT_FALSE (stage.ampTriple.isBuilt());
 
-    std::vector<float> left (256), right (256);
-    float* io[2] = { left.data(), right.data() };
-    int blocks = 0;
-    auto block = [&] {
-        for (size_t i = 0; i < left.size(); ++i)
-            left[i] = right[i] = 0.3f * std::sin (0.06f * (float) (blocks * 256 + (int) i));
-        stage.process (256, io);
-        ++blocks;
-    };
-    for (int i = 0; i < 20; ++i)
-        block();
+        std::vector<float> left (256), right (256);
+        float* io[2] = { left.data(), right.data() };
+        int blocks = 0;
+        auto block = [&] {
+            for (size_t i = 0; i < left.size(); ++i)
+                left[i] = right[i] = 0.3f * std::sin (0.06f * (float) (blocks * 256 + (int) i));
+            stage.process (256, io);
+            ++blocks;
+        };
+        for (int i = 0; i < 20; ++i)
+            block();
 
-    WatchedWork total { 0, 0, 0 };
-    auto watched = [&] (auto&& work)
-    {
-        const auto w = watchWork (work);
-        total.made += w.made;
-        total.freed += w.freed;
-        total.locks += w.locks;
-    };
-    watched ([&] { stage.setAmpType (5); block(); });
-    for (int i = 0; i < 30000 && ! stage.ampDouble.isBuilt(); ++i)
-    {
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        watched (block);
+        WatchedWork total { 0, 0, 0 };
+        auto watched = [&] (auto&& work)
+        {
+            const auto w = watchWork (work);
+            total.made += w.made;
+            total.freed += w.freed;
+            total.locks += w.locks;
+        };
+        watched ([&] { stage.setAmpType (model); block(); });
+        for (int i = 0; i < 30000 && ! isBuilt(); ++i)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            watched (block);
+        }
+        ASSERT_TRUE (isBuilt());
+        float peak = 0.0f;
+        for (int i = 0; i < 40; ++i)
+        {
+            watched (block);
+            for (float v : left)
+                peak = std::max (peak, std::abs (v));
+        }
+        EXPECT_EQ (total.made, 0);
+        EXPECT_EQ (total.freed, 0);
+        EXPECT_EQ (total.locks, 0);
+        EXPECT_GT (peak, 1.0e-3f) << "the head plays once it is in";
     }
-    ASSERT_TRUE (stage.ampDouble.isBuilt());
-    float peak = 0.0f;
-    for (int i = 0; i < 40; ++i)
-    {
-        watched (block);
-        for (float v : left)
-            peak = std::max (peak, std::abs (v));
-    }
-    EXPECT_EQ (total.made, 0);
-    EXPECT_EQ (total.freed, 0);
-    EXPECT_EQ (total.locks, 0);
-    EXPECT_GT (peak, 1.0e-3f) << "the head plays once its channels are in";
 }
 
 //==============================================================================

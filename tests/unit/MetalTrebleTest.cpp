@@ -8,7 +8,9 @@
 #include "CMModelARSmooth.h"
 #include "support/ToneAmplitude.h"
 #include "QNZuvazaAmpModule.h"
+#include "QNDspSettings.h"
 #include "QNZuvazaAmpTriple.h"
+#include "QNZuvazaAmpTripleModel.h"
 
 #include <array>
 #include <cmath>
@@ -564,7 +566,7 @@ TEST (MetalTreble, NodeFourOfTheStagePlaysChannelThreeMod)
 {
     // Renders one second of a tone through a stage on model 4 after the
     // given settings and returns the last half second.
-    auto render = [] (int model, const std::function<void (QNZuvazaAmpTriple&)>& set) {
+    auto render = [] (int model, const std::function<void (QNZuvazaAmpTripleModel&)>& set) {
         QNZuvazaAmpModule stage;
         stage.setSampleRate (48000.0f);
         stage.setEnabled (true);
@@ -600,5 +602,114 @@ TEST (MetalTreble, NodeFourOfTheStagePlaysChannelThreeMod)
     EXPECT_LT (differenceDb (built, mod), -120.0) << "channel 3 Mod is what sounds";
     EXPECT_GT (differenceDb (raw, mod), -20.0) << "another voicing sounds different";
     EXPECT_GT (differenceDb (otherModel, mod), -20.0) << "the model is heard";
+}
+
+//==============================================================================
+TEST (MetalTreble, AHeadBuiltLaterPlaysAsAHeadBuiltUpFront)
+{
+    // The same values, resets and rates reach a head built at construction and
+    // a model that builds its head at its first rate (chosen before the
+    // preparation) or only once asked (chosen after it, values set in between
+    // included); both then play the same samples, through a change of channel.
+    using Build = QNZuvazaAmpTripleModel::Build;
+    struct Case
+    {
+        std::vector<float> rates;
+        bool chosenFirst;
+    };
+    const Case cases[] = { { { 44100.0f }, true },  { { 44100.0f }, false },         { { 48000.0f }, true },
+                           { { 48000.0f }, false }, { { 48000.0f, 44100.0f }, false }, { { 44100.0f, 48000.0f }, false } };
+    auto play = [] (auto& amp, int from, int to)
+    {
+        std::vector<float> out;
+        for (int b = from; b < to; ++b)
+        {
+            if (b == 12)
+            {
+                amp.setParam (P::Ch2Gain, 9.0f);
+                amp.setParam (P::ChannelIndex, 2.0f);
+            }
+            std::vector<float> l (256), r (256);
+            for (size_t i = 0; i < l.size(); ++i)
+            {
+                l[i] = 0.3f * std::sin (0.05f * (float) (b * 256 + (int) i));
+                r[i] = 0.5f * l[i];
+            }
+            float* io[2] = { l.data(), r.data() };
+            amp.process (256, io);
+            out.insert (out.end(), l.begin(), l.end());
+            out.insert (out.end(), r.begin(), r.end());
+        }
+        return out;
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.rates.front() << " then " << c.rates.back() << (c.chosenFirst ? ", chosen first" : ""));
+        QNZuvazaAmpTriple upFront;
+        QNZuvazaAmpTripleModel later (Build::whenSelected);
+        later.setSelected (c.chosenFirst);
+        EXPECT_FALSE (later.isBuilt());
+        auto apply = [&] (auto& amp)
+        {
+            amp.setParam (P::Ch3Gain, 7.5f);
+            amp.setParam (P::ChannelIndex, 1.0f);
+            amp.setParam (P::Ch2Mode, 0.0f);
+            amp.setParam (P::Ch2Bass, 2.0f);
+            amp.setParam (P::Ch2Bass, 9.0f);
+            amp.setParam (P::Ch2Master, INFINITY); // ignored: the master stays at 5
+            amp.reset();
+            for (size_t k = 0; k < c.rates.size(); ++k)
+            {
+                amp.setSampleRate (c.rates[k]);
+                amp.setParam (P::Ch2Treble, 8.0f - (float) k);
+                amp.setParam (P::Ch2Gain, 6.0f);
+            }
+            amp.setParam (P::Ch2Gain, 4.0f);
+            amp.setParam (P::Ch2Presence, 1.0f);
+            amp.reset();
+        };
+        apply (upFront);
+        apply (later);
+        EXPECT_EQ (later.isBuilt(), c.chosenFirst);
+        EXPECT_EQ (later.getChannel(), 1);
+        EXPECT_EQ (later.getChannelMode (1), 0);
+        ASSERT_TRUE (later.waitForBuild (120000));
+        EXPECT_EQ (later.head().channel2.master.getValue(), 5.0f);
+        ASSERT_EQ (play (later, 0, 32), play (upFront, 0, 32));
+    }
+
+    // Chosen while playing: the first block is silent and asks for the head,
+    // which plays from the block after it is in, with a value set meanwhile.
+    QNZuvazaAmpTriple upFront;
+    QNZuvazaAmpTripleModel later (Build::whenSelected);
+    EXPECT_FALSE (later.waitForBuild (0)) << "no builder before the rate";
+    for (AmpProcessor* amp : { (AmpProcessor*) &upFront, (AmpProcessor*) &later })
+        amp->setSampleRate (48000.0f);
+    EXPECT_FALSE (later.isBuilt());
+    const auto first = play (later, 0, 1);
+    EXPECT_EQ (first, std::vector<float> (first.size(), 0.0f));
+    ASSERT_TRUE (later.waitForBuild (120000));
+    upFront.setParam (P::Ch3Treble, 2.0f);
+    later.setParam (P::Ch3Treble, 2.0f);
+    ASSERT_EQ (play (later, 1, 24), play (upFront, 1, 24));
+
+    // A stage builds it at the rate when the stored model is it, and only then.
+    struct Stored : QNDspSettings
+    {
+        int model = 0;
+        bool effectsOn() const noexcept override { return false; }
+        bool compressorOn() const noexcept override { return false; }
+        bool delayOn() const noexcept override { return false; }
+        int ampModel() const noexcept override { return model; }
+    };
+    for (int model : { 0, 4 })
+    {
+        Stored settings;
+        settings.model = model;
+        QNZuvazaAmpModule stage (&settings, Build::whenSelected);
+        EXPECT_FALSE (stage.ampTriple.isBuilt());
+        stage.setSampleRate (44100.0f);
+        EXPECT_EQ (stage.ampTriple.isBuilt(), model == 4) << model;
+    }
 }
 } // namespace metal_treble_test

@@ -2,6 +2,7 @@
 
 #include "CabinetBody.h"
 #include "ConvolutionEngine.h"
+#include "ImpulseResponseFile.h"
 #include "ResponseConvolution.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -217,4 +218,28 @@ TEST (ResponseConvolution, ALoadedResponseCrossfadesAsJucesConvolutionDoes)
 
     EXPECT_LT (errorDb (ours, reference), -100.0);
     EXPECT_EQ (pair.ours.getCurrentIRSize(), pair.juce.getCurrentIRSize());
+}
+
+TEST (ResponseConvolution, AResponseResampledInPiecesIsTheOneResampledInOnePass)
+{
+    // Up and down, over many pieces and a last short one: every sample as
+    // JUCE's resampling source gives it for the whole response at once.
+    for (const auto [from, to] : { std::pair { 44100.0, 48000.0 }, std::pair { 96000.0, 44100.0 }, std::pair { 44100.0, 88200.0 } })
+    {
+        const auto response = decayingNoise (30011, from, 7);
+        juce::AudioBuffer<float> original (response);
+        juce::MemoryAudioSource memory (original, false);
+        juce::ResamplingAudioSource onePass (&memory, false, 2);
+        const int frames = juce::roundToInt (30011 / (from / to));
+        onePass.setResamplingRatio (from / to);
+        onePass.prepareToPlay (frames, from);
+        juce::AudioBuffer<float> expected (2, frames);
+        onePass.getNextAudioBlock ({ &expected, 0, frames });
+
+        const auto pieces = ImpulseResponseFile::resample (response, from, to);
+        ASSERT_EQ (pieces.getNumSamples(), frames) << from << " to " << to;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < frames; ++i)
+                ASSERT_EQ (pieces.getSample (c, i), expected.getSample (c, i)) << from << " to " << to << ", channel " << c << ", sample " << i;
+    }
 }
