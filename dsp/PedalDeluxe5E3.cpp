@@ -29,7 +29,7 @@ namespace GPedalDeluxe
         for (auto* f : { &lowShelf, &peak, &highShelf })
         {
             f->applyPendingDesign();
-            auto* biquad = dynamic_cast<BiquadFilter*> (f->getFilter());
+            BiquadFilter* biquad = f->getBiquad();
             if (biquad == nullptr || biquad->getNumChannels() < numChannels)
             {
                 processChildren (numSamples, channels, numChannels);

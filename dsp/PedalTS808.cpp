@@ -121,7 +121,7 @@ namespace GPedalTS808
     {
         lowShelf.applyPendingDesign();
         lowPass.applyPendingDesign();
-        auto* shelf = dynamic_cast<BiquadFilter*> (lowShelf.getFilter());
+        BiquadFilter* shelf = lowShelf.getBiquad();
         auto* lpf = lowPass.getLowPass();
         if (! QNCpuFeatures::hasFma() || shelf == nullptr || lpf == nullptr || shelf->getNumChannels() < numChannels)
             return false;

@@ -318,6 +318,7 @@ void QNAmpFilter::createButterworth (int newKind, float rate, float f, int filte
     q = baseQ = 1.0f;
     std::unique_ptr<QNAmpLHPFilter> made;
     lowPass = nullptr;
+    biquad = nullptr;
     if (newKind == butterworthLowPass)
     {
         auto lpf = std::make_unique<QNAmpLPF>();
@@ -347,6 +348,7 @@ void QNAmpFilter::createBiquad (int biquadKind, float rate)
     sampleRate = rate;
     auto made = std::make_unique<BiquadFilter> (2);
     made->prepare ((RBJFilterType) kind, sampleRate, frequency, q, gainDb);
+    biquad = made.get();
     filter = std::move (made);
     lowPass = nullptr;
     hasPending.store (false);
@@ -364,6 +366,7 @@ void QNAmpFilter::createBPF (float rate, float lowerEdge, float upperEdge)
     made->setBandParameters (sampleRate, order, (frequency + upperFrequency) * 0.5f, upperFrequency - frequency);
     filter = std::move (made);
     lowPass = nullptr;
+    biquad = nullptr;
     hasPending.store (false);
 }
 
@@ -467,7 +470,7 @@ void QNAmpFilter::install (const Design& d) noexcept
         case lowShelf:
         case peak:
         case highShelf:
-            if (auto* biquad = dynamic_cast<BiquadFilter*> (filter.get()))
+            if (biquad != nullptr)
                 biquad->prepare ((RBJFilterType) d.kind, d.rate, d.frequency, d.q, d.gainDb);
             break;
         case butterworthHighPass:

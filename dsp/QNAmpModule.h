@@ -461,6 +461,8 @@ public:
     RBJFilter* getFilter() const noexcept { return filter.get(); }
     /** That filter when it is a Butterworth low-pass (createLPF), else null. */
     QNAmpLPF* getLowPass() const noexcept { return lowPass; }
+    /** That filter when it is a two-channel cookbook biquad (createBiquad), else null. */
+    BiquadFilter* getBiquad() const noexcept { return biquad; }
 
     int kind = butterworthLowPass;
     float frequency = 100.0f;
@@ -488,8 +490,9 @@ private:
     void createButterworth (int newKind, float rate, float f, int filterOrder);
 
     std::unique_ptr<RBJFilter> filter;
-    /** filter as the low-pass it is, known when it is built. */
+    /** filter as the low-pass or the biquad it is, known when it is built. */
     QNAmpLPF* lowPass = nullptr;
+    BiquadFilter* biquad = nullptr;
     juce::SpinLock pendingLock;
     Design pending;
     std::atomic<bool> hasPending { false };
@@ -512,7 +515,7 @@ void runFiltersInOrder (int count, FilterAt&& filterAt, int n, float* const* cha
         {
             QNAmpFilter& f = filterAt (k + run);
             f.applyPendingDesign();
-            auto* biquad = dynamic_cast<BiquadFilter*> (f.getFilter());
+            BiquadFilter* biquad = f.getBiquad();
             if (biquad == nullptr || biquad->getNumChannels() < numChannels)
                 break;
             together[run] = biquad;
