@@ -700,8 +700,12 @@ int commandRender (const Options& options)
             if (writer == nullptr)
                 fail ("cannot create a WAV writer for " + outFile.getFullPathName());
             stream.release();
-            if (! writer->writeFromAudioSampleBuffer (result, 0, result.getNumSamples()))
-                fail ("cannot write " + outFile.getFullPathName());
+            // In pieces: the writer converts what it is given in one buffer, which for a whole
+            // render would be a second copy of it in the file's format.
+            constexpr int piece = 4096;
+            for (int start = 0; start < result.getNumSamples(); start += piece)
+                if (! writer->writeFromAudioSampleBuffer (result, start, std::min (piece, result.getNumSamples() - start)))
+                    fail ("cannot write " + outFile.getFullPathName());
         }
         if (! temp.overwriteTargetFileWithTemporary())
             fail ("cannot replace " + outFile.getFullPathName());
