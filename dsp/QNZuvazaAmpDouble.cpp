@@ -88,36 +88,9 @@ bool QNZuvazaAmpDouble::takeBuiltChannels() noexcept
     return true;
 }
 
-void QNZuvazaAmpDouble::requestBuild() noexcept
-{
-    if (! buildRequested.exchange (true))
-        buildWanted.release();
-}
-
 bool QNZuvazaAmpDouble::waitForBuild (int timeoutMs)
 {
-    if (isBuilt())
-        return true;
-    if (! builder.joinable())
-        return false;
-    requestBuild();
-    return builtEvent.wait (timeoutMs) && isBuilt();
-}
-
-void QNZuvazaAmpDouble::startBuilder()
-{
-    if (! builder.joinable())
-        builder = std::thread ([this] { runBuilder(); });
-}
-
-void QNZuvazaAmpDouble::runBuilder()
-{
-    buildWanted.acquire();
-    if (stopBuilder.load() || isBuilt())
-        return;
-    makeChannels (sampleRate);
-    channelsReady.store (true, std::memory_order_release);
-    builtEvent.signal();
+    return channelsBuild.waitForBuild (timeoutMs);
 }
 
 void QNZuvazaAmpDouble::processChannels (int numSamples, float* const* channels, int numChannels)
@@ -135,12 +108,7 @@ void QNZuvazaAmpDouble::processChannels (int numSamples, float* const* channels,
 
 QNZuvazaAmpDouble::~QNZuvazaAmpDouble()
 {
-    if (builder.joinable())
-    {
-        stopBuilder = true;
-        buildWanted.release();
-        builder.join();
-    }
+    channelsBuild.stop();
     setSelected (false);
     children.clear();
     switcher.reset();
@@ -155,8 +123,7 @@ void QNZuvazaAmpDouble::build (float rate)
     makeChannels (rate);
     addSubProcessor (switcher.get());
     playing = true;
-    channelsReady.store (true, std::memory_order_release);
-    builtEvent.signal();
+    channelsBuild.markBuilt();
 }
 
 void QNZuvazaAmpDouble::makeChannels (float rate)
@@ -192,15 +159,14 @@ void QNZuvazaAmpDouble::setSampleRate (float rate)
     if (! (rate > 0.0f))
         return;
     // A build under way finishes before the rate moves (no audio plays here).
-    if (buildRequested.load() && builder.joinable() && ! isBuilt())
-        builtEvent.wait (-1);
+    channelsBuild.waitWhileBuilding();
     if (isBuilt() && std::abs (rate - sampleRate) <= 1.1920929e-7f)
         return;
     sampleRate = rate;
     if (isBuilt() || buildWhen != Build::whenSelected || selected)
         build (rate);
     else
-        startBuilder();
+        channelsBuild.start ([this] { makeChannels (sampleRate); });
 }
 
 void QNZuvazaAmpDouble::setChannelIndex (float value)

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "QNAmpModule.h"
+#include "QNBackgroundBuild.h"
 #include "circuit/DualRectifierChannel.h"
 #include "circuit/QNTriodeTableCache.h"
 
 #include <array>
 #include <atomic>
 #include <memory>
-#include <semaphore>
-#include <thread>
 
 /** "Mesa Double": the three circuit-level channels behind a channel switch
     (settled change: 0.1 s warm-up, 0.1 s crossfade, at the running rate).
@@ -62,9 +61,9 @@ public:
         (builds them at any rate when they are not built yet). */
     void setSampleRate (float rate) override;
     /** True once the channels are built. */
-    bool isBuilt() const noexcept { return channelsReady.load (std::memory_order_acquire); }
+    bool isBuilt() const noexcept { return channelsBuild.isBuilt(); }
     /** Asks the builder thread for the channels (lock-free; once). */
-    void requestBuild() noexcept;
+    void requestBuild() noexcept { channelsBuild.request(); }
     /** Asks for the channels and waits at most timeoutMs until they are built;
         true when they are. False at once when no builder runs (no rate yet).
         Not the audio thread of a real-time host. */
@@ -110,8 +109,6 @@ private:
     void applyMirror (int channel);
     /** Audio thread: plays channels the builder has finished; false while there are none. */
     bool takeBuiltChannels() noexcept;
-    void startBuilder();
-    void runBuilder();
 
     std::shared_ptr<QNTriodeTableCache> cache;
     std::array<std::unique_ptr<MesaDouble3CH::DualRectifierChannel>, numChannels> channels;
@@ -122,14 +119,9 @@ private:
     bool selected = false;
     const Build buildWhen;
 
-    /** Set once channels and switcher are complete (release); read before either is used. */
-    std::atomic<bool> channelsReady { false };
     /** The switcher is among the children (audio thread, or the preparing thread while none plays). */
     bool playing = false;
-    std::atomic<bool> buildRequested { false };
-    std::atomic<bool> stopBuilder { false };
-    std::binary_semaphore buildWanted { 0 };
-    juce::WaitableEvent builtEvent { true };
-    std::thread builder;
+    /** Built once channels and switcher are complete; read before either is used. */
+    QNBackgroundBuild channelsBuild;
     static std::atomic<int> selectedModels;
 };

@@ -31,12 +31,7 @@ QNZuvazaAmpTripleModel::QNZuvazaAmpTripleModel (Build when) : buildWhen (when)
 
 QNZuvazaAmpTripleModel::~QNZuvazaAmpTripleModel()
 {
-    if (builder.joinable())
-    {
-        stopBuilder = true;
-        buildWanted.release();
-        builder.join();
-    }
+    headBuild.stop();
     children.clear();
     builtHead.reset();
 }
@@ -107,8 +102,7 @@ void QNZuvazaAmpTripleModel::build()
     builtHead = makeHead();
     addSubProcessor (builtHead.get());
     playing = true;
-    headReady.store (true, std::memory_order_release);
-    builtEvent.signal();
+    headBuild.markBuilt();
 }
 
 bool QNZuvazaAmpTripleModel::takeBuiltHead() noexcept
@@ -132,36 +126,9 @@ bool QNZuvazaAmpTripleModel::takeBuiltHead() noexcept
     return true;
 }
 
-void QNZuvazaAmpTripleModel::requestBuild() noexcept
-{
-    if (! buildRequested.exchange (true))
-        buildWanted.release();
-}
-
 bool QNZuvazaAmpTripleModel::waitForBuild (int timeoutMs)
 {
-    if (isBuilt())
-        return true;
-    if (! builder.joinable())
-        return false;
-    requestBuild();
-    return builtEvent.wait (timeoutMs) && isBuilt();
-}
-
-void QNZuvazaAmpTripleModel::startBuilder()
-{
-    if (! builder.joinable())
-        builder = std::thread ([this] { runBuilder(); });
-}
-
-void QNZuvazaAmpTripleModel::runBuilder()
-{
-    buildWanted.acquire();
-    if (stopBuilder.load() || isBuilt())
-        return;
-    builtHead = makeHead();
-    headReady.store (true, std::memory_order_release);
-    builtEvent.signal();
+    return headBuild.waitForBuild (timeoutMs);
 }
 
 void QNZuvazaAmpTripleModel::processChannels (int numSamples, float* const* channels, int numChannels)
@@ -186,8 +153,7 @@ void QNZuvazaAmpTripleModel::setSampleRate (float rate)
     if (! (rate > 0.0f))
         return;
     // A build under way finishes before the rate moves (no audio plays here).
-    if (buildRequested.load() && builder.joinable() && ! isBuilt())
-        builtEvent.wait (-1);
+    headBuild.waitWhileBuilding();
     sampleRate = rate;
     if (isBuilt())
     {
@@ -208,5 +174,5 @@ void QNZuvazaAmpTripleModel::setSampleRate (float rate)
     if (buildWhen != Build::whenSelected || selected)
         build();
     else
-        startBuilder();
+        headBuild.start ([this] { builtHead = makeHead(); });
 }

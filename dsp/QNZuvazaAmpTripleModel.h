@@ -1,13 +1,12 @@
 #pragma once
 
+#include "QNBackgroundBuild.h"
 #include "QNZuvazaAmpDouble.h"
 #include "QNZuvazaAmpTriple.h"
 
 #include <array>
 #include <atomic>
 #include <memory>
-#include <semaphore>
-#include <thread>
 
 /** The stage's "Metal Treble": the head (QNZuvazaAmpTriple, with its eight
     sub-paths' filters, bands and oversamplers) built up front or only once the
@@ -60,9 +59,9 @@ public:
     /** Marks the model as the stage's selected amplifier, or not (preparing thread). */
     void setSelected (bool isSelected) noexcept { selected = isSelected; }
     /** True once the head is built. */
-    bool isBuilt() const noexcept { return headReady.load (std::memory_order_acquire); }
+    bool isBuilt() const noexcept { return headBuild.isBuilt(); }
     /** Asks the builder thread for the head (lock-free; once). */
-    void requestBuild() noexcept;
+    void requestBuild() noexcept { headBuild.request(); }
     /** Asks for the head and waits at most timeoutMs until it is built; true
         when it is. False at once when no builder runs (no rate yet). Not the
         audio thread of a real-time host. */
@@ -83,8 +82,6 @@ private:
     std::unique_ptr<QNZuvazaAmpTriple> makeHead();
     /** Audio thread: plays a head the builder has finished; false while there is none. */
     bool takeBuiltHead() noexcept;
-    void startBuilder();
-    void runBuilder();
 
     std::unique_ptr<QNZuvazaAmpTriple> builtHead;
     const Build buildWhen;
@@ -100,13 +97,8 @@ private:
     float headRate = 44100.0f, rateBefore = 44100.0f;
     bool rateChanged = false;
 
-    /** Set once the head is complete (release); read before it is used. */
-    std::atomic<bool> headReady { false };
     /** The head is among the children (audio thread, or the preparing thread while none plays). */
     bool playing = false;
-    std::atomic<bool> buildRequested { false };
-    std::atomic<bool> stopBuilder { false };
-    std::binary_semaphore buildWanted { 0 };
-    juce::WaitableEvent builtEvent { true };
-    std::thread builder;
+    /** Built once the head is complete; read before it is used. */
+    QNBackgroundBuild headBuild;
 };
