@@ -319,6 +319,7 @@ void QNAmpFilter::createButterworth (int newKind, float rate, float f, int filte
     std::unique_ptr<QNAmpLHPFilter> made;
     lowPass = nullptr;
     biquad = nullptr;
+    bandPass = nullptr;
     if (newKind == butterworthLowPass)
     {
         auto lpf = std::make_unique<QNAmpLPF>();
@@ -328,6 +329,7 @@ void QNAmpFilter::createButterworth (int newKind, float rate, float f, int filte
     else
         made = std::make_unique<QNAmpHPF>();
     made->setParameters (sampleRate, order, frequency, q);
+    butterworth = made.get();
     filter = std::move (made);
     hasPending.store (false);
 }
@@ -351,6 +353,8 @@ void QNAmpFilter::createBiquad (int biquadKind, float rate)
     biquad = made.get();
     filter = std::move (made);
     lowPass = nullptr;
+    butterworth = nullptr;
+    bandPass = nullptr;
     hasPending.store (false);
 }
 
@@ -364,9 +368,11 @@ void QNAmpFilter::createBPF (float rate, float lowerEdge, float upperEdge)
     q = 1.0f;
     auto made = std::make_unique<QNAmpBPF>();
     made->setBandParameters (sampleRate, order, (frequency + upperFrequency) * 0.5f, upperFrequency - frequency);
+    bandPass = made.get();
     filter = std::move (made);
     lowPass = nullptr;
     biquad = nullptr;
+    butterworth = nullptr;
     hasPending.store (false);
 }
 
@@ -475,14 +481,14 @@ void QNAmpFilter::install (const Design& d) noexcept
             break;
         case butterworthHighPass:
         case butterworthLowPass:
-            if (auto* lhp = dynamic_cast<QNAmpLHPFilter*> (filter.get()))
-                lhp->setParameters (d.rate, d.order, d.frequency, d.q);
+            if (butterworth != nullptr)
+                butterworth->setParameters (d.rate, d.order, d.frequency, d.q);
             break;
         case butterworthBandPass:
             if (! d.bandPassRedesign)
                 break;
-            if (auto* bpf = dynamic_cast<QNAmpBPF*> (filter.get()))
-                bpf->setBandParameters (d.rate, d.order, (d.frequency + d.upper) * 0.5f, d.upper - d.frequency);
+            if (bandPass != nullptr)
+                bandPass->setBandParameters (d.rate, d.order, (d.frequency + d.upper) * 0.5f, d.upper - d.frequency);
             break;
         default:
             break;

@@ -490,9 +490,12 @@ private:
     void createButterworth (int newKind, float rate, float f, int filterOrder);
 
     std::unique_ptr<RBJFilter> filter;
-    /** filter as the low-pass or the biquad it is, known when it is built. */
+    /** filter as the kind it is (the others null), known when it is built:
+        a Butterworth low- or high-pass, that low-pass, a biquad or a band-pass. */
+    QNAmpLHPFilter* butterworth = nullptr;
     QNAmpLPF* lowPass = nullptr;
     BiquadFilter* biquad = nullptr;
+    QNAmpBPF* bandPass = nullptr;
     juce::SpinLock pendingLock;
     Design pending;
     std::atomic<bool> hasPending { false };
