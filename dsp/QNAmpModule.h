@@ -488,6 +488,9 @@ private:
     void postDesign (const Design& d) noexcept;
     void install (const Design& d) noexcept;
     void createButterworth (int newKind, float rate, float f, int filterOrder);
+    /** Makes made the filter, known as the kinds it is, with no design pending. */
+    template <typename Made>
+    void adopt (std::unique_ptr<Made> made) noexcept;
 
     std::unique_ptr<RBJFilter> filter;
     /** filter as the kind it is (the others null), known when it is built:
