@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 // Every block has a mono and a stereo process(). Where the two do the same
 // work, one body serves both: it takes the buffers as channels (one or two)
@@ -308,6 +309,25 @@ void QNAmpBPF::setBandParameters (float rate, int filterOrder, float centre, flo
 }
 
 //==============================================================================
+template <typename Made>
+void QNAmpFilter::adopt (std::unique_ptr<Made> made) noexcept
+{
+    butterworth = nullptr;
+    lowPass = nullptr;
+    biquad = nullptr;
+    bandPass = nullptr;
+    if constexpr (std::is_base_of_v<QNAmpLHPFilter, Made>)
+        butterworth = made.get();
+    if constexpr (std::is_same_v<Made, QNAmpLPF>)
+        lowPass = made.get();
+    if constexpr (std::is_same_v<Made, BiquadFilter>)
+        biquad = made.get();
+    if constexpr (std::is_same_v<Made, QNAmpBPF>)
+        bandPass = made.get();
+    filter = std::move (made);
+    hasPending.store (false);
+}
+
 void QNAmpFilter::createButterworth (int newKind, float rate, float f, int filterOrder)
 {
     sampleRate = rate;
@@ -316,20 +336,15 @@ void QNAmpFilter::createButterworth (int newKind, float rate, float f, int filte
     frequency = baseFrequency = f;
     gainDb = 0.0f;
     q = baseQ = 1.0f;
-    std::unique_ptr<QNAmpLHPFilter> made;
-    lowPass = nullptr;
-    biquad = nullptr;
-    if (newKind == butterworthLowPass)
+    const auto build = [this] (auto made)
     {
-        auto lpf = std::make_unique<QNAmpLPF>();
-        lowPass = lpf.get();
-        made = std::move (lpf);
-    }
+        made->setParameters (sampleRate, order, frequency, q);
+        adopt (std::move (made));
+    };
+    if (newKind == butterworthLowPass)
+        build (std::make_unique<QNAmpLPF>());
     else
-        made = std::make_unique<QNAmpHPF>();
-    made->setParameters (sampleRate, order, frequency, q);
-    filter = std::move (made);
-    hasPending.store (false);
+        build (std::make_unique<QNAmpHPF>());
 }
 
 void QNAmpFilter::createLPF (float rate, float f, float, int filterOrder)
@@ -348,10 +363,7 @@ void QNAmpFilter::createBiquad (int biquadKind, float rate)
     sampleRate = rate;
     auto made = std::make_unique<BiquadFilter> (2);
     made->prepare ((RBJFilterType) kind, sampleRate, frequency, q, gainDb);
-    biquad = made.get();
-    filter = std::move (made);
-    lowPass = nullptr;
-    hasPending.store (false);
+    adopt (std::move (made));
 }
 
 void QNAmpFilter::createBPF (float rate, float lowerEdge, float upperEdge)
@@ -364,10 +376,7 @@ void QNAmpFilter::createBPF (float rate, float lowerEdge, float upperEdge)
     q = 1.0f;
     auto made = std::make_unique<QNAmpBPF>();
     made->setBandParameters (sampleRate, order, (frequency + upperFrequency) * 0.5f, upperFrequency - frequency);
-    filter = std::move (made);
-    lowPass = nullptr;
-    biquad = nullptr;
-    hasPending.store (false);
+    adopt (std::move (made));
 }
 
 void QNAmpFilter::addFreqControl (SingleValueControl* control, GainHelperV2 curve)
@@ -475,14 +484,14 @@ void QNAmpFilter::install (const Design& d) noexcept
             break;
         case butterworthHighPass:
         case butterworthLowPass:
-            if (auto* lhp = dynamic_cast<QNAmpLHPFilter*> (filter.get()))
-                lhp->setParameters (d.rate, d.order, d.frequency, d.q);
+            if (butterworth != nullptr)
+                butterworth->setParameters (d.rate, d.order, d.frequency, d.q);
             break;
         case butterworthBandPass:
             if (! d.bandPassRedesign)
                 break;
-            if (auto* bpf = dynamic_cast<QNAmpBPF*> (filter.get()))
-                bpf->setBandParameters (d.rate, d.order, (d.frequency + d.upper) * 0.5f, d.upper - d.frequency);
+            if (bandPass != nullptr)
+                bandPass->setBandParameters (d.rate, d.order, (d.frequency + d.upper) * 0.5f, d.upper - d.frequency);
             break;
         default:
             break;

@@ -488,11 +488,17 @@ private:
     void postDesign (const Design& d) noexcept;
     void install (const Design& d) noexcept;
     void createButterworth (int newKind, float rate, float f, int filterOrder);
+    /** Makes made the filter, known as the kinds it is, with no design pending. */
+    template <typename Made>
+    void adopt (std::unique_ptr<Made> made) noexcept;
 
     std::unique_ptr<RBJFilter> filter;
-    /** filter as the low-pass or the biquad it is, known when it is built. */
+    /** filter as the kind it is (the others null), known when it is built:
+        a Butterworth low- or high-pass, that low-pass, a biquad or a band-pass. */
+    QNAmpLHPFilter* butterworth = nullptr;
     QNAmpLPF* lowPass = nullptr;
     BiquadFilter* biquad = nullptr;
+    QNAmpBPF* bandPass = nullptr;
     juce::SpinLock pendingLock;
     Design pending;
     std::atomic<bool> hasPending { false };

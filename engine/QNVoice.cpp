@@ -463,57 +463,156 @@ __attribute__ ((target ("avx2"))) inline __m256 fetchEight (const Value* base, c
                              _mm256_set_m128 (b2, a2), f);
 }
 
-/** The fixed walk's frames [0, n) eight at a time: positions (exact sums of whole 2^-32 frames, so
-    the same values however they are summed), offsets from base and the fetches, as the four-frame
-    loop gives them. */
-template <typename Value>
-__attribute__ ((target ("avx2"))) void fetchWalkEight (const Value* base, int64_t first, double start, double pos1,
-                                                       double step, int n, float* left, float* right,
-                                                       double* positions) noexcept
+/** The fixed walk's position of frame j + 1: start for j = -1 (the first frame alone steps by the
+    first increment), else pos1 + j step. */
+inline double walkPosition (double start, double pos1, double step, int j) noexcept
 {
-    __m256d pa = _mm256_set_pd (pos1 + 2.0 * step, pos1 + step, pos1, start);
-    __m256d pb = _mm256_set_pd (pos1 + 6.0 * step, pos1 + 5.0 * step, pos1 + 4.0 * step, pos1 + 3.0 * step);
-    // The first frame alone steps by the first increment: the second group starts from pos1.
-    const __m256d secondA = _mm256_set_pd (pos1 + 10.0 * step, pos1 + 9.0 * step, pos1 + 8.0 * step, pos1 + 7.0 * step);
-    const __m256d advance = _mm256_set1_pd (8.0 * step);
-    const __m256i shift = _mm256_set1_epi32 ((int32_t) (first + 1));
-    alignas (32) int32_t offsets[8];
-    for (int k = 0; k < n; k += 8)
+    return j < 0 ? start : j == 0 ? pos1 : pos1 + (double) j * step;
+}
+
+/** The fixed walk's lanes four frames at a time, in SSE2 registers: each half of
+    the frames' positions in a pair of doubles. */
+struct FourFrames
+{
+    static constexpr int width = 4;
+    typedef __m128d Half;
+    typedef __m128i Offsets;
+    typedef __m128 Values;
+
+    static Half add (Half a, Half b) noexcept { return _mm_add_pd (a, b); }
+    static Half splat (double v) noexcept { return _mm_set1_pd (v); }
+    /** The half of the frames from j + 1 on: their walkPosition lane by lane. */
+    static Half positions (double start, double pos1, double step, int j) noexcept
     {
-        const __m128i ia = _mm256_cvttpd_epi32 (pa), ib = _mm256_cvttpd_epi32 (pb);
-        const __m128 fa = _mm256_cvtpd_ps (_mm256_sub_pd (pa, _mm256_cvtepi32_pd (ia)));
-        const __m128 fb = _mm256_cvtpd_ps (_mm256_sub_pd (pb, _mm256_cvtepi32_pd (ib)));
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (offsets), _mm256_sub_epi32 (_mm256_set_m128i (ib, ia), shift));
-        const int take = std::min (8, n - k);
+        return _mm_set_pd (walkPosition (start, pos1, step, j + 1), walkPosition (start, pos1, step, j));
+    }
+    static Offsets splatOffset (int32_t v) noexcept { return _mm_set1_epi32 (v); }
+    static void store (double* p, Half v) noexcept { _mm_storeu_pd (p, v); }
+    static void store (float* p, Values v) noexcept { _mm_storeu_ps (p, v); }
+
+    /** The frames' offsets (their whole positions less shift) into offsets, and their fractions. */
+    static Values split (Half pa, Half pb, Offsets shift, int32_t* offsets) noexcept
+    {
+        const __m128i ia = _mm_cvttpd_epi32 (pa), ib = _mm_cvttpd_epi32 (pb);
+        const __m128 fa = _mm_cvtpd_ps (_mm_sub_pd (pa, _mm_cvtepi32_pd (ia)));
+        const __m128 fb = _mm_cvtpd_ps (_mm_sub_pd (pb, _mm_cvtepi32_pd (ib)));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (offsets), _mm_sub_epi32 (_mm_unpacklo_epi64 (ia, ib), shift));
+        return _mm_movelh_ps (fa, fb);
+    }
+
+    template <typename Value>
+    static Values fetch (const Value* base, const int32_t* offsets, Values f) noexcept
+    {
+        return fetchFour (base, offsets, f);
+    }
+};
+
+/** FourFrames's eight-frame form, in AVX2 registers: each half in four doubles. fetchWalk, built
+    without AVX, hands these registers from one of the functions below to the next (all of them
+    inlined into fetchWalkEight): they travel wrapped in structs, as a bare AVX vector may not be
+    passed to or from code built without AVX. */
+struct EightFrames
+{
+    static constexpr int width = 8;
+    struct Half
+    {
+        __m256d v;
+    };
+    struct Offsets
+    {
+        __m256i v;
+    };
+    struct Values
+    {
+        __m256 v;
+    };
+
+    __attribute__ ((target ("avx2"))) static Half add (Half a, Half b) noexcept { return { _mm256_add_pd (a.v, b.v) }; }
+    __attribute__ ((target ("avx2"))) static Half splat (double v) noexcept { return { _mm256_set1_pd (v) }; }
+    __attribute__ ((target ("avx2"))) static Half positions (double start, double pos1, double step, int j) noexcept
+    {
+        return { _mm256_set_pd (walkPosition (start, pos1, step, j + 3), walkPosition (start, pos1, step, j + 2),
+                                walkPosition (start, pos1, step, j + 1), walkPosition (start, pos1, step, j)) };
+    }
+    __attribute__ ((target ("avx2"))) static Offsets splatOffset (int32_t v) noexcept { return { _mm256_set1_epi32 (v) }; }
+    __attribute__ ((target ("avx2"))) static void store (double* p, Half h) noexcept { _mm256_storeu_pd (p, h.v); }
+    __attribute__ ((target ("avx2"))) static void store (float* p, Values x) noexcept { _mm256_storeu_ps (p, x.v); }
+
+    __attribute__ ((target ("avx2"))) static Values split (Half pa, Half pb, Offsets shift, int32_t* offsets) noexcept
+    {
+        const __m128i ia = _mm256_cvttpd_epi32 (pa.v), ib = _mm256_cvttpd_epi32 (pb.v);
+        const __m128 fa = _mm256_cvtpd_ps (_mm256_sub_pd (pa.v, _mm256_cvtepi32_pd (ia)));
+        const __m128 fb = _mm256_cvtpd_ps (_mm256_sub_pd (pb.v, _mm256_cvtepi32_pd (ib)));
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (offsets), _mm256_sub_epi32 (_mm256_set_m128i (ib, ia), shift.v));
+        return { _mm256_set_m128 (fb, fa) };
+    }
+
+    template <typename Value>
+    __attribute__ ((target ("avx2"))) static Values fetch (const Value* base, const int32_t* offsets, Values f) noexcept
+    {
+        return { fetchEight (base, offsets, f.v) };
+    }
+};
+
+// The walk below is built without AVX; for EightFrames it only ever runs
+// inlined into fetchWalkEight, which is built with it.
+/** The fixed walk's frames [0, n), Frames::width at a time: positions (exact sums of whole 2^-32
+    frames, so the same values however they are summed), offsets from base and the fetches, every
+    width giving the frame-by-frame walk's values (the frame at k is at walkPosition (k - 1)). */
+template <typename Frames, typename Value>
+inline void fetchWalk (const Value* base, int64_t first, double start, double pos1, double step, int n, float* left,
+                       float* right, double* positions) noexcept
+{
+    constexpr int width = Frames::width, half = width / 2;
+    // The frames k .. k + half - 1 in pa, the rest of the group in pb; the second group of pa starts from pos1.
+    typename Frames::Half pa = Frames::positions (start, pos1, step, -1);
+    typename Frames::Half pb = Frames::positions (start, pos1, step, half - 1);
+    const typename Frames::Half secondA = Frames::positions (start, pos1, step, width - 1);
+    const typename Frames::Half advance = Frames::splat ((double) width * step);
+    const typename Frames::Offsets shift = Frames::splatOffset ((int32_t) (first + 1));
+    alignas (32) int32_t offsets[width];
+    for (int k = 0; k < n; k += width)
+    {
+        const typename Frames::Values fractions = Frames::split (pa, pb, shift, offsets);
+        const int take = std::min (width, n - k);
         // Lanes past the walk's end read the last frame's window again and are dropped.
-        for (int j = take; j < 8; ++j)
+        for (int j = take; j < width; ++j)
             offsets[j] = offsets[take - 1];
         // Many voices read at once, more streams than the hardware follows: ask for the lines ahead.
-        _mm_prefetch (reinterpret_cast<const char*> (base + offsets[7]) + 256, _MM_HINT_T0);
-        const __m256 out = fetchEight (base, offsets, _mm256_set_m128 (fb, fa));
-        if (take == 8)
+        _mm_prefetch (reinterpret_cast<const char*> (base + offsets[width - 1]) + 256, _MM_HINT_T0);
+        const typename Frames::Values out = Frames::fetch (base, offsets, fractions);
+        if (take == width)
         {
-            _mm256_storeu_pd (positions + k, pa);
-            _mm256_storeu_pd (positions + k + 4, pb);
-            _mm256_storeu_ps (left + k, out);
+            Frames::store (positions + k, pa);
+            Frames::store (positions + k + half, pb);
+            Frames::store (left + k, out);
             if (right != nullptr)
-                _mm256_storeu_ps (right + k, out);
+                Frames::store (right + k, out);
         }
         else
         {
-            alignas (32) double pos[8];
-            alignas (32) float values[8];
-            _mm256_store_pd (pos, pa);
-            _mm256_store_pd (pos + 4, pb);
-            _mm256_store_ps (values, out);
+            double pos[width];
+            float values[width];
+            Frames::store (pos, pa);
+            Frames::store (pos + half, pb);
+            Frames::store (values, out);
             std::copy (pos, pos + take, positions + k);
             std::copy (values, values + take, left + k);
             if (right != nullptr)
                 std::copy (values, values + take, right + k);
         }
-        pa = k == 0 ? secondA : _mm256_add_pd (pa, advance);
-        pb = _mm256_add_pd (pb, advance);
+        pa = k == 0 ? secondA : Frames::add (pa, advance);
+        pb = Frames::add (pb, advance);
     }
+}
+
+/** fetchWalk eight frames at a time, built for AVX2 (everything it calls inlined). */
+template <typename Value>
+__attribute__ ((target ("avx2"), flatten)) void fetchWalkEight (const Value* base, int64_t first, double start,
+                                                                 double pos1, double step, int n, float* left,
+                                                                 float* right, double* positions) noexcept
+{
+    fetchWalk<EightFrames> (base, first, start, pos1, step, n, left, right, positions);
 }
 
 /** One frame's fetch: the frame itself at a whole position, else the interpolation of its window. */
@@ -567,51 +666,8 @@ int QNVoice::fetchMonoFromBuffer (const Value* base, int64_t first, int64_t end,
     }
     if (k < n)
     {
-        const double step = (double) walk.step * unit;
-        const double pos1 = (double) p1 * unit;
-        // Frames k, k + 1 and k + 2, k + 3; the first frame alone steps by the first increment.
-        __m128d pa = _mm_set_pd (pos1, (double) walk.start * unit);
-        __m128d pb = _mm_set_pd (pos1 + 2.0 * step, pos1 + step);
-        const __m128d secondA = _mm_set_pd (pos1 + 4.0 * step, pos1 + 3.0 * step);
-        const __m128d advance = _mm_set1_pd (4.0 * step);
-        const __m128i shift = _mm_set1_epi32 ((int32_t) (first + 1));
-        alignas (16) int32_t offsets[4];
-        for (; k < n; k += 4)
-        {
-            const __m128i ia = _mm_cvttpd_epi32 (pa), ib = _mm_cvttpd_epi32 (pb);
-            const __m128 fa = _mm_cvtpd_ps (_mm_sub_pd (pa, _mm_cvtepi32_pd (ia)));
-            const __m128 fb = _mm_cvtpd_ps (_mm_sub_pd (pb, _mm_cvtepi32_pd (ib)));
-            _mm_store_si128 (reinterpret_cast<__m128i*> (offsets), _mm_sub_epi32 (_mm_unpacklo_epi64 (ia, ib), shift));
-            const int take = std::min (4, n - k);
-            // Lanes past the walk's end read the last frame's window again and are dropped.
-            for (int j = take; j < 4; ++j)
-                offsets[j] = offsets[take - 1];
-            // Many voices read at once, more streams than the hardware follows: ask for the lines ahead.
-            _mm_prefetch (reinterpret_cast<const char*> (base + offsets[3]) + 256, _MM_HINT_T0);
-            const __m128 out = fetchFour (base, offsets, _mm_movelh_ps (fa, fb));
-            if (take == 4)
-            {
-                _mm_storeu_pd (positions + k, pa);
-                _mm_storeu_pd (positions + k + 2, pb);
-                _mm_storeu_ps (left + k, out);
-                if (right != nullptr)
-                    _mm_storeu_ps (right + k, out);
-            }
-            else
-            {
-                alignas (16) double pos[4];
-                alignas (16) float values[4];
-                _mm_store_pd (pos, pa);
-                _mm_store_pd (pos + 2, pb);
-                _mm_store_ps (values, out);
-                std::copy (pos, pos + take, positions + k);
-                std::copy (values, values + take, left + k);
-                if (right != nullptr)
-                    std::copy (values, values + take, right + k);
-            }
-            pa = k == 0 ? secondA : _mm_add_pd (pa, advance);
-            pb = _mm_add_pd (pb, advance);
-        }
+        fetchWalk<FourFrames> (base, first, (double) walk.start * unit, (double) p1 * unit, (double) walk.step * unit,
+                               n, left, right, positions);
         k = n;
     }
 #endif

@@ -15,6 +15,7 @@
 #include "circuit/DualRectifierCh1.h"
 #include "circuit/DualRectifierCh2.h"
 #include "circuit/DualRectifierCh3.h"
+#include "support/StoredAmpModel.h"
 #include "support/TempRoot.h"
 #include "support/ToneAmplitude.h"
 #include "ORVOSoundFigures.h"
@@ -84,6 +85,24 @@ std::unique_ptr<DualRectifierChannel> makeChannel (int channel, float rate)
     if (channel == 1)
         return std::make_unique<DualRectifierCh2> (rate, nullptr);
     return std::make_unique<DualRectifierCh3> (rate, nullptr);
+}
+
+/** Three instances of a case's channel at 48 kHz, in its mode with the gains
+    settled: one to play in stereo, and its left and right instances alone. */
+struct StereoAndAlone
+{
+    std::unique_ptr<DualRectifierChannel> stereo, left, right;
+};
+
+StereoAndAlone makeStereoAndAlone (const Case& c)
+{
+    StereoAndAlone s { makeChannel (c.channel, 48000.0f), makeChannel (c.channel, 48000.0f), makeChannel (c.channel, 48000.0f) };
+    for (auto* ch : { s.stereo.get(), s.left.get(), s.right.get() })
+    {
+        ch->setMode (c.mode);
+        ch->settleGains();
+    }
+    return s;
 }
 } // namespace amp_double_test
 
@@ -441,13 +460,7 @@ TEST (AmpDouble, StereoPlaysEachChannelAsItsLeftInstancesPlayItAlone)
     for (const auto& c : allModes)
     {
         SCOPED_TRACE (c.name);
-        std::unique_ptr<DualRectifierChannel> stereo = makeChannel (c.channel, 48000.0f), left = makeChannel (c.channel, 48000.0f),
-                                              right = makeChannel (c.channel, 48000.0f);
-        for (auto* ch : { stereo.get(), left.get(), right.get() })
-        {
-            ch->setMode (c.mode);
-            ch->settleGains();
-        }
+        auto [stereo, left, right] = makeStereoAndAlone (c);
         auto l = sine (1536, 440.0, 48000.0, 0.2), r = sine (1536, 1234.5, 48000.0, 0.05);
         std::copy (l.begin(), l.begin() + 700, r.begin());
         auto l1 = l, r1 = r;
@@ -677,17 +690,9 @@ TEST (AmpDouble, ChannelsBuiltWhenSelectedPlayAsChannelsBuiltAtTheRate)
         ASSERT_EQ (block (whenSelected, b), block (atRate, b)) << "block " << b;
 
     // A stage builds it at the rate when the stored model is it, and only then.
-    struct Stored : QNDspSettings
-    {
-        int model = 0;
-        bool effectsOn() const noexcept override { return false; }
-        bool compressorOn() const noexcept override { return false; }
-        bool delayOn() const noexcept override { return false; }
-        int ampModel() const noexcept override { return model; }
-    };
     for (int model : { 0, 5 })
     {
-        Stored settings;
+        StoredAmpModel settings;
         settings.model = model;
         QNZuvazaAmpModule stage (&settings, QNZuvazaAmpDouble::Build::whenSelected);
         stage.setSampleRate (48000.0f);
@@ -822,13 +827,7 @@ TEST (AmpDouble, AMonoBlockBetweenStereoOnesLeavesTheRightChannelWhereItWas)
         if (c.channel == 0)
             continue;
         SCOPED_TRACE (c.name);
-        std::unique_ptr<DualRectifierChannel> stereo = makeChannel (c.channel, 48000.0f), left = makeChannel (c.channel, 48000.0f),
-                                              right = makeChannel (c.channel, 48000.0f);
-        for (auto* ch : { stereo.get(), left.get(), right.get() })
-        {
-            ch->setMode (c.mode);
-            ch->settleGains();
-        }
+        auto [stereo, left, right] = makeStereoAndAlone (c);
         auto l = sine (1280, 440.0, 48000.0, 0.2), r = sine (1280, 1234.5, 48000.0, 0.05);
         std::copy (l.begin(), l.begin() + 512, r.begin());
         auto l1 = l, r1 = r;

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "CMModelARSmooth.h"
+#include "support/StoredAmpModel.h"
 #include "support/ToneAmplitude.h"
 #include "QNZuvazaAmpModule.h"
-#include "QNDspSettings.h"
 #include "QNZuvazaAmpTriple.h"
 #include "QNZuvazaAmpTripleModel.h"
 
@@ -694,17 +694,9 @@ TEST (MetalTreble, AHeadBuiltLaterPlaysAsAHeadBuiltUpFront)
     ASSERT_EQ (play (later, 1, 24), play (upFront, 1, 24));
 
     // A stage builds it at the rate when the stored model is it, and only then.
-    struct Stored : QNDspSettings
-    {
-        int model = 0;
-        bool effectsOn() const noexcept override { return false; }
-        bool compressorOn() const noexcept override { return false; }
-        bool delayOn() const noexcept override { return false; }
-        int ampModel() const noexcept override { return model; }
-    };
     for (int model : { 0, 4 })
     {
-        Stored settings;
+        StoredAmpModel settings;
         settings.model = model;
         QNZuvazaAmpModule stage (&settings, Build::whenSelected);
         EXPECT_FALSE (stage.ampTriple.isBuilt());

@@ -415,28 +415,15 @@ std::vector<std::pair<juce::int64, juce::MidiMessage>> readMidiFile (const juce:
     return events;
 }
 
-void writeWav (const juce::File& target, const std::vector<std::vector<float>>& channels)
+void writeWav (const juce::File& target, std::vector<std::vector<float>>& channels)
 {
     const int numFrames = channels.empty() ? 0 : (int) channels[0].size();
-    juce::AudioBuffer<float> result ((int) channels.size(), numFrames);
-    for (size_t c = 0; c < channels.size(); ++c)
-        result.copyFrom ((int) c, 0, channels[c].data(), numFrames);
-    juce::TemporaryFile temp (target);
-    {
-        auto stream = std::make_unique<juce::FileOutputStream> (temp.getFile());
-        if (! stream->openedOk())
-            fail ("cannot write " + target.getFullPathName());
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
-                                                                              (unsigned int) channels.size(), 32, {}, 0));
-        if (writer == nullptr)
-            fail ("cannot create a WAV writer for " + target.getFullPathName());
-        stream.release();
-        if (! writer->writeFromAudioSampleBuffer (result, 0, numFrames))
-            fail ("cannot write " + target.getFullPathName());
-    }
-    if (! temp.overwriteTargetFileWithTemporary())
-        fail ("cannot replace " + target.getFullPathName());
+    std::vector<float*> data;
+    for (auto& c : channels)
+        data.push_back (c.data());
+    const juce::AudioBuffer<float> result (data.data(), (int) data.size(), numFrames);
+    if (const auto written = writeWavAtomically (target, result, sampleRate, 32); written.failed())
+        fail (written.getErrorMessage());
     std::cout << "rendered\t" << numFrames << " frames\t" << target.getFullPathName() << "\n";
 }
 

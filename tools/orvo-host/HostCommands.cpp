@@ -686,30 +686,9 @@ int commandRender (const Options& options)
                              state.getData(), state.getSize());
     }
 
-    // The WAV goes to a temporary file first, so a failed write never leaves a
-    // half-written or deleted result behind.
-    {
-        juce::TemporaryFile temp (outFile);
-        {
-            auto stream = std::make_unique<juce::FileOutputStream> (temp.getFile());
-            if (! stream->openedOk())
-                fail ("cannot write " + outFile.getFullPathName());
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (
-                wav.createWriterFor (stream.get(), rate, (unsigned int) outChannels, bits, {}, 0));
-            if (writer == nullptr)
-                fail ("cannot create a WAV writer for " + outFile.getFullPathName());
-            stream.release();
-            // In pieces: the writer converts what it is given in one buffer, which for a whole
-            // render would be a second copy of it in the file's format.
-            constexpr int piece = 4096;
-            for (int start = 0; start < result.getNumSamples(); start += piece)
-                if (! writer->writeFromAudioSampleBuffer (result, start, std::min (piece, result.getNumSamples() - start)))
-                    fail ("cannot write " + outFile.getFullPathName());
-        }
-        if (! temp.overwriteTargetFileWithTemporary())
-            fail ("cannot replace " + outFile.getFullPathName());
-    }
+    // A failed write never leaves a half-written or deleted result behind.
+    if (const auto written = writeWavAtomically (outFile, result, rate, bits); written.failed())
+        fail (written.getErrorMessage());
 
     float peak = 0.0f;
     for (int c = 0; c < outChannels; ++c)
@@ -732,6 +711,29 @@ juce::uint32 vst3ParamIdForJuceId (const juce::String& juceParameterId)
     // JUCE's VST3 wrapper hashes the parameter id text and, for hosts that
     // need it, clears the top bit.
     return (juce::uint32) juceParameterId.hashCode() & 0x7fffffffu;
+}
+
+juce::Result writeWavAtomically (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate, int bits)
+{
+    juce::TemporaryFile temp (target);
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (temp.getFile());
+        if (! stream->openedOk())
+            return juce::Result::fail ("cannot write " + target.getFullPathName());
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
+        if (writer == nullptr)
+            return juce::Result::fail ("cannot create a WAV writer for " + target.getFullPathName());
+        stream.release();
+        constexpr int piece = 4096;
+        for (int start = 0; start < audio.getNumSamples(); start += piece)
+            if (! writer->writeFromAudioSampleBuffer (audio, start, std::min (piece, audio.getNumSamples() - start)))
+                return juce::Result::fail ("cannot write " + target.getFullPathName());
+    }
+    if (! temp.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("cannot replace " + target.getFullPathName());
+    return juce::Result::ok();
 }
 
 int runHostCommand (const juce::StringArray& args)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
 /** Runs one command of the command-line test host and returns the process
@@ -15,3 +16,10 @@ juce::uint32 vst3ParamIdForJuceId (const juce::String& juceParameterId);
     this process to end (see the render command's --wait); true when none
     runs. Prints "loaded after" with the time waited. */
 bool waitForPluginLoads (double seconds);
+
+/** Writes audio as a WAV file at rate with bits per sample (32: floats) to
+    target, through a temporary file beside it, so that a failed write leaves
+    target as it was. The writer is handed 4096 frames at a time: it converts
+    what it is given in one buffer, which for a whole render would be a second
+    copy of it in the file's format. Fails with the reason. */
+juce::Result writeWavAtomically (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate, int bits);
