@@ -53,8 +53,6 @@ bool QNPackedWavFile::checkHeader (std::shared_ptr<QNDBFile> packedFile, int64_t
     valid = false;
     file = std::move (packedFile);
     offset = headerOffset;
-    skipFrames = cueOffset;
-    lastSeek = 0;
 
     if (file == nullptr || ! file->openCounted())
         return false;
@@ -170,7 +168,6 @@ int64_t QNPackedWavFile::readPcm16 (int16_t* out, uint64_t position, uint64_t co
 int64_t QNPackedWavFile::readChunked (int fd, float* out, int64_t pos, int64_t m, float* following, bool* followingRead)
 {
     int64_t total = 0;
-    lastSeek = pos;
     while (m > 0)
     {
         const int64_t n = std::min<int64_t> (m, chunkFrames);
@@ -221,7 +218,6 @@ void QNPackedWavFile::crossfade (int fd, float* out, int64_t pos, int64_t from, 
     if (from >= to)
         return;
 
-    lastSeek = loopStart - length;
     const int64_t bytes = length * frameBytes;
     std::memset (tempIntBuffer, 0, (size_t) bytes);
     if (readFully (fd, tempIntBuffer, bytes, offset + dataOffset + (loopStart - length) * frameBytes) < 0)

@@ -17,7 +17,7 @@
         bytes 28-31  "boom"
         bytes 32...  frame count x channels x bytes per sample bytes of PCM
 
-    The sample's frame 0 is data frame skipFrames ("CueOffset"). Reads convert
+    The sample's frame 0 is data frame cueOffset ("CueOffset"). Reads convert
     16- or 24-bit PCM to float and, for looping samples, wrap at the loop end with
     a crossfade of crossfadeFrames frames from the frames before the loop start.
 
@@ -81,28 +81,26 @@ public:
 
     /** Byte position of the sample's header in the packed file. */
     int64_t offset = 0;
-    /** Frames of the sample: header frame count minus skipFrames. */
+    /** Frames of the sample: header frame count minus the frames skipped at the start of the data
+        ("CueOffset"). */
     uint64_t frames = 0;
     /** The packed file; shared with the pool and the other samples of the file. */
     std::shared_ptr<QNDBFile> file;
-    /** Frames skipped at the start of the data ("CueOffset"). */
-    int64_t skipFrames = 0;
     /** Bytes from offset to the sample's frame 0. */
     int64_t dataOffset = 0;
-    /** Frame position of the latest seek. */
-    int64_t lastSeek = 0;
-    /** 1 or 2. */
-    int channels = 0;
-    /** channels x bytes per sample. */
-    int frameBytes = 0;
-    /** 1 for 16-bit, 0 for 24-bit, 2 before the header check. */
-    int is16Bit = 2;
     /** Frames that fit the raw work buffer. */
     int chunkFrames = 0;
-    /** 44100 for every sample; the header carries no rate. */
-    float sampleRate = 44100.0f;
+    // A database holds thousands of readers: the small fields share a word.
+    /** 1 or 2. */
+    int channels : 8 = 0;
+    /** channels x bytes per sample. */
+    int frameBytes : 8 = 0;
+    /** 1 for 16-bit, 0 for 24-bit, 2 before the header check. */
+    int is16Bit : 8 = 2;
     /** The header check passed. */
     bool valid = false;
+    /** 44100 for every sample; the header carries no rate. */
+    static constexpr float sampleRate = 44100.0f;
 
 private:
     /** Reads and converts n frames from sample frame pos into out; returns the frames read. With

@@ -26,15 +26,16 @@ public:
     static QNSampleFrames ofPcm16 (const int16_t* values, size_t count) noexcept
     {
         QNSampleFrames f;
-        f.pcm = values;
+        f.values = values;
         f.count = values != nullptr ? count : 0;
+        f.isPcm = values != nullptr ? 1 : 0;
         return f;
     }
     /** A view of count float values. */
     static QNSampleFrames ofFloats (const float* values, size_t count) noexcept
     {
         QNSampleFrames f;
-        f.floats = values;
+        f.values = values;
         f.count = values != nullptr ? count : 0;
         return f;
     }
@@ -44,25 +45,25 @@ public:
     bool empty() const noexcept { return count == 0; }
 
     /** Value i as float. */
-    float operator[] (size_t i) const noexcept { return pcm != nullptr ? (float) pcm[i] * pcm16Scale : floats[i]; }
+    float operator[] (size_t i) const noexcept { return isPcm ? (float) pcm16()[i] * pcm16Scale : data()[i]; }
 
     /** The values when they are held as floats, else null (read them through operator[] or copyTo). */
-    const float* data() const noexcept { return floats; }
+    const float* data() const noexcept { return isPcm ? nullptr : static_cast<const float*> (values); }
     /** The values when they are held as 16-bit PCM, else null. */
-    const int16_t* pcm16() const noexcept { return pcm; }
+    const int16_t* pcm16() const noexcept { return isPcm ? static_cast<const int16_t*> (values) : nullptr; }
 
     /** Writes values [first, first + n) as floats to out; the range must lie inside the view. */
     void copyTo (size_t first, size_t n, float* out) const noexcept
     {
-        if (pcm != nullptr)
+        if (isPcm)
         {
-            const int16_t* in = pcm + first;
+            const int16_t* in = pcm16() + first;
             for (size_t i = 0; i < n; ++i)
                 out[i] = (float) in[i] * pcm16Scale;
         }
         else
         {
-            const float* in = floats + first;
+            const float* in = data() + first;
             for (size_t i = 0; i < n; ++i)
                 out[i] = in[i];
         }
@@ -80,7 +81,8 @@ public:
     }
 
 private:
-    const int16_t* pcm = nullptr;
-    const float* floats = nullptr;
-    size_t count = 0;
+    // A sample holds one of these: the form rides in the count's top bit, so the view is two words.
+    const void* values = nullptr;
+    size_t count : 63 = 0;
+    size_t isPcm : 1 = 0;
 };
