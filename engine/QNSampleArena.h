@@ -23,8 +23,10 @@
 class QNSampleArena
 {
 public:
-    /** Alignment of every block take() hands out. */
-    static constexpr size_t alignment = 64;
+    /** Alignment of every block take() hands out: a float's, the widest value a block holds. Reads
+        start at any frame of a block, so a wider alignment buys nothing, and each block would leave
+        the rest of it unused behind it (a database holds thousands). */
+    static constexpr size_t alignment = 4;
 
     /** Maps bytes (rounded up to whole pages); valid() tells whether that worked. */
     QNSampleArena (std::string dbName, size_t bytes);

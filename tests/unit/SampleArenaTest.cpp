@@ -38,3 +38,31 @@ TEST (SampleArena, PrefaultHelpersLeaveWrittenFramesAlone)
     ASSERT_EQ (again, blocks[0]);
     EXPECT_EQ (again[97], (std::int16_t) 97); // pages kept are not cleared
 }
+
+TEST (SampleArena, BlocksFollowEachOtherAtTheAlignment)
+{
+    // A 16-bit mono head of an odd number of frames with its two extra frames ends half way into a
+    // float: the next block starts at the next aligned byte after it, never inside it, and a float
+    // block there is aligned for floats.
+    QNSampleArena arena ("db", 1 << 20);
+    ASSERT_TRUE (arena.valid());
+    struct Case
+    {
+        size_t bytes, expectedSize;
+    };
+    const Case cases[] = { { 32770, 32772 }, { 4, 4 }, { 32772, 32772 }, { 65546, 65548 }, { 1, 4 } };
+    auto* previous = static_cast<char*> (arena.take (0));
+    ASSERT_NE (previous, nullptr);
+    size_t previousSize = 0;
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (QNSampleArena::blockSize (c.bytes), c.expectedSize) << c.bytes;
+        auto* p = static_cast<char*> (arena.take (c.bytes));
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p, previous + previousSize) << c.bytes;
+        EXPECT_EQ (reinterpret_cast<std::uintptr_t> (p) % QNSampleArena::alignment, 0u) << c.bytes;
+        previous = p;
+        previousSize = c.expectedSize;
+    }
+    EXPECT_EQ (arena.bytesUsed(), (size_t) (32772 + 4 + 32772 + 65548 + 4));
+}
