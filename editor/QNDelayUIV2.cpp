@@ -268,10 +268,13 @@ void PointsPanel::mouseDrag (const juce::MouseEvent& e)
     tp.point->setBounds (tp.point->getBounds().withPosition (candidate));
 }
 
-void PointsPanel::mouseUp (const juce::MouseEvent&)
+void PointsPanel::mouseUp (const juce::MouseEvent& e)
 {
     if (dragging && pressedTap >= 0)
     {
+        // The tap lands where the button is let go, also when the pointer's
+        // last move reached the window only with the release.
+        mouseDrag (e);
         paramList->endParameterChangeGesture (QNGRow::fxDelayTime1 + pressedTap);
         paramList->endParameterChangeGesture (QNGRow::fxDelayPan1 + pressedTap);
     }

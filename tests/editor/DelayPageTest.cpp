@@ -154,6 +154,18 @@ TEST_F (DelayPage, DragMovesThePressedTapWithItsOwnGestures)
     mouse->release (inPanel (30, 30));
     EXPECT_EQ (gestures.begins[QNGRow::fxDelayPan1], 2);
     EXPECT_EQ (gestures.ends[QNGRow::fxDelayPan1], 2);
+
+    // A release away from the last drag position (the pointer's last move
+    // came with the release): the tap lands where the button was let go.
+    mouse->press (inPanel (209, 159));
+    mouse->drag (inPanel (240, 115));
+    ASSERT_NE (read (QNGRow::fxDelayPan1), 0.0f);
+    mouse->release (inPanel (209, 159));
+    uitest::drain();
+    EXPECT_FLOAT_EQ (read (QNGRow::fxDelayTime1), 2.0f);
+    EXPECT_FLOAT_EQ (read (QNGRow::fxDelayPan1), 0.0f);
+    EXPECT_EQ (panel.points[0].position, juce::Point<int> (200, 152));
+    EXPECT_EQ (gestures.ends[QNGRow::fxDelayPan1], 3);
     processor->juce::AudioProcessor::removeListener (&gestures);
 }
 
