@@ -3,6 +3,13 @@
 
 #include <cmath>
 
+// The core's sample loops (the triode stages' steps in turn with the gain
+// between them) at the next optimisation level: the inlining and scheduling it
+// allows take about a tenth off the channel's time; the arithmetic is the same,
+// sample for sample.
+#pragma GCC push_options
+#pragma GCC optimize ("O3")
+
 namespace MesaDouble3CH
 {
     const double DualRectifierCh2Ch3Common::transferTable[43] = {
@@ -110,3 +117,5 @@ namespace MesaDouble3CH
         v2b.process (n, c[1], v2bR);
     }
 } // namespace MesaDouble3CH
+
+#pragma GCC pop_options

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 QNTriodeRegionAxes::QNTriodeRegionAxes (const wdf_variables_ranges_of_triodecc& r)
@@ -44,10 +46,8 @@ triodecc_d3_interpolator::triodecc_d3_interpolator (const QNTriodeRegionAxes& a,
     normalisation = 1.0 / (double) (axes.step[0] * axes.step[1] * axes.step[2]);
     for (int n = 0; n < 3; ++n)
     {
-        const auto& a = axisValues[n];
-        const bool inner = a.size() >= 3;
-        insideLow[n] = inner ? (double) a[1] : std::numeric_limits<double>::infinity();
-        insideHigh[n] = inner ? (double) a[a.size() - 2] : -std::numeric_limits<double>::infinity();
+        claimLow[n] = std::numeric_limits<double>::infinity();
+        claimHigh[n] = -std::numeric_limits<double>::infinity();
     }
     for (int n = 0; n < 3; ++n)
     {
@@ -61,7 +61,105 @@ triodecc_d3_interpolator::triodecc_d3_interpolator (const QNTriodeRegionAxes& a,
     cathodeStride = (size_t) axes.count[1] * (size_t) axes.count[2];
 }
 
+namespace
+{
+    /** Single-precision values as unsigned keys in the same order (-0 just below +0). */
+    std::uint32_t keyOf (float f) noexcept
+    {
+        std::uint32_t u;
+        std::memcpy (&u, &f, sizeof u);
+        return (u & 0x80000000u) != 0 ? ~u : (u | 0x80000000u);
+    }
+
+    float floatOf (std::uint32_t key) noexcept
+    {
+        const std::uint32_t u = (key & 0x80000000u) != 0 ? (key & 0x7fffffffu) : ~key;
+        float f;
+        std::memcpy (&f, &u, sizeof f);
+        return f;
+    }
+
+    /** The lowest double that rounds to single precision at or above lo. */
+    double lowestRoundingUpTo (float lo) noexcept
+    {
+        const float below = std::nextafter (lo, -std::numeric_limits<float>::infinity());
+        if (! std::isfinite (below))
+            return (double) lo;
+        const double half = 0.5 * ((double) below + (double) lo); // exact in double
+        return (float) half == lo ? half : std::nextafter (half, std::numeric_limits<double>::infinity());
+    }
+
+    /** The highest double that rounds to single precision at or below hi. */
+    double highestRoundingDownTo (float hi) noexcept
+    {
+        const float above = std::nextafter (hi, std::numeric_limits<float>::infinity());
+        if (! std::isfinite (above))
+            return (double) hi;
+        const double half = 0.5 * ((double) hi + (double) above);
+        return (float) half == hi ? half : std::nextafter (half, -std::numeric_limits<double>::infinity());
+    }
+} // namespace
+
 void interpolator3d_node::addInterpolator (std::unique_ptr<triodecc_d3_interpolator> region)
+{
+    addBelow (std::move (region));
+    if (level != 0)
+        return;
+    double low[3], high[3];
+    setClaims (low, high);
+}
+
+void interpolator3d_node::setClaims (double (&low)[3], double (&high)[3]) noexcept
+{
+    if (level == 3)
+    {
+        if (table != nullptr)
+            for (int n = 0; n < 3; ++n)
+            {
+                table->claimLow[n] = low[n];
+                table->claimHigh[n] = high[n];
+            }
+        return;
+    }
+    if (level < 0 || level > 2)
+        return;
+    // The values for which findNode gives child m form one run of single-precision
+    // values strictly inside the child's bounds (less a rounding tolerance at each
+    // end): its ends are found by bisection from the child's middle outwards. A
+    // child whose run is not as expected claims nothing (its points are searched).
+    const int last = (int) children.size() - 1;
+    for (int m = 0; m <= last; ++m)
+    {
+        const auto& c = *children[(size_t) m];
+        auto gives = [&] (std::uint32_t key) { return findNode (children, last, floatOf (key)) == m; };
+        const float middle = c.lower + 0.5f * (c.upper - c.lower);
+        std::uint32_t in = keyOf (middle), outLow = keyOf (c.lower) - 1, outHigh = keyOf (c.upper) + 1;
+        bool claimed = std::isfinite (c.lower) && std::isfinite (c.upper) && gives (in) && ! gives (outLow) && ! gives (outHigh);
+        float lo = 0.0f, hi = 0.0f;
+        if (claimed)
+        {
+            std::uint32_t a = outLow, b = in;
+            while (b - a > 1)
+            {
+                const std::uint32_t k = a + (b - a) / 2;
+                (gives (k) ? b : a) = k;
+            }
+            lo = floatOf (b);
+            a = in, b = outHigh;
+            while (b - a > 1)
+            {
+                const std::uint32_t k = a + (b - a) / 2;
+                (gives (k) ? a : b) = k;
+            }
+            hi = floatOf (a);
+        }
+        low[level] = claimed ? lowestRoundingUpTo (lo) : std::numeric_limits<double>::infinity();
+        high[level] = claimed ? highestRoundingDownTo (hi) : -std::numeric_limits<double>::infinity();
+        children[(size_t) m]->setClaims (low, high);
+    }
+}
+
+void interpolator3d_node::addBelow (std::unique_ptr<triodecc_d3_interpolator> region)
 {
     if (level == 3)
     {
@@ -72,13 +170,13 @@ void interpolator3d_node::addInterpolator (std::unique_ptr<triodecc_d3_interpola
     const float lo = ax.minimum[level], hi = ax.maximum[level];
     for (auto& c : children)
         if (c->lower == lo && c->upper == hi)
-            return c->addInterpolator (std::move (region));
+            return c->addBelow (std::move (region));
 
     auto child = std::make_unique<interpolator3d_node> (level + 1, lo, hi, ax.count[level] > 1 ? ax.step[level] : std::nanf (""));
     auto* raw = child.get();
     children.push_back (std::move (child));
     std::stable_sort (children.begin(), children.end(), [] (const auto& x, const auto& y) { return x->lower < y->lower; });
-    raw->addInterpolator (std::move (region));
+    raw->addBelow (std::move (region));
 }
 
 int interpolator3d_node::findNode (const std::vector<std::unique_ptr<interpolator3d_node>>& c, int last, float v) noexcept

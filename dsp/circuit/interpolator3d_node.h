@@ -35,9 +35,9 @@ struct QNTriodeTableCursor
     double lower[3] {}, upper[3] {};
     double inverseWidth[3] {};     ///< per axis, 1 / the cell's width
     double norm = 0.0;             ///< 1 / the product of the cell's widths
-    /** The cell lies strictly inside the region's well-inside bounds on every axis:
-        a point in the cell is well inside the region. */
-    bool cellWellInside = false;
+    /** The cell lies inside the region's claim on every axis: a point in the
+        cell belongs to the region. */
+    bool cellClaimed = false;
     const float* corner = nullptr; ///< the value at the cell's lowest corner
 };
 
@@ -52,12 +52,13 @@ struct triodecc_d3_interpolator
         return values[((size_t) i * (size_t) axes.count[1] + (size_t) j) * (size_t) axes.count[2] + (size_t) k];
     }
 
-    /** True when the point lies beyond the first and the last cell of every
-        axis, where no neighbouring region can claim it. */
-    __attribute__ ((always_inline)) bool holdsWellInside (double k, double p, double g) const noexcept
+    /** True when the table's search (interpolator3d_node::find, on the point
+        rounded to single precision) gives this region: the point lies in its
+        claim on every axis. NaN lies in none. */
+    __attribute__ ((always_inline)) bool claims (double k, double p, double g) const noexcept
     {
-        return k > insideLow[0] && k < insideHigh[0] && p > insideLow[1] && p < insideHigh[1] && g > insideLow[2]
-               && g < insideHigh[2];
+        return k >= claimLow[0] && k <= claimHigh[0] && p >= claimLow[1] && p <= claimHigh[1] && g >= claimLow[2]
+               && g <= claimHigh[2];
     }
 
     /** The trilinear sum over the cell whose lowest corner is `corner`, each
@@ -98,14 +99,14 @@ struct triodecc_d3_interpolator
         return k >= c.lower[0] && k <= c.upper[0] && p >= c.lower[1] && p <= c.upper[1] && g >= c.lower[2] && g <= c.upper[2];
     }
 
-    /** True when the point lies in the cursor's cell and that cell is well inside the
-        region: the region holds it and the cell stays (one test for both). */
+    /** True when the point lies in the cursor's cell and the region claims the whole
+        cell: the region holds the point and the cell stays (one test for both). */
     __attribute__ ((always_inline)) static bool staysInCell (double k, double p, double g, const QNTriodeTableCursor& c) noexcept
     {
-        return c.cellWellInside && inCell (k, p, g, c);
+        return c.cellClaimed && inCell (k, p, g, c);
     }
 
-    /** Moves the cursor's cell onto a point well inside this region, the cursor's region. */
+    /** Moves the cursor's cell onto a point this region, the cursor's region, claims. */
     __attribute__ ((always_inline)) void placeCursor (double ak, double ap, double ag, QNTriodeTableCursor& cursor) const noexcept
     {
         const double w[3] = { ak, ap, ag };
@@ -120,7 +121,7 @@ struct triodecc_d3_interpolator
             settleCell (cursor);
     }
 
-    /** The current at a point well inside this region, the cursor's region
+    /** The current at a point this region, the cursor's region, claims
         (its cell moved when the point left it). */
     double readInside (double ak, double ap, double ag, QNTriodeTableCursor& cursor) const noexcept
     {
@@ -142,9 +143,9 @@ struct triodecc_d3_interpolator
         1e-5 relative. The widths' inverses are kept per axis, so that a move costs no division. */
     __attribute__ ((always_inline)) void settleCell (QNTriodeTableCursor& cursor) const noexcept
     {
-        cursor.cellWellInside = true;
+        cursor.cellClaimed = true;
         for (int n = 0; n < 3; ++n)
-            cursor.cellWellInside = cursor.cellWellInside && cursor.cell[n] >= 2 && cursor.cell[n] <= axes.count[n] - 4;
+            cursor.cellClaimed = cursor.cellClaimed && cursor.lower[n] >= claimLow[n] && cursor.upper[n] <= claimHigh[n];
         cursor.corner = point (cursor.cell[0], cursor.cell[1], cursor.cell[2]);
         cursor.norm = cursor.inverseWidth[0] * cursor.inverseWidth[1] * cursor.inverseWidth[2];
     }
@@ -162,9 +163,10 @@ struct triodecc_d3_interpolator
     /** Per axis and cell, 1 / (upper - lower) of the cell (as axisValues give them). */
     std::vector<double> inverseWidths[3];
     QNTableValues values;
-    /** Per axis, the second and the last but one axis value (holdsWellInside's
-        bounds); +inf and -inf on an axis of fewer than three points. */
-    double insideLow[3], insideHigh[3];
+    /** Per axis, the lowest and the highest value the region claims (claims()):
+        set by the table's tree once it holds all its regions; empty (+inf, -inf)
+        until then. */
+    double claimLow[3], claimHigh[3];
     size_t plateStride, cathodeStride; ///< N3 and N2 N3: the step between values along each axis
     int lastCell[3];                   ///< per axis, the highest cell (0 with a single point)
 };
@@ -184,7 +186,8 @@ public:
     }
 
     /** Adds one region, reusing nodes with exactly the same bounds; a region with
-        the same bounds as one already held replaces it. */
+        the same bounds as one already held replaces it. On the root, every
+        region's claim (triodecc_d3_interpolator::claims) is then set again. */
     void addInterpolator (std::unique_ptr<triodecc_d3_interpolator> region);
 
     /** The child whose range holds v strictly (a value within float tolerance of a
@@ -209,21 +212,26 @@ public:
     int level;
 
 private:
-    /** lookup() for a point not well inside the cursor's region: finds the region and the cell. */
+    void addBelow (std::unique_ptr<triodecc_d3_interpolator> region);
+    /** Sets the claims of the regions below this node, whose ancestors' claims on
+        the axes above it are low .. high. */
+    void setClaims (double (&low)[3], double (&high)[3]) noexcept;
+
+    /** lookup() for a point the cursor's region does not claim: finds the region and the cell. */
     bool lookupElsewhere (double ak, double ap, double ag, QNTriodeTableCursor& cursor, double& i) const noexcept;
 };
 
 inline bool interpolator3d_node::lookup (double ak, double ap, double ag, QNTriodeTableCursor& cursor, double& i) const noexcept
 {
-    // The regions of a table do not overlap: a point well inside the region
-    // used last belongs to it, and the tree need not be searched.
+    // A point the region used last claims is the one find() would give it:
+    // the tree need not be searched.
     const auto* region = cursor.region;
     if (region != nullptr && triodecc_d3_interpolator::staysInCell (ak, ap, ag, cursor))
     {
         i = region->readInCell (ak, ap, ag, cursor);
         return true;
     }
-    if (region == nullptr || ! region->holdsWellInside (ak, ap, ag))
+    if (region == nullptr || ! region->claims (ak, ap, ag))
         return lookupElsewhere (ak, ap, ag, cursor, i);
     i = region->readInside (ak, ap, ag, cursor);
     return true;

@@ -138,7 +138,7 @@ __attribute__ ((always_inline)) inline const triodecc_d3_interpolator* triode_cc
         return nullptr;
     if (triodecc_d3_interpolator::staysInCell (ak, ap, ag, cursor))
         return region;
-    if (! region->holdsWellInside (ak, ap, ag))
+    if (! region->claims (ak, ap, ag))
         return nullptr;
     region->placeCursor (ak, ap, ag, cursor);
     return region;

@@ -123,6 +123,69 @@ TEST (TriodeTables, TrilinearLookUpIsExactOnLinearDataAndBordersGoToTheSolver)
     }
 }
 
+TEST (TriodeTables, ARegionClaimsExactlyThePointsTheSearchGivesIt)
+{
+    // Three grid regions side by side (as the high-gain stages have) over
+    // bounds that are not exact in single precision.
+    auto v = [] (int i, int j, int k) { return (float) (i + 10 * j + 100 * k); };
+    auto bytes = FileBuilder().region ({ 5, 6, 9 }, { 1.1f, 4.2f, 382.0f, 387.0f, -22.0f, -2.0f }, v)
+                     .region ({ 5, 6, 17 }, { 1.1f, 4.2f, 382.0f, 387.0f, -2.0f, 2.0f }, v)
+                     .region ({ 5, 6, 4 }, { 1.1f, 4.2f, 382.0f, 387.0f, 2.0f, 4.7f }, v)
+                     .block();
+    auto tree = QNTriodeTableFile::parseRegions (bytes.getData(), bytes.getSize());
+    ASSERT_EQ (tree->regionCount(), 3);
+    const triodecc_d3_interpolator* regions[3] = { tree->find (2.0f, 384.0f, -10.0f), tree->find (2.0f, 384.0f, 0.0f),
+                                                   tree->find (2.0f, 384.0f, 3.0f) };
+    // Every bound, a few single-precision steps and half steps (values between
+    // two floats, which round one way or the other) on either side of it.
+    auto around = [] (double v)
+    {
+        std::vector<double> out;
+        float f = (float) v;
+        for (int s = 0; s < 4; ++s)
+            f = std::nextafter (f, -INFINITY);
+        for (int s = 0; s < 9; ++s, f = std::nextafter (f, INFINITY))
+        {
+            const double next = (double) std::nextafter (f, INFINITY);
+            out.insert (out.end(), { (double) f, 0.5 * ((double) f + next), std::nextafter (0.5 * ((double) f + next), 0.0),
+                                     std::nextafter (0.5 * ((double) f + next), 1e9) });
+        }
+        return out;
+    };
+    const std::vector<double> cathode[] = { around (1.1), around (4.2), { 2.0 } };
+    const std::vector<double> plate[] = { around (382.0), around (387.0), { 384.0 } };
+    const std::vector<double> grid[] = { around (-22.0), around (-2.0), around (2.0), around (4.7), { -10.0, 0.0, 3.0 } };
+    int claimed = 0, missed = 0;
+    for (const auto& ks : cathode)
+        for (const auto& ps : plate)
+            for (const auto& gs : grid)
+                for (double k : ks)
+                    for (double p : ps)
+                        for (double g : gs)
+                        {
+                            const auto* found = tree->find ((float) k, (float) p, (float) g);
+                            (found != nullptr ? claimed : missed) += 1;
+                            for (const auto* r : regions)
+                                ASSERT_EQ (r->claims (k, p, g), r == found) << k << " " << p << " " << g;
+                            // A cursor left in each region answers as a fresh one.
+                            for (const double from : { -10.0, 0.0, 3.0 })
+                            {
+                                QNTriodeTableCursor carried, fresh;
+                                double a = -1.0, b = -1.0;
+                                tree->lookup (2.0, 384.0, from, carried, a);
+                                a = -1.0;
+                                const bool hit = tree->lookup (k, p, g, carried, a);
+                                ASSERT_EQ (hit, tree->lookup (k, p, g, fresh, b));
+                                ASSERT_EQ (hit ? carried.region : found, found);
+                                ASSERT_EQ (a, b);
+                            }
+                        }
+    // Both sides of the bounds were met.
+    EXPECT_GT (claimed, 1000);
+    EXPECT_GT (missed, 1000);
+    EXPECT_FALSE (regions[1]->claims (NAN, 384.0, 0.0));
+}
+
 TEST (TriodeTables, CacheFilesAreAcceptedOnlyWhole)
 {
     triodecc_ip_solver solver (&params_triodek_model::array_params_triodek_struct[0], { 1.0, 104.85, 99725.0 }, "t");
