@@ -5,7 +5,7 @@
 
 // The core's sample loops (the triode stages' steps in turn with the gain
 // between them) at the next optimisation level: the inlining and scheduling it
-// allows take about a tenth off the channel's time; the arithmetic is the same,
+// allows take some 4 to 8 % off a mono channel's time; the arithmetic is the same,
 // sample for sample.
 #pragma GCC push_options
 #pragma GCC optimize ("O3")
