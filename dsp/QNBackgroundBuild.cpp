@@ -48,7 +48,6 @@ void QNBackgroundBuild::stop()
         return;
     stopping = true;
     // Wakes a thread that was never asked; one asked already has its token.
-    if (! requested.exchange (true))
-        wanted.release();
+    request();
     thread.join();
 }
