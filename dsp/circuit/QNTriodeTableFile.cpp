@@ -90,6 +90,7 @@ std::unique_ptr<interpolator3d_node> QNTriodeTableFile::parseRegions (const void
                                                                       const std::shared_ptr<const void>& owner)
 {
     auto root = std::make_unique<interpolator3d_node>();
+    std::vector<std::unique_ptr<triodecc_d3_interpolator>> regions;
     ByteCursor c { static_cast<const unsigned char*> (data), size };
     c.pos = std::min<size_t> (4, size);
     while (c.left() >= 4 && std::memcmp (c.data + c.pos, regionMarker, 4) == 0)
@@ -103,8 +104,9 @@ std::unique_ptr<interpolator3d_node> QNTriodeTableFile::parseRegions (const void
             c.pos = start;
             break;
         }
-        root->addInterpolator (std::move (region));
+        regions.push_back (std::move (region));
     }
+    root->addInterpolators (std::move (regions));
     if (stopOffset != nullptr)
         *stopOffset = c.pos;
     return root;

@@ -102,7 +102,15 @@ namespace
 
 void interpolator3d_node::addInterpolator (std::unique_ptr<triodecc_d3_interpolator> region)
 {
-    addBelow (std::move (region));
+    std::vector<std::unique_ptr<triodecc_d3_interpolator>> one;
+    one.push_back (std::move (region));
+    addInterpolators (std::move (one));
+}
+
+void interpolator3d_node::addInterpolators (std::vector<std::unique_ptr<triodecc_d3_interpolator>> regions)
+{
+    for (auto& region : regions)
+        addBelow (std::move (region));
     if (level != 0)
         return;
     double low[3], high[3];
