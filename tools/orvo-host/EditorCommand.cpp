@@ -429,9 +429,8 @@ void writeWav (const juce::File& target, std::vector<std::vector<float>>& channe
 
 void writeFile (const juce::File& target, const juce::MemoryBlock& data)
 {
-    juce::TemporaryFile temp (target);
-    if (! temp.getFile().replaceWithData (data.getData(), data.getSize()) || ! temp.overwriteTargetFileWithTemporary())
-        fail ("cannot write " + target.getFullPathName());
+    if (const auto written = writeFileAtomically (target, data.getData(), data.getSize()); written.failed())
+        fail (written.getErrorMessage());
 }
 
 struct Action

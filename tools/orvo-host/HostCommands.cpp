@@ -300,19 +300,10 @@ std::vector<TimedEvent> readMidi (const juce::File& file, double rate, double bp
     return events;
 }
 
-void writeFileAtomically (const juce::File& target, const void* data, size_t size)
+void writeFileOrFail (const juce::File& target, const void* data, size_t size)
 {
-    juce::TemporaryFile temp (target);
-    {
-        juce::FileOutputStream out (temp.getFile());
-        if (! out.openedOk() || ! out.write (data, size))
-            fail ("cannot write " + target.getFullPathName());
-        out.flush();
-        if (out.getStatus().failed())
-            fail ("cannot write " + target.getFullPathName() + ": " + out.getStatus().getErrorMessage());
-    }
-    if (! temp.overwriteTargetFileWithTemporary())
-        fail ("cannot replace " + target.getFullPathName());
+    if (const auto written = writeFileAtomically (target, data, size); written.failed())
+        fail (written.getErrorMessage());
 }
 
 /** A function that a plug-in bundle loaded into this process exports under this
@@ -682,7 +673,7 @@ int commandRender (const Options& options)
     {
         juce::MemoryBlock state;
         plugin.getStateInformation (state);
-        writeFileAtomically (juce::File::getCurrentWorkingDirectory().getChildFile (options.get ("state-out")),
+        writeFileOrFail (juce::File::getCurrentWorkingDirectory().getChildFile (options.get ("state-out")),
                              state.getData(), state.getSize());
     }
 
@@ -711,6 +702,22 @@ juce::uint32 vst3ParamIdForJuceId (const juce::String& juceParameterId)
     // JUCE's VST3 wrapper hashes the parameter id text and, for hosts that
     // need it, clears the top bit.
     return (juce::uint32) juceParameterId.hashCode() & 0x7fffffffu;
+}
+
+juce::Result writeFileAtomically (const juce::File& target, const void* data, size_t size)
+{
+    juce::TemporaryFile temp (target);
+    {
+        juce::FileOutputStream out (temp.getFile());
+        if (! out.openedOk() || ! out.write (data, size))
+            return juce::Result::fail ("cannot write " + target.getFullPathName());
+        out.flush();
+        if (out.getStatus().failed())
+            return juce::Result::fail ("cannot write " + target.getFullPathName() + ": " + out.getStatus().getErrorMessage());
+    }
+    if (! temp.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("cannot replace " + target.getFullPathName());
+    return juce::Result::ok();
 }
 
 juce::Result writeWavAtomically (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate, int bits)

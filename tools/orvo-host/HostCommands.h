@@ -17,6 +17,10 @@ juce::uint32 vst3ParamIdForJuceId (const juce::String& juceParameterId);
     runs. Prints "loaded after" with the time waited. */
 bool waitForPluginLoads (double seconds);
 
+/** Writes size bytes from data to target through a temporary file beside it,
+    so that a failed write leaves target as it was. Fails with the reason. */
+juce::Result writeFileAtomically (const juce::File& target, const void* data, size_t size);
+
 /** Writes audio as a WAV file at rate with bits per sample (32: floats) to
     target, through a temporary file beside it, so that a failed write leaves
     target as it was. The writer is handed 4096 frames at a time: it converts
