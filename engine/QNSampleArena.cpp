@@ -1,4 +1,5 @@
 #include "QNSampleArena.h"
+#include "params/QNLargePages.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -12,19 +13,9 @@ QNSampleArena::QNSampleArena (std::string name, size_t bytes) : dbName (std::mov
 {
     if (bytes == 0)
         return;
-    const auto page = (size_t) ::sysconf (_SC_PAGESIZE);
-    mapped = (bytes + page - 1) / page * page;
-    void* p = ::mmap (nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
-    {
-        mapped = 0;
-        return;
-    }
-#ifdef MADV_HUGEPAGE
-    // Advice only: where the kernel has no large pages the mapping stays as it is.
-    ::madvise (p, mapped, MADV_HUGEPAGE);
-#endif
-    base = p;
+    // On a large-page boundary, so that every whole large page of it can be one.
+    base = QNLargePages::map (bytes);
+    mapped = base != nullptr ? QNLargePages::mappedSize (bytes) : 0;
 }
 
 QNSampleArena::~QNSampleArena()

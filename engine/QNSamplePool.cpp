@@ -14,6 +14,7 @@
 #include "params/QNGuardedXml.h"
 #include "params/QNXmlView.h"
 #include "params/QNProperty.h"
+#include "params/QNResidentBlock.h"
 #include "QNUtility.h"
 
 #include <algorithm>
@@ -86,19 +87,22 @@ float envelopeTime (const Element& e, const char* name, double minimum)
     Text without a dot is an empty block. The byte count must be one the
     characters can hold; a decoder that trusted it would allocate whatever the
     count says (or a negative count taken as a huge size) before decoding. */
-bool decodeBase64 (const char* text, size_t textBytes, juce::MemoryBlock& out)
+std::shared_ptr<QNResidentBlock> decodeBase64 (const char* text, size_t textBytes, size_t& size, bool& ok)
 {
-    out.reset();
+    size = 0;
+    ok = false;
     // The text ends at its first NUL, as a string of it would.
     textBytes = ::strnlen (text, textBytes);
     const auto* dot = static_cast<const char*> (std::memchr (text, '.', textBytes));
+    ok = true;
     if (dot == nullptr)
-        return true;
+        return nullptr;
 
     const int64_t count = QNLeadingInteger::parse (juce::String::fromUTF8 (text, (int) (dot - text)),
                                                    maxConfigFileBytes + 1);
+    ok = false;
     if (count > maxConfigFileBytes || count < 0)
-        return false;
+        return nullptr;
 
     // Characters, not bytes: every byte but the continuation bytes of UTF-8 starts one.
     const auto* chars = dot + 1;
@@ -107,10 +111,16 @@ bool decodeBase64 (const char* text, size_t textBytes, juce::MemoryBlock& out)
     for (size_t i = 0; i < charBytes; ++i)
         characters += ((uint8_t) chars[i] & 0xc0) != 0x80;
     if (count * 8 > characters * 6)
-        return false;
+        return nullptr;
 
-    QNBase64Block::decode (chars, charBytes, (size_t) count, out);
-    return true;
+    // Megabytes written once: resident memory, not a page fault for every 4 KB of it.
+    auto out = QNResidentBlock::allocate ((size_t) count);
+    if (out == nullptr)
+        return nullptr;
+    QNBase64Block::decode (chars, charBytes, (size_t) count, static_cast<uint8_t*> (out->getData()));
+    size = (size_t) count;
+    ok = true;
+    return out;
 }
 
 /** Databases from this size on are loaded with helper threads: they make a fresh arena resident
@@ -277,11 +287,11 @@ int QNSamplePool::addDB (const juce::String& configPath, const std::string& dbNa
     const juce::File configFile (configPath);
     if (! configFile.existsAsFile())
         return loadNoConfigFile;
-    juce::MemoryBlock raw;
     juce::String readError;
+    size_t rawSize = 0;
     // A regular file within the cap only: a FIFO or device in its place must not block the load.
-    if (! QNGuardedXml::readFile (configFile, QNGuardedXml::Kind::databaseConfig, raw, readError)
-        || ! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (raw.getData()), (int) raw.getSize()))
+    auto raw = QNGuardedXml::readFileResident (configFile, QNGuardedXml::Kind::databaseConfig, rawSize, readError);
+    if (raw == nullptr || ! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (raw->getData()), (int) rawSize))
     {
         std::cerr << "sample database not read: "
                   << (readError.isNotEmpty() ? readError : configFile.getFullPathName() + ": not text") << std::endl;
@@ -294,7 +304,7 @@ int QNSamplePool::addDB (const juce::String& configPath, const std::string& dbNa
     const auto groupsBefore = groups.size();
     const auto filesBefore = files.size();
     const auto arenasBefore = arenas.size();
-    const int result = parseAndLoad (std::move (raw), configFile, dbName, headFrames, context);
+    const int result = parseAndLoad (std::move (raw), rawSize, configFile, dbName, headFrames, context);
 
     if (result != loadOK)
     {
@@ -310,17 +320,17 @@ int QNSamplePool::addDB (const juce::String& configPath, const std::string& dbNa
     return loadOK;
 }
 
-int QNSamplePool::parseAndLoad (juce::MemoryBlock text, const juce::File& configFile, const std::string& dbName,
-                                int headFrames, const LoadContext& context)
+int QNSamplePool::parseAndLoad (std::shared_ptr<QNResidentBlock> text, size_t textSize, const juce::File& configFile,
+                                const std::string& dbName, int headFrames, const LoadContext& context)
 {
-    juce::MemoryBlock decoded;
-    const bool decodedOk = decodeBase64 (static_cast<const char*> (text.getData()), text.getSize(), decoded);
+    size_t size = 0;
+    bool decodedOk = false;
+    auto decoded = decodeBase64 (static_cast<const char*> (text->getData()), textSize, size, decodedOk);
     text.reset();
     if (! decodedOk)
         return loadUnreadable;
 
-    const auto* bytes = static_cast<const char*> (decoded.getData());
-    const auto size = decoded.getSize();
+    const auto* bytes = decoded != nullptr ? static_cast<const char*> (decoded->getData()) : "";
     // A plain configuration is read straight from the checked text; any other
     // (or one the guard refuses, which then says why) goes through JUCE's parser.
     if (QNGuardedXml::check (bytes, size, QNGuardedXml::Kind::databaseConfig).isEmpty())

@@ -16,6 +16,7 @@
 class QNAppInfo;
 class QNDBFile;
 class QNInstrument;
+class QNResidentBlock;
 
 /** The process-wide store of every loaded sample database.
 
@@ -312,8 +313,8 @@ private:
     std::vector<std::unique_ptr<QNSampleArena>> spareArenas;
     /** Parses the configuration text (UTF-8, released as soon as it is decoded) and loads its database;
         the document is gone before the samples' frames are read. */
-    int parseAndLoad (juce::MemoryBlock text, const juce::File& configFile, const std::string& dbName,
-                      int headFrames, const LoadContext& context);
+    int parseAndLoad (std::shared_ptr<QNResidentBlock> text, size_t textSize, const juce::File& configFile,
+                      const std::string& dbName, int headFrames, const LoadContext& context);
     /** Loads the database of a parsed configuration (a juce::XmlElement or a
         QNXmlView::Node); releaseDocument frees the document before the frames are read. */
     template <typename Element>

@@ -32,7 +32,11 @@ constexpr auto table = makeTable();
 void QNBase64Block::decode (const char* characters, size_t numBytes, size_t byteCount, juce::MemoryBlock& out)
 {
     out.setSize (byteCount, false);
-    auto* dest = static_cast<uint8_t*> (out.getData());
+    decode (characters, numBytes, byteCount, static_cast<uint8_t*> (out.getData()));
+}
+
+void QNBase64Block::decode (const char* characters, size_t numBytes, size_t byteCount, uint8_t* dest)
+{
     const auto* in = reinterpret_cast<const uint8_t*> (characters);
     size_t i = 0, written = 0;
     uint32_t bits = 0;

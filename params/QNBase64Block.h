@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <cstdint>
 
 /** Decodes the base-64 form of juce::MemoryBlock::toBase64Encoding
     ("<byte count>.<characters>", JUCE's own alphabet, bits packed from the
@@ -21,4 +22,6 @@ class QNBase64Block
 public:
     /** Decodes the characters (those after the dot) into out, which becomes byteCount bytes long. */
     static void decode (const char* characters, size_t numBytes, size_t byteCount, juce::MemoryBlock& out);
+    /** The same into byteCount bytes at dest. */
+    static void decode (const char* characters, size_t numBytes, size_t byteCount, uint8_t* dest);
 };

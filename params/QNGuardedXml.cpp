@@ -1,4 +1,5 @@
 #include "QNGuardedXml.h"
+#include "QNResidentBlock.h"
 #include "QNXmlBytes.h"
 
 #include <cerrno>
@@ -443,31 +444,14 @@ QNGuardedXml::Result QNGuardedXml::parse (const void* data, size_t size, Kind ki
     return result;
 }
 
-bool QNGuardedXml::readFile (const juce::File& file, Kind kind, juce::MemoryBlock& bytes, juce::String& error)
+namespace
 {
-    return readRegularFile (file, getSizeLimit (kind), bytes, error);
-}
-
-bool QNGuardedXml::readTextFile (const juce::File& file, size_t limit, juce::String& text, juce::String& error)
+/** The guarded read of a regular file of at most limit bytes (QNGuardedXml::readRegularFile):
+    reserve (n) gives room for n bytes, or null when there is none; got is set to the bytes read. */
+bool readRegular (const juce::File& file, size_t limit, juce::String& error, const std::function<char* (size_t)>& reserve,
+                  size_t& got)
 {
-    text = {};
-    juce::MemoryBlock bytes;
-    if (! readRegularFile (file, limit, bytes, error))
-        return false;
-    const auto* data = static_cast<const char*> (bytes.getData());
-    if (! juce::CharPointer_UTF8::isValidString (data, (int) bytes.getSize())
-        || std::memchr (data, 0, bytes.getSize()) != nullptr)
-    {
-        error = file.getFullPathName() + ": not UTF-8 text";
-        return false;
-    }
-    text = juce::String::fromUTF8 (data, (int) bytes.getSize());
-    return true;
-}
-
-bool QNGuardedXml::readRegularFile (const juce::File& file, size_t limit, juce::MemoryBlock& bytes, juce::String& error)
-{
-    bytes.reset();
+    got = 0;
     const auto path = file.getFullPathName();
 
     if (path.isEmpty())
@@ -515,12 +499,18 @@ bool QNGuardedXml::readRegularFile (const juce::File& file, size_t limit, juce::
     if (ok)
     {
         // Read up to one byte past the cap to notice a file that grew.
-        bytes.setSize (std::min ((size_t) info.st_size, limit) + 1, false);
-        size_t got = 0;
+        const size_t room = std::min ((size_t) info.st_size, limit) + 1;
+        char* data = reserve (room);
 
-        while (got < bytes.getSize())
+        if (data == nullptr)
         {
-            const auto n = ::read (fd, static_cast<char*> (bytes.getData()) + got, bytes.getSize() - got);
+            error = path + ": no memory to read the file into";
+            ok = false;
+        }
+
+        while (ok && got < room)
+        {
+            const auto n = ::read (fd, data + got, room - got);
 
             if (n < 0 && errno == EINTR)
                 continue;
@@ -544,10 +534,63 @@ bool QNGuardedXml::readRegularFile (const juce::File& file, size_t limit, juce::
             ok = false;
         }
 
-        bytes.setSize (ok ? got : 0);
+        if (! ok)
+            got = 0;
     }
 
     ::close (fd);
+    return ok;
+}
+} // namespace
+
+bool QNGuardedXml::readFile (const juce::File& file, Kind kind, juce::MemoryBlock& bytes, juce::String& error)
+{
+    return readRegularFile (file, getSizeLimit (kind), bytes, error);
+}
+
+std::shared_ptr<QNResidentBlock> QNGuardedXml::readFileResident (const juce::File& file, Kind kind, size_t& size,
+                                                                 juce::String& error)
+{
+    std::shared_ptr<QNResidentBlock> block;
+    const bool ok = readRegular (file, getSizeLimit (kind), error, [&] (size_t bytes) -> char*
+                                 {
+                                     block = QNResidentBlock::allocate (bytes);
+                                     return block != nullptr ? static_cast<char*> (block->getData()) : nullptr;
+                                 },
+                                 size);
+    if (! ok)
+        block.reset();
+    return block;
+}
+
+bool QNGuardedXml::readTextFile (const juce::File& file, size_t limit, juce::String& text, juce::String& error)
+{
+    text = {};
+    juce::MemoryBlock bytes;
+    if (! readRegularFile (file, limit, bytes, error))
+        return false;
+    const auto* data = static_cast<const char*> (bytes.getData());
+    if (! juce::CharPointer_UTF8::isValidString (data, (int) bytes.getSize())
+        || std::memchr (data, 0, bytes.getSize()) != nullptr)
+    {
+        error = file.getFullPathName() + ": not UTF-8 text";
+        return false;
+    }
+    text = juce::String::fromUTF8 (data, (int) bytes.getSize());
+    return true;
+}
+
+bool QNGuardedXml::readRegularFile (const juce::File& file, size_t limit, juce::MemoryBlock& bytes, juce::String& error)
+{
+    bytes.reset();
+    size_t got = 0;
+    const bool ok = readRegular (file, limit, error, [&] (size_t n)
+                                 {
+                                     bytes.setSize (n, false);
+                                     return static_cast<char*> (bytes.getData());
+                                 },
+                                 got);
+    bytes.setSize (ok ? got : 0);
     return ok;
 }
 

@@ -2,6 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+#include <memory>
+
+class QNResidentBlock;
+
 /** The one way every XML document from outside (files, host chunks, decoded
     configurations) is parsed.
 
@@ -82,6 +87,12 @@ public:
         a reason when the file is missing, is not a regular file, is too large
         or cannot be read. */
     static bool readFile (const juce::File& file, Kind kind, juce::MemoryBlock& bytes, juce::String& error);
+
+    /** readFile() into resident memory (QNResidentBlock), for a large file
+        read once whose pages would otherwise fault in one by one: the block
+        (its first size bytes read), or null with a reason. */
+    static std::shared_ptr<QNResidentBlock> readFileResident (const juce::File& file, Kind kind, size_t& size,
+                                                              juce::String& error);
 
     /** Reads a regular file of at most limit bytes holding UTF-8 text without
         NUL (a leading byte-order mark is kept). False with a reason naming

@@ -1,4 +1,5 @@
 #include "QNResidentBlock.h"
+#include "QNLargePages.h"
 
 #include <sys/mman.h>
 
@@ -8,17 +9,14 @@
 
 std::shared_ptr<QNResidentBlock> QNResidentBlock::allocate (size_t size)
 {
-    const size_t mapped = size > 0 ? size : 1;
-    void* p = ::mmap (nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
+    void* p = QNLargePages::map (size);
+    if (p == nullptr)
         return nullptr;
-    ::madvise (p, mapped, MADV_HUGEPAGE);
-    ::madvise (p, mapped, MADV_POPULATE_WRITE);
-    return std::shared_ptr<QNResidentBlock> (new QNResidentBlock (p, size, mapped));
+    ::madvise (p, QNLargePages::mappedSize (size), MADV_POPULATE_WRITE);
+    return std::shared_ptr<QNResidentBlock> (new QNResidentBlock (p, size, size));
 }
 
 QNResidentBlock::~QNResidentBlock()
 {
-    if (data != nullptr)
-        ::munmap (data, mappedSize);
+    QNLargePages::unmap (data, mappedSize);
 }

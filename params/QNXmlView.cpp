@@ -16,7 +16,8 @@ char lower (char c) noexcept
     return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c;
 }
 
-void appendUtf8 (std::string& out, juce::uint32 c)
+template <typename Text>
+void appendUtf8 (Text& out, juce::uint32 c)
 {
     if (c < 0x80)
         out.push_back ((char) c);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QNLargePageAllocator.h"
+
 #include <juce_core/juce_core.h>
 
 #include <string>
@@ -113,9 +115,10 @@ private:
     bool readEntity (const char*& p, const char* end);
 
     const char* text = nullptr;
-    std::vector<Node> nodes;
-    std::vector<Node::Attribute> attributes;
-    std::string values;
+    // A large configuration fills megabytes of these: large pages where the system has them.
+    std::vector<Node, QNLargePageAllocator<Node>> nodes;
+    std::vector<Node::Attribute, QNLargePageAllocator<Node::Attribute>> attributes;
+    std::basic_string<char, std::char_traits<char>, QNLargePageAllocator<char>> values;
 
     JUCE_DECLARE_NON_COPYABLE (QNXmlView)
 };

@@ -277,6 +277,13 @@ TEST_F (HostileDocuments, PathsToFifosDevicesFoldersAndHugeFilesAreRefusedAtOnce
               std::unique_ptr<QNIRData> response;
               return QNReverbV1::readUserResponse (f, response).getErrorMessage();
           } },
+        { "sample database configuration", [] (const juce::File& f)
+          {
+              size_t size = 0;
+              juce::String error;
+              const auto block = QNGuardedXml::readFileResident (f, Kind::databaseConfig, size, error);
+              return block == nullptr ? error : juce::String();
+          } },
         { "packed sample file", [] (const juce::File& f)
           {
               QNDBFile record ("ORVOBg", "pack", f.getFullPathName().toStdString());
