@@ -1,5 +1,6 @@
 #include "QNLargePages.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #include <sys/mman.h>
@@ -13,20 +14,32 @@ size_t QNLargePages::mappedSize (size_t bytes) noexcept
 
 void* QNLargePages::map (size_t bytes) noexcept
 {
+    // No rounding below may wrap: a size past what any system maps is refused as it stands.
+    if (bytes > (size_t) PTRDIFF_MAX / 2)
+        return nullptr;
     const size_t size = mappedSize (bytes > 0 ? bytes : 1);
-    // Mapped a whole number of large pages long, the system places the mapping on a large-page
-    // boundary; what lies past the pages asked for goes back at once.
-    const size_t spans = (size + largePageBytes - 1) / largePageBytes * largePageBytes;
-    void* p = ::mmap (nullptr, spans, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // A large page more than asked for, then what lies before the first boundary and after the
+    // pages asked for goes back at once.
+    const size_t slack = size >= largePageBytes ? largePageBytes : 0;
+    void* p = ::mmap (nullptr, size + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         return nullptr;
-    if (spans > size)
-        ::munmap (static_cast<char*> (p) + size, spans - size);
+    auto* start = static_cast<char*> (p);
+    if (slack > 0)
+    {
+        const auto address = reinterpret_cast<std::uintptr_t> (p);
+        start += (largePageBytes - address % largePageBytes) % largePageBytes;
+        if (start > static_cast<char*> (p))
+            ::munmap (p, (size_t) (start - static_cast<char*> (p)));
+        char* end = static_cast<char*> (p) + size + slack;
+        if (start + size < end)
+            ::munmap (start + size, (size_t) (end - (start + size)));
+    }
 #ifdef MADV_HUGEPAGE
     // Advice only: where the system has no large pages the mapping stays as it is.
-    ::madvise (p, size, MADV_HUGEPAGE);
+    ::madvise (start, size, MADV_HUGEPAGE);
 #endif
-    return p;
+    return start;
 }
 
 void QNLargePages::unmap (void* p, size_t bytes) noexcept

@@ -3,11 +3,11 @@
 #include <cstddef>
 
 /** Anonymous mappings whose whole large-page spans the system can back with
-    large pages: the mapping starts on a large-page boundary (a mapping of any
-    other length starts wherever the system puts it, and the span before its
-    first boundary is then backed by small pages, each its own page fault), and
-    ends where the bytes asked for end, rounded to whole pages, so that no more
-    than those pages can become resident.
+    large pages: a mapping of at least a large page starts on a large-page
+    boundary (left to the system, it starts wherever it fits, and the span
+    before its first boundary is then backed by small pages, each its own page
+    fault), and ends where the bytes asked for end, rounded to whole pages, so
+    that no more than those pages can become resident.
 
     Not for the audio thread (maps memory). */
 class QNLargePages

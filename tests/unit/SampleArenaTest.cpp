@@ -1,6 +1,7 @@
 // The sample arena's prefault helpers run beside the thread that fills it.
 
 #include "QNSampleArena.h"
+#include "params/QNLargePages.h"
 
 #include <gtest/gtest.h>
 
@@ -65,4 +66,26 @@ TEST (SampleArena, BlocksFollowEachOtherAtTheAlignment)
         previousSize = c.expectedSize;
     }
     EXPECT_EQ (arena.bytesUsed(), (size_t) (32772 + 4 + 32772 + 65548 + 4));
+}
+
+TEST (SampleArena, LargeArenasStartOnALargePageAndImpossibleSizesMapNothing)
+{
+    // A large arena's first bytes lie on a large-page boundary, so that every whole large page of it
+    // can be one; a size no system maps (a hostile sample list's sum) gives an invalid arena that
+    // hands out nothing, not a short mapping that claims the whole size.
+    for (const size_t bytes : { (size_t) 3 << 20, ((size_t) 5 << 20) + 4100, (size_t) 2 << 20 })
+    {
+        QNSampleArena arena ("db", bytes);
+        ASSERT_TRUE (arena.valid()) << bytes;
+        auto* first = static_cast<char*> (arena.take (4));
+        ASSERT_NE (first, nullptr);
+        EXPECT_EQ (reinterpret_cast<std::uintptr_t> (first) % QNLargePages::largePageBytes, 0u) << bytes;
+        first[bytes - 8] = 1; // the last bytes are mapped
+    }
+    for (const size_t bytes : { SIZE_MAX, SIZE_MAX - 4096, (size_t) PTRDIFF_MAX })
+    {
+        QNSampleArena arena ("db", bytes);
+        EXPECT_FALSE (arena.valid()) << bytes;
+        EXPECT_EQ (arena.take (4), nullptr) << bytes;
+    }
 }
