@@ -84,25 +84,23 @@ float envelopeTime (const Element& e, const char* name, double minimum)
 
 /** Decodes JUCE's MemoryBlock base-64 form ("<byte count>.<characters>").
 
-    Text without a dot is an empty block. The byte count must be one the
+    Text without a dot is an empty block (out null, size 0). The byte count must be one the
     characters can hold; a decoder that trusted it would allocate whatever the
     count says (or a negative count taken as a huge size) before decoding. */
-std::shared_ptr<QNResidentBlock> decodeBase64 (const char* text, size_t textBytes, size_t& size, bool& ok)
+bool decodeBase64 (const char* text, size_t textBytes, std::shared_ptr<QNResidentBlock>& out, size_t& size)
 {
+    out.reset();
     size = 0;
-    ok = false;
     // The text ends at its first NUL, as a string of it would.
     textBytes = ::strnlen (text, textBytes);
     const auto* dot = static_cast<const char*> (std::memchr (text, '.', textBytes));
-    ok = true;
     if (dot == nullptr)
-        return nullptr;
+        return true;
 
     const int64_t count = QNLeadingInteger::parse (juce::String::fromUTF8 (text, (int) (dot - text)),
                                                    maxConfigFileBytes + 1);
-    ok = false;
     if (count > maxConfigFileBytes || count < 0)
-        return nullptr;
+        return false;
 
     // Characters, not bytes: every byte but the continuation bytes of UTF-8 starts one.
     const auto* chars = dot + 1;
@@ -111,16 +109,15 @@ std::shared_ptr<QNResidentBlock> decodeBase64 (const char* text, size_t textByte
     for (size_t i = 0; i < charBytes; ++i)
         characters += ((uint8_t) chars[i] & 0xc0) != 0x80;
     if (count * 8 > characters * 6)
-        return nullptr;
+        return false;
 
     // Megabytes written once: resident memory, not a page fault for every 4 KB of it.
-    auto out = QNResidentBlock::allocate ((size_t) count);
+    out = QNResidentBlock::allocate ((size_t) count);
     if (out == nullptr)
-        return nullptr;
+        return false;
     QNBase64Block::decode (chars, charBytes, (size_t) count, static_cast<uint8_t*> (out->getData()));
     size = (size_t) count;
-    ok = true;
-    return out;
+    return true;
 }
 
 /** Databases from this size on are loaded with helper threads: they make a fresh arena resident
@@ -323,9 +320,9 @@ int QNSamplePool::addDB (const juce::String& configPath, const std::string& dbNa
 int QNSamplePool::parseAndLoad (std::shared_ptr<QNResidentBlock> text, size_t textSize, const juce::File& configFile,
                                 const std::string& dbName, int headFrames, const LoadContext& context)
 {
+    std::shared_ptr<QNResidentBlock> decoded;
     size_t size = 0;
-    bool decodedOk = false;
-    auto decoded = decodeBase64 (static_cast<const char*> (text->getData()), textSize, size, decodedOk);
+    const bool decodedOk = decodeBase64 (static_cast<const char*> (text->getData()), textSize, decoded, size);
     text.reset();
     if (! decodedOk)
         return loadUnreadable;
