@@ -404,6 +404,7 @@ bool CPointPanel::hits (juce::Point<int> p, juce::Point<int> centre) const
 void CPointPanel::mouseDown (const juce::MouseEvent& e)
 {
     pressPosition = e.getMouseDownPosition().roundToInt();
+    lastDragOffset = {};
     if (hits (pressPosition, thresholdPosition))
     {
         dragTarget = 0;
@@ -429,8 +430,9 @@ void CPointPanel::mouseDrag (const juce::MouseEvent& e)
     if (dragTarget < 0)
         return;
     const auto offset = e.getOffsetFromDragStart();
-    if (offset == juce::Point<int>())
+    if (offset == juce::Point<int>() || offset == lastDragOffset)
         return;
+    lastDragOffset = offset;
     const int y = pressPosition.y + offset.y;
     const double u = pixelToDb ({ 0.0, (double) y }).y;
 
@@ -467,10 +469,13 @@ void CPointPanel::mouseDrag (const juce::MouseEvent& e)
     sendActionMessage ("1");
 }
 
-void CPointPanel::mouseUp (const juce::MouseEvent&)
+void CPointPanel::mouseUp (const juce::MouseEvent& e)
 {
     if (dragTarget < 0)
         return;
+    // The point lands where the button is let go, also when the pointer's
+    // last move reached the window only with the release.
+    mouseDrag (e);
     paramList->endParameterChangeGesture (dragTarget == 0 ? QNGRow::fxCompThres : QNGRow::fxCompRatio);
     dragTarget = -1;
     thresholdPoint.highlighted = ratioPoint.highlighted = false;

@@ -214,6 +214,8 @@ private:
     bool hits (juce::Point<int> p, juce::Point<int> centre) const;
 
     juce::Point<int> pressPosition;
+    /** The last drag step's offset from the press: a step to the same place does nothing. */
+    juce::Point<int> lastDragOffset;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CPointPanel)
 };

@@ -421,15 +421,18 @@ void EQControlPanel::mouseDrag (const juce::MouseEvent& e)
     repaint();
 }
 
-void EQControlPanel::mouseUp (const juce::MouseEvent&)
+void EQControlPanel::mouseUp (const juce::MouseEvent& e)
 {
-    lastDragOffset = {};
     if (isDragging && selectedBand >= 0)
     {
+        // The band lands where the button is let go, also when the pointer's
+        // last move reached the window only with the release.
+        mouseDrag (e);
         paramList->endParameterChangeGesture (EQBandRows::row (QNGRow::fxEqGain1, selectedBand));
         paramList->endParameterChangeGesture (EQBandRows::row (QNGRow::fxEqFreq1, selectedBand));
         paramList->endParameterChangeGesture (EQBandRows::row (QNGRow::fxEqQ1, selectedBand));
     }
+    lastDragOffset = {};
     isDragging = false;
 }
 

@@ -149,6 +149,13 @@ void QNRiffDicePanelV3::mouseDrag (const juce::MouseEvent& e)
     dragger.dragComponent (this, e, &onScreen);
 }
 
+void QNRiffDicePanelV3::mouseUp (const juce::MouseEvent& e)
+{
+    // The panel lands where the button is let go, also when the pointer's
+    // last move reached the window only with the release.
+    dragger.dragComponent (this, e, &onScreen);
+}
+
 void QNRiffDicePanelV3::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     // The key row changed elsewhere (host, preset, state): the scale turned with it.

@@ -18,3 +18,8 @@ void DraggableComponent::mouseDrag (const juce::MouseEvent& e)
     if (dragTarget != nullptr)
         dragger.dragComponent (dragTarget, e, nullptr);
 }
+
+void DraggableComponent::mouseUp (const juce::MouseEvent& e)
+{
+    mouseDrag (e);
+}

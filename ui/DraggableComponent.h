@@ -14,6 +14,9 @@ public:
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
+    /** The target lands where the button is let go, also when the pointer's
+        last move reached the window only with the release. */
+    void mouseUp (const juce::MouseEvent&) override;
 
 protected:
     juce::ComponentDragger dragger;

@@ -68,6 +68,7 @@ void FXSlider::mouseDown (const juce::MouseEvent& e)
     {
         dragging = true;
         valueAtPress = getValue();
+        lastDragDy = 0;
         if (listener != nullptr)
             listener->sliderDragStarted (this);
     }
@@ -78,6 +79,9 @@ void FXSlider::mouseDrag (const juce::MouseEvent& e)
     if (! dragging || travel <= 0)
         return;
     const int dy = juce::roundToInt (e.position.y - e.mouseDownPosition.y);
+    if (dy == lastDragDy)
+        return;
+    lastDragDy = dy;
     const float lo = (float) getMinimum(), hi = (float) getMaximum();
     const float range = juce::jmax (hi, lo) - lo;
     const float v = juce::jlimit (lo, juce::jmax (hi, lo), range * ((float) -dy / (float) travel) + (float) valueAtPress);
@@ -87,11 +91,15 @@ void FXSlider::mouseDrag (const juce::MouseEvent& e)
     repaint();
 }
 
-void FXSlider::mouseUp (const juce::MouseEvent&)
+void FXSlider::mouseUp (const juce::MouseEvent& e)
 {
     // Only a started drag is ended: a lone end would unbalance the host's gestures.
     if (! dragging)
         return;
+    // The value lands where the button is let go, also when the pointer's
+    // last move reached the window only with the release; the host hears it
+    // before the gesture ends.
+    mouseDrag (e);
     dragging = false;
     if (listener != nullptr)
         listener->sliderDragEnded (this);

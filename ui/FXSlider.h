@@ -27,6 +27,8 @@ public:
     int travel = 0;
     bool dragging = false;
     double valueAtPress = 0.0;
+    /** The last drag step's distance from the press: a step to the same place does nothing. */
+    int lastDragDy = 0;
     juce::Slider::Listener* listener = nullptr;
 
 private:

@@ -281,8 +281,12 @@ void QNADSRCurve::mouseDrag (const juce::MouseEvent& e)
     valueSliders[i]->setValue (value, juce::sendNotificationSync);
 }
 
-void QNADSRCurve::mouseUp (const juce::MouseEvent&)
+void QNADSRCurve::mouseUp (const juce::MouseEvent& e)
 {
+    // The point lands where the button is let go, also when the pointer's
+    // last move reached the window only with the release; the host hears it
+    // before the gesture ends.
+    mouseDrag (e);
     endGesture();
 }
 

@@ -142,6 +142,7 @@ void QNBendMap::release()
 //==============================================================================
 void QNBendMap::mouseDown (const juce::MouseEvent& e)
 {
+    lastPointer = e.getScreenPosition();
     press (e.getPosition());
     if (movingWindow)
         dragger.startDraggingComponent (this, e);
@@ -149,14 +150,21 @@ void QNBendMap::mouseDown (const juce::MouseEvent& e)
 
 void QNBendMap::mouseDrag (const juce::MouseEvent& e)
 {
+    lastPointer = e.getScreenPosition();
     if (movingWindow)
         dragger.dragComponent (this, e, &onScreen);
     else
         dragTo (e.getPosition());
 }
 
-void QNBendMap::mouseUp (const juce::MouseEvent&)
+void QNBendMap::mouseUp (const juce::MouseEvent& e)
 {
+    // The point (or the window) lands where the button is let go, also when
+    // the pointer's last move reached the window only with the release; the
+    // edit is finished after that last step. A release where the last event
+    // was (a click) moves nothing.
+    if (e.getScreenPosition() != lastPointer)
+        mouseDrag (e);
     release();
 }
 

@@ -118,6 +118,8 @@ private:
     bool changedInDrag = false;
     juce::ComponentDragger dragger;
     juce::ComponentBoundsConstrainer onScreen;
+    /** Where the last press or drag was, on the screen. */
+    juce::Point<int> lastPointer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNBendMap)
 };

@@ -88,13 +88,18 @@ void QNMultipleSlidersV1::mouseDrag (const juce::MouseEvent& e)
     else
         accepted = (n == 1 || d > v[1]) && d >= 1 && d <= 125;
 
-    if (accepted)
+    if (accepted && d != v[(size_t) i])
     {
         v[(size_t) i] = d;
         repaint();
         if (onChange)
             onChange();
     }
+}
+
+void QNMultipleSlidersV1::mouseUp (const juce::MouseEvent& e)
+{
+    mouseDrag (e);
 }
 
 void QNMultipleSlidersV1::paint (juce::Graphics& g)

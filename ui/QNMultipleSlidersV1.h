@@ -22,6 +22,9 @@ public:
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
+    /** The handle lands where the button is let go, also when the pointer's
+        last move reached the window only with the release. */
+    void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
     /** The left edge of the handle of value v: (width - handle width) x (1 - v / 127). */

@@ -193,6 +193,9 @@ void QNRiffMapV2::mouseDrag (const juce::MouseEvent& e)
 
 void QNRiffMapV2::mouseUp (const juce::MouseEvent& e)
 {
+    // The gesture lands where the button is let go, also when the pointer's
+    // last move reached the window only with the release.
+    gestures.mouseDrag (e.getPosition(), EditModifiers::from (e.mods), e.mouseWasDraggedSinceMouseDown());
     gestures.mouseUp (e.getPosition(), EditModifiers::from (e.mods));
     takeRequests();
 }

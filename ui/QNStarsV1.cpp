@@ -43,7 +43,12 @@ void QNStarsV1::mouseDrag (const juce::MouseEvent& e)
     }
 }
 
-void QNStarsV1::mouseUp (const juce::MouseEvent&) {}
+void QNStarsV1::mouseUp (const juce::MouseEvent& e)
+{
+    // The rating lands where the button is let go, also when the pointer's
+    // last move reached the window only with the release.
+    mouseDrag (e);
+}
 
 void QNStarsV1::paint (juce::Graphics& g)
 {

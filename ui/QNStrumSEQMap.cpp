@@ -133,6 +133,7 @@ void QNStrumSEQMap::mouseExit (const juce::MouseEvent&)
 
 void QNStrumSEQMap::mouseDown (const juce::MouseEvent& e)
 {
+    lastPointer = e.getPosition();
     auto* p = pattern();
     if (p == nullptr || hoveredStep < 0 || hoveredRow < 0 || hoveredRow >= numRows || ! isEnabled())
         return;
@@ -182,6 +183,7 @@ void QNStrumSEQMap::mouseDown (const juce::MouseEvent& e)
 
 void QNStrumSEQMap::mouseDrag (const juce::MouseEvent& e)
 {
+    lastPointer = e.getPosition();
     auto* sel = selectedNote();
     const int x = e.getPosition().x;
     if (sel == nullptr || x < 0 || ! isEnabled())
@@ -221,6 +223,11 @@ void QNStrumSEQMap::mouseDrag (const juce::MouseEvent& e)
 
 void QNStrumSEQMap::mouseUp (const juce::MouseEvent& e)
 {
+    // The note lands where the button is let go, also when the pointer's
+    // last move reached the window only with the release. A release where the
+    // last event was (a click) changes nothing.
+    if (e.getPosition() != lastPointer)
+        mouseDrag (e);
     selection = {};
     updateHover (e.getPosition());
 }

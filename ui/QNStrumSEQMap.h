@@ -89,6 +89,8 @@ private:
         int begin = 0;
     } selection;
     int pressY = -1;
+    /** Where the last press or drag was. */
+    juce::Point<int> lastPointer;
     int velocityAtPress = -1;
     juce::Image beatLine;
     juce::Label* readout = nullptr;

@@ -130,6 +130,7 @@ void QNTextSlider::mouseDrag (const juce::MouseEvent& e)
         newValue = proportionOfLengthToValue (p);
     }
 
+    const double before = getValue();
     setValue (newValue, juce::dontSendNotification);
     // The delta is what actually changed, after the slider clamped and snapped.
     if (logarithmic)
@@ -137,16 +138,20 @@ void QNTextSlider::mouseDrag (const juce::MouseEvent& e)
     else
         valueDelta = getValue() - valueAtPress;
     dirty = false;
-    if (listener != nullptr)
+    if (listener != nullptr && getValue() != before)
         listener->sliderValueChanged (this);
 }
 
-void QNTextSlider::mouseUp (const juce::MouseEvent&)
+void QNTextSlider::mouseUp (const juce::MouseEvent& e)
 {
     if (editing || modifierClick || ! active)
         return;
+    // The value lands where the button is let go, also when the pointer's
+    // last move reached the window only with the release; the listener hears
+    // it before the drag ends. A release with no drag before it is a click.
     if (dragging)
     {
+        mouseDrag (e);
         if (listener != nullptr)
             listener->sliderDragEnded (this);
         dragging = false;

@@ -96,17 +96,23 @@ void QNRectSlider::mouseDrag (const juce::MouseEvent& e)
         value = proportionOfLengthToValue (p);
     }
 
+    const double before = getValue();
     setValue (value, juce::dontSendNotification);
-    listener->sliderValueChanged (this);
+    if (getValue() != before)
+        listener->sliderValueChanged (this);
 }
 
-void QNRectSlider::mouseUp (const juce::MouseEvent&)
+void QNRectSlider::mouseUp (const juce::MouseEvent& e)
 {
     if (editing || ! enabledWithParents())
         return;
 
+    // The value lands where the button is let go, also when the pointer's
+    // last move reached the window only with the release; the listener hears
+    // it before the drag ends. A release with no drag before it is a click.
     if (dragStarted)
     {
+        mouseDrag (e);
         if (listener != nullptr)
             listener->sliderDragEnded (this);
         dragStarted = false;

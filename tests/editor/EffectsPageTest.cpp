@@ -21,6 +21,7 @@
 #include "QNTextSlider.h"
 #include "QNTransparentComponent.h"
 #include "support/EffectsPageRig.h"
+#include "support/HostGestureLog.h"
 #include "support/SettingsInstall.h"
 #include "support/TempRoot.h"
 #include "ui/UiTestSupport.h"
@@ -589,6 +590,67 @@ TEST_F (EffectsPage, EqualiserDragsTheBandPressedAndAddsBandsByDoubleClick)
     mouse->doubleClick (inPanel (400, 100));
     EXPECT_EQ (panel.selectedBand, selected);
     EXPECT_FLOAT_EQ (read (QNGRow::fxEqFreq1 + 7), list().getParam (QNGRow::fxEqFreq1 + 7)->defaultValue);
+}
+
+TEST_F (EffectsPage, DraggedPointsLandWhereTheButtonGoesUpBeforeTheirGesturesEnd)
+{
+    // The pointer's last move can reach the window only with the release: the
+    // release is then the drag's last step, and the host hears its value
+    // before the gesture ends.
+    struct HostOrder : GestureLog
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor* p, int i, float v) override { heard[rowOf (p, i)] = v; }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor* p, int i) override
+        {
+            GestureLog::audioProcessorParameterChangeGestureEnd (p, i);
+            heardAtEnd[rowOf (p, i)] = heard[rowOf (p, i)];
+        }
+        std::map<QNGRow, float> heard, heardAtEnd;
+    } host;
+    open (true);
+    processor->juce::AudioProcessor::addListener (&host);
+    auto inPanel = [&] (int x, int y) { return at (120 + x, 39 + y); };
+
+    struct Case
+    {
+        const char* name;
+        int page;
+        std::vector<Row> rows;
+        juce::Point<int> press, partWay, releaseAt;
+    };
+    const Case cases[] = {
+        { "compressor threshold", FXPageHeader::compressorPage, { Row::fxCompThres }, { 139, 64 }, { 139, 58 }, { 139, 49 } },
+        { "equaliser band", FXPageHeader::equaliserPage, { Row::fxEqFreq1, Row::fxEqGain1 }, { 577, 103 }, { 577, 83 }, { 617, 63 } },
+    };
+    for (const auto& c : cases)
+    {
+        showPage (c.page);
+        auto gesture = [&] (juce::Point<int> dragTo, juce::Point<int> releaseAt) {
+            write (Row::fxCompThres, -18.0f);
+            write (Row::fxCompRatio, 2.0f);
+            write (Row::fxEqFreq1, list().getParam (Row::fxEqFreq1)->defaultValue);
+            write (Row::fxEqGain1, 0.0f);
+            refresh();
+            eq().update();
+            mouse->press (inPanel (c.press.x, c.press.y));
+            mouse->drag (inPanel (dragTo.x, dragTo.y));
+            mouse->release (inPanel (releaseAt.x, releaseAt.y));
+            uitest::drain();
+            std::vector<float> values;
+            for (auto r : c.rows)
+                values.push_back (read (r));
+            return values;
+        };
+        const auto there = gesture (c.releaseAt, c.releaseAt);
+        ASSERT_NE (gesture (c.partWay, c.partWay), there) << c.name;
+        EXPECT_EQ (gesture (c.partWay, c.releaseAt), there) << c.name;
+        for (auto r : c.rows)
+        {
+            ASSERT_EQ (host.heardAtEnd.count (r), 1u) << c.name << " " << r;
+            EXPECT_EQ (host.heardAtEnd[r], host.heard[r]) << c.name << " " << r;
+        }
+    }
+    processor->juce::AudioProcessor::removeListener (&host);
 }
 
 TEST_F (EffectsPage, EqualiserBandTypesFollowTheirRules)

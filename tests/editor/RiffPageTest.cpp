@@ -512,6 +512,54 @@ TEST_F (RiffPage, BendDragsFollowTheLevelRowsAndTypeRules)
     bend->release();
 }
 
+TEST_F (RiffPage, BendPointAndDicePanelLandWhereTheButtonGoesUp)
+{
+    // The pointer's last move can reach the window only with the release: the
+    // release is then the drag's last step. The bend editor is a window of
+    // its own, so its events are made here.
+    openBendEditorOnOneBendNote();
+    auto* bend = page->getBendEditor();
+    ASSERT_NE (bend, nullptr);
+    ASSERT_NE (bend->getNote(), nullptr);
+    auto gesture = [&] (juce::Point<int> from, std::vector<juce::Point<int>> drags, juce::Point<int> releaseAt) {
+        auto event = [&] (juce::Point<int> p) {
+            return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(),
+                                     juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, bend, bend,
+                                     juce::Time(), from.toFloat(), juce::Time(), 1, p != from);
+        };
+        bend->mouseDown (event (from));
+        for (auto p : drags)
+            bend->mouseDrag (event (p));
+        bend->mouseUp (event (releaseAt));
+        uitest::drain();
+    };
+    const auto& points = riff().noteLists[0][0]->bendPoints;
+    const int history = riffer().getHistoryIndex();
+    const auto from = QNBendMap::pixelOf (points[1]).toInt();
+    gesture (from, { { from.x, 85 } }, { from.x + 34, 110 });
+    EXPECT_EQ (points[1].value, 2);
+    EXPECT_DOUBLE_EQ (points[1].position, (from.x + 34 - QNBendMap::curveLeft) / (double) QNBendMap::curveWidth);
+    EXPECT_EQ (riffer().getHistoryIndex(), history + 1) << "one step, with the release's point";
+
+    // A click beside the point's centre is no drag: the point stays.
+    const auto moved = points[1];
+    const auto beside = QNBendMap::pixelOf (moved).toInt() + juce::Point<int> (3, 0);
+    gesture (beside, {}, beside);
+    EXPECT_EQ (points[1].value, moved.value);
+    EXPECT_EQ (points[1].position, moved.position);
+
+    // The dice panel, held inside a window here so that the test's pointer moves it.
+    QNRiffDicePanelV3 dice (*processor);
+    uitest::MouseDriver mouse (dice);
+    const auto start = dice.getPosition();
+    const auto grip = mouse.window.getLocalPoint (&dice, juce::Point<int> (10, 200));
+    mouse.press (grip);
+    mouse.drag (grip + juce::Point<int> (5, 3));
+    ASSERT_EQ (dice.getPosition(), start + juce::Point<int> (5, 3));
+    mouse.release (grip + juce::Point<int> (15, 10));
+    EXPECT_EQ (dice.getPosition(), start + juce::Point<int> (15, 10));
+}
+
 TEST_F (RiffPage, BendEditorFollowsTheNoteThroughUndoAndReplacedRiffs)
 {
     openBendEditorOnOneBendNote();

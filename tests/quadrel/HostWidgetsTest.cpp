@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace quadrel
 {
 namespace
@@ -130,13 +132,15 @@ struct SliderLog : juce::Slider::Listener
     juce::StringArray calls;
 };
 
-double dragFrom (QNRectSlider& slider, double start, float dy)
+/** A press, one drag dy pixels down and the release releaseDy pixels down
+    (where the drag was, unless told otherwise). */
+double dragFrom (QNRectSlider& slider, double start, float dy, std::optional<float> releaseDy = {})
 {
     slider.setValue (start, juce::dontSendNotification);
     const juce::Point<float> press (30.0f, 16.0f);
     slider.mouseDown (eventAt (slider, press, press, false));
     slider.mouseDrag (eventAt (slider, press + juce::Point<float> (0.0f, dy), press, true));
-    slider.mouseUp (eventAt (slider, press + juce::Point<float> (0.0f, dy), press, true));
+    slider.mouseUp (eventAt (slider, press + juce::Point<float> (0.0f, releaseDy.value_or (dy)), press, true));
     return slider.getValue();
 }
 
@@ -153,6 +157,12 @@ TEST (HostWidgets, ValueBoxDragFollowsTheDistanceFromThePress)
     EXPECT_EQ (log.calls[0], "started");
     EXPECT_EQ (log.calls[1], "changed 130");
     EXPECT_EQ (log.calls[2], "ended");
+
+    // A release away from the drag (the pointer's last move came with it):
+    // the value is the release point's, heard before the drag ends.
+    log.calls.clear();
+    EXPECT_EQ (dragFrom (tempo, 120.0, -10.0f, -25.0f), 145.0);
+    EXPECT_EQ (log.calls, juce::StringArray ({ "started", "changed 130", "changed 145", "ended" }));
 
     QNRectSlider volume (&log, 0.0, 1.0, 0.01, nullptr, 0, false);
     volume.setSize (60, 32);

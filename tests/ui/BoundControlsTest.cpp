@@ -570,3 +570,64 @@ TEST (BoundControls, RadioGroupPopupMenuAndImageStrip)
     EXPECT_EQ (page.changes, 1);
     EXPECT_FALSE (choices.isVisible());
 }
+
+TEST (BoundControls, DraggedControlsLandWhereTheButtonGoesUp)
+{
+    // The pointer's last move can reach the window only with the release: the
+    // release is then the drag's last step, and the page hears its value
+    // before the drag ends.
+    ControlTable table;
+    Page page;
+    FXSlider fader (&page, 1.0, nullptr, 0, &table, ControlTable::levelIndex);
+    QNTextSlider text (&page, 1.0, nullptr, 0, &table, ControlTable::delayIndex, "delay", false);
+    std::vector<int> values;
+    juce::Image handle (juce::Image::ARGB, 15, 30, true);
+    QNMultipleSlidersV1 handles (&values, { handle, handle, handle, handle }, "tip");
+    juce::Component box;
+    box.setSize (370, 120);
+    fader.setBounds (0, 0, 13, 120);
+    text.setBounds (30, 0, 50, 18);
+    handles.setBounds (100, 0, 15 + 254, 30);
+    for (auto* c : { (juce::Component*) &fader, (juce::Component*) &text, (juce::Component*) &handles })
+        box.addAndMakeVisible (c);
+    uitest::MouseDriver mouse (box);
+
+    struct Case
+    {
+        const char* name;
+        juce::Component& control;
+        juce::Point<int> press, partWay, releaseAt;
+        std::function<void()> reset;
+        std::function<double()> value;
+        bool tellsThePage;
+    };
+    const Case cases[] = {
+        { "fader", fader, { 6, 100 }, { 6, 80 }, { 6, 50 },
+          [&] { fader.setValue (0.0, juce::dontSendNotification); }, [&] { return fader.getValue(); }, true },
+        { "text slider", text, { 25, 9 }, { 25, 19 }, { 25, 39 },
+          [&] { text.setValue (250.0, juce::dontSendNotification); }, [&] { return text.getValue(); }, true },
+        { "handle", handles, { handles.handleX (63) + 7, 5 }, { handles.handleX (63) - 13, 5 }, { handles.handleX (63) - 33, 5 },
+          [&] { values = { 95, 63, 47, 31 }; }, [&] { return (double) values[1]; }, false },
+    };
+    for (const auto& c : cases)
+    {
+        auto at = [&] (juce::Point<int> p) { return mouse.window.getLocalPoint (&c.control, p); };
+        auto gesture = [&] (juce::Point<int> dragTo, juce::Point<int> releaseAt) {
+            c.reset();
+            page.calls.clear();
+            mouse.press (at (c.press));
+            mouse.drag (at (dragTo));
+            mouse.release (at (releaseAt));
+            return c.value();
+        };
+        const double there = gesture (c.releaseAt, c.releaseAt);
+        ASSERT_NE (gesture (c.partWay, c.partWay), there) << c.name;
+        EXPECT_EQ (gesture (c.partWay, c.releaseAt), there) << c.name;
+        if (c.tellsThePage)
+        {
+            ASSERT_GE (page.calls.size(), 2) << c.name;
+            EXPECT_EQ (page.calls[page.calls.size() - 2], "value " + juce::String (there)) << c.name;
+            EXPECT_EQ (page.calls[page.calls.size() - 1], "end") << c.name;
+        }
+    }
+}

@@ -226,6 +226,14 @@ TEST (Stars, DragRightClickAndLimits)
     mouse.release (left);
     EXPECT_EQ (stars.rating, 0);
     EXPECT_EQ (counter.changes, 1);
+
+    // A release away from the last drag (the pointer's last move came with
+    // the release): the rating is the release point's.
+    mouse.press (left);
+    mouse.drag (left + juce::Point<int> (fifth, 0));
+    ASSERT_EQ (stars.rating, 1);
+    mouse.release (left + juce::Point<int> (3 * fifth, 0));
+    EXPECT_EQ (stars.rating, 3);
 }
 
 TEST (Animations, SpinnerStepsAndStringFrames)

@@ -39,6 +39,7 @@ public:
         FakePluginApi::setParameterFromGUI (index, value, source);
         writes.add (juce::String (index.index()) + "=" + juce::String (value));
     }
+    void endParameterChangeGesture (QNParamRow index) override { writes.add ("end " + juce::String (index.index())); }
 
     QNParamFloat start, attack, decay, sustain, release;
     juce::StringArray writes;
@@ -114,4 +115,37 @@ TEST (EnvelopeCurve, DefaultsDragLimitsAndResets)
     EXPECT_TRUE (ahds.valueSliders[2]->isVisible());
     EXPECT_EQ (ahds.valueSliders[2]->getTextValueSuffix(), "ms");
     EXPECT_GT (uitest::countVisible (uitest::snapshot (ahds)), 0);
+}
+
+TEST (EnvelopeCurve, ReleaseAwayFromTheLastDragLandsThePointThere)
+{
+    // The pointer's last move can reach the window only with the release: the
+    // release is then the drag's last step, written before the gesture ends.
+    EnvelopeTable table;
+    QNADSRCurve curve (&table, &table, QNParamRow::fromIndex (0), QNParamRow::fromIndex (4));
+    curve.setSize (520, 140);
+    uitest::MouseDriver mouse (curve);
+    auto gesture = [&] (int dragDx, int releaseDx) {
+        table.decay.storeValue (500.0f);
+        curve.valueSliders[2]->setValue (500.0, juce::dontSendNotification);
+        curve.update();
+        curve.updatePositionFromValue();
+        const auto& p = curve.points[2];
+        const auto from = mouse.window.getLocalPoint (&curve, juce::Point<int> ((int) (p.x + 6.0f), (int) (106.0f - p.y)));
+        mouse.move (from + juce::Point<int> (0, 30)); // a move from elsewhere, whatever came before
+        mouse.move (from);
+        EXPECT_EQ (curve.selectedPoint, 2);
+        table.writes.clear();
+        mouse.press (from);
+        mouse.drag (from + juce::Point<int> (dragDx, 0));
+        mouse.release (from + juce::Point<int> (releaseDx, 0));
+        return table.decay.getValueAsFloat();
+    };
+    const float there = gesture (15, 15);
+    ASSERT_LT (there, 9000.0f) << "inside the stage, not at its end";
+    ASSERT_NE (gesture (5, 5), there);
+    EXPECT_EQ (gesture (5, 15), there);
+    ASSERT_GE (table.writes.size(), 2);
+    EXPECT_EQ (table.writes[table.writes.size() - 2], "2=" + juce::String (there));
+    EXPECT_EQ (table.writes[table.writes.size() - 1], "end 2");
 }

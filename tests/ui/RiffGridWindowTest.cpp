@@ -35,4 +35,13 @@ TEST (RiffGridWindow, ClicksAndDragsThroughTheWindowSystemEdit)
     mouse.move (at (34 * 10 + 17, 62));
     EXPECT_EQ (content.rig.grid->getEffectiveTool(), QNRiffGridTools::draw);
     EXPECT_NE (content.rig.grid->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+
+    // A release away from the last drag (the pointer's last move came with
+    // the release): the note ends where the button was let go, in one step.
+    mouse.move (at (34 * 9 + 17, 74));
+    mouse.press (at (34 * 9 + 17, 74));
+    mouse.drag (at (34 * 10 + 17, 74));
+    mouse.release (at (34 * 12 + 17, 74));
+    EXPECT_EQ (content.rig.doc(), "s3 9-12 f0 v80, s4 4-7 f0 v80, s5 0-0 f0 v80");
+    EXPECT_EQ (content.rig.riffer().getHistoryIndex(), 3);
 }

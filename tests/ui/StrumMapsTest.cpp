@@ -268,6 +268,24 @@ TEST (StrumGrid, DragStretchesUntilBlockedAndSetsVelocity)
     EXPECT_EQ (r.notes()[1].end, 9);
 }
 
+TEST (StrumGrid, ReleaseAwayFromTheLastDragLandsTheNoteThere)
+{
+    // The pointer's last move can reach the window only with the release:
+    // the note's end and velocity are then the release point's.
+    GridRig r;
+    r.press (GridRig::cell (2, 6)); // new note 74 at 2, 90
+    r.drag (GridRig::cell (4, 6));
+    ASSERT_EQ (r.notes(), (Notes { { 74, 90, 2, 4 } }));
+    r.release (GridRig::cell (7, 6) - juce::Point<int> (0, 10));
+    EXPECT_EQ (r.notes(), (Notes { { 74, 100, 2, 7 } }));
+    EXPECT_EQ (r.handedOver(), r.notes());
+
+    // A click inside the note is no drag: it stays whole.
+    r.press (GridRig::cell (4, 6));
+    r.release (GridRig::cell (4, 6));
+    EXPECT_EQ (r.notes(), (Notes { { 74, 100, 2, 7 } }));
+}
+
 TEST (StrumGrid, HeldNoteIsLetGoWhenThePatternChanges)
 {
     GridRig r;

@@ -25,6 +25,10 @@ using messagepump::drain;
 /** A PNG strip of solid frames, top to bottom, one colour each. */
 inline juce::MemoryBlock makeStrip (std::initializer_list<juce::uint32> colours, int width, int frameHeight)
 {
+    // The image cache knows pictures by their data's address: a strip an
+    // earlier test freed may have left its picture there under the address
+    // this one gets, and a control would show that one instead.
+    juce::ImageCache::releaseUnusedImages();
     const int frames = (int) colours.size();
     juce::Image image (juce::Image::ARGB, width, frameHeight * frames, true);
     int i = 0;

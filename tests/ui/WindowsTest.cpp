@@ -60,6 +60,14 @@ TEST (WhiteCard, DraggingMovesTheTargetAndAPressOnAChildDoesNot)
     mouse.drag (onChild + juce::Point<int> (30, 30));
     mouse.release (onChild + juce::Point<int> (30, 30));
     EXPECT_EQ (target.getPosition(), moved);
+
+    // A release away from the last drag (the pointer's last move came with
+    // the release): the target lands where the button was let go.
+    const auto onCard = mouse.window.getLocalPoint (&card, juce::Point<int> (20, 20));
+    mouse.press (onCard);
+    mouse.drag (onCard + juce::Point<int> (10, 5));
+    mouse.release (onCard + juce::Point<int> (30, 20));
+    EXPECT_EQ (target.getPosition(), moved + juce::Point<int> (30, 20));
 }
 
 namespace
