@@ -475,6 +475,11 @@ bool QNSamplePool::loadGroupConfig (const Element* firstGroup, const Element* cy
         loadWasCancelled = cancelled;
         return true;
     };
+    // Counted first: ten thousand samples grown into the list one at a time would copy it a dozen times.
+    size_t count = 0;
+    for (auto* e = sampleConfigs->getFirstChildElement(); e != nullptr; e = e->getNextElement())
+        ++count;
+    listed.reserve (count);
     for (auto* e = sampleConfigs->getFirstChildElement(); e != nullptr; e = e->getNextElement())
     {
         if (context.cancelled && context.cancelled())
