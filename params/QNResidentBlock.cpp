@@ -13,7 +13,7 @@ std::shared_ptr<QNResidentBlock> QNResidentBlock::allocate (size_t size)
     if (p == nullptr)
         return nullptr;
     ::madvise (p, QNLargePages::mappedSize (size), MADV_POPULATE_WRITE);
-    return std::shared_ptr<QNResidentBlock> (new QNResidentBlock (p, size, size));
+    return std::shared_ptr<QNResidentBlock> (new QNResidentBlock (p, size, QNLargePages::mappedSize (size)));
 }
 
 QNResidentBlock::~QNResidentBlock()
