@@ -658,16 +658,13 @@ int QNVoice::fetchMonoFromBuffer (const Value* base, int64_t first, int64_t end,
     const auto at = [&walk, p1] (int k) noexcept { return k == 0 ? walk.start : p1 + (uint64_t) (k - 1) * walk.step; };
     int k = 0;
 #if defined(__SSE2__)
-    if (n > 0 && QNUtility::hasAvx2())
+    if (n > 0)
     {
-        fetchWalkEight (base, first, (double) walk.start * unit, (double) p1 * unit, (double) walk.step * unit, n, left,
-                        right, positions);
-        k = n;
-    }
-    if (k < n)
-    {
-        fetchWalk<FourFrames> (base, first, (double) walk.start * unit, (double) p1 * unit, (double) walk.step * unit,
-                               n, left, right, positions);
+        const double start = (double) walk.start * unit, pos1 = (double) p1 * unit, step = (double) walk.step * unit;
+        if (QNUtility::hasAvx2())
+            fetchWalkEight (base, first, start, pos1, step, n, left, right, positions);
+        else
+            fetchWalk<FourFrames> (base, first, start, pos1, step, n, left, right, positions);
         k = n;
     }
 #endif

@@ -100,13 +100,6 @@ namespace
     }
 } // namespace
 
-void interpolator3d_node::addInterpolator (std::unique_ptr<triodecc_d3_interpolator> region)
-{
-    std::vector<std::unique_ptr<triodecc_d3_interpolator>> one;
-    one.push_back (std::move (region));
-    addInterpolators (std::move (one));
-}
-
 void interpolator3d_node::addInterpolators (std::vector<std::unique_ptr<triodecc_d3_interpolator>> regions)
 {
     for (auto& region : regions)

@@ -185,11 +185,10 @@ public:
     {
     }
 
-    /** Adds one region, reusing nodes with exactly the same bounds; a region with
-        the same bounds as one already held replaces it. On the root, every
-        region's claim (triodecc_d3_interpolator::claims) is then set again. */
-    void addInterpolator (std::unique_ptr<triodecc_d3_interpolator> region);
-    /** addInterpolator() for each region in turn, the claims set once after the last. */
+    /** Adds the regions in turn, reusing nodes with exactly the same bounds; a
+        region with the same bounds as one already held replaces it. On the
+        root, every region's claim (triodecc_d3_interpolator::claims) is then
+        set again, once. */
     void addInterpolators (std::vector<std::unique_ptr<triodecc_d3_interpolator>> regions);
 
     /** The child whose range holds v strictly (a value within float tolerance of a
