@@ -48,6 +48,8 @@ public:
 
     GPedalTS808::PreEQ tone;
     GPedalTS808::PedalGain drive;
-    QNOverSamplingProcessor oversampler { &drive, QNPolyphaseOversampler::Design::maximumQuality (2).withShortRecursion() };
+    /** The drive takes a host block of up to 256 samples in one piece. */
+    QNOverSamplingProcessor oversampler { &drive, QNPolyphaseOversampler::Design::maximumQuality (2).withShortRecursion(),
+                                          MultiBandDist::maxBlockSize };
     MasterControl level;
 };
