@@ -389,6 +389,71 @@ __attribute__ ((target ("avx"))) void clampAndSumBandLine (const double* line, d
     }
 }
 
+/** loadBandLine with the tiny values, eight samples a round in vectors of
+    eight doubles (AVX-512, no FMA: nothing to fuse): the same operations on
+    every sample, so the same line. */
+__attribute__ ((target ("avx512f,avx512dq,avx512vl,avx2"), noinline)) void loadBandLineWide (double* line, const float* xa,
+                                                                                            const float* xb, int n,
+                                                                                            const double* tiny,
+                                                                                            float inputGain) noexcept
+{
+    const __m512d sub = _mm512_setr_pd (tiny[0], tiny[1], -tiny[0], -tiny[1], tiny[0], tiny[1], -tiny[0], -tiny[1]);
+    const __m256 g = _mm256_set1_ps (inputGain);
+    const __m512i first = _mm512_setr_epi64 (0, 8, 1, 9, 2, 10, 3, 11), second = _mm512_setr_epi64 (4, 12, 5, 13, 6, 14, 7, 15);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m512d a = _mm512_maskz_cvtps_pd (0xff, _mm256_mul_ps (_mm256_loadu_ps (xa + i), g));
+        const __m512d b = xb == xa ? a : _mm512_maskz_cvtps_pd (0xff, _mm256_mul_ps (_mm256_loadu_ps (xb + i), g));
+        _mm512_store_pd (line + 2 * i, _mm512_sub_pd (_mm512_permutex2var_pd (a, first, b), sub));
+        _mm512_store_pd (line + 2 * i + 8, _mm512_sub_pd (_mm512_permutex2var_pd (a, second, b), sub));
+    }
+    for (; i < n; ++i)
+    {
+        const double sign = (i & 1) != 0 ? -1.0 : 1.0;
+        line[2 * i] = (double) (xa[i] * inputGain) - sign * tiny[0];
+        line[2 * i + 1] = (double) (xb[i] * inputGain) - sign * tiny[1];
+    }
+}
+
+/** clampAndSumBandLine eight samples a round with both bands in one vector
+    of sixteen floats (AVX-512 without FMA: no product fused into the sum):
+    the same operations on every sample, so the same sum bit for bit. */
+__attribute__ ((target ("avx512f,avx512dq,avx512vl,avx2"), noinline)) void clampAndSumBandLineWide (const double* line,
+                                                                                                   double gainA, double gainB,
+                                                                                                   const ClipSum& clip,
+                                                                                                   int n) noexcept
+{
+    const __m512d gain = _mm512_setr_pd (gainA, gainB, gainA, gainB, gainA, gainB, gainA, gainB);
+    // Lanes 0 to 7 band a, 8 to 15 band b.
+    const float* g[] = { clip.inGain, clip.limit, clip.outGain };
+    __m512 k[4];
+    for (int j = 0; j < 4; ++j)
+    {
+        const float a = j < 3 ? g[j][0] : -clip.limit[0], b = j < 3 ? g[j][1] : -clip.limit[1];
+        k[j] = _mm512_insertf32x8 (_mm512_set1_ps (a), _mm256_set1_ps (b), 1);
+    }
+    const __m512 gi = k[0], hi = k[1], go = k[2], lo = k[3];
+    const __m512i split = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 f0 = _mm512_maskz_cvtpd_ps (0xff, _mm512_mul_pd (_mm512_load_pd (line + 2 * i), gain));
+        const __m256 f1 = _mm512_maskz_cvtpd_ps (0xff, _mm512_mul_pd (_mm512_load_pd (line + 2 * i + 8), gain));
+        const __m512 band = _mm512_maskz_permutexvar_ps (0xffff, split, _mm512_insertf32x8 (_mm512_castps256_ps512 (f0), f1, 1));
+        const __m512 v = _mm512_mul_ps (go, _mm512_maskz_max_ps (0xffff, lo, _mm512_maskz_min_ps (0xffff, hi, _mm512_mul_ps (band, gi))));
+        _mm256_storeu_ps (clip.sum + i, _mm256_add_ps (_mm512_maskz_extractf32x8_ps (0xff, v, 0), _mm512_maskz_extractf32x8_ps (0xff, v, 1)));
+    }
+    for (; i < n; ++i)
+    {
+        const float band[2] = { (float) (line[2 * i] * gainA), (float) (line[2 * i + 1] * gainB) };
+        float v[2];
+        for (int k = 0; k < 2; ++k)
+            v[k] = clip.outGain[k] * std::clamp (band[k] * clip.inGain[k], -clip.limit[k], clip.limit[k]);
+        clip.sum[i] = v[0] + v[1];
+    }
+}
+
 /** Runs two cascades over their buffers as runBandPair does, with AVX, in
     half the vector steps: the first three sections take sample i while the
     last three take the first three's result for sample i - lag, side by side
@@ -686,7 +751,7 @@ void runBandThirdsScaled (const BandLane& a, const BandLane& b, bool single, int
     // (unused), and before it for the masked stores of the full steps.
     alignas (64) double lineStore[8 + 2 * (MultiBandDist::maxBlockSize + lag)];
     double* const line = lineStore + 8;
-    loadBandLine (line, a.input(), single ? a.input() : b.input(), n, tiny, inputGain);
+    loadBandLineWide (line, a.input(), single ? a.input() : b.input(), n, tiny, inputGain);
     std::fill (line + 2 * n, line + 2 * (n + lag), 0.0);
     if ((n & 1) != 0)
         tiny[0] = -tiny[0], tiny[1] = -tiny[1];
@@ -808,7 +873,7 @@ void runBandThirdsScaled (const BandLane& a, const BandLane& b, bool single, int
             for (int j = 0; j < third; ++j)
                 section (v, older[j], ka1[j], ka2[j], kb1[j], newer[j], older[j]);
             // The last third's lanes straight to their place.
-            _mm512_mask_storeu_pd (line + 2 * (at - 2 * lag) - 4, 0x30, v);
+            _mm_store_pd (line + 2 * (at - 2 * lag), _mm512_extractf64x2_pd (v, 2));
             // Lanes 6 and 7 stay zero.
             const __m512d next = _mm512_maskz_broadcast_f64x2 (0xc0, _mm_load_pd (line + 2 * (at + lag)));
             slot = _mm512_castsi512_pd (_mm512_maskz_alignr_epi64 (0x3f, _mm512_castpd_si512 (v), _mm512_castpd_si512 (next), 6));
@@ -838,6 +903,7 @@ void runBandThirdsScaled (const BandLane& a, const BandLane& b, bool single, int
                 std::swap (r1[j], r2[j]);
         // The vectors in flight back to the line, for the last steps: the
         // first third's result of step at, the second's of at - lag.
+#pragma GCC unroll 8
         for (int j = 0; j < lag; ++j)
         {
             const int at = firstFull + j + (n - 1 - firstFull - j) / lag * lag;
@@ -852,7 +918,7 @@ void runBandThirdsScaled (const BandLane& a, const BandLane& b, bool single, int
             partialPair (i, 0x30);
     }
     if (clip != nullptr && ! single)
-        clampAndSumBandLine (line, ga, gb, *clip, n);
+        clampAndSumBandLineWide (line, ga, gb, *clip, n);
     else
         storeBandLine (line, a.buffer, b.buffer, single, n, ga, gb);
     for (int j = 0; j < third; ++j)

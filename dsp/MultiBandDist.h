@@ -11,7 +11,7 @@ class CMModelARSmooth;
 /** Splits the signal into Butterworth band-passes (order 6), distorts each
     band with its own clipper between the clipper's input and output gains
     and sums the bands. A single band is not filtered at all. Blocks of at
-    most 512 samples.
+    most 1024 samples (a 256-sample host block at four times the rate).
 
     The clippers are owned by their QNAmpCompressorWrap (built by the model),
     the band filters by this block.
@@ -26,7 +26,7 @@ class MultiBandDist : public AmpProcessor
 {
 public:
     /** Longest block process() accepts. */
-    static constexpr int maxBlockSize = 512;
+    static constexpr int maxBlockSize = 1024;
 
     MultiBandDist() = default;
     ~MultiBandDist() override;

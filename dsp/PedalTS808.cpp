@@ -20,17 +20,17 @@ __attribute__ ((target ("fma"), always_inline)) inline ToneQuad loadQuad (const 
 
 /** The shelf (direct form I) then the first-order low-pass (direct form II,
     its tiny value first) over one channel, the shelf's output rounded to
-    float as between two blocks. Each recursion's sum is reordered: the
-    inputs' part first, then the output before last, then the last output,
-    so that one fused operation lies between an output and the next and two
-    between the output before last and the next: a step waits on neither
-    for more than one operation's latency on average.
+    float as between two blocks. Past the first two samples of a call each
+    recursion runs in the form that takes its output from the ones two and
+    four samples back (see below): even and odd samples side by side in one
+    vector, one fused operation between a pair of outputs and the next pair.
+    The same filters within double rounding, not bit for bit.
 
     The parts that use no output of their own filter (the shelf's inputs'
-    part, the low-pass's numerator) run over a chunk of samples before and
-    after the two recursions, four samples a vector, with the same
-    operations in the same order: only the feedback stays in the sample
-    loop, two samples a round so that the tiny value's sign is a constant. */
+    part and its extra terms, the low-pass's numerator) run over a chunk of
+    samples before and after the two recursions, four samples a vector: only
+    the feedback stays in the sample loop, two samples a round so that the
+    tiny value's sign is a constant. */
 __attribute__ ((target ("fma"))) void runShelfThenLowPass (RBJBiquad& shelf, const Dsp::Stage& st, Dsp::DirectFormII& state,
                                                           double& tiny, float* x, int n) noexcept
 {
@@ -40,15 +40,33 @@ __attribute__ ((target ("fma"))) void runShelfThenLowPass (RBJBiquad& shelf, con
     const double la1 = st.a1, la2 = st.a2, lb0 = st.b0, lb1 = st.b1, lb2 = st.b2;
     const ToneQuad qb0 { b0, b0, b0, b0 }, qb1 { b1, b1, b1, b1 }, qb2 { b2, b2, b2, b2 };
     const ToneQuad ql0 { lb0, lb0, lb0, lb0 }, ql1 { lb1, lb1, lb1, lb1 }, ql2 { lb2, lb2, lb2, lb2 };
+    const ToneQuad qa1 { a1, a1, a1, a1 }, qa2 { a2, a2, a2, a2 };
     double t = tiny;
     // in: the chunk's inputs behind the two before it, with room for a last
     // vector past the chunk's end; w: the low-pass's states behind the two
     // before the chunk.
-    alignas (32) double in[chunk + 8], feed[chunk + 4], w[chunk + 2];
+    alignas (32) double in[chunk + 8], feedStore[chunk + 8], ahead[chunk + 4], w[chunk + 2];
+    // feed: the shelf's inputs' part, behind the two of the chunk before it.
+    double* const feed = feedStore + 4;
+    feed[-2] = feed[-1] = 0.0;
     in[0] = shelf.x2;
     in[1] = shelf.x1;
     w[0] = state.s2;
     w[1] = state.s1;
+    // Each recursion r[n] = e[n] - c1 r[n-1] - c2 r[n-2] in the equivalent
+    // form r[n] = (e[n] - c1 e[n-1] + c2 e[n-2]) - (2 c2 - c1^2) r[n-2]
+    // - c2^2 r[n-4] (its denominator times the one with -c1): the even and
+    // odd samples are two recursions of their own, run side by side in one
+    // vector, so a pair of samples waits on one fused operation. The first
+    // two samples of a call take the plain form from the stored states.
+    typedef double Pair __attribute__ ((vector_size (16)));
+    typedef float PairFloats __attribute__ ((vector_size (8)));
+    const double sa = 2.0 * a2 - a1 * a1, sb = a2 * a2, la = 2.0 * la2 - la1 * la1, lb = la2 * la2;
+    const Pair psa { sa, sa }, psb { sb, sb };
+    const Pair pla1 { la1, la1 }, pla2 { la2, la2 }, pla { la, la }, plb { lb, lb };
+    // The shelf's outputs, the low-pass's inputs and states of the last four
+    // (two) samples, as pairs: [0] the older one.
+    Pair y12 {}, y34 {}, u12 {}, v12 {}, v34 {};
     for (int done = 0; done < n; done += chunk)
     {
         float* const xs = x + done;
@@ -78,17 +96,50 @@ __attribute__ ((target ("fma"))) void runShelfThenLowPass (RBJBiquad& shelf, con
             s2 = s1;
             s1 = v;
         };
+        for (int k = 0; k < m; k += 4)
+            *(ToneQuad*) (ahead + k) = (loadQuad (feed + k) - qa1 * loadQuad (feed + k - 1)) + qa2 * loadQuad (feed + k - 2);
         i = 0;
-        for (; i + 1 < m; i += 2)
+        if (done == 0 && m >= 2)
         {
-            step (i, t);
-            step (i + 1, -t);
+            y34 = Pair { y2, y1 };
+            v34 = Pair { s2, s1 };
+            step (0, t);
+            step (1, -t);
+            y12 = Pair { y2, y1 };
+            v12 = Pair { s2, s1 };
+            u12 = Pair { (double) (float) y2 - t, (double) (float) y1 + t };
+            i = 2;
+        }
+        if (m >= 2)
+        {
+            const Pair signs { t, -t };
+            for (; i + 1 < m; i += 2)
+            {
+                Pair e;
+                __builtin_memcpy (&e, ahead + i, sizeof e);
+                const Pair y = (e - psb * y34) - psa * y12;
+                const Pair u = __builtin_convertvector (__builtin_convertvector (y, PairFloats), Pair) - signs;
+                const Pair lowIn = (u - pla1 * __builtin_shufflevector (u12, u, 1, 2)) + pla2 * u12;
+                const Pair v = (lowIn - plb * v34) - pla * v12;
+                __builtin_memcpy (w + i + 2, &v, sizeof v);
+                y34 = y12;
+                y12 = y;
+                u12 = u;
+                v34 = v12;
+                v12 = v;
+            }
+            y2 = y12[0];
+            y1 = y12[1];
+            s2 = v12[0];
+            s1 = v12[1];
         }
         if (i < m)
         {
             step (i, t);
             t = -t;
         }
+        feed[-2] = feed[m - 2];
+        feed[-1] = feed[m - 1];
         int k = 0;
         for (; k + 4 <= m; k += 4)
         {

@@ -7,10 +7,10 @@ namespace GPedalTS808
 {
     /** Tone knob: a low shelf and a first-order Butterworth low-pass that follow it.
         While neither glides (and the shelf is not at 0 dB), both run in one
-        pass with fused multiply-adds, each recursion reordered to one
-        operation between an output and the next: the same filters within
-        double rounding, not bit for bit. Elsewhere, and without FMA, one
-        after the other. */
+        pass with fused multiply-adds, each recursion rewritten to wait one
+        operation per pair of samples: the same filters within double
+        rounding, not bit for bit. Elsewhere, and without FMA, one after the
+        other. */
     class PreEQ : public SingleValueControl
     {
     public:
@@ -48,6 +48,8 @@ public:
 
     GPedalTS808::PreEQ tone;
     GPedalTS808::PedalGain drive;
-    QNOverSamplingProcessor oversampler { &drive, QNPolyphaseOversampler::Design::maximumQuality (2).withShortRecursion() };
+    /** The drive takes a host block of up to 256 samples in one piece. */
+    QNOverSamplingProcessor oversampler { &drive, QNPolyphaseOversampler::Design::maximumQuality (2).withShortRecursion(),
+                                          MultiBandDist::maxBlockSize };
     MasterControl level;
 };

@@ -753,8 +753,10 @@ void SwitchableNodes::reset()
 }
 
 //==============================================================================
-QNOverSamplingProcessor::QNOverSamplingProcessor (AmpProcessor* innerBlock, const QNPolyphaseOversampler::Design& design)
+QNOverSamplingProcessor::QNOverSamplingProcessor (AmpProcessor* innerBlock, const QNPolyphaseOversampler::Design& design,
+                                                  int innerPieceSize)
     : inner (innerBlock),
+      innerPiece (juce::jlimit (maxBlockSize, design.factor() * maxBlockSize, innerPieceSize)),
       resampler (maxBlockSize, design)
 {
     oversampling.clearOversamplingStages();
@@ -773,7 +775,7 @@ void QNOverSamplingProcessor::runInner (float* const* up, int total, int numChan
 {
     if (inner == nullptr)
         return;
-    forEachFrame (total, up, numChannels, maxBlockSize,
+    forEachFrame (total, up, numChannels, innerPiece,
                   [this, numChannels] (int n, float* const* block) { runBlock (*inner, n, block, numChannels); });
 }
 

@@ -680,7 +680,8 @@ private:
 /** Runs an inner block at a higher rate: upsampling through half-band
     polyphase IIR stages (QNPolyphaseOversampler, the filters of
     juce::dsp::Oversampling's polyphase IIR type), the inner block in pieces
-    of at most 512 high-rate samples, and downsampling, in place. By default
+    of at most 512 high-rate samples (or the longer pieces an inner block
+    asks for), and downsampling, in place. By default
     two stages in maximum quality, four times the rate; a design of its own
     gives another factor or other filters. The resampler's delay is not
     compensated.
@@ -693,9 +694,13 @@ public:
     /** Most host-rate samples per resampler call. */
     static constexpr int maxBlockSize = 512;
 
-    /** The inner block is not owned; it is told the factor times 44100 Hz at once. */
+    /** The inner block is not owned; it is told the factor times 44100 Hz at
+        once. It takes pieces of up to innerPieceSize high-rate samples
+        (clamped to 512 .. factor * 512): one piece a host block of up to
+        innerPieceSize / factor samples. */
     explicit QNOverSamplingProcessor (AmpProcessor* inner,
-                                      const QNPolyphaseOversampler::Design& design = QNPolyphaseOversampler::Design::maximumQuality (2));
+                                      const QNPolyphaseOversampler::Design& design = QNPolyphaseOversampler::Design::maximumQuality (2),
+                                      int innerPieceSize = maxBlockSize);
 
     /** A changed rate goes to the inner block times the factor; the filters are cleared either way. */
     void setSampleRate (float rate) override;
@@ -712,6 +717,8 @@ private:
     void processChannels (int numSamples, float* const* channels, int numChannels) override;
 
     AmpProcessor* inner;
+    /** Longest piece of the inner block, in high-rate samples. */
+    int innerPiece;
     /** JUCE's oversampler of the same stages, kept for its latency figure (it processes nothing). */
     juce::dsp::Oversampling<float> oversampling { 2 };
     QNPolyphaseOversampler resampler;

@@ -489,8 +489,15 @@ typedef std::int32_t SpreadMask __attribute__ ((vector_size (32)));
 
 /** Lanes 0 and 1 from the step's input, lane j + 2 from lane j of the
     output spreadLag steps before. */
+template <int G>
 __attribute__ ((always_inline)) inline Spread spreadJoin (__m128 input, Spread before) noexcept
 {
+    if constexpr (G == 2)
+    {
+        // Lanes 0 to 3 only: one shuffle within each half, off the lanes
+        // that cross halves (lanes 4 to 7 take zeros and lanes of before).
+        return _mm256_shuffle_ps (_mm256_zextps128_ps256 (input), before, _MM_SHUFFLE (1, 0, 1, 0));
+    }
     const Spread in = _mm256_castps128_ps256 (input);
     return __builtin_shufflevector (before, in, 8, 9, 0, 1, 2, 3, 4, 5);
 }
@@ -543,11 +550,11 @@ __attribute__ ((always_inline)) inline void spreadPass (QNPolyphaseOversampler::
             const SpreadMask on = (behind >= 0) & (behind < n);
             for (; i < next; i += i + 1 < next ? 2 : 1)
             {
-                const Spread v0 = spreadJoin (i < n ? in (i) : none, ring[(unsigned) (i - spreadLag) % spreadRing]);
+                const Spread v0 = spreadJoin<G> (i < n ? in (i) : none, ring[(unsigned) (i - spreadLag) % spreadRing]);
                 Spread y0, y1n;
                 if (i + 1 < next)
                 {
-                    const Spread v1 = spreadJoin (i + 1 < n ? in (i + 1) : none, ring[(unsigned) (i + 1 - spreadLag) % spreadRing]);
+                    const Spread v1 = spreadJoin<G> (i + 1 < n ? in (i + 1) : none, ring[(unsigned) (i + 1 - spreadLag) % spreadRing]);
                     pair (v0, v1, y0, y1n);
                     x1 = on ? v1 : x1;
                     y1 = on ? y1n : y1;
@@ -576,8 +583,8 @@ __attribute__ ((always_inline)) inline void spreadPass (QNPolyphaseOversampler::
     // samples (the others keep their states): with the input from in
     // where WithInput, with the outputs to out where WithOutput.
     auto maskedPair = [&]<int Keep, bool WithInput, bool WithOutput> (int i) __attribute__ ((always_inline)) {
-        const Spread v0 = spreadJoin (WithInput ? in (i) : none, ring[(unsigned) (i - spreadLag) % spreadRing]);
-        const Spread v1 = spreadJoin (WithInput ? in (i + 1) : none, ring[(unsigned) (i + 1 - spreadLag) % spreadRing]);
+        const Spread v0 = spreadJoin<G> (WithInput ? in (i) : none, ring[(unsigned) (i - spreadLag) % spreadRing]);
+        const Spread v1 = spreadJoin<G> (WithInput ? in (i + 1) : none, ring[(unsigned) (i + 1 - spreadLag) % spreadRing]);
         Spread y0, y1n;
         pair (v0, v1, y0, y1n);
         x1 = _mm256_blend_ps (x1, v1, Keep);
@@ -615,8 +622,8 @@ __attribute__ ((always_inline)) inline void spreadPass (QNPolyphaseOversampler::
         // Every section has a sample: steps i and i + 1, the ring's places
         // given by r (i modulo spreadRing).
         auto pairAt = [&] (int i, unsigned r) __attribute__ ((always_inline)) {
-            const Spread v0 = spreadJoin (in (i), ring[(r - spreadLag) % spreadRing]);
-            const Spread v1 = spreadJoin (in (i + 1), ring[(r + 1 - spreadLag) % spreadRing]);
+            const Spread v0 = spreadJoin<G> (in (i), ring[(r - spreadLag) % spreadRing]);
+            const Spread v1 = spreadJoin<G> (in (i + 1), ring[(r + 1 - spreadLag) % spreadRing]);
             Spread y0, y1n;
             pair (v0, v1, y0, y1n);
             x1 = v1;

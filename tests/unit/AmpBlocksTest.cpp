@@ -302,6 +302,31 @@ TEST (Oversampler, InnerBlockSeesFourTimesTheRateInPiecesOf512)
     EXPECT_EQ (inner.sampleRate, 192000.0f);
 }
 
+TEST (Oversampler, AnInnerBlockThatAsksForLongerPiecesGetsThemUpToTheFactorTimes512)
+{
+    // Asked piece length, host block, the pieces the inner block sees.
+    struct Case
+    {
+        int asked, block;
+        std::vector<int> pieces;
+    };
+    const Case cases[] = {
+        { 1024, 256, { 1024 } },
+        { 1024, 512, { 1024, 1024 } },
+        { 1024, 100, { 400 } },
+        { 100000, 512, { 2048 } }, // at most factor * 512
+        { 1, 256, { 512, 512 } }, // never below 512
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.asked);
+        ProbeBlock inner;
+        QNOverSamplingProcessor os (&inner, QNPolyphaseOversampler::Design::maximumQuality (2), c.asked);
+        runOnes (os, c.block, c.block);
+        EXPECT_EQ (inner.sizes, c.pieces);
+    }
+}
+
 namespace
 {
 /** Two channels of n noise samples in [-1, 1), twice: a for one resampler, b for the other. */
