@@ -1,4 +1,5 @@
 #include "QNRBJBiquad.h"
+#include "QNCpuFeatures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,6 +216,62 @@ void runTogether (RBJBiquad* const* const* s, float* const* samples, int n) noex
 }
 } // namespace
 
+#if defined(__SSE2__)
+// One channel's chain of two to four sections spread over the lanes of one
+// vector: section k in lane k, taking sample i - k chainLag at step i (its
+// input the float-rounded output of section k - 1 from chainLag steps
+// before). A step then waits on one section's recursion instead of the
+// whole chain's, and every lane does the arithmetic of its section's own
+// pass in the same order, so the samples are the same.
+#pragma GCC push_options
+#pragma GCC target ("avx2")
+namespace
+{
+typedef double ChainLanes __attribute__ ((vector_size (32)));
+typedef long long ChainMask __attribute__ ((vector_size (32)));
+constexpr int chainLag = 4;
+
+void runSpread (RBJBiquad* const* s, int count, float* samples, int n) noexcept
+{
+    ChainLanes b0 {}, b1 {}, b2 {}, a1 {}, a2 {}, x1 {}, x2 {}, y1 {}, y2 {};
+    for (int k = 0; k < count; ++k)
+    {
+        b0[k] = s[k]->b0, b1[k] = s[k]->b1, b2[k] = s[k]->b2, a1[k] = s[k]->a1, a2[k] = s[k]->a2;
+        x1[k] = s[k]->x1, x2[k] = s[k]->x2, y1[k] = s[k]->y1, y2[k] = s[k]->y2;
+    }
+    const int lead = (count - 1) * chainLag;
+    // The rounded outputs of the last chainLag steps.
+    ChainLanes ring[chainLag] {};
+    const ChainMask behind { 0, chainLag, 2 * chainLag, 3 * chainLag };
+    const ChainMask used { 0, count > 1 ? -1 : 0, count > 2 ? -1 : 0, count > 3 ? -1 : 0 };
+    for (int i = 0; i < n + lead; ++i)
+    {
+        // Lane k takes sample i - k chainLag: lane 0 the block's, the others the lane below's.
+        const ChainLanes before = ring[i % chainLag];
+        ChainLanes x = __builtin_shufflevector (before, before, 0, 0, 1, 2);
+        x[0] = i < n ? (double) samples[i] : 0.0;
+        const ChainMask at = ChainMask {} + i - behind;
+        const ChainMask on = (at >= 0) & (at < n) & (used | ChainMask { -1, 0, 0, 0 });
+        const ChainLanes y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = on ? x1 : x2;
+        x1 = on ? x : x1;
+        y2 = on ? y1 : y2;
+        y1 = on ? y : y1;
+        const ChainLanes rounded = (ChainLanes) _mm256_cvtps_pd (_mm256_cvtpd_ps ((__m256d) y));
+        ring[i % chainLag] = rounded;
+        if (i >= lead)
+            samples[i - lead] = (float) rounded[count - 1];
+    }
+    for (int k = 0; k < count; ++k)
+    {
+        s[k]->x1 = x1[k], s[k]->x2 = x2[k];
+        s[k]->y1 = y1[k], s[k]->y2 = y2[k];
+    }
+}
+} // namespace
+#pragma GCC pop_options
+#endif
+
 void BiquadFilter::runChains (BiquadFilter* const* filters, int count, float* const* channels, int numChannels, int n) noexcept
 {
 #if defined(__SSE2__)
@@ -260,6 +317,10 @@ void BiquadFilter::runChain (BiquadFilter* const* filters, int count, int channe
             run (filters[k]->sections[(size_t) channel], samples, samples, n);
         return;
     }
+#if defined(__SSE2__)
+    if (QNCpuFeatures::hasAvx2())
+        return runSpread (s, count, samples, n);
+#endif
     RBJBiquad* const* const chain[1] = { s };
     float* const io[1] = { samples };
     switch (count)

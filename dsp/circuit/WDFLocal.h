@@ -1,9 +1,11 @@
 #pragma once
 
 #include "WDF.h"
+#include "WDFAffineBlock.h"
 
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 /*  A working copy of a wave-digital subtree held by value, for a block of
     samples: the elements of a tree live apart on the heap and are linked by
@@ -304,7 +306,29 @@ public:
         outInput = in.y - base.y;
         nextOffset = base.x;
         outOffset = base.y;
+        if constexpr (hasWide)
+        {
+            wide.states = states;
+            for (int j = 0; j < states; ++j)
+            {
+                for (int i = 0; i < states; ++i)
+                    wide.column[j][i] = next[(size_t) i][(size_t) j];
+                wide.column[j][states] = outState[(size_t) j];
+            }
+            for (int i = 0; i < states; ++i)
+            {
+                wide.offset[i] = nextOffset[(size_t) i];
+                wide.input[i] = nextInput[(size_t) i];
+            }
+            wide.offset[states] = outOffset;
+            wide.input[states] = outInput;
+        }
     }
+
+    /** One tree whose maps fit the wide block loop (WDFAffineBlock). */
+    static constexpr bool hasWide = std::is_same_v<V, double> && states > 0 && states < WDFAffineBlock::lanes;
+    /** The maps as the wide block loop takes them (where hasWide). */
+    WDFAffineBlock wide;
 
     /** The sample's output for states x and source voltage u. */
     __attribute__ ((always_inline)) V outputOf (const States& x, V u) const noexcept
@@ -388,6 +412,32 @@ void wdfRunDrivenMapped (WDFDrivenMap<Tree, V>& map, V extra, IdealVoltageSource
     t.forEachState ([&] (V& a) { x[(size_t) j++] = a; });
     States before = x;
     V u {};
+    if constexpr (WDFDrivenMap<Tree, V>::hasWide && L == 1)
+    {
+        if (WDFAffineBlock::available())
+        {
+            // The same samples a chunk at a time through the wide loop.
+            constexpr int chunk = 64;
+            alignas (64) double lanes[WDFAffineBlock::lanes] {}, last[WDFAffineBlock::lanes] {};
+            double in[chunk];
+            for (int s = 0; s < WDFDrivenMap<Tree, V>::states; ++s)
+                lanes[s] = x[(size_t) s];
+            for (int from = 0; from < n; from += chunk)
+            {
+                const int m = n - from < chunk ? n - from : chunk;
+                for (int i = 0; i < m; ++i)
+                    in[i] = input (io[0][from + i]);
+                map.wide.run (lanes, last, in, io[0] + from, m);
+                u = in[m - 1];
+            }
+            for (int s = 0; s < WDFDrivenMap<Tree, V>::states; ++s)
+            {
+                x[(size_t) s] = lanes[s];
+                before[(size_t) s] = last[s];
+            }
+            n = 0;
+        }
+    }
     for (int i = 0; i < n; ++i)
     {
         for (int l = 0; l < L; ++l)
