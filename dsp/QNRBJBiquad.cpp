@@ -217,56 +217,133 @@ void runTogether (RBJBiquad* const* const* s, float* const* samples, int n) noex
 } // namespace
 
 #if defined(__SSE2__)
-// One channel's chain of two to four sections spread over the lanes of one
-// vector: section k in lane k, taking sample i - k chainLag at step i (its
-// input the float-rounded output of section k - 1 from chainLag steps
-// before). A step then waits on one section's recursion instead of the
-// whole chain's, and every lane does the arithmetic of its section's own
-// pass in the same order, so the samples are the same.
+// A chain of two to four sections spread over the lanes of one vector, for
+// one channel or two: section k of channel c in lane k C + c, taking sample
+// i - k chainLag at step i (its input the float-rounded output of section
+// k - 1 from chainLag steps before). A step then waits on one section's
+// recursion instead of the whole chain's, and every lane does the arithmetic
+// of its section's own pass in the same order (no operation fused), so the
+// samples are the same.
 #pragma GCC push_options
 #pragma GCC target ("avx2")
+#pragma GCC optimize ("fp-contract=off")
 namespace
 {
-typedef double ChainLanes __attribute__ ((vector_size (32)));
-typedef long long ChainMask __attribute__ ((vector_size (32)));
 constexpr int chainLag = 4;
 
-void runSpread (RBJBiquad* const* s, int count, float* samples, int n) noexcept
+/** The vectors of a chain over C channels: four sections' lanes per channel. */
+template <int C>
+struct ChainTypes;
+
+template <>
+struct ChainTypes<1>
 {
-    ChainLanes b0 {}, b1 {}, b2 {}, a1 {}, a2 {}, x1 {}, x2 {}, y1 {}, y2 {};
-    for (int k = 0; k < count; ++k)
+    typedef double V __attribute__ ((vector_size (32)));
+    typedef long long M __attribute__ ((vector_size (32)));
+    typedef float F __attribute__ ((vector_size (16)));
+};
+
+template <>
+struct ChainTypes<2>
+{
+    typedef double V __attribute__ ((vector_size (64)));
+    typedef long long M __attribute__ ((vector_size (64)));
+    typedef float F __attribute__ ((vector_size (32)));
+};
+
+template <int N, int C>
+__attribute__ ((always_inline)) inline void spreadChain (RBJBiquad* const* const* s, float* const* samples, int n) noexcept
+{
+    using V = typename ChainTypes<C>::V;
+    using M = typename ChainTypes<C>::M;
+    using F = typename ChainTypes<C>::F;
+    constexpr int lanes = 4 * C;
+    V b0 {}, b1 {}, b2 {}, a1 {}, a2 {}, x1 {}, x2 {}, y1 {}, y2 {};
+    M behind {}, used {};
+    for (int j = 0; j < lanes; ++j)
     {
-        b0[k] = s[k]->b0, b1[k] = s[k]->b1, b2[k] = s[k]->b2, a1[k] = s[k]->a1, a2[k] = s[k]->a2;
-        x1[k] = s[k]->x1, x2[k] = s[k]->x2, y1[k] = s[k]->y1, y2[k] = s[k]->y2;
+        const int k = j / C;
+        behind[j] = k * chainLag;
+        used[j] = k < N ? -1 : 0;
+        if (k >= N)
+            continue;
+        const RBJBiquad& q = *s[j % C][k];
+        b0[j] = q.b0, b1[j] = q.b1, b2[j] = q.b2, a1[j] = q.a1, a2[j] = q.a2;
+        x1[j] = q.x1, x2[j] = q.x2, y1[j] = q.y1, y2[j] = q.y2;
     }
-    const int lead = (count - 1) * chainLag;
+    constexpr int lead = (N - 1) * chainLag;
     // The rounded outputs of the last chainLag steps.
-    ChainLanes ring[chainLag] {};
-    const ChainMask behind { 0, chainLag, 2 * chainLag, 3 * chainLag };
-    const ChainMask used { 0, count > 1 ? -1 : 0, count > 2 ? -1 : 0, count > 3 ? -1 : 0 };
-    for (int i = 0; i < n + lead; ++i)
-    {
-        // Lane k takes sample i - k chainLag: lane 0 the block's, the others the lane below's.
-        const ChainLanes before = ring[i % chainLag];
-        ChainLanes x = __builtin_shufflevector (before, before, 0, 0, 1, 2);
-        x[0] = i < n ? (double) samples[i] : 0.0;
-        const ChainMask at = ChainMask {} + i - behind;
-        const ChainMask on = (at >= 0) & (at < n) & (used | ChainMask { -1, 0, 0, 0 });
-        const ChainLanes y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = on ? x1 : x2;
-        x1 = on ? x : x1;
-        y2 = on ? y1 : y2;
-        y1 = on ? y : y1;
-        const ChainLanes rounded = (ChainLanes) _mm256_cvtps_pd (_mm256_cvtpd_ps ((__m256d) y));
+    V ring[chainLag] {};
+    // Step i; where Partial, the lanes whose sample lies outside the block keep their states.
+    auto step = [&]<bool Partial> (int i) __attribute__ ((always_inline)) {
+        // Lane k C + c takes sample i - k chainLag: the block's for k = 0, the section below's for the others.
+        const V before = ring[i % chainLag];
+        V x;
+        if constexpr (C == 1)
+            x = __builtin_shufflevector (before, before, 0, 0, 1, 2);
+        else
+            x = __builtin_shufflevector (before, before, 0, 1, 0, 1, 2, 3, 4, 5);
+        for (int c = 0; c < C; ++c)
+            x[c] = ! Partial || i < n ? (double) samples[c][i] : 0.0;
+        const V y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        if constexpr (Partial)
+        {
+            const M at = M {} + i - behind;
+            const M on = (at >= 0) & (at < n) & used;
+            x2 = on ? x1 : x2;
+            x1 = on ? x : x1;
+            y2 = on ? y1 : y2;
+            y1 = on ? y : y1;
+        }
+        else
+        {
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+        }
+        const V rounded = __builtin_convertvector (__builtin_convertvector (y, F), V);
         ring[i % chainLag] = rounded;
-        if (i >= lead)
-            samples[i - lead] = (float) rounded[count - 1];
-    }
-    for (int k = 0; k < count; ++k)
+        if (! Partial || i >= lead)
+            for (int c = 0; c < C; ++c)
+                samples[c][i - lead] = (float) rounded[(N - 1) * C + c];
+    };
+    int i = 0;
+    for (; i < lead; ++i)
+        step.template operator()<true> (i);
+    for (; i < n; ++i)
+        step.template operator()<false> (i);
+    for (; i < n + lead; ++i)
+        step.template operator()<true> (i);
+    for (int j = 0; j < N * C; ++j)
     {
-        s[k]->x1 = x1[k], s[k]->x2 = x2[k];
-        s[k]->y1 = y1[k], s[k]->y2 = y2[k];
+        RBJBiquad& q = *s[j % C][j / C];
+        q.x1 = x1[j], q.x2 = x2[j];
+        q.y1 = y1[j], q.y2 = y2[j];
     }
+}
+
+/** One channel's sections s[0 .. N - 1] over its samples (AVX2). */
+template <int N>
+void runSpread (RBJBiquad* const* s, float* samples, int n) noexcept
+{
+    RBJBiquad* const* const chain[1] = { s };
+    float* const io[1] = { samples };
+    spreadChain<N, 1> (chain, io, n);
+}
+} // namespace
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target ("avx512f,avx512dq,avx512vl,avx2")
+#pragma GCC optimize ("fp-contract=off")
+namespace
+{
+/** Two channels' sections s[c][0 .. N - 1] over their samples side by side (AVX-512). */
+template <int N>
+void runSpreadPair (RBJBiquad* const* const* s, float* const* samples, int n) noexcept
+{
+    spreadChain<N, 2> (s, samples, n);
 }
 } // namespace
 #pragma GCC pop_options
@@ -287,6 +364,17 @@ void BiquadFilter::runChains (BiquadFilter* const* filters, int count, float* co
     if (paired)
     {
         RBJBiquad* const* const chains[2] = { s[0], s[1] };
+        if (QNCpuFeatures::hasAvx512())
+        {
+            switch (count)
+            {
+                case 1: runTogether<1, Pair> (chains, channels, n); break;
+                case 2: runSpreadPair<2> (chains, channels, n); break;
+                case 3: runSpreadPair<3> (chains, channels, n); break;
+                default: runSpreadPair<4> (chains, channels, n); break;
+            }
+            return;
+        }
         switch (count)
         {
             case 1: runTogether<1, Pair> (chains, channels, n); break;
@@ -319,7 +407,15 @@ void BiquadFilter::runChain (BiquadFilter* const* filters, int count, int channe
     }
 #if defined(__SSE2__)
     if (QNCpuFeatures::hasAvx2())
-        return runSpread (s, count, samples, n);
+    {
+        switch (count)
+        {
+            case 2: runSpread<2> (s, samples, n); break;
+            case 3: runSpread<3> (s, samples, n); break;
+            default: runSpread<4> (s, samples, n); break;
+        }
+        return;
+    }
 #endif
     RBJBiquad* const* const chain[1] = { s };
     float* const io[1] = { samples };
