@@ -27,4 +27,23 @@ struct WDFAffineBlock
         states of the last sample, before its step. The columns must be set and
         n > 0. */
     void run (double* x, double* before, const double* u, float* out, int n) const noexcept;
+
+    /** One network's part in a cascade: its maps, its states in lanes (as run()
+        takes them), the states and the source voltage of its last sample, and
+        the offset its input loses first (input volts (double) (v - offset)). */
+    struct Part
+    {
+        const WDFAffineBlock* maps = nullptr;
+        float offset = 0.0f;
+        alignas (64) double x[lanes] {};
+        alignas (64) double before[lanes] {};
+        double input = 0.0;
+    };
+
+    /** n samples in place through two networks in a row, each sample rounded to float
+        between them, then a first-order high-pass y = x - x1 + r y1 (in double, its
+        output rounded to float): all three a sample at a time in one loop, so that
+        their recursions overlap, each with the arithmetic of its own pass. False (and
+        nothing done) where the loop has no form for the networks' state counts. */
+    static bool runCascade (Part& first, Part& second, double r, double& x1, double& y1, float* io, int n) noexcept;
 };
