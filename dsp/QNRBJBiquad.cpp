@@ -217,8 +217,8 @@ void runTogether (RBJBiquad* const* const* s, float* const* samples, int n) noex
 } // namespace
 
 #if defined(__SSE2__)
-// A chain of two to four sections spread over the lanes of one vector, for
-// one channel or two: section k of channel c in lane k C + c, taking sample
+// A chain of two to four sections spread over the lanes of a vector per
+// channel (one channel or two side by side): section k in lane k, taking sample
 // i - k chainLag at step i (its input the float-rounded output of section
 // k - 1 from chainLag steps before). A step then waits on one section's
 // recursion instead of the whole chain's, and every lane does the arithmetic
@@ -231,82 +231,62 @@ namespace
 {
 constexpr int chainLag = 4;
 
-/** The vectors of a chain over C channels: four sections' lanes per channel. */
-template <int C>
-struct ChainTypes;
+typedef double ChainLanes __attribute__ ((vector_size (32)));
+typedef long long ChainMask __attribute__ ((vector_size (32)));
+typedef float ChainFloats __attribute__ ((vector_size (16)));
 
-template <>
-struct ChainTypes<1>
-{
-    typedef double V __attribute__ ((vector_size (32)));
-    typedef long long M __attribute__ ((vector_size (32)));
-    typedef float F __attribute__ ((vector_size (16)));
-};
-
-template <>
-struct ChainTypes<2>
-{
-    typedef double V __attribute__ ((vector_size (64)));
-    typedef long long M __attribute__ ((vector_size (64)));
-    typedef float F __attribute__ ((vector_size (32)));
-};
-
+/** C channels' chains of N sections (one vector per channel), stepped side by side. */
 template <int N, int C>
 __attribute__ ((always_inline)) inline void spreadChain (RBJBiquad* const* const* s, float* const* samples, int n) noexcept
 {
-    using V = typename ChainTypes<C>::V;
-    using M = typename ChainTypes<C>::M;
-    using F = typename ChainTypes<C>::F;
-    constexpr int lanes = 4 * C;
-    V b0 {}, b1 {}, b2 {}, a1 {}, a2 {}, x1 {}, x2 {}, y1 {}, y2 {};
-    M behind {}, used {};
-    for (int j = 0; j < lanes; ++j)
-    {
-        const int k = j / C;
-        behind[j] = k * chainLag;
-        used[j] = k < N ? -1 : 0;
-        if (k >= N)
-            continue;
-        const RBJBiquad& q = *s[j % C][k];
-        b0[j] = q.b0, b1[j] = q.b1, b2[j] = q.b2, a1[j] = q.a1, a2[j] = q.a2;
-        x1[j] = q.x1, x2[j] = q.x2, y1[j] = q.y1, y2[j] = q.y2;
-    }
+    ChainLanes b0[C] {}, b1[C] {}, b2[C] {}, a1[C] {}, a2[C] {}, x1[C] {}, x2[C] {}, y1[C] {}, y2[C] {};
+    for (int c = 0; c < C; ++c)
+        for (int k = 0; k < N; ++k)
+        {
+            const RBJBiquad& q = *s[c][k];
+            b0[c][k] = q.b0, b1[c][k] = q.b1, b2[c][k] = q.b2, a1[c][k] = q.a1, a2[c][k] = q.a2;
+            x1[c][k] = q.x1, x2[c][k] = q.x2, y1[c][k] = q.y1, y2[c][k] = q.y2;
+        }
     constexpr int lead = (N - 1) * chainLag;
     // The rounded outputs of the last chainLag steps.
-    V ring[chainLag] {};
+    ChainLanes ring[chainLag][C] {};
+    const ChainMask behind { 0, chainLag, 2 * chainLag, 3 * chainLag };
+    const ChainMask used { -1, N > 1 ? -1 : 0, N > 2 ? -1 : 0, N > 3 ? -1 : 0 };
     // Step i; where Partial, the lanes whose sample lies outside the block keep their states.
     auto step = [&]<bool Partial> (int i) __attribute__ ((always_inline)) {
-        // Lane k C + c takes sample i - k chainLag: the block's for k = 0, the section below's for the others.
-        const V before = ring[i % chainLag];
-        V x;
-        if constexpr (C == 1)
-            x = __builtin_shufflevector (before, before, 0, 0, 1, 2);
-        else
-            x = __builtin_shufflevector (before, before, 0, 1, 0, 1, 2, 3, 4, 5);
-        for (int c = 0; c < C; ++c)
-            x[c] = ! Partial || i < n ? (double) samples[c][i] : 0.0;
-        const V y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        ChainMask on {};
         if constexpr (Partial)
         {
-            const M at = M {} + i - behind;
-            const M on = (at >= 0) & (at < n) & used;
-            x2 = on ? x1 : x2;
-            x1 = on ? x : x1;
-            y2 = on ? y1 : y2;
-            y1 = on ? y : y1;
+            const ChainMask at = ChainMask {} + i - behind;
+            on = (at >= 0) & (at < n) & used;
         }
-        else
+#pragma GCC unroll 2
+        for (int c = 0; c < C; ++c)
         {
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
+            // Lane k takes sample i - k chainLag: lane 0 the block's, the others the lane below's.
+            const ChainLanes before = ring[i % chainLag][c];
+            ChainLanes x = __builtin_shufflevector (before, before, 0, 0, 1, 2);
+            x[0] = ! Partial || i < n ? (double) samples[c][i] : 0.0;
+            const ChainLanes y = b0[c] * x + b1[c] * x1[c] + b2[c] * x2[c] - a1[c] * y1[c] - a2[c] * y2[c];
+            if constexpr (Partial)
+            {
+                x2[c] = on ? x1[c] : x2[c];
+                x1[c] = on ? x : x1[c];
+                y2[c] = on ? y1[c] : y2[c];
+                y1[c] = on ? y : y1[c];
+            }
+            else
+            {
+                x2[c] = x1[c];
+                x1[c] = x;
+                y2[c] = y1[c];
+                y1[c] = y;
+            }
+            const ChainLanes rounded = __builtin_convertvector (__builtin_convertvector (y, ChainFloats), ChainLanes);
+            ring[i % chainLag][c] = rounded;
+            if (! Partial || i >= lead)
+                samples[c][i - lead] = (float) rounded[N - 1];
         }
-        const V rounded = __builtin_convertvector (__builtin_convertvector (y, F), V);
-        ring[i % chainLag] = rounded;
-        if (! Partial || i >= lead)
-            for (int c = 0; c < C; ++c)
-                samples[c][i - lead] = (float) rounded[(N - 1) * C + c];
     };
     int i = 0;
     for (; i < lead; ++i)
@@ -315,15 +295,16 @@ __attribute__ ((always_inline)) inline void spreadChain (RBJBiquad* const* const
         step.template operator()<false> (i);
     for (; i < n + lead; ++i)
         step.template operator()<true> (i);
-    for (int j = 0; j < N * C; ++j)
-    {
-        RBJBiquad& q = *s[j % C][j / C];
-        q.x1 = x1[j], q.x2 = x2[j];
-        q.y1 = y1[j], q.y2 = y2[j];
-    }
+    for (int c = 0; c < C; ++c)
+        for (int k = 0; k < N; ++k)
+        {
+            RBJBiquad& q = *s[c][k];
+            q.x1 = x1[c][k], q.x2 = x2[c][k];
+            q.y1 = y1[c][k], q.y2 = y2[c][k];
+        }
 }
 
-/** One channel's sections s[0 .. N - 1] over its samples (AVX2). */
+/** One channel's sections s[0 .. N - 1] over its samples. */
 template <int N>
 void runSpread (RBJBiquad* const* s, float* samples, int n) noexcept
 {
@@ -331,15 +312,8 @@ void runSpread (RBJBiquad* const* s, float* samples, int n) noexcept
     float* const io[1] = { samples };
     spreadChain<N, 1> (chain, io, n);
 }
-} // namespace
-#pragma GCC pop_options
 
-#pragma GCC push_options
-#pragma GCC target ("avx512f,avx512dq,avx512vl,avx2")
-#pragma GCC optimize ("fp-contract=off")
-namespace
-{
-/** Two channels' sections s[c][0 .. N - 1] over their samples side by side (AVX-512). */
+/** Two channels' sections s[c][0 .. N - 1] over their samples, side by side. */
 template <int N>
 void runSpreadPair (RBJBiquad* const* const* s, float* const* samples, int n) noexcept
 {
@@ -347,6 +321,7 @@ void runSpreadPair (RBJBiquad* const* const* s, float* const* samples, int n) no
 }
 } // namespace
 #pragma GCC pop_options
+
 #endif
 
 void BiquadFilter::runChains (BiquadFilter* const* filters, int count, float* const* channels, int numChannels, int n) noexcept
@@ -364,7 +339,7 @@ void BiquadFilter::runChains (BiquadFilter* const* filters, int count, float* co
     if (paired)
     {
         RBJBiquad* const* const chains[2] = { s[0], s[1] };
-        if (QNCpuFeatures::hasAvx512())
+        if (QNCpuFeatures::hasAvx2())
         {
             switch (count)
             {
