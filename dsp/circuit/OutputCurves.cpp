@@ -196,8 +196,19 @@ namespace
         const __m512d xi = _mm512_add_pd (firstX, _mm512_mul_pd (_mm512_cvtepi32_pd (i), step));
         const __m512i wide = _mm512_cvtepi32_epi64 (i);
         const __m512i at = _mm512_mask_add_epi64 (wide, second, wide, t.second);
-        const __m512d v0 = _mm512_i64gather_pd (at, t.values, 8);
-        const __m512d v1 = _mm512_i64gather_pd (at, t.values + 1, 8);
+        // Each lane's two neighbouring entries in one load, the eight pairs then parted.
+        alignas (64) long long index[8];
+        _mm512_store_si512 (index, at);
+        const __m512d low = _mm512_insertf64x4 (
+            _mm512_castpd256_pd512 (_mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (t.values + index[0])),
+                                                          _mm_loadu_pd (t.values + index[1]), 1)),
+            _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (t.values + index[2])), _mm_loadu_pd (t.values + index[3]), 1), 1);
+        const __m512d high = _mm512_insertf64x4 (
+            _mm512_castpd256_pd512 (_mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (t.values + index[4])),
+                                                          _mm_loadu_pd (t.values + index[5]), 1)),
+            _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (t.values + index[6])), _mm_loadu_pd (t.values + index[7]), 1), 1);
+        const __m512d v0 = _mm512_permutex2var_pd (low, _mm512_set_epi64 (14, 12, 10, 8, 6, 4, 2, 0), high);
+        const __m512d v1 = _mm512_permutex2var_pd (low, _mm512_set_epi64 (15, 13, 11, 9, 7, 5, 3, 1), high);
         const __m512d sum = _mm512_add_pd (_mm512_mul_pd (v0, _mm512_sub_pd (_mm512_add_pd (xi, step), x)),
                                            _mm512_mul_pd (v1, _mm512_sub_pd (x, xi)));
         return _mm512_mul_pd (sum, inverseStep);
