@@ -169,11 +169,28 @@ namespace MesaDouble3CH
                 return i;
             }
 
+            /** values[i] and values[i + 1] of each lane's i: the two neighbours in one load, the pairs parted. */
+            __attribute__ ((always_inline)) void neighbours (__m256i i, __m512d& v0, __m512d& v1) const noexcept
+            {
+                alignas (32) int index[8];
+                _mm256_store_si256 ((__m256i*) index, i);
+                auto pair = [this, &index] (int k) { return _mm_loadu_pd (values + index[k]); };
+                auto four = [&pair] (int k)
+                {
+                    return _mm256_insertf128_pd (_mm256_castpd128_pd256 (pair (k)), pair (k + 1), 1);
+                };
+                const __m512d low = _mm512_insertf64x4 (_mm512_castpd256_pd512 (four (0)), four (2), 1);
+                const __m512d high = _mm512_insertf64x4 (_mm512_castpd256_pd512 (four (4)), four (6), 1);
+                v0 = _mm512_permutex2var_pd (low, _mm512_set_epi64 (14, 12, 10, 8, 6, 4, 2, 0), high);
+                v1 = _mm512_permutex2var_pd (low, _mm512_set_epi64 (15, 13, 11, 9, 7, 5, 3, 1), high);
+            }
+
             __attribute__ ((always_inline)) __m512d antiderivative (__m512d x) const noexcept
             {
                 __m512d t;
                 const __m256i i = segment (x, t);
-                const __m512d v0 = _mm512_i32gather_pd (i, values, 8), v1 = _mm512_i32gather_pd (i, values + 1, 8);
+                __m512d v0, v1;
+                neighbours (i, v0, v1);
                 const __m512d f = _mm512_i32gather_pd (i, integrals, 8);
                 const __m512d rise = _mm512_mul_pd (_mm512_mul_pd (half, t), _mm512_sub_pd (v1, v0));
                 const __m512d inside = _mm512_add_pd (f, _mm512_mul_pd (_mm512_mul_pd (step, t), _mm512_add_pd (v0, rise)));
