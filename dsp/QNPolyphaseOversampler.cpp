@@ -122,6 +122,90 @@ void downPass (QNPolyphaseOversampler::Paths& p, float* delay, const float* inL,
     storeStates (p, v, D, stereo);
 }
 
+/** Two stages of one channel going up in one loop: the first stage's step on
+    sample i beside the second stage's two steps on the first stage's outputs for
+    sample i - 1, so that the two stages' recursions overlap. Each stage does the
+    arithmetic of its own upPass, so the samples are the same; the first stage's
+    outputs are not kept in its buffer. */
+template <int D1, int E1, int D2, int E2>
+void upPassTwoStages (QNPolyphaseOversampler::Paths& p1, QNPolyphaseOversampler::Paths& p2, const float* l, float* out,
+                      int n) noexcept
+{
+    PolyLanes a1[D1], v1[D1], a2[D2], v2[D2];
+    loadSections (p1, a1, v1, D1, false);
+    loadSections (p2, a2, v2, D2, false);
+    float pending[2] = {};
+    auto second = [&] (float x0, float* to) __attribute__ ((always_inline)) {
+        PolyLanes x { x0, x0, 0.0f, 0.0f };
+        const PolyLanes delayed = runSections<D2, E2> (a2, v2, x);
+        to[0] = x[0];
+        to[1] = delayed[1];
+    };
+    for (int i = 0; i < n; ++i)
+    {
+        PolyLanes x { l[i], l[i], 0.0f, 0.0f };
+        const PolyLanes delayed = runSections<D1, E1> (a1, v1, x);
+        if (i > 0)
+        {
+            second (pending[0], out + 4 * (i - 1));
+            second (pending[1], out + 4 * (i - 1) + 2);
+        }
+        pending[0] = x[0];
+        pending[1] = delayed[1];
+    }
+    if (n > 0)
+    {
+        second (pending[0], out + 4 * (n - 1));
+        second (pending[1], out + 4 * (n - 1) + 2);
+    }
+    storeStates (p1, v1, D1, false);
+    storeStates (p2, v2, D2, false);
+}
+
+/** Two stages of one channel going down in one loop: the higher stage's two steps
+    for output sample i beside the lower stage's step on its outputs for sample
+    i - 1 (each stage with the arithmetic of its own downPass, so the samples are
+    the same); the higher stage's outputs are not kept in the lower one's buffer. */
+template <int D1, int E1, int D2, int E2>
+void downPassTwoStages (QNPolyphaseOversampler::Paths& p1, float& delay1, QNPolyphaseOversampler::Paths& p2,
+                        float& delay2, const float* in, float* out, int n) noexcept
+{
+    // p1, delay1: the lower stage (to the block's rate); p2, delay2: the higher one.
+    PolyLanes a1[D1], v1[D1], a2[D2], v2[D2];
+    loadSections (p1, a1, v1, D1, false);
+    loadSections (p2, a2, v2, D2, false);
+    float low = delay1, high = delay2;
+    float pending[2] = {};
+    auto higher = [&] (const float* from) __attribute__ ((always_inline)) {
+        PolyLanes x { from[0], from[1], 0.0f, 0.0f };
+        const PolyLanes delayed = runSections<D2, E2> (a2, v2, x);
+        const float y = (high + x[0]) * 0.5f;
+        high = delayed[1];
+        return y;
+    };
+    auto lower = [&] (int i) __attribute__ ((always_inline)) {
+        PolyLanes x { pending[0], pending[1], 0.0f, 0.0f };
+        const PolyLanes delayed = runSections<D1, E1> (a1, v1, x);
+        out[i] = (low + x[0]) * 0.5f;
+        low = delayed[1];
+    };
+    for (int i = 0; i < n; ++i)
+    {
+        const float y0 = higher (in + 4 * i);
+        const float y1 = higher (in + 4 * i + 2);
+        if (i > 0)
+            lower (i - 1);
+        pending[0] = y0;
+        pending[1] = y1;
+    }
+    if (n > 0)
+        lower (n - 1);
+    delay1 = low;
+    delay2 = high;
+    storeStates (p1, v1, D1, false);
+    storeStates (p2, v2, D2, false);
+}
+
 /** Calls f.template operator()<D, E>() for the section counts of a design. */
 template <typename F>
 void withSections (const QNPolyphaseOversampler::Paths& p, F&& f) noexcept
@@ -854,6 +938,8 @@ float* const* QNPolyphaseOversampler::processUp (const float* const* channels, i
     const bool stereo = numChannels > 1;
     const bool fast = shortRecursion, wide = wideRegisters;
     const float* in[2] = { channels[0], stereo ? channels[1] : nullptr };
+    if (! stereo && ! fast && numStages == 2 && upTwoStages (channels[0], n))
+        return highRate;
     int length = n;
     for (int i = 0; i < numStages; ++i)
     {
@@ -881,6 +967,8 @@ void QNPolyphaseOversampler::processDown (float* const* channels, int numChannel
     n = std::min (n, maxBlock);
     const bool stereo = numChannels > 1;
     const bool fast = shortRecursion, wide = wideRegisters;
+    if (! stereo && ! fast && numStages == 2 && downTwoStages (channels[0], n))
+        return;
     // From the highest rate down: each stage reads its own buffer and writes
     // the buffer of the stage below it, the first stage writes the channels.
     for (int i = numStages - 1; i >= 0; --i)
@@ -905,4 +993,41 @@ void QNPolyphaseOversampler::processDown (float* const* channels, int numChannel
             downPass<D, E> (s.down, s.delayDown, s.buffer[0].data(), s.buffer[1].data(), out[0], out[1], m, stereo);
         });
     }
+}
+
+bool QNPolyphaseOversampler::upTwoStages (const float* in, int n) noexcept
+{
+    bool done = false;
+    auto& first = stages[0];
+    auto& second = stages[1];
+    withSections (first.up, [&]<int D1, int E1>() {
+        if constexpr (D1 >= 2 && D1 <= 4)
+            withSections (second.up, [&]<int D2, int E2>() {
+                if constexpr (D2 >= 2 && D2 <= 4)
+                {
+                    upPassTwoStages<D1, E1, D2, E2> (first.up, second.up, in, second.buffer[0].data(), n);
+                    done = true;
+                }
+            });
+    });
+    return done;
+}
+
+bool QNPolyphaseOversampler::downTwoStages (float* out, int n) noexcept
+{
+    bool done = false;
+    auto& first = stages[0];
+    auto& second = stages[1];
+    withSections (first.down, [&]<int D1, int E1>() {
+        if constexpr (D1 >= 2 && D1 <= 4)
+            withSections (second.down, [&]<int D2, int E2>() {
+                if constexpr (D2 >= 2 && D2 <= 4)
+                {
+                    downPassTwoStages<D1, E1, D2, E2> (first.down, first.delayDown[0], second.down, second.delayDown[0],
+                                                       second.buffer[0].data(), out, n);
+                    done = true;
+                }
+            });
+    });
+    return done;
 }

@@ -24,6 +24,11 @@
     runs the exact form without them. processDown() of one channel in the
     short recursion leaves its high-rate buffers holding other values.
 
+    One channel through two stages in the exact form runs both stages in one
+    loop each way, the lower stage a sample behind the higher one, so that
+    their recursions overlap: the same samples, but the buffer between the
+    stages is left as it was.
+
     Threading: construction allocates; reset(), processUp() and processDown()
     on the audio thread, allocation-free. */
 class QNPolyphaseOversampler
@@ -104,6 +109,12 @@ public:
     };
 
 private:
+    /** One channel through both stages of a two-stage cascade in one loop each way
+        (exact form, two to four sections per path): false, and nothing done, for
+        other section counts. */
+    bool upTwoStages (const float* in, int n) noexcept;
+    bool downTwoStages (float* out, int n) noexcept;
+
     Stage stages[maxStages];
     int numStages = 0;
     int factor = 1;

@@ -1,4 +1,5 @@
 #include "QNRBJBiquad.h"
+#include "QNCpuFeatures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,6 +216,36 @@ void runTogether (RBJBiquad* const* const* s, float* const* samples, int n) noex
 }
 } // namespace
 
+#if defined(__SSE2__)
+// The spread chains (QNBiquadSpread.h) compiled for AVX2, no operation fused.
+#pragma GCC push_options
+#pragma GCC target ("avx2")
+#pragma GCC optimize ("fp-contract=off")
+#include "QNBiquadSpread.h"
+namespace
+{
+using QNBiquadSpread::spreadChain;
+
+/** One channel's sections s[0 .. N - 1] over its samples. */
+template <int N>
+void runSpread (RBJBiquad* const* s, float* samples, int n) noexcept
+{
+    RBJBiquad* const* const chain[1] = { s };
+    float* const io[1] = { samples };
+    spreadChain<N, 1> (chain, io, n, [] (int) {});
+}
+
+/** Two channels' sections s[c][0 .. N - 1] over their samples, side by side. */
+template <int N>
+void runSpreadPair (RBJBiquad* const* const* s, float* const* samples, int n) noexcept
+{
+    spreadChain<N, 2> (s, samples, n, [] (int) {});
+}
+} // namespace
+#pragma GCC pop_options
+
+#endif
+
 void BiquadFilter::runChains (BiquadFilter* const* filters, int count, float* const* channels, int numChannels, int n) noexcept
 {
 #if defined(__SSE2__)
@@ -230,6 +261,17 @@ void BiquadFilter::runChains (BiquadFilter* const* filters, int count, float* co
     if (paired)
     {
         RBJBiquad* const* const chains[2] = { s[0], s[1] };
+        if (QNCpuFeatures::hasAvx2())
+        {
+            switch (count)
+            {
+                case 1: runTogether<1, Pair> (chains, channels, n); break;
+                case 2: runSpreadPair<2> (chains, channels, n); break;
+                case 3: runSpreadPair<3> (chains, channels, n); break;
+                default: runSpreadPair<4> (chains, channels, n); break;
+            }
+            return;
+        }
         switch (count)
         {
             case 1: runTogether<1, Pair> (chains, channels, n); break;
@@ -260,6 +302,18 @@ void BiquadFilter::runChain (BiquadFilter* const* filters, int count, int channe
             run (filters[k]->sections[(size_t) channel], samples, samples, n);
         return;
     }
+#if defined(__SSE2__)
+    if (QNCpuFeatures::hasAvx2())
+    {
+        switch (count)
+        {
+            case 2: runSpread<2> (s, samples, n); break;
+            case 3: runSpread<3> (s, samples, n); break;
+            default: runSpread<4> (s, samples, n); break;
+        }
+        return;
+    }
+#endif
     RBJBiquad* const* const chain[1] = { s };
     float* const io[1] = { samples };
     switch (count)

@@ -34,6 +34,8 @@ namespace MesaDouble3CH
             x[0] = (float) value (s.x);
             i = 1;
         }
+        if (QNCpuFeatures::hasAvx512())
+            i += processEight (n - i, x + i, s);
         if (QNCpuFeatures::hasAvx2())
             i += processFour (n - i, x + i, s);
         for (; i < n; ++i)
@@ -138,4 +140,111 @@ namespace MesaDouble3CH
         return i;
     }
 } // namespace MesaDouble3CH
+#pragma GCC pop_options
+
+// Eight samples a vector where AVX-512 runs: the four-sample loop's lane
+// arithmetic, eight lanes wide. No multiply-add may be fused here, or the
+// samples would differ.
+#pragma GCC push_options
+#pragma GCC target ("avx512f,avx512dq,avx512vl,avx2")
+#pragma GCC optimize ("fp-contract=off")
+// GCC 12 takes the undefined vectors some of these intrinsics start from for unset values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+namespace MesaDouble3CH
+{
+    namespace
+    {
+        struct CurveLanesWide
+        {
+            __m512d lowest, highest, inverseStep, step, last, front, back, integralBack, half;
+            const double *values, *integrals;
+
+            __attribute__ ((always_inline)) __m256i segment (__m512d x, __m512d& t) const noexcept
+            {
+                const __m512d u = _mm512_mul_pd (_mm512_sub_pd (x, lowest), inverseStep);
+                const __m512d held = _mm512_min_pd (_mm512_max_pd (u, _mm512_setzero_pd()), last);
+                const __m256i i = _mm512_cvttpd_epi32 (held);
+                t = _mm512_sub_pd (u, _mm512_cvtepi32_pd (i));
+                return i;
+            }
+
+            /** values[i] and values[i + 1] of each lane's i: the two neighbours in one load, the pairs parted. */
+            __attribute__ ((always_inline)) void neighbours (__m256i i, __m512d& v0, __m512d& v1) const noexcept
+            {
+                alignas (32) int index[8];
+                _mm256_store_si256 ((__m256i*) index, i);
+                auto pair = [this, &index] (int k) { return _mm_loadu_pd (values + index[k]); };
+                auto four = [&pair] (int k)
+                {
+                    return _mm256_insertf128_pd (_mm256_castpd128_pd256 (pair (k)), pair (k + 1), 1);
+                };
+                const __m512d low = _mm512_insertf64x4 (_mm512_castpd256_pd512 (four (0)), four (2), 1);
+                const __m512d high = _mm512_insertf64x4 (_mm512_castpd256_pd512 (four (4)), four (6), 1);
+                v0 = _mm512_permutex2var_pd (low, _mm512_set_epi64 (14, 12, 10, 8, 6, 4, 2, 0), high);
+                v1 = _mm512_permutex2var_pd (low, _mm512_set_epi64 (15, 13, 11, 9, 7, 5, 3, 1), high);
+            }
+
+            __attribute__ ((always_inline)) __m512d antiderivative (__m512d x) const noexcept
+            {
+                __m512d t;
+                const __m256i i = segment (x, t);
+                __m512d v0, v1;
+                neighbours (i, v0, v1);
+                const __m512d f = _mm512_i32gather_pd (i, integrals, 8);
+                const __m512d rise = _mm512_mul_pd (_mm512_mul_pd (half, t), _mm512_sub_pd (v1, v0));
+                const __m512d inside = _mm512_add_pd (f, _mm512_mul_pd (_mm512_mul_pd (step, t), _mm512_add_pd (v0, rise)));
+                const __m512d under = _mm512_mul_pd (front, _mm512_sub_pd (x, lowest));
+                const __m512d over = _mm512_add_pd (integralBack, _mm512_mul_pd (back, _mm512_sub_pd (x, highest)));
+                const __m512d r = _mm512_mask_blend_pd (_mm512_cmp_pd_mask (x, highest, _CMP_NLT_UQ), inside, over);
+                return _mm512_mask_blend_pd (_mm512_cmp_pd_mask (x, lowest, _CMP_NGT_UQ), r, under);
+            }
+
+            __attribute__ ((always_inline)) __m512d value (__m512d x) const noexcept
+            {
+                __m512d t;
+                const __m256i i = segment (x, t);
+                const __m512d v0 = _mm512_i32gather_pd (i, values, 8), v1 = _mm512_i32gather_pd (i, values + 1, 8);
+                const __m512d inside = _mm512_add_pd (v0, _mm512_mul_pd (t, _mm512_sub_pd (v1, v0)));
+                const __m512d r = _mm512_mask_blend_pd (_mm512_cmp_pd_mask (x, highest, _CMP_NLT_UQ), inside, back);
+                return _mm512_mask_blend_pd (_mm512_cmp_pd_mask (x, lowest, _CMP_NGT_UQ), r, front);
+            }
+        };
+    } // namespace
+
+    int AntiderivativeCurve::processEight (int n, float* x, State& s) const noexcept
+    {
+        const CurveLanesWide c { _mm512_set1_pd (lowest), _mm512_set1_pd (highest), _mm512_set1_pd (inverseStep),
+                                 _mm512_set1_pd (step), _mm512_set1_pd ((double) (values.size() - 2)),
+                                 _mm512_set1_pd (values.front()), _mm512_set1_pd (values.back()),
+                                 _mm512_set1_pd (integrals.back()), _mm512_set1_pd (0.5), values.data(), integrals.data() };
+        const __m512d shortest = _mm512_set1_pd (shortestStep);
+        // Each lane's predecessor: the lane below, the carried one for the first.
+        const __m512i below = _mm512_set_epi64 (6, 5, 4, 3, 2, 1, 0, 0);
+        __m512d lastIn = _mm512_set1_pd (s.x), lastA = _mm512_set1_pd (s.antiderivative);
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            const __m512d in = _mm512_cvtps_pd (_mm256_loadu_ps (x + i));
+            const __m512d a = c.antiderivative (in);
+            const __m512d inBefore = _mm512_mask_blend_pd (1, _mm512_permutexvar_pd (below, in), lastIn);
+            const __m512d aBefore = _mm512_mask_blend_pd (1, _mm512_permutexvar_pd (below, a), lastA);
+            const __m512d d = _mm512_sub_pd (in, inBefore);
+            const __mmask8 far = _mm512_cmp_pd_mask (_mm512_abs_pd (d), shortest, _CMP_GT_OQ);
+            __m512d y = _mm512_div_pd (_mm512_sub_pd (a, aBefore), d);
+            if (far != 0xff)
+                y = _mm512_mask_blend_pd (far, c.value (_mm512_mul_pd (c.half, _mm512_add_pd (in, inBefore))), y);
+            _mm256_storeu_ps (x + i, _mm512_cvtpd_ps (y));
+            lastIn = _mm512_permutexvar_pd (_mm512_set1_epi64 (7), in);
+            lastA = _mm512_permutexvar_pd (_mm512_set1_epi64 (7), a);
+        }
+        if (i > 0)
+        {
+            s.x = _mm512_cvtsd_f64 (lastIn);
+            s.antiderivative = _mm512_cvtsd_f64 (lastA);
+        }
+        return i;
+    }
+} // namespace MesaDouble3CH
+#pragma GCC diagnostic pop
 #pragma GCC pop_options

@@ -71,6 +71,8 @@ namespace MesaDouble3CH
         /** The sample loop of process() four samples at a time, from a primed state, while
             four remain (on processors with AVX2; none elsewhere): how many it did. */
         int processFour (int n, float* x, State& s) const noexcept;
+        /** The same eight samples at a time, on processors with AVX-512. */
+        int processEight (int n, float* x, State& s) const noexcept;
 
         double lowest, highest, step, inverseStep;
         std::vector<double> values, integrals;

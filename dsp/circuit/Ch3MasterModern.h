@@ -45,6 +45,31 @@ namespace MesaDouble3CH
             copySourceState (other.src, src);
         }
 
+        /** The output from a copy of the tree. */
+        template <typename V>
+        static auto outputFor() noexcept
+        {
+            // P = (Rp + Cp) | (Pm + Rmc): the output is minus v(Pm).
+            return [] (const auto& t, V) { return -t.right.left.voltage(); };
+        }
+
+        using Tree = Parallel<Serie<TR, TC>, Serie<Parallel<TC, TR>, TR>>;
+        /** The block of one network on its maps, for a caller that runs its samples
+            itself (WDFMappedBlock): begin() fits the maps, finish() leaves the tree. */
+        using MonoBlock = WDFMappedBlock<Tree, double, 1>;
+        void beginMono (MonoBlock& b) noexcept
+        {
+            auto output = outputFor<double>();
+            b.begin (monoMap, 0.0, { P.get() }, output);
+        }
+        void finishMono (MonoBlock& b) noexcept
+        {
+            IdealVoltageSource* sources[1] = { &src };
+            b.finish (sources, { P.get() });
+        }
+        /** The maps beginMono() fitted. */
+        const WDFDrivenMap<Tree, double>& monoMaps() const noexcept { return monoMap; }
+
         juce::String name { "ch3MasterModern" };
         float firstSetting = 0.5f, masterSetting = 0.5f;
         std::unique_ptr<TR> Rp;
@@ -68,9 +93,8 @@ namespace MesaDouble3CH
                 sources[l] = &masters[l]->src;
                 trees[l] = masters[l]->P.get();
             }
-            // P = (Rp + Cp) | (Pm + Rmc): the output is minus v(Pm).
             auto input = [] (float v) { return (double) v; };
-            auto output = [] (const auto& t, V) { return -t.right.left.voltage(); };
+            auto output = outputFor<V>();
             auto& map = [&]() -> WDFDrivenMap<std::remove_reference_t<decltype (*P)>, V>&
             {
                 if constexpr (L == 1)

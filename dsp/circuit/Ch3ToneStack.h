@@ -47,6 +47,41 @@ namespace MesaDouble3CH
             run<WDFPair> (stacks, n, { x, y });
         }
 
+        /** The output from a copy of the tree and the source voltage x; keepTreble is
+            1 - the treble setting in every lane. */
+        template <typename V>
+        static auto outputFor (V keepTreble) noexcept
+        {
+            // Sall = (sa | (treble + (Rt + zb))) + sc.
+            return [keepTreble] (const auto& t, V x)
+            {
+                const auto& s1t = t.left.right;
+                if constexpr (Modern)
+                    return x + s1t.left.voltage() + keepTreble * s1t.right.left.voltage();
+                else
+                    return x - s1t.left.right.voltage() + keepTreble * s1t.right.left.voltage();
+            };
+        }
+
+        /** The block of one stack on its maps, for a caller that runs its samples
+            itself (WDFMappedBlock): begin() fits the maps, finish() leaves the tree. */
+        using MonoBlock = WDFMappedBlock<detail::Ch3Sall<Modern>, double, 1>;
+        void beginMono (MonoBlock& b) noexcept
+        {
+            auto output = outputFor (1.0 - (double) trebleSetting);
+            b.begin (monoMap, 1.0 - (double) trebleSetting, { Sall.get() }, output);
+        }
+        void finishMono (MonoBlock& b) noexcept
+        {
+            IdealVoltageSource* sources[1] = { &Vsrc };
+            b.finish (sources, { Sall.get() });
+        }
+        /** The maps beginMono() fitted. */
+        const WDFDrivenMap<detail::Ch3Sall<Modern>, double>& monoMaps() const noexcept { return monoMap; }
+
+        /** What the input loses first: the core's operating point (input volts v - inputRest). */
+        static constexpr float inputRest = 213.0f;
+
         /** Takes the state of other, a stack at the same settings: the waves of its
             tree and of its source. */
         void copyStateFrom (const Ch3ToneStack& other) noexcept
@@ -88,16 +123,8 @@ namespace MesaDouble3CH
                 trees[l] = stacks[l]->Sall.get();
                 WDFLocalWaves<V>::setLane (keepTreble, l, 1.0 - (double) stacks[l]->trebleSetting);
             }
-            // Sall = (sa | (treble + (Rt + zb))) + sc.
-            auto input = [] (float v) { return (double) (v - 213.0f); };
-            auto output = [keepTreble] (const auto& t, V x)
-            {
-                const auto& s1t = t.left.right;
-                if constexpr (Modern)
-                    return x + s1t.left.voltage() + keepTreble * s1t.right.left.voltage();
-                else
-                    return x - s1t.left.right.voltage() + keepTreble * s1t.right.left.voltage();
-            };
+            auto input = [] (float v) { return (double) (v - inputRest); };
+            auto output = outputFor (keepTreble);
             auto& map = [&]() -> WDFDrivenMap<detail::Ch3Sall<Modern>, V>&
             {
                 if constexpr (L == 1)

@@ -41,11 +41,7 @@ namespace MesaDouble3CH
             (each as outputSample gives it). */
         void shapeBlock (int n, float* x) const noexcept
         {
-            // The scaling of every sample first (a loop the compiler runs several
-            // samples at a time), then the curves.
-            for (int i = 0; i < n; ++i)
-                x[i] = x[i] * -1000.0f / 1475.0f;
-            curves->shapeCh3V2a (n, x);
+            curves->scaleAndShapeCh3V2a (n, x);
         }
 
         double output() const noexcept { return Rp->voltage(); }

@@ -6,9 +6,11 @@ namespace MesaDouble3CH
         : DualRectifierHighGainChannel (rate, { 0.0f, 5.0f, 10.0f, -73.0f, -55.0f, -46.0f }), toneStack (rate),
           masterStage (rate), dcBlocker (rate)
     {
-        core.addSubProcessor (&toneStack);
-        core.addSubProcessor (&masterStage);
-        core.addSubProcessor (&dcBlocker);
+        tail.sampleRate = rate;
+        tail.addSubProcessor (&toneStack);
+        tail.addSubProcessor (&masterStage);
+        tail.addSubProcessor (&dcBlocker);
+        core.addSubProcessor (&tail);
         if (cache != nullptr)
             common->requestTables (*cache);
 
@@ -49,5 +51,36 @@ namespace MesaDouble3CH
         const GainHelperV2 six { 0.0f, 5.0f, 10.0f, -6.0f, 0.0f, 6.0f };
         const GainHelperV2 midCurve { 0.0f, 5.0f, 10.0f, -9.0f, 0.0f, 6.0f };
         finishBuild ({ six, midCurve, six, six }, { 0.0f, 5.0f, 10.0f, -9.0f, 0.0f, 9.0f });
+    }
+
+    void DualRectifierCh2::Tail::process (int n, float* samples)
+    {
+        if (n <= 0)
+            return;
+        if (WDFAffineBlock::available())
+        {
+            auto& stack = ch.toneStack.left;
+            auto& network = ch.masterStage.left;
+            auto& blocker = ch.dcBlocker.left;
+            Ch3ToneStack<true>::MonoBlock first;
+            Ch3MasterModern::MonoBlock second;
+            stack.beginMono (first);
+            network.beginMono (second);
+            WDFAffineBlock::Part a, b;
+            a.maps = &stack.monoMaps().wide;
+            a.offset = Ch3ToneStack<true>::inputRest;
+            b.maps = &network.monoMaps().wide;
+            first.toLanes (a.x, a.before);
+            second.toLanes (b.x, b.before);
+            if (WDFAffineBlock::runCascade (a, b, blocker.r, blocker.x1, blocker.y1, samples, n))
+            {
+                first.fromLanes (a.x, a.before, a.input);
+                second.fromLanes (b.x, b.before, b.input);
+                stack.finishMono (first);
+                network.finishMono (second);
+                return;
+            }
+        }
+        AmpProcessor::process (n, samples);
     }
 } // namespace MesaDouble3CH

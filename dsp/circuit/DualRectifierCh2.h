@@ -36,5 +36,18 @@ namespace MesaDouble3CH
         Ch3ToneStackModern toneStack;
         Ch3MasterModernWrapped masterStage;
         StereoPair<DCBlocker> dcBlocker;
+
+    private:
+        /** The tone stack, the master network and the DC blocker in a row. A mono block
+            runs all three a sample at a time in one loop where the wide maps loop runs
+            (WDFAffineBlock::runCascade), the same samples as one after the other. */
+        struct Tail : AmpProcessor
+        {
+            explicit Tail (DualRectifierCh2& owner) noexcept : ch (owner) {}
+            void process (int n, float* samples) override;
+            using AmpProcessor::process;
+            DualRectifierCh2& ch;
+        };
+        Tail tail { *this };
     };
 } // namespace MesaDouble3CH

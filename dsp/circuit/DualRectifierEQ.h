@@ -40,6 +40,10 @@ namespace MesaDouble3CH
 
     private:
         void run (int numSamples, float* const* channels, int numChannels) noexcept;
+        /** The filters as two to four biquads then a settled one-section low-pass, in one
+            loop (each filter's arithmetic its own pass's) where AVX2 runs: false, and
+            nothing done, for any other set. */
+        bool runChainThenLowPass (int numSamples, float* const* channels, int numChannels) noexcept;
 
         bool hasExtraGain = false;
     };

@@ -153,16 +153,135 @@ namespace
         return i;
     }
 #pragma GCC pop_options
+
+    // Eight samples a vector where AVX-512 runs: the same lane arithmetic as
+    // the four-sample loops (and read()'s), with masks for the blends. No
+    // multiply-add may be fused here, or the samples would differ.
+#pragma GCC push_options
+#pragma GCC target ("avx512f,avx512dq,avx512vl,avx2")
+#pragma GCC optimize ("fp-contract=off")
+// GCC 12 takes the undefined vectors some of these intrinsics start from for unset values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+    struct TablePairWide
+    {
+        TablePairWide (const QNLookupTable& a, const QNLookupTable& b) noexcept
+            : firstX { _mm512_set1_pd (a.firstX), _mm512_set1_pd (b.firstX) },
+              step { _mm512_set1_pd (a.step), _mm512_set1_pd (b.step) },
+              inverseStep { _mm512_set1_pd (a.inverseStep), _mm512_set1_pd (b.inverseStep) },
+              last { _mm512_set1_pd ((double) ((int) a.values.size() - 2)), _mm512_set1_pd ((double) ((int) b.values.size() - 2)) },
+              values (a.values.data()),
+              second (_mm512_set1_epi64 ((long long) (((std::intptr_t) b.values.data() - (std::intptr_t) a.values.data())
+                                                      / (std::intptr_t) sizeof (double))))
+        {
+        }
+
+        __m512d firstX[2], step[2], inverseStep[2], last[2];
+        const double* values;
+        __m512i second;
+    };
+
+    /** read (second ? b : a, x) in each lane. */
+    __attribute__ ((always_inline)) inline __m512d readEitherWide (const TablePairWide& t, __mmask8 second, __m512d x) noexcept
+    {
+        const __m512d firstX = _mm512_mask_blend_pd (second, t.firstX[0], t.firstX[1]);
+        const __m512d step = _mm512_mask_blend_pd (second, t.step[0], t.step[1]);
+        const __m512d inverseStep = _mm512_mask_blend_pd (second, t.inverseStep[0], t.inverseStep[1]);
+        const __m512d last = _mm512_mask_blend_pd (second, t.last[0], t.last[1]);
+        const __m512d position = _mm512_mul_pd (_mm512_sub_pd (x, firstX), inverseStep);
+        // position >= 0 ? (position < last ? position : last) : 0, then truncated (NaN takes 0).
+        const __m512d below = _mm512_mask_blend_pd (_mm512_cmp_pd_mask (position, last, _CMP_LT_OQ), last, position);
+        const __m512d held = _mm512_maskz_mov_pd (_mm512_cmp_pd_mask (position, _mm512_setzero_pd(), _CMP_GE_OQ), below);
+        const __m256i i = _mm512_cvttpd_epi32 (held);
+        const __m512d xi = _mm512_add_pd (firstX, _mm512_mul_pd (_mm512_cvtepi32_pd (i), step));
+        const __m512i wide = _mm512_cvtepi32_epi64 (i);
+        const __m512i at = _mm512_mask_add_epi64 (wide, second, wide, t.second);
+        // Each lane's two neighbouring entries in one load, the eight pairs then parted.
+        alignas (64) long long index[8];
+        _mm512_store_si512 (index, at);
+        const __m512d low = _mm512_insertf64x4 (
+            _mm512_castpd256_pd512 (_mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (t.values + index[0])),
+                                                          _mm_loadu_pd (t.values + index[1]), 1)),
+            _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (t.values + index[2])), _mm_loadu_pd (t.values + index[3]), 1), 1);
+        const __m512d high = _mm512_insertf64x4 (
+            _mm512_castpd256_pd512 (_mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (t.values + index[4])),
+                                                          _mm_loadu_pd (t.values + index[5]), 1)),
+            _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (t.values + index[6])), _mm_loadu_pd (t.values + index[7]), 1), 1);
+        const __m512d v0 = _mm512_permutex2var_pd (low, _mm512_set_epi64 (14, 12, 10, 8, 6, 4, 2, 0), high);
+        const __m512d v1 = _mm512_permutex2var_pd (low, _mm512_set_epi64 (15, 13, 11, 9, 7, 5, 3, 1), high);
+        const __m512d sum = _mm512_add_pd (_mm512_mul_pd (v0, _mm512_sub_pd (_mm512_add_pd (xi, step), x)),
+                                           _mm512_mul_pd (v1, _mm512_sub_pd (x, xi)));
+        return _mm512_mul_pd (sum, inverseStep);
+    }
+
+    __attribute__ ((always_inline)) inline __m512d loadEight (const float* x) noexcept
+    {
+        return _mm512_cvtps_pd (_mm256_loadu_ps (x));
+    }
+
+    __attribute__ ((always_inline)) inline void storeEight (float* x, __m512d v) noexcept
+    {
+        _mm256_storeu_ps (x, _mm512_cvtpd_ps (v));
+    }
+
+    int shapeCh3V1aEight (const OutputCurves& c, int n, float* x) noexcept
+    {
+        const TablePairWide tables (c.ch3V1aPos, c.ch3V1aNeg);
+        const __m512d floor = _mm512_set1_pd (-30.0), clip = _mm512_set1_pd (-21.0);
+        const __m512i sign = _mm512_set1_epi64 ((long long) 0x8000000000000000ull);
+        auto negate = [sign] (__m512d v) { return _mm512_castsi512_pd (_mm512_xor_si512 (_mm512_castpd_si512 (v), sign)); };
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            const __m512d v = loadEight (x + i);
+            const __mmask8 positive = _mm512_cmp_pd_mask (v, _mm512_setzero_pd(), _CMP_GE_OQ);
+            // Positive lanes read the positive curve at v, the others the negative one at -v.
+            const __m512d r = readEitherWide (tables, (__mmask8) ~positive, _mm512_mask_blend_pd (positive, negate (v), v));
+            const __m512d negative = _mm512_mask_blend_pd (_mm512_cmp_pd_mask (v, floor, _CMP_GE_OQ), clip, negate (r));
+            storeEight (x + i, _mm512_mask_blend_pd (positive, negative, r));
+        }
+        return i;
+    }
+
+    /** Scales each sample by -1000 / 1475 (as float, multiplied then divided) and shapes it. */
+    int shapeCh3V2aEight (const OutputCurves& c, int n, float* x) noexcept
+    {
+        const TablePairWide tables (c.ch3V2aPos, c.ch3V2aNeg);
+        const __m512d high = _mm512_set1_pd (20.0), low = _mm512_set1_pd (-70.0);
+        const __m512i sign = _mm512_set1_epi64 ((long long) 0x8000000000000000ull);
+        const __m256 scale = _mm256_set1_ps (-1000.0f), divisor = _mm256_set1_ps (1475.0f);
+        auto negate = [sign] (__m512d v) { return _mm512_castsi512_pd (_mm512_xor_si512 (_mm512_castpd_si512 (v), sign)); };
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+        {
+            const __m512d u = _mm512_cvtps_pd (_mm256_div_ps (_mm256_mul_ps (_mm256_loadu_ps (x + i), scale), divisor));
+            const __mmask8 above = _mm512_cmp_pd_mask (u, high, _CMP_GT_OQ);
+            // Lanes above 20 read the positive curve at u, the others the negative one at -u.
+            const __m512d r = readEitherWide (tables, (__mmask8) ~above, _mm512_mask_blend_pd (above, negate (u), u));
+            const __m512d rest = _mm512_mask_blend_pd (_mm512_cmp_pd_mask (u, low, _CMP_LT_OQ), u, negate (r));
+            storeEight (x + i, _mm512_mask_blend_pd (above, rest, r));
+        }
+        return i;
+    }
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
 } // namespace
 
 void MesaDouble3CH::OutputCurves::shapeCh3V1a (int n, float* x) const noexcept
 {
-    const int done = QNCpuFeatures::hasAvx2() ? shapeCh3V1aFour (*this, n, x) : 0;
+    int done = QNCpuFeatures::hasAvx512() ? shapeCh3V1aEight (*this, n, x) : 0;
+    done += QNCpuFeatures::hasAvx2() ? shapeCh3V1aFour (*this, n - done, x + done) : 0;
     shapeCh3V1aPlain (*this, n - done, x + done);
 }
 
-void MesaDouble3CH::OutputCurves::shapeCh3V2a (int n, float* x) const noexcept
+void MesaDouble3CH::OutputCurves::scaleAndShapeCh3V2a (int n, float* x) const noexcept
 {
+    const int wide = QNCpuFeatures::hasAvx512() ? shapeCh3V2aEight (*this, n, x) : 0;
+    n -= wide;
+    x += wide;
+    // The scaling of the rest first (a loop the compiler runs several samples at a time), then the curves.
+    for (int i = 0; i < n; ++i)
+        x[i] = x[i] * -1000.0f / 1475.0f;
     const int done = QNCpuFeatures::hasAvx2() ? shapeCh3V2aFour (*this, n, x) : 0;
     shapeCh3V2aPlain (*this, n - done, x + done);
 }

@@ -19,9 +19,10 @@ namespace MesaDouble3CH
         /** The first channel-3 triode's output shaping over n samples in place: v >= 0 the
             positive curve at v; -30 <= v < 0 minus the negative curve at -v; below, -21. */
         void shapeCh3V1a (int n, float* x) const noexcept;
-        /** The second channel-3 triode's output shaping over n samples (already scaled) in
-            place: u > 20 the positive curve at u; u < -70 minus the negative curve at -u; else u. */
-        void shapeCh3V2a (int n, float* x) const noexcept;
+        /** The second channel-3 triode's output shaping over n samples in place: each
+            sample scaled first, u = x * -1000 / 1475 (in float, multiplied then divided);
+            u > 20 the positive curve at u; u < -70 minus the negative curve at -u; else u. */
+        void scaleAndShapeCh3V2a (int n, float* x) const noexcept;
 
         /** Linear interpolation with the segment floor((x - x0) / h) held in 0 .. n-2,
             so inputs past the last entry extend the last segment. Inlined: the stages

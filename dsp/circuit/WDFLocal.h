@@ -1,9 +1,11 @@
 #pragma once
 
 #include "WDF.h"
+#include "WDFAffineBlock.h"
 
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 /*  A working copy of a wave-digital subtree held by value, for a block of
     samples: the elements of a tree live apart on the heap and are linked by
@@ -304,7 +306,29 @@ public:
         outInput = in.y - base.y;
         nextOffset = base.x;
         outOffset = base.y;
+        if constexpr (hasWide)
+        {
+            wide.states = states;
+            for (int j = 0; j < states; ++j)
+            {
+                for (int i = 0; i < states; ++i)
+                    wide.column[j][i] = next[(size_t) i][(size_t) j];
+                wide.column[j][states] = outState[(size_t) j];
+            }
+            for (int i = 0; i < states; ++i)
+            {
+                wide.offset[i] = nextOffset[(size_t) i];
+                wide.input[i] = nextInput[(size_t) i];
+            }
+            wide.offset[states] = outOffset;
+            wide.input[states] = outInput;
+        }
     }
+
+    /** One tree whose maps fit the wide block loop (WDFAffineBlock). */
+    static constexpr bool hasWide = std::is_same_v<V, double> && states > 0 && states < WDFAffineBlock::lanes;
+    /** The maps as the wide block loop takes them (where hasWide). */
+    WDFAffineBlock wide;
 
     /** The sample's output for states x and source voltage u. */
     __attribute__ ((always_inline)) V outputOf (const States& x, V u) const noexcept
@@ -367,6 +391,72 @@ private:
     V outInput {}, outOffset {};
 };
 
+/** A block of samples of L trees on their maps (WDFDrivenMap), in the parts
+    wdfRunDrivenMapped runs between them: begin() loads the trees, fits the maps
+    and takes the states; the caller steps x over the samples, keeping the
+    states of the last sample before its step in before and its source voltage
+    in u; finish() leaves the trees as the walk of that sample leaves them,
+    with the states the maps carry on. */
+template <typename Tree, typename V, int L>
+struct WDFMappedBlock
+{
+    using Map = WDFDrivenMap<Tree, V>;
+    using States = typename Map::States;
+    using Lanes = WDFLocalWaves<V>;
+
+    WDFLocal<Tree, V> t;
+    States x {}, before {};
+    V u {};
+
+    template <typename Output>
+    void begin (Map& map, V extra, Tree* const (&trees)[L], Output& output) noexcept
+    {
+        for (int l = 0; l < L; ++l)
+            t.load (*trees[l], l);
+        map.fit (t, extra, output);
+        int j = 0;
+        t.forEachState ([&] (V& a) { x[(size_t) j++] = a; });
+        before = x;
+    }
+
+    void finish (IdealVoltageSource* const (&sources)[L], Tree* const (&trees)[L]) noexcept
+    {
+        // The walk of the last sample sets every wave of the tree; the states are the maps'.
+        int j = 0;
+        t.forEachState ([&] (V& a) { a = before[(size_t) j++]; });
+        const V E2 = 2.0 * u;
+        const V a0 = t.reflected();
+        const V b0 = E2 - a0;
+        t.incident (b0);
+        j = 0;
+        t.forEachState ([&] (V& a) { a = x[(size_t) j++]; });
+        for (int l = 0; l < L; ++l)
+        {
+            t.store (*trees[l], l);
+            sources[l]->E2 = Lanes::getLane (E2, l);
+            sources[l]->a[0] = Lanes::getLane (a0, l);
+            sources[l]->b[0] = Lanes::getLane (b0, l);
+        }
+    }
+
+    /** The states as the wide loop holds them (lanes beyond them zero), and back. */
+    void toLanes (double* states, double* last) const noexcept
+    {
+        for (int s = 0; s < WDFAffineBlock::lanes; ++s)
+            states[s] = last[s] = s < Map::states ? x[(size_t) s] : 0.0;
+    }
+
+    void fromLanes (const double* states, const double* last, double input) noexcept
+    {
+        for (int s = 0; s < Map::states; ++s)
+        {
+            x[(size_t) s] = states[s];
+            before[(size_t) s] = last[s];
+        }
+        u = input;
+    }
+};
+
 /** wdfRunDriven on the maps of the trees (WDFDrivenMap, each lane's read off
     its own tree, again when the constants of a lane changed): each lane's
     samples are what its tree gives on its maps alone, and the trees are left as
@@ -376,43 +466,42 @@ void wdfRunDrivenMapped (WDFDrivenMap<Tree, V>& map, V extra, IdealVoltageSource
                          Tree* const (&trees)[L], int n, float* const (&io)[L], Input&& input, Output&& output) noexcept
 {
     using Lanes = WDFLocalWaves<V>;
-    using States = typename WDFDrivenMap<Tree, V>::States;
-    WDFLocal<Tree, V> t;
-    for (int l = 0; l < L; ++l)
-        t.load (*trees[l], l);
     if (n <= 0)
         return;
-    map.fit (t, extra, output);
-    States x;
-    int j = 0;
-    t.forEachState ([&] (V& a) { x[(size_t) j++] = a; });
-    States before = x;
-    V u {};
+    WDFMappedBlock<Tree, V, L> block;
+    block.begin (map, extra, trees, output);
+    if constexpr (WDFDrivenMap<Tree, V>::hasWide && L == 1)
+    {
+        if (WDFAffineBlock::available())
+        {
+            // The same samples a chunk at a time through the wide loop.
+            constexpr int chunk = 64;
+            alignas (64) double lanes[WDFAffineBlock::lanes], last[WDFAffineBlock::lanes];
+            double in[chunk];
+            block.toLanes (lanes, last);
+            for (int from = 0; from < n; from += chunk)
+            {
+                const int m = n - from < chunk ? n - from : chunk;
+                for (int i = 0; i < m; ++i)
+                    in[i] = input (io[0][from + i]);
+                map.wide.run (lanes, last, in, io[0] + from, m);
+                block.fromLanes (lanes, last, in[m - 1]);
+            }
+            block.finish (sources, trees);
+            return;
+        }
+    }
+    auto& x = block.x;
     for (int i = 0; i < n; ++i)
     {
         for (int l = 0; l < L; ++l)
-            Lanes::setLane (u, l, input (io[l][i]));
-        const V y = map.outputOf (x, u);
+            Lanes::setLane (block.u, l, input (io[l][i]));
+        const V y = map.outputOf (x, block.u);
         if (i == n - 1)
-            before = x;
-        x = map.step (x, u);
+            block.before = x;
+        x = map.step (x, block.u);
         for (int l = 0; l < L; ++l)
             io[l][i] = (float) Lanes::getLane (y, l);
     }
-    // The walk of the last sample sets every wave of the tree; the states are the maps'.
-    j = 0;
-    t.forEachState ([&] (V& a) { a = before[(size_t) j++]; });
-    const V E2 = 2.0 * u;
-    const V a0 = t.reflected();
-    const V b0 = E2 - a0;
-    t.incident (b0);
-    j = 0;
-    t.forEachState ([&] (V& a) { a = x[(size_t) j++]; });
-    for (int l = 0; l < L; ++l)
-    {
-        t.store (*trees[l], l);
-        sources[l]->E2 = Lanes::getLane (E2, l);
-        sources[l]->a[0] = Lanes::getLane (a0, l);
-        sources[l]->b[0] = Lanes::getLane (b0, l);
-    }
+    block.finish (sources, trees);
 }

@@ -816,6 +816,77 @@ TEST (AmpDouble, DrivenNetworksOnTheirMapsFollowTheWalk)
     EXPECT_EQ (z, y);
 }
 
+TEST (AmpDouble, WideMapsLoopsGiveTheMapsOwnSamples)
+{
+    // Where the wide loop runs: a network's samples through it against its maps stepped
+    // a sample at a time, and channel 2's tone stack, master network and DC blocker in
+    // one loop against the three one after another, bit for bit, over blocks of several
+    // lengths (one shorter than the loop's chunk, one longer), the trees left alike.
+    if (! WDFAffineBlock::available())
+        GTEST_SKIP() << "no wide loop on this processor";
+    std::vector<float> x (700);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = (float) (213.0 + 60.0 * std::sin (0.021 * (double) i) + 25.0 * std::sin (0.73 * (double) i));
+
+    {
+        Ch3MasterModern m (48000.0f);
+        Ch3MasterModern::MonoBlock b;
+        m.beginMono (b);
+        const auto& map = m.monoMaps();
+        ASSERT_EQ (map.wide.states, 2);
+        alignas (64) double lanes[WDFAffineBlock::lanes], last[WDFAffineBlock::lanes];
+        b.toLanes (lanes, last);
+        std::vector<double> u (x.size());
+        for (size_t i = 0; i < x.size(); ++i)
+            u[i] = (double) x[i] - 213.0;
+        std::vector<float> wide (x.size());
+        map.wide.run (lanes, last, u.data(), wide.data(), (int) x.size());
+        auto states = b.x;
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            ASSERT_EQ (wide[i], (float) map.outputOf (states, u[i])) << "sample " << i;
+            states = map.step (states, u[i]);
+        }
+        for (int s = 0; s < 2; ++s)
+            EXPECT_EQ (lanes[s], states[(size_t) s]) << "state " << s;
+    }
+
+    Ch3ToneStack<true> stackA (48000.0f), stackB (48000.0f);
+    Ch3MasterModern masterA (48000.0f), masterB (48000.0f);
+    DCBlocker blockerA (48000.0f), blockerB (48000.0f);
+    auto y = x, z = x;
+    for (size_t done = 0, k = 0; done < x.size(); ++k)
+    {
+        const int n = (int) std::min<size_t> (k % 2 == 0 ? 37 : 300, x.size() - done);
+        stackA.process (n, y.data() + done);
+        masterA.process (n, y.data() + done);
+        blockerA.process (n, y.data() + done);
+
+        Ch3ToneStack<true>::MonoBlock first;
+        Ch3MasterModern::MonoBlock second;
+        stackB.beginMono (first);
+        masterB.beginMono (second);
+        WDFAffineBlock::Part a, b;
+        a.maps = &stackB.monoMaps().wide;
+        a.offset = Ch3ToneStack<true>::inputRest;
+        b.maps = &masterB.monoMaps().wide;
+        first.toLanes (a.x, a.before);
+        second.toLanes (b.x, b.before);
+        ASSERT_TRUE (WDFAffineBlock::runCascade (a, b, blockerB.r, blockerB.x1, blockerB.y1, z.data() + done, n));
+        first.fromLanes (a.x, a.before, a.input);
+        second.fromLanes (b.x, b.before, b.input);
+        stackB.finishMono (first);
+        masterB.finishMono (second);
+        done += (size_t) n;
+    }
+    EXPECT_EQ (z, y);
+    const std::vector<double> wavesA { masterA.Cp->a, masterA.Cp->b, masterA.Cm->a, masterA.P->a, masterA.P->b,
+                                       stackA.C1->a, stackA.Sall->a, stackA.Sall->b, stackA.Vsrc.E2, blockerA.x1, blockerA.y1 };
+    const std::vector<double> wavesB { masterB.Cp->a, masterB.Cp->b, masterB.Cm->a, masterB.P->a, masterB.P->b,
+                                       stackB.C1->a, stackB.Sall->a, stackB.Sall->b, stackB.Vsrc.E2, blockerB.x1, blockerB.y1 };
+    EXPECT_EQ (wavesB, wavesA);
+}
+
 TEST (AmpDouble, AMonoBlockBetweenStereoOnesLeavesTheRightChannelWhereItWas)
 {
     // Channels 2 and 3 play a stereo source whose channels are the same (the left
