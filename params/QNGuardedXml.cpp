@@ -570,9 +570,10 @@ bool QNGuardedXml::readTextFile (const juce::File& file, size_t limit, juce::Str
     juce::MemoryBlock bytes;
     if (! readRegularFile (file, limit, bytes, error))
         return false;
+    // Strict UTF-8: JUCE sizes a copy by the characters it decodes, so an
+    // overlong form (more bytes than its character needs) overruns the copy.
     const auto* data = static_cast<const char*> (bytes.getData());
-    if (! juce::CharPointer_UTF8::isValidString (data, (int) bytes.getSize())
-        || std::memchr (data, 0, bytes.getSize()) != nullptr)
+    if (guardedxml::findInvalidUtf8 (static_cast<const uint8_t*> (bytes.getData()), bytes.getSize()) != bytes.getSize())
     {
         error = file.getFullPathName() + ": not UTF-8 text";
         return false;

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <set>
 #include <sys/stat.h>
@@ -334,7 +335,16 @@ void QNPresetManager::scanFolder (FileTreeNode& node, const juce::String& folder
     juce::StringArray subFolders, linkedFolders;
     while (auto* entry = ::readdir (dir))
     {
-        const juce::String entryName = juce::CharPointer_UTF8 (entry->d_name);
+        // JUCE keeps a name's bytes as they are but sizes some of its copies by
+        // the characters it decodes: a name spelled in more bytes than its
+        // characters need would overrun them, so it is passed over.
+        const juce::CharPointer_UTF8 rawName (entry->d_name);
+        if (juce::CharPointer_UTF8::getBytesRequiredFor (rawName) != std::strlen (entry->d_name))
+        {
+            scan.notices.add (folder + ": a name that is not plain UTF-8 text is passed over");
+            continue;
+        }
+        const juce::String entryName = rawName;
         if (entryName == "." || entryName == "..")
             continue;
         if (scan.entries >= entryLimit)

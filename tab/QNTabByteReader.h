@@ -5,6 +5,8 @@
 #include <juce_core/juce_core.h>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 /** A bounded little-endian cursor over a file held in memory, with the
     primitives of the Zuvaza Pro files.
@@ -134,7 +136,21 @@ public:
             return juce::String::createStringFromData (aligned.getData(), (int) n);
         }
 
-        return juce::String::createStringFromData (p, (int) n);
+        return inShortestForm (juce::String::createStringFromData (p, (int) n));
+    }
+
+    /** JUCE keeps the UTF-8 its check accepts byte for byte, but sizes some
+        later copies (a substring to the end, for one) by the characters it
+        decodes, so a character spelled in more bytes than it needs would
+        overrun them. Such text is written again from its characters. */
+    static juce::String inShortestForm (const juce::String& text)
+    {
+        const auto chars = text.getCharPointer();
+
+        if (juce::CharPointer_UTF8::getBytesRequiredFor (chars) == std::strlen (text.toRawUTF8()))
+            return text;
+
+        return juce::String (chars, std::numeric_limits<size_t>::max());
     }
 
 private:

@@ -12,6 +12,7 @@
 #include "FuzzFileReaders.h"
 #include "product/LocalParameters.h"
 #include "product/QNGStrumFiles.h"
+#include "QNReverbV1.h"
 #include "params/QNXmlText.h"
 #include "params/QNXmlTextWriter.h"
 #include "params/QNXmlView.h"
@@ -42,13 +43,15 @@ inline std::vector<float> rowValues (QNGParameterList& list)
         auto* p = list.getParam (i);
         if (! std::isfinite (v))
             __builtin_trap();
-        // Toggles read back 1, 0 or -1; two rows store other units; the host marker holds nothing.
+        // Toggles read back 1, 0 or -1; two rows store other units; the host marker holds nothing;
+        // the reverb's response row also holds the user's response, one past the host's choices.
+        const float top = i == QNGRow::fxReverbIRType ? (float) QNReverbV1::userIndex : std::max (p->min, p->max);
         if (p->kind != QNParam::kindBool && i != QNGRow::velSensitivity && i != QNGRow::sMuteDepth
-            && i != QNGRow::numHostParams && (v < p->min || v > std::max (p->min, p->max)))
+            && i != QNGRow::numHostParams && (v < p->min || v > top))
         {
             if (std::getenv ("ORVO_FUZZ_EXPLAIN") != nullptr)
                 std::fprintf (stderr, "row %d (%s) holds %g outside %g..%g\n", QNGRows::indexOf (i), p->name.toRawUTF8(), (double) v,
-                              (double) p->min, (double) p->max);
+                              (double) p->min, (double) top);
             __builtin_trap();
         }
         values.push_back (v);

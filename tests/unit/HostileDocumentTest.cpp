@@ -95,6 +95,42 @@ TEST (GuardedXml, CapsTheSizeOfEachKindBeforeReadingIt)
     EXPECT_GT (QNGuardedXml::getSizeLimit (Kind::state), (size_t) 16 * 1024 * 1024);
 }
 
+// The plain-text files (translations, attack offsets) reach JUCE's string
+// code, which sizes copies by the characters it decodes: a character in more
+// bytes than it needs would overrun them, so only strict UTF-8 is read.
+TEST (GuardedXml, PlainTextFilesAreReadOnlyAsStrictUtf8)
+{
+    TempRoot::clear();
+    const auto file = TempRoot::get().getChildFile ("text.txt");
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        bool read;
+    } cases[] = {
+        { "ASCII", "language: English\n", true },
+        { "byte-order mark", "\xef\xbb\xbf\"OK\" = \"Okay\"", true },
+        { "two, three and four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb8\xf4\x8f\xbf\xbf", true },
+        { "overlong in two bytes", "a\xc0\xaf", false },
+        { "overlong in four bytes", "language: \xf0\x86\x9c\x9a", false },
+        { "surrogate", "\xed\xa0\x80", false },
+        { "beyond U+10FFFF", "\xf4\x90\x80\x80", false },
+        { "cut short at the end", "ab\xe2\x82", false },
+        { "NUL", std::string ("a\0b", 3), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        file.replaceWithData (c.bytes.data(), c.bytes.size());
+        juce::String text, error;
+        EXPECT_EQ (QNGuardedXml::readTextFile (file, 1024, text, error), c.read) << c.name;
+        if (c.read)
+            EXPECT_EQ (text.getNumBytesAsUTF8(), c.bytes.size()) << c.name;
+        else
+            EXPECT_TRUE (text.isEmpty() && error.contains ("not UTF-8")) << c.name << ": " << error;
+    }
+}
+
 //==============================================================================
 // Every reader of documents, fed the same hostile files: each refuses with a
 // reason, quickly, and leaves the file as it was.

@@ -469,6 +469,30 @@ TEST_F (PresetModel, ScansAreBoundedAndSayWhereTheyStopped)
     EXPECT_TRUE (m->scanNotices.joinIntoString ("\n").contains ("more than 40")) << m->scanNotices.joinIntoString ("\n");
 }
 
+// A name whose characters are spelled in more bytes than they need is passed
+// over with a notice; the files beside it are listed.
+TEST_F (PresetModel, ANameSpelledInOverlongUtf8IsPassedOverWithANotice)
+{
+    write (tree, "good.gamp", "amp");
+    write (tree, "long.gamp", "amp");
+    std::string overlong = "x";
+    for (int i = 0; i < 16; ++i)
+        overlong += "\xf0\x80\x80\xaf"; // "/" in four bytes
+    // Removed here: the clean-up walks the tree with JUCE's own folder reader,
+    // which copies such a name as it is.
+    struct Removal
+    {
+        std::string path;
+        ~Removal() { ::unlink (path.c_str()); }
+    } const removal { tree.getFullPathName().toStdString() + "/" + overlong + ".gamp" };
+    ASSERT_EQ (::rename (at ("long.gamp").toRawUTF8(), removal.path.c_str()), 0);
+
+    auto m = managerOn (tree, presetAmp);
+    EXPECT_EQ (m->presets.size(), 1u) << flatList (*m).joinIntoString (", ") << m->scanNotices.joinIntoString ("\n");
+    ASSERT_EQ (m->scanNotices.size(), 1) << m->scanNotices.joinIntoString ("\n");
+    EXPECT_TRUE (m->scanNotices[0].contains ("not plain UTF-8")) << m->scanNotices[0];
+}
+
 // A restored state's name and folder: answered at once on any thread,
 // taken by the manager on the message thread, with "0" for the bar.
 TEST_F (PresetModel, AStateRestoredOnAWorkerIsHandedToTheMessageThread)

@@ -328,3 +328,30 @@ TEST (TabGP3Reader, FixedTextFieldsEndAtTheirLength)
     EXPECT_EQ (in.readFixedText (4), juce::String::charToString (200) + "abc");
     EXPECT_TRUE (in.isExhausted());
 }
+
+TEST (TabGP3Reader, TextSpelledLongerThanItsCharactersNeedIsKeptInItsShortestForm)
+{
+    // A version header whose slashes take four bytes each: JUCE accepts it as
+    // UTF-8, but the copies it sizes by characters (the loader's look for the
+    // header's start among them) would be written past their end.
+    Bytes header;
+    header.u8 (30).chars ("F");
+    for (int i = 0; i < 7; ++i)
+        header.u8 (0xf0).u8 (0x80).u8 (0x80).u8 (0xaf);
+    header.chars ("x");
+
+    QNTabByteReader in (header.data.data(), header.size());
+    const auto text = in.readFixedText (31);
+    EXPECT_EQ (text, juce::String::charToString (30) + "F///////x");
+    EXPECT_EQ (std::strlen (text.toRawUTF8()), (size_t) text.length());
+
+    const auto result = QNTabLoader::loadFromMemory (header.data.data(), header.size(), "f.gp5");
+    EXPECT_FALSE (result.wasOk());
+    EXPECT_FALSE (result.error.isEmpty());
+
+    // Text already in its shortest form is read byte for byte.
+    Bytes plain;
+    plain.u8 (12).chars ("Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x8e\xb8");
+    QNTabByteReader plainIn (plain.data.data(), plain.size());
+    EXPECT_EQ (plainIn.readFixedText (plain.size()).toStdString(), std::string ("\x0c" "Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x8e\xb8"));
+}
