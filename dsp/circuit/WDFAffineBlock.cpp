@@ -87,26 +87,14 @@ void runCascadeStates (WDFAffineBlock::Part& first, WDFAffineBlock::Part& second
 template <int S>
 void runStates (const WDFAffineBlock& m, double* xs, double* before, const double* u, float* out, int n) noexcept
 {
-    Lanes c[S], x, off, in;
-    for (int j = 0; j < S; ++j)
-        __builtin_memcpy (&c[j], m.column[j], sizeof (Lanes));
-    __builtin_memcpy (&off, m.offset, sizeof off);
-    __builtin_memcpy (&in, m.input, sizeof in);
+    const LoadedMaps<S> maps (m);
+    Lanes x;
     __builtin_memcpy (&x, xs, sizeof x);
     Lanes last = x;
     for (int i = 0; i < n; ++i)
     {
-        Lanes p[S];
-#pragma GCC unroll 8
-        for (int j = 0; j < S; ++j)
-            p[j] = c[j] * __builtin_shuffle (x, LaneIndex {} + j);
-#pragma GCC unroll 4
-        for (int width = 1; width < S; width *= 2)
-#pragma GCC unroll 8
-            for (int j = 0; j + width < S; j += 2 * width)
-                p[j] = p[j] + p[j + width];
         last = x;
-        x = (off + in * u[i]) + p[0];
+        x = stepLanes<S> (maps.c, maps.off, maps.in, x, u[i]);
         out[i] = (float) x[S];
     }
     __builtin_memcpy (xs, &x, sizeof x);
