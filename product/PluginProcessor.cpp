@@ -22,6 +22,7 @@
 #include "QNUtility.h"
 
 #include "QNScratchClaim.h"
+#include "QNFolderEntries.h"
 #include <algorithm>
 #include <chrono>
 #include <iostream>
@@ -1018,9 +1019,9 @@ void OrvoAudioProcessor::loadDatabases (const std::string& chosen, bool removePr
 
         const juce::File tuneFolder (info->getTunePath());
         const auto commonExtension = "." + juce::String (info->getCommonDBName());
-        for (const auto& entry : juce::RangedDirectoryIterator (tuneFolder, false, "Tune*", juce::File::findFiles))
-            if (entry.getFile().getFileExtension() == commonExtension)
-                pool->loadTuning (entry.getFile().getFullPathName());
+        for (const auto& file : QNFolderEntries::list (tuneFolder, QNFolderEntries::files, "Tune*"))
+            if (file.getFileExtension() == commonExtension)
+                pool->loadTuning (file.getFullPathName());
         pool->loadTuning (fallback.empty() ? tuneFilePath : info->getTunePath() + "/Tune_Default." + juce::String (fallback));
     }
     else if (ownCode != QNSamplePool::loadOK && std::find (databasesHeld.begin(), databasesHeld.end(), chosen) == databasesHeld.end())

@@ -3,6 +3,7 @@
 #include "LocalAppInfo.h"
 #include "LocalParameters.h"
 #include "QNFxModuleV1.h"
+#include "QNFolderEntries.h"
 #include "QNGuardedXml.h"
 #include "QNLeadingInteger.h"
 #include "QNPresetRootTag.h"
@@ -12,7 +13,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <set>
 #include <sys/stat.h>
@@ -335,16 +335,13 @@ void QNPresetManager::scanFolder (FileTreeNode& node, const juce::String& folder
     juce::StringArray subFolders, linkedFolders;
     while (auto* entry = ::readdir (dir))
     {
-        // JUCE keeps a name's bytes as they are but sizes some of its copies by
-        // the characters it decodes: a name spelled in more bytes than its
-        // characters need would overrun them, so it is passed over.
-        const juce::CharPointer_UTF8 rawName (entry->d_name);
-        if (juce::CharPointer_UTF8::getBytesRequiredFor (rawName) != std::strlen (entry->d_name))
+        // A name JUCE could not copy safely is passed over (see QNFolderEntries).
+        if (! QNFolderEntries::isPlainName (entry->d_name))
         {
             scan.notices.add (folder + ": a name that is not plain UTF-8 text is passed over");
             continue;
         }
-        const juce::String entryName = rawName;
+        const juce::String entryName = juce::CharPointer_UTF8 (entry->d_name);
         if (entryName == "." || entryName == "..")
             continue;
         if (scan.entries >= entryLimit)

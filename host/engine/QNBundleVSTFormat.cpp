@@ -3,6 +3,7 @@
 #include "QNBundleInfo.h"
 
 #include "params/QNSystemFolders.h"
+#include "QNFolderEntries.h"
 
 namespace quadrel
 {
@@ -61,9 +62,9 @@ juce::StringArray QNBundleVSTFormat::searchPathsForPlugins (const juce::FileSear
     juce::StringArray results;
 
     for (int i = 0; i < path.getNumPaths(); ++i)
-        for (const auto& entry : juce::RangedDirectoryIterator (path[i], recursive, "*", juce::File::findDirectories))
-            if (fileMightContainThisPluginType (entry.getFile().getFullPathName()))
-                results.add (entry.getFile().getFullPathName());
+        for (const auto& folder : QNFolderEntries::list (path[i], QNFolderEntries::folders, "*", recursive))
+            if (fileMightContainThisPluginType (folder.getFullPathName()))
+                results.add (folder.getFullPathName());
 
     return results;
 }

@@ -7,6 +7,7 @@
 
 #include "params/QNProperty.h"
 #include "params/QNSystemFolders.h"
+#include "QNFolderEntries.h"
 
 #include <algorithm>
 
@@ -226,11 +227,10 @@ QNPluginManager::Lists QNPluginManager::scanFolders (const juce::String& searchP
         if (! folder.isDirectory())
             continue;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        for (const auto& f : QNFolderEntries::list (folder, QNFolderEntries::filesAndFolders))
         {
             if (stopped())
                 return result;
-            const auto f = entry.getFile();
             if (f.getFileExtension().equalsIgnoreCase (".vst"))
                 bundles.add (f);
         }
