@@ -10,13 +10,6 @@
 
 namespace
 {
-    /** True when the section's numerator equals its denominator and its past
-        inputs equal its past outputs: its output is then its input. */
-    bool passesThrough (const RBJBiquad& s) noexcept
-    {
-        return s.b0 == 1.0 && s.b1 == s.a1 && s.b2 == s.a2 && s.x1 == s.y1 && s.x2 == s.y2;
-    }
-
     /** Stores the past inputs and outputs of a block run on a local copy of the section. */
     void keepState (RBJBiquad& s, const RBJBiquad& copy) noexcept
     {
@@ -109,7 +102,7 @@ void BiquadFilter::run (RBJBiquad& s, const float* in, float* out, int n) noexce
 {
     // A shelf or peak at 0 dB has a numerator equal to its denominator; while
     // its past inputs and outputs agree too, its output is its input.
-    if (passesThrough (s) && n > 0)
+    if (s.passesThrough() && n > 0)
     {
         if (out != in)
             std::copy (in, in + n, out);
@@ -256,16 +249,15 @@ void BiquadFilter::runChains (BiquadFilter* const* filters, int count, float* co
         {
             // A section that passes its input through this block takes run()'s own path.
             s[c][k] = &filters[k]->sections[(size_t) c];
-            paired = ! passesThrough (*s[c][k]);
+            paired = ! s[c][k]->passesThrough();
         }
     if (paired)
     {
         RBJBiquad* const* const chains[2] = { s[0], s[1] };
-        if (QNCpuFeatures::hasAvx2())
+        if (QNCpuFeatures::hasAvx2() && count > 1)
         {
             switch (count)
             {
-                case 1: runTogether<1, Pair> (chains, channels, n); break;
                 case 2: runSpreadPair<2> (chains, channels, n); break;
                 case 3: runSpreadPair<3> (chains, channels, n); break;
                 default: runSpreadPair<4> (chains, channels, n); break;
@@ -294,7 +286,7 @@ void BiquadFilter::runChain (BiquadFilter* const* filters, int count, int channe
     {
         // A section that passes its input through this block takes run()'s own path.
         s[k] = &filters[k]->sections[(size_t) channel];
-        together = ! passesThrough (*s[k]);
+        together = ! s[k]->passesThrough();
     }
     if (! together)
     {

@@ -69,6 +69,13 @@ public:
         return y;
     }
 
+    /** True when the numerator equals the denominator and the past inputs
+        equal the past outputs: the output is then the input. */
+    bool passesThrough() const noexcept
+    {
+        return b0 == 1.0 && b1 == a1 && b2 == a2 && x1 == y1 && x2 == y2;
+    }
+
     /** Coefficients, divided by a0. */
     double b0 = 0.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
     /** The last two outputs and inputs. */

@@ -47,6 +47,12 @@ void QNVectorOps::add (float* dst, const float* src, int n) noexcept
         juce::FloatVectorOperations::add (dst, src, n);
 }
 
+void QNVectorOps::add (float* dst, float value, int n) noexcept
+{
+    if (n > 0)
+        juce::FloatVectorOperations::add (dst, value, n);
+}
+
 void QNVectorOps::multiplyAdd (float* dst, const float* a, const float* b, const float* c, int n) noexcept
 {
     for (int i = 0; i < n; ++i)

@@ -28,6 +28,8 @@ struct QNVectorOps
     static void multiply (float* dst, const float* a, const float* b, int n) noexcept;
     /** dst[i] += src[i]. */
     static void add (float* dst, const float* src, int n) noexcept;
+    /** dst[i] += value. */
+    static void add (float* dst, float value, int n) noexcept;
     /** dst[i] = a[i] * b[i] + c[i]. */
     static void multiplyAdd (float* dst, const float* a, const float* b, const float* c, int n) noexcept;
     /** Crossfade in place: out[i] = in[i] * fadeIn[i] + out[i] * fadeOut[i]. */

@@ -72,7 +72,7 @@ namespace MesaDouble3CH
     void DualRectifierEQ::run (int n, float* const* channels, int numChannels) noexcept
     {
         if (! runChainThenLowPass (n, channels, numChannels))
-                runFiltersInOrder ((int) filters.size(), [this] (int k) -> QNAmpFilter& { return *filters[(size_t) k]; }, n,
+            runFiltersInOrder ((int) filters.size(), [this] (int k) -> QNAmpFilter& { return *filters[(size_t) k]; }, n,
                                channels, numChannels);
         if (hasExtraGain)
         {
@@ -107,8 +107,7 @@ namespace MesaDouble3CH
             {
                 s[c][k] = &biquad->getSection (c);
                 // A section that passes its input through takes its own path.
-                const RBJBiquad& q = *s[c][k];
-                if (q.b0 == 1.0 && q.b1 == q.a1 && q.b2 == q.a2 && q.x1 == q.y1 && q.x2 == q.y2)
+                if (s[c][k]->passesThrough())
                     return false;
             }
         }
@@ -122,4 +121,3 @@ namespace MesaDouble3CH
         return true;
     }
 } // namespace MesaDouble3CH
-

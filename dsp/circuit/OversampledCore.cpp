@@ -1,29 +1,11 @@
 #include "OversampledCore.h"
 
+#include "QNVectorOps.h"
+
 #include <algorithm>
 
 namespace MesaDouble3CH
 {
-    namespace
-    {
-        /** x[i] + r (Up) or x[i] - r over n samples in place, eight at a time. */
-        template <bool Up>
-        void shift (float* x, float r, int n) noexcept
-        {
-            typedef float Eight __attribute__ ((vector_size (32)));
-            int i = 0;
-            for (; i + 8 <= n; i += 8)
-            {
-                Eight v;
-                __builtin_memcpy (&v, x + i, sizeof v);
-                v = Up ? v + r : v - r;
-                __builtin_memcpy (x + i, &v, sizeof v);
-            }
-            for (; i < n; ++i)
-                x[i] = Up ? x[i] + r : x[i] - r;
-        }
-    } // namespace
-
     OversampledCore::OversampledCore (AmpProcessor& innerCircuit, float rate) : inner (innerCircuit)
     {
         jassert (resampler.getFactor() == factor);
@@ -60,10 +42,10 @@ namespace MesaDouble3CH
                 rested = true;
             }
             for (int c = 0; c < numChannels; ++c)
-                shift<false> (up[c], rest[c], high);
+                QNVectorOps::add (up[c], -rest[c], high);
             resampler.processDown (chunk, numChannels, m);
             for (int c = 0; c < numChannels; ++c)
-                shift<true> (chunk[c], rest[c], m);
+                QNVectorOps::add (chunk[c], rest[c], m);
         }
     }
 
