@@ -2,7 +2,9 @@
 
 #include "QNTimeBase.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 #include <sys/socket.h>
 #include <thread>
 #include <utility>
@@ -10,7 +12,6 @@
 namespace
 {
 constexpr int waitSliceMs = 20;
-constexpr int maxHeaderBytes = 8192;
 
 /** Splits "http://host[:port][/base]"; false for anything else. */
 bool parseServer (const juce::String& server, juce::String& host, int& port, juce::String& base)
@@ -171,15 +172,15 @@ QNUpdateCheck::Reply QNUpdateCheck::fetch (const juce::String& server, const juc
         sent += (size_t) n;
     }
 
-    // Read up to the end of the headers plus one byte more than a body may hold.
+    // Read up to the end of the head plus one byte more than a body may hold.
     juce::MemoryBlock data;
-    int headerEnd = -1;
+    int headEnd = -1;
     char buffer[512];
     for (;;)
     {
-        if (headerEnd >= 0 && (int) data.getSize() - headerEnd > maxBodyBytes)
+        if (headEnd >= 0 && (int) data.getSize() - headEnd > maxBodyBytes)
             break;
-        if (headerEnd < 0 && (int) data.getSize() > maxHeaderBytes)
+        if (headEnd < 0 && (int) data.getSize() > maxHeadBytes)
             return reply;
         const int ready = waitReady (socket, true, deadline, shouldStop);
         if (ready != 1)
@@ -192,32 +193,58 @@ QNUpdateCheck::Reply QNUpdateCheck::fetch (const juce::String& server, const juc
         if (n <= 0)
             break; // closed by the server: the answer is complete
         data.append (buffer, (size_t) n);
-        if (headerEnd < 0)
-        {
-            const auto text = juce::String::fromUTF8 ((const char*) data.getData(), (int) data.getSize());
-            const int end = text.indexOf ("\r\n\r\n");
-            if (end >= 0)
-                headerEnd = (int) juce::String (text.substring (0, end + 4)).getNumBytesAsUTF8();
-        }
+        if (headEnd < 0)
+            headEnd = findHeadEnd (static_cast<const char*> (data.getData()), data.getSize());
     }
 
-    if (headerEnd < 0)
+    return readReply (static_cast<const char*> (data.getData()), data.getSize());
+}
+
+int QNUpdateCheck::findHeadEnd (const char* data, size_t size) noexcept
+{
+    static constexpr char blankLine[] = "\r\n\r\n";
+    const auto* end = data + size;
+    const auto* at = std::search (data, end, blankLine, blankLine + 4);
+    if (at == end || at - data + 4 > maxHeadBytes)
+        return -1;
+    return (int) (at - data) + 4;
+}
+
+QNUpdateCheck::Reply QNUpdateCheck::readReply (const char* data, size_t size)
+{
+    Reply reply;
+    const int headEnd = findHeadEnd (data, size);
+    if (headEnd < 0)
         return reply;
 
-    const auto head = juce::String::fromUTF8 ((const char*) data.getData(), headerEnd);
-    const auto statusLine = head.upToFirstOccurrenceOf ("\r\n", false, false);
-    const auto tokens = juce::StringArray::fromTokens (statusLine, " ", {});
-    if (tokens.size() < 2 || ! tokens[0].startsWith ("HTTP/1.") || ! tokens[1].containsOnly ("0123456789")
-        || tokens[1].length() != 3)
+    // The status line: "HTTP/1.x", spaces, three digits, then a space or its end.
+    const std::string_view head (data, (size_t) headEnd);
+    const auto statusLine = head.substr (0, head.find ("\r\n"));
+    if (statusLine.substr (0, 7) != "HTTP/1.")
+        return reply;
+    auto rest = statusLine.substr (std::min (statusLine.size(), statusLine.find (' ')));
+    rest.remove_prefix (std::min (rest.size(), rest.find_first_not_of (' ')));
+    const auto code = rest.substr (0, rest.find (' '));
+    const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+    if (code.size() != 3 || ! std::all_of (code.begin(), code.end(), isDigit))
         return reply;
 
     reply.answered = true;
-    reply.status = tokens[1].getIntValue();
-    const int bodyBytes = (int) data.getSize() - headerEnd;
-    if (reply.status != 200 || bodyBytes > maxBodyBytes || head.containsIgnoreCase ("transfer-encoding"))
+    reply.status = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
+
+    // A coded body (chunked, say) is not read: its bytes are not the version.
+    static constexpr std::string_view coding = "transfer-encoding";
+    const auto sameLetter = [] (char fromHead, char lower)
+    { return (fromHead >= 'A' && fromHead <= 'Z' ? fromHead - 'A' + 'a' : fromHead) == lower; };
+    const bool coded = std::search (head.begin(), head.end(), coding.begin(), coding.end(), sameLetter) != head.end();
+    const std::string_view body (data + headEnd, size - (size_t) headEnd);
+    const auto isAscii = [] (char c) { return (unsigned char) c != 0 && (unsigned char) c < 0x80; };
+    if (reply.status != 200 || coded || body.size() > (size_t) maxBodyBytes || ! std::all_of (body.begin(), body.end(), isAscii))
         return reply;
 
-    reply.body = juce::String::fromUTF8 ((const char*) data.getData() + headerEnd, bodyBytes);
+    // JUCE's copies look at the first byte even of an empty range.
+    if (! body.empty())
+        reply.body = juce::String::fromUTF8 (body.data(), (int) body.size());
     return reply;
 }
 

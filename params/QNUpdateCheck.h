@@ -13,11 +13,12 @@
     key "sheplays" set to the sender's name, sent to the primary server and,
     when that gives no HTTP answer at all, to the fallback server. The reply
     is untrusted: redirects are not followed, only status 200 counts, the
-    whole exchange has one deadline, the body is read up to 64 bytes (a longer
-    body means no update), and the trimmed body counts only as a version of 1
-    to 4 dotted numbers, compared numerically with ours. Everything else
-    (no answer, "Error", an error page, an older or equal version) means no
-    update.
+    whole exchange has one deadline, the head is read up to 8 KiB (a longer
+    one is no answer) and the body up to 64 bytes (a longer body means no
+    update), and the trimmed body counts only as a version of 1 to 4 dotted
+    numbers, compared numerically with ours. Everything else (no answer,
+    "Error", an error page, a body that is not plain ASCII, an older or equal
+    version) means no update.
 
     Threading: start() runs the check on a worker thread of its own; the
     result reaches the callback on the message thread, and only while this
@@ -40,6 +41,8 @@ public:
 
     /** The longest body that can hold a version. */
     static constexpr int maxBodyBytes = 64;
+    /** The longest head (status line and headers with their blank line) read. */
+    static constexpr int maxHeadBytes = 8192;
 
     /** A check for this sender; onResult gets true when a newer version exists. */
     QNUpdateCheck (Servers servers, juce::String senderName, juce::String ownVersion,
@@ -57,13 +60,25 @@ public:
     static bool isNewerVersion (const juce::String& reply, const juce::String& ownVersion);
 
     /** One server's answer: whether an HTTP answer came, its status and body
-        (empty unless 200 and at most maxBodyBytes long). */
+        (empty unless 200, without transfer coding, at most maxBodyBytes long
+        and plain ASCII without NUL). */
     struct Reply
     {
         bool answered = false;
         int status = 0;
         juce::String body;
     };
+
+    /** Where the head of the bytes a server sent ends (just past the blank
+        line after the headers), or -1 when no blank line came within
+        maxHeadBytes. */
+    static int findHeadEnd (const char* data, size_t size) noexcept;
+
+    /** Reads everything a server sent (its status line, headers and body) as
+        a Reply. An answer is a head of at most maxHeadBytes that opens with
+        "HTTP/1." and a three-digit status. The bytes are checked before any
+        string is made of them: the server may send anything at all. */
+    static Reply readReply (const char* data, size_t size);
 
     /** Sends the request to one server and reads its answer until the
         deadline (a QNTimeBase::counterMs value); stops early when

@@ -29,7 +29,7 @@ targets="GP3Reader:gp3 GP4Reader:gp4 GP5Reader:gp5 GPXReader:gpx GPIFScore:gpif 
 targets="$targets presetRootTag:xml"
 targets="$targets databaseConfig:dbconfig packedSample:pack attackOffsets:attack tuningFile:tuning chordBank:chords"
 targets="$targets strumPattern:pattern riffDocument:riff midiImport:midi tabFile:loader settingsFile:settings translationFile:translation"
-targets="$targets bundleInfo:plist stateDocument:state"
+targets="$targets bundleInfo:plist updateReply:reply stateDocument:state"
 
 run_one() {
     local name=${1%%:*} seeds=${1##*:}

@@ -3,7 +3,8 @@
 // What the fuzz targets of the instrument's own files do with one input: the
 // sample database and its packed files, tuning and attack-offset files, chord
 // banks, strum patterns, riffs, MIDI import, tab files, settings, the
-// translation file and a bundle's Info.plist. The libFuzzer targets and the regression replay
+// translation file, a bundle's Info.plist and what the update service answers.
+// The libFuzzer targets and the regression replay
 // call these. Readers that take a path get the input as a file in a scratch
 // folder of this process, which also stands in for the user's folders.
 
@@ -19,6 +20,7 @@
 #include "params/QNGuardedXml.h"
 #include "params/QNLocalisedStrings.h"
 #include "params/QNProperty.h"
+#include "params/QNUpdateCheck.h"
 #include "product/QNGStrumFiles.h"
 #include "product/QNRiffFile.h"
 #include "tab/QNTabLoader.h"
@@ -252,5 +254,18 @@ inline void bundleInfo (const uint8_t* data, size_t size)
 {
     const auto file = writeScratch ("Fuzz.vst/Contents/Info.plist", data, size);
     quadrel::QNBundleInfo::read (file.getParentDirectory().getParentDirectory());
+}
+
+/** Everything an update server sent, read as the check reads it. A body is
+    kept only from an answer with status 200, short and plain; it is then
+    compared with a version of ours both ways. */
+inline void updateReply (const uint8_t* data, size_t size)
+{
+    const auto reply = QNUpdateCheck::readReply (reinterpret_cast<const char*> (data), size);
+    if ((! reply.answered && reply.status != 0)
+        || (reply.body.isNotEmpty() && (reply.status != 200 || reply.body.length() > QNUpdateCheck::maxBodyBytes)))
+        __builtin_trap();
+    (void) QNUpdateCheck::isNewerVersion (reply.body, "1.0.3");
+    (void) QNUpdateCheck::isNewerVersion ("1.0.3", reply.body);
 }
 } // namespace fuzzing

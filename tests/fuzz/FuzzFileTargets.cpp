@@ -15,4 +15,5 @@ void tabFile (const uint8_t* data, size_t size) { fuzzing::tabFile (data, size);
 void settingsFile (const uint8_t* data, size_t size) { fuzzing::settingsFile (data, size); }
 void translationFile (const uint8_t* data, size_t size) { fuzzing::translationFile (data, size); }
 void bundleInfo (const uint8_t* data, size_t size) { fuzzing::bundleInfo (data, size); }
+void updateReply (const uint8_t* data, size_t size) { fuzzing::updateReply (data, size); }
 } // namespace fuzzing::targets

@@ -21,7 +21,7 @@ void XmlDocument (const uint8_t* data, size_t size);
 void StateChunk (const uint8_t* data, size_t size);
 void presetRootTag (const uint8_t* data, size_t size);
 
-// FuzzFileTargets.cpp: the instrument's own files.
+// FuzzFileTargets.cpp: the instrument's own files and the update service's answer.
 void databaseConfig (const uint8_t* data, size_t size);
 void packedSample (const uint8_t* data, size_t size);
 void attackOffsets (const uint8_t* data, size_t size);
@@ -34,6 +34,7 @@ void tabFile (const uint8_t* data, size_t size);
 void settingsFile (const uint8_t* data, size_t size);
 void translationFile (const uint8_t* data, size_t size);
 void bundleInfo (const uint8_t* data, size_t size);
+void updateReply (const uint8_t* data, size_t size);
 
 // FuzzStateTarget.cpp: a whole state document applied to a parameter table.
 void stateDocument (const uint8_t* data, size_t size);

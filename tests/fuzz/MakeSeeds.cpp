@@ -118,11 +118,12 @@ namespace
 
     /** Seeds of the instrument's own files: a small sine database, its packed
         file and attack offsets, the default chord bank and patterns, a riff, a
-        MIDI file, settings, translations and a bundle's property list. */
+        MIDI file, settings, translations, a bundle's property list and the
+        update service's answers. */
     void fileReaderSeeds (const std::string& root)
     {
         for (auto* dir : { "dbconfig", "pack", "attack", "tuning", "chords", "pattern", "riff", "midi", "settings",
-                           "translation", "plist" })
+                           "translation", "plist", "reply" })
             std::system (("mkdir -p '" + root + "/" + dir + "'").c_str());
 
         const auto work = juce::File::createTempFile ("seeds");
@@ -198,6 +199,16 @@ namespace
             "<key>CFBundleIdentifier</key><string>com.norvik.quadrel.Fuzz</string>"
             "<key>CFBundleName</key><string>Fuzz</string>"
             "<key>CFBundleVersion</key><string>1.0.2</string></dict></plist>")));
+        // A version, an error page, a redirect and a chunked answer.
+        const char* const replies[] = {
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 7\r\n\r\n1.0.4\r\n",
+            "HTTP/1.0 500 Internal Server Error\r\nContent-Type: text/html\r\n\r\n<html><body>Error</body></html>",
+            "HTTP/1.1 302 Found\r\nLocation: http://update.norvik-instruments.example/\r\nContent-Length: 0\r\n\r\n",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n1.0.4\r\n0\r\n\r\n",
+        };
+        int n = 0;
+        for (auto* reply : replies)
+            save (root + "/reply/answer" + std::to_string (n++), bytesOf (juce::String (reply)));
         work.deleteRecursively();
     }
 }

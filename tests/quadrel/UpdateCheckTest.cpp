@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace quadrel
 {
 namespace
@@ -31,6 +33,51 @@ TEST (UpdateCheck, RequestTargetEncodesTheName)
 {
     EXPECT_EQ (QNUpdateCheck::requestTarget ("Quadrel"), "/checkversion.php?sheplays=Quadrel");
     EXPECT_EQ (QNUpdateCheck::requestTarget ("A B&c"), "/checkversion.php?sheplays=A%20B%26c");
+}
+
+// What a server sent, read as bytes: the head is checked as bytes before any
+// string is made of it, and only a short plain body of a 200 answer is kept.
+TEST (UpdateCheck, RepliesAreReadAsBytes)
+{
+    using namespace std::string_literals;
+    const auto ok = "HTTP/1.1 200 OK\r\n"s;
+    const std::string longHead = ok + "X: " + std::string (QNUpdateCheck::maxHeadBytes, 'a') + "\r\n\r\n1.0.4";
+    const std::string longBody = ok + "\r\n" + std::string (QNUpdateCheck::maxBodyBytes + 1, '1');
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool answered;
+        int status;
+        const char* body;
+    };
+    const Case cases[] = {
+        { "version", ok + "Content-Length: 5\r\n\r\n1.0.4", true, 200, "1.0.4" },
+        { "spaces before the status", "HTTP/1.0   200\r\n\r\n1.0.4", true, 200, "1.0.4" },
+        { "overlong UTF-8 in a header", ok + "Server: \xf0\x80\x80\xaf\xf0\x80\x80\xaf\r\n\r\n1.0.4", true, 200, "1.0.4" },
+        { "bytes that are no UTF-8 in a header", ok + "Server: \xff\xfe\x80\x80\x80\r\n\r\n1.0.4", true, 200, "1.0.4" },
+        { "overlong UTF-8 in the body", ok + "\r\n1.0.\xc0\xb4", true, 200, "" },
+        { "NUL in the body", ok + "\r\n1.0.4\0"s, true, 200, "" },
+        { "empty body", ok + "\r\n", true, 200, "" },
+        { "longest body", ok + "\r\n" + std::string (QNUpdateCheck::maxBodyBytes, '1'), true, 200, nullptr },
+        { "body one byte too long", longBody, true, 200, "" },
+        { "chunked", ok + "transfer-ENCODING: chunked\r\n\r\n5\r\n1.0.4\r\n0\r\n\r\n", true, 200, "" },
+        { "server error", "HTTP/1.1 503 Busy\r\n\r\n1.0.4", true, 503, "" },
+        { "head too long", longHead, false, 0, "" },
+        { "head not ended", ok + "Content-Length: 5\r\n1.0.4", false, 0, "" },
+        { "two-digit status", "HTTP/1.1 20 OK\r\n\r\n1.0.4", false, 0, "" },
+        { "other protocol", "HTTP/2 200 OK\r\n\r\n1.0.4", false, 0, "" },
+        { "status not a number", "HTTP/1.1 2x0 OK\r\n\r\n1.0.4", false, 0, "" },
+        { "nothing", "", false, 0, "" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto reply = QNUpdateCheck::readReply (c.bytes.data(), c.bytes.size());
+        EXPECT_EQ (reply.answered, c.answered) << c.name;
+        EXPECT_EQ (reply.status, c.status) << c.name;
+        const auto body = c.body != nullptr ? juce::String (c.body) : juce::String::repeatedString ("1", QNUpdateCheck::maxBodyBytes);
+        EXPECT_EQ (reply.body, body) << c.name;
+    }
 }
 
 bool checkAgainst (const juce::String& primary, const juce::String& fallback = {}, int deadlineMs = 2000)

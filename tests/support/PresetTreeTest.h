@@ -32,6 +32,10 @@ protected:
         tree.createDirectory();
     }
 
+    // What a test left in the tree (names JUCE cannot copy among them) is
+    // gone before the next suite of the process walks the root.
+    void TearDown() override { TempRoot::clear(); }
+
     /** The full path of a place below the tree. */
     juce::String at (const juce::String& relative) const { return tree.getChildFile (relative).getFullPathName(); }
 

@@ -3,7 +3,11 @@
 #include <juce_core/juce_core.h>
 
 /** The temporary folder that stands in for the applications, configuration,
-    cache and home folders of a test process. */
+    cache and home folders of a test process.
+
+    Clearing and removing it take every name below it, however it is spelled
+    (tests make names JUCE's own folder reader cannot copy), and remove links
+    without following them. */
 class TempRoot
 {
 public:

@@ -17,13 +17,21 @@ juce::StringArray namesBelow (const juce::Array<juce::File>& files, const juce::
     names.sort (false);
     return names;
 }
+
+// The name below that JUCE cannot copy goes with the root's clean-up, before
+// another suite of the process walks the root.
+class FolderEntries : public ::testing::Test
+{
+protected:
+    void TearDown() override { TempRoot::clear(); }
+};
 } // namespace
 
 // A user's folder: files, a hidden file, a subfolder, a link back up the tree
 // and a name that spells "/" in four bytes over and over, which JUCE's own
 // folder reader copies past its buffer. The list passes that name over
 // without making a string of it, and a recursive walk ends.
-TEST (FolderEntries, ListsByKindAndPatternPassingOverOverlongNamesAndEnteringEachFolderOnce)
+TEST_F (FolderEntries, ListsByKindAndPatternPassingOverOverlongNamesAndEnteringEachFolderOnce)
 {
     const auto root = TempRoot::get().getChildFile ("entries");
     ASSERT_TRUE (root.getChildFile ("Sub/Deeper").createDirectory());
@@ -33,11 +41,6 @@ TEST (FolderEntries, ListsByKindAndPatternPassingOverOverlongNamesAndEnteringEac
     std::string overlong = root.getFullPathName().toStdString() + "/Tune_";
     for (int i = 0; i < 48; ++i)
         overlong += "\xf0\x80\x80\xaf";
-    struct Removal
-    {
-        std::string path;
-        ~Removal() { ::unlink (path.c_str()); }
-    } const removal { overlong };
     {
         FILE* f = std::fopen (overlong.c_str(), "w");
         ASSERT_NE (f, nullptr);

@@ -33,7 +33,8 @@ TEST (FuzzRegressions, EverySavedInputPassesEveryTarget)
                                fuzzing::packedSample,   fuzzing::attackOffsets,  fuzzing::tuningFile,
                                fuzzing::chordBank,      fuzzing::strumPattern,   fuzzing::riffDocument,
                                fuzzing::midiImport,     fuzzing::tabFile,        fuzzing::settingsFile,   fuzzing::translationFile,
-                               fuzzing::stateDocument,  fuzzing::presetRootTag };
+                               fuzzing::bundleInfo,     fuzzing::updateReply,    fuzzing::stateDocument,
+                               fuzzing::presetRootTag };
     fuzzing::scratchFolder() = TempRoot::get().getChildFile ("fuzz-replay");
     fuzzing::scratchFolder().createDirectory();
 

@@ -478,14 +478,8 @@ TEST_F (PresetModel, ANameSpelledInOverlongUtf8IsPassedOverWithANotice)
     std::string overlong = "x";
     for (int i = 0; i < 16; ++i)
         overlong += "\xf0\x80\x80\xaf"; // "/" in four bytes
-    // Removed here: the clean-up walks the tree with JUCE's own folder reader,
-    // which copies such a name as it is.
-    struct Removal
-    {
-        std::string path;
-        ~Removal() { ::unlink (path.c_str()); }
-    } const removal { tree.getFullPathName().toStdString() + "/" + overlong + ".gamp" };
-    ASSERT_EQ (::rename (at ("long.gamp").toRawUTF8(), removal.path.c_str()), 0);
+    const auto path = tree.getFullPathName().toStdString() + "/" + overlong + ".gamp";
+    ASSERT_EQ (::rename (at ("long.gamp").toRawUTF8(), path.c_str()), 0);
 
     auto m = managerOn (tree, presetAmp);
     EXPECT_EQ (m->presets.size(), 1u) << flatList (*m).joinIntoString (", ") << m->scanNotices.joinIntoString ("\n");
