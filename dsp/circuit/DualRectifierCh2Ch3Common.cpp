@@ -74,19 +74,19 @@ namespace MesaDouble3CH
     {
         if (n <= 0)
             return;
-        // V1a, the gain and V2a overlap: V2a takes each chunk of the block after V1a and the gain did.
-        Ch3V1a::Stepped<Ch3V1a> first (v1aL);
-        Ch3V2a::Stepped<Ch3V2a> second (v2aL);
+        // V1a, the gain and V2a overlap: V2a takes each chunk of the block after V1a and the gain did,
+        // the two stages side by side in one working copy's lanes.
+        MixedSteppedPair<Ch3V1a, Ch3V2a> stages (v1aL, v2aL);
         // The stages' output curves run over whole chunks, outside their sample loops.
         auto gain = [this, samples] (int from, int count)
         {
             v1aL.shapeBlock (count, samples + from);
             gainWrap.gain.process (count, samples + from);
         };
-        runInTurn ([&first, samples] (int i) { first.stepUnshaped (samples[i]); },
-                   [&second, samples] (int i) { second.stepUnshaped (samples[i]); }, gain, n);
-        first.finish();
-        second.finish();
+        runInTurn ([&stages, samples] (int i) { stages.stepFirstUnshaped (samples[i]); },
+                   [&stages, samples] (int i) { stages.stepSecondUnshaped (samples[i]); },
+                   [&stages, samples] (int i, int j) { stages.stepUnshaped (samples[i], samples[j]); }, gain, n);
+        stages.finish();
         v2aL.shapeBlock (n, samples);
         v2b.process (n, samples, v2bL);
     }
