@@ -179,8 +179,8 @@ public:
     void setLane (int lane, const TriodeNetwork<M, double>& o) noexcept
     {
         static_assert (lanes == 2, "lanes of a paired network");
-        static_assert (TriodeNetwork<M, double>::nk <= nk && TriodeNetwork<M, double>::np <= np, "the larger tree's shape");
-        constexpr int onk = TriodeNetwork<M, double>::nk;
+        constexpr int onk = TriodeNetwork<M, double>::nk, onp = TriodeNetwork<M, double>::np;
+        static_assert (onk <= nk && onp <= np, "the larger tree's shape");
         setPartLane (cathode, o.cathode, lane);
         setPartLane (plate, o.plate, lane);
         for (int j = 0; j < nk; ++j)
@@ -190,7 +190,7 @@ public:
         }
         for (int j = 0; j < np; ++j)
         {
-            const bool has = j < TriodeNetwork<M, double>::np;
+            const bool has = j < onp;
             outState[(size_t) (nk + j)][lane] = has ? o.outState[(size_t) (onk + j)] : 0.0;
             previousP[(size_t) j][lane] = has ? o.previousP[(size_t) j] : 0.0;
         }

@@ -320,7 +320,8 @@ TEST (TriodeStages, MixedPairInTurnGivesEachStagesOwnSamples)
         for (int from = 0; from < total; from += block)
         {
             const int n = std::min (block, total - from);
-            auto poison = [] (auto& stage) { stage.tree.plate->visit ([] (WDF& w) { w.a = w.b = std::numeric_limits<double>::quiet_NaN(); }); };
+            auto poison = [] (auto& stage)
+            { stage.tree.plate->visit ([] (WDF& w) { w.a = w.b = std::numeric_limits<double>::quiet_NaN(); }); };
             if (from <= firstNanState && firstNanState < from + n)
             {
                 poison (firstRef);
@@ -345,7 +346,8 @@ TEST (TriodeStages, MixedPairInTurnGivesEachStagesOwnSamples)
             }
             float* io = mixed.data() + from;
             MixedSteppedPair<Ch3V1a, Ch3V2a> stages (firstMixed, secondMixed);
-            runInTurn ([&] (int i) { stages.stepFirstUnshaped (io[i]); }, [&] (int i) { stages.stepSecondUnshaped (io[i]); },
+            runInTurn ([&] (int i) { stages.stepFirstUnshaped (io[i]); },
+                       [&] (int i) { stages.stepSecondUnshaped (io[i]); },
                        [&] (int i, int j) { stages.stepUnshaped (io[i], io[j]); },
                        between (firstMixed, io, mixedBetween.data() + from), n);
             stages.finish();
@@ -361,9 +363,9 @@ TEST (TriodeStages, MixedPairInTurnGivesEachStagesOwnSamples)
             }
         EXPECT_LE (worst, peak * 1.0e-6) << "block " << block << ": difference "
                                          << 20.0 * std::log10 (worst / peak + 1.0e-300) << " dB";
-        // Each stage met its non-finite state and went back to its initial one.
+        // Each stage met its non-finite state at the start of a block and gave 0 V there.
         const int firstAt = firstNanState - firstNanState % block, secondAt = secondNanState - secondNanState % block;
-        EXPECT_EQ (mixedBetween[(size_t) firstAt], refBetween[(size_t) firstAt]) << block;
+        EXPECT_EQ (mixedBetween[(size_t) firstAt], 0.0f) << block;
         EXPECT_EQ (mixed[(size_t) secondAt], 0.0f) << block;
         EXPECT_NEAR (firstMixed.getSolver().i, firstRef.getSolver().i, 1.0e-9);
         EXPECT_NEAR (secondMixed.getTriode().b[2], secondRef.getTriode().b[2], 1.0e-9 * std::abs (secondRef.getTriode().b[2]));
