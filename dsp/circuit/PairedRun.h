@@ -31,9 +31,10 @@ namespace MesaDouble3CH
         first (i) and second (i) step their stage over sample i, both (i, j) the
         first over sample i and the second over sample j (the two may run side
         by side); between (from, count) processes samples from .. from + count - 1,
-        and must give the same samples however the block is cut into calls. */
+        and must give the same samples however the block is cut into calls.
+        Always inlined: the loop takes the encoding of its caller's target. */
     template <typename First, typename Second, typename Both, typename Between>
-    inline void runInTurn (First&& first, Second&& second, Both&& both, Between&& between, int n) noexcept
+    __attribute__ ((always_inline)) inline void runInTurn (First&& first, Second&& second, Both&& both, Between&& between, int n) noexcept
     {
         constexpr int chunk = 32;
         int previous = 0, previousCount = 0;
