@@ -1,5 +1,6 @@
 #include "DualRectifierCh2Ch3Common.h"
 #include "PairedRun.h"
+#include "QNCpuFeatures.h"
 
 #include <cmath>
 
@@ -12,6 +13,35 @@
 
 namespace MesaDouble3CH
 {
+    namespace
+    {
+        /** A mono block's V1a and V2a in turn, the gain between them (see process (int, float*)). */
+        template <typename Gain>
+        __attribute__ ((always_inline)) inline void runStagesInTurn (Ch3V1a& v1a, Ch3V2a& v2a, Gain& gain, int n,
+                                                                     float* samples) noexcept
+        {
+            // The two stages side by side in one working copy's lanes.
+            MixedSteppedPair<Ch3V1a, Ch3V2a> stages (v1a, v2a);
+            // Inlined into each caller, so that the loop takes its caller's encoding.
+            runInTurn ([&stages, samples] (int i) __attribute__ ((always_inline)) { stages.stepFirstUnshaped (samples[i]); },
+                       [&stages, samples] (int i) __attribute__ ((always_inline)) { stages.stepSecondUnshaped (samples[i]); },
+                       [&stages, samples] (int i, int j) __attribute__ ((always_inline))
+                       { stages.stepUnshaped (samples[i], samples[j]); },
+                       gain, n);
+            stages.finish();
+        }
+
+        /** The same loop in the three-operand encoding where the processor has it: the same
+            operations (no fused ones, the same samples), without the register copies the
+            two-operand forms need (about one in seven of the loop's instructions). */
+        template <typename Gain>
+        __attribute__ ((target ("avx"))) void runStagesInTurnAvx (Ch3V1a& v1a, Ch3V2a& v2a, Gain& gain, int n,
+                                                                  float* samples) noexcept
+        {
+            runStagesInTurn (v1a, v2a, gain, n, samples);
+        }
+    } // namespace
+
     const double DualRectifierCh2Ch3Common::transferTable[43] = {
         359.6,  359.4,  359.09, 358.64, 357.98, 357.08, 355.87, 354.24, 352.19, 349.71, 346.71,
         343.41, 339.59, 335.32, 330.61, 325.33, 318.91, 310.55, 300.6,  290.14, 279.47, 268.6,
@@ -75,18 +105,16 @@ namespace MesaDouble3CH
         if (n <= 0)
             return;
         // V1a, the gain and V2a overlap: V2a takes each chunk of the block after V1a and the gain did.
-        Ch3V1a::Stepped<Ch3V1a> first (v1aL);
-        Ch3V2a::Stepped<Ch3V2a> second (v2aL);
         // The stages' output curves run over whole chunks, outside their sample loops.
         auto gain = [this, samples] (int from, int count)
         {
             v1aL.shapeBlock (count, samples + from);
             gainWrap.gain.process (count, samples + from);
         };
-        runInTurn ([&first, samples] (int i) { first.stepUnshaped (samples[i]); },
-                   [&second, samples] (int i) { second.stepUnshaped (samples[i]); }, gain, n);
-        first.finish();
-        second.finish();
+        if (QNCpuFeatures::hasAvx())
+            runStagesInTurnAvx (v1aL, v2aL, gain, n, samples);
+        else
+            runStagesInTurn (v1aL, v2aL, gain, n, samples);
         v2aL.shapeBlock (n, samples);
         v2b.process (n, samples, v2bL);
     }

@@ -28,11 +28,13 @@ namespace MesaDouble3CH
         two dependent chains overlap. The output equals that of the three run
         one after the other over the block.
 
-        first (i) and second (i) step their stage over sample i; between (from,
-        count) processes samples from .. from + count - 1, and must give the same
-        samples however the block is cut into calls. */
-    template <typename First, typename Second, typename Between>
-    inline void runInTurn (First&& first, Second&& second, Between&& between, int n) noexcept
+        first (i) and second (i) step their stage over sample i, both (i, j) the
+        first over sample i and the second over sample j (the two may run side
+        by side); between (from, count) processes samples from .. from + count - 1,
+        and must give the same samples however the block is cut into calls.
+        Always inlined: the loop takes the encoding of its caller's target. */
+    template <typename First, typename Second, typename Both, typename Between>
+    __attribute__ ((always_inline)) inline void runInTurn (First&& first, Second&& second, Both&& both, Between&& between, int n) noexcept
     {
         constexpr int chunk = 32;
         int previous = 0, previousCount = 0;
@@ -42,10 +44,7 @@ namespace MesaDouble3CH
             const int count = std::min (chunk, n - from);
             int s = 0;
             for (; s < count && s < previousCount; ++s)
-            {
-                first (from + s);
-                second (previous + s);
-            }
+                both (from + s, previous + s);
             for (; s < count; ++s)
                 first (from + s);
             for (; s < previousCount; ++s)
@@ -56,5 +55,19 @@ namespace MesaDouble3CH
         }
         for (int s = 0; s < previousCount; ++s)
             second (previous + s);
+    }
+
+    /** runInTurn() with both (i, j) as first (i) then second (j). */
+    template <typename First, typename Second, typename Between>
+    inline void runInTurn (First&& first, Second&& second, Between&& between, int n) noexcept
+    {
+        runInTurn (
+            first, second,
+            [&first, &second] (int i, int j)
+            {
+                first (i);
+                second (j);
+            },
+            between, n);
     }
 } // namespace MesaDouble3CH

@@ -25,6 +25,23 @@
 
     Threading: belongs to the block that made it; never allocates.
 */
+/** The shape of a network whose two lanes hold the maps of two different
+    trees (TriodeNetwork<TriodeNetworkLanes<k, p>, WDFPair>, see setLane()):
+    as many cathode and plate states as the larger tree has of each. It is
+    never fitted itself. */
+template <int cathodeStates, int plateStates>
+struct TriodeNetworkLanes
+{
+    template <int n>
+    struct Subtree
+    {
+        static constexpr int states = n;
+    };
+    Subtree<0> grid;
+    Subtree<cathodeStates> cathode;
+    Subtree<plateStates> plate;
+};
+
 template <typename L, typename V>
 class TriodeNetwork
 {
@@ -141,7 +158,79 @@ public:
     /** True once advance() ran since the last fit(). */
     bool advanced() const noexcept { return hasLast; }
 
+    /** Both lanes from two networks over one tree each (see setLane()): the
+        output reads a subtree where either's does. Not yet advanced. */
+    template <typename A, typename B>
+    void takeLanes (const TriodeNetwork<A, double>& a, const TriodeNetwork<B, double>& b) noexcept
+    {
+        outOfGrid = a.outOfGrid || b.outOfGrid;
+        outOfCathode = a.outOfCathode || b.outOfCathode;
+        outOfPlate = a.outOfPlate || b.outOfPlate;
+        setLane (0, a);
+        setLane (1, b);
+        hasLast = false;
+    }
+
+    /** Lane `lane` takes o, a network over one tree with no more states in
+        either subtree than this one has: its maps, states, waves and last
+        sample. The states it lacks stay at zero with zero weights, which add
+        nothing to its sums, so the lane steps as o would, number for number. */
+    template <typename M>
+    void setLane (int lane, const TriodeNetwork<M, double>& o) noexcept
+    {
+        static_assert (lanes == 2, "lanes of a paired network");
+        constexpr int onk = TriodeNetwork<M, double>::nk, onp = TriodeNetwork<M, double>::np;
+        static_assert (onk <= nk && onp <= np, "the larger tree's shape");
+        setPartLane (cathode, o.cathode, lane);
+        setPartLane (plate, o.plate, lane);
+        for (int j = 0; j < nk; ++j)
+        {
+            outState[(size_t) j][lane] = j < onk ? o.outState[(size_t) j] : 0.0;
+            previousK[(size_t) j][lane] = j < onk ? o.previousK[(size_t) j] : 0.0;
+        }
+        for (int j = 0; j < np; ++j)
+        {
+            const bool has = j < onp;
+            outState[(size_t) (nk + j)][lane] = has ? o.outState[(size_t) (onk + j)] : 0.0;
+            previousP[(size_t) j][lane] = has ? o.previousP[(size_t) j] : 0.0;
+        }
+        outInput[lane] = o.outInput;
+        outOffset[lane] = o.outOffset;
+        for (int port = 0; port < 3; ++port)
+            outWave[port][lane] = o.outWave[port];
+        ak[lane] = o.ak;
+        ap[lane] = o.ap;
+        for (size_t k = 0; k < last.size(); ++k)
+            last[k][lane] = o.last[k];
+        outOfGrid = outOfGrid || o.outOfGrid;
+        outOfCathode = outOfCathode || o.outOfCathode;
+        outOfPlate = outOfPlate || o.outOfPlate;
+    }
+
+    /** Gives o (as setLane() took it) lane `lane`'s states, waves and last sample. */
+    template <typename M>
+    void getLane (int lane, TriodeNetwork<M, double>& o) const noexcept
+    {
+        for (size_t j = 0; j < o.cathode.x.size(); ++j)
+        {
+            o.cathode.x[j] = cathode.x[j][lane];
+            o.previousK[j] = previousK[j][lane];
+        }
+        for (size_t j = 0; j < o.plate.x.size(); ++j)
+        {
+            o.plate.x[j] = plate.x[j][lane];
+            o.previousP[j] = previousP[j][lane];
+        }
+        o.ak = ak[lane];
+        o.ap = ap[lane];
+        for (size_t k = 0; k < last.size(); ++k)
+            o.last[k] = last[k][lane];
+        o.hasLast = o.hasLast || hasLast;
+    }
+
 private:
+    template <typename, typename>
+    friend class TriodeNetwork;
     static constexpr int nk = decltype (L::cathode)::states, np = decltype (L::plate)::states;
     static constexpr int lanes = std::is_same_v<V, double> ? 1 : 2;
     static_assert (decltype (L::grid)::states == 0, "the grid is driven by the input alone");
@@ -254,6 +343,27 @@ private:
             for (int j = 0; j < np; ++j)
                 s += outState[(size_t) (nk + j)] * plate.x[(size_t) j];
         return s;
+    }
+
+    /** Lane `lane` of a part from a smaller part over one tree, the rest zero. */
+    template <int n, typename From>
+    static void setPartLane (Part<n>& to, const From& from, int lane) noexcept
+    {
+        const int m = (int) from.x.size();
+        auto at = [m] (const auto& a, int j) { return j < m ? a[(size_t) j] : 0.0; };
+        for (int i = 0; i < n; ++i)
+        {
+            to.x[(size_t) i][lane] = at (from.x, i);
+            to.reflect[(size_t) i][lane] = at (from.reflect, i);
+            to.wave[(size_t) i][lane] = at (from.wave, i);
+            to.nextOffset[(size_t) i][lane] = at (from.nextOffset, i);
+            to.ahead[(size_t) i][lane] = at (from.ahead, i);
+            for (int j = 0; j < n; ++j)
+                to.next[(size_t) i][(size_t) j][lane] = i < m ? at (from.next[(size_t) i], j) : 0.0;
+        }
+        to.offset[lane] = from.offset;
+        to.aheadWave[lane] = from.aheadWave;
+        to.aheadOffset[lane] = from.aheadOffset;
     }
 
     static void copyLanes (const V& from, V& to, int lane) noexcept

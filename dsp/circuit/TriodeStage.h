@@ -6,6 +6,7 @@
 #include "WDFSnapshot.h"
 #include "WDFTreeThree.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -30,6 +31,9 @@ namespace MesaDouble3CH
     /** The embedded snapshot text of a stage variant ("Ch1V1a_cln", "Ch3V2a", ...)
         at a rate class, or an empty string when there is none. */
     juce::String embeddedSnapshot (const juce::String& variant, int rateClass);
+
+    template <typename First, typename Second>
+    class MixedSteppedPair;
 
     /** What every triode stage shares: the tree over a triode root, the solver,
         snapshot restore and writing, the shared table slot, and the recovery
@@ -168,12 +172,18 @@ namespace MesaDouble3CH
                 recoveredLast = ! std::isfinite (v);
                 if (recoveredLast)
                 {
-                    stage.restoreInitialState();
-                    t.load (stage.tree, 0);
-                    start();
+                    recover();
                     v = 0.0;
                 }
                 return v;
+            }
+
+            /** The stage back to its initial state, and the copy and the network with it. */
+            void recover() noexcept
+            {
+                stage.restoreInitialState();
+                t.load (stage.tree, 0);
+                start();
             }
 
             void start() noexcept
@@ -181,6 +191,9 @@ namespace MesaDouble3CH
                 net.fit (t, [] (const Local<double>& c) { return Stage::outputOf (c); });
                 net.takeStates (t, -1);
             }
+
+            template <typename, typename>
+            friend class MixedSteppedPair;
 
             Stage& stage;
             Local<double> t;
@@ -457,5 +470,119 @@ namespace MesaDouble3CH
         std::unique_ptr<triodecc_ip_solver> solver;
         std::unique_ptr<triode_cc> triode;
         std::vector<double> initialState;
+    };
+
+    /** Two stages of different circuits, each over its own samples, a sample at
+        a time: each alone (stepFirstUnshaped(), stepSecondUnshaped(), as its
+        own Stepped::stepUnshaped) or both side by side (stepUnshaped()), the
+        two trees then in the two lanes of one working copy, as SteppedPair
+        runs two stages of one circuit. One paired step costs far less than
+        the two alone. Each stage's samples are what its own Stepped gives, to
+        within the rounding of the paired table read (triode_cc::processPair):
+        the lanes' network maps are each stage's own, the smaller tree's
+        padded with states and weights of zero (TriodeNetwork::setLane()).
+        Going from steps alone to paired ones and back moves the states
+        between the lanes and each stage's own Stepped (a few numbers).
+        A stage whose state goes non-finite is put back to its initial state,
+        in its lane alone. */
+    template <typename First, typename Second>
+    class MixedSteppedPair
+    {
+    public:
+        MixedSteppedPair (First& a, Second& b) noexcept : first (a), second (b) {}
+
+        MixedSteppedPair (const MixedSteppedPair&) = delete;
+        MixedSteppedPair& operator= (const MixedSteppedPair&) = delete;
+
+        /** One sample of the first stage alone, in place, before the output shaping. */
+        void stepFirstUnshaped (float& x) noexcept
+        {
+            part();
+            first.stepUnshaped (x);
+        }
+
+        /** One sample of the second stage alone, in place, before the output shaping. */
+        void stepSecondUnshaped (float& y) noexcept
+        {
+            part();
+            second.stepUnshaped (y);
+        }
+
+        /** One sample of each stage (x the first's, y the second's), in place, before the output shaping. */
+        __attribute__ ((always_inline)) void stepUnshaped (float& x, float& y) noexcept
+        {
+            if (! paired)
+                pair();
+            const double inX = x, inY = y;
+            const WDFPair u { std::isfinite (inX) ? inX : 0.0, std::isfinite (inY) ? inY : 0.0 };
+            WDFPair b[3];
+            triode_cc::processPair (*first.stage.tree.root, *second.stage.tree.root, u, net.cathodeWave(),
+                                    net.plateWave(), b);
+            const WDFPair v = net.advance (u, b);
+            double out[2] = { v[0], v[1] };
+            recovered[0] = ! std::isfinite (out[0]);
+            recovered[1] = ! std::isfinite (out[1]);
+            if (recovered[0] || recovered[1])
+            {
+                if (recovered[0])
+                {
+                    first.recover();
+                    net.setLane (0, first.net);
+                    out[0] = 0.0;
+                }
+                if (recovered[1])
+                {
+                    second.recover();
+                    net.setLane (1, second.net);
+                    out[1] = 0.0;
+                }
+            }
+            x = (float) out[0];
+            y = (float) out[1];
+        }
+
+        /** Writes each working copy back to its stage's tree. */
+        void finish() noexcept
+        {
+            part();
+            first.finish();
+            second.finish();
+        }
+
+    private:
+        template <typename S>
+        using LocalOf = typename S::template Local<double>;
+        static constexpr int cathodeStates = std::max (decltype (LocalOf<First>::cathode)::states,
+                                                       decltype (LocalOf<Second>::cathode)::states);
+        static constexpr int plateStates = std::max (decltype (LocalOf<First>::plate)::states,
+                                                     decltype (LocalOf<Second>::plate)::states);
+
+        /** The two stages' networks into the lanes. */
+        void pair() noexcept
+        {
+            net.takeLanes (first.net, second.net);
+            paired = true;
+        }
+
+        /** The lanes back to the two stages' networks. */
+        void part() noexcept
+        {
+            if (! paired)
+                return;
+            net.getLane (0, first.net);
+            net.getLane (1, second.net);
+            if (net.advanced())
+            {
+                first.recoveredLast = recovered[0];
+                second.recoveredLast = recovered[1];
+            }
+            paired = false;
+        }
+
+        typename First::template Stepped<First> first;
+        typename Second::template Stepped<Second> second;
+        TriodeNetwork<TriodeNetworkLanes<cathodeStates, plateStates>, WDFPair> net;
+        bool paired = false;
+        bool recovered[2] {};
     };
 } // namespace MesaDouble3CH

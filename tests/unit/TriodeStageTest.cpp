@@ -1,6 +1,7 @@
 #include "circuit/Ch1V1a.h"
 #include "circuit/Ch1V2a.h"
 #include "circuit/Ch3V2a.h"
+#include "circuit/PairedRun.h"
 #include "circuit/QNAmpStateGenerator.h"
 #include "circuit/QNTriodeTableFile.h"
 
@@ -271,6 +272,104 @@ TEST (TriodeStages, BlocksOnWorkingCopiesFollowTheTreeSampleBySample)
     expectBlocksFollowTheTreeStepped<Ch3V1a> (Ch3V1a::wvrsForNonRawMode_(), 0.5f);
     expectBlocksFollowTheTreeStepped<Ch3V2a> (Ch3V2a::wvrs_(), 6.0f);
     expectBlocksFollowTheTreeStepped<Ch1V2aPsh> (Ch1V2aPsh::wvrs_(), 2.0f);
+}
+
+/** The first stages of channels 2 and 3 in turn with their output curve and a
+    gain between them, as the channels' mono block runs them: side by side in
+    one working copy's lanes against each stage's own Stepped over the whole
+    block. Blocks that cut the chunks differently, inputs beyond the table's
+    reach and non-finite in the middle of a block, and a non-finite state in
+    each stage before a block (the second stage's met where the two are paired
+    in blocks of more than a chunk). */
+TEST (TriodeStages, MixedPairInTurnGivesEachStagesOwnSamples)
+{
+    Ch3V1a firstProbe (192000.0f);
+    Ch3V2a secondProbe (192000.0f);
+    const auto firstTable = coarseTable (firstProbe, Ch3V1a::wvrsForNonRawMode_());
+    const auto secondTable = coarseTable (secondProbe, Ch3V2a::wvrs_());
+    constexpr int total = 1600, nanInput = 500, hugeInput = 640, firstNanState = 900, secondNanState = 1200;
+    std::vector<float> x (total);
+    for (int k = 0; k < total; ++k)
+    {
+        const double t = k / 192000.0;
+        const double swell = k > 300 && k < 450 ? 8.0 : 1.0;
+        x[(size_t) k] = (float) (0.5 * swell * std::sin (2.0 * juce::MathConstants<double>::pi * (300.0 + 60000.0 * t) * t));
+    }
+    x[nanInput] = std::numeric_limits<float>::quiet_NaN();
+    x[nanInput + 1] = INFINITY;
+    x[hugeInput] = 3.0e38f;
+
+    for (const int block : { 1, 31, 32, 33, 64, 257 })
+    {
+        Ch3V1a firstRef (192000.0f), firstMixed (192000.0f);
+        Ch3V2a secondRef (192000.0f), secondMixed (192000.0f);
+        for (auto* s : { &firstRef, &firstMixed })
+            s->attachTable (firstTable);
+        for (auto* s : { &secondRef, &secondMixed })
+            s->attachTable (secondTable);
+        std::vector<float> ref = x, mixed = x, refBetween (total), mixedBetween (total);
+        auto between = [] (Ch3V1a& first, float* io, float* out)
+        {
+            return [&first, io, out] (int from, int count)
+            {
+                first.shapeBlock (count, io + from);
+                for (int i = from; i < from + count; ++i)
+                    out[i] = io[i] *= 3.0f;
+            };
+        };
+        for (int from = 0; from < total; from += block)
+        {
+            const int n = std::min (block, total - from);
+            auto poison = [] (auto& stage)
+            { stage.tree.plate->visit ([] (WDF& w) { w.a = w.b = std::numeric_limits<double>::quiet_NaN(); }); };
+            if (from <= firstNanState && firstNanState < from + n)
+            {
+                poison (firstRef);
+                poison (firstMixed);
+            }
+            if (from <= secondNanState && secondNanState < from + n)
+            {
+                poison (secondRef);
+                poison (secondMixed);
+            }
+            {
+                float* io = ref.data() + from;
+                Ch3V1a::Stepped<Ch3V1a> first (firstRef);
+                for (int i = 0; i < n; ++i)
+                    first.stepUnshaped (io[i]);
+                first.finish();
+                between (firstRef, io, refBetween.data() + from) (0, n);
+                Ch3V2a::Stepped<Ch3V2a> second (secondRef);
+                for (int i = 0; i < n; ++i)
+                    second.stepUnshaped (io[i]);
+                second.finish();
+            }
+            float* io = mixed.data() + from;
+            MixedSteppedPair<Ch3V1a, Ch3V2a> stages (firstMixed, secondMixed);
+            runInTurn ([&] (int i) { stages.stepFirstUnshaped (io[i]); },
+                       [&] (int i) { stages.stepSecondUnshaped (io[i]); },
+                       [&] (int i, int j) { stages.stepUnshaped (io[i], io[j]); },
+                       between (firstMixed, io, mixedBetween.data() + from), n);
+            stages.finish();
+        }
+        double worst = 0.0, peak = 0.0;
+        for (int k = 0; k < total; ++k)
+            for (const auto& [want, got] : { std::pair { refBetween[(size_t) k], mixedBetween[(size_t) k] },
+                                             std::pair { ref[(size_t) k], mixed[(size_t) k] } })
+            {
+                ASSERT_TRUE (std::isfinite (got)) << "block " << block << ", sample " << k;
+                peak = std::max (peak, std::abs ((double) want));
+                worst = std::max (worst, std::abs ((double) got - want));
+            }
+        EXPECT_LE (worst, peak * 1.0e-6) << "block " << block << ": difference "
+                                         << 20.0 * std::log10 (worst / peak + 1.0e-300) << " dB";
+        // Each stage met its non-finite state at the start of a block and gave 0 V there.
+        const int firstAt = firstNanState - firstNanState % block, secondAt = secondNanState - secondNanState % block;
+        EXPECT_EQ (mixedBetween[(size_t) firstAt], 0.0f) << block;
+        EXPECT_EQ (mixed[(size_t) secondAt], 0.0f) << block;
+        EXPECT_NEAR (firstMixed.getSolver().i, firstRef.getSolver().i, 1.0e-9);
+        EXPECT_NEAR (secondMixed.getTriode().b[2], secondRef.getTriode().b[2], 1.0e-9 * std::abs (secondRef.getTriode().b[2]));
+    }
 }
 
 TEST (TriodeStages, ProcessShapesAndRecoversFromNonFiniteInput)
