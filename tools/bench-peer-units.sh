@@ -7,7 +7,9 @@
 # committed benchmarks (AmpHeadsBench, MetalTrebleBench, AmpDoubleBench,
 # ConvolutionBench).
 # Prints each pair's microseconds and the ratio peer / ours (> 1: ours is
-# lighter), per channel where a side is stereo and the other mono.
+# lighter), per channel where a side is stereo and the other mono. The Mesa
+# Double's stereo line takes two different signals; its "same" line one signal
+# on both channels, which its channels 2 and 3 run through one core.
 #   tools/bench-peer-units.sh [build dir]
 # Needs guitarix-lv2, liblilv-dev and a release build with benchmarks.
 set -euo pipefail
@@ -33,7 +35,8 @@ pair "Jazz 120 mono"        bench_AmpHeadsBench 'AmpHead/1/0/1$' 1 "$gx/gx_amp#G
 pair "57 Tweed mono"        bench_AmpHeadsBench 'AmpHead/2/0/1$' 1 "$gx/gx_redeye#chump" 1
 pair "65 Twang mono"        bench_AmpHeadsBench 'AmpHead/3/0/1$' 1 "$gx/gx_redeye#vibrochump" 1
 pair "Metal Treble ch3 mono"  bench_MetalTrebleBench 'MetalTrebleSubPath/5/1$' 1 "$gx/gxmetal_head#metal_head" 1
-pair "Mesa Double ch2, /ch" bench_AmpDoubleBench 'BM_Channel/channel:1/mode:0/tables:1/stereo:1' 2 "$gx/gx_amp_stereo#GUITARIX_ST" 2
+pair "Mesa Double ch2, /ch" bench_AmpDoubleBench 'BM_Channel/channel:1/mode:0/tables:1/stereo:2' 2 "$gx/gx_amp_stereo#GUITARIX_ST" 2
+pair "Mesa Double ch2 same, /ch" bench_AmpDoubleBench 'BM_Channel/channel:1/mode:0/tables:1/stereo:1' 2 "$gx/gx_amp_stereo#GUITARIX_ST" 2
 pair "Mesa Double ch2 mono" bench_AmpDoubleBench 'BM_Channel/channel:1/mode:0/tables:1/stereo:0' 1 "$gx/gx_amp#GUITARIX" 1
 pair "TS808 mono"           bench_AmpHeadsBench 'AmpHead/6/0/1$' 1 "$gx/gxts9#ts9sim" 1
 pair "Champ mono"           bench_AmpHeadsBench 'AmpHead/5/0/1$' 1 "$gx/gxts9#ts9sim" 1

@@ -3,8 +3,10 @@
 //
 //   BM_Channel/<case>/table: with every triode table loaded ("x_realtime" is
 //     the real-time ratio on one core; "table_hits" the share of triode
-//     samples the tables answered); "stereo:0" runs the same channel mono, so
-//     the stereo time over the mono one is the cost of the second channel.
+//     samples the tables answered). "stereo:1" feeds the same sine to both
+//     channels, which channels 2 and 3 run through one core and copy;
+//     "stereo:2" feeds the right channel a 1.25 kHz sine, so both cores run;
+//     "stereo:0" runs the channel mono.
 //   BM_Channel/<case>/direct: the same with no tables (every sample solved).
 //   BM_Ch2Part/<part>: channel 2's parts alone, mono (see BM_Ch2Part).
 //   BM_RateChange: rebuilding a whole model at 48 kHz after 44.1 kHz
@@ -61,7 +63,7 @@ std::vector<triodecc_ip_solver*> solversOf (DualRectifierChannel& ch, int channe
     return { &core.v1aL.getSolver(), &core.v1aR.getSolver(), &core.v2aL.getSolver(), &core.v2aR.getSolver() };
 }
 
-std::vector<triode_cc*> triodesOf (DualRectifierChannel& ch, int channel)
+std::vector<triode_cc*> triodesOf (DualRectifierChannel& ch, int channel, bool distinct)
 {
     if (channel == 0)
     {
@@ -75,13 +77,15 @@ std::vector<triode_cc*> triodesOf (DualRectifierChannel& ch, int channel)
     }
     // Channels 2 and 3 run the left stages alone while both channels carry the same signal.
     auto& core = *static_cast<DualRectifierHighGainChannel&> (ch).common;
+    if (distinct)
+        return { &core.v1aL.getTriode(), &core.v1aR.getTriode(), &core.v2aL.getTriode(), &core.v2aR.getTriode() };
     return { &core.v1aL.getTriode(), &core.v2aL.getTriode() };
 }
 
 void BM_Channel (benchmark::State& state)
 {
     const int channel = (int) state.range (0), mode = (int) state.range (1);
-    const bool tables = state.range (2) != 0, stereo = state.range (3) != 0;
+    const bool tables = state.range (2) != 0, stereo = state.range (3) != 0, distinct = state.range (3) == 2;
     auto cache = tables ? tableCache() : nullptr;
     auto ch = makeChannel (channel, cache.get());
     if (tables)
@@ -101,7 +105,11 @@ void BM_Channel (benchmark::State& state)
     auto fill = [&]
     {
         for (int i = 0; i < block; ++i)
-            l[(size_t) i] = r[(size_t) i] = 0.1f * (float) std::sin (6.283185307179586 * 1000.0 * (double) (frame + i) / rate);
+        {
+            const double t = (double) (frame + i) / rate;
+            l[(size_t) i] = 0.1f * (float) std::sin (6.283185307179586 * 1000.0 * t);
+            r[(size_t) i] = distinct ? 0.1f * (float) std::sin (6.283185307179586 * 1250.0 * t) : l[(size_t) i];
+        }
         frame += block;
     };
     auto run = [&]
@@ -131,7 +139,7 @@ void BM_Channel (benchmark::State& state)
     if (tables)
     {
         long long hits = 0, total = 0;
-        const auto triodes = triodesOf (*ch, channel);
+        const auto triodes = triodesOf (*ch, channel, distinct);
         for (int k = 0; k < 16; ++k)
         {
             fill();
@@ -164,6 +172,8 @@ void channelCases (benchmark::internal::Benchmark* b)
     }
     for (int c = 0; c < 3; ++c)
         b->Args ({ c, 0, 1, 0 });
+    for (int c = 1; c < 3; ++c)
+        b->Args ({ c, 0, 1, 2 });
 }
 
 /** Channel 2's parts alone, mono, a 256-frame block at a time (1024 samples
