@@ -1,0 +1,50 @@
+#pragma once
+
+#include "QNFileBrowser.h"
+#include "QNPrompt.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+/** The real prompt's file chooser: a window of the default look, titled as
+    asked, holding a QNFileBrowser. It looks and behaves as JUCE's own chooser
+    window did, but reads folders through QNFolderEntries.
+
+    The window answers once: the chosen file or folder on "OK" (after asking
+    the prompt whether to overwrite an existing file, when the request says
+    so), a default File on "Cancel", Escape or the close button. It hides
+    itself and calls back from the message loop afterwards, so the callback
+    may delete the window. Deleting the window before that closes it without
+    any answer.
+    Threading: message thread. */
+class QNFileChooserWindow : public juce::DocumentWindow
+{
+public:
+    QNFileChooserWindow (const QNPrompt::FileRequest& request, std::function<void (const juce::File&)> whenFinished);
+    ~QNFileChooserWindow() override;
+
+    /** Shows the window centred on the screen at 600 x 500, in front and
+        modal (as JUCE's chooser was), with the keyboard focus in the
+        file-name box when saving, else in the list. */
+    void show();
+
+    QNFileBrowser& getBrowser() noexcept { return browser; }
+
+    /** Cancels. */
+    void closeButtonPressed() override;
+    /** Escape cancels; Return presses "OK" when a choice is valid. */
+    bool keyPressed (const juce::KeyPress&) override;
+
+private:
+    void confirm (const juce::File& chosen);
+    void finish (const juce::File& result);
+
+    QNFileBrowser browser;
+    const QNPrompt::FileRequest::Mode mode;
+    const bool warnAboutOverwriting;
+    bool answered = false;
+    std::function<void (const juce::File&)> finished;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNFileChooserWindow)
+};
