@@ -238,7 +238,7 @@ void QNFileBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, int
         const int dateX = juce::roundToInt ((float) width * 0.8f);
         g.drawFittedText (name, x, 0, sizeX - x, height, juce::Justification::centredLeft, 1);
         g.setFont ((float) height * 0.5f);
-        g.setColour (juce::Colours::darkgrey);
+        g.setColour (lf.findColour (juce::DirectoryContentsDisplayComponent::textColourId).withMultipliedAlpha (0.6f));
         g.drawFittedText (e.size, sizeX, 0, dateX - sizeX - 8, height, juce::Justification::centredRight, 1);
         g.drawFittedText (e.time, dateX, 0, width - 8 - dateX, height, juce::Justification::centredRight, 1);
     }

@@ -10,8 +10,8 @@
     file choosers. Every call returns at once and hands the answer to its
     callback on the message thread, so no modal loop ever runs. The real
     prompt shows white message boxes (QNAlertWindow), JUCE popup menus and
-    file chooser windows of its own (QNFileChooserWindow); tests install a scripted prompt that
-    answers at once.
+    chooser windows of its own (QNFileChooserWindow); tests install a
+    scripted prompt that answers at once.
 
     Answers keep the message boxes' values: 1 for "OK" (also Return), 0 for
     "Cancel" and Escape; the close button answers 0 when the box has a Cancel
