@@ -142,6 +142,10 @@ TEST (FileChooserWindow, ListsFoldersThenMatchingFilesAndWalksTheTree)
     browser.getPathBox().setText (folder.root.getFullPathName() + "/Beta/not/there", juce::sendNotificationSync);
     EXPECT_EQ (browser.getRoot(), folder.root.getChildFile ("Beta"));
     EXPECT_TRUE (browser.getListedFiles().isEmpty());
+    // The path box's menu leads to the file system's root and home.
+    EXPECT_EQ (browser.getPathBox().getItemText (0), juce::String ("/"));
+    browser.getPathBox().setSelectedItemIndex (1, juce::sendNotificationSync);
+    EXPECT_EQ (browser.getRoot(), juce::File::getSpecialLocation (juce::File::userHomeDirectory));
     EXPECT_FALSE (shown.answer.has_value());
 
     // A folder chooser lists folders only; a start that names a file in a
