@@ -56,12 +56,13 @@ private:
     std::string overlongFile, overlongFolder;
 };
 
-juce::StringArray namesOf (const juce::Array<juce::File>& files)
+/** The names listed, in order, as one line. */
+std::string namesOf (const juce::Array<juce::File>& files)
 {
     juce::StringArray names;
     for (const auto& f : files)
         names.add (f.getFileName());
-    return names;
+    return names.joinIntoString (" | ").toStdString();
 }
 
 QNPrompt::FileRequest requestFor (QNPrompt::FileRequest::Mode mode, const juce::File& start)
@@ -95,7 +96,7 @@ struct ShownChooser
 
 int rowOf (QNFileBrowser& browser, const juce::String& name)
 {
-    return namesOf (browser.getListedFiles()).indexOf (name);
+    return browser.getListedFiles().indexOf (browser.getRoot().getChildFile (name));
 }
 
 /** The chooser windows on the screen. */
@@ -119,14 +120,13 @@ TEST (FileChooserWindow, ListsFoldersThenMatchingFilesAndWalksTheTree)
 
     // Natural order without regard to case, folders first; the patterns
     // match without regard to case; no hidden, other or overlong names.
-    EXPECT_EQ (namesOf (browser.getListedFiles()), juce::StringArray ({ "alpha", "Beta", "Other.GP4", "song.gp3" }));
+    EXPECT_EQ (namesOf (browser.getListedFiles()), "alpha | Beta | Other.GP4 | song.gp3");
     EXPECT_EQ (browser.getPathBox().getText(), folder.root.getFullPathName());
 
     // Ctrl+H shows hidden entries, and hides them again.
     const juce::KeyPress ctrlH ('h', juce::ModifierKeys::ctrlModifier, 0);
     ASSERT_TRUE (browser.keyPressed (ctrlH));
-    EXPECT_EQ (namesOf (browser.getListedFiles()),
-               juce::StringArray ({ ".cache", "alpha", "Beta", ".draft.gp3", "Other.GP4", "song.gp3" }));
+    EXPECT_EQ (namesOf (browser.getListedFiles()), ".cache | alpha | Beta | .draft.gp3 | Other.GP4 | song.gp3");
     browser.keyPressed (ctrlH);
 
     // Into a folder (Return on its row, as a double click), up again, and to
@@ -135,7 +135,7 @@ TEST (FileChooserWindow, ListsFoldersThenMatchingFilesAndWalksTheTree)
     EXPECT_FALSE (browser.getOkButton().isEnabled()) << "a folder is no file to open";
     ASSERT_TRUE (browser.getList().keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_EQ (browser.getRoot(), folder.root.getChildFile ("alpha"));
-    EXPECT_EQ (namesOf (browser.getListedFiles()), juce::StringArray ({ "inner.gp4" }));
+    EXPECT_EQ (namesOf (browser.getListedFiles()), "inner.gp4");
     EXPECT_TRUE (browser.getUpButton().isEnabled());
     browser.getUpButton().triggerClick();
     ASSERT_TRUE (uitest::pumpUntil ([&] { return browser.getRoot() == folder.root; }));
@@ -151,7 +151,7 @@ TEST (FileChooserWindow, ListsFoldersThenMatchingFilesAndWalksTheTree)
     // A folder chooser lists folders only; a start that names a file in a
     // folder that exists opens that folder with the name filled in.
     ShownChooser folders (requestFor (QNPrompt::FileRequest::Mode::folder, folder.root));
-    EXPECT_EQ (namesOf (folders.window->getBrowser().getListedFiles()), juce::StringArray ({ "alpha", "Beta" }));
+    EXPECT_EQ (namesOf (folders.window->getBrowser().getListedFiles()), "alpha | Beta");
     ShownChooser saving (requestFor (QNPrompt::FileRequest::Mode::saveFile, folder.root.getChildFile ("alpha/new.gp4")));
     EXPECT_EQ (saving.window->getBrowser().getRoot(), folder.root.getChildFile ("alpha"));
     EXPECT_EQ (saving.window->getBrowser().getNameBox().getText(), juce::String ("new.gp4"));
