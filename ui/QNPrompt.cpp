@@ -29,7 +29,7 @@ public:
     {
         // A chooser window of our own: JUCE's reads folders with a reader that
         // overruns on names spelled in overlong UTF-8.
-        chooser = std::make_unique<QNFileChooserWindow> (request, [this, done] (const juce::File& result) {
+        chooser = std::make_unique<QNFileChooserWindow> (request, QNPrompt::chooserQuestions(), [this, done] (const juce::File& result) {
             // This is forgotten before the answer goes out: the answer may
             // delete the owner, or ask for another chooser.
             const bool ownerAlive = owner != nullptr;
@@ -112,7 +112,26 @@ private:
     std::vector<std::unique_ptr<PendingChooser>> choosers;
 };
 
+/** The chooser windows' questions, put through the prompt in use. */
+class PromptChooserQuestions : public QNChooserQuestions
+{
+public:
+    void askOkCancel (const juce::String& title, const juce::String& message, std::function<void (bool)> done) override
+    {
+        QNPrompt::getCurrent().askOkCancel (title, message, [done] (int result) {
+            if (done)
+                done (result != 0);
+        });
+    }
+};
+
 } // namespace
+
+QNChooserQuestions& QNPrompt::chooserQuestions()
+{
+    static PromptChooserQuestions questions;
+    return questions;
+}
 
 QNPrompt& QNPrompt::getDefault()
 {

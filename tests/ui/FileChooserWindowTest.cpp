@@ -79,7 +79,7 @@ QNPrompt::FileRequest requestFor (QNPrompt::FileRequest::Mode mode, const juce::
 struct ShownChooser
 {
     explicit ShownChooser (const QNPrompt::FileRequest& request)
-        : window (std::make_unique<QNFileChooserWindow> (request, [this] (const juce::File& f) { answer = f; }))
+        : window (std::make_unique<QNFileChooserWindow> (request, QNPrompt::chooserQuestions(), [this] (const juce::File& f) { answer = f; }))
     {
         window->show();
     }

@@ -1,19 +1,22 @@
 #pragma once
 
+#include "QNChooserQuestions.h"
 #include "QNFileBrowser.h"
-#include "QNPrompt.h"
+#include "QNFileRequest.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
-/** The real prompt's file chooser: a window of the default look, titled as
-    asked, holding a QNFileBrowser. It looks and behaves as JUCE's own chooser
-    window did, but reads folders through QNFolderEntries.
+/** A file chooser: a window of the default look, titled as asked, holding a
+    QNFileBrowser. It looks and behaves as JUCE's own chooser window did, but
+    reads folders through QNFolderEntries. What it has to ask while open (to
+    overwrite a file) it asks through the questions it is given, which must
+    outlive it.
 
     The window answers once: the chosen file or folder on "OK" (after asking
-    the prompt whether to overwrite an existing file, when the request says
-    so), a default File on "Cancel", Escape or the close button. It hides
+    whether to overwrite an existing file, when the request says so), a
+    default File on "Cancel", Escape or the close button. It hides
     itself and calls back from the message loop afterwards, so the callback
     may delete the window. Deleting the window before that closes it without
     any answer.
@@ -21,7 +24,8 @@
 class QNFileChooserWindow : public juce::DocumentWindow
 {
 public:
-    QNFileChooserWindow (const QNPrompt::FileRequest& request, std::function<void (const juce::File&)> whenFinished);
+    QNFileChooserWindow (const QNFileRequest& request, QNChooserQuestions& questions,
+                         std::function<void (const juce::File&)> whenFinished);
     ~QNFileChooserWindow() override;
 
     /** Shows the window centred on the screen at 600 x 500, in front and
@@ -41,7 +45,8 @@ private:
     void finish (const juce::File& result);
 
     QNFileBrowser browser;
-    const QNPrompt::FileRequest::Mode mode;
+    QNChooserQuestions& questions;
+    const QNFileRequest::Mode mode;
     const bool warnAboutOverwriting;
     bool answered = false;
     std::function<void (const juce::File&)> finished;

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <utility>
 
-QNFileBrowser::QNFileBrowser (const QNPrompt::FileRequest& request)
+QNFileBrowser::QNFileBrowser (const QNFileRequest& request)
     : mode (request.mode),
-      okButton (request.mode == QNPrompt::FileRequest::Mode::saveFile ? juce::translate ("Save") : juce::translate ("Open"))
+      okButton (request.mode == QNFileRequest::Mode::saveFile ? juce::translate ("Save") : juce::translate ("Open"))
 {
     // The patterns as JUCE's chooser read them: separated by ";" or ",",
     // matched without regard to case, "*.*" for any name.
@@ -146,7 +146,7 @@ void QNFileBrowser::readFolder()
             entries.push_back ({ f, true, {}, {} });
     std::sort (entries.begin(), entries.end(), byName);
     const auto firstFile = (std::ptrdiff_t) entries.size();
-    if (mode != QNPrompt::FileRequest::Mode::folder)
+    if (mode != QNFileRequest::Mode::folder)
         for (const auto& f : QNFolderEntries::list (root, QNFolderEntries::files))
             if (shown (f) && matchesPatterns (f.getFileName()))
                 entries.push_back ({ f, false, juce::File::descriptionOfSizeInBytes (f.getSize()),
@@ -177,9 +177,9 @@ bool QNFileBrowser::isChoiceValid() const
     const auto f = getChosenFile();
     switch (mode)
     {
-        case QNPrompt::FileRequest::Mode::openFile: return f.existsAsFile();
-        case QNPrompt::FileRequest::Mode::saveFile: return nameBox.getText().isNotEmpty() && ! f.isDirectory();
-        case QNPrompt::FileRequest::Mode::folder: return f.isDirectory();
+        case QNFileRequest::Mode::openFile: return f.existsAsFile();
+        case QNFileRequest::Mode::saveFile: return nameBox.getText().isNotEmpty() && ! f.isDirectory();
+        case QNFileRequest::Mode::folder: return f.isDirectory();
     }
     return false;
 }
@@ -202,7 +202,7 @@ void QNFileBrowser::openRow (int row)
     if (e.isFolder)
     {
         setRoot (e.file);
-        if (mode == QNPrompt::FileRequest::Mode::folder)
+        if (mode == QNFileRequest::Mode::folder)
             nameBox.clear();
         updateButtons();
         return;
@@ -253,7 +253,7 @@ void QNFileBrowser::selectedRowsChanged (int lastRowSelected)
     if (lastRowSelected >= 0 && lastRowSelected < (int) entries.size())
     {
         const auto& e = entries[(size_t) lastRowSelected];
-        if (e.isFolder == (mode == QNPrompt::FileRequest::Mode::folder))
+        if (e.isFolder == (mode == QNFileRequest::Mode::folder))
             nameBox.setText (e.file.getFileName(), false);
     }
     updateButtons();

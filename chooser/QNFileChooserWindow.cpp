@@ -1,11 +1,12 @@
 #include "QNFileChooserWindow.h"
 
-QNFileChooserWindow::QNFileChooserWindow (const QNPrompt::FileRequest& request,
+QNFileChooserWindow::QNFileChooserWindow (const QNFileRequest& request, QNChooserQuestions& questionsToAsk,
                                           std::function<void (const juce::File&)> whenFinished)
     : juce::DocumentWindow (request.title, juce::Colours::lightgrey, juce::DocumentWindow::closeButton, true),
       browser (request),
+      questions (questionsToAsk),
       mode (request.mode),
-      warnAboutOverwriting (request.mode == QNPrompt::FileRequest::Mode::saveFile && request.warnAboutOverwriting),
+      warnAboutOverwriting (request.mode == QNFileRequest::Mode::saveFile && request.warnAboutOverwriting),
       finished (std::move (whenFinished))
 {
     setBackgroundColour (browser.findColour (juce::AlertWindow::backgroundColourId));
@@ -34,7 +35,7 @@ void QNFileChooserWindow::show()
     centreWithSize (600, 500);
     setVisible (true);
     enterModalState (true, nullptr, false);
-    if (mode == QNPrompt::FileRequest::Mode::saveFile)
+    if (mode == QNFileRequest::Mode::saveFile)
         browser.getNameBox().grabKeyboardFocus();
     else
         browser.getList().grabKeyboardFocus();
@@ -68,12 +69,12 @@ void QNFileChooserWindow::confirm (const juce::File& chosen)
         return;
     }
     juce::Component::SafePointer<QNFileChooserWindow> safe (this);
-    QNPrompt::getCurrent().askOkCancel (
+    questions.askOkCancel (
         juce::translate ("File already exists"),
         juce::translate ("There's already a file called: FLNM").replace ("FLNM", chosen.getFileName()) + "\n"
             + juce::translate ("Are you sure you want to overwrite it?"),
-        [safe, chosen] (int result) {
-            if (safe != nullptr && result != 0)
+        [safe, chosen] (bool overwrite) {
+            if (safe != nullptr && overwrite)
                 safe->finish (chosen);
         });
 }

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "QNPrompt.h"
+#include "QNFileRequest.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <vector>
 
-/** The body of the prompt's file chooser window: the current folder's path
-    (an editable box whose menu holds "/", the home folder, the desktop and
+/** The body of the file chooser window: the current folder's path (an
+    editable box whose menu holds "/", the home folder, the desktop and
     documents folders and the folders visited), a parent-folder button, the
     folder's folders and then its files that match the request's patterns
     (case-insensitive, as JUCE's chooser matched them), a file-name box, and
@@ -28,7 +28,7 @@ class QNFileBrowser : public juce::Component,
                       private juce::ListBoxModel
 {
 public:
-    explicit QNFileBrowser (const QNPrompt::FileRequest& request);
+    explicit QNFileBrowser (const QNFileRequest& request);
     ~QNFileBrowser() override;
 
     /** Shows a folder's contents (nothing when it cannot be read). */
@@ -88,7 +88,7 @@ private:
     void updateButtons();
     bool matchesPatterns (const juce::String& name) const;
 
-    QNPrompt::FileRequest::Mode mode;
+    QNFileRequest::Mode mode;
     juce::StringArray patterns;
     juce::StringArray rootNames, rootPaths;
     juce::File root;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+/** The questions a chooser window puts to the user while it is open: whether
+    to overwrite a file.
+    The program that shows the chooser answers them in its own windows (the
+    plug-in through its prompt, Quadrel through JUCE's message boxes in its
+    look). Every call returns at once and answers on the message thread.
+    Threading: message thread. */
+class QNChooserQuestions
+{
+public:
+    virtual ~QNChooserQuestions() = default;
+
+    /** An OK/Cancel box; done gets true for "OK". */
+    virtual void askOkCancel (const juce::String& title, const juce::String& message, std::function<void (bool)> done) = 0;
+
+    /** JUCE's message boxes in the look of the window they stand over (the
+        chooser's). */
+    static QNChooserQuestions& alertWindows();
+};
