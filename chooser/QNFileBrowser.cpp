@@ -75,6 +75,12 @@ QNFileBrowser::QNFileBrowser (const QNFileRequest& request)
     };
     addAndMakeVisible (okButton);
     addAndMakeVisible (cancelButton);
+    newFolderButton.onClick = [this] {
+        if (onNewFolder)
+            onNewFolder();
+    };
+    addChildComponent (newFolderButton);
+    newFolderButton.setVisible (mode != QNFileRequest::Mode::openFile);
 
     // The start: a folder, or a file (it need not exist) whose name fills
     // the name box, in the nearest folder that exists.
@@ -182,6 +188,34 @@ bool QNFileBrowser::isChoiceValid() const
         case QNFileRequest::Mode::folder: return f.isDirectory();
     }
     return false;
+}
+
+juce::Result QNFileBrowser::createFolder (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+    if (trimmed.isEmpty() || trimmed == "." || trimmed == ".." || trimmed.containsChar ('/'))
+        return juce::Result::fail ("\"" + trimmed + "\" " + juce::translate ("is no folder name: a name may not be empty, \".\" or \"..\", nor hold \"/\"."));
+    const auto folder = root.getChildFile (trimmed);
+    if (const auto made = folder.createDirectory(); made.failed() || ! folder.isDirectory())
+    {
+        refresh();
+        return juce::Result::fail (juce::translate ("Couldn't create the folder") + " \"" + trimmed + "\" " + juce::translate ("in") + " "
+                                   + root.getFullPathName() + ": "
+                                   + (made.failed() ? made.getErrorMessage() : juce::translate ("a file of that name is in the way")));
+    }
+    if (mode == QNFileRequest::Mode::folder)
+    {
+        refresh();
+        selectRow (getListedFiles().indexOf (folder));
+        // A hidden folder is not listed: the name box names it all the same.
+        nameBox.setText (trimmed, false);
+        updateButtons();
+    }
+    else
+    {
+        setRoot (folder);
+    }
+    return juce::Result::ok();
 }
 
 void QNFileBrowser::updateButtons() { okButton.setEnabled (isChoiceValid()); }
@@ -337,6 +371,8 @@ void QNFileBrowser::resized()
     buttons.removeFromRight (16);
     cancelButton.changeWidthToFitText (buttonHeight);
     cancelButton.setBounds (buttons.removeFromRight (cancelButton.getWidth()));
+    newFolderButton.changeWidthToFitText (buttonHeight);
+    newFolderButton.setBounds (buttons.removeFromLeft (newFolderButton.getWidth()));
 
     area = area.reduced (20, 5);
     const int rowHeight = 22;

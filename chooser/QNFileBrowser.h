@@ -12,7 +12,8 @@
     documents folders and the folders visited), a parent-folder button, the
     folder's folders and then its files that match the request's patterns
     (case-insensitive, as JUCE's chooser matched them), a file-name box, and
-    the OK ("Open" or "Save") and "Cancel" buttons.
+    the OK ("Open" or "Save") and "Cancel" buttons; in save and folder mode
+    also a "New Folder" button.
 
     The folder is read through QNFolderEntries: a name spelled in more bytes
     than its characters need is not shown (JUCE's own folder reader copies
@@ -45,6 +46,13 @@ public:
         that is no folder in save mode, an existing folder in folder mode. */
     bool isChoiceValid() const;
 
+    /** Makes a folder of this name (surrounding blanks dropped) in the
+        current folder, then enters it when saving, or selects it when
+        choosing a folder. Fails, making nothing, for an empty name, "." or
+        "..", a name holding "/", or when the file system refuses; the
+        message says which. An existing folder of that name is taken as it is. */
+    juce::Result createFolder (const juce::String& name);
+
     /** The entries listed, folders first, each group in natural name order. */
     juce::Array<juce::File> getListedFiles() const;
     /** Selects a listed entry by row (as a click on it does); -1 deselects. */
@@ -57,12 +65,16 @@ public:
     juce::Button& getUpButton() noexcept { return *upButton; }
     juce::Button& getOkButton() noexcept { return okButton; }
     juce::Button& getCancelButton() noexcept { return cancelButton; }
+    /** Shown in save and folder mode only. */
+    juce::Button& getNewFolderButton() noexcept { return newFolderButton; }
     juce::ListBox& getList() noexcept { return list; }
 
     /** "OK" was pressed (or a file double-clicked) with this choice. */
     std::function<void (const juce::File&)> onOk;
     /** "Cancel" was pressed. */
     std::function<void()> onCancel;
+    /** "New Folder" was pressed: the owner asks for a name (createFolder). */
+    std::function<void()> onNewFolder;
 
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
@@ -101,6 +113,7 @@ private:
     juce::Label nameLabel { "file", juce::translate ("file:") };
     juce::TextEditor nameBox { "name" };
     juce::TextButton okButton, cancelButton { juce::translate ("Cancel") };
+    juce::TextButton newFolderButton { juce::translate ("New Folder") };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QNFileBrowser)
 };

@@ -16,6 +16,7 @@ QNFileChooserWindow::QNFileChooserWindow (const QNFileRequest& request, QNChoose
     setContentNonOwned (&browser, false);
     browser.onOk = [this] (const juce::File& f) { confirm (f); };
     browser.onCancel = [this] { finish ({}); };
+    browser.onNewFolder = [this] { askForNewFolder(); };
     // In front of the host's windows that stay on top, as JUCE's chooser was.
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
@@ -27,6 +28,7 @@ QNFileChooserWindow::~QNFileChooserWindow()
 {
     browser.onOk = nullptr;
     browser.onCancel = nullptr;
+    browser.onNewFolder = nullptr;
     clearContentComponent();
 }
 
@@ -77,6 +79,20 @@ void QNFileChooserWindow::confirm (const juce::File& chosen)
             if (safe != nullptr && overwrite)
                 safe->finish (chosen);
         });
+}
+
+void QNFileChooserWindow::askForNewFolder()
+{
+    if (answered)
+        return;
+    juce::Component::SafePointer<QNFileChooserWindow> safe (this);
+    questions.askText (juce::translate ("New Folder"), juce::translate ("Please enter the name for the folder"),
+                       [safe] (std::optional<juce::String> name) {
+                           if (safe == nullptr || safe->answered || ! name.has_value())
+                               return;
+                           if (const auto made = safe->browser.createFolder (*name); made.failed())
+                               safe->questions.showWarning (juce::translate ("New Folder"), made.getErrorMessage());
+                       });
 }
 
 void QNFileChooserWindow::finish (const juce::File& result)

@@ -11,8 +11,8 @@
 /** A file chooser: a window of the default look, titled as asked, holding a
     QNFileBrowser. It looks and behaves as JUCE's own chooser window did, but
     reads folders through QNFolderEntries. What it has to ask while open (to
-    overwrite a file) it asks through the questions it is given, which must
-    outlive it.
+    overwrite a file, a new folder's name) it asks through the questions it
+    is given, which must outlive it.
 
     The window answers once: the chosen file or folder on "OK" (after asking
     whether to overwrite an existing file, when the request says so), a
@@ -42,6 +42,7 @@ public:
 
 private:
     void confirm (const juce::File& chosen);
+    void askForNewFolder();
     void finish (const juce::File& result);
 
     QNFileBrowser browser;

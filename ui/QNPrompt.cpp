@@ -123,6 +123,17 @@ public:
                 done (result != 0);
         });
     }
+
+    void askText (const juce::String& title, const juce::String& message,
+                  std::function<void (std::optional<juce::String>)> done) override
+    {
+        QNChooserQuestions::alertWindows().askText (title, message, std::move (done));
+    }
+
+    void showWarning (const juce::String& title, const juce::String& message) override
+    {
+        QNPrompt::getCurrent().showMessage (title, message, nullptr);
+    }
 };
 
 } // namespace

@@ -47,7 +47,9 @@ public:
                              std::function<void (const juce::File&)> done) = 0;
 
     /** What the chooser windows ask while open, asked through the prompt in
-        use at the time: the overwrite question as askOkCancel. */
+        use at the time: the overwrite question as askOkCancel, failures as
+        showMessage. A new folder's name is asked in a message box of JUCE's,
+        in the chooser's look, as JUCE's own chooser asked it. */
     static QNChooserQuestions& chooserQuestions();
 
     /** The real prompt: the one in use (getCurrent) unless a test installed

@@ -12,7 +12,8 @@
 
 // The prompt's own chooser window over a user's folder: folders, then the
 // files that match, hidden entries and names spelled in overlong UTF-8 left
-// out; the answer in each mode, and none when its owner goes first.
+// out; the answer in each mode, new folders, and no answer when its owner
+// goes first.
 
 namespace
 {
@@ -97,6 +98,31 @@ struct ShownChooser
 int rowOf (QNFileBrowser& browser, const juce::String& name)
 {
     return browser.getListedFiles().indexOf (browser.getRoot().getChildFile (name));
+}
+
+/** Answers the new folder's name question the chooser put up (a message box
+    with a text field): types name and presses OK, or cancels without one. */
+bool answerNameQuestion (std::optional<juce::String> name)
+{
+    auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    if (box == nullptr)
+        return false;
+    juce::TextEditor* field = nullptr;
+    for (auto* child : box->getChildren())
+        if (auto* editor = dynamic_cast<juce::TextEditor*> (child))
+            field = editor;
+    if (field == nullptr)
+        return false;
+    field->setText (name.value_or ("ignored"));
+    box->exitModalState (name.has_value() ? 1 : 0);
+    return true;
+}
+
+/** Presses "New Folder" and answers the question with name. */
+void makeFolder (QNFileChooserWindow& w, std::optional<juce::String> name)
+{
+    w.getBrowser().getNewFolderButton().triggerClick();
+    ASSERT_TRUE (uitest::pumpUntil ([&] { return answerNameQuestion (name); }, 2000)) << "no name question";
 }
 
 /** The chooser windows on the screen. */
@@ -207,6 +233,21 @@ TEST (FileChooserWindow, AnswersTheChoiceInEachModeAndNothingOnCancel)
               w.getBrowser().getOkButton().triggerClick();
           },
           "alpha" },
+        { "save: a new folder is entered, the file named in it", Mode::saveFile,
+          [] (QNFileChooserWindow& w) {
+              makeFolder (w, "Fresh");
+              uitest::pumpUntil ([&w] { return w.getBrowser().getRoot().getFileName() == "Fresh"; }, 2000);
+              w.getBrowser().getNameBox().setText ("take.gp3", true);
+              w.getBrowser().getOkButton().triggerClick();
+          },
+          "Fresh/take.gp3" },
+        { "folder: a new folder (blanks dropped) is selected", Mode::folder,
+          [] (QNFileChooserWindow& w) {
+              makeFolder (w, "  Made ");
+              uitest::pumpUntil ([&w] { return w.getBrowser().getNameBox().getText() == "Made"; }, 2000);
+              w.getBrowser().getOkButton().triggerClick();
+          },
+          "Made" },
         { "Escape", Mode::openFile, [] (QNFileChooserWindow& w) { w.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); }, {} },
         { "Escape in the name box", Mode::saveFile,
           [] (QNFileChooserWindow& w) { w.getBrowser().getNameBox().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); }, {} },
@@ -223,11 +264,38 @@ TEST (FileChooserWindow, AnswersTheChoiceInEachModeAndNothingOnCancel)
         EXPECT_FALSE (shown.window->isVisible());
     }
 
-    // Open mode takes no missing file; a save over an existing one asks, and
-    // "Cancel" there leaves the chooser open.
+    // Open mode takes no missing file and makes no folders; a save over an
+    // existing one asks, and "Cancel" there leaves the chooser open.
     ShownChooser opening (requestFor (Mode::openFile, folder.root));
     opening.window->getBrowser().getNameBox().setText ("missing.gp3", true);
     EXPECT_FALSE (opening.window->getBrowser().getOkButton().isEnabled());
+    EXPECT_FALSE (opening.window->getBrowser().getNewFolderButton().isVisible());
+
+    // A new folder's name that names no folder here, or one the file system
+    // refuses (a file is in the way), makes nothing and is reported; a
+    // cancelled question makes nothing either.
+    {
+        ShownChooser naming (requestFor (Mode::saveFile, folder.root));
+        auto& browser = naming.window->getBrowser();
+        const auto before = namesOf (browser.getListedFiles());
+        for (const char* bad : { "", "  ", ".", "..", "a/b", "/tmp", "song.gp3" })
+        {
+            SCOPED_TRACE (bad);
+            const auto reported = prompt.messages.size();
+            makeFolder (*naming.window, juce::String (bad));
+            ASSERT_TRUE (uitest::pumpUntil ([&] { return prompt.messages.size() == reported + 1; }));
+            EXPECT_TRUE (prompt.messages.getReference (reported).contains (juce::String (bad).trim()))
+                << prompt.messages.getReference (reported);
+            EXPECT_EQ (browser.getRoot(), folder.root);
+            EXPECT_EQ (namesOf (browser.getListedFiles()), before);
+        }
+        EXPECT_TRUE (prompt.messages.getReference (prompt.messages.size() - 1).contains ("exists"));
+        makeFolder (*naming.window, std::nullopt);
+        uitest::drain();
+        EXPECT_EQ (namesOf (browser.getListedFiles()), before);
+        EXPECT_FALSE (naming.answer.has_value());
+        prompt.messages.clear();
+    }
 
     auto request = requestFor (Mode::saveFile, folder.root.getChildFile ("song.gp3"));
     request.warnAboutOverwriting = true;
