@@ -25,7 +25,7 @@ public:
     /** A warning with "OK". */
     virtual void showWarning (const juce::String& title, const juce::String& message) = 0;
 
-    /** JUCE's message boxes in the look of the window they stand over (the
-        chooser's). */
+    /** JUCE's message boxes, in the default look the chooser window has
+        too; the name is asked as JUCE's own chooser asked it. */
     static QNChooserQuestions& alertWindows();
 };
