@@ -4,18 +4,27 @@
 set(ORVO_LAYER_UNITY_BATCH 48 CACHE STRING "Source files of a layer compiled together in one batch")
 
 # One static library per source folder. Sources are picked up from the
-# folder, so adding a class means adding its .h/.cpp pair.
+# folder, so adding a class means adding its .h/.cpp pair. FOLDER names the
+# folder when it is not the layer's name (a layer of its own inside another's
+# folder); EXCLUDE names subfolders that are such layers.
 function(orvo_add_layer name)
-    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "FOLDER" "DEPENDS;EXCLUDE" ${ARGN})
+    set(folder ${name})
+    if(ARG_FOLDER)
+        set(folder ${ARG_FOLDER})
+    endif()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-        "${CMAKE_SOURCE_DIR}/${name}/*.cpp" "${CMAKE_SOURCE_DIR}/${name}/*.h")
+        "${CMAKE_SOURCE_DIR}/${folder}/*.cpp" "${CMAKE_SOURCE_DIR}/${folder}/*.h")
     list(FILTER sources EXCLUDE REGEX "/PluginEntry\\.cpp$")
+    foreach(sub IN LISTS ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${folder}/${sub}/")
+    endforeach()
     set(target orvo_${name})
     add_library(${target} STATIC ${sources})
     if(NOT sources)
         target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/cmake/empty.cpp")
     endif()
-    target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/${name}" "${CMAKE_SOURCE_DIR}")
+    target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/${folder}" "${CMAKE_SOURCE_DIR}")
     foreach(dep IN LISTS ARG_DEPENDS)
         if(TARGET orvo_${dep})
             target_link_libraries(${target} PUBLIC orvo_${dep})

@@ -1,6 +1,7 @@
 #include "QNPrompt.h"
 
 #include "QNAlertWindowComponentWhite.h"
+#include "QNFileChooserWindow.h"
 
 #include <algorithm>
 #include <memory>
@@ -26,28 +27,21 @@ public:
 
     void launch (const QNPrompt::FileRequest& request, std::function<void (const juce::File&)> done)
     {
-        using Browser = juce::FileBrowserComponent;
-        int flags = 0;
-        switch (request.mode)
-        {
-            case QNPrompt::FileRequest::Mode::openFile: flags = Browser::openMode | Browser::canSelectFiles; break;
-            case QNPrompt::FileRequest::Mode::saveFile:
-                flags = Browser::saveMode | Browser::canSelectFiles
-                      | (request.warnAboutOverwriting ? Browser::warnAboutOverwriting : 0);
-                break;
-            case QNPrompt::FileRequest::Mode::folder: flags = Browser::openMode | Browser::canSelectDirectories; break;
-        }
-        // JUCE's own chooser window: the same on every desktop, and one that
-        // a test can see and drive.
-        chooser = std::make_unique<juce::FileChooser> (request.title, request.start, request.patterns, false);
-        chooser->launchAsync (flags, [this, done] (const juce::FileChooser& c) {
-            const auto result = c.getResult();
+        // A chooser window of our own: JUCE's reads folders with a reader that
+        // overruns on names spelled in overlong UTF-8.
+        chooser = std::make_unique<QNFileChooserWindow> (request, QNPrompt::chooserQuestions(), [this, done] (const juce::File& result) {
+            // This is forgotten before the answer goes out: the answer may
+            // delete the owner, or ask for another chooser.
             const bool ownerAlive = owner != nullptr;
-            if (ownerAlive && done)
-                done (result);
+            if (ownerAlive)
+                owner->removeComponentListener (this);
+            owner = nullptr;
             auto whenDone = finished; // this is deleted inside
             whenDone (*this);
+            if (ownerAlive && done)
+                done (result);
         });
+        chooser->show();
     }
 
 private:
@@ -62,7 +56,7 @@ private:
 
     juce::Component* owner;
     std::function<void (PendingChooser&)> finished;
-    std::unique_ptr<juce::FileChooser> chooser;
+    std::unique_ptr<QNFileChooserWindow> chooser;
 };
 
 class AsyncPrompt : public QNPrompt
@@ -106,8 +100,8 @@ public:
 
 private:
     /** Deletes a chooser that has finished. It is called from the chooser's
-        last callback, which touches nothing of it afterwards (JUCE's chooser
-        has let go of its window before it calls back). */
+        last callback, which touches nothing of it afterwards (the window
+        calls back from the message loop, outside its own handlers). */
     void forget (PendingChooser& p)
     {
         auto it = std::find_if (choosers.begin(), choosers.end(), [&p] (auto& c) { return c.get() == &p; });
@@ -118,7 +112,37 @@ private:
     std::vector<std::unique_ptr<PendingChooser>> choosers;
 };
 
+/** The chooser windows' questions, put through the prompt in use. */
+class PromptChooserQuestions : public QNChooserQuestions
+{
+public:
+    void askOkCancel (const juce::String& title, const juce::String& message, std::function<void (bool)> done) override
+    {
+        QNPrompt::getCurrent().askOkCancel (title, message, [done] (int result) {
+            if (done)
+                done (result != 0);
+        });
+    }
+
+    void askText (const juce::String& title, const juce::String& message,
+                  std::function<void (std::optional<juce::String>)> done) override
+    {
+        QNChooserQuestions::alertWindows().askText (title, message, std::move (done));
+    }
+
+    void showWarning (const juce::String& title, const juce::String& message) override
+    {
+        QNPrompt::getCurrent().showMessage (title, message, nullptr);
+    }
+};
+
 } // namespace
+
+QNChooserQuestions& QNPrompt::chooserQuestions()
+{
+    static PromptChooserQuestions questions;
+    return questions;
+}
 
 QNPrompt& QNPrompt::getDefault()
 {

@@ -1,17 +1,20 @@
 #pragma once
 
+#include "QNFileRequest.h"
 #include "params/QNReplaceable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
+class QNChooserQuestions;
+
 /** Where the user interface asks questions: message boxes, popup menus and
     file choosers. Every call returns at once and hands the answer to its
     callback on the message thread, so no modal loop ever runs. The real
     prompt shows white message boxes (QNAlertWindow), JUCE popup menus and
-    JUCE's own file chooser windows; tests install a scripted prompt that
-    answers at once.
+    chooser windows of its own (QNFileChooserWindow); tests install a
+    scripted prompt that answers at once.
 
     Answers keep the message boxes' values: 1 for "OK" (also Return), 0 for
     "Cancel" and Escape; the close button answers 0 when the box has a Cancel
@@ -34,24 +37,7 @@ public:
                            std::function<void (int)> done) = 0;
 
     /** What a file chooser asks for. */
-    struct FileRequest
-    {
-        enum class Mode
-        {
-            openFile, ///< an existing file
-            saveFile, ///< a file to write (it may exist)
-            folder    ///< an existing folder
-        };
-
-        Mode mode = Mode::openFile;
-        juce::String title;
-        /** The folder (or file) the chooser starts at. */
-        juce::File start;
-        /** Wildcards separated by ";" ("*.gp3;*.gp4"); empty for any file. */
-        juce::String patterns;
-        /** saveFile: ask before an existing file is chosen. */
-        bool warnAboutOverwriting = false;
-    };
+    using FileRequest = QNFileRequest;
 
     /** Shows a file chooser window; done gets the chosen file or folder, or a
         default File when the user cancelled. The chooser belongs to owner:
@@ -59,6 +45,12 @@ public:
         Several choosers may be open at once. */
     virtual void chooseFile (const FileRequest& request, juce::Component& owner,
                              std::function<void (const juce::File&)> done) = 0;
+
+    /** What the chooser windows ask while open, asked through the prompt in
+        use at the time: the overwrite question as askOkCancel, failures as
+        showMessage. A new folder's name is asked in a message box of JUCE's,
+        in the chooser's look, as JUCE's own chooser asked it. */
+    static QNChooserQuestions& chooserQuestions();
 
     /** The real prompt: the one in use (getCurrent) unless a test installed
         another with setCurrent. */

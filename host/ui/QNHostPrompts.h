@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 namespace quadrel
 {
@@ -25,8 +26,17 @@ public:
     /** Shows a warning message. */
     virtual void showMessage (const juce::String& title, const juce::String& message) = 0;
 
-    /** JUCE's dialogs: the prompts in use (getCurrent) unless a test
-        installed others with setCurrent. */
+    /** The real dialogs: the prompts in use (getCurrent) unless a test
+        installed others with setCurrent. Files and folders are chosen in the
+        desktop's dialog where JUCE has one (zenity or kdialog on Linux), else
+        in a chooser window of our own (QNFileChooserWindow): JUCE's own
+        chooser window reads folders with a reader that overruns on names
+        spelled in overlong UTF-8. */
     static QNHostPrompts& getDefault();
+
+    /** Whether the real dialogs take the desktop's dialog: true or false
+        decides, std::nullopt (the start) asks JUCE. Tests set false to see
+        our chooser window whatever the machine has installed. */
+    static void setPlatformDialogAvailable (std::optional<bool> available);
 };
 } // namespace quadrel

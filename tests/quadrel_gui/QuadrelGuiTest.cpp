@@ -5,6 +5,8 @@
 
 #include "quadrel/QuadrelTestSupport.h"
 #include "QuadrelTestPaths.h"
+#include "QNFileChooserWindow.h"
+#include "QNHostPrompts.h"
 #include "QuadrelMainWindow.h"
 #include "TopLevelWindowLog.h"
 #include "XChildWindows.h"
@@ -212,6 +214,81 @@ TEST_F (QuadrelGui, StartUpLoadedEditorPagesAndHiddenRows)
     EXPECT_FALSE (content.keyboard->isVisible());
     shot = settledShot ("hidden", windowArea(), 20);
     EXPECT_GT (distinctColours (shot, windowArea()), 20);
+}
+
+/** The chooser window on the screen, if one is. */
+QNFileChooserWindow* shownChooser()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* w = dynamic_cast<QNFileChooserWindow*> (desktop.getComponent (i)); w != nullptr && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// Where the desktop has no dialog of its own, files and folders are chosen in
+// our chooser window (JUCE's would overrun on some file names): a take is
+// saved where it says, and the plug-ins folder is the one it chooses.
+TEST_F (QuadrelGui, WithoutADesktopDialogOurChooserWindowAsksAndAnswers)
+{
+    QNHostPrompts::setPlatformDialogAvailable (false);
+    struct Restore
+    {
+        ~Restore() { QNHostPrompts::setPlatformDialogAvailable (std::nullopt); }
+    } restore;
+    open();
+    ASSERT_TRUE (load (0));
+
+    // A take, stopped, is offered for saving.
+    auto& record = *host().topBar->recordButton;
+    record.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return host().player.recorder.getWritePosition() > 0; }));
+    record.triggerClick();
+    ASSERT_TRUE (pumpUntil ([] { return shownChooser() != nullptr; }));
+    auto* saving = shownChooser();
+    EXPECT_EQ (saving->getName(), "Save recording");
+    auto& browser = saving->getBrowser();
+    EXPECT_TRUE (browser.getNewFolderButton().isVisible());
+    browser.setRoot (TempRoot::get());
+    browser.getNameBox().setText ("take.wav", true);
+    pumpFor (200);
+    const auto area = saving->getScreenBounds();
+    auto shot = settledShot ("chooser-save", area, 10);
+    EXPECT_GT (distinctColours (shot, area), 10);
+
+    // Saved into a folder made there and then (the name asked in a message
+    // box with a text field).
+    browser.getNewFolderButton().triggerClick();
+    juce::AlertWindow* question = nullptr;
+    ASSERT_TRUE (pumpUntil ([&] { return (question = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent())) != nullptr; }));
+    pumpFor (200);
+    shot = settledShot ("chooser-new-folder", question->getScreenBounds(), 5);
+    juce::TextEditor* field = nullptr;
+    for (auto* child : question->getChildren())
+        if (auto* editor = dynamic_cast<juce::TextEditor*> (child))
+            field = editor;
+    ASSERT_NE (field, nullptr);
+    field->setText ("Takes");
+    question->exitModalState (1);
+    ASSERT_TRUE (pumpUntil ([&] { return browser.getRoot() == TempRoot::get().getChildFile ("Takes"); }));
+    browser.getNameBox().setText ("take.wav", true);
+    browser.getOkButton().triggerClick();
+    const auto take = TempRoot::get().getChildFile ("Takes/take.wav");
+    ASSERT_TRUE (pumpUntil ([&] { return take.existsAsFile() && shownChooser() == nullptr; }));
+    EXPECT_GT (take.getSize(), 44);
+
+    // The plug-ins folder, chosen from the settings page.
+    const auto other = TempRoot::get().getChildFile ("Other");
+    other.createDirectory();
+    host().settingsPage->pluginsPathButton->triggerClick();
+    ASSERT_TRUE (pumpUntil ([] { return shownChooser() != nullptr; }));
+    auto& folders = shownChooser()->getBrowser();
+    EXPECT_EQ (folders.getRoot(), TempRoot::get().getChildFile ("plugins"));
+    folders.goUp();
+    folders.selectRow (folders.getListedFiles().indexOf (other));
+    folders.getOkButton().triggerClick();
+    EXPECT_TRUE (pumpUntil ([&] { return host().pluginManager.getPluginsPath() == other.getFullPathName(); }));
+    EXPECT_EQ (shownChooser(), nullptr);
 }
 
 // The main window comes up as one native window, mapped once: each one built
