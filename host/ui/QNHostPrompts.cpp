@@ -22,39 +22,26 @@ public:
     void chooseSaveFile (const juce::String& title, const juce::String& pattern,
                          std::function<void (const juce::File&)> done) override
     {
-        if (! platformDialogAvailable())
-        {
-            QNFileRequest request;
-            request.mode = QNFileRequest::Mode::saveFile;
-            request.title = title;
-            request.patterns = pattern;
-            request.warnAboutOverwriting = true;
-            showWindow (request, std::move (done));
-            return;
-        }
-        window.reset();
-        chooser = std::make_unique<juce::FileChooser> (title, juce::File(), pattern);
-        chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                  | juce::FileBrowserComponent::warnAboutOverwriting,
-                              [done] (const juce::FileChooser& c) { done (c.getResult()); });
+        QNFileRequest request;
+        request.mode = QNFileRequest::Mode::saveFile;
+        request.title = title;
+        request.patterns = pattern;
+        request.warnAboutOverwriting = true;
+        choose (request,
+                juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                    | juce::FileBrowserComponent::warnAboutOverwriting,
+                std::move (done));
     }
 
     void chooseFolder (const juce::String& title, const juce::File& start,
                        std::function<void (const juce::File&)> done) override
     {
-        if (! platformDialogAvailable())
-        {
-            QNFileRequest request;
-            request.mode = QNFileRequest::Mode::folder;
-            request.title = title;
-            request.start = start;
-            showWindow (request, std::move (done));
-            return;
-        }
-        window.reset();
-        chooser = std::make_unique<juce::FileChooser> (title, start);
-        chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                              [done] (const juce::FileChooser& c) { done (c.getResult()); });
+        QNFileRequest request;
+        request.mode = QNFileRequest::Mode::folder;
+        request.title = title;
+        request.start = start;
+        choose (request, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                std::move (done));
     }
 
     void showMessage (const juce::String& title, const juce::String& message) override
@@ -63,6 +50,19 @@ public:
     }
 
 private:
+    /** The desktop's dialog with JUCE's flags, else our window. */
+    void choose (const QNFileRequest& request, int flags, std::function<void (const juce::File&)> done)
+    {
+        if (! platformDialogAvailable())
+        {
+            showWindow (request, std::move (done));
+            return;
+        }
+        window.reset();
+        chooser = std::make_unique<juce::FileChooser> (request.title, request.start, request.patterns);
+        chooser->launchAsync (flags, [done] (const juce::FileChooser& c) { done (c.getResult()); });
+    }
+
     /** One chooser at a time, as with JUCE's: a new one closes the last
         without an answer. */
     void showWindow (const QNFileRequest& request, std::function<void (const juce::File&)> done)
