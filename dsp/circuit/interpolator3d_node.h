@@ -151,7 +151,7 @@ struct triodecc_d3_interpolator
     }
 
     /** The value at (i, j, k), as a pointer into the values. */
-    const float* point (int i, int j, int k) const noexcept
+    __attribute__ ((always_inline)) const float* point (int i, int j, int k) const noexcept
     {
         return values.begin() + (size_t) i * cathodeStride + (size_t) j * plateStride + (size_t) k;
     }
