@@ -40,6 +40,37 @@ namespace MesaDouble3CH
         {
             runStagesInTurn (v1a, v2a, gain, n, samples);
         }
+
+        /** A stereo block's V1a pair and V2a pair in turn, the gain between them (see
+            process (int, float* const*)). */
+        template <typename Gain>
+        __attribute__ ((always_inline)) inline void runPairsInTurn (Ch3V1a& v1aL, Ch3V1a& v1aR, Ch3V2a& v2aL,
+                                                                    Ch3V2a& v2aR, Gain& gain, int n, float* x,
+                                                                    float* y) noexcept
+        {
+            Ch3V1a::SteppedPair<Ch3V1a> first (v1aL, v1aR);
+            Ch3V2a::SteppedPair<Ch3V2a> second (v2aL, v2aR);
+            // Inlined into each caller, so that the loop takes its caller's encoding.
+            runInTurn ([&first, x, y] (int i) __attribute__ ((always_inline)) { first.stepUnshaped (x[i], y[i]); },
+                       [&second, x, y] (int i) __attribute__ ((always_inline)) { second.stepUnshaped (x[i], y[i]); },
+                       [&first, &second, x, y] (int i, int j) __attribute__ ((always_inline))
+                       {
+                           first.stepUnshaped (x[i], y[i]);
+                           second.stepUnshaped (x[j], y[j]);
+                       },
+                       gain, n);
+            first.finish();
+            second.finish();
+        }
+
+        /** The stereo loop in the three-operand encoding, as runStagesInTurnAvx. */
+        template <typename Gain>
+        __attribute__ ((target ("avx"))) void runPairsInTurnAvx (Ch3V1a& v1aL, Ch3V1a& v1aR, Ch3V2a& v2aL,
+                                                                 Ch3V2a& v2aR, Gain& gain, int n, float* x,
+                                                                 float* y) noexcept
+        {
+            runPairsInTurn (v1aL, v1aR, v2aL, v2aR, gain, n, x, y);
+        }
     } // namespace
 
     const double DualRectifierCh2Ch3Common::transferTable[43] = {
@@ -124,8 +155,6 @@ namespace MesaDouble3CH
         if (n <= 0)
             return;
         // As in mono, V1a, the gain and V2a overlap chunk by chunk.
-        Ch3V1a::SteppedPair<Ch3V1a> first (v1aL, v1aR);
-        Ch3V2a::SteppedPair<Ch3V2a> second (v2aL, v2aR);
         float* const x = c[0];
         float* const y = c[1];
         auto gain = [this, x, y] (int from, int count)
@@ -135,10 +164,10 @@ namespace MesaDouble3CH
             float* part[2] = { x + from, y + from };
             gainWrap.gain.process (count, part);
         };
-        runInTurn ([&first, x, y] (int i) { first.stepUnshaped (x[i], y[i]); },
-                   [&second, x, y] (int i) { second.stepUnshaped (x[i], y[i]); }, gain, n);
-        first.finish();
-        second.finish();
+        if (QNCpuFeatures::hasAvx())
+            runPairsInTurnAvx (v1aL, v1aR, v2aL, v2aR, gain, n, x, y);
+        else
+            runPairsInTurn (v1aL, v1aR, v2aL, v2aR, gain, n, x, y);
         v2aL.shapeBlock (n, x);
         v2aR.shapeBlock (n, y);
         v2b.process (n, c[0], v2bL);

@@ -239,8 +239,9 @@ namespace MesaDouble3CH
                 y = stages[1]->outputSample (out[1]);
             }
 
-            /** One sample of each channel, in place, before the output shaping (as Stepped::stepUnshaped). */
-            void stepUnshaped (float& x, float& y) noexcept
+            /** One sample of each channel, in place, before the output shaping (as Stepped::stepUnshaped).
+                Always inlined: the loop takes the encoding of its caller's target. */
+            __attribute__ ((always_inline)) void stepUnshaped (float& x, float& y) noexcept
             {
                 double out[2];
                 advance (x, y, out);

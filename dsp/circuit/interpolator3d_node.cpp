@@ -46,19 +46,37 @@ triodecc_d3_interpolator::triodecc_d3_interpolator (const QNTriodeRegionAxes& a,
     normalisation = 1.0 / (double) (axes.step[0] * axes.step[1] * axes.step[2]);
     for (int n = 0; n < 3; ++n)
     {
-        claimLow[n] = std::numeric_limits<double>::infinity();
-        claimHigh[n] = -std::numeric_limits<double>::infinity();
-    }
-    for (int n = 0; n < 3; ++n)
-    {
+        minimumOf[n] = (double) axes.minimum[n];
+        invStepOf[n] = (double) invStep[n];
         lastCell[n] = std::max (0, axes.count[n] - 2);
         const auto& a = axisValues[n];
-        inverseWidths[n].resize ((size_t) lastCell[n] + 1);
-        for (size_t c = 0; c < inverseWidths[n].size(); ++c)
-            inverseWidths[n][c] = 1.0 / ((double) a[std::min (c + 1, a.size() - 1)] - (double) a[c]);
+        cells[n].resize ((size_t) lastCell[n] + 1);
+        for (size_t c = 0; c < cells[n].size(); ++c)
+        {
+            auto& cell = cells[n][c];
+            cell.lower = (double) a[c];
+            cell.upper = (double) a[std::min (c + 1, a.size() - 1)];
+            cell.inverseWidth = 1.0 / (cell.upper - cell.lower);
+            cell.claimed = false;
+        }
     }
     plateStride = (size_t) axes.count[2];
     cathodeStride = (size_t) axes.count[1] * (size_t) axes.count[2];
+    const double none[3] = { std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::infinity() };
+    const double noneHigh[3] = { -none[0], -none[1], -none[2] };
+    setClaim (none, noneHigh);
+}
+
+void triodecc_d3_interpolator::setClaim (const double (&low)[3], const double (&high)[3]) noexcept
+{
+    for (int n = 0; n < 3; ++n)
+    {
+        claimLow[n] = low[n];
+        claimHigh[n] = high[n];
+        for (auto& cell : cells[n])
+            cell.claimed = cell.lower >= claimLow[n] && cell.upper <= claimHigh[n];
+    }
 }
 
 namespace
@@ -115,11 +133,7 @@ void interpolator3d_node::setClaims (double (&low)[3], double (&high)[3]) noexce
     if (level == 3)
     {
         if (table != nullptr)
-            for (int n = 0; n < 3; ++n)
-            {
-                table->claimLow[n] = low[n];
-                table->claimHigh[n] = high[n];
-            }
+            table->setClaim (low, high);
         return;
     }
     if (level < 0 || level > 2)
@@ -233,12 +247,7 @@ bool interpolator3d_node::lookupElsewhere (double ak, double ap, double ag, QNTr
     {
         cur.region = region;
         for (int n = 0; n < 3; ++n)
-        {
-            cur.cell[n] = 0;
-            cur.lower[n] = region->axisValues[n][0];
-            cur.upper[n] = region->axisValues[n][std::min<size_t> (1, region->axisValues[n].size() - 1)];
-            cur.inverseWidth[n] = region->inverseWidths[n][0];
-        }
+            region->takeCell (n, 0, cur);
         region->settleCell (cur);
     }
     result = region->readInside (ak, ap, ag, cur);

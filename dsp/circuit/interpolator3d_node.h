@@ -35,6 +35,8 @@ struct QNTriodeTableCursor
     double lower[3] {}, upper[3] {};
     double inverseWidth[3] {};     ///< per axis, 1 / the cell's width
     double norm = 0.0;             ///< 1 / the product of the cell's widths
+    /** Per axis, the cell lies inside the region's claim on that axis. */
+    bool claimedOnAxis[3] {};
     /** The cell lies inside the region's claim on every axis: a point in the
         cell belongs to the region. */
     bool cellClaimed = false;
@@ -84,13 +86,21 @@ struct triodecc_d3_interpolator
     {
         // The cell floor((w - minimum) / step) held to 0 .. lastCell: the point lies in the
         // region, so the truncation of a non-negative position is its floor.
-        const double position = (w - (double) axes.minimum[axis]) * (double) invStep[axis];
+        const double position = (w - minimumOf[axis]) * invStepOf[axis];
         const int last = lastCell[axis];
         const int c = position >= 0.0 ? (position < (double) last ? (int) position : last) : 0;
+        takeCell (axis, c, cursor);
+    }
+
+    /** Puts the cursor's cell on an axis at cell c (0 .. lastCell). */
+    __attribute__ ((always_inline)) void takeCell (int axis, int c, QNTriodeTableCursor& cursor) const noexcept
+    {
+        const CellOnAxis& cell = cells[axis][(size_t) c];
         cursor.cell[axis] = c;
-        cursor.lower[axis] = axisValues[axis][(size_t) c];
-        cursor.upper[axis] = axisValues[axis][(size_t) std::min (c + 1, axes.count[axis] - 1)];
-        cursor.inverseWidth[axis] = inverseWidths[axis][(size_t) c];
+        cursor.lower[axis] = cell.lower;
+        cursor.upper[axis] = cell.upper;
+        cursor.inverseWidth[axis] = cell.inverseWidth;
+        cursor.claimedOnAxis[axis] = cell.claimed;
     }
 
     /** True when the point lies in the cursor's cell (NaN lies in none). */
@@ -143,25 +153,36 @@ struct triodecc_d3_interpolator
         1e-5 relative. The widths' inverses are kept per axis, so that a move costs no division. */
     __attribute__ ((always_inline)) void settleCell (QNTriodeTableCursor& cursor) const noexcept
     {
-        cursor.cellClaimed = true;
-        for (int n = 0; n < 3; ++n)
-            cursor.cellClaimed = cursor.cellClaimed && cursor.lower[n] >= claimLow[n] && cursor.upper[n] <= claimHigh[n];
+        cursor.cellClaimed = cursor.claimedOnAxis[0] && cursor.claimedOnAxis[1] && cursor.claimedOnAxis[2];
         cursor.corner = point (cursor.cell[0], cursor.cell[1], cursor.cell[2]);
         cursor.norm = cursor.inverseWidth[0] * cursor.inverseWidth[1] * cursor.inverseWidth[2];
     }
 
     /** The value at (i, j, k), as a pointer into the values. */
-    const float* point (int i, int j, int k) const noexcept
+    __attribute__ ((always_inline)) const float* point (int i, int j, int k) const noexcept
     {
         return values.begin() + (size_t) i * cathodeStride + (size_t) j * plateStride + (size_t) k;
     }
 
+    /** Sets the claim (claims()) on every axis, with the cells' claimed flags. */
+    void setClaim (const double (&low)[3], const double (&high)[3]) noexcept;
+
+    /** What a cursor takes on moving to a cell on an axis: the cell's bounds (as
+        axisValues give them), 1 / its width, and whether the region's claim on
+        that axis holds the whole cell. */
+    struct CellOnAxis
+    {
+        double lower, upper, inverseWidth;
+        bool claimed;
+    };
+
     QNTriodeRegionAxes axes;
     float invStep[3];
+    double minimumOf[3], invStepOf[3]; ///< axes.minimum and invStep, widened once
     double normalisation;             ///< 1 / (step1 step2 step3)
     std::vector<float> axisValues[3]; ///< minimum + k step per axis
-    /** Per axis and cell, 1 / (upper - lower) of the cell (as axisValues give them). */
-    std::vector<double> inverseWidths[3];
+    /** Per axis, its cells 0 .. lastCell. */
+    std::vector<CellOnAxis> cells[3];
     QNTableValues values;
     /** Per axis, the lowest and the highest value the region claims (claims()):
         set by the table's tree once it holds all its regions; empty (+inf, -inf)

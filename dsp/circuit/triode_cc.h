@@ -107,7 +107,7 @@ public:
 private:
     /** The solver's table (solver.table()), read here without a call: the stages
         ask for it every sample. */
-    const interpolator3d_node* attachedTable() const noexcept
+    __attribute__ ((always_inline)) const interpolator3d_node* attachedTable() const noexcept
     {
         const auto& slot = solver.getTableSlot();
         return slot != nullptr ? slot->get() : nullptr;
@@ -174,7 +174,7 @@ __attribute__ ((always_inline)) inline void triode_cc::processPair (triode_cc& l
     const float* pR = cr.corner;
     const size_t plL = regionL->plateStride, caL = regionL->cathodeStride;
     const size_t plR = regionR->plateStride, caR = regionR->cathodeStride;
-    auto at = [&] (size_t offL, size_t offR) { return WDFPair { (double) pL[offL], (double) pR[offR] }; };
+    auto at = [&] (size_t offL, size_t offR) __attribute__ ((always_inline)) { return WDFPair { (double) pL[offL], (double) pR[offR] }; };
     const WDFPair hh = dh[1] * dh[2], hl = dh[1] * dl[2], lh = dl[1] * dh[2], ll = dl[1] * dl[2];
     const WDFPair near = (at (0, 0) * hh + at (1, 1) * hl) + (at (plL, plR) * lh + at (plL + 1, plR + 1) * ll);
     const WDFPair far = (at (caL, caR) * hh + at (caL + 1, caR + 1) * hl)

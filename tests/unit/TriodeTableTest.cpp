@@ -186,6 +186,76 @@ TEST (TriodeTables, ARegionClaimsExactlyThePointsTheSearchGivesIt)
     EXPECT_FALSE (regions[1]->claims (NAN, 384.0, 0.0));
 }
 
+TEST (TriodeTables, ACursorMovedToANeighbouringCellAnswersAsAFreshOne)
+{
+    // The grid regions of the test above, side by side.
+    auto v = [] (int i, int j, int k) { return (float) (i + 10 * j + 100 * k); };
+    auto bytes = FileBuilder().region ({ 5, 6, 9 }, { 1.1f, 4.2f, 382.0f, 387.0f, -22.0f, -2.0f }, v)
+                     .region ({ 5, 6, 17 }, { 1.1f, 4.2f, 382.0f, 387.0f, -2.0f, 2.0f }, v)
+                     .region ({ 5, 6, 4 }, { 1.1f, 4.2f, 382.0f, 387.0f, 2.0f, 4.7f }, v)
+                     .block();
+    auto tree = QNTriodeTableFile::parseRegions (bytes.getData(), bytes.getSize());
+    ASSERT_EQ (tree->regionCount(), 3);
+    // Per axis, every point of the regions' axes (a cell border, or a region's).
+    const QNTriodeRegionAxes axes[] = { tree->find (2.0f, 384.5f, -10.0f)->axes, tree->find (2.0f, 384.5f, 0.0f)->axes,
+                                        tree->find (2.0f, 384.5f, 3.0f)->axes };
+    std::vector<double> borders[3];
+    for (int a = 0; a < 3; ++a)
+        for (const auto& ax : axes)
+            for (int k = 0; k < ax.count[a]; ++k)
+                borders[a].push_back ((double) ax.value (a, k));
+    // The other axes held inside a cell, on both sides of the grid's region borders.
+    const double heldAt[][3] = { { 2.2, 384.5, -2.1 }, { 3.0, 382.5, -1.9 }, { 1.5, 386.5, 2.1 }, { 4.0, 383.5, 1.9 } };
+    int moves = 0;
+    for (int a = 0; a < 3; ++a)
+        for (const auto& held : heldAt)
+            for (size_t b = 0; b < borders[a].size(); ++b)
+            {
+                const double border = borders[a][b];
+                const double below = b > 0 ? 0.5 * (borders[a][b - 1] + border) : border - 0.3;
+                const double above = b + 1 < borders[a].size() ? 0.5 * (border + borders[a][b + 1]) : border + 0.3;
+                // Into the cell below the border, up across it a float step and half step at a
+                // time, into the cell above, and back down again.
+                std::vector<double> path { below };
+                float f = (float) border;
+                for (int s = 0; s < 3; ++s)
+                    f = std::nextafter (f, -INFINITY);
+                for (int s = 0; s < 7; ++s, f = std::nextafter (f, INFINITY))
+                {
+                    const double half = 0.5 * ((double) f + (double) std::nextafter (f, INFINITY));
+                    path.insert (path.end(), { (double) f, std::nextafter (half, -INFINITY), half, std::nextafter (half, INFINITY) });
+                }
+                path.push_back (above);
+                for (size_t s = path.size() - 1; s-- > 0;)
+                    path.push_back (path[s]);
+                QNTriodeTableCursor carried;
+                for (double w : path)
+                {
+                    double point[3] = { held[0], held[1], held[2] };
+                    point[a] = w;
+                    const auto [k, p, g] = point;
+                    const QNTriodeTableCursor before = carried;
+                    QNTriodeTableCursor fresh;
+                    double x = -1.0, y = -1.0;
+                    const bool hit = tree->lookup (k, p, g, carried, x);
+                    const auto where = [&] { return std::to_string (a) + ": " + std::to_string (w); };
+                    ASSERT_EQ (hit, tree->lookup (k, p, g, fresh, y)) << where();
+                    if (! hit)
+                        continue;
+                    ASSERT_EQ (carried.region, tree->find ((float) k, (float) p, (float) g)) << where();
+                    // Within its region, a cursor stays in a cell holding the point (its
+                    // borders included) and otherwise moves to the cell the search gives.
+                    const bool stays = before.region == carried.region && w >= before.lower[a] && w <= before.upper[a];
+                    ASSERT_EQ (carried.cell[a], stays ? before.cell[a] : fresh.cell[a]) << where();
+                    if (carried.cell[a] == fresh.cell[a])
+                        ASSERT_EQ (x, y) << where();
+                    moves += ! stays && before.region == carried.region;
+                }
+            }
+    // Moves within a region to a neighbouring cell were met.
+    EXPECT_GT (moves, 200);
+}
+
 TEST (TriodeTables, CacheFilesAreAcceptedOnlyWhole)
 {
     triodecc_ip_solver solver (&params_triodek_model::array_params_triodek_struct[0], { 1.0, 104.85, 99725.0 }, "t");
