@@ -22,12 +22,7 @@ public:
     void chooseSaveFile (const juce::String& title, const juce::String& pattern,
                          std::function<void (const juce::File&)> done) override
     {
-        QNFileRequest request;
-        request.mode = QNFileRequest::Mode::saveFile;
-        request.title = title;
-        request.patterns = pattern;
-        request.warnAboutOverwriting = true;
-        choose (request,
+        choose ({ .mode = QNFileRequest::Mode::saveFile, .title = title, .patterns = pattern, .warnAboutOverwriting = true },
                 juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                     | juce::FileBrowserComponent::warnAboutOverwriting,
                 std::move (done));
@@ -36,11 +31,8 @@ public:
     void chooseFolder (const juce::String& title, const juce::File& start,
                        std::function<void (const juce::File&)> done) override
     {
-        QNFileRequest request;
-        request.mode = QNFileRequest::Mode::folder;
-        request.title = title;
-        request.start = start;
-        choose (request, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+        choose ({ .mode = QNFileRequest::Mode::folder, .title = title, .start = start },
+                juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
                 std::move (done));
     }
 

@@ -32,6 +32,19 @@ namespace
 
     float zero (int, int, int) { return 0.0f; }
 
+    /** Three grid regions side by side (as the high-gain stages have) over
+        bounds that are not exact in single precision; the value at (i, j, k)
+        is i + 10 j + 100 k. */
+    std::unique_ptr<interpolator3d_node> threeGridRegions()
+    {
+        auto v = [] (int i, int j, int k) { return (float) (i + 10 * j + 100 * k); };
+        auto bytes = FileBuilder().region ({ 5, 6, 9 }, { 1.1f, 4.2f, 382.0f, 387.0f, -22.0f, -2.0f }, v)
+                         .region ({ 5, 6, 17 }, { 1.1f, 4.2f, 382.0f, 387.0f, -2.0f, 2.0f }, v)
+                         .region ({ 5, 6, 4 }, { 1.1f, 4.2f, 382.0f, 387.0f, 2.0f, 4.7f }, v)
+                         .block();
+        return QNTriodeTableFile::parseRegions (bytes.getData(), bytes.getSize());
+    }
+
     void rewriteCrc (juce::MemoryBlock& b)
     {
         const auto crc = (juce::uint32) crc32 (0L, static_cast<const Bytef*> (b.getData()), (uInt) (b.getSize() - 4));
@@ -125,14 +138,7 @@ TEST (TriodeTables, TrilinearLookUpIsExactOnLinearDataAndBordersGoToTheSolver)
 
 TEST (TriodeTables, ARegionClaimsExactlyThePointsTheSearchGivesIt)
 {
-    // Three grid regions side by side (as the high-gain stages have) over
-    // bounds that are not exact in single precision.
-    auto v = [] (int i, int j, int k) { return (float) (i + 10 * j + 100 * k); };
-    auto bytes = FileBuilder().region ({ 5, 6, 9 }, { 1.1f, 4.2f, 382.0f, 387.0f, -22.0f, -2.0f }, v)
-                     .region ({ 5, 6, 17 }, { 1.1f, 4.2f, 382.0f, 387.0f, -2.0f, 2.0f }, v)
-                     .region ({ 5, 6, 4 }, { 1.1f, 4.2f, 382.0f, 387.0f, 2.0f, 4.7f }, v)
-                     .block();
-    auto tree = QNTriodeTableFile::parseRegions (bytes.getData(), bytes.getSize());
+    auto tree = threeGridRegions();
     ASSERT_EQ (tree->regionCount(), 3);
     const triodecc_d3_interpolator* regions[3] = { tree->find (2.0f, 384.0f, -10.0f), tree->find (2.0f, 384.0f, 0.0f),
                                                    tree->find (2.0f, 384.0f, 3.0f) };
@@ -188,13 +194,7 @@ TEST (TriodeTables, ARegionClaimsExactlyThePointsTheSearchGivesIt)
 
 TEST (TriodeTables, ACursorMovedToANeighbouringCellAnswersAsAFreshOne)
 {
-    // The grid regions of the test above, side by side.
-    auto v = [] (int i, int j, int k) { return (float) (i + 10 * j + 100 * k); };
-    auto bytes = FileBuilder().region ({ 5, 6, 9 }, { 1.1f, 4.2f, 382.0f, 387.0f, -22.0f, -2.0f }, v)
-                     .region ({ 5, 6, 17 }, { 1.1f, 4.2f, 382.0f, 387.0f, -2.0f, 2.0f }, v)
-                     .region ({ 5, 6, 4 }, { 1.1f, 4.2f, 382.0f, 387.0f, 2.0f, 4.7f }, v)
-                     .block();
-    auto tree = QNTriodeTableFile::parseRegions (bytes.getData(), bytes.getSize());
+    auto tree = threeGridRegions();
     ASSERT_EQ (tree->regionCount(), 3);
     // Per axis, every point of the regions' axes (a cell border, or a region's).
     const QNTriodeRegionAxes axes[] = { tree->find (2.0f, 384.5f, -10.0f)->axes, tree->find (2.0f, 384.5f, 0.0f)->axes,
