@@ -163,9 +163,8 @@ public:
     template <typename A, typename B>
     void takeLanes (const TriodeNetwork<A, double>& a, const TriodeNetwork<B, double>& b) noexcept
     {
-        outOfGrid = a.outOfGrid || b.outOfGrid;
-        outOfCathode = a.outOfCathode || b.outOfCathode;
-        outOfPlate = a.outOfPlate || b.outOfPlate;
+        // Each lane adds what its output reads (setLane()).
+        outOfGrid = outOfCathode = outOfPlate = false;
         setLane (0, a);
         setLane (1, b);
         hasLast = false;
