@@ -1,5 +1,6 @@
 #include "PluginScanCache.h"
 
+#include "QNFolderEntries.h"
 #include "QNSystemFolders.h"
 
 namespace
@@ -14,10 +15,11 @@ juce::File PluginScanCache::cacheFile()
 
 juce::String PluginScanCache::stampOf (const juce::File& bundle)
 {
-    // A bundle is a folder; a plain file (a bare binary) stamps itself.
+    // A bundle is a folder; a plain file (a bare binary) stamps itself. The
+    // folder's own reader passes over names JUCE's iterator would overrun on.
     juce::Array<juce::File> files;
     if (bundle.isDirectory())
-        files = bundle.findChildFiles (juce::File::findFiles, true);
+        files = QNFolderEntries::list (bundle, QNFolderEntries::files, "*", true);
     else
         files.add (bundle);
     files.sort();
