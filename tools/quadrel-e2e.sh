@@ -3,8 +3,9 @@
 # double-clicks a tile (editor, info row, framed tile), drags another tile
 # onto the page, drags the tempo, records, plays keys A then K from the
 # computer keyboard, stops, types a file name into the save dialog and quits
-# with Ctrl+Q. Then checks the WAV (16-bit stereo at the device rate, about
-# 130.81 Hz then 261.63 Hz) and that the instrument saw the tempo.
+# with Ctrl+Q, which must end the program with status 0. Then checks the WAV
+# (16-bit stereo at the device rate, about 130.81 Hz then 261.63 Hz) and that
+# the instrument saw the tempo.
 #   tools/quadrel-e2e.sh <build dir>      (default: build)
 set -euo pipefail
 build="$(cd "${1:-build}" && pwd)"
@@ -144,6 +145,9 @@ xdotool windowfocus --sync "$win" 2> /dev/null || true
 shot quit
 xdotool key ctrl+q
 if within 30 eval '! kill -0 $pid 2> /dev/null'; then :; else kill $pid; fail "Ctrl+Q did not quit"; fi
+status=0
+wait $pid || status=$?
+[ $status -eq 0 ] || fail "Quadrel quit with status $status"
 
 python3 - "$wav" "$root/tone-report.txt" "$XDG_CONFIG_HOME/Norvik/Quadrel.xml" <<'PY'
 import sys, wave, struct, re

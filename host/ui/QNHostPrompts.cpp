@@ -41,6 +41,12 @@ public:
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
     }
 
+    void closeChoosers() override
+    {
+        window.reset();
+        chooser.reset();
+    }
+
 private:
     /** The desktop's dialog with JUCE's flags, else our window. */
     void choose (const QNFileRequest& request, int flags, std::function<void (const juce::File&)> done)

@@ -25,6 +25,11 @@ public:
                                std::function<void (const juce::File&)> done) = 0;
     /** Shows a warning message. */
     virtual void showMessage (const juce::String& title, const juce::String& message) = 0;
+    /** Closes an open file or folder chooser without an answer: its done never
+        runs. The main window calls this as it goes, since the answers go to
+        its parts (and a chooser window left for the program's exit would be
+        deleted after the desktop it is on). */
+    virtual void closeChoosers() {}
 
     /** The real dialogs: the prompts in use (getCurrent) unless a test
         installed others with setCurrent. Files and folders are chosen in the

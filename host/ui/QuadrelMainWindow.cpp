@@ -49,6 +49,8 @@ QuadrelMainWindow::QuadrelMainWindow (juce::ApplicationProperties& hostSettings,
 
 QuadrelMainWindow::~QuadrelMainWindow()
 {
+    // A chooser still open (the application quits under it) answers nothing.
+    QNHostPrompts::getDefault().closeChoosers();
     setMenuBar (nullptr);
     commandManager.removeListener (this);
     removeKeyListener (commandManager.getKeyMappings());

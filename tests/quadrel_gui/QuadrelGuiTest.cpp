@@ -289,6 +289,17 @@ TEST_F (QuadrelGui, WithoutADesktopDialogOurChooserWindowAsksAndAnswers)
     folders.getOkButton().triggerClick();
     EXPECT_TRUE (pumpUntil ([&] { return host().pluginManager.getPluginsPath() == other.getFullPathName(); }));
     EXPECT_EQ (shownChooser(), nullptr);
+
+    // A chooser still open when the main window goes (the application quits
+    // under it) goes with it, unanswered: left for the program's exit, it
+    // crashed there, deleted after the desktop it was on.
+    host().settingsPage->pluginsPathButton->triggerClick();
+    ASSERT_TRUE (pumpUntil ([] { return shownChooser() != nullptr; }));
+    window.reset();
+    pumpFor (100);
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        EXPECT_EQ (dynamic_cast<QNFileChooserWindow*> (desktop.getComponent (i)), nullptr);
 }
 
 // The main window comes up as one native window, mapped once: each one built
