@@ -22,7 +22,11 @@ public:
     void chooseSaveFile (const juce::String& title, const juce::String& pattern,
                          std::function<void (const juce::File&)> done) override
     {
-        choose ({ .mode = QNFileRequest::Mode::saveFile, .title = title, .patterns = pattern, .warnAboutOverwriting = true },
+        choose ({ .mode = QNFileRequest::Mode::saveFile,
+                  .title = title,
+                  .start = {},
+                  .patterns = pattern,
+                  .warnAboutOverwriting = true },
                 juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                     | juce::FileBrowserComponent::warnAboutOverwriting,
                 std::move (done));
@@ -31,7 +35,11 @@ public:
     void chooseFolder (const juce::String& title, const juce::File& start,
                        std::function<void (const juce::File&)> done) override
     {
-        choose ({ .mode = QNFileRequest::Mode::folder, .title = title, .start = start },
+        choose ({ .mode = QNFileRequest::Mode::folder,
+                  .title = title,
+                  .start = start,
+                  .patterns = {},
+                  .warnAboutOverwriting = false },
                 juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
                 std::move (done));
     }
