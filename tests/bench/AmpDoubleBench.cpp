@@ -22,6 +22,7 @@
 #include "circuit/DualRectifierCh2.h"
 #include "circuit/DualRectifierCh3.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -99,18 +100,26 @@ void BM_Channel (benchmark::State& state)
     ch->knob (DualRectifierChannel::gainKnob).setValue (10.0f);
     ch->settleGains();
 
+    // The sines repeat every three blocks (768 samples: 16 periods of 1 kHz and 20 of
+    // 1.25 kHz), made here once; a block copies its input into place (two kilobytes,
+    // timed with it) instead of pausing the timer, whose clock reads cost a few
+    // percent of a block on a virtual machine.
+    constexpr int ring = 3;
+    std::vector<float> sourceL (block * ring), sourceR (block * ring);
+    for (int i = 0; i < block * ring; ++i)
+    {
+        const double t = (double) i / rate;
+        sourceL[(size_t) i] = 0.1f * (float) std::sin (6.283185307179586 * 1000.0 * t);
+        sourceR[(size_t) i] = distinct ? 0.1f * (float) std::sin (6.283185307179586 * 1250.0 * t) : sourceL[(size_t) i];
+    }
     std::vector<float> l (block), r (block);
     float* io[2] = { l.data(), r.data() };
-    long long frame = 0;
+    int next = 0;
     auto fill = [&]
     {
-        for (int i = 0; i < block; ++i)
-        {
-            const double t = (double) (frame + i) / rate;
-            l[(size_t) i] = 0.1f * (float) std::sin (6.283185307179586 * 1000.0 * t);
-            r[(size_t) i] = distinct ? 0.1f * (float) std::sin (6.283185307179586 * 1250.0 * t) : l[(size_t) i];
-        }
-        frame += block;
+        std::copy_n (sourceL.begin() + next * block, block, l.begin());
+        std::copy_n (sourceR.begin() + next * block, block, r.begin());
+        next = (next + 1) % ring;
     };
     auto run = [&]
     {
@@ -127,9 +136,7 @@ void BM_Channel (benchmark::State& state)
 
     for (auto _ : state)
     {
-        state.PauseTiming();
         fill();
-        state.ResumeTiming();
         run();
         benchmark::DoNotOptimize (l.data());
     }
