@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace MesaDouble3CH;
@@ -189,7 +190,8 @@ void channelCases (benchmark::internal::Benchmark* b)
     each run (the copy, a few kilobytes, is timed with it).
       part 0: V1a's output curves; 1: V2b through its antiderivative; 2: the
       tone stack; 3: the master network; 4: the Modern pre-EQ; 5: the Modern
-      post-EQ. */
+      post-EQ; 6: the Modern post-EQ with the tone knobs off their middle (at
+      the middle, its last four filters pass their input through). */
 void BM_Ch2Part (benchmark::State& state)
 {
     const int part = (int) state.range (0);
@@ -197,6 +199,10 @@ void BM_Ch2Part (benchmark::State& state)
     DualRectifierCh2 ch (rate, cache.get());
     cache->waitUntilIdle (-1);
     ch.knob (DualRectifierChannel::gainKnob).setValue (10.0f);
+    if (part == 6)
+        for (auto [knob, value] : { std::pair { DualRectifierChannel::bassKnob, 7.0f }, { DualRectifierChannel::midKnob, 3.5f },
+                                    { DualRectifierChannel::trebleKnob, 6.0f }, { DualRectifierChannel::presenceKnob, 4.0f } })
+            ch.knob (knob).setValue (value);
     ch.settleGains();
     auto& core = *ch.common;
     const bool inCore = part <= 1;
@@ -249,6 +255,6 @@ void BM_RateChange (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_Channel)->Apply (channelCases)->Unit (benchmark::kMicrosecond)->MinTime (0.5);
-BENCHMARK (BM_Ch2Part)->ArgName ("part")->DenseRange (0, 5)->Unit (benchmark::kMicrosecond)->MinTime (0.2);
+BENCHMARK (BM_Ch2Part)->ArgName ("part")->DenseRange (0, 6)->Unit (benchmark::kMicrosecond)->MinTime (0.2);
 BENCHMARK (BM_RateChange)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK_MAIN();
