@@ -128,7 +128,7 @@ void downPass (QNPolyphaseOversampler::Paths& p, float* delay, const float* inL,
     arithmetic of its own upPass, so the samples are the same; the first stage's
     outputs are not kept in its buffer. */
 template <int D1, int E1, int D2, int E2, bool Stereo>
-void upPassTwoStages (QNPolyphaseOversampler::Paths& p1, QNPolyphaseOversampler::Paths& p2, const float* l,
+__attribute__ ((always_inline)) inline void upPassTwoStages (QNPolyphaseOversampler::Paths& p1, QNPolyphaseOversampler::Paths& p2, const float* l,
                       const float* r, float* outL, float* outR, int n) noexcept
 {
     PolyLanes a1[D1], v1[D1], a2[D2], v2[D2];
@@ -173,7 +173,7 @@ void upPassTwoStages (QNPolyphaseOversampler::Paths& p1, QNPolyphaseOversampler:
     i - 1 (each stage with the arithmetic of its own downPass, so the samples are the
     same); the higher stage's outputs are not kept in the lower one's buffer. */
 template <int D1, int E1, int D2, int E2, bool Stereo>
-void downPassTwoStages (QNPolyphaseOversampler::Paths& p1, float* delay1, QNPolyphaseOversampler::Paths& p2,
+__attribute__ ((always_inline)) inline void downPassTwoStages (QNPolyphaseOversampler::Paths& p1, float* delay1, QNPolyphaseOversampler::Paths& p2,
                         float* delay2, const float* inL, const float* inR, float* outL, float* outR, int n) noexcept
 {
     // p1, delay1: the lower stage (to the block's rate); p2, delay2: the higher one.
@@ -226,6 +226,44 @@ void downPassTwoStages (QNPolyphaseOversampler::Paths& p1, float* delay1, QNPoly
     storeStates (p1, v1, D1, Stereo);
     storeStates (p2, v2, D2, Stereo);
 }
+
+/** The two-stage passes as they are compiled for any processor, and in the
+    three-operand encoding where the processor has it (the same operations, no
+    fused ones: the same samples, without the register copies the two-operand
+    forms need). */
+template <int D1, int E1, int D2, int E2, bool Stereo, bool Avx>
+struct TwoStagePasses;
+
+template <int D1, int E1, int D2, int E2, bool Stereo>
+struct TwoStagePasses<D1, E1, D2, E2, Stereo, false>
+{
+    static void up (QNPolyphaseOversampler::Paths& p1, QNPolyphaseOversampler::Paths& p2, const float* l, const float* r,
+                    float* outL, float* outR, int n) noexcept
+    {
+        upPassTwoStages<D1, E1, D2, E2, Stereo> (p1, p2, l, r, outL, outR, n);
+    }
+    static void down (QNPolyphaseOversampler::Paths& p1, float* delay1, QNPolyphaseOversampler::Paths& p2, float* delay2,
+                      const float* inL, const float* inR, float* outL, float* outR, int n) noexcept
+    {
+        downPassTwoStages<D1, E1, D2, E2, Stereo> (p1, delay1, p2, delay2, inL, inR, outL, outR, n);
+    }
+};
+
+template <int D1, int E1, int D2, int E2, bool Stereo>
+struct TwoStagePasses<D1, E1, D2, E2, Stereo, true>
+{
+    __attribute__ ((target ("avx"))) static void up (QNPolyphaseOversampler::Paths& p1, QNPolyphaseOversampler::Paths& p2,
+                                                     const float* l, const float* r, float* outL, float* outR, int n) noexcept
+    {
+        upPassTwoStages<D1, E1, D2, E2, Stereo> (p1, p2, l, r, outL, outR, n);
+    }
+    __attribute__ ((target ("avx"))) static void down (QNPolyphaseOversampler::Paths& p1, float* delay1,
+                                                       QNPolyphaseOversampler::Paths& p2, float* delay2, const float* inL,
+                                                       const float* inR, float* outL, float* outR, int n) noexcept
+    {
+        downPassTwoStages<D1, E1, D2, E2, Stereo> (p1, delay1, p2, delay2, inL, inR, outL, outR, n);
+    }
+};
 
 /** Calls f.template operator()<D, E>() for the section counts of a design. */
 template <typename F>
@@ -904,6 +942,7 @@ QNPolyphaseOversampler::QNPolyphaseOversampler (int maxBlockSize, const Design& 
     factor = 1 << numStages;
     shortRecursion = design.shortRecursion && QNCpuFeatures::hasAvx2Fma(); // known before any audio call
     wideRegisters = QNCpuFeatures::hasAvx512();
+    threeOperand = QNCpuFeatures::hasAvx();
     for (int s = 0; s < numStages; ++s)
     {
         const auto& d = design.stages[s];
@@ -1027,10 +1066,14 @@ bool QNPolyphaseOversampler::upTwoStages (const float* const* in, bool stereo, i
             withSections (second.up, [&]<int D2, int E2>() {
                 if constexpr (D2 >= 2 && D2 <= 4)
                 {
+                    auto pass = [&]<bool Stereo, bool Avx>() {
+                        TwoStagePasses<D1, E1, D2, E2, Stereo, Avx>::up (first.up, second.up, in[0], Stereo ? in[1] : nullptr,
+                                                                         out[0], Stereo ? out[1] : nullptr, n);
+                    };
                     if (stereo)
-                        upPassTwoStages<D1, E1, D2, E2, true> (first.up, second.up, in[0], in[1], out[0], out[1], n);
+                        threeOperand ? pass.template operator()<true, true>() : pass.template operator()<true, false>();
                     else
-                        upPassTwoStages<D1, E1, D2, E2, false> (first.up, second.up, in[0], nullptr, out[0], nullptr, n);
+                        threeOperand ? pass.template operator()<false, true>() : pass.template operator()<false, false>();
                     done = true;
                 }
             });
@@ -1048,14 +1091,15 @@ bool QNPolyphaseOversampler::downTwoStages (float* const* out, bool stereo, int 
             withSections (second.down, [&]<int D2, int E2>() {
                 if constexpr (D2 >= 2 && D2 <= 4)
                 {
+                    auto pass = [&]<bool Stereo, bool Avx>() {
+                        TwoStagePasses<D1, E1, D2, E2, Stereo, Avx>::down (
+                            first.down, first.delayDown, second.down, second.delayDown, second.buffer[0].data(),
+                            Stereo ? second.buffer[1].data() : nullptr, out[0], Stereo ? out[1] : nullptr, n);
+                    };
                     if (stereo)
-                        downPassTwoStages<D1, E1, D2, E2, true> (first.down, first.delayDown, second.down,
-                                                                 second.delayDown, second.buffer[0].data(),
-                                                                 second.buffer[1].data(), out[0], out[1], n);
+                        threeOperand ? pass.template operator()<true, true>() : pass.template operator()<true, false>();
                     else
-                        downPassTwoStages<D1, E1, D2, E2, false> (first.down, first.delayDown, second.down,
-                                                                  second.delayDown, second.buffer[0].data(), nullptr,
-                                                                  out[0], nullptr, n);
+                        threeOperand ? pass.template operator()<false, true>() : pass.template operator()<false, false>();
                     done = true;
                 }
             });

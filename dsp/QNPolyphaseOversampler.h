@@ -122,6 +122,8 @@ private:
     bool shortRecursion = false;
     /** AVX-512 runs: the spread passes of one channel take its registers. */
     bool wideRegisters = false;
+    /** AVX runs: the two-stage passes take its three-operand encoding. */
+    bool threeOperand = false;
     float* highRate[2] = { nullptr, nullptr };
     int maxBlock;
 };
