@@ -122,89 +122,148 @@ void downPass (QNPolyphaseOversampler::Paths& p, float* delay, const float* inL,
     storeStates (p, v, D, stereo);
 }
 
-/** Two stages of one channel going up in one loop: the first stage's step on
-    sample i beside the second stage's two steps on the first stage's outputs for
+/** Two stages of one or two channels going up in one loop: the first stage's step
+    on sample i beside the second stage's two steps on the first stage's outputs for
     sample i - 1, so that the two stages' recursions overlap. Each stage does the
     arithmetic of its own upPass, so the samples are the same; the first stage's
     outputs are not kept in its buffer. */
-template <int D1, int E1, int D2, int E2>
-void upPassTwoStages (QNPolyphaseOversampler::Paths& p1, QNPolyphaseOversampler::Paths& p2, const float* l, float* out,
-                      int n) noexcept
+template <int D1, int E1, int D2, int E2, bool Stereo>
+__attribute__ ((always_inline)) inline void upPassTwoStages (QNPolyphaseOversampler::Paths& p1, QNPolyphaseOversampler::Paths& p2, const float* l,
+                      const float* r, float* outL, float* outR, int n) noexcept
 {
     PolyLanes a1[D1], v1[D1], a2[D2], v2[D2];
-    loadSections (p1, a1, v1, D1, false);
-    loadSections (p2, a2, v2, D2, false);
-    float pending[2] = {};
-    auto second = [&] (float x0, float* to) __attribute__ ((always_inline)) {
-        PolyLanes x { x0, x0, 0.0f, 0.0f };
+    loadSections (p1, a1, v1, D1, Stereo);
+    loadSections (p2, a2, v2, D2, Stereo);
+    // The first stage's last two outputs of each channel: direct left, delayed left, direct right, delayed right.
+    PolyLanes pending {};
+    auto second = [&] (float left, float right, int at) __attribute__ ((always_inline)) {
+        PolyLanes x { left, left, right, right };
         const PolyLanes delayed = runSections<D2, E2> (a2, v2, x);
-        to[0] = x[0];
-        to[1] = delayed[1];
+        outL[at] = x[0];
+        outL[at + 1] = delayed[1];
+        if constexpr (Stereo)
+        {
+            outR[at] = x[2];
+            outR[at + 1] = delayed[3];
+        }
     };
     for (int i = 0; i < n; ++i)
     {
-        PolyLanes x { l[i], l[i], 0.0f, 0.0f };
+        const float right = Stereo ? r[i] : 0.0f;
+        PolyLanes x { l[i], l[i], right, right };
         const PolyLanes delayed = runSections<D1, E1> (a1, v1, x);
         if (i > 0)
         {
-            second (pending[0], out + 4 * (i - 1));
-            second (pending[1], out + 4 * (i - 1) + 2);
+            second (pending[0], pending[2], 4 * (i - 1));
+            second (pending[1], pending[3], 4 * (i - 1) + 2);
         }
-        pending[0] = x[0];
-        pending[1] = delayed[1];
+        pending = PolyLanes { x[0], delayed[1], x[2], delayed[3] };
     }
     if (n > 0)
     {
-        second (pending[0], out + 4 * (n - 1));
-        second (pending[1], out + 4 * (n - 1) + 2);
+        second (pending[0], pending[2], 4 * (n - 1));
+        second (pending[1], pending[3], 4 * (n - 1) + 2);
     }
-    storeStates (p1, v1, D1, false);
-    storeStates (p2, v2, D2, false);
+    storeStates (p1, v1, D1, Stereo);
+    storeStates (p2, v2, D2, Stereo);
 }
 
-/** Two stages of one channel going down in one loop: the higher stage's two steps
-    for output sample i beside the lower stage's step on its outputs for sample
-    i - 1 (each stage with the arithmetic of its own downPass, so the samples are
-    the same); the higher stage's outputs are not kept in the lower one's buffer. */
-template <int D1, int E1, int D2, int E2>
-void downPassTwoStages (QNPolyphaseOversampler::Paths& p1, float& delay1, QNPolyphaseOversampler::Paths& p2,
-                        float& delay2, const float* in, float* out, int n) noexcept
+/** Two stages of one or two channels going down in one loop: the higher stage's two
+    steps for output sample i beside the lower stage's step on its outputs for sample
+    i - 1 (each stage with the arithmetic of its own downPass, so the samples are the
+    same); the higher stage's outputs are not kept in the lower one's buffer. */
+template <int D1, int E1, int D2, int E2, bool Stereo>
+__attribute__ ((always_inline)) inline void downPassTwoStages (QNPolyphaseOversampler::Paths& p1, float* delay1, QNPolyphaseOversampler::Paths& p2,
+                        float* delay2, const float* inL, const float* inR, float* outL, float* outR, int n) noexcept
 {
     // p1, delay1: the lower stage (to the block's rate); p2, delay2: the higher one.
     PolyLanes a1[D1], v1[D1], a2[D2], v2[D2];
-    loadSections (p1, a1, v1, D1, false);
-    loadSections (p2, a2, v2, D2, false);
-    float low = delay1, high = delay2;
-    float pending[2] = {};
-    auto higher = [&] (const float* from) __attribute__ ((always_inline)) {
-        PolyLanes x { from[0], from[1], 0.0f, 0.0f };
+    loadSections (p1, a1, v1, D1, Stereo);
+    loadSections (p2, a2, v2, D2, Stereo);
+    float low[2] = { delay1[0], Stereo ? delay1[1] : 0.0f }, high[2] = { delay2[0], Stereo ? delay2[1] : 0.0f };
+    // The higher stage's last two outputs of each channel, as the lower stage takes them.
+    PolyLanes pending {};
+    auto higher = [&] (int at, float& left, float& right) __attribute__ ((always_inline)) {
+        PolyLanes x { inL[at], inL[at + 1], Stereo ? inR[at] : 0.0f, Stereo ? inR[at + 1] : 0.0f };
         const PolyLanes delayed = runSections<D2, E2> (a2, v2, x);
-        const float y = (high + x[0]) * 0.5f;
-        high = delayed[1];
-        return y;
+        left = (high[0] + x[0]) * 0.5f;
+        high[0] = delayed[1];
+        if constexpr (Stereo)
+        {
+            right = (high[1] + x[2]) * 0.5f;
+            high[1] = delayed[3];
+        }
     };
     auto lower = [&] (int i) __attribute__ ((always_inline)) {
-        PolyLanes x { pending[0], pending[1], 0.0f, 0.0f };
+        PolyLanes x = pending;
         const PolyLanes delayed = runSections<D1, E1> (a1, v1, x);
-        out[i] = (low + x[0]) * 0.5f;
-        low = delayed[1];
+        outL[i] = (low[0] + x[0]) * 0.5f;
+        low[0] = delayed[1];
+        if constexpr (Stereo)
+        {
+            outR[i] = (low[1] + x[2]) * 0.5f;
+            low[1] = delayed[3];
+        }
     };
     for (int i = 0; i < n; ++i)
     {
-        const float y0 = higher (in + 4 * i);
-        const float y1 = higher (in + 4 * i + 2);
+        float y[4] = {};
+        higher (4 * i, y[0], y[2]);
+        higher (4 * i + 2, y[1], y[3]);
         if (i > 0)
             lower (i - 1);
-        pending[0] = y0;
-        pending[1] = y1;
+        pending = PolyLanes { y[0], y[1], y[2], y[3] };
     }
     if (n > 0)
         lower (n - 1);
-    delay1 = low;
-    delay2 = high;
-    storeStates (p1, v1, D1, false);
-    storeStates (p2, v2, D2, false);
+    delay1[0] = low[0];
+    delay2[0] = high[0];
+    if constexpr (Stereo)
+    {
+        delay1[1] = low[1];
+        delay2[1] = high[1];
+    }
+    storeStates (p1, v1, D1, Stereo);
+    storeStates (p2, v2, D2, Stereo);
 }
+
+/** The two-stage passes as they are compiled for any processor, and in the
+    three-operand encoding where the processor has it (the same operations, no
+    fused ones: the same samples, without the register copies the two-operand
+    forms need). */
+template <int D1, int E1, int D2, int E2, bool Stereo, bool Avx>
+struct TwoStagePasses;
+
+template <int D1, int E1, int D2, int E2, bool Stereo>
+struct TwoStagePasses<D1, E1, D2, E2, Stereo, false>
+{
+    static void up (QNPolyphaseOversampler::Paths& p1, QNPolyphaseOversampler::Paths& p2, const float* l, const float* r,
+                    float* outL, float* outR, int n) noexcept
+    {
+        upPassTwoStages<D1, E1, D2, E2, Stereo> (p1, p2, l, r, outL, outR, n);
+    }
+    static void down (QNPolyphaseOversampler::Paths& p1, float* delay1, QNPolyphaseOversampler::Paths& p2, float* delay2,
+                      const float* inL, const float* inR, float* outL, float* outR, int n) noexcept
+    {
+        downPassTwoStages<D1, E1, D2, E2, Stereo> (p1, delay1, p2, delay2, inL, inR, outL, outR, n);
+    }
+};
+
+template <int D1, int E1, int D2, int E2, bool Stereo>
+struct TwoStagePasses<D1, E1, D2, E2, Stereo, true>
+{
+    __attribute__ ((target ("avx"))) static void up (QNPolyphaseOversampler::Paths& p1, QNPolyphaseOversampler::Paths& p2,
+                                                     const float* l, const float* r, float* outL, float* outR, int n) noexcept
+    {
+        upPassTwoStages<D1, E1, D2, E2, Stereo> (p1, p2, l, r, outL, outR, n);
+    }
+    __attribute__ ((target ("avx"))) static void down (QNPolyphaseOversampler::Paths& p1, float* delay1,
+                                                       QNPolyphaseOversampler::Paths& p2, float* delay2, const float* inL,
+                                                       const float* inR, float* outL, float* outR, int n) noexcept
+    {
+        downPassTwoStages<D1, E1, D2, E2, Stereo> (p1, delay1, p2, delay2, inL, inR, outL, outR, n);
+    }
+};
 
 /** Calls f.template operator()<D, E>() for the section counts of a design. */
 template <typename F>
@@ -883,6 +942,7 @@ QNPolyphaseOversampler::QNPolyphaseOversampler (int maxBlockSize, const Design& 
     factor = 1 << numStages;
     shortRecursion = design.shortRecursion && QNCpuFeatures::hasAvx2Fma(); // known before any audio call
     wideRegisters = QNCpuFeatures::hasAvx512();
+    threeOperand = QNCpuFeatures::hasAvx();
     for (int s = 0; s < numStages; ++s)
     {
         const auto& d = design.stages[s];
@@ -938,7 +998,7 @@ float* const* QNPolyphaseOversampler::processUp (const float* const* channels, i
     const bool stereo = numChannels > 1;
     const bool fast = shortRecursion, wide = wideRegisters;
     const float* in[2] = { channels[0], stereo ? channels[1] : nullptr };
-    if (! stereo && ! fast && numStages == 2 && upTwoStages (channels[0], n))
+    if (! fast && numStages == 2 && upTwoStages (channels, stereo, n))
         return highRate;
     int length = n;
     for (int i = 0; i < numStages; ++i)
@@ -967,7 +1027,7 @@ void QNPolyphaseOversampler::processDown (float* const* channels, int numChannel
     n = std::min (n, maxBlock);
     const bool stereo = numChannels > 1;
     const bool fast = shortRecursion, wide = wideRegisters;
-    if (! stereo && ! fast && numStages == 2 && downTwoStages (channels[0], n))
+    if (! fast && numStages == 2 && downTwoStages (channels, stereo, n))
         return;
     // From the highest rate down: each stage reads its own buffer and writes
     // the buffer of the stage below it, the first stage writes the channels.
@@ -995,17 +1055,25 @@ void QNPolyphaseOversampler::processDown (float* const* channels, int numChannel
     }
 }
 
-bool QNPolyphaseOversampler::upTwoStages (const float* in, int n) noexcept
+bool QNPolyphaseOversampler::upTwoStages (const float* const* in, bool stereo, int n) noexcept
 {
     bool done = false;
     auto& first = stages[0];
     auto& second = stages[1];
+    float* const* out = highRate;
     withSections (first.up, [&]<int D1, int E1>() {
         if constexpr (D1 >= 2 && D1 <= 4)
             withSections (second.up, [&]<int D2, int E2>() {
                 if constexpr (D2 >= 2 && D2 <= 4)
                 {
-                    upPassTwoStages<D1, E1, D2, E2> (first.up, second.up, in, second.buffer[0].data(), n);
+                    auto pass = [&]<bool Stereo, bool Avx>() {
+                        TwoStagePasses<D1, E1, D2, E2, Stereo, Avx>::up (first.up, second.up, in[0], Stereo ? in[1] : nullptr,
+                                                                         out[0], Stereo ? out[1] : nullptr, n);
+                    };
+                    if (stereo)
+                        threeOperand ? pass.template operator()<true, true>() : pass.template operator()<true, false>();
+                    else
+                        threeOperand ? pass.template operator()<false, true>() : pass.template operator()<false, false>();
                     done = true;
                 }
             });
@@ -1013,7 +1081,7 @@ bool QNPolyphaseOversampler::upTwoStages (const float* in, int n) noexcept
     return done;
 }
 
-bool QNPolyphaseOversampler::downTwoStages (float* out, int n) noexcept
+bool QNPolyphaseOversampler::downTwoStages (float* const* out, bool stereo, int n) noexcept
 {
     bool done = false;
     auto& first = stages[0];
@@ -1023,8 +1091,15 @@ bool QNPolyphaseOversampler::downTwoStages (float* out, int n) noexcept
             withSections (second.down, [&]<int D2, int E2>() {
                 if constexpr (D2 >= 2 && D2 <= 4)
                 {
-                    downPassTwoStages<D1, E1, D2, E2> (first.down, first.delayDown[0], second.down, second.delayDown[0],
-                                                       second.buffer[0].data(), out, n);
+                    auto pass = [&]<bool Stereo, bool Avx>() {
+                        TwoStagePasses<D1, E1, D2, E2, Stereo, Avx>::down (
+                            first.down, first.delayDown, second.down, second.delayDown, second.buffer[0].data(),
+                            Stereo ? second.buffer[1].data() : nullptr, out[0], Stereo ? out[1] : nullptr, n);
+                    };
+                    if (stereo)
+                        threeOperand ? pass.template operator()<true, true>() : pass.template operator()<true, false>();
+                    else
+                        threeOperand ? pass.template operator()<false, true>() : pass.template operator()<false, false>();
                     done = true;
                 }
             });

@@ -24,8 +24,8 @@
     runs the exact form without them. processDown() of one channel in the
     short recursion leaves its high-rate buffers holding other values.
 
-    One channel through two stages in the exact form runs both stages in one
-    loop each way, the lower stage a sample behind the higher one, so that
+    One or two channels through two stages in the exact form run both stages in
+    one loop each way, the lower stage a sample behind the higher one, so that
     their recursions overlap: the same samples, but the buffer between the
     stages is left as it was.
 
@@ -109,11 +109,11 @@ public:
     };
 
 private:
-    /** One channel through both stages of a two-stage cascade in one loop each way
-        (exact form, two to four sections per path): false, and nothing done, for
-        other section counts. */
-    bool upTwoStages (const float* in, int n) noexcept;
-    bool downTwoStages (float* out, int n) noexcept;
+    /** One or two channels through both stages of a two-stage cascade in one loop
+        each way (exact form, two to four sections per path): false, and nothing
+        done, for other section counts. */
+    bool upTwoStages (const float* const* in, bool stereo, int n) noexcept;
+    bool downTwoStages (float* const* out, bool stereo, int n) noexcept;
 
     Stage stages[maxStages];
     int numStages = 0;
@@ -122,6 +122,8 @@ private:
     bool shortRecursion = false;
     /** AVX-512 runs: the spread passes of one channel take its registers. */
     bool wideRegisters = false;
+    /** AVX runs: the two-stage passes take its three-operand encoding. */
+    bool threeOperand = false;
     float* highRate[2] = { nullptr, nullptr };
     int maxBlock;
 };

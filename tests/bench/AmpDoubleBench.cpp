@@ -22,8 +22,10 @@
 #include "circuit/DualRectifierCh2.h"
 #include "circuit/DualRectifierCh3.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace MesaDouble3CH;
@@ -99,18 +101,26 @@ void BM_Channel (benchmark::State& state)
     ch->knob (DualRectifierChannel::gainKnob).setValue (10.0f);
     ch->settleGains();
 
+    // The sines repeat every three blocks (768 samples: 16 periods of 1 kHz and 20 of
+    // 1.25 kHz), made here once; a block copies its input into place (two kilobytes,
+    // timed with it) instead of pausing the timer, whose clock reads cost a few
+    // percent of a block on a virtual machine.
+    constexpr int ring = 3;
+    std::vector<float> sourceL (block * ring), sourceR (block * ring);
+    for (int i = 0; i < block * ring; ++i)
+    {
+        const double t = (double) i / rate;
+        sourceL[(size_t) i] = 0.1f * (float) std::sin (6.283185307179586 * 1000.0 * t);
+        sourceR[(size_t) i] = distinct ? 0.1f * (float) std::sin (6.283185307179586 * 1250.0 * t) : sourceL[(size_t) i];
+    }
     std::vector<float> l (block), r (block);
     float* io[2] = { l.data(), r.data() };
-    long long frame = 0;
+    int next = 0;
     auto fill = [&]
     {
-        for (int i = 0; i < block; ++i)
-        {
-            const double t = (double) (frame + i) / rate;
-            l[(size_t) i] = 0.1f * (float) std::sin (6.283185307179586 * 1000.0 * t);
-            r[(size_t) i] = distinct ? 0.1f * (float) std::sin (6.283185307179586 * 1250.0 * t) : l[(size_t) i];
-        }
-        frame += block;
+        std::copy_n (sourceL.begin() + next * block, block, l.begin());
+        std::copy_n (sourceR.begin() + next * block, block, r.begin());
+        next = (next + 1) % ring;
     };
     auto run = [&]
     {
@@ -127,9 +137,7 @@ void BM_Channel (benchmark::State& state)
 
     for (auto _ : state)
     {
-        state.PauseTiming();
         fill();
-        state.ResumeTiming();
         run();
         benchmark::DoNotOptimize (l.data());
     }
@@ -182,7 +190,8 @@ void channelCases (benchmark::internal::Benchmark* b)
     each run (the copy, a few kilobytes, is timed with it).
       part 0: V1a's output curves; 1: V2b through its antiderivative; 2: the
       tone stack; 3: the master network; 4: the Modern pre-EQ; 5: the Modern
-      post-EQ. */
+      post-EQ; 6: the Modern post-EQ with the tone knobs off their middle (at
+      the middle, its last four filters pass their input through). */
 void BM_Ch2Part (benchmark::State& state)
 {
     const int part = (int) state.range (0);
@@ -190,6 +199,10 @@ void BM_Ch2Part (benchmark::State& state)
     DualRectifierCh2 ch (rate, cache.get());
     cache->waitUntilIdle (-1);
     ch.knob (DualRectifierChannel::gainKnob).setValue (10.0f);
+    if (part == 6)
+        for (auto [knob, value] : { std::pair { DualRectifierChannel::bassKnob, 7.0f }, { DualRectifierChannel::midKnob, 3.5f },
+                                    { DualRectifierChannel::trebleKnob, 6.0f }, { DualRectifierChannel::presenceKnob, 4.0f } })
+            ch.knob (knob).setValue (value);
     ch.settleGains();
     auto& core = *ch.common;
     const bool inCore = part <= 1;
@@ -242,6 +255,6 @@ void BM_RateChange (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_Channel)->Apply (channelCases)->Unit (benchmark::kMicrosecond)->MinTime (0.5);
-BENCHMARK (BM_Ch2Part)->ArgName ("part")->DenseRange (0, 5)->Unit (benchmark::kMicrosecond)->MinTime (0.2);
+BENCHMARK (BM_Ch2Part)->ArgName ("part")->DenseRange (0, 6)->Unit (benchmark::kMicrosecond)->MinTime (0.2);
 BENCHMARK (BM_RateChange)->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK_MAIN();

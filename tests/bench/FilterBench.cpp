@@ -10,6 +10,8 @@
 //   BM_Oversampler: the pedals' four-fold resampler (maximum quality, short
 //   recursion), up then down over a 256-sample block, per base-rate sample;
 //   argument 1 (mono) or 2 (stereo) channels.
+//   BM_OversamplerExact: the same for the heads' resampler (maximum quality,
+//   exact form), with the high-rate samples scaled between the two ways.
 
 #include <benchmark/benchmark.h>
 
@@ -217,5 +219,26 @@ static void BM_Oversampler (benchmark::State& state)
     state.SetItemsProcessed ((int64_t) state.iterations() * n);
 }
 BENCHMARK (BM_Oversampler)->Arg (1)->Arg (2);
+
+static void BM_OversamplerExact (benchmark::State& state)
+{
+    constexpr int n = 256;
+    const int channels = (int) state.range (0);
+    QNPolyphaseOversampler os (512, QNPolyphaseOversampler::Design::maximumQuality (2));
+    auto left = noise(), right = noise();
+    float* io[2] = { left.data(), right.data() };
+    for (auto _ : state)
+    {
+        float* const* up = os.processUp (io, channels, n);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < 4 * n; ++i)
+                up[c][i] *= 0.999f;
+        os.processDown (io, channels, n);
+        benchmark::DoNotOptimize (left.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed ((int64_t) state.iterations() * n);
+}
+BENCHMARK (BM_OversamplerExact)->Arg (1)->Arg (2);
 
 BENCHMARK_MAIN();
