@@ -131,8 +131,13 @@ public:
             out += outWave[2] * b[2];
         last = { u, b[0], b[1], b[2] };
         hasLast = true;
-        previousK = cathode.x;
-        previousP = plate.x;
+        // Element by element: a copy of the whole array moves it in pieces narrower than V.
+#pragma GCC unroll 16
+        for (int j = 0; j < nk; ++j)
+            previousK[(size_t) j] = cathode.x[(size_t) j];
+#pragma GCC unroll 16
+        for (int j = 0; j < np; ++j)
+            previousP[(size_t) j] = plate.x[(size_t) j];
         ak = cathode.step (b[1]);
         ap = plate.step (b[2]);
         return out;

@@ -355,6 +355,7 @@ __attribute__ ((always_inline)) inline void triode_cc::Quad::process (WDFQuad ag
     const Mask stays = claimed & (ak >= lower[0]) & (ak <= upper[0]) & (ap >= lower[1]) & (ap <= upper[1])
                        & (ag >= lower[2]) & (ag <= upper[2]);
     bool same = true;
+#pragma GCC unroll 4
     for (int l = 0; l < 4; ++l)
         same = same & ((slot[l] != nullptr ? slot[l]->get() : nullptr) == table[l]);
     if (__builtin_expect (! same, 0))
