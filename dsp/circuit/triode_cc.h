@@ -72,11 +72,12 @@ public:
     /** Four triodes side by side, one per lane of the waves, a sample at a
         time (process()): each ends as its own process_ascending_wave() would
         leave it, its a[], b[] and solver's values written once flush() runs.
-        Where all four read their table inside the cell they used last, the
-        cells' bounds and the solvers' terms are kept in the lanes from one
-        sample to the next, and the arithmetic after the cells is done once
-        for the four. Between start() and flush() no other code may run or
-        read the triodes. */
+        The cells' bounds and the solvers' terms are kept in the lanes from
+        one sample to the next; where all four read their table inside the
+        region they used last (a cell moved onto its point where the point
+        left it), the arithmetic after the cells is done once for the four.
+        Between start() and flush() no other code may change or read the
+        triodes. */
     class Quad
     {
     public:
