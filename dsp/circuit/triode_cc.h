@@ -107,6 +107,8 @@ public:
         const triodecc_d3_interpolator* region[4] {};
         /** Per lane, all ones where the cell was read in place and the region claims all of it. */
         Mask claimed {};
+        /** Per axis, the lowest and the highest value each lane's region claims (see claims()). */
+        WDFQuad claimLow[3] {}, claimHigh[3] {};
         WDFQuad lower[3] {}, upper[3] {}, norm {}, bias {};
         const float* corner[4] {};
         size_t plateStride[4] {}, cathodeStride[4] {};
@@ -288,6 +290,11 @@ inline void triode_cc::Quad::takeLane (int l) noexcept
     takeCell (l);
     if (! inPlace)
         claimed[l] = 0;
+    for (int n = 0; n < 3; ++n)
+    {
+        claimLow[n][l] = inPlace ? c.region->claimLow[n] : 0.0;
+        claimHigh[n][l] = inPlace ? c.region->claimHigh[n] : 0.0;
+    }
     bias[l] = x.tableBias;
     plateStride[l] = c.region != nullptr ? c.region->plateStride : 0;
     cathodeStride[l] = c.region != nullptr ? c.region->cathodeStride : 0;
@@ -353,8 +360,9 @@ inline void triode_cc::Quad::processAlone (WDFQuad ag, WDFQuad ak, WDFQuad ap, W
 __attribute__ ((always_inline)) inline void triode_cc::Quad::process (WDFQuad ag, WDFQuad ak, WDFQuad ap, WDFQuad (&out)[3]) noexcept
 {
     // Lanes whose point stays in their cell, on the table their cell was read from.
-    const Mask stays = claimed & (ak >= lower[0]) & (ak <= upper[0]) & (ap >= lower[1]) & (ap <= upper[1])
-                       & (ag >= lower[2]) & (ag <= upper[2]);
+    const Mask inK = (ak >= lower[0]) & (ak <= upper[0]), inP = (ap >= lower[1]) & (ap <= upper[1]),
+               inG = (ag >= lower[2]) & (ag <= upper[2]);
+    const Mask stays = claimed & inK & inP & inG;
     bool same = true;
 #pragma GCC unroll 4
     for (int l = 0; l < 4; ++l)
@@ -369,30 +377,43 @@ __attribute__ ((always_inline)) inline void triode_cc::Quad::process (WDFQuad ag
     {
         // As processPair: each lane's region in place in turn (its cell moved
         // where the point left it), else each triode on its own.
+        // The regions' claims (claims()), and the axes on which each point left its cell
+        // (placeCursor()), for the four lanes at once.
+        const Mask claims = (ak >= claimLow[0]) & (ak <= claimHigh[0]) & (ap >= claimLow[1]) & (ap <= claimHigh[1])
+                            & (ag >= claimLow[2]) & (ag <= claimHigh[2]);
         for (int l = 0; l < 4; ++l)
         {
             if (stays[l] != 0)
                 continue;
             const auto* r = region[l];
-            if (r == nullptr || ! r->claims (ak[l], ap[l], ag[l]))
+            if (r == nullptr || claims[l] == 0)
             {
                 processAlone (ag, ak, ap, out);
                 return;
             }
-            r->placeCursor (ak[l], ap[l], ag[l], t[l]->cursor);
+            auto& c = t[l]->cursor;
+            // A point the region claims is no NaN: outside its cell on an axis is not inside.
+            const bool leftK = inK[l] == 0, leftP = inP[l] == 0, leftG = inG[l] == 0;
+            if (leftK)
+                r->moveCell (0, ak[l], c);
+            if (leftP)
+                r->moveCell (1, ap[l], c);
+            if (leftG)
+                r->moveCell (2, ag[l], c);
+            if (leftK || leftP || leftG)
+                r->settleCell (c);
             takeCell (l);
         }
     }
     // As processPair, over four lanes.
     const WDFQuad dl[3] = { ak - lower[0], ap - lower[1], ag - lower[2] };
     const WDFQuad dh[3] = { upper[0] - ak, upper[1] - ap, upper[2] - ag };
-    // The four lanes' corner values side by side, widened together (exactly, as one at a time).
-    using Floats = float __attribute__ ((vector_size (16)));
+    // The four lanes' corner values side by side.
     auto at = [this] (bool cathode, bool plate, int grid) __attribute__ ((always_inline))
     {
         auto one = [&] (int l) __attribute__ ((always_inline))
-        { return corner[l][(cathode ? cathodeStride[l] : 0) + (plate ? plateStride[l] : 0) + (size_t) grid]; };
-        return __builtin_convertvector ((Floats { one (0), one (1), one (2), one (3) }), WDFQuad);
+        { return (double) corner[l][(cathode ? cathodeStride[l] : 0) + (plate ? plateStride[l] : 0) + (size_t) grid]; };
+        return WDFQuad { one (0), one (1), one (2), one (3) };
     };
     const WDFQuad hh = dh[1] * dh[2], hl = dh[1] * dl[2], lh = dl[1] * dh[2], ll = dl[1] * dl[2];
     const WDFQuad near = (at (false, false, 0) * hh + at (false, false, 1) * hl)
