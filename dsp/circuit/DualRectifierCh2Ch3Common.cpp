@@ -48,19 +48,15 @@ namespace MesaDouble3CH
                                                                     Ch3V2a& v2aR, Gain& gain, int n, float* x,
                                                                     float* y) noexcept
         {
-            Ch3V1a::SteppedPair<Ch3V1a> first (v1aL, v1aR);
-            Ch3V2a::SteppedPair<Ch3V2a> second (v2aL, v2aR);
+            // The four stages side by side in one working copy's lanes.
+            MixedSteppedQuad<Ch3V1a, Ch3V2a> stages (v1aL, v1aR, v2aL, v2aR);
             // Inlined into each caller, so that the loop takes its caller's encoding.
-            runInTurn ([&first, x, y] (int i) __attribute__ ((always_inline)) { first.stepUnshaped (x[i], y[i]); },
-                       [&second, x, y] (int i) __attribute__ ((always_inline)) { second.stepUnshaped (x[i], y[i]); },
-                       [&first, &second, x, y] (int i, int j) __attribute__ ((always_inline))
-                       {
-                           first.stepUnshaped (x[i], y[i]);
-                           second.stepUnshaped (x[j], y[j]);
-                       },
+            runInTurn ([&stages, x, y] (int i) __attribute__ ((always_inline)) { stages.stepFirstUnshaped (x[i], y[i]); },
+                       [&stages, x, y] (int i) __attribute__ ((always_inline)) { stages.stepSecondUnshaped (x[i], y[i]); },
+                       [&stages, x, y] (int i, int j) __attribute__ ((always_inline))
+                       { stages.stepUnshaped (x[i], y[i], x[j], y[j]); },
                        gain, n);
-            first.finish();
-            second.finish();
+            stages.finish();
         }
 
         /** The stereo loop in the three-operand encoding, as runStagesInTurnAvx. */

@@ -25,10 +25,10 @@
 
     Threading: belongs to the block that made it; never allocates.
 */
-/** The shape of a network whose two lanes hold the maps of two different
-    trees (TriodeNetwork<TriodeNetworkLanes<k, p>, WDFPair>, see setLane()):
-    as many cathode and plate states as the larger tree has of each. It is
-    never fitted itself. */
+/** The shape of a network whose lanes hold the maps of different trees
+    (TriodeNetwork<TriodeNetworkLanes<k, p>, WDFPair> or WDFQuad, see
+    setLane()): as many cathode and plate states as the larger tree has of
+    each. It is never fitted itself. */
 template <int cathodeStates, int plateStates>
 struct TriodeNetworkLanes
 {
@@ -131,8 +131,13 @@ public:
             out += outWave[2] * b[2];
         last = { u, b[0], b[1], b[2] };
         hasLast = true;
-        previousK = cathode.x;
-        previousP = plate.x;
+        // Element by element: a copy of the whole array moves it in pieces narrower than V.
+#pragma GCC unroll 16
+        for (int j = 0; j < nk; ++j)
+            previousK[(size_t) j] = cathode.x[(size_t) j];
+#pragma GCC unroll 16
+        for (int j = 0; j < np; ++j)
+            previousP[(size_t) j] = plate.x[(size_t) j];
         ak = cathode.step (b[1]);
         ap = plate.step (b[2]);
         return out;
@@ -170,60 +175,77 @@ public:
         hasLast = false;
     }
 
-    /** Lane `lane` takes o, a network over one tree with no more states in
-        either subtree than this one has: its maps, states, waves and last
-        sample. The states it lacks stay at zero with zero weights, which add
-        nothing to its sums, so the lane steps as o would, number for number. */
-    template <typename M>
-    void setLane (int lane, const TriodeNetwork<M, double>& o) noexcept
+    /** Four lanes from two networks over two trees each, a's two lanes then b's
+        (see setLane()). Not yet advanced. */
+    template <typename A, typename B>
+    void takeLanes (const TriodeNetwork<A, WDFPair>& a, const TriodeNetwork<B, WDFPair>& b) noexcept
     {
-        static_assert (lanes == 2, "lanes of a paired network");
-        constexpr int onk = TriodeNetwork<M, double>::nk, onp = TriodeNetwork<M, double>::np;
+        static_assert (lanes == 4, "the lanes of two paired networks");
+        outOfGrid = outOfCathode = outOfPlate = false;
+        for (int l = 0; l < 2; ++l)
+        {
+            setLane (l, a, l);
+            setLane (2 + l, b, l);
+        }
+        hasLast = false;
+    }
+
+    /** Lane `lane` takes lane `from` of o, a network over trees with no more
+        states in either subtree than this one has: its maps, states, waves and
+        last sample. The states it lacks stay at zero with zero weights, which
+        add nothing to its sums, so the lane steps as o's would, number for number. */
+    template <typename M, typename W>
+    void setLane (int lane, const TriodeNetwork<M, W>& o, int from = 0) noexcept
+    {
+        static_assert (lanes >= 2, "lanes of a paired network");
+        constexpr int onk = TriodeNetwork<M, W>::nk, onp = TriodeNetwork<M, W>::np;
         static_assert (onk <= nk && onp <= np, "the larger tree's shape");
-        setPartLane (cathode, o.cathode, lane);
-        setPartLane (plate, o.plate, lane);
+        auto get = [from] (const W& v) { return Lanes::getLane (v, from); };
+        setPartLane (cathode, o.cathode, lane, from);
+        setPartLane (plate, o.plate, lane, from);
         for (int j = 0; j < nk; ++j)
         {
-            outState[(size_t) j][lane] = j < onk ? o.outState[(size_t) j] : 0.0;
-            previousK[(size_t) j][lane] = j < onk ? o.previousK[(size_t) j] : 0.0;
+            outState[(size_t) j][lane] = j < onk ? get (o.outState[(size_t) j]) : 0.0;
+            previousK[(size_t) j][lane] = j < onk ? get (o.previousK[(size_t) j]) : 0.0;
         }
         for (int j = 0; j < np; ++j)
         {
             const bool has = j < onp;
-            outState[(size_t) (nk + j)][lane] = has ? o.outState[(size_t) (onk + j)] : 0.0;
-            previousP[(size_t) j][lane] = has ? o.previousP[(size_t) j] : 0.0;
+            outState[(size_t) (nk + j)][lane] = has ? get (o.outState[(size_t) (onk + j)]) : 0.0;
+            previousP[(size_t) j][lane] = has ? get (o.previousP[(size_t) j]) : 0.0;
         }
-        outInput[lane] = o.outInput;
-        outOffset[lane] = o.outOffset;
+        outInput[lane] = get (o.outInput);
+        outOffset[lane] = get (o.outOffset);
         for (int port = 0; port < 3; ++port)
-            outWave[port][lane] = o.outWave[port];
-        ak[lane] = o.ak;
-        ap[lane] = o.ap;
+            outWave[port][lane] = get (o.outWave[port]);
+        ak[lane] = get (o.ak);
+        ap[lane] = get (o.ap);
         for (size_t k = 0; k < last.size(); ++k)
-            last[k][lane] = o.last[k];
+            last[k][lane] = get (o.last[k]);
         outOfGrid = outOfGrid || o.outOfGrid;
         outOfCathode = outOfCathode || o.outOfCathode;
         outOfPlate = outOfPlate || o.outOfPlate;
     }
 
-    /** Gives o (as setLane() took it) lane `lane`'s states, waves and last sample. */
-    template <typename M>
-    void getLane (int lane, TriodeNetwork<M, double>& o) const noexcept
+    /** Gives lane `to` of o (as setLane() took it) lane `lane`'s states, waves and last sample. */
+    template <typename M, typename W>
+    void getLane (int lane, TriodeNetwork<M, W>& o, int to = 0) const noexcept
     {
+        auto put = [to] (W& v, double x) { Lanes::setLane (v, to, x); };
         for (size_t j = 0; j < o.cathode.x.size(); ++j)
         {
-            o.cathode.x[j] = cathode.x[j][lane];
-            o.previousK[j] = previousK[j][lane];
+            put (o.cathode.x[j], cathode.x[j][lane]);
+            put (o.previousK[j], previousK[j][lane]);
         }
         for (size_t j = 0; j < o.plate.x.size(); ++j)
         {
-            o.plate.x[j] = plate.x[j][lane];
-            o.previousP[j] = previousP[j][lane];
+            put (o.plate.x[j], plate.x[j][lane]);
+            put (o.previousP[j], previousP[j][lane]);
         }
-        o.ak = ak[lane];
-        o.ap = ap[lane];
+        put (o.ak, ak[lane]);
+        put (o.ap, ap[lane]);
         for (size_t k = 0; k < last.size(); ++k)
-            o.last[k] = last[k][lane];
+            put (o.last[k], last[k][lane]);
         o.hasLast = o.hasLast || hasLast;
     }
 
@@ -231,7 +253,7 @@ private:
     template <typename, typename>
     friend class TriodeNetwork;
     static constexpr int nk = decltype (L::cathode)::states, np = decltype (L::plate)::states;
-    static constexpr int lanes = std::is_same_v<V, double> ? 1 : 2;
+    static constexpr int lanes = (int) (sizeof (V) / sizeof (double));
     static_assert (decltype (L::grid)::states == 0, "the grid is driven by the input alone");
 
     /** One subtree's maps and states. */
@@ -344,12 +366,12 @@ private:
         return s;
     }
 
-    /** Lane `lane` of a part from a smaller part over one tree, the rest zero. */
+    /** Lane `lane` of a part from lane `fromLane` of a smaller part, the rest zero. */
     template <int n, typename From>
-    static void setPartLane (Part<n>& to, const From& from, int lane) noexcept
+    static void setPartLane (Part<n>& to, const From& from, int lane, int fromLane) noexcept
     {
         const int m = (int) from.x.size();
-        auto at = [m] (const auto& a, int j) { return j < m ? a[(size_t) j] : 0.0; };
+        auto at = [m, fromLane] (const auto& a, int j) { return j < m ? Lanes::getLane (a[(size_t) j], fromLane) : 0.0; };
         for (int i = 0; i < n; ++i)
         {
             to.x[(size_t) i][lane] = at (from.x, i);
@@ -360,9 +382,9 @@ private:
             for (int j = 0; j < n; ++j)
                 to.next[(size_t) i][(size_t) j][lane] = i < m ? at (from.next[(size_t) i], j) : 0.0;
         }
-        to.offset[lane] = from.offset;
-        to.aheadWave[lane] = from.aheadWave;
-        to.aheadOffset[lane] = from.aheadOffset;
+        to.offset[lane] = Lanes::getLane (from.offset, fromLane);
+        to.aheadWave[lane] = Lanes::getLane (from.aheadWave, fromLane);
+        to.aheadOffset[lane] = Lanes::getLane (from.aheadOffset, fromLane);
     }
 
     static void copyLanes (const V& from, V& to, int lane) noexcept

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,9 @@ namespace MesaDouble3CH
 
     template <typename First, typename Second>
     class MixedSteppedPair;
+
+    template <typename First, typename Second>
+    class MixedSteppedQuad;
 
     /** What every triode stage shares: the tree over a triode root, the solver,
         snapshot restore and writing, the shared table slot, and the recovery
@@ -278,20 +282,28 @@ namespace MesaDouble3CH
                 recovered[0] = ! std::isfinite (out[0]);
                 recovered[1] = ! std::isfinite (out[1]);
                 if (recovered[0] || recovered[1])
-                {
-                    for (int l = 0; l < 2; ++l)
-                        if (recovered[l])
-                        {
-                            stages[l]->restoreInitialState();
-                            t.load (stages[l]->tree, l);
-                            out[l] = 0.0;
-                        }
-                    net.fit (t, outputOf);
-                    for (int l = 0; l < 2; ++l)
-                        if (recovered[l])
-                            net.takeStates (t, l);
-                }
+                    recover (out);
             }
+
+            /** The stages of the lanes marked recovered back to their initial
+                state, the copy and the network with them; their outputs 0 V. */
+            void recover (double (&out)[2]) noexcept
+            {
+                for (int l = 0; l < 2; ++l)
+                    if (recovered[l])
+                    {
+                        stages[l]->restoreInitialState();
+                        t.load (stages[l]->tree, l);
+                        out[l] = 0.0;
+                    }
+                net.fit (t, outputOf);
+                for (int l = 0; l < 2; ++l)
+                    if (recovered[l])
+                        net.takeStates (t, l);
+            }
+
+            template <typename, typename>
+            friend class MixedSteppedQuad;
 
             Stage* stages[2];
             Local<WDFPair> t;
@@ -585,5 +597,161 @@ namespace MesaDouble3CH
         TriodeNetwork<TriodeNetworkLanes<cathodeStates, plateStates>, WDFPair> net;
         bool paired = false;
         bool recovered[2] {};
+    };
+
+    /** Two pairs of stages, each pair of one circuit as SteppedPair runs it
+        (a left and a right channel), the two circuits different: each pair
+        alone (stepFirstUnshaped(), stepSecondUnshaped(), as its own
+        SteppedPair::stepUnshaped) or both side by side (stepUnshaped()), the
+        four trees then in the four lanes of one working copy, the first
+        pair's in lanes 0 and 1. As in MixedSteppedPair, the lanes' maps are
+        each pair's own, the smaller tree's padded with states and weights of
+        zero, and going from steps alone to side by side and back moves the
+        states between the lanes and the pairs. Each channel's samples are
+        what its pair's SteppedPair gives, number for number: a stage whose
+        state goes non-finite is put back to its initial state by its own
+        pair, as there. */
+    template <typename First, typename Second>
+    class MixedSteppedQuad
+    {
+    public:
+        MixedSteppedQuad (First& firstLeft, First& firstRight, Second& secondLeft, Second& secondRight) noexcept
+            : first (firstLeft, firstRight), second (secondLeft, secondRight)
+        {
+        }
+
+        MixedSteppedQuad (const MixedSteppedQuad&) = delete;
+        MixedSteppedQuad& operator= (const MixedSteppedQuad&) = delete;
+
+        /** One sample of each channel of the first pair alone, in place, before the output shaping.
+            This and the other steps are always inlined: the loop takes the encoding of its caller's target. */
+        __attribute__ ((always_inline)) void stepFirstUnshaped (float& x, float& y) noexcept
+        {
+            if (paired)
+                part();
+            first.stepUnshaped (x, y);
+        }
+
+        /** One sample of each channel of the second pair alone, in place, before the output shaping. */
+        __attribute__ ((always_inline)) void stepSecondUnshaped (float& x, float& y) noexcept
+        {
+            if (paired)
+                part();
+            second.stepUnshaped (x, y);
+        }
+
+        /** One sample of each channel of both pairs (x, y the first's, z, w the
+            second's), in place, before the output shaping. */
+        __attribute__ ((always_inline)) void stepUnshaped (float& x, float& y, float& z, float& w) noexcept
+        {
+            using Floats = float __attribute__ ((vector_size (16)));
+            if (! paired)
+                pair();
+            const WDFQuad in = __builtin_convertvector ((Floats { x, y, z, w }), WDFQuad);
+            const WDFQuad u = finite (in) ? in : WDFQuad {};
+            WDFQuad b[3];
+            triodes.process (u, net.cathodeWave(), net.plateWave(), b);
+            const WDFQuad v = net.advance (u, b);
+            const auto good = finite (v);
+            recoveredLast = false;
+            if (__builtin_expect ((good[0] & good[1] & good[2] & good[3]) == 0, 0))
+            {
+                for (int l = 0; l < 4; ++l)
+                    recovered[l] = good[l] == 0;
+                recoveredLast = true;
+                double out[4] = { v[0], v[1], v[2], v[3] };
+                recover (out);
+                x = (float) out[0];
+                y = (float) out[1];
+                z = (float) out[2];
+                w = (float) out[3];
+                return;
+            }
+            const Floats o = __builtin_convertvector (v, Floats);
+            x = o[0];
+            y = o[1];
+            z = o[2];
+            w = o[3];
+        }
+
+        /** Writes each working copy back to its stages' trees. */
+        void finish() noexcept
+        {
+            part();
+            first.finish();
+            second.finish();
+        }
+
+    private:
+        using FirstPair = typename First::template SteppedPair<First>;
+        using SecondPair = typename Second::template SteppedPair<Second>;
+        template <typename S>
+        using LocalOf = typename S::template Local<double>;
+        static constexpr int cathodeStates = std::max (decltype (LocalOf<First>::cathode)::states,
+                                                       decltype (LocalOf<Second>::cathode)::states);
+        static constexpr int plateStates = std::max (decltype (LocalOf<First>::plate)::states,
+                                                     decltype (LocalOf<Second>::plate)::states);
+
+        /** Lane by lane, all ones where v is finite (as std::isfinite), zero elsewhere. */
+        __attribute__ ((always_inline)) static auto finite (WDFQuad v) noexcept
+        {
+            constexpr double most = std::numeric_limits<double>::max();
+            return (v >= -most) & (v <= most);
+        }
+
+        /** The two pairs' networks into the lanes. */
+        void pair() noexcept
+        {
+            net.takeLanes (first.net, second.net);
+            triode_cc* const roots[4] = { first.stages[0]->tree.root, first.stages[1]->tree.root,
+                                          second.stages[0]->tree.root, second.stages[1]->tree.root };
+            triodes.start (roots);
+            paired = true;
+        }
+
+        /** The lanes back to the two pairs' networks. */
+        void part() noexcept
+        {
+            if (! paired)
+                return;
+            triodes.flush();
+            for (int l = 0; l < 2; ++l)
+            {
+                net.getLane (l, first.net, l);
+                net.getLane (2 + l, second.net, l);
+            }
+            if (net.advanced())
+                for (int l = 0; l < 2; ++l)
+                {
+                    first.recovered[l] = recoveredLast && recovered[l];
+                    second.recovered[l] = recoveredLast && recovered[2 + l];
+                }
+            paired = false;
+        }
+
+        /** A lane's state went non-finite: its pair recovers it as its own step would. */
+        __attribute__ ((noinline, cold)) void recover (double (&out)[4]) noexcept
+        {
+            part();
+            double firstOut[2] = { out[0], out[1] }, secondOut[2] = { out[2], out[3] };
+            if (recovered[0] || recovered[1])
+                first.recover (firstOut);
+            if (recovered[2] || recovered[3])
+                second.recover (secondOut);
+            out[0] = firstOut[0];
+            out[1] = firstOut[1];
+            out[2] = secondOut[0];
+            out[3] = secondOut[1];
+            pair();
+        }
+
+        FirstPair first;
+        SecondPair second;
+        TriodeNetwork<TriodeNetworkLanes<cathodeStates, plateStates>, WDFQuad> net;
+        triode_cc::Quad triodes;
+        bool paired = false;
+        /** Whether the last step put a stage back to its initial state, and which. */
+        bool recoveredLast = false;
+        bool recovered[4] {};
     };
 } // namespace MesaDouble3CH

@@ -17,7 +17,8 @@
     numbers as a run on the tree itself.
 
     V is the wave's type: double for one tree, or WDFPair, two trees of the
-    same shape in the two lanes of a vector (one operation serves both).
+    same shape in the two lanes of a vector (one operation serves both);
+    WDFQuad holds four lanes where the network's maps run (TriodeNetwork.h).
     load() and store() move a lane between the copy and a tree. forEachState()
     visits the waves a copy carries from one sample to the next (each
     capacitor's incident wave), in a fixed order; `states` counts them.
@@ -30,6 +31,10 @@
 
 /** Two doubles, one per lane; arithmetic on it works lane by lane. */
 using WDFPair = double __attribute__ ((vector_size (16)));
+
+/** Four doubles, one per lane, as WDFPair (two such operations where the
+    processor's vectors hold two). */
+using WDFQuad = double __attribute__ ((vector_size (32)));
 
 template <typename E, typename V>
 struct WDFLocal;
@@ -56,8 +61,10 @@ struct WDFLocalWaves
 
     static void setLane (double& v, int, double x) noexcept { v = x; }
     static void setLane (WDFPair& v, int lane, double x) noexcept { v[lane] = x; }
+    static void setLane (WDFQuad& v, int lane, double x) noexcept { v[lane] = x; }
     static double getLane (double v, int) noexcept { return v; }
     static double getLane (const WDFPair& v, int lane) noexcept { return v[lane]; }
+    static double getLane (const WDFQuad& v, int lane) noexcept { return v[lane]; }
 };
 
 template <typename V>

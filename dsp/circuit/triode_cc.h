@@ -69,6 +69,55 @@ public:
     static void processPair (triode_cc& left, triode_cc& right, WDFPair ag, WDFPair ak, WDFPair ap,
                              WDFPair (&reflected)[3]) noexcept;
 
+    /** Four triodes side by side, one per lane of the waves, a sample at a
+        time (process()): each ends as its own process_ascending_wave() would
+        leave it, its a[], b[] and solver's values written once flush() runs.
+        The cells' bounds and the solvers' terms are kept in the lanes from
+        one sample to the next; where all four read their table inside the
+        region they used last (a cell moved onto its point where the point
+        left it), the arithmetic after the cells is done once for the four.
+        Between start() and flush() no other code may change or read the
+        triodes. */
+    class Quad
+    {
+    public:
+        /** Takes the four triodes and their cells. */
+        void start (triode_cc* const (&triodes)[4]) noexcept;
+
+        /** One sample: incident waves -> reflected ones. */
+        void process (WDFQuad ag, WDFQuad ak, WDFQuad ap, WDFQuad (&reflected)[3]) noexcept;
+
+        /** Writes the last sample's waves and solver values to the triodes. */
+        void flush() noexcept;
+
+    private:
+        using Mask = decltype (WDFQuad {} < WDFQuad {});
+
+        /** Lane l's cell, table and solver terms from its triode. */
+        void takeLane (int l) noexcept;
+        /** Lane l's cell from its triode's cursor, moved within its region. */
+        void takeCell (int l) noexcept;
+        /** Every lane through its own process_ascending_wave(). */
+        void processAlone (WDFQuad ag, WDFQuad ak, WDFQuad ap, WDFQuad (&reflected)[3]) noexcept;
+
+        triode_cc* t[4] {};
+        const QNTriodeTableHandle* slot[4] {};
+        const interpolator3d_node* table[4] {};
+        /** Per lane, its cursor's region where the table is read in place (as regionInPlace() reads it), else nullptr. */
+        const triodecc_d3_interpolator* region[4] {};
+        /** Per lane, all ones where the cell was read in place and the region claims all of it. */
+        Mask claimed {};
+        /** Per axis, the lowest and the highest value each lane's region claims (see claims()). */
+        WDFQuad claimLow[3] {}, claimHigh[3] {};
+        WDFQuad lower[3] {}, upper[3] {}, norm {}, bias {};
+        const float* corner[4] {};
+        size_t plateStride[4] {}, cathodeStride[4] {};
+        WDFQuad Rk {}, Rp {}, Vgamma {}, RgkRkD {}, RgD {}, minusRkRgD {}, invRg {};
+        /** The last sample's values, not yet written to the triodes. */
+        bool pending = false;
+        WDFQuad a[3] {}, b[3] {}, i {}, Vp {}, Vg {}, Vk {}, Ig {};
+    };
+
     /** Restores a[] and b[] from "ag" .. "bp" ("Vg", "Vk", "Vp" are ignored) and
         seeds the solver with the plate current the restored waves imply. */
     void set_xml_status (const juce::XmlElement* e);
@@ -215,6 +264,183 @@ __attribute__ ((always_inline)) inline void triode_cc::processPair (triode_cc& l
         l.b[n] = out[n][0];
         r.b[n] = out[n][1];
     }
+}
+
+__attribute__ ((always_inline)) inline void triode_cc::Quad::takeCell (int l) noexcept
+{
+    const auto& c = t[l]->cursor;
+    claimed[l] = c.cellClaimed ? -1 : 0;
+    for (int n = 0; n < 3; ++n)
+    {
+        lower[n][l] = c.lower[n];
+        upper[n][l] = c.upper[n];
+    }
+    norm[l] = c.norm;
+    corner[l] = c.corner;
+}
+
+inline void triode_cc::Quad::takeLane (int l) noexcept
+{
+    auto& x = *t[l];
+    const auto& c = x.cursor;
+    slot[l] = x.solver.getTableSlot().get();
+    table[l] = x.attachedTable();
+    const bool inPlace = table[l] != nullptr && table[l] == x.biasOf && c.region != nullptr;
+    region[l] = inPlace ? c.region : nullptr;
+    takeCell (l);
+    if (! inPlace)
+        claimed[l] = 0;
+    for (int n = 0; n < 3; ++n)
+    {
+        claimLow[n][l] = inPlace ? c.region->claimLow[n] : 0.0;
+        claimHigh[n][l] = inPlace ? c.region->claimHigh[n] : 0.0;
+    }
+    bias[l] = x.tableBias;
+    plateStride[l] = c.region != nullptr ? c.region->plateStride : 0;
+    cathodeStride[l] = c.region != nullptr ? c.region->cathodeStride : 0;
+    const auto& s = x.solver;
+    Rk[l] = s.Rk;
+    Rp[l] = s.Rp;
+    Vgamma[l] = s.Vgamma;
+    RgkRkD[l] = s.RgkRkD;
+    RgD[l] = s.RgD;
+    minusRkRgD[l] = s.minusRkRgD;
+    invRg[l] = s.invRg;
+}
+
+inline void triode_cc::Quad::start (triode_cc* const (&triodes)[4]) noexcept
+{
+    for (int l = 0; l < 4; ++l)
+    {
+        t[l] = triodes[l];
+        takeLane (l);
+    }
+    pending = false;
+}
+
+inline void triode_cc::Quad::flush() noexcept
+{
+    if (! pending)
+        return;
+    for (int l = 0; l < 4; ++l)
+    {
+        auto& x = *t[l];
+        for (int n = 0; n < 3; ++n)
+        {
+            x.a[n] = a[n][l];
+            x.b[n] = b[n][l];
+        }
+        auto& s = x.solver;
+        s.i = i[l];
+        s.Vp = Vp[l];
+        s.Vg = Vg[l];
+        s.Vk = Vk[l];
+        s.Ig = Ig[l];
+    }
+    pending = false;
+}
+
+inline void triode_cc::Quad::processAlone (WDFQuad ag, WDFQuad ak, WDFQuad ap, WDFQuad (&out)[3]) noexcept
+{
+    flush();
+    for (int l = 0; l < 4; ++l)
+    {
+        auto& x = *t[l];
+        x.a[0] = ag[l];
+        x.a[1] = ak[l];
+        x.a[2] = ap[l];
+        x.process_ascending_wave (ag[l], ak[l], ap[l]);
+        for (int n = 0; n < 3; ++n)
+            out[n][l] = x.b[n];
+        // The look-up may have moved the cursor to another region, and a new table its bias.
+        takeLane (l);
+    }
+}
+
+__attribute__ ((always_inline)) inline void triode_cc::Quad::process (WDFQuad ag, WDFQuad ak, WDFQuad ap, WDFQuad (&out)[3]) noexcept
+{
+    // Lanes whose point stays in their cell, on the table their cell was read from.
+    const Mask inK = (ak >= lower[0]) & (ak <= upper[0]), inP = (ap >= lower[1]) & (ap <= upper[1]),
+               inG = (ag >= lower[2]) & (ag <= upper[2]);
+    const Mask stays = claimed & inK & inP & inG;
+    bool same = true;
+#pragma GCC unroll 4
+    for (int l = 0; l < 4; ++l)
+        same = same & ((slot[l] != nullptr ? slot[l]->get() : nullptr) == table[l]);
+    if (__builtin_expect (! same, 0))
+    {
+        // A table came or went: each triode on its own, as regionInPlace() would have it.
+        processAlone (ag, ak, ap, out);
+        return;
+    }
+    if ((stays[0] & stays[1] & stays[2] & stays[3]) == 0)
+    {
+        // As processPair: each lane's region in place in turn (its cell moved
+        // where the point left it), else each triode on its own.
+        // The regions' claims (claims()), and the axes on which each point left its cell
+        // (placeCursor()), for the four lanes at once.
+        const Mask claims = (ak >= claimLow[0]) & (ak <= claimHigh[0]) & (ap >= claimLow[1]) & (ap <= claimHigh[1])
+                            & (ag >= claimLow[2]) & (ag <= claimHigh[2]);
+        for (int l = 0; l < 4; ++l)
+        {
+            if (stays[l] != 0)
+                continue;
+            const auto* r = region[l];
+            if (r == nullptr || claims[l] == 0)
+            {
+                processAlone (ag, ak, ap, out);
+                return;
+            }
+            auto& c = t[l]->cursor;
+            // A point the region claims is no NaN: outside its cell on an axis is not inside.
+            const bool leftK = inK[l] == 0, leftP = inP[l] == 0, leftG = inG[l] == 0;
+            if (leftK)
+                r->moveCell (0, ak[l], c);
+            if (leftP)
+                r->moveCell (1, ap[l], c);
+            if (leftG)
+                r->moveCell (2, ag[l], c);
+            if (leftK || leftP || leftG)
+                r->settleCell (c);
+            takeCell (l);
+        }
+    }
+    // As processPair, over four lanes.
+    const WDFQuad dl[3] = { ak - lower[0], ap - lower[1], ag - lower[2] };
+    const WDFQuad dh[3] = { upper[0] - ak, upper[1] - ap, upper[2] - ag };
+    // The four lanes' corner values side by side.
+    auto at = [this] (bool cathode, bool plate, int grid) __attribute__ ((always_inline))
+    {
+        auto one = [&] (int l) __attribute__ ((always_inline))
+        { return (double) corner[l][(cathode ? cathodeStride[l] : 0) + (plate ? plateStride[l] : 0) + (size_t) grid]; };
+        return WDFQuad { one (0), one (1), one (2), one (3) };
+    };
+    const WDFQuad hh = dh[1] * dh[2], hl = dh[1] * dl[2], lh = dl[1] * dh[2], ll = dl[1] * dl[2];
+    const WDFQuad near = (at (false, false, 0) * hh + at (false, false, 1) * hl)
+                         + (at (false, true, 0) * lh + at (false, true, 1) * ll);
+    const WDFQuad far = (at (true, false, 0) * hh + at (true, false, 1) * hl)
+                        + (at (true, true, 0) * lh + at (true, true, 1) * ll);
+    const WDFQuad sum = dh[0] * near + dl[0] * far;
+    i = norm * sum + bias;
+    Vp = ap + Rp * i;
+    const WDFQuad plainVk = ak - Rk * i;
+    // With grid current: the grid held a diode drop above the cathode.
+    const WDFQuad gridVg = RgkRkD * ag + RgD * (Vgamma + ak) + minusRkRgD * i;
+    const WDFQuad gridIg = (gridVg - ag) * invRg;
+    const WDFQuad gridVk = ak - Rk * (i + gridIg);
+    const auto conducts = (ag - plainVk) > Vgamma;
+    Vg = conducts ? gridVg : ag;
+    Ig = conducts ? gridIg : WDFQuad {};
+    Vk = conducts ? gridVk : plainVk;
+    out[0] = 2.0 * Vg - ag;
+    out[1] = 2.0 * Vk - ak;
+    out[2] = 2.0 * Vp - ap;
+    a[0] = ag;
+    a[1] = ak;
+    a[2] = ap;
+    for (int n = 0; n < 3; ++n)
+        b[n] = out[n];
+    pending = true;
 }
 
 __attribute__ ((always_inline)) inline void triode_cc::processOne (double ag, double ak, double ap, double (&out)[3]) noexcept

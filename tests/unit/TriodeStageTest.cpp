@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <complex>
+#include <cstring>
 #include <limits>
 
 // Inside a namespace of its own: the circuit names would otherwise meet other
@@ -369,6 +371,141 @@ TEST (TriodeStages, MixedPairInTurnGivesEachStagesOwnSamples)
         EXPECT_EQ (mixed[(size_t) secondAt], 0.0f) << block;
         EXPECT_NEAR (firstMixed.getSolver().i, firstRef.getSolver().i, 1.0e-9);
         EXPECT_NEAR (secondMixed.getTriode().b[2], secondRef.getTriode().b[2], 1.0e-9 * std::abs (secondRef.getTriode().b[2]));
+    }
+}
+
+/** The first stages of channels 2 and 3 over a stereo block, as the
+    channels run them: both channels' V1a and V2a in the four lanes of one
+    working copy where the two stages overlap. Each channel's samples are
+    those of the two stereo pairs stepped one after the other, bit for bit,
+    and those of each stage's own Stepped to within rounding. Blocks that cut
+    the chunks differently, inputs non-finite and beyond the table's reach,
+    and a non-finite state in one lane of each stage (the left V1a's, the
+    right V2a's) while the other three lanes run on. */
+TEST (TriodeStages, FourLanesInTurnGiveEachChannelsOwnSamples)
+{
+    Ch3V1a firstProbe (192000.0f);
+    Ch3V2a secondProbe (192000.0f);
+    const auto firstTable = coarseTable (firstProbe, Ch3V1a::wvrsForNonRawMode_());
+    const auto secondTable = coarseTable (secondProbe, Ch3V2a::wvrs_());
+    constexpr int total = 1600, firstNanState = 900, secondNanState = 1200;
+    std::array<std::vector<float>, 2> in { std::vector<float> (total), std::vector<float> (total) };
+    for (int k = 0; k < total; ++k)
+    {
+        const double t = k / 192000.0;
+        const double swell = k > 300 && k < 450 ? 8.0 : 1.0;
+        in[0][(size_t) k] = (float) (0.5 * swell * std::sin (2.0 * juce::MathConstants<double>::pi * (300.0 + 60000.0 * t) * t));
+        in[1][(size_t) k] = (float) (0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * 2500.0 * t));
+    }
+    in[0][500] = std::numeric_limits<float>::quiet_NaN();
+    in[1][501] = INFINITY;
+    in[1][640] = 3.0e38f;
+
+    /** A channel pair's four stages, left then right of each circuit. */
+    struct Stages
+    {
+        Ch3V1a firstL { 192000.0f }, firstR { 192000.0f };
+        Ch3V2a secondL { 192000.0f }, secondR { 192000.0f };
+    };
+    auto gain = [] (Stages& s, float* x, float* y)
+    {
+        return [&s, x, y] (int from, int count)
+        {
+            s.firstL.shapeBlock (count, x + from);
+            s.firstR.shapeBlock (count, y + from);
+            for (int i = from; i < from + count; ++i)
+                x[i] *= 3.0f, y[i] *= 3.0f;
+        };
+    };
+    for (const int block : { 1, 31, 32, 33, 64, 257 })
+    {
+        Stages quad, pairs, alone;
+        for (auto* s : { &quad, &pairs, &alone })
+        {
+            s->firstL.attachTable (firstTable);
+            s->firstR.attachTable (firstTable);
+            s->secondL.attachTable (secondTable);
+            s->secondR.attachTable (secondTable);
+        }
+        auto quadOut = in, pairsOut = in, aloneOut = in;
+        for (int from = 0; from < total; from += block)
+        {
+            const int n = std::min (block, total - from);
+            auto poison = [] (auto& stage)
+            { stage.tree.plate->visit ([] (WDF& w) { w.a = w.b = std::numeric_limits<double>::quiet_NaN(); }); };
+            for (auto* s : { &quad, &pairs, &alone })
+            {
+                if (from <= firstNanState && firstNanState < from + n)
+                    poison (s->firstL);
+                if (from <= secondNanState && secondNanState < from + n)
+                    poison (s->secondR);
+            }
+            float* x = quadOut[0].data() + from;
+            float* y = quadOut[1].data() + from;
+            {
+                MixedSteppedQuad<Ch3V1a, Ch3V2a> stages (quad.firstL, quad.firstR, quad.secondL, quad.secondR);
+                runInTurn ([&] (int i) { stages.stepFirstUnshaped (x[i], y[i]); },
+                           [&] (int i) { stages.stepSecondUnshaped (x[i], y[i]); },
+                           [&] (int i, int j) { stages.stepUnshaped (x[i], y[i], x[j], y[j]); }, gain (quad, x, y), n);
+                stages.finish();
+            }
+            x = pairsOut[0].data() + from;
+            y = pairsOut[1].data() + from;
+            {
+                Ch3V1a::SteppedPair<Ch3V1a> first (pairs.firstL, pairs.firstR);
+                Ch3V2a::SteppedPair<Ch3V2a> second (pairs.secondL, pairs.secondR);
+                runInTurn ([&] (int i) { first.stepUnshaped (x[i], y[i]); },
+                           [&] (int i) { second.stepUnshaped (x[i], y[i]); },
+                           [&] (int i, int j)
+                           {
+                               first.stepUnshaped (x[i], y[i]);
+                               second.stepUnshaped (x[j], y[j]);
+                           },
+                           gain (pairs, x, y), n);
+                first.finish();
+                second.finish();
+            }
+            x = aloneOut[0].data() + from;
+            y = aloneOut[1].data() + from;
+            {
+                Ch3V1a::Stepped<Ch3V1a> firstL (alone.firstL), firstR (alone.firstR);
+                for (int i = 0; i < n; ++i)
+                    firstL.stepUnshaped (x[i]), firstR.stepUnshaped (y[i]);
+                firstL.finish();
+                firstR.finish();
+                gain (alone, x, y) (0, n);
+                Ch3V2a::Stepped<Ch3V2a> secondL (alone.secondL), secondR (alone.secondR);
+                for (int i = 0; i < n; ++i)
+                    secondL.stepUnshaped (x[i]), secondR.stepUnshaped (y[i]);
+                secondL.finish();
+                secondR.finish();
+            }
+        }
+        for (int c = 0; c < 2; ++c)
+        {
+            double worst = 0.0, peak = 0.0;
+            for (int k = 0; k < total; ++k)
+            {
+                const float got = quadOut[c][(size_t) k];
+                ASSERT_TRUE (std::isfinite (got)) << "block " << block << ", channel " << c << ", sample " << k;
+                ASSERT_EQ (std::memcmp (&got, &pairsOut[c][(size_t) k], sizeof (float)), 0)
+                    << "block " << block << ", channel " << c << ", sample " << k << ": " << got << " against "
+                    << pairsOut[c][(size_t) k];
+                peak = std::max (peak, std::abs ((double) aloneOut[c][(size_t) k]));
+                worst = std::max (worst, std::abs ((double) got - aloneOut[c][(size_t) k]));
+            }
+            EXPECT_LE (worst, peak * 1.0e-6) << "block " << block << ", channel " << c << ": difference "
+                                             << 20.0 * std::log10 (worst / peak + 1.0e-300) << " dB";
+        }
+        // The poisoned stages gave 0 V at the start of the block that met their state, in their lane alone.
+        const int secondAt = secondNanState - secondNanState % block;
+        EXPECT_EQ (quadOut[1][(size_t) secondAt], 0.0f) << block;
+        EXPECT_NE (quadOut[0][(size_t) secondAt], 0.0f) << block;
+        EXPECT_TRUE (std::isfinite (quad.firstL.tree.plate->a) && std::isfinite (quad.secondR.tree.plate->a)) << block;
+        for (auto [got, want] : { std::pair { &quad.firstL, &pairs.firstL }, std::pair { &quad.firstR, &pairs.firstR } })
+            EXPECT_EQ (got->getSolver().i, want->getSolver().i) << block;
+        for (auto [got, want] : { std::pair { &quad.secondL, &pairs.secondL }, std::pair { &quad.secondR, &pairs.secondR } })
+            EXPECT_EQ (got->getTriode().b[2], want->getTriode().b[2]) << block;
     }
 }
 
