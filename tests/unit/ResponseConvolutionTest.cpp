@@ -224,7 +224,7 @@ TEST (ResponseConvolution, AResponseResampledInPiecesIsTheOneResampledInOnePass)
 {
     // Up and down, over many pieces and a last short one: every sample as
     // JUCE's resampling source gives it for the whole response at once.
-    for (const auto [from, to] : { std::pair { 44100.0, 48000.0 }, std::pair { 96000.0, 44100.0 }, std::pair { 44100.0, 88200.0 } })
+    for (const auto& [from, to] : { std::pair { 44100.0, 48000.0 }, std::pair { 96000.0, 44100.0 }, std::pair { 44100.0, 88200.0 } })
     {
         const auto response = decayingNoise (30011, from, 7);
         juce::AudioBuffer<float> original (response);

@@ -248,7 +248,9 @@ TEST (TriodeTables, ACursorMovedToANeighbouringCellAnswersAsAFreshOne)
                     const bool stays = before.region == carried.region && w >= before.lower[a] && w <= before.upper[a];
                     ASSERT_EQ (carried.cell[a], stays ? before.cell[a] : fresh.cell[a]) << where();
                     if (carried.cell[a] == fresh.cell[a])
+                    {
                         ASSERT_EQ (x, y) << where();
+                    }
                     moves += ! stays && before.region == carried.region;
                 }
             }
