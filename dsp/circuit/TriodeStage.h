@@ -36,6 +36,15 @@ namespace MesaDouble3CH
     template <typename First, typename Second>
     class MixedSteppedPair;
 
+    /** The lanes of a network holding the trees of two different stage circuits
+        side by side: each subtree with as many states as the larger of the two. */
+    template <typename First, typename Second>
+    using MixedNetworkLanes =
+        TriodeNetworkLanes<std::max (decltype (First::template Local<double>::cathode)::states,
+                                     decltype (Second::template Local<double>::cathode)::states),
+                           std::max (decltype (First::template Local<double>::plate)::states,
+                                     decltype (Second::template Local<double>::plate)::states)>;
+
     template <typename First, typename Second>
     class MixedSteppedQuad;
 
@@ -563,12 +572,6 @@ namespace MesaDouble3CH
         }
 
     private:
-        template <typename S>
-        using LocalOf = typename S::template Local<double>;
-        static constexpr int cathodeStates = std::max (decltype (LocalOf<First>::cathode)::states,
-                                                       decltype (LocalOf<Second>::cathode)::states);
-        static constexpr int plateStates = std::max (decltype (LocalOf<First>::plate)::states,
-                                                     decltype (LocalOf<Second>::plate)::states);
 
         /** The two stages' networks into the lanes. */
         void pair() noexcept
@@ -594,7 +597,7 @@ namespace MesaDouble3CH
 
         typename First::template Stepped<First> first;
         typename Second::template Stepped<Second> second;
-        TriodeNetwork<TriodeNetworkLanes<cathodeStates, plateStates>, WDFPair> net;
+        TriodeNetwork<MixedNetworkLanes<First, Second>, WDFPair> net;
         bool paired = false;
         bool recovered[2] {};
     };
@@ -685,12 +688,6 @@ namespace MesaDouble3CH
     private:
         using FirstPair = typename First::template SteppedPair<First>;
         using SecondPair = typename Second::template SteppedPair<Second>;
-        template <typename S>
-        using LocalOf = typename S::template Local<double>;
-        static constexpr int cathodeStates = std::max (decltype (LocalOf<First>::cathode)::states,
-                                                       decltype (LocalOf<Second>::cathode)::states);
-        static constexpr int plateStates = std::max (decltype (LocalOf<First>::plate)::states,
-                                                     decltype (LocalOf<Second>::plate)::states);
 
         /** Lane by lane, all ones where v is finite (as std::isfinite), zero elsewhere. */
         __attribute__ ((always_inline)) static auto finite (WDFQuad v) noexcept
@@ -747,7 +744,7 @@ namespace MesaDouble3CH
 
         FirstPair first;
         SecondPair second;
-        TriodeNetwork<TriodeNetworkLanes<cathodeStates, plateStates>, WDFQuad> net;
+        TriodeNetwork<MixedNetworkLanes<First, Second>, WDFQuad> net;
         triode_cc::Quad triodes;
         bool paired = false;
         /** Whether the last step put a stage back to its initial state, and which. */
