@@ -114,9 +114,12 @@ public:
         ap = plate.reflected();
     }
 
-    /** The cathode and plate waves of this sample. */
-    V cathodeWave() const noexcept { return ak; }
-    V plateWave() const noexcept { return ap; }
+    /** The cathode and plate waves of this sample. Always inlined, as is every
+        function here that takes or gives V by value: code built for AVX passes
+        vectors of four doubles in registers where other code passes them in
+        memory, so such a call between the two encodings would read garbage. */
+    __attribute__ ((always_inline)) V cathodeWave() const noexcept { return ak; }
+    __attribute__ ((always_inline)) V plateWave() const noexcept { return ap; }
 
     /** Finishes the sample: the triode sent b (grid, cathode, plate) for input u.
         Returns the output voltage and moves to the next sample. */

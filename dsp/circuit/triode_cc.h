@@ -97,8 +97,11 @@ public:
         void takeLane (int l) noexcept;
         /** Lane l's cell from its triode's cursor, moved within its region. */
         void takeCell (int l) noexcept;
-        /** Every lane through its own process_ascending_wave(). */
-        void processAlone (WDFQuad ag, WDFQuad ak, WDFQuad ap, WDFQuad (&reflected)[3]) noexcept;
+        /** Every lane through its own process_ascending_wave(). The waves by
+            reference: a vector of four doubles passed by value goes in
+            registers from code built for AVX and in memory from other code,
+            and this may be called out of line from either. */
+        void processAlone (const WDFQuad& ag, const WDFQuad& ak, const WDFQuad& ap, WDFQuad (&reflected)[3]) noexcept;
 
         triode_cc* t[4] {};
         const QNTriodeTableHandle* slot[4] {};
@@ -340,7 +343,7 @@ inline void triode_cc::Quad::flush() noexcept
     pending = false;
 }
 
-inline void triode_cc::Quad::processAlone (WDFQuad ag, WDFQuad ak, WDFQuad ap, WDFQuad (&out)[3]) noexcept
+inline void triode_cc::Quad::processAlone (const WDFQuad& ag, const WDFQuad& ak, const WDFQuad& ap, WDFQuad (&out)[3]) noexcept
 {
     flush();
     for (int l = 0; l < 4; ++l)

@@ -17,7 +17,6 @@ juce::StringArray namesBelow (const juce::Array<juce::File>& files, const juce::
     names.sort (false);
     return names;
 }
-} // namespace
 
 // The name below that JUCE cannot copy goes with the root's clean-up, before
 // another suite of the process walks the root.
@@ -26,6 +25,7 @@ class FolderEntries : public ::testing::Test
 protected:
     void TearDown() override { TempRoot::clear(); }
 };
+} // namespace
 
 // A user's folder: files, a hidden file, a subfolder, a link back up the tree
 // and a name that spells "/" in four bytes over and over, which JUCE's own
