@@ -215,7 +215,9 @@ TEST_F (AmpPage, EveryControlSitsAtItsPlaceAndIsBoundToItsRow)
         EXPECT_EQ (placeOf (*cab.meters[i]), Area (932 + 65 * i, 333, 43, 129));
         EXPECT_EQ (placeOf (*cab.channelLabels[i]), Area (925 + 65 * i, 233, 56, 26));
         if (i < 4)
+        {
             EXPECT_EQ (placeOf (*cab.linkButtons[i]), Area (955 + 65 * i, 502, 26, 26));
+        }
     }
     for (auto& p : cabPlaces)
     {
@@ -659,5 +661,7 @@ TEST_F (AmpPage, MetersRunOnlyWhileThePageIsOnScreenWithTheStageOn)
     EXPECT_EQ (channelsOn(), 0);
     for (auto r : QNGRows::all())
         if (auto* p = list().getParam (r); p != nullptr && p->controls != nullptr)
+        {
             EXPECT_EQ (p->controls->size(), 0) << "row " << r;
+        }
 }

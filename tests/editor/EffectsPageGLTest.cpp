@@ -625,7 +625,9 @@ TEST_F (EffectsPageGL, KeptFrameDrawsOnlyUnderTheControlsOnceTheBufferKeepsItsPi
                 const auto region = kept.begin (size, *step.key, step.controls);
                 got.push_back (region.getBounds() == juce::Rectangle<int> (0, 0, size.x, size.y) ? whole : underControls);
                 if (got.back() == underControls)
+                {
                     EXPECT_EQ (region.getBounds(), step.controls != nullptr ? step.controls->getBounds() : controls.getBounds());
+                }
                 kept.end();
             }
             EXPECT_EQ (kept.isKept(), c.keepsPixels && c.steps.front().controls != &overProbe);

@@ -129,7 +129,9 @@ TEST_F (ReverbPage, PictureGeometryAndPreDelayLines)
             const auto bounds = picture.paths[(size_t) i].getBounds();
             const bool flat = i < lines || i >= lines + 9;
             if (flat)
+            {
                 EXPECT_EQ (bounds.getHeight(), 0.0f) << lines << " " << i;
+            }
             EXPECT_EQ (bounds.getX(), (float) picture.lineStartX[(size_t) i]) << i;
             EXPECT_EQ (bounds.getRight(), (float) picture.lineEndX[(size_t) i]) << i;
         }

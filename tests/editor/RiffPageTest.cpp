@@ -268,9 +268,13 @@ TEST_F (RiffPage, AttributeRowShowsWhatTheSelectionHas)
         EXPECT_EQ (page->chordTypeBox->isVisible(), v.chordBoxes);
         EXPECT_EQ (page->bendEditorButton->isVisible(), v.bend);
         if (v.articulationBox)
+        {
             EXPECT_EQ (page->articulationBox->getX(), c.articulationX);
+        }
         if (v.legatoBox)
+        {
             EXPECT_EQ (page->legatoBox->getX(), c.legatoX);
+        }
         // Overlapping controls never show together.
         EXPECT_FALSE (page->pitchBox->isVisible() && page->strumDirectionBox->isVisible());
         EXPECT_FALSE (page->fxTypeBox->isVisible() && page->offVelocitySlider->isVisible());

@@ -154,7 +154,9 @@ TEST_F (SettingsWindow, DisplayPageStoresEachChoiceAndAppliesItAtOnce)
             const bool on = c.toggle.getToggleState();
             EXPECT_EQ (stored (c.key), on ? c.whenOn : c.whenOff) << c.key;
             if (c.live)
+            {
                 EXPECT_EQ (c.live(), on) << c.key;
+            }
         }
 
     page.getSkinCombo().setSelectedItemIndex (2, juce::sendNotificationSync);
@@ -299,7 +301,9 @@ TEST_F (SettingsWindow, MidiPageStoresItsSettingsAndSetsTheLiveValues)
         EXPECT_NE (channel.getToggleState(), keySwitch.getToggleState());
         EXPECT_EQ (channel.getToggleState(), step.index == 0);
         if (list.live().riffer != nullptr)
+        {
             EXPECT_EQ (list.live().riffer->exportChannelMode.load(), step.index);
+        }
     }
 
     struct Toggle { juce::Button& box; const char* key; std::function<bool()> live; };

@@ -99,7 +99,9 @@ TEST_F (StrumPage, MapEditsTheEditedBankAndPublishesIt)
     EXPECT_EQ (list().live().chordBank[(size_t) slot], edited);
     for (int other = 0; other < QNGLiveSettings::numChordSlots; ++other)
         if (other != slot)
+        {
             EXPECT_EQ (list().live().chordBank[(size_t) other], playedBefore[(size_t) other]) << other;
+        }
 }
 
 TEST_F (StrumPage, GridClickWritesAStepAndMarksTheSlotUnsaved)
@@ -196,7 +198,9 @@ TEST_F (StrumChords, MapEditReachesTheSlotsPickersAndKeepsTheVoicing)
     EXPECT_EQ (chords().getTypePicker (2).index, CHORD_TYPE_NAMES().indexOf (edited.type));
     EXPECT_EQ (chords().getPositionPicker (2).index, edited.position);
     if (const int root = NOTE_NAMES().indexOf (edited.root); root >= 0)
+    {
         EXPECT_EQ ((int) list().getParameter (QNGRow::sChordRoot3), root);
+    }
     EXPECT_FALSE (list().live().chordFile.saved);
     EXPECT_EQ (list().live().chordBank[2], edited);
 }

@@ -370,9 +370,13 @@ TEST (TabDrawing, NumbersAndBendAmounts)
         const int x = BeatSheet::xOf (c.beat);
         EXPECT_TRUE (sheet.hasText ("e", { (float) x + 5, L1 - 12, 12, 12 })) << c.beat;
         if (c.fraction != nullptr)
+        {
             EXPECT_TRUE (sheet.hasText (c.fraction, { (float) (x + c.fractionX), L1 - 21, 40, 10 })) << c.beat;
+        }
         if (c.whole != nullptr)
+        {
             EXPECT_TRUE (sheet.hasText (c.whole, { (float) (x + c.wholeX), L1 - 21, 40, 10 })) << c.beat;
+        }
     }
     EXPECT_EQ (sheet.canvas.texts ("Full").size(), 1u);
     EXPECT_EQ (sheet.canvas.texts (";").size(), 2u);
@@ -470,7 +474,9 @@ TEST (TabDrawing, JoinsWithThePreviousBeat)
         const auto arcs = sheet.canvas.of (DrawKind::arc);
         ASSERT_EQ ((int) arcs.size(), cases[k].arcs) << k;
         if (! arcs.empty())
+        {
             EXPECT_FLOAT_EQ (arcs[0].fromRadians, cases[k].upper ? juce::MathConstants<float>::pi * 1.5f : juce::MathConstants<float>::halfPi) << k;
+        }
         EXPECT_EQ ((int) sheet.canvas.of (DrawKind::line).size(), cases[k].lines) << k;
         for (const char* label : { "H", "P", "LS" })
             EXPECT_EQ (sheet.hasText (label, { (float) mid - 24, 22, 48, 12 }), cases[k].label != nullptr && juce::String (label) == cases[k].label) << k << label;

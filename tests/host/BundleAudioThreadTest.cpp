@@ -48,7 +48,9 @@ TEST (BundleAudioThread, FiveSecondsOfStrummingWithStageAndRackOnAllocateNothing
         ASSERT_NE (document, nullptr);
         for (auto* e : document->getChildIterator())
             if (e->getStringAttribute ("Name").endsWith ("-Toggle") && e->getStringAttribute ("Name").startsWith ("FX-"))
+            {
                 EXPECT_EQ (e->getStringAttribute ("Value"), "1") << e->getStringAttribute ("Name");
+            }
     }
 
     const int second = 48000 / block;

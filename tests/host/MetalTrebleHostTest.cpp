@@ -55,8 +55,10 @@ juce::File withModel(const juce::File &base, const juce::String &model) {
       base, f, [&](juce::XmlElement &doc) {
         for (auto *e : doc.getChildWithTagNameIterator("Parameter"))
           if (e->getStringAttribute("Name") == "AMP-Type-Index")
+          {
             EXPECT_NE(e->getStringAttribute("Value"), model)
                 << "the default state already holds it";
+          }
         found = HostedBundle::setRow(doc, "AMP-Type-Index", model);
       });
   EXPECT_TRUE(found);

@@ -235,7 +235,9 @@ TEST (StrumGrid, PressClearsTheStepByRowKind)
         EXPECT_EQ (r.notes(), c.after) << c.name;
         EXPECT_EQ (r.grid.getSelectedIndex(), c.selected) << c.name;
         if (c.before != c.after)
+        {
             EXPECT_EQ (r.handedOver(), c.after) << c.name;
+        }
     }
 }
 
