@@ -3,6 +3,7 @@
 #include "params/QNFolderEntries.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 QNFileBrowser::QNFileBrowser (const QNFileRequest& request)
@@ -146,18 +147,23 @@ void QNFileBrowser::readFolder()
     const auto byName = [] (const Entry& a, const Entry& b) {
         return a.file.getFileName().compareNatural (b.file.getFileName()) < 0;
     };
+    // One read of the folder: its folders first, then the files the patterns take.
+    const bool withFiles = mode != QNFileRequest::Mode::folder;
+    std::vector<Entry> files;
     entries.clear();
-    for (const auto& f : QNFolderEntries::list (root, QNFolderEntries::folders))
-        if (shown (f))
+    for (const auto& f : QNFolderEntries::list (root, withFiles ? QNFolderEntries::filesAndFolders : QNFolderEntries::folders))
+    {
+        if (! shown (f))
+            continue;
+        if (f.isDirectory())
             entries.push_back ({ f, true, {}, {} });
+        else if (matchesPatterns (f.getFileName()))
+            files.push_back ({ f, false, juce::File::descriptionOfSizeInBytes (f.getSize()),
+                               f.getLastModificationTime().formatted ("%d %b '%y %H:%M") });
+    }
     std::sort (entries.begin(), entries.end(), byName);
-    const auto firstFile = (std::ptrdiff_t) entries.size();
-    if (mode != QNFileRequest::Mode::folder)
-        for (const auto& f : QNFolderEntries::list (root, QNFolderEntries::files))
-            if (shown (f) && matchesPatterns (f.getFileName()))
-                entries.push_back ({ f, false, juce::File::descriptionOfSizeInBytes (f.getSize()),
-                                     f.getLastModificationTime().formatted ("%d %b '%y %H:%M") });
-    std::sort (entries.begin() + firstFile, entries.end(), byName);
+    std::sort (files.begin(), files.end(), byName);
+    entries.insert (entries.end(), std::make_move_iterator (files.begin()), std::make_move_iterator (files.end()));
     list.deselectAllRows();
     list.updateContent();
     list.getVerticalScrollBar().setCurrentRangeStart (0);
