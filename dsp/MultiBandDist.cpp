@@ -348,6 +348,23 @@ __attribute__ ((target ("avx"), always_inline)) inline void bandLineFloats (cons
     b = _mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1));
 }
 
+/** The samples from i up to n of a block line (a b a b ...), one by one:
+    each band's double times its gain, rounded to a float, then its input
+    gain, clamp and output gain, then the sum. The vector loops below leave
+    their last few samples to it. */
+inline void clampAndSumBandLineFrom (int i, const double* line, double gainA, double gainB, const ClipSum& clip,
+                                     int n) noexcept
+{
+    for (; i < n; ++i)
+    {
+        const float band[2] = { (float) (line[2 * i] * gainA), (float) (line[2 * i + 1] * gainB) };
+        float v[2];
+        for (int k = 0; k < 2; ++k)
+            v[k] = clip.outGain[k] * std::clamp (band[k] * clip.inGain[k], -clip.limit[k], clip.limit[k]);
+        clip.sum[i] = v[0] + v[1];
+    }
+}
+
 /** The two bands of loadBandLine's block, as storeBandLine would write them
     back, through clampAndSumBands<2> into the sum, in one pass: each band's
     float is its double times its gain, rounded, then its input gain, clamp
@@ -379,14 +396,7 @@ __attribute__ ((target ("avx"))) void clampAndSumBandLine (const double* line, d
             v[k] = _mm256_mul_ps (go[k], _mm256_max_ps (lo[k], _mm256_min_ps (hi[k], _mm256_mul_ps (band[k], gi[k]))));
         _mm256_storeu_ps (clip.sum + i, _mm256_add_ps (v[0], v[1]));
     }
-    for (; i < n; ++i)
-    {
-        const float band[2] = { (float) (line[2 * i] * gainA), (float) (line[2 * i + 1] * gainB) };
-        float v[2];
-        for (int k = 0; k < 2; ++k)
-            v[k] = clip.outGain[k] * std::clamp (band[k] * clip.inGain[k], -clip.limit[k], clip.limit[k]);
-        clip.sum[i] = v[0] + v[1];
-    }
+    clampAndSumBandLineFrom (i, line, gainA, gainB, clip, n);
 }
 
 /** loadBandLine with the tiny values, eight samples a round in vectors of
@@ -444,14 +454,7 @@ __attribute__ ((target ("avx512f,avx512dq,avx512vl,avx2"), noinline)) void clamp
         const __m512 v = _mm512_mul_ps (go, _mm512_maskz_max_ps (0xffff, lo, _mm512_maskz_min_ps (0xffff, hi, _mm512_mul_ps (band, gi))));
         _mm256_storeu_ps (clip.sum + i, _mm256_add_ps (_mm512_maskz_extractf32x8_ps (0xff, v, 0), _mm512_maskz_extractf32x8_ps (0xff, v, 1)));
     }
-    for (; i < n; ++i)
-    {
-        const float band[2] = { (float) (line[2 * i] * gainA), (float) (line[2 * i + 1] * gainB) };
-        float v[2];
-        for (int k = 0; k < 2; ++k)
-            v[k] = clip.outGain[k] * std::clamp (band[k] * clip.inGain[k], -clip.limit[k], clip.limit[k]);
-        clip.sum[i] = v[0] + v[1];
-    }
+    clampAndSumBandLineFrom (i, line, gainA, gainB, clip, n);
 }
 
 /** Runs two cascades over their buffers as runBandPair does, with AVX, in
