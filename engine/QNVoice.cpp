@@ -394,45 +394,22 @@ inline __m128 loadFour (const int16_t* p) noexcept
     return _mm_mul_ps (_mm_cvtepi32_ps (wide), _mm_set1_ps (QNSampleFrames::pcm16Scale));
 }
 
-/** interpolate() on four lanes with the same operations, a whole position taking its frame x0 as it is. */
+/** interpolate() on four lanes, a whole position taking its frame x0 as it is. */
 inline __m128 interpolateFour (__m128 xm1, __m128 x0, __m128 x1, __m128 x2, __m128 f) noexcept
 {
-    const __m128 half = _mm_set1_ps (0.5f), epsilon = _mm_set1_ps (2.220446e-16f), sign = _mm_set1_ps (-0.0f);
-    const __m128 z = _mm_sub_ps (f, half);
-    const __m128 even1 = _mm_add_ps (x1, x0), odd1 = _mm_sub_ps (x1, x0);
-    const __m128 even2 = _mm_add_ps (x2, xm1), odd2 = _mm_sub_ps (x2, xm1);
-    const __m128 c0 = _mm_add_ps (_mm_mul_ps (even1, _mm_set1_ps (0.45868970870461956f)),
-                                  _mm_mul_ps (even2, _mm_set1_ps (0.04131401926395584f)));
-    const __m128 c1 = _mm_add_ps (_mm_mul_ps (odd1, _mm_set1_ps (0.48068024766578432f)),
-                                  _mm_mul_ps (odd2, _mm_set1_ps (0.17577925564495955f)));
-    const __m128 c2 = _mm_add_ps (_mm_mul_ps (even1, _mm_set1_ps (-0.246185007019907091f)),
-                                  _mm_mul_ps (even2, _mm_set1_ps (0.24614027139700284f)));
-    const __m128 c3 = _mm_add_ps (_mm_mul_ps (odd1, _mm_set1_ps (-0.36030925263849456f)),
-                                  _mm_mul_ps (odd2, _mm_set1_ps (0.10174985775982505f)));
-    const __m128 y = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (c3, z), c2), z), c1), z), c0);
-    const __m128 whole = _mm_cmple_ps (_mm_andnot_ps (sign, f), epsilon);
+    __m128 y;
+    QNVoice::interpolateLanes (xm1, x0, x1, x2, f, y);
+    const __m128 whole = _mm_cmple_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), f), _mm_set1_ps (2.220446e-16f));
     return _mm_or_ps (_mm_and_ps (whole, x0), _mm_andnot_ps (whole, y));
 }
 
-/** interpolateFour on eight lanes: the same operations in the same order. */
+/** interpolateFour on eight lanes. */
 __attribute__ ((target ("avx2"))) inline __m256 interpolateEight (__m256 xm1, __m256 x0, __m256 x1, __m256 x2,
                                                                    __m256 f) noexcept
 {
-    const __m256 half = _mm256_set1_ps (0.5f), epsilon = _mm256_set1_ps (2.220446e-16f), sign = _mm256_set1_ps (-0.0f);
-    const __m256 z = _mm256_sub_ps (f, half);
-    const __m256 even1 = _mm256_add_ps (x1, x0), odd1 = _mm256_sub_ps (x1, x0);
-    const __m256 even2 = _mm256_add_ps (x2, xm1), odd2 = _mm256_sub_ps (x2, xm1);
-    const __m256 c0 = _mm256_add_ps (_mm256_mul_ps (even1, _mm256_set1_ps (0.45868970870461956f)),
-                                     _mm256_mul_ps (even2, _mm256_set1_ps (0.04131401926395584f)));
-    const __m256 c1 = _mm256_add_ps (_mm256_mul_ps (odd1, _mm256_set1_ps (0.48068024766578432f)),
-                                     _mm256_mul_ps (odd2, _mm256_set1_ps (0.17577925564495955f)));
-    const __m256 c2 = _mm256_add_ps (_mm256_mul_ps (even1, _mm256_set1_ps (-0.246185007019907091f)),
-                                     _mm256_mul_ps (even2, _mm256_set1_ps (0.24614027139700284f)));
-    const __m256 c3 = _mm256_add_ps (_mm256_mul_ps (odd1, _mm256_set1_ps (-0.36030925263849456f)),
-                                     _mm256_mul_ps (odd2, _mm256_set1_ps (0.10174985775982505f)));
-    const __m256 y = _mm256_add_ps (
-        _mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (c3, z), c2), z), c1), z), c0);
-    const __m256 whole = _mm256_cmp_ps (_mm256_andnot_ps (sign, f), epsilon, _CMP_LE_OS);
+    __m256 y;
+    QNVoice::interpolateLanes (xm1, x0, x1, x2, f, y);
+    const __m256 whole = _mm256_cmp_ps (_mm256_andnot_ps (_mm256_set1_ps (-0.0f), f), _mm256_set1_ps (2.220446e-16f), _CMP_LE_OS);
     return _mm256_blendv_ps (y, x0, whole);
 }
 

@@ -148,14 +148,26 @@ public:
     /** The 4-point third-order optimal interpolator for 2x-oversampled audio. */
     static float interpolate (float xm1, float x0, float x1, float x2, float f) noexcept
     {
-        const float z = f - 0.5f;
-        const float even1 = x1 + x0, odd1 = x1 - x0;
-        const float even2 = x2 + xm1, odd2 = x2 - xm1;
-        const float c0 = even1 * 0.45868970870461956f + even2 * 0.04131401926395584f;
-        const float c1 = odd1 * 0.48068024766578432f + odd2 * 0.17577925564495955f;
-        const float c2 = even1 * -0.246185007019907091f + even2 * 0.24614027139700284f;
-        const float c3 = odd1 * -0.36030925263849456f + odd2 * 0.10174985775982505f;
-        return ((c3 * z + c2) * z + c1) * z + c0;
+        float y;
+        interpolateLanes (xm1, x0, x1, x2, f, y);
+        return y;
+    }
+
+    /** interpolate() on a float, or on every lane of a vector of floats with the same
+        operations in the same order. The values come and go by reference: a vector of eight
+        floats may not cross by value into code built without AVX. */
+    template <typename Lanes>
+    __attribute__ ((always_inline)) static void interpolateLanes (const Lanes& xm1, const Lanes& x0, const Lanes& x1,
+                                                                  const Lanes& x2, const Lanes& f, Lanes& y) noexcept
+    {
+        const Lanes z = f - 0.5f;
+        const Lanes even1 = x1 + x0, odd1 = x1 - x0;
+        const Lanes even2 = x2 + xm1, odd2 = x2 - xm1;
+        const Lanes c0 = even1 * 0.45868970870461956f + even2 * 0.04131401926395584f;
+        const Lanes c1 = odd1 * 0.48068024766578432f + odd2 * 0.17577925564495955f;
+        const Lanes c2 = even1 * -0.246185007019907091f + even2 * 0.24614027139700284f;
+        const Lanes c3 = odd1 * -0.36030925263849456f + odd2 * 0.10174985775982505f;
+        y = ((c3 * z + c2) * z + c1) * z + c0;
     }
 
     bool active = false;
