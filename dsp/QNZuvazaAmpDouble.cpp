@@ -65,16 +65,8 @@ bool QNZuvazaAmpDouble::waitForTables (int timeoutMs)
     return cache->waitUntilIdle (timeoutMs);
 }
 
-bool QNZuvazaAmpDouble::takeBuiltChannels() noexcept
+void QNZuvazaAmpDouble::catchUp() noexcept
 {
-    if (playing)
-        return true;
-    if (! isBuilt())
-    {
-        requestBuild();
-        return false;
-    }
-    // Settings that arrived while the builder ran reach the channels now.
     for (int c = 0; c < numChannels; ++c)
     {
         auto& ch = *channels[(size_t) c];
@@ -83,24 +75,10 @@ bool QNZuvazaAmpDouble::takeBuiltChannels() noexcept
         ch.setMode (modes[(size_t) c].load());
     }
     switcher->selectNode (channelIndex.load());
-    addSubProcessor (switcher.get()); // within the capacity reserved at construction
-    playing = true;
-    return true;
 }
 
-bool QNZuvazaAmpDouble::waitForBuild (int timeoutMs)
+void QNZuvazaAmpDouble::playBuilt (int numSamples, float* const* channels, int numChannels)
 {
-    return channelsBuild.waitForBuild (timeoutMs);
-}
-
-void QNZuvazaAmpDouble::processChannels (int numSamples, float* const* channels, int numChannels)
-{
-    if (! takeBuiltChannels())
-    {
-        for (int c = 0; c < numChannels; ++c)
-            std::fill (channels[c], channels[c] + std::max (numSamples, 0), 0.0f);
-        return;
-    }
     if (cache != nullptr)
         cache->demandFromAudioThread();
     processChildren (numSamples, channels, numChannels);
@@ -108,7 +86,7 @@ void QNZuvazaAmpDouble::processChannels (int numSamples, float* const* channels,
 
 QNZuvazaAmpDouble::~QNZuvazaAmpDouble()
 {
-    channelsBuild.stop();
+    partBuild.stop();
     setSelected (false);
     children.clear();
     switcher.reset();
@@ -118,12 +96,7 @@ QNZuvazaAmpDouble::~QNZuvazaAmpDouble()
 
 void QNZuvazaAmpDouble::build (float rate)
 {
-    children.clear();
-    playing = false;
-    makeChannels (rate);
-    addSubProcessor (switcher.get());
-    playing = true;
-    channelsBuild.markBuilt();
+    buildHere ([this, rate] { makeChannels (rate); });
 }
 
 void QNZuvazaAmpDouble::makeChannels (float rate)
@@ -159,14 +132,14 @@ void QNZuvazaAmpDouble::setSampleRate (float rate)
     if (! (rate > 0.0f))
         return;
     // A build under way finishes before the rate moves (no audio plays here).
-    channelsBuild.waitWhileBuilding();
+    partBuild.waitWhileBuilding();
     if (isBuilt() && std::abs (rate - sampleRate) <= 1.1920929e-7f)
         return;
     sampleRate = rate;
     if (isBuilt() || buildWhen != Build::whenSelected || selected)
         build (rate);
     else
-        channelsBuild.start ([this] { makeChannels (sampleRate); });
+        partBuild.start ([this] { makeChannels (sampleRate); });
 }
 
 void QNZuvazaAmpDouble::setChannelIndex (float value)

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "QNAmpModule.h"
-#include "QNBackgroundBuild.h"
+#include "QNLateBuiltAmp.h"
 #include "circuit/DualRectifierChannel.h"
 #include "circuit/QNTriodeTableCache.h"
 
@@ -34,22 +33,11 @@
     is atomic and the channels take the values through atomics and ramps. The
     builder thread builds the channels alone and hands them over through an
     atomic flag; the audio thread never waits for it. */
-class QNZuvazaAmpDouble : public AmpProcessor
+class QNZuvazaAmpDouble : public QNLateBuiltAmp
 {
 public:
     using Knob = MesaDouble3CH::DualRectifierChannel::Knob;
     static constexpr int numChannels = 3;
-
-    /** When the channels are built: at once (at 44100 Hz), or by the first
-        setSampleRate() (an owner that always sets the rate before it plays,
-        so that the channels are not built twice). */
-    enum class Build
-    {
-        now,
-        atFirstRate,
-        /** At the rate when selected, else when a block first plays the model. */
-        whenSelected
-    };
 
     /** The model on the process-wide table cache. */
     explicit QNZuvazaAmpDouble (Build when = Build::now);
@@ -60,15 +48,6 @@ public:
     /** Rebuilds the channels at a changed rate with the mirror re-applied
         (builds them at any rate when they are not built yet). */
     void setSampleRate (float rate) override;
-    /** True once the channels are built. */
-    bool isBuilt() const noexcept { return channelsBuild.isBuilt(); }
-    /** Asks the builder thread for the channels (lock-free; once). */
-    void requestBuild() noexcept { channelsBuild.request(); }
-    /** Asks for the channels and waits at most timeoutMs until they are built;
-        true when they are. False at once when no builder runs (no rate yet).
-        Not the audio thread of a real-time host. */
-    bool waitForBuild (int timeoutMs);
-
     /** Selects the channel by index 0..2 (truncated, clamped; NaN ignored). */
     void setChannelIndex (float value);
     /** Sets one knob of one channel (channel index 0..2); NaN is ignored, values are held in 0..10. */
@@ -99,16 +78,17 @@ public:
     SwitchableNodes& channelSwitch() noexcept { return *switcher; }
 
 protected:
-    /** The selected channel (silence until the channels are built); the first block asks
-        the table cache for the tables. */
-    void processChannels (int numSamples, float* const* channels, int numChannels) override;
+    /** The selected channel; the first block asks the table cache for the tables. */
+    void playBuilt (int numSamples, float* const* channels, int numChannels) override;
+    /** The channel switch. */
+    AmpProcessor* builtPart() noexcept override { return switcher.get(); }
+    /** The mirror's knobs, modes and channel reach the channels. */
+    void catchUp() noexcept override;
 
 private:
     void build (float rate);
     void makeChannels (float rate);
     void applyMirror (int channel);
-    /** Audio thread: plays channels the builder has finished; false while there are none. */
-    bool takeBuiltChannels() noexcept;
 
     std::shared_ptr<QNTriodeTableCache> cache;
     std::array<std::unique_ptr<MesaDouble3CH::DualRectifierChannel>, numChannels> channels;
@@ -118,10 +98,5 @@ private:
     std::atomic<int> channelIndex { 2 };
     bool selected = false;
     const Build buildWhen;
-
-    /** The switcher is among the children (audio thread, or the preparing thread while none plays). */
-    bool playing = false;
-    /** Built once channels and switcher are complete; read before either is used. */
-    QNBackgroundBuild channelsBuild;
     static std::atomic<int> selectedModels;
 };

@@ -31,7 +31,7 @@ QNZuvazaAmpTripleModel::QNZuvazaAmpTripleModel (Build when) : buildWhen (when)
 
 QNZuvazaAmpTripleModel::~QNZuvazaAmpTripleModel()
 {
-    headBuild.stop();
+    partBuild.stop();
     children.clear();
     builtHead.reset();
 }
@@ -97,49 +97,17 @@ std::unique_ptr<QNZuvazaAmpTriple> QNZuvazaAmpTripleModel::makeHead()
 
 void QNZuvazaAmpTripleModel::build()
 {
-    children.clear();
-    playing = false;
-    builtHead = makeHead();
-    addSubProcessor (builtHead.get());
-    playing = true;
-    headBuild.markBuilt();
+    buildHere ([this] { builtHead = makeHead(); });
 }
 
-bool QNZuvazaAmpTripleModel::takeBuiltHead() noexcept
+void QNZuvazaAmpTripleModel::catchUp() noexcept
 {
-    if (playing)
-        return true;
-    if (! isBuilt())
-    {
-        requestBuild();
-        return false;
-    }
-    // Values that arrived while the builder ran reach the head now.
     for (int i = 0; i < numParams; ++i)
     {
         const float v = sinceRate[(size_t) i].load();
         if (! std::isnan (v) && ! (v == builtWith[(size_t) i]))
             builtHead->setParam ((ParamIndex) i, v);
     }
-    addSubProcessor (builtHead.get()); // within the capacity reserved at construction
-    playing = true;
-    return true;
-}
-
-bool QNZuvazaAmpTripleModel::waitForBuild (int timeoutMs)
-{
-    return headBuild.waitForBuild (timeoutMs);
-}
-
-void QNZuvazaAmpTripleModel::processChannels (int numSamples, float* const* channels, int numChannels)
-{
-    if (! takeBuiltHead())
-    {
-        for (int c = 0; c < numChannels; ++c)
-            std::fill (channels[c], channels[c] + std::max (numSamples, 0), 0.0f);
-        return;
-    }
-    processChildren (numSamples, channels, numChannels);
 }
 
 void QNZuvazaAmpTripleModel::reset()
@@ -153,12 +121,12 @@ void QNZuvazaAmpTripleModel::setSampleRate (float rate)
     if (! (rate > 0.0f))
         return;
     // A build under way finishes before the rate moves (no audio plays here).
-    headBuild.waitWhileBuilding();
+    partBuild.waitWhileBuilding();
     sampleRate = rate;
     if (isBuilt())
     {
         // A head the builder finished takes the values set meanwhile before it hears of the rate.
-        takeBuiltHead();
+        takeBuilt();
         builtHead->setSampleRate (rate);
         return;
     }
@@ -174,5 +142,5 @@ void QNZuvazaAmpTripleModel::setSampleRate (float rate)
     if (buildWhen != Build::whenSelected || selected)
         build();
     else
-        headBuild.start ([this] { builtHead = makeHead(); });
+        partBuild.start ([this] { builtHead = makeHead(); });
 }

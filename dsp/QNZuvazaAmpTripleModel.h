@@ -1,7 +1,6 @@
 #pragma once
 
-#include "QNBackgroundBuild.h"
-#include "QNZuvazaAmpDouble.h"
+#include "QNLateBuiltAmp.h"
 #include "QNZuvazaAmpTriple.h"
 
 #include <array>
@@ -33,11 +32,10 @@
     handlers run it on the audio thread), as the head's. The builder thread
     builds the head alone and hands it over through an atomic flag; the audio
     thread never waits for it. */
-class QNZuvazaAmpTripleModel : public AmpProcessor
+class QNZuvazaAmpTripleModel : public QNLateBuiltAmp
 {
 public:
     using ParamIndex = QNZuvazaAmpTriple::ParamIndex;
-    using Build = QNZuvazaAmpDouble::Build;
     static constexpr int numParams = QNZuvazaAmpTriple::numParams;
 
     explicit QNZuvazaAmpTripleModel (Build when = Build::now);
@@ -58,21 +56,15 @@ public:
 
     /** Marks the model as the stage's selected amplifier, or not (preparing thread). */
     void setSelected (bool isSelected) noexcept { selected = isSelected; }
-    /** True once the head is built. */
-    bool isBuilt() const noexcept { return headBuild.isBuilt(); }
-    /** Asks the builder thread for the head (lock-free; once). */
-    void requestBuild() noexcept { headBuild.request(); }
-    /** Asks for the head and waits at most timeoutMs until it is built; true
-        when it is. False at once when no builder runs (no rate yet). Not the
-        audio thread of a real-time host. */
-    bool waitForBuild (int timeoutMs);
 
     /** The head, for tests and tools; only once built. */
     QNZuvazaAmpTriple& head() noexcept { return *builtHead; }
 
 protected:
-    /** The head (silence until it is built). */
-    void processChannels (int numSamples, float* const* channels, int numChannels) override;
+    /** The head. */
+    AmpProcessor* builtPart() noexcept override { return builtHead.get(); }
+    /** The values set while the builder ran reach the head. */
+    void catchUp() noexcept override;
 
 private:
     /** Values by index, and which indices were set: a float each (NaN: not set). */
@@ -80,8 +72,6 @@ private:
 
     void build();
     std::unique_ptr<QNZuvazaAmpTriple> makeHead();
-    /** Audio thread: plays a head the builder has finished; false while there is none. */
-    bool takeBuiltHead() noexcept;
 
     std::unique_ptr<QNZuvazaAmpTriple> builtHead;
     const Build buildWhen;
@@ -96,9 +86,4 @@ private:
     /** The rate a head built up front would run at, and the one it ran at before its last change. */
     float headRate = 44100.0f, rateBefore = 44100.0f;
     bool rateChanged = false;
-
-    /** The head is among the children (audio thread, or the preparing thread while none plays). */
-    bool playing = false;
-    /** Built once the head is complete; read before it is used. */
-    QNBackgroundBuild headBuild;
 };
