@@ -98,8 +98,14 @@ public:
 
         /** Lane l's cell, table and solver terms from its triode. */
         void takeLane (int l) noexcept;
-        /** Lane l's cell from its triode's cursor, moved within its region. */
+        /** Lane l's cell from its triode's cursor. */
         void takeCell (int l) noexcept;
+        /** Lane l's cell moved on an axis to the one holding w, in its region (as moveCell()). */
+        void moveLaneCell (int l, int axis, double w) noexcept;
+        /** After lane l's cell moved: its claim, corner and normalisation (as settleCell()). */
+        void settleLaneCell (int l) noexcept;
+        /** Lane l's cell written to its triode's cursor (a lane read in place keeps its cell here). */
+        void giveCell (int l) noexcept;
         /** Lane l's sample through its own process_ascending_wave() (its last
             sample's values written to its triode first), its results kept in
             the alone* lanes, its cell, table and terms taken again. */
@@ -114,6 +120,10 @@ public:
         /** Per axis, the lowest and the highest value each lane's region claims (see claims()). */
         WDFQuad claimLow[3] {}, claimHigh[3] {};
         WDFQuad lower[3] {}, upper[3] {}, norm {}, bias {};
+        /** Per axis, each lane's cell, 1 / its width and whether the region claims it all. */
+        int cell[3][4] {};
+        WDFQuad inverseWidth[3] {};
+        bool claimedOnAxis[3][4] {};
         /** Per lane, the cell's lowest corner; a lane without a region reads zeros (noCell). */
         const float* corner[4] {};
         size_t plateStride[4] {}, cathodeStride[4] {};
@@ -281,11 +291,49 @@ __attribute__ ((always_inline)) inline void triode_cc::Quad::takeCell (int l) no
     claimed[l] = c.cellClaimed ? -1 : 0;
     for (int n = 0; n < 3; ++n)
     {
+        cell[n][l] = c.cell[n];
         lower[n][l] = c.lower[n];
         upper[n][l] = c.upper[n];
+        inverseWidth[n][l] = c.inverseWidth[n];
+        claimedOnAxis[n][l] = c.claimedOnAxis[n];
     }
     norm[l] = c.norm;
     corner[l] = c.corner;
+}
+
+__attribute__ ((always_inline)) inline void triode_cc::Quad::moveLaneCell (int l, int axis, double w) noexcept
+{
+    const auto* r = region[l];
+    const int k = r->cellHolding (axis, w);
+    const auto& on = r->cells[axis][(size_t) k];
+    cell[axis][l] = k;
+    lower[axis][l] = on.lower;
+    upper[axis][l] = on.upper;
+    inverseWidth[axis][l] = on.inverseWidth;
+    claimedOnAxis[axis][l] = on.claimed;
+}
+
+__attribute__ ((always_inline)) inline void triode_cc::Quad::settleLaneCell (int l) noexcept
+{
+    claimed[l] = claimedOnAxis[0][l] && claimedOnAxis[1][l] && claimedOnAxis[2][l] ? -1 : 0;
+    corner[l] = region[l]->point (cell[0][l], cell[1][l], cell[2][l]);
+    norm[l] = inverseWidth[0][l] * inverseWidth[1][l] * inverseWidth[2][l];
+}
+
+inline void triode_cc::Quad::giveCell (int l) noexcept
+{
+    auto& c = t[l]->cursor;
+    for (int n = 0; n < 3; ++n)
+    {
+        c.cell[n] = cell[n][l];
+        c.lower[n] = lower[n][l];
+        c.upper[n] = upper[n][l];
+        c.inverseWidth[n] = inverseWidth[n][l];
+        c.claimedOnAxis[n] = claimedOnAxis[n][l];
+    }
+    c.cellClaimed = claimed[l] != 0;
+    c.norm = norm[l];
+    c.corner = corner[l];
 }
 
 inline void triode_cc::Quad::takeLane (int l) noexcept
@@ -335,6 +383,8 @@ inline void triode_cc::Quad::flush() noexcept
     for (int l = 0; l < 4; ++l)
     {
         auto& x = *t[l];
+        if (region[l] != nullptr)
+            giveCell (l);
         for (int n = 0; n < 3; ++n)
         {
             x.a[n] = a[n][l];
@@ -354,6 +404,9 @@ inline void triode_cc::Quad::processLaneAlone (int l, double ag, double ak, doub
 {
     auto& x = *t[l];
     auto& s = x.solver;
+    // Its look-up starts from the cell the lane moved.
+    if (region[l] != nullptr)
+        giveCell (l);
     if (pending)
     {
         // The solver starts from its last values, and a table's bias is measured around them.
@@ -414,18 +467,17 @@ __attribute__ ((always_inline)) inline void triode_cc::Quad::process (WDFQuad ag
                 anyAlone = true;
                 continue;
             }
-            auto& c = t[l]->cursor;
             // A point the region claims is no NaN: outside its cell on an axis is not inside.
+            // The cell moves in the lanes; the cursor takes it when the triode runs alone or flush() runs.
             const bool leftK = inK[l] == 0, leftP = inP[l] == 0, leftG = inG[l] == 0;
             if (leftK)
-                r->moveCell (0, ak[l], c);
+                moveLaneCell (l, 0, ak[l]);
             if (leftP)
-                r->moveCell (1, ap[l], c);
+                moveLaneCell (l, 1, ap[l]);
             if (leftG)
-                r->moveCell (2, ag[l], c);
+                moveLaneCell (l, 2, ag[l]);
             if (leftK || leftP || leftG)
-                r->settleCell (c);
-            takeCell (l);
+                settleLaneCell (l);
         }
     }
     // As processPair, over four lanes.
