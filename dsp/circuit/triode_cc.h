@@ -72,7 +72,8 @@ public:
 
     /** Four triodes side by side, one per lane of the waves, a sample at a
         time (process()): each ends as its own process_ascending_wave() would
-        leave it, its a[], b[] and solver's values written once flush() runs.
+        leave it, its a[], b[], solver's values and cursor's cell written once
+        flush() runs.
         The cells' bounds and the solvers' terms are kept in the lanes from
         one sample to the next; the lanes that read their table inside the
         region they used last (a cell moved onto its point where the point
