@@ -60,11 +60,25 @@ namespace MesaDouble3CH
 {
     namespace
     {
-        /** The doubles at base[i] for the four indices i (every lane read). */
+        /** The doubles at base[i] for the four indices i. Loaded one by one: gathers are
+            slow on many processors. */
         __attribute__ ((always_inline)) inline __m256d gatherFour (const double* base, __m128i i) noexcept
         {
-            const __m256d all = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
-            return _mm256_mask_i32gather_pd (_mm256_setzero_pd(), base, i, all, 8);
+            const __m128d low = _mm_loadh_pd (_mm_load_sd (base + _mm_extract_epi32 (i, 0)), base + _mm_extract_epi32 (i, 1));
+            const __m128d high = _mm_loadh_pd (_mm_load_sd (base + _mm_extract_epi32 (i, 2)), base + _mm_extract_epi32 (i, 3));
+            return _mm256_insertf128_pd (_mm256_castpd128_pd256 (low), high, 1);
+        }
+
+        /** base[i] in v0 and base[i + 1] in v1 for the four indices i, each lane's two
+            neighbours in one load, then regrouped. */
+        __attribute__ ((always_inline)) inline void neighboursFour (const double* base, __m128i i, __m256d& v0, __m256d& v1) noexcept
+        {
+            const __m256d pairs02 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (base + _mm_extract_epi32 (i, 0))),
+                                                          _mm_loadu_pd (base + _mm_extract_epi32 (i, 2)), 1);
+            const __m256d pairs13 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (base + _mm_extract_epi32 (i, 1))),
+                                                          _mm_loadu_pd (base + _mm_extract_epi32 (i, 3)), 1);
+            v0 = _mm256_unpacklo_pd (pairs02, pairs13);
+            v1 = _mm256_unpackhi_pd (pairs02, pairs13);
         }
 
         struct CurveLanes
@@ -87,7 +101,8 @@ namespace MesaDouble3CH
             {
                 __m256d t;
                 const __m128i i = segment (x, t);
-                const __m256d v0 = gatherFour (values, i), v1 = gatherFour (values + 1, i);
+                __m256d v0, v1;
+                neighboursFour (values, i, v0, v1);
                 const __m256d f = gatherFour (integrals, i);
                 // integrals[i] + step t (values[i] + 0.5 t (values[i + 1] - values[i]))
                 const __m256d rise = _mm256_mul_pd (_mm256_mul_pd (half, t), _mm256_sub_pd (v1, v0));
@@ -102,7 +117,8 @@ namespace MesaDouble3CH
             {
                 __m256d t;
                 const __m128i i = segment (x, t);
-                const __m256d v0 = gatherFour (values, i), v1 = gatherFour (values + 1, i);
+                __m256d v0, v1;
+                neighboursFour (values, i, v0, v1);
                 const __m256d inside = _mm256_add_pd (v0, _mm256_mul_pd (t, _mm256_sub_pd (v1, v0)));
                 const __m256d r = _mm256_blendv_pd (inside, back, _mm256_cmp_pd (x, highest, _CMP_NLT_UQ));
                 return _mm256_blendv_pd (r, front, _mm256_cmp_pd (x, lowest, _CMP_NGT_UQ));

@@ -99,9 +99,15 @@ namespace
         const __m128i i = _mm256_cvttpd_epi32 (held);
         const __m256d xi = _mm256_add_pd (firstX, _mm256_mul_pd (_mm256_cvtepi32_pd (i), step));
         const __m256i at = _mm256_add_epi64 (_mm256_cvtepi32_epi64 (i), _mm256_and_si256 (_mm256_castpd_si256 (second), t.second));
-        const __m256d all = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
-        const __m256d v0 = _mm256_mask_i64gather_pd (_mm256_setzero_pd(), t.values, at, all, 8);
-        const __m256d v1 = _mm256_mask_i64gather_pd (_mm256_setzero_pd(), t.values + 1, at, all, 8);
+        // Each lane's two neighbouring entries in one load (gathers are slow on many
+        // processors), then the lower and upper entries regrouped.
+        const double* v = t.values;
+        const __m256d pairs02 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (v + _mm256_extract_epi64 (at, 0))),
+                                                      _mm_loadu_pd (v + _mm256_extract_epi64 (at, 2)), 1);
+        const __m256d pairs13 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (v + _mm256_extract_epi64 (at, 1))),
+                                                      _mm_loadu_pd (v + _mm256_extract_epi64 (at, 3)), 1);
+        const __m256d v0 = _mm256_unpacklo_pd (pairs02, pairs13);
+        const __m256d v1 = _mm256_unpackhi_pd (pairs02, pairs13);
         const __m256d sum = _mm256_add_pd (_mm256_mul_pd (v0, _mm256_sub_pd (_mm256_add_pd (xi, step), x)),
                                            _mm256_mul_pd (v1, _mm256_sub_pd (x, xi)));
         return _mm256_mul_pd (sum, inverseStep);

@@ -650,7 +650,8 @@ namespace MesaDouble3CH
             using Floats = float __attribute__ ((vector_size (16)));
             if (! paired)
                 pair();
-            const WDFQuad in = __builtin_convertvector ((Floats { x, y, z, w }), WDFQuad);
+            // Lane by lane: GCC widens a whole vector of four floats in two halves through memory.
+            const WDFQuad in { (double) x, (double) y, (double) z, (double) w };
             const WDFQuad u = finite (in) ? in : WDFQuad {};
             WDFQuad b[3];
             triodes.process (u, net.cathodeWave(), net.plateWave(), b);

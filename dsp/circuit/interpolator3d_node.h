@@ -84,12 +84,17 @@ struct triodecc_d3_interpolator
     /** Puts the cursor's cell on an axis at the one holding w (held to the region's cells). */
     __attribute__ ((always_inline)) void moveCell (int axis, double w, QNTriodeTableCursor& cursor) const noexcept
     {
+        takeCell (axis, cellHolding (axis, w), cursor);
+    }
+
+    /** The cell on an axis that holds w, a value on that axis of a point the region claims. */
+    __attribute__ ((always_inline)) int cellHolding (int axis, double w) const noexcept
+    {
         // The cell floor((w - minimum) / step) held to 0 .. lastCell: the point lies in the
         // region, so the truncation of a non-negative position is its floor.
         const double position = (w - minimumOf[axis]) * invStepOf[axis];
         const int last = lastCell[axis];
-        const int c = position >= 0.0 ? (position < (double) last ? (int) position : last) : 0;
-        takeCell (axis, c, cursor);
+        return position >= 0.0 ? (position < (double) last ? (int) position : last) : 0;
     }
 
     /** Puts the cursor's cell on an axis at cell c (0 .. lastCell). */

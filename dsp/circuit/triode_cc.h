@@ -6,6 +6,7 @@
 #include "interpolator3d_node.h"
 #include "triode_common.h"
 
+#include <cstring>
 #include <initializer_list>
 
 /** The triode at the root of a stage's tree: three ports (grid, cathode, plate).
@@ -71,11 +72,14 @@ public:
 
     /** Four triodes side by side, one per lane of the waves, a sample at a
         time (process()): each ends as its own process_ascending_wave() would
-        leave it, its a[], b[] and solver's values written once flush() runs.
+        leave it, its a[], b[], solver's values and cursor's cell written once
+        flush() runs.
         The cells' bounds and the solvers' terms are kept in the lanes from
-        one sample to the next; where all four read their table inside the
+        one sample to the next; the lanes that read their table inside the
         region they used last (a cell moved onto its point where the point
-        left it), the arithmetic after the cells is done once for the four.
+        left it) do the arithmetic after the cells once for the four, and a
+        lane whose point left its region (or that has no table yet) runs its
+        own triode's sample beside them.
         Between start() and flush() no other code may change or read the
         triodes. */
     class Quad
@@ -95,16 +99,20 @@ public:
 
         /** Lane l's cell, table and solver terms from its triode. */
         void takeLane (int l) noexcept;
-        /** Lane l's cell from its triode's cursor, moved within its region. */
+        /** Lane l's cell from its triode's cursor. */
         void takeCell (int l) noexcept;
-        /** Every lane through its own process_ascending_wave(). The waves by
-            reference: a vector of four doubles passed by value goes in
-            registers from code built for AVX and in memory from other code,
-            and this may be called out of line from either. */
-        void processAlone (const WDFQuad& ag, const WDFQuad& ak, const WDFQuad& ap, WDFQuad (&reflected)[3]) noexcept;
+        /** Lane l's cell moved on an axis to the one holding w, in its region (as moveCell()). */
+        void moveLaneCell (int l, int axis, double w) noexcept;
+        /** After lane l's cell moved: its claim, corner and normalisation (as settleCell()). */
+        void settleLaneCell (int l) noexcept;
+        /** Lane l's cell written to its triode's cursor (a lane read in place keeps its cell here). */
+        void giveCell (int l) noexcept;
+        /** Lane l's sample through its own process_ascending_wave() (its last
+            sample's values written to its triode first), its results kept in
+            the alone* lanes, its cell, table and terms taken again. */
+        void processLaneAlone (int l, double ag, double ak, double ap) noexcept;
 
         triode_cc* t[4] {};
-        const QNTriodeTableHandle* slot[4] {};
         const interpolator3d_node* table[4] {};
         /** Per lane, its cursor's region where the table is read in place (as regionInPlace() reads it), else nullptr. */
         const triodecc_d3_interpolator* region[4] {};
@@ -113,12 +121,21 @@ public:
         /** Per axis, the lowest and the highest value each lane's region claims (see claims()). */
         WDFQuad claimLow[3] {}, claimHigh[3] {};
         WDFQuad lower[3] {}, upper[3] {}, norm {}, bias {};
+        /** Per axis, each lane's cell, 1 / its width and whether the region claims it all. */
+        int cell[3][4] {};
+        WDFQuad inverseWidth[3] {};
+        bool claimedOnAxis[3][4] {};
+        /** Per lane, the cell's lowest corner; a lane without a region reads zeros (noCell). */
         const float* corner[4] {};
         size_t plateStride[4] {}, cathodeStride[4] {};
         WDFQuad Rk {}, Rp {}, Vgamma {}, RgkRkD {}, RgD {}, minusRkRgD {}, invRg {};
         /** The last sample's values, not yet written to the triodes. */
         bool pending = false;
         WDFQuad a[3] {}, b[3] {}, i {}, Vp {}, Vg {}, Vk {}, Ig {};
+        /** The values of the lanes that ran alone this sample. */
+        WDFQuad aloneB[3] {}, aloneI {}, aloneVp {}, aloneVg {}, aloneVk {}, aloneIg {};
+        /** What a lane without a region reads in place of its cell's corners. */
+        static constexpr float noCell[2] {};
     };
 
     /** Restores a[] and b[] from "ag" .. "bp" ("Vg", "Vk", "Vp" are ignored) and
@@ -275,18 +292,55 @@ __attribute__ ((always_inline)) inline void triode_cc::Quad::takeCell (int l) no
     claimed[l] = c.cellClaimed ? -1 : 0;
     for (int n = 0; n < 3; ++n)
     {
+        cell[n][l] = c.cell[n];
         lower[n][l] = c.lower[n];
         upper[n][l] = c.upper[n];
+        inverseWidth[n][l] = c.inverseWidth[n];
+        claimedOnAxis[n][l] = c.claimedOnAxis[n];
     }
     norm[l] = c.norm;
     corner[l] = c.corner;
+}
+
+__attribute__ ((always_inline)) inline void triode_cc::Quad::moveLaneCell (int l, int axis, double w) noexcept
+{
+    const auto* r = region[l];
+    const int k = r->cellHolding (axis, w);
+    const auto& on = r->cells[axis][(size_t) k];
+    cell[axis][l] = k;
+    lower[axis][l] = on.lower;
+    upper[axis][l] = on.upper;
+    inverseWidth[axis][l] = on.inverseWidth;
+    claimedOnAxis[axis][l] = on.claimed;
+}
+
+__attribute__ ((always_inline)) inline void triode_cc::Quad::settleLaneCell (int l) noexcept
+{
+    claimed[l] = claimedOnAxis[0][l] && claimedOnAxis[1][l] && claimedOnAxis[2][l] ? -1 : 0;
+    corner[l] = region[l]->point (cell[0][l], cell[1][l], cell[2][l]);
+    norm[l] = inverseWidth[0][l] * inverseWidth[1][l] * inverseWidth[2][l];
+}
+
+inline void triode_cc::Quad::giveCell (int l) noexcept
+{
+    auto& c = t[l]->cursor;
+    for (int n = 0; n < 3; ++n)
+    {
+        c.cell[n] = cell[n][l];
+        c.lower[n] = lower[n][l];
+        c.upper[n] = upper[n][l];
+        c.inverseWidth[n] = inverseWidth[n][l];
+        c.claimedOnAxis[n] = claimedOnAxis[n][l];
+    }
+    c.cellClaimed = claimed[l] != 0;
+    c.norm = norm[l];
+    c.corner = corner[l];
 }
 
 inline void triode_cc::Quad::takeLane (int l) noexcept
 {
     auto& x = *t[l];
     const auto& c = x.cursor;
-    slot[l] = x.solver.getTableSlot().get();
     table[l] = x.attachedTable();
     const bool inPlace = table[l] != nullptr && table[l] == x.biasOf && c.region != nullptr;
     region[l] = inPlace ? c.region : nullptr;
@@ -298,6 +352,8 @@ inline void triode_cc::Quad::takeLane (int l) noexcept
         claimLow[n][l] = inPlace ? c.region->claimLow[n] : 0.0;
         claimHigh[n][l] = inPlace ? c.region->claimHigh[n] : 0.0;
     }
+    if (c.region == nullptr)
+        corner[l] = noCell;
     bias[l] = x.tableBias;
     plateStride[l] = c.region != nullptr ? c.region->plateStride : 0;
     cathodeStride[l] = c.region != nullptr ? c.region->cathodeStride : 0;
@@ -328,6 +384,8 @@ inline void triode_cc::Quad::flush() noexcept
     for (int l = 0; l < 4; ++l)
     {
         auto& x = *t[l];
+        if (region[l] != nullptr)
+            giveCell (l);
         for (int n = 0; n < 3; ++n)
         {
             x.a[n] = a[n][l];
@@ -343,43 +401,57 @@ inline void triode_cc::Quad::flush() noexcept
     pending = false;
 }
 
-inline void triode_cc::Quad::processAlone (const WDFQuad& ag, const WDFQuad& ak, const WDFQuad& ap, WDFQuad (&out)[3]) noexcept
+inline void triode_cc::Quad::processLaneAlone (int l, double ag, double ak, double ap) noexcept
 {
-    flush();
-    for (int l = 0; l < 4; ++l)
+    auto& x = *t[l];
+    auto& s = x.solver;
+    // Its look-up starts from the cell the lane moved.
+    if (region[l] != nullptr)
+        giveCell (l);
+    if (pending)
     {
-        auto& x = *t[l];
-        x.a[0] = ag[l];
-        x.a[1] = ak[l];
-        x.a[2] = ap[l];
-        x.process_ascending_wave (ag[l], ak[l], ap[l]);
+        // The solver starts from its last values, and a table's bias is measured around them.
         for (int n = 0; n < 3; ++n)
-            out[n][l] = x.b[n];
-        // The look-up may have moved the cursor to another region, and a new table its bias.
-        takeLane (l);
+        {
+            x.a[n] = a[n][l];
+            x.b[n] = b[n][l];
+        }
+        s.i = i[l];
+        s.Vp = Vp[l];
+        s.Vg = Vg[l];
+        s.Vk = Vk[l];
+        s.Ig = Ig[l];
     }
+    x.a[0] = ag;
+    x.a[1] = ak;
+    x.a[2] = ap;
+    x.process_ascending_wave (ag, ak, ap);
+    for (int n = 0; n < 3; ++n)
+        aloneB[n][l] = x.b[n];
+    aloneI[l] = s.i;
+    aloneVp[l] = s.Vp;
+    aloneVg[l] = s.Vg;
+    aloneVk[l] = s.Vk;
+    aloneIg[l] = s.Ig;
+    // The look-up may have moved the cursor to another region, and a new table its bias.
+    takeLane (l);
 }
 
 __attribute__ ((always_inline)) inline void triode_cc::Quad::process (WDFQuad ag, WDFQuad ak, WDFQuad ap, WDFQuad (&out)[3]) noexcept
 {
-    // Lanes whose point stays in their cell, on the table their cell was read from.
+    // Lanes whose point stays in their cell. A lane's table cannot change under
+    // it: a table is published once, and a lane without one runs alone below
+    // every sample (no region), where its triode picks up a table that arrived.
     const Mask inK = (ak >= lower[0]) & (ak <= upper[0]), inP = (ap >= lower[1]) & (ap <= upper[1]),
                inG = (ag >= lower[2]) & (ag <= upper[2]);
     const Mask stays = claimed & inK & inP & inG;
-    bool same = true;
-#pragma GCC unroll 4
-    for (int l = 0; l < 4; ++l)
-        same = same & ((slot[l] != nullptr ? slot[l]->get() : nullptr) == table[l]);
-    if (__builtin_expect (! same, 0))
-    {
-        // A table came or went: each triode on its own, as regionInPlace() would have it.
-        processAlone (ag, ak, ap, out);
-        return;
-    }
+    Mask alone {};
+    bool anyAlone = false;
     if ((stays[0] & stays[1] & stays[2] & stays[3]) == 0)
     {
         // As processPair: each lane's region in place in turn (its cell moved
-        // where the point left it), else each triode on its own.
+        // where the point left it), else that triode on its own; the others
+        // still run side by side.
         // The regions' claims (claims()), and the axes on which each point left its cell
         // (placeCursor()), for the four lanes at once.
         const Mask claims = (ak >= claimLow[0]) & (ak <= claimHigh[0]) & (ap >= claimLow[1]) & (ap <= claimHigh[1])
@@ -391,38 +463,55 @@ __attribute__ ((always_inline)) inline void triode_cc::Quad::process (WDFQuad ag
             const auto* r = region[l];
             if (r == nullptr || claims[l] == 0)
             {
-                processAlone (ag, ak, ap, out);
-                return;
+                processLaneAlone (l, ag[l], ak[l], ap[l]);
+                alone[l] = -1;
+                anyAlone = true;
+                continue;
             }
-            auto& c = t[l]->cursor;
             // A point the region claims is no NaN: outside its cell on an axis is not inside.
+            // The cell moves in the lanes; the cursor takes it when the triode runs alone or flush() runs.
             const bool leftK = inK[l] == 0, leftP = inP[l] == 0, leftG = inG[l] == 0;
             if (leftK)
-                r->moveCell (0, ak[l], c);
+                moveLaneCell (l, 0, ak[l]);
             if (leftP)
-                r->moveCell (1, ap[l], c);
+                moveLaneCell (l, 1, ap[l]);
             if (leftG)
-                r->moveCell (2, ag[l], c);
+                moveLaneCell (l, 2, ag[l]);
             if (leftK || leftP || leftG)
-                r->settleCell (c);
-            takeCell (l);
+                settleLaneCell (l);
         }
     }
     // As processPair, over four lanes.
     const WDFQuad dl[3] = { ak - lower[0], ap - lower[1], ag - lower[2] };
     const WDFQuad dh[3] = { upper[0] - ak, upper[1] - ap, upper[2] - ag };
-    // The four lanes' corner values side by side.
-    auto at = [this] (bool cathode, bool plate, int grid) __attribute__ ((always_inline))
+    // The four lanes' corner values side by side, a pair along the grid axis
+    // at a time: its two values lie next to each other, one load per lane.
+    auto pairAt = [this] (bool cathode, bool plate, WDFQuad& low, WDFQuad& high) __attribute__ ((always_inline))
     {
-        auto one = [&] (int l) __attribute__ ((always_inline))
-        { return (double) corner[l][(cathode ? cathodeStride[l] : 0) + (plate ? plateStride[l] : 0) + (size_t) grid]; };
-        return WDFQuad { one (0), one (1), one (2), one (3) };
+        using Bits = long long __attribute__ ((vector_size (16)));
+        using Floats = float __attribute__ ((vector_size (16)));
+        auto two = [&] (int l) __attribute__ ((always_inline))
+        {
+            long long v;
+            std::memcpy (&v, corner[l] + (cathode ? cathodeStride[l] : 0) + (plate ? plateStride[l] : 0), sizeof (v));
+            return v;
+        };
+        // Lanes 0 and 2, and lanes 1 and 3, so that one interleave per half puts them in order.
+        auto widen = [] (Floats f) __attribute__ ((always_inline))
+        { return WDFQuad { (double) f[0], (double) f[1], (double) f[2], (double) f[3] }; };
+        const WDFQuad even = widen ((Floats) (Bits { two (0), two (2) }));
+        const WDFQuad odd = widen ((Floats) (Bits { two (1), two (3) }));
+        low = __builtin_shufflevector (even, odd, 0, 4, 2, 6);
+        high = __builtin_shufflevector (even, odd, 1, 5, 3, 7);
     };
+    WDFQuad c00[2], c01[2], c10[2], c11[2];
+    pairAt (false, false, c00[0], c00[1]);
+    pairAt (false, true, c01[0], c01[1]);
+    pairAt (true, false, c10[0], c10[1]);
+    pairAt (true, true, c11[0], c11[1]);
     const WDFQuad hh = dh[1] * dh[2], hl = dh[1] * dl[2], lh = dl[1] * dh[2], ll = dl[1] * dl[2];
-    const WDFQuad near = (at (false, false, 0) * hh + at (false, false, 1) * hl)
-                         + (at (false, true, 0) * lh + at (false, true, 1) * ll);
-    const WDFQuad far = (at (true, false, 0) * hh + at (true, false, 1) * hl)
-                        + (at (true, true, 0) * lh + at (true, true, 1) * ll);
+    const WDFQuad near = (c00[0] * hh + c00[1] * hl) + (c01[0] * lh + c01[1] * ll);
+    const WDFQuad far = (c10[0] * hh + c10[1] * hl) + (c11[0] * lh + c11[1] * ll);
     const WDFQuad sum = dh[0] * near + dl[0] * far;
     i = norm * sum + bias;
     Vp = ap + Rp * i;
@@ -438,6 +527,17 @@ __attribute__ ((always_inline)) inline void triode_cc::Quad::process (WDFQuad ag
     out[0] = 2.0 * Vg - ag;
     out[1] = 2.0 * Vk - ak;
     out[2] = 2.0 * Vp - ap;
+    if (__builtin_expect (anyAlone, 0))
+    {
+        // The lanes that ran alone take their own triode's values (the side-by-side ones read another cell or zeros).
+        i = alone ? aloneI : i;
+        Vp = alone ? aloneVp : Vp;
+        Vg = alone ? aloneVg : Vg;
+        Vk = alone ? aloneVk : Vk;
+        Ig = alone ? aloneIg : Ig;
+        for (int n = 0; n < 3; ++n)
+            out[n] = alone ? aloneB[n] : out[n];
+    }
     a[0] = ag;
     a[1] = ak;
     a[2] = ap;

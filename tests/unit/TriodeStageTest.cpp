@@ -509,6 +509,98 @@ TEST (TriodeStages, FourLanesInTurnGiveEachChannelsOwnSamples)
     }
 }
 
+/** Tables that arrive while the four lanes run (the first circuit's in the
+    middle of a block, the second's in a later one, as the background builder
+    publishes them): each lane takes its table at the sample the stereo pairs
+    do, and every channel's samples stay those of the pairs, bit for bit. */
+TEST (TriodeStages, FourLanesTakeTablesThatArriveMidBlock)
+{
+    Ch3V1a firstProbe (192000.0f);
+    Ch3V2a secondProbe (192000.0f);
+    const auto firstTable = coarseTable (firstProbe, Ch3V1a::wvrsForNonRawMode_())->shared();
+    const auto secondTable = coarseTable (secondProbe, Ch3V2a::wvrs_())->shared();
+    constexpr int total = 1200, firstArrives = 333, secondArrives = 790;
+    std::array<std::vector<float>, 2> in { std::vector<float> (total), std::vector<float> (total) };
+    for (int k = 0; k < total; ++k)
+    {
+        const double t = k / 192000.0;
+        in[0][(size_t) k] = (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * (300.0 + 60000.0 * t) * t));
+        in[1][(size_t) k] = (float) (0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * 2500.0 * t));
+    }
+    struct Stages
+    {
+        Ch3V1a firstL { 192000.0f }, firstR { 192000.0f };
+        Ch3V2a secondL { 192000.0f }, secondR { 192000.0f };
+        std::shared_ptr<QNTriodeTableHandle> firstSlot = std::make_shared<QNTriodeTableHandle>(),
+                                             secondSlot = std::make_shared<QNTriodeTableHandle>();
+        Stages()
+        {
+            firstL.attachTable (firstSlot);
+            firstR.attachTable (firstSlot);
+            secondL.attachTable (secondSlot);
+            secondR.attachTable (secondSlot);
+        }
+    };
+    for (const int block : { 1, 33, 257 })
+    {
+        Stages quad, pairs;
+        auto quadOut = in, pairsOut = in;
+        // Between the stages' chunks: the gain, and a table published once the block reaches its sample.
+        auto between = [&] (Stages& s, int from, float* x, float* y)
+        {
+            return [&s, &firstTable, &secondTable, from, x, y] (int at, int count)
+            {
+                if (from + at + count > firstArrives)
+                    s.firstSlot->publish (firstTable);
+                if (from + at + count > secondArrives)
+                    s.secondSlot->publish (secondTable);
+                s.firstL.shapeBlock (count, x + at);
+                s.firstR.shapeBlock (count, y + at);
+                for (int i = at; i < at + count; ++i)
+                    x[i] *= 3.0f, y[i] *= 3.0f;
+            };
+        };
+        for (int from = 0; from < total; from += block)
+        {
+            const int n = std::min (block, total - from);
+            float* x = quadOut[0].data() + from;
+            float* y = quadOut[1].data() + from;
+            {
+                MixedSteppedQuad<Ch3V1a, Ch3V2a> stages (quad.firstL, quad.firstR, quad.secondL, quad.secondR);
+                runInTurn ([&] (int i) { stages.stepFirstUnshaped (x[i], y[i]); },
+                           [&] (int i) { stages.stepSecondUnshaped (x[i], y[i]); },
+                           [&] (int i, int j) { stages.stepUnshaped (x[i], y[i], x[j], y[j]); },
+                           between (quad, from, x, y), n);
+                stages.finish();
+            }
+            x = pairsOut[0].data() + from;
+            y = pairsOut[1].data() + from;
+            {
+                Ch3V1a::SteppedPair<Ch3V1a> first (pairs.firstL, pairs.firstR);
+                Ch3V2a::SteppedPair<Ch3V2a> second (pairs.secondL, pairs.secondR);
+                runInTurn ([&] (int i) { first.stepUnshaped (x[i], y[i]); },
+                           [&] (int i) { second.stepUnshaped (x[i], y[i]); },
+                           [&] (int i, int j)
+                           {
+                               first.stepUnshaped (x[i], y[i]);
+                               second.stepUnshaped (x[j], y[j]);
+                           },
+                           between (pairs, from, x, y), n);
+                first.finish();
+                second.finish();
+            }
+        }
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < total; ++k)
+                ASSERT_EQ (std::memcmp (&quadOut[c][(size_t) k], &pairsOut[c][(size_t) k], sizeof (float)), 0)
+                    << "block " << block << ", channel " << c << ", sample " << k << ": " << quadOut[c][(size_t) k]
+                    << " against " << pairsOut[c][(size_t) k];
+        // Both read their tables once they arrived.
+        for (auto* t : { &quad.firstL.getTriode(), &quad.secondR.getTriode() })
+            EXPECT_NE (t->cursor.region, nullptr) << block;
+    }
+}
+
 TEST (TriodeStages, ProcessShapesAndRecoversFromNonFiniteInput)
 {
     Ch3V1a v1 (44100.0f);
