@@ -506,7 +506,8 @@ namespace MesaDouble3CH
         Going from steps alone to paired ones and back moves the states
         between the lanes and each stage's own Stepped (a few numbers).
         A stage whose state goes non-finite is put back to its initial state,
-        in its lane alone. */
+        in its lane alone. While paired, the triodes' own values are written
+        only when the steps part (triode_cc::Pair). */
     template <typename First, typename Second>
     class MixedSteppedPair
     {
@@ -533,19 +534,22 @@ namespace MesaDouble3CH
         /** One sample of each stage (x the first's, y the second's), in place, before the output shaping. */
         __attribute__ ((always_inline)) void stepUnshaped (float& x, float& y) noexcept
         {
+            using Floats = float __attribute__ ((vector_size (8)));
             if (! paired)
                 pair();
-            const double inX = x, inY = y;
-            const WDFPair u { std::isfinite (inX) ? inX : 0.0, std::isfinite (inY) ? inY : 0.0 };
+            const WDFPair in = __builtin_convertvector ((Floats { x, y }), WDFPair);
+            const WDFPair u = finite (in) ? in : WDFPair {};
             WDFPair b[3];
-            triode_cc::processPair (*first.stage.tree.root, *second.stage.tree.root, u, net.cathodeWave(),
-                                    net.plateWave(), b);
+            triodes.process (u, net.cathodeWave(), net.plateWave(), b);
             const WDFPair v = net.advance (u, b);
-            double out[2] = { v[0], v[1] };
-            recovered[0] = ! std::isfinite (out[0]);
-            recovered[1] = ! std::isfinite (out[1]);
-            if (recovered[0] || recovered[1])
+            const auto good = finite (v);
+            recovered[0] = good[0] == 0;
+            recovered[1] = good[1] == 0;
+            if (__builtin_expect ((good[0] & good[1]) == 0, 0))
             {
+                double out[2] = { v[0], v[1] };
+                // The triodes' last values first: a stage put back to its initial state keeps that.
+                triodes.flush();
                 if (recovered[0])
                 {
                     first.recover();
@@ -558,9 +562,13 @@ namespace MesaDouble3CH
                     net.setLane (1, second.net);
                     out[1] = 0.0;
                 }
+                x = (float) out[0];
+                y = (float) out[1];
+                return;
             }
-            x = (float) out[0];
-            y = (float) out[1];
+            const Floats o = __builtin_convertvector (v, Floats);
+            x = o[0];
+            y = o[1];
         }
 
         /** Writes each working copy back to its stage's tree. */
@@ -572,11 +580,18 @@ namespace MesaDouble3CH
         }
 
     private:
+        /** Lane by lane, all ones where v is finite (as std::isfinite), zero elsewhere. */
+        __attribute__ ((always_inline)) static auto finite (WDFPair v) noexcept
+        {
+            constexpr double most = std::numeric_limits<double>::max();
+            return (v >= -most) & (v <= most);
+        }
 
         /** The two stages' networks into the lanes. */
         void pair() noexcept
         {
             net.takeLanes (first.net, second.net);
+            triodes.start (*first.stage.tree.root, *second.stage.tree.root);
             paired = true;
         }
 
@@ -585,6 +600,7 @@ namespace MesaDouble3CH
         {
             if (! paired)
                 return;
+            triodes.flush();
             net.getLane (0, first.net);
             net.getLane (1, second.net);
             if (net.advanced())
@@ -598,6 +614,7 @@ namespace MesaDouble3CH
         typename First::template Stepped<First> first;
         typename Second::template Stepped<Second> second;
         TriodeNetwork<MixedNetworkLanes<First, Second>, WDFPair> net;
+        triode_cc::Pair triodes;
         bool paired = false;
         bool recovered[2] {};
     };

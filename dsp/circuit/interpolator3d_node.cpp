@@ -49,6 +49,7 @@ triodecc_d3_interpolator::triodecc_d3_interpolator (const QNTriodeRegionAxes& a,
         minimumOf[n] = (double) axes.minimum[n];
         invStepOf[n] = (double) invStep[n];
         lastCell[n] = std::max (0, axes.count[n] - 2);
+        lastCellOf[n] = (double) lastCell[n];
         const auto& a = axisValues[n];
         cells[n].resize ((size_t) lastCell[n] + 1);
         for (size_t c = 0; c < cells[n].size(); ++c)

@@ -93,8 +93,7 @@ struct triodecc_d3_interpolator
         // The cell floor((w - minimum) / step) held to 0 .. lastCell: the point lies in the
         // region, so the truncation of a non-negative position is its floor.
         const double position = (w - minimumOf[axis]) * invStepOf[axis];
-        const int last = lastCell[axis];
-        return position >= 0.0 ? (position < (double) last ? (int) position : last) : 0;
+        return position >= 0.0 ? (position < lastCellOf[axis] ? (int) position : lastCell[axis]) : 0;
     }
 
     /** Puts the cursor's cell on an axis at cell c (0 .. lastCell). */
@@ -158,7 +157,7 @@ struct triodecc_d3_interpolator
         1e-5 relative. The widths' inverses are kept per axis, so that a move costs no division. */
     __attribute__ ((always_inline)) void settleCell (QNTriodeTableCursor& cursor) const noexcept
     {
-        cursor.cellClaimed = cursor.claimedOnAxis[0] && cursor.claimedOnAxis[1] && cursor.claimedOnAxis[2];
+        cursor.cellClaimed = cursor.claimedOnAxis[0] & cursor.claimedOnAxis[1] & cursor.claimedOnAxis[2];
         cursor.corner = point (cursor.cell[0], cursor.cell[1], cursor.cell[2]);
         cursor.norm = cursor.inverseWidth[0] * cursor.inverseWidth[1] * cursor.inverseWidth[2];
     }
@@ -195,6 +194,7 @@ struct triodecc_d3_interpolator
     double claimLow[3], claimHigh[3];
     size_t plateStride, cathodeStride; ///< N3 and N2 N3: the step between values along each axis
     int lastCell[3];                   ///< per axis, the highest cell (0 with a single point)
+    double lastCellOf[3];              ///< lastCell, widened once
 };
 
 /** A node of a table's region tree. Level 0 (the root) splits the cathode axis,

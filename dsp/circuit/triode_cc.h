@@ -70,6 +70,144 @@ public:
     static void processPair (triode_cc& left, triode_cc& right, WDFPair ag, WDFPair ak, WDFPair ap,
                              WDFPair (&reflected)[3]) noexcept;
 
+private:
+    /** What processPair() finds for the two triodes after their plate currents. */
+    struct Solved
+    {
+        WDFPair Vp, Vg, Vk, Ig;
+    };
+
+    /** The two triodes' solver terms side by side. */
+    struct PairTerms
+    {
+        WDFPair Rk, Rp, Vgamma, RgkRkD, RgD, minusRkRgD, invRg;
+
+        __attribute__ ((always_inline)) static PairTerms of (const triode_cc& l, const triode_cc& r) noexcept
+        {
+            const auto& sl = l.solver;
+            const auto& sr = r.solver;
+            PairTerms p;
+            p.Rk = WDFPair { sl.Rk, sr.Rk };
+            p.Rp = WDFPair { sl.Rp, sr.Rp };
+            p.Vgamma = WDFPair { sl.Vgamma, sr.Vgamma };
+            p.RgkRkD = WDFPair { sl.RgkRkD, sr.RgkRkD };
+            p.RgD = WDFPair { sl.RgD, sr.RgD };
+            p.minusRkRgD = WDFPair { sl.minusRkRgD, sr.minusRkRgD };
+            p.invRg = WDFPair { sl.invRg, sr.invRg };
+            return p;
+        }
+    };
+
+public:
+    /** Two triodes side by side as processPair() runs them, a sample at a time
+        (process()), each ending as processPair() leaves it once flush() runs:
+        when both read their table inside the region they used last, the
+        sample's incident waves and plate currents are kept here, and the
+        values processPair() writes to the triodes (a[], b[], the solvers'
+        values) are worked out from them again, by the same arithmetic, only
+        when flush() runs. Between start() and flush() no other code may
+        change or read the triodes. */
+    class Pair
+    {
+    public:
+        /** Takes the two triodes, their solvers' terms and their tables. */
+        void start (triode_cc& left, triode_cc& right) noexcept
+        {
+            t[0] = &left;
+            t[1] = &right;
+            for (int l = 0; l < 2; ++l)
+                slot[l] = t[l]->solver.getTableSlot().get();
+            terms = PairTerms::of (left, right);
+            takeTables();
+            pending = false;
+        }
+
+        /** One sample: incident waves -> reflected ones. */
+        __attribute__ ((always_inline)) void process (WDFPair ag, WDFPair ak, WDFPair ap, WDFPair (&reflected)[3]) noexcept
+        {
+            // As processPair(), whose regionInPlace() tests on the table and the
+            // region only change where a triode runs on its own (alone()).
+            auto& l = *t[0];
+            auto& r = *t[1];
+            if (__builtin_expect (! inPlace || slot[0]->get() != table[0] || slot[1]->get() != table[1]
+                                      || ! cellInPlace (l, ak[0], ap[0], ag[0]) || ! cellInPlace (r, ak[1], ap[1], ag[1]),
+                                  0))
+            {
+                const WDFPair w[3] = { ag, ak, ap };
+                alone (w, reflected);
+                return;
+            }
+            i = pairCurrent (l, r, *l.cursor.region, *r.cursor.region, ag, ak, ap, bias);
+            Solved v;
+            pairSolved (terms, ag, ak, ap, i, v, reflected);
+            a[0] = ag;
+            a[1] = ak;
+            a[2] = ap;
+            pending = true;
+        }
+
+        /** Writes the last sample's waves and solver values to the triodes. */
+        void flush() noexcept
+        {
+            if (! pending)
+                return;
+            Solved v;
+            WDFPair reflected[3];
+            pairSolved (terms, a[0], a[1], a[2], i, v, reflected);
+            pairStore (*t[0], *t[1], a[0], a[1], a[2], i, v, reflected);
+            pending = false;
+        }
+
+    private:
+        /** True when the point reads the table in the cursor's region (the cell moved
+            onto it when it left it), given that the triode's table is the one its
+            bias was measured for and its cursor has a region (regionInPlace()). */
+        __attribute__ ((always_inline)) static bool cellInPlace (triode_cc& x, double ak, double ap, double ag) noexcept
+        {
+            auto& c = x.cursor;
+            if (triodecc_d3_interpolator::staysInCell (ak, ap, ag, c))
+                return true;
+            if (! c.region->claims (ak, ap, ag))
+                return false;
+            c.region->placeCursor (ak, ap, ag, c);
+            return true;
+        }
+
+        /** Each triode's table and bias as they are now. */
+        void takeTables() noexcept
+        {
+            inPlace = true;
+            for (int l = 0; l < 2; ++l)
+            {
+                const auto& x = *t[l];
+                table[l] = x.attachedTable();
+                bias[l] = x.tableBias;
+                inPlace = inPlace && table[l] != nullptr && table[l] == x.biasOf && x.cursor.region != nullptr;
+            }
+        }
+
+        /** One of them needs the whole look-up or the solver: each on its own.
+            The waves by reference (see Quad::processAlone()). */
+        __attribute__ ((noinline)) void alone (const WDFPair (&w)[3], WDFPair (&reflected)[3]) noexcept
+        {
+            flush();
+            pairAlone (*t[0], *t[1], w[0], w[1], w[2], reflected);
+            // The look-up may have moved a cursor to another region, and a new table its bias.
+            takeTables();
+        }
+
+        triode_cc* t[2] {};
+        const QNTriodeTableHandle* slot[2] {};
+        const interpolator3d_node* table[2] {};
+        /** Both triodes' tables are the ones their biases were measured for, and both cursors have a region. */
+        bool inPlace = false;
+        bool pending = false;
+        PairTerms terms {};
+        WDFPair bias {};
+        /** The last sample's incident waves and plate currents, not yet written to the triodes. */
+        WDFPair a[3] {}, i {};
+    };
+
     /** Four triodes side by side, one per lane of the waves, a sample at a
         time (process()): each ends as its own process_ascending_wave() would
         leave it, its a[], b[], solver's values and cursor's cell written once
@@ -191,6 +329,19 @@ private:
         little elsewhere would move the whole circuit off it (a burst from a silent start). */
     void measureTableBias (const interpolator3d_node* tree) noexcept;
 
+    /** processPair()'s table read: the two plate currents, each point in its cursor's cell, bias the tables' biases. */
+    static WDFPair pairCurrent (const triode_cc& l, const triode_cc& r, const triodecc_d3_interpolator& regionL,
+                                const triodecc_d3_interpolator& regionR, WDFPair ag, WDFPair ak, WDFPair ap,
+                                WDFPair bias) noexcept;
+    /** processPair()'s port voltages and reflected waves from the plate currents i. */
+    static void pairSolved (const PairTerms& terms, WDFPair ag, WDFPair ak, WDFPair ap, WDFPair i, Solved& v,
+                            WDFPair (&reflected)[3]) noexcept;
+    /** Writes a sample's waves and solver values to the two triodes, as processPair() leaves them. */
+    static void pairStore (triode_cc& l, triode_cc& r, WDFPair ag, WDFPair ak, WDFPair ap, WDFPair i, const Solved& v,
+                           const WDFPair (&reflected)[3]) noexcept;
+    /** processPair() with each triode on its own (process_ascending_wave()). */
+    static void pairAlone (triode_cc& l, triode_cc& r, WDFPair ag, WDFPair ak, WDFPair ap, WDFPair (&reflected)[3]) noexcept;
+
     /** The incident waves of the rest state a snapshot restored (none for a bare start). */
     double restWaves[3] {};
     bool hasRest = false;
@@ -213,7 +364,7 @@ __attribute__ ((always_inline)) inline const triodecc_d3_interpolator* triode_cc
     return region;
 }
 
-__attribute__ ((always_inline)) inline void triode_cc::processPair (triode_cc& l, triode_cc& r, WDFPair ag, WDFPair ak, WDFPair ap, WDFPair (&out)[3]) noexcept
+__attribute__ ((always_inline)) inline void triode_cc::pairAlone (triode_cc& l, triode_cc& r, WDFPair ag, WDFPair ak, WDFPair ap, WDFPair (&out)[3]) noexcept
 {
     for (int n = 0; n < 3; ++n)
     {
@@ -221,17 +372,16 @@ __attribute__ ((always_inline)) inline void triode_cc::processPair (triode_cc& l
         l.a[n] = w[0];
         r.a[n] = w[1];
     }
-    const auto* regionL = l.regionInPlace (ak[0], ap[0], ag[0]);
-    const auto* regionR = regionL != nullptr ? r.regionInPlace (ak[1], ap[1], ag[1]) : nullptr;
-    if (regionR == nullptr)
-    {
-        // One of them needs the whole look-up or the solver: each on its own.
-        l.process_ascending_wave (ag[0], ak[0], ap[0]);
-        r.process_ascending_wave (ag[1], ak[1], ap[1]);
-        for (int n = 0; n < 3; ++n)
-            out[n] = WDFPair { l.b[n], r.b[n] };
-        return;
-    }
+    l.process_ascending_wave (ag[0], ak[0], ap[0]);
+    r.process_ascending_wave (ag[1], ak[1], ap[1]);
+    for (int n = 0; n < 3; ++n)
+        out[n] = WDFPair { l.b[n], r.b[n] };
+}
+
+__attribute__ ((always_inline)) inline WDFPair triode_cc::pairCurrent (const triode_cc& l, const triode_cc& r, const triodecc_d3_interpolator& regionL,
+                                                                       const triodecc_d3_interpolator& regionR, WDFPair ag, WDFPair ak, WDFPair ap,
+                                                                       WDFPair bias) noexcept
+{
     // As triodecc_d3_interpolator::readInside and process_ascending_wave, lane by lane.
     const auto& cl = l.cursor;
     const auto& cr = r.cursor;
@@ -241,49 +391,75 @@ __attribute__ ((always_inline)) inline void triode_cc::processPair (triode_cc& l
     const WDFPair dh[3] = { upper[0] - ak, upper[1] - ap, upper[2] - ag };
     const float* pL = cl.corner;
     const float* pR = cr.corner;
-    const size_t plL = regionL->plateStride, caL = regionL->cathodeStride;
-    const size_t plR = regionR->plateStride, caR = regionR->cathodeStride;
+    const size_t plL = regionL.plateStride, caL = regionL.cathodeStride;
+    const size_t plR = regionR.plateStride, caR = regionR.cathodeStride;
     auto at = [&] (size_t offL, size_t offR) __attribute__ ((always_inline)) { return WDFPair { (double) pL[offL], (double) pR[offR] }; };
     const WDFPair hh = dh[1] * dh[2], hl = dh[1] * dl[2], lh = dl[1] * dh[2], ll = dl[1] * dl[2];
     const WDFPair near = (at (0, 0) * hh + at (1, 1) * hl) + (at (plL, plR) * lh + at (plL + 1, plR + 1) * ll);
     const WDFPair far = (at (caL, caR) * hh + at (caL + 1, caR + 1) * hl)
                         + (at (caL + plL, caR + plR) * lh + at (caL + plL + 1, caR + plR + 1) * ll);
     const WDFPair sum = dh[0] * near + dl[0] * far;
-    const WDFPair i = WDFPair { cl.norm, cr.norm } * sum + WDFPair { l.tableBias, r.tableBias };
+    return WDFPair { cl.norm, cr.norm } * sum + bias;
+}
 
-    auto& sl = l.solver;
-    auto& sr = r.solver;
-    auto pair = [] (double x, double y) { return WDFPair { x, y }; };
-    const WDFPair Vp = ap + pair (sl.Rp, sr.Rp) * i;
-    const WDFPair plainVk = ak - pair (sl.Rk, sr.Rk) * i;
-    const WDFPair Vgamma = pair (sl.Vgamma, sr.Vgamma);
+__attribute__ ((always_inline)) inline void triode_cc::pairSolved (const PairTerms& s, WDFPair ag, WDFPair ak, WDFPair ap, WDFPair i, Solved& v,
+                                                                   WDFPair (&out)[3]) noexcept
+{
+    v.Vp = ap + s.Rp * i;
+    const WDFPair plainVk = ak - s.Rk * i;
+    const WDFPair Vgamma = s.Vgamma;
     // With grid current: the grid held a diode drop above the cathode.
-    const WDFPair gridVg = pair (sl.RgkRkD, sr.RgkRkD) * ag + pair (sl.RgD, sr.RgD) * (Vgamma + ak)
-                           + pair (sl.minusRkRgD, sr.minusRkRgD) * i;
-    const WDFPair gridIg = (gridVg - ag) * pair (sl.invRg, sr.invRg);
-    const WDFPair gridVk = ak - pair (sl.Rk, sr.Rk) * (i + gridIg);
+    const WDFPair gridVg = s.RgkRkD * ag + s.RgD * (Vgamma + ak) + s.minusRkRgD * i;
+    const WDFPair gridIg = (gridVg - ag) * s.invRg;
+    const WDFPair gridVk = ak - s.Rk * (i + gridIg);
     const auto conducts = (ag - plainVk) > Vgamma;
-    const WDFPair Vg = conducts ? gridVg : ag;
-    const WDFPair Ig = conducts ? gridIg : WDFPair {};
-    const WDFPair Vk = conducts ? gridVk : plainVk;
-    triodecc_ip_solver* solvers[2] = { &sl, &sr };
+    v.Vg = conducts ? gridVg : ag;
+    v.Ig = conducts ? gridIg : WDFPair {};
+    v.Vk = conducts ? gridVk : plainVk;
+    out[0] = 2.0 * v.Vg - ag;
+    out[1] = 2.0 * v.Vk - ak;
+    out[2] = 2.0 * v.Vp - ap;
+}
+
+__attribute__ ((always_inline)) inline void triode_cc::pairStore (triode_cc& l, triode_cc& r, WDFPair ag, WDFPair ak, WDFPair ap, WDFPair i, const Solved& v,
+                                                                  const WDFPair (&out)[3]) noexcept
+{
+    for (int n = 0; n < 3; ++n)
+    {
+        const WDFPair w = n == 0 ? ag : n == 1 ? ak : ap;
+        l.a[n] = w[0];
+        r.a[n] = w[1];
+    }
+    triodecc_ip_solver* solvers[2] = { &l.solver, &r.solver };
     for (int n = 0; n < 2; ++n)
     {
         auto& s = *solvers[n];
         s.i = i[n];
-        s.Vp = Vp[n];
-        s.Vg = Vg[n];
-        s.Vk = Vk[n];
-        s.Ig = Ig[n];
+        s.Vp = v.Vp[n];
+        s.Vg = v.Vg[n];
+        s.Vk = v.Vk[n];
+        s.Ig = v.Ig[n];
     }
-    out[0] = 2.0 * Vg - ag;
-    out[1] = 2.0 * Vk - ak;
-    out[2] = 2.0 * Vp - ap;
     for (int n = 0; n < 3; ++n)
     {
         l.b[n] = out[n][0];
         r.b[n] = out[n][1];
     }
+}
+
+__attribute__ ((always_inline)) inline void triode_cc::processPair (triode_cc& l, triode_cc& r, WDFPair ag, WDFPair ak, WDFPair ap, WDFPair (&out)[3]) noexcept
+{
+    const auto* regionL = l.regionInPlace (ak[0], ap[0], ag[0]);
+    const auto* regionR = regionL != nullptr ? r.regionInPlace (ak[1], ap[1], ag[1]) : nullptr;
+    if (regionR == nullptr)
+    {
+        pairAlone (l, r, ag, ak, ap, out);
+        return;
+    }
+    const WDFPair i = pairCurrent (l, r, *regionL, *regionR, ag, ak, ap, WDFPair { l.tableBias, r.tableBias });
+    Solved v;
+    pairSolved (PairTerms::of (l, r), ag, ak, ap, i, v, out);
+    pairStore (l, r, ag, ak, ap, i, v, out);
 }
 
 __attribute__ ((always_inline)) inline void triode_cc::Quad::takeCell (int l) noexcept

@@ -369,8 +369,26 @@ TEST (TriodeStages, MixedPairInTurnGivesEachStagesOwnSamples)
         const int firstAt = firstNanState - firstNanState % block, secondAt = secondNanState - secondNanState % block;
         EXPECT_EQ (mixedBetween[(size_t) firstAt], 0.0f) << block;
         EXPECT_EQ (mixed[(size_t) secondAt], 0.0f) << block;
-        EXPECT_NEAR (firstMixed.getSolver().i, firstRef.getSolver().i, 1.0e-9);
-        EXPECT_NEAR (secondMixed.getTriode().b[2], secondRef.getTriode().b[2], 1.0e-9 * std::abs (secondRef.getTriode().b[2]));
+        // The triodes end as their own Stepped leaves them: waves and solver values.
+        auto expectTriodeLike = [block] (auto& got, auto& want, const char* stage)
+        {
+            const auto& g = got.getTriode();
+            const auto& w = want.getTriode();
+            auto near = [&] (double x, double y, const char* what)
+            { EXPECT_NEAR (x, y, 1.0e-9 * std::max (1.0, std::abs (y))) << stage << " " << what << ", block " << block; };
+            for (int n = 0; n < 3; ++n)
+            {
+                near (g.a[n], w.a[n], "a");
+                near (g.b[n], w.b[n], "b");
+            }
+            const auto& gs = got.getSolver();
+            const auto& ws = want.getSolver();
+            near (gs.i, ws.i, "i");
+            for (auto m : { &triodecc_ip_solver::Vg, &triodecc_ip_solver::Vk, &triodecc_ip_solver::Vp, &triodecc_ip_solver::Ig })
+                near (gs.*m, ws.*m, "solver voltage or grid current");
+        };
+        expectTriodeLike (firstMixed, firstRef, "first");
+        expectTriodeLike (secondMixed, secondRef, "second");
     }
 }
 
