@@ -494,6 +494,17 @@ namespace MesaDouble3CH
         std::vector<double> initialState;
     };
 
+    /** Lane by lane, all ones where v is finite (as std::isfinite), zero elsewhere.
+        Inlined, the vector by reference: a vector of four doubles passed by
+        value goes in registers from code built for AVX and in memory from
+        other code. */
+    template <typename Lanes>
+    __attribute__ ((always_inline)) inline auto finiteLanes (const Lanes& v) noexcept
+    {
+        constexpr double most = std::numeric_limits<double>::max();
+        return (v >= -most) & (v <= most);
+    }
+
     /** Two stages of different circuits, each over its own samples, a sample at
         a time: each alone (stepFirstUnshaped(), stepSecondUnshaped(), as its
         own Stepped::stepUnshaped) or both side by side (stepUnshaped()), the
@@ -538,11 +549,11 @@ namespace MesaDouble3CH
             if (! paired)
                 pair();
             const WDFPair in = __builtin_convertvector ((Floats { x, y }), WDFPair);
-            const WDFPair u = finite (in) ? in : WDFPair {};
+            const WDFPair u = finiteLanes (in) ? in : WDFPair {};
             WDFPair b[3];
             triodes.process (u, net.cathodeWave(), net.plateWave(), b);
             const WDFPair v = net.advance (u, b);
-            const auto good = finite (v);
+            const auto good = finiteLanes (v);
             recovered[0] = good[0] == 0;
             recovered[1] = good[1] == 0;
             if (__builtin_expect ((good[0] & good[1]) == 0, 0))
@@ -580,13 +591,6 @@ namespace MesaDouble3CH
         }
 
     private:
-        /** Lane by lane, all ones where v is finite (as std::isfinite), zero elsewhere. */
-        __attribute__ ((always_inline)) static auto finite (WDFPair v) noexcept
-        {
-            constexpr double most = std::numeric_limits<double>::max();
-            return (v >= -most) & (v <= most);
-        }
-
         /** The two stages' networks into the lanes. */
         void pair() noexcept
         {
@@ -669,11 +673,11 @@ namespace MesaDouble3CH
                 pair();
             // Lane by lane: GCC widens a whole vector of four floats in two halves through memory.
             const WDFQuad in { (double) x, (double) y, (double) z, (double) w };
-            const WDFQuad u = finite (in) ? in : WDFQuad {};
+            const WDFQuad u = finiteLanes (in) ? in : WDFQuad {};
             WDFQuad b[3];
             triodes.process (u, net.cathodeWave(), net.plateWave(), b);
             const WDFQuad v = net.advance (u, b);
-            const auto good = finite (v);
+            const auto good = finiteLanes (v);
             recoveredLast = false;
             if (__builtin_expect ((good[0] & good[1] & good[2] & good[3]) == 0, 0))
             {
@@ -706,13 +710,6 @@ namespace MesaDouble3CH
     private:
         using FirstPair = typename First::template SteppedPair<First>;
         using SecondPair = typename Second::template SteppedPair<Second>;
-
-        /** Lane by lane, all ones where v is finite (as std::isfinite), zero elsewhere. */
-        __attribute__ ((always_inline)) static auto finite (WDFQuad v) noexcept
-        {
-            constexpr double most = std::numeric_limits<double>::max();
-            return (v >= -most) & (v <= most);
-        }
 
         /** The two pairs' networks into the lanes. */
         void pair() noexcept

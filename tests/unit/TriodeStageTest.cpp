@@ -267,6 +267,36 @@ namespace
         EXPECT_NEAR (left.getSolver().i, leftRef.getSolver().i, 1.0e-9);
         EXPECT_NEAR (right.getTriode().b[2], rightRef.getTriode().b[2], 1.0e-9 * std::abs (rightRef.getTriode().b[2]));
     }
+
+    /** One block of a channel pair's four stages (firstL, firstR, secondL, secondR) as
+        one four-lane step, in turn, with between run between the chunks. */
+    template <typename Stages, typename Between>
+    void quadBlock (Stages& s, float* x, float* y, int n, Between&& between)
+    {
+        MixedSteppedQuad<Ch3V1a, Ch3V2a> stages (s.firstL, s.firstR, s.secondL, s.secondR);
+        runInTurn ([&] (int i) { stages.stepFirstUnshaped (x[i], y[i]); },
+                   [&] (int i) { stages.stepSecondUnshaped (x[i], y[i]); },
+                   [&] (int i, int j) { stages.stepUnshaped (x[i], y[i], x[j], y[j]); }, between, n);
+        stages.finish();
+    }
+
+    /** The same block as two stereo pairs, one per circuit. */
+    template <typename Stages, typename Between>
+    void pairsBlock (Stages& s, float* x, float* y, int n, Between&& between)
+    {
+        Ch3V1a::SteppedPair<Ch3V1a> first (s.firstL, s.firstR);
+        Ch3V2a::SteppedPair<Ch3V2a> second (s.secondL, s.secondR);
+        runInTurn ([&] (int i) { first.stepUnshaped (x[i], y[i]); },
+                   [&] (int i) { second.stepUnshaped (x[i], y[i]); },
+                   [&] (int i, int j)
+                   {
+                       first.stepUnshaped (x[i], y[i]);
+                       second.stepUnshaped (x[j], y[j]);
+                   },
+                   between, n);
+        first.finish();
+        second.finish();
+    }
 } // namespace
 
 TEST (TriodeStages, BlocksOnWorkingCopiesFollowTheTreeSampleBySample)
@@ -460,29 +490,10 @@ TEST (TriodeStages, FourLanesInTurnGiveEachChannelsOwnSamples)
             }
             float* x = quadOut[0].data() + from;
             float* y = quadOut[1].data() + from;
-            {
-                MixedSteppedQuad<Ch3V1a, Ch3V2a> stages (quad.firstL, quad.firstR, quad.secondL, quad.secondR);
-                runInTurn ([&] (int i) { stages.stepFirstUnshaped (x[i], y[i]); },
-                           [&] (int i) { stages.stepSecondUnshaped (x[i], y[i]); },
-                           [&] (int i, int j) { stages.stepUnshaped (x[i], y[i], x[j], y[j]); }, gain (quad, x, y), n);
-                stages.finish();
-            }
+            quadBlock (quad, x, y, n, gain (quad, x, y));
             x = pairsOut[0].data() + from;
             y = pairsOut[1].data() + from;
-            {
-                Ch3V1a::SteppedPair<Ch3V1a> first (pairs.firstL, pairs.firstR);
-                Ch3V2a::SteppedPair<Ch3V2a> second (pairs.secondL, pairs.secondR);
-                runInTurn ([&] (int i) { first.stepUnshaped (x[i], y[i]); },
-                           [&] (int i) { second.stepUnshaped (x[i], y[i]); },
-                           [&] (int i, int j)
-                           {
-                               first.stepUnshaped (x[i], y[i]);
-                               second.stepUnshaped (x[j], y[j]);
-                           },
-                           gain (pairs, x, y), n);
-                first.finish();
-                second.finish();
-            }
+            pairsBlock (pairs, x, y, n, gain (pairs, x, y));
             x = aloneOut[0].data() + from;
             y = aloneOut[1].data() + from;
             {
@@ -583,30 +594,10 @@ TEST (TriodeStages, FourLanesTakeTablesThatArriveMidBlock)
             const int n = std::min (block, total - from);
             float* x = quadOut[0].data() + from;
             float* y = quadOut[1].data() + from;
-            {
-                MixedSteppedQuad<Ch3V1a, Ch3V2a> stages (quad.firstL, quad.firstR, quad.secondL, quad.secondR);
-                runInTurn ([&] (int i) { stages.stepFirstUnshaped (x[i], y[i]); },
-                           [&] (int i) { stages.stepSecondUnshaped (x[i], y[i]); },
-                           [&] (int i, int j) { stages.stepUnshaped (x[i], y[i], x[j], y[j]); },
-                           between (quad, from, x, y), n);
-                stages.finish();
-            }
+            quadBlock (quad, x, y, n, between (quad, from, x, y));
             x = pairsOut[0].data() + from;
             y = pairsOut[1].data() + from;
-            {
-                Ch3V1a::SteppedPair<Ch3V1a> first (pairs.firstL, pairs.firstR);
-                Ch3V2a::SteppedPair<Ch3V2a> second (pairs.secondL, pairs.secondR);
-                runInTurn ([&] (int i) { first.stepUnshaped (x[i], y[i]); },
-                           [&] (int i) { second.stepUnshaped (x[i], y[i]); },
-                           [&] (int i, int j)
-                           {
-                               first.stepUnshaped (x[i], y[i]);
-                               second.stepUnshaped (x[j], y[j]);
-                           },
-                           between (pairs, from, x, y), n);
-                first.finish();
-                second.finish();
-            }
+            pairsBlock (pairs, x, y, n, between (pairs, from, x, y));
         }
         for (int c = 0; c < 2; ++c)
             for (int k = 0; k < total; ++k)
