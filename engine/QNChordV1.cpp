@@ -117,10 +117,8 @@ namespace
         /** The score of a voicing: lower is better. More strings, the root in the
             bass, fewer fingers, a smaller stretch and (low on the neck) open
             strings make a voicing better. */
-        int scoreOf (const QNChordV1::Voicing& frets, int lowest, int highest, int present, int bassPc) const
+        int scoreOf (int lowest, int highest, int present, int bassPc, int sounding, int fingers, int opens) const
         {
-            int sounding = 0, fingers = 0, opens = 0;
-            countHand (frets, lowest, sounding, fingers, opens);
             int score = -4 * sounding + 2 * fingers;
             if (bassPc != rootPc)
                 score += 10;
@@ -198,7 +196,7 @@ namespace
                 {
                     newLowest = std::min (lowest, f);
                     newHighest = std::max (highest, f);
-                    if (newHighest - newLowest > chordV1MaxStretch)
+                    if (newHighest - newLowest > chordV1MaxStretch || fingersAtLeast (frets, s, f, newLowest) > chordV1MaxFingers)
                         continue;
                 }
                 frets[(size_t) s] = f;
@@ -206,6 +204,17 @@ namespace
                         started ? bassPc : pc);
             }
             frets[(size_t) s] = -1;
+        }
+
+        /** Fewest fingers any voicing that continues these strings (and fret f on string s) can need:
+            a fret above the lowest so far stays above the lowest fret of the voicing, so each takes a
+            finger of its own, and the frets at the lowest take one more at least. */
+        static int fingersAtLeast (const QNChordV1::Voicing& frets, int s, int f, int lowest) noexcept
+        {
+            int n = f > lowest ? 2 : 1;
+            for (int k = 0; k < s; ++k)
+                n += frets[(size_t) k] > lowest ? 1 : 0;
+            return n;
         }
 
         static int countBits (int mask) noexcept
@@ -228,7 +237,7 @@ namespace
             c.anchor = highest >= 0 ? lowest : 0;
             c.top = std::max (highest, 0);
             c.rootInBass = bassPc == rootPc;
-            c.score = scoreOf (frets, lowest, highest, present, bassPc);
+            c.score = scoreOf (lowest, highest, present, bassPc, sounding, fingers, opens);
             found.push_back (c);
         }
 
@@ -260,12 +269,12 @@ namespace
         const ChordV1Candidate* best = nullptr;
         for (const auto& c : all)
         {
-            if (! test (c))
+            if (! test (c) || (best != nullptr && ! chordV1Better (c, *best)))
                 continue;
             bool used = false;
             for (auto* t : taken)
                 used = used || t->frets == c.frets;
-            if (! used && (best == nullptr || chordV1Better (c, *best)))
+            if (! used)
                 best = &c;
         }
         return best;
@@ -278,8 +287,14 @@ namespace
         const auto all = ChordV1VoicingSearch (rootPc, intervalMask).run();
         std::vector<const ChordV1Candidate*> taken;
 
+        // The lowest reach from fret 5 up that some voicing with the root in the bass keeps within.
+        int limit = chordV1MaxFret + 1;
+        for (const auto& c : all)
+            if (c.rootInBass)
+                limit = std::min (limit, c.top);
+        limit = std::max (limit, 5);
         const ChordV1Candidate* first = nullptr;
-        for (int limit = 5; first == nullptr && limit <= chordV1MaxFret; ++limit)
+        if (limit <= chordV1MaxFret)
             first = chordV1Pick (all, taken, [limit] (const ChordV1Candidate& c) { return c.rootInBass && c.top <= limit; });
         if (first == nullptr)
             first = chordV1Pick (all, taken, [] (const ChordV1Candidate&) { return true; });

@@ -355,3 +355,87 @@ TEST (Delay, StorageStaysOutOfMemoryUntilTheLinesSoundAndIsResidentFromThen)
     delay->applyPendingChanges();
     EXPECT_EQ (line.left.size(), (size_t) 768000);
 }
+
+// Storage skips writing the zeros it knows a fresh mapping holds: whatever was written
+// before (and left past the size by a shrink, or handed over by a move, a swap or an
+// assign) still reads back as what the container says.
+TEST (Delay, StorageReadsBackWhatWasStoredAcrossShrinkGrowMoveAndSwap)
+{
+    using Samples = QNDelayCore::Samples;
+    constexpr size_t n = 1 << 16; // mapped, not taken from the heap
+
+    auto expectRun = [] (const Samples& s, size_t from, size_t to, float value, const char* what)
+    {
+        ASSERT_GE (s.size(), to) << what;
+        for (size_t i = from; i < to; ++i)
+            ASSERT_EQ (s[i], value) << what << " at " << i;
+    };
+
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        { "assign, shrink, grow",
+          [&]
+          {
+              Samples s;
+              s.assign (n, 1.0f);
+              s.resize (n / 2);
+              s.resize (n);
+              expectRun (s, 0, n / 2, 1.0f, "kept");
+              expectRun (s, n / 2, n, 0.0f, "regrown");
+          } },
+        { "push into a reservation, pop, grow",
+          [&]
+          {
+              Samples s;
+              s.reserve (n);
+              for (size_t i = 0; i < n / 4; ++i)
+                  s.push_back (3.0f);
+              s.clear();
+              s.resize (n);
+              expectRun (s, 0, n, 0.0f, "regrown");
+          } },
+        { "swap and move part-filled reservations",
+          [&]
+          {
+              Samples a, b;
+              a.reserve (n);
+              b.reserve (n);
+              a.resize (n / 2, 2.0f);
+              b.resize (n / 4, 5.0f);
+              b.clear();
+              a.swap (b);
+              a.resize (n);
+              b.resize (n);
+              expectRun (a, 0, n, 0.0f, "swapped in, cleared, regrown");
+              expectRun (b, 0, n / 2, 2.0f, "swapped in");
+              expectRun (b, n / 2, n, 0.0f, "swapped in, grown");
+
+              Samples moved = std::move (b);
+              moved.resize (n / 8);
+              moved.resize (n);
+              expectRun (moved, 0, n / 8, 2.0f, "moved");
+              expectRun (moved, n / 8, n, 0.0f, "moved, shrunk, regrown");
+
+              Samples copy = moved;
+              copy.resize (2 * n, 0.0f);
+              expectRun (copy, 0, n / 8, 2.0f, "copied");
+              expectRun (copy, n / 8, 2 * n, 0.0f, "copied, grown");
+          } },
+        { "reservation replaced by an assign, then shrunk and grown",
+          [&]
+          {
+              Samples s;
+              s.reserve (n);
+              s.resize (n / 2, 4.0f);
+              s.assign (2 * n, 6.0f);
+              s.resize (n);
+              s.resize (2 * n);
+              expectRun (s, 0, n, 6.0f, "assigned");
+              expectRun (s, n, 2 * n, 0.0f, "regrown");
+          } },
+    };
+    for (const auto& [name, run] : cases)
+    {
+        SCOPED_TRACE (name);
+        run();
+    }
+}
