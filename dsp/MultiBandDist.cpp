@@ -548,6 +548,15 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
     else
         loadBandLine (line, a.input(), single ? a.input() : b.input(), n, nullptr, inputGain);
 
+    // Lanes 0 and 1 of a step's vector to `here`, 2 and 3 to `lagged`: the
+    // last two element by element, which GCC stores straight from the
+    // register (a shuffle of them into a pair went through the stack).
+    auto storeHalves = [] (Pair* here, Pair* lagged, const BandQuad& v) __attribute__ ((always_inline)) {
+        *here = __builtin_shufflevector (v, v, 0, 1);
+        double* const high = reinterpret_cast<double*> (lagged);
+        high[0] = v[2];
+        high[1] = v[3];
+    };
     auto step = [&] (BandQuad& v, BandQuad& t, BandQuad (&r1)[half], BandQuad (&r2)[half]) __attribute__ ((always_inline)) {
         if constexpr (Scaled)
         {
@@ -632,8 +641,7 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
                     v = w + (b1[k] * newer[k] + older[k]);
                     older[k] = w;
                 }
-                *here = __builtin_shufflevector (v, v, 0, 1);
-                *lagged = __builtin_shufflevector (v, v, 2, 3);
+                storeHalves (here, lagged, v);
             };
             for (; i + 1 < n; i += 2)
             {
@@ -647,8 +655,7 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
             Pair* lagged = reinterpret_cast<Pair*> (line + 2 * (i - lag));
             BandQuad v = __builtin_shufflevector (*here, *lagged, 0, 1, 2, 3);
             step (v, t, r1, r2);
-            *here = __builtin_shufflevector (v, v, 0, 1);
-            *lagged = __builtin_shufflevector (v, v, 2, 3);
+            storeHalves (here, lagged, v);
         }
         for (int k = 0; k < half; ++k)
         {
