@@ -115,8 +115,6 @@ public:
         {
             t[0] = &left;
             t[1] = &right;
-            for (int l = 0; l < 2; ++l)
-                slot[l] = t[l]->solver.getTableSlot().get();
             terms = PairTerms::of (left, right);
             takeTables();
             pending = false;
@@ -126,12 +124,13 @@ public:
         __attribute__ ((always_inline)) void process (WDFPair ag, WDFPair ak, WDFPair ap, WDFPair (&reflected)[3]) noexcept
         {
             // As processPair(), whose regionInPlace() tests on the table and the
-            // region only change where a triode runs on its own (alone()).
+            // region only change where a triode runs on its own (alone()): a
+            // table is published once, so one the pair reads cannot change
+            // under it, and a triode without one runs alone every sample,
+            // where it picks up a table that arrived.
             auto& l = *t[0];
             auto& r = *t[1];
-            if (__builtin_expect (! inPlace || slot[0]->get() != table[0] || slot[1]->get() != table[1]
-                                      || ! cellInPlace (l, ak[0], ap[0], ag[0]) || ! cellInPlace (r, ak[1], ap[1], ag[1]),
-                                  0))
+            if (__builtin_expect (! inPlace || ! cellInPlace (l, ak[0], ap[0], ag[0]) || ! cellInPlace (r, ak[1], ap[1], ag[1]), 0))
             {
                 const WDFPair w[3] = { ag, ak, ap };
                 alone (w, reflected);
@@ -187,7 +186,8 @@ public:
         }
 
         /** One of them needs the whole look-up or the solver: each on its own.
-            The waves by reference (see Quad::processAlone()). */
+            The waves by reference: kept out of line, this may be called from
+            code built for AVX, which passes vectors by value differently. */
         __attribute__ ((noinline)) void alone (const WDFPair (&w)[3], WDFPair (&reflected)[3]) noexcept
         {
             flush();
@@ -197,7 +197,6 @@ public:
         }
 
         triode_cc* t[2] {};
-        const QNTriodeTableHandle* slot[2] {};
         const interpolator3d_node* table[2] {};
         /** Both triodes' tables are the ones their biases were measured for, and both cursors have a region. */
         bool inPlace = false;
@@ -245,6 +244,8 @@ public:
         void settleLaneCell (int l) noexcept;
         /** Lane l's cell written to its triode's cursor (a lane read in place keeps its cell here). */
         void giveCell (int l) noexcept;
+        /** Lane l's cell, last waves and solver values written to its triode. */
+        void writeLane (int l) noexcept;
         /** Lane l's sample through its own process_ascending_wave() (its last
             sample's values written to its triode first), its results kept in
             the alone* lanes, its cell, table and terms taken again. */
@@ -558,46 +559,37 @@ inline void triode_cc::Quad::flush() noexcept
     if (! pending)
         return;
     for (int l = 0; l < 4; ++l)
-    {
-        auto& x = *t[l];
-        if (region[l] != nullptr)
-            giveCell (l);
-        for (int n = 0; n < 3; ++n)
-        {
-            x.a[n] = a[n][l];
-            x.b[n] = b[n][l];
-        }
-        auto& s = x.solver;
-        s.i = i[l];
-        s.Vp = Vp[l];
-        s.Vg = Vg[l];
-        s.Vk = Vk[l];
-        s.Ig = Ig[l];
-    }
+        writeLane (l);
     pending = false;
+}
+
+inline void triode_cc::Quad::writeLane (int l) noexcept
+{
+    auto& x = *t[l];
+    if (region[l] != nullptr)
+        giveCell (l);
+    for (int n = 0; n < 3; ++n)
+    {
+        x.a[n] = a[n][l];
+        x.b[n] = b[n][l];
+    }
+    auto& s = x.solver;
+    s.i = i[l];
+    s.Vp = Vp[l];
+    s.Vg = Vg[l];
+    s.Vk = Vk[l];
+    s.Ig = Ig[l];
 }
 
 inline void triode_cc::Quad::processLaneAlone (int l, double ag, double ak, double ap) noexcept
 {
     auto& x = *t[l];
     auto& s = x.solver;
-    // Its look-up starts from the cell the lane moved.
-    if (region[l] != nullptr)
-        giveCell (l);
+    // Its look-up starts from the cell the lane moved, its solver from its last
+    // values (a table's bias is measured around them). With no sample since
+    // start() the triode holds both already.
     if (pending)
-    {
-        // The solver starts from its last values, and a table's bias is measured around them.
-        for (int n = 0; n < 3; ++n)
-        {
-            x.a[n] = a[n][l];
-            x.b[n] = b[n][l];
-        }
-        s.i = i[l];
-        s.Vp = Vp[l];
-        s.Vg = Vg[l];
-        s.Vk = Vk[l];
-        s.Ig = Ig[l];
-    }
+        writeLane (l);
     x.a[0] = ag;
     x.a[1] = ak;
     x.a[2] = ap;
