@@ -295,10 +295,11 @@ private:
         std::shared_ptr<QNDBFile> record;
         int64_t headerOffset = 0;
     };
-    /** Reads a sample's fields and finds its group, cycle group and file; false when one is missing. */
+    /** Reads a sample's fields and finds its group, cycle group and file; false when one is missing.
+        lastGroup is the group the previous sample found (null at first), and is set to this one's. */
     template <typename Element>
     bool listSample (const Element& element, const std::string& dbName, int headFrames,
-                     const LoadContext& context, ListedSample& out);
+                     const LoadContext& context, ListedSample& out, QNGroup*& lastGroup);
     /** Asks the system to read the sample's header and usual heads ahead. */
     static void prefetchHead (const ListedSample& listed, int headFrames);
     /** Checks the header and pulls the positions inside the sample; false when the header fails. */
