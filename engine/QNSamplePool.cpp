@@ -553,17 +553,26 @@ bool QNSamplePool::loadGroupConfig (const Element* firstGroup, const Element* cy
             return stop (false);
     }
 
-    // The headers and the heads behind them are asked for all at once, so that a cold disk
-    // reads them with a full queue instead of one wait per sample.
-    for (auto& l : listed)
-        prefetchHead (l, headFrames);
-
+    // While the headers are in memory they are read without waiting, and nothing is asked ahead.
+    // From the first one that is not, the headers and the heads behind them are asked for all at
+    // once, so that a cold disk reads them with a full queue instead of one wait per sample.
     samples.reserve (listed.size());
-    for (auto& l : listed)
+    bool inMemory = true;
+    for (size_t i = 0; i < listed.size(); ++i)
     {
         if (context.cancelled && context.cancelled())
             return stop (true);
-        if (! checkSample (l, dbName))
+        auto& l = listed[i];
+        auto check = inMemory ? checkSample (l, dbName, false) : QNPackedWavFile::HeaderCheck::notInMemory;
+        if (check == QNPackedWavFile::HeaderCheck::notInMemory)
+        {
+            if (inMemory)
+                for (size_t k = i; k < listed.size(); ++k)
+                    prefetchHead (listed[k], headFrames);
+            inMemory = false;
+            check = checkSample (l, dbName, true);
+        }
+        if (check != QNPackedWavFile::HeaderCheck::passed)
             return stop (false);
         samples.push_back (l.sample.get());
         l.cycleGroup->samples.push_back (std::move (l.sample));
@@ -656,15 +665,21 @@ void QNSamplePool::prefetchHead (const ListedSample& l, int headFrames)
     ::posix_fadvise (fd, (off_t) l.headerOffset, (off_t) bytes, POSIX_FADV_WILLNEED);
 }
 
-bool QNSamplePool::checkSample (ListedSample& l, const std::string& dbName)
+QNPackedWavFile::HeaderCheck QNSamplePool::checkSample (ListedSample& l, const std::string& dbName, bool waitForDisk)
 {
     auto& sample = *l.sample;
     auto& info = sample.info;
-    if (! sample.file.checkHeader (l.record, l.headerOffset, info.cueOffset))
+    const auto check = waitForDisk ? (sample.file.checkHeader (l.record, l.headerOffset, info.cueOffset)
+                                          ? QNPackedWavFile::HeaderCheck::passed
+                                          : QNPackedWavFile::HeaderCheck::failed)
+                                   : sample.file.checkHeaderInMemory (l.record, l.headerOffset, info.cueOffset);
+    if (check == QNPackedWavFile::HeaderCheck::notInMemory)
+        return check;
+    if (check == QNPackedWavFile::HeaderCheck::failed)
     {
         std::cerr << "sample database " << dbName << ": no sample at offset " << l.headerOffset << " of "
                   << (l.record->path.empty() ? l.record->fileName : l.record->path) << std::endl;
-        return false;
+        return check;
     }
 
     // Positions from the file are pulled inside the sample.
@@ -679,7 +694,7 @@ bool QNSamplePool::checkSample (ListedSample& l, const std::string& dbName)
     info.loopStartPos = std::clamp<int64_t> (info.loopStartPos, 0, info.loopEndPos);
     info.cueStartPos = std::clamp<int64_t> (info.cueStartPos, 0, frames);
     sample.owner = l.cycleGroup;
-    return true;
+    return check;
 }
 
 int QNSamplePool::preloadAll (const std::vector<QNSample*>& samples, const std::string& dbName, int headFrames,

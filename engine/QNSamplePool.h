@@ -2,6 +2,7 @@
 
 #include "QNDBInfo.h"
 #include "QNGroup.h"
+#include "QNPackedWavFile.h"
 #include "QNSampleArena.h"
 
 #include <juce_core/juce_core.h>
@@ -302,8 +303,9 @@ private:
                      const LoadContext& context, ListedSample& out, QNGroup*& lastGroup);
     /** Asks the system to read the sample's header and usual heads ahead. */
     static void prefetchHead (const ListedSample& listed, int headFrames);
-    /** Checks the header and pulls the positions inside the sample; false when the header fails. */
-    static bool checkSample (ListedSample& listed, const std::string& dbName);
+    /** Checks the header and pulls the positions inside the sample. Without waitForDisk only a
+        header the system holds in memory is read (notInMemory otherwise, nothing done). */
+    static QNPackedWavFile::HeaderCheck checkSample (ListedSample& listed, const std::string& dbName, bool waitForDisk);
     /** Sizes the database's arena from its samples and preloads each sample into it, in file order.
         Returns loadOK, loadCancelled or loadSampleFailed (no memory). */
     int preloadAll (const std::vector<QNSample*>& samples, const std::string& dbName, int headFrames,
