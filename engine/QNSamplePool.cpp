@@ -139,15 +139,20 @@ float envelopeTime (const Element& e, const char* name, double minimum)
     return (float) std::clamp (v, minimum, 3600.0);
 }
 
-/** Decodes JUCE's MemoryBlock base-64 form ("<byte count>.<characters>").
+/** Decodes JUCE's MemoryBlock base-64 form ("<byte count>.<characters>") in place: the bytes
+    are written from the start of the text's own block (never ahead of the characters still to
+    read), which out then holds, so that a load makes no second block of fresh pages.
 
     Text without a dot is an empty block (out null, size 0). The byte count must be one the
-    characters can hold; a decoder that trusted it would allocate whatever the
-    count says (or a negative count taken as a huge size) before decoding. */
-bool decodeBase64 (const char* text, size_t textBytes, std::shared_ptr<QNResidentBlock>& out, size_t& size)
+    characters can hold; a decoder that trusted it would write whatever the count says (or a
+    negative count taken as a huge size). */
+bool decodeBase64 (std::shared_ptr<QNResidentBlock> block, size_t textBytes, std::shared_ptr<QNResidentBlock>& out,
+                   size_t& size)
 {
     out.reset();
     size = 0;
+    auto* const start = static_cast<char*> (block->getData());
+    const char* const text = start;
     // The text ends at its first NUL, as a string of it would.
     textBytes = ::strnlen (text, textBytes);
     const auto* dot = static_cast<const char*> (std::memchr (text, '.', textBytes));
@@ -172,11 +177,9 @@ bool decodeBase64 (const char* text, size_t textBytes, std::shared_ptr<QNResiden
     if (count * 8 > characters * 6)
         return false;
 
-    // Megabytes written once: resident memory, not a page fault for every 4 KB of it.
-    out = QNResidentBlock::allocate ((size_t) count);
-    if (out == nullptr)
-        return false;
-    QNBase64Block::decode (chars, charBytes, (size_t) count, static_cast<uint8_t*> (out->getData()));
+    // Three bytes for every four characters at most: the count fits before the characters' end.
+    QNBase64Block::decode (chars, charBytes, (size_t) count, reinterpret_cast<uint8_t*> (start));
+    out = std::move (block);
     size = (size_t) count;
     return true;
 }
@@ -385,8 +388,7 @@ int QNSamplePool::parseAndLoad (std::shared_ptr<QNResidentBlock> text, size_t te
 {
     std::shared_ptr<QNResidentBlock> decoded;
     size_t size = 0;
-    const bool decodedOk = decodeBase64 (static_cast<const char*> (text->getData()), textSize, decoded, size);
-    text.reset();
+    const bool decodedOk = decodeBase64 (std::move (text), textSize, decoded, size);
     if (! decodedOk)
         return loadUnreadable;
 

@@ -101,3 +101,26 @@ TEST (Base64Block, AStrayByteAnywhereInALongRunDecodesAsJuceDoes)
         EXPECT_EQ (decoded, expected) << at;
     }
 }
+
+TEST (Base64Block, DecodingInPlaceGivesWhatDecodingElsewhereGives)
+{
+    // The configuration loader decodes into the memory that holds the text, from its start.
+    juce::Random random (5);
+    for (int size : { 1, 2, 3, 40, 1000, 4099 })
+        for (const char* stray : { "", "\n", ",", "\xc3\xa9" })
+        {
+            juce::MemoryBlock block ((size_t) size);
+            random.fillBitsRandomly (block.getData(), block.getSize());
+            auto text = block.toBase64Encoding();
+            const auto dot = text.indexOfChar ('.');
+            text = text.substring (0, dot + 1 + size / 3) + juce::String::fromUTF8 (stray) + text.substring (dot + 1 + size / 3);
+
+            std::string buffer (text.toRawUTF8());
+            const auto offset = (size_t) buffer.find ('.') + 1;
+            juce::MemoryBlock expected;
+            QNBase64Block::decode (buffer.data() + offset, buffer.size() - offset, block.getSize(), expected);
+            auto* start = reinterpret_cast<uint8_t*> (buffer.data());
+            QNBase64Block::decode (buffer.data() + offset, buffer.size() - offset, block.getSize(), start);
+            EXPECT_EQ (std::memcmp (start, expected.getData(), block.getSize()), 0) << size << " " << stray;
+        }
+}
