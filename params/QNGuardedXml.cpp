@@ -318,8 +318,7 @@ juce::String checkMarkup (const uint8_t* text, size_t size)
 
             for (;;)
             {
-                while (p < size && QNXmlBytes::isSpace (text[p]))
-                    ++p;
+                p = (size_t) (QNXmlBytes::skipSpaces (text + p, text + size) - text);
 
                 if (p >= size)
                     return "an unterminated tag" + at (start);
@@ -344,16 +343,14 @@ juce::String checkMarkup (const uint8_t* text, size_t size)
 
                 p = (size_t) (QNXmlBytes::skipNameBytes (text + p, text + size) - text);
 
-                while (p < size && QNXmlBytes::isSpace (text[p]))
-                    ++p;
+                p = (size_t) (QNXmlBytes::skipSpaces (text + p, text + size) - text);
 
                 if (p >= size || text[p] != '=')
                     return "a malformed attribute" + at (p);
 
                 ++p;
 
-                while (p < size && QNXmlBytes::isSpace (text[p]))
-                    ++p;
+                p = (size_t) (QNXmlBytes::skipSpaces (text + p, text + size) - text);
 
                 if (p >= size || (text[p] != '"' && text[p] != '\''))
                     return "an attribute value without quotes" + at (p);

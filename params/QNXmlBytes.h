@@ -60,4 +60,37 @@ namespace QNXmlBytes
         return reinterpret_cast<const char*> (skipNameBytes (reinterpret_cast<const unsigned char*> (p),
                                                              reinterpret_cast<const unsigned char*> (end)));
     }
+
+    /** The first byte from p on (before end) that is not white space, or end. Runs of one or two
+        bytes (between attributes) are read byte by byte, longer ones (a line's indentation)
+        sixteen bytes at a time while that many are left. */
+    inline const unsigned char* skipSpaces (const unsigned char* p, const unsigned char* end) noexcept
+    {
+        for (int k = 0; k < 2; ++k, ++p)
+            if (p >= end || ! isSpace (*p))
+                return p;
+#if defined(__SSE2__)
+        while (end - p >= 16)
+        {
+            const __m128i c = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p));
+            const __m128i space = _mm_or_si128 (_mm_or_si128 (_mm_cmpeq_epi8 (c, _mm_set1_epi8 (' ')),
+                                                              _mm_cmpeq_epi8 (c, _mm_set1_epi8 ('\t'))),
+                                                _mm_or_si128 (_mm_cmpeq_epi8 (c, _mm_set1_epi8 ('\r')),
+                                                              _mm_cmpeq_epi8 (c, _mm_set1_epi8 ('\n'))));
+            const int mask = _mm_movemask_epi8 (space);
+            if (mask != 0xffff)
+                return p + __builtin_ctz ((unsigned) ~mask);
+            p += 16;
+        }
+#endif
+        while (p < end && isSpace (*p))
+            ++p;
+        return p;
+    }
+
+    inline const char* skipSpaces (const char* p, const char* end) noexcept
+    {
+        return reinterpret_cast<const char*> (skipSpaces (reinterpret_cast<const unsigned char*> (p),
+                                                          reinterpret_cast<const unsigned char*> (end)));
+    }
 }

@@ -294,11 +294,7 @@ bool QNXmlView::parse (const char* textToRead, size_t size)
         nodes.clear();
         return false;
     };
-    auto skipSpace = [&p, end]
-    {
-        while (p < end && QNXmlBytes::isSpace (*p))
-            ++p;
-    };
+    auto skipSpace = [&p, end] { p = QNXmlBytes::skipSpaces (p, end); };
 
     if (size >= 3 && (juce::uint8) p[0] == 0xef && (juce::uint8) p[1] == 0xbb && (juce::uint8) p[2] == 0xbf)
         p += 3;

@@ -227,7 +227,7 @@ TEST (XmlText, TheViewAnswersWhatJucesTreeAnswers)
     EXPECT_EQ (ours, nullptr);
 }
 
-TEST (XmlText, NameBytesAreSkippedAsTheTableHasThem)
+TEST (XmlText, NameBytesAndBlanksAreSkippedAsTheTablesHaveThem)
 {
     // Every byte value at every place of a sixteen-byte block and just past it.
     for (int b = 0; b < 256; ++b)
@@ -238,5 +238,13 @@ TEST (XmlText, NameBytesAreSkippedAsTheTableHasThem)
             const auto* end = QNXmlBytes::skipNameBytes (text.data(), text.data() + text.size());
             const size_t expected = QNXmlBytes::isNameByte ((unsigned char) b) ? text.size() : at;
             ASSERT_EQ ((size_t) (end - text.data()), expected) << "byte " << b << " at " << at;
+
+            // Blanks the same way, from runs of none, one, two and more.
+            std::string blanks (40, ' ');
+            blanks[at] = (char) b;
+            const size_t expectedBlanks = QNXmlBytes::isSpace ((unsigned char) b) ? blanks.size() : at;
+            for (size_t from : { (size_t) 0, at > 0 ? at - 1 : 0, at > 1 ? at - 2 : 0 })
+                ASSERT_EQ ((size_t) (QNXmlBytes::skipSpaces (blanks.data() + from, blanks.data() + blanks.size()) - blanks.data()),
+                           expectedBlanks) << "byte " << b << " at " << at << " from " << from;
         }
 }
