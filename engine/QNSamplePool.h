@@ -44,7 +44,7 @@ class QNResidentBlock;
     - saveTuning, loadTuning: the message thread or a sample-loading thread.
     - memoryUsage_: any thread (atomic).
 
-    Its source is just over 1,000 lines, about 120 of them helpers of the
+    Its source is just over 1,100 lines, about 180 of them helpers of the
     configuration reader: reading a database fills the tables the audio threads
     search, under the same lock and publication steps that removeDB and the
     readers use, so the reader and the store stay one class. */
