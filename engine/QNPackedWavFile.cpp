@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -50,12 +51,25 @@ int64_t readFully (int fd, void* dest, int64_t bytes, int64_t position)
 //==============================================================================
 bool QNPackedWavFile::checkHeader (std::shared_ptr<QNDBFile> packedFile, int64_t headerOffset, int64_t cueOffset)
 {
+    return check (std::move (packedFile), headerOffset, cueOffset, true) == HeaderCheck::passed;
+}
+
+QNPackedWavFile::HeaderCheck QNPackedWavFile::checkHeaderInMemory (std::shared_ptr<QNDBFile> packedFile,
+                                                                   int64_t headerOffset, int64_t cueOffset)
+{
+    return check (std::move (packedFile), headerOffset, cueOffset, false);
+}
+
+QNPackedWavFile::HeaderCheck QNPackedWavFile::check (std::shared_ptr<QNDBFile> packedFile, int64_t headerOffset,
+                                                     int64_t cueOffset, bool waitForDisk)
+{
+    constexpr auto failed = HeaderCheck::failed;
     valid = false;
     file = std::move (packedFile);
     offset = headerOffset;
 
     if (file == nullptr || ! file->openCounted())
-        return false;
+        return failed;
 
     // Released on every path: a failed check keeps no descriptor behind.
     struct Release
@@ -67,38 +81,46 @@ bool QNPackedWavFile::checkHeader (std::shared_ptr<QNDBFile> packedFile, int64_t
     const int fd = file->getDescriptor();
     const int64_t fileSize = file->getSizeWhileOpen();
     if (fd < 0 || fileSize < 0 || headerOffset < 0 || cueOffset < 0)
-        return false;
+        return failed;
 
     if (headerOffset > fileSize - headerBytes)
-        return false;
+        return failed;
 
     uint8_t header[headerBytes];
-    if (readFully (fd, header, headerBytes, headerOffset) != headerBytes)
-        return false;
+    if (! waitForDisk)
+    {
+        // Only what the page cache holds; anything else (a page on the disk, or a system that
+        // cannot tell) is left to the waiting read.
+        iovec part { header, (size_t) headerBytes };
+        if (::preadv2 (fd, &part, 1, (off_t) headerOffset, RWF_NOWAIT) != headerBytes)
+            return HeaderCheck::notInMemory;
+    }
+    else if (readFully (fd, header, headerBytes, headerOffset) != headerBytes)
+        return failed;
 
     if (std::memcmp (header, magic, 18) != 0)
-        return false;
+        return failed;
 
     const int numChannels = header[18];
     const int bytesPerSample = header[19];
     if (numChannels != 1 && numChannels != 2)
-        return false;
+        return failed;
     if (bytesPerSample != 2 && bytesPerSample != 3)
-        return false;
+        return failed;
 
     uint64_t frameCount = 0;
     for (int i = 7; i >= 0; --i)
         frameCount = (frameCount << 8) | header[20 + i];
 
     if (std::memcmp (header + 28, tag, 4) != 0)
-        return false;
+        return failed;
 
     const int bytesPerFrame = numChannels * bytesPerSample;
     // Every announced frame must lie inside the file; this also keeps every
     // later position computation far from overflowing.
     const auto available = (uint64_t) (fileSize - headerOffset - headerBytes) / (uint64_t) bytesPerFrame;
     if (frameCount == 0 || frameCount > available || frameCount < (uint64_t) cueOffset)
-        return false;
+        return failed;
 
     channels = numChannels;
     is16Bit = bytesPerSample == 2 ? 1 : 0;
@@ -107,7 +129,7 @@ bool QNPackedWavFile::checkHeader (std::shared_ptr<QNDBFile> packedFile, int64_t
     dataOffset = headerBytes + cueOffset * frameBytes;
     chunkFrames = workBufferBytes / frameBytes;
     valid = true;
-    return true;
+    return HeaderCheck::passed;
 }
 
 //==============================================================================

@@ -65,11 +65,68 @@ int64_t readInt64 (const juce::XmlElement& e, const char* name)
     return e.getStringAttribute (name).getLargeIntValue();
 }
 
-int64_t readInt64 (const QNXmlView::Node& e, const char* name)
+/** A value of the view read as String::getLargeIntValue reads it (0 when absent). */
+int64_t int64Of (std::string_view text)
 {
-    // The view's values end in a NUL.
-    const auto text = e.getAttributeText (name);
-    return text.data() != nullptr ? juce::CharPointer_UTF8 (text.data()).getIntValue64() : 0;
+    if (text.data() == nullptr)
+        return 0;
+    // Up to eighteen digits, with or without a minus: read here, as atoll (which JUCE calls)
+    // reads them. Any other text goes to atoll itself (the view's values end in a NUL).
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    if (p < end && end - p <= 18)
+    {
+        int64_t n = 0;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p)
+            n = n * 10 + (*p - '0');
+        if (p == end)
+            return negative ? -n : n;
+    }
+    return juce::CharPointer_UTF8 (text.data()).getIntValue64();
+}
+
+/** The attributes of one sample element, read by name in the order the loader asks. */
+struct ElementAttributes
+{
+    const juce::XmlElement& e;
+    int getIntAttribute (const char* name) const { return e.getIntAttribute (name); }
+    double getDoubleAttribute (const char* name) const { return e.getDoubleAttribute (name); }
+    std::string text (const char* name) const { return attributeText (e, name); }
+    int64_t int64 (const char* name) const { return readInt64 (e, name); }
+};
+
+/** The same for the view, whose reader looks just after the attribute it found last first:
+    the loader asks in the order the files list them. */
+struct NodeAttributes
+{
+    QNXmlView::Node::Reader reader;
+    int getIntAttribute (const char* name) { return reader.getIntAttribute (name); }
+    double getDoubleAttribute (const char* name) { return reader.getDoubleAttribute (name); }
+    std::string_view text (const char* name) { return reader.getAttributeText (name); }
+    int64_t int64 (const char* name) { return int64Of (reader.getAttributeText (name)); }
+};
+
+ElementAttributes attributesOf (const juce::XmlElement& e) { return { e }; }
+NodeAttributes attributesOf (const QNXmlView::Node& e) { return { QNXmlView::Node::Reader (e) }; }
+
+/** True when no byte of the text has its top bit set: such a text is valid UTF-8 up to its
+    first NUL, and each of its bytes is one character. */
+bool isAscii (const char* text, size_t size)
+{
+    uint64_t any = 0;
+    size_t i = 0;
+    for (; i + 32 <= size; i += 32)
+    {
+        uint64_t w[4];
+        std::memcpy (w, text + i, sizeof (w));
+        any |= w[0] | w[1] | w[2] | w[3];
+    }
+    for (; i < size; ++i)
+        any |= (uint8_t) text[i];
+    return (any & 0x8080808080808080ull) == 0;
 }
 
 /** A time in seconds from the file, no shorter than minimum and no longer than an hour. */
@@ -82,15 +139,20 @@ float envelopeTime (const Element& e, const char* name, double minimum)
     return (float) std::clamp (v, minimum, 3600.0);
 }
 
-/** Decodes JUCE's MemoryBlock base-64 form ("<byte count>.<characters>").
+/** Decodes JUCE's MemoryBlock base-64 form ("<byte count>.<characters>") in place: the bytes
+    are written from the start of the text's own block (never ahead of the characters still to
+    read), which out then holds, so that a load makes no second block of fresh pages.
 
     Text without a dot is an empty block (out null, size 0). The byte count must be one the
-    characters can hold; a decoder that trusted it would allocate whatever the
-    count says (or a negative count taken as a huge size) before decoding. */
-bool decodeBase64 (const char* text, size_t textBytes, std::shared_ptr<QNResidentBlock>& out, size_t& size)
+    characters can hold; a decoder that trusted it would write whatever the count says (or a
+    negative count taken as a huge size). */
+bool decodeBase64 (std::shared_ptr<QNResidentBlock> block, size_t textBytes, std::shared_ptr<QNResidentBlock>& out,
+                   size_t& size)
 {
     out.reset();
     size = 0;
+    auto* const start = static_cast<char*> (block->getData());
+    const char* const text = start;
     // The text ends at its first NUL, as a string of it would.
     textBytes = ::strnlen (text, textBytes);
     const auto* dot = static_cast<const char*> (std::memchr (text, '.', textBytes));
@@ -105,17 +167,19 @@ bool decodeBase64 (const char* text, size_t textBytes, std::shared_ptr<QNResiden
     // Characters, not bytes: every byte but the continuation bytes of UTF-8 starts one.
     const auto* chars = dot + 1;
     const auto charBytes = textBytes - (size_t) (chars - text);
-    int64_t characters = 0;
-    for (size_t i = 0; i < charBytes; ++i)
-        characters += ((uint8_t) chars[i] & 0xc0) != 0x80;
+    auto characters = (int64_t) charBytes;
+    if (! isAscii (chars, charBytes))
+    {
+        characters = 0;
+        for (size_t i = 0; i < charBytes; ++i)
+            characters += ((uint8_t) chars[i] & 0xc0) != 0x80;
+    }
     if (count * 8 > characters * 6)
         return false;
 
-    // Megabytes written once: resident memory, not a page fault for every 4 KB of it.
-    out = QNResidentBlock::allocate ((size_t) count);
-    if (out == nullptr)
-        return false;
-    QNBase64Block::decode (chars, charBytes, (size_t) count, static_cast<uint8_t*> (out->getData()));
+    // Three bytes for every four characters at most: the count fits before the characters' end.
+    QNBase64Block::decode (chars, charBytes, (size_t) count, reinterpret_cast<uint8_t*> (start));
+    out = std::move (block);
     size = (size_t) count;
     return true;
 }
@@ -288,7 +352,9 @@ int QNSamplePool::addDB (const juce::String& configPath, const std::string& dbNa
     size_t rawSize = 0;
     // A regular file within the cap only: a FIFO or device in its place must not block the load.
     auto raw = QNGuardedXml::readFileResident (configFile, QNGuardedXml::Kind::databaseConfig, rawSize, readError);
-    if (raw == nullptr || ! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (raw->getData()), (int) rawSize))
+    const auto* rawText = raw != nullptr ? static_cast<const char*> (raw->getData()) : nullptr;
+    if (raw == nullptr
+        || ! (isAscii (rawText, rawSize) || juce::CharPointer_UTF8::isValidString (rawText, (int) rawSize)))
     {
         std::cerr << "sample database not read: "
                   << (readError.isNotEmpty() ? readError : configFile.getFullPathName() + ": not text") << std::endl;
@@ -322,8 +388,7 @@ int QNSamplePool::parseAndLoad (std::shared_ptr<QNResidentBlock> text, size_t te
 {
     std::shared_ptr<QNResidentBlock> decoded;
     size_t size = 0;
-    const bool decodedOk = decodeBase64 (static_cast<const char*> (text->getData()), textSize, decoded, size);
-    text.reset();
+    const bool decodedOk = decodeBase64 (std::move (text), textSize, decoded, size);
     if (! decodedOk)
         return loadUnreadable;
 
@@ -480,26 +545,36 @@ bool QNSamplePool::loadGroupConfig (const Element* firstGroup, const Element* cy
     for (auto* e = sampleConfigs->getFirstChildElement(); e != nullptr; e = e->getNextElement())
         ++count;
     listed.reserve (count);
+    QNGroup* lastGroup = nullptr;
     for (auto* e = sampleConfigs->getFirstChildElement(); e != nullptr; e = e->getNextElement())
     {
         if (context.cancelled && context.cancelled())
             return stop (true);
         listed.emplace_back();
-        if (! listSample (*e, dbName, headFrames, context, listed.back()))
+        if (! listSample (*e, dbName, headFrames, context, listed.back(), lastGroup))
             return stop (false);
     }
 
-    // The headers and the heads behind them are asked for all at once, so that a cold disk
-    // reads them with a full queue instead of one wait per sample.
-    for (auto& l : listed)
-        prefetchHead (l, headFrames);
-
+    // While the headers are in memory they are read without waiting, and nothing is asked ahead.
+    // From the first one that is not, the headers and the heads behind them are asked for all at
+    // once, so that a cold disk reads them with a full queue instead of one wait per sample.
     samples.reserve (listed.size());
-    for (auto& l : listed)
+    bool inMemory = true;
+    for (size_t i = 0; i < listed.size(); ++i)
     {
         if (context.cancelled && context.cancelled())
             return stop (true);
-        if (! checkSample (l, dbName))
+        auto& l = listed[i];
+        auto check = inMemory ? checkSample (l, dbName, false) : QNPackedWavFile::HeaderCheck::notInMemory;
+        if (check == QNPackedWavFile::HeaderCheck::notInMemory)
+        {
+            if (inMemory)
+                for (size_t k = i; k < listed.size(); ++k)
+                    prefetchHead (listed[k], headFrames);
+            inMemory = false;
+            check = checkSample (l, dbName, true);
+        }
+        if (check != QNPackedWavFile::HeaderCheck::passed)
             return stop (false);
         samples.push_back (l.sample.get());
         l.cycleGroup->samples.push_back (std::move (l.sample));
@@ -509,39 +584,42 @@ bool QNSamplePool::loadGroupConfig (const Element* firstGroup, const Element* cy
 }
 
 template <typename Element>
-bool QNSamplePool::listSample (const Element& e, const std::string& dbName, int headFrames,
-                               const LoadContext& context, ListedSample& out)
+bool QNSamplePool::listSample (const Element& element, const std::string& dbName, int headFrames,
+                               const LoadContext& context, ListedSample& out, QNGroup*& lastGroup)
 {
     out.sample = std::make_unique<QNSample>();
     auto& sample = *out.sample;
     auto& info = sample.info;
+    // In the order the files list them.
+    auto e = attributesOf (element);
     info.sampleID = e.getIntAttribute ("SampleID");
-    const auto groupName = attributeText (e, "GroupName");
+    const auto groupName = e.text ("GroupName");
     info.rootNote = e.getIntAttribute ("RootNote");
     info.noteRangeLeft = e.getIntAttribute ("NoteRangeLeft");
     info.noteRangeRight = e.getIntAttribute ("NoteRangeRight");
     info.velBottom = e.getIntAttribute ("VelBottom");
     info.velTop = e.getIntAttribute ("VelTop");
     info.velLayer = e.getIntAttribute ("VelLayer");
-    info.startSamplePos = readInt64 (e, "StartSamplePos");
-    info.endSamplePos = readInt64 (e, "EndSamplePos");
+    info.startSamplePos = e.int64 ("StartSamplePos");
+    info.endSamplePos = e.int64 ("EndSamplePos");
     info.useLoop = e.getIntAttribute ("UseLoop");
-    info.loopStartPos = readInt64 (e, "LoopStartPos");
-    info.loopEndPos = readInt64 (e, "LoopEndPos");
+    info.loopStartPos = e.int64 ("LoopStartPos");
+    info.loopEndPos = e.int64 ("LoopEndPos");
     const double loopDecay = e.getDoubleAttribute ("LoopDecay");
     info.loopDecayDb = std::isfinite (loopDecay) ? (float) std::clamp (loopDecay, 0.0, 1000.0) : 0.0f;
-    info.cueStartPos = readInt64 (e, "CueStartPos");
+    info.cueStartPos = e.int64 ("CueStartPos");
     info.tune = std::clamp (e.getIntAttribute ("Tune"), -2400, 2400);
     const double gain = e.getDoubleAttribute ("Gain");
     info.gain = std::isfinite (gain) ? (float) std::clamp (gain, 0.0, 100.0) : 0.0f;
     info.useCue = e.getIntAttribute ("UseCue");
-    info.cueOffset = readInt64 (e, "CueOffset");
-    info.cueNumFrames = readInt64 (e, "CueNumFrames");
+    info.cueOffset = e.int64 ("CueOffset");
+    info.cueNumFrames = e.int64 ("CueNumFrames");
+    const int cycleGroupID = e.getIntAttribute ("CycleGroupID");
     info.cycle = e.getIntAttribute ("Cycle") - 1;
     info.isDoublingEnabled = e.getIntAttribute ("IsDounblingEnabled") != 0;
-    const int cycleGroupID = e.getIntAttribute ("CycleGroupID");
-    const auto fileName = attributeText (e, "CompactFileName");
-    out.headerOffset = readInt64 (e, "Offset");
+    const bool tuningEnabled = e.getIntAttribute ("IsTuningEnabled") != 0;
+    const auto fileName = e.text ("CompactFileName");
+    out.headerOffset = e.int64 ("Offset");
 
     // The database's own records first: they stay open while it loads. A record of the same name that an
     // earlier database listed is a closed one, which every sample would open and close again.
@@ -552,14 +630,17 @@ bool QNSamplePool::listSample (const Element& e, const std::string& dbName, int 
         if (files[k]->fileName == fileName)
             out.record = files[k];
 
-    auto* group = getGroupByName (dbName, groupName);
+    // Neighbouring samples mostly share a group: the last one found is asked first.
+    if (lastGroup == nullptr || lastGroup->name != groupName)
+        lastGroup = getGroupByName (dbName, std::string (groupName));
+    auto* group = lastGroup;
     if (group == nullptr)
         return false;
     // The group holds the names for as long as its samples live.
     info.groupName = QNNameRef (group->name);
     info.dbName = QNNameRef (group->dbName);
     info.groupID = group->groupID;
-    info.isTunable = tunableByGroup (group->groupID, e.getIntAttribute ("IsTuningEnabled") != 0);
+    info.isTunable = tunableByGroup (group->groupID, tuningEnabled);
 
     for (auto& c : group->cycleGroups)
         if (c->cycleGroupID == cycleGroupID)
@@ -586,15 +667,21 @@ void QNSamplePool::prefetchHead (const ListedSample& l, int headFrames)
     ::posix_fadvise (fd, (off_t) l.headerOffset, (off_t) bytes, POSIX_FADV_WILLNEED);
 }
 
-bool QNSamplePool::checkSample (ListedSample& l, const std::string& dbName)
+QNPackedWavFile::HeaderCheck QNSamplePool::checkSample (ListedSample& l, const std::string& dbName, bool waitForDisk)
 {
     auto& sample = *l.sample;
     auto& info = sample.info;
-    if (! sample.file.checkHeader (l.record, l.headerOffset, info.cueOffset))
+    const auto check = waitForDisk ? (sample.file.checkHeader (l.record, l.headerOffset, info.cueOffset)
+                                          ? QNPackedWavFile::HeaderCheck::passed
+                                          : QNPackedWavFile::HeaderCheck::failed)
+                                   : sample.file.checkHeaderInMemory (l.record, l.headerOffset, info.cueOffset);
+    if (check == QNPackedWavFile::HeaderCheck::notInMemory)
+        return check;
+    if (check == QNPackedWavFile::HeaderCheck::failed)
     {
         std::cerr << "sample database " << dbName << ": no sample at offset " << l.headerOffset << " of "
                   << (l.record->path.empty() ? l.record->fileName : l.record->path) << std::endl;
-        return false;
+        return check;
     }
 
     // Positions from the file are pulled inside the sample.
@@ -609,7 +696,7 @@ bool QNSamplePool::checkSample (ListedSample& l, const std::string& dbName)
     info.loopStartPos = std::clamp<int64_t> (info.loopStartPos, 0, info.loopEndPos);
     info.cueStartPos = std::clamp<int64_t> (info.cueStartPos, 0, frames);
     sample.owner = l.cycleGroup;
-    return true;
+    return check;
 }
 
 int QNSamplePool::preloadAll (const std::vector<QNSample*>& samples, const std::string& dbName, int headFrames,

@@ -2,6 +2,7 @@
 
 #include "QNDBInfo.h"
 #include "QNGroup.h"
+#include "QNPackedWavFile.h"
 #include "QNSampleArena.h"
 
 #include <juce_core/juce_core.h>
@@ -43,7 +44,7 @@ class QNResidentBlock;
     - saveTuning, loadTuning: the message thread or a sample-loading thread.
     - memoryUsage_: any thread (atomic).
 
-    Its source is just over 1,000 lines, about 120 of them helpers of the
+    Its source is just over 1,100 lines, about 180 of them helpers of the
     configuration reader: reading a database fills the tables the audio threads
     search, under the same lock and publication steps that removeDB and the
     readers use, so the reader and the store stay one class. */
@@ -295,14 +296,16 @@ private:
         std::shared_ptr<QNDBFile> record;
         int64_t headerOffset = 0;
     };
-    /** Reads a sample's fields and finds its group, cycle group and file; false when one is missing. */
+    /** Reads a sample's fields and finds its group, cycle group and file; false when one is missing.
+        lastGroup is the group the previous sample found (null at first), and is set to this one's. */
     template <typename Element>
     bool listSample (const Element& element, const std::string& dbName, int headFrames,
-                     const LoadContext& context, ListedSample& out);
+                     const LoadContext& context, ListedSample& out, QNGroup*& lastGroup);
     /** Asks the system to read the sample's header and usual heads ahead. */
     static void prefetchHead (const ListedSample& listed, int headFrames);
-    /** Checks the header and pulls the positions inside the sample; false when the header fails. */
-    static bool checkSample (ListedSample& listed, const std::string& dbName);
+    /** Checks the header and pulls the positions inside the sample. Without waitForDisk only a
+        header the system holds in memory is read (notInMemory otherwise, nothing done). */
+    static QNPackedWavFile::HeaderCheck checkSample (ListedSample& listed, const std::string& dbName, bool waitForDisk);
     /** Sizes the database's arena from its samples and preloads each sample into it, in file order.
         Returns loadOK, loadCancelled or loadSampleFailed (no memory). */
     int preloadAll (const std::vector<QNSample*>& samples, const std::string& dbName, int headFrames,

@@ -22,6 +22,8 @@ class QNBase64Block
 public:
     /** Decodes the characters (those after the dot) into out, which becomes byteCount bytes long. */
     static void decode (const char* characters, size_t numBytes, size_t byteCount, juce::MemoryBlock& out);
-    /** The same into byteCount bytes at dest. */
+    /** The same into byteCount bytes at dest, which may be the characters' own memory or lie
+        before it (a decode in place): no byte is written before the characters that make it are
+        read, and none ahead of the characters still to read. */
     static void decode (const char* characters, size_t numBytes, size_t byteCount, uint8_t* dest);
 };

@@ -2,6 +2,7 @@
 #include "QNResidentBlock.h"
 #include "QNXmlBytes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,9 @@
 namespace guardedxml
 {
 constexpr size_t megabyte = 1024 * 1024;
+
+/** Bytes of an attribute value read one at a time before memchr takes over. */
+constexpr size_t shortValue = 16;
 
 // Any other byte where a name should be makes JUCE's parser skip ahead on
 // its own terms, so such a tag is refused instead.
@@ -308,15 +312,13 @@ juce::String checkMarkup (const uint8_t* text, size_t size)
             if (p >= size || ! QNXmlBytes::isNameByte (text[p]))
                 return "a malformed tag" + at (start);
 
-            while (p < size && QNXmlBytes::isNameByte (text[p]))
-                ++p;
+            p = (size_t) (QNXmlBytes::skipNameBytes (text + p, text + size) - text);
 
             bool closesItself = false;
 
             for (;;)
             {
-                while (p < size && QNXmlBytes::isSpace (text[p]))
-                    ++p;
+                p = (size_t) (QNXmlBytes::skipSpaces (text + p, text + size) - text);
 
                 if (p >= size)
                     return "an unterminated tag" + at (start);
@@ -339,32 +341,45 @@ juce::String checkMarkup (const uint8_t* text, size_t size)
                 if (! QNXmlBytes::isNameByte (text[p]))
                     return "a malformed attribute" + at (p);
 
-                while (p < size && QNXmlBytes::isNameByte (text[p]))
-                    ++p;
+                p = (size_t) (QNXmlBytes::skipNameBytes (text + p, text + size) - text);
 
-                while (p < size && QNXmlBytes::isSpace (text[p]))
-                    ++p;
+                p = (size_t) (QNXmlBytes::skipSpaces (text + p, text + size) - text);
 
                 if (p >= size || text[p] != '=')
                     return "a malformed attribute" + at (p);
 
                 ++p;
 
-                while (p < size && QNXmlBytes::isSpace (text[p]))
-                    ++p;
+                p = (size_t) (QNXmlBytes::skipSpaces (text + p, text + size) - text);
 
                 if (p >= size || (text[p] != '"' && text[p] != '\''))
                     return "an attribute value without quotes" + at (p);
 
-                const auto* quote = static_cast<const uint8_t*> (std::memchr (text + p + 1, text[p], size - p - 1));
+                // Most values are a few characters: their end and any "&" in them are looked for
+                // here, byte by byte, and only a longer value goes to memchr.
+                const uint8_t quoteByte = text[p];
+                const size_t nearEnd = std::min (size, p + 1 + shortValue);
+                size_t close = p + 1;
+                bool plain = true;
 
-                if (quote == nullptr)
-                    return "an unterminated attribute value" + at (p);
+                for (; close < nearEnd && text[close] != quoteByte; ++close)
+                    plain &= text[close] != '&';
 
-                if (const size_t bad = findBadReference (text, p + 1, (size_t) (quote - text)); bad < (size_t) (quote - text))
+                if (close == nearEnd)
+                {
+                    const auto* quote = static_cast<const uint8_t*> (std::memchr (text + close, quoteByte, size - close));
+
+                    if (quote == nullptr)
+                        return "an unterminated attribute value" + at (p);
+
+                    close = (size_t) (quote - text);
+                    plain = false;
+                }
+
+                if (const size_t bad = plain ? close : findBadReference (text, p + 1, close); bad < close)
                     return "a malformed character or entity reference" + at (bad);
 
-                p = (size_t) (quote - text) + 1;
+                p = close + 1;
             }
 
             if (! closesItself && ++depth > QNGuardedXml::maxDepth)

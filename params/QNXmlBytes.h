@@ -2,6 +2,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 /** The byte classes the XML readers share with JUCE's parser. */
 namespace QNXmlBytes
 {
@@ -20,4 +24,73 @@ namespace QNXmlBytes
     }();
 
     constexpr bool isNameByte (unsigned char c) noexcept { return nameBytes[c]; }
+
+    /** The first byte from p on (before end) that is not a name byte, or end: sixteen bytes at a
+        time while that many are left. */
+    inline const unsigned char* skipNameBytes (const unsigned char* p, const unsigned char* end) noexcept
+    {
+#if defined(__SSE2__)
+        while (end - p >= 16)
+        {
+            // Signed compares of the byte less the start of each range: bytes from 0x80 on fall
+            // in none. Letters of either case are folded to lower case first.
+            const __m128i c = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p));
+            const __m128i none = _mm_set1_epi8 (-1);
+            const __m128i letter = _mm_sub_epi8 (_mm_or_si128 (c, _mm_set1_epi8 (0x20)), _mm_set1_epi8 ('a'));
+            const __m128i digitOrColon = _mm_sub_epi8 (c, _mm_set1_epi8 ('0')); // '0'..'9', ':'
+            const __m128i dashOrDot = _mm_sub_epi8 (c, _mm_set1_epi8 ('-'));    // '-', '.'
+            const __m128i name = _mm_or_si128 (
+                _mm_or_si128 (_mm_and_si128 (_mm_cmpgt_epi8 (letter, none), _mm_cmplt_epi8 (letter, _mm_set1_epi8 (26))),
+                              _mm_and_si128 (_mm_cmpgt_epi8 (digitOrColon, none), _mm_cmplt_epi8 (digitOrColon, _mm_set1_epi8 (11)))),
+                _mm_or_si128 (_mm_and_si128 (_mm_cmpgt_epi8 (dashOrDot, none), _mm_cmplt_epi8 (dashOrDot, _mm_set1_epi8 (2))),
+                              _mm_cmpeq_epi8 (c, _mm_set1_epi8 ('_'))));
+            const int mask = _mm_movemask_epi8 (name);
+            if (mask != 0xffff)
+                return p + __builtin_ctz ((unsigned) ~mask);
+            p += 16;
+        }
+#endif
+        while (p < end && isNameByte (*p))
+            ++p;
+        return p;
+    }
+
+    inline const char* skipNameBytes (const char* p, const char* end) noexcept
+    {
+        return reinterpret_cast<const char*> (skipNameBytes (reinterpret_cast<const unsigned char*> (p),
+                                                             reinterpret_cast<const unsigned char*> (end)));
+    }
+
+    /** The first byte from p on (before end) that is not white space, or end. Runs of one or two
+        bytes (between attributes) are read byte by byte, longer ones (a line's indentation)
+        sixteen bytes at a time while that many are left. */
+    inline const unsigned char* skipSpaces (const unsigned char* p, const unsigned char* end) noexcept
+    {
+        for (int k = 0; k < 2; ++k, ++p)
+            if (p >= end || ! isSpace (*p))
+                return p;
+#if defined(__SSE2__)
+        while (end - p >= 16)
+        {
+            const __m128i c = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p));
+            const __m128i space = _mm_or_si128 (_mm_or_si128 (_mm_cmpeq_epi8 (c, _mm_set1_epi8 (' ')),
+                                                              _mm_cmpeq_epi8 (c, _mm_set1_epi8 ('\t'))),
+                                                _mm_or_si128 (_mm_cmpeq_epi8 (c, _mm_set1_epi8 ('\r')),
+                                                              _mm_cmpeq_epi8 (c, _mm_set1_epi8 ('\n'))));
+            const int mask = _mm_movemask_epi8 (space);
+            if (mask != 0xffff)
+                return p + __builtin_ctz ((unsigned) ~mask);
+            p += 16;
+        }
+#endif
+        while (p < end && isSpace (*p))
+            ++p;
+        return p;
+    }
+
+    inline const char* skipSpaces (const char* p, const char* end) noexcept
+    {
+        return reinterpret_cast<const char*> (skipSpaces (reinterpret_cast<const unsigned char*> (p),
+                                                          reinterpret_cast<const unsigned char*> (end)));
+    }
 }

@@ -3,13 +3,18 @@
 #include "QNGuardedXml.h"
 #include "QNXmlBytes.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <unordered_map>
 
 namespace
 {
+/** Bytes of an attribute value read one at a time before memchr takes over. */
+constexpr ptrdiff_t shortValue = 16;
 
 char lower (char c) noexcept
 {
@@ -78,19 +83,34 @@ const QNXmlView::Node* QNXmlView::Node::child (juce::uint32 index) const noexcep
 
 const QNXmlView::Node::Attribute* QNXmlView::Node::find (const char* name) const noexcept
 {
+    return findFrom (name, 0);
+}
+
+const QNXmlView::Node::Attribute* QNXmlView::Node::findFrom (const char* name, juce::uint32 from) const noexcept
+{
+    // Names are unique within a node (parse refuses a repeated one), so where the search starts
+    // does not change what it finds.
     const size_t n = std::strlen (name);
-    const auto* a = owner->attributes.data() + firstAttribute;
-    for (juce::uint32 i = 0; i < numAttributes; ++i, ++a)
+    const auto* first = owner->attributes.data() + firstAttribute;
+    if (from >= numAttributes)
+        from = 0;
+    for (juce::uint32 k = 0, i = from; k < numAttributes; ++k, i = i + 1 == numAttributes ? 0 : i + 1)
+    {
+        const auto* a = first + i;
         if (a->nameLength == n && std::memcmp (owner->text + a->nameStart, name, n) == 0)
             return a;
+    }
     return nullptr;
+}
+
+std::string_view QNXmlView::Node::textOf (const Attribute* a) const noexcept
+{
+    return a != nullptr ? std::string_view (owner->values.data() + a->value, a->valueLength) : std::string_view();
 }
 
 std::string_view QNXmlView::Node::getAttributeText (const char* name) const noexcept
 {
-    if (const auto* a = find (name))
-        return { owner->values.data() + a->value, a->valueLength };
-    return {};
+    return textOf (find (name));
 }
 
 juce::String QNXmlView::Node::getStringAttribute (const char* name) const
@@ -101,7 +121,11 @@ juce::String QNXmlView::Node::getStringAttribute (const char* name) const
 
 int QNXmlView::Node::getIntAttribute (const char* name, int fallback) const noexcept
 {
-    const auto* a = find (name);
+    return intOf (find (name), fallback);
+}
+
+int QNXmlView::Node::intOf (const Attribute* a, int fallback) const noexcept
+{
     if (a == nullptr)
         return fallback;
     const char* value = owner->values.data() + a->value;
@@ -126,7 +150,11 @@ int QNXmlView::Node::getIntAttribute (const char* name, int fallback) const noex
 
 double QNXmlView::Node::getDoubleAttribute (const char* name, double fallback) const noexcept
 {
-    const auto* a = find (name);
+    return doubleOf (find (name), fallback);
+}
+
+double QNXmlView::Node::doubleOf (const Attribute* a, double fallback) const noexcept
+{
     if (a == nullptr)
         return fallback;
     const char* value = owner->values.data() + a->value;
@@ -155,6 +183,30 @@ double QNXmlView::Node::getDoubleAttribute (const char* name, double fallback) c
             return result;
     }
     return juce::CharPointer_UTF8 (value).getDoubleValue();
+}
+
+//==============================================================================
+const QNXmlView::Node::Attribute* QNXmlView::Node::Reader::findNext (const char* name) noexcept
+{
+    const auto* a = node.findFrom (name, next);
+    if (a != nullptr)
+        next = (juce::uint32) (a - (node.owner->attributes.data() + node.firstAttribute)) + 1;
+    return a;
+}
+
+std::string_view QNXmlView::Node::Reader::getAttributeText (const char* name) noexcept
+{
+    return node.textOf (findNext (name));
+}
+
+int QNXmlView::Node::Reader::getIntAttribute (const char* name, int fallback) noexcept
+{
+    return node.intOf (findNext (name), fallback);
+}
+
+double QNXmlView::Node::Reader::getDoubleAttribute (const char* name, double fallback) noexcept
+{
+    return node.doubleOf (findNext (name), fallback);
 }
 
 std::unique_ptr<juce::XmlElement> QNXmlView::Node::createXmlElement() const
@@ -189,7 +241,7 @@ std::unique_ptr<juce::XmlElement> QNXmlView::Node::createXmlElement() const
 }
 
 //==============================================================================
-bool QNXmlView::readEntity (const char*& p, const char* end)
+const char* QNXmlView::readEntity (const char* p, const char* end)
 {
     static constexpr struct
     {
@@ -202,12 +254,11 @@ bool QNXmlView::readEntity (const char*& p, const char* end)
         if ((size_t) (end - p) >= n && std::memcmp (p, e.text, n) == 0)
         {
             values.push_back (e.c);
-            p += n;
-            return true;
+            return p + n;
         }
     }
     if (end - p < 4 || p[1] != '#')
-        return false;
+        return nullptr;
     const char* q = p + 2;
     const bool hex = *q == 'x' || *q == 'X';
     if (hex)
@@ -222,10 +273,9 @@ bool QNXmlView::readEntity (const char*& p, const char* end)
         code = code * (hex ? 16u : 10u) + (juce::uint32) d;
     }
     if (digits == 0 || q >= end || *q != ';' || code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-        return false;
+        return nullptr;
     appendUtf8 (values, code);
-    p = q + 1;
-    return true;
+    return q + 1;
 }
 
 bool QNXmlView::parse (const char* textToRead, size_t size)
@@ -244,11 +294,7 @@ bool QNXmlView::parse (const char* textToRead, size_t size)
         nodes.clear();
         return false;
     };
-    auto skipSpace = [&p, end]
-    {
-        while (p < end && QNXmlBytes::isSpace (*p))
-            ++p;
-    };
+    auto skipSpace = [&p, end] { p = QNXmlBytes::skipSpaces (p, end); };
 
     if (size >= 3 && (juce::uint8) p[0] == 0xef && (juce::uint8) p[1] == 0xbb && (juce::uint8) p[2] == 0xbf)
         p += 3;
@@ -317,12 +363,12 @@ bool QNXmlView::parse (const char* textToRead, size_t size)
         node.owner = this;
         ++p;
         node.tagStart = (juce::uint32) (p - text);
-        while (p < end && QNXmlBytes::isNameByte (*p))
-            ++p;
+        p = QNXmlBytes::skipNameBytes (p, end);
         node.tagLength = (juce::uint32) (p - text) - node.tagStart;
         node.firstAttribute = (juce::uint32) attributes.size();
 
         bool selfClosing = false;
+        std::uint64_t seenNames = 0;
         for (;;)
         {
             skipSpace();
@@ -342,15 +388,20 @@ bool QNXmlView::parse (const char* textToRead, size_t size)
                 break;
             }
             const char* nameStart = p;
-            while (p < end && QNXmlBytes::isNameByte (*p))
-                ++p;
+            p = QNXmlBytes::skipNameBytes (p, end);
             if (p == nameStart)
                 return fail();
             const auto nameLength = (juce::uint32) (p - nameStart);
-            // A name given twice keeps both for JUCE's parser; not this subset.
-            for (auto k = node.firstAttribute; k < (juce::uint32) attributes.size(); ++k)
-                if (attributes[k].nameLength == nameLength && std::memcmp (text + attributes[k].nameStart, nameStart, nameLength) == 0)
-                    return fail();
+            // A name given twice keeps both for JUCE's parser; not this subset. The names seen
+            // so far are compared only when one of them shares this one's length and end bytes.
+            const auto bit = std::uint64_t { 1 } << ((nameLength * 7u + (juce::uint8) nameStart[0]
+                                                       + (juce::uint8) p[-1] * 3u) & 63u);
+            if ((seenNames & bit) != 0)
+                for (auto k = node.firstAttribute; k < (juce::uint32) attributes.size(); ++k)
+                    if (attributes[k].nameLength == nameLength
+                        && std::memcmp (text + attributes[k].nameStart, nameStart, nameLength) == 0)
+                        return fail();
+            seenNames |= bit;
             skipSpace();
             if (p >= end || *p != '=')
                 return fail();
@@ -360,22 +411,42 @@ bool QNXmlView::parse (const char* textToRead, size_t size)
                 return fail();
             const char quote = *p++;
             const auto valueStart = (juce::uint32) values.size();
-            const auto* close = static_cast<const char*> (std::memchr (p, quote, (size_t) (end - p)));
-            if (close == nullptr)
-                return fail();
-            for (;;)
+            // Most values are a few characters: their end and any reference in them are looked for
+            // here, byte by byte, and only a longer value goes to memchr.
+            const char* close = p;
+            const char* const nearEnd = p + std::min<ptrdiff_t> (shortValue, end - p);
+            bool plain = true;
+            for (; close < nearEnd && *close != quote; ++close)
+                plain &= *close != '&';
+            if (close == nearEnd)
             {
-                const auto* amp = static_cast<const char*> (std::memchr (p, '&', (size_t) (close - p)));
-                const char* run = p;
-                p = amp != nullptr ? amp : close;
-                values.append (run, (size_t) (p - run));
-                if (p == close)
-                {
-                    ++p;
-                    break;
-                }
-                if (! readEntity (p, close))
+                close = static_cast<const char*> (std::memchr (close, quote, (size_t) (end - close)));
+                if (close == nullptr)
                     return fail();
+                plain = false;
+            }
+            if (plain)
+            {
+                values.append (p, (size_t) (close - p));
+                p = close + 1;
+            }
+            else
+            {
+                for (;;)
+                {
+                    const auto* amp = static_cast<const char*> (std::memchr (p, '&', (size_t) (close - p)));
+                    const char* run = p;
+                    p = amp != nullptr ? amp : close;
+                    values.append (run, (size_t) (p - run));
+                    if (p == close)
+                    {
+                        ++p;
+                        break;
+                    }
+                    p = readEntity (p, close);
+                    if (p == nullptr)
+                        return fail();
+                }
             }
             attributes.push_back ({ (juce::uint32) (nameStart - text), nameLength, valueStart,
                                     (juce::uint32) values.size() - valueStart });

@@ -92,12 +92,36 @@ public:
         friend class QNXmlView;
         struct Attribute;
         const Attribute* find (const char* name) const noexcept;
+        /** find, starting at the attribute with index from and going round. */
+        const Attribute* findFrom (const char* name, juce::uint32 from) const noexcept;
+        std::string_view textOf (const Attribute* a) const noexcept;
+        int intOf (const Attribute* a, int fallback) const noexcept;
+        double doubleOf (const Attribute* a, double fallback) const noexcept;
         const Node* child (juce::uint32 index) const noexcept;
 
         const QNXmlView* owner = nullptr;
         juce::uint32 tagStart = 0, tagLength = 0;
         juce::uint32 firstAttribute = 0, numAttributes = 0;
         juce::uint32 firstChild = none, nextSibling = none;
+
+    public:
+        /** Reads one node's attributes by name as the node does, looking first just after the
+            attribute it found last: a reader that asks in the order of the text finds each one
+            at the first comparison instead of searching from the start every time. */
+        class Reader
+        {
+        public:
+            explicit Reader (const Node& n) noexcept : node (n) {}
+            std::string_view getAttributeText (const char* name) noexcept;
+            int getIntAttribute (const char* name, int fallback = 0) noexcept;
+            double getDoubleAttribute (const char* name, double fallback = 0.0) noexcept;
+
+        private:
+            const Attribute* findNext (const char* name) noexcept;
+
+            const Node& node;
+            juce::uint32 next = 0;
+        };
     };
 
     QNXmlView() = default;
@@ -112,7 +136,9 @@ public:
 private:
     static constexpr juce::uint32 none = 0xffffffffu;
 
-    bool readEntity (const char*& p, const char* end);
+    /** Appends the character of the reference at p to values: the position after it, or null
+        when it is none this subset reads. */
+    const char* readEntity (const char* p, const char* end);
 
     const char* text = nullptr;
     // A large configuration fills megabytes of these: large pages where the system has them.

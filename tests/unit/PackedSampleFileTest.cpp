@@ -93,6 +93,19 @@ TEST_F (PackedSampleFile, HeaderCheckRejectsDamagedHeadersAndReleasesTheFile)
         EXPECT_EQ (reader.valid, c.passes) << c.what;
         EXPECT_EQ (file->getIsOpen(), 0) << c.what;
         EXPECT_EQ (file->getUseCount(), 0) << c.what;
+
+        // The check that does not wait for the disk judges alike once the header was read (where
+        // the system can tell what it holds in memory).
+        QNPackedWavFile inMemory;
+        const auto check = inMemory.checkHeaderInMemory (file, 0, c.cueOffset);
+        if (check != QNPackedWavFile::HeaderCheck::notInMemory)
+        {
+            EXPECT_EQ (check == QNPackedWavFile::HeaderCheck::passed, c.passes) << c.what;
+            EXPECT_EQ (inMemory.valid, c.passes) << c.what;
+            EXPECT_EQ (inMemory.frames, reader.frames) << c.what;
+        }
+        EXPECT_FALSE (inMemory.valid && check != QNPackedWavFile::HeaderCheck::passed) << c.what;
+        EXPECT_EQ (file->getIsOpen(), 0) << c.what;
     }
 
     // Offsets that put the header outside the file, and a file that cannot be opened.

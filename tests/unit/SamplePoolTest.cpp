@@ -4,7 +4,9 @@
 #include "QNSamplePool.h"
 #include "unit/SampleDBFixture.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <map>
 
@@ -321,6 +323,67 @@ TEST_F (SamplePool, HeadsCueHeadsPositionsAndMemory)
     EXPECT_NEAR (QNSamplePool::getMemoryUsage(), expectedMB, 1.0e-4);
     unloadAll ("T_heads");
     EXPECT_NEAR (QNSamplePool::getMemoryUsage(), 0.0, 1.0e-6);
+}
+
+TEST_F (SamplePool, APackedFilePartlyOutOfMemoryLoadsAsAWholeOneInMemory)
+{
+    // The headers are read without waiting while the system holds them; from the first one it
+    // does not, the load asks for the rest ahead and waits. Both ways must give the same samples.
+    const int h = 4096;
+    TestDB db ("T_cold");
+    db.group (82, "Sus");
+    db.cycle (1, 82, 40, 47);
+    for (int note = 40; note < 48; ++note)
+        db.sample ("Sus", 1, note, 1, 0, 3 * h).cueStartPos = note % 2 == 0 ? 0 : h + 11026;
+    const auto path = db.finish();
+    const auto pack = db.folder.getChildFile (db.packName()).getFullPathName();
+
+    struct Loaded
+    {
+        int64_t endSamplePos, preloadEnd;
+        int numHeads;
+        std::vector<float> head, tails;
+    };
+    auto load = [&] (bool evictSecondHalf)
+    {
+        if (evictSecondHalf)
+        {
+            // Written pages must reach the disk before the system lets them go.
+            const int fd = ::open (pack.toRawUTF8(), O_RDONLY);
+            ::fdatasync (fd);
+            const auto size = (off_t) juce::File (pack).getSize();
+            ::posix_fadvise (fd, size / 2, 0, POSIX_FADV_DONTNEED);
+            ::close (fd);
+        }
+        EXPECT_EQ (add (path, "T_cold", h), 0);
+        std::vector<Loaded> out;
+        for (auto& take : pool->getGroupByName ("T_cold", "Sus")->cycleGroups[0]->samples)
+        {
+            Loaded l { take->info.endSamplePos, take->preloadEnd, take->info.numHeads, {}, {} };
+            for (int64_t i = 0; i < (int64_t) l.numHeads * h; i += 97)
+                l.head.push_back (i < h ? take->data[(size_t) i] : take->cueHead ((int) (i / h))[(size_t) (i % h)]);
+            l.tails.assign (take->headTail.begin(), take->headTail.end());
+            for (int k = 0; k < take->numCueHeads; ++k)
+                l.tails.insert (l.tails.end(), take->cueTails[(size_t) k].begin(), take->cueTails[(size_t) k].end());
+            out.push_back (std::move (l));
+        }
+        unloadAll ("T_cold");
+        return out;
+    };
+
+    const auto warm = load (false);
+    const auto cold = load (true);
+    ASSERT_EQ (warm.size(), 8u);
+    ASSERT_EQ (cold.size(), warm.size());
+    for (size_t i = 0; i < warm.size(); ++i)
+    {
+        EXPECT_EQ (cold[i].endSamplePos, warm[i].endSamplePos) << i;
+        EXPECT_EQ (cold[i].preloadEnd, warm[i].preloadEnd) << i;
+        EXPECT_EQ (cold[i].numHeads, warm[i].numHeads) << i;
+        EXPECT_EQ (cold[i].head, warm[i].head) << i;
+        EXPECT_EQ (cold[i].tails, warm[i].tails) << i;
+    }
+    EXPECT_GT (warm[1].numHeads, 1);
 }
 
 TEST_F (SamplePool, MemoryModeHeadLengthDefaultAndPurge)

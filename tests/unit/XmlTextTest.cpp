@@ -4,6 +4,7 @@
 #include "QNGuardedXml.h"
 #include "QNXmlText.h"
 #include "QNXmlTextWriter.h"
+#include "QNXmlBytes.h"
 #include "QNXmlView.h"
 #include "support/TempRoot.h"
 
@@ -151,6 +152,9 @@ TEST (XmlText, ReadsThePlainSubsetAsJuceDoesAndDeclinesTheRest)
         { "text", "<A>text</A>", false },
         { "document type", "<!DOCTYPE A SYSTEM 'a.dtd'><A/>", false },
         { "attribute named twice", "<A v='1' v='2'/>", false },
+        { "attribute named twice among others", "<A ab='1' b='2' c='3' ba='4' aXb='5' ab='6'/>", false },
+        { "names alike but not the same", "<A aXb='1' aYb='2' abb='3' a-b='4'/>", true },
+        { "long values", "<A v='a longer value than a few bytes' w='&amp;&amp;&amp;&amp;&amp;&amp;'/>", true },
         { "other entity", "<A v='&nbsp;'/>", false },
         { "entity in capitals", "<A v='&AMP;'/>", false },
         { "unclosed", "<A><B/>", false },
@@ -208,7 +212,39 @@ TEST (XmlText, TheViewAnswersWhatJucesTreeAnswers)
             EXPECT_TRUE ((a == b && std::signbit (a) == std::signbit (b)) || (std::isnan (a) && std::isnan (b)))
                 << a << " " << b;
         }
+        // A reader that goes on from the attribute it found last answers as the node does,
+        // whatever the order it asks in.
+        QNXmlView::Node::Reader reader (*ours);
+        for (const auto* name : { "Other", "Value", "Missing", "Value", "value", "Other" })
+        {
+            EXPECT_EQ (reader.getAttributeText (name), ours->getAttributeText (name));
+            EXPECT_EQ (reader.getIntAttribute (name, -99), ours->getIntAttribute (name, -99));
+            const double a = reader.getDoubleAttribute (name, -9.5), b = ours->getDoubleAttribute (name, -9.5);
+            EXPECT_TRUE ((a == b && std::signbit (a) == std::signbit (b)) || (std::isnan (a) && std::isnan (b)));
+        }
         ours = ours->getNextElement();
     }
     EXPECT_EQ (ours, nullptr);
+}
+
+TEST (XmlText, NameBytesAndBlanksAreSkippedAsTheTablesHaveThem)
+{
+    // Every byte value at every place of a sixteen-byte block and just past it.
+    for (int b = 0; b < 256; ++b)
+        for (size_t at = 0; at < 40; ++at)
+        {
+            std::string text (40, 'a');
+            text[at] = (char) b;
+            const auto* end = QNXmlBytes::skipNameBytes (text.data(), text.data() + text.size());
+            const size_t expected = QNXmlBytes::isNameByte ((unsigned char) b) ? text.size() : at;
+            ASSERT_EQ ((size_t) (end - text.data()), expected) << "byte " << b << " at " << at;
+
+            // Blanks the same way, from runs of none, one, two and more.
+            std::string blanks (40, ' ');
+            blanks[at] = (char) b;
+            const size_t expectedBlanks = QNXmlBytes::isSpace ((unsigned char) b) ? blanks.size() : at;
+            for (size_t from : { (size_t) 0, at > 0 ? at - 1 : 0, at > 1 ? at - 2 : 0 })
+                ASSERT_EQ ((size_t) (QNXmlBytes::skipSpaces (blanks.data() + from, blanks.data() + blanks.size()) - blanks.data()),
+                           expectedBlanks) << "byte " << b << " at " << at << " from " << from;
+        }
 }
