@@ -390,7 +390,10 @@ TEST_F (ParameterTable, TableNameIndexAndChangeFunctions)
     EXPECT_EQ (list.viewState().currentPage, "main");
     EXPECT_EQ (list.viewState().strumNoteVelocity, 90);
     EXPECT_EQ (list.files().tabFilePath, LocalAppInfo::getInstance()->getTabPath() + "/Welcome.gpx");
-    EXPECT_EQ (list.live().capoLogicCopy.load(), 1);
+    // The keyboard widgets read an integer row's own stored value; a row of another kind gives none.
+    EXPECT_EQ (list.integerValue (QNGRow::mCapoLogicSwitch),
+               &static_cast<QNParamInt*> (list.getParam (QNGRow::mCapoLogicSwitch))->value);
+    EXPECT_EQ (list.integerValue (QNGRow::mMasterVol), nullptr);
     EXPECT_FLOAT_EQ (list.live().savedAutoLegato, 0.0f);
 }
 
