@@ -45,7 +45,7 @@ constexpr StringPlace stringPlaces[QNFretBoard::numStrings] = { { 229, 22 }, { 2
 
 QNGFretBoard::QNGFretBoard (OrvoAudioProcessor& processor)
     : QNFretBoard (fretXL_, fretXR_, fretY_, processor.getController(), &processor.getParameterList().live().position,
-                   &processor.getParameterList().live().capoLogicCopy, fretBoardBound_.getPosition(),
+                   processor.getParameterList().integerValue (QNGRow::mCapoLogicSwitch), fretBoardBound_.getPosition(),
                    (int) processor.getParameterList().getParameter (QNGRow::mCapo)),
       parameters (processor.getParameterList())
 {

@@ -227,7 +227,7 @@ QNGMainPanel::QNGMainPanel (OrvoAudioProcessor& p)
         auto keyboard = std::make_unique<QNMidiKeyboard> (processor.getKeyboardState(),
                                                           juce::MidiKeyboardComponent::horizontalKeyboard,
                                                           strumMode ? strumTips_.data() : soloTips_.data(),
-                                                          &parameters.live().capoLogicCopy, &parameters.userSettings().keyboardSkin, &midiKeyRange_);
+                                                          parameters.integerValue (QNGRow::mCapoLogicSwitch), &parameters.userSettings().keyboardSkin, &midiKeyRange_);
         keyboard->setTooltipTable (strumMode ? strumTips_.data() : soloTips_.data(), strumMode ? strumTipsTranslatedFrom : 0);
         keyboardComponent = std::make_unique<QNMidiKeyboardComponent> (juce::String(), std::move (keyboard));
         keyboardComponent->setLookAndFeel (&QNLookAndFeelV1::getDefault());

@@ -73,7 +73,6 @@ QNGParameterList::QNGParameterList (QNPluginExtAPI* apiToUse, QNInstrument* inst
     // Play state kept with the settings rows.
     livePart.savedPlayMode = getParameter (QNGRow::playMode);
     livePart.savedAutoLegato = getParameter (QNGRow::autoLegato);
-    livePart.capoLogicCopy = 1;
 
     auto* info = LocalAppInfo::getInstance();
     filesPart.tuneSaved = true;
@@ -248,6 +247,12 @@ void QNGParameterList::storeIntegerValue (QNGRow row, int value)
     echoToHost (*p, (float) value, value, value > 0);
     p->busy = false;
     static_cast<QNParamInt*> (p)->value = value;
+}
+
+const std::atomic<int>* QNGParameterList::integerValue (QNGRow row) const noexcept
+{
+    auto* p = getParam (row);
+    return p != nullptr && p->kind == QNParam::kindInt ? &static_cast<const QNParamInt*> (p)->value : nullptr;
 }
 
 void QNGParameterList::echoToHost (QNParam& p, float value, int intValue, bool flag)

@@ -155,6 +155,9 @@ public:
         stores it, without clamping and without engine work. For start-up
         values. */
     void storeIntegerValue (QNGRow row, int value);
+    /** The stored value of an integer row itself, for a widget that reads it
+        as it draws (any thread may write it); null for a row of another kind. */
+    const std::atomic<int>* integerValue (QNGRow row) const noexcept;
 
     /** What a handler of the engine may need to know before it runs. */
     enum Gate

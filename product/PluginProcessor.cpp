@@ -72,7 +72,7 @@ OrvoAudioProcessor::OrvoAudioProcessor()
       modControl (instrument.get(), &parameterList, QNGParameterRows::engineRows()),
       configurator (instrument.get(), &parameterList, &modControl),
       engineHandlers (*instrument, configurator, modControl, *this, &parameterList),
-      controlModule (instrument.get(), &parameterList, this),
+      controlModule (instrument.get(), parameterList, this),
       strumGenerators (parameterList, *instrument, *this),
       controller (*this, *this, *instrument, parameterList),
       rifferGenerators (parameterList, *instrument, *this),

@@ -2,6 +2,7 @@
 
 #include "LocalParameters.h"
 #include "QNGAmpPedalHandlers.h"
+#include "QNGRowHandler.h"
 #include "QNZuvazaAmpModule.h"
 
 QNGRow QNGAmpDoubleHandlers::knobRow (int channel, int knob) noexcept
@@ -25,63 +26,74 @@ QNGRow QNGAmpDoubleHandlers::knobRow (int channel, int knob) noexcept
     }
 }
 
-void QNGAmpDoubleHandlers::registerHandlers (QNGParameterList& params, QNZuvazaAmpModule& stage)
+namespace
 {
-    using List = QNGParameterList;
+using Knob = QNZuvazaAmpDouble::Knob;
+
+bool modelChosen (QNGParameterList& params)
+{
+    return (int) params.getParameter (QNGRow::ampTypeIndex) == QNGAmpDoubleHandlers::modelIndex;
+}
+
+// While this model is chosen, its channel and mode rows also run its pedal rule.
+void pedalRule (QNGAmpRows& a)
+{
+    if (modelChosen (a.params))
+        QNGAmpPedalHandlers::doubleChannelChanged (a.params, a.stage);
+}
+
+/** The knob of place p in a run of three channels' knobs from channel 3 down
+    (three knobs each, in the order given). */
+template <Knob first, Knob second, Knob third>
+void setKnob (QNGAmpRows& a, QNGRow r, int p)
+{
+    static constexpr Knob knobs[] = { first, second, third };
+    a.stage.ampDouble.setKnob (2 - p / 3, knobs[p % 3], a.params.getParameter (r));
+}
+} // namespace
+
+std::span<const QNGRowHandler<QNGAmpRows>> QNGAmpDoubleHandlers::handlerTable()
+{
+    using H = QNGRowHandler<QNGAmpRows>;
     using R = QNGRow;
-    auto& model = stage.ampDouble;
-    auto* list = &params;
+    using U = QNGRowUse;
+    using K = QNZuvazaAmpDouble::Knob;
+    constexpr int channels = QNZuvazaAmpDouble::numChannels;
 
-    // While this model is chosen, its channel and mode rows also run its pedal rule.
-    auto* amp = &stage;
-    auto active = [list] { return (int) list->getParameter (R::ampTypeIndex) == modelIndex; };
-    auto pedalRule = [list, amp, active]
-    {
-        if (active())
-            QNGAmpPedalHandlers::doubleChannelChanged (*list, *amp);
+    static constexpr H table[] = {
+        { R::ampDoubleChannelIndex, U::choice (channels),
+          [] (QNGAmpRows& a, QNGRow r, int)
+          {
+              a.stage.ampDouble.setChannelIndex (a.params.getParameter (r));
+              pedalRule (a);
+          } },
+        // Presence, master and gain of channels 3, 2, 1, then their bass, mid and treble.
+        H::run (R::ampDoubleCh3Presence, 3 * channels, U::numberIn (0, 10), &setKnob<K::presenceKnob, K::masterKnob, K::gainKnob>),
+        H::run (R::ampDoubleCh3Bass, 3 * channels, U::numberIn (0, 10), &setKnob<K::bassKnob, K::midKnob, K::trebleKnob>),
+        // Modes of channels 3, 2, 1 (channel 1 has two).
+        H::run (R::ampDoubleCh3Mode, channels, U::choice (3),
+                [] (QNGAmpRows& a, QNGRow r, int p)
+                {
+                    a.stage.ampDouble.setMode (channels - 1 - p, a.params.getParameter (r));
+                    pedalRule (a);
+                }),
+        { R::ampDoublePreODEnabled, U::onOff(),
+          [] (QNGAmpRows& a, QNGRow r, int)
+          {
+              if (modelChosen (a.params))
+                  a.stage.pedalModule.setEnabled (a.params.getParameter (r) > 0.5f);
+          } },
+        { R::ampDoublePreODType, U::wholeIn (2, 3),
+          [] (QNGAmpRows& a, QNGRow r, int)
+          {
+              if (modelChosen (a.params))
+                  a.stage.pedalModule.selectPedal ((int) juce::jlimit (2.0f, 3.0f, a.params.getParameter (r)));
+          } },
     };
+    return table;
+}
 
-    params.setEngineHandler (
-        R::ampDoubleChannelIndex, QNGRowUse::anyWhole(),
-        [&model, list, pedalRule] (QNGRow r)
-        {
-            model.setChannelIndex (list->getParameter (r));
-            pedalRule();
-        },
-        List::gateNone);
-
-    for (int c = 0; c < QNZuvazaAmpDouble::numChannels; ++c)
-    {
-        for (int k = 0; k < MesaDouble3CH::DualRectifierChannel::numKnobs; ++k)
-            params.setEngineHandler (
-                knobRow (c, k), QNGRowUse::anyNumber(),
-                [&model, list, c, k] (QNGRow r) { model.setKnob (c, (QNZuvazaAmpDouble::Knob) k, list->getParameter (r)); },
-                List::gateNone);
-        // Modes are stored per channel from channel 1's row downwards.
-        params.setEngineHandler (
-            R::ampDoubleCh1Mode - c, QNGRowUse::anyWhole(),
-            [&model, list, c, pedalRule] (QNGRow r)
-            {
-                model.setMode (c, list->getParameter (r));
-                pedalRule();
-            },
-            List::gateNone);
-    }
-
-    params.setEngineHandler (
-        R::ampDoublePreODEnabled, QNGRowUse::onOff(),
-        [&stage, list, active] (QNGRow r)
-        {
-            if (active())
-                stage.pedalModule.setEnabled (list->getParameter (r) > 0.5f);
-        },
-        List::gateNone);
-    params.setEngineHandler (
-        R::ampDoublePreODType, QNGRowUse::wholeIn (2, 3),
-        [&stage, list, active] (QNGRow r)
-        {
-            if (active())
-                stage.pedalModule.selectPedal ((int) juce::jlimit (2.0f, 3.0f, list->getParameter (r)));
-        },
-        List::gateNone);
+void QNGAmpDoubleHandlers::registerHandlers (QNGAmpRows& rows)
+{
+    registerRowHandlers (rows.params, rows, handlerTable());
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "QNGAmpRows.h"
 #include "QNGParameterRowNames.h"
 
-class QNGParameterList;
-class QNZuvazaAmpModule;
+#include <span>
+
+template <typename Owner>
+struct QNGRowHandler;
 
 /** The rows of the "Mesa Double" model, as a table of named rows: its
     channel, the six knobs of each channel, the three modes, and its pedal
@@ -14,6 +17,8 @@ class QNZuvazaAmpModule;
     row's stored value to the model's operation, which clamps it and keeps it
     for a rebuild at another rate.
 
+    The handlers are a table of named rows (handlerTable()).
+
     Threading: registerHandlers() on the message thread before audio starts;
     the handlers run where the table runs engine work (the audio thread). */
 struct QNGAmpDoubleHandlers
@@ -23,5 +28,9 @@ struct QNGAmpDoubleHandlers
     /** The row of a channel's knob (channel 0..2, knob as QNZuvazaAmpDouble::Knob); none for others. */
     static QNGRow knobRow (int channel, int knob) noexcept;
 
-    static void registerHandlers (QNGParameterList& params, QNZuvazaAmpModule& stage);
+    /** Installs the handlers; rows must outlive the table's use of them. */
+    static void registerHandlers (QNGAmpRows& rows);
+
+    /** The handlers registerHandlers() installs. */
+    static std::span<const QNGRowHandler<QNGAmpRows>> handlerTable();
 };

@@ -4,29 +4,32 @@
 #include "QNGAmpPedalHandlers.h"
 #include "QNZuvazaAmpModule.h"
 
+#include <optional>
+
 namespace
 {
 using R = QNGRow;
 
-/** A row the model reads as one of its parameters: a knob by default, or
-    the switch or whole number the row holds. */
+/** A row the model reads as one of its parameters: a knob of the model's
+    knob range unless it says otherwise (a switch or a whole number). */
 template <typename Model>
 struct Forward
 {
     QNGRow row;
     typename Model::ParamIndex index;
-    QNGRowUse use = QNGRowUse::anyNumber();
+    std::optional<QNGRowUse> use = std::nullopt;
 };
 
 /** Registers row -> model.setParam (index, stored value) for each entry: a
-    value the model holds inside its own range. */
+    value the model holds inside its own range. knobs: the values the model's
+    knobs take. */
 template <typename Model>
-void forward (QNGParameterList& params, Model& model, std::initializer_list<Forward<Model>> rows)
+void forward (QNGParameterList& params, Model& model, QNGRowUse knobs, std::initializer_list<Forward<Model>> rows)
 {
     auto* list = &params;
     for (const auto& [row, index, use] : rows)
         params.setEngineHandler (
-            row, use, [list, &model, index = index] (QNGRow r) { model.setParam (index, list->getParameter (r)); },
+            row, use.value_or (knobs), [list, &model, index = index] (QNGRow r) { model.setParam (index, list->getParameter (r)); },
             QNGParameterList::gateNone);
 }
 } // namespace
@@ -34,29 +37,29 @@ void forward (QNGParameterList& params, Model& model, std::initializer_list<Forw
 void QNGAmpModelHandlers::registerHandlers (QNGParameterList& params, QNZuvazaAmpModule& stage)
 {
     using T57 = QNZuvazaAmp57D;
-    forward (params, stage.amp57D, { { R::amp57DTone, T57::Tone }, { R::amp57DGain, T57::Gain },
-                                     { R::amp57DMaster, T57::Master } });
+    forward (params, stage.amp57D, QNGRowUse::numberIn (1, 12),
+             { { R::amp57DTone, T57::Tone }, { R::amp57DGain, T57::Gain }, { R::amp57DMaster, T57::Master } });
 
     using Twin = QNZuvazaAmpTwinReverb;
-    forward (params, stage.ampTwinReverb,
+    forward (params, stage.ampTwinReverb, QNGRowUse::numberIn (1, 10),
              { { R::amp65TVolume, Twin::Volume }, { R::amp65TTreble, Twin::Treble }, { R::amp65TMid, Twin::Mid },
                { R::amp65TBass, Twin::Bass }, { R::amp65TBright, Twin::Bright, QNGRowUse::onOff() }, { R::amp65TMaster, Twin::Master } });
 
     using JC = QNZuvazaAmpJC120;
-    forward (params, stage.ampJC120,
+    forward (params, stage.ampJC120, QNGRowUse::numberIn (0, 10),
              { { R::ampJc120Bright, JC::Bright, QNGRowUse::onOff() }, { R::ampJc120Volume, JC::Volume }, { R::ampJc120Treble, JC::Treble },
                { R::ampJc120Mid, JC::Mid }, { R::ampJc120Bass, JC::Bass }, { R::ampJc120Master, JC::Master },
                { R::ampJc120Distortion, JC::Distortion }, { R::ampJc120Speed, JC::Speed },
                { R::ampJc120Depth, JC::Depth }, { R::ampJc120Chorus, JC::Chorus, QNGRowUse::choice (2) } });
 
     using Lead = QNZuvazaAmpJCM800;
-    forward (params, stage.ampJCM800,
+    forward (params, stage.ampJCM800, QNGRowUse::numberIn (0, 10),
              { { R::ampRock800Presence, Lead::Presence }, { R::ampRock800Bass, Lead::Bass },
                { R::ampRock800Mid, Lead::Mid }, { R::ampRock800Treble, Lead::Treble },
                { R::ampRock800Master, Lead::Master }, { R::ampRock800Preamp, Lead::Preamp } });
 
     using Tri = QNZuvazaAmpTriple;
-    forward (params, stage.ampTriple,
+    forward (params, stage.ampTriple, QNGRowUse::numberIn (0, 10),
              { { R::ampTripleCh1Presence, Tri::Ch1Presence }, { R::ampTripleCh1Master, Tri::Ch1Master },
                { R::ampTripleCh1Gain, Tri::Ch1Gain },         { R::ampTripleCh1Bass, Tri::Ch1Bass },
                { R::ampTripleCh1Mid, Tri::Ch1Mid },           { R::ampTripleCh1Treble, Tri::Ch1Treble },
@@ -77,7 +80,7 @@ void QNGAmpModelHandlers::registerHandlers (QNGParameterList& params, QNZuvazaAm
                                std::pair { R::ampTripleCh2Mode, Tri::Ch2Mode },
                                std::pair { R::ampTripleCh3Mode, Tri::Ch3Mode } })
         params.setEngineHandler (
-            row, QNGRowUse::anyWhole(),
+            row, QNGRowUse::choice (3),
             [list, amp, index = index] (QNGRow r)
             {
                 amp->ampTriple.setParam (index, list->getParameter (r));

@@ -1,6 +1,7 @@
 #include "QNGAmpPedalHandlers.h"
 
 #include "LocalParameters.h"
+#include "QNGRowHandler.h"
 #include "QNZuvazaAmpModule.h"
 
 #include <span>
@@ -191,73 +192,74 @@ void QNGAmpPedalHandlers::doubleChannelChanged (QNGParameterList& params, QNZuva
     applyChannelRule (params, stage, doubleRows);
 }
 
-void QNGAmpPedalHandlers::registerHandlers (QNGParameterList& params, QNZuvazaAmpModule& stage)
+namespace
 {
-    using List = QNGParameterList;
-    auto* list = &params;
-    auto* amp = &stage;
+/** A "65 Twang" pre-overdrive knob drives the Champ whatever the model. */
+template <Pedals::ParamIndex control>
+void champKnob (QNGAmpRows& a, QNGRow r, int)
+{
+    a.stage.pedalModule.setParam (control, QNGAmpPedalHandlers::champValue (a.params.getParameter (r)));
+}
+
+/** A pre-overdrive switch acts on the slot while its model is chosen. */
+template <int model>
+void slotSwitch (QNGAmpRows& a, QNGRow r, int)
+{
+    if (storedModel (a.params) == model)
+        a.stage.pedalModule.setEnabled (storedFlag (a.params, r));
+}
+} // namespace
+
+std::span<const QNGRowHandler<QNGAmpRows>> QNGAmpPedalHandlers::handlerTable()
+{
+    using U = QNGRowUse;
+
+    static constexpr QNGRowHandler<QNGAmpRows> table[] = {
+        { R::amp65TPreODDrive, U::numberIn (1, 10), &champKnob<Pedals::ChampDrive> },
+        { R::amp65TPreODLevel, U::numberIn (1, 10), &champKnob<Pedals::ChampLevel> },
+        { R::amp57DPreODEnabled, U::onOff(), &slotSwitch<tweedModel> },
+        { R::amp65TPreODEnabled, U::onOff(), &slotSwitch<twangModel> },
+        { R::ampTriplePreODEnabled, U::onOff(), &slotSwitch<tripleModel> },
+        // The "Lead 800"'s switch also switches its post EQ, whatever the model.
+        { R::ampRock800PreODEnabled, U::onOff(),
+          [] (QNGAmpRows& a, QNGRow r, int)
+          {
+              const bool on = storedFlag (a.params, r);
+              if (storedModel (a.params) == leadModel)
+                  a.stage.pedalModule.setEnabled (on);
+              a.stage.ampJCM800.setParam (QNZuvazaAmpJCM800::PostEQEnabled, on ? 1.0f : 0.0f);
+          } },
+        { R::ampTriplePreODType, U::wholeIn (2, 3),
+          [] (QNGAmpRows& a, QNGRow r, int)
+          {
+              if (storedModel (a.params) == tripleModel)
+                  a.stage.pedalModule.selectPedal (stored (a.params, r));
+          } },
+    };
+    return table;
+}
+
+void QNGAmpPedalHandlers::registerHandlers (QNGAmpRows& rows)
+{
+    auto* list = &rows.params;
 
     // The model choice: its engine work (the stage's switch, then modelChosen)
     // is the stage's row handler; the rows its set-up writes follow here.
-    params.setRowLinks (R::ampTypeIndex, [list] (QNGRow r) { writeModelRows (*list, stored (*list, r)); });
+    list->setRowLinks (R::ampTypeIndex, [list] (QNGRow r) { writeModelRows (*list, stored (*list, r)); });
 
     // The channel and mode rows of the three-channel models write their
     // rule's rows while their model is chosen.
-    for (const auto* rows : { &tripleRows, &doubleRows })
-        for (QNGRow row : { rows->channel, rows->ch1Mode, rows->ch1Mode - 1, rows->ch1Mode - 2 })
-            params.setRowLinks (row, [list, rows] (QNGRow) {
-                if (storedModel (*list) == rows->model)
-                    writeChannelRows (*list, *rows);
+    for (const auto* channelRows : { &tripleRows, &doubleRows })
+        for (QNGRow row : { channelRows->channel, channelRows->ch1Mode, channelRows->ch1Mode - 1, channelRows->ch1Mode - 2 })
+            list->setRowLinks (row, [list, channelRows] (QNGRow) {
+                if (storedModel (*list) == channelRows->model)
+                    writeChannelRows (*list, *channelRows);
             });
 
-    // The "65 Twang"'s pre-overdrive knobs drive the Champ whatever the model.
-    struct ChampKnob
-    {
-        QNGRow row, pedalRow;
-        Pedals::ParamIndex control;
-    };
-    for (auto k : { ChampKnob { R::amp65TPreODDrive, R::pedalChampDrive, Pedals::ChampDrive },
-                    ChampKnob { R::amp65TPreODLevel, R::pedalChampLevel, Pedals::ChampLevel } })
-    {
-        params.setRowLinks (k.row, [list, k] (QNGRow r) { write (*list, k.pedalRow, champValue (list->getParameter (r))); });
-        params.setEngineHandler (
-            k.row, QNGRowUse::anyNumber(),
-            [list, amp, k] (QNGRow r) { amp->pedalModule.setParam (k.control, champValue (list->getParameter (r))); },
-            List::gateNone);
-    }
+    // The "65 Twang"'s pre-overdrive knobs show their Champ values in the pedal rows.
+    for (auto [row, pedalRow] : { std::pair { R::amp65TPreODDrive, R::pedalChampDrive },
+                                  std::pair { R::amp65TPreODLevel, R::pedalChampLevel } })
+        list->setRowLinks (row, [list, pedalRow] (QNGRow r) { write (*list, pedalRow, champValue (list->getParameter (r))); });
 
-    // A pre-overdrive switch acts on the slot while its model is chosen.
-    struct SlotSwitch
-    {
-        QNGRow row;
-        int model;
-    };
-    for (auto s : { SlotSwitch { R::amp57DPreODEnabled, tweedModel }, SlotSwitch { R::amp65TPreODEnabled, twangModel },
-                    SlotSwitch { R::ampTriplePreODEnabled, tripleModel } })
-        params.setEngineHandler (
-            s.row, QNGRowUse::onOff(),
-            [list, amp, s] (QNGRow r) {
-                if (storedModel (*list) == s.model)
-                    amp->pedalModule.setEnabled (storedFlag (*list, r));
-            },
-            List::gateNone);
-
-    // The "Lead 800"'s switch also switches its post EQ, whatever the model.
-    params.setEngineHandler (
-        R::ampRock800PreODEnabled, QNGRowUse::onOff(),
-        [list, amp] (QNGRow r) {
-            const bool on = storedFlag (*list, r);
-            if (storedModel (*list) == leadModel)
-                amp->pedalModule.setEnabled (on);
-            amp->ampJCM800.setParam (QNZuvazaAmpJCM800::PostEQEnabled, on ? 1.0f : 0.0f);
-        },
-        List::gateNone);
-
-    params.setEngineHandler (
-        R::ampTriplePreODType, QNGRowUse::wholeIn (2, 3),
-        [list, amp] (QNGRow r) {
-            if (storedModel (*list) == tripleModel)
-                amp->pedalModule.selectPedal (stored (*list, r));
-        },
-        List::gateNone);
+    registerRowHandlers (rows.params, rows, handlerTable());
 }

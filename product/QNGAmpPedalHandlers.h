@@ -1,7 +1,11 @@
 #pragma once
 
-class QNGParameterList;
-class QNZuvazaAmpModule;
+#include "QNGAmpRows.h"
+
+#include <span>
+
+template <typename Owner>
+struct QNGRowHandler;
 
 /** The pedal slot in front of the six amplifier models: which pedal sounds,
     with which settings, and whether the slot is on. The model choice
@@ -56,8 +60,12 @@ struct QNGAmpPedalHandlers
 
     /** Installs the handlers of the pre-overdrive switches, knobs and types,
         and the row links of the model choice, the "65 Twang"'s pre-overdrive
-        knobs and the channels and modes of both three-channel models. */
-    static void registerHandlers (QNGParameterList& params, QNZuvazaAmpModule& stage);
+        knobs and the channels and modes of both three-channel models; rows
+        must outlive the table's use of them. */
+    static void registerHandlers (QNGAmpRows& rows);
+
+    /** The handlers registerHandlers() installs (a table of named rows). */
+    static std::span<const QNGRowHandler<QNGAmpRows>> handlerTable();
 
     /** The pedal work of model t's set-up (nothing for t outside 0..5). Audio thread. */
     static void modelChosen (QNGParameterList& params, QNZuvazaAmpModule& stage, int model) noexcept;

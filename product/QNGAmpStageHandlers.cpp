@@ -152,13 +152,11 @@ void QNGAmpStageHandlers::runRule (QNGRow row)
 }
 
 //==============================================================================
-void QNGAmpStageHandlers::registerHandlers()
+std::span<const QNGRowHandler<QNGAmpStageHandlers>> QNGAmpStageHandlers::handlerTable()
 {
     using Self = QNGAmpStageHandlers;
     using H = QNGRowHandler<Self>;
     using U = QNGRowUse;
-
-    params.ampChannelStatusHandler = [this] { updateAmpChannelStatus(); };
 
     static constexpr H table[] = {
         { R::ampEnabled, U::onOff(), [] (Self& s, QNGRow r, int) { s.stage.setEnabled (s.flag (r)); } },
@@ -169,14 +167,14 @@ void QNGAmpStageHandlers::registerHandlers()
               s.stage.setAmpType (model);
               QNGAmpPedalHandlers::modelChosen (s.params, s.stage, model);
           } },
-        H::run (R::ampCabinetMic1Index, 2, U::anyWhole(),
+        H::run (R::ampCabinetMic1Index, 2, U::choice (CabinetBody::numMicrophones),
                 [] (Self& s, QNGRow r, int m)
                 {
                     auto* mic = m == 0 ? s.stage.micChannel1.get() : s.stage.micChannel2.get();
                     mic->cabinet->setMicType ((int) s.params.getParameter (r));
                     mic->updateResponseGain();
                 }),
-        { R::ampCabinetTypeIndex, U::anyWhole(),
+        { R::ampCabinetTypeIndex, U::choice (CabinetBody::numCabinets),
           [] (Self& s, QNGRow r, int)
           {
               for (auto* mic : { s.stage.micChannel1.get(), s.stage.micChannel2.get() })
@@ -186,15 +184,15 @@ void QNGAmpStageHandlers::registerHandlers()
               }
           } },
         // Microphone 1, microphone 2, room.
-        H::run (R::ampCabinetMic1Pan, 3, U::anyNumber(),
+        H::run (R::ampCabinetMic1Pan, 3, U::numberIn (-100, 100),
                 [] (Self& s, QNGRow r, int k)
                 {
                     Panning* pans[3] = { s.stage.micChannel1.get(), s.stage.micChannel2.get(), s.stage.roomChannel.get() };
                     pans[k]->setPan (s.params.getParameter (r));
                 }),
-        { R::ampCabinetPan, U::anyNumber(),
+        { R::ampCabinetPan, U::numberIn (-100, 100),
           [] (Self& s, QNGRow r, int) { static_cast<Panning&> (s.stage).setPan (s.params.getParameter (r)); } },
-        { R::ampCabinetDiDelay, U::anyNumber(),
+        { R::ampCabinetDiDelay, U::numberIn (0, 5),
           [] (Self& s, QNGRow r, int)
           {
               const float seconds = s.params.getParameter (r) * 0.001f;
@@ -204,7 +202,7 @@ void QNGAmpStageHandlers::registerHandlers()
               line.changeDelayTime (seconds);
           } },
         // Microphone 1, microphone 2, room, direct, then the stage's master.
-        H::run (R::ampCabinetMic1Gain, numChannels + 1, U::anyNumber(),
+        H::run (R::ampCabinetMic1Gain, numChannels + 1, U::numberIn (0, 2),
                 [] (Self& s, QNGRow r, int k)
                 {
                     MixableChannelGain* gains[numChannels + 1] = { s.stage.micChannel1.get(), s.stage.micChannel2.get(),
@@ -224,10 +222,15 @@ void QNGAmpStageHandlers::registerHandlers()
         H::run (R::ampCabinetMic1Solo, 2 * (numChannels + 1), U::onOff(),
                 [] (Self& s, QNGRow r, int) { s.soloOrMuteChanged (r); }, QNGParameterList::gateAudioThreadSafe, true),
     };
+    return table;
+}
 
-    registerRowHandlers (params, *this, table);
-    QNGAmpDoubleHandlers::registerHandlers (params, stage);
+void QNGAmpStageHandlers::registerHandlers()
+{
+    params.ampChannelStatusHandler = [this] { updateAmpChannelStatus(); };
+    registerRowHandlers (params, *this, handlerTable());
+    QNGAmpDoubleHandlers::registerHandlers (ampRows);
     QNGAmpModelHandlers::registerHandlers (params, stage);
-    QNGAmpPedalHandlers::registerHandlers (params, stage);
+    QNGAmpPedalHandlers::registerHandlers (ampRows);
     params.afterPendingChanges = [this] { runPendingRules(); };
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "QNGAmpRows.h"
 #include "QNGParameterRowNames.h"
 
 #include <array>
 #include <atomic>
+#include <span>
 
-class QNGParameterList;
-class QNZuvazaAmpModule;
+template <typename Owner>
+struct QNGRowHandler;
 
 /** The parameter rows of the amplifier stage's switch, model choice and mixer:
     on/off, model, cabinet and microphones, pans, direct delay, levels, phase
@@ -38,6 +40,8 @@ public:
         the models (QNGAmpModelHandlers, QNGAmpDoubleHandlers) and of the
         pedal slot (QNGAmpPedalHandlers). */
     void registerHandlers();
+    /** The stage's own row handlers registerHandlers() installs. */
+    static std::span<const QNGRowHandler<QNGAmpStageHandlers>> handlerTable();
 
     /** Switches each mixer channel on or off from the stored solo and mute rows. */
     void updateAmpChannelStatus() noexcept;
@@ -68,6 +72,8 @@ private:
 
     QNGParameterList& params;
     QNZuvazaAmpModule& stage;
+    /** The owner of the models' and the pedal slot's handler tables. */
+    QNGAmpRows ampRows { params, stage };
     /** Solo and mute rows (bit = place from "AMP-Cabinet Mic1 Solo") whose rules wait for the audio thread. */
     std::atomic<unsigned int> pendingRules { 0 };
 };

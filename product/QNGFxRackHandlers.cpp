@@ -57,7 +57,7 @@ void QNGFxRackHandlers::buildBand (QNGFxRackHandlers& s, QNGRow r, int band)
     eq.setParam (band, type, s.value (r));
 }
 
-void QNGFxRackHandlers::registerHandlers()
+std::span<const QNGRowHandler<QNGFxRackHandlers>> QNGFxRackHandlers::handlerTable()
 {
     using Self = QNGFxRackHandlers;
     using H = QNGRowHandler<Self>;
@@ -72,7 +72,7 @@ void QNGFxRackHandlers::registerHandlers()
         // delay. The voices are touched only under the engine's own gates: before
         // the first preparation, or while a state is applied, the loading thread
         // may be rebuilding them.
-        { R::mDoublingWid, U::anyNumber(),
+        { R::mDoublingWid, U::numberIn (10, 50),
           [] (Self& s, QNGRow r, int)
           {
               if (s.params.prepared.load() == 1 && ! s.params.loadingState.load())
@@ -85,17 +85,17 @@ void QNGFxRackHandlers::registerHandlers()
         { R::fxBypassed, U::onOff(), [] (Self& s, QNGRow r, int) { s.effectsSwitch (s.flag (r)); } },
 
         // Compressor.
-        { R::fxCompAttackTime, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.compressor.setAttack (s.value (r)); } },
-        { R::fxCompReleaseTime, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.compressor.setRelease (s.value (r)); } },
+        { R::fxCompAttackTime, U::numberIn (0.1f, 100), [] (Self& s, QNGRow r, int) { s.rack.compressor.setAttack (s.value (r)); } },
+        { R::fxCompReleaseTime, U::numberIn (10, 1000), [] (Self& s, QNGRow r, int) { s.rack.compressor.setRelease (s.value (r)); } },
         { R::fxCompSoftKnee, U::onOff(), [] (Self& s, QNGRow r, int) { s.rack.requestSoftKnee (s.flag (r)); } },
-        { R::fxCompThres, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.requestThreshold (s.value (r)); } },
-        { R::fxCompRatio, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.requestRatio (s.value (r)); } },
+        { R::fxCompThres, U::numberIn (-59.9f, 0), [] (Self& s, QNGRow r, int) { s.rack.requestThreshold (s.value (r)); } },
+        { R::fxCompRatio, U::numberIn (1, 8), [] (Self& s, QNGRow r, int) { s.rack.requestRatio (s.value (r)); } },
         { R::fxCompRMSDetection, U::onOff(), [] (Self& s, QNGRow r, int) { s.rack.compressor.rmsDetection = s.flag (r); } },
         { R::fxCompAutoGain, U::onOff(), [] (Self& s, QNGRow r, int) { s.rack.compressor.autoGain = s.flag (r); } },
         { R::fxCompAutoRelease, U::onOff(), [] (Self& s, QNGRow r, int) { s.rack.compressor.autoReleaseOn = s.flag (r); } },
-        { R::fxCompMakeupGain, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.compressor.setMakeupDb (s.value (r)); } },
-        { R::fxCompCFAttackTime, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.compressor.setDetectorAttack (s.value (r)); } },
-        { R::fxCompCFReleaseTime, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.compressor.setDetectorRelease (s.value (r)); } },
+        { R::fxCompMakeupGain, U::numberIn (0, 24), [] (Self& s, QNGRow r, int) { s.rack.compressor.setMakeupDb (s.value (r)); } },
+        { R::fxCompCFAttackTime, U::numberIn (0.01f, 10), [] (Self& s, QNGRow r, int) { s.rack.compressor.setDetectorAttack (s.value (r)); } },
+        { R::fxCompCFReleaseTime, U::numberIn (0.1f, 500), [] (Self& s, QNGRow r, int) { s.rack.compressor.setDetectorRelease (s.value (r)); } },
 
         // Equaliser.
         { R::fxEqToggle, U::onOff(),
@@ -110,15 +110,15 @@ void QNGFxRackHandlers::registerHandlers()
               else
                   eq.startFadeOut();
           } },
-        { R::fxEqMakeupGain, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.eq.setMakeupDb (s.value (r)); } },
-        H::run (R::fxEqFilterType1, QNEQV1::numBands, U::anyWhole(), &Self::buildBand<eqType>, none, calling),
-        H::run (R::fxEqFreq1, QNEQV1::numBands, U::anyNumber(),
+        { R::fxEqMakeupGain, U::numberIn (-18, 18), [] (Self& s, QNGRow r, int) { s.rack.eq.setMakeupDb (s.value (r)); } },
+        H::run (R::fxEqFilterType1, QNEQV1::numBands, U::wholeIn (0, 4), &Self::buildBand<eqType>, none, calling),
+        H::run (R::fxEqFreq1, QNEQV1::numBands, U::numberIn (20, 20000),
                 [] (Self& s, QNGRow r, int band) { s.rack.eq.setParam (band, eqFrequency, s.value (r)); }),
-        H::run (R::fxEqQ1, QNEQV1::numBands, U::anyNumber(),
+        H::run (R::fxEqQ1, QNEQV1::numBands, U::numberIn (0.1f, 40),
                 [] (Self& s, QNGRow r, int band) { s.rack.eq.setParam (band, eqQ, s.value (r)); }),
-        H::run (R::fxEqGain1, QNEQV1::numBands, U::anyNumber(),
+        H::run (R::fxEqGain1, QNEQV1::numBands, U::numberIn (-18, 18),
                 [] (Self& s, QNGRow r, int band) { s.rack.eq.setParam (band, eqGain, s.value (r)); }),
-        H::run (R::fxEqOrder1, QNEQV1::numBands, U::anyWhole(), &Self::buildBand<eqOrder>, none, calling),
+        H::run (R::fxEqOrder1, QNEQV1::numBands, U::wholeIn (1, 6), &Self::buildBand<eqOrder>, none, calling),
         H::run (R::fxEqActivated1, QNEQV1::numBands, U::onOff(), &Self::buildBand<eqActivated>, none, calling),
         H::run (R::fxEqEnabled1, QNEQV1::numBands, U::onOff(), &Self::buildBand<eqEnabled>, none, calling),
 
@@ -131,10 +131,10 @@ void QNGFxRackHandlers::registerHandlers()
                   s.rack.delay.clearLines();
               s.delayOn = on;
           } },
-        { R::fxDelayGrid, U::anyWhole(), [] (Self& s, QNGRow r, int) { s.rack.delay.setNoteValue ((int) s.value (r)); }, none,
+        { R::fxDelayGrid, U::wholeIn (0, 17), [] (Self& s, QNGRow r, int) { s.rack.delay.setNoteValue ((int) s.value (r)); }, none,
           calling },
-        { R::fxDelaySend, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.delay.setOutputLevel (s.value (r)); } },
-        { R::fxDelaySendReverb, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.delay.setSendLevel (s.value (r)); } },
+        { R::fxDelaySend, U::numberIn (-60, 6), [] (Self& s, QNGRow r, int) { s.rack.delay.setOutputLevel (s.value (r)); } },
+        { R::fxDelaySendReverb, U::numberIn (-60, 6), [] (Self& s, QNGRow r, int) { s.rack.delay.setSendLevel (s.value (r)); } },
         H::run (R::fxDelayActivated1, QNDelayV1::numLines, U::onOff(),
                 [] (Self& s, QNGRow r, int n)
                 {
@@ -149,26 +149,26 @@ void QNGFxRackHandlers::registerHandlers()
                     delay.lines[(size_t) n].enabled = s.flag (r);
                     delay.updateInstanceNumber_();
                 }),
-        H::run (R::fxDelayTime1, QNDelayV1::numLines, U::anyWhole(),
+        H::run (R::fxDelayTime1, QNDelayV1::numLines, U::wholeIn (1, 8),
                 [] (Self& s, QNGRow r, int n) { s.rack.delay.setTimeFactor (n, (int) s.value (r)); }, none, calling),
-        H::run (R::fxDelayFeedback1, QNDelayV1::numLines, U::anyNumber(),
+        H::run (R::fxDelayFeedback1, QNDelayV1::numLines, U::numberIn (0, 95),
                 [] (Self& s, QNGRow r, int n) { s.rack.delay.lines[(size_t) n].setFeedbackPercent (s.value (r)); }),
-        H::run (R::fxDelayPan1, QNDelayV1::numLines, U::anyNumber(),
+        H::run (R::fxDelayPan1, QNDelayV1::numLines, U::numberIn (-100, 100),
                 [] (Self& s, QNGRow r, int n) { s.rack.delay.lines[(size_t) n].setPan (s.value (r)); }),
-        H::run (R::fxDelayVolumeGain1, QNDelayV1::numLines, U::anyNumber(),
+        H::run (R::fxDelayVolumeGain1, QNDelayV1::numLines, U::numberIn (-60, 6),
                 [] (Self& s, QNGRow r, int n) { s.rack.delay.lines[(size_t) n].setVolumeDb (s.value (r)); }),
         H::run (R::fxDelayHighcutEnabled1, QNDelayV1::numLines, U::onOff(),
                 [] (Self& s, QNGRow r, int n) { s.rack.delay.lines[(size_t) n].highCutOn = s.flag (r); }),
         H::run (R::fxDelayLowcutEnabled1, QNDelayV1::numLines, U::onOff(),
                 [] (Self& s, QNGRow r, int n) { s.rack.delay.lines[(size_t) n].lowCutOn = s.flag (r); }),
-        H::run (R::fxDelayHighcutFreq1, QNDelayV1::numLines, U::anyNumber(),
+        H::run (R::fxDelayHighcutFreq1, QNDelayV1::numLines, U::numberIn (1200, 20000),
                 [] (Self& s, QNGRow r, int n)
                 {
                     auto& line = s.rack.delay.lines[(size_t) n];
                     line.highCutFrequency = s.value (r);
                     line.initHighCutFilter();
                 }),
-        H::run (R::fxDelayLowcutFreq1, QNDelayV1::numLines, U::anyNumber(),
+        H::run (R::fxDelayLowcutFreq1, QNDelayV1::numLines, U::numberIn (20, 800),
                 [] (Self& s, QNGRow r, int n)
                 {
                     auto& line = s.rack.delay.lines[(size_t) n];
@@ -182,19 +182,23 @@ void QNGFxRackHandlers::registerHandlers()
           calling },
         { R::fxReverbTrebleGainEnabled, U::onOff(), [] (Self& s, QNGRow r, int) { s.rack.reverb.setTrebleOn (s.flag (r)); },
           none, calling },
-        { R::fxReverbIRType, U::anyWhole(), [] (Self& s, QNGRow r, int) { s.rack.reverb.setResponseIndex ((int) s.value (r)); },
+        { R::fxReverbIRType, U::wholeIn (0, 3), [] (Self& s, QNGRow r, int) { s.rack.reverb.setResponseIndex ((int) s.value (r)); },
           none, calling },
-        { R::fxReverbSize, U::anyWhole(), [] (Self& s, QNGRow r, int) { s.rack.reverb.setRoomSize ((int) s.value (r)); }, none,
+        { R::fxReverbSize, U::wholeIn (1, 150), [] (Self& s, QNGRow r, int) { s.rack.reverb.setRoomSize ((int) s.value (r)); }, none,
           calling },
-        { R::fxReverbPreDelay, U::anyWhole(), [] (Self& s, QNGRow r, int) { s.rack.reverb.setPreDelayMs ((int) s.value (r)); },
+        { R::fxReverbPreDelay, U::wholeIn (0, 500), [] (Self& s, QNGRow r, int) { s.rack.reverb.setPreDelayMs ((int) s.value (r)); },
           none, calling },
-        { R::fxReverbBassGain, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.reverb.setBassGain (s.value (r)); }, none,
+        { R::fxReverbBassGain, U::numberIn (-18, 18), [] (Self& s, QNGRow r, int) { s.rack.reverb.setBassGain (s.value (r)); }, none,
           calling },
-        { R::fxReverbTrebleGain, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.reverb.setTrebleGain (s.value (r)); },
+        { R::fxReverbTrebleGain, U::numberIn (-18, 18), [] (Self& s, QNGRow r, int) { s.rack.reverb.setTrebleGain (s.value (r)); },
           none, calling },
-        { R::fxReverbVolumeGain, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.reverb.setVolumeDb (s.value (r)); } },
-        { R::fxReverbSend, U::anyNumber(), [] (Self& s, QNGRow r, int) { s.rack.reverb.setSendDb (s.value (r)); } },
+        { R::fxReverbVolumeGain, U::numberIn (-60, 20), [] (Self& s, QNGRow r, int) { s.rack.reverb.setVolumeDb (s.value (r)); } },
+        { R::fxReverbSend, U::numberIn (-60, 6), [] (Self& s, QNGRow r, int) { s.rack.reverb.setSendDb (s.value (r)); } },
     };
+    return table;
+}
 
-    registerRowHandlers (params, *this, table);
+void QNGFxRackHandlers::registerHandlers()
+{
+    registerRowHandlers (params, *this, handlerTable());
 }

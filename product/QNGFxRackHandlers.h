@@ -3,10 +3,13 @@
 #include "QNGParameterRowNames.h"
 
 #include <atomic>
+#include <span>
 
 class QNGParameterList;
 class QNFxModuleV1;
 class QNInstrument;
+template <typename Owner>
+struct QNGRowHandler;
 
 /** The parameter rows of the effects rack: the effects switch ("FX-Bypassed",
     which switches the effects on when it is on), the compressor, the
@@ -27,6 +30,8 @@ public:
 
     /** Installs the row handlers on the table. */
     void registerHandlers();
+    /** The row handlers registerHandlers() installs. */
+    static std::span<const QNGRowHandler<QNGFxRackHandlers>> handlerTable();
 
 private:
     float value (QNGRow row) const;

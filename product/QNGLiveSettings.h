@@ -120,8 +120,6 @@ public:
     float savedPlayMode = 0.0f;
     /** Value of "Auto Legato" while a riff plays. */
     float savedAutoLegato = 0.0f;
-    /** Copy of "M-Capo Logic Switch" that the keyboard reads. */
-    std::atomic<int> capoLogicCopy { 1 };
     /** Current articulation id (86 to 92); set by the processor. */
     std::atomic<int> articulation { 0 };
     /** The control module's hand position; set by the processor from "M-Capo". */

@@ -22,7 +22,7 @@ using G = QNGroupIds;
 } // namespace
 
 //==============================================================================
-QNGLocalCtrlModule::QNGLocalCtrlModule (QNInstrument* inst, QNGParameterList* paramList, QNPluginExtAPI* pluginApi)
+QNGLocalCtrlModule::QNGLocalCtrlModule (QNInstrument* inst, QNGParameterList& paramList, QNPluginExtAPI* pluginApi)
     : instrument (inst), monoSlide (inst), params (paramList), api (pluginApi)
 {
     for (auto& d : stringDelays)
@@ -38,8 +38,7 @@ QNGLocalCtrlModule::QNGLocalCtrlModule (QNInstrument* inst, QNGParameterList* pa
         openStringNotes[(size_t) s] = standardOpenNotes[s] + juce::jlimit (-2, 0, iparam (QNGRow::str6Tuner + s));
 
     storeArticulation (artSus);
-    if (params != nullptr)
-        params->storeIntegerValue (QNGRow::mCapo, 0);
+    params.storeIntegerValue (QNGRow::mCapo, 0);
     setPosition (0);
     setForcedString (-1);
     setPositionPending (false);
@@ -65,8 +64,8 @@ void QNGLocalCtrlModule::connect (QNStrummer& strummerToUse, QNSequencer& sequen
 //==============================================================================
 float QNGLocalCtrlModule::param (QNGRow row) const
 {
-    if (params != nullptr && params->getParam (row) != nullptr)
-        return params->getParameter (row);
+    if (params.getParam (row) != nullptr)
+        return params.getParameter (row);
     return QNGParameterRows::startValue (row);
 }
 
@@ -74,46 +73,32 @@ void QNGLocalCtrlModule::setParam (QNGRow row, float value)
 {
     if (api != nullptr)
         api->setParameterFromAudio (row, value);
-    else if (params != nullptr)
-        params->setParameter (row, value);
+    else
+        params.setParameter (row, value);
 }
 
-template <typename T>
-T QNGLocalCtrlModule::shared (std::atomic<T> QNGLiveSettings::*field, T local) const
-{
-    return params != nullptr ? (params->live().*field).load() : local;
-}
+int QNGLocalCtrlModule::articulation() const { return params.live().articulation.load(); }
 
-template <typename T>
-void QNGLocalCtrlModule::share (std::atomic<T> QNGLiveSettings::*field, T& local, T value)
-{
-    if (params != nullptr)
-        params->live().*field = value;
-    local = value;
-}
+void QNGLocalCtrlModule::storeArticulation (int a) { params.live().articulation = a; }
 
-int QNGLocalCtrlModule::articulation() const { return shared (&QNGLiveSettings::articulation, localArticulation); }
+int QNGLocalCtrlModule::position() const { return params.live().position.load(); }
 
-void QNGLocalCtrlModule::storeArticulation (int a) { share (&QNGLiveSettings::articulation, localArticulation, a); }
-
-int QNGLocalCtrlModule::position() const { return shared (&QNGLiveSettings::position, localPosition); }
-
-int QNGLocalCtrlModule::forcedString() const { return shared (&QNGLiveSettings::ctrlModuleKey, localForcedString); }
+int QNGLocalCtrlModule::forcedString() const { return params.live().ctrlModuleKey.load(); }
 
 void QNGLocalCtrlModule::setForcedString (int s)
 {
-    share (&QNGLiveSettings::ctrlModuleKey, localForcedString, s);
+    params.live().ctrlModuleKey = s;
     flag (flagForcedString);
 }
 
 bool QNGLocalCtrlModule::positionPending() const
 {
-    return shared (&QNGLiveSettings::ctrlModuleFlag, localPositionPending);
+    return params.live().ctrlModuleFlag.load();
 }
 
 void QNGLocalCtrlModule::setPositionPending (bool pending)
 {
-    share (&QNGLiveSettings::ctrlModuleFlag, localPositionPending, pending);
+    params.live().ctrlModuleFlag = pending;
     flag (flagPositionPending);
 }
 
@@ -157,7 +142,7 @@ void QNGLocalCtrlModule::setPosition (int requested)
 
 void QNGLocalCtrlModule::placeAt (int pos)
 {
-    share (&QNGLiveSettings::position, localPosition, pos);
+    params.live().position = pos;
     recomputeWindow();
     flag (flagPosition);
 }
@@ -190,8 +175,6 @@ void QNGLocalCtrlModule::strumModeChanged()
 
 void QNGLocalCtrlModule::capoLogicChanged (int capoLogic)
 {
-    if (params != nullptr)
-        params->live().capoLogicCopy = capoLogic;
     int pos = position();
     if (capoLogic == 1 && pos >= 11)
         pos = 10;
@@ -222,13 +205,12 @@ void QNGLocalCtrlModule::setArticulation (int a)
 //==============================================================================
 double QNGLocalCtrlModule::msToBeats (double ms) const
 {
-    const double perMs = params != nullptr ? params->beatsPerMillisecond : 0.002;
-    return ms * perMs;
+    return ms * params.beatsPerMillisecond;
 }
 
 const double* QNGLocalCtrlModule::beatIncrement() const
 {
-    return params != nullptr ? &params->beatsPerFrame : &fallbackIncrement;
+    return &params.beatsPerFrame;
 }
 
 void QNGLocalCtrlModule::armClock (QNClock& clock, double unitMs, bool immediate)
@@ -247,8 +229,7 @@ void QNGLocalCtrlModule::armClock (QNClock& clock, double unitMs, bool immediate
 //==============================================================================
 void QNGLocalCtrlModule::setRowNormalised (QNGRow row, float normalised)
 {
-    if (params != nullptr)
-        if (auto* p = params->getParam (row))
+    if (auto* p = params.getParam (row))
             setParam (row, p->convertFromNormValue (normalised));
 }
 
@@ -274,23 +255,23 @@ const QNChordV1* QNGLocalCtrlModule::strummerChord() const
 
 QNChordV1* QNGLocalCtrlModule::bankChord (int slot) const
 {
-    return params != nullptr ? &params->live().chordBank[(size_t) slot] : nullptr;
+    return &params.live().chordBank[(size_t) slot];
 }
 
 QNChordV1* QNGLocalCtrlModule::detectedChord() const
 {
-    return params != nullptr ? &params->live().chordBank[(size_t) QNGLiveSettings::detectedChordSlot] : nullptr;
+    return &params.live().chordBank[(size_t) QNGLiveSettings::detectedChordSlot];
 }
 
 bool QNGLocalCtrlModule::canStrum() const
 {
-    return strummer != nullptr && params != nullptr && instrument != nullptr;
+    return strummer != nullptr && instrument != nullptr;
 }
 
 void QNGLocalCtrlModule::startStrum (int type, bool muted, int velocity, bool strokeNoise, double timeMs)
 {
-    strummer->start ((QNStrummer::Strum_Type) type, muted, velocity, strokeNoise, true, timeMs, params->bpm.load(),
-                     &params->beatsPerFrame, params->ppqPosition.load());
+    strummer->start ((QNStrummer::Strum_Type) type, muted, velocity, strokeNoise, true, timeMs, params.bpm.load(),
+                     &params.beatsPerFrame, params.ppqPosition.load());
 }
 
 void QNGLocalCtrlModule::stopStrum()
@@ -950,12 +931,12 @@ bool QNGLocalCtrlModule::keyNoteOn (QNCtrlExt& ext)
 
 bool QNGLocalCtrlModule::midiGuitarMode() const
 {
-    return params != nullptr && params->userSettings().midiZuvazaEnabled.load();
+    return params.userSettings().midiZuvazaEnabled.load();
 }
 
 int QNGLocalCtrlModule::midiGuitarChannel (int string) const
 {
-    return params != nullptr ? params->userSettings().midiZuvazaChannels[(size_t) string].load() : -1;
+    return params.userSettings().midiZuvazaChannels[(size_t) string].load();
 }
 
 void QNGLocalCtrlModule::markPlaying()

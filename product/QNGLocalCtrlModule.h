@@ -75,10 +75,15 @@ public:
     static constexpr const int (&soNotePitchShifts_)[46] = QNGHarmonicTable::slideOutPitchShifts;
 
     /** Builds the module for an instrument, its parameter table and the plug-in
-        services (either may be null in tests; then parameters read as their
-        defaults and nothing is fed back). Sets the articulation to "Sus", the
-        capo to 0, the position to 0, no forced string and no pending position. */
-    QNGLocalCtrlModule (QNInstrument* instrument, QNGParameterList* params, QNPluginExtAPI* api);
+        services (the instrument and the services may be null in tests; without
+        services a row the module changes goes straight to the table). Sets the
+        articulation to "Sus", the capo to 0, the position to 0, no forced
+        string and no pending position.
+
+        The articulation, the hand position, the forced string and the pending
+        position live in the table's live settings only, where the pages read
+        them; the module keeps no copy. */
+    QNGLocalCtrlModule (QNInstrument* instrument, QNGParameterList& params, QNPluginExtAPI* api);
     ~QNGLocalCtrlModule() override;
 
     void processMidi (QNMidiEvent& event, QNCtrlMsg& msg) override;
@@ -103,8 +108,7 @@ public:
         position-shift noise, LS and HP move the held notes to the new chord. */
     void chordChanged (const QNChordV1& oldChord, const QNChordV1& newChord, int velocity);
     /** The chord that strum and arpeggio keys play: the selected slot of the
-        chord bank in select mode, the detected chord in detection mode; null
-        without a parameter table. */
+        chord bank in select mode, the detected chord in detection mode. */
     const QNChordV1* currentChord() const;
 
     /** Strum mode switched: articulation key 24 is played and released, and the
@@ -112,6 +116,8 @@ public:
     void strumModeChanged();
     /** Capo logic switched: limits the position and recomputes the window. */
     void capoLogicChanged (int capoLogic);
+    /** The parameter table the module reads its rows from. */
+    QNGParameterList& parameters() const noexcept { return params; }
 
     //==============================================================================
     /** A fixed-capacity list of note descriptions in push order. */
@@ -230,12 +236,6 @@ private:
     /** Plays a MIDI key's note at string s and fret and keeps it as the string's last note. */
     bool playKey (QNCtrlExt& ext, int s, int fret);
 
-    /** A value shared through the live settings when there is a parameter
-        list; the module keeps its own copy for when there is none. */
-    template <typename T>
-    T shared (std::atomic<T> QNGLiveSettings::*field, T local) const;
-    template <typename T>
-    void share (std::atomic<T> QNGLiveSettings::*field, T& local, T value);
     void applySamplePlace (QNCtrlExt& ext);
     void applyCyclePlus (QNCtrlExt& ext);
     void revertArticulationAfterRelease() override;
@@ -257,13 +257,10 @@ private:
     double msToBeats (double ms) const;
     const double* beatIncrement() const;
 
-    QNGParameterList* params = nullptr;
+    QNGParameterList& params;
     QNPluginExtAPI* api = nullptr;
     std::array<std::unique_ptr<QNCtrlMsgDelay>, delayPoolSize> delayPool;
-    double fallbackIncrement = 2.0 / 44100.0;
     int appliedCapo = 0;
-    int localArticulation = artSus, localPosition = 0, localForcedString = -1;
-    bool localPositionPending = false;
 
     // What the strum-mode keyboard asks of the module.
     float rowValue (QNGRow row) const override { return param (row); }

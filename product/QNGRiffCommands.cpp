@@ -3,6 +3,7 @@
 #include "LocalParameters.h"
 #include "QNChordV1.h"
 #include "QNCtrlMsg.h"
+#include "QNGRowHandler.h"
 #include "QNPluginController.h"
 #include "QNRiff.h"
 #include "QNRiffFile.h"
@@ -22,21 +23,32 @@ void QNGRiffCommands::wire (QNRiffer& rifferToEdit, QNPluginController& controll
     registerHandlers();
 }
 
-void QNGRiffCommands::registerHandlers()
+std::span<const QNGRowHandler<QNGRiffCommands>> QNGRiffCommands::handlerTable()
 {
-    using List = QNGParameterList;
+    using Self = QNGRiffCommands;
+    using U = QNGRowUse;
+    constexpr int none = QNGParameterList::gateNone;
+    constexpr bool calling = true;
 
     // Plain atomics of the generator: they act where they are changed.
-    params.setEngineHandler (rowDiceNotes, QNGRowUse::anyWhole(), [this] (QNGRow i) { dice.diceNotes = (int) params.getParameter (i) + 1; },
-                             List::gateNone, true);
-    params.setEngineHandler (rowDiceKey, QNGRowUse::anyWhole(), [this] (QNGRow i) { dice.setDiceScaleKey ((int) params.getParameter (i)); },
-                             List::gateNone, true);
-    params.setEngineHandler (rowDiceStyle, QNGRowUse::anyWhole(), [this] (QNGRow i) { dice.diceStyle = (int) params.getParameter (i); },
-                             List::gateNone, true);
-    params.setEngineHandler (rowDiceVelocity, QNGRowUse::anyWhole(), [this] (QNGRow i) { dice.diceVelocityVariation = 5 * (int) params.getParameter (i); },
-                             List::gateNone, true);
-    params.setEngineHandler (rowDiceRecord, QNGRowUse::onOff(), [this] (QNGRow i) { dice.diceRecord = params.getParameter (i) > 0.5f; },
-                             List::gateNone, true);
+    static constexpr QNGRowHandler<Self> table[] = {
+        { rowDiceNotes, U::wholeIn (0, 16), [] (Self& s, QNGRow r, int) { s.dice.diceNotes = (int) s.params.getParameter (r) + 1; },
+          none, calling },
+        { rowDiceKey, U::choice (12), [] (Self& s, QNGRow r, int) { s.dice.setDiceScaleKey ((int) s.params.getParameter (r)); },
+          none, calling },
+        { rowDiceStyle, U::choice (QNDiceGenerator::numStyles),
+          [] (Self& s, QNGRow r, int) { s.dice.diceStyle = (int) s.params.getParameter (r); }, none, calling },
+        { rowDiceVelocity, U::wholeIn (0, 10),
+          [] (Self& s, QNGRow r, int) { s.dice.diceVelocityVariation = 5 * (int) s.params.getParameter (r); }, none, calling },
+        { rowDiceRecord, U::onOff(), [] (Self& s, QNGRow r, int) { s.dice.diceRecord = s.params.getParameter (r) > 0.5f; }, none,
+          calling },
+    };
+    return table;
+}
+
+void QNGRiffCommands::registerHandlers()
+{
+    registerRowHandlers (params, *this, handlerTable());
 }
 
 //==============================================================================

@@ -6,11 +6,15 @@
 
 #include <juce_core/juce_core.h>
 
+#include <span>
+
 class QNGParameterList;
 class QNPluginController;
 class QNRiff;
 class QNRiffer;
 class QNTabPlayer;
+template <typename Owner>
+struct QNGRowHandler;
 
 /** The commands of the riff page that replace the riff being edited as a whole:
     the dice, the MIDI file import and the riff file's save and load, with the
@@ -36,6 +40,8 @@ public:
 
     /** Installs the handlers of the dice rows on the parameter table. */
     void registerHandlers();
+    /** The dice rows' handlers registerHandlers() installs. */
+    static std::span<const QNGRowHandler<QNGRiffCommands>> handlerTable();
 
     /** Links the commands to the riffer, the controller and the chord source
         below, then installs the dice rows' handlers. Once, before audio starts. */

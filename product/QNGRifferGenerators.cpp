@@ -1,6 +1,7 @@
 #include "QNGRifferGenerators.h"
 
 #include "LocalAppInfo.h"
+#include "QNGRowHandler.h"
 #include "QNGuardedXml.h"
 #include "LocalParameters.h"
 #include "QNInstrument.h"
@@ -67,32 +68,57 @@ void QNGRifferGenerators::wire (const int* openStringNotes, QNStrummer& strummer
     registerHandlers();
 }
 
+namespace
+{
+/** The stored value of a row as the riffer's whole-number settings take it. */
+int whole (QNGParameterList& params, QNGRow row)
+{
+    return (int) params.getParameter (row);
+}
+} // namespace
+
+std::span<const QNGRowHandler<QNGRifferGenerators>> QNGRifferGenerators::handlerTable()
+{
+    using Self = QNGRifferGenerators;
+    using List = QNGParameterList;
+    using R = QNGRow;
+    using U = QNGRowUse;
+    constexpr int atomics = List::gateAudioThreadSafe;
+    constexpr bool calling = true;
+
+    static constexpr QNGRowHandler<Self> table[] = {
+        // Plain atomics: they act where they are changed.
+        { R::rMetronome, U::onOff(), [] (Self& s, QNGRow r, int) { s.riffer.metronomeOn = whole (s.params, r) != 0; }, atomics,
+          calling },
+        { R::rSwing, U::wholeIn (0, 100), [] (Self& s, QNGRow r, int) { s.riffer.swing = whole (s.params, r); }, atomics, calling },
+        { R::rVelHum, U::wholeIn (0, 50), [] (Self& s, QNGRow r, int) { s.riffer.velocityHumanise = whole (s.params, r); }, atomics,
+          calling },
+        // Proportions in tens of percent: 0 .. 9 is 10 % .. 100 %.
+        { R::rVelProp, U::wholeIn (0, 9), [] (Self& s, QNGRow r, int) { s.riffer.velocityProportion = 10 * whole (s.params, r) + 10; },
+          atomics, calling },
+        { R::rInsertVel, U::wholeIn (1, 127), [] (Self& s, QNGRow r, int) { s.riffer.insertVelocity = whole (s.params, r); }, atomics,
+          calling },
+        { R::rDuration, U::wholeIn (0, 9), [] (Self& s, QNGRow r, int) { s.riffer.durationProportion = 10 * whole (s.params, r) + 10; },
+          atomics, calling },
+        // One metronome sound so far.
+        { R::rMetronomeSnd, U::choice (1), [] (Self& s, QNGRow r, int) { s.riffer.metronomeSound = whole (s.params, r); }, atomics,
+          calling },
+        { R::rMetronomeVel, U::wholeIn (1, 127), [] (Self& s, QNGRow r, int) { s.riffer.metronomeVelocity = whole (s.params, r); },
+          atomics, calling },
+
+        // The grid comes from the edited riff, which lives on the message thread: the
+        // handler runs where the change is made (the pages and the state loader).
+        { R::rSyncToggle, U::onOff(), [] (Self& s, QNGRow, int) { s.applyRiffGrid(); }, List::gateNone, calling },
+
+        { R::rPlayToggle, U::onOff(), [] (Self& s, QNGRow r, int) { s.playRiff (s.params.getParameter (r) > 0.5f); },
+          List::gatePrepared | List::gateNotLoading },
+    };
+    return table;
+}
+
 void QNGRifferGenerators::registerHandlers()
 {
-    using List = QNGParameterList;
-
-    // Plain atomics: they act where they are changed.
-    auto set = [this] (QNGRow row, std::function<void (int)> apply, QNGRowUse use = QNGRowUse::anyWhole())
-    {
-        params.setEngineHandler (row, use, [this, apply] (QNGRow i) { apply ((int) params.getParameter (i)); },
-                                 List::gateAudioThreadSafe, true);
-    };
-
-    set (QNGRow::rMetronome, [this] (int v) { riffer.metronomeOn = v != 0; }, QNGRowUse::onOff());
-    set (QNGRow::rSwing, [this] (int v) { riffer.swing = v; });
-    set (QNGRow::rVelHum, [this] (int v) { riffer.velocityHumanise = v; });
-    set (QNGRow::rVelProp, [this] (int v) { riffer.velocityProportion = 10 * v + 10; });
-    set (QNGRow::rInsertVel, [this] (int v) { riffer.insertVelocity = v; });
-    set (QNGRow::rDuration, [this] (int v) { riffer.durationProportion = 10 * v + 10; });
-    set (QNGRow::rMetronomeSnd, [this] (int v) { riffer.metronomeSound = v; });
-    set (QNGRow::rMetronomeVel, [this] (int v) { riffer.metronomeVelocity = v; });
-
-    // The grid comes from the edited riff, which lives on the message thread: the
-    // handler runs where the change is made (the pages and the state loader).
-    params.setEngineHandler (QNGRow::rSyncToggle, QNGRowUse::onOff(), [this] (QNGRow) { applyRiffGrid(); }, List::gateNone, true);
-
-    params.setEngineHandler (QNGRow::rPlayToggle, QNGRowUse::onOff(), [this] (QNGRow i) { playRiff (params.getParameter (i) > 0.5f); },
-                             List::gatePrepared | List::gateNotLoading);
+    registerRowHandlers (params, *this, handlerTable());
 }
 
 void QNGRifferGenerators::applyRiffGrid()

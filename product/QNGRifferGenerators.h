@@ -2,11 +2,15 @@
 
 #include "QNERiffer.h"
 
+#include <span>
+
 class QNGParameterList;
 class QNInstrument;
 class QNPluginController;
 class QNPluginExtAPI;
 class QNStrummer;
+template <typename Owner>
+struct QNGRowHandler;
 
 /** The riffer of one plug-in instance with the handlers of the parameter rows
     that drive it: metronome switch, sound and velocity, swing, velocity
@@ -31,6 +35,8 @@ public:
 
     /** Installs the row handlers on the table. */
     void registerHandlers();
+    /** The row handlers registerHandlers() installs. */
+    static std::span<const QNGRowHandler<QNGRifferGenerators>> handlerTable();
 
     /** Links the riffer to the instance (the open strings it plays, the
         strummer its chord strums play on, the controller its update flags go

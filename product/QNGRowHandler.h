@@ -3,21 +3,31 @@
 #include "LocalParameters.h"
 
 #include <cstddef>
+#include <span>
 
 /** One entry of a handler table: the engine work of a row, or of each row of
     a run, with what the work takes from the row and where it runs.
 
-    A handler class lists its rows in a table of these, by name, and
-    registers the table with registerRowHandlers():
+    A handler class lists its rows in a table of these, by name, gives it
+    out through a static handlerTable() and registers it with
+    registerRowHandlers():
 
-        static constexpr QNGRowHandler<Self> table[] = {
-            { R::fxCompAttackTime, QNGRowUse::anyNumber(), [] (Self& s, QNGRow r, int) { ... } },
-            QNGRowHandler<Self>::run (R::fxEqFreq1, QNEQV1::numBands, QNGRowUse::anyNumber(),
-                                      [] (Self& s, QNGRow r, int band) { ... }),
-        };
+        std::span<const QNGRowHandler<Self>> Self::handlerTable()
+        {
+            static constexpr QNGRowHandler<Self> table[] = {
+                { R::fxCompAttackTime, QNGRowUse::numberIn (0.1f, 100), [] (Self& s, QNGRow r, int) { ... } },
+                QNGRowHandler<Self>::run (R::fxEqFreq1, QNEQV1::numBands, QNGRowUse::numberIn (20, 20000),
+                                          [] (Self& s, QNGRow r, int band) { ... }),
+            };
+            return table;
+        }
+
+        registerRowHandlers (params, *this, handlerTable());
 
     The work is a function without state: it is handed the owner, the
-    changed row and the row's place in its run (0 for a single row).
+    changed row and the row's place in its run (0 for a single row). A unit
+    test walks every handlerTable() against the row table: each entry's rows
+    (a run inside its family), kind and range.
 
     Threading: the table is constant; registration on the message thread
     before audio starts. */
@@ -57,8 +67,8 @@ struct QNGRowHandler
 
 /** Registers every row of a handler table for owner, which must outlive the
     list's handlers. Message thread, before audio starts. */
-template <typename Owner, size_t N>
-void registerRowHandlers (QNGParameterList& list, Owner& owner, const QNGRowHandler<Owner> (&table)[N])
+template <typename Owner>
+void registerRowHandlers (QNGParameterList& list, Owner& owner, std::span<const QNGRowHandler<Owner>> table)
 {
     for (const auto& entry : table)
         for (int k = 0; k < entry.count; ++k)

@@ -5,7 +5,9 @@
     registered; a unit test holds each registration against the row table (the
     row's kind, and its range inside the values the work takes), so a row
     whose kind or range changes cannot silently feed work that reads it
-    another way or indexes past a table.
+    another way or indexes past a table. The test refuses a whole number or
+    number use without its values (anyWhole(), anyNumber()): those are for
+    handlers outside the instrument's table, such as a test's own.
 
     Threading: a value type; any thread. */
 struct QNGRowUse

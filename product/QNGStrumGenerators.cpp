@@ -11,6 +11,7 @@
 #include "QNParamInt.h"
 #include "QNPluginExtAPI.h"
 #include "QNRiffer.h"
+#include "QNGRowHandler.h"
 #include "QNSharedTables.h"
 #include "StartOnHostBeats.h"
 
@@ -74,75 +75,104 @@ void QNGStrumGenerators::strumNow (const QNCtrlMsg& message)
     strummer.currentChord = chord;
 }
 
+std::span<const QNGRowHandler<QNGStrumGenerators>> QNGStrumGenerators::handlerTable()
+{
+    using Self = QNGStrumGenerators;
+    using List = QNGParameterList;
+    using R = QNGRow;
+    using U = QNGRowUse;
+    constexpr int prepared = List::gatePrepared;
+    constexpr bool calling = true;
+
+    static constexpr QNGRowHandler<Self> table[] = {
+        // Plain atomics: they act where they are changed.
+        { R::sHumStEach, U::wholeIn (0, 100),
+          [] (Self& s, QNGRow r, int) { s.strummer.gapHumanise = (int) s.params.getParameter (r); }, List::gateAudioThreadSafe,
+          calling },
+        { R::sHumStrumVel, U::wholeIn (0, 50),
+          [] (Self& s, QNGRow r, int) { s.strummer.velocityHumanise = (int) s.params.getParameter (r); },
+          List::gateAudioThreadSafe, calling },
+        { R::sSeqSwing, U::numberIn (0, 100), [] (Self& s, QNGRow r, int) { s.sequencer.swing = (int) s.params.getParameter (r); },
+          List::gateAudioThreadSafe, calling },
+
+        { R::sChordMode, U::choice (2),
+          [] (Self& s, QNGRow, int)
+          {
+              s.selectChord();
+              if ((int) s.params.getParameter (R::sChordMode) == 1)
+                  s.setLeadInKeysFromDetectedChord();
+          },
+          prepared },
+
+        // The bank moves with the chord frets, which the message thread owns: a
+        // change made there acts at once, one from the host or a controller at the
+        // message thread's next tick.
+        { R::sTranspose, U::wholeIn (0, 11), [] (Self& s, QNGRow r, int) { s.transpose ((int) s.params.getParameter (r)); },
+          prepared | List::gateNotLoading | List::gateMessageThread, calling },
+
+        { R::sChordIndex, U::choice (numChords - 1),
+          [] (Self& s, QNGRow, int)
+          {
+              // A change a state made keeps the page the state set.
+              const bool fromState = s.params.takeQuietChange (R::sChordIndex);
+              if ((int) s.params.getParameter (R::sChordMode) != 0)
+                  return;
+              const int index = juce::jlimit (0, numChords - 2, (int) s.params.getParameter (R::sChordIndex));
+              s.selectChord();
+              const int key = 36 + index;
+              s.sequencer.setLeadInKeys (&key, 1);
+              const int page = index / 12;
+              if (! fromState && page != (int) s.params.getParameter (R::sChordPage))
+                  s.api.setParameterFromAudio (R::sChordPage, (float) page);
+          },
+          prepared | List::gateNotLoading | List::gateReplay },
+
+        { R::sSeqSyncTog, U::onOff(),
+          [] (Self& s, QNGRow, int)
+          {
+              s.applyGrid();
+              s.rewindWithUnit();
+          },
+          prepared },
+
+        { R::sSeqQuantize, U::wholeIn (0, 6),
+          [] (Self& s, QNGRow r, int)
+          {
+              if (s.params.getParameter (R::sSeqSyncTog) > 0.5f)
+                  s.sequencer.applyGrid (s.sequencer.timeSignatureIndex, (int) s.params.getParameter (r));
+          },
+          prepared },
+
+        { R::sSeqTimeSig, U::wholeIn (0, 5),
+          [] (Self& s, QNGRow r, int)
+          {
+              if (s.params.getParameter (R::sSeqSyncTog) > 0.5f)
+                  s.sequencer.applyGrid ((int) s.params.getParameter (r), s.sequencer.quantizeIndex);
+          },
+          prepared },
+
+        { R::sPatternIndex, U::choice (QNSequencer::numSlots),
+          [] (Self& s, QNGRow r, int)
+          {
+              s.sequencer.editedSlot = juce::jlimit (0, QNSequencer::numSlots - 1, (int) s.params.getParameter (r));
+              s.sequencer.checkAndUpdatePattern();
+              s.applyGrid();
+              if (s.sequencer.active)
+                  s.params.setParameter (R::sSeqPlayTog, 1.0f);
+          },
+          prepared | List::gateReplay },
+
+        { R::sTempoMode, U::choice (3), [] (Self& s, QNGRow, int) { s.rewindWithUnit(); } },
+
+        { R::sSeqPlayTog, U::onOff(), [] (Self& s, QNGRow r, int) { s.playSequencer (s.params.getParameter (r) > 0.5f); },
+          prepared | List::gateNotLoading },
+    };
+    return table;
+}
+
 void QNGStrumGenerators::registerHandlers()
 {
-    using List = QNGParameterList;
-    const int prepared = List::gatePrepared;
-
-    // Plain atomics: they act where they are changed.
-    params.setEngineHandler (QNGRow::sHumStEach, QNGRowUse::anyWhole(), [this] (QNGRow i) { strummer.gapHumanise = (int) params.getParameter (i); }, List::gateAudioThreadSafe, true);
-    params.setEngineHandler (QNGRow::sHumStrumVel, QNGRowUse::anyWhole(), [this] (QNGRow i) { strummer.velocityHumanise = (int) params.getParameter (i); }, List::gateAudioThreadSafe, true);
-    params.setEngineHandler (QNGRow::sSeqSwing, QNGRowUse::anyNumber(), [this] (QNGRow i) { sequencer.swing = (int) params.getParameter (i); }, List::gateAudioThreadSafe, true);
-
-    params.setEngineHandler (QNGRow::sChordMode, QNGRowUse::anyWhole(), [this] (QNGRow)
-    {
-        selectChord();
-        if ((int) params.getParameter (QNGRow::sChordMode) == 1)
-            setLeadInKeysFromDetectedChord();
-    }, prepared);
-
-    // The bank moves with the chord frets, which the message thread owns: a
-    // change made there acts at once, one from the host or a controller at the
-    // message thread's next tick.
-    params.setEngineHandler (QNGRow::sTranspose, QNGRowUse::anyWhole(), [this] (QNGRow i) { transpose ((int) params.getParameter (i)); },
-                             prepared | List::gateNotLoading | List::gateMessageThread, true);
-
-    params.setEngineHandler (QNGRow::sChordIndex, QNGRowUse::anyWhole(), [this] (QNGRow)
-    {
-        // A change a state made keeps the page the state set.
-        const bool fromState = params.takeQuietChange (QNGRow::sChordIndex);
-        if ((int) params.getParameter (QNGRow::sChordMode) != 0)
-            return;
-        const int index = juce::jlimit (0, numChords - 2, (int) params.getParameter (QNGRow::sChordIndex));
-        selectChord();
-        const int key = 36 + index;
-        sequencer.setLeadInKeys (&key, 1);
-        const int page = index / 12;
-        if (! fromState && page != (int) params.getParameter (QNGRow::sChordPage))
-            api.setParameterFromAudio (QNGRow::sChordPage, (float) page);
-    }, prepared | List::gateNotLoading | List::gateReplay);
-
-    params.setEngineHandler (QNGRow::sSeqSyncTog, QNGRowUse::onOff(), [this] (QNGRow)
-    {
-        applyGrid();
-        rewindWithUnit();
-    }, prepared);
-
-    params.setEngineHandler (QNGRow::sSeqQuantize, QNGRowUse::anyWhole(), [this] (QNGRow i)
-    {
-        if (params.getParameter (QNGRow::sSeqSyncTog) > 0.5f)
-            sequencer.applyGrid (sequencer.timeSignatureIndex, (int) params.getParameter (i));
-    }, prepared);
-
-    params.setEngineHandler (QNGRow::sSeqTimeSig, QNGRowUse::anyWhole(), [this] (QNGRow i)
-    {
-        if (params.getParameter (QNGRow::sSeqSyncTog) > 0.5f)
-            sequencer.applyGrid ((int) params.getParameter (i), sequencer.quantizeIndex);
-    }, prepared);
-
-    params.setEngineHandler (QNGRow::sPatternIndex, QNGRowUse::anyWhole(), [this] (QNGRow i)
-    {
-        sequencer.editedSlot = juce::jlimit (0, QNSequencer::numSlots - 1, (int) params.getParameter (i));
-        sequencer.checkAndUpdatePattern();
-        applyGrid();
-        if (sequencer.active)
-            params.setParameter (QNGRow::sSeqPlayTog, 1.0f);
-    }, prepared | List::gateReplay);
-
-    params.setEngineHandler (QNGRow::sTempoMode, QNGRowUse::anyWhole(), [this] (QNGRow) { rewindWithUnit(); }, List::gateNone);
-
-    params.setEngineHandler (QNGRow::sSeqPlayTog, QNGRowUse::onOff(), [this] (QNGRow i) { playSequencer (params.getParameter (i) > 0.5f); },
-                             prepared | List::gateNotLoading);
+    registerRowHandlers (params, *this, handlerTable());
 }
 
 //==============================================================================

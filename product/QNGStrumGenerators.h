@@ -9,11 +9,14 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 
 class QNGParameterList;
 class QNInstrument;
 class QNPluginController;
 class QNPluginExtAPI;
+template <typename Owner>
+struct QNGRowHandler;
 
 /** The strummer and the strum sequencer of one plug-in instance, with the
     handlers of the parameter rows that drive them: strum humanisation, chord
@@ -41,6 +44,8 @@ public:
 
     /** Installs the row handlers on the table. */
     void registerHandlers();
+    /** The row handlers registerHandlers() installs. */
+    static std::span<const QNGRowHandler<QNGStrumGenerators>> handlerTable();
 
     /** Installs the row handlers, then links the generators to the instance:
         the sequencer tells controller about its patterns. Starting the

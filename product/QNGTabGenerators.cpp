@@ -2,6 +2,7 @@
 
 #include "LocalAppInfo.h"
 #include "LocalParameters.h"
+#include "QNGRowHandler.h"
 #include "QNInstrument.h"
 #include "QNParamBool.h"
 #include "QNPluginController.h"
@@ -58,32 +59,41 @@ void QNGTabGenerators::wire (QNStrummer& strummer, QNRiffer& riffer, QNPluginCon
     registerHandlers();
 }
 
+std::span<const QNGRowHandler<QNGTabGenerators>> QNGTabGenerators::handlerTable()
+{
+    using Self = QNGTabGenerators;
+    using List = QNGParameterList;
+    using R = QNGRow;
+    using U = QNGRowUse;
+
+    static constexpr QNGRowHandler<Self> table[] = {
+        { R::tSyncToggle, U::onOff(), [] (Self& s, QNGRow r, int) { s.player.setSync (s.params.getParameter (r) > 0.5f); } },
+        { R::tPlayToggle, U::onOff(), [] (Self& s, QNGRow r, int) { s.playTab (s.params.getParameter (r) > 0.5f); },
+          List::gatePrepared | List::gateNotLoading },
+        { R::tPlaybackToggle, U::onOff(),
+          [] (Self& s, QNGRow r, int)
+          {
+              if (s.params.getParameter (r) > 0.5f && s.params.getParameter (R::tSyncToggle) <= 0.5f)
+                  s.api.setParameterFromAudio (R::tSyncToggle, 1.0f);
+          },
+          List::gatePrepared | List::gateNotLoading },
+        { R::tTrackIndex, U::wholeIn (0, 15),
+          [] (Self& s, QNGRow r, int)
+          {
+              s.player.selectTrack ((int) s.params.getParameter (r));
+              // A rejected choice snaps back to the track being played.
+              const int playing = s.player.getTrackIndex();
+              if (playing >= 0 && (int) s.params.getParameter (r) != playing)
+                  s.api.setParameterFromAudio (r, (float) playing);
+          } },
+    };
+    return table;
+}
+
 void QNGTabGenerators::registerHandlers()
 {
-    using List = QNGParameterList;
-
     params.beforePendingChanges = [this] { player.adoptPendingSong(); };
-
-    params.setEngineHandler (QNGRow::tSyncToggle, QNGRowUse::onOff(), [this] (QNGRow) { player.setSync (params.getParameter (QNGRow::tSyncToggle) > 0.5f); },
-                             List::gateNone);
-
-    params.setEngineHandler (QNGRow::tPlayToggle, QNGRowUse::onOff(), [this] (QNGRow i) { playTab (params.getParameter (i) > 0.5f); },
-                             List::gatePrepared | List::gateNotLoading);
-
-    params.setEngineHandler (QNGRow::tPlaybackToggle, QNGRowUse::onOff(), [this] (QNGRow i)
-    {
-        if (params.getParameter (i) > 0.5f && params.getParameter (QNGRow::tSyncToggle) <= 0.5f)
-            api.setParameterFromAudio (QNGRow::tSyncToggle, 1.0f);
-    }, List::gatePrepared | List::gateNotLoading);
-
-    params.setEngineHandler (QNGRow::tTrackIndex, QNGRowUse::anyWhole(), [this] (QNGRow i)
-    {
-        player.selectTrack ((int) params.getParameter (i));
-        // A rejected choice snaps back to the track being played.
-        const int playing = player.getTrackIndex();
-        if (playing >= 0 && (int) params.getParameter (i) != playing)
-            api.setParameterFromAudio (i, (float) playing);
-    }, List::gateNone);
+    registerRowHandlers (params, *this, handlerTable());
 }
 
 void QNGTabGenerators::playTab (bool on)

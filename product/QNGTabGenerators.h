@@ -2,10 +2,14 @@
 
 #include "QNTabPlayer.h"
 
+#include <span>
+
 class QNGParameterList;
 class QNInstrument;
 class QNPluginController;
 class QNPluginExtAPI;
+template <typename Owner>
+struct QNGRowHandler;
 
 /** The tab player of one plug-in instance with the handlers of the rows that
     drive it: "T-Sync Toggle", "T-Play Toggle", "T-Playback Toggle" and
@@ -24,6 +28,8 @@ public:
 
     /** Installs the row handlers and the song hand-off on the table. */
     void registerHandlers();
+    /** The row handlers registerHandlers() installs. */
+    static std::span<const QNGRowHandler<QNGTabGenerators>> handlerTable();
 
     /** Links the player to the instance (the strummer its strokes play on,
         the riffer, the controller its update flags go to), then installs the

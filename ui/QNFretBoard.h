@@ -25,7 +25,8 @@
     past the last fret, a sounding note on no string) are not drawn.
 
     Threading: message thread only. The hand position and the capo logic
-    switch are atomics written by the audio thread. */
+    switch are atomics written on other threads (the position by the audio
+    thread, the switch wherever its row changes). */
 class QNFretBoard : public juce::Component
 {
 public:

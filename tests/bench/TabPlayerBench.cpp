@@ -55,7 +55,7 @@ struct BenchRig
     BenchApi api;
     QNInstrument inst { 1, 4096, false };
     QNGParameterList params { nullptr, nullptr, nullptr };
-    QNGLocalCtrlModule ctrl { &inst, &params, nullptr };
+    QNGLocalCtrlModule ctrl { &inst, params, nullptr };
     QNStrummer strummer { &inst };
     QNGTabGenerators tab { params, inst, api };
 

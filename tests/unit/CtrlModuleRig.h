@@ -13,7 +13,7 @@ struct CtrlModuleRig : QNInstrument::MessageObserver
 {
     QNInstrument inst { 1, 4096, false };
     QNGParameterList params { nullptr, nullptr, nullptr };
-    QNGLocalCtrlModule ctrl { &inst, &params, nullptr };
+    QNGLocalCtrlModule ctrl { &inst, params, nullptr };
     std::vector<QNCtrlMsg> sent;
     std::vector<int> flags;
 

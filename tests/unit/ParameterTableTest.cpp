@@ -3,6 +3,9 @@
 #include "LocalAppInfo.h"
 #include "LocalParameters.h"
 #include "PluginProcessor.h"
+#include "QNGAmpDoubleHandlers.h"
+#include "QNGAmpPedalHandlers.h"
+#include "QNGRowHandler.h"
 #include "QNParamBool.h"
 #include "QNParamFloat.h"
 #include "QNParamInt.h"
@@ -12,6 +15,9 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <span>
+#include <sstream>
+#include <string>
 #include <thread>
 
 namespace
@@ -193,38 +199,149 @@ TEST_F (ParameterTable, OffsetsStayInsideTheirRuns)
     }
 }
 
+namespace
+{
+/** One entry of a handler table, without its work. */
+struct TableEntry
+{
+    QNGRow row;
+    int count;
+    QNGRowUse use;
+};
+
+template <typename Owner>
+std::vector<TableEntry> entriesOf (std::span<const QNGRowHandler<Owner>> table)
+{
+    std::vector<TableEntry> entries;
+    for (const auto& e : table)
+        entries.push_back ({ e.row, e.count, e.use });
+    return entries;
+}
+
+/** Why a handler's use does not fit its row of the table; empty when it
+    fits. A whole number or number use must give the values it takes. */
+std::string misfit (QNGRow row, QNGRowUse use)
+{
+    if (! QNGRows::isRow (row))
+        return "no such row";
+    const auto& r = *QNGParameterList::getRow (row);
+    const bool kindFits = use.kind == QNGRowUse::flag    ? r.kind == QNParam::kindBool
+                          : use.kind == QNGRowUse::whole ? r.kind == QNParam::kindInt
+                                                         : r.kind == QNParam::kindFloat || r.kind == QNParam::kindFloatLog;
+    if (! kindFits)
+        return "another kind";
+    if (use.kind == QNGRowUse::flag)
+        return {};
+    if (! use.bounded())
+        return "no range";
+    if (r.min < use.low || r.max > use.high)
+        return "range " + std::to_string (r.min) + " .. " + std::to_string (r.max) + " outside " + std::to_string (use.low)
+               + " .. " + std::to_string (use.high);
+    return {};
+}
+
+/** Every way an entry can fail the check: empty when all its rows fit. */
+std::string entryMisfit (const TableEntry& e)
+{
+    for (int k = 0; k < e.count; ++k)
+        if (auto why = misfit (e.row + k, e.use); ! why.empty())
+            return "row " + std::to_string (k) + " of the entry: " + why;
+    return {};
+}
+} // namespace
+
 TEST_F (ParameterTable, EveryHandlerTakesItsRowAsTheTableHoldsIt)
 {
-    // The handler tables name their rows and say what their work takes from
-    // them; held against the row table, a row whose kind or range changed
-    // cannot feed work that reads it another way or indexes past a table.
+    // Each handler table names its rows (a run must stay inside its family of
+    // rows) and says what its work takes from them: the row's kind and a
+    // range that holds the row's whole range. Held against the row table, a
+    // row whose kind or range changed cannot feed work that reads it another
+    // way or indexes past a table.
     OrvoAudioProcessor processor;
     auto& list = processor.getParameterList();
 
+    struct Table
+    {
+        const char* name;
+        std::vector<TableEntry> entries;
+    };
+    const Table tables[] = {
+        { "effects rack", entriesOf (QNGFxRackHandlers::handlerTable()) },
+        { "amplifier stage", entriesOf (QNGAmpStageHandlers::handlerTable()) },
+        { "Mesa Double", entriesOf (QNGAmpDoubleHandlers::handlerTable()) },
+        { "pedal slot", entriesOf (QNGAmpPedalHandlers::handlerTable()) },
+        { "strum generators", entriesOf (QNGStrumGenerators::handlerTable()) },
+        { "riff commands", entriesOf (QNGRiffCommands::handlerTable()) },
+        { "riffer", entriesOf (QNGRifferGenerators::handlerTable()) },
+        { "tab player", entriesOf (QNGTabGenerators::handlerTable()) },
+        { "control module", entriesOf (QNGCtrlParameterHandlers::handlerTable()) },
+    };
+
+    std::map<QNGRow, const char*> owner;
+    for (const auto& table : tables)
+    {
+        ASSERT_FALSE (table.entries.empty()) << table.name;
+        for (const auto& e : table.entries)
+        {
+            std::ostringstream where;
+            where << table.name << ", " << e.row;
+            SCOPED_TRACE (where.str());
+            EXPECT_EQ (entryMisfit (e), "");
+            for (int k = 0; k < e.count; ++k)
+            {
+                const auto row = e.row + k;
+                if (! QNGRows::isRow (row))
+                    break;
+                EXPECT_TRUE (owner.emplace (row, table.name).second) << "also handled by " << owner[row];
+                // The processor installed this entry for the row.
+                const auto installed = list.engineHandlerUse (row);
+                EXPECT_TRUE (list.hasEngineHandler (row));
+                EXPECT_EQ (installed.kind, e.use.kind);
+                EXPECT_EQ (installed.low, e.use.low);
+                EXPECT_EQ (installed.high, e.use.high);
+            }
+        }
+    }
+
+    // The handlers outside the tables (the engine's rows, the heads' knobs)
+    // are held to their rows the same way.
     int handled = 0;
     for (auto row : QNGRows::all())
     {
         if (! list.hasEngineHandler (row))
             continue;
         ++handled;
-        const auto& r = *QNGParameterList::getRow (row);
-        const auto use = list.engineHandlerUse (row);
-        SCOPED_TRACE (r.name.toStdString());
-
-        switch (use.kind)
+        if (owner.count (row) == 0)
         {
-            case QNGRowUse::flag:   EXPECT_EQ (r.kind, QNParam::kindBool); break;
-            case QNGRowUse::whole:  EXPECT_EQ (r.kind, QNParam::kindInt); break;
-            case QNGRowUse::number: EXPECT_TRUE (r.kind == QNParam::kindFloat || r.kind == QNParam::kindFloatLog); break;
-        }
-        if (use.bounded() && use.kind != QNGRowUse::flag)
-        {
-            EXPECT_GE (r.min, use.low);
-            EXPECT_LE (r.max, use.high);
+            EXPECT_EQ (misfit (row, list.engineHandlerUse (row)), "") << QNGParameterList::getRow (row)->name;
         }
     }
-    // The processor wires the handlers of the signal chain, the generators and the control module.
     EXPECT_GT (handled, 250);
+}
+
+TEST_F (ParameterTable, TheHandlerTableCheckRejectsAWrongEntry)
+{
+    using U = QNGRowUse;
+    struct Case
+    {
+        const char* what;
+        TableEntry entry;
+        bool fits;
+    };
+    const Case cases[] = {
+        { "the row's own range", { QNGRow::fxEqQ1, 8, U::numberIn (0.1f, 40) }, true },
+        { "a wider range", { QNGRow::fxEqQ1, 8, U::numberIn (0, 100) }, true },
+        { "a switch", { QNGRow::fxEqActivated1, 8, U::onOff() }, true },
+        { "a run past its family", { QNGRow::fxEqQ1, 9, U::numberIn (0.1f, 40) }, false },
+        { "a narrower range", { QNGRow::fxEqFreq1, 8, U::numberIn (20, 2000) }, false },
+        { "one choice too few", { QNGRow::ampTypeIndex, 1, U::choice (5) }, false },
+        { "a number for a whole-number row", { QNGRow::fxDelayGrid, 1, U::numberIn (0, 17) }, false },
+        { "a whole number for a switch", { QNGRow::fxBypassed, 1, U::wholeIn (-1, 1) }, false },
+        { "no range", { QNGRow::fxCompRatio, 1, U::anyNumber() }, false },
+        { "no row", { QNGRow::none, 1, U::onOff() }, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (entryMisfit (c.entry).empty(), c.fits) << c.what << ": " << entryMisfit (c.entry);
 }
 
 TEST_F (ParameterTable, StartValuesAreTheDefaultsButForTheProcessorsReplacements)
@@ -390,7 +507,10 @@ TEST_F (ParameterTable, TableNameIndexAndChangeFunctions)
     EXPECT_EQ (list.viewState().currentPage, "main");
     EXPECT_EQ (list.viewState().strumNoteVelocity, 90);
     EXPECT_EQ (list.files().tabFilePath, LocalAppInfo::getInstance()->getTabPath() + "/Welcome.gpx");
-    EXPECT_EQ (list.live().capoLogicCopy.load(), 1);
+    // The keyboard widgets read an integer row's own stored value; a row of another kind gives none.
+    EXPECT_EQ (list.integerValue (QNGRow::mCapoLogicSwitch),
+               &static_cast<QNParamInt*> (list.getParam (QNGRow::mCapoLogicSwitch))->value);
+    EXPECT_EQ (list.integerValue (QNGRow::mMasterVol), nullptr);
     EXPECT_FLOAT_EQ (list.live().savedAutoLegato, 0.0f);
 }
 
