@@ -17,6 +17,7 @@
 #include "QNStateChunk.h"
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
+#include "support/HostParamArg.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -485,7 +486,7 @@ TEST (AmpRowsHost, TwoOfflineRendersOfTheSameChangesAreTheSame)
             const auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
                                               out.getFullPathName(), "--rate", "48000", "--block", "256", "--seconds", "2",
                                               "--wait", "120", "--state-in", start.getFullPathName(), "--state-at",
-                                              "0.6:" + changed.getFullPathName(), "--param-at", "1.2:291=1", "--state-at",
+                                              "0.6:" + changed.getFullPathName(), "--param-at", "1.2:" + paramArg (QNGRow::ampCabinetRoomGain, 1.0f), "--state-at",
                                               "1.5:" + start.getFullPathName() });
             EXPECT_EQ (r.exitCode, 0) << r.output;
             if (auto reader = HostRunner::openWav (out); reader != nullptr && reader->numChannels == 2)

@@ -3,6 +3,7 @@
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "host/ToneTiming.h"
+#include "support/HostParamArg.h"
 
 #include <cmath>
 
@@ -59,7 +60,7 @@ TEST (RiffHost, DefaultRiffPlaysInTimeWithTheHostTempo)
     {
         const double beat = 60.0 / c.playedTempo;
         const auto x = renderRiff (midi, c.hostTempo, 8.5 * beat,
-                                   { "--param", "35=0", "--param", "22=0", "--param", c.sync ? "41=1" : "41=0" });
+                                   { "--param", paramArg (QNGRow::rMetronome, 0.0f), "--param", paramArg (QNGRow::sBodyResponse, 0.0f), "--param", c.sync ? paramArg (QNGRow::rSyncToggle, 1.0f) : paramArg (QNGRow::rSyncToggle, 0.0f) });
         ASSERT_FALSE (x.empty()) << c.hostTempo;
 
         // Each note starts on its beat (the first is checked from 20 ms on, where
