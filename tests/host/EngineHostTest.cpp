@@ -128,7 +128,7 @@ TEST (EngineHost, NotesBeyondTheVoiceLimitStealTheOldestVoices)
     auto midi = HostInstall::midiFile ("steal.mid", events);
 
     const int rate = 48000;
-    // Keyboard mode (row 308 = 1): notes on one string do not end each other.
+    // Keyboard mode ("Play Mode" 1): notes on one string do not end each other.
     auto r = render (midi, rate, 256, { "--param", paramArg (QNGRow::playMode, 0.5f) }, "1.6");
     ASSERT_FALSE (r.left.empty());
     auto hz = [] (int key) { return 440.0 * std::pow (2.0, (key - 69) / 12.0); };
