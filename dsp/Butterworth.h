@@ -155,6 +155,24 @@ struct DirectFormII
     void reset() noexcept { s1 = s2 = 0.0; }
 };
 
+/** One direct form II section on x, in place: w = x - a1 s1 - a2 s2, less
+    offset when TakeOffset (a cascade's first section takes its anti-denormal
+    value there, the later ones nothing); x = b0 w + b1 s1 + b2 s2; the states
+    move on. The step of every cascade loop here (CascadeStages::State::process,
+    sectionStep), in lanes of type T (double, or SectionPair for two channels).
+    Always inlined; vectors go by reference so that none crosses a call. */
+template <bool TakeOffset, class T>
+__attribute__ ((always_inline)) inline void directFormSection (T& x, const T& offset, const T& a1, const T& a2, const T& b0,
+                                                               const T& b1, const T& b2, T& s1, T& s2) noexcept
+{
+    T w = x - a1 * s1 - a2 * s2;
+    if constexpr (TakeOffset)
+        w = w - offset;
+    x = b0 * w + b1 * s1 + b2 * s2;
+    s2 = s1;
+    s1 = w;
+}
+
 /** Storage of the sections of a CascadeStages (a base, so that it exists before the cascade points at it). */
 template <int MaxStages>
 struct StageStorage
@@ -208,19 +226,13 @@ public:
             double x = in;
             {
                 auto& s = stageStates[0];
-                const double w = x - st[0].a1 * s.s1 - st[0].a2 * s.s2 - tiny;
-                x = st[0].b0 * w + st[0].b1 * s.s1 + st[0].b2 * s.s2;
-                s.s2 = s.s1;
-                s.s1 = w;
+                directFormSection<true> (x, tiny, st[0].a1, st[0].a2, st[0].b0, st[0].b1, st[0].b2, s.s1, s.s2);
             }
             tiny = -tiny;
             for (int i = 1; i < n; ++i)
             {
                 auto& s = stageStates[(size_t) i];
-                const double w = x - st[i].a1 * s.s1 - st[i].a2 * s.s2;
-                x = st[i].b0 * w + st[i].b1 * s.s1 + st[i].b2 * s.s2;
-                s.s2 = s.s1;
-                s.s1 = w;
+                directFormSection<false> (x, tiny, st[i].a1, st[i].a2, st[i].b0, st[i].b1, st[i].b2, s.s1, s.s2);
             }
             return x;
         }
@@ -663,29 +675,20 @@ typedef double SectionPair __attribute__ ((vector_size (16)));
 /** One sample x through N direct form II sections, in place, their
     coefficients and states held by the caller in local arrays, in lanes of
     type T (double for one channel, SectionPair for two side by side): the
-    arithmetic of CascadeStages::State::process, the same operations in the
-    same order. The first section also takes away tiny, whose sign then flips
-    for the next sample. Always inlined, also into kernels built for wider
-    vectors (AVX); x is passed by reference so that no vector crosses a call. */
+    sections of CascadeStages::State::process for a cascade of N stages, each
+    through directFormSection. The first section also takes away tiny, whose
+    sign then flips for the next sample. Always inlined, also into kernels
+    built for wider vectors (AVX); x is passed by reference so that no vector
+    crosses a call. */
 template <int N, class T>
 __attribute__ ((always_inline)) inline void sectionStep (T& x, T& tiny, const T (&a1)[N], const T (&a2)[N], const T (&b0)[N],
                                                          const T (&b1)[N], const T (&b2)[N], T (&s1)[N], T (&s2)[N]) noexcept
 {
-    {
-        const T w = x - a1[0] * s1[0] - a2[0] * s2[0] - tiny;
-        x = b0[0] * w + b1[0] * s1[0] + b2[0] * s2[0];
-        s2[0] = s1[0];
-        s1[0] = w;
-    }
+    directFormSection<true> (x, tiny, a1[0], a2[0], b0[0], b1[0], b2[0], s1[0], s2[0]);
     tiny = -tiny;
 #pragma GCC unroll 8
     for (int k = 1; k < N; ++k)
-    {
-        const T w = x - a1[k] * s1[k] - a2[k] * s2[k];
-        x = b0[k] * w + b1[k] * s1[k] + b2[k] * s2[k];
-        s2[k] = s1[k];
-        s1[k] = w;
-    }
+        directFormSection<false> (x, tiny, a1[k], a2[k], b0[k], b1[k], b2[k], s1[k], s2[k]);
 }
 
 /** Loads two cascades side by side for sectionStep on SectionPair lanes: lane 0

@@ -60,6 +60,14 @@ class QNStrummer;
     the riffer's position at the hit, so they keep their timing when the host
     transport moves them along (setPpqStart).
 
+    Its source is over 1,000 lines, most of them the audio thread's playback:
+    onHit and the chord strums, key switches, metronome and clock changes it
+    drives share the clock's fields, the clock pools and the playing riff
+    without a lock, so they stay one class. Editing, the undo history, the
+    hand-off and the export live in their own collaborators (QNRiffEditor,
+    QNRiffHistory, QNRiffHandOff, QNRiffExport); what else is here is the riff
+    page's one-line entry points to them.
+
     Threading:
     - onHit, turnOn, turnOff and checkAndUpdateRiff: audio thread, inside the
       instrument's per-frame loop or the parameter dispatch's audio-thread

@@ -60,6 +60,11 @@ enum PresetType
     added to the tree; "6:" + warning a preset whose loading ended after
     loadPreset returned was refused (the warning names it and says why).
 
+    Its source is over 1,000 lines: the folder tree, the flat list and the
+    current preset are one state that every scan, save, move, file creation
+    and load changes together and reports in one order of change messages, so
+    the operations that change them stay one class.
+
     Threading: message thread, except getNameForState, getFolderForState and
     restoreFromState, which any thread may call (a host saves and restores
     its state where it likes); restoreFromState hands the change to the

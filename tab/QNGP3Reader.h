@@ -17,6 +17,11 @@
     half-filled song. Counts read from the file are checked against the bytes
     that remain before anything is allocated for them.
 
+    Its source is over 1,000 lines because the record loops of all three
+    versions live here: the version 4 and 5 readers override hooks that the
+    loops call between and inside records, so the loops and the records they
+    read stay one class and a version's reader changes them in one place.
+
     Threading: one reader per load, on the loading thread; never on the audio thread. */
 class QNGP3Reader
 {

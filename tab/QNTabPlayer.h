@@ -56,6 +56,13 @@ class QNStrummer;
     references into the song, and strokes play the player's own chord on the
     strummer.
 
+    Its source is over 1,000 lines: the song hand-off, the transport (hits,
+    repeats, endings, jumps), the tuners and the effect-clock pools all work on
+    the song, track and cursor that the audio thread holds without a lock, so
+    they stay one class. A beat's notes (QNTabBeatPlayer), the effect clocks
+    (the QNTab...Module classes), reading files (QNTabLoader) and the MIDI
+    export (QNTabMidiExport) are classes of their own.
+
     Threading: load, getLastError, getLoadedSong, getLoadedTrackIndex and
     generateFile on the message thread (one loading thread at a time). Every
     other call on the audio thread (the instrument's clock loop, the parameter

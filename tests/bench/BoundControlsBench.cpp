@@ -15,14 +15,12 @@
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "LocalAppInfo.h"
 #include "QNParamFloat.h"
 #include "QNProperty.h"
 #include "QNTextSlider.h"
 #include "PluginProcessor.h"
+#include "support/BenchRoot.h"
 #include "support/EditorMaker.h"
-#include "support/SettingsInstall.h"
-#include "support/TempRoot.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -32,18 +30,6 @@
 namespace
 {
 constexpr int numControls = 70;
-
-/** Points every folder the plug-in touches into a temporary root with an
-    installed settings file, so the benchmark never reads or writes the real ones. */
-juce::File installTemporaryRoot()
-{
-    TempRoot::installForProcess();
-    auto root = TempRoot::get();
-    // The plug-in window's update check asks no one.
-    ::setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
-    writeEmptySettings ("info", LocalAppInfo::getInstance()->getAppName());
-    return root;
-}
 
 /** An instance with its editor open and the first 70 number rows of the
     effects rack, where the pages put most of their text sliders. */
@@ -139,15 +125,9 @@ BENCHMARK (tick)->Arg (0)->Arg (1)->ArgName ("dirty")->UseManualTime()->Unit (be
 
 int main (int argc, char** argv)
 {
-    const auto root = installTemporaryRoot();
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments (argc, argv))
-            return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    root.deleteRecursively();
-    return 0;
+    return runBenchmarksInTemporaryRoot (argc, argv, [] {
+        // The plug-in window's update check asks no one.
+        ::setenv ("NORVIK_UPDATE_SERVERS", "http://127.0.0.1:9", 1);
+        writeEmptyAppSettings();
+    });
 }

@@ -3,6 +3,7 @@
 #include "host/HostRunner.h"
 #include "support/LegatoLevels.h"
 #include "ORVOSoundFigures.h"
+#include "support/HostParamArg.h"
 
 #include <cmath>
 #include <cstdio>
@@ -164,7 +165,7 @@ static void heldNotesChordVelocityPalmMutesAndNoises()
         juce::StringArray extra = {};
     };
     const StartCase starts[] = { { "sustain at 0", -1, 45, 100, 0 },
-                                 { "sustain at 0, amplifier off", -1, 45, 100, 0, { "--param", "205=0" } },
+                                 { "sustain at 0, amplifier off", -1, 45, 100, 0, { "--param", paramArg (QNGRow::ampEnabled, 0.0f) } },
                                  { "sustain", -1, 45, 100 }, { "palm mute", 26, 45, 100 }, { "accent", -1, 45, 127 },
                                  { "harmonic", 25, 52, 100 }, { "shift noise", -1, 89, 100 },
                                  { "string hit", -1, 90, 100 } };
@@ -183,9 +184,9 @@ static void heldNotesChordVelocityPalmMutesAndNoises()
             return more;
         };
         const auto x = figuresRender (midi, 1.3, with ({}));
-        const auto zero = figuresRender (midi, 1.3, with ({ "--param", "321=0" }));
-        const auto dry = figuresRender (midi, 1.3, with ({ "--param", "60=0" }));
-        const auto dryZero = figuresRender (midi, 1.3, with ({ "--param", "60=0", "--param", "321=0" }));
+        const auto zero = figuresRender (midi, 1.3, with ({ "--param", paramArg (QNGRow::mStartTime, 0.0f) }));
+        const auto dry = figuresRender (midi, 1.3, with ({ "--param", paramArg (QNGRow::fxBypassed, 0.0f) }));
+        const auto dryZero = figuresRender (midi, 1.3, with ({ "--param", paramArg (QNGRow::fxBypassed, 0.0f), "--param", paramArg (QNGRow::mStartTime, 0.0f) }));
         const auto e = figuresEnvelope (std::vector<float> (x.begin() + (std::ptrdiff_t) std::min (from, x.size()), x.end()));
         size_t i20 = 0;
         const double top = e.empty() ? 0.0 : *std::max_element (e.begin(), e.end());
@@ -274,7 +275,7 @@ void figuresLegato (const char* what, const std::vector<float>& x, double from, 
 
 static void legatoAtEverySpacing()
 {
-    const juce::StringArray noRack { "--param", "60=0" };
+    const juce::StringArray noRack { "--param", paramArg (QNGRow::fxBypassed, 0.0f) };
     // The high E string alone, at full length.
     static const juce::File folder = []
     {
@@ -304,7 +305,7 @@ static void legatoAtEverySpacing()
 
 static void legatoNoisesAndVoiceEnd()
 {
-    const juce::StringArray noRack { "--param", "60=0" };
+    const juce::StringArray noRack { "--param", paramArg (QNGRow::fxBypassed, 0.0f) };
     // Every move starts 0.5 s into the render, after the chain has settled (a note at the very
     // start of a render comes out louder).
     // Legato slide (LS key 28): key 57, then key 59 (a two-fret move), then key 64 (a long move, fret by fret).
@@ -369,7 +370,7 @@ static void legatoNoisesAndVoiceEnd()
     for (int key : { 40, 64, 76 })
     {
         const auto midi = HostInstall::midiFile ("figures-end.mid", { { 0, 0x90, key, 100 }, { 480, 0x80, key, 0 } });
-        const auto x = figuresRender (midi, 2.0, { "--param", "60=0", "--param", "205=0" });
+        const auto x = figuresRender (midi, 2.0, { "--param", paramArg (QNGRow::fxBypassed, 0.0f), "--param", paramArg (QNGRow::ampEnabled, 0.0f) });
         size_t lastSound = 0, strays = 0, zeros = 0;
         for (size_t i = 0; i < x.size(); ++i)
             if (x[i] != 0.0f)
@@ -392,7 +393,7 @@ namespace
 using Figures = ORVOSoundFigures;
 
 /** Stage (205) and rack (60) off: the voices alone. */
-const juce::StringArray voicesOnly { "--param", "205=0", "--param", "60=0" };
+const juce::StringArray voicesOnly { "--param", paramArg (QNGRow::ampEnabled, 0.0f), "--param", paramArg (QNGRow::fxBypassed, 0.0f) };
 
 /** Ticks of a time (120 BPM, 960 ticks per beat). */
 int figuresTick (double seconds)
@@ -546,7 +547,7 @@ static void partialsAttackTakesLoopsAndAliasing()
     auto off = [] (double t, int key) { return std::array<int, 4> { figuresTick (t), 0x80, key, 0 }; };
     const std::vector<Held> held {
         { "artificial harmonic (velocity 127)", { on (0.5, 52, 127), off (8.5, 52) }, 0.5, {} },
-        { "accent (velocity 127, AH mode off)", { on (0.5, 52, 127), off (8.5, 52) }, 0.5, { "--param", "4=0" } },
+        { "accent (velocity 127, AH mode off)", { on (0.5, 52, 127), off (8.5, 52) }, 0.5, { "--param", paramArg (QNGRow::mAccMode, 0.0f) } },
         { "natural harmonic", { on (0.45, 25, 100), off (0.46, 25), on (0.5, 52, 100), off (8.5, 52) }, 0.5, {} },
         { "hammer-on", { on (0.5, 50, 100), on (1.0, 52, 100), off (1.02, 50), off (8.5, 52) }, 1.0, {} },
         { "pull-off", { on (0.5, 52, 100), on (1.0, 50, 100), off (1.02, 52), off (8.5, 50) }, 1.0, {} },
@@ -614,15 +615,21 @@ static void partialsAttackTakesLoopsAndAliasing()
     }
 
     // Every amplifier model at its largest gain, D6 at velocity 115, 44.1 kHz, the rack off.
-    const juce::StringArray modelGains[6] = { { "208=1" }, { "211=1" }, { "221=1", "226=1" }, { "235=1" },
-                                              { "240=1", "243=1", "246=1" }, { "262=1", "265=1", "268=1" } };
+    const juce::StringArray modelGains[6] = {
+        { paramArg (QNGRow::amp57DGain, 1.0f) },
+        { paramArg (QNGRow::amp65TVolume, 1.0f) },
+        { paramArg (QNGRow::ampJc120Volume, 1.0f), paramArg (QNGRow::ampJc120Distortion, 1.0f) },
+        { paramArg (QNGRow::ampRock800Preamp, 1.0f) },
+        { paramArg (QNGRow::ampTripleCh3Gain, 1.0f), paramArg (QNGRow::ampTripleCh2Gain, 1.0f), paramArg (QNGRow::ampTripleCh1Gain, 1.0f) },
+        { paramArg (QNGRow::ampDoubleCh3Gain, 1.0f), paramArg (QNGRow::ampDoubleCh2Gain, 1.0f), paramArg (QNGRow::ampDoubleCh1Gain, 1.0f) }
+    };
     if (figuresPart ("amps"))
     for (int m = -1; m < 6; ++m)
     {
         // m = -1: the voices alone, for reference.
-        juce::StringArray extra { "--param", "60=0" };
+        juce::StringArray extra { "--param", paramArg (QNGRow::fxBypassed, 0.0f) };
         if (m < 0)
-            extra.addArray ({ "--param", "205=0" });
+            extra.addArray ({ "--param", paramArg (QNGRow::ampEnabled, 0.0f) });
         else
             extra.addArray ({ "--state-in", AmpModelStates::state (m).getFullPathName() });
         for (auto& g : modelGains[std::max (m, 0)])

@@ -9,6 +9,7 @@
 #include "QNStateChunk.h"
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
+#include "support/HostParamArg.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -37,7 +38,7 @@ juce::File doubleState()
     return file;
 }
 
-std::vector<float> renderChannel (const juce::String& channel)
+std::vector<float> renderChannel (float channel)
 {
     const auto state = doubleState();
     EXPECT_TRUE (state.existsAsFile());
@@ -49,7 +50,7 @@ std::vector<float> renderChannel (const juce::String& channel)
     return HostRunner::renderLeft ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
                                      out.getFullPathName(), "--rate", "48000", "--block", "256", "--tempo", "120",
                                      "--seconds", "1.6", "--wait", "120", "--state-in", state.getFullPathName(),
-                                     "--param", "259=" + channel },
+                                     "--param", paramArg (QNGRow::ampDoubleChannelIndex, channel) },
                                    out);
 }
 
@@ -78,7 +79,7 @@ TEST (AmpDoubleHost, EveryChannelPlaysAtOnceAndTheTablesAreBuiltOnce)
     // other test processes share.
     TempRoot::get().getChildFile ("cache/Norvik/Table").deleteFile();
     std::map<juce::String, juce::Time> firstTables;
-    for (const auto* channel : { "0", "0.5", "1" })
+    for (const float channel : { 0.0f, 0.5f, 1.0f })
     {
         const auto x = renderChannel (channel);
         ASSERT_FALSE (x.empty());

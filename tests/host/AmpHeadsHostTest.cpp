@@ -6,6 +6,7 @@
 #include "host/HostInstall.h"
 #include "support/ToneAmplitude.h"
 #include "host/HostRunner.h"
+#include "support/HostParamArg.h"
 
 #include <cmath>
 
@@ -45,7 +46,7 @@ TEST (AmpHeadsHost, TheDefaultStageAddsTheTweedsHarmonics)
 {
     // Defaults: stage on, model 0 (57 Tweed), pedal slot off.
     const auto amp = renderHeld ({});
-    const auto dry = renderHeld ({ "--param", "205=0" });
+    const auto dry = renderHeld ({ "--param", paramArg (QNGRow::ampEnabled, 0.0f) });
     ASSERT_FALSE (amp.empty());
     ASSERT_FALSE (dry.empty());
     EXPECT_GT (amplitudeAt (amp, 110.0, 28800, 67200), 1e-3) << "the note is heard through the stage";

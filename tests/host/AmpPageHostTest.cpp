@@ -8,6 +8,7 @@
 #include "host/HostRunner.h"
 #include "support/TempRoot.h"
 #include "support/CycleCount.h"
+#include "support/HostParamArg.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -175,7 +176,7 @@ TEST_F (AmpPageHost, EachModelButtonSoundsAsTheRenderOfItsChange)
                                                                                      : std::vector<int> { 1, 3, 5 };
     const auto midi = chords();
     juce::StringArray actions { "--audio", "--offline", "--midi", midi, "--out", file ("amp-models.wav").getFullPathName(),
-                                "--param", "60=0", "--click", at::ampTab, "--state-out", file ("amp-base.state").getFullPathName() };
+                                "--param", paramArg (QNGRow::fxBypassed, 0.0f), "--click", at::ampTab, "--state-out", file ("amp-base.state").getFullPathName() };
     // A second and a half per model: the second compared after the fade, with
     // room for an audio thread that falls a little behind real time.
     for (int m : models)
@@ -187,7 +188,7 @@ TEST_F (AmpPageHost, EachModelButtonSoundsAsTheRenderOfItsChange)
 
     // The same changes at the same frames, rendered; and the first model alone.
     juce::StringArray render { "render", "--bundle", HostRunner::bundle(), "--midi", midi, "--seconds",
-                               juce::String ((double) played.size() / 48000.0, 6), "--playing", "0", "--wait", "120", "--param", "60=0" };
+                               juce::String ((double) played.size() / 48000.0, 6), "--playing", "0", "--wait", "120", "--param", paramArg (QNGRow::fxBypassed, 0.0f) };
     std::vector<juce::int64> clicks;
     auto changed = render;
     for (int i = 0; i < (int) models.size(); ++i)
@@ -248,12 +249,12 @@ TEST_F (AmpPageHost, OpensAndClosesOnTheMeteringCabinetViewWhileTheAudioThreadPl
     EXPECT_EQ (occurrences (r.output, "gesture\tend\t284\n"), 1) << r.output;
 #else
     auto r = editor ({ "--audio", "--offline", "--midi", midiPhrase(), "--out", file ("amp-offline.wav").getFullPathName(), "--param",
-                       "60=0", "--click", at::ampTab, "--click", at::cabinetView, "--cycles", "10" });
+                       paramArg (QNGRow::fxBypassed, 0.0f), "--click", at::ampTab, "--click", at::cabinetView, "--cycles", "10" });
     ASSERT_EQ (r.exitCode, 0) << r.output;
     EXPECT_EQ (HostRunner::field (r.output, "cycled"), "10");
     const auto b = leftChannel (file ("amp-offline.wav"));
     ASSERT_GT (b.size(), (size_t) 48000) << r.output;
-    expectSameAsPlainRender (b, midiPhrase(), file ("amp-plain.wav"), { "--param", "60=0" });
+    expectSameAsPlainRender (b, midiPhrase(), file ("amp-plain.wav"), { "--param", paramArg (QNGRow::fxBypassed, 0.0f) });
 #endif
 }
 } // namespace amppagehost

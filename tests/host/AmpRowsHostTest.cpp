@@ -17,6 +17,7 @@
 #include "QNStateChunk.h"
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
+#include "support/HostParamArg.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -86,7 +87,7 @@ struct Case
 {
     juce::String setting;
     Kind kind;
-    int row;              ///< host rows: the index
+    QNGRow row;           ///< host rows: the row
     Values changes;       ///< state rows: the document's values
     double value = -1.0;  ///< host rows: the normalised value, or below 0 for the far end from the default
 };
@@ -94,34 +95,32 @@ struct Case
 std::vector<Case> cases()
 {
     std::vector<Case> c;
-    auto host = [&c] (const char* setting, std::initializer_list<int> rows) {
-        for (int r : rows)
+    auto host = [&c] (const char* setting, std::initializer_list<QNGRow> rows) {
+        for (auto r : rows)
             c.push_back ({ setting, Kind::host, r, {} });
     };
-    auto hostRange = [&host] (const char* setting, int from, int to, int step = 1) {
-        for (int r = from; r <= to; r += step)
+    auto hostRange = [&host] (const char* setting, QNGRow first, QNGRow last) {
+        for (auto r : QNGRows::Range (first, last))
             host (setting, { r });
     };
-    auto hostAt = [&c] (const char* setting, int row, double value) { c.push_back ({ setting, Kind::host, row, {}, value }); };
-    auto state = [&c] (const char* setting, Kind kind, Values values) { c.push_back ({ setting, kind, -1, values }); };
+    auto hostAt = [&c] (const char* setting, QNGRow row, double value) { c.push_back ({ setting, Kind::host, row, {}, value }); };
+    auto state = [&c] (const char* setting, Kind kind, Values values) { c.push_back ({ setting, kind, QNGRow::none, values }); };
 
-    host ("tweed", { 205, 207, 208, 209, 210 });
-    host ("twang", { 211, 212, 213, 214, 215, 218, 219 });
-    host ("twang+pedal", { 216, 217 });
-    host ("jazz", { 220, 221, 222, 223, 224, 225, 226, 229 });
-    host ("jazz+chorus", { 227, 228 });
-    hostRange ("lead", 231, 236);
-    host ("lead hot", { 230 }); // the presence acts on what the preamp adds above 2 kHz
-    // "Metal Treble": presence, master, gain (238.. by channel 3, 2, 1), bass,
-    // mid, treble (247.. likewise), modes (256 channel 3 .. 258 channel 1).
-    host ("treble ch3", { 237, 238, 239, 240, 247, 248, 249, 256 });
-    host ("treble ch2", { 241, 242, 243, 250, 251, 252, 257 });
-    host ("treble ch1", { 244, 245, 246, 253, 254, 255 }); // pushed: the clean voicing has no presence
-    hostAt ("treble ch1", 258, 0.0);
-    host ("double ch3", { 259, 260, 261, 262, 269, 270, 271, 278 });
-    host ("double ch2", { 263, 264, 265, 272, 273, 274, 279 });
-    host ("double ch1", { 266, 267, 268, 275, 276, 277, 280 });
-    hostRange ("mix", 284, 297);
+    host ("tweed", { QNGRow::ampEnabled, QNGRow::amp57DTone, QNGRow::amp57DGain, QNGRow::amp57DMaster, QNGRow::amp57DPreODEnabled });
+    host ("twang", { QNGRow::amp65TVolume, QNGRow::amp65TTreble, QNGRow::amp65TMid, QNGRow::amp65TBass, QNGRow::amp65TBright, QNGRow::amp65TMaster, QNGRow::amp65TPreODEnabled });
+    host ("twang+pedal", { QNGRow::amp65TPreODDrive, QNGRow::amp65TPreODLevel });
+    host ("jazz", { QNGRow::ampJc120Bright, QNGRow::ampJc120Volume, QNGRow::ampJc120Treble, QNGRow::ampJc120Mid, QNGRow::ampJc120Bass, QNGRow::ampJc120Master, QNGRow::ampJc120Distortion, QNGRow::ampJc120Chorus });
+    host ("jazz+chorus", { QNGRow::ampJc120Speed, QNGRow::ampJc120Depth });
+    hostRange ("lead", QNGRow::ampRock800Bass, QNGRow::ampRock800PreODEnabled);
+    host ("lead hot", { QNGRow::ampRock800Presence }); // the presence acts on what the preamp adds above 2 kHz
+    host ("treble ch3", { QNGRow::ampTripleChannelIndex, QNGRow::ampTripleCh3Presence, QNGRow::ampTripleCh3Master, QNGRow::ampTripleCh3Gain, QNGRow::ampTripleCh3Bass, QNGRow::ampTripleCh3Mid, QNGRow::ampTripleCh3Treble, QNGRow::ampTripleCh3Mode });
+    host ("treble ch2", { QNGRow::ampTripleCh2Presence, QNGRow::ampTripleCh2Master, QNGRow::ampTripleCh2Gain, QNGRow::ampTripleCh2Bass, QNGRow::ampTripleCh2Mid, QNGRow::ampTripleCh2Treble, QNGRow::ampTripleCh2Mode });
+    host ("treble ch1", { QNGRow::ampTripleCh1Presence, QNGRow::ampTripleCh1Master, QNGRow::ampTripleCh1Gain, QNGRow::ampTripleCh1Bass, QNGRow::ampTripleCh1Mid, QNGRow::ampTripleCh1Treble }); // pushed: the clean voicing has no presence
+    hostAt ("treble ch1", QNGRow::ampTripleCh1Mode, 0.0);
+    host ("double ch3", { QNGRow::ampDoubleChannelIndex, QNGRow::ampDoubleCh3Presence, QNGRow::ampDoubleCh3Master, QNGRow::ampDoubleCh3Gain, QNGRow::ampDoubleCh3Bass, QNGRow::ampDoubleCh3Mid, QNGRow::ampDoubleCh3Treble, QNGRow::ampDoubleCh3Mode });
+    host ("double ch2", { QNGRow::ampDoubleCh2Presence, QNGRow::ampDoubleCh2Master, QNGRow::ampDoubleCh2Gain, QNGRow::ampDoubleCh2Bass, QNGRow::ampDoubleCh2Mid, QNGRow::ampDoubleCh2Treble, QNGRow::ampDoubleCh2Mode });
+    host ("double ch1", { QNGRow::ampDoubleCh1Presence, QNGRow::ampDoubleCh1Master, QNGRow::ampDoubleCh1Gain, QNGRow::ampDoubleCh1Bass, QNGRow::ampDoubleCh1Mid, QNGRow::ampDoubleCh1Treble, QNGRow::ampDoubleCh1Mode });
+    hostRange ("mix", QNGRow::ampCabinetMic1Pan, QNGRow::ampCabinetDiInverted);
 
     // Rows without a host parameter, as documents hold them.
     state ("tweed", Kind::state, { { "AMP-Type-Index", "Lead 800" } });
@@ -362,7 +361,7 @@ TEST (AmpRowsHost, EveryRowActsWhereItShouldAndStoredRowsChangeNothing)
     std::vector<A::Case> table;
     for (const auto& [name, values] : A::settings())
         if (name != "tweed")
-            table.push_back ({ "tweed", A::Kind::state, -1, values });
+            table.push_back ({ "tweed", A::Kind::state, QNGRow::none, values });
     const size_t settingCases = table.size();
     for (auto& c : A::cases())
         table.push_back (c);
@@ -406,11 +405,11 @@ TEST (AmpRowsHost, EveryRowActsWhereItShouldAndStoredRowsChangeNothing)
         A::Stretch moved { settingFiles.at (c.setting), {} }, base { settingFiles.at (c.setting), {} };
         if (c.kind == A::Kind::host)
         {
-            const auto d = defaults.find (c.row);
-            EXPECT_NE (d, defaults.end()) << "row " << c.row << " has no host parameter";
+            const auto d = defaults.find (QNGRows::indexOf (c.row));
+            EXPECT_NE (d, defaults.end()) << "row " << QNGRows::indexOf (c.row) << " has no host parameter";
             const double value = c.value >= 0.0 ? c.value : d != defaults.end() && d->second >= 0.5 ? 0.0 : 1.0;
-            labels[i] = juce::String (c.row) + "=" + juce::String (value) + " in " + c.setting;
-            moved.parameter = juce::String (c.row) + "=" + juce::String (value);
+            moved.parameter = paramArg (c.row, (float) value);
+            labels[i] = moved.parameter + " in " + c.setting;
         }
         else
         {
@@ -485,7 +484,7 @@ TEST (AmpRowsHost, TwoOfflineRendersOfTheSameChangesAreTheSame)
             const auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
                                               out.getFullPathName(), "--rate", "48000", "--block", "256", "--seconds", "2",
                                               "--wait", "120", "--state-in", start.getFullPathName(), "--state-at",
-                                              "0.6:" + changed.getFullPathName(), "--param-at", "1.2:291=1", "--state-at",
+                                              "0.6:" + changed.getFullPathName(), "--param-at", "1.2:" + paramArg (QNGRow::ampCabinetRoomGain, 1.0f), "--state-at",
                                               "1.5:" + start.getFullPathName() });
             EXPECT_EQ (r.exitCode, 0) << r.output;
             if (auto reader = HostRunner::openWav (out); reader != nullptr && reader->numChannels == 2)

@@ -7,6 +7,7 @@
 #include "QNStateChunk.h"
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
+#include "support/HostParamArg.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -30,7 +31,7 @@ std::vector<float> render (const juce::StringArray& extra)
     out.deleteFile();
     juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", chord().getFullPathName(),
                              "--out", out.getFullPathName(), "--rate", juce::String (rate), "--block", "256",
-                             "--seconds", "1.2", "--wait", "90", "--param", "60=0" };
+                             "--seconds", "1.2", "--wait", "90", "--param", paramArg (QNGRow::fxBypassed, 0.0f) };
     args.addArray (extra);
     return HostRunner::renderLeft (args, out);
 }
@@ -95,7 +96,7 @@ TEST (AmpStageHost, CabinetsShapeTheGuitar)
     // The default stage against the same guitar with the stage switched off.
     const auto base = TempRoot::get().getChildFile ("amp-base.state");
     const auto defaults = bands (render ({ "--state-out", base.getFullPathName() }));
-    const auto dry = bands (render ({ "--param", "205=0" }));
+    const auto dry = bands (render ({ "--param", paramArg (QNGRow::ampEnabled, 0.0f) }));
     ASSERT_FALSE (defaults.empty());
     EXPECT_LE (treble (defaults), treble (dry) - 20.0) << "the cabinet takes the treble off";
 

@@ -3,6 +3,7 @@
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "support/LegatoLevels.h"
+#include "support/HostParamArg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +41,7 @@ std::vector<float> renderLeft (const juce::File& midi, int rate, double seconds,
 std::vector<float> articulationRender (const juce::File& midi, double seconds)
 {
     // The effects rack stays out: its reverb tail would fill the silences the checks look at.
-    return renderLeft (midi, articulationRate, seconds, { "--param", "60=0" });
+    return renderLeft (midi, articulationRate, seconds, { "--param", paramArg (QNGRow::fxBypassed, 0.0f) });
 }
 
 /** The same at any host rate, with extra host parameters; empty when the render is silent. */
@@ -329,7 +330,7 @@ TEST (ArticulationHost, HammerOnsAndPullOffsJoinTheRingingNoteAtEverySpacing)
             const auto midi = HostInstall::midiFile ("legato-spacing.mid", { { 960, 0x90, first, 100 }, { move, 0x90, second, 100 },
                                                                              { move + 40, 0x80, first, 0 }, { move + 960, 0x80, second, 0 } });
             const double at = 0.5 + spacing;
-            const auto x = articulationRenderAt (midi, rate, at + 0.4, { "--param", "60=0" });
+            const auto x = articulationRenderAt (midi, rate, at + 0.4, { "--param", paramArg (QNGRow::fxBypassed, 0.0f) });
             const auto what = juce::String (hammer ? "hammer-on " : "pull-off ") + juce::String (spacing, 1) + " s after the pick";
             ASSERT_FALSE (x.empty()) << what;
 
@@ -409,7 +410,7 @@ TEST (ArticulationHost, StartTimeSkipsTheSameMillisecondsAtEveryRateAndKeepsTheA
     std::vector<float> at48;
     for (int rate : { 48000, 44100, 96000 })
     {
-        const auto x = articulationRenderAt (midi, rate, 1.1, { "--param", "205=0", "--param", "60=0" });
+        const auto x = articulationRenderAt (midi, rate, 1.1, { "--param", paramArg (QNGRow::ampEnabled, 0.0f), "--param", paramArg (QNGRow::fxBypassed, 0.0f) });
         ASSERT_FALSE (x.empty());
         onsets.push_back (onsetMs (x, rate));
         if (rate == 48000)
@@ -421,7 +422,7 @@ TEST (ArticulationHost, StartTimeSkipsTheSameMillisecondsAtEveryRateAndKeepsTheA
     EXPECT_NEAR (onsets[0], 15.0, 3.0);
 
     // Skipping the contact loses nothing of the stroke, picked or palm-muted.
-    const auto fromZero = articulationRenderAt (midi, 48000, 1.1, { "--param", "321=0", "--param", "205=0", "--param", "60=0" });
+    const auto fromZero = articulationRenderAt (midi, 48000, 1.1, { "--param", paramArg (QNGRow::mStartTime, 0.0f), "--param", paramArg (QNGRow::ampEnabled, 0.0f), "--param", paramArg (QNGRow::fxBypassed, 0.0f) });
     ASSERT_FALSE (fromZero.empty());
     for (auto [from, to] : { std::pair { 0.0, 0.45 }, std::pair { 0.5, 0.95 } })
     {
@@ -436,7 +437,7 @@ TEST (ArticulationHost, OutputIsExactlyZeroOnceTheVoicesHaveEnded)
     // A held note released after 0.3 s, and a note left to run to the end of its take.
     const auto midi = HostInstall::midiFile ("zero-tail.mid", { { 0, 0x90, 45, 100 }, { 576, 0x80, 45, 0 },
                                                                 { 1920, 0x90, 64, 110 }, { 3840, 0x80, 64, 0 } });
-    const auto x = articulationRenderAt (midi, 48000, 3.0, { "--param", "205=0", "--param", "60=0" });
+    const auto x = articulationRenderAt (midi, 48000, 3.0, { "--param", paramArg (QNGRow::ampEnabled, 0.0f), "--param", paramArg (QNGRow::fxBypassed, 0.0f) });
     ASSERT_FALSE (x.empty());
     // Once a note has faded to exact zeros, no frame sounds again until the next note-on.
     auto checkSilentAfter = [&x] (size_t from, size_t to, const char* what)
@@ -464,7 +465,7 @@ TEST (ArticulationHost, RepeatedStrikesRepeatNoTakeWithinFourAndHeldLoopsKeepFal
         events.push_back ({ 1344 * s, 0x90, 52, 100 });
         events.push_back ({ 1344 * s + 576, 0x80, 52, 0 });
     }
-    const auto x = articulationRenderAt (HostInstall::midiFile ("strikes.mid", events), 48000, 5.8, { "--param", "205=0", "--param", "60=0" });
+    const auto x = articulationRenderAt (HostInstall::midiFile ("strikes.mid", events), 48000, 5.8, { "--param", paramArg (QNGRow::ampEnabled, 0.0f), "--param", paramArg (QNGRow::fxBypassed, 0.0f) });
     ASSERT_FALSE (x.empty());
     const size_t spacing = (size_t) (0.7 * 48000), window = 48000 / 4;
     ASSERT_GE (x.size(), 7 * spacing + window);
@@ -477,7 +478,7 @@ TEST (ArticulationHost, RepeatedStrikesRepeatNoTakeWithinFourAndHeldLoopsKeepFal
     // A velocity-127 note (the artificial harmonic, the default) held 4 s: its take rings for a
     // moment and goes on in a loop that keeps falling, never holding a level.
     const auto held = articulationRenderAt (HostInstall::midiFile ("held-ah.mid", { { 0, 0x90, 52, 127 }, { 7680, 0x80, 52, 0 } }),
-                                            48000, 4.2, { "--param", "205=0", "--param", "60=0" });
+                                            48000, 4.2, { "--param", paramArg (QNGRow::ampEnabled, 0.0f), "--param", paramArg (QNGRow::fxBypassed, 0.0f) });
     ASSERT_FALSE (held.empty());
     auto secondDb = [&held] (int s)
     {

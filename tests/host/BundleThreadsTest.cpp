@@ -3,6 +3,7 @@
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "QNSystemFolders.h"
+#include "support/HostParamArg.h"
 
 // The bundle renders a strum pattern, the default riff, the controllers the
 // default map routes and host automation, as a real-time host would, with the
@@ -58,7 +59,7 @@ TEST (BundleThreads, StrumsRiffControllersAndAutomationRenderCleanly)
     const auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(),
                                       "--out", out.getFullPathName(), "--rate", "48000", "--block", "256",
                                       "--tempo", "120", "--seconds", "3", "--realtime", "--wait", "90",
-                                      "--param", "20=0.3", "--param", "35=0", "--param", "41=1" });
+                                      "--param", paramArg (QNGRow::sStrumTime, 0.3f), "--param", paramArg (QNGRow::rMetronome, 0.0f), "--param", paramArg (QNGRow::rSyncToggle, 1.0f) });
     ASSERT_EQ (r.exitCode, 0) << r.output;
     auto reader = HostRunner::openWav (out);
     ASSERT_NE (reader, nullptr);

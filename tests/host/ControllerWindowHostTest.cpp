@@ -8,6 +8,7 @@
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "support/TempRoot.h"
+#include "support/HostParamArg.h"
 
 #include <set>
 
@@ -111,7 +112,7 @@ TEST_F (ControllerWindowHost, ClearAssignAndLearnReachTheStateAndTheSound)
     }
     const auto rendered = file ("cpc-rendered.state");
     auto render = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--out", file ("cpc.wav").getFullPathName(),
-                                     "--state-in", assigned.getFullPathName(), "--param", "2=0.25", "--midi", cc7.getFullPathName(),
+                                     "--state-in", assigned.getFullPathName(), "--param", paramArg (QNGRow::mMasterVol, 0.25f), "--midi", cc7.getFullPathName(),
                                      "--seconds", "1", "--state-out", rendered.getFullPathName() });
     ASSERT_EQ (render.exitCode, 0) << render.output;
     // The master volume spans 0 to 2.
@@ -122,7 +123,7 @@ TEST_F (ControllerWindowHost, ClearAssignAndLearnReachTheStateAndTheSound)
     // instance starts with stays free, and CC 7 leaves the master volume alone.
     const auto reloaded = file ("cpc-cleared-reloaded.state");
     render = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--out", file ("cpc-cleared.wav").getFullPathName(),
-                                "--state-in", cleared.getFullPathName(), "--param", "2=0.25", "--midi", cc7.getFullPathName(),
+                                "--state-in", cleared.getFullPathName(), "--param", paramArg (QNGRow::mMasterVol, 0.25f), "--midi", cc7.getFullPathName(),
                                 "--seconds", "1", "--state-out", reloaded.getFullPathName() });
     ASSERT_EQ (render.exitCode, 0) << render.output;
     EXPECT_NEAR (storedRow (reloaded, "M-Master Vol") / 2.0, 0.25, 0.01);

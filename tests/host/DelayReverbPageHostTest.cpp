@@ -12,6 +12,7 @@
 #include "host/HostRunner.h"
 #include "support/TempRoot.h"
 #include "support/CycleCount.h"
+#include "support/HostParamArg.h"
 
 namespace delayreverbhost
 {
@@ -45,7 +46,7 @@ TEST_F (DelayReverbPageHost, OpensAndClosesOnTheDelayAndReverbPagesWhileTheAudio
 {
     const auto out = file ("delay-reverb-cycles.wav");
     juce::StringArray actions { "--audio", "--midi", strums (4.0).getFullPathName(), "--out", out.getFullPathName(),
-                                "--param", "131=1", "--param", "205=0" };
+                                "--param", paramArg (QNGRow::fxDelayToggle, 1.0f), "--param", paramArg (QNGRow::ampEnabled, 0.0f) };
     actions.addArray ({ "--click", effectsTab, "--pause", "400", "--click", delayPage, "--pause", "600", "--cycles", cycles (25),
                         "--pause", "600", "--drag-hold", firstTapDrag, "--cycles", "1", "--pause", "600",
                         "--click", reverbPage, "--pause", "600", "--cycles", cycles (25), "--pause", "600",
@@ -75,7 +76,7 @@ TEST_F (DelayReverbPageHost, OpensAndClosesOnTheDelayAndReverbPagesWhileTheAudio
 TEST_F (DelayReverbPageHost, OpeningThePagesLeavesTheOfflineAudioAsItWas)
 {
     const auto midi = strums (4.0).getFullPathName();
-    const juce::StringArray rows { "--param", "131=1", "--param", "205=0" };
+    const juce::StringArray rows { "--param", paramArg (QNGRow::fxDelayToggle, 1.0f), "--param", paramArg (QNGRow::ampEnabled, 0.0f) };
     const auto cycled = file ("delay-reverb-offline.wav"), plain = file ("delay-reverb-plain.wav");
     juce::StringArray actions { "--audio", "--offline", "--midi", midi, "--out", cycled.getFullPathName() };
     actions.addArray (rows);

@@ -8,6 +8,7 @@
 #include "support/SineFrequency.h"
 #include "support/TempRoot.h"
 #include "support/CycleCount.h"
+#include "support/HostParamArg.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -99,7 +100,7 @@ TEST_F (EditorHost, ShowsHeaderAndPageAndEachGestureChangesOnlyItsControls)
                        "--click", "656,373", "--shot", shots[2].getFullPathName(),
                        // The bender, pulled up and let go.
                        "--drag", "60,511,60,478", "--shot", shots[3].getFullPathName(),
-                       "--param", "18=1", "--shot", shots[4].getFullPathName(),
+                       "--param", paramArg (QNGRow::sStrumToggle, 1.0f), "--shot", shots[4].getFullPathName(),
                        // The header's pick-attack knob (1153, 70, 41 x 41), up from its centre.
                        "--drag", "1173,90,1173,40", "--state-out", after.getFullPathName() });
     ASSERT_EQ (r.exitCode, 0) << r.output;
@@ -221,8 +222,8 @@ TEST_F (EditorHost, OpensAndClosesFiftyTimesWhileTheAudioThreadPlays)
 #endif
     const auto out = TempRoot::get().getChildFile ("editor-cycles.wav");
     auto r = editor ({ "--audio", "--midi", HostRunner::sourceDir().getChildFile ("resources/midi/phrase.mid").getFullPathName(),
-                       "--out", out.getFullPathName(), "--param", "18=1", "--cycles", cycles (50), "--click", "13,11",
-                       "--param", "18=0", "--cycles", "5" });
+                       "--out", out.getFullPathName(), "--param", paramArg (QNGRow::sStrumToggle, 1.0f), "--cycles", cycles (50), "--click", "13,11",
+                       "--param", paramArg (QNGRow::sStrumToggle, 0.0f), "--cycles", "5" });
     ASSERT_EQ (r.exitCode, 0) << r.output;
     EXPECT_EQ (HostRunner::field (r.output, "cycled"), cycles (50));
     auto reader = HostRunner::openWav (out);
@@ -263,12 +264,12 @@ TEST_F (EditorHost, CyclingTheWindowLeavesTheOfflineRenderUnchanged)
     // The effects are off in both: their impulse responses arrive from a
     // loading thread after the first blocks, at no fixed block.
     // The header's preset browser and save dialog are open through the cycles.
-    auto r = editor ({ "--audio", "--offline", "--midi", midi, "--out", cycled.getFullPathName(), "--param", "60=0",
+    auto r = editor ({ "--audio", "--offline", "--midi", midi, "--out", cycled.getFullPathName(), "--param", paramArg (QNGRow::fxBypassed, 0.0f),
                        "--click", "608,24", "--click", "731,24", "--cycles", "10" });
     ASSERT_EQ (r.exitCode, 0) << r.output;
     const auto b = leftChannel (cycled);
     ASSERT_GT (b.size(), (size_t) 48000) << r.output;
-    expectSameAsPlainRender (b, midi, plain, { "--param", "60=0" });
+    expectSameAsPlainRender (b, midi, plain, { "--param", paramArg (QNGRow::fxBypassed, 0.0f) });
 }
 #endif
 
@@ -280,7 +281,7 @@ TEST_F (EditorHost, StateInTransportScreenAndWindowActions)
     auto file = [] (const char* name) { return TempRoot::get().getChildFile (name); };
     const auto a = file ("actions-a.state"), b = file ("actions-b.state"), c = file ("actions-c.state");
     const auto screen = file ("actions-screen.png");
-    auto r = editor ({ "--audio", "--tempo", "90", "--playing", "1", "--state-out", a.getFullPathName(), "--param", "9=1",
+    auto r = editor ({ "--audio", "--tempo", "90", "--playing", "1", "--state-out", a.getFullPathName(), "--param", paramArg (QNGRow::mDoublingTog, 1.0f),
                        "--state-out", b.getFullPathName(), "--state-in", a.getFullPathName(), "--state-out",
                        c.getFullPathName(), "--playing", "0", "--tempo", "150", "--right-click", "700,150",
                        "--double-click", "700,150", "--shot-screen", screen.getFullPathName() });
@@ -320,7 +321,7 @@ TEST_F (EditorHost, StateInTransportScreenAndWindowActions)
 TEST_F (EditorHost, RefusesBadActionsClearly)
 {
     for (auto args : { juce::StringArray { "--click", "12" }, juce::StringArray { "--hold", "1,2,x" },
-                       juce::StringArray { "--param", "18=2" }, juce::StringArray { "--out", "x.wav" },
+                       juce::StringArray { "--param", paramArg (QNGRow::sStrumToggle, 2.0f) }, juce::StringArray { "--out", "x.wav" },
                        juce::StringArray { "--offline" }, juce::StringArray { "--cycles", "-1" },
                        juce::StringArray { "--double-click", "1" }, juce::StringArray { "--key", "NoSuchKey" },
                        juce::StringArray { "--key", "hyper+a" }, juce::StringArray { "--type", "" },

@@ -14,6 +14,7 @@
 #include "QNProperty.h"
 #include "support/CycleCount.h"
 #include "support/TempRoot.h"
+#include "support/HostParamArg.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -54,7 +55,7 @@ std::vector<float> renderState (const juce::File& midi, const juce::File& state)
     const auto out = file (state.getFileNameWithoutExtension() + ".wav");
     auto rendered = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
                                        out.getFullPathName(), "--state-in", state.getFullPathName(), "--seconds", "2.0",
-                                       "--wait", "120", "--param", "205=0" });
+                                       "--wait", "120", "--param", paramArg (QNGRow::ampEnabled, 0.0f) });
     EXPECT_EQ (rendered.exitCode, 0) << rendered.output;
     return editorsession::leftChannel (out);
 }
@@ -189,7 +190,7 @@ TEST_F (EffectsPageHost, GesturesChangeTheirControlsAndTheBandDragShapesTheSound
         // away the highs where the band's response is measured.
         auto rendered = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
                                            out.getFullPathName(), "--state-in", state.getFullPathName(), "--seconds", "3.5",
-                                           "--wait", "120", "--param", "205=0" });
+                                           "--wait", "120", "--param", paramArg (QNGRow::ampEnabled, 0.0f) });
         EXPECT_EQ (rendered.exitCode, 0) << rendered.output;
         const auto x = editorsession::leftChannel (out);
         constexpr int order = 13, size = 1 << order;
@@ -302,7 +303,7 @@ TEST_F (EffectsPageHost, RoomButtonsChooseTheResponseAndItsPicture)
         const auto out = file (state.getFileNameWithoutExtension() + ".wav");
         auto rendered = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(), "--out",
                                            out.getFullPathName(), "--state-in", state.getFullPathName(), "--seconds", "4.0",
-                                           "--wait", "120", "--param", "205=0" });
+                                           "--wait", "120", "--param", paramArg (QNGRow::ampEnabled, 0.0f) });
         ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
         const auto x = editorsession::leftChannel (out);
         double energy = 0.0;
@@ -427,7 +428,7 @@ TEST_F (EffectsPageHost, LiveDisplaysMoveOnlyInsideTheirAreas)
         return juce::String (a.getX()) + "," + juce::String (a.getY()) + "," + juce::String (a.getWidth()) + ","
                + juce::String (a.getHeight()) + "," + juce::String (count);
     };
-    auto r = editorsession::editor ({ "--audio", "--midi", strums (20.0).getFullPathName(), "--param", "61=1", "--param", "73=1", "--param", "205=0",
+    auto r = editorsession::editor ({ "--audio", "--midi", strums (20.0).getFullPathName(), "--param", paramArg (QNGRow::fxCompToggle, 1.0f), "--param", paramArg (QNGRow::fxEqToggle, 1.0f), "--param", paramArg (QNGRow::ampEnabled, 0.0f),
                                    "--click", "261,24", "--wait-gl", "2", "--wait-change", changes (at::spectrum, 1), "--grab", shots[0].getFullPathName(),
                                    "--wait-change", changes (at::spectrum, 1), "--grab", shots[1].getFullPathName(),
                                    "--click", "30,364", "--pause", "800", "--wait-change", changes (at::wave, 1), "--grab",
@@ -459,7 +460,7 @@ TEST_F (EffectsPageHost, LiveDisplaysMoveOnlyInsideTheirAreas)
 TEST_F (EffectsPageHost, OpensAndClosesOnTheEffectsPageWhileTheAudioThreadPlays)
 {
     const auto midi = strums (4.0).getFullPathName();
-    const juce::StringArray rows { "--param", "61=1", "--param", "73=1", "--param", "205=0" };
+    const juce::StringArray rows { "--param", paramArg (QNGRow::fxCompToggle, 1.0f), "--param", paramArg (QNGRow::fxEqToggle, 1.0f), "--param", paramArg (QNGRow::ampEnabled, 0.0f) };
     auto cycling = [] (const juce::String& first) {
         return juce::StringArray { "--click", "261,24", "--cycles", first, "--pause", "600", "--cycles", "1", "--pause", "600",
                                    "--click", "556,554", "--cycles", "2", "--click", "30,364", "--pause", "600", "--cycles", "1" };

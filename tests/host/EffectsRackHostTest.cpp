@@ -6,6 +6,7 @@
 
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
+#include "support/HostParamArg.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -58,8 +59,8 @@ int onset (const float* x, int n)
 TEST (EffectsRackHost, DefaultReverbLeavesATailThatTheEffectsSwitchRemoves)
 {
     // The amplifier stage stays out, so that the dry guitar ends in silence.
-    const auto wet = renderNote ({ "--param", "205=0" }, 1.6);
-    const auto dry = renderNote ({ "--param", "205=0", "--param", "60=0" }, 1.6);
+    const auto wet = renderNote ({ "--param", paramArg (QNGRow::ampEnabled, 0.0f) }, 1.6);
+    const auto dry = renderNote ({ "--param", paramArg (QNGRow::ampEnabled, 0.0f), "--param", paramArg (QNGRow::fxBypassed, 0.0f) }, 1.6);
     ASSERT_GT (wet.getNumSamples(), 0);
     ASSERT_GT (dry.getNumSamples(), 0);
     EXPECT_LT (rackRms (dry, 1.1, 1.5), 1.0e-7);
@@ -71,7 +72,7 @@ TEST (EffectsRackHost, DelayEchoesHalfASecondLaterAt120BpmInFourFourAndSixEight)
     for (const char* signature : { "4/4", "6/8" })
     {
         const auto plain = renderNote ({ "--timesig", signature }, 1.2);
-        const auto echoed = renderNote ({ "--timesig", signature, "--param", "131=1" }, 1.2);
+        const auto echoed = renderNote ({ "--timesig", signature, "--param", paramArg (QNGRow::fxDelayToggle, 1.0f) }, 1.2);
         ASSERT_EQ (plain.getNumSamples(), echoed.getNumSamples());
         ASSERT_GT (plain.getNumSamples(), 0);
         const int n = plain.getNumSamples();

@@ -4,6 +4,7 @@
 #include "support/ToneAmplitude.h"
 #include "host/HostRunner.h"
 #include "support/SineFrequency.h"
+#include "support/HostParamArg.h"
 
 #include <cmath>
 
@@ -23,7 +24,7 @@ Rendered render (const juce::File& midi, int rate, int block, const juce::String
                              "--out", out.getFullPathName(), "--rate", juce::String (rate), "--block", juce::String (block),
                              "--tempo", "120", "--seconds", seconds, "--wait", "90",
                              // The engine's own output: the amplifier stage and the effects stay out.
-                             "--param", "205=0", "--param", "60=0" };
+                             "--param", paramArg (QNGRow::ampEnabled, 0.0f), "--param", paramArg (QNGRow::fxBypassed, 0.0f) };
     args.addArray (extra);
     auto r = HostRunner::run (args);
     EXPECT_EQ (r.exitCode, 0) << r.output;
@@ -100,9 +101,9 @@ TEST (EngineHost, HostAutomationOfThePitchBendRowBendsTheNote)
     HostInstall::sines();
     auto midi = HostInstall::midiFile ("a4-bend.mid", { { 480, 0x90, 69, 100 }, { 2400, 0x80, 69, 0 } });
     // "M-Pitch Bend" spans -1..1 of the bend range (2 semitones by default).
-    for (auto [normalised, semitones] : { std::pair { "1", 2.0 }, std::pair { "0", -2.0 }, std::pair { "0.5", 0.0 } })
+    for (auto [normalised, semitones] : { std::pair { 1.0f, 2.0 }, std::pair { 0.0f, -2.0 }, std::pair { 0.5f, 0.0 } })
     {
-        auto r = render (midi, 48000, 512, { "--param", juce::String ("16=") + normalised });
+        auto r = render (midi, 48000, 512, { "--param", paramArg (QNGRow::mPitchBend, normalised) });
         ASSERT_FALSE (r.left.empty());
         const double f = sineFrequency (r.left, r.rate, 12000 + 4800, 12000 + 48000);
         EXPECT_NEAR (1200.0 * std::log2 (f / 440.0), 100.0 * semitones, 2.0) << normalised;
@@ -127,8 +128,8 @@ TEST (EngineHost, NotesBeyondTheVoiceLimitStealTheOldestVoices)
     auto midi = HostInstall::midiFile ("steal.mid", events);
 
     const int rate = 48000;
-    // Keyboard mode (row 308 = 1): notes on one string do not end each other.
-    auto r = render (midi, rate, 256, { "--param", "308=0.5" }, "1.6");
+    // Keyboard mode ("Play Mode" 1): notes on one string do not end each other.
+    auto r = render (midi, rate, 256, { "--param", paramArg (QNGRow::playMode, 0.5f) }, "1.6");
     ASSERT_FALSE (r.left.empty());
     auto hz = [] (int key) { return 440.0 * std::pow (2.0, (key - 69) / 12.0); };
     auto level = [&r, rate] (double frequency, double from, double to)

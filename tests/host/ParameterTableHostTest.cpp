@@ -6,6 +6,7 @@
 #include "host/HostRunner.h"
 #include "host/HostedBundle.h"
 #include "support/TempRoot.h"
+#include "support/HostParamArg.h"
 
 #include <map>
 
@@ -79,7 +80,7 @@ TEST (ParameterTableHost, AutomationAndControllersReachTheTable)
 
     auto state = dir.getChildFile ("after.state");
     auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--out", dir.getChildFile ("c.wav").getFullPathName(),
-                                "--seconds", "0.2", "--param", "0=0.25", "--param", "15=1", "--param", "9=1",
+                                "--seconds", "0.2", "--param", paramArg (QNGRow::mMic1Vol, 0.25f), "--param", paramArg (QNGRow::mCapo, 1.0f), "--param", paramArg (QNGRow::mDoublingTog, 1.0f),
                                 "--midi", midiFile.getFullPathName(), "--state-out", state.getFullPathName() });
     ASSERT_EQ (r.exitCode, 0) << r.output;
 

@@ -2,6 +2,7 @@
 
 #include "host/HostRunner.h"
 #include "support/TempRoot.h"
+#include "support/HostParamArg.h"
 
 TEST (PluginShell, HostSeesNameVendorCategoryAndTwoStereoBusesItActivates)
 {
@@ -44,7 +45,7 @@ TEST (PluginShell, HostFailsClearlyOnBadInput)
         { { "render", "--bundle", HostRunner::bundle(), "--midi", garbage.getFullPathName(), "--out", out }, "cannot read the MIDI file" },
         { { "render", "--bundle", HostRunner::bundle(), "--out", out, "--rate", "fast" }, "--rate needs a number" },
         { { "render", "--bundle", HostRunner::bundle(), "--out", out, "--param", "9999=0.5" }, "no host parameter with index 9999" },
-        { { "render", "--bundle", HostRunner::bundle(), "--out", out, "--param", "0=7" }, "normalised" },
+        { { "render", "--bundle", HostRunner::bundle(), "--out", out, "--param", paramArg (QNGRow::mMic1Vol, 7.0f) }, "normalised" },
         { { "render", "--bundle", HostRunner::bundle(), "--out", out, "--timesig", "4/0" }, "--timesig" },
         { { "frobnicate" }, "unknown command" },
     };
@@ -91,7 +92,7 @@ TEST (PluginShell, PluginStateRoundTripsThroughTheHost)
     auto first = dir.getChildFile ("first.state"), second = dir.getChildFile ("second.state");
     auto wav = dir.getChildFile ("state.wav").getFullPathName();
     auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--out", wav, "--seconds", "0.1",
-                                "--param", "0=0.25", "--param", "15=1", "--state-out", first.getFullPathName() });
+                                "--param", paramArg (QNGRow::mMic1Vol, 0.25f), "--param", paramArg (QNGRow::mCapo, 1.0f), "--state-out", first.getFullPathName() });
     ASSERT_EQ (r.exitCode, 0) << r.output;
     r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--out", wav, "--seconds", "0.1",
                            "--state-in", first.getFullPathName(), "--state-out", second.getFullPathName() });

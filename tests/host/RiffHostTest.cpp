@@ -3,6 +3,7 @@
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "host/ToneTiming.h"
+#include "support/HostParamArg.h"
 
 #include <cmath>
 
@@ -54,12 +55,12 @@ TEST (RiffHost, DefaultRiffPlaysInTimeWithTheHostTempo)
     const double notes[] = { 64, 67, 69, 71 };
 
     struct Case { double hostTempo; bool sync; double playedTempo; };
-    // With "R-Sync Toggle" (41) on the riff follows the host; off, it keeps its own 120 BPM.
+    // With "R-Sync Toggle" on the riff follows the host; off, it keeps its own 120 BPM.
     for (const auto& c : { Case { 120.0, true, 120.0 }, Case { 90.0, true, 90.0 }, Case { 90.0, false, 120.0 } })
     {
         const double beat = 60.0 / c.playedTempo;
         const auto x = renderRiff (midi, c.hostTempo, 8.5 * beat,
-                                   { "--param", "35=0", "--param", "22=0", "--param", c.sync ? "41=1" : "41=0" });
+                                   { "--param", paramArg (QNGRow::rMetronome, 0.0f), "--param", paramArg (QNGRow::sBodyResponse, 0.0f), "--param", paramArg (QNGRow::rSyncToggle, c.sync ? 1.0f : 0.0f) });
         ASSERT_FALSE (x.empty()) << c.hostTempo;
 
         // Each note starts on its beat (the first is checked from 20 ms on, where

@@ -8,6 +8,7 @@
 #include "support/CycleCount.h"
 
 #include "QNSystemFolders.h"
+#include "support/HostParamArg.h"
 
 #include <cmath>
 #include <set>
@@ -112,12 +113,12 @@ TEST_F (RiffPageHost, ShowsThePageAndHostSyncSwapsOnlyTheTempoWell)
 {
     const juce::StringArray actions { "--click", at::rifferTab, "--shot", file ("riff.png").getFullPathName(),
                                       "--state-out", file ("riff.state").getFullPathName(),
-                                      "--param", "41=1", "--pause", "100",
+                                      "--param", paramArg (QNGRow::rSyncToggle, 1.0f), "--pause", "100",
                                       "--shot", file ("riff-sync.png").getFullPathName(),
                                       "--state-out", file ("riff-sync.state").getFullPathName(),
                                       "--key", "ctrl+shift+n", "--click", "675,558",
                                       "--shot-screen", file ("dice.png").getFullPathName(),
-                                      "--param", "49=0.5", "--pause", "100",
+                                      "--param", paramArg (QNGRow::rDiceKey, 0.5f), "--pause", "100",
                                       "--shot-screen", file ("dice-key.png").getFullPathName(),
                                       "--click", "603,244", "--state-out", file ("rolled.state").getFullPathName() };
     auto r = editor (actions);
@@ -172,7 +173,7 @@ TEST_F (RiffPageHost, RolledRiffPlaysOnItsStepsAndLoadsBackAsSaved)
     riffFolder().deleteRecursively();
     const auto wav = file ("rolled-play.wav"), rolled = file ("rolled-play.state"), saved = file ("rolled-saved.state"),
                renewed = file ("rolled-new.state"), loaded = file ("rolled-loaded.state");
-    auto r = editor ({ "--audio", "--out", wav.getFullPathName(), "--param", "35=0", "--param", "22=0", "--click", at::rifferTab,
+    auto r = editor ({ "--audio", "--out", wav.getFullPathName(), "--param", paramArg (QNGRow::rMetronome, 0.0f), "--param", paramArg (QNGRow::sBodyResponse, 0.0f), "--click", at::rifferTab,
                        "--pause", "300", "--key", "ctrl+shift+n", "--click", at::dice, "--click", at::roll, "--pause", "200",
                        "--state-out", rolled.getFullPathName(), "--click", at::play, "--pause", "2600",
                        "--click", at::play, "--pause", "300",
@@ -247,8 +248,8 @@ TEST_F (RiffPageHost, ADrawnNoteSoundsAtItsPitchWhenTheKeyStartsTheRiff)
     // The key comes 6 s into the audio, long after the note was drawn.
     const auto midi = HostInstall::midiFile ("riff-grid-key.mid", { { 6 * 960 * 2, 0x90, 106, 100 } });
     const auto wav = file ("riff-grid.wav"), drawn = file ("riff-grid.state");
-    auto r = editor ({ "--audio", "--midi", midi.getFullPathName(), "--out", wav.getFullPathName(), "--param", "35=0", "--param",
-                       "22=0", "--click", at::rifferTab, "--pause", "300", "--key", "ctrl+shift+n", "--double-click",
+    auto r = editor ({ "--audio", "--midi", midi.getFullPathName(), "--out", wav.getFullPathName(), "--param", paramArg (QNGRow::rMetronome, 0.0f), "--param",
+                       paramArg (QNGRow::sBodyResponse, 0.0f), "--click", at::rifferTab, "--pause", "300", "--key", "ctrl+shift+n", "--double-click",
                        at::topStringStep0, "--pause", "200", "--state-out", drawn.getFullPathName(),
                        "--shot", file ("riff-grid.png").getFullPathName(), "--pause", "6500" });
     ASSERT_EQ (r.exitCode, 0) << r.output;
@@ -331,7 +332,7 @@ TEST_F (RiffPageHost, TheBendEditorsDragChangesTheRenderedBend)
         const auto out = file ("bend-" + juce::String ((int) cents) + ".wav");
         auto rendered = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--state-in", state.getFullPathName(),
                                            "--midi", key.getFullPathName(), "--out", out.getFullPathName(), "--seconds", "1.2",
-                                           "--param", "35=0", "--param", "22=0", "--wait", "90" });
+                                           "--param", paramArg (QNGRow::rMetronome, 0.0f), "--param", paramArg (QNGRow::sBodyResponse, 0.0f), "--wait", "90" });
         ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
         const auto x = leftChannel (out);
         ASSERT_GT (x.size(), (size_t) 48000);

@@ -6,6 +6,7 @@
 #include "support/SineFrequency.h"
 #include "support/TempRoot.h"
 #include "support/CycleCount.h"
+#include "support/HostParamArg.h"
 
 #include <cmath>
 
@@ -82,7 +83,7 @@ TEST_F (SampleEditorHost, ATypedTuneRetunesTheNextNoteOfEveryFilteredSample)
     const auto out = file ("sample-editor-tune.wav");
     auto r = editor ({ "--audio", "--midi", midi.getFullPathName(), "--out", out.getFullPathName(),
                        // The engine's own output: the amplifier stage and the effects stay out.
-                       "--param", "205=0", "--param", "60=0", "--click", editorTab, "--pause", "200", "--click",
+                       "--param", paramArg (QNGRow::ampEnabled, 0.0f), "--param", paramArg (QNGRow::fxBypassed, 0.0f), "--click", editorTab, "--pause", "200", "--click",
                        point (window, in::pitchFilter), "--pause", "200",
                        // The menu closed, the focused box steps to its next item.
                        "--key", "Escape", "--key", "Down", "--click", point (window, in::selectAll), "--click",
@@ -141,8 +142,8 @@ TEST_F (SampleEditorHost, ASavedTuningSoundsInARenderOfTheStateThatNamesIt)
     const auto render = [&] (const juce::File& state, const char* out) {
         const auto wav = file (out);
         auto run = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--out", wav.getFullPathName(), "--state-in",
-                                      state.getFullPathName(), "--midi", note40().getFullPathName(), "--param", "205=0",
-                                      "--param", "60=0", "--seconds", "1.5" });
+                                      state.getFullPathName(), "--midi", note40().getFullPathName(), "--param", paramArg (QNGRow::ampEnabled, 0.0f),
+                                      "--param", paramArg (QNGRow::fxBypassed, 0.0f), "--seconds", "1.5" });
         EXPECT_EQ (run.exitCode, 0) << run.output;
         const auto left = leftChannel (wav);
         return sineFrequency (left, rate, (size_t) (0.45 * rate), (size_t) (1.2 * rate));
@@ -265,7 +266,7 @@ TEST_F (SampleEditorHost, TheWindowsLeaveTheOfflineAudioAsItWas)
 {
     HostInstall::pickupSines (16384);
     const auto midi = HostRunner::sourceDir().getChildFile ("resources/midi/phrase.mid").getFullPathName();
-    const juce::StringArray setUp { "--midi", midi, "--param", "60=0" };
+    const juce::StringArray setUp { "--midi", midi, "--param", paramArg (QNGRow::fxBypassed, 0.0f) };
     const auto cycled = TempRoot::get().getChildFile ("windows-offline.wav"),
                plain = TempRoot::get().getChildFile ("windows-plain.wav");
     juce::StringArray actions { "--audio", "--offline", "--out", cycled.getFullPathName() };

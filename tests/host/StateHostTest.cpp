@@ -7,6 +7,7 @@
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "support/SineFrequency.h"
+#include "support/HostParamArg.h"
 
 #include <cmath>
 
@@ -35,7 +36,7 @@ Render render (const juce::String& name, const juce::File& midi, const juce::Str
     result.stateOut = TempRoot::get().getChildFile (name + ".state");
     juce::StringArray args { "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(),
                              "--out", wav.getFullPathName(), "--rate", "48000", "--block", "512", "--tempo", "120",
-                             "--seconds", "1.5", "--wait", "90", "--param", "205=0",
+                             "--seconds", "1.5", "--wait", "90", "--param", paramArg (QNGRow::ampEnabled, 0.0f),
                              "--state-out", result.stateOut.getFullPathName() };
     args.addArray (extra);
     auto r = HostRunner::run (args);

@@ -3,6 +3,7 @@
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
 #include "QNSystemFolders.h"
+#include "support/HostParamArg.h"
 
 #include <cmath>
 
@@ -64,7 +65,7 @@ TEST (StrumHost, PatternStrumsTheHeldChordOnEveryBeatOfTheHost)
         const auto r = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi.getFullPathName(),
                                           "--out", out.getFullPathName(), "--rate", juce::String (strumHostRate),
                                           "--block", "512", "--tempo", juce::String (bpm), "--seconds", "3",
-                                          "--param", "20=0.3995", "--param", "205=0", "--wait", "90" });
+                                          "--param", paramArg (QNGRow::sStrumTime, 0.3995f), "--param", paramArg (QNGRow::ampEnabled, 0.0f), "--wait", "90" });
         ASSERT_EQ (r.exitCode, 0) << r.output;
         auto reader = HostRunner::openWav (out);
         ASSERT_NE (reader, nullptr);

@@ -9,6 +9,7 @@
 #include "support/TempRoot.h"
 #include "support/CycleCount.h"
 #include "QNSystemFolders.h"
+#include "support/HostParamArg.h"
 
 #include <tuple>
 
@@ -41,8 +42,8 @@ TEST_F (StrumPageHost, GesturesChangeTheirRowsAndOnlyTheirPixels)
                        "--click", "733,436", "--shot", file ("strum-grid.png").getFullPathName(),
                        "--click", "211,375", "--state-out", file ("strum-adsr.state").getFullPathName(),
                        "--shot", file ("strum-adsr.png").getFullPathName(),
-                       "--param", "18=1", "--pause", "300", "--shot", file ("strum-on.png").getFullPathName(),
-                       "--param", "18=0", "--pause", "300", "--shot", file ("strum-off.png").getFullPathName(),
+                       "--param", paramArg (QNGRow::sStrumToggle, 1.0f), "--pause", "300", "--shot", file ("strum-on.png").getFullPathName(),
+                       "--param", paramArg (QNGRow::sStrumToggle, 0.0f), "--pause", "300", "--shot", file ("strum-off.png").getFullPathName(),
                        "--click", "325,560", "--pause", "300", "--state-out", file ("strum-detect.state").getFullPathName(),
                        "--shot", file ("strum-detect.png").getFullPathName() });
     ASSERT_EQ (r.exitCode, 0) << r.output;
@@ -91,7 +92,7 @@ TEST_F (StrumPageHost, RowKeysMapAndPatternPlayback)
                mapState = file ("strum-pitches-map.state");
     // Offline, the plug-in waits for its streamed samples: a busy machine
     // leaves no gap in a ringing chord that would count as a strum.
-    auto r = editor ({ "--audio", "--offline", "--out", out.getFullPathName(), "--playing", "1", "--param", "18=1", "--click", at::strumTab,
+    auto r = editor ({ "--audio", "--offline", "--out", out.getFullPathName(), "--playing", "1", "--param", paramArg (QNGRow::sStrumToggle, 1.0f), "--click", at::strumTab,
                        "--pause", "300", "--click", "322,433", "--pause", "300", "--state-out", slotState.getFullPathName(),
                        "--hold", "642,435,1500", "--pause", "300",
                        "--click", "384,319", "--pause", "300", "--state-out", mapState.getFullPathName(),
@@ -209,8 +210,8 @@ TEST_F (StrumPageHost, OpensAndClosesWhileAPatternPlays)
     // Set before the first block: the transport plays from it, the pattern's
     // bar starts at frame 0. (The effects stay out: their responses arrive
     // from a loading thread at no fixed block.)
-    const juce::StringArray start { "--tempo", "120", "--playing", "1", "--state-in", state.getFullPathName(), "--param", "18=1",
-                                    "--param", "60=0", "--click", at::strumTab };
+    const juce::StringArray start { "--tempo", "120", "--playing", "1", "--state-in", state.getFullPathName(), "--param", paramArg (QNGRow::sStrumToggle, 1.0f),
+                                    "--param", paramArg (QNGRow::fxBypassed, 0.0f), "--click", at::strumTab };
     constexpr double rate = 48000.0, cycle = 2.0, step = 0.125;
     // One strum in each whole cycle before `end` (frames), at step 4.
     const auto oneStrumACycle = [&] (const std::vector<float>& left, juce::int64 end) {
@@ -267,7 +268,7 @@ TEST_F (StrumPageHost, OpensAndClosesWhileAPatternPlays)
     auto rendered = HostRunner::run ({ "render", "--bundle", HostRunner::bundle(), "--midi", midi, "--out",
                                        file ("strum-cycles-plain.wav").getFullPathName(), "--seconds",
                                        juce::String ((double) b.size() / rate, 6), "--tempo", "120", "--playing", "1", "--wait", "120",
-                                       "--state-in", state.getFullPathName(), "--param", "18=1", "--param", "60=0" });
+                                       "--state-in", state.getFullPathName(), "--param", paramArg (QNGRow::sStrumToggle, 1.0f), "--param", paramArg (QNGRow::fxBypassed, 0.0f) });
     ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
     const auto a = leftChannel (file ("strum-cycles-plain.wav"));
     ASSERT_EQ (a.size(), b.size());

@@ -7,6 +7,7 @@
 #include "unit/TabTestWriters.h"
 
 #include "QNStateChunk.h"
+#include "support/HostParamArg.h"
 
 #include <cmath>
 
@@ -119,7 +120,7 @@ TEST (TabHost, AStateWithATabPlaysItsMeasuresInTimeWithTheHost)
     const std::vector<Case> cases {
         { "120 BPM", { "--tempo", "120" }, 2.0, 0 },
         { "host at 90 BPM", { "--tempo", "90" }, 8.0 / 3.0, 0 },
-        { "tab tempo without sync", { "--tempo", "90", "--param", "53=0" }, 2.0, 0 },
+        { "tab tempo without sync", { "--tempo", "90", "--param", paramArg (QNGRow::tSyncToggle, 0.0f) }, 2.0, 0 },
         { "host starts at beat 4", { "--tempo", "120", "--ppq-start", "4" }, 2.0, 1 },
     };
     for (const auto& c : cases)

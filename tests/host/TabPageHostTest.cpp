@@ -10,6 +10,7 @@
 #include "support/TempRoot.h"
 #include "support/CycleCount.h"
 #include "unit/TabTestWriters.h"
+#include "support/HostParamArg.h"
 
 #include <cmath>
 
@@ -242,7 +243,7 @@ TEST_F (TabPageHost, OpensAndClosesOnThePlayingTabPage)
     document.createNewChildElement ("Tab-Path")->setAttribute ("Value", tab.getFullPathName());
     const auto state = HostInstall::hostStateWithChunk (
         "tab-cycles.state", document.toString (juce::XmlElement::TextFormat().withoutHeader().singleLine()).toStdString());
-    const juce::StringArray setUp { "--tempo", "120", "--playing", "1", "--state-in", state.getFullPathName(), "--param", "60=0" };
+    const juce::StringArray setUp { "--tempo", "120", "--playing", "1", "--state-in", state.getFullPathName(), "--param", paramArg (QNGRow::fxBypassed, 0.0f) };
     const auto cycled = file ("tab-cycles-offline.wav"), plain = file ("tab-cycles-plain.wav");
     juce::StringArray actions { "--audio", "--offline", "--out", cycled.getFullPathName() };
     actions.addArray (setUp);

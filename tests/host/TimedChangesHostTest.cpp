@@ -5,6 +5,7 @@
 
 #include "host/HostInstall.h"
 #include "host/HostRunner.h"
+#include "support/HostParamArg.h"
 
 #include <cmath>
 
@@ -18,7 +19,7 @@ TEST (TimedChangesHost, AParameterChangesAtItsTimeAndBadTimesAreRefused)
 
     // The master volume goes to its lowest at 0.5 s, between two blocks' starts.
     auto timed = args;
-    timed.addArray ({ "--param-at", "0.5:2=0" });
+    timed.addArray ({ "--param-at", "0.5:" + paramArg (QNGRow::mMasterVol, 0.0f) });
     const auto r = HostRunner::run (timed);
     ASSERT_EQ (r.exitCode, 0) << r.output;
     auto reader = HostRunner::openWav (out);

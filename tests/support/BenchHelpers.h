@@ -109,11 +109,15 @@ inline void report (benchmark::State& state, double total, const char* ratioName
 }
 
 /** Runs the benchmarks the command line selects, inside JUCE's initialiser
-    (its message manager lives exactly as long as the benchmarks run). */
-inline void runBenchmarks (int& argc, char** argv)
+    (its message manager lives exactly as long as the benchmarks run).
+    Returns 1 without running any when an argument is not understood. */
+inline int runBenchmarks (int& argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    return 0;
 }

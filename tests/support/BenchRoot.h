@@ -16,13 +16,14 @@ inline void writeEmptyAppSettings()
 
 /** The main of a benchmark program that plays in a temporary root: points
     every user folder of the process at a fresh root (TempRoot), lets prepare
-    fill it, runs the benchmarks the command line selects and deletes the root. */
+    fill it, runs the benchmarks the command line selects and deletes the root.
+    Returns runBenchmarks' status. */
 inline int runBenchmarksInTemporaryRoot (int& argc, char** argv, const std::function<void()>& prepare = writeEmptyAppSettings)
 {
     TempRoot::installForProcess();
     if (prepare)
         prepare();
-    runBenchmarks (argc, argv);
+    const int status = runBenchmarks (argc, argv);
     TempRoot::removeForProcess();
-    return 0;
+    return status;
 }

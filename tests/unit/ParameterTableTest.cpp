@@ -10,6 +10,7 @@
 #include "QNParamFloat.h"
 #include "QNParamInt.h"
 #include "QNProperty.h"
+#include "support/HostParamArg.h"
 #include "support/TempRoot.h"
 
 #include <cmath>
@@ -249,6 +250,27 @@ std::string entryMisfit (const TableEntry& e)
     return {};
 }
 } // namespace
+
+TEST_F (ParameterTable, HostArgumentsCarryTheRowIndexAndTheSameValue)
+{
+    // Tests hand rows to orvo-host by name; the text must carry the row's
+    // index and a value that the host's reading (getFloatValue) turns back
+    // into the same float.
+    struct Case
+    {
+        QNGRow row;
+        float value;
+        const char* text;
+    };
+    for (const auto& c : { Case { QNGRow::fxBypassed, 0.0f, "60=0" }, Case { QNGRow::mMic1Vol, 1.0f, "0=1" },
+                           Case { QNGRow::sStrumTime, 0.3995f, "20=0.3995" }, Case { QNGRow::mMasterVol, 1.0f / 3.0f, "2=0.33333334" },
+                           Case { QNGRow::ampEnabled, 1.0e-7f, "205=1e-07" } })
+    {
+        const auto text = paramArg (c.row, c.value);
+        EXPECT_EQ (text, juce::String (c.text));
+        EXPECT_EQ (text.fromFirstOccurrenceOf ("=", false, false).getFloatValue(), c.value) << text;
+    }
+}
 
 TEST_F (ParameterTable, EveryHandlerTakesItsRowAsTheTableHoldsIt)
 {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "support/FakePluginApi.h"
+#include "support/RecordingControlModule.h"
 #include "PluginProcessor.h"
 #include "QGLocalPluginController.h"
-#include "QNControlModule.h"
 #include "QNInstrument.h"
 #include "QNPluginExtAPI.h"
 #include "QNTabTransport.h"
@@ -39,13 +39,13 @@ namespace
         std::unique_ptr<juce::AudioProcessorEditor> editor;
     };
 
-    /** A control module that records what reaches it and, like the product's,
-        sends the notes it completes to the display. */
-    struct ControllerTestModule : QNControlModule
+    /** The recorder, which like the product's module completes the MIDI notes
+        and sends the notes it completes to the display. */
+    struct ControllerTestModule : RecordingControlModule
     {
         QNPluginController* controller = nullptr;
-        std::vector<int> midiKeys;                  // key of each event, negative for a note-off
-        std::vector<std::pair<int, int>> messages;  // type and note of each completed message
+
+        ControllerTestModule() { passMessages = true; }
 
         static void describe (QNCtrlExt& e, int note)
         {
@@ -59,11 +59,10 @@ namespace
 
         void processMidi (QNMidiEvent& event, QNCtrlMsg& msg) override
         {
-            const bool on = event.status == 0x90 && event.data2 > 0;
-            midiKeys.push_back (on ? event.data1 : -event.data1);
+            RecordingControlModule::processMidi (event, msg);
             if (event.status != 0x80 && event.status != 0x90)
                 return;
-            msg.type = on ? QNCtrlMsg::noteOn : QNCtrlMsg::noteOff;
+            msg.type = event.status == 0x90 && event.data2 > 0 ? QNCtrlMsg::noteOn : QNCtrlMsg::noteOff;
             describe (msg.ext, event.data1);
             if (controller != nullptr)
                 controller->notifyUiNoteUpdate (msg);
@@ -71,13 +70,30 @@ namespace
 
         void processCtrlMsg (QNCtrlMsg& msg) override
         {
-            messages.emplace_back (msg.type, msg.ext.note);
-            msg.processed = true;
+            RecordingControlModule::processCtrlMsg (msg);
             if (controller != nullptr && msg.type <= QNCtrlMsg::fastReleaseAll)
                 controller->notifyUiNoteUpdate (msg);
         }
 
-        void reset() override {}
+        /** The key of each MIDI event, negative for a note-off. */
+        std::vector<int> midiKeys() const
+        {
+            std::vector<int> keys;
+            for (const auto& e : log)
+                if (e.midi)
+                    keys.push_back (e.status == 0x90 && e.velocity > 0 ? e.key : -e.key);
+            return keys;
+        }
+
+        /** The type and note of each message. */
+        std::vector<std::pair<int, int>> messages() const
+        {
+            std::vector<std::pair<int, int>> out;
+            for (const auto& e : log)
+                if (! e.midi)
+                    out.emplace_back (e.type, e.note);
+            return out;
+        }
     };
 
     /** A song of a few measures whose jumps are recorded; a jump becomes the
@@ -192,9 +208,9 @@ TEST (PluginController, QueuedEventsAndMessagesPlayInOrderAtTheEndOfTheCallback)
 
     EXPECT_EQ (c.getNumQueuedMidiEvents(), 0);
     EXPECT_EQ (c.getNumQueuedMessages(), 0);
-    EXPECT_EQ (rig.module.midiKeys, (std::vector<int> { 60, 62, -60, -64 }));
+    EXPECT_EQ (rig.module.midiKeys(), (std::vector<int> { 60, 62, -60, -64 }));
     // The completed note passes the control module by; strum-now sends the module alone a fast release.
-    EXPECT_EQ (rig.module.messages, (std::vector<std::pair<int, int>> { { QNCtrlMsg::noteOn, 64 }, { QNCtrlMsg::fastReleaseAll, -1 } }));
+    EXPECT_EQ (rig.module.messages(), (std::vector<std::pair<int, int>> { { QNCtrlMsg::noteOn, 64 }, { QNCtrlMsg::fastReleaseAll, -1 } }));
     EXPECT_EQ (rig.strums, 1);
     EXPECT_EQ (rig.api.audioChanges, (std::vector<std::pair<QNParamRow, float>> { { QNGRow::sSeqPlayTog, 1.0f }, { QNGRow::sSeqPlayTog, 0.0f },
                                                                             { QNGRow::rPlayToggle, 1.0f }, { QNGRow::rPlayToggle, 0.0f } }));
@@ -216,7 +232,7 @@ TEST (PluginController, FullQueuesRefuseWithoutLosingWhatTheyHold)
     EXPECT_FALSE (c.pushCtrlMsg (controllerTestMessage (QNCtrlMsg::riffPlayOff)));
 
     c.processProcUpdate();
-    EXPECT_EQ ((int) rig.module.midiKeys.size(), QNPluginController::midiQueueCapacity);
+    EXPECT_EQ ((int) rig.module.midiKeys().size(), QNPluginController::midiQueueCapacity);
     EXPECT_EQ ((int) rig.api.audioChanges.size(), QNPluginController::msgQueueCapacity);
     EXPECT_EQ (rig.api.audioChanges.back().second, 1.0f) << "the refused play-off never arrives";
     EXPECT_TRUE (c.pushMidiEvent (controllerTestKey (100, true)));
@@ -401,8 +417,7 @@ TEST (PluginController, PagesAndTheAudioThreadExchangeWithoutWaiting)
     int noteRefreshes = 0;
     c.setUpdateAction (QNPluginController::flagSoundingNotes, [&noteRefreshes] { ++noteRefreshes; });
     c.processGuiUpdate(); // the message thread has seen the editor
-    rig.module.messages.reserve (10000);
-    rig.module.midiKeys.reserve (10000);
+    rig.module.log.reserve (20000);
 
     std::atomic<bool> stop { false };
     std::thread audio ([&]
@@ -450,10 +465,10 @@ TEST (PluginController, PagesAndTheAudioThreadExchangeWithoutWaiting)
     c.processGuiUpdate();
 
     std::vector<int> seen;
-    for (const auto& m : rig.module.messages)
+    for (const auto& m : rig.module.messages())
         seen.push_back (m.second);
     EXPECT_EQ (seen, expectedMessages);
-    EXPECT_EQ (rig.module.midiKeys, expectedKeys);
+    EXPECT_EQ (rig.module.midiKeys(), expectedKeys);
     ASSERT_EQ (c.getUiNoteList().size(), 1u) << "every release came back; the last note still sounds";
     EXPECT_EQ (c.getUiNoteList().front().note, 90);
     EXPECT_GT (noteRefreshes, 0);

@@ -131,15 +131,15 @@ TEST (RiffEditing, RemovingWhilePlayingStopsTheNote)
     rig.note (6, 0, 15)->articulation = 2;
     rig.start();
     rig.runSteps (2);
-    rig.ctrl.trace.clear();
+    rig.ctrl.log.clear();
 
     rig.riffer.removeNote (6, 3, false);
     rig.riffer.removeNote (6, QNRiffer::fxLane, false);
 
     // The stops reach the engine on the audio thread, at the start of its next chunk.
-    EXPECT_TRUE (rig.ctrl.trace.empty());
+    EXPECT_TRUE (rig.ctrl.log.empty());
     rig.run (64);
-    EXPECT_EQ (describeRiffTrace (rig.ctrl.trace), (std::vector<std::string> { "msg1 s3 f5 v65", "off 91/100" }));
+    EXPECT_EQ (describeRiffTrace (rig.ctrl.log), (std::vector<std::string> { "msg1 s3 f5 v65", "off 91/100" }));
 }
 
 TEST (RiffEditing, CopyAndMeasureCuts)
@@ -279,33 +279,33 @@ TEST (RiffEditing, AHandOffStopsTheSoundingNotesItRemoves)
     EXPECT_TRUE (juce::isPositiveAndBelow (rig.riffer.soundingStep.load(), 8));
 
     // An edit gesture holds the stops: one hand-off at its end stops what went.
-    rig.ctrl.trace.clear();
+    rig.ctrl.log.clear();
     rig.riffer.holdStops (true);
     rig.riffer.removeNote (2, 0, false);
     rig.riffer.removeNote (2, QNRiffer::fxLane, false);
     rig.riffer.addNote (12, 0, 5, 80, false);
     rig.run (64);
-    EXPECT_TRUE (rig.ctrl.trace.empty());
+    EXPECT_TRUE (rig.ctrl.log.empty());
     rig.riffer.riffModified();
     rig.riffer.holdStops (false);
     rig.run (64);
-    EXPECT_EQ (describeRiffTrace (rig.ctrl.trace), (std::vector<std::string> { "msg1 s0 f5 v65", "off 90/100" }));
+    EXPECT_EQ (describeRiffTrace (rig.ctrl.log), (std::vector<std::string> { "msg1 s0 f5 v65", "off 90/100" }));
 
     // An undo that takes a sounding note away stops it too; one that keeps it does not.
-    rig.ctrl.trace.clear();
+    rig.ctrl.log.clear();
     EXPECT_TRUE (rig.riffer.undo());
     rig.run (64);
-    EXPECT_TRUE (rig.ctrl.trace.empty());
+    EXPECT_TRUE (rig.ctrl.log.empty());
     EXPECT_TRUE (rig.riffer.redo());
     rig.run (64);
-    EXPECT_EQ (describeRiffTrace (rig.ctrl.trace), (std::vector<std::string> { "msg1 s0 f5 v65", "off 90/100" }));
+    EXPECT_EQ (describeRiffTrace (rig.ctrl.log), (std::vector<std::string> { "msg1 s0 f5 v65", "off 90/100" }));
 
     // A removal outside a gesture stops at once and only once.
-    rig.ctrl.trace.clear();
+    rig.ctrl.log.clear();
     rig.riffer.removeNote (2, 2, false);
     rig.riffer.riffModified();
     rig.run (64);
-    EXPECT_EQ (describeRiffTrace (rig.ctrl.trace), (std::vector<std::string> { "msg1 s2 f3 v65" }));
+    EXPECT_EQ (describeRiffTrace (rig.ctrl.log), (std::vector<std::string> { "msg1 s2 f3 v65" }));
 
     rig.riffer.turnOff();
     EXPECT_EQ (rig.riffer.soundingStep.load(), -1);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "support/FakePluginApi.h"
-#include "QNControlModule.h"
+#include "support/RecordingControlModule.h"
 #include "QNERiffer.h"
 #include "QNInstrument.h"
 #include "QNPluginExtAPI.h"
@@ -11,62 +11,11 @@
 #include <string>
 #include <vector>
 
-/** One thing the riffer sent into the engine. */
-struct RiffTraceEntry
+/** The recorder, which also takes over edited riffs at the start of every
+    chunk as the product's module does. */
+struct RiffTraceModule : RecordingControlModule
 {
-    /** 'M' a MIDI event through processMidi, 'C' an engine message through processCtrlMsg. */
-    char kind = 'M';
-    /** Frame since the start of the run. */
-    long frame = 0;
-    /** The riffer's step counter when it was sent. */
-    int hits = 0;
-    /** MIDI: status, key, velocity. Message: type, string, fret, velocity. */
-    int a = 0, b = 0, c = 0, d = 0;
-    /** Message flags. */
-    bool followsBend = false, followsMod = false;
-};
-
-/** A control module that records what reaches it and lets nothing sound. */
-struct RiffTraceModule : QNControlModule
-{
-    QNInstrument* inst = nullptr;
     QNRiffer* riffer = nullptr;
-    long blockStart = 0;
-    std::vector<RiffTraceEntry> trace;
-
-    long now() const { return blockStart + inst->chunkStartInBlock + inst->frameInChunk; }
-    int hitsNow() const { return riffer != nullptr ? (int) riffer->hits : 0; }
-
-    void processMidi (QNMidiEvent& e, QNCtrlMsg& msg) override
-    {
-        RiffTraceEntry t;
-        t.kind = 'M';
-        t.frame = now();
-        t.hits = hitsNow();
-        t.a = e.status;
-        t.b = e.data1;
-        t.c = e.data2;
-        trace.push_back (t);
-        msg.type = QNCtrlMsg::nothing;
-    }
-
-    void processCtrlMsg (QNCtrlMsg& msg) override
-    {
-        RiffTraceEntry t;
-        t.kind = 'C';
-        t.frame = now();
-        t.hits = hitsNow();
-        t.a = msg.type;
-        t.b = msg.ext.string;
-        t.c = msg.ext.fret;
-        t.d = msg.ext.velocity;
-        t.followsBend = msg.ext.followsBend;
-        t.followsMod = msg.ext.followsMod;
-        trace.push_back (t);
-        msg.type = QNCtrlMsg::nothing;
-    }
-
-    void reset() override {}
 
     void checkAndUpdateRiff() override
     {
@@ -74,7 +23,6 @@ struct RiffTraceModule : QNControlModule
             riffer->checkAndUpdateRiff();
     }
 };
-
 
 /** An instrument without voices, a recording control module and a product riffer
     on a riff of one 4/4 measure at 1/16 (16 steps of 120 ticks). One step lasts
@@ -96,7 +44,8 @@ struct RiffRig
     {
         inst.controlModule = &ctrl;
         inst.pluginApi = &api;
-        ctrl.inst = &inst;
+        ctrl.instrument = &inst;
+        ctrl.steps = &riffer;
         ctrl.riffer = &riffer;
         riff.name = "Test";
         riff.timeSignature = 2;
@@ -141,7 +90,7 @@ struct RiffRig
         {
             const int n = std::min (64, frames - done);
             inst.processAudio (ch, 2, n);
-            ctrl.blockStart += n;
+            ctrl.frameBase += n;
         }
     }
 
@@ -149,10 +98,10 @@ struct RiffRig
     void runSteps (int steps) { run (framesPerStep * steps + 16); }
 
     /** The entries sent while the step counter read `hits`. */
-    std::vector<RiffTraceEntry> at (int hits) const
+    std::vector<RecordingControlModule::Entry> at (int hits) const
     {
-        std::vector<RiffTraceEntry> out;
-        for (const auto& t : ctrl.trace)
+        std::vector<RecordingControlModule::Entry> out;
+        for (const auto& t : ctrl.log)
             if (t.hits == hits)
                 out.push_back (t);
         return out;
@@ -160,16 +109,16 @@ struct RiffRig
 };
 
 /** A readable form of trace entries: "on 24/80", "off 24/80", "msg0 s0 f5 v100". */
-inline std::vector<std::string> describeRiffTrace (const std::vector<RiffTraceEntry>& entries)
+inline std::vector<std::string> describeRiffTrace (const std::vector<RecordingControlModule::Entry>& entries)
 {
     std::vector<std::string> out;
     for (const auto& t : entries)
     {
-        if (t.kind == 'M')
-            out.push_back ((t.a == 0x90 ? "on " : "off ") + std::to_string (t.b) + "/" + std::to_string (t.c));
+        if (t.midi)
+            out.push_back ((t.status == 0x90 ? "on " : "off ") + std::to_string (t.key) + "/" + std::to_string (t.velocity));
         else
-            out.push_back ("msg" + std::to_string (t.a) + " s" + std::to_string (t.b) + " f" + std::to_string (t.c)
-                           + " v" + std::to_string (t.d));
+            out.push_back ("msg" + std::to_string (t.type) + " s" + std::to_string (t.string) + " f" + std::to_string (t.fret)
+                           + " v" + std::to_string (t.velocity));
     }
     return out;
 }

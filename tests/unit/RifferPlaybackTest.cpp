@@ -82,12 +82,12 @@ TEST (RifferPlayback, MetronomeClicksByGrid)
 
         for (int n = 0; n < steps; ++n)
         {
-            rig.ctrl.trace.clear();
+            rig.ctrl.log.clear();
             rig.riffer.hits = n;
             rig.riffer.onHit();
-            if (! rig.ctrl.trace.empty())
+            if (! rig.ctrl.log.empty())
             {
-                EXPECT_EQ (describeRiffTrace (rig.ctrl.trace), (Trace { "on 90/77" }));
+                EXPECT_EQ (describeRiffTrace (rig.ctrl.log), (Trace { "on 90/77" }));
                 clicks.push_back (n);
             }
         }
@@ -115,7 +115,7 @@ TEST (RifferPlayback, ChordStrumsReleaseOnlyWhenTheFingeringChanges)
     {
         int n = 0;
         for (const auto& t : rig.at (hits))
-            n += t.kind == 'C' && t.a == QNCtrlMsg::fastReleaseAll ? 1 : 0;
+            n += ! t.midi && t.type == QNCtrlMsg::fastReleaseAll ? 1 : 0;
         return n;
     };
 
@@ -128,9 +128,9 @@ TEST (RifferPlayback, ChordStrumsReleaseOnlyWhenTheFingeringChanges)
     auto strummed = [&rig] (int from, int to)
     {
         std::vector<std::string> notes;
-        for (const auto& t : rig.ctrl.trace)
-            if (t.kind == 'C' && t.a == QNCtrlMsg::noteOn && t.frame >= from && t.frame < to)
-                notes.push_back ("s" + std::to_string (t.b) + " f" + std::to_string (t.c));
+        for (const auto& t : rig.ctrl.log)
+            if (! t.midi && t.type == QNCtrlMsg::noteOn && t.frame >= from && t.frame < to)
+                notes.push_back ("s" + std::to_string (t.string) + " f" + std::to_string (t.fret));
         return notes;
     };
 
@@ -145,7 +145,7 @@ TEST (RifferPlayback, ChordStrumsReleaseOnlyWhenTheFingeringChanges)
     // Chord strums play the strings through the strummer: the hit itself starts no string note.
     for (int h : { 0, 4, 8 })
         for (const auto& t : rig.at (h))
-            EXPECT_FALSE (t.kind == 'C' && t.a == QNCtrlMsg::noteOn) << "hit " << h;
+            EXPECT_TRUE (t.midi || t.type != QNCtrlMsg::noteOn) << "hit " << h;
 
     // The chord turned strum mode on and reported the chord type.
     bool sawType = false;
@@ -194,15 +194,15 @@ TEST (RifferPlayback, DurationAndLegatoSlideDelays)
     const long hit0 = rig.at (0).front().frame;
     long earlyOff = -1, slideOff = -1, slideNextOn = -1;
 
-    for (const auto& t : rig.ctrl.trace)
+    for (const auto& t : rig.ctrl.log)
     {
-        if (t.kind != 'C')
+        if (t.midi)
             continue;
-        if (t.a == QNCtrlMsg::noteOff && t.b == 0)
+        if (t.type == QNCtrlMsg::noteOff && t.string == 0)
             earlyOff = t.frame;
-        if (t.a == QNCtrlMsg::noteOff && t.b == 1 && t.c == 3)
+        if (t.type == QNCtrlMsg::noteOff && t.string == 1 && t.fret == 3)
             slideOff = t.frame;
-        if (t.a == QNCtrlMsg::noteOn && t.b == 1 && t.c == 5)
+        if (t.type == QNCtrlMsg::noteOn && t.string == 1 && t.fret == 5)
             slideNextOn = t.frame;
     }
 
@@ -227,8 +227,8 @@ TEST (RifferPlayback, SlideOutFiresAtItsPercentOfTheNote)
 
     const long hit4 = rig.at (4).front().frame;
     long slideOut = -1;
-    for (const auto& t : rig.ctrl.trace)
-        if (t.kind == 'M' && t.a == 0x90 && t.b == 27)
+    for (const auto& t : rig.ctrl.log)
+        if (t.midi && t.status == 0x90 && t.key == 27)
             slideOut = t.frame;
 
     // 75 % of four steps = three steps after the note starts.
@@ -296,12 +296,12 @@ TEST (RifferPlayback, StopSilencesAndRestoresSustain)
     rig.note (0, 0, 15, 3);
     rig.start();
     rig.runSteps (2);
-    rig.ctrl.trace.clear();
+    rig.ctrl.log.clear();
     rig.api.audioChanges.clear();
     rig.inst.removeClock (&rig.riffer);
 
     EXPECT_FALSE (rig.riffer.active);
-    EXPECT_EQ (describeRiffTrace (rig.ctrl.trace), (Trace { "msg5 s-1 f-1 v-1", "on 24/80", "off 24/80" }));
+    EXPECT_EQ (describeRiffTrace (rig.ctrl.log), (Trace { "msg5 s-1 f-1 v-1", "on 24/80", "off 24/80" }));
     EXPECT_EQ (rig.api.audioChanges, (std::vector<std::pair<QNParamRow, float>> { { QNGRow::sStrumToggle, 0.0f }, { QNGRow::sChordMode, 0.0f } }));
 }
 
@@ -350,7 +350,7 @@ TEST (RifferPlayback, UnusableGridPlaysNothingAndDoesNotCrash)
     rig.riff.measures = 0;
     rig.start();
     rig.runSteps (3);
-    EXPECT_TRUE (rig.ctrl.trace.empty());
+    EXPECT_TRUE (rig.ctrl.log.empty());
 
     rig.riffer.setTimeSignature (42);
     rig.riffer.metronomeOn = true;
@@ -441,11 +441,11 @@ TEST (RifferPlayback, GridChangesReachTheRunningClockThroughTheAudioThread)
     EXPECT_DOUBLE_EQ (rig.riffer.multiplier, 120.0 / 480.0);
     EXPECT_DOUBLE_EQ (rig.riffer.unit, 1.0);
 
-    rig.ctrl.trace.clear();
+    rig.ctrl.log.clear();
     rig.run (64);
     EXPECT_DOUBLE_EQ (rig.riffer.multiplier, 240.0 / 480.0);
     EXPECT_DOUBLE_EQ (rig.riffer.unit, 60.0 / 120.0);
 
     // The riff starts again from step 0 where the clock stands.
-    EXPECT_EQ (describeRiffTrace (rig.ctrl.trace), (Trace { "on 24/80", "off 24/80", "msg0 s0 f3 v100" }));
+    EXPECT_EQ (describeRiffTrace (rig.ctrl.log), (Trace { "on 24/80", "off 24/80", "msg0 s0 f3 v100" }));
 }

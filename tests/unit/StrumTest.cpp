@@ -6,6 +6,7 @@
 #include "QNSequencer.h"
 #include "QNStrummer.h"
 #include "QNUtility.h"
+#include "support/RecordingControlModule.h"
 
 #include <cmath>
 #include <numeric>
@@ -14,75 +15,17 @@
 
 namespace
 {
-/** Records what the generators hand to the control module, with the engine
-    frame at which it arrives. */
-struct StrumTestRecorder : QNControlModule
-{
-    struct Entry
-    {
-        long frame = 0;
-        bool midi = false;
-        int type = -1;     // message type (messages)
-        int status = 0;    // 0x80 / 0x90 (MIDI events)
-        int key = -1;      // MIDI key (events)
-        int velocity = -1;
-        int string = -1, fret = -1, group = -1;
-        bool generated = false;
-    };
-
-    QNInstrument* instrument = nullptr;
-    long frameBase = 0;
-    std::vector<Entry> log;
-
-    long now() const { return frameBase + instrument->frameInChunk; }
-
-    void processMidi (QNMidiEvent& e, QNCtrlMsg&) override
-    {
-        Entry x;
-        x.frame = now();
-        x.midi = true;
-        x.status = e.status;
-        x.key = e.data1;
-        x.velocity = e.data2;
-        log.push_back (x);
-    }
-
-    void processCtrlMsg (QNCtrlMsg& m) override
-    {
-        Entry x;
-        x.frame = now();
-        x.type = m.type;
-        x.velocity = m.ext.velocity;
-        x.string = m.ext.string;
-        x.fret = m.ext.fret;
-        x.group = m.ext.group;
-        x.generated = m.ext.generated;
-        log.push_back (x);
-        m.processed = true;
-    }
-
-    void reset() override {}
-
-    std::vector<Entry> notes() const
-    {
-        std::vector<Entry> out;
-        for (const auto& e : log)
-            if (! e.midi && e.type == QNCtrlMsg::noteOn)
-                out.push_back (e);
-        return out;
-    }
-};
-
 /** An instrument at 44100 Hz whose control module records, rendering frame by frame. */
 struct StrumTestRig
 {
     QNInstrument inst { 1, 4096, false };
-    StrumTestRecorder rec;
+    RecordingControlModule rec;
     double beatsPerFrame = 2.0 / 44100.0; // 120 BPM
 
     StrumTestRig()
     {
         rec.instrument = &inst;
+        rec.passMessages = true;
         inst.controlModule = &rec;
     }
 
@@ -125,7 +68,7 @@ TEST (Strummer, DownAndUpStrokesSpreadEvenlyOverTheDuration)
                         &rig.beatsPerFrame, 0.0);
         rig.render (44100 / 10);
 
-        const auto notes = rig.rec.notes();
+        const auto notes = rig.rec.noteOns();
         ASSERT_EQ (notes.size(), 6u) << (up ? "up" : "down");
         for (int k = 0; k < 6; ++k)
         {
@@ -151,7 +94,7 @@ TEST (Strummer, DurationFollowsTheTempoGivenAtTheStart)
     strummer.currentChord = &chord;
     strummer.start (QNStrummer::strumDown, false, 90, false, false, 100.0, 90.0, &rig.beatsPerFrame, 4.0);
     rig.render (44100 / 5);
-    const auto notes = rig.rec.notes();
+    const auto notes = rig.rec.noteOns();
     ASSERT_EQ (notes.size(), 5u);
     EXPECT_EQ (notes.front().string, 1);
     EXPECT_NEAR (notes.back().frame, 4 * 882, 1); // 100 ms / 5 notes = 20 ms apart
@@ -166,8 +109,8 @@ TEST (Strummer, OneNoteAndEmptyChordsFinishAtOnce)
     strummer.start (QNStrummer::strumDown, false, 80, false, false, 50.0, 120.0, &rig.beatsPerFrame, 0.0);
     EXPECT_TRUE (strummer.strumGaps.empty());
     rig.render (64);
-    ASSERT_EQ (rig.rec.notes().size(), 1u);
-    EXPECT_EQ (rig.rec.notes()[0].string, 3);
+    ASSERT_EQ (rig.rec.noteOns().size(), 1u);
+    EXPECT_EQ (rig.rec.noteOns()[0].string, 3);
     EXPECT_TRUE (rig.inst.clockList.empty());
 
     // No string played: only the fast release, and the first hit ends the strum.
@@ -205,7 +148,7 @@ TEST (Strummer, RestartDropsTheRestOfTheRunningStrum)
     rig.render (100); // first note only
     strummer.start (QNStrummer::strumUp, false, 100, false, false, 60.0, 120.0, &rig.beatsPerFrame, 0.0);
     rig.render (44100);
-    const auto notes = rig.rec.notes();
+    const auto notes = rig.rec.noteOns();
     ASSERT_EQ (notes.size(), 7u);
     EXPECT_EQ (notes[1].string, 5);
     EXPECT_EQ (rig.inst.clockList.size(), 0u);
@@ -306,7 +249,7 @@ TEST (Strummer, HumanisedVelocityStaysInsideTheMidiRange)
             strummer.start (QNStrummer::strumDown, false, velocity, false, false, 6.0, 120.0, &rig.beatsPerFrame, 0.0);
             rig.render (400);
         }
-    const auto notes = rig.rec.notes();
+    const auto notes = rig.rec.noteOns();
     ASSERT_EQ (notes.size(), 240u);
     int below = 0, above = 0;
     for (const auto& n : notes)

@@ -15,6 +15,7 @@
 #include "TabTestWriters.h"
 #include "support/TabSongParts.h"
 #include "support/FakePluginApi.h"
+#include "support/RecordingControlModule.h"
 #include "support/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -24,63 +25,6 @@
 
 namespace
 {
-/** A control module that records what reaches it and lets nothing sound. */
-struct RecordingModule : QNControlModule
-{
-    struct Event
-    {
-        bool key = false;
-        int type = 0, string = -1, fret = -1, velocity = -1, group = -1;
-        float attack = 0.0f;
-        int64_t frame = 0;
-    };
-    std::vector<Event> events;
-    const int64_t* clock = nullptr;
-
-    void processMidi (QNMidiEvent& e, QNCtrlMsg& m) override
-    {
-        Event ev;
-        ev.key = true;
-        ev.type = e.status;
-        ev.fret = e.data1;
-        ev.velocity = e.data2;
-        ev.frame = clock != nullptr ? *clock : 0;
-        events.push_back (ev);
-        m.type = QNCtrlMsg::nothing;
-    }
-    void processCtrlMsg (QNCtrlMsg& m) override
-    {
-        Event ev;
-        ev.type = m.type;
-        ev.string = m.ext.string;
-        ev.fret = m.ext.fret;
-        ev.velocity = m.ext.velocity;
-        ev.group = m.ext.group;
-        ev.attack = m.ext.extraAttack;
-        ev.frame = clock != nullptr ? *clock : 0;
-        events.push_back (ev);
-        m.type = QNCtrlMsg::nothing;
-    }
-    void reset() override {}
-
-    std::vector<Event> noteOns() const
-    {
-        std::vector<Event> r;
-        for (const auto& e : events)
-            if (! e.key && e.type == QNCtrlMsg::noteOn)
-                r.push_back (e);
-        return r;
-    }
-    std::vector<int> keysOn() const
-    {
-        std::vector<int> r;
-        for (const auto& e : events)
-            if (e.key && e.type == 0x90)
-                r.push_back (e.fret);
-        return r;
-    }
-};
-
 using namespace tabparts;
 
 /** A six-string guitar track at 120 BPM with the given measures (4/4). */
@@ -131,11 +75,10 @@ struct TabRig
     RigApi api;
     QNInstrument inst { 1, 4096, false };
     QNGParameterList params { nullptr, nullptr, nullptr };
-    RecordingModule module;
+    RecordingControlModule module;
     QNStrummer strummer { &inst };
     QNGTabGenerators tab { params, inst, api };
     QNTabPlayer& player = tab.player;
-    int64_t frame = 0;
 
     TabRig()
     {
@@ -145,7 +88,6 @@ struct TabRig
         inst.controlModule = &module;
         inst.setSamplerate (44100.0f);
         params.setEngineSampleRate (44100.0);
-        module.clock = &frame;
         tab.registerHandlers();
         player.strummer = &strummer;
         for (auto i : QNGRows::all())
@@ -192,11 +134,11 @@ struct TabRig
         for (int64_t done = 0; done < total; done += 512)
         {
             QNGParameterList::ScopedAudioCallback cb (params);
-            // The clock of the recorder: the block start plus the frame inside the chunk.
+            // Frame by frame: the recorder notes the frame being rendered.
             const int n = (int) std::min<int64_t> (512, total - done);
             for (int i = 0; i < n; ++i)
             {
-                frame = done + i;
+                module.frameBase = done + i;
                 inst.processAudio (out, 1, 1);
             }
             if (untilStop && ! player.active)
@@ -314,7 +256,7 @@ TEST (TabPlayer, JumpsAreCheckedAndARestartReplaysTheLastBeat)
 
     rig.set (QNGRow::tPlayToggle, 0.0f);
     EXPECT_FALSE (rig.player.active);
-    rig.module.events.clear();
+    rig.module.log.clear();
     rig.play();
     rig.run (0.1);
     EXPECT_EQ (rig.playedFrets(), std::vector<int> ({ 2 })) << "a restart replays the beat that sounded";
@@ -537,8 +479,8 @@ TEST (TabPlayer, StrokeDirectionTimeReleaseAndPopping)
     };
     const auto fastReleases = [] (const TabRig& rig)
     {
-        return std::count_if (rig.module.events.begin(), rig.module.events.end(),
-                              [] (const auto& e) { return ! e.key && e.type == QNCtrlMsg::fastReleaseAll; });
+        return std::count_if (rig.module.log.begin(), rig.module.log.end(),
+                              [] (const auto& e) { return ! e.midi && e.type == QNCtrlMsg::fastReleaseAll; });
     };
 
     // Down and up strokes play the same strings in opposite orders.
@@ -652,11 +594,11 @@ TEST (TabPlayer, ASongLoadedWhilePlayingTakesOverAtItsFirstBeat)
 
     auto next = makeSong ({ { tabBeat ({ tabNote (2, 9) }, 1) } });
     ASSERT_TRUE (rig.tab.loadSong (std::move (next)));
-    rig.module.events.clear();
+    rig.module.log.clear();
     rig.run (0.05);
-    const auto& ev = rig.module.events;
-    const auto release = std::find_if (ev.begin(), ev.end(), [] (auto& e) { return ! e.key && e.type == QNCtrlMsg::fastReleaseAll; });
-    const auto firstOn = std::find_if (ev.begin(), ev.end(), [] (auto& e) { return ! e.key && e.type == QNCtrlMsg::noteOn; });
+    const auto& ev = rig.module.log;
+    const auto release = std::find_if (ev.begin(), ev.end(), [] (auto& e) { return ! e.midi && e.type == QNCtrlMsg::fastReleaseAll; });
+    const auto firstOn = std::find_if (ev.begin(), ev.end(), [] (auto& e) { return ! e.midi && e.type == QNCtrlMsg::noteOn; });
     EXPECT_LT (release, firstOn) << "the old song's notes end first";
     const auto ons = rig.module.noteOns();
     ASSERT_EQ (ons.size(), 1u);
@@ -784,7 +726,7 @@ TEST (TabPlayer, HostJumpsAndTheSyncSwitchNeverBurstBeats)
         rig.run (0.75);
         ASSERT_EQ (rig.module.noteOns().size(), 2u);
         c.change (rig);
-        rig.module.events.clear();
+        rig.module.log.clear();
         rig.run (0.5);
         // At most the beat that was due anyway (0.25 s from here, or later at the song's slower tempo).
         EXPECT_LE (rig.module.noteOns().size(), 1u);
