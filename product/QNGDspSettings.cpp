@@ -5,6 +5,7 @@
 
 bool QNGDspSettings::effectsOn() const noexcept
 {
+    // The row keeps its host name, but 1 is the rack on (the button's "Click To Bypass" state).
     return rows.getParameter (QNGRow::fxBypassed) > 0.5f;
 }
 

@@ -46,6 +46,14 @@ class QNTabPlayer;
     pointers that the processor sets once they exist; a key whose generator is
     absent does nothing.
 
+    With its header it is over 1,000 lines: the choice of string, fret and
+    sample group, the release noises and the completion of the generators' and
+    the pages' messages all work on the same note lists, delay clocks and hand
+    state on the audio thread, so they stay one class. The key handling lives
+    in its collaborators (QNGKeySwitches, QNGKeyMap, QNGLegatoHelper,
+    QNGGeneratorNotes, QNGStrumModeKeys, QNGChordKeys), each reaching back only
+    through its own narrow Module interface.
+
     Threading: every operation runs on the audio thread (inside the
     instrument's loop, its clocks and the callback's host-stop reset), except
     construction and destruction, which run on the message thread while no
