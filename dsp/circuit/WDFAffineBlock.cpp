@@ -20,8 +20,8 @@ namespace
 typedef double Lanes __attribute__ ((vector_size (64)));
 typedef long long LaneIndex __attribute__ ((vector_size (64)));
 
-/** One sample of a network's maps: the next states, and the output in lane S. */
-template <int S, bool wide>
+/** One sample of a network's maps: the next states, and the output in lane S (AVX-512). */
+template <int S>
 __attribute__ ((always_inline)) inline Lanes stepLanes (const Lanes (&c)[S], const Lanes& off, const Lanes& in, const Lanes& x,
                                                         double u) noexcept
 {
@@ -145,10 +145,10 @@ __attribute__ ((always_inline)) inline void runCascadeStates (WDFAffineBlock::Pa
         {
             u1 = (double) (io[i] - offset1);
             last1 = x1;
-            x1 = stepLanes<S1, wide> (m1.c, m1.off, m1.in, x1, u1);
+            x1 = stepLanes<S1> (m1.c, m1.off, m1.in, x1, u1);
             u2 = (double) ((float) x1[S1] - offset2);
             last2 = x2;
-            x2 = stepLanes<S2, wide> (m2.c, m2.off, m2.in, x2, u2);
+            x2 = stepLanes<S2> (m2.c, m2.off, m2.in, x2, u2);
             const double h = (double) (float) x2[S2];
             py = h - px + r * py;
             px = h;
@@ -202,7 +202,7 @@ __attribute__ ((always_inline)) inline void runStates (const WDFAffineBlock& m, 
         for (int i = 0; i < n; ++i)
         {
             last = x;
-            x = stepLanes<S, wide> (maps.c, maps.off, maps.in, x, u[i]);
+            x = stepLanes<S> (maps.c, maps.off, maps.in, x, u[i]);
             out[i] = (float) x[S];
         }
         __builtin_memcpy (xs, &x, sizeof x);
