@@ -41,6 +41,16 @@ namespace MesaDouble3CH
             runStagesInTurn (v1a, v2a, gain, n, samples);
         }
 
+        /** The same loop with fused multiply-adds where the processor has them: each
+            product that feeds a sum is rounded once with it, which moves the samples by
+            float rounding (far below -100 dB) and takes a fifth of the loop's arithmetic. */
+        template <typename Gain>
+        __attribute__ ((target ("avx2,fma"), optimize ("fp-contract=fast"))) void
+            runStagesInTurnFma (Ch3V1a& v1a, Ch3V2a& v2a, Gain& gain, int n, float* samples) noexcept
+        {
+            runStagesInTurn (v1a, v2a, gain, n, samples);
+        }
+
         /** A stereo block's V1a pair and V2a pair in turn, the gain between them (see
             process (int, float* const*)). */
         template <typename Gain>
@@ -57,6 +67,16 @@ namespace MesaDouble3CH
                        { stages.stepUnshaped (x[i], y[i], x[j], y[j]); },
                        gain, n);
             stages.finish();
+        }
+
+        /** The stereo loop with fused multiply-adds, as runStagesInTurnFma: a channel's
+            samples stay those the mono loop gives it. */
+        template <typename Gain>
+        __attribute__ ((target ("avx2,fma"), optimize ("fp-contract=fast"))) void
+            runPairsInTurnFma (Ch3V1a& v1aL, Ch3V1a& v1aR, Ch3V2a& v2aL, Ch3V2a& v2aR, Gain& gain, int n, float* x,
+                               float* y) noexcept
+        {
+            runPairsInTurn (v1aL, v1aR, v2aL, v2aR, gain, n, x, y);
         }
 
         /** The stereo loop in the three-operand encoding, as runStagesInTurnAvx. */
@@ -138,7 +158,9 @@ namespace MesaDouble3CH
             v1aL.shapeBlock (count, samples + from);
             gainWrap.gain.process (count, samples + from);
         };
-        if (QNCpuFeatures::hasAvx())
+        if (QNCpuFeatures::hasAvx2Fma())
+            runStagesInTurnFma (v1aL, v2aL, gain, n, samples);
+        else if (QNCpuFeatures::hasAvx())
             runStagesInTurnAvx (v1aL, v2aL, gain, n, samples);
         else
             runStagesInTurn (v1aL, v2aL, gain, n, samples);
@@ -160,7 +182,9 @@ namespace MesaDouble3CH
             float* part[2] = { x + from, y + from };
             gainWrap.gain.process (count, part);
         };
-        if (QNCpuFeatures::hasAvx())
+        if (QNCpuFeatures::hasAvx2Fma())
+            runPairsInTurnFma (v1aL, v1aR, v2aL, v2aR, gain, n, x, y);
+        else if (QNCpuFeatures::hasAvx())
             runPairsInTurnAvx (v1aL, v1aR, v2aL, v2aR, gain, n, x, y);
         else
             runPairsInTurn (v1aL, v1aR, v2aL, v2aR, gain, n, x, y);

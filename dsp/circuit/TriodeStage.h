@@ -160,8 +160,9 @@ namespace MesaDouble3CH
             void step (float& x) noexcept { x = stage.outputSample (advance (x)); }
 
             /** One sample, in place, left as the output value before the stage's
-                output shaping (outputSample (v) is shapeBlock's sample for (float) v). */
-            void stepUnshaped (float& x) noexcept { x = (float) advance (x); }
+                output shaping (outputSample (v) is shapeBlock's sample for (float) v).
+                Always inlined: the loop takes the encoding of its caller's target. */
+            __attribute__ ((always_inline)) void stepUnshaped (float& x) noexcept { x = (float) advance (x); }
 
             /** Writes the working copy back to the tree. */
             void finish() noexcept
@@ -528,15 +529,16 @@ namespace MesaDouble3CH
         MixedSteppedPair (const MixedSteppedPair&) = delete;
         MixedSteppedPair& operator= (const MixedSteppedPair&) = delete;
 
-        /** One sample of the first stage alone, in place, before the output shaping. */
-        void stepFirstUnshaped (float& x) noexcept
+        /** One sample of the first stage alone, in place, before the output shaping.
+            This and the other steps are always inlined: the loop takes the encoding of its caller's target. */
+        __attribute__ ((always_inline)) void stepFirstUnshaped (float& x) noexcept
         {
             part();
             first.stepUnshaped (x);
         }
 
         /** One sample of the second stage alone, in place, before the output shaping. */
-        void stepSecondUnshaped (float& y) noexcept
+        __attribute__ ((always_inline)) void stepSecondUnshaped (float& y) noexcept
         {
             part();
             second.stepUnshaped (y);

@@ -6,22 +6,24 @@
 
 bool WDFAffineBlock::available() noexcept
 {
-    return QNCpuFeatures::hasAvx512();
+    return QNCpuFeatures::hasAvx512() || QNCpuFeatures::hasAvx2();
 }
 
 // No multiply-add may be fused here: each lane keeps its row's separate
-// products and sums.
+// products and sums. The loops below are always inlined into one entry per
+// instruction set (AVX-512, AVX2), whose encoding they take: AVX2 carries each
+// vector of eight lanes in two halves, with the same arithmetic lane by lane.
 #pragma GCC push_options
-#pragma GCC target ("avx512f,avx512dq,avx512vl,avx2")
 #pragma GCC optimize ("fp-contract=off")
 namespace
 {
 typedef double Lanes __attribute__ ((vector_size (64)));
 typedef long long LaneIndex __attribute__ ((vector_size (64)));
 
-/** One sample of a network's maps: the next states, and the output in lane S. */
+/** One sample of a network's maps: the next states, and the output in lane S (AVX-512). */
 template <int S>
-__attribute__ ((always_inline)) inline Lanes stepLanes (const Lanes (&c)[S], Lanes off, Lanes in, Lanes x, double u) noexcept
+__attribute__ ((always_inline)) inline Lanes stepLanes (const Lanes (&c)[S], const Lanes& off, const Lanes& in, const Lanes& x,
+                                                        double u) noexcept
 {
     Lanes p[S];
 #pragma GCC unroll 8
@@ -40,7 +42,7 @@ struct LoadedMaps
 {
     Lanes c[S], off, in;
 
-    explicit LoadedMaps (const WDFAffineBlock& m) noexcept
+    __attribute__ ((always_inline)) explicit LoadedMaps (const WDFAffineBlock& m) noexcept
     {
         for (int j = 0; j < S; ++j)
             __builtin_memcpy (&c[j], m.column[j], sizeof (Lanes));
@@ -49,56 +51,231 @@ struct LoadedMaps
     }
 };
 
-template <int S1, int S2>
-void runCascadeStates (WDFAffineBlock::Part& first, WDFAffineBlock::Part& second, double r, double& hx1, double& hy1,
-                       float* io, int n) noexcept
+/** A vector of eight lanes as AVX2 carries it: two halves of four, of which
+    a network whose lanes 0 .. S fit in the first steps that one alone (the
+    others hold nothing read). */
+typedef double Half __attribute__ ((vector_size (32)));
+
+struct Halves
 {
-    const LoadedMaps<S1> m1 (*first.maps);
-    const LoadedMaps<S2> m2 (*second.maps);
-    Lanes x1, x2;
-    __builtin_memcpy (&x1, first.x, sizeof x1);
-    __builtin_memcpy (&x2, second.x, sizeof x2);
-    Lanes last1 = x1, last2 = x2;
+    Half lo, hi;
+};
+
+__attribute__ ((always_inline)) inline Halves halvesOf (const double* p) noexcept
+{
+    Halves h;
+    __builtin_memcpy (&h.lo, p, sizeof h.lo);
+    __builtin_memcpy (&h.hi, p + 4, sizeof h.hi);
+    return h;
+}
+
+__attribute__ ((always_inline)) inline void store (double* p, const Halves& h) noexcept
+{
+    __builtin_memcpy (p, &h.lo, sizeof h.lo);
+    __builtin_memcpy (p + 4, &h.hi, sizeof h.hi);
+}
+
+template <int S>
+struct LoadedHalves
+{
+    static constexpr bool both = S >= 4;
+    Halves c[S], off, in;
+
+    __attribute__ ((always_inline)) explicit LoadedHalves (const WDFAffineBlock& m) noexcept
+    {
+        for (int j = 0; j < S; ++j)
+            c[j] = halvesOf (m.column[j]);
+        off = halvesOf (m.offset);
+        in = halvesOf (m.input);
+    }
+
+    /** stepLanes() over the halves: the same products and sums, lane by lane. */
+    __attribute__ ((always_inline)) Halves step (const Halves& x, double u) const noexcept
+    {
+        Half lo[S], hi[S];
+#pragma GCC unroll 8
+        for (int j = 0; j < S; ++j)
+        {
+            const double xj = j < 4 ? x.lo[j & 3] : x.hi[j & 3];
+            lo[j] = c[j].lo * xj;
+            if constexpr (both)
+                hi[j] = c[j].hi * xj;
+        }
+#pragma GCC unroll 4
+        for (int width = 1; width < S; width *= 2)
+#pragma GCC unroll 8
+            for (int j = 0; j + width < S; j += 2 * width)
+            {
+                lo[j] = lo[j] + lo[j + width];
+                if constexpr (both)
+                    hi[j] = hi[j] + hi[j + width];
+            }
+        Halves y;
+        y.lo = (off.lo + in.lo * u) + lo[0];
+        if constexpr (both)
+            y.hi = (off.hi + in.hi * u) + hi[0];
+        else
+            y.hi = x.hi;
+        return y;
+    }
+};
+
+/** Lane S of a vector of halves. */
+template <int S>
+__attribute__ ((always_inline)) inline double laneOf (const Halves& x) noexcept
+{
+    return S < 4 ? x.lo[S & 3] : x.hi[S & 3];
+}
+
+template <int S1, int S2, bool wide>
+__attribute__ ((always_inline)) inline void runCascadeStates (WDFAffineBlock::Part& first, WDFAffineBlock::Part& second, double r,
+                                                              double& hx1, double& hy1, float* io, int n) noexcept
+{
     double u1 = first.input, u2 = second.input, px = hx1, py = hy1;
     const float offset1 = first.offset, offset2 = second.offset;
-    for (int i = 0; i < n; ++i)
+    if constexpr (wide)
     {
-        u1 = (double) (io[i] - offset1);
-        last1 = x1;
-        x1 = stepLanes<S1> (m1.c, m1.off, m1.in, x1, u1);
-        u2 = (double) ((float) x1[S1] - offset2);
-        last2 = x2;
-        x2 = stepLanes<S2> (m2.c, m2.off, m2.in, x2, u2);
-        const double h = (double) (float) x2[S2];
-        py = h - px + r * py;
-        px = h;
-        io[i] = (float) py;
+        const LoadedMaps<S1> m1 (*first.maps);
+        const LoadedMaps<S2> m2 (*second.maps);
+        Lanes x1, x2;
+        __builtin_memcpy (&x1, first.x, sizeof x1);
+        __builtin_memcpy (&x2, second.x, sizeof x2);
+        Lanes last1 = x1, last2 = x2;
+        for (int i = 0; i < n; ++i)
+        {
+            u1 = (double) (io[i] - offset1);
+            last1 = x1;
+            x1 = stepLanes<S1> (m1.c, m1.off, m1.in, x1, u1);
+            u2 = (double) ((float) x1[S1] - offset2);
+            last2 = x2;
+            x2 = stepLanes<S2> (m2.c, m2.off, m2.in, x2, u2);
+            const double h = (double) (float) x2[S2];
+            py = h - px + r * py;
+            px = h;
+            io[i] = (float) py;
+        }
+        __builtin_memcpy (first.x, &x1, sizeof x1);
+        __builtin_memcpy (first.before, &last1, sizeof last1);
+        __builtin_memcpy (second.x, &x2, sizeof x2);
+        __builtin_memcpy (second.before, &last2, sizeof last2);
     }
-    __builtin_memcpy (first.x, &x1, sizeof x1);
-    __builtin_memcpy (first.before, &last1, sizeof last1);
-    __builtin_memcpy (second.x, &x2, sizeof x2);
-    __builtin_memcpy (second.before, &last2, sizeof last2);
+    else
+    {
+        const LoadedHalves<S1> m1 (*first.maps);
+        const LoadedHalves<S2> m2 (*second.maps);
+        Halves x1 = halvesOf (first.x), x2 = halvesOf (second.x);
+        Halves last1 = x1, last2 = x2;
+        for (int i = 0; i < n; ++i)
+        {
+            u1 = (double) (io[i] - offset1);
+            last1 = x1;
+            x1 = m1.step (x1, u1);
+            u2 = (double) ((float) laneOf<S1> (x1) - offset2);
+            last2 = x2;
+            x2 = m2.step (x2, u2);
+            const double h = (double) (float) laneOf<S2> (x2);
+            py = h - px + r * py;
+            px = h;
+            io[i] = (float) py;
+        }
+        store (first.x, x1);
+        store (first.before, last1);
+        store (second.x, x2);
+        store (second.before, last2);
+    }
     first.input = u1;
     second.input = u2;
     hx1 = px;
     hy1 = py;
 }
 
-template <int S>
-void runStates (const WDFAffineBlock& m, double* xs, double* before, const double* u, float* out, int n) noexcept
+template <int S, bool wide>
+__attribute__ ((always_inline)) inline void runStates (const WDFAffineBlock& m, double* xs, double* before, const double* u,
+                                                       float* out, int n) noexcept
 {
-    const LoadedMaps<S> maps (m);
-    Lanes x;
-    __builtin_memcpy (&x, xs, sizeof x);
-    Lanes last = x;
-    for (int i = 0; i < n; ++i)
+    if constexpr (wide)
     {
-        last = x;
-        x = stepLanes<S> (maps.c, maps.off, maps.in, x, u[i]);
-        out[i] = (float) x[S];
+        const LoadedMaps<S> maps (m);
+        Lanes x;
+        __builtin_memcpy (&x, xs, sizeof x);
+        Lanes last = x;
+        for (int i = 0; i < n; ++i)
+        {
+            last = x;
+            x = stepLanes<S> (maps.c, maps.off, maps.in, x, u[i]);
+            out[i] = (float) x[S];
+        }
+        __builtin_memcpy (xs, &x, sizeof x);
+        __builtin_memcpy (before, &last, sizeof last);
     }
-    __builtin_memcpy (xs, &x, sizeof x);
-    __builtin_memcpy (before, &last, sizeof last);
+    else
+    {
+        const LoadedHalves<S> maps (m);
+        Halves x = halvesOf (xs);
+        Halves last = x;
+        for (int i = 0; i < n; ++i)
+        {
+            last = x;
+            x = maps.step (x, u[i]);
+            out[i] = (float) laneOf<S> (x);
+        }
+        store (xs, x);
+        store (before, last);
+    }
+}
+
+/** The forms the circuits here use: a tone stack of five states into a master network of two. */
+template <bool wide>
+__attribute__ ((always_inline)) inline bool cascade (WDFAffineBlock::Part& first, WDFAffineBlock::Part& second, double r,
+                                                     double& x1, double& y1, float* io, int n) noexcept
+{
+    if (first.maps->states == 5 && second.maps->states == 2)
+    {
+        runCascadeStates<5, 2, wide> (first, second, r, x1, y1, io, n);
+        return true;
+    }
+    return false;
+}
+
+template <bool wide>
+__attribute__ ((always_inline)) inline void run (const WDFAffineBlock& m, double* x, double* before, const double* u, float* out,
+                                                 int n) noexcept
+{
+    switch (m.states)
+    {
+        case 1: runStates<1, wide> (m, x, before, u, out, n); break;
+        case 2: runStates<2, wide> (m, x, before, u, out, n); break;
+        case 3: runStates<3, wide> (m, x, before, u, out, n); break;
+        case 4: runStates<4, wide> (m, x, before, u, out, n); break;
+        case 5: runStates<5, wide> (m, x, before, u, out, n); break;
+        case 6: runStates<6, wide> (m, x, before, u, out, n); break;
+        case 7: runStates<7, wide> (m, x, before, u, out, n); break;
+        default: break;
+    }
+}
+
+__attribute__ ((target ("avx512f,avx512dq,avx512vl,avx2"))) bool cascadeAvx512 (WDFAffineBlock::Part& first, WDFAffineBlock::Part& second,
+                                                                                double r, double& x1, double& y1, float* io, int n) noexcept
+{
+    return cascade<true> (first, second, r, x1, y1, io, n);
+}
+
+__attribute__ ((target ("avx2"))) bool cascadeAvx2 (WDFAffineBlock::Part& first, WDFAffineBlock::Part& second, double r, double& x1,
+                                                    double& y1, float* io, int n) noexcept
+{
+    return cascade<false> (first, second, r, x1, y1, io, n);
+}
+
+__attribute__ ((target ("avx512f,avx512dq,avx512vl,avx2"))) void runAvx512 (const WDFAffineBlock& m, double* x, double* before,
+                                                                            const double* u, float* out, int n) noexcept
+{
+    run<true> (m, x, before, u, out, n);
+}
+
+__attribute__ ((target ("avx2"))) void runAvx2 (const WDFAffineBlock& m, double* x, double* before, const double* u, float* out,
+                                                int n) noexcept
+{
+    run<false> (m, x, before, u, out, n);
 }
 } // namespace
 #pragma GCC pop_options
@@ -107,26 +284,17 @@ bool WDFAffineBlock::runCascade (Part& first, Part& second, double r, double& x1
 {
     if (first.maps == nullptr || second.maps == nullptr || n <= 0)
         return false;
-    // The forms the circuits here use: a tone stack of five states into a master network of two.
-    if (first.maps->states == 5 && second.maps->states == 2)
-    {
-        runCascadeStates<5, 2> (first, second, r, x1, y1, io, n);
-        return true;
-    }
+    if (QNCpuFeatures::hasAvx512())
+        return cascadeAvx512 (first, second, r, x1, y1, io, n);
+    if (QNCpuFeatures::hasAvx2())
+        return cascadeAvx2 (first, second, r, x1, y1, io, n);
     return false;
 }
 
 void WDFAffineBlock::run (double* x, double* before, const double* u, float* out, int n) const noexcept
 {
-    switch (states)
-    {
-        case 1: runStates<1> (*this, x, before, u, out, n); break;
-        case 2: runStates<2> (*this, x, before, u, out, n); break;
-        case 3: runStates<3> (*this, x, before, u, out, n); break;
-        case 4: runStates<4> (*this, x, before, u, out, n); break;
-        case 5: runStates<5> (*this, x, before, u, out, n); break;
-        case 6: runStates<6> (*this, x, before, u, out, n); break;
-        case 7: runStates<7> (*this, x, before, u, out, n); break;
-        default: break;
-    }
+    if (QNCpuFeatures::hasAvx512())
+        runAvx512 (*this, x, before, u, out, n);
+    else if (QNCpuFeatures::hasAvx2())
+        runAvx2 (*this, x, before, u, out, n);
 }

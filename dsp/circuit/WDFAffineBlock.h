@@ -19,7 +19,7 @@ struct WDFAffineBlock
     alignas (64) double input[lanes] {};
     int states = 0;
 
-    /** Whether the processor runs the wide loop (AVX-512). */
+    /** Whether the processor runs the wide loop (AVX-512, or AVX2 in two halves). */
     static bool available() noexcept;
 
     /** n samples with source voltages u: out[i] the output, x (lanes values,
