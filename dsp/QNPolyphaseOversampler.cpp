@@ -630,9 +630,10 @@ constexpr int spreadRing = 2 * spreadLag;
 typedef float Spread __attribute__ ((vector_size (32)));
 typedef std::int32_t SpreadMask __attribute__ ((vector_size (32)));
 
-/** Lanes 0 and 1 from the step's input, lane j + 2 from lane j of the
-    output spreadLag steps before. */
-template <int G>
+/** Lanes 0 and 1 from the step's input (whose lanes 2 and 3 repeat them),
+    lane j + 2 from lane j of the output spreadLag steps before. Wide: with
+    AVX-512's shuffles. */
+template <int G, bool Wide>
 __attribute__ ((always_inline)) inline Spread spreadJoin (__m128 input, Spread before) noexcept
 {
     if constexpr (G == 2)
@@ -642,7 +643,14 @@ __attribute__ ((always_inline)) inline Spread spreadJoin (__m128 input, Spread b
         return _mm256_shuffle_ps (_mm256_zextps128_ps256 (input), before, _MM_SHUFFLE (1, 0, 1, 0));
     }
     const Spread in = _mm256_castps128_ps256 (input);
-    return __builtin_shufflevector (before, in, 8, 9, 0, 1, 2, 3, 4, 5);
+    if constexpr (Wide)
+        return __builtin_shufflevector (before, in, 8, 9, 0, 1, 2, 3, 4, 5);
+    // The input beside before's low half, then lanes 2 and 3 of each half
+    // of that beside lanes 0 and 1 of each half of before: two shuffles
+    // that each cost less than one across all eight lanes (whose latency
+    // stands between a section's output and the next section's input).
+    const Spread low = _mm256_permute2f128_ps (before, in, 0x02);
+    return _mm256_shuffle_ps (low, before, _MM_SHUFFLE (1, 0, 3, 2));
 }
 
 /** G sections per path (2 to 4, one per lane pair), D on the direct path and
@@ -650,7 +658,7 @@ __attribute__ ((always_inline)) inline Spread spreadJoin (__m128 input, Spread b
     and 1 (i < n), out(s, outputs, inputs) takes sample s's vectors after and
     before the last sections (the direct path's output in lane 2G - 2, the
     delayed path's in lane 2G - 1 of either). */
-template <int D, int E, typename In, typename Out>
+template <int D, int E, bool Wide, typename In, typename Out>
 __attribute__ ((always_inline)) inline void spreadPass (QNPolyphaseOversampler::Paths& p, int n, In&& in, Out&& out) noexcept
 {
     constexpr int G = D;
@@ -693,11 +701,11 @@ __attribute__ ((always_inline)) inline void spreadPass (QNPolyphaseOversampler::
             const SpreadMask on = (behind >= 0) & (behind < n);
             for (; i < next; i += i + 1 < next ? 2 : 1)
             {
-                const Spread v0 = spreadJoin<G> (i < n ? in (i) : none, ring[(unsigned) (i - spreadLag) % spreadRing]);
+                const Spread v0 = spreadJoin<G, Wide> (i < n ? in (i) : none, ring[(unsigned) (i - spreadLag) % spreadRing]);
                 Spread y0, y1n;
                 if (i + 1 < next)
                 {
-                    const Spread v1 = spreadJoin<G> (i + 1 < n ? in (i + 1) : none, ring[(unsigned) (i + 1 - spreadLag) % spreadRing]);
+                    const Spread v1 = spreadJoin<G, Wide> (i + 1 < n ? in (i + 1) : none, ring[(unsigned) (i + 1 - spreadLag) % spreadRing]);
                     pair (v0, v1, y0, y1n);
                     x1 = on ? v1 : x1;
                     y1 = on ? y1n : y1;
@@ -726,8 +734,8 @@ __attribute__ ((always_inline)) inline void spreadPass (QNPolyphaseOversampler::
     // samples (the others keep their states): with the input from in
     // where WithInput, with the outputs to out where WithOutput.
     auto maskedPair = [&]<int Keep, bool WithInput, bool WithOutput> (int i) __attribute__ ((always_inline)) {
-        const Spread v0 = spreadJoin<G> (WithInput ? in (i) : none, ring[(unsigned) (i - spreadLag) % spreadRing]);
-        const Spread v1 = spreadJoin<G> (WithInput ? in (i + 1) : none, ring[(unsigned) (i + 1 - spreadLag) % spreadRing]);
+        const Spread v0 = spreadJoin<G, Wide> (WithInput ? in (i) : none, ring[(unsigned) (i - spreadLag) % spreadRing]);
+        const Spread v1 = spreadJoin<G, Wide> (WithInput ? in (i + 1) : none, ring[(unsigned) (i + 1 - spreadLag) % spreadRing]);
         Spread y0, y1n;
         pair (v0, v1, y0, y1n);
         x1 = _mm256_blend_ps (x1, v1, Keep);
@@ -765,8 +773,8 @@ __attribute__ ((always_inline)) inline void spreadPass (QNPolyphaseOversampler::
         // Every section has a sample: steps i and i + 1, the ring's places
         // given by r (i modulo spreadRing).
         auto pairAt = [&] (int i, unsigned r) __attribute__ ((always_inline)) {
-            const Spread v0 = spreadJoin<G> (in (i), ring[(r - spreadLag) % spreadRing]);
-            const Spread v1 = spreadJoin<G> (in (i + 1), ring[(r + 1 - spreadLag) % spreadRing]);
+            const Spread v0 = spreadJoin<G, Wide> (in (i), ring[(r - spreadLag) % spreadRing]);
+            const Spread v1 = spreadJoin<G, Wide> (in (i + 1), ring[(r + 1 - spreadLag) % spreadRing]);
             Spread y0, y1n;
             pair (v0, v1, y0, y1n);
             x1 = v1;
@@ -816,23 +824,27 @@ __attribute__ ((always_inline)) inline void storeSpreadOutputs (float* to, Sprea
         _mm_storeh_pi ((__m64*) to, v);
 }
 
-template <int D, int E>
+template <int D, int E, bool Wide>
 __attribute__ ((always_inline)) inline void spreadUpBody (QNPolyphaseOversampler::Paths& p, const float* l, float* out,
                                                           int n) noexcept
 {
-    spreadPass<D, E> (
+    spreadPass<D, E, Wide> (
         p, n, [&] (int i) { return _mm_set1_ps (l[i]); },
         [&] (int s, Spread outputs, Spread inputs) { storeSpreadOutputs<D, E> (out + 2 * s, outputs, inputs); });
 }
 
 /** The paths' outputs go back into `in` (sample s's at 2s, behind the
     inputs still to read), then out[s] = (delayed[s - 1] + direct[s]) / 2. */
-template <int D, int E>
+template <int D, int E, bool Wide>
 __attribute__ ((always_inline)) inline void spreadDownBody (QNPolyphaseOversampler::Paths& p, float& delay, float* in,
                                                             float* out, int n) noexcept
 {
-    spreadPass<D, E> (
-        p, n, [&] (int i) { return _mm_castpd_ps (_mm_load_sd ((const double*) (in + 2 * i))); },
+    spreadPass<D, E, Wide> (
+        p, n,
+        [&] (int i) {
+            const double* pair = (const double*) (in + 2 * i);
+            return _mm_castpd_ps (Wide || D == 2 ? _mm_load_sd (pair) : _mm_loaddup_pd (pair));
+        },
         [&] (int s, Spread outputs, Spread inputs) { storeSpreadOutputs<D, E> (in + 2 * s, outputs, inputs); });
     if (n <= 0)
         return;
@@ -859,13 +871,13 @@ __attribute__ ((always_inline)) inline void spreadDownBody (QNPolyphaseOversampl
 template <int D, int E>
 void spreadUpPass (QNPolyphaseOversampler::Paths& p, const float* l, float* out, int n) noexcept
 {
-    spreadUpBody<D, E> (p, l, out, n);
+    spreadUpBody<D, E, false> (p, l, out, n);
 }
 
 template <int D, int E>
 void spreadDownPass (QNPolyphaseOversampler::Paths& p, float& delay, float* in, float* out, int n) noexcept
 {
-    spreadDownBody<D, E> (p, delay, in, out, n);
+    spreadDownBody<D, E, false> (p, delay, in, out, n);
 }
 } // namespace
 #pragma GCC pop_options
@@ -879,13 +891,13 @@ namespace
 template <int D, int E>
 void spreadUpPassWide (QNPolyphaseOversampler::Paths& p, const float* l, float* out, int n) noexcept
 {
-    spreadUpBody<D, E> (p, l, out, n);
+    spreadUpBody<D, E, true> (p, l, out, n);
 }
 
 template <int D, int E>
 void spreadDownPassWide (QNPolyphaseOversampler::Paths& p, float& delay, float* in, float* out, int n) noexcept
 {
-    spreadDownBody<D, E> (p, delay, in, out, n);
+    spreadDownBody<D, E, true> (p, delay, in, out, n);
 }
 } // namespace
 #pragma GCC pop_options
