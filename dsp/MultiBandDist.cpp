@@ -87,6 +87,9 @@ void runBandPair (const BandLane& a, const BandLane& b, bool single, int n) noex
 /** Four doubles, one per cascade (two registers without AVX). */
 typedef double BandQuad __attribute__ ((vector_size (32)));
 
+/** The lag between the halves of runBandHalvesScaled. */
+constexpr int scaledLag = 16;
+
 /** One section of four cascades with its sums reordered so that, compiled
     with fused multiply-adds, one operation lies between the state and the
     next one: the same filter as sectionStep within double rounding, not bit
@@ -656,6 +659,62 @@ __attribute__ ((always_inline)) inline void runBandHalvesWith (const BandLane& a
     b.state->setTiny (tiny[1]);
 }
 
+/** One section of runBandHalvesScaled's form: the new state w from the
+    input v and the states, then v the section's output; the newer state
+    becomes the older and w the newer. */
+__attribute__ ((always_inline)) inline void scaledSection (BandQuad& v, BandQuad a1, BandQuad a2, BandQuad b1, BandQuad& newer,
+                                                           BandQuad& older) noexcept
+{
+    const BandQuad w = (v - a2 * older) - a1 * newer;
+    v = w + (b1 * newer + older);
+    older = newer;
+    newer = w;
+}
+
+/** The steps of runBandHalvesScaled from `from` to `to`, where both halves
+    have a sample (see there), on its records and states. Out of line, so
+    that the states and coefficients have the registers to themselves. */
+__attribute__ ((target ("avx2,fma"), noinline)) void runScaledRecords (double* rec, int from, int to, const BandQuad (&k1)[bandStages / 2],
+                                                                       const BandQuad (&k2)[bandStages / 2],
+                                                                       const BandQuad (&kb)[bandStages / 2],
+                                                                       BandQuad (&s1)[bandStages / 2], BandQuad (&s2)[bandStages / 2]) noexcept
+{
+    constexpr int half = bandStages / 2, lag = scaledLag, round = 7;
+    typedef double Pair __attribute__ ((vector_size (16)));
+    BandQuad a1[half], a2[half], b1[half], r1[half], r2[half];
+    for (int k = 0; k < half; ++k)
+    {
+        a1[k] = k1[k];
+        a2[k] = k2[k];
+        b1[k] = kb[k];
+        r1[k] = s1[k];
+        r2[k] = s2[k];
+    }
+    auto step = [&] (int i) __attribute__ ((always_inline)) {
+        BandQuad* const r = reinterpret_cast<BandQuad*> (rec + 4 * i);
+        BandQuad v = *r;
+#pragma GCC unroll 4
+        for (int k = 0; k < half; ++k)
+            scaledSection (v, a1[k], a2[k], b1[k], r1[k], r2[k]);
+        *r = v;
+        *reinterpret_cast<Pair*> (rec + 4 * (i + lag) + 2) = __builtin_shufflevector (v, v, 0, 1);
+    };
+    // Seven steps a round bring every state back to the register it started
+    // in (each step's input becomes a state and a state the next input).
+    int i = from;
+    for (; i + round <= to; i += round)
+#pragma GCC unroll 8
+        for (int j = 0; j < round; ++j)
+            step (i + j);
+    for (; i < to; ++i)
+        step (i);
+    for (int k = 0; k < half; ++k)
+    {
+        s1[k] = r1[k];
+        s2[k] = r2[k];
+    }
+}
+
 /** runBandHalvesWith<true> for two cascades whose every section's numerator
     is b0 (1 +- z^-1)^2 (hasBandPassNumerators): each section leaves its b0
     to the end, so its input, output and states are divided by the b0 of the
@@ -680,9 +739,7 @@ __attribute__ ((target ("avx2,fma"))) void runBandHalvesScaled (const BandLane& 
                                                                  const ClipSum* clip, float inputGain) noexcept
 {
     constexpr int half = bandStages / 2;
-    constexpr int lag = 16;
-    constexpr int round = 7;
-    typedef double Pair __attribute__ ((vector_size (16)));
+    constexpr int lag = scaledLag;
     if (n <= 0)
         return;
     n = std::min (n, MultiBandDist::maxBlockSize);
@@ -721,72 +778,42 @@ __attribute__ ((target ("avx2,fma"))) void runBandHalvesScaled (const BandLane& 
     if ((n & 1) != 0)
         tiny[0] = -tiny[0], tiny[1] = -tiny[1];
 
-    auto section = [&] (int k, BandQuad& v, BandQuad& newer, BandQuad& older) __attribute__ ((always_inline)) {
-        const BandQuad w = (v - a2[k] * older) - a1[k] * newer;
-        v = w + (b1[k] * newer + older);
-        older = newer;
-        newer = w;
-    };
-    // Steps where only one half has a sample: the other half keeps its states.
-    auto partialStep = [&] (int i) __attribute__ ((always_inline)) {
-        const bool firstHalf = i < n, lastHalf = i >= lag;
-        if (! firstHalf && ! lastHalf)
-            return;
-        double* const r = rec + 4 * i;
-        BandQuad v { firstHalf ? r[0] : 0.0, firstHalf ? r[1] : 0.0, lastHalf ? r[2] : 0.0, lastHalf ? r[3] : 0.0 };
-        for (int k = 0; k < half; ++k)
+    // Steps where only one half has a sample, `from` to `to`: the first half
+    // (the steps before lag) or the last (from n on); the other half keeps
+    // its states.
+    auto partialSteps = [&] (int from, int to, bool firstHalf) __attribute__ ((always_inline)) {
+        for (int i = from; i < to; ++i)
         {
-            BandQuad newer = s1[k], older = s2[k];
-            section (k, v, newer, older);
-            // Lanes 0 and 1 from the first vector, 2 and 3 from the second.
-            s1[k] = firstHalf ? __builtin_shufflevector (newer, s1[k], 0, 1, 6, 7) : __builtin_shufflevector (s1[k], newer, 0, 1, 6, 7);
-            s2[k] = firstHalf ? __builtin_shufflevector (older, s2[k], 0, 1, 6, 7) : __builtin_shufflevector (s2[k], older, 0, 1, 6, 7);
-        }
-        if (firstHalf)
-        {
-            r[4 * lag + 2] = v[0];
-            r[4 * lag + 3] = v[1];
-        }
-        if (lastHalf)
-        {
-            r[2] = v[2];
-            r[3] = v[3];
-        }
-    };
-    for (int i = 0; i < std::min (lag, n); ++i)
-        partialStep (i);
-    {
-        // Both halves busy: states stay in registers.
-        BandQuad r1[half], r2[half];
-        for (int k = 0; k < half; ++k)
-        {
-            r1[k] = s1[k];
-            r2[k] = s2[k];
-        }
-        auto fullStep = [&] (int i) __attribute__ ((always_inline)) {
-            BandQuad* const r = reinterpret_cast<BandQuad*> (rec + 4 * i);
-            BandQuad v = *r;
+            double* const r = rec + 4 * i;
+            BandQuad v = firstHalf ? BandQuad { r[0], r[1], 0.0, 0.0 } : BandQuad { 0.0, 0.0, r[2], r[3] };
 #pragma GCC unroll 4
             for (int k = 0; k < half; ++k)
-                section (k, v, r1[k], r2[k]);
-            *r = v;
-            *reinterpret_cast<Pair*> (rec + 4 * (i + lag) + 2) = __builtin_shufflevector (v, v, 0, 1);
-        };
-        int i = lag;
-        for (; i + round <= n; i += round)
-#pragma GCC unroll 8
-            for (int j = 0; j < round; ++j)
-                fullStep (i + j);
-        for (; i < n; ++i)
-            fullStep (i);
-        for (int k = 0; k < half; ++k)
-        {
-            s1[k] = r1[k];
-            s2[k] = r2[k];
+            {
+                BandQuad newer = s1[k], older = s2[k];
+                scaledSection (v, a1[k], a2[k], b1[k], newer, older);
+                // Lanes 0 and 1 from the first vector, 2 and 3 from the second.
+                s1[k] = firstHalf ? __builtin_shufflevector (newer, s1[k], 0, 1, 6, 7) : __builtin_shufflevector (s1[k], newer, 0, 1, 6, 7);
+                s2[k] = firstHalf ? __builtin_shufflevector (older, s2[k], 0, 1, 6, 7) : __builtin_shufflevector (s2[k], older, 0, 1, 6, 7);
+            }
+            if (firstHalf)
+            {
+                r[4 * lag + 2] = v[0];
+                r[4 * lag + 3] = v[1];
+            }
+            else
+            {
+                r[2] = v[2];
+                r[3] = v[3];
+            }
         }
-    }
-    for (int i = std::max (lag, n); i < n + lag; ++i)
-        partialStep (i);
+    };
+    // The steps before the first full one run the first half only, those
+    // after the last full one the last half only (in a block shorter than
+    // the lag, none runs between them).
+    partialSteps (0, std::min (lag, n), true);
+    if (n > lag)
+        runScaledRecords (rec, lag, n, a1, a2, b1, s1, s2);
+    partialSteps (std::max (lag, n), n + lag, false);
     // The output for sample i lies in lanes 2 and 3 of record i + lag.
     const double* const out = rec + 4 * lag + 2;
     if (clip != nullptr && ! single)
