@@ -658,8 +658,9 @@ __attribute__ ((always_inline)) inline Spread spreadJoin (__m128 input, Spread b
     and 1 (i < n), out(s, outputs, inputs) takes sample s's vectors after and
     before the last sections (the direct path's output in lane 2G - 2, the
     delayed path's in lane 2G - 1 of either). */
-template <int D, int E, bool Wide, typename In, typename Out>
-__attribute__ ((always_inline)) inline void spreadPass (QNPolyphaseOversampler::Paths& p, int n, In&& in, Out&& out) noexcept
+template <int D, int E, bool Wide, typename In, typename Out, typename OutPair>
+__attribute__ ((always_inline)) inline void spreadPass (QNPolyphaseOversampler::Paths& p, int n, In&& in, Out&& out,
+                                                        OutPair&& outPair) noexcept
 {
     constexpr int G = D;
     static_assert (G >= 2 && G <= 4 && (E == D || E == D - 1));
@@ -743,10 +744,7 @@ __attribute__ ((always_inline)) inline void spreadPass (QNPolyphaseOversampler::
         ring[(unsigned) i % spreadRing] = y0;
         ring[(unsigned) (i + 1) % spreadRing] = y1n;
         if constexpr (WithOutput)
-        {
-            out (i - lead, y0, v0);
-            out (i + 1 - lead, y1n, v1);
-        }
+            outPair (i - lead, y0, v0, y1n, v1);
     };
     // Before the last sections' first sample: the sections up to g have samples.
     auto rampUp = [&]<int... g> (std::integer_sequence<int, g...>) __attribute__ ((always_inline)) {
@@ -781,8 +779,7 @@ __attribute__ ((always_inline)) inline void spreadPass (QNPolyphaseOversampler::
             y1 = y1n;
             ring[r % spreadRing] = y0;
             ring[(r + 1) % spreadRing] = y1n;
-            out (i - lead, y0, v0);
-            out (i + 1 - lead, y1n, v1);
+            outPair (i - lead, y0, v0, y1n, v1);
         };
         runStepPairs<spreadRing, lead> (n, pairAt, [&] (int i) __attribute__ ((always_inline)) { partial (i, i + 1); });
         rampDown (n, std::make_integer_sequence<int, G - 1>());
@@ -824,13 +821,43 @@ __attribute__ ((always_inline)) inline void storeSpreadOutputs (float* to, Sprea
         _mm_storeh_pi ((__m64*) to, v);
 }
 
+/** Two steps' path outputs (see storeSpreadOutputs) at to: with AVX2,
+    both pairs from one shuffle within halves, then at most one across. */
+template <int D, int E, bool Wide>
+__attribute__ ((always_inline)) inline void storeSpreadOutputPair (float* to, Spread outputs0, Spread inputs0, Spread outputs1,
+                                                                   Spread inputs1) noexcept
+{
+    if constexpr (Wide)
+    {
+        storeSpreadOutputs<D, E> (to, outputs0, inputs0);
+        storeSpreadOutputs<D, E> (to + 2, outputs1, inputs1);
+    }
+    else
+    {
+        constexpr int lane = 2 * D - 2;
+        Spread v0 = outputs0, v1 = outputs1;
+        if constexpr (E < D)
+        {
+            v0 = _mm256_blend_ps (outputs0, inputs0, 1 << (lane + 1));
+            v1 = _mm256_blend_ps (outputs1, inputs1, 1 << (lane + 1));
+        }
+        // The two lanes of each step side by side in the half that holds them.
+        const Spread both = lane % 4 == 0 ? _mm256_shuffle_ps (v0, v1, _MM_SHUFFLE (1, 0, 1, 0))
+                                          : _mm256_shuffle_ps (v0, v1, _MM_SHUFFLE (3, 2, 3, 2));
+        _mm_storeu_ps (to, lane >= 4 ? _mm256_extractf128_ps (both, 1) : _mm256_castps256_ps128 (both));
+    }
+}
+
 template <int D, int E, bool Wide>
 __attribute__ ((always_inline)) inline void spreadUpBody (QNPolyphaseOversampler::Paths& p, const float* l, float* out,
                                                           int n) noexcept
 {
     spreadPass<D, E, Wide> (
         p, n, [&] (int i) { return _mm_set1_ps (l[i]); },
-        [&] (int s, Spread outputs, Spread inputs) { storeSpreadOutputs<D, E> (out + 2 * s, outputs, inputs); });
+        [&] (int s, Spread outputs, Spread inputs) { storeSpreadOutputs<D, E> (out + 2 * s, outputs, inputs); },
+        [&] (int s, Spread outputs0, Spread inputs0, Spread outputs1, Spread inputs1) {
+            storeSpreadOutputPair<D, E, Wide> (out + 2 * s, outputs0, inputs0, outputs1, inputs1);
+        });
 }
 
 /** The paths' outputs go back into `in` (sample s's at 2s, behind the
@@ -845,7 +872,10 @@ __attribute__ ((always_inline)) inline void spreadDownBody (QNPolyphaseOversampl
             const double* pair = (const double*) (in + 2 * i);
             return _mm_castpd_ps (Wide || D == 2 ? _mm_load_sd (pair) : _mm_loaddup_pd (pair));
         },
-        [&] (int s, Spread outputs, Spread inputs) { storeSpreadOutputs<D, E> (in + 2 * s, outputs, inputs); });
+        [&] (int s, Spread outputs, Spread inputs) { storeSpreadOutputs<D, E> (in + 2 * s, outputs, inputs); },
+        [&] (int s, Spread outputs0, Spread inputs0, Spread outputs1, Spread inputs1) {
+            storeSpreadOutputPair<D, E, Wide> (in + 2 * s, outputs0, inputs0, outputs1, inputs1);
+        });
     if (n <= 0)
         return;
     out[0] = (delay + in[0]) * 0.5f;
