@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <immintrin.h>
 
@@ -633,24 +634,33 @@ typedef std::int32_t SpreadMask __attribute__ ((vector_size (32)));
 /** Lanes 0 and 1 from the step's input (whose lanes 2 and 3 repeat them),
     lane j + 2 from lane j of the output spreadLag steps before. Wide: with
     AVX-512's shuffles. */
-template <int G, bool Wide>
-__attribute__ ((always_inline)) inline Spread spreadJoin (__m128 input, Spread before) noexcept
+template <int G, bool Wide, typename Input>
+__attribute__ ((always_inline)) inline Spread spreadJoin (Input input, Spread before) noexcept
 {
-    if constexpr (G == 2)
+    if constexpr (std::is_same_v<Input, Spread>)
+    {
+        // The input's pair in every half (two sections only).
+        static_assert (G == 2);
+        return _mm256_shuffle_ps (input, before, _MM_SHUFFLE (1, 0, 1, 0));
+    }
+    else if constexpr (G == 2)
     {
         // Lanes 0 to 3 only: one shuffle within each half, off the lanes
         // that cross halves (lanes 4 to 7 take zeros and lanes of before).
         return _mm256_shuffle_ps (_mm256_zextps128_ps256 (input), before, _MM_SHUFFLE (1, 0, 1, 0));
     }
-    const Spread in = _mm256_castps128_ps256 (input);
-    if constexpr (Wide)
-        return __builtin_shufflevector (before, in, 8, 9, 0, 1, 2, 3, 4, 5);
-    // The input beside before's low half, then lanes 2 and 3 of each half
-    // of that beside lanes 0 and 1 of each half of before: two shuffles
-    // that each cost less than one across all eight lanes (whose latency
-    // stands between a section's output and the next section's input).
-    const Spread low = _mm256_permute2f128_ps (before, in, 0x02);
-    return _mm256_shuffle_ps (low, before, _MM_SHUFFLE (1, 0, 3, 2));
+    else
+    {
+        const Spread in = _mm256_castps128_ps256 (input);
+        if constexpr (Wide)
+            return __builtin_shufflevector (before, in, 8, 9, 0, 1, 2, 3, 4, 5);
+        // The input beside before's low half, then lanes 2 and 3 of each half
+        // of that beside lanes 0 and 1 of each half of before: two shuffles
+        // that each cost less than one across all eight lanes (whose latency
+        // stands between a section's output and the next section's input).
+        const Spread low = _mm256_permute2f128_ps (before, in, 0x02);
+        return _mm256_shuffle_ps (low, before, _MM_SHUFFLE (1, 0, 3, 2));
+    }
 }
 
 /** G sections per path (2 to 4, one per lane pair), D on the direct path and
@@ -675,7 +685,7 @@ __attribute__ ((always_inline)) inline void spreadPass (QNPolyphaseOversampler::
         }
     const Spread aa = a * a;
     Spread ring[spreadRing] {};
-    const __m128 none = _mm_setzero_ps();
+    const auto none = decltype (in (0)) {};
 
     // Two steps on v0 and v1 (stepPairOn's arithmetic on one slot).
     auto pair = [&] (Spread v0, Spread v1, Spread& y0, Spread& y1n) __attribute__ ((always_inline)) {
@@ -870,7 +880,10 @@ __attribute__ ((always_inline)) inline void spreadDownBody (QNPolyphaseOversampl
         p, n,
         [&] (int i) {
             const double* pair = (const double*) (in + 2 * i);
-            return _mm_castpd_ps (Wide || D == 2 ? _mm_load_sd (pair) : _mm_loaddup_pd (pair));
+            if constexpr (! Wide && D == 2)
+                return (Spread) _mm256_castpd_ps (_mm256_broadcast_sd (pair));
+            else
+                return _mm_castpd_ps (Wide ? _mm_load_sd (pair) : _mm_loaddup_pd (pair));
         },
         [&] (int s, Spread outputs, Spread inputs) { storeSpreadOutputs<D, E> (in + 2 * s, outputs, inputs); },
         [&] (int s, Spread outputs0, Spread inputs0, Spread outputs1, Spread inputs1) {
